@@ -1,0 +1,4 @@
+#include "app/StartFlags.h"
+
+bool MachineKeyWritable = false;
+bool MachineKeyReadOnly = true;

@@ -1,0 +1,124 @@
+#include "platform/core/Folders.h"
+
+#include "platform/core/Process.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace kadro::platform {
+
+namespace {
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : fallback;
+}
+
+std::string Home() { return EnvOr("HOME", "/tmp"); }
+
+std::string KadroHome() { return EnvOr("KADRO_HOME", ""); }
+
+std::string Ensured(const std::string& dir) {
+  EnsureDir(dir);
+  return dir;
+}
+
+}  // namespace
+
+std::string JoinPath(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  if (a.back() == '/') return b.front() == '/' ? a + b.substr(1) : a + b;
+  return b.front() == '/' ? a + b : a + "/" + b;
+}
+
+bool EnsureDir(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return DirExists(dir);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ProgramFile() {
+  std::error_code ec;
+  auto p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+std::string ProgramDir() {
+  std::string f = ProgramFile();
+  auto pos = f.rfind('/');
+  return pos == std::string::npos ? std::string(".") : f.substr(0, pos);
+}
+
+std::string ProgramDataDir() {
+  const std::string home = KadroHome();
+  if (!home.empty()) {
+    const std::string own = JoinPath(home, "share/kadro");
+    if (DirExists(own)) return own;
+  }
+  const std::string exeDir = ProgramDir();
+  // bin/ sits beside share/ in an installation and in a build tree.
+  const std::string beside = JoinPath(exeDir, "../share/kadro");
+  std::error_code ec;
+  auto canon = fs::weakly_canonical(beside, ec);
+  return ec ? beside : canon.string();
+}
+
+std::string UserConfigDir() {
+  const std::string home = KadroHome();
+  if (!home.empty()) return Ensured(JoinPath(home, "config"));
+  return Ensured(JoinPath(EnvOr("XDG_CONFIG_HOME", JoinPath(Home(), ".config")), "kadro"));
+}
+
+std::string MachineConfigDir() {
+  const std::string home = KadroHome();
+  if (!home.empty()) return Ensured(JoinPath(home, "machine"));
+  std::error_code ec;
+  auto prefix = fs::weakly_canonical(JoinPath(ProgramDir(), ".."), ec);
+  return JoinPath(ec ? JoinPath(ProgramDir(), "..") : prefix.string(), "etc/kadro");
+}
+
+std::string TempDir() {
+  const std::string home = KadroHome();
+  if (!home.empty()) return Ensured(JoinPath(home, "tmp"));
+  return Ensured(EnvOr("TMPDIR", "/tmp"));
+}
+
+std::string DocumentsDir() {
+  const std::string home = KadroHome();
+  if (!home.empty()) return Ensured(JoinPath(home, "Documents"));
+  const std::string xdg = EnvOr("XDG_DOCUMENTS_DIR", "");
+  if (!xdg.empty()) return xdg;
+  const std::string docs = JoinPath(Home(), "Documents");
+  return DirExists(docs) ? docs : Home();
+}
+
+std::string MakeTempFile(const std::string& dir, const std::string& prefix) {
+  std::string templ = JoinPath(dir, prefix + "XXXXXX.tmp");
+  int fd = ::mkstemps(templ.data(), 4);
+  if (fd < 0) {
+    SetLastError(static_cast<DWORD>(errno));
+    return {};
+  }
+  ::close(fd);
+  return templ;
+}
+
+}  // namespace kadro::platform

@@ -1,0 +1,43 @@
+// The folders the program works in.
+//
+// KADRO_HOME, when set, moves settings, logs and temporary files into one folder:
+//   $KADRO_HOME/config   user settings (the user registry hive)
+//   $KADRO_HOME/machine  machine settings (the machine registry hive)
+//   $KADRO_HOME/tmp      temporary files
+// Program data is read from $KADRO_HOME/share/kadro when that folder exists, else from the
+// share/kadro folder beside the executable's bin/ folder.
+#pragma once
+
+#include <string>
+
+namespace kadro::platform {
+
+// Folder of the running executable (the "program folder"), without a trailing separator.
+std::string ProgramDir();
+// Path of the running executable.
+std::string ProgramFile();
+// Read-only program data: language modules, .DEF files, printer models.
+std::string ProgramDataDir();
+// Per-user settings; created on first use.
+std::string UserConfigDir();
+// Machine-wide settings; created on first use when possible.
+std::string MachineConfigDir();
+// Temporary files; created on first use.
+std::string TempDir();
+// The user's document folder (XDG_DOCUMENTS_DIR, else $HOME/Documents, else $HOME).
+std::string DocumentsDir();
+
+// Creates a new empty file "<dir>/<prefix>XXXXXX.tmp" and returns its path, or "" on failure.
+std::string MakeTempFile(const std::string& dir, const std::string& prefix);
+
+// Joins two path pieces with one '/'.
+std::string JoinPath(const std::string& a, const std::string& b);
+
+// Creates a folder and its parents; true when it exists afterwards.
+bool EnsureDir(const std::string& dir);
+
+// Whether a path names an existing regular file / folder.
+bool FileExists(const std::string& path);
+bool DirExists(const std::string& path);
+
+}  // namespace kadro::platform

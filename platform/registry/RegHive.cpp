@@ -1,0 +1,345 @@
+#include "platform/registry/RegHive.h"
+
+#include "platform/core/Folders.h"
+#include "platform/core/SystemTime.h"
+#include "platform/core/TextConv.h"
+#include "platform/registry/Registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace kadro::platform {
+
+void ReportDamagedHive(const std::string& hive, const std::string& keptAs);  // Registry.cpp
+
+namespace {
+
+constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
+
+std::string Upper(const std::string& s) { return ToUpperAscii(s); }
+
+std::string QuoteRegText(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    if (c == '\r') {
+      out += "\\r";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+// Reads a quoted text starting at s[i] == '"'; leaves i after the closing quote.
+bool ReadQuoted(const std::string& s, size_t& i, std::string& out) {
+  if (i >= s.size() || s[i] != '"') return false;
+  ++i;
+  out.clear();
+  while (i < s.size()) {
+    char c = s[i++];
+    if (c == '"') return true;
+    if (c == '\\' && i < s.size()) {
+      char e = s[i++];
+      out += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+    } else {
+      out += c;
+    }
+  }
+  return false;
+}
+
+std::string HexBytes(const std::vector<BYTE>& data) {
+  std::string out;
+  char buf[4];
+  for (size_t i = 0; i < data.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%02x", data[i]);
+    if (i) out += ',';
+    out += buf;
+  }
+  return out;
+}
+
+bool ParseHexBytes(const std::string& s, std::vector<BYTE>& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == ',')) ++i;
+    if (i >= s.size()) break;
+    if (i + 1 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i])) ||
+        !std::isxdigit(static_cast<unsigned char>(s[i + 1])))
+      return false;
+    out.push_back(static_cast<BYTE>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    i += 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+RegHive::RegHive(std::string file, std::string rootName)
+    : file_(std::move(file)), rootName_(std::move(rootName)) {}
+
+void RegHive::Refresh() { Load(false); }
+
+void RegHive::Load(bool force) {
+  struct stat st{};
+  Stamp now;
+  if (::stat(file_.c_str(), &st) == 0) {
+    now.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    now.size = st.st_size;
+    now.inode = static_cast<long long>(st.st_ino);
+  }
+  if (!force && now == stamp_) return;
+  stamp_ = now;
+  keys_.clear();
+  if (now.size < 0) return;  // no file yet: an empty hive
+  std::ifstream in(file_, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (!Parse(ss.str())) {
+    // Keep the damaged file for whoever can repair it, and start from an empty hive.
+    const SYSTEMTIME t = GetLocalTime();
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".damaged-%04u%02u%02u-%02u%02u%02u-%03u", t.wYear, t.wMonth,
+                  t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+    const std::string keptAs = file_ + suffix;
+    if (std::rename(file_.c_str(), keptAs.c_str()) == 0) ReportDamagedHive(file_, keptAs);
+    else ReportDamagedHive(file_, "");
+    keys_.clear();
+    stamp_ = Stamp{};
+  }
+}
+
+bool RegHive::Parse(const std::string& text) {
+  keys_.clear();
+  std::istringstream in(text);
+  std::string line;
+  bool first = true;
+  RegKeyData* current = nullptr;
+  const std::string rootPrefix = rootName_ + "\\";
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (first) {
+      first = false;
+      if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+      if (line != kHeader) return false;
+      continue;
+    }
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      if (line.back() != ']') return false;
+      std::string full = line.substr(1, line.size() - 2);
+      if (full.rfind(rootPrefix, 0) != 0) return false;
+      current = &CreateKey(full.substr(rootPrefix.size()));
+      continue;
+    }
+    if (!current) return false;
+    RegValue v;
+    size_t i = 0;
+    if (line[0] == '@') {
+      i = 1;
+    } else if (!ReadQuoted(line, i, v.name)) {
+      return false;
+    }
+    if (i >= line.size() || line[i] != '=') return false;
+    ++i;
+    const std::string rest = line.substr(i);
+    if (!rest.empty() && rest[0] == '"') {
+      size_t j = 0;
+      std::string s;
+      if (!ReadQuoted(rest, j, s) || j != rest.size()) return false;
+      v.type = REG_SZ;
+      v.data.assign(s.begin(), s.end());
+      v.data.push_back(0);
+    } else if (rest.rfind("dword:", 0) == 0) {
+      const std::string hex = rest.substr(6);
+      if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+      const DWORD d = static_cast<DWORD>(std::stoul(hex, nullptr, 16));
+      v.type = REG_DWORD;
+      v.data = {static_cast<BYTE>(d), static_cast<BYTE>(d >> 8), static_cast<BYTE>(d >> 16),
+                static_cast<BYTE>(d >> 24)};
+    } else if (rest.rfind("hex:", 0) == 0) {
+      v.type = REG_BINARY;
+      if (!ParseHexBytes(rest.substr(4), v.data)) return false;
+    } else if (rest.rfind("hex(", 0) == 0) {
+      const size_t close = rest.find("):");
+      if (close == std::string::npos) return false;
+      const std::string t = rest.substr(4, close - 4);
+      if (t.empty() || t.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+      v.type = static_cast<DWORD>(std::stoul(t, nullptr, 16));
+      if (!ParseHexBytes(rest.substr(close + 2), v.data)) return false;
+    } else {
+      return false;
+    }
+    SetValue(current->path, std::move(v));
+  }
+  return !first;
+}
+
+std::string RegHive::Serialize() const {
+  std::string out = std::string(kHeader) + "\n";
+  for (const auto& [upper, key] : keys_) {
+    out += "\n[" + rootName_ + "\\" + key.path + "]\n";
+    for (const auto& v : key.values) {
+      out += v.name.empty() ? std::string("@") : QuoteRegText(v.name);
+      out += '=';
+      if (v.type == REG_SZ && !v.data.empty() && v.data.back() == 0 &&
+          std::memchr(v.data.data(), 0, v.data.size() - 1) == nullptr) {
+        out += QuoteRegText(std::string(v.data.begin(), v.data.end() - 1));
+      } else if (v.type == REG_DWORD && v.data.size() == 4) {
+        char buf[16];
+        const DWORD d = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) |
+                        (static_cast<DWORD>(v.data[3]) << 24);
+        std::snprintf(buf, sizeof buf, "dword:%08x", d);
+        out += buf;
+      } else if (v.type == REG_BINARY) {
+        out += "hex:" + HexBytes(v.data);
+      } else {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+        out += buf + HexBytes(v.data);
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+bool RegHive::Save() {
+  const auto slash = file_.rfind('/');
+  if (slash != std::string::npos) EnsureDir(file_.substr(0, slash));
+  const std::string tmp = file_ + ".new";
+  const std::string text = Serialize();
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Load(true);
+    return false;
+  }
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && std::rename(tmp.c_str(), file_.c_str()) == 0;
+  if (!ok) {
+    std::remove(tmp.c_str());
+    Load(true);
+    return false;
+  }
+  stamp_ = Stamp{};
+  Load(false);
+  return true;
+}
+
+int RegHive::Lock() {
+  const auto slash = file_.rfind('/');
+  if (slash != std::string::npos) EnsureDir(file_.substr(0, slash));
+  const std::string lockFile = file_ + ".lock";
+  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void RegHive::Unlock(int fd) {
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+}
+
+bool RegHive::KeyExists(const std::string& path) {
+  Load(false);
+  return path.empty() || keys_.count(Upper(path)) > 0;
+}
+
+const RegKeyData* RegHive::FindKey(const std::string& path) {
+  Load(false);
+  auto it = keys_.find(Upper(path));
+  return it == keys_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> RegHive::SubKeys(const std::string& path) {
+  Load(false);
+  std::vector<std::string> out;
+  const std::string prefix = path.empty() ? std::string() : Upper(path) + "\\";
+  for (const auto& [upper, key] : keys_) {
+    if (upper.size() <= prefix.size() || upper.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = key.path.substr(prefix.size());
+    const auto slash = rest.find('\\');
+    const std::string child = slash == std::string::npos ? rest : rest.substr(0, slash);
+    bool seen = false;
+    for (const auto& o : out) seen = seen || EqualsNoCase(o, child);
+    if (!seen) out.push_back(child);
+  }
+  return out;
+}
+
+RegKeyData& RegHive::CreateKey(const std::string& path) {
+  // Parents exist implicitly through the paths; each key gets its own entry.
+  std::string sofar;
+  RegKeyData* last = nullptr;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('\\', start);
+    if (slash == std::string::npos) slash = path.size();
+    sofar = path.substr(0, slash);
+    auto [it, inserted] = keys_.try_emplace(Upper(sofar));
+    if (inserted) it->second.path = sofar;
+    last = &it->second;
+    start = slash + 1;
+  }
+  return *last;
+}
+
+bool RegHive::DeleteTree(const std::string& path) {
+  const std::string upper = Upper(path);
+  bool any = false;
+  for (auto it = keys_.begin(); it != keys_.end();) {
+    if (it->first == upper || it->first.rfind(upper + "\\", 0) == 0) {
+      it = keys_.erase(it);
+      any = true;
+    } else {
+      ++it;
+    }
+  }
+  return any;
+}
+
+void RegHive::SetValue(const std::string& path, RegValue value) {
+  RegKeyData& key = CreateKey(path);
+  for (auto& v : key.values)
+    if (EqualsNoCase(v.name, value.name)) {
+      v.type = value.type;
+      v.data = std::move(value.data);
+      return;
+    }
+  key.values.push_back(std::move(value));
+}
+
+bool RegHive::DeleteValue(const std::string& path, const std::string& name) {
+  auto it = keys_.find(Upper(path));
+  if (it == keys_.end()) return false;
+  auto& vals = it->second.values;
+  for (auto v = vals.begin(); v != vals.end(); ++v)
+    if (EqualsNoCase(v->name, name)) {
+      vals.erase(v);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace kadro::platform

@@ -1,0 +1,88 @@
+#include "platform/resources/ResourceModule.h"
+
+#include "platform/core/Folders.h"
+#include "platform/core/TextConv.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace kadro::platform {
+
+std::string ResourceModule::CodeFromModuleName(const std::string& moduleName) {
+  std::string name = moduleName;
+  const auto slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  std::string upper = ToUpperAscii(name);
+  if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".DLL") == 0) upper.resize(upper.size() - 4);
+  if (upper.size() > 3 && upper.rfind("RES", 0) == 0) upper = upper.substr(3);
+  return upper;
+}
+
+std::string ResourceModule::FolderOf(const std::string& code) {
+  return JoinPath(JoinPath(ProgramDataDir(), "lang"), code);
+}
+
+ResourceModule::ResourceModule(const std::string& moduleName) {
+  code_ = CodeFromModuleName(moduleName);
+  folder_ = FolderOf(code_);
+  LoadFolder();
+}
+
+ResourceModule ResourceModule::FromFolder(const std::string& folder, const std::string& code) {
+  ResourceModule m;
+  m.code_ = code;
+  m.folder_ = folder;
+  m.LoadFolder();
+  return m;
+}
+
+void ResourceModule::LoadFolder() {
+  const std::string file = JoinPath(folder_, "strings.txt");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  strings_ = ParseStringTable(ss.str());
+  loaded_ = true;
+}
+
+std::map<unsigned, std::string> ResourceModule::ParseStringTable(const std::string& text) {
+  std::map<unsigned, std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size() || line[i] == '#') continue;
+    size_t digits = i;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    if (digits == i || digits - i > 10) continue;
+    const unsigned long long id = std::stoull(line.substr(i, digits - i));
+    if (id > 0xFFFFFFFFull) continue;
+    size_t eq = digits;
+    while (eq < line.size() && (line[eq] == ' ' || line[eq] == '\t')) ++eq;
+    if (eq >= line.size() || line[eq] != '=') continue;
+    size_t v = eq + 1;
+    while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
+    std::string value;
+    for (size_t k = v; k < line.size(); ++k) {
+      if (line[k] == '\\' && k + 1 < line.size()) {
+        const char e = line[++k];
+        value += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+      } else {
+        value += line[k];
+      }
+    }
+    out[static_cast<unsigned>(id)] = value;
+  }
+  return out;
+}
+
+std::optional<std::string> ResourceModule::LoadString(unsigned id) const {
+  auto it = strings_.find(id);
+  if (it == strings_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace kadro::platform

@@ -1,0 +1,53 @@
+// The language resource module: the texts (and, later, menus, dialog templates and accelerators)
+// of one user-interface language, addressed by number.
+//
+// A module is a folder under <program data>/lang/ named by its three-letter language code; the
+// module name "RESENG.DLL" selects lang/ENG. Its string table is "strings.txt", UTF-8 text:
+//
+//   # a comment
+//   1593 = The operation failed.\nDetails follow.
+//
+// one "id = text" per line; in the text "\n", "\r", "\t" and "\\" stand for a line break, a
+// carriage return, a tab and a backslash. Blanks around "=" are not part of the text.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace kadro::platform {
+
+class ResourceModule {
+ public:
+  // Loads the module by its file name ("RESENG.DLL") or its code ("ENG"). Check IsLoaded().
+  explicit ResourceModule(const std::string& moduleName);
+  // Loads a module from an explicit folder (tests, translators).
+  static ResourceModule FromFolder(const std::string& folder, const std::string& code);
+
+  bool IsLoaded() const { return loaded_; }
+  const std::string& Code() const { return code_; }
+  const std::string& Folder() const { return folder_; }
+
+  // The text of a string id, or nullopt when the module has none.
+  std::optional<std::string> LoadString(unsigned id) const;
+  size_t StringCount() const { return strings_.size(); }
+
+  // "RESENG.DLL" -> "ENG"; "ENG" -> "ENG".
+  static std::string CodeFromModuleName(const std::string& moduleName);
+  // Folder of a module code under the program data folder.
+  static std::string FolderOf(const std::string& code);
+
+  // Parses one string table text into id -> text; bad lines are skipped.
+  static std::map<unsigned, std::string> ParseStringTable(const std::string& text);
+
+ private:
+  ResourceModule() = default;
+  void LoadFolder();
+
+  bool loaded_ = false;
+  std::string code_;
+  std::string folder_;
+  std::map<unsigned, std::string> strings_;
+};
+
+}  // namespace kadro::platform

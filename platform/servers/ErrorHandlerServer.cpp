@@ -1,0 +1,123 @@
+#include "platform/servers/ErrorHandlerServer.h"
+
+#include "platform/core/TextConv.h"
+#include "platform/ole/AutoServerRegistry.h"
+#include "platform/resources/ResourceModule.h"
+
+#include <iostream>
+#include <memory>
+
+namespace kadro::platform {
+
+namespace {
+
+std::function<int32_t(const ShownError&)>& Display() {
+  static std::function<int32_t(const ShownError&)> d;
+  return d;
+}
+
+std::function<std::optional<std::string>(unsigned)>& Catalog() {
+  static std::function<std::optional<std::string>(unsigned)> c;
+  return c;
+}
+
+std::optional<std::string> MessageText(unsigned id) {
+  if (Catalog()) return Catalog()(id);
+  static const ResourceModule english("ENG");
+  return english.LoadString(id);
+}
+
+std::string ArgText(const std::vector<TAutoVal>& args, size_t i) {
+  return i < args.size() ? Utf16ToUtf8(args[i].AsText()) : std::string();
+}
+
+}  // namespace
+
+void SetErrorDisplay(std::function<int32_t(const ShownError&)> display) { Display() = std::move(display); }
+
+void SetMessageCatalog(std::function<std::optional<std::string>(unsigned)> catalog) {
+  Catalog() = std::move(catalog);
+}
+
+void ComposeError(ShownError& e) {
+  std::string text = MessageText(static_cast<unsigned>(e.id)).value_or("Error " + std::to_string(e.id) + ".");
+  const auto pos = text.find("%s");
+  if (pos != std::string::npos)
+    text.replace(pos, 2, e.insert);
+  else if (!e.insert.empty())
+    text += "\n" + e.insert;
+  e.message = text;
+  e.detailedMessage = text;
+  if (!e.details.empty()) e.detailedMessage += "\r\n" + e.details;
+  for (const auto& [id, detail] : e.entries)
+    e.detailedMessage += "\r\n" + std::to_string(id) + ": " + detail;
+}
+
+TAutoVal ErrorHandlerServer::Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) {
+  ok = true;
+  switch (dispId) {
+    case 201:  // initialise: application code, language, help file
+      applicationCode = args.size() > 0 ? args[0].AsLong() : 0;
+      languageId = args.size() > 1 ? args[1].AsLong() : 0;
+      helpFile = ArgText(args, 2);
+      return int32_t{0};
+    case 204:  // ready check before each use
+      return int32_t{0};
+    case 205:  // one numbered detail entry for the next report
+      entries_.emplace_back(args.size() > 0 ? args[0].AsLong() : 0, ArgText(args, 1));
+      return int32_t{0};
+    case 206:
+      mode = args.size() > 0 ? args[0].AsLong() : 0;
+      return {};
+    case 203: {
+      ShownError e;
+      e.window = args.size() > 0 ? args[0].AsLong() : 0;
+      e.id = args.size() > 1 ? args[1].AsLong() : 0;
+      e.insert = ArgText(args, 2);
+      e.details = ArgText(args, 3);
+      e.entries = std::move(entries_);
+      entries_.clear();
+      ComposeError(e);
+      int32_t answer = 1;
+      auto silent = args.size() > 4 ? std::dynamic_pointer_cast<SilentErrorServer>(args[4].AsDispatch())
+                                    : nullptr;
+      if (silent) {
+        silent->Record(e);
+      } else if (Display()) {
+        answer = Display()(e);
+      } else {
+        std::cerr << "kadro: " << e.detailedMessage << "\n";
+      }
+      if (args.size() > 6 && args[6].Is<int32_t*>() && args[6].Get<int32_t*>())
+        *args[6].Get<int32_t*>() = answer;
+      return int32_t{0};
+    }
+    default:
+      ok = false;
+      return {};
+  }
+}
+
+void SilentErrorServer::Record(const ShownError& e) {
+  errorId = e.id;
+  message = e.message;
+  detailedMessage = e.detailedMessage;
+}
+
+TAutoVal SilentErrorServer::Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) {
+  ok = true;
+  switch (dispId) {
+    case 201:
+      return errorId;
+    case 206:
+    case 207:
+      if (!args.empty() && args[0].Is<std::u16string*>() && args[0].Get<std::u16string*>())
+        *args[0].Get<std::u16string*>() = Utf8ToUtf16(dispId == 206 ? message : detailedMessage);
+      return {};
+    default:
+      ok = false;
+      return {};
+  }
+}
+
+}  // namespace kadro::platform

@@ -1,0 +1,62 @@
+// "KLog5.ErrorHandler": shows an error message by id with its details, and
+// "KLog5.SilentError": the sink that records the last error instead of showing it.
+//
+// The error handler owns the message catalogue: the text of an id comes from the current
+// language module; "%s" in it takes the caller's insert text.
+#pragma once
+
+#include "platform/ole/TAutoDispatch.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kadro::platform {
+
+// What the error handler shows for one report.
+struct ShownError {
+  intptr_t window = 0;
+  int32_t id = 0;
+  std::string insert;                                  // the caller's insert text
+  std::string details;                                 // joined detail texts
+  std::vector<std::pair<int32_t, std::string>> entries;  // numbered detail entries
+  std::string message;                                 // the message as composed
+  std::string detailedMessage;                         // message plus details
+};
+
+// Shows a message and returns the answer code (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No, 8 ...).
+// Unset, the message goes to stderr and the answer is 1.
+void SetErrorDisplay(std::function<int32_t(const ShownError&)> display);
+// Where message texts come from; unset, the English language module is used.
+void SetMessageCatalog(std::function<std::optional<std::string>(unsigned id)> catalog);
+
+// Composes the message and detailed message of a report (exposed for tests).
+void ComposeError(ShownError& e);
+
+class SilentErrorServer : public TAutoDispatch {
+ public:
+  TAutoVal Invoke(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) override;
+  void Record(const ShownError& e);
+
+  int32_t errorId = 0;
+  std::string message;
+  std::string detailedMessage;
+};
+
+class ErrorHandlerServer : public TAutoDispatch {
+ public:
+  TAutoVal Invoke(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) override;
+
+  int32_t applicationCode = 0;
+  int32_t languageId = 0;
+  std::string helpFile;
+  int32_t mode = 0;
+
+ private:
+  std::vector<std::pair<int32_t, std::string>> entries_;
+};
+
+}  // namespace kadro::platform

@@ -1,0 +1,74 @@
+#include "tests/support/KadroFixture.h"
+
+#include "platform/core/Folders.h"
+#include "platform/core/SystemTime.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace kadro::test {
+
+namespace {
+int64_t pinnedMs = 0;
+}
+
+std::string MakeTempFolder(const std::string& prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+  if (!::mkdtemp(templ.data())) return {};
+  return templ;
+}
+
+void KadroTest::SetUp() {
+  const char* prev = std::getenv("KADRO_HOME");
+  previousHome_ = prev ? prev : "";
+  home_ = MakeTempFolder("kadro-test-");
+  ASSERT_FALSE(home_.empty());
+  ::setenv("KADRO_HOME", home_.c_str(), 1);
+}
+
+void KadroTest::TearDown() {
+  kadro::platform::SetClockForTesting(nullptr);
+  if (previousHome_.empty())
+    ::unsetenv("KADRO_HOME");
+  else
+    ::setenv("KADRO_HOME", previousHome_.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::remove_all(home_, ec);
+}
+
+std::string KadroTest::InHome(const std::string& relative) const { return home_ + "/" + relative; }
+
+void KadroTest::PinClock(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  pinnedMs = static_cast<int64_t>(timegm(&tm)) * 1000 + millisecond;
+  kadro::platform::SetClockForTesting([] { return pinnedMs; });
+}
+
+void KadroTest::AdvanceClock(int64_t milliseconds) { pinnedMs += milliseconds; }
+
+std::string KadroTest::WriteFile(const std::string& path, const std::string& contents) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+  return path;
+}
+
+std::string KadroTest::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace kadro::test

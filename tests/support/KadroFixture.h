@@ -1,0 +1,36 @@
+// Shared test fixture: every test runs in a fresh KADRO_HOME (settings, registry hives, temp
+// files), with the real clock unless it pins one, and with the tests' own font configuration.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace kadro::test {
+
+class KadroTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The fresh home folder of this test.
+  const std::string& Home() const { return home_; }
+  // A path inside the home folder.
+  std::string InHome(const std::string& relative) const;
+  // Pins the clock to a UTC time; the clock then stands still until moved.
+  void PinClock(int year, int month, int day, int hour, int minute, int second, int millisecond);
+  void AdvanceClock(int64_t milliseconds);
+  // Writes a file (creating folders) and returns its path.
+  static std::string WriteFile(const std::string& path, const std::string& contents);
+  static std::string ReadFile(const std::string& path);
+
+ private:
+  std::string home_;
+  std::string previousHome_;
+};
+
+// Makes a new empty folder under the system temporary folder.
+std::string MakeTempFolder(const std::string& prefix);
+
+}  // namespace kadro::test
