@@ -3,7 +3,10 @@
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 namespace kadro::platform {
@@ -37,12 +40,22 @@ ResourceModule ResourceModule::FromFolder(const std::string& folder, const std::
 }
 
 void ResourceModule::LoadFolder() {
-  const std::string file = JoinPath(folder_, "strings.txt");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  strings_ = ParseStringTable(ss.str());
+  // "strings.txt" and any "strings-<area>.txt" beside it, read in name order.
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 && name.rfind("strings", 0) == 0)
+      files.push_back(entry.path().string());
+  }
+  if (files.empty()) return;
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    for (auto& [id, text] : ParseStringTable(ss.str())) strings_[id] = std::move(text);
+  }
   loaded_ = true;
 }
 

@@ -2,7 +2,8 @@
 // of one user-interface language, addressed by number.
 //
 // A module is a folder under <program data>/lang/ named by its three-letter language code; the
-// module name "RESENG.DLL" selects lang/ENG. Its string table is "strings.txt", UTF-8 text:
+// module name "RESENG.DLL" selects lang/ENG. Its string table is "strings.txt" together with any
+// "strings-<area>.txt" beside it (one file per area of the program), UTF-8 text:
 //
 //   # a comment
 //   1593 = The operation failed.\nDetails follow.
