@@ -407,8 +407,10 @@ void TDeskTop::Save(bool languageKeys) {
   WriteDigitText(production, "View Printer Counters", ViewPrinterCounters);
   WriteDigitText(production, "View Variable Names", ViewVariableNames);
   WriteDigitText(production, "View Object Names", ViewObjectNames);
-  WriteDigitText(production, "PrinterCheckEnabled", PrinterCheckEnabled);
   if (!AutomationLaunch) {
+    // A start for automation forces the printer check off for its own run only; writing that
+    // back would switch the user's check off for good.
+    WriteDigitText(production, "PrinterCheckEnabled", PrinterCheckEnabled);
     production.SetInt("Variable View Mode", VariableViewMode);
     production.SetInt("Label View Mode", LabelViewMode);
   }
