@@ -108,7 +108,7 @@ void TDeskTop::Load() {
   WriteRunLog(".Pictures\r\n");
   LoadDefaultPictures(*this);
   for (int i = 0; i < CustomColorCount; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "Color%d", i + 1);
     const std::string text = ReadText(colors, name, 255, "xxxx");
     CustomColors[static_cast<size_t>(i)] =
@@ -388,7 +388,7 @@ void TDeskTop::Save(bool languageKeys) {
   }
 
   for (int i = 0; i < CustomColorCount; ++i) {
-    char name[16], value[24];
+    char name[32], value[32];
     std::snprintf(name, sizeof name, "Color%d", i + 1);
     std::snprintf(value, sizeof value, "%lu", static_cast<unsigned long>(CustomColors[static_cast<size_t>(i)]));
     colors.SetString(name, value);
