@@ -1,5 +1,6 @@
 #include "app/TDeskTop.h"
 
+#include "app/DefaultObjectBlocks.h"
 #include "app/ReferencedFiles.h"
 #include "app/RunLog.h"
 #include "app/StartupDataFiles.h"
@@ -61,14 +62,20 @@ std::string FormatUnitNumber(const TUnit& u) {
 
 // Shown when the labels folder cannot be prepared; the start-up then ends.
 void ShowFolderError() {
-  const char* text =
+  ShowStartupMessage(
       "Required system component is not accessible. Check the permissions for \"Rorire Shared\" folder with "
-      "shared components or reinstall the application.";
-  WriteRunLog("%s\r\n", text);
-  std::cerr << "Error: " << text << "\n";
+      "shared components or reinstall the application.",
+      "Error");
 }
 
 }  // namespace
+
+void ShowStartupMessage(const std::string& text, const std::string& title) {
+  WriteRunLog("%s: %s\r\n", title.c_str(), text.c_str());
+  std::cerr << title << ": " << text << "\n";
+}
+
+TDeskTop::~TDeskTop() { FreeDefaultObjectBlocks(DefaultBlocks.data()); }
 
 TDeskTop::TDeskTop() {
   GridXOffset = TUnit(TUnit::Cm, 0.0, 300);
@@ -90,10 +97,10 @@ void TDeskTop::Load() {
   TRegProfile production("Production", true, true);
   TRegProfile import("Import", false, false);
 
-  // The system folder. Without a setting it is the "system" folder of the program's data,
-  // which is where the installed program's own folder keeps it.
+  // The system folder. Without a setting it is the program's data folder, where the program
+  // ships its data files.
   SystemDir = ReadFolder(desktop, "System directory");
-  if (SystemDir.empty()) SystemDir = kadro::platform::JoinPath(kadro::platform::ProgramDataDir(), "system");
+  if (SystemDir.empty()) SystemDir = kadro::platform::ProgramDataDir();
   LocalSystemDir = ReadFolder(desktop, "Local System directory");
   if (LocalSystemDir.empty()) LocalSystemDir = SystemDir;
   TemplatesDir = ReadFolder(desktop, "TemplatesDirectory");

@@ -25,6 +25,8 @@ class TDeskTop {
                        WizardLabelSetup = 0x200;
 
   TDeskTop();
+  // Frees the default-object blocks (the curved-text block belongs to the curved-text object).
+  ~TDeskTop();
   TDeskTop(const TDeskTop&) = delete;
   TDeskTop& operator=(const TDeskTop&) = delete;
 

@@ -1,6 +1,9 @@
 #include "app/TDeskTop.h"
 
+#include "app/CurrencyTable.h"
+#include "app/DefaultPictures.h"
 #include "app/RunLog.h"
+#include "app/TExternalOpProvider.h"
 #include "app/TKadroProfile.h"
 #include "app/TRegProfile.h"
 #include "platform/core/Folders.h"
@@ -22,6 +25,8 @@ class TDeskTopTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
+    // The program data (the default system folder) of this test's own.
+    kadro::platform::EnsureDir(InHome("share/kadro"));
     RunLogPath.clear();
     ErrorLogPath.clear();
   }
@@ -174,7 +179,7 @@ TEST_F(TDeskTopTest, FreshUserGetsEveryDefaultAndHasItWrittenBack) {
   EXPECT_EQ(d->ImportFilterCount, 0);
   EXPECT_TRUE(d->OemMode);
   for (COLORREF c : d->CustomColors) EXPECT_EQ(c, 0u);
-  EXPECT_EQ(d->SystemDir, kadro::platform::JoinPath(kadro::platform::ProgramDataDir(), "system"));
+  EXPECT_EQ(d->SystemDir, InHome("share/kadro"));
   EXPECT_EQ(d->LocalSystemDir, d->SystemDir);
 
   for (const Saved& s : FreshUserKeys) {
@@ -402,6 +407,27 @@ TEST_F(TDeskTopTest, LabelsFolderPlaceholderExpandsIntoTheDocumentsFolder) {
   EXPECT_TRUE(kadro::platform::DirExists(expected));
   EXPECT_EQ(d->DatabaseDir, expected);
   EXPECT_EQ(GetUser("DESKTOP", "Labels directory"), Value(expected));
+}
+
+TEST_F(TDeskTopTest, LoadReadsTheDataFilesOfTheSystemFolder) {
+  SetUser("DESKTOP", "System directory", Home() + "/sys");
+  WriteFile(Home() + "/sys/EURO.DEF", "[GENERAL]\nnCurrencies=1\n[CURRENCY1]\nName=USD\nRate=1.25\n");
+  WriteFile(Home() + "/sys/PICTURES.DEF", "[Default pictures]\nNumber of pictures=1\nPicture1=999\n");
+  SetMachine("[HKEY_LOCAL_MACHINE\\" + std::string(ProductRegistryKey) +
+             "\\Special]\n\"nExtProviders\"=dword:00000001\n\"ExtProviderClass1\"=\"No.SuchProvider\"\n");
+  RunLogPath = Home() + "/run.log";
+  auto d = Loaded();
+  ASSERT_EQ(CurrencyCount, 1);
+  EXPECT_EQ(CurrencyTable[0].Name, "USD");
+  ASSERT_EQ(DefaultPictures.size(), 1u);
+  EXPECT_EQ(DefaultPictures[0]->Picture, "999");
+  // A provider whose server is missing stays in its slot; the failure is shown and logged.
+  ASSERT_NE(ExternalProviders[0], nullptr);
+  EXPECT_EQ(ExternalProviders[0]->ClassName, "No.SuchProvider");
+  EXPECT_NE(ReadFile(RunLogPath).find("Contents Provider Error: "), std::string::npos);
+  ReleaseCurrencyTable();
+  ReleaseDefaultPictures();
+  ReleaseExternalProviders();
 }
 
 TEST_F(TDeskTopTest, MachineKeyWritableFollowsTheMachineHive) {
