@@ -401,6 +401,11 @@ TEST_F(BarcodeEngineTest, Gs1DataMatrixStartsWithFnc1) {
   auto other = Render(plain, u"010950110153000321ABC\x1d" u"10BATCH7", 300);
   ASSERT_TRUE(other);
   EXPECT_NE(raster->GrayBytes(), other->GrayBytes());
+  // The FNC1-separated form and the bracketed form are the same symbol.
+  TBarcodeData bracketed = Defaults(bc::TypeGs1DataMatrix, 300);
+  auto same = Render(bracketed, u"[01]09501101530003[21]ABC[10]BATCH7", 300);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(raster->GrayBytes(), same->GrayBytes());
 }
 
 TEST_F(BarcodeEngineTest, PreviewsAtScreenResolutionStillRead) {
