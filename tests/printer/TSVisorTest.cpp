@@ -481,6 +481,34 @@ TEST_F(TSVisorTest, ReadsColoursTagTypesAndSubtypesOfThe300DotModel) {
   EXPECT_EQ(GetU16(b.visor.GetTagTypes()[1], 2), 1);
 }
 
+TEST_F(TSVisorTest, DecidesOnPrinterSideVariablesFromTheDriverInformation) {
+  Bench b("kadro-tl203.model");  // flags 0x3F1, printer variables on; locations: flash (3), RAM (2)
+  b.visor.ReadDriverInfo(&b.printer, &b.tap, true);
+  struct Case {
+    bool exporting;
+    std::optional<int> storage;
+    int store;
+    bool runMode;
+    bool expected;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, 0, false, true},  {false, std::nullopt, 0, true, false},
+      {true, std::nullopt, 0, false, true},   {true, 1, 5, false, true},
+      {true, 2, 0, false, true},              {true, 2, 1, false, true},
+      {true, 2, 2, false, false},             {true, 2, -1, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(b.visor.UsePrinterSideVariables(c.exporting, c.storage, c.store, c.runMode), c.expected)
+        << c.exporting << " " << c.storage.value_or(-9) << " " << c.store << " " << c.runMode;
+  EXPECT_TRUE(b.visor.UsePrinterSideValues(true));
+  EXPECT_FALSE(b.visor.UsePrinterSideValues(false));
+  Bench bare(ParseModel("[Printer]\nName = Bare\n"));
+  bare.visor.ReadDriverInfo(&bare.printer, &bare.tap, true);
+  EXPECT_FALSE(bare.visor.UsePrinterSideVariables(false, std::nullopt, 0, false));
+  EXPECT_FALSE(bare.visor.UsePrinterSideVariables(true, std::nullopt, 0, false));
+  EXPECT_FALSE(bare.visor.UsePrinterSideValues(true));
+}
+
 TEST_F(TSVisorTest, LooksUpTagTypesAndFitsTheirData) {
   Bench b("kadro-tl300r.model");
   b.visor.ReadDriverInfo(&b.printer, &b.tap, true);
