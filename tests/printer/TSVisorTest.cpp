@@ -649,3 +649,26 @@ TEST_F(TSVisorTest, OtherPrintersGetTheDefaultsWithoutAnyExchange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TSVisorTest, ReadsADeclaredPrinterThroughADCOfItsOwn) {
+  kadro::platform::SetMachineHiveWritableForTesting(true);
+  ASSERT_EQ(kadro::platform::AddPrinter({"Shipping", kadro::platform::LabelDriverName, "", "kadro-tl300r.model", true}),
+            ERROR_SUCCESS);
+  TKadroPrinter printer("Shipping");
+  ASSERT_TRUE(printer.IsValid());
+  TSVisor visor;
+  visor.SetPrinter(&printer);
+  ASSERT_TRUE(visor.HasDriverData());
+  visor.ReadDriverInfo(&printer, nullptr, true);
+  EXPECT_TRUE(printer.IsKadroDriver());
+  EXPECT_EQ(visor.GetTagTypeCount(), 2);
+  EXPECT_EQ(visor.GetPrinterModel(), 3002);
+  EXPECT_EQ(visor.QueryPrinterDriver(&printer, 304), 96);
+  EXPECT_EQ(ReadDriverTail(printer.GetDevMode())->ModeWord, 3);
+  EXPECT_FALSE(TKadroPrinter("Nowhere").IsValid());
+  kadro::platform::SetMachineHiveWritableForTesting(std::nullopt);
+}
+
+}  // namespace
