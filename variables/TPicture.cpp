@@ -1,0 +1,194 @@
+#include "variables/TPicture.h"
+
+#include <algorithm>
+
+#include "app/TKadroProfile.h"
+#include "platform/core/Folders.h"
+#include "variables/TBinaryPicture.h"
+#include "variables/TDatePicture.h"
+#include "variables/TFPPicture.h"
+#include "variables/TFormat.h"
+#include "variables/TListPicture.h"
+#include "variables/TVarLabelLink.h"
+
+bool LabelPreviewRendering = false;
+
+namespace {
+std::vector<TDefPicture>& DefaultPictureStore() {
+  static std::vector<TDefPicture> pictures;
+  return pictures;
+}
+}  // namespace
+
+TPictureValue TPictureValue::FromDate(int day, int month, int year) {
+  TPictureValue v;
+  v.kind = Date;
+  v.Day = day;
+  v.Month = month;
+  v.Year = year;
+  return v;
+}
+
+TPictureValue TPictureValue::FromTime(int hour, int minute, int second) {
+  TPictureValue v;
+  v.kind = Time;
+  v.Hour = hour;
+  v.Minute = minute;
+  v.Second = second;
+  return v;
+}
+
+TPictureValue TPictureValue::FromReal(double value) {
+  TPictureValue v;
+  v.kind = Real;
+  v.Number = value;
+  return v;
+}
+
+TPicture::TPicture() = default;
+TPicture::TPicture(const TPicture& other) = default;
+TPicture::~TPicture() = default;
+
+std::unique_ptr<TPicture> TPicture::Clone() const { return std::make_unique<TPicture>(*this); }
+
+void TPicture::Reset() { Parsed = false; }
+void TPicture::AllocateValues(int count) { ValueCount = count; }
+void TPicture::StoreValueAt(int) {}
+void TPicture::LoadValueAt(int) {}
+bool TPicture::IsValid(const TKadroContents&) { return true; }
+bool TPicture::IsValidPicture(const std::string&, bool) { return true; }
+int TPicture::GetSampleValue(TKadroContents&, bool) { return -2; }
+int TPicture::CompareValues(const TKadroContents&, const TKadroContents&) { return -2; }
+int TPicture::AddStep(TKadroContents&, const TVarIncrement&, int) { return -2; }
+int TPicture::FormatValue(TKadroContents&, const TPictureValue&) { return -2; }
+
+int TPicture::Normalize(TKadroContents, TKadroContents&) {
+  Parsed = false;
+  return -2;
+}
+
+int TPicture::Convert(const TKadroContents& in, TKadroContents& out, TPicture*) {
+  out = in;
+  return 0;
+}
+
+int TPicture::AttachValidator(TEdit*) { return -2; }
+
+std::vector<std::string> TPicture::CandidatePictures(bool printerPictures, TLabel* label,
+                                                     bool includeOutputOnly) const {
+  if (printerPictures && IsClockPicture() && label)
+    return varlink::PrinterClockPictures(label, Type == PictureDate);
+  std::vector<std::string> list;
+  for (const TDefPicture& p : DefaultPictures())
+    if (p.Type == Type && (includeOutputOnly || !p.OutputOnly)) list.push_back(p.Text);
+  return list;
+}
+
+void TPicture::FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabel* label,
+                                bool includeOutputOnly) {
+  combo = CandidatePictures(printerPictures, label, includeOutputOnly);
+}
+
+bool TPicture::FillPictureComboForFormat(TPictureCombo& combo, bool printerPictures, TLabel* label,
+                                         bool includeOutputOnly, int formatId, int requiredLength) {
+  if (!label) return false;
+  TFormat* format = FindFormatByID(varlink::Formats(label), formatId);
+  if (!format) return false;
+  combo.clear();
+  const std::string kept = Text;
+  for (const std::string& candidate : CandidatePictures(printerPictures, label, includeOutputOnly)) {
+    Text = candidate;
+    TKadroContents sample;
+    Convert(TKadroContents(std::string()), sample, this);
+    if (!format->IsValidValue(sample, nullptr)) continue;
+    if (requiredLength != 0 && static_cast<int>(candidate.size()) != requiredLength) continue;
+    combo.push_back(candidate);
+  }
+  Text = kept;
+  return !combo.empty();
+}
+
+bool TPicture::HasPicturesForFormat(int formatId, int requiredLength, TLabel* label,
+                                    bool defaultPicturesSkipped) {
+  if (!label) return false;
+  TFormat* format = FindFormatByID(varlink::Formats(label), formatId);
+  if (!format) return false;
+  std::vector<std::string> candidates;
+  if (IsClockPicture()) candidates = varlink::PrinterClockPictures(label, Type == PictureDate);
+  if (!defaultPicturesSkipped) {
+    const auto defaults = CandidatePictures(false, nullptr, true);
+    candidates.insert(candidates.end(), defaults.begin(), defaults.end());
+  }
+  const std::string kept = Text;
+  bool found = false;
+  for (const std::string& candidate : candidates) {
+    Text = candidate;
+    TKadroContents sample;
+    Convert(TKadroContents(std::string()), sample, this);
+    if (format->IsValidValue(sample, nullptr) &&
+        (requiredLength == 0 || static_cast<int>(candidate.size()) == requiredLength)) {
+      found = true;
+      break;
+    }
+  }
+  Text = kept;
+  return found;
+}
+
+int TPicture::PassThrough(int value) { return value; }
+
+bool TPicture::IsPrinterPicture(const std::string& text, TLabel* label) {
+  if (!label) return true;
+  if (!IsClockPicture()) return false;
+  const auto list = varlink::PrinterClockPictures(label, Type == PictureDate);
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+int TPicture::GetPrinterPictures(std::vector<std::string>* out, TLabel* label) {
+  if (!label || !IsClockPicture()) return 0;
+  auto list = varlink::PrinterClockPictures(label, Type == PictureDate);
+  const int count = static_cast<int>(list.size());
+  if (out) *out = std::move(list);
+  return count;
+}
+
+std::unique_ptr<TPicture> MakePicture(int type) {
+  switch (type) {
+    case PictureDate:
+      return std::make_unique<TDatePicture>();
+    case PictureTime:
+      return std::make_unique<TTimePicture>();
+    case PictureNumber:
+      return std::make_unique<TFPPicture>();
+    case PictureMoney:
+      return std::make_unique<TMoneyPicture>();
+    case PictureList:
+      return std::make_unique<TListPicture>();
+    case PictureBinary:
+      return std::make_unique<TBinaryPicture>();
+    default:
+      return std::make_unique<TPicture>();
+  }
+}
+
+const std::vector<TDefPicture>& DefaultPictures() { return DefaultPictureStore(); }
+
+int LoadDefaultPictures(const std::string& folder) {
+  const std::string path = kadro::platform::JoinPath(folder, "PICTURES.DEF");
+  TKadroProfile profile("Default pictures", path);
+  const int count = profile.GetInt("Number of pictures", 0);
+  auto& store = DefaultPictureStore();
+  store.clear();
+  for (int n = 1; n <= count; ++n) {
+    TDefPicture p;
+    p.Type = profile.GetInt(("PictureType" + std::to_string(n)).c_str(), 0);
+    char buffer[256] = {};
+    profile.GetString(("Picture" + std::to_string(n)).c_str(), buffer, sizeof buffer, "");
+    p.Text = buffer;
+    p.OutputOnly = profile.GetInt(("JustOutput" + std::to_string(n)).c_str(), 0) != 0;
+    store.push_back(std::move(p));
+  }
+  return static_cast<int>(store.size());
+}
+
+void ClearDefaultPictures() { DefaultPictureStore().clear(); }
