@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "labelfile/TIO.h"
 #include "variables/VarText.h"
 
 namespace {
@@ -284,4 +285,22 @@ int TMoneyPicture::Convert(const TKadroContents& in, TKadroContents& out, TPictu
   auto* source = dynamic_cast<TFPPicture*>(inputPicture);
   const double v = source ? source->ReadValue(in.Narrow()) : StripMoney(in.Narrow());
   return FormatValue(out, TPictureValue::FromReal(v));
+}
+
+bool TMoneyPicture::Load(TIO& io) {
+  TPicture::Load(io);
+  char symbol[5] = {};
+  io.ReadText(symbol, sizeof symbol);
+  Symbol = symbol;
+  int placement = 0;
+  io.ReadInt(placement);
+  Placement = placement;
+  return true;
+}
+
+bool TMoneyPicture::Save(TIO& io, bool input) {
+  TPicture::Save(io, input);
+  io.WriteText(Symbol.c_str(), "InSymbol");
+  io.WriteInt(Placement, "InPlacement");
+  return true;
 }

@@ -58,6 +58,10 @@ class TMoneyPicture : public TFPPicture {
   int FormatValue(TKadroContents& out, const TPictureValue& value) override;
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;
   double ReadValue(const std::string& text) override { return StripMoney(text); }
+  // The base fields, then the symbol (a 5-byte character buffer) and the placement; the money
+  // keys are the same for input and output pictures.
+  bool Load(TIO& io) override;
+  bool Save(TIO& io, bool input) override;
 
   // Removes the symbol as placed, then reads the number.
   double StripMoney(const std::string& text);

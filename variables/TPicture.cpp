@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/TKadroProfile.h"
+#include "labelfile/TIO.h"
 #include "platform/core/Folders.h"
 #include "variables/TBinaryPicture.h"
 #include "variables/TDatePicture.h"
@@ -136,6 +137,19 @@ bool TPicture::HasPicturesForFormat(int formatId, int requiredLength, TLabel* la
 }
 
 int TPicture::PassThrough(int value) { return value; }
+
+bool TPicture::Load(TIO& io) {
+  io.ReadString(Text);
+  io.ReadBool(AutoFill);
+  return true;
+}
+
+bool TPicture::Save(TIO& io, bool input) {
+  io.WriteInt(Type, input ? "InPicType" : "OutPicType");
+  io.WriteString(Text, input ? "InPicture" : "OutPicture");
+  io.WriteBool(AutoFill, input ? "InAutoFill" : "OutAutoFill");
+  return true;
+}
 
 bool TPicture::IsPrinterPicture(const std::string& text, TLabel* label) {
   if (!label) return true;

@@ -77,6 +77,10 @@ class TPicture {
   virtual bool HasPicturesForFormat(int formatId, int requiredLength, TLabel* label,
                                     bool defaultPicturesSkipped);               // 16
   virtual int PassThrough(int value);                                           // 17
+  // Reads the text and the auto-fill flag; the caller has read the type to build the class.
+  virtual bool Load(TIO& io);                                                   // 18
+  // Writes type, text and auto-fill under the input or the output keys.
+  virtual bool Save(TIO& io, bool input);                                       // 19
   virtual bool IsPrinterPicture(const std::string& text, TLabel* label);        // 20
   virtual int GetPrinterPictures(std::vector<std::string>* out, TLabel* label); // 21
 
