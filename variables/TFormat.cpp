@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/DataFiles.h"
 #include "app/StringResources.h"
 #include "app/TKadroProfile.h"
 #include "platform/core/Folders.h"
@@ -439,7 +440,7 @@ TFormat* AddGlobalFormat(std::unique_ptr<TFormat> format) {
 }
 
 int LoadGlobalFormats(const std::string& folder) {
-  const std::string path = kadro::platform::JoinPath(folder, "FORMATS.DEF");
+  const std::string path = FindDataFile(folder, "FORMATS.DEF");
   int count = 0;
   for (int n = 0;; ++n) {
     auto format = std::make_unique<TFormat>();

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "app/TKadroProfile.h"
+#include "app/DefaultPictures.h"
 #include "labelfile/TIO.h"
-#include "platform/core/Folders.h"
 #include "variables/TBinaryPicture.h"
 #include "variables/TDatePicture.h"
 #include "variables/TFPPicture.h"
@@ -13,13 +12,6 @@
 #include "variables/TVarLabelLink.h"
 
 bool LabelPreviewRendering = false;
-
-namespace {
-std::vector<TDefPicture>& DefaultPictureStore() {
-  static std::vector<TDefPicture> pictures;
-  return pictures;
-}
-}  // namespace
 
 TPictureValue TPictureValue::FromDate(int day, int month, int year) {
   TPictureValue v;
@@ -80,8 +72,8 @@ std::vector<std::string> TPicture::CandidatePictures(bool printerPictures, TLabe
   if (printerPictures && IsClockPicture() && label)
     return varlink::PrinterClockPictures(label, Type == PictureDate);
   std::vector<std::string> list;
-  for (const TDefPicture& p : DefaultPictures())
-    if (p.Type == Type && (includeOutputOnly || !p.OutputOnly)) list.push_back(p.Text);
+  for (const auto& p : DefaultPictures)
+    if (p && p->Type == Type && (includeOutputOnly || !p->JustOutput)) list.push_back(p->Picture);
   return list;
 }
 
@@ -185,24 +177,3 @@ std::unique_ptr<TPicture> MakePicture(int type) {
   }
 }
 
-const std::vector<TDefPicture>& DefaultPictures() { return DefaultPictureStore(); }
-
-int LoadDefaultPictures(const std::string& folder) {
-  const std::string path = kadro::platform::JoinPath(folder, "PICTURES.DEF");
-  TKadroProfile profile("Default pictures", path);
-  const int count = profile.GetInt("Number of pictures", 0);
-  auto& store = DefaultPictureStore();
-  store.clear();
-  for (int n = 1; n <= count; ++n) {
-    TDefPicture p;
-    p.Type = profile.GetInt(("PictureType" + std::to_string(n)).c_str(), 0);
-    char buffer[256] = {};
-    profile.GetString(("Picture" + std::to_string(n)).c_str(), buffer, sizeof buffer, "");
-    p.Text = buffer;
-    p.OutputOnly = profile.GetInt(("JustOutput" + std::to_string(n)).c_str(), 0) != 0;
-    store.push_back(std::move(p));
-  }
-  return static_cast<int>(store.size());
-}
-
-void ClearDefaultPictures() { DefaultPictureStore().clear(); }

@@ -104,19 +104,7 @@ class TPicture {
 // Builds the picture class of a type number; a number outside 1 to 6 gives a plain picture.
 std::unique_ptr<TPicture> MakePicture(int type);
 
-// One predefined picture offered to the user.
-struct TDefPicture {
-  int32_t Type = 0;
-  std::string Text;
-  bool OutputOnly = false;
-};
-
-// The predefined pictures, in the order of "PICTURES.DEF".
-const std::vector<TDefPicture>& DefaultPictures();
-// Reads section "Default pictures" of "PICTURES.DEF" in the folder into DefaultPictures;
-// answers the number of pictures read.
-int LoadDefaultPictures(const std::string& folder);
-void ClearDefaultPictures();
+// The predefined pictures (app/DefaultPictures.h) are what the picture combos offer.
 
 // Whether a label preview picture is being rendered: pictures then show real current values.
 extern bool LabelPreviewRendering;

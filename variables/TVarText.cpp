@@ -481,9 +481,10 @@ std::string StepText(const std::string& text, int d, const TFormat* format, int 
     r.erase(r.begin());
   // A carry left over makes the text longer, up to the variable's length.
   const bool wasEmpty = r.empty();
+  const bool carried = c != 0;
   while (c != 0 && !wasEmpty) {
     if (static_cast<int>(r.size()) >= length) break;
-    if (letterDigit || format->ID == 0) {
+    if (letterDigit) {
       const int cls = firstClass;
       uint32_t add = '0';
       int next = 0;
@@ -514,10 +515,10 @@ std::string StepText(const std::string& text, int d, const TFormat* format, int 
       c = c2;
     }
   }
-  if (t < 0 && !wasEmpty) {
+  if (t < 0 && carried && !wasEmpty) {
     while (static_cast<int>(r.size()) < length) {
       uint32_t fill;
-      if (letterDigit || format->ID == 0) {
+      if (letterDigit) {
         fill = firstClass < 0 ? '9' : ClassBase(firstClass) + static_cast<uint32_t>(ClassSize(firstClass) - 1);
       } else {
         int carry = 0;

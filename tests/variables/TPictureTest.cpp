@@ -249,7 +249,7 @@ TEST_F(PictureTest, PredefinedPicturesFillTheCombos) {
             "PictureType2=1\nPicture2=DDDD\nJustOutput2=1\n"
             "PictureType3=2\nPicture3=HH:mm\n"
             "PictureType4=1\nPicture4=YYYYMMDD\n");
-  ASSERT_EQ(LoadDefaultPictures(Home()), 4);
+  ASSERT_EQ(ReadDefaultPictures(Home()), 4);
   TDatePicture date("DD.MM.YY");
   TPictureCombo combo;
   date.FillPictureCombo(combo, false, nullptr, false);
@@ -277,7 +277,7 @@ TEST_F(PictureTest, PredefinedPicturesFillTheCombos) {
   EXPECT_FALSE(date.HasPicturesForFormat(1, 0, l, true));  // the printer offers no clock pictures
 
   // The shipped file offers pictures of every kind.
-  ASSERT_GT(LoadDefaultPictures(kadro::platform::ProgramDataDir()), 0);
+  ASSERT_GT(ReadDefaultPictures(kadro::platform::ProgramDataDir()), 0);
   for (int type : {1, 2, 3, 4}) {
     auto picture = MakePicture(type);
     picture->FillPictureCombo(combo, false, nullptr, true);

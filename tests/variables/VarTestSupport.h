@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/DefaultPictures.h"
 #include "app/StringResources.h"
 #include "app/TExtKadroError.h"
 #include "platform/core/Folders.h"
@@ -59,7 +60,7 @@ class VariablesTest : public kadro::test::KadroTest {
   void TearDown() override {
     VarLabelLink() = TVarLabelLink{};
     ClearFormatList();
-    ClearDefaultPictures();
+    ReleaseDefaultPictures();
     ExtKadroError().Clear();
     ResetSamplePlaceholder();
     ResModule = nullptr;
