@@ -58,8 +58,9 @@ bool TDC::Blit(const RECT& dst, const TBitmap* src, const RECT& srcRect, DWORD r
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return true;
   const bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
   const int adw = std::abs(dw), adh = std::abs(dh), asw = std::abs(sw), ash = std::abs(sh);
-  const int dx0 = std::min(dst.left, dst.right), dy0 = std::min(dst.top, dst.bottom);
-  const int sx0 = std::min(srcRect.left, srcRect.right), sy0 = std::min(srcRect.top, srcRect.bottom);
+  // A mirrored rectangle runs from its start pixel back to one past its end, as in Windows.
+  const int dx0 = dw < 0 ? dst.right + 1 : dst.left, dy0 = dh < 0 ? dst.bottom + 1 : dst.top;
+  const int sx0 = sw < 0 ? srcRect.right + 1 : srcRect.left, sy0 = sh < 0 ? srcRect.bottom + 1 : srcRect.top;
 
   TBitmap* raster = Raster();
   cairo_t* cr = Cairo();
@@ -271,8 +272,8 @@ int TDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, 
   RECT dst{LONG(std::lround(a)), LONG(std::lround(b)), LONG(std::lround(c)), LONG(std::lround(d))};
   // Negative source sizes mirror as negative destination sizes do.
   RECT srcRect{0, 0, asw, ash};
-  if (srcWidth < 0) std::swap(srcRect.left, srcRect.right);
-  if (srcHeight < 0) std::swap(srcRect.top, srcRect.bottom);
+  if (srcWidth < 0) srcRect.left = asw - 1, srcRect.right = -1;
+  if (srcHeight < 0) srcRect.top = ash - 1, srcRect.bottom = -1;
   // A DIB carries its own colours; onto a monochrome device they split by brightness.
   const int saved = st_.stretchMode;
   const bool ok = [&] {
