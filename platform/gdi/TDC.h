@@ -52,6 +52,12 @@ struct TDeviceCaps {
   static TDeviceCaps Printer(int width, int height, int dpiX, int dpiY, bool monochrome = true);
 };
 
+// A font that lives in a printer; font enumeration lists these first, as device fonts.
+struct TDeviceFont {
+  LOGFONT logFont{};
+  TEXTMETRIC tm{};
+};
+
 // One call made on a recording device context, with the objects and modes it ran under.
 struct TDCCall {
   std::string name;
@@ -245,6 +251,8 @@ class TDC {
 
  protected:
   explicit TDC(const TDeviceCaps& caps);
+  // Fonts resident in the device (printers with their own fonts answer them).
+  virtual std::vector<TDeviceFont> DeviceFonts() const { return {}; }
   // The cairo context of the current target, device pixels as user units; null when nothing can
   // be drawn now (a printer outside a page). The default makes one over Raster().
   virtual cairo_t* Cairo();

@@ -349,6 +349,10 @@ bool TDC::DrawText32(int x, int y, UINT options, const RECT* rect, const std::u3
 
 int TDC::EnumFontFamilies(const char* face, const std::function<bool(const LOGFONT&, const TEXTMETRIC&, int)>& callback) const {
   int last = 1;
+  for (const TDeviceFont& f : DeviceFonts()) {
+    if (face && *face && std::strncmp(face, f.logFont.lfFaceName, LF_FACESIZE) != 0) continue;
+    if (!callback(f.logFont, f.tm, DEVICE_FONTTYPE)) return 0;
+  }
   for (const auto& f : kadro::platform::gdi::ListFonts(face ? face : "", caps_.dpiY)) {
     if (!callback(f.logFont, f.tm, f.fontType)) return 0;
   }
