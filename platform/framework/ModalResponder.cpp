@@ -1,0 +1,57 @@
+#include "platform/framework/ModalResponder.h"
+
+#include "platform/framework/Messages.h"
+#include "platform/framework/TWindowBackend.h"
+
+#include <iostream>
+
+namespace {
+
+TDialogResponder& DialogResponder() {
+  static TDialogResponder r;
+  return r;
+}
+TMessageBoxResponder& BoxResponder() {
+  static TMessageBoxResponder r;
+  return r;
+}
+TMessageBoxDisplay& BoxDisplay() {
+  static TMessageBoxDisplay d;
+  return d;
+}
+
+}  // namespace
+
+void SetDialogResponder(TDialogResponder responder) { DialogResponder() = std::move(responder); }
+const TDialogResponder& GetDialogResponder() { return DialogResponder(); }
+void SetMessageBoxResponder(TMessageBoxResponder responder) { BoxResponder() = std::move(responder); }
+void SetMessageBoxDisplay(TMessageBoxDisplay display) { BoxDisplay() = std::move(display); }
+
+int DefaultMessageBoxAnswer(UINT type) {
+  static const int buttons[][3] = {
+      {IDOK, IDOK, IDOK},               // MB_OK
+      {IDOK, IDCANCEL, IDCANCEL},       // MB_OKCANCEL
+      {IDABORT, IDRETRY, IDIGNORE},     // MB_ABORTRETRYIGNORE
+      {IDYES, IDNO, IDCANCEL},          // MB_YESNOCANCEL
+      {IDYES, IDNO, IDNO},              // MB_YESNO
+      {IDRETRY, IDCANCEL, IDCANCEL},    // MB_RETRYCANCEL
+  };
+  const UINT kind = type & MB_TYPEMASK;
+  if (kind > 5) return IDOK;
+  const UINT def = (type & MB_DEFMASK) >> 8;
+  return buttons[kind][def > 2 ? 0 : def];
+}
+
+namespace kadro::platform {
+
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  if (auto shown = GetWindowBackend().ShowMessageBox(owner, text, caption, type)) return *shown;
+  const TMessageBoxInfo box{owner, text, caption, type};
+  if (BoxDisplay())
+    BoxDisplay()(box);
+  else
+    std::cerr << "kadro: " << (caption.empty() ? std::string() : caption + ": ") << text << "\n";
+  return BoxResponder() ? BoxResponder()(box) : DefaultMessageBoxAnswer(type);
+}
+
+}  // namespace kadro::platform
