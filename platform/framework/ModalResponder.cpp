@@ -1,6 +1,7 @@
 #include "platform/framework/ModalResponder.h"
 
 #include "platform/framework/Messages.h"
+#include "platform/framework/TControl.h"
 #include "platform/framework/TWindowBackend.h"
 
 #include <iostream>
@@ -40,6 +41,27 @@ int DefaultMessageBoxAnswer(UINT type) {
   if (kind > 5) return IDOK;
   const UINT def = (type & MB_DEFMASK) >> 8;
   return buttons[kind][def > 2 ? 0 : def];
+}
+
+void ShowUnattendedDialog(TWindow& dialog, int answer) {
+  TMessageBoxInfo box{dialog.GetHandle(), std::string(), dialog.GetCaption(), MB_OK};
+  std::string pressed;
+  for (TWindow* child : dialog.GetChildren()) {
+    auto* control = dynamic_cast<TControl*>(child);
+    if (!control) continue;
+    if (std::string(control->Kind()) == "LTEXT" && !control->GetCaption().empty())
+      box.text += (box.text.empty() ? "" : " ") + control->GetCaption();
+    if (control->GetId() == answer && dynamic_cast<TButton*>(control)) pressed = control->GetCaption();
+  }
+  if (pressed.empty()) pressed = answer == IDOK ? "OK" : answer == IDCANCEL ? "Cancel" : std::to_string(answer);
+  std::string clean;
+  for (char c : pressed)
+    if (c != '&' && c != '.') clean += c;
+  box.text += " [" + clean + "]";
+  if (BoxDisplay())
+    BoxDisplay()(box);
+  else
+    std::cerr << "kadro: " << box.caption << ": " << box.text << "\n";
 }
 
 namespace kadro::platform {

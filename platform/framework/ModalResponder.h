@@ -29,6 +29,11 @@ const TDialogResponder& GetDialogResponder();
 void SetMessageBoxResponder(TMessageBoxResponder responder);
 void SetMessageBoxDisplay(TMessageBoxDisplay display);
 
+// Shows what a modal dialog says (caption and static texts) and the button it is answered with,
+// through the message-box display: a run without display and without responder tells its
+// reader what it answered on the user's behalf.
+void ShowUnattendedDialog(TWindow& dialog, int answer);
+
 // The default button of a message-box type (MB_OKCANCEL | MB_DEFBUTTON2 -> IDCANCEL).
 int DefaultMessageBoxAnswer(UINT type);
 

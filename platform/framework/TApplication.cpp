@@ -200,7 +200,13 @@ int TApplication::BeginModal(TWindow* window) {
   if (auto result = GetWindowBackend().RunModal(*window)) return *result;
   for (int tries = 0; tries < kModalAnswerTries && window->IsWindow(); ++tries) {
     const TDialogResponder& responder = GetDialogResponder();
-    const int answer = responder ? responder(*window) : window->GetDefaultAnswer();
+    int answer = 0;
+    if (responder) {
+      answer = responder(*window);
+    } else {
+      answer = window->GetDefaultAnswer();
+      if (tries == 0) ShowUnattendedDialog(*window, answer);
+    }
     if (!window->IsWindow()) break;  // the responder closed it itself
     TWindow* button = window->ChildWithId(answer);
     if (button && button->IsWindow())

@@ -21,7 +21,8 @@ void TDialog::ApplyTemplate() {
   Attr.W = DialogUnitsToPixelsX(res->cx);
   Attr.H = DialogUnitsToPixelsY(res->cy);
   for (const auto& c : res->controls) {
-    TWindow* control = ChildWithId(c.id);
+    // Static texts without an id (-1) are never bound to an object of the dialog class.
+    TWindow* control = c.id == -1 ? nullptr : ChildWithId(c.id);
     if (!control) {
       if (c.kind == "PUSHBUTTON" || c.kind == "OWNERBUTTON")
         control = new TButton(this, c.id, c.text, c.isDefault);
