@@ -212,3 +212,17 @@ TEST_F(ProviderSlotsTest, OnlyFifteenProvidersAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The currencies the program ships read as they are meant: the euro first, its sign as symbol.
+TEST_F(StartupDataFilesTest, ShippedCurrencyFileReads) {
+  const std::string shipped = std::string(KADRO_BUILD_DIR) + "/share/kadro";
+  ASSERT_EQ(ReadCurrencyTable(shipped), 21);
+  EXPECT_EQ(CurrencyTable[0].Name, "Euro");
+  EXPECT_EQ(CurrencyTable[0].Symbol, "\xE2\x82\xAC");
+  ASSERT_NE(FindCurrency("Deutsche Mark"), nullptr);
+  EXPECT_DOUBLE_EQ(FindCurrency("Deutsche Mark")->Rate, 1.95583);
+}
+
+}  // namespace

@@ -31,7 +31,7 @@ void EncodeAndPaint(benchmark::State& state, int32_t type) {
       state.SkipWithError("encoding failed");
       break;
     }
-    raster.Clear();
+    raster.FillRect(RECT{0, 0, data.SymbolWidth, data.SymbolHeight}, RGB(255, 255, 255));
     server.PaintBarcode(printer, raster, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, data, text.data(),
                         static_cast<int>(text.size()));
     benchmark::DoNotOptimize(raster.Gray(10, 10));
