@@ -85,8 +85,9 @@ std::unique_ptr<TApplication> MakeApplication(TOcRegistrar& registrar) {
 }  // namespace
 
 int AppMain(int argc, char** argv) {
-  // A program without a display shows its messages on standard error and in the run log.
-  if (!GetWindowBackend().HasDisplay()) InstallHeadlessMessageDisplay();
+  // A program without a display shows its messages on standard error and in the run log,
+  // unless whoever runs it installed a display of its own.
+  if (!GetWindowBackend().HasDisplay() && !HasMessageBoxDisplay()) InstallHeadlessMessageDisplay();
 
   // The restart registration and crash filter of other systems have no counterpart here: a
   // crash leaves the system's core dump.

@@ -27,6 +27,7 @@ void SetDialogResponder(TDialogResponder responder) { DialogResponder() = std::m
 const TDialogResponder& GetDialogResponder() { return DialogResponder(); }
 void SetMessageBoxResponder(TMessageBoxResponder responder) { BoxResponder() = std::move(responder); }
 void SetMessageBoxDisplay(TMessageBoxDisplay display) { BoxDisplay() = std::move(display); }
+bool HasMessageBoxDisplay() { return static_cast<bool>(BoxDisplay()); }
 
 int DefaultMessageBoxAnswer(UINT type) {
   static const int buttons[][3] = {

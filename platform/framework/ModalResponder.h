@@ -28,6 +28,7 @@ void SetDialogResponder(TDialogResponder responder);
 const TDialogResponder& GetDialogResponder();
 void SetMessageBoxResponder(TMessageBoxResponder responder);
 void SetMessageBoxDisplay(TMessageBoxDisplay display);
+bool HasMessageBoxDisplay();
 
 // Shows what a modal dialog says (caption and static texts) and the button it is answered with,
 // through the message-box display: a run without display and without responder tells its

@@ -82,8 +82,6 @@ void TApplication::Post(const TMsg& msg) { queue_.push_back(msg); }
 void TApplication::PostQuitMessage(int exitCode) { queue_.push_back(TMsg{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0}); }
 
 void TApplication::Dispatch(TMsg& msg) {
-  if (msg.message == WM_KEYDOWN) kadro::platform::SetKeyState(static_cast<int>(msg.wParam), true);
-  if (msg.message == WM_KEYUP) kadro::platform::SetKeyState(static_cast<int>(msg.wParam), false);
   if (msg.hwnd) {
     kadro::platform::SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     return;
@@ -104,6 +102,9 @@ bool TApplication::PumpWaitingMessages() {
         exitCode_ = static_cast<int>(msg.wParam);
         return false;
       }
+      // The keyboard state follows the queue, before anyone looks at the key.
+      if (msg.message == WM_KEYDOWN) kadro::platform::SetKeyState(static_cast<int>(msg.wParam), true);
+      if (msg.message == WM_KEYUP) kadro::platform::SetKeyState(static_cast<int>(msg.wParam), false);
       if (!ProcessAppMsg(msg)) Dispatch(msg);
     }
     if (FireDueTimers()) continue;
