@@ -18,6 +18,8 @@ std::string ResourceModule::CodeFromModuleName(const std::string& moduleName) {
   std::string upper = ToUpperAscii(name);
   if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".DLL") == 0) upper.resize(upper.size() - 4);
   if (upper.size() > 3 && upper.rfind("RES", 0) == 0) upper = upper.substr(3);
+  // Older module names carry the platform's word size after the code ("RESENG32.DLL").
+  if (upper.size() > 3 && upper.find_first_not_of("0123456789", 3) == std::string::npos) upper.resize(3);
   return upper;
 }
 

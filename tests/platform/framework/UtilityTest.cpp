@@ -2,6 +2,7 @@
 #include "platform/framework/TDate.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TMenu.h"
+#include "platform/framework/TModule.h"
 #include "platform/resources/ResourceScript.h"
 #include "tests/platform/framework/FrameworkFixture.h"
 
@@ -128,6 +129,18 @@ TEST(ResourceScriptTest, ReportsBadStatementsByLineAndKeepsTheRest) {
   EXPECT_EQ(s.accelerators.at(1).size(), 1u);
   EXPECT_TRUE(s.dialogs.at(2).controls.empty());
   EXPECT_EQ(s.menus.at(4).items.size(), 1u);
+}
+
+TEST(TModuleTest, LanguageModulesByFileNameWithFallbackToNothing) {
+  using kadro::platform::ResourceModule;
+  const std::pair<const char*, const char*> cases[] = {{"RESENG.DLL", "ENG"}, {"reseng32.dll", "ENG"},
+                                                       {"C:\\Prog\\RESGER.DLL", "GER"}, {"ENG", "ENG"},
+                                                       {"RES.DLL", "RES"}, {"RESENGX.DLL", "ENGX"}};
+  for (const auto& [name, code] : cases) EXPECT_EQ(ResourceModule::CodeFromModuleName(name), code) << name;
+  EXPECT_TRUE(TModule::LoadLanguageModule("RESENG32.DLL")->IsLoaded());
+  EXPECT_FALSE(TModule::LoadLanguageModule("RESXYZ.DLL")->IsLoaded());
+  EXPECT_EQ(TModule::LoadLanguageModule("RESENG.DLL")->LoadString(9158).value_or(""),
+            "The new language is used from the next start of the program on.");
 }
 
 TEST(TDocManagerTest, MatchesTheFirstVisibleTemplateByFilter) {
