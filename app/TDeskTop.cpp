@@ -9,6 +9,8 @@
 #include "platform/core/Folders.h"
 #include "platform/core/LocalPath.h"
 #include "platform/core/TextConv.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/TWindow.h"
 #include "platform/registry/International.h"
 #include "platform/registry/Registry.h"
 
@@ -75,7 +77,16 @@ void ShowStartupMessage(const std::string& text, const std::string& title) {
   std::cerr << title << ": " << text << "\n";
 }
 
-TDeskTop::~TDeskTop() { FreeDefaultObjectBlocks(DefaultBlocks.data()); }
+TDefaultBlocks::~TDefaultBlocks() { FreeDefaultObjectBlocks(handles.data()); }
+
+TDefaultBlocks& TDefaultBlocks::operator=(TDefaultBlocks&& other) noexcept {
+  if (this != &other) {
+    FreeDefaultObjectBlocks(handles.data());
+    handles = other.handles;
+    other.handles.fill(0);
+  }
+  return *this;
+}
 
 TDeskTop::TDeskTop() {
   GridXOffset = TUnit(TUnit::Cm, 0.0, 300);
@@ -428,9 +439,13 @@ void TDeskTop::Save(bool languageKeys) {
   gui.SetInt("DialogModes", DialogModes);
 }
 
-bool TDeskTop::IsSnapToGrid() const { return SnapToGrid; }
+bool TDeskTop::IsSnapToGrid() const {
+  return kadro::platform::GetKeyState(VK_MENU) < 0 ? !SnapToGrid : SnapToGrid;
+}
 
-bool TDeskTop::IsGuideSnapActive() const { return SnapToGuidelines; }
+bool TDeskTop::IsGuideSnapActive() const {
+  return kadro::platform::GetKeyState(VK_SHIFT) < 0 ? !SnapToGuidelines : SnapToGuidelines;
+}
 
 bool IsMachineKeyWritable(const char* objectName) {
   const std::string name = objectName ? objectName : "";

@@ -12,6 +12,22 @@
 #include <string>
 #include <vector>
 
+// The default-object blocks (movable memory) of the preferences; they go with the object that
+// holds them and are freed with it (the curved-text block belongs to the curved-text object).
+struct TDefaultBlocks {
+  static constexpr int Count = 10;
+  TDefaultBlocks() = default;
+  ~TDefaultBlocks();
+  TDefaultBlocks(const TDefaultBlocks&) = delete;
+  TDefaultBlocks& operator=(const TDefaultBlocks&) = delete;
+  TDefaultBlocks(TDefaultBlocks&& other) noexcept : handles(other.handles) { other.handles.fill(0); }
+  TDefaultBlocks& operator=(TDefaultBlocks&& other) noexcept;
+  HGLOBAL& operator[](size_t i) { return handles[i]; }
+  HGLOBAL operator[](size_t i) const { return handles[i]; }
+  HGLOBAL* data() { return handles.data(); }
+  std::array<HGLOBAL, Count> handles{};
+};
+
 class TDeskTop {
  public:
   static constexpr int MaxLanguages = 35;
@@ -25,10 +41,11 @@ class TDeskTop {
                        WizardLabelSetup = 0x200;
 
   TDeskTop();
-  // Frees the default-object blocks (the curved-text block belongs to the curved-text object).
-  ~TDeskTop();
   TDeskTop(const TDeskTop&) = delete;
   TDeskTop& operator=(const TDeskTop&) = delete;
+  // A fresh object may replace the preferences (tests start over this way).
+  TDeskTop(TDeskTop&&) = default;
+  TDeskTop& operator=(TDeskTop&&) = default;
 
   // The whole start-up load; throws what its steps throw.
   void Load();
@@ -90,7 +107,7 @@ class TDeskTop {
   bool UnattendedStart = false;
 
   // Default-object blocks (movable memory), filled from the ".DOB" files at start-up.
-  std::array<HGLOBAL, BlockCount> DefaultBlocks{};
+  TDefaultBlocks DefaultBlocks;
 
   // Language-module list.
   int LanguageCount = 0;

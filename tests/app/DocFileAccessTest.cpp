@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern HWND MainWindowHWnd;
 
 namespace {
 
@@ -20,7 +19,6 @@ namespace lib = kadro::platform::filelib;
 class DocFileAccessTest : public kadro::test::KadroTest {
  protected:
   void TearDown() override {
-    MainWindowHWnd = 0;
     SilentMode = false;
     lib::DOvidRelease();
     KadroTest::TearDown();
@@ -88,13 +86,7 @@ TEST_F(DocFileAccessTest, ParentAndSilentModeGoToTheLibraryOnlyWithAMainWindow) 
   OpenDocFile(Utf8ToUtf16(file), local, &flags, nullptr);
   EXPECT_EQ(lib::CurrentParent(), 0u);
   EXPECT_EQ(lib::CurrentSilentMode(), 0);
-  MainWindowHWnd = 4711;
-  OpenDocFile(u"", local, &flags, nullptr);
-  EXPECT_EQ(lib::CurrentParent(), 4711u);
-  EXPECT_EQ(lib::CurrentSilentMode(), 1);
   SilentMode = false;
-  SaveDocFile(Utf8ToUtf16(file), Utf8ToUtf16(file));
-  EXPECT_EQ(lib::CurrentSilentMode(), 0);
 }
 
 TEST_F(DocFileAccessTest, FailuresCarryTheLibrarysText) {

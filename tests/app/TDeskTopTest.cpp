@@ -7,6 +7,8 @@
 #include "app/TKadroProfile.h"
 #include "app/TRegProfile.h"
 #include "platform/core/Folders.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/TWindow.h"
 #include "platform/registry/International.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/KadroFixture.h"
@@ -428,6 +430,20 @@ TEST_F(TDeskTopTest, LoadReadsTheDataFilesOfTheSystemFolder) {
   ReleaseCurrencyTable();
   ReleaseDefaultPictures();
   ReleaseExternalProviders();
+}
+
+TEST_F(TDeskTopTest, ModifierKeysReverseSnapping) {
+  TDeskTop d;
+  d.SnapToGrid = true;
+  d.SnapToGuidelines = false;
+  EXPECT_TRUE(d.IsSnapToGrid());
+  EXPECT_FALSE(d.IsGuideSnapActive());
+  kadro::platform::SetKeyState(VK_MENU, true);
+  kadro::platform::SetKeyState(VK_SHIFT, true);
+  EXPECT_FALSE(d.IsSnapToGrid());
+  EXPECT_TRUE(d.IsGuideSnapActive());
+  kadro::platform::SetKeyState(VK_MENU, false);
+  kadro::platform::SetKeyState(VK_SHIFT, false);
 }
 
 TEST_F(TDeskTopTest, MachineKeyWritableFollowsTheMachineHive) {
