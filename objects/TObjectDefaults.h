@@ -1,0 +1,19 @@
+// The defaults blocks of the object kinds: per kind one block of 512 bytes (the barcode's 1024)
+// holding the kind's defaults-only record, filled at start-up from the ".DOB" files and replaced
+// by the wizards when they finish. Living for the whole run, as the preferences do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The block of a kind; when there is none and create is set, a zero-filled block of the kind's
+// size is made. Null for kinds without defaults, or when there is none and create is clear.
+std::vector<uint8_t>* GetKindDefaultsBlock(uint32_t kind, bool create);
+// Drops every block (end of run, tests).
+void ClearKindDefaultsBlocks();
+// Copies a default-object file's first bytes into its kind's block, cutting what does not fit;
+// false when the file cannot be read.
+bool LoadKindDefaultsFile(uint32_t kind, const std::string& path);
+// Path of a kind's default-object file in the settings folder ("" for kinds without one).
+std::string KindDefaultsFilePath(uint32_t kind);
