@@ -1,0 +1,120 @@
+// The INI-like text form of the label stream (the text label, the variable-only file).
+//
+// The file is plain INI text with CR LF line ends: "[SECTION]" lines and "key=value" lines, so a
+// plain profile reader finds GENERAL/Magic = KadroLabel. Values stay positional, as in the binary
+// form: writer and reader make the same calls in the same order, and each call takes the next
+// value position ("topic") of the current section. A position's key is derived from where it
+// stands, so the reader finds each value by that key and a value that is missing or unreadable
+// costs only itself. Keys handed to the writes are not used, since the reads do not know them:
+//
+//   - the value at topic t of a section with lower name "rect" is "rect<t>"; in section GENERAL
+//     the first two topics are "Magic" and "Version";
+//   - StartCounter(n) takes one topic t and opens a group of n values per item; inside it value k
+//     of item i is "<lower><t>_<i>_<k>"; StopCounter() closes the group;
+//   - GetNextTopic() skips a topic (inside a group, one value of it) without writing anything;
+//   - a key that would repeat within a section gets "~2", "~3" ... appended.
+//
+// Values: integers and bool in decimal, double in the shortest text that reads back exactly, a
+// colour as its COLORREF in decimal, raw blocks and handles in hex, texts with "\\", "\r", "\n",
+// "\t" and "\xHH" escapes for backslash and control characters, in double quotes when they begin
+// or end with a blank or begin with a quote (a plain reader drops the quotes). Sub-stream numbers
+// do not matter in this form: every value goes to the current section.
+//
+// Copies made with the copy constructor share the file and keep their own section state (the
+// section writers of the objects, variables and functions parts). The file is written when the
+// last of them goes away, or by Flush().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "labelfile/TIO.h"
+
+class TProfileIO : public TIO {
+ public:
+  explicit TProfileIO(const std::string& path);
+  // A second stream on the same file with its own section state.
+  TProfileIO(const TProfileIO& other);
+  ~TProfileIO() override;
+  TProfileIO& operator=(const TProfileIO&) = delete;
+
+  // False when the file exists but cannot be read, or cannot be created where it is named.
+  bool IsValid() const;
+  const std::string& GetPath() const;
+
+  void SetSection(const char* upper, const char* lower);
+  void GetNextTopic();
+  void StartCounter(int valuesPerItem);
+  void StopCounter();
+  void SetVersion(int version) { version_ = version; }
+  int GetVersion() const { return version_; }
+  // Writes the file now (atomically: a new file renamed over the old one). Throws TXIO.
+  void Flush() override;
+
+  void ReadBytes(void* data, int length) override;
+  void WriteBytes(const void* data, int length, const char* key = nullptr) override;
+  void ReadHugeBytes(void* data, long length) override;
+  void WriteHugeBytes(const void* data, long length, const char* key = nullptr) override;
+  void ReadHandle(HGLOBAL& handle) override;
+  void WriteHandle(HGLOBAL handle, const char* key = nullptr) override;
+  void ReadInt(int& value) override;
+  void WriteInt(int value, const char* key = nullptr) override;
+  void ReadUInt(unsigned int& value) override;
+  void WriteUInt(unsigned int value, const char* key = nullptr) override;
+  void ReadUShort(unsigned short& value) override;
+  void WriteUShort(unsigned short value, const char* key = nullptr) override;
+  void ReadShort(short& value) override;
+  void WriteShort(short value, const char* key = nullptr) override;
+  void ReadLong(long& value) override;
+  void WriteLong(long value, const char* key = nullptr) override;
+  void ReadDouble(double& value) override;
+  void WriteDouble(double value, const char* key = nullptr) override;
+  void ReadULong(unsigned long& value) override;
+  void WriteULong(unsigned long value, const char* key = nullptr) override;
+  void ReadChar(char& value) override;
+  void WriteChar(char value, const char* key = nullptr) override;
+  void ReadUChar(unsigned char& value) override;
+  void WriteUChar(unsigned char value, const char* key = nullptr) override;
+  void ReadBool(bool& value) override;
+  void WriteBool(bool value, const char* key = nullptr) override;
+  void ReadText(char* buffer, int capacity) override;
+  void WriteText(const char* text, const char* key = nullptr, bool flag = true) override;
+  void ReadString(std::string& value) override;
+  void WriteString(const std::string& value, const char* key = nullptr, bool flag = true) override;
+  void ReadColor(TColor& value) override;
+  void WriteColor(const TColor& value, const char* key = nullptr) override;
+  void ReadContents(TKadroContents& value) override;
+  void WriteContents(const TKadroContents& value, const char* key = nullptr) override;
+
+  bool IsStreamPresent(int n) const override;
+  // Starts the current section's positions again.
+  void Rewind() override;
+
+  // Text escapes of this form, shared with the tests.
+  static std::string EscapeValue(const std::string& text);
+  static std::string UnescapeValue(const std::string& text);
+
+  struct File;  // the shared file contents
+
+ private:
+  std::string NextKey();
+  void Put(const char* key, std::string value);
+  // The next position's key (into key) and its stored text; throws when there is none.
+  const std::string& Take(std::string& key);
+  int64_t GetInteger();
+
+  std::shared_ptr<File> file_;
+  std::string upper_;
+  std::string lower_;
+  int topic_ = 0;
+  struct Counter {
+    std::string base;
+    int perItem = 1;
+    int index = 0;
+  };
+  std::vector<Counter> counters_;
+  std::unordered_map<std::string, int> used_;
+  int version_ = 0;
+};
