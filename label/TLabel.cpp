@@ -18,12 +18,7 @@ constexpr int kUndoSlots = 20;
 constexpr int kScreenDpi = 96;
 
 // The screen scale until a device context can be asked for its pixels per inch.
-void InitScreenScale(TXY& scale) {
-  scale.dpiX = kScreenDpi;
-  scale.dpiY = kScreenDpi;
-  scale.ppmmX = kScreenDpi * 0.039370078740157482516;
-  scale.ppmmY = kScreenDpi * 0.039370078740157482516;
-}
+void InitScreenScale(TXY& scale) { InitDeviceScale(scale, kScreenDpi, kScreenDpi); }
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -426,7 +421,7 @@ POINT TLabel::GetOrigin() const {
   if (CurrentScale == &PrinterScale)
     return POINT{-PrintOrigin.x - PrintExtent.x, -PrintOrigin.y - PrintExtent.y};
   const TXY& s = CurrentScale ? *CurrentScale : ScreenScale;
-  if ((s.ppmmX == 1.0 && s.ppmmY == 1.0) || CurrentScale == &PreviewScale)
+  if ((s.ppmX == 1.0 && s.ppmY == 1.0) || CurrentScale == &PreviewScale)
     return POINT{-DrawOrigin.x, -DrawOrigin.y};
   // The scroll position of the label's window: the design view keeps it.
   return POINT{ScrollPosition.x - DrawOrigin.x, ScrollPosition.y - DrawOrigin.y};

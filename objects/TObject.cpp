@@ -366,7 +366,7 @@ bool TObject::CopyToClipboard(TClipboard&) { return true; }
 int TObject::PrepareDriverData(bool) { return 0; }
 
 std::string TObject::GetDefaultsFileName() { return {}; }
-std::vector<uint8_t>* TObject::GetDefaultsBlock(bool) { return nullptr; }
+HGLOBAL TObject::GetDefaultsBlock(bool) { return 0; }
 
 void TObject::SaveContentsForPrint() {}
 void TObject::PrepareContentsForPrint() {}

@@ -147,7 +147,7 @@ class TObject {
   virtual bool CopyToClipboard(TClipboard& clipboard);                      // 73
   virtual int PrepareDriverData(bool report);                               // 74
   virtual std::string GetDefaultsFileName();                                // 75
-  virtual std::vector<uint8_t>* GetDefaultsBlock(bool create);              // 76
+  virtual HGLOBAL GetDefaultsBlock(bool create);              // 76
   virtual void ApplyDefaults();                                             // 77
   virtual void SaveContentsForPrint();                                      // 78
   virtual void PrepareContentsForPrint();                                   // 79

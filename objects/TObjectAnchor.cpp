@@ -73,13 +73,11 @@ void TObjectAnchor::Load(TIO& io) {
     HEdge = static_cast<uint32_t>(hEdge);
     VEdge = static_cast<uint32_t>(vEdge);
     const int unit = Label ? Label->GetUnit() : UnitMm;
-    HOffset.SetUnit(unit);
-    HOffset.SetValue(hValue);
-    VOffset.SetUnit(unit);
-    VOffset.SetValue(vValue);
+    HOffset = TUnit(unit, hValue, Label ? Label->GetResX() : 0);
+    VOffset = TUnit(unit, vValue, Label ? Label->GetResY() : 0);
     HOffsetLogical = static_cast<int32_t>(hLogical);
     VOffsetLogical = static_cast<int32_t>(vLogical);
-  } catch (const TIOError&) {
+  } catch (const TXIO&) {
     // An older record without the anchor: not anchored.
     Reset();
   }

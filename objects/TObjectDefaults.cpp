@@ -1,43 +1,66 @@
 #include "objects/TObjectDefaults.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
+#include <vector>
 
 #include "objects/ObjectKind.h"
 #include "platform/core/Folders.h"
+#include "platform/core/GlobalMemory.h"
 
 namespace {
 
-std::array<std::unique_ptr<std::vector<uint8_t>>, 10>& Blocks() {
-  static std::array<std::unique_ptr<std::vector<uint8_t>>, 10> blocks;
+std::array<HGLOBAL, 10>& Blocks() {
+  static std::array<HGLOBAL, 10> blocks{};
   return blocks;
+}
+
+HGLOBAL* SlotOf(uint32_t kind, int* size) {
+  const TObjectKindInfo* info = FindObjectKind(kind);
+  if (info == nullptr || info->BlockIndex < 0) return nullptr;
+  if (size) *size = info->BlockSize;
+  return &Blocks()[static_cast<size_t>(info->BlockIndex)];
 }
 
 }  // namespace
 
-std::vector<uint8_t>* GetKindDefaultsBlock(uint32_t kind, bool create) {
-  const TObjectKindInfo* info = FindObjectKind(kind);
-  if (info == nullptr || info->BlockIndex < 0) return nullptr;
-  auto& slot = Blocks()[static_cast<size_t>(info->BlockIndex)];
-  if (!slot && create) slot = std::make_unique<std::vector<uint8_t>>(info->BlockSize, 0);
-  return slot.get();
+HGLOBAL GetKindDefaultsBlock(uint32_t kind, bool create) {
+  int size = 0;
+  HGLOBAL* slot = SlotOf(kind, &size);
+  if (slot == nullptr) return 0;
+  if (*slot == 0 && create) *slot = GlobalAlloc(GHND, static_cast<size_t>(size));
+  return *slot;
+}
+
+void SetKindDefaultsBlock(uint32_t kind, HGLOBAL block) {
+  HGLOBAL* slot = SlotOf(kind, nullptr);
+  if (slot == nullptr || *slot == block) return;
+  if (*slot != 0) GlobalFree(*slot);
+  *slot = block;
 }
 
 void ClearKindDefaultsBlocks() {
-  for (auto& slot : Blocks()) slot.reset();
+  for (HGLOBAL& block : Blocks()) {
+    if (block != 0) GlobalFree(block);
+    block = 0;
+  }
 }
 
 bool LoadKindDefaultsFile(uint32_t kind, const std::string& path) {
-  std::vector<uint8_t>* block = GetKindDefaultsBlock(kind, true);
-  if (block == nullptr) return false;
+  HGLOBAL block = GetKindDefaultsBlock(kind, true);
+  if (block == 0) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::fill(block->begin(), block->end(), 0);
-  const size_t n = std::min(bytes.size(), block->size());
-  std::copy(bytes.begin(), bytes.begin() + static_cast<long>(n), block->begin());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto* data = static_cast<char*>(GlobalLock(block));
+  if (data == nullptr) return false;
+  const size_t size = GlobalSize(block);
+  std::memset(data, 0, size);
+  std::memcpy(data, bytes.data(), std::min(size, bytes.size()));
+  GlobalUnlock(block);
   return true;
 }
 

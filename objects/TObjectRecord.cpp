@@ -29,7 +29,7 @@ bool ReadSubStream(TIO& io, int stream, Reads reads) {
   bool ok = true;
   try {
     reads();
-  } catch (const TIOError&) {
+  } catch (const TXIO&) {
     ok = false;
   }
   io.ResetCurrentStream();
@@ -59,7 +59,7 @@ void TObject::Save(TIO& io, bool defaultsOnly) {
     }
   }
   const uint8_t color[4] = {GetRValue(Color), GetGValue(Color), GetBValue(Color), 0};
-  io.WriteRaw(color, 4, nullptr);
+  io.WriteBytes(color, 4, nullptr);
   io.WriteInt(Rotation, nullptr);
 
   io.SetCurrentStream(kRotateStream);
@@ -88,7 +88,7 @@ void TObject::Save(TIO& io, bool defaultsOnly) {
   io.WriteInt(AnchorElementID, nullptr);
   if (!ProfileMode(Label)) {
     const uint8_t reserved[kReservedBytes] = {};
-    io.WriteRaw(reserved, kReservedBytes, nullptr);
+    io.WriteBytes(reserved, kReservedBytes, nullptr);
   }
   io.ResetCurrentStream();
 
@@ -155,18 +155,19 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
       double v[4] = {};
       for (double& d : v) io.ReadDouble(d);
       const int unit = Label ? Label->GetUnit() : UnitMm;
-      TUnit* units[4] = {&XUnit, &YUnit, &WidthUnit, &HeightUnit};
-      for (int i = 0; i < 4; ++i) {
-        units[i]->SetUnit(unit);
-        units[i]->SetValue(v[i]);
-      }
+      const int resX = Label ? Label->GetResX() : 0;
+      const int resY = Label ? Label->GetResY() : 0;
+      XUnit = TUnit(unit, v[0], resX);
+      YUnit = TUnit(unit, v[1], resY);
+      WidthUnit = TUnit(unit, v[2], resX);
+      HeightUnit = TUnit(unit, v[3], resY);
       UnitsDirty = v[0] == 0 || v[1] == 0 || v[2] == 0 || v[3] == 0;
     }
   }
 
   // 3. Colour and rotation.
   uint8_t color[4] = {};
-  io.ReadRaw(color, 4);
+  io.ReadBytes(color, 4);
   Color = RGB(color[0], color[1], color[2]);
   int rotation = 0;
   io.ReadInt(rotation);
@@ -232,7 +233,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
         io.ReadInt(element);
         if (!ProfileMode(Label)) {
           uint8_t reserved[kReservedBytes];
-          io.ReadRaw(reserved, kReservedBytes);
+          io.ReadBytes(reserved, kReservedBytes);
         }
         bLocked = locked;
         AnchorPoint = point;
@@ -340,20 +341,21 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
 }
 
 void TObject::ApplyDefaults() {
-  std::vector<uint8_t>* block = GetDefaultsBlock(false);
-  if (block == nullptr || (Label != nullptr && Label->SkipDefaultsOnce)) {
+  HGLOBAL block = GetDefaultsBlock(false);
+  if (block == 0 || (Label != nullptr && Label->SkipDefaultsOnce)) {
     if (Label != nullptr) Label->SkipDefaultsOnce = false;
     return;
   }
   TIO io;
-  io.SetMemoryHandle(block);
-  io.Open();
-  io.Rewind();
+  // The stream works on its own copy of the handle: reading never moves the kind's block.
+  HGLOBAL handle = block;
+  io.SetMemoryHandle(&handle);
   try {
+    io.Open();
+    io.Rewind();
     Load(io, true, false);
-  } catch (const TIOError&) {
+  } catch (const TXIO&) {
     // A record cut at the block's end: the object keeps what was read so far.
   }
-  io.Close();
   RfidRole = 100;
 }

@@ -19,11 +19,11 @@ std::string TRectangle::GetDefaultsFileName() {
   }
 }
 
-std::vector<uint8_t>* TRectangle::GetDefaultsBlock(bool create) {
+HGLOBAL TRectangle::GetDefaultsBlock(bool create) {
   switch (Kind) {
     case KindRectangle: case KindLine: case KindInverseBox: case KindEllipse:
       return GetKindDefaultsBlock(Kind, create);
     default:
-      return nullptr;
+      return 0;
   }
 }

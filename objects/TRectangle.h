@@ -13,7 +13,7 @@ class TRectangle : public TObject {
 
   TObject* Clone() override { return new TRectangle(*this); }
   std::string GetDefaultsFileName() override;
-  std::vector<uint8_t>* GetDefaultsBlock(bool create) override;
+  HGLOBAL GetDefaultsBlock(bool create) override;
   uint32_t GetPrintKind() override { return Kind; }
   bool IsPrinterNative() override { return true; }
 

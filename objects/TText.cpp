@@ -14,7 +14,7 @@ std::string TText::GetDefaultsFileName() {
   return info ? info->DefaultsFile : "";
 }
 
-std::vector<uint8_t>* TText::GetDefaultsBlock(bool create) {
+HGLOBAL TText::GetDefaultsBlock(bool create) {
   return GetKindDefaultsBlock(Kind, create);
 }
 

@@ -15,7 +15,7 @@ class TText : public TObject {
   bool IsPrinterNative() override { return UsesPrinterFont; }
   uint32_t GetPrintKind() override { return IsPrinterNative() ? KindText : KindPicture; }
   std::string GetDefaultsFileName() override;
-  std::vector<uint8_t>* GetDefaultsBlock(bool create) override;
+  HGLOBAL GetDefaultsBlock(bool create) override;
   uint32_t CheckVariableLink(int exportVariant) override;
 
   TKadroContents Contents;

@@ -11,6 +11,6 @@ TBarcode::TBarcode(const TBarcode& other)
       FixedDataLength(other.FixedDataLength),
       PrinterBarcode(other.PrinterBarcode) {}
 
-std::vector<uint8_t>* TBarcode::GetDefaultsBlock(bool create) {
+HGLOBAL TBarcode::GetDefaultsBlock(bool create) {
   return GetKindDefaultsBlock(KindBarcode, create);
 }

@@ -17,7 +17,7 @@ class TBarcode : public TObject {
   uint32_t GetPrintKind() override { return PrinterBarcode ? KindBarcode : KindPicture; }
   bool IsPrinterNative() override { return PrinterBarcode; }
   std::string GetDefaultsFileName() override { return "DB.DOB"; }
-  std::vector<uint8_t>* GetDefaultsBlock(bool create) override;
+  HGLOBAL GetDefaultsBlock(bool create) override;
 
   TKadroContents Contents;
   TKadroContents SecondText;

@@ -6,7 +6,7 @@ TGraphics::TGraphics(TLabel* label, uint32_t id) : TObject(label, id) { Kind = K
 
 std::string TGraphics::GetDefaultsFileName() { return "DG.DOB"; }
 
-std::vector<uint8_t>* TGraphics::GetDefaultsBlock(bool create) {
+HGLOBAL TGraphics::GetDefaultsBlock(bool create) {
   return GetKindDefaultsBlock(KindPicture, create);
 }
 

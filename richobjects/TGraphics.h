@@ -12,7 +12,7 @@ class TGraphics : public TObject {
   TObject* Clone() override { return new TGraphics(*this); }
   uint32_t GetPrintKind() override { return KindPicture; }
   std::string GetDefaultsFileName() override;
-  std::vector<uint8_t>* GetDefaultsBlock(bool create) override;
+  HGLOBAL GetDefaultsBlock(bool create) override;
   uint32_t CheckVariableLink(int exportVariant) override;
 
   std::string FileName;

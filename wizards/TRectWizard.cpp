@@ -1,25 +1,40 @@
 #include "wizards/TRectWizard.h"
 
-#include <fstream>
-#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "labelfile/TIO.h"
 #include "objects/TObject.h"
 #include "objects/TObjectDefaults.h"
 
 void SaveObjectDefaults(TObject& object) {
-  std::vector<uint8_t>* block = object.GetDefaultsBlock(true);
-  if (block == nullptr) return;
+  // The default-object file: created or emptied; skipped when it cannot be opened.
+  const std::string path = KindDefaultsFilePath(object.Kind);
+  if (!path.empty()) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      try {
+        TIO io;
+        io.SetFileHandle(fd);
+        io.Open();
+        object.Save(io, true);
+        io.Close();
+      } catch (const TXIO&) {
+        // A file that cannot be written is skipped; the block below is written all the same.
+      }
+      ::close(fd);
+    }
+  }
+  // The kind's block, made when missing.
+  HGLOBAL block = object.GetDefaultsBlock(true);
+  if (block == 0) return;
+  HGLOBAL handle = block;
   TIO io;
-  io.SetMemoryHandle(block);
+  io.SetMemoryHandle(&handle);
   io.Open();
   io.Rewind();
   object.Save(io, true);
   io.Close();
-  // The file holds the same bytes as the block, so that the start-up loader can copy it back.
-  const std::string path = KindDefaultsFilePath(object.Kind);
-  if (path.empty()) return;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return;
-  out.write(reinterpret_cast<const char*>(block->data()), static_cast<std::streamsize>(block->size()));
+  // A record that outgrew the block moved it: the kind keeps the new handle.
+  if (handle != block) SetKindDefaultsBlock(object.Kind, handle);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "platform/core/Folders.h"
+#include "platform/core/GlobalMemory.h"
 #include "tests/objects/ObjectTestSupport.h"
 #include "wizards/TRectWizard.h"
 
@@ -17,26 +19,23 @@ namespace {
 // A memory block with a stream on it, as the clipboard and the defaults blocks use.
 class MemoryRecord {
  public:
-  explicit MemoryRecord(size_t size = 4096) : block_(size, 0) {}
-  TIO& Write() {
-    io_ = std::make_unique<TIO>();
-    io_->SetMemoryHandle(&block_);
-    io_->Open();
-    io_->Rewind();
-    return *io_;
-  }
+  explicit MemoryRecord(size_t size = 4096) : block_(GlobalAlloc(GHND, size)) {}
+  ~MemoryRecord() { GlobalFree(block_); }
+  TIO& Write() { return Attach(); }
   TIO& Read() {
     if (io_) io_->Close();
+    return Attach();
+  }
+
+ private:
+  TIO& Attach() {
     io_ = std::make_unique<TIO>();
     io_->SetMemoryHandle(&block_);
     io_->Open();
     io_->Rewind();
     return *io_;
   }
-  std::vector<uint8_t>& Block() { return block_; }
-
- private:
-  std::vector<uint8_t> block_;
+  HGLOBAL block_;
   std::unique_ptr<TIO> io_;
 };
 
@@ -157,7 +156,7 @@ void WriteOldRecord(TIO& io, int version, int rotation) {
   if (version >= 8)
     for (int i = 0; i < 4; ++i) io.WriteDouble(1.5 + i, nullptr);
   const uint8_t color[4] = {1, 2, 3, 0};
-  io.WriteRaw(color, 4, nullptr);
+  io.WriteBytes(color, 4, nullptr);
   io.WriteInt(rotation, nullptr);
   if (version >= 3) {
     io.WriteInt(0, nullptr);
@@ -217,7 +216,7 @@ TEST_F(RecordTest, ARecordCutInTheMainStreamIsRefused) {
   io.WriteInt(0, nullptr);
   io.WriteLong(100, nullptr);  // the rectangle stops after its left edge
   TRectangle read(label.get(), 1);
-  EXPECT_THROW(read.Load(record.Read(), false, false), TIOError);
+  EXPECT_THROW(read.Load(record.Read(), false, false), TXIO);
 }
 
 TEST_F(RecordTest, ImpossibleValuesAreMendedOnReading) {
@@ -309,21 +308,26 @@ TEST_F(RecordTest, AFinishedWizardsDefaultsFileIsWrittenAndApplied) {
 
 TEST_F(RecordTest, ADefaultsBlockCutShortKeepsWhatWasRead) {
   std::unique_ptr<TRectangle> model(FullRectangle());
-  std::vector<uint8_t>* block = GetKindDefaultsBlock(302, true);
+  HGLOBAL block = GetKindDefaultsBlock(302, true);
   {
     TIO io;
-    io.SetMemoryHandle(block);
+    io.SetMemoryHandle(&block);
     io.Open();
     model->Save(io, true);
     io.Close();
   }
+  SetKindDefaultsBlock(302, block);
+  auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+  const size_t size = GlobalSize(block);
   // Keep only the first bytes, as a file longer than its block would be cut.
-  std::fill(block->begin() + 24, block->end(), 0);
+  std::fill(bytes + 40, bytes + size, 0);
   TRectangle fresh(label.get(), 2);
   EXPECT_NO_THROW(fresh.ApplyDefaults());
   EXPECT_EQ(fresh.RfidRole, 100);
   // Garbage in the block never crashes either.
-  for (size_t i = 0; i < block->size(); ++i) (*block)[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+  // ... and a block with the stream's mark and a lying length neither.
+  std::memcpy(bytes, "KDIO\xff\xff\xff\x7f\x01\xff\xff\xff\x7f", 13);
   TRectangle again(label.get(), 3);
   EXPECT_NO_THROW(again.ApplyDefaults());
 }

@@ -12,6 +12,7 @@
 #include "objects/TObjectDefaults.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
+#include "platform/core/GlobalMemory.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TParagraph.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -55,16 +56,15 @@ TEST_F(ObjectTest, EveryKindBuildsClonesAndNamesItsDefaultsAndPrintKind) {
     EXPECT_EQ(copy->ID, 5u);
     EXPECT_EQ(o->GetDefaultsFileName(), row.defaultsFile);
     const bool hasBlock = row.defaultsFile[0] != '\0';
-    EXPECT_EQ(o->GetDefaultsBlock(false) != nullptr || o->GetDefaultsBlock(true) != nullptr,
-              hasBlock);
+    EXPECT_EQ(o->GetDefaultsBlock(false) != 0 || o->GetDefaultsBlock(true) != 0, hasBlock);
     EXPECT_EQ(o->GetPrintKind(), row.printKind);
     EXPECT_STREQ(FindObjectKind(row.kind)->ClassName, row.className);
   }
   for (uint32_t code : {308u, 310u, 311u, 314u, 315u, 316u, 0u})
     EXPECT_EQ(CreateObjectOfKind(label.get(), code, 1), nullptr) << code;
   // Blocks are 512 bytes, the barcode's 1024.
-  EXPECT_EQ(GetKindDefaultsBlock(304, true)->size(), 1024u);
-  EXPECT_EQ(GetKindDefaultsBlock(302, true)->size(), 512u);
+  EXPECT_EQ(GlobalSize(GetKindDefaultsBlock(304, true)), 1024u);
+  EXPECT_EQ(GlobalSize(GetKindDefaultsBlock(302, true)), 512u);
   ClearKindDefaultsBlocks();
 }
 
