@@ -1,0 +1,140 @@
+#include "platform/barcode/TBarCanvas.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+struct TBarRasterCanvas::Impl {
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+};
+
+namespace {
+void SetColor(cairo_t* cr, COLORREF c) {
+  cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+}  // namespace
+
+TBarRasterCanvas::TBarRasterCanvas(int width, int height)
+    : impl_(std::make_unique<Impl>()), width_(std::max(1, width)), height_(std::max(1, height)) {
+  impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+  impl_->cr = cairo_create(impl_->surface);
+  Clear();
+}
+
+TBarRasterCanvas::~TBarRasterCanvas() {
+  cairo_destroy(impl_->cr);
+  cairo_surface_destroy(impl_->surface);
+}
+
+void TBarRasterCanvas::Clear() {
+  cairo_set_source_rgb(impl_->cr, 1, 1, 1);
+  cairo_paint(impl_->cr);
+}
+
+void TBarRasterCanvas::FillRect(const RECT& r, COLORREF color) {
+  if (r.IsEmpty()) return;
+  cairo_t* cr = impl_->cr;
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  SetColor(cr, color);
+  cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
+  cairo_fill(cr);
+}
+
+void TBarRasterCanvas::FillPolygon(const std::vector<POINT>& points, COLORREF color) {
+  if (points.size() < 3) return;
+  cairo_t* cr = impl_->cr;
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  SetColor(cr, color);
+  cairo_move_to(cr, points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+void TBarRasterCanvas::FillEllipse(double cx, double cy, double rx, double ry, COLORREF color) {
+  if (rx <= 0 || ry <= 0) return;
+  cairo_t* cr = impl_->cr;
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  SetColor(cr, color);
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_scale(cr, rx, ry);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+  cairo_fill(cr);
+}
+
+void TBarRasterCanvas::DrawText(const std::string& utf8, const RECT& box, int align, const TBarFont& font,
+                                int pixelHeight, int quarterTurns, COLORREF color) {
+  if (utf8.empty() || pixelHeight <= 0) return;
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+  SetColor(cr, color);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, font.Face.c_str());
+  pango_font_description_set_absolute_size(desc, pixelHeight * 0.8 * PANGO_SCALE);
+  pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.Weight > 0 ? font.Weight : 400));
+  pango_font_description_set_style(desc, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_layout_set_font_description(layout, desc);
+  pango_layout_set_text(layout, utf8.c_str(), -1);
+  int tw = 0, th = 0;
+  pango_layout_get_pixel_size(layout, &tw, &th);
+  // The box is in device orientation; lay the text out along its long side.
+  const int turns = quarterTurns & 3;
+  const bool sideways = turns % 2 == 1;
+  const double lineLength = sideways ? box.Height() : box.Width();
+  const double lineDepth = sideways ? box.Width() : box.Height();
+  double along = align == 0 ? 0 : (align == 1 ? (lineLength - tw) / 2 : lineLength - tw);
+  double across = (lineDepth - th) / 2;
+  switch (turns) {
+    case 0: cairo_translate(cr, box.left + along, box.top + across); break;
+    case 1: cairo_translate(cr, box.left + across, box.bottom - along); cairo_rotate(cr, -M_PI / 2); break;
+    case 2: cairo_translate(cr, box.right - along, box.bottom - across); cairo_rotate(cr, M_PI); break;
+    case 3: cairo_translate(cr, box.right - across, box.top + along); cairo_rotate(cr, M_PI / 2); break;
+  }
+  pango_cairo_show_layout(cr, layout);
+  pango_font_description_free(desc);
+  g_object_unref(layout);
+  cairo_restore(cr);
+}
+
+uint8_t TBarRasterCanvas::Gray(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 255;
+  cairo_surface_flush(impl_->surface);
+  const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
+  int stride = cairo_image_surface_get_stride(impl_->surface);
+  uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+  unsigned r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+  return static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
+}
+
+std::vector<uint8_t> TBarRasterCanvas::GrayBytes() const {
+  std::vector<uint8_t> out(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  cairo_surface_flush(impl_->surface);
+  const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
+  int stride = cairo_image_surface_get_stride(impl_->surface);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+      unsigned r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      out[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] =
+          static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
+    }
+  return out;
+}
+
+bool TBarRasterCanvas::WritePng(const std::string& path) const {
+  return cairo_surface_write_to_png(impl_->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+void TBarRasterCanvas::ReleaseFontCaches() {
+  pango_cairo_font_map_set_default(nullptr);
+  cairo_debug_reset_static_data();
+  FcFini();
+}

@@ -1,0 +1,338 @@
+#include "platform/barcode/TLabelBarServer.h"
+
+#include "platform/barcode/BarSymbol.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/core/TextConv.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace bc = kadro::platform::barcode;
+
+namespace {
+
+int32_t DeviceDpi(const TBarScale& device, const TBarPrinter& printer) {
+  if (device.DpiX > 0) return device.DpiX;
+  if (printer.Dpi > 0) return printer.Dpi;
+  return 300;
+}
+
+// Printer dots to label units (0.01 mm), rounded half up.
+LONG DotsToUnits(int32_t dots, int32_t dpi) {
+  return static_cast<LONG>((static_cast<int64_t>(dots) * 2540 * 2 + dpi) / (2 * static_cast<int64_t>(dpi)));
+}
+
+// Label units to device pixels of a scale, rounded half away from zero.
+LONG ToDevice(const TBarScale& s, LONG v, bool horizontal) {
+  if (s.PpmmX == 0) return 0;
+  long double p = horizontal ? s.PpmmX : s.PpmmY;
+  long double r = static_cast<long double>(v) * p * 0.01L * s.Zoom * 0.01L;
+  r += v >= 0 ? 0.5L : -0.5L;
+  return static_cast<LONG>(r);
+}
+
+// A point of the upright symbol (W x H dots) after quarterTurns counter-clockwise turns.
+POINT Turn(LONG x, LONG y, LONG w, LONG h, int quarterTurns) {
+  switch (quarterTurns & 3) {
+    case 1: return {y, w - x};
+    case 2: return {w - x, h - y};
+    case 3: return {h - y, x};
+    default: return {x, y};
+  }
+}
+
+RECT TurnRect(const RECT& r, LONG w, LONG h, int quarterTurns) {
+  POINT a = Turn(r.left, r.top, w, h, quarterTurns);
+  POINT b = Turn(r.right, r.bottom, w, h, quarterTurns);
+  return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> DriverRecord(const TBarcodeData& data, const bc::BarSymbol& sym, const std::string& utf8,
+                                  int32_t barHeight) {
+  std::vector<uint8_t> out;
+  PutLe(out, 1, 2);
+  PutLe(out, static_cast<uint32_t>(data.Type), 4);
+  PutLe(out, data.Rotation & 3u, 1);
+  PutLe(out, static_cast<uint32_t>(sym.module), 4);
+  PutLe(out, static_cast<uint32_t>(barHeight), 4);
+  PutLe(out, static_cast<uint32_t>(data.TextPosition), 4);
+  PutLe(out, data.QuietZone ? 1 : 0, 1);
+  PutLe(out, (data.RequestBits & BarRequestPrinterValue) && data.PrinterValueAllowed ? 1 : 0, 1);
+  PutLe(out, static_cast<uint32_t>(utf8.size()), 4);
+  out.insert(out.end(), utf8.begin(), utf8.end());
+  return out;
+}
+
+}  // namespace
+
+std::vector<int32_t> TBarAxisData::Sizes() const {
+  std::vector<int32_t> sizes;
+  for (int32_t m : Multipliers) sizes.push_back(m * Step + Offset1 + Offset2);
+  return sizes;
+}
+
+TLabelBarServer::TLabelBarServer(TBarServerBase* base) : base_(base) {}
+
+void TLabelBarServer::SetPrinterA(const TBarPrinter& printer, bool useDriverCommands) {
+  printer_ = printer;
+  useDriverCommands_ = useDriverCommands;
+}
+
+void TLabelBarServer::SetDefaultBarcode(int32_t type, int32_t variant) {
+  if (bc::FindType(type)) defaultType_ = type;
+  defaultVariant_ = variant;
+}
+
+void TLabelBarServer::SetDefaults(const TBarScale& device, TBarcodeData& data) const {
+  const bc::BarcodeType* type = bc::FindType(defaultType_);
+  if (!type) type = bc::FindType(bc::TypeCode128);
+  int32_t dpi = DeviceDpi(device, printer_);
+  data = TBarcodeData{};
+  data.Type = type->id;
+  data.TypeName = type->name;
+  data.FormatID = type->formatId;
+  data.MultiLine = type->multiLine;
+  data.TextPosition = type->textPosition;
+  data.QuietZone = base_ ? base_->QuietZonesByDefault() : true;
+  // A Code 39 check character is optional and most readers are not set up for it.
+  data.IncludeCD = !(type->id == bc::TypeCode39 || type->id == bc::TypeCode39FullAscii);
+  data.AutoCD = true;
+  data.PrinterBarcode = useDriverCommands_;
+  data.ModuleWidth = bc::ModuleDots(data, *type, dpi);
+  data.BarHeight = type->shape == bc::SymbolShape::Linear ? bc::BarHeightDots(data, *type, dpi) : 0;
+  data.TextFont.Height = bc::TextHeightDots(data, dpi);
+  data.TextSizeX = data.TextSizeY = data.TextFont.Height;
+  data.PrinterValueAllowed = type->printerValue;
+  data.DeviceDpi = dpi;
+}
+
+int TLabelBarServer::ProcessBarcode(const TBarScale& device, TBarcodeData& data, const char16_t* text, int length,
+                                    TBarAxisData& axisX, TBarAxisData& axisY, SIZE& size) const {
+  const bc::BarcodeType* type = bc::FindType(data.Type);
+  if (!type) return bc::BarUnknownType;
+  const int32_t dpi = DeviceDpi(device, printer_);
+  std::u16string value = text && length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
+  bc::BarSymbol sym;
+  int rc = bc::EncodeSymbol(data, value, dpi, sym, nullptr);
+  if (rc != bc::BarOk) return rc;
+
+  data.TypeName = type->name;
+  data.FormatID = type->formatId;
+  data.MultiLine = type->multiLine;
+  data.DeviceDpi = dpi;
+  if (data.ModuleWidth <= 0) data.ModuleWidth = sym.module;
+  const bool freeHeight = type->shape == bc::SymbolShape::Linear;
+  if (freeHeight && data.BarHeight <= 0) data.BarHeight = bc::BarHeightDots(data, *type, dpi);
+  data.SymbolWidth = sym.width;
+  data.SymbolHeight = sym.height;
+  data.WidthModules = sym.widthModules;
+  data.HeightModules = sym.heightModules;
+  data.QuietZoneSizes[0] = sym.quietX;
+  data.QuietZoneSizes[1] = sym.quietY;
+  data.QuietZoneSizes[2] = 0;
+  data.TextSizeX = data.TextSizeY = data.TextPosition != BarTextNone && freeHeight ? bc::TextHeightDots(data, dpi) : 0;
+  data.Native = printer_.LabelDriver && useDriverCommands_ && type->nativeCapable && !data.ForcePicture &&
+                !(base_ && base_->NoKadroDriver());
+  data.PrinterValueAllowed = type->printerValue && data.Native;
+  data.DriverPayload = data.Native ? DriverRecord(data, sym, kadro::platform::Utf16ToUtf8(value), data.BarHeight)
+                                   : std::vector<uint8_t>();
+
+  // Allowed sizes: one step per whole module width, so every choice keeps bars on whole dots.
+  const int32_t quietModules = data.QuietZone ? type->quietModules : 0;
+  const int32_t quietModulesV = data.QuietZone ? type->quietModulesV : 0;
+  const int32_t stepAlong = sym.widthModules + 2 * quietModules;
+  const int32_t stepAcross = sym.heightModules + 2 * quietModulesV;
+  axisX = TBarAxisData{};
+  axisY = TBarAxisData{};
+  axisY.Horizontal = false;
+  axisX.Step = std::max<int32_t>(1, stepAlong);
+  axisX.Extent = sym.width;
+  for (int32_t m = 1; m <= bc::kMaxModuleDots && m * axisX.Step <= bc::kMaxSymbolDots; ++m) axisX.Multipliers.push_back(m);
+  axisY.Extent = sym.height;
+  if (freeHeight) {
+    axisY.Step = 1;
+  } else {
+    axisY.Step = std::max<int32_t>(1, stepAcross);
+    for (int32_t m = 1; m <= bc::kMaxModuleDots && m * axisY.Step <= bc::kMaxSymbolDots; ++m)
+      axisY.Multipliers.push_back(m);
+  }
+
+  LONG w = DotsToUnits(sym.width, dpi), h = DotsToUnits(sym.height, dpi);
+  size = (data.Rotation & 1) ? SIZE{h, w} : SIZE{w, h};
+  return bc::BarOk;
+}
+
+void TLabelBarServer::ResizeBarcode(const TBarScale& device, TBarcodeData& data, SIZE requested) const {
+  const bc::BarcodeType* type = bc::FindType(data.Type);
+  if (!type || data.WidthModules <= 0) return;
+  const int32_t dpi = DeviceDpi(device, printer_);
+  const bool sideways = (data.Rotation & 1) != 0;
+  auto toDots = [dpi](LONG units) { return static_cast<int32_t>(std::max<int64_t>(0, int64_t(units) * dpi / 2540)); };
+  const int32_t along = toDots(sideways ? requested.cy : requested.cx);
+  const int32_t across = toDots(sideways ? requested.cx : requested.cy);
+  const int32_t quietModules = data.QuietZone ? type->quietModules : 0;
+  const int32_t quietModulesV = data.QuietZone ? type->quietModulesV : 0;
+  int32_t x = along / (data.WidthModules + 2 * quietModules);
+  if (data.HeightModules > 0) x = std::min(x, across / (data.HeightModules + 2 * quietModulesV));
+  x = std::clamp<int32_t>(x, 1, bc::kMaxModuleDots);
+  data.ModuleWidth = x;
+  if (type->shape == bc::SymbolShape::Linear) {
+    int32_t text = data.TextPosition != BarTextNone ? bc::TextHeightDots(data, dpi) + x : 0;
+    data.BarHeight = std::max<int32_t>(1, across - text - 2 * quietModulesV * x);
+  }
+}
+
+void TLabelBarServer::PaintBarcode(const TBarScale& paint, TBarCanvas& canvas, const RECT& rect, POINT origin,
+                                   TBarcodeData& data, const char16_t* text, int length) const {
+  const int32_t printerDpi = data.DeviceDpi > 0 ? data.DeviceDpi : DeviceDpi(TBarScale{}, printer_);
+  std::u16string value = text && length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
+  bc::BarSymbol sym;
+  if (bc::EncodeSymbol(data, value, printerDpi, sym, nullptr) != bc::BarOk) return;
+
+  // Device pixels per printer dot; exactly 1 when painting on the printer itself.
+  const double fx = paint.DpiX > 0 ? paint.DpiX * (paint.Zoom / 100.0) / printerDpi : 1.0;
+  const double fy = paint.DpiY > 0 ? paint.DpiY * (paint.Zoom / 100.0) / printerDpi : fx;
+  const LONG left = ToDevice(paint, rect.left, true) - origin.x;
+  const LONG top = ToDevice(paint, rect.top, false) - origin.y;
+  const int turns = data.Rotation & 3;
+  auto px = [&](double v) { return static_cast<LONG>(std::lround(v * fx)); };
+  auto py = [&](double v) { return static_cast<LONG>(std::lround(v * fy)); };
+  auto place = [&](const RECT& r) {
+    RECT t = TurnRect(r, sym.width, sym.height, turns);
+    return RECT{left + px(t.left), top + py(t.top), left + px(t.right), top + py(t.bottom)};
+  };
+  const COLORREF ink = data.Color;
+  for (const RECT& bar : sym.bars) canvas.FillRect(place(bar), ink);
+  for (const auto& hex : sym.hexagons) {
+    std::vector<POINT> pts;
+    for (const POINT& p : hex) {
+      POINT t = Turn(p.x, p.y, sym.width, sym.height, turns);
+      pts.push_back(POINT{left + px(t.x), top + py(t.y)});
+    }
+    canvas.FillPolygon(pts, ink);
+  }
+  for (const auto& c : sym.circles) {
+    // Circles are round, so turning moves only their centres.
+    double cx = c.cx, cy = c.cy;
+    switch (turns) {
+      case 1: cx = c.cy; cy = sym.width - c.cx; break;
+      case 2: cx = sym.width - c.cx; cy = sym.height - c.cy; break;
+      case 3: cx = sym.height - c.cy; cy = c.cx; break;
+      default: break;
+    }
+    canvas.FillEllipse(left + cx * fx, top + cy * fy, c.radius * fx, c.radius * fy,
+                       c.background ? RGB(255, 255, 255) : ink);
+  }
+  for (const auto& t : sym.texts) {
+    RECT box{t.x - sym.width, t.top, t.x + sym.width, t.top + t.height};
+    if (t.align == 0) box.left = t.x;
+    if (t.align == 2) box.right = t.x;
+    canvas.DrawText(t.text, place(box), t.align, data.TextFont, py(t.height), turns, ink);
+  }
+}
+
+namespace {
+constexpr uint32_t kEngineRecordVersion = 1;
+}
+
+bool TLabelBarServer::SaveBarcode(TBarcodeIO& io, const TBarcodeData& data, bool newForm) const {
+  std::vector<uint8_t> out;
+  PutLe(out, kEngineRecordVersion, 4);
+  PutLe(out, static_cast<uint32_t>(data.ModuleWidth), 4);
+  PutLe(out, static_cast<uint32_t>(data.BarHeight), 4);
+  PutLe(out, static_cast<uint32_t>(data.Option1), 4);
+  PutLe(out, static_cast<uint32_t>(data.Option2), 4);
+  if (newForm) {
+    PutLe(out, static_cast<uint32_t>(data.TextSizeX), 4);
+    PutLe(out, static_cast<uint32_t>(data.TextSizeY), 4);
+    PutLe(out, data.MaskFlag ? 1 : 0, 1);
+  }
+  return io.Write(out.data(), out.size());
+}
+
+bool TLabelBarServer::LoadBarcode(TBarcodeIO& io, TBarcodeData& data, bool newForm) const {
+  auto read32 = [&io](int32_t& v) {
+    uint8_t b[4];
+    if (!io.Read(b, 4)) return false;
+    v = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    return true;
+  };
+  int32_t version = 0, module = 0, height = 0, o1 = 0, o2 = 0, tx = 0, ty = 0;
+  uint8_t mask = 0;
+  if (!read32(version) || version < 1 || !read32(module) || !read32(height) || !read32(o1) || !read32(o2)) return false;
+  if (newForm && (!read32(tx) || !read32(ty) || !io.Read(&mask, 1))) return false;
+  // Sizes outside what the engine draws mark a damaged record; the description keeps its own.
+  if (module < 0 || module > kadro::platform::barcode::kMaxModuleDots || height < 0 ||
+      height > kadro::platform::barcode::kMaxSymbolDots)
+    return false;
+  data.ModuleWidth = module;
+  data.BarHeight = height;
+  data.Option1 = o1;
+  data.Option2 = o2;
+  if (newForm) {
+    data.TextSizeX = tx;
+    data.TextSizeY = ty;
+    data.MaskFlag = mask != 0;
+  }
+  return true;
+}
+
+int TLabelBarServer::GetAdvancedError(const TBarcodeData& data, const char16_t* text, int length, char* buffer,
+                                      int size, int) const {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = '\0';
+  std::u16string value = text && length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
+  bc::BarSymbol sym;
+  std::string why;
+  const int32_t dpi = data.DeviceDpi > 0 ? data.DeviceDpi : DeviceDpi(TBarScale{}, printer_);
+  if (bc::EncodeSymbol(data, value, dpi, sym, &why) == bc::BarOk) return 0;
+  std::string_view cut = kadro::platform::CutUtf8(why, static_cast<size_t>(size - 1));
+  std::memcpy(buffer, cut.data(), cut.size());
+  buffer[cut.size()] = '\0';
+  return static_cast<int>(cut.size());
+}
+
+int TLabelBarServer::GetSpecificData(const TBarcodeData*, int32_t type, int item, const void*, int32_t* value,
+                                     void*, int) const {
+  const bc::BarcodeType* t = bc::FindType(type);
+  if (!t || !value) return 0;
+  switch (item) {
+    case 8:
+      *value = t->printerValue ? 8 : 0;
+      return 1000;
+    default:
+      return 0;
+  }
+}
+
+bool TLabelBarServer::GetBarcodeName(int32_t type, std::string& name) const {
+  const bc::BarcodeType* t = bc::FindType(type);
+  if (!t) return false;
+  name = t->name;
+  return true;
+}
+
+std::string TLabelBarServer::GetBarcodeProperty(const TBarcodeData& data, const std::string& name) const {
+  using kadro::platform::EqualsNoCase;
+  if (EqualsNoCase(name, "Type")) return std::to_string(data.Type);
+  if (EqualsNoCase(name, "TypeName")) {
+    std::string n;
+    return GetBarcodeName(data.Type, n) ? n : data.TypeName;
+  }
+  if (EqualsNoCase(name, "ModuleWidth")) return std::to_string(data.ModuleWidth);
+  if (EqualsNoCase(name, "BarHeight")) return std::to_string(data.BarHeight);
+  if (EqualsNoCase(name, "Width")) return std::to_string(data.SymbolWidth);
+  if (EqualsNoCase(name, "Height")) return std::to_string(data.SymbolHeight);
+  if (EqualsNoCase(name, "Rotation")) return std::to_string(data.Rotation * 90);
+  if (EqualsNoCase(name, "QuietZone")) return data.QuietZone ? "true" : "false";
+  if (EqualsNoCase(name, "Format")) return std::to_string(data.FormatID);
+  return {};
+}
+
+int TLabelBarServer::DefineBarcode(const TBarScale&, TBarcodeData&, void*, int, int) const { return 1; }

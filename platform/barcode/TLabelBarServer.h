@@ -1,0 +1,116 @@
+// One label's view of the barcode engine: it encodes, sizes, paints, loads and saves the
+// barcodes of that label for the label's printer.
+//
+// Units: the scale records carry a device's dots per inch (the device scale is the label
+// printer's); every size the engine computes is in that printer's dots, so a printed bar always
+// covers whole dots. Sizes handed back to the label are in label units (0.01 mm).
+//
+// Result codes of ProcessBarcode: 0 encoded; 20 no data; 21 too long; 22 invalid data; 23 not
+// the fixed or an even length; 24 wrong check digit; 25 too short; 220 the symbol is larger than
+// the engine draws; 222 unknown barcode type. GetAdvancedError explains the last one in words.
+//
+// The driver record (TBarcodeData::DriverPayload) that the label-printer driver receives with
+// function 6097, little-endian: u16 record version (1), i32 type, u8 quarter turns, i32 module
+// dots, i32 bar height dots, i32 text position, u8 quiet zone, u8 printer-side value, u32 data
+// length, the data in UTF-8.
+#pragma once
+
+#include "platform/barcode/TBarCanvas.h"
+#include "platform/barcode/TBarcodeData.h"
+#include "platform/core/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TBarServerBase;
+
+// A device scale: zoom percent, pixels per millimetre and dots per inch per axis (the same
+// fields, in the same order, as the label's own scale record).
+struct TBarScale {
+  int32_t Zoom = 100;
+  double PpmmX = 0;
+  double PpmmY = 0;
+  int32_t DpiX = 0;
+  int32_t DpiY = 0;
+  static TBarScale FromDpi(int dpi, int zoom = 100) {
+    return TBarScale{zoom, dpi / 25.4, dpi / 25.4, dpi, dpi};
+  }
+};
+
+// Allowed sizes of one axis, in printer dots: Multipliers[i] * Step + Offset1 + Offset2; no
+// multipliers: any size (the label's own axis record has the same fields).
+struct TBarAxisData {
+  int32_t Step = 100;
+  int32_t Extent = 0;
+  int32_t Offset1 = 0;
+  int32_t Offset2 = 0;
+  std::vector<int32_t> Multipliers;
+  bool Horizontal = true;
+  std::vector<int32_t> Sizes() const;
+};
+
+// The printer a label prints on, as far as the engine cares.
+struct TBarPrinter {
+  std::string Name;
+  bool LabelDriver = false;  // the maker's label-printer driver, which can draw barcodes itself
+  int32_t Dpi = 0;
+};
+
+class TLabelBarServer {
+ public:
+  explicit TLabelBarServer(TBarServerBase* base);
+
+  // The label's printer and whether the label lets the driver draw barcodes.
+  void SetPrinterA(const TBarPrinter& printer, bool useDriverCommands);
+  const TBarPrinter& Printer() const { return printer_; }
+
+  // The type and variant new barcodes of this label get.
+  void SetDefaultBarcode(int32_t type, int32_t variant);
+  int32_t DefaultType() const { return defaultType_; }
+  // Fills data with a complete default barcode of the default type for the device scale.
+  void SetDefaults(const TBarScale& device, TBarcodeData& data) const;
+
+  // Checks and encodes text; on success fills both axes with the allowed sizes in printer dots
+  // and size with the barcode's size in label units (turned with the barcode), and brings the
+  // description up to date (format, flags, driver record). Answers the result code.
+  int ProcessBarcode(const TBarScale& device, TBarcodeData& data, const char16_t* text, int length,
+                     TBarAxisData& axisX, TBarAxisData& axisY, SIZE& size) const;
+  // Chooses module width and bar height so that the next encoding fits requested (label units)
+  // as closely as whole dots allow.
+  void ResizeBarcode(const TBarScale& device, TBarcodeData& data, SIZE requested) const;
+  // Paints the barcode into rect (label units) on canvas at the painting scale, shifted by
+  // origin (device pixels). At the printer's own scale every bar covers whole pixels.
+  void PaintBarcode(const TBarScale& paint, TBarCanvas& canvas, const RECT& rect, POINT origin,
+                    TBarcodeData& data, const char16_t* text, int length) const;
+
+  // The engine's part of the label record (after TBarcodeData::Load/Save).
+  bool LoadBarcode(TBarcodeIO& io, TBarcodeData& data, bool newForm) const;
+  bool SaveBarcode(TBarcodeIO& io, const TBarcodeData& data, bool newForm) const;
+
+  // Explains why text fails for data into buffer (at most size bytes with the zero); empty
+  // when it encodes. Answers the length written.
+  int GetAdvancedError(const TBarcodeData& data, const char16_t* text, int length, char* buffer, int size,
+                       int flags) const;
+  // Facts about a type. Item 8: *value gets bit 3 (8) when the type can take a printer-side
+  // value. Answers 1000 when the engine answered, 0 otherwise.
+  int GetSpecificData(const TBarcodeData* data, int32_t type, int item, const void* in, int32_t* value,
+                      void* out, int outSize) const;
+  // The name of a type; false for an unknown one.
+  bool GetBarcodeName(int32_t type, std::string& name) const;
+  // A named property of a barcode as text ("Type", "TypeName", "ModuleWidth", "BarHeight",
+  // "Width", "Height", "Rotation", "QuietZone", "Format"); "" for an unknown name.
+  std::string GetBarcodeProperty(const TBarcodeData& data, const std::string& name) const;
+  // The interactive definition dialog; without a user interface it changes nothing and answers
+  // 1 (cancelled).
+  int DefineBarcode(const TBarScale& device, TBarcodeData& data, void* parent, int unit, int preference) const;
+
+  TBarServerBase* Base() const { return base_; }
+
+ private:
+  TBarServerBase* base_;
+  TBarPrinter printer_;
+  bool useDriverCommands_ = false;
+  int32_t defaultType_ = 4;  // Code 128
+  int32_t defaultVariant_ = 0;
+};

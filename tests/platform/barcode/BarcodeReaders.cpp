@@ -1,0 +1,49 @@
+#include "tests/platform/barcode/BarcodeReaders.h"
+
+#include <dmtx.h>
+#include <zbar.h>
+
+namespace kadro::test {
+using namespace zbar;
+
+std::vector<std::string> ReadWithZbar(const TBarRasterCanvas& raster) {
+  std::vector<uint8_t> gray = raster.GrayBytes();
+  zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+  zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
+  // Report UPC as UPC, not as the EAN-13 it also is.
+  zbar_image_scanner_set_config(scanner, ZBAR_UPCA, ZBAR_CFG_ENABLE, 1);
+  zbar_image_scanner_set_config(scanner, ZBAR_UPCE, ZBAR_CFG_ENABLE, 1);
+  zbar_image_t* image = zbar_image_create();
+  zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+  zbar_image_set_size(image, static_cast<unsigned>(raster.Width()), static_cast<unsigned>(raster.Height()));
+  zbar_image_set_data(image, gray.data(), gray.size(), nullptr);
+  std::vector<std::string> found;
+  if (zbar_scan_image(scanner, image) > 0) {
+    for (const zbar_symbol_t* s = zbar_image_first_symbol(image); s; s = zbar_symbol_next(s))
+      found.push_back(std::string(zbar_get_symbol_name(zbar_symbol_get_type(s))) + ":" +
+                      std::string(zbar_symbol_get_data(s), zbar_symbol_get_data_length(s)));
+  }
+  zbar_image_destroy(image);
+  zbar_image_scanner_destroy(scanner);
+  return found;
+}
+
+std::string ReadWithDmtx(const TBarRasterCanvas& raster) {
+  std::vector<uint8_t> gray = raster.GrayBytes();
+  std::string out;
+  DmtxImage* img = dmtxImageCreate(gray.data(), raster.Width(), raster.Height(), DmtxPack8bppK);
+  DmtxDecode* dec = dmtxDecodeCreate(img, 1);
+  DmtxTime timeout = dmtxTimeAdd(dmtxTimeNow(), 5000);
+  if (DmtxRegion* reg = dmtxRegionFindNext(dec, &timeout)) {
+    if (DmtxMessage* msg = dmtxDecodeMatrixRegion(dec, reg, DmtxUndefined)) {
+      out.assign(reinterpret_cast<const char*>(msg->output), msg->outputIdx);
+      dmtxMessageDestroy(&msg);
+    }
+    dmtxRegionDestroy(&reg);
+  }
+  dmtxDecodeDestroy(&dec);
+  dmtxImageDestroy(&img);
+  return out;
+}
+
+}  // namespace kadro::test

@@ -1,0 +1,17 @@
+// Independent readers for what the engine paints: zbar for linear codes, QR and PDF417,
+// libdmtx for DataMatrix.
+#pragma once
+
+#include "platform/barcode/TBarCanvas.h"
+
+#include <string>
+#include <vector>
+
+namespace kadro::test {
+
+// Every symbol zbar finds in the raster, as "<symbology>:<data>".
+std::vector<std::string> ReadWithZbar(const TBarRasterCanvas& raster);
+// The data of the first DataMatrix libdmtx finds, or "".
+std::string ReadWithDmtx(const TBarRasterCanvas& raster);
+
+}  // namespace kadro::test

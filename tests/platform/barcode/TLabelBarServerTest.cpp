@@ -1,0 +1,340 @@
+#include "platform/barcode/TLabelBarServer.h"
+
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/checkdigit/TAlgo.h"
+#include "tests/platform/barcode/BarcodeReaders.h"
+#include "tests/support/KadroFixture.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace bc = kadro::platform::barcode;
+using kadro::test::ReadWithDmtx;
+using kadro::test::ReadWithZbar;
+
+namespace {
+
+constexpr int kMargin = 20;
+
+class BarcodeEngineTest : public kadro::test::KadroTest {
+ protected:
+  TAlgo algo;
+  TBarServerBase base{1, "", false, &algo, false, 12};
+  TLabelBarServer server{&base};
+
+  TBarcodeData Defaults(int32_t type, int dpi) {
+    server.SetDefaultBarcode(type, 0);
+    TBarcodeData data;
+    server.SetDefaults(TBarScale::FromDpi(dpi), data);
+    return data;
+  }
+
+  int Process(TBarcodeData& data, const std::u16string& text, int dpi, SIZE* sizeOut = nullptr) {
+    TBarAxisData ax, ay;
+    SIZE size{};
+    int rc = server.ProcessBarcode(TBarScale::FromDpi(dpi), data, text.data(), static_cast<int>(text.size()), ax, ay, size);
+    if (sizeOut) *sizeOut = size;
+    return rc;
+  }
+
+  // Encodes and paints at the printer's own resolution into a white raster with a margin.
+  std::unique_ptr<TBarRasterCanvas> Render(TBarcodeData& data, const std::u16string& text, int dpi) {
+    if (Process(data, text, dpi) != 0) return nullptr;
+    bool sideways = data.Rotation & 1;
+    int w = (sideways ? data.SymbolHeight : data.SymbolWidth) + 2 * kMargin;
+    int h = (sideways ? data.SymbolWidth : data.SymbolHeight) + 2 * kMargin;
+    auto raster = std::make_unique<TBarRasterCanvas>(w, h);
+    server.PaintBarcode(TBarScale::FromDpi(dpi), *raster, RECT{0, 0, 0, 0}, POINT{-kMargin, -kMargin}, data,
+                        text.data(), static_cast<int>(text.size()));
+    return raster;
+  }
+};
+
+struct RoundTrip {
+  int32_t type;
+  std::u16string data;
+  std::string expected;  // "<reader symbology>:<data>", or "DataMatrix:<data>" for libdmtx
+};
+
+const std::u16string kGs1Data = u"\u00BC" u"0109501101530003" u"17260101" u"10BATCH7";
+
+TEST_F(BarcodeEngineTest, EverySymbologyReadsBackAtPrinterResolution) {
+  const RoundTrip cases[] = {
+      {bc::TypeEan13, u"400638133393", "EAN-13:4006381333931"},
+      {bc::TypeEan13, u"4006381333931", "EAN-13:4006381333931"},
+      {bc::TypeEan8, u"9638507", "EAN-8:96385074"},
+      {bc::TypeUpcA, u"03600029145", "UPC-A:036000291452"},
+      {bc::TypeUpcE, u"04252614", "UPC-E:04252614"},
+      {bc::TypeCode39, u"KADRO-39", "CODE-39:KADRO-39"},
+      {bc::TypeCode93, u"TEST93", "CODE-93:TEST93"},
+      {bc::TypeCode128, u"Kadro label 128", "CODE-128:Kadro label 128"},
+      {bc::TypeGs1_128, kGs1Data, "CODE-128:0109501101530003172601011" "0BATCH7"},
+      {bc::TypeGs1_128, u"(01)09501101530003(10)AB12", "CODE-128:010950110153000310AB12"},
+      {bc::TypeInterleaved2of5, u"12345678", "I2/5:12345678"},
+      {bc::TypeItf14, u"1540014128876", "I2/5:15400141288763"},
+      {bc::TypeCodabar, u"A40156B", "Codabar:A40156B"},
+      {bc::TypeDataBarOmni, u"0950110153000", "DataBar:0109501101530003"},
+      {bc::TypeDataBarExpanded, u"\u00BC" u"01095011015300033103000123", "DataBar-Exp:01095011015300033103000123"},
+      {bc::TypeQrCode, u"https://example.org/kadro?id=42", "QR-Code:https://example.org/kadro?id=42"},
+      {bc::TypeGs1QrCode, kGs1Data, "QR-Code:0109501101530003172601011" "0BATCH7"},
+      {bc::TypeDataMatrix, u"Kadro DataMatrix 0123456789", "DataMatrix:Kadro DataMatrix 0123456789"},
+  };
+  for (int dpi : {203, 300}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(dpi) + " dpi, type " + std::to_string(c.type) + ", " + c.expected);
+      TBarcodeData data = Defaults(c.type, dpi);
+      auto raster = Render(data, c.data, dpi);
+      ASSERT_TRUE(raster);
+      if (c.expected.rfind("DataMatrix:", 0) == 0) {
+        EXPECT_EQ("DataMatrix:" + ReadWithDmtx(*raster), c.expected);
+      } else {
+        auto found = ReadWithZbar(*raster);
+        ASSERT_EQ(found.size(), 1u);
+        std::string got = found[0];
+        got.erase(std::remove(got.begin(), got.end(), '\x1d'), got.end());  // FNC1 separators
+        EXPECT_EQ(got, c.expected);
+      }
+    }
+  }
+}
+
+TEST_F(BarcodeEngineTest, TurnedSymbolsReadBack) {
+  for (uint8_t turns = 0; turns < 4; ++turns) {
+    SCOPED_TRACE(turns);
+    TBarcodeData data = Defaults(bc::TypeCode128, 300);
+    data.Rotation = turns;
+    auto raster = Render(data, u"TURN-128", 300);
+    ASSERT_TRUE(raster);
+    auto found = ReadWithZbar(*raster);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], "CODE-128:TURN-128");
+    TBarcodeData dm = Defaults(bc::TypeDataMatrix, 300);
+    dm.Rotation = turns;
+    auto matrix = Render(dm, u"TURNED", 300);
+    ASSERT_TRUE(matrix);
+    EXPECT_EQ(ReadWithDmtx(*matrix), "TURNED");
+  }
+}
+
+// Runs of equal colour along one raster row.
+std::vector<int> Runs(const TBarRasterCanvas& r, int y, int from, int to) {
+  std::vector<int> runs;
+  bool dark = r.Gray(from, y) < 128;
+  int start = from;
+  for (int x = from; x <= to; ++x) {
+    bool d = x < to && r.Gray(x, y) < 128;
+    if (x == to || d != dark) {
+      runs.push_back(x - start);
+      start = x;
+      dark = d;
+    }
+  }
+  return runs;
+}
+
+size_t DarkRuns(const TBarRasterCanvas& r, int y, int from, int to) {
+  size_t n = 0;
+  for (int x = from; x < to; ++x)
+    if (r.Gray(x, y) < 128 && (x == from || r.Gray(x - 1, y) >= 128)) ++n;
+  return n;
+}
+
+TEST_F(BarcodeEngineTest, ModulesCoverWholePixelsAtPrinterResolution) {
+  struct Case {
+    int dpi;
+    int32_t type;
+    int module;  // expected narrow module in dots: 0.25 mm linear, 0.5 mm matrix
+  } cases[] = {
+      {203, bc::TypeCode128, 2}, {300, bc::TypeCode128, 3}, {203, bc::TypeDataMatrix, 4}, {300, bc::TypeDataMatrix, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi) + " dpi type " + std::to_string(c.type));
+    TBarcodeData data = Defaults(c.type, c.dpi);
+    auto raster = Render(data, u"WHOLE PIXELS 0123", c.dpi);
+    ASSERT_TRUE(raster);
+    EXPECT_EQ(data.ModuleWidth, c.module);
+    int y = kMargin + data.QuietZoneSizes[1] + c.module / 2;
+    int left = kMargin + data.QuietZoneSizes[0];
+    int right = kMargin + data.SymbolWidth - data.QuietZoneSizes[0];
+    auto runs = Runs(*raster, y, left, right);
+    ASSERT_GT(runs.size(), 4u);
+    for (int run : runs) EXPECT_EQ(run % c.module, 0) << run;
+    // No grey edge pixels: every pixel of the row is ink or paper.
+    for (int x = left; x < right; ++x) {
+      uint8_t g = raster->Gray(x, y);
+      ASSERT_TRUE(g == 0 || g == 255) << x;
+    }
+  }
+}
+
+TEST_F(BarcodeEngineTest, PostalAndMaxiCodeSymbolsHaveTheirStandardShape) {
+  struct Case {
+    int32_t type;
+    std::u16string data;
+    size_t bars;  // bars of a four-state code
+  } cases[] = {
+      {bc::TypeRoyalMail, u"SN34RD1A", 8 * 4 + 4 + 2},          // data, check character, start and stop
+      {bc::TypeUspsIntelligentMail, u"01234567094987654321", 65},
+      {bc::TypeAustraliaPost, u"96184209", 37},                // standard customer barcode
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    TBarcodeData data = Defaults(c.type, 300);
+    auto raster = Render(data, c.data, 300);
+    ASSERT_TRUE(raster);
+    // Count the bars across the middle of the symbol, where every bar passes.
+    int y = kMargin + data.SymbolHeight / 2;
+    EXPECT_EQ(DarkRuns(*raster, y, kMargin - 1, kMargin + data.SymbolWidth + 1), c.bars);
+  }
+  TBarcodeData maxi = Defaults(bc::TypeMaxiCode, 300);
+  auto raster = Render(maxi, u"MaxiCode from Kadro", 300);
+  ASSERT_TRUE(raster);
+  // The finder in the centre: paper in the middle and three ink rings around it, crossed twice
+  // by the row through the centre.
+  ASSERT_GT(maxi.SymbolWidth, 0);
+  int cx = kMargin + maxi.SymbolWidth / 2, cy = kMargin + maxi.SymbolHeight / 2;
+  int ring = maxi.ModuleWidth * 48 / 10;
+  EXPECT_EQ(raster->Gray(cx, cy), 255);
+  EXPECT_EQ(DarkRuns(*raster, cy, cx - ring, cx + ring), 6u);
+  for (int32_t type : {bc::TypeAztec, bc::TypePdf417, bc::TypeDataBarExpandedStacked, bc::TypeMicroQr}) {
+    TBarcodeData d = Defaults(type, 300);
+    std::u16string text = type == bc::TypeDataBarExpandedStacked ? u"\u00BC" u"0109501101530003" u"10LOT" : u"12345";
+    EXPECT_EQ(Process(d, text, 300), 0) << type;
+  }
+}
+
+TEST_F(BarcodeEngineTest, InvalidDataGivesTheEngineErrorAndItsText) {
+  struct Case {
+    int32_t type;
+    std::u16string data;
+    int result;
+  } cases[] = {
+      {bc::TypeCode128, u"", 20},
+      {bc::TypeEan13, u"40063813339", 23},         // 11 digits
+      {bc::TypeEan13, u"40063813339X", 22},
+      {bc::TypeEan13, u"4006381333932", 24},       // wrong check digit
+      {bc::TypeEan8, u"96385075", 24},
+      {bc::TypeUpcA, u"036000291453", 24},
+      {bc::TypeInterleaved2of5, u"1234567", 23},   // odd length
+      {bc::TypeCode39, u"lower*case", 22},
+      {bc::TypeCode93, std::u16string(200, u'A'), 21},
+      {bc::TypeGs1_128, u"0109501101530003", 22},  // neither FNC1 nor brackets
+      {bc::TypeGs1_128, u"\u00BC" u"0109501101530004", 24},  // GS1 check digit of AI 01
+      {bc::TypeGs1DataMatrix, u"(00)106141412345678901", 24},
+      {bc::TypeSscc18, u"106141412345678901", 24},
+      {bc::TypeGs1_128, u"\u00BC" u"9", 22},
+      {bc::TypeDataBarOmni, u"ABC", 22},
+      {bc::TypeRoyalMail, u"sn34-rd", 22},
+      {bc::TypeUspsIntelligentMail, u"0123456709498765432", 25},
+      {bc::TypeAustraliaPost, u"9618420", 25},
+      {bc::TypeQrCode, std::u16string(8000, u'9'), 21},
+      {bc::TypeCode128, u"two\r\nlines", 22},
+      {999, u"1", 222},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type) + " length " + std::to_string(c.data.size()));
+    TBarcodeData data = Defaults(bc::TypeCode128, 300);
+    data.Type = c.type;
+    EXPECT_EQ(Process(data, c.data, 300), c.result);
+    char buffer[512];
+    int n = server.GetAdvancedError(data, c.data.data(), static_cast<int>(c.data.size()), buffer, 512, 24);
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(std::string(buffer).size(), static_cast<size_t>(n));
+  }
+  // A description's own limits: fixed and maximum length.
+  TBarcodeData fixed = Defaults(bc::TypeCode128, 300);
+  fixed.FixedLength = true;
+  fixed.Length = 5;
+  EXPECT_EQ(Process(fixed, u"1234", 300), 23);
+  EXPECT_EQ(Process(fixed, u"12345", 300), 0);
+  fixed.FixedLength = false;
+  EXPECT_EQ(Process(fixed, u"123456", 300), 21);
+  // A too small buffer gets a cut, terminated text.
+  char small[8];
+  EXPECT_EQ(server.GetAdvancedError(fixed, u"123456", 6, small, 8, 24), 7);
+  EXPECT_EQ(server.GetAdvancedError(fixed, u"12345", 5, small, 8, 24), 0);
+  EXPECT_STREQ(small, "");
+}
+
+TEST_F(BarcodeEngineTest, SizesComeInWholeModulesAndConvertToLabelUnits) {
+  TBarcodeData data = Defaults(bc::TypeDataMatrix, 300);
+  TBarAxisData ax, ay;
+  SIZE size{};
+  std::u16string text = u"SIZE";
+  ASSERT_EQ(server.ProcessBarcode(TBarScale::FromDpi(300), data, text.data(), 4, ax, ay, size), 0);
+  // 12 x 12 modules plus a one-module quiet zone on each side, 6 dots each.
+  EXPECT_EQ(data.SymbolWidth, 84);
+  EXPECT_EQ(ax.Step, 14);
+  EXPECT_EQ(ax.Sizes().front(), 14);
+  EXPECT_EQ(ax.Sizes()[5], 84);
+  EXPECT_EQ(ay.Sizes()[5], 84);
+  EXPECT_FALSE(ay.Horizontal);
+  EXPECT_EQ(size.cx, 711);  // 84 dots at 300 dpi = 7.112 mm
+  EXPECT_EQ(size.cy, 711);
+
+  // Asking for 4 mm (47 dots) fits 3 dots per module (14 x 3 = 42 dots); the next encoding
+  // takes it.
+  server.ResizeBarcode(TBarScale::FromDpi(300), data, SIZE{400, 400});
+  EXPECT_EQ(data.ModuleWidth, 3);
+  ASSERT_EQ(server.ProcessBarcode(TBarScale::FromDpi(300), data, text.data(), 4, ax, ay, size), 0);
+  EXPECT_EQ(data.SymbolWidth, 42);
+
+  // A linear code: free height, and a quarter turn swaps the size.
+  TBarcodeData linear = Defaults(bc::TypeCode128, 300);
+  linear.Rotation = 1;
+  ASSERT_EQ(server.ProcessBarcode(TBarScale::FromDpi(300), linear, text.data(), 4, ax, ay, size), 0);
+  EXPECT_TRUE(ay.Multipliers.empty());
+  EXPECT_EQ(size.cy, (linear.SymbolWidth * 2540 * 2 + 300) / 600);
+  server.ResizeBarcode(TBarScale::FromDpi(300), linear, SIZE{2000, 9000});
+  ASSERT_EQ(server.ProcessBarcode(TBarScale::FromDpi(300), linear, text.data(), 4, ax, ay, size), 0);
+  EXPECT_LE(size.cy, 9000);
+  EXPECT_LE(size.cx, 2000);
+  EXPECT_GT(size.cx, 1950);  // the free height takes up the rest exactly
+}
+
+TEST_F(BarcodeEngineTest, TypeFactsForTheLabel) {
+  int32_t value = 0;
+  EXPECT_EQ(server.GetSpecificData(nullptr, bc::TypeCode128, 8, nullptr, &value, nullptr, 0), 1000);
+  EXPECT_EQ(value & 8, 8);
+  EXPECT_EQ(server.GetSpecificData(nullptr, bc::TypeRoyalMail, 8, nullptr, &value, nullptr, 0), 1000);
+  EXPECT_EQ(value & 8, 0);
+  EXPECT_EQ(server.GetSpecificData(nullptr, 999, 8, nullptr, &value, nullptr, 0), 0);
+  // The numbers the label relies on.
+  std::string name;
+  ASSERT_TRUE(server.GetBarcodeName(9, name));
+  EXPECT_EQ(name, "Interleaved 2 of 5");
+  ASSERT_TRUE(server.GetBarcodeName(26, name));
+  EXPECT_EQ(name, "GS1-128");
+  for (int32_t fnc1 : {24, 71, 72, 76}) EXPECT_TRUE(bc::FindType(fnc1)->fnc1Start) << fnc1;
+  EXPECT_FALSE(server.GetBarcodeName(0, name));
+  // The wide forms of the FNC1 types take the FNC1 start; EAN-14 reads identifier 01 data.
+  TBarcodeData ean14 = Defaults(bc::TypeEan14, 300);
+  EXPECT_EQ(Process(ean14, u"\u00BC" u"0109501101530003", 300), 0);
+}
+
+TEST_F(BarcodeEngineTest, LabelDriverGetsANativeRecord) {
+  server.SetPrinterA(TBarPrinter{"Label printer", true, 300}, true);
+  TBarcodeData data = Defaults(bc::TypeCode128, 300);
+  data.RequestBits = BarRequestPrinterValue;
+  ASSERT_EQ(Process(data, u"AB", 300), 0);
+  EXPECT_TRUE(data.Native);
+  EXPECT_TRUE(data.PrinterValueAllowed);
+  // version 1, type 4, no turn, module 3, height 177 (15 mm), text below, quiet zone,
+  // printer-side value, 2 bytes "AB".
+  const std::vector<uint8_t> expected = {0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00,
+                                         0x00, 0xB1, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+                                         0x01, 0x02, 0x00, 0x00, 0x00, 'A',  'B'};
+  EXPECT_EQ(data.DriverPayload, expected);
+  data.ForcePicture = true;
+  ASSERT_EQ(Process(data, u"AB", 300), 0);
+  EXPECT_FALSE(data.Native);
+  EXPECT_TRUE(data.DriverPayload.empty());
+  server.SetPrinterA(TBarPrinter{"Office printer", false, 600}, true);
+  data.ForcePicture = false;
+  ASSERT_EQ(Process(data, u"AB", 600), 0);
+  EXPECT_FALSE(data.Native);
+}
+
+}  // namespace
