@@ -10,6 +10,10 @@
 struct TBarRasterCanvas::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
+  // One layout for every text of the canvas; its font changes only when the text's does.
+  PangoLayout* layout = nullptr;
+  TBarFont font;
+  int pixelHeight = -1;
 };
 
 namespace {
@@ -26,6 +30,7 @@ TBarRasterCanvas::TBarRasterCanvas(int width, int height)
 }
 
 TBarRasterCanvas::~TBarRasterCanvas() {
+  if (impl_->layout) g_object_unref(impl_->layout);
   cairo_destroy(impl_->cr);
   cairo_surface_destroy(impl_->surface);
 }
@@ -75,13 +80,19 @@ void TBarRasterCanvas::DrawText(const std::string& utf8, const RECT& box, int al
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
   SetColor(cr, color);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, font.Face.c_str());
-  pango_font_description_set_absolute_size(desc, pixelHeight * 0.8 * PANGO_SCALE);
-  pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.Weight > 0 ? font.Weight : 400));
-  pango_font_description_set_style(desc, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_layout_set_font_description(layout, desc);
+  if (!impl_->layout) impl_->layout = pango_cairo_create_layout(cr);
+  PangoLayout* layout = impl_->layout;
+  if (impl_->pixelHeight != pixelHeight || !(impl_->font == font)) {
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, font.Face.c_str());
+    pango_font_description_set_absolute_size(desc, pixelHeight * 0.8 * PANGO_SCALE);
+    pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.Weight > 0 ? font.Weight : 400));
+    pango_font_description_set_style(desc, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    impl_->font = font;
+    impl_->pixelHeight = pixelHeight;
+  }
   pango_layout_set_text(layout, utf8.c_str(), -1);
   int tw = 0, th = 0;
   pango_layout_get_pixel_size(layout, &tw, &th);
@@ -98,9 +109,8 @@ void TBarRasterCanvas::DrawText(const std::string& utf8, const RECT& box, int al
     case 2: cairo_translate(cr, box.right - along, box.bottom - across); cairo_rotate(cr, M_PI); break;
     case 3: cairo_translate(cr, box.right - across, box.top + along); cairo_rotate(cr, M_PI / 2); break;
   }
+  pango_cairo_update_layout(cr, layout);  // the turned transformation
   pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(desc);
-  g_object_unref(layout);
   cairo_restore(cr);
 }
 

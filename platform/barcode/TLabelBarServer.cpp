@@ -69,7 +69,46 @@ std::vector<uint8_t> DriverRecord(const TBarcodeData& data, const bc::BarSymbol&
   return out;
 }
 
+// Everything of a description that changes the symbol.
+struct SymbolKey {
+  int32_t type, module, barHeight, option1, option2, textPosition, fontHeight, length, dpi;
+  bool quietZone, includeCD, autoCD, fixedLength;
+  std::u16string text;
+  bool operator==(const SymbolKey&) const = default;
+};
+
+SymbolKey KeyOf(const TBarcodeData& d, const std::u16string& text, int32_t dpi) {
+  return SymbolKey{d.Type, d.ModuleWidth, d.BarHeight, d.Option1, d.Option2, d.TextPosition, d.TextFont.Height,
+                   d.Length, dpi, d.QuietZone, d.IncludeCD, d.AutoCD, d.FixedLength, text};
+}
+
+constexpr size_t kCachedSymbols = 32;
+
 }  // namespace
+
+struct TLabelBarServer::CachedSymbol {
+  SymbolKey key;
+  std::shared_ptr<const bc::BarSymbol> symbol;
+};
+
+int TLabelBarServer::Encode(const TBarcodeData& data, const std::u16string& text, int32_t dpi,
+                            std::shared_ptr<const bc::BarSymbol>& symbol) const {
+  SymbolKey key = KeyOf(data, text, dpi);
+  for (size_t i = 0; i < cache_.size(); ++i) {
+    if (cache_[i]->key == key) {
+      symbol = cache_[i]->symbol;
+      if (i) std::swap(cache_[i], cache_[0]);
+      return bc::BarOk;
+    }
+  }
+  auto fresh = std::make_shared<bc::BarSymbol>();
+  int rc = bc::EncodeSymbol(data, text, dpi, *fresh, nullptr);
+  if (rc != bc::BarOk) return rc;
+  symbol = fresh;
+  cache_.push_front(std::make_shared<CachedSymbol>(CachedSymbol{std::move(key), fresh}));
+  if (cache_.size() > kCachedSymbols) cache_.pop_back();
+  return bc::BarOk;
+}
 
 std::vector<int32_t> TBarAxisData::Sizes() const {
   std::vector<int32_t> sizes;
@@ -118,9 +157,10 @@ int TLabelBarServer::ProcessBarcode(const TBarScale& device, TBarcodeData& data,
   if (!type) return bc::BarUnknownType;
   const int32_t dpi = DeviceDpi(device, printer_);
   std::u16string value = text && length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
-  bc::BarSymbol sym;
-  int rc = bc::EncodeSymbol(data, value, dpi, sym, nullptr);
+  std::shared_ptr<const bc::BarSymbol> symbol;
+  int rc = Encode(data, value, dpi, symbol);
   if (rc != bc::BarOk) return rc;
+  const bc::BarSymbol& sym = *symbol;
 
   data.TypeName = type->name;
   data.FormatID = type->formatId;
@@ -192,8 +232,9 @@ void TLabelBarServer::PaintBarcode(const TBarScale& paint, TBarCanvas& canvas, c
                                    TBarcodeData& data, const char16_t* text, int length) const {
   const int32_t printerDpi = data.DeviceDpi > 0 ? data.DeviceDpi : DeviceDpi(TBarScale{}, printer_);
   std::u16string value = text && length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
-  bc::BarSymbol sym;
-  if (bc::EncodeSymbol(data, value, printerDpi, sym, nullptr) != bc::BarOk) return;
+  std::shared_ptr<const bc::BarSymbol> symbol;
+  if (Encode(data, value, printerDpi, symbol) != bc::BarOk) return;
+  const bc::BarSymbol& sym = *symbol;
 
   // Device pixels per printer dot; exactly 1 when painting on the printer itself.
   const double fx = paint.DpiX > 0 ? paint.DpiX * (paint.Zoom / 100.0) / printerDpi : 1.0;

@@ -20,10 +20,16 @@
 #include "platform/core/WinTypes.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TBarServerBase;
+
+namespace kadro::platform::barcode {
+struct BarSymbol;
+}
 
 // A device scale: zoom percent, pixels per millimetre and dots per inch per axis (the same
 // fields, in the same order, as the label's own scale record).
@@ -108,6 +114,13 @@ class TLabelBarServer {
   TBarServerBase* Base() const { return base_; }
 
  private:
+  // The symbols encoded last: painting follows encoding with the same data, and a view paints
+  // the same barcodes again and again.
+  struct CachedSymbol;
+  int Encode(const TBarcodeData& data, const std::u16string& text, int32_t dpi,
+             std::shared_ptr<const kadro::platform::barcode::BarSymbol>& symbol) const;
+  mutable std::deque<std::shared_ptr<CachedSymbol>> cache_;
+
   TBarServerBase* base_;
   TBarPrinter printer_;
   bool useDriverCommands_ = false;

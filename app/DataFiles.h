@@ -1,0 +1,10 @@
+// Where the data files of the system folder are found. Their names are written in upper case
+// in some places and lower case in others ("PICTURES.DEF", "pictures.def"); on a file system
+// that tells case apart, the file that is there is taken whatever its case.
+#pragma once
+
+#include <string>
+
+// The path of name in folder: the exact name when such a file exists, else the first entry whose
+// name differs only in letter case, else the exact name (for creating it).
+std::string FindDataFile(const std::string& folder, const std::string& name);

@@ -1,0 +1,228 @@
+// The data files start-up reads from the system folder: currencies, default pictures, the
+// default-object blocks and the provider slots.
+#include "app/CurrencyTable.h"
+#include "app/DefaultObjectBlocks.h"
+#include "app/DefaultPictures.h"
+#include "app/RunLog.h"
+#include "app/TExternalOpProvider.h"
+#include "app/TKadroProfile.h"
+#include "app/TRegProfile.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/framework/TXOwl.h"
+#include "tests/support/KadroFixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace kadro::platform;
+
+namespace {
+
+class StartupDataFilesTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    folder = InHome("system");
+    std::filesystem::create_directories(folder);
+    DropProfileCache();
+  }
+  void TearDown() override {
+    ReleaseCurrencyTable();
+    ReleaseDefaultPictures();
+    ReleaseExternalProviders();
+    FreeDefaultObjectBlocks(blocks);
+    DropProfileCache();
+    RunLogPath.clear();
+    KadroTest::TearDown();
+  }
+  std::string Put(const std::string& name, const std::string& text) { return WriteFile(folder + "/" + name, text); }
+  bool Exists(const std::string& name) { return std::filesystem::exists(folder + "/" + name); }
+
+  std::string folder;
+  HGLOBAL blocks[DefaultObjectKinds] = {};
+};
+
+TEST_F(StartupDataFilesTest, CurrenciesTakeNameAsSymbolAndRateAsDecimal) {
+  Put("EURO.DEF",
+      "[GENERAL]\nnCurrencies=4\n"
+      "[CURRENCY1]\nName=Euro\nSymbol=EUR\nRate=1\n"
+      "[CURRENCY2]\nName=Tolar\nRate=239.64\n"
+      "[CURRENCY3]\nName=Euro\nSymbol=second\nRate=abc\n");
+  ASSERT_EQ(ReadCurrencyTable(folder), 4);
+  EXPECT_EQ(CurrencyTable[0].Symbol, "EUR");
+  EXPECT_EQ(CurrencyTable[1].Symbol, "Tolar");  // no symbol: the name stands for it
+  EXPECT_DOUBLE_EQ(CurrencyTable[1].Rate, 239.64);
+  EXPECT_DOUBLE_EQ(CurrencyTable[2].Rate, 0.0);  // not a number
+  // The missing fourth section: empty name and symbol, the rate "1".
+  EXPECT_EQ(CurrencyTable[3].Name, "");
+  EXPECT_EQ(CurrencyTable[3].Symbol, "");
+  EXPECT_DOUBLE_EQ(CurrencyTable[3].Rate, 1.0);
+  // Lookups are exact and the first match wins.
+  ASSERT_NE(FindCurrency("Euro"), nullptr);
+  EXPECT_EQ(FindCurrency("Euro")->Symbol, "EUR");
+  EXPECT_EQ(FindCurrency("euro"), nullptr);
+  ReleaseCurrencyTable();
+  EXPECT_EQ(CurrencyCount, 0);
+  EXPECT_EQ(FindCurrency("Euro"), nullptr);
+}
+
+TEST_F(StartupDataFilesTest, NoCurrenciesFromMissingOrNonPositiveCounts) {
+  EXPECT_EQ(ReadCurrencyTable(folder), 0);  // no file
+  EXPECT_FALSE(CurrencyTable);
+  for (const char* count : {"0", "-3", "many"}) {
+    DropProfileCache();
+    Put("EURO.DEF", std::string("[GENERAL]\nnCurrencies=") + count + "\n[CURRENCY1]\nName=Euro\n");
+    EXPECT_EQ(ReadCurrencyTable(folder), 0) << count;
+    EXPECT_EQ(FindCurrency("Euro"), nullptr);
+  }
+}
+
+TEST_F(StartupDataFilesTest, DefaultPicturesKeepFileOrderAndFillGaps) {
+  // The lower-case name start-up checks for is the same file.
+  Put("pictures.def",
+      "[Default pictures]\nNumber of pictures=3\n"
+      "PictureType1=1\nPicture1=DD.MM.YYYY\n"
+      "PictureType2=3\nJustOutput2=1\n"
+      "PictureType3=2\nPicture3=hh:mm\n");
+  ASSERT_EQ(ReadDefaultPictures(folder), 3);
+  EXPECT_EQ(DefaultPictures[0]->Picture, "DD.MM.YYYY");
+  EXPECT_EQ(DefaultPictures[0]->Type, 1);
+  EXPECT_FALSE(DefaultPictures[0]->JustOutput);
+  EXPECT_EQ(DefaultPictures[1]->Picture, "");
+  EXPECT_TRUE(DefaultPictures[1]->JustOutput);
+  EXPECT_EQ(DefaultPictures[2]->Picture, "hh:mm");
+  // Reading again replaces, it does not append.
+  EXPECT_EQ(ReadDefaultPictures(folder), 3);
+  std::filesystem::remove(folder + "/pictures.def");
+  DropProfileCache();
+  EXPECT_EQ(ReadDefaultPictures(folder), 0);
+}
+
+std::string Version(uint32_t v) {
+  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+                     static_cast<char>(v >> 24)};
+}
+
+TEST_F(StartupDataFilesTest, OlderDefaultObjectFilesAreRetiredExceptEllipseAndRichText) {
+  const char* all[] = {"DR.DOB", "DL.DOB", "DE.DOB", "DI.DOB", "DT.DOB", "DG.DOB", "DB.DOB", "DP.DOB", "DRTF.DOB"};
+  for (const char* f : all) Put(f, "x");
+  Put("DEFVER.DV", Version(259));
+  ReadDefaultObjectBlocks(folder, blocks);
+  for (const char* f : all) {
+    bool kept = std::strcmp(f, "DE.DOB") == 0 || std::strcmp(f, "DRTF.DOB") == 0;
+    EXPECT_EQ(Exists(f), kept) << f;
+  }
+  EXPECT_EQ(ReadFile(folder + "/DEFVER.DV"), Version(260));
+  EXPECT_NE(blocks[DefaultEllipse], 0u);
+  EXPECT_EQ(blocks[DefaultRectangle], 0u);
+}
+
+TEST_F(StartupDataFilesTest, MissingVersionFileCountsAsOld) {
+  Put("DT.DOB", "x");
+  ReadDefaultObjectBlocks(folder, blocks);
+  EXPECT_FALSE(Exists("DT.DOB"));
+  EXPECT_EQ(ReadFile(folder + "/DEFVER.DV"), Version(260));
+}
+
+TEST_F(StartupDataFilesTest, BlocksHoldTheFilesFirstBytesZeroFilled) {
+  Put("DEFVER.DV", Version(260));
+  Put("DB.DOB", std::string(600, '\x11'));
+  Put("DT.DOB", std::string(600, '\x22'));
+  Put("DL.DOB", "");
+  const std::string readOnly = Put("DR.DOB", "read only");
+  ::chmod(readOnly.c_str(), 0444);
+  ReadDefaultObjectBlocks(folder, blocks);
+
+  ASSERT_NE(blocks[DefaultBarcode], 0u);
+  ASSERT_EQ(GlobalSize(blocks[DefaultBarcode]), 1024u);
+  auto* b = static_cast<const unsigned char*>(GlobalLock(blocks[DefaultBarcode]));
+  EXPECT_EQ(b[599], 0x11);
+  EXPECT_EQ(b[600], 0x00);
+  EXPECT_EQ(b[1023], 0x00);
+  GlobalUnlock(blocks[DefaultBarcode]);
+
+  ASSERT_EQ(GlobalSize(blocks[DefaultText]), 512u);
+  auto* t = static_cast<const unsigned char*>(GlobalLock(blocks[DefaultText]));
+  EXPECT_EQ(t[511], 0x22);
+  GlobalUnlock(blocks[DefaultText]);
+
+  EXPECT_NE(blocks[DefaultLine], 0u);  // an empty file gives a zero block
+  if (::geteuid() != 0) {
+    EXPECT_EQ(blocks[DefaultRectangle], 0u);  // no write access, no block
+  }
+  EXPECT_EQ(blocks[DefaultParagraph], 0u);  // no file
+  EXPECT_TRUE(Exists("DB.DOB"));  // the current version deletes nothing
+  FreeDefaultObjectBlocks(blocks);
+  for (HGLOBAL h : blocks) EXPECT_EQ(h, 0u);
+}
+
+class ProviderSlotsTest : public StartupDataFilesTest {
+ protected:
+  void Special(const std::string& values) {
+    WriteFile(HivePath(HKEY_LOCAL_MACHINE), "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\" +
+                                                std::string(ProductRegistryKey) + "\\Special]\n" + values);
+  }
+};
+
+TEST_F(ProviderSlotsTest, MissingEntriesLeaveTheirSlotEmptyAndFailuresKeepTheProvider) {
+  Special("\"nExtProviders\"=dword:00000003\n\"ExtProviderClass1\"=\"Acme.Provider\"\n"
+          "\"ExtProviderClass3\"=\"Broken.Provider\"\n");
+  RunLogPath = InHome("run.log");
+  std::vector<std::string> shown;
+  TRegProfile special("Special", false, false);
+  ReadExternalProviders(
+      special,
+      [](TExternalOpProvider& p) {
+        if (p.ClassName == "Broken.Provider") throw TXOwl("Provider is not registered");
+        p.FunctionName = "Lookup";
+      },
+      [&](const std::string& text) { shown.push_back(text); });
+  ASSERT_TRUE(ExternalProviders[0]);
+  EXPECT_EQ(ExternalProviders[0]->Number, 1);
+  EXPECT_EQ(ExternalProviders[0]->FunctionName, "Lookup");
+  EXPECT_FALSE(ExternalProviders[1]);
+  ASSERT_TRUE(ExternalProviders[2]);
+  EXPECT_EQ(ExternalProviders[2]->Number, 3);
+  EXPECT_EQ(ExternalProviders[2]->ClassName, "Broken.Provider");
+  EXPECT_EQ(shown, std::vector<std::string>{"Provider is not registered"});
+  const std::string log = ReadFile(RunLogPath);
+  EXPECT_NE(log.find(".CP: xxxx\r\n"), std::string::npos);
+  EXPECT_NE(log.find("* ClassName: Acme.Provider\r\n"), std::string::npos);
+  // Each run-log line carries its time; the broken provider gets no "INIT OK".
+  size_t inits = 0;
+  for (size_t at = log.find("* INIT OK\r\n"); at != std::string::npos; at = log.find("* INIT OK\r\n", at + 1)) ++inits;
+  EXPECT_EQ(inits, 1u);
+  ReleaseExternalProviders();
+  for (const auto& slot : ExternalProviders) EXPECT_FALSE(slot);
+}
+
+TEST_F(ProviderSlotsTest, OnlyFifteenProvidersAreRead) {
+  std::string values = "\"nExtProviders\"=dword:00000014\n";
+  for (int i = 1; i <= 20; ++i) values += "\"ExtProviderClass" + std::to_string(i) + "\"=\"P" + std::to_string(i) + "\"\n";
+  Special(values);
+  TRegProfile special("Special", false, false);
+  int inits = 0;
+  ReadExternalProviders(special, [&](TExternalOpProvider&) { ++inits; }, nullptr);
+  EXPECT_EQ(inits, 15);
+  ASSERT_TRUE(ExternalProviders[14]);
+  EXPECT_EQ(ExternalProviders[14]->ClassName, "P15");
+}
+
+}  // namespace
+
+namespace {
+
+// The currencies the program ships read as they are meant: the euro first, its sign as symbol.
+TEST_F(StartupDataFilesTest, ShippedCurrencyFileReads) {
+  const std::string shipped = std::string(KADRO_BUILD_DIR) + "/share/kadro";
+  ASSERT_EQ(ReadCurrencyTable(shipped), 21);
+  EXPECT_EQ(CurrencyTable[0].Name, "Euro");
+  EXPECT_EQ(CurrencyTable[0].Symbol, "\xE2\x82\xAC");
+  ASSERT_NE(FindCurrency("Deutsche Mark"), nullptr);
+  EXPECT_DOUBLE_EQ(FindCurrency("Deutsche Mark")->Rate, 1.95583);
+}
+
+}  // namespace
