@@ -6,6 +6,7 @@
 
 #include "app/RunLog.h"
 #include "app/StringResources.h"
+#include "platform/print/Printers.h"
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
 #include "objects/TUndoData.h"
@@ -63,9 +64,12 @@ TLabel::TLabel(bool isStock)
     Settings.WebX = -1;
     Settings.WebY = -1;
   }
-  // 8. The printer is bound by the printer subsystem; its failures never stop a label.
-  PrinterScale.dpiX = Printer.ResX;
-  PrinterScale.dpiY = Printer.ResY;
+  // 8. The default printer; a printer that cannot be bound leaves the label's printer as it was.
+  const std::string defaultPrinter = kadro::platform::GetDefaultPrinter();
+  if (!defaultPrinter.empty()) {
+    TKadroPrinter printer(defaultPrinter);
+    if (printer.IsValid()) Printer = std::move(printer);
+  }
   // 9.
   PropagationMode = -1;
   WriteRunLog("TLabel Constructor \r\n");

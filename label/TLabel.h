@@ -15,7 +15,9 @@
 #include "labelfile/TIO.h"
 #include "objects/TObjects.h"
 #include "platform/core/WinTypes.h"
+#include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinter.h"
+#include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
 #include "functions/TOperator.h"
 
@@ -26,7 +28,6 @@ class TExportDef;
 class TExternalOpProviderStorage;
 class TFormat;
 class TKadroDatabase;
-class TKadroPrintDC;
 class TLabelBarServer;
 class TMetaFilePict;
 class TOcPart;
@@ -136,7 +137,8 @@ class TLabel {
   int GetUnit() const { return CurrUnit; }
   int GetCurrentPage() const { return Settings.CurrentPlane; }
   int GetCurrentSide() const { return Settings.CurrentSide; }
-  short GetOrientation() const { return Printer.Orientation; }
+  // The orientation of the printer's DEVMODE (2 landscape).
+  short GetOrientation() const { return Printer.GetDevMode().dmOrientation(); }
 
   // --- sheet layout and defaults -------------------------------------------------------------
   void ReadLabelDefaults();
@@ -192,6 +194,7 @@ class TLabel {
   TIO& GetIO() { return IO; }
   TRFIDTag& GetRFIDTag() { return RFIDTag; }
   TKadroPrinter& GetPrinter() { return Printer; }
+  TSVisor& GetVisor() { return Visor; }
 
   // --- members, in declaration order ---------------------------------------------------------
   bool HasMarkerLine = false;
@@ -247,7 +250,7 @@ class TLabel {
   TXY* CurrentScale = nullptr;
   TLabelSettings Settings;
   TKadroPrinter Printer;
-  std::shared_ptr<TKadroPrintDC> PrintDC;
+  std::unique_ptr<TKadroPrintDC> PrintDC;
   bool NoPrinter = false;
   bool BackgroundPictureFlag = true;
   int BackgroundPictureMode = 0;
@@ -255,6 +258,7 @@ class TLabel {
   std::array<std::unique_ptr<TUndoData>, 20> Undo;
   int UndoCount = 0, UndoUndone = 0, UndoWritePos = 0;
   std::vector<uint32_t> PendingSelectionIds;
+  TSVisor Visor{this};
   TOnScreenEdit* OnScreenEdit = nullptr;
   int PropagationMode = -1;
   bool LocalActiveX = false;

@@ -62,7 +62,7 @@ void TLabel::SetPageView(bool on) {
 
 void TLabel::QueryPaperExtents() {
   PageDragActive = true;
-  const TPaperExtents e = QueryPaperExtentsOf(Printer, true, true);
+  const TPaperExtents e = QueryPaperExtentsOf(Printer, true);
   DragMinPaperX = e.MinX * 10;
   DragMinPaperY = e.MinY * 10;
   DragMaxPaperX = e.MaxX * 10;
@@ -177,10 +177,13 @@ void TLabel::ApplyPaperSize() {
   const TLabelSettings& s = Settings;
   if (s.PhysPageSizeX == DragStartPhysX && s.PhysPageSizeY == DragStartPhysY) return;
   if (!s.SheetPaper) {
-    if (Printer.Orientation == 2)
-      Printer.SetPaperSize(s.PageSizeY / 10, s.PageSizeX / 10);
-    else
-      Printer.SetPaperSize(s.PageSizeX / 10, s.PageSizeY / 10);
+    DEVMODE devMode = Printer.GetDevMode();
+    const bool landscape = GetOrientation() == DMORIENT_LANDSCAPE;
+    const long width = (landscape ? s.PageSizeY : s.PageSizeX) / 10;
+    const long length = (landscape ? s.PageSizeX : s.PageSizeY) / 10;
+    devMode.SetPaperWidth(static_cast<int16_t>(std::min(width, 32767L)));
+    devMode.SetPaperLength(static_cast<int16_t>(std::min(length, 32767L)));
+    Printer.SetDevMode(std::move(devMode));
   }
   RecalcViewExtent(2);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "label/TLabel.h"
+#include "platform/print/Printers.h"
 
 std::string FormatUnitValue(int unit, double value) {
   const char* format = "%.2f";
@@ -238,20 +239,13 @@ void TLabelSettings::GetSheetOrder(int start[2], int end[2], int step[2]) const 
 namespace {
 
 constexpr long kUnfilled = -987;
+constexpr long kMinFallback = 100;     // tenths of a millimetre
+constexpr long kMaxFallback = 14140;
 
-// One extent query with the fall-backs of a failed query and the unpacking of an extent the
-// driver packed into its answer (x in the low 16 bits, y in the high).
-void QueryOneExtent(const TKadroPrinter& printer, bool maximum, bool makerFirst, bool unpack,
-                    long& x, long& y) {
-  x = kUnfilled;
-  y = kUnfilled;
-  if (makerFirst && printer.QueryMakerExtent(maximum, x, y) && x != kUnfilled && y != kUnfilled)
-    return;
-  long qx = kUnfilled, qy = kUnfilled;
-  const long answer = printer.QueryExtent(maximum, qx, qy);
-  if (x == kUnfilled) x = qx;
-  if (y == kUnfilled) y = qy;
-  const long fallback = maximum ? 14140 : 100;
+// One extent from an answer and the two outputs of the query: a failed query gives the
+// fall-back; an extent that the driver packed into its answer (x in the low 16 bits, y in the
+// high) is unpacked when asked, else the fall-back stands in.
+void ResolveExtent(long answer, long& x, long& y, bool unpack, long fallback) {
   if (answer < 0) {
     x = y = fallback;
     return;
@@ -276,22 +270,35 @@ void QueryOneExtent(const TKadroPrinter& printer, bool maximum, bool makerFirst,
 
 }  // namespace
 
-TPaperExtents QueryPaperExtentsOf(const TKadroPrinter& printer, bool makerFirst, bool unpack) {
+TPaperExtents ResolvePaperExtents(const TPaperQuery& q, bool unpack, bool landscape) {
   TPaperExtents e;
-  QueryOneExtent(printer, false, makerFirst, unpack, e.MinX, e.MinY);
-  QueryOneExtent(printer, true, makerFirst, unpack, e.MaxX, e.MaxY);
-  if (printer.Orientation == 2) {
+  e.MinX = q.MinX;
+  e.MinY = q.MinY;
+  e.MaxX = q.MaxX;
+  e.MaxY = q.MaxY;
+  ResolveExtent(q.MinAnswer, e.MinX, e.MinY, unpack, kMinFallback);
+  ResolveExtent(q.MaxAnswer, e.MaxX, e.MaxY, unpack, kMaxFallback);
+  if (landscape) {
     std::swap(e.MinX, e.MinY);
     std::swap(e.MaxX, e.MaxY);
   }
   return e;
 }
 
+TPaperExtents QueryPaperExtentsOf(const TKadroPrinter& printer, bool unpack) {
+  // The printer maker's driver library is not present here, so Windows' answer decides; its
+  // extent comes packed into the answer, the outputs stay unfilled.
+  TPaperQuery q;
+  q.MinAnswer = printer.DeviceCapabilities(kadro::platform::DC_MINEXTENT);
+  q.MaxAnswer = printer.DeviceCapabilities(kadro::platform::DC_MAXEXTENT);
+  return ResolvePaperExtents(q, unpack, printer.GetDevMode().dmOrientation() == DMORIENT_LANDSCAPE);
+}
+
 void TLabelSettings::UpdatePaperLimits(TLabel* label) {
   if (label == nullptr) return;
-  TPaperExtents e = QueryPaperExtentsOf(label->Printer, true, true);
+  TPaperExtents e = QueryPaperExtentsOf(label->Printer, true);
   if (IsMultiband && NumberOfBands > 0) {
-    const bool landscape = label->Printer.Orientation == 2;
+    const bool landscape = label->GetOrientation() == DMORIENT_LANDSCAPE;
     long& minAlong = landscape ? e.MinY : e.MinX;
     long& maxAlong = landscape ? e.MaxY : e.MaxX;
     minAlong *= NumberOfBands;
@@ -310,8 +317,8 @@ bool TLabelSettings::SetLabelSize(long width, long height, long left, long top, 
   if (width < 0 || height < 0 || Owner == nullptr) return false;
   TKadroPrinter& printer = Owner->Printer;
   // 2.
-  const TPaperExtents e = QueryPaperExtentsOf(printer, false, false);
-  const bool landscape = printer.Orientation == 2;
+  const TPaperExtents e = QueryPaperExtentsOf(printer, false);
+  const bool landscape = printer.GetDevMode().dmOrientation() == DMORIENT_LANDSCAPE;
   const auto outside = [&](long across, long down) {
     return across > e.MaxX * 10 || down > e.MaxY * 10 || across < e.MinX * 10 ||
            down < e.MinY * 10;
@@ -349,7 +356,7 @@ bool TLabelSettings::SetLabelSize(long width, long height, long left, long top, 
         across = ((NumberOfBands - 1) * (left + right + Overlap) + across) / NumberOfBands;
     }
     if (outside(across, down)) return false;
-    if (printer.PaperCode == 256) {
+    if (printer.GetDevMode().dmPaperSize() == DMPAPER_USER) {
       const int unit = LabelDimensionsUnit;
       const int rx = Owner->PrinterScale.dpiX, ry = Owner->PrinterScale.dpiY;
       LabelSizeX = width;
@@ -366,10 +373,12 @@ bool TLabelSettings::SetLabelSize(long width, long height, long left, long top, 
       ULabelOffsetB.Setup(unit, bottom, ry);
     }
   }
-  // 5. The DEVMODE's paper, in tenths of a millimetre.
-  if (!landscape)
-    printer.SetPaperSize(across / 10, down / 10);
-  else
-    printer.SetPaperSize(down / 10, across / 10);
+  // 5. A copy of the DEVMODE takes the paper, in tenths of a millimetre, and goes back.
+  DEVMODE devMode = printer.GetDevMode();
+  const long paperWidth = landscape ? down / 10 : across / 10;
+  const long paperLength = landscape ? across / 10 : down / 10;
+  devMode.SetPaperWidth(static_cast<int16_t>(std::min(paperWidth, 32767L)));
+  devMode.SetPaperLength(static_cast<int16_t>(std::min(paperLength, 32767L)));
+  printer.SetDevMode(std::move(devMode));
   return true;
 }

@@ -24,10 +24,17 @@ struct TPaperExtents {
   long MinX = 100, MinY = 100, MaxX = 14140, MaxY = 14140;
 };
 
-// The paper limits of a printer: the maker's library first when asked, then the driver; a
-// failed query gives 100 and 14140; packed answers are unpacked when asked; swapped in landscape.
+// What the paper-extent queries answered: each answer (negative on failure) and the two outputs
+// of the query in tenths of a millimetre (-987 while unfilled).
+struct TPaperQuery {
+  long MinAnswer = -1, MinX = -987, MinY = -987;
+  long MaxAnswer = -1, MaxX = -987, MaxY = -987;
+};
+// The paper limits from the answers: a failed query gives 100 and 14140; packed answers are
+// unpacked when asked; x and y are swapped in landscape.
+TPaperExtents ResolvePaperExtents(const TPaperQuery& query, bool unpack, bool landscape);
 class TKadroPrinter;
-TPaperExtents QueryPaperExtentsOf(const TKadroPrinter& printer, bool makerFirst, bool unpack);
+TPaperExtents QueryPaperExtentsOf(const TKadroPrinter& printer, bool unpack);
 
 class TLabelSettings {
  public:

@@ -72,11 +72,11 @@ void TLabel::PopZoomState() {
 }
 
 std::string TLabel::ShowPrinterName() {
-  if (!Printer.HasDeviceName()) return PrinterPaneText;
+  if (Printer.GetDevice().empty()) return PrinterPaneText;
   if (NoPrinter)
     PrinterPaneText = "none";
   else
-    PrinterPaneText = Printer.GetDeviceName() + (Printer.IsLabelDriver() ? "" : " (Windows)");
+    PrinterPaneText = Printer.GetDevice() + (Printer.IsKadroDriver() ? "" : " (Windows)");
   return PrinterPaneText;
 }
 

@@ -1,14 +1,18 @@
 #include "printer/TKadroPrinter.h"
 
-long TKadroPrinter::QueryExtent(bool maximum, long& x, long& y) const {
-  x = maximum ? MaxExtentX : MinExtentX;
-  y = maximum ? MaxExtentY : MinExtentY;
-  return maximum ? MaxExtentAnswer : MinExtentAnswer;
+TKadroPrinter::TKadroPrinter(const std::string& device) {
+  const auto info = kadro::platform::FindPrinter(device);
+  if (!info) return;
+  auto dm = kadro::platform::GetPrinterDevMode(*info);
+  if (!dm) return;
+  info_ = *info;
+  devMode_ = std::move(*dm);
+  valid_ = true;
 }
 
-bool TKadroPrinter::QueryMakerExtent(bool, long&, long&) const { return false; }
+TKadroPrinter::TKadroPrinter(const kadro::platform::PrinterInfo& info, DEVMODE devMode)
+    : info_(info), devMode_(std::move(devMode)), valid_(true) {}
 
-void TKadroPrinter::SetPaperSize(long width, long length) {
-  PaperWidth = width;
-  PaperLength = length;
+long TKadroPrinter::DeviceCapabilities(int capability) const {
+  return valid_ ? kadro::platform::DeviceCapabilities(info_, capability) : -1;
 }

@@ -1,43 +1,49 @@
-// The printer of a label. This holds what the label model reads of its printer's DEVMODE (device
-// name, paper code and size, orientation) and the paper-extent queries of the driver; binding
-// to the installed printers and the driver's own data come with the printer subsystem.
+// The printer of a label: a declared printer with the settings (DEVMODE) the label prints
+// with. The label's driver companion (TSVisor) reads and rewrites the DEVMODE in place and
+// tells the printer whether its driver is our label-printer driver.
 #pragma once
 
-#include <cstdint>
+#include "platform/print/DevMode.h"
+#include "platform/print/Printers.h"
+
 #include <string>
 
 class TKadroPrinter {
  public:
   TKadroPrinter() = default;
+  // Binds to a declared printer with its current settings; IsValid() tells whether it exists.
+  explicit TKadroPrinter(const std::string& device);
+  // A printer with given settings (a stored label's, or a test's).
+  TKadroPrinter(const kadro::platform::PrinterInfo& info, DEVMODE devMode);
 
-  const std::string& GetDeviceName() const { return DeviceName; }
-  bool HasDeviceName() const { return !DeviceName.empty(); }
-  // Whether the printer runs the maker's label-printer driver.
-  bool IsLabelDriver() const { return LabelDriver; }
+  bool IsValid() const { return valid_; }
+  const std::string& GetDevice() const { return info_.Name; }
+  const std::string& GetDriver() const { return info_.Driver; }
+  const std::string& GetPort() const { return info_.Port; }
+  const kadro::platform::PrinterInfo& GetInfo() const { return info_; }
+
+  // The settings the printer object holds; changed in place.
+  DEVMODE& GetDevMode() { return devMode_; }
+  const DEVMODE& GetDevMode() const { return devMode_; }
+  void SetDevMode(DEVMODE devMode) { devMode_ = std::move(devMode); }
+
+  // Whether the printer's driver is our label-printer driver with the protocol in use.
+  void SetKadroDriver(bool on) { kadroDriver_ = on; }
+  bool IsKadroDriver() const { return kadroDriver_; }
+
+  long DeviceCapabilities(int capability) const;
+
+  // The last error of the printer object; the print runs read it and the label clears it.
   void ClearErrorCode() { ErrorCode = 0; }
+  // Raised around every print that automation, jobs or sessions start.
   void SetUnattended(bool flag) { Unattended = flag; }
 
-  // DeviceCapabilities with DC_MINEXTENT or DC_MAXEXTENT: the answer (negative on failure); the
-  // extent in tenths of a millimetre in x and y, which stay -987 when the driver packs the extent
-  // into the answer instead.
-  long QueryExtent(bool maximum, long& x, long& y) const;
-  // The printer maker's driver library's extent; false when it gives none.
-  bool QueryMakerExtent(bool maximum, long& x, long& y) const;
-
-  // Hands a changed paper width and length (tenths of a millimetre) to the DEVMODE.
-  void SetPaperSize(long width, long length);
-
-  std::string DeviceName;
-  bool LabelDriver = false;
   int ErrorCode = 0;
   bool Unattended = false;
-  // What the label reads of the DEVMODE.
-  int PaperCode = 0;       // 256: a user-defined size
-  long PaperWidth = 0;     // tenths of a millimetre
-  long PaperLength = 0;    // tenths of a millimetre
-  short Orientation = 1;   // 1 portrait, 2 landscape
-  int ResX = 0, ResY = 0;  // dots per inch
-  // Driver answers for the extents (tenths of a millimetre); negative answers mean failure.
-  long MinExtentAnswer = -1, MaxExtentAnswer = -1;
-  long MinExtentX = -987, MinExtentY = -987, MaxExtentX = -987, MaxExtentY = -987;
+
+ private:
+  kadro::platform::PrinterInfo info_;
+  DEVMODE devMode_;
+  bool valid_ = false;
+  bool kadroDriver_ = false;
 };

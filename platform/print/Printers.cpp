@@ -1,0 +1,220 @@
+#include "platform/print/Printers.h"
+
+#include "platform/print/RecordBytes.h"
+#include "platform/print/labeldriver/LabelDriver.h"
+
+#include <algorithm>
+#include <map>
+
+namespace kadro::platform {
+
+namespace {
+
+// Any printer but ours: page escapes only, no private records.
+class PlainPrinterChannel : public PrinterEscapeChannel {
+ public:
+  explicit PlainPrinterChannel(const DEVMODE& dm) : devMode_(dm) {}
+
+  int Escape(int escape, std::span<uint8_t> input) override {
+    if (escape != QUERYESCSUPPORT) return 0;
+    const int32_t asked = GetI32(input, 0);
+    return asked == QUERYESCSUPPORT || asked == GETPHYSPAGESIZE || asked == GETPRINTINGOFFSET ? 1 : 0;
+  }
+
+  int ExtEscape(int escape, std::span<const uint8_t> input, std::span<uint8_t> output) override {
+    switch (escape) {
+      case QUERYESCSUPPORT: {
+        std::vector<uint8_t> copy(input.begin(), input.end());
+        return Escape(escape, copy);
+      }
+      case GETPHYSPAGESIZE: {
+        const long dpi = devMode_.dmPrintQuality() > 0 ? devMode_.dmPrintQuality() : 300;
+        long w = devMode_.dmPaperWidth() * dpi / 254;
+        long h = devMode_.dmPaperLength() * dpi / 254;
+        if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(w, h);
+        PutI32(output, 0, static_cast<int32_t>(w));
+        PutI32(output, 4, static_cast<int32_t>(h));
+        return output.size() >= 8 ? 1 : -1;
+      }
+      case GETPRINTINGOFFSET: {
+        // A quarter inch of margin, as office printers have.
+        const long dpi = devMode_.dmPrintQuality() > 0 ? devMode_.dmPrintQuality() : 300;
+        PutI32(output, 0, static_cast<int32_t>(dpi / 4));
+        PutI32(output, 4, static_cast<int32_t>(dpi / 4));
+        return output.size() >= 8 ? 1 : -1;
+      }
+      default: return 0;
+    }
+  }
+
+ private:
+  DEVMODE devMode_;
+};
+
+std::optional<PrinterInfo> ReadPrinter(HKEY root, const std::string& name) {
+  HKEY key = 0;
+  if (RegOpenKeyEx(root, std::string(PrinterRegistryKey) + "\\" + name, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::nullopt;
+  PrinterInfo p;
+  p.Name = name;
+  p.PerUser = root == HKEY_CURRENT_USER;
+  RegGetString(key, "Driver", &p.Driver);
+  RegGetString(key, "Port", &p.Port);
+  RegGetString(key, "Model", &p.Model);
+  RegCloseKey(key);
+  return p;
+}
+
+std::vector<std::string> PrinterNames(HKEY root) {
+  std::vector<std::string> names;
+  HKEY key = 0;
+  if (RegOpenKeyEx(root, PrinterRegistryKey, KEY_READ, &key) != ERROR_SUCCESS) return names;
+  std::string name;
+  for (DWORD i = 0; RegEnumKey(key, i, &name) == ERROR_SUCCESS; ++i) names.push_back(name);
+  RegCloseKey(key);
+  return names;
+}
+
+std::string DefaultOf(HKEY root) {
+  HKEY key = 0;
+  std::string name;
+  if (RegOpenKeyEx(root, PrinterRegistryKey, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegGetString(key, "Default", &name);
+    RegCloseKey(key);
+  }
+  return name;
+}
+
+}  // namespace
+
+std::vector<PrinterInfo> EnumPrinters() {
+  std::map<std::string, PrinterInfo> byName;
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+    for (const std::string& name : PrinterNames(root))
+      if (auto p = ReadPrinter(root, name)) byName[name] = *p;
+  std::vector<PrinterInfo> out;
+  for (auto& [name, p] : byName) out.push_back(std::move(p));
+  return out;
+}
+
+std::optional<PrinterInfo> FindPrinter(const std::string& name) {
+  if (name.empty() || name.find('\\') != std::string::npos) return std::nullopt;
+  if (auto p = ReadPrinter(HKEY_CURRENT_USER, name)) return p;
+  return ReadPrinter(HKEY_LOCAL_MACHINE, name);
+}
+
+LONG AddPrinter(const PrinterInfo& printer) {
+  if (printer.Name.empty() || printer.Name.find('\\') != std::string::npos) return ERROR_INVALID_PARAMETER;
+  HKEY key = 0;
+  const HKEY root = printer.PerUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+  LONG rc = RegCreateKeyEx(root, std::string(PrinterRegistryKey) + "\\" + printer.Name, KEY_ALL_ACCESS, &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegSetString(key, "Driver", printer.Driver);
+  if (rc == ERROR_SUCCESS) rc = RegSetString(key, "Port", printer.Port);
+  if (rc == ERROR_SUCCESS) rc = RegSetString(key, "Model", printer.Model);
+  RegCloseKey(key);
+  return rc;
+}
+
+LONG DeletePrinter(const std::string& name, bool perUser) {
+  if (name.empty() || name.find('\\') != std::string::npos) return ERROR_INVALID_PARAMETER;
+  HKEY key = 0;
+  const HKEY root = perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+  LONG rc = RegOpenKeyEx(root, PrinterRegistryKey, KEY_ALL_ACCESS, &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegDeleteTree(key, name);
+  RegCloseKey(key);
+  return rc;
+}
+
+std::string GetDefaultPrinter() {
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    const std::string name = DefaultOf(root);
+    if (!name.empty() && FindPrinter(name)) return name;
+  }
+  const auto all = EnumPrinters();
+  return all.empty() ? std::string() : all.front().Name;
+}
+
+LONG SetDefaultPrinter(const std::string& name) {
+  if (!FindPrinter(name)) return ERROR_FILE_NOT_FOUND;
+  HKEY key = 0;
+  LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, PrinterRegistryKey, KEY_ALL_ACCESS, &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegSetString(key, "Default", name);
+  RegCloseKey(key);
+  return rc;
+}
+
+std::optional<DEVMODE> DefaultDevMode(const PrinterInfo& printer, std::string* error) {
+  if (printer.IsLabelPrinter()) {
+    auto model = LoadLabelPrinterModel(printer.Model, error);
+    if (!model) return std::nullopt;
+    return LabelDriver::DefaultDevMode(*model, printer.Name);
+  }
+  DEVMODE dm = DEVMODE::Make(printer.Name, 0);
+  dm.SetOrientation(DMORIENT_PORTRAIT);
+  dm.SetPaperSize(9);  // A4
+  dm.SetPaperWidth(2100);
+  dm.SetPaperLength(2970);
+  dm.SetScale(100);
+  dm.SetCopies(1);
+  dm.SetPrintQuality(300);
+  dm.SetYResolution(300);
+  dm.SetColor(DMCOLOR_COLOR);
+  return dm;
+}
+
+std::optional<DEVMODE> GetPrinterDevMode(const PrinterInfo& printer, std::string* error) {
+  HKEY key = 0;
+  const HKEY root = printer.PerUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+  if (RegOpenKeyEx(root, std::string(PrinterRegistryKey) + "\\" + printer.Name, KEY_READ, &key) == ERROR_SUCCESS) {
+    DWORD type = 0, size = 0;
+    std::vector<uint8_t> bytes;
+    if (RegQueryValueEx(key, "DevMode", &type, nullptr, &size) == ERROR_SUCCESS && type == REG_BINARY && size > 0) {
+      bytes.resize(size);
+      if (RegQueryValueEx(key, "DevMode", &type, bytes.data(), &size) != ERROR_SUCCESS) bytes.clear();
+      bytes.resize(std::min<size_t>(bytes.size(), size));
+    }
+    RegCloseKey(key);
+    if (!bytes.empty()) {
+      DEVMODE stored = DEVMODE::FromBytes(std::move(bytes));
+      if (stored.IsValid() && HasKadroDriverData(stored) == printer.IsLabelPrinter()) return stored;
+    }
+  }
+  return DefaultDevMode(printer, error);
+}
+
+LONG SetPrinterDevMode(const PrinterInfo& printer, const DEVMODE& devMode) {
+  if (!devMode.IsValid()) return ERROR_INVALID_PARAMETER;
+  HKEY key = 0;
+  const HKEY root = printer.PerUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+  LONG rc = RegOpenKeyEx(root, std::string(PrinterRegistryKey) + "\\" + printer.Name, KEY_ALL_ACCESS, &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  const size_t n = devMode.PrivateEnd();
+  rc = RegSetValueEx(key, "DevMode", REG_BINARY, devMode.Bytes().data(), static_cast<DWORD>(n));
+  RegCloseKey(key);
+  return rc;
+}
+
+long DeviceCapabilities(const PrinterInfo& printer, int capability) {
+  if (capability != DC_COPIES) return -1;
+  if (printer.IsLabelPrinter()) {
+    const auto model = LoadLabelPrinterModel(printer.Model, nullptr);
+    if (!model) return -1;
+    const auto* info = model->Block(6117);
+    const int32_t copies = info ? GetI32(*info, 2) : 0;
+    return copies > 0 ? copies : 9999;
+  }
+  return 999;
+}
+
+std::unique_ptr<PrinterEscapeChannel> CreatePrinterChannel(const PrinterInfo& printer, const DEVMODE& devMode,
+                                                           std::string* error) {
+  if (!printer.IsLabelPrinter()) return std::make_unique<PlainPrinterChannel>(devMode);
+  auto model = LoadLabelPrinterModel(printer.Model, error);
+  if (!model) return nullptr;
+  return std::make_unique<LabelDriver>(std::move(*model), devMode);
+}
+
+}  // namespace kadro::platform

@@ -1,0 +1,72 @@
+// The printers this system knows. Until the system's print queues are read, printers are
+// declared in the registry under a key of our own, per user (HKEY_CURRENT_USER) or for the
+// machine (HKEY_LOCAL_MACHINE), one sub-key per printer named after it:
+//
+//   "Driver"   the driver's name; LabelDriverName for printers of our label-printer driver
+//   "Model"    the model file of a label printer (a name in the program data's "printers"
+//              folder, or a path)
+//   "Port"     where the job goes: a file path, or "cups:<queue>" for a raw queue
+//   "DevMode"  REG_BINARY: the printer's settings, when they were changed
+//
+// and the printers key itself may name the default printer in its value "Default". A user's
+// printer hides a machine printer of the same name.
+#pragma once
+
+#include "platform/print/DevMode.h"
+#include "platform/print/PrinterEscapeChannel.h"
+#include "platform/registry/Registry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kadro::platform {
+
+inline constexpr const char* PrinterRegistryKey = "SOFTWARE\\Kadro\\Printers";
+inline constexpr const char* LabelDriverName = "Kadro Label Printer";
+
+struct PrinterInfo {
+  std::string Name;
+  std::string Driver;
+  std::string Port;
+  std::string Model;   // label printers only
+  bool PerUser = true;
+
+  bool IsLabelPrinter() const { return Driver == LabelDriverName; }
+  friend bool operator==(const PrinterInfo&, const PrinterInfo&) = default;
+};
+
+// All declared printers, sorted by name.
+std::vector<PrinterInfo> EnumPrinters();
+std::optional<PrinterInfo> FindPrinter(const std::string& name);
+// Declares (or replaces) a printer; ERROR_SUCCESS or the registry's error.
+LONG AddPrinter(const PrinterInfo& printer);
+LONG DeletePrinter(const std::string& name, bool perUser);
+// The default printer: the user's choice, the machine's, else the first printer; "" without any.
+std::string GetDefaultPrinter();
+LONG SetDefaultPrinter(const std::string& name);
+
+// The settings a printer starts with: for a label printer those of its model, for any other
+// printer an A4 portrait page at 300 dpi without a private area. nullopt when the label
+// printer's model cannot be read.
+std::optional<DEVMODE> DefaultDevMode(const PrinterInfo& printer, std::string* error = nullptr);
+// The printer's current settings: the stored ones when they are a valid DEVMODE of the same
+// driver kind (a label printer's must carry the driver's signature), else the default ones.
+std::optional<DEVMODE> GetPrinterDevMode(const PrinterInfo& printer, std::string* error = nullptr);
+// Stores changed settings; refuses a DEVMODE that is not valid.
+LONG SetPrinterDevMode(const PrinterInfo& printer, const DEVMODE& devMode);
+
+// DeviceCapabilities.
+inline constexpr int DC_MINEXTENT = 4;  // smallest paper: x in the low, y in the high 16 bits
+inline constexpr int DC_MAXEXTENT = 5;  // largest paper, packed the same way
+inline constexpr int DC_COPIES = 18;
+long DeviceCapabilities(const PrinterInfo& printer, int capability);
+
+// The escape channel of a new printer DC made with these settings: our label driver for a label
+// printer, a channel that knows no private records for any other. nullptr when a label
+// printer's model cannot be read.
+std::unique_ptr<PrinterEscapeChannel> CreatePrinterChannel(const PrinterInfo& printer, const DEVMODE& devMode,
+                                                           std::string* error = nullptr);
+
+}  // namespace kadro::platform

@@ -1,0 +1,335 @@
+#include "platform/print/labeldriver/LabelDriver.h"
+
+#include "platform/print/RecordBytes.h"
+#include "platform/print/labeldriver/LzUnpack.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kadro::platform {
+
+namespace {
+
+constexpr size_t RecordHeader = 6;
+
+// The language block's counts and where they put it: 83 bytes before the end, in front of the
+// counts (61 to 53 bytes before the end) and of the tail (the last 15).
+constexpr int16_t LanguageCountA = 1, LanguageCountB = 2, LanguageCountC = 8, LanguageCountD = 4;
+constexpr int16_t LanguageBlockVersion = 4;
+
+}  // namespace
+
+LabelDriver::LabelDriver(LabelPrinterModel model, DEVMODE devMode)
+    : model_(std::move(model)), devMode_(std::move(devMode)) {}
+
+std::vector<const DriverRecord*> LabelDriver::RecordsOf(int16_t code) const {
+  std::vector<const DriverRecord*> out;
+  for (const auto& r : records_)
+    if (r.Code == code) out.push_back(&r);
+  return out;
+}
+
+int LabelDriver::Escape(int escape, std::span<uint8_t> input) {
+  switch (escape) {
+    case QUERYESCSUPPORT: {
+      const int32_t asked = GetI32(input, 0);
+      return asked == QUERYESCSUPPORT || asked == PASSTHROUGH || asked == GETPHYSPAGESIZE ||
+                     asked == GETPRINTINGOFFSET
+                 ? 1
+                 : 0;
+    }
+    case PASSTHROUGH: return Passthrough(input, input, false);
+    default: return 0;
+  }
+}
+
+int LabelDriver::ExtEscape(int escape, std::span<const uint8_t> input, std::span<uint8_t> output) {
+  switch (escape) {
+    case QUERYESCSUPPORT: {
+      std::vector<uint8_t> copy(input.begin(), input.end());
+      return Escape(escape, copy);
+    }
+    case PASSTHROUGH: return Passthrough(input, output, true);
+    case GETPHYSPAGESIZE: {
+      // The printable width of the head by the label's length, in dots.
+      const long dpi = model_.Resolution;
+      long width = model_.PrintWidth;
+      long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
+      if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
+      PutI32(output, 0, static_cast<int32_t>(width));
+      PutI32(output, 4, static_cast<int32_t>(length));
+      return output.size() >= 8 ? 1 : -1;
+    }
+    case GETPRINTINGOFFSET:
+      PutI32(output, 0, 0);
+      PutI32(output, 4, 0);
+      return output.size() >= 8 ? 1 : -1;
+    default: return 0;
+  }
+}
+
+int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> output, bool byExtEscape) {
+  if (input.size() < RecordHeader) return -1;
+  const size_t length = GetU16(input, 0);
+  if (length < 4 || length + 2 > input.size()) return -1;
+  const size_t recordSize = length + 2;
+  const int16_t code = GetI16(input, 2);
+  const std::span<const uint8_t> payload = input.subspan(RecordHeader, recordSize - RecordHeader);
+
+  if (code < 0) {
+    // Release notice: the program is done with the answer of the last record of that code.
+    ++releaseNotices_;
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+      if (it->Code == -code && it->ByExtEscape && !it->Released) {
+        it->Released = true;
+        break;
+      }
+    return model_.Faults.FailRelease ? -1 : static_cast<int>(recordSize);
+  }
+
+  if (model_.Faults.Fail.count(code)) return -1;
+  if (model_.Faults.FailFirst.count(code) && !failedOnce_.count(code)) {
+    failedOnce_.insert(code);
+    return -1;
+  }
+
+  std::vector<uint8_t> answer(payload.begin(), payload.end());
+  const int16_t reply = Answer(code, answer);
+  if (const auto shortReply = model_.Faults.Short.find(code); shortReply != model_.Faults.Short.end()) {
+    const size_t kept = static_cast<size_t>(std::max(0, shortReply->second));
+    for (size_t i = kept; i < answer.size(); ++i) answer[i] = payload[i];
+  }
+
+  DriverRecord record;
+  record.Code = code;
+  record.Payload.assign(payload.begin(), payload.end());
+  record.Reply = reply;
+  record.ByExtEscape = byExtEscape;
+  records_.push_back(std::move(record));
+
+  // The answer: the frame as received, with the reply word and the filled payload.
+  std::vector<uint8_t> frame(input.begin(), input.begin() + recordSize);
+  PutI16(frame, 4, reply);
+  std::copy(answer.begin(), answer.end(), frame.begin() + RecordHeader);
+  std::copy_n(frame.begin(), std::min(frame.size(), output.size()), output.begin());
+  return static_cast<int>(recordSize);
+}
+
+std::vector<uint8_t> LabelDriver::BlockAnswer(int code) const {
+  if (const auto* block = model_.Block(code)) return *block;
+  // A model that leaves a block out answers it empty.
+  std::vector<uint8_t> empty(static_cast<size_t>(LabelDriverBlockSize(code)), 0);
+  PutU16(empty, 0, static_cast<uint16_t>(empty.size()));
+  return empty;
+}
+
+int LabelDriver::CountFor(int code, size_t actual) const {
+  const auto it = model_.Faults.Count.find(code);
+  return it != model_.Faults.Count.end() ? it->second : static_cast<int>(actual);
+}
+
+int16_t LabelDriver::Answer(int16_t code, std::span<uint8_t> p) {
+  if (LabelDriverBlockSize(code) > 0) {
+    // An information block: filled as far as the caller's size word and the payload allow.
+    const std::vector<uint8_t> block = BlockAnswer(code);
+    const size_t sizeWord = GetU16(p, 0);
+    const size_t room = std::min({p.size(), sizeWord, block.size()});
+    if (room > 2) std::copy(block.begin() + 2, block.begin() + room, p.begin() + 2);
+    return 1;
+  }
+  switch (code) {
+    case 5:
+    case 6132:
+    case 6113: {
+      const size_t entry = code == 5 ? 52 : code == 6132 ? 26 : 266;
+      const size_t have = code == 5 ? model_.Formats.size() : code == 6132 ? model_.Elements.size() : model_.Graphics.size();
+      if (p.empty()) return static_cast<int16_t>(CountFor(code, have));
+      const size_t n = std::min(have, p.size() / entry);
+      for (size_t i = 0; i < n; ++i) {
+        std::span<uint8_t> e = p.subspan(i * entry, entry);
+        if (code == 5) std::copy(model_.Formats[i].begin(), model_.Formats[i].end(), e.begin());
+        if (code == 6132) std::copy(model_.Elements[i].begin(), model_.Elements[i].end(), e.begin());
+        if (code == 6113) PutText(e, 4, entry - 4, model_.Graphics[i]);
+      }
+      return static_cast<int16_t>(n);
+    }
+    case 15:
+    case 16: {
+      const auto& pictures = code == 15 ? model_.DatePictures : model_.TimePictures;
+      const size_t n = std::min(pictures.size(), p.size() / 16);
+      for (size_t i = 0; i < n; ++i) PutText(p, 16 * i, 16, pictures[i]);
+      return 1;
+    }
+    case 6125: {
+      const size_t index = GetU16(p, 2);
+      const auto& types = model_.TagTypes;
+      const std::array<uint8_t, 166>* entry = nullptr;
+      if (index < types.size()) entry = &types[index];
+      else if (model_.Faults.EndlessTagTypes && !types.empty()) entry = &types.back();
+      for (size_t i = 4; i < p.size(); ++i) p[i] = entry && i < entry->size() ? (*entry)[i] : 0;
+      return 1;
+    }
+    case 6141: {
+      const size_t index = GetU16(p, 4);
+      const auto& subtypes = model_.TagSubtypes;
+      const std::array<uint8_t, 314>* entry = index < subtypes.size() ? &subtypes[index] : nullptr;
+      for (size_t i = 6; i < p.size(); ++i) p[i] = entry && i < entry->size() ? (*entry)[i] : 0;
+      return 1;
+    }
+    case 6135: {
+      const uint16_t list = GetU16(p, 2);
+      if (list > 1) return 0;
+      const auto& colours = model_.Colours[list];
+      if (p.size() <= 10) {
+        PutI16(p, 4, static_cast<int16_t>(CountFor(6135, colours.size())));
+        return 1;
+      }
+      const size_t asked = GetU16(p, 4);
+      const size_t n = std::min({asked, colours.size(), (p.size() - 6) / 4});
+      for (size_t i = 0; i < n; ++i) PutU32(p, 6 + 4 * i, colours[i]);
+      return 1;
+    }
+    case 7: return AnswerFont(p);
+    case 6127: return AnswerQuery(p);
+    case 6095:
+      // Drivers from version 3 on name the band they want in the announcement itself; this one
+      // wants the whole object at once.
+      if (DriverVersion() < 3 || p.size() < 36) return 0;
+      for (size_t i = 0; i < 4; ++i) PutI16(p, 28 + 2 * i, GetI16(p, 8 + 2 * i));
+      return 1;
+    case 6094: {
+      if (p.empty()) return static_cast<int16_t>(dialogueDone_ ? 0 : CountFor(6094, model_.DialogueKinds.size()));
+      const size_t n = std::min(model_.DialogueKinds.size(), p.size() / 3);
+      for (size_t i = 0; i < n; ++i) {
+        PutI16(p, 3 * i, model_.DialogueKinds[i].first);
+        p[3 * i + 2] = model_.DialogueKinds[i].second;
+      }
+      dialogueDone_ = true;
+      return static_cast<int16_t>(n);
+    }
+    case 6098:
+    case 6120:
+      // A new page: the dialogue starts again.
+      dialogueDone_ = false;
+      return 0;
+    default:
+      // Data the program sends (objects, bitmaps, variables, job records): kept, nothing to say.
+      return 0;
+  }
+}
+
+int16_t LabelDriver::AnswerQuery(std::span<uint8_t> p) const {
+  if (p.size() < 43) return 0;
+  const LabelPrinterQuery* q = model_.FindQuery(GetI16(p, 2));
+  if (!q) return 0;
+  PutU16(p, 4, q->Kind);
+  const int16_t textRoom = GetI16(p, 10);
+  PutI16(p, 10, static_cast<int16_t>(std::min<size_t>(q->List.size(), 32767)));
+  int32_t value = q->Value;
+  if (q->Position > 0) {
+    if (const auto at = devMode_.PrivateOffsetFromEnd(q->Position, static_cast<size_t>(q->Bytes)))
+      value = q->Bytes == 2 ? *devMode_.ReadI16(*at) : *devMode_.ReadI32(*at);
+  }
+  PutI32(p, 12, value);
+  PutI16(p, 16, q->Position);
+  PutText(p, 18, 24, q->Unit);
+  if (p.size() > 43 && textRoom > 0) {
+    const size_t room = std::min<size_t>(static_cast<size_t>(textRoom), p.size() - 43);
+    PutText(p, 42, room + 1, std::string_view(q->List).substr(0, room));
+  }
+  return 1;
+}
+
+int16_t LabelDriver::AnswerFont(std::span<uint8_t> p) const {
+  const size_t layout = GetU16(p, 0);
+  if ((layout != 26 && layout != 68 && layout != 128) || p.size() < layout) return -1;
+  const bool wide = layout == 128;
+  const LabelPrinterFont* f = model_.FindFont(GetText(p, 4, wide ? 32 : 16));
+  if (!f) {
+    if (wide) PutI16(p, 2, -1);
+    return 1;  // not a font of this printer: the preset code -1 stays
+  }
+  // Fields from the font code on; the wide layout has them 48 bytes further.
+  const size_t base = wide ? 68 : 20;
+  PutI16(p, base, f->Code);
+  PutI16(p, base + 2, f->Scalable);
+  PutI16(p, base + 4, f->Value);
+  if (layout == 26) return 1;
+  PutI16(p, base + 6, f->SingleSize);
+  PutI16(p, base + 8, static_cast<int16_t>(f->Widths.size()));
+  for (size_t i = 0; i < 15; ++i) p[base + 10 + i] = i < f->Widths.size() ? f->Widths[i] : 0;
+  PutI16(p, base + 25, static_cast<int16_t>(f->Heights.size()));
+  for (size_t i = 0; i < 15; ++i) p[base + 27 + i] = i < f->Heights.size() ? f->Heights[i] : 0;
+  PutI16(p, base + 42, f->Spacing1);
+  PutI16(p, base + 44, f->Spacing2);
+  PutI16(p, base + 46, f->SpacingFlag);
+  if (!wide) return 1;
+  PutI16(p, 2, f->Status);
+  PutText(p, 36, 32, f->DriverName);
+  PutI16(p, 116, f->BaseWidth);
+  PutI16(p, 118, f->BaseHeight);
+  PutI16(p, 120, f->HeightCorrection);
+  PutI16(p, 122, f->Extra1);
+  PutI16(p, 124, f->Extra2);
+  return 1;
+}
+
+DEVMODE LabelDriver::DefaultDevMode(const LabelPrinterModel& model, const std::string& printerName) {
+  DEVMODE dm = DEVMODE::Make(printerName, model.DriverExtra);
+  dm.SetOrientation(DMORIENT_PORTRAIT);
+  dm.SetPaperSize(DMPAPER_USER);
+  dm.SetPaperWidth(static_cast<int16_t>(model.PaperWidth));
+  dm.SetPaperLength(static_cast<int16_t>(model.PaperLength));
+  dm.SetScale(100);
+  dm.SetCopies(1);
+  dm.SetPrintQuality(static_cast<int16_t>(model.Resolution));
+  dm.SetYResolution(static_cast<int16_t>(model.Resolution));
+  dm.SetColor(model.Colour ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME);
+
+  for (const auto& [code, q] : model.Queries) {
+    if (q.Position <= 0) continue;
+    const auto at = dm.PrivateOffsetFromEnd(q.Position, static_cast<size_t>(q.Bytes));
+    if (!at) continue;  // a position outside the area is not kept
+    if (q.Bytes == 2)
+      dm.WriteI16(*at, static_cast<int16_t>(q.Value));
+    else
+      dm.WriteI32(*at, q.Value);
+  }
+
+  if (const auto a = dm.PrivateOffsetFromEnd(61, 8)) {
+    dm.WriteI16(*a, LanguageCountA);
+    dm.WriteI16(*a + 2, LanguageCountB);
+    dm.WriteI16(*a + 4, LanguageCountC);
+    dm.WriteI16(*a + 6, LanguageCountD);
+    if (const auto block = FindDevModeLanguageBlock(dm)) {
+      dm.WriteI16(*block, LanguageBlockVersion);
+      dm.WriteU16(*block + 2, model.Language);
+    }
+  }
+
+  DriverDevModeTail tail;
+  tail.DataVersion = model.DataVersion;
+  std::memcpy(tail.Signature, model.Signature.data(), std::min<size_t>(model.Signature.size(), 9));
+  WriteDriverTail(dm, tail);
+  return dm;
+}
+
+std::optional<std::vector<uint8_t>> LabelDriver::BitmapRows(const DriverRecord& record) {
+  const std::span<const uint8_t> p(record.Payload);
+  if (record.Code != 6116 || p.size() < 14) return std::nullopt;
+  const size_t height = GetU16(p, 4);
+  const size_t bytesPerRow = GetU16(p, 6);
+  const uint16_t format = GetU16(p, 8);
+  const size_t length = GetU32(p, 10);
+  if (length > p.size() - 14) return std::nullopt;
+  const std::vector<uint8_t> data(p.begin() + 14, p.begin() + 14 + static_cast<long>(length));
+  const size_t expected = height * bytesPerRow;
+  if (format == 0) {
+    if (data.size() != expected) return std::nullopt;
+    return data;
+  }
+  if (format == 1) return LzUnpackEscape(data, expected);
+  return std::nullopt;
+}
+
+}  // namespace kadro::platform
