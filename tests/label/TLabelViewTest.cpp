@@ -200,9 +200,13 @@ class SheetLayoutTest : public LabelTest {
                                    DEVMODE::Make("Roll", 0));
     label->QueryPaperExtents();  // limits fall back to 10 and 1414 mm
   }
-  // A device delta of so many logical units at the screen scale.
+  // A device delta of about so many logical units at the screen scale.
   POINT Pixels(long dx, long dy) {
     return ToDevicePoint(label->ScreenScale, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+  }
+  // What such a delta comes back as in logical units.
+  long Back(long dx) {
+    return ToLogical(label->ScreenScale, ToDevice(label->ScreenScale, static_cast<int32_t>(dx), true), true);
   }
 };
 
@@ -226,12 +230,17 @@ TEST_F(SheetLayoutTest, OnSheetsTheGapShrinksAndLabelsAcrossFollow) {
   s.GapX = 1000;
   s.WebX = 2;
   label->BeginLayoutDrag(3);
-  label->DragLayoutMarker(3, Pixels(14000 - 6000, 0));  // width 140 mm on a 210 mm sheet
-  EXPECT_EQ(s.LabelSizeX, 14000);
+  label->DragLayoutMarker(3, Pixels(14000 - 6000, 0));  // width about 140 mm on a 210 mm sheet
+  EXPECT_EQ(s.LabelSizeX, 6000 + Back(8000));
+  EXPECT_EQ(s.GapX, 1000);
   EXPECT_EQ(s.WebX, 1);
   label->DragLayoutMarker(3, Pixels(20000 - 6000, 0));
-  EXPECT_EQ(s.LabelSizeX, 20000);
-  EXPECT_EQ(s.GapX, 21000 - 20000 - 500);
+  EXPECT_EQ(s.LabelSizeX, 6000 + Back(14000));
+  EXPECT_EQ(s.GapX, 21000 - s.LabelSizeX - 500);
+  // Past the sheet the width stops at the sheet's edge less the offset.
+  label->DragLayoutMarker(3, Pixels(30000, 0));
+  EXPECT_EQ(s.LabelSizeX, 21000 - 500);
+  EXPECT_EQ(s.GapX, 0);
   // Gaps of nothing and labels of nothing still give one label across.
   s.LabelSizeX = 0;
   s.GapX = 0;
@@ -244,7 +253,7 @@ TEST_F(SheetLayoutTest, ARadiusMovesTwiceTheDrag) {
   TLabelSettings& s = label->Settings;
   label->BeginLayoutDrag(7);
   label->DragLayoutMarker(7, Pixels(100, 0));
-  EXPECT_NEAR(s.RadiusX, 200 + 200, 4);
+  EXPECT_EQ(s.RadiusX, 200 + 2 * Back(100));
   label->DragLayoutMarker(7, Pixels(-10000, 0));
   EXPECT_EQ(s.RadiusX, 0);
   EXPECT_EQ(s.URadiusX.GetIntValue(), 0);
@@ -252,6 +261,7 @@ TEST_F(SheetLayoutTest, ARadiusMovesTwiceTheDrag) {
 
 TEST_F(SheetLayoutTest, MarkersAreHitOutsideThePaper) {
   label->PageView = true;
+  label->Settings.RadiusX = label->Settings.RadiusY = 2000;
   const auto at = [this](long x, long y) {
     // Logical points on the paper, measured from the label's corner as the view hands them.
     return label->HitTestHandles(
@@ -261,8 +271,8 @@ TEST_F(SheetLayoutTest, MarkersAreHitOutsideThePaper) {
   EXPECT_EQ(at(6500, -1000), 3);         // label width
   EXPECT_EQ(at(-1000, 500), 2);          // top offset
   EXPECT_EQ(at(-1000, 3500), 4);         // label height
-  EXPECT_EQ(at(500 + 100, 500), 7);      // corner radius across on the label's top edge
-  EXPECT_EQ(at(500, 500 + 100), 8);      // corner radius down on its left edge
+  EXPECT_EQ(at(500 + 1000, 500), 7);     // corner radius across on the label's top edge
+  EXPECT_EQ(at(500, 500 + 1000), 8);     // corner radius down on its left edge
   EXPECT_EQ(at(5000, 5000), 0);          // on the paper
   EXPECT_EQ(at(3000, -1000), 0);         // in the marker band, off every marker
   EXPECT_EQ(at(-20000, -20000), 0);      // far outside
@@ -309,8 +319,8 @@ TEST_F(ViewTest, ZoomHistoryKeepsTheLastTwentySteps) {
 
   // Framing a small area zooms in, and never beyond 3000 or to nothing.
   label->SetZoom(100);
-  label->PushZoomState(RECT{0, 0, 30, 20});
-  EXPECT_EQ(label->Zoom, 1200);
+  label->PushZoomState(RECT{0, 0, 30, 20});  // widened to 40 x 30 pixels
+  EXPECT_EQ(label->Zoom, 1000);
   label->SetZoom(2000);
   label->PushZoomState(RECT{0, 0, 1, 1});
   EXPECT_EQ(label->Zoom, 3000);
