@@ -44,11 +44,14 @@ uint8_t* PutVarint(uint8_t* out, uint32_t v) {
   return out;
 }
 
-// Positions 0 .. n-4 sorted by their four bytes (stable, so ascending within a group), and the
-// index of every position in that order.
+// Positions 0 .. n-4 sorted by their four bytes (stable, so ascending within a group), the
+// index of every position in that order, and the nearest earlier position with the same four
+// bytes (None when there is none).
 struct FourByteIndex {
+  static constexpr uint32_t None = 0xFFFFFFFFu;
   std::vector<uint32_t> sorted;
   std::vector<uint32_t> rank;
+  std::vector<uint32_t> previous;
 
   FourByteIndex(const uint8_t* s, size_t n) {
     if (n < 4) return;
@@ -66,7 +69,11 @@ struct FourByteIndex {
     // The first pass sorted by the least significant byte (byte 0), the last by byte 3: groups
     // of equal four bytes are contiguous either way.
     rank.resize(count);
-    for (size_t i = 0; i < count; ++i) rank[sorted[i]] = static_cast<uint32_t>(i);
+    previous.assign(count, None);
+    for (size_t i = 0; i < count; ++i) {
+      rank[sorted[i]] = static_cast<uint32_t>(i);
+      if (i > 0 && Key4(s + sorted[i - 1]) == Key4(s + sorted[i])) previous[sorted[i]] = sorted[i - 1];
+    }
   }
 };
 
@@ -128,6 +135,11 @@ class MatchFinder {
     if (minDistance > w || q < minDistance) return false;
     const size_t hi = q - minDistance;  // highest position a candidate may have in q's group
     const size_t lo = q - w;
+    // Most often the nearest earlier occurrence settles it: none in the window, or already far
+    // enough back to be the first candidate.
+    const uint32_t nearest = index_.previous[q];
+    if (nearest == FourByteIndex::None || nearest < lo) return false;
+    if (nearest <= hi) return TryFrom(index_.rank[q], p, r, q, lo, hi, length, distance);
     const uint32_t key = Key4(s_ + q);
     // Within q's group positions ascend, so "in the group and above hi" holds for a final stretch
     // of indices below rank[q]. Gallop down to an index outside that stretch, then bisect for
@@ -154,7 +166,14 @@ class MatchFinder {
       else
         lower = mid;
     }
-    const size_t right = static_cast<size_t>(upper);
+    return TryFrom(static_cast<size_t>(upper), p, r, q, lo, hi, length, distance);
+  }
+
+  // Walks q's group down from just below index `right`, nearest candidate first.
+  bool TryFrom(size_t right, size_t p, size_t r, size_t q, size_t lo, size_t hi, size_t* length,
+               size_t* distance) const {
+    const size_t L = *length;
+    const uint32_t key = Key4(s_ + q);
     for (size_t k = right; k-- > 0;) {
       const uint32_t pos = index_.sorted[k];
       if (pos < lo || Key4(s_ + pos) != key) break;

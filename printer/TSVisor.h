@@ -168,6 +168,13 @@ class TSVisor {
   bool IsSynchPrintSupported() const;
   bool IsObjectOutputMode() const;
   bool IsObjectOutputModeOption() const;
+  // Printer-side values and variables. The label's side is passed in: whether an export of the
+  // label into the printer runs, the printer storage value of its export definition (none
+  // without a definition), the export's store number, and whether any of the program's run
+  // modes that forbid printer-side variables is on.
+  bool UsePrinterSideValues(bool exportInProgress) const;
+  bool UsePrinterSideVariables(bool exportInProgress, std::optional<int> exportStorageValue, int exportStoreNumber,
+                               bool forbiddingRunMode) const;
   void SetKnowsKinds314And315(bool on) { knowsKinds314And315_ = on; }
   bool KnowsKinds314And315() const { return knowsKinds314And315_; }
 

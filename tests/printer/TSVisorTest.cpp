@@ -481,6 +481,34 @@ TEST_F(TSVisorTest, ReadsColoursTagTypesAndSubtypesOfThe300DotModel) {
   EXPECT_EQ(GetU16(b.visor.GetTagTypes()[1], 2), 1);
 }
 
+TEST_F(TSVisorTest, DecidesOnPrinterSideVariablesFromTheDriverInformation) {
+  Bench b("kadro-tl203.model");  // flags 0x3F1, printer variables on; locations: flash (3), RAM (2)
+  b.visor.ReadDriverInfo(&b.printer, &b.tap, true);
+  struct Case {
+    bool exporting;
+    std::optional<int> storage;
+    int store;
+    bool runMode;
+    bool expected;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, 0, false, true},  {false, std::nullopt, 0, true, false},
+      {true, std::nullopt, 0, false, true},   {true, 1, 5, false, true},
+      {true, 2, 0, false, true},              {true, 2, 1, false, true},
+      {true, 2, 2, false, false},             {true, 2, -1, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(b.visor.UsePrinterSideVariables(c.exporting, c.storage, c.store, c.runMode), c.expected)
+        << c.exporting << " " << c.storage.value_or(-9) << " " << c.store << " " << c.runMode;
+  EXPECT_TRUE(b.visor.UsePrinterSideValues(true));
+  EXPECT_FALSE(b.visor.UsePrinterSideValues(false));
+  Bench bare(ParseModel("[Printer]\nName = Bare\n"));
+  bare.visor.ReadDriverInfo(&bare.printer, &bare.tap, true);
+  EXPECT_FALSE(bare.visor.UsePrinterSideVariables(false, std::nullopt, 0, false));
+  EXPECT_FALSE(bare.visor.UsePrinterSideVariables(true, std::nullopt, 0, false));
+  EXPECT_FALSE(bare.visor.UsePrinterSideValues(true));
+}
+
 TEST_F(TSVisorTest, LooksUpTagTypesAndFitsTheirData) {
   Bench b("kadro-tl300r.model");
   b.visor.ReadDriverInfo(&b.printer, &b.tap, true);
@@ -618,6 +646,29 @@ TEST_F(TSVisorTest, OtherPrintersGetTheDefaultsWithoutAnyExchange) {
   b.visor.ReadDriverInfo(nullptr, nullptr, true);
   EXPECT_TRUE(handed) << "no printer: an empty format list, quiet or not";
   EXPECT_FALSE(b.visor.HasDriverData());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TSVisorTest, ReadsADeclaredPrinterThroughADCOfItsOwn) {
+  kadro::platform::SetMachineHiveWritableForTesting(true);
+  ASSERT_EQ(kadro::platform::AddPrinter({"Shipping", kadro::platform::LabelDriverName, "", "kadro-tl300r.model", true}),
+            ERROR_SUCCESS);
+  TKadroPrinter printer("Shipping");
+  ASSERT_TRUE(printer.IsValid());
+  TSVisor visor;
+  visor.SetPrinter(&printer);
+  ASSERT_TRUE(visor.HasDriverData());
+  visor.ReadDriverInfo(&printer, nullptr, true);
+  EXPECT_TRUE(printer.IsKadroDriver());
+  EXPECT_EQ(visor.GetTagTypeCount(), 2);
+  EXPECT_EQ(visor.GetPrinterModel(), 3002);
+  EXPECT_EQ(visor.QueryPrinterDriver(&printer, 304), 96);
+  EXPECT_EQ(ReadDriverTail(printer.GetDevMode())->ModeWord, 3);
+  EXPECT_FALSE(TKadroPrinter("Nowhere").IsValid());
+  kadro::platform::SetMachineHiveWritableForTesting(std::nullopt);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/KadroFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -335,6 +336,102 @@ TEST_F(BarcodeEngineTest, LabelDriverGetsANativeRecord) {
   data.ForcePicture = false;
   ASSERT_EQ(Process(data, u"AB", 600), 0);
   EXPECT_FALSE(data.Native);
+}
+
+}  // namespace
+
+namespace {
+
+int FirstInk(const TBarRasterCanvas& r, int y) {
+  for (int x = 0; x < r.Width(); ++x)
+    if (r.Gray(x, y) < 128) return x;
+  return -1;
+}
+
+bool InkBetweenRows(const TBarRasterCanvas& r, int top, int bottom) {
+  for (int y = std::max(0, top); y < std::min(r.Height(), bottom); ++y)
+    if (FirstInk(r, y) >= 0) return true;
+  return false;
+}
+
+TEST_F(BarcodeEngineTest, QuietZonesAndTheHumanReadableLineTakeTheirPlaces) {
+  // Code 128 at 300 dpi: 3-dot modules, quiet zones of 10 modules on each side.
+  TBarcodeData data = Defaults(bc::TypeCode128, 300);
+  auto raster = Render(data, u"QUIET", 300);
+  ASSERT_TRUE(raster);
+  EXPECT_EQ(data.QuietZoneSizes[0], 30);
+  EXPECT_EQ(FirstInk(*raster, kMargin + 5), kMargin + 30);
+  const int bars = data.BarHeight;
+  // Text below: ink under the bars, none above them.
+  EXPECT_TRUE(InkBetweenRows(*raster, kMargin + bars + 2, kMargin + data.SymbolHeight));
+  EXPECT_FALSE(InkBetweenRows(*raster, 0, kMargin));
+
+  TBarcodeData bare = Defaults(bc::TypeCode128, 300);
+  bare.QuietZone = false;
+  bare.TextPosition = BarTextNone;
+  auto plain = Render(bare, u"QUIET", 300);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(FirstInk(*plain, kMargin + 5), kMargin);
+  EXPECT_EQ(bare.SymbolHeight, bare.BarHeight);
+  EXPECT_EQ(bare.SymbolWidth, data.SymbolWidth - 60);
+
+  TBarcodeData above = Defaults(bc::TypeCode128, 300);
+  above.TextPosition = BarTextAbove;
+  auto top = Render(above, u"QUIET", 300);
+  ASSERT_TRUE(top);
+  const int textBand = above.SymbolHeight - above.BarHeight;
+  EXPECT_TRUE(InkBetweenRows(*top, kMargin, kMargin + textBand - 3));
+  EXPECT_FALSE(InkBetweenRows(*top, kMargin + above.SymbolHeight, top->Height()));
+  // The line still reads.
+  auto found = ReadWithZbar(*top);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0], "CODE-128:QUIET");
+}
+
+TEST_F(BarcodeEngineTest, Gs1DataMatrixStartsWithFnc1) {
+  // A serial number has no fixed length, so FNC1 ends it before the batch.
+  const std::u16string gs1 = u"\u00BC" u"0109501101530003" u"21ABC" u"\u00BC" u"10BATCH7";
+  TBarcodeData data = Defaults(bc::TypeGs1DataMatrix, 300);
+  auto raster = Render(data, gs1, 300);
+  ASSERT_TRUE(raster);
+  // libdmtx hands on no FNC1, neither the leading one nor the separator.
+  EXPECT_EQ(ReadWithDmtx(*raster), "010950110153000321ABC10BATCH7");
+  // So the GS1 symbol must differ from the plain DataMatrix of the same characters.
+  TBarcodeData plain = Defaults(bc::TypeDataMatrix, 300);
+  auto other = Render(plain, u"010950110153000321ABC\x1d" u"10BATCH7", 300);
+  ASSERT_TRUE(other);
+  EXPECT_NE(raster->GrayBytes(), other->GrayBytes());
+  // The FNC1-separated form and the bracketed form are the same symbol.
+  TBarcodeData bracketed = Defaults(bc::TypeGs1DataMatrix, 300);
+  auto same = Render(bracketed, u"[01]09501101530003[21]ABC[10]BATCH7", 300);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(raster->GrayBytes(), same->GrayBytes());
+}
+
+TEST_F(BarcodeEngineTest, PreviewsAtScreenResolutionStillRead) {
+  // Encoded for a 203 dpi printer, painted on a 96 dpi screen at 200 %.
+  TBarcodeData data = Defaults(bc::TypeDataMatrix, 203);
+  std::u16string text = u"SCREEN PREVIEW";
+  ASSERT_EQ(Process(data, text, 203), 0);
+  TBarScale screen = TBarScale::FromDpi(96, 200);
+  TBarRasterCanvas raster(data.SymbolWidth * 2 + 40, data.SymbolHeight * 2 + 40);
+  // At 1 mm from the label's corner: 96 dpi x 200 % makes 7.56 pixels.
+  server.PaintBarcode(screen, raster, RECT{100, 100, 0, 0}, POINT{0, 0}, data, text.data(),
+                      static_cast<int>(text.size()));
+  EXPECT_EQ(ReadWithDmtx(raster), "SCREEN PREVIEW");
+  // The one-module quiet zone, scaled to the screen, comes first.
+  EXPECT_EQ(FirstInk(raster, 8 + 2 * data.ModuleWidth), 8 + std::lround(data.QuietZoneSizes[0] * 192.0 / 203));
+}
+
+TEST_F(BarcodeEngineTest, PropertiesByName) {
+  TBarcodeData data = Defaults(bc::TypeEan13, 300);
+  ASSERT_EQ(Process(data, u"400638133393", 300), 0);
+  EXPECT_EQ(server.GetBarcodeProperty(data, "TypeName"), "EAN-13");
+  EXPECT_EQ(server.GetBarcodeProperty(data, "type"), "5");
+  EXPECT_EQ(server.GetBarcodeProperty(data, "ModuleWidth"), "4");  // 0.33 mm at 300 dpi
+  EXPECT_EQ(server.GetBarcodeProperty(data, "Format"), "2000");
+  EXPECT_EQ(server.GetBarcodeProperty(data, "Width"), std::to_string(data.SymbolWidth));
+  EXPECT_EQ(server.GetBarcodeProperty(data, "Colour"), "");
 }
 
 }  // namespace
