@@ -80,3 +80,22 @@ struct SYSTEMTIME {
 };
 
 constexpr int MAX_PATH = 260;
+
+// A globally unique id as Windows lays it out (class ids, interface ids, property-set format ids).
+struct GUID {
+  DWORD Data1 = 0;
+  WORD Data2 = 0;
+  WORD Data3 = 0;
+  BYTE Data4[8] = {};
+  friend bool operator==(const GUID&, const GUID&) = default;
+};
+using CLSID = GUID;
+using IID = GUID;
+using FMTID = GUID;
+
+// 100-nanosecond intervals since 1601-01-01 UTC, split in two 32-bit halves.
+struct FILETIME {
+  DWORD dwLowDateTime = 0;
+  DWORD dwHighDateTime = 0;
+  friend bool operator==(const FILETIME&, const FILETIME&) = default;
+};

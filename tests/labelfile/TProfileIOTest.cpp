@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <random>
+
 #include "app/TKadroProfile.h"
 #include "platform/core/Folders.h"
 #include "tests/labelfile/TypedValues.h"
@@ -197,6 +199,37 @@ TEST_F(TProfileIOTest, SaveReplacesTheFileWhole) {
   nowhere.SetSection("GENERAL", "label");
   nowhere.WriteInt(1);
   EXPECT_THROW(nowhere.Flush(), TXIO);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TProfileIOTest, DamagedTextEndsInErrors) {
+  std::string path = InHome("good.lbt");
+  {
+    TProfileIO out(path);
+    out.SetSection("VALUES", "val");
+    kadro::test::WriteAllTypedValues(out);
+  }
+  const std::string good = ReadFile(path);
+  std::mt19937 rng(7);
+  std::string bad = InHome("bad.lbt");
+  for (int round = 0; round < 400; ++round) {
+    std::string text = good;
+    if (round % 2) {
+      text.resize(rng() % good.size());
+    } else {
+      for (int f = 0; f < 4; ++f) text[rng() % text.size()] = static_cast<char>(rng());
+    }
+    WriteFile(bad, text);
+    TProfileIO in(bad);
+    in.SetSection("VALUES", "val");
+    try {
+      kadro::test::ReadAllTypedValues(in);
+    } catch (const TXIO&) {
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "labelfile/TXmlIO.h"
 
+#include <random>
+
 #include "tests/labelfile/TypedValues.h"
 #include "tests/support/KadroFixture.h"
 
@@ -99,6 +101,36 @@ TEST_F(TXmlIOTest, BrokenTextEndsInTheStreamException) {
   in.Rewind();
   in.Createtag("Root");
   EXPECT_THROW(in.ReadInt(n), TXIO);  // "x" is no number
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TXmlIOTest, DamagedTextEndsInErrors) {
+  std::string good;
+  {
+    TXmlIO out(good);
+    out.Createtag("Label");
+    kadro::test::WriteAllTypedValues(out);
+    out.CloseCurrentTag();
+  }
+  std::mt19937 rng(11);
+  for (int round = 0; round < 1000; ++round) {
+    std::string text = good;
+    if (round % 2) {
+      text.resize(rng() % good.size());
+    } else {
+      for (int f = 0; f < 3; ++f) text[rng() % text.size()] = "<>&/;#x\"a0"[rng() % 10];
+    }
+    TXmlIO in(text, TXmlIO::Read);
+    try {
+      in.Createtag("Label");
+      kadro::test::ReadAllTypedValues(in);
+      in.CloseCurrentTag();
+    } catch (const TXIO&) {
+    }
+  }
 }
 
 }  // namespace
