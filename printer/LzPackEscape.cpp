@@ -44,45 +44,53 @@ uint8_t* PutVarint(uint8_t* out, uint32_t v) {
   return out;
 }
 
-// Positions 0 .. n-4 sorted by their four bytes (stable, so ascending within a group), the
-// index of every position in that order, and the nearest earlier position with the same four
-// bytes (None when there is none).
+// The positions of a stretch [base, end) of the input sorted by the four bytes that start there
+// (stable, so ascending within a group of equal bytes), the index of every position in that
+// order, and the nearest earlier position of the stretch with the same four bytes. The stretch
+// is rebuilt as the packer moves on, so that memory stays near a few times the stretch, whatever
+// the input's size; the buffers are kept between stretches.
 struct FourByteIndex {
   static constexpr uint32_t None = 0xFFFFFFFFu;
+  size_t base = 0;
   std::vector<uint32_t> sorted;
-  std::vector<uint32_t> rank;
-  std::vector<uint32_t> previous;
+  std::vector<uint32_t> rank;      // by position - base
+  std::vector<uint32_t> previous;  // by position - base
+  std::vector<uint32_t> scratch;
 
-  FourByteIndex(const uint8_t* s, size_t n) {
-    if (n < 4) return;
-    const size_t count = n - 3;
+  void Build(const uint8_t* s, size_t begin, size_t end) {
+    base = begin;
+    const size_t count = end > begin ? end - begin : 0;
     sorted.resize(count);
-    std::vector<uint32_t> other(count);
-    for (size_t i = 0; i < count; ++i) sorted[i] = static_cast<uint32_t>(i);
+    scratch.resize(count);
+    for (size_t i = 0; i < count; ++i) sorted[i] = static_cast<uint32_t>(begin + i);
     for (int pass = 0; pass < 4; ++pass) {
       size_t buckets[257] = {};
       for (size_t i = 0; i < count; ++i) ++buckets[s[sorted[i] + pass] + 1];
       for (int b = 0; b < 256; ++b) buckets[b + 1] += buckets[b];
-      for (size_t i = 0; i < count; ++i) other[buckets[s[sorted[i] + pass]]++] = sorted[i];
-      sorted.swap(other);
+      for (size_t i = 0; i < count; ++i) scratch[buckets[s[sorted[i] + pass]]++] = sorted[i];
+      sorted.swap(scratch);
     }
-    // The first pass sorted by the least significant byte (byte 0), the last by byte 3: groups
-    // of equal four bytes are contiguous either way.
+    // The first pass sorted by byte 0, the last by byte 3: groups of equal four bytes are
+    // contiguous either way.
     rank.resize(count);
-    previous.assign(count, None);
+    previous.resize(count);
     for (size_t i = 0; i < count; ++i) {
-      rank[sorted[i]] = static_cast<uint32_t>(i);
-      if (i > 0 && Key4(s + sorted[i - 1]) == Key4(s + sorted[i])) previous[sorted[i]] = sorted[i - 1];
+      rank[sorted[i] - begin] = static_cast<uint32_t>(i);
+      previous[sorted[i] - begin] =
+          i > 0 && Key4(s + sorted[i - 1]) == Key4(s + sorted[i]) ? sorted[i - 1] : None;
     }
   }
+  uint32_t Rank(size_t pos) const { return rank[pos - base]; }
+  uint32_t Previous(size_t pos) const { return previous[pos - base]; }
 };
 
 class MatchFinder {
  public:
-  MatchFinder(const uint8_t* s, size_t n) : s_(s), index_(s, n) {}
+  MatchFinder(const uint8_t* s, size_t n, size_t stretch) : s_(s), n_(n), stretch_(std::max<size_t>(stretch, 1)) {}
 
   // The best (length, distance) at p with r bytes left; length 3 when nothing longer exists.
-  void Find(size_t p, size_t r, size_t* bestLength, size_t* bestDistance) const {
+  void Find(size_t p, size_t r, size_t* bestLength, size_t* bestDistance) {
+    CoverPosition(p);
     const size_t w = std::min(p, Window);
     size_t length = 3;
     size_t distance = 0;
@@ -137,9 +145,9 @@ class MatchFinder {
     const size_t lo = q - w;
     // Most often the nearest earlier occurrence settles it: none in the window, or already far
     // enough back to be the first candidate.
-    const uint32_t nearest = index_.previous[q];
+    const uint32_t nearest = index_.Previous(q);
     if (nearest == FourByteIndex::None || nearest < lo) return false;
-    if (nearest <= hi) return TryFrom(index_.rank[q], p, r, q, lo, hi, length, distance);
+    if (nearest <= hi) return TryFrom(index_.Rank(q), p, r, q, lo, hi, length, distance);
     const uint32_t key = Key4(s_ + q);
     // Within q's group positions ascend, so "in the group and above hi" holds for a final stretch
     // of indices below rank[q]. Gallop down to an index outside that stretch, then bisect for
@@ -148,7 +156,7 @@ class MatchFinder {
       const uint32_t pos = index_.sorted[static_cast<size_t>(k)];
       return pos > hi && Key4(s_ + pos) == key;
     };
-    long upper = static_cast<long>(index_.rank[q]);  // first index of the stretch found so far
+    long upper = static_cast<long>(index_.Rank(q));  // first index of the stretch found so far
     long lower = -1;                                  // an index known to be outside it
     for (long step = 1;; step *= 2) {
       const long k = upper - step;
@@ -190,7 +198,22 @@ class MatchFinder {
     return false;
   }
 
+  // Every position a step at p can look at lies within the window before p or within the window
+  // after it (the four bytes that end a match, which is never longer than the window).
+  void CoverPosition(size_t p) {
+    if (built_ && p < stretchEnd_) return;
+    built_ = true;
+    stretchEnd_ = std::min(n_, p + stretch_);
+    const size_t begin = p > Window ? p - Window : 0;
+    const size_t end = std::min(stretchEnd_ + Window, n_ - 3);
+    index_.Build(s_, begin, end);
+  }
+
   const uint8_t* s_;
+  size_t n_;
+  size_t stretch_;
+  size_t stretchEnd_ = 0;
+  bool built_ = false;
   FourByteIndex index_;
 };
 
@@ -214,6 +237,10 @@ bool WorthAReference(size_t length, size_t distance) {
 }  // namespace
 
 size_t LzPackEscape(const uint8_t* source, uint8_t* destination, size_t length) {
+  return LzPackEscape(source, destination, length, LzPackStretch);
+}
+
+size_t LzPackEscape(const uint8_t* source, uint8_t* destination, size_t length, size_t stretch) {
   if (length == 0) return 0;
   size_t counts[256] = {};
   for (size_t i = 0; i < length; ++i) ++counts[source[i]];
@@ -223,7 +250,7 @@ size_t LzPackEscape(const uint8_t* source, uint8_t* destination, size_t length) 
 
   uint8_t* out = destination;
   *out++ = escape;
-  MatchFinder finder(source, length);
+  MatchFinder finder(source, length, stretch);
   size_t p = 0;
   size_t r = length;
   while (r > 3) {

@@ -124,6 +124,21 @@ bool Gs1CheckDigitsValid(const std::string& bracketed, char open, char close, st
   return true;
 }
 
+// A surrogate without its partner is no character: encoding a replacement would print a
+// symbol that says something else.
+bool WellFormed(const std::u16string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= s.size() || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool AllDigits(const std::u16string& s) {
   return std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
@@ -173,6 +188,7 @@ int EncodeSymbol(const TBarcodeData& data, const std::u16string& input, int dpi,
                 "The data must have exactly " + std::to_string(data.Length) + " characters");
   if (!data.FixedLength && data.Length > 0 && length > data.Length)
     return Fail(error, BarTooLong, "The data may have at most " + std::to_string(data.Length) + " characters");
+  if (!WellFormed(text)) return Fail(error, BarInvalidData, "The data holds a broken character (a lone surrogate)");
   if (!type->multiLine && text.find_first_of(u"\r\n") != std::u16string::npos)
     return Fail(error, BarInvalidData, std::string(type->name) + " cannot encode line breaks");
 

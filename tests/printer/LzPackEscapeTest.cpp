@@ -124,6 +124,12 @@ TEST(LzPackEscapeTest, ChoosesTheSameTokensAsThePlainScan) {
     in.resize(c.size);
     const Bytes packed = Pack(in);
     ASSERT_EQ(packed, ReferencePack(in)) << "size " << c.size << " alphabet " << c.alphabet;
+    // Indexing the input a shorter stretch at a time changes nothing.
+    for (size_t stretch : {977u, 65536u}) {
+      Bytes again(LzPackBound(in.size()));
+      again.resize(LzPackEscape(in.data(), again.data(), in.size(), stretch));
+      ASSERT_EQ(again, packed) << "stretch " << stretch << " size " << c.size;
+    }
     ASSERT_LE(packed.size(), LzPackBound(in.size()));
     ASSERT_EQ(kadro::platform::LzUnpackEscape(packed, in.size()), in);
   }

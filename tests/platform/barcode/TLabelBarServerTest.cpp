@@ -232,6 +232,8 @@ TEST_F(BarcodeEngineTest, InvalidDataGivesTheEngineErrorAndItsText) {
       {bc::TypeAustraliaPost, u"9618420", 25},
       {bc::TypeQrCode, std::u16string(8000, u'9'), 21},
       {bc::TypeCode128, u"two\r\nlines", 22},
+      {bc::TypeQrCode, u"half \xD800 a character", 22},
+      {bc::TypeDataMatrix, u"\xDC00", 22},
       {999, u"1", 222},
   };
   for (const auto& c : cases) {
@@ -432,6 +434,54 @@ TEST_F(BarcodeEngineTest, PropertiesByName) {
   EXPECT_EQ(server.GetBarcodeProperty(data, "Format"), "2000");
   EXPECT_EQ(server.GetBarcodeProperty(data, "Width"), std::to_string(data.SymbolWidth));
   EXPECT_EQ(server.GetBarcodeProperty(data, "Colour"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the data, every type answers a result code and paints what it encoded: no crash,
+// no result outside the engine's codes.
+TEST_F(BarcodeEngineTest, AnyDataGivesAResultForEveryType) {
+  const std::u16string inputs[] = {
+      u"",
+      u"0",
+      u"\u00BC",
+      u"\u00BC\u00BC",
+      u"[",
+      u"(01",
+      u"[]",
+      u"(01)",
+      u"\u00BC" u"01",
+      u"\u00BC" u"0100000000000000" u"\u00BC" u"21",
+      std::u16string(1, u'\0'),
+      u"\x01\x02\x1d\x7f",
+      u"\u00E9t\u00E9 \u20AC 10",
+      u"\U0001F600",
+      u"\xD800",  // a lone surrogate
+      std::u16string(100, u'7'),
+      std::u16string(5000, u'A'),
+  };
+  for (const auto& type : bc::AllTypes()) {
+    for (const auto& text : inputs) {
+      SCOPED_TRACE("type " + std::to_string(type.id) + " length " + std::to_string(text.size()));
+      TBarcodeData data = Defaults(type.id, 203);
+      TBarAxisData ax, ay;
+      SIZE size{};
+      int rc = server.ProcessBarcode(TBarScale::FromDpi(203), data, text.data(), static_cast<int>(text.size()), ax,
+                                     ay, size);
+      EXPECT_TRUE(rc == 0 || (rc >= 20 && rc <= 25) || rc == 220) << rc;
+      char why[512];
+      int n = server.GetAdvancedError(data, text.data(), static_cast<int>(text.size()), why, 512, 24);
+      EXPECT_EQ(n > 0, rc != 0);
+      if (rc == 0) {
+        EXPECT_GT(size.cx, 0);
+        TBarRasterCanvas raster(64, 64);
+        server.PaintBarcode(TBarScale::FromDpi(203), raster, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, data,
+                            text.data(), static_cast<int>(text.size()));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/ErrorReport.h"
+#include "tests/variables/VarTestSupport.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
+#include "variables/TFPPicture.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
+
+namespace {
+
+using vartest::AsLabel;
+using vartest::VariablesTest;
+
+class VarTest : public VariablesTest {};
+
+TEST_F(VarTest, NewVariablesTakeTheDefaultsAndTheNextPromptOrder) {
+  AddVar(1);
+  AddVar(2);
+  AddVar(4);
+  TVar v(AsLabel(label_));
+  EXPECT_EQ(v.ID, -1);
+  EXPECT_EQ(v.PromptOrder, 1003);
+  ASSERT_NE(v.Format, nullptr);
+  EXPECT_EQ(v.Format->ID, 0);
+  EXPECT_EQ(v.Length, 10);
+  EXPECT_EQ(v.InputPicture->Type, PicturePlain);
+  EXPECT_EQ(v.LineLength, 30);
+  EXPECT_TRUE(v.BreakLines);
+  EXPECT_TRUE(v.MinMax);
+  EXPECT_EQ(v.Lifetime, -1);
+  EXPECT_EQ(v.Count, 1);
+  TVar alone(nullptr);
+  EXPECT_EQ(alone.PromptOrder, 1000);
+  EXPECT_EQ(alone.Format->ID, 0);  // from the global list
+  TVar withId(nullptr, 7);
+  EXPECT_EQ(withId.PromptOrder, 1007);
+}
+
+TEST_F(VarTest, CopiesLeaveTheValueAndTheAutomationFlagsBehind) {
+  TVar v(AsLabel(label_), 3);
+  v.LongName = "Total";
+  v.Value = TKadroContents("42");
+  v.StrictChecking = v.Disabled = v.IsInternal = v.VarQuantity = true;
+  v.UseCount = 2;
+  v.Prefix = TKadroContents("<");
+  v.VarIncrement.StepInt = 5;
+  v.SetPictureType(PictureMoney);
+  auto* in = static_cast<TMoneyPicture*>(v.InputPicture.get());
+  auto* out = static_cast<TMoneyPicture*>(v.OutputPicture.get());
+  in->Text = "9.99";
+  in->Symbol = "$";
+  in->Placement = 1;
+  out->Text = "#,##9.99";
+  out->Symbol = "EUR";
+  out->Placement = 3;
+  const auto copy = v.Clone();
+  EXPECT_EQ(copy->LongName, "Total");
+  EXPECT_EQ(copy->Prefix.Narrow(), "<");
+  EXPECT_EQ(copy->VarIncrement.StepInt, 5);
+  EXPECT_TRUE(copy->Value.IsEmpty());
+  EXPECT_FALSE(copy->StrictChecking);
+  EXPECT_FALSE(copy->Disabled);
+  EXPECT_FALSE(copy->IsInternal);
+  EXPECT_FALSE(copy->VarQuantity);
+  EXPECT_EQ(copy->UseCount, 0);
+  // The copy prints as its source does.
+  auto* cin = dynamic_cast<TMoneyPicture*>(copy->InputPicture.get());
+  auto* cout = dynamic_cast<TMoneyPicture*>(copy->OutputPicture.get());
+  ASSERT_TRUE(cin && cout);
+  EXPECT_EQ(cin->Text, "9.99");
+  EXPECT_EQ(cin->Symbol, "$");
+  EXPECT_EQ(cin->Placement, 1);
+  EXPECT_EQ(cout->Text, "#,##9.99");
+  EXPECT_EQ(cout->Symbol, "EUR");
+  EXPECT_EQ(cout->Placement, 3);
+}
+
+// Validate and SetValue: each refusal names its message and leaves the value alone.
+TEST_F(VarTest, ValuesThatBreakTheRulesAreRefused) {
+  struct Case {
+    const char* name;
+    int formatId;
+    bool fixed;
+    const char* min;
+    const char* max;
+    const char* value;
+    int id;
+    long detail;
+    const char* stored;
+  } cases[] = {
+      {"format", 1, false, nullptr, nullptr, "12a", 1023, 15003, "old"},
+      {"below min", 1, false, "5", nullptr, "4", 1024, 1130, "old"},
+      {"above max", 1, false, nullptr, "50", "51", 1024, 1131, "old"},
+      {"min ok", 1, false, "5", "50", "007", 0, 0, "007"},
+      {"fixed length", 0, true, nullptr, nullptr, "abc", 1022, 15004, "old"},
+      {"fixed length ok", 0, true, nullptr, nullptr, "abcdefghij", 0, 0, "abcdefghij"},
+      {"empty fixed", 0, true, nullptr, nullptr, "", 0, 0, ""},
+      {"typed too long is cut", 0, false, nullptr, nullptr, "abcdefghijk", 0, 0, "abcdefghij"},
+  };
+  for (const Case& c : cases) {
+    ExtKadroError().Clear();
+    TVar v(AsLabel(label_), 1);
+    v.LongName = "Qty";
+    v.SetFormatID(c.formatId);
+    v.FixedLength = c.fixed;
+    if (c.min) v.HasMinValue = true, v.MinValue = TKadroContents(c.min);
+    if (c.max) v.HasMaxValue = true, v.MaxValue = TKadroContents(c.max);
+    v.Value = TKadroContents("old");
+    EXPECT_EQ(v.SetValue(TKadroContents(c.value)), c.id) << c.name;
+    EXPECT_EQ(v.Value.Narrow(), c.stored) << c.name;
+    if (c.id) {
+      EXPECT_EQ(PendingIds(), (std::vector<long>{1095, c.detail})) << c.name;
+      EXPECT_NE(PendingText(1095).find("VarName=Qty\r\n"), std::string::npos) << c.name;
+    }
+  }
+  ExtKadroError().Clear();
+  TVar v(AsLabel(label_), 1);
+  v.LongName = "Part";
+  v.SetFormatID(1);
+  v.SetValue(TKadroContents("X1"));
+  EXPECT_EQ(PendingText(15003), "AIDValue='X1'\r\nFormatName='Numeric'\r\nVarName='Part'");
+
+  // Binary values are measured after decoding.
+  TVar b(AsLabel(label_), 2);
+  b.SetPictureType(PictureBinary);
+  b.Length = 2;
+  EXPECT_EQ(b.SetValue(TKadroContents("65,66")), 0);
+  EXPECT_EQ(b.SetValue(TKadroContents("65,66,67")), 1022);
+  EXPECT_EQ(b.Value.Narrow(), "65,66");
+}
+
+// Values given by job commands: refused rather than cut, and the variable becomes kind 6.
+TEST_F(VarTest, ValuesFromCommands) {
+  TVar v(AsLabel(label_), 1);
+  TVarIncrement inc;
+  inc.StepInt = -5;
+  const int count = 3;
+  EXPECT_EQ(v.SetValueFromCommand(TKadroContents("100"), &inc, &count), 0);
+  EXPECT_EQ(v.InputType, VarGiven);
+  EXPECT_EQ(v.SavedKind, VarPlain);
+  EXPECT_EQ(v.VarIncrement.StepInt, 5);
+  EXPECT_EQ(v.VarIncrement.IncrementType, 2);
+  EXPECT_EQ(v.Count, 3);
+  EXPECT_EQ(v.Value.Narrow(), "100");
+  EXPECT_EQ(v.Lifetime, -1);
+  // Not given: -9999 leaves the step and the count.
+  TVarIncrement none;
+  none.StepInt = -9999;
+  const int noCount = -9999;
+  EXPECT_EQ(v.SetValueFromCommand(TKadroContents("7"), &none, &noCount), 0);
+  EXPECT_EQ(v.VarIncrement.IncrementType, 2);
+  EXPECT_EQ(v.Count, 3);
+  EXPECT_EQ(v.SavedKind, VarPlain);  // stays what it was before the first given value
+
+  struct Case {
+    const char* name;
+    const char* value;
+    int id;
+  } refusals[] = {{"too long", "abcdefghijk", 1022}, {"fixed length", "abc", 1022}, {"below min", "0", 1021},
+                  {"internal", "5", 1355}};
+  for (const Case& c : refusals) {
+    TVar w(AsLabel(label_), 2);
+    w.SetFormatID(1);
+    w.Value = TKadroContents("keep");
+    if (std::string(c.name) == "fixed length") w.FixedLength = true;
+    if (std::string(c.name) == "below min") w.HasMinValue = true, w.MinValue = TKadroContents("1");
+    if (std::string(c.name) == "internal") w.IsInternal = true;
+    EXPECT_EQ(w.SetValueFromCommand(TKadroContents(c.value), nullptr, nullptr), c.id) << c.name;
+    EXPECT_EQ(w.Value.Narrow(), "keep") << c.name;
+    EXPECT_EQ(w.InputType, VarPlain) << c.name;
+  }
+  TPromptVar p(AsLabel(label_), 3);
+  p.ValueRequired = true;
+  EXPECT_EQ(p.SetValueFromCommand(TKadroContents(""), nullptr, nullptr), 1025);
+
+  // Kind 4 stores values as they come.
+  TVar stored(AsLabel(label_), 4);
+  stored.InputType = VarStored;
+  stored.SetFormatID(1);
+  EXPECT_EQ(stored.SetValueFromCommand(TKadroContents("x"), nullptr, nullptr), 0);
+  EXPECT_EQ(stored.Value.Narrow(), "x");
+}
+
+TEST_F(VarTest, ValuesGivenWhileThePrinterPrintsAreQueued) {
+  TVar* v = AddVar(1);
+  v->UseCount = 1;
+  v->Value = TKadroContents("now");
+  label_.Printing = true;
+  label_.PrintRun = true;
+  label_.LabelsPerPage = 4;
+  v->AllocateQueue(4);
+  EXPECT_EQ(v->SetValueFromCommand(TKadroContents("next"), nullptr, nullptr), 0);
+  EXPECT_EQ(v->Value.Narrow(), "now");
+  EXPECT_EQ(v->QueueCount, 1);
+  TVar* unused = AddVar(2);
+  EXPECT_EQ(unused->SetValueFromCommand(TKadroContents("dropped"), nullptr, nullptr), 0);
+  EXPECT_EQ(unused->QueueCount, 0);
+  label_.Printing = false;
+  EXPECT_EQ(v->PrepareForPrint(1), 0);
+  EXPECT_EQ(v->Value.Narrow(), "next");
+  EXPECT_EQ(v->QueueCount, 0);
+}
+
+TEST_F(VarTest, NumbersInAndOut) {
+  TVar v(AsLabel(label_), 1);
+  v.SetPictureType(PictureNumber);
+  v.InputPicture->Text = "#,##9.99";
+  v.OutputPicture->Text = "#.##9,99";
+  v.Length = 20;
+  EXPECT_EQ(v.SetNumber(TKadroContents("1234.5")), 0);
+  EXPECT_EQ(v.Value.Narrow(), "1,234.50");
+  TKadroContents printed;
+  v.GetPrintText(printed, nullptr);
+  EXPECT_EQ(printed.Narrow(), "1.234,50");
+  EXPECT_DOUBLE_EQ(v.GetNumber(), 1234.5);
+
+  TVar plain(AsLabel(label_), 2);
+  EXPECT_EQ(plain.SetNumber(TKadroContents("2.5")), 0);
+  plain.Value = TKadroContents("17.25");
+  EXPECT_DOUBLE_EQ(plain.GetNumber(), 17.25);
+}
+
+TEST_F(VarTest, MaximumLengthFollowsThePicture) {
+  TVar v(nullptr, 1);
+  v.Length = 6;
+  struct Case {
+    int type;
+    const char* text;
+    int max;
+  } cases[] = {{PicturePlain, "", 6}, {PictureDate, "DD.MM.YY", 10}, {PictureTime, "HH:mm", 8},
+               {PictureNumber, "#,##9.99", 8}, {PictureMoney, "9.99", 4}, {PictureBinary, "", 30}, {PictureList, "A,B", 6}};
+  for (const Case& c : cases) {
+    v.SetPictureType(c.type);
+    v.InputPicture->Text = c.text;
+    EXPECT_EQ(v.GetMaxLength(), c.max) << c.type;
+  }
+  EXPECT_FALSE(v.IsPadded());
+  v.Justification = 2;
+  EXPECT_TRUE(v.IsPadded());
+  v.Prefix = TKadroContents("ab");
+  v.Suffix = TKadroContents("\xC3\xA9");
+  EXPECT_EQ(v.GetTotalLength(), 9);
+}
+
+TEST_F(VarTest, DescriptionText) {
+  TPromptVar p(AsLabel(label_), 5);
+  p.LongName = "Batch";
+  p.Value = TKadroContents("B7");
+  p.DefaultValue = TKadroContents("B1");
+  p.Prefix = TKadroContents("[");
+  p.Length = 4;
+  p.HasMaxValue = true;
+  p.MaxValue = TKadroContents("B9");
+  p.Prompt = "Batch?";
+  const std::string expected =
+      "VarCurrentValue=B7\r\nVarDefValue=B1\r\nVarID=5\r\nVarName=Batch\r\nVarPrefix=[\r\nVarSuffix=\r\n"
+      "VarLength=4\r\nVarMaxValue=B9\r\nVarPrompt=Batch?\r\n";
+  char buffer[512] = "Label=L1\r\n";
+  EXPECT_EQ(p.GetDescriptionText(buffer, sizeof buffer, true), 0);
+  EXPECT_EQ(std::string(buffer), "Label=L1\r\n" + expected);
+  char small[20] = "unchanged";
+  EXPECT_EQ(p.GetDescriptionText(small, sizeof small, false), static_cast<int>(expected.size()));
+  EXPECT_STREQ(small, "unchanged");
+
+  TVar d(AsLabel(label_), 6);
+  d.SetPictureType(PictureDate);
+  d.InputPicture->Text = "DD.MM.YY";
+  d.OutputPicture->Text = "YYYY";
+  const std::string text = d.DescriptionText();
+  EXPECT_NE(text.find("VarInputPicture=DD.MM.YY\r\nVarOutputPicture=YYYY\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("VarMinValue"), std::string::npos);
+}
+
+TEST_F(VarTest, Properties) {
+  TPromptVar p(AsLabel(label_), 8);
+  p.LongName = "Lot";
+  p.InputType = VarGiven;
+  p.SavedKind = VarPrompted;
+  p.FixedLength = true;
+  p.PadCharacter = '0';
+  p.Justification = 2;
+  p.nLines = 3;
+  p.SetFormatID(1);
+  p.Prompt = "Lot number";
+  p.DefaultType = 1;
+  p.ValueRequired = true;
+  p.SetPictureType(PictureNumber);
+  p.InputPicture->Text = "9.99";
+  struct Case {
+    const char* key;
+    const char* answer;
+  } cases[] = {{"ID", "8"},           {"InputType", "1"},         {"Used", "FALSE"},     {"FixedLength", "TRUE"},
+               {"MultiLine", "FALSE"}, {"BreakLines", "TRUE"},    {"LineCount", "3"},    {"LineLength", "30"},
+               {"FormatID", "1"},     {"Justification", "2"},     {"PadChar", "0"},      {"HasMinValue", "FALSE"},
+               {"InputPicture", "9.99"}, {"PictureType", "3"},    {"Name", "Lot"},       {"Prompt", "Lot number"},
+               {"DefType", "1"},      {"IsRequired", "TRUE"},     {"IsDynamic", "FALSE"}, {"Unknown", ""},
+               {"id", ""}};  // keys compare exactly
+  for (const Case& c : cases) EXPECT_EQ(p.GetProperty(c.key), c.answer) << c.key;
+}
+
+TEST_F(VarTest, PromptedVariablesPrepareForPrint) {
+  TPromptVar p(AsLabel(label_), 1);
+  p.Value = TKadroContents("typed");
+  EXPECT_EQ(p.PrepareForPrint(2), 0);
+  EXPECT_EQ(p.Value.Narrow(), "typed");  // mode 2 asks nothing
+  EXPECT_EQ(p.PrepareForPrint(1), 0);
+  EXPECT_TRUE(p.Value.IsEmpty());
+  EXPECT_TRUE(p.Prepared);
+
+  TPromptVar fixed(AsLabel(label_), 2);
+  fixed.DefaultType = 2;
+  fixed.DefaultValue = TKadroContents("FIX");
+  fixed.Prefix = TKadroContents("(");
+  fixed.Suffix = TKadroContents(")");
+  EXPECT_EQ(fixed.PrepareForPrint(1), 0);
+  EXPECT_EQ(fixed.Value.Narrow(), "FIX");
+  TKadroContents shown;
+  fixed.ComputeValue(shown, 0, false);
+  EXPECT_EQ(shown.Narrow(), "(FIX)");
+  fixed.Value.Clear();
+  TKadroContents printed;
+  fixed.GetPrintText(printed, nullptr);
+  EXPECT_EQ(printed.Narrow(), "FIX");  // a fixed value prints its default when empty
+
+  TPromptVar required(AsLabel(label_), 3);
+  required.ValueRequired = true;
+  SilentMode = true;
+  EXPECT_EQ(required.PrepareForPrint(1), 1025);
+  SilentMode = false;
+  EXPECT_EQ(PendingIds(), (std::vector<long>{1095, 15006}));
+}
+
+TEST_F(VarTest, ClockVariablesReadThePinnedClock) {
+  PinClock(2021, 3, 5, 14, 7, 9, 0);
+  ::setenv("TZ", "UTC", 1);
+  tzset();
+  TClockVar date(AsLabel(label_));
+  date.SetPictureType(PictureDate);
+  date.InputPicture->Text = "DD.MM.YYYY";
+  date.OutputPicture->Text = "YYYY-MM-DD";
+  date.Prefix = TKadroContents("Made ");
+  EXPECT_EQ(date.PrepareForPrint(1), 0);
+  EXPECT_EQ(date.Value.Narrow(), "05.03.2021");
+  TKadroContents printed;
+  EXPECT_EQ(date.GetPrintText(printed, nullptr), 0);
+  EXPECT_EQ(printed.Narrow(), "Made 2021-03-05");
+
+  TClockVar time(AsLabel(label_));
+  time.SetPictureType(PictureTime);
+  time.InputPicture->Text = time.OutputPicture->Text = "HH:mm:ss";
+  time.SetFormatID(7);
+  time.PrepareForPrint(1);
+  EXPECT_EQ(time.Value.Narrow(), "14:07:09");
+
+  // A printer clock prints its picture; mode 2 stamps it all the same.
+  TClockVar printer(AsLabel(label_));
+  printer.InputType = VarPrinterClock;
+  printer.SetPictureType(PictureDate);
+  printer.InputPicture->Text = printer.OutputPicture->Text = "DD/MM/YY";
+  printer.PrepareForPrint(1);
+  EXPECT_EQ(printer.Value.Narrow(), "DD/MM/YY");
+  printer.PrepareForPrint(2);
+  EXPECT_EQ(printer.Value.Narrow(), "05/03/21");
+  printer.Prefix = TKadroContents("<");
+  TKadroContents shown;
+  printer.ComputeValue(shown, 0, false);
+  EXPECT_EQ(shown.Narrow(), "DD/MM/YY");  // the driver shows no prefix around its clock
+  label_.DriverFlags = 0x20;
+  printer.ComputeValue(shown, 0, false);
+  EXPECT_EQ(shown.Narrow(), "<DD/MM/YY");
+
+  // A clock that steps before printing shows tomorrow.
+  TClockVar tomorrow(AsLabel(label_));
+  tomorrow.SetPictureType(PictureDate);
+  tomorrow.InputPicture->Text = tomorrow.OutputPicture->Text = "DD.MM.YY";
+  tomorrow.VarIncrement.IncrementType = 3;
+  tomorrow.VarIncrement.StepDay = 1;
+  tomorrow.Prefix = TKadroContents("[");
+  tomorrow.Suffix = TKadroContents("]");
+  tomorrow.ComputeValue(shown, 0, false);
+  EXPECT_EQ(shown.Narrow(), "[06.03.21]");
+  ::unsetenv("TZ");
+  tzset();
+}
+
+// Counters step character by character, carrying like an odometer.
+TEST_F(VarTest, CountersCarry) {
+  struct Case {
+    int formatId;
+    int type;
+    int step;
+    int length;
+    bool fixed;
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {0, 1, 1, 4, false, "A9", "B0"},    {0, 1, 1, 4, false, "z", "aa"},    {0, 1, 1, 4, false, "Zz9", "AAa0"},
+      {0, 1, 1, 2, false, "99", "00"},    {0, 2, 1, 4, false, "10", "9"},    {0, 2, 1, 4, true, "10", "09"},
+      {0, 2, 1, 5, false, "000", "99999"}, {0, 1, 25, 4, false, "a", "z"},   {0, 1, 27, 4, false, "a", "ab"},
+      {1, 1, 1, 4, false, "9", "10"},      {1, 1, 1, 4, false, "0999", "1000"}, {4, 1, 1, 4, false, "0F", "10"},
+      {0, 1, 1, 10, false, "A-9", "A-:"}, {1, 1, 1, 2, false, "99", "00"},
+  };
+  for (const Case& c : cases) {
+    TVar v(AsLabel(label_), 1);
+    v.SetFormatID(c.formatId);
+    v.Length = c.length;
+    v.FixedLength = c.fixed;
+    v.VarIncrement.IncrementType = c.type;
+    v.VarIncrement.StepInt = c.step;
+    v.Value = TKadroContents(c.from);
+    EXPECT_EQ(v.Increment(1, 1), 0);
+    EXPECT_EQ(v.Value.Narrow(), c.to) << c.from << " type " << c.type << " step " << c.step;
+    EXPECT_TRUE(v.Changed);
+  }
+  TVar every3(AsLabel(label_), 2);
+  every3.VarIncrement.IncrementType = 1;
+  every3.Count = 3;
+  every3.Value = TKadroContents("1");
+  std::string seen;
+  for (int i = 0; i < 6; ++i) {
+    every3.Increment(1, 1);
+    seen += every3.Value.Narrow();
+  }
+  EXPECT_EQ(seen, "112223");
+
+  // Roll-over at the limits of a numeric format.
+  TVar roll(AsLabel(label_), 3);
+  roll.SetFormatID(1);
+  roll.RollOver = true;
+  roll.MinValue = TKadroContents("1");
+  roll.MaxValue = TKadroContents("5");
+  roll.VarIncrement.IncrementType = 1;
+  roll.Value = TKadroContents("5");
+  roll.Increment(1, 1);
+  EXPECT_EQ(roll.Value.Narrow(), "1");
+  roll.VarIncrement.IncrementType = 2;
+  roll.Value = TKadroContents("1");
+  roll.Increment(1, 1);
+  EXPECT_EQ(roll.Value.Narrow(), "5");
+}
+
+}  // namespace

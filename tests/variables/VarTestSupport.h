@@ -1,0 +1,102 @@
+// A stand-in label for the variable tests: the variables reach their label only through the
+// label link, so a test label answers those questions from plain fields.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/DefaultPictures.h"
+#include "app/StringResources.h"
+#include "app/TExtKadroError.h"
+#include "platform/core/Folders.h"
+#include "tests/support/KadroFixture.h"
+#include "variables/TFormat.h"
+#include "variables/TPicture.h"
+#include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
+#include "variables/TVars.h"
+
+namespace vartest {
+
+struct TestLabel {
+  TVars Vars{nullptr, true};
+  TFormats Formats;
+  bool FillingPreview = false;
+  int SampleDisplayMode = 0;
+  bool Printing = false;
+  bool PrintRun = false;
+  int LabelsPerPage = 0;
+  int PrinterVarMode = 0;
+  uint32_t DriverFlags = 0;
+  std::vector<TVarObjectView> Objects;
+};
+
+inline TestLabel* Of(TLabel* label) { return reinterpret_cast<TestLabel*>(label); }
+inline TLabel* AsLabel(TestLabel& label) { return reinterpret_cast<TLabel*>(&label); }
+
+class VariablesTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    static const TResourceModule english("ENG");
+    ResModule = &english;
+    ResetSamplePlaceholder();
+    ClearFormatList();
+    ASSERT_GT(LoadGlobalFormats(kadro::platform::ProgramDataDir()), 0);
+    ExtKadroError().Clear();
+    TVarLabelLink& link = VarLabelLink();
+    link = TVarLabelLink{};
+    link.Vars = [](TLabel* l) { return &Of(l)->Vars; };
+    link.Formats = [](TLabel* l) { return &Of(l)->Formats; };
+    link.FillingPreview = [](TLabel* l) { return Of(l)->FillingPreview; };
+    link.SampleDisplayMode = [](TLabel* l) { return l ? Of(l)->SampleDisplayMode : 0; };
+    link.IsPrinting = [](TLabel* l) { return Of(l)->Printing; };
+    link.HasPrintRun = [](TLabel* l) { return Of(l)->PrintRun; };
+    link.LabelsPerPage = [](TLabel* l) { return Of(l)->LabelsPerPage; };
+    link.PrinterVarMode = [](TLabel* l) { return Of(l)->PrinterVarMode; };
+    link.DriverFlags = [](TLabel* l) { return Of(l)->DriverFlags; };
+    link.Objects = [](TLabel* l) { return Of(l)->Objects; };
+  }
+  void TearDown() override {
+    VarLabelLink() = TVarLabelLink{};
+    ClearFormatList();
+    ReleaseDefaultPictures();
+    ExtKadroError().Clear();
+    ResetSamplePlaceholder();
+    ResModule = nullptr;
+    KadroTest::TearDown();
+  }
+
+  // A variable of the test label, owned by its list.
+  TVar* AddVar(int id, int kind = VarPlain) {
+    auto* v = new TVar(AsLabel(label_), id);
+    v->InputType = kind;
+    label_.Vars.Add(v);
+    return v;
+  }
+
+  // The ids of the pending error entries, in order.
+  static std::vector<long> PendingIds() {
+    std::vector<long> ids;
+    for (int i = 0; i < ExtKadroError().GetEntryCount(); ++i) {
+      long id = 0;
+      TKadroContents text;
+      ExtKadroError().GetEntry(i, id, text);
+      ids.push_back(id);
+    }
+    return ids;
+  }
+  static std::string PendingText(long wanted) {
+    for (int i = 0; i < ExtKadroError().GetEntryCount(); ++i) {
+      long id = 0;
+      TKadroContents text;
+      ExtKadroError().GetEntry(i, id, text);
+      if (id == wanted) return text.Narrow();
+    }
+    return "<none>";
+  }
+
+  TestLabel label_;
+};
+
+}  // namespace vartest

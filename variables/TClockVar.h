@@ -1,0 +1,28 @@
+// The clock variable: kind 2 reads and writes the current date or time itself; kind 3 is a clock
+// the label printer keeps, which prints its own date or time in the form of the output picture.
+#pragma once
+
+#include "variables/TVar.h"
+
+class TClockVar : public TVar {
+ public:
+  explicit TClockVar(TLabel* label);
+  TClockVar(const TClockVar& other);
+  std::unique_ptr<TVar> Clone() const override;
+
+  void ComputeValue(TKadroContents& out, int display, bool sample) override;
+  int PrepareForPrint(int mode) override;
+  int GetPrintText(TKadroContents& out, TObject* object) override;
+
+  // Reads the clock: the time through the input picture for the time format (7), else the date.
+  int StampCurrentTime();
+  // A kind-2 clock that a print run switched from a printer clock.
+  bool WasPrinterClock() const { return InputType == VarClock && ClockMarker == 3; }
+
+  SYSTEMTIME ClockDate{};
+  SYSTEMTIME ClockTime{};
+
+ private:
+  // Whether the printer shows prefix and suffix around its own clock.
+  bool FramesPrinterClock() const;
+};

@@ -1,0 +1,508 @@
+#include "variables/TDatePicture.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/core/SystemTime.h"
+#include "variables/TIntlFormat.h"
+
+namespace {
+
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+
+int StepOf(int incrementType) {
+  if (incrementType == 1 || incrementType == 3) return 1;
+  if (incrementType == 2) return -1;
+  return 0;
+}
+
+int DaysInMonth(int month, int year) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
+  return days[(month - 1 + 12) % 12];
+}
+
+// Days since a fixed epoch and back (proleptic Gregorian calendar).
+long ToDays(int d, int m, int y) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void FromDays(long z, int& d, int& m, int& y) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+int FullYear(int year) {
+  if (year >= 100) return year;
+  return year < 80 ? 2000 + year : 1900 + year;
+}
+
+std::string Pad(int value, int width) {
+  std::string s = std::to_string(value);
+  while (static_cast<int>(s.size()) < width) s = "0" + s;
+  return s;
+}
+
+bool IsDateLetter(char c) {
+  c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return c == 'D' || c == 'M' || c == 'Y' || c == 'J' || c == 'W' || c == 'N';
+}
+
+}  // namespace
+
+bool IsValidDate(int day, int month, int year) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month, year) && year > 0;
+}
+
+int DayOfYear(int day, int month, int year) { return static_cast<int>(ToDays(day, month, year) - ToDays(1, 1, year)) + 1; }
+
+int WeekDay(int day, int month, int year) {
+  const long z = ToDays(day, month, year);  // 0 is Thursday 1 January 1970
+  return static_cast<int>(((z % 7) + 7 + 3) % 7) + 1;
+}
+
+int WeekNumber(int day, int month, int year) {
+  static const int offsets[] = {0, 6, 7, 8, 9, 3, 4, 5};
+  return (DayOfYear(day, month, year) + offsets[WeekDay(1, 1, year)]) / 7;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDatePicture
+
+TDatePicture::TDatePicture() : TDatePicture(TIntlFormat(1).ShortDate) {}
+
+TDatePicture::TDatePicture(const std::string& text) {
+  Type = PictureDate;
+  Text = text;
+}
+
+std::unique_ptr<TPicture> TDatePicture::Clone() const { return std::make_unique<TDatePicture>(*this); }
+
+void TDatePicture::AllocateValues(int count) {
+  ValueCount = count;
+  SlotDays.assign(static_cast<size_t>(count) + 1, 0);
+  SlotMonths.assign(static_cast<size_t>(count) + 1, 0);
+  SlotYears.assign(static_cast<size_t>(count) + 1, 0);
+}
+
+void TDatePicture::StoreValueAt(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= SlotDays.size()) return;
+  SlotDays[static_cast<size_t>(i)] = Day;
+  SlotMonths[static_cast<size_t>(i)] = Month;
+  SlotYears[static_cast<size_t>(i)] = Year;
+}
+
+void TDatePicture::LoadValueAt(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= SlotDays.size()) return;
+  Day = SlotDays[static_cast<size_t>(i)];
+  Month = SlotMonths[static_cast<size_t>(i)];
+  Year = SlotYears[static_cast<size_t>(i)];
+  Parsed = false;
+}
+
+void TDatePicture::ParseDate(const std::string& input) {
+  const SYSTEMTIME now = kadro::platform::GetLocalTime();
+  const std::string text = input.substr(0, 19);
+  std::string upper;
+  for (char c : Text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // The order of day, month and year is that of their first appearance in the picture.
+  std::string order;
+  for (char c : upper)
+    if ((c == 'D' || c == 'M' || c == 'Y') && order.find(c) == std::string::npos) order += c;
+  std::vector<int> numbers;
+  std::vector<bool> present;
+  bool digitsOnly = !text.empty();
+  for (char c : text) digitsOnly = digitsOnly && std::isdigit(static_cast<unsigned char>(c));
+  std::string joined;
+  if (!digitsOnly) {
+    for (char c : text) joined += std::isdigit(static_cast<unsigned char>(c)) ? c : '/';
+  } else if (text.size() == upper.size()) {
+    for (size_t i = 0; i < upper.size(); ++i) {
+      const char p = upper[i];
+      if (p == 'D' || p == 'M' || p == 'Y' || p == 'W') {
+        joined += text[i];
+        if (i + 1 < upper.size() && upper[i + 1] != p &&
+            (upper[i + 1] == 'D' || upper[i + 1] == 'M' || upper[i + 1] == 'Y' || upper[i + 1] == 'W'))
+          joined += '/';
+      } else {
+        joined += '/';
+      }
+    }
+  } else {
+    size_t pos = 0;
+    for (char f : order) {
+      const size_t at = upper.find(f);
+      int width = 1;
+      const bool shorter = upper.size() < text.size();
+      if (f == 'Y')
+        width = upper.compare(at, 4, "YYYY") == 0 ? 4 : (shorter || upper.compare(at, 2, "YY") == 0 ? 2 : 1);
+      else
+        width = upper.compare(at, 2, std::string(2, f)) == 0 || shorter ? 2 : 1;
+      if (!joined.empty()) joined += '/';
+      joined += text.substr(std::min(pos, text.size()), static_cast<size_t>(width));
+      pos += static_cast<size_t>(width);
+    }
+  }
+  size_t pos = 0;
+  while (numbers.size() < 3 && pos <= joined.size()) {
+    while (pos < joined.size() && joined[pos] == '/') ++pos;
+    if (pos >= joined.size()) break;
+    size_t end = pos;
+    while (end < joined.size() && joined[end] != '/') ++end;
+    numbers.push_back(std::atoi(joined.substr(pos, end - pos).c_str()));
+    pos = end;
+  }
+  int day = order.find('D') == std::string::npos ? 1 : -1;
+  int month = order.find('M') == std::string::npos ? 1 : -1;
+  int year = 0;
+  bool yearGiven = false;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const bool have = i < numbers.size();
+    const int v = have ? numbers[i] : -1;
+    if (order[i] == 'D') day = have ? v : now.wDay;
+    if (order[i] == 'M') month = have ? v : now.wMonth;
+    if (order[i] == 'Y') {
+      year = have ? v : now.wYear;
+      yearGiven = true;
+    }
+  }
+  if (!yearGiven) year = 0;
+  if (year < 100 && year > 0) year = FullYear(year);
+  if (day <= 0) day = now.wDay;
+  if (month <= 0) month = now.wMonth;
+  if (year == 0) year = now.wYear;
+  Day = day;
+  Month = month;
+  Year = year;
+  Parsed = true;
+}
+
+std::string TDatePicture::FormatDate() const {
+  const int year = FullYear(Year);
+  const bool valid = IsValidDate(Day, Month, year);
+  const int weekday = valid ? WeekDay(Day, Month, year) : 1;
+  std::string out;
+  size_t i = 0;
+  while (i < Text.size()) {
+    const char c = Text[i];
+    if (!IsDateLetter(c)) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    size_t run = 0;
+    while (i + run < Text.size() && std::toupper(static_cast<unsigned char>(Text[i + run])) == u) ++run;
+    i += run;
+    const int m = Month >= 1 && Month <= 12 ? Month : 1;
+    switch (u) {
+      case 'D':
+        if (run == 1) out += std::to_string(Day);
+        if (run == 2) out += Pad(Day, 2);
+        if (run == 3) out += std::string(kDayNames[weekday - 1]).substr(0, 3);
+        if (run == 4) out += kDayNames[weekday - 1];
+        break;
+      case 'M':
+        if (run == 1) out += std::to_string(Month);
+        if (run == 2) out += Pad(Month, 2);
+        if (run == 3) out += std::string(kMonthNames[m - 1]).substr(0, 3);
+        if (run == 4) out += kMonthNames[m - 1];
+        break;
+      case 'Y':
+        if (run == 2) out += Pad(year % 100, 2);
+        if (run == 4) out += Pad(year, 4);
+        break;
+      case 'J': {
+        const int j = valid ? DayOfYear(Day, Month, year) : 0;
+        if (run <= 3) out += Pad(j, static_cast<int>(run));
+        break;
+      }
+      case 'W': {
+        const int w = valid ? WeekNumber(Day, Month, year) : 0;
+        if (run <= 2) out += Pad(w, static_cast<int>(run));
+        break;
+      }
+      case 'N':
+        if (run == 1) out += std::to_string(weekday);
+        break;
+    }
+  }
+  return out;
+}
+
+bool TDatePicture::IsValid(const TKadroContents& value) {
+  ParseDate(value.Narrow());
+  if (IsValidDate(Day, Month, Year)) return true;
+  Month = Month < 1 ? 1 : (Month > 12 ? 12 : Month);
+  Day = Day < 1 ? 1 : (Day > 31 ? 31 : Day);
+  return false;
+}
+
+int TDatePicture::GetSampleValue(TKadroContents& out, bool force) {
+  if (LabelPreviewRendering || force) {
+    const SYSTEMTIME now = kadro::platform::GetLocalTime();
+    return FormatValue(out, TPictureValue::FromDate(now.wDay, now.wMonth, now.wYear));
+  }
+  out = TKadroContents(Text);
+  return 0;
+}
+
+int TDatePicture::CompareValues(const TKadroContents& a, const TKadroContents& b) {
+  ParseDate(a.Narrow());
+  const long da = ToDays(Day, Month, Year);
+  ParseDate(b.Narrow());
+  const long db = ToDays(Day, Month, Year);
+  return da > db ? 1 : (da < db ? -1 : 0);
+}
+
+int TDatePicture::AddStep(TKadroContents& value, const TVarIncrement& inc, int incrementType) {
+  if (!Parsed) ParseDate(value.Narrow());
+  const int step = StepOf(incrementType);
+  Year += step * inc.StepYear;
+  Month = Month < 1 ? 1 : (Month > 12 ? 12 : Month);
+  Day = Day < 1 ? 1 : (Day > 31 ? 31 : Day);
+  while (Day > 1 && !IsValidDate(Day, Month, Year)) --Day;
+  int months = (Month - 1) + step * inc.StepMon;
+  Year += months >= 0 ? months / 12 : -((11 - months) / 12);
+  Month = ((months % 12) + 12) % 12 + 1;
+  while (Day > 1 && !IsValidDate(Day, Month, Year)) --Day;
+  FromDays(ToDays(Day, Month, Year) + static_cast<long>(step) * inc.StepDay, Day, Month, Year);
+  value = TKadroContents(FormatDate());
+  return 0;
+}
+
+int TDatePicture::FormatValue(TKadroContents& out, const TPictureValue& value) {
+  Day = value.Day;
+  Month = value.Month;
+  Year = value.Year;
+  out = TKadroContents(FormatDate());
+  return 0;
+}
+
+int TDatePicture::Normalize(TKadroContents value, TKadroContents& out) {
+  ParseDate(value.Narrow());
+  out = TKadroContents(FormatDate());
+  return 0;
+}
+
+int TDatePicture::Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) {
+  if (!Parsed) {
+    auto* source = dynamic_cast<TDatePicture*>(inputPicture);
+    if (!source) source = this;
+    source->ParseDate(in.Narrow());
+    Day = source->Day;
+    Month = source->Month;
+    Year = source->Year;
+  }
+  out = TKadroContents(FormatDate());
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTimePicture
+
+namespace {
+
+struct TimeLayout {
+  bool twentyFour = true, leadingZero = false, seconds = false, minutes = false, hours = false;
+  char separator = ':';
+  std::string am, pm;
+};
+
+TimeLayout ApplyTimePicture(const std::string& p) {
+  TimeLayout t;
+  t.twentyFour = p.find('h') == std::string::npos;
+  if (p.find("h12") != std::string::npos) t.twentyFour = false;
+  else if (p.find("h24") != std::string::npos) t.twentyFour = true;
+  t.leadingZero = p.find("hh") != std::string::npos || p.find("HH") != std::string::npos;
+  const size_t open = p.find('{'), close = p.find('}');
+  const std::string outside = open == std::string::npos ? p : p.substr(0, open) + (close == std::string::npos ? "" : p.substr(close + 1));
+  t.seconds = outside.find_first_of("sS") != std::string::npos;
+  t.hours = outside.find_first_of("hH") != std::string::npos;
+  t.minutes = outside.find_first_of("mM") != std::string::npos;
+  const size_t first = outside.find_first_of("hH");
+  if (first != std::string::npos) {
+    size_t at = first + (t.leadingZero ? 2 : 1);
+    if (at < outside.size() && !std::isalpha(static_cast<unsigned char>(outside[at]))) t.separator = outside[at];
+  }
+  if (open != std::string::npos && close != std::string::npos && close > open) {
+    const std::string inner = p.substr(open + 1, close - open - 1);
+    size_t split = inner.find(',');
+    if (split == std::string::npos) split = inner.find('/');
+    if (split != std::string::npos) {
+      t.am = inner.substr(0, split).substr(0, 4);
+      t.pm = inner.substr(split + 1).substr(0, 4);
+    }
+  }
+  return t;
+}
+
+std::string DefaultTimePicture() {
+  const TIntlFormat intl(1);
+  std::string hour = intl.TwentyFourHour ? (intl.TimeLeadingZero ? "HH" : "H") : (intl.TimeLeadingZero ? "hh" : "h");
+  std::string text = hour + intl.TimeSep + "mm" + intl.TimeSep + "ss";
+  if (!intl.AMText.empty() && !intl.PMText.empty()) text += "{" + intl.AMText + "," + intl.PMText + "}";
+  return text;
+}
+
+}  // namespace
+
+TTimePicture::TTimePicture() : TTimePicture(DefaultTimePicture()) {}
+
+TTimePicture::TTimePicture(const std::string& text) {
+  Type = PictureTime;
+  Text = text;
+}
+
+std::unique_ptr<TPicture> TTimePicture::Clone() const { return std::make_unique<TTimePicture>(*this); }
+
+void TTimePicture::AllocateValues(int count) {
+  ValueCount = count;
+  SlotHours.assign(static_cast<size_t>(count) + 1, 0);
+  SlotMinutes.assign(static_cast<size_t>(count) + 1, 0);
+  SlotSeconds.assign(static_cast<size_t>(count) + 1, 0);
+}
+
+void TTimePicture::StoreValueAt(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= SlotHours.size()) return;
+  SlotHours[static_cast<size_t>(i)] = Hour;
+  SlotMinutes[static_cast<size_t>(i)] = Minute;
+  SlotSeconds[static_cast<size_t>(i)] = Second;
+}
+
+void TTimePicture::LoadValueAt(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= SlotHours.size()) return;
+  Hour = SlotHours[static_cast<size_t>(i)];
+  Minute = SlotMinutes[static_cast<size_t>(i)];
+  Second = SlotSeconds[static_cast<size_t>(i)];
+  Parsed = false;
+}
+
+void TTimePicture::ParseTime(const std::string& input) {
+  const TimeLayout layout = ApplyTimePicture(Text);
+  Hour = Minute = Second = 0;
+  const size_t lastDigit = input.find_last_of("0123456789");
+  const std::string designator = lastDigit == std::string::npos ? input : input.substr(lastDigit + 1);
+  const bool am = designator.find_first_of("aA") != std::string::npos;
+  const std::string digits = lastDigit == std::string::npos ? "" : input.substr(0, lastDigit + 1);
+  int* fields[] = {&Hour, &Minute, &Second};
+  size_t pos = 0;
+  for (int f = 0; f < 3; ++f) {
+    while (pos < digits.size() && !std::isdigit(static_cast<unsigned char>(digits[pos]))) ++pos;
+    if (pos >= digits.size()) break;
+    size_t end = pos;
+    while (end < digits.size() && std::isdigit(static_cast<unsigned char>(digits[end]))) ++end;
+    *fields[f] = std::atoi(digits.substr(pos, end - pos).c_str());
+    pos = end;
+  }
+  if (!layout.twentyFour) {
+    if (Hour == 12 && am) Hour = 0;
+    else if (!am && Hour < 12 && !designator.empty()) Hour += 12;
+  }
+  Parsed = true;
+}
+
+std::string TTimePicture::FormatTime() const {
+  const TimeLayout t = ApplyTimePicture(Text);
+  int h = Hour;
+  if (!t.twentyFour) h = Hour == 0 ? 12 : (Hour > 12 ? Hour - 12 : Hour);
+  const std::string hour = t.leadingZero ? Pad(h, 2) : std::to_string(h);
+  const std::string designator = t.twentyFour ? t.pm : (Hour < 12 ? t.am : t.pm);
+  const std::string sep(1, t.separator);
+  std::string out;
+  if (t.hours && t.minutes && t.seconds) out = hour + sep + Pad(Minute, 2) + sep + Pad(Second, 2);
+  else if (t.hours && t.minutes) out = hour + sep + Pad(Minute, 2);
+  else if (t.hours) out = hour;
+  else if (t.minutes) return Pad(Minute, 2);
+  else if (t.seconds) return Pad(Second, 2);
+  else return Hour < 12 ? t.am : t.pm;
+  if (!designator.empty()) out += " " + designator;
+  return out;
+}
+
+bool TTimePicture::IsValid(const TKadroContents& value) {
+  ParseTime(value.Narrow());
+  return Hour >= 0 && Hour < 24 && Minute >= 0 && Minute < 60 && Second >= 0 && Second < 60;
+}
+
+int TTimePicture::GetSampleValue(TKadroContents& out, bool force) {
+  if (LabelPreviewRendering || force) {
+    const SYSTEMTIME now = kadro::platform::GetLocalTime();
+    return FormatValue(out, TPictureValue::FromTime(now.wHour, now.wMinute, now.wSecond));
+  }
+  std::string text = Text;
+  if (const size_t open = text.find('{'); open != std::string::npos) {
+    const size_t comma = text.find(',', open);
+    text = text.substr(0, open) + (comma == std::string::npos ? "" : text.substr(open + 1, comma - open - 1));
+  }
+  out = TKadroContents(text);
+  return 0;
+}
+
+int TTimePicture::CompareValues(const TKadroContents& a, const TKadroContents& b) {
+  ParseTime(a.Narrow());
+  const int ta = Hour * 3600 + Minute * 60 + Second;
+  ParseTime(b.Narrow());
+  const int tb = Hour * 3600 + Minute * 60 + Second;
+  return ta > tb ? 1 : (ta < tb ? -1 : 0);
+}
+
+int TTimePicture::AddStep(TKadroContents& value, const TVarIncrement& inc, int incrementType) {
+  if (!Parsed) ParseTime(value.Narrow());
+  const int step = StepOf(incrementType);
+  long total = Hour * 3600L + Minute * 60L + Second;
+  total += step * (inc.StepSec + inc.StepMin * 60L + inc.StepHour * 3600L);
+  total = ((total % 86400) + 86400) % 86400;
+  Hour = static_cast<int>(total / 3600);
+  Minute = static_cast<int>(total / 60 % 60);
+  Second = static_cast<int>(total % 60);
+  value = TKadroContents(FormatTime());
+  return 0;
+}
+
+int TTimePicture::FormatValue(TKadroContents& out, const TPictureValue& value) {
+  Hour = value.Hour;
+  Minute = value.Minute;
+  Second = value.Second;
+  out = TKadroContents(FormatTime());
+  return 0;
+}
+
+int TTimePicture::Normalize(TKadroContents value, TKadroContents& out) {
+  if (!Parsed) ParseTime(value.Narrow());
+  out = TKadroContents(FormatTime());
+  return 0;
+}
+
+int TTimePicture::Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) {
+  auto* source = dynamic_cast<TTimePicture*>(inputPicture);
+  if (!source) source = this;
+  if (!source->Parsed) source->ParseTime(in.Narrow());
+  Hour = source->Hour;
+  Minute = source->Minute;
+  Second = source->Second;
+  out = TKadroContents(FormatTime());
+  return 0;
+}
+
+void TTimePicture::FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabel* label,
+                                    bool includeOutputOnly) {
+  TPicture::FillPictureCombo(combo, printerPictures, label, includeOutputOnly);
+  bool present = false;
+  for (const auto& item : combo) present = present || item == Text;
+  if (!present) combo.push_back(Text);
+}

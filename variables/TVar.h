@@ -1,0 +1,235 @@
+// A label variable: a named value that objects show, functions take in or produce, the print run
+// counts, asks for or stamps with the clock, and the label file stores.
+//
+// Kinds (InputType): 0 plain or counter, 1 prompted, 2 clock computed here, 3 clock kept by the
+// printer, 4 stored as is, 5 function output, 6 given from outside (SavedKind and SavedLifetime
+// hold what it was), 7 database output, 8 external-function output, 9 given from outside in the
+// label's local automation mode (LocalKind holds what it was), 10 restricted to the print modes
+// 1, 3 and 7.
+//
+// Value operations answer a message id, 0 meaning accepted; before a refusal they add the
+// variable's description (entry 1095) and the detail of the failure to the pending error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/WinTypes.h"
+#include "platform/utility/TKadroContents.h"
+#include "variables/TPicture.h"
+#include "variables/TVarIncrement.h"
+
+class TLabel;
+class TFormat;
+class TOperator;
+class TObject;
+class TVarValue;
+class TEdit;
+class TAutoObject;
+
+// A picture file that goes with a value (a variable's image and the images of its value slots).
+struct TVarImage {
+  std::string Path;
+  std::string Bytes;
+};
+// Reads the picture file; null when it cannot be read.
+std::unique_ptr<TVarImage> LoadVarImage(const std::string& path);
+
+enum VarKind : int32_t {
+  VarPlain = 0,
+  VarPrompted = 1,
+  VarClock = 2,
+  VarPrinterClock = 3,
+  VarStored = 4,
+  VarFunctionOutput = 5,
+  VarGiven = 6,
+  VarDatabaseOutput = 7,
+  VarExternalOutput = 8,
+  VarGivenLocal = 9,
+  VarRestricted = 10,
+};
+
+class TVar {
+ public:
+  explicit TVar(TLabel* label);
+  TVar(TLabel* label, int id);
+  TVar(const TVar& other);
+  TVar& operator=(const TVar&) = delete;
+  virtual ~TVar();                                                                   // 0
+  virtual std::unique_ptr<TVar> Clone() const;                                       // 1
+
+  // --- value operations
+  virtual int SetValueFromCommand(const TKadroContents& value, const TVarIncrement* increment,
+                                  const int* count);                                 // 5
+  virtual void ComputeValue(TKadroContents& out, int unused, bool usePreview);       // 6
+  virtual int PrepareForPrint(int mode);                                             // 7
+  virtual int ResetHook() { return 0; }                                              // 8
+  virtual int Increment(int labels, int multiplier);                                 // 9
+  virtual int AdvanceLabels(int labels, int multiplier);                             // 10
+  virtual int GetPrintText(TKadroContents& out, TObject* object);                   // 11
+  virtual double GetNumber();                                                        // 12
+  virtual int SetValue(const TKadroContents& value);                                 // 13
+  virtual void SetImage(const std::string& path);                                    // 14
+  virtual int SetNumber(const TKadroContents& number);                               // 15
+  virtual int Validate(TKadroContents& value);                                       // 16
+  virtual bool IsPadded() const;                                                     // 17
+  virtual int GetMaxLength() const;                                                  // 18
+  virtual void BreakIntoLines(TKadroContents& text) const;                           // 19
+  virtual int CheckPrinterSupport();                                                 // 20
+  virtual bool IsGs1LinkedVariable() const;                                          // 21
+  virtual int GetDescriptionText(char* buffer, int size, bool append) const;         // 23
+  virtual bool IsComputedByProgram() const;                                          // 24
+  virtual int AttachEditValidator(TEdit* edit);                                      // 27
+  virtual std::string GetProperty(const std::string& key) const;                     // 28
+  virtual bool IsShownByDrawnObject(TLabel* label) const;                            // 41
+  virtual bool IsPrinterKept(TLabel* label) const;                                   // 42
+  virtual bool FeedsFunction(TLabel* label, TOperator* function) const;              // 44
+  virtual bool FeedsPrinterFunction(TLabel* label) const;                            // 45
+  virtual bool IsPrinterComputedOutput() const;                                      // 46
+  virtual int GetObjectAlignment() const;                                            // 48
+  virtual TAutoObject* GetAutomationObject() { return nullptr; }                     // 49
+
+  // The description lines as one text ("VarCurrentValue=...\r\n" ...).
+  virtual std::string DescriptionText() const;
+  // Whether an empty value is refused (a prompted variable's value-required flag).
+  virtual bool IsValueRequired() const { return false; }
+  // The text printed for an empty value (a fixed prompted value prints its default).
+  virtual bool PrintsDefaultWhenEmpty() const { return false; }
+
+  int GetTotalLength() const;
+  // Steps the value once upward as the printed text of a step-before-printing counter does.
+  void StepForPrint();
+
+  // --- use and the source of the value
+  bool IsUsed(bool flag) const;
+  TOperator* GetSourceFunction() const;
+  bool DependsOnVar(const TVar* other) const;
+  // A kind-6 variable whose SavedKind is 1, or a kind-9 one whose LocalKind is 1.
+  bool CountsAsPrompted() const;
+
+  // --- value slots of a print run and the queue of values given while the printer prints
+  void AllocateValues(int count);
+  void StoreValueAt(int n);
+  void LoadValueAt(int n);
+  void GetValueAt(int n, TKadroContents& out) const;
+  int GetPrintTextAt(int n, TKadroContents& out);
+  void AllocateQueue(int n);
+  // Puts a value given from outside at the end of the queue (see QueueLimit).
+  void QueueValue(const TKadroContents& value);
+  // Makes the head of the queue the value; answers SetValue's id.
+  int TakeQueuedValue();
+
+  // --- the picture set-up
+  // Replaces both pictures by new ones of the type with their default texts.
+  void SetPictureType(int type);
+  TPicture* GetInputPicture() const { return InputPicture.get(); }
+  TPicture* GetOutputPicture() const { return OutputPicture.get(); }
+  void SetInputPicture(std::unique_ptr<TPicture> picture) { InputPicture = std::move(picture); }
+  void SetOutputPicture(std::unique_ptr<TPicture> picture) { OutputPicture = std::move(picture); }
+  // Binds the format with that ID from the label's list (or the global one).
+  void SetFormatID(int id);
+
+  // The label that queued values and print-run slots refer to.
+  TLabel* ValueLabel() const;
+
+  // --- fields, in declared order
+  TKadroContents Value;
+  std::unique_ptr<TVarImage> Image;
+  TKadroContents DefaultValue;
+  std::vector<TKadroContents> ValueList;
+  TKadroContents PreviewValue;
+  std::vector<TKadroContents> ValueSlots;
+  std::vector<std::unique_ptr<TVarImage>> SlotImages;
+  int32_t SlotCount = 0;
+  std::vector<std::unique_ptr<TVarValue>> SavedValues;
+  std::vector<int32_t> SlotTags;
+  std::vector<TKadroContents> QueueValues;
+  std::vector<int32_t> QueueLifetimes;
+  int32_t QueueCount = 0;
+  TLabel* Label = nullptr;
+  TLabel* StoreLabel = nullptr;
+  int32_t ID = -1;
+  char Name[13] = {};
+  std::string LongName;
+  std::string DBFunctionName;
+  std::string Description;
+  TKadroContents Prefix, Suffix;
+  int32_t InputType = VarPlain;
+  int32_t SavedKind = 0;
+  int32_t LocalKind = 0;
+  int32_t ClockMarker = 0;
+  int32_t Justification = 0;  // 0 none, 1 left, 2 right, 3 centre
+  int32_t DateRolloverType = 1;
+  int32_t WeekRoloverType = 0;
+  unsigned char PadCharacter = ' ';
+  bool FixedLength = false;
+  int32_t Length = 10;
+  bool MultiLine = false;
+  bool WordWrap = false;
+  bool BreakLines = true;
+  int32_t LineLength = 30;
+  int32_t nLines = 0;
+  bool VarQuantity = false;
+  bool StrictChecking = false;
+  bool IsInternal = false;
+  bool Disabled = false;
+  bool HasMinValue = false, HasMaxValue = false;
+  TKadroContents MinValue, MaxValue;
+  TFormat* Format = nullptr;
+  int32_t FormatID = 0;
+  int32_t UseCount = 0;
+  bool BasedOnQuantity = false;
+  bool Prepared = false;
+  bool Changed = false;
+  bool PrintJobMark = false;
+  int32_t Lifetime = -1;
+  int32_t LifetimeCounter = 0;
+  int32_t SavedLifetime = 0;
+  int32_t Count = 1;
+  int32_t CountCounter = 0;
+  bool ReplaceLastQueued = false;
+  uint32_t SpecialVar = 0;
+  TVarIncrement VarIncrement;  // the step record (the field the Parts call Increment)
+  bool RollOver = false, MinMax = true, DataChange = false, VariableChange = false;
+  std::string SelectedVarName;
+  TKadroContents OldSelectedVarName;
+  SYSTEMTIME LastRolloverDate{};
+  SYSTEMTIME LastRolloverTime{};
+  std::string sCustomSequence;
+  SYSTEMTIME RolloverTime{};
+  SYSTEMTIME SavedRolloverDate{};
+  SYSTEMTIME LastDailyRollover{};
+  std::vector<TOperator*> Consumers;  // not owned
+  int32_t SavedLength = 0;
+  bool TraceOn = true;
+  std::unique_ptr<TPicture> InputPicture, OutputPicture;
+  int32_t PromptOrder = 1000;
+  int32_t Tag = 0;
+  bool AutoTrim = false;
+  TKadroContents VarScript;
+  bool ZeroFill = false;
+
+ protected:
+  // Adds the description (1095) and one detail entry to the pending error.
+  void AddFailure(long detailId, const std::string& detail) const;
+  // The fill of a justification: the text stripped of blanks at both ends and padded to width.
+  std::string Justify(const std::string& text, int width) const;
+  void ResetPictures();
+  // The format's comparison, or none (0) without a format.
+  int CompareWithFormat(const TKadroContents& a, const TKadroContents& b) const;
+  // The sample text of the format, sized as the variable shows it.
+  bool MakeSample(TKadroContents& out) const;
+  // Rolls a counter over at its limits or by the clock.
+  void RollOverIfDue();
+};
+
+// The counting helpers of values (character stepping with carries, as counters use it).
+namespace varcount {
+// Steps r by the increment of a variable: d steps (negative for down), letter-and-digit
+// carrying for format 0, StepChar carrying otherwise; answers the stepped text.
+std::string StepText(const std::string& r, int d, const TFormat* format, int length, bool fixedLength);
+// The leading decimal number of a text, 0 when there is none.
+long LeadingNumber(const std::string& text);
+}  // namespace varcount

@@ -1,0 +1,636 @@
+// The shown and printed text of a variable, its preparation for a print run, counting, and the
+// tests that tell whether the printer keeps a variable itself.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "app/ErrorReport.h"
+#include "app/TExtKadroError.h"
+#include "platform/core/SystemTime.h"
+#include "variables/TFormat.h"
+#include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
+#include "variables/TVars.h"
+#include "variables/VarText.h"
+
+namespace {
+
+constexpr uint32_t kDriverKeepsPrefixSuffix = 0x20;
+constexpr uint32_t kDriverKeepsMultiLine = 0x80;
+constexpr int kConcatenation = 1;
+constexpr int kDatabaseLookup = 4;
+constexpr int kExternalFunction = 9;
+
+std::string Placeholder(int width) { return width > 0 ? std::string(static_cast<size_t>(width), '?') : std::string(); }
+
+bool SameVar(const TVar* a, const TVar* b) { return a && b && (a == b || a->ID == b->ID); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Use and source
+
+bool TVar::IsUsed(bool flag) const {
+  if (UseCount > 0) return true;
+  if (varlink::RFIDUses(Label, this)) return true;
+  if (VarQuantity && (SilentMode || varlink::FillingPreview(Label))) return true;
+  if (Consumers.empty()) return false;
+  if (flag) return true;
+  for (TOperator* f : Consumers) {
+    // Look-ups outside collect mode do not make their inputs used.
+    if (varlink::FunctionKind(f) == kDatabaseLookup) continue;
+    if (varlink::FunctionIsUsed(f, flag)) return true;
+  }
+  return false;
+}
+
+TOperator* TVar::GetSourceFunction() const {
+  if (InputType != VarFunctionOutput && InputType != VarDatabaseOutput && InputType != VarExternalOutput) return nullptr;
+  for (TOperator* f : varlink::Functions(Label))
+    if (varlink::HasOutput(f, ID)) return f;
+  return nullptr;
+}
+
+bool TVar::DependsOnVar(const TVar* other) const {
+  TOperator* source = GetSourceFunction();
+  if (!source || !other) return false;
+  TVars* vars = varlink::Vars(Label);
+  for (int id : varlink::InputIds(source)) {
+    if (id == other->ID) return true;
+    TVar* input = vars ? FindVarByID(*vars, id) : nullptr;
+    if (input && input != this && input->DependsOnVar(other)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shown text
+
+bool TVar::MakeSample(TKadroContents& out) const {
+  if (!Format) return false;
+  if (MultiLine)
+    Format->MakeSampleText(out, LineLength, nLines, false);
+  else
+    Format->MakeSampleText(out, Length, 1, false);
+  return true;
+}
+
+void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
+  const bool filling = varlink::FillingPreview(Label);
+  const int sampleMode = varlink::SampleDisplayMode(Label);
+  const auto sampleOrPlaceholder = [&](std::string& text) {
+    if (!Label || !text.empty() || varlink::HasPrintRun(Label)) return;
+    TKadroContents sample;
+    if (sampleMode == 1 && MakeSample(sample))
+      text = sample.Narrow();
+    else if (sampleMode == 0)
+      text += Placeholder(Length);
+  };
+  // 1. The output of an external function with a value of its own.
+  if (InputType == VarFunctionOutput) {
+    TOperator* source = GetSourceFunction();
+    TKadroContents provided;
+    if (source && varlink::FunctionKind(source) == kExternalFunction && varlink::GetProviderValue(source, ID, provided)) {
+      std::string text = provided.Narrow();
+      sampleOrPlaceholder(text);
+      out = TKadroContents(text);
+      return;
+    }
+  }
+  // 2. A contents provider's output: the last provider function that makes it.
+  if (InputType == VarExternalOutput) {
+    TOperator* last = nullptr;
+    for (TOperator* f : varlink::Functions(Label))
+      if (varlink::FunctionKind(f) == kExternalFunction && varlink::HasOutput(f, ID)) last = f;
+    TKadroContents provided;
+    if (last && varlink::GetProviderValue(last, ID, provided)) {
+      std::string text = provided.Narrow();
+      sampleOrPlaceholder(text);
+      out = TKadroContents(Prefix.Narrow() + text + Suffix.Narrow());
+      return;
+    }
+  }
+  // 3. The text a function gives for this output.
+  TKadroContents pc;
+  bool final = false;
+  if (Label) {
+    for (TOperator* f : varlink::Functions(Label))
+      if (varlink::HasOutput(f, ID)) {
+        final = varlink::GetOutputText(f, ID, pc);
+        break;
+      }
+  }
+  std::string p = pc.Narrow();
+  // 4. The preview value.
+  if (!final && !PreviewValue.IsEmpty() && (usePreview || sampleMode == 1)) {
+    TKadroContents converted;
+    OutputPicture->Convert(PreviewValue, converted, InputPicture.get());
+    p = converted.Narrow();
+    if (Justification) {
+      p = vartext::Left(vartext::TrimSpaces(p), Length);
+      const int width = Length + (MultiLine ? 2 * (nLines - 1) : 0);
+      p = Justify(p, width);
+    }
+    final = true;
+  }
+  // 5. Samples and placeholders.
+  if (!final && !usePreview) {
+    TPicture* picture = OutputPicture->Type == PicturePlain ? InputPicture.get() : OutputPicture.get();
+    TKadroContents sampleValue;
+    if (picture->GetSampleValue(sampleValue, false) != -2) {
+      p = sampleValue.Narrow();
+    } else {
+      TKadroContents sample;
+      TOperator* source = InputType == VarFunctionOutput ? GetSourceFunction() : nullptr;
+      if (sampleMode == 1 && Format) {
+        p = filling ? std::string() : (MakeSample(sample), sample.Narrow());
+      } else if (source && !MultiLine && varlink::FunctionKind(source) == kConcatenation) {
+        // A composed placeholder: each input's own shown text, separated, within the width.
+        int room = GetTotalLength();
+        const std::string separator = vartext::Left(varlink::Separator(source), 10);
+        TVars* vars = varlink::Vars(Label);
+        bool first = true;
+        for (int id : varlink::InputIds(source)) {
+          if (room <= 0) break;
+          TVar* input = vars ? FindVarByID(*vars, id) : nullptr;
+          if (!input || input == this) continue;
+          if (!first && !separator.empty() && !p.empty()) {
+            const std::string cut = vartext::Left(separator, room);
+            p += cut;
+            room -= vartext::Length(cut);
+          }
+          first = false;
+          TKadroContents tmp;
+          input->ComputeValue(tmp, 0, false);
+          std::string taken = tmp.Narrow();
+          if (OutputPicture->Type != PictureDate) taken = vartext::Left(taken, room);
+          p += taken;
+          room -= vartext::Length(taken);
+        }
+      } else if (MultiLine) {
+        const int lineLength = LineLength > 0 ? LineLength : 1;
+        const int n = (Length - 1) / (lineLength + 2) + 1;
+        int width = lineLength;
+        int position = 0;
+        for (int line = 0; line < n; ++line) {
+          position += lineLength;
+          if (position > Length) width -= position - Length;
+          if (width < 1) break;
+          if (line == 0) width = std::max(1, width - vartext::Length(Prefix.Narrow()));
+          if (line == n - 1) width = std::max(1, width - vartext::Length(Suffix.Narrow()));
+          p += Placeholder(width);
+          if (line < n - 1) {
+            p += "\r\n";
+            position += 2;
+          }
+        }
+      } else {
+        p = Placeholder(Length);
+      }
+    }
+  }
+  ResetPictures();
+  // 6. Framed, unless an empty preview value stays empty.
+  if (filling && p.empty())
+    out = TKadroContents(std::string());
+  else
+    out = TKadroContents(Prefix.Narrow() + p + Suffix.Narrow());
+  // 7.
+  BreakIntoLines(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printed text
+
+void TVar::StepForPrint() {
+  const int keptCount = Count;
+  const int keptType = VarIncrement.IncrementType;
+  Count = 1;
+  VarIncrement.IncrementType = 1;
+  Increment(1, 1);
+  Count = keptCount;
+  VarIncrement.IncrementType = keptType;
+}
+
+int TVar::GetPrintText(TKadroContents& out, TObject*) {
+  // 1.
+  if (varlink::FillingPreview(Label) && InputType != VarGiven && InputType != VarGivenLocal) {
+    ComputeValue(out, 0, false);
+    return 0;
+  }
+  // 2. Outside the limits: the shown text, and the refusal.
+  if (HasMinValue && CompareWithFormat(MinValue, Value) > 0) {
+    ResetPictures();
+    ExtKadroError().Clear();
+    ExtKadroError().AddEntry(15001, TKadroContents("MinValue=" + MinValue.Narrow() + "\r\nCurrentValue=" + Value.Narrow()));
+    ComputeValue(out, 0, false);
+    return 1021;
+  }
+  if (HasMaxValue && CompareWithFormat(MaxValue, Value) < 0) {
+    ResetPictures();
+    ExtKadroError().Clear();
+    ExtKadroError().AddEntry(15002, TKadroContents("MaxValue=" + MaxValue.Narrow() + "\r\nCurrentValue=" + Value.Narrow()));
+    ComputeValue(out, 0, false);
+    return 1021;
+  }
+  ResetPictures();
+  // 3. A counter that steps before printing prints its next value and keeps its own.
+  const bool stepped = VarIncrement.IncrementType == 3 && InputType != VarClock;
+  const TKadroContents keptValue = Value;
+  const int keptCountCounter = CountCounter;
+  const bool keptChanged = Changed;
+  if (stepped) StepForPrint();
+  // 4.
+  TKadroContents converted;
+  if (!Value.IsEmpty()) OutputPicture->Convert(Value, converted, InputPicture.get());
+  std::string text = converted.Narrow();
+  // 5.
+  if (Justification && vartext::Length(text) < Length) {
+    const int width = Length - (MultiLine ? 2 * (nLines - 1) : 0);
+    text = Justify(text, width);
+  }
+  // 6.
+  if (!text.empty())
+    out = TKadroContents(Prefix.Narrow() + text + Suffix.Narrow());
+  else if (PrintsDefaultWhenEmpty())
+    out = DefaultValue;
+  else
+    out = TKadroContents(std::string());
+  // 7.
+  BreakIntoLines(out);
+  // 8.
+  if (stepped) {
+    Value = keptValue;
+    CountCounter = keptCountCounter;
+    Changed = keptChanged;
+  }
+  ResetPictures();
+  return 0;
+}
+
+void TVar::BreakIntoLines(TKadroContents& textInOut) const {
+  if (!MultiLine || !(WordWrap || BreakLines)) return;
+  std::vector<uint32_t> t = vartext::Decode(textInOut.Narrow());
+  const int lineLength = LineLength > 0 ? LineLength : 1;
+  const auto isWrap = [](uint32_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
+  size_t start = 0;
+  while (start <= t.size()) {
+    // The end of this line: the next "\r\n".
+    size_t end = start;
+    while (end < t.size() && !(t[end] == '\r' && end + 1 < t.size() && t[end + 1] == '\n')) ++end;
+    const size_t length = end - start;
+    if (length > static_cast<size_t>(lineLength)) {
+      size_t breakAt = 0;
+      bool found = false;
+      if (WordWrap) {
+        for (size_t k = static_cast<size_t>(lineLength); k >= 1; --k)
+          if (isWrap(t[start + k])) {
+            breakAt = start + k;
+            found = true;
+            break;
+          }
+      }
+      if (found) {
+        t[breakAt] = '\r';
+        t.insert(t.begin() + static_cast<long>(breakAt) + 1, '\n');
+        start = breakAt + 2;
+      } else {
+        const size_t at = start + static_cast<size_t>(lineLength);
+        t.insert(t.begin() + static_cast<long>(at), {'\r', '\n'});
+        start = at + 2;
+      }
+      continue;
+    }
+    if (end >= t.size()) break;
+    start = end + 2;
+  }
+  // Only nLines lines are kept; the break that ends the last kept line stays.
+  if (nLines > 0) {
+    int breaks = 0;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+      if (t[i] == '\r' && t[i + 1] == '\n' && ++breaks == nLines) {
+        t.resize(i + 2);
+        break;
+      }
+    }
+  }
+  textInOut = TKadroContents(vartext::Encode(t));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print preparation and the printer's support
+
+int TVar::PrepareForPrint(int mode) {
+  Prepared = false;
+  if (mode == 4) return 0;
+  if (InputType == VarRestricted && mode != 1 && mode != 3 && mode != 7) return 1025;
+  if (Label && varlink::PrinterVarMode(Label) == 1) {
+    const uint32_t flags = varlink::DriverFlags(Label);
+    if (MultiLine && IsPrinterKept(Label) && !(flags & kDriverKeepsMultiLine)) return 1607;
+    if ((!Prefix.IsEmpty() || !Suffix.IsEmpty()) && IsPrinterKept(Label) && !(flags & kDriverKeepsPrefixSuffix))
+      return 1608;
+  }
+  LifetimeCounter = 0;
+  CountCounter = 0;
+  if (InputType == VarGivenLocal) {
+    Prepared = true;
+    InputType = LocalKind;
+    if (LocalKind == VarDatabaseOutput) Changed = true;
+  } else if (InputType == VarGiven && QueueCount > 0) {
+    if (const int id = TakeQueuedValue()) return id;
+  } else if (InputType == VarFunctionOutput || InputType == VarDatabaseOutput || InputType == VarExternalOutput) {
+    // Function outputs are worked out afresh for every label. Counters, stored values and values
+    // given by automation or job files keep theirs: they are the run's starting values.
+    Value = TKadroContents(std::string());
+  }
+  if (InputType != VarFunctionOutput && InputType != VarDatabaseOutput) Changed = true;
+  ResetPictures();
+  return 0;
+}
+
+int TVar::CheckPrinterSupport() {
+  if (!IsUsed(false)) return 0;
+  if (Label) {
+    const uint32_t flags = varlink::DriverFlags(Label);
+    if (MultiLine && IsPrinterKept(Label) && !(flags & kDriverKeepsMultiLine)) return 1607;
+    if (InputType != VarClock && InputType != VarPrinterClock && (!Prefix.IsEmpty() || !Suffix.IsEmpty()) &&
+        IsPrinterKept(Label) && !(flags & kDriverKeepsPrefixSuffix))
+      return 1608;
+  }
+  if (IsInternal) return 1353;
+  if (varlink::UsePrinterSideVariables(Label) && IsPrinterComputedOutput()) {
+    if (varlink::Separator(GetSourceFunction()) == "\r\n") return 1621;
+  }
+  return 0;
+}
+
+bool TVar::IsPrinterKept(TLabel* label) const {
+  for (const TVarObjectView& o : varlink::Objects(label)) {
+    if (!o.PrinterNative || !o.FirstVariable) continue;
+    if (o.FirstVariable->InputType == VarFunctionOutput || InputType == VarExternalOutput) continue;
+    if (SameVar(o.FirstVariable, this) || o.FirstVariable->DependsOnVar(this)) return true;
+  }
+  return false;
+}
+
+bool TVar::IsShownByDrawnObject(TLabel* label) const {
+  if (InputType == VarFunctionOutput || InputType == VarExternalOutput) return true;
+  for (const TVarObjectView& o : varlink::Objects(label))
+    if (SameVar(o.FirstVariable, this) && !o.PrinterNative) return true;
+  return false;
+}
+
+bool TVar::FeedsFunction(TLabel* label, TOperator* function) const {
+  if (!function || !IsUsed(false)) return false;
+  TVars* vars = varlink::Vars(label);
+  for (int id : varlink::InputIds(function)) {
+    TVar* input = vars ? FindVarByID(*vars, id) : nullptr;
+    if (!input || input->InputType != VarFunctionOutput) {
+      if (id == ID) return true;
+      continue;
+    }
+    TOperator* source = input->GetSourceFunction();
+    if (source && source != function && FeedsFunction(label, source)) return true;
+  }
+  return false;
+}
+
+bool TVar::FeedsPrinterFunction(TLabel* label) const {
+  if (!IsUsed(false)) return false;
+  for (TOperator* f : varlink::Functions(label)) {
+    if (!FeedsFunction(label, f)) continue;
+    if ((varlink::UsePrinterSideVariables(label) && varlink::IsPrinterComputed(f)) || varlink::InputIds(f).size() > 1)
+      return true;
+  }
+  return false;
+}
+
+bool TVar::IsPrinterComputedOutput() const {
+  if (InputType != VarFunctionOutput || !IsUsed(false)) return false;
+  TOperator* source = GetSourceFunction();
+  return source && varlink::FunctionKind(source) == kConcatenation && varlink::IsPrinterComputed(source) &&
+         varlink::UsePrinterSideVariables(Label);
+}
+
+bool TVar::IsComputedByProgram() const {
+  if (InputType != VarFunctionOutput) return true;
+  TOperator* source = GetSourceFunction();
+  return !(source && varlink::FunctionKind(source) == kConcatenation && varlink::IsPrinterComputed(source) &&
+           varlink::UsePrinterSideVariables(Label));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counting
+
+namespace varcount {
+
+namespace {
+int ClassOf(uint32_t c) {
+  if (c >= '0' && c <= '9') return 0;
+  if (c >= 'a' && c <= 'z') return 1;
+  if (c >= 'A' && c <= 'Z') return 2;
+  return -1;
+}
+uint32_t ClassBase(int cls) { return cls == 0 ? '0' : (cls == 1 ? 'a' : 'A'); }
+int ClassSize(int cls) { return cls == 0 ? 10 : 26; }
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+}  // namespace
+
+long LeadingNumber(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return std::strtol(text.c_str() + i, nullptr, 10);
+}
+
+std::string StepText(const std::string& text, int d, const TFormat* format, int length, bool fixedLength) {
+  if (!format || d == 0) return text;
+  std::vector<uint32_t> r = vartext::Decode(text);
+  const int t = d > 0 ? 1 : -1;
+  bool letterDigit = format->ID == 0 && !r.empty();
+  bool allDigits = !r.empty();
+  for (uint32_t c : r) {
+    letterDigit = letterDigit && ClassOf(c) >= 0;
+    allDigits = allDigits && ClassOf(c) == 0;
+  }
+  const bool allDigitsMode = allDigits && letterDigit;
+  const int firstClass = r.empty() ? -1 : ClassOf(r.front());
+  int c = d;
+  int step = d;
+  bool stoppedAtFirst = false;
+  for (int i = static_cast<int>(r.size()) - 1; i >= 0; --i) {
+    c = 0;
+    uint32_t& ch = r[static_cast<size_t>(i)];
+    const int cls = ClassOf(ch);
+    if (letterDigit && cls < 0) letterDigit = false;
+    if (letterDigit) {
+      const int size = ClassSize(cls);
+      const int moved = static_cast<int>(ch - ClassBase(cls)) + step;
+      c = FloorDiv(moved, size);
+      ch = ClassBase(cls) + static_cast<uint32_t>(moved - c * size);
+    } else {
+      ch = format->StepChar(ch, step, &c);
+    }
+    if (c == 0) {
+      stoppedAtFirst = i == 0;
+      break;
+    }
+    step = c;
+  }
+  if (r.empty()) c = 0;
+  if (stoppedAtFirst && r.size() > 1 && (format->ID == 1 || allDigitsMode) && t < 0 && r.front() == '0' && !fixedLength)
+    r.erase(r.begin());
+  // A carry left over makes the text longer, up to the variable's length.
+  const bool wasEmpty = r.empty();
+  const bool carried = c != 0;
+  while (c != 0 && !wasEmpty) {
+    if (static_cast<int>(r.size()) >= length) break;
+    if (letterDigit) {
+      const int cls = firstClass;
+      uint32_t add = '0';
+      int next = 0;
+      if (cls >= 0) {
+        const int size = ClassSize(cls);
+        if (c > 0) {
+          if (cls == 0) {
+            next = c / size;
+            add = ClassBase(cls) + static_cast<uint32_t>(c % size);
+          } else {
+            // Letters have no zero: a carry of a whole multiple of 26 is written as its last
+            // letter and one carry less.
+            next = (c - 1) / size;
+            add = ClassBase(cls) + static_cast<uint32_t>((c - 1) % size);
+          }
+        } else {
+          const int back = -c;
+          next = 0;
+          add = ClassBase(cls) + static_cast<uint32_t>(size - 1 - ((back - 1) % size));
+        }
+      }
+      r.insert(r.begin(), add);
+      c = next;
+    } else {
+      int c2 = 0;
+      const uint32_t add = format->StepChar(format->GetFirstChar(true, false), c - 1, &c2);
+      r.insert(r.begin(), add);
+      c = c2;
+    }
+  }
+  if (t < 0 && carried && !wasEmpty) {
+    while (static_cast<int>(r.size()) < length) {
+      uint32_t fill;
+      if (letterDigit) {
+        fill = firstClass < 0 ? '9' : ClassBase(firstClass) + static_cast<uint32_t>(ClassSize(firstClass) - 1);
+      } else {
+        int carry = 0;
+        fill = format->StepChar(format->GetFirstChar(true, false), -2, &carry);
+      }
+      if (fill == 0) break;
+      r.insert(r.begin(), fill);
+    }
+  }
+  return vartext::Encode(r);
+}
+
+}  // namespace varcount
+
+int TVar::Increment(int labels, int multiplier) {
+  const int type = VarIncrement.IncrementType;
+  if (type == 0 || type == 3 || !Format || !Format->CanIncrement) return 0;
+  CountCounter += labels;
+  if (CountCounter < multiplier * Count) return 0;
+  CountCounter = 0;
+  if (InputPicture->AddStep(Value, VarIncrement, type) != 0) {
+    const int d = type == 2 ? -VarIncrement.StepInt : VarIncrement.StepInt;
+    Value = TKadroContents(varcount::StepText(Value.Narrow(), d, Format, Length, FixedLength));
+  }
+  RollOverIfDue();
+  Changed = true;
+  ResetPictures();
+  return 0;
+}
+
+void TVar::RollOverIfDue() {
+  if (!RollOver) return;
+  const bool down = VarIncrement.IncrementType == 2;
+  if (MinMax) {
+    const std::string v = Value.Narrow();
+    bool roll = false;
+    if (Format && Format->ID == 1) {
+      const long n = varcount::LeadingNumber(v);
+      const bool aboveMax = !MaxValue.IsEmpty() && n > varcount::LeadingNumber(MaxValue.Narrow());
+      const bool belowMin = !MinValue.IsEmpty() && n < varcount::LeadingNumber(MinValue.Narrow());
+      roll = aboveMax || belowMin;
+    } else if (!down) {
+      roll = !MaxValue.IsEmpty() && CompareWithFormat(Value, MaxValue) > 0;
+    } else {
+      roll = !MinValue.IsEmpty() && CompareWithFormat(Value, MinValue) < 0;
+    }
+    ResetPictures();
+    if (roll) Value = down ? MaxValue : MinValue;
+    if (!down && Value.IsEmpty() && Format) {
+      const uint32_t first = Format->GetFirstChar(false, false);
+      if (first) Value = TKadroContents(vartext::Encode(first));
+    }
+    return;
+  }
+  if (!DataChange) return;
+  const SYSTEMTIME now = kadro::platform::GetLocalTime();
+  const SYSTEMTIME& lastDate = LastRolloverDate;
+  const SYSTEMTIME& lastTime = LastRolloverTime;
+  const bool sameDay = now.wYear == lastDate.wYear && now.wMonth == lastDate.wMonth && now.wDay == lastDate.wDay;
+  bool reset = false;
+  switch (DateRolloverType) {
+    case 0:
+      reset = now.wYear != lastTime.wYear || now.wMonth != lastTime.wMonth || now.wDay != lastTime.wDay ||
+              now.wHour != lastTime.wHour || now.wMinute != lastTime.wMinute || now.wSecond != lastTime.wSecond;
+      break;
+    case 1:
+    case 4:
+      reset = !sameDay;
+      break;
+    case 2:
+      reset = now.wHour != lastTime.wHour;
+      break;
+    case 3:
+      reset = now.wMinute != lastTime.wMinute;
+      break;
+    case 5:
+    case 6:
+      reset = now.wMonth != lastDate.wMonth;
+      break;
+    default:
+      break;
+  }
+  if (!reset) return;
+  const TKadroContents& limit = down ? MaxValue : MinValue;
+  if (!limit.IsEmpty()) {
+    Value = limit;
+  } else {
+    const uint32_t first = Format ? Format->GetFirstChar(true, false) : 0;
+    Value = TKadroContents(first ? vartext::Encode(first) : std::string());
+  }
+  if (DateRolloverType == 0 || DateRolloverType == 2 || DateRolloverType == 3)
+    LastRolloverTime = now;
+  else
+    LastRolloverDate = now;
+}
+
+int TVar::AdvanceLabels(int labels, int multiplier) {
+  if (InputType == VarGivenLocal) InputType = LocalKind;
+  if (Lifetime == -1) return 0;
+  LifetimeCounter += labels;
+  if (LifetimeCounter < multiplier * Lifetime) return 0;
+  LifetimeCounter = 0;
+  CountCounter = 0;
+  Changed = true;
+  if (InputType == VarGiven) {
+    if (QueueValues.empty()) return 1142;
+    if (QueueCount == 0) {
+      Lifetime = labels;
+      return 0;
+    }
+    if (const int id = TakeQueuedValue()) return id;
+  }
+  ResetPictures();
+  return 0;
+}

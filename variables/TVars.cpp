@@ -1,0 +1,74 @@
+#include "variables/TVars.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/core/TextConv.h"
+#include "variables/TVar.h"
+
+TVars::~TVars() {
+  if (Owns) DeleteAll();
+}
+
+void TVars::Add(TVar* var) {
+  if (var) items_.push_back(var);
+}
+
+bool TVars::Remove(TVar* var, bool destroy) {
+  auto it = std::find(items_.begin(), items_.end(), var);
+  if (it == items_.end()) return false;
+  items_.erase(it);
+  if (destroy && Owns) delete var;
+  return true;
+}
+
+void TVars::Flush() { items_.clear(); }
+
+void TVars::DeleteAll() {
+  std::vector<TVar*> items;
+  items.swap(items_);
+  for (TVar* v : items) delete v;
+}
+
+TVar* FindVarByID(const TVars& list, int id) {
+  for (TVar* v : list)
+    if (v->ID == id) return v;
+  return nullptr;
+}
+
+TVar* FindVarByName(const TVars& list, const std::string& name, int skipId) {
+  for (TVar* v : list)
+    if (v->ID != skipId && kadro::platform::EqualsNoCase(v->LongName, name)) return v;
+  return nullptr;
+}
+
+TVar* FindVarByShortName(const TVars& list, const std::string& name, int skipId) {
+  for (TVar* v : list)
+    if (v->ID != skipId && kadro::platform::EqualsNoCase(v->Name, name)) return v;
+  return nullptr;
+}
+
+int NextFreeVarID(const TVars& list, int start) {
+  std::set<int> used;
+  for (TVar* v : list) used.insert(v->ID);
+  int id = start + 1;
+  while (used.count(id)) ++id;
+  return id;
+}
+
+int FindFreeVarID(const TVars& a, const TVars& b, int start) {
+  std::set<int> used;
+  for (TVar* v : a) used.insert(v->ID);
+  for (TVar* v : b) used.insert(v->ID);
+  int id = start + 1;
+  while (used.count(id)) ++id;
+  return id;
+}
+
+std::string MakeUniqueVarName(const TVars& list, const std::string& name) {
+  if (!FindVarByName(list, name, -1)) return name;
+  for (int n = 2;; ++n) {
+    const std::string candidate = name + std::to_string(n);
+    if (!FindVarByName(list, candidate, -1)) return candidate;
+  }
+}
