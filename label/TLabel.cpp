@@ -6,6 +6,7 @@
 
 #include "app/RunLog.h"
 #include "app/StringResources.h"
+#include "variables/TVarLabelLink.h"
 #include "platform/print/Printers.h"
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
@@ -34,8 +35,22 @@ bool SameNameNoCase(const std::string& a, const std::string& b) {
 
 // --- construction and teardown -------------------------------------------------------------
 
+namespace {
+
+// The variables ask their label for its formats and variables through one table; the label
+// side fills the entries it answers once, when the first label is made.
+void ConnectVariablesToLabels() {
+  TVarLabelLink& link = VarLabelLink();
+  if (!link.Vars) link.Vars = [](TLabel* label) { return label ? label->GetVars() : nullptr; };
+  if (!link.Formats)
+    link.Formats = [](TLabel* label) { return label ? &label->GetFormats() : &FormatList(); };
+}
+
+}  // namespace
+
 TLabel::TLabel(bool isStock)
     : IsStock(isStock), Functions(this), RFIDTag(this) {
+  ConnectVariablesToLabels();
   // 1. The settings know their label; flags and counters start as declared.
   Settings.Owner = this;
   // 2. A stock label takes the default printer's orientation (portrait without a DEVMODE).
@@ -100,12 +115,13 @@ TLabel::~TLabel() {
   ExportDef.reset();
   // 6.
   Functions.Flush();
+  Vars.DeleteAll();
   Databases.clear();
   // 7. Formats are shared with the global list; the label deletes none of them.
   Formats.clear();
   // 8.
   Selection.Flush(false);
-  ZOrderList.clear();
+  ZOrder.clear();
   Objects.Flush(true);
   // 9.
   for (auto& entry : Undo) entry.reset();
@@ -116,10 +132,11 @@ TAutoObject* TLabel::GetAutomationObject() { return nullptr; }
 void TLabel::ClearForStock() {
   IsStock = true;
   Functions.Flush();
+  Vars.DeleteAll();
   Databases.clear();
   Formats.clear();
   Selection.Flush(false);
-  ZOrderList.clear();
+  ZOrder.clear();
   Objects.Flush(true);
 }
 
@@ -135,18 +152,18 @@ void TLabel::AddObject(TObject* object, bool byZOrder) {
 
 void TLabel::InsertZOrder(TObject* object, bool byZOrder) {
   if (byZOrder) {
-    auto at = std::find_if(ZOrderList.begin(), ZOrderList.end(),
+    auto at = std::find_if(ZOrder.begin(), ZOrder.end(),
                            [object](const TObject* o) { return o->ZOrder >= object->ZOrder; });
-    ZOrderList.insert(at, object);
+    ZOrder.insert(at, object);
     return;
   }
-  const auto n = static_cast<int32_t>(ZOrderList.size());
+  const auto n = static_cast<int32_t>(ZOrder.size());
   if (object->ZOrder < 0 || object->ZOrder > n) {
     object->ZOrder = n;
-    ZOrderList.push_back(object);
+    ZOrder.push_back(object);
     RenumberZOrder();
   } else {
-    ZOrderList.insert(ZOrderList.begin() + object->ZOrder, object);
+    ZOrder.insert(ZOrder.begin() + object->ZOrder, object);
   }
 }
 
@@ -154,10 +171,10 @@ void TLabel::RemoveObject(TObject* object, bool destroy) {
   if (object == nullptr) return;
   if (object->IsSelected()) Selection.Detach(object);
   Objects.Detach(object);
-  auto at = std::find(ZOrderList.begin(), ZOrderList.end(), object);
-  if (at != ZOrderList.end()) {
-    object->ZOrder = static_cast<int32_t>(at - ZOrderList.begin());
-    ZOrderList.erase(at);
+  auto at = std::find(ZOrder.begin(), ZOrder.end(), object);
+  if (at != ZOrder.end()) {
+    object->ZOrder = static_cast<int32_t>(at - ZOrder.begin());
+    ZOrder.erase(at);
   }
   if (destroy) {
     if (object->MarkerLine) HasMarkerLine = false;
@@ -167,16 +184,16 @@ void TLabel::RemoveObject(TObject* object, bool destroy) {
 }
 
 void TLabel::RenumberZOrder() {
-  for (size_t i = 0; i < ZOrderList.size(); ++i) ZOrderList[i]->ZOrder = static_cast<int32_t>(i);
+  for (size_t i = 0; i < ZOrder.size(); ++i) ZOrder[i]->ZOrder = static_cast<int32_t>(i);
 }
 
 void TLabel::BringSelectionToFront() {
   // Walk from the bottom; each selected object found goes to the top. The walk takes the list
   // as it was before the moves, so every selected object reaches the top in its old order.
   std::vector<TObject*> rest, selected;
-  for (TObject* o : ZOrderList) (o->IsSelected() ? selected : rest).push_back(o);
+  for (TObject* o : ZOrder) (o->IsSelected() ? selected : rest).push_back(o);
   rest.insert(rest.end(), selected.begin(), selected.end());
-  ZOrderList = std::move(rest);
+  ZOrder = std::move(rest);
   RenumberZOrder();
 }
 

@@ -20,13 +20,14 @@
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
 #include "functions/TOperator.h"
+#include "variables/TFormat.h"
+#include "variables/TVars.h"
 
 class TAutoObject;
 class TDC;
 class TDocument;
 class TExportDef;
 class TExternalOpProviderStorage;
-class TFormat;
 class TKadroDatabase;
 class TLabelBarServer;
 class TMetaFilePict;
@@ -180,8 +181,10 @@ class TLabel {
   TObjects& GetObjects() { return Objects; }
   const TObjects& GetObjects() const { return Objects; }
   TObjects& GetSelection() { return Selection; }
-  const std::vector<TObject*>& GetZOrder() const { return ZOrderList; }
-  std::vector<TFormat*>& GetFormats() { return Formats; }
+  const std::vector<TObject*>& GetZOrder() const { return ZOrder; }
+  TFormats& GetFormats() { return Formats; }
+  // The label's variables; while a paste is read, the pasted data's own list.
+  TVars* GetVars() { return ReadingPaste && PastedVars != nullptr ? PastedVars : &Vars; }
   TDocument* GetDocument() const { return Document; }
   int GetVersion() const { return Version; }
   TProduction* GetProduction() const { return Production; }
@@ -213,8 +216,9 @@ class TLabel {
   TDocument* Document = nullptr;
   TObjects Objects{true};
   TObjects Selection{false};
-  std::vector<TObject*> ZOrderList;
-  std::vector<TFormat*> Formats;
+  std::vector<TObject*> ZOrder;
+  TFormats Formats;
+  TVars Vars{this, true};
   TOperators Functions;
   std::array<TExternalOpProviderStorage*, 15> ProviderStorages{};
   std::vector<std::shared_ptr<TKadroDatabase>> Databases;
@@ -230,6 +234,7 @@ class TLabel {
   TIO IO;
   bool CopyingToClipboard = false;
   bool ReadingPaste = false;
+  TVars* PastedVars = nullptr;
   RECT ChangeBounds{};
   TProduction* Production = nullptr;
   bool TextForm = false;

@@ -18,6 +18,10 @@ class TText : public TObject {
   HGLOBAL GetDefaultsBlock(bool create) override;
   uint32_t CheckVariableLink(int exportVariant) override;
 
+  // The text's option stored in its sub-stream 56.
+  bool GetOptionFlag56() const { return OptionFlag56; }
+
   TKadroContents Contents;
+  bool OptionFlag56 = false;
   bool UsesPrinterFont = false;
 };

@@ -12,6 +12,7 @@
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "richobjects/TBarcode.h"
+#include "variables/TVar.h"
 #include "tests/objects/ObjectTestSupport.h"
 
 namespace {
@@ -86,6 +87,8 @@ TEST_F(LabelCoreTest, BuildsAndTearsDownWithEverythingItOwns) {
   l->AddObject(group, false);
   l->Functions.Add(std::make_unique<TOperator>(l));
   l->Functions.Add(std::make_unique<TOperator>(l));
+  for (int id = 1; id <= 3; ++id) l->Vars.Add(new TVar(l, id));
+  l->GetObjects()[1]->Variable = l->Vars[0];
   l->SaveUndo(UndoSelection);
   l->UndoSnapshotObjects(UndoChanged, l->GetSelection());
   l->ExtraRFIDTag = std::make_unique<TRFIDTag>(l);
@@ -95,6 +98,7 @@ TEST_F(LabelCoreTest, BuildsAndTearsDownWithEverythingItOwns) {
   EXPECT_EQ(l->Functions[0]->ID, -1);
   EXPECT_EQ(l->Functions[0]->Count, 10);
   EXPECT_EQ(l->UndoCount, 1);
+  EXPECT_EQ(l->GetVars()->Size(), 3u);
   owned.reset();
 
   TLabel cleared(false);

@@ -12,6 +12,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/GlobalMemory.h"
 #include "tests/objects/ObjectTestSupport.h"
+#include "variables/TVar.h"
 #include "wizards/TRectWizard.h"
 
 namespace {
@@ -133,6 +134,41 @@ TEST_F(RecordTest, EveryItemOfAFullRecordComesBack) {
   EXPECT_EQ(read.Anchor.VOffsetLogical, 90);
   EXPECT_TRUE(read.PrinterSideVariable);
   EXPECT_TRUE(read.MarkerLine);
+}
+
+TEST_F(RecordTest, VariableLinksByIdAndUnresolvedLinks) {
+  auto* variable = new TVar(label.get(), 12);
+  variable->LongName = "Price";
+  label->Vars.Add(variable);
+  auto* missing = new TVar(label.get(), 10001);
+  label->Vars.Add(missing);
+  TText text(label.get(), 1);
+  text.Variable = variable;
+  MemoryRecord record;
+  text.Save(record.Write(), false);
+  // The label reader reads a text's kind itself before it builds the object.
+  TIO& in = record.Read();
+  unsigned kind = 0;
+  in.ReadUInt(kind);
+  EXPECT_EQ(kind, 301u);
+  TText read(label.get(), 2);
+  read.Load(in, false, false);
+  EXPECT_EQ(read.VariableID, 12);
+  EXPECT_EQ(read.Variable, variable);
+  EXPECT_EQ(read.Name, "Price");  // a linked variable names its object
+  EXPECT_FALSE(label->UnresolvedVarLinks);
+
+  text.Variable = missing;
+  MemoryRecord second;
+  text.Save(second.Write(), false);
+  label->Vars.Remove(missing, true);
+  TIO& in2 = second.Read();
+  in2.ReadUInt(kind);
+  TText unresolved(label.get(), 3);
+  unresolved.Load(in2, false, false);
+  EXPECT_EQ(unresolved.Variable, nullptr);
+  EXPECT_EQ(unresolved.VariableID, 10001);
+  EXPECT_TRUE(label->UnresolvedVarLinks);
 }
 
 TEST_F(RecordTest, ZeroMeasurementValuesAskForNewOnes) {
@@ -273,14 +309,17 @@ TEST_F(RecordTest, DefaultsOnlyRecordLeavesPlaceNameAndSideAlone) {
 }
 
 TEST_F(RecordTest, AFinishedWizardsDefaultsFileIsWrittenAndApplied) {
+  // Start-up of a first run writes the version of the default-object files.
+  ReadDefaultObjectBlocks(DefaultObjectsFolder(), DefaultObjectBlocks());
   std::unique_ptr<TRectangle> model(FullRectangle());
   TRectWizard().Finish(*model);
-  const std::string path = kadro::platform::JoinPath(kadro::platform::UserConfigDir(), "DR.DOB");
+  const std::string path = kadro::platform::JoinPath(DefaultObjectsFolder(), "DR.DOB");
   ASSERT_TRUE(kadro::platform::FileExists(path));
 
-  // A new run: the block comes from the file only.
+  // A new run: the block comes from the file only, through the start-up loader.
   ClearKindDefaultsBlocks();
-  ASSERT_TRUE(LoadKindDefaultsFile(302, path));
+  ReadDefaultObjectBlocks(DefaultObjectsFolder(), DefaultObjectBlocks());
+  ASSERT_NE(GetKindDefaultsBlock(302, false), 0u);
   auto* fresh = Place(new TRectangle(label.get(), 7, 1000, 1000, 300, 200, false, false, false));
   fresh->Name = "New";
   fresh->ApplyDefaults();
