@@ -64,6 +64,11 @@ class TAxisData {
   void Read(TIO& io);
   // The values a damaged record reads as: step 100, horizontal, no array.
   void Reset();
+  // Drops the multipliers: the axis then sizes freely.
+  void Clear() {
+    multipliers.clear();
+    count = 0;
+  }
 
   int32_t step = 100;
   int32_t extent = 0;
