@@ -3,6 +3,8 @@
 #include "app/StringResources.h"
 #include "app/TExtKadroError.h"
 #include "platform/core/TextConv.h"
+#include "designwin/kadroClient.h"
+#include "platform/framework/TApplication.h"
 #include "platform/framework/TWindow.h"
 
 #include <memory>
@@ -14,7 +16,6 @@ TSilentError SilentError;
 bool SilentMode = false;
 long ErrorHandlerLanguageId = 0x0409;
 std::string HelpFilePath;
-HWND MainWindowHWnd = 0;
 
 namespace {
 
@@ -24,14 +25,35 @@ std::unique_ptr<TISilentErrorProxy> silentErrorProxy;
 // The id reported for -2.
 constexpr int kGeneralFailureId = 91083;
 
-// The label window that was active before the report, made active again afterwards. The design
-// window's MDI client is not part of this build yet, so there is none to remember.
-void* RememberActiveLabelWindow() { return nullptr; }
-void ActivateLabelWindow(void* /*child*/) {}
+// The program's MDI client of the main window, or null.
+kadroClient* LabelWindowClient() {
+  TApplication* app = TApplication::Current();
+  TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+  return main ? dynamic_cast<kadroClient*>(main->GetClientWindow()) : nullptr;
+}
+
+// The label window that was active before the report, made active again afterwards: the
+// report's window may have taken the activation. Only its handle is kept, since the report can
+// run code that closes the window.
+HWND RememberActiveLabelWindow() {
+  kadroClient* client = LabelWindowClient();
+  TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
+  return child ? child->GetHandle() : 0;
+}
+
+void ActivateLabelWindow(HWND child) {
+  kadroClient* client = LabelWindowClient();
+  if (!child || !client || !TWindow::FromHandle(child)) return;
+  client->PostMessage(WM_MDIACTIVATE, child, 0);
+}
 
 }  // namespace
 
-HWND MainWindowHandle() { return MainWindowHWnd; }
+HWND MainWindowHandle() {
+  TApplication* app = TApplication::Current();
+  TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+  return main ? main->GetHandle() : 0;
+}
 
 TIErrorHandlerProxy* GetErrorHandlerProxy() {
   if (!errorHandlerProxy) {
@@ -82,7 +104,7 @@ int ReportErrorEx(int id, HWND window, int* answer, const char* text) {
     pieces.push_back(t.Narrow());
   }
 
-  void* activeChild = RememberActiveLabelWindow();
+  const HWND activeChild = RememberActiveLabelWindow();
 
   int32_t localAnswer = answer ? *answer : 0;
   int32_t* answerRef = &localAnswer;

@@ -2,3 +2,11 @@
 
 bool MachineKeyWritable = false;
 bool MachineKeyReadOnly = true;
+std::string ProgramPath;
+bool RegistrationSwitch = false;
+bool AutomationStart = false;
+bool NoKadroDriver = false;
+std::string CommandLineLanguage;
+std::vector<std::string> ProgramArguments;
+bool SingleUse = false;
+bool ContextHelpArmed = false;

@@ -1,6 +1,26 @@
-// Process-wide start state, set while the program starts and read afterwards.
+// Process-wide start state, set while the program starts (AppMain) and read afterwards.
 #pragma once
+
+#include <string>
+#include <vector>
 
 // Whether this user may write under HKEY_LOCAL_MACHINE, tested once at start-up, and its inverse.
 extern bool MachineKeyWritable;
 extern bool MachineKeyReadOnly;
+
+// The program file's path as the first process argument gave it (at most 260 characters).
+extern std::string ProgramPath;
+// An option beginning "regserver" or "unregserver" was given.
+extern bool RegistrationSwitch;
+// The last option of the command line is "automation" or "embedding".
+extern bool AutomationStart;
+// Printers of the in-house label-printer driver are driven as plain printers ("nokadro").
+extern bool NoKadroDriver;
+// Three upper-case letters from "/LANG=" or "-LANG=", else empty.
+extern std::string CommandLineLanguage;
+// Every process argument, the program path first.
+extern std::vector<std::string> ProgramArguments;
+// The registry option Special/"SingleUse": one instance per automation client.
+extern bool SingleUse;
+// While set, a command opens the help topic of its id instead of running.
+extern bool ContextHelpArmed;

@@ -21,7 +21,6 @@ using kadro::platform::PutI32;
 using kadro::platform::PutU16;
 using kadro::platform::PutText;
 
-bool NoKadroDriver = false;
 uint16_t TSVisor::UiLanguageId = 0x0409;
 
 namespace {

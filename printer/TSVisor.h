@@ -8,6 +8,7 @@
 // the room their tables can have, and DEVMODE positions it gives are checked before any write.
 #pragma once
 
+#include "app/StartFlags.h"  // NoKadroDriver: the private protocol is never used
 #include "platform/print/DevMode.h"
 #include "platform/print/PrinterEscapeChannel.h"
 #include "printer/DriverCommand.h"
@@ -36,9 +37,6 @@ struct DriverCutterSettings {
   int CutInterval = 0;
   friend bool operator==(const DriverCutterSettings&, const DriverCutterSettings&) = default;
 };
-
-// The "nokadro" start switch: the private protocol is never used.
-extern bool NoKadroDriver;
 
 class TSVisor {
  public:

@@ -322,6 +322,59 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
   return 0;
 }
 
+int TVar::SetValueFromAutomation(const TKadroContents& value) {
+  SilentError.ErrorID = 0;
+  TKadroContents text = value;
+  if (AutoTrim && vartext::Length(text.Narrow()) > GetMaxLength())
+    text = TKadroContents(vartext::Left(text.Narrow(), GetMaxLength()));
+  const std::string s = text.Narrow();
+  const int length = vartext::Length(s);
+  int id = 0;
+  if (IsInternal) {
+    id = 1355;
+  } else if ((HasMinValue && CompareWithFormat(MinValue, text) > 0) ||
+             (HasMaxValue && CompareWithFormat(MaxValue, text) < 0)) {
+    id = 1021;
+  } else if ((FixedLength && !s.empty() && length != Length) || length > GetMaxLength()) {
+    // A function that makes the variable may hand it a text of another length.
+    bool produced = false;
+    for (TOperator* f : varlink::Functions(Label)) {
+      const int kind = varlink::FunctionKind(f);
+      if ((kind == 9 || kind == 5 || kind == 10) && varlink::HasOutput(f, ID)) produced = true;
+    }
+    if (!produced) id = 1022;
+  } else if (CountsAsPrompted() && IsValueRequired() && s.empty()) {
+    id = 1025;
+  }
+  ResetPictures();
+  if (id == 0) {
+    if (varlink::IsPrinting(ValueLabel())) {
+      if (IsUsed(false)) QueueValue(text);
+    } else if (InputType == VarStored || SavedKind == VarStored) {
+      Value = text;
+    } else {
+      id = SetValue(text);
+    }
+  }
+  if (id != 0) {
+    if (ExtKadroError().GetEntryCount() == 0) ExtKadroError().AddEntry(1095, TKadroContents(DescriptionText()));
+    ReportError(nullptr, id);
+    return id;
+  }
+  if (varlink::LocalActiveX(Label)) {
+    if (InputType != VarGivenLocal) {
+      LocalKind = InputType;
+      InputType = VarGivenLocal;
+    }
+  } else if (InputType != VarGiven) {
+    SavedKind = InputType;
+    SavedLifetime = Lifetime;
+    InputType = VarGiven;
+  }
+  PreviewValue = text;
+  return 0;
+}
+
 int TVar::SetNumber(const TKadroContents& number) {
   TKadroContents converted;
   if (InputPicture->Type == PictureNumber) {

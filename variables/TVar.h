@@ -61,6 +61,10 @@ class TVar {
   virtual std::unique_ptr<TVar> Clone() const;                                       // 1
 
   // --- value operations
+  // A value given by an automation client: cut to the maximum length with AutoTrim, checked,
+  // reported when refused, else queued while the printer prints or stored; the variable becomes
+  // kind 6 (kind 9 in the label's local automation mode).
+  int SetValueFromAutomation(const TKadroContents& value);
   virtual int SetValueFromCommand(const TKadroContents& value, const TVarIncrement* increment,
                                   const int* count);                                 // 5
   virtual void ComputeValue(TKadroContents& out, int unused, bool usePreview);       // 6

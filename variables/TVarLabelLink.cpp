@@ -36,6 +36,7 @@ int SampleDisplayMode(TLabel* label) {
   return fn ? fn(label) : 0;
 }
 int PrinterVarMode(TLabel* label) { return Ask(VarLabelLink().PrinterVarMode, 0, label); }
+bool LocalActiveX(TLabel* label) { return Ask(VarLabelLink().LocalActiveX, false, label); }
 bool IsPrinting(TLabel* label) { return Ask(VarLabelLink().IsPrinting, false, label); }
 uint32_t DriverFlags(TLabel* label) { return Ask<uint32_t>(VarLabelLink().DriverFlags, 0u, label); }
 bool UsePrinterSideVariables(TLabel* label) {

@@ -38,6 +38,7 @@ struct TVarLabelLink {
   std::function<bool(TLabel*)> FillingPreview;
   std::function<int(TLabel*)> SampleDisplayMode;
   std::function<int(TLabel*)> PrinterVarMode;
+  std::function<bool(TLabel*)> LocalActiveX;  // the label's local automation mode
   // --- the printer and its driver
   std::function<bool(TLabel*)> IsPrinting;
   std::function<uint32_t(TLabel*)> DriverFlags;  // flags word of the driver information
@@ -73,6 +74,7 @@ TVars* Vars(TLabel* label);
 bool FillingPreview(TLabel* label);
 int SampleDisplayMode(TLabel* label);
 int PrinterVarMode(TLabel* label);
+bool LocalActiveX(TLabel* label);
 bool IsPrinting(TLabel* label);
 uint32_t DriverFlags(TLabel* label);
 bool UsePrinterSideVariables(TLabel* label);

@@ -1,13 +1,183 @@
-// A window of the class framework: a handle and what the rest of the framework hangs on it.
+// A window of the class framework: a handle, a parent and children, geometry, text, show state,
+// styles, timers and a response table. Messages sent to a window are handled at once; posted
+// ones wait in the application's queue.
+//
+// A parent owns its child window objects: a child made with `new TButton(this, id)` is deleted
+// with its parent unless it was deleted (or re-parented) before.
 #pragma once
 
 #include "platform/core/WinTypes.h"
+#include "platform/framework/TEventHandler.h"
 
-class TWindow {
+#include <string>
+#include <vector>
+
+class TApplication;
+class TModule;
+
+enum class TTransferDirection { Get, Set, Size };
+
+class TWindow : public TEventHandler {
+  DECLARE_RESPONSE_TABLE(TWindow);
+
  public:
-  virtual ~TWindow() = default;
+  struct TWindowAttr {
+    DWORD Style = WS_CHILD | WS_VISIBLE;
+    DWORD ExStyle = 0;
+    int X = 0, Y = 0, W = 0, H = 0;
+    int Id = 0;
+  };
+
+  explicit TWindow(TWindow* parent, const std::string& title = std::string(), TModule* module = nullptr);
+  ~TWindow() override;
+  TWindow(const TWindow&) = delete;
+  TWindow& operator=(const TWindow&) = delete;
+
+  // The window behind a handle, or null.
+  static TWindow* FromHandle(HWND hwnd);
+
   HWND GetHandle() const { return handle_; }
+  bool IsWindow() const { return handle_ != 0; }
+  int GetId() const { return Attr.Id; }
+
+  // Family.
+  TWindow* GetParent() const { return parent_; }
+  void SetParent(TWindow* parent);
+  const std::vector<TWindow*>& GetChildren() const { return children_; }
+  TWindow* ChildWithId(int id) const;
+  // Whether this window is w or one of w's ancestors.
+  bool IsAncestorOf(const TWindow* w) const;
+
+  TApplication* GetApplication() const;
+  TModule* GetModule() const;
+  void SetModule(TModule* module) { module_ = module; }
+
+  // Life: Create makes the handle (and, in SetupWindow, the children's); Destroy removes the
+  // handles of the window and its children, the object stays.
+  virtual bool Create();
+  virtual void Destroy(int retVal = 0);
+  // The answer that a closing modal window ends with.
+  int GetModalResult() const { return modalResult_; }
+  // The button a modal window is answered with when nobody is there to choose.
+  virtual int GetDefaultAnswer() { return IDCANCEL; }
+
+  // Text.
+  void SetCaption(const std::string& title);
+  const std::string& GetCaption() const { return title_; }
+  void SetWindowText(const std::string& text) { SetCaption(text); }
+  std::string GetWindowText() const { return title_; }
+
+  // Geometry: top-level windows in screen pixels, children relative to the parent's client area.
+  void MoveWindow(int x, int y, int w, int h, bool repaint = false);
+  void MoveWindow(const RECT& r, bool repaint = false) { MoveWindow(r.left, r.top, r.Width(), r.Height(), repaint); }
+  bool SetWindowPos(HWND insertAfter, int x, int y, int w, int h, UINT flags);
+  bool SetWindowPos(HWND insertAfter, const RECT& r, UINT flags) {
+    return SetWindowPos(insertAfter, r.left, r.top, r.Width(), r.Height(), flags);
+  }
+  RECT GetWindowRect() const;
+  RECT GetClientRect() const;
+
+  // Show state and styles.
+  virtual bool ShowWindow(int cmdShow);
+  bool Show(int cmdShow) { return ShowWindow(cmdShow); }
+  bool IsWindowVisible() const { return (Attr.Style & WS_VISIBLE) != 0; }
+  bool IsIconic() const { return (Attr.Style & WS_MINIMIZE) != 0; }
+  bool IsZoomed() const { return (Attr.Style & WS_MAXIMIZE) != 0; }
+  void EnableWindow(bool enable);
+  bool IsWindowEnabled() const { return (Attr.Style & WS_DISABLED) == 0; }
+  DWORD GetStyle() const { return Attr.Style; }
+  void ModifyStyle(DWORD remove, DWORD add);
+  void DragAcceptFiles(bool accept);
+  bool AcceptsFiles() const { return (Attr.ExStyle & WS_EX_ACCEPTFILES) != 0; }
+
+  // Icons and fonts are kept by resource id / face; drawing them is the back end's concern.
+  void SetIcon(TModule* module, unsigned iconId, bool big = true);
+  unsigned GetIconId(bool big = true) const { return big ? bigIcon_ : smallIcon_; }
+  void SetWindowFont(const std::string& face, int height, int weight, bool redraw = true);
+  const std::string& GetFontFace() const { return fontFace_; }
+  int GetFontHeight() const { return fontHeight_; }
+
+  // Painting: Invalidate marks the window for the next WM_PAINT; UpdateWindow paints at once.
+  void Invalidate(bool erase = true);
+  bool UpdateWindow();
+  bool IsInvalid() const { return invalid_; }
+  int GetPaintCount() const { return paintCount_; }
+  virtual void Paint();
+  // Paints every window that was invalidated, as the system does when the queue runs empty.
+  static void PaintInvalidWindows();
+
+  // Focus.
+  void SetFocus();
+  static TWindow* GetFocus();
+
+  // Timers: WM_TIMER with the id arrives through the queue every elapse milliseconds.
+  UINT SetTimer(UINT id, UINT elapseMs);
+  bool KillTimer(UINT id);
+
+  // Messages.
+  LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  bool PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Runs a message through the response tables, then the default handling.
+  virtual LRESULT HandleMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+  // Commands from menus, accelerators and buttons. Menu and accelerator commands go to the
+  // command target first, up through its parents to this window, then to the application.
+  virtual void EvCommand(UINT id, HWND control, UINT notifyCode);
+  virtual void EvCommandEnable(TCommandEnabler& ce);
+  // Where a command starts: the focus window when it lies inside this one, else this window.
+  virtual TWindow* GetCommandTarget();
+  // Routes an enabler along the command route; answers whether anyone answered it and, when
+  // nobody did, whether some window on the route has a handler (the command is then enabled).
+  bool RouteCommandEnable(TCommandEnabler& ce);
+
+  // Closing.
+  virtual bool CanClose();
+  virtual void CloseWindow(int retVal = 0);
+
+  // Transfer of control data to and from the children's transfer buffers.
+  virtual void TransferData(TTransferDirection direction);
+  virtual void Transfer(TTransferDirection) {}
+  // Whether the window takes part in its parent's TransferData.
+  bool TransferEnabled = false;
+
+  TWindowAttr Attr;
 
  protected:
+  // Called once the handle exists: makes the handles of the children.
+  virtual void SetupWindow();
+  // Called before the handle goes away.
+  virtual void CleanupWindow() {}
+  // Messages no table row took.
+  virtual LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  void NotifyBackend(int change);
+
+  LRESULT EvClose(WPARAM, LPARAM);
+  LRESULT EvPaint(WPARAM, LPARAM);
+
+  int modalResult_ = 0;
+
+ private:
+  TWindow* parent_ = nullptr;
+  std::vector<TWindow*> children_;
+  TModule* module_ = nullptr;
   HWND handle_ = 0;
+  std::string title_;
+  bool invalid_ = false;
+  int paintCount_ = 0;
+  unsigned bigIcon_ = 0, smallIcon_ = 0;
+  std::string fontFace_;
+  int fontHeight_ = 0;
 };
+
+namespace kadro::platform {
+
+// The Windows calls on handles.
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+void PostQuitMessage(int exitCode);
+// The keyboard: the state of a key as the queue has seen it (negative: down). Tests and a
+// display back end set it; WM_KEYDOWN and WM_KEYUP passing through the queue keep it.
+SHORT GetKeyState(int virtualKey);
+void SetKeyState(int virtualKey, bool down);
+
+}  // namespace kadro::platform

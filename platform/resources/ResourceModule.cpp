@@ -18,6 +18,8 @@ std::string ResourceModule::CodeFromModuleName(const std::string& moduleName) {
   std::string upper = ToUpperAscii(name);
   if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".DLL") == 0) upper.resize(upper.size() - 4);
   if (upper.size() > 3 && upper.rfind("RES", 0) == 0) upper = upper.substr(3);
+  // Older module names carry the platform's word size after the code ("RESENG32.DLL").
+  if (upper.size() > 3 && upper.find_first_not_of("0123456789", 3) == std::string::npos) upper.resize(3);
   return upper;
 }
 
@@ -48,15 +50,46 @@ void ResourceModule::LoadFolder() {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 && name.rfind("strings", 0) == 0)
       files.push_back(entry.path().string());
   }
-  if (files.empty()) return;
+  std::vector<std::string> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 &&
+        (name.rfind("menus", 0) == 0 || name.rfind("accelerators", 0) == 0 || name.rfind("dialogs", 0) == 0))
+      scripts.push_back(entry.path().string());
+  }
+  if (files.empty() && scripts.empty()) return;
   std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
+  std::sort(scripts.begin(), scripts.end());
+  auto readAll = [](const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    for (auto& [id, text] : ParseStringTable(ss.str())) strings_[id] = std::move(text);
+    return ss.str();
+  };
+  for (const auto& file : files)
+    for (auto& [id, text] : ParseStringTable(readAll(file))) strings_[id] = std::move(text);
+  for (const auto& file : scripts) {
+    const size_t before = script_.errors.size();
+    script_.Parse(readAll(file));
+    const std::string name = std::filesystem::path(file).filename().string();
+    for (size_t i = before; i < script_.errors.size(); ++i) script_.errors[i] = name + " " + script_.errors[i];
   }
   loaded_ = true;
+}
+
+const MenuResource* ResourceModule::LoadMenu(unsigned id) const {
+  auto it = script_.menus.find(id);
+  return it == script_.menus.end() ? nullptr : &it->second;
+}
+
+const std::vector<AcceleratorEntry>* ResourceModule::LoadAccelerators(unsigned id) const {
+  auto it = script_.accelerators.find(id);
+  return it == script_.accelerators.end() ? nullptr : &it->second;
+}
+
+const DialogResource* ResourceModule::LoadDialog(unsigned id) const {
+  auto it = script_.dialogs.find(id);
+  return it == script_.dialogs.end() ? nullptr : &it->second;
 }
 
 std::map<unsigned, std::string> ResourceModule::ParseStringTable(const std::string& text) {

@@ -1,5 +1,5 @@
-// The language resource module: the texts (and, later, menus, dialog templates and accelerators)
-// of one user-interface language, addressed by number.
+// The language resource module: the texts, menus, dialog templates and accelerator tables of one
+// user-interface language, addressed by number.
 //
 // A module is a folder under <program data>/lang/ named by its three-letter language code; the
 // module name "RESENG.DLL" selects lang/ENG. Its string table is "strings.txt" together with any
@@ -10,7 +10,12 @@
 //
 // one "id = text" per line; in the text "\n", "\r", "\t" and "\\" stand for a line break, a
 // carriage return, a tab and a backslash. Blanks around "=" are not part of the text.
+//
+// Menus, accelerators and dialog templates come from "menus*.txt", "accelerators*.txt" and
+// "dialogs*.txt" in the same folder, in the form described in ResourceScript.h.
 #pragma once
+
+#include "platform/resources/ResourceScript.h"
 
 #include <map>
 #include <optional>
@@ -33,6 +38,13 @@ class ResourceModule {
   std::optional<std::string> LoadString(unsigned id) const;
   size_t StringCount() const { return strings_.size(); }
 
+  // Null when the module has no such resource.
+  const MenuResource* LoadMenu(unsigned id) const;
+  const std::vector<AcceleratorEntry>* LoadAccelerators(unsigned id) const;
+  const DialogResource* LoadDialog(unsigned id) const;
+  // Statements of the resource files that could not be read ("<file> line N: what").
+  const std::vector<std::string>& ScriptErrors() const { return script_.errors; }
+
   // "RESENG.DLL" -> "ENG"; "ENG" -> "ENG".
   static std::string CodeFromModuleName(const std::string& moduleName);
   // Folder of a module code under the program data folder.
@@ -49,6 +61,7 @@ class ResourceModule {
   std::string code_;
   std::string folder_;
   std::map<unsigned, std::string> strings_;
+  ResourceScript script_;
 };
 
 }  // namespace kadro::platform

@@ -1,10 +1,11 @@
 #include "platform/servers/ErrorHandlerServer.h"
 
 #include "platform/core/TextConv.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/resources/ResourceModule.h"
 
-#include <iostream>
 #include <memory>
 
 namespace kadro::platform {
@@ -86,7 +87,10 @@ TAutoVal ErrorHandlerServer::Invoke(int32_t dispId, TDispatchKind, std::vector<T
       } else if (Display()) {
         answer = Display()(e);
       } else {
-        std::cerr << "kadro: " << e.detailedMessage << "\n";
+        // The framework's message box: on a display a box owned by the window; without one the
+        // installed message display and responder.
+        answer = kadro::platform::MessageBox(static_cast<HWND>(e.window), e.detailedMessage, "Zarezur Ida",
+                                             MB_OK | MB_ICONERROR);
       }
       if (args.size() > 6 && args[6].Is<int32_t*>() && args[6].Get<int32_t*>())
         *args[6].Get<int32_t*>() = answer;

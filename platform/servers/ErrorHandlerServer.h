@@ -28,7 +28,8 @@ struct ShownError {
 };
 
 // Shows a message and returns the answer code (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No, 8 ...).
-// Unset, the message goes to stderr and the answer is 1.
+// Unset, the message goes to the framework's message box (OK button, answer 1 unless a
+// responder answers otherwise).
 void SetErrorDisplay(std::function<int32_t(const ShownError&)> display);
 // Where message texts come from; unset, the English language module is used.
 void SetMessageCatalog(std::function<std::optional<std::string>(unsigned id)> catalog);

@@ -7,11 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 
+// fontconfig keeps its configuration and pattern caches for the life of the process; the leak
+// checker of the sanitizer build would report them at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   const std::string home = kadro::test::MakeTempFolder("kadro-tests-");
   ::setenv("KADRO_HOME", home.c_str(), 1);
   const std::string fonts = std::string(KADRO_TEST_SUPPORT_DIR) + "/fonts.conf";
-  if (std::filesystem::exists(fonts)) ::setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
+  if (std::filesystem::exists(fonts)) {
+    // The font cache goes into the build tree, never into the user's cache.
+    ::setenv("XDG_CACHE_HOME", (std::string(KADRO_BUILD_DIR) + "/test-cache").c_str(), 1);
+    ::setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
+  }
   ::setenv("TZ", "UTC", 1);
   ::testing::InitGoogleMock(&argc, argv);
   const int rc = RUN_ALL_TESTS();

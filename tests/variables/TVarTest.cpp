@@ -445,3 +445,39 @@ TEST_F(VarTest, CountersCarry) {
 }
 
 }  // namespace
+
+namespace {
+
+class VarAutomationTest : public vartest::VariablesTest {};
+
+// Automation values: refused and reported (silently, as the last error) when they break the
+// rules; cut only when the variable asks for it.
+TEST_F(VarAutomationTest, ValuesFromAutomation) {
+  SilentMode = true;
+  TVar v(vartest::AsLabel(label_), 1);
+  v.SetFormatID(1);
+  v.Length = 4;
+  EXPECT_EQ(v.SetValueFromAutomation(TKadroContents("12345")), 1022);
+  EXPECT_EQ(SilentError.ErrorID, 1022);
+  EXPECT_TRUE(v.Value.IsEmpty());
+  EXPECT_EQ(v.InputType, VarPlain);
+  EXPECT_EQ(v.SetValueFromAutomation(TKadroContents("12a")), 1023);
+  v.AutoTrim = true;
+  EXPECT_EQ(v.SetValueFromAutomation(TKadroContents("12345")), 0);
+  EXPECT_EQ(SilentError.ErrorID, 0);
+  EXPECT_EQ(v.Value.Narrow(), "1234");
+  EXPECT_EQ(v.PreviewValue.Narrow(), "1234");
+  EXPECT_EQ(v.InputType, VarGiven);
+  EXPECT_EQ(v.SavedKind, VarPlain);
+
+  bool local = true;
+  VarLabelLink().LocalActiveX = [&](TLabel*) { return local; };
+  TVar w(vartest::AsLabel(label_), 2);
+  w.InputType = VarPrompted;
+  EXPECT_EQ(w.SetValueFromAutomation(TKadroContents("x")), 0);
+  EXPECT_EQ(w.InputType, VarGivenLocal);
+  EXPECT_EQ(w.LocalKind, VarPrompted);
+  SilentMode = false;
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "app/AppMain.h"
+
+#include "app/LanguageSelection.h"
+#include "app/ModuleRegistration.h"
+#include "app/RunLog.h"
+#include "app/StartFlags.h"
+#include "app/TDeskTop.h"
+#include "app/TRegProfile.h"
+#include "app/kadroApp.h"
+#include "platform/core/Folders.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TCmdLine.h"
+#include "platform/framework/TWindowBackend.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/registry/Registry.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+using kadro::platform::EqualsNoCase;
+using kadro::platform::StartsWithNoCase;
+
+void StartRunLog() {
+  using namespace kadro::platform;
+  std::string dir = ProgramPath;
+  const auto slash = dir.find_last_of('/');
+  dir = slash == std::string::npos ? ProgramDir() : dir.substr(0, slash);
+  RunLogPath = JoinPath(dir, "KADRORUN.LOG");
+  const int fd = ::open(RunLogPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0)
+    RunLogPath = JoinPath(TempDir(), "KADRORUN.LOG");
+  else
+    ::close(fd);
+  WriteRunLog("LOG FILE BEGIN\r\n");
+  WriteRunLog("Program version: %d.%d.%d Build: %d\r\n", KADRO_VERSION_MAJOR, KADRO_VERSION_MINOR,
+              KADRO_VERSION_PATCH, KADRO_BUILD_NUMBER);
+}
+
+void InstallHeadlessMessageDisplay() {
+  SetMessageBoxDisplay([](const TMessageBoxInfo& box) {
+    std::string text = box.text;
+    for (auto& c : text)
+      if (c == '\r') c = ' ';
+    std::fprintf(stderr, "kadro: %s%s%s\n", box.caption.c_str(), box.caption.empty() ? "" : ": ", text.c_str());
+    WriteRunLog("MessageBox %s: %s\r\n", box.caption.c_str(), text.c_str());
+  });
+}
+
+namespace {
+
+// Walks the option tokens of the command line, a fresh tokenizer for each pass.
+template <class F>
+void ForEachOption(const std::string& commandLine, F&& f) {
+  TCmdLine line(commandLine);
+  for (auto kind = line.NextToken(); kind != TCmdLine::Done; kind = line.NextToken())
+    if (kind == TCmdLine::Option) f(line.GetToken());
+}
+
+// The job search: a job file together with a print switch means nobody is watching.
+bool LooksLikeJobRun(const std::string& text) {
+  if (text.find("job") == std::string::npos && text.find("JOB") == std::string::npos) return false;
+  for (const char* s : {"-i", "-I", "/i", "/I", "-x", "-X", "/x", "/X"})
+    if (text.find(s) != std::string::npos) return true;
+  return false;
+}
+
+std::string LanguageFromCommandLine(const std::string& text) {
+  const std::string upper = kadro::platform::ToUpperAscii(text.substr(0, 259));
+  for (const char* key : {"/LANG=", "-LANG="}) {
+    const auto pos = upper.find(key);
+    if (pos == std::string::npos) continue;
+    if (upper.size() - pos >= 9) return upper.substr(pos + 6, 3);
+    return {};
+  }
+  return {};
+}
+
+std::unique_ptr<TApplication> MakeApplication(TOcRegistrar& registrar) {
+  return std::make_unique<kadroApp>(&registrar);
+}
+
+}  // namespace
+
+int AppMain(int argc, char** argv) {
+  // A program without a display shows its messages on standard error and in the run log,
+  // unless whoever runs it installed a display of its own.
+  if (!GetWindowBackend().HasDisplay() && !HasMessageBoxDisplay()) InstallHeadlessMessageDisplay();
+
+  // The restart registration and crash filter of other systems have no counterpart here: a
+  // crash leaves the system's core dump.
+  ProgramPath = argc > 0 && argv[0] ? std::string(argv[0]).substr(0, 259) : std::string();
+  const std::string commandLine = JoinCommandLine(argc, argv, 1);
+
+  ForEachOption(commandLine, [](const std::string& opt) {
+    if (StartsWithNoCase(opt, "unregserver") || StartsWithNoCase(opt, "regserver")) RegistrationSwitch = true;
+  });
+
+  try {
+    bool unregisterAsked = false;
+    ForEachOption(commandLine, [&](const std::string& opt) {
+      AutomationStart = false;
+      if (StartsWithNoCase(opt, "automation") || StartsWithNoCase(opt, "embedding")) {
+        DeskTop.AutomationLaunch = true;
+        DeskTop.UnattendedStart = true;
+        AutomationStart = true;
+      }
+      if (StartsWithNoCase(opt, "unregserver")) unregisterAsked = true;
+      if (EqualsNoCase(opt, "log")) StartRunLog();
+    });
+
+    if (AutomationStart) ReadLanguageList();
+
+    MachineKeyWritable = kadro::platform::IsMachineHiveWritable();
+    MachineKeyReadOnly = !MachineKeyWritable;
+
+    SingleUse = false;
+    if (!unregisterAsked) {
+      TRegProfile special("Special", false, false);
+      SingleUse = special.GetInt("SingleUse", 0) != 0;
+      WriteRunLog(".SingleUse Registered\r\n");
+    }
+    if (SingleUse) {
+      AppRegInfo.Set("usage", "1");
+      WriteRunLog(".SingleUse Written\r\n");
+    }
+
+    Registrar = std::make_unique<TOcRegistrar>(AppRegInfo, MakeApplication, commandLine, DocumentTemplates());
+
+    if (Registrar->IsUnregisterRequested()) {
+      if (RegistrationSwitch) UnRegisterInfo();
+      WriteRunLog(".UnRegisterInfo called\r\n");
+    }
+    if (Registrar->IsRegisterRequested()) {
+      if (RegistrationSwitch) RegisterInfo();
+      WriteRunLog(".RegisterInfo called\r\n");
+    }
+    if (Registrar->AnyRegOption()) return 0;
+    if (Registrar->IsEmbedding()) DeskTop.UnattendedStart = true;
+
+    ProgramArguments.clear();
+    for (int i = 0; i < argc; ++i) ProgramArguments.push_back(argv[i] ? argv[i] : "");
+    WriteRunLog(".Arguments added\r\n");
+
+    ForEachOption(commandLine, [](const std::string& opt) {
+      if (StartsWithNoCase(opt, "silent")) DeskTop.UnattendedStart = true;
+      if (opt == "nokadro") NoKadroDriver = true;
+    });
+
+    CommandLineLanguage.clear();
+    if (LooksLikeJobRun(commandLine)) DeskTop.UnattendedStart = true;
+    CommandLineLanguage = LanguageFromCommandLine(commandLine);
+
+    WriteRunLog(".CommandLine pre-processed\r\n");
+    return Registrar->Run();
+  } catch (const xmsg& e) {
+    kadro::platform::MessageBox(0, e.why(), "Exception", MB_OK);
+    return -1;
+  }
+}

@@ -1,0 +1,33 @@
+// What the program tells the compound-document framework and the class library about itself:
+// the application's registration table, the registration lists and templates of the three
+// document types (label, stock, text label), the registrar, and the default-icon entries of the
+// file-type registration.
+#pragma once
+
+#include "platform/framework/TDocManager.h"
+#include "platform/framework/TRegList.h"
+#include "platform/ole/TOcRegistrar.h"
+
+#include <memory>
+#include <vector>
+
+// The application's registration table; AppMain sets "usage" to "1" for single use.
+extern TRegList AppRegInfo;
+// The registration lists of the document templates.
+extern const TRegList LabelRegInfo;
+extern const TRegList StockRegInfo;
+extern const TRegList TextLabelRegInfo;
+
+// The registrar, made by AppMain; assigning a new one deletes the one held before.
+extern std::unique_ptr<TOcRegistrar> Registrar;
+
+TDocTemplate* GetLabelTemplate();
+TDocTemplate* GetStockTemplate();
+TDocTemplate* GetAltLabelTemplate();
+// The three templates in their order (label, stock, text label).
+std::vector<TDocTemplate*> DocumentTemplates();
+
+// Writes and removes the default-icon keys of "kadro.Application" and "kadro6.Document.1" under
+// HKEY_CLASSES_ROOT. Failures pass silently.
+void RegisterInfo();
+void UnRegisterInfo();

@@ -1,0 +1,29 @@
+#include "app/TSplashDialog.h"
+
+#include "app/TDeskTop.h"
+#include "platform/framework/TWindowBackend.h"
+#include "platform/utility/TBitmapButton.h"
+
+TSplashDialog::TSplashDialog(TWindow* parent, unsigned resId, TModule* module) : TDialog(parent, resId, module) {
+  picture_ = new TBitmapButton(this, 22006, 12001, "splash.png");
+  background_ = new TButton(this, 101);
+  status_ = new TEdit(this, 102);
+}
+
+void TSplashDialog::SetupWindow() {
+  TDialog::SetupWindow();
+  SetCaption("Zarezur Ida");
+  const SIZE screen = GetWindowBackend().ScreenSize();
+  // Centred with truncation toward zero; a screen smaller than the window gives a negative edge.
+  MoveWindow((screen.cx - kWidth) / 2, (screen.cy - kHeight) / 2, kWidth, kHeight, true);
+  picture_->MoveWindow(2, 2, 500, 400);
+  background_->MoveWindow(0, 0, kWidth, kHeight);
+  status_->MoveWindow(2, 401, 500, 20);
+  status_->SetWindowFont(DeskTop.DialogFontFace, -11, 400, true);
+}
+
+bool TSplashDialog::ShowStatus(const std::string& first, const std::string& second) {
+  status_->SetText(first + second);
+  Invalidate(true);
+  return UpdateWindow();
+}

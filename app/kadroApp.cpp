@@ -1,0 +1,346 @@
+#include "app/kadroApp.h"
+
+#include "app/ErrorReport.h"
+#include "app/GlobalObjects.h"
+#include "app/LanguageSelection.h"
+#include "app/ModuleRegistration.h"
+#include "app/RunLog.h"
+#include "app/StartFlags.h"
+#include "app/StringResources.h"
+#include "app/TDeskTop.h"
+#include "app/TIApplicationProxy.h"
+#include "app/TRegProfile.h"
+#include "app/TSplashDialog.h"
+#include "designwin/TControlBars.h"
+#include "designwin/TKadroFrame.h"
+#include "designwin/TKadroStatusBar.h"
+#include "designwin/kadroClient.h"
+#include "labelfile/kadroDocManager.h"
+#include "platform/core/ChildProcess.h"
+#include "platform/core/Folders.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/print/TKPrinterLibrary.h"
+#include "platform/registry/Registry.h"
+#include "platform/utility/TGoodiesLibrary.h"
+#include "printer/TAddPrnDlg.h"
+#include "printer/TKadroPrinters.h"
+
+TIApplicationProxy* FormConverter = nullptr;
+
+namespace {
+
+using kadro::platform::RegGetDword;
+using kadro::platform::RegSetDword;
+
+// The program's icons and the help cursor in its own module.
+constexpr unsigned kProgramIcon = 1001;
+constexpr unsigned kSmallIcon = 1004;
+constexpr unsigned kHelpCursor = 24000;
+
+HKEY OpenMainWindowKey() {
+  HKEY key = 0;
+  RegCreateKeyEx(HKEY_CURRENT_USER, std::string(ProductRegistryKey) + MainWindowKeySuffix, KEY_ALL_ACCESS, &key);
+  return key;
+}
+
+DWORD ReadDword(HKEY key, const char* name, DWORD def) {
+  DWORD v = def;
+  if (!key || !RegGetDword(key, name, &v)) return def;
+  return v;
+}
+
+}  // namespace
+
+DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
+  EV_COMMAND(2001, CmHelpContents),
+  EV_COMMAND(2002, CmHelpIndex),
+  EV_COMMAND(2009, CmHelpAbout),
+END_RESPONSE_TABLE;
+
+kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(registrar) {
+  programModule_ = TModule::LoadProgramModule("kadro");
+  SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
+}
+
+kadroApp::~kadroApp() {
+  ownedClient_.reset();
+  SetDocManager(nullptr);
+  DestructGlobals();
+  delete FormConverter;
+  FormConverter = nullptr;
+  splash_.reset();
+  // The main window goes with the application's base; texts loaded after this come from no
+  // module.
+  DeleteMainWindow();
+  ResModule = nullptr;
+}
+
+int kadroApp::Run() {
+  if (BreakMessageLoop) return 0;
+  return TApplication::Run();
+}
+
+void kadroApp::DestroySplash() {
+  if (!splash_) return;
+  splash_->Destroy();
+  splash_.reset();
+}
+
+void kadroApp::ReportStartupError(const TXOwl& error, const char* caption, bool withIntro) {
+  if (error.ResId()) {
+    ReportError(nullptr, static_cast<int>(error.ResId()));
+  } else if (!error.why().empty()) {
+    std::string text = error.why();
+    if (withIntro)
+      text = std::string("The error occured during startup procedure!\n") + "The error description: " + text;
+    kadro::platform::MessageBox(0, text, caption, MB_OK);
+  }
+}
+
+void kadroApp::InitInstance() {
+  if (hPrevInstance) throw TXOwl("Only one instance of application allowed!");
+  WriteRunLog("..InitInstance BEGIN\r\n");
+  InitMainWindow();
+  if (GetMainWindow() && !BreakMessageLoop) SetupMainWindowPlacement();
+  if (!GetMainWindow() && !BreakMessageLoop) throw TXInvalidMainWindow();
+  WriteRunLog("...MainWindow Created\r\n");
+  if (!BreakMessageLoop && GetMainWindow()) GetMainWindow()->DragAcceptFiles(true);
+  WriteRunLog("..InitInstance END\r\n");
+}
+
+void kadroApp::SetupMainWindowPlacement() {
+  TFrameWindow* main = GetMainWindow();
+  HKEY key = OpenMainWindowKey();
+  LONG left = static_cast<LONG>(ReadDword(key, "Left", 0));
+  LONG top = static_cast<LONG>(ReadDword(key, "Top", 0));
+  LONG right = static_cast<LONG>(ReadDword(key, "Right", 900));
+  LONG bottom = static_cast<LONG>(ReadDword(key, "Bottom", 720));
+  if (left < 0) left = 0;
+  if (top < 0) top = 0;
+  if (right - left < 50) right = left + 900;
+  if (bottom - top < 50) bottom = top + 720;
+
+  const bool unattended = DeskTop.UnattendedStart || DeskTop.AutomationLaunch;
+  if (!unattended) {
+    if (nCmdShow == SW_SHOWMAXIMIZED)
+      RegSetDword(key, "CmdShow", SW_SHOWMAXIMIZED);
+    else
+      nCmdShow = static_cast<int>(ReadDword(key, "CmdShow", SW_SHOW));
+  }
+  if (key) RegCloseKey(key);
+
+  if (nCmdShow == SW_SHOWMAXIMIZED) {
+    main->ModifyStyle(WS_VISIBLE, WS_MAXIMIZE);
+    main->Create();
+    main->ShowWindow(SW_SHOWMAXIMIZED);
+  } else {
+    main->SetWindowPos(0, RECT{left, top, right, bottom}, SWP_NOZORDER);
+    if (unattended) main->ModifyStyle(WS_VISIBLE, 0);
+    main->Create();
+    main->ShowWindow(nCmdShow);
+  }
+}
+
+void kadroApp::InitMainWindow() {
+  // From here on the program compares its strings without regard to letter case; the string
+  // helpers used for that (EqualsNoCase) already do so.
+  WriteRunLog("...InitMainWindow BEGIN\r\n");
+
+  // Splash: only in front of a user, and only when no file was given to open or print.
+  if (!DeskTop.UnattendedStart && ProgramArguments.size() <= 1) {
+    splash_ = std::make_unique<TSplashDialog>(nullptr, 22022, programModule_.get());
+    splash_->Create();
+    splash_->SetIcon(programModule_.get(), kProgramIcon);
+    splash_->ShowWindow(SW_SHOW);
+    splash_->UpdateWindow();
+    WriteRunLog("....Splash Created\r\n");
+  }
+
+  // Show command. (A start-up record with a show-window value does not exist here.)
+  if (DeskTop.AutomationLaunch)
+    nCmdShow = SW_HIDE;
+  else if (DeskTop.UnattendedStart)
+    nCmdShow = SW_SHOWMINIMIZED;
+  WriteRunLog("....StartupInfo set\r\n");
+
+  if (!AutomationStart) ReadLanguageList();
+  ChooseCurrentLanguage();
+
+  try {
+    ConstructGlobals();
+  } catch (const TXOwl& e) {
+    ReportStartupError(e, AppName, true);
+    BreakMessageLoop = true;
+    DestroySplash();
+    return;
+  }
+
+  // The form converter: a failed bind costs one run-log line.
+  auto converter = std::make_unique<TIApplicationProxy>();
+  if (converter->Bind("FormBridge.Application")) {
+    converter->Initialize(6, CurrentLanguageId(), u"");
+    FormConverter = converter.release();
+  } else {
+    WriteRunLog(".....Bind error for %s: %s\n", "FormBridge.Application", converter->LastBindError().c_str());
+  }
+
+  GetLabelTemplate()->SetDirectory(DeskTop.LabelsDir);
+  WriteRunLog("....LabelDir & StockDir Set\r\n");
+
+  ownedClient_ = std::make_unique<kadroClient>(this);
+  client_ = ownedClient_.get();
+  WriteRunLog("....mdiClient Created\r\n");
+
+  std::unique_ptr<TKadroFrame> frame;
+  try {
+    frame = std::make_unique<TKadroFrame>(AppName, 0, *client_, true, this);
+    (void)ownedClient_.release();  // the frame owns its client now
+  } catch (const TXOwl& e) {
+    ReportStartupError(e, "", false);
+    BreakMessageLoop = true;
+    DestroySplash();
+    return;
+  }
+  WriteRunLog("....Frame Created\r\n");
+
+  languageModule_ = frame->GetLanguageModule();
+  ResModule = languageModule_->Resources();
+  WriteRunLog("....ResourceModule Got\r\n");
+
+  // The help loader needs a help file; none is installed with this program yet.
+
+  std::string fontFace;
+  if (LoadResString(nullptr, 11000, fontFace) == 0 || fontFace.empty()) fontFace = "MS Sans Serif";
+  DeskTop.DialogFontFace = fontFace;
+
+  InitGoodiesLibrary(HelpFilePath, this, languageModule_.get());
+  WriteRunLog("....Goodies Initialized\r\n");
+  InitKPrinter(languageModule_.get());
+  WriteRunLog("....KPrinter Initialized\r\n");
+
+  frame->SetIcon(programModule_.get(), kProgramIcon, true);
+  frame->SetIcon(programModule_.get(), kSmallIcon, false);
+  WriteRunLog("....Icons Set\r\n");
+
+  frame->SetAcceleratorTable(100);
+
+  auto* statusBar = new TKadroStatusBar(frame.get(), DeskTop.DialogFontFace, -11, 400);
+  frame->StatusBar = statusBar;
+  WriteRunLog("....StatusBar Created\r\n");
+  frame->Insert(*statusBar, TDecoratedFrame::Bottom);
+  frame->SetStatusBar(statusBar);
+  WriteRunLog("....StatusBar Initialized\r\n");
+
+  frame->TextBar = new TTextControlBar(11101, "Text", frame.get());
+  frame->AlignBar = new TAlignControlBar(11104, "Align", frame.get());
+  frame->DBBar = new TDBControlBar(11105, "Database", frame.get());
+  frame->Insert(*frame->TextBar, TDecoratedFrame::Top);
+  frame->Insert(*frame->AlignBar, TDecoratedFrame::Top);
+  frame->Insert(*frame->DBBar, TDecoratedFrame::Top);
+  WriteRunLog("....Docking Initialized\r\n");
+
+  TKadroFrame* framePtr = frame.get();
+  SetMainWindow(std::move(frame));
+  WriteRunLog("....MainWindow Set\r\n");
+  framePtr->SetupMenuDescr();
+  WriteRunLog("....MenuDescr Set\r\n");
+
+  // The printer-check watchdog, when installed beside the program, runs only while the check runs.
+  const std::string watchdog = kadro::platform::JoinPath(kadro::platform::ProgramDir(), "kcheck");
+  std::string commandLine;
+  for (size_t i = 1; i < ProgramArguments.size(); ++i) commandLine += (i > 1 ? " " : "") + ProgramArguments[i];
+  const HANDLE watchdogProcess = kadro::platform::FileExists(watchdog)
+                                     ? kadro::platform::StartChildProcess(watchdog, {ProgramPath, DeskTop.SystemDir, commandLine})
+                                     : 0;
+  const int printers = VerifyPrinters(splash_.get(), watchdogProcess != 0);
+  if (watchdogProcess) kadro::platform::TerminateChildProcess(watchdogProcess, 0);
+
+  if (printers >= 1) {
+    WriteRunLog("....Getting global formats\r\n");
+    DestroySplash();
+    WriteRunLog("....Splash destroyed\r\n");
+    WriteRunLog("...InitMainWindow END\r\n");
+    return;
+  }
+
+  WriteRunLog("....No printers installed\r\n");
+  {
+    TAddPrnDlg dialog(splash_.get(), 307, languageModule_.get());
+    if (dialog.Execute() == IDOK) {
+      TRegProfile desktop("DESKTOP", false, false);
+      const std::string installer = desktop.GetString("PRINTER DRIVERS", "c:\\");
+      const std::string params = " /LANG=" + CurrentLanguageCode() + " /RUN \"" + ProgramPath + "\"";
+      if (!kadro::platform::ShellExecute(installer, params))
+        WriteRunLog(".....Printer driver installer %s not started\r\n", installer.c_str());
+    }
+  }
+  BreakMessageLoop = true;
+  DestroySplash();
+}
+
+bool kadroApp::ProcessAppMsg(TMsg& msg) {
+  using kadro::platform::GetKeyState;
+  const bool f1Down = GetKeyState(VK_F1) < 0;
+  if (msg.message == WM_COMMAND && (HelpMode || f1Down)) {
+    HelpMode = false;
+    ContextHelpArmed = false;
+    return true;  // the command's help topic opens instead of the command
+  }
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
+    if (GetKeyState(VK_SHIFT) < 0) {
+      HelpMode = true;
+    } else {
+      ContextHelpArmed = false;
+    }
+    return true;
+  }
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && HelpMode) {
+    HelpMode = false;
+    ContextHelpArmed = false;
+    return true;
+  }
+  if ((msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE || msg.message == WM_INITMENU) && HelpMode)
+    return true;
+  if (msg.message == WM_COMMAND_ENABLE) return true;
+  return TApplication::ProcessAppMsg(msg);
+}
+
+bool kadroApp::CanClose() {
+  if (PrintRunCount != 0) return false;
+  const bool agreed = TApplication::CanClose();
+  if (agreed && HelpUsed) HelpUsed = false;  // the help system is told to quit
+  TFrameWindow* main = GetMainWindow();
+  if (!DeskTop.UnattendedStart && main) {
+    HKEY key = OpenMainWindowKey();
+    if (key) {
+      if (!main->IsIconic()) {
+        const RECT r = main->GetWindowRect();
+        RegSetDword(key, "Left", static_cast<DWORD>(r.left));
+        RegSetDword(key, "Top", static_cast<DWORD>(r.top));
+        RegSetDword(key, "Right", static_cast<DWORD>(r.right));
+        RegSetDword(key, "Bottom", static_cast<DWORD>(r.bottom));
+      }
+      RegSetDword(key, "CmdShow", main->IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOW);
+      RegCloseKey(key);
+    }
+  }
+  if (agreed)
+    if (TDocManager* dm = GetDocManager())
+      while (TDocument* doc = dm->FirstDocument()) dm->DeleteDocument(doc);
+  return agreed;
+}
+
+void kadroApp::CmHelpContents() { HelpUsed = false; }
+
+void kadroApp::CmHelpIndex() { HelpUsed = false; }
+
+void kadroApp::CmHelpAbout() {
+  if (ContextHelpArmed) {
+    ContextHelpArmed = false;
+    return;
+  }
+  TDialog about(GetMainWindow(), 22001, languageModule_.get());
+  about.Execute();
+}

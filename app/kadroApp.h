@@ -1,0 +1,60 @@
+// The program's application object: builds the main window step by step at start-up (splash,
+// language, global objects, MDI client, frame, libraries, status bar, docking bars, printer
+// check), restores and saves the main window's placement, runs the loop, offers help mode, and
+// tears the program's services down at exit.
+#pragma once
+
+#include "platform/framework/TApplication.h"
+#include "platform/ole/TOcRegistrar.h"
+
+#include <memory>
+
+class kadroClient;
+class TSplashDialog;
+
+// The application's name: the main window's title.
+inline constexpr const char* AppName = "Zarezur Ida";
+
+class kadroApp : public TApplication, public TOcAppHost {
+  DECLARE_RESPONSE_TABLE(kadroApp);
+
+ public:
+  explicit kadroApp(TOcRegistrar* registrar = nullptr);
+  ~kadroApp() override;
+
+  int Run() override;
+  void InitInstance() override;
+  void InitMainWindow() override;
+  bool ProcessAppMsg(TMsg& msg) override;
+  bool CanClose() override;
+
+  kadroClient* GetMDIClient() const { return client_; }
+  // The splash window while the start-up shows it.
+  TSplashDialog* GetSplash() const { return splash_.get(); }
+  // The program's own module (its dialogs, icons and cursors).
+  TModule* GetProgramModule() const { return programModule_.get(); }
+
+  // Raised and lowered by print runs; while not zero the program refuses to close.
+  int PrintRunCount = 0;
+  bool HelpUsed = false;
+  bool HelpMode = false;
+
+  void CmHelpContents();
+  void CmHelpIndex();
+  void CmHelpAbout();
+
+ private:
+  void DestroySplash();
+  // Reports a start-up error of the class library (message id, else the text in a box).
+  void ReportStartupError(const class TXOwl& error, const char* caption, bool withIntro);
+  void SetupMainWindowPlacement();
+
+  std::unique_ptr<TModule> programModule_;
+  std::shared_ptr<TModule> languageModule_;
+  std::unique_ptr<TSplashDialog> splash_;
+  std::unique_ptr<kadroClient> ownedClient_;  // until the frame takes it
+  kadroClient* client_ = nullptr;
+};
+
+// Placement of the main window under the product key of the current user.
+inline constexpr const char* MainWindowKeySuffix = "\\MainWindow";

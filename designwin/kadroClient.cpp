@@ -1,0 +1,3 @@
+#include "designwin/kadroClient.h"
+
+kadroClient::kadroClient(TModule* module) : TMDIClient(module) {}

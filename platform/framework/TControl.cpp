@@ -1,0 +1,191 @@
+#include "platform/framework/TControl.h"
+
+TControl::TControl(TWindow* parent, int id, const std::string& text, TModule* module) : TWindow(parent, text, module) {
+  Attr.Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+  Attr.Id = id;
+}
+
+void TControl::Notify(UINT code) {
+  if (TWindow* parent = GetParent())
+    parent->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(GetId()), static_cast<WORD>(code)), GetHandle());
+}
+
+void TStatic::SetTransferBuffer(std::string* text) {
+  buffer_ = text;
+  TransferEnabled = text != nullptr;
+}
+
+void TStatic::Transfer(TTransferDirection direction) {
+  if (!buffer_) return;
+  if (direction == TTransferDirection::Set) SetCaption(*buffer_);
+  if (direction == TTransferDirection::Get) *buffer_ = GetCaption();
+}
+
+void TEdit::Type(const std::string& text) {
+  SetCaption(text);
+  Notify(EN_CHANGE);
+}
+
+TButton::TButton(TWindow* parent, int id, const std::string& text, bool isDefault, TModule* module)
+    : TControl(parent, id, text, module) {
+  if (isDefault) Attr.Style |= BS_DEFPUSHBUTTON;
+}
+
+void TButton::Click() {
+  if (IsWindowEnabled()) Notify(BN_CLICKED);
+}
+
+void TCheckBox::Click() {
+  if (!IsWindowEnabled()) return;
+  state_ = state_ == BF_CHECKED ? BF_UNCHECKED : BF_CHECKED;
+  Notify(BN_CLICKED);
+}
+
+void TCheckBox::SetTransferBuffer(uint16_t* state) {
+  buffer_ = state;
+  TransferEnabled = state != nullptr;
+}
+
+void TCheckBox::Transfer(TTransferDirection direction) {
+  if (!buffer_) return;
+  if (direction == TTransferDirection::Set) state_ = *buffer_;
+  if (direction == TTransferDirection::Get) *buffer_ = state_;
+}
+
+void TRadioButton::Click() {
+  if (!IsWindowEnabled()) return;
+  if (TWindow* parent = GetParent()) {
+    const auto& siblings = parent->GetChildren();
+    size_t me = 0;
+    while (me < siblings.size() && siblings[me] != this) ++me;
+    // The run of radio buttons around this one, stopping at other controls.
+    size_t first = me, last = me;
+    while (first > 0 && dynamic_cast<TRadioButton*>(siblings[first - 1])) --first;
+    while (last + 1 < siblings.size() && dynamic_cast<TRadioButton*>(siblings[last + 1])) ++last;
+    for (size_t i = first; i <= last && i < siblings.size(); ++i)
+      static_cast<TRadioButton*>(siblings[i])->state_ = BF_UNCHECKED;
+  }
+  state_ = BF_CHECKED;
+  Notify(BN_CLICKED);
+}
+
+void TListBoxData::AddString(const std::string& text, bool select) { AddStringItem(text, 0, select); }
+
+void TListBoxData::AddStringItem(const std::string& text, uint32_t itemData, bool select) {
+  Strings.push_back(text);
+  ItemDatas.push_back(itemData);
+  if (select) Select(static_cast<int>(Strings.size()) - 1);
+}
+
+void TListBoxData::Select(int index) {
+  SelIndices.clear();
+  if (index >= 0 && index < static_cast<int>(Strings.size())) SelIndices.push_back(index);
+}
+
+void TListBoxData::Clear() {
+  Strings.clear();
+  ItemDatas.clear();
+  SelIndices.clear();
+}
+
+std::string TListBoxData::GetSelString() const {
+  const int i = GetSelIndex();
+  return i >= 0 && i < static_cast<int>(Strings.size()) ? Strings[i] : std::string();
+}
+
+int TListBox::AddString(const std::string& text) {
+  items_.push_back({text, 0});
+  return static_cast<int>(items_.size()) - 1;
+}
+
+void TListBox::ClearList() {
+  items_.clear();
+  sel_ = -1;
+}
+
+std::string TListBox::GetString(int index) const {
+  return index >= 0 && index < GetCount() ? items_[index].text : std::string();
+}
+
+uint32_t TListBox::GetItemData(int index) const { return index >= 0 && index < GetCount() ? items_[index].data : 0; }
+
+void TListBox::SetItemData(int index, uint32_t data) {
+  if (index >= 0 && index < GetCount()) items_[index].data = data;
+}
+
+void TListBox::SetSelIndex(int index) { sel_ = index >= 0 && index < GetCount() ? index : -1; }
+
+int TListBox::FindExactString(const std::string& text) const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (items_[i].text == text) return i;
+  return -1;
+}
+
+void TListBox::Pick(int index) {
+  SetSelIndex(index);
+  Notify(LBN_SELCHANGE);
+}
+
+void TListBox::SetTransferBuffer(TListBoxData* data) {
+  buffer_ = data;
+  TransferEnabled = data != nullptr;
+}
+
+void TListBox::Transfer(TTransferDirection direction) {
+  if (!buffer_) return;
+  if (direction == TTransferDirection::Set) {
+    ClearList();
+    for (size_t i = 0; i < buffer_->Strings.size(); ++i) {
+      const int at = AddString(buffer_->Strings[i]);
+      SetItemData(at, i < buffer_->ItemDatas.size() ? buffer_->ItemDatas[i] : 0);
+    }
+    SetSelIndex(buffer_->GetSelIndex());
+  } else if (direction == TTransferDirection::Get) {
+    buffer_->Strings.clear();
+    buffer_->ItemDatas.clear();
+    for (const auto& item : items_) {
+      buffer_->Strings.push_back(item.text);
+      buffer_->ItemDatas.push_back(item.data);
+    }
+    buffer_->Select(sel_);
+  }
+}
+
+void TComboBoxData::AddString(const std::string& text, bool select) {
+  Strings.push_back(text);
+  ItemDatas.push_back(0);
+  if (select) Select(static_cast<int>(Strings.size()) - 1);
+}
+
+void TComboBoxData::Select(int index) {
+  SelIndex = index >= 0 && index < static_cast<int>(Strings.size()) ? index : -1;
+  Selection = SelIndex >= 0 ? Strings[SelIndex] : std::string();
+}
+
+void TComboBoxData::Clear() {
+  Strings.clear();
+  ItemDatas.clear();
+  Selection.clear();
+  SelIndex = -1;
+}
+
+void TComboBox::SetTransferBuffer(TComboBoxData* data) {
+  comboBuffer_ = data;
+  TransferEnabled = data != nullptr;
+}
+
+void TComboBox::Transfer(TTransferDirection direction) {
+  if (!comboBuffer_) return;
+  if (direction == TTransferDirection::Set) {
+    ClearList();
+    for (size_t i = 0; i < comboBuffer_->Strings.size(); ++i) {
+      const int at = AddString(comboBuffer_->Strings[i]);
+      SetItemData(at, i < comboBuffer_->ItemDatas.size() ? comboBuffer_->ItemDatas[i] : 0);
+    }
+    SetSelIndex(comboBuffer_->SelIndex);
+    SetCaption(comboBuffer_->SelIndex >= 0 ? GetString(comboBuffer_->SelIndex) : comboBuffer_->Selection);
+  } else if (direction == TTransferDirection::Get) {
+    comboBuffer_->SelIndex = GetSelIndex();
+    comboBuffer_->Selection = GetSelIndex() >= 0 ? GetString(GetSelIndex()) : GetCaption();
+  }
+}

@@ -1,0 +1,156 @@
+// The common controls of dialogs: static text, edit, push button, check box, radio button,
+// group box, list box and combo box. A control bound to a transfer buffer field takes part in
+// its dialog's TransferData: Set fills the control from the field, Get copies it back.
+#pragma once
+
+#include "platform/framework/TWindow.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TControl : public TWindow {
+ public:
+  TControl(TWindow* parent, int id, const std::string& text = std::string(), TModule* module = nullptr);
+  // The control kind of the dialog template ("PUSHBUTTON", "EDITTEXT", ...).
+  virtual const char* Kind() const { return "CONTROL"; }
+
+ protected:
+  // Tells the parent, as WM_COMMAND with the id and the notification code.
+  void Notify(UINT code);
+};
+
+class TStatic : public TControl {
+ public:
+  TStatic(TWindow* parent, int id, const std::string& text = std::string(), TModule* module = nullptr)
+      : TControl(parent, id, text, module) {}
+  const char* Kind() const override { return "LTEXT"; }
+  void SetText(const std::string& text) { SetCaption(text); }
+  std::string GetText() const { return GetCaption(); }
+  void SetTransferBuffer(std::string* text);
+  void Transfer(TTransferDirection direction) override;
+
+ private:
+  std::string* buffer_ = nullptr;
+};
+
+class TEdit : public TStatic {
+ public:
+  TEdit(TWindow* parent, int id, const std::string& text = std::string(), TModule* module = nullptr)
+      : TStatic(parent, id, text, module) {}
+  const char* Kind() const override { return "EDITTEXT"; }
+  // Typing: sets the text and tells the parent (EN_CHANGE).
+  void Type(const std::string& text);
+};
+
+class TButton : public TControl {
+ public:
+  TButton(TWindow* parent, int id, const std::string& text = std::string(), bool isDefault = false,
+          TModule* module = nullptr);
+  const char* Kind() const override { return "PUSHBUTTON"; }
+  bool IsDefault() const { return (Attr.Style & BS_DEFPUSHBUTTON) != 0; }
+  // A click: tells the parent BN_CLICKED (a disabled button does nothing).
+  virtual void Click();
+};
+
+class TCheckBox : public TButton {
+ public:
+  TCheckBox(TWindow* parent, int id, const std::string& text = std::string(), TModule* module = nullptr)
+      : TButton(parent, id, text, false, module) {}
+  const char* Kind() const override { return "CHECKBOX"; }
+  uint16_t GetCheck() const { return state_; }
+  void SetCheck(uint16_t state) { state_ = state; }
+  void Check() { SetCheck(BF_CHECKED); }
+  void Uncheck() { SetCheck(BF_UNCHECKED); }
+  void Click() override;
+  void SetTransferBuffer(uint16_t* state);
+  void Transfer(TTransferDirection direction) override;
+
+ protected:
+  uint16_t state_ = BF_UNCHECKED;
+
+ private:
+  uint16_t* buffer_ = nullptr;
+};
+
+class TRadioButton : public TCheckBox {
+ public:
+  using TCheckBox::TCheckBox;
+  const char* Kind() const override { return "RADIOBUTTON"; }
+  // Checks this button and clears the other radio buttons of its run of siblings.
+  void Click() override;
+};
+
+class TGroupBox : public TControl {
+ public:
+  using TControl::TControl;
+  const char* Kind() const override { return "GROUPBOX"; }
+};
+
+// Transfer data of a list box: the items with one 32-bit value each, and the selection.
+struct TListBoxData {
+  std::vector<std::string> Strings;
+  std::vector<uint32_t> ItemDatas;
+  std::vector<int> SelIndices;
+
+  void AddString(const std::string& text, bool select = false);
+  void AddStringItem(const std::string& text, uint32_t itemData, bool select = false);
+  void Select(int index);
+  void Clear();
+  int GetSelIndex() const { return SelIndices.empty() ? -1 : SelIndices.front(); }
+  std::string GetSelString() const;
+};
+
+class TListBox : public TControl {
+ public:
+  TListBox(TWindow* parent, int id, TModule* module = nullptr) : TControl(parent, id, std::string(), module) {}
+  const char* Kind() const override { return "LISTBOX"; }
+  int AddString(const std::string& text);
+  void ClearList();
+  int GetCount() const { return static_cast<int>(items_.size()); }
+  std::string GetString(int index) const;
+  uint32_t GetItemData(int index) const;
+  void SetItemData(int index, uint32_t data);
+  int GetSelIndex() const { return sel_; }
+  // Selects an item (-1: none) without telling the parent.
+  void SetSelIndex(int index);
+  // Finds an item's text exactly; -1 when none.
+  int FindExactString(const std::string& text) const;
+  // The user picks an item: selection and LBN_SELCHANGE.
+  void Pick(int index);
+  void SetTransferBuffer(TListBoxData* data);
+  void Transfer(TTransferDirection direction) override;
+
+ protected:
+  struct Item {
+    std::string text;
+    uint32_t data = 0;
+  };
+  std::vector<Item> items_;
+  int sel_ = -1;
+
+ private:
+  TListBoxData* buffer_ = nullptr;
+};
+
+struct TComboBoxData {
+  std::vector<std::string> Strings;
+  std::vector<uint32_t> ItemDatas;
+  std::string Selection;
+  int SelIndex = -1;
+
+  void AddString(const std::string& text, bool select = false);
+  void Select(int index);
+  void Clear();
+};
+
+class TComboBox : public TListBox {
+ public:
+  TComboBox(TWindow* parent, int id, TModule* module = nullptr) : TListBox(parent, id, module) {}
+  const char* Kind() const override { return "COMBOBOX"; }
+  void SetTransferBuffer(TComboBoxData* data);
+  void Transfer(TTransferDirection direction) override;
+
+ private:
+  TComboBoxData* comboBuffer_ = nullptr;
+};

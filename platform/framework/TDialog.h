@@ -1,0 +1,40 @@
+// A dialog: a window built from a dialog template of its module (caption, size, controls by id).
+// Controls the dialog class binds to template ids with C++ objects (`new TEdit(this, 102)`) take
+// the template's place, size and text; the other template controls are made as plain controls
+// of their kind. Execute runs the dialog modally; Create shows it modeless.
+#pragma once
+
+#include "platform/framework/TControl.h"
+
+class TDialog : public TWindow {
+  DECLARE_RESPONSE_TABLE(TDialog);
+
+ public:
+  TDialog(TWindow* parent, unsigned resId, TModule* module = nullptr);
+
+  unsigned GetResId() const { return resId_; }
+  // Runs modally; answers the id the dialog closed with (IDOK, IDCANCEL, ...).
+  virtual int Execute();
+  bool Create() override;
+  // Closing with a button: CanClose, then the controls' data go to the transfer buffers.
+  void CloseWindow(int retVal = IDOK) override;
+  int GetDefaultAnswer() override;
+  // Whether the template was found (after Create or Execute).
+  bool HasTemplate() const { return hasTemplate_; }
+
+  // Dialog units of the template to window pixels (the 8-point dialog font's base units).
+  static int DialogUnitsToPixelsX(int du) { return du * 6 / 4; }
+  static int DialogUnitsToPixelsY(int du) { return du * 13 / 8; }
+
+  void CmOk();
+  void CmCancel();
+
+ protected:
+  void SetupWindow() override;
+
+ private:
+  void ApplyTemplate();
+
+  unsigned resId_;
+  bool hasTemplate_ = false;
+};

@@ -1,0 +1,66 @@
+// What draws the framework's windows. The framework keeps every window as an object of its own
+// (handle, geometry, text, state, children, response table); a back end gives those objects a
+// presence on a display. The headless back end has none: windows exist only as objects, modal
+// dialogs and message boxes are answered by the installed responder, and the loop may end by
+// itself when nothing is left to do. A display back end (GTK) implements the same calls and
+// the system code does not change.
+#pragma once
+
+#include "platform/core/WinTypes.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class TWindow;
+
+enum class TWindowChange { Text, Geometry, Show, Enable, Style, Parent };
+
+class TWindowBackend {
+ public:
+  virtual ~TWindowBackend() = default;
+
+  // Whether windows can be seen and used by a person.
+  virtual bool HasDisplay() const = 0;
+  virtual void CreateWidget(TWindow& window) = 0;
+  virtual void DestroyWidget(TWindow& window) = 0;
+  virtual void WindowChanged(TWindow& window, TWindowChange what) = 0;
+  // Paints the window now, without waiting for the loop.
+  virtual void PaintNow(TWindow& window) = 0;
+  virtual SIZE ScreenSize() const = 0;
+  // Runs a modal dialog on the display and answers the id it closed with; nullopt when the back
+  // end has no display, and the installed responder answers instead.
+  virtual std::optional<int> RunModal(TWindow& dialog) = 0;
+  virtual std::optional<int> ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                                            UINT type) = 0;
+  // Waits at most timeoutMs for outside events (display input, sockets) and dispatches them;
+  // answers whether anything arrived.
+  virtual bool WaitForEvents(int timeoutMs) = 0;
+};
+
+class THeadlessBackend : public TWindowBackend {
+ public:
+  bool HasDisplay() const override { return false; }
+  void CreateWidget(TWindow&) override {}
+  void DestroyWidget(TWindow&) override {}
+  void WindowChanged(TWindow&, TWindowChange) override {}
+  void PaintNow(TWindow&) override {}
+  SIZE ScreenSize() const override { return screen_; }
+  std::optional<int> RunModal(TWindow&) override { return std::nullopt; }
+  std::optional<int> ShowMessageBox(HWND, const std::string&, const std::string&, UINT) override {
+    return std::nullopt;
+  }
+  bool WaitForEvents(int timeoutMs) override;
+
+  // The screen a headless run pretends to have (tests of window placement).
+  void SetScreenSize(SIZE size) { screen_ = size; }
+
+ private:
+  SIZE screen_{1024, 768};
+};
+
+// The back end in use; headless until another is installed.
+TWindowBackend& GetWindowBackend();
+void SetWindowBackend(std::unique_ptr<TWindowBackend> backend);
+// The headless back end when it is the one in use (tests), else null.
+THeadlessBackend* GetHeadlessBackend();

@@ -1,0 +1,213 @@
+#include "platform/gdi/TPrintDC.h"
+
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo.h>
+
+#include <cstdio>
+
+namespace {
+
+TPrintDriverFactory& Factory() {
+  static TPrintDriverFactory factory;
+  return factory;
+}
+
+// Pages through cairo's PDF or PostScript surface, written to a file or a buffer as they come.
+class PageStreamDriver : public TPrintDriver {
+ public:
+  PageStreamDriver(TPageFormat format, std::string path, std::string* buffer, const TDeviceCaps& caps)
+      : format_(format), path_(std::move(path)), buffer_(buffer), caps_(caps) {}
+  ~PageStreamDriver() override { Close(); }
+
+  TDeviceCaps Caps() const override { return caps_; }
+  cairo_surface_t* Surface() override { return surface_; }
+
+  int StartDoc(const std::string&, const std::string& output) override {
+    Close();
+    const std::string path = output.empty() ? path_ : output;
+    if (!buffer_) {
+      file_ = std::fopen(path.c_str(), "wb");
+      if (!file_) return -1;
+    } else {
+      buffer_->clear();
+    }
+    const double w = caps_.width * 72.0 / caps_.dpiX, h = caps_.height * 72.0 / caps_.dpiY;
+    surface_ = format_ == TPageFormat::Pdf ? cairo_pdf_surface_create_for_stream(&PageStreamDriver::Write, this, w, h)
+                                           : cairo_ps_surface_create_for_stream(&PageStreamDriver::Write, this, w, h);
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+      Close();
+      return -1;
+    }
+    return 1;
+  }
+  int EndPage(const TBitmap*) override { return 1; }
+  int EndDoc() override {
+    const bool ok = !failed_;
+    Close();
+    return ok ? 1 : -1;
+  }
+  int AbortDoc() override {
+    Close();
+    return 1;
+  }
+
+ private:
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* self = static_cast<PageStreamDriver*>(closure);
+    if (self->buffer_) {
+      self->buffer_->append(reinterpret_cast<const char*>(data), length);
+    } else if (!self->file_ || std::fwrite(data, 1, length, self->file_) != length) {
+      self->failed_ = true;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+  }
+  void Close() {
+    if (surface_) {
+      cairo_surface_finish(surface_);
+      cairo_surface_destroy(surface_);
+      surface_ = nullptr;
+    }
+    if (file_) {
+      if (std::fclose(file_) != 0) failed_ = true;
+      file_ = nullptr;
+    }
+  }
+
+  TPageFormat format_;
+  std::string path_;
+  std::string* buffer_;
+  TDeviceCaps caps_;
+  cairo_surface_t* surface_ = nullptr;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+TDeviceCaps CapsOf(const TPrintDriver* d) {
+  if (!d) return TDeviceCaps::Printer(0, 0, 300, 300);
+  return d->Caps();
+}
+
+}  // namespace
+
+void SetPrintDriverFactory(TPrintDriverFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<TPrintDriver> MakePageFileDriver(TPageFormat format, const std::string& path, const TDeviceCaps& caps) {
+  return std::make_unique<PageStreamDriver>(format, path, nullptr, caps);
+}
+
+std::unique_ptr<TPrintDriver> MakePageBufferDriver(TPageFormat format, std::string* buffer, const TDeviceCaps& caps) {
+  return std::make_unique<PageStreamDriver>(format, std::string(), buffer, caps);
+}
+
+static std::unique_ptr<TPrintDriver> FromFactory(const std::string& driver, const std::string& device,
+                                                 const std::string& output, const std::vector<uint8_t>& devMode) {
+  if (!Factory()) return nullptr;
+  return Factory()(driver, device, output, devMode);
+}
+
+TPrintDC::TPrintDC(const std::string& driver, const std::string& device, const std::string& output,
+                   const std::vector<uint8_t>& devMode)
+    : TPrintDC(FromFactory(driver, device, output, devMode)) {}
+
+TPrintDC::TPrintDC(std::unique_ptr<TPrintDriver> driver) : TDC(CapsOf(driver.get())), driver_(std::move(driver)) {}
+
+TPrintDC::~TPrintDC() {
+  if (inDoc_ && driver_) driver_->AbortDoc();
+  if (vectorCr_) cairo_destroy(vectorCr_);
+  DropCairo();
+}
+
+cairo_t* TPrintDC::Cairo() {
+  if (!driver_ || !inPage_) return nullptr;
+  if (page_) return TDC::Cairo();
+  if (!vectorCr_) {
+    cairo_surface_t* s = driver_->Surface();
+    if (!s) return nullptr;
+    vectorCr_ = cairo_create(s);
+    // Drawing is in device pixels; the page surface counts in points.
+    cairo_scale(vectorCr_, 72.0 / Caps().dpiX, 72.0 / Caps().dpiY);
+  }
+  return vectorCr_;
+}
+
+int TPrintDC::StartDoc(const DOCINFO& info) {
+  if (!driver_ || inDoc_) return SP_ERROR;
+  const int r = driver_->StartDoc(info.lpszDocName ? info.lpszDocName : "", info.lpszOutput ? info.lpszOutput : "");
+  if (r <= 0) return SP_ERROR;
+  inDoc_ = true;
+  return r;
+}
+
+int TPrintDC::StartPage() {
+  if (!driver_ || !inDoc_ || inPage_) return SP_ERROR;
+  if (driver_->StartPage() <= 0) return SP_ERROR;
+  inPage_ = true;
+  if (!driver_->Surface()) {
+    const TDeviceCaps& c = Caps();
+    page_ = std::make_unique<TBitmap>(c.width, c.height, 1, c.Monochrome() ? 1 : 32);
+    page_->Fill(RGB(255, 255, 255));
+  }
+  return 1;
+}
+
+int TPrintDC::EndPage() {
+  if (!driver_ || !inPage_) return SP_ERROR;
+  inPage_ = false;
+  int r;
+  if (page_) {
+    DropCairo();
+    r = driver_->EndPage(page_.get());
+    page_.reset();
+  } else {
+    if (vectorCr_) {
+      cairo_show_page(vectorCr_);
+      cairo_destroy(vectorCr_);
+      vectorCr_ = nullptr;
+    } else if (cairo_surface_t* s = driver_->Surface()) {
+      cairo_surface_show_page(s);
+    }
+    r = driver_->EndPage(nullptr);
+  }
+  return r > 0 ? r : SP_ERROR;
+}
+
+int TPrintDC::EndDoc() {
+  if (!driver_ || !inDoc_) return SP_ERROR;
+  if (inPage_) EndPage();
+  if (vectorCr_) cairo_destroy(vectorCr_), vectorCr_ = nullptr;
+  inDoc_ = false;
+  const int r = driver_->EndDoc();
+  return r > 0 ? r : SP_ERROR;
+}
+
+int TPrintDC::AbortDoc() {
+  if (!driver_ || !inDoc_) return SP_ERROR;
+  if (vectorCr_) cairo_destroy(vectorCr_), vectorCr_ = nullptr;
+  DropCairo();
+  page_.reset();
+  inDoc_ = inPage_ = false;
+  return driver_->AbortDoc() > 0 ? 1 : SP_ERROR;
+}
+
+int TPrintDC::ExtEscape(int escape, int inSize, const void* in, int outSize, void* out) {
+  if (!driver_ || inSize < 0 || outSize < 0 || (inSize > 0 && !in) || (outSize > 0 && !out)) return -1;
+  return driver_->ExtEscape(escape, static_cast<const uint8_t*>(in), inSize, static_cast<uint8_t*>(out), outSize);
+}
+
+int TPrintDC::Escape(int escape, int inSize, const void* in, void* out) {
+  // The old form has no size for the reply: the escapes that answer one have fixed records.
+  int outSize = 0;
+  if (out) {
+    switch (escape) {
+      case NEXTBAND: outSize = int(sizeof(RECT)); break;
+      case GETPHYSPAGESIZE:
+      case GETPRINTINGOFFSET: outSize = int(sizeof(POINT)); break;
+      default: break;
+    }
+  }
+  return ExtEscape(escape, inSize, in, outSize, outSize ? out : nullptr);
+}
+
+std::vector<TDeviceFont> TPrintDC::DeviceFonts() const { return driver_ ? driver_->DeviceFonts() : std::vector<TDeviceFont>{}; }

@@ -1,0 +1,168 @@
+// PNG through libpng, from and to memory. Errors of libpng come back by longjmp; nothing with a
+// destructor is alive between setjmp and the calls that may jump.
+#include "platform/imaging/ImageLibrary.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace kadro::platform::imaging {
+
+namespace {
+
+constexpr uint32_t kMaxSide = 1u << 16;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+void ReadFn(png_structp png, png_bytep out, png_size_t n) {
+  auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+  if (n > r->size - r->pos) png_error(png, "PNG data cut short");
+  std::memcpy(out, r->data + r->pos, n);
+  r->pos += n;
+}
+
+void ErrorFn(png_structp png, png_const_charp msg) {
+  auto* text = static_cast<char*>(png_get_error_ptr(png));
+  std::snprintf(text, 200, "%s", msg);
+  png_longjmp(png, 1);
+}
+void WarningFn(png_structp, png_const_charp) {}
+
+void WriteFn(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void FlushFn(png_structp) {}
+
+}  // namespace
+
+std::optional<TDib> ReadPng(const uint8_t* data, size_t size, std::string* error) {
+  char message[200] = "PNG picture cannot be read";
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, message, ErrorFn, WarningFn);
+  if (!png) {
+    if (error) *error = "out of memory";
+    return std::nullopt;
+  }
+  png_infop info = png_create_info_struct(png);
+  Reader reader{data, size, 0};
+  // Everything the decode produces lives in these, made before setjmp.
+  std::optional<TDib> result;
+  std::vector<png_bytep> rows;
+  std::vector<uint8_t> pixels;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (error) *error = message;
+    return std::nullopt;
+  }
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_set_read_fn(png, &reader, ReadFn);
+  png_read_info(png, info);
+  const uint32_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  if (uint64_t(w) * h > kMaxPixels) png_error(png, "PNG picture too large");
+  const int colorType = png_get_color_type(png, info);
+  const int depth = png_get_bit_depth(png, info);
+  int outBpp = 24;
+  std::vector<RGBQUAD> table;
+  if (colorType == PNG_COLOR_TYPE_PALETTE && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+    png_colorp palette = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &palette, &count);
+    for (int i = 0; i < count; ++i) table.push_back(RGBQUAD{palette[i].blue, palette[i].green, palette[i].red, 0});
+    outBpp = depth == 1 ? 1 : depth <= 4 ? 4 : 8;
+    if (depth == 2) png_set_packing(png);  // two-bit indices widened to bytes
+  } else if (colorType == PNG_COLOR_TYPE_GRAY && depth == 1 && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+    table = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    outBpp = 1;
+  } else {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    if (colorType & PNG_COLOR_MASK_ALPHA || png_get_valid(png, info, PNG_INFO_tRNS)) {
+      // Transparent parts go over white, as the picture would print on a label.
+      png_color_16 white{0, 255, 255, 255, 255};
+      png_set_background(png, &white, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+    }
+    png_set_bgr(png);
+  }
+  if (depth == 2 && outBpp == 4) outBpp = 8;
+  png_read_update_info(png, info);
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  pixels.resize(rowBytes * h);
+  rows.resize(h);
+  for (uint32_t y = 0; y < h; ++y) rows[y] = pixels.data() + rowBytes * y;
+  png_read_image(png, rows.data());
+  png_uint_32 resX = 0, resY = 0;
+  int unit = 0;
+  png_get_pHYs(png, info, &resX, &resY, &unit);
+  png_destroy_read_struct(&png, &info, nullptr);
+
+  TDib dib(int(w), int(h), outBpp, table);
+  if (unit == PNG_RESOLUTION_METER) dib.SetResolution(LONG(resX), LONG(resY));
+  const size_t dibRow = size_t(dib.RowBytes());
+  for (uint32_t y = 0; y < h; ++y) {
+    uint8_t* dst = dib.Bits() + dibRow * (h - 1 - y);
+    const uint8_t* src = pixels.data() + rowBytes * y;
+    if (outBpp == 24) {
+      std::memcpy(dst, src, std::min<size_t>(size_t(w) * 3, rowBytes));
+    } else if (outBpp == 8 && depth == 2) {
+      for (uint32_t x = 0; x < w; ++x) dst[x] = src[x];
+    } else {
+      std::memcpy(dst, src, std::min(rowBytes, dibRow));
+    }
+  }
+  return dib;
+}
+
+std::vector<uint8_t> EncodePng(const TDib& dib) {
+  std::vector<uint8_t> out;
+  char message[200] = "";
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, ErrorFn, WarningFn);
+  if (!png) return {};
+  png_infop info = png_create_info_struct(png);
+  const int w = dib.Width(), h = dib.Height(), bpp = dib.BitsPerPixel();
+  std::vector<uint8_t> rowsData;
+  std::vector<png_bytep> rows;
+  std::vector<png_color> palette;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, WriteFn, FlushFn);
+  const bool indexed = bpp <= 8;
+  png_set_IHDR(png, info, uint32_t(w), uint32_t(h), indexed ? bpp : 8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) {
+    for (const RGBQUAD& q : dib.Colors()) palette.push_back(png_color{q.rgbRed, q.rgbGreen, q.rgbBlue});
+    if (palette.empty()) palette.push_back(png_color{0, 0, 0});
+    png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  }
+  const BITMAPINFOHEADER hdr = dib.Header();
+  if (hdr.biXPelsPerMeter > 0 && hdr.biYPelsPerMeter > 0)
+    png_set_pHYs(png, info, uint32_t(hdr.biXPelsPerMeter), uint32_t(hdr.biYPelsPerMeter), PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  const size_t rowBytes = indexed ? (size_t(w) * bpp + 7) / 8 : size_t(w) * 3;
+  rowsData.resize(rowBytes * size_t(h));
+  rows.resize(size_t(h));
+  for (int y = 0; y < h; ++y) {
+    uint8_t* dst = rowsData.data() + rowBytes * size_t(y);
+    const uint8_t* src = dib.Bits() + size_t(dib.RowBytes()) * size_t(h - 1 - y);
+    if (indexed) {
+      std::memcpy(dst, src, rowBytes);
+    } else {
+      const int step = bpp / 8;
+      for (int x = 0; x < w; ++x) dst[x * 3] = src[x * step + 2], dst[x * 3 + 1] = src[x * step + 1], dst[x * 3 + 2] = src[x * step];
+    }
+    rows[size_t(y)] = dst;
+  }
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+}  // namespace kadro::platform::imaging

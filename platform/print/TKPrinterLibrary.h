@@ -1,0 +1,13 @@
+// Set-up of the in-house printer library: the module its dialogs and texts come from.
+#pragma once
+
+class TModule;
+
+struct TKPrinterLibrary {
+  bool Initialized = false;
+  TModule* ResourceModule = nullptr;
+};
+
+extern TKPrinterLibrary KPrinterLibrary;
+
+void InitKPrinter(TModule* resourceModule);

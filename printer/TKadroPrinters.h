@@ -1,0 +1,37 @@
+// The installed-printer list of the program and the start-up printer check.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TSplashDialog;
+
+class TKadroPrinters {
+ public:
+  struct TEntry {
+    std::string Name;
+    // The per-printer flag: the label painter draws outlines for this printer.
+    bool Flagged = false;
+  };
+
+  // Reads the installed printers again.
+  void Refresh();
+  int Count() const { return static_cast<int>(entries_.size()); }
+  const std::vector<TEntry>& Entries() const { return entries_; }
+  const TEntry* Find(const std::string& name) const;
+
+ private:
+  std::vector<TEntry> entries_;
+};
+
+// The global list.
+extern TKadroPrinters KadroPrinters;
+
+// The names of the printers installed on this machine: the printers declared in the registry
+// (subkeys of "<product key>\Printers", machine-wide and the user's own).
+std::vector<std::string> EnumInstalledPrinterNames();
+
+// Fills the installed-printer list, writing its progress into the splash's status field, and
+// answers the number of usable printers (0 or less: none).
+int VerifyPrinters(TSplashDialog* splash, bool watchdogRunning);
+bool IsPrinterFlagged(const std::string& deviceName);

@@ -1,0 +1,243 @@
+// The image library: round trips through every written format, the fixture files of the other
+// formats, and files that are truncated or lie about their sizes.
+#include "platform/imaging/ImageLibrary.h"
+#include "tests/support/KadroFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace kadro::platform::imaging;
+
+namespace {
+
+std::vector<uint8_t> Fixture(const std::string& name) {
+  std::ifstream in(std::string(KADRO_TEST_FIXTURES_DIR) + "/imaging/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string s = ss.str();
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+TDib Pattern(int bpp, int w = 13, int h = 7) {
+  TDib dib(w, h, bpp);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (bpp <= 8) dib.SetIndex(x, y, (x * 3 + y) % (1 << bpp));
+      else dib.SetPixel(x, y, RGB(x * 19, y * 36, (x * y * 5) & 0xFF));
+    }
+  dib.SetResolution(11811, 11811);  // 300 dpi
+  return dib;
+}
+
+class ImageLibraryTest : public kadro::test::KadroTest {};
+
+TEST_F(ImageLibraryTest, PngKeepsEveryDepthAndPixel) {
+  for (int bpp : {1, 4, 8, 24}) {
+    const TDib dib = Pattern(bpp);
+    const auto png = EncodePng(dib);
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(DetectFormat(png.data(), png.size()), ImageFormat::Png);
+    std::string why;
+    auto back = ReadPng(png.data(), png.size(), &why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->Packed(), dib.Packed()) << bpp;
+  }
+  // 32-bit pictures come back with 24 bits and the same colours.
+  const TDib dib32 = Pattern(32);
+  const auto png = EncodePng(dib32);
+  auto back = ReadPng(png.data(), png.size(), nullptr);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->BitsPerPixel(), 24);
+  EXPECT_EQ(back->GetPixel(12, 6), dib32.GetPixel(12, 6));
+}
+
+TEST_F(ImageLibraryTest, BmpFileIsTheFileHeaderAndThePackedDib) {
+  const TDib dib = Pattern(8, 3, 2);
+  const auto bmp = EncodeBmp(dib);
+  ASSERT_EQ(bmp.size(), 14 + dib.Size());
+  const uint8_t header[14] = {'B', 'M', uint8_t(bmp.size()), uint8_t(bmp.size() >> 8), 0, 0, 0, 0, 0, 0, 0x36, 0x04, 0, 0};
+  EXPECT_TRUE(std::equal(header, header + 14, bmp.begin()));  // bits after 14 + 40 + 256 * 4
+  auto back = ReadImage(bmp.data(), bmp.size());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Packed(), dib.Packed());
+  // A pixel offset beyond the colour table (a gap some writers leave) is followed.
+  auto gapped = bmp;
+  gapped.insert(gapped.begin() + 14 + 40 + 1024, {0xEE, 0xEE});
+  gapped[10] = 0x38;
+  back = ReadImage(gapped.data(), gapped.size());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Packed(), dib.Packed());
+}
+
+TEST_F(ImageLibraryTest, PcxIsWrittenWithTwentyFourBitsAndRunLengths) {
+  TDib dib(3, 1, 24);
+  dib.SetPixel(0, 0, RGB(0xC5, 0x10, 0x10));
+  dib.SetPixel(1, 0, RGB(0xC5, 0x10, 0x20));
+  dib.SetPixel(2, 0, RGB(0x01, 0x10, 0x30));
+  dib.SetResolution(11811, 11811);  // 300 dpi, which the header keeps
+  const auto pcx = EncodePcx24(dib);
+  ASSERT_EQ(pcx.size(), 128u + 11);
+  EXPECT_EQ(pcx[0], 0x0A);
+  EXPECT_EQ(pcx[3], 8);   // bits per pixel and plane
+  EXPECT_EQ(pcx[65], 3);  // planes
+  EXPECT_EQ(pcx[66], 4);  // bytes per plane line, even
+  const std::vector<uint8_t> data(pcx.begin() + 128, pcx.end());
+  // red: C5 C5 needs a run of 2, then 01, then the pad byte 00; green: four bytes 10 10 10 00;
+  // blue: 10 20 30 00.
+  EXPECT_EQ(data, (std::vector<uint8_t>{0xC2, 0xC5, 0x01, 0x00, 0xC3, 0x10, 0x00, 0x10, 0x20, 0x30, 0x00}));
+  EXPECT_EQ(pcx.size(), 128u + data.size());
+  auto back = ReadPcx(pcx.data(), pcx.size(), nullptr);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Packed(), dib.Packed());
+  const TDib big = Pattern(24, 200, 9);
+  const auto p2 = EncodePcx24(big);
+  auto b2 = ReadImage(p2.data(), p2.size());
+  ASSERT_TRUE(b2);
+  for (int x = 0; x < 200; x += 7) EXPECT_EQ(b2->GetPixel(x, 8), big.GetPixel(x, 8));
+}
+
+TEST_F(ImageLibraryTest, ReadsJpegGifAndTiffFixtures) {
+  auto jpeg = Fixture("quadrants.jpg");
+  std::string why;
+  auto j = ReadImage(jpeg.data(), jpeg.size(), &why);
+  ASSERT_TRUE(j) << why;
+  EXPECT_EQ(j->Width(), 16);
+  EXPECT_EQ(j->BitsPerPixel(), 24);
+  auto near = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) < 24 && std::abs(GetGValue(a) - GetGValue(b)) < 24 &&
+           std::abs(GetBValue(a) - GetBValue(b)) < 24;
+  };
+  EXPECT_TRUE(near(j->GetPixel(3, 3), RGB(255, 0, 0)));
+  EXPECT_TRUE(near(j->GetPixel(12, 3), RGB(0, 0, 255)));
+  EXPECT_TRUE(near(j->GetPixel(3, 12), RGB(255, 255, 255)));
+  EXPECT_TRUE(near(j->GetPixel(12, 12), RGB(0, 0, 0)));
+  EXPECT_EQ(j->Header().biXPelsPerMeter, 11811);
+
+  auto gif = Fixture("palette.gif");
+  auto g = ReadImage(gif.data(), gif.size(), &why);
+  ASSERT_TRUE(g) << why;
+  EXPECT_EQ(g->Width(), 4);
+  EXPECT_EQ(g->Height(), 3);
+  EXPECT_EQ(g->GetPixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(g->GetPixel(1, 0), RGB(0, 255, 0));
+  EXPECT_EQ(g->GetPixel(2, 1), RGB(255, 255, 255));  // the transparent colour shows white
+  EXPECT_EQ(g->GetPixel(3, 2), RGB(0, 0, 255));
+
+  auto tif = Fixture("rgb.tif");
+  auto t = ReadImage(tif.data(), tif.size(), &why);
+  ASSERT_TRUE(t) << why;
+  EXPECT_EQ(t->Width(), 3);
+  EXPECT_EQ(t->GetPixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(t->GetPixel(2, 0), RGB(0, 0, 255));
+  EXPECT_EQ(t->GetPixel(0, 1), RGB(10, 20, 30));
+  EXPECT_EQ(t->Header().biXPelsPerMeter, 7874);
+}
+
+TEST_F(ImageLibraryTest, TruncatedFilesGiveAnErrorNeverACrash) {
+  std::vector<std::vector<uint8_t>> files = {Fixture("quadrants.jpg"), Fixture("palette.gif"), Fixture("rgb.tif"),
+                                             EncodePng(Pattern(24)), EncodeBmp(Pattern(4)), EncodePcx24(Pattern(24))};
+  for (const auto& file : files) {
+    ASSERT_FALSE(file.empty());
+    for (size_t cut : {size_t(1), size_t(5), size_t(20), file.size() / 2, file.size() - 1}) {
+      if (cut >= file.size()) continue;
+      std::vector<uint8_t> part(file.begin(), file.begin() + long(cut));
+      std::string why;
+      const auto dib = ReadImage(part.data(), part.size(), &why);
+      if (!dib) {
+        EXPECT_FALSE(why.empty()) << int(file[0]) << " cut at " << cut;
+      }
+    }
+  }
+}
+
+TEST_F(ImageLibraryTest, FilesThatLieAboutTheirSizeAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  auto patch = [](std::vector<uint8_t> b, size_t at, std::vector<uint8_t> v) {
+    std::copy(v.begin(), v.end(), b.begin() + long(at));
+    return b;
+  };
+  const auto png = EncodePng(Pattern(24));
+  const auto bmp = EncodeBmp(Pattern(24));
+  const auto pcx = EncodePcx24(Pattern(24));
+  const auto gif = Fixture("palette.gif");
+  const std::vector<Case> cases = {
+      {"PNG width 2^31", patch(png, 16, {0x7F, 0xFF, 0xFF, 0xFF})},
+      {"PNG height 60000 x width 60000", patch(patch(png, 16, {0, 0, 0xEA, 0x60}), 20, {0, 0, 0xEA, 0x60})},
+      {"BMP height much larger than the bits", patch(bmp, 14 + 8, {0x00, 0x00, 0x10, 0x00})},
+      {"BMP width negative", patch(bmp, 14 + 4, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"PCX picture larger than its data", patch(pcx, 10, {0xFF, 0x7F})},
+      {"PCX line shorter than the width", patch(pcx, 66, {0x01, 0x00})},
+      {"GIF screen 65535 x 65535", patch(gif, 6, {0xFF, 0xFF, 0xFF, 0xFF})},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_FALSE(ReadImage(c.bytes.data(), c.bytes.size(), &why)) << c.what;
+    EXPECT_FALSE(why.empty()) << c.what;
+  }
+  std::string why;
+  EXPECT_FALSE(ReadImageFile(InHome("missing.png"), &why));
+  EXPECT_NE(why.find("missing.png"), std::string::npos);
+  const std::string junk = WriteFile(InHome("junk.png"), "not a picture at all");
+  EXPECT_FALSE(ReadImageFile(junk, &why));
+}
+
+TEST_F(ImageLibraryTest, RotationMirrorAndBrightness) {
+  TDib dib(3, 2, 24);
+  dib.SetPixel(0, 0, RGB(255, 0, 0));  // red top left
+  dib.SetPixel(2, 1, RGB(0, 0, 255));  // blue bottom right
+  const TDib q = Rotate(dib, 90);      // counter-clockwise: top left goes to bottom left
+  ASSERT_EQ(q.Width(), 2);
+  ASSERT_EQ(q.Height(), 3);
+  EXPECT_EQ(q.GetPixel(0, 2), RGB(255, 0, 0));
+  EXPECT_EQ(q.GetPixel(1, 0), RGB(0, 0, 255));
+  EXPECT_EQ(Rotate(Rotate(dib, 90), 270).Packed(), dib.Packed());
+  EXPECT_EQ(Rotate(Rotate(dib, 180), -180).Packed(), dib.Packed());
+  EXPECT_EQ(Rotate(dib, 360).Packed(), dib.Packed());
+  const TDib turned = Rotate(Pattern(24, 20, 10), 30);
+  EXPECT_EQ(turned.Width(), 23);  // 20 cos 30 + 10 sin 30 = 22.3
+  EXPECT_EQ(turned.Height(), 19);
+  EXPECT_EQ(turned.GetPixel(0, 0), RGB(255, 255, 255));
+  const TDib m = Mirror(dib, true, false);
+  EXPECT_EQ(m.GetPixel(2, 0), RGB(255, 0, 0));
+  EXPECT_EQ(Mirror(Mirror(dib, true, true), true, true).Packed(), dib.Packed());
+  const TDib pal = Rotate(Pattern(1, 9, 5), 90);
+  EXPECT_EQ(pal.BitsPerPixel(), 1);
+  const TDib light = AdjustBrightness(dib, 100);
+  EXPECT_EQ(light.GetPixel(0, 0), RGB(255, 100, 100));
+  EXPECT_EQ(light.GetPixel(1, 0), RGB(100, 100, 100));
+  const TDib grey = AdjustBrightness(Pattern(8, 2, 1), -300);
+  EXPECT_EQ(grey.GetColor(255).rgbRed, 0);
+}
+
+TEST_F(ImageLibraryTest, LibraryEntryPointsWorkOnPackedBitmapFiles) {
+  const TDib dib = Pattern(24, 5, 4);
+  const auto packed = EncodeBmp(dib);
+  std::vector<uint8_t> out;
+  ASSERT_EQ(dedoz4Transform(packed, out, 0, 1, 2), 0);
+  EXPECT_EQ(out, Mirror(dib, true, true).Packed());
+  ASSERT_EQ(dedoz4Transform(packed, out, 90, 0, 0), 0);
+  EXPECT_EQ(out, Rotate(dib, 90).Packed());
+  ASSERT_EQ(dedoz4AdjustBrightness(packed, out, 10), 0);
+  EXPECT_EQ(out, AdjustBrightness(dib, 10).Packed());
+  std::vector<uint8_t> pcx, png, back;
+  ASSERT_EQ(dedoz4BmpTo24BitPCX(packed, pcx), 0);
+  EXPECT_EQ(pcx, EncodePcx24(dib));
+  ASSERT_EQ(dedoz4Dib2PNG(packed, png), 0);
+  ASSERT_EQ(dedoz4PNG2Dib(png, back), 0);
+  EXPECT_EQ(back, dib.Packed());
+  const std::string path = InHome("out.png");
+  ASSERT_EQ(dedoz4SaveEx(packed, 3, path, 0), 0);
+  ASSERT_EQ(dedoz4Read(path, back), 0);
+  EXPECT_EQ(back, dib.Packed());
+  ASSERT_EQ(dedoz4Save(packed, InHome("out.bmp")), 0);
+  EXPECT_EQ(ReadFile(InHome("out.bmp")), std::string(packed.begin(), packed.end()));
+  EXPECT_NE(dedoz4Transform(std::vector<uint8_t>{'B', 'M', 1}, out, 0, 0, 0), 0);
+  EXPECT_NE(dedoz4Read(InHome("none.bmp"), out), 0);
+}
+
+}  // namespace
