@@ -33,6 +33,14 @@ class TKadroPrinter {
 
   long DeviceCapabilities(int capability) const;
 
+  // The last error of the printer object; the print runs read it and the label clears it.
+  void ClearErrorCode() { ErrorCode = 0; }
+  // Raised around every print that automation, jobs or sessions start.
+  void SetUnattended(bool flag) { Unattended = flag; }
+
+  int ErrorCode = 0;
+  bool Unattended = false;
+
  private:
   kadro::platform::PrinterInfo info_;
   DEVMODE devMode_;

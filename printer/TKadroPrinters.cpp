@@ -1,30 +1,13 @@
 #include "printer/TKadroPrinters.h"
 
-#include "app/TRegProfile.h"
 #include "app/TSplashDialog.h"
-#include "platform/registry/Registry.h"
-
-#include <algorithm>
+#include "platform/print/Printers.h"
 
 TKadroPrinters KadroPrinters;
 
-namespace {
-
-void AddSubkeys(HKEY root, std::vector<std::string>& names) {
-  HKEY key = 0;
-  if (RegOpenKeyEx(root, std::string(ProductRegistryKey) + "\\Printers", KEY_READ, &key) != ERROR_SUCCESS) return;
-  std::string name;
-  for (DWORD i = 0; RegEnumKey(key, i, &name) == ERROR_SUCCESS; ++i)
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  RegCloseKey(key);
-}
-
-}  // namespace
-
 std::vector<std::string> EnumInstalledPrinterNames() {
   std::vector<std::string> names;
-  AddSubkeys(HKEY_LOCAL_MACHINE, names);
-  AddSubkeys(HKEY_CURRENT_USER, names);
+  for (const auto& printer : kadro::platform::EnumPrinters()) names.push_back(printer.Name);
   return names;
 }
 

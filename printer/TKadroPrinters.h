@@ -27,8 +27,8 @@ class TKadroPrinters {
 // The global list.
 extern TKadroPrinters KadroPrinters;
 
-// The names of the printers installed on this machine: the printers declared in the registry
-// (subkeys of "<product key>\Printers", machine-wide and the user's own).
+// The names of the printers installed on this machine, as the print layer declares them (the
+// user's and the machine's, sorted by name).
 std::vector<std::string> EnumInstalledPrinterNames();
 
 // Fills the installed-printer list, writing its progress into the splash's status field, and

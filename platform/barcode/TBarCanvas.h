@@ -49,10 +49,6 @@ class TBarRasterCanvas : public TBarCanvas {
   // Writes the raster as a PNG file (for looking at a symbol); false on failure.
   bool WritePng(const std::string& path) const;
 
-  // Drops the font and text-layout caches the text drawing filled. For the end of a process
-  // that is checked for leaks; no canvas may be alive and no text drawn afterwards.
-  static void ReleaseFontCaches();
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -1,7 +1,6 @@
 #include "platform/barcode/TBarCanvas.h"
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -141,10 +140,4 @@ std::vector<uint8_t> TBarRasterCanvas::GrayBytes() const {
 
 bool TBarRasterCanvas::WritePng(const std::string& path) const {
   return cairo_surface_write_to_png(impl_->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-}
-
-void TBarRasterCanvas::ReleaseFontCaches() {
-  pango_cairo_font_map_set_default(nullptr);
-  cairo_debug_reset_static_data();
-  FcFini();
 }

@@ -58,6 +58,8 @@ std::optional<DEVMODE> GetPrinterDevMode(const PrinterInfo& printer, std::string
 LONG SetPrinterDevMode(const PrinterInfo& printer, const DEVMODE& devMode);
 
 // DeviceCapabilities.
+inline constexpr int DC_MINEXTENT = 4;  // smallest paper: x in the low, y in the high 16 bits
+inline constexpr int DC_MAXEXTENT = 5;  // largest paper, packed the same way
 inline constexpr int DC_COPIES = 18;
 long DeviceCapabilities(const PrinterInfo& printer, int capability);
 

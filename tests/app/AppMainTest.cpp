@@ -9,6 +9,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/print/Printers.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/KadroFixture.h"
@@ -51,11 +52,11 @@ std::string ClassDefault(const std::string& key) {
 }
 
 void DeclarePrinter(const std::string& name) {
-  HKEY h = 0;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, std::string(ProductRegistryKey) + "\\Printers\\" + name, KEY_ALL_ACCESS,
-                           &h),
-            ERROR_SUCCESS);
-  RegCloseKey(h);
+  kadro::platform::PrinterInfo printer;
+  printer.Name = name;
+  printer.Driver = "Shelf Driver";
+  printer.Port = "shelf.prn";
+  ASSERT_EQ(kadro::platform::AddPrinter(printer), ERROR_SUCCESS);
 }
 
 HKEY MainWindowKey() {
@@ -227,6 +228,11 @@ TEST_F(AppMainTest, WithoutPrinterTheStartEndsBeforeTheLoopAfterTheAddPrinterDia
       "..InitInstance BEGIN",
       "...InitMainWindow BEGIN",
       "....StartupInfo set",
+      // The preferences load of the global objects.
+      ".LoadPreferences", "LoadPreferences Begin...", ".CheckFolder...", ".DONE", ".Db", ".Import", ".Export",
+      ".CheckFolders DONE", ".ARMConfig", ".ARMConfig DONE", ".LoadPreferences OK", ".Pictures", ".Pictures OK",
+      ".CP", ".CP OK", ".Filters", ".Formats.def", ".Formats.def OK", ".euro.def", ".euro.def OK", ".GUI",
+      ".Save OK",
       ".....Bind error for FormBridge.Application: Invalid class string",
       "....LabelDir & StockDir Set",
       "....mdiClient Created",

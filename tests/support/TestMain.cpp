@@ -7,10 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-// fontconfig keeps its configuration and pattern caches for the life of the process; the leak
-// checker of the sanitizer build would report them at exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 int main(int argc, char** argv) {
   const std::string home = kadro::test::MakeTempFolder("kadro-tests-");
   ::setenv("KADRO_HOME", home.c_str(), 1);

@@ -1,0 +1,3 @@
+#include "functions/TOperator.h"
+
+TOperator::TOperator(TLabel* owner) : Owner(owner) {}

@@ -1,0 +1,456 @@
+#include "label/TLabel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "app/RunLog.h"
+#include "app/StringResources.h"
+#include "variables/TVarLabelLink.h"
+#include "platform/print/Printers.h"
+#include "objects/TGroup.h"
+#include "objects/TOleObject.h"
+#include "objects/TUndoData.h"
+#include "printrun/TProduction.h"
+#include "richobjects/TGraphics.h"
+
+namespace {
+
+constexpr int kUndoSlots = 20;
+constexpr int kScreenDpi = 96;
+
+// The screen scale until a device context can be asked for its pixels per inch.
+void InitScreenScale(TXY& scale) { InitDeviceScale(scale, kScreenDpi, kScreenDpi); }
+
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// --- construction and teardown -------------------------------------------------------------
+
+namespace {
+
+// The variables ask their label for its formats and variables through one table; the label
+// side fills the entries it answers once, when the first label is made.
+void ConnectVariablesToLabels() {
+  TVarLabelLink& link = VarLabelLink();
+  if (!link.Vars) link.Vars = [](TLabel* label) { return label ? label->GetVars() : nullptr; };
+  if (!link.Formats)
+    link.Formats = [](TLabel* label) { return label ? &label->GetFormats() : &FormatList(); };
+}
+
+}  // namespace
+
+TLabel::TLabel(bool isStock)
+    : IsStock(isStock), Functions(this), RFIDTag(this) {
+  ConnectVariablesToLabels();
+  // 1. The settings know their label; flags and counters start as declared.
+  Settings.Owner = this;
+  // 2. A stock label takes the default printer's orientation (portrait without a DEVMODE).
+  Orientation = IsStock ? 1 : 0;
+  // 3. No global barcode engine is loaded in this build, so the label has no instance of it.
+  BarServer = nullptr;
+  // 4.
+  IsNew = true;
+  NoPrinter = false;
+  Zoom = 100;
+  ZoomMode = 0;
+  LastId = 1;
+  // 5. Screen and preview scales; no printer device context yet.
+  InitScreenScale(ScreenScale);
+  ScreenScale.zoom = Zoom;
+  InitScreenScale(PreviewScale);
+  PrintDC.reset();
+  // 6. The label defaults of the INI file.
+  ReadLabelDefaults();
+  CurrentScale = &ScreenScale;
+  // 7.
+  BackgroundPictureFlag = true;
+  BackgroundPictureMode = 0;
+  BackgroundPicturePath.clear();
+  if (IsStock) {
+    Settings.WebX = -1;
+    Settings.WebY = -1;
+  }
+  // 8. The default printer; a printer that cannot be bound leaves the label's printer as it was.
+  const std::string defaultPrinter = kadro::platform::GetDefaultPrinter();
+  if (!defaultPrinter.empty()) {
+    TKadroPrinter printer(defaultPrinter);
+    if (printer.IsValid()) Printer = std::move(printer);
+  }
+  // 9.
+  PropagationMode = -1;
+  WriteRunLog("TLabel Constructor \r\n");
+  // 10.
+  OriginalPrintId.clear();
+  OriginalPrintJobOwner.clear();
+  OriginalPrintJobWorkstation.clear();
+  OriginalPrinterName.clear();
+  SetStoreMode(0);
+  SetStoreRecallMode(0);
+  SetStoreLocationId(-1);
+  CurrentStoreLocation = SavedStoreLocation;
+  CurrentStoreMode = SavedStoreMode;
+  SavedStoreLocationName.clear();
+  CurrentStoreLocationName.clear();
+  ChangeBounds = RECT{};
+}
+
+TLabel::~TLabel() {
+  // 1.
+  ExtraRFIDTag.reset();
+  // 2.
+  WriteRunLog("TLabel Destructor \r\n");
+  // 3.
+  Metafile.reset();
+  // 5.
+  PrintDC.reset();
+  ExportDef.reset();
+  // 6.
+  Functions.Flush();
+  Vars.DeleteAll();
+  Databases.clear();
+  // 7. Formats are shared with the global list; the label deletes none of them.
+  Formats.clear();
+  // 8.
+  Selection.Flush(false);
+  ZOrder.clear();
+  Objects.Flush(true);
+  // 9.
+  for (auto& entry : Undo) entry.reset();
+}
+
+TAutoObject* TLabel::GetAutomationObject() { return nullptr; }
+
+void TLabel::ClearForStock() {
+  IsStock = true;
+  Functions.Flush();
+  Vars.DeleteAll();
+  Databases.clear();
+  Formats.clear();
+  Selection.Flush(false);
+  ZOrder.clear();
+  Objects.Flush(true);
+}
+
+// --- object list and z-order -----------------------------------------------------------------
+
+void TLabel::AddObject(TObject* object, bool byZOrder) {
+  if (object == nullptr) return;
+  Objects.Add(object);
+  if (object->IsSelected()) Selection.Add(object);
+  if (object->MarkerLine) HasMarkerLine = true;
+  InsertZOrder(object, byZOrder);
+}
+
+void TLabel::InsertZOrder(TObject* object, bool byZOrder) {
+  if (byZOrder) {
+    auto at = std::find_if(ZOrder.begin(), ZOrder.end(),
+                           [object](const TObject* o) { return o->ZOrder >= object->ZOrder; });
+    ZOrder.insert(at, object);
+    return;
+  }
+  const auto n = static_cast<int32_t>(ZOrder.size());
+  if (object->ZOrder < 0 || object->ZOrder > n) {
+    object->ZOrder = n;
+    ZOrder.push_back(object);
+    RenumberZOrder();
+  } else {
+    ZOrder.insert(ZOrder.begin() + object->ZOrder, object);
+  }
+}
+
+void TLabel::RemoveObject(TObject* object, bool destroy) {
+  if (object == nullptr) return;
+  if (object->IsSelected()) Selection.Detach(object);
+  Objects.Detach(object);
+  auto at = std::find(ZOrder.begin(), ZOrder.end(), object);
+  if (at != ZOrder.end()) {
+    object->ZOrder = static_cast<int32_t>(at - ZOrder.begin());
+    ZOrder.erase(at);
+  }
+  if (destroy) {
+    if (object->MarkerLine) HasMarkerLine = false;
+    delete object;
+    RenumberZOrder();
+  }
+}
+
+void TLabel::RenumberZOrder() {
+  for (size_t i = 0; i < ZOrder.size(); ++i) ZOrder[i]->ZOrder = static_cast<int32_t>(i);
+}
+
+void TLabel::BringSelectionToFront() {
+  // Walk from the bottom; each selected object found goes to the top. The walk takes the list
+  // as it was before the moves, so every selected object reaches the top in its old order.
+  std::vector<TObject*> rest, selected;
+  for (TObject* o : ZOrder) (o->IsSelected() ? selected : rest).push_back(o);
+  rest.insert(rest.end(), selected.begin(), selected.end());
+  ZOrder = std::move(rest);
+  RenumberZOrder();
+}
+
+TObject* TLabel::FindObjectByName(const std::string& name) const {
+  for (TObject* o : Objects)
+    if (SameNameNoCase(o->Name, name)) return o;
+  if (LabelAnchor != nullptr && SameNameNoCase(LabelAnchor->Name, name)) return LabelAnchor;
+  return nullptr;
+}
+
+bool TLabel::HasObjectOfKind(int kind) const {
+  for (const TObject* o : Objects)
+    if (o->Kind == static_cast<uint32_t>(kind)) return true;
+  return false;
+}
+
+int TLabel::CountSelectedOfKind(int kind) const {
+  int n = 0;
+  for (const TObject* o : Selection)
+    if (o->Kind == static_cast<uint32_t>(kind)) ++n;
+  return n;
+}
+
+bool TLabel::UsesAnchoring() const {
+  for (const TObject* o : Objects)
+    if (o->Anchor.IsActive()) return true;
+  return LabelAnchor != nullptr && LabelAnchor->Anchor.IsActive();
+}
+
+int TLabel::CountDependentFiles() const {
+  int n = Settings.FormFileName.empty() ? 0 : 1;
+  for (const TObject* o : Objects) {
+    if (o->Kind != KindPicture) continue;
+    const auto* g = static_cast<const TGraphics*>(o);
+    if (!g->FileName.empty() && o->Variable == nullptr) ++n;
+  }
+  return n;
+}
+
+void TLabel::DeselectAll() {
+  // Plain objects first, then groups, so that a member's deselection does not re-select its group.
+  std::vector<TObject*> selected(Selection.begin(), Selection.end());
+  for (TObject* o : selected)
+    if (o->Kind != KindGroup) o->Select(false);
+  for (TObject* o : selected)
+    if (o->Kind == KindGroup) o->Select(false);
+  Selection.Flush(false);
+}
+
+void TLabel::ApplyAnchors(bool repaint) {
+  for (TObject* o : Objects) o->AnchorPlaced = !o->Anchor.IsActive();
+  for (;;) {
+    bool placedAny = false;
+    bool waiting = false;
+    for (TObject* o : Objects) {
+      if (o->AnchorPlaced) continue;
+      if (!o->Anchor.CheckTarget()) {
+        waiting = true;
+        continue;
+      }
+      if (repaint) o->Invalidate();
+      o->Anchor.Reposition();
+      if (repaint) o->Invalidate();
+      o->AnchorPlaced = true;
+      placedAny = true;
+    }
+    // Objects anchored to each other in a cycle never become placeable: they keep their places.
+    if (!waiting || !placedAny) break;
+  }
+  for (TObject* o : Objects) o->AnchorPlaced = true;
+}
+
+void TLabel::AddObjectName(const std::string& name) {
+  if (std::find(ObjectNameList.begin(), ObjectNameList.end(), name) == ObjectNameList.end())
+    ObjectNameList.push_back(name);
+}
+
+std::string TLabel::JoinedObjectNames() const {
+  std::string joined;
+  for (const std::string& n : ObjectNameList) {
+    if (!joined.empty()) joined += ", ";
+    joined += n;
+  }
+  return joined;
+}
+
+void TLabel::InvalidateObject(TObject*) {}
+
+void TLabel::UpdateObjects() {
+  ApplyAnchors(true);
+  for (TObject* o : Objects) {
+    if (o->NeedsLayout) o->RecalcLayout();
+    if (o->GetLeft() != 0 && o->GetTop() != 0) {
+      const double qx = static_cast<double>(o->XUnit.GetIntValue()) / o->GetLeft();
+      const double qy = static_cast<double>(o->YUnit.GetIntValue()) / o->GetTop();
+      if (qx < 0.95 || qx > 1.05 || qy < 0.95 || qy > 1.05) o->SetupUnits();
+    }
+    if (o->Status == StatusHidden) continue;
+    const RECT& r = o->Rect;
+    const bool inside = r.left >= 0 && r.top >= 0 && r.right <= GetWidth() && r.bottom <= GetHeight();
+    if (o->UpdateHint()) {
+      o->Status = StatusWarning;
+    } else if (!inside && o->Kind != KindCurvedText) {
+      o->Status = StatusWarning;
+      o->HintText = LoadResString(7575);
+    } else {
+      o->Status = StatusNormal;
+    }
+  }
+}
+
+// --- OLE parts -----------------------------------------------------------------------------
+
+void TLabel::ConnectOleParts(TOcPartCollection& parts, int mode) {
+  std::vector<TOleObject*> oles;
+  for (TObject* o : Objects)
+    if (o->Kind == KindOle) oles.push_back(static_cast<TOleObject*>(o));
+  for (TOleObject* o : oles) o->PartFound = 0;
+  for (int i = 0; i < parts.Count(); ++i) {
+    const std::string partName = parts.PartName(i);
+    bool matched = false;
+    for (TOleObject* o : oles) {
+      if (o->PartName != partName) continue;
+      matched = true;
+      o->PartFound = 1;
+      if (mode == 0) {
+        o->AttachPart(parts.Part(i));
+        o->GivePartRect();
+      }
+    }
+    if (!matched && mode == 1) {
+      SaveUndo(UndoSelection);
+      TOleObject* added = AddOlePartAsObject(parts.Part(i), partName);
+      oles.push_back(added);
+      UndoSnapshotObjects(UndoInserted, Selection);
+    }
+  }
+  if (mode == 1) return;
+  for (TOleObject* o : oles)
+    if (o->PartFound == 0) RemoveObject(o, true);
+}
+
+TOleObject* TLabel::AddOlePartAsObject(TOcPart* part, const std::string& name) {
+  DeselectAll();
+  auto* o = new TOleObject(this, NewObjectId());
+  o->PartName = name;
+  o->RecalcContents();
+  o->AttachPart(part);
+  o->Rect.right = o->Rect.left;
+  o->Rect.bottom = o->Rect.top;
+  o->SaveTrackRects();
+  o->PartFound = 1;
+  o->Select(true);
+  AddObject(o, false);
+  return o;
+}
+
+TOleObject* TLabel::OleObjectAtPoint(POINT devicePoint) {
+  const POINT p = ToLogicalPoint(ScreenScale, devicePoint.x, devicePoint.y);
+  for (TObject* o : Objects)
+    if (o->HitTest(p)) return o->Kind == KindOle ? static_cast<TOleObject*>(o) : nullptr;
+  return nullptr;
+}
+
+TOcPart* TLabel::GetSelectedOlePart() const {
+  for (TObject* o : Selection)
+    if (o->Kind == KindOle) return static_cast<TOleObject*>(o)->Part;
+  return nullptr;
+}
+
+TOleObject* TLabel::FindOleObjectOfPart(const std::string& partName) const {
+  for (TObject* o : Objects)
+    if (o->Kind == KindOle && static_cast<TOleObject*>(o)->PartName == partName)
+      return static_cast<TOleObject*>(o);
+  return nullptr;
+}
+
+bool TLabel::IsOleObjectSelected() const {
+  return Selection.Size() == 1 && Selection[0]->Kind == KindOle;
+}
+
+// --- undo entry points -----------------------------------------------------------------------
+
+void TLabel::SaveUndo(int kind) {
+  if (kind == UndoSelection) {
+    PendingSelectionIds.clear();
+    for (const TObject* o : Selection) PendingSelectionIds.push_back(o->ID);
+    return;
+  }
+  auto entry = std::make_unique<TUndoData>(kind);
+  entry->SelectedIds = PendingSelectionIds;
+  Undo[static_cast<size_t>(UndoWritePos)] = std::move(entry);
+  UndoWritePos = (UndoWritePos + 1) % kUndoSlots;
+  if (UndoCount < kUndoSlots) ++UndoCount;
+  UndoUndone = 0;
+}
+
+void TLabel::UndoSnapshotObject(int kind, TObject* object) {
+  if (object == nullptr) return;
+  const int last = (UndoWritePos + kUndoSlots - 1) % kUndoSlots;
+  TUndoData* entry = Undo[static_cast<size_t>(last)].get();
+  if (entry == nullptr || entry->Kind != kind) {
+    SaveUndo(kind);
+    entry = Undo[static_cast<size_t>((UndoWritePos + kUndoSlots - 1) % kUndoSlots)].get();
+  }
+  entry->Objects.emplace_back(object->Clone());
+}
+
+void TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
+  SaveUndo(kind);
+  TUndoData* entry = Undo[static_cast<size_t>((UndoWritePos + kUndoSlots - 1) % kUndoSlots)].get();
+  for (TObject* o : objects) entry->Objects.emplace_back(o->Clone());
+}
+
+// --- store / recall --------------------------------------------------------------------------
+
+void TLabel::SetStoreMode(unsigned mode) {
+  if (mode > 1) return;
+  SavedStoreMode = static_cast<int>(mode);
+  CurrentStoreMode = static_cast<int>(mode);
+}
+
+namespace {
+
+std::string CutName(const char* name) {
+  if (name == nullptr) return {};
+  return std::string(name, strnlen(name, 260));
+}
+
+}  // namespace
+
+void TLabel::SetStoreLocation(const char* name) { SavedStoreLocationName = CutName(name); }
+void TLabel::SetCurrentStoreLocation(const char* name) { CurrentStoreLocationName = CutName(name); }
+
+std::string TLabel::GetCurrentStoreLocation() const {
+  return CurrentStoreLocationName.empty() ? SavedStoreLocationName : CurrentStoreLocationName;
+}
+
+bool TLabel::IsStoreRecallPrint() const {
+  return CurrentStoreMode == 1 && (StoreRecallPhase == 1 || StoreRecallPhase == 2);
+}
+
+// --- geometry --------------------------------------------------------------------------------
+
+POINT TLabel::GetOrigin() const {
+  if (CurrentScale == &PrinterScale)
+    return POINT{-PrintOrigin.x - PrintExtent.x, -PrintOrigin.y - PrintExtent.y};
+  const TXY& s = CurrentScale ? *CurrentScale : ScreenScale;
+  if ((s.ppmX == 1.0 && s.ppmY == 1.0) || CurrentScale == &PreviewScale)
+    return POINT{-DrawOrigin.x, -DrawOrigin.y};
+  // The scroll position of the label's window: the design view keeps it.
+  return POINT{ScrollPosition.x - DrawOrigin.x, ScrollPosition.y - DrawOrigin.y};
+}
+
+POINT TLabel::GetDrawOrigin() const {
+  if (CurrentScale == &PrinterScale) return POINT{0, 0};
+  return DrawOrigin;
+}
+
+void TLabel::RecalcViewExtent(int mode) { ViewExtentMode = mode; }

@@ -1,0 +1,312 @@
+// The model of one open label: its settings, objects, selection and z-order, variables and
+// functions, printer and driver companion, device scales, zoom history, store/recall state and
+// the stream through which it reads and writes its file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/UnitScaling.h"
+#include "label/TLabelSettings.h"
+#include "label/TZoomState.h"
+#include "labelfile/TIO.h"
+#include "objects/TObjects.h"
+#include "platform/core/WinTypes.h"
+#include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinter.h"
+#include "printer/TSVisor.h"
+#include "rfid/TRFIDTag.h"
+#include "functions/TOperator.h"
+#include "variables/TFormat.h"
+#include "variables/TVars.h"
+
+class TAutoObject;
+class TDC;
+class TDocument;
+class TExportDef;
+class TExternalOpProviderStorage;
+class TKadroDatabase;
+class TLabelBarServer;
+class TMetaFilePict;
+class TOcPart;
+class TOleObject;
+class TOnScreenEdit;
+class TProduction;
+class TUndoData;
+class TWindow;
+class kadroView;
+
+// What a document offers the label of its OLE parts: the names of the parts in order.
+class TOcPartCollection {
+ public:
+  virtual ~TOcPartCollection() = default;
+  virtual int Count() const = 0;
+  virtual TOcPart* Part(int index) const = 0;
+  virtual std::string PartName(int index) const = 0;
+};
+
+// Snapping preferences, read at the moment of each test (the modifier keys reverse them).
+struct TSnapPreferences {
+  bool GuidelinesVisible = true;
+  bool SnapToGuidelines = true;
+  bool SnapToGrid = false;
+  long GridOffsetX = 0, GridOffsetY = 0;  // logical units
+  long GridSizeX = 10, GridSizeY = 10;    // logical units
+};
+
+class TLabel {
+ public:
+  explicit TLabel(bool isStock);
+  virtual ~TLabel();
+  TLabel(const TLabel&) = delete;
+  TLabel& operator=(const TLabel&) = delete;
+
+  // The automation object of "ILabel"; none without an automation descriptor.
+  virtual TAutoObject* GetAutomationObject();
+
+  void ClearForStock();
+
+  // --- object list and z-order -----------------------------------------------------------------
+  void AddObject(TObject* object, bool byZOrder);
+  void RemoveObject(TObject* object, bool destroy);
+  void RenumberZOrder();
+  void BringSelectionToFront();
+  TObject* FindObjectByName(const std::string& name) const;
+  bool HasObjectOfKind(int kind) const;
+  int CountSelectedOfKind(int kind) const;
+  bool UsesAnchoring() const;
+  int CountDependentFiles() const;
+  void DeselectAll();
+  // The anchoring pass: every anchored object placed after the objects it is anchored to;
+  // objects anchored in a cycle keep their positions.
+  void ApplyAnchors(bool repaint);
+  // Asks the design view to repaint an object's area (nothing without a view).
+  void InvalidateObject(TObject* object);
+  // The refresh after value or layout changes: anchors, layouts, measurement values, statuses.
+  void UpdateObjects();
+  // Adds a name to ObjectNameList unless it is there; the list joined with ", ".
+  void AddObjectName(const std::string& name);
+  std::string JoinedObjectNames() const;
+  // The next free object ID (raises the counter and answers the new value).
+  uint32_t NewObjectId() { return static_cast<uint32_t>(++LastId); }
+
+  // --- OLE parts -----------------------------------------------------------------------------
+  void ConnectOleParts(TOcPartCollection& parts, int mode);
+  TOleObject* AddOlePartAsObject(TOcPart* part, const std::string& name);
+  TOleObject* OleObjectAtPoint(POINT devicePoint);
+  TOcPart* GetSelectedOlePart() const;
+  TOleObject* FindOleObjectOfPart(const std::string& partName) const;
+  bool IsOleObjectSelected() const;
+
+  // --- undo entry points the editing operations call ----------------------------------------
+  void SaveUndo(int kind);
+  void UndoSnapshotObject(int kind, TObject* object);
+  void UndoSnapshotObjects(int kind, const TObjects& objects);
+
+  // --- store / recall ------------------------------------------------------------------------
+  void SetStoreMode(unsigned mode);
+  int GetSavedStoreRecallMode() const { return SavedStoreMode; }
+  int GetPrinterVarMode() const { return CurrentStoreMode; }
+  int GetPrintMode() const { return StoreRecallPhase; }
+  void SetStoreRecallMode(int phase) { StoreRecallPhase = phase; }
+  void SetStoreLocationId(int index) { SavedStoreLocation = index; }
+  void SetCurrentStoreLocationId(int index) { CurrentStoreLocation = index; }
+  int GetStoreLocationIndex() const { return SavedStoreLocation; }
+  void SetStoreLocation(const char* name);
+  void SetCurrentStoreLocation(const char* name);
+  void ClearStoreLocationOverride() { CurrentStoreLocationName.clear(); }
+  void ClearSavedStoreLocation() { SavedStoreLocationName.clear(); }
+  std::string GetCurrentStoreLocation() const;
+  bool IsStoreRecallPrint() const;
+  bool IsStoringForRecall() const { return SavedStoreMode == 1 && StoreRecallPhase == 1; }
+
+  // --- geometry and scales -------------------------------------------------------------------
+  POINT GetOrigin() const;
+  POINT GetDrawOrigin() const;
+  POINT GetStoredDrawOrigin() const { return DrawOrigin; }
+  void SetDrawOrigin(POINT p) { DrawOrigin = p; }
+  POINT GetPrintOrigin() const { return PrintOrigin; }
+  void SetPrintOrigin(POINT p) { PrintOrigin = p; }
+  POINT GetPrintExtent() const { return PrintExtent; }
+  int GetResX() const { return PrinterScale.dpiX; }
+  int GetResY() const { return PrinterScale.dpiY; }
+  long GetWidth() const { return Settings.LabelSizeX; }
+  long GetHeight() const { return Settings.LabelSizeY; }
+  int GetUnit() const { return CurrUnit; }
+  int GetCurrentPage() const { return Settings.CurrentPlane; }
+  int GetCurrentSide() const { return Settings.CurrentSide; }
+  // The orientation of the printer's DEVMODE (2 landscape).
+  short GetOrientation() const { return Printer.GetDevMode().dmOrientation(); }
+
+  // --- sheet layout and defaults -------------------------------------------------------------
+  void ReadLabelDefaults();
+  void SetPageView(bool on);
+  void QueryPaperExtents();
+  void BeginLayoutDrag(int kind);
+  void DragLayoutMarker(int kind, POINT delta);
+  void ApplyPaperSize();
+  int HitTestHandles(POINT devicePoint);
+  int HitTestLayoutMarkers(POINT devicePoint) const;
+
+  // --- guide lines and snapping --------------------------------------------------------------
+  void AddGuideLine(bool horizontal, POINT point);
+  void DeleteGuideLineAt(POINT point);
+  void ClearGuideLines() { Settings.GuideLines.clear(); }
+  int FindGuideLine(POINT devicePoint, bool wide, bool skipHorizontal, bool skipVertical) const;
+  int FindGuideLineNear(POINT point, bool wide, bool skipHorizontal, bool skipVertical) const;
+  int SnapRectToGuideLines(RECT& rect) const;
+  int SnapToGuideLines(POINT& point) const;
+  void SnapToGrid(POINT& point, bool yFixed, bool xFixed) const;
+  // The preferences with the modifier keys applied.
+  TSnapPreferences CurrentSnapPreferences() const;
+
+  // --- zoom and status -----------------------------------------------------------------------
+  void ZoomIn(bool fine);
+  void ZoomOut(bool fine);
+  void SetZoom(int zoom);
+  void PushZoomState(const RECT& deviceRect);
+  void PopZoomState();
+  bool HasZoomHistory() const { return !ZoomHistory.Empty(); }
+  std::string ShowPrinterName();
+  std::string ShowPageStatus();
+  std::string ShowSelectionStatus(bool notifyBars);
+  void NotifyFrameBars();
+  // The view extent is recomputed by the design view; the label only asks for it.
+  void RecalcViewExtent(int mode);
+
+  // --- accessors -----------------------------------------------------------------------------
+  TObjects& GetObjects() { return Objects; }
+  const TObjects& GetObjects() const { return Objects; }
+  TObjects& GetSelection() { return Selection; }
+  const std::vector<TObject*>& GetZOrder() const { return ZOrder; }
+  TFormats& GetFormats() { return Formats; }
+  // The label's variables; while a paste is read, the pasted data's own list.
+  TVars* GetVars() { return ReadingPaste && PastedVars != nullptr ? PastedVars : &Vars; }
+  TDocument* GetDocument() const { return Document; }
+  int GetVersion() const { return Version; }
+  TProduction* GetProduction() const { return Production; }
+  bool IsStockLabel() const { return IsStock; }
+  bool IsProfileMode() const { return TextForm && !CopyingToClipboard && !ReadingPaste; }
+  bool IsXmlStorage() const { return XmlStorage; }
+  bool IsCopyingToClipboard() const { return CopyingToClipboard; }
+  bool IsRenderingPreview() const { return RenderingPreview; }
+  TLabelSettings& GetSettings() { return Settings; }
+  TIO& GetIO() { return IO; }
+  TRFIDTag& GetRFIDTag() { return RFIDTag; }
+  TKadroPrinter& GetPrinter() { return Printer; }
+  TSVisor& GetVisor() { return Visor; }
+
+  // --- members, in declaration order ---------------------------------------------------------
+  bool HasMarkerLine = false;
+  std::vector<std::string> ObjectNameList;
+  bool AspectRatio = false;
+  bool SynchronizedPrinting = false;
+  TObject* LabelAnchor = nullptr;
+  std::shared_ptr<TMetaFilePict> Metafile;
+  std::shared_ptr<TExportDef> ExportDef;
+  bool IsStock;
+  bool PageView = false;
+  bool IsNew = true;
+  int Version = 29;
+  TWindow* Window = nullptr;
+  kadroView* View = nullptr;
+  TDocument* Document = nullptr;
+  TObjects Objects{true};
+  TObjects Selection{false};
+  std::vector<TObject*> ZOrder;
+  TFormats Formats;
+  TVars Vars{this, true};
+  TOperators Functions;
+  std::array<TExternalOpProviderStorage*, 15> ProviderStorages{};
+  std::vector<std::shared_ptr<TKadroDatabase>> Databases;
+  int LastId = 1;
+  int Zoom = 100;
+  int ZoomMode = 0;
+  TZoomHistory ZoomHistory;
+  POINT ViewCentre{0, 0};
+  POINT DrawOrigin{100, 100};
+  POINT PrintOrigin{0, 0};
+  POINT PrintExtent{0, 0};
+  bool ZoomInitialised = false;
+  TIO IO;
+  bool CopyingToClipboard = false;
+  bool ReadingPaste = false;
+  TVars* PastedVars = nullptr;
+  RECT ChangeBounds{};
+  TProduction* Production = nullptr;
+  bool TextForm = false;
+  bool XmlStorage = false;
+  std::string StockDevModeFile, StockPictureFile;
+  int SavedStoreMode = 0;
+  int StoreRecallPhase = 0;
+  int SavedStoreLocation = -1;
+  int CurrentStoreLocation = -1;
+  int CurrentStoreMode = 0;
+  std::string SavedStoreLocationName;
+  std::string CurrentStoreLocationName;
+  short Orientation = 0;
+  TLabelBarServer* BarServer = nullptr;
+  TXY ScreenScale;
+  TXY PrinterScale;
+  TXY PreviewScale;
+  TXY* CurrentScale = nullptr;
+  TLabelSettings Settings;
+  TKadroPrinter Printer;
+  std::unique_ptr<TKadroPrintDC> PrintDC;
+  bool NoPrinter = false;
+  bool BackgroundPictureFlag = true;
+  int BackgroundPictureMode = 0;
+  std::string BackgroundPicturePath;
+  std::array<std::unique_ptr<TUndoData>, 20> Undo;
+  int UndoCount = 0, UndoUndone = 0, UndoWritePos = 0;
+  std::vector<uint32_t> PendingSelectionIds;
+  TSVisor Visor{this};
+  TOnScreenEdit* OnScreenEdit = nullptr;
+  int PropagationMode = -1;
+  bool LocalActiveX = false;
+  TRFIDTag RFIDTag;
+  std::unique_ptr<TRFIDTag> ExtraRFIDTag;
+  COLORREF LabelColor = RGB(255, 255, 255);
+  int CurrUnit = UnitMm;
+  bool StopUpdates = false;
+  bool RenderingPreview = false;
+  std::string OriginalPrintId;
+  bool OriginalPrintIdGiven = false;
+  std::string OriginalPrintJobOwner, OriginalPrintJobWorkstation, OriginalPrinterName;
+  std::string SavedPrinterName;
+  // Sheet-layout drag state.
+  bool ShowGapMarkers = false;
+  bool PageDragActive = false;
+  long PageDragStart = 0;
+  long DragMinPaperX = 0, DragMinPaperY = 0, DragMaxPaperX = 0, DragMaxPaperY = 0;
+  long DragStartPhysX = 0, DragStartPhysY = 0;
+  // Refresh and object-reader state read by the objects.
+  bool UnresolvedVarLinks = false;
+  bool SkipDefaultsOnce = false;
+  bool InsertEntryDue = false;
+  // Grid snapping suspended by a command that works through the selected objects.
+  bool GridSnapSuspended = false;
+  // Preferences of snapping and the modifier keys held now (Shift reverses guide-line
+  // snapping, Alt grid snapping); the design view keeps the keys up to date.
+  TSnapPreferences SnapPreferences;
+  bool ShiftHeld = false;
+  bool AltHeld = false;
+  // Client size of the label's window in device pixels (the zoom tool fits into it).
+  SIZE ClientSize{0, 0};
+  // Scroll position of the label's window times its scroll unit, in device pixels.
+  POINT ScrollPosition{0, 0};
+  // Texts last shown in the status bar's panes.
+  std::string PrinterPaneText, PagePaneText, MessagePaneText;
+  int ViewExtentMode = -1;
+
+ private:
+  void InsertZOrder(TObject* object, bool byZOrder);
+  void ZoomChanged(int mode);
+};
+
+// Path of the label defaults file: "KADRO.INI" of the Windows folder, which is the user's
+// settings folder here.
+std::string LabelDefaultsPath();

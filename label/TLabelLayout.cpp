@@ -1,0 +1,254 @@
+// Label defaults from "KADRO.INI" and the sheet layout that the page view lets the user drag.
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/TKadroProfile.h"
+#include "label/TLabel.h"
+#include "objects/TObject.h"
+#include "platform/core/Folders.h"
+
+namespace {
+
+constexpr long kDefaultWidth = 10000;   // 100 mm
+constexpr long kDefaultHeight = 6000;   // 60 mm
+constexpr long kMinLabelSize = 1000;    // 10 mm
+constexpr long kMarkerDistance = 1000;  // markers stand 10 mm outside the paper
+constexpr int kMarkerPixels = 10;
+constexpr int kHandlePixels = 5;
+
+// A text that does not start with a number reads as 0.
+long ReadLong(const TKadroProfile& profile, const char* key) {
+  const std::string text = profile.ReadString(key, "");
+  return std::strtol(text.substr(0, 255).c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+std::string LabelDefaultsPath() {
+  return kadro::platform::JoinPath(kadro::platform::UserConfigDir(), "KADRO.INI");
+}
+
+void TLabel::ReadLabelDefaults() {
+  TKadroProfile profile("LABEL DEFAULTS", LabelDefaultsPath());
+  TLabelSettings& s = Settings;
+  s.LabelSizeX = ReadLong(profile, "Width");
+  s.LabelSizeY = ReadLong(profile, "Height");
+  s.LabelOffsetX = ReadLong(profile, "X Offset");
+  s.LabelOffsetY = ReadLong(profile, "Y Offset");
+  s.GapX = ReadLong(profile, "X Gap");
+  s.GapY = ReadLong(profile, "Y Gap");
+  s.WebX = profile.GetInt("X Web", 1);
+  s.WebY = profile.GetInt("Y Web", 1);
+  // A size of 0 stands for the default label. Negative values cannot describe a sheet and are
+  // taken as absent too, so that no later division or layout works with them.
+  if (s.LabelSizeX <= 0) s.LabelSizeX = kDefaultWidth;
+  if (s.LabelSizeY <= 0) s.LabelSizeY = kDefaultHeight;
+  if (s.LabelOffsetX < 0) s.LabelOffsetX = 0;
+  if (s.LabelOffsetY < 0) s.LabelOffsetY = 0;
+  if (s.GapX < 0) s.GapX = 0;
+  if (s.GapY < 0) s.GapY = 0;
+  if (s.WebX < 1) s.WebX = 1;
+  if (s.WebY < 1) s.WebY = 1;
+}
+
+void TLabel::SetPageView(bool on) {
+  PageView = on;
+  if (View == nullptr) return;
+  if (on) {
+    ZoomMode = 2;
+    RecalcViewExtent(2);
+  }
+}
+
+void TLabel::QueryPaperExtents() {
+  PageDragActive = true;
+  const TPaperExtents e = QueryPaperExtentsOf(Printer, true);
+  DragMinPaperX = e.MinX * 10;
+  DragMinPaperY = e.MinY * 10;
+  DragMaxPaperX = e.MaxX * 10;
+  DragMaxPaperY = e.MaxY * 10;
+  DragStartPhysX = Settings.PhysPageSizeX;
+  DragStartPhysY = Settings.PhysPageSizeY;
+  if (!Settings.SheetPaper) ShowGapMarkers = false;
+}
+
+void TLabel::BeginLayoutDrag(int kind) {
+  const TLabelSettings& s = Settings;
+  switch (kind) {
+    case 1: PageDragStart = s.LabelOffsetX; break;
+    case 2: PageDragStart = s.LabelOffsetY; break;
+    case 3: PageDragStart = s.LabelSizeX; break;
+    case 4: PageDragStart = s.LabelSizeY; break;
+    case 5: PageDragStart = s.GapX; break;
+    case 6: PageDragStart = s.GapY; break;
+    case 7: PageDragStart = s.RadiusX; break;
+    case 8: PageDragStart = s.RadiusY; break;
+    default: break;
+  }
+}
+
+void TLabel::DragLayoutMarker(int kind, POINT delta) {
+  if (kind < 1 || kind > 8) return;
+  TLabelSettings& s = Settings;
+  const POINT d = ToLogicalPoint(ScreenScale, delta.x, delta.y);
+  const long S = PageDragStart;
+  const long Px = s.PhysPageSizeX, Py = s.PhysPageSizeY;
+  const auto gapAcross = [&] {
+    if (s.LabelOffsetX + s.LabelSizeX + s.GapX > Px) s.GapX = Px - s.LabelSizeX - s.LabelOffsetX;
+  };
+  const auto gapDown = [&] {
+    if (s.LabelOffsetY + s.LabelSizeY + s.GapY > Py) s.GapY = Py - s.LabelSizeY - s.LabelOffsetY;
+  };
+  const auto paperFollowsX = [&] { s.PaperSizeX = s.PageSizeX = s.PhysPageSizeX = s.LabelOffsetX + s.LabelSizeX; };
+  const auto paperFollowsY = [&] { s.PaperSizeY = s.PageSizeY = s.PhysPageSizeY = s.LabelOffsetY + s.LabelSizeY; };
+  switch (kind) {
+    case 1:
+      s.LabelOffsetX = std::max(S + d.x, 0L);
+      if (s.SheetPaper) {
+        s.LabelOffsetX = std::min(s.LabelOffsetX, Px - s.LabelSizeX);
+        gapAcross();
+      } else {
+        s.LabelOffsetX = std::min(s.LabelOffsetX, DragMaxPaperX - s.LabelSizeX);
+        paperFollowsX();
+      }
+      break;
+    case 2:
+      s.LabelOffsetY = std::max(S + d.y, 0L);
+      if (s.SheetPaper) {
+        s.LabelOffsetY = std::min(s.LabelOffsetY, Py - s.LabelSizeY);
+        gapDown();
+      } else {
+        s.LabelOffsetY = std::min(s.LabelOffsetY, DragMaxPaperY - s.LabelSizeY);
+        paperFollowsY();
+      }
+      break;
+    case 3:
+      s.LabelSizeX = std::max(S + d.x, kMinLabelSize);
+      if (s.SheetPaper) {
+        s.LabelSizeX = std::min(s.LabelSizeX, Px - s.LabelOffsetX);
+        gapAcross();
+      } else {
+        s.LabelSizeX = std::min(s.LabelSizeX, DragMaxPaperX - s.LabelOffsetX);
+        paperFollowsX();
+      }
+      s.RadiusX = std::min(s.RadiusX, s.LabelSizeX);
+      break;
+    case 4:
+      s.LabelSizeY = std::max(S + d.y, kMinLabelSize);
+      if (s.SheetPaper) {
+        s.LabelSizeY = std::min(s.LabelSizeY, Py - s.LabelOffsetY);
+        gapDown();
+      } else {
+        s.LabelSizeY = std::min(s.LabelSizeY, DragMaxPaperY - s.LabelOffsetY);
+        paperFollowsY();
+      }
+      s.RadiusY = std::min(s.RadiusY, s.LabelSizeY);
+      break;
+    case 5:
+      if (!s.SheetPaper) break;
+      s.GapX = std::max(S + d.x, 0L);
+      gapAcross();
+      break;
+    case 6:
+      if (!s.SheetPaper) break;
+      s.GapY = std::max(S + d.y, 0L);
+      gapDown();
+      break;
+    case 7:
+      s.RadiusX = std::clamp(S + 2 * static_cast<long>(d.x), 0L, std::max(s.LabelSizeX, 0L));
+      break;
+    case 8:
+      s.RadiusY = std::clamp(S + 2 * static_cast<long>(d.y), 0L, std::max(s.LabelSizeY, 0L));
+      break;
+  }
+  if (s.SheetPaper) {
+    // A label and gap of no size would divide by zero; one label then fits.
+    const long stepX = s.GapX + s.LabelSizeX, stepY = s.GapY + s.LabelSizeY;
+    s.WebX = stepX > 0 ? static_cast<int>((Px - s.LabelSizeX - s.LabelOffsetX) / stepX + 1) : 1;
+    s.WebY = stepY > 0 ? static_cast<int>((Py - s.LabelSizeY - s.LabelOffsetY) / stepY + 1) : 1;
+    if (s.WebX < 1) s.WebX = 1;
+    if (s.WebY < 1) s.WebY = 1;
+  }
+  s.SetupUnitValues(this);
+}
+
+void TLabel::ApplyPaperSize() {
+  PageDragActive = false;
+  const TLabelSettings& s = Settings;
+  if (s.PhysPageSizeX == DragStartPhysX && s.PhysPageSizeY == DragStartPhysY) return;
+  if (!s.SheetPaper) {
+    DEVMODE devMode = Printer.GetDevMode();
+    const bool landscape = GetOrientation() == DMORIENT_LANDSCAPE;
+    const long width = (landscape ? s.PageSizeY : s.PageSizeX) / 10;
+    const long length = (landscape ? s.PageSizeX : s.PageSizeY) / 10;
+    devMode.SetPaperWidth(static_cast<int16_t>(std::min(width, 32767L)));
+    devMode.SetPaperLength(static_cast<int16_t>(std::min(length, 32767L)));
+    Printer.SetDevMode(std::move(devMode));
+  }
+  RecalcViewExtent(2);
+}
+
+int TLabel::HitTestHandles(POINT devicePoint) {
+  if (IsStock || PageView) return HitTestLayoutMarkers(devicePoint);
+  int result = 0;
+  for (TObject* o : Selection) {
+    if (o->bLocked) continue;
+    RECT r = ToDeviceRect(ScreenScale, o->Rect.left, o->Rect.top, o->Rect.right, o->Rect.bottom);
+    const LONG xs[3] = {r.left, (r.left + r.right) / 2, r.right};
+    const LONG ys[3] = {r.top, (r.top + r.bottom) / 2, r.bottom};
+    int hit = -1;
+    for (int h = 0; h < 9 && hit < 0; ++h) {
+      if (h == 4) continue;
+      if (std::abs(devicePoint.x - xs[h % 3]) <= kHandlePixels / 2 + 1 &&
+          std::abs(devicePoint.y - ys[h / 3]) <= kHandlePixels / 2 + 1)
+        hit = h;
+    }
+    if (hit >= 0) {
+      // The handle flags of the selection frame: one bit per handle, the centre left out.
+      const int bit = hit < 4 ? hit : hit - 1;
+      result = (o->ResizeFlag & (1 << bit)) ? 3 + hit : 1;
+    } else if (devicePoint.x >= r.left && devicePoint.x < r.right && devicePoint.y >= r.top &&
+               devicePoint.y < r.bottom) {
+      if (result == 0) result = 1;
+    }
+  }
+  if (result != 0) return result;
+  const int g = FindGuideLine(devicePoint, false, false, false);
+  if (g >= 0) return Settings.GuideLines[static_cast<size_t>(g)].Horizontal ? 20 : 21;
+  return 0;
+}
+
+int TLabel::HitTestLayoutMarkers(POINT devicePoint) const {
+  const TLabelSettings& s = Settings;
+  // Device points come measured from the label's corner; the markers are placed on the paper,
+  // whose corner lies the label offset further up and left.
+  POINT p = ToLogicalPoint(ScreenScale, devicePoint.x, devicePoint.y);
+  p.x += s.LabelOffsetX;
+  p.y += s.LabelOffsetY;
+  const long mx = ToLogical(ScreenScale, kMarkerPixels, true);
+  const long my = ToLogical(ScreenScale, kMarkerPixels, false);
+  const auto near = [&](long x, long y) {
+    return std::labs(p.x - x) <= mx / 2 && std::labs(p.y - y) <= my / 2;
+  };
+  // Label corner-radius markers.
+  const long lx = s.LabelOffsetX, ly = s.LabelOffsetY;
+  if (near(lx + s.RadiusX / 2, ly)) return 7;
+  if (near(lx, ly + s.RadiusY / 2)) return 8;
+  // Between the paper and the marker bands nothing is hit.
+  const long px = s.PhysPageSizeX, py = s.PhysPageSizeY;
+  const bool insideInner = p.x > -(kMarkerDistance - mx / 2) && p.x < px + kMarkerDistance - mx / 2 &&
+                           p.y > -(kMarkerDistance - my / 2) && p.y < py + kMarkerDistance - my / 2;
+  const bool outsideOuter = p.x < -(kMarkerDistance + mx / 2) || p.x > px + kMarkerDistance + mx / 2 ||
+                            p.y < -(kMarkerDistance + my / 2) || p.y > py + kMarkerDistance + my / 2;
+  if (insideInner || outsideOuter) return 0;
+  const long top = -kMarkerDistance, left = -kMarkerDistance;
+  if (near(lx, top)) return 1;
+  const bool widthMarker = !s.SheetPaper || mx / 3 < s.GapX || !ShowGapMarkers;
+  if (widthMarker && near(lx + s.LabelSizeX, top)) return 3;
+  if (s.SheetPaper && near(lx + s.LabelSizeX + s.GapX, top)) return 5;
+  if (near(left, ly)) return 2;
+  const bool heightMarker = !s.SheetPaper || my / 3 < s.GapY || !ShowGapMarkers;
+  if (heightMarker && near(left, ly + s.LabelSizeY)) return 4;
+  if (s.SheetPaper && near(left, ly + s.LabelSizeY + s.GapY)) return 6;
+  return 0;
+}

@@ -1,0 +1,384 @@
+#include "label/TLabelSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "label/TLabel.h"
+#include "platform/print/Printers.h"
+
+std::string FormatUnitValue(int unit, double value) {
+  const char* format = "%.2f";
+  if (unit == UnitIn) format = "%.3f";
+  else if (unit == UnitDot) format = "%.0f";
+  else if (unit == UnitMm) format = "%.1f";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+TLabelSettings::TLabelSettings() = default;
+TLabelSettings::~TLabelSettings() = default;
+
+TAutoObject* TLabelSettings::GetAutomationObject() { return nullptr; }
+
+void TLabelSettings::Assign(const TLabelSettings& o) {
+  if (this == &o) return;
+  TLabel* owner = Owner;
+  Title = o.Title;
+  Description = o.Description;
+  Author = o.Author;
+  for (int i = 0; i < 7; ++i) SummaryTexts[i] = o.SummaryTexts[i];
+  ProgramVersionText = o.ProgramVersionText;
+  FormatText = o.FormatText;
+  FeatureNotes = o.FeatureNotes;
+  DefaultQuantity = o.DefaultQuantity;
+  QuantityOption = o.QuantityOption;
+  PrintPages = o.PrintPages;
+  LabelDimensionsUnit = o.LabelDimensionsUnit;
+  DriverOption = o.DriverOption;
+  MergeGraphics = o.MergeGraphics;
+  BarServerFlag = o.BarServerFlag;
+  Locked = o.Locked;
+  PasswordSet = o.PasswordSet;
+  Password = o.Password;
+  SpareText = o.SpareText;
+  UseDefaultPrinter = o.UseDefaultPrinter;
+  SheetPaper = o.SheetPaper;
+  UsePrinterPaper = o.UsePrinterPaper;
+  PhysPageSizeX = o.PhysPageSizeX;
+  PhysPageSizeY = o.PhysPageSizeY;
+  PageSizeX = o.PageSizeX;
+  PageSizeY = o.PageSizeY;
+  PageOffsetX = o.PageOffsetX;
+  PageOffsetY = o.PageOffsetY;
+  LabelSizeX = o.LabelSizeX;
+  LabelSizeY = o.LabelSizeY;
+  ULabelSizeX = o.ULabelSizeX;
+  ULabelSizeY = o.ULabelSizeY;
+  LabelOffsetX = o.LabelOffsetX;
+  LabelOffsetY = o.LabelOffsetY;
+  ULabelOffsetX = o.ULabelOffsetX;
+  ULabelOffsetY = o.ULabelOffsetY;
+  ULabelOffsetR = o.ULabelOffsetR;
+  ULabelOffsetB = o.ULabelOffsetB;
+  GapX = o.GapX;
+  GapY = o.GapY;
+  UGapX = o.UGapX;
+  UGapY = o.UGapY;
+  WebX = o.WebX;
+  WebY = o.WebY;
+  NumberOfBands = o.NumberOfBands;
+  Overlap = o.Overlap;
+  IsMultiband = o.IsMultiband;
+  UOverlap = o.UOverlap;
+  RadiusX = o.RadiusX;
+  RadiusY = o.RadiusY;
+  URadiusX = o.URadiusX;
+  URadiusY = o.URadiusY;
+  PrintQuality = o.PrintQuality;
+  PaperSizeX = o.PaperSizeX;
+  PaperSizeY = o.PaperSizeY;
+  UPaperSizeX = o.UPaperSizeX;
+  UPaperSizeY = o.UPaperSizeY;
+  PaperFormat = o.PaperFormat;
+  // The owned arrays are copied: each settings block owns its own guide lines and revisions,
+  // so that neither can free or change what the other holds.
+  GuideLines = o.GuideLines;
+  FormFileOption = o.FormFileOption;
+  FormFileName = o.FormFileName;
+  GuideLinesOption = o.GuideLinesOption;
+  ProdMode = o.ProdMode;
+  ProdStep = o.ProdStep;
+  ProdText = o.ProdText;
+  ProdFlag = o.ProdFlag;
+  ProdContents = o.ProdContents;
+  ProdText2 = o.ProdText2;
+  ProdValue1 = o.ProdValue1;
+  ProdFlag1 = o.ProdFlag1;
+  ProdFlag2 = o.ProdFlag2;
+  ProdFlag3 = o.ProdFlag3;
+  Plane2 = o.Plane2;
+  ProdValue2 = o.ProdValue2;
+  Plane3 = o.Plane3;
+  ProdValue3 = o.ProdValue3;
+  OldFile = o.OldFile;
+  CutterMode = o.CutterMode;
+  DriverValue1 = o.DriverValue1;
+  DriverValue2 = o.DriverValue2;
+  DriverText = o.DriverText;
+  DriverFlag = o.DriverFlag;
+  DriverContents = o.DriverContents;
+  DriverText2 = o.DriverText2;
+  DriverFlag2 = o.DriverFlag2;
+  PlaneCount = o.PlaneCount;
+  CurrentPlane = o.CurrentPlane;
+  LabelProcessingOrder = o.LabelProcessingOrder;
+  ProdFlag4 = o.ProdFlag4;
+  RevisionCount = o.RevisionCount;
+  Revisions = o.Revisions;
+  RevisionAux = o.RevisionAux;
+  StockType = o.StockType;
+  StockName = o.StockName;
+  IsLinkedToStock = o.IsLinkedToStock;
+  TwoSided = o.TwoSided;
+  CurrentSide = o.CurrentSide;
+  VariableSizing = o.VariableSizing;
+  UVariableSizingMargin = o.UVariableSizingMargin;
+  VariableSizingMargin = o.VariableSizingMargin;
+  MinPaperX = o.MinPaperX;
+  MinPaperY = o.MinPaperY;
+  MaxPaperX = o.MaxPaperX;
+  MaxPaperY = o.MaxPaperY;
+  OffsetSaved = o.OffsetSaved;
+  SavedOffsetX = o.SavedOffsetX;
+  SavedOffsetY = o.SavedOffsetY;
+  Owner = owner;
+}
+
+long TLabelSettings::RightMargin() const {
+  const long m = PhysPageSizeX - LabelSizeX * WebX - (WebX - 1) * GapX - LabelOffsetX;
+  return std::max(m, 0L);
+}
+
+long TLabelSettings::BottomMargin() const {
+  const long m = PhysPageSizeY - LabelSizeY * WebY - (WebY - 1) * GapY - LabelOffsetY;
+  return std::max(m, 0L);
+}
+
+void TLabelSettings::SetupUnitValues(TLabel* label) {
+  const int unit = LabelDimensionsUnit;
+  const int rx = label ? label->PrinterScale.dpiX : 0;
+  const int ry = label ? label->PrinterScale.dpiY : 0;
+  ULabelSizeX.Setup(unit, LabelSizeX, rx);
+  ULabelSizeY.Setup(unit, LabelSizeY, ry);
+  ULabelOffsetX.Setup(unit, LabelOffsetX, rx);
+  ULabelOffsetY.Setup(unit, LabelOffsetY, ry);
+  ULabelOffsetR.Setup(unit, RightMargin(), rx);
+  ULabelOffsetB.Setup(unit, BottomMargin(), ry);
+  UGapX.Setup(unit, GapX, rx);
+  UGapY.Setup(unit, GapY, ry);
+  UPaperSizeX.Setup(unit, PaperSizeX, rx);
+  UPaperSizeY.Setup(unit, PaperSizeY, ry);
+  URadiusX.Setup(unit, RadiusX / 2, rx);
+  URadiusY.Setup(unit, RadiusY / 2, ry);
+  UOverlap.Setup(unit, Overlap, ry);
+  UVariableSizingMargin.Setup(unit, VariableSizingMargin, ry);
+  for (TGuideLine& g : GuideLines) g.SetupUnit(unit, rx);
+}
+
+void TLabelSettings::ReadUnitValues() {
+  LabelSizeX = ULabelSizeX.GetIntValue();
+  LabelSizeY = ULabelSizeY.GetIntValue();
+  LabelOffsetX = ULabelOffsetX.GetIntValue();
+  LabelOffsetY = ULabelOffsetY.GetIntValue();
+  GapX = UGapX.GetIntValue();
+  GapY = UGapY.GetIntValue();
+  PaperSizeX = UPaperSizeX.GetIntValue();
+  PaperSizeY = UPaperSizeY.GetIntValue();
+  RadiusX = URadiusX.GetIntValue() * 2;
+  RadiusY = URadiusY.GetIntValue() * 2;
+  Overlap = UOverlap.GetIntValue();
+  VariableSizingMargin = UVariableSizingMargin.GetIntValue();
+  for (TGuideLine& g : GuideLines) {
+    const long v = g.Position.GetIntValue();
+    if (g.Horizontal) {
+      g.y = static_cast<int32_t>(v);
+      g.x = 0;
+    } else {
+      g.x = static_cast<int32_t>(v);
+      g.y = 0;
+    }
+  }
+}
+
+void TLabelSettings::SaveLabelOffset() {
+  OffsetSaved = true;
+  SavedOffsetX = LabelOffsetX;
+  SavedOffsetY = LabelOffsetY;
+}
+
+void TLabelSettings::RestoreLabelOffset() {
+  if (!OffsetSaved) return;
+  OffsetSaved = false;
+  LabelOffsetX = SavedOffsetX;
+  LabelOffsetY = SavedOffsetY;
+}
+
+void TLabelSettings::MirrorLabelOffsetX() { LabelOffsetX = RightMargin(); }
+
+bool TLabelSettings::IsAcrossReversed() const {
+  if (PlaneCount == 2 && !Plane2 && !Plane3 && CurrentPlane == 2) return true;
+  return TwoSided && CurrentSide == 1;
+}
+
+void TLabelSettings::GetSheetOrder(int start[2], int end[2], int step[2]) const {
+  const int A = WebX, D = WebY;
+  struct Order { int s0, s1, e0, e1, t0, t1; };
+  const Order normal[8] = {
+      {0, 0, A, D, 1, 1},          {0, 0, D, A, 1, 1},
+      {A - 1, 0, -1, D, -1, 1},    {0, A - 1, D, -1, 1, -1},
+      {0, D - 1, A, -1, 1, -1},    {D - 1, 0, -1, A, -1, 1},
+      {A - 1, D - 1, -1, -1, -1, -1}, {D - 1, A - 1, -1, -1, -1, -1},
+  };
+  const Order reversed[8] = {
+      {A - 1, 0, -1, D, -1, 1},    {0, A - 1, D, -1, 1, -1},
+      {0, 0, A, D, 1, 1},          {0, 0, D, A, 1, 1},
+      {A - 1, D - 1, -1, -1, -1, -1}, {D - 1, A - 1, -1, -1, -1, -1},
+      {0, D - 1, A, -1, 1, -1},    {D - 1, 0, -1, A, -1, 1},
+  };
+  if (LabelProcessingOrder < 0 || LabelProcessingOrder > 7) return;
+  const Order& o = (IsAcrossReversed() ? reversed : normal)[LabelProcessingOrder];
+  start[0] = o.s0;
+  start[1] = o.s1;
+  end[0] = o.e0;
+  end[1] = o.e1;
+  step[0] = o.t0;
+  step[1] = o.t1;
+}
+
+namespace {
+
+constexpr long kUnfilled = -987;
+constexpr long kMinFallback = 100;     // tenths of a millimetre
+constexpr long kMaxFallback = 14140;
+
+// One extent from an answer and the two outputs of the query: a failed query gives the
+// fall-back; an extent that the driver packed into its answer (x in the low 16 bits, y in the
+// high) is unpacked when asked, else the fall-back stands in.
+void ResolveExtent(long answer, long& x, long& y, bool unpack, long fallback) {
+  if (answer < 0) {
+    x = y = fallback;
+    return;
+  }
+  if (x == kUnfilled && y == kUnfilled) {
+    if (unpack) {
+      x = answer & 0xFFFF;
+      y = (answer >> 16) & 0xFFFF;
+    } else {
+      x = y = fallback;
+    }
+  } else if (y == kUnfilled) {
+    if (unpack) {
+      const long packed = x;
+      x = packed & 0xFFFF;
+      y = (packed >> 16) & 0xFFFF;
+    } else {
+      y = fallback;
+    }
+  }
+}
+
+}  // namespace
+
+TPaperExtents ResolvePaperExtents(const TPaperQuery& q, bool unpack, bool landscape) {
+  TPaperExtents e;
+  e.MinX = q.MinX;
+  e.MinY = q.MinY;
+  e.MaxX = q.MaxX;
+  e.MaxY = q.MaxY;
+  ResolveExtent(q.MinAnswer, e.MinX, e.MinY, unpack, kMinFallback);
+  ResolveExtent(q.MaxAnswer, e.MaxX, e.MaxY, unpack, kMaxFallback);
+  if (landscape) {
+    std::swap(e.MinX, e.MinY);
+    std::swap(e.MaxX, e.MaxY);
+  }
+  return e;
+}
+
+TPaperExtents QueryPaperExtentsOf(const TKadroPrinter& printer, bool unpack) {
+  // The printer maker's driver library is not present here, so Windows' answer decides; its
+  // extent comes packed into the answer, the outputs stay unfilled.
+  TPaperQuery q;
+  q.MinAnswer = printer.DeviceCapabilities(kadro::platform::DC_MINEXTENT);
+  q.MaxAnswer = printer.DeviceCapabilities(kadro::platform::DC_MAXEXTENT);
+  return ResolvePaperExtents(q, unpack, printer.GetDevMode().dmOrientation() == DMORIENT_LANDSCAPE);
+}
+
+void TLabelSettings::UpdatePaperLimits(TLabel* label) {
+  if (label == nullptr) return;
+  TPaperExtents e = QueryPaperExtentsOf(label->Printer, true);
+  if (IsMultiband && NumberOfBands > 0) {
+    const bool landscape = label->GetOrientation() == DMORIENT_LANDSCAPE;
+    long& minAlong = landscape ? e.MinY : e.MinX;
+    long& maxAlong = landscape ? e.MaxY : e.MaxX;
+    minAlong *= NumberOfBands;
+    maxAlong *= NumberOfBands;
+    maxAlong -= (Overlap / 10) * (NumberOfBands - 1);
+  }
+  MinPaperX = e.MinX * 10;
+  MinPaperY = e.MinY * 10;
+  MaxPaperX = e.MaxX * 10;
+  MaxPaperY = e.MaxY * 10;
+}
+
+bool TLabelSettings::SetLabelSize(long width, long height, long left, long top, long right,
+                                  long bottom) {
+  // 1.
+  if (width < 0 || height < 0 || Owner == nullptr) return false;
+  TKadroPrinter& printer = Owner->Printer;
+  // 2.
+  const TPaperExtents e = QueryPaperExtentsOf(printer, false);
+  const bool landscape = printer.GetDevMode().dmOrientation() == DMORIENT_LANDSCAPE;
+  const auto outside = [&](long across, long down) {
+    return across > e.MaxX * 10 || down > e.MaxY * 10 || across < e.MinX * 10 ||
+           down < e.MinY * 10;
+  };
+  long across = 0, down = 0;
+  if (SheetPaper) {
+    // 3.
+    across = left + width * WebX + (WebX - 1) * GapX;
+    down = top + height * WebY + (WebY - 1) * GapY;
+    if (outside(across, down)) return false;
+    LabelSizeX = width;
+    LabelSizeY = height;
+    LabelOffsetX = left;
+    LabelOffsetY = top;
+    const int unit = LabelDimensionsUnit;
+    const int rx = Owner->PrinterScale.dpiX, ry = Owner->PrinterScale.dpiY;
+    ULabelSizeX.Setup(unit, LabelSizeX, rx);
+    ULabelSizeY.Setup(unit, LabelSizeY, ry);
+    ULabelOffsetX.Setup(unit, LabelOffsetX, rx);
+    ULabelOffsetY.Setup(unit, LabelOffsetY, ry);
+    ULabelOffsetR.Setup(unit, 0, rx);
+    ULabelOffsetB.Setup(unit, 0, ry);
+  } else {
+    // 4.
+    across = left + right + width;
+    down = top + bottom + height;
+    if (!landscape)
+      across = (WebX - 1) * (width + GapX) + width + left + right;
+    else
+      down = (WebY - 1) * (height + GapY) + height + top + bottom;
+    if (IsMultiband && NumberOfBands > 1) {
+      if (landscape)
+        down = ((NumberOfBands - 1) * (top + bottom + Overlap) + down) / NumberOfBands;
+      else
+        across = ((NumberOfBands - 1) * (left + right + Overlap) + across) / NumberOfBands;
+    }
+    if (outside(across, down)) return false;
+    if (printer.GetDevMode().dmPaperSize() == DMPAPER_USER) {
+      const int unit = LabelDimensionsUnit;
+      const int rx = Owner->PrinterScale.dpiX, ry = Owner->PrinterScale.dpiY;
+      LabelSizeX = width;
+      LabelSizeY = height;
+      ULabelSizeX.Setup(unit, LabelSizeX, rx);
+      ULabelSizeY.Setup(unit, LabelSizeY, ry);
+      UPaperSizeX.Setup(unit, across, rx);
+      UPaperSizeY.Setup(unit, down, ry);
+      LabelOffsetX = left;
+      LabelOffsetY = top;
+      ULabelOffsetX.Setup(unit, left, rx);
+      ULabelOffsetY.Setup(unit, top, ry);
+      ULabelOffsetR.Setup(unit, right, rx);
+      ULabelOffsetB.Setup(unit, bottom, ry);
+    }
+  }
+  // 5. A copy of the DEVMODE takes the paper, in tenths of a millimetre, and goes back.
+  DEVMODE devMode = printer.GetDevMode();
+  const long paperWidth = landscape ? down / 10 : across / 10;
+  const long paperLength = landscape ? across / 10 : down / 10;
+  devMode.SetPaperWidth(static_cast<int16_t>(std::min(paperWidth, 32767L)));
+  devMode.SetPaperLength(static_cast<int16_t>(std::min(paperLength, 32767L)));
+  printer.SetDevMode(std::move(devMode));
+  return true;
+}

@@ -1,0 +1,138 @@
+// Zoom steps and the zoom-to-rectangle history of a label, and the status-bar texts of its view.
+#include <algorithm>
+#include <cstdio>
+
+#include "app/StringResources.h"
+#include "label/TLabel.h"
+#include "objects/TObject.h"
+
+namespace {
+
+constexpr int kMinZoom = 3;
+constexpr int kMaxZoom = 3000;
+
+}  // namespace
+
+void TLabel::ZoomChanged(int mode) {
+  ScreenScale.zoom = Zoom;
+  RecalcViewExtent(mode);
+}
+
+void TLabel::ZoomIn(bool fine) {
+  const int step = std::max(fine ? Zoom / 10 : Zoom / 4, 1);
+  Zoom = std::min(Zoom + step, kMaxZoom);
+  ZoomChanged(0);
+}
+
+void TLabel::ZoomOut(bool fine) {
+  const int step = std::max(fine ? Zoom / 12 : Zoom / 5, 1);
+  Zoom = std::max(Zoom - step, kMinZoom);
+  ZoomChanged(0);
+}
+
+void TLabel::SetZoom(int zoom) {
+  Zoom = zoom;
+  ZoomChanged(ZoomMode);
+}
+
+void TLabel::PushZoomState(const RECT& deviceRect) {
+  // 1.
+  ZoomHistory.Push(TZoomState{ViewCentre.x, ViewCentre.y, Zoom});
+  // 2.
+  const RECT logical = ToLogicalRect(ScreenScale, deviceRect.left, deviceRect.top,
+                                     deviceRect.right, deviceRect.bottom);
+  // 3.
+  const long w = (deviceRect.right - deviceRect.left) + 10;
+  const long h = (deviceRect.bottom - deviceRect.top) + 10;
+  long fx = 100, fy = 100;
+  if (w != 0 && h != 0) {
+    fx = ClientSize.cx * 100L / w;
+    fy = ClientSize.cy * 100L / h;
+  }
+  // 4. A zoom of 0 would stop every later conversion; the smallest zoom stands in for it.
+  const long zoom = std::min(fx, fy) * Zoom / 100;
+  Zoom = static_cast<int>(std::clamp(zoom, static_cast<long>(kMinZoom), static_cast<long>(kMaxZoom)));
+  ScreenScale.zoom = Zoom;
+  // 5.
+  ViewCentre.x = static_cast<LONG>(15 * Settings.PhysPageSizeX + Settings.LabelOffsetX +
+                                   (logical.left + logical.right) / 2);
+  ViewCentre.y = static_cast<LONG>(15 * Settings.PhysPageSizeY + Settings.LabelOffsetY +
+                                   (logical.top + logical.bottom) / 2);
+  // 6.
+  RecalcViewExtent(0);
+}
+
+void TLabel::PopZoomState() {
+  TZoomState state;
+  if (!ZoomHistory.Pop(state)) return;
+  Zoom = state.zoom;
+  ScreenScale.zoom = Zoom;
+  ViewCentre = POINT{state.x, state.y};
+  RecalcViewExtent(ZoomMode);
+}
+
+std::string TLabel::ShowPrinterName() {
+  if (Printer.GetDevice().empty()) return PrinterPaneText;
+  if (NoPrinter)
+    PrinterPaneText = "none";
+  else
+    PrinterPaneText = Printer.GetDevice() + (Printer.IsKadroDriver() ? "" : " (Windows)");
+  return PrinterPaneText;
+}
+
+std::string TLabel::ShowPageStatus() {
+  const TLabelSettings& s = Settings;
+  std::string text;
+  if (s.PlaneCount > 1) {
+    int c = s.CurrentPlane;
+    std::string name;
+    if (s.CurrentPlane == 2 && s.Plane2) {
+      c = 1;
+      name = LoadResString(702);
+    } else if (s.CurrentPlane == 3 && s.Plane3) {
+      c = s.Plane2 ? 3 : 2;
+      name = LoadResString(703);
+    } else if (s.CurrentPlane == 1 && (s.Plane2 || s.Plane3)) {
+      c = s.Plane2 ? 2 : 1;
+      name = LoadResString(9089);
+    }
+    const int n = (s.Plane2 && s.Plane3) ? 3 : (s.Plane2 || s.Plane3) ? 2 : s.PlaneCount;
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, s.TwoSided ? "%d/%d %s " : "%d/%d %s   ", c, n,
+                  name.c_str());
+    text = buffer;
+  }
+  if (s.TwoSided) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "(%d/%d)   ", s.CurrentSide + 1, 2);
+    text += buffer;
+  }
+  text += s.FormFileName;
+  PagePaneText = text;
+  return text;
+}
+
+std::string TLabel::ShowSelectionStatus(bool notifyBars) {
+  std::string text;
+  int counted = 0;
+  bool memberSelected = false;
+  TObject* single = nullptr;
+  for (TObject* o : Selection) {
+    if (o->IsGrouped()) {
+      memberSelected = true;
+    } else {
+      ++counted;
+      single = o;
+    }
+  }
+  if (counted >= 2 || (counted == 1 && memberSelected)) {
+    text = std::to_string(counted) + " " + LoadResString(7572);
+  } else if (counted == 1 && Window != nullptr) {
+    single->GetStatusText(text);
+  }
+  MessagePaneText = text;
+  if (notifyBars && Window != nullptr) NotifyFrameBars();
+  return text;
+}
+
+void TLabel::NotifyFrameBars() {}

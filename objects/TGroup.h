@@ -1,0 +1,20 @@
+// A group of objects (319): it points to its members, each of which points back to it; the
+// label's list owns the members.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "objects/TObject.h"
+
+class TGroup : public TObject {
+ public:
+  TGroup(TLabel* label, uint32_t id);
+  TGroup(const TGroup& other);
+
+  TObject* Clone() override { return new TGroup(*this); }
+  void AddMember(TObject* member);
+
+  std::vector<TObject*> Members;      // not owned
+  std::vector<std::string> MemberNames;
+};

@@ -1,0 +1,281 @@
+// The base class of every object that can stand on a label. It holds what every label object
+// has (identity, geometry in label units and in the label's measurement unit, colour, rotation,
+// resize rules, anchor, linked variable and format, page and side, RFID binding, design-view
+// state and the working values of a print run) and the virtual operations through which the
+// label, the design view, the print run, the wizards and automation reach every object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "objects/ObjectKind.h"
+#include "objects/TObjectAnchor.h"
+#include "objects/TResizeData.h"
+#include "platform/core/LogFont.h"
+#include "platform/core/WinTypes.h"
+#include "platform/utility/TKadroContents.h"
+#include "platform/utility/TUnit.h"
+
+class TAutoObject;
+class TBitmap;
+class TBrush;
+class TClipboard;
+class TDC;
+class TFormat;
+class TGroup;
+class TIO;
+class TLabel;
+class TOperator;
+class TPen;
+class TVar;
+
+// Object status: what the design view shows and whether the object prints.
+enum ObjectStatus : int32_t {
+  StatusNormal = 0,
+  StatusWarning = 1,   // drawn red, with a hint text
+  StatusHidden = 2,    // drawn pale, never printed
+  StatusLoadFailed = 3,
+  StatusPictureError = 4,
+};
+
+// Design-view state of an object.
+enum ObjectViewState : int32_t {
+  ViewNormal = 0,
+  ViewSelected = 1,
+  ViewMoving = 2,
+  ViewResizing = 3,
+  ViewEditing = 4,
+};
+
+// Per-label contents slots of a print run and the value number held in each.
+struct TValueCache {
+  std::vector<TKadroContents> Texts;
+  std::vector<int32_t> Numbers;
+};
+
+// Print data of the label-printer driver's pass table: kind code and count per entry.
+struct TPrintPass {
+  uint32_t Kind = 0;
+  int32_t Count = 0;
+};
+
+class TObject {
+ public:
+  TObject(TLabel* label, uint32_t id);
+  TObject(TLabel* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  TObject(const TObject& other);
+  TObject& operator=(const TObject&) = delete;
+
+  // --- virtual operations, in slot order ----------------------------------------------------
+  virtual ~TObject();                                                       // 0
+  virtual uint32_t CheckVariableLink(int exportVariant);                    // 1
+  virtual void SetPrinterSideVariable(bool flag);                           // 2
+  virtual bool GetPrinterSideVariable();                                    // 3
+  virtual int GetAnchorColumn(int pointIndex);                              // 4
+  virtual bool IsEngineKind();                                              // 5
+  virtual void RefreshEngineData();                                         // 6
+  virtual int GetExtraValue();                                              // 7
+  virtual bool GetExtraText(std::string& text);                             // 8
+  virtual TObject* Clone();                                                 // 9
+  virtual void MakeDefaultName(const char* givenName, bool keepReferences,
+                               const char* leadingText);                    // 10
+  virtual void SetupUnits();                                                // 11
+  virtual void ConvertUnits(int unit);                                      // 12
+  virtual void ResetUnitResolution();                                       // 13
+  virtual void ChangeUnitResolution();                                      // 14
+  virtual void RecalcSize();                                                // 15
+  virtual void Invalidate();                                                // 16
+  virtual void Paint(TDC& dc, const RECT& clip);                            // 17
+  virtual void PaintHandles(TDC& dc);                                       // 18
+  virtual void GetStatusText(std::string& text);                            // 19
+  virtual int GetDataLength();                                              // 20
+  virtual void Edit(bool flag);                                             // 21
+  virtual int VariableHook1(int value);                                     // 22
+  virtual int VariableHook2(int value, std::string& text);                  // 23
+  virtual bool VariableHook3(TLabel* label, bool flag);                     // 24
+  virtual int VariableHook4(TLabel* label, int value, bool flag);           // 25
+  virtual int VariableHook5(int value1, int value2);                        // 26
+  virtual int VariableHook6(int value);                                     // 27
+  virtual int VariableHook7(int value1, int value2);                        // 28
+  virtual int VariableHook8(int value1, int value2);                        // 29
+  virtual int VariableHook9(int value1, int value2);                        // 30
+  virtual bool IsPrinterNative();                                           // 31
+  virtual void DrawPolyPath(TDC& dc, const POINT* points, const BYTE* types, int count);  // 32
+  virtual bool IsRunPrinting();                                             // 33
+  virtual void PaintOutline(TDC& memoryDc, const RECT& clip);               // 34
+  virtual bool AcceptsHit(POINT point);                                     // 35
+  virtual void Select(bool flag);                                           // 36
+  virtual void EmptyHook1();                                                // 37
+  virtual void EmptyHook2();                                                // 38
+  virtual int CountPrintPackets(TDC* screenDc);                             // 39
+  virtual RECT GetPrintPacketRect(int packetIndex);                         // 40
+  virtual void SaveTrackRects();                                            // 41
+  virtual bool HitTest(POINT point);                                        // 42
+  virtual bool IsGrouped();                                                 // 43
+  virtual bool IsEditable();                                                // 44
+  virtual void MoveBy(POINT offset);                                        // 45
+  virtual void AdjustDrag(POINT& delta);                                    // 46
+  virtual void ResizeTrack();                                               // 47
+  virtual void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom);  // 48
+  virtual bool IsHorizontal();                                              // 49
+  virtual void RecalcContents();                                            // 50
+  virtual void RecalcLayout();                                              // 51
+  virtual void Load(TIO& io, bool defaultsOnly, bool keepNames);            // 52
+  virtual void Save(TIO& io, bool defaultsOnly);                            // 53
+  virtual COLORREF GetShadeColor(COLORREF color, int level);                // 54
+  virtual TBrush* GetFillBrush(COLORREF color, int style);                  // 55
+  virtual TPen* GetLinePen(COLORREF color, int width, int style);           // 56
+  virtual COLORREF GetDrawColor();                                          // 57
+  virtual bool UpdateHint();                                                // 58
+  virtual bool LinkVariable(TVar* variable, bool checkContents);            // 59
+  virtual void BackupContents();                                            // 60
+  virtual void RestoreContents();                                           // 61
+  virtual bool IsEmpty();                                                   // 62
+  virtual bool SetContents(const TKadroContents& text, int valueNumber, int slot);  // 63
+  virtual void UnlinkVariable();                                            // 64
+  virtual void ApplyPicture(bool flag);                                     // 65
+  virtual bool IsPrintable(const TPrintPass* passTable, int count);         // 66
+  virtual uint32_t GetPrintKind();                                          // 67
+  virtual int Print(TDC& dc, const RECT& rect, int plane);                  // 68
+  virtual bool IsMultiColor();                                              // 69
+  virtual COLORREF GetPlaneColor(int plane);                                // 70
+  virtual int GetPlaneIndex(int plane);                                     // 71
+  virtual void RenderToBitmap(TDC& dc, const RECT& rect, bool forPrint, bool dither,
+                              COLORREF planeColor);                         // 72
+  virtual bool CopyToClipboard(TClipboard& clipboard);                      // 73
+  virtual int PrepareDriverData(bool report);                               // 74
+  virtual std::string GetDefaultsFileName();                                // 75
+  virtual HGLOBAL GetDefaultsBlock(bool create);              // 76
+  virtual void ApplyDefaults();                                             // 77
+  virtual void SaveContentsForPrint();                                      // 78
+  virtual void PrepareContentsForPrint();                                   // 79
+  virtual void RestoreContentsAfterPrint();                                 // 80
+  virtual TOperator* FindExternalFunction();                                // 81
+  virtual TAutoObject* GetAutomationObject();                               // 82
+  virtual int ExtraHook(int value1, int value2, int value3);                // 83
+
+  // --- identity -------------------------------------------------------------------------------
+  bool HasSameID(const TObject& other) const { return ID == other.ID; }
+  // The order of the label's lists: smaller area first, equal areas by smaller ID.
+  bool IsBefore(const TObject& other) const;
+  std::string GetName() const { return Name; }
+  void SetName(const std::string& newName, bool keepReferences);
+  bool IsSelected() const { return ViewState == ViewSelected; }
+
+  int32_t Width() const { return Rect.right - Rect.left; }
+  int32_t Height() const { return Rect.bottom - Rect.top; }
+  int32_t GetLeft() const { return Rect.left; }
+  int32_t GetTop() const { return Rect.top; }
+  // The automation method Move: the same size at a new top-left corner.
+  void Move(int32_t x, int32_t y);
+  void FreePrintBitmap();
+  // Whether the object touches more than one band of a multi-band label.
+  bool SpansSeveralBands() const;
+
+  // --- geometry helpers ------------------------------------------------------------------------
+  int GetQuarterTurns() const;
+  int GetRotatedAnchorPoint() const;
+  int RotateHandleIndex(int handle) const;
+  POINT GetAnchorPosition() const;
+  void AlignToAnchor(POINT position, SIZE size);
+  void AlignToAnchorPoint(SIZE size);
+  bool IsAnchoredTo(TObject* other, bool record);
+  bool HasAnchoredObjects();
+  bool AnchorChainHasVariable();
+  void UpdateDependentAnchors();
+
+  // --- fields, in declaration order ----------------------------------------------------------
+  std::string Name;
+  int32_t PrintPacketCount = 0;
+  bool MarkerLine = false;
+  bool MarkerArmed = false;
+  uint32_t ID;
+  bool ExtraFlag = false;
+  uint32_t Kind = KindPlain;
+  int32_t Status = StatusNormal;
+  std::string HintText;
+  uint32_t PendingMessage = 0;
+  RECT Rect{10, 10, 110, 110};
+  TUnit XUnit;
+  TUnit YUnit;
+  TUnit WidthUnit;
+  TUnit HeightUnit;
+  COLORREF Color = RGB(0, 0, 0);
+  int32_t ViewState = ViewNormal;
+  TResizeData ResizeData;
+  uint8_t ResizeFlag = 255;
+  int32_t DragHandle = 0;
+  uint8_t RotateFlag = 7;
+  int32_t Rotation = 0;
+  int32_t RotationTarget = 0;
+  bool NoSizeClamp = false;
+  RECT SavedRect{};
+  RECT TrackRect{};
+  bool bLocked = false;
+  int32_t AnchorPoint = 0;
+  bool AnchorDefaulted = false;
+  int32_t AnchorElementID = -1;
+  intptr_t AnchorLevel = 0;
+  TVar* Variable = nullptr;
+  TVar* SecondVariable = nullptr;
+  int32_t VariableID = 0;
+  TFormat* Format = nullptr;
+  int32_t FormatID = 0;
+  uint8_t RunFlag = 0;
+  bool ContentsChanged = true;
+  std::unique_ptr<TValueCache> ValueCache;
+  int32_t RunValue1 = 0;
+  int32_t RunValue2 = 0;
+  int32_t RunCounts[5] = {0, 0, 0, 0, 0};
+  uint8_t RunFlag2 = 0;
+  int32_t RunValue3 = 0;
+  bool PrinterCounter = false;
+  bool CounterFlagMissing = false;
+  bool NeedsLayout = true;
+  bool UnitsDirty = true;
+  int32_t ZOrder = -1;
+  int32_t PageNumber = 1;
+  int32_t Side = 0;
+  int32_t PlaneIndex = 0;
+  LOGFONT BadgeFont{};
+  uint16_t TextFlags = 0;
+  TObjectAnchor Anchor;
+  std::unique_ptr<TObjectAnchor> ExtraAnchor;
+  // Shared only so that the object model need not see the bitmap type; the object is its one owner.
+  std::shared_ptr<TBitmap> PrintBitmap;
+  TLabel* Label;
+  int32_t RfidRole = 100;
+  int32_t RfidFieldType = 0;
+  int32_t RfidSubType = 0;
+  int32_t RfidStart = 0;
+  int32_t RfidLength = 0;
+  int32_t RfidExtra = 0;
+  TGroup* Group = nullptr;
+  int32_t GroupID = 0;
+  int32_t MarkOffset = 0;
+  bool PrinterSideVariable = false;
+  // Working mark of the label's anchoring pass: the object has been placed in this pass.
+  bool AnchorPlaced = true;
+
+ private:
+  void InitFromLabel();
+  // One axis of a resize: the new step index or clamped size for a wanted size.
+  void ResolveAxis(TWAxisData& axis, int32_t& size, bool keepCurrent);
+};
+
+// Whether a linked variable's value counts as empty for the anchoring of objects to its object
+// (during a print run its print text, else its computed value).
+bool VariablePrintsEmpty(const TVar* variable, bool printRun);
+// The name of a linked variable and its kind; empty and 0 while variables are not linked.
+std::string LinkedVariableName(const TVar* variable);
+int LinkedVariableKind(const TVar* variable);
+// The variable's own link check (message id, 0 when it has no objection).
+uint32_t LinkedVariableCheck(TVar* variable, int exportVariant);
+// The label's format with an ID (the global list when the label has none), or null.
+TFormat* FindLabelFormat(TLabel* label, int id);
+// The label's variable with an ID (the pasted data's list during a paste), or null.
+TVar* FindLabelVariable(TLabel* label, int id);
+int FormatIdOf(const TFormat* format);
+int VariableIdOf(const TVar* variable);

@@ -1,0 +1,26 @@
+// The defaults blocks of the object kinds: per kind one movable memory block of 512 bytes (the
+// barcode's 1024) holding the kind's defaults-only record. Start-up fills them from the ".DOB"
+// files of the system folder (ReadDefaultObjectBlocks on DefaultObjectBlocks()); the wizards and
+// the text bar replace them. They live for the whole run, as the preferences do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/DefaultObjectBlocks.h"
+#include "platform/core/WinTypes.h"
+
+// The process-wide blocks in the order of TDefaultObjectKind (DefaultObjectKinds handles).
+HGLOBAL* DefaultObjectBlocks();
+// The block of an object kind code; when there is none and create is set, a zero-filled block
+// of the kind's size is made. 0 for kinds without defaults, when there is none and create is
+// clear, or when the memory cannot be had.
+HGLOBAL GetKindDefaultsBlock(uint32_t kind, bool create);
+// Replaces a kind's block by another (the stream moves a block it has to enlarge).
+void SetKindDefaultsBlock(uint32_t kind, HGLOBAL block);
+// Frees every block (end of run, tests).
+void ClearKindDefaultsBlocks();
+// The folder of the default-object files (the system folder of the data files).
+std::string DefaultObjectsFolder();
+// Path of a kind's default-object file there ("" for kinds without one).
+std::string KindDefaultsFilePath(uint32_t kind);

@@ -1,0 +1,361 @@
+// The stored record of a label object: the full form (label file, clipboard) and the
+// defaults-only form (the kinds' defaults blocks and ".DOB" files). Items that later file
+// versions added sit in numbered sub-streams, each read under its own guard so that a missing
+// or short one gives its defaults; the main-stream items are gated by the label's version.
+#include <cstring>
+
+#include "label/TLabel.h"
+#include "labelfile/TIO.h"
+#include "objects/TObject.h"
+
+namespace {
+
+constexpr int kRotateStream = 9;
+constexpr int kPageStream = 2;
+constexpr int kLockStream = 7;
+constexpr int kCounterStream = 13;
+constexpr int kSideStream = 20;
+constexpr int kRfidTypeStream = 23;
+constexpr int kRfidSubTypeStream = 25;
+constexpr int kRfidRangeStream = 28;
+constexpr int kPrinterVariableStream = 45;
+constexpr int kMarkerStream = 49;
+constexpr int kReservedBytes = 64;
+
+// Runs one guarded group of reads in a sub-stream; answers false when the stream failed.
+template <class Reads>
+bool ReadSubStream(TIO& io, int stream, Reads reads) {
+  io.SetCurrentStream(stream);
+  bool ok = true;
+  try {
+    reads();
+  } catch (const TXIO&) {
+    ok = false;
+  }
+  io.ResetCurrentStream();
+  return ok;
+}
+
+int Version(const TLabel* label) { return label ? label->GetVersion() : 29; }
+bool ProfileMode(const TLabel* label) { return label != nullptr && label->IsProfileMode(); }
+
+}  // namespace
+
+void TObject::Save(TIO& io, bool defaultsOnly) {
+  const bool full = !defaultsOnly;
+  const int version = Version(Label);
+  io.WriteUInt(Kind, nullptr);
+  if (full) {
+    io.WriteInt(Status, nullptr);
+    io.WriteLong(Rect.left, nullptr);
+    io.WriteLong(Rect.top, nullptr);
+    io.WriteLong(Rect.right, nullptr);
+    io.WriteLong(Rect.bottom, nullptr);
+    if (version >= 8) {
+      io.WriteDouble(XUnit.GetValue(), nullptr);
+      io.WriteDouble(YUnit.GetValue(), nullptr);
+      io.WriteDouble(WidthUnit.GetValue(), nullptr);
+      io.WriteDouble(HeightUnit.GetValue(), nullptr);
+    }
+  }
+  const uint8_t color[4] = {GetRValue(Color), GetGValue(Color), GetBValue(Color), 0};
+  io.WriteBytes(color, 4, nullptr);
+  io.WriteInt(Rotation, nullptr);
+
+  io.SetCurrentStream(kRotateStream);
+  io.WriteUChar(RotateFlag, nullptr);
+  io.ResetCurrentStream();
+
+  if (full) {
+    if (Format != nullptr) FormatID = FormatIdOf(Format);
+    if (Format != nullptr)
+      io.WriteUInt(static_cast<unsigned>(FormatID), nullptr);
+    else
+      io.WriteInt(0, nullptr);
+    io.WriteInt(Variable != nullptr ? VariableIdOf(Variable) : 0, nullptr);
+  }
+  if (version >= 16) io.WriteInt(ZOrder, nullptr);
+
+  io.SetCurrentStream(kPageStream);
+  io.WriteInt(PageNumber, nullptr);
+  io.ResetCurrentStream();
+
+  io.SetCurrentStream(kLockStream);
+  io.WriteBool(bLocked, nullptr);
+  io.WriteInt(AnchorPoint, nullptr);
+  io.WriteString(Name, nullptr, true);
+  io.WriteBool(ExtraFlag, nullptr);
+  io.WriteInt(AnchorElementID, nullptr);
+  if (!ProfileMode(Label)) {
+    const uint8_t reserved[kReservedBytes] = {};
+    io.WriteBytes(reserved, kReservedBytes, nullptr);
+  }
+  io.ResetCurrentStream();
+
+  io.SetCurrentStream(kCounterStream);
+  io.WriteBool(PrinterCounter, nullptr);
+  io.ResetCurrentStream();
+
+  io.SetCurrentStream(kSideStream);
+  io.WriteInt(Side, nullptr);
+  io.WriteInt(PlaneIndex, nullptr);
+  io.WriteInt(RfidRole, nullptr);
+  io.ResetCurrentStream();
+
+  io.SetCurrentStream(kRfidTypeStream);
+  io.WriteInt(RfidFieldType, nullptr);
+  io.ResetCurrentStream();
+  io.SetCurrentStream(kRfidSubTypeStream);
+  io.WriteInt(RfidSubType, nullptr);
+  io.ResetCurrentStream();
+  io.SetCurrentStream(kRfidRangeStream);
+  io.WriteInt(RfidStart, nullptr);
+  io.WriteInt(RfidLength, nullptr);
+  io.WriteInt(RfidExtra, nullptr);
+  io.ResetCurrentStream();
+
+  Anchor.Save(io);
+
+  io.SetCurrentStream(kPrinterVariableStream);
+  io.WriteBool(PrinterSideVariable, nullptr);
+  io.ResetCurrentStream();
+  io.SetCurrentStream(kMarkerStream);
+  io.WriteBool(MarkerLine, nullptr);
+  io.ResetCurrentStream();
+}
+
+void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
+  const bool full = !defaultsOnly;
+  const int version = Version(Label);
+
+  // 1. The kind; the label reader has read it itself for the text kinds of a full record.
+  if (!(full && (Kind == KindText || Kind == KindCurvedText))) {
+    unsigned kind = 0;
+    io.ReadUInt(kind);
+    Kind = kind;
+  }
+
+  // 2. Status, rectangle and measurement values.
+  if (full) {
+    if (version >= 5) {
+      int status = 0;
+      io.ReadInt(status);
+      Status = status;
+    }
+    long l = 0, t = 0, r = 0, b = 0;
+    io.ReadLong(l);
+    io.ReadLong(t);
+    io.ReadLong(r);
+    io.ReadLong(b);
+    Rect = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r),
+                static_cast<LONG>(b)};
+    if (version < 8) {
+      SetupUnits();
+    } else {
+      double v[4] = {};
+      for (double& d : v) io.ReadDouble(d);
+      const int unit = Label ? Label->GetUnit() : UnitMm;
+      const int resX = Label ? Label->GetResX() : 0;
+      const int resY = Label ? Label->GetResY() : 0;
+      XUnit = TUnit(unit, v[0], resX);
+      YUnit = TUnit(unit, v[1], resY);
+      WidthUnit = TUnit(unit, v[2], resX);
+      HeightUnit = TUnit(unit, v[3], resY);
+      UnitsDirty = v[0] == 0 || v[1] == 0 || v[2] == 0 || v[3] == 0;
+    }
+  }
+
+  // 3. Colour and rotation.
+  uint8_t color[4] = {};
+  io.ReadBytes(color, 4);
+  Color = RGB(color[0], color[1], color[2]);
+  int rotation = 0;
+  io.ReadInt(rotation);
+  Rotation = rotation;
+  RotationTarget = Rotation;
+
+  // 4. Allowed turns.
+  const uint8_t rotateFlagBefore = RotateFlag;
+  if (!ReadSubStream(io, kRotateStream, [&] {
+        unsigned char flag = 0;
+        io.ReadUChar(flag);
+        RotateFlag = flag;
+      })) {
+    // An older record held the angle in degrees.
+    if (Rotation > 3) RotateFlag = 255;
+  } else if (ProfileMode(Label) && RotateFlag == 0) {
+    RotateFlag = rotateFlagBefore;
+  }
+
+  // 5. Format and variable.
+  if (full && version >= 3) {
+    unsigned formatId = 0;
+    io.ReadUInt(formatId);
+    FormatID = static_cast<int32_t>(formatId);
+    Format = FindLabelFormat(Label, FormatID);
+    int variableId = 0;
+    io.ReadInt(variableId);
+    VariableID = variableId;
+    Variable = FindLabelVariable(Label, variableId);
+    if (Variable == nullptr && variableId >= 10000 && Label != nullptr)
+      Label->UnresolvedVarLinks = true;
+  }
+
+  // 6. Z-order.
+  if (version >= 16) {
+    int z = -1;
+    io.ReadInt(z);
+    ZOrder = z;
+  } else {
+    ZOrder = -1;
+  }
+
+  // 7. Page.
+  const int32_t pageBefore = PageNumber;
+  if (!ReadSubStream(io, kPageStream, [&] {
+        int page = 1;
+        io.ReadInt(page);
+        PageNumber = page;
+      }))
+    PageNumber = 1;
+  if (PageNumber < 1) PageNumber = 1;
+  if (defaultsOnly) PageNumber = pageBefore;
+
+  // 8. Lock, reference point, name and the reserved block.
+  std::string nameRead;
+  if (!ReadSubStream(io, kLockStream, [&] {
+        bool locked = false, extra = false;
+        int point = 0, element = -1;
+        io.ReadBool(locked);
+        io.ReadInt(point);
+        io.ReadString(nameRead);
+        io.ReadBool(extra);
+        io.ReadInt(element);
+        if (!ProfileMode(Label)) {
+          uint8_t reserved[kReservedBytes];
+          io.ReadBytes(reserved, kReservedBytes);
+        }
+        bLocked = locked;
+        AnchorPoint = point;
+        ExtraFlag = extra;
+        AnchorElementID = element;
+      })) {
+    bLocked = false;
+    AnchorPoint = 0;
+    AnchorDefaulted = true;
+    AnchorElementID = -1;
+    ExtraFlag = false;
+    if (Rotation != 0) UnitsDirty = true;
+    nameRead.clear();
+  }
+  // A reference point outside the nine points of the rectangle counts as the top-left corner.
+  if (AnchorPoint < 0 || AnchorPoint > 8) AnchorPoint = 0;
+  if (full) {
+    if (nameRead.empty()) {
+      MakeDefaultName(nullptr, false, nullptr);
+    } else {
+      Name = nameRead;
+      if (!keepNames) MakeDefaultName(nameRead.c_str(), false, nullptr);
+    }
+  }
+
+  // 9. A linked variable names the object, except the outputs of a database function.
+  if (Variable != nullptr && LinkedVariableKind(Variable) != 7) {
+    const std::string variableName = LinkedVariableName(Variable);
+    if (!variableName.empty()) Name = variableName;
+  }
+
+  // 10. Counted by the printer.
+  CounterFlagMissing = false;
+  if (!ReadSubStream(io, kCounterStream, [&] {
+        bool counter = false;
+        io.ReadBool(counter);
+        PrinterCounter = counter;
+      })) {
+    PrinterCounter = false;
+    CounterFlagMissing = true;
+    NeedsLayout = false;
+  }
+
+  // 11. Side, plane and RFID role.
+  if (!ReadSubStream(io, kSideStream, [&] {
+        int side = 0, plane = 0, role = 100;
+        io.ReadInt(side);
+        io.ReadInt(plane);
+        io.ReadInt(role);
+        if (full) Side = side;
+        PlaneIndex = plane;
+        RfidRole = role == 0 ? 100 : role;
+      })) {
+    Side = 0;
+    PlaneIndex = 0;
+    RfidRole = 100;
+  }
+
+  // 12-14. RFID binding.
+  if (!ReadSubStream(io, kRfidTypeStream, [&] {
+        int type = 0;
+        io.ReadInt(type);
+        RfidFieldType = defaultsOnly ? 0 : type;
+      })) {
+    RfidFieldType = 0;
+    if (RfidRole == 450) RfidRole = 100;
+  }
+  if (!ReadSubStream(io, kRfidSubTypeStream, [&] {
+        int sub = 0;
+        io.ReadInt(sub);
+        RfidSubType = sub;
+      }))
+    RfidSubType = 0;
+  if (!ReadSubStream(io, kRfidRangeStream, [&] {
+        int start = 0, length = 0, extra = 0;
+        io.ReadInt(start);
+        io.ReadInt(length);
+        io.ReadInt(extra);
+        RfidStart = start;
+        RfidLength = length;
+        RfidExtra = extra;
+      })) {
+    RfidStart = RfidLength = RfidExtra = 0;
+  }
+
+  // 15. The anchor.
+  Anchor.Load(io);
+
+  // 16. Computed by the printer.
+  if (!ReadSubStream(io, kPrinterVariableStream, [&] {
+        bool flag = false;
+        io.ReadBool(flag);
+        PrinterSideVariable = flag;
+      }))
+    PrinterSideVariable = false;
+
+  // 17. Marker line; a pasted object never keeps the flag.
+  if (!ReadSubStream(io, kMarkerStream, [&] {
+        bool flag = false;
+        io.ReadBool(flag);
+        MarkerLine = flag;
+      }))
+    MarkerLine = false;
+  if (keepNames) MarkerLine = false;
+}
+
+void TObject::ApplyDefaults() {
+  HGLOBAL block = GetDefaultsBlock(false);
+  if (block == 0 || (Label != nullptr && Label->SkipDefaultsOnce)) {
+    if (Label != nullptr) Label->SkipDefaultsOnce = false;
+    return;
+  }
+  TIO io;
+  // The stream works on its own copy of the handle: reading never moves the kind's block.
+  HGLOBAL handle = block;
+  io.SetMemoryHandle(&handle);
+  try {
+    io.Open();
+    io.Rewind();
+    Load(io, true, false);
+  } catch (const TXIO&) {
+    // A record cut at the block's end: the object keeps what was read so far.
+  }
+  RfidRole = 100;
+}

@@ -1,0 +1,25 @@
+// The RFID tag of a label: the label objects that feed it, checked against the printer's RFID
+// capability. Tag types, data blocks and the exchange with the RFID dialog come with the RFID
+// subsystem.
+#pragma once
+
+#include <cstdint>
+
+class TLabel;
+class TKadroPrinter;
+
+class TRFIDTag {
+ public:
+  explicit TRFIDTag(TLabel* owner) : Owner(owner) {}
+
+  // Checks the objects bound to the tag against the printer's RFID capability; without a
+  // printer that can write tags, objects of the RFID data role go back to printing normally.
+  // Sets the label's RFID-enabled flag; answers whether objects were changed.
+  bool UpdateObjectsForPrinter(TKadroPrinter* printer);
+  // Whether everything the tag holds can be exported to the printer (0), else a message id.
+  uint32_t CheckExportSupport(int exportVariant) const;
+
+  TLabel* Owner;
+  bool RfidEnabled = false;
+  bool PrinterSupportsRfid = false;
+};

@@ -1,0 +1,19 @@
+// A picture (303). Its file, data and rendering come with the text, graphic and barcode objects;
+// this holds its kind, copy, defaults and print kind (always printed as a bitmap).
+#pragma once
+
+#include "objects/TObject.h"
+
+class TGraphics : public TObject {
+ public:
+  TGraphics(TLabel* label, uint32_t id);
+  TGraphics(const TGraphics& other) = default;
+
+  TObject* Clone() override { return new TGraphics(*this); }
+  uint32_t GetPrintKind() override { return KindPicture; }
+  std::string GetDefaultsFileName() override;
+  HGLOBAL GetDefaultsBlock(bool create) override;
+  uint32_t CheckVariableLink(int exportVariant) override;
+
+  std::string FileName;
+};

@@ -1,0 +1,14 @@
+// The word-wrapped paragraph text (309). Layout, painting and storage of its own part come with the text, graphic and
+// barcode objects; this holds its kind, copy, defaults and print kind.
+#pragma once
+
+#include "objects/TText.h"
+
+class TParagraph : public TText {
+ public:
+  TParagraph(TLabel* label, uint32_t id) : TText(label, id) { Kind = KindParagraph; }
+  TParagraph(const TParagraph& other) = default;
+
+  TObject* Clone() override { return new TParagraph(*this); }
+  uint32_t GetPrintKind() override { return IsPrinterNative() ? KindText : KindPicture; }
+};

@@ -1,0 +1,17 @@
+// The rich text (312). Layout, painting and storage of its own part come with the text, graphic and
+// barcode objects; this holds its kind, copy, defaults and print kind.
+#pragma once
+
+#include "objects/TText.h"
+
+class TRTFText : public TText {
+ public:
+  TRTFText(TLabel* label, uint32_t id) : TText(label, id) { Kind = KindRichText; }
+  TRTFText(const TRTFText& other) = default;
+
+  TObject* Clone() override { return new TRTFText(*this); }
+  uint32_t GetPrintKind() override { return KindPicture; }
+  bool IsVariableHeight() const { return VariableHeight; }
+
+  bool VariableHeight = false;
+};

@@ -1,0 +1,31 @@
+// A label in a fresh home with the English texts loaded, for the object-model tests.
+#pragma once
+
+#include <memory>
+
+#include "app/StringResources.h"
+#include "label/TLabel.h"
+#include "tests/support/KadroFixture.h"
+
+class LabelTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    static const TResourceModule english("RESENG.DLL");
+    ResModule = &english;
+    label = std::make_unique<TLabel>(false);
+  }
+  void TearDown() override {
+    label.reset();
+    ResModule = nullptr;
+    KadroTest::TearDown();
+  }
+  // Adds an object to the label (the label owns it) and answers it.
+  template <class T>
+  T* Place(T* object) {
+    label->AddObject(object, false);
+    return object;
+  }
+
+  std::unique_ptr<TLabel> label;
+};
