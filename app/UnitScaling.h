@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class TIO;
+
 // The scale of one device.
 struct TXY {
   int zoom = 100;      // zoom percent, 100 = actual size; always positive
@@ -55,6 +57,11 @@ class TAxisData {
   // Replaces the multipliers by a copy of count values (none when count < 1 or values is null).
   void SetArray(const int32_t* values, int count);
 
+  // Stream form: step, extent, both offsets, the axis flag, the count, then the multipliers
+  // (in the text form inside a counter group of 1, with one placeholder value when there are
+  // none). A damaged record reads as the reset values.
+  void Write(TIO& io) const;
+  void Read(TIO& io);
   // The values a damaged record reads as: step 100, horizontal, no array.
   void Reset();
   // Drops the multipliers: the axis then sizes freely.

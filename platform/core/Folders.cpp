@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -28,6 +29,24 @@ std::string KadroHome() { return EnvOr("KADRO_HOME", ""); }
 std::string Ensured(const std::string& dir) {
   EnsureDir(dir);
   return dir;
+}
+
+// XDG_DOCUMENTS_DIR as the desktop's user-dirs.dirs file names it ("$HOME/Dokumente"), or "".
+std::string UserDirsDocuments() {
+  const std::string config = EnvOr("XDG_CONFIG_HOME", JoinPath(Home(), ".config"));
+  std::ifstream in(JoinPath(config, "user-dirs.dirs"));
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    if (line.compare(0, key.size(), key) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.compare(0, 5, "$HOME") == 0) value = Home() + value.substr(5);
+    // A value that is only $HOME means "no documents folder" in that file's convention.
+    if (value.empty() || value == Home() || value == Home() + "/") return {};
+    return value;
+  }
+  return {};
 }
 
 }  // namespace
@@ -106,6 +125,8 @@ std::string DocumentsDir() {
   if (!home.empty()) return Ensured(JoinPath(home, "Documents"));
   const std::string xdg = EnvOr("XDG_DOCUMENTS_DIR", "");
   if (!xdg.empty()) return xdg;
+  const std::string fromUserDirs = UserDirsDocuments();
+  if (!fromUserDirs.empty()) return fromUserDirs;
   const std::string docs = JoinPath(Home(), "Documents");
   return DirExists(docs) ? docs : Home();
 }

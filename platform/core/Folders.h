@@ -24,7 +24,8 @@ std::string UserConfigDir();
 std::string MachineConfigDir();
 // Temporary files; created on first use.
 std::string TempDir();
-// The user's document folder (XDG_DOCUMENTS_DIR, else $HOME/Documents, else $HOME).
+// The user's document folder: $KADRO_HOME/Documents when KADRO_HOME is set, else
+// XDG_DOCUMENTS_DIR from the environment or the user-dirs.dirs file, else $HOME/Documents, else $HOME.
 std::string DocumentsDir();
 
 // Creates a new empty file "<dir>/<prefix>XXXXXX.tmp" and returns its path, or "" on failure.

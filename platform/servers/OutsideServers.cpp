@@ -2,6 +2,7 @@
 
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/servers/ErrorHandlerServer.h"
+#include "platform/servers/UtilitiesServer.h"
 
 #include <memory>
 
@@ -13,6 +14,7 @@ void RegisterOutsideServers() {
   done = true;
   RegisterAutoServer("KLog5.ErrorHandler", [] { return std::make_shared<ErrorHandlerServer>(); });
   RegisterAutoServer("KLog5.SilentError", [] { return std::make_shared<SilentErrorServer>(); });
+  RegisterAutoServer("KUtilities5.Utilities", [] { return std::make_shared<UtilitiesServer>(); });
 }
 
 }  // namespace kadro::platform

@@ -228,6 +228,11 @@ TEST_F(AppMainTest, WithoutPrinterTheStartEndsBeforeTheLoopAfterTheAddPrinterDia
       "..InitInstance BEGIN",
       "...InitMainWindow BEGIN",
       "....StartupInfo set",
+      // The preferences load of the global objects.
+      ".LoadPreferences", "LoadPreferences Begin...", ".CheckFolder...", ".DONE", ".Db", ".Import", ".Export",
+      ".CheckFolders DONE", ".ARMConfig", ".ARMConfig DONE", ".LoadPreferences OK", ".Pictures", ".Pictures OK",
+      ".CP", ".CP OK", ".Filters", ".Formats.def", ".Formats.def OK", ".euro.def", ".euro.def OK", ".GUI",
+      ".Save OK",
       ".....Bind error for FormBridge.Application: Invalid class string",
       "....LabelDir & StockDir Set",
       "....mdiClient Created",
