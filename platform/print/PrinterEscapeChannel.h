@@ -3,7 +3,7 @@
 // private records through it, and any other printer refuses them.
 #pragma once
 
-#include "platform/gdi/WinGdi.h"  // the escape numbers, shared with the printer DCs
+#include "platform/gdi/PrinterEscapes.h"  // the escape numbers, shared with the printer DCs
 
 #include <cstdint>
 #include <span>
