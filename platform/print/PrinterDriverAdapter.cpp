@@ -72,6 +72,13 @@ int ChannelPrintDriver::ExtEscape(int escape, const uint8_t* in, int inSize, uin
                              std::span<uint8_t>(out, static_cast<size_t>(outSize)));
 }
 
+std::unique_ptr<ChannelPrintDriver> CreatePrintDriver(const PrinterInfo& printer, const DEVMODE& devMode,
+                                                      std::string* error) {
+  auto channel = CreatePrinterChannel(printer, devMode, error);
+  if (!channel) return nullptr;
+  return std::make_unique<ChannelPrintDriver>(printer, devMode, std::move(channel));
+}
+
 std::unique_ptr<TPrintDriver> CreatePrintDriver(const std::string& device, const std::vector<uint8_t>& devMode,
                                                 std::string* error) {
   const auto printer = FindPrinter(device);
@@ -86,9 +93,7 @@ std::unique_ptr<TPrintDriver> CreatePrintDriver(const std::string& device, const
   }
   if (!dm) dm = GetPrinterDevMode(*printer, error);
   if (!dm) return nullptr;
-  auto channel = CreatePrinterChannel(*printer, *dm, error);
-  if (!channel) return nullptr;
-  return std::make_unique<ChannelPrintDriver>(*printer, *dm, std::move(channel));
+  return CreatePrintDriver(*printer, *dm, error);
 }
 
 void InstallPrintDriverFactory() {

@@ -32,6 +32,10 @@ class ChannelPrintDriver : public TPrintDriver {
   std::vector<TDeviceFont> fonts_;
 };
 
+// The driver of a printer made with these settings; null when a label printer's model cannot be
+// read (the reason in *error).
+std::unique_ptr<ChannelPrintDriver> CreatePrintDriver(const PrinterInfo& printer, const DEVMODE& devMode,
+                                                      std::string* error = nullptr);
 // The driver of a declared printer, made with these settings (the printer's own when devMode is
 // empty or not valid); null for a printer nobody declared or whose label model cannot be read.
 std::unique_ptr<TPrintDriver> CreatePrintDriver(const std::string& device, const std::vector<uint8_t>& devMode,
