@@ -58,6 +58,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/WinTypes.h"
 #include "platform/framework/TXOwl.h"
@@ -166,6 +167,11 @@ class TIO {
  protected:
   // Throws the stream exception with a text that names the slot.
   [[noreturn]] void Fail(const std::string& what) const;
+  // What a ReadText puts into the caller's buffer: at most capacity - 1 bytes of the text (never
+  // splitting a UTF-8 character, ending at an embedded zero) and a terminating zero.
+  static void CopyToBuffer(std::string_view text, char* buffer, int capacity);
+  // A new movable block holding the bytes, or 0 for none; throws TXIO when memory runs out.
+  HGLOBAL NewHandle(const std::string& bytes) const;
 
  private:
   std::istream& In();   // the current input, or throws
