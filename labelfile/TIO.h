@@ -141,6 +141,27 @@ class TIO {
   std::ostream* GetOutStream(int n) const;
   // True when slot n has an input or an output stream.
   virtual bool IsStreamPresent(int n) const;
+  // Runs a group of reads on slot n, then returns to slot 0. A stream exception inside the group
+  // ends it and the answer is false: a record from before the group keeps the caller's defaults.
+  template <class Reads>
+  bool ReadSubStream(int n, Reads&& reads) {
+    SetCurrentStream(n);
+    bool ok = true;
+    try {
+      reads();
+    } catch (const TXIO&) {
+      ok = false;
+    }
+    ResetCurrentStream();
+    return ok;
+  }
+  // Runs a group of writes on slot n, then returns to slot 0.
+  template <class Writes>
+  void WriteSubStream(int n, Writes&& writes) {
+    SetCurrentStream(n);
+    writes();
+    ResetCurrentStream();
+  }
   // Seeks the current slot's input and output to their start.
   virtual void Rewind();
   // Flushes the current slot's output; throws TXIO when the stream reports a failure.
