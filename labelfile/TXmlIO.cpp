@@ -31,24 +31,6 @@ bool XmlCanCarry(const std::string& text) {
   return true;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // Decodes the five named entities and character references; anything else is an error.
 bool DecodeEntities(std::string_view in, std::string& out) {
   out.clear();
@@ -73,7 +55,7 @@ bool DecodeEntities(std::string_view in, std::string& out) {
       if (ec != std::errc() || p != digits.data() + digits.size() || digits.empty() || cp > 0x10FFFF ||
           (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0)
         return false;
-      AppendUtf8(out, cp);
+      kadro::platform::AppendUtf8(out, cp);
     } else {
       return false;
     }
