@@ -7,6 +7,7 @@
 #include "platform/checkdigit/TAlgo.h"
 #include "platform/framework/TXOwl.h"
 #include "tests/support/KadroFixture.h"
+#include "variables/TFormat.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ class GlobalServicesTest : public kadro::test::KadroTest {
   void TearDown() override {
     ReleaseBarcodeEngine();
     ReleaseCheckDigitLibrary();
+    ClearFormatList();
     RunLogPath.clear();
     HelpFilePath.clear();
     WinHelpFilePath.clear();
@@ -102,6 +104,30 @@ TEST_F(GlobalServicesTest, EngineFormatsAreHandedOnAndLogged) {
   const std::string log = ReadFile(RunLogPath);
   EXPECT_NE(log.find("* ......BarServerBase Format: 1, Numeric\r\n"), std::string::npos);
   EXPECT_NE(log.find("* ......BarServerBase Format: 7, GS1 - CREATED\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped "FORMATS.DEF" first, then the engine's own formats: the barcode's format IDs are
+// found in the global list with the characters their symbologies take.
+TEST_F(GlobalServicesTest, EngineFormatsJoinTheGlobalFormatList) {
+  const std::string shipped = std::string(KADRO_BUILD_DIR) + "/share/kadro";
+  const int fromFile = LoadGlobalFormats(shipped);
+  ASSERT_GT(fromFile, 0);
+  CreateBarcodeEngine(1, folder, false, true);
+  const int fromEngine = AddBarcodeEngineFormatsToFormatList();
+  EXPECT_EQ(static_cast<int>(FormatList().size()), fromFile + fromEngine);
+  const TFormat* numeric = FindFormatByID(FormatList(), 2000);
+  ASSERT_NE(numeric, nullptr);
+  EXPECT_TRUE(numeric->IsNumericOnly());
+  const TFormat* gs1 = FindFormatByID(FormatList(), 2006);
+  ASSERT_NE(gs1, nullptr);
+  EXPECT_TRUE(gs1->IsAllowed(0xBC));  // FNC1
+  EXPECT_TRUE(gs1->IsAllowed('A'));
+  EXPECT_FALSE(gs1->IsAllowed('#'));
+  EXPECT_TRUE(gs1->CanIncrement);
 }
 
 }  // namespace
