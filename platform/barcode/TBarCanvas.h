@@ -1,6 +1,6 @@
-// What the engine paints on: a device context of the graphics layer, or a raster of its own.
-// Coordinates are device pixels; rectangles are filled without anti-aliasing so that every bar
-// keeps its whole pixels.
+// What the engine paints on: a device context of the graphics layer (TBarDCCanvas), or a raster
+// of its own. Coordinates are device pixels; shapes are filled without anti-aliasing so that
+// every bar keeps its whole pixels.
 #pragma once
 
 #include "platform/barcode/TBarcodeData.h"
@@ -16,7 +16,9 @@ class TBarCanvas {
   virtual ~TBarCanvas() = default;
   virtual void FillRect(const RECT& r, COLORREF color) = 0;
   virtual void FillPolygon(const std::vector<POINT>& points, COLORREF color) = 0;
-  virtual void FillEllipse(double cx, double cy, double rx, double ry, COLORREF color) = 0;
+  // Fills the ellipse inscribed in box (its right and bottom edges are the ellipse's extremes).
+  // Whole-pixel boxes keep round elements of a symbol alike on every canvas.
+  virtual void FillEllipse(const RECT& box, COLORREF color) = 0;
   // Draws one line of text in box (device pixels) turned by quarterTurns counter-clockwise,
   // aligned 0 left, 1 centre, 2 right along its line. pixelHeight is the font's em height.
   virtual void DrawText(const std::string& utf8, const RECT& box, int align, const TBarFont& font,
@@ -34,7 +36,7 @@ class TBarRasterCanvas : public TBarCanvas {
 
   void FillRect(const RECT& r, COLORREF color) override;
   void FillPolygon(const std::vector<POINT>& points, COLORREF color) override;
-  void FillEllipse(double cx, double cy, double rx, double ry, COLORREF color) override;
+  void FillEllipse(const RECT& box, COLORREF color) override;
   void DrawText(const std::string& utf8, const RECT& box, int align, const TBarFont& font, int pixelHeight,
                 int quarterTurns, COLORREF color) override;
 

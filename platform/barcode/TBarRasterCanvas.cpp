@@ -59,8 +59,10 @@ void TBarRasterCanvas::FillPolygon(const std::vector<POINT>& points, COLORREF co
   cairo_fill(cr);
 }
 
-void TBarRasterCanvas::FillEllipse(double cx, double cy, double rx, double ry, COLORREF color) {
+void TBarRasterCanvas::FillEllipse(const RECT& box, COLORREF color) {
+  const double rx = box.Width() / 2.0, ry = box.Height() / 2.0;
   if (rx <= 0 || ry <= 0) return;
+  const double cx = box.left + rx, cy = box.top + ry;
   cairo_t* cr = impl_->cr;
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   SetColor(cr, color);

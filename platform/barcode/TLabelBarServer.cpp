@@ -2,6 +2,7 @@
 
 #include "platform/barcode/BarSymbol.h"
 #include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarDCCanvas.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/core/TextConv.h"
 
@@ -267,8 +268,8 @@ void TLabelBarServer::PaintBarcode(const TBarScale& paint, TBarCanvas& canvas, c
       case 3: cx = sym.height - c.cy; cy = c.cx; break;
       default: break;
     }
-    canvas.FillEllipse(left + cx * fx, top + cy * fy, c.radius * fx, c.radius * fy,
-                       c.background ? RGB(255, 255, 255) : ink);
+    const RECT box{left + px(cx - c.radius), top + py(cy - c.radius), left + px(cx + c.radius), top + py(cy + c.radius)};
+    canvas.FillEllipse(box, c.background ? RGB(255, 255, 255) : ink);
   }
   for (const auto& t : sym.texts) {
     RECT box{t.x - sym.width, t.top, t.x + sym.width, t.top + t.height};
@@ -276,6 +277,12 @@ void TLabelBarServer::PaintBarcode(const TBarScale& paint, TBarCanvas& canvas, c
     if (t.align == 2) box.right = t.x;
     canvas.DrawText(t.text, place(box), t.align, data.TextFont, py(t.height), turns, ink);
   }
+}
+
+void TLabelBarServer::PaintBarcode(const TBarScale& paint, TDC& dc, const RECT& rect, POINT origin, TBarcodeData& data,
+                                   const char16_t* text, int length) const {
+  TBarDCCanvas canvas(dc);
+  PaintBarcode(paint, canvas, rect, origin, data, text, length);
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include <vector>
 
 class TBarServerBase;
+class TDC;
 
 namespace kadro::platform::barcode {
 struct BarSymbol;
@@ -89,6 +90,12 @@ class TLabelBarServer {
   // origin (device pixels). At the printer's own scale every bar covers whole pixels.
   void PaintBarcode(const TBarScale& paint, TBarCanvas& canvas, const RECT& rect, POINT origin,
                     TBarcodeData& data, const char16_t* text, int length) const;
+  // The same on a device context (a view, a preview, a printer page, a memory bitmap): origin
+  // and the painted shapes are device pixels counted from where the context's logical origin
+  // lies, whatever mapping mode or world transform it has; its state is left as it was. The
+  // human-readable line is drawn with the context's own fonts, so a printer's fonts serve too.
+  void PaintBarcode(const TBarScale& paint, TDC& dc, const RECT& rect, POINT origin, TBarcodeData& data,
+                    const char16_t* text, int length) const;
 
   // The engine's part of the label record (after TBarcodeData::Load/Save).
   bool LoadBarcode(TBarcodeIO& io, TBarcodeData& data, bool newForm) const;

@@ -9,6 +9,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/gdi/TPrintDC.h"
 #include "platform/print/Printers.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/registry/Registry.h"
@@ -347,6 +348,22 @@ TEST_F(AppMainTest, AnEscapingErrorEndsWithMinusOneAndABox) {
   EXPECT_EQ(Start({}), -1);
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back(), "Exception: boom");
+}
+
+TEST_F(AppMainTest, PrinterDCsOfDeclaredPrintersHaveTheirDriversFromTheStart) {
+  kadro::platform::PrinterInfo shelf;
+  shelf.Name = "Shelf Labels";
+  shelf.Driver = kadro::platform::LabelDriverName;
+  shelf.Model = "kadro-tl203.model";
+  shelf.Port = "shelf.prn";
+  ASSERT_EQ(kadro::platform::AddPrinter(shelf), ERROR_SUCCESS);
+  EXPECT_FALSE(TPrintDC(shelf.Driver, shelf.Name, shelf.Port).IsValid()) << "no driver before the start";
+
+  EXPECT_EQ(Start({"-UnregServer"}), 0);
+  TPrintDC dc(shelf.Driver, shelf.Name, shelf.Port);
+  EXPECT_TRUE(dc.IsValid());
+  EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 203);
+  SetPrintDriverFactory(nullptr);
 }
 
 }  // namespace

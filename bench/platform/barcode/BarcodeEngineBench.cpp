@@ -1,9 +1,11 @@
 // Encoding and painting speed of the barcode engine: 10,000 symbols of one type, each with its
-// own data, encoded for a 300 dpi printer and painted into a raster at that resolution.
+// own data, encoded for a 300 dpi printer and painted at that resolution, into the engine's own
+// raster or through a memory device context of a monochrome printer (what printing uses).
 // Reported as symbols per second (items_per_second).
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/barcode/TLabelBarServer.h"
+#include "platform/gdi/TPrintDC.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,14 +15,10 @@ namespace {
 
 namespace bc = kadro::platform::barcode;
 
-void EncodeAndPaint(benchmark::State& state, int32_t type) {
-  TBarServerBase base(1, "", false, nullptr, false, 12);
-  TLabelBarServer server(&base);
-  server.SetDefaultBarcode(type, 0);
-  const TBarScale printer = TBarScale::FromDpi(300);
-  TBarcodeData data;
-  server.SetDefaults(printer, data);
-  TBarRasterCanvas raster(1600, 800);
+// Paints each symbol; paint(text, size) draws it somewhere white.
+template <typename Paint>
+void EncodeAndPaint(benchmark::State& state, TLabelBarServer& server, TBarcodeData& data, const TBarScale& printer,
+                    Paint paint) {
   TBarAxisData ax, ay;
   SIZE size{};
   int64_t serial = 100000;
@@ -31,18 +29,57 @@ void EncodeAndPaint(benchmark::State& state, int32_t type) {
       state.SkipWithError("encoding failed");
       break;
     }
-    raster.FillRect(RECT{0, 0, data.SymbolWidth, data.SymbolHeight}, RGB(255, 255, 255));
-    server.PaintBarcode(printer, raster, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, data, text.data(),
-                        static_cast<int>(text.size()));
-    benchmark::DoNotOptimize(raster.Gray(10, 10));
+    paint(text, size);
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Code128(benchmark::State& state) { EncodeAndPaint(state, bc::TypeCode128); }
-void BM_DataMatrix(benchmark::State& state) { EncodeAndPaint(state, bc::TypeDataMatrix); }
+void OnRaster(benchmark::State& state, int32_t type) {
+  TBarServerBase base(1, "", false, nullptr, false, 12);
+  TLabelBarServer server(&base);
+  server.SetDefaultBarcode(type, 0);
+  const TBarScale printer = TBarScale::FromDpi(300);
+  TBarcodeData data;
+  server.SetDefaults(printer, data);
+  TBarRasterCanvas raster(1600, 800);
+  EncodeAndPaint(state, server, data, printer, [&](const std::u16string& text, SIZE size) {
+    raster.FillRect(RECT{0, 0, data.SymbolWidth, data.SymbolHeight}, RGB(255, 255, 255));
+    server.PaintBarcode(printer, raster, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, data, text.data(),
+                        static_cast<int>(text.size()));
+    benchmark::DoNotOptimize(raster.Gray(10, 10));
+  });
+}
+
+void OnPrinterDC(benchmark::State& state, int32_t type) {
+  TBarServerBase base(1, "", false, nullptr, false, 12);
+  TLabelBarServer server(&base);
+  server.SetDefaultBarcode(type, 0);
+  const TBarScale printer = TBarScale::FromDpi(300);
+  TBarcodeData data;
+  server.SetDefaults(printer, data);
+  std::string pdf;
+  TPrintDC device(MakePageBufferDriver(TPageFormat::Pdf, &pdf, TDeviceCaps::Printer(2400, 3600, 300, 300)));
+  TMemoryDC dc(device);
+  TBitmap page(dc, 1600, 800);
+  dc.SelectObject(page);
+  const TBrush white(RGB(255, 255, 255));
+  EncodeAndPaint(state, server, data, printer, [&](const std::u16string& text, SIZE size) {
+    dc.FillRect(RECT{0, 0, data.SymbolWidth, data.SymbolHeight}, white);
+    server.PaintBarcode(printer, dc, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, data, text.data(),
+                        static_cast<int>(text.size()));
+    benchmark::DoNotOptimize(page.GetPixel(10, 10));
+  });
+  dc.RestoreBitmap();
+}
+
+void BM_Code128(benchmark::State& state) { OnRaster(state, bc::TypeCode128); }
+void BM_DataMatrix(benchmark::State& state) { OnRaster(state, bc::TypeDataMatrix); }
+void BM_Code128OnPrinterDC(benchmark::State& state) { OnPrinterDC(state, bc::TypeCode128); }
+void BM_DataMatrixOnPrinterDC(benchmark::State& state) { OnPrinterDC(state, bc::TypeDataMatrix); }
 
 BENCHMARK(BM_Code128)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DataMatrix)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Code128OnPrinterDC)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DataMatrixOnPrinterDC)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

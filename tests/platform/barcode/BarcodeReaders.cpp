@@ -6,8 +6,7 @@
 namespace kadro::test {
 using namespace zbar;
 
-std::vector<std::string> ReadWithZbar(const TBarRasterCanvas& raster) {
-  std::vector<uint8_t> gray = raster.GrayBytes();
+std::vector<std::string> ReadWithZbar(const std::vector<uint8_t>& gray, int width, int height) {
   zbar_image_scanner_t* scanner = zbar_image_scanner_create();
   zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
   // Report UPC as UPC, not as the EAN-13 it also is.
@@ -15,7 +14,7 @@ std::vector<std::string> ReadWithZbar(const TBarRasterCanvas& raster) {
   zbar_image_scanner_set_config(scanner, ZBAR_UPCE, ZBAR_CFG_ENABLE, 1);
   zbar_image_t* image = zbar_image_create();
   zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-  zbar_image_set_size(image, static_cast<unsigned>(raster.Width()), static_cast<unsigned>(raster.Height()));
+  zbar_image_set_size(image, static_cast<unsigned>(width), static_cast<unsigned>(height));
   zbar_image_set_data(image, gray.data(), gray.size(), nullptr);
   std::vector<std::string> found;
   if (zbar_scan_image(scanner, image) > 0) {
@@ -28,10 +27,15 @@ std::vector<std::string> ReadWithZbar(const TBarRasterCanvas& raster) {
   return found;
 }
 
-std::string ReadWithDmtx(const TBarRasterCanvas& raster) {
-  std::vector<uint8_t> gray = raster.GrayBytes();
+std::vector<std::string> ReadWithZbar(const TBarRasterCanvas& raster) {
+  return ReadWithZbar(raster.GrayBytes(), raster.Width(), raster.Height());
+}
+
+std::string ReadWithDmtx(const std::vector<uint8_t>& gray, int width, int height) {
+  // libdmtx takes a writable buffer.
+  std::vector<uint8_t> pixels = gray;
   std::string out;
-  DmtxImage* img = dmtxImageCreate(gray.data(), raster.Width(), raster.Height(), DmtxPack8bppK);
+  DmtxImage* img = dmtxImageCreate(pixels.data(), width, height, DmtxPack8bppK);
   DmtxDecode* dec = dmtxDecodeCreate(img, 1);
   DmtxTime timeout = dmtxTimeAdd(dmtxTimeNow(), 5000);
   if (DmtxRegion* reg = dmtxRegionFindNext(dec, &timeout)) {
@@ -44,6 +48,10 @@ std::string ReadWithDmtx(const TBarRasterCanvas& raster) {
   dmtxDecodeDestroy(&dec);
   dmtxImageDestroy(&img);
   return out;
+}
+
+std::string ReadWithDmtx(const TBarRasterCanvas& raster) {
+  return ReadWithDmtx(raster.GrayBytes(), raster.Width(), raster.Height());
 }
 
 }  // namespace kadro::test

@@ -4,14 +4,18 @@
 
 #include "platform/barcode/TBarCanvas.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kadro::test {
 
-// Every symbol zbar finds in the raster, as "<symbology>:<data>".
+// Every symbol zbar finds in a grey image (one byte per pixel, rows top first), as
+// "<symbology>:<data>".
+std::vector<std::string> ReadWithZbar(const std::vector<uint8_t>& gray, int width, int height);
 std::vector<std::string> ReadWithZbar(const TBarRasterCanvas& raster);
 // The data of the first DataMatrix libdmtx finds, or "".
+std::string ReadWithDmtx(const std::vector<uint8_t>& gray, int width, int height);
 std::string ReadWithDmtx(const TBarRasterCanvas& raster);
 
 }  // namespace kadro::test
