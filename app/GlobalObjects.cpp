@@ -14,6 +14,7 @@
 #include "app/TIStockManagerProxy.h"
 #include "app/TKadroProfile.h"
 #include "app/TRegProfile.h"
+#include "functions/TAppID.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
@@ -22,6 +23,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/toolbars/ToolbarLibrary.h"
+#include "printer/TSVisor.h"
 #include "variables/TFormat.h"
 
 #include <exception>
@@ -83,6 +85,8 @@ void ConstructGlobals() {
 
   DeskTop.Load();
   const int languageId = DeskTop.CurrentLanguageId();
+  // The in-house driver shows its dialogs in the language the program runs in.
+  TSVisor::UiLanguageId = static_cast<uint16_t>(languageId);
   const std::string& system = DeskTop.SystemDir;
 
   SetHelpFileNames(ProgramFileFolder(), LanguageCodeOf(languageId));
@@ -99,6 +103,7 @@ void ConstructGlobals() {
 
   kadro::platform::filelib::Init(kProductCode, languageId, kadro::platform::Utf8ToUtf16(HelpFilePath));
 
+  LoadApplicationIdentifiers(system, languageId);
   WriteRunLog(".....InitAppIDList DONE\r\n");
 
   ConnectDatabaseSession(languageId);
@@ -110,6 +115,7 @@ void DestructGlobals() {
   ReleaseCurrencyTable();
   ClearFormatList();
   ReleaseDefaultPictures();
+  ClearApplicationIdentifiers();
   ReleaseCheckDigitLibrary();
   if (StockManagerProxy) {
     StockManagerProxy->Unbind();

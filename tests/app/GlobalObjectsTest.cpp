@@ -8,6 +8,7 @@
 #include "app/TDeskTop.h"
 #include "app/TISessionProxy.h"
 #include "app/TRegProfile.h"
+#include "functions/TAppID.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/core/Folders.h"
@@ -17,6 +18,7 @@
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/toolbars/ToolbarLibrary.h"
+#include "printer/TSVisor.h"
 #include "tests/support/KadroFixture.h"
 #include "variables/TFormat.h"
 
@@ -109,7 +111,7 @@ TEST_F(GlobalObjectsTest, FreshStartBuildsEveryServiceInOrderAndExitReleasesThem
   ConstructGlobals();
   const std::string system = kadro::platform::SystemDataDir();
   EXPECT_EQ(DeskTop.SystemDir, system);
-  for (const char* name : {"FORMATS.DEF", "PICTURES.DEF", "EURO.DEF", "codepages.ini", "DEFVER.DV"})
+  for (const char* name : {"FORMATS.DEF", "PICTURES.DEF", "EURO.DEF", "APPI.DEF", "codepages.ini", "DEFVER.DV"})
     EXPECT_TRUE(kadro::platform::FileExists(kadro::platform::JoinPath(system, name))) << name;
   EXPECT_EQ(DefaultObjectsFolder(), system);
 
@@ -125,6 +127,11 @@ TEST_F(GlobalObjectsTest, FreshStartBuildsEveryServiceInOrderAndExitReleasesThem
   ConstructGlobals();  // once more, as after a restart: nothing is counted twice
   EXPECT_EQ(static_cast<int>(FormatList().size()), fileFormats + engineFormats);
   EXPECT_NE(FindFormatByID(FormatList(), 2006), nullptr);
+  // The shipped GS1 application identifiers, in the system folder like the other data files.
+  const TAppID* gtin = FindAppIDByCode("01");
+  ASSERT_NE(gtin, nullptr);
+  EXPECT_EQ(gtin->MaxLen, 14);
+  EXPECT_EQ(TSVisor::UiLanguageId, DeskTop.CurrentLanguageId());
 
   EXPECT_TRUE(ToolbarLibraryReady);
   const auto& bars = kadro::platform::toolbars::KBarsState();
@@ -153,6 +160,7 @@ TEST_F(GlobalObjectsTest, FreshStartBuildsEveryServiceInOrderAndExitReleasesThem
   EXPECT_EQ(GlobalAlgo(), nullptr);
   EXPECT_EQ(GlobalBarServer(), nullptr);
   EXPECT_TRUE(FormatList().empty());
+  EXPECT_TRUE(AppIDList().Empty());
   EXPECT_FALSE(ToolbarLibraryReady);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
