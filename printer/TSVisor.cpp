@@ -2,6 +2,7 @@
 
 #include "app/RunLog.h"
 #include "app/StringResources.h"
+#include "label/TLabel.h"
 #include "platform/core/Process.h"
 #include "platform/core/TextConv.h"
 #include "platform/print/RecordBytes.h"
@@ -375,10 +376,16 @@ void TSVisor::ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, b
   // 2. Back to what is known before the driver says anything.
   ResetToDefaults();
 
+  // Without a DC given, the label's own printer DC carries the exchange when it has one for this
+  // printer; else a DC is made for the reading.
   std::unique_ptr<TKadroPrintDC> temporary;
   if (!dc && kadroDriver_) {
-    temporary = std::make_unique<TKadroPrintDC>(printer->GetInfo(), printer->GetDevMode());
-    dc = temporary->Channel();
+    if (Label && printer == &Label->Printer && Label->PrintDC && Label->PrintDC->IsValid()) {
+      dc = Label->PrintDC->Channel();
+    } else {
+      temporary = std::make_unique<TKadroPrintDC>(printer->GetInfo(), printer->GetDevMode());
+      dc = temporary->Channel();
+    }
   }
 
   if (!kadroDriver_) {
