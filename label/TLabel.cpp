@@ -113,16 +113,8 @@ TLabel::~TLabel() {
   // 5.
   PrintDC.reset();
   ExportDef.reset();
-  // 6.
-  Functions.Flush();
-  Vars.DeleteAll();
-  Databases.clear();
-  // 7. Formats are shared with the global list; the label deletes none of them.
-  Formats.clear();
-  // 8.
-  Selection.Flush(false);
-  ZOrder.clear();
-  Objects.Flush(true);
+  // 6 to 8.
+  DropContents();
   // 9.
   for (auto& entry : Undo) entry.reset();
 }
@@ -131,9 +123,14 @@ TAutoObject* TLabel::GetAutomationObject() { return nullptr; }
 
 void TLabel::ClearForStock() {
   IsStock = true;
+  DropContents();
+}
+
+void TLabel::DropContents() {
   Functions.Flush();
   Vars.DeleteAll();
   Databases.clear();
+  // Formats are shared with the global list; the label deletes none of them.
   Formats.clear();
   Selection.Flush(false);
   ZOrder.clear();

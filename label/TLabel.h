@@ -303,6 +303,8 @@ class TLabel {
   int ViewExtentMode = -1;
 
  private:
+  // Drops the functions, variables, databases, format links, selection and objects, in that order.
+  void DropContents();
   void InsertZOrder(TObject* object, bool byZOrder);
   void ZoomChanged(int mode);
 };

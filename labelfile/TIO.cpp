@@ -276,15 +276,7 @@ void TIO::ReadHandle(HGLOBAL& handle) {
       length -= piece;
     }
   }
-  if (bytes.empty()) {
-    handle = 0;
-    return;
-  }
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  if (!block) Fail("out of memory");
-  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-  GlobalUnlock(block);
-  handle = block;
+  handle = NewHandle(bytes);
 }
 
 void TIO::WriteHandle(HGLOBAL handle, const char*) {
@@ -346,6 +338,10 @@ void TIO::WriteDouble(double value, const char*) {
 void TIO::ReadText(char* buffer, int capacity) {
   std::string text;
   ReadTextInto(text);
+  CopyToBuffer(text, buffer, capacity);
+}
+
+void TIO::CopyToBuffer(std::string_view text, char* buffer, int capacity) {
   if (!buffer || capacity <= 0) return;
   std::string_view cut = kadro::platform::CutUtf8(text, static_cast<size_t>(capacity - 1));
   // Text with an embedded zero ends there, as it would in a character buffer.
@@ -353,6 +349,15 @@ void TIO::ReadText(char* buffer, int capacity) {
   if (zero != std::string_view::npos) cut = cut.substr(0, zero);
   std::memcpy(buffer, cut.data(), cut.size());
   buffer[cut.size()] = '\0';
+}
+
+HGLOBAL TIO::NewHandle(const std::string& bytes) const {
+  if (bytes.empty()) return 0;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!block) Fail("out of memory");
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  return block;
 }
 
 void TIO::WriteText(const char* text, const char*, bool) {

@@ -58,6 +58,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/WinTypes.h"
 #include "platform/framework/TXOwl.h"
@@ -140,6 +141,27 @@ class TIO {
   std::ostream* GetOutStream(int n) const;
   // True when slot n has an input or an output stream.
   virtual bool IsStreamPresent(int n) const;
+  // Runs a group of reads on slot n, then returns to slot 0. A stream exception inside the group
+  // ends it and the answer is false: a record from before the group keeps the caller's defaults.
+  template <class Reads>
+  bool ReadSubStream(int n, Reads&& reads) {
+    SetCurrentStream(n);
+    bool ok = true;
+    try {
+      reads();
+    } catch (const TXIO&) {
+      ok = false;
+    }
+    ResetCurrentStream();
+    return ok;
+  }
+  // Runs a group of writes on slot n, then returns to slot 0.
+  template <class Writes>
+  void WriteSubStream(int n, Writes&& writes) {
+    SetCurrentStream(n);
+    writes();
+    ResetCurrentStream();
+  }
   // Seeks the current slot's input and output to their start.
   virtual void Rewind();
   // Flushes the current slot's output; throws TXIO when the stream reports a failure.
@@ -166,6 +188,11 @@ class TIO {
  protected:
   // Throws the stream exception with a text that names the slot.
   [[noreturn]] void Fail(const std::string& what) const;
+  // What a ReadText puts into the caller's buffer: at most capacity - 1 bytes of the text (never
+  // splitting a UTF-8 character, ending at an embedded zero) and a terminating zero.
+  static void CopyToBuffer(std::string_view text, char* buffer, int capacity);
+  // A new movable block holding the bytes, or 0 for none; throws TXIO when memory runs out.
+  HGLOBAL NewHandle(const std::string& bytes) const;
 
  private:
   std::istream& In();   // the current input, or throws

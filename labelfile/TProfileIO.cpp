@@ -3,15 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <limits>
-#include <sstream>
 
 #include "platform/core/Folders.h"
-#include "platform/core/GlobalMemory.h"
 #include "platform/core/TextConv.h"
 
 using kadro::platform::EqualsNoCase;
@@ -86,37 +81,6 @@ std::string CleanName(const char* name) {
   return Trim(out);
 }
 
-std::string ToHex(const void* data, size_t size) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(size * 2);
-  auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    out.push_back(digits[p[i] >> 4]);
-    out.push_back(digits[p[i] & 15]);
-  }
-  return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool FromHex(const std::string& hex, std::string& out) {
-  if (hex.size() % 2) return false;
-  out.clear();
-  out.reserve(hex.size() / 2);
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-  }
-  return true;
-}
-
 }  // namespace
 
 void TProfileIO::File::Load() {
@@ -188,7 +152,7 @@ TProfileIO::TProfileIO(const std::string& path) : file_(std::make_shared<File>()
 }
 
 TProfileIO::TProfileIO(const TProfileIO& other)
-    : TIO(), file_(other.file_), upper_(other.upper_), lower_(other.lower_), version_(other.version_) {}
+    : TTextIO(), file_(other.file_), upper_(other.upper_), lower_(other.lower_), version_(other.version_) {}
 
 TProfileIO::~TProfileIO() = default;
 
@@ -226,8 +190,6 @@ void TProfileIO::StopCounter() {
   if (!counters_.empty()) counters_.pop_back();
 }
 
-bool TProfileIO::IsStreamPresent(int) const { return true; }
-
 void TProfileIO::Rewind() {
   topic_ = 0;
   counters_.clear();
@@ -257,12 +219,14 @@ std::string TProfileIO::NextKey() {
   return name;
 }
 
-void TProfileIO::Put(const char*, std::string value) {
+void TProfileIO::PutValue(const char*, std::string value) {
   if (upper_.empty()) Fail("no section to write to");
   std::string name = NextKey();
   File::Set(file_->Make(upper_), name, std::move(value));
   file_->dirty = true;
 }
+
+void TProfileIO::PutText(const char* key, const std::string& text) { PutValue(key, EscapeValue(text)); }
 
 // --- value texts
 
@@ -341,156 +305,30 @@ std::string TProfileIO::UnescapeValue(const std::string& text) {
 
 // --- reading: every read takes its key first, so that a failed read still moves on one position
 
-const std::string& TProfileIO::Take(std::string& key) {
+std::string TProfileIO::TakeValue(std::string& where) {
   if (upper_.empty()) Fail("no section to read from");
-  key = NextKey();
+  std::string key = NextKey();
+  where = upper_ + "/" + key;
   const File::Section* section = file_->Find(upper_);
   const std::string* value = section ? File::Get(*section, key) : nullptr;
-  if (!value) Fail("no value " + upper_ + "/" + key);
+  if (!value) Fail("no value " + where);
   return *value;
 }
 
-int64_t TProfileIO::GetInteger() {
-  std::string key_;
-  const std::string* text = &Take(key_);
-  int64_t v = 0;
-  const char* b = text->data();
-  const char* e = b + text->size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || p != e || b == e) {
-    if (EqualsNoCase(*text, "true")) return 1;
-    if (EqualsNoCase(*text, "false")) return 0;
-    Fail("not a number: " + upper_ + "/" + key_);
+std::string TProfileIO::TakeText() {
+  std::string where;
+  return UnescapeValue(TakeValue(where));
+}
+
+bool TProfileIO::ParseInteger(const std::string& text, int64_t& value) const {
+  if (TTextIO::ParseInteger(!text.empty() && text[0] == '+' ? text.substr(1) : text, value)) return true;
+  if (EqualsNoCase(text, "true")) {
+    value = 1;
+    return true;
   }
-  return v;
-}
-
-void TProfileIO::ReadBytes(void* data, int length) {
-  if (length < 0) Fail("negative block length");
-  ReadHugeBytes(data, length);
-}
-
-void TProfileIO::ReadHugeBytes(void* data, long length) {
-  std::string key_;
-  const std::string* text = &Take(key_);
-  if (length < 0) Fail("negative block length");
-  std::string bytes;
-  if (!FromHex(*text, bytes)) Fail("not a block of bytes: " + upper_ + "/" + key_);
-  if (bytes.size() < static_cast<size_t>(length)) Fail("the stored block is shorter than the read");
-  if (length) std::memcpy(data, bytes.data(), static_cast<size_t>(length));
-}
-
-void TProfileIO::WriteBytes(const void* data, int length, const char* key) {
-  Put(key, ToHex(data, length > 0 ? static_cast<size_t>(length) : 0));
-}
-
-void TProfileIO::WriteHugeBytes(const void* data, long length, const char* key) {
-  Put(key, ToHex(data, length > 0 ? static_cast<size_t>(length) : 0));
-}
-
-void TProfileIO::ReadHandle(HGLOBAL& handle) {
-  std::string key_;
-  const std::string* text = &Take(key_);
-  std::string bytes;
-  if (!FromHex(*text, bytes)) Fail("not a block of bytes: " + upper_ + "/" + key_);
-  if (bytes.empty()) {
-    handle = 0;
-    return;
+  if (EqualsNoCase(text, "false")) {
+    value = 0;
+    return true;
   }
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  if (!block) Fail("out of memory");
-  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-  GlobalUnlock(block);
-  handle = block;
-}
-
-void TProfileIO::WriteHandle(HGLOBAL handle, const char* key) {
-  size_t size = GlobalSize(handle);
-  const void* data = size ? GlobalLock(handle) : nullptr;
-  std::string hex = ToHex(data, size);
-  if (data) GlobalUnlock(handle);
-  Put(key, std::move(hex));
-}
-
-void TProfileIO::ReadInt(int& value) { value = static_cast<int32_t>(GetInteger()); }
-void TProfileIO::WriteInt(int value, const char* key) { Put(key, std::to_string(value)); }
-void TProfileIO::ReadUInt(unsigned int& value) { value = static_cast<uint32_t>(GetInteger()); }
-void TProfileIO::WriteUInt(unsigned int value, const char* key) { Put(key, std::to_string(value)); }
-void TProfileIO::ReadUShort(unsigned short& value) { value = static_cast<uint16_t>(GetInteger()); }
-void TProfileIO::WriteUShort(unsigned short value, const char* key) { Put(key, std::to_string(value)); }
-void TProfileIO::ReadShort(short& value) { value = static_cast<int16_t>(GetInteger()); }
-void TProfileIO::WriteShort(short value, const char* key) { Put(key, std::to_string(value)); }
-void TProfileIO::ReadLong(long& value) { value = static_cast<int32_t>(GetInteger()); }
-void TProfileIO::WriteLong(long value, const char* key) {
-  Put(key, std::to_string(std::clamp<long>(value, std::numeric_limits<int32_t>::min(),
-                                           std::numeric_limits<int32_t>::max())));
-}
-void TProfileIO::ReadULong(unsigned long& value) { value = static_cast<uint32_t>(GetInteger()); }
-void TProfileIO::WriteULong(unsigned long value, const char* key) {
-  Put(key, std::to_string(std::min<unsigned long>(value, std::numeric_limits<uint32_t>::max())));
-}
-void TProfileIO::ReadChar(char& value) { value = static_cast<char>(static_cast<int8_t>(GetInteger())); }
-void TProfileIO::WriteChar(char value, const char* key) {
-  Put(key, std::to_string(static_cast<int>(static_cast<signed char>(value))));
-}
-void TProfileIO::ReadUChar(unsigned char& value) { value = static_cast<uint8_t>(GetInteger()); }
-void TProfileIO::WriteUChar(unsigned char value, const char* key) { Put(key, std::to_string(value)); }
-void TProfileIO::ReadBool(bool& value) { value = GetInteger() != 0; }
-void TProfileIO::WriteBool(bool value, const char* key) { Put(key, value ? "1" : "0"); }
-
-void TProfileIO::ReadDouble(double& value) {
-  std::string key_;
-  const std::string* text = &Take(key_);
-  const char* b = text->data();
-  const char* e = b + text->size();
-  double v = 0;
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || p != e || b == e) Fail("not a number: " + upper_ + "/" + key_);
-  value = v;
-}
-
-void TProfileIO::WriteDouble(double value, const char* key) {
-  char buf[64];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  (void)ec;
-  Put(key, std::string(buf, p));
-}
-
-void TProfileIO::ReadText(char* buffer, int capacity) {
-  std::string text;
-  ReadString(text);
-  if (!buffer || capacity <= 0) return;
-  std::string_view cut = kadro::platform::CutUtf8(text, static_cast<size_t>(capacity - 1));
-  size_t zero = cut.find('\0');
-  if (zero != std::string_view::npos) cut = cut.substr(0, zero);
-  std::memcpy(buffer, cut.data(), cut.size());
-  buffer[cut.size()] = '\0';
-}
-
-void TProfileIO::WriteText(const char* text, const char* key, bool) {
-  Put(key, EscapeValue(text ? text : ""));
-}
-
-void TProfileIO::ReadString(std::string& value) {
-  std::string key_;
-  const std::string* text = &Take(key_);
-  value = UnescapeValue(*text);
-}
-
-void TProfileIO::WriteString(const std::string& value, const char* key, bool) {
-  Put(key, EscapeValue(value));
-}
-
-void TProfileIO::ReadColor(TColor& value) { value = TColor(static_cast<COLORREF>(static_cast<uint32_t>(GetInteger()))); }
-void TProfileIO::WriteColor(const TColor& value, const char* key) { Put(key, std::to_string(value.GetValue())); }
-
-void TProfileIO::ReadContents(TKadroContents& value) {
-  std::string text;
-  ReadString(text);
-  value = TKadroContents(std::move(text));
-}
-
-void TProfileIO::WriteContents(const TKadroContents& value, const char* key) {
-  Put(key, EscapeValue(value.Narrow()));
+  return false;
 }

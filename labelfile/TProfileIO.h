@@ -30,9 +30,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "labelfile/TIO.h"
+#include "labelfile/TTextIO.h"
 
-class TProfileIO : public TIO {
+class TProfileIO : public TTextIO {
  public:
   explicit TProfileIO(const std::string& path);
   // A second stream on the same file with its own section state.
@@ -53,42 +53,6 @@ class TProfileIO : public TIO {
   // Writes the file now (atomically: a new file renamed over the old one). Throws TXIO.
   void Flush() override;
 
-  void ReadBytes(void* data, int length) override;
-  void WriteBytes(const void* data, int length, const char* key = nullptr) override;
-  void ReadHugeBytes(void* data, long length) override;
-  void WriteHugeBytes(const void* data, long length, const char* key = nullptr) override;
-  void ReadHandle(HGLOBAL& handle) override;
-  void WriteHandle(HGLOBAL handle, const char* key = nullptr) override;
-  void ReadInt(int& value) override;
-  void WriteInt(int value, const char* key = nullptr) override;
-  void ReadUInt(unsigned int& value) override;
-  void WriteUInt(unsigned int value, const char* key = nullptr) override;
-  void ReadUShort(unsigned short& value) override;
-  void WriteUShort(unsigned short value, const char* key = nullptr) override;
-  void ReadShort(short& value) override;
-  void WriteShort(short value, const char* key = nullptr) override;
-  void ReadLong(long& value) override;
-  void WriteLong(long value, const char* key = nullptr) override;
-  void ReadDouble(double& value) override;
-  void WriteDouble(double value, const char* key = nullptr) override;
-  void ReadULong(unsigned long& value) override;
-  void WriteULong(unsigned long value, const char* key = nullptr) override;
-  void ReadChar(char& value) override;
-  void WriteChar(char value, const char* key = nullptr) override;
-  void ReadUChar(unsigned char& value) override;
-  void WriteUChar(unsigned char value, const char* key = nullptr) override;
-  void ReadBool(bool& value) override;
-  void WriteBool(bool value, const char* key = nullptr) override;
-  void ReadText(char* buffer, int capacity) override;
-  void WriteText(const char* text, const char* key = nullptr, bool flag = true) override;
-  void ReadString(std::string& value) override;
-  void WriteString(const std::string& value, const char* key = nullptr, bool flag = true) override;
-  void ReadColor(TColor& value) override;
-  void WriteColor(const TColor& value, const char* key = nullptr) override;
-  void ReadContents(TKadroContents& value) override;
-  void WriteContents(const TKadroContents& value, const char* key = nullptr) override;
-
-  bool IsStreamPresent(int n) const override;
   // Starts the current section's positions again.
   void Rewind() override;
 
@@ -100,10 +64,13 @@ class TProfileIO : public TIO {
 
  private:
   std::string NextKey();
-  void Put(const char* key, std::string value);
-  // The next position's key (into key) and its stored text; throws when there is none.
-  const std::string& Take(std::string& key);
-  int64_t GetInteger();
+  void PutValue(const char* key, std::string value) override;
+  void PutText(const char* key, const std::string& text) override;
+  // Every take moves on one position first, so that a failed read still costs only its own value.
+  std::string TakeValue(std::string& where) override;
+  std::string TakeText() override;
+  // Hand-edited files may also say "+5", "true" or "false".
+  bool ParseInteger(const std::string& text, int64_t& value) const override;
 
   std::shared_ptr<File> file_;
   std::string upper_;

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
-#include <limits>
 
-#include "platform/core/GlobalMemory.h"
 #include "platform/core/TextConv.h"
 
 struct TXmlIO::Token {
@@ -27,58 +24,11 @@ std::string ElementName(const char* key) {
   return out.empty() ? "Value" : out;
 }
 
-std::string ToHex(const void* data, size_t size) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    out.push_back(digits[p[i] >> 4]);
-    out.push_back(digits[p[i] & 15]);
-  }
-  return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool FromHex(const std::string& hex, std::string& out) {
-  if (hex.size() % 2) return false;
-  out.clear();
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out.push_back(static_cast<char>(hi * 16 + lo));
-  }
-  return true;
-}
-
 bool XmlCanCarry(const std::string& text) {
   if (!kadro::platform::IsValidUtf8(text)) return false;
   for (unsigned char c : text)
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
   return true;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // Decodes the five named entities and character references; anything else is an error.
@@ -105,7 +55,7 @@ bool DecodeEntities(std::string_view in, std::string& out) {
       if (ec != std::errc() || p != digits.data() + digits.size() || digits.empty() || cp > 0x10FFFF ||
           (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0)
         return false;
-      AppendUtf8(out, cp);
+      kadro::platform::AppendUtf8(out, cp);
     } else {
       return false;
     }
@@ -195,14 +145,14 @@ void TXmlIO::Put(const char* key, const std::string& value, bool hex) {
   text_ += "<" + tag + (hex ? " enc=\"hex\">" : ">") + value + "</" + tag + ">";
 }
 
+void TXmlIO::PutValue(const char* key, std::string value) { Put(key, value, false); }
+
 void TXmlIO::PutText(const char* key, const std::string& text) {
   if (XmlCanCarry(text))
-    Put(key, EscapeText(text));
+    Put(key, EscapeText(text), false);
   else
     Put(key, ToHex(text.data(), text.size()), true);
 }
-
-bool TXmlIO::IsStreamPresent(int) const { return true; }
 
 void TXmlIO::Rewind() { at_ = 0; }
 
@@ -295,109 +245,10 @@ std::string TXmlIO::Take() {
   return tokens_[at_++].text;
 }
 
-int64_t TXmlIO::TakeInteger() {
+std::string TXmlIO::TakeValue(std::string& where) {
   std::string text = Take();
-  int64_t v = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || p != text.data() + text.size() || text.empty()) Fail("not a number: " + text.substr(0, 40));
-  return v;
+  where = text.substr(0, 40);
+  return text;
 }
 
-void TXmlIO::ReadBytes(void* data, int length) { ReadHugeBytes(data, length); }
-
-void TXmlIO::ReadHugeBytes(void* data, long length) {
-  if (length < 0) Fail("negative block length");
-  std::string bytes;
-  if (!FromHex(Take(), bytes)) Fail("not a block of bytes");
-  if (bytes.size() < static_cast<size_t>(length)) Fail("the stored block is shorter than the read");
-  if (length) std::memcpy(data, bytes.data(), static_cast<size_t>(length));
-}
-
-void TXmlIO::WriteBytes(const void* data, int length, const char* key) {
-  Put(key, ToHex(data, length > 0 ? static_cast<size_t>(length) : 0));
-}
-
-void TXmlIO::WriteHugeBytes(const void* data, long length, const char* key) {
-  Put(key, ToHex(data, length > 0 ? static_cast<size_t>(length) : 0));
-}
-
-void TXmlIO::ReadHandle(HGLOBAL& handle) {
-  std::string bytes;
-  if (!FromHex(Take(), bytes)) Fail("not a block of bytes");
-  if (bytes.empty()) {
-    handle = 0;
-    return;
-  }
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  if (!block) Fail("out of memory");
-  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-  GlobalUnlock(block);
-  handle = block;
-}
-
-void TXmlIO::WriteHandle(HGLOBAL handle, const char* key) {
-  size_t size = GlobalSize(handle);
-  const void* data = size ? GlobalLock(handle) : nullptr;
-  std::string hex = ToHex(data, size);
-  if (data) GlobalUnlock(handle);
-  Put(key, hex);
-}
-
-void TXmlIO::ReadInt(int& value) { value = static_cast<int32_t>(TakeInteger()); }
-void TXmlIO::WriteInt(int value, const char* key) { Put(key, std::to_string(value)); }
-void TXmlIO::ReadUInt(unsigned int& value) { value = static_cast<uint32_t>(TakeInteger()); }
-void TXmlIO::WriteUInt(unsigned int value, const char* key) { Put(key, std::to_string(value)); }
-void TXmlIO::ReadUShort(unsigned short& value) { value = static_cast<uint16_t>(TakeInteger()); }
-void TXmlIO::WriteUShort(unsigned short value, const char* key) { Put(key, std::to_string(value)); }
-void TXmlIO::ReadShort(short& value) { value = static_cast<int16_t>(TakeInteger()); }
-void TXmlIO::WriteShort(short value, const char* key) { Put(key, std::to_string(value)); }
-void TXmlIO::ReadLong(long& value) { value = static_cast<int32_t>(TakeInteger()); }
-void TXmlIO::WriteLong(long value, const char* key) {
-  Put(key, std::to_string(std::clamp<long>(value, std::numeric_limits<int32_t>::min(),
-                                           std::numeric_limits<int32_t>::max())));
-}
-void TXmlIO::ReadULong(unsigned long& value) { value = static_cast<uint32_t>(TakeInteger()); }
-void TXmlIO::WriteULong(unsigned long value, const char* key) {
-  Put(key, std::to_string(std::min<unsigned long>(value, std::numeric_limits<uint32_t>::max())));
-}
-void TXmlIO::ReadChar(char& value) { value = static_cast<char>(static_cast<int8_t>(TakeInteger())); }
-void TXmlIO::WriteChar(char value, const char* key) {
-  Put(key, std::to_string(static_cast<int>(static_cast<signed char>(value))));
-}
-void TXmlIO::ReadUChar(unsigned char& value) { value = static_cast<uint8_t>(TakeInteger()); }
-void TXmlIO::WriteUChar(unsigned char value, const char* key) { Put(key, std::to_string(value)); }
-void TXmlIO::ReadBool(bool& value) { value = TakeInteger() != 0; }
-void TXmlIO::WriteBool(bool value, const char* key) { Put(key, value ? "1" : "0"); }
-
-void TXmlIO::ReadDouble(double& value) {
-  std::string text = Take();
-  double v = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || p != text.data() + text.size() || text.empty()) Fail("not a number: " + text.substr(0, 40));
-  value = v;
-}
-
-void TXmlIO::WriteDouble(double value, const char* key) {
-  char buf[64];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  (void)ec;
-  Put(key, std::string(buf, p));
-}
-
-void TXmlIO::ReadText(char* buffer, int capacity) {
-  std::string text = Take();
-  if (!buffer || capacity <= 0) return;
-  std::string_view cut = kadro::platform::CutUtf8(text, static_cast<size_t>(capacity - 1));
-  size_t zero = cut.find('\0');
-  if (zero != std::string_view::npos) cut = cut.substr(0, zero);
-  std::memcpy(buffer, cut.data(), cut.size());
-  buffer[cut.size()] = '\0';
-}
-
-void TXmlIO::WriteText(const char* text, const char* key, bool) { PutText(key, text ? text : ""); }
-void TXmlIO::ReadString(std::string& value) { value = Take(); }
-void TXmlIO::WriteString(const std::string& value, const char* key, bool) { PutText(key, value); }
-void TXmlIO::ReadColor(TColor& value) { value = TColor(static_cast<COLORREF>(static_cast<uint32_t>(TakeInteger()))); }
-void TXmlIO::WriteColor(const TColor& value, const char* key) { Put(key, std::to_string(value.GetValue())); }
-void TXmlIO::ReadContents(TKadroContents& value) { value = TKadroContents(Take()); }
-void TXmlIO::WriteContents(const TKadroContents& value, const char* key) { PutText(key, value.Narrow()); }
+std::string TXmlIO::TakeText() { return Take(); }

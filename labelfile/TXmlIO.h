@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "labelfile/TIO.h"
+#include "labelfile/TTextIO.h"
 
-class TXmlIO : public TIO {
+class TXmlIO : public TTextIO {
  public:
   enum Mode { Write, Read };
   explicit TXmlIO(std::string& text, Mode mode = Write);
@@ -31,42 +31,6 @@ class TXmlIO : public TIO {
   void Createtag(const char* name);
   void CloseCurrentTag();
 
-  void ReadBytes(void* data, int length) override;
-  void WriteBytes(const void* data, int length, const char* key = nullptr) override;
-  void ReadHugeBytes(void* data, long length) override;
-  void WriteHugeBytes(const void* data, long length, const char* key = nullptr) override;
-  void ReadHandle(HGLOBAL& handle) override;
-  void WriteHandle(HGLOBAL handle, const char* key = nullptr) override;
-  void ReadInt(int& value) override;
-  void WriteInt(int value, const char* key = nullptr) override;
-  void ReadUInt(unsigned int& value) override;
-  void WriteUInt(unsigned int value, const char* key = nullptr) override;
-  void ReadUShort(unsigned short& value) override;
-  void WriteUShort(unsigned short value, const char* key = nullptr) override;
-  void ReadShort(short& value) override;
-  void WriteShort(short value, const char* key = nullptr) override;
-  void ReadLong(long& value) override;
-  void WriteLong(long value, const char* key = nullptr) override;
-  void ReadDouble(double& value) override;
-  void WriteDouble(double value, const char* key = nullptr) override;
-  void ReadULong(unsigned long& value) override;
-  void WriteULong(unsigned long value, const char* key = nullptr) override;
-  void ReadChar(char& value) override;
-  void WriteChar(char value, const char* key = nullptr) override;
-  void ReadUChar(unsigned char& value) override;
-  void WriteUChar(unsigned char value, const char* key = nullptr) override;
-  void ReadBool(bool& value) override;
-  void WriteBool(bool value, const char* key = nullptr) override;
-  void ReadText(char* buffer, int capacity) override;
-  void WriteText(const char* text, const char* key = nullptr, bool flag = true) override;
-  void ReadString(std::string& value) override;
-  void WriteString(const std::string& value, const char* key = nullptr, bool flag = true) override;
-  void ReadColor(TColor& value) override;
-  void WriteColor(const TColor& value, const char* key = nullptr) override;
-  void ReadContents(TKadroContents& value) override;
-  void WriteContents(const TKadroContents& value, const char* key = nullptr) override;
-
-  bool IsStreamPresent(int n) const override;
   // Reading starts at the first element again.
   void Rewind() override;
 
@@ -76,10 +40,12 @@ class TXmlIO : public TIO {
   struct Token;
 
  private:
-  void Put(const char* key, const std::string& value, bool hex = false);
-  void PutText(const char* key, const std::string& text);
+  void Put(const char* key, const std::string& value, bool hex);
+  void PutValue(const char* key, std::string value) override;
+  void PutText(const char* key, const std::string& text) override;
   std::string Take();
-  int64_t TakeInteger();
+  std::string TakeValue(std::string& where) override;
+  std::string TakeText() override;
   void Parse();
   void Indent();
 

@@ -50,8 +50,7 @@ void TObjectAnchor::Reset() {
 }
 
 void TObjectAnchor::Load(TIO& io) {
-  io.SetCurrentStream(kAnchorStream);
-  try {
+  const bool read = io.ReadSubStream(kAnchorStream, [&] {
     int hMode = 0, vMode = 0, hEdge = 0, vEdge = 0;
     std::string hTarget, vTarget;
     double hValue = 0, vValue = 0;
@@ -77,26 +76,24 @@ void TObjectAnchor::Load(TIO& io) {
     VOffset = TUnit(unit, vValue, Label ? Label->GetResY() : 0);
     HOffsetLogical = static_cast<int32_t>(hLogical);
     VOffsetLogical = static_cast<int32_t>(vLogical);
-  } catch (const TXIO&) {
-    // An older record without the anchor: not anchored.
-    Reset();
-  }
-  io.ResetCurrentStream();
+  });
+  // An older record without the anchor: not anchored.
+  if (!read) Reset();
 }
 
 void TObjectAnchor::Save(TIO& io) const {
-  io.SetCurrentStream(kAnchorStream);
-  io.WriteInt(static_cast<int>(HMode), nullptr);
-  io.WriteInt(static_cast<int>(VMode), nullptr);
-  io.WriteString(HTarget, nullptr, true);
-  io.WriteString(VTarget, nullptr, true);
-  io.WriteInt(static_cast<int>(HEdge), nullptr);
-  io.WriteInt(static_cast<int>(VEdge), nullptr);
-  io.WriteDouble(HOffset.GetValue(), nullptr);
-  io.WriteDouble(VOffset.GetValue(), nullptr);
-  io.WriteLong(HOffsetLogical, nullptr);
-  io.WriteLong(VOffsetLogical, nullptr);
-  io.ResetCurrentStream();
+  io.WriteSubStream(kAnchorStream, [&] {
+    io.WriteInt(static_cast<int>(HMode), nullptr);
+    io.WriteInt(static_cast<int>(VMode), nullptr);
+    io.WriteString(HTarget, nullptr, true);
+    io.WriteString(VTarget, nullptr, true);
+    io.WriteInt(static_cast<int>(HEdge), nullptr);
+    io.WriteInt(static_cast<int>(VEdge), nullptr);
+    io.WriteDouble(HOffset.GetValue(), nullptr);
+    io.WriteDouble(VOffset.GetValue(), nullptr);
+    io.WriteLong(HOffsetLogical, nullptr);
+    io.WriteLong(VOffsetLogical, nullptr);
+  });
 }
 
 TObject* TObjectAnchor::GetTargetX() const {

@@ -22,20 +22,6 @@ constexpr int kPrinterVariableStream = 45;
 constexpr int kMarkerStream = 49;
 constexpr int kReservedBytes = 64;
 
-// Runs one guarded group of reads in a sub-stream; answers false when the stream failed.
-template <class Reads>
-bool ReadSubStream(TIO& io, int stream, Reads reads) {
-  io.SetCurrentStream(stream);
-  bool ok = true;
-  try {
-    reads();
-  } catch (const TXIO&) {
-    ok = false;
-  }
-  io.ResetCurrentStream();
-  return ok;
-}
-
 int Version(const TLabel* label) { return label ? label->GetVersion() : 29; }
 bool ProfileMode(const TLabel* label) { return label != nullptr && label->IsProfileMode(); }
 
@@ -62,9 +48,7 @@ void TObject::Save(TIO& io, bool defaultsOnly) {
   io.WriteBytes(color, 4, nullptr);
   io.WriteInt(Rotation, nullptr);
 
-  io.SetCurrentStream(kRotateStream);
-  io.WriteUChar(RotateFlag, nullptr);
-  io.ResetCurrentStream();
+  io.WriteSubStream(kRotateStream, [&] { io.WriteUChar(RotateFlag, nullptr); });
 
   if (full) {
     if (Format != nullptr) FormatID = FormatIdOf(Format);
@@ -76,52 +60,40 @@ void TObject::Save(TIO& io, bool defaultsOnly) {
   }
   if (version >= 16) io.WriteInt(ZOrder, nullptr);
 
-  io.SetCurrentStream(kPageStream);
-  io.WriteInt(PageNumber, nullptr);
-  io.ResetCurrentStream();
+  io.WriteSubStream(kPageStream, [&] { io.WriteInt(PageNumber, nullptr); });
 
-  io.SetCurrentStream(kLockStream);
-  io.WriteBool(bLocked, nullptr);
-  io.WriteInt(AnchorPoint, nullptr);
-  io.WriteString(Name, nullptr, true);
-  io.WriteBool(ExtraFlag, nullptr);
-  io.WriteInt(AnchorElementID, nullptr);
-  if (!ProfileMode(Label)) {
-    const uint8_t reserved[kReservedBytes] = {};
-    io.WriteBytes(reserved, kReservedBytes, nullptr);
-  }
-  io.ResetCurrentStream();
+  io.WriteSubStream(kLockStream, [&] {
+    io.WriteBool(bLocked, nullptr);
+    io.WriteInt(AnchorPoint, nullptr);
+    io.WriteString(Name, nullptr, true);
+    io.WriteBool(ExtraFlag, nullptr);
+    io.WriteInt(AnchorElementID, nullptr);
+    if (!ProfileMode(Label)) {
+      const uint8_t reserved[kReservedBytes] = {};
+      io.WriteBytes(reserved, kReservedBytes, nullptr);
+    }
+  });
 
-  io.SetCurrentStream(kCounterStream);
-  io.WriteBool(PrinterCounter, nullptr);
-  io.ResetCurrentStream();
+  io.WriteSubStream(kCounterStream, [&] { io.WriteBool(PrinterCounter, nullptr); });
 
-  io.SetCurrentStream(kSideStream);
-  io.WriteInt(Side, nullptr);
-  io.WriteInt(PlaneIndex, nullptr);
-  io.WriteInt(RfidRole, nullptr);
-  io.ResetCurrentStream();
+  io.WriteSubStream(kSideStream, [&] {
+    io.WriteInt(Side, nullptr);
+    io.WriteInt(PlaneIndex, nullptr);
+    io.WriteInt(RfidRole, nullptr);
+  });
 
-  io.SetCurrentStream(kRfidTypeStream);
-  io.WriteInt(RfidFieldType, nullptr);
-  io.ResetCurrentStream();
-  io.SetCurrentStream(kRfidSubTypeStream);
-  io.WriteInt(RfidSubType, nullptr);
-  io.ResetCurrentStream();
-  io.SetCurrentStream(kRfidRangeStream);
-  io.WriteInt(RfidStart, nullptr);
-  io.WriteInt(RfidLength, nullptr);
-  io.WriteInt(RfidExtra, nullptr);
-  io.ResetCurrentStream();
+  io.WriteSubStream(kRfidTypeStream, [&] { io.WriteInt(RfidFieldType, nullptr); });
+  io.WriteSubStream(kRfidSubTypeStream, [&] { io.WriteInt(RfidSubType, nullptr); });
+  io.WriteSubStream(kRfidRangeStream, [&] {
+    io.WriteInt(RfidStart, nullptr);
+    io.WriteInt(RfidLength, nullptr);
+    io.WriteInt(RfidExtra, nullptr);
+  });
 
   Anchor.Save(io);
 
-  io.SetCurrentStream(kPrinterVariableStream);
-  io.WriteBool(PrinterSideVariable, nullptr);
-  io.ResetCurrentStream();
-  io.SetCurrentStream(kMarkerStream);
-  io.WriteBool(MarkerLine, nullptr);
-  io.ResetCurrentStream();
+  io.WriteSubStream(kPrinterVariableStream, [&] { io.WriteBool(PrinterSideVariable, nullptr); });
+  io.WriteSubStream(kMarkerStream, [&] { io.WriteBool(MarkerLine, nullptr); });
 }
 
 void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
@@ -176,7 +148,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
 
   // 4. Allowed turns.
   const uint8_t rotateFlagBefore = RotateFlag;
-  if (!ReadSubStream(io, kRotateStream, [&] {
+  if (!io.ReadSubStream(kRotateStream, [&] {
         unsigned char flag = 0;
         io.ReadUChar(flag);
         RotateFlag = flag;
@@ -212,7 +184,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
 
   // 7. Page.
   const int32_t pageBefore = PageNumber;
-  if (!ReadSubStream(io, kPageStream, [&] {
+  if (!io.ReadSubStream(kPageStream, [&] {
         int page = 1;
         io.ReadInt(page);
         PageNumber = page;
@@ -223,7 +195,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
 
   // 8. Lock, reference point, name and the reserved block.
   std::string nameRead;
-  if (!ReadSubStream(io, kLockStream, [&] {
+  if (!io.ReadSubStream(kLockStream, [&] {
         bool locked = false, extra = false;
         int point = 0, element = -1;
         io.ReadBool(locked);
@@ -267,7 +239,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
 
   // 10. Counted by the printer.
   CounterFlagMissing = false;
-  if (!ReadSubStream(io, kCounterStream, [&] {
+  if (!io.ReadSubStream(kCounterStream, [&] {
         bool counter = false;
         io.ReadBool(counter);
         PrinterCounter = counter;
@@ -278,7 +250,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   }
 
   // 11. Side, plane and RFID role.
-  if (!ReadSubStream(io, kSideStream, [&] {
+  if (!io.ReadSubStream(kSideStream, [&] {
         int side = 0, plane = 0, role = 100;
         io.ReadInt(side);
         io.ReadInt(plane);
@@ -293,7 +265,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   }
 
   // 12-14. RFID binding.
-  if (!ReadSubStream(io, kRfidTypeStream, [&] {
+  if (!io.ReadSubStream(kRfidTypeStream, [&] {
         int type = 0;
         io.ReadInt(type);
         RfidFieldType = defaultsOnly ? 0 : type;
@@ -301,13 +273,13 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     RfidFieldType = 0;
     if (RfidRole == 450) RfidRole = 100;
   }
-  if (!ReadSubStream(io, kRfidSubTypeStream, [&] {
+  if (!io.ReadSubStream(kRfidSubTypeStream, [&] {
         int sub = 0;
         io.ReadInt(sub);
         RfidSubType = sub;
       }))
     RfidSubType = 0;
-  if (!ReadSubStream(io, kRfidRangeStream, [&] {
+  if (!io.ReadSubStream(kRfidRangeStream, [&] {
         int start = 0, length = 0, extra = 0;
         io.ReadInt(start);
         io.ReadInt(length);
@@ -323,7 +295,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   Anchor.Load(io);
 
   // 16. Computed by the printer.
-  if (!ReadSubStream(io, kPrinterVariableStream, [&] {
+  if (!io.ReadSubStream(kPrinterVariableStream, [&] {
         bool flag = false;
         io.ReadBool(flag);
         PrinterSideVariable = flag;
@@ -331,7 +303,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     PrinterSideVariable = false;
 
   // 17. Marker line; a pasted object never keeps the flag.
-  if (!ReadSubStream(io, kMarkerStream, [&] {
+  if (!io.ReadSubStream(kMarkerStream, [&] {
         bool flag = false;
         io.ReadBool(flag);
         MarkerLine = flag;

@@ -78,6 +78,27 @@ void ResetBlock(std::array<uint8_t, N>& block) {
 
 int Bounded(int count, int most) { return std::clamp(count, 0, most); }
 
+// A table the driver hands out one entry a request: each request carries the entry's size and,
+// at `indexAt`, its index. The driver is asked index after index until it answers an entry that
+// `isEnd`, then each counted entry is asked for again into the table.
+template <size_t N, typename AskEntry, typename IsEnd>
+void ReadEntryTable(std::vector<std::array<uint8_t, N>>& table, size_t indexAt, AskEntry ask, IsEnd isEnd) {
+  auto askIndex = [&](int index, std::array<uint8_t, N>& entry) {
+    ResetBlock(entry);
+    PutU16(entry, indexAt, static_cast<uint16_t>(index));
+    ask(std::span<uint8_t>(entry));
+  };
+  std::array<uint8_t, N> entry{};
+  int count = 0;
+  while (count < TSVisor::MaxTagTypes) {
+    askIndex(count, entry);
+    if (isEnd(entry)) break;
+    ++count;
+  }
+  table.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) askIndex(i, table[static_cast<size_t>(i)]);
+}
+
 }  // namespace
 
 TSVisor::TSVisor(TLabel* label) : Label(label) { ResetToDefaults(); }
@@ -531,46 +552,20 @@ void TSVisor::ReadStoredGraphics(PrinterEscapeChannel* dc) {
 }
 
 void TSVisor::ReadTagTypes(PrinterEscapeChannel* dc) {
-  auto ask = [&](int index, std::array<uint8_t, 166>& entry) {
-    entry.fill(0);
-    PutU16(entry, 0, 166);
-    PutU16(entry, 2, static_cast<uint16_t>(index));
-    Ask(dc, DF_TagType, entry);
-  };
-  std::array<uint8_t, 166> entry{};
-  int count = 0;
-  while (count < MaxTagTypes) {
-    ask(count, entry);
-    if (GetI16(entry, 4) == 0) break;
-    ++count;
-  }
-  tagTypes_.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    ask(i, tagTypes_[i]);
-    tagTypes_[i][49] = 0;
-    tagTypes_[i][149] = 0;
+  ReadEntryTable(
+      tagTypes_, 2, [&](std::span<uint8_t> entry) { Ask(dc, DF_TagType, entry); },
+      [](const auto& entry) { return GetI16(entry, 4) == 0; });
+  for (auto& type : tagTypes_) {
+    type[49] = 0;
+    type[149] = 0;
   }
 }
 
 void TSVisor::ReadTagSubtypes(PrinterEscapeChannel* dc) {
-  auto ask = [&](int index, std::array<uint8_t, 314>& entry) {
-    entry.fill(0);
-    PutU16(entry, 0, 314);
-    PutU16(entry, 4, static_cast<uint16_t>(index));
-    Ask(dc, DF_TagSubtype, entry);
-  };
-  std::array<uint8_t, 314> entry{};
-  int count = 0;
-  while (count < MaxTagTypes) {
-    ask(count, entry);
-    if (GetI32(entry, 10) == 0) break;
-    ++count;
-  }
-  tagSubtypes_.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    ask(i, tagSubtypes_[i]);
-    tagSubtypes_[i][45] = 0;  // the name ends inside its field
-  }
+  ReadEntryTable(
+      tagSubtypes_, 4, [&](std::span<uint8_t> entry) { Ask(dc, DF_TagSubtype, entry); },
+      [](const auto& entry) { return GetI32(entry, 10) == 0; });
+  for (auto& subtype : tagSubtypes_) subtype[45] = 0;  // the name ends inside its field
 }
 
 void TSVisor::ReadAnsweredOrZero(PrinterEscapeChannel* dc, int16_t function, std::span<uint8_t> block) {
@@ -700,42 +695,33 @@ int32_t TagMask(const std::array<uint8_t, 166>& t) { return GetI32(t, 86); }
 int32_t SubtypeBit(const std::array<uint8_t, 314>& s) { return GetI32(s, 10); }
 int SubtypeFlags(const std::array<uint8_t, 314>& s) { return GetI16(s, 54); }
 bool Selectable(const std::array<uint8_t, 314>& s) { return (SubtypeFlags(s) & 0x3) != 0; }
+
+// The entry of a table that matches, trying the last one found first; `cache` keeps the index of
+// the entry found, and a miss forgets it.
+template <size_t N, typename Match>
+const std::array<uint8_t, N>* FindCached(const std::vector<std::array<uint8_t, N>>& table, int& cache,
+                                         Match match) {
+  if (cache >= 0 && match(table[static_cast<size_t>(cache)])) return &table[static_cast<size_t>(cache)];
+  cache = -1;
+  for (size_t i = 0; i < table.size(); ++i)
+    if (match(table[i])) {
+      cache = static_cast<int>(i);
+      return &table[i];
+    }
+  return nullptr;
+}
 }  // namespace
 
 const std::array<uint8_t, 166>* TSVisor::FindTagType(int id) {
-  if (tagTypeCache_ >= 0 && TagId(tagTypes_[static_cast<size_t>(tagTypeCache_)]) == id)
-    return &tagTypes_[static_cast<size_t>(tagTypeCache_)];
-  tagTypeCache_ = -1;
-  for (size_t i = 0; i < tagTypes_.size(); ++i)
-    if (TagId(tagTypes_[i]) == id) {
-      tagTypeCache_ = static_cast<int>(i);
-      return &tagTypes_[i];
-    }
-  return nullptr;
+  return FindCached(tagTypes_, tagTypeCache_, [&](const auto& t) { return TagId(t) == id; });
 }
 
 const std::array<uint8_t, 166>* TSVisor::FindTagTypeByName(const std::string& name) {
-  if (tagTypeCache_ >= 0 && GetText(tagTypes_[static_cast<size_t>(tagTypeCache_)], 18, 32) == name)
-    return &tagTypes_[static_cast<size_t>(tagTypeCache_)];
-  tagTypeCache_ = -1;
-  for (size_t i = 0; i < tagTypes_.size(); ++i)
-    if (GetText(tagTypes_[i], 18, 32) == name) {
-      tagTypeCache_ = static_cast<int>(i);
-      return &tagTypes_[i];
-    }
-  return nullptr;
+  return FindCached(tagTypes_, tagTypeCache_, [&](const auto& t) { return GetText(t, 18, 32) == name; });
 }
 
 const std::array<uint8_t, 314>* TSVisor::FindTagSubtype(int32_t bit) {
-  if (tagSubtypeCache_ >= 0 && SubtypeBit(tagSubtypes_[static_cast<size_t>(tagSubtypeCache_)]) == bit)
-    return &tagSubtypes_[static_cast<size_t>(tagSubtypeCache_)];
-  tagSubtypeCache_ = -1;
-  for (size_t i = 0; i < tagSubtypes_.size(); ++i)
-    if (SubtypeBit(tagSubtypes_[i]) == bit) {
-      tagSubtypeCache_ = static_cast<int>(i);
-      return &tagSubtypes_[i];
-    }
-  return nullptr;
+  return FindCached(tagSubtypes_, tagSubtypeCache_, [&](const auto& s) { return SubtypeBit(s) == bit; });
 }
 
 std::vector<const std::array<uint8_t, 314>*> TSVisor::SubtypesOf(const std::array<uint8_t, 166>& type) const {

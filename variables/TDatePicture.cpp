@@ -81,6 +81,27 @@ int WeekNumber(int day, int month, int year) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// TCalendarPicture
+
+void TCalendarPicture::AllocateValues(int count) {
+  ValueCount = count;
+  for (std::vector<int>& slots : Slots) slots.assign(static_cast<size_t>(count) + 1, 0);
+}
+
+void TCalendarPicture::StoreValueAt(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= Slots[0].size()) return;
+  const std::array<int*, 3> fields = Fields();
+  for (size_t f = 0; f < fields.size(); ++f) Slots[f][static_cast<size_t>(i)] = *fields[f];
+}
+
+void TCalendarPicture::LoadValueAt(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= Slots[0].size()) return;
+  const std::array<int*, 3> fields = Fields();
+  for (size_t f = 0; f < fields.size(); ++f) *fields[f] = Slots[f][static_cast<size_t>(i)];
+  Parsed = false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // TDatePicture
 
 TDatePicture::TDatePicture() : TDatePicture(TIntlFormat(1).ShortDate) {}
@@ -91,28 +112,6 @@ TDatePicture::TDatePicture(const std::string& text) {
 }
 
 std::unique_ptr<TPicture> TDatePicture::Clone() const { return std::make_unique<TDatePicture>(*this); }
-
-void TDatePicture::AllocateValues(int count) {
-  ValueCount = count;
-  SlotDays.assign(static_cast<size_t>(count) + 1, 0);
-  SlotMonths.assign(static_cast<size_t>(count) + 1, 0);
-  SlotYears.assign(static_cast<size_t>(count) + 1, 0);
-}
-
-void TDatePicture::StoreValueAt(int i) {
-  if (i < 0 || static_cast<size_t>(i) >= SlotDays.size()) return;
-  SlotDays[static_cast<size_t>(i)] = Day;
-  SlotMonths[static_cast<size_t>(i)] = Month;
-  SlotYears[static_cast<size_t>(i)] = Year;
-}
-
-void TDatePicture::LoadValueAt(int i) {
-  if (i < 0 || static_cast<size_t>(i) >= SlotDays.size()) return;
-  Day = SlotDays[static_cast<size_t>(i)];
-  Month = SlotMonths[static_cast<size_t>(i)];
-  Year = SlotYears[static_cast<size_t>(i)];
-  Parsed = false;
-}
 
 void TDatePicture::ParseDate(const std::string& input) {
   const SYSTEMTIME now = kadro::platform::GetLocalTime();
@@ -369,28 +368,6 @@ TTimePicture::TTimePicture(const std::string& text) {
 }
 
 std::unique_ptr<TPicture> TTimePicture::Clone() const { return std::make_unique<TTimePicture>(*this); }
-
-void TTimePicture::AllocateValues(int count) {
-  ValueCount = count;
-  SlotHours.assign(static_cast<size_t>(count) + 1, 0);
-  SlotMinutes.assign(static_cast<size_t>(count) + 1, 0);
-  SlotSeconds.assign(static_cast<size_t>(count) + 1, 0);
-}
-
-void TTimePicture::StoreValueAt(int i) {
-  if (i < 0 || static_cast<size_t>(i) >= SlotHours.size()) return;
-  SlotHours[static_cast<size_t>(i)] = Hour;
-  SlotMinutes[static_cast<size_t>(i)] = Minute;
-  SlotSeconds[static_cast<size_t>(i)] = Second;
-}
-
-void TTimePicture::LoadValueAt(int i) {
-  if (i < 0 || static_cast<size_t>(i) >= SlotHours.size()) return;
-  Hour = SlotHours[static_cast<size_t>(i)];
-  Minute = SlotMinutes[static_cast<size_t>(i)];
-  Second = SlotSeconds[static_cast<size_t>(i)];
-  Parsed = false;
-}
 
 void TTimePicture::ParseTime(const std::string& input) {
   const TimeLayout layout = ApplyTimePicture(Text);

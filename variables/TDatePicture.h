@@ -2,20 +2,34 @@
 // picture text such as "DD.MM.YYYY" or "HH:mm:ss".
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "variables/TPicture.h"
 
-class TDatePicture : public TPicture {
+// What date and time pictures share: a value of three whole-number fields (day, month and year;
+// hour, minute and second), kept per value slot of a print run.
+class TCalendarPicture : public TPicture {
+ public:
+  void AllocateValues(int count) override;
+  void StoreValueAt(int index) override;
+  void LoadValueAt(int index) override;
+
+  // The value slots: one array per field, in the order of Fields(), with ValueCount + 1 entries.
+  std::array<std::vector<int>, 3> Slots;
+
+ protected:
+  // The picture's current value fields.
+  virtual std::array<int*, 3> Fields() = 0;
+};
+
+class TDatePicture : public TCalendarPicture {
  public:
   TDatePicture();
   explicit TDatePicture(const std::string& text);
   TDatePicture(const TDatePicture& other) = default;
   std::unique_ptr<TPicture> Clone() const override;
 
-  void AllocateValues(int count) override;
-  void StoreValueAt(int index) override;
-  void LoadValueAt(int index) override;
   bool IsValid(const TKadroContents& value) override;
   int GetSampleValue(TKadroContents& out, bool force) override;
   int CompareValues(const TKadroContents& a, const TKadroContents& b) override;
@@ -29,19 +43,18 @@ class TDatePicture : public TPicture {
   std::string FormatDate() const;
 
   int Day = 0, Month = 0, Year = 0;
-  std::vector<int> SlotDays, SlotMonths, SlotYears;
+
+ protected:
+  std::array<int*, 3> Fields() override { return {&Day, &Month, &Year}; }
 };
 
-class TTimePicture : public TPicture {
+class TTimePicture : public TCalendarPicture {
  public:
   TTimePicture();
   explicit TTimePicture(const std::string& text);
   TTimePicture(const TTimePicture& other) = default;
   std::unique_ptr<TPicture> Clone() const override;
 
-  void AllocateValues(int count) override;
-  void StoreValueAt(int index) override;
-  void LoadValueAt(int index) override;
   bool IsValid(const TKadroContents& value) override;
   int GetSampleValue(TKadroContents& out, bool force) override;
   int CompareValues(const TKadroContents& a, const TKadroContents& b) override;
@@ -56,7 +69,9 @@ class TTimePicture : public TPicture {
   std::string FormatTime() const;
 
   int Hour = 0, Minute = 0, Second = 0;
-  std::vector<int> SlotHours, SlotMinutes, SlotSeconds;
+
+ protected:
+  std::array<int*, 3> Fields() override { return {&Hour, &Minute, &Second}; }
 };
 
 // Helpers of the calendar the pictures share.

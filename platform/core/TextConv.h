@@ -12,6 +12,9 @@ namespace kadro::platform {
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// Appends the UTF-8 bytes of one code point (1 to 4 bytes; the value is not checked).
+void AppendUtf8(std::string& out, char32_t cp);
+
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 

@@ -299,6 +299,10 @@ class TDC {
   double ScaleY() const;
   RECT DeviceRect(int l, int t, int r, int b) const;  // normalised device rectangle
   double PenDeviceWidth() const;
+  // Half a pixel for a pen of odd device width, which then covers whole pixels; else 0.
+  double PenPixelOffset() const;
+  // Draws the points after the current position, then moves it to the last point.
+  bool DrawFromCurrent(const POINT* pts, int n, bool (TDC::*draw)(const POINT*, int));
   uint32_t DevColor(COLORREF c) const;
   void ApplyClip(cairo_t* cr, double dx = 0, double dy = 0) const;
   cairo_pattern_t* BrushPattern(const TBrush& brush, double dx = 0, double dy = 0) const;

@@ -50,6 +50,16 @@ double TDC::PenDeviceWidth() const {
   return std::max(1.0, std::round(w * ScaleX()));
 }
 
+double TDC::PenPixelOffset() const { return std::fmod(PenDeviceWidth(), 2.0) == 1.0 ? 0.5 : 0.0; }
+
+bool TDC::DrawFromCurrent(const POINT* pts, int n, bool (TDC::*draw)(const POINT*, int)) {
+  std::vector<POINT> all{st_.current};
+  all.insert(all.end(), pts, pts + n);
+  const bool ok = (this->*draw)(all.data(), int(all.size()));
+  st_.current = pts[n - 1];
+  return ok;
+}
+
 cairo_pattern_t* TDC::BrushPattern(const TBrush& brush, double dx, double dy) const {
   const auto& b = brush.Get();
   const uint32_t color = DevColor(b.color);
@@ -316,7 +326,7 @@ bool TDC::LineTo(int x, int y) {
   Record("LineTo", Nums({st_.current.x, st_.current.y, x, y}));
   const POINT from = st_.current;
   st_.current = {x, y};
-  const double off = std::fmod(PenDeviceWidth(), 2.0) == 1.0 ? 0.5 : 0.0;
+  const double off = PenPixelOffset();
   double fx, fy, tx, ty;
   DevPoint(from.x, from.y, fx, fy);
   DevPoint(x, y, tx, ty);
@@ -339,7 +349,7 @@ bool TDC::LineTo(int x, int y) {
 bool TDC::Polyline(const POINT* pts, int n) {
   if (n < 2) return false;
   Record("Polyline", Pts(pts, n));
-  const double off = std::fmod(PenDeviceWidth(), 2.0) == 1.0 ? 0.5 : 0.0;
+  const double off = PenPixelOffset();
   return DrawFigure(
       [&](cairo_t* cr, Build kind) {
         const double o = kind == Build::Path ? 0 : off;
@@ -355,16 +365,12 @@ bool TDC::Polyline(const POINT* pts, int n) {
 
 bool TDC::PolylineTo(const POINT* pts, int n) {
   if (n < 1) return false;
-  std::vector<POINT> all{st_.current};
-  all.insert(all.end(), pts, pts + n);
-  const bool ok = Polyline(all.data(), int(all.size()));
-  st_.current = pts[n - 1];
-  return ok;
+  return DrawFromCurrent(pts, n, &TDC::Polyline);
 }
 
 bool TDC::PolyPolygon(const POINT* pts, const INT* counts, int polygons) {
   Record("PolyPolygon", std::to_string(polygons));
-  const double off = std::fmod(PenDeviceWidth(), 2.0) == 1.0 ? 0.5 : 0.0;
+  const double off = PenPixelOffset();
   return DrawFigure(
       [&](cairo_t* cr, Build kind) {
         const double o = kind == Build::Stroke ? off : 0;
@@ -464,7 +470,7 @@ bool TDC::Chord(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
 bool TDC::PolyBezier(const POINT* pts, int n) {
   if (n < 4 || (n - 1) % 3) return false;
   Record("PolyBezier", Pts(pts, n));
-  const double off = std::fmod(PenDeviceWidth(), 2.0) == 1.0 ? 0.5 : 0.0;
+  const double off = PenPixelOffset();
   return DrawFigure(
       [&](cairo_t* cr, Build kind) {
         const double o = kind == Build::Path ? 0 : off;
@@ -483,11 +489,7 @@ bool TDC::PolyBezier(const POINT* pts, int n) {
 
 bool TDC::PolyBezierTo(const POINT* pts, int n) {
   if (n < 3 || n % 3) return false;
-  std::vector<POINT> all{st_.current};
-  all.insert(all.end(), pts, pts + n);
-  const bool ok = PolyBezier(all.data(), int(all.size()));
-  st_.current = pts[n - 1];
-  return ok;
+  return DrawFromCurrent(pts, n, &TDC::PolyBezier);
 }
 
 bool TDC::PolyDraw(const POINT* pts, const BYTE* types, int n) {
@@ -502,7 +504,7 @@ bool TDC::PolyDraw(const POINT* pts, const BYTE* types, int n) {
     }
   }
   Record("PolyDraw", Pts(pts, n));
-  const double off = std::fmod(PenDeviceWidth(), 2.0) == 1.0 ? 0.5 : 0.0;
+  const double off = PenPixelOffset();
   const POINT start = st_.current;
   POINT last = start;
   const bool ok = DrawFigure(
@@ -803,7 +805,7 @@ bool TDC::StrokeFillPath(bool fill, bool stroke) {
   Record(fill && stroke ? "StrokeAndFillPath" : fill ? "FillPath" : "StrokePath", std::to_string(path_.size()));
   const auto path = path_;
   path_.clear();
-  const double off = std::fmod(PenDeviceWidth(), 2.0) == 1.0 ? 0.5 : 0.0;
+  const double off = PenPixelOffset();
   return DrawFigure(
       [&](cairo_t* cr, Build kind) {
         ReplayPath(cr, path, kind == Build::Stroke ? off : 0);

@@ -23,6 +23,22 @@ std::string MakeTempFolder(const std::string& prefix) {
   return templ;
 }
 
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+std::string Unhex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
 void KadroTest::SetUp() {
   const char* prev = std::getenv("KADRO_HOME");
   previousHome_ = prev ? prev : "";

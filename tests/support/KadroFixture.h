@@ -33,4 +33,8 @@ class KadroTest : public ::testing::Test {
 // Makes a new empty folder under the system temporary folder.
 std::string MakeTempFolder(const std::string& prefix);
 
+// Bytes as lower-case hex, and hex back to bytes, for byte-exact checks of stored formats.
+std::string Hex(const std::string& bytes);
+std::string Unhex(const std::string& hex);
+
 }  // namespace kadro::test

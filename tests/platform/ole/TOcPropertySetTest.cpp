@@ -9,21 +9,8 @@ namespace {
 
 using kadro::test::KadroTest;
 
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
-
-std::string Unhex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using kadro::test::Hex;
+using kadro::test::Unhex;
 
 // The summary texts of a label: title, subject, author, keywords, comments, revision number in the
 // summary set, category in the document summary set.
