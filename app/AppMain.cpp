@@ -148,7 +148,10 @@ int AppMain(int argc, char** argv) {
     WriteRunLog(".Arguments added\r\n");
 
     ForEachOption(commandLine, [](const std::string& opt) {
-      if (StartsWithNoCase(opt, "silent")) DeskTop.UnattendedStart = true;
+      if (StartsWithNoCase(opt, "silent")) {
+        DeskTop.UnattendedStart = true;
+        SilentSwitch = true;
+      }
       if (opt == "nokadro") NoKadroDriver = true;
     });
 

@@ -280,6 +280,16 @@ void TSVisor::SetShapeDefaults(uint16_t firstWord) {
   kadro::platform::PutU32(block17_, 14, 1);
 }
 
+void TSVisor::SetInverseAndOutputDefaults() {
+  ResetBlock(block12_);
+  PutU16(block12_, 2, 1);
+  PutU16(block12_, 4, 2);
+  PutU16(block12_, 8, 2);
+  ResetBlock(block13_);
+  PutU16(block13_, 2, 1);
+  PutI16(block13_, 4, -1);
+}
+
 void TSVisor::ResetToDefaults() {
   ResetBlock(block2_);
   ResetBlock(block3_);
@@ -288,13 +298,7 @@ void TSVisor::ResetToDefaults() {
   ResetBlock(block8_);
   ResetBlock(block14_);
   SetShapeDefaults(0);
-  ResetBlock(block12_);
-  PutU16(block12_, 2, 1);
-  PutU16(block12_, 4, 2);
-  PutU16(block12_, 8, 2);
-  ResetBlock(block13_);
-  PutU16(block13_, 2, 1);
-  PutI16(block13_, 4, -1);
+  SetInverseAndOutputDefaults();
   info6117_.fill(0);
   PutU16(info6117_, 0, 74);
   ResetBlock(block6112_);
@@ -347,13 +351,7 @@ void TSVisor::SetOtherDriverDefaults(TKadroPrinter* printer) {
   PutU16(block3_, 2, 0);
   elements_.clear();
   SetShapeDefaults(1);
-  ResetBlock(block12_);
-  PutU16(block12_, 2, 1);
-  PutU16(block12_, 4, 2);
-  PutU16(block12_, 8, 2);
-  ResetBlock(block13_);
-  PutU16(block13_, 2, 1);
-  PutI16(block13_, 4, -1);
+  SetInverseAndOutputDefaults();
   PutU16(block14_, 2, 0);
   PutU16(block4_, 2, 2);
   graphics_.clear();
