@@ -13,6 +13,7 @@
 #include "platform/framework/TCmdLine.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/print/PrinterDriverAdapter.h"
 #include "platform/registry/Registry.h"
 
 #include <fcntl.h>
@@ -88,6 +89,8 @@ int AppMain(int argc, char** argv) {
   // A program without a display shows its messages on standard error and in the run log,
   // unless whoever runs it installed a display of its own.
   if (!GetWindowBackend().HasDisplay() && !HasMessageBoxDisplay()) InstallHeadlessMessageDisplay();
+  // Printer DCs made by name reach the declared printers' drivers from here on.
+  kadro::platform::InstallPrintDriverFactory();
 
   // The restart registration and crash filter of other systems have no counterpart here: a
   // crash leaves the system's core dump.
@@ -145,7 +148,10 @@ int AppMain(int argc, char** argv) {
     WriteRunLog(".Arguments added\r\n");
 
     ForEachOption(commandLine, [](const std::string& opt) {
-      if (StartsWithNoCase(opt, "silent")) DeskTop.UnattendedStart = true;
+      if (StartsWithNoCase(opt, "silent")) {
+        DeskTop.UnattendedStart = true;
+        SilentSwitch = true;
+      }
       if (opt == "nokadro") NoKadroDriver = true;
     });
 

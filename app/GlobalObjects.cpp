@@ -1,12 +1,129 @@
 #include "app/GlobalObjects.h"
 
+#include "app/CurrencyTable.h"
+#include "app/DefaultPictures.h"
 #include "app/ErrorReport.h"
+#include "app/GlobalServices.h"
+#include "app/LanguageSelection.h"
+#include "app/RunLog.h"
+#include "app/StartFlags.h"
+#include "app/StringResources.h"
 #include "app/TDeskTop.h"
+#include "app/TExternalOpProvider.h"
+#include "app/TISessionProxy.h"
+#include "app/TIStockManagerProxy.h"
+#include "app/TKadroProfile.h"
+#include "app/TRegProfile.h"
+#include "objects/TObjectDefaults.h"
+#include "platform/core/Folders.h"
+#include "platform/core/TextConv.h"
+#include "platform/filelib/DocFileLibrary.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/toolbars/ToolbarLibrary.h"
+#include "variables/TFormat.h"
 
-void ConstructGlobals() { DeskTop.Load(); }
+#include <exception>
+
+bool ToolbarLibraryReady = false;
+
+namespace {
+
+constexpr long kProductCode = 6;
+
+// The folder of the program file as the first argument names it; the running executable's
+// folder when the argument has no folder part.
+std::string ProgramFileFolder() {
+  const auto slash = ProgramPath.find_last_of("/\\");
+  if (slash == std::string::npos) return kadro::platform::ProgramDir();
+  return ProgramPath.substr(0, slash);
+}
+
+// The database engine's session. A missing engine costs one run-log line and the program goes
+// on without it (the database parts take a null session as no engine); an engine that is there
+// but will not start is fatal.
+void ConnectDatabaseSession(int languageId) {
+  if (SessionProxy) return;
+  auto session = std::make_unique<TISessionProxy>();
+  const bool bound = session->Bind(TISessionProxy::ProgId);
+  if (!bound)
+    WriteRunLog(".....Bind error for %s: %s\n", TISessionProxy::ProgId, session->LastBindError().c_str());
+  WriteRunLog("....ARDS5 session intialized\r\n");
+  if (!bound) return;
+  SessionProxy = std::move(session);
+  try {
+    SessionProxy->Initialize(kProductCode, languageId, kadro::platform::Utf8ToUtf16(HelpFilePath));
+    SessionProxy->PutProp206(1);
+    SessionProxy->Call207(2);
+  } catch (...) {
+    kadro::platform::MessageBox(0, "Application component (ARDS5) is not installed properly. Please reinstall application!",
+                                "Fatal Error", MB_OK);
+    throw;
+  }
+}
+
+}  // namespace
+
+long InitToolbarLibrary() {
+  const long answer = kadro::platform::toolbars::KBarsInit(kProductCode, DeskTop.CurrentLanguageId(), HelpFilePath, 8,
+                                                           ProductRegistryKey, "Zarezur Ida");
+  if (answer == 0) ToolbarLibraryReady = true;
+  return answer;
+}
+
+long SetToolbarProductId(long productId) {
+  if (!ToolbarLibraryReady) return 0;
+  return kadro::platform::toolbars::KBarsSetProductID(productId);
+}
+
+void ConstructGlobals() {
+  ReleaseExternalProviders();
+  WriteRunLog("....ConstructGlobals BEGIN\r\n");
+
+  DeskTop.Load();
+  const int languageId = DeskTop.CurrentLanguageId();
+  const std::string& system = DeskTop.SystemDir;
+
+  SetHelpFileNames(ProgramFileFolder(), LanguageCodeOf(languageId));
+  CheckSystemFolderAccess(system);
+
+  CreateCheckDigitLibrary(system, ResModule);
+  CreateBarcodeEngine(languageId, system, NoKadroDriver, DeskTop.EnableQuietZonesByDefault);
+  AddBarcodeEngineFormatsToFormatList();
+
+  if (!AutomationStart && !SilentSwitch) {
+    InitToolbarLibrary();
+    SetToolbarProductId(2);
+  }
+
+  kadro::platform::filelib::Init(kProductCode, languageId, kadro::platform::Utf8ToUtf16(HelpFilePath));
+
+  WriteRunLog(".....InitAppIDList DONE\r\n");
+
+  ConnectDatabaseSession(languageId);
+}
 
 void DestructGlobals() {
+  ReleaseBarcodeEngine();
   if (!DeskTop.AutomationLaunch) DeskTop.Save(false);
+  ReleaseCurrencyTable();
+  ClearFormatList();
+  ReleaseDefaultPictures();
+  ReleaseCheckDigitLibrary();
+  if (StockManagerProxy) {
+    StockManagerProxy->Unbind();
+    StockManagerProxy.reset();
+  }
+  if (SessionProxy) {
+    SessionProxy->Unbind();
+    SessionProxy.reset();
+  }
+  ReleaseExternalProviders();
   ReleaseErrorHandlerProxy();
   ReleaseSilentErrorProxy();
+  DropProfileCache();
+  // The default-object blocks go with the preferences that loaded them.
+  ClearKindDefaultsBlocks();
+  ToolbarLibraryReady = false;
 }

@@ -16,6 +16,8 @@ extern bool RegistrationSwitch;
 extern bool AutomationStart;
 // Printers of the in-house label-printer driver are driven as plain printers ("nokadro").
 extern bool NoKadroDriver;
+// An option beginning "silent" was given: no dialogs and no toolbars of the design window.
+extern bool SilentSwitch;
 // Three upper-case letters from "/LANG=" or "-LANG=", else empty.
 extern std::string CommandLineLanguage;
 // Every process argument, the program path first.

@@ -1,12 +1,14 @@
 #include "app/StartupDataFiles.h"
 
 #include "app/CurrencyTable.h"
-#include "app/DefaultObjectBlocks.h"
 #include "app/DefaultPictures.h"
 #include "app/TDeskTop.h"
 #include "app/TExternalOpProvider.h"
 #include "app/TRegProfile.h"
 #include "functions/ExternalProviderInit.h"
+#include "objects/TObjectDefaults.h"
+#include "platform/framework/TXOwl.h"
+#include "variables/TFormat.h"
 
 void LoadDefaultPictures(TDeskTop& desk) { ReadDefaultPictures(desk.SystemDir); }
 
@@ -15,13 +17,16 @@ void LoadExternalProviders(TDeskTop&, const TRegProfile& special) {
                         [](const std::string& text) { ShowStartupMessage(text, "Contents Provider Error"); });
 }
 
-// The formats of "FORMATS.DEF" are read with the format list they fill; until then the list
-// starts with the barcode engine's formats only.
-void LoadGlobalFormats(TDeskTop&) {}
+// Without a single format no value can be checked: the start-up ends here, after telling the
+// user (an automation client learns it from the failed start).
+void LoadGlobalFormats(TDeskTop& desk) {
+  ClearFormatList();
+  if (LoadGlobalFormats(desk.SystemDir) > 0) return;
+  if (!desk.AutomationLaunch) ShowStartupMessage(FormatsFileErrorText(desk.SystemDir), "Error");
+  throw xmsg("break");
+}
 
 void LoadCurrencyTable(TDeskTop& desk) { ReadCurrencyTable(desk.SystemDir); }
 
-void LoadDefaultObjectBlocks(TDeskTop& desk) {
-  static_assert(static_cast<int>(TDeskTop::BlockCount) >= static_cast<int>(DefaultObjectKinds));
-  ReadDefaultObjectBlocks(desk.SystemDir, desk.DefaultBlocks.data());
-}
+// The blocks are the ones new objects take their defaults from.
+void LoadDefaultObjectBlocks(TDeskTop& desk) { ReadDefaultObjectBlocks(desk.SystemDir, DefaultObjectBlocks()); }

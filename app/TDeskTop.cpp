@@ -1,6 +1,7 @@
 #include "app/TDeskTop.h"
 
-#include "app/DefaultObjectBlocks.h"
+#include "app/DataFiles.h"
+#include "objects/TObjectDefaults.h"
 #include "app/ReferencedFiles.h"
 #include "app/RunLog.h"
 #include "app/StartupDataFiles.h"
@@ -77,17 +78,6 @@ void ShowStartupMessage(const std::string& text, const std::string& title) {
   std::cerr << title << ": " << text << "\n";
 }
 
-TDefaultBlocks::~TDefaultBlocks() { FreeDefaultObjectBlocks(handles.data()); }
-
-TDefaultBlocks& TDefaultBlocks::operator=(TDefaultBlocks&& other) noexcept {
-  if (this != &other) {
-    FreeDefaultObjectBlocks(handles.data());
-    handles = other.handles;
-    other.handles.fill(0);
-  }
-  return *this;
-}
-
 TDeskTop::TDeskTop() {
   GridXOffset = TUnit(TUnit::Cm, 0.0, 300);
   GridYOffset = TUnit(TUnit::Cm, 0.0, 300);
@@ -108,10 +98,16 @@ void TDeskTop::Load() {
   TRegProfile production("Production", true, true);
   TRegProfile import("Import", false, false);
 
-  // The system folder. Without a setting it is the program's data folder, where the program
-  // ships its data files.
+  // The system folder. Without a setting it is a folder of the user's own that starts with
+  // copies of the shipped data files: the program writes to its data files (the version file,
+  // the default objects) and the installed program data is read-only. A folder set by the
+  // administrator (for instance a shared one) is taken as it is.
   SystemDir = ReadFolder(desktop, "System directory");
-  if (SystemDir.empty()) SystemDir = kadro::platform::ProgramDataDir();
+  if (SystemDir.empty()) {
+    SystemDir = kadro::platform::SystemDataDir();
+    SeedDataFolder(SystemDir, kadro::platform::ProgramDataDir());
+  }
+  SetDefaultObjectsFolder(SystemDir);
   LocalSystemDir = ReadFolder(desktop, "Local System directory");
   if (LocalSystemDir.empty()) LocalSystemDir = SystemDir;
   TemplatesDir = ReadFolder(desktop, "TemplatesDirectory");

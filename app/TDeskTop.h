@@ -12,29 +12,10 @@
 #include <string>
 #include <vector>
 
-// The default-object blocks (movable memory) of the preferences; they go with the object that
-// holds them and are freed with it (the curved-text block belongs to the curved-text object).
-struct TDefaultBlocks {
-  static constexpr int Count = 10;
-  TDefaultBlocks() = default;
-  ~TDefaultBlocks();
-  TDefaultBlocks(const TDefaultBlocks&) = delete;
-  TDefaultBlocks& operator=(const TDefaultBlocks&) = delete;
-  TDefaultBlocks(TDefaultBlocks&& other) noexcept : handles(other.handles) { other.handles.fill(0); }
-  TDefaultBlocks& operator=(TDefaultBlocks&& other) noexcept;
-  HGLOBAL& operator[](size_t i) { return handles[i]; }
-  HGLOBAL operator[](size_t i) const { return handles[i]; }
-  HGLOBAL* data() { return handles.data(); }
-  std::array<HGLOBAL, Count> handles{};
-};
-
 class TDeskTop {
  public:
   static constexpr int MaxLanguages = 35;
   static constexpr int CustomColorCount = 16;
-  // Slots of the default-object blocks.
-  enum DefaultBlock { BlockRectangle, BlockLine, BlockEllipse, BlockInverse, BlockText, BlockPicture,
-                      BlockBarcode, BlockParagraph, BlockRichText, BlockCurvedText, BlockCount };
   // WizardUsage bits: a set bit turns that wizard on.
   static constexpr int WizardNewLabel = 0x1, WizardText = 0x2, WizardBarcode = 0x4, WizardRectangle = 0x8,
                        WizardEllipse = 0x10, WizardDatabase = 0x20, WizardGS1 = 0x40, WizardOpen = 0x80,
@@ -105,9 +86,6 @@ class TDeskTop {
   // Run-time flags of the start.
   bool AutomationLaunch = false;
   bool UnattendedStart = false;
-
-  // Default-object blocks (movable memory), filled from the ".DOB" files at start-up.
-  TDefaultBlocks DefaultBlocks;
 
   // Language-module list.
   int LanguageCount = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/WinTypes.h"
+#include "platform/gdi/WinGdi.h"  // LOGPIXELSX, LOGPIXELSY
 
 #include <cstdint>
 #include <vector>
@@ -18,8 +19,6 @@ struct TXY {
   int dpiY = 0;        // LOGPIXELSY
 };
 
-inline constexpr int LOGPIXELSX = 88;
-inline constexpr int LOGPIXELSY = 90;
 
 // Sets the dpi and pixels-per-mm fields from a device's pixels per inch; the zoom stays.
 void InitDeviceScale(TXY& scale, int logPixelsX, int logPixelsY);

@@ -157,10 +157,23 @@ void TIO::SkipExact(std::istream& in, uint64_t size) {
   }
 }
 
-uint32_t TIO::ReadU32(std::istream& in) {
-  unsigned char b[4];
-  ReadExact(in, b, 4);
-  return static_cast<uint32_t>(GetLe(b, 4));
+uint64_t TIO::ReadLengthHeader(std::istream& in, uint8_t tag, const char* expected) {
+  if (PeekTag(in) != tag) Fail(expected);
+  unsigned char b[5];
+  ReadExact(in, b, 5);
+  return GetLe(b + 1, 4);
+}
+
+// Taken in bounded pieces: a length that runs past the end of the stream costs at most one piece
+// of memory before the read fails.
+void TIO::ReadPieces(std::istream& in, uint64_t length, std::string& out) {
+  while (length > 0) {
+    size_t piece = static_cast<size_t>(std::min<uint64_t>(length, kPiece));
+    size_t at = out.size();
+    out.resize(at + piece);
+    ReadExact(in, out.data() + at, piece);
+    length -= piece;
+  }
 }
 
 // --- low-level writing
@@ -212,28 +225,14 @@ int64_t TIO::ReadInteger() {
 
 void TIO::ReadTextInto(std::string& value) {
   std::istream& in = In();
-  uint8_t tag = PeekTag(in);
-  if (tag != kText) Fail("a text was expected");
-  unsigned char b[5];
-  ReadExact(in, b, 5);
-  uint64_t length = GetLe(b + 1, 4);
+  uint64_t length = ReadLengthHeader(in, kText, "a text was expected");
   value.clear();
-  while (length > 0) {
-    size_t piece = static_cast<size_t>(std::min<uint64_t>(length, kPiece));
-    size_t at = value.size();
-    value.resize(at + piece);
-    ReadExact(in, value.data() + at, piece);
-    length -= piece;
-  }
+  ReadPieces(in, length, value);
 }
 
 void TIO::ReadBlockInto(void* data, uint64_t length) {
   std::istream& in = In();
-  uint8_t tag = PeekTag(in);
-  if (tag != kBytes) Fail("a block of bytes was expected");
-  unsigned char b[5];
-  ReadExact(in, b, 5);
-  uint64_t stored = GetLe(b + 1, 4);
+  uint64_t stored = ReadLengthHeader(in, kBytes, "a block of bytes was expected");
   if (stored < length) Fail("the stored block is shorter than the read");
   ReadExact(in, data, static_cast<size_t>(length));
   SkipExact(in, stored - length);
@@ -260,22 +259,9 @@ void TIO::WriteHugeBytes(const void* data, long length, const char*) {
 }
 
 void TIO::ReadHandle(HGLOBAL& handle) {
+  std::istream& in = In();
   std::string bytes;
-  {
-    std::istream& in = In();
-    uint8_t tag = PeekTag(in);
-    if (tag != kBytes) Fail("a block of bytes was expected");
-    unsigned char b[5];
-    ReadExact(in, b, 5);
-    uint64_t length = GetLe(b + 1, 4);
-    while (length > 0) {
-      size_t piece = static_cast<size_t>(std::min<uint64_t>(length, kPiece));
-      size_t at = bytes.size();
-      bytes.resize(at + piece);
-      ReadExact(in, bytes.data() + at, piece);
-      length -= piece;
-    }
-  }
+  ReadPieces(in, ReadLengthHeader(in, kBytes, "a block of bytes was expected"), bytes);
   handle = NewHandle(bytes);
 }
 
@@ -405,13 +391,7 @@ void TIO::ReadContents(TKadroContents& value) {
   if (form > 1) Fail("unknown text form");
   if (form == 0) {
     std::string text;
-    while (count > 0) {
-      size_t piece = static_cast<size_t>(std::min<uint64_t>(count, kPiece));
-      size_t at = text.size();
-      text.resize(at + piece);
-      ReadExact(in, text.data() + at, piece);
-      count -= piece;
-    }
+    ReadPieces(in, count, text);
     value = TKadroContents(std::move(text));
     return;
   }

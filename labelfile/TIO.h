@@ -204,7 +204,10 @@ class TIO {
   uint8_t PeekTag(std::istream& in);
   void ReadExact(std::istream& in, void* data, size_t size);
   void SkipExact(std::istream& in, uint64_t size);
-  uint32_t ReadU32(std::istream& in);
+  // Checks the tag of a length-prefixed value (else fails with `expected`) and takes its length.
+  uint64_t ReadLengthHeader(std::istream& in, uint8_t tag, const char* expected);
+  // Appends `length` bytes of the stream to `out`.
+  void ReadPieces(std::istream& in, uint64_t length, std::string& out);
   void ReadTextInto(std::string& value);
   void ReadBlockInto(void* data, uint64_t length);
 

@@ -57,7 +57,16 @@ void ClearKindDefaultsBlocks() {
   gCurvedTextBlock = 0;
 }
 
-std::string DefaultObjectsFolder() { return kadro::platform::UserConfigDir(); }
+static std::string& ObjectsFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string DefaultObjectsFolder() {
+  return ObjectsFolder().empty() ? kadro::platform::SystemDataDir() : ObjectsFolder();
+}
+
+void SetDefaultObjectsFolder(const std::string& folder) { ObjectsFolder() = folder; }
 
 std::string KindDefaultsFilePath(uint32_t kind) {
   const TObjectKindInfo* info = FindObjectKind(kind);

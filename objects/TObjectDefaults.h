@@ -20,7 +20,9 @@ HGLOBAL GetKindDefaultsBlock(uint32_t kind, bool create);
 void SetKindDefaultsBlock(uint32_t kind, HGLOBAL block);
 // Frees every block (end of run, tests).
 void ClearKindDefaultsBlocks();
-// The folder of the default-object files (the system folder of the data files).
+// The folder of the default-object files: the system folder of the data files, which start-up
+// sets; until then the default system folder.
 std::string DefaultObjectsFolder();
+void SetDefaultObjectsFolder(const std::string& folder);
 // Path of a kind's default-object file there ("" for kinds without one).
 std::string KindDefaultsFilePath(uint32_t kind);

@@ -2,6 +2,7 @@
 
 #include "app/RunLog.h"
 #include "app/StringResources.h"
+#include "label/TLabel.h"
 #include "platform/core/Process.h"
 #include "platform/core/TextConv.h"
 #include "platform/print/RecordBytes.h"
@@ -279,6 +280,16 @@ void TSVisor::SetShapeDefaults(uint16_t firstWord) {
   kadro::platform::PutU32(block17_, 14, 1);
 }
 
+void TSVisor::SetInverseAndOutputDefaults() {
+  ResetBlock(block12_);
+  PutU16(block12_, 2, 1);
+  PutU16(block12_, 4, 2);
+  PutU16(block12_, 8, 2);
+  ResetBlock(block13_);
+  PutU16(block13_, 2, 1);
+  PutI16(block13_, 4, -1);
+}
+
 void TSVisor::ResetToDefaults() {
   ResetBlock(block2_);
   ResetBlock(block3_);
@@ -287,13 +298,7 @@ void TSVisor::ResetToDefaults() {
   ResetBlock(block8_);
   ResetBlock(block14_);
   SetShapeDefaults(0);
-  ResetBlock(block12_);
-  PutU16(block12_, 2, 1);
-  PutU16(block12_, 4, 2);
-  PutU16(block12_, 8, 2);
-  ResetBlock(block13_);
-  PutU16(block13_, 2, 1);
-  PutI16(block13_, 4, -1);
+  SetInverseAndOutputDefaults();
   info6117_.fill(0);
   PutU16(info6117_, 0, 74);
   ResetBlock(block6112_);
@@ -346,13 +351,7 @@ void TSVisor::SetOtherDriverDefaults(TKadroPrinter* printer) {
   PutU16(block3_, 2, 0);
   elements_.clear();
   SetShapeDefaults(1);
-  ResetBlock(block12_);
-  PutU16(block12_, 2, 1);
-  PutU16(block12_, 4, 2);
-  PutU16(block12_, 8, 2);
-  ResetBlock(block13_);
-  PutU16(block13_, 2, 1);
-  PutI16(block13_, 4, -1);
+  SetInverseAndOutputDefaults();
   PutU16(block14_, 2, 0);
   PutU16(block4_, 2, 2);
   graphics_.clear();
@@ -377,10 +376,16 @@ void TSVisor::ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, b
   // 2. Back to what is known before the driver says anything.
   ResetToDefaults();
 
+  // Without a DC given, the label's own printer DC carries the exchange when it has one for this
+  // printer; else a DC is made for the reading.
   std::unique_ptr<TKadroPrintDC> temporary;
   if (!dc && kadroDriver_) {
-    temporary = std::make_unique<TKadroPrintDC>(printer->GetInfo(), printer->GetDevMode());
-    dc = temporary->Channel();
+    if (Label && printer == &Label->Printer && Label->PrintDC && Label->PrintDC->IsValid()) {
+      dc = Label->PrintDC->Channel();
+    } else {
+      temporary = std::make_unique<TKadroPrintDC>(printer->GetInfo(), printer->GetDevMode());
+      dc = temporary->Channel();
+    }
   }
 
   if (!kadroDriver_) {

@@ -203,6 +203,8 @@ class TSVisor {
   void ResetToDefaults();
   void SetOtherDriverDefaults(TKadroPrinter* printer);
   void SetShapeDefaults(uint16_t firstWord);
+  // The inverse-box capabilities and the tool/output-mode record before a driver answers.
+  void SetInverseAndOutputDefaults();
   int Ask(PrinterEscapeChannel* dc, int16_t function, std::span<uint8_t> block, int16_t* reply = nullptr);
   int AskPosition(PrinterEscapeChannel* dc, int16_t query);
   void ReadCutterForLabel(PrinterEscapeChannel* dc);

@@ -106,6 +106,12 @@ std::string UserConfigDir() {
   return Ensured(JoinPath(EnvOr("XDG_CONFIG_HOME", JoinPath(Home(), ".config")), "kadro"));
 }
 
+std::string SystemDataDir() {
+  const std::string home = KadroHome();
+  if (!home.empty()) return Ensured(JoinPath(home, "system"));
+  return Ensured(JoinPath(JoinPath(EnvOr("XDG_DATA_HOME", JoinPath(Home(), ".local/share")), "kadro"), "system"));
+}
+
 std::string MachineConfigDir() {
   const std::string home = KadroHome();
   if (!home.empty()) return Ensured(JoinPath(home, "machine"));

@@ -4,6 +4,7 @@
 //   $KADRO_HOME/config   user settings (the user registry hive)
 //   $KADRO_HOME/machine  machine settings (the machine registry hive)
 //   $KADRO_HOME/tmp      temporary files
+//   $KADRO_HOME/system   the system folder (data files the program reads and writes)
 // Program data is read from $KADRO_HOME/share/kadro when that folder exists, else from the
 // share/kadro folder beside the executable's bin/ folder.
 #pragma once
@@ -20,6 +21,10 @@ std::string ProgramFile();
 std::string ProgramDataDir();
 // Per-user settings; created on first use.
 std::string UserConfigDir();
+// The default system folder: the data files the program reads at start-up and writes back
+// (default pictures, formats, default objects), kept apart from the read-only program data.
+// $XDG_DATA_HOME/kadro/system (~/.local/share/kadro/system) without KADRO_HOME; created on first use.
+std::string SystemDataDir();
 // Machine-wide settings; created on first use when possible.
 std::string MachineConfigDir();
 // Temporary files; created on first use.

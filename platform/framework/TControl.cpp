@@ -126,6 +126,14 @@ void TListBox::Pick(int index) {
   Notify(LBN_SELCHANGE);
 }
 
+void TListBox::SetItems(const std::vector<std::string>& strings, const std::vector<uint32_t>& itemDatas) {
+  ClearList();
+  for (size_t i = 0; i < strings.size(); ++i) {
+    const int at = AddString(strings[i]);
+    SetItemData(at, i < itemDatas.size() ? itemDatas[i] : 0);
+  }
+}
+
 void TListBox::SetTransferBuffer(TListBoxData* data) {
   buffer_ = data;
   TransferEnabled = data != nullptr;
@@ -134,11 +142,7 @@ void TListBox::SetTransferBuffer(TListBoxData* data) {
 void TListBox::Transfer(TTransferDirection direction) {
   if (!buffer_) return;
   if (direction == TTransferDirection::Set) {
-    ClearList();
-    for (size_t i = 0; i < buffer_->Strings.size(); ++i) {
-      const int at = AddString(buffer_->Strings[i]);
-      SetItemData(at, i < buffer_->ItemDatas.size() ? buffer_->ItemDatas[i] : 0);
-    }
+    SetItems(buffer_->Strings, buffer_->ItemDatas);
     SetSelIndex(buffer_->GetSelIndex());
   } else if (direction == TTransferDirection::Get) {
     buffer_->Strings.clear();
@@ -177,11 +181,7 @@ void TComboBox::SetTransferBuffer(TComboBoxData* data) {
 void TComboBox::Transfer(TTransferDirection direction) {
   if (!comboBuffer_) return;
   if (direction == TTransferDirection::Set) {
-    ClearList();
-    for (size_t i = 0; i < comboBuffer_->Strings.size(); ++i) {
-      const int at = AddString(comboBuffer_->Strings[i]);
-      SetItemData(at, i < comboBuffer_->ItemDatas.size() ? comboBuffer_->ItemDatas[i] : 0);
-    }
+    SetItems(comboBuffer_->Strings, comboBuffer_->ItemDatas);
     SetSelIndex(comboBuffer_->SelIndex);
     SetCaption(comboBuffer_->SelIndex >= 0 ? GetString(comboBuffer_->SelIndex) : comboBuffer_->Selection);
   } else if (direction == TTransferDirection::Get) {

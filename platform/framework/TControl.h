@@ -122,6 +122,9 @@ class TListBox : public TControl {
   void Transfer(TTransferDirection direction) override;
 
  protected:
+  // Replaces the list with the strings and their item data (0 where none is given).
+  void SetItems(const std::vector<std::string>& strings, const std::vector<uint32_t>& itemDatas);
+
   struct Item {
     std::string text;
     uint32_t data = 0;

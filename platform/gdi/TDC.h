@@ -310,6 +310,9 @@ class TDC {
   bool DrawFigure(const PathBuilder& build, bool fill, bool stroke);
   bool ShapeInRect(int l, int t, int r, int b, const std::function<void(cairo_t*, double, double, double, double)>& shape);
   void ArcPath(cairo_t* cr, int l, int t, int r, int b, int xs, int ys, int xe, int ye, int closeKind, bool lineToStart);
+  // An arc, chord (closeKind 1) or pie (2) as a figure of its own, recorded under `name`.
+  bool ArcFigure(const char* name, int l, int t, int r, int b, int xs, int ys, int xe, int ye, int closeKind,
+                 bool fill);
   bool StrokeFillPath(bool fill, bool stroke);
   void AfterDraw();
   void Record(const char* name, const std::string& args, DWORD rop = 0) const;

@@ -431,10 +431,19 @@ void TDC::ArcPath(cairo_t* cr, int l, int t, int r, int b, int xs, int ys, int x
   cairo_restore(cr);
 }
 
+bool TDC::ArcFigure(const char* name, int l, int t, int r, int b, int xs, int ys, int xe, int ye, int closeKind,
+                    bool fill) {
+  Record(name, Nums({l, t, r, b, xs, ys, xe, ye}));
+  return DrawFigure(
+      [&](cairo_t* cr, Build) {
+        cairo_new_sub_path(cr);
+        ArcPath(cr, l, t, r, b, xs, ys, xe, ye, closeKind, false);
+      },
+      fill, true);
+}
+
 bool TDC::Arc(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-  Record("Arc", Nums({l, t, r, b, xs, ys, xe, ye}));
-  return DrawFigure([&](cairo_t* cr, Build) { cairo_new_sub_path(cr); ArcPath(cr, l, t, r, b, xs, ys, xe, ye, 0, false); },
-                    false, true);
+  return ArcFigure("Arc", l, t, r, b, xs, ys, xe, ye, 0, false);
 }
 
 bool TDC::ArcTo(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
@@ -456,15 +465,11 @@ bool TDC::ArcTo(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
 }
 
 bool TDC::Pie(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-  Record("Pie", Nums({l, t, r, b, xs, ys, xe, ye}));
-  return DrawFigure([&](cairo_t* cr, Build) { cairo_new_sub_path(cr); ArcPath(cr, l, t, r, b, xs, ys, xe, ye, 2, false); },
-                    true, true);
+  return ArcFigure("Pie", l, t, r, b, xs, ys, xe, ye, 2, true);
 }
 
 bool TDC::Chord(int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-  Record("Chord", Nums({l, t, r, b, xs, ys, xe, ye}));
-  return DrawFigure([&](cairo_t* cr, Build) { cairo_new_sub_path(cr); ArcPath(cr, l, t, r, b, xs, ys, xe, ye, 1, false); },
-                    true, true);
+  return ArcFigure("Chord", l, t, r, b, xs, ys, xe, ye, 1, true);
 }
 
 bool TDC::PolyBezier(const POINT* pts, int n) {

@@ -47,6 +47,17 @@ std::u32string ToU32(std::u16string_view s) {
   return out;
 }
 
+// Puts the font's face on cr at its em size, turned by the text's angle (radians, counter-clockwise).
+void UseFont(cairo_t* cr, const RealizedFont& font, double angle) {
+  cairo_set_font_face(cr, font.face->cairoFace);
+  cairo_matrix_t fm;
+  cairo_matrix_init_scale(&fm, font.emX, font.emY);
+  cairo_matrix_t rot;
+  cairo_matrix_init_rotate(&rot, -angle);
+  cairo_matrix_multiply(&fm, &fm, &rot);
+  cairo_set_font_matrix(cr, &fm);
+}
+
 }  // namespace
 
 std::shared_ptr<const RealizedFont> TDC::Font() const {
@@ -251,13 +262,7 @@ bool TDC::DrawText32(int x, int y, UINT options, const RECT* rect, const std::u3
   if (pathCr_) {
     if (face->cairoFace) {
       cairo_save(pathCr_);
-      cairo_set_font_face(pathCr_, face->cairoFace);
-      cairo_matrix_t fm;
-      cairo_matrix_init_scale(&fm, font->emX, font->emY);
-      cairo_matrix_t rot;
-      cairo_matrix_init_rotate(&rot, -angle);
-      cairo_matrix_multiply(&fm, &fm, &rot);
-      cairo_set_font_matrix(pathCr_, &fm);
+      UseFont(pathCr_, *font, angle);
       std::vector<cairo_glyph_t> glyphs(text.size());
       double pos = 0;
       for (size_t i = 0; i < text.size(); ++i) {
@@ -307,13 +312,7 @@ bool TDC::DrawText32(int x, int y, UINT options, const RECT* rect, const std::u3
     cairo_fill(cr);
   }
   if (face->cairoFace && !text.empty()) {
-    cairo_set_font_face(cr, face->cairoFace);
-    cairo_matrix_t fm;
-    cairo_matrix_init_scale(&fm, font->emX, font->emY);
-    cairo_matrix_t rot;
-    cairo_matrix_init_rotate(&rot, -angle);
-    cairo_matrix_multiply(&fm, &fm, &rot);
-    cairo_set_font_matrix(cr, &fm);
+    UseFont(cr, *font, angle);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_antialias(fo, mono ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);

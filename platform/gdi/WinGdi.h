@@ -5,6 +5,7 @@
 
 #include "platform/core/LogFont.h"
 #include "platform/core/WinTypes.h"
+#include "platform/gdi/PrinterEscapes.h"
 
 using HDC = uintptr_t;
 using HGDIOBJ = uintptr_t;
@@ -362,13 +363,6 @@ constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;
 
-// Printer escapes the program uses.
-constexpr int NEXTBAND = 3;
-constexpr int SETABORTPROC = 9;
-constexpr int QUERYESCSUPPORT = 8;
-constexpr int PASSTHROUGH = 19;
-constexpr int GETPHYSPAGESIZE = 12;
-constexpr int GETPRINTINGOFFSET = 13;
 constexpr int SP_ERROR = -1;
 
 struct DOCINFO {

@@ -541,21 +541,27 @@ std::unique_ptr<TOcStream> TOcStorage::OpenStream(const std::string& name, DWORD
   return std::unique_ptr<TOcStream>(new TOcStream(node, write));
 }
 
-std::unique_ptr<TOcStream> TOcStorage::CreateStream(const std::string& name, DWORD) {
+std::shared_ptr<StorageNode> TOcStorage::NewChild(const std::string& name, const char* what) {
   error_.clear();
   if (!Writable()) {
     error_ = "the storage is read-only";
     return nullptr;
   }
   if (!ValidName(name)) {
-    error_ = "\"" + name + "\" cannot name a stream";
+    error_ = "\"" + name + "\" cannot name a " + what;
     return nullptr;
   }
   Remove(*node_, name);
   auto node = std::make_shared<StorageNode>();
   node->name = name;
-  node->loaded = true;
   Insert(*node_, node);
+  return node;
+}
+
+std::unique_ptr<TOcStream> TOcStorage::CreateStream(const std::string& name, DWORD) {
+  auto node = NewChild(name, "stream");
+  if (!node) return nullptr;
+  node->loaded = true;
   return std::unique_ptr<TOcStream>(new TOcStream(node, true));
 }
 
@@ -574,20 +580,9 @@ std::unique_ptr<TOcStorage> TOcStorage::OpenStorage(const std::string& name, DWO
 }
 
 std::unique_ptr<TOcStorage> TOcStorage::CreateStorage(const std::string& name, DWORD mode) {
-  error_.clear();
-  if (!Writable()) {
-    error_ = "the storage is read-only";
-    return nullptr;
-  }
-  if (!ValidName(name)) {
-    error_ = "\"" + name + "\" cannot name a storage";
-    return nullptr;
-  }
-  Remove(*node_, name);
-  auto node = std::make_shared<StorageNode>();
-  node->name = name;
+  auto node = NewChild(name, "storage");
+  if (!node) return nullptr;
   node->storage = true;
-  Insert(*node_, node);
   return std::unique_ptr<TOcStorage>(new TOcStorage(tree_, node, mode | STGM_READWRITE | STGM_TRANSACTED));
 }
 

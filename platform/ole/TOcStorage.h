@@ -102,6 +102,9 @@ class TOcStorage {
   TOcStorage(std::shared_ptr<kadro::platform::ole::StorageTree> tree,
              std::shared_ptr<kadro::platform::ole::StorageNode> node, DWORD mode);
   bool Writable() const;
+  // A new empty child under `name`, in place of any there; null, with the error set, when the
+  // storage is read-only or the name cannot name a `what` ("stream", "storage").
+  std::shared_ptr<kadro::platform::ole::StorageNode> NewChild(const std::string& name, const char* what);
 
   std::shared_ptr<kadro::platform::ole::StorageTree> tree_;
   std::shared_ptr<kadro::platform::ole::StorageNode> node_;

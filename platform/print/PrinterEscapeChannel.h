@@ -3,15 +3,10 @@
 // private records through it, and any other printer refuses them.
 #pragma once
 
+#include "platform/gdi/PrinterEscapes.h"  // the escape numbers, shared with the printer DCs
+
 #include <cstdint>
 #include <span>
-
-// Escape numbers.
-inline constexpr int NEXTBAND = 3;
-inline constexpr int QUERYESCSUPPORT = 8;
-inline constexpr int GETPHYSPAGESIZE = 12;
-inline constexpr int GETPRINTINGOFFSET = 13;
-inline constexpr int PASSTHROUGH = 19;
 
 class PrinterEscapeChannel {
  public:

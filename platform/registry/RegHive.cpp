@@ -319,15 +319,18 @@ bool RegHive::DeleteTree(const std::string& path) {
   return any;
 }
 
-void RegHive::SetValue(const std::string& path, RegValue value) {
+bool RegHive::SetValue(const std::string& path, RegValue value) {
+  const size_t keysBefore = keys_.size();
   RegKeyData& key = CreateKey(path);
   for (auto& v : key.values)
     if (EqualsNoCase(v.name, value.name)) {
+      if (v.type == value.type && v.data == value.data && keys_.size() == keysBefore) return false;
       v.type = value.type;
       v.data = std::move(value.data);
-      return;
+      return true;
     }
   key.values.push_back(std::move(value));
+  return true;
 }
 
 bool RegHive::DeleteValue(const std::string& path, const std::string& name) {

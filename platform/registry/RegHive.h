@@ -50,7 +50,8 @@ class RegHive {
   // Mutators: only inside Change().
   RegKeyData& CreateKey(const std::string& path);
   bool DeleteTree(const std::string& path);
-  void SetValue(const std::string& path, RegValue value);
+  // False when the key and the value were there already as given (nothing to write).
+  bool SetValue(const std::string& path, RegValue value);
   bool DeleteValue(const std::string& path, const std::string& name);
 
   // Text form and parsing, exposed for tests.

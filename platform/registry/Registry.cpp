@@ -221,10 +221,9 @@ LONG RegSetValueEx(HKEY key, const std::string& name, DWORD type, const BYTE* da
   if (!Writable(k) || !(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   RegValue v{name, type, std::vector<BYTE>(data, data + size)};
   const std::string path = k.path;
-  return HiveOf(k.root).Change([&](RegHive& h) {
-    h.SetValue(path, v);
-    return true;
-  })
+  // Writing back a value unchanged (the preferences save writes every one of them) costs no
+  // file write.
+  return HiveOf(k.root).Change([&](RegHive& h) { return h.SetValue(path, v); })
              ? ERROR_SUCCESS
              : ERROR_WRITE_FAULT;
 }

@@ -9,9 +9,11 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/gdi/TPrintDC.h"
 #include "platform/print/Printers.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/registry/Registry.h"
+#include "platform/barcode/TBarServerBase.h"
 #include "tests/support/KadroFixture.h"
 
 #include <algorithm>
@@ -219,6 +221,8 @@ TEST_F(AppMainTest, WithoutPrinterTheStartEndsBeforeTheLoopAfterTheAddPrinterDia
   });
   EXPECT_EQ(Start({"-log"}), 0);
   EXPECT_EQ(dialogs, (std::vector<int>{307}));
+  const int engineFormats = TBarServerBase(1, Home(), true, nullptr, false, 12).EnumFormats(nullptr, 0);
+  ASSERT_GT(engineFormats, 0);
   const std::vector<std::string> expected = {
       "LOG FILE BEGIN",
       "Program version: 2.0.0 Build: 1",
@@ -228,11 +232,18 @@ TEST_F(AppMainTest, WithoutPrinterTheStartEndsBeforeTheLoopAfterTheAddPrinterDia
       "..InitInstance BEGIN",
       "...InitMainWindow BEGIN",
       "....StartupInfo set",
+      "....ConstructGlobals BEGIN",
       // The preferences load of the global objects.
       ".LoadPreferences", "LoadPreferences Begin...", ".CheckFolder...", ".DONE", ".Db", ".Import", ".Export",
       ".CheckFolders DONE", ".ARMConfig", ".ARMConfig DONE", ".LoadPreferences OK", ".Pictures", ".Pictures OK",
       ".CP", ".CP OK", ".Filters", ".Formats.def", ".Formats.def OK", ".euro.def", ".euro.def OK", ".GUI",
       ".Save OK",
+      // The services of the global objects; the engine's formats are counted below.
+      "....HelpFileName Set", ".....Algo set", ".....Creating TBarServerBase", ".....Created TBarServerBase",
+      ".....BarSserverBase Formats: " + std::to_string(engineFormats),
+      ".....InitAppIDList DONE",
+      ".....Bind error for ARDS5.DBSession: Invalid class string",
+      "....ARDS5 session intialized",
       ".....Bind error for FormBridge.Application: Invalid class string",
       "....LabelDir & StockDir Set",
       "....mdiClient Created",
@@ -250,7 +261,17 @@ TEST_F(AppMainTest, WithoutPrinterTheStartEndsBeforeTheLoopAfterTheAddPrinterDia
       "...MainWindow Created",
       "..InitInstance END",
   };
-  EXPECT_EQ(LogLines(), expected);
+  // Each engine format logs a line before and one after it joins the format list.
+  std::vector<std::string> lines;
+  int formatLines = 0;
+  for (const std::string& line : LogLines()) {
+    if (line.rfind("......BarServerBase Format: ", 0) == 0)
+      ++formatLines;
+    else
+      lines.push_back(line);
+  }
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(formatLines, 2 * engineFormats);
   // The window's placement is neither applied nor stored on this road.
   HKEY key = MainWindowKey();
   DWORD v = 0;
@@ -327,6 +348,22 @@ TEST_F(AppMainTest, AnEscapingErrorEndsWithMinusOneAndABox) {
   EXPECT_EQ(Start({}), -1);
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back(), "Exception: boom");
+}
+
+TEST_F(AppMainTest, PrinterDCsOfDeclaredPrintersHaveTheirDriversFromTheStart) {
+  kadro::platform::PrinterInfo shelf;
+  shelf.Name = "Shelf Labels";
+  shelf.Driver = kadro::platform::LabelDriverName;
+  shelf.Model = "kadro-tl203.model";
+  shelf.Port = "shelf.prn";
+  ASSERT_EQ(kadro::platform::AddPrinter(shelf), ERROR_SUCCESS);
+  EXPECT_FALSE(TPrintDC(shelf.Driver, shelf.Name, shelf.Port).IsValid()) << "no driver before the start";
+
+  EXPECT_EQ(Start({"-UnregServer"}), 0);
+  TPrintDC dc(shelf.Driver, shelf.Name, shelf.Port);
+  EXPECT_TRUE(dc.IsValid());
+  EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 203);
+  SetPrintDriverFactory(nullptr);
 }
 
 }  // namespace

@@ -23,12 +23,16 @@ namespace {
 
 using Value = std::variant<std::string, DWORD>;
 
+constexpr const char* kOneFormat = "[FORMAT0]\nID=0\nName=All characters\nCodes=1..255\n";
+
 class TDeskTopTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
-    // The program data (the default system folder) of this test's own.
-    kadro::platform::EnsureDir(InHome("share/kadro"));
+    // The program data of this test's own, which a fresh system folder starts from, and the
+    // folder an administrator may set instead; without a format the load ends.
+    WriteFile(InHome("share/kadro/FORMATS.DEF"), kOneFormat);
+    WriteFile(InHome("sys/FORMATS.DEF"), kOneFormat);
     RunLogPath.clear();
     ErrorLogPath.clear();
   }
@@ -181,7 +185,9 @@ TEST_F(TDeskTopTest, FreshUserGetsEveryDefaultAndHasItWrittenBack) {
   EXPECT_EQ(d->ImportFilterCount, 0);
   EXPECT_TRUE(d->OemMode);
   for (COLORREF c : d->CustomColors) EXPECT_EQ(c, 0u);
-  EXPECT_EQ(d->SystemDir, InHome("share/kadro"));
+  // The system folder is the user's own, started from the shipped data files.
+  EXPECT_EQ(d->SystemDir, InHome("system"));
+  EXPECT_EQ(ReadFile(InHome("system/FORMATS.DEF")), kOneFormat);
   EXPECT_EQ(d->LocalSystemDir, d->SystemDir);
 
   for (const Saved& s : FreshUserKeys) {

@@ -50,6 +50,32 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheHiveFile) {
   RegCloseKey(key);
 }
 
+// Setting a value to what it holds already leaves the file as it is (no new file, no flush);
+// a changed type or content, or a new value, writes it.
+TEST_F(RegistryTest, UnchangedValuesAreNotWrittenAgain) {
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Test", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetDword(key, "Count", 1), ERROR_SUCCESS);
+  const auto inode = [] {
+    struct stat st {};
+    return ::stat(HivePath(HKEY_CURRENT_USER).c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto first = inode();
+  EXPECT_EQ(RegSetDword(key, "count", 1), ERROR_SUCCESS);
+  EXPECT_EQ(inode(), first);
+  EXPECT_EQ(RegSetString(key, "Count", std::string("\x01\0\0", 3)), ERROR_SUCCESS);
+  const auto second = inode();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(RegSetDword(key, "Count", 1), ERROR_SUCCESS);
+  EXPECT_NE(inode(), second);
+  RegCloseKey(key);
+  DWORD d = 0;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Test", KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_TRUE(RegGetDword(key, "Count", &d));
+  EXPECT_EQ(d, 1u);
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, MissingKeysAndReadOnlyHandles) {
   HKEY key = 0;
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Nope", KEY_READ, &key), ERROR_FILE_NOT_FOUND);

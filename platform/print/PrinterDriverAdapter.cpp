@@ -1,0 +1,104 @@
+#include "platform/print/PrinterDriverAdapter.h"
+
+#include "platform/print/labeldriver/LabelDriver.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kadro::platform {
+
+namespace {
+
+std::vector<TDeviceFont> FontsOf(const LabelPrinterModel& model) {
+  std::vector<TDeviceFont> fonts;
+  for (const LabelPrinterFont& f : model.Fonts) {
+    if (f.Status < 0) continue;  // the driver refuses it
+    TDeviceFont d;
+    std::strncpy(d.logFont.lfFaceName, f.Face.c_str(), sizeof d.logFont.lfFaceName - 1);
+    d.logFont.lfHeight = f.BaseHeight;
+    d.logFont.lfWidth = f.BaseWidth;
+    d.logFont.lfWeight = 400;
+    d.tm.tmHeight = f.BaseHeight;
+    d.tm.tmAscent = f.BaseHeight;
+    d.tm.tmAveCharWidth = f.BaseWidth;
+    d.tm.tmMaxCharWidth = f.BaseWidth;
+    d.tm.tmWeight = 400;
+    d.tm.tmPitchAndFamily = TMPF_DEVICE;
+    fonts.push_back(d);
+  }
+  return fonts;
+}
+
+TDeviceCaps LabelCaps(const LabelPrinterModel& model, const DEVMODE& dm) {
+  const int dpi = model.Resolution;
+  int width = model.PrintWidth;
+  // The label's length from the settings, as the driver reports the physical page.
+  int length = dm.dmPaperLength() > 0 ? dm.dmPaperLength() * dpi / 254 : model.MaxLength;
+  length = std::min(length, model.MaxLength);
+  if (dm.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
+  return TDeviceCaps::Printer(width, length, dpi, dpi, !model.Colour);
+}
+
+TDeviceCaps PlainCaps(const DEVMODE& dm) {
+  const int dpi = dm.dmPrintQuality() > 0 ? dm.dmPrintQuality() : 300;
+  int width = dm.dmPaperWidth() * dpi / 254, length = dm.dmPaperLength() * dpi / 254;
+  if (dm.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
+  TDeviceCaps caps = TDeviceCaps::Printer(width, length, dpi, dpi, false);
+  // A quarter inch of margin, as the escape channel reports it.
+  caps.offsetX = caps.offsetY = dpi / 4;
+  return caps;
+}
+
+}  // namespace
+
+ChannelPrintDriver::ChannelPrintDriver(const PrinterInfo& printer, const DEVMODE& devMode,
+                                       std::unique_ptr<PrinterEscapeChannel> channel)
+    : channel_(std::move(channel)) {
+  if (const auto* label = dynamic_cast<const LabelDriver*>(channel_.get()); label && printer.IsLabelPrinter()) {
+    caps_ = LabelCaps(label->Model(), devMode);
+    fonts_ = FontsOf(label->Model());
+  } else {
+    caps_ = PlainCaps(devMode);
+  }
+}
+
+int ChannelPrintDriver::ExtEscape(int escape, const uint8_t* in, int inSize, uint8_t* out, int outSize) {
+  if (inSize < 0 || outSize < 0 || (inSize > 0 && !in) || (outSize > 0 && !out)) return -1;
+  if (escape == PASSTHROUGH && outSize == 0) {
+    // The caller's record is its own buffer; the device context only handed it on as const.
+    return channel_->Escape(escape, std::span<uint8_t>(const_cast<uint8_t*>(in), static_cast<size_t>(inSize)));
+  }
+  return channel_->ExtEscape(escape, std::span<const uint8_t>(in, static_cast<size_t>(inSize)),
+                             std::span<uint8_t>(out, static_cast<size_t>(outSize)));
+}
+
+std::unique_ptr<ChannelPrintDriver> CreatePrintDriver(const PrinterInfo& printer, const DEVMODE& devMode,
+                                                      std::string* error) {
+  auto channel = CreatePrinterChannel(printer, devMode, error);
+  if (!channel) return nullptr;
+  return std::make_unique<ChannelPrintDriver>(printer, devMode, std::move(channel));
+}
+
+std::unique_ptr<TPrintDriver> CreatePrintDriver(const std::string& device, const std::vector<uint8_t>& devMode,
+                                                std::string* error) {
+  const auto printer = FindPrinter(device);
+  if (!printer) {
+    if (error) *error = "no printer \"" + device + "\" is declared";
+    return nullptr;
+  }
+  std::optional<DEVMODE> dm;
+  if (!devMode.empty()) {
+    DEVMODE given = DEVMODE::FromBytes(devMode);
+    if (given.IsValid()) dm = std::move(given);
+  }
+  if (!dm) dm = GetPrinterDevMode(*printer, error);
+  if (!dm) return nullptr;
+  return CreatePrintDriver(*printer, *dm, error);
+}
+
+void InstallPrintDriverFactory() {
+  SetPrintDriverFactory([](const std::string&, const std::string& device, const std::string&,
+                           const std::vector<uint8_t>& devMode) { return CreatePrintDriver(device, devMode); });
+}
+
+}  // namespace kadro::platform

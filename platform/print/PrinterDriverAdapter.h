@@ -1,0 +1,46 @@
+// The drawing layer's printer DCs reach the printers this system declares through here: the
+// installed factory makes, for a declared printer, a driver whose escapes go to the printer's
+// escape channel (our label driver for a label printer) and whose page, resolution and device
+// fonts are the printer's.
+#pragma once
+
+#include "platform/gdi/TPrintDC.h"
+#include "platform/print/PrinterEscapeChannel.h"
+#include "platform/print/Printers.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kadro::platform {
+
+class ChannelPrintDriver : public TPrintDriver {
+ public:
+  ChannelPrintDriver(const PrinterInfo& printer, const DEVMODE& devMode, std::unique_ptr<PrinterEscapeChannel> channel);
+
+  TDeviceCaps Caps() const override { return caps_; }
+  // PASSTHROUGH without room for a reply is the old Escape form: a label driver answers such a
+  // record in place, so the answer is written back into the caller's record.
+  int ExtEscape(int escape, const uint8_t* in, int inSize, uint8_t* out, int outSize) override;
+  std::vector<TDeviceFont> DeviceFonts() const override { return fonts_; }
+
+  PrinterEscapeChannel* Channel() const { return channel_.get(); }
+
+ private:
+  std::unique_ptr<PrinterEscapeChannel> channel_;
+  TDeviceCaps caps_;
+  std::vector<TDeviceFont> fonts_;
+};
+
+// The driver of a printer made with these settings; null when a label printer's model cannot be
+// read (the reason in *error).
+std::unique_ptr<ChannelPrintDriver> CreatePrintDriver(const PrinterInfo& printer, const DEVMODE& devMode,
+                                                      std::string* error = nullptr);
+// The driver of a declared printer, made with these settings (the printer's own when devMode is
+// empty or not valid); null for a printer nobody declared or whose label model cannot be read.
+std::unique_ptr<TPrintDriver> CreatePrintDriver(const std::string& device, const std::vector<uint8_t>& devMode,
+                                                std::string* error = nullptr);
+// Installs CreatePrintDriver as the printer DCs' driver factory. Calling it again does no harm.
+void InstallPrintDriverFactory();
+
+}  // namespace kadro::platform

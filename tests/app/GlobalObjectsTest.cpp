@@ -1,0 +1,253 @@
+#include "app/GlobalObjects.h"
+
+#include "app/DataFiles.h"
+#include "app/ErrorReport.h"
+#include "app/GlobalServices.h"
+#include "app/RunLog.h"
+#include "app/StartFlags.h"
+#include "app/TDeskTop.h"
+#include "app/TISessionProxy.h"
+#include "app/TRegProfile.h"
+#include "objects/TObjectDefaults.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/core/Folders.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/ole/AutoServerRegistry.h"
+#include "platform/registry/Registry.h"
+#include "platform/toolbars/ToolbarLibrary.h"
+#include "tests/support/KadroFixture.h"
+#include "variables/TFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A database-engine session server that records its calls and can refuse one member.
+class FakeSession : public TAutoDispatch {
+ public:
+  explicit FakeSession(std::vector<int32_t>& calls, int32_t refused) : calls_(calls), refused_(refused) {}
+  TAutoVal Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>&, bool& ok) override {
+    calls_.push_back(dispId);
+    ok = dispId != refused_;
+    return int32_t{0};
+  }
+
+ private:
+  std::vector<int32_t>& calls_;
+  int32_t refused_;
+};
+
+class GlobalObjectsTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    DeskTop = TDeskTop();
+    RunLogPath = InHome("run.log");
+    AutomationStart = false;
+    SilentSwitch = false;
+    kadro::platform::toolbars::KBarsReset();
+    SetMessageBoxResponder([this](const TMessageBoxInfo& box) {
+      boxes.push_back(box.caption + ": " + box.text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    DestructGlobals();
+    kadro::platform::UnregisterAutoServer(TISessionProxy::ProgId);
+    SetMessageBoxResponder(nullptr);
+    SetDefaultObjectsFolder("");
+    DeskTop = TDeskTop();
+    AutomationStart = false;
+    SilentSwitch = false;
+    RunLogPath.clear();
+    HelpFilePath.clear();
+    KadroTest::TearDown();
+  }
+
+  // The run log's lines without their time stamps and line ends.
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(RunLogPath));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const auto star = line.find("* ");
+      lines.push_back(star == std::string::npos ? line : line.substr(star + 2));
+    }
+    return lines;
+  }
+
+  static int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == line) return static_cast<int>(i);
+    return -1;
+  }
+
+  // Points the preferences at a system folder of the test's own.
+  void UseSystemFolder(const std::string& folder) {
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, std::string(ProductRegistryKey) + "\\DESKTOP", KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    kadro::platform::RegSetString(key, "System directory", folder);
+    RegCloseKey(key);
+  }
+
+  std::vector<std::string> boxes;
+};
+
+// A fresh user: the system folder starts with copies of the shipped data files, every service
+// is built in its order, and the global format list holds the file's formats, then the engine's.
+TEST_F(GlobalObjectsTest, FreshStartBuildsEveryServiceInOrderAndExitReleasesThem) {
+  ConstructGlobals();
+  const std::string system = kadro::platform::SystemDataDir();
+  EXPECT_EQ(DeskTop.SystemDir, system);
+  for (const char* name : {"FORMATS.DEF", "PICTURES.DEF", "EURO.DEF", "codepages.ini", "DEFVER.DV"})
+    EXPECT_TRUE(kadro::platform::FileExists(kadro::platform::JoinPath(system, name))) << name;
+  EXPECT_EQ(DefaultObjectsFolder(), system);
+
+  ASSERT_NE(GlobalAlgo(), nullptr);
+  ASSERT_NE(GlobalBarServer(), nullptr);
+  EXPECT_EQ(GlobalBarServer()->ProductCode, 6);
+  const int engineFormats = GlobalBarServer()->EnumFormats(nullptr, 0);
+  ASSERT_GT(engineFormats, 0);
+  const std::string shipped = std::string(KADRO_BUILD_DIR) + "/share/kadro";
+  ClearFormatList();
+  const int fileFormats = LoadGlobalFormats(shipped);
+  ClearFormatList();
+  ConstructGlobals();  // once more, as after a restart: nothing is counted twice
+  EXPECT_EQ(static_cast<int>(FormatList().size()), fileFormats + engineFormats);
+  EXPECT_NE(FindFormatByID(FormatList(), 2006), nullptr);
+
+  EXPECT_TRUE(ToolbarLibraryReady);
+  const auto& bars = kadro::platform::toolbars::KBarsState();
+  EXPECT_EQ(bars.productCode, 6);
+  EXPECT_EQ(bars.flags, 8);
+  EXPECT_EQ(bars.productKey, ProductRegistryKey);
+  EXPECT_EQ(bars.productTitle, "Zarezur Ida");
+  EXPECT_EQ(bars.productId, 2);
+
+  // Without a database engine the start goes on after its bind-error line.
+  EXPECT_EQ(SessionProxy, nullptr);
+  const auto lines = LogLines();
+  const std::vector<std::string> order = {
+      "....ConstructGlobals BEGIN", ".Formats.def OK", ".Save OK", "....HelpFileName Set", ".....Algo set",
+      ".....Creating TBarServerBase", ".....Created TBarServerBase",
+      ".....BarSserverBase Formats: " + std::to_string(engineFormats), ".....InitAppIDList DONE",
+      ".....Bind error for ARDS5.DBSession: Invalid class string", "....ARDS5 session intialized"};
+  int previous = -1;
+  for (const std::string& line : order) {
+    const int at = IndexOf(lines, line);
+    EXPECT_GT(at, previous) << line;
+    previous = at;
+  }
+
+  DestructGlobals();
+  EXPECT_EQ(GlobalAlgo(), nullptr);
+  EXPECT_EQ(GlobalBarServer(), nullptr);
+  EXPECT_TRUE(FormatList().empty());
+  EXPECT_FALSE(ToolbarLibraryReady);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(GlobalObjectsTest, AutomationAndSilentStartsLeaveTheToolbarLibraryAlone) {
+  for (const bool automation : {true, false}) {
+    AutomationStart = automation;
+    SilentSwitch = !automation;
+    kadro::platform::toolbars::KBarsReset();
+    ConstructGlobals();
+    EXPECT_FALSE(ToolbarLibraryReady);
+    EXPECT_FALSE(kadro::platform::toolbars::KBarsState().initialised);
+    EXPECT_EQ(SetToolbarProductId(2), 0);
+    DestructGlobals();
+  }
+}
+
+// A system folder set by the administrator is taken as it is: nothing is copied into it, and
+// what it lacks ends the start with the message the user has to act on.
+TEST_F(GlobalObjectsTest, SetSystemFolderWithMissingFilesEndsTheStart) {
+  const std::string folder = InHome("shared-system");
+  fs::create_directories(folder);
+  UseSystemFolder(folder);
+  try {
+    ConstructGlobals();
+    FAIL() << "a system folder without formats must end the start";
+  } catch (const TXOwl&) {
+    FAIL() << "the formats failure is the load's own break";
+  } catch (const xmsg& e) {
+    EXPECT_EQ(e.why(), "break");
+  }
+  EXPECT_FALSE(kadro::platform::FileExists(folder + "/PICTURES.DEF"));
+  EXPECT_NE(ReadFile(RunLogPath).find(FormatsFileErrorText(folder)), std::string::npos);
+
+  WriteFile(folder + "/FORMATS.DEF", "[FORMAT0]\nID=0\nName=All characters\nCodes=1..255\n");
+  try {
+    ConstructGlobals();
+    FAIL() << "a system folder without pictures.def must end the start";
+  } catch (const TXOwl& e) {
+    EXPECT_EQ(e.why(), "Vital system files can not be found (" + folder +
+                           "). Please reinstall the application or check your network configuration!");
+  }
+  EXPECT_EQ(GlobalBarServer(), nullptr);
+
+  // Damaged data files cost their contents, never the start.
+  WriteFile(folder + "/pictures.def", std::string("\x00\xff[Default pictures\nNumber of pictures=-7\n", 40));
+  WriteFile(folder + "/EURO.DEF", "[GENERAL]\nnCurrencies=99999999\n");
+  WriteFile(folder + "/DEFVER.DV", "\x01");
+  WriteFile(folder + "/DT.DOB", std::string(3, '\xee'));
+  ConstructGlobals();
+  EXPECT_NE(GlobalBarServer(), nullptr);
+  EXPECT_EQ(FormatList().front()->Name.Narrow(), "All characters");
+  // The short version file counted as an old one: the text defaults were retired.
+  EXPECT_FALSE(kadro::platform::FileExists(folder + "/DT.DOB"));
+}
+
+// The user's changes to a data file of the system folder survive the next start.
+TEST_F(GlobalObjectsTest, SeedingNeverReplacesTheUsersFiles) {
+  const std::string shipped = InHome("shipped");
+  const std::string system = InHome("mine");
+  WriteFile(shipped + "/PICTURES.DEF", "shipped pictures");
+  WriteFile(shipped + "/EURO.DEF", "shipped currencies");
+  fs::create_directories(shipped + "/lang");
+  WriteFile(system + "/pictures.def", "my pictures");
+  EXPECT_EQ(SeedDataFolder(system, shipped), 1);
+  EXPECT_EQ(ReadFile(system + "/pictures.def"), "my pictures");
+  EXPECT_FALSE(kadro::platform::FileExists(system + "/PICTURES.DEF"));
+  EXPECT_EQ(ReadFile(system + "/EURO.DEF"), "shipped currencies");
+  EXPECT_FALSE(kadro::platform::DirExists(system + "/lang"));
+  EXPECT_EQ(SeedDataFolder(system, shipped), 0);
+  EXPECT_EQ(SeedDataFolder(shipped, shipped), 0);
+}
+
+TEST_F(GlobalObjectsTest, DatabaseEngineThatFailsItsSetUpIsFatal) {
+  std::vector<int32_t> calls;
+  int32_t refused = 207;
+  kadro::platform::RegisterAutoServer(TISessionProxy::ProgId, [&] {
+    return std::make_shared<FakeSession>(calls, refused);
+  });
+  EXPECT_THROW(ConstructGlobals(), TXOwl);
+  EXPECT_EQ(calls, (std::vector<int32_t>{1, 206, 207}));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Fatal Error: Application component (ARDS5) is not installed properly. Please reinstall application!");
+  DestructGlobals();
+  EXPECT_EQ(SessionProxy, nullptr);
+
+  // A working engine is set up once and kept.
+  calls.clear();
+  refused = -1;
+  ConstructGlobals();
+  ASSERT_NE(SessionProxy, nullptr);
+  EXPECT_TRUE(SessionProxy->IsBound());
+  EXPECT_EQ(calls, (std::vector<int32_t>{1, 206, 207}));
+  ConstructGlobals();
+  EXPECT_EQ(calls.size(), 3u);
+}
+
+}  // namespace

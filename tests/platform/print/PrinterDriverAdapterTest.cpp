@@ -1,0 +1,127 @@
+#include "platform/print/PrinterDriverAdapter.h"
+
+#include "platform/gdi/TPrintDC.h"
+#include "platform/print/RecordBytes.h"
+#include "platform/print/labeldriver/LabelDriver.h"
+#include "tests/support/KadroFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace kadro::platform {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Hex(const std::string& text) {
+  Bytes out;
+  std::istringstream in(text);
+  std::string byte;
+  while (in >> byte) out.push_back(static_cast<uint8_t>(std::stoul(byte, nullptr, 16)));
+  return out;
+}
+
+class PrinterDriverAdapterTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    InstallPrintDriverFactory();
+  }
+  void TearDown() override {
+    SetPrintDriverFactory(nullptr);
+    KadroTest::TearDown();
+  }
+  static PrinterInfo Declare(const std::string& name, const std::string& driver, const std::string& model) {
+    PrinterInfo p;
+    p.Name = name;
+    p.Driver = driver;
+    p.Model = model;
+    p.Port = name + ".prn";
+    EXPECT_EQ(AddPrinter(p), ERROR_SUCCESS);
+    return p;
+  }
+  // The same printer's driver made directly, to compare the DC's answers with.
+  static std::unique_ptr<PrinterEscapeChannel> Direct(const PrinterInfo& p) {
+    auto dm = GetPrinterDevMode(p);
+    EXPECT_TRUE(dm);
+    return CreatePrinterChannel(p, *dm);
+  }
+};
+
+TEST_F(PrinterDriverAdapterTest, ALabelPrintersDCHasTheModelsPageAndReachesTheLabelDriver) {
+  const PrinterInfo p = Declare("Shelf 203", LabelDriverName, "kadro-tl203.model");
+  TPrintDC dc(LabelDriverName, p.Name, p.Port);
+  ASSERT_TRUE(dc.IsValid());
+  EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 203);
+  EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 203);
+  EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 832);  // the print head's width
+  EXPECT_EQ(dc.GetDeviceCaps(VERTRES), 500 * 203 / 254);  // the default label, 50 mm
+  EXPECT_EQ(dc.GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+
+  auto direct = Direct(p);
+  ASSERT_TRUE(direct);
+
+  // The old form: the driver answers the record in the caller's own buffer.
+  const Bytes block = Hex("10 00 02 00 00 00  0C 00 00 00 00 00 00 00 00 00 00 00");
+  Bytes viaDC = block, viaDriver = block;
+  const int rcDC = dc.Escape(PASSTHROUGH, static_cast<int>(viaDC.size()), viaDC.data(), nullptr);
+  EXPECT_EQ(rcDC, direct->Escape(PASSTHROUGH, viaDriver));
+  EXPECT_EQ(rcDC, 18);
+  EXPECT_EQ(viaDC, viaDriver);
+  EXPECT_NE(viaDC, block) << "the answer must reach the caller";
+
+  // The newer form: the answer goes into the reply buffer.
+  Bytes query(43, 0);
+  PutU16(query, 0, 43);
+  PutI16(query, 2, 309);
+  Bytes frame(6 + query.size(), 0);
+  PutU16(frame, 0, static_cast<uint16_t>(query.size() + 4));
+  PutI16(frame, 2, 6127);
+  std::copy(query.begin(), query.end(), frame.begin() + 6);
+  Bytes answerDC(frame.size(), 0xEE), answerDriver(frame.size(), 0xEE);
+  const int extDC = dc.ExtEscape(PASSTHROUGH, static_cast<int>(frame.size()), frame.data(),
+                                 static_cast<int>(answerDC.size()), answerDC.data());
+  EXPECT_EQ(extDC, direct->ExtEscape(PASSTHROUGH, frame, answerDriver));
+  EXPECT_EQ(extDC, 49);
+  EXPECT_EQ(answerDC, answerDriver);
+
+  // The escapes the driver takes are what the DC says it supports.
+  int32_t asked = PASSTHROUGH;
+  EXPECT_EQ(dc.Escape(QUERYESCSUPPORT, sizeof asked, &asked, nullptr), 1);
+}
+
+TEST_F(PrinterDriverAdapterTest, ALabelPrintersDeviceFontsAreTheModels) {
+  const PrinterInfo p = Declare("Shelf 203", LabelDriverName, "kadro-tl203.model");
+  TPrintDC dc(LabelDriverName, p.Name, p.Port);
+  auto* driver = dynamic_cast<ChannelPrintDriver*>(dc.Driver());
+  ASSERT_NE(driver, nullptr);
+  auto* label = dynamic_cast<LabelDriver*>(driver->Channel());
+  ASSERT_NE(label, nullptr);
+  std::vector<std::string> faces, expected;
+  for (const auto& f : driver->DeviceFonts()) faces.push_back(f.logFont.lfFaceName);
+  for (const auto& f : label->Model().Fonts)
+    if (f.Status >= 0) expected.push_back(f.Face);
+  EXPECT_FALSE(faces.empty());
+  EXPECT_EQ(faces, expected);
+}
+
+TEST_F(PrinterDriverAdapterTest, OtherPrintersAndUnknownOnesAreTold) {
+  const PrinterInfo office = Declare("Office", "Office Laser", "");
+  TPrintDC plain("Office Laser", office.Name, office.Port);
+  ASSERT_TRUE(plain.IsValid());
+  EXPECT_EQ(plain.GetDeviceCaps(LOGPIXELSX), 300);
+  Bytes record = Hex("10 00 02 00 00 00  0C 00 00 00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(plain.Escape(PASSTHROUGH, static_cast<int>(record.size()), record.data(), nullptr), 0);
+
+  TPrintDC unknown(LabelDriverName, "Nobody", "");
+  EXPECT_FALSE(unknown.IsValid());
+
+  Declare("Broken", LabelDriverName, "no-such.model");
+  std::string error;
+  EXPECT_EQ(CreatePrintDriver("Broken", {}, &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace kadro::platform
