@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+// Text goes through pango's default font map, which lives as long as the process. Never tear
+// the text libraries down before exit (pango_cairo_font_map_set_default(nullptr),
+// cairo_debug_reset_static_data, FcFini): pango matches fonts on a thread of its own, which can
+// hold the last reference to the font map and destroy its cairo fonts while the main thread
+// resets cairo, and cairo then aborts on its font table now and then. The leak check of the
+// tests passes over these caches instead.
 struct TBarRasterCanvas::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;

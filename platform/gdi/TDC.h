@@ -301,6 +301,8 @@ class TDC {
   double PenDeviceWidth() const;
   // Half a pixel for a pen of odd device width, which then covers whole pixels; else 0.
   double PenPixelOffset() const;
+  // Fills device rectangles with a brush, clipped, without smoothing the edges.
+  bool FillDeviceRects(const RECT* rects, size_t count, const TBrush& brush);
   // Draws the points after the current position, then moves it to the last point.
   bool DrawFromCurrent(const POINT* pts, int n, bool (TDC::*draw)(const POINT*, int));
   uint32_t DevColor(COLORREF c) const;

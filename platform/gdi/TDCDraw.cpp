@@ -543,22 +543,8 @@ bool TDC::PolyDraw(const POINT* pts, const BYTE* types, int n) {
 
 bool TDC::FillRect(const RECT& rect, const TBrush& brush) {
   Record("FillRect", Nums({rect.left, rect.top, rect.right, rect.bottom}));
-  if (brush.IsNull()) return true;
   const RECT d = DeviceRect(rect.left, rect.top, rect.right, rect.bottom);
-  if (pathCr_) return true;
-  cairo_t* cr = Cairo();
-  if (!cr) return false;
-  cairo_save(cr);
-  ApplyClip(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_pattern_t* pat = BrushPattern(brush);
-  cairo_set_source(cr, pat);
-  cairo_pattern_destroy(pat);
-  cairo_rectangle(cr, d.left, d.top, d.Width(), d.Height());
-  cairo_fill(cr);
-  cairo_restore(cr);
-  AfterDraw();
-  return true;
+  return FillDeviceRects(&d, 1, brush);
 }
 
 bool TDC::FrameRect(const RECT& rect, const TBrush& brush) {
@@ -576,6 +562,10 @@ bool TDC::FrameRect(const RECT& rect, const TBrush& brush) {
 
 bool TDC::FillRgn(const TRegion& region, const TBrush& brush) {
   Record("FillRgn", std::to_string(region.Rects().size()));
+  return FillDeviceRects(region.Rects().data(), region.Rects().size(), brush);
+}
+
+bool TDC::FillDeviceRects(const RECT* rects, size_t count, const TBrush& brush) {
   if (brush.IsNull() || pathCr_) return true;
   cairo_t* cr = Cairo();
   if (!cr) return false;
@@ -585,7 +575,8 @@ bool TDC::FillRgn(const TRegion& region, const TBrush& brush) {
   cairo_pattern_t* pat = BrushPattern(brush);
   cairo_set_source(cr, pat);
   cairo_pattern_destroy(pat);
-  for (const RECT& r : region.Rects()) cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
+  for (size_t i = 0; i < count; ++i)
+    cairo_rectangle(cr, rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
   cairo_fill(cr);
   cairo_restore(cr);
   AfterDraw();
