@@ -96,17 +96,7 @@ class AppMainTest : public kadro::test::KadroTest {
   }
 
   // The run log's lines without their time stamps.
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(InHome("bin/KADRORUN.LOG")));
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const auto star = line.find("* ");
-      lines.push_back(star == std::string::npos ? line : line.substr(star + 2));
-    }
-    return lines;
-  }
+  std::vector<std::string> LogLines() const { return kadro::test::RunLogLines(InHome("bin/KADRORUN.LOG")); }
 
   std::string program_;
   std::vector<std::string> boxes_;

@@ -75,17 +75,7 @@ class GlobalObjectsTest : public kadro::test::KadroTest {
   }
 
   // The run log's lines without their time stamps and line ends.
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(RunLogPath));
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const auto star = line.find("* ");
-      lines.push_back(star == std::string::npos ? line : line.substr(star + 2));
-    }
-    return lines;
-  }
+  std::vector<std::string> LogLines() const { return kadro::test::RunLogLines(RunLogPath); }
 
   static int IndexOf(const std::vector<std::string>& lines, const std::string& line) {
     for (size_t i = 0; i < lines.size(); ++i)

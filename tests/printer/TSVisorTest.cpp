@@ -22,13 +22,7 @@ using kadro::platform::LabelDriver;
 using kadro::platform::LabelPrinterModel;
 using kadro::platform::PrinterInfo;
 
-Bytes Hex(const std::string& text) {
-  Bytes out;
-  std::istringstream in(text);
-  std::string byte;
-  while (in >> byte) out.push_back(static_cast<uint8_t>(std::stoul(byte, nullptr, 16)));
-  return out;
-}
+Bytes Hex(const std::string& text) { return kadro::test::HexBytes(text); }
 
 // Sits between the program and a driver and keeps every call with its bytes; can make the next
 // calls fail before they reach the driver.

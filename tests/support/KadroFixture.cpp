@@ -39,6 +39,26 @@ std::string Unhex(const std::string& hex) {
   return out;
 }
 
+std::vector<uint8_t> HexBytes(const std::string& spaced) {
+  std::vector<uint8_t> out;
+  std::istringstream in(spaced);
+  std::string byte;
+  while (in >> byte) out.push_back(static_cast<uint8_t>(std::stoul(byte, nullptr, 16)));
+  return out;
+}
+
+std::vector<std::string> RunLogLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto star = line.find("* ");
+    lines.push_back(star == std::string::npos ? line : line.substr(star + 2));
+  }
+  return lines;
+}
+
 void KadroTest::SetUp() {
   const char* prev = std::getenv("KADRO_HOME");
   previousHome_ = prev ? prev : "";

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kadro::test {
 
@@ -36,5 +37,10 @@ std::string MakeTempFolder(const std::string& prefix);
 // Bytes as lower-case hex, and hex back to bytes, for byte-exact checks of stored formats.
 std::string Hex(const std::string& bytes);
 std::string Unhex(const std::string& hex);
+// Bytes written as hex pairs separated by blanks ("1b 40 0a"), for driver records.
+std::vector<uint8_t> HexBytes(const std::string& spaced);
+
+// The lines of a run log without their time stamps and line ends.
+std::vector<std::string> RunLogLines(const std::string& path);
 
 }  // namespace kadro::test

@@ -14,13 +14,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Hex(const std::string& text) {
-  Bytes out;
-  std::istringstream in(text);
-  std::string byte;
-  while (in >> byte) out.push_back(static_cast<uint8_t>(std::stoul(byte, nullptr, 16)));
-  return out;
-}
+Bytes Hex(const std::string& text) { return kadro::test::HexBytes(text); }
 
 class PrinterDriverAdapterTest : public kadro::test::KadroTest {
  protected:
