@@ -26,10 +26,7 @@ using kadro::platform::StartsWithNoCase;
 
 void StartRunLog() {
   using namespace kadro::platform;
-  std::string dir = ProgramPath;
-  const auto slash = dir.find_last_of('/');
-  dir = slash == std::string::npos ? ProgramDir() : dir.substr(0, slash);
-  RunLogPath = JoinPath(dir, "KADRORUN.LOG");
+  RunLogPath = JoinPath(ProgramFolder(), "KADRORUN.LOG");
   const int fd = ::open(RunLogPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0)
     RunLogPath = JoinPath(TempDir(), "KADRORUN.LOG");

@@ -23,7 +23,6 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/toolbars/ToolbarLibrary.h"
-#include "printer/TSVisor.h"
 #include "variables/TFormat.h"
 
 #include <exception>
@@ -33,14 +32,6 @@ bool ToolbarLibraryReady = false;
 namespace {
 
 constexpr long kProductCode = 6;
-
-// The folder of the program file as the first argument names it; the running executable's
-// folder when the argument has no folder part.
-std::string ProgramFileFolder() {
-  const auto slash = ProgramPath.find_last_of("/\\");
-  if (slash == std::string::npos) return kadro::platform::ProgramDir();
-  return ProgramPath.substr(0, slash);
-}
 
 // The database engine's session. A missing engine costs one run-log line and the program goes
 // on without it (the database parts take a null session as no engine); an engine that is there
@@ -85,11 +76,9 @@ void ConstructGlobals() {
 
   DeskTop.Load();
   const int languageId = DeskTop.CurrentLanguageId();
-  // The in-house driver shows its dialogs in the language the program runs in.
-  TSVisor::UiLanguageId = static_cast<uint16_t>(languageId);
   const std::string& system = DeskTop.SystemDir;
 
-  SetHelpFileNames(ProgramFileFolder(), LanguageCodeOf(languageId));
+  SetHelpFileNames(ProgramFolder(), LanguageCodeOf(languageId));
   CheckSystemFolderAccess(system);
 
   CreateCheckDigitLibrary(system, ResModule);

@@ -1,5 +1,7 @@
 #include "app/StartFlags.h"
 
+#include "platform/core/Folders.h"
+
 bool MachineKeyWritable = false;
 bool MachineKeyReadOnly = true;
 std::string ProgramPath;
@@ -11,3 +13,8 @@ std::string CommandLineLanguage;
 std::vector<std::string> ProgramArguments;
 bool SingleUse = false;
 bool ContextHelpArmed = false;
+
+std::string ProgramFolder() {
+  const auto slash = ProgramPath.find_last_of('/');
+  return slash == std::string::npos ? kadro::platform::ProgramDir() : ProgramPath.substr(0, slash);
+}

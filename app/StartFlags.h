@@ -10,6 +10,9 @@ extern bool MachineKeyReadOnly;
 
 // The program file's path as the first process argument gave it (at most 260 characters).
 extern std::string ProgramPath;
+// The folder of that program file (the run log and the help files sit there); the running
+// executable's folder when the path names no folder.
+std::string ProgramFolder();
 // An option beginning "regserver" or "unregserver" was given.
 extern bool RegistrationSwitch;
 // The last option of the command line is "automation" or "embedding".

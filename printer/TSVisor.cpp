@@ -2,6 +2,7 @@
 
 #include "app/RunLog.h"
 #include "app/StringResources.h"
+#include "app/TDeskTop.h"
 #include "label/TLabel.h"
 #include "platform/core/Process.h"
 #include "platform/core/TextConv.h"
@@ -22,7 +23,6 @@ using kadro::platform::PutI32;
 using kadro::platform::PutU16;
 using kadro::platform::PutText;
 
-uint16_t TSVisor::UiLanguageId = 0x0409;
 
 namespace {
 
@@ -213,7 +213,7 @@ void TSVisor::SetPrinter(TKadroPrinter* printer) {
   dataVersion_ = tail->DataVersion;
   reserved_ = tail->Reserved;
   SetDriverModeWord(dm, GetDriverVersion() < 3 ? 1 : 3);
-  if (GetDriverVersion() >= 7) WriteDevModeLanguage(dm, UiLanguageId);
+  if (GetDriverVersion() >= 7) WriteDevModeLanguage(dm, static_cast<uint16_t>(DeskTop.CurrentLanguageId()));
 }
 
 void TSVisor::SetPrintRotation(TKadroPrinter* printer, int value) {

@@ -75,8 +75,6 @@ class TSVisor {
     formatsHandler_ = std::move(handler);
   }
   const std::vector<DriverValueFormat>& GetDriverFormats() const { return formats_; }
-  // The language identifier written into the DEVMODE of drivers from version 7 on.
-  static uint16_t UiLanguageId;
 
   // --- The channel ---
   // Sends one record and returns the escape result of the first attempt (below 0: failed). On

@@ -23,6 +23,9 @@ class TAutoProxy {
     return Invoke(dispId, TDispatchKind::Method, std::move(args));
   }
   TAutoVal Get(int32_t dispId) { return Invoke(dispId, TDispatchKind::PropertyGet); }
+  // The same for callers that must know the call worked: an unbound proxy or a member the
+  // server refuses throws TXOwl naming the member.
+  TAutoVal InvokeChecked(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal> args = {});
 
   std::shared_ptr<TAutoDispatch> Dispatch() const { return server_; }
 

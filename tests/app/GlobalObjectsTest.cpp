@@ -18,7 +18,6 @@
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/toolbars/ToolbarLibrary.h"
-#include "printer/TSVisor.h"
 #include "tests/support/KadroFixture.h"
 #include "variables/TFormat.h"
 
@@ -121,7 +120,6 @@ TEST_F(GlobalObjectsTest, FreshStartBuildsEveryServiceInOrderAndExitReleasesThem
   const TAppID* gtin = FindAppIDByCode("01");
   ASSERT_NE(gtin, nullptr);
   EXPECT_EQ(gtin->MaxLen, 14);
-  EXPECT_EQ(TSVisor::UiLanguageId, DeskTop.CurrentLanguageId());
 
   EXPECT_TRUE(ToolbarLibraryReady);
   const auto& bars = kadro::platform::toolbars::KBarsState();

@@ -2,6 +2,7 @@
 
 #include "app/RunLog.h"
 #include "app/StringResources.h"
+#include "app/TDeskTop.h"
 #include "platform/core/Folders.h"
 #include "platform/print/RecordBytes.h"
 #include "platform/print/labeldriver/LabelDriver.h"
@@ -86,7 +87,7 @@ class TSVisorTest : public kadro::test::KadroTest {
   void TearDown() override {
     ErrorLogPath.clear();
     NoKadroDriver = false;
-    TSVisor::UiLanguageId = 0x0409;
+    DeskTop = TDeskTop();
     ResModule = nullptr;
     KadroTest::TearDown();
   }
@@ -273,7 +274,10 @@ TEST_F(TSVisorTest, ListQueriesAskTwiceForTheText) {
 // Attaching a printer and writing its settings
 
 TEST_F(TSVisorTest, AttachingAPrinterWritesTheModeWordAndTheLanguage) {
-  TSVisor::UiLanguageId = 0x0407;
+  // The program runs in the language whose list entry has the id 0x0407.
+  DeskTop.LanguageCount = 1;
+  DeskTop.LanguageIds = {0x0407};
+  DeskTop.CurrentIndex = 1;
   struct Case {
     std::string model;
     bool nokadro;
