@@ -15,17 +15,28 @@ namespace {
 
 namespace bc = kadro::platform::barcode;
 
-// Paints each symbol; paint(text, size) draws it somewhere white.
+// One engine set up for a type at 300 dpi, as a label's barcode would be.
+struct BenchEngine {
+  explicit BenchEngine(int32_t type) : server(&base) {
+    server.SetDefaultBarcode(type, 0);
+    server.SetDefaults(printer, data);
+  }
+  TBarServerBase base{1, "", false, nullptr, false, 12};
+  TLabelBarServer server;
+  const TBarScale printer = TBarScale::FromDpi(300);
+  TBarcodeData data;
+};
+
+// Encodes each symbol with its own data; paint(engine, text, size) draws it somewhere white.
 template <typename Paint>
-void EncodeAndPaint(benchmark::State& state, TLabelBarServer& server, TBarcodeData& data, const TBarScale& printer,
-                    Paint paint) {
+void EncodeAndPaint(benchmark::State& state, BenchEngine& e, Paint paint) {
   TBarAxisData ax, ay;
   SIZE size{};
   int64_t serial = 100000;
   for (auto _ : state) {
     std::u16string text = u"KADRO-";
     for (char c : std::to_string(serial++)) text += static_cast<char16_t>(c);
-    if (server.ProcessBarcode(printer, data, text.data(), static_cast<int>(text.size()), ax, ay, size) != 0) {
+    if (e.server.ProcessBarcode(e.printer, e.data, text.data(), static_cast<int>(text.size()), ax, ay, size) != 0) {
       state.SkipWithError("encoding failed");
       break;
     }
@@ -35,38 +46,28 @@ void EncodeAndPaint(benchmark::State& state, TLabelBarServer& server, TBarcodeDa
 }
 
 void OnRaster(benchmark::State& state, int32_t type) {
-  TBarServerBase base(1, "", false, nullptr, false, 12);
-  TLabelBarServer server(&base);
-  server.SetDefaultBarcode(type, 0);
-  const TBarScale printer = TBarScale::FromDpi(300);
-  TBarcodeData data;
-  server.SetDefaults(printer, data);
+  BenchEngine e(type);
   TBarRasterCanvas raster(1600, 800);
-  EncodeAndPaint(state, server, data, printer, [&](const std::u16string& text, SIZE size) {
-    raster.FillRect(RECT{0, 0, data.SymbolWidth, data.SymbolHeight}, RGB(255, 255, 255));
-    server.PaintBarcode(printer, raster, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, data, text.data(),
-                        static_cast<int>(text.size()));
+  EncodeAndPaint(state, e, [&](const std::u16string& text, SIZE size) {
+    raster.FillRect(RECT{0, 0, e.data.SymbolWidth, e.data.SymbolHeight}, RGB(255, 255, 255));
+    e.server.PaintBarcode(e.printer, raster, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, e.data, text.data(),
+                          static_cast<int>(text.size()));
     benchmark::DoNotOptimize(raster.Gray(10, 10));
   });
 }
 
 void OnPrinterDC(benchmark::State& state, int32_t type) {
-  TBarServerBase base(1, "", false, nullptr, false, 12);
-  TLabelBarServer server(&base);
-  server.SetDefaultBarcode(type, 0);
-  const TBarScale printer = TBarScale::FromDpi(300);
-  TBarcodeData data;
-  server.SetDefaults(printer, data);
+  BenchEngine e(type);
   std::string pdf;
   TPrintDC device(MakePageBufferDriver(TPageFormat::Pdf, &pdf, TDeviceCaps::Printer(2400, 3600, 300, 300)));
   TMemoryDC dc(device);
   TBitmap page(dc, 1600, 800);
   dc.SelectObject(page);
   const TBrush white(RGB(255, 255, 255));
-  EncodeAndPaint(state, server, data, printer, [&](const std::u16string& text, SIZE size) {
-    dc.FillRect(RECT{0, 0, data.SymbolWidth, data.SymbolHeight}, white);
-    server.PaintBarcode(printer, dc, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, data, text.data(),
-                        static_cast<int>(text.size()));
+  EncodeAndPaint(state, e, [&](const std::u16string& text, SIZE size) {
+    dc.FillRect(RECT{0, 0, e.data.SymbolWidth, e.data.SymbolHeight}, white);
+    e.server.PaintBarcode(e.printer, dc, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, e.data, text.data(),
+                          static_cast<int>(text.size()));
     benchmark::DoNotOptimize(page.GetPixel(10, 10));
   });
   dc.RestoreBitmap();
