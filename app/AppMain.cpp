@@ -2,10 +2,10 @@
 
 #include "app/LanguageSelection.h"
 #include "app/ModuleRegistration.h"
-#include "app/RunLog.h"
+#include "services/RunLog.h"
 #include "app/StartFlags.h"
-#include "app/TDeskTop.h"
-#include "app/TRegProfile.h"
+#include "services/TDeskTop.h"
+#include "services/TRegProfile.h"
 #include "app/kadroApp.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"

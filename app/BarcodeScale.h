@@ -2,7 +2,7 @@
 // keeps records of the same fields so that it needs nothing of the label's own code.
 #pragma once
 
-#include "app/UnitScaling.h"
+#include "services/UnitScaling.h"
 #include "platform/barcode/TLabelBarServer.h"
 
 TBarScale ToBarScale(const TXY& scale);

@@ -1,10 +1,10 @@
 #include "app/StartupDataFiles.h"
 
-#include "app/CurrencyTable.h"
-#include "app/DefaultPictures.h"
-#include "app/TDeskTop.h"
-#include "app/TExternalOpProvider.h"
-#include "app/TRegProfile.h"
+#include "services/CurrencyTable.h"
+#include "services/DefaultPictures.h"
+#include "services/TDeskTop.h"
+#include "services/TExternalOpProvider.h"
+#include "services/TRegProfile.h"
 #include "functions/ExternalProviderInit.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/framework/TXOwl.h"
@@ -30,3 +30,17 @@ void LoadCurrencyTable(TDeskTop& desk) { ReadCurrencyTable(desk.SystemDir); }
 
 // The blocks are the ones new objects take their defaults from.
 void LoadDefaultObjectBlocks(TDeskTop& desk) { ReadDefaultObjectBlocks(desk.SystemDir, DefaultObjectBlocks()); }
+
+void InstallStartupDataFiles() {
+  struct TReader : TDeskTopDataFiles {
+    void LoadDefaultPictures(TDeskTop& desk) override { ::LoadDefaultPictures(desk); }
+    void LoadExternalProviders(TDeskTop& desk, const TRegProfile& special) override {
+      ::LoadExternalProviders(desk, special);
+    }
+    void LoadGlobalFormats(TDeskTop& desk) override { ::LoadGlobalFormats(desk); }
+    void LoadCurrencyTable(TDeskTop& desk) override { ::LoadCurrencyTable(desk); }
+    void LoadDefaultObjectBlocks(TDeskTop& desk) override { ::LoadDefaultObjectBlocks(desk); }
+  };
+  static TReader reader;
+  SetDeskTopDataFiles(&reader);
+}

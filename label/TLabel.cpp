@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/RunLog.h"
-#include "app/StringResources.h"
+#include "services/RunLog.h"
+#include "services/StringResources.h"
 #include "variables/TVarLabelLink.h"
 #include "platform/print/Printers.h"
 #include "objects/TGroup.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UnitScaling.h"
+#include "services/UnitScaling.h"
 #include "label/TLabelSettings.h"
 #include "label/TZoomState.h"
 #include "labelfile/TIO.h"

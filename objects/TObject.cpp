@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/ErrorReport.h"
-#include "app/StringResources.h"
+#include "services/ErrorReport.h"
+#include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "objects/TGroup.h"
 #include "objects/TUndoData.h"

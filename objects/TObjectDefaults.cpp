@@ -1,6 +1,6 @@
 #include "objects/TObjectDefaults.h"
 
-#include "app/DataFiles.h"
+#include "services/DataFiles.h"
 #include "objects/ObjectKind.h"
 #include "platform/core/Folders.h"
 #include "platform/core/GlobalMemory.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/DefaultObjectBlocks.h"
+#include "services/DefaultObjectBlocks.h"
 #include "platform/core/WinTypes.h"
 
 // The process-wide blocks in the order of TDefaultObjectKind (DefaultObjectKinds handles).

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/UnitScaling.h"
+#include "services/UnitScaling.h"
 
 class TLabel;
 

@@ -1,12 +1,13 @@
 // The data files start-up reads from the system folder: currencies, default pictures, the
 // default-object blocks and the provider slots.
-#include "app/CurrencyTable.h"
-#include "app/DefaultObjectBlocks.h"
-#include "app/DefaultPictures.h"
-#include "app/RunLog.h"
-#include "app/TExternalOpProvider.h"
-#include "app/TKadroProfile.h"
-#include "app/TRegProfile.h"
+#include "app/StartupDataFiles.h"
+#include "services/CurrencyTable.h"
+#include "services/DefaultObjectBlocks.h"
+#include "services/DefaultPictures.h"
+#include "services/RunLog.h"
+#include "services/TExternalOpProvider.h"
+#include "services/TKadroProfile.h"
+#include "services/TRegProfile.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/framework/TXOwl.h"
 #include "tests/support/KadroFixture.h"
@@ -25,6 +26,7 @@ class StartupDataFilesTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
+    InstallStartupDataFiles();
     folder = InHome("system");
     std::filesystem::create_directories(folder);
     DropProfileCache();

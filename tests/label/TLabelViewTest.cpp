@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/TKadroProfile.h"
+#include "services/TKadroProfile.h"
 
 #include "label/TLabel.h"
 #include "objects/TObject.h"

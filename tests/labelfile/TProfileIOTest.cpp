@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "app/TKadroProfile.h"
+#include "services/TKadroProfile.h"
 #include "platform/core/Folders.h"
 #include "tests/labelfile/TypedValues.h"
 #include "tests/support/KadroFixture.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/StringResources.h"
+#include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "tests/support/KadroFixture.h"
 
