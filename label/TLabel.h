@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/UnitScaling.h"
+#include "platform/utility/DeviceScale.h"
 #include "label/TLabelSettings.h"
 #include "label/TZoomState.h"
 #include "labelfile/TIO.h"

@@ -85,7 +85,7 @@ TEST_F(GlobalServicesTest, EngineTakesTheQuietZonePreferenceCodePagesAndAlgo) {
   // A label's barcodes start without quiet zones.
   TLabelBarServer label(GlobalBarServer());
   TBarcodeData data;
-  label.SetDefaults(TBarScale::FromDpi(300), data);
+  label.SetDefaults(MakeScale(300), data);
   EXPECT_FALSE(data.QuietZone);
   const std::string log = ReadFile(RunLogPath);
   EXPECT_LT(log.find("* .....Algo set\r\n"), log.find("* .....Creating TBarServerBase\r\n"));

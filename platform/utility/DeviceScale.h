@@ -1,5 +1,6 @@
 // Conversion between logical units (0.01 mm) and the pixels of a device (screen, printer,
-// bitmap) at a zoom percent, and the per-axis layout record of an object's resize data.
+// bitmap) at a zoom percent, and the per-axis layout record of an object's resize data: the one
+// device scale that the label, its objects and the barcode engine share.
 #pragma once
 
 #include "platform/core/WinTypes.h"
@@ -7,8 +8,6 @@
 
 #include <cstdint>
 #include <vector>
-
-class TIO;
 
 // The scale of one device.
 struct TXY {
@@ -48,7 +47,7 @@ inline RECT ToLogicalRect(const TXY& scale, const RECT& r) { return ToLogicalRec
 // offsets added to every size, and optional multipliers of the step that list the allowed sizes.
 class TAxisData {
  public:
-  explicit TAxisData(bool horizontal);
+  explicit TAxisData(bool horizontal = true);
   TAxisData(const TAxisData& other);
   // Copies everything but the axis: a vertical record stays vertical.
   TAxisData& operator=(const TAxisData& other);
@@ -56,13 +55,10 @@ class TAxisData {
   // Replaces the multipliers by a copy of count values (none when count < 1 or values is null).
   void SetArray(const int32_t* values, int count);
 
-  // Stream form: step, extent, both offsets, the axis flag, the count, then the multipliers
-  // (in the text form inside a counter group of 1, with one placeholder value when there are
-  // none). A damaged record reads as the reset values.
-  void Write(TIO& io) const;
-  void Read(TIO& io);
   // The values a damaged record reads as: step 100, horizontal, no array.
   void Reset();
+  // The allowed sizes: multiplier * step + both offsets, one for each multiplier.
+  std::vector<int32_t> Sizes() const;
   // Drops the multipliers: the axis then sizes freely.
   void Clear() {
     multipliers.clear();

@@ -1,7 +1,4 @@
-#include "services/UnitScaling.h"
-
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
+#include "platform/utility/DeviceScale.h"
 
 #include <cmath>
 
@@ -107,67 +104,8 @@ void TAxisData::Reset() {
   horizontal = true;
 }
 
-void TAxisData::Write(TIO& io) const {
-  io.WriteLong(step);
-  io.WriteLong(extent);
-  io.WriteLong(offset1);
-  io.WriteLong(offset2);
-  io.WriteBool(horizontal);
-  io.WriteInt(count);
-  auto* profile = dynamic_cast<TProfileIO*>(&io);
-  if (count < 1) {
-    // The text form keeps a group even when it is empty, so that the positions after it stay.
-    if (profile) {
-      profile->StartCounter(1);
-      profile->WriteInt(count);
-      profile->StopCounter();
-    }
-    return;
-  }
-  if (profile) profile->StartCounter(1);
-  for (int i = 0; i < count; ++i)
-    io.WriteInt(i < static_cast<int>(multipliers.size()) ? multipliers[static_cast<size_t>(i)] : 0);
-  if (profile) profile->StopCounter();
-}
-
-void TAxisData::Read(TIO& io) {
-  try {
-    long s = 0, e = 0, o1 = 0, o2 = 0;
-    bool h = true;
-    int n = 0;
-    io.ReadLong(s);
-    io.ReadLong(e);
-    io.ReadLong(o1);
-    io.ReadLong(o2);
-    io.ReadBool(h);
-    io.ReadInt(n);
-    auto* profile = dynamic_cast<TProfileIO*>(&io);
-    std::vector<int32_t> values;
-    if (n > 0) {
-      // A count beyond what any object needs is a damaged record, not a reason to allocate.
-      if (n > 1000000) throw TXIO("axis record: too many multipliers");
-      if (profile) profile->StartCounter(1);
-      values.reserve(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) {
-        int v = 0;
-        io.ReadInt(v);
-        values.push_back(v);
-      }
-      if (profile) profile->StopCounter();
-    } else if (profile) {
-      int placeholder = 0;
-      profile->StartCounter(1);
-      profile->ReadInt(placeholder);
-      profile->StopCounter();
-    }
-    step = static_cast<int32_t>(s);
-    extent = static_cast<int32_t>(e);
-    offset1 = static_cast<int32_t>(o1);
-    offset2 = static_cast<int32_t>(o2);
-    horizontal = h;
-    multipliers = std::move(values);
-    count = n > 0 ? n : 0;
-  } catch (const TXIO&) {
-    Reset();
-  }
+std::vector<int32_t> TAxisData::Sizes() const {
+  std::vector<int32_t> sizes;
+  for (int32_t m : multipliers) sizes.push_back(m * step + offset1 + offset2);
+  return sizes;
 }

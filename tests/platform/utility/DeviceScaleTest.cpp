@@ -1,4 +1,4 @@
-#include "services/UnitScaling.h"
+#include "platform/utility/DeviceScale.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ToLogicalCases,
                                            ScaleCase{254, 100, 7, 70},       //
                                            ScaleCase{720, 100, 720, 2540}));
 
-TEST(UnitScaling, UninitialisedScaleGivesZeroOnBothAxes) {
+TEST(DeviceScale, UninitialisedScaleGivesZeroOnBothAxes) {
   TXY scale;
   EXPECT_EQ(ToDevice(scale, 5000, true), 0);
   EXPECT_EQ(ToLogical(scale, 5000, false), 0);
@@ -71,7 +71,7 @@ TEST(UnitScaling, UninitialisedScaleGivesZeroOnBothAxes) {
   EXPECT_EQ(ToLogical(scale, 50, false), 0);
 }
 
-TEST(UnitScaling, AxesUseTheirOwnResolution) {
+TEST(DeviceScale, AxesUseTheirOwnResolution) {
   TXY scale;
   InitDeviceScale(scale, 300, 600);
   EXPECT_EQ(scale.zoom, 100);
@@ -91,7 +91,7 @@ TEST(UnitScaling, AxesUseTheirOwnResolution) {
   EXPECT_EQ(ToDeviceSize(scale, 254, 254), (SIZE{30, 60}));
 }
 
-TEST(UnitScaling, InitKeepsTheZoom) {
+TEST(DeviceScale, InitKeepsTheZoom) {
   TXY scale;
   scale.zoom = 250;
   struct FakeDC {
@@ -132,115 +132,6 @@ TEST(TAxisData, CopyKeepsTheTargetAxisAndCopiesTheArrayDeeply) {
   EXPECT_EQ(fresh.count, 0);
   fresh.Reset();
   EXPECT_TRUE(fresh.horizontal);
-}
-
-}  // namespace
-
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
-#include "tests/support/KadroFixture.h"
-
-#include <array>
-#include <sstream>
-
-namespace {
-
-struct MemoryStreams {
-  std::array<std::stringstream, TIO::kStreamCount> slots;
-  TIO io;
-  MemoryStreams() {
-    for (int n = 0; n < TIO::kStreamCount; ++n) {
-      io.AttachInStream(n, &slots[static_cast<size_t>(n)]);
-      io.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
-    }
-  }
-};
-
-using TAxisDataStream = kadro::test::KadroTest;
-
-TEST_F(TAxisDataStream, StreamFormRoundTripsWithAndWithoutMultipliers) {
-  TAxisData full(false);
-  full.step = 125;
-  full.extent = 9000;
-  full.offset1 = -3;
-  full.offset2 = 7;
-  const int32_t values[] = {1, 3, 9};
-  full.SetArray(values, 3);
-  TAxisData empty(true);
-  empty.step = 50;
-
-  MemoryStreams s;
-  full.Write(s.io);
-  empty.Write(s.io);
-  s.io.Rewind();
-  TAxisData a(true), b(false);
-  a.Read(s.io);
-  b.Read(s.io);
-  EXPECT_FALSE(a.horizontal);
-  EXPECT_EQ(a.step, 125);
-  EXPECT_EQ(a.extent, 9000);
-  EXPECT_EQ(a.offset1, -3);
-  EXPECT_EQ(a.offset2, 7);
-  EXPECT_EQ(a.count, 3);
-  EXPECT_EQ(a.multipliers, (std::vector<int32_t>{1, 3, 9}));
-  EXPECT_TRUE(b.horizontal);
-  EXPECT_EQ(b.step, 50);
-  EXPECT_EQ(b.count, 0);
-  EXPECT_TRUE(b.multipliers.empty());
-}
-
-TEST_F(TAxisDataStream, TextFormKeepsAPlaceholderGroupWhenThereAreNoMultipliers) {
-  const std::string path = InHome("axis.lbt");
-  {
-    TProfileIO out(path);
-    out.SetSection("OBJECT", "obj");
-    TAxisData none(true);
-    none.Write(out);
-    TAxisData two(false);
-    const int32_t values[] = {4, 8};
-    two.SetArray(values, 2);
-    two.Write(out);
-    out.WriteInt(77);
-  }
-  EXPECT_EQ(ReadFile(path),
-            "[OBJECT]\r\n"
-            "obj1=100\r\nobj2=0\r\nobj3=0\r\nobj4=0\r\nobj5=1\r\nobj6=0\r\nobj7_1_1=0\r\n"
-            "obj8=100\r\nobj9=0\r\nobj10=0\r\nobj11=0\r\nobj12=0\r\nobj13=2\r\nobj14_1_1=4\r\nobj14_2_1=8\r\n"
-            "obj15=77\r\n\r\n");
-  TProfileIO in(path);
-  in.SetSection("OBJECT", "obj");
-  TAxisData none(false), two(true);
-  none.Read(in);
-  two.Read(in);
-  int after = 0;
-  in.ReadInt(after);
-  EXPECT_TRUE(none.horizontal);
-  EXPECT_EQ(none.count, 0);
-  EXPECT_FALSE(two.horizontal);
-  EXPECT_EQ(two.multipliers, (std::vector<int32_t>{4, 8}));
-  EXPECT_EQ(after, 77);
-}
-
-TEST_F(TAxisDataStream, DamagedRecordReadsAsTheResetValues) {
-  MemoryStreams s;
-  s.io.WriteLong(300);
-  s.io.WriteLong(400);
-  s.io.WriteLong(1);
-  s.io.WriteLong(2);
-  s.io.WriteBool(false);
-  s.io.WriteInt(5);  // five multipliers announced, two present
-  s.io.WriteInt(1);
-  s.io.WriteInt(2);
-  s.io.Rewind();
-  TAxisData a(false);
-  a.step = 1;
-  a.Read(s.io);
-  EXPECT_EQ(a.step, 100);
-  EXPECT_EQ(a.extent, 0);
-  EXPECT_EQ(a.offset1, 0);
-  EXPECT_TRUE(a.horizontal);
-  EXPECT_EQ(a.count, 0);
-  EXPECT_TRUE(a.multipliers.empty());
 }
 
 }  // namespace
