@@ -7,6 +7,7 @@
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
 #include "app/kadroApp.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
@@ -16,8 +17,6 @@
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/registry/Registry.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -27,11 +26,7 @@ using kadro::platform::StartsWithNoCase;
 void StartRunLog() {
   using namespace kadro::platform;
   RunLogPath = JoinPath(ProgramFolder(), "KADRORUN.LOG");
-  const int fd = ::open(RunLogPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0)
-    RunLogPath = JoinPath(TempDir(), "KADRORUN.LOG");
-  else
-    ::close(fd);
+  if (!TFile(RunLogPath, TFile::Mode::CreateWrite).IsOpen()) RunLogPath = JoinPath(TempDir(), "KADRORUN.LOG");
   WriteRunLog("LOG FILE BEGIN\r\n");
   WriteRunLog("Program version: %d.%d.%d Build: %d\r\n", KADRO_VERSION_MAJOR, KADRO_VERSION_MINOR,
               KADRO_VERSION_PATCH, KADRO_BUILD_NUMBER);

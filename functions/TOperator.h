@@ -12,7 +12,7 @@ class TLabel;
 
 class TOperator {
  public:
-  explicit TOperator(TLabel* owner);
+  explicit TOperator(TLabel* owner) : Owner(owner) {}
   virtual ~TOperator() = default;
 
   int32_t ID = -1;

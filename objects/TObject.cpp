@@ -258,7 +258,7 @@ void TObject::GetStatusText(std::string& text) {
   if (Variable == nullptr) {
     text = LoadResString(7573);
   } else if (FindExternalFunction() != nullptr) {
-    // The provider's contents name comes with the external functions; nothing is said until then.
+    // An external function's provider names no contents here: nothing is said.
   } else if (VariableHook3(Label, false)) {
     text = LoadResString(7573);
   } else {

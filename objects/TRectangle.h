@@ -1,5 +1,4 @@
-// Shapes: rectangle (302), line (305), inverse box (306) and ellipse (313). Pens, fills, corner
-// radii and the driver records of shapes come with the shape object's own work.
+// Shapes: rectangle (302), line (305), inverse box (306) and ellipse (313).
 #pragma once
 
 #include "objects/TObject.h"

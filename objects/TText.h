@@ -1,6 +1,6 @@
 // Single-line text (301) and the base of the paragraph, rich-text and curved-text objects.
-// Fonts, lines and contents come with the text object's own work; this holds what the object
-// model decides by: whether the text uses a font resident in the label printer.
+// It holds what the object model decides by: whether the text uses a font resident in the label
+// printer.
 #pragma once
 
 #include "objects/TObject.h"

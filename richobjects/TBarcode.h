@@ -1,5 +1,4 @@
-// A barcode (304). Its description, sizing and drawing come with the barcode objects on the
-// barcode engine; this holds its kind, copy, defaults and print kind.
+// A barcode (304): its kind, copy, defaults and print kind.
 #pragma once
 
 #include "objects/TObject.h"

@@ -1,5 +1,4 @@
-// The text set along a curve (320). Layout, painting and storage of its own part come with the text, graphic and
-// barcode objects; this holds its kind, copy, defaults and print kind.
+// The text set along a curve (320): its kind, copy, defaults and print kind.
 #pragma once
 
 #include "objects/TText.h"

@@ -1,5 +1,4 @@
-// A picture (303). Its file, data and rendering come with the text, graphic and barcode objects;
-// this holds its kind, copy, defaults and print kind (always printed as a bitmap).
+// A picture (303): its kind, copy, defaults and print kind (always printed as a bitmap).
 #pragma once
 
 #include "objects/TObject.h"

@@ -1,5 +1,4 @@
-// The word-wrapped paragraph text (309). Layout, painting and storage of its own part come with the text, graphic and
-// barcode objects; this holds its kind, copy, defaults and print kind.
+// The word-wrapped paragraph text (309): its kind, copy, defaults and print kind.
 #pragma once
 
 #include "objects/TText.h"

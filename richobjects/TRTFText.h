@@ -1,5 +1,4 @@
-// The rich text (312). Layout, painting and storage of its own part come with the text, graphic and
-// barcode objects; this holds its kind, copy, defaults and print kind.
+// The rich text (312): its kind, copy, defaults and print kind.
 #pragma once
 
 #include "objects/TText.h"

@@ -3,8 +3,7 @@
 #include "services/DataFiles.h"
 #include "platform/core/GlobalMemory.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/core/FileAccess.h"
 
 #include <cstdio>
 
@@ -15,15 +14,16 @@ const char* const kFiles[DefaultObjectKinds] = {"DR.DOB", "DL.DOB", "DE.DOB", "D
 
 // Read-and-write access, as the blocks are opened: a file the user may not change gives no
 // block, so nobody starts from defaults they could never save.
-int OpenReadWrite(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_CLOEXEC); }
+kadro::platform::TFile OpenReadWrite(const std::string& path) {
+  return kadro::platform::TFile(path, kadro::platform::TFile::Mode::ReadWrite);
+}
 
 uint32_t ReadVersion(const std::string& path) {
   uint32_t version = 0;
-  int fd = OpenReadWrite(path);
-  if (fd < 0) return 0;
+  auto file = OpenReadWrite(path);
+  if (!file.IsOpen()) return 0;
   unsigned char b[4] = {};
-  if (::read(fd, b, 4) == 4) version = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-  ::close(fd);
+  if (file.Read(b, 4) == 4) version = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
   return version;
 }
 
@@ -54,20 +54,19 @@ void ReadDefaultObjectBlocks(const std::string& systemFolder, HGLOBAL* blocks) {
     WriteVersion(versionFile);
   }
   for (int kind = 0; kind < DefaultObjectKinds; ++kind) {
-    int fd = OpenReadWrite(FindDataFile(systemFolder, kFiles[kind]));
-    if (fd < 0) continue;
+    auto file = OpenReadWrite(FindDataFile(systemFolder, kFiles[kind]));
+    if (!file.IsOpen()) continue;
     const size_t size = DefaultObjectBlockSize(kind);
     HGLOBAL block = GlobalAlloc(GHND, size);
     if (auto* p = static_cast<unsigned char*>(GlobalLock(block))) {
       size_t got = 0;
       while (got < size) {
-        ssize_t n = ::read(fd, p + got, size - got);
+        const long n = file.Read(p + got, size - got);
         if (n <= 0) break;
         got += static_cast<size_t>(n);
       }
       GlobalUnlock(block);
     }
-    ::close(fd);
     blocks[kind] = block;
   }
 }

@@ -3,8 +3,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/SystemTime.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/core/FileAccess.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -31,14 +30,13 @@ long ElapsedAndRemember(const SYSTEMTIME& now) {
 }
 
 void AppendToFile(const std::string& path, const char* a, const char* b, const char* c, const char* d) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;  // a line that cannot be written is dropped
+  kadro::platform::TFile file(path, kadro::platform::TFile::Mode::Append);
+  if (!file.IsOpen()) return;  // a line that cannot be written is dropped
   for (const char* part : {a, b, c, d}) {
     if (!part) continue;
     const size_t n = std::strlen(part);
-    if (n && ::write(fd, part, n) < 0) break;
+    if (n && !file.Write(part, n)) break;
   }
-  ::close(fd);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "services/RunLog.h"
 #include "services/TKadroProfile.h"
 #include "services/TRegProfile.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/LocalPath.h"
 #include "platform/core/TextConv.h"
@@ -14,7 +15,6 @@
 #include "platform/registry/International.h"
 #include "platform/registry/Registry.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -326,7 +326,7 @@ void TDeskTop::ReadArmConfig() {
   EventLogging = false;
   DetailedPrintingControl = false;
   const std::string path = kadro::platform::JoinPath(SystemDir, "ARMConfig.cfg");
-  if (!kadro::platform::FileExists(path) || ::access(path.c_str(), R_OK) != 0) return;
+  if (!kadro::platform::FileExists(path) || !kadro::platform::CanRead(path)) return;
   {
     TKadroProfile events("Events", path);
     LogPrintEvents = events.GetInt("LogPrintEvents", 0) != 0;

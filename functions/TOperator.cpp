@@ -1,3 +1,0 @@
-#include "functions/TOperator.h"
-
-TOperator::TOperator(TLabel* owner) : Owner(owner) {}
