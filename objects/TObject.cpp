@@ -242,7 +242,7 @@ bool TObject::GetExtraText(std::string& text) {
   return true;
 }
 
-TObject* TObject::Clone() { return new TObject(*this); }
+std::unique_ptr<TObject> TObject::Clone() { return std::make_unique<TObject>(*this); }
 
 void TObject::RecalcSize() {}
 

@@ -10,7 +10,7 @@ class TRectangle : public TObject {
              bool line, bool inverse, bool ellipse);
   TRectangle(const TRectangle& other) = default;
 
-  TObject* Clone() override { return new TRectangle(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TRectangle>(*this); }
   std::string GetDefaultsFileName() override;
   HGLOBAL GetDefaultsBlock(bool create) override;
   uint32_t GetPrintKind() override { return Kind; }

@@ -11,7 +11,7 @@ class TText : public TObject {
   TText(TLabel* label, uint32_t id, int32_t x, int32_t y);
   TText(const TText& other) = default;
 
-  TObject* Clone() override { return new TText(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TText>(*this); }
   bool IsPrinterNative() override { return UsesPrinterFont; }
   uint32_t GetPrintKind() override { return IsPrinterNative() ? KindText : KindPicture; }
   std::string GetDefaultsFileName() override;

@@ -8,7 +8,7 @@ class TCurvedText : public TText {
   TCurvedText(TLabel* label, uint32_t id) : TText(label, id) { Kind = KindCurvedText; }
   TCurvedText(const TCurvedText& other) = default;
 
-  TObject* Clone() override { return new TCurvedText(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TCurvedText>(*this); }
   int GetStartAngle() const { return StartAngle; }
   void SetStartAngle(int angle) { StartAngle = angle; }
   int GetTextAngle() const { return TextAngle; }

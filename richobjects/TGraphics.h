@@ -8,7 +8,7 @@ class TGraphics : public TObject {
   TGraphics(TLabel* label, uint32_t id);
   TGraphics(const TGraphics& other) = default;
 
-  TObject* Clone() override { return new TGraphics(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TGraphics>(*this); }
   uint32_t GetPrintKind() override { return KindPicture; }
   std::string GetDefaultsFileName() override;
   HGLOBAL GetDefaultsBlock(bool create) override;

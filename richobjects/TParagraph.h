@@ -8,6 +8,6 @@ class TParagraph : public TText {
   TParagraph(TLabel* label, uint32_t id) : TText(label, id) { Kind = KindParagraph; }
   TParagraph(const TParagraph& other) = default;
 
-  TObject* Clone() override { return new TParagraph(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TParagraph>(*this); }
   uint32_t GetPrintKind() override { return IsPrinterNative() ? KindText : KindPicture; }
 };

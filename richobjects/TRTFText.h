@@ -8,7 +8,7 @@ class TRTFText : public TText {
   TRTFText(TLabel* label, uint32_t id) : TText(label, id) { Kind = KindRichText; }
   TRTFText(const TRTFText& other) = default;
 
-  TObject* Clone() override { return new TRTFText(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TRTFText>(*this); }
   uint32_t GetPrintKind() override { return KindPicture; }
   bool IsVariableHeight() const { return VariableHeight; }
 

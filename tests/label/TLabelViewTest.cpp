@@ -359,8 +359,8 @@ TEST_F(ViewTest, StatusTexts) {
   auto* b = new TObject(label.get(), 2);
   a->Select(true);
   b->Select(true);
-  label->AddObject(a, false);
-  label->AddObject(b, false);
+  label->AddObject(std::unique_ptr<TObject>(a), false);
+  label->AddObject(std::unique_ptr<TObject>(b), false);
   EXPECT_EQ(label->ShowSelectionStatus(false), "2 objects selected");
   label->DeselectAll();
   EXPECT_EQ(label->ShowSelectionStatus(false), "");
