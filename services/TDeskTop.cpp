@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 
@@ -73,7 +74,113 @@ void ShowFolderError() {
 // The program's reader of the start-up data files.
 TDeskTopDataFiles* dataFiles = nullptr;
 
+// The plain preferences: each is read by the load and written back by the save from this one
+// table, in its form. Keys whose value comes from elsewhere (the view switches that start off
+// in every run, the settings of the configuration file) are only saved, and say so here. Keys
+// with logic of their own (folders, the unit, the grid, languages, colours, the keys an
+// automation start leaves alone) are read and saved by hand beside the table's.
+enum class TPrefForm {
+  FlagText,   // "TRUE" / "FALSE"
+  Flag,       // a number, 1 / 0
+  DigitFlag,  // read as a number, saved as the text "1" / "0"
+  Number,     // a number
+};
+
+struct TPrefKey {
+  const char* section;
+  const char* name;
+  TPrefForm form;
+  bool TDeskTop::*flag;
+  int TDeskTop::*number;
+  long def;            // the default of the number forms and Flag, DigitFlag (1 / 0)
+  const char* textDef; // the default of FlagText
+  bool savedOnly;      // set elsewhere, saved here
+  const char* saveName;  // the name it is saved under when that differs in letter case
+};
+
+constexpr TPrefKey Flag(const char* section, const char* name, TPrefForm form, bool TDeskTop::*member, long def,
+                        const char* textDef = nullptr, bool savedOnly = false, const char* saveName = nullptr) {
+  return TPrefKey{section, name, form, member, nullptr, def, textDef, savedOnly, saveName};
+}
+
+constexpr TPrefKey Number(const char* section, const char* name, int TDeskTop::*member, long def) {
+  return TPrefKey{section, name, TPrefForm::Number, nullptr, member, def, nullptr, false, nullptr};
+}
+
+constexpr bool kSavedOnly = true;
+
+const TPrefKey kPrefKeys[] = {
+    Flag("DESKTOP", "Save preview", TPrefForm::FlagText, &TDeskTop::SavePreview, 0, "TRUE"),
+    Flag("DESKTOP", "Preview barcode", TPrefForm::FlagText, &TDeskTop::PreviewBarcode, 0, "TRUE"),
+    Flag("DESKTOP", "Preview load", TPrefForm::FlagText, &TDeskTop::PreviewLoad, 0, "TRUE"),
+    Flag("DESKTOP", "Preview load graphics", TPrefForm::FlagText, &TDeskTop::PreviewLoadGraphics, 0, "TRUE"),
+    Flag("DESKTOP", "Show phantom elements", TPrefForm::Flag, &TDeskTop::ShowPhantomElements, 0),
+    Flag("DESKTOP", "ShowTTFonts", TPrefForm::Flag, &TDeskTop::ShowTTFonts, 1),
+    Flag("DESKTOP", "ShowPrinterFonts", TPrefForm::Flag, &TDeskTop::ShowPrinterFonts, 1),
+    Number("DESKTOP", "AlignDirection", &TDeskTop::AlignDirection, 0),
+    Number("DESKTOP", "Quillon Print Settings", &TDeskTop::QuickPrintBits, 2),
+    Flag("DESKTOP", "FontConversion", TPrefForm::Flag, &TDeskTop::FontConversion, 0),
+    // From the configuration file of the system folder.
+    Flag("DESKTOP", "DetailedPrintingControl", TPrefForm::Flag, &TDeskTop::DetailedPrintingControl, 0, nullptr,
+         kSavedOnly),
+    Flag("DESKTOP", "Embed Graphics", TPrefForm::DigitFlag, &TDeskTop::EmbedGraphics, 0),
+    // Graphics are never compressed on load.
+    Flag("DESKTOP", "Compress Graphics", TPrefForm::Flag, &TDeskTop::CompressGraphics, 0, nullptr, kSavedOnly),
+    // The grid starts hidden in every run.
+    Flag("GRID", "Visible", TPrefForm::FlagText, &TDeskTop::GridVisible, 0, "FALSE", kSavedOnly),
+    Flag("GRID", "Snap to grid", TPrefForm::FlagText, &TDeskTop::SnapToGrid, 0, "FALSE"),
+    Flag("GRID", "Guidelines Visible", TPrefForm::FlagText, &TDeskTop::GuidelinesVisible, 0, "TRUE"),
+    Flag("GRID", "Snap to guidelines", TPrefForm::FlagText, &TDeskTop::SnapToGuidelines, 0, "TRUE"),
+    Flag("Production", "LabelSetupWizard", TPrefForm::DigitFlag, &TDeskTop::LabelSetupWizard, 1),
+    Flag("Production", "Default OSE", TPrefForm::DigitFlag, &TDeskTop::DefaultOSE, 1),
+    Flag("Production", "Print invalid elements", TPrefForm::DigitFlag, &TDeskTop::PrintInvalidElements, 1),
+    Flag("Production", "Show Codepages", TPrefForm::DigitFlag, &TDeskTop::ShowCodepages, 0),
+    Flag("Production", "Revision History", TPrefForm::DigitFlag, &TDeskTop::RevisionHistory, 0),
+    Flag("Production", "Revision History Comments", TPrefForm::DigitFlag, &TDeskTop::RevisionHistoryComments, 0),
+    Flag("Production", "Standard Checking", TPrefForm::DigitFlag, &TDeskTop::StandardChecking, 0, nullptr, false,
+         "Standard checking"),
+    // What the view showed last time is not restored: these start off in every run.
+    Flag("Production", "View Paragraphs", TPrefForm::DigitFlag, &TDeskTop::ViewParagraphs, 0, nullptr, kSavedOnly),
+    Flag("Production", "View Locked", TPrefForm::DigitFlag, &TDeskTop::ViewLocked, 0, nullptr, kSavedOnly),
+    Flag("Production", "View Printer Elements", TPrefForm::DigitFlag, &TDeskTop::ViewPrinterElements, 1),
+    Flag("Production", "View Printer Counters", TPrefForm::DigitFlag, &TDeskTop::ViewPrinterCounters, 1),
+    Flag("Production", "View Variable Names", TPrefForm::DigitFlag, &TDeskTop::ViewVariableNames, 0, nullptr,
+         kSavedOnly),
+    Flag("Production", "View Object Names", TPrefForm::DigitFlag, &TDeskTop::ViewObjectNames, 0, nullptr, kSavedOnly),
+    Flag("Production", "Expanded Progress", TPrefForm::DigitFlag, &TDeskTop::ExpandedProgress, 0),
+    Flag("Production", "Advanced Production Dialog", TPrefForm::DigitFlag, &TDeskTop::AdvancedProductionDialog, 0),
+    Number("GUIProfile", "WizardUsage", &TDeskTop::WizardUsage, 935),
+    Number("GUIProfile", "DialogModes", &TDeskTop::DialogModes, 0),
+};
+
+bool SameSection(const TPrefKey& key, const char* section) { return std::strcmp(key.section, section) == 0; }
+
 }  // namespace
+
+void TDeskTop::ReadPrefKeys(const char* section, const TRegProfile& profile) {
+  for (const TPrefKey& key : kPrefKeys) {
+    if (key.savedOnly || !SameSection(key, section)) continue;
+    switch (key.form) {
+      case TPrefForm::FlagText: this->*key.flag = ReadFlagText(profile, key.name, key.textDef); break;
+      case TPrefForm::Flag:
+      case TPrefForm::DigitFlag: this->*key.flag = ReadFlag(profile, key.name, key.def); break;
+      case TPrefForm::Number: this->*key.number = static_cast<int>(profile.GetInt(key.name, key.def)); break;
+    }
+  }
+}
+
+void TDeskTop::SavePrefKeys(const char* section, TRegProfile& profile) const {
+  for (const TPrefKey& key : kPrefKeys) {
+    if (!SameSection(key, section)) continue;
+    const char* name = key.saveName ? key.saveName : key.name;
+    switch (key.form) {
+      case TPrefForm::FlagText: WriteFlagText(profile, name, this->*key.flag); break;
+      case TPrefForm::Flag: WriteFlag(profile, name, this->*key.flag); break;
+      case TPrefForm::DigitFlag: WriteDigitText(profile, name, this->*key.flag); break;
+      case TPrefForm::Number: profile.SetInt(name, this->*key.number); break;
+    }
+  }
+}
 
 void SetDeskTopDataFiles(TDeskTopDataFiles* files) { dataFiles = files; }
 
@@ -120,7 +227,6 @@ void TDeskTop::Load() {
   ReadPreferences();
   WriteRunLog(".LoadPreferences OK\r\n");
 
-  AlignDirection = static_cast<int>(desktop.GetInt("AlignDirection", 0));
   AdditionalTextDelimiters = ReadText(desktop, "Additional Text delimiters", 255);
 
   WriteRunLog(".Pictures\r\n");
@@ -176,14 +282,10 @@ void TDeskTop::Load() {
   ViewLocked = false;
   ViewVariableNames = false;
   ViewObjectNames = false;
-  ViewPrinterElements = ReadFlag(production, "View Printer Elements", 1);
-  ViewPrinterCounters = ReadFlag(production, "View Printer Counters", 1);
   if (!AutomationLaunch) {
     VariableViewMode = static_cast<int>(production.GetInt("Variable View Mode", 0));
     LabelViewMode = static_cast<int>(production.GetInt("Label View Mode", 0));
   }
-  ExpandedProgress = ReadFlag(production, "Expanded Progress", 0);
-  AdvancedProductionDialog = ReadFlag(production, "Advanced Production Dialog", 0);
 
   WriteRunLog(".Filters\r\n");
   ImportFilterCount = static_cast<int>(import.GetInt("nFilters", 0));
@@ -259,15 +361,8 @@ void TDeskTop::ReadPreferences() {
 
   const long unitDefault = kadro::platform::UserMeasurementSystem() == "1" ? TUnit::In : TUnit::Cm;
   CurrentUnit = static_cast<int>(desktop.GetInt("Current unit", unitDefault));
-  SavePreview = ReadFlagText(desktop, "Save preview", "TRUE");
-  PreviewBarcode = ReadFlagText(desktop, "Preview barcode", "TRUE");
-  PreviewLoad = ReadFlagText(desktop, "Preview load", "TRUE");
-  PreviewLoadGraphics = ReadFlagText(desktop, "Preview load graphics", "TRUE");
-  ShowPhantomElements = ReadFlag(desktop, "Show phantom elements", 0);
-  ShowTTFonts = ReadFlag(desktop, "ShowTTFonts", 1);
-  ShowPrinterFonts = ReadFlag(desktop, "ShowPrinterFonts", 1);
-  QuickPrintBits = static_cast<int>(desktop.GetInt("Quillon Print Settings", 2));
-  FontConversion = ReadFlag(desktop, "FontConversion", 0);
+  ReadPrefKeys("DESKTOP", desktop);
+  CompressGraphics = false;
 
   RunLoggingEnabled = ReadFlag(desktop, "RunLoggingEnabled", 0);
   if (RunLoggingEnabled && RunLogPath.empty()) {
@@ -284,20 +379,10 @@ void TDeskTop::ReadPreferences() {
   if (DriverCommunicationLogging && !driverLog.empty()) ErrorLogPath = kadro::platform::ToLocalPath(driverLog);
 
   GridVisible = false;
-  SnapToGrid = ReadFlagText(grid, "Snap to grid", "FALSE");
-  SnapToGuidelines = ReadFlagText(grid, "Snap to guidelines", "TRUE");
-  GuidelinesVisible = ReadFlagText(grid, "Guidelines Visible", "TRUE");
+  ReadPrefKeys("GRID", grid);
   ReadGrid();
 
-  LabelSetupWizard = ReadFlag(production, "LabelSetupWizard", 1);
-  DefaultOSE = ReadFlag(production, "Default OSE", 1);
-  PrintInvalidElements = ReadFlag(production, "Print invalid elements", 1);
-  StandardChecking = ReadFlag(production, "Standard Checking", 0);
-  ShowCodepages = ReadFlag(production, "Show Codepages", 0);
-  RevisionHistory = ReadFlag(production, "Revision History", 0);
-  RevisionHistoryComments = ReadFlag(production, "Revision History Comments", 0);
-  EmbedGraphics = desktop.GetInt("Embed Graphics", 0) != 0;
-  CompressGraphics = false;
+  ReadPrefKeys("Production", production);
   PrinterCheckEnabled = ReadFlag(production, "PrinterCheckEnabled", 0) && !AutomationLaunch;
 
   WriteRunLog(".ARMConfig\r\n");
@@ -346,8 +431,7 @@ void TDeskTop::ReadArmConfig() {
 
 void TDeskTop::ReadGUIProfile() {
   TRegProfile gui("GUIProfile", true, true);
-  WizardUsage = static_cast<int>(gui.GetInt("WizardUsage", 935));
-  DialogModes = static_cast<int>(gui.GetInt("DialogModes", 0));
+  ReadPrefKeys("GUIProfile", gui);
   LabelSetupWizard = (WizardUsage & WizardLabelSetup) != 0;
 }
 
@@ -366,25 +450,10 @@ void TDeskTop::Save(bool languageKeys) {
   desktop.SetString("Database directory", DatabaseDir);
   desktop.SetString("Import directory", ImportDir);
   desktop.SetString("Export directory", ExportDir);
-  WriteFlagText(desktop, "Save preview", SavePreview);
-  WriteFlagText(desktop, "Preview barcode", PreviewBarcode);
-  WriteFlagText(desktop, "Preview load", PreviewLoad);
-  WriteFlagText(desktop, "Preview load graphics", PreviewLoadGraphics);
   desktop.SetInt("Current unit", CurrentUnit);
-  WriteFlag(desktop, "Show phantom elements", ShowPhantomElements);
-  WriteFlag(desktop, "ShowTTFonts", ShowTTFonts);
-  WriteFlag(desktop, "ShowPrinterFonts", ShowPrinterFonts);
-  desktop.SetInt("AlignDirection", AlignDirection);
-  desktop.SetInt("Quillon Print Settings", QuickPrintBits);
-  WriteFlag(desktop, "FontConversion", FontConversion);
-  WriteFlag(desktop, "DetailedPrintingControl", DetailedPrintingControl);
-  WriteDigitText(desktop, "Embed Graphics", EmbedGraphics);
-  WriteFlag(desktop, "Compress Graphics", CompressGraphics);
+  SavePrefKeys("DESKTOP", desktop);
 
-  WriteFlagText(grid, "Visible", GridVisible);
-  WriteFlagText(grid, "Snap to grid", SnapToGrid);
-  WriteFlagText(grid, "Guidelines Visible", GuidelinesVisible);
-  WriteFlagText(grid, "Snap to guidelines", SnapToGuidelines);
+  SavePrefKeys("GRID", grid);
   grid.SetString("X offset", FormatUnitNumber(GridXOffset));
   grid.SetString("Y offset", FormatUnitNumber(GridYOffset));
   grid.SetString("X size", FormatUnitNumber(GridXSize));
@@ -412,19 +481,7 @@ void TDeskTop::Save(bool languageKeys) {
     colors.SetString(name, value);
   }
 
-  WriteDigitText(production, "LabelSetupWizard", LabelSetupWizard);
-  WriteDigitText(production, "Default OSE", DefaultOSE);
-  WriteDigitText(production, "Print invalid elements", PrintInvalidElements);
-  WriteDigitText(production, "Show Codepages", ShowCodepages);
-  WriteDigitText(production, "Revision History", RevisionHistory);
-  WriteDigitText(production, "Revision History Comments", RevisionHistoryComments);
-  WriteDigitText(production, "Standard checking", StandardChecking);
-  WriteDigitText(production, "View Paragraphs", ViewParagraphs);
-  WriteDigitText(production, "View Locked", ViewLocked);
-  WriteDigitText(production, "View Printer Elements", ViewPrinterElements);
-  WriteDigitText(production, "View Printer Counters", ViewPrinterCounters);
-  WriteDigitText(production, "View Variable Names", ViewVariableNames);
-  WriteDigitText(production, "View Object Names", ViewObjectNames);
+  SavePrefKeys("Production", production);
   if (!AutomationLaunch) {
     // A start for automation forces the printer check off for its own run only; writing that
     // back would switch the user's check off for good.
@@ -432,11 +489,8 @@ void TDeskTop::Save(bool languageKeys) {
     production.SetInt("Variable View Mode", VariableViewMode);
     production.SetInt("Label View Mode", LabelViewMode);
   }
-  WriteDigitText(production, "Expanded Progress", ExpandedProgress);
-  WriteDigitText(production, "Advanced Production Dialog", AdvancedProductionDialog);
 
-  gui.SetInt("WizardUsage", WizardUsage);
-  gui.SetInt("DialogModes", DialogModes);
+  SavePrefKeys("GUIProfile", gui);
 }
 
 bool TDeskTop::IsSnapToGrid() const {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class TRegProfile;
+
 class TDeskTop {
  public:
   static constexpr int MaxLanguages = 35;
@@ -201,11 +203,13 @@ class TDeskTop {
  private:
   void ReadGrid();
   void ReadArmConfig();
+  // The plain preferences of one section, by the table of keys in TDeskTop.cpp.
+  void ReadPrefKeys(const char* section, const TRegProfile& profile);
+  void SavePrefKeys(const char* section, TRegProfile& profile) const;
 };
 
 extern TDeskTop DeskTop;
 
-class TRegProfile;
 
 // The data files of the system folder that the preferences load reads at its steps: default
 // pictures, the external-function providers, formats, currencies and the default-object blocks.
