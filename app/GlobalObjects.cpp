@@ -59,6 +59,10 @@ void ConnectDatabaseSession(int languageId) {
 
 }  // namespace
 
+int AddBarcodeEngineFormatsToFormatList() {
+  return AddBarcodeEngineFormats([](const uint8_t* record) { AddEngineFormats(record, 1); });
+}
+
 long InitToolbarLibrary() {
   const long answer = kadro::platform::toolbars::KBarsInit(kProductCode, DeskTop.CurrentLanguageId(), HelpFilePath, 8,
                                                            ProductRegistryKey, "Zarezur Ida");

@@ -33,6 +33,7 @@ void LoadDefaultObjectBlocks(TDeskTop& desk) { ReadDefaultObjectBlocks(desk.Syst
 
 void InstallStartupDataFiles() {
   struct TReader : TDeskTopDataFiles {
+    void UseSystemFolder(TDeskTop& desk) override { SetDefaultObjectsFolder(desk.SystemDir); }
     void LoadDefaultPictures(TDeskTop& desk) override { ::LoadDefaultPictures(desk); }
     void LoadExternalProviders(TDeskTop& desk, const TRegProfile& special) override {
       ::LoadExternalProviders(desk, special);

@@ -7,7 +7,6 @@
 #include "platform/checkdigit/TAlgo.h"
 #include "platform/core/Folders.h"
 #include "platform/framework/TXOwl.h"
-#include "variables/TFormat.h"
 
 #include <cstdio>
 #include <cstring>
@@ -87,10 +86,6 @@ int AddBarcodeEngineFormats(const std::function<void(const uint8_t* record)>& ad
     WriteRunLog("......BarServerBase Format: %d, %s - CREATED\r\n", i + 1, name.c_str());
   }
   return filled;
-}
-
-int AddBarcodeEngineFormatsToFormatList() {
-  return AddBarcodeEngineFormats([](const uint8_t* record) { AddEngineFormats(record, 1); });
 }
 
 void ReleaseBarcodeEngine() { BarServer.reset(); }

@@ -42,8 +42,6 @@ void CreateBarcodeEngine(int languageId, const std::string& systemFolder, bool n
 // answers the count (0 without an engine).
 int AddBarcodeEngineFormats(const std::function<void(const uint8_t* record)>& add);
 
-// The same into the global format list, after the formats of "FORMATS.DEF".
-int AddBarcodeEngineFormatsToFormatList();
 
 // DestructGlobals' releases, each safe to call when there is nothing to release.
 void ReleaseBarcodeEngine();

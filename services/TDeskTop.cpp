@@ -1,7 +1,6 @@
 #include "services/TDeskTop.h"
 
 #include "services/DataFiles.h"
-#include "objects/TObjectDefaults.h"
 #include "services/ReferencedFiles.h"
 #include "services/RunLog.h"
 #include "services/TKadroProfile.h"
@@ -218,7 +217,7 @@ void TDeskTop::Load() {
     SystemDir = kadro::platform::SystemDataDir();
     SeedDataFolder(SystemDir, kadro::platform::ProgramDataDir());
   }
-  SetDefaultObjectsFolder(SystemDir);
+  if (dataFiles) dataFiles->UseSystemFolder(*this);
   LocalSystemDir = ReadFolder(desktop, "Local System directory");
   if (LocalSystemDir.empty()) LocalSystemDir = SystemDir;
   TemplatesDir = ReadFolder(desktop, "TemplatesDirectory");

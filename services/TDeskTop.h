@@ -217,6 +217,8 @@ extern TDeskTop DeskTop;
 class TDeskTopDataFiles {
  public:
   virtual ~TDeskTopDataFiles() = default;
+  // The system folder is known (desk.SystemDir): the default objects are read from it.
+  virtual void UseSystemFolder(TDeskTop& desk) = 0;
   virtual void LoadDefaultPictures(TDeskTop& desk) = 0;
   virtual void LoadExternalProviders(TDeskTop& desk, const TRegProfile& special) = 0;
   virtual void LoadGlobalFormats(TDeskTop& desk) = 0;

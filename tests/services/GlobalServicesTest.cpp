@@ -1,5 +1,6 @@
 #include "services/GlobalServices.h"
 
+#include "app/GlobalObjects.h"
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "platform/barcode/TBarServerBase.h"
