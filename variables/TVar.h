@@ -106,10 +106,31 @@ class TVar {
   // Steps the value once upward as the printed text of a step-before-printing counter does.
   void StepForPrint();
 
-  // --- use and the source of the value
+  // --- use and the source of the value. The walks over functions stop where a cycle of
+  // functions would bring them back to where they started.
   bool IsUsed(bool flag) const;
   TOperator* GetSourceFunction() const;
   bool DependsOnVar(const TVar* other) const;
+  bool DependsOnFunction(const TOperator* function) const;
+  bool IsShownByObject(TLabel* label) const;
+  bool IsShownByPrinterElement(TLabel* label) const;
+  bool IsUnused() const;
+  bool IsOutputOfOtherFunction(const TOperator* function) const;
+  bool IsPrinterClockInConcat() const;
+  bool IsPromptInConcat() const;
+  // Whether the value for the current label is known without asking anyone.
+  bool IsValueReady() const;
+  // A changed definition: every consumer updates its outputs' definitions, depth first.
+  void UpdateDependantOperators();
+  // A changed value: every consumer is computed again, depth first; answers the message id
+  // that ended the walk (reported silently), 0 when it went through.
+  int RecalcConsumers();
+  // The weekly and daily roll-over tests of a counter that resets by the clock.
+  virtual bool IsWeekRollover(const SYSTEMTIME& today, const SYSTEMTIME& last) const;     // 39
+  virtual bool IsDailyRollover(const SYSTEMTIME& last, const SYSTEMTIME& today, const SYSTEMTIME& reset,
+                               const SYSTEMTIME& now) const;                                // 40
+  // The lifetime in labels for a quantity q: Lifetime x q, or Lifetime itself when negative.
+  int GetLifetimeLabels(int quantity) const { return Lifetime < 0 ? Lifetime : Lifetime * quantity; }
   // A kind-6 variable whose SavedKind is 1, or a kind-9 one whose LocalKind is 1.
   bool CountsAsPrompted() const;
 
@@ -214,6 +235,8 @@ class TVar {
   bool AutoTrim = false;
   TKadroContents VarScript;
   bool ZeroFill = false;
+  // Evaluation level: 0 for a given value, -1 for a computed one until its function is placed.
+  int32_t Level = 0;
 
  protected:
   // Adds the description (1095) and one detail entry to the pending error.
@@ -228,6 +251,11 @@ class TVar {
   // Rolls a counter over at its limits or by the clock.
   void RollOverIfDue();
 };
+
+// Week of the year of a date, weeks starting on Monday.
+int GetWeekNumber(const SYSTEMTIME& date);
+// Day of the year, 1 to 366.
+int DayOfYear(const SYSTEMTIME& date);
 
 // The counting helpers of values (character stepping with carries, as counters use it).
 namespace varcount {
