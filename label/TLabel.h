@@ -325,6 +325,9 @@ class TLabel {
   // for them; on while the print command collects the variables to ask for.
   bool FillingPreview = false;
   bool CollectingPrompts = false;
+  // The data generation stored with the label (this writer stores 20); the label reader sets
+  // it. Variables of generations below 10 quote their list items on reading.
+  int DataGeneration = 20;
   // On while the label reader builds objects: output objects are not refreshed meanwhile.
   bool ReadingObjects = false;
 

@@ -22,6 +22,7 @@
 #include "variables/TVarIncrement.h"
 
 class TLabel;
+class TIO;
 class TFormat;
 class TOperator;
 class TObject;
@@ -59,6 +60,10 @@ class TVar {
   TVar& operator=(const TVar&) = delete;
   virtual ~TVar();                                                                   // 0
   virtual std::unique_ptr<TVar> Clone() const;                                       // 1
+  // The record in the label file (see TVarRecord.cpp); the prompted variable appends its own.
+  virtual bool Load(TIO& io);                                                        // 2
+  virtual bool Save(TIO& io);                                                        // 3
+  virtual bool SaveTagged(TIO& io);                                                  // 4
 
   // --- value operations
   // A value given by an automation client: cut to the maximum length with AutoTrim, checked,
