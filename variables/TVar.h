@@ -23,6 +23,7 @@
 
 class TLabel;
 class TIO;
+struct TVarDefinitionXfer;
 class TFormat;
 class TOperator;
 class TObject;
@@ -90,6 +91,10 @@ class TVar {
   virtual bool IsGs1LinkedVariable() const;                                          // 21
   virtual int GetDescriptionText(char* buffer, int size, bool append) const;         // 23
   virtual bool IsComputedByProgram() const;                                          // 24
+  // The definition to and from the transfer record of the variable pages; SetDefinition answers
+  // the weekday list's selection, negative when none is selected.
+  virtual void GetDefinition(TVarDefinitionXfer& record);                            // 25
+  virtual int SetDefinition(const TVarDefinitionXfer& record);                       // 26
   virtual int AttachEditValidator(TEdit* edit);                                      // 27
   virtual std::string GetProperty(const std::string& key) const;                     // 28
   virtual bool IsShownByDrawnObject(TLabel* label) const;                            // 41
