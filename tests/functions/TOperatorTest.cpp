@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TExtKadroError.h"
+#include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
@@ -441,6 +442,34 @@ TEST_F(OperatorTest, FullRecomputationEmptiesTheOutputsOfAFailingFunction) {
   f->Answer = 1021;
   label->PropagateVariable();
   EXPECT_EQ(b->Value.Narrow(), "");
+}
+
+TEST_F(OperatorTest, RunComputesChangedInputsAndDueLifetimesOnly) {
+  TVar* a = Var(1);
+  TVar* b = Var(2);
+  TVar* c = Var(3);
+  TVar* t = Var(4);
+  JoinFunction* f = Join(1, {a}, {b});
+  JoinFunction* g = Join(2, {b}, {c});
+  JoinFunction* timer = Join(3, {}, {t});
+  timer->Lifetime = 2;
+  c->UseCount = t->UseCount = 1;
+  const int highest = ComputeEvaluationLevels(label.get());
+  ASSERT_EQ(StartFunctionRun(label.get(), 1), 0);
+  a->Changed = true;
+  for (int n = 0; n < 5; ++n) {
+    ASSERT_EQ(ComputeFunctionsForLabel(label.get(), highest, 1), 0);
+    AdvanceFunctionLifetimes(label.get(), 1);
+    if (n == 2) a->Changed = true;
+  }
+  EXPECT_EQ(f->Runs, 2);  // labels 1 and 4
+  EXPECT_EQ(g->Runs, 2);  // follows its changed input
+  EXPECT_EQ(timer->Runs, 3);  // labels 1, 3 and 5
+  f->Answer = 1021;
+  a->Changed = true;
+  EXPECT_EQ(ComputeFunctionsForLabel(label.get(), highest, 1), 1021);
+  EXPECT_EQ(g->Runs, 2);
+  EXPECT_EQ(EndFunctionRun(label.get()), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/StringResources.h"
 #include "app/TExtKadroError.h"
 #include "app/TExternalOpProvider.h"
+#include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
@@ -498,14 +499,11 @@ TEST_F(LabelVariablesTest, StorageOfAnUnknownProviderIsReadAndDropped) {
 // printed texts and step the variables; the run takes over the answers of dynamic prompts.
 std::vector<std::string> PrintRun(TLabel& l, int labels) {
   std::vector<std::string> printed;
-  for (TVar* v : l.Vars) v->PrepareForPrint(1);
   const int highest = ComputeEvaluationLevels(&l);
-  for (TOperator* f : l.Functions.All()) f->StartLifetime(1, false);
+  for (TVar* v : l.Vars) v->PrepareForPrint(1);
+  EXPECT_EQ(StartFunctionRun(&l, 1), 0);
   for (int n = 0; n < labels; ++n) {
-    for (TOperator* f : l.Functions.All()) f->IsChecked = false;
-    for (int level = 1; level <= highest; ++level)
-      for (TOperator* f : l.Functions.All())
-        if (f->Level == level) f->EvaluateGuarded();
+    EXPECT_EQ(ComputeFunctionsForLabel(&l, highest, 1), 0);
     std::string line;
     for (TVar* v : l.Vars) {
       TKadroContents text;
@@ -517,14 +515,14 @@ std::vector<std::string> PrintRun(TLabel& l, int labels) {
       v->Increment(1, 1);
       v->AdvanceLabels(1, 1);
     }
-    for (TOperator* f : l.Functions.All()) f->AdvanceLifetime(1);
+    AdvanceFunctionLifetimes(&l, 1);
   }
   for (TVar* v : l.Vars)
     if (auto* p = dynamic_cast<TPromptVar*>(v); p && p->DefaultType != 0 && p->DynamicValue) {
       p->DefaultValue = p->Value;
       p->RememberedCounter = p->CountCounter;
     }
-  for (TOperator* f : l.Functions.All()) f->EndRun();
+  EXPECT_EQ(EndFunctionRun(&l), 0);
   return printed;
 }
 
