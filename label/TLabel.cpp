@@ -46,6 +46,7 @@ void ConnectVariablesToLabels() {
     link.Formats = [](TLabel* label) { return label ? &label->GetFormats() : &FormatList(); };
   if (!link.Functions) link.Functions = [](TLabel* label) { return label->Functions.All(); };
   if (!link.FillingPreview) link.FillingPreview = [](TLabel* label) { return label->FillingPreview; };
+  if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabel* label) { return label->CollectingPrompts; };
   if (!link.Objects)
     link.Objects = [](TLabel* label) {
       std::vector<TVarObjectView> views;

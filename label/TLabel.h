@@ -195,6 +195,10 @@ class TLabel {
   // The variable value file of the label: the label file's path with ".dvv" for its extension;
   // empty for a label that was never saved.
   std::string VariableValueFilePath() const;
+  // The storage record of the provider of that internal name (ignoring case), or null.
+  TExternalOpProviderStorage* FindProviderStorage(const std::string& name) const;
+  // Gives every provider that keeps data with labels its record in this label.
+  void MakeProviderStorages();
 
   // --- accessors -----------------------------------------------------------------------------
   TObjects& GetObjects() { return Objects; }

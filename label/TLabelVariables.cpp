@@ -223,7 +223,24 @@ int ProviderSlot(const std::string& name) {
 
 }  // namespace
 
+TExternalOpProviderStorage* TLabel::FindProviderStorage(const std::string& name) const {
+  for (const auto& storage : ProviderStorages)
+    if (storage && kadro::platform::EqualsNoCase(storage->ProviderName, name)) return storage.get();
+  return nullptr;
+}
+
+void TLabel::MakeProviderStorages() {
+  if (IsStock) return;
+  for (int slot = 0; slot < kMaxExternalProviders; ++slot) {
+    const auto& provider = ExternalProviders[slot];
+    if (!provider || !provider->NeedsLabelStorage || ProviderStorages[slot]) continue;
+    ProviderStorages[slot] = std::make_unique<TExternalOpProviderStorage>();
+    ProviderStorages[slot]->ProviderName = provider->InternalName;
+  }
+}
+
 bool TLabel::WriteFunctions(const TOperators& list, TIO& io, bool clipboard) {
+  MakeProviderStorages();
   auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
   auto* xml = dynamic_cast<TXmlIO*>(&io);
   if (xml) xml->Createtag("Operators");
@@ -275,6 +292,7 @@ bool TLabel::WriteFunctions(const TOperators& list, TIO& io, bool clipboard) {
 
 bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
   auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
+  MakeProviderStorages();
   if (!IsStock) {
     try {
       io.SetCurrentStream(kProviderStorageStream);

@@ -35,6 +35,7 @@ TFormats& Formats(TLabel* label) {
 }
 TVars* Vars(TLabel* label) { return Ask<TVars*>(VarLabelLink().Vars, nullptr, label); }
 bool FillingPreview(TLabel* label) { return Ask(VarLabelLink().FillingPreview, false, label); }
+bool CollectingPrompts(TLabel* label) { return Ask(VarLabelLink().CollectingPrompts, false, label); }
 int SampleDisplayMode(TLabel* label) {
   const auto& fn = VarLabelLink().SampleDisplayMode;
   return fn ? fn(label) : 0;

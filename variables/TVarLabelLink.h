@@ -36,6 +36,7 @@ struct TVarLabelLink {
   std::function<TFormats*(TLabel*)> Formats;
   std::function<TVars*(TLabel*)> Vars;
   std::function<bool(TLabel*)> FillingPreview;
+  std::function<bool(TLabel*)> CollectingPrompts;  // the print command collects what to ask
   std::function<int(TLabel*)> SampleDisplayMode;
   std::function<int(TLabel*)> PrinterVarMode;
   std::function<bool(TLabel*)> LocalActiveX;  // the label's local automation mode
@@ -65,6 +66,7 @@ namespace varlink {
 TFormats& Formats(TLabel* label);
 TVars* Vars(TLabel* label);
 bool FillingPreview(TLabel* label);
+bool CollectingPrompts(TLabel* label);
 int SampleDisplayMode(TLabel* label);
 int PrinterVarMode(TLabel* label);
 bool LocalActiveX(TLabel* label);

@@ -34,7 +34,7 @@ bool SameVar(const TVar* a, const TVar* b) { return a && b && (a == b || a->ID =
 bool TVar::IsUsed(bool flag) const {
   if (UseCount > 0) return true;
   if (varlink::RFIDUses(Label, this)) return true;
-  if (VarQuantity && (SilentMode || varlink::FillingPreview(Label))) return true;
+  if (VarQuantity && (SilentMode || varlink::FillingPreview(Label) || varlink::CollectingPrompts(Label))) return true;
   if (Consumers.empty()) return false;
   if (flag) return true;
   for (TOperator* f : Consumers) {

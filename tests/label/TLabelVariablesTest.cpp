@@ -410,7 +410,8 @@ TEST_F(LabelVariablesTest, FunctionsRoundTripWithTheirLinksAndStorages) {
   provider->InternalName = "Stock";
   provider->NeedsLabelStorage = true;
   ExternalProviders[2] = std::move(provider);
-  label->ProviderStorages[2] = std::make_unique<TExternalOpProviderStorage>();
+  label->MakeProviderStorages();
+  ASSERT_NE(label->FindProviderStorage("STOCK"), nullptr);
   WriteFile(label->ProviderStorages[2]->FileName, "provider bytes");
 
   TVar* a = Add(*label, 1, "A", VarPlain);
@@ -428,7 +429,6 @@ TEST_F(LabelVariablesTest, FunctionsRoundTripWithTheirLinksAndStorages) {
 
   auto other = NewLabel();
   other->Vars.Add(new TVar(other.get(), 1));
-  other->ProviderStorages[2] = std::make_unique<TExternalOpProviderStorage>();
   ASSERT_TRUE(other->ReadFunctions(other->Functions, s.io, false));
   ASSERT_EQ(other->Functions.Size(), 5u);
   // Stored by family: concatenation, GS1-128, check digit, currency, external.
@@ -437,6 +437,7 @@ TEST_F(LabelVariablesTest, FunctionsRoundTripWithTheirLinksAndStorages) {
   EXPECT_EQ(read, (std::vector<int>{OpConcatenation, 10, OpCheckDigit, OpCurrency, OpExternal}));
   EXPECT_EQ(other->Functions[0]->InVars.Size(), 1u);
   EXPECT_TRUE(other->Functions[0]->OutVars.Empty());  // variable 2 is not in this label
+  ASSERT_NE(other->ProviderStorages[2], nullptr);  // made for the provider on reading
   EXPECT_EQ(ReadFile(other->ProviderStorages[2]->FileName), "provider bytes");
 }
 
@@ -488,7 +489,6 @@ TEST_F(LabelVariablesTest, StorageOfAnUnknownProviderIsReadAndDropped) {
   provider->InternalName = "Stock";
   provider->NeedsLabelStorage = true;
   ExternalProviders[0] = std::move(provider);
-  label->ProviderStorages[0] = std::make_unique<TExternalOpProviderStorage>();
   ASSERT_TRUE(label->ReadFunctions(label->Functions, s.io, false));
   EXPECT_EQ(ReadFile(label->ProviderStorages[0]->FileName), "ok");
 }
