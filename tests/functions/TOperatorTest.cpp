@@ -282,6 +282,29 @@ TEST_F(OperatorTest, RecordRoundTripsAndLinksByVariableId) {
   EXPECT_EQ(b->Consumers.back(), &back);
 }
 
+TEST_F(OperatorTest, BinaryRecordBytes) {
+  TVar* a = Var(5);
+  TVar* out = Var(6, VarFunctionOutput);
+  TOperator f(label.get(), 2);
+  f.OperatorKind = OpLinear;
+  f.SetName("Ab");
+  f.Description = "d";
+  f.AddInput(a);
+  f.AddOutput(out);
+  f.BasedOnQuantity = true;
+  Streams s;
+  f.Save(s.io);
+  EXPECT_EQ(kadro::test::Hex(s.slots[0].str()),
+            "0602000000"          // ID
+            "0a020000004162"      // Name
+            "0603000000"          // OperatorKind
+            "0601000000" "0605000000"  // one input: variable 5
+            "0601000000" "0606000000"  // one output: variable 6
+            "0801"                // BasedOnQuantity
+            "0800");              // Review
+  EXPECT_EQ(kadro::test::Hex(s.slots[34].str()), "0a0100000064");
+}
+
 TEST_F(OperatorTest, LoadingSkipsUnknownAndRepeatedVariablesAndOldFilesLackTheFlags) {
   TVar* a = Var(1);
   Streams s;

@@ -468,6 +468,23 @@ TEST_F(LabelVariablesTest, OldAndStockLabelsLeaveOutFamilies) {
   EXPECT_TRUE(stockReader->Functions.Empty());
 }
 
+TEST_F(LabelVariablesTest, XmlFormLeavesOutCountsStoragesAndExternalFunctions) {
+  for (int kind : {OpCurrency, OpExternal, OpSubset}) {
+    auto f = std::make_unique<TOperator>(label.get(), kind);
+    f->OperatorKind = kind;
+    label->Functions.Add(std::move(f));
+  }
+  std::string text;
+  TXmlIO xml(text);
+  label->XmlStorage = true;
+  label->WriteFunctions(label->Functions, xml, false);
+  size_t count = 0;
+  for (size_t at = text.find("<Operator>"); at != std::string::npos; at = text.find("<Operator>", at + 1)) ++count;
+  EXPECT_EQ(count, 2u) << text;  // subset and currency
+  EXPECT_EQ(text.find("<Operators>"), text.find('<'));
+  EXPECT_EQ(text.find(">9<"), std::string::npos) << text;  // no external kind anywhere
+}
+
 TEST_F(LabelVariablesTest, StorageOfAnUnknownProviderIsReadAndDropped) {
   Streams s;
   s.io.SetCurrentStream(14);
