@@ -1,7 +1,9 @@
 #include "variables/EvaluationOrder.h"
 
 #include <algorithm>
+#include <string>
 
+#include "app/RunLog.h"
 #include "functions/TOperator.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
@@ -55,6 +57,11 @@ int ComputeEvaluationLevels(TLabel* label) {
       changed = true;
     }
   }
+  // Functions on a cycle are never computed; the trace names them so that a label whose values
+  // stay empty can be understood.
+  std::string unplaced;
+  for (TOperator* f : UnplacedFunctions(label)) unplaced += (unplaced.empty() ? "" : ", ") + std::string(f->Name);
+  if (!unplaced.empty()) WriteRunLog("Functions without evaluation level: %s\r\n", unplaced.c_str());
   return maximum;
 }
 
