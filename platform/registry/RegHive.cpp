@@ -72,22 +72,55 @@ std::string HexBytes(const std::vector<BYTE>& data) {
   return out;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A hex number of 1 to 8 digits; anything else (a sign, a blank, a ninth significant digit) is
+// refused, so a damaged number never throws out of the parser or wraps into another value.
+std::optional<DWORD> ParseHexDword(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : s) {
+    const int d = HexDigit(c);
+    if (d < 0) return std::nullopt;
+    v = v * 16 + static_cast<uint64_t>(d);
+    if (v > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<DWORD>(v);
+}
+
 bool ParseHexBytes(const std::string& s, std::vector<BYTE>& out) {
   out.clear();
   size_t i = 0;
   while (i < s.size()) {
     while (i < s.size() && (s[i] == ' ' || s[i] == ',')) ++i;
     if (i >= s.size()) break;
-    if (i + 1 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i])) ||
-        !std::isxdigit(static_cast<unsigned char>(s[i + 1])))
-      return false;
-    out.push_back(static_cast<BYTE>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    if (i + 1 >= s.size()) return false;
+    const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.push_back(static_cast<BYTE>(hi * 16 + lo));
     i += 2;
   }
   return true;
 }
 
 }  // namespace
+
+bool RegHive::IsValidKeyPath(const std::string& path) {
+  size_t levels = 0;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('\\', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash - start > kMaxKeyNameLength || ++levels > kMaxKeyDepth) return false;
+    start = slash + 1;
+  }
+  return true;
+}
 
 RegHive::RegHive(std::string file, std::string rootName)
     : file_(std::move(file)), rootName_(std::move(rootName)) {}
@@ -143,7 +176,9 @@ bool RegHive::Parse(const std::string& text) {
       if (line.back() != ']') return false;
       std::string full = line.substr(1, line.size() - 2);
       if (full.rfind(rootPrefix, 0) != 0) return false;
-      current = &CreateKey(full.substr(rootPrefix.size()));
+      const std::string path = full.substr(rootPrefix.size());
+      if (!IsValidKeyPath(path)) return false;
+      current = &CreateKey(path);
       continue;
     }
     if (!current) return false;
@@ -151,7 +186,7 @@ bool RegHive::Parse(const std::string& text) {
     size_t i = 0;
     if (line[0] == '@') {
       i = 1;
-    } else if (!ReadQuoted(line, i, v.name)) {
+    } else if (!ReadQuoted(line, i, v.name) || v.name.size() > kMaxValueNameLength) {
       return false;
     }
     if (i >= line.size() || line[i] != '=') return false;
@@ -166,9 +201,9 @@ bool RegHive::Parse(const std::string& text) {
       v.data.push_back(0);
     } else if (rest.rfind("dword:", 0) == 0) {
       const std::string hex = rest.substr(6);
-      if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-      const DWORD d = static_cast<DWORD>(std::stoul(hex, nullptr, 16));
+      const auto parsed = hex.size() == 8 ? ParseHexDword(hex) : std::nullopt;
+      if (!parsed) return false;
+      const DWORD d = *parsed;
       v.type = REG_DWORD;
       v.data = {static_cast<BYTE>(d), static_cast<BYTE>(d >> 8), static_cast<BYTE>(d >> 16),
                 static_cast<BYTE>(d >> 24)};
@@ -178,9 +213,9 @@ bool RegHive::Parse(const std::string& text) {
     } else if (rest.rfind("hex(", 0) == 0) {
       const size_t close = rest.find("):");
       if (close == std::string::npos) return false;
-      const std::string t = rest.substr(4, close - 4);
-      if (t.empty() || t.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
-      v.type = static_cast<DWORD>(std::stoul(t, nullptr, 16));
+      const auto t = ParseHexDword(rest.substr(4, close - 4));
+      if (!t) return false;
+      v.type = *t;
       if (!ParseHexBytes(rest.substr(close + 2), v.data)) return false;
     } else {
       return false;

@@ -23,6 +23,14 @@ struct RegKeyData {
 
 class RegHive {
  public:
+  // The registry's own limits. A hive beyond them is damaged: left unchecked, one deep key of a
+  // few kilobytes turns into megabytes of parent entries on the next write.
+  static constexpr size_t kMaxKeyDepth = 512;
+  static constexpr size_t kMaxKeyNameLength = 255;
+  static constexpr size_t kMaxValueNameLength = 16383;
+  // Whether a path below the root keeps to the depth and name-length limits.
+  static bool IsValidKeyPath(const std::string& path);
+
   // rootName is the text that heads key lines ("HKEY_CURRENT_USER").
   RegHive(std::string file, std::string rootName);
 

@@ -156,6 +156,7 @@ LONG RegOpenKeyEx(HKEY key, const std::string& subKey, REGSAM access, HKEY* resu
   OpenKey base;
   if (!Resolve(key, base)) return ERROR_INVALID_HANDLE;
   OpenKey k{base.root, Join(base.path, subKey), access};
+  if (!RegHive::IsValidKeyPath(k.path)) return ERROR_INVALID_PARAMETER;
   if (!HiveOf(k.root).KeyExists(k.path)) return ERROR_FILE_NOT_FOUND;
   if ((access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) && !Writable(k)) return ERROR_ACCESS_DENIED;
   *result = NewHandle(std::move(k));
@@ -168,6 +169,7 @@ LONG RegCreateKeyEx(HKEY key, const std::string& subKey, REGSAM access, HKEY* re
   OpenKey base;
   if (!Resolve(key, base)) return ERROR_INVALID_HANDLE;
   OpenKey k{base.root, Join(base.path, subKey), access};
+  if (!RegHive::IsValidKeyPath(k.path)) return ERROR_INVALID_PARAMETER;
   RegHive& hive = HiveOf(k.root);
   if (!hive.KeyExists(k.path)) {
     if (k.root == HKEY_LOCAL_MACHINE && !IsMachineHiveWritable()) return ERROR_ACCESS_DENIED;
@@ -219,6 +221,7 @@ LONG RegSetValueEx(HKEY key, const std::string& name, DWORD type, const BYTE* da
   OpenKey k;
   if (!Resolve(key, k)) return ERROR_INVALID_HANDLE;
   if (!Writable(k) || !(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  if (name.size() > RegHive::kMaxValueNameLength || (size && !data)) return ERROR_INVALID_PARAMETER;
   RegValue v{name, type, std::vector<BYTE>(data, data + size)};
   const std::string path = k.path;
   // Writing back a value unchanged (the preferences save writes every one of them) costs no

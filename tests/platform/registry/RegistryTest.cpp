@@ -216,3 +216,132 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged and oversized hives as a user might find them: each one either loads or is kept aside
+// whole and reported, and the registry goes on from defaults; none of them may abort.
+struct HiveCase {
+  const char* what;
+  std::string text;
+  bool damaged;
+};
+
+std::string HiveWith(const std::string& body) {
+  return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\kadro]\n" + body;
+}
+
+std::string DeepKey(size_t levels) {
+  std::string path = "HKEY_CURRENT_USER\\Software";
+  for (size_t i = 1; i < levels; ++i) path += "\\k";
+  return "Windows Registry Editor Version 5.00\n\n[" + path + "]\n\"v\"=dword:00000001\n";
+}
+
+std::string ManyValues(size_t n) {
+  std::string body;
+  for (size_t i = 0; i < n; ++i) body += "\"v" + std::to_string(i) + "\"=dword:00000001\n";
+  return HiveWith(body);
+}
+
+std::vector<HiveCase> HiveCases() {
+  return {
+      {"huge type number", HiveWith("\"v\"=hex(10000000000000000):01\n"), true},
+      {"type number one past 32 bits", HiveWith("\"v\"=hex(100000000):01\n"), true},
+      {"signed type number", HiveWith("\"v\"=hex(-1):01\n"), true},
+      {"largest type number", HiveWith("\"v\"=hex(ffffffff):01\n"), false},
+      {"dword with a sign", HiveWith("\"v\"=dword:-0000001\n"), true},
+      {"dword with a blank", HiveWith("\"v\"=dword: 0000001\n"), true},
+      {"dword too long", HiveWith("\"v\"=dword:000000001\n"), true},
+      {"hex byte cut short", HiveWith("\"v\"=hex:01,2\n"), true},
+      {"hex byte with a sign", HiveWith("\"v\"=hex:-1\n"), true},
+      {"key deeper than the registry allows", DeepKey(RegHive::kMaxKeyDepth + 1), true},
+      {"key as deep as the registry allows", DeepKey(RegHive::kMaxKeyDepth), false},
+      {"key name too long",
+       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + std::string(256, 'n') + "]\n", true},
+      {"value name too long", HiveWith("\"" + std::string(16384, 'n') + "\"=dword:00000001\n"), true},
+      {"ten thousand values in one key", ManyValues(10000), false},
+  };
+}
+
+class DamagedHiveTest : public kadro::test::KadroTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(DamagedHiveTest, LoadsOrIsKeptAsideWithoutAborting) {
+  const HiveCase c = HiveCases()[GetParam()];
+  SCOPED_TRACE(c.what);
+  const std::string hive = WriteFile(HivePath(HKEY_CURRENT_USER), c.text);
+  std::string keptAs;
+  int reports = 0;
+  SetHiveDamageReporter([&](const std::string&, const std::string& k) {
+    keptAs = k;
+    ++reports;
+  });
+  HKEY key = 0;
+  const LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, "Software", KEY_READ, &key);
+  if (opened == ERROR_SUCCESS) RegCloseKey(key);
+  // The program goes on: a new setting can be written and read back.
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\After", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetDword(key, "x", 5), ERROR_SUCCESS);
+  DWORD d = 0;
+  EXPECT_TRUE(RegGetDword(key, "x", &d));
+  EXPECT_EQ(d, 5u);
+  RegCloseKey(key);
+  SetHiveDamageReporter(nullptr);
+  if (c.damaged) {
+    EXPECT_EQ(reports, 1);
+    ASSERT_FALSE(keptAs.empty());
+    EXPECT_EQ(ReadFile(keptAs), c.text);
+    EXPECT_NE(keptAs.find("user.reg.damaged-"), std::string::npos);
+  } else {
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(opened, ERROR_SUCCESS);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hives, DamagedHiveTest, ::testing::Range<size_t>(0, HiveCases().size()));
+
+TEST_F(RegistryTest, KeysBeyondTheLimitsAreRefused) {
+  HKEY key = 0;
+  std::string deep;
+  for (size_t i = 0; i <= RegHive::kMaxKeyDepth; ++i) deep += (i ? "\\" : "") + std::string("k");
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, deep, KEY_ALL_ACCESS, &key), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "A\\" + std::string(256, 'n'), KEY_ALL_ACCESS, &key),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, std::string(256, 'n'), KEY_READ, &key), ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, std::string(255, 'n'), KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetDword(key, std::string(16384, 'v'), 1), ERROR_INVALID_PARAMETER);
+  RegCloseKey(key);
+}
+
+// Random damage to a valid hive: the parser answers yes or no and never throws or reads out of
+// bounds (the sanitizer build watches the latter). Bounded so that it stays quick in CI.
+TEST_F(RegistryTest, ParserSurvivesRandomDamage) {
+  const std::string base =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\kadro\\Sub]\n"
+      "@=\"d\"\n\"s\"=\"a \\\"q\\\" \\\\ t\"\n\"d\"=dword:000003a7\n\"b\"=hex:00,ff,10\n"
+      "\"m\"=hex(7):61,00,00\n\"e\"=hex(2):25,00\n";
+  const char alphabet[] = "[]\\\"@=:,()0123456789abcdefxhdwor-\n\r ";
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  RegHive hive(InHome("fuzz.reg"), "HKEY_CURRENT_USER");
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = base;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = next() % (text.size() + 1);
+      switch (next() % 4) {
+        case 0: if (at < text.size()) text.erase(at, 1 + next() % 8); break;
+        case 1: text.insert(at, 1, alphabet[next() % (sizeof alphabet - 1)]); break;
+        case 2: if (at < text.size()) text[at] = static_cast<char>(next()); break;
+        default: text.insert(at, std::string(1 + next() % 20, alphabet[next() % (sizeof alphabet - 1)]));
+      }
+    }
+    if (hive.Parse(text)) {
+      EXPECT_TRUE(hive.Parse(hive.Serialize())) << text;
+    }
+  }
+}
+
+}  // namespace
