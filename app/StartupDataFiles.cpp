@@ -1,6 +1,7 @@
 #include "app/StartupDataFiles.h"
 
 #include "app/CurrencyTable.h"
+#include "app/DefaultObjectBlocks.h"
 #include "app/DefaultPictures.h"
 #include "app/TDeskTop.h"
 #include "app/TExternalOpProvider.h"
@@ -28,5 +29,14 @@ void LoadGlobalFormats(TDeskTop& desk) {
 
 void LoadCurrencyTable(TDeskTop& desk) { ReadCurrencyTable(desk.SystemDir); }
 
-// The blocks are the ones new objects take their defaults from.
-void LoadDefaultObjectBlocks(TDeskTop& desk) { ReadDefaultObjectBlocks(desk.SystemDir, DefaultObjectBlocks()); }
+// The blocks are the ones new objects take their defaults from. A damaged version file is told
+// once: it is written anew, so the next start finds it sound.
+void LoadDefaultObjectBlocks(TDeskTop& desk) {
+  if (ReadDefaultObjectBlocks(desk.SystemDir, DefaultObjectBlocks()) == DefaultObjectsVersionState::Damaged)
+    ShowStartupMessage(DamagedVersionFileText(desk.SystemDir), "Warning");
+}
+
+std::string DamagedVersionFileText(const std::string& systemFolder) {
+  return "The file DEFVER.DV in the " + systemFolder +
+         " folder is damaged. The default objects were kept and the file was written again.";
+}

@@ -18,3 +18,5 @@ void LoadExternalProviders(TDeskTop& desk, const TRegProfile& special);
 void LoadGlobalFormats(TDeskTop& desk);
 void LoadCurrencyTable(TDeskTop& desk);
 void LoadDefaultObjectBlocks(TDeskTop& desk);
+// The warning for a "DEFVER.DV" that holds no version.
+std::string DamagedVersionFileText(const std::string& systemFolder);

@@ -4,10 +4,13 @@
 #include "app/DefaultObjectBlocks.h"
 #include "app/DefaultPictures.h"
 #include "app/RunLog.h"
+#include "app/StartupDataFiles.h"
+#include "app/TDeskTop.h"
 #include "app/TExternalOpProvider.h"
 #include "app/TKadroProfile.h"
 #include "app/TRegProfile.h"
 #include "platform/core/GlobalMemory.h"
+#include "objects/TObjectDefaults.h"
 #include "platform/framework/TXOwl.h"
 #include "tests/support/KadroFixture.h"
 
@@ -125,6 +128,34 @@ TEST_F(StartupDataFilesTest, MissingVersionFileCountsAsOld) {
   ReadDefaultObjectBlocks(folder, blocks);
   EXPECT_FALSE(Exists("DT.DOB"));
   EXPECT_EQ(ReadFile(folder + "/DEFVER.DV"), Version(260));
+}
+
+// A version file that holds no version is damage, not an old layout: every default-object file
+// stays, the user is told once, and the file holds the current version afterwards.
+TEST_F(StartupDataFilesTest, DamagedVersionFileKeepsEveryDefaultObjectFile) {
+  const char* all[] = {"DR.DOB", "DL.DOB", "DE.DOB", "DI.DOB", "DT.DOB", "DG.DOB", "DB.DOB", "DP.DOB", "DRTF.DOB"};
+  const std::string damaged[] = {std::string("\x01"), std::string(), Version(260) + "x", Version(0), Version(261),
+                                 std::string("\xff\xff\xff\xff")};
+  for (const std::string& versionFile : damaged) {
+    SCOPED_TRACE(kadro::test::Hex(versionFile));
+    for (const char* f : all) Put(f, std::string("defaults of ") + f);
+    Put("DEFVER.DV", versionFile);
+    RunLogPath = InHome("run.log");
+    std::filesystem::remove(RunLogPath);
+    TDeskTop desk;
+    desk.SystemDir = folder;
+    LoadDefaultObjectBlocks(desk);
+    for (const char* f : all) EXPECT_EQ(ReadFile(folder + "/" + f), std::string("defaults of ") + f);
+    for (int kind = 0; kind < DefaultObjectKinds; ++kind) EXPECT_NE(DefaultObjectBlocks()[kind], 0u) << kind;
+    EXPECT_EQ(ReadFile(folder + "/DEFVER.DV"), Version(260));
+    const auto log = kadro::test::RunLogLines(RunLogPath);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Warning: " + DamagedVersionFileText(folder));
+    // The next start finds a sound version file and says nothing.
+    LoadDefaultObjectBlocks(desk);
+    EXPECT_EQ(kadro::test::RunLogLines(RunLogPath).size(), 1u);
+    FreeDefaultObjectBlocks(DefaultObjectBlocks());
+  }
 }
 
 TEST_F(StartupDataFilesTest, BlocksHoldTheFilesFirstBytesZeroFilled) {
