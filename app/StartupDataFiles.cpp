@@ -1,6 +1,7 @@
 #include "app/StartupDataFiles.h"
 
 #include "app/CurrencyTable.h"
+#include "app/DataFiles.h"
 #include "app/DefaultObjectBlocks.h"
 #include "app/DefaultPictures.h"
 #include "app/TDeskTop.h"
@@ -10,6 +11,8 @@
 #include "objects/TObjectDefaults.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TFormat.h"
+
+#include <unistd.h>
 
 void LoadDefaultPictures(TDeskTop& desk) { ReadDefaultPictures(desk.SystemDir); }
 
@@ -23,8 +26,18 @@ void LoadExternalProviders(TDeskTop&, const TRegProfile& special) {
 void LoadGlobalFormats(TDeskTop& desk) {
   ClearFormatList();
   if (LoadGlobalFormats(desk.SystemDir) > 0) return;
-  if (!desk.AutomationLaunch) ShowStartupMessage(FormatsFileErrorText(desk.SystemDir), "Error");
+  if (!desk.AutomationLaunch) ShowStartupMessage(FormatsLoadErrorText(desk.SystemDir), "Error");
   throw xmsg("break");
+}
+
+// A file that is there and readable but holds no format is damaged, not a matter of folder
+// permissions: the user is told which file and what is wrong with it.
+std::string FormatsLoadErrorText(const std::string& systemFolder) {
+  const std::string path = FindDataFile(systemFolder, "FORMATS.DEF");
+  if (::access(path.c_str(), R_OK) != 0) return FormatsFileErrorText(systemFolder);
+  return "The file " + path +
+         " is damaged: its first format (section [FORMAT0] with a valid ID) cannot be read. Restore the file "
+         "or reinstall the application.";
 }
 
 void LoadCurrencyTable(TDeskTop& desk) { ReadCurrencyTable(desk.SystemDir); }

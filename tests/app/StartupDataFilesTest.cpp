@@ -12,6 +12,7 @@
 #include "platform/core/GlobalMemory.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/framework/TXOwl.h"
+#include "variables/TFormat.h"
 #include "tests/support/KadroFixture.h"
 
 #include <sys/stat.h>
@@ -156,6 +157,35 @@ TEST_F(StartupDataFilesTest, DamagedVersionFileKeepsEveryDefaultObjectFile) {
     EXPECT_EQ(kadro::test::RunLogLines(RunLogPath).size(), 1u);
     FreeDefaultObjectBlocks(DefaultObjectBlocks());
   }
+}
+
+// Without a format the start ends; the message says whether the file could not be read (the
+// folder's permissions) or was read and is damaged, naming the file.
+TEST_F(StartupDataFilesTest, FormatsFailureSaysWhatIsWrongWithWhichFile) {
+  RunLogPath = InHome("run.log");
+  TDeskTop desk;
+  desk.SystemDir = folder;
+  auto messageOfLoad = [&] {
+    std::filesystem::remove(RunLogPath);
+    DropProfileCache();
+    try {
+      LoadGlobalFormats(desk);
+      ADD_FAILURE() << "a start without formats goes on";
+    } catch (const xmsg& e) {
+      EXPECT_EQ(e.why(), "break");
+    }
+    const auto log = kadro::test::RunLogLines(RunLogPath);
+    return log.empty() ? std::string() : log[0];
+  };
+  EXPECT_EQ(messageOfLoad(), "Error: " + FormatsFileErrorText(folder));
+  const std::string file = Put("FORMATS.DEF", std::string("\x01\x02[FORMAT0]\nID=none\n\xff"));
+  const std::string damaged = messageOfLoad();
+  EXPECT_EQ(damaged, "Error: " + FormatsLoadErrorText(folder));
+  EXPECT_NE(damaged.find(file + " is damaged"), std::string::npos);
+  Put("FORMATS.DEF", "[FORMAT0]\nID=0\nName=All\nCodes=1..255\n");
+  DropProfileCache();
+  EXPECT_NO_THROW(LoadGlobalFormats(desk));
+  ClearFormatList();
 }
 
 TEST_F(StartupDataFilesTest, BlocksHoldTheFilesFirstBytesZeroFilled) {
