@@ -287,3 +287,53 @@ TEST_F(StartupDataFilesTest, ShippedCurrencyFileReads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random damage to each start-up file: the readers take what they can and never crash, hang or
+// read out of bounds (the sanitizer build watches the latter). Bounded so that CI stays quick.
+TEST_F(StartupDataFilesTest, ReadersSurviveRandomDamage) {
+  const struct {
+    const char* name;
+    std::string text;
+  } files[] = {
+      {"EURO.DEF", "[GENERAL]\nnCurrencies=2\n[CURRENCY1]\nName=Euro\nSymbol=EUR\nRate=1\n"
+                   "[CURRENCY2]\nName=Tolar\nRate=239.64\n"},
+      {"PICTURES.DEF", "[Default pictures]\nNumber of pictures=2\nPictureType1=1\nPicture1=DD.MM.YYYY\n"
+                       "PictureType2=2\nPicture2=hh:mm\nJustOutput2=1\n"},
+      {"FORMATS.DEF", "[FORMAT0]\nID=0\nName=All\nCan increment=true\nCodes=1..255\n"
+                      "[FORMAT1]\nID=1\nName=Digits\nDefault pad character=<#30>\nCodes=48..57\n"},
+      {"DEFVER.DV", Version(260)},
+  };
+  const char alphabet[] = "[]=\n\r.,<>#0123456789-abcxyz \xff";
+  uint32_t seed = 4711;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 100; ++round) {
+    for (const auto& f : files) {
+      std::string text = f.text;
+      for (int e = 1 + static_cast<int>(next() % 3); e > 0; --e) {
+        const size_t at = next() % (text.size() + 1);
+        switch (next() % 3) {
+          case 0: if (at < text.size()) text.erase(at, 1 + next() % 6); break;
+          case 1: text.insert(at, 1, alphabet[next() % (sizeof alphabet - 1)]); break;
+          default: if (at < text.size()) text[at] = static_cast<char>(next());
+        }
+      }
+      Put(f.name, text);
+    }
+    Put("DT.DOB", "text defaults");
+    DropProfileCache();
+    ReadCurrencyTable(folder);
+    ReadDefaultPictures(folder);
+    ClearFormatList();
+    LoadGlobalFormats(folder);
+    ClearFormatList();
+    ReadDefaultObjectBlocks(folder, blocks);
+    FreeDefaultObjectBlocks(blocks);
+  }
+}
+
+}  // namespace
