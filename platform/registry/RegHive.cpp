@@ -122,12 +122,37 @@ bool RegHive::IsValidKeyPath(const std::string& path) {
   return true;
 }
 
+const RegValue* RegKeyData::Find(const std::string& name) const {
+  auto it = index.find(Upper(name));
+  return it == index.end() ? nullptr : &values[it->second];
+}
+
 RegHive::RegHive(std::string file, std::string rootName)
     : file_(std::move(file)), rootName_(std::move(rootName)) {}
 
-void RegHive::Refresh() { Load(false); }
+void RegHive::Refresh() { Load(false, -1); }
 
-void RegHive::Load(bool force) {
+namespace {
+
+// The change counter lives in the lock file: a process that holds the lock sees whether anyone
+// wrote the hive since it last read it, even when size and time stamp happen to match.
+uint64_t ReadCounter(int lockFd) {
+  unsigned char b[8] = {};
+  if (::pread(lockFd, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) return 0;
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
+  return v;
+}
+
+void WriteCounter(int lockFd, uint64_t v) {
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+  [[maybe_unused]] const ssize_t n = ::pwrite(lockFd, b, sizeof b, 0);
+}
+
+}  // namespace
+
+RegHive::Stamp RegHive::CurrentStamp(int lockFd) const {
   struct stat st{};
   Stamp now;
   if (::stat(file_.c_str(), &st) == 0) {
@@ -135,25 +160,66 @@ void RegHive::Load(bool force) {
     now.size = st.st_size;
     now.inode = static_cast<long long>(st.st_ino);
   }
+  // Without the lock only the file itself tells; the counter is checked when the lock is held.
+  now.counter = lockFd >= 0 ? ReadCounter(lockFd) : stamp_.counter;
+  return now;
+}
+
+void RegHive::Load(bool force, int lockFd) {
+  const Stamp now = CurrentStamp(lockFd);
   if (!force && now == stamp_) return;
   stamp_ = now;
   keys_.clear();
-  if (now.size < 0) return;  // no file yet: an empty hive
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (!Parse(ss.str())) {
-    // Keep the damaged file for whoever can repair it, and start from an empty hive.
-    const SYSTEMTIME t = GetLocalTime();
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".damaged-%04u%02u%02u-%02u%02u%02u-%03u", t.wYear, t.wMonth,
-                  t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
-    const std::string keptAs = file_ + suffix;
-    if (std::rename(file_.c_str(), keptAs.c_str()) == 0) ReportDamagedHive(file_, keptAs);
-    else ReportDamagedHive(file_, "");
-    keys_.clear();
-    stamp_ = Stamp{};
+  if (now.size >= 0) {
+    std::ifstream in(file_, std::ios::binary);
+    std::string text(static_cast<size_t>(now.size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    ++reads_;
+    if (!Parse(text)) {
+      // Keep the damaged file for whoever can repair it, and start from an empty hive.
+      const SYSTEMTIME t = GetLocalTime();
+      char suffix[64];
+      std::snprintf(suffix, sizeof suffix, ".damaged-%04u%02u%02u-%02u%02u%02u-%03u", t.wYear, t.wMonth,
+                    t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+      const std::string keptAs = file_ + suffix;
+      if (std::rename(file_.c_str(), keptAs.c_str()) == 0) ReportDamagedHive(file_, keptAs);
+      else ReportDamagedHive(file_, "");
+      keys_.clear();
+      stamp_ = CurrentStamp(lockFd);
+    }
   }
+  // Edits not yet written go on top of what another process may have written meanwhile.
+  for (const Edit& edit : pending_) edit(*this);
+}
+
+bool RegHive::Change(Edit edit, bool* changed) {
+  if (InBatch()) {
+    Load(false, -1);
+    const bool did = edit(*this);
+    if (changed) *changed = did;
+    if (did) pending_.push_back(std::move(edit));
+    return true;
+  }
+  const int lockFd = Lock();
+  if (lockFd < 0) return false;
+  Load(false, lockFd);
+  const bool did = edit(*this);
+  if (changed) *changed = did;
+  bool ok = true;
+  if (did || !pending_.empty()) ok = Save(lockFd);
+  Unlock(lockFd);
+  return ok;
+}
+
+bool RegHive::Flush() {
+  if (pending_.empty()) return true;
+  const int lockFd = Lock();
+  if (lockFd < 0) return false;
+  Load(false, lockFd);
+  const bool ok = Save(lockFd);
+  Unlock(lockFd);
+  return ok;
 }
 
 bool RegHive::Parse(const std::string& text) {
@@ -220,7 +286,8 @@ bool RegHive::Parse(const std::string& text) {
     } else {
       return false;
     }
-    SetValue(current->path, std::move(v));
+    bool changed = false;
+    SetValueIn(*current, std::move(v), &changed);
   }
   return !first;
 }
@@ -254,27 +321,34 @@ std::string RegHive::Serialize() const {
   return out;
 }
 
-bool RegHive::Save() {
+bool RegHive::Save(int lockFd) {
   const auto slash = file_.rfind('/');
   if (slash != std::string::npos) EnsureDir(file_.substr(0, slash));
   const std::string tmp = file_ + ".new";
   const std::string text = Serialize();
+  struct stat st{};
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    Load(true);
-    return false;
+  bool ok = fd >= 0;
+  if (ok) {
+    ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = ok && ::fsync(fd) == 0;
+    ok = ok && ::fstat(fd, &st) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(tmp.c_str(), file_.c_str()) == 0;
+    if (!ok) std::remove(tmp.c_str());
   }
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && std::rename(tmp.c_str(), file_.c_str()) == 0;
+  pending_.clear();
   if (!ok) {
-    std::remove(tmp.c_str());
-    Load(true);
+    Load(true, lockFd);
     return false;
   }
-  stamp_ = Stamp{};
-  Load(false);
+  ++writes_;
+  // What was written is what is in memory: remember its stamp instead of reading it back.
+  stamp_.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp_.size = st.st_size;
+  stamp_.inode = static_cast<long long>(st.st_ino);
+  stamp_.counter = ReadCounter(lockFd) + 1;
+  WriteCounter(lockFd, stamp_.counter);
   return true;
 }
 
@@ -297,18 +371,18 @@ void RegHive::Unlock(int fd) {
 }
 
 bool RegHive::KeyExists(const std::string& path) {
-  Load(false);
+  Load(false, -1);
   return path.empty() || keys_.count(Upper(path)) > 0;
 }
 
 const RegKeyData* RegHive::FindKey(const std::string& path) {
-  Load(false);
+  Load(false, -1);
   auto it = keys_.find(Upper(path));
   return it == keys_.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> RegHive::SubKeys(const std::string& path) {
-  Load(false);
+  Load(false, -1);
   std::vector<std::string> out;
   const std::string prefix = path.empty() ? std::string() : Upper(path) + "\\";
   for (const auto& [upper, key] : keys_) {
@@ -354,30 +428,41 @@ bool RegHive::DeleteTree(const std::string& path) {
   return any;
 }
 
+RegValue* RegHive::SetValueIn(RegKeyData& key, RegValue value, bool* changed) {
+  std::string upper = Upper(value.name);
+  auto it = key.index.find(upper);
+  if (it != key.index.end()) {
+    RegValue& v = key.values[it->second];
+    *changed = v.type != value.type || v.data != value.data;
+    v.type = value.type;
+    v.data = std::move(value.data);
+    return &v;
+  }
+  *changed = true;
+  key.index.emplace(std::move(upper), key.values.size());
+  key.values.push_back(std::move(value));
+  return &key.values.back();
+}
+
 bool RegHive::SetValue(const std::string& path, RegValue value) {
   const size_t keysBefore = keys_.size();
-  RegKeyData& key = CreateKey(path);
-  for (auto& v : key.values)
-    if (EqualsNoCase(v.name, value.name)) {
-      if (v.type == value.type && v.data == value.data && keys_.size() == keysBefore) return false;
-      v.type = value.type;
-      v.data = std::move(value.data);
-      return true;
-    }
-  key.values.push_back(std::move(value));
-  return true;
+  bool changed = false;
+  SetValueIn(CreateKey(path), std::move(value), &changed);
+  return changed || keys_.size() != keysBefore;
 }
 
 bool RegHive::DeleteValue(const std::string& path, const std::string& name) {
   auto it = keys_.find(Upper(path));
   if (it == keys_.end()) return false;
-  auto& vals = it->second.values;
-  for (auto v = vals.begin(); v != vals.end(); ++v)
-    if (EqualsNoCase(v->name, name)) {
-      vals.erase(v);
-      return true;
-    }
-  return false;
+  RegKeyData& key = it->second;
+  auto found = key.index.find(Upper(name));
+  if (found == key.index.end()) return false;
+  const size_t at = found->second;
+  key.index.erase(found);
+  key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto& [upper, pos] : key.index)
+    if (pos > at) --pos;
+  return true;
 }
 
 }  // namespace kadro::platform
