@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/core/ChildProcess.h"
 #include "platform/registry/RegHive.h"
 #include "tests/support/KadroFixture.h"
 
@@ -342,6 +343,102 @@ TEST_F(RegistryTest, ParserSurvivesRandomDamage) {
       EXPECT_TRUE(hive.Parse(hive.Serialize())) << text;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+DWORD ReadDword(const std::string& path, const std::string& name) {
+  HKEY key = 0;
+  DWORD d = 0xFFFFFFFF;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, path, KEY_READ, &key) != ERROR_SUCCESS) return d;
+  RegGetDword(key, name, &d);
+  RegCloseKey(key);
+  return d;
+}
+
+// Inside a batch the process sees its own changes at once, the file is written once when the
+// batch ends, and what another process wrote meanwhile is kept.
+TEST_F(RegistryTest, BatchWritesOnceOnTopOfOtherProcessesChanges) {
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Batch", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  const std::string hive = HivePath(HKEY_CURRENT_USER);
+  const size_t writesBefore = HiveFileActivity(HKEY_CURRENT_USER).writes;
+  {
+    RegistryBatch batch;
+    for (DWORD i = 0; i < 50; ++i) ASSERT_EQ(RegSetDword(key, "v" + std::to_string(i), i), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValue(key, "v0"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(key, "v0"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(ReadDword("Software\\Batch", "v49"), 49u);
+    EXPECT_EQ(ReadFile(hive).find("\"v49\""), std::string::npos);
+    {
+      RegistryBatch inner;  // batches nest: the inner end writes nothing
+      RegSetDword(key, "inner", 1);
+    }
+    EXPECT_EQ(ReadFile(hive).find("\"inner\""), std::string::npos);
+    // Another process writes to the same hive meanwhile.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      while (RegHive::InBatch()) RegHive::EndBatch();  // a process of its own is in no batch
+      RegHive other(hive, "HKEY_CURRENT_USER");
+      const bool ok = other.Change([](RegHive& h) {
+        return h.SetValue("Software\\Other", RegValue{"x", REG_DWORD, {7, 0, 0, 0}});
+      });
+      ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadDword("Software\\Other", "x"), 7u);  // seen at once, ours kept on top
+    EXPECT_EQ(ReadDword("Software\\Batch", "v10"), 10u);
+  }
+  RegCloseKey(key);
+  EXPECT_EQ(HiveFileActivity(HKEY_CURRENT_USER).writes, writesBefore + 1);
+  RegHive fromDisk(hive, "HKEY_CURRENT_USER");
+  ASSERT_TRUE(fromDisk.Parse(ReadFile(hive)));
+  ASSERT_NE(fromDisk.FindKey("Software\\Batch"), nullptr);
+  EXPECT_EQ(fromDisk.FindKey("Software\\Batch")->values.size(), 50u);  // v1..v49 and inner
+  EXPECT_EQ(fromDisk.FindKey("Software\\Batch")->Find("v0"), nullptr);
+  EXPECT_NE(fromDisk.FindKey("Software\\Other"), nullptr);
+}
+
+// Whenever another process must see the settings they are written, batch or not.
+TEST_F(RegistryTest, FlushAndChildProcessesWriteTheBatchEarly) {
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Early", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  const std::string hive = HivePath(HKEY_CURRENT_USER);
+  RegistryBatch batch;
+  RegSetDword(key, "flushed", 1);
+  EXPECT_TRUE(FlushRegistry());
+  EXPECT_NE(ReadFile(hive).find("\"flushed\"=dword:00000001"), std::string::npos);
+  RegSetDword(key, "beforeChild", 2);
+  const HANDLE child = kadro::platform::StartChildProcess("/bin/true", {});
+  ASSERT_NE(child, 0u);
+  int status = 0;
+  ::waitpid(static_cast<pid_t>(child), &status, 0);
+  EXPECT_NE(ReadFile(hive).find("\"beforeChild\"=dword:00000002"), std::string::npos);
+  RegCloseKey(key);
+}
+
+// A value set in a key of 100,000 values costs no search through them (the test would take
+// minutes otherwise); enumeration keeps the order the values were first set in.
+TEST_F(RegistryTest, LargeKeysKeepTheirOrderAndFindValuesByName) {
+  RegHive hive(InHome("large.reg"), "HKEY_CURRENT_USER");
+  std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Big]\n";
+  for (int i = 0; i < 100000; ++i) text += "\"v" + std::to_string(i) + "\"=dword:00000001\n";
+  ASSERT_TRUE(hive.Parse(text));
+  for (int i = 0; i < 100000; i += 7)
+    hive.SetValue("Big", RegValue{"V" + std::to_string(i), REG_DWORD, {2, 0, 0, 0}});
+  hive.DeleteValue("Big", "v1");
+  const RegKeyData* big = hive.FindKey("Big");
+  ASSERT_NE(big, nullptr);
+  ASSERT_EQ(big->values.size(), 99999u);
+  EXPECT_EQ(big->values[1].name, "v2");
+  EXPECT_EQ(big->Find("v7")->data[0], 2);
+  EXPECT_EQ(big->Find("V8")->data[0], 1);
+  EXPECT_EQ(big->Find("v1"), nullptr);
+  EXPECT_EQ(big->Find("v99999")->name, "v99999");
 }
 
 }  // namespace
