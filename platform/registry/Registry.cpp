@@ -116,7 +116,9 @@ void FlushAtExit() { FlushRegistry(); }
 RegistryBatch::RegistryBatch() {
   static const bool installed = [] {
     // A program that ends inside a batch (exit() from deep in a start step) still keeps its
-    // settings, and a child process sees what its parent set before it was started.
+    // settings, and a child process sees what its parent set before it was started. The hives
+    // are made first, so that they are destroyed only after this handler ran.
+    S();
     std::atexit(FlushAtExit);
     SetBeforeChildProcessHook(FlushAtExit);
     return true;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
 
 using namespace kadro::platform;
 
@@ -419,6 +420,26 @@ TEST_F(RegistryTest, FlushAndChildProcessesWriteTheBatchEarly) {
   ::waitpid(static_cast<pid_t>(child), &status, 0);
   EXPECT_NE(ReadFile(hive).find("\"beforeChild\"=dword:00000002"), std::string::npos);
   RegCloseKey(key);
+}
+
+// A program that ends inside a batch still leaves its settings behind.
+TEST_F(RegistryTest, ExitInsideABatchKeepsTheSettings) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // A process of its own: nothing of the parent's registry use carries over.
+    while (RegHive::InBatch()) RegHive::EndBatch();
+    // A batch that is never ended: exit() comes first.
+    alignas(RegistryBatch) static unsigned char storage[sizeof(RegistryBatch)];
+    new (storage) RegistryBatch;
+    HKEY key = 0;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\Exit", KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) ::_exit(1);
+    RegSetDword(key, "kept", 3);
+    std::exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(ReadFile(HivePath(HKEY_CURRENT_USER)).find("\"kept\"=dword:00000003"), std::string::npos);
 }
 
 // A value set in a key of 100,000 values costs no search through them (the test would take
