@@ -166,8 +166,18 @@ RegHive::Stamp RegHive::CurrentStamp(int lockFd) const {
 }
 
 void RegHive::Load(bool force, int lockFd) {
-  const Stamp now = CurrentStamp(lockFd);
+  Stamp now = CurrentStamp(lockFd);
   if (!force && now == stamp_) return;
+  if (lockFd < 0) {
+    // Remember the counter that goes with what is read, so that the next change under the lock
+    // need not read the file again. It is taken after the file's stamp and before its contents:
+    // whatever a writer does meanwhile, the pair never looks newer than the contents.
+    const int fd = ::open((file_ + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      now.counter = ReadCounter(fd);
+      ::close(fd);
+    }
+  }
   stamp_ = now;
   keys_.clear();
   if (now.size >= 0) {
