@@ -1,14 +1,18 @@
 #include "app/StartupDataFiles.h"
 
 #include "services/CurrencyTable.h"
+#include "services/DataFiles.h"
+#include "services/DefaultObjectBlocks.h"
 #include "services/DefaultPictures.h"
 #include "services/TDeskTop.h"
 #include "services/TExternalOpProvider.h"
 #include "services/TRegProfile.h"
 #include "functions/ExternalProviderInit.h"
 #include "objects/TObjectDefaults.h"
+#include "platform/core/FileAccess.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TFormat.h"
+
 
 void LoadDefaultPictures(TDeskTop& desk) { ReadDefaultPictures(desk.SystemDir); }
 
@@ -22,14 +26,33 @@ void LoadExternalProviders(TDeskTop&, const TRegProfile& special) {
 void LoadGlobalFormats(TDeskTop& desk) {
   ClearFormatList();
   if (LoadGlobalFormats(desk.SystemDir) > 0) return;
-  if (!desk.AutomationLaunch) ShowStartupMessage(FormatsFileErrorText(desk.SystemDir), "Error");
+  if (!desk.AutomationLaunch) ShowStartupMessage(FormatsLoadErrorText(desk.SystemDir), "Error");
   throw xmsg("break");
+}
+
+// A file that is there and readable but holds no format is damaged, not a matter of folder
+// permissions: the user is told which file and what is wrong with it.
+std::string FormatsLoadErrorText(const std::string& systemFolder) {
+  const std::string path = FindDataFile(systemFolder, "FORMATS.DEF");
+  if (!kadro::platform::CanRead(path)) return FormatsFileErrorText(systemFolder);
+  return "The file " + path +
+         " is damaged: its first format (section [FORMAT0] with a valid ID) cannot be read. Restore the file "
+         "or reinstall the application.";
 }
 
 void LoadCurrencyTable(TDeskTop& desk) { ReadCurrencyTable(desk.SystemDir); }
 
-// The blocks are the ones new objects take their defaults from.
-void LoadDefaultObjectBlocks(TDeskTop& desk) { ReadDefaultObjectBlocks(desk.SystemDir, DefaultObjectBlocks()); }
+// The blocks are the ones new objects take their defaults from. A damaged version file is told
+// once: it is written anew, so the next start finds it sound.
+void LoadDefaultObjectBlocks(TDeskTop& desk) {
+  if (ReadDefaultObjectBlocks(desk.SystemDir, DefaultObjectBlocks()) == DefaultObjectsVersionState::Damaged)
+    ShowStartupMessage(DamagedVersionFileText(desk.SystemDir), "Warning");
+}
+
+std::string DamagedVersionFileText(const std::string& systemFolder) {
+  return "The file DEFVER.DV in the " + systemFolder +
+         " folder is damaged. The default objects were kept and the file was written again.";
+}
 
 void InstallStartupDataFiles() {
   struct TReader : TDeskTopDataFiles {
