@@ -205,7 +205,10 @@ TBoundValue PlaceholderValue(TVar* v, TSeekOperator& f) {
     if (param->Variable != v) continue;
     TKadroField* field = f.FindField(param->Field);
     if (!field) continue;
-    if (f.Cursor) field->Type = f.Cursor->GetFieldType(param->Field);
+    // Before the first query the cursor knows no fields: the type the definition read stays.
+    if (f.Cursor && f.Cursor->Open) {
+      if (const uint16_t known = f.Cursor->GetFieldType(param->Field)) field->Type = known;
+    }
     if (found && field->Type != type) same = false;
     type = field->Type;
     found = true;
