@@ -94,7 +94,6 @@ class BackendTest : public DatabaseTest, public ::testing::WithParamInterface<si
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    setenv("ODBCINI", InHome("odbc.ini").c_str(), 1);
     const Backend& b = kBackends[GetParam()];
     std::string password, skip;
     connection_ = b.make(Home(), password, skip);

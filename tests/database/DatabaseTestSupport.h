@@ -74,6 +74,8 @@ class DatabaseTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
+    // Data sources the tests may name come from their own file, never the user's.
+    setenv("ODBCINI", InHome("odbc.ini").c_str(), 1);
     SessionProxy = std::make_unique<TISessionProxy>();
     ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
     label_ = std::make_unique<TLabel>(false);
