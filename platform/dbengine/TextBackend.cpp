@@ -298,7 +298,11 @@ bool TextBackend::LoadTable(const std::string& table, const std::string& file, L
       !SqliteExec(link, create, error) || !SqliteExec(link, "BEGIN", error))
     return false;
   auto statement = SqlitePrepare(Link(), insert, error);
-  if (!statement) return false;
+  if (!statement) {
+    std::string ignored;
+    SqliteExec(link, "ROLLBACK", ignored);
+    return false;
+  }
   for (auto& row : rows) {
     row.resize(layout.columns.size());
     std::vector<DbParam> params;
