@@ -164,6 +164,15 @@ std::string TextBackend::FileOfTable(const std::string& table) const {
   return {};
 }
 
+bool TextBackend::TableLayout(const std::string& table, TextTableLayout& layout, std::string& error) const {
+  const std::string file = FileOfTable(table);
+  if (file.empty()) {
+    error = "The text table " + table + " does not exist.";
+    return false;
+  }
+  return ReadLayout(file, layout, error);
+}
+
 bool TextBackend::ListTables(std::vector<std::string>& tables, std::string& error) {
   if (!Connect(error)) return false;
   std::error_code ec;

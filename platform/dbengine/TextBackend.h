@@ -33,6 +33,8 @@ class TextBackend : public SqliteBackend {
   bool ListColumns(const std::string& table, std::vector<DbColumn>& columns,
                    std::string& error) override;
   bool IsTextDatabase() const override { return true; }
+  // How a table's file is split (its schema, else the connection's defaults).
+  bool TableLayout(const std::string& table, TextTableLayout& layout, std::string& error) const;
   // The data file of a table, or empty when there is none.
   std::string FileOfTable(const std::string& table) const;
 

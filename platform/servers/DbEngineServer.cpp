@@ -189,8 +189,17 @@ class DbDatabaseServer : public TAutoDispatch {
             text += "Field" + std::to_string(++n) + "=" + ListItem(c.Name) + "," + std::to_string(c.Type) + "," +
                     std::to_string(c.Length) + "," + std::to_string(c.Offset) + "\r\n";
           }
-          text += std::string("Delimited=") + (connection_.Get("Delimited") == "FALSE" ? "FALSE" : "TRUE") + "\r\n";
-          text += "Delimiter=" + connection_.Get("Delimiter") + "\r\nSeparator=" + connection_.Get("Separator") + "\r\n";
+          std::string delimited = connection_.Get("Delimited") == "FALSE" ? "FALSE" : "TRUE";
+          std::string delimiter = connection_.Get("Delimiter"), separator = connection_.Get("Separator");
+          TextTableLayout layout;
+          std::string ignored;
+          if (backend_->IsTextDatabase() &&
+              static_cast<TextBackend*>(backend_.get())->TableLayout(TableOf(Arg(args, 0)), layout, ignored)) {
+            delimited = layout.delimited ? "TRUE" : "FALSE";
+            delimiter = std::string(1, layout.delimiter);
+            separator = std::string(1, layout.separator);
+          }
+          text += "Delimited=" + delimited + "\r\nDelimiter=" + delimiter + "\r\nSeparator=" + separator + "\r\n";
         } else {
           error_->Set(kEngineFailure, failure);
         }

@@ -152,6 +152,11 @@ TEST_P(BackendTest, ListsTablesAndFields) {
   const uint16_t nameType = f_->Fields[f_->Fields.FindByName(Column("Name"))].Type;
   EXPECT_TRUE(nameType == 1 || nameType == 23 || nameType == 24) << nameType;
   EXPECT_EQ(f_->Fields[f_->Fields.FindByName(Column("First Name"))].Number, 3);
+  if (connection_.find("Driver=TEXT") != std::string::npos) {
+    const bool fixed = connection_.find("/fixed") != std::string::npos;
+    EXPECT_EQ(f_->Database->bDelimited, !fixed) << "the table's schema tells";
+    EXPECT_EQ(f_->Fields[f_->Fields.FindByName("City")].Offset, fixed ? 24 : 64) << "delimited fields follow one another";
+  }
 }
 
 TEST_P(BackendTest, RunsAnOrderedQueryWithTwoConditionsAndMoves) {
