@@ -213,6 +213,7 @@ TEST_P(BackendTest, ValuesNeverWidenTheQuery) {
       {"Code", 0, "0 OR 1=1", 1, {}},
       {"Name", 0, "O'Neil", 0, {"O'Neil"}},
       {"Name", 6, "O'N", 0, {"O'Neil"}},
+      {"Name", 6, "Mü", 0, {"Müller"}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& k = cases[i];

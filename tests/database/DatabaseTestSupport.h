@@ -31,6 +31,7 @@ inline const std::vector<Customer>& Customers() {
   static const std::vector<Customer> rows = {
       {1, "Smith", "Ann", "Oslo"},  {2, "Smythe", "Bob", "Bergen"}, {3, "O'Neil", "Cara", "Oslo"},
       {4, "Jones", "Dan", "Oslo"},  {5, "Smart", "Eve", "Bergen"},  {6, "Smith", "Fay", "Oslo"},
+      {7, "Müller", "Åse", "Tromsø"},
   };
   return rows;
 }
