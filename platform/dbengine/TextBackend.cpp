@@ -344,10 +344,14 @@ bool TextBackend::Refresh(std::string& error) {
     Loaded& loaded = tables_[table];
     if (loaded.stamp == stamp && loaded.size == st.st_size && loaded.file == file) continue;
     Loaded fresh;
-    if (!LoadTable(table, file, fresh, error)) {
+    std::string failure;
+    if (!LoadTable(table, file, fresh, failure)) {
+      // One unreadable file costs only its own table.
       tables_.erase(table);
-      return false;
+      loadErrors_[table] = failure;
+      continue;
     }
+    loadErrors_.erase(table);
     fresh.stamp = stamp;
     fresh.size = st.st_size;
     loaded = std::move(fresh);
@@ -365,7 +369,8 @@ bool TextBackend::ListColumns(const std::string& table, std::vector<DbColumn>& c
     if (!file.empty()) it = tables_.find(fs::path(file).stem().string());
   }
   if (it == tables_.end()) {
-    error = "The text table " + table + " does not exist.";
+    auto failed = loadErrors_.find(table);
+    error = failed != loadErrors_.end() ? failed->second : "The text table " + table + " does not exist.";
     return false;
   }
   int32_t offset = 0;
@@ -381,7 +386,11 @@ bool TextBackend::BeforeQuery(std::string& error) { return Refresh(error); }
 
 std::unique_ptr<DbStatement> TextBackend::Prepare(const std::string& sql, std::string& error) {
   if (!Refresh(error)) return nullptr;
-  return SqlitePrepare(Link(), sql, error);
+  auto statement = SqlitePrepare(Link(), sql, error);
+  if (!statement) {
+    for (const auto& [table, failure] : loadErrors_) error += " " + failure;
+  }
+  return statement;
 }
 
 }  // namespace kadro::platform::dbengine

@@ -58,6 +58,7 @@ class TextBackend : public SqliteBackend {
   std::string mask_;
   TextTableLayout defaults_;
   std::map<std::string, Loaded> tables_;
+  std::map<std::string, std::string> loadErrors_;
 };
 
 // Splits delimited text into records of fields (quotes doubled inside quoted fields).

@@ -91,10 +91,16 @@ TEST_F(SchemaFileTest, TheEngineReadsWhatTheCursorWroteAndReloadsChangedFiles) {
   cursor.Close();
 
   dbtest::WriteText(folder_ + "/orders.csv", "1;Tea\r\n2;Milk\r\n3;Bread and butter\r\n");
+  // A file that cannot be read costs only its own table.
+  dbtest::WriteText(folder_ + "/broken.csv", "a;b\r\n");
+  dbtest::WriteText(folder_ + "/BROKEN.SCH", "[OTHER]\r\nField1=x,CHAR,1,0,0\r\n");
   ASSERT_EQ(cursor.OpenTable("orders", "", 1, 0, false, nullptr), 0) << Details();
   ASSERT_TRUE(cursor.Last());
   cursor.ReadField("Item", value);
   EXPECT_EQ(value.Narrow(), "Bread and butter");
+  cursor.Close();
+  EXPECT_EQ(cursor.OpenTable("broken", "", 1, 0, false, nullptr), -1);
+  EXPECT_NE(Details().find("has no section for broken.csv"), std::string::npos) << Details();
 }
 
 TEST_F(DatabaseTest, CursorReadsAndMovesOnlyWhenOpen) {
