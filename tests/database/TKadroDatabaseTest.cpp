@@ -205,3 +205,26 @@ TEST_F(DefinitionTest, ReopensPostgresqlWithTheStoredPassword) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DefinitionTest, DataSourcesComeFromTheOdbcSettings) {
+  const std::string path = InHome("shop.db");
+  dbtest::RunSqlite(path, dbtest::CustomerTableSql("VARCHAR"));
+  if (dbtest::ReadText("/etc/odbcinst.ini").find("[SQLite3]") == std::string::npos) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "the SQLite3 ODBC driver is not installed";
+    GTEST_SKIP() << "the SQLite3 ODBC driver is not installed";
+  }
+  dbtest::WriteText(InHome("odbc.ini"), "[Shop]\nDriver=SQLite3\nDatabase=" + path + "\n");
+  std::string list, connection;
+  SessionProxy->GetDataSourceList(list);
+  EXPECT_NE(list.find("Shop"), std::string::npos) << list;
+  SessionProxy->GetDataSourceConnection("Shop", connection);
+  TKadroDatabase db(label_.get());
+  db.SetConnection(connection);
+  ASSERT_TRUE(db.Connect(0, nullptr)) << Details();
+  EXPECT_NE(db.GetTableList().find("Customers"), std::string::npos);
+}
+
+}  // namespace
