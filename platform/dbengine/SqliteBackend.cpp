@@ -3,9 +3,32 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <string_view>
 #include <cstdlib>
 
 namespace kadro::platform::dbengine {
+
+namespace {
+
+int Authorize(void* data, int action, const char* first, const char*, const char*, const char*) {
+  if (static_cast<SqliteLink*>(data)->WritesAllowed()) return SQLITE_OK;
+  const std::string_view a = first ? first : "";
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    // SQLite asks this of itself while it loads the schema.
+    case SQLITE_UPDATE: return a == "sqlite_master" || a == "sqlite_schema" ? SQLITE_OK : SQLITE_DENY;
+    // Reading a table's columns; no other pragma.
+    case SQLITE_PRAGMA: return a == "table_info" || a == "table_xinfo" ? SQLITE_OK : SQLITE_DENY;
+    default: return SQLITE_DENY;
+  }
+}
+
+}  // namespace
+
+SqliteLink::SqliteLink(sqlite3* db) : db_(db) { sqlite3_set_authorizer(db_, Authorize, this); }
 
 SqliteLink::~SqliteLink() { sqlite3_close_v2(db_); }
 

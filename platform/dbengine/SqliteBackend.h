@@ -9,16 +9,21 @@ struct sqlite3;
 namespace kadro::platform::dbengine {
 
 // One open SQLite database, shared by its statements so that it outlives them.
+// Queries may only read: an authorizer refuses everything else (ATTACH, PRAGMA writes, changes),
+// except while the engine itself fills the tables of text files.
 class SqliteLink {
  public:
-  explicit SqliteLink(sqlite3* db) : db_(db) {}
+  explicit SqliteLink(sqlite3* db);
   ~SqliteLink();
   SqliteLink(const SqliteLink&) = delete;
   SqliteLink& operator=(const SqliteLink&) = delete;
   sqlite3* Get() const { return db_; }
+  void AllowWrites(bool allow) { writes_ = allow; }
+  bool WritesAllowed() const { return writes_; }
 
  private:
   sqlite3* db_;
+  bool writes_ = false;
 };
 
 class SqliteBackend : public DbBackend {

@@ -282,6 +282,12 @@ bool TextBackend::LoadTable(const std::string& table, const std::string& file, L
     return false;
   }
   auto& link = *Link();
+  // The engine's own statements may write; the guard closes again however this ends.
+  struct Writes {
+    SqliteLink& link;
+    explicit Writes(SqliteLink& l) : link(l) { link.AllowWrites(true); }
+    ~Writes() { link.AllowWrites(false); }
+  } writes(link);
   std::string create = "CREATE TABLE " + QuoteSqlName(table) + " (";
   std::string insert = "INSERT INTO " + QuoteSqlName(table) + " VALUES (";
   for (size_t i = 0; i < layout.columns.size(); ++i) {

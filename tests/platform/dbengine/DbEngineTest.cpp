@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "platform/core/TextConv.h"
 #include "platform/dbengine/DbBackend.h"
 #include "platform/dbengine/DbResultCursor.h"
@@ -122,8 +124,24 @@ TEST_F(DbEngineTest, CursorMovesBackAndToBookmarksOverAForwardOnlyStatement) {
 
   DbResultCursor two(backend, "SELECT 1; DELETE FROM t", {});
   EXPECT_FALSE(two.Activate(error));
-  DbResultCursor write(backend, "DELETE FROM t", {});
-  EXPECT_FALSE(write.Activate(error)) << "the database is opened read-only";
+  for (const char* sql : {"DELETE FROM t", "ATTACH DATABASE 'other.db' AS o", "PRAGMA user_version = 3"}) {
+    DbResultCursor write(backend, sql, {});
+    EXPECT_FALSE(write.Activate(error)) << sql;
+  }
+
+  // The same holds for the in-memory tables of text files, which the engine itself writes.
+  WriteFile(InHome("text/a.csv"), "x,y\n1,2\n");
+  auto text = MakeDbBackend(DbConnectionText("Driver=TEXT\r\nDatabase=" + InHome("text") + "\r\nFileMask=*.csv"), error);
+  DbResultCursor read(text, "SELECT y FROM a", {});
+  ASSERT_TRUE(read.Activate(error)) << error;
+  read.Value("y", value);
+  EXPECT_EQ(value, "2");
+  const std::string attached = InHome("text/made.db");
+  DbResultCursor attach(text, "ATTACH DATABASE '" + attached + "' AS o", {});
+  EXPECT_FALSE(attach.Activate(error));
+  EXPECT_FALSE(std::filesystem::exists(attached));
+  DbResultCursor drop(text, "DROP TABLE a", {});
+  EXPECT_FALSE(drop.Activate(error));
 }
 
 TEST_F(DbEngineTest, SessionServerAnswersByDispatchId) {
