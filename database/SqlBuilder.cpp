@@ -240,7 +240,7 @@ TBoundValue PlaceholderValue(TVar* v, TSeekOperator& f) {
 
 TBoundStatement SubstituteVariables(const std::string& statement, TSeekOperator& f) {
   // Longer names first, so that :Name2 is never taken for :Name followed by 2.
-  std::vector<TVar*> vars(f.Inputs.begin(), f.Inputs.end());
+  std::vector<TVar*> vars(f.InVars.begin(), f.InVars.end());
   std::stable_sort(vars.begin(), vars.end(),
                    [](const TVar* a, const TVar* b) { return VarName(a).size() > VarName(b).size(); });
   TBoundStatement out;

@@ -5,7 +5,9 @@
 #include "variables/TVar.h"
 
 TSeekOperator::TSeekOperator(TLabel* label)
-    : TOperator(label), Inputs(label, false), Database(std::make_unique<TKadroDatabase>(label)), Parameters(label) {}
+    : TOperator(label), Database(std::make_unique<TKadroDatabase>(label)), Parameters(label) {
+  OperatorKind = OpDatabaseLookup;
+}
 
 TSeekOperator::~TSeekOperator() {
   // The cursor reads through the definition: it goes first.

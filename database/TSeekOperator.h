@@ -8,7 +8,6 @@
 #include "database/TKadroDatabase.h"
 #include "database/TSeekParam.h"
 #include "functions/TOperator.h"
-#include "variables/TVars.h"
 
 #include <memory>
 #include <string>
@@ -25,9 +24,6 @@ class TSeekOperator : public TOperator {
   // Runs SQL with the current values of the input variables on the function's cursor (made on
   // first use). -1 with the reason queued as error details when the statement cannot run.
   int RunQuery(long window);
-
-  // The function's input variables (not owned).
-  TVars Inputs;
 
   std::unique_ptr<TKadroDatabase> Database;
   std::string TableName;

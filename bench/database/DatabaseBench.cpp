@@ -49,14 +49,15 @@ void BM_KeyedLookups(benchmark::State& state) {
   SessionProxy->Bind(TISessionProxy::ProgId);
   {
     TLabel label(false);
+    // The variable outlives the function that takes it.
+    TVar key(&label, 1);
     TSeekOperator f(&label);
     f.Database->SetConnection("Driver=SQLITE\r\nDatabase=" + path + "\r\nUtf8FieldNames=TRUE");
     f.TableName = "Items";
     f.Database->GetFields("Items", &f.Fields, nullptr, nullptr);
-    TVar key(&label, 1);
     key.LongName = "Key";
     key.FormatID = 1;
-    f.Inputs.Add(&key);
+    f.AddInput(&key);
     TSeekParam* p = f.Parameters.Create("Code");
     p->Variable = &key;
     f.bUseFilter = true;

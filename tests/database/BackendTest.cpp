@@ -189,8 +189,8 @@ TEST_P(BackendTest, RunsAnOrderedQueryWithTwoConditionsAndMoves) {
   EXPECT_EQ(value.Narrow(), "Smith");
 
   // The same statement again with other values: the engine reuses it and rebinds.
-  SetValue(f_->Inputs[0], "Smy");
-  SetValue(f_->Inputs[1], "Bergen");
+  SetValue(f_->InVars[0], "Smy");
+  SetValue(f_->InVars[1], "Bergen");
   ASSERT_EQ(f_->RunQuery(0), 0) << Details();
   EXPECT_EQ(ReadAll("First Name"), (std::vector<std::string>{"Bob"}));
 }
@@ -218,7 +218,7 @@ TEST_P(BackendTest, ValuesNeverWidenTheQuery) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& k = cases[i];
     f_->Parameters.Flush();
-    f_->Inputs.Flush();
+    while (!f_->InVars.Empty()) f_->RemoveInput(f_->InVars[0]);
     AddCondition(k.column, k.relation, AddInput(*f_, "Value", k.value, k.format));
     f_->bUseFilter = true;
     f_->BuildSQL();

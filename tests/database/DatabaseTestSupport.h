@@ -95,7 +95,7 @@ class DatabaseTest : public kadro::test::KadroTest {
     v->Length = 60;
     v->SetValue(TKadroContents(value));
     v->FormatID = formatId;
-    f.Inputs.Add(v.get());
+    f.AddInput(v.get());
     vars_.push_back(std::move(v));
     return vars_.back().get();
   }
