@@ -72,7 +72,7 @@ bool TApplication::CanClose() { return !mainWindow_ || mainWindow_->CanClose(); 
 
 bool TApplication::ProcessAppMsg(TMsg& msg) {
   // Accelerators of the main window turn key presses into commands.
-  if (msg.message == WM_KEYDOWN && mainWindow_ && mainWindow_->IsWindow())
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && mainWindow_ && mainWindow_->IsWindow())
     return mainWindow_->TranslateAccelerator(msg);
   return false;
 }
@@ -103,8 +103,10 @@ bool TApplication::PumpWaitingMessages() {
         return false;
       }
       // The keyboard state follows the queue, before anyone looks at the key.
-      if (msg.message == WM_KEYDOWN) kadro::platform::SetKeyState(static_cast<int>(msg.wParam), true);
-      if (msg.message == WM_KEYUP) kadro::platform::SetKeyState(static_cast<int>(msg.wParam), false);
+      if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+        kadro::platform::SetKeyState(static_cast<int>(msg.wParam), true);
+      if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
+        kadro::platform::SetKeyState(static_cast<int>(msg.wParam), false);
       if (!ProcessAppMsg(msg)) Dispatch(msg);
     }
     if (FireDueTimers()) continue;

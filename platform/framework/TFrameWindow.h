@@ -5,6 +5,7 @@
 
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TWindow.h"
+#include "platform/framework/TWindowBackend.h"
 
 #include <memory>
 
@@ -23,7 +24,10 @@ class TFrameWindow : public TWindow {
 
   // Menu from the module's resources (or none); answers whether it was found.
   bool AssignMenu(unsigned menuResId);
-  void SetMenu(std::unique_ptr<TMenu> menu) { menu_ = std::move(menu); }
+  void SetMenu(std::unique_ptr<TMenu> menu) {
+    menu_ = std::move(menu);
+    NotifyBackend(static_cast<int>(TWindowChange::Menu));
+  }
   TMenu* GetMenu() const { return menu_.get(); }
   // Accelerator table by resource id, from the frame's module.
   void SetAcceleratorTable(unsigned resId);
