@@ -3,9 +3,15 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TModule.h"
+#include "platform/framework/SysColors.h"
 #include "platform/framework/TStatusBar.h"
+#include "platform/gdi/TDC.h"
 
 #include <algorithm>
+
+DEFINE_RESPONSE_TABLE1(TFrameWindow, TWindow)
+  EV_MESSAGE(WM_SIZE, EvFrameSize),
+END_RESPONSE_TABLE;
 
 TFrameWindow::TFrameWindow(TWindow* parent, const std::string& title, TWindow* clientWnd, bool, TModule* module)
     : TWindow(parent, title, module) {
@@ -22,8 +28,24 @@ void TFrameWindow::SetClientWindow(TWindow* clientWnd) {
   }
 }
 
+LRESULT TFrameWindow::EvFrameSize(WPARAM wParam, LPARAM lParam) {
+  EvSize(wParam, lParam);
+  Layout();
+  return 0;
+}
+
+void TFrameWindow::Layout() {
+  if (clientWnd_ && clientWnd_->IsWindow() && Attr.W > 0 && Attr.H > 0) {
+    const RECT want{0, 0, Attr.W, Attr.H};
+    const RECT now{clientWnd_->Attr.X, clientWnd_->Attr.Y, clientWnd_->Attr.X + clientWnd_->Attr.W,
+                   clientWnd_->Attr.Y + clientWnd_->Attr.H};
+    if (!(want == now)) clientWnd_->MoveWindow(want, true);
+  }
+}
+
 void TFrameWindow::SetupWindow() {
   TWindow::SetupWindow();
+  Layout();
   if (clientWnd_) clientWnd_->SetFocus();
 }
 
@@ -91,6 +113,38 @@ void TDecoratedFrame::Insert(TWindow& decoration, TLocation location) {
   if (!statusBar_ && location == Bottom)
     if (auto* bar = dynamic_cast<TStatusBar*>(&decoration)) statusBar_ = bar;
   if (IsWindow() && !decoration.IsWindow()) decoration.Create();
+  if (IsWindow()) Layout();
+}
+
+void TDecoratedFrame::Layout() {
+  if (Attr.W <= 0 || Attr.H <= 0) return;
+  RECT rest{0, 0, Attr.W, Attr.H};
+  auto place = [](TWindow* w, const RECT& r) {
+    const RECT now{w->Attr.X, w->Attr.Y, w->Attr.X + w->Attr.W, w->Attr.Y + w->Attr.H};
+    if (!(now == r)) w->MoveWindow(r, true);
+  };
+  for (const auto& [w, loc] : decorations_) {
+    if (!w->IsWindow() || !w->IsWindowVisible()) continue;
+    switch (loc) {
+      case Top:
+        place(w, RECT{rest.left, rest.top, rest.right, rest.top + w->Attr.H});
+        rest.top += w->Attr.H;
+        break;
+      case Bottom:
+        place(w, RECT{rest.left, rest.bottom - w->Attr.H, rest.right, rest.bottom});
+        rest.bottom -= w->Attr.H;
+        break;
+      case Left:
+        place(w, RECT{rest.left, rest.top, rest.left + w->Attr.W, rest.bottom});
+        rest.left += w->Attr.W;
+        break;
+      case Right:
+        place(w, RECT{rest.right - w->Attr.W, rest.top, rest.right, rest.bottom});
+        rest.right -= w->Attr.W;
+        break;
+    }
+  }
+  if (TWindow* client = GetClientWindow(); client && client->IsWindow() && !rest.IsEmpty()) place(client, rest);
 }
 
 TWindow* TDecoratedFrame::GetDecoration(TLocation location) const {
@@ -120,6 +174,24 @@ TWindow* TDecoratedMDIFrame::GetCommandTarget() {
 
 TStatusBar::TStatusBar(TWindow* parent, TModule* module) : TWindow(parent, std::string(), module) {
   Attr.Style = WS_CHILD | WS_VISIBLE;
+  Attr.H = kHeight;
+}
+
+void TStatusBar::SetText(const std::string& text) {
+  SetCaption(text);
+  Invalidate();
+}
+
+void TStatusBar::Paint(TDC& dc, bool, const RECT&) {
+  const RECT r = GetClientRect();
+  dc.FillRect(r, TBrush(GetSysColor(COLOR_BTNFACE)));
+  TPen shadow(GetSysColor(COLOR_BTNSHADOW), 1);
+  dc.SelectObject(shadow);
+  dc.MoveTo(0, 0);
+  dc.LineTo(r.right, 0);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+  dc.TextOut(4, 4, GetCaption());
 }
 
 DEFINE_RESPONSE_TABLE1(TMDIClient, TWindow)

@@ -3,6 +3,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TCursor.h"
+#include "platform/framework/TDropFiles.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/gdi/TBitmap.h"
@@ -276,7 +277,7 @@ TBitmap& TWindow::GetBacking() {
   const int w = std::max(Attr.W, 1), h = std::max(Attr.H, 1);
   if (!backing_ || backing_->Width() != w || backing_->Height() != h) {
     auto fresh = std::make_unique<TBitmap>(w, h, 1, 32);
-    fresh->Fill(GetSysColor(COLOR_WINDOW));
+    fresh->Fill(GetSysColor(BackgroundColor));
     if (backing_) {
       // What was painted stays where it was until the next paint reaches it.
       const int cw = std::min(w, backing_->Width()), ch = std::min(h, backing_->Height());
@@ -316,7 +317,7 @@ LRESULT TWindow::EvPaint(WPARAM, LPARAM) {
 LRESULT TWindow::EvEraseBkgnd(WPARAM wParam, LPARAM) {
   auto* dc = reinterpret_cast<TDC*>(wParam);
   if (!dc) return 0;
-  TBrush brush(GetSysColor(COLOR_WINDOW));
+  TBrush brush(GetSysColor(BackgroundColor));
   dc->FillRect(GetClientRect(), brush);
   return 1;
 }
@@ -441,7 +442,11 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(msg, wParam, lParam);
 }
 
-LRESULT TWindow::DefWindowProc(UINT, WPARAM, LPARAM) { return 0; }
+LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM) {
+  // Nobody read the dropped files: the list goes.
+  if (msg == WM_DROPFILES) kadro::platform::DragFinish(kadro::platform::DropOf(wParam));
+  return 0;
+}
 
 TWindow* TWindow::GetCommandTarget() {
   TWindow* focus = GetFocus();

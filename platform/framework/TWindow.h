@@ -186,6 +186,8 @@ class TWindow : public TEventHandler {
   // Messages no table row took.
   virtual LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
   void NotifyBackend(int change);
+  // The colour WM_ERASEBKGND fills the client area with (a system colour index).
+  int BackgroundColor = 5;  // COLOR_WINDOW
 
   LRESULT EvClose(WPARAM, LPARAM);
   LRESULT EvPaint(WPARAM, LPARAM);

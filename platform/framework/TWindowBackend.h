@@ -41,6 +41,9 @@ class TWindowBackend {
   // Shows a popup menu at a screen point and answers the chosen command (0: none); nullopt when
   // the back end has no display.
   virtual std::optional<UINT> TrackPopupMenu(class TMenu&, POINT, TWindow&) { return std::nullopt; }
+  // A key taken from the queue while a menu of the display is open (choosing, moving, closing);
+  // answers whether the menu took it.
+  virtual bool MenuKey(UINT) { return false; }
   virtual SIZE ScreenSize() const = 0;
   // Runs a modal dialog on the display and answers the id it closed with; nullopt when the back
   // end has no display, and the installed responder answers instead.
