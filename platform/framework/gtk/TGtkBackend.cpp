@@ -424,6 +424,15 @@ struct TGtkBackend::Impl {
     TWindow* top = w ? TopLevelOf(w) : nullptr;
     if (!top) return FALSE;
     if (ev->type == GDK_3BUTTON_PRESS) return TRUE;
+    if (ev->type == GDK_BUTTON_PRESS) {
+      // The second press of a double click comes twice, plain and as the double click: the
+      // system sends only the double click.
+      if (GdkEvent* next = gdk_event_peek()) {
+        const bool dblFollows = next->type == GDK_2BUTTON_PRESS && next->button.button == ev->button;
+        gdk_event_free(next);
+        if (dblFollows) return TRUE;
+      }
+    }
     const bool down = ev->type == GDK_BUTTON_PRESS || ev->type == GDK_2BUTTON_PRESS;
     const bool dbl = ev->type == GDK_2BUTTON_PRESS;
     UINT msg = 0;
@@ -803,6 +812,9 @@ void TGtkBackend::CaptureChanged(TWindow* w) {
     impl_->grabbed = nullptr;
   }
   if (!w) return;
+  // While a button is down the display already sends every pointer event to the pressed window,
+  // and the framework hands them to the holder.
+  if (kadro::platform::MouseKeyFlags() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) return;
   Impl::Entry* e = impl_->Find(*w);
   GdkWindow* gw = e && e->widget ? gtk_widget_get_window(e->widget) : nullptr;
   if (!gw) return;
