@@ -411,7 +411,8 @@ struct TGtkBackend::Impl {
       cairo_fill(cr);
     }
     (void)self;
-    return TRUE;
+    // Others may look at the window once it is drawn (a modal dialog's scripted answer).
+    return FALSE;
   }
 
   static TWindow* TopOf(GtkWidget* widget) {
@@ -1017,6 +1018,9 @@ std::optional<int> TGtkBackend::ShowMessageBox(HWND owner, const std::string& te
                    }),
                    &answer);
   gtk_widget_show_all(box);
+  // Return presses the default button, as it does in the system's boxes.
+  if (GtkWidget* def = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), DefaultMessageBoxAnswer(type)))
+    gtk_widget_grab_focus(def);
   RunNestedLoop([&] { return answer != 0; });
   gtk_widget_destroy(box);
   // Closing the box without a button is its cancel (or its only button).

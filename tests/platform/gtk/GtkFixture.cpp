@@ -3,6 +3,7 @@
 #include "platform/framework/ModalResponder.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ class XvfbEnvironment : public ::testing::Environment {
     serverPid = ::fork();
     if (serverPid == 0) {
       ::close(fds[0]);
+      // The server goes with the test program, however that ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       const std::string fd = std::to_string(fds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
