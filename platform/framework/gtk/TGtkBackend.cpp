@@ -228,7 +228,6 @@ struct TGtkBackend::Impl {
     g_signal_connect(e.layer, "size-allocate", G_CALLBACK(OnLayerSize), this);
     g_signal_connect(e.toplevel, "window-state-event", G_CALLBACK(OnWindowState), this);
     gtk_widget_show_all(box);
-    gtk_widget_set_no_show_all(e.menubar, TRUE);
     RebuildMenu(w, e);
   }
 
@@ -387,8 +386,8 @@ struct TGtkBackend::Impl {
     for (GList* l = children; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
     g_list_free(children);
     if (menu) AddMenuItems(e.menubar, *menu, e, w.GetHandle());
+    gtk_widget_show_all(e.menubar);
     gtk_widget_set_visible(e.menubar, menu && !menu->Items().empty());
-    if (menu) gtk_widget_show_all(e.menubar);
   }
 
   // --- signals ---
@@ -1093,6 +1092,19 @@ std::optional<std::string> TGtkBackend::ReadClipboard(const std::string& target)
     g_free(text);
     return out;
   }
+  // Only a format the owner lists is there: some owners answer any request with what they have.
+  GdkAtom* targets = nullptr;
+  gint count = 0;
+  bool listed = false;
+  if (gtk_clipboard_wait_for_targets(cb, &targets, &count)) {
+    for (gint i = 0; i < count && !listed; ++i) {
+      gchar* name = gdk_atom_name(targets[i]);
+      listed = name && target == name;
+      g_free(name);
+    }
+    g_free(targets);
+  }
+  if (!listed) return std::nullopt;
   GtkSelectionData* data = gtk_clipboard_wait_for_contents(cb, gdk_atom_intern(target.c_str(), FALSE));
   if (!data) return std::nullopt;
   gint length = gtk_selection_data_get_length(data);
