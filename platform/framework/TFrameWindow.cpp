@@ -202,6 +202,7 @@ END_RESPONSE_TABLE;
 
 TMDIClient::TMDIClient(TModule* module) : TWindow(nullptr, std::string(), module) {
   Attr.Style = WS_CHILD | WS_VISIBLE;
+  BackgroundColor = COLOR_APPWORKSPACE;
 }
 
 std::vector<TMDIChild*> TMDIClient::GetMDIChildren() const {

@@ -152,11 +152,14 @@ bool TWindow::SetWindowPos(HWND, int x, int y, int w, int h, UINT flags) {
     Attr.X = x;
     Attr.Y = y;
   }
+  const bool resized = !(flags & SWP_NOSIZE) && (Attr.W != w || Attr.H != h);
   if (!(flags & SWP_NOSIZE)) {
     Attr.W = w;
     Attr.H = h;
   }
   NotifyBackend(static_cast<int>(TWindowChange::Geometry));
+  // A new size is told as MoveWindow tells it: the window lays out its children again.
+  if (resized && handle_) SendMessage(WM_SIZE, 0, MAKELONG(static_cast<WORD>(w), static_cast<WORD>(h)));
   if (!(flags & SWP_NOREDRAW) && handle_) Invalidate();
   return true;
 }

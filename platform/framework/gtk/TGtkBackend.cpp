@@ -115,7 +115,7 @@ WPARAM ButtonFlag(guint button) {
 struct TGtkBackend::Impl {
   struct Entry {
     GtkWidget* toplevel = nullptr;  // the GtkWindow of a top-level window
-    GtkWidget* layer = nullptr;     // a top-level's GtkFixed holding its descendants' widgets
+    GtkWidget* layer = nullptr;     // a top-level's GtkLayout holding its descendants' widgets
     GtkWidget* menubar = nullptr;
     GtkWidget* widget = nullptr;    // what shows the window's client area (or the control)
     GtkWidget* placed = nullptr;    // what sits in the layer (the widget or a scroller round it)
@@ -147,11 +147,10 @@ struct TGtkBackend::Impl {
     return p;
   }
 
+  // Whether a child shows inside its top-level; the top-level's own state is its GtkWindow's.
   static bool EffectivelyVisible(const TWindow& w) {
-    for (const TWindow* c = &w; c; c = c->GetParent()) {
+    for (const TWindow* c = &w; c && !IsTopLevel(*c); c = c->GetParent())
       if (!c->IsWindowVisible()) return false;
-      if (IsTopLevel(*c)) break;
-    }
     return true;
   }
 
@@ -164,9 +163,9 @@ struct TGtkBackend::Impl {
     const POINT at = OffsetInTopLevel(w);
     if (gtk_widget_get_parent(e->placed) != te->layer) {
       if (GtkWidget* old = gtk_widget_get_parent(e->placed)) gtk_container_remove(GTK_CONTAINER(old), e->placed);
-      gtk_fixed_put(GTK_FIXED(te->layer), e->placed, at.x, at.y);
+      gtk_layout_put(GTK_LAYOUT(te->layer), e->placed, at.x, at.y);
     } else {
-      gtk_fixed_move(GTK_FIXED(te->layer), e->placed, at.x, at.y);
+      gtk_layout_move(GTK_LAYOUT(te->layer), e->placed, at.x, at.y);
     }
     gtk_widget_set_size_request(e->placed, std::max(1, w.Attr.W), std::max(1, w.Attr.H));
     gtk_widget_set_visible(e->placed, EffectivelyVisible(w));
@@ -206,7 +205,6 @@ struct TGtkBackend::Impl {
     gtk_window_set_title(GTK_WINDOW(e.toplevel), w.GetCaption().c_str());
     if (dynamic_cast<TDialog*>(&w)) {
       gtk_window_set_type_hint(GTK_WINDOW(e.toplevel), GDK_WINDOW_TYPE_HINT_DIALOG);
-      gtk_window_set_resizable(GTK_WINDOW(e.toplevel), FALSE);
       if (TWindow* owner = TopLevelOf(w.GetParent()))
         if (Entry* oe = Find(*owner); oe && oe->toplevel)
           gtk_window_set_transient_for(GTK_WINDOW(e.toplevel), GTK_WINDOW(oe->toplevel));
@@ -215,13 +213,16 @@ struct TGtkBackend::Impl {
     gtk_container_add(GTK_CONTAINER(e.toplevel), box);
     e.menubar = gtk_menu_bar_new();
     gtk_box_pack_start(GTK_BOX(box), e.menubar, FALSE, FALSE, 0);
-    e.layer = gtk_fixed_new();
+    // A layout, not a fixed: what the children ask for must not hold the window at a size the
+    // framework no longer gives it.
+    e.layer = gtk_layout_new(nullptr, nullptr);
     SetHwnd(e.layer, w.GetHandle());
     gtk_box_pack_start(GTK_BOX(box), e.layer, TRUE, TRUE, 0);
     e.widget = MakeCanvas(w);
-    gtk_fixed_put(GTK_FIXED(e.layer), e.widget, 0, 0);
+    gtk_layout_put(GTK_LAYOUT(e.layer), e.widget, 0, 0);
     gtk_widget_set_size_request(e.widget, std::max(1, w.Attr.W), std::max(1, w.Attr.H));
     gtk_window_move(GTK_WINDOW(e.toplevel), w.Attr.X, w.Attr.Y);
+    gtk_window_resize(GTK_WINDOW(e.toplevel), std::max(1, w.Attr.W), std::max(1, w.Attr.H));
     g_signal_connect(e.toplevel, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(e.toplevel, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(e.toplevel, "key-release-event", G_CALLBACK(OnKey), this);
@@ -357,6 +358,14 @@ struct TGtkBackend::Impl {
     }
   }
 
+  // The GtkWindow at the framework's size: its client area plus the menu bar above it.
+  static void SizeTopLevel(TWindow& w, Entry& e) {
+    int menuHeight = 0;
+    if (e.menubar && gtk_widget_get_visible(e.menubar)) gtk_widget_get_preferred_height(e.menubar, nullptr, &menuHeight);
+    gtk_widget_set_size_request(e.widget, std::max(1, w.Attr.W), std::max(1, w.Attr.H));
+    gtk_window_resize(GTK_WINDOW(e.toplevel), std::max(1, w.Attr.W), std::max(1, w.Attr.H) + menuHeight);
+  }
+
   void RebuildMenu(TWindow& w, Entry& e) {
     if (!e.menubar) return;
     auto* frame = dynamic_cast<TFrameWindow*>(&w);
@@ -388,6 +397,7 @@ struct TGtkBackend::Impl {
     if (menu) AddMenuItems(e.menubar, *menu, e, w.GetHandle());
     gtk_widget_show_all(e.menubar);
     gtk_widget_set_visible(e.menubar, menu && !menu->Items().empty());
+    if (e.toplevel) SizeTopLevel(w, e);
   }
 
   // --- signals ---
@@ -504,12 +514,11 @@ struct TGtkBackend::Impl {
   static void OnLayerSize(GtkWidget* layer, GdkRectangle* alloc, Impl* self) {
     TWindow* w = TWindow::FromHandle(HwndOf(layer));
     Entry* e = w ? self->Find(*w) : nullptr;
-    if (!w || !e || self->syncing) return;
+    if (!w || !e || self->syncing || !gtk_widget_get_mapped(e->toplevel)) return;
     if (alloc->width == w->Attr.W && alloc->height == w->Attr.H) return;
     // The user resized the window: the framework hears it as WM_SIZE.
     ++self->syncing;
     w->SetWindowPos(0, 0, 0, alloc->width, alloc->height, SWP_NOMOVE | SWP_NOZORDER);
-    w->SendMessage(WM_SIZE, 0, MAKELONG(static_cast<WORD>(alloc->width), static_cast<WORD>(alloc->height)));
     gtk_widget_set_size_request(e->widget, std::max(1, alloc->width), std::max(1, alloc->height));
     --self->syncing;
   }
@@ -698,8 +707,7 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
     case TWindowChange::Geometry:
       if (e->toplevel) {
         gtk_window_move(GTK_WINDOW(e->toplevel), w.Attr.X, w.Attr.Y);
-        gtk_widget_set_size_request(e->widget, std::max(1, w.Attr.W), std::max(1, w.Attr.H));
-        gtk_window_resize(GTK_WINDOW(e->toplevel), std::max(1, w.Attr.W), std::max(1, w.Attr.H));
+        Impl::SizeTopLevel(w, *e);
       }
       impl_->PlaceTree(w);
       break;
@@ -708,7 +716,7 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
         if (!w.IsWindowVisible()) {
           gtk_widget_hide(e->toplevel);
         } else {
-          gtk_widget_set_size_request(e->widget, std::max(1, w.Attr.W), std::max(1, w.Attr.H));
+          Impl::SizeTopLevel(w, *e);
           gtk_widget_show(e->toplevel);
           if (w.IsZoomed()) gtk_window_maximize(GTK_WINDOW(e->toplevel));
           else gtk_window_unmaximize(GTK_WINDOW(e->toplevel));

@@ -2,7 +2,9 @@
 // clicked through the X server arrives as the system's messages, dialogs run modally with their
 // controls, and the clipboard is shared with other programs.
 #include "platform/framework/TClientDC.h"
+#include "platform/framework/SysColors.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/framework/TStatusBar.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TModule.h"
 #include "platform/gdi/TBitmap.h"
@@ -195,6 +197,33 @@ TEST_F(DisplayTest, TypedTextArrivesAsCharactersAndAltDigitRunsItsAccelerator) {
   EXPECT_TRUE(WaitFor([&] { return w.ran == 1; }));
   // The window goes before the module it reads its resources from.
   app_->DeleteMainWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayTest, ADecoratedFrameShowsItsStatusBarBelowTheClient) {
+  auto* client = new TWindow(nullptr, "client");
+  TDecoratedFrame frame(nullptr, "decorated", client);
+  frame.Attr.X = 10, frame.Attr.Y = 10, frame.Attr.W = 300, frame.Attr.H = 200;
+  frame.Attr.Style |= WS_VISIBLE;
+  auto* bar = new TStatusBar(&frame);
+  frame.Insert(*bar, TDecoratedFrame::Bottom);
+  frame.Create();
+  bar->SetText("Ready");
+  EXPECT_EQ(client->GetWindowRect(), (RECT{10, 10, 310, 188}));
+  EXPECT_EQ(bar->GetWindowRect(), (RECT{10, 188, 310, 210}));
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_TRUE(WaitFor([&] { return Backend().ScreenPixel(OnScreen(frame, POINT{250, 195})) == face; }));
+  EXPECT_EQ(Backend().ScreenPixel(OnScreen(frame, POINT{250, 100})), GetSysColor(COLOR_WINDOW));
+  // The user makes the window larger: the bar stays at the bottom.
+  frame.MoveWindow(10, 10, 400, 300);
+  EXPECT_EQ(bar->GetWindowRect(), (RECT{10, 288, 410, 310}));
+  EXPECT_TRUE(WaitFor([&] { return Backend().ScreenPixel(OnScreen(frame, POINT{350, 295})) == face; }));
+  frame.MoveWindow(0, 0, 900, 720);
+  EXPECT_TRUE(WaitFor([&] { return Backend().ScreenPixel(OnScreen(frame, POINT{850, 710})) == face; }));
+  EXPECT_EQ(Backend().ScreenPixel(OnScreen(frame, POINT{850, 100})), GetSysColor(COLOR_WINDOW));
 }
 
 }  // namespace
