@@ -596,7 +596,9 @@ struct TGtkBackend::Impl {
   static void OnMenuShow(GtkWidget* menu, Impl* self) {
     self->openMenu = menu;
     auto* tmenu = static_cast<TMenu*>(g_object_get_data(G_OBJECT(menu), "kadro-menu"));
-    if (TWindow* frame = TWindow::FromHandle(HwndOf(menu)))
+    // A popup of TrackPopupMenu had its WM_INITMENUPOPUP before it was built.
+    TWindow* frame = TWindow::FromHandle(HwndOf(menu));
+    if (frame && !g_object_get_data(G_OBJECT(menu), "kadro-tracked"))
       frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(tmenu), 0);
     if (!self->enterIdleSource) self->enterIdleSource = g_timeout_add(50, EnterIdleTick, self);
   }
@@ -1131,6 +1133,7 @@ std::optional<UINT> TGtkBackend::TrackPopupMenu(TMenu& menu, POINT screen, TWind
   GtkWidget* popup = gtk_menu_new();
   SetHwnd(popup, owner.GetHandle());
   g_object_set_data(G_OBJECT(popup), "kadro-menu", &menu);
+  g_object_set_data(G_OBJECT(popup), "kadro-tracked", GINT_TO_POINTER(1));
   Impl::Entry scratch;
   // Items choose by telling us their id; the popup answers it instead of posting a command.
   UINT chosen = 0;

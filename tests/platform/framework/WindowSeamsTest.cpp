@@ -371,3 +371,26 @@ TEST_F(WindowSeamsTest, ClipboardKeepsDataByRegisteredFormatName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowSeamsTest, APopupMenuAnswersOrPostsTheEnabledCommandChosen) {
+  TRecorder owner;
+  owner.Create();
+  TMenu menu;
+  menu.AppendItem(301, "First");
+  menu.AppendItem(302, "Second");
+  menu.FindItem(302)->enabled = false;
+  // Without a display nothing is chosen unless a test chooses.
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, POINT{5, 5}, owner), 0u);
+  TMenu::SetPopupMenuResponder([](const TMenu&) -> UINT { return 301; });
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, POINT{5, 5}, owner), 301u);
+  EXPECT_EQ(app.QueueSize(), 0u) << "an answered command is not posted";
+  EXPECT_EQ(menu.TrackPopupMenu(0, POINT{5, 5}, owner), 301u);
+  EXPECT_EQ(app.QueueSize(), 1u);
+  TMenu::SetPopupMenuResponder([](const TMenu&) -> UINT { return 302; });
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, POINT{5, 5}, owner), 0u) << "a disabled item is no answer";
+  TMenu::SetPopupMenuResponder(nullptr);
+}
+
+}  // namespace

@@ -111,3 +111,23 @@ TEST_F(MenuTest, AnOpenMenuSaysItIsIdleAndAPostedReturnChoosesItsItem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, APopupMenuAnswersTheItemReturnChoosesWhileItIsOpen) {
+  auto* frame = new TMenuFrame;
+  app_->SetMainWindow(frame);
+  frame->Create();
+  frame->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(WaitFor([&] { return Backend().ClientOriginOnScreen(*frame).has_value(); }));
+  TMenu menu;
+  menu.AppendItem(301, "First");
+  menu.AppendItem(302, "Second");
+  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, frame->ClientToScreen(POINT{50, 50}), *frame);
+  EXPECT_EQ(chosen, 301u);
+  EXPECT_TRUE(frame->answered);
+  EXPECT_EQ(frame->popups, 1) << "WM_INITMENUPOPUP once, before the menu shows";
+  app_->DeleteMainWindow();
+}
+
+}  // namespace
