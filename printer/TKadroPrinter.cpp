@@ -16,3 +16,10 @@ TKadroPrinter::TKadroPrinter(const kadro::platform::PrinterInfo& info, DEVMODE d
 long TKadroPrinter::DeviceCapabilities(int capability) const {
   return valid_ ? kadro::platform::DeviceCapabilities(info_, capability) : -1;
 }
+
+bool TKadroPrinter::IsPrinterGood(const std::string& driver, const std::string& device, const std::string& port) {
+  TKadroPrinter chosen(device);
+  if (!chosen.IsValid() || chosen.GetDriver() != driver || chosen.GetPort() != port) return false;
+  *this = std::move(chosen);
+  return devMode_.IsValid();
+}

@@ -33,6 +33,9 @@ class TKadroPrinter {
 
   long DeviceCapabilities(int capability) const;
 
+  // Selects the printer by its driver, device and port; whether it then has settings.
+  bool IsPrinterGood(const std::string& driver, const std::string& device, const std::string& port);
+
   // The last error of the printer object; the print runs read it and the label clears it.
   void ClearErrorCode() { ErrorCode = 0; }
   // Raised around every print that automation, jobs or sessions start.
