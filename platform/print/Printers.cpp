@@ -224,7 +224,16 @@ LONG SetPrinterDevMode(const PrinterInfo& printer, const DEVMODE& devMode) {
   return rc;
 }
 
+std::vector<PaperEntry> PaperList(const PrinterInfo& printer) {
+  if (!printer.IsLabelPrinter()) return {{1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}, {11, "A5", 1485, 2100}};
+  const auto model = LoadLabelPrinterModel(printer.Model, nullptr);
+  if (!model) return {};
+  return {{300, model->Name + " label", static_cast<int16_t>(model->PaperWidth), static_cast<int16_t>(model->PaperLength)}};
+}
+
 long DeviceCapabilities(const PrinterInfo& printer, int capability) {
+  if (capability == DC_PAPERS || capability == DC_PAPERNAMES || capability == DC_PAPERSIZE)
+    return static_cast<long>(PaperList(printer).size());
   if (capability != DC_COPIES) return -1;
   if (printer.IsLabelPrinter()) {
     const auto model = LoadLabelPrinterModel(printer.Model, nullptr);

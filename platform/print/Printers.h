@@ -68,8 +68,21 @@ LONG SetPrinterDevMode(const PrinterInfo& printer, const DEVMODE& devMode);
 // DeviceCapabilities.
 inline constexpr int DC_MINEXTENT = 4;  // smallest paper: x in the low, y in the high 16 bits
 inline constexpr int DC_MAXEXTENT = 5;  // largest paper, packed the same way
+inline constexpr int DC_PAPERS = 2;
+inline constexpr int DC_PAPERSIZE = 3;
 inline constexpr int DC_COPIES = 18;
+inline constexpr int DC_PAPERNAMES = 16;
 long DeviceCapabilities(const PrinterInfo& printer, int capability);
+
+// The papers a printer's driver offers (DC_PAPERS, DC_PAPERNAMES, DC_PAPERSIZE): for a plain
+// printer the office sizes, for a label printer its model's label as a paper of its own (id 300).
+struct PaperEntry {
+  int16_t Id = 0;
+  std::string Name;
+  int16_t Width = 0;   // 0.1 mm
+  int16_t Length = 0;  // 0.1 mm
+};
+std::vector<PaperEntry> PaperList(const PrinterInfo& printer);
 
 // The escape channel of a new printer DC made with these settings: our label driver for a label
 // printer, a channel that knows no private records for any other. nullptr when a label
