@@ -186,6 +186,11 @@ class TLabel {
   // Binds a label read from a file to its stored printer or a fallback and settles the DEVMODE;
   // false when reading must fail (the message was given).
   bool BindStoredPrinter(const TStoredPrinter& stored);
+  // Sets one print parameter by key ("PAPERBIN", "PRINTOFFSETX", "PRINTSPEED", "PRINTDARKNESS" ...);
+  // 0 when done, else the message id that tells why not.
+  int SetPrintParam(const std::string& key, const std::string& value);
+  // The index of a usable storage location of the printer with exactly that name, or -1.
+  int FindStoreLocation(const std::string& name) const;
 
   // --- zoom and status -----------------------------------------------------------------------
   void ZoomIn(bool fine);

@@ -10,11 +10,14 @@
 #include "objects/TObject.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/print/RecordBytes.h"
+#include "printer/DriverCommand.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
 #include "printer/TSelectPrinter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -468,4 +471,84 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
     }
   }
   return true;
+}
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+using kadro::platform::GetI16;
+using kadro::platform::GetText;
+using kadro::platform::GetU16;
+
+int QueryCodeOfKey(const std::string& key) {
+  static const std::pair<const char*, int> keys[] = {
+      {"PRINTSPEED", 309},     {"PRINTDARKNESS", 308},  {"PRINTDARKNESS1", 370}, {"PRINTDARKNESS2", 371},
+      {"PRINTDARKNESS3", 372}, {"PRINTDARKNESS4", 373}, {"PRINTDARKNESS5", 383}};
+  for (const auto& [name, code] : keys)
+    if (SameIgnoringCase(key, name)) return code;
+  return 0;
+}
+
+}  // namespace
+
+int TLabel::SetPrintParam(const std::string& key, const std::string& value) {
+  if (SameIgnoringCase(key, "PAPERBIN")) {
+    for (const auto& [id, name] : kadro::platform::BinList(Printer.GetInfo())) {
+      if (!SameIgnoringCase(name.substr(0, 24), value)) continue;
+      auto copy = CopyPrinterDevMode(Printer);
+      if (!copy) return 1358;
+      copy->SetDefaultSource(id);
+      Printer.SetDevMode(std::move(*copy));
+      return 0;
+    }
+    return 1356;
+  }
+  if (SameIgnoringCase(key, "PRINTOFFSETX") || SameIgnoringCase(key, "PRINTOFFSETY")) {
+    const long v = std::strtol(value.c_str(), nullptr, 10);
+    (SameIgnoringCase(key, "PRINTOFFSETX") ? PrintOrigin.x : PrintOrigin.y) = static_cast<LONG>(v);
+    return 0;
+  }
+  const int code = QueryCodeOfKey(key);
+  if (code == 0) return 1357;
+  TKadroPrintDC dc(Printer.GetInfo(), Printer.GetDevMode());
+  if (!dc.IsValid()) return 1358;
+  std::vector<uint8_t> q = DriverQuery::Make(static_cast<int16_t>(code));
+  int16_t reply = 1;
+  Visor.SendEscapeForDevMode(dc.Channel(), &Printer, DF_Query, q.size(), q.data(), &reply);
+  if (reply != 1) return 1358;
+  const int16_t length = GetI16(q, DriverQuery::TextLength);
+  if (length <= 0) return 1359;
+  const size_t room = std::min<size_t>(static_cast<size_t>(length), DriverCommand::MaxPayload - DriverQuery::Size);
+  std::vector<uint8_t> full = DriverQuery::Make(static_cast<int16_t>(code), room);
+  reply = 1;
+  Visor.SendEscapeForDevMode(dc.Channel(), &Printer, DF_Query, full.size(), full.data(), &reply);
+  if (reply != 1) return 1358;
+  if (GetI16(full, DriverQuery::TextLength) == 0) return 1359;
+  if (GetU16(full, DriverQuery::Kind) != 1) return 1359;
+  const int position = GetI16(full, DriverQuery::Position);
+  for (const DriverListItem& item : ParseDriverList(GetText(full, DriverQuery::Text, room + 1))) {
+    if (!SameIgnoringCase(item.Name, value)) continue;
+    auto copy = CopyPrinterDevMode(Printer);
+    if (!copy) return 1358;
+    // The driver names the place; it is used only inside the driver part and before its tail.
+    const auto at = copy->PrivateOffsetFromEnd(position, 4);
+    const auto tail = DriverTailOffset(*copy);
+    if (!at || (tail && *at + 4 > *tail)) return 1359;
+    copy->WriteI32(*at, item.Value);
+    Printer.SetDevMode(std::move(*copy));
+    return 0;
+  }
+  return 1359;
+}
+
+int TLabel::FindStoreLocation(const std::string& name) const {
+  const int count = Visor.GetStoreLocationCount();
+  for (int i = 0; i < count; ++i)
+    if ((Visor.GetStoreLocationFlags(i) & 1) && Visor.GetStoreLocationName(i) == name) return i;
+  return -1;
 }

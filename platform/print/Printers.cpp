@@ -231,7 +231,13 @@ std::vector<PaperEntry> PaperList(const PrinterInfo& printer) {
   return {{300, model->Name + " label", static_cast<int16_t>(model->PaperWidth), static_cast<int16_t>(model->PaperLength)}};
 }
 
+std::vector<std::pair<int16_t, std::string>> BinList(const PrinterInfo& printer) {
+  if (printer.IsLabelPrinter()) return {{15, "Roll"}, {4, "Manual Feed"}};
+  return {{7, "Automatically Select"}, {1, "Upper Tray"}, {2, "Lower Tray"}};
+}
+
 long DeviceCapabilities(const PrinterInfo& printer, int capability) {
+  if (capability == DC_BINS || capability == DC_BINNAMES) return static_cast<long>(BinList(printer).size());
   if (capability == DC_PAPERS || capability == DC_PAPERNAMES || capability == DC_PAPERSIZE)
     return static_cast<long>(PaperList(printer).size());
   if (capability != DC_COPIES) return -1;

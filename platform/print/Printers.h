@@ -83,6 +83,10 @@ struct PaperEntry {
   int16_t Length = 0;  // 0.1 mm
 };
 std::vector<PaperEntry> PaperList(const PrinterInfo& printer);
+// The paper sources (DC_BINS, DC_BINNAMES): ids and names of at most 24 characters.
+inline constexpr int DC_BINS = 6;
+inline constexpr int DC_BINNAMES = 12;
+std::vector<std::pair<int16_t, std::string>> BinList(const PrinterInfo& printer);
 
 // The escape channel of a new printer DC made with these settings: our label driver for a label
 // printer, a channel that knows no private records for any other. nullptr when a label

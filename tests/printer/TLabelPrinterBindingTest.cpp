@@ -192,3 +192,41 @@ TEST_F(TLabelPrinterBindingTest, AnOldFileTakesQualityAndPaperFromTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TLabelPrinterBindingTest, PrintParametersByKeyReachTheDevMode) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.ChangePrinter(false, false, true);
+  auto valueAt = [&](int position) {
+    const DEVMODE& dm = label.Printer.GetDevMode();
+    return dm.ReadI32(*dm.PrivateOffsetFromEnd(position, 4)).value();
+  };
+  struct Case {
+    std::string key, value;
+    int result, position, written;
+  } cases[] = {
+      {"PRINTSPEED", "4 IN/S", 0, 120, 4},   // names match in any letter case
+      {"printspeed", "5", 1359, 120, 4},     // a listed number is not a name
+      {"PrintDarkness", "12", 0, 116, 12},
+      {"PRINTDARKNESS5", "3", 1358, 0, 0},   // query 383, which this model does not answer
+      {"PRINTHEAT", "1", 1357, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + "=" + c.value);
+    EXPECT_EQ(label.SetPrintParam(c.key, c.value), c.result);
+    if (c.position) {
+      EXPECT_EQ(valueAt(c.position), c.written);
+    }
+  }
+  EXPECT_TRUE(HasKadroDriverData(label.Printer.GetDevMode()));
+
+  EXPECT_EQ(label.SetPrintParam("PAPERBIN", "manual feed"), 0);
+  EXPECT_EQ(label.Printer.GetDevMode().dmDefaultSource(), 4);
+  EXPECT_EQ(label.SetPrintParam("PAPERBIN", "Drawer 9"), 1356);
+  EXPECT_EQ(label.SetPrintParam("printoffsetx", "250"), 0);
+  EXPECT_EQ(label.GetPrintOrigin().x, 250);
+}
+
+}  // namespace
