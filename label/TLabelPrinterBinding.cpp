@@ -219,6 +219,30 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (s.WebX == -1) webs();
   }
 
+  // 17. The form name of a standard paper, from the driver's paper list.
+  {
+    DEVMODE& live = Printer.GetDevMode();
+    if ((!(live.dmFields() & DM_FORMNAME) && live.dmPaperSize() < 256) || DeskTop.CheckPrinterForms) {
+      for (const auto& paper : kadro::platform::PaperList(Printer.GetInfo()))
+        if (paper.Id == live.dmPaperSize()) {
+          live.SetFormName(paper.Name.substr(0, CCHFORMNAME - 1));
+          live.WriteU32(DevModeOffset::Fields, live.dmFields() | DM_FORMNAME);
+          break;
+        }
+    }
+  }
+  // 18. The status bar and the zoom of a shown label.
+  if (!silent && Window) {
+    WriteRunLog("...showprinter, showform\r\n");
+    ShowPrinterName();
+    ShowPageStatus();
+    if (!ZoomInitialised) {
+      ZoomInitialised = true;
+      ZoomMode = DeskTop.DefaultZoom;
+      RecalcViewExtent(ZoomMode);
+    }
+  }
+
   // 20. The label keeps the device context of this binding.
   WriteRunLog("...retrieving printer data\r\n");
   WriteRunLog("...retrieving devmode\r\n");
@@ -243,7 +267,40 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (resetUnits) o->ResetUnitResolution();
     else o->ChangeUnitResolution();
   }
-  if (OrientationChanged) OrientationChanged = false;
+  if (OrientationChanged) {
+    OrientationChanged = false;
+    if (!silent && Window) RecalcViewExtent(ZoomMode);
+  }
+
+  // 28. The storage location of a label that stores in the printer.
+  if (GetPrinterVarMode() == 1) {
+    const std::string current = GetCurrentStoreLocation();
+    int match = -1, firstUsable = -1;
+    for (int i = 0; i < Visor.GetStoreLocationCount(); ++i) {
+      if (!(Visor.GetStoreLocationFlags(i) & 1)) continue;
+      if (firstUsable < 0) firstUsable = i;
+      if (Visor.GetStoreLocationName(i) == current) match = i;
+    }
+    if (match < 0 && firstUsable >= 0) {
+      match = firstUsable;
+      SetStoreLocation(Visor.GetStoreLocationName(match).c_str());
+    }
+    if (match >= 0) {
+      SetStoreLocationId(match);
+      SetCurrentStoreLocationId(match);
+    } else {
+      SetStoreLocationId(-1);
+      SetCurrentStoreLocationId(GetStoreLocationIndex());
+      CurrentStoreMode = 0;
+      ClearSavedStoreLocation();
+      ClearStoreLocationOverride();
+    }
+  } else {
+    SetStoreLocationId(-1);
+    SetCurrentStoreLocationId(GetStoreLocationIndex());
+    ClearSavedStoreLocation();
+    ClearStoreLocationOverride();
+  }
   WriteRunLog("...ChangePrinter END\r\n");
 }
 
