@@ -316,6 +316,7 @@ class TLabel {
   bool OrientationChanged = false;
   bool AdoptPrintingOffset = false;
   bool FitPageToLabel = false;
+  bool MirrorOffsetPending = false;
   bool PaperMissingWarning = false, SheetLayoutWarning = false, RollLayoutWarning = false;
   bool DocumentModified = false;
   bool BackgroundPictureFlag = true;

@@ -219,6 +219,15 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (s.WebX == -1) webs();
   }
 
+  // 16. A label read from a file that runs right to left mirrors its offset once.
+  if (MirrorOffsetPending) {
+    MirrorOffsetPending = false;
+    if (s.IsAcrossReversed()) {
+      s.SaveLabelOffset();
+      s.MirrorLabelOffsetX();
+    }
+  }
+
   // 17. The form name of a standard paper, from the driver's paper list.
   {
     DEVMODE& live = Printer.GetDevMode();
@@ -255,6 +264,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   // is kept with its failed status, so the user sees and mends it.
   WriteRunLog("...setting up all sizes of objects\r\n");
   (void)restorePrinterBarcodes;
+  bool anyFailed = false;
   for (TObject* o : Objects) {
     o->RecalcSize();
     try {
@@ -262,10 +272,17 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     } catch (const std::exception&) {
       o->Status = 3;
     }
-    if (o->Status == 3) continue;
+    if (o->Status == 3) {
+      anyFailed = true;
+      continue;
+    }
     o->RecalcLayout();
     if (resetUnits) o->ResetUnitResolution();
     else o->ChangeUnitResolution();
+  }
+  if (anyFailed && !silent) {
+    ReportError(Window, 1179);
+    if (Window) Window->Invalidate();
   }
   if (OrientationChanged) {
     OrientationChanged = false;
