@@ -230,3 +230,42 @@ TEST_F(TLabelPrinterBindingTest, PrintParametersByKeyReachTheDevMode) {
 }
 
 }  // namespace
+
+#include "app/RunLog.h"
+
+namespace {
+
+// The binding's run-log lines tell how far a binding got; they come in a fixed order.
+TEST_F(TLabelPrinterBindingTest, TheBindingWritesItsStepsToTheRunLog) {
+  label_->Printer.SetPrinterByName("Dock 203");
+  label_->ChangePrinter(false, false, true);  // the first binding lays the label out
+  RunLogPath = InHome("run.log");
+  label_->ChangePrinter(true, false, true);
+  RunLogPath.clear();
+  std::vector<std::string> lines;
+  for (const std::string& line : kadro::test::RunLogLines(InHome("run.log")))
+    if (line.rfind("...", 0) == 0 && line.rfind("....", 0) != 0) lines.push_back(line);
+  EXPECT_THAT(lines, ::testing::ElementsAre(
+                         "...ChangePrinter BEGIN", "...svisor prepare printer", "...bNotDefined == false ",
+                         "...retrieving printer data", "...retrieving devmode", "...before PrintDC",
+                         "...after PrintDC", "...escape GETPHYSPAGESIZE", "...escape GETPRINTINGOFFSET",
+                         "...svisor change printer", "...not new",
+                         "...retrieving printer data", "...retrieving devmode", "...setting PrnDC",
+                         "...setting up all sizes of objects", "...ChangePrinter END"));
+}
+
+// A label without a defined printer takes its geometry from its DEVMODE alone.
+TEST_F(TLabelPrinterBindingTest, ALabelWithoutADefinedPrinterUsesItsDevModeAlone) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.NotDefined = true;
+  label.Printer.GetDevMode().SetOrientation(DMORIENT_LANDSCAPE);
+  label.Printer.GetDevMode().SetPaperWidth(500);
+  label.Printer.GetDevMode().SetPaperLength(800);
+  label.ChangePrinter(false, false, true);
+  EXPECT_EQ(label.Settings.PhysPageSizeX, 8000);
+  EXPECT_EQ(label.Settings.PhysPageSizeY, 5000);
+  EXPECT_EQ(label.Settings.PageOffsetX, 0);
+}
+
+}  // namespace
