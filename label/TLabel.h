@@ -192,6 +192,10 @@ class TLabel {
   int SetPrintParam(const std::string& key, const std::string& value);
   // The index of a usable storage location of the printer with exactly that name, or -1.
   int FindStoreLocation(const std::string& name) const;
+  // The names of anchored objects met while deleting ("Objects=" of the message that lists them).
+  void AddAnchorName(const std::string& name);
+  void ClearAnchorNames() { AnchorNames.clear(); }
+  std::string GetAnchorNames() const;
 
   // --- zoom and status -----------------------------------------------------------------------
   void ZoomIn(bool fine);
@@ -317,6 +321,7 @@ class TLabel {
   bool AdoptPrintingOffset = false;
   bool FitPageToLabel = false;
   bool MirrorOffsetPending = false;
+  std::vector<std::string> AnchorNames;
   bool PaperMissingWarning = false, SheetLayoutWarning = false, RollLayoutWarning = false;
   bool DocumentModified = false;
   bool BackgroundPictureFlag = true;

@@ -626,3 +626,13 @@ int TLabel::FindStoreLocation(const std::string& name) const {
     if ((Visor.GetStoreLocationFlags(i) & 1) && Visor.GetStoreLocationName(i) == name) return i;
   return -1;
 }
+
+void TLabel::AddAnchorName(const std::string& name) {
+  if (std::find(AnchorNames.begin(), AnchorNames.end(), name) == AnchorNames.end()) AnchorNames.push_back(name);
+}
+
+std::string TLabel::GetAnchorNames() const {
+  std::string joined;
+  for (const std::string& name : AnchorNames) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}

@@ -269,3 +269,16 @@ TEST_F(TLabelPrinterBindingTest, ALabelWithoutADefinedPrinterUsesItsDevModeAlone
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TLabelPrinterBindingTest, AnchorNamesAreKeptOnceInTheirOrder) {
+  label_->AddAnchorName("Logo");
+  label_->AddAnchorName("Price");
+  label_->AddAnchorName("Logo");
+  EXPECT_EQ(label_->GetAnchorNames(), "Logo, Price");
+  label_->ClearAnchorNames();
+  EXPECT_EQ(label_->GetAnchorNames(), "");
+}
+
+}  // namespace
