@@ -13,6 +13,8 @@ class TAutoProxy {
 
   // Binds to a server by ProgID; false (with LastBindError()) when there is none.
   bool Bind(const std::string& progId);
+  // Binds to a server object made elsewhere (a provider library's); null leaves it unbound.
+  void Attach(std::shared_ptr<TAutoDispatch> server) { server_ = std::move(server); }
   void Unbind() { server_.reset(); }
   bool IsBound() const { return server_ != nullptr; }
   const std::string& LastBindError() const { return bindError_; }
