@@ -138,18 +138,19 @@ bool TEan128Operator::Load(TIO& io, TVars& variables) {
 // ---------------------------------------------------------------------------------------------
 // Elements
 
+bool CompleteCheckDigit(const TAppID& id, std::string& value) {
+  if (!id.CheckDigit || !id.IsFixedLength() || id.MaxLen <= 0) return true;
+  const auto maxLen = static_cast<size_t>(id.MaxLen);
+  if (value.size() == maxLen - 1) value += AllDigits(value) ? Gs1CheckDigit(value) : '*';
+  return !(value.size() == maxLen && AllDigits(value) && value.back() != Gs1CheckDigit(value.substr(0, maxLen - 1)));
+}
+
 bool TEan128Operator::AppendElement(std::string& text, const TAppID& id, std::string value, int multiplier,
                                     bool human) const {
   if (human && LeftSeparator) text += LeftSeparator;
   text += id.AppID;
   if (id.UseMultiplier) text += std::to_string(multiplier);
-  if (id.CheckDigit && id.IsFixedLength()) {
-    const auto maxLen = static_cast<size_t>(std::max(id.MaxLen, 0));
-    if (maxLen > 0 && value.size() == maxLen - 1) value += AllDigits(value) ? Gs1CheckDigit(value) : '*';
-    if (maxLen > 0 && value.size() == maxLen && AllDigits(value) &&
-        value.back() != Gs1CheckDigit(value.substr(0, maxLen - 1)))
-      return false;
-  }
+  if (!CompleteCheckDigit(id, value)) return false;
   if (human && RightSeparator) text += RightSeparator;
   text += value.substr(0, static_cast<size_t>(std::max(id.MaxLen, 0)));
   if (!human && (!id.IsFixedLength() || (id.Attributes & TAppID::AlwaysSeparated))) text += kFnc1;
@@ -236,19 +237,27 @@ int TEan128Operator::Compose(std::string& data, std::string& human, bool check) 
       var->ComputeValue(text, 0, false);
     }
     const std::string value = text.Narrow();
-    const bool member = id->IsGroupMember && id->ParentGroup;
-    if (group && (!member || std::strcmp(id->ParentGroup->AppID, group->AppID) != 0)) {
+    const bool member = id->IsGroupMember;
+    if (group && (!member || std::strcmp(id->AppID, group->AppID) != 0)) {
       if (const int r = closeGroup(e.Multiplier); r != 0) return r;
     }
     if (member) {
       if (!group) {
-        group = FindAppIDByCode(id->ParentGroup->AppID);
+        group = FindAppIDByCode(id->AppID);
         if (!group) group = id->ParentGroup;
+        if (!group) return kNoSource;
         groupText.clear();
       }
       if (check)
         if (const int r = ValidateAIValue(*id, value, var, e.Multiplier); r != 0) return r;
-      groupText += value;
+      // The group's own identifier knows nothing of its sub-fields' check digits: a sub-field one
+      // digit short gets its check digit here, and a full one must carry the right one.
+      std::string completed = value;
+      if (!CompleteCheckDigit(*id, completed) && check) {
+        AddOutputDescription(DataOutput);
+        return kWrongCheckDigit;
+      }
+      groupText += completed;
       continue;
     }
     if (check)
@@ -300,9 +309,10 @@ void TEan128Operator::UpdateOutputDefinition() {
     const TAppID* id = FindAppID(e.AppID);
     if (!FindVarByID(InVars, e.VariableID) || !id) return;
     const TAppID* element = id;
-    if (id->IsGroupMember && id->ParentGroup) {
-      element = FindAppIDByCode(id->ParentGroup->AppID);
+    if (id->IsGroupMember) {
+      element = FindAppIDByCode(id->AppID);
       if (!element) element = id->ParentGroup;
+      if (!element) return;
       if (element == counted) continue;
     }
     counted = element;

@@ -60,3 +60,7 @@ class TEan128Operator : public TOperator {
 
 // The GS1 check digit of a string of digits (weights 3, 1, 3, ... from the right).
 char Gs1CheckDigit(const std::string& digits);
+// For an identifier with a check digit and a fixed length: a value one character short gets its
+// check digit ('*' when it holds a non-digit); false when a full-length numeric value carries a
+// wrong one. Other identifiers and values pass unchanged.
+bool CompleteCheckDigit(const TAppID& id, std::string& value);
