@@ -16,6 +16,8 @@ class TAutoProxy {
   // Binds to a server object made elsewhere (a provider library's); null leaves it unbound.
   void Attach(std::shared_ptr<TAutoDispatch> server) { server_ = std::move(server); }
   void Unbind() { server_.reset(); }
+  // Binds to an object a server handed out (a database, a data set).
+  void Attach(std::shared_ptr<TAutoDispatch> server) { server_ = std::move(server); }
   bool IsBound() const { return server_ != nullptr; }
   const std::string& LastBindError() const { return bindError_; }
 
