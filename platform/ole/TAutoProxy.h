@@ -13,8 +13,6 @@ class TAutoProxy {
 
   // Binds to a server by ProgID; false (with LastBindError()) when there is none.
   bool Bind(const std::string& progId);
-  // Binds to a server object made elsewhere (a provider library's); null leaves it unbound.
-  void Attach(std::shared_ptr<TAutoDispatch> server) { server_ = std::move(server); }
   void Unbind() { server_.reset(); }
   // Binds to an object a server handed out (a database, a data set).
   void Attach(std::shared_ptr<TAutoDispatch> server) { server_ = std::move(server); }
