@@ -11,6 +11,7 @@
 #include "variables/TClockVar.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
 
 namespace {
 constexpr int kNoSource = 1065;
@@ -224,7 +225,8 @@ bool TConcOperator::IsPrinterComputable() const {
 }
 
 bool TConcOperator::FindPrinterClockInput(TVar*& clock) const {
-  if (IsPrinterComputable()) return false;
+  // The printer computes the whole concatenation itself, clock included.
+  if (varlink::UsePrinterSideVariables(Label) && IsPrinterComputable()) return false;
   std::vector<const TConcOperator*> seen;
   auto search = [&](auto&& self, const TConcOperator* f) -> bool {
     if (std::find(seen.begin(), seen.end(), f) != seen.end()) return false;

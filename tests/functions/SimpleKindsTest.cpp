@@ -101,6 +101,26 @@ TEST_F(ConcTest, ComposesTheTextThePrinterJoinsItself) {
   EXPECT_EQ(text, std::string("<\x1b\x1b#003007/\x1b\x1b#003008"));
 }
 
+TEST_F(ConcTest, ANestedConcatenationComposesInPlaceAndLendsItsPrinterClock) {
+  TVar* a = Var(1, "a");
+  TVar* clock = Var(2, "", VarPrinterClock);
+  auto inner = std::make_unique<TConcOperator>(label.get(), 2, nullptr, 0);
+  inner->AppendEntry(a);
+  inner->AppendEntry(clock);
+  std::strcpy(inner->Separator, "-");
+  TVar* middle = Output(3);
+  inner->AddOutput(middle);
+  label->Functions.Add(std::move(inner));
+  TVar* b = Var(4, "b");
+  Conc({middle, b}, "/");
+  std::string text;
+  conc->GetPrinterComposition(text);
+  EXPECT_EQ(text, std::string("\x1b\x1b#003001-\x1b\x1b#003002/\x1b\x1b#003004"));
+  TVar* found = nullptr;
+  ASSERT_TRUE(conc->FindPrinterClockInput(found));
+  EXPECT_EQ(found, clock);
+}
+
 TEST_F(ConcTest, RecordRoundTripsAndRestoresLinksByPosition) {
   TVar* a = Var(1, "a");
   TVar* b = Var(2, "b");
