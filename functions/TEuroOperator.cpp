@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/CurrencyTable.h"
+#include "functions/TLinFuncOperator.h"
 #include "labelfile/TIO.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TXOwl.h"
@@ -35,17 +36,18 @@ std::string RoundCurrency(double y, int rounding) {
   long double value = x;
   long double step = 0;
   long double factor = 0;
-  const char* format = "%.2f";
+  int decimals = 2;
+  bool trailingZero = false;  // one decimal printed, then a 0
   switch (rounding) {
     case 1: factor = 20; step = 0.05L; break;
-    case 2: format = "%.1f0"; break;
+    case 2: decimals = 1; trailingZero = true; break;
     case 3: factor = 4; step = 0.25L; break;
-    case 4: factor = 2; step = 0.5L; format = "%.1f0"; break;
-    case 5: format = "%.0f"; break;
-    case 6: factor = 0.2L; step = 5; format = "%.0f"; break;
-    case 7: factor = 0.1L; step = 10; format = "%.0f"; break;
-    case 8: factor = 0.02L; step = 50; format = "%.0f"; break;
-    case 9: factor = 0.01L; step = 100; format = "%.0f"; break;
+    case 4: factor = 2; step = 0.5L; decimals = 1; trailingZero = true; break;
+    case 5: decimals = 0; break;
+    case 6: factor = 0.2L; step = 5; decimals = 0; break;
+    case 7: factor = 0.1L; step = 10; decimals = 0; break;
+    case 8: factor = 0.02L; step = 50; decimals = 0; break;
+    case 9: factor = 0.01L; step = 100; decimals = 0; break;
     default: break;
   }
   if (step != 0) {
@@ -53,8 +55,8 @@ std::string RoundCurrency(double y, int rounding) {
     if (!Steps(x * factor + 0.5L, n)) return std::string();
     value = n * step;
   }
-  char text[400];
-  std::snprintf(text, sizeof text, format, static_cast<double>(value));
+  std::string text = FormatFixed(static_cast<double>(value), decimals);
+  if (trailingZero && !text.empty()) text += '0';
   return text;
 }
 

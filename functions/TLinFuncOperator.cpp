@@ -1,5 +1,7 @@
 #include "functions/TLinFuncOperator.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +25,20 @@ TVar* ByName(const TVars& list, const std::string& name) {
 }  // namespace
 
 double ReadLeadingDouble(const std::string& text) {
-  // strtod reads the locale's decimal point; the program keeps the C locale for numbers.
-  return std::strtod(text.c_str(), nullptr);
+  // strtod would read the decimal point of the user's locale, which the toolkit switches on.
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i < text.size() && text[i] == '+') ++i;
+  double value = 0;
+  const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+  return result.ec == std::errc() || result.ec == std::errc::result_out_of_range ? value : 0.0;
+}
+
+std::string FormatFixed(double value, int decimals) {
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return std::string();
+  return std::string(text, result.ptr);
 }
 
 long ReadLeadingLong(const std::string& text) {
@@ -98,13 +112,8 @@ int TLinFuncOperator::Evaluate() {
   // An overflow to infinity (or a NaN from infinite inputs) is refused like a division by zero;
   // its text would be "inf", which no numeric output can hold.
   if (!std::isfinite(y)) return kNoNumber;
-  char text[400];
-  if (out->Format && out->Format->ID == 1) {
-    std::snprintf(text, sizeof text, "%.0f", y);
-    return GiveOutput(out, TKadroContents(std::string(text)));
-  }
-  std::snprintf(text, sizeof text, "%.8f", y);
-  return GiveOutputNumber(out, TKadroContents(std::string(text)));
+  if (out->Format && out->Format->ID == 1) return GiveOutput(out, TKadroContents(FormatFixed(y, 0)));
+  return GiveOutputNumber(out, TKadroContents(FormatFixed(y, 8)));
 }
 
 void TLinFuncOperator::ReplaceVariable(TVar* oldVar, TVar* newVar) {

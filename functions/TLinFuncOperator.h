@@ -31,7 +31,11 @@ class TLinFuncOperator : public TOperator {
   void InitKind();
 };
 
-// A number written at the start of a text as C reads it ("12abc" is 12, nothing readable is 0).
+// A number written at the start of a text as C reads it ("12abc" is 12, nothing readable is 0),
+// with '.' as the decimal point whatever the user's locale.
 double ReadLeadingDouble(const std::string& text);
+// The number with that many decimals, rounded as printf rounds, with '.' as the decimal point
+// whatever the user's locale.
+std::string FormatFixed(double value, int decimals);
 // The whole number at the start of a text as C reads a long (blanks and a sign allowed).
 long ReadLeadingLong(const std::string& text);
