@@ -13,6 +13,7 @@
 #include "labelfile/TIO.h"
 #include "objects/TObject.h"
 #include "platform/core/TextConv.h"
+#include "platform/framework/TCursor.h"
 #include "variables/TVar.h"
 
 namespace {
@@ -92,7 +93,23 @@ TIKCPLib4Proxy* TExternalOperator::HandOver(TLabel* label, TObject* object, Stor
   return proxy;
 }
 
+TExternalOperator* CreateExternalFunction(TLabel* label) {
+  if (!label) return nullptr;
+  const int id = NextFreeFunctionID(label->Functions);
+  auto f = std::make_unique<TExternalOperator>(label, id);
+  f->SetName("ContentsProvider " + std::to_string(id));
+  TExternalOperator* made = f.get();
+  label->Functions.Add(std::move(f));
+  return made;
+}
+
 int TExternalOperator::Evaluate() {
+  // The provider may take its time; the previous cursor comes back however the call ends.
+  struct WaitCursor {
+    TCursor previous = TCursor::Current();
+    WaitCursor() { TCursor::Set(TCursor(IDC_WAIT)); }
+    ~WaitCursor() { TCursor::Set(previous); }
+  } wait;
   const int answer = Guarded("Calculate", 0, [&]() -> int {
     TExternalOpProvider* provider = nullptr;
     TIKCPLib4Proxy* proxy = HandOver(Label, nullptr, Storage::Narrow, provider);

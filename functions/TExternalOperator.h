@@ -56,6 +56,10 @@ class TExternalOperator : public TOperator {
   R Guarded(const char* what, R missing, F&& body);
 };
 
+// A new external function of the label under its first free ID, named "ContentsProvider <ID>",
+// added to the label's functions (automation makes them so).
+TExternalOperator* CreateExternalFunction(TLabel* label);
+
 // The value a contents provider gives a variable it feeds (the variable's computation asks it):
 // false when the function is no external function or its provider supplies nothing.
 bool ExternalFunctionContents(TOperator* function, int varId, TKadroContents& out);

@@ -12,6 +12,7 @@
 #include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "objects/TObject.h"
+#include "platform/framework/TCursor.h"
 #include "tests/functions/FunctionFixture.h"
 
 namespace {
@@ -212,7 +213,10 @@ TEST_F(ProviderTest, MissingOrBrokenProvidersGiveTheMissingAnswersAndALogLine) {
   }
   // A function naming a provider that is not in the table is inert.
   TExternalOperator& f = Function("NoSuchProvider");
+  TCursor::Set(TCursor(IDC_CROSS));
   EXPECT_EQ(f.Evaluate(), 0);
+  EXPECT_EQ(TCursor::Current().StandardId(), IDC_CROSS);
+  TCursor::Set(TCursor());
   EXPECT_FALSE(out->Changed);
   std::u16string text = u"unchanged";
   EXPECT_FALSE(f.GetContents(label.get(), nullptr, out, text));
@@ -240,6 +244,16 @@ TEST_F(ProviderTest, AProviderThatThrowsNeverStopsTheProgram) {
   EXPECT_TRUE(LogHas("....Provider THROWING failed in GetContents"));
   TKadroContents value;
   EXPECT_FALSE(ExternalFunctionContents(&f, out->ID, value));
+}
+
+TEST_F(ProviderTest, AutomationMakesFunctionsUnderTheFirstFreeId) {
+  Function("A");
+  TExternalOperator* made = CreateExternalFunction(label.get());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->ID, 2);
+  EXPECT_STREQ(made->Name, "ContentsProvider 2");
+  EXPECT_EQ(made->OperatorKind, OpExternal);
+  EXPECT_EQ(label->Functions.Size(), 2u);
 }
 
 TEST_F(ProviderTest, RecordAndDescription) {
