@@ -10,6 +10,7 @@
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
 #include "platform/framework/TXOwl.h"
+#include "printrun/TProduction.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
 
@@ -231,7 +232,12 @@ int TEan128Operator::Compose(std::string& data, std::string& human, bool check) 
     }
     if (!var || !id) return kNoSource;
     TKadroContents text;
-    if (check) {
+    if (check && var->InputType == VarPrinterClock && PrintedByPrinter()) {
+      // The printer stamps its own clock: the value is the marker it replaces.
+      char marker[16];
+      std::snprintf(marker, sizeof marker, "%c%s%.3d", 27, "##", var->ID % 1000);
+      text = TKadroContents(var->Prefix.Narrow() + marker + var->Suffix.Narrow());
+    } else if (check) {
       var->GetPrintText(text, nullptr);
     } else {
       var->ComputeValue(text, 0, false);
@@ -274,14 +280,14 @@ int TEan128Operator::Compose(std::string& data, std::string& human, bool check) 
   return 0;
 }
 
+bool TEan128Operator::PrintedByPrinter() const {
+  const TProduction* run = Label ? Label->GetProduction() : nullptr;
+  return run && run->GetRunMode() != 2 && run->GetRunMode() != 7;
+}
+
 int TEan128Operator::Evaluate() {
   UpdateOutputDefinition();
   if (!DataOutput || !TextOutput) return kNoSource;
-  for (const Entry& e : Entries)
-    if (TVar* var = FindVarByID(InVars, e.VariableID); var && var->InputType == VarPrinterClock) {
-      DataOutput->PrintJobMark = true;
-      TextOutput->PrintJobMark = true;
-    }
   std::string data, human;
   if (const int r = Compose(data, human, true); r != 0) return r;
   DataOutput->Length = static_cast<int32_t>(data.size());

@@ -54,6 +54,8 @@ class TEan128Operator : public TOperator {
 
  private:
   void InitKind();
+  // Whether a print run that sends the label to the printer is under way (not a simulation).
+  bool PrintedByPrinter() const;
   // Steps 2 to 6 of a computation; `check` off composes the design view's texts without checks.
   int Compose(std::string& data, std::string& human, bool check);
 };

@@ -7,6 +7,7 @@
 #include "functions/TAppID.h"
 #include "functions/TEan128Operator.h"
 #include "functions/TEuroOperator.h"
+#include "printrun/TProduction.h"
 #include "tests/functions/FunctionFixture.h"
 
 namespace {
@@ -136,6 +137,24 @@ TEST_F(Gs1Test, RefusesValuesThatBreakTheRules) {
     EXPECT_EQ(f->DataOutput->Value.Narrow(), "kept");
   }
   EXPECT_EQ(Gs1CheckDigit("400638133393"), '1');
+}
+
+TEST_F(Gs1Test, APrinterClockBecomesTheMarkerThePrinterReplaces) {
+  Add(2, "");
+  TVar* clock = label->Vars[label->Vars.Size() - 1];
+  clock->InputType = VarPrinterClock;
+  clock->Prefix = TKadroContents("D");
+  TProduction run;
+  run.RunMode = 1;
+  label->Production = &run;
+  ASSERT_EQ(f->Evaluate(), 0);
+  EXPECT_EQ(f->DataOutput->Value.Narrow(), F + "10D\x1b##" + std::to_string(clock->ID));
+  // A simulated run uses the clock's own text.
+  run.RunMode = 2;
+  clock->Value = TKadroContents("0101");
+  ASSERT_EQ(f->Evaluate(), 0);
+  EXPECT_EQ(f->TextOutput->Value.Narrow(), "(10)D0101");
+  label->Production = nullptr;
 }
 
 TEST_F(Gs1Test, SizesTheOutputsAndRoundTripsItsRecord) {
