@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/ErrorReport.h"
+#include "services/ErrorReport.h"
 #include "app/LanguageSelection.h"
-#include "app/RunLog.h"
-#include "app/TExternalOpProvider.h"
-#include "app/TRegProfile.h"
+#include "services/RunLog.h"
+#include "services/TExternalOpProvider.h"
+#include "services/TRegProfile.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "platform/core/TextConv.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/GlobalServices.h"
+#include "services/GlobalServices.h"
 #include "labelfile/TIO.h"
 #include "platform/checkdigit/TAlgo.h"
 #include "variables/TVar.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/TDeskTop.h"
+#include "services/TDeskTop.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
 #include "objects/TObject.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/TExtKadroError.h"
+#include "services/TExtKadroError.h"
 #include "functions/TLinFuncOperator.h"
 #include "labelfile/TIO.h"
 #include "variables/TDatePicture.h"

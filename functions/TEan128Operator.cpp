@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/TExtKadroError.h"
+#include "services/TExtKadroError.h"
 #include "functions/TAppID.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/CurrencyTable.h"
+#include "services/CurrencyTable.h"
 #include "functions/TLinFuncOperator.h"
 #include "labelfile/TIO.h"
 #include "platform/core/TextConv.h"

@@ -4,9 +4,9 @@
 #include <exception>
 #include <vector>
 
-#include "app/RunLog.h"
-#include "app/TExtKadroError.h"
-#include "app/TExternalOpProvider.h"
+#include "services/RunLog.h"
+#include "services/TExtKadroError.h"
+#include "services/TExternalOpProvider.h"
 #include "functions/ExternalProviderInit.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "label/TLabel.h"

@@ -8,7 +8,7 @@
 #include "labelfile/TIO.h"
 #include "labelfile/TProfileIO.h"
 #include "labelfile/TXmlIO.h"
-#include "app/TExtKadroError.h"
+#include "services/TExtKadroError.h"
 #include "variables/TVar.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/RunLog.h"
-#include "app/TExternalOpProvider.h"
-#include "app/TRegProfile.h"
+#include "services/RunLog.h"
+#include "services/TExternalOpProvider.h"
+#include "services/TRegProfile.h"
 #include "functions/ExternalProviderInit.h"
 #include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"

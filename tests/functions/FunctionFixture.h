@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/TExtKadroError.h"
+#include "services/TExtKadroError.h"
 #include "functions/FunctionKinds.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CurrencyTable.h"
+#include "services/CurrencyTable.h"
 #include "functions/TAppID.h"
 #include "functions/TEan128Operator.h"
 #include "functions/TEuroOperator.h"
