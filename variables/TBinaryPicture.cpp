@@ -1,5 +1,9 @@
 #include "variables/TBinaryPicture.h"
 
+#include <memory>
+
+#include "variables/TKadroFilterValidator.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -47,4 +51,8 @@ int TBinaryPicture::AddStep(TKadroContents&, const TVarIncrement&, int) { return
 int TBinaryPicture::Convert(const TKadroContents& in, TKadroContents& out, TPicture*) {
   DecodeCodes(in, out);
   return 0;
+}
+
+int TBinaryPicture::AttachValidator(TEdit* edit) {
+  return AttachValidatorTo(edit, std::make_unique<TKadroFilterValidator>("0-9,"));
 }

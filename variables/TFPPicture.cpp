@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "labelfile/TIO.h"
+#include "variables/TKadroFilterValidator.h"
 #include "variables/VarText.h"
 
 namespace {
@@ -215,6 +216,10 @@ int TFPPicture::Convert(const TKadroContents& in, TKadroContents& out, TPicture*
   return TFPPicture::FormatValue(out, TPictureValue::FromReal(v));
 }
 
+int TFPPicture::AttachValidator(TEdit* edit) {
+  return AttachValidatorTo(edit, std::make_unique<TKadroFilterValidator>(ValidatorSet()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // TMoneyPicture
 
@@ -260,6 +265,13 @@ std::string TMoneyPicture::AllowedCharacters() const {
   std::string set = "0123456789,.-";
   if (Placement == 2 || Placement == 3) set += " ";
   return set + Symbol;
+}
+
+std::string TMoneyPicture::ValidatorSet() const {
+  // The minus goes last: before the symbol it would read as a range up to the symbol.
+  std::string set = "0-9,.";
+  if (Placement == 2 || Placement == 3) set += " ";
+  return set + Symbol + "-";
 }
 
 int TMoneyPicture::GetSampleValue(TKadroContents& out, bool force) {

@@ -25,6 +25,7 @@ class TFPPicture : public TPicture {
   int FormatValue(TKadroContents& out, const TPictureValue& value) override;
   int Normalize(TKadroContents value, TKadroContents& out) override;
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;
+  int AttachValidator(TEdit* edit) override;
 
   // The picture's separators, decimals and leading-zero rule written into the record.
   static void ApplyNumberPicture(const std::string& picture, TIntlFormat& record);
@@ -44,6 +45,8 @@ class TFPPicture : public TPicture {
   std::string NumberText(double value) const;
   // The characters a value may hold.
   virtual std::string AllowedCharacters() const { return "0123456789,.-"; }
+  // The same as a validator's character set.
+  virtual std::string ValidatorSet() const { return "0-9,.-"; }
 };
 
 class TMoneyPicture : public TFPPicture {
@@ -73,4 +76,5 @@ class TMoneyPicture : public TFPPicture {
 
  protected:
   std::string AllowedCharacters() const override;
+  std::string ValidatorSet() const override;
 };
