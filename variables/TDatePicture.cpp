@@ -284,8 +284,9 @@ bool TDatePicture::IsValidPicture(const std::string& picture, bool strict) {
       if (c != fieldKind) return false;
       if (++run > limit(c)) return false;
     }
-    // After the second letter of a D, M or Y run a different character starts a new field.
-    if (run == 2 && (c == 'D' || c == 'M' || c == 'Y') && i + 1 < picture.size() &&
+    // From the second letter of a D, M or Y run on, a different character starts a new field
+    // (DDMMYY, YYYYMMDD), while DMY stays one field of mixed letters.
+    if (run >= 2 && (c == 'D' || c == 'M' || c == 'Y') && i + 1 < picture.size() &&
         std::toupper(static_cast<unsigned char>(picture[i + 1])) != c) {
       fieldKind = 0;
       run = 0;
@@ -517,8 +518,8 @@ bool TTimePicture::IsValidPicture(const std::string& picture, bool strict) {
   std::string seen;
   int depth = 0, colons = 0, run = 0;
   char fieldKind = 0;
-  for (const char raw : picture) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
+  for (size_t i = 0; i < picture.size(); ++i) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(picture[i])));
     if (c == '{') {
       ++depth;
       continue;
@@ -543,6 +544,11 @@ bool TTimePicture::IsValidPicture(const std::string& picture, bool strict) {
       run = 1;
     } else if (c != fieldKind || ++run > 2) {
       return false;
+    }
+    // As in dates, a full run of two letters ends its field ("HHmm").
+    if (run == 2 && i + 1 < picture.size() && std::toupper(static_cast<unsigned char>(picture[i + 1])) != c) {
+      fieldKind = 0;
+      run = 0;
     }
   }
   if (!strict) return true;

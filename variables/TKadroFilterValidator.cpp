@@ -40,6 +40,8 @@ std::string TimeSet(const TTimePicture* picture) {
   std::string am, pm;
   Designators(picture->Text, am, pm);
   std::string set = "0-9:";
+  // The blank between the time and its designator has to be typed too.
+  if (!am.empty() || !pm.empty()) set += " ";
   // A "-" among the designator characters would read as a range; it goes last, where it stands
   // for itself.
   bool dash = false;

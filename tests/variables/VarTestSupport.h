@@ -2,7 +2,10 @@
 // label link, so a test label answers those questions from plain fields.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/DefaultPictures.h"
@@ -38,6 +41,11 @@ class VariablesTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
+    // Month and weekday names and the regional defaults follow the process locale: pin the
+    // plain one so that the machine's own locale never shows through.
+    const char* lcAll = std::getenv("LC_ALL");
+    savedLcAll_ = lcAll ? std::optional<std::string>(lcAll) : std::nullopt;
+    setenv("LC_ALL", "C", 1);
     static const TResourceModule english("ENG");
     ResModule = &english;
     ResetSamplePlaceholder();
@@ -64,6 +72,8 @@ class VariablesTest : public kadro::test::KadroTest {
     ExtKadroError().Clear();
     ResetSamplePlaceholder();
     ResModule = nullptr;
+    if (savedLcAll_) setenv("LC_ALL", savedLcAll_->c_str(), 1);
+    else unsetenv("LC_ALL");
     KadroTest::TearDown();
   }
 
@@ -97,6 +107,9 @@ class VariablesTest : public kadro::test::KadroTest {
   }
 
   TestLabel label_;
+
+ private:
+  std::optional<std::string> savedLcAll_;
 };
 
 }  // namespace vartest
