@@ -47,7 +47,7 @@ TFilterValidator::TFilterValidator(const std::string& set) {
 
 bool TFilterValidator::Accepts(char32_t c) const { return chars_.find(c) != std::u32string::npos; }
 
-bool TFilterValidator::IsValidInput(std::string& text, bool) { return IsValid(text); }
+bool TFilterValidator::IsValidInput(std::string& text, bool) { return TFilterValidator::IsValid(text); }
 
 bool TFilterValidator::IsValid(const std::string& text) {
   for (char32_t c : Decode(text))
@@ -147,7 +147,10 @@ class PictureMatcher {
         for (size_t x : current)
           for (size_t y : Items(q, next, x))
             if (y != x || y == Partial()) following.insert(y);
-        if (following.empty()) break;
+        if (following.empty()) {
+          if (count >= 0) return {};  // fewer than the fixed count
+          break;
+        }
         current = following;
         if (count < 0) all.insert(current.begin(), current.end());
       }
