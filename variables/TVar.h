@@ -260,6 +260,10 @@ class TVar {
   bool MakeSample(TKadroContents& out) const;
   // Rolls a counter over at its limits or by the clock.
   void RollOverIfDue();
+  // The clock roll-over by DateRolloverType: when due, the value starts again from MinValue
+  // (upward) or MaxValue, or from the format's first character when that limit is empty, and
+  // the roll-over time or date is kept. Answers whether it rolled over.
+  bool RollOverByClock(bool upward);
 };
 
 // Week of the year of a date, weeks starting on Monday.
