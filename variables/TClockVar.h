@@ -16,8 +16,6 @@ class TClockVar : public TVar {
 
   // Reads the clock: the time through the input picture for the time format (7), else the date.
   int StampCurrentTime();
-  // A kind-2 clock that a print run switched from a printer clock.
-  bool WasPrinterClock() const { return InputType == VarClock && ClockMarker == 3; }
 
   SYSTEMTIME ClockDate{};
   SYSTEMTIME ClockTime{};

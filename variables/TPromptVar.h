@@ -30,7 +30,7 @@ class TPromptVar : public TVar {
   bool PrintsDefaultWhenEmpty() const override { return InputType == VarPrompted && DefaultType == 2; }
 
   // A fixed value: kind 1, DefaultType 2 and no counting.
-  bool IsFixedPrompt() const;
+  bool IsFixedPrompt() const override;
 
   std::string Prompt;
   int32_t PromptType = 0;  // 0 once, 1 every Lifetime labels, 2 for the quantity, 3 fixed
