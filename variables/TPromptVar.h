@@ -26,6 +26,8 @@ class TPromptVar : public TVar {
   std::string DescriptionText() const override;
   bool IsComputedByProgram() const override;
   std::string GetProperty(const std::string& key) const override;
+  void GetDefinition(TVarDefinitionXfer& record) override;
+  int SetDefinition(const TVarDefinitionXfer& record) override;
   bool IsValueRequired() const override { return ValueRequired; }
   bool PrintsDefaultWhenEmpty() const override { return InputType == VarPrompted && DefaultType == 2; }
 

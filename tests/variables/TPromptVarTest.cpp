@@ -8,7 +8,9 @@
 #include "app/ErrorReport.h"
 #include "platform/core/SystemTime.h"
 #include "tests/variables/VarTestSupport.h"
+#include "variables/TClockVar.h"
 #include "variables/TPromptVar.h"
+#include "variables/TVarDefinitionXfer.h"
 
 namespace {
 
@@ -141,6 +143,53 @@ TEST_F(PromptVarTest, DefaultValuesRollOverByTheClock) {
   AdvanceClock(24LL * 3600 * 1000);
   p->PrepareForPrint(2);
   EXPECT_EQ(p->Value.Narrow(), "99");
+}
+
+// The variable page of a prompted variable: the choices of how often it is asked map onto the
+// prompt type and lifetime, and come back the same.
+TEST_F(PromptVarTest, DefinitionPageRoundTrip) {
+  struct Case {
+    uint16_t every, once, perQuantity, fixed;
+    const char* defaultText;
+    int promptType, defaultType, lifetime;
+  } cases[] = {
+      {1, 0, 0, 0, "A<HT>B", 1, 1, 5}, {0, 1, 0, 0, "", 0, 0, -1},
+      {0, 0, 1, 0, "x", 2, 1, -10},     {0, 0, 0, 1, "F", 0, 2, -1},
+  };
+  for (const Case& c : cases) {
+    TPromptVar* p = AddPrompt(static_cast<int>(label_.Vars.Size()) + 1, "P", 1001);
+    TVarDefinitionXfer x;
+    p->GetDefinition(x);
+    x.PromptEvery = c.every;
+    x.PromptOnce = c.once;
+    x.PromptPerQuantity = c.perQuantity;
+    x.PromptFixed = c.fixed;
+    x.DefaultText = c.defaultText;
+    x.PromptText = "Lot number?";
+    x.LifetimeCount = 5;
+    x.ValueRequired = 1;
+    p->SetDefinition(x);
+    EXPECT_EQ(p->PromptType, c.promptType) << c.defaultText;
+    EXPECT_EQ(p->DefaultType, c.defaultType) << c.defaultText;
+    EXPECT_EQ(p->Lifetime, c.lifetime) << c.defaultText;
+    EXPECT_EQ(p->Prompt, "Lot number?");
+    EXPECT_TRUE(p->ValueRequired);
+    TVarDefinitionXfer back;
+    p->GetDefinition(back);
+    EXPECT_EQ(back.DefaultText, c.defaultText);
+    EXPECT_EQ(back.PromptEvery * 1000 + back.PromptOnce * 100 + back.PromptPerQuantity * 10 + back.PromptFixed,
+              c.every * 1000 + c.once * 100 + c.perQuantity * 10 + c.fixed)
+        << c.defaultText;
+  }
+  TPromptVar* tab = static_cast<TPromptVar*>(label_.Vars[0]);
+  EXPECT_EQ(tab->DefaultValue.Narrow(), "A\tB");
+
+  TClockVar clock(AsLabel(label_));
+  TVarDefinitionXfer x;
+  clock.GetDefinition(x);
+  x.ClockText = "05.03.21";
+  clock.SetDefinition(x);
+  EXPECT_EQ(clock.Value.Narrow(), "05.03.21");
 }
 
 }  // namespace
