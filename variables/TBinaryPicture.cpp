@@ -54,5 +54,18 @@ int TBinaryPicture::Convert(const TKadroContents& in, TKadroContents& out, TPict
 }
 
 int TBinaryPicture::AttachValidator(TEdit* edit) {
-  return AttachValidatorTo(edit, std::make_unique<TKadroFilterValidator>("0-9,"));
+  // A code above 255 would print as its low eight bits, not as typed.
+  auto printable = [](const std::string& text) {
+    long code = 0;
+    for (char c : text) {
+      if (c == ',') {
+        code = 0;
+        continue;
+      }
+      code = code * 10 + (c - '0');
+      if (code > 255) return false;
+    }
+    return true;
+  };
+  return AttachValidatorTo(edit, std::make_unique<TKadroFilterValidator>("0-9,", printable));
 }

@@ -61,7 +61,10 @@ bool TKadroFilterValidator::IsValidInput(std::string& text, bool suppressFill) {
   return TFilterValidator::IsValidInput(decoded, suppressFill);
 }
 
-bool TKadroFilterValidator::IsValid(const std::string& text) { return TFilterValidator::IsValid(Decoded(text)); }
+bool TKadroFilterValidator::IsValid(const std::string& text) {
+  const std::string decoded = Decoded(text);
+  return TFilterValidator::IsValid(decoded) && (!printable_ || printable_(decoded));
+}
 
 TDateValidator::TDateValidator(TDatePicture* picture) : TFilterValidator(DateSet(picture)), picture_(picture) {}
 

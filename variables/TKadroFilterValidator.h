@@ -3,6 +3,7 @@
 // that check the completed entry with their picture as well.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,12 +18,18 @@ int AttachValidatorTo(TEdit* edit, std::unique_ptr<TValidator> validator);
 
 // A filter whose tests read "<NAME>" and "<#hh>" escapes as the characters they stand for, so a
 // control character may be typed as its escape where only the character itself is allowed.
+// Bound to a picture, the completed entry must also be a value the picture prints as typed.
 class TKadroFilterValidator : public TFilterValidator {
  public:
-  explicit TKadroFilterValidator(const std::string& set) : TFilterValidator(set) {}
+  using TPrintCheck = std::function<bool(const std::string& decoded)>;
+  explicit TKadroFilterValidator(const std::string& set, TPrintCheck printable = nullptr)
+      : TFilterValidator(set), printable_(std::move(printable)) {}
   void Error(TWindow* owner) override;  // message 32521
   bool IsValidInput(std::string& text, bool suppressFill) override;
   bool IsValid(const std::string& text) override;
+
+ private:
+  TPrintCheck printable_;
 };
 
 // Digits and the picture's separator ("/", else ".", else "-"); the completed entry must also be

@@ -112,11 +112,20 @@ TEST_F(ValidatorTest, PicturesAttachTheirValidatorsToTheEdit) {
   money.Symbol = "\xE2\x82\xAC";  // the euro sign
   money.Placement = 3;
   money.AttachValidator(&edit);
-  ExpectCompleted(*edit.GetValidator(), {{"5.00 \xE2\x82\xAC", true}, {"-5,00", true}, {"5.00 $", false}, {"5a", false}},
+  ExpectCompleted(*edit.GetValidator(), {{"5.00 \xE2\x82\xAC", true}, {"-5.00", true}, {"5,00", false}, {"5.00 $", false}, {"5a", false}},
                   "money");
   TFPPicture number("9.99");
   number.AttachValidator(&edit);
-  ExpectCompleted(*edit.GetValidator(), {{"-1,234.5", true}, {"1 234", false}}, "number");
+  ExpectCompleted(*edit.GetValidator(), {{"-1234.5", true}, {"1 234", false}, {"1.2.3", false}, {"1,5", false}, {"1-2", false}},
+                  "number");
+  TFPPicture thousands("9.999.999");  // no decimals: points are thousands
+  thousands.AttachValidator(&edit);
+  ExpectCompleted(*edit.GetValidator(), {{"1.234.567", true}, {"1,5", false}}, "thousands");
+  TFPPicture english("#,##9.99");
+  english.AttachValidator(&edit);
+  ExpectCompleted(*edit.GetValidator(), {{"-1,234.5", true}, {"1.234,5", false}, {"1,234.5.6", false}}, "english");
+  binary.AttachValidator(&edit);
+  ExpectCompleted(*edit.GetValidator(), {{"65,255", true}, {"65,256", false}, {"321", false}}, "binary codes");
   EXPECT_EQ(TPicture().AttachValidator(&edit), -2);
   EXPECT_EQ(list.AttachValidator(nullptr), -2);
 }
