@@ -40,7 +40,6 @@ class PrinterSideTest : public vartest::VariablesTest {
       for (auto& f : functions_) list.push_back(f.get());
       return list;
     };
-    VarLabelLink().VariableSupport = [this](TLabel*) { return support_; };
     VarLabelLink().UsePrinterSideVariables = [this](TLabel*) { return printerSide_; };
   }
   void TearDown() override {
@@ -78,7 +77,6 @@ class PrinterSideTest : public vartest::VariablesTest {
   }
 
   std::vector<std::unique_ptr<JoinFunction>> functions_;
-  uint16_t support_ = 0;
   bool printerSide_ = false;
 };
 
@@ -142,7 +140,7 @@ TEST_F(PrinterSideTest, PromptSourceThroughSingleInputConcatenations) {
 TEST_F(PrinterSideTest, ChainTextAroundThePrinterClockHasALimit) {
   TClockVar* clock = PrinterClock(1);
   clock->Prefix = TKadroContents("P");
-  label_.DriverFlags = 0x20;  // the printer shows prefix and suffix around its clock
+  label_.VariableSupport = 0x20;  // the printer shows prefix and suffix around its clock
   TPromptVar* head = Fixed(2, std::string(30, 'h'));
   TVar* out = Output(10);
   Join(1, {head, clock}, out);
@@ -165,9 +163,9 @@ TEST_F(PrinterSideTest, WhatThePrinterComputesAndWhatIsAsked) {
   out->UseCount = clock->UseCount = 1;
   TOperator* function = nullptr;
   EXPECT_FALSE(out->CanPrinterCompute(function));  // the driver keeps no variables
-  support_ = 0x1;
+  label_.VariableSupport = 0x1;
   EXPECT_FALSE(out->CanPrinterCompute(function));  // nor computes function outputs
-  support_ = 0x1 | 0x4;
+  label_.VariableSupport = 0x1 | 0x4;
   EXPECT_TRUE(out->CanPrinterCompute(function));
   EXPECT_EQ(function, f);
   EXPECT_TRUE(clock->CanPrinterCompute(function));

@@ -31,6 +31,7 @@ struct TestLabel {
   int LabelsPerPage = 0;
   int PrinterVarMode = 0;
   uint32_t DriverFlags = 0;
+  uint16_t VariableSupport = 0;
   std::vector<TVarObjectView> Objects;
 };
 
@@ -63,6 +64,7 @@ class VariablesTest : public kadro::test::KadroTest {
     link.LabelsPerPage = [](TLabel* l) { return Of(l)->LabelsPerPage; };
     link.PrinterVarMode = [](TLabel* l) { return Of(l)->PrinterVarMode; };
     link.DriverFlags = [](TLabel* l) { return Of(l)->DriverFlags; };
+    link.VariableSupport = [](TLabel* l) { return l ? Of(l)->VariableSupport : uint16_t{0}; };
     link.Objects = [](TLabel* l) { return Of(l)->Objects; };
   }
   void TearDown() override {
