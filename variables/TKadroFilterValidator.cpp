@@ -2,10 +2,10 @@
 
 #include <cctype>
 
-#include "app/ErrorReport.h"
-#include "app/TextHelpers.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TControl.h"
+#include "services/ErrorReport.h"
+#include "services/TextHelpers.h"
 #include "variables/TDatePicture.h"
 
 int AttachValidatorTo(TEdit* edit, std::unique_ptr<TValidator> validator) {

@@ -1,6 +1,6 @@
 #include "variables/TListValidator.h"
 
-#include "app/ErrorReport.h"
+#include "services/ErrorReport.h"
 #include "variables/TListPicture.h"
 
 TListValidator::TListValidator(const std::string& picture, bool autoFill) : TPXPictureValidator(picture, autoFill) {

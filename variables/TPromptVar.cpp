@@ -1,10 +1,10 @@
 #include "variables/TPromptVar.h"
 
-#include "app/ErrorReport.h"
-#include "app/TExtKadroError.h"
 #include <algorithm>
 #include <vector>
 
+#include "services/ErrorReport.h"
+#include "services/TExtKadroError.h"
 #include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
 #include "variables/VarText.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorReport.h"
 #include "platform/core/SystemTime.h"
+#include "services/ErrorReport.h"
 #include "tests/variables/VarTestSupport.h"
 #include "variables/TClockVar.h"
 #include "variables/TPromptVar.h"
