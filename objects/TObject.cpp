@@ -250,8 +250,6 @@ void TObject::Invalidate() {
   if (Label != nullptr) Label->InvalidateObject(this);
 }
 
-void TObject::Paint(TDC&, const RECT&) {}
-void TObject::PaintHandles(TDC&) {}
 
 void TObject::GetStatusText(std::string& text) {
   text.clear();
@@ -283,7 +281,6 @@ int TObject::VariableHook7(int, int) { return 0; }
 int TObject::VariableHook8(int, int) { return 0; }
 int TObject::VariableHook9(int, int) { return 0; }
 bool TObject::IsPrinterNative() { return false; }
-void TObject::DrawPolyPath(TDC&, const POINT*, const BYTE*, int) {}
 
 bool TObject::IsRunPrinting() {
   if (Label == nullptr || Label->GetProduction() == nullptr) return false;
@@ -303,15 +300,9 @@ void TObject::Select(bool flag) {
 
 void TObject::EmptyHook1() {}
 void TObject::EmptyHook2() {}
-int TObject::CountPrintPackets(TDC*) { return 0; }
-RECT TObject::GetPrintPacketRect(int) { return Rect; }
 bool TObject::IsGrouped() { return Group != nullptr; }
 bool TObject::IsEditable() { return true; }
 void TObject::RecalcContents() {}
-COLORREF TObject::GetShadeColor(COLORREF color, int) { return color; }
-TBrush* TObject::GetFillBrush(COLORREF, int) { return nullptr; }
-TPen* TObject::GetLinePen(COLORREF, int, int) { return nullptr; }
-COLORREF TObject::GetDrawColor() { return Color; }
 
 bool TObject::UpdateHint() {
   if (!SpansSeveralBands()) return false;
@@ -355,13 +346,11 @@ void TObject::UnlinkVariable() {
 }
 
 void TObject::ApplyPicture(bool) {}
-bool TObject::IsPrintable(const TPrintPass*, int) { return Status != StatusHidden; }
 uint32_t TObject::GetPrintKind() { return Kind; }
 int TObject::Print(TDC&, const RECT&, int) { return 0; }
 bool TObject::IsMultiColor() { return false; }
 COLORREF TObject::GetPlaneColor(int) { return Color; }
 int TObject::GetPlaneIndex(int) { return PlaneIndex; }
-void TObject::RenderToBitmap(TDC&, const RECT&, bool, bool, COLORREF) {}
 bool TObject::CopyToClipboard(TClipboard&) { return true; }
 int TObject::PrepareDriverData(bool) { return 0; }
 
