@@ -292,7 +292,9 @@ void TObject::RenderToBitmap(TDC& reference, const RECT& r, bool forPrint, bool 
     Label->PreviewScale.zoom = zoom;
     Label->CurrentScale = &Label->PreviewScale;
   } else {
+    // For the printer the object is drawn at the printer's resolution.
     Label->RenderingForPrint = true;
+    Label->CurrentScale = &Label->PrinterScale;
   }
   const SavedOrigin origin = PlaceAtDeviceOrigin();
 
@@ -434,8 +436,9 @@ int TObject::PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor)
     const std::vector<uint8_t> rows = bitmap.GetBitmapBits();
     const int bytesPerRow = bitmap.WidthBytes();
     std::vector<uint8_t> record;
-    const uint8_t* toolCaps = visor.GetToolCaps().data();
-    const bool packs = !objectMode && rows.size() > PackAbove && kadro::platform::GetU16(std::span(toolCaps, 6), 2) == 2;
+    const auto toolCaps = visor.GetToolCaps();
+    const bool packs = !objectMode && rows.size() > PackAbove &&
+                       kadro::platform::GetU16(std::span<const uint8_t>(toolCaps.data(), toolCaps.size()), 2) == 2;
     if (packs) {
       std::vector<uint8_t> packed(LzPackBound(rows.size()));
       const size_t length = LzPackEscape(rows.data(), packed.data(), rows.size());
