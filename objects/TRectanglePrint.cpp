@@ -34,6 +34,9 @@ bool TRectangle::NativeTestOf(bool withPrintAsGraphics) {
   if (withPrintAsGraphics && PrintAsGraphics) return false;
   if (Label == nullptr) return false;
   if (IsInverseKind()) return true;
+  // The driver's line is straight along its rectangle: a free-angle line would come out as a
+  // filled box, so it always goes as a bitmap.
+  if (IsLineKind() && FreeAngle) return false;
   const auto c = Caps();
   const TXY& printer = Label->PrinterScale;
   auto lx = [&](size_t at) { return ToLogical(printer, GetI16(c, at), true); };

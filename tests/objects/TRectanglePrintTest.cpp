@@ -181,6 +181,22 @@ TEST_F(ShapePrintTest, PassesSelectShapesByTheirPrintKind) {
   EXPECT_FALSE(box->IsPrintable(plain, 2));
 }
 
+TEST_F(ShapePrintTest, AFreeAngleLineAlwaysGoesAsABitmap) {
+  // Even when nothing set its graphics switch (no drag since it was turned free).
+  Bind("kadro-tl203.model");
+  TRectangle* line = Shape(KindLine, 3000, 2000);
+  line->SetFreeAngle(true);
+  line->Rotation = 30;
+  line->ThicknessY = 50;
+  EXPECT_FALSE(line->PrintAsGraphics);
+  EXPECT_EQ(line->GetPrintKind(), static_cast<uint32_t>(KindPicture));
+  EXPECT_EQ(PrintShape(*line), 0);
+  EXPECT_TRUE(Taken(DF_Line).empty());
+  ASSERT_EQ(Taken(DF_Bitmap).size(), 1u);
+  const RECT r = PrinterRect(*line);
+  EXPECT_FALSE(driver->Page().IsBlack(r.left + 1, r.top + 1)) << "the corner away from the line stays white";
+}
+
 TEST_F(ShapePrintTest, TheMarkerLinePrintsOnTheFirstLabelOfARunOnly) {
   Bind("kadro-tl203.model");
   TRectangle* marker = Shape(KindLine, 5000, 50);
