@@ -330,20 +330,12 @@ bool TObject::SpansSeveralBands() const {
   return touched > 1;
 }
 
-bool TObject::LinkVariable(TVar* variable, bool) {
-  Variable = variable;
-  return true;
-}
 
 void TObject::BackupContents() {}
 void TObject::RestoreContents() {}
 bool TObject::IsEmpty() { return false; }
 bool TObject::SetContents(const TKadroContents&, int, int) { return true; }
 
-void TObject::UnlinkVariable() {
-  Variable = nullptr;
-  VariableID = 0;
-}
 
 void TObject::ApplyPicture(bool) {}
 uint32_t TObject::GetPrintKind() { return Kind; }
