@@ -273,9 +273,10 @@ int TObject::GetDataLength() { return -1; }
 void TObject::Edit(bool) {}
 int TObject::VariableHook1(int) { return 0; }
 int TObject::VariableHook2(int, std::string&) { return 0; }
-bool TObject::VariableHook3(TLabel*, bool) { return false; }
+
 int TObject::VariableHook4(TLabel*, int, bool) { return 0; }
-int TObject::VariableHook5(int, int) { return 0; }
+// Without a variable the fifth hook answers 1; a variable's own hooks answer 0.
+int TObject::VariableHook5(int, int) { return Variable == nullptr ? 1 : 0; }
 int TObject::VariableHook6(int) { return 0; }
 int TObject::VariableHook7(int, int) { return 0; }
 int TObject::VariableHook8(int, int) { return 0; }

@@ -6,6 +6,7 @@
 #include "app/TExtKadroError.h"
 #include "label/TLabel.h"
 #include "variables/TFormat.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 
@@ -140,4 +141,10 @@ void TObject::UnlinkVariable() {
   VariableID = 0;
   SetContents(TKadroContents(sample), -1, -1);
   NeedsLayout = true;
+}
+
+// The fixed-value test: a prompted variable that always gives its fixed value.
+bool TObject::VariableHook3(TLabel*, bool) {
+  const auto* prompted = dynamic_cast<const TPromptVar*>(Variable);
+  return prompted != nullptr && prompted->IsFixedPrompt();
 }
