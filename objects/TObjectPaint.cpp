@@ -308,7 +308,9 @@ void TObject::RenderToBitmap(TDC& reference, const RECT& r, bool forPrint, bool 
     screen = std::make_unique<TScreenDC>();
     working = screen.get();
   }
-  auto bitmap = std::make_shared<TBitmap>(*working, width, height);
+  // Outside object mode the driver takes monochrome rows only, whatever the printer's colours.
+  auto bitmap = forPrint && visor.HasDriverData() && !objectMode ? std::make_shared<TBitmap>(width, height, 1, 1)
+                                                                  : std::make_shared<TBitmap>(*working, width, height);
   {
     TMemoryDC memory(*working);
     memory.SelectObject(*bitmap);

@@ -46,6 +46,19 @@ TEST_F(ObjectPrintTest, RawMonochromeRowsOutsideObjectMode) {
   EXPECT_FALSE(driver->Page().IsBlack(96, 87) || driver->Page().IsBlack(95, 88));
 }
 
+TEST_F(ObjectPrintTest, AColourPrinterOutsideObjectModeStillGetsMonochromeRows) {
+  Bind(ModelWith("kadro-tl300r.model", {{"OutputMode", "Mode = 2"}}));
+  TRectangle* s = Block(1000, 1000, 400, 200);
+  const RECT r = PrinterRect(*s);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const Bytes record = PrintedBitmap(*s);
+  EXPECT_EQ(GetU16(record, 6), ((w + 15) / 16) * 2);
+  EXPECT_EQ(GetU16(record, 8), 0);
+  EXPECT_EQ(record.size(), 14u + GetU16(record, 6) * h);
+  EXPECT_FALSE(driver->Records().back().Refused);
+  EXPECT_TRUE(driver->Page().IsBlack(r.left, r.top));
+}
+
 TEST_F(ObjectPrintTest, RawColourRowsAndPcxInObjectMode) {
   Bind("kadro-tl300r.model");  // object mode with the raw-colour option
   TRectangle* s = Block(1000, 1000, 400, 200);
