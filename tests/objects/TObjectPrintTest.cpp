@@ -4,6 +4,7 @@
 #include "platform/gdi/TDC.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "printer/LzPackEscape.h"
+#include "printrun/TProduction.h"
 #include "tests/objects/PrinterBench.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,24 @@ TEST_F(ObjectPrintTest, AnEmptyObjectIsOneWhiteDot) {
     }
     label->RemoveObject(s, true);
   }
+}
+
+TEST_F(ObjectPrintTest, AnUnchangedObjectAsksTheDriverToRepeatIt) {
+  Bind("kadro-tl300r.model");
+  TProduction run;
+  label->Production = &run;
+  TRectangle* s = Block(1000, 1000, 400, 200);
+  const RECT r = PrinterRect(*s);
+  const Bytes first = PrintedBitmap(*s);
+  EXPECT_EQ(GetU16(first, 8), 4);
+  s->ContentsChanged = false;
+  s->PrintPacketCount = 1;
+  Bytes expected = Hex("0F 00 00 00 00 00 00 00 04 00 00 00 00 00 00");
+  kadro::platform::PutU16(expected, 2, static_cast<uint16_t>(r.right - r.left));
+  kadro::platform::PutU16(expected, 4, static_cast<uint16_t>(r.bottom - r.top));
+  EXPECT_EQ(PrintedBitmap(*s), expected);
+  EXPECT_FALSE(driver->Records().back().Refused) << "the driver holds the picture";
+  label->Production = nullptr;
 }
 
 TEST_F(ObjectPrintTest, LargeRowsArePackedWhereTheDriverTakesThem) {
