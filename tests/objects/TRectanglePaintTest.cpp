@@ -5,6 +5,7 @@
 #include "app/TDeskTop.h"
 #include "objects/TRectangle.h"
 #include "platform/gdi/TDC.h"
+#include "printrun/TProduction.h"
 #include "tests/objects/PrinterBench.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,33 @@ TEST_F(ShapePaintTest, AnInverseBoxTwiceGivesThePixelsBack) {
   EXPECT_NE(target.GetBitmapBits(), before);
   inverse->Paint(memory, RECT{0, 0, 400, 400});
   EXPECT_EQ(target.GetBitmapBits(), before);
+  memory.RestoreBitmap();
+}
+
+TEST_F(ShapePaintTest, OutlinePrintersGetTheContoursOfThickShapes) {
+  TProduction run;  // a real run: outline printers follow contours then
+  label->Production = &run;
+  label->NoDecorations = true;
+  label->SetDrawOrigin(POINT{0, 0});
+  TRectangle* box = Shape(KindRectangle, 1000, 1000, 5000, 3000);
+  box->ThicknessX = box->ThicknessY = 500;  // 19 pixels on the screen
+  TBitmap target(300, 200, 1, 32);
+  TMemoryDC memory;
+  memory.SelectObject(target);
+  memory.PatBlt(0, 0, 300, 200, WHITENESS);
+  box->PaintOutline(memory, RECT{0, 0, 300, 200});
+  const RECT d = box->DeviceRect();
+  const int midY = (d.top + d.bottom) / 2;
+  EXPECT_TRUE(Black(target, d.left, midY) || Black(target, d.left + 1, midY));  // the outer contour
+  EXPECT_FALSE(Black(target, d.left + 9, midY)) << "the edge between the contours stays open";
+  const int inner = d.left + (box->DeviceRect().right - d.left) * 500 / 5000;
+  EXPECT_TRUE(Black(target, inner, midY) || Black(target, inner - 1, midY) || Black(target, inner + 1, midY));
+  EXPECT_FALSE(Black(target, (d.left + d.right) / 2, midY));
+  // Without a run it is the ordinary drawing: the edge is solid.
+  label->Production = nullptr;
+  memory.PatBlt(0, 0, 300, 200, WHITENESS);
+  box->PaintOutline(memory, RECT{0, 0, 300, 200});
+  EXPECT_TRUE(Black(target, d.left + 9, midY));
   memory.RestoreBitmap();
 }
 
