@@ -94,6 +94,32 @@ TEST_F(ShapeTest, ARectangleCannotShrinkBelowTwiceItsEdges) {
   EXPECT_EQ(delta.y, 0);
 }
 
+TEST_F(ShapeTest, ShiftMakesSquaresAtTheCorners) {
+  TRectangle* ellipse = Shape(KindEllipse, 0, 0, 2000, 1000);
+  ellipse->PenWidth = 10;
+  label->ShiftHeld = true;
+  ellipse->SavedRect = ellipse->Rect;
+  ellipse->DragHandle = 8;
+  POINT delta{500, 0};
+  ellipse->AdjustDrag(delta);
+  EXPECT_EQ(ellipse->Rect, (RECT{0, 0, 2500, 2500}));
+  label->ShiftHeld = false;
+}
+
+TEST_F(ShapeTest, DraggingALineAcrossItsLengthTurnsIt) {
+  TRectangle* line = Shape(KindLine, 0, 0, 3000, 50);
+  line->RecalcLayout();
+  ASSERT_EQ(line->Rotation, 0);
+  line->SavedRect = line->Rect;
+  line->DragHandle = 5;  // the right handle, pulled down past the line's length
+  POINT delta{-2900, 4000};
+  line->AdjustDrag(delta);
+  EXPECT_TRUE(line->TurnedOnDrag);
+  EXPECT_EQ(line->Rotation % 2, 1);
+  EXPECT_EQ(line->DragHandle, 7);
+  EXPECT_GT(line->Height(), line->Width());
+}
+
 TEST_F(ShapeTest, AnUnfilledRectangleIsHitOnlyAtItsEdges) {
   TRectangle* box = Shape(KindRectangle, 0, 0, 5000, 5000);
   EXPECT_FALSE(box->AcceptsHit(POINT{2500, 2500}));
