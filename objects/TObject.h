@@ -279,12 +279,12 @@ class TObject {
   void InitFromLabel();
   bool DrawsDecorations() const;
   void PaintBadge(TDC& dc, const RECT& deviceRect);
-  // Sets the label's origin so that the object's top-left corner lands at the device's origin,
-  // on the side the object belongs to; answers what to restore.
+  // Sets the label's origin so that the object's top-left corner lands at `corner` of the
+  // device; answers what to restore.
   struct SavedOrigin {
     POINT draw{}, print{};
   };
-  SavedOrigin PlaceAtDeviceOrigin();
+  SavedOrigin PlaceAtDeviceOrigin(POINT corner);
   void RestoreOrigin(const SavedOrigin& saved);
   // One axis of a resize: the new step index or clamped size for a wanted size.
   void ResolveAxis(TWAxisData& axis, int32_t& size, bool keepCurrent);

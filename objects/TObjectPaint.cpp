@@ -257,13 +257,14 @@ void TObject::DrawPolyPath(TDC& dc, const POINT* points, const BYTE* types, int 
 
 // --- rendering into a bitmap ------------------------------------------------------------------
 
-TObject::SavedOrigin TObject::PlaceAtDeviceOrigin() {
+TObject::SavedOrigin TObject::PlaceAtDeviceOrigin(POINT corner) {
   SavedOrigin saved{Label->GetStoredDrawOrigin(), Label->GetPrintOrigin()};
-  // The object's own corner on the current scale, without any origin.
+  // The object's own corner on the current scale, without any origin, goes to `corner`.
   const TXY& scale = Label->CurrentScale ? *Label->CurrentScale : Label->ScreenScale;
   const RECT device = ToDeviceRect(scale, Rect);
-  Label->SetDrawOrigin(POINT{-device.left, -device.top});
-  Label->SetPrintOrigin(POINT{-device.left - Label->GetPrintExtent().x, -device.top - Label->GetPrintExtent().y});
+  const POINT at{device.left - corner.x, device.top - corner.y};
+  Label->SetDrawOrigin(POINT{-at.x, -at.y});
+  Label->SetPrintOrigin(POINT{-at.x - Label->GetPrintExtent().x, -at.y - Label->GetPrintExtent().y});
   return saved;
 }
 
@@ -296,7 +297,14 @@ void TObject::RenderToBitmap(TDC& reference, const RECT& r, bool forPrint, bool 
     Label->RenderingForPrint = true;
     Label->CurrentScale = &Label->PrinterScale;
   }
-  const SavedOrigin origin = PlaceAtDeviceOrigin();
+  // For the printer the rectangle may be the part of the object on the label (or one packet of
+  // it): the object is drawn where that part lands at the bitmap's corner.
+  POINT corner{0, 0};
+  if (forPrint) {
+    const RECT own = DeviceRect();
+    corner = POINT{own.left - r.left, own.top - r.top};
+  }
+  const SavedOrigin origin = PlaceAtDeviceOrigin(corner);
 
   width = std::max(1, width);
   height = std::max(1, height);

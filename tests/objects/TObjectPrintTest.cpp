@@ -88,6 +88,27 @@ TEST_F(ObjectPrintTest, RawColourRowsAndPcxInObjectMode) {
   EXPECT_TRUE(driver->Page().IsBlack(r.right - 1, r.bottom - 1));
 }
 
+TEST_F(ObjectPrintTest, TheRenderingOfAnObjectPartlyOffTheLabelIsItsPartOnTheLabel) {
+  Bind("kadro-tl203.model");
+  // A framed box from 5 mm left of the label's edge: the print side announces the part on the
+  // label, and that part is what the bitmap shows.
+  auto* box = Place(new TRectangle(label.get(), label->NewObjectId(), -500, 1000, 2000, 1000, false, false, false));
+  box->PrintAsGraphics = true;
+  RECT onLabel = PrinterRect(*box);
+  const int offLeft = -onLabel.left;
+  ASSERT_GT(offLeft, 8);
+  onLabel.left = 0;
+  box->RenderToBitmap(*dc, onLabel, true, false, 0);
+  ASSERT_TRUE(box->PrintBitmap);
+  const TBitmap& b = *box->PrintBitmap;
+  EXPECT_EQ(b.Width(), onLabel.right);
+  const int mid = b.Height() / 2;
+  EXPECT_EQ(b.GetPixel(0, mid) & 0xFFFFFF, 0xFFFFFFu) << "the left edge is off the label";
+  EXPECT_EQ(b.GetPixel(0, 0) & 0xFFFFFF, 0u) << "the top edge reaches the label";
+  EXPECT_EQ(b.GetPixel(b.Width() - 1, mid) & 0xFFFFFF, 0u) << "the right edge is on it";
+  box->FreePrintBitmap();
+}
+
 TEST_F(ObjectPrintTest, AnEmptyObjectIsOneWhiteDot) {
   for (const bool rawColour : {true, false}) {
     SCOPED_TRACE(rawColour);
