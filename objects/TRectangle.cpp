@@ -300,7 +300,7 @@ void TRectangle::AdjustDrag(POINT& delta) {
 
 bool TRectangle::AcceptsHit(POINT point) {
   if (Group != nullptr) return false;
-  if (!IsRectangleKind() || FillStyle != 0) return TObject::AcceptsHit(point);
+  if (!IsRectangleKind() || FillStyle != 0) return true;
   const int px = Label ? ToLogical(Label->ScreenScale, 3, true) : 3;
   const int py = Label ? ToLogical(Label->ScreenScale, 3, false) : 3;
   const RECT area{point.x, point.y, point.x + 1, point.y + 1};
