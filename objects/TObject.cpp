@@ -353,6 +353,5 @@ HGLOBAL TObject::GetDefaultsBlock(bool) { return 0; }
 void TObject::SaveContentsForPrint() {}
 void TObject::PrepareContentsForPrint() {}
 void TObject::RestoreContentsAfterPrint() {}
-TOperator* TObject::FindExternalFunction() { return nullptr; }
 TAutoObject* TObject::GetAutomationObject() { return nullptr; }
 int TObject::ExtraHook(int, int, int) { return 0; }

@@ -185,6 +185,9 @@ class TObject {
   int PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor);
   // The per-label contents slots of a print run of n labels (none without a variable).
   void AllocatePrintValues(int n);
+  // The outside-provider function that gives the linked variable (kinds 8 and 6, or a variable
+  // that was one), or null.
+  TOperator* FindProviderFunction();
   // The 1 x 1 white picture of an empty object in the driver's PCX form.
   static const std::vector<uint8_t>& WhiteDotPcx();
   // Whether the object touches more than one band of a multi-band label.

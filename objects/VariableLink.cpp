@@ -6,6 +6,7 @@
 #include "app/TExtKadroError.h"
 #include "label/TLabel.h"
 #include "variables/TFormat.h"
+#include "functions/TOperator.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
@@ -51,7 +52,28 @@ TKadroContents Detail(const std::string& text) { return TKadroContents(text); }
 
 std::string FormatName(const TFormat* f) { return f ? f->Name.Narrow() : std::string(); }
 
+// The outside-provider function of the label whose outputs hold the variable.
+TOperator* FindProviderOf(TLabel* label, const TVar* variable) {
+  for (TOperator* f : label->Functions.All())
+    if (f->OperatorKind == OpExternal && f->HasOutput(variable->ID)) return f;
+  return nullptr;
+}
+
 }  // namespace
+
+TOperator* TObject::FindExternalFunction() {
+  if (Variable == nullptr || Label == nullptr) return nullptr;
+  const int kind = Variable->InputType;
+  if (kind != 8 && kind != 5 && kind != 6 && Variable->SavedKind != 8) return nullptr;
+  return FindProviderOf(Label, Variable);
+}
+
+TOperator* TObject::FindProviderFunction() {
+  if (Variable == nullptr || Label == nullptr) return nullptr;
+  const int kind = Variable->InputType;
+  if (kind != 8 && kind != 6 && Variable->SavedKind != 8) return nullptr;
+  return FindProviderOf(Label, Variable);
+}
 
 bool TObject::LinkVariable(TVar* variable, bool checkContents) {
   TExtKadroError& pending = ExtKadroError();
@@ -134,10 +156,19 @@ void TObject::UnlinkVariable() {
     }
   }
   --Variable->UseCount;
-  // An external provider's output goes with its function; the function list keeps its own
-  // bookkeeping (left to the function side).
-  (void)VarExternalOutputKind;
+  TVar* const unlinked = Variable;
   Variable = nullptr;
+  if (unlinked->InputType == VarExternalOutputKind && Label != nullptr) {
+    // The output of an outside provider goes with its function. Outputs that other objects
+    // still show stay in the label's list, so that no object is left with a lost variable.
+    if (TOperator* function = FindProviderOf(Label, unlinked)) {
+      std::vector<TVar*> outputs(function->OutVars.begin(), function->OutVars.end());
+      std::unique_ptr<TOperator> detached = Label->Functions.Detach(function);
+      detached.reset();  // leaves its inputs' lists of consuming functions
+      for (TVar* out : outputs)
+        if (out->UseCount <= 0) Label->GetVars()->Remove(out, true);
+    }
+  }
   VariableID = 0;
   SetContents(TKadroContents(sample), -1, -1);
   NeedsLayout = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/TExtKadroError.h"
+#include "functions/TOperator.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -62,6 +63,37 @@ TEST_F(VariableLinkTest, UnlinkingLeavesASampleOfTheFormat) {
     EXPECT_EQ(variable.UseCount, 1);
     EXPECT_TRUE(text.NeedsLayout);
   }
+}
+
+TEST_F(VariableLinkTest, UnlinkingAProvidersOutputTakesTheProviderOut) {
+  auto* shown = new TVar(label.get(), 20);
+  auto* other = new TVar(label.get(), 21);
+  auto* input = new TVar(label.get(), 22);
+  for (TVar* v : {shown, other, input}) label->GetVars()->Add(v);
+  shown->InputType = other->InputType = 8;
+  auto provider = std::make_unique<TOperator>(label.get(), 5);
+  provider->OperatorKind = OpExternal;
+  provider->AddInput(input);
+  provider->AddOutput(shown);
+  provider->AddOutput(other);
+  TOperator* function = provider.get();
+  label->Functions.Add(std::move(provider));
+  Shown a(label.get(), 1), b(label.get(), 2);
+  a.Variable = shown;
+  shown->UseCount = 1;
+  b.Variable = other;
+  other->UseCount = 1;
+  EXPECT_EQ(a.FindExternalFunction(), function);
+  EXPECT_EQ(a.FindProviderFunction(), function);
+
+  a.UnlinkVariable();
+  EXPECT_EQ(a.Variable, nullptr);
+  EXPECT_EQ(label->Functions.Size(), 0u);
+  EXPECT_TRUE(input->Consumers.empty()) << "the function left its input's consumers";
+  // The unlinked output is gone; the one another object shows stays.
+  EXPECT_EQ(label->GetVars()->Size(), 2u);
+  EXPECT_EQ(b.Variable, other);
+  b.Variable = nullptr;
 }
 
 TEST_F(VariableLinkTest, LinkingChecksTheKindAndTheFormat) {
