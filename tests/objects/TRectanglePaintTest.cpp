@@ -241,6 +241,37 @@ TEST_F(ShapePaintTest, OutlinePrintersGetTheContoursOfThickShapes) {
   memory.RestoreBitmap();
 }
 
+TEST_F(ShapePaintTest, TheLabelRasterHoldsOnlyShapesPrintedAsBitmaps) {
+  Bind("kadro-tl203.model");
+  TRectangle* native = Shape(KindRectangle, 0, 0, 2000, 1000);
+  native->FillStyle = 2;
+  TRectangle* graphic = Shape(KindRectangle, 0, 0, 2000, 1000);
+  graphic->FillStyle = 2;
+  graphic->PrintAsGraphics = true;
+  label->NoDecorations = true;
+  label->RasterOnlyDrawing = true;
+  label->SetDrawOrigin(POINT{0, 0});
+  TBitmap target(100, 100, 1, 32);
+  TMemoryDC memory;
+  memory.SelectObject(target);
+  memory.PatBlt(0, 0, 100, 100, WHITENESS);
+  native->Paint(memory, RECT{0, 0, 100, 100});
+  EXPECT_EQ(BlackCount(target), 0) << "the printer draws it itself";
+  graphic->Paint(memory, RECT{0, 0, 100, 100});
+  EXPECT_GT(BlackCount(target), 0);
+  memory.RestoreBitmap();
+  label->RasterOnlyDrawing = false;
+
+  // Only shapes whose bitmap takes long are rendered ahead unless forced.
+  TRectangle* frame = Shape(KindRectangle, 0, 0, 2000, 1000);
+  frame->PrepareRendering(*dc, PrinterRect(*frame), false, false);
+  EXPECT_EQ(frame->PrintBitmap, nullptr);
+  native->PrepareRendering(*dc, PrinterRect(*native), false, false);
+  EXPECT_NE(native->PrintBitmap, nullptr);
+  frame->PrepareRendering(*dc, PrinterRect(*frame), true, false);
+  EXPECT_NE(frame->PrintBitmap, nullptr);
+}
+
 TEST_F(ShapePaintTest, AnEllipseStaysInsideItsBox) {
   Bind("kadro-tl300r.model");
   TRectangle* e = Shape(KindEllipse, 1000, 1000, 2500, 1500);
