@@ -201,8 +201,8 @@ TEST_F(GlobalObjectsTest, SetSystemFolderWithMissingFilesEndsTheStart) {
   ConstructGlobals();
   EXPECT_NE(GlobalBarServer(), nullptr);
   EXPECT_EQ(FormatList().front()->Name.Narrow(), "All characters");
-  // The short version file counted as an old one: the text defaults were retired.
-  EXPECT_FALSE(kadro::platform::FileExists(folder + "/DT.DOB"));
+  // A short version file is damage, not an old layout: the text defaults stay.
+  EXPECT_EQ(ReadFile(folder + "/DT.DOB"), std::string(3, '\xee'));
 }
 
 // The user's changes to a data file of the system folder survive the next start.
