@@ -375,7 +375,14 @@ int TObject::CountPrintPackets(TDC* screenDc) {
     PrintPacketCount = static_cast<int>((height - 1) / rows + 1);
     return PrintPacketCount;
   }
-  if (!PrintBitmap) RenderToBitmap(screen, RECT{0, 0, width, height}, true, false, Color);
+  if (!PrintBitmap) {
+    // Rendered as it will print: on the printer's scale, the whole object.
+    TXY* const current = Label->CurrentScale;
+    Label->CurrentScale = &Label->PrinterScale;
+    const RECT whole = DeviceRect();
+    Label->CurrentScale = current;
+    RenderToBitmap(screen, whole, true, false, Color);
+  }
   size_t size = 0;
   if (PrintBitmap) size = kadro::platform::imaging::EncodePcx24(TDib(*PrintBitmap, 24)).size();
   // Below 0x40000 one packet; from 0x42000 one per 0x42000 bytes; in between one still.
