@@ -38,7 +38,7 @@ class PrinterBench : public LabelTest {
     return path;
   }
 
-  void Bind(const std::string& model) {
+  void Bind(const std::string& model, bool landscape = false) {
     kadro::platform::PrinterInfo p;
     p.Name = "Shipping" + std::to_string(++printers_);
     p.Driver = kadro::platform::LabelDriverName;
@@ -47,6 +47,7 @@ class PrinterBench : public LabelTest {
     ASSERT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
     label->Printer = TKadroPrinter(p.Name);
     ASSERT_TRUE(label->Printer.IsValid());
+    if (landscape) label->Printer.GetDevMode().SetOrientation(DMORIENT_LANDSCAPE);
     label->GetVisor().SetPrinter(&label->GetPrinter());
     dc = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
     ASSERT_TRUE(dc->IsValid()) << dc->LoadError();

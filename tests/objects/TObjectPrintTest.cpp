@@ -109,6 +109,26 @@ TEST_F(ObjectPrintTest, TheRenderingOfAnObjectPartlyOffTheLabelIsItsPartOnTheLab
   box->FreePrintBitmap();
 }
 
+TEST_F(ObjectPrintTest, ALandscapeLabelsPcxIsTurnedForTheHeadAndBackOnThePage) {
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "ColourOption = 0"}}), true);
+  ASSERT_EQ(label->GetOrientation(), DMORIENT_LANDSCAPE);
+  auto* box = Place(new TRectangle(label.get(), label->NewObjectId(), 1000, 1000, 3000, 1000, false, false, false));
+  box->ThicknessX = 300;  // thick top and bottom edges, thin sides
+  box->ThicknessY = 20;
+  box->PrintAsGraphics = true;
+  const RECT r = PrinterRect(*box);
+  const Bytes record = PrintedBitmap(*box);
+  ASSERT_EQ(GetU16(record, 8), 2);
+  const auto dib = kadro::platform::imaging::ReadPcx(record.data() + 14, record.size() - 14, nullptr);
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(dib->Width(), r.bottom - r.top) << "turned a quarter for the head";
+  EXPECT_EQ(dib->Height(), r.right - r.left);
+  // On the page the box stands as on the label: thick edge at the top, thin at the left.
+  const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+  EXPECT_TRUE(driver->Page().IsBlack(midX, r.top + 20));
+  EXPECT_FALSE(driver->Page().IsBlack(r.left + 20, midY));
+}
+
 TEST_F(ObjectPrintTest, AnEmptyObjectIsOneWhiteDot) {
   for (const bool rawColour : {true, false}) {
     SCOPED_TRACE(rawColour);

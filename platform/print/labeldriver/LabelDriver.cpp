@@ -439,8 +439,7 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
   }
   const bool emptyObject = (rw < 1 || rh < 1) && w == 1 && h == 1;
   const bool straight = w == rw && h == rh;
-  const bool turned = format == 2 && w == rh && h == rw;
-  if (!emptyObject && !straight && !turned) {
+  if (!emptyObject && !straight) {
     why = "bitmap size differs from the object's rectangle";
     return false;
   }
@@ -479,7 +478,9 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
     case 2: {
       std::string error;
       const auto dib = imaging::ReadPcx(data.data(), data.size(), &error);
-      if (!dib || dib->Width() != w || dib->Height() != h) {
+      // The image may come turned a quarter for the head of a landscape label.
+      const bool turned = dib && w != h && dib->Width() == h && dib->Height() == w;
+      if (!dib || ((dib->Width() != w || dib->Height() != h) && !turned)) {
         why = "PCX image unreadable or of another size";
         return false;
       }
