@@ -232,7 +232,6 @@ TEST_F(AppMainTest, WithoutPrinterTheStartEndsBeforeTheLoopAfterTheAddPrinterDia
       "....HelpFileName Set", ".....Algo set", ".....Creating TBarServerBase", ".....Created TBarServerBase",
       ".....BarSserverBase Formats: " + std::to_string(engineFormats),
       ".....InitAppIDList DONE",
-      ".....Bind error for ARDS5.DBSession: Invalid class string",
       "....ARDS5 session intialized",
       ".....Bind error for FormBridge.Application: Invalid class string",
       "....LabelDir & StockDir Set",

@@ -7,6 +7,7 @@
 #include "app/StartFlags.h"
 #include "app/TDeskTop.h"
 #include "app/TISessionProxy.h"
+#include "platform/servers/DbEngineServer.h"
 #include "app/TRegProfile.h"
 #include "functions/TAppID.h"
 #include "objects/TObjectDefaults.h"
@@ -62,7 +63,9 @@ class GlobalObjectsTest : public kadro::test::KadroTest {
   }
   void TearDown() override {
     DestructGlobals();
-    kadro::platform::UnregisterAutoServer(TISessionProxy::ProgId);
+    // Puts our own engine back after a test replaced it.
+    kadro::platform::RegisterAutoServer(TISessionProxy::ProgId,
+                                        [] { return std::make_shared<kadro::platform::DbSessionServer>(); });
     SetMessageBoxResponder(nullptr);
     SetDefaultObjectsFolder("");
     DeskTop = TDeskTop();
@@ -129,14 +132,15 @@ TEST_F(GlobalObjectsTest, FreshStartBuildsEveryServiceInOrderAndExitReleasesThem
   EXPECT_EQ(bars.productTitle, "Zarezur Ida");
   EXPECT_EQ(bars.productId, 2);
 
-  // Without a database engine the start goes on after its bind-error line.
-  EXPECT_EQ(SessionProxy, nullptr);
+  // Our database engine is bound and set up.
+  ASSERT_NE(SessionProxy, nullptr);
+  EXPECT_TRUE(SessionProxy->IsBound());
   const auto lines = LogLines();
   const std::vector<std::string> order = {
       "....ConstructGlobals BEGIN", ".Formats.def OK", ".Save OK", "....HelpFileName Set", ".....Algo set",
       ".....Creating TBarServerBase", ".....Created TBarServerBase",
       ".....BarSserverBase Formats: " + std::to_string(engineFormats), ".....InitAppIDList DONE",
-      ".....Bind error for ARDS5.DBSession: Invalid class string", "....ARDS5 session intialized"};
+      "....ARDS5 session intialized"};
   int previous = -1;
   for (const std::string& line : order) {
     const int at = IndexOf(lines, line);
