@@ -13,6 +13,7 @@
 #include "platform/framework/TCmdLine.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/framework/gtk/TGtkBackend.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/registry/Registry.h"
 
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 using kadro::platform::EqualsNoCase;
@@ -77,6 +79,27 @@ std::string LanguageFromCommandLine(const std::string& text) {
   return {};
 }
 
+// Whether someone may be watching: not a silent run, a job run, an automation or embedding
+// start, or a registration call.
+bool IsInteractiveRun(const std::string& commandLine) {
+  bool interactive = !LooksLikeJobRun(commandLine);
+  ForEachOption(commandLine, [&](const std::string& opt) {
+    for (const char* quiet : {"silent", "automation", "embedding", "regserver", "unregserver"})
+      if (StartsWithNoCase(opt, quiet)) interactive = false;
+  });
+  return interactive;
+}
+
+// The display: GTK for an interactive run when a display opens; KADRO_BACKEND=headless or gtk
+// decides instead when set.
+void ChooseWindowBackend(const std::string& commandLine) {
+  const char* choice = std::getenv("KADRO_BACKEND");
+  if (choice && EqualsNoCase(choice, "headless")) return;
+  const bool forced = choice && EqualsNoCase(choice, "gtk");
+  if (!forced && !IsInteractiveRun(commandLine)) return;
+  if (!InstallGtkBackend() && forced) std::fprintf(stderr, "kadro: no display for KADRO_BACKEND=gtk\n");
+}
+
 std::unique_ptr<TApplication> MakeApplication(TOcRegistrar& registrar) {
   return std::make_unique<kadroApp>(&registrar);
 }
@@ -84,6 +107,7 @@ std::unique_ptr<TApplication> MakeApplication(TOcRegistrar& registrar) {
 }  // namespace
 
 int AppMain(int argc, char** argv) {
+  ChooseWindowBackend(JoinCommandLine(argc, argv, 1));
   // A program without a display shows its messages on standard error and in the run log,
   // unless whoever runs it installed a display of its own.
   if (!GetWindowBackend().HasDisplay() && !HasMessageBoxDisplay()) InstallHeadlessMessageDisplay();
