@@ -2,11 +2,12 @@
 
 #include "app/LanguageSelection.h"
 #include "app/ModuleRegistration.h"
-#include "app/RunLog.h"
+#include "services/RunLog.h"
 #include "app/StartFlags.h"
-#include "app/TDeskTop.h"
-#include "app/TRegProfile.h"
+#include "services/TDeskTop.h"
+#include "services/TRegProfile.h"
 #include "app/kadroApp.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
@@ -17,8 +18,6 @@
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/registry/Registry.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,11 +29,7 @@ using kadro::platform::StartsWithNoCase;
 void StartRunLog() {
   using namespace kadro::platform;
   RunLogPath = JoinPath(ProgramFolder(), "KADRORUN.LOG");
-  const int fd = ::open(RunLogPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0)
-    RunLogPath = JoinPath(TempDir(), "KADRORUN.LOG");
-  else
-    ::close(fd);
+  if (!TFile(RunLogPath, TFile::Mode::CreateWrite).IsOpen()) RunLogPath = JoinPath(TempDir(), "KADRORUN.LOG");
   WriteRunLog("LOG FILE BEGIN\r\n");
   WriteRunLog("Program version: %d.%d.%d Build: %d\r\n", KADRO_VERSION_MAJOR, KADRO_VERSION_MINOR,
               KADRO_VERSION_PATCH, KADRO_BUILD_NUMBER);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "app/TDeskTop.h"
+#include "services/TDeskTop.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
 #include "platform/gdi/TDC.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/StringResources.h"
+#include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "objects/TGroup.h"
 #include "platform/print/RecordBytes.h"

@@ -28,7 +28,7 @@ class TRectangle : public TObject {
              bool line, bool inverse, bool ellipse);
   TRectangle(const TRectangle& other);
 
-  TObject* Clone() override { return new TRectangle(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TRectangle>(*this); }
   void SetupUnits() override;
   void ConvertUnits(int unit) override;
   void ResetUnitResolution() override;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/TDeskTop.h"
+#include "services/TDeskTop.h"
 #include "label/TLabel.h"
 #include "objects/TGroup.h"
 #include "platform/print/RecordBytes.h"

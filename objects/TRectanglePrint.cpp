@@ -2,7 +2,7 @@
 // capability blocks take the shape, else a bitmap.
 #include <algorithm>
 
-#include "app/TDeskTop.h"
+#include "services/TDeskTop.h"
 #include "label/TLabel.h"
 #include "objects/TRectangle.h"
 #include "platform/print/RecordBytes.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/TExtKadroError.h"
+#include "services/TExtKadroError.h"
 #include "label/TLabel.h"
 #include "variables/TFormat.h"
 #include "functions/TOperator.h"

@@ -2,7 +2,7 @@
 // the object shows afterwards).
 #include <gtest/gtest.h>
 
-#include "app/TExtKadroError.h"
+#include "services/TExtKadroError.h"
 #include "functions/TOperator.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"

@@ -2,7 +2,7 @@
 // held against what the driver draws from the shapes' records.
 #include <cmath>
 
-#include "app/TDeskTop.h"
+#include "services/TDeskTop.h"
 #include "objects/TRectangle.h"
 #include "platform/gdi/TDC.h"
 #include "printrun/TProduction.h"

@@ -1,6 +1,6 @@
 // Shapes through our label-printer driver: native records byte for byte, the bitmap fall-back,
 // the pass filter and the marker line.
-#include "app/TDeskTop.h"
+#include "services/TDeskTop.h"
 #include "tests/objects/PrinterBench.h"
 #include "objects/TRectangle.h"
 
