@@ -31,6 +31,10 @@ class KadroTest : public ::testing::Test {
   std::string previousHome_;
 };
 
+// The tests' fixture files in the sources, and the build tree the test programs belong to.
+std::string FixturesDir();
+std::string BuildDir();
+
 // Makes a new empty folder under the system temporary folder.
 std::string MakeTempFolder(const std::string& prefix);
 
