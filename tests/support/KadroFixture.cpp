@@ -21,6 +21,11 @@ int64_t pinnedMs = 0;
 std::string FixturesDir() { return KADRO_TEST_FIXTURES_DIR; }
 std::string BuildDir() { return KADRO_BUILD_DIR; }
 
+bool LongTests() {
+  const char* v = std::getenv("KADRO_LONG_TESTS");
+  return v != nullptr && std::string(v) == "1";
+}
+
 std::string MakeTempFolder(const std::string& prefix) {
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
