@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 using kadro::platform::EqualsNoCase;
 using kadro::platform::StartsWithNoCase;
@@ -99,6 +100,9 @@ int AppMain(int argc, char** argv) {
   });
 
   try {
+    // The settings read and written before the application runs go to the hive files in one
+    // write; the batch ends before the message loop, so the running program writes at once.
+    std::optional<kadro::platform::RegistryBatch> settingsBeforeRun(std::in_place);
     bool unregisterAsked = false;
     ForEachOption(commandLine, [&](const std::string& opt) {
       AutomationStart = false;
@@ -157,6 +161,7 @@ int AppMain(int argc, char** argv) {
     CommandLineLanguage = LanguageFromCommandLine(commandLine);
 
     WriteRunLog(".CommandLine pre-processed\r\n");
+    settingsBeforeRun.reset();
     return Registrar->Run();
   } catch (const xmsg& e) {
     kadro::platform::MessageBox(0, e.why(), "Exception", MB_OK);

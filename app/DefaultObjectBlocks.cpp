@@ -17,14 +17,25 @@ const char* const kFiles[DefaultObjectKinds] = {"DR.DOB", "DL.DOB", "DE.DOB", "D
 // block, so nobody starts from defaults they could never save.
 int OpenReadWrite(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_CLOEXEC); }
 
-uint32_t ReadVersion(const std::string& path) {
-  uint32_t version = 0;
+// What "DEFVER.DV" says. Only a real older version retires files: a file that is not a 4-byte
+// version at all (cut short, grown, zero, or beyond ours) is damage, and damage is no reason to
+// delete the user's defaults.
+DefaultObjectsVersionState ReadVersion(const std::string& path) {
   int fd = OpenReadWrite(path);
-  if (fd < 0) return 0;
-  unsigned char b[4] = {};
-  if (::read(fd, b, 4) == 4) version = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+  if (fd < 0) return DefaultObjectsVersionState::Retired;
+  unsigned char b[5] = {};
+  size_t got = 0;
+  while (got < sizeof b) {
+    const ssize_t n = ::read(fd, b + got, sizeof b - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
   ::close(fd);
-  return version;
+  if (got != 4) return DefaultObjectsVersionState::Damaged;
+  const uint32_t version = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+  if (version == kDefaultObjectsVersion) return DefaultObjectsVersionState::Current;
+  if (version == 0 || version > kDefaultObjectsVersion) return DefaultObjectsVersionState::Damaged;
+  return DefaultObjectsVersionState::Retired;
 }
 
 void WriteVersion(const std::string& path) {
@@ -44,15 +55,15 @@ const char* DefaultObjectFileName(int kind) {
 
 size_t DefaultObjectBlockSize(int kind) { return kind == DefaultBarcode ? 1024 : 512; }
 
-void ReadDefaultObjectBlocks(const std::string& systemFolder, HGLOBAL* blocks) {
+DefaultObjectsVersionState ReadDefaultObjectBlocks(const std::string& systemFolder, HGLOBAL* blocks) {
   FreeDefaultObjectBlocks(blocks);
   const std::string versionFile = FindDataFile(systemFolder, "DEFVER.DV");
-  if (ReadVersion(versionFile) != kDefaultObjectsVersion) {
+  const DefaultObjectsVersionState state = ReadVersion(versionFile);
+  if (state == DefaultObjectsVersionState::Retired)
     for (int kind : {DefaultRectangle, DefaultLine, DefaultInverse, DefaultText, DefaultPicture, DefaultBarcode,
                      DefaultParagraph})
       std::remove(FindDataFile(systemFolder, kFiles[kind]).c_str());
-    WriteVersion(versionFile);
-  }
+  if (state != DefaultObjectsVersionState::Current) WriteVersion(versionFile);
   for (int kind = 0; kind < DefaultObjectKinds; ++kind) {
     int fd = OpenReadWrite(FindDataFile(systemFolder, kFiles[kind]));
     if (fd < 0) continue;
@@ -70,6 +81,7 @@ void ReadDefaultObjectBlocks(const std::string& systemFolder, HGLOBAL* blocks) {
     ::close(fd);
     blocks[kind] = block;
   }
+  return state;
 }
 
 void FreeDefaultObjectBlocks(HGLOBAL* blocks) {

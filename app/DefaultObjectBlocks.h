@@ -20,11 +20,16 @@ constexpr uint32_t kDefaultObjectsVersion = 260;
 const char* DefaultObjectFileName(int kind);
 size_t DefaultObjectBlockSize(int kind);
 
-// Checks "DEFVER.DV" (a 4-byte little-endian version): a missing, unreadable or other version
-// deletes the default-object files of rectangle, line, inverse box, text, picture, barcode and
-// paragraph, then writes the current version. Then reads each kind's file that opens for reading
-// and writing into a new zero-filled block; blocks[kind] is 0 for a file that does not open.
+// What the version file held: the current version, an older one (or none: the files of that
+// older layout were retired), or something that is no version at all.
+enum class DefaultObjectsVersionState { Current, Retired, Damaged };
+
+// Checks "DEFVER.DV" (a 4-byte little-endian version): a missing or unreadable file or an older
+// version deletes the default-object files of rectangle, line, inverse box, text, picture, barcode
+// and paragraph; a damaged one (not 4 bytes, 0, or newer than ours) deletes nothing. Either way
+// the current version is written. Then reads each kind's file that opens for reading and writing
+// into a new zero-filled block; blocks[kind] is 0 for a file that does not open.
 // blocks holds DefaultObjectKinds handles; any it held before are freed.
-void ReadDefaultObjectBlocks(const std::string& systemFolder, HGLOBAL* blocks);
+DefaultObjectsVersionState ReadDefaultObjectBlocks(const std::string& systemFolder, HGLOBAL* blocks);
 // Frees the blocks and sets them to 0.
 void FreeDefaultObjectBlocks(HGLOBAL* blocks);

@@ -1,6 +1,8 @@
 #include "app/StartupDataFiles.h"
 
 #include "app/CurrencyTable.h"
+#include "app/DataFiles.h"
+#include "app/DefaultObjectBlocks.h"
 #include "app/DefaultPictures.h"
 #include "app/TDeskTop.h"
 #include "app/TExternalOpProvider.h"
@@ -9,6 +11,8 @@
 #include "objects/TObjectDefaults.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TFormat.h"
+
+#include <unistd.h>
 
 void LoadDefaultPictures(TDeskTop& desk) { ReadDefaultPictures(desk.SystemDir); }
 
@@ -22,11 +26,30 @@ void LoadExternalProviders(TDeskTop&, const TRegProfile& special) {
 void LoadGlobalFormats(TDeskTop& desk) {
   ClearFormatList();
   if (LoadGlobalFormats(desk.SystemDir) > 0) return;
-  if (!desk.AutomationLaunch) ShowStartupMessage(FormatsFileErrorText(desk.SystemDir), "Error");
+  if (!desk.AutomationLaunch) ShowStartupMessage(FormatsLoadErrorText(desk.SystemDir), "Error");
   throw xmsg("break");
+}
+
+// A file that is there and readable but holds no format is damaged, not a matter of folder
+// permissions: the user is told which file and what is wrong with it.
+std::string FormatsLoadErrorText(const std::string& systemFolder) {
+  const std::string path = FindDataFile(systemFolder, "FORMATS.DEF");
+  if (::access(path.c_str(), R_OK) != 0) return FormatsFileErrorText(systemFolder);
+  return "The file " + path +
+         " is damaged: its first format (section [FORMAT0] with a valid ID) cannot be read. Restore the file "
+         "or reinstall the application.";
 }
 
 void LoadCurrencyTable(TDeskTop& desk) { ReadCurrencyTable(desk.SystemDir); }
 
-// The blocks are the ones new objects take their defaults from.
-void LoadDefaultObjectBlocks(TDeskTop& desk) { ReadDefaultObjectBlocks(desk.SystemDir, DefaultObjectBlocks()); }
+// The blocks are the ones new objects take their defaults from. A damaged version file is told
+// once: it is written anew, so the next start finds it sound.
+void LoadDefaultObjectBlocks(TDeskTop& desk) {
+  if (ReadDefaultObjectBlocks(desk.SystemDir, DefaultObjectBlocks()) == DefaultObjectsVersionState::Damaged)
+    ShowStartupMessage(DamagedVersionFileText(desk.SystemDir), "Warning");
+}
+
+std::string DamagedVersionFileText(const std::string& systemFolder) {
+  return "The file DEFVER.DV in the " + systemFolder +
+         " folder is damaged. The default objects were kept and the file was written again.";
+}

@@ -92,6 +92,7 @@ int TDeskTop::CurrentLanguageId() const {
 }
 
 void TDeskTop::Load() {
+  kadro::platform::RegistryBatch oneWrite;  // the defaults it fills in go out together
   TRegProfile desktop("DESKTOP", true, true);
   TRegProfile colors("CustomColors", true, false);
   TRegProfile special("Special", false, false);
@@ -349,6 +350,8 @@ void TDeskTop::ReadGUIProfile() {
 
 void TDeskTop::Save(bool languageKeys) {
   if (!Loaded) return;
+  // Every preference is written back; together they make one write of the hive.
+  kadro::platform::RegistryBatch oneWrite;
   TRegProfile desktop("DESKTOP", true, true);
   TRegProfile language("LANGUAGE", true, true);
   TRegProfile grid("GRID", true, false);

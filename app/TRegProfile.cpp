@@ -2,7 +2,9 @@
 
 #include "app/StartFlags.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +36,24 @@ bool TRegProfile::ReadRaw(HKEY key, const char* valueName, DWORD* type, BYTE* da
   return key && RegQueryValueEx(key, valueName, type, data, size) == ERROR_SUCCESS;
 }
 
+namespace {
+
+// The text's number only when the whole text is one decimal number (blanks around it allowed): a
+// hex text such as "000003a7" must not read as its leading "3", so anything else counts as absent.
+std::optional<long> WholeDecimal(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  if (!*text) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE) return std::nullopt;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 long TRegProfile::GetInt(const char* valueName, long def) const {
   if (!sectionKey_) return def;
   DWORD type = 0;
@@ -59,7 +79,7 @@ long TRegProfile::GetInt(const char* valueName, long def) const {
     char text[21] = {};
     DWORD textSize = 20;
     if (ReadRaw(textKey, valueName, &probeType, reinterpret_cast<BYTE*>(text), &textSize))
-      return std::strtol(text, nullptr, 10);
+      return WholeDecimal(text).value_or(def);
   }
   return def;
 }

@@ -101,6 +101,8 @@ void kadroApp::ReportStartupError(const TXOwl& error, const char* caption, bool 
 
 void kadroApp::InitInstance() {
   if (hPrevInstance) throw TXOwl("Only one instance of application allowed!");
+  // The start's many settings reach the hive files in one write, when the start is done.
+  kadro::platform::RegistryBatch settingsOfTheStart;
   WriteRunLog("..InitInstance BEGIN\r\n");
   InitMainWindow();
   if (GetMainWindow() && !BreakMessageLoop) SetupMainWindowPlacement();
@@ -313,6 +315,7 @@ bool kadroApp::CanClose() {
   if (agreed && HelpUsed) HelpUsed = false;  // the help system is told to quit
   TFrameWindow* main = GetMainWindow();
   if (!DeskTop.UnattendedStart && main) {
+    kadro::platform::RegistryBatch placement;
     HKEY key = OpenMainWindowKey();
     if (key) {
       if (!main->IsIconic()) {

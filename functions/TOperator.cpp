@@ -1,3 +1,373 @@
 #include "functions/TOperator.h"
 
-TOperator::TOperator(TLabel* owner) : Owner(owner) {}
+#include <algorithm>
+#include <cstring>
+
+#include "label/TLabel.h"
+#include "objects/TObject.h"
+#include "labelfile/TIO.h"
+#include "labelfile/TProfileIO.h"
+#include "labelfile/TXmlIO.h"
+#include "variables/TVar.h"
+
+namespace {
+
+constexpr int kDescriptionStream = 34;
+constexpr int kNameCapacity = 1025;
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+// One decoded character from text at i; moves i past what it used. A '#' before a character that
+// is neither '#' nor a hexadecimal digit stays a '#' and the character after it is read next.
+char DecodeOne(const char* text, size_t& i) {
+  const char c = text[i++];
+  if (c != '#' || text[i] == '\0') return c;
+  if (text[i] == '#') {
+    ++i;
+    return '#';
+  }
+  if (!IsHexDigit(text[i])) return '#';
+  int code = HexValue(text[i++]);
+  if (IsHexDigit(text[i])) code = code * 16 + HexValue(text[i++]);
+  return static_cast<char>(code);
+}
+
+void AddConsumer(TVar* var, TOperator* op) {
+  if (std::find(var->Consumers.begin(), var->Consumers.end(), op) == var->Consumers.end())
+    var->Consumers.push_back(op);
+}
+void DropConsumer(TVar* var, TOperator* op) {
+  var->Consumers.erase(std::remove(var->Consumers.begin(), var->Consumers.end(), op), var->Consumers.end());
+}
+
+// The variable IDs of one list: a counted group in the text form, an element in XML.
+void WriteIdList(TIO& io, const TVars& list, const char* countKey, const char* tag, const char* key) {
+  io.WriteInt(static_cast<int>(list.Size()), countKey);
+  auto* profile = dynamic_cast<TProfileIO*>(&io);
+  auto* xml = dynamic_cast<TXmlIO*>(&io);
+  if (profile) profile->StartCounter(1);
+  if (xml) xml->Createtag(tag);
+  for (TVar* v : list) io.WriteInt(v->ID, key);
+  if (xml) xml->CloseCurrentTag();
+  if (profile) profile->StopCounter();
+}
+
+std::vector<int> ReadIdList(TIO& io, const char* tag) {
+  int count = 0;
+  io.ReadInt(count);
+  auto* profile = dynamic_cast<TProfileIO*>(&io);
+  auto* xml = dynamic_cast<TXmlIO*>(&io);
+  if (profile) profile->StartCounter(1);
+  if (xml) xml->Createtag(tag);
+  std::vector<int> ids;
+  // The count comes from the file: never reserve by it, read what is there.
+  for (int i = 0; i < count; ++i) {
+    int id = 0;
+    io.ReadInt(id);
+    ids.push_back(id);
+  }
+  if (xml) xml->CloseCurrentTag();
+  if (profile) profile->StopCounter();
+  return ids;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+TOperator::TOperator(TLabel* label, int32_t id) : ID(id), Label(label), InVars(label, false), OutVars(label, false) {}
+
+TOperator::TOperator(const TOperator& other)
+    : ID(other.ID), OperatorKind(other.OperatorKind), Description(other.Description), Label(other.Label),
+      InVars(other.Label, false), OutVars(other.Label, false), Level(other.Level), IsChecked(other.IsChecked),
+      Busy(other.Busy), Lifetime(other.Lifetime), LifetimeCount(other.LifetimeCount),
+      BasedOnQuantity(other.BasedOnQuantity), bEnteredForEachRecord(other.bEnteredForEachRecord),
+      bCollect(other.bCollect), CollectLimit(other.CollectLimit), Review(other.Review),
+      LinksAreSaved(other.LinksAreSaved) {
+  std::memcpy(Name, other.Name, sizeof Name);
+  std::memcpy(CollectSeparator, other.CollectSeparator, sizeof CollectSeparator);
+  for (TVar* v : other.InVars) AddInput(v);
+  for (TVar* v : other.OutVars) OutVars.Add(v);
+}
+
+TOperator::~TOperator() {
+  for (TVar* v : InVars) DropConsumer(v, this);
+  InVars.Flush();
+  OutVars.Flush();
+}
+
+void TOperator::CopyCommon(const TOperator& other) {
+  OperatorKind = other.OperatorKind;
+  std::memcpy(Name, other.Name, sizeof Name);
+  Description = other.Description;
+  Busy = other.Busy;
+  Lifetime = other.Lifetime;
+  BasedOnQuantity = other.BasedOnQuantity;
+  bEnteredForEachRecord = other.bEnteredForEachRecord;
+  bCollect = other.bCollect;
+  CollectLimit = other.CollectLimit;
+  std::memcpy(CollectSeparator, other.CollectSeparator, sizeof CollectSeparator);
+  Review = other.Review;
+}
+
+void TOperator::GetPrinterComposition(std::string&) {}
+
+std::unique_ptr<TOperator> TOperator::Clone(TVars&) const {
+  auto copy = std::make_unique<TOperator>(Label, ID);
+  copy->CopyCommon(*this);
+  return copy;
+}
+
+void TOperator::CopyFrom(const TOperator& other) {
+  InVars.Label = other.Label;
+  OutVars.Label = other.Label;
+  ID = other.ID;
+  Label = other.Label;
+  CopyCommon(other);
+  for (TVar* v : other.InVars) AddInput(v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record
+
+int TOperator::FileVersion() const { return Label ? Label->GetVersion() : 29; }
+
+bool TOperator::Save(TIO& io) {
+  io.WriteInt(ID, "ID");
+  io.WriteText(Name, "Name");
+  io.WriteInt(OperatorKind, "OperatorKind");
+  WriteIdList(io, InVars, "nInputVars", "InVars", "InVar");
+  WriteIdList(io, OutVars, "nOutputVars", "OutVars", "OutVar");
+  io.WriteBool(BasedOnQuantity, "BasedOnQuantity");
+  io.WriteBool(Review, "Review");
+  io.WriteSubStream(kDescriptionStream, [&] { io.WriteString(Description, "Description"); });
+  return true;
+}
+
+bool TOperator::SaveTagged(TIO& io) {
+  auto* xml = dynamic_cast<TXmlIO*>(&io);
+  if (!xml) return Save(io);
+  xml->Createtag("Operator");
+  const bool ok = Save(io);
+  xml->CloseCurrentTag();
+  return ok;
+}
+
+bool TOperator::Load(TIO& io, TVars& variables) {
+  io.ReadInt(ID);
+  io.ReadText(Name, kNameCapacity);
+  io.ReadInt(OperatorKind);
+  // An ID the label does not know, or one the list already holds, is skipped: a function may
+  // come back with fewer variables than it was saved with.
+  for (int id : ReadIdList(io, "InVars")) {
+    TVar* v = FindVarByID(variables, id);
+    if (v && !HasInput(id)) InVars.Add(v);
+  }
+  for (int id : ReadIdList(io, "OutVars")) {
+    TVar* v = FindVarByID(variables, id);
+    if (v && !HasOutput(id)) OutVars.Add(v);
+  }
+  BasedOnQuantity = false;
+  Review = false;
+  const int version = FileVersion();
+  if (version >= 18) io.ReadBool(BasedOnQuantity);
+  if (version >= 19) io.ReadBool(Review);
+  for (TVar* v : InVars) AddConsumer(v, this);
+  Description.clear();
+  if (!io.ReadSubStream(kDescriptionStream, [&] { io.ReadString(Description); })) Description.clear();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Computing
+
+int TOperator::Evaluate() { return 0; }
+
+int TOperator::StartLifetime(int quantity, bool) {
+  LifetimeCount = Lifetime < 0 ? Lifetime + 1 : Lifetime * quantity + 1;
+  return 0;
+}
+
+int TOperator::AdvanceLifetime(int labels) {
+  if (Lifetime < 0) return 0;
+  LifetimeCount += labels;
+  if (Lifetime > 0 && labels == 0) ++LifetimeCount;
+  return 0;
+}
+
+int TOperator::EndRun() { return 0; }
+
+int TOperator::EvaluateGuarded() {
+  if (IsChecked) return 0;
+  Busy = true;
+  IsChecked = true;
+  const int id = Evaluate();
+  Busy = false;
+  return id;
+}
+
+bool TOperator::IsLifetimeDue(int quantity) const {
+  const int labels = GetLifetimeLabels(quantity);
+  return labels >= 0 ? LifetimeCount >= labels : LifetimeCount == labels + 1;
+}
+
+void TOperator::ReplaceVariable(TVar*, TVar*) {}
+
+bool TOperator::InputsReady() {
+  for (TVar* v : InVars)
+    if (!v->IsValueReady()) return false;
+  return true;
+}
+
+bool TOperator::GetOutputText(int, TKadroContents&) { return false; }
+bool TOperator::IsSame(const TOperator* other) const { return other && other->ID == ID; }
+void TOperator::UpdateOutputDefinition() {}
+void TOperator::SaveLinksByName() {}
+void TOperator::RestoreLinksByName() {}
+bool TOperator::IsPrinterComputable() const { return false; }
+
+int TOperator::GetDescriptionText(char* buffer, int size, bool append) const {
+  std::string text = append && buffer ? std::string(buffer) : std::string();
+  text += "FuncName=";
+  text += Name;
+  text += "\r\n";
+  const int length = static_cast<int>(text.size());
+  if (length >= size || !buffer) return length;
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return 0;
+}
+
+// No automation descriptor exists in this build, so no function has an automation object yet.
+TAutoObject* TOperator::GetAutomationObject() { return nullptr; }
+
+bool TOperator::IsUsed(bool flag) const {
+  if (inUseQuery_) return false;
+  inUseQuery_ = true;
+  bool used = false;
+  for (TVar* v : OutVars)
+    if (v->IsUsed(flag)) {
+      used = true;
+      break;
+    }
+  inUseQuery_ = false;
+  return used;
+}
+
+void TOperator::RefreshOutputObjects(TVar* variable) {
+  if (!Label || !variable) return;
+  if (Label->GetProduction() || Label->ReadingObjects) return;
+  TKadroContents text;
+  variable->ComputeValue(text, 0, false);
+  for (TObject* object : Label->GetObjects()) {
+    if (!object->Variable || object->Variable->ID != variable->ID) continue;
+    Label->InvalidateObject(object);
+    object->SetContents(text, 0, 0);
+    Label->InvalidateObject(object);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+bool TOperator::HasInput(int varId) const { return FindVarByID(InVars, varId) != nullptr; }
+bool TOperator::HasOutput(int varId) const { return FindVarByID(OutVars, varId) != nullptr; }
+
+void TOperator::AddInput(TVar* var) {
+  if (!var) return;
+  InVars.Add(var);
+  AddConsumer(var, this);
+}
+
+void TOperator::AddOutput(TVar* var) {
+  if (var) OutVars.Add(var);
+}
+
+void TOperator::RemoveInput(TVar* var) {
+  if (!var) return;
+  InVars.Remove(var, false);
+  if (!HasInput(var->ID)) DropConsumer(var, this);
+}
+
+void TOperator::SetName(const std::string& name) {
+  const size_t n = std::min(name.size(), sizeof Name - 1);
+  std::memcpy(Name, name.data(), n);
+  Name[n] = '\0';
+}
+
+std::unique_ptr<TOperator> TOperators::Detach(TOperator* op) {
+  for (auto it = items_.begin(); it != items_.end(); ++it)
+    if (it->get() == op) {
+      std::unique_ptr<TOperator> out = std::move(*it);
+      items_.erase(it);
+      return out;
+    }
+  return nullptr;
+}
+
+void TOperators::Flush() {
+  while (!items_.empty()) items_.pop_back();
+}
+
+std::vector<TOperator*> TOperators::All() const {
+  std::vector<TOperator*> out;
+  out.reserve(items_.size());
+  for (const auto& op : items_) out.push_back(op.get());
+  return out;
+}
+
+TOperator* FindFunctionByID(const TOperators& list, int id) {
+  for (size_t i = 0; i < list.Size(); ++i)
+    if (list[i]->ID == id) return list[i];
+  return nullptr;
+}
+
+TOperator* FindFunctionByName(const TOperators& list, const std::string& name, const TOperator* except) {
+  for (size_t i = 0; i < list.Size(); ++i)
+    if (list[i] != except && name == list[i]->Name) return list[i];
+  return nullptr;
+}
+
+int NextFreeFunctionID(const TOperators& list) {
+  int id = 1;
+  while (FindFunctionByID(list, id)) ++id;
+  return id;
+}
+
+int FindFreeFunctionID(const TOperators& a, const TOperators& b) {
+  int id = 1;
+  while (FindFunctionByID(a, id) || FindFunctionByID(b, id)) ++id;
+  return id;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Escapes
+
+int EscapedTextLength(const char* text) {
+  if (!text) return 0;
+  int n = 0;
+  for (size_t i = 0; text[i] != '\0'; ++n) DecodeOne(text, i);
+  return n;
+}
+
+int DecodeEscapedText(const char* text, char* out, int n) {
+  int written = 0;
+  if (text)
+    for (size_t i = 0; text[i] != '\0' && written < n;) out[written++] = DecodeOne(text, i);
+  out[written] = '\0';
+  return written;
+}
+
+std::string DecodeEscapedText(const std::string& text, int n) {
+  std::string out(static_cast<size_t>(std::max(n, 0)) + 1, '\0');
+  const int written = DecodeEscapedText(text.c_str(), out.data(), std::max(n, 0));
+  out.resize(static_cast<size_t>(written));
+  return out;
+}

@@ -1,6 +1,12 @@
-// A label function and the label's function list. The function kinds and their evaluation come
-// with the function engine; this holds the empty function the label's reader creates before it
-// reads a record.
+// A label function: computes the values of its output variables from its input variables, all
+// of them variables of the same label. TOperator is the common base of every function kind; it
+// holds identity and name, the two variable lists (which do not own their variables), the
+// bookkeeping that decides when the function is computed (level, computed-this-label, busy,
+// lifetime count), the settings common to every record, and the operations through which the
+// variables, the evaluation order, the print run, the label file and automation drive it.
+//
+// Kinds (OperatorKind): 1 concatenation, 2 subset, 3 linear, 4 database look-up, 5 GS1-128,
+// 6 check digit, 7 date addition, 8 currency conversion, 9 outside provider; 0 a bare base.
 #pragma once
 
 #include <cstdint>
@@ -8,34 +14,149 @@
 #include <string>
 #include <vector>
 
+#include "platform/utility/TKadroContents.h"
+#include "variables/TVars.h"
+
 class TLabel;
+class TIO;
+class TVar;
+class TAutoObject;
+
+enum OperatorKindCode : int32_t {
+  OpConcatenation = 1,
+  OpSubset = 2,
+  OpLinear = 3,
+  OpDatabaseLookup = 4,
+  OpGs1128 = 5,
+  OpCheckDigit = 6,
+  OpDateAdd = 7,
+  OpCurrency = 8,
+  OpExternal = 9,
+};
 
 class TOperator {
  public:
-  explicit TOperator(TLabel* owner);
-  virtual ~TOperator() = default;
+  TOperator(TLabel* label, int32_t id);
+  // The empty function the label reader builds a kind from: no ID yet.
+  explicit TOperator(TLabel* label) : TOperator(label, -1) {}
+  // Copies every field and both lists (the same variables in the same order). The kinds build
+  // themselves from the common part the label reader made.
+  TOperator(const TOperator& other);
+  TOperator& operator=(const TOperator&) = delete;
 
-  int32_t ID = -1;
-  int32_t SecondId = 0;
-  char NameBuffer[1025] = {};
-  std::string Text;
-  TLabel* Owner;
-  int32_t FurtherId = -1;
-  bool Flag1 = false, Flag2 = false, Flag3 = false;
-  int32_t Count = 10;
-  char ShortText[18] = {};  // 16 characters and two further zero bytes
+  virtual void GetPrinterComposition(std::string& out);
+  // Leaves the consumer lists of its inputs; the variables themselves belong to the label.
+  virtual ~TOperator();
+  // A plain function with the same ID and common settings but no variables.
+  virtual std::unique_ptr<TOperator> Clone(TVars& variables) const;
+  // The common record; inputs and outputs are looked up by ID in `variables`.
+  virtual bool Load(TIO& io, TVars& variables);
+  virtual bool SaveTagged(TIO& io);
+  virtual bool Save(TIO& io);
+  virtual int Evaluate();
+  virtual int StartLifetime(int quantity, bool flag);
+  virtual int AdvanceLifetime(int labels);
+  virtual int EndRun();
+  // Computes at most once per label: a second call before IsChecked is cleared answers 0.
+  virtual int EvaluateGuarded();
+  virtual void ReplaceVariable(TVar* oldVar, TVar* newVar);
+  virtual bool InputsReady();
+  virtual bool GetOutputText(int varId, TKadroContents& out);
+  virtual bool IsSame(const TOperator* other) const;
+  virtual void CopyFrom(const TOperator& other);
+  virtual void UpdateOutputDefinition();
+  virtual void SaveLinksByName();
+  virtual void RestoreLinksByName();
+  virtual bool IsPrinterComputable() const;
+  // Appends "FuncName=<Name>\r\n" to the buffer's text (or starts a new one); answers 0 when it
+  // fits into `size`, else the length needed, leaving the buffer alone.
+  virtual int GetDescriptionText(char* buffer, int size, bool append) const;
+  virtual TAutoObject* GetAutomationObject();
+
+  // True when any output variable is in use. A function met again while the same question
+  // walks round a cycle of functions counts as unused there, so the question always ends.
+  bool IsUsed(bool flag) const;
+  // Shows the variable's new text in every object of the label that shows it.
+  void RefreshOutputObjects(TVar* variable);
+  // The lifetime in labels: Lifetime x quantity, or Lifetime itself when negative.
+  int GetLifetimeLabels(int quantity) const { return Lifetime < 0 ? Lifetime : Lifetime * quantity; }
+  // Whether a function without inputs is due for recomputation on this label of a run.
+  bool IsLifetimeDue(int quantity) const;
+  bool HasInput(int varId) const;
+  bool HasOutput(int varId) const;
+  // Adds the variable to the input list and the function to the variable's consumers.
+  void AddInput(TVar* var);
+  void AddOutput(TVar* var);
+  void RemoveInput(TVar* var);
+  void SetName(const std::string& name);
+  std::string GetName() const { return Name; }
+  TLabel* GetLabel() const { return Label; }
+  int32_t GetLifetimeCount() const { return LifetimeCount; }
+  void SetLifetimeCount(int32_t count) { LifetimeCount = count; }
+  bool IsBusy() const { return Busy; }
+  bool LinksSaved() const { return LinksAreSaved; }
+
+  int32_t ID = 0;
+  int32_t OperatorKind = 0;
+  char Name[1025] = {};
+  std::string Description;
+  TLabel* Label = nullptr;
+  TVars InVars;
+  TVars OutVars;
+  int32_t Level = -1;
+  bool IsChecked = false;
+  bool Busy = false;
+  int32_t Lifetime = -1;
+  int32_t LifetimeCount = 0;
+  bool BasedOnQuantity = false;
+  bool bEnteredForEachRecord = false;
+  bool bCollect = false;
+  int32_t CollectLimit = 10;
+  char CollectSeparator[15] = {};
+  bool Review = false;
+  bool LinksAreSaved = false;
+
+ protected:
+  // The label's file version (29 without a label).
+  int FileVersion() const;
+  // Takes over the common settings (not the variables) of another function.
+  void CopyCommon(const TOperator& other);
+
+ private:
+  mutable bool inUseQuery_ = false;
 };
 
-// The label's functions, owned.
+// A list of functions: the label's own list and the lists of pasted data own them.
 class TOperators {
  public:
   explicit TOperators(TLabel* owner) : Owner(owner) {}
   void Add(std::unique_ptr<TOperator> op) { items_.push_back(std::move(op)); }
-  void Flush() { items_.clear(); }
+  // Takes a function out of the list; answers it (null when it is not there).
+  std::unique_ptr<TOperator> Detach(TOperator* op);
+  // Deletes every function, the last first (a function leaves its inputs' consumer lists).
+  void Flush();
   std::size_t Size() const { return items_.size(); }
+  bool Empty() const { return items_.empty(); }
   TOperator* operator[](std::size_t i) const { return items_[i].get(); }
+  std::vector<TOperator*> All() const;
   TLabel* Owner;
 
  private:
   std::vector<std::unique_ptr<TOperator>> items_;
 };
+
+// --- list helpers
+TOperator* FindFunctionByID(const TOperators& list, int id);
+// Exact (case-sensitive) name; `except` is never found.
+TOperator* FindFunctionByName(const TOperators& list, const std::string& name, const TOperator* except);
+// The smallest ID from 1 upward that no function of the list has.
+int NextFreeFunctionID(const TOperators& list);
+// The smallest ID from 1 upward that neither list uses.
+int FindFreeFunctionID(const TOperators& a, const TOperators& b);
+
+// --- '#' escapes of short settings (separators): "##" is '#', '#' with one or two hexadecimal
+// digits is that character code, a '#' before anything else (or at the end) stays as it is.
+int EscapedTextLength(const char* text);
+// Writes at most n decoded characters and a terminating zero; out holds n + 1 characters.
+int DecodeEscapedText(const char* text, char* out, int n);
+std::string DecodeEscapedText(const std::string& text, int n);

@@ -44,6 +44,23 @@ void ConnectVariablesToLabels() {
   if (!link.Vars) link.Vars = [](TLabel* label) { return label ? label->GetVars() : nullptr; };
   if (!link.Formats)
     link.Formats = [](TLabel* label) { return label ? &label->GetFormats() : &FormatList(); };
+  if (!link.Functions) link.Functions = [](TLabel* label) { return label->Functions.All(); };
+  if (!link.FillingPreview) link.FillingPreview = [](TLabel* label) { return label->FillingPreview; };
+  if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabel* label) { return label->CollectingPrompts; };
+  if (!link.Objects)
+    link.Objects = [](TLabel* label) {
+      std::vector<TVarObjectView> views;
+      for (TObject* o : label->GetObjects()) {
+        TVarObjectView v;
+        v.FirstVariable = o->Variable;
+        v.SecondVariable = o->SecondVariable;
+        v.Kind = o->Kind;
+        v.Status = o->Status;
+        v.PrinterNative = o->IsPrinterNative();
+        views.push_back(v);
+      }
+      return views;
+    };
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "printer/TKadroPrinter.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
+#include "functions/TExternalOpProviderStorage.h"
 #include "functions/TOperator.h"
 #include "variables/TFormat.h"
 #include "variables/TVars.h"
@@ -177,6 +178,28 @@ class TLabel {
   // The view extent is recomputed by the design view; the label only asks for it.
   void RecalcViewExtent(int mode);
 
+  // --- variables and functions (their parts of the label file live in TLabelVariables.cpp) ---
+  // The full recomputation after a variable changed: evaluation levels, then the used functions
+  // level by level; a function that fails leaves its outputs empty.
+  void PropagateVariable();
+  // The variables part: the records of `list` in their four families, then the variable value
+  // file beside the label file (never for a clipboard copy, never for a label without a path).
+  bool WriteVariables(TVars& list, TIO& io, bool clipboard);
+  bool ReadVariables(TVars& list, TIO& io, bool clipboard);
+  // The functions part: the provider storages, then the functions of `list` by kind.
+  bool WriteFunctions(const TOperators& list, TIO& io, bool clipboard);
+  bool ReadFunctions(TOperators& list, TIO& io, bool clipboard);
+  // The databases part of old files (the definitions of the look-up functions).
+  bool WriteDatabases(TIO& io, bool clipboard);
+  bool ReadDatabases(std::vector<std::shared_ptr<TKadroDatabase>>& list, TIO& io, bool clipboard);
+  // The variable value file of the label: the label file's path with ".dvv" for its extension;
+  // empty for a label that was never saved.
+  std::string VariableValueFilePath() const;
+  // The storage record of the provider of that internal name (ignoring case), or null.
+  TExternalOpProviderStorage* FindProviderStorage(const std::string& name) const;
+  // Gives every provider that keeps data with labels its record in this label.
+  void MakeProviderStorages();
+
   // --- accessors -----------------------------------------------------------------------------
   TObjects& GetObjects() { return Objects; }
   const TObjects& GetObjects() const { return Objects; }
@@ -220,7 +243,8 @@ class TLabel {
   TFormats Formats;
   TVars Vars{this, true};
   TOperators Functions;
-  std::array<TExternalOpProviderStorage*, 15> ProviderStorages{};
+  // The data of the outside function providers that keep storage with a label, by provider slot.
+  std::array<std::unique_ptr<TExternalOpProviderStorage>, 15> ProviderStorages;
   std::vector<std::shared_ptr<TKadroDatabase>> Databases;
   int LastId = 1;
   int Zoom = 100;
@@ -301,6 +325,15 @@ class TLabel {
   // Texts last shown in the status bar's panes.
   std::string PrinterPaneText, PagePaneText, MessagePaneText;
   int ViewExtentMode = -1;
+  // On while the label fills the preview values of its variables and computes its functions
+  // for them; on while the print command collects the variables to ask for.
+  bool FillingPreview = false;
+  bool CollectingPrompts = false;
+  // The data generation stored with the label (this writer stores 20); the label reader sets
+  // it. Variables of generations below 10 quote their list items on reading.
+  int DataGeneration = 20;
+  // On while the label reader builds objects: output objects are not refreshed meanwhile.
+  bool ReadingObjects = false;
 
  private:
   // Drops the functions, variables, databases, format links, selection and objects, in that order.

@@ -11,6 +11,8 @@ class TPromptVar : public TVar {
   TPromptVar(TLabel* label, int id);
   TPromptVar(const TPromptVar& other);
   std::unique_ptr<TVar> Clone() const override;
+  bool Load(TIO& io) override;
+  bool Save(TIO& io) override;
 
   void ComputeValue(TKadroContents& out, int display, bool sample) override;
   int PrepareForPrint(int mode) override;

@@ -6,6 +6,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/TExtKadroError.h"
+#include "functions/TOperator.h"
 #include "platform/core/SystemTime.h"
 #include "variables/TFPPicture.h"
 #include "variables/TFormat.h"
@@ -121,7 +122,11 @@ TVar::TVar(const TVar& o)
   copyMoney(OutputPicture.get(), o.OutputPicture.get());
 }
 
-TVar::~TVar() = default;
+TVar::~TVar() {
+  // A function never owns its variables: one that goes away leaves no pointer to it behind.
+  for (TOperator* f : Consumers) f->InVars.Remove(this, false);
+  for (TOperator* f : varlink::Functions(Label)) f->OutVars.Remove(this, false);
+}
 
 std::unique_ptr<TVar> TVar::Clone() const { return std::make_unique<TVar>(*this); }
 

@@ -22,6 +22,8 @@
 #include "variables/TVarIncrement.h"
 
 class TLabel;
+class TIO;
+struct TVarDefinitionXfer;
 class TFormat;
 class TOperator;
 class TObject;
@@ -59,6 +61,10 @@ class TVar {
   TVar& operator=(const TVar&) = delete;
   virtual ~TVar();                                                                   // 0
   virtual std::unique_ptr<TVar> Clone() const;                                       // 1
+  // The record in the label file (see TVarRecord.cpp); the prompted variable appends its own.
+  virtual bool Load(TIO& io);                                                        // 2
+  virtual bool Save(TIO& io);                                                        // 3
+  virtual bool SaveTagged(TIO& io);                                                  // 4
 
   // --- value operations
   // A value given by an automation client: cut to the maximum length with AutoTrim, checked,
@@ -85,6 +91,10 @@ class TVar {
   virtual bool IsGs1LinkedVariable() const;                                          // 21
   virtual int GetDescriptionText(char* buffer, int size, bool append) const;         // 23
   virtual bool IsComputedByProgram() const;                                          // 24
+  // The definition to and from the transfer record of the variable pages; SetDefinition answers
+  // the weekday list's selection, negative when none is selected.
+  virtual void GetDefinition(TVarDefinitionXfer& record);                            // 25
+  virtual int SetDefinition(const TVarDefinitionXfer& record);                       // 26
   virtual int AttachEditValidator(TEdit* edit);                                      // 27
   virtual std::string GetProperty(const std::string& key) const;                     // 28
   virtual bool IsShownByDrawnObject(TLabel* label) const;                            // 41
@@ -106,10 +116,31 @@ class TVar {
   // Steps the value once upward as the printed text of a step-before-printing counter does.
   void StepForPrint();
 
-  // --- use and the source of the value
+  // --- use and the source of the value. The walks over functions stop where a cycle of
+  // functions would bring them back to where they started.
   bool IsUsed(bool flag) const;
   TOperator* GetSourceFunction() const;
   bool DependsOnVar(const TVar* other) const;
+  bool DependsOnFunction(const TOperator* function) const;
+  bool IsShownByObject(TLabel* label) const;
+  bool IsShownByPrinterElement(TLabel* label) const;
+  bool IsUnused() const;
+  bool IsOutputOfOtherFunction(const TOperator* function) const;
+  bool IsPrinterClockInConcat() const;
+  bool IsPromptInConcat() const;
+  // Whether the value for the current label is known without asking anyone.
+  bool IsValueReady() const;
+  // A changed definition: every consumer updates its outputs' definitions, depth first.
+  void UpdateDependantOperators();
+  // A changed value: every consumer is computed again, depth first; answers the message id
+  // that ended the walk (reported silently), 0 when it went through.
+  int RecalcConsumers();
+  // The weekly and daily roll-over tests of a counter that resets by the clock.
+  virtual bool IsWeekRollover(const SYSTEMTIME& today, const SYSTEMTIME& last) const;     // 39
+  virtual bool IsDailyRollover(const SYSTEMTIME& last, const SYSTEMTIME& today, const SYSTEMTIME& reset,
+                               const SYSTEMTIME& now) const;                                // 40
+  // The lifetime in labels for a quantity q: Lifetime x q, or Lifetime itself when negative.
+  int GetLifetimeLabels(int quantity) const { return Lifetime < 0 ? Lifetime : Lifetime * quantity; }
   // A kind-6 variable whose SavedKind is 1, or a kind-9 one whose LocalKind is 1.
   bool CountsAsPrompted() const;
 
@@ -214,6 +245,8 @@ class TVar {
   bool AutoTrim = false;
   TKadroContents VarScript;
   bool ZeroFill = false;
+  // Evaluation level: 0 for a given value, -1 for a computed one until its function is placed.
+  int32_t Level = 0;
 
  protected:
   // Adds the description (1095) and one detail entry to the pending error.
@@ -228,6 +261,11 @@ class TVar {
   // Rolls a counter over at its limits or by the clock.
   void RollOverIfDue();
 };
+
+// Week of the year of a date, weeks starting on Monday.
+int GetWeekNumber(const SYSTEMTIME& date);
+// Day of the year, 1 to 366.
+int DayOfYear(const SYSTEMTIME& date);
 
 // The counting helpers of values (character stepping with carries, as counters use it).
 namespace varcount {

@@ -1,5 +1,9 @@
 #include "variables/TVarLabelLink.h"
 
+#include "functions/TOperator.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
+
 TVarLabelLink& VarLabelLink() {
   static TVarLabelLink link;
   return link;
@@ -31,6 +35,7 @@ TFormats& Formats(TLabel* label) {
 }
 TVars* Vars(TLabel* label) { return Ask<TVars*>(VarLabelLink().Vars, nullptr, label); }
 bool FillingPreview(TLabel* label) { return Ask(VarLabelLink().FillingPreview, false, label); }
+bool CollectingPrompts(TLabel* label) { return Ask(VarLabelLink().CollectingPrompts, false, label); }
 int SampleDisplayMode(TLabel* label) {
   const auto& fn = VarLabelLink().SampleDisplayMode;
   return fn ? fn(label) : 0;
@@ -54,21 +59,20 @@ bool RFIDUses(TLabel* label, const TVar* var) { return Ask(VarLabelLink().RFIDUs
 std::vector<TOperator*> Functions(TLabel* label) {
   return Ask(VarLabelLink().Functions, std::vector<TOperator*>{}, label);
 }
-int FunctionKind(TOperator* op) { return AskOp(VarLabelLink().FunctionKind, 0, op); }
-bool HasOutput(TOperator* op, int varId) { return AskOp(VarLabelLink().HasOutput, false, op, varId); }
+int FunctionKind(TOperator* op) { return op ? op->OperatorKind : 0; }
+bool HasOutput(TOperator* op, int varId) { return op && op->HasOutput(varId); }
 std::vector<int> InputIds(TOperator* op) {
-  return AskOp(VarLabelLink().InputIds, std::vector<int>{}, op);
+  std::vector<int> ids;
+  if (op)
+    for (TVar* v : op->InVars) ids.push_back(v->ID);
+  return ids;
 }
-bool FunctionIsUsed(TOperator* op, bool flag) {
-  return AskOp(VarLabelLink().FunctionIsUsed, false, op, flag);
-}
-bool GetOutputText(TOperator* op, int varId, TKadroContents& out) {
-  return AskOp(VarLabelLink().GetOutputText, false, op, varId, out);
-}
+bool FunctionIsUsed(TOperator* op, bool flag) { return op && op->IsUsed(flag); }
+bool GetOutputText(TOperator* op, int varId, TKadroContents& out) { return op && op->GetOutputText(varId, out); }
 bool GetProviderValue(TOperator* op, int varId, TKadroContents& out) {
   return AskOp(VarLabelLink().GetProviderValue, false, op, varId, out);
 }
-bool IsPrinterComputed(TOperator* op) { return AskOp(VarLabelLink().IsPrinterComputed, false, op); }
+bool IsPrinterComputed(TOperator* op) { return op && op->IsPrinterComputable(); }
 std::string Separator(TOperator* op) {
   return AskOp(VarLabelLink().Separator, std::string{}, op);
 }

@@ -36,6 +36,7 @@ struct TVarLabelLink {
   std::function<TFormats*(TLabel*)> Formats;
   std::function<TVars*(TLabel*)> Vars;
   std::function<bool(TLabel*)> FillingPreview;
+  std::function<bool(TLabel*)> CollectingPrompts;  // the print command collects what to ask
   std::function<int(TLabel*)> SampleDisplayMode;
   std::function<int(TLabel*)> PrinterVarMode;
   std::function<bool(TLabel*)> LocalActiveX;  // the label's local automation mode
@@ -52,26 +53,20 @@ struct TVarLabelLink {
   std::function<bool(TLabel*, const TVar*)> RFIDUses;
   // --- functions, in the label's list order
   std::function<std::vector<TOperator*>(TLabel*)> Functions;
-  std::function<int(TOperator*)> FunctionKind;  // 1 concatenation, 4 look-up, 5 GS1-128, 9 external
-  std::function<bool(TOperator*, int varId)> HasOutput;
-  std::function<std::vector<int>(TOperator*)> InputIds;
-  std::function<bool(TOperator*, bool flag)> FunctionIsUsed;
-  // The function's text for an output; answers whether that text is final.
-  std::function<bool(TOperator*, int varId, TKadroContents&)> GetOutputText;
   // An external function's value for an output; false when it has none.
   std::function<bool(TOperator*, int varId, TKadroContents&)> GetProviderValue;
-  std::function<bool(TOperator*)> IsPrinterComputed;  // a concatenation the printer computes
   std::function<std::string(TOperator*)> Separator;   // decoded separator of a concatenation
 };
 
 // The one table; the label side fills it at start-up.
 TVarLabelLink& VarLabelLink();
 
-// Convenience readers that apply the "no such part" answers.
+// Convenience readers (the questions about one function go to the function itself) that apply the "no such part" answers.
 namespace varlink {
 TFormats& Formats(TLabel* label);
 TVars* Vars(TLabel* label);
 bool FillingPreview(TLabel* label);
+bool CollectingPrompts(TLabel* label);
 int SampleDisplayMode(TLabel* label);
 int PrinterVarMode(TLabel* label);
 bool LocalActiveX(TLabel* label);

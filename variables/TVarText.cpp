@@ -6,6 +6,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/TExtKadroError.h"
+#include "functions/TOperator.h"
 #include "platform/core/SystemTime.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
@@ -33,12 +34,12 @@ bool SameVar(const TVar* a, const TVar* b) { return a && b && (a == b || a->ID =
 bool TVar::IsUsed(bool flag) const {
   if (UseCount > 0) return true;
   if (varlink::RFIDUses(Label, this)) return true;
-  if (VarQuantity && (SilentMode || varlink::FillingPreview(Label))) return true;
+  if (VarQuantity && (SilentMode || varlink::FillingPreview(Label) || varlink::CollectingPrompts(Label))) return true;
   if (Consumers.empty()) return false;
   if (flag) return true;
   for (TOperator* f : Consumers) {
     // Look-ups outside collect mode do not make their inputs used.
-    if (varlink::FunctionKind(f) == kDatabaseLookup) continue;
+    if (f->OperatorKind == kDatabaseLookup && !f->bCollect) continue;
     if (varlink::FunctionIsUsed(f, flag)) return true;
   }
   return false;
@@ -49,18 +50,6 @@ TOperator* TVar::GetSourceFunction() const {
   for (TOperator* f : varlink::Functions(Label))
     if (varlink::HasOutput(f, ID)) return f;
   return nullptr;
-}
-
-bool TVar::DependsOnVar(const TVar* other) const {
-  TOperator* source = GetSourceFunction();
-  if (!source || !other) return false;
-  TVars* vars = varlink::Vars(Label);
-  for (int id : varlink::InputIds(source)) {
-    if (id == other->ID) return true;
-    TVar* input = vars ? FindVarByID(*vars, id) : nullptr;
-    if (input && input != this && input->DependsOnVar(other)) return true;
-  }
-  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -585,8 +574,10 @@ void TVar::RollOverIfDue() {
               now.wHour != lastTime.wHour || now.wMinute != lastTime.wMinute || now.wSecond != lastTime.wSecond;
       break;
     case 1:
-    case 4:
       reset = !sameDay;
+      break;
+    case 4:
+      reset = DayOfYear(now) != DayOfYear(lastDate);
       break;
     case 2:
       reset = now.wHour != lastTime.wHour;
@@ -597,6 +588,12 @@ void TVar::RollOverIfDue() {
     case 5:
     case 6:
       reset = now.wMonth != lastDate.wMonth;
+      break;
+    case 7:
+      reset = IsWeekRollover(now, lastDate);
+      break;
+    case 8:
+      reset = IsDailyRollover(lastDate, now, RolloverTime, now);
       break;
     default:
       break;
@@ -613,6 +610,74 @@ void TVar::RollOverIfDue() {
     LastRolloverTime = now;
   else
     LastRolloverDate = now;
+  if (DateRolloverType == 8) LastDailyRollover = now;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calendar helpers of the clock roll-overs
+
+namespace {
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// Days since 1970-01-01 of a civil date.
+long DaysFromCivil(int y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+// 1 Monday to 7 Sunday.
+int WeekDay(int y, int m, int d) {
+  const long days = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
+  // 1970-01-01 was a Thursday.
+  return static_cast<int>(((days % 7) + 7 + 3) % 7) + 1;
+}
+
+long Seconds(const SYSTEMTIME& t) {
+  return (DaysFromCivil(t.wYear, t.wMonth, t.wDay) * 24 + t.wHour) * 3600L + t.wMinute * 60L + t.wSecond;
+}
+
+long DayNumber(const SYSTEMTIME& t) { return DaysFromCivil(t.wYear, t.wMonth, t.wDay); }
+
+}  // namespace
+
+int DayOfYear(const SYSTEMTIME& date) {
+  static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const int m = std::clamp<int>(date.wMonth, 1, 12);
+  return before[m - 1] + date.wDay + (m > 2 && IsLeap(date.wYear) ? 1 : 0);
+}
+
+int GetWeekNumber(const SYSTEMTIME& date) {
+  const int w = WeekDay(date.wYear, 1, 1);
+  const int offset = w == 1 ? 6 : (w <= 4 ? w + 5 : w - 2);
+  return (DayOfYear(date) + offset) / 7;
+}
+
+bool TVar::IsWeekRollover(const SYSTEMTIME& today, const SYSTEMTIME& last) const {
+  const int todayDay = WeekDay(today.wYear, today.wMonth, today.wDay);
+  if (todayDay != WeekRoloverType + 1) return false;
+  if (GetWeekNumber(today) != GetWeekNumber(last) || today.wYear != last.wYear) return true;
+  return WeekDay(last.wYear, last.wMonth, last.wDay) < todayDay;
+}
+
+bool TVar::IsDailyRollover(const SYSTEMTIME& last, const SYSTEMTIME& today, const SYSTEMTIME& reset,
+                           const SYSTEMTIME& now) const {
+  // The reset time is a time of day: it lies on today.
+  SYSTEMTIME resetToday = today;
+  resetToday.wHour = reset.wHour;
+  resetToday.wMinute = reset.wMinute;
+  resetToday.wSecond = reset.wSecond;
+  const bool pastReset = Seconds(now) >= Seconds(resetToday);
+  if (DayNumber(last) < DayNumber(today)) return pastReset;
+  if (DayNumber(last) == DayNumber(today)) {
+    const bool lastBeforeReset = Seconds(LastDailyRollover) < Seconds(resetToday);
+    return lastBeforeReset && pastReset;
+  }
+  return false;
 }
 
 int TVar::AdvanceLabels(int labels, int multiplier) {

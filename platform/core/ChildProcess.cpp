@@ -13,6 +13,12 @@ extern char** environ;
 
 namespace kadro::platform {
 
+namespace {
+void (*beforeChildProcess)() = nullptr;
+}  // namespace
+
+void SetBeforeChildProcessHook(void (*hook)()) { beforeChildProcess = hook; }
+
 HANDLE StartChildProcess(const std::string& path, const std::vector<std::string>& arguments) {
   if (::access(path.c_str(), X_OK) != 0) {
     SetLastError(static_cast<DWORD>(errno));
@@ -22,6 +28,7 @@ HANDLE StartChildProcess(const std::string& path, const std::vector<std::string>
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  if (beforeChildProcess) beforeChildProcess();
   pid_t pid = 0;
   const int rc = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
   if (rc != 0) {

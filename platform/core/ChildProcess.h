@@ -18,4 +18,8 @@ bool TerminateChildProcess(HANDLE process, int exitCode);
 // process handle or 0.
 HANDLE ShellExecute(const std::string& file, const std::string& parameters);
 
+// Called before every child process starts, so that what the child reads (the settings kept in
+// memory by a batch) is on disk first. One hook; null removes it.
+void SetBeforeChildProcessHook(void (*hook)());
+
 }  // namespace kadro::platform

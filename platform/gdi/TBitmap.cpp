@@ -6,6 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Bitmaps larger than this (about 1 GB of pixel words) are refused rather than half-made.
@@ -34,6 +38,55 @@ std::vector<uint8_t> TBitmap::GetBitmapBits() const {
   return out;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The brightness test of four pixel words at once: bit k of the answer is pixel k's. The words'
+// bytes widen to 16-bit lanes (blue, green, red, unused), one multiply-add gives blue * 11 +
+// green * 59 and red * 30 per pixel, and the two halves are added and compared with the threshold.
+inline int LightMask4(__m128i pixels) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weights = _mm_setr_epi16(11, 59, 30, 0, 11, 59, 30, 0);
+  __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(pixels, zero), weights);
+  __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(pixels, zero), weights);
+  lo = _mm_add_epi32(lo, _mm_srli_epi64(lo, 32));
+  hi = _mm_add_epi32(hi, _mm_srli_epi64(hi, 32));
+  const __m128i sums = _mm_unpacklo_epi64(_mm_shuffle_epi32(lo, _MM_SHUFFLE(3, 1, 2, 0)),
+                                          _mm_shuffle_epi32(hi, _MM_SHUFFLE(3, 1, 2, 0)));
+  const __m128i light = _mm_cmpgt_epi32(sums, _mm_set1_epi32(128 * 100 - 1));
+  return _mm_movemask_ps(_mm_castsi128_ps(light));
+}
+#endif
+
+// One row of pixel words to 1 bit a pixel (1 = light), eight pixels a byte, the first pixel in the
+// high bit. Setting one bit at a time made the conversion cost more than drawing the label.
+void PackMonoRow(const uint32_t* __restrict src, int width, uint8_t* __restrict row) {
+  const int whole = width / 8;
+#if defined(__SSE2__)
+  // Four bits of the mask in the order of the byte: pixel 0 goes to the highest.
+  static constexpr uint8_t kReversed[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+  for (int xb = 0; xb < whole; ++xb, src += 8) {
+    const int first = LightMask4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+    const int second = LightMask4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4)));
+    row[xb] = uint8_t(kReversed[first] << 4 | kReversed[second]);
+  }
+#else
+  for (int xb = 0; xb < whole; ++xb, src += 8) {
+    unsigned byte = 0;
+    for (int k = 0; k < 8; ++k) byte = byte << 1 | unsigned(IsLightPixel(src[k]));
+    row[xb] = uint8_t(byte);
+  }
+#endif
+  const int rest = width - whole * 8;
+  if (rest > 0) {
+    unsigned byte = 0;
+    for (int k = 0; k < rest; ++k) byte |= unsigned(IsLightPixel(src[k])) << (7 - k);
+    row[whole] = uint8_t(byte);
+  }
+}
+
+}  // namespace
+
 long TBitmap::GetBitmapBits(long count, void* bits) const {
   const int wb = WidthBytes();
   auto* out = static_cast<uint8_t*>(bits);
@@ -43,8 +96,7 @@ long TBitmap::GetBitmapBits(long count, void* bits) const {
     std::memset(row, 0, size_t(wb));
     const uint32_t* src = pixels_.data() + size_t(y) * width_;
     if (mono_) {
-      for (int x = 0; x < width_; ++x)
-        if (IsLightPixel(src[x])) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+      PackMonoRow(src, width_, row);
     } else {
       for (int x = 0; x < width_; ++x) {
         row[x * 4] = uint8_t(src[x]);

@@ -14,11 +14,15 @@ namespace {
 
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
 constexpr uint64_t kMaxFileSize = uint64_t(1) << 30;
+// No picture on a label needs more; a header that asks for more is refused before allocating.
+constexpr uint64_t kMaxDecodedBytes = uint64_t(256) << 20;
 
 std::optional<TDib> Fail(std::string* error, const std::string& why) {
   if (error) *error = why;
   return std::nullopt;
 }
+
+std::optional<TDib> ReadDetected(const uint8_t* data, size_t size, std::string* error);
 
 bool EndsWith(const std::string& s, const char* ext) {
   const std::string lower = kadro::platform::ToLowerAscii(s);
@@ -52,6 +56,16 @@ ImageFormat FormatOfPath(const std::string& path) {
 
 std::optional<TDib> ReadImage(const uint8_t* data, size_t size, std::string* error) {
   if (!data || size == 0) return Fail(error, "the file is empty");
+  try {
+    return ReadDetected(data, size, error);
+  } catch (const std::bad_alloc&) {
+    return Fail(error, "not enough memory to read the picture");
+  }
+}
+
+namespace {
+
+std::optional<TDib> ReadDetected(const uint8_t* data, size_t size, std::string* error) {
   switch (DetectFormat(data, size)) {
     case ImageFormat::Bmp: return ReadBmp(data, size, error);
     case ImageFormat::Png: return ReadPng(data, size, error);
@@ -63,6 +77,8 @@ std::optional<TDib> ReadImage(const uint8_t* data, size_t size, std::string* err
   }
 }
 
+}  // namespace
+
 std::optional<TDib> ReadImageFile(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(error, "the file cannot be opened: " + path);
@@ -70,7 +86,12 @@ std::optional<TDib> ReadImageFile(const std::string& path, std::string* error) {
   const auto end = in.tellg();
   if (end < 0 || uint64_t(end) > kMaxFileSize) return Fail(error, "the file is too large: " + path);
   in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(end));
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(static_cast<size_t>(end));
+  } catch (const std::bad_alloc&) {
+    return Fail(error, "not enough memory to read the picture: " + path);
+  }
   if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
     return Fail(error, "the file cannot be read: " + path);
   return ReadImage(bytes.data(), bytes.size(), error);
@@ -116,6 +137,46 @@ std::vector<uint8_t> EncodeBmp(const TDib& dib) {
 
 // --- PCX ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Reads the PCX scan-line stream one line at a time. A run may go on into the next line (some
+// writers do that), so what is left of it is carried over.
+class PcxLineReader {
+ public:
+  PcxLineReader(const uint8_t* d, size_t begin, size_t end, bool rle) : d_(d), pos_(begin), end_(end), rle_(rle) {}
+
+  bool Next(uint8_t* line, size_t length) {
+    size_t out = 0;
+    while (out < length) {
+      if (runLeft_ == 0) {
+        if (pos_ >= end_) return false;
+        uint8_t b = d_[pos_++];
+        runLeft_ = 1;
+        if (rle_ && (b & 0xC0) == 0xC0) {
+          runLeft_ = b & 0x3F;
+          if (pos_ >= end_) return false;
+          b = d_[pos_++];
+        }
+        runValue_ = b;
+      }
+      const size_t count = std::min(runLeft_, length - out);
+      std::memset(line + out, runValue_, count);
+      out += count;
+      runLeft_ -= count;
+    }
+    return true;
+  }
+
+ private:
+  const uint8_t* d_;
+  size_t pos_, end_;
+  bool rle_;
+  size_t runLeft_ = 0;
+  uint8_t runValue_ = 0;
+};
+
+}  // namespace
+
 std::optional<TDib> ReadPcx(const uint8_t* d, size_t n, std::string* error) {
   if (n < 128 || d[0] != 0x0A) return Fail(error, "not a PCX file");
   const int bitsPerPixel = d[3];
@@ -131,30 +192,18 @@ std::optional<TDib> ReadPcx(const uint8_t* d, size_t n, std::string* error) {
   const bool rgb = bitsPerPixel == 8 && planes == 3;
   if (!mono && !ega && !indexed && !rgb) return Fail(error, "PCX layout not supported");
   if (int64_t(bytesPerLine) * 8 < int64_t(width) * bitsPerPixel) return Fail(error, "PCX line length smaller than the picture");
+  const int depth = mono ? 1 : ega ? 4 : indexed ? 8 : 24;
+  if (uint64_t(TDib::RowBytes(width, depth)) * uint64_t(height) > kMaxDecodedBytes)
+    return Fail(error, "PCX picture too large");
   const size_t lineBytes = size_t(bytesPerLine) * planes;
 
-  // Decode all scan lines; a run may not reach past the picture.
-  std::vector<uint8_t> raw(lineBytes * size_t(height));
-  size_t pos = 128, out = 0;
+  // The header's sizes are only claims: before anything is allocated, the data must be able to
+  // hold that many scan lines (a compressed pair of bytes gives at most 63).
   const size_t end = indexed && n >= 128 + 769 ? n - 769 : n;
-  if (d[2] == 1) {
-    while (out < raw.size()) {
-      if (pos >= end) return Fail(error, "PCX data cut short");
-      uint8_t b = d[pos++];
-      size_t count = 1;
-      if ((b & 0xC0) == 0xC0) {
-        count = b & 0x3F;
-        if (pos >= end) return Fail(error, "PCX data cut short");
-        b = d[pos++];
-      }
-      count = std::min(count, raw.size() - out);
-      std::memset(raw.data() + out, b, count);
-      out += count;
-    }
-  } else {
-    if (end - 128 < raw.size()) return Fail(error, "PCX data cut short");
-    std::memcpy(raw.data(), d + 128, raw.size());
-  }
+  const bool rle = d[2] == 1;
+  const uint64_t needed = uint64_t(lineBytes) * uint64_t(height);
+  const uint64_t available = uint64_t(end - 128);
+  if (needed > (rle ? available / 2 * 63 + (available % 2) : available)) return Fail(error, "PCX data cut short");
 
   std::vector<RGBQUAD> table;
   if (mono) table = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
@@ -164,9 +213,11 @@ std::optional<TDib> ReadPcx(const uint8_t* d, size_t n, std::string* error) {
     if (n < 128 + 769 || d[n - 769] != 0x0C) return Fail(error, "PCX palette missing");
     for (int i = 0; i < 256; ++i) table.push_back(RGBQUAD{d[n - 768 + i * 3 + 2], d[n - 768 + i * 3 + 1], d[n - 768 + i * 3], 0});
   }
-  TDib dib(width, height, mono ? 1 : ega ? 4 : indexed ? 8 : 24, table);
+  TDib dib(width, height, depth, table);
+  std::vector<uint8_t> line(lineBytes);
+  PcxLineReader reader(d, 128, end, rle);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* line = raw.data() + size_t(y) * lineBytes;
+    if (!reader.Next(line.data(), line.size())) return Fail(error, "PCX data cut short");
     for (int x = 0; x < width; ++x) {
       if (mono) {
         dib.SetIndex(x, y, (line[x >> 3] >> (7 - (x & 7))) & 1);
@@ -259,7 +310,7 @@ using namespace kadro::platform::imaging;
 namespace {
 std::optional<TDib> FromPackedBmp(const std::vector<uint8_t>& packed) {
   if (packed.size() < 14 || packed[0] != 'B' || packed[1] != 'M') return std::nullopt;
-  return ReadBmp(packed.data(), packed.size(), nullptr);
+  return ReadImage(packed.data(), packed.size(), nullptr);
 }
 }  // namespace
 
@@ -308,7 +359,8 @@ int dedoz4BmpTo24BitPCX(const std::vector<uint8_t>& packedBmp, std::vector<uint8
 }
 
 int dedoz4PNG2Dib(const std::vector<uint8_t>& png, std::vector<uint8_t>& dib) {
-  auto d = ReadPng(png.data(), png.size(), nullptr);
+  if (DetectFormat(png.data(), png.size()) != ImageFormat::Png) return 1;
+  auto d = ReadImage(png.data(), png.size(), nullptr);
   if (!d) return 1;
   dib = d->Packed();
   return 0;

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -57,8 +58,18 @@ std::optional<TDib> ReadJpeg(const uint8_t* data, size_t size, std::string* erro
   cinfo.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&cinfo);
   const int w = int(cinfo.output_width), h = int(cinfo.output_height);
-  dib.emplace(w, h, gray ? 8 : 24);
-  row.resize(size_t(w) * size_t(cinfo.output_components));
+  // An allocation failure must not unwind through libjpeg's frames: it becomes a jump as well.
+  bool allocated = true;
+  try {
+    dib.emplace(w, h, gray ? 8 : 24);
+    row.resize(size_t(w) * size_t(cinfo.output_components));
+  } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  if (!allocated) {
+    std::strcpy(err.message, "not enough memory to read the picture");
+    std::longjmp(err.jump, 1);
+  }
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = int(cinfo.output_scanline);
     JSAMPROW rows[1] = {row.data()};

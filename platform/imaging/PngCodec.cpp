@@ -4,7 +4,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace kadro::platform::imaging {
 
@@ -51,9 +53,9 @@ std::optional<TDib> ReadPng(const uint8_t* data, size_t size, std::string* error
   png_infop info = png_create_info_struct(png);
   Reader reader{data, size, 0};
   // Everything the decode produces lives in these, made before setjmp.
-  std::optional<TDib> result;
   std::vector<png_bytep> rows;
   std::vector<uint8_t> pixels;
+  std::vector<RGBQUAD> table;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     if (error) *error = message;
@@ -67,12 +69,12 @@ std::optional<TDib> ReadPng(const uint8_t* data, size_t size, std::string* error
   const int colorType = png_get_color_type(png, info);
   const int depth = png_get_bit_depth(png, info);
   int outBpp = 24;
-  std::vector<RGBQUAD> table;
   if (colorType == PNG_COLOR_TYPE_PALETTE && !png_get_valid(png, info, PNG_INFO_tRNS)) {
     png_colorp palette = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &palette, &count);
-    for (int i = 0; i < count; ++i) table.push_back(RGBQUAD{palette[i].blue, palette[i].green, palette[i].red, 0});
+    table.resize(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) table[size_t(i)] = RGBQUAD{palette[i].blue, palette[i].green, palette[i].red, 0};
     outBpp = depth == 1 ? 1 : depth <= 4 ? 4 : 8;
     if (depth == 2) png_set_packing(png);  // two-bit indices widened to bytes
   } else if (colorType == PNG_COLOR_TYPE_GRAY && depth == 1 && !png_get_valid(png, info, PNG_INFO_tRNS)) {
@@ -92,8 +94,15 @@ std::optional<TDib> ReadPng(const uint8_t* data, size_t size, std::string* error
   if (depth == 2 && outBpp == 4) outBpp = 8;
   png_read_update_info(png, info);
   const size_t rowBytes = png_get_rowbytes(png, info);
-  pixels.resize(rowBytes * h);
-  rows.resize(h);
+  // An allocation failure must not unwind through libpng's frames: it becomes a libpng error.
+  bool allocated = true;
+  try {
+    pixels.resize(rowBytes * h);
+    rows.resize(h);
+  } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  if (!allocated) png_error(png, "not enough memory to read the picture");
   for (uint32_t y = 0; y < h; ++y) rows[y] = pixels.data() + rowBytes * y;
   png_read_image(png, rows.data());
   png_uint_32 resX = 0, resY = 0;

@@ -14,6 +14,8 @@ class TAutoProxy {
   // Binds to a server by ProgID; false (with LastBindError()) when there is none.
   bool Bind(const std::string& progId);
   void Unbind() { server_.reset(); }
+  // Binds to an object a server handed out (a database, a data set).
+  void Attach(std::shared_ptr<TAutoDispatch> server) { server_ = std::move(server); }
   bool IsBound() const { return server_ != nullptr; }
   const std::string& LastBindError() const { return bindError_; }
 

@@ -72,16 +72,37 @@ std::string HexBytes(const std::vector<BYTE>& data) {
   return out;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A hex number of 1 to 8 digits; anything else (a sign, a blank, a ninth significant digit) is
+// refused, so a damaged number never throws out of the parser or wraps into another value.
+std::optional<DWORD> ParseHexDword(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : s) {
+    const int d = HexDigit(c);
+    if (d < 0) return std::nullopt;
+    v = v * 16 + static_cast<uint64_t>(d);
+    if (v > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<DWORD>(v);
+}
+
 bool ParseHexBytes(const std::string& s, std::vector<BYTE>& out) {
   out.clear();
   size_t i = 0;
   while (i < s.size()) {
     while (i < s.size() && (s[i] == ' ' || s[i] == ',')) ++i;
     if (i >= s.size()) break;
-    if (i + 1 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i])) ||
-        !std::isxdigit(static_cast<unsigned char>(s[i + 1])))
-      return false;
-    out.push_back(static_cast<BYTE>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    if (i + 1 >= s.size()) return false;
+    const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.push_back(static_cast<BYTE>(hi * 16 + lo));
     i += 2;
   }
   return true;
@@ -89,12 +110,49 @@ bool ParseHexBytes(const std::string& s, std::vector<BYTE>& out) {
 
 }  // namespace
 
+bool RegHive::IsValidKeyPath(const std::string& path) {
+  size_t levels = 0;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('\\', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash - start > kMaxKeyNameLength || ++levels > kMaxKeyDepth) return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+const RegValue* RegKeyData::Find(const std::string& name) const {
+  auto it = index.find(Upper(name));
+  return it == index.end() ? nullptr : &values[it->second];
+}
+
 RegHive::RegHive(std::string file, std::string rootName)
     : file_(std::move(file)), rootName_(std::move(rootName)) {}
 
-void RegHive::Refresh() { Load(false); }
+void RegHive::Refresh() { Load(false, -1); }
 
-void RegHive::Load(bool force) {
+namespace {
+
+// The change counter lives in the lock file: a process that holds the lock sees whether anyone
+// wrote the hive since it last read it, even when size and time stamp happen to match.
+uint64_t ReadCounter(int lockFd) {
+  unsigned char b[8] = {};
+  if (::pread(lockFd, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) return 0;
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
+  return v;
+}
+
+void WriteCounter(int lockFd, uint64_t v) {
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+  [[maybe_unused]] const ssize_t n = ::pwrite(lockFd, b, sizeof b, 0);
+}
+
+}  // namespace
+
+RegHive::Stamp RegHive::CurrentStamp(int lockFd) const {
   struct stat st{};
   Stamp now;
   if (::stat(file_.c_str(), &st) == 0) {
@@ -102,25 +160,76 @@ void RegHive::Load(bool force) {
     now.size = st.st_size;
     now.inode = static_cast<long long>(st.st_ino);
   }
+  // Without the lock only the file itself tells; the counter is checked when the lock is held.
+  now.counter = lockFd >= 0 ? ReadCounter(lockFd) : stamp_.counter;
+  return now;
+}
+
+void RegHive::Load(bool force, int lockFd) {
+  Stamp now = CurrentStamp(lockFd);
   if (!force && now == stamp_) return;
+  if (lockFd < 0) {
+    // Remember the counter that goes with what is read, so that the next change under the lock
+    // need not read the file again. It is taken after the file's stamp and before its contents:
+    // whatever a writer does meanwhile, the pair never looks newer than the contents.
+    const int fd = ::open((file_ + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      now.counter = ReadCounter(fd);
+      ::close(fd);
+    }
+  }
   stamp_ = now;
   keys_.clear();
-  if (now.size < 0) return;  // no file yet: an empty hive
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (!Parse(ss.str())) {
-    // Keep the damaged file for whoever can repair it, and start from an empty hive.
-    const SYSTEMTIME t = GetLocalTime();
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".damaged-%04u%02u%02u-%02u%02u%02u-%03u", t.wYear, t.wMonth,
-                  t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
-    const std::string keptAs = file_ + suffix;
-    if (std::rename(file_.c_str(), keptAs.c_str()) == 0) ReportDamagedHive(file_, keptAs);
-    else ReportDamagedHive(file_, "");
-    keys_.clear();
-    stamp_ = Stamp{};
+  if (now.size >= 0) {
+    std::ifstream in(file_, std::ios::binary);
+    std::string text(static_cast<size_t>(now.size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    ++reads_;
+    if (!Parse(text)) {
+      // Keep the damaged file for whoever can repair it, and start from an empty hive.
+      const SYSTEMTIME t = GetLocalTime();
+      char suffix[64];
+      std::snprintf(suffix, sizeof suffix, ".damaged-%04u%02u%02u-%02u%02u%02u-%03u", t.wYear, t.wMonth,
+                    t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+      const std::string keptAs = file_ + suffix;
+      if (std::rename(file_.c_str(), keptAs.c_str()) == 0) ReportDamagedHive(file_, keptAs);
+      else ReportDamagedHive(file_, "");
+      keys_.clear();
+      stamp_ = CurrentStamp(lockFd);
+    }
   }
+  // Edits not yet written go on top of what another process may have written meanwhile.
+  for (const Edit& edit : pending_) edit(*this);
+}
+
+bool RegHive::Change(Edit edit, bool* changed) {
+  if (InBatch()) {
+    Load(false, -1);
+    const bool did = edit(*this);
+    if (changed) *changed = did;
+    if (did) pending_.push_back(std::move(edit));
+    return true;
+  }
+  const int lockFd = Lock();
+  if (lockFd < 0) return false;
+  Load(false, lockFd);
+  const bool did = edit(*this);
+  if (changed) *changed = did;
+  bool ok = true;
+  if (did || !pending_.empty()) ok = Save(lockFd);
+  Unlock(lockFd);
+  return ok;
+}
+
+bool RegHive::Flush() {
+  if (pending_.empty()) return true;
+  const int lockFd = Lock();
+  if (lockFd < 0) return false;
+  Load(false, lockFd);
+  const bool ok = Save(lockFd);
+  Unlock(lockFd);
+  return ok;
 }
 
 bool RegHive::Parse(const std::string& text) {
@@ -143,7 +252,9 @@ bool RegHive::Parse(const std::string& text) {
       if (line.back() != ']') return false;
       std::string full = line.substr(1, line.size() - 2);
       if (full.rfind(rootPrefix, 0) != 0) return false;
-      current = &CreateKey(full.substr(rootPrefix.size()));
+      const std::string path = full.substr(rootPrefix.size());
+      if (!IsValidKeyPath(path)) return false;
+      current = &CreateKey(path);
       continue;
     }
     if (!current) return false;
@@ -151,7 +262,7 @@ bool RegHive::Parse(const std::string& text) {
     size_t i = 0;
     if (line[0] == '@') {
       i = 1;
-    } else if (!ReadQuoted(line, i, v.name)) {
+    } else if (!ReadQuoted(line, i, v.name) || v.name.size() > kMaxValueNameLength) {
       return false;
     }
     if (i >= line.size() || line[i] != '=') return false;
@@ -166,9 +277,9 @@ bool RegHive::Parse(const std::string& text) {
       v.data.push_back(0);
     } else if (rest.rfind("dword:", 0) == 0) {
       const std::string hex = rest.substr(6);
-      if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-      const DWORD d = static_cast<DWORD>(std::stoul(hex, nullptr, 16));
+      const auto parsed = hex.size() == 8 ? ParseHexDword(hex) : std::nullopt;
+      if (!parsed) return false;
+      const DWORD d = *parsed;
       v.type = REG_DWORD;
       v.data = {static_cast<BYTE>(d), static_cast<BYTE>(d >> 8), static_cast<BYTE>(d >> 16),
                 static_cast<BYTE>(d >> 24)};
@@ -178,14 +289,15 @@ bool RegHive::Parse(const std::string& text) {
     } else if (rest.rfind("hex(", 0) == 0) {
       const size_t close = rest.find("):");
       if (close == std::string::npos) return false;
-      const std::string t = rest.substr(4, close - 4);
-      if (t.empty() || t.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
-      v.type = static_cast<DWORD>(std::stoul(t, nullptr, 16));
+      const auto t = ParseHexDword(rest.substr(4, close - 4));
+      if (!t) return false;
+      v.type = *t;
       if (!ParseHexBytes(rest.substr(close + 2), v.data)) return false;
     } else {
       return false;
     }
-    SetValue(current->path, std::move(v));
+    bool changed = false;
+    SetValueIn(*current, std::move(v), &changed);
   }
   return !first;
 }
@@ -219,27 +331,34 @@ std::string RegHive::Serialize() const {
   return out;
 }
 
-bool RegHive::Save() {
+bool RegHive::Save(int lockFd) {
   const auto slash = file_.rfind('/');
   if (slash != std::string::npos) EnsureDir(file_.substr(0, slash));
   const std::string tmp = file_ + ".new";
   const std::string text = Serialize();
+  struct stat st{};
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    Load(true);
-    return false;
+  bool ok = fd >= 0;
+  if (ok) {
+    ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = ok && ::fsync(fd) == 0;
+    ok = ok && ::fstat(fd, &st) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(tmp.c_str(), file_.c_str()) == 0;
+    if (!ok) std::remove(tmp.c_str());
   }
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && std::rename(tmp.c_str(), file_.c_str()) == 0;
+  pending_.clear();
   if (!ok) {
-    std::remove(tmp.c_str());
-    Load(true);
+    Load(true, lockFd);
     return false;
   }
-  stamp_ = Stamp{};
-  Load(false);
+  ++writes_;
+  // What was written is what is in memory: remember its stamp instead of reading it back.
+  stamp_.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp_.size = st.st_size;
+  stamp_.inode = static_cast<long long>(st.st_ino);
+  stamp_.counter = ReadCounter(lockFd) + 1;
+  WriteCounter(lockFd, stamp_.counter);
   return true;
 }
 
@@ -262,18 +381,18 @@ void RegHive::Unlock(int fd) {
 }
 
 bool RegHive::KeyExists(const std::string& path) {
-  Load(false);
+  Load(false, -1);
   return path.empty() || keys_.count(Upper(path)) > 0;
 }
 
 const RegKeyData* RegHive::FindKey(const std::string& path) {
-  Load(false);
+  Load(false, -1);
   auto it = keys_.find(Upper(path));
   return it == keys_.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> RegHive::SubKeys(const std::string& path) {
-  Load(false);
+  Load(false, -1);
   std::vector<std::string> out;
   const std::string prefix = path.empty() ? std::string() : Upper(path) + "\\";
   for (const auto& [upper, key] : keys_) {
@@ -319,30 +438,41 @@ bool RegHive::DeleteTree(const std::string& path) {
   return any;
 }
 
+RegValue* RegHive::SetValueIn(RegKeyData& key, RegValue value, bool* changed) {
+  std::string upper = Upper(value.name);
+  auto it = key.index.find(upper);
+  if (it != key.index.end()) {
+    RegValue& v = key.values[it->second];
+    *changed = v.type != value.type || v.data != value.data;
+    v.type = value.type;
+    v.data = std::move(value.data);
+    return &v;
+  }
+  *changed = true;
+  key.index.emplace(std::move(upper), key.values.size());
+  key.values.push_back(std::move(value));
+  return &key.values.back();
+}
+
 bool RegHive::SetValue(const std::string& path, RegValue value) {
   const size_t keysBefore = keys_.size();
-  RegKeyData& key = CreateKey(path);
-  for (auto& v : key.values)
-    if (EqualsNoCase(v.name, value.name)) {
-      if (v.type == value.type && v.data == value.data && keys_.size() == keysBefore) return false;
-      v.type = value.type;
-      v.data = std::move(value.data);
-      return true;
-    }
-  key.values.push_back(std::move(value));
-  return true;
+  bool changed = false;
+  SetValueIn(CreateKey(path), std::move(value), &changed);
+  return changed || keys_.size() != keysBefore;
 }
 
 bool RegHive::DeleteValue(const std::string& path, const std::string& name) {
   auto it = keys_.find(Upper(path));
   if (it == keys_.end()) return false;
-  auto& vals = it->second.values;
-  for (auto v = vals.begin(); v != vals.end(); ++v)
-    if (EqualsNoCase(v->name, name)) {
-      vals.erase(v);
-      return true;
-    }
-  return false;
+  RegKeyData& key = it->second;
+  auto found = key.index.find(Upper(name));
+  if (found == key.index.end()) return false;
+  const size_t at = found->second;
+  key.index.erase(found);
+  key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto& [upper, pos] : key.index)
+    if (pos > at) --pos;
+  return true;
 }
 
 }  // namespace kadro::platform

@@ -1,11 +1,13 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/core/ChildProcess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/registry/RegHive.h"
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -99,6 +101,41 @@ bool IsMachineHiveWritable() {
   return DirExists(MachineConfigDir()) && ::access(MachineConfigDir().c_str(), W_OK) == 0;
 }
 
+bool FlushRegistry() {
+  bool ok = true;
+  for (auto& [file, hive] : S().hives) ok = hive->Flush() && ok;
+  return ok;
+}
+
+namespace {
+
+void FlushAtExit() { FlushRegistry(); }
+
+}  // namespace
+
+RegistryBatch::RegistryBatch() {
+  static const bool installed = [] {
+    // A program that ends inside a batch (exit() from deep in a start step) still keeps its
+    // settings, and a child process sees what its parent set before it was started. The hives
+    // are made first, so that they are destroyed only after this handler ran.
+    S();
+    std::atexit(FlushAtExit);
+    SetBeforeChildProcessHook(FlushAtExit);
+    return true;
+  }();
+  (void)installed;
+  RegHive::BeginBatch();
+}
+
+RegistryBatch::~RegistryBatch() {
+  if (RegHive::EndBatch()) FlushRegistry();
+}
+
+HiveFileCounts HiveFileActivity(HKEY root) {
+  const RegHive& hive = HiveOf(root);
+  return {hive.Reads(), hive.Writes()};
+}
+
 void SetHiveDamageReporter(std::function<void(const std::string&, const std::string&)> f) {
   S().damageReporter = std::move(f);
 }
@@ -156,6 +193,7 @@ LONG RegOpenKeyEx(HKEY key, const std::string& subKey, REGSAM access, HKEY* resu
   OpenKey base;
   if (!Resolve(key, base)) return ERROR_INVALID_HANDLE;
   OpenKey k{base.root, Join(base.path, subKey), access};
+  if (!RegHive::IsValidKeyPath(k.path)) return ERROR_INVALID_PARAMETER;
   if (!HiveOf(k.root).KeyExists(k.path)) return ERROR_FILE_NOT_FOUND;
   if ((access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) && !Writable(k)) return ERROR_ACCESS_DENIED;
   *result = NewHandle(std::move(k));
@@ -168,14 +206,14 @@ LONG RegCreateKeyEx(HKEY key, const std::string& subKey, REGSAM access, HKEY* re
   OpenKey base;
   if (!Resolve(key, base)) return ERROR_INVALID_HANDLE;
   OpenKey k{base.root, Join(base.path, subKey), access};
+  if (!RegHive::IsValidKeyPath(k.path)) return ERROR_INVALID_PARAMETER;
   RegHive& hive = HiveOf(k.root);
   if (!hive.KeyExists(k.path)) {
     if (k.root == HKEY_LOCAL_MACHINE && !IsMachineHiveWritable()) return ERROR_ACCESS_DENIED;
-    const std::string path = k.path;
-    if (!hive.Change([&](RegHive& h) {
-          if (h.KeyExists(path)) return false;
+    if (!hive.Change([path = k.path](RegHive& h) {
+          const size_t before = h.KeyCount();
           h.CreateKey(path);
-          return true;
+          return h.KeyCount() != before;
         }))
       return ERROR_WRITE_FAULT;
   }
@@ -195,8 +233,8 @@ LONG RegQueryValueEx(HKEY key, const std::string& name, DWORD* type, BYTE* data,
   if (!Resolve(key, k)) return ERROR_INVALID_HANDLE;
   const RegKeyData* kd = HiveOf(k.root).FindKey(k.path);
   if (!kd) return ERROR_FILE_NOT_FOUND;
-  for (const auto& v : kd->values) {
-    if (!EqualsNoCase(v.name, name)) continue;
+  if (const RegValue* found = kd->Find(name)) {
+    const RegValue& v = *found;
     if (type) *type = v.type;
     const DWORD need = static_cast<DWORD>(v.data.size());
     if (!size) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
@@ -219,11 +257,11 @@ LONG RegSetValueEx(HKEY key, const std::string& name, DWORD type, const BYTE* da
   OpenKey k;
   if (!Resolve(key, k)) return ERROR_INVALID_HANDLE;
   if (!Writable(k) || !(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  if (name.size() > RegHive::kMaxValueNameLength || (size && !data)) return ERROR_INVALID_PARAMETER;
   RegValue v{name, type, std::vector<BYTE>(data, data + size)};
-  const std::string path = k.path;
   // Writing back a value unchanged (the preferences save writes every one of them) costs no
   // file write.
-  return HiveOf(k.root).Change([&](RegHive& h) { return h.SetValue(path, v); })
+  return HiveOf(k.root).Change([path = k.path, v](RegHive& h) { return h.SetValue(path, v); })
              ? ERROR_SUCCESS
              : ERROR_WRITE_FAULT;
 }
@@ -233,8 +271,7 @@ LONG RegDeleteValue(HKEY key, const std::string& name) {
   if (!Resolve(key, k)) return ERROR_INVALID_HANDLE;
   if (!Writable(k) || !(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   bool found = false;
-  const std::string path = k.path;
-  if (!HiveOf(k.root).Change([&](RegHive& h) { return found = h.DeleteValue(path, name); }))
+  if (!HiveOf(k.root).Change([path = k.path, name](RegHive& h) { return h.DeleteValue(path, name); }, &found))
     return ERROR_WRITE_FAULT;
   return found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
@@ -246,7 +283,7 @@ LONG RegDeleteTree(HKEY key, const std::string& subKey) {
   bool found = false;
   const std::string path = Join(k.path, subKey);
   if (path.empty()) return ERROR_ACCESS_DENIED;
-  if (!HiveOf(k.root).Change([&](RegHive& h) { return found = h.DeleteTree(path); }))
+  if (!HiveOf(k.root).Change([path](RegHive& h) { return h.DeleteTree(path); }, &found))
     return ERROR_WRITE_FAULT;
   return found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }

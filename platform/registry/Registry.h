@@ -3,9 +3,11 @@
 //   HKEY_LOCAL_MACHINE  <machine config>/machine.reg
 // HKEY_CLASSES_ROOT is the per-user class store, HKEY_CURRENT_USER\Software\Classes.
 //
-// Every change is made under an exclusive file lock: the hive is read again from disk, changed,
-// written to a temporary file and renamed over the old one, so two processes never corrupt a
-// hive and a crash never leaves half a file. A hive that cannot be parsed is moved aside
+// Each hive is kept parsed in memory and read again only when its file changed (size, time
+// stamp, identity, or the change counter in its lock file). Every write is made under an
+// exclusive file lock: the hive is brought up to date from disk, changed, written to a temporary
+// file and renamed over the old one, so two processes never corrupt a hive and a crash never
+// leaves half a file. A hive that cannot be parsed is moved aside
 // ("<name>.damaged-<time>") and reported, never silently emptied. The machine hive can only be
 // changed when its file (or folder) is writable for this user.
 #pragma once
@@ -76,6 +78,29 @@ void SetMachineHiveWritableForTesting(std::optional<bool> writable);
 // Called with the hive file and the place it was moved to when a damaged hive is found.
 // The default writes a line to stderr.
 void SetHiveDamageReporter(std::function<void(const std::string& hive, const std::string& keptAs)> f);
+
+// Settings changed inside a batch are kept in memory and written once, when the outermost batch
+// ends (or at exit, or before a child process starts), still atomically under the hive's lock and
+// on top of whatever another process wrote meanwhile. A start step or a save of many settings
+// opens one; everything else writes at once.
+class RegistryBatch {
+ public:
+  RegistryBatch();
+  ~RegistryBatch();
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+};
+
+// Writes every hive's kept changes now, batch or not: for when another process must see them.
+// False when a hive could not be written.
+bool FlushRegistry();
+
+// How often a root's hive file was read and written by this process.
+struct HiveFileCounts {
+  size_t reads = 0;
+  size_t writes = 0;
+};
+HiveFileCounts HiveFileActivity(HKEY root);
 
 // Path of a root's hive file.
 std::string HivePath(HKEY root);

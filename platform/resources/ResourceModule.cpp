@@ -30,6 +30,7 @@ std::string ResourceModule::FolderOf(const std::string& code) {
 ResourceModule::ResourceModule(const std::string& moduleName) {
   code_ = CodeFromModuleName(moduleName);
   folder_ = FolderOf(code_);
+  languageModule_ = true;
   LoadFolder();
 }
 
@@ -125,8 +126,22 @@ std::map<unsigned, std::string> ResourceModule::ParseStringTable(const std::stri
   return out;
 }
 
+bool ResourceModule::IsUsableText(const std::string& text) {
+  if (!IsValidUtf8(text)) return false;
+  for (char16_t c : Utf8ToUtf16(text))
+    if (c > 0x20 && c != 0x7F && c != 0xFFFD && !(c >= 0x80 && c < 0xA0)) return true;
+  return false;
+}
+
 std::optional<std::string> ResourceModule::LoadString(unsigned id) const {
   auto it = strings_.find(id);
+  if (it != strings_.end() && IsUsableText(it->second)) return it->second;
+  // A translation that is missing, empty or garbled would leave a message box blank: the
+  // English text of the same id says at least what happened.
+  if (languageModule_ && code_ != kFallbackCode) {
+    if (!fallback_) fallback_ = std::make_shared<const ResourceModule>(ResourceModule(kFallbackCode));
+    if (auto english = fallback_->LoadString(id)) return english;
+  }
   if (it == strings_.end()) return std::nullopt;
   return it->second;
 }

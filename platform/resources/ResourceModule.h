@@ -18,6 +18,7 @@
 #include "platform/resources/ResourceScript.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,8 +35,13 @@ class ResourceModule {
   const std::string& Code() const { return code_; }
   const std::string& Folder() const { return folder_; }
 
-  // The text of a string id, or nullopt when the module has none.
+  // The text of a string id, or nullopt when the module has none. In a language module other than
+  // English, a text that is missing, empty or not readable text (broken UTF-8, nothing but blanks
+  // and control characters) is taken from the English module.
   std::optional<std::string> LoadString(unsigned id) const;
+  // Whether a text has something to show: well-formed UTF-8 with a visible character.
+  static bool IsUsableText(const std::string& text);
+  static constexpr const char* kFallbackCode = "ENG";
   size_t StringCount() const { return strings_.size(); }
 
   // Null when the module has no such resource.
@@ -62,6 +68,9 @@ class ResourceModule {
   std::string folder_;
   std::map<unsigned, std::string> strings_;
   ResourceScript script_;
+  bool languageModule_ = false;  // one of the program data's language folders
+  // The English module, loaded the first time a text of this one is unusable.
+  mutable std::shared_ptr<const ResourceModule> fallback_;
 };
 
 }  // namespace kadro::platform

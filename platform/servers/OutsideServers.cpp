@@ -1,6 +1,7 @@
 #include "platform/servers/OutsideServers.h"
 
 #include "platform/ole/AutoServerRegistry.h"
+#include "platform/servers/DbEngineServer.h"
 #include "platform/servers/ErrorHandlerServer.h"
 #include "platform/servers/UtilitiesServer.h"
 
@@ -14,6 +15,7 @@ void RegisterOutsideServers() {
   done = true;
   RegisterAutoServer("KLog5.ErrorHandler", [] { return std::make_shared<ErrorHandlerServer>(); });
   RegisterAutoServer("KLog5.SilentError", [] { return std::make_shared<SilentErrorServer>(); });
+  RegisterAutoServer("ARDS5.DBSession", [] { return std::make_shared<DbSessionServer>(); });
   RegisterAutoServer("KUtilities5.Utilities", [] { return std::make_shared<UtilitiesServer>(); });
 }
 

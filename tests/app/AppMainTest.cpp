@@ -232,7 +232,6 @@ TEST_F(AppMainTest, WithoutPrinterTheStartEndsBeforeTheLoopAfterTheAddPrinterDia
       "....HelpFileName Set", ".....Algo set", ".....Creating TBarServerBase", ".....Created TBarServerBase",
       ".....BarSserverBase Formats: " + std::to_string(engineFormats),
       ".....InitAppIDList DONE",
-      ".....Bind error for ARDS5.DBSession: Invalid class string",
       "....ARDS5 session intialized",
       ".....Bind error for FormBridge.Application: Invalid class string",
       "....LabelDir & StockDir Set",
@@ -329,6 +328,20 @@ TEST_F(AppMainTest, UnattendedStartsKeepThePlacementUntouched) {
   EXPECT_FALSE(RegGetDword(key, "CmdShow", &v));
   EXPECT_FALSE(RegGetDword(key, "Left", &v));
   RegCloseKey(key);
+}
+
+// The start's settings reach the user hive in a few writes (they once took some eighty, each
+// with a flush to disk), and none of them is lost on the way: the placement saved at the end of
+// a full start is in the file.
+TEST_F(AppMainTest, AStartWritesTheUserHiveAHandfulOfTimes) {
+  DeclarePrinter("Shelf Printer");
+  const auto before = kadro::platform::HiveFileActivity(HKEY_CURRENT_USER);
+  EXPECT_EQ(Start({"-log"}), 0);
+  const auto after = kadro::platform::HiveFileActivity(HKEY_CURRENT_USER);
+  EXPECT_LE(after.writes - before.writes, 5u);
+  EXPECT_LE(after.reads - before.reads, 5u);
+  EXPECT_NE(ReadFile(kadro::platform::HivePath(HKEY_CURRENT_USER)).find("\"CmdShow\"=dword:00000005"),
+            std::string::npos);
 }
 
 TEST_F(AppMainTest, AnEscapingErrorEndsWithMinusOneAndABox) {

@@ -7,6 +7,7 @@
 #include "app/StartFlags.h"
 #include "app/TDeskTop.h"
 #include "app/TISessionProxy.h"
+#include "platform/servers/DbEngineServer.h"
 #include "app/TRegProfile.h"
 #include "functions/TAppID.h"
 #include "objects/TObjectDefaults.h"
@@ -62,7 +63,9 @@ class GlobalObjectsTest : public kadro::test::KadroTest {
   }
   void TearDown() override {
     DestructGlobals();
-    kadro::platform::UnregisterAutoServer(TISessionProxy::ProgId);
+    // Puts our own engine back after a test replaced it.
+    kadro::platform::RegisterAutoServer(TISessionProxy::ProgId,
+                                        [] { return std::make_shared<kadro::platform::DbSessionServer>(); });
     SetMessageBoxResponder(nullptr);
     SetDefaultObjectsFolder("");
     DeskTop = TDeskTop();
@@ -129,14 +132,15 @@ TEST_F(GlobalObjectsTest, FreshStartBuildsEveryServiceInOrderAndExitReleasesThem
   EXPECT_EQ(bars.productTitle, "Zarezur Ida");
   EXPECT_EQ(bars.productId, 2);
 
-  // Without a database engine the start goes on after its bind-error line.
-  EXPECT_EQ(SessionProxy, nullptr);
+  // Our database engine is bound and set up.
+  ASSERT_NE(SessionProxy, nullptr);
+  EXPECT_TRUE(SessionProxy->IsBound());
   const auto lines = LogLines();
   const std::vector<std::string> order = {
       "....ConstructGlobals BEGIN", ".Formats.def OK", ".Save OK", "....HelpFileName Set", ".....Algo set",
       ".....Creating TBarServerBase", ".....Created TBarServerBase",
       ".....BarSserverBase Formats: " + std::to_string(engineFormats), ".....InitAppIDList DONE",
-      ".....Bind error for ARDS5.DBSession: Invalid class string", "....ARDS5 session intialized"};
+      "....ARDS5 session intialized"};
   int previous = -1;
   for (const std::string& line : order) {
     const int at = IndexOf(lines, line);
@@ -201,8 +205,8 @@ TEST_F(GlobalObjectsTest, SetSystemFolderWithMissingFilesEndsTheStart) {
   ConstructGlobals();
   EXPECT_NE(GlobalBarServer(), nullptr);
   EXPECT_EQ(FormatList().front()->Name.Narrow(), "All characters");
-  // The short version file counted as an old one: the text defaults were retired.
-  EXPECT_FALSE(kadro::platform::FileExists(folder + "/DT.DOB"));
+  // A short version file is damage, not an old layout: the text defaults stay.
+  EXPECT_EQ(ReadFile(folder + "/DT.DOB"), std::string(3, '\xee'));
 }
 
 // The user's changes to a data file of the system folder survive the next start.

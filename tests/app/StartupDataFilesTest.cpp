@@ -4,11 +4,15 @@
 #include "app/DefaultObjectBlocks.h"
 #include "app/DefaultPictures.h"
 #include "app/RunLog.h"
+#include "app/StartupDataFiles.h"
+#include "app/TDeskTop.h"
 #include "app/TExternalOpProvider.h"
 #include "app/TKadroProfile.h"
 #include "app/TRegProfile.h"
 #include "platform/core/GlobalMemory.h"
+#include "objects/TObjectDefaults.h"
 #include "platform/framework/TXOwl.h"
+#include "variables/TFormat.h"
 #include "tests/support/KadroFixture.h"
 
 #include <sys/stat.h>
@@ -127,6 +131,63 @@ TEST_F(StartupDataFilesTest, MissingVersionFileCountsAsOld) {
   EXPECT_EQ(ReadFile(folder + "/DEFVER.DV"), Version(260));
 }
 
+// A version file that holds no version is damage, not an old layout: every default-object file
+// stays, the user is told once, and the file holds the current version afterwards.
+TEST_F(StartupDataFilesTest, DamagedVersionFileKeepsEveryDefaultObjectFile) {
+  const char* all[] = {"DR.DOB", "DL.DOB", "DE.DOB", "DI.DOB", "DT.DOB", "DG.DOB", "DB.DOB", "DP.DOB", "DRTF.DOB"};
+  const std::string damaged[] = {std::string("\x01"), std::string(), Version(260) + "x", Version(0), Version(261),
+                                 std::string("\xff\xff\xff\xff")};
+  for (const std::string& versionFile : damaged) {
+    SCOPED_TRACE(kadro::test::Hex(versionFile));
+    for (const char* f : all) Put(f, std::string("defaults of ") + f);
+    Put("DEFVER.DV", versionFile);
+    RunLogPath = InHome("run.log");
+    std::filesystem::remove(RunLogPath);
+    TDeskTop desk;
+    desk.SystemDir = folder;
+    LoadDefaultObjectBlocks(desk);
+    for (const char* f : all) EXPECT_EQ(ReadFile(folder + "/" + f), std::string("defaults of ") + f);
+    for (int kind = 0; kind < DefaultObjectKinds; ++kind) EXPECT_NE(DefaultObjectBlocks()[kind], 0u) << kind;
+    EXPECT_EQ(ReadFile(folder + "/DEFVER.DV"), Version(260));
+    const auto log = kadro::test::RunLogLines(RunLogPath);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Warning: " + DamagedVersionFileText(folder));
+    // The next start finds a sound version file and says nothing.
+    LoadDefaultObjectBlocks(desk);
+    EXPECT_EQ(kadro::test::RunLogLines(RunLogPath).size(), 1u);
+    FreeDefaultObjectBlocks(DefaultObjectBlocks());
+  }
+}
+
+// Without a format the start ends; the message says whether the file could not be read (the
+// folder's permissions) or was read and is damaged, naming the file.
+TEST_F(StartupDataFilesTest, FormatsFailureSaysWhatIsWrongWithWhichFile) {
+  RunLogPath = InHome("run.log");
+  TDeskTop desk;
+  desk.SystemDir = folder;
+  auto messageOfLoad = [&] {
+    std::filesystem::remove(RunLogPath);
+    DropProfileCache();
+    try {
+      LoadGlobalFormats(desk);
+      ADD_FAILURE() << "a start without formats goes on";
+    } catch (const xmsg& e) {
+      EXPECT_EQ(e.why(), "break");
+    }
+    const auto log = kadro::test::RunLogLines(RunLogPath);
+    return log.empty() ? std::string() : log[0];
+  };
+  EXPECT_EQ(messageOfLoad(), "Error: " + FormatsFileErrorText(folder));
+  const std::string file = Put("FORMATS.DEF", std::string("\x01\x02[FORMAT0]\nID=none\n\xff"));
+  const std::string damaged = messageOfLoad();
+  EXPECT_EQ(damaged, "Error: " + FormatsLoadErrorText(folder));
+  EXPECT_NE(damaged.find(file + " is damaged"), std::string::npos);
+  Put("FORMATS.DEF", "[FORMAT0]\nID=0\nName=All\nCodes=1..255\n");
+  DropProfileCache();
+  EXPECT_NO_THROW(LoadGlobalFormats(desk));
+  ClearFormatList();
+}
+
 TEST_F(StartupDataFilesTest, BlocksHoldTheFilesFirstBytesZeroFilled) {
   Put("DEFVER.DV", Version(260));
   Put("DB.DOB", std::string(600, '\x11'));
@@ -223,6 +284,56 @@ TEST_F(StartupDataFilesTest, ShippedCurrencyFileReads) {
   EXPECT_EQ(CurrencyTable[0].Symbol, "\xE2\x82\xAC");
   ASSERT_NE(FindCurrency("Deutsche Mark"), nullptr);
   EXPECT_DOUBLE_EQ(FindCurrency("Deutsche Mark")->Rate, 1.95583);
+}
+
+}  // namespace
+
+namespace {
+
+// Random damage to each start-up file: the readers take what they can and never crash, hang or
+// read out of bounds (the sanitizer build watches the latter). Bounded so that CI stays quick.
+TEST_F(StartupDataFilesTest, ReadersSurviveRandomDamage) {
+  const struct {
+    const char* name;
+    std::string text;
+  } files[] = {
+      {"EURO.DEF", "[GENERAL]\nnCurrencies=2\n[CURRENCY1]\nName=Euro\nSymbol=EUR\nRate=1\n"
+                   "[CURRENCY2]\nName=Tolar\nRate=239.64\n"},
+      {"PICTURES.DEF", "[Default pictures]\nNumber of pictures=2\nPictureType1=1\nPicture1=DD.MM.YYYY\n"
+                       "PictureType2=2\nPicture2=hh:mm\nJustOutput2=1\n"},
+      {"FORMATS.DEF", "[FORMAT0]\nID=0\nName=All\nCan increment=true\nCodes=1..255\n"
+                      "[FORMAT1]\nID=1\nName=Digits\nDefault pad character=<#30>\nCodes=48..57\n"},
+      {"DEFVER.DV", Version(260)},
+  };
+  const char alphabet[] = "[]=\n\r.,<>#0123456789-abcxyz \xff";
+  uint32_t seed = 4711;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 100; ++round) {
+    for (const auto& f : files) {
+      std::string text = f.text;
+      for (int e = 1 + static_cast<int>(next() % 3); e > 0; --e) {
+        const size_t at = next() % (text.size() + 1);
+        switch (next() % 3) {
+          case 0: if (at < text.size()) text.erase(at, 1 + next() % 6); break;
+          case 1: text.insert(at, 1, alphabet[next() % (sizeof alphabet - 1)]); break;
+          default: if (at < text.size()) text[at] = static_cast<char>(next());
+        }
+      }
+      Put(f.name, text);
+    }
+    Put("DT.DOB", "text defaults");
+    DropProfileCache();
+    ReadCurrencyTable(folder);
+    ReadDefaultPictures(folder);
+    ClearFormatList();
+    LoadGlobalFormats(folder);
+    ClearFormatList();
+    ReadDefaultObjectBlocks(folder, blocks);
+    FreeDefaultObjectBlocks(blocks);
+  }
 }
 
 }  // namespace

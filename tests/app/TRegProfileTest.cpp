@@ -48,14 +48,21 @@ TEST_F(TRegProfileTest, PerUserSectionFallsBackToTheMachineOnlyWhenAsked) {
   EXPECT_EQ(noFallback.GetString("Name", "d"), "d");
 }
 
+// A text is read as its number only when it is one whole decimal number; a text that merely
+// starts with digits (a hex DWORD written as text) counts as absent and gives the default.
 TEST_F(TRegProfileTest, IntegersStoredAsText) {
   TRegProfile p("GRID", true, false);
-  p.SetString("Step", "42");
-  p.SetString("Neg", "-7x");
-  p.SetString("Word", "abc");
-  EXPECT_EQ(p.GetInt("Step", 0), 42);
-  EXPECT_EQ(p.GetInt("Neg", 0), -7);
-  EXPECT_EQ(p.GetInt("Word", 9), 0);
+  const struct {
+    const char* text;
+    long expected;
+  } cases[] = {
+      {"42", 42},          {"-7", -7},      {" 12 ", 12},  {"+5", 5},   {"000003a7", 9}, {"-7x", 9},
+      {"abc", 9},          {"", 9},         {"3 4", 9},    {"-", 9},    {"99999999999999999999", 9},
+  };
+  for (const auto& c : cases) {
+    p.SetString("Value", c.text);
+    EXPECT_EQ(p.GetInt("Value", 9), c.expected) << '"' << c.text << '"';
+  }
   EXPECT_EQ(p.GetInt("Missing", 9), 9);
 }
 

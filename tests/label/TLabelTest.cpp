@@ -96,7 +96,7 @@ TEST_F(LabelCoreTest, BuildsAndTearsDownWithEverythingItOwns) {
   EXPECT_EQ(l->GetSelection().Size(), 3u);
   EXPECT_EQ(l->Functions.Size(), 2u);
   EXPECT_EQ(l->Functions[0]->ID, -1);
-  EXPECT_EQ(l->Functions[0]->Count, 10);
+  EXPECT_EQ(l->Functions[0]->CollectLimit, 10);
   EXPECT_EQ(l->UndoCount, 1);
   EXPECT_EQ(l->GetVars()->Size(), 3u);
   owned.reset();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 // Bytes asked of operator new: the pixel store and every other C++ allocation of a raster.
@@ -39,7 +40,8 @@ TDib Picture() {
   return dib;
 }
 
-void RenderLabel(TDC& printer, const TDib& picture) {
+// Draws the label; with convert, also reads the 1-bit rows as the printer output does.
+void RenderLabel(TDC& printer, const TDib& picture, bool convert = true) {
   TBitmap raster(printer, Dots(100), Dots(150));
   TMemoryDC dc(printer);
   dc.SelectObject(raster);
@@ -65,7 +67,8 @@ void RenderLabel(TDC& printer, const TDib& picture) {
   // The picture, halftoned onto the monochrome raster.
   dc.SetStretchBltMode(HALFTONE);
   dc.StretchDIBits(Dots(50), Dots(45), Dots(45), Dots(30), 0, 0, picture.Width(), picture.Height(), picture, SRCCOPY);
-  benchmark::DoNotOptimize(raster.GetBitmapBits());
+  if (convert) benchmark::DoNotOptimize(raster.GetBitmapBits());
+  benchmark::DoNotOptimize(raster.Pixels());
 }
 
 void BM_MonochromeLabelRaster300dpi(benchmark::State& state) {
@@ -83,5 +86,36 @@ void BM_MonochromeLabelRaster300dpi(benchmark::State& state) {
       benchmark::Counter(double(bytes) / double(state.iterations()), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 BENCHMARK(BM_MonochromeLabelRaster300dpi)->Unit(benchmark::kMillisecond);
+
+// The same drawing without reading the 1-bit rows: the raster above should stay within 1.5 times
+// of this, the conversion being a small part of a label.
+void BM_MonochromeLabelDrawingOnly300dpi(benchmark::State& state) {
+  TRecordingDC printer(TDeviceCaps::Printer(Dots(100), Dots(150), kDpi, kDpi));
+  printer.SetRecorder(nullptr);
+  const TDib picture = Picture();
+  RenderLabel(printer, picture, false);
+  for (auto _ : state) RenderLabel(printer, picture, false);
+}
+BENCHMARK(BM_MonochromeLabelDrawingOnly300dpi)->Unit(benchmark::kMillisecond);
+
+// The conversion alone, on a drawn label (mostly white, with text, boxes and a halftoned picture).
+void BM_MonochromeConversion300dpi(benchmark::State& state) {
+  TRecordingDC printer(TDeviceCaps::Printer(Dots(100), Dots(150), kDpi, kDpi));
+  printer.SetRecorder(nullptr);
+  TBitmap raster(printer, Dots(100), Dots(150));
+  TMemoryDC dc(printer);
+  dc.SelectObject(raster);
+  dc.SelectObject(TBrush(RGB(0, 0, 0), HS_BDIAGONAL));
+  dc.Rectangle(0, 0, raster.Width(), raster.Height() / 2);
+  dc.SelectObject(TFont("Liberation Sans", -Dots(3)));
+  for (int i = 0; i < 20; ++i) dc.ExtTextOut(Dots(5), Dots(80 + 3 * i), 0, nullptr, "Batch 4711-0815 / best before 2027-12-31");
+  std::vector<uint8_t> bits(size_t(raster.WidthBytes()) * size_t(raster.Height()));
+  for (auto _ : state) {
+    raster.GetBitmapBits(long(bits.size()), bits.data());
+    benchmark::DoNotOptimize(bits.data());
+  }
+  state.counters["pixels"] = double(raster.Width()) * raster.Height();
+}
+BENCHMARK(BM_MonochromeConversion300dpi)->Unit(benchmark::kMillisecond);
 
 }  // namespace

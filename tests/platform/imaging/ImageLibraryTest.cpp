@@ -186,6 +186,57 @@ TEST_F(ImageLibraryTest, FilesThatLieAboutTheirSizeAreRefused) {
   EXPECT_FALSE(ReadImageFile(junk, &why));
 }
 
+// Hostile files found by damaging real ones: each is refused with its reason, without
+// allocating what the header claims (the sanitizer build also checks that nothing leaks).
+TEST_F(ImageLibraryTest, HostileFixturesAreRefusedWithoutHugeAllocations) {
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"huge-lines.pcx", "PCX data cut short"},   // 65536 lines of 3 x 5158 bytes in 16 bytes of data
+      {"huge-planes.pcx", "PCX data cut short"},  // 65536 lines of 4 x 65535 bytes
+      {"palette-cut-in-data.png", ""},            // palette picture whose image data stops halfway
+  };
+  for (const auto& c : cases) {
+    const auto bytes = Fixture(c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    std::string why;
+    EXPECT_FALSE(ReadImage(bytes.data(), bytes.size(), &why)) << c.file;
+    EXPECT_FALSE(why.empty()) << c.file;
+    if (*c.reason) {
+      EXPECT_EQ(why, c.reason) << c.file;
+    }
+    std::vector<uint8_t> dib;
+    EXPECT_NE(dedoz4PNG2Dib(bytes, dib), 0) << c.file;
+  }
+}
+
+// A header asking for more than any label picture needs is refused before its data is looked at;
+// one just under the cap is read.
+TEST_F(ImageLibraryTest, DecodedSizeIsCapped) {
+  auto header = [](int bpp, int planes, int bytesPerLine, int xmax, int ymax) {
+    std::vector<uint8_t> h(128, 0);
+    h[0] = 0x0A, h[1] = 5, h[2] = 1, h[3] = uint8_t(bpp), h[65] = uint8_t(planes);
+    h[8] = uint8_t(xmax), h[9] = uint8_t(xmax >> 8), h[10] = uint8_t(ymax), h[11] = uint8_t(ymax >> 8);
+    h[66] = uint8_t(bytesPerLine), h[67] = uint8_t(bytesPerLine >> 8);
+    return h;
+  };
+  // 16384 x 16384 at 24 bits: 768 MB decoded.
+  auto big = header(8, 3, 16384, 16383, 16383);
+  big.resize(big.size() + 64, 0xC1);
+  std::string why;
+  EXPECT_FALSE(ReadImage(big.data(), big.size(), &why));
+  EXPECT_EQ(why, "PCX picture too large");
+  // 2048 x 2048 at 24 bits, every line one run per plane.
+  auto fits = header(8, 3, 2048, 2047, 2047);
+  for (int line = 0; line < 2048 * 3; ++line)
+    for (int run = 0; run < 2048; run += 63) fits.insert(fits.end(), {uint8_t(0xC0 | std::min(63, 2048 - run)), 0x80});
+  const auto dib = ReadImage(fits.data(), fits.size(), &why);
+  ASSERT_TRUE(dib) << why;
+  EXPECT_EQ(dib->Width(), 2048);
+  EXPECT_EQ(dib->GetPixel(2047, 2047), RGB(0x80, 0x80, 0x80));
+}
+
 TEST_F(ImageLibraryTest, RotationMirrorAndBrightness) {
   TDib dib(3, 2, 24);
   dib.SetPixel(0, 0, RGB(255, 0, 0));  // red top left

@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/core/ChildProcess.h"
 #include "platform/registry/RegHive.h"
 #include "tests/support/KadroFixture.h"
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
 
 using namespace kadro::platform;
 
@@ -213,6 +215,251 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
       EXPECT_EQ(d, static_cast<DWORD>(i));
     }
   RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged and oversized hives as a user might find them: each one either loads or is kept aside
+// whole and reported, and the registry goes on from defaults; none of them may abort.
+struct HiveCase {
+  const char* what;
+  std::string text;
+  bool damaged;
+};
+
+std::string HiveWith(const std::string& body) {
+  return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\kadro]\n" + body;
+}
+
+std::string DeepKey(size_t levels) {
+  std::string path = "HKEY_CURRENT_USER\\Software";
+  for (size_t i = 1; i < levels; ++i) path += "\\k";
+  return "Windows Registry Editor Version 5.00\n\n[" + path + "]\n\"v\"=dword:00000001\n";
+}
+
+std::string ManyValues(size_t n) {
+  std::string body;
+  for (size_t i = 0; i < n; ++i) body += "\"v" + std::to_string(i) + "\"=dword:00000001\n";
+  return HiveWith(body);
+}
+
+std::vector<HiveCase> HiveCases() {
+  return {
+      {"huge type number", HiveWith("\"v\"=hex(10000000000000000):01\n"), true},
+      {"type number one past 32 bits", HiveWith("\"v\"=hex(100000000):01\n"), true},
+      {"signed type number", HiveWith("\"v\"=hex(-1):01\n"), true},
+      {"largest type number", HiveWith("\"v\"=hex(ffffffff):01\n"), false},
+      {"dword with a sign", HiveWith("\"v\"=dword:-0000001\n"), true},
+      {"dword with a blank", HiveWith("\"v\"=dword: 0000001\n"), true},
+      {"dword too long", HiveWith("\"v\"=dword:000000001\n"), true},
+      {"hex byte cut short", HiveWith("\"v\"=hex:01,2\n"), true},
+      {"hex byte with a sign", HiveWith("\"v\"=hex:-1\n"), true},
+      {"key deeper than the registry allows", DeepKey(RegHive::kMaxKeyDepth + 1), true},
+      {"key as deep as the registry allows", DeepKey(RegHive::kMaxKeyDepth), false},
+      {"key name too long",
+       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + std::string(256, 'n') + "]\n", true},
+      {"value name too long", HiveWith("\"" + std::string(16384, 'n') + "\"=dword:00000001\n"), true},
+      {"ten thousand values in one key", ManyValues(10000), false},
+  };
+}
+
+class DamagedHiveTest : public kadro::test::KadroTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(DamagedHiveTest, LoadsOrIsKeptAsideWithoutAborting) {
+  const HiveCase c = HiveCases()[GetParam()];
+  SCOPED_TRACE(c.what);
+  const std::string hive = WriteFile(HivePath(HKEY_CURRENT_USER), c.text);
+  std::string keptAs;
+  int reports = 0;
+  SetHiveDamageReporter([&](const std::string&, const std::string& k) {
+    keptAs = k;
+    ++reports;
+  });
+  HKEY key = 0;
+  const LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, "Software", KEY_READ, &key);
+  if (opened == ERROR_SUCCESS) RegCloseKey(key);
+  // The program goes on: a new setting can be written and read back.
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\After", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetDword(key, "x", 5), ERROR_SUCCESS);
+  DWORD d = 0;
+  EXPECT_TRUE(RegGetDword(key, "x", &d));
+  EXPECT_EQ(d, 5u);
+  RegCloseKey(key);
+  SetHiveDamageReporter(nullptr);
+  if (c.damaged) {
+    EXPECT_EQ(reports, 1);
+    ASSERT_FALSE(keptAs.empty());
+    EXPECT_EQ(ReadFile(keptAs), c.text);
+    EXPECT_NE(keptAs.find("user.reg.damaged-"), std::string::npos);
+  } else {
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(opened, ERROR_SUCCESS);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hives, DamagedHiveTest, ::testing::Range<size_t>(0, HiveCases().size()));
+
+TEST_F(RegistryTest, KeysBeyondTheLimitsAreRefused) {
+  HKEY key = 0;
+  std::string deep;
+  for (size_t i = 0; i <= RegHive::kMaxKeyDepth; ++i) deep += (i ? "\\" : "") + std::string("k");
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, deep, KEY_ALL_ACCESS, &key), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "A\\" + std::string(256, 'n'), KEY_ALL_ACCESS, &key),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, std::string(256, 'n'), KEY_READ, &key), ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, std::string(255, 'n'), KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetDword(key, std::string(16384, 'v'), 1), ERROR_INVALID_PARAMETER);
+  RegCloseKey(key);
+}
+
+// Random damage to a valid hive: the parser answers yes or no and never throws or reads out of
+// bounds (the sanitizer build watches the latter). Bounded so that it stays quick in CI.
+TEST_F(RegistryTest, ParserSurvivesRandomDamage) {
+  const std::string base =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\kadro\\Sub]\n"
+      "@=\"d\"\n\"s\"=\"a \\\"q\\\" \\\\ t\"\n\"d\"=dword:000003a7\n\"b\"=hex:00,ff,10\n"
+      "\"m\"=hex(7):61,00,00\n\"e\"=hex(2):25,00\n";
+  const char alphabet[] = "[]\\\"@=:,()0123456789abcdefxhdwor-\n\r ";
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  RegHive hive(InHome("fuzz.reg"), "HKEY_CURRENT_USER");
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = base;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = next() % (text.size() + 1);
+      switch (next() % 4) {
+        case 0: if (at < text.size()) text.erase(at, 1 + next() % 8); break;
+        case 1: text.insert(at, 1, alphabet[next() % (sizeof alphabet - 1)]); break;
+        case 2: if (at < text.size()) text[at] = static_cast<char>(next()); break;
+        default: text.insert(at, std::string(1 + next() % 20, alphabet[next() % (sizeof alphabet - 1)]));
+      }
+    }
+    if (hive.Parse(text)) {
+      EXPECT_TRUE(hive.Parse(hive.Serialize())) << text;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+DWORD ReadDword(const std::string& path, const std::string& name) {
+  HKEY key = 0;
+  DWORD d = 0xFFFFFFFF;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, path, KEY_READ, &key) != ERROR_SUCCESS) return d;
+  RegGetDword(key, name, &d);
+  RegCloseKey(key);
+  return d;
+}
+
+// Inside a batch the process sees its own changes at once, the file is written once when the
+// batch ends, and what another process wrote meanwhile is kept.
+TEST_F(RegistryTest, BatchWritesOnceOnTopOfOtherProcessesChanges) {
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Batch", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  const std::string hive = HivePath(HKEY_CURRENT_USER);
+  const size_t writesBefore = HiveFileActivity(HKEY_CURRENT_USER).writes;
+  {
+    RegistryBatch batch;
+    for (DWORD i = 0; i < 50; ++i) ASSERT_EQ(RegSetDword(key, "v" + std::to_string(i), i), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValue(key, "v0"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(key, "v0"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(ReadDword("Software\\Batch", "v49"), 49u);
+    EXPECT_EQ(ReadFile(hive).find("\"v49\""), std::string::npos);
+    {
+      RegistryBatch inner;  // batches nest: the inner end writes nothing
+      RegSetDword(key, "inner", 1);
+    }
+    EXPECT_EQ(ReadFile(hive).find("\"inner\""), std::string::npos);
+    // Another process writes to the same hive meanwhile.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      while (RegHive::InBatch()) RegHive::EndBatch();  // a process of its own is in no batch
+      RegHive other(hive, "HKEY_CURRENT_USER");
+      const bool ok = other.Change([](RegHive& h) {
+        return h.SetValue("Software\\Other", RegValue{"x", REG_DWORD, {7, 0, 0, 0}});
+      });
+      ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadDword("Software\\Other", "x"), 7u);  // seen at once, ours kept on top
+    EXPECT_EQ(ReadDword("Software\\Batch", "v10"), 10u);
+  }
+  RegCloseKey(key);
+  EXPECT_EQ(HiveFileActivity(HKEY_CURRENT_USER).writes, writesBefore + 1);
+  RegHive fromDisk(hive, "HKEY_CURRENT_USER");
+  ASSERT_TRUE(fromDisk.Parse(ReadFile(hive)));
+  ASSERT_NE(fromDisk.FindKey("Software\\Batch"), nullptr);
+  EXPECT_EQ(fromDisk.FindKey("Software\\Batch")->values.size(), 50u);  // v1..v49 and inner
+  EXPECT_EQ(fromDisk.FindKey("Software\\Batch")->Find("v0"), nullptr);
+  EXPECT_NE(fromDisk.FindKey("Software\\Other"), nullptr);
+}
+
+// Whenever another process must see the settings they are written, batch or not.
+TEST_F(RegistryTest, FlushAndChildProcessesWriteTheBatchEarly) {
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Early", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  const std::string hive = HivePath(HKEY_CURRENT_USER);
+  RegistryBatch batch;
+  RegSetDword(key, "flushed", 1);
+  EXPECT_TRUE(FlushRegistry());
+  EXPECT_NE(ReadFile(hive).find("\"flushed\"=dword:00000001"), std::string::npos);
+  RegSetDword(key, "beforeChild", 2);
+  const HANDLE child = kadro::platform::StartChildProcess("/bin/true", {});
+  ASSERT_NE(child, 0u);
+  int status = 0;
+  ::waitpid(static_cast<pid_t>(child), &status, 0);
+  EXPECT_NE(ReadFile(hive).find("\"beforeChild\"=dword:00000002"), std::string::npos);
+  RegCloseKey(key);
+}
+
+// A program that ends inside a batch still leaves its settings behind.
+TEST_F(RegistryTest, ExitInsideABatchKeepsTheSettings) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // A process of its own: nothing of the parent's registry use carries over.
+    while (RegHive::InBatch()) RegHive::EndBatch();
+    // A batch that is never ended: exit() comes first.
+    alignas(RegistryBatch) static unsigned char storage[sizeof(RegistryBatch)];
+    new (storage) RegistryBatch;
+    HKEY key = 0;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\Exit", KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) ::_exit(1);
+    RegSetDword(key, "kept", 3);
+    std::exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(ReadFile(HivePath(HKEY_CURRENT_USER)).find("\"kept\"=dword:00000003"), std::string::npos);
+}
+
+// A value set in a key of 100,000 values costs no search through them (the test would take
+// minutes otherwise); enumeration keeps the order the values were first set in.
+TEST_F(RegistryTest, LargeKeysKeepTheirOrderAndFindValuesByName) {
+  RegHive hive(InHome("large.reg"), "HKEY_CURRENT_USER");
+  std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Big]\n";
+  for (int i = 0; i < 100000; ++i) text += "\"v" + std::to_string(i) + "\"=dword:00000001\n";
+  ASSERT_TRUE(hive.Parse(text));
+  for (int i = 0; i < 100000; i += 7)
+    hive.SetValue("Big", RegValue{"V" + std::to_string(i), REG_DWORD, {2, 0, 0, 0}});
+  hive.DeleteValue("Big", "v1");
+  const RegKeyData* big = hive.FindKey("Big");
+  ASSERT_NE(big, nullptr);
+  ASSERT_EQ(big->values.size(), 99999u);
+  EXPECT_EQ(big->values[1].name, "v2");
+  EXPECT_EQ(big->Find("v7")->data[0], 2);
+  EXPECT_EQ(big->Find("V8")->data[0], 1);
+  EXPECT_EQ(big->Find("v1"), nullptr);
+  EXPECT_EQ(big->Find("v99999")->name, "v99999");
 }
 
 }  // namespace

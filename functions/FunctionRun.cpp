@@ -1,0 +1,54 @@
+#include "functions/FunctionRun.h"
+
+#include "functions/TOperator.h"
+#include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
+#include "variables/TVars.h"
+
+int StartFunctionRun(TLabel* label, int quantity) {
+  for (TOperator* f : varlink::Functions(label))
+    if (f->IsUsed(false))
+      if (const int id = f->StartLifetime(quantity, false)) return id;
+  return 0;
+}
+
+int ComputeFunctionsForLabel(TLabel* label, int highest, int quantity) {
+  const std::vector<TOperator*> functions = varlink::Functions(label);
+  std::vector<TOperator*> used;
+  for (TOperator* f : functions)
+    if (f->IsUsed(false)) {
+      f->IsChecked = false;
+      used.push_back(f);
+    }
+  int answer = 0;
+  for (int level = 1; level <= highest && answer == 0; ++level)
+    for (TOperator* f : used) {
+      if (f->Level != level) continue;
+      bool due = false;
+      if (f->InVars.Empty()) {
+        due = f->IsLifetimeDue(quantity);
+      } else {
+        for (TVar* v : f->InVars) due = due || v->Changed;
+      }
+      if (!due) continue;
+      f->SetLifetimeCount(0);
+      // A recomputed output counts as changed for the functions of the higher levels.
+      if ((answer = f->EvaluateGuarded()) != 0) break;
+      for (TVar* out : f->OutVars) out->Changed = true;
+    }
+  if (TVars* vars = varlink::Vars(label))
+    for (TVar* v : *vars) v->Changed = false;
+  return answer;
+}
+
+void AdvanceFunctionLifetimes(TLabel* label, int labels) {
+  for (TOperator* f : varlink::Functions(label)) f->AdvanceLifetime(labels);
+}
+
+int EndFunctionRun(TLabel* label) {
+  int answer = 0;
+  for (TOperator* f : varlink::Functions(label))
+    if (f->IsUsed(false))
+      if (const int id = f->EndRun(); id && !answer) answer = id;
+  return answer;
+}

@@ -1,0 +1,18 @@
+// What a print run does with the functions of its label: start every used function's lifetime,
+// compute the functions of each label level by level (each at most once), count the labels
+// printed, and end the run.
+#pragma once
+
+class TLabel;
+
+// StartLifetime on every used function; answers the first non-zero message, which stops the run.
+int StartFunctionRun(TLabel* label, int quantity);
+// One label: clears the computed flags, then level by level up to `highest` computes a used
+// function when an input changed, or (without inputs) when its lifetime is due. Answers the
+// first non-zero message of a computation, which stops the run. Clears the variables' changed
+// flags afterwards, so that the next label sees only what changed after this one.
+int ComputeFunctionsForLabel(TLabel* label, int highest, int quantity);
+// After a step of `labels` labels: every function counts them.
+void AdvanceFunctionLifetimes(TLabel* label, int labels);
+// EndRun on every used function; answers the first non-zero message.
+int EndFunctionRun(TLabel* label);

@@ -1,0 +1,389 @@
+// The label's variables and functions: their recomputation and their parts of the label file.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ErrorReport.h"
+#include "app/TExtKadroError.h"
+#include "functions/TOperator.h"
+#include "label/TLabel.h"
+#include "app/TExternalOpProvider.h"
+#include "labelfile/TProfileIO.h"
+#include "labelfile/TXmlIO.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TDocManager.h"
+#include "variables/EvaluationOrder.h"
+#include "variables/TClockVar.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+#include "variables/VarValueFile.h"
+
+// ---------------------------------------------------------------------------------------------
+// Recomputation
+
+void TLabel::PropagateVariable() {
+  const int highest = ComputeEvaluationLevels(this);
+  auto compute = [this](TOperator* f) {
+    int id = f->StartLifetime(1, false);
+    if (id == 0) id = f->Evaluate();
+    if (id == 0) return;
+    for (TVar* out : f->OutVars) out->Value = TKadroContents(std::string());
+    ExtKadroError().Clear();
+  };
+  const std::vector<TOperator*> functions = Functions.All();
+  for (int level = 1; level <= highest; ++level)
+    for (TOperator* f : functions)
+      if (f->Level == level && f->IsUsed(false)) compute(f);
+  for (TOperator* f : functions)
+    if (f->OperatorKind == OpDatabaseLookup && f->Level == -1 && f->IsUsed(false)) compute(f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The variables part
+
+namespace {
+
+constexpr int kShortNameLength = 12;
+constexpr int kRenamedVariable = 9035;
+constexpr int kVariablesRenamed = 9034;
+constexpr int kProviderStorageStream = 14;
+
+// A UTF-8 text cut to at most n bytes without splitting a character.
+std::string CutUtf8(const std::string& text, size_t n) {
+  if (text.size() <= n) return text;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
+void SetShortName(TVar* v, const std::string& name) {
+  const std::string cut = CutUtf8(name, kShortNameLength);
+  std::memcpy(v->Name, cut.c_str(), cut.size() + 1);
+}
+
+// Every variable's 12-character short name from its long name, unique in the list.
+void MakeShortNames(TVars& list) {
+  for (TVar* v : list) {
+    if (v->LongName.size() <= kShortNameLength) {
+      SetShortName(v, v->LongName);
+      continue;
+    }
+    for (int n = 1;; ++n) {
+      const std::string suffix = "~" + std::to_string(n);
+      const std::string candidate = CutUtf8(v->LongName, kShortNameLength - suffix.size()) + suffix;
+      bool taken = false;
+      for (TVar* other : list)
+        if (other != v && kadro::platform::EqualsNoCase(other->Name, candidate)) taken = true;
+      if (!taken) {
+        SetShortName(v, candidate);
+        break;
+      }
+    }
+  }
+}
+
+struct VarFamily {
+  const char* upper;
+  const char* lower;
+  bool (*holds)(int kind);
+  std::unique_ptr<TVar> (*make)(TLabel* label);
+};
+
+const VarFamily kVarFamilies[] = {
+    {"PROMPTVAR%d", "promptv", [](int k) { return k == VarPrompted; },
+     [](TLabel* l) -> std::unique_ptr<TVar> { return std::make_unique<TPromptVar>(l); }},
+    {"CLOCKVAR%d", "variable", [](int k) { return k == VarClock || k == VarPrinterClock; },
+     [](TLabel* l) -> std::unique_ptr<TVar> { return std::make_unique<TClockVar>(l); }},
+    {"VARIABLE%d", "variable", [](int k) { return k == VarFunctionOutput || k == VarExternalOutput; },
+     [](TLabel* l) { return std::make_unique<TVar>(l); }},
+    {"DBVARIABLE%d", "variable", [](int k) { return k == VarDatabaseOutput; },
+     [](TLabel* l) { return std::make_unique<TVar>(l); }},
+};
+
+std::string SectionName(const char* pattern, int n) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, pattern, n);
+  return buffer;
+}
+
+}  // namespace
+
+std::string TLabel::VariableValueFilePath() const {
+  // A label that was never saved has no file to keep values beside; writing ".dvv" into the
+  // working folder would mix the values of every unsaved label.
+  if (!Document || Document->GetDocPath().empty()) return std::string();
+  const std::string path = Document->GetDocPath();
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.find_last_of('.');
+  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+  return stem + ".dvv";
+}
+
+bool TLabel::WriteVariables(TVars& list, TIO& io, bool clipboard) {
+  MakeShortNames(list);
+  for (TVar* v : list)
+    if (v->InputType == VarGiven) {
+      v->InputType = v->SavedKind;
+      v->Lifetime = v->SavedLifetime;
+    }
+  auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
+  auto* xml = dynamic_cast<TXmlIO*>(&io);
+  std::unique_ptr<TProfileIO> sections = profile ? std::make_unique<TProfileIO>(*profile) : nullptr;
+  TIO& records = sections ? *sections : io;
+  if (xml) xml->Createtag("Variables");
+  // Disabled prompted variables are written too: dropping them on save would lose them for good
+  // although they only stand aside for a while.
+  for (const VarFamily& family : kVarFamilies) {
+    std::vector<TVar*> members;
+    for (TVar* v : list)
+      if (family.holds(v->InputType)) members.push_back(v);
+    if (!xml) io.WriteInt(static_cast<int>(members.size()));
+    int n = 0;
+    for (TVar* v : members) {
+      if (sections) sections->SetSection(SectionName(family.upper, ++n).c_str(), family.lower);
+      v->SaveTagged(records);
+    }
+  }
+  if (xml) xml->CloseCurrentTag();
+  sections.reset();
+  // A copy to the clipboard writes the copied variables, not the label: the label's value file
+  // stays as the last save left it.
+  if (!clipboard) WriteVarValueFile(Vars, VariableValueFilePath());
+  return true;
+}
+
+bool TLabel::ReadVariables(TVars& list, TIO& io, bool clipboard) {
+  auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
+  bool renamed = false;
+  try {
+    std::unique_ptr<TProfileIO> sections = profile ? std::make_unique<TProfileIO>(*profile) : nullptr;
+    TIO& records = sections ? *sections : io;
+    for (const VarFamily& family : kVarFamilies) {
+      int count = 0;
+      io.ReadInt(count);
+      for (int n = 1; n <= count; ++n) {
+        if (sections) sections->SetSection(SectionName(family.upper, n).c_str(), family.lower);
+        std::unique_ptr<TVar> v = family.make(this);
+        v->Load(records);
+        const std::string asRead = v->LongName;
+        for (int k = 2; FindVarByName(list, v->LongName, -1); ++k) v->LongName = asRead + std::to_string(k);
+        if (v->LongName != asRead) {
+          renamed = true;
+          ExtKadroError().AddEntry(kRenamedVariable,
+                                   TKadroContents("VarName=" + asRead + "\r\nNewVarName=" + v->LongName));
+        }
+        list.Add(v.release());
+      }
+    }
+  } catch (const TXOwl& e) {
+    ReportError(Window, static_cast<int>(e.ResId()), nullptr, e.what());
+    return false;
+  }
+  if (renamed) ReportError(nullptr, kVariablesRenamed);
+  TVars* target = GetVars();
+  ApplyVarValueFile(target ? *target : list, VariableValueFilePath());
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The functions part
+
+namespace {
+
+struct FunctionFamily {
+  const char* upper;
+  const char* lower;
+  int kindA, kindB;  // the kinds stored in the family
+  int subStream;     // -1: the stream current at that moment
+};
+
+const FunctionFamily kFunctionFamilies[] = {
+    {"CONC%d", "concf", OpConcatenation, -1, -1},   {"SUBSET%d", "subsetf", OpSubset, -1, -1},
+    {"LINFUNC%d", "linfunc", OpLinear, -1, -1},     {"DBFUNC%d", "dbf", OpDatabaseLookup, -1, -1},
+    {"EAN128%d", "ean128f", OpGs1128, 10, -1},      {"ALGO%d", "algof", OpCheckDigit, -1, -1},
+    {"DATEADD%d", "dateaddf", OpDateAdd, -1, -1},   {"EURO%d", "eurof", OpCurrency, -1, 5},
+    {"EXTERNAL%d", "external", OpExternal, -1, 10},
+};
+constexpr size_t kCheckDigitFamily = 5;
+constexpr size_t kCurrencyFamily = 7;
+constexpr size_t kExternalFamily = 8;
+constexpr int kCheckDigitVersion = 22;
+
+bool InFamily(const FunctionFamily& f, int kind) { return kind == f.kindA || kind == f.kindB; }
+
+// The slot of the provider table of that internal name (ignoring case), or -1.
+int ProviderSlot(const std::string& name) {
+  for (int slot = 0; slot < kMaxExternalProviders; ++slot)
+    if (ExternalProviders[slot] && kadro::platform::EqualsNoCase(ExternalProviders[slot]->InternalName, name))
+      return slot;
+  return -1;
+}
+
+}  // namespace
+
+TExternalOpProviderStorage* TLabel::FindProviderStorage(const std::string& name) const {
+  for (const auto& storage : ProviderStorages)
+    if (storage && kadro::platform::EqualsNoCase(storage->ProviderName, name)) return storage.get();
+  return nullptr;
+}
+
+void TLabel::MakeProviderStorages() {
+  if (IsStock) return;
+  for (int slot = 0; slot < kMaxExternalProviders; ++slot) {
+    const auto& provider = ExternalProviders[slot];
+    if (!provider || !provider->NeedsLabelStorage || ProviderStorages[slot]) continue;
+    ProviderStorages[slot] = std::make_unique<TExternalOpProviderStorage>();
+    ProviderStorages[slot]->ProviderName = provider->InternalName;
+  }
+}
+
+bool TLabel::WriteFunctions(const TOperators& list, TIO& io, bool clipboard) {
+  MakeProviderStorages();
+  auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
+  auto* xml = dynamic_cast<TXmlIO*>(&io);
+  if (xml) xml->Createtag("Operators");
+  if (IsStock || xml) {
+    if (profile) profile->GetNextTopic();
+  } else {
+    io.SetCurrentStream(kProviderStorageStream);
+    std::vector<int> slots;
+    for (int slot = 0; slot < kMaxExternalProviders; ++slot)
+      if (ExternalProviders[slot] && ExternalProviders[slot]->NeedsLabelStorage) slots.push_back(slot);
+    io.WriteInt(static_cast<int>(slots.size()));
+    int n = 0;
+    for (int slot : slots) {
+      std::unique_ptr<TProfileIO> section = profile ? std::make_unique<TProfileIO>(*profile) : nullptr;
+      if (section) section->SetSection(SectionName("FUNCSTORAGE%d", ++n).c_str(), "funcstorage");
+      TIO& out = section ? *section : io;
+      out.WriteString(ExternalProviders[slot]->InternalName);
+      // The count already names this provider: without a record its entry still needs a size.
+      TExternalOpProviderStorage* storage = ProviderStorages[slot].get();
+      if (!storage || !storage->Write(out)) out.WriteInt(0);
+    }
+    io.ResetCurrentStream();
+  }
+  std::unique_ptr<TProfileIO> sections = profile ? std::make_unique<TProfileIO>(*profile) : nullptr;
+  TIO& records = sections ? *sections : io;
+  for (size_t i = 0; i < std::size(kFunctionFamilies); ++i) {
+    const FunctionFamily& family = kFunctionFamilies[i];
+    if (i == kCheckDigitFamily && Version < kCheckDigitVersion) continue;
+    if (i == kExternalFamily && xml) continue;
+    if ((i == kCurrencyFamily || i == kExternalFamily) && IsStock) {
+      if (profile) profile->GetNextTopic();
+      continue;
+    }
+    if (family.subStream >= 0) io.SetCurrentStream(family.subStream);
+    std::vector<TOperator*> members;
+    for (size_t k = 0; k < list.Size(); ++k)
+      if (InFamily(family, list[k]->OperatorKind)) members.push_back(list[k]);
+    if (!xml) io.WriteInt(static_cast<int>(members.size()));
+    int n = 0;
+    for (TOperator* f : members) {
+      if (sections) sections->SetSection(SectionName(family.upper, ++n).c_str(), family.lower);
+      f->SaveTagged(records);
+    }
+    if (family.subStream >= 0) io.ResetCurrentStream();
+  }
+  if (xml) xml->CloseCurrentTag();
+  return true;
+}
+
+bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
+  auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
+  MakeProviderStorages();
+  if (!IsStock) {
+    try {
+      io.SetCurrentStream(kProviderStorageStream);
+      int count = 0;
+      io.ReadInt(count);
+      for (int n = 1; n <= count; ++n) {
+        std::unique_ptr<TProfileIO> section = profile ? std::make_unique<TProfileIO>(*profile) : nullptr;
+        if (section) section->SetSection(SectionName("FUNCSTORAGE%d", n).c_str(), "funcstorage");
+        TIO& in = section ? *section : io;
+        std::string name;
+        in.ReadString(name);
+        const int slot = ProviderSlot(name);
+        if (slot >= 0 && ProviderStorages[slot]) {
+          ProviderStorages[slot]->Read(in);
+        } else {
+          TExternalOpProviderStorage dropped;
+          dropped.Read(in);
+        }
+      }
+    } catch (const TXOwl&) {
+      // Damaged or missing storages cost only themselves.
+    }
+    io.ResetCurrentStream();
+  }
+  TVars& variables = *GetVars();
+  try {
+    std::unique_ptr<TProfileIO> sections = profile ? std::make_unique<TProfileIO>(*profile) : nullptr;
+    TIO& records = sections ? *sections : io;
+    for (size_t i = 0; i < std::size(kFunctionFamilies); ++i) {
+      const FunctionFamily& family = kFunctionFamilies[i];
+      if (i == kCheckDigitFamily && Version < kCheckDigitVersion) continue;
+      if (i >= kCurrencyFamily && IsStock) break;
+      if (family.subStream >= 0) io.SetCurrentStream(family.subStream);
+      auto readFamily = [&] {
+        int count = 0;
+        if (i == kExternalFamily) {
+          try {
+            io.ReadInt(count);
+          } catch (const TXIO&) {
+            count = 0;
+          }
+        } else {
+          io.ReadInt(count);
+        }
+        for (int n = 1; n <= count; ++n) {
+          if (sections) sections->SetSection(SectionName(family.upper, n).c_str(), family.lower);
+          // The function kinds build themselves from this common part; kinds not built in this
+          // program stay plain functions with their common record.
+          auto f = std::make_unique<TOperator>(this);
+          f->Load(records, variables);
+          list.Add(std::move(f));
+        }
+      };
+      if (i == kCurrencyFamily) {
+        try {
+          readFamily();
+        } catch (const TXIO&) {
+        }
+      } else {
+        readFamily();
+      }
+      if (family.subStream >= 0) io.ResetCurrentStream();
+    }
+  } catch (const TXOwl& e) {
+    io.ResetCurrentStream();
+    ReportError(Window, static_cast<int>(e.ResId()), nullptr, e.what());
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The databases part of old files
+
+bool TLabel::WriteDatabases(TIO& io, bool) {
+  // Database definitions belong to look-up functions, which this program does not build yet:
+  // the part holds none of them.
+  io.WriteInt(0);
+  return true;
+}
+
+bool TLabel::ReadDatabases(std::vector<std::shared_ptr<TKadroDatabase>>&, TIO& io, bool) {
+  try {
+    int count = 0;
+    io.ReadInt(count);
+    // A definition's record cannot be skipped without its reader; a file that holds any is not
+    // read further rather than read out of step.
+    if (count > 0) throw TXIO("database definitions are not supported");
+  } catch (const TXOwl& e) {
+    ReportError(Window, static_cast<int>(e.ResId()), nullptr, e.what());
+    return false;
+  }
+  return true;
+}

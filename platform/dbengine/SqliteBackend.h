@@ -1,0 +1,56 @@
+// The SQLite backend: a database file the user picks, opened read-only. The text backend runs on
+// the same statements over an in-memory database.
+#pragma once
+
+#include "platform/dbengine/DbBackend.h"
+
+struct sqlite3;
+
+namespace kadro::platform::dbengine {
+
+// One open SQLite database, shared by its statements so that it outlives them.
+// Queries may only read: an authorizer refuses everything else (ATTACH, PRAGMA writes, changes),
+// except while the engine itself fills the tables of text files.
+class SqliteLink {
+ public:
+  explicit SqliteLink(sqlite3* db);
+  ~SqliteLink();
+  SqliteLink(const SqliteLink&) = delete;
+  SqliteLink& operator=(const SqliteLink&) = delete;
+  sqlite3* Get() const { return db_; }
+  void AllowWrites(bool allow) { writes_ = allow; }
+  bool WritesAllowed() const { return writes_; }
+
+ private:
+  sqlite3* db_;
+  bool writes_ = false;
+};
+
+class SqliteBackend : public DbBackend {
+ public:
+  explicit SqliteBackend(const DbConnectionText& connection);
+  bool Connect(std::string& error) override;
+  void Disconnect() override;
+  bool ListTables(std::vector<std::string>& tables, std::string& error) override;
+  bool ListColumns(const std::string& table, std::vector<DbColumn>& columns,
+                   std::string& error) override;
+  bool IsFileDatabase() const override { return true; }
+
+ protected:
+  std::unique_ptr<DbStatement> Prepare(const std::string& sql, std::string& error) override;
+  // For the text backend: runs on a database it made itself.
+  void UseLink(std::shared_ptr<SqliteLink> link) { link_ = std::move(link); }
+  const std::shared_ptr<SqliteLink>& Link() const { return link_; }
+
+ private:
+  std::string path_;
+  std::shared_ptr<SqliteLink> link_;
+};
+
+// Runs a statement without results on the link; false with error when it fails.
+bool SqliteExec(SqliteLink& link, const std::string& sql, std::string& error);
+// A statement of the link, prepared; null with error when it cannot be.
+std::unique_ptr<DbStatement> SqlitePrepare(std::shared_ptr<SqliteLink> link, const std::string& sql,
+                                           std::string& error);
+
+}  // namespace kadro::platform::dbengine

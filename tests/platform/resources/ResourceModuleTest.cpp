@@ -1,0 +1,64 @@
+// The language resource module's texts: a translation that is missing, empty or garbled gives
+// the English text of the same id, so that no message box is left blank.
+#include "platform/resources/ResourceModule.h"
+
+#include "tests/support/KadroFixture.h"
+
+using kadro::platform::ResourceModule;
+
+namespace {
+
+class ResourceModuleTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    WriteFile(InHome("share/kadro/lang/ENG/strings.txt"),
+              "1 = Cannot open the file.\n2 = Out of paper.\n3 = Printer offline.\n4 = Done.\n"
+              "5 = Ready.\n6 = Saved.\n7 = Busy.\n");
+  }
+};
+
+TEST_F(ResourceModuleTest, UnusableTranslationsFallBackToEnglish) {
+  WriteFile(InHome("share/kadro/lang/DEU/strings.txt"),
+            "1 = Datei kann nicht geöffnet werden.\n"
+            "2 =\n"                      // empty
+            "3 =    \\t \\n\n"           // only blanks and control characters
+            "4 = \xC3\x28\xA0\xA1\n"     // broken UTF-8
+            "5 = \x01\x02\x7f\n"         // control bytes
+            "6 = ok\n");                 // short but real: kept
+  const ResourceModule deu("RESDEU.DLL");
+  ASSERT_TRUE(deu.IsLoaded());
+  const struct {
+    unsigned id;
+    const char* expected;
+  } cases[] = {
+      {1, "Datei kann nicht geöffnet werden."},
+      {2, "Out of paper."},
+      {3, "Printer offline."},
+      {4, "Done."},
+      {5, "Ready."},
+      {6, "ok"},
+      {7, "Busy."},  // missing in the translation
+  };
+  for (const auto& c : cases) {
+    const auto text = deu.LoadString(c.id);
+    ASSERT_TRUE(text) << c.id;
+    EXPECT_EQ(*text, c.expected) << c.id;
+  }
+  EXPECT_FALSE(deu.LoadString(99));
+}
+
+// The English module and modules loaded from a folder of their own answer only for themselves.
+TEST_F(ResourceModuleTest, EnglishAndOtherModulesHaveNoFallback) {
+  WriteFile(InHome("share/kadro/lang/ENG/strings-extra.txt"), "8 =\n");
+  const ResourceModule eng("RESENG.DLL");
+  ASSERT_TRUE(eng.LoadString(8));
+  EXPECT_EQ(*eng.LoadString(8), "");
+  WriteFile(InHome("own/strings.txt"), "2 =\n");
+  const auto own = ResourceModule::FromFolder(InHome("own"), "TST");
+  ASSERT_TRUE(own.LoadString(2));
+  EXPECT_EQ(*own.LoadString(2), "");
+  EXPECT_FALSE(own.LoadString(1));
+}
+
+}  // namespace

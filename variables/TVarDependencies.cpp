@@ -1,0 +1,173 @@
+// How a variable is linked to the rest of its label: the objects that show it, the functions it
+// feeds and the function that produces it; and the recomputation that follows a change.
+#include <algorithm>
+#include <set>
+
+#include "app/ErrorReport.h"
+#include "app/TExtKadroError.h"
+#include "functions/TOperator.h"
+#include "label/TLabel.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
+#include "variables/TVars.h"
+
+namespace {
+
+constexpr int kObjectStatusHidden = 2;
+// A function's warning that its value is not complete yet; the walk takes it as success.
+constexpr int kNotCompleteYet = 1580;
+
+bool DependsOnVarVisit(const TVar* v, const TVar* other, std::set<const TOperator*>& seen) {
+  TOperator* source = v->GetSourceFunction();
+  if (!source || !other || !seen.insert(source).second) return false;
+  for (TVar* input : source->InVars) {
+    if (input->ID == other->ID) return true;
+    if (input != v && DependsOnVarVisit(input, other, seen)) return true;
+  }
+  return false;
+}
+
+bool DependsOnFunctionVisit(const TVar* v, const TOperator* f, std::set<const TOperator*>& seen) {
+  if (!f || !seen.insert(f).second) return false;
+  for (TVar* out : f->OutVars) {
+    if (out == v || out->ID == v->ID) return true;
+    for (TOperator* consumer : out->Consumers)
+      if (DependsOnFunctionVisit(v, consumer, seen)) return true;
+  }
+  return false;
+}
+
+bool IsInputOfKind(const TVar* v, int kind) {
+  for (TOperator* f : varlink::Functions(v->Label))
+    if (f->OperatorKind == kind && f->HasInput(v->ID)) return true;
+  return false;
+}
+
+// The functions on the current walk: a function met again is on a cycle and is not entered.
+std::set<const TOperator*>& FunctionsOnWalk() {
+  static std::set<const TOperator*> onWalk;
+  return onWalk;
+}
+std::set<const TOperator*>& FunctionsOnUpdate() {
+  static std::set<const TOperator*> onUpdate;
+  return onUpdate;
+}
+
+// RecalcConsumers without the final report.
+int RecalcWalk(TVar* var) {
+  for (TOperator* f : std::vector<TOperator*>(var->Consumers)) {
+    if (!FunctionsOnWalk().insert(f).second) continue;
+    struct Leave {
+      TOperator* f;
+      ~Leave() { FunctionsOnWalk().erase(f); }
+    } leave{f};
+    f->EndRun();
+    if (int id = f->StartLifetime(1, false)) return id;
+    int id = 0;
+    if (var->Label) {
+      const bool filling = var->Label->FillingPreview;
+      var->Label->FillingPreview = true;
+      id = f->Evaluate();
+      var->Label->FillingPreview = filling;
+    } else {
+      id = f->Evaluate();
+    }
+    if (id == kNotCompleteYet) {
+      ExtKadroError().Clear();
+      id = 0;
+    }
+    if (id) return id;
+    for (TVar* out : f->OutVars)
+      if (out != var)
+        if (int outId = RecalcWalk(out)) return outId;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool TVar::DependsOnVar(const TVar* other) const {
+  std::set<const TOperator*> seen;
+  return DependsOnVarVisit(this, other, seen);
+}
+
+bool TVar::DependsOnFunction(const TOperator* function) const {
+  std::set<const TOperator*> seen;
+  return DependsOnFunctionVisit(this, function, seen);
+}
+
+bool TVar::IsShownByObject(TLabel* label) const {
+  for (const TVarObjectView& o : varlink::Objects(label))
+    if ((o.FirstVariable && o.FirstVariable->ID == ID) || (o.SecondVariable && o.SecondVariable->ID == ID))
+      return true;
+  return false;
+}
+
+bool TVar::IsShownByPrinterElement(TLabel* label) const {
+  for (const TVarObjectView& o : varlink::Objects(label)) {
+    const bool shows =
+        (o.FirstVariable && o.FirstVariable->ID == ID) || (o.SecondVariable && o.SecondVariable->ID == ID);
+    if (shows && o.PrinterNative) return true;
+  }
+  return false;
+}
+
+bool TVar::IsUnused() const {
+  for (const TVarObjectView& o : varlink::Objects(Label))
+    if (o.FirstVariable && o.FirstVariable->ID == ID && o.Status != kObjectStatusHidden) return false;
+  for (TOperator* f : varlink::Functions(Label))
+    if (f->HasInput(ID) && f->IsUsed(false)) return false;
+  return !varlink::RFIDUses(Label, this);
+}
+
+bool TVar::IsOutputOfOtherFunction(const TOperator* function) const {
+  for (TOperator* f : varlink::Functions(Label)) {
+    if (function && f->ID == function->ID) continue;
+    if (f->HasOutput(ID)) return true;
+  }
+  return false;
+}
+
+bool TVar::IsPrinterClockInConcat() const {
+  return InputType == VarPrinterClock && IsInputOfKind(this, OpConcatenation);
+}
+
+bool TVar::IsPromptInConcat() const { return InputType == VarPrompted && IsInputOfKind(this, OpConcatenation); }
+
+bool TVar::IsValueReady() const {
+  if (InputType == VarStored) return true;
+  if (TOperator* source = GetSourceFunction()) return source->InputsReady();
+  const int quantity = 1;  // the print run's quantity once runs carry job settings here
+  if (GetLifetimeLabels(quantity) > 0) return false;
+  if (InputType == VarGiven) return true;
+  if (InputType == VarPrompted) {
+    const auto* prompt = dynamic_cast<const TPromptVar*>(this);
+    if (!prompt) return false;
+    if (VarIncrement.IncrementType == 0 && prompt->DefaultType == 2) return true;
+    return prompt->PromptType == 0 || (prompt->DefaultType == 0 && prompt->PromptType == 1);
+  }
+  return false;
+}
+
+void TVar::UpdateDependantOperators() {
+  for (TOperator* f : std::vector<TOperator*>(Consumers)) {
+    if (!FunctionsOnUpdate().insert(f).second) continue;
+    f->UpdateOutputDefinition();
+    for (TVar* out : f->OutVars)
+      if (!out->Consumers.empty()) out->UpdateDependantOperators();
+    FunctionsOnUpdate().erase(f);
+  }
+}
+
+int TVar::RecalcConsumers() {
+  if (!Label) return 0;
+  const int id = RecalcWalk(this);
+  if (id == 0) return 0;
+  ExtKadroError().Clear();
+  const bool silent = SilentMode;
+  SilentMode = true;
+  ReportError(Label->Window, id);
+  SilentMode = silent;
+  return id;
+}
