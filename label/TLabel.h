@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UnitScaling.h"
+#include "platform/utility/DeviceScale.h"
 #include "label/TLabelSettings.h"
 #include "label/TZoomState.h"
 #include "labelfile/TIO.h"
@@ -71,8 +71,11 @@ class TLabel {
   void ClearForStock();
 
   // --- object list and z-order -----------------------------------------------------------------
-  void AddObject(TObject* object, bool byZOrder);
-  void RemoveObject(TObject* object, bool destroy);
+  // The label takes the object; returns it, now owned by the label (null for none).
+  TObject* AddObject(std::unique_ptr<TObject> object, bool byZOrder);
+  // Takes the object out of the label. With destroy it is deleted (and null returned); without,
+  // it is handed back to the caller.
+  std::unique_ptr<TObject> RemoveObject(TObject* object, bool destroy);
   void RenumberZOrder();
   void BringSelectionToFront();
   TObject* FindObjectByName(const std::string& name) const;
@@ -201,8 +204,8 @@ class TLabel {
   void MakeProviderStorages();
 
   // --- accessors -----------------------------------------------------------------------------
-  TObjects& GetObjects() { return Objects; }
-  const TObjects& GetObjects() const { return Objects; }
+  TOwnedObjects& GetObjects() { return Objects; }
+  const TOwnedObjects& GetObjects() const { return Objects; }
   TObjects& GetSelection() { return Selection; }
   const std::vector<TObject*>& GetZOrder() const { return ZOrder; }
   TFormats& GetFormats() { return Formats; }
@@ -237,8 +240,8 @@ class TLabel {
   TWindow* Window = nullptr;
   kadroView* View = nullptr;
   TDocument* Document = nullptr;
-  TObjects Objects{true};
-  TObjects Selection{false};
+  TOwnedObjects Objects;
+  TObjects Selection;
   std::vector<TObject*> ZOrder;
   TFormats Formats;
   TVars Vars{this, true};
