@@ -31,6 +31,8 @@ void TLabelSettings::Assign(const TLabelSettings& o) {
   ProgramVersionText = o.ProgramVersionText;
   FormatText = o.FormatText;
   FeatureNotes = o.FeatureNotes;
+  ProgramHistory = o.ProgramHistory;
+  StockPrintFlag = o.StockPrintFlag;
   DefaultQuantity = o.DefaultQuantity;
   QuantityOption = o.QuantityOption;
   PrintPages = o.PrintPages;

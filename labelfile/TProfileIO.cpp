@@ -151,6 +151,13 @@ TProfileIO::TProfileIO(const std::string& path) : file_(std::make_shared<File>()
   file_->Load();
 }
 
+TProfileIO::TProfileIO(const std::string& path, Fresh) : file_(std::make_shared<File>()) {
+  file_->path = path;
+  file_->valid = !path.empty();
+}
+
+void TProfileIO::Discard() { file_->dirty = false; }
+
 TProfileIO::TProfileIO(const TProfileIO& other)
     : TTextIO(), file_(other.file_), upper_(other.upper_), lower_(other.lower_), version_(other.version_) {}
 
