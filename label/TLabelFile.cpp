@@ -267,9 +267,11 @@ bool TLabel::Read() {
     if (IsStockLabel() && Version > 20) {
       unsigned long n = 0;
       IO.ReadULong(n);
-      std::string preview;
-      IO.ReadBlock(preview);
-      if (preview.size() != n) throw TXIO("the stock preview block does not match its size");
+      if (n > 0) {
+        std::string preview;
+        IO.ReadBlock(preview);
+        if (preview.size() != n) throw TXIO("the stock preview block does not match its size");
+      }
     }
     if (!IsStockLabel()) {
       int level = 0;

@@ -154,6 +154,8 @@ bool TLabel::ReadObjects(TObjects& list, TIO& io, bool clipboard) {
             group->PageNumber = member->PageNumber;
             group->Side = member->Side;
           }
+          // A group's record holds no place in the z-order: it goes above everything read.
+          group->ZOrder = static_cast<int32_t>(ZOrder.size());
         }
         TObject* o = object.release();
         read.push_back(o);

@@ -253,36 +253,42 @@ bool kadroDocument::WritePreviews() {
 }
 
 bool kadroDocument::CommitCompound() {
-  // A storage of another path (the document was given a new name), or none yet: a new one at
-  // the path, into which the OLE parts copy their data.
-  if (!storage_ || storage_->IsReadOnly() || storage_->GetPath() != GetDocPath()) {
-    if (!GetDocPath().empty() && (!storage_ || storage_->GetPath() != GetDocPath())) {
-      TOcStorage* old = storage_.release();
-      std::unique_ptr<TOcStorage> keep(old);
-      oc_.SetStorage(old);
-      std::unique_ptr<TOcStorage> fresh = TOcStorage::Open(GetDocPath(), ReadWriteMode);
+  if (storage_ && storage_->GetPath() == GetDocPath() && !storage_->IsReadOnly()) {
+    if (!SaveOlePartList(oc_, *storage_, true, true)) {
+      storage_->Revert();
+      return false;
+    }
+  } else {
+    // The document was given a new path, or has no file yet: a new storage there, into which
+    // the OLE parts copy their data from the old one.
+    std::unique_ptr<TOcStorage> old = std::move(storage_);
+    oc_.SetStorage(old.get());
+    std::unique_ptr<TOcStorage> fresh;
+    if (!GetDocPath().empty()) {
+      fresh = TOcStorage::Open(GetDocPath(), ReadWriteMode);
       if (fresh) {
+        // The file there is replaced as a whole, in the copy only until the commit.
         for (const STATSTG& e : fresh->EnumElements()) fresh->DestroyElement(e.name);
       } else if (!TOcStorage::IsStorageFile(GetDocPath())) {
         fresh = TOcStorage::Create(GetDocPath(), ReadWriteMode | STGM_CREATE);
       }
-      if (!fresh) {
-        storage_ = std::move(keep);
-        oc_.SetStorage(storage_.get());
-        return false;
-      }
-      if (!SaveOlePartList(oc_, *fresh, false, true)) {
-        storage_ = std::move(keep);
-        oc_.SetStorage(storage_.get());
-        return false;
-      }
-      storage_ = std::move(fresh);
-      oc_.SetStorage(storage_.get());
     }
-    if (!storage_ || storage_->IsReadOnly()) return false;
-  } else if (!SaveOlePartList(oc_, *storage_, true, true)) {
-    storage_->Revert();
-    return false;
+    bool listed = false;
+    if (fresh) {
+      if (old) {
+        listed = SaveOlePartList(oc_, *fresh, false, true);
+      } else {
+        oc_.SetStorage(fresh.get());
+        listed = SaveOlePartList(oc_, *fresh, true, true);
+      }
+    }
+    if (!listed) {
+      storage_ = std::move(old);
+      oc_.SetStorage(storage_.get());
+      return false;
+    }
+    storage_ = std::move(fresh);
+    oc_.SetStorage(storage_.get());
   }
 
   std::unique_ptr<TOcStream> contents = storage_->CreateStream(kDefaultStream, kStreamWrite);
