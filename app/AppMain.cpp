@@ -2,24 +2,25 @@
 
 #include "app/LanguageSelection.h"
 #include "app/ModuleRegistration.h"
-#include "app/RunLog.h"
+#include "services/RunLog.h"
 #include "app/StartFlags.h"
-#include "app/TDeskTop.h"
-#include "app/TRegProfile.h"
+#include "services/TDeskTop.h"
+#include "services/TRegProfile.h"
 #include "app/kadroApp.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TCmdLine.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/framework/gtk/TGtkBackend.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/registry/Registry.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 using kadro::platform::EqualsNoCase;
@@ -28,11 +29,7 @@ using kadro::platform::StartsWithNoCase;
 void StartRunLog() {
   using namespace kadro::platform;
   RunLogPath = JoinPath(ProgramFolder(), "KADRORUN.LOG");
-  const int fd = ::open(RunLogPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0)
-    RunLogPath = JoinPath(TempDir(), "KADRORUN.LOG");
-  else
-    ::close(fd);
+  if (!TFile(RunLogPath, TFile::Mode::CreateWrite).IsOpen()) RunLogPath = JoinPath(TempDir(), "KADRORUN.LOG");
   WriteRunLog("LOG FILE BEGIN\r\n");
   WriteRunLog("Program version: %d.%d.%d Build: %d\r\n", KADRO_VERSION_MAJOR, KADRO_VERSION_MINOR,
               KADRO_VERSION_PATCH, KADRO_BUILD_NUMBER);
@@ -77,6 +74,27 @@ std::string LanguageFromCommandLine(const std::string& text) {
   return {};
 }
 
+// Whether someone may be watching: not a silent run, a job run, an automation or embedding
+// start, or a registration call.
+bool IsInteractiveRun(const std::string& commandLine) {
+  bool interactive = !LooksLikeJobRun(commandLine);
+  ForEachOption(commandLine, [&](const std::string& opt) {
+    for (const char* quiet : {"silent", "automation", "embedding", "regserver", "unregserver"})
+      if (StartsWithNoCase(opt, quiet)) interactive = false;
+  });
+  return interactive;
+}
+
+// The display: GTK for an interactive run when a display opens; KADRO_BACKEND=headless or gtk
+// decides instead when set.
+void ChooseWindowBackend(const std::string& commandLine) {
+  const char* choice = std::getenv("KADRO_BACKEND");
+  if (choice && EqualsNoCase(choice, "headless")) return;
+  const bool forced = choice && EqualsNoCase(choice, "gtk");
+  if (!forced && !IsInteractiveRun(commandLine)) return;
+  if (!InstallGtkBackend() && forced) std::fprintf(stderr, "kadro: no display for KADRO_BACKEND=gtk\n");
+}
+
 std::unique_ptr<TApplication> MakeApplication(TOcRegistrar& registrar) {
   return std::make_unique<kadroApp>(&registrar);
 }
@@ -84,6 +102,7 @@ std::unique_ptr<TApplication> MakeApplication(TOcRegistrar& registrar) {
 }  // namespace
 
 int AppMain(int argc, char** argv) {
+  ChooseWindowBackend(JoinCommandLine(argc, argv, 1));
   // A program without a display shows its messages on standard error and in the run log,
   // unless whoever runs it installed a display of its own.
   if (!GetWindowBackend().HasDisplay() && !HasMessageBoxDisplay()) InstallHeadlessMessageDisplay();

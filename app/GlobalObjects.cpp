@@ -1,19 +1,20 @@
 #include "app/GlobalObjects.h"
 
-#include "app/CurrencyTable.h"
-#include "app/DefaultPictures.h"
-#include "app/ErrorReport.h"
-#include "app/GlobalServices.h"
+#include "app/StartupDataFiles.h"
+#include "services/CurrencyTable.h"
+#include "services/DefaultPictures.h"
+#include "services/ErrorReport.h"
+#include "services/GlobalServices.h"
 #include "app/LanguageSelection.h"
-#include "app/RunLog.h"
+#include "services/RunLog.h"
 #include "app/StartFlags.h"
-#include "app/StringResources.h"
-#include "app/TDeskTop.h"
-#include "app/TExternalOpProvider.h"
-#include "app/TISessionProxy.h"
-#include "app/TIStockManagerProxy.h"
-#include "app/TKadroProfile.h"
-#include "app/TRegProfile.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TExternalOpProvider.h"
+#include "services/TISessionProxy.h"
+#include "services/TIStockManagerProxy.h"
+#include "services/TKadroProfile.h"
+#include "services/TRegProfile.h"
 #include "functions/TAppID.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/core/Folders.h"
@@ -58,6 +59,10 @@ void ConnectDatabaseSession(int languageId) {
 
 }  // namespace
 
+int AddBarcodeEngineFormatsToFormatList() {
+  return AddBarcodeEngineFormats([](const uint8_t* record) { AddEngineFormats(record, 1); });
+}
+
 long InitToolbarLibrary() {
   const long answer = kadro::platform::toolbars::KBarsInit(kProductCode, DeskTop.CurrentLanguageId(), HelpFilePath, 8,
                                                            ProductRegistryKey, "Zarezur Ida");
@@ -74,6 +79,7 @@ void ConstructGlobals() {
   ReleaseExternalProviders();
   WriteRunLog("....ConstructGlobals BEGIN\r\n");
 
+  InstallStartupDataFiles();
   DeskTop.Load();
   const int languageId = DeskTop.CurrentLanguageId();
   const std::string& system = DeskTop.SystemDir;

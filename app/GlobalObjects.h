@@ -8,6 +8,8 @@
 // Throws what the preferences load throws, TXOwl when the system folder is missing or read-only,
 // and what the session's set-up throws after its fatal message.
 void ConstructGlobals();
+// The barcode engine's formats into the global format list, after the formats of "FORMATS.DEF".
+int AddBarcodeEngineFormatsToFormatList();
 // Releases what ConstructGlobals built, in order, saving the preferences first (unless started
 // for automation). Safe to call when ConstructGlobals failed half-way or never ran.
 void DestructGlobals();

@@ -1,18 +1,13 @@
 #include "app/LanguageSelection.h"
 
 #include "app/StartFlags.h"
-#include "app/TDeskTop.h"
-#include "app/TRegProfile.h"
+#include "services/TDeskTop.h"
+#include "services/TRegProfile.h"
 #include "platform/core/TextConv.h"
 
 #include <cstdio>
 
 namespace {
-
-// Language codes by id; ids 17 and 30 both give "TUR".
-const char* const kCodes[] = {"",    "ENG", "SLO", "CRO", "GER", "DAN", "FRA", "SPA", "ITA", "FIN", "DUT",
-                              "POR", "CHE", "POL", "HUN", "RUS", "GRE", "TUR", "SWE", "HEB", "SVK", "LIT",
-                              "CHI", "SCH", "TAI", "KOR", "JAP", "UKR", "FST", "NOR", "TUR", "PBR"};
 
 // The scrambling of "OEMLanguages": each plain character c (32..255) is stored as the byte
 // (c - 32 + previous) mod 224 + 32, where previous is the plain character before it, or the
@@ -26,11 +21,6 @@ int PositionOf(const std::string& module) {
 }
 
 }  // namespace
-
-std::string LanguageCodeOf(int languageId) {
-  if (languageId < 1 || languageId > 31) return {};
-  return kCodes[languageId];
-}
 
 void ReadLanguageList() {
   TRegProfile language("LANGUAGE", true, true);

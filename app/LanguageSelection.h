@@ -3,14 +3,14 @@
 // three-letter codes of the language ids.
 #pragma once
 
+#include "services/LanguageCodes.h"
+
 #include <string>
 
 // Fills DeskTop's language list from the registry (at most 35 entries).
 void ReadLanguageList();
 // Chooses DeskTop's current module from CommandLineLanguage or the stored "Current Module".
 void ChooseCurrentLanguage();
-// The code of a language id ("ENG" for 1); empty for 0 and unknown ids.
-std::string LanguageCodeOf(int languageId);
 // The id and code of the current entry of the list (0 and "" when there is none).
 int CurrentLanguageId();
 std::string CurrentLanguageCode();

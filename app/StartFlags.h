@@ -1,26 +1,14 @@
-// Process-wide start state, set while the program starts (AppMain) and read afterwards.
+// The program's own start switches, set while the program starts (AppMain) and read afterwards.
+// The start state the services and the model read is in services/StartState.h.
 #pragma once
+
+#include "services/StartState.h"
 
 #include <string>
 #include <vector>
 
-// Whether this user may write under HKEY_LOCAL_MACHINE, tested once at start-up, and its inverse.
-extern bool MachineKeyWritable;
-extern bool MachineKeyReadOnly;
-
-// The program file's path as the first process argument gave it (at most 260 characters).
-extern std::string ProgramPath;
-// The folder of that program file (the run log and the help files sit there); the running
-// executable's folder when the path names no folder.
-std::string ProgramFolder();
 // An option beginning "regserver" or "unregserver" was given.
 extern bool RegistrationSwitch;
-// The last option of the command line is "automation" or "embedding".
-extern bool AutomationStart;
-// Printers of the in-house label-printer driver are driven as plain printers ("nokadro").
-extern bool NoKadroDriver;
-// An option beginning "silent" was given: no dialogs and no toolbars of the design window.
-extern bool SilentSwitch;
 // Three upper-case letters from "/LANG=" or "-LANG=", else empty.
 extern std::string CommandLineLanguage;
 // Every process argument, the program path first.

@@ -1,18 +1,18 @@
 #include "app/StartupDataFiles.h"
 
-#include "app/CurrencyTable.h"
-#include "app/DataFiles.h"
-#include "app/DefaultObjectBlocks.h"
-#include "app/DefaultPictures.h"
-#include "app/TDeskTop.h"
-#include "app/TExternalOpProvider.h"
-#include "app/TRegProfile.h"
+#include "services/CurrencyTable.h"
+#include "services/DataFiles.h"
+#include "services/DefaultObjectBlocks.h"
+#include "services/DefaultPictures.h"
+#include "services/TDeskTop.h"
+#include "services/TExternalOpProvider.h"
+#include "services/TRegProfile.h"
 #include "functions/ExternalProviderInit.h"
 #include "objects/TObjectDefaults.h"
+#include "platform/core/FileAccess.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TFormat.h"
 
-#include <unistd.h>
 
 void LoadDefaultPictures(TDeskTop& desk) { ReadDefaultPictures(desk.SystemDir); }
 
@@ -34,7 +34,7 @@ void LoadGlobalFormats(TDeskTop& desk) {
 // permissions: the user is told which file and what is wrong with it.
 std::string FormatsLoadErrorText(const std::string& systemFolder) {
   const std::string path = FindDataFile(systemFolder, "FORMATS.DEF");
-  if (::access(path.c_str(), R_OK) != 0) return FormatsFileErrorText(systemFolder);
+  if (!kadro::platform::CanRead(path)) return FormatsFileErrorText(systemFolder);
   return "The file " + path +
          " is damaged: its first format (section [FORMAT0] with a valid ID) cannot be read. Restore the file "
          "or reinstall the application.";
@@ -52,4 +52,19 @@ void LoadDefaultObjectBlocks(TDeskTop& desk) {
 std::string DamagedVersionFileText(const std::string& systemFolder) {
   return "The file DEFVER.DV in the " + systemFolder +
          " folder is damaged. The default objects were kept and the file was written again.";
+}
+
+void InstallStartupDataFiles() {
+  struct TReader : TDeskTopDataFiles {
+    void UseSystemFolder(TDeskTop& desk) override { SetDefaultObjectsFolder(desk.SystemDir); }
+    void LoadDefaultPictures(TDeskTop& desk) override { ::LoadDefaultPictures(desk); }
+    void LoadExternalProviders(TDeskTop& desk, const TRegProfile& special) override {
+      ::LoadExternalProviders(desk, special);
+    }
+    void LoadGlobalFormats(TDeskTop& desk) override { ::LoadGlobalFormats(desk); }
+    void LoadCurrencyTable(TDeskTop& desk) override { ::LoadCurrencyTable(desk); }
+    void LoadDefaultObjectBlocks(TDeskTop& desk) override { ::LoadDefaultObjectBlocks(desk); }
+  };
+  static TReader reader;
+  SetDeskTopDataFiles(&reader);
 }

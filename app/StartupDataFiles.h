@@ -4,14 +4,15 @@
 // the default-object blocks (".DOB" files under "DEFVER.DV").
 #pragma once
 
+#include "services/TDeskTop.h"
+
 #include <string>
 
 class TDeskTop;
 class TRegProfile;
 
-// A message of the start-up that needs the user's attention (text and title). It goes to the
-// run log and to the error output; with a display it belongs in a message box.
-void ShowStartupMessage(const std::string& text, const std::string& title);
+// Installs these steps as the preferences load's reader of the data files.
+void InstallStartupDataFiles();
 
 void LoadDefaultPictures(TDeskTop& desk);
 void LoadExternalProviders(TDeskTop& desk, const TRegProfile& special);

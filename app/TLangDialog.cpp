@@ -1,9 +1,9 @@
 #include "app/TLangDialog.h"
 
 #include "app/LanguageSelection.h"
-#include "app/StringResources.h"
-#include "app/TDeskTop.h"
-#include "app/TRegProfile.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TRegProfile.h"
 #include "platform/framework/ModalResponder.h"
 
 #include <cstdio>

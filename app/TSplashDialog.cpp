@@ -1,6 +1,6 @@
 #include "app/TSplashDialog.h"
 
-#include "app/TDeskTop.h"
+#include "services/TDeskTop.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/utility/TBitmapButton.h"
 

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "platform/framework/TDialog.h"
+#include "services/TStartupProgress.h"
 
 #include <string>
 
 class TBitmapButton;
 
-class TSplashDialog : public TDialog {
+class TSplashDialog : public TDialog, public TStartupProgress {
  public:
   static constexpr int kWidth = 504;
   static constexpr int kHeight = 404 + 20;
@@ -16,7 +17,7 @@ class TSplashDialog : public TDialog {
   TSplashDialog(TWindow* parent, unsigned resId, TModule* module);
 
   // Shows first followed by second in the status field and repaints the window at once.
-  bool ShowStatus(const std::string& first, const std::string& second);
+  bool ShowStatus(const std::string& first, const std::string& second) override;
 
   TBitmapButton* Picture() const { return picture_; }
   TEdit* StatusField() const { return status_; }

@@ -1,15 +1,15 @@
 #include "app/kadroApp.h"
 
-#include "app/ErrorReport.h"
+#include "services/ErrorReport.h"
 #include "app/GlobalObjects.h"
 #include "app/LanguageSelection.h"
 #include "app/ModuleRegistration.h"
-#include "app/RunLog.h"
+#include "services/RunLog.h"
 #include "app/StartFlags.h"
-#include "app/StringResources.h"
-#include "app/TDeskTop.h"
-#include "app/TIApplicationProxy.h"
-#include "app/TRegProfile.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TIApplicationProxy.h"
+#include "services/TRegProfile.h"
 #include "app/TSplashDialog.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
@@ -59,7 +59,29 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND(2009, CmHelpAbout),
 END_RESPONSE_TABLE;
 
+void InstallLabelWindowHooks() {
+  // The program's MDI client of the main window, or null.
+  const auto client = []() -> kadroClient* {
+    TApplication* app = TApplication::Current();
+    TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+    return main ? dynamic_cast<kadroClient*>(main->GetClientWindow()) : nullptr;
+  };
+  TLabelWindowHooks hooks;
+  hooks.Active = [client]() -> HWND {
+    kadroClient* c = client();
+    TMDIChild* child = c ? c->GetActiveMDIChild() : nullptr;
+    return child ? child->GetHandle() : 0;
+  };
+  hooks.Activate = [client](HWND child) {
+    kadroClient* c = client();
+    if (!child || !c || !TWindow::FromHandle(child)) return;
+    c->PostMessage(WM_MDIACTIVATE, child, 0);
+  };
+  SetLabelWindowHooks(std::move(hooks));
+}
+
 kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(registrar) {
+  InstallLabelWindowHooks();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }

@@ -15,6 +15,10 @@ class TSplashDialog;
 // The application's name: the main window's title.
 inline constexpr const char* AppName = "Zarezur Ida";
 
+// Lets the error report find the active label window of the main window's MDI client and
+// activate it again after the report.
+void InstallLabelWindowHooks();
+
 class kadroApp : public TApplication, public TOcAppHost {
   DECLARE_RESPONSE_TABLE(kadroApp);
 

@@ -1,7 +1,7 @@
 // kadro: label designer and print engine.
 #include "app/AppMain.h"
 #include "app/ModuleRegistration.h"
-#include "app/RunLog.h"
+#include "services/RunLog.h"
 
 #include <cstdio>
 #include <filesystem>

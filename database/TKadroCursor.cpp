@@ -1,7 +1,7 @@
 #include "database/TKadroCursor.h"
 
-#include "app/StartFlags.h"
-#include "app/TextHelpers.h"
+#include "services/StartState.h"
+#include "services/TextHelpers.h"
 #include "database/TKadroDatabase.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/core/TextConv.h"

@@ -2,7 +2,7 @@
 // through the function's database definition; also writes the schema file of a text table.
 #pragma once
 
-#include "app/TISessionProxy.h"
+#include "services/TISessionProxy.h"
 #include "database/TKadroField.h"
 #include "platform/utility/TKadroContents.h"
 

@@ -1,8 +1,8 @@
 #include "database/TKadroDatabase.h"
 
-#include "app/GeneralHelpers.h"
-#include "app/StartFlags.h"
-#include "app/TExtKadroError.h"
+#include "services/PasswordScramble.h"
+#include "services/StartState.h"
+#include "services/TExtKadroError.h"
 #include "database/DelimitedField.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"

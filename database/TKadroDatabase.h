@@ -7,7 +7,7 @@
 // it scrambled.
 #pragma once
 
-#include "app/TISessionProxy.h"
+#include "services/TISessionProxy.h"
 #include "database/TKadroField.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "database/TSeekOperator.h"
 
-#include "app/TExtKadroError.h"
+#include "services/TExtKadroError.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TVar.h"
 

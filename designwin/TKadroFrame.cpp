@@ -1,7 +1,7 @@
 #include "designwin/TKadroFrame.h"
 
-#include "app/RunLog.h"
-#include "app/TDeskTop.h"
+#include "services/RunLog.h"
+#include "services/TDeskTop.h"
 #include "platform/framework/TModule.h"
 
 TKadroFrame::TKadroFrame(const std::string& title, unsigned menuResId, TMDIClient& client, bool trackMenuSelection,

@@ -6,7 +6,7 @@
 
 class kadroClient : public TMDIClient {
  public:
-  explicit kadroClient(TModule* module = nullptr);
+  explicit kadroClient(TModule* module = nullptr) : TMDIClient(module) {}
 
   // Raised by the application when it makes an MDI child, lowered when a view closes.
   int ChildCount = 0;

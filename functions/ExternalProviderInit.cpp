@@ -1,6 +1,6 @@
 #include "functions/ExternalProviderInit.h"
 
-#include "app/TExternalOpProvider.h"
+#include "services/TExternalOpProvider.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/ole/TAutoProxy.h"
 

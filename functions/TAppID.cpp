@@ -1,8 +1,8 @@
 #include "functions/TAppID.h"
 
-#include "app/DataFiles.h"
-#include "app/LanguageSelection.h"
-#include "app/TKadroProfile.h"
+#include "services/DataFiles.h"
+#include "services/LanguageCodes.h"
+#include "services/TKadroProfile.h"
 
 #include <cstdio>
 #include <cstdlib>

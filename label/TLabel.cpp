@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/RunLog.h"
-#include "app/StringResources.h"
+#include "services/RunLog.h"
+#include "services/StringResources.h"
 #include "variables/TVarLabelLink.h"
 #include "platform/print/Printers.h"
 #include "objects/TGroup.h"
@@ -149,19 +149,20 @@ void TLabel::DropContents() {
   Databases.clear();
   // Formats are shared with the global list; the label deletes none of them.
   Formats.clear();
-  Selection.Flush(false);
+  Selection.Flush();
   ZOrder.clear();
-  Objects.Flush(true);
+  Objects.Flush();
 }
 
 // --- object list and z-order -----------------------------------------------------------------
 
-void TLabel::AddObject(TObject* object, bool byZOrder) {
-  if (object == nullptr) return;
-  Objects.Add(object);
+TObject* TLabel::AddObject(std::unique_ptr<TObject> owned, bool byZOrder) {
+  TObject* object = Objects.Add(std::move(owned));
+  if (object == nullptr) return nullptr;
   if (object->IsSelected()) Selection.Add(object);
   if (object->MarkerLine) HasMarkerLine = true;
   InsertZOrder(object, byZOrder);
+  return object;
 }
 
 void TLabel::InsertZOrder(TObject* object, bool byZOrder) {
@@ -181,10 +182,10 @@ void TLabel::InsertZOrder(TObject* object, bool byZOrder) {
   }
 }
 
-void TLabel::RemoveObject(TObject* object, bool destroy) {
-  if (object == nullptr) return;
+std::unique_ptr<TObject> TLabel::RemoveObject(TObject* object, bool destroy) {
+  if (object == nullptr) return nullptr;
   if (object->IsSelected()) Selection.Detach(object);
-  Objects.Detach(object);
+  std::unique_ptr<TObject> owned = Objects.Detach(object);
   auto at = std::find(ZOrder.begin(), ZOrder.end(), object);
   if (at != ZOrder.end()) {
     object->ZOrder = static_cast<int32_t>(at - ZOrder.begin());
@@ -192,9 +193,10 @@ void TLabel::RemoveObject(TObject* object, bool destroy) {
   }
   if (destroy) {
     if (object->MarkerLine) HasMarkerLine = false;
-    delete object;
+    owned.reset();
     RenumberZOrder();
   }
+  return owned;
 }
 
 void TLabel::RenumberZOrder() {
@@ -254,7 +256,7 @@ void TLabel::DeselectAll() {
     if (o->Kind != KindGroup) o->Select(false);
   for (TObject* o : selected)
     if (o->Kind == KindGroup) o->Select(false);
-  Selection.Flush(false);
+  Selection.Flush();
 }
 
 void TLabel::ApplyAnchors(bool repaint) {
@@ -352,7 +354,8 @@ void TLabel::ConnectOleParts(TOcPartCollection& parts, int mode) {
 
 TOleObject* TLabel::AddOlePartAsObject(TOcPart* part, const std::string& name) {
   DeselectAll();
-  auto* o = new TOleObject(this, NewObjectId());
+  auto owned = std::make_unique<TOleObject>(this, NewObjectId());
+  TOleObject* o = owned.get();
   o->PartName = name;
   o->RecalcContents();
   o->AttachPart(part);
@@ -361,7 +364,7 @@ TOleObject* TLabel::AddOlePartAsObject(TOcPart* part, const std::string& name) {
   o->SaveTrackRects();
   o->PartFound = 1;
   o->Select(true);
-  AddObject(o, false);
+  AddObject(std::move(owned), false);
   return o;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UnitScaling.h"
+#include "platform/utility/DeviceScale.h"
 #include "label/TLabelSettings.h"
 #include "label/TZoomState.h"
 #include "labelfile/TIO.h"
@@ -74,8 +74,11 @@ class TLabel {
   void ClearForStock();
 
   // --- object list and z-order -----------------------------------------------------------------
-  void AddObject(TObject* object, bool byZOrder);
-  void RemoveObject(TObject* object, bool destroy);
+  // The label takes the object; returns it, now owned by the label (null for none).
+  TObject* AddObject(std::unique_ptr<TObject> object, bool byZOrder);
+  // Takes the object out of the label. With destroy it is deleted (and null returned); without,
+  // it is handed back to the caller.
+  std::unique_ptr<TObject> RemoveObject(TObject* object, bool destroy);
   void RenumberZOrder();
   void BringSelectionToFront();
   TObject* FindObjectByName(const std::string& name) const;
@@ -210,8 +213,12 @@ class TLabel {
   // Writes the whole label the same way. Stream failures leave as TXIO.
   bool Write();
   // The objects part: eight families, a count and the records of each.
+  bool WriteObjects(const std::vector<TObject*>& list, TIO& io, bool clipboard);
+  bool WriteObjects(const TOwnedObjects& list, TIO& io, bool clipboard);
   bool WriteObjects(const TObjects& list, TIO& io, bool clipboard);
-  bool ReadObjects(TObjects& list, TIO& io, bool clipboard);
+  // Without clipboard the objects go to the label (list is its Objects); with it they are
+  // appended to list, the paste's own.
+  bool ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard);
   // Puts a document stream into IO's slot n, or empties the slot.
   void AttachInStream(std::istream* in, int n) { IO.AttachInStream(n, in); }
   void AttachOutStream(std::ostream* out, int n) { IO.AttachOutStream(n, out); }
@@ -227,8 +234,8 @@ class TLabel {
   std::optional<TDib> RenderPreview(int side);
 
   // --- accessors -----------------------------------------------------------------------------
-  TObjects& GetObjects() { return Objects; }
-  const TObjects& GetObjects() const { return Objects; }
+  TOwnedObjects& GetObjects() { return Objects; }
+  const TOwnedObjects& GetObjects() const { return Objects; }
   TObjects& GetSelection() { return Selection; }
   const std::vector<TObject*>& GetZOrder() const { return ZOrder; }
   TFormats& GetFormats() { return Formats; }
@@ -263,8 +270,8 @@ class TLabel {
   TWindow* Window = nullptr;
   kadroView* View = nullptr;
   TDocument* Document = nullptr;
-  TObjects Objects{true};
-  TObjects Selection{false};
+  TOwnedObjects Objects;
+  TObjects Selection;
   std::vector<TObject*> ZOrder;
   TFormats Formats;
   TVars Vars{this, true};

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/ErrorReport.h"
-#include "app/RunLog.h"
+#include "services/ErrorReport.h"
+#include "services/RunLog.h"
 #include "label/TLabel.h"
 #include "labelfile/TProfileIO.h"
 #include "platform/framework/TDocManager.h"
@@ -355,9 +355,9 @@ bool TLabel::Read() {
     }
     Databases.clear();
   }
-  Selection.Flush(false);
+  Selection.Flush();
   ZOrder.clear();
-  Objects.Flush(false);
+  Objects.Flush();
   if (!ReadObjects(Objects, io, false)) return false;
 
   Version = kCurrentVersion;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/TKadroProfile.h"
+#include "services/TKadroProfile.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
 #include "platform/core/Folders.h"

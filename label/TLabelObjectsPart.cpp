@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ErrorReport.h"
+#include "services/ErrorReport.h"
 #include "label/TLabel.h"
 #include "labelfile/TProfileIO.h"
 #include "objects/CreateObjectOfKind.h"
@@ -59,7 +59,15 @@ std::string SectionName(const char* pattern, int n) {
 
 }  // namespace
 
+bool TLabel::WriteObjects(const TOwnedObjects& list, TIO& io, bool clipboard) {
+  return WriteObjects(std::vector<TObject*>(list.begin(), list.end()), io, clipboard);
+}
+
 bool TLabel::WriteObjects(const TObjects& list, TIO& io, bool clipboard) {
+  return WriteObjects(std::vector<TObject*>(list.begin(), list.end()), io, clipboard);
+}
+
+bool TLabel::WriteObjects(const std::vector<TObject*>& list, TIO& io, bool clipboard) {
   auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
   std::unique_ptr<TProfileIO> sections = profile ? std::make_unique<TProfileIO>(*profile) : nullptr;
   const bool stock = IsStockLabel();
@@ -89,7 +97,7 @@ bool TLabel::WriteObjects(const TObjects& list, TIO& io, bool clipboard) {
   return true;
 }
 
-bool TLabel::ReadObjects(TObjects& list, TIO& io, bool clipboard) {
+bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
   auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
   std::unique_ptr<TProfileIO> sections = profile ? std::make_unique<TProfileIO>(*profile) : nullptr;
   const bool stock = IsStockLabel();
@@ -157,12 +165,11 @@ bool TLabel::ReadObjects(TObjects& list, TIO& io, bool clipboard) {
           // A group's record holds no place in the z-order: it goes above everything read.
           group->ZOrder = static_cast<int32_t>(ZOrder.size());
         }
-        TObject* o = object.release();
-        read.push_back(o);
+        read.push_back(object.get());
         if (clipboard)
-          list.Add(o);
+          list.Add(std::move(object));
         else
-          AddObject(o, true);
+          AddObject(std::move(object), true);
       }
       if (family.stream != 0) io.ResetCurrentStream();
     }

@@ -52,7 +52,6 @@ class TLabelSettings {
   TLabelSettings();
   virtual ~TLabelSettings();
   TLabelSettings(const TLabelSettings&) = delete;
-  TLabelSettings& operator=(const TLabelSettings&) = delete;
 
   // The automation object of "ILabelSettings"; none without an automation descriptor.
   virtual TAutoObject* GetAutomationObject();
@@ -98,6 +97,13 @@ class TLabelSettings {
   std::string GetURadiusY() const { return FormatUnitValue(URadiusY.GetUnit(), URadiusY.GetValue()); }
   std::string GetUPaperSizeX() const { return FormatUnitValue(UPaperSizeX.GetUnit(), UPaperSizeX.GetValue()); }
   std::string GetUPaperSizeY() const { return FormatUnitValue(UPaperSizeY.GetUnit(), UPaperSizeY.GetValue()); }
+
+ protected:
+  // The member-wise copy behind Assign; a settings block is otherwise never copied whole, since
+  // its owner must stay.
+  TLabelSettings& operator=(const TLabelSettings&) = default;
+
+ public:
 
   // --- members, in declaration order ---------------------------------------------------------
   TLabel* Owner = nullptr;

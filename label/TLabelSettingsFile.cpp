@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/GeneralHelpers.h"
+#include "services/PasswordScramble.h"
 #include "label/TLabel.h"
 #include "label/TLabelSettings.h"
 #include "labelfile/TIO.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorReport.h"
-#include "app/TExtKadroError.h"
+#include "services/ErrorReport.h"
+#include "services/TExtKadroError.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
-#include "app/TExternalOpProvider.h"
+#include "services/TExternalOpProvider.h"
 #include "labelfile/TProfileIO.h"
 #include "labelfile/TXmlIO.h"
 #include "platform/core/TextConv.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/StringResources.h"
+#include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
 

@@ -1,7 +1,5 @@
 #include "labelfile/TIO.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -11,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/core/FileAccess.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/TextConv.h"
 
@@ -55,7 +54,7 @@ constexpr size_t kPiece = 64 * 1024;
 constexpr char kContainerMark[4] = {'K', 'D', 'I', 'O'};
 
 // Reading a file form larger than this is refused rather than loaded whole.
-constexpr off_t kMaxFileForm = off_t{1} << 30;
+constexpr int64_t kMaxFileForm = int64_t{1} << 30;
 
 void PutLe(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -491,16 +490,16 @@ void TIO::Open() {
       GlobalUnlock(block);
     }
   } else if (form_ == Form::File) {
-    struct stat st {};
-    if (fd_ < 0 || fstat(fd_, &st) != 0) Fail("the file cannot be read");
-    if (st.st_size > kMaxFileForm) Fail("the file is too large");
+    const int64_t fileSize = fd_ < 0 ? -1 : kadro::platform::FileSizeOf(fd_);
+    if (fileSize < 0) Fail("the file cannot be read");
+    if (fileSize > kMaxFileForm) Fail("the file is too large");
     std::string bytes;
     char buf[64 * 1024];
-    off_t at = 0;
+    int64_t at = 0;
     for (;;) {
-      ssize_t got = pread(fd_, buf, sizeof buf, at);
+      const long got = kadro::platform::ReadFileAt(fd_, buf, sizeof buf, at);
       if (got < 0) Fail("the file cannot be read");
-      if (got == 0 || static_cast<off_t>(bytes.size()) + got > kMaxFileForm) break;
+      if (got == 0 || static_cast<int64_t>(bytes.size()) + got > kMaxFileForm) break;
       bytes.append(buf, static_cast<size_t>(got));
       at += got;
     }
@@ -535,13 +534,9 @@ void TIO::Close() {
     std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
     GlobalUnlock(block);
   } else if (form_ == Form::File) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t put = pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-      if (put <= 0) Fail("the file cannot be written");
-      done += static_cast<size_t>(put);
-    }
-    if (ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) Fail("the file cannot be written");
+    if (!kadro::platform::WriteFileAt(fd_, bytes.data(), bytes.size(), 0) ||
+        !kadro::platform::TruncateFile(fd_, static_cast<int64_t>(bytes.size())))
+      Fail("the file cannot be written");
   }
   used_ = bytes.size();
   open_ = false;

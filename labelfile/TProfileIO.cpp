@@ -1,11 +1,11 @@
 #include "labelfile/TProfileIO.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 
+#include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 
@@ -93,7 +93,7 @@ void TProfileIO::File::Load() {
     }
     size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    valid = kadro::platform::DirExists(dir) && access(dir.c_str(), W_OK) == 0;
+    valid = kadro::platform::DirExists(dir) && kadro::platform::CanWrite(dir);
     return;
   }
   std::string line;

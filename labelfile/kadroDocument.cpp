@@ -4,11 +4,11 @@
 #include <fstream>
 #include <map>
 
-#include "app/DocFileAccess.h"
-#include "app/ErrorReport.h"
-#include "app/RunLog.h"
-#include "app/StringResources.h"
-#include "app/TKadroProfile.h"
+#include "services/DocFileAccess.h"
+#include "services/ErrorReport.h"
+#include "services/RunLog.h"
+#include "services/StringResources.h"
+#include "services/TKadroProfile.h"
 #include "label/TLabel.h"
 #include "labelfile/OlePartList.h"
 #include "labelfile/kadroDocManager.h"

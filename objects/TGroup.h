@@ -12,7 +12,7 @@ class TGroup : public TObject {
   TGroup(TLabel* label, uint32_t id);
   TGroup(const TGroup& other);
 
-  TObject* Clone() override { return new TGroup(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TGroup>(*this); }
   void AddMember(TObject* member);
   // A group's record is its members' names and nothing else: the members' own records stand in
   // their families, and the reader links them by name.

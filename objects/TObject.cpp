@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/ErrorReport.h"
-#include "app/StringResources.h"
+#include "services/ErrorReport.h"
+#include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "objects/TGroup.h"
 #include "objects/TUndoData.h"
@@ -242,7 +242,7 @@ bool TObject::GetExtraText(std::string& text) {
   return true;
 }
 
-TObject* TObject::Clone() { return new TObject(*this); }
+std::unique_ptr<TObject> TObject::Clone() { return std::make_unique<TObject>(*this); }
 
 void TObject::RecalcSize() {}
 
@@ -258,7 +258,7 @@ void TObject::GetStatusText(std::string& text) {
   if (Variable == nullptr) {
     text = LoadResString(7573);
   } else if (FindExternalFunction() != nullptr) {
-    // The provider's contents name comes with the external functions; nothing is said until then.
+    // An external function's provider names no contents here: nothing is said.
   } else if (VariableHook3(Label, false)) {
     text = LoadResString(7573);
   } else {

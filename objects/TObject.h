@@ -78,7 +78,7 @@ class TObject {
   virtual void RefreshEngineData();                                         // 6
   virtual int GetExtraValue();                                              // 7
   virtual bool GetExtraText(std::string& text);                             // 8
-  virtual TObject* Clone();                                                 // 9
+  virtual std::unique_ptr<TObject> Clone();                                 // 9
   virtual void MakeDefaultName(const char* givenName, bool keepReferences,
                                const char* leadingText);                    // 10
   virtual void SetupUnits();                                                // 11

@@ -1,7 +1,10 @@
 #include "objects/TObjectDefaults.h"
 
-#include "app/DataFiles.h"
+#include "services/DataFiles.h"
 #include "objects/ObjectKind.h"
+#include "labelfile/TIO.h"
+#include "objects/TObject.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/GlobalMemory.h"
 
@@ -72,4 +75,35 @@ std::string KindDefaultsFilePath(uint32_t kind) {
   const TObjectKindInfo* info = FindObjectKind(kind);
   if (info == nullptr || info->DefaultsFile[0] == '\0') return {};
   return FindDataFile(DefaultObjectsFolder(), info->DefaultsFile);
+}
+
+void SaveObjectDefaults(TObject& object) {
+  // The default-object file: created or emptied; skipped when it cannot be opened.
+  const std::string path = KindDefaultsFilePath(object.Kind);
+  if (!path.empty()) {
+    kadro::platform::TFile file(path, kadro::platform::TFile::Mode::CreateReadWrite);
+    if (file.IsOpen()) {
+      try {
+        TIO io;
+        io.SetFileHandle(file.Handle());
+        io.Open();
+        object.Save(io, true);
+        io.Close();
+      } catch (const TXIO&) {
+        // A file that cannot be written is skipped; the block below is written all the same.
+      }
+    }
+  }
+  // The kind's block, made when missing.
+  HGLOBAL block = object.GetDefaultsBlock(true);
+  if (block == 0) return;
+  HGLOBAL handle = block;
+  TIO io;
+  io.SetMemoryHandle(&handle);
+  io.Open();
+  io.Rewind();
+  object.Save(io, true);
+  io.Close();
+  // A record that outgrew the block moved it: the kind keeps the new handle.
+  if (handle != block) SetKindDefaultsBlock(object.Kind, handle);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/DefaultObjectBlocks.h"
+#include "services/DefaultObjectBlocks.h"
 #include "platform/core/WinTypes.h"
 
 // The process-wide blocks in the order of TDefaultObjectKind (DefaultObjectKinds handles).
@@ -26,3 +26,9 @@ std::string DefaultObjectsFolder();
 void SetDefaultObjectsFolder(const std::string& folder);
 // Path of a kind's default-object file there ("" for kinds without one).
 std::string KindDefaultsFilePath(uint32_t kind);
+
+class TObject;
+
+// Saves an object in the defaults-only form into the kind's block (made when missing) and into
+// its default-object file in the settings folder; a file that cannot be written is skipped.
+void SaveObjectDefaults(TObject& object);

@@ -4,8 +4,6 @@
 
 #include "objects/TObject.h"
 
-TObjects::~TObjects() { Flush(owning_); }
-
 void TObjects::Add(TObject* object) {
   if (object == nullptr) return;
   if (!sorted_) {
@@ -24,19 +22,39 @@ bool TObjects::Detach(const TObject* object) {
   return true;
 }
 
-bool TObjects::Destroy(TObject* object) {
-  if (!Detach(object)) return false;
-  if (owning_) delete object;
-  return true;
-}
-
 bool TObjects::Contains(const TObject* object) const {
   return std::find(items_.begin(), items_.end(), object) != items_.end();
 }
 
-void TObjects::Flush(bool destroy) {
-  std::vector<TObject*> items;
+TOwnedObjects::TOwnedObjects() = default;
+
+TOwnedObjects::~TOwnedObjects() { Flush(); }
+
+TObject* TOwnedObjects::Add(std::unique_ptr<TObject> object) {
+  if (object == nullptr) return nullptr;
+  TObject* added = object.get();
+  auto at = std::find_if(items_.begin(), items_.end(),
+                         [added](const std::unique_ptr<TObject>& o) { return !o->IsBefore(*added); });
+  items_.insert(at, std::move(object));
+  return added;
+}
+
+std::unique_ptr<TObject> TOwnedObjects::Detach(const TObject* object) {
+  auto at = std::find_if(items_.begin(), items_.end(),
+                         [object](const std::unique_ptr<TObject>& o) { return o.get() == object; });
+  if (at == items_.end()) return nullptr;
+  std::unique_ptr<TObject> taken = std::move(*at);
+  items_.erase(at);
+  return taken;
+}
+
+bool TOwnedObjects::Contains(const TObject* object) const {
+  return std::any_of(items_.begin(), items_.end(),
+                     [object](const std::unique_ptr<TObject>& o) { return o.get() == object; });
+}
+
+void TOwnedObjects::Flush() {
+  Items items;
   items.swap(items_);
-  if (destroy)
-    for (TObject* o : items) delete o;
+  items.clear();
 }

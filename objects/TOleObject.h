@@ -13,7 +13,7 @@ class TOleObject : public TObject {
   TOleObject(TLabel* label, uint32_t id);
   TOleObject(const TOleObject& other) = default;
 
-  TObject* Clone() override { return new TOleObject(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TOleObject>(*this); }
   // Binds the embedded part; the part's rectangle then follows the object's.
   void AttachPart(TOcPart* part);
   // The object's rectangle handed to the part (object units divided by 10).

@@ -1,5 +1,4 @@
-// Shapes: rectangle (302), line (305), inverse box (306) and ellipse (313). Pens, fills, corner
-// radii and the driver records of shapes come with the shape object's own work.
+// Shapes: rectangle (302), line (305), inverse box (306) and ellipse (313).
 #pragma once
 
 #include "objects/TObject.h"
@@ -11,7 +10,7 @@ class TRectangle : public TObject {
              bool line, bool inverse, bool ellipse);
   TRectangle(const TRectangle& other) = default;
 
-  TObject* Clone() override { return new TRectangle(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TRectangle>(*this); }
   std::string GetDefaultsFileName() override;
   HGLOBAL GetDefaultsBlock(bool create) override;
   uint32_t GetPrintKind() override { return Kind; }

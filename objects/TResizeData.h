@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/UnitScaling.h"
+#include "platform/utility/DeviceScale.h"
 
 class TLabel;
 

@@ -1,6 +1,6 @@
 // Single-line text (301) and the base of the paragraph, rich-text and curved-text objects.
-// Fonts, lines and contents come with the text object's own work; this holds what the object
-// model decides by: whether the text uses a font resident in the label printer.
+// It holds what the object model decides by: whether the text uses a font resident in the label
+// printer.
 #pragma once
 
 #include "objects/TObject.h"
@@ -11,7 +11,7 @@ class TText : public TObject {
   TText(TLabel* label, uint32_t id, int32_t x, int32_t y);
   TText(const TText& other) = default;
 
-  TObject* Clone() override { return new TText(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TText>(*this); }
   bool IsPrinterNative() override { return UsesPrinterFont; }
   uint32_t GetPrintKind() override { return IsPrinterNative() ? KindText : KindPicture; }
   std::string GetDefaultsFileName() override;

@@ -1,6 +1,6 @@
 #include "printer/TKadroPrinters.h"
 
-#include "app/TSplashDialog.h"
+#include "services/TStartupProgress.h"
 #include "platform/print/Printers.h"
 
 TKadroPrinters KadroPrinters;
@@ -27,7 +27,7 @@ bool IsPrinterFlagged(const std::string& deviceName) {
   return e && e->Flagged;
 }
 
-int VerifyPrinters(TSplashDialog* splash, bool) {
+int VerifyPrinters(TStartupProgress* splash, bool) {
   if (splash) splash->ShowStatus("Checking printers", "...");
   KadroPrinters.Refresh();
   for (const auto& e : KadroPrinters.Entries())

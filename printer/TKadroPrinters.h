@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class TSplashDialog;
+class TStartupProgress;
 
 class TKadroPrinters {
  public:
@@ -33,5 +33,5 @@ std::vector<std::string> EnumInstalledPrinterNames();
 
 // Fills the installed-printer list, writing its progress into the splash's status field, and
 // answers the number of usable printers (0 or less: none).
-int VerifyPrinters(TSplashDialog* splash, bool watchdogRunning);
+int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning);
 bool IsPrinterFlagged(const std::string& deviceName);

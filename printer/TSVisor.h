@@ -8,7 +8,7 @@
 // the room their tables can have, and DEVMODE positions it gives are checked before any write.
 #pragma once
 
-#include "app/StartFlags.h"  // NoKadroDriver: the private protocol is never used
+#include "services/StartState.h"  // NoKadroDriver: the private protocol is never used
 #include "platform/print/DevMode.h"
 #include "platform/print/PrinterEscapeChannel.h"
 #include "printer/DriverCommand.h"

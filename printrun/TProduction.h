@@ -1,5 +1,4 @@
-// A print run attached to a label. Quantities, batches and the advance of counters and clocks
-// come with the print runs; the label model reads only the run's mode.
+// A print run attached to a label; the label model reads only the run's mode.
 #pragma once
 
 class TProduction {

@@ -1,6 +1,5 @@
 // The RFID tag of a label: the label objects that feed it, checked against the printer's RFID
-// capability. Tag types, data blocks and the exchange with the RFID dialog come with the RFID
-// subsystem.
+// capability.
 #pragma once
 
 #include <cstdint>

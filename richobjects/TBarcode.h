@@ -1,5 +1,4 @@
-// A barcode (304). Its description, sizing and drawing come with the barcode objects on the
-// barcode engine; this holds its kind, copy, defaults and print kind.
+// A barcode (304): its kind, copy, defaults and print kind.
 #pragma once
 
 #include "objects/TObject.h"
@@ -10,7 +9,7 @@ class TBarcode : public TObject {
   // Takes the object part, the contents and the further value; the two other texts start empty.
   TBarcode(const TBarcode& other);
 
-  TObject* Clone() override { return new TBarcode(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TBarcode>(*this); }
   bool IsEngineKind() override { return true; }
   int GetDataLength() override { return FixedDataLength; }
   // 304 when the printer's own barcode command prints it, else as a bitmap.

@@ -1,5 +1,4 @@
-// The text set along a curve (320). Layout, painting and storage of its own part come with the text, graphic and
-// barcode objects; this holds its kind, copy, defaults and print kind.
+// The text set along a curve (320): its kind, copy, defaults and print kind.
 #pragma once
 
 #include "objects/TText.h"
@@ -9,7 +8,7 @@ class TCurvedText : public TText {
   TCurvedText(TLabel* label, uint32_t id) : TText(label, id) { Kind = KindCurvedText; }
   TCurvedText(const TCurvedText& other) = default;
 
-  TObject* Clone() override { return new TCurvedText(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TCurvedText>(*this); }
   int GetStartAngle() const { return StartAngle; }
   void SetStartAngle(int angle) { StartAngle = angle; }
   int GetTextAngle() const { return TextAngle; }

@@ -1,5 +1,4 @@
-// A picture (303). Its file, data and rendering come with the text, graphic and barcode objects;
-// this holds its kind, copy, defaults and print kind (always printed as a bitmap).
+// A picture (303): its kind, copy, defaults and print kind (always printed as a bitmap).
 #pragma once
 
 #include "objects/TObject.h"
@@ -9,7 +8,7 @@ class TGraphics : public TObject {
   TGraphics(TLabel* label, uint32_t id);
   TGraphics(const TGraphics& other) = default;
 
-  TObject* Clone() override { return new TGraphics(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TGraphics>(*this); }
   uint32_t GetPrintKind() override { return KindPicture; }
   std::string GetDefaultsFileName() override;
   HGLOBAL GetDefaultsBlock(bool create) override;

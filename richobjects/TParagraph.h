@@ -1,5 +1,4 @@
-// The word-wrapped paragraph text (309). Layout, painting and storage of its own part come with the text, graphic and
-// barcode objects; this holds its kind, copy, defaults and print kind.
+// The word-wrapped paragraph text (309): its kind, copy, defaults and print kind.
 #pragma once
 
 #include "objects/TText.h"
@@ -9,6 +8,6 @@ class TParagraph : public TText {
   TParagraph(TLabel* label, uint32_t id) : TText(label, id) { Kind = KindParagraph; }
   TParagraph(const TParagraph& other) = default;
 
-  TObject* Clone() override { return new TParagraph(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TParagraph>(*this); }
   uint32_t GetPrintKind() override { return IsPrinterNative() ? KindText : KindPicture; }
 };

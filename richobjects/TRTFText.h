@@ -1,5 +1,4 @@
-// The rich text (312). Layout, painting and storage of its own part come with the text, graphic and
-// barcode objects; this holds its kind, copy, defaults and print kind.
+// The rich text (312): its kind, copy, defaults and print kind.
 #pragma once
 
 #include "objects/TText.h"
@@ -9,7 +8,7 @@ class TRTFText : public TText {
   TRTFText(TLabel* label, uint32_t id) : TText(label, id) { Kind = KindRichText; }
   TRTFText(const TRTFText& other) = default;
 
-  TObject* Clone() override { return new TRTFText(*this); }
+  std::unique_ptr<TObject> Clone() override { return std::make_unique<TRTFText>(*this); }
   uint32_t GetPrintKind() override { return KindPicture; }
   bool IsVariableHeight() const { return VariableHeight; }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/RunLog.h"
+#include "services/RunLog.h"
 #include "functions/TOperator.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/DataFiles.h"
-#include "app/StringResources.h"
-#include "app/TKadroProfile.h"
+#include "services/DataFiles.h"
+#include "services/StringResources.h"
+#include "services/TKadroProfile.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "variables/TPicture.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/DefaultPictures.h"
+#include "services/DefaultPictures.h"
 #include "labelfile/TIO.h"
 #include "variables/TBinaryPicture.h"
 #include "variables/TDatePicture.h"

@@ -1,7 +1,7 @@
 #include "variables/TPromptVar.h"
 
-#include "app/ErrorReport.h"
-#include "app/TExtKadroError.h"
+#include "services/ErrorReport.h"
+#include "services/TExtKadroError.h"
 #include "variables/TVarLabelLink.h"
 #include "variables/VarText.h"
 

@@ -226,7 +226,7 @@ class TVar {
   int32_t CountCounter = 0;
   bool ReplaceLastQueued = false;
   uint32_t SpecialVar = 0;
-  TVarIncrement VarIncrement;  // the step record (the field the Parts call Increment)
+  TVarIncrement VarIncrement;  // the step record (Increment)
   bool RollOver = false, MinMax = true, DataChange = false, VariableChange = false;
   std::string SelectedVarName;
   TKadroContents OldSelectedVarName;

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/StringResources.h"
-#include "app/TextHelpers.h"
+#include "services/StringResources.h"
+#include "services/TextHelpers.h"
 #include "variables/TFPPicture.h"
 #include "variables/TListPicture.h"
 #include "variables/TVar.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "app/ErrorReport.h"
-#include "app/TExtKadroError.h"
+#include "services/ErrorReport.h"
+#include "services/TExtKadroError.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "variables/TPromptVar.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GeneralHelpers.h"
-#include "app/StringResources.h"
+#include "services/TextConversions.h"
+#include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
 #include "labelfile/TProfileIO.h"

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "app/ErrorReport.h"
-#include "app/TExtKadroError.h"
+#include "services/ErrorReport.h"
+#include "services/TExtKadroError.h"
 #include "functions/TOperator.h"
 #include "platform/core/SystemTime.h"
 #include "variables/TFormat.h"

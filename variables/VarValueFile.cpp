@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TextHelpers.h"
+#include "services/TextHelpers.h"
 #include "platform/core/SystemTime.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"

@@ -1,15 +1,8 @@
-// The rectangle and ellipse wizards. Their pages come with the object wizards; what the object
-// model relies on is their finish: the new object's settings become the kind's defaults, in its
-// default-object file and in its defaults block.
+// The rectangle and ellipse wizards. Finishing one makes the new object's settings the defaults
+// of its kind, in its default-object file and in its defaults block.
 #pragma once
 
-#include <string>
-
-class TObject;
-
-// Saves an object in the defaults-only form into the kind's block (made when missing) and into
-// its default-object file in the settings folder; a file that cannot be written is skipped.
-void SaveObjectDefaults(TObject& object);
+#include "objects/TObjectDefaults.h"
 
 class TRectWizard {
  public:

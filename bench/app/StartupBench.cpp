@@ -4,10 +4,10 @@
 // new process does. The counters give the hive reads and writes of one start.
 #include "app/AppMain.h"
 #include "app/ModuleRegistration.h"
-#include "app/RunLog.h"
+#include "services/RunLog.h"
 #include "app/StartFlags.h"
-#include "app/TDeskTop.h"
-#include "app/TRegProfile.h"
+#include "services/TDeskTop.h"
+#include "services/TRegProfile.h"
 #include "platform/core/Folders.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/print/Printers.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/TISessionProxy.h"
+#include "services/TISessionProxy.h"
 #include "database/TSeekOperator.h"
 #include "label/TLabel.h"
 #include "variables/TVar.h"

@@ -14,8 +14,8 @@ namespace bc = kadro::platform::barcode;
 
 namespace {
 
-int32_t DeviceDpi(const TBarScale& device, const TBarPrinter& printer) {
-  if (device.DpiX > 0) return device.DpiX;
+int32_t DeviceDpi(const TXY& device, const TBarPrinter& printer) {
+  if (device.dpiX > 0) return device.dpiX;
   if (printer.Dpi > 0) return printer.Dpi;
   return 300;
 }
@@ -23,15 +23,6 @@ int32_t DeviceDpi(const TBarScale& device, const TBarPrinter& printer) {
 // Printer dots to label units (0.01 mm), rounded half up.
 LONG DotsToUnits(int32_t dots, int32_t dpi) {
   return static_cast<LONG>((static_cast<int64_t>(dots) * 2540 * 2 + dpi) / (2 * static_cast<int64_t>(dpi)));
-}
-
-// Label units to device pixels of a scale, rounded half away from zero.
-LONG ToDevice(const TBarScale& s, LONG v, bool horizontal) {
-  if (s.PpmmX == 0) return 0;
-  long double p = horizontal ? s.PpmmX : s.PpmmY;
-  long double r = static_cast<long double>(v) * p * 0.01L * s.Zoom * 0.01L;
-  r += v >= 0 ? 0.5L : -0.5L;
-  return static_cast<LONG>(r);
 }
 
 // A point of the upright symbol (W x H dots) after quarterTurns counter-clockwise turns.
@@ -111,12 +102,6 @@ int TLabelBarServer::Encode(const TBarcodeData& data, const std::u16string& text
   return bc::BarOk;
 }
 
-std::vector<int32_t> TBarAxisData::Sizes() const {
-  std::vector<int32_t> sizes;
-  for (int32_t m : Multipliers) sizes.push_back(m * Step + Offset1 + Offset2);
-  return sizes;
-}
-
 TLabelBarServer::TLabelBarServer(TBarServerBase* base) : base_(base) {}
 
 void TLabelBarServer::SetPrinterA(const TBarPrinter& printer, bool useDriverCommands) {
@@ -129,7 +114,7 @@ void TLabelBarServer::SetDefaultBarcode(int32_t type, int32_t variant) {
   defaultVariant_ = variant;
 }
 
-void TLabelBarServer::SetDefaults(const TBarScale& device, TBarcodeData& data) const {
+void TLabelBarServer::SetDefaults(const TXY& device, TBarcodeData& data) const {
   const bc::BarcodeType* type = bc::FindType(defaultType_);
   if (!type) type = bc::FindType(bc::TypeCode128);
   int32_t dpi = DeviceDpi(device, printer_);
@@ -152,8 +137,8 @@ void TLabelBarServer::SetDefaults(const TBarScale& device, TBarcodeData& data) c
   data.DeviceDpi = dpi;
 }
 
-int TLabelBarServer::ProcessBarcode(const TBarScale& device, TBarcodeData& data, const char16_t* text, int length,
-                                    TBarAxisData& axisX, TBarAxisData& axisY, SIZE& size) const {
+int TLabelBarServer::ProcessBarcode(const TXY& device, TBarcodeData& data, const char16_t* text, int length,
+                                    TAxisData& axisX, TAxisData& axisY, SIZE& size) const {
   const bc::BarcodeType* type = bc::FindType(data.Type);
   if (!type) return bc::BarUnknownType;
   const int32_t dpi = DeviceDpi(device, printer_);
@@ -189,27 +174,30 @@ int TLabelBarServer::ProcessBarcode(const TBarScale& device, TBarcodeData& data,
   const int32_t quietModulesV = data.QuietZone ? type->quietModulesV : 0;
   const int32_t stepAlong = sym.widthModules + 2 * quietModules;
   const int32_t stepAcross = sym.heightModules + 2 * quietModulesV;
-  axisX = TBarAxisData{};
-  axisY = TBarAxisData{};
-  axisY.Horizontal = false;
-  axisX.Step = std::max<int32_t>(1, stepAlong);
-  axisX.Extent = sym.width;
-  for (int32_t m = 1; m <= bc::kMaxModuleDots && m * axisX.Step <= bc::kMaxSymbolDots; ++m) axisX.Multipliers.push_back(m);
-  axisY.Extent = sym.height;
+  axisX = TAxisData(true);
+  axisX.horizontal = true;
+  axisY = TAxisData(false);
+  axisY.horizontal = false;
+  axisX.step = std::max<int32_t>(1, stepAlong);
+  axisX.extent = sym.width;
+  for (int32_t m = 1; m <= bc::kMaxModuleDots && m * axisX.step <= bc::kMaxSymbolDots; ++m) axisX.multipliers.push_back(m);
+  axisY.extent = sym.height;
   if (freeHeight) {
-    axisY.Step = 1;
+    axisY.step = 1;
   } else {
-    axisY.Step = std::max<int32_t>(1, stepAcross);
-    for (int32_t m = 1; m <= bc::kMaxModuleDots && m * axisY.Step <= bc::kMaxSymbolDots; ++m)
-      axisY.Multipliers.push_back(m);
+    axisY.step = std::max<int32_t>(1, stepAcross);
+    for (int32_t m = 1; m <= bc::kMaxModuleDots && m * axisY.step <= bc::kMaxSymbolDots; ++m)
+      axisY.multipliers.push_back(m);
   }
+  axisX.count = static_cast<int>(axisX.multipliers.size());
+  axisY.count = static_cast<int>(axisY.multipliers.size());
 
   LONG w = DotsToUnits(sym.width, dpi), h = DotsToUnits(sym.height, dpi);
   size = (data.Rotation & 1) ? SIZE{h, w} : SIZE{w, h};
   return bc::BarOk;
 }
 
-void TLabelBarServer::ResizeBarcode(const TBarScale& device, TBarcodeData& data, SIZE requested) const {
+void TLabelBarServer::ResizeBarcode(const TXY& device, TBarcodeData& data, SIZE requested) const {
   const bc::BarcodeType* type = bc::FindType(data.Type);
   if (!type || data.WidthModules <= 0) return;
   const int32_t dpi = DeviceDpi(device, printer_);
@@ -229,17 +217,17 @@ void TLabelBarServer::ResizeBarcode(const TBarScale& device, TBarcodeData& data,
   }
 }
 
-void TLabelBarServer::PaintBarcode(const TBarScale& paint, TBarCanvas& canvas, const RECT& rect, POINT origin,
+void TLabelBarServer::PaintBarcode(const TXY& paint, TBarCanvas& canvas, const RECT& rect, POINT origin,
                                    TBarcodeData& data, const char16_t* text, int length) const {
-  const int32_t printerDpi = data.DeviceDpi > 0 ? data.DeviceDpi : DeviceDpi(TBarScale{}, printer_);
+  const int32_t printerDpi = data.DeviceDpi > 0 ? data.DeviceDpi : DeviceDpi(TXY{}, printer_);
   std::u16string value = text && length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
   std::shared_ptr<const bc::BarSymbol> symbol;
   if (Encode(data, value, printerDpi, symbol) != bc::BarOk) return;
   const bc::BarSymbol& sym = *symbol;
 
   // Device pixels per printer dot; exactly 1 when painting on the printer itself.
-  const double fx = paint.DpiX > 0 ? paint.DpiX * (paint.Zoom / 100.0) / printerDpi : 1.0;
-  const double fy = paint.DpiY > 0 ? paint.DpiY * (paint.Zoom / 100.0) / printerDpi : fx;
+  const double fx = paint.dpiX > 0 ? paint.dpiX * (paint.zoom / 100.0) / printerDpi : 1.0;
+  const double fy = paint.dpiY > 0 ? paint.dpiY * (paint.zoom / 100.0) / printerDpi : fx;
   const LONG left = ToDevice(paint, rect.left, true) - origin.x;
   const LONG top = ToDevice(paint, rect.top, false) - origin.y;
   const int turns = data.Rotation & 3;
@@ -279,7 +267,7 @@ void TLabelBarServer::PaintBarcode(const TBarScale& paint, TBarCanvas& canvas, c
   }
 }
 
-void TLabelBarServer::PaintBarcode(const TBarScale& paint, TDC& dc, const RECT& rect, POINT origin, TBarcodeData& data,
+void TLabelBarServer::PaintBarcode(const TXY& paint, TDC& dc, const RECT& rect, POINT origin, TBarcodeData& data,
                                    const char16_t* text, int length) const {
   TBarDCCanvas canvas(dc);
   PaintBarcode(paint, canvas, rect, origin, data, text, length);
@@ -338,7 +326,7 @@ int TLabelBarServer::GetAdvancedError(const TBarcodeData& data, const char16_t* 
   std::u16string value = text && length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
   bc::BarSymbol sym;
   std::string why;
-  const int32_t dpi = data.DeviceDpi > 0 ? data.DeviceDpi : DeviceDpi(TBarScale{}, printer_);
+  const int32_t dpi = data.DeviceDpi > 0 ? data.DeviceDpi : DeviceDpi(TXY{}, printer_);
   if (bc::EncodeSymbol(data, value, dpi, sym, &why) == bc::BarOk) return 0;
   std::string_view cut = kadro::platform::CutUtf8(why, static_cast<size_t>(size - 1));
   std::memcpy(buffer, cut.data(), cut.size());
@@ -383,4 +371,4 @@ std::string TLabelBarServer::GetBarcodeProperty(const TBarcodeData& data, const 
   return {};
 }
 
-int TLabelBarServer::DefineBarcode(const TBarScale&, TBarcodeData&, void*, int, int) const { return 1; }
+int TLabelBarServer::DefineBarcode(const TXY&, TBarcodeData&, void*, int, int) const { return 1; }

@@ -18,6 +18,7 @@
 #include "platform/barcode/TBarCanvas.h"
 #include "platform/barcode/TBarcodeData.h"
 #include "platform/core/WinTypes.h"
+#include "platform/utility/DeviceScale.h"
 
 #include <cstdint>
 #include <deque>
@@ -31,31 +32,6 @@ class TDC;
 namespace kadro::platform::barcode {
 struct BarSymbol;
 }
-
-// A device scale: zoom percent, pixels per millimetre and dots per inch per axis (the same
-// fields, in the same order, as the label's own scale record).
-struct TBarScale {
-  int32_t Zoom = 100;
-  double PpmmX = 0;
-  double PpmmY = 0;
-  int32_t DpiX = 0;
-  int32_t DpiY = 0;
-  static TBarScale FromDpi(int dpi, int zoom = 100) {
-    return TBarScale{zoom, dpi / 25.4, dpi / 25.4, dpi, dpi};
-  }
-};
-
-// Allowed sizes of one axis, in printer dots: Multipliers[i] * Step + Offset1 + Offset2; no
-// multipliers: any size (the label's own axis record has the same fields).
-struct TBarAxisData {
-  int32_t Step = 100;
-  int32_t Extent = 0;
-  int32_t Offset1 = 0;
-  int32_t Offset2 = 0;
-  std::vector<int32_t> Multipliers;
-  bool Horizontal = true;
-  std::vector<int32_t> Sizes() const;
-};
 
 // The printer a label prints on, as far as the engine cares.
 struct TBarPrinter {
@@ -76,25 +52,25 @@ class TLabelBarServer {
   void SetDefaultBarcode(int32_t type, int32_t variant);
   int32_t DefaultType() const { return defaultType_; }
   // Fills data with a complete default barcode of the default type for the device scale.
-  void SetDefaults(const TBarScale& device, TBarcodeData& data) const;
+  void SetDefaults(const TXY& device, TBarcodeData& data) const;
 
   // Checks and encodes text; on success fills both axes with the allowed sizes in printer dots
   // and size with the barcode's size in label units (turned with the barcode), and brings the
   // description up to date (format, flags, driver record). Answers the result code.
-  int ProcessBarcode(const TBarScale& device, TBarcodeData& data, const char16_t* text, int length,
-                     TBarAxisData& axisX, TBarAxisData& axisY, SIZE& size) const;
+  int ProcessBarcode(const TXY& device, TBarcodeData& data, const char16_t* text, int length,
+                     TAxisData& axisX, TAxisData& axisY, SIZE& size) const;
   // Chooses module width and bar height so that the next encoding fits requested (label units)
   // as closely as whole dots allow.
-  void ResizeBarcode(const TBarScale& device, TBarcodeData& data, SIZE requested) const;
+  void ResizeBarcode(const TXY& device, TBarcodeData& data, SIZE requested) const;
   // Paints the barcode into rect (label units) on canvas at the painting scale, shifted by
   // origin (device pixels). At the printer's own scale every bar covers whole pixels.
-  void PaintBarcode(const TBarScale& paint, TBarCanvas& canvas, const RECT& rect, POINT origin,
+  void PaintBarcode(const TXY& paint, TBarCanvas& canvas, const RECT& rect, POINT origin,
                     TBarcodeData& data, const char16_t* text, int length) const;
   // The same on a device context (a view, a preview, a printer page, a memory bitmap): origin
   // and the painted shapes are device pixels counted from where the context's logical origin
   // lies, whatever mapping mode or world transform it has; its state is left as it was. The
   // human-readable line is drawn with the context's own fonts, so a printer's fonts serve too.
-  void PaintBarcode(const TBarScale& paint, TDC& dc, const RECT& rect, POINT origin, TBarcodeData& data,
+  void PaintBarcode(const TXY& paint, TDC& dc, const RECT& rect, POINT origin, TBarcodeData& data,
                     const char16_t* text, int length) const;
 
   // The engine's part of the label record (after TBarcodeData::Load/Save).
@@ -116,7 +92,7 @@ class TLabelBarServer {
   std::string GetBarcodeProperty(const TBarcodeData& data, const std::string& name) const;
   // The interactive definition dialog; without a user interface it changes nothing and answers
   // 1 (cancelled).
-  int DefineBarcode(const TBarScale& device, TBarcodeData& data, void* parent, int unit, int preference) const;
+  int DefineBarcode(const TXY& device, TBarcodeData& data, void* parent, int unit, int preference) const;
 
   TBarServerBase* Base() const { return base_; }
 

@@ -29,7 +29,7 @@ std::optional<std::string> ConvertEncoding(std::string_view bytes, const std::st
 // The iconv name of a Windows code page number (1252 -> "CP1252", 65001 -> "UTF-8", 932 -> "CP932").
 std::string CodePageName(unsigned codePage);
 
-// ASCII-only case helpers (letter case in the Parts' comparisons is ASCII case).
+// ASCII-only case helpers (the program compares names and keys in ASCII case).
 std::string ToUpperAscii(std::string_view text);
 std::string ToLowerAscii(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);

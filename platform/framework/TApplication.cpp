@@ -72,7 +72,7 @@ bool TApplication::CanClose() { return !mainWindow_ || mainWindow_->CanClose(); 
 
 bool TApplication::ProcessAppMsg(TMsg& msg) {
   // Accelerators of the main window turn key presses into commands.
-  if (msg.message == WM_KEYDOWN && mainWindow_ && mainWindow_->IsWindow())
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && mainWindow_ && mainWindow_->IsWindow())
     return mainWindow_->TranslateAccelerator(msg);
   return false;
 }
@@ -103,8 +103,12 @@ bool TApplication::PumpWaitingMessages() {
         return false;
       }
       // The keyboard state follows the queue, before anyone looks at the key.
-      if (msg.message == WM_KEYDOWN) kadro::platform::SetKeyState(static_cast<int>(msg.wParam), true);
-      if (msg.message == WM_KEYUP) kadro::platform::SetKeyState(static_cast<int>(msg.wParam), false);
+      if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+        kadro::platform::SetKeyState(static_cast<int>(msg.wParam), true);
+      if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
+        kadro::platform::SetKeyState(static_cast<int>(msg.wParam), false);
+      // An open menu of the display takes the keys that choose in it.
+      if (msg.message == WM_KEYDOWN && GetWindowBackend().MenuKey(static_cast<UINT>(msg.wParam))) continue;
       if (!ProcessAppMsg(msg)) Dispatch(msg);
     }
     if (FireDueTimers()) continue;
@@ -145,7 +149,11 @@ int TApplication::MessageLoop() {
       return exitCode_;
     }
     const long delay = NextTimerDelay();
-    if (GetWindowBackend().WaitForEvents(delay < 0 ? 50 : static_cast<int>(std::min(delay, 50L)))) idleCount = 0;
+    // A display wakes the loop itself (input or the next timer); without one the loop looks
+    // again every little while for the end of the run.
+    const int wait = GetWindowBackend().HasDisplay() ? (delay < 0 ? -1 : static_cast<int>(delay))
+                                                     : (delay < 0 ? 50 : static_cast<int>(std::min(delay, 50L)));
+    if (GetWindowBackend().WaitForEvents(wait)) idleCount = 0;
   }
 }
 

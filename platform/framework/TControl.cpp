@@ -1,5 +1,7 @@
 #include "platform/framework/TControl.h"
 
+#include "platform/framework/TWindowBackend.h"
+
 TControl::TControl(TWindow* parent, int id, const std::string& text, TModule* module) : TWindow(parent, text, module) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
   Attr.Id = id;
@@ -35,9 +37,15 @@ void TButton::Click() {
   if (IsWindowEnabled()) Notify(BN_CLICKED);
 }
 
+void TCheckBox::SetCheck(uint16_t state) {
+  if (state_ == state) return;
+  state_ = state;
+  NotifyBackend(static_cast<int>(TWindowChange::Check));
+}
+
 void TCheckBox::Click() {
   if (!IsWindowEnabled()) return;
-  state_ = state_ == BF_CHECKED ? BF_UNCHECKED : BF_CHECKED;
+  SetCheck(state_ == BF_CHECKED ? BF_UNCHECKED : BF_CHECKED);
   Notify(BN_CLICKED);
 }
 
@@ -48,7 +56,7 @@ void TCheckBox::SetTransferBuffer(uint16_t* state) {
 
 void TCheckBox::Transfer(TTransferDirection direction) {
   if (!buffer_) return;
-  if (direction == TTransferDirection::Set) state_ = *buffer_;
+  if (direction == TTransferDirection::Set) SetCheck(*buffer_);
   if (direction == TTransferDirection::Get) *buffer_ = state_;
 }
 
@@ -63,9 +71,9 @@ void TRadioButton::Click() {
     while (first > 0 && dynamic_cast<TRadioButton*>(siblings[first - 1])) --first;
     while (last + 1 < siblings.size() && dynamic_cast<TRadioButton*>(siblings[last + 1])) ++last;
     for (size_t i = first; i <= last && i < siblings.size(); ++i)
-      static_cast<TRadioButton*>(siblings[i])->state_ = BF_UNCHECKED;
+      if (siblings[i] != this) static_cast<TRadioButton*>(siblings[i])->SetCheck(BF_UNCHECKED);
   }
-  state_ = BF_CHECKED;
+  SetCheck(BF_CHECKED);
   Notify(BN_CLICKED);
 }
 
@@ -95,12 +103,14 @@ std::string TListBoxData::GetSelString() const {
 
 int TListBox::AddString(const std::string& text) {
   items_.push_back({text, 0});
+  NotifyBackend(static_cast<int>(TWindowChange::Items));
   return static_cast<int>(items_.size()) - 1;
 }
 
 void TListBox::ClearList() {
   items_.clear();
   sel_ = -1;
+  NotifyBackend(static_cast<int>(TWindowChange::Items));
 }
 
 std::string TListBox::GetString(int index) const {
@@ -113,7 +123,12 @@ void TListBox::SetItemData(int index, uint32_t data) {
   if (index >= 0 && index < GetCount()) items_[index].data = data;
 }
 
-void TListBox::SetSelIndex(int index) { sel_ = index >= 0 && index < GetCount() ? index : -1; }
+void TListBox::SetSelIndex(int index) {
+  const int sel = index >= 0 && index < GetCount() ? index : -1;
+  if (sel == sel_) return;
+  sel_ = sel;
+  NotifyBackend(static_cast<int>(TWindowChange::Selection));
+}
 
 int TListBox::FindExactString(const std::string& text) const {
   for (int i = 0; i < GetCount(); ++i)

@@ -59,7 +59,7 @@ class TCheckBox : public TButton {
       : TButton(parent, id, text, false, module) {}
   const char* Kind() const override { return "CHECKBOX"; }
   uint16_t GetCheck() const { return state_; }
-  void SetCheck(uint16_t state) { state_ = state; }
+  void SetCheck(uint16_t state);
   void Check() { SetCheck(BF_CHECKED); }
   void Uncheck() { SetCheck(BF_UNCHECKED); }
   void Click() override;

@@ -1,5 +1,7 @@
 #include "platform/framework/TDialog.h"
 
+#include "platform/framework/SysColors.h"
+
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TModule.h"
 
@@ -10,6 +12,7 @@ END_RESPONSE_TABLE;
 
 TDialog::TDialog(TWindow* parent, unsigned resId, TModule* module) : TWindow(parent, std::string(), module), resId_(resId) {
   Attr.Style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  BackgroundColor = COLOR_BTNFACE;
 }
 
 void TDialog::ApplyTemplate() {

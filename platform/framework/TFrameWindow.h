@@ -5,6 +5,7 @@
 
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TWindow.h"
+#include "platform/framework/TWindowBackend.h"
 
 #include <memory>
 
@@ -13,6 +14,8 @@ class TMDIClient;
 class TMDIChild;
 
 class TFrameWindow : public TWindow {
+  DECLARE_RESPONSE_TABLE(TFrameWindow);
+
  public:
   TFrameWindow(TWindow* parent, const std::string& title, TWindow* clientWnd = nullptr,
                bool shrinkToClient = false, TModule* module = nullptr);
@@ -23,7 +26,10 @@ class TFrameWindow : public TWindow {
 
   // Menu from the module's resources (or none); answers whether it was found.
   bool AssignMenu(unsigned menuResId);
-  void SetMenu(std::unique_ptr<TMenu> menu) { menu_ = std::move(menu); }
+  void SetMenu(std::unique_ptr<TMenu> menu) {
+    menu_ = std::move(menu);
+    NotifyBackend(static_cast<int>(TWindowChange::Menu));
+  }
   TMenu* GetMenu() const { return menu_.get(); }
   // Accelerator table by resource id, from the frame's module.
   void SetAcceleratorTable(unsigned resId);
@@ -38,8 +44,12 @@ class TFrameWindow : public TWindow {
 
   TWindow* GetCommandTarget() override;
 
+  // Puts the client window (and decorations) in the frame's client area: on WM_SIZE and at set-up.
+  virtual void Layout();
+
  protected:
   void SetupWindow() override;
+  LRESULT EvFrameSize(WPARAM wParam, LPARAM lParam);
 
  private:
   TWindow* clientWnd_ = nullptr;
@@ -61,6 +71,9 @@ class TDecoratedFrame : public TFrameWindow {
   TStatusBar* GetStatusBar() const { return statusBar_; }
   void SetStatusBar(TStatusBar* bar) { statusBar_ = bar; }
   bool TracksMenuSelection() const { return trackMenuSelection_; }
+  // Top decorations stack down from the top, bottom ones up from the bottom, left and right ones
+  // inward from their edges, each at its own height (or width); the client takes the rest.
+  void Layout() override;
 
  private:
   std::vector<std::pair<TWindow*, TLocation>> decorations_;

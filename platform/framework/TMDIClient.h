@@ -3,6 +3,9 @@
 
 #include "platform/framework/TFrameWindow.h"
 
+#include <optional>
+#include <vector>
+
 class TMDIChild;
 
 class TMDIClient : public TWindow {
@@ -13,15 +16,29 @@ class TMDIClient : public TWindow {
 
   TMDIChild* GetActiveMDIChild() const { return active_; }
   std::vector<TMDIChild*> GetMDIChildren() const;
-  // Makes a child active (what WM_MDIACTIVATE with the child's handle does).
+  // Makes a child active (what WM_MDIACTIVATE with the child's handle does); the child going and
+  // the child coming both get WM_MDIACTIVATE with wParam the one going, lParam the one coming.
   void ActivateChild(TMDIChild* child);
+  // Arranging the visible, not minimised children: a stack one caption apart, or a grid
+  // (side by side: columns first; else rows first). WM_MDICASCADE and WM_MDITILE do the same.
+  void CascadeChildren();
+  void TileChildren(bool sideBySide = true);
+  void MaximizeChild(TMDIChild* child);
+  bool IsChildMaximized() const;
+  // Where the arrangements put count windows in a client rectangle, in order.
+  static std::vector<RECT> CascadeRects(const RECT& client, int count);
+  static std::vector<RECT> TileRects(const RECT& client, int count, bool sideBySide);
+  static constexpr int kCascadeStep = 24;
 
  protected:
   LRESULT EvMDIActivate(WPARAM wParam, LPARAM lParam);
+  LRESULT EvMDICascade(WPARAM wParam, LPARAM lParam);
+  LRESULT EvMDITile(WPARAM wParam, LPARAM lParam);
 
  private:
   friend class TMDIChild;
   void ChildGoing(TMDIChild* child);
+  std::vector<TMDIChild*> ArrangedChildren() const;
   TMDIChild* active_ = nullptr;
 };
 
@@ -31,7 +48,11 @@ class TMDIChild : public TFrameWindow {
             TModule* module = nullptr);
   ~TMDIChild() override;
   void Destroy(int retVal = 0) override;
+  bool ShowWindow(int cmdShow) override;
 
  protected:
   void SetupWindow() override;
+
+ private:
+  std::optional<RECT> restore_;
 };

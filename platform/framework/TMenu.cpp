@@ -1,6 +1,30 @@
 #include "platform/framework/TMenu.h"
 
+#include "platform/framework/Messages.h"
 #include "platform/framework/TModule.h"
+#include "platform/framework/TWindow.h"
+#include "platform/framework/TWindowBackend.h"
+
+namespace {
+TMenu::TPopupResponder popupResponder = nullptr;
+}  // namespace
+
+void TMenu::SetPopupMenuResponder(TPopupResponder responder) { popupResponder = responder; }
+
+UINT TMenu::TrackPopupMenu(UINT flags, POINT screen, TWindow& owner) {
+  owner.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
+  UINT chosen = 0;
+  if (auto shown = GetWindowBackend().TrackPopupMenu(*this, screen, owner))
+    chosen = *shown;
+  else if (popupResponder)
+    chosen = popupResponder(*this);
+  // Only an offered, enabled command of this menu can be the answer.
+  const TItem* item = chosen ? FindItem(chosen) : nullptr;
+  if (!item || !item->enabled) return 0;
+  if (flags & TPM_RETURNCMD) return chosen;
+  owner.PostMessage(WM_COMMAND, chosen, 0);
+  return chosen;
+}
 
 std::unique_ptr<TMenu> TMenu::Load(const TModule& module, unsigned resId) {
   const auto* res = module.LoadMenu(resId);

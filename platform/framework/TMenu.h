@@ -10,6 +10,7 @@
 #include <vector>
 
 class TModule;
+class TWindow;
 struct TMsg;
 
 class TMenu {
@@ -36,6 +37,14 @@ class TMenu {
   TItem* FindItem(UINT id);
   // Every command id of the menu, popups included, in menu order.
   std::vector<UINT> CommandIds() const;
+
+  // Shows the menu as a popup at a screen point and waits until it closes. The owner hears
+  // WM_INITMENUPOPUP first (and may change the items); the chosen command is answered with
+  // TPM_RETURNCMD, else posted to the owner as WM_COMMAND. 0: nothing chosen (always so without
+  // a display, unless a test chooses with SetPopupMenuResponder).
+  UINT TrackPopupMenu(UINT flags, POINT screen, TWindow& owner);
+  using TPopupResponder = UINT (*)(const TMenu& menu);
+  static void SetPopupMenuResponder(TPopupResponder responder);
 
  private:
   static void Fill(TMenu& menu, const std::vector<kadro::platform::MenuResourceItem>& items);

@@ -7,6 +7,8 @@
 class TStatusBar : public TWindow {
  public:
   explicit TStatusBar(TWindow* parent = nullptr, TModule* module = nullptr);
-  void SetText(const std::string& text) { SetCaption(text); }
+  void SetText(const std::string& text);
   const std::string& GetText() const { return GetCaption(); }
+  void Paint(TDC& dc, bool erase, const RECT& rect) override;
+  static constexpr int kHeight = 22;
 };

@@ -1,7 +1,15 @@
 #include "platform/framework/TWindow.h"
 
 #include "platform/framework/TApplication.h"
+#include "platform/framework/SysColors.h"
+#include "platform/framework/TCursor.h"
+#include "platform/framework/TDropFiles.h"
+#include "platform/framework/TScroller.h"
 #include "platform/framework/TWindowBackend.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
+
+#include <glib.h>
 
 #include <algorithm>
 #include <map>
@@ -14,13 +22,22 @@ std::map<HWND, TWindow*>& Handles() {
 }
 HWND nextHandle = 0x1000;
 TWindow* focusWindow = nullptr;
+TWindow* captureWindow = nullptr;
 bool keyDown[256] = {};
+// The keys as the input side has seen them, ahead of the queue: whether a key posted now comes
+// with Alt down cannot wait for the Alt press to pass through the queue.
+bool postedDown[256] = {};
+POINT cursorPos{};
 
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(TWindow, TEventHandler)
   EV_MESSAGE(WM_CLOSE, EvClose),
   EV_MESSAGE(WM_PAINT, EvPaint),
+  EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgnd),
+  EV_MESSAGE(WM_HSCROLL, EvHScroll),
+  EV_MESSAGE(WM_VSCROLL, EvVScroll),
+  EV_MESSAGE(WM_SIZE, EvSize),
 END_RESPONSE_TABLE;
 
 TWindow::TWindow(TWindow* parent, const std::string& title, TModule* module)
@@ -34,6 +51,8 @@ TWindow::~TWindow() {
   // A parent owns its children; each child's destructor takes itself off the list.
   while (!children_.empty()) delete children_.back();
   if (focusWindow == this) focusWindow = nullptr;
+  if (captureWindow == this) captureWindow = nullptr;
+  if (kadro::platform::Caret().window == this) kadro::platform::DestroyCaret();
   SetParent(nullptr);
 }
 
@@ -100,6 +119,11 @@ void TWindow::Destroy(int retVal) {
   Handles().erase(handle_);
   handle_ = 0;
   if (focusWindow == this) focusWindow = nullptr;
+  if (captureWindow == this) captureWindow = nullptr;
+  if (kadro::platform::Caret().window == this) kadro::platform::DestroyCaret();
+  backing_.reset();
+  update_ = TRegion();
+  invalid_ = false;
   TApplication* app = GetApplication();
   if (app && app->IsMainWindow(this)) app->PostQuitMessage(0);
 }
@@ -128,11 +152,14 @@ bool TWindow::SetWindowPos(HWND, int x, int y, int w, int h, UINT flags) {
     Attr.X = x;
     Attr.Y = y;
   }
+  const bool resized = !(flags & SWP_NOSIZE) && (Attr.W != w || Attr.H != h);
   if (!(flags & SWP_NOSIZE)) {
     Attr.W = w;
     Attr.H = h;
   }
   NotifyBackend(static_cast<int>(TWindowChange::Geometry));
+  // A new size is told as MoveWindow tells it: the window lays out its children again.
+  if (resized && handle_) SendMessage(WM_SIZE, 0, MAKELONG(static_cast<WORD>(w), static_cast<WORD>(h)));
   if (!(flags & SWP_NOREDRAW) && handle_) Invalidate();
   return true;
 }
@@ -209,7 +236,36 @@ void TWindow::SetWindowFont(const std::string& face, int height, int, bool redra
   if (redraw) Invalidate();
 }
 
-void TWindow::Invalidate(bool) { invalid_ = true; }
+void TWindow::Invalidate(bool erase) { InvalidateRect(GetClientRect(), erase); }
+
+void TWindow::InvalidateRect(const RECT& rect, bool erase) {
+  invalid_ = true;
+  eraseWanted_ = eraseWanted_ || erase;
+  RECT r = rect;
+  const RECT client = GetClientRect();
+  r.left = std::max(r.left, client.left);
+  r.top = std::max(r.top, client.top);
+  r.right = std::min(r.right, client.right);
+  r.bottom = std::min(r.bottom, client.bottom);
+  if (!r.IsEmpty()) update_ |= TRegion(r);
+}
+
+void TWindow::ValidateRect(const RECT* rect) {
+  if (!rect) {
+    update_ = TRegion();
+  } else {
+    update_ -= TRegion(*rect);
+  }
+  if (update_.IsEmpty()) {
+    invalid_ = false;
+    eraseWanted_ = false;
+  }
+}
+
+bool TWindow::GetUpdateRect(RECT& rect) const {
+  rect = update_.IsEmpty() ? RECT{} : update_.GetBox();
+  return invalid_ && !update_.IsEmpty();
+}
 
 bool TWindow::UpdateWindow() {
   if (!handle_) return false;
@@ -220,20 +276,142 @@ bool TWindow::UpdateWindow() {
   return true;
 }
 
-void TWindow::Paint() {}
+TBitmap& TWindow::GetBacking() {
+  const int w = std::max(Attr.W, 1), h = std::max(Attr.H, 1);
+  if (!backing_ || backing_->Width() != w || backing_->Height() != h) {
+    auto fresh = std::make_unique<TBitmap>(w, h, 1, 32);
+    fresh->Fill(GetSysColor(BackgroundColor));
+    if (backing_) {
+      // What was painted stays where it was until the next paint reaches it.
+      const int cw = std::min(w, backing_->Width()), ch = std::min(h, backing_->Height());
+      for (int y = 0; y < ch; ++y)
+        std::copy_n(backing_->Pixels() + static_cast<size_t>(y) * backing_->Width(), cw,
+                    fresh->Pixels() + static_cast<size_t>(y) * w);
+    }
+    backing_ = std::move(fresh);
+  }
+  return *backing_;
+}
+
+void TWindow::BackingChanged(const RECT& rect) {
+  if (backing_) backing_->Touch();
+  if (handle_) GetWindowBackend().BackingChanged(*this, rect);
+}
+
+void TWindow::Paint(TDC&, bool, const RECT&) {}
 
 LRESULT TWindow::EvPaint(WPARAM, LPARAM) {
+  const RECT box = update_.IsEmpty() ? GetClientRect() : update_.GetBox();
+  const bool erase = eraseWanted_;
   invalid_ = false;
+  eraseWanted_ = false;
+  update_ = TRegion();
   ++paintCount_;
-  Paint();
+  TWindowDC dc(GetBacking());
+  dc.IntersectClipRect(box);
+  if (erase) SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc));
+  // A scrolled window paints in the coordinates of what it shows.
+  if (scroller_) scroller_->BeginView(dc);
+  Paint(dc, erase, box);
+  BackingChanged(box);
   return 0;
 }
 
+LRESULT TWindow::EvEraseBkgnd(WPARAM wParam, LPARAM) {
+  auto* dc = reinterpret_cast<TDC*>(wParam);
+  if (!dc) return 0;
+  TBrush brush(GetSysColor(BackgroundColor));
+  dc->FillRect(GetClientRect(), brush);
+  return 1;
+}
+
+LRESULT TWindow::EvHScroll(WPARAM wParam, LPARAM) {
+  if (scroller_) scroller_->HScroll(LOWORD(static_cast<DWORD>(wParam)), static_cast<short>(HIWORD(static_cast<DWORD>(wParam))));
+  return 0;
+}
+
+LRESULT TWindow::EvVScroll(WPARAM wParam, LPARAM) {
+  if (scroller_) scroller_->VScroll(LOWORD(static_cast<DWORD>(wParam)), static_cast<short>(HIWORD(static_cast<DWORD>(wParam))));
+  return 0;
+}
+
+LRESULT TWindow::EvSize(WPARAM, LPARAM) {
+  if (scroller_) scroller_->SetPageSize();
+  return 0;
+}
+
+void TWindow::SetScroller(TScroller* scroller) {
+  scroller_.reset(scroller);
+  if (scroller_) scroller_->SetWindow(this);
+}
+
 void TWindow::SetFocus() {
-  if (handle_) focusWindow = this;
+  if (!handle_ || focusWindow == this) return;
+  TWindow* old = focusWindow;
+  focusWindow = this;
+  if (old && old->handle_) old->SendMessage(WM_KILLFOCUS, handle_);
+  // The old window may have taken the focus elsewhere while it was told.
+  if (focusWindow == this) SendMessage(WM_SETFOCUS, old ? old->handle_ : 0);
+  GetWindowBackend().FocusChanged(*this);
 }
 
 TWindow* TWindow::GetFocus() { return focusWindow; }
+
+void TWindow::SetCapture() {
+  if (!handle_ || captureWindow == this) return;
+  TWindow* old = captureWindow;
+  captureWindow = this;
+  if (old && old->handle_) old->SendMessage(WM_CAPTURECHANGED, 0, static_cast<LPARAM>(handle_));
+  GetWindowBackend().CaptureChanged(this);
+}
+
+void TWindow::ReleaseCapture() {
+  TWindow* old = captureWindow;
+  if (!old) return;
+  captureWindow = nullptr;
+  if (old->handle_) old->SendMessage(WM_CAPTURECHANGED, 0, 0);
+  GetWindowBackend().CaptureChanged(nullptr);
+}
+
+TWindow* TWindow::GetCapture() { return captureWindow; }
+
+POINT TWindow::ClientToScreen(POINT p) const {
+  const RECT r = GetWindowRect();
+  return POINT{p.x + r.left, p.y + r.top};
+}
+
+POINT TWindow::ScreenToClient(POINT p) const {
+  const RECT r = GetWindowRect();
+  return POINT{p.x - r.left, p.y - r.top};
+}
+
+RECT TWindow::ClientToScreen(const RECT& r) const {
+  const POINT a = ClientToScreen(POINT{r.left, r.top});
+  return RECT{a.x, a.y, a.x + r.Width(), a.y + r.Height()};
+}
+
+TWindow* TWindow::ChildWindowFromPoint(POINT p) const {
+  const RECT client = GetClientRect();
+  if (p.x < client.left || p.y < client.top || p.x >= client.right || p.y >= client.bottom) return nullptr;
+  // The last child is on top.
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    const TWindow* c = *it;
+    if (!c->handle_ || !c->IsWindowVisible() || !(c->Attr.Style & WS_CHILD)) continue;
+    if (p.x >= c->Attr.X && p.y >= c->Attr.Y && p.x < c->Attr.X + c->Attr.W && p.y < c->Attr.Y + c->Attr.H)
+      return const_cast<TWindow*>(c);
+  }
+  return const_cast<TWindow*>(this);
+}
+
+TWindow* TWindow::WindowFromScreenPoint(POINT screen) {
+  TWindow* w = this;
+  for (;;) {
+    TWindow* c = w->ChildWindowFromPoint(w->ScreenToClient(screen));
+    if (!c) return w == this ? nullptr : w;
+    if (c == w) return w;
+    w = c;
+  }
+}
 
 UINT TWindow::SetTimer(UINT id, UINT elapseMs) {
   TApplication* app = GetApplication();
@@ -267,7 +445,11 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(msg, wParam, lParam);
 }
 
-LRESULT TWindow::DefWindowProc(UINT, WPARAM, LPARAM) { return 0; }
+LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM) {
+  // Nobody read the dropped files: the list goes.
+  if (msg == WM_DROPFILES) kadro::platform::DragFinish(kadro::platform::DropOf(wParam));
+  return 0;
+}
 
 TWindow* TWindow::GetCommandTarget() {
   TWindow* focus = GetFocus();
@@ -360,6 +542,78 @@ SHORT GetKeyState(int virtualKey) {
 
 void SetKeyState(int virtualKey, bool down) {
   if (virtualKey >= 0 && virtualKey < 256) keyDown[virtualKey] = down;
+}
+
+POINT GetCursorPos() { return cursorPos; }
+
+void SetCursorPos(int x, int y) {
+  cursorPos = POINT{x, y};
+  GetWindowBackend().WarpPointer(cursorPos);
+}
+
+void NoteCursorPos(POINT p) { cursorPos = p; }
+
+WPARAM MouseKeyFlags() {
+  WPARAM flags = 0;
+  if (keyDown[VK_LBUTTON]) flags |= MK_LBUTTON;
+  if (keyDown[VK_RBUTTON]) flags |= MK_RBUTTON;
+  if (keyDown[VK_MBUTTON]) flags |= MK_MBUTTON;
+  if (keyDown[VK_SHIFT]) flags |= MK_SHIFT;
+  if (keyDown[VK_CONTROL]) flags |= MK_CONTROL;
+  return flags;
+}
+
+void PostMouse(TWindow& topLevel, UINT msg, POINT screen, WPARAM keys, int wheelDelta) {
+  NoteCursorPos(screen);
+  // The buttons' key state follows the messages, as the queue keeps the keyboard's.
+  switch (msg) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: keyDown[VK_LBUTTON] = true; break;
+    case WM_LBUTTONUP: keyDown[VK_LBUTTON] = false; break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: keyDown[VK_RBUTTON] = true; break;
+    case WM_RBUTTONUP: keyDown[VK_RBUTTON] = false; break;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: keyDown[VK_MBUTTON] = true; break;
+    case WM_MBUTTONUP: keyDown[VK_MBUTTON] = false; break;
+    default: break;
+  }
+  TWindow* target = TWindow::GetCapture();
+  if (!target) target = topLevel.WindowFromScreenPoint(screen);
+  if (!target) return;
+  if (msg == WM_MOUSEWHEEL) {
+    // The wheel goes to the focus window when there is one, with the point on the screen.
+    TWindow* focus = TWindow::GetFocus();
+    if (focus && topLevel.IsAncestorOf(focus)) target = focus;
+    const WPARAM wp = (keys & 0xFFFF) | (static_cast<WPARAM>(static_cast<WORD>(static_cast<short>(wheelDelta))) << 16);
+    PostMessage(target->GetHandle(), msg, wp,
+                static_cast<LPARAM>(MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))));
+    return;
+  }
+  if (msg == WM_MOUSEMOVE && !TWindow::GetCapture())
+    target->SendMessage(WM_SETCURSOR, target->GetHandle(), static_cast<LPARAM>(MAKELONG(HTCLIENT, WM_MOUSEMOVE)));
+  const POINT client = target->ScreenToClient(screen);
+  PostMessage(target->GetHandle(), msg, keys,
+              static_cast<LPARAM>(MAKELONG(static_cast<WORD>(client.x), static_cast<WORD>(client.y))));
+}
+
+void PostKey(HWND hwnd, UINT virtualKey, bool down) {
+  TWindow* focus = TWindow::GetFocus();
+  const HWND to = focus && focus->IsWindow() ? focus->GetHandle() : hwnd;
+  if (virtualKey < 256) postedDown[virtualKey] = down;
+  const bool alt = postedDown[VK_MENU] || (!down && virtualKey == VK_MENU);
+  const bool sys = (alt && !postedDown[VK_CONTROL]) || virtualKey == VK_F1 + 9;
+  const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  // Bit 29 is the context code: Alt was down.
+  const LPARAM lParam = (alt ? (1L << 29) : 0) | (down ? 1 : static_cast<LPARAM>(0xC0000001u));
+  PostMessage(to, msg, virtualKey, lParam);
+}
+
+void PostChars(HWND hwnd, const std::string& utf8) {
+  TWindow* focus = TWindow::GetFocus();
+  const HWND to = focus && focus->IsWindow() ? focus->GetHandle() : hwnd;
+  glong count = 0;
+  gunichar2* units = g_utf8_to_utf16(utf8.c_str(), static_cast<glong>(utf8.size()), nullptr, &count, nullptr);
+  if (!units) return;
+  for (glong i = 0; i < count; ++i) PostMessage(to, WM_CHAR, units[i], 1);
+  g_free(units);
 }
 
 }  // namespace kadro::platform

@@ -8,12 +8,17 @@
 
 #include "platform/core/WinTypes.h"
 #include "platform/framework/TEventHandler.h"
+#include "platform/gdi/GdiObjects.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class TApplication;
+class TBitmap;
+class TDC;
 class TModule;
+class TScroller;
 
 enum class TTransferDirection { Get, Set, Size };
 
@@ -97,18 +102,49 @@ class TWindow : public TEventHandler {
   const std::string& GetFontFace() const { return fontFace_; }
   int GetFontHeight() const { return fontHeight_; }
 
-  // Painting: Invalidate marks the window for the next WM_PAINT; UpdateWindow paints at once.
+  // Painting. Invalidating adds to the update region (client coordinates); the next WM_PAINT
+  // erases it when any invalidation asked for that (WM_ERASEBKGND) and calls Paint with a device
+  // context on the window's backing bitmap, clipped to the region's box. UpdateWindow paints at
+  // once. The backing keeps what was painted: drawing through a TClientDC between paints lands
+  // there too, so feedback drawn twice in NOT mode gives back what was there.
   void Invalidate(bool erase = true);
+  void InvalidateRect(const RECT& rect, bool erase = true);
+  void ValidateRect(const RECT* rect = nullptr);
+  const TRegion& GetUpdateRegion() const { return update_; }
+  // The box of the update region; false when nothing waits to be painted.
+  bool GetUpdateRect(RECT& rect) const;
   bool UpdateWindow();
   bool IsInvalid() const { return invalid_; }
   int GetPaintCount() const { return paintCount_; }
-  virtual void Paint();
+  virtual void Paint(TDC& dc, bool erase, const RECT& rect);
+  // The pixels of the client area as last painted (made on first use at the client size).
+  TBitmap& GetBacking();
+  // Tells the back end that a part of the backing changed outside WM_PAINT.
+  void BackingChanged(const RECT& rect);
   // Paints every window that was invalidated, as the system does when the queue runs empty.
   static void PaintInvalidWindows();
+  // The scroller that scrolls this window's client area (owned), or null.
+  void SetScroller(TScroller* scroller);
+  TScroller* GetScroller() const { return scroller_.get(); }
 
-  // Focus.
+  // Focus: the window losing it gets WM_KILLFOCUS with the new one's handle, the new one
+  // WM_SETFOCUS with the old one's.
   void SetFocus();
   static TWindow* GetFocus();
+
+  // Mouse capture: while a window holds it every mouse message goes to it, wherever the pointer is.
+  void SetCapture();
+  static void ReleaseCapture();
+  static TWindow* GetCapture();
+
+  // Coordinates: client points to screen points and back, and the direct child whose rectangle
+  // holds a client point (this window when none does, null outside the client area).
+  POINT ClientToScreen(POINT p) const;
+  POINT ScreenToClient(POINT p) const;
+  RECT ClientToScreen(const RECT& r) const;
+  TWindow* ChildWindowFromPoint(POINT clientPoint) const;
+  // The deepest visible window under a screen point among this one and its descendants, or null.
+  TWindow* WindowFromScreenPoint(POINT screenPoint);
 
   // Timers: WM_TIMER with the id arrives through the queue every elapse milliseconds.
   UINT SetTimer(UINT id, UINT elapseMs);
@@ -150,9 +186,15 @@ class TWindow : public TEventHandler {
   // Messages no table row took.
   virtual LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
   void NotifyBackend(int change);
+  // The colour WM_ERASEBKGND fills the client area with (a system colour index).
+  int BackgroundColor = 5;  // COLOR_WINDOW
 
   LRESULT EvClose(WPARAM, LPARAM);
   LRESULT EvPaint(WPARAM, LPARAM);
+  LRESULT EvEraseBkgnd(WPARAM, LPARAM);
+  LRESULT EvHScroll(WPARAM, LPARAM);
+  LRESULT EvVScroll(WPARAM, LPARAM);
+  LRESULT EvSize(WPARAM, LPARAM);
 
   int modalResult_ = 0;
 
@@ -163,6 +205,10 @@ class TWindow : public TEventHandler {
   HWND handle_ = 0;
   std::string title_;
   bool invalid_ = false;
+  bool eraseWanted_ = false;
+  TRegion update_;
+  std::unique_ptr<TBitmap> backing_;
+  std::unique_ptr<TScroller> scroller_;
   int paintCount_ = 0;
   unsigned bigIcon_ = 0, smallIcon_ = 0;
   std::string fontFace_;
@@ -179,5 +225,23 @@ void PostQuitMessage(int exitCode);
 // display back end set it; WM_KEYDOWN and WM_KEYUP passing through the queue keep it.
 SHORT GetKeyState(int virtualKey);
 void SetKeyState(int virtualKey, bool down);
+// The pointer in screen coordinates: the back end moves it (a display back end warps the real one).
+POINT GetCursorPos();
+void SetCursorPos(int x, int y);
+// Where the pointer was last seen, without moving it (back ends report motion here).
+void NoteCursorPos(POINT p);
+
+// Input as the system delivers it. A mouse message at a screen point goes to the window holding
+// the capture or else the deepest window under the point inside topLevel, in that window's client
+// coordinates; WM_SETCURSOR goes first for motion. keys carries the MK_ flags; a wheel message
+// carries the notches times WHEEL_DELTA in keys' high word and the screen point.
+void PostMouse(TWindow& topLevel, UINT msg, POINT screen, WPARAM keys, int wheelDelta = 0);
+// A key goes to the focus window (else to hwnd): with Alt down (or for F10) as WM_SYSKEYDOWN/UP.
+void PostKey(HWND hwnd, UINT virtualKey, bool down);
+// Text as typed: one WM_CHAR per UTF-16 unit, so a character beyond the basic plane arrives as a
+// surrogate pair.
+void PostChars(HWND hwnd, const std::string& utf8);
+// The MK_ flags of the keys and buttons now down.
+WPARAM MouseKeyFlags();
 
 }  // namespace kadro::platform

@@ -14,7 +14,8 @@
 
 class TWindow;
 
-enum class TWindowChange { Text, Geometry, Show, Enable, Style, Parent };
+// What changed in a window (or the control state it shows) since the back end last saw it.
+enum class TWindowChange { Text, Geometry, Show, Enable, Style, Parent, Items, Selection, Check, Menu, Scroll, Caret, Cursor };
 
 class TWindowBackend {
  public:
@@ -27,6 +28,22 @@ class TWindowBackend {
   virtual void WindowChanged(TWindow& window, TWindowChange what) = 0;
   // Paints the window now, without waiting for the loop.
   virtual void PaintNow(TWindow& window) = 0;
+  // A part of the window's backing bitmap changed (client coordinates): show it.
+  virtual void BackingChanged(TWindow&, const RECT&) {}
+  virtual void FocusChanged(TWindow&) {}
+  // The window holding the mouse capture now (null: none).
+  virtual void CaptureChanged(TWindow*) {}
+  virtual void WarpPointer(POINT) {}
+  // The clipboard: our data changed (offer it to others), or someone asks what is there in a
+  // format; nullopt when the back end keeps no outside clipboard.
+  virtual void ClipboardChanged() {}
+  virtual std::optional<std::string> ReadClipboard(const std::string&) { return std::nullopt; }
+  // Shows a popup menu at a screen point and answers the chosen command (0: none); nullopt when
+  // the back end has no display.
+  virtual std::optional<UINT> TrackPopupMenu(class TMenu&, POINT, TWindow&) { return std::nullopt; }
+  // A key taken from the queue while a menu of the display is open (choosing, moving, closing);
+  // answers whether the menu took it.
+  virtual bool MenuKey(UINT) { return false; }
   virtual SIZE ScreenSize() const = 0;
   // Runs a modal dialog on the display and answers the id it closed with; nullopt when the back
   // end has no display, and the installed responder answers instead.

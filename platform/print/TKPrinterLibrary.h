@@ -8,6 +8,6 @@ struct TKPrinterLibrary {
   TModule* ResourceModule = nullptr;
 };
 
-extern TKPrinterLibrary KPrinterLibrary;
+inline TKPrinterLibrary KPrinterLibrary;
 
-void InitKPrinter(TModule* resourceModule);
+inline void InitKPrinter(TModule* resourceModule) { KPrinterLibrary = {true, resourceModule}; }

@@ -1,5 +1,6 @@
-#include "app/ErrorReport.h"
-#include "app/TExtKadroError.h"
+#include "app/kadroApp.h"
+#include "services/ErrorReport.h"
+#include "services/TExtKadroError.h"
 #include "designwin/kadroClient.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
@@ -15,6 +16,7 @@ class ErrorReportWindowTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
+    InstallLabelWindowHooks();
     app_ = std::make_unique<TApplication>("test");
     client_ = new kadroClient;
     frame_ = new TDecoratedMDIFrame("main", 0, *client_);

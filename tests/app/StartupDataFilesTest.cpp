@@ -1,14 +1,14 @@
 // The data files start-up reads from the system folder: currencies, default pictures, the
 // default-object blocks and the provider slots.
-#include "app/CurrencyTable.h"
-#include "app/DefaultObjectBlocks.h"
-#include "app/DefaultPictures.h"
-#include "app/RunLog.h"
 #include "app/StartupDataFiles.h"
-#include "app/TDeskTop.h"
-#include "app/TExternalOpProvider.h"
-#include "app/TKadroProfile.h"
-#include "app/TRegProfile.h"
+#include "services/CurrencyTable.h"
+#include "services/DefaultObjectBlocks.h"
+#include "services/DefaultPictures.h"
+#include "services/RunLog.h"
+#include "services/TDeskTop.h"
+#include "services/TExternalOpProvider.h"
+#include "services/TKadroProfile.h"
+#include "services/TRegProfile.h"
 #include "platform/core/GlobalMemory.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/framework/TXOwl.h"
@@ -29,6 +29,7 @@ class StartupDataFilesTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
+    InstallStartupDataFiles();
     folder = InHome("system");
     std::filesystem::create_directories(folder);
     DropProfileCache();

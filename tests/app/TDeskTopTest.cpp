@@ -1,11 +1,12 @@
-#include "app/TDeskTop.h"
+#include "app/StartupDataFiles.h"
+#include "services/TDeskTop.h"
 
-#include "app/CurrencyTable.h"
-#include "app/DefaultPictures.h"
-#include "app/RunLog.h"
-#include "app/TExternalOpProvider.h"
-#include "app/TKadroProfile.h"
-#include "app/TRegProfile.h"
+#include "services/CurrencyTable.h"
+#include "services/DefaultPictures.h"
+#include "services/RunLog.h"
+#include "services/TExternalOpProvider.h"
+#include "services/TKadroProfile.h"
+#include "services/TRegProfile.h"
 #include "platform/core/Folders.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/TWindow.h"
@@ -29,6 +30,7 @@ class TDeskTopTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
+    InstallStartupDataFiles();
     // The program data of this test's own, which a fresh system folder starts from, and the
     // folder an administrator may set instead; without a format the load ends.
     WriteFile(InHome("share/kadro/FORMATS.DEF"), kOneFormat);

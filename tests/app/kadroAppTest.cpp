@@ -1,5 +1,5 @@
 #include "app/StartFlags.h"
-#include "app/TDeskTop.h"
+#include "services/TDeskTop.h"
 #include "app/kadroApp.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TDialog.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/TExtKadroError.h"
-#include "app/TISessionProxy.h"
+#include "services/TExtKadroError.h"
+#include "services/TISessionProxy.h"
 #include "database/TSeekOperator.h"
 #include "label/TLabel.h"
 #include "tests/support/KadroFixture.h"

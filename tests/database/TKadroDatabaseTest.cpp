@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "app/GeneralHelpers.h"
-#include "app/RunLog.h"
+#include "services/PasswordScramble.h"
+#include "services/RunLog.h"
 #include "labelfile/TIO.h"
 #include "labelfile/TProfileIO.h"
 #include "labelfile/TXmlIO.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TExtKadroError.h"
+#include "services/TExtKadroError.h"
 #include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"

@@ -25,7 +25,8 @@ TObject* Box(TLabel* label, uint32_t id, int32_t w, int32_t h, int32_t z = -1) {
   return o;
 }
 
-std::vector<uint32_t> Ids(const TObjects& list) {
+template <class List>
+std::vector<uint32_t> Ids(const List& list) {
   std::vector<uint32_t> ids;
   for (const TObject* o : list) ids.push_back(o->ID);
   return ids;
@@ -80,11 +81,11 @@ TEST_F(LabelCoreTest, BuildsAndTearsDownWithEverythingItOwns) {
                               : Box(l, l->NewObjectId(), 10 * i, 10);
     o->MakeDefaultName(nullptr, false, nullptr);
     if (i % 2 == 0) o->Select(true);
-    l->AddObject(o, false);
+    l->AddObject(std::unique_ptr<TObject>(o), false);
   }
   auto* group = new TGroup(l, l->NewObjectId());
   group->AddMember(l->GetObjects()[0]);
-  l->AddObject(group, false);
+  l->AddObject(std::unique_ptr<TObject>(group), false);
   l->Functions.Add(std::make_unique<TOperator>(l));
   l->Functions.Add(std::make_unique<TOperator>(l));
   for (int id = 1; id <= 3; ++id) l->Vars.Add(new TVar(l, id));
@@ -102,7 +103,7 @@ TEST_F(LabelCoreTest, BuildsAndTearsDownWithEverythingItOwns) {
   owned.reset();
 
   TLabel cleared(false);
-  cleared.AddObject(Box(&cleared, 1, 5, 5), false);
+  cleared.AddObject(std::unique_ptr<TObject>(Box(&cleared, 1, 5, 5)), false);
   cleared.Functions.Add(std::make_unique<TOperator>(&cleared));
   cleared.ClearForStock();
   EXPECT_TRUE(cleared.IsStockLabel());
@@ -112,10 +113,10 @@ TEST_F(LabelCoreTest, BuildsAndTearsDownWithEverythingItOwns) {
 }
 
 TEST_F(LabelCoreTest, ListsAreSortedByAreaThenId) {
-  label->AddObject(Box(label.get(), 5, 10, 10), false);
-  label->AddObject(Box(label.get(), 2, 10, 10), false);
-  label->AddObject(Box(label.get(), 1, 50, 50), false);
-  label->AddObject(Box(label.get(), 9, 1, 1), false);
+  label->AddObject(std::unique_ptr<TObject>(Box(label.get(), 5, 10, 10)), false);
+  label->AddObject(std::unique_ptr<TObject>(Box(label.get(), 2, 10, 10)), false);
+  label->AddObject(std::unique_ptr<TObject>(Box(label.get(), 1, 50, 50)), false);
+  label->AddObject(std::unique_ptr<TObject>(Box(label.get(), 9, 1, 1)), false);
   EXPECT_EQ(Ids(label->GetObjects()), (std::vector<uint32_t>{9, 2, 5, 1}));
   // The z-order is the order of adding.
   EXPECT_EQ(ZIds(*label), (std::vector<uint32_t>{5, 2, 1, 9}));
@@ -126,28 +127,29 @@ TEST_F(LabelCoreTest, ZOrderInsertionRemovalAndRenumbering) {
   TObject* a = Box(label.get(), 1, 10, 10);
   TObject* b = Box(label.get(), 2, 20, 20);
   TObject* c = Box(label.get(), 3, 30, 30);
-  label->AddObject(a, false);
-  label->AddObject(b, false);
-  label->AddObject(c, false);
+  label->AddObject(std::unique_ptr<TObject>(a), false);
+  label->AddObject(std::unique_ptr<TObject>(b), false);
+  label->AddObject(std::unique_ptr<TObject>(c), false);
   EXPECT_EQ(ZIds(*label), (std::vector<uint32_t>{1, 2, 3}));
 
   // Taken out without destroying, an object remembers its place and goes back to it.
-  label->RemoveObject(b, false);
+  std::unique_ptr<TObject> taken = label->RemoveObject(b, false);
+  ASSERT_EQ(taken.get(), b);
   EXPECT_EQ(b->ZOrder, 1);
   EXPECT_EQ(ZIds(*label), (std::vector<uint32_t>{1, 3}));
   EXPECT_FALSE(label->GetObjects().Contains(b));
-  label->AddObject(b, false);
+  label->AddObject(std::move(taken), false);
   EXPECT_EQ(ZIds(*label), (std::vector<uint32_t>{1, 2, 3}));
 
   // A z-index beyond the end appends and renumbers.
   TObject* far = Box(label.get(), 4, 40, 40, 99);
-  label->AddObject(far, false);
+  label->AddObject(std::unique_ptr<TObject>(far), false);
   EXPECT_EQ(far->ZOrder, 3);
   ExpectZIndicesMatchPlaces(*label);
 
   // By z-order: before the first object whose index is not lower, without renumbering.
   TObject* middle = Box(label.get(), 5, 50, 50, 2);
-  label->AddObject(middle, true);
+  label->AddObject(std::unique_ptr<TObject>(middle), true);
   EXPECT_EQ(ZIds(*label), (std::vector<uint32_t>{1, 2, 5, 3, 4}));
   EXPECT_EQ(middle->ZOrder, 2);
   EXPECT_EQ(c->ZOrder, 2);
@@ -173,9 +175,9 @@ TEST_F(LabelCoreTest, ZOrderInsertionRemovalAndRenumbering) {
 TEST_F(LabelCoreTest, SelectedObjectsJoinTheSelectionAndLeaveItOnDeselect) {
   TObject* a = Box(label.get(), 1, 10, 10);
   a->Select(true);
-  label->AddObject(a, false);
+  label->AddObject(std::unique_ptr<TObject>(a), false);
   TObject* b = Box(label.get(), 2, 10, 10);
-  label->AddObject(b, false);
+  label->AddObject(std::unique_ptr<TObject>(b), false);
   EXPECT_EQ(Ids(label->GetSelection()), (std::vector<uint32_t>{1}));
   EXPECT_EQ(label->CountSelectedOfKind(302), 1);
   EXPECT_TRUE(label->HasObjectOfKind(302));
@@ -188,7 +190,7 @@ TEST_F(LabelCoreTest, SelectedObjectsJoinTheSelectionAndLeaveItOnDeselect) {
 TEST_F(LabelCoreTest, NamesAreFoundWithoutRegardToCase) {
   TObject* t = Box(label.get(), 1, 10, 10);
   t->Name = "Text1";
-  label->AddObject(t, false);
+  label->AddObject(std::unique_ptr<TObject>(t), false);
   EXPECT_EQ(label->FindObjectByName("TEXT1"), t);
   EXPECT_EQ(label->FindObjectByName("Text"), nullptr);
   EXPECT_FALSE(label->UsesAnchoring());
@@ -213,7 +215,7 @@ TOleObject* Ole(TLabel* label, uint32_t id, const char* part, int32_t size) {
   auto* o = new TOleObject(label, id);
   o->PartName = part;
   o->Rect = RECT{0, 0, size, size};
-  label->AddObject(o, false);
+  label->AddObject(std::unique_ptr<TObject>(o), false);
   return o;
 }
 
@@ -247,7 +249,7 @@ TEST_F(LabelCoreTest, OleObjectAtPointDecidesByTheFirstObjectHit) {
   // 96 dpi: 50 pixels are 1323 logical units.
   auto* text = new TText(label.get(), 1);
   text->Rect = RECT{0, 0, 2000, 2000};
-  label->AddObject(text, false);
+  label->AddObject(std::unique_ptr<TObject>(text), false);
   Ole(label.get(), 2, "P", 3000);
   EXPECT_EQ(label->OleObjectAtPoint(POINT{10, 10}), nullptr);
   EXPECT_NE(label->OleObjectAtPoint(POINT{100, 100}), nullptr);
@@ -300,9 +302,9 @@ TEST_F(LabelCoreTest, RefreshMarksObjectsOutsideTheLabel) {
   TObject* outside = Box(label.get(), 2, 2000, 100);
   TObject* hidden = Box(label.get(), 3, 2000, 200);
   hidden->Status = StatusHidden;
-  label->AddObject(inside, false);
-  label->AddObject(outside, false);
-  label->AddObject(hidden, false);
+  label->AddObject(std::unique_ptr<TObject>(inside), false);
+  label->AddObject(std::unique_ptr<TObject>(outside), false);
+  label->AddObject(std::unique_ptr<TObject>(hidden), false);
   label->UpdateObjects();
   EXPECT_EQ(inside->Status, StatusNormal);
   EXPECT_EQ(outside->Status, StatusWarning);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/DefaultPictures.h"
-#include "app/StringResources.h"
-#include "app/TExtKadroError.h"
-#include "app/TExternalOpProvider.h"
+#include "services/DefaultPictures.h"
+#include "services/StringResources.h"
+#include "services/TExtKadroError.h"
+#include "services/TExternalOpProvider.h"
 #include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/TKadroProfile.h"
+#include "services/TKadroProfile.h"
 
 #include "label/TLabel.h"
 #include "objects/TObject.h"
@@ -359,8 +359,8 @@ TEST_F(ViewTest, StatusTexts) {
   auto* b = new TObject(label.get(), 2);
   a->Select(true);
   b->Select(true);
-  label->AddObject(a, false);
-  label->AddObject(b, false);
+  label->AddObject(std::unique_ptr<TObject>(a), false);
+  label->AddObject(std::unique_ptr<TObject>(b), false);
   EXPECT_EQ(label->ShowSelectionStatus(false), "2 objects selected");
   label->DeselectAll();
   EXPECT_EQ(label->ShowSelectionStatus(false), "");

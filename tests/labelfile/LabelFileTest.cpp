@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/StringResources.h"
+#include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
 #include "labelfile/TProfileIO.h"

@@ -2,6 +2,7 @@
 // its default, for the round trips of the label file and its benchmark.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "label/TLabel.h"
@@ -23,7 +24,7 @@ inline TObject* AddSampleObject(TLabel& label, uint32_t kind, int n) {
   o->Name = "Obj" + std::to_string(n) + "_" + std::to_string(kind);
   o->PageNumber = 1 + n % 2;
   if (kind == KindOle) static_cast<TOleObject*>(o)->PartName = "OcPart." + std::to_string(n);
-  label.AddObject(o, false);
+  label.AddObject(std::unique_ptr<TObject>(o), false);
   return o;
 }
 
@@ -138,7 +139,7 @@ inline void FillSampleLabel(TLabel& label, int objects, bool withOle) {
     group->AddMember(label.GetObjects()[0]);
     group->AddMember(label.GetObjects()[1]);
     group->PageNumber = label.GetObjects()[1]->PageNumber;  // a group takes its last member's page
-    label.AddObject(group, false);
+    label.AddObject(std::unique_ptr<TObject>(group), false);
   }
 }
 

@@ -447,26 +447,34 @@ TEST_F(TIOTest, TruncatedAndBitFlippedStreamsEndInErrors) {
   kadro::test::WriteAllTypedValues(s.io);
   const std::string good = s.slots[0].str();
   std::mt19937 rng(12345);
-  auto readAll = [](const std::string& bytes) {
+  // True when the reading ends in the stream's error; any other exception fails the test.
+  auto raises = [](const std::string& bytes) {
     Reader r(bytes);
     try {
       kadro::test::ReadAllTypedValues(r.io);
     } catch (const TXIO&) {
+      return true;
     }
+    return false;
   };
-  for (size_t cut = 0; cut < good.size(); ++cut) readAll(good.substr(0, cut));
+  // Every cut loses a value, and a lost value is an error.
+  for (size_t cut = 0; cut < good.size(); ++cut) EXPECT_TRUE(raises(good.substr(0, cut))) << "cut at " << cut;
+  // A flipped bit may only change a value; a flip in a length or a type tag must be refused, so
+  // some of the rounds end in errors and none in anything else.
+  int refused = 0;
   for (int round = 0; round < 2000; ++round) {
     std::string bad = good;
     int flips = 1 + static_cast<int>(rng() % 4);
     for (int f = 0; f < flips; ++f) bad[rng() % bad.size()] ^= static_cast<char>(1u << (rng() % 8));
-    readAll(bad);
+    refused += raises(bad) ? 1 : 0;
   }
+  EXPECT_GT(refused, 0);
   for (int round = 0; round < 500; ++round) {
     std::string bad = good;
     bad.resize(rng() % good.size());
     for (char& c : bad)
       if (rng() % 16 == 0) c = static_cast<char>(rng());
-    readAll(bad);
+    EXPECT_TRUE(raises(bad)) << "round " << round;
     auto slots = TIO::UnpackSlots(reinterpret_cast<const unsigned char*>(bad.data()), bad.size());
     (void)slots;
   }

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "app/TKadroProfile.h"
+#include "services/TKadroProfile.h"
 #include "platform/core/Folders.h"
 #include "tests/labelfile/TypedValues.h"
 #include "tests/support/KadroFixture.h"
@@ -213,21 +213,31 @@ TEST_F(TProfileIOTest, DamagedTextEndsInErrors) {
     kadro::test::WriteAllTypedValues(out);
   }
   const std::string good = ReadFile(path);
+  // A cut before the start of the last value's line loses at least that value.
+  const size_t lastLine = good.rfind("\r\nval") + 2;
+  ASSERT_LT(lastLine, good.size());
   std::mt19937 rng(7);
   std::string bad = InHome("bad.lbt");
   for (int round = 0; round < 400; ++round) {
     std::string text = good;
-    if (round % 2) {
-      text.resize(rng() % good.size());
+    const bool cut = round % 2;
+    if (cut) {
+      text.resize(rng() % lastLine);
     } else {
       for (int f = 0; f < 4; ++f) text[rng() % text.size()] = static_cast<char>(rng());
     }
     WriteFile(bad, text);
     TProfileIO in(bad);
     in.SetSection("VALUES", "val");
+    bool raised = false;
     try {
       kadro::test::ReadAllTypedValues(in);
     } catch (const TXIO&) {
+      raised = true;
+    }
+    // Overwritten characters may only change a value; a lost value is always an error.
+    if (cut) {
+      EXPECT_TRUE(raised) << "round " << round << " cut to " << text.size();
     }
   }
 }

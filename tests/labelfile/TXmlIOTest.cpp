@@ -118,17 +118,24 @@ TEST_F(TXmlIOTest, DamagedTextEndsInErrors) {
   std::mt19937 rng(11);
   for (int round = 0; round < 1000; ++round) {
     std::string text = good;
-    if (round % 2) {
+    const bool cut = round % 2;
+    if (cut) {
       text.resize(rng() % good.size());
     } else {
       for (int f = 0; f < 3; ++f) text[rng() % text.size()] = "<>&/;#x\"a0"[rng() % 10];
     }
     TXmlIO in(text, TXmlIO::Read);
+    bool raised = false;
     try {
       in.Createtag("Label");
       kadro::test::ReadAllTypedValues(in);
       in.CloseCurrentTag();
     } catch (const TXIO&) {
+      raised = true;
+    }
+    // Replaced characters may only change a value; a cut text never closes its label.
+    if (cut) {
+      EXPECT_TRUE(raised) << "round " << round << " cut to " << text.size();
     }
   }
 }

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/StringResources.h"
+#include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "tests/support/KadroFixture.h"
 
@@ -23,7 +23,7 @@ class LabelTest : public kadro::test::KadroTest {
   // Adds an object to the label (the label owns it) and answers it.
   template <class T>
   T* Place(T* object) {
-    label->AddObject(object, false);
+    label->AddObject(std::unique_ptr<TObject>(object), false);
     return object;
   }
 

@@ -14,7 +14,7 @@ class AnchorTest : public LabelTest {
     auto* o = new TObject(label.get(), label->NewObjectId());
     o->Name = name;
     o->Rect = r;
-    label->AddObject(o, false);
+    label->AddObject(std::unique_ptr<TObject>(o), false);
     return o;
   }
   static void Below(TObject* o, const char* target, long offset) {

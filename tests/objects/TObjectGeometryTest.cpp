@@ -84,7 +84,7 @@ TEST_F(GeometryTest, LabelFindsEveryHandleOfASelectedObject) {
   auto* o = new TObject(label.get(), 1);
   o->Rect = RECT{0, 0, 1323, 661};
   o->Select(true);
-  label->AddObject(o, false);
+  label->AddObject(std::unique_ptr<TObject>(o), false);
   const POINT corners[9] = {{0, 0},  {25, 0},  {50, 0},  {0, 12}, {25, 12},
                             {50, 12}, {0, 25}, {25, 25}, {50, 25}};
   for (int h = 0; h < 9; ++h) {

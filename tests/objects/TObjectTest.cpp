@@ -6,7 +6,7 @@
 #include <memory>
 #include <set>
 
-#include "app/ErrorReport.h"
+#include "services/ErrorReport.h"
 #include "objects/CreateObjectOfKind.h"
 #include "objects/TGroup.h"
 #include "objects/TObjectDefaults.h"

@@ -1,6 +1,6 @@
 #include "printer/TKadroPrintDC.h"
 
-#include "app/StringResources.h"
+#include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/print/RecordBytes.h"

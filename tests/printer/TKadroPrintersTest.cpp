@@ -1,6 +1,6 @@
 #include "printer/TKadroPrinters.h"
 
-#include "app/TRegProfile.h"
+#include "services/TRegProfile.h"
 #include "platform/print/Printers.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/KadroFixture.h"

@@ -1,8 +1,8 @@
 #include "printer/TSVisor.h"
 
-#include "app/RunLog.h"
-#include "app/StringResources.h"
-#include "app/TDeskTop.h"
+#include "services/RunLog.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
 #include "platform/core/Folders.h"
 #include "platform/print/RecordBytes.h"
 #include "platform/print/labeldriver/LabelDriver.h"

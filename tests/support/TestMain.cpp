@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     ::setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
   }
   ::setenv("TZ", "UTC", 1);
+  // The tests run without display even on a desktop; the display's own tests open theirs.
+  ::setenv("KADRO_BACKEND", "headless", 1);
   ::testing::InitGoogleMock(&argc, argv);
   const int rc = RUN_ALL_TESTS();
   std::error_code ec;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/ErrorReport.h"
+#include "services/ErrorReport.h"
 #include "tests/variables/VarTestSupport.h"
 #include "variables/TClockVar.h"
 #include "variables/TDatePicture.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/DefaultPictures.h"
-#include "app/StringResources.h"
-#include "app/TExtKadroError.h"
+#include "services/DefaultPictures.h"
+#include "services/StringResources.h"
+#include "services/TExtKadroError.h"
 #include "platform/core/Folders.h"
 #include "tests/support/KadroFixture.h"
 #include "variables/TFormat.h"

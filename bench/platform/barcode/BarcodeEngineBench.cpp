@@ -23,14 +23,14 @@ struct BenchEngine {
   }
   TBarServerBase base{1, "", false, nullptr, false, 12};
   TLabelBarServer server;
-  const TBarScale printer = TBarScale::FromDpi(300);
+  const TXY printer = MakeScale(300);
   TBarcodeData data;
 };
 
 // Encodes each symbol with its own data; paint(engine, text, size) draws it somewhere white.
 template <typename Paint>
 void EncodeAndPaint(benchmark::State& state, BenchEngine& e, Paint paint) {
-  TBarAxisData ax, ay;
+  TAxisData ax, ay;
   SIZE size{};
   int64_t serial = 100000;
   for (auto _ : state) {

@@ -93,12 +93,12 @@ class BarcodeOnDCTest : public kadro::test::KadroTest {
   TBarcodeData Encoded(int32_t type, const std::u16string& text, int dpi, uint8_t turns = 0, bool withText = true) {
     server.SetDefaultBarcode(type, 0);
     TBarcodeData data;
-    server.SetDefaults(TBarScale::FromDpi(dpi), data);
+    server.SetDefaults(MakeScale(dpi), data);
     data.Rotation = turns;
     if (!withText) data.TextPosition = BarTextNone;
-    TBarAxisData ax, ay;
+    TAxisData ax, ay;
     SIZE size{};
-    EXPECT_EQ(server.ProcessBarcode(TBarScale::FromDpi(dpi), data, text.data(), int(text.size()), ax, ay, size), 0);
+    EXPECT_EQ(server.ProcessBarcode(MakeScale(dpi), data, text.data(), int(text.size()), ax, ay, size), 0);
     return data;
   }
 
@@ -127,7 +127,7 @@ class BarcodeOnDCTest : public kadro::test::KadroTest {
   }
 
   // The reference: the engine's own raster, the symbol kMargin pixels from the corner.
-  Image OnRaster(const TBarScale& scale, TBarcodeData& data, const std::u16string& text, SIZE size) {
+  Image OnRaster(const TXY& scale, TBarcodeData& data, const std::u16string& text, SIZE size) {
     TBarRasterCanvas raster(size.cx, size.cy);
     server.PaintBarcode(scale, raster, RECT{0, 0, 0, 0}, POINT{-kMargin, -kMargin}, data, text.data(),
                         int(text.size()));
@@ -136,7 +136,7 @@ class BarcodeOnDCTest : public kadro::test::KadroTest {
 
   // The same paint on a memory device context compatible with device, into a white bitmap of
   // that device's kind; prepare may set the context up first (mapping, origins, clip).
-  Image OnMemoryDC(const TDC& device, const TBarScale& scale, TBarcodeData& data, const std::u16string& text, SIZE size,
+  Image OnMemoryDC(const TDC& device, const TXY& scale, TBarcodeData& data, const std::u16string& text, SIZE size,
                    const std::function<void(TDC&)>& prepare = nullptr) {
     TMemoryDC mem(device);
     TBitmap bitmap(mem, size.cx, size.cy);
@@ -183,7 +183,7 @@ TEST_F(BarcodeOnDCTest, PrinterMemoryDCGetsTheRasterPixelForPixel) {
       SCOPED_TRACE(std::to_string(dpi) + " dpi, type " + std::to_string(s.type) + ", turns " + std::to_string(s.turns));
       TBarcodeData data = Encoded(s.type, s.text, dpi, s.turns, false);
       const SIZE size = ImageSize(data);
-      const TBarScale scale = TBarScale::FromDpi(dpi);
+      const TXY scale = MakeScale(dpi);
       const Image expected = OnRaster(scale, data, s.text, size);
       const Image got = OnMemoryDC(*printer, scale, data, s.text, size);
       EXPECT_TRUE(got.gray == expected.gray) << Difference(got, expected);
@@ -196,7 +196,7 @@ TEST_F(BarcodeOnDCTest, ColourPreviewDCGetsTheRasterPixelForPixel) {
   // A preview on the screen: 96 dpi at 200 % of a 203 dpi printer's symbol, in the placeholder
   // red, so that both the scaling and the colour reach the device unchanged.
   TMemoryDC screen;
-  const TBarScale scale = TBarScale::FromDpi(96, 200);
+  const TXY scale = MakeScale(96, 200);
   for (const Symbol& s : {Symbol{bc::TypeDataMatrix, u"SCREEN PREVIEW", 0}, Symbol{bc::TypeMaxiCode, u"ON SCREEN", 1},
                           Symbol{bc::TypeCode128, u"PREVIEW-128", 0}}) {
     SCOPED_TRACE(s.type);
@@ -231,7 +231,7 @@ TEST_F(BarcodeOnDCTest, PaintedOnAPrinterDCTheSymbolsReadBack) {
       SCOPED_TRACE(std::to_string(dpi) + " dpi, " + c.expected);
       TBarcodeData data = Encoded(c.type, c.text, dpi);
       const SIZE size = ImageSize(data);
-      const Image got = OnMemoryDC(*printer, TBarScale::FromDpi(dpi), data, c.text, size);
+      const Image got = OnMemoryDC(*printer, MakeScale(dpi), data, c.text, size);
       if (c.expected.rfind("DataMatrix:", 0) == 0) {
         EXPECT_EQ("DataMatrix:" + ReadWithDmtx(got.gray, got.width, got.height), c.expected);
       } else {
@@ -256,7 +256,7 @@ TEST_F(BarcodeOnDCTest, HumanReadableLineIsDrawnWithTheDeviceFontInItsPlace) {
     data.TextFont.Face = "Liberation Mono";
     const SIZE size = ImageSize(data);
     TRecordingDC printer(TDeviceCaps::Printer(size.cx, size.cy, 300, 300));
-    server.PaintBarcode(TBarScale::FromDpi(300), printer, RECT{0, 0, 0, 0}, POINT{-kMargin, -kMargin}, data,
+    server.PaintBarcode(MakeScale(300), printer, RECT{0, 0, 0, 0}, POINT{-kMargin, -kMargin}, data,
                         text.data(), int(text.size()));
     auto calls = printer.CallsNamed("ExtTextOut");
     ASSERT_EQ(calls.size(), 1u);
@@ -267,7 +267,7 @@ TEST_F(BarcodeOnDCTest, HumanReadableLineIsDrawnWithTheDeviceFontInItsPlace) {
     EXPECT_NE(calls[0].font.find(" esc") == std::string::npos, turns != 0) << calls[0].font;
 
     const Image got = ReadBack(*printer.Raster());
-    const Image expected = OnRaster(TBarScale::FromDpi(300), data, text, size);
+    const Image expected = OnRaster(MakeScale(300), data, text, size);
     // The bars and the band of the line below them, in the upright symbol's dots, turned as
     // the barcode is.
     const RECT bars =
@@ -334,7 +334,7 @@ TEST_F(BarcodeOnDCTest, CallersMappingIsLeftAloneAndBarsStayOnWholePixels) {
   };
   std::string pdf;
   auto printer = Printer(300, pdf);
-  const TBarScale scale = TBarScale::FromDpi(300);
+  const TXY scale = MakeScale(300);
   // Bars and, for the raster modes of figures, MaxiCode's hexagons and rings.
   for (const Symbol& symbol :
        {Symbol{bc::TypeCode128, u"WHOLE PIXELS 0123", 0}, Symbol{bc::TypeMaxiCode, u"MAXI 0123", 0}}) {
@@ -404,7 +404,7 @@ TEST_F(BarcodeOnDCTest, CallersClipIsKept) {
   const std::u16string text = u"CLIPPED";
   TBarcodeData data = Encoded(bc::TypeDataMatrix, text, 203);
   const SIZE size = ImageSize(data);
-  const TBarScale scale = TBarScale::FromDpi(203);
+  const TXY scale = MakeScale(203);
   const Image whole = OnMemoryDC(*printer, scale, data, text, size);
   const LONG half = size.cx / 2;
   const Image got = OnMemoryDC(*printer, scale, data, text, size, [&](TDC& dc) {
@@ -426,7 +426,7 @@ TEST_F(BarcodeOnDCTest, VectorPrinterPageTakesTheSymbol) {
   ASSERT_GT(printer->StartPage(), 0);
   const std::u16string text = u"PDF PAGE";
   TBarcodeData data = Encoded(bc::TypeCode128, text, 300);
-  server.PaintBarcode(TBarScale::FromDpi(300), *printer, RECT{0, 0, 0, 0}, POINT{-kMargin, -kMargin}, data, text.data(),
+  server.PaintBarcode(MakeScale(300), *printer, RECT{0, 0, 0, 0}, POINT{-kMargin, -kMargin}, data, text.data(),
                       int(text.size()));
   EXPECT_EQ(printer->GetMapMode(), MM_TEXT);
   ASSERT_GT(printer->EndPage(), 0);

@@ -28,14 +28,14 @@ class BarcodeEngineTest : public kadro::test::KadroTest {
   TBarcodeData Defaults(int32_t type, int dpi) {
     server.SetDefaultBarcode(type, 0);
     TBarcodeData data;
-    server.SetDefaults(TBarScale::FromDpi(dpi), data);
+    server.SetDefaults(MakeScale(dpi), data);
     return data;
   }
 
   int Process(TBarcodeData& data, const std::u16string& text, int dpi, SIZE* sizeOut = nullptr) {
-    TBarAxisData ax, ay;
+    TAxisData ax, ay;
     SIZE size{};
-    int rc = server.ProcessBarcode(TBarScale::FromDpi(dpi), data, text.data(), static_cast<int>(text.size()), ax, ay, size);
+    int rc = server.ProcessBarcode(MakeScale(dpi), data, text.data(), static_cast<int>(text.size()), ax, ay, size);
     if (sizeOut) *sizeOut = size;
     return rc;
   }
@@ -47,7 +47,7 @@ class BarcodeEngineTest : public kadro::test::KadroTest {
     int w = (sideways ? data.SymbolHeight : data.SymbolWidth) + 2 * kMargin;
     int h = (sideways ? data.SymbolWidth : data.SymbolHeight) + 2 * kMargin;
     auto raster = std::make_unique<TBarRasterCanvas>(w, h);
-    server.PaintBarcode(TBarScale::FromDpi(dpi), *raster, RECT{0, 0, 0, 0}, POINT{-kMargin, -kMargin}, data,
+    server.PaintBarcode(MakeScale(dpi), *raster, RECT{0, 0, 0, 0}, POINT{-kMargin, -kMargin}, data,
                         text.data(), static_cast<int>(text.size()));
     return raster;
   }
@@ -263,35 +263,35 @@ TEST_F(BarcodeEngineTest, InvalidDataGivesTheEngineErrorAndItsText) {
 
 TEST_F(BarcodeEngineTest, SizesComeInWholeModulesAndConvertToLabelUnits) {
   TBarcodeData data = Defaults(bc::TypeDataMatrix, 300);
-  TBarAxisData ax, ay;
+  TAxisData ax, ay;
   SIZE size{};
   std::u16string text = u"SIZE";
-  ASSERT_EQ(server.ProcessBarcode(TBarScale::FromDpi(300), data, text.data(), 4, ax, ay, size), 0);
+  ASSERT_EQ(server.ProcessBarcode(MakeScale(300), data, text.data(), 4, ax, ay, size), 0);
   // 12 x 12 modules plus a one-module quiet zone on each side, 6 dots each.
   EXPECT_EQ(data.SymbolWidth, 84);
-  EXPECT_EQ(ax.Step, 14);
+  EXPECT_EQ(ax.step, 14);
   EXPECT_EQ(ax.Sizes().front(), 14);
   EXPECT_EQ(ax.Sizes()[5], 84);
   EXPECT_EQ(ay.Sizes()[5], 84);
-  EXPECT_FALSE(ay.Horizontal);
+  EXPECT_FALSE(ay.horizontal);
   EXPECT_EQ(size.cx, 711);  // 84 dots at 300 dpi = 7.112 mm
   EXPECT_EQ(size.cy, 711);
 
   // Asking for 4 mm (47 dots) fits 3 dots per module (14 x 3 = 42 dots); the next encoding
   // takes it.
-  server.ResizeBarcode(TBarScale::FromDpi(300), data, SIZE{400, 400});
+  server.ResizeBarcode(MakeScale(300), data, SIZE{400, 400});
   EXPECT_EQ(data.ModuleWidth, 3);
-  ASSERT_EQ(server.ProcessBarcode(TBarScale::FromDpi(300), data, text.data(), 4, ax, ay, size), 0);
+  ASSERT_EQ(server.ProcessBarcode(MakeScale(300), data, text.data(), 4, ax, ay, size), 0);
   EXPECT_EQ(data.SymbolWidth, 42);
 
   // A linear code: free height, and a quarter turn swaps the size.
   TBarcodeData linear = Defaults(bc::TypeCode128, 300);
   linear.Rotation = 1;
-  ASSERT_EQ(server.ProcessBarcode(TBarScale::FromDpi(300), linear, text.data(), 4, ax, ay, size), 0);
-  EXPECT_TRUE(ay.Multipliers.empty());
+  ASSERT_EQ(server.ProcessBarcode(MakeScale(300), linear, text.data(), 4, ax, ay, size), 0);
+  EXPECT_TRUE(ay.multipliers.empty());
   EXPECT_EQ(size.cy, (linear.SymbolWidth * 2540 * 2 + 300) / 600);
-  server.ResizeBarcode(TBarScale::FromDpi(300), linear, SIZE{2000, 9000});
-  ASSERT_EQ(server.ProcessBarcode(TBarScale::FromDpi(300), linear, text.data(), 4, ax, ay, size), 0);
+  server.ResizeBarcode(MakeScale(300), linear, SIZE{2000, 9000});
+  ASSERT_EQ(server.ProcessBarcode(MakeScale(300), linear, text.data(), 4, ax, ay, size), 0);
   EXPECT_LE(size.cy, 9000);
   EXPECT_LE(size.cx, 2000);
   EXPECT_GT(size.cx, 1950);  // the free height takes up the rest exactly
@@ -415,7 +415,7 @@ TEST_F(BarcodeEngineTest, PreviewsAtScreenResolutionStillRead) {
   TBarcodeData data = Defaults(bc::TypeDataMatrix, 203);
   std::u16string text = u"SCREEN PREVIEW";
   ASSERT_EQ(Process(data, text, 203), 0);
-  TBarScale screen = TBarScale::FromDpi(96, 200);
+  TXY screen = MakeScale(96, 200);
   TBarRasterCanvas raster(data.SymbolWidth * 2 + 40, data.SymbolHeight * 2 + 40);
   // At 1 mm from the label's corner: 96 dpi x 200 % makes 7.56 pixels.
   server.PaintBarcode(screen, raster, RECT{100, 100, 0, 0}, POINT{0, 0}, data, text.data(),
@@ -466,9 +466,9 @@ TEST_F(BarcodeEngineTest, AnyDataGivesAResultForEveryType) {
     for (const auto& text : inputs) {
       SCOPED_TRACE("type " + std::to_string(type.id) + " length " + std::to_string(text.size()));
       TBarcodeData data = Defaults(type.id, 203);
-      TBarAxisData ax, ay;
+      TAxisData ax, ay;
       SIZE size{};
-      int rc = server.ProcessBarcode(TBarScale::FromDpi(203), data, text.data(), static_cast<int>(text.size()), ax,
+      int rc = server.ProcessBarcode(MakeScale(203), data, text.data(), static_cast<int>(text.size()), ax,
                                      ay, size);
       EXPECT_TRUE(rc == 0 || (rc >= 20 && rc <= 25) || rc == 220) << rc;
       char why[512];
@@ -477,7 +477,7 @@ TEST_F(BarcodeEngineTest, AnyDataGivesAResultForEveryType) {
       if (rc == 0) {
         EXPECT_GT(size.cx, 0);
         TBarRasterCanvas raster(64, 64);
-        server.PaintBarcode(TBarScale::FromDpi(203), raster, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, data,
+        server.PaintBarcode(MakeScale(203), raster, RECT{0, 0, size.cx, size.cy}, POINT{0, 0}, data,
                             text.data(), static_cast<int>(text.size()));
       }
     }

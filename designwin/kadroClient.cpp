@@ -1,3 +1,0 @@
-#include "designwin/kadroClient.h"
-
-kadroClient::kadroClient(TModule* module) : TMDIClient(module) {}

@@ -1,0 +1,1205 @@
+#include "platform/framework/gtk/TGtkBackend.h"
+
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TClipboard.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TCursor.h"
+#include "platform/framework/TDialog.h"
+#include "platform/framework/TDropFiles.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMenu.h"
+#include "platform/gdi/TBitmap.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+using kadro::platform::PostChars;
+using kadro::platform::PostKey;
+using kadro::platform::PostMouse;
+
+namespace {
+
+const char* const kHwndKey = "kadro-hwnd";
+
+HWND HwndOf(gpointer object) {
+  return static_cast<HWND>(reinterpret_cast<uintptr_t>(g_object_get_data(G_OBJECT(object), kHwndKey)));
+}
+
+void SetHwnd(gpointer object, HWND hwnd) {
+  g_object_set_data(G_OBJECT(object), kHwndKey, reinterpret_cast<gpointer>(static_cast<uintptr_t>(hwnd)));
+}
+
+bool IsTopLevel(const TWindow& w) { return !w.GetParent() || !(w.GetStyle() & WS_CHILD); }
+
+TWindow* TopLevelOf(TWindow* w) {
+  while (w && !IsTopLevel(*w)) w = w->GetParent();
+  return w;
+}
+
+// Menu texts mark their mnemonic with '&' ("&&" is a plain one); GTK marks it with '_'.
+std::string MnemonicLabel(const std::string& text) {
+  std::string out;
+  const std::string shown = text.substr(0, text.find('\t'));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == '&' && i + 1 < shown.size() && shown[i + 1] == '&') {
+      out += '&';
+      ++i;
+    } else if (shown[i] == '&') {
+      out += '_';
+    } else if (shown[i] == '_') {
+      out += "__";
+    } else {
+      out += shown[i];
+    }
+  }
+  return out;
+}
+
+UINT VirtualKeyOf(guint keyval) {
+  if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return 'A' + (keyval - GDK_KEY_a);
+  if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return 'A' + (keyval - GDK_KEY_A);
+  if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return '0' + (keyval - GDK_KEY_0);
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return VK_F1 + (keyval - GDK_KEY_F1);
+  switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter: return VK_RETURN;
+    case GDK_KEY_Escape: return VK_ESCAPE;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab: return VK_TAB;
+    case GDK_KEY_BackSpace: return VK_BACK;
+    case GDK_KEY_Delete: return VK_DELETE;
+    case GDK_KEY_Insert: return VK_INSERT;
+    case GDK_KEY_Home: return VK_HOME;
+    case GDK_KEY_End: return VK_END;
+    case GDK_KEY_Page_Up: return VK_PRIOR;
+    case GDK_KEY_Page_Down: return VK_NEXT;
+    case GDK_KEY_Left: return VK_LEFT;
+    case GDK_KEY_Right: return VK_RIGHT;
+    case GDK_KEY_Up: return VK_UP;
+    case GDK_KEY_Down: return VK_DOWN;
+    case GDK_KEY_space: return VK_SPACE;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R: return VK_SHIFT;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R: return VK_CONTROL;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+    case GDK_KEY_Meta_L:
+    case GDK_KEY_Meta_R: return VK_MENU;
+    default: return 0;
+  }
+}
+
+WPARAM KeyFlags(guint state) {
+  WPARAM flags = 0;
+  if (state & GDK_BUTTON1_MASK) flags |= MK_LBUTTON;
+  if (state & GDK_BUTTON2_MASK) flags |= MK_MBUTTON;
+  if (state & GDK_BUTTON3_MASK) flags |= MK_RBUTTON;
+  if (state & GDK_SHIFT_MASK) flags |= MK_SHIFT;
+  if (state & GDK_CONTROL_MASK) flags |= MK_CONTROL;
+  return flags;
+}
+
+WPARAM ButtonFlag(guint button) {
+  return button == 1 ? MK_LBUTTON : button == 2 ? MK_MBUTTON : button == 3 ? MK_RBUTTON : 0;
+}
+
+}  // namespace
+
+struct TGtkBackend::Impl {
+  struct Entry {
+    GtkWidget* toplevel = nullptr;  // the GtkWindow of a top-level window
+    GtkWidget* layer = nullptr;     // a top-level's GtkLayout holding its descendants' widgets
+    GtkWidget* menubar = nullptr;
+    GtkWidget* widget = nullptr;    // what shows the window's client area (or the control)
+    GtkWidget* placed = nullptr;    // what sits in the layer (the widget or a scroller round it)
+    GtkListStore* store = nullptr;  // list boxes
+    std::map<UINT, GtkWidget*> menuItems;
+  };
+
+  std::map<HWND, Entry> entries;
+  TGtkBackend* self = nullptr;
+  // Changes the framework makes are shown on the widgets without coming back as user input.
+  int syncing = 0;
+  GtkWidget* openMenu = nullptr;  // the menu shell with the keyboard now, if any
+  guint enterIdleSource = 0;
+  GtkWidget* grabbed = nullptr;
+
+  Entry* Find(HWND h) {
+    auto it = entries.find(h);
+    return it == entries.end() ? nullptr : &it->second;
+  }
+  Entry* Find(const TWindow& w) { return Find(w.GetHandle()); }
+
+  // The top-left of a window's client area in its top-level's client coordinates.
+  static POINT OffsetInTopLevel(const TWindow& w) {
+    POINT p{0, 0};
+    for (const TWindow* c = &w; c && !IsTopLevel(*c); c = c->GetParent()) {
+      p.x += c->Attr.X;
+      p.y += c->Attr.Y;
+    }
+    return p;
+  }
+
+  // Whether a child shows inside its top-level; the top-level's own state is its GtkWindow's.
+  static bool EffectivelyVisible(const TWindow& w) {
+    for (const TWindow* c = &w; c && !IsTopLevel(*c); c = c->GetParent())
+      if (!c->IsWindowVisible()) return false;
+    return true;
+  }
+
+  void Place(TWindow& w) {
+    Entry* e = Find(w);
+    if (!e || e->toplevel) return;
+    TWindow* top = TopLevelOf(&w);
+    Entry* te = top ? Find(*top) : nullptr;
+    if (!te || !te->layer || !e->placed) return;
+    const POINT at = OffsetInTopLevel(w);
+    if (gtk_widget_get_parent(e->placed) != te->layer) {
+      if (GtkWidget* old = gtk_widget_get_parent(e->placed)) gtk_container_remove(GTK_CONTAINER(old), e->placed);
+      gtk_layout_put(GTK_LAYOUT(te->layer), e->placed, at.x, at.y);
+    } else {
+      gtk_layout_move(GTK_LAYOUT(te->layer), e->placed, at.x, at.y);
+    }
+    gtk_widget_set_size_request(e->placed, std::max(1, w.Attr.W), std::max(1, w.Attr.H));
+    gtk_widget_set_visible(e->placed, EffectivelyVisible(w));
+  }
+
+  void PlaceTree(TWindow& w) {
+    Place(w);
+    for (TWindow* c : w.GetChildren())
+      if (c->IsWindow() && !IsTopLevel(*c)) PlaceTree(*c);
+  }
+
+  // --- the top-level's own client area is a drawing widget too, beneath the children ---
+  GtkWidget* MakeCanvas(TWindow& w) {
+    GtkWidget* area = gtk_drawing_area_new();
+    SetHwnd(area, w.GetHandle());
+    gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                    GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    gtk_widget_set_can_focus(area, TRUE);
+    g_signal_connect(area, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(area, "button-release-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(area, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(area, "scroll-event", G_CALLBACK(OnScroll), this);
+    if (w.AcceptsFiles()) AcceptDrops(area);
+    return area;
+  }
+
+  void AcceptDrops(GtkWidget* widget) {
+    static GtkTargetEntry uriTarget = {const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_dest_set(widget, GTK_DEST_DEFAULT_ALL, &uriTarget, 1, GDK_ACTION_COPY);
+    g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDragData), this);
+  }
+
+  void MakeTopLevel(TWindow& w, Entry& e) {
+    e.toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    SetHwnd(e.toplevel, w.GetHandle());
+    gtk_window_set_title(GTK_WINDOW(e.toplevel), w.GetCaption().c_str());
+    if (dynamic_cast<TDialog*>(&w)) {
+      gtk_window_set_type_hint(GTK_WINDOW(e.toplevel), GDK_WINDOW_TYPE_HINT_DIALOG);
+      if (TWindow* owner = TopLevelOf(w.GetParent()))
+        if (Entry* oe = Find(*owner); oe && oe->toplevel)
+          gtk_window_set_transient_for(GTK_WINDOW(e.toplevel), GTK_WINDOW(oe->toplevel));
+    }
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(e.toplevel), box);
+    e.menubar = gtk_menu_bar_new();
+    gtk_box_pack_start(GTK_BOX(box), e.menubar, FALSE, FALSE, 0);
+    // A layout, not a fixed: what the children ask for must not hold the window at a size the
+    // framework no longer gives it.
+    e.layer = gtk_layout_new(nullptr, nullptr);
+    SetHwnd(e.layer, w.GetHandle());
+    gtk_box_pack_start(GTK_BOX(box), e.layer, TRUE, TRUE, 0);
+    e.widget = MakeCanvas(w);
+    gtk_layout_put(GTK_LAYOUT(e.layer), e.widget, 0, 0);
+    gtk_widget_set_size_request(e.widget, std::max(1, w.Attr.W), std::max(1, w.Attr.H));
+    gtk_window_move(GTK_WINDOW(e.toplevel), w.Attr.X, w.Attr.Y);
+    gtk_window_resize(GTK_WINDOW(e.toplevel), std::max(1, w.Attr.W), std::max(1, w.Attr.H));
+    g_signal_connect(e.toplevel, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(e.toplevel, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(e.toplevel, "key-release-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(e.layer, "size-allocate", G_CALLBACK(OnLayerSize), this);
+    g_signal_connect(e.toplevel, "window-state-event", G_CALLBACK(OnWindowState), this);
+    gtk_widget_show_all(box);
+    RebuildMenu(w, e);
+  }
+
+  void MakeControl(TWindow& w, Entry& e) {
+    GtkWidget* widget = nullptr;
+    if (auto* radio = dynamic_cast<TRadioButton*>(&w)) {
+      // A run of radio buttons among the siblings is one group.
+      GtkWidget* group = nullptr;
+      if (TWindow* parent = w.GetParent()) {
+        const auto& sib = parent->GetChildren();
+        auto it = std::find(sib.begin(), sib.end(), &w);
+        if (it != sib.begin())
+          if (dynamic_cast<TRadioButton*>(*(it - 1)))
+            if (Entry* pe = Find(**(it - 1)); pe && GTK_IS_RADIO_BUTTON(pe->widget)) group = pe->widget;
+      }
+      widget = group ? gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(group), w.GetCaption().c_str())
+                     : gtk_radio_button_new_with_label(nullptr, w.GetCaption().c_str());
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), radio->GetCheck() == BF_CHECKED);
+      g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), this);
+    } else if (auto* check = dynamic_cast<TCheckBox*>(&w)) {
+      widget = gtk_check_button_new_with_label(w.GetCaption().c_str());
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), check->GetCheck() == BF_CHECKED);
+      g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), this);
+    } else if (auto* button = dynamic_cast<TButton*>(&w)) {
+      widget = gtk_button_new_with_label(w.GetCaption().c_str());
+      if (button->IsDefault()) gtk_widget_set_can_default(widget, TRUE);
+      g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), this);
+    } else if (dynamic_cast<TEdit*>(&w)) {
+      widget = gtk_entry_new();
+      gtk_entry_set_text(GTK_ENTRY(widget), w.GetCaption().c_str());
+      gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
+      g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), this);
+    } else if (dynamic_cast<TStatic*>(&w)) {
+      widget = gtk_label_new(w.GetCaption().c_str());
+      gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
+    } else if (dynamic_cast<TGroupBox*>(&w)) {
+      widget = gtk_frame_new(w.GetCaption().c_str());
+    } else if (auto* combo = dynamic_cast<TComboBox*>(&w)) {
+      widget = gtk_combo_box_text_new();
+      for (int i = 0; i < combo->GetCount(); ++i)
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), combo->GetString(i).c_str());
+      gtk_combo_box_set_active(GTK_COMBO_BOX(widget), combo->GetSelIndex());
+      g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), this);
+    } else if (auto* list = dynamic_cast<TListBox*>(&w)) {
+      e.store = gtk_list_store_new(1, G_TYPE_STRING);
+      widget = gtk_tree_view_new_with_model(GTK_TREE_MODEL(e.store));
+      g_object_unref(e.store);
+      gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(widget), FALSE);
+      gtk_tree_view_append_column(GTK_TREE_VIEW(widget),
+                                  gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+      SetHwnd(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), w.GetHandle());
+      g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed", G_CALLBACK(OnListSelection), this);
+      e.widget = widget;
+      FillList(*list, e);
+      GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+      gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
+      gtk_container_add(GTK_CONTAINER(scroller), widget);
+      e.placed = scroller;
+    }
+    if (!widget) {
+      widget = MakeCanvas(w);
+    }
+    SetHwnd(widget, w.GetHandle());
+    e.widget = widget;
+    if (!e.placed) e.placed = widget;
+    gtk_widget_set_sensitive(e.placed, w.IsWindowEnabled());
+    gtk_widget_show_all(e.placed);
+    gtk_widget_set_no_show_all(e.placed, TRUE);
+  }
+
+  void FillList(TListBox& list, Entry& e) {
+    ++syncing;
+    if (GTK_IS_COMBO_BOX_TEXT(e.widget)) {
+      gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(e.widget));
+      for (int i = 0; i < list.GetCount(); ++i)
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(e.widget), list.GetString(i).c_str());
+    } else if (e.store) {
+      gtk_list_store_clear(e.store);
+      for (int i = 0; i < list.GetCount(); ++i)
+        gtk_list_store_insert_with_values(e.store, nullptr, -1, 0, list.GetString(i).c_str(), -1);
+    }
+    --syncing;
+    ShowSelection(list, e);
+  }
+
+  void ShowSelection(TListBox& list, Entry& e) {
+    ++syncing;
+    if (GTK_IS_COMBO_BOX(e.widget)) {
+      gtk_combo_box_set_active(GTK_COMBO_BOX(e.widget), list.GetSelIndex());
+    } else if (GTK_IS_TREE_VIEW(e.widget)) {
+      GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(e.widget));
+      gtk_tree_selection_unselect_all(sel);
+      if (list.GetSelIndex() >= 0) {
+        GtkTreePath* path = gtk_tree_path_new_from_indices(list.GetSelIndex(), -1);
+        gtk_tree_selection_select_path(sel, path);
+        gtk_tree_path_free(path);
+      }
+    }
+    --syncing;
+  }
+
+  void AddMenuItems(GtkWidget* shell, TMenu& menu, Entry& e, HWND frame) {
+    for (auto& item : menu.Items()) {
+      GtkWidget* mi = nullptr;
+      if (item.kind == TMenu::TItem::Separator) {
+        mi = gtk_separator_menu_item_new();
+      } else if (item.kind == TMenu::TItem::Popup) {
+        mi = gtk_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str());
+        GtkWidget* sub = gtk_menu_new();
+        SetHwnd(sub, frame);
+        g_object_set_data(G_OBJECT(sub), "kadro-menu", item.popup.get());
+        g_signal_connect(sub, "show", G_CALLBACK(OnMenuShow), this);
+        g_signal_connect(sub, "hide", G_CALLBACK(OnMenuHide), this);
+        if (item.popup) AddMenuItems(sub, *item.popup, e, frame);
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), sub);
+      } else {
+        mi = item.checked ? gtk_check_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str())
+                          : gtk_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str());
+        if (item.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), TRUE);
+        gtk_widget_set_sensitive(mi, item.enabled);
+        SetHwnd(mi, frame);
+        g_object_set_data(G_OBJECT(mi), "kadro-id", GUINT_TO_POINTER(item.id));
+        g_signal_connect(mi, "activate", G_CALLBACK(OnMenuActivate), this);
+        e.menuItems[item.id] = mi;
+      }
+      gtk_menu_shell_append(GTK_MENU_SHELL(shell), mi);
+    }
+  }
+
+  // The GtkWindow at the framework's size: its client area plus the menu bar above it.
+  static void SizeTopLevel(TWindow& w, Entry& e) {
+    int menuHeight = 0;
+    if (e.menubar && gtk_widget_get_visible(e.menubar)) gtk_widget_get_preferred_height(e.menubar, nullptr, &menuHeight);
+    gtk_widget_set_size_request(e.widget, std::max(1, w.Attr.W), std::max(1, w.Attr.H));
+    gtk_window_resize(GTK_WINDOW(e.toplevel), std::max(1, w.Attr.W), std::max(1, w.Attr.H) + menuHeight);
+  }
+
+  void RebuildMenu(TWindow& w, Entry& e) {
+    if (!e.menubar) return;
+    auto* frame = dynamic_cast<TFrameWindow*>(&w);
+    TMenu* menu = frame ? frame->GetMenu() : nullptr;
+    // An open menu keeps its items: only their state changes.
+    bool sameShape = menu && !e.menuItems.empty();
+    if (sameShape) {
+      for (UINT id : menu->CommandIds())
+        if (!e.menuItems.count(id)) sameShape = false;
+    }
+    if (sameShape) {
+      for (UINT id : menu->CommandIds()) {
+        const TMenu::TItem* item = menu->FindItem(id);
+        GtkWidget* mi = e.menuItems[id];
+        gtk_widget_set_sensitive(mi, item->enabled);
+        gtk_menu_item_set_label(GTK_MENU_ITEM(mi), MnemonicLabel(item->text).c_str());
+        if (GTK_IS_CHECK_MENU_ITEM(mi)) {
+          ++syncing;
+          gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), item->checked != 0);
+          --syncing;
+        }
+      }
+      return;
+    }
+    e.menuItems.clear();
+    GList* children = gtk_container_get_children(GTK_CONTAINER(e.menubar));
+    for (GList* l = children; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_list_free(children);
+    if (menu) AddMenuItems(e.menubar, *menu, e, w.GetHandle());
+    gtk_widget_show_all(e.menubar);
+    gtk_widget_set_visible(e.menubar, menu && !menu->Items().empty());
+    if (e.toplevel) SizeTopLevel(w, e);
+  }
+
+  // --- signals ---
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, Impl* self) {
+    TWindow* w = TWindow::FromHandle(HwndOf(widget));
+    if (!w) return FALSE;
+    TBitmap& backing = w->GetBacking();
+    // The backing's words are 0x00RRGGBB, cairo's RGB24: shown as they are, without a copy.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(backing.Pixels()), CAIRO_FORMAT_RGB24, backing.Width(), backing.Height(),
+        backing.Width() * 4);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(surface);
+    const TCaretState& caret = kadro::platform::Caret();
+    if (caret.window == w && caret.Visible()) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_rectangle(cr, caret.pos.x, caret.pos.y, caret.width, caret.height);
+      cairo_fill(cr);
+    }
+    (void)self;
+    // Others may look at the window once it is drawn (a modal dialog's scripted answer).
+    return FALSE;
+  }
+
+  static TWindow* TopOf(GtkWidget* widget) {
+    TWindow* w = TWindow::FromHandle(HwndOf(widget));
+    return w ? TopLevelOf(w) : nullptr;
+  }
+
+  static gboolean OnButton(GtkWidget* widget, GdkEventButton* ev, Impl*) {
+    TWindow* w = TWindow::FromHandle(HwndOf(widget));
+    TWindow* top = w ? TopLevelOf(w) : nullptr;
+    if (!top) return FALSE;
+    if (ev->type == GDK_3BUTTON_PRESS) return TRUE;
+    if (ev->type == GDK_BUTTON_PRESS) {
+      // The second press of a double click comes twice, plain and as the double click: the
+      // system sends only the double click.
+      if (GdkEvent* next = gdk_event_peek()) {
+        const bool dblFollows = next->type == GDK_2BUTTON_PRESS && next->button.button == ev->button;
+        gdk_event_free(next);
+        if (dblFollows) return TRUE;
+      }
+    }
+    const bool down = ev->type == GDK_BUTTON_PRESS || ev->type == GDK_2BUTTON_PRESS;
+    const bool dbl = ev->type == GDK_2BUTTON_PRESS;
+    UINT msg = 0;
+    switch (ev->button) {
+      case 1: msg = dbl ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+      case 2: msg = dbl ? WM_MBUTTONDBLCLK : down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+      case 3: msg = dbl ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+      default: return FALSE;
+    }
+    // The event's state is from before the press: the pressed button joins it, the released one leaves.
+    WPARAM keys = KeyFlags(ev->state);
+    keys = down ? (keys | ButtonFlag(ev->button)) : (keys & ~ButtonFlag(ev->button));
+    if (down) gtk_widget_grab_focus(widget);
+    const POINT screen = w->ClientToScreen(POINT{static_cast<LONG>(ev->x), static_cast<LONG>(ev->y)});
+    PostMouse(*top, msg, screen, keys);
+    return TRUE;
+  }
+
+  static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* ev, Impl*) {
+    TWindow* w = TWindow::FromHandle(HwndOf(widget));
+    TWindow* top = w ? TopLevelOf(w) : nullptr;
+    if (!top) return FALSE;
+    const POINT screen = w->ClientToScreen(POINT{static_cast<LONG>(ev->x), static_cast<LONG>(ev->y)});
+    PostMouse(*top, WM_MOUSEMOVE, screen, KeyFlags(ev->state));
+    return TRUE;
+  }
+
+  static gboolean OnScroll(GtkWidget* widget, GdkEventScroll* ev, Impl*) {
+    TWindow* w = TWindow::FromHandle(HwndOf(widget));
+    TWindow* top = w ? TopLevelOf(w) : nullptr;
+    if (!top) return FALSE;
+    int delta = 0;
+    if (ev->direction == GDK_SCROLL_UP) delta = WHEEL_DELTA;
+    if (ev->direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
+    if (ev->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-ev->delta_y * WHEEL_DELTA);
+    if (!delta) return TRUE;
+    const POINT screen = w->ClientToScreen(POINT{static_cast<LONG>(ev->x), static_cast<LONG>(ev->y)});
+    PostMouse(*top, WM_MOUSEWHEEL, screen, KeyFlags(ev->state), delta);
+    return TRUE;
+  }
+
+  static gboolean OnKey(GtkWidget* toplevel, GdkEventKey* ev, Impl*) {
+    const HWND h = HwndOf(toplevel);
+    if (!TWindow::FromHandle(h)) return FALSE;
+    const bool down = ev->type == GDK_KEY_PRESS;
+    const UINT vk = VirtualKeyOf(ev->keyval);
+    if (vk) PostKey(h, vk, down);
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(toplevel));
+    // GTK's own controls take their keys themselves; our windows get the text as WM_CHAR.
+    const bool ours = !focus || GTK_IS_DRAWING_AREA(focus);
+    if (!ours) return FALSE;
+    if (down && !(ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
+      const gunichar c = gdk_keyval_to_unicode(ev->keyval);
+      if (c >= 0x20 || c == '\r' || c == '\b' || c == '\t' || c == 0x1B) {
+        char utf8[8] = {};
+        g_unichar_to_utf8(c == '\n' ? '\r' : c, utf8);
+        PostChars(h, utf8);
+      }
+    }
+    // Alt goes on to the menu bar's mnemonics; other keys stay ours (no focus moves on Tab).
+    return (ev->state & GDK_MOD1_MASK) || vk == VK_MENU || vk == VK_F1 + 9 ? FALSE : TRUE;
+  }
+
+  static gboolean OnDelete(GtkWidget* toplevel, GdkEvent*, Impl*) {
+    if (TWindow* w = TWindow::FromHandle(HwndOf(toplevel))) w->PostMessage(WM_CLOSE);
+    return TRUE;  // the framework decides, and destroys the window through us
+  }
+
+  static void OnLayerSize(GtkWidget* layer, GdkRectangle* alloc, Impl* self) {
+    TWindow* w = TWindow::FromHandle(HwndOf(layer));
+    Entry* e = w ? self->Find(*w) : nullptr;
+    if (!w || !e || self->syncing || !gtk_widget_get_mapped(e->toplevel)) return;
+    if (alloc->width == w->Attr.W && alloc->height == w->Attr.H) return;
+    // The user resized the window: the framework hears it as WM_SIZE.
+    ++self->syncing;
+    w->SetWindowPos(0, 0, 0, alloc->width, alloc->height, SWP_NOMOVE | SWP_NOZORDER);
+    gtk_widget_set_size_request(e->widget, std::max(1, alloc->width), std::max(1, alloc->height));
+    --self->syncing;
+  }
+
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, Impl*) { return FALSE; }
+
+  static void OnClicked(GtkWidget* widget, Impl* self) {
+    if (self->syncing) return;
+    if (auto* b = dynamic_cast<TButton*>(TWindow::FromHandle(HwndOf(widget)))) b->Click();
+  }
+
+  static void OnToggled(GtkWidget* widget, Impl* self) {
+    if (self->syncing) return;
+    auto* b = dynamic_cast<TCheckBox*>(TWindow::FromHandle(HwndOf(widget)));
+    if (!b) return;
+    const bool active = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
+    // A radio group's other button goes off by itself; only the one turned on is the click.
+    if (dynamic_cast<TRadioButton*>(b) && !active) return;
+    if (active != (b->GetCheck() == BF_CHECKED)) b->Click();
+  }
+
+  static void OnEntryChanged(GtkWidget* widget, Impl* self) {
+    if (self->syncing) return;
+    auto* edit = dynamic_cast<TEdit*>(TWindow::FromHandle(HwndOf(widget)));
+    if (!edit) return;
+    ++self->syncing;
+    edit->Type(gtk_entry_get_text(GTK_ENTRY(widget)));
+    --self->syncing;
+  }
+
+  static void OnComboChanged(GtkWidget* widget, Impl* self) {
+    if (self->syncing) return;
+    auto* combo = dynamic_cast<TComboBox*>(TWindow::FromHandle(HwndOf(widget)));
+    if (!combo) return;
+    ++self->syncing;
+    combo->Pick(gtk_combo_box_get_active(GTK_COMBO_BOX(widget)));
+    if (combo->GetSelIndex() >= 0) combo->SetCaption(combo->GetString(combo->GetSelIndex()));
+    --self->syncing;
+  }
+
+  static void OnListSelection(GtkTreeSelection* sel, Impl* self) {
+    if (self->syncing) return;
+    auto* list = dynamic_cast<TListBox*>(TWindow::FromHandle(HwndOf(sel)));
+    if (!list) return;
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    int index = -1;
+    if (gtk_tree_selection_get_selected(sel, &model, &iter)) {
+      GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+      index = gtk_tree_path_get_indices(path)[0];
+      gtk_tree_path_free(path);
+    }
+    ++self->syncing;
+    list->Pick(index);
+    --self->syncing;
+  }
+
+  static void OnMenuActivate(GtkWidget* item, Impl* self) {
+    if (self->syncing) return;
+    const UINT id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "kadro-id"));
+    if (TWindow* frame = TWindow::FromHandle(HwndOf(item))) frame->PostMessage(WM_COMMAND, id, 0);
+  }
+
+  static gboolean EnterIdleTick(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (!self->openMenu) {
+      self->enterIdleSource = 0;
+      return G_SOURCE_REMOVE;
+    }
+    // While a menu is open the frame hears that the menu waits for the user.
+    if (TWindow* frame = TWindow::FromHandle(HwndOf(self->openMenu))) frame->PostMessage(WM_ENTERIDLE, MSGF_MENU, 0);
+    return G_SOURCE_CONTINUE;
+  }
+
+  static void OnMenuShow(GtkWidget* menu, Impl* self) {
+    self->openMenu = menu;
+    auto* tmenu = static_cast<TMenu*>(g_object_get_data(G_OBJECT(menu), "kadro-menu"));
+    // A popup of TrackPopupMenu had its WM_INITMENUPOPUP before it was built.
+    TWindow* frame = TWindow::FromHandle(HwndOf(menu));
+    if (frame && !g_object_get_data(G_OBJECT(menu), "kadro-tracked"))
+      frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(tmenu), 0);
+    if (!self->enterIdleSource) self->enterIdleSource = g_timeout_add(50, EnterIdleTick, self);
+  }
+
+  static void OnMenuHide(GtkWidget* menu, Impl* self) {
+    if (self->openMenu == menu) self->openMenu = nullptr;
+  }
+
+  static void OnDragData(GtkWidget* widget, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
+                         Impl*) {
+    TWindow* w = TWindow::FromHandle(HwndOf(widget));
+    if (!w || !w->AcceptsFiles()) return;
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;
+    std::vector<std::string> files;
+    for (gchar** u = uris; *u; ++u) {
+      gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
+      if (path) files.emplace_back(path);
+      g_free(path);
+    }
+    g_strfreev(uris);
+    if (files.empty()) return;
+    // The files travel as a drop list the window reads with DragQueryFile.
+    auto* drop = new TDropFiles{std::move(files), POINT{x, y}};
+    w->PostMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+  }
+};
+
+namespace {
+TGtkBackend::Impl* theImpl = nullptr;
+
+// Once per process: the settings that make the display the same in every run (no animations,
+// no blinking caret) apply before any widget exists.
+void QuietSettings() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return;
+  g_object_set(settings, "gtk-enable-animations", FALSE, "gtk-cursor-blink", FALSE, nullptr);
+}
+}  // namespace
+
+TGtkBackend::TGtkBackend() : impl_(std::make_unique<Impl>()) {
+  impl_->self = this;
+  theImpl = impl_.get();
+}
+
+TGtkBackend::~TGtkBackend() {
+  for (auto& [h, e] : impl_->entries)
+    if (e.toplevel) gtk_widget_destroy(e.toplevel);
+  impl_->entries.clear();
+  if (impl_->enterIdleSource) g_source_remove(impl_->enterIdleSource);
+  if (theImpl == impl_.get()) theImpl = nullptr;
+}
+
+std::unique_ptr<TGtkBackend> TGtkBackend::Open() {
+  static bool opened = false;
+  static bool ok = false;
+  if (!opened) {
+    opened = true;
+    ok = gtk_init_check(nullptr, nullptr);
+    if (ok) QuietSettings();
+  }
+  if (!ok) return nullptr;
+  return std::unique_ptr<TGtkBackend>(new TGtkBackend());
+}
+
+void TGtkBackend::CreateWidget(TWindow& w) {
+  Impl::Entry& e = impl_->entries[w.GetHandle()];
+  if (IsTopLevel(w)) {
+    impl_->MakeTopLevel(w, e);
+    if (w.IsWindowVisible()) WindowChanged(w, TWindowChange::Show);
+  } else {
+    impl_->MakeControl(w, e);
+    impl_->Place(w);
+  }
+}
+
+void TGtkBackend::DestroyWidget(TWindow& w) {
+  Impl::Entry* e = impl_->Find(w);
+  if (!e) return;
+  if (impl_->grabbed && (impl_->grabbed == e->widget)) CaptureChanged(nullptr);
+  GtkWidget* gone = e->toplevel ? e->toplevel : e->placed;
+  if (e->menubar && impl_->openMenu) impl_->openMenu = nullptr;
+  impl_->entries.erase(w.GetHandle());
+  if (gone) gtk_widget_destroy(gone);
+}
+
+void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
+  Impl::Entry* e = impl_->Find(w);
+  if (!e) return;
+  ++impl_->syncing;
+  switch (what) {
+    case TWindowChange::Text:
+      if (e->toplevel) {
+        gtk_window_set_title(GTK_WINDOW(e->toplevel), w.GetCaption().c_str());
+      } else if (GTK_IS_ENTRY(e->widget)) {
+        if (w.GetCaption() != gtk_entry_get_text(GTK_ENTRY(e->widget)))
+          gtk_entry_set_text(GTK_ENTRY(e->widget), w.GetCaption().c_str());
+      } else if (GTK_IS_BUTTON(e->widget)) {
+        gtk_button_set_label(GTK_BUTTON(e->widget), w.GetCaption().c_str());
+      } else if (GTK_IS_LABEL(e->widget)) {
+        gtk_label_set_text(GTK_LABEL(e->widget), w.GetCaption().c_str());
+      } else if (GTK_IS_FRAME(e->widget)) {
+        gtk_frame_set_label(GTK_FRAME(e->widget), w.GetCaption().c_str());
+      } else {
+        gtk_widget_queue_draw(e->widget);
+      }
+      break;
+    case TWindowChange::Geometry:
+      if (e->toplevel) {
+        gtk_window_move(GTK_WINDOW(e->toplevel), w.Attr.X, w.Attr.Y);
+        Impl::SizeTopLevel(w, *e);
+      }
+      impl_->PlaceTree(w);
+      break;
+    case TWindowChange::Show:
+      if (e->toplevel) {
+        if (!w.IsWindowVisible()) {
+          gtk_widget_hide(e->toplevel);
+        } else {
+          Impl::SizeTopLevel(w, *e);
+          gtk_widget_show(e->toplevel);
+          if (w.IsZoomed()) gtk_window_maximize(GTK_WINDOW(e->toplevel));
+          else gtk_window_unmaximize(GTK_WINDOW(e->toplevel));
+          if (w.IsIconic()) gtk_window_iconify(GTK_WINDOW(e->toplevel));
+        }
+      } else {
+        impl_->PlaceTree(w);
+      }
+      break;
+    case TWindowChange::Enable:
+      gtk_widget_set_sensitive(e->toplevel ? e->toplevel : e->placed, w.IsWindowEnabled());
+      break;
+    case TWindowChange::Style:
+      if (w.AcceptsFiles() && e->widget && !g_object_get_data(G_OBJECT(e->widget), "kadro-drop")) {
+        g_object_set_data(G_OBJECT(e->widget), "kadro-drop", GINT_TO_POINTER(1));
+        impl_->AcceptDrops(e->widget);
+      }
+      break;
+    case TWindowChange::Parent:
+      impl_->PlaceTree(w);
+      break;
+    case TWindowChange::Items:
+      if (auto* list = dynamic_cast<TListBox*>(&w)) impl_->FillList(*list, *e);
+      break;
+    case TWindowChange::Selection:
+      if (auto* list = dynamic_cast<TListBox*>(&w)) impl_->ShowSelection(*list, *e);
+      break;
+    case TWindowChange::Check:
+      if (auto* check = dynamic_cast<TCheckBox*>(&w); check && GTK_IS_TOGGLE_BUTTON(e->widget))
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(e->widget), check->GetCheck() == BF_CHECKED);
+      break;
+    case TWindowChange::Menu:
+      impl_->RebuildMenu(w, *e);
+      break;
+    case TWindowChange::Scroll:
+    case TWindowChange::Caret:
+      gtk_widget_queue_draw(e->widget);
+      break;
+    case TWindowChange::Cursor: {
+      GdkWindow* gw = e->widget ? gtk_widget_get_window(e->widget) : nullptr;
+      if (gw) {
+        const TCursor& c = TCursor::Current();
+        const char* name = "default";
+        switch (c.StandardId()) {
+          case IDC_IBEAM: name = "text"; break;
+          case IDC_WAIT: name = "wait"; break;
+          case IDC_CROSS: name = "crosshair"; break;
+          case IDC_SIZEALL: name = "move"; break;
+          case IDC_SIZENWSE: name = "nwse-resize"; break;
+          case IDC_SIZENESW: name = "nesw-resize"; break;
+          case IDC_SIZEWE: name = "ew-resize"; break;
+          case IDC_SIZENS: name = "ns-resize"; break;
+          case IDC_NO: name = "not-allowed"; break;
+          case IDC_HAND: name = "pointer"; break;
+          default: break;
+        }
+        GdkCursor* cursor = nullptr;
+        if (const TBitmap* pic = c.Picture()) {
+          cairo_surface_t* s = cairo_image_surface_create_for_data(
+              reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pic->Pixels())), CAIRO_FORMAT_RGB24, pic->Width(),
+              pic->Height(), pic->Width() * 4);
+          cursor = gdk_cursor_new_from_surface(gdk_window_get_display(gw), s, c.HotSpot().x, c.HotSpot().y);
+          cairo_surface_destroy(s);
+        } else {
+          cursor = gdk_cursor_new_from_name(gdk_window_get_display(gw), name);
+        }
+        gdk_window_set_cursor(gw, cursor);
+        if (cursor) g_object_unref(cursor);
+      }
+      break;
+    }
+  }
+  --impl_->syncing;
+}
+
+void TGtkBackend::PaintNow(TWindow& w) {
+  Impl::Entry* e = impl_->Find(w);
+  if (!e || !e->widget) return;
+  // The display draws it on its next frame, from the backing the paint just filled.
+  gtk_widget_queue_draw(e->widget);
+}
+
+void TGtkBackend::BackingChanged(TWindow& w, const RECT& r) {
+  Impl::Entry* e = impl_->Find(w);
+  if (!e || !e->widget || !GTK_IS_DRAWING_AREA(e->widget)) return;
+  gtk_widget_queue_draw_area(e->widget, r.left, r.top, std::max(1L, static_cast<long>(r.Width())),
+                             std::max(1L, static_cast<long>(r.Height())));
+}
+
+void TGtkBackend::FocusChanged(TWindow& w) {
+  Impl::Entry* e = impl_->Find(w);
+  if (e && e->widget && gtk_widget_get_can_focus(e->widget)) gtk_widget_grab_focus(e->widget);
+}
+
+void TGtkBackend::CaptureChanged(TWindow* w) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  if (!seat) return;
+  if (impl_->grabbed) {
+    gdk_seat_ungrab(seat);
+    impl_->grabbed = nullptr;
+  }
+  if (!w) return;
+  // While a button is down the display already sends every pointer event to the pressed window,
+  // and the framework hands them to the holder.
+  if (kadro::platform::MouseKeyFlags() & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) return;
+  Impl::Entry* e = impl_->Find(*w);
+  GdkWindow* gw = e && e->widget ? gtk_widget_get_window(e->widget) : nullptr;
+  if (!gw) return;
+  // Every pointer event comes to the holder, wherever the pointer goes.
+  if (gdk_seat_grab(seat, gw, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr, nullptr) ==
+      GDK_GRAB_SUCCESS)
+    impl_->grabbed = e->widget;
+}
+
+std::optional<POINT> TGtkBackend::ClientOriginOnScreen(const TWindow& w) const {
+  Impl::Entry* e = impl_->Find(w);
+  GdkWindow* gw = e && e->widget ? gtk_widget_get_window(e->widget) : nullptr;
+  if (!gw) return std::nullopt;
+  gint x = 0, y = 0;
+  gdk_window_get_origin(gw, &x, &y);
+  GtkAllocation a;
+  gtk_widget_get_allocation(e->widget, &a);
+  // A widget without its own window draws in its parent's.
+  if (!gtk_widget_get_has_window(e->widget)) x += a.x, y += a.y;
+  return POINT{x, y};
+}
+
+void TGtkBackend::WarpPointer(POINT p) {
+  // Framework screen points are the top-level's client coordinates moved to its framework
+  // place; on the display the top-level lies where the window manager put it.
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  for (auto& [h, e] : impl_->entries) {
+    TWindow* w = TWindow::FromHandle(h);
+    if (!w || !e.toplevel || !w->IsWindowVisible()) continue;
+    const RECT r = w->GetWindowRect();
+    if (p.x < r.left || p.y < r.top || p.x >= r.right || p.y >= r.bottom) continue;
+    if (auto origin = ClientOriginOnScreen(*w)) {
+      gdk_device_warp(pointer, gdk_display_get_default_screen(display), origin->x + p.x - r.left,
+                      origin->y + p.y - r.top);
+      return;
+    }
+  }
+  gdk_device_warp(pointer, gdk_display_get_default_screen(display), p.x, p.y);
+}
+
+SIZE TGtkBackend::ScreenSize() const {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return SIZE{1024, 768};
+  GdkRectangle r;
+  gdk_monitor_get_geometry(monitor, &r);
+  return SIZE{r.width, r.height};
+}
+
+std::optional<COLORREF> TGtkBackend::ScreenPixel(POINT p) const {
+  GdkWindow* root = gdk_get_default_root_window();
+  if (!root) return std::nullopt;
+  GdkPixbuf* pb = gdk_pixbuf_get_from_window(root, p.x, p.y, 1, 1);
+  if (!pb) return std::nullopt;
+  const guchar* px = gdk_pixbuf_read_pixels(pb);
+  const COLORREF c = RGB(px[0], px[1], px[2]);
+  g_object_unref(pb);
+  return c;
+}
+
+void* TGtkBackend::WidgetOf(const TWindow& w) const {
+  Impl::Entry* e = impl_->Find(w);
+  return e ? (e->toplevel ? e->toplevel : e->widget) : nullptr;
+}
+
+void TGtkBackend::Flush(int maxMs) {
+  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(maxMs) * 1000;
+  gdk_display_sync(gdk_display_get_default());
+  while (g_get_monotonic_time() < end) {
+    bool any = false;
+    while (g_main_context_iteration(nullptr, FALSE)) any = true;
+    if (TApplication* app = TApplication::Current()) {
+      if (app->QueueSize()) any = true;
+      app->PumpWaitingMessages();
+    }
+    if (!any) {
+      gdk_display_sync(gdk_display_get_default());
+      if (!g_main_context_pending(nullptr)) break;
+    }
+  }
+}
+
+namespace {
+gboolean TimeUp(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return G_SOURCE_REMOVE;
+}
+}  // namespace
+
+bool TGtkBackend::WaitForEvents(int timeoutMs) {
+  bool timedOut = false;
+  const guint source = timeoutMs >= 0 ? g_timeout_add(static_cast<guint>(timeoutMs), TimeUp, &timedOut) : 0;
+  // Blocks until the display, a socket or the timer has something.
+  g_main_context_iteration(nullptr, TRUE);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  if (source && !timedOut) g_source_remove(source);
+  return !timedOut;
+}
+
+namespace {
+// The answer a modal run ends with, and the nested loop around it.
+template <class Done>
+void RunNestedLoop(Done done) {
+  TApplication* app = TApplication::Current();
+  while (!done()) {
+    if (app && !app->PumpWaitingMessages()) {
+      // The program is ending: the loop outside must see the quit as well.
+      app->PostQuitMessage(app->GetExitCode());
+      return;
+    }
+    if (done()) break;
+    const long delay = app ? app->NextTimerDelay() : -1;
+    GetWindowBackend().WaitForEvents(delay < 0 ? -1 : static_cast<int>(delay));
+  }
+}
+
+struct TResponderCall {
+  HWND dialog;
+  bool ran = false;
+};
+
+gboolean RunResponder(gpointer data) {
+  auto* call = static_cast<TResponderCall*>(data);
+  if (call->ran) return G_SOURCE_REMOVE;
+  call->ran = true;
+  TWindow* w = TWindow::FromHandle(call->dialog);
+  const TDialogResponder& responder = GetDialogResponder();
+  if (!w || !responder) return G_SOURCE_REMOVE;
+  const int answer = responder(*w);
+  if (!w->IsWindow() || !answer) return G_SOURCE_REMOVE;
+  TWindow* button = w->ChildWithId(answer);
+  if (button && button->IsWindow())
+    w->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(answer), BN_CLICKED), button->GetHandle());
+  else
+    w->SendMessage(WM_COMMAND, static_cast<WPARAM>(answer), 0);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean AfterFirstDraw(GtkWidget* widget, cairo_t*, gpointer data) {
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(AfterFirstDraw), data);
+  g_idle_add(RunResponder, data);
+  return FALSE;
+}
+}  // namespace
+
+std::optional<int> TGtkBackend::RunModal(TWindow& dialog) {
+  Impl::Entry* e = impl_->Find(dialog);
+  if (!e || !e->toplevel) return std::nullopt;
+  GtkWindow* gw = GTK_WINDOW(e->toplevel);
+  gtk_window_set_modal(gw, TRUE);
+  if (!dialog.IsWindowVisible()) dialog.ShowWindow(SW_SHOW);
+  gtk_widget_show(e->toplevel);
+  gtk_window_present(gw);
+  // A scripted answer (tests) comes once the dialog is on the screen.
+  TResponderCall call{dialog.GetHandle()};
+  if (GetDialogResponder()) g_signal_connect_after(e->widget, "draw", G_CALLBACK(AfterFirstDraw), &call);
+  const HWND h = dialog.GetHandle();
+  RunNestedLoop([&] { return !TWindow::FromHandle(h) || !dialog.IsWindow(); });
+  if (!call.ran && TWindow::FromHandle(h))
+    if (Impl::Entry* still = impl_->Find(h)) g_signal_handlers_disconnect_by_data(still->widget, &call);
+  g_idle_remove_by_data(&call);
+  if (dialog.IsWindow()) dialog.Destroy(IDCANCEL);
+  return dialog.GetModalResult();
+}
+
+std::optional<int> TGtkBackend::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                                                UINT type) {
+  GtkWindow* parent = nullptr;
+  if (TWindow* o = TopLevelOf(TWindow::FromHandle(owner)))
+    if (Impl::Entry* e = impl_->Find(*o); e && e->toplevel) parent = GTK_WINDOW(e->toplevel);
+  GtkMessageType kind = GTK_MESSAGE_OTHER;
+  switch (type & 0xF0) {
+    case MB_ICONHAND: kind = GTK_MESSAGE_ERROR; break;
+    case MB_ICONQUESTION: kind = GTK_MESSAGE_QUESTION; break;
+    case MB_ICONEXCLAMATION: kind = GTK_MESSAGE_WARNING; break;
+    case MB_ICONINFORMATION: kind = GTK_MESSAGE_INFO; break;
+    default: break;
+  }
+  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+  std::vector<std::pair<const char*, int>> buttons;
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{"OK", IDOK}, {"Cancel", IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE: buttons = {{"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}}; break;
+    case MB_YESNOCANCEL: buttons = {{"Yes", IDYES}, {"No", IDNO}, {"Cancel", IDCANCEL}}; break;
+    case MB_YESNO: buttons = {{"Yes", IDYES}, {"No", IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{"Retry", IDRETRY}, {"Cancel", IDCANCEL}}; break;
+    default: buttons = {{"OK", IDOK}}; break;
+  }
+  for (const auto& [label, id] : buttons) gtk_dialog_add_button(GTK_DIALOG(box), label, id);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), DefaultMessageBoxAnswer(type));
+  int answer = 0;
+  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
+                     *static_cast<int*>(data) = response;
+                   }),
+                   &answer);
+  gtk_widget_show_all(box);
+  // Return presses the default button, as it does in the system's boxes.
+  if (GtkWidget* def = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), DefaultMessageBoxAnswer(type)))
+    gtk_widget_grab_focus(def);
+  RunNestedLoop([&] { return answer != 0; });
+  gtk_widget_destroy(box);
+  // Closing the box without a button is its cancel (or its only button).
+  if (answer <= 0) answer = (type & MB_TYPEMASK) == MB_OK ? IDOK : (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL;
+  return answer;
+}
+
+// --- clipboard ---
+namespace {
+
+void ClipboardGet(GtkClipboard*, GtkSelectionData* data, guint, gpointer) {
+  const std::string target = [&] {
+    gchar* name = gdk_atom_name(gtk_selection_data_get_target(data));
+    std::string s = name ? name : "";
+    g_free(name);
+    return s;
+  }();
+  const UINT format = ClipboardFormatOfTarget(target);
+  for (const auto& [f, bytes] : TClipboard::Contents().items) {
+    if (f != format) continue;
+    if (format == CF_UNICODETEXT) {
+      gtk_selection_data_set_text(data, bytes.c_str(), static_cast<gint>(bytes.size()));
+    } else {
+      gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                             reinterpret_cast<const guchar*>(bytes.data()), static_cast<gint>(bytes.size()));
+    }
+    return;
+  }
+}
+
+void ClipboardClear(GtkClipboard*, gpointer) {
+  // Another program took the clipboard: what is there is read from it from now on.
+  TClipboard::Contents().ours = false;
+  TClipboard::Contents().items.clear();
+}
+
+}  // namespace
+
+void TGtkBackend::ClipboardChanged() {
+  GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  std::vector<std::string> names;
+  for (const auto& [f, bytes] : TClipboard::Contents().items) {
+    if (f == CF_UNICODETEXT) {
+      for (const char* t : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT"}) names.emplace_back(t);
+    } else {
+      const std::string name = GetClipboardFormatName(f);
+      if (!name.empty()) names.push_back(name);
+    }
+  }
+  std::vector<GtkTargetEntry> targets;
+  for (auto& n : names) targets.push_back(GtkTargetEntry{n.data(), 0, 0});
+  if (targets.empty()) {
+    gtk_clipboard_clear(cb);
+    TClipboard::Contents().ours = true;
+    return;
+  }
+  gtk_clipboard_set_with_data(cb, targets.data(), static_cast<guint>(targets.size()), ClipboardGet, ClipboardClear,
+                              nullptr);
+  // Setting it cleared what we offered before, which counts as losing it: it is ours again.
+  TClipboard::Contents().ours = true;
+}
+
+std::optional<std::string> TGtkBackend::ReadClipboard(const std::string& target) {
+  if (target.empty()) return std::nullopt;
+  GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  if (target == "UTF8_STRING") {
+    gchar* text = gtk_clipboard_wait_for_text(cb);
+    if (!text) return std::nullopt;
+    std::string out = text;
+    g_free(text);
+    return out;
+  }
+  // Only a format the owner lists is there: some owners answer any request with what they have.
+  GdkAtom* targets = nullptr;
+  gint count = 0;
+  bool listed = false;
+  if (gtk_clipboard_wait_for_targets(cb, &targets, &count)) {
+    for (gint i = 0; i < count && !listed; ++i) {
+      gchar* name = gdk_atom_name(targets[i]);
+      listed = name && target == name;
+      g_free(name);
+    }
+    g_free(targets);
+  }
+  if (!listed) return std::nullopt;
+  GtkSelectionData* data = gtk_clipboard_wait_for_contents(cb, gdk_atom_intern(target.c_str(), FALSE));
+  if (!data) return std::nullopt;
+  gint length = gtk_selection_data_get_length(data);
+  std::optional<std::string> out;
+  if (length >= 0)
+    out = std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)), static_cast<size_t>(length));
+  gtk_selection_data_free(data);
+  return out;
+}
+
+// --- popup menus and keys for open menus ---
+std::optional<UINT> TGtkBackend::TrackPopupMenu(TMenu& menu, POINT screen, TWindow& owner) {
+  TWindow* top = TopLevelOf(&owner);
+  Impl::Entry* te = top ? impl_->Find(*top) : nullptr;
+  if (!te || !te->widget) return std::nullopt;
+  GtkWidget* popup = gtk_menu_new();
+  SetHwnd(popup, owner.GetHandle());
+  g_object_set_data(G_OBJECT(popup), "kadro-menu", &menu);
+  g_object_set_data(G_OBJECT(popup), "kadro-tracked", GINT_TO_POINTER(1));
+  Impl::Entry scratch;
+  // Items choose by telling us their id; the popup answers it instead of posting a command.
+  UINT chosen = 0;
+  ++impl_->syncing;
+  impl_->AddMenuItems(popup, menu, scratch, owner.GetHandle());
+  --impl_->syncing;
+  for (auto& [id, mi] : scratch.menuItems) {
+    g_signal_handlers_disconnect_matched(mi, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, impl_.get());
+    g_object_set_data(G_OBJECT(mi), "kadro-chosen", &chosen);
+    g_signal_connect(mi, "activate", G_CALLBACK(+[](GtkWidget* item, gpointer) {
+                       auto* out = static_cast<UINT*>(g_object_get_data(G_OBJECT(item), "kadro-chosen"));
+                       *out = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "kadro-id"));
+                     }),
+                     nullptr);
+  }
+  bool closed = false;
+  g_signal_connect(popup, "show", G_CALLBACK(Impl::OnMenuShow), impl_.get());
+  g_signal_connect(popup, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
+                   &closed);
+  gtk_widget_show_all(popup);
+  const RECT r = top->GetWindowRect();
+  GdkRectangle at{static_cast<int>(screen.x - r.left), static_cast<int>(screen.y - r.top), 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(popup), gtk_widget_get_window(te->widget), &at, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, nullptr);
+  RunNestedLoop([&] { return closed; });
+  // The item's activate comes after the menu is deactivated.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  if (impl_->openMenu == popup) impl_->openMenu = nullptr;
+  gtk_widget_destroy(popup);
+  return chosen;
+}
+
+bool TGtkBackend::MenuKey(UINT vk) {
+  GtkWidget* shell = impl_->openMenu;
+  if (!shell || !gtk_widget_get_visible(shell)) return false;
+  GtkMenuShell* ms = GTK_MENU_SHELL(shell);
+  GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+  std::vector<GtkWidget*> usable;
+  for (GList* l = items; l; l = l->next)
+    if (GTK_IS_MENU_ITEM(l->data) && !GTK_IS_SEPARATOR_MENU_ITEM(l->data) && gtk_widget_is_sensitive(GTK_WIDGET(l->data)))
+      usable.push_back(GTK_WIDGET(l->data));
+  g_list_free(items);
+  GtkWidget* selected = gtk_menu_shell_get_selected_item(ms);
+  if (vk == VK_RETURN) {
+    if (!selected && !usable.empty()) selected = usable.front();
+    if (selected) gtk_menu_shell_activate_item(ms, selected, TRUE);
+    return true;
+  }
+  if (vk == VK_ESCAPE) {
+    gtk_menu_shell_cancel(ms);
+    return true;
+  }
+  if ((vk == VK_DOWN || vk == VK_UP) && !usable.empty()) {
+    auto it = std::find(usable.begin(), usable.end(), selected);
+    size_t i = it == usable.end() ? 0 : static_cast<size_t>(it - usable.begin());
+    if (it != usable.end()) i = vk == VK_DOWN ? (i + 1) % usable.size() : (i + usable.size() - 1) % usable.size();
+    gtk_menu_shell_select_item(ms, usable[i]);
+    return true;
+  }
+  return false;
+}
+
+bool InstallGtkBackend() {
+  auto backend = TGtkBackend::Open();
+  if (!backend) return false;
+  SetWindowBackend(std::move(backend));
+  return true;
+}

@@ -1,0 +1,56 @@
+// The display back end: GTK 3 on X11 (or XWayland). A top-level frame or dialog becomes a
+// GtkWindow with its menu bar; every other window is a widget at its framework geometry: the
+// common controls are GTK's own widgets, any other window a drawing widget that shows the
+// window's backing bitmap. Input from the display goes through the framework queue as the
+// system's messages, so accelerators, capture and focus behave as they do headless.
+//
+// Only the files of this folder include the GTK headers.
+#pragma once
+
+#include "platform/framework/TWindowBackend.h"
+
+#include <memory>
+
+class TGtkBackend : public TWindowBackend {
+ public:
+  // Opens the display named by the environment; null when there is none.
+  static std::unique_ptr<TGtkBackend> Open();
+  ~TGtkBackend() override;
+
+  bool HasDisplay() const override { return true; }
+  void CreateWidget(TWindow& window) override;
+  void DestroyWidget(TWindow& window) override;
+  void WindowChanged(TWindow& window, TWindowChange what) override;
+  void PaintNow(TWindow& window) override;
+  void BackingChanged(TWindow& window, const RECT& rect) override;
+  void FocusChanged(TWindow& window) override;
+  void CaptureChanged(TWindow* window) override;
+  void WarpPointer(POINT p) override;
+  SIZE ScreenSize() const override;
+  std::optional<int> RunModal(TWindow& dialog) override;
+  std::optional<int> ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                                    UINT type) override;
+  bool WaitForEvents(int timeoutMs) override;
+  void ClipboardChanged() override;
+  std::optional<std::string> ReadClipboard(const std::string& target) override;
+  std::optional<UINT> TrackPopupMenu(TMenu& menu, POINT screen, TWindow& owner) override;
+  bool MenuKey(UINT virtualKey) override;
+
+  // For tests and tools: where a window's client area lies on the real screen, and the colour of
+  // a screen pixel as the display shows it (nullopt off screen).
+  std::optional<POINT> ClientOriginOnScreen(const TWindow& window) const;
+  std::optional<COLORREF> ScreenPixel(POINT screen) const;
+  // The GtkWidget of a window (as an opaque pointer), or null.
+  void* WidgetOf(const TWindow& window) const;
+  // Runs the display's pending work until nothing is left (or the time is up).
+  void Flush(int maxMs = 200);
+
+  struct Impl;
+
+ private:
+  TGtkBackend();
+  std::unique_ptr<Impl> impl_;
+};
+
+// Installs the GTK back end when a display can be opened; answers whether it was.
+bool InstallGtkBackend();

@@ -1,0 +1,148 @@
+#include "services/ErrorReport.h"
+
+#include "services/StringResources.h"
+#include "services/TExtKadroError.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TWindow.h"
+
+#include <memory>
+#include <vector>
+
+using kadro::platform::Utf8ToUtf16;
+
+TSilentError SilentError;
+bool SilentMode = false;
+long ErrorHandlerLanguageId = 0x0409;
+std::string HelpFilePath;
+
+namespace {
+
+std::unique_ptr<TIErrorHandlerProxy> errorHandlerProxy;
+std::unique_ptr<TISilentErrorProxy> silentErrorProxy;
+
+// The id reported for -2.
+constexpr int kGeneralFailureId = 91083;
+
+TLabelWindowHooks labelWindowHooks;
+
+// The label window that was active before the report, made active again afterwards: the
+// report's window may have taken the activation. Only its handle is kept, since the report can
+// run code that closes the window.
+HWND RememberActiveLabelWindow() { return labelWindowHooks.Active ? labelWindowHooks.Active() : 0; }
+
+void ActivateLabelWindow(HWND child) {
+  if (child && labelWindowHooks.Activate) labelWindowHooks.Activate(child);
+}
+
+}  // namespace
+
+void SetLabelWindowHooks(TLabelWindowHooks hooks) { labelWindowHooks = std::move(hooks); }
+
+HWND MainWindowHandle() {
+  TApplication* app = TApplication::Current();
+  TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+  return main ? main->GetHandle() : 0;
+}
+
+TIErrorHandlerProxy* GetErrorHandlerProxy() {
+  if (!errorHandlerProxy) {
+    errorHandlerProxy = std::make_unique<TIErrorHandlerProxy>();
+    errorHandlerProxy->Bind("KLog5.ErrorHandler");
+    errorHandlerProxy->Call(201, {int32_t{6}, static_cast<int32_t>(ErrorHandlerLanguageId), Utf8ToUtf16(HelpFilePath)});
+    errorHandlerProxy->Call(206, {int32_t{2}});
+  }
+  errorHandlerProxy->Call(204);
+  return errorHandlerProxy.get();
+}
+
+TISilentErrorProxy* GetSilentErrorProxy() {
+  if (!silentErrorProxy) {
+    silentErrorProxy = std::make_unique<TISilentErrorProxy>();
+    silentErrorProxy->Bind("KLog5.SilentError");
+  }
+  return silentErrorProxy.get();
+}
+
+void ReleaseErrorHandlerProxy() {
+  if (errorHandlerProxy) {
+    errorHandlerProxy->Unbind();
+    errorHandlerProxy.reset();
+  }
+}
+
+void ReleaseSilentErrorProxy() {
+  if (silentErrorProxy) {
+    silentErrorProxy->Unbind();
+    silentErrorProxy.reset();
+  }
+}
+
+int ReportError(TWindow* window, int id, int* answer, const char* text) {
+  return ReportErrorEx(id, window ? window->GetHandle() : 0, answer, text);
+}
+
+int ReportErrorEx(int id, HWND window, int* answer, const char* text) {
+  if (!window) window = MainWindowHandle();
+  TExtKadroError& details = ExtKadroError();
+
+  std::vector<std::string> pieces;
+  pieces.reserve(10);
+  for (int i = 0; i < details.GetTextPairCount(); ++i) {
+    TKadroContents t, source;
+    details.GetTextPair(i, t, source);
+    pieces.push_back(t.Narrow());
+  }
+
+  const HWND activeChild = RememberActiveLabelWindow();
+
+  int32_t localAnswer = answer ? *answer : 0;
+  int32_t* answerRef = &localAnswer;
+  const int32_t reportedId = id == -2 ? kGeneralFailureId : id;
+  const std::u16string insert = Utf8ToUtf16(text ? text : "");
+  auto sendEntries = [&](TAutoProxy& proxy) {
+    for (int i = 0; i < details.GetEntryCount(); ++i) {
+      long entryId = 0;
+      TKadroContents entryText;
+      details.GetEntry(i, entryId, entryText);
+      proxy.Call(205, {static_cast<int32_t>(entryId), entryText.Wide()});
+    }
+  };
+
+  int result = 0;
+  if (!SilentMode) {
+    TIErrorHandlerProxy* proxy = GetErrorHandlerProxy();
+    sendEntries(*proxy);
+    std::string joined;
+    for (const auto& p : pieces) joined += p;
+    result = proxy
+                 ->Call(203, {static_cast<int32_t>(window), reportedId, insert, Utf8ToUtf16(joined), TAutoVal(),
+                              TAutoVal(), answerRef})
+                 .AsLong();
+  } else {
+    TISilentErrorProxy* silent = GetSilentErrorProxy();
+    TIErrorHandlerProxy* proxy = GetErrorHandlerProxy();
+    // The first two pieces run together; every later one starts on a line of its own.
+    std::string joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (i >= 2) joined += "\r\n";
+      joined += pieces[i];
+    }
+    sendEntries(*proxy);
+    result = proxy
+                 ->Call(203, {static_cast<int32_t>(window), reportedId, insert, Utf8ToUtf16(joined),
+                              TAutoVal(silent->Dispatch()), TAutoVal(), answerRef})
+                 .AsLong();
+    SilentError.ErrorID = silent->Get(201).AsLong();
+    std::u16string message, detailed;
+    silent->Call(206, {&message, int32_t{1}});
+    silent->Call(207, {&detailed, int32_t{1}});
+    SilentError.message = kadro::platform::Utf16ToUtf8(message);
+    SilentError.detailedMessage = kadro::platform::Utf16ToUtf8(detailed);
+  }
+  if (answer) *answer = localAnswer;
+
+  details.Clear();
+  ActivateLabelWindow(activeChild);
+  return result;
+}

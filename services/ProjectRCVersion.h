@@ -1,0 +1,20 @@
+// The program's own version information.
+#pragma once
+
+#include "platform/core/WinTypes.h"
+
+#include <string>
+
+class ProjectRCVersion {
+ public:
+  explicit ProjectRCVersion(HINSTANCE module = 0);
+  ~ProjectRCVersion() = default;
+  bool GetProductName(const char*& text) const;
+  bool GetProductVersion(const char*& text) const;
+  bool GetLegalCopyright(const char*& text) const;
+  bool GetBuildNumber(long& number) const;
+
+ private:
+  std::string name_, version_, copyright_;
+  long build_ = 0;
+};

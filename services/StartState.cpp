@@ -1,0 +1,15 @@
+#include "services/StartState.h"
+
+#include "platform/core/Folders.h"
+
+bool MachineKeyWritable = false;
+bool MachineKeyReadOnly = true;
+std::string ProgramPath;
+bool AutomationStart = false;
+bool NoKadroDriver = false;
+bool SilentSwitch = false;
+
+std::string ProgramFolder() {
+  const auto slash = ProgramPath.find_last_of('/');
+  return slash == std::string::npos ? kadro::platform::ProgramDir() : ProgramPath.substr(0, slash);
+}

@@ -1,0 +1,133 @@
+// The clipboard shared with other programs (xclip reads what we copy and gives us what it
+// copies) and menus of the menu bar chosen with the keyboard while they are open.
+#include "platform/framework/TClipboard.h"
+#include "platform/framework/TModule.h"
+#include "platform/resources/ResourceScript.h"
+#include "tests/platform/gtk/GtkFixture.h"
+
+namespace {
+
+using kadro::test::GtkTest;
+
+using ClipboardTest = GtkTest;
+
+TEST_F(ClipboardTest, OtherProgramsReadTextPicturesAndRegisteredFormatsWeCopy) {
+  const UINT mine = RegisterClipboardFormat("Kadro Objects");
+  const std::string objects("\x01\x00\x02objects\xFF", 11);
+  const std::string png("\x89PNG\r\n\x1a\n fake picture", 22);
+  {
+    TClipboard cb;
+    cb.EmptyClipboard();
+    cb.SetClipboardData(CF_UNICODETEXT, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+    cb.SetClipboardData(mine, objects);
+    cb.SetClipboardData(CF_BITMAP, png);
+  }
+  std::string out;
+  EXPECT_EQ(Run("xclip -selection clipboard -o -t UTF8_STRING", &out), 0);
+  EXPECT_EQ(out, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  EXPECT_EQ(Run("xclip -selection clipboard -o -t 'Kadro Objects'", &out), 0);
+  EXPECT_EQ(out, objects);
+  EXPECT_EQ(Run("xclip -selection clipboard -o -t image/png", &out), 0);
+  EXPECT_EQ(out, png);
+  EXPECT_EQ(Run("xclip -selection clipboard -o -t TARGETS", &out), 0);
+  EXPECT_NE(out.find("Kadro Objects"), std::string::npos) << out;
+}
+
+TEST_F(ClipboardTest, WhatAnotherProgramCopiesIsPastedHere) {
+  {
+    TClipboard cb;
+    cb.EmptyClipboard();
+    cb.SetClipboardData(CF_UNICODETEXT, "ours");
+  }
+  // xclip stays in the background to serve what it copied.
+  ASSERT_EQ(Run("printf 'from \\342\\202\\254 outside' | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
+  ASSERT_TRUE(WaitFor([] { return !TClipboard::Contents().ours; })) << "we never heard that we lost the clipboard";
+  TClipboard cb;
+  EXPECT_EQ(cb.GetClipboardData(CF_UNICODETEXT), "from \xE2\x82\xAC outside");
+  EXPECT_FALSE(cb.IsClipboardFormatAvailable(RegisterClipboardFormat("Kadro Objects")));
+  const UINT mine = RegisterClipboardFormat("Kadro Objects");
+  ASSERT_EQ(Run("printf 'abc' | xclip -selection clipboard -i -t 'Kadro Objects' >/dev/null 2>&1"), 0);
+  EXPECT_TRUE(WaitFor([&] { return TClipboard().GetClipboardData(mine) == std::string("abc"); }));
+}
+
+// A frame whose menu answers its own open menu with Return, as a script of the user would.
+class TMenuFrame : public TFrameWindow {
+  DECLARE_RESPONSE_TABLE(TMenuFrame);
+
+ public:
+  TMenuFrame() : TFrameWindow(nullptr, "menus") {
+    Attr.X = 100, Attr.Y = 100, Attr.W = 300, Attr.H = 200;
+    Attr.Style |= WS_VISIBLE;
+  }
+  LRESULT EvEnterIdle(WPARAM source, LPARAM) {
+    if (source == MSGF_MENU && !answered) {
+      answered = true;
+      kadro::platform::PostKey(GetHandle(), VK_RETURN, true);
+      kadro::platform::PostKey(GetHandle(), VK_RETURN, false);
+    }
+    return 0;
+  }
+  LRESULT EvInitMenuPopup(WPARAM, LPARAM) {
+    ++popups;
+    return 0;
+  }
+  void CmFirst() { ++first; }
+  void CmSecond() { ++second; }
+  bool answered = false;
+  int popups = 0, first = 0, second = 0;
+};
+
+DEFINE_RESPONSE_TABLE1(TMenuFrame, TFrameWindow)
+  EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
+  EV_MESSAGE(WM_INITMENUPOPUP, EvInitMenuPopup),
+  EV_COMMAND(301, CmFirst),
+  EV_COMMAND(302, CmSecond),
+END_RESPONSE_TABLE;
+
+using MenuTest = GtkTest;
+
+TEST_F(MenuTest, AnOpenMenuSaysItIsIdleAndAPostedReturnChoosesItsItem) {
+  const std::string folder = InHome("module");
+  WriteFile(folder + "/menus.txt",
+            "MENU 7\n  POPUP \"&File\"\n    ITEM 301 \"&First\"\n    ITEM 302 \"&Second\"\n  END\nEND\n");
+  TModule module("test", std::make_shared<kadro::platform::ResourceModule>(
+                             kadro::platform::ResourceModule::FromFolder(folder, "TST")));
+  auto* frame = new TMenuFrame;
+  frame->SetModule(&module);
+  ASSERT_TRUE(frame->AssignMenu(7));
+  app_->SetMainWindow(frame);
+  frame->Create();
+  frame->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(WaitFor([&] { return Backend().ClientOriginOnScreen(*frame).has_value(); }));
+  // The menu bar lies just above the client area.
+  const POINT origin = *Backend().ClientOriginOnScreen(*frame);
+  Run("xdotool mousemove " + std::to_string(origin.x + 20) + " " + std::to_string(origin.y - 12) + " click 1");
+  EXPECT_TRUE(WaitFor([&] { return frame->first + frame->second > 0; }));
+  EXPECT_TRUE(frame->answered);
+  EXPECT_GE(frame->popups, 1);
+  EXPECT_EQ(frame->first, 1);
+  EXPECT_EQ(frame->second, 0);
+  app_->DeleteMainWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, APopupMenuAnswersTheItemReturnChoosesWhileItIsOpen) {
+  auto* frame = new TMenuFrame;
+  app_->SetMainWindow(frame);
+  frame->Create();
+  frame->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(WaitFor([&] { return Backend().ClientOriginOnScreen(*frame).has_value(); }));
+  TMenu menu;
+  menu.AppendItem(301, "First");
+  menu.AppendItem(302, "Second");
+  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, frame->ClientToScreen(POINT{50, 50}), *frame);
+  EXPECT_EQ(chosen, 301u);
+  EXPECT_TRUE(frame->answered);
+  EXPECT_EQ(frame->popups, 1) << "WM_INITMENUPOPUP once, before the menu shows";
+  app_->DeleteMainWindow();
+}
+
+}  // namespace

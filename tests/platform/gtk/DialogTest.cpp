@@ -1,0 +1,151 @@
+// Modal dialogs and message boxes on the display: they run in a nested loop that also runs the
+// framework's queue, their controls are GTK's, and what the user does there reaches the
+// transfer buffers.
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TDialog.h"
+#include "platform/framework/TModule.h"
+#include "platform/resources/ResourceScript.h"
+#include "tests/platform/gtk/GtkFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using kadro::test::GtkTest;
+
+struct TAllXfer {
+  std::string Name = "old";
+  uint16_t Urgent = BF_UNCHECKED;
+  uint16_t Small = BF_CHECKED;
+  uint16_t Large = BF_UNCHECKED;
+  TListBoxData Sizes;
+  TComboBoxData Colour;
+};
+
+class TAllControls : public TDialog {
+ public:
+  explicit TAllControls(TModule* module) : TDialog(nullptr, 600, module) {
+    name = new TEdit(this, 101);
+    urgent = new TCheckBox(this, 102);
+    small = new TRadioButton(this, 103);
+    large = new TRadioButton(this, 104);
+    sizes = new TListBox(this, 105);
+    colour = new TComboBox(this, 106);
+    name->SetTransferBuffer(&Xfer.Name);
+    urgent->SetTransferBuffer(&Xfer.Urgent);
+    small->SetTransferBuffer(&Xfer.Small);
+    large->SetTransferBuffer(&Xfer.Large);
+    sizes->SetTransferBuffer(&Xfer.Sizes);
+    colour->SetTransferBuffer(&Xfer.Colour);
+    Xfer.Sizes.AddString("S");
+    Xfer.Sizes.AddString("M", true);
+    Xfer.Sizes.AddString("L");
+    Xfer.Colour.AddString("red", true);
+    Xfer.Colour.AddString("blue");
+  }
+  TAllXfer Xfer;
+  TEdit* name;
+  TCheckBox* urgent;
+  TRadioButton *small, *large;
+  TListBox* sizes;
+  TComboBox* colour;
+};
+
+class DisplayDialogTest : public GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    if (IsSkipped()) return;
+    const std::string folder = InHome("module");
+    WriteFile(folder + "/dialogs.txt",
+              "DIALOG 600 \"Everything\" 20 20 220 160\n"
+              "  LTEXT -1 \"Name:\" 4 6 40 10\n"
+              "  EDITTEXT 101 \"\" 50 4 100 14\n"
+              "  CHECKBOX 102 \"Urgent\" 50 22 100 12\n"
+              "  RADIOBUTTON 103 \"Small\" 50 36 60 12\n"
+              "  RADIOBUTTON 104 \"Large\" 110 36 60 12\n"
+              "  GROUPBOX -1 \"Sizes\" 4 50 150 50\n"
+              "  LISTBOX 105 \"\" 10 60 100 36\n"
+              "  COMBOBOX 106 \"\" 120 60 80 14\n"
+              "  DEFPUSHBUTTON 1 \"OK\" 40 120 50 14\n"
+              "  PUSHBUTTON 2 \"Cancel\" 110 120 50 14\n"
+              "END\n");
+    module_ = std::make_unique<TModule>("test", std::make_shared<kadro::platform::ResourceModule>(
+                                                    kadro::platform::ResourceModule::FromFolder(folder, "TST")));
+  }
+  void TearDown() override {
+    module_.reset();
+    GtkTest::TearDown();
+  }
+  // Clicks the middle of a control (or the given point of it).
+  void ClickOn(const TWindow& control, int dx = -1, int dy = -1) {
+    const POINT p = OnScreen(control, POINT{dx < 0 ? control.Attr.W / 2 : dx, dy < 0 ? control.Attr.H / 2 : dy});
+    Run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+  }
+  std::unique_ptr<TModule> module_;
+};
+
+TEST_F(DisplayDialogTest, ATemplateDialogIsShownTypedIntoAndOkTransfersEveryControl) {
+  TAllControls dlg(module_.get());
+  bool shownWhenAsked = false;
+  std::vector<std::string> comboItems;
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = static_cast<TAllControls&>(w);
+    shownWhenAsked = Backend().ScreenPixel(OnScreen(d, POINT{2, 2})).has_value() &&
+                     Backend().ClientOriginOnScreen(*d.name).has_value();
+    // What the transfer put in shows on the controls.
+    EXPECT_EQ(d.name->GetCaption(), "old");
+    ClickOn(*d.name);
+    Run("xdotool key ctrl+a type --delay 20 'Grüße'");
+    ClickOn(*d.urgent, 6);
+    ClickOn(*d.large, 6);
+    ClickOn(*d.sizes, 20, d.sizes->Attr.H - 8);  // the last row
+    WaitFor([&] { return d.sizes->GetSelIndex() == 2 && d.large->GetCheck() == BF_CHECKED; }, 2000);
+    for (int i = 0; i < d.colour->GetCount(); ++i) comboItems.push_back(d.colour->GetString(i));
+    ClickOn(*d.ChildWithId(IDOK));
+    return 0;  // the click answers
+  });
+  EXPECT_EQ(dlg.Execute(), IDOK);
+  EXPECT_TRUE(shownWhenAsked);
+  EXPECT_EQ(dlg.Xfer.Name, "Grüße");
+  EXPECT_EQ(dlg.Xfer.Urgent, BF_CHECKED);
+  EXPECT_EQ(dlg.Xfer.Small, BF_UNCHECKED);
+  EXPECT_EQ(dlg.Xfer.Large, BF_CHECKED);
+  EXPECT_EQ(dlg.Xfer.Sizes.GetSelString(), "L");
+  EXPECT_EQ(dlg.Xfer.Colour.Selection, "red");
+  EXPECT_EQ(comboItems, (std::vector<std::string>{"red", "blue"}));
+}
+
+TEST_F(DisplayDialogTest, EscapeCancelsAndLeavesTheBuffersAlone) {
+  TAllControls dlg(module_.get());
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = static_cast<TAllControls&>(w);
+    ClickOn(*d.urgent, 6);
+    WaitFor([&] { return d.urgent->GetCheck() == BF_CHECKED; }, 2000);
+    d.PostMessage(WM_COMMAND, IDCANCEL);
+    return 0;
+  });
+  EXPECT_EQ(dlg.Execute(), IDCANCEL);
+  EXPECT_EQ(dlg.Xfer.Urgent, BF_UNCHECKED);
+}
+
+TEST_F(DisplayDialogTest, AMessageBoxAnswersWithItsDefaultButtonOnReturn) {
+  for (const auto& [type, expected] : {std::pair{MB_YESNO | MB_ICONQUESTION, IDYES},
+                                       std::pair{MB_YESNO | MB_DEFBUTTON2, IDNO},
+                                       std::pair{MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}}) {
+    // Someone presses Return once the box is up; the box runs its own loop meanwhile.
+    std::thread person([] {
+      // Without a window manager the keyboard goes where it is put.
+      std::system("xdotool search --sync --name '^kadro$' windowfocus --sync key Return");
+    });
+    const int answer = kadro::platform::MessageBox(0, "Save the label?", "kadro", type);
+    person.join();
+    EXPECT_EQ(answer, expected) << type;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include "services/ErrorReport.h"
+
+#include "services/StringResources.h"
+#include "services/TExtKadroError.h"
+#include "platform/ole/AutoServerRegistry.h"
+#include "platform/servers/ErrorHandlerServer.h"
+#include "tests/support/KadroFixture.h"
+
+#include <memory>
+
+using namespace kadro::platform;
+
+namespace {
+
+// Records every call the report makes to the error handler.
+struct RecordingHandler : TAutoDispatch {
+  struct Call {
+    int32_t dispId;
+    std::vector<TAutoVal> args;
+  };
+  std::vector<Call> calls;
+  ErrorHandlerServer real;
+  TAutoVal Invoke(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) override {
+    calls.push_back({dispId, args});
+    return real.Invoke(dispId, kind, args, ok);
+  }
+  std::vector<const Call*> Of(int32_t id) const {
+    std::vector<const Call*> out;
+    for (const auto& c : calls)
+      if (c.dispId == id) out.push_back(&c);
+    return out;
+  }
+};
+
+class ErrorReportTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    handler_ = std::make_shared<RecordingHandler>();
+    RegisterAutoServer("KLog5.ErrorHandler", [h = handler_] { return h; });
+    SetErrorDisplay([this](const ShownError& e) {
+      shown_.push_back(e);
+      return answerToGive_;
+    });
+  }
+  void TearDown() override {
+    ReleaseErrorHandlerProxy();
+    ReleaseSilentErrorProxy();
+    RegisterAutoServer("KLog5.ErrorHandler", [] { return std::make_shared<ErrorHandlerServer>(); });
+    SetErrorDisplay(nullptr);
+    ExtKadroError().Clear();
+    SilentMode = false;
+    SilentError = {};
+    KadroTest::TearDown();
+  }
+
+  std::shared_ptr<RecordingHandler> handler_;
+  std::vector<ShownError> shown_;
+  int32_t answerToGive_ = 1;
+};
+
+TEST_F(ErrorReportTest, MinusTwoIsReportedAsTheGeneralFailureToTheMainWindow) {
+  ReportError(nullptr, -2);
+  const auto shows = handler_->Of(203);
+  ASSERT_EQ(shows.size(), 1u);
+  const auto& args = shows[0]->args;
+  ASSERT_EQ(args.size(), 7u);
+  EXPECT_EQ(args[0].AsLong(), static_cast<int32_t>(MainWindowHandle()));
+  EXPECT_EQ(args[1].AsLong(), 91083);
+  EXPECT_EQ(args[3].AsText(), u"");
+  EXPECT_TRUE(args[4].IsEmpty());
+  EXPECT_TRUE(args[6].Is<int32_t*>());  // a temporary answer even when the caller passes none
+  EXPECT_TRUE(handler_->Of(205).empty());
+}
+
+TEST_F(ErrorReportTest, TheProxyIsBoundOnceAndCheckedBeforeEveryUse) {
+  ReportError(nullptr, 1);
+  ReportError(nullptr, 2);
+  ASSERT_EQ(handler_->Of(201).size(), 1u);
+  EXPECT_EQ(handler_->Of(201)[0]->args[0].AsLong(), 6);
+  ASSERT_EQ(handler_->Of(206).size(), 1u);
+  EXPECT_EQ(handler_->Of(206)[0]->args[0].AsLong(), 2);
+  EXPECT_EQ(handler_->Of(204).size(), 2u);
+  EXPECT_EQ(handler_->calls[0].dispId, 201);
+  EXPECT_EQ(handler_->calls[1].dispId, 206);
+}
+
+TEST_F(ErrorReportTest, DetailsAreJoinedSentAndCleared) {
+  auto& details = ExtKadroError();
+  details.Add("A", "Database Module");
+  details.Add("B", "x");
+  details.Add("C", "y");
+  details.AddEntry(17, "entry text");
+  answerToGive_ = 4;
+  int answer = 0;
+  ReportError(nullptr, 1234, &answer, "file.lbl");
+  EXPECT_EQ(answer, 4);
+  const auto entries = handler_->Of(205);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]->args[0].AsLong(), 17);
+  EXPECT_EQ(entries[0]->args[1].AsText(), u"entry text");
+  const auto& args = handler_->Of(203)[0]->args;
+  EXPECT_EQ(args[2].AsText(), u"file.lbl");
+  EXPECT_EQ(args[3].AsText(), u"ABC");  // outside silent mode: nothing between the pieces
+  EXPECT_EQ(details.GetEntryCount(), 0);
+  EXPECT_EQ(details.GetTextPairCount(), 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].entries.size(), 1u);
+}
+
+TEST_F(ErrorReportTest, SilentModeRecordsTheLastError) {
+  auto& details = ExtKadroError();
+  details.Add("A", "");
+  details.Add("B", "");
+  details.Add("C", "");
+  SilentMode = true;
+  ReportError(nullptr, 91083, nullptr, "x");
+  const auto& args = handler_->Of(203)[0]->args;
+  EXPECT_EQ(args[3].AsText(), u"AB\r\nC");
+  EXPECT_NE(args[4].AsDispatch(), nullptr);  // the silent-error server's object
+  EXPECT_TRUE(shown_.empty());               // nothing shown
+  EXPECT_EQ(SilentError.ErrorID, 91083);
+  EXPECT_EQ(SilentError.message, "The operation could not be completed.\nx");
+  EXPECT_EQ(SilentError.detailedMessage, "The operation could not be completed.\nx\r\nAB\r\nC");
+  EXPECT_EQ(details.GetTextPairCount(), 0);
+}
+
+TEST_F(ErrorReportTest, InsertTextFillsThePlaceholderOfTheMessage) {
+  SetMessageCatalog([](unsigned id) -> std::optional<std::string> {
+    if (id == 500) return std::string("Cannot open %s.");
+    return std::nullopt;
+  });
+  ReportError(nullptr, 500, nullptr, "a.lbl");
+  ReportError(nullptr, 501);
+  SetMessageCatalog(nullptr);
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[0].message, "Cannot open a.lbl.");
+  EXPECT_EQ(shown_[1].message, "Error 501.");
+}
+
+TEST(TExtKadroError, CapacityAndOutOfRangeReads) {
+  TExtKadroError e;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(e.AddEntry(i + 1, "t" + std::to_string(i)), 0);
+  EXPECT_EQ(e.AddEntry(99, "lost"), -1);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(e.Add("x", "s"), 0);
+  EXPECT_EQ(e.Add("lost", "s"), -1);
+  long id = 0;
+  TKadroContents text = "keep";
+  EXPECT_EQ(e.GetEntry(9, id, text), 0);
+  EXPECT_EQ(id, 10);
+  EXPECT_EQ(text.Narrow(), "t9");
+  EXPECT_EQ(e.GetEntry(10, id, text), -1);
+  EXPECT_EQ(id, -1);
+  EXPECT_TRUE(text.IsEmpty());
+  TKadroContents t2 = "a", s2 = "b";
+  EXPECT_EQ(e.GetTextPair(-1, t2, s2), -1);
+  EXPECT_TRUE(t2.IsEmpty() && s2.IsEmpty());
+  e.Reset();  // contents go, counts stay
+  EXPECT_EQ(e.GetEntryCount(), 10);
+  EXPECT_EQ(e.GetEntry(0, id, text), 0);
+  EXPECT_EQ(id, 0);
+  e.Clear();
+  EXPECT_EQ(e.GetEntryCount(), 0);
+  EXPECT_EQ(e.GetTextPairCount(), 0);
+}
+
+TEST(StringResources, UnknownIdsGiveAPlaceholder) {
+  std::string out;
+  const TResourceModule english("RESENG.DLL");
+  ASSERT_TRUE(english.IsLoaded());
+  EXPECT_EQ(LoadResString(&english, 99999, out), 0);
+  EXPECT_EQ(out, "Unknown string 99999.");
+  const int length = LoadResString(&english, 91083, out);
+  EXPECT_EQ(length, static_cast<int>(out.size()));
+  EXPECT_EQ(out, "The operation could not be completed.");
+  EXPECT_EQ(LoadResString(nullptr, 91083, out), 0);  // no module loaded yet
+  EXPECT_EQ(GetDefaultPrinterFontNameForLanguage(203), "Orvek 4");
+  EXPECT_EQ(GetDefaultPrinterFontNameForLanguage(231), "Orvek Hlv (4-0)");
+  EXPECT_EQ(GetDefaultPrinterFontNameForLanguage(0), "ORVEK 0");
+  EXPECT_EQ(GetDefaultFontSize(), 100);
+}
+
+TEST(ResourceModule, StringTableSyntax) {
+  const auto table = ResourceModule::ParseStringTable(
+      "# comment\n  12 = a\\tb\\nc \\\\ d\r\nnot a line\n13=\n99999999999 = too big\n14 =x = y\n");
+  EXPECT_EQ(table.at(12), "a\tb\nc \\ d");
+  EXPECT_EQ(table.at(13), "");
+  EXPECT_EQ(table.at(14), "x = y");
+  EXPECT_EQ(table.size(), 3u);
+  EXPECT_EQ(ResourceModule::CodeFromModuleName("RESENG.DLL"), "ENG");
+  EXPECT_EQ(ResourceModule::CodeFromModuleName("c:\\prog\\resdeu.dll"), "DEU");
+  EXPECT_EQ(ResourceModule::CodeFromModuleName("FRA"), "FRA");
+}
+
+}  // namespace

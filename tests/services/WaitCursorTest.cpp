@@ -1,0 +1,34 @@
+#include "services/WaitCursor.h"
+#include "services/ProjectRCVersion.h"
+#include "services/TIStockManagerProxy.h"
+#include "services/TNTSecurity.h"
+#include "tests/support/KadroFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WaitCursorTest : public kadro::test::KadroTest {};
+
+TEST_F(WaitCursorTest, WaitCursorVersionAndStockManagerWithoutAServer) {
+  BeginWaitCursor();
+  EXPECT_EQ(CurrentCursor(), TCursorShape::Wait);
+  EndWaitCursor();
+  EXPECT_EQ(CurrentCursor(), TCursorShape::Arrow);
+  ProjectRCVersion v;
+  const char* version = nullptr;
+  ASSERT_TRUE(v.GetProductVersion(version));
+  EXPECT_EQ(std::string(version).substr(0, 4), "2.0.");
+  long build = -1;
+  EXPECT_TRUE(v.GetBuildNumber(build));
+  EXPECT_GE(build, 0);
+  EXPECT_EQ(InitStockManager(), -666);  // no stock-manager server is registered
+  TNTSecurity security;
+  DWORD rights = 0;
+  const std::string file = WriteFile(InHome("rights.txt"), "x");
+  ASSERT_TRUE(security.GetEffectiveRights(file, rights));
+  EXPECT_TRUE(rights & TNTSecurity::ReadRight);
+  EXPECT_FALSE(security.GetEffectiveRights(InHome("none"), rights));
+}
+
+}  // namespace
