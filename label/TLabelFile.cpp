@@ -197,16 +197,21 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
     }
     io.WriteInt(BackgroundPictureHas ? BackgroundPictureRotation : 0);
   }
-  if (!stock) {
-    io.WriteSubStream(kOrientationStream, [&] { io.WriteShort(Orientation); });
-    io.WriteSubStream(kClippingStream, [&] { io.WriteBool(BackgroundClipping); });
-    io.WriteSubStream(kRfidStream, [&] {
-      io.WriteBool(RFIDTag.RfidEnabled);
-      io.WriteBool(RfidUseTag);
-      io.WriteString(RfidData.Narrow());
-      io.WriteContents(RfidData);
-      io.WriteBool(RfidExtraFlag);
-    });
+  {
+    InlineForStock s(io, stock, kOrientationStream);
+    io.WriteShort(Orientation);
+  }
+  {
+    InlineForStock s(io, stock, kClippingStream);
+    io.WriteBool(BackgroundClipping);
+  }
+  {
+    InlineForStock s(io, stock, kRfidStream);
+    io.WriteBool(RFIDTag.RfidEnabled);
+    io.WriteBool(RfidUseTag);
+    io.WriteString(RfidData.Narrow());
+    io.WriteContents(RfidData);
+    io.WriteBool(RfidExtraFlag);
   }
   io.WriteSubStream(kTextsStream, [&] {
     io.WriteString(LabelTexts[0]);

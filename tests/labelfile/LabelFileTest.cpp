@@ -1,5 +1,6 @@
 // Whole labels through their files: the compound file, the text label and the stock stream.
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,8 @@
 #include "labelfile/kadroDocument.h"
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/gdi/TDib.h"
 #include "platform/ole/TOcStorage.h"
 #include "tests/labelfile/SampleLabel.h"
@@ -163,11 +166,11 @@ void ExpectSameLabel(TLabel& a, TLabel& b, Form form) {
     EXPECT_EQ(s.DriverText, t.DriverText);
     EXPECT_EQ(s.VariableSizing, t.VariableSizing);
     EXPECT_FALSE(t.OldFile);
-    EXPECT_EQ(a.Orientation, b.Orientation);
-    EXPECT_EQ(a.BackgroundClipping, b.BackgroundClipping);
-    EXPECT_EQ(a.RfidUseTag, b.RfidUseTag);
-    EXPECT_EQ(a.RfidData, b.RfidData);
   }
+  EXPECT_EQ(a.Orientation, b.Orientation);
+  EXPECT_EQ(a.BackgroundClipping, b.BackgroundClipping);
+  EXPECT_EQ(a.RfidUseTag, b.RfidUseTag);
+  EXPECT_EQ(a.RfidData, b.RfidData);
   if (form == Form::Compound) {
     EXPECT_EQ(s.Revisions, t.Revisions);
     EXPECT_EQ(s.ProgramHistory, t.ProgramHistory);
@@ -280,5 +283,256 @@ INSTANTIATE_TEST_SUITE_P(Forms, LabelFileRoundTrip, ::testing::Values(Form::Comp
                          [](const auto& info) {
                            return info.param == Form::Compound ? "Compound" : info.param == Form::Text ? "Text" : "Stock";
                          });
+
+}  // namespace
+
+namespace {
+
+std::string StreamBytes(const std::string& path, const std::string& name) {
+  auto storage = TOcStorage::Open(path, STGM_READ | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+  if (!storage) return "<no file>";
+  auto stream = storage->OpenStream(name, STGM_READ | STGM_SHARE_EXCLUSIVE);
+  if (!stream) return "<no stream>";
+  return std::string(std::istreambuf_iterator<char>(*stream), {});
+}
+
+// The message boxes shown while the object lives.
+struct ShownMessages {
+  std::vector<std::string> texts;
+  ShownMessages() {
+    SetMessageBoxResponder([this](const TMessageBoxInfo& box) {
+      texts.push_back(box.text);
+      return IDOK;
+    });
+  }
+  ~ShownMessages() { SetMessageBoxResponder(nullptr); }
+  bool Saw(const std::string& part) const {
+    for (const std::string& t : texts)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(LabelFileTest, PartListIsTheCounterTheCountAndTheNames) {
+  const std::string path = InHome("parts.lbl");
+  auto doc = NewDocument(path, false);
+  ASSERT_TRUE(doc->Commit(true));
+  EXPECT_EQ(kadro::test::Hex(StreamBytes(path, "OcDocument")), "000000000000");
+
+  TOcDocument& oc = doc->GetOcDocument();
+  for (int i = 0; i < 3; ++i) oc.MakePart(oc.NewPartName());
+  oc.RemovePart(oc.GetParts()[1].get());
+  ASSERT_TRUE(doc->Commit(true));
+  EXPECT_EQ(kadro::test::Hex(StreamBytes(path, "OcDocument")),
+            "0300" "02000000" "0800" + kadro::test::Hex("OcPart.1") + "0800" + kadro::test::Hex("OcPart.3"));
+
+  auto opened = OpenDocument(path);
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(opened->GetOcDocument().GetParts().size(), 2u);
+  EXPECT_EQ(opened->GetOcDocument().GetParts()[1]->GetName(), "OcPart.3");
+  EXPECT_EQ(opened->GetOcDocument().NewPartName(), "OcPart.4");
+}
+
+TEST_F(LabelFileTest, PartNamesLongerThan32CharactersAreRefused) {
+  for (int length : {32, 33}) {
+    SCOPED_TRACE(length);
+    const std::string path = InHome("long" + std::to_string(length) + ".lbl");
+    auto doc = NewDocument(path, false);
+    FillSampleLabel(*doc->GetLabel(), 3, false);
+    ASSERT_TRUE(doc->Commit(true));
+    {
+      auto storage = TOcStorage::Open(path, kadroDocument::ReadWriteMode);
+      auto stream = storage->CreateStream("OcDocument", STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+      const std::string name(static_cast<size_t>(length), 'p');
+      *stream << kadro::test::Unhex("0100" "01000000") << static_cast<char>(length) << '\0' << name;
+      stream.reset();
+      ASSERT_TRUE(storage->Commit());
+    }
+    auto opened = OpenDocument(path);
+    EXPECT_EQ(opened != nullptr, length == 32);
+  }
+}
+
+TEST_F(LabelFileTest, PreviewsFitTheLabelIntoTheirSquare) {
+  const std::string path = InHome("preview.lbl");
+  auto doc = NewDocument(path, false);
+  FillSampleLabel(*doc->GetLabel(), 5, false);  // 100 mm x 50 mm
+  ASSERT_TRUE(doc->Commit(true));
+  for (const auto& [name, side] : {std::pair<std::string, int>{"KADRO Preview", 100}, {"KADRO Preview Big", 300}}) {
+    SCOPED_TRACE(name);
+    std::istringstream in(StreamBytes(path, name));
+    TIO io;
+    io.AttachInStream(0, &in);
+    unsigned long n = 0;
+    io.ReadULong(n);
+    std::string packed;
+    io.ReadBlock(packed);
+    ASSERT_EQ(packed.size(), n);
+    auto dib = TDib::FromPacked(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->Width(), side);
+    EXPECT_EQ(dib->Height(), side / 2);
+    // The page is white where no object stands.
+    EXPECT_EQ(dib->GetPixel(side - 1, side / 2 - 1), RGB(255, 255, 255));
+  }
+  doc->GetLabel()->SavePreviews = false;
+  ASSERT_TRUE(doc->Commit(true));
+  EXPECT_EQ(kadro::test::Hex(StreamBytes(path, "KADRO Preview")), "0700000000");
+}
+
+TEST_F(LabelFileTest, AFileWithoutTheMagicIsReadAsVersionZero) {
+  TLabel written(false);
+  written.Version = 0;
+  written.GetSettings().LabelSizeX = 4000;
+  written.GetSettings().LabelSizeY = 3000;
+  std::stringstream out;
+  TIO& io = written.GetIO();
+  io.AttachOutStream(0, &out);
+  // The layout of the oldest files: settings, printer, objects without pictures and barcodes.
+  written.GetSettings().Write(&io, &written);
+  io.WriteText("drv");
+  io.WriteText("Old printer");
+  io.WriteText("LPT1:");
+  io.WriteInt(300);
+  io.WriteInt(300);
+  // The object counts of the main stream: shapes, texts, OLE objects (the other families stand in
+  // numbered streams, and a version-0 file has no pictures or barcodes).
+  for (int i = 0; i < 3; ++i) io.WriteInt(0);
+  io.AttachOutStream(0, nullptr);
+  const std::string bytes = out.str();
+
+  TLabel read(false);
+  std::istringstream in(bytes);
+  read.AttachInStream(&in, 0);
+  ASSERT_TRUE(read.Read());
+  EXPECT_EQ(read.Version, 29);
+  EXPECT_EQ(read.StoredDeviceName, "Old printer");
+  EXPECT_EQ(read.GetSettings().LabelSizeX, 4000);
+  // Version 7 and below: the shown values come from the integers.
+  EXPECT_DOUBLE_EQ(read.GetSettings().ULabelSizeX.GetValue(), 40.0);
+  EXPECT_EQ(read.GetObjects().Size(), 0u);
+  EXPECT_FALSE(read.NoPrinter);
+}
+
+TEST_F(LabelFileTest, AFileOfANewerVersionIsRefusedWithItsMessage) {
+  const std::string path = InHome("newer.lbl");
+  {
+    auto doc = NewDocument(path, false);
+    FillSampleLabel(*doc->GetLabel(), 3, false);
+    doc->GetLabel()->Version = 30;
+    ASSERT_TRUE(doc->Commit(true));
+  }
+  ShownMessages shown;
+  EXPECT_EQ(OpenDocument(path), nullptr);
+  EXPECT_TRUE(shown.Saw(LoadResString(1160)));
+
+  // Version 29 itself opens.
+  {
+    auto doc = NewDocument(path, false);
+    ASSERT_TRUE(doc->Commit(true));
+  }
+  EXPECT_NE(OpenDocument(path), nullptr);
+}
+
+TEST_F(LabelFileTest, AStockFileKeepsNoneOfTheLabelFileOnlyItems) {
+  TLabel stock(true);
+  FillSampleLabel(stock, 3, false);
+  std::stringstream out;
+  stock.AttachOutStream(&out, 0);
+  ASSERT_TRUE(stock.Write());
+  stock.AttachOutStream(nullptr, 0);
+  TLabel read(true);
+  read.LabelTexts[0] = "kept default";
+  std::istringstream in(out.str());
+  read.AttachInStream(&in, 0);
+  ASSERT_TRUE(read.Read());
+  // Two texts, colour and store state, the format level and the RFID state are not in it.
+  EXPECT_EQ(read.LabelTexts[0], "");
+  EXPECT_EQ(read.LabelColor, RGB(255, 255, 255));
+  EXPECT_EQ(read.SavedStoreLocation, -1);
+  // What the layout keeps inline for stock labels is there.
+  EXPECT_EQ(read.Orientation, 2);
+  EXPECT_FALSE(read.BackgroundClipping);
+  EXPECT_EQ(read.RfidData, stock.RfidData);
+  EXPECT_EQ(read.BackgroundPictureData, stock.BackgroundPictureData);
+}
+
+TEST_F(LabelFileTest, TextLabelsAreRecognisedByTheirMagicAfterFiveLineEnds) {
+  const std::string lines = "[GENERAL]\r\nMagic=KadroLabel\r\nVersion=29\r\n\r\n";
+  struct Case {
+    std::string text;
+    bool textLabel;
+  } cases[] = {
+      {lines + "[X]\r\n", true},
+      {lines, false},  // four line ends only
+      {"[GENERAL]\r\nMagic=kadrolabel\r\nVersion=29\r\n\r\n[X]\r\n", false},
+      {std::string("\xD0\xCF\x11\xE0\0\r\n\r\n\r\n\r\n\r\n", 15), false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = WriteFile(InHome("t" + std::to_string(++n) + ".lbt"), c.text);
+    EXPECT_EQ(kadroDocument::IsTextLabelFile(path), c.textLabel) << c.text;
+  }
+}
+
+// A save that fails midway (the disk fills up) leaves the old file and the document's changes.
+TEST_F(LabelFileTest, AFailedSaveLeavesTheOldFileAndTheDocumentModified) {
+  for (bool text : {false, true}) {
+    SCOPED_TRACE(text ? "text" : "compound");
+    const std::string path = InHome(text ? "full.lbt" : "full.lbl");
+    auto doc = NewDocument(path, text);
+    FillSampleLabel(*doc->GetLabel(), 40, !text);
+    ASSERT_TRUE(doc->Commit(true));
+    const std::string before = ReadFile(path);
+    doc->GetLabel()->GetSettings().Title = "changed";
+    doc->SetDirty(true);
+
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool saved = true;
+    {
+      ShownMessages shown;
+      saved = doc->Commit(true);
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(doc->IsDirty());
+    EXPECT_TRUE(ReadFile(path) == before);
+    // The next save, with room again, goes through.
+    EXPECT_TRUE(doc->Commit(true));
+    EXPECT_FALSE(doc->IsDirty());
+    auto opened = OpenDocument(path);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->GetLabel()->GetSettings().Title, "changed");
+  }
+}
+
+TEST_F(LabelFileTest, AReadOnlyFileOpensReadOnlyAndCannotBeSavedOver) {
+  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+  const std::string folder = InHome("locked");
+  const std::string path = folder + "/label.lbl";
+  {
+    ::mkdir(folder.c_str(), 0755);
+    auto doc = NewDocument(path, false);
+    FillSampleLabel(*doc->GetLabel(), 3, false);
+    ASSERT_TRUE(doc->Commit(true));
+  }
+  const std::string before = ReadFile(path);
+  ::chmod(folder.c_str(), 0555);
+  auto doc = OpenDocument(path);
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(doc->IsReadOnly());
+  doc->SetDirty(true);
+  EXPECT_FALSE(doc->Commit(true));
+  EXPECT_TRUE(doc->IsDirty());
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_TRUE(ReadFile(path) == before);
+}
 
 }  // namespace
