@@ -338,6 +338,8 @@ bool kadroDocument::CommitCompound() {
 
 bool kadroDocument::Commit(bool) {
   bool result = false;
+  // A document opened read-only never writes over its file.
+  if (IsReadOnly() && (TextLabel || (storage_ && storage_->GetPath() == GetDocPath()))) return false;
   if (TextLabel) {
     Label->SetTextFormat(true);
     try {

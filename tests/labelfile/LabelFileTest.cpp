@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -533,6 +535,142 @@ TEST_F(LabelFileTest, AReadOnlyFileOpensReadOnlyAndCannotBeSavedOver) {
   EXPECT_TRUE(doc->IsDirty());
   ::chmod(folder.c_str(), 0755);
   EXPECT_TRUE(ReadFile(path) == before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LabelFileTest, TheManagersReadOnlyOpenKeepsTheFileAsItIs) {
+  const std::string path = InHome("shared.lbl");
+  {
+    auto doc = NewDocument(path, false);
+    FillSampleLabel(*doc->GetLabel(), 3, false);
+    ASSERT_TRUE(doc->Commit(true));
+  }
+  const std::string before = ReadFile(path);
+  manager.bReadOnlyOpen = true;
+  auto doc = OpenDocument(path);
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(doc->IsReadOnly());
+  EXPECT_EQ(doc->GetTitle(), "shared.lbl - " + LoadResString(9095));
+  doc->SetDirty(true);
+  EXPECT_FALSE(doc->Commit(true));
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_TRUE(ReadFile(path) == before);
+}
+
+// Damaged and hostile files: every one gives an answer, none a crash or an allocation from a
+// length that was not checked against the bytes that are there.
+class DamagedFiles : public LabelFileTest {
+ protected:
+  // Reads a stock stream; answers whether it was read.
+  static bool ReadStock(const std::string& bytes) {
+    TLabel label(true);
+    std::istringstream in(bytes);
+    label.AttachInStream(&in, 0);
+    bool ok = false;
+    try {
+      ok = label.Read();
+    } catch (const TXOwl&) {
+      ok = false;
+    }
+    label.AttachInStream(nullptr, 0);
+    return ok;
+  }
+  bool OpenFile(const std::string& bytes, const std::string& name) {
+    const std::string path = WriteFile(InHome(name), bytes);
+    auto doc = OpenDocument(path);
+    return doc != nullptr;
+  }
+  std::string StockSeed() {
+    TLabel label(true);
+    FillSampleLabel(label, 12, true);
+    std::stringstream out;
+    label.AttachOutStream(&out, 0);
+    EXPECT_TRUE(label.Write());
+    label.AttachOutStream(nullptr, 0);
+    return out.str();
+  }
+  std::string FileSeed(bool text) {
+    const std::string path = InHome(text ? "seed.lbt" : "seed.lbl");
+    auto doc = NewDocument(path, text);
+    FillSampleLabel(*doc->GetLabel(), 12, !text);
+    EXPECT_TRUE(doc->Commit(true));
+    return ReadFile(path);
+  }
+  ShownMessages shown;
+};
+
+TEST_F(DamagedFiles, TruncatedStreamsAndHugeLengthsGiveAnError) {
+  const std::string seed = StockSeed();
+  ASSERT_TRUE(ReadStock(seed));
+  // The trailing items have defaults of their own; a file cut before them fails.
+  for (size_t cut = 0; cut < seed.size(); cut += 13) {
+    const bool ok = ReadStock(seed.substr(0, cut));
+    if (cut < seed.size() / 2) {
+      EXPECT_FALSE(ok) << cut;
+    }
+  }
+
+  // Every length-prefixed value and every count made as large as it goes.
+  int hostile = 0;
+  for (size_t at = 0; at + 5 <= seed.size(); ++at) {
+    const auto tag = static_cast<unsigned char>(seed[at]);
+    if (tag != 0x01 && tag != 0x0A && tag != 0x06) continue;
+    std::string bytes = seed;
+    bytes.replace(at + 1, 4, tag == 0x06 ? std::string("\xFF\xFF\xFF\x7F", 4) : std::string("\xF0\xFF\xFF\xFF", 4));
+    ReadStock(bytes);
+    ++hostile;
+  }
+  EXPECT_GT(hostile, 100);
+
+  // A compound file cut short, and one whose label data is missing.
+  const std::string file = FileSeed(false);
+  EXPECT_FALSE(OpenFile(file.substr(0, file.size() / 2), "half.lbl"));
+  {
+    const std::string path = WriteFile(InHome("nodata.lbl"), file);
+    auto storage = TOcStorage::Open(path, kadroDocument::ReadWriteMode);
+    ASSERT_TRUE(storage->DestroyElement("Contents"));
+    ASSERT_TRUE(storage->Commit());
+    shown.texts.clear();
+    EXPECT_EQ(OpenDocument(path), nullptr);
+    EXPECT_TRUE(shown.Saw(LoadResString(10001)));
+  }
+}
+
+// A bounded mutation run over the reader, seeded with the three round-trip forms. The run is
+// short by default; KADRO_FUZZ_ITERATIONS asks for a longer one.
+TEST_F(DamagedFiles, MutatedFilesNeverCrashTheReader) {
+  int iterations = 300;
+  if (const char* env = std::getenv("KADRO_FUZZ_ITERATIONS")) iterations = std::max(1, std::atoi(env));
+  const std::string seeds[3] = {StockSeed(), FileSeed(false), FileSeed(true)};
+  std::mt19937 random(20261214);
+  int read = 0;
+  for (int i = 0; i < iterations; ++i) {
+    const int form = i % 3;
+    std::string bytes = seeds[form];
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int e = 0; e < edits && !bytes.empty(); ++e) {
+      const size_t at = random() % bytes.size();
+      switch (random() % 4) {
+        case 0: bytes[at] = static_cast<char>(random()); break;
+        case 1: bytes.resize(at); break;
+        case 2: bytes.insert(at, 1 + random() % 8, static_cast<char>(random())); break;
+        default:
+          if (at + 4 <= bytes.size()) bytes.replace(at, 4, std::string("\xFF\xFF\xFF\x7F", 4));
+      }
+    }
+    bool ok = false;
+    if (form == 0) {
+      ok = ReadStock(bytes);
+    } else {
+      ok = OpenFile(bytes, form == 1 ? "fuzz.lbl" : "fuzz.lbt");
+    }
+    read += ok ? 1 : 0;
+  }
+  // Some mutations land where they change a value only: those files still open.
+  EXPECT_GT(read, 0);
 }
 
 }  // namespace
