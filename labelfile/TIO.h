@@ -148,6 +148,11 @@ class TIO {
   // ends it and the answer is false: a record from before the group keeps the caller's defaults.
   template <class Reads>
   bool ReadSubStream(int n, Reads&& reads) {
+    // A slot without a stream fails its first read: answer at once, without the exception.
+    if (!IsStreamPresent(n)) {
+      ResetCurrentStream();
+      return false;
+    }
     SetCurrentStream(n);
     bool ok = true;
     try {

@@ -22,14 +22,16 @@ struct TProfileIO::File {
   bool valid = true;
   bool dirty = false;
   std::vector<Section> sections;
+  // Upper-case section name -> index: a label of many objects has a section per object.
+  std::unordered_map<std::string, size_t> sectionIndex;
 
   Section* Find(const std::string& name) {
-    for (Section& s : sections)
-      if (EqualsNoCase(s.name, name)) return &s;
-    return nullptr;
+    auto it = sectionIndex.find(kadro::platform::ToUpperAscii(name));
+    return it == sectionIndex.end() ? nullptr : &sections[it->second];
   }
   Section& Make(const std::string& name) {
     if (Section* s = Find(name)) return *s;
+    sectionIndex.emplace(kadro::platform::ToUpperAscii(name), sections.size());
     sections.push_back(Section{name, {}, {}});
     return sections.back();
   }
