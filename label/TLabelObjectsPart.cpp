@@ -32,6 +32,7 @@ const Family kFamilies[kFamilyCount] = {
 };
 
 constexpr int kReadFailed = 1003;
+constexpr LONG kFarthest = 100000000;
 
 int FamilyOf(uint32_t kind) {
   switch (kind) {
@@ -143,6 +144,11 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
         } else {
           object->Load(from, false, clipboard);
         }
+        // Coordinates are hundredths of a millimetre: beyond a kilometre a record is damaged,
+        // and the geometry that follows must not overflow on it.
+        const RECT& r = object->Rect;
+        for (LONG v : {r.left, r.top, r.right, r.bottom})
+          if (v < -kFarthest || v > kFarthest) throw TXIO("an object lies outside any label");
         if (f == kBarcodes) object->RecalcLayout();
         if (f == kGroups) {
           auto* group = static_cast<TGroup*>(object.get());
