@@ -179,6 +179,11 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
       }
       if (family.stream != 0) io.ResetCurrentStream();
     }
+    // The text form of a stock label keeps the places of the two counts it leaves out.
+    if (stock && profile != nullptr) {
+      profile->GetNextTopic();
+      profile->GetNextTopic();
+    }
   } catch (const TXIO& e) {
     io.ResetCurrentStream();
     ReadingObjects = false;

@@ -15,6 +15,7 @@
 #include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
+#include "labelfile/TCommonDocData.h"
 #include "labelfile/TProfileIO.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
@@ -671,6 +672,32 @@ TEST_F(DamagedFiles, MutatedFilesNeverCrashTheReader) {
   }
   // Some mutations land where they change a value only: those files still open.
   EXPECT_GT(read, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A stock label kept as text leaves the places of what it does not store, so that the values
+// after them are read from where they were written.
+TEST_F(LabelFileTest, AStockLabelAsTextKeepsItsPositions) {
+  const std::string path = InHome("stock.lbt");
+  TCommonDocData::SetPendingLabel(new TLabel(true));
+  auto doc = NewDocument(path, true);
+  ASSERT_TRUE(doc->GetLabel()->IsStockLabel());
+  FillSampleLabel(*doc->GetLabel(), 12, false);
+  ASSERT_TRUE(doc->Commit(true));
+  TCommonDocData::SetPendingLabel(new TLabel(true));
+  auto opened = OpenDocument(path);
+  ASSERT_TRUE(opened);
+  TLabel& a = *doc->GetLabel();
+  TLabel& b = *opened->GetLabel();
+  EXPECT_EQ(b.GetObjects().Size(), a.GetObjects().Size() - 2);  // no paragraphs, no rich texts
+  EXPECT_EQ(b.Orientation, a.Orientation);
+  EXPECT_EQ(b.BackgroundPicturePath, a.BackgroundPicturePath);
+  EXPECT_EQ(b.RfidData, a.RfidData);
+  EXPECT_EQ(b.LabelTexts[1], a.LabelTexts[1]);
+  EXPECT_EQ(b.SavedStoreLocationName, a.SavedStoreLocationName);
 }
 
 }  // namespace
