@@ -28,17 +28,25 @@ std::optional<TDib> TLabel::RenderPreview(int side) {
   dc.SelectObject(bitmap);
   const RECT pixels{0, 0, w, h};
   dc.FillRect(pixels, TBrush(RGB(255, 255, 255)));
-  // Object coordinates are logical units of the label; the map mode fits the label into the
-  // bitmap.
-  dc.SetMapMode(MM_ANISOTROPIC);
-  dc.SetWindowOrg(0, 0);
-  dc.SetWindowExt(static_cast<int>(width), static_cast<int>(height));
-  dc.SetViewportExt(w, h);
-  const RECT clip{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+  // Objects paint in device units of the label's current scale: the preview scale, set so
+  // that the label fills the bitmap, with the drawing origin at the bitmap's corner.
+  const double ppm = scale * 100.0;  // pixels per millimetre (logical units are 0.01 mm)
+  TXY* const previousScale = CurrentScale;
+  const TXY previousPreview = PreviewScale;
+  const POINT previousOrigin = DrawOrigin;
   const bool previous = RenderingPreview;
+  PreviewScale.zoom = 100;
+  PreviewScale.ppmX = PreviewScale.ppmY = ppm;
+  PreviewScale.dpiX = PreviewScale.dpiY = static_cast<int>(std::lround(ppm * 25.4));
+  CurrentScale = &PreviewScale;
+  DrawOrigin = POINT{0, 0};
   RenderingPreview = true;
+  const RECT clip{0, 0, w, h};
   for (TObject* o : ZOrder) o->Paint(dc, clip);
   RenderingPreview = previous;
+  DrawOrigin = previousOrigin;
+  PreviewScale = previousPreview;
+  CurrentScale = previousScale;
   dc.RestoreBitmap();
   return TDib(bitmap, 24);
 }
