@@ -46,14 +46,14 @@ constexpr int kPortCapacity = 64;
 constexpr int kPathCapacity = 255;
 constexpr int kStoreNameCapacity = 260;
 
-std::string ReadCapped(TIO& io, int capacity) {
+std::string ReadStoredText(TIO& io, int capacity) {
   std::string buffer(static_cast<size_t>(capacity), '\0');
   io.ReadText(buffer.data(), capacity);
   buffer.resize(std::char_traits<char>::length(buffer.c_str()));
   return buffer;
 }
 
-std::string CutUtf8(const std::string& text, size_t n) {
+std::string CutStoredText(const std::string& text, size_t n) {
   if (text.size() <= n) return text;
   while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   return text.substr(0, n);
@@ -135,15 +135,15 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
   io.WriteBool(NoPrinter);
   if (Version > 7) io.WriteInt(CurrUnit);
 
-  io.WriteText(CutUtf8(Printer.GetDriver(), kDriverCapacity - 1).c_str());
-  io.WriteText(CutUtf8(Printer.GetDevice(), kDeviceCapacity - 1).c_str());
-  io.WriteText(CutUtf8(Printer.GetPort(), kPortCapacity - 1).c_str());
+  io.WriteText(CutStoredText(Printer.GetDriver(), kDriverCapacity - 1).c_str());
+  io.WriteText(CutStoredText(Printer.GetDevice(), kDeviceCapacity - 1).c_str());
+  io.WriteText(CutStoredText(Printer.GetPort(), kPortCapacity - 1).c_str());
   if (!profileMode) {
     std::string model;
     for (const auto& info : kadro::platform::EnumPrinters())
       if (info.Name == Printer.GetDevice()) model = info.Driver;
     if (model.empty()) model = StoredDriverModel;
-    io.WriteSubStream(kModelStream, [&] { io.WriteText(CutUtf8(model, kDeviceCapacity - 1).c_str()); });
+    io.WriteSubStream(kModelStream, [&] { io.WriteText(CutStoredText(model, kDeviceCapacity - 1).c_str()); });
   }
   io.WriteInt(PrinterScale.dpiX);
   io.WriteInt(PrinterScale.dpiY);
@@ -173,7 +173,7 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
     io.WriteBool(BackgroundPictureEmbedded);
     io.WriteBool(BackgroundPictureFlag);
     io.WriteInt(BackgroundPictureMode);
-    io.WriteText(CutUtf8(BackgroundPicturePath, kPathCapacity).c_str());
+    io.WriteText(CutStoredText(BackgroundPicturePath, kPathCapacity).c_str());
     if (BackgroundPictureEmbedded) {
       io.WriteInt(BackgroundPictureKind);
       io.WriteLong(BackgroundPictureWidth);
@@ -220,7 +220,7 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
   io.WriteSubStream(kColourStream, [&] {
     io.WriteColor(TColor(LabelColor));
     io.WriteInt(SavedStoreMode);
-    io.WriteText(CutUtf8(SavedStoreLocationName, kStoreNameCapacity - 1).c_str());
+    io.WriteText(CutStoredText(SavedStoreLocationName, kStoreNameCapacity - 1).c_str());
     io.WriteInt(SavedStoreLocation);
     io.WriteBool(SynchronizedPrinting);
   });
@@ -251,7 +251,7 @@ bool TLabel::Read() {
     std::string magic;
     bool hasMagic = false;
     try {
-      magic = ReadCapped(IO, 10);
+      magic = ReadStoredText(IO, 10);
       hasMagic = magic == kMagic;
     } catch (const TXIO&) {
       hasMagic = false;
@@ -289,7 +289,7 @@ bool TLabel::Read() {
     profile = std::make_unique<TProfileIO>(DocumentPathOf(*this));
     if (!profile->IsValid()) throw TXOwl("Error creating profile IO. Please report error to Rorire");
     profile->SetSection("GENERAL", "label");
-    ReadCapped(*profile, 20);
+    ReadStoredText(*profile, 20);
     int version = 0;
     profile->ReadInt(version);
     if (version == 0) version = kTextDefaultVersion;
@@ -311,11 +311,11 @@ bool TLabel::Read() {
     io.ReadInt(unit);
     CurrUnit = unit;
   }
-  StoredDriverName = ReadCapped(io, kDriverCapacity);
-  StoredDeviceName = ReadCapped(io, kDeviceCapacity);
-  StoredPortName = ReadCapped(io, kPortCapacity);
+  StoredDriverName = ReadStoredText(io, kDriverCapacity);
+  StoredDeviceName = ReadStoredText(io, kDeviceCapacity);
+  StoredPortName = ReadStoredText(io, kPortCapacity);
   StoredDriverModel.clear();
-  if (!profileMode) io.ReadSubStream(kModelStream, [&] { StoredDriverModel = ReadCapped(io, kDeviceCapacity); });
+  if (!profileMode) io.ReadSubStream(kModelStream, [&] { StoredDriverModel = ReadStoredText(io, kDeviceCapacity); });
   int dpiX = 0, dpiY = 0;
   io.ReadInt(dpiX);
   io.ReadInt(dpiY);
@@ -386,7 +386,7 @@ bool TLabel::Read() {
     io.ReadBool(embedded);
     io.ReadBool(print);
     io.ReadInt(mode);
-    const std::string path = ReadCapped(io, kPathCapacity + 1);
+    const std::string path = ReadStoredText(io, kPathCapacity + 1);
     BackgroundPictureData.clear();
     BackgroundPicturePng = false;
     if (embedded) {
@@ -478,7 +478,7 @@ bool TLabel::Read() {
         int mode = 0, location = -1;
         bool synchronized = false;
         io.ReadInt(mode);
-        const std::string name = ReadCapped(io, kStoreNameCapacity);
+        const std::string name = ReadStoredText(io, kStoreNameCapacity);
         io.ReadInt(location);
         io.ReadBool(synchronized);
         LabelColor = colour.GetValue();

@@ -34,7 +34,7 @@ const Family kFamilies[kFamilyCount] = {
 constexpr int kReadFailed = 1003;
 constexpr LONG kFarthest = 100000000;
 
-int FamilyOf(uint32_t kind) {
+int ObjectFamilyOf(uint32_t kind) {
   switch (kind) {
     case KindRectangle:
     case KindLine:
@@ -52,7 +52,7 @@ int FamilyOf(uint32_t kind) {
   }
 }
 
-std::string SectionName(const char* pattern, int n) {
+std::string ObjectSectionName(const char* pattern, int n) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, pattern, n);
   return buffer;
@@ -79,13 +79,13 @@ bool TLabel::WriteObjects(const std::vector<TObject*>& list, TIO& io, bool clipb
     if (family.stream != 0) io.SetCurrentStream(family.stream);
     int count = 0;
     for (TObject* o : list)
-      if (FamilyOf(o->Kind) == f) ++count;
+      if (ObjectFamilyOf(o->Kind) == f) ++count;
     io.WriteInt(count);
     int n = 0;
     for (TObject* o : list) {
-      if (FamilyOf(o->Kind) != f) continue;
+      if (ObjectFamilyOf(o->Kind) != f) continue;
       ++n;
-      if (sections) sections->SetSection(SectionName(family.section, n).c_str(), family.tag);
+      if (sections) sections->SetSection(ObjectSectionName(family.section, n).c_str(), family.tag);
       if (clipboard) io.WriteUInt(o->ID);
       o->Save(sections && f != kOle ? *sections : io, false);
     }
@@ -125,7 +125,7 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
       }
       if (count < 0) throw TXIO("a negative object count");
       for (int n = 1; n <= count; ++n) {
-        if (sections) sections->SetSection(SectionName(family.section, n).c_str(), family.tag);
+        if (sections) sections->SetSection(ObjectSectionName(family.section, n).c_str(), family.tag);
         TIO& from = sections && f != kOle ? *sections : io;
         std::unique_ptr<TObject> object(CreateObjectOfKind(this, family.classKind, static_cast<uint32_t>(LastId)));
         ++LastId;

@@ -79,7 +79,7 @@ const std::pair<const char*, const char*> kFeatures[36] = {
     {"5.4", "Epson support implemented."},
 };
 
-std::string ReadCapped(TIO& io, int capacity) {
+std::string ReadSettingsText(TIO& io, int capacity) {
   std::string buffer(static_cast<size_t>(capacity), '\0');
   io.ReadText(buffer.data(), capacity);
   buffer.resize(std::char_traits<char>::length(buffer.c_str()));
@@ -311,9 +311,9 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
   const int version = label ? label->Version : 29;
   const bool stock = label != nullptr && label->IsStockLabel();
 
-  Title = ReadCapped(io, 256);
-  Description = ReadCapped(io, 256);
-  Author = ReadCapped(io, 256);
+  Title = ReadSettingsText(io, 256);
+  Description = ReadSettingsText(io, 256);
+  Author = ReadSettingsText(io, 256);
   if (label != nullptr)
     if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) {
       doc->ExchangeSummaryProperties(false);
@@ -375,7 +375,7 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
   if (!stock) {
     if (!io.ReadSubStream(kFormStream, [&] {
           FormFileOption = ReadBoolValue(io);
-          FormFileName = ReadCapped(io, 256);
+          FormFileName = ReadSettingsText(io, 256);
         }) ||
         FormFileName.empty())
       FormFileOption = false;
@@ -386,13 +386,13 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
       LabelProcessingOrder = 0;
     io.ReadSubStream(kObsoleteStream, [&] {
       ReadBoolValue(io);
-      ReadCapped(io, 256);
+      ReadSettingsText(io, 256);
       ReadBoolValue(io);
-      ReadCapped(io, 256);
+      ReadSettingsText(io, 256);
     });
     if (!io.ReadSubStream(kPasswordStream, [&] {
           PasswordSet = ReadBoolValue(io);
-          const std::string scrambled = ReadCapped(io, 256);
+          const std::string scrambled = ReadSettingsText(io, 256);
           Password = scrambled;
           UnscrambleText(PasswordScrambleKey(), scrambled, Password);
         }))
@@ -400,10 +400,10 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
     const bool production = io.ReadSubStream(kProductionStream, [&] {
       ProdMode = ReadIntValue(io);
       ProdStep = ReadIntValue(io);
-      ProdText = ReadCapped(io, 256);
+      ProdText = ReadSettingsText(io, 256);
       ProdFlag = ReadBoolValue(io);
-      ProdContents = TKadroContents(ReadCapped(io, 256));
-      ProdText2 = ReadCapped(io, 256);
+      ProdContents = TKadroContents(ReadSettingsText(io, 256));
+      ProdText2 = ReadSettingsText(io, 256);
       ProdValue1 = static_cast<short>(ReadIntValue(io));
       ProdFlag1 = ReadBoolValue(io);
       ProdFlag2 = ReadBoolValue(io);
@@ -508,10 +508,10 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
           CutterMode = ReadBoolValue(io);
           DriverValue1 = ReadIntValue(io);
           DriverValue2 = ReadIntValue(io);
-          DriverText = ReadCapped(io, 256);
+          DriverText = ReadSettingsText(io, 256);
           DriverFlag = ReadBoolValue(io);
-          DriverContents = TKadroContents(ReadCapped(io, 256));
-          DriverText2 = ReadCapped(io, 256);
+          DriverContents = TKadroContents(ReadSettingsText(io, 256));
+          DriverText2 = ReadSettingsText(io, 256);
           DriverFlag2 = ReadBoolValue(io);
         })) {
       MergeGraphics = false;
@@ -542,8 +542,8 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
           for (int i = 0; i < count; ++i) {
             TProgramHistoryEntry e;
             e.Kind = ReadIntValue(io);
-            e.Program = ReadCapped(io, 51);
-            e.Version = ReadCapped(io, 21);
+            e.Program = ReadSettingsText(io, 51);
+            e.Version = ReadSettingsText(io, 21);
             e.Time = ReadLongValue(io);
             history.push_back(std::move(e));
           }
