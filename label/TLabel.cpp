@@ -4,8 +4,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/barcode/TLabelBarServer.h"
+#include "services/GlobalServices.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
+#include "services/TDeskTop.h"
 #include "variables/TVarLabelLink.h"
 #include "platform/print/Printers.h"
 #include "objects/TGroup.h"
@@ -70,10 +73,25 @@ TLabel::TLabel(bool isStock)
   ConnectVariablesToLabels();
   // 1. The settings know their label; flags and counters start as declared.
   Settings.Owner = this;
+  // The preferences give a new label its unit, colour and the defaults of its settings.
+  CurrUnit = DeskTop.CurrentUnit;
+  LabelColor = DeskTop.LabelColor;
+  Settings.LabelDimensionsUnit = DeskTop.CurrentUnit;
+  Settings.DriverOption = DeskTop.EnableCopies;
+  Settings.VariableSizing = DeskTop.VariableLabelSizingEnabled;
+  if (!DeskTop.UseFormOnLabelCreate.empty()) Settings.FormFileName = DeskTop.UseFormOnLabelCreate;
+  ReadSnapPreferences();
   // 2. A stock label takes the default printer's orientation (portrait without a DEVMODE).
-  Orientation = IsStock ? 1 : 0;
-  // 3. No global barcode engine is loaded in this build, so the label has no instance of it.
-  BarServer = nullptr;
+  Orientation = 0;
+  if (IsStock) {
+    const TKadroPrinter defaultPrinter(kadro::platform::GetDefaultPrinter());
+    const short o = defaultPrinter.IsValid() ? defaultPrinter.GetDevMode().dmOrientation() : 0;
+    Orientation = o > 0 ? o : 1;
+  }
+  // 3. The label's instance of the global barcode engine, when start-up built one.
+  if (TBarServerBase* engine = GlobalBarServer()) BarServer = std::make_unique<TLabelBarServer>(engine);
+  // The driver hands the label its value formats whenever it is read.
+  Visor.SetFormatsHandler([this](const std::vector<DriverValueFormat>& f) { TakePrinterFormats(f); });
   // 4.
   IsNew = true;
   NoPrinter = false;
@@ -102,6 +120,7 @@ TLabel::TLabel(bool isStock)
     TKadroPrinter printer(defaultPrinter);
     if (printer.IsValid()) Printer = std::move(printer);
   }
+  BindPrinterDevice();
   // 9.
   PropagationMode = -1;
   WriteRunLog("TLabel Constructor \r\n");
@@ -134,6 +153,54 @@ TLabel::~TLabel() {
   DropContents();
   // 9.
   for (auto& entry : Undo) entry.reset();
+  BarServer.reset();
+}
+
+void TLabel::BindPrinterDevice() {
+  if (!Printer.IsValid()) return;
+  PrintDC = std::make_unique<TKadroPrintDC>(Printer.GetInfo(), Printer.GetDevMode());
+  // The printer's resolution is the label's: units in dots and the printer scale count with it.
+  if (PrintDC->IsValid()) InitDeviceScale(PrinterScale, *PrintDC);
+  Visor.SetPrinter(&Printer);
+  if (Visor.HasDriverData()) {
+    // A new label takes the driver's cutter settings once; our driver always prints the options.
+    if (IsNew) Visor.SetAskDriverCutter(true);
+    Visor.ReadDriverInfo(&Printer, PrintDC->Channel(), false);
+    Settings.DriverOption = true;
+    const DriverCutterSettings& cutter = Visor.GetCutterSettings();
+    Settings.CutterMode = cutter.CutterEnabled;
+    Settings.DriverValue1 = cutter.CutterMode;
+    Settings.DriverValue2 = cutter.CutInterval;
+  }
+  if (BarServer) {
+    TBarPrinter p;
+    p.Name = Printer.GetDevice();
+    p.LabelDriver = Printer.IsKadroDriver();
+    p.Dpi = PrinterScale.dpiX;
+    // The engine's answer does not decide the binding: a failure there leaves the label as it is.
+    try {
+      BarServer->SetPrinterA(p, Settings.BarServerFlag);
+    } catch (...) {
+    }
+  }
+}
+
+void TLabel::TakePrinterFormats(const std::vector<DriverValueFormat>& formats) {
+  // The label's list starts as the global one; the printer's formats come on top of it.
+  if (Formats.empty()) Formats = FormatList();
+  for (const auto& old : PrinterFormats) std::erase(Formats, old.get());
+  PrinterFormats.clear();
+  for (const DriverValueFormat& f : formats) {
+    uint8_t bytes[TFormatDef::kSize];
+    for (size_t i = 0; i < f.Words.size(); ++i) {
+      const auto w = static_cast<uint32_t>(f.Words[i]);
+      for (size_t b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(w >> (8 * b));
+    }
+    const TFormatDef def = TFormatDef::FromBytes(bytes);
+    if (def.ID < 1000 || def.ID > 1999) continue;
+    PrinterFormats.push_back(std::make_unique<TFormat>(def));
+    AddFormat(Formats, PrinterFormats.back().get());
+  }
 }
 
 TAutoObject* TLabel::GetAutomationObject() { return nullptr; }

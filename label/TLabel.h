@@ -166,6 +166,8 @@ class TLabel {
   void SnapToGrid(POINT& point, bool yFixed, bool xFixed) const;
   // The preferences with the modifier keys applied.
   TSnapPreferences CurrentSnapPreferences() const;
+  // Takes the grid and guide-line preferences into SnapPreferences (the grid in logical units).
+  void ReadSnapPreferences();
 
   // --- zoom and status -----------------------------------------------------------------------
   void ZoomIn(bool fine);
@@ -275,7 +277,8 @@ class TLabel {
   std::string SavedStoreLocationName;
   std::string CurrentStoreLocationName;
   short Orientation = 0;
-  TLabelBarServer* BarServer = nullptr;
+  // The label's instance of the barcode engine; none when start-up built no engine.
+  std::unique_ptr<TLabelBarServer> BarServer;
   TXY ScreenScale;
   TXY PrinterScale;
   TXY PreviewScale;
@@ -341,6 +344,11 @@ class TLabel {
  private:
   // Drops the functions, variables, databases, format links, selection and objects, in that order.
   void DropContents();
+  // The least binding to Printer: its DC and scale, the driver companion and the barcode engine.
+  void BindPrinterDevice();
+  // The printer's own value formats (IDs 1000 to 1999) replace those of the printer before.
+  void TakePrinterFormats(const std::vector<DriverValueFormat>& formats);
+  std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
   void ZoomChanged(int mode);
 };
