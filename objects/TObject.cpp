@@ -8,6 +8,7 @@
 #include "label/TLabel.h"
 #include "objects/TGroup.h"
 #include "objects/TUndoData.h"
+#include "variables/TVar.h"
 #include "printrun/TProduction.h"
 #include "platform/core/Locale.h"
 
@@ -340,6 +341,11 @@ bool TObject::SpansSeveralBands() const {
 }
 
 bool TObject::LinkVariable(TVar* variable, bool) {
+  // The use count tells a variable that an object shows it; an object shows one variable at a time.
+  if (variable != Variable) {
+    if (Variable != nullptr) --Variable->UseCount;
+    if (variable != nullptr) ++variable->UseCount;
+  }
   Variable = variable;
   return true;
 }
@@ -350,6 +356,7 @@ bool TObject::IsEmpty() { return false; }
 bool TObject::SetContents(const TKadroContents&, int, int) { return true; }
 
 void TObject::UnlinkVariable() {
+  if (Variable != nullptr) --Variable->UseCount;
   Variable = nullptr;
   VariableID = 0;
 }

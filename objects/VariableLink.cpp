@@ -19,7 +19,11 @@ bool VariablePrintsEmpty(const TVar* variable, bool printRun) {
 
 std::string LinkedVariableName(const TVar* variable) { return variable ? variable->LongName : std::string(); }
 int LinkedVariableKind(const TVar* variable) { return variable ? variable->InputType : 0; }
-uint32_t LinkedVariableCheck(TVar*, int) { return 0; }
+// The variable's own objection to the printer it goes to (0, 1353, 1607, 1608 or 1621); the
+// export variant does not change it.
+uint32_t LinkedVariableCheck(TVar* variable, int) {
+  return variable ? static_cast<uint32_t>(variable->CheckPrinterSupport()) : 0;
+}
 
 TFormat* FindLabelFormat(TLabel* label, int id) {
   if (label != nullptr)
