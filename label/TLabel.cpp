@@ -40,30 +40,53 @@ bool SameNameNoCase(const std::string& a, const std::string& b) {
 
 namespace {
 
-// The variables ask their label for its formats and variables through one table; the label
-// side fills the entries it answers once, when the first label is made.
+// The variables ask their label about itself, its printer, its print run and its objects
+// through one table; the label side fills it once, when the first label is made.
 void ConnectVariablesToLabels() {
   TVarLabelLink& link = VarLabelLink();
   if (!link.Vars) link.Vars = [](TLabel* label) { return label ? label->GetVars() : nullptr; };
-  if (!link.Formats)
-    link.Formats = [](TLabel* label) { return label ? &label->GetFormats() : &FormatList(); };
+  if (!link.Formats) link.Formats = [](TLabel* label) { return label ? &label->GetFormats() : &FormatList(); };
   if (!link.Functions) link.Functions = [](TLabel* label) { return label->Functions.All(); };
   if (!link.FillingPreview) link.FillingPreview = [](TLabel* label) { return label->FillingPreview; };
   if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabel* label) { return label->CollectingPrompts; };
-  if (!link.Objects)
-    link.Objects = [](TLabel* label) {
-      std::vector<TVarObjectView> views;
-      for (TObject* o : label->GetObjects()) {
-        TVarObjectView v;
-        v.FirstVariable = o->Variable;
-        v.SecondVariable = o->SecondVariable;
-        v.Kind = o->Kind;
-        v.Status = o->Status;
-        v.PrinterNative = o->IsPrinterNative();
-        views.push_back(v);
-      }
-      return views;
-    };
+  if (!link.SampleDisplayMode) link.SampleDisplayMode = [](TLabel* label) { return label ? label->SampleDisplayMode : 0; };
+  if (!link.PrinterVarMode) link.PrinterVarMode = [](TLabel* label) { return label->GetPrinterVarMode(); };
+  if (!link.LocalActiveX) link.LocalActiveX = [](TLabel* label) { return label->LocalActiveX; };
+  // A print run attached to the label is the printer's run: values given meanwhile are queued.
+  if (!link.IsPrinting) link.IsPrinting = [](TLabel* label) { return label->Production != nullptr; };
+  if (!link.HasPrintRun) link.HasPrintRun = [](TLabel* label) { return label->Production != nullptr; };
+  if (!link.LabelsPerPage) link.LabelsPerPage = [](TLabel* label) {
+    return std::max(label->Settings.WebX, 1) * std::max(label->Settings.WebY, 1);
+  };
+  if (!link.DriverFlags) link.DriverFlags = [](TLabel* label) -> uint32_t {
+    if (!label->Visor.HasDriverData()) return 0;
+    const auto info = label->Visor.GetDriverInfo();
+    return static_cast<uint32_t>(info[8] | (info[9] << 8));
+  };
+  if (!link.UsePrinterSideVariables) link.UsePrinterSideVariables = [](TLabel* label) {
+    return label->Visor.HasDriverData() && label->Visor.UsePrinterSideVariables(false, std::nullopt, 0, false);
+  };
+  if (!link.PrinterClockPictures) link.PrinterClockPictures = [](TLabel* label, bool datePictures) {
+    if (!label->Visor.HasDriverData()) return std::vector<std::string>{};
+    return datePictures ? label->Visor.GetDatePictures() : label->Visor.GetTimePictures();
+  };
+  if (!link.Objects) link.Objects = [](TLabel* label) {
+    std::vector<TVarObjectView> views;
+    for (TObject* o : label->GetObjects()) {
+      TVarObjectView v;
+      v.FirstVariable = o->Variable;
+      v.SecondVariable = o->SecondVariable;
+      v.Kind = static_cast<int>(o->Kind);
+      v.Status = o->Status;
+      v.PrinterNative = o->IsPrinterNative();
+      v.VariableOption = o->GetPrinterSideVariable();
+      v.AnchorPoint = o->AnchorPoint;
+      views.push_back(v);
+    }
+    return views;
+  };
+  // The tag holds no variables of its own yet: what it shows comes through the objects.
+  if (!link.RFIDUses) link.RFIDUses = [](TLabel*, const TVar*) { return false; };
 }
 
 }  // namespace

@@ -335,6 +335,8 @@ class TLabel {
   // for them; on while the print command collects the variables to ask for.
   bool FillingPreview = false;
   bool CollectingPrompts = false;
+  // What a variable without a value shows: 1 sample values, 0 placeholders (previews set 1).
+  int SampleDisplayMode = 0;
   // The data generation stored with the label (this writer stores 20); the label reader sets
   // it. Variables of generations below 10 quote their list items on reading.
   int DataGeneration = 20;
