@@ -186,15 +186,22 @@ void TLabel::BindPrinterDevice() {
   if (PrintDC->IsValid()) InitDeviceScale(PrinterScale, *PrintDC);
   Visor.SetPrinter(&Printer);
   if (Visor.HasDriverData()) {
-    // A new label takes the driver's cutter settings once; our driver always prints the options.
+    // A new label takes the driver's cutter settings once.
     if (IsNew) Visor.SetAskDriverCutter(true);
     Visor.ReadDriverInfo(&Printer, PrintDC->Channel(), false);
-    Settings.DriverOption = true;
-    const DriverCutterSettings& cutter = Visor.GetCutterSettings();
-    Settings.CutterMode = cutter.CutterEnabled;
-    Settings.DriverValue1 = cutter.CutterMode;
-    Settings.DriverValue2 = cutter.CutInterval;
+    if (!Visor.GetAskDriverCutter()) {
+      const DriverCutterSettings& cutter = Visor.GetCutterSettings();
+      Settings.CutterMode = cutter.CutterEnabled;
+      Settings.DriverValue1 = cutter.CutterMode;
+      Settings.DriverValue2 = cutter.CutInterval;
+    }
   }
+  TakeDriverInfo();
+}
+
+void TLabel::TakeDriverInfo() {
+  // Our driver always prints the label's print options.
+  if (Visor.HasDriverData()) Settings.DriverOption = true;
   if (BarServer) {
     TBarPrinter p;
     p.Name = Printer.GetDevice();

@@ -391,6 +391,9 @@ class TLabel {
   void DropContents();
   // The least binding to Printer: its DC and scale, the driver companion and the barcode engine.
   void BindPrinterDevice();
+  // What the label takes from the driver after every binding: the driver option; and what it
+  // tells the barcode engine: the printer and its resolution.
+  void TakeDriverInfo();
   // The printer's own value formats (IDs 1000 to 1999) replace those of the printer before.
   void TakePrinterFormats(const std::vector<DriverValueFormat>& formats);
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;

@@ -96,6 +96,12 @@ TEST_F(StartedLabelTest, ANewLabelStandsOnWhatTheStartBuilt) {
   EXPECT_EQ(label.BarServer->Printer().Dpi, 203);
   EXPECT_TRUE(label.BarServer->Printer().LabelDriver);
 
+  // A binding again (as a document binds its label) keeps the engine told and the scale.
+  label.ChangePrinter(true, false, true);
+  EXPECT_EQ(label.GetResX(), 203);
+  EXPECT_EQ(label.BarServer->Printer().Dpi, 203);
+  EXPECT_TRUE(label.Settings.DriverOption);
+
   // The label's formats hold the global ones and the printer's own (1000 to 1999).
   for (TFormat* f : FormatList()) EXPECT_NE(FindFormatByID(label.GetFormats(), f->ID), nullptr) << f->ID;
   for (TFormat* f : label.GetFormats()) {
