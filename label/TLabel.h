@@ -169,6 +169,8 @@ class TLabel {
   void SnapToGrid(POINT& point, bool yFixed, bool xFixed) const;
   // The preferences with the modifier keys applied.
   TSnapPreferences CurrentSnapPreferences() const;
+  // Takes the grid and guide-line preferences into SnapPreferences (the grid in logical units).
+  void ReadSnapPreferences();
 
   // --- printer binding -----------------------------------------------------------------------
   // Binds the label to its printer: page geometry, scales, driver companion, device context and
@@ -357,7 +359,8 @@ class TLabel {
   std::string SavedStoreLocationName;
   std::string CurrentStoreLocationName;
   short Orientation = 0;
-  TLabelBarServer* BarServer = nullptr;
+  // The label's instance of the barcode engine; none when start-up built no engine.
+  std::unique_ptr<TLabelBarServer> BarServer;
   TXY ScreenScale;
   TXY PrinterScale;
   TXY PreviewScale;
@@ -424,6 +427,8 @@ class TLabel {
   // for them; on while the print command collects the variables to ask for.
   bool FillingPreview = false;
   bool CollectingPrompts = false;
+  // What a variable without a value shows: 1 sample values, 0 placeholders (previews set 1).
+  int SampleDisplayMode = 0;
   // The data generation stored with the label (this writer stores 20); the label reader sets
   // it. Variables of generations below 10 quote their list items on reading.
   int DataGeneration = 20;
@@ -461,6 +466,14 @@ class TLabel {
   void DropContents();
   bool WriteBody(std::unique_ptr<TProfileIO>& profile);
   void WritePreviewBlock(TIO& io, int side);
+  // The least binding to Printer: its DC and scale, the driver companion and the barcode engine.
+  void BindPrinterDevice();
+  // What the label takes from the driver after every binding: the driver option; and what it
+  // tells the barcode engine: the printer and its resolution.
+  void TakeDriverInfo();
+  // The printer's own value formats (IDs 1000 to 1999) replace those of the printer before.
+  void TakePrinterFormats(const std::vector<DriverValueFormat>& formats);
+  std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
   void ZoomChanged(int mode);
 };

@@ -411,8 +411,10 @@ TEST_F(LabelFileTest, AFileWithoutTheMagicIsReadAsVersionZero) {
   EXPECT_EQ(read.Version, 29);
   EXPECT_EQ(read.StoredDeviceName, "Old printer");
   EXPECT_EQ(read.GetSettings().LabelSizeX, 4000);
-  // Version 7 and below: the shown values come from the integers.
-  EXPECT_DOUBLE_EQ(read.GetSettings().ULabelSizeX.GetValue(), 40.0);
+  // Version 7 and below: the shown values come from the integers, in the label's unit (the
+  // preferences' unit for a file this old).
+  const TUnit& shown = read.GetSettings().ULabelSizeX;
+  EXPECT_DOUBLE_EQ(shown.GetValue(), 4000 / TUnit::LogicalPerUnit(shown.GetUnit(), shown.GetRes()));
   EXPECT_EQ(read.GetObjects().Size(), 0u);
   EXPECT_FALSE(read.NoPrinter);
 }
