@@ -4,6 +4,7 @@
 #include "platform/core/SpawnProgram.h"
 #include "platform/registry/Registry.h"
 #include "services/ErrorReport.h"
+#include "services/TIStockManagerProxy.h"
 
 using namespace kadro::platform;
 
@@ -45,4 +46,17 @@ void RunFontDownloaderCommand(int command) {
     return;
   }
   StartProgram(program, {});
+}
+
+void OpenStockManagerWindow(long clientWindow) {
+  const long result = StockManagerProxy ? 0 : InitStockManager();
+  if (result == 0 && StockManagerProxy) {
+    if (StockManagerProxy->OpenManager(clientWindow, nullptr) < 0) ReportStockManagerFailure(*StockManagerProxy);
+    return;
+  }
+  if (StockManagerProxy) {
+    ReportStockManagerFailure(*StockManagerProxy);
+    StockManagerProxy->Unbind();
+    StockManagerProxy.reset();
+  }
 }

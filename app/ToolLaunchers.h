@@ -21,3 +21,8 @@ inline constexpr const char* FontDownloaderProgram = "QBDownloader2";
 // registration (key, value, or an empty folder) nothing happens; a registered folder without
 // the program is reported as 32540 with "Path=" and the program's path.
 void RunFontDownloaderCommand(int command);
+
+// The stock-management window (command 705): binds and initialises the stock server on first
+// need; a failed initialisation is reported and lets the client go, so the next use binds the
+// server again. `clientWindow` is the MDI client's handle.
+void OpenStockManagerWindow(long clientWindow);
