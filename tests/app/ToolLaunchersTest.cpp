@@ -1,9 +1,11 @@
 #include "app/ToolLaunchers.h"
 
 #include "platform/core/Folders.h"
+#include "platform/ole/AutoServerRegistry.h"
 #include "platform/registry/Registry.h"
 #include "platform/servers/ErrorHandlerServer.h"
 #include "services/ErrorReport.h"
+#include "services/TIStockManagerProxy.h"
 #include "tests/support/KadroFixture.h"
 
 #include <sys/stat.h>
@@ -99,6 +101,43 @@ TEST_F(ToolLaunchersTest, TheFontDownloaderRunsFromItsRegisteredFolderOnly) {
   RunFontDownloaderCommand(31890);
   EXPECT_EQ(Started(), "QBDownloader2 ");
   EXPECT_EQ(shown_.size(), 1u);
+}
+
+// A stock server whose answers are queued: initialisation, then error text, error code, ...
+class QueuedStockServer : public TAutoDispatch {
+ public:
+  TAutoVal Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) override {
+    ok = true;
+    ids.push_back(dispId);
+    for (auto& a : args)
+      if (a.Is<std::u16string*>()) *a.Get<std::u16string*>() = u"stock server down";
+    const int32_t r = answers.empty() ? 0 : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return TAutoVal(r);
+  }
+  std::vector<int32_t> answers, ids;
+};
+
+TEST_F(ToolLaunchersTest, AFailedStockStartReleasesTheClientAndTheNextUseBindsAgain) {
+  auto server = std::make_shared<QueuedStockServer>();
+  int binds = 0;
+  RegisterAutoServer(TIStockManagerProxy::ProgId, [&] {
+    ++binds;
+    return server;
+  });
+  server->answers = {7, 0, 32010};  // initialisation fails; its text; its code
+  OpenStockManagerWindow(44);
+  EXPECT_EQ(shown_, std::vector<int32_t>{32010});
+  EXPECT_EQ(StockManagerProxy, nullptr);
+
+  server->answers = {1, -1, 0, 32011};  // ready; the window fails; its text; its code
+  OpenStockManagerWindow(44);
+  EXPECT_EQ(binds, 2);
+  EXPECT_EQ(shown_, (std::vector<int32_t>{32010, 32011}));
+  EXPECT_NE(StockManagerProxy, nullptr);  // a failing window keeps the client
+  EXPECT_EQ(server->ids, (std::vector<int32_t>{5, 203, 9, 5, 2, 203, 9}));
+  StockManagerProxy.reset();
+  UnregisterAutoServer(TIStockManagerProxy::ProgId);
 }
 
 }  // namespace
