@@ -257,6 +257,25 @@ class TLabel {
   TRFIDTag& GetRFIDTag() { return RFIDTag; }
   TKadroPrinter& GetPrinter() { return Printer; }
   TSVisor& GetVisor() { return Visor; }
+  // Whether the objects draw for the printer now: the printer scale is current, or an object
+  // renders itself into a bitmap for printing.
+  bool DrawsForPrinter() const { return CurrentScale == &PrinterScale || RenderingForPrint; }
+
+  // --- drawing switches ------------------------------------------------------------------------
+  // Set while the label is drawn for the clipboard, a preview image or an interactive print:
+  // the objects leave out their design-view decorations.
+  bool NoDecorations = false;
+  // Set while the print side draws the label raster for the label-printer driver: only objects
+  // that print as bitmaps draw themselves into it.
+  bool RasterOnlyDrawing = false;
+  bool RenderingForPrint = false;
+  // Options the objects read when they render for the printer; no operation of the label sets
+  // them yet, so they stay off.
+  bool HalftoneOption = false;
+  bool ColourPlaneOption = false;
+  bool PicturesOffPrint = false;
+  // Set by the print side while its pass table holds kinds 314 or 315.
+  bool SeparatePass = false;
 
   // --- members, in declaration order ---------------------------------------------------------
   bool HasMarkerLine = false;

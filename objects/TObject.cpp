@@ -250,8 +250,6 @@ void TObject::Invalidate() {
   if (Label != nullptr) Label->InvalidateObject(this);
 }
 
-void TObject::Paint(TDC&, const RECT&) {}
-void TObject::PaintHandles(TDC&) {}
 
 void TObject::GetStatusText(std::string& text) {
   text.clear();
@@ -275,15 +273,15 @@ int TObject::GetDataLength() { return -1; }
 void TObject::Edit(bool) {}
 int TObject::VariableHook1(int) { return 0; }
 int TObject::VariableHook2(int, std::string&) { return 0; }
-bool TObject::VariableHook3(TLabel*, bool) { return false; }
+
 int TObject::VariableHook4(TLabel*, int, bool) { return 0; }
-int TObject::VariableHook5(int, int) { return 0; }
+// Without a variable the fifth hook answers 1; a variable's own hooks answer 0.
+int TObject::VariableHook5(int, int) { return Variable == nullptr ? 1 : 0; }
 int TObject::VariableHook6(int) { return 0; }
 int TObject::VariableHook7(int, int) { return 0; }
 int TObject::VariableHook8(int, int) { return 0; }
 int TObject::VariableHook9(int, int) { return 0; }
 bool TObject::IsPrinterNative() { return false; }
-void TObject::DrawPolyPath(TDC&, const POINT*, const BYTE*, int) {}
 
 bool TObject::IsRunPrinting() {
   if (Label == nullptr || Label->GetProduction() == nullptr) return false;
@@ -303,15 +301,9 @@ void TObject::Select(bool flag) {
 
 void TObject::EmptyHook1() {}
 void TObject::EmptyHook2() {}
-int TObject::CountPrintPackets(TDC*) { return 0; }
-RECT TObject::GetPrintPacketRect(int) { return Rect; }
 bool TObject::IsGrouped() { return Group != nullptr; }
 bool TObject::IsEditable() { return true; }
 void TObject::RecalcContents() {}
-COLORREF TObject::GetShadeColor(COLORREF color, int) { return color; }
-TBrush* TObject::GetFillBrush(COLORREF, int) { return nullptr; }
-TPen* TObject::GetLinePen(COLORREF, int, int) { return nullptr; }
-COLORREF TObject::GetDrawColor() { return Color; }
 
 bool TObject::UpdateHint() {
   if (!SpansSeveralBands()) return false;
@@ -339,29 +331,19 @@ bool TObject::SpansSeveralBands() const {
   return touched > 1;
 }
 
-bool TObject::LinkVariable(TVar* variable, bool) {
-  Variable = variable;
-  return true;
-}
 
 void TObject::BackupContents() {}
 void TObject::RestoreContents() {}
 bool TObject::IsEmpty() { return false; }
 bool TObject::SetContents(const TKadroContents&, int, int) { return true; }
 
-void TObject::UnlinkVariable() {
-  Variable = nullptr;
-  VariableID = 0;
-}
 
 void TObject::ApplyPicture(bool) {}
-bool TObject::IsPrintable(const TPrintPass*, int) { return Status != StatusHidden; }
 uint32_t TObject::GetPrintKind() { return Kind; }
 int TObject::Print(TDC&, const RECT&, int) { return 0; }
 bool TObject::IsMultiColor() { return false; }
 COLORREF TObject::GetPlaneColor(int) { return Color; }
 int TObject::GetPlaneIndex(int) { return PlaneIndex; }
-void TObject::RenderToBitmap(TDC&, const RECT&, bool, bool, COLORREF) {}
 bool TObject::CopyToClipboard(TClipboard&) { return true; }
 int TObject::PrepareDriverData(bool) { return 0; }
 
@@ -371,6 +353,5 @@ HGLOBAL TObject::GetDefaultsBlock(bool) { return 0; }
 void TObject::SaveContentsForPrint() {}
 void TObject::PrepareContentsForPrint() {}
 void TObject::RestoreContentsAfterPrint() {}
-TOperator* TObject::FindExternalFunction() { return nullptr; }
 TAutoObject* TObject::GetAutomationObject() { return nullptr; }
 int TObject::ExtraHook(int, int, int) { return 0; }

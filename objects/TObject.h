@@ -15,12 +15,12 @@
 #include "objects/TResizeData.h"
 #include "platform/core/LogFont.h"
 #include "platform/core/WinTypes.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/utility/TKadroContents.h"
 #include "platform/utility/TUnit.h"
 
 class TAutoObject;
 class TBitmap;
-class TBrush;
 class TClipboard;
 class TDC;
 class TFormat;
@@ -28,7 +28,6 @@ class TGroup;
 class TIO;
 class TLabel;
 class TOperator;
-class TPen;
 class TVar;
 
 // Object status: what the design view shows and whether the object prints.
@@ -55,11 +54,14 @@ struct TValueCache {
   std::vector<int32_t> Numbers;
 };
 
-// Print data of the label-printer driver's pass table: kind code and count per entry.
+// One entry of a print pass's table: an object kind (or 314 natively printed lines, 315 inverse
+// boxes) and which of its objects the pass prints.
 struct TPrintPass {
-  uint32_t Kind = 0;
-  int32_t Count = 0;
+  int16_t Kind = 0;
+  uint8_t Flags = 0;  // PassWithVariable | PassWithoutVariable
 };
+inline constexpr uint8_t PassWithVariable = 1;
+inline constexpr uint8_t PassWithoutVariable = 2;
 
 class TObject {
  public:
@@ -125,8 +127,8 @@ class TObject {
   virtual void Load(TIO& io, bool defaultsOnly, bool keepNames);            // 52
   virtual void Save(TIO& io, bool defaultsOnly);                            // 53
   virtual COLORREF GetShadeColor(COLORREF color, int level);                // 54
-  virtual TBrush* GetFillBrush(COLORREF color, int style);                  // 55
-  virtual TPen* GetLinePen(COLORREF color, int width, int style);           // 56
+  virtual TBrush GetFillBrush(COLORREF color, int style);                   // 55
+  virtual TPen GetLinePen(COLORREF color, int width, int style);            // 56
   virtual COLORREF GetDrawColor();                                          // 57
   virtual bool UpdateHint();                                                // 58
   virtual bool LinkVariable(TVar* variable, bool checkContents);            // 59
@@ -171,6 +173,23 @@ class TObject {
   // The automation method Move: the same size at a new top-left corner.
   void Move(int32_t x, int32_t y);
   void FreePrintBitmap();
+
+  // --- painting and printing support -----------------------------------------------------------
+  // A colour as the design view shows it for the object's status and state.
+  COLORREF GetDisplayColor(COLORREF color);
+  bool CanFitMark(const RECT& deviceRect) const;
+  // The object's rectangle on the device of the label's current scale, moved by the label's origin.
+  RECT DeviceRect() const;
+  // Sends the object to the label-printer driver as bitmap records; 0 when sent, below 0 when the
+  // driver refused a record or no driver is reached through the device context.
+  int PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor);
+  // The per-label contents slots of a print run of n labels (none without a variable).
+  void AllocatePrintValues(int n);
+  // The outside-provider function that gives the linked variable (kinds 8 and 6, or a variable
+  // that was one), or null.
+  TOperator* FindProviderFunction();
+  // The 1 x 1 white picture of an empty object in the driver's PCX form.
+  static const std::vector<uint8_t>& WhiteDotPcx();
   // Whether the object touches more than one band of a multi-band label.
   bool SpansSeveralBands() const;
 
@@ -261,6 +280,15 @@ class TObject {
 
  private:
   void InitFromLabel();
+  bool DrawsDecorations() const;
+  void PaintBadge(TDC& dc, const RECT& deviceRect);
+  // Sets the label's origin so that the object's top-left corner lands at `corner` of the
+  // device; answers what to restore.
+  struct SavedOrigin {
+    POINT draw{}, print{};
+  };
+  SavedOrigin PlaceAtDeviceOrigin(POINT corner);
+  void RestoreOrigin(const SavedOrigin& saved);
   // One axis of a resize: the new step index or clamped size for a wanted size.
   void ResolveAxis(TWAxisData& axis, int32_t& size, bool keepCurrent);
 };

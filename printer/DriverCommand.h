@@ -17,6 +17,9 @@ namespace DriverCommand {
 inline constexpr size_t HeaderSize = 6;
 // The length word counts payload + 4 in 16 bits.
 inline constexpr size_t MaxPayload = 0xFFFF - 4;
+// Longer bitmap payloads (function 6116) go with the length word at 0xFFFF and run to the end of the input;
+// none is longer than a bitmap record of the largest packet and its header.
+inline constexpr size_t MaxRecordPayload = 0x7FFFFFFF;
 }  // namespace DriverCommand
 
 // Function codes.

@@ -36,9 +36,12 @@ bool DriverLogOn() { return !ErrorLogPath.empty(); }
 // One exchange, the new way (ExtEscape and a release notice) or the old way (Escape, answered in
 // place). Fills the caller's buffer and reply word only when the result is 0 or more.
 int Exchange(PrinterEscapeChannel* dc, bool newDriver, int16_t function, size_t n, uint8_t* buffer, int16_t* reply) {
-  if (!dc || n > DriverCommand::MaxPayload || (n > 0 && !buffer)) return -1;
+  const size_t most = function == DF_Bitmap ? DriverCommand::MaxRecordPayload : DriverCommand::MaxPayload;
+  if (!dc || n > most || (n > 0 && !buffer)) return -1;
   std::vector<uint8_t> record(n + DriverCommand::HeaderSize, 0);
-  PutU16(record, 0, static_cast<uint16_t>(n + 4));
+  // A payload too long for the length word (a large bitmap) saturates it; the driver then takes
+  // the record to the end of the input.
+  PutU16(record, 0, static_cast<uint16_t>(std::min<size_t>(n + 4, 0xFFFF)));
   PutI16(record, 2, function);
   PutI16(record, 4, 0);
   if (n > 0) std::memcpy(record.data() + DriverCommand::HeaderSize, buffer, n);

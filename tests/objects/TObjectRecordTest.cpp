@@ -40,6 +40,15 @@ class MemoryRecord {
   std::unique_ptr<TIO> io_;
 };
 
+// An object of the rectangle's kind that stores the base record alone: the shape's own items
+// are the shape's tests'.
+class BaseRecordRect : public TRectangle {
+ public:
+  using TRectangle::TRectangle;
+  void Load(TIO& io, bool defaultsOnly, bool keepNames) override { TObject::Load(io, defaultsOnly, keepNames); }
+  void Save(TIO& io, bool defaultsOnly) override { TObject::Save(io, defaultsOnly); }
+};
+
 class RecordTest : public LabelTest {
  protected:
   void TearDown() override {
@@ -48,8 +57,8 @@ class RecordTest : public LabelTest {
   }
 
   // A rectangle with every stored item set away from its default.
-  TRectangle* FullRectangle() {
-    auto* r = new TRectangle(label.get(), 1, 120, 340, 560, 780, false, false, false);
+  BaseRecordRect* FullRectangle() {
+    auto* r = new BaseRecordRect(label.get(), 1, 120, 340, 560, 780, false, false, false);
     r->Status = StatusHidden;
     r->SetupUnits();
     r->Color = RGB(0x12, 0x34, 0x56);
@@ -86,10 +95,10 @@ class RecordTest : public LabelTest {
 };
 
 TEST_F(RecordTest, EveryItemOfAFullRecordComesBack) {
-  std::unique_ptr<TRectangle> saved(FullRectangle());
+  std::unique_ptr<BaseRecordRect> saved(FullRectangle());
   MemoryRecord record;
   saved->Save(record.Write(), false);
-  TRectangle read(label.get(), 2);
+  BaseRecordRect read(label.get(), 2);
   read.Load(record.Read(), false, false);
 
   EXPECT_EQ(read.Kind, 302u);
@@ -172,11 +181,11 @@ TEST_F(RecordTest, VariableLinksByIdAndUnresolvedLinks) {
 }
 
 TEST_F(RecordTest, ZeroMeasurementValuesAskForNewOnes) {
-  TRectangle r(label.get(), 1, 0, 50, 100, 100, false, false, false);
+  BaseRecordRect r(label.get(), 1, 0, 50, 100, 100, false, false, false);
   r.SetupUnits();  // x = 0
   MemoryRecord record;
   r.Save(record.Write(), false);
-  TRectangle read(label.get(), 2);
+  BaseRecordRect read(label.get(), 2);
   read.Load(record.Read(), false, false);
   EXPECT_TRUE(read.UnitsDirty);
 }
@@ -217,7 +226,7 @@ TEST_F(RecordTest, OldVersionsReadWithTheirDefaults) {
     label->Version = c.version;
     MemoryRecord record;
     WriteOldRecord(record.Write(), c.version, c.rotation);
-    TRectangle read(label.get(), 9);
+    BaseRecordRect read(label.get(), 9);
     read.Load(record.Read(), false, false);
     EXPECT_EQ(read.Rect, (RECT{100, 200, 300, 400}));
     EXPECT_EQ(read.Status, c.status);
@@ -251,18 +260,18 @@ TEST_F(RecordTest, ARecordCutInTheMainStreamIsRefused) {
   io.WriteUInt(302, nullptr);
   io.WriteInt(0, nullptr);
   io.WriteLong(100, nullptr);  // the rectangle stops after its left edge
-  TRectangle read(label.get(), 1);
+  BaseRecordRect read(label.get(), 1);
   EXPECT_THROW(read.Load(record.Read(), false, false), TXIO);
 }
 
 TEST_F(RecordTest, ImpossibleValuesAreMendedOnReading) {
-  std::unique_ptr<TRectangle> saved(FullRectangle());
+  std::unique_ptr<BaseRecordRect> saved(FullRectangle());
   saved->PageNumber = -4;
   saved->RfidRole = 0;
   saved->AnchorPoint = 40;
   MemoryRecord record;
   saved->Save(record.Write(), false);
-  TRectangle read(label.get(), 2);
+  BaseRecordRect read(label.get(), 2);
   read.Load(record.Read(), false, false);
   EXPECT_EQ(read.PageNumber, 1);
   EXPECT_EQ(read.RfidRole, 100);
@@ -270,30 +279,30 @@ TEST_F(RecordTest, ImpossibleValuesAreMendedOnReading) {
 }
 
 TEST_F(RecordTest, PasteKeepsTheNameAndDropsTheMarkerLine) {
-  auto* existing = Place(new TRectangle(label.get(), 1));
+  auto* existing = Place(new BaseRecordRect(label.get(), 1));
   existing->Name = "Frame";
-  std::unique_ptr<TRectangle> saved(FullRectangle());
+  std::unique_ptr<BaseRecordRect> saved(FullRectangle());
   MemoryRecord record;
   saved->Save(record.Write(), false);
 
-  auto* pasted = Place(new TRectangle(label.get(), 2, 0, 0, 1, 1, false, false, false));
+  auto* pasted = Place(new BaseRecordRect(label.get(), 2, 0, 0, 1, 1, false, false, false));
   pasted->Load(record.Read(), false, true);
   EXPECT_EQ(pasted->Name, "Frame");
   EXPECT_FALSE(pasted->MarkerLine);
 
-  auto* read = Place(new TRectangle(label.get(), 3, 0, 0, 2, 2, false, false, false));
+  auto* read = Place(new BaseRecordRect(label.get(), 3, 0, 0, 2, 2, false, false, false));
   read->Load(record.Read(), false, false);
   EXPECT_EQ(read->Name, "Frame1");
   EXPECT_TRUE(read->MarkerLine);
 }
 
 TEST_F(RecordTest, DefaultsOnlyRecordLeavesPlaceNameAndSideAlone) {
-  std::unique_ptr<TRectangle> model(FullRectangle());
+  std::unique_ptr<BaseRecordRect> model(FullRectangle());
   model->PageNumber = 3;
   MemoryRecord record(512);
   model->Save(record.Write(), true);
 
-  TRectangle fresh(label.get(), 5, 10, 20, 30, 40, false, false, false);
+  BaseRecordRect fresh(label.get(), 5, 10, 20, 30, 40, false, false, false);
   fresh.Name = "Mine";
   fresh.Load(record.Read(), true, false);
   EXPECT_EQ(fresh.Rect, (RECT{10, 20, 40, 60}));
@@ -311,7 +320,7 @@ TEST_F(RecordTest, DefaultsOnlyRecordLeavesPlaceNameAndSideAlone) {
 TEST_F(RecordTest, AFinishedWizardsDefaultsFileIsWrittenAndApplied) {
   // Start-up of a first run writes the version of the default-object files.
   ReadDefaultObjectBlocks(DefaultObjectsFolder(), DefaultObjectBlocks());
-  std::unique_ptr<TRectangle> model(FullRectangle());
+  std::unique_ptr<BaseRecordRect> model(FullRectangle());
   TRectWizard().Finish(*model);
   const std::string path = kadro::platform::JoinPath(DefaultObjectsFolder(), "DR.DOB");
   ASSERT_TRUE(kadro::platform::FileExists(path));
@@ -320,7 +329,7 @@ TEST_F(RecordTest, AFinishedWizardsDefaultsFileIsWrittenAndApplied) {
   ClearKindDefaultsBlocks();
   ReadDefaultObjectBlocks(DefaultObjectsFolder(), DefaultObjectBlocks());
   ASSERT_NE(GetKindDefaultsBlock(302, false), 0u);
-  auto* fresh = Place(new TRectangle(label.get(), 7, 1000, 1000, 300, 200, false, false, false));
+  auto* fresh = Place(new BaseRecordRect(label.get(), 7, 1000, 1000, 300, 200, false, false, false));
   fresh->Name = "New";
   fresh->ApplyDefaults();
   EXPECT_EQ(fresh->Color, RGB(0x12, 0x34, 0x56));
@@ -333,20 +342,20 @@ TEST_F(RecordTest, AFinishedWizardsDefaultsFileIsWrittenAndApplied) {
   EXPECT_EQ(fresh->RfidRole, 100);
 
   // An ellipse has its own file and block; a rectangle's defaults do not reach it.
-  TRectangle ellipse(label.get(), 8, 0, 0, 10, 10, false, false, true);
+  BaseRecordRect ellipse(label.get(), 8, 0, 0, 10, 10, false, false, true);
   ellipse.ApplyDefaults();
   EXPECT_EQ(ellipse.Color, RGB(0, 0, 0));
 
   // Skipping once leaves the object alone and clears the flag.
   label->SkipDefaultsOnce = true;
-  TRectangle skipped(label.get(), 9);
+  BaseRecordRect skipped(label.get(), 9);
   skipped.ApplyDefaults();
   EXPECT_EQ(skipped.Color, RGB(0, 0, 0));
   EXPECT_FALSE(label->SkipDefaultsOnce);
 }
 
 TEST_F(RecordTest, ADefaultsBlockCutShortKeepsWhatWasRead) {
-  std::unique_ptr<TRectangle> model(FullRectangle());
+  std::unique_ptr<BaseRecordRect> model(FullRectangle());
   HGLOBAL block = GetKindDefaultsBlock(302, true);
   {
     TIO io;
@@ -360,14 +369,14 @@ TEST_F(RecordTest, ADefaultsBlockCutShortKeepsWhatWasRead) {
   const size_t size = GlobalSize(block);
   // Keep only the first bytes, as a file longer than its block would be cut.
   std::fill(bytes + 40, bytes + size, 0);
-  TRectangle fresh(label.get(), 2);
+  BaseRecordRect fresh(label.get(), 2);
   EXPECT_NO_THROW(fresh.ApplyDefaults());
   EXPECT_EQ(fresh.RfidRole, 100);
   // Garbage in the block never crashes either.
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
   // ... and a block with the stream's mark and a lying length neither.
   std::memcpy(bytes, "KDIO\xff\xff\xff\x7f\x01\xff\xff\xff\x7f", 13);
-  TRectangle again(label.get(), 3);
+  BaseRecordRect again(label.get(), 3);
   EXPECT_NO_THROW(again.ApplyDefaults());
 }
 

@@ -32,11 +32,11 @@ struct KindRow {
 // live and how the object prints.
 const KindRow kKindRows[] = {
     {300, "TObject", "", 300},          {301, "TText", "DT.DOB", 303},
-    {302, "TRectangle", "DR.DOB", 302}, {303, "TGraphics", "DG.DOB", 303},
-    {304, "TBarcode", "DB.DOB", 303},   {305, "TRectangle", "DL.DOB", 305},
+    {302, "TRectangle", "DR.DOB", 303}, {303, "TGraphics", "DG.DOB", 303},
+    {304, "TBarcode", "DB.DOB", 303},   {305, "TRectangle", "DL.DOB", 303},
     {306, "TRectangle", "DI.DOB", 306}, {307, "TOleObject", "", 307},
     {309, "TParagraph", "DP.DOB", 303}, {312, "TRTFText", "DRTF.DOB", 303},
-    {313, "TRectangle", "DE.DOB", 313}, {319, "TGroup", "", 319},
+    {313, "TRectangle", "DE.DOB", 303}, {319, "TGroup", "", 319},
     {320, "TCurvedText", "CURT.DOB", 303},
 };
 
@@ -317,14 +317,14 @@ TEST_F(ObjectTest, VariableLinkAnswersAndStatusTexts) {
   std::string status;
   box.Status = StatusHidden;
   box.GetStatusText(status);
-  EXPECT_EQ(status, "Fixed / Hidden");
+  EXPECT_EQ(status, "Rectangle / Hidden");  // shapes name their kind, not the variable
   box.Status = StatusWarning;
   box.HintText = "outside";
   box.GetStatusText(status);
-  EXPECT_EQ(status, "Fixed / Warning: outside");
+  EXPECT_EQ(status, "Rectangle / Warning: outside");
   box.Status = StatusPictureError;
   box.GetStatusText(status);
-  EXPECT_EQ(status, "Fixed");
+  EXPECT_EQ(status, "Rectangle");
 }
 
 TEST_F(ObjectTest, BandsAreTestedWithStrictEdges) {

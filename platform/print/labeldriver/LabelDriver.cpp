@@ -1,6 +1,8 @@
 #include "platform/print/labeldriver/LabelDriver.h"
 
 #include "platform/print/RecordBytes.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
 #include "platform/print/labeldriver/LzUnpack.h"
 
 #include <algorithm>
@@ -20,7 +22,21 @@ constexpr int16_t LanguageBlockVersion = 4;
 }  // namespace
 
 LabelDriver::LabelDriver(LabelPrinterModel model, DEVMODE devMode)
-    : model_(std::move(model)), devMode_(std::move(devMode)) {}
+    : model_(std::move(model)), devMode_(std::move(devMode)) {
+  NewPage();
+}
+
+void LabelDriver::NewPage() {
+  // The page is the head's width by the label's length, turned for a landscape label, as the
+  // physical page size answers it.
+  const long dpi = model_.Resolution;
+  long width = model_.PrintWidth;
+  long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
+  length = std::clamp<long>(length, 1, std::max(1, model_.MaxLength));
+  if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
+  page_ = LabelPage(static_cast<int>(width), static_cast<int>(length), model_.Colour);
+  current_.reset();
+}
 
 std::vector<const DriverRecord*> LabelDriver::RecordsOf(int16_t code) const {
   std::vector<const DriverRecord*> out;
@@ -70,7 +86,9 @@ int LabelDriver::ExtEscape(int escape, std::span<const uint8_t> input, std::span
 
 int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> output, bool byExtEscape) {
   if (input.size() < RecordHeader) return -1;
-  const size_t length = GetU16(input, 0);
+  size_t length = GetU16(input, 0);
+  // A record too long for the length word runs to the end of the input.
+  if (length == 0xFFFF && input.size() > length + 2) length = input.size() - 2;
   if (length < 4 || length + 2 > input.size()) return -1;
   const size_t recordSize = length + 2;
   const int16_t code = GetI16(input, 2);
@@ -90,6 +108,18 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
   if (model_.Faults.Fail.count(code)) return -1;
   if (model_.Faults.FailFirst.count(code) && !failedOnce_.count(code)) {
     failedOnce_.insert(code);
+    return -1;
+  }
+
+  if (code == 6098 || code == 6120) NewPage();
+  if (std::string why; !Take(code, payload, why)) {
+    DriverRecord refused;
+    refused.Code = code;
+    refused.Payload.assign(payload.begin(), payload.end());
+    refused.ByExtEscape = byExtEscape;
+    refused.Refused = true;
+    refused.Reason = std::move(why);
+    records_.push_back(std::move(refused));
     return -1;
   }
 
@@ -312,6 +342,262 @@ DEVMODE LabelDriver::DefaultDevMode(const LabelPrinterModel& model, const std::s
   std::memcpy(tail.Signature, model.Signature.data(), std::min<size_t>(model.Signature.size(), 9));
   WriteDriverTail(dm, tail);
   return dm;
+}
+
+namespace {
+
+uint32_t DotOfColorRef(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+bool Within(long v, int16_t lo, int16_t hi) { return v >= lo && v <= hi; }
+
+// Every bit of a style code is in the mask (style 0 has none).
+bool StyleIn(uint32_t style, uint32_t mask) { return (style & ~mask) == 0; }
+
+// Rows of 1-bit dots (1 = white), each `bytesPerRow` long, as page dots.
+std::vector<uint32_t> MonoDots(std::span<const uint8_t> rows, int w, int h, size_t bytesPerRow) {
+  std::vector<uint32_t> dots(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t b = rows[static_cast<size_t>(y) * bytesPerRow + static_cast<size_t>(x) / 8];
+      dots[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = (b & (0x80 >> (x & 7))) ? 0xFFFFFF : 0;
+    }
+  return dots;
+}
+
+size_t PaddedRow(int bitsPerDot, int width) { return static_cast<size_t>((bitsPerDot * width + 15) / 16) * 2; }
+
+}  // namespace
+
+bool LabelDriver::Take(int16_t code, std::span<const uint8_t> p, std::string& why) {
+  switch (code) {
+    case 6095: return TakeAnnouncement(p, why);
+    case 6116: return TakeBitmap(p, why);
+    case 6096:
+    case 6129:
+    case 6130:
+    case 6131: return TakeShape(code, p, why);
+    default: return true;
+  }
+}
+
+bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why) {
+  current_.reset();
+  const size_t size = p.size() >= 2 ? GetU16(p, 0) : 0;
+  if (p.size() < 18 || (size != 18 && size != 28 && size != 110) || size > p.size()) {
+    why = "announcement of a wrong size";
+    return false;
+  }
+  Announced a;
+  a.Number = GetU16(p, 4);
+  a.Rect = RECT{GetI16(p, 8), GetI16(p, 10), GetI16(p, 12), GetI16(p, 14)};
+  a.Kind = GetU16(p, 16);
+  a.Colour = size >= 24 ? DotOfColorRef(GetU32(p, 20)) : 0;
+  const RECT& r = a.Rect;
+  if (r.left > r.right || r.top > r.bottom || r.left < 0 || r.top < 0 || r.right > page_.Width() ||
+      r.bottom > page_.Height()) {
+    why = "object rectangle outside the label";
+    return false;
+  }
+  current_ = a;
+  return true;
+}
+
+bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
+  if (!current_) {
+    why = "bitmap without an announced object";
+    return false;
+  }
+  if (p.size() < 14 || GetU16(p, 0) != 15) {
+    why = "bitmap header of a wrong size";
+    return false;
+  }
+  const int w = GetU16(p, 2), h = GetU16(p, 4);
+  const size_t bytesPerRow = GetU16(p, 6);
+  const uint16_t format = GetU16(p, 8);
+  const size_t length = GetU32(p, 10);
+  if (length > p.size() - 14) {
+    why = "bitmap data shorter than its length";
+    return false;
+  }
+  const std::span<const uint8_t> data = p.subspan(14, length);
+  const RECT r = current_->Rect;
+  const int rw = r.right - r.left, rh = r.bottom - r.top;
+
+  if (bytesPerRow == 0 && length == 0) {
+    // A repeat: what the driver holds for this object, at its new place.
+    const auto held = held_.find(current_->Number);
+    if (held == held_.end() || held->second.Width != rw || held->second.Height != rh || w != rw || h != rh) {
+      why = "repeat of a picture the driver does not hold";
+      return false;
+    }
+    page_.Put(r.left, r.top, rw, rh, held->second.Dots.data(), r);
+    return true;
+  }
+  if (w < 1 || h < 1) {
+    why = "bitmap without dots";
+    return false;
+  }
+  const bool emptyObject = (rw < 1 || rh < 1) && w == 1 && h == 1;
+  const bool straight = w == rw && h == rh;
+  if (!emptyObject && !straight) {
+    why = "bitmap size differs from the object's rectangle";
+    return false;
+  }
+
+  Held picture{rw, rh, {}};
+  switch (format) {
+    case 0:
+    case 1: {
+      if (bytesPerRow != PaddedRow(1, w)) {
+        why = "bytes per row do not match the width";
+        return false;
+      }
+      const size_t expected = bytesPerRow * static_cast<size_t>(h);
+      std::vector<uint8_t> rows;
+      if (format == 0) {
+        if (length != expected) {
+          why = "bitmap length does not match its rows";
+          return false;
+        }
+        rows.assign(data.begin(), data.end());
+      } else {
+        if (!model_.Block(13) || GetU16(*model_.Block(13), 2) != 2) {
+          why = "packed bitmaps are not taken by this printer";
+          return false;
+        }
+        auto unpacked = LzUnpackEscape(std::vector<uint8_t>(data.begin(), data.end()), expected);
+        if (!unpacked) {
+          why = "packed rows do not unpack to the bitmap's size";
+          return false;
+        }
+        rows = std::move(*unpacked);
+      }
+      picture.Dots = MonoDots(rows, w, h, bytesPerRow);
+      break;
+    }
+    case 2: {
+      std::string error;
+      const auto dib = imaging::ReadPcx(data.data(), data.size(), &error);
+      // The image may come turned a quarter for the head of a landscape label.
+      const bool turned = dib && w != h && dib->Width() == h && dib->Height() == w;
+      if (!dib || ((dib->Width() != w || dib->Height() != h) && !turned)) {
+        why = "PCX image unreadable or of another size";
+        return false;
+      }
+      // A turned image comes back to the label's orientation.
+      const TDib upright = turned ? imaging::Rotate(*dib, 270) : *dib;
+      picture.Dots.resize(static_cast<size_t>(upright.Width()) * static_cast<size_t>(upright.Height()));
+      for (int y = 0; y < upright.Height(); ++y)
+        for (int x = 0; x < upright.Width(); ++x)
+          picture.Dots[static_cast<size_t>(y) * static_cast<size_t>(upright.Width()) + static_cast<size_t>(x)] =
+              ColorToPixel(upright.GetPixel(x, y));
+      picture.Width = upright.Width();
+      picture.Height = upright.Height();
+      break;
+    }
+    case 4: {
+      const int bits = bytesPerRow == PaddedRow(32, w) ? 32 : bytesPerRow == PaddedRow(24, w) ? 24 : 0;
+      if (bits == 0 || length != bytesPerRow * static_cast<size_t>(h)) {
+        why = "colour rows do not match the width and height";
+        return false;
+      }
+      const size_t step = static_cast<size_t>(bits / 8);
+      picture.Dots.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* d = data.data() + static_cast<size_t>(y) * bytesPerRow + static_cast<size_t>(x) * step;
+          picture.Dots[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+              (uint32_t(d[2]) << 16) | (uint32_t(d[1]) << 8) | d[0];
+        }
+      break;
+    }
+    default:
+      why = "unknown bitmap format";
+      return false;
+  }
+  if (emptyObject) picture.Width = picture.Height = 1;
+  else if (format != 2) picture.Width = w, picture.Height = h;
+  page_.Put(r.left, r.top, picture.Width, picture.Height, picture.Dots.data(), r);
+  held_[current_->Number] = std::move(picture);
+  return true;
+}
+
+bool LabelDriver::TakeShape(int16_t code, std::span<const uint8_t> p, std::string& why) {
+  if (!current_) {
+    why = "shape without an announced object";
+    return false;
+  }
+  const uint16_t kind = current_->Kind;
+  const size_t size = code == 6096 ? 16 : code == 6129 ? 18 : code == 6130 ? 20 : 12;
+  const uint16_t wanted = code == 6096 ? 302 : code == 6129 ? 305 : code == 6130 ? 313 : 306;
+  if (kind != wanted && !(code == 6129 && kind == 314) && !(code == 6131 && kind == 315)) {
+    why = "shape record for an object of another kind";
+    return false;
+  }
+  if (p.size() < size || GetU16(p, 0) != size) {
+    why = "shape record of a wrong size";
+    return false;
+  }
+  const int capsCode = code == 6096 ? 10 : code == 6129 ? 11 : code == 6130 ? 17 : 12;
+  const std::vector<uint8_t> caps = BlockAnswer(capsCode);
+  const RECT r = current_->Rect;
+  const long w = r.right - r.left, h = r.bottom - r.top;
+  const int16_t level = GetI16(caps, 2);
+  if (level < 1) {
+    why = "the printer does not draw this shape";
+    return false;
+  }
+  if (!Within(w, GetI16(caps, 4), GetI16(caps, 6)) || !Within(h, GetI16(caps, 8), GetI16(caps, 10))) {
+    why = "shape size outside the printer's limits";
+    return false;
+  }
+  const uint32_t colour = current_->Colour;
+  switch (code) {
+    case 6096: {
+      const int16_t tx = GetI16(p, 2), ty = GetI16(p, 4), radius = GetI16(p, 10);
+      const uint32_t line = GetU32(p, 6), fill = GetU32(p, 12);
+      const bool ok = tx >= 1 && ty >= 1 && tx <= GetI16(caps, 12) && ty <= GetI16(caps, 14) &&
+                      StyleIn(line, GetU32(caps, 16)) && StyleIn(fill, GetU32(caps, 28)) &&
+                      !(GetI16(caps, 22) == 1 && tx != ty) &&
+                      (radius == 0 || (level >= 2 && Within(radius, GetI16(caps, 24), GetI16(caps, 26))));
+      if (!ok) {
+        why = "box outside the printer's limits";
+        return false;
+      }
+      page_.Box(r, tx, ty, radius, line, fill, colour);
+      return true;
+    }
+    case 6129: {
+      const int16_t thickness = GetI16(p, 2);
+      const uint32_t line = GetU32(p, 4);
+      if (thickness < 1 || thickness > GetI16(caps, 12) || !StyleIn(line, GetU32(caps, 14))) {
+        why = "line outside the printer's limits";
+        return false;
+      }
+      page_.Line(r, line, colour);
+      return true;
+    }
+    case 6130: {
+      const int16_t pen = GetI16(p, 2);
+      const uint32_t line = GetU32(p, 4), fill = GetU32(p, 8);
+      if (pen < 1 || pen > GetI16(caps, 12) || !StyleIn(line, GetU32(caps, 14)) || !StyleIn(fill, GetU32(caps, 20)) ||
+          (level < 2 && w != h)) {
+        why = "ellipse outside the printer's limits";
+        return false;
+      }
+      page_.Ellipse(r, pen, line, fill, colour);
+      return true;
+    }
+    default: {
+      const uint16_t clear = GetU16(p, 2);
+      if (clear > 1) {
+        why = "inverse box of an unknown variant";
+        return false;
+      }
+      page_.Inverse(r, clear == 1);
+      return true;
+    }
+  }
 }
 
 std::optional<std::vector<uint8_t>> LabelDriver::BitmapRows(const DriverRecord& record) {

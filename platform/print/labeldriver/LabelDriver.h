@@ -9,13 +9,28 @@
 // payload as it left them. A driver whose interface version is above 500 is reached through
 // ExtEscape and is then sent a release notice: the answered record again with the function
 // code negated.
+//
+// A record longer than the length word can count (a large bitmap) is sent with the word at
+// 0xFFFF; the record then runs to the end of the escape's input.
+//
+// Object records: an announcement (6095) names the object's rectangle on the page (device
+// dots), its kind and colour; the records that follow draw into it: bitmaps (6116) in raw
+// monochrome rows (format 0), the same rows packed (1, only when the model's output mode is 2),
+// a 24-bit PCX image (2) or raw rows at 24 or 32 bits per dot (4), the repeat of what the
+// driver holds for the object (no rows, length 0), and the native shapes box (6096), line
+// (6129), ellipse (6130) and inverse box (6131) within the model's capability blocks. A record
+// the driver cannot take (sizes that disagree, a rectangle off the page, a shape outside the
+// model's limits, nothing announced) is refused: the escape fails (-1) and the page is left as
+// it was.
 #pragma once
 
 #include "platform/print/DevMode.h"
 #include "platform/print/PrinterEscapeChannel.h"
+#include "platform/print/labeldriver/LabelPage.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +44,8 @@ struct DriverRecord {
   int16_t Reply = 0;             // the reply word the driver answered
   bool ByExtEscape = false;
   bool Released = false;         // a release notice followed
+  bool Refused = false;          // the driver could not take it (the escape failed)
+  std::string Reason;            // why, for a refused record
 };
 
 class LabelDriver : public PrinterEscapeChannel {
@@ -46,6 +63,8 @@ class LabelDriver : public PrinterEscapeChannel {
   int ReleaseNotices() const { return releaseNotices_; }
   const LabelPrinterModel& Model() const { return model_; }
   const DEVMODE& DevMode() const { return devMode_; }
+  // The page drawn from the object records since the last job or page record.
+  const LabelPage& Page() const { return page_; }
 
   // The DEVMODE a new printer of this model starts with: its public part from the default
   // label, the settings of the model's queries at their positions, the language block and the
@@ -65,12 +84,33 @@ class LabelDriver : public PrinterEscapeChannel {
   int16_t AnswerFont(std::span<uint8_t> p) const;
   int DriverVersion() const { return model_.DataVersion > 500 ? model_.DataVersion - 500 : model_.DataVersion; }
 
+  // Checks an object record and draws it; false (with the reason) when it cannot be taken.
+  bool Take(int16_t code, std::span<const uint8_t> payload, std::string& why);
+  bool TakeAnnouncement(std::span<const uint8_t> p, std::string& why);
+  bool TakeBitmap(std::span<const uint8_t> p, std::string& why);
+  bool TakeShape(int16_t code, std::span<const uint8_t> p, std::string& why);
+  void NewPage();
+
+  struct Announced {
+    RECT Rect{};
+    uint16_t Kind = 0;
+    uint16_t Number = 0;
+    uint32_t Colour = 0;  // page dot, 0x00RRGGBB
+  };
+  struct Held {
+    int Width = 0, Height = 0;
+    std::vector<uint32_t> Dots;
+  };
+
   LabelPrinterModel model_;
   DEVMODE devMode_;
   std::vector<DriverRecord> records_;
   std::set<int> failedOnce_;
   int releaseNotices_ = 0;
   bool dialogueDone_ = false;
+  LabelPage page_;
+  std::optional<Announced> current_;
+  std::map<uint16_t, Held> held_;  // the last picture of each object, for repeats
 };
 
 }  // namespace kadro::platform

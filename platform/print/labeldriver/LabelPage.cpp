@@ -1,0 +1,152 @@
+#include "platform/print/labeldriver/LabelPage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/GdiObjects.h"  // the hatch tiles: the printer's hatches look like the screen's
+#include "platform/gdi/TBitmap.h"
+
+namespace kadro::platform {
+
+namespace {
+
+constexpr uint32_t White = 0xFFFFFF;
+
+uint32_t Lighten(uint32_t c, int amount) {
+  auto ch = [&](int shift) { return static_cast<uint32_t>(std::min(255, static_cast<int>((c >> shift) & 0xFF) + amount)) << shift; };
+  return ch(16) | ch(8) | ch(0);
+}
+
+int HatchOf(uint32_t fillStyle) {
+  switch (fillStyle) {
+    case 4: return HS_BDIAGONAL;
+    case 8: return HS_FDIAGONAL;
+    case 16: return HS_VERTICAL;
+    case 32: return HS_HORIZONTAL;
+    case 64: return HS_CROSS;
+    case 128: return HS_DIAGCROSS;
+    default: return -1;
+  }
+}
+
+// Whether the centre of dot (x, y) lies in the rectangle r with corners rounded by an ellipse
+// of cw x ch (0: square corners).
+bool InRounded(const RECT& r, int cw, int ch, int x, int y) {
+  if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
+  const double rx = std::min(cw / 2.0, (r.right - r.left) / 2.0);
+  const double ry = std::min(ch / 2.0, (r.bottom - r.top) / 2.0);
+  if (rx <= 0 || ry <= 0) return true;
+  const double px = x + 0.5, py = y + 0.5;
+  double cx = 0, cy = 0;
+  if (px < r.left + rx) cx = r.left + rx;
+  else if (px > r.right - rx) cx = r.right - rx;
+  else return true;
+  if (py < r.top + ry) cy = r.top + ry;
+  else if (py > r.bottom - ry) cy = r.bottom - ry;
+  else return true;
+  const double dx = (px - cx) / rx, dy = (py - cy) / ry;
+  return dx * dx + dy * dy <= 1.0;
+}
+
+bool InEllipse(const RECT& r, int x, int y) {
+  const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  if (rx <= 0 || ry <= 0) return false;
+  const double dx = (x + 0.5 - (r.left + rx)) / rx, dy = (y + 0.5 - (r.top + ry)) / ry;
+  return dx * dx + dy * dy <= 1.0;
+}
+
+RECT Inset(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right - dx, r.bottom - dy}; }
+
+}  // namespace
+
+LabelPage::LabelPage(int width, int height, bool colour)
+    : width_(std::max(0, width)), height_(std::max(0, height)), colour_(colour),
+      dots_(static_cast<size_t>(width_) * static_cast<size_t>(height_), White) {}
+
+uint32_t LabelPage::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return White;
+  return dots_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+}
+
+void LabelPage::Clear() { std::fill(dots_.begin(), dots_.end(), White); }
+
+uint32_t LabelPage::Device(uint32_t dot) const { return colour_ ? (dot & White) : MonoPixel(dot); }
+
+void LabelPage::Set(int x, int y, uint32_t dot) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  dots_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = Device(dot);
+}
+
+void LabelPage::Put(int x, int y, int w, int h, const uint32_t* pixels, const RECT& clip) {
+  const int x0 = std::max({x, static_cast<int>(clip.left), 0});
+  const int y0 = std::max({y, static_cast<int>(clip.top), 0});
+  const int x1 = std::min({x + w, static_cast<int>(clip.right), width_});
+  const int y1 = std::min({y + h, static_cast<int>(clip.bottom), height_});
+  for (int py = y0; py < y1; ++py)
+    for (int px = x0; px < x1; ++px) Set(px, py, pixels[static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(px - x)]);
+}
+
+bool LabelPage::FillDot(uint32_t fillStyle, uint32_t colour, int x, int y, uint32_t& dot) const {
+  switch (fillStyle) {
+    case 1: dot = White; return true;
+    case 2: dot = colour; return true;
+    case 256: dot = Lighten(colour, 191); return true;
+    case 512: dot = Lighten(colour, 127); return true;
+    case 1024: dot = Lighten(colour, 63); return true;
+    default: break;
+  }
+  const int hatch = HatchOf(fillStyle);
+  if (hatch < 0) return false;
+  const BYTE* bits = HatchPattern(hatch);
+  if (!(bits[y & 7] & (0x80 >> (x & 7)))) return false;  // between the hatch lines the label shows
+  dot = colour;
+  return true;
+}
+
+void LabelPage::Box(const RECT& r, int tx, int ty, int radius, uint32_t lineStyle, uint32_t fillStyle, uint32_t colour) {
+  const RECT inner = Inset(r, ty, tx);
+  const int innerRadius = radius > 0 ? std::max(0, radius - 2 * std::max(tx, ty)) : 0;
+  const bool outline = lineStyle != 0;
+  const uint32_t edge = lineStyle == 32 ? White : colour;
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y)
+    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(width_, static_cast<int>(r.right)); ++x) {
+      if (!InRounded(r, radius, radius, x, y)) continue;
+      const bool in = inner.right > inner.left && inner.bottom > inner.top && InRounded(inner, innerRadius, innerRadius, x, y);
+      uint32_t dot = 0;
+      if (!in) {
+        // Without an outline the fill covers the whole box.
+        if (outline) Set(x, y, edge);
+        else if (FillDot(fillStyle, colour, x, y, dot)) Set(x, y, dot);
+      } else if (FillDot(fillStyle, colour, x, y, dot)) {
+        Set(x, y, dot);
+      }
+    }
+}
+
+void LabelPage::Ellipse(const RECT& r, int pen, uint32_t lineStyle, uint32_t fillStyle, uint32_t colour) {
+  const RECT inner = Inset(r, pen, pen);
+  const bool outline = lineStyle != 0;
+  const uint32_t edge = lineStyle == 32 ? White : colour;
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y)
+    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(width_, static_cast<int>(r.right)); ++x) {
+      if (!InEllipse(r, x, y)) continue;
+      const bool in = InEllipse(inner, x, y);
+      uint32_t dot = 0;
+      if (!in && outline) Set(x, y, edge);
+      else if (FillDot(fillStyle, colour, x, y, dot)) Set(x, y, dot);
+    }
+}
+
+void LabelPage::Line(const RECT& r, uint32_t lineStyle, uint32_t colour) {
+  const uint32_t dot = lineStyle == 32 ? White : colour;
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y)
+    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(width_, static_cast<int>(r.right)); ++x) Set(x, y, dot);
+}
+
+void LabelPage::Inverse(const RECT& r, bool clear) {
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y)
+    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(width_, static_cast<int>(r.right)); ++x)
+      Set(x, y, clear ? White : (At(x, y) ^ White));
+}
+
+}  // namespace kadro::platform

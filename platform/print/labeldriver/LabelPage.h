@@ -1,0 +1,57 @@
+// The page our label-printer driver prints: one word per dot (0x00RRGGBB), white when a page
+// starts, drawn from the object records the program sends. It is what the printer would put on
+// the label; a monochrome printer only ever has black and white dots.
+//
+// The driver draws its native shapes itself, from the record fields alone, the way a printer's
+// firmware would: the program's own drawing of the same shapes (through its device contexts) is
+// a different path, and the two are held against each other by tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/WinTypes.h"
+
+namespace kadro::platform {
+
+class LabelPage {
+ public:
+  LabelPage() = default;
+  LabelPage(int width, int height, bool colour);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool IsColour() const { return colour_; }
+  // The dot at (x, y); white outside the page.
+  uint32_t At(int x, int y) const;
+  bool IsBlack(int x, int y) const { return At(x, y) == 0; }
+  const std::vector<uint32_t>& Dots() const { return dots_; }
+  // Every dot white again.
+  void Clear();
+
+  // Puts a picture of w x h words at (x, y), clipped to `clip` and to the page.
+  void Put(int x, int y, int w, int h, const uint32_t* pixels, const RECT& clip);
+  // The native shapes, inside their announced rectangle r (device dots).
+  // Box: edge thicknesses tx (top and bottom) and ty (left and right), corner size `radius`
+  // (the corner ellipse's width and height; 0 square corners), outline and fill style codes.
+  void Box(const RECT& r, int tx, int ty, int radius, uint32_t lineStyle, uint32_t fillStyle, uint32_t colour);
+  // Ellipse in r with an outline of `pen` dots.
+  void Ellipse(const RECT& r, int pen, uint32_t lineStyle, uint32_t fillStyle, uint32_t colour);
+  // A line fills its rectangle.
+  void Line(const RECT& r, uint32_t lineStyle, uint32_t colour);
+  // Inverts every dot of r, or clears them to white.
+  void Inverse(const RECT& r, bool clear);
+
+ private:
+  // The dot a fill style gives at (x, y) (hatches are anchored at the page's corner), or none.
+  bool FillDot(uint32_t fillStyle, uint32_t colour, int x, int y, uint32_t& dot) const;
+  void Set(int x, int y, uint32_t dot);
+  uint32_t Device(uint32_t dot) const;
+
+  int width_ = 0;
+  int height_ = 0;
+  bool colour_ = false;
+  std::vector<uint32_t> dots_;
+};
+
+}  // namespace kadro::platform

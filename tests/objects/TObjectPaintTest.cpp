@@ -1,0 +1,69 @@
+// What the base object adds when it is drawn: decorations only on the design view, and the
+// screen form of its bitmap.
+#include <gtest/gtest.h>
+
+#include "objects/TRectangle.h"
+#include "platform/gdi/TDC.h"
+#include "tests/objects/ObjectTestSupport.h"
+
+namespace {
+
+class ObjectPaintTest : public LabelTest {
+ protected:
+  // The object as the label draws it; the design view adds the handles.
+  std::vector<uint8_t> Drawn(TObject& o, bool handles = false) {
+    TBitmap target(300, 200, 1, 32);
+    TMemoryDC memory;
+    memory.SelectObject(target);
+    memory.PatBlt(0, 0, 300, 200, WHITENESS);
+    o.Paint(memory, RECT{0, 0, 300, 200});
+    if (handles) o.PaintHandles(memory);
+    memory.RestoreBitmap();
+    return target.GetBitmapBits();
+  }
+};
+
+TEST_F(ObjectPaintTest, DecorationsOnlyOnTheDesignView) {
+  label->SetDrawOrigin(POINT{0, 0});
+  TRectangle* box = Place(new TRectangle(label.get(), 1, 500, 500, 4000, 2000, false, false, false));
+  box->Name = "Parcel";
+  const auto decorated = Drawn(*box);
+  label->NoDecorations = true;
+  const auto plain = Drawn(*box);
+  EXPECT_NE(decorated, plain) << "the name badge is drawn on the design view";
+  // A selected object: the same picture for the clipboard, its handles on the design view.
+  box->ViewState = ViewSelected;
+  EXPECT_EQ(Drawn(*box), plain) << "the badge stays out of a clipboard picture";
+  label->NoDecorations = false;
+  EXPECT_EQ(Drawn(*box), decorated);
+  EXPECT_NE(Drawn(*box, true), decorated) << "handles";
+  // Drawn for the printer: neither.
+  label->CurrentScale = &label->PrinterScale;
+  label->PrinterScale = label->ScreenScale;
+  EXPECT_EQ(Drawn(*box, true), plain);
+  label->CurrentScale = &label->ScreenScale;
+  // Hidden objects are pale, not absent.
+  box->ViewState = ViewNormal;
+  box->Status = StatusHidden;
+  label->NoDecorations = true;
+  EXPECT_NE(Drawn(*box), plain);
+}
+
+TEST_F(ObjectPaintTest, LargeScreenRenderingsAreCappedAtAThousandPixels) {
+  struct Case {
+    int32_t w, h;
+    int bw, bh;
+  };
+  for (const Case& c : {Case{2000, 500, 1000, 250}, Case{500, 2000, 250, 1000}, Case{800, 300, 800, 300}}) {
+    TRectangle* box = Place(new TRectangle(label.get(), label->NewObjectId(), 0, 0, 100, 100, false, false, false));
+    box->FillStyle = 2;
+    box->RenderToBitmap(*std::make_unique<TMemoryDC>(), RECT{0, 0, c.w, c.h}, false, false, 0);
+    ASSERT_TRUE(box->PrintBitmap);
+    EXPECT_EQ(box->PrintBitmap->Width(), c.bw);
+    EXPECT_EQ(box->PrintBitmap->Height(), c.bh);
+    EXPECT_EQ(label->CurrentScale, &label->ScreenScale) << "the screen scale is current again";
+    label->RemoveObject(box, true);
+  }
+}
+
+}  // namespace

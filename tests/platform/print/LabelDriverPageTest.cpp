@@ -1,0 +1,264 @@
+// The driver's page: object announcements, bitmap records in every format and the native
+// shapes, drawn into the page or refused.
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "platform/print/RecordBytes.h"
+#include "platform/print/labeldriver/LabelDriver.h"
+#include "tests/support/KadroFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kadro::platform {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Hex(const std::string& text) { return kadro::test::HexBytes(text); }
+
+class LabelDriverPageTest : public kadro::test::KadroTest {
+ protected:
+  static LabelDriver Driver(const std::string& file) {
+    std::string error;
+    auto m = LoadLabelPrinterModel(file, &error);
+    EXPECT_TRUE(m) << error;
+    return LabelDriver(*m, LabelDriver::DefaultDevMode(*m, "P"));
+  }
+  // One record through the new way; the escape's result.
+  static int Send(LabelDriver& d, int16_t code, const Bytes& payload) {
+    Bytes frame(6 + payload.size(), 0);
+    PutU16(frame, 0, static_cast<uint16_t>(std::min<size_t>(payload.size() + 4, 0xFFFF)));
+    PutI16(frame, 2, code);
+    std::copy(payload.begin(), payload.end(), frame.begin() + 6);
+    Bytes answer(frame.size());
+    return d.ExtEscape(PASSTHROUGH, frame, answer);
+  }
+  static Bytes Announcement(int number, RECT r, int kind, uint32_t colour = 0) {
+    Bytes a(110, 0);
+    PutU16(a, 0, 110);
+    PutU16(a, 4, static_cast<uint16_t>(number));
+    PutI16(a, 8, static_cast<int16_t>(r.left));
+    PutI16(a, 10, static_cast<int16_t>(r.top));
+    PutI16(a, 12, static_cast<int16_t>(r.right));
+    PutI16(a, 14, static_cast<int16_t>(r.bottom));
+    PutU16(a, 16, static_cast<uint16_t>(kind));
+    PutU32(a, 20, colour);
+    return a;
+  }
+  static Bytes BitmapRecord(int w, int h, int bytesPerRow, int format, const Bytes& data) {
+    Bytes r(14 + std::max<size_t>(1, data.size()), 0);
+    PutU16(r, 0, 15);
+    PutU16(r, 2, static_cast<uint16_t>(w));
+    PutU16(r, 4, static_cast<uint16_t>(h));
+    PutU16(r, 6, static_cast<uint16_t>(bytesPerRow));
+    PutU16(r, 8, static_cast<uint16_t>(format));
+    PutU32(r, 10, static_cast<uint32_t>(data.size()));
+    for (size_t i = 0; i < data.size(); ++i) r[14 + i] = data[i];
+    return r;
+  }
+  static Bytes Box(int tx, int ty, uint32_t line, int radius, uint32_t fill) {
+    Bytes b(16, 0);
+    PutU16(b, 0, 16);
+    PutI16(b, 2, static_cast<int16_t>(tx));
+    PutI16(b, 4, static_cast<int16_t>(ty));
+    PutU32(b, 6, line);
+    PutI16(b, 10, static_cast<int16_t>(radius));
+    PutU32(b, 12, fill);
+    return b;
+  }
+  static int BlackIn(const LabelPage& page, RECT r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += page.IsBlack(x, y);
+    return n;
+  }
+};
+
+TEST_F(LabelDriverPageTest, ThePageIsTheHeadByTheLabelAndStartsWhite) {
+  LabelDriver d = Driver("kadro-tl203.model");
+  EXPECT_EQ(d.Page().Width(), 832);
+  EXPECT_EQ(d.Page().Height(), 500 * 203 / 254);
+  EXPECT_EQ(BlackIn(d.Page(), RECT{0, 0, 832, d.Page().Height()}), 0);
+}
+
+TEST_F(LabelDriverPageTest, MonochromeRowsLandAtTheAnnouncedPlace) {
+  LabelDriver d = Driver("kadro-tl203.model");
+  ASSERT_GE(Send(d, 6095, Announcement(7, RECT{100, 50, 110, 52}, 303)), 0);
+  // 10 dots a row, padded to 16 bits: 1 = white. Row 0: dots 0-3 black; row 1: dot 9 black.
+  ASSERT_GE(Send(d, 6116, BitmapRecord(10, 2, 2, 0, Hex("0F FF FF 80"))), 0);
+  const LabelPage& p = d.Page();
+  for (int x = 100; x < 110; ++x) {
+    EXPECT_EQ(p.IsBlack(x, 50), x < 104) << x;
+    EXPECT_EQ(p.IsBlack(x, 51), x == 109) << x;
+  }
+  EXPECT_EQ(BlackIn(p, RECT{0, 0, 832, 300}), 5);
+}
+
+TEST_F(LabelDriverPageTest, PackedRowsUnpackOnlyOnAPrinterThatTakesThem) {
+  // Escape byte 00 (the least frequent), literals, then 00 len 6 dist 2: the two-byte row again.
+  const Bytes packed = Hex("00 0F FF 00 06 02");
+  {
+    LabelDriver d = Driver("kadro-tl203.model");  // output mode 2
+    ASSERT_GE(Send(d, 6095, Announcement(1, RECT{0, 0, 10, 4}, 303)), 0);
+    ASSERT_GE(Send(d, 6116, BitmapRecord(10, 4, 2, 1, packed)), 0);
+    EXPECT_EQ(BlackIn(d.Page(), RECT{0, 0, 10, 4}), 16);
+  }
+  {
+    LabelDriver d = Driver("kadro-tl300r.model");  // object mode: no packed rows
+    ASSERT_GE(Send(d, 6095, Announcement(1, RECT{0, 0, 10, 4}, 303)), 0);
+    EXPECT_EQ(Send(d, 6116, BitmapRecord(10, 4, 2, 1, packed)), -1);
+    EXPECT_TRUE(d.Records().back().Refused);
+    EXPECT_EQ(d.Records().back().Reason, "packed bitmaps are not taken by this printer");
+  }
+}
+
+TEST_F(LabelDriverPageTest, ColourRowsPcxAndTheOneWhiteDot) {
+  LabelDriver d = Driver("kadro-tl300r.model");  // a colour printer
+  // Format 4 at 32 bits: blue, green, red, 0.
+  ASSERT_GE(Send(d, 6095, Announcement(2, RECT{10, 10, 12, 11}, 303)), 0);
+  ASSERT_GE(Send(d, 6116, BitmapRecord(2, 1, 8, 4, Hex("00 00 FF 00  FF 00 00 00"))), 0);
+  EXPECT_EQ(d.Page().At(10, 10), 0xFF0000u);
+  EXPECT_EQ(d.Page().At(11, 10), 0x0000FFu);
+  // Format 2: a 24-bit PCX image.
+  TDib dib(3, 2, 24);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) dib.SetPixel(x, y, x == 1 ? RGB(0, 128, 0) : RGB(255, 255, 255));
+  const Bytes pcx = imaging::EncodePcx24(dib);
+  ASSERT_GE(Send(d, 6095, Announcement(3, RECT{20, 20, 23, 22}, 303)), 0);
+  ASSERT_GE(Send(d, 6116, BitmapRecord(3, 2, 12, 2, pcx)), 0);
+  EXPECT_EQ(d.Page().At(21, 21), 0x008000u);
+  EXPECT_EQ(d.Page().At(20, 21), 0xFFFFFFu);
+  // An empty object: one white dot, 4 bytes a row, which draws nothing.
+  ASSERT_GE(Send(d, 6095, Announcement(4, RECT{30, 30, 30, 30}, 303)), 0);
+  EXPECT_GE(Send(d, 6116, BitmapRecord(1, 1, 4, 4, Hex("FF FF FF 00"))), 0);
+}
+
+TEST_F(LabelDriverPageTest, ARepeatDrawsWhatTheDriverHoldsForTheObject) {
+  LabelDriver d = Driver("kadro-tl203.model");
+  ASSERT_GE(Send(d, 6095, Announcement(9, RECT{0, 0, 8, 1}, 303)), 0);
+  ASSERT_GE(Send(d, 6116, BitmapRecord(8, 1, 2, 0, Hex("0F FF"))), 0);
+  ASSERT_GE(Send(d, 6095, Announcement(9, RECT{100, 100, 108, 101}, 303)), 0);
+  ASSERT_GE(Send(d, 6116, BitmapRecord(8, 1, 0, 2, {})), 0);
+  EXPECT_EQ(BlackIn(d.Page(), RECT{100, 100, 108, 101}), 4);
+  // Another object has nothing held.
+  ASSERT_GE(Send(d, 6095, Announcement(10, RECT{0, 10, 8, 11}, 303)), 0);
+  EXPECT_EQ(Send(d, 6116, BitmapRecord(8, 1, 0, 2, {})), -1);
+}
+
+TEST_F(LabelDriverPageTest, ABitmapLongerThanTheLengthWordStillArrivesWhole) {
+  LabelDriver d = Driver("kadro-tl300r.model");
+  const int w = 1248, h = 700;  // 156 bytes a row: 109200 bytes
+  Bytes rows(static_cast<size_t>(156 * h), 0xFF);
+  rows.back() = 0xFE;  // the last dot of the page's last row black
+  ASSERT_GE(Send(d, 6095, Announcement(1, RECT{0, 0, w, h}, 303)), 0);
+  ASSERT_GE(Send(d, 6116, BitmapRecord(w, h, 156, 0, rows)), 0);
+  EXPECT_TRUE(d.Page().IsBlack(1247, 699));
+  EXPECT_EQ(BlackIn(d.Page(), RECT{0, 0, w, h}), 1);
+}
+
+TEST_F(LabelDriverPageTest, RecordsTheDriverCannotTakeAreRefusedAndLeaveThePage) {
+  struct Case {
+    const char* model;
+    Bytes announcement;  // empty: none
+    int16_t code;
+    Bytes record;
+    const char* reason;
+  };
+  const RECT r{10, 10, 60, 40};
+  const Case cases[] = {
+      {"kadro-tl203.model", {}, 6116, BitmapRecord(1, 1, 2, 0, Hex("00 00")), "bitmap without an announced object"},
+      {"kadro-tl203.model", Announcement(1, RECT{800, 0, 900, 10}, 303), 0, {}, "object rectangle outside the label"},
+      {"kadro-tl203.model", Announcement(1, r, 303), 6116, BitmapRecord(50, 30, 6, 0, Bytes(240, 0)), "bytes per row do not match the width"},
+      {"kadro-tl203.model", Announcement(1, r, 303), 6116, BitmapRecord(50, 30, 8, 0, Bytes(100, 0)), "bitmap length does not match its rows"},
+      {"kadro-tl203.model", Announcement(1, r, 303), 6116, BitmapRecord(40, 30, 6, 0, Bytes(180, 0)), "bitmap size differs from the object's rectangle"},
+      {"kadro-tl203.model", Announcement(1, r, 303), 6116, BitmapRecord(50, 30, 8, 3, Bytes(240, 0)), "unknown bitmap format"},
+      {"kadro-tl203.model", Announcement(1, r, 303), 6116, BitmapRecord(50, 30, 8, 0, Bytes(10, 0)), "bitmap length does not match its rows"},
+      {"kadro-tl203.model", Announcement(1, r, 302), 6096, Box(4, 4, 1, 0, 4), "box outside the printer's limits"},  // no hatches
+      {"kadro-tl203.model", Announcement(1, r, 302), 6096, Box(4, 4, 1, 8, 0), "box outside the printer's limits"},  // no rounding
+      {"kadro-tl203.model", Announcement(1, r, 313), 6130, Hex("14 00 04 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"), "the printer does not draw this shape"},
+      {"kadro-tl300r.model", Announcement(1, r, 313), 6130, Hex("14 00 F4 01 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"), "ellipse outside the printer's limits"},
+      {"kadro-tl203.model", Announcement(1, r, 305), 6096, Box(4, 4, 1, 0, 0), "shape record for an object of another kind"},
+      {"kadro-tl203.model", Announcement(1, r, 302), 6096, Hex("10 00 04 00"), "shape record of a wrong size"},
+      {"kadro-tl203.model", Announcement(1, RECT{10, 10, 11, 40}, 302), 6096, Box(1, 1, 1, 0, 0), "shape size outside the printer's limits"},
+      {"kadro-tl203.model", Announcement(1, r, 306), 6131, Hex("0C 00 02 00 00 00 00 00 00 00 00 00"), "inverse box of an unknown variant"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    LabelDriver d = Driver(c.model);
+    int result = 0;
+    if (!c.announcement.empty()) result = Send(d, 6095, c.announcement);
+    if (c.code != 0) {
+      ASSERT_GE(result, 0) << i;
+      result = Send(d, c.code, c.record);
+    }
+    EXPECT_EQ(result, -1) << i;
+    ASSERT_FALSE(d.Records().empty()) << i;
+    EXPECT_TRUE(d.Records().back().Refused) << i;
+    EXPECT_EQ(d.Records().back().Reason, c.reason) << i;
+    EXPECT_EQ(BlackIn(d.Page(), RECT{0, 0, d.Page().Width(), d.Page().Height()}), 0) << i;
+  }
+}
+
+TEST_F(LabelDriverPageTest, ABoxHasItsEdgesAndItsFill) {
+  LabelDriver d = Driver("kadro-tl300r.model");
+  const RECT r{100, 100, 200, 160};
+  ASSERT_GE(Send(d, 6095, Announcement(1, r, 302)), 0);
+  ASSERT_GE(Send(d, 6096, Box(5, 3, 1, 0, 0)), 0);
+  const LabelPage& p = d.Page();
+  EXPECT_TRUE(p.IsBlack(100, 130) && p.IsBlack(102, 130) && !p.IsBlack(103, 130));  // left edge, 3 dots
+  EXPECT_TRUE(p.IsBlack(150, 104) && !p.IsBlack(150, 105));                        // top edge, 5 dots
+  EXPECT_TRUE(p.IsBlack(199, 159) && !p.IsBlack(200, 159) && !p.IsBlack(199, 160));
+  EXPECT_EQ(BlackIn(p, RECT{103, 105, 197, 155}), 0);
+  // A horizontal hatch over the inside: every eighth row black.
+  ASSERT_GE(Send(d, 6095, Announcement(2, RECT{300, 96, 340, 136}, 302)), 0);
+  ASSERT_GE(Send(d, 6096, Box(1, 1, 0, 0, 32)), 0);
+  int blackRows = 0;
+  for (int y = 96; y < 136; ++y) {
+    const int n = BlackIn(p, RECT{300, y, 340, y + 1});
+    EXPECT_TRUE(n == 0 || n == 40) << y;
+    blackRows += n == 40;
+  }
+  EXPECT_EQ(blackRows, 5);
+}
+
+TEST_F(LabelDriverPageTest, AnInverseBoxTwiceGivesThePageBack) {
+  LabelDriver d = Driver("kadro-tl203.model");
+  ASSERT_GE(Send(d, 6095, Announcement(1, RECT{0, 0, 8, 2}, 303)), 0);
+  ASSERT_GE(Send(d, 6116, BitmapRecord(8, 2, 2, 0, Hex("0F FF F0 FF"))), 0);
+  const std::vector<uint32_t> before = d.Page().Dots();
+  const Bytes inverse = Hex("0C 00 00 00 00 00 00 00 00 00 00 00");
+  ASSERT_GE(Send(d, 6095, Announcement(2, RECT{2, 0, 6, 2}, 306)), 0);
+  ASSERT_GE(Send(d, 6131, inverse), 0);
+  EXPECT_FALSE(d.Page().IsBlack(2, 0));
+  EXPECT_TRUE(d.Page().IsBlack(4, 0));
+  ASSERT_GE(Send(d, 6131, inverse), 0);
+  EXPECT_EQ(d.Page().Dots(), before);
+  // The clearing variant whitens.
+  ASSERT_GE(Send(d, 6131, Hex("0C 00 01 00 00 00 00 00 00 00 00 00")), 0);
+  EXPECT_EQ(BlackIn(d.Page(), RECT{2, 0, 6, 2}), 0);
+}
+
+TEST_F(LabelDriverPageTest, AnEllipseStaysInsideItsRectangle) {
+  LabelDriver d = Driver("kadro-tl300r.model");
+  const RECT r{200, 200, 300, 260};
+  ASSERT_GE(Send(d, 6095, Announcement(1, r, 313)), 0);
+  ASSERT_GE(Send(d, 6130, Hex("14 00 04 00 01 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00")), 0);
+  const LabelPage& p = d.Page();
+  const int all = BlackIn(p, RECT{0, 0, p.Width(), p.Height()});
+  EXPECT_EQ(BlackIn(p, r), all);
+  EXPECT_FALSE(p.IsBlack(200, 200));  // corners stay white
+  EXPECT_TRUE(p.IsBlack(250, 230));   // solid fill
+  EXPECT_TRUE(p.IsBlack(200, 230) && p.IsBlack(299, 230) && p.IsBlack(250, 200) && p.IsBlack(250, 259));
+}
+
+TEST_F(LabelDriverPageTest, ANewPageStartsWhite) {
+  LabelDriver d = Driver("kadro-tl203.model");
+  ASSERT_GE(Send(d, 6095, Announcement(1, RECT{0, 0, 10, 10}, 305)), 0);
+  ASSERT_GE(Send(d, 6129, Hex("12 00 05 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00")), 0);
+  EXPECT_EQ(BlackIn(d.Page(), RECT{0, 0, 10, 10}), 100);
+  Send(d, 6120, Bytes(8, 0));
+  EXPECT_EQ(BlackIn(d.Page(), RECT{0, 0, 10, 10}), 0);
+}
+
+}  // namespace
+}  // namespace kadro::platform
