@@ -1,6 +1,6 @@
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/servers/ErrorHandlerServer.h"
-#include "platform/servers/OutsideServers.h"
+#include "platform/servers/UtilitiesServer.h"
 #include "services/ErrorReport.h"
 #include "services/IStowly.h"
 #include "services/TExtKadroError.h"
@@ -65,7 +65,8 @@ class AutomationClientsTest : public kadro::test::KadroTest {
   void TearDown() override {
     StockManagerProxy.reset();
     for (const char* id : kProgIds) UnregisterAutoServer(id);
-    RegisterOutsideServers();
+    // The registration of our own servers happens once per process: put back the one faked here.
+    RegisterAutoServer("KUtilities5.Utilities", [] { return std::make_shared<UtilitiesServer>(); });
     SetErrorDisplay(nullptr);
     ReleaseErrorHandlerProxy();
     ExtKadroError().Clear();
