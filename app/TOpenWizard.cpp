@@ -6,7 +6,7 @@
 #include "services/TRegProfile.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 DEFINE_RESPONSE_TABLE1(TOpenWizard, TWizzard)
 EV_CHILD_NOTIFY(TOpenWizard::RecentListId, LBN_SELCHANGE, EvRecentSelChange),
@@ -30,9 +30,8 @@ std::vector<std::string> ReadRecentFiles() {
   const long count = std::clamp<long>(mru.GetInt("Count", 4), 0, MaxRecentFiles);
   std::vector<std::string> files;
   for (long i = 0; i < count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "MRU%ld", i);
-    std::string value = mru.GetString(name, "");
+    const std::string name = "MRU" + std::to_string(i);
+    std::string value = mru.GetString(name.c_str(), "");
     if (value.size() > 259) value.resize(259);
     if (!value.empty()) files.push_back(value);
   }
