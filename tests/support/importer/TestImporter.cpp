@@ -4,6 +4,7 @@
 // ConvertFile writes "kind format source-text" into the target; a source whose text starts
 // with "fail" gives -7 (error text "broken input"), with "msg" our message 1140.
 // ShowErrorMsg appends its texts to the file named by KADRO_TEST_IMPORTER_LOG.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,8 @@ EXPORT int GetFormatNames(char* names) {
     if (kKind == 3 && i == 1) {
       std::memset(names + 32 * i, 'N', 32);
     } else {
-      std::snprintf(names + 32 * i, 32, "Kind %d format %d", kKind, i + 1);
+      const std::string name = "Kind " + std::to_string(kKind) + " format " + std::to_string(i + 1);
+      std::memcpy(names + 32 * i, name.c_str(), std::min<size_t>(name.size() + 1, 32));
     }
   }
   return kCount;
@@ -37,7 +39,8 @@ EXPORT void GetFileMasks(char* masks) {
     if (kKind == 3 && i == 1) {
       std::memset(masks + 10 * i, 'm', 10);
     } else {
-      std::snprintf(masks + 10 * i, 10, "*.k%d%d", kKind, i + 1);
+      const std::string mask = "*.k" + std::to_string(kKind) + std::to_string(i + 1);
+      std::memcpy(masks + 10 * i, mask.c_str(), std::min<size_t>(mask.size() + 1, 10));
     }
   }
 }
