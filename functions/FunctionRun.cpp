@@ -33,7 +33,11 @@ int ComputeFunctionsForLabel(TLabel* label, int highest, int quantity) {
       if (!due) continue;
       f->SetLifetimeCount(0);
       // A recomputed output counts as changed for the functions of the higher levels.
-      if ((answer = f->EvaluateGuarded()) != 0) break;
+      // A print run computes the label itself: the guarded form is the function check's, which
+      // a lookup answers without moving on to the next record.
+      if (f->IsChecked) continue;
+      f->IsChecked = true;
+      if ((answer = f->Evaluate()) != 0) break;
       for (TVar* out : f->OutVars) out->Changed = true;
     }
   if (TVars* vars = varlink::Vars(label))

@@ -8,6 +8,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
+#include "database/TSeekOperator.h"
 #include "functions/FunctionKinds.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
@@ -345,6 +346,12 @@ bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
           const TOperator common(this);
           auto f = MakeFunctionOfKind(common, family.kindA);
           f->Load(records, variables);
+          // These drivers quote names differently from what older files hold: their lookup
+          // statements are built again unless the user wrote them.
+          if (auto* lookup = dynamic_cast<TSeekOperator*>(f.get()))
+            if (!lookup->CustomSQL && (lookup->Database->DriverType == "EXCEL" ||
+                                       lookup->Database->DriverType.find("MySQL") != std::string::npos))
+              lookup->BuildSQL();
           list.Add(std::move(f));
         }
       };
