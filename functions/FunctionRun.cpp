@@ -1,9 +1,24 @@
 #include "functions/FunctionRun.h"
 
 #include "functions/TOperator.h"
+#include "platform/framework/TXOwl.h"
+#include "services/TExtKadroError.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
+
+namespace {
+constexpr int kEngineFailure = 1087;
+}  // namespace
+
+int EvaluateFunction(TOperator& f) {
+  try {
+    return f.Evaluate();
+  } catch (const TXOwl& e) {
+    ExtKadroError().Add(TKadroContents(std::string(e.what())), TKadroContents("Database Module"));
+    return kEngineFailure;
+  }
+}
 
 int StartFunctionRun(TLabel* label, int quantity) {
   for (TOperator* f : varlink::Functions(label))
@@ -37,7 +52,7 @@ int ComputeFunctionsForLabel(TLabel* label, int highest, int quantity) {
       // a lookup answers without moving on to the next record.
       if (f->IsChecked) continue;
       f->IsChecked = true;
-      if ((answer = f->Evaluate()) != 0) break;
+      if ((answer = EvaluateFunction(*f)) != 0) break;
       for (TVar* out : f->OutVars) out->Changed = true;
     }
   if (TVars* vars = varlink::Vars(label))

@@ -10,6 +10,7 @@
 #include "services/TExtKadroError.h"
 #include "database/TSeekOperator.h"
 #include "functions/FunctionKinds.h"
+#include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "services/TExternalOpProvider.h"
@@ -30,7 +31,7 @@ void TLabel::PropagateVariable() {
   const int highest = ComputeEvaluationLevels(this);
   auto compute = [this](TOperator* f) {
     int id = f->StartLifetime(1, false);
-    if (id == 0) id = f->Evaluate();
+    if (id == 0) id = EvaluateFunction(*f);
     if (id == 0) return;
     for (TVar* out : f->OutVars) out->Value = TKadroContents(std::string());
     ExtKadroError().Clear();
