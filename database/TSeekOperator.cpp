@@ -712,16 +712,7 @@ int TSeekOperator::RunQuery(long window) {
 // ---------------------------------------------------------------------------------------------
 // The record
 
-bool TSeekOperator::Save(TIO& io) {
-  TOperator::Save(io);
-  const int version = FileVersion();
-  const bool profile = Label ? Label->IsProfileMode() : dynamic_cast<TProfileIO*>(&io) != nullptr;
-  const bool xml = Label ? Label->IsXmlStorage() : dynamic_cast<TXmlIO*>(&io) != nullptr;
-  if (version <= 24)
-    io.WriteString(Database->Name, "DatabaseName");
-  else
-    Database->Write(io);
-  io.WriteString(TableName, "TableName");
+void TSeekOperator::WriteFields(TIO& io, int version) const {
   io.WriteInt(nFields, "nFields");
   BeginList(io, version >= 28 ? 7 : 6, "Fields");
   for (const TKadroField& f : Fields) {
@@ -734,6 +725,33 @@ bool TSeekOperator::Save(TIO& io) {
     io.WriteSubStream(kFieldTypeStream, [&] { io.WriteUShort(f.Type, "FieldType"); });
   }
   EndList(io);
+}
+
+bool TSeekOperator::Save(TIO& io) {
+  TOperator::Save(io);
+  const int version = FileVersion();
+  const bool profile = Label ? Label->IsProfileMode() : dynamic_cast<TProfileIO*>(&io) != nullptr;
+  const bool xml = Label ? Label->IsXmlStorage() : dynamic_cast<TXmlIO*>(&io) != nullptr;
+  if (version <= 24)
+    io.WriteString(Database->Name, "DatabaseName");
+  else
+    Database->Write(io);
+  io.WriteString(TableName, "TableName");
+  if (version <= 22) {
+    // Files of that age hold two lists: the table's other columns by name, then the chosen
+    // columns with the variables they feed. Written the same way, such a file reads back.
+    std::vector<const TKadroField*> plain, chosen;
+    for (const TKadroField& f : Fields) (f.bSelected ? chosen : plain).push_back(&f);
+    io.WriteInt(static_cast<int>(plain.size()), "nFields");
+    for (const TKadroField* f : plain) io.WriteString(f->Name, "FieldName");
+    io.WriteInt(static_cast<int>(chosen.size()), "nSelected");
+    for (const TKadroField* f : chosen) {
+      io.WriteString(f->Name, "FieldName");
+      io.WriteInt(f->VariableID, "FieldVar");
+    }
+  } else {
+    WriteFields(io, version);
+  }
   io.WriteString(Index, "Index");
   io.WriteSubStream(kOrderStream, [&] { io.WriteString(AdvancedOrder, "AdvancedOrder"); });
   io.WriteInt(SeekType, "SeekType");
@@ -946,8 +964,10 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
     io.ReadLong(skip);
     SkipRecords = static_cast<int32_t>(skip);
   }
-  // 12. the compound-file block
-  if (!profile) {
+  // 12. the compound-file block. The XML form never carries it and reads its values in order,
+  // so reading it there would take the values that follow.
+  const bool xml = Label ? Label->IsXmlStorage() : dynamic_cast<TXmlIO*>(&io) != nullptr;
+  if (!profile && !xml) {
     io.ReadSubStream(kReservedStream, [&] {
       long reserved = 0;
       for (int i = 0; i < 4; ++i) io.ReadLong(reserved);

@@ -91,6 +91,7 @@ class TSeekOperator : public TOperator {
   // A failure the engine raises while a statement opens is passed on (TXOwl).
   int Query(int seekType, bool check, TBoundStatement& sample, bool& hadWords);
   void FetchFieldTypes();
+  void WriteFields(TIO& io, int version) const;
   // Reads the records to join: one list entry per field, in Fields order.
   std::vector<std::string> Collect(bool decodeSeparator);
   // The value of one field for its variable, number pictures applied. False: the field could not
