@@ -66,9 +66,10 @@ void TText::RecalcContents() {
   }
   PrinterFont = info.DriverFont;
   FontKind = PrinterFont ? (info.Kind == SizeListFont ? SizeListFont : ScalablePrinterFont) : WindowsFont;
+  // Sizes of printer fonts go in whole dots.
+  ResizeData.HLayout.step = 1;
+  ResizeData.VLayout.step = 1;
   if (FontKind == SizeListFont) {
-    ResizeData.HLayout.step = 1;
-    ResizeData.VLayout.step = 1;
     ResizeData.HLayout.SetArray(info.Widths.data(), static_cast<int>(info.Widths.size()));
     ResizeData.VLayout.SetArray(info.Heights.data(), static_cast<int>(info.Heights.size()));
     // A font whose widths the printer ties to its heights.
@@ -106,7 +107,7 @@ void TText::RecalcContents() {
   }
   if (PrinterFont && Label != nullptr) {
     const auto block6 = Label->GetVisor().GetInfoBlock6();
-    const uint16_t styles = static_cast<uint16_t>(block6[0] | block6[1] << 8);
+    const uint16_t styles = static_cast<uint16_t>(block6[2] | block6[3] << 8);
     if (!(styles & 0x40)) Font.lfUnderline = 0;
     if (!(styles & 0x8)) bInverse = false;
     if (!(styles & 0x100)) bMirror = false;
@@ -174,7 +175,10 @@ void TText::PrepareRendering(bool afterDrag) {
       ResizeData.HSizes.Current = NearestIndex(hl, th);
       PtSizeX = ToDevice(font, ToLogical(printer, hl[static_cast<size_t>(ResizeData.HSizes.Current)], isH), true);
     } else {
-      ResizeData.HSizes.Current = NearestIndex(hl, tv);
+      // The width step follows the height step, corrected towards the nearer width.
+      int32_t i = std::min<int32_t>(ResizeData.VSizes.Current, static_cast<int32_t>(hl.size()) - 1);
+      if (i > 0 && tv - hl[static_cast<size_t>(i - 1)] < hl[static_cast<size_t>(i)] - tv) --i;
+      ResizeData.HSizes.Current = i;
     }
     return;
   }

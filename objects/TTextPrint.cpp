@@ -119,7 +119,7 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
     bytes.assign(narrow.begin(), narrow.end());
   }
   const auto block6 = visor.GetInfoBlock6();
-  const uint16_t styles = static_cast<uint16_t>(block6[0] | block6[1] << 8);
+  const uint16_t styles = static_cast<uint16_t>(block6[2] | block6[3] << 8);
   uint16_t flags = 0;
   if ((styles & 0x2) && Font.lfWeight > 400) flags |= 0x0002;
   if ((styles & 0x4) && Font.lfItalic) flags |= 0x0004;
