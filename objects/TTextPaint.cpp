@@ -234,6 +234,27 @@ void TText::Paint(TDC& dc, const RECT& clip) {
     }
   }
   TObject::Paint(dc, clip);
+  // The printer-element mark: the printer itself prints this text.
+  if (!Label->NoDecorations && DeskTop.ViewPrinterElements && Label->GetProduction() == nullptr && !forPrinter &&
+      (PrinterFont || FontKind != WindowsFont) && (ViewState == ViewNormal || ViewState == ViewSelected)) {
+    dc.SaveDC();
+    if (CanFitMark(deviceRect)) {
+      const int x = deviceRect.right - 16 - MarkOffset, y = deviceRect.bottom - 16;
+      dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
+      dc.SelectObject(TBrush(RGB(255, 255, 255)));
+      dc.Rectangle(x + 1, y + 6, x + 15, y + 13);
+      dc.Rectangle(x + 4, y + 2, x + 12, y + 7);
+      dc.SelectObject(TBrush(RGB(0, 160, 0)));
+      dc.Rectangle(x + 11, y + 8, x + 13, y + 10);
+      MarkOffset += 16;
+    }
+    if (ViewState == ViewNormal) {
+      dc.SelectObject(TPen(RGB(255, 0, 0), 1, PS_DOT));
+      dc.SelectStockObject(NULL_BRUSH);
+      dc.Rectangle(deviceRect.left - 1, deviceRect.top - 1, deviceRect.right + 1, deviceRect.bottom + 1);
+    }
+    dc.RestoreDC();
+  }
 }
 
 void TText::PaintOutline(TDC& dc, const RECT& clip) {
@@ -250,7 +271,7 @@ void TText::PaintOutline(TDC& dc, const RECT& clip) {
   std::vector<POINT> points(static_cast<size_t>(n));
   std::vector<BYTE> types(static_cast<size_t>(n));
   if (memory.GetPath(points.data(), types.data(), n) != n) return;
-  dc.SelectObject(TPen(PS_SOLID, 2, Color));
+  dc.SelectObject(TPen(Color, 2, PS_SOLID));
   DrawPolyPath(dc, points.data(), types.data(), n);
   dc.RestorePen();
 }

@@ -16,6 +16,7 @@
 #include "printer/DriverFonts.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
+#include "variables/TFormat.h"
 #include "tests/objects/PrinterBench.h"
 
 namespace {
@@ -484,6 +485,83 @@ TEST_F(TextTest, ATextLabelRendersAsAUserSeesIt) {
     const auto png = kadro::platform::imaging::EncodePng(TDib(*bitmap, 24));
     std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
+}
+
+
+TEST_F(TextTest, TheDesignViewDrawsWithThePrintersAdvances) {
+  BindLabel("kadro-tl300r.model");
+  TText* t = Text(TKadroContents("Wavy AVA Wavy AVA"), "DejaVu Sans", 240);
+  DeskTop.ViewPrinterElements = false;
+  for (int zoom : {100, 250}) {
+    SCOPED_TRACE(zoom);
+    label->ScreenScale.zoom = zoom;
+    label->CurrentScale = &label->ScreenScale;
+    TBitmap backing(3000, 1000, 1, 32);
+    TWindowDC screen(backing, 96);
+    screen.PatBlt(0, 0, 3000, 1000, WHITENESS);
+    t->Paint(screen, RECT{0, 0, 3000, 1000});
+    int left = 3000, right = -1;
+    for (int y = 0; y < 1000; ++y)
+      for (int x = 0; x < 3000; ++x)
+        if (Inked(backing, x, y)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, left);
+    // The inked run is the printer's line width at this zoom, within the side bearings.
+    const int expected = ToDevice(label->ScreenScale, t->LineWidth[0], true);
+    EXPECT_NEAR(right - left + 1, expected, 2 + zoom / 50);
+  }
+}
+
+TEST_F(TextTest, MirroredAndInverseTextsOnTheBitmap) {
+  BindLabel("kadro-tl300r.model");
+  TText* plain = Text(TKadroContents("Kadro"), "DejaVu Sans", 200);
+  TText* mirrored = Text(TKadroContents("Kadro"), "DejaVu Sans", 200);
+  mirrored->bMirror = true;
+  const auto a = Rendered(*plain);
+  const auto b = Rendered(*mirrored);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->Width(), b->Width());
+  int same = 0, total = 0;
+  for (int y = 0; y < a->Height(); ++y)
+    for (int x = 0; x < a->Width(); ++x) {
+      total += Inked(*a, x, y);
+      same += Inked(*a, x, y) && Inked(*b, a->Width() - 1 - x, y);
+    }
+  EXPECT_GT(same, total * 9 / 10);
+
+  TText* inverse = Text(TKadroContents("AB\r\nCD"), "DejaVu Sans", 200);
+  inverse->bInverse = true;
+  const auto c = Rendered(*inverse);
+  ASSERT_TRUE(c);
+  // White letters on black bands: most of the box is ink.
+  EXPECT_GT(InkIn(*c, 0, c->Width()), c->Width() * c->Height() * 6 / 10);
+}
+
+TEST_F(TextTest, ContentsAFormatRefusesAreKept) {
+  BindLabel("kadro-tl203.model");
+  TText* t = Text(TKadroContents("123"), "DejaVu Sans");
+  TFormat digits;
+  digits.Name = TKadroContents("Digits");
+  digits.Codes.fill(0);
+  for (int c = '0'; c <= '9'; ++c) digits.Codes[static_cast<size_t>(c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
+  t->Format = &digits;
+  ExtKadroError().Clear();
+  EXPECT_FALSE(t->SetContents(TKadroContents("A"), -1, 0));
+  EXPECT_EQ(t->Contents.Narrow(), "123");
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 1);
+  EXPECT_TRUE(t->SetContents(TKadroContents("456"), -1, 0));
+  t->ApplyPictureCount(4);
+  EXPECT_EQ(t->Contents.Narrow(), "9999");
+  t->Format = nullptr;
+
+  // A printer font with an input mask cannot be kept by the printer, and says nothing.
+  TText* p = Text(TKadroContents("12"), "Font A");
+  p->ContentsMask = "**-**";
+  ExtKadroError().Clear();
+  EXPECT_EQ(p->PrepareDriverData(true), 0);
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
 }
 
 }  // namespace
