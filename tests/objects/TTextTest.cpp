@@ -564,4 +564,32 @@ TEST_F(TextTest, ContentsAFormatRefusesAreKept) {
   EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
 }
 
+
+TEST_F(TextTest, TheDriverRefusesTextRecordsItCannotPrint) {
+  BindLabel("kadro-tl203.model");
+  TText* t = Text(TKadroContents("AB"), "Font A");
+  Announce(*t);
+  std::vector<uint8_t> ab{'A', 'B'};
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> spoil;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"as built", [](Bytes&) {}, true},
+      {"length field too long", [](Bytes& r) { r[110] = 3; }, false},
+      {"unknown layout", [](Bytes& r) { r[0] = 114; }, false},
+      {"a face the printer lacks", [](Bytes& r) { r[2] = 'X'; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes record = BuildTextRecord(*t, 9, ab, 0, 0, 0);
+    c.spoil(record);
+    driver->ClearRecords();
+    int16_t reply = 0;
+    label->GetVisor().SendEscape(dc->Channel(), DF_PrinterFontText, record, &reply);
+    EXPECT_EQ(Taken(DF_PrinterFontText).size(), c.taken ? 1u : 0u);
+  }
+}
+
 }  // namespace
