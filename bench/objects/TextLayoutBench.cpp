@@ -30,16 +30,16 @@ std::string Line1(int i) { return "Lot " + std::to_string(100000 + i); }
 struct BoundLabel {
   std::unique_ptr<TLabel> label;
   BoundLabel() {
-    char templ[] = "/tmp/kadro-bench-XXXXXX";
-    const char* home = ::mkdtemp(templ);
-    if (home) ::setenv("KADRO_HOME", home, 1);
+    std::string templ = (std::filesystem::temp_directory_path() / "kadro-bench-XXXXXX").string();
+    const std::string home = ::mkdtemp(templ.data()) ? templ : std::filesystem::temp_directory_path().string();
+    ::setenv("KADRO_HOME", home.c_str(), 1);
     ::setenv("KADRO_BACKEND", "headless", 1);
-    ::setenv("CUPS_SERVER", (std::string(home ? home : "/tmp") + "/no-scheduler.sock").c_str(), 1);
+    ::setenv("CUPS_SERVER", (home + "/no-scheduler.sock").c_str(), 1);
     kadro::platform::PrinterInfo p;
     p.Name = "Bench300";
     p.Driver = kadro::platform::LabelDriverName;
     p.Model = "kadro-tl300r.model";
-    p.Port = std::string(home ? home : "/tmp") + "/bench.prn";
+    p.Port = home + "/bench.prn";
     kadro::platform::AddPrinter(p);
     label = std::make_unique<TLabel>(false);
     label->Printer = TKadroPrinter(p.Name);
