@@ -71,10 +71,10 @@ TEST_F(ObjectTest, EveryKindBuildsClonesAndNamesItsDefaultsAndPrintKind) {
 
 TEST_F(ObjectTest, PrintKindFollowsThePrinterFontAndBarcodeCommand) {
   TText text(label.get(), 1);
-  text.UsesPrinterFont = true;
+  text.PrinterFont = true;
   EXPECT_EQ(text.GetPrintKind(), 301u);
   TParagraph paragraph(label.get(), 2);
-  paragraph.UsesPrinterFont = true;
+  paragraph.PrinterFont = true;
   EXPECT_EQ(paragraph.GetPrintKind(), 301u);
   TBarcode barcode(label.get(), 3);
   barcode.PrinterBarcode = true;
@@ -306,7 +306,7 @@ TEST_F(ObjectTest, VariableLinkAnswersAndStatusTexts) {
   EXPECT_EQ(box.CheckVariableLink(3), 0u);
   TParagraph paragraph(label.get(), 2);
   paragraph.Variable = someVariable;
-  paragraph.UsesPrinterFont = true;
+  paragraph.PrinterFont = true;
   EXPECT_EQ(paragraph.CheckVariableLink(0), 1616u);
   TText text(label.get(), 3);
   text.Variable = someVariable;

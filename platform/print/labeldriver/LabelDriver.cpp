@@ -372,6 +372,7 @@ bool LabelDriver::Take(int16_t code, std::span<const uint8_t> p, std::string& wh
   switch (code) {
     case 6095: return TakeAnnouncement(p, why);
     case 6116: return TakeBitmap(p, why);
+    case 6115: return TakeText(p, why);
     case 6096:
     case 6129:
     case 6130:
@@ -519,6 +520,32 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
   else if (format != 2) picture.Width = w, picture.Height = h;
   page_.Put(r.left, r.top, picture.Width, picture.Height, picture.Dots.data(), r);
   held_[current_->Number] = std::move(picture);
+  return true;
+}
+
+// A printer-font text: one of the three layouts, its length field saying exactly how many text
+// bytes follow, for an object announced as a printer-font text.
+bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
+  if (!current_ || current_->Kind != 301) {
+    why = "text record without an announced text";
+    return false;
+  }
+  const uint16_t layout = p.size() >= 2 ? GetU16(p, 0) : 0;
+  const size_t header = layout == 113 ? 112 : layout == 47 ? 46 : layout == 31 ? 30 : 0;
+  if (header == 0 || p.size() < header) {
+    why = "text record of a wrong layout";
+    return false;
+  }
+  const size_t length = GetU16(p, header - 2);
+  if (header + length != p.size()) {
+    why = "text record whose length disagrees with its text";
+    return false;
+  }
+  const std::string face = GetText(p, 2, layout == 31 ? 16 : 32);
+  if (!model_.FindFont(face)) {
+    why = "text record in a font this printer does not have";
+    return false;
+  }
   return true;
 }
 

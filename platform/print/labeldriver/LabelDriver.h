@@ -89,6 +89,7 @@ class LabelDriver : public PrinterEscapeChannel {
   bool TakeAnnouncement(std::span<const uint8_t> p, std::string& why);
   bool TakeBitmap(std::span<const uint8_t> p, std::string& why);
   bool TakeShape(int16_t code, std::span<const uint8_t> p, std::string& why);
+  bool TakeText(std::span<const uint8_t> p, std::string& why);
   void NewPage();
 
   struct Announced {
