@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/barcode/TLabelBarServer.h"
+#include "services/GlobalServices.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "variables/TVarLabelLink.h"
@@ -72,8 +74,9 @@ TLabel::TLabel(bool isStock)
   Settings.Owner = this;
   // 2. A stock label takes the default printer's orientation (portrait without a DEVMODE).
   Orientation = IsStock ? 1 : 0;
-  // 3. No global barcode engine is loaded in this build, so the label has no instance of it.
-  BarServer = nullptr;
+  // 3. The label's own instance of the program's barcode engine.
+  OwnedBarServer = std::make_unique<TLabelBarServer>(GlobalBarServer());
+  BarServer = OwnedBarServer.get();
   // 4.
   IsNew = true;
   NoPrinter = false;

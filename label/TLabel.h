@@ -295,6 +295,7 @@ class TLabel {
   std::string CurrentStoreLocationName;
   short Orientation = 0;
   TLabelBarServer* BarServer = nullptr;
+  std::unique_ptr<TLabelBarServer> OwnedBarServer;
   TXY ScreenScale;
   TXY PrinterScale;
   TXY PreviewScale;
