@@ -294,7 +294,9 @@ void kadroApp::InitMainWindow() {
     TAddPrnDlg dialog(splash_.get(), 307, languageModule_.get());
     if (dialog.Execute() == IDOK) {
       TRegProfile desktop("DESKTOP", false, false);
-      const std::string installer = desktop.GetString("PRINTER DRIVERS", "c:\\");
+      // Our own installer beside the program, unless the preferences name another.
+      const std::string installer = desktop.GetString(
+          "PRINTER DRIVERS", kadro::platform::JoinPath(kadro::platform::ProgramDir(), "kadro-printer-setup"));
       const std::string params = " /LANG=" + CurrentLanguageCode() + " /RUN \"" + ProgramPath + "\"";
       if (!kadro::platform::ShellExecute(installer, params))
         WriteRunLog(".....Printer driver installer %s not started\r\n", installer.c_str());

@@ -13,6 +13,7 @@ pkg_check_modules(KADRO_PKG REQUIRED IMPORTED_TARGET
 pkg_check_modules(KADRO_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_library(KADRO_GIF_LIB gif REQUIRED)
 find_library(KADRO_ZINT_LIB zint REQUIRED)
+find_library(KADRO_CUPS_LIB cups REQUIRED)
 pkg_check_modules(KADRO_TEST_READERS REQUIRED IMPORTED_TARGET zbar libdmtx)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)

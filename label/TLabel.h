@@ -167,6 +167,39 @@ class TLabel {
   // The preferences with the modifier keys applied.
   TSnapPreferences CurrentSnapPreferences() const;
 
+  // --- printer binding -----------------------------------------------------------------------
+  // Binds the label to its printer: page geometry, scales, driver companion, device context and
+  // the objects laid out for the printer. Raises TXOwl 1011 when no printer can be found.
+  void ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent);
+  // Binds another installed printer by its name or its network name; false (with a message) when
+  // it is not listed or not usable.
+  bool SetPrinterByName(const std::string& nameOrPort);
+  // A label that follows the system's default printer moves to a new default.
+  void FollowDefaultPrinter();
+  std::string ResolvePrinterPort() const;
+  void StorePrinterPort(const std::string& port);
+
+  // The printer stored in a label file, as the reader found it.
+  struct TStoredPrinter {
+    std::string Driver, Device, Port, DriverModel;
+    int ResX = 0, ResY = 0;
+    std::vector<uint8_t> DevMode;  // as stored; its sizes are checked before use
+    int Version = 29;
+    bool TextForm = false;
+  };
+  // Binds a label read from a file to its stored printer or a fallback and settles the DEVMODE;
+  // false when reading must fail (the message was given).
+  bool BindStoredPrinter(const TStoredPrinter& stored);
+  // Sets one print parameter by key ("PAPERBIN", "PRINTOFFSETX", "PRINTSPEED", "PRINTDARKNESS" ...);
+  // 0 when done, else the message id that tells why not.
+  int SetPrintParam(const std::string& key, const std::string& value);
+  // The index of a usable storage location of the printer with exactly that name, or -1.
+  int FindStoreLocation(const std::string& name) const;
+  // The names of anchored objects met while deleting ("Objects=" of the message that lists them).
+  void AddAnchorName(const std::string& name);
+  void ClearAnchorNames() { AnchorNames.clear(); }
+  std::string GetAnchorNames() const;
+
   // --- zoom and status -----------------------------------------------------------------------
   void ZoomIn(bool fine);
   void ZoomOut(bool fine);
@@ -304,6 +337,16 @@ class TLabel {
   TKadroPrinter Printer;
   std::unique_ptr<TKadroPrintDC> PrintDC;
   bool NoPrinter = false;
+  // Printer binding state.
+  bool NotDefined = false;
+  bool NewLabel = true;
+  bool OrientationChanged = false;
+  bool AdoptPrintingOffset = false;
+  bool FitPageToLabel = false;
+  bool MirrorOffsetPending = false;
+  std::vector<std::string> AnchorNames;
+  bool PaperMissingWarning = false, SheetLayoutWarning = false, RollLayoutWarning = false;
+  bool DocumentModified = false;
   bool BackgroundPictureFlag = true;
   int BackgroundPictureMode = 0;
   std::string BackgroundPicturePath;

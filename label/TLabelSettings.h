@@ -109,6 +109,8 @@ class TLabelSettings {
   bool UseDefaultPrinter = false;
   bool SheetPaper = false;
   bool UsePrinterPaper = true;
+  bool MergeDevModeOnPrinterChange = true;
+  bool FollowsDefaultPrinter = false;
   long PhysPageSizeX = 0, PhysPageSizeY = 0;
   long PageSizeX = 0, PageSizeY = 0;
   long PageOffsetX = 0, PageOffsetY = 0;

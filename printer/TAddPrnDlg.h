@@ -7,4 +7,8 @@
 class TAddPrnDlg : public TDialog {
  public:
   TAddPrnDlg(TWindow* parent, unsigned resId, TModule* module) : TDialog(parent, resId, module) {}
+
+ protected:
+  // Centred on the screen.
+  void SetupWindow() override;
 };

@@ -23,6 +23,35 @@ TKadroPrintDC::TKadroPrintDC(const kadro::platform::PrinterInfo& printer, const 
         return made;
       }()) {}
 
+TKadroPrintDC::TKadroPrintDC(const std::string& driver, const std::string& device, const std::string& output,
+                             const DEVMODE* devMode)
+    : TKadroPrintDC([&] {
+        Made made;
+        auto printer = kadro::platform::FindPrinter(device);
+        if (!printer) {
+          made.error = "no printer \"" + device + "\" is installed";
+          return made;
+        }
+        if (!driver.empty() && driver != printer->Driver) {
+          made.error = "the printer \"" + device + "\" has the driver " + printer->Driver + ", not " + driver;
+          return made;
+        }
+        // The output a set-up names replaces the declared port for this DC only.
+        if (!output.empty() && !printer->IsCupsQueue) printer->Port = output;
+        std::optional<DEVMODE> dm;
+        if (devMode && devMode->IsValid()) dm = *devMode;
+        else dm = kadro::platform::GetPrinterDevMode(*printer, &made.error);
+        if (dm) made.driver = kadro::platform::CreatePrintDriver(*printer, *dm, &made.error);
+        return made;
+      }()) {}
+
+int TKadroPrintDC::StartDoc(const std::string& docName, const std::string& outputFile) {
+  DOCINFO info;
+  info.lpszDocName = docName.c_str();
+  info.lpszOutput = outputFile.empty() ? nullptr : outputFile.c_str();
+  return TPrintDC::StartDoc(info);
+}
+
 TKadroPrintDC::TKadroPrintDC(Made made) : TPrintDC(std::move(made.driver)), error_(std::move(made.error)) {}
 
 int TKadroPrintDC::DCChannel::Escape(int escape, std::span<uint8_t> input) {

@@ -14,6 +14,15 @@
 class TKadroPrintDC : public TPrintDC {
  public:
   TKadroPrintDC(const kadro::platform::PrinterInfo& printer, const DEVMODE& devMode);
+  // The printer by its driver, device and output names, as a printer's set-up holds them; with
+  // no DEVMODE (or one that is not valid) the printer's own. Not valid when nobody declared the
+  // device, or its driver kind does not match the given driver name.
+  TKadroPrintDC(const std::string& driver, const std::string& device, const std::string& output,
+                const DEVMODE* devMode);
+
+  // Starts a document: its name and, when not empty, the file to print into.
+  int StartDoc(const std::string& docName, const std::string& outputFile);
+  using TPrintDC::StartDoc;
 
   // IsValid() is false when the printer's driver could not be loaded (its model is missing).
   // The escape channel of this DC: what is sent through it takes the DC's Escape and ExtEscape,

@@ -563,6 +563,10 @@ void TVar::RollOverIfDue() {
     return;
   }
   if (!DataChange) return;
+  RollOverByClock(!down);
+}
+
+bool TVar::RollOverByClock(bool upward) {
   const SYSTEMTIME now = kadro::platform::GetLocalTime();
   const SYSTEMTIME& lastDate = LastRolloverDate;
   const SYSTEMTIME& lastTime = LastRolloverTime;
@@ -598,8 +602,8 @@ void TVar::RollOverIfDue() {
     default:
       break;
   }
-  if (!reset) return;
-  const TKadroContents& limit = down ? MaxValue : MinValue;
+  if (!reset) return false;
+  const TKadroContents& limit = upward ? MinValue : MaxValue;
   if (!limit.IsEmpty()) {
     Value = limit;
   } else {
@@ -611,6 +615,7 @@ void TVar::RollOverIfDue() {
   else
     LastRolloverDate = now;
   if (DateRolloverType == 8) LastDailyRollover = now;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

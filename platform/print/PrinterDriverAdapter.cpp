@@ -1,5 +1,6 @@
 #include "platform/print/PrinterDriverAdapter.h"
 
+#include "platform/print/CupsQueues.h"
 #include "platform/print/labeldriver/LabelDriver.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ TDeviceCaps LabelCaps(const LabelPrinterModel& model, const DEVMODE& dm) {
   // The label's length from the settings, as the driver reports the physical page.
   int length = dm.dmPaperLength() > 0 ? dm.dmPaperLength() * dpi / 254 : model.MaxLength;
   length = std::min(length, model.MaxLength);
+  if (model.Faults.ZeroPage) return TDeviceCaps::Printer(0, 0, dpi, dpi, !model.Colour);
   if (dm.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
   return TDeviceCaps::Printer(width, length, dpi, dpi, !model.Colour);
 }
@@ -53,13 +55,39 @@ TDeviceCaps PlainCaps(const DEVMODE& dm) {
 
 ChannelPrintDriver::ChannelPrintDriver(const PrinterInfo& printer, const DEVMODE& devMode,
                                        std::unique_ptr<PrinterEscapeChannel> channel)
-    : channel_(std::move(channel)) {
+    : channel_(std::move(channel)), printer_(printer) {
   if (const auto* label = dynamic_cast<const LabelDriver*>(channel_.get()); label && printer.IsLabelPrinter()) {
     caps_ = LabelCaps(label->Model(), devMode);
     fonts_ = FontsOf(label->Model());
   } else {
     caps_ = PlainCaps(devMode);
+    if (printer.IsCupsQueue) pages_ = MakePageBufferDriver(TPageFormat::Pdf, &pdf_, caps_);
+    else if (!printer.Port.empty() && printer.Port.front() == '/') pages_ = MakePageFileDriver(TPageFormat::Pdf, printer.Port, caps_);
   }
+}
+
+int ChannelPrintDriver::StartDoc(const std::string& docName, const std::string& output) {
+  if (!pages_) return 1;
+  title_ = docName;
+  toFile_ = printer_.IsCupsQueue && !output.empty();
+  if (!toFile_) return pages_->StartDoc(docName, output);
+  // Printing a queue's document into a file: the same PDF, written there instead of sent.
+  pages_ = MakePageFileDriver(TPageFormat::Pdf, output, caps_);
+  return pages_->StartDoc(docName, output);
+}
+
+int ChannelPrintDriver::EndDoc() {
+  if (!pages_) return 1;
+  const int r = pages_->EndDoc();
+  if (toFile_) {
+    pages_ = MakePageBufferDriver(TPageFormat::Pdf, &pdf_, caps_);
+    toFile_ = false;
+    return r;
+  }
+  if (r <= 0 || !printer_.IsCupsQueue) return r;
+  lastJob_ = SubmitCupsPdf(printer_.Name, title_.empty() ? "kadro" : title_, pdf_, nullptr);
+  pdf_.clear();
+  return lastJob_ > 0 ? 1 : -1;
 }
 
 int ChannelPrintDriver::ExtEscape(int escape, const uint8_t* in, int inSize, uint8_t* out, int outSize) {

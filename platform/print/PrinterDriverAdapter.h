@@ -23,6 +23,17 @@ class ChannelPrintDriver : public TPrintDriver {
   // record in place, so the answer is written back into the caller's record.
   int ExtEscape(int escape, const uint8_t* in, int inSize, uint8_t* out, int outSize) override;
   std::vector<TDeviceFont> DeviceFonts() const override { return fonts_; }
+  // A plain printer's pages are drawn as PDF (a scheduler's queue receives them when the
+  // document ends; a declared plain printer writes them to its port); a label printer's pages
+  // reach it as records through the escapes.
+  cairo_surface_t* Surface() override { return pages_ ? pages_->Surface() : nullptr; }
+  int StartDoc(const std::string& docName, const std::string& output) override;
+  int StartPage() override { return pages_ ? pages_->StartPage() : 1; }
+  int EndPage(const TBitmap* page) override { return pages_ ? pages_->EndPage(page) : 1; }
+  int EndDoc() override;
+  int AbortDoc() override { return pages_ ? pages_->AbortDoc() : 1; }
+  // The scheduler's job of the last document sent to a queue; 0 when none.
+  int LastJobId() const { return lastJob_; }
 
   PrinterEscapeChannel* Channel() const { return channel_.get(); }
 
@@ -30,6 +41,12 @@ class ChannelPrintDriver : public TPrintDriver {
   std::unique_ptr<PrinterEscapeChannel> channel_;
   TDeviceCaps caps_;
   std::vector<TDeviceFont> fonts_;
+  PrinterInfo printer_;
+  std::unique_ptr<TPrintDriver> pages_;
+  std::string pdf_;        // a queue's document while it is drawn
+  std::string title_;
+  bool toFile_ = false;    // the document goes into a file given at its start, not to the queue
+  int lastJob_ = 0;
 };
 
 // The driver of a printer made with these settings; null when a label printer's model cannot be

@@ -1,9 +1,11 @@
 #include "platform/print/Printers.h"
 
+#include "platform/print/CupsQueues.h"
 #include "platform/print/RecordBytes.h"
 #include "platform/print/labeldriver/LabelDriver.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace kadro::platform {
@@ -85,6 +87,24 @@ std::string DefaultOf(HKEY root) {
   return name;
 }
 
+PrinterInfo FromQueue(const CupsQueue& q) {
+  PrinterInfo p;
+  p.Name = q.Name;
+  p.Driver = q.MakeAndModel.empty() ? "CUPS" : q.MakeAndModel;
+  p.Port = q.DeviceUri;
+  p.IsCupsQueue = true;
+  p.Shared = q.Shared;
+  return p;
+}
+
+// Where a printer's changed settings are kept.
+std::pair<HKEY, std::string> SettingsKey(const PrinterInfo& printer) {
+  if (printer.IsCupsQueue) return {HKEY_CURRENT_USER, std::string(QueueSettingsKey) + "\\" + printer.Name};
+  return {printer.PerUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, std::string(PrinterRegistryKey) + "\\" + printer.Name};
+}
+
+bool UsableName(const std::string& name) { return !name.empty() && name.find('\\') == std::string::npos; }
+
 }  // namespace
 
 std::vector<PrinterInfo> EnumPrinters() {
@@ -94,13 +114,18 @@ std::vector<PrinterInfo> EnumPrinters() {
       if (auto p = ReadPrinter(root, name)) byName[name] = *p;
   std::vector<PrinterInfo> out;
   for (auto& [name, p] : byName) out.push_back(std::move(p));
+  for (const CupsQueue& q : EnumCupsQueues())
+    if (UsableName(q.Name) && !byName.count(q.Name)) out.push_back(FromQueue(q));
   return out;
 }
 
 std::optional<PrinterInfo> FindPrinter(const std::string& name) {
-  if (name.empty() || name.find('\\') != std::string::npos) return std::nullopt;
+  if (!UsableName(name)) return std::nullopt;
   if (auto p = ReadPrinter(HKEY_CURRENT_USER, name)) return p;
-  return ReadPrinter(HKEY_LOCAL_MACHINE, name);
+  if (auto p = ReadPrinter(HKEY_LOCAL_MACHINE, name)) return p;
+  for (const CupsQueue& q : EnumCupsQueues())
+    if (q.Name == name) return FromQueue(q);
+  return std::nullopt;
 }
 
 LONG AddPrinter(const PrinterInfo& printer) {
@@ -132,6 +157,8 @@ std::string GetDefaultPrinter() {
     const std::string name = DefaultOf(root);
     if (!name.empty() && FindPrinter(name)) return name;
   }
+  const std::string queue = CupsDefaultQueue();
+  if (!queue.empty() && FindPrinter(queue)) return queue;
   const auto all = EnumPrinters();
   return all.empty() ? std::string() : all.front().Name;
 }
@@ -167,8 +194,8 @@ std::optional<DEVMODE> DefaultDevMode(const PrinterInfo& printer, std::string* e
 
 std::optional<DEVMODE> GetPrinterDevMode(const PrinterInfo& printer, std::string* error) {
   HKEY key = 0;
-  const HKEY root = printer.PerUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-  if (RegOpenKeyEx(root, std::string(PrinterRegistryKey) + "\\" + printer.Name, KEY_READ, &key) == ERROR_SUCCESS) {
+  const auto [root, path] = SettingsKey(printer);
+  if (UsableName(printer.Name) && RegOpenKeyEx(root, path, KEY_READ, &key) == ERROR_SUCCESS) {
     DWORD type = 0, size = 0;
     std::vector<uint8_t> bytes;
     if (RegQueryValueEx(key, "DevMode", &type, nullptr, &size) == ERROR_SUCCESS && type == REG_BINARY && size > 0) {
@@ -186,10 +213,10 @@ std::optional<DEVMODE> GetPrinterDevMode(const PrinterInfo& printer, std::string
 }
 
 LONG SetPrinterDevMode(const PrinterInfo& printer, const DEVMODE& devMode) {
-  if (!devMode.IsValid()) return ERROR_INVALID_PARAMETER;
+  if (!devMode.IsValid() || !UsableName(printer.Name)) return ERROR_INVALID_PARAMETER;
   HKEY key = 0;
-  const HKEY root = printer.PerUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-  LONG rc = RegOpenKeyEx(root, std::string(PrinterRegistryKey) + "\\" + printer.Name, KEY_ALL_ACCESS, &key);
+  const auto [root, path] = SettingsKey(printer);
+  LONG rc = printer.IsCupsQueue ? RegCreateKeyEx(root, path, KEY_ALL_ACCESS, &key) : RegOpenKeyEx(root, path, KEY_ALL_ACCESS, &key);
   if (rc != ERROR_SUCCESS) return rc;
   const size_t n = devMode.PrivateEnd();
   rc = RegSetValueEx(key, "DevMode", REG_BINARY, devMode.Bytes().data(), static_cast<DWORD>(n));
@@ -197,7 +224,22 @@ LONG SetPrinterDevMode(const PrinterInfo& printer, const DEVMODE& devMode) {
   return rc;
 }
 
+std::vector<PaperEntry> PaperList(const PrinterInfo& printer) {
+  if (!printer.IsLabelPrinter()) return {{1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}, {11, "A5", 1485, 2100}};
+  const auto model = LoadLabelPrinterModel(printer.Model, nullptr);
+  if (!model) return {};
+  return {{300, model->Name + " label", static_cast<int16_t>(model->PaperWidth), static_cast<int16_t>(model->PaperLength)}};
+}
+
+std::vector<std::pair<int16_t, std::string>> BinList(const PrinterInfo& printer) {
+  if (printer.IsLabelPrinter()) return {{15, "Roll"}, {4, "Manual Feed"}};
+  return {{7, "Automatically Select"}, {1, "Upper Tray"}, {2, "Lower Tray"}};
+}
+
 long DeviceCapabilities(const PrinterInfo& printer, int capability) {
+  if (capability == DC_BINS || capability == DC_BINNAMES) return static_cast<long>(BinList(printer).size());
+  if (capability == DC_PAPERS || capability == DC_PAPERNAMES || capability == DC_PAPERSIZE)
+    return static_cast<long>(PaperList(printer).size());
   if (capability != DC_COPIES) return -1;
   if (printer.IsLabelPrinter()) {
     const auto model = LoadLabelPrinterModel(printer.Model, nullptr);
@@ -214,6 +256,7 @@ std::unique_ptr<PrinterEscapeChannel> CreatePrinterChannel(const PrinterInfo& pr
   if (!printer.IsLabelPrinter()) return std::make_unique<PlainPrinterChannel>(devMode);
   auto model = LoadLabelPrinterModel(printer.Model, error);
   if (!model) return nullptr;
+  if (model->Faults.Crash) std::abort();
   return std::make_unique<LabelDriver>(std::move(*model), devMode);
 }
 

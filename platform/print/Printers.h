@@ -10,6 +10,10 @@
 //
 // and the printers key itself may name the default printer in its value "Default". A user's
 // printer hides a machine printer of the same name.
+//
+// Beside them stand the queues of the CUPS scheduler: plain printers whose pages go to the queue
+// as PDF. A declared printer hides a queue of the same name; a queue's changed settings are kept
+// under QueueSettingsKey, one sub-key per queue.
 #pragma once
 
 #include "platform/print/DevMode.h"
@@ -24,6 +28,7 @@
 namespace kadro::platform {
 
 inline constexpr const char* PrinterRegistryKey = "SOFTWARE\\Kadro\\Printers";
+inline constexpr const char* QueueSettingsKey = "SOFTWARE\\Kadro\\QueueSettings";
 inline constexpr const char* LabelDriverName = "Kadro Label Printer";
 
 struct PrinterInfo {
@@ -32,18 +37,21 @@ struct PrinterInfo {
   std::string Port;
   std::string Model;   // label printers only
   bool PerUser = true;
+  bool IsCupsQueue = false;  // Port is then the queue's device
+  bool Shared = false;
 
   bool IsLabelPrinter() const { return Driver == LabelDriverName; }
   friend bool operator==(const PrinterInfo&, const PrinterInfo&) = default;
 };
 
-// All declared printers, sorted by name.
+// All declared printers sorted by name, then the scheduler's queues that no declared printer hides.
 std::vector<PrinterInfo> EnumPrinters();
 std::optional<PrinterInfo> FindPrinter(const std::string& name);
 // Declares (or replaces) a printer; ERROR_SUCCESS or the registry's error.
 LONG AddPrinter(const PrinterInfo& printer);
 LONG DeletePrinter(const std::string& name, bool perUser);
-// The default printer: the user's choice, the machine's, else the first printer; "" without any.
+// The default printer: the user's choice, the machine's, the scheduler's default queue, else the
+// first printer; "" without any.
 std::string GetDefaultPrinter();
 LONG SetDefaultPrinter(const std::string& name);
 
@@ -60,8 +68,25 @@ LONG SetPrinterDevMode(const PrinterInfo& printer, const DEVMODE& devMode);
 // DeviceCapabilities.
 inline constexpr int DC_MINEXTENT = 4;  // smallest paper: x in the low, y in the high 16 bits
 inline constexpr int DC_MAXEXTENT = 5;  // largest paper, packed the same way
+inline constexpr int DC_PAPERS = 2;
+inline constexpr int DC_PAPERSIZE = 3;
 inline constexpr int DC_COPIES = 18;
+inline constexpr int DC_PAPERNAMES = 16;
 long DeviceCapabilities(const PrinterInfo& printer, int capability);
+
+// The papers a printer's driver offers (DC_PAPERS, DC_PAPERNAMES, DC_PAPERSIZE): for a plain
+// printer the office sizes, for a label printer its model's label as a paper of its own (id 300).
+struct PaperEntry {
+  int16_t Id = 0;
+  std::string Name;
+  int16_t Width = 0;   // 0.1 mm
+  int16_t Length = 0;  // 0.1 mm
+};
+std::vector<PaperEntry> PaperList(const PrinterInfo& printer);
+// The paper sources (DC_BINS, DC_BINNAMES): ids and names of at most 24 characters.
+inline constexpr int DC_BINS = 6;
+inline constexpr int DC_BINNAMES = 12;
+std::vector<std::pair<int16_t, std::string>> BinList(const PrinterInfo& printer);
 
 // The escape channel of a new printer DC made with these settings: our label driver for a label
 // printer, a channel that knows no private records for any other. nullptr when a label

@@ -246,6 +246,10 @@ TEST_F(AppMainTest, WithoutPrinterTheStartEndsBeforeTheLoopAfterTheAddPrinterDia
       "....Docking Initialized",
       "....MainWindow Set",
       "....MenuDescr Set",
+      ".....GetCXPrinterInfo BEGIN",
+      "......Need 0 space for printers",
+      "......Got info for 0 printers",
+      ".....GetCXPrinterInfo END",
       "....No printers installed",
       "...MainWindow Created",
       "..InitInstance END",
@@ -279,7 +283,7 @@ TEST_F(AppMainTest, WithAPrinterTheFullStartRunsTheLoopAndSavesThePlacement) {
 
   EXPECT_EQ(Start({"-log"}), 0);
   const auto lines = LogLines();
-  const std::vector<std::string> tail = {"....MenuDescr Set",    "....Getting global formats", "....Splash destroyed",
+  const std::vector<std::string> tail = {".....GetCXPrinterInfo END", "....Getting global formats", "....Splash destroyed",
                                          "...InitMainWindow END", "...MainWindow Created",      "..InitInstance END"};
   ASSERT_GE(lines.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(lines.end() - tail.size(), lines.end()), tail);

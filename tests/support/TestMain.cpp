@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     ::setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
   }
   ::setenv("TZ", "UTC", 1);
+  // No print queue of the machine's scheduler may show up among a test's printers: a test that
+  // wants a scheduler starts its own and points CUPS_SERVER at it.
+  ::setenv("CUPS_SERVER", (home + "/no-print-scheduler.sock").c_str(), 1);
   // The tests run without display even on a desktop; the display's own tests open theirs.
   ::setenv("KADRO_BACKEND", "headless", 1);
   ::testing::InitGoogleMock(&argc, argv);

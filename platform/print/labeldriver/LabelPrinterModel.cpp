@@ -586,6 +586,14 @@ class Parser {
       m_.Faults.EndlessTagTypes = v != 0;
       return true;
     }
+    if (key == "ZeroPage" && Number(value, &v)) {
+      m_.Faults.ZeroPage = v != 0;
+      return true;
+    }
+    if (key == "Crash" && Number(value, &v)) {
+      m_.Faults.Crash = v != 0;
+      return true;
+    }
     if (key == "FailRelease" && Number(value, &v)) {
       m_.Faults.FailRelease = v != 0;
       return true;

@@ -47,6 +47,9 @@
 //                                              counts (6135) give this value instead
 //                      EndlessTagTypes = 1     every index answers a tag type
 //                      FailRelease = 1         release notices fail
+//                      ZeroPage = 1            the printer reports a page of 0 x 0 dots
+//                      Crash = 1               making a device context ends the program, as
+//                                              a broken driver does
 #pragma once
 
 #include <array>
@@ -96,6 +99,8 @@ struct LabelPrinterFaults {
   std::map<int, int> Count;
   bool EndlessTagTypes = false;
   bool FailRelease = false;
+  bool ZeroPage = false;
+  bool Crash = false;
 };
 
 struct LabelPrinterModel {

@@ -1,0 +1,638 @@
+// The label's binding to its printer: the page geometry the printer's driver gives, the driver
+// companion, the device context, and the objects laid out again for the printer; the choice of
+// another printer; and the binding of a label read from a file to its stored printer.
+#include "label/TLabel.h"
+
+#include "services/ErrorReport.h"
+#include "services/RunLog.h"
+#include "services/TDeskTop.h"
+#include "platform/utility/DeviceScale.h"
+#include "objects/TObject.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/gdi/WinGdi.h"
+#include "platform/print/RecordBytes.h"
+#include "printer/DriverCommand.h"
+#include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinters.h"
+#include "printer/TSelectPrinter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+TXY ScaleOf(int dpiX, int dpiY) {
+  TXY s = MakeScale(dpiX > 0 ? dpiX : 300);
+  s.dpiY = dpiY > 0 ? dpiY : s.dpiX;
+  s.ppmY = s.dpiY / 25.4;
+  return s;
+}
+
+bool IsCustomPaper(int id) { return id == DMPAPER_USER; }
+
+int16_t Clamp16(long v) { return static_cast<int16_t>(std::clamp(v, 0L, 32767L)); }
+
+}  // namespace
+
+void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent) {
+  WriteRunLog("...ChangePrinter BEGIN\r\n");
+  PrintDC.reset();
+  TLabelSettings& s = Settings;
+
+  // 2. A label without a usable printer takes the default one.
+  if (Printer.SetupError() && !NotDefined) {
+    WriteRunLog("...kadro get default printer\r\n");
+    std::string name;
+    GetDefaultLabelPrinter(name);
+    if (name.empty()) throw TXOwl(1011);
+    WriteRunLog("...set kadro printer\r\n");
+    Printer.SetPrinterByName(name);
+    WriteRunLog("...printer get setup\r\n");
+  }
+  if (!NotDefined) {
+    WriteRunLog("...svisor prepare printer\r\n");
+    Visor.SetPrinter(&Printer);
+  }
+
+  std::unique_ptr<TKadroPrintDC> dc;
+  DEVMODE& dm = Printer.GetDevMode();
+  const bool landscape = dm.dmOrientation() == DMORIENT_LANDSCAPE;
+  if (!NotDefined && !Printer.SetupError()) {
+    // 5. Geometry from the driver.
+    WriteRunLog("...bNotDefined == false \r\n");
+    WriteRunLog("...retrieving printer data\r\n");
+    WriteRunLog("...retrieving devmode\r\n");
+    if (IsCustomPaper(dm.dmPaperSize()) && dm.dmPaperWidth() < 2 && dm.dmPaperLength() < 2) {
+      TKadroPrintDC probe(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), nullptr);
+      if (probe.IsValid()) {
+        if (auto copy = CopyPrinterDevMode(Printer)) {
+          copy->SetPaperLength(Clamp16(probe.GetDeviceCaps(VERTSIZE) * 10L));
+          copy->SetPaperWidth(Clamp16(probe.GetDeviceCaps(HORZSIZE) * 10L));
+          Printer.SetDevMode(std::move(*copy));
+        }
+      }
+    }
+    WriteRunLog("...before PrintDC\r\n");
+    dc = std::make_unique<TKadroPrintDC>(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), &dm);
+    if (!dc->IsValid()) throw TXOwl(dc->LoadError().empty() ? "Printer error" : dc->LoadError());
+    WriteRunLog("...after PrintDC\r\n");
+    PrinterScale = ScaleOf(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
+    WriteRunLog("...escape GETPHYSPAGESIZE\r\n");
+    const POINT phys = ToLogicalPoint(PrinterScale, dc->GetDeviceCaps(PHYSICALWIDTH), dc->GetDeviceCaps(PHYSICALHEIGHT));
+    s.PhysPageSizeX = phys.x, s.PhysPageSizeY = phys.y;
+    WriteRunLog("...escape GETPRINTINGOFFSET\r\n");
+    const POINT offset =
+        ToLogicalPoint(PrinterScale, dc->GetDeviceCaps(PHYSICALOFFSETX), dc->GetDeviceCaps(PHYSICALOFFSETY));
+    s.PageOffsetX = offset.x, s.PageOffsetY = offset.y;
+    const POINT area = ToLogicalPoint(PrinterScale, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+    s.PageSizeX = area.x, s.PageSizeY = area.y;
+    s.PrintQuality = dm.dmPrintQuality();
+    s.PaperFormat = dm.dmPaperSize();
+    // Paper axes: some drivers give width and length already turned for the orientation.
+    const long w = dm.dmPaperWidth(), l = dm.dmPaperLength();
+    const long px = s.PhysPageSizeX / 10, py = s.PhysPageSizeY / 10;
+    const bool turned =
+        landscape ? (std::labs(w - l) > 100 && std::labs(py - w) > 100 && std::labs(px - l) > 100 &&
+                     std::labs(px - w) < 20 && std::labs(py - l) < 20)
+                  : (std::labs(w - l) > 100 && std::labs(px - w) > 100 && std::labs(py - l) > 100 &&
+                     std::labs(py - w) < 20 && std::labs(px - l) < 20);
+    if (landscape == turned) {
+      s.PaperSizeX = w * 10, s.PaperSizeY = l * 10;
+    } else {
+      s.PaperSizeX = l * 10, s.PaperSizeY = w * 10;
+    }
+    Printer.NotePaperAxes(turned);
+    // Repairs.
+    if (s.PhysPageSizeX == 0 || s.PhysPageSizeY == 0) s.PhysPageSizeX = s.PageSizeX, s.PhysPageSizeY = s.PageSizeY;
+    if (s.PaperSizeX <= 0 || s.PaperSizeY <= 0 || s.PaperFormat <= 68)
+      s.PaperSizeX = s.PhysPageSizeX, s.PaperSizeY = s.PhysPageSizeY;
+    s.PhysPageSizeX = std::max(s.PhysPageSizeX, s.PaperSizeX);
+    s.PhysPageSizeY = std::max(s.PhysPageSizeY, s.PaperSizeY);
+    if (std::labs(s.PhysPageSizeX - s.PaperSizeX) <= 10) s.PhysPageSizeX = s.PaperSizeX;
+    if (std::labs(s.PhysPageSizeY - s.PaperSizeY) <= 10) s.PhysPageSizeY = s.PaperSizeY;
+    if (std::labs(s.PageSizeX - s.PaperSizeX) <= 10) s.PageSizeX = s.PaperSizeX;
+    if (std::labs(s.PageSizeY - s.PaperSizeY) <= 10) s.PageSizeY = s.PaperSizeY;
+  } else if (NotDefined) {
+    // 6. Geometry from the DEVMODE alone.
+    WriteRunLog("...bNotDefined == true \r\n");
+    WriteRunLog("...retrieving devmode\r\n");
+    s.PhysPageSizeX = (landscape ? dm.dmPaperLength() : dm.dmPaperWidth()) * 10L;
+    s.PhysPageSizeY = (landscape ? dm.dmPaperWidth() : dm.dmPaperLength()) * 10L;
+    s.PageOffsetX = s.PageOffsetY = 0;
+    s.PrintQuality = dm.dmPrintQuality();
+    s.PaperFormat = dm.dmPaperSize();
+    if (s.PhysPageSizeX < 10 || s.PhysPageSizeY < 10) s.PhysPageSizeX = s.PaperSizeX, s.PhysPageSizeY = s.PaperSizeY;
+    s.PageSizeX = s.PaperSizeX, s.PageSizeY = s.PaperSizeY;
+  }
+
+  // 7. A page made of several printer pages glued with an overlap.
+  if (s.IsMultiband && s.NumberOfBands > 1) {
+    const long n = s.NumberOfBands;
+    if (landscape) {
+      const long margin = s.PhysPageSizeY - s.PageSizeY - s.PageOffsetY;
+      s.PhysPageSizeY = s.PhysPageSizeY * n - (n - 1) * s.Overlap;
+      s.PageSizeY = s.PhysPageSizeY - s.PageOffsetY - margin;
+    } else {
+      const long margin = s.PhysPageSizeX - s.PageSizeX - s.PageOffsetX;
+      s.PhysPageSizeX = s.PhysPageSizeX * n - (n - 1) * s.Overlap;
+      s.PageSizeX = s.PhysPageSizeX - s.PageOffsetX - margin;
+    }
+  }
+
+  // 9. The driver companion reads the driver's tables through the new device context.
+  WriteRunLog("...svisor change printer\r\n");
+  Visor.ReadDriverInfo(NotDefined ? nullptr : &Printer, dc ? dc->Channel() : nullptr, silent);
+
+  // 12. Where the paper comes from.
+  const bool known = PaperSizeKnown(Printer);
+  if (Printer.IsKadroDriver()) {
+    if (!known) s.UsePrinterPaper = false;
+  } else {
+    if (!known && !NotDefined) s.UsePrinterPaper = true;
+    if (s.PaperFormat < 256) s.UsePrinterPaper = true;
+  }
+
+  // 13.
+  if (AdoptPrintingOffset) {
+    AdoptPrintingOffset = false;
+    s.LabelOffsetX = s.PageOffsetX, s.LabelOffsetY = s.PageOffsetY;
+    s.SetupUnitValues(this);
+  }
+  // 14. The page shrinks to the label.
+  if (FitPageToLabel) {
+    s.LabelOffsetX = s.LabelOffsetY = 0;
+    s.WebX = s.WebY = 1;
+    s.GapX = s.GapY = 0;
+    if (s.LabelSizeX < s.PhysPageSizeX) s.PhysPageSizeX = s.PageSizeX = s.PaperSizeX = s.LabelSizeX;
+    if (s.LabelSizeY < s.PhysPageSizeY) s.PhysPageSizeY = s.PageSizeY = s.PaperSizeY = s.LabelSizeY;
+    FitPageToLabel = false;
+    s.SetupUnitValues(this);
+    s.UsePrinterPaper = false;
+  }
+
+  // 15. The label on the page.
+  auto webs = [&] {
+    s.WebX = static_cast<int>((s.PhysPageSizeX - s.LabelSizeX - s.LabelOffsetX) / std::max(1L, s.GapX + s.LabelSizeX)) + 1;
+    s.WebY = static_cast<int>((s.PhysPageSizeY - s.LabelSizeY - s.LabelOffsetY) / std::max(1L, s.GapY + s.LabelSizeY)) + 1;
+  };
+  if (NewLabel) {
+    s.LabelSizeX = s.PageSizeX, s.LabelSizeY = s.PageSizeY;
+    s.LabelOffsetX = s.PageOffsetX, s.LabelOffsetY = s.PageOffsetY;
+    if (s.WebX == -1) webs();
+    s.SetupUnitValues(this);
+    NewLabel = false;
+  } else {
+    WriteRunLog("...not new\r\n");
+    bool changed = false;
+    auto clip = [&](long& size, long& offset, long phys) {
+      if (size > phys + 10) size = phys, changed = true;
+      if (size + offset > phys + 10) offset = phys - size, changed = true;
+    };
+    clip(s.LabelSizeX, s.LabelOffsetX, s.PhysPageSizeX);
+    clip(s.LabelSizeY, s.LabelOffsetY, s.PhysPageSizeY);
+    while (s.WebX > 1 && s.LabelSizeX * s.WebX + s.LabelOffsetX + s.GapX * (s.WebX - 1) > s.PhysPageSizeX + 15)
+      --s.WebX, changed = true;
+    while (s.WebY > 1 && s.LabelSizeY * s.WebY + s.LabelOffsetY + s.GapY * (s.WebY - 1) > s.PhysPageSizeY + 15)
+      --s.WebY, changed = true;
+    if (!s.UsePrinterPaper) {
+      WriteRunLog("...get local devmode\r\n");
+      if (auto copy = CopyPrinterDevMode(Printer)) {
+        long pw = s.PageSizeX, ph = s.PageSizeY;
+        if (s.IsMultiband && s.NumberOfBands > 1) {
+          long& feed = landscape ? ph : pw;
+          feed = (feed - (s.NumberOfBands - 1) * s.Overlap) / s.NumberOfBands;
+        }
+        if (landscape) {
+          copy->SetPaperWidth(Clamp16(std::max(ph, s.PaperSizeY) / 10));
+          copy->SetPaperLength(Clamp16(std::max(pw, s.PaperSizeX) / 10));
+        } else {
+          copy->SetPaperWidth(Clamp16(std::max(pw, s.PaperSizeX) / 10));
+          copy->SetPaperLength(Clamp16(std::max(ph, s.PaperSizeY) / 10));
+        }
+        WriteRunLog("...set devmode\r\n");
+        Printer.SetDevMode(std::move(*copy));
+        changed = true;
+      }
+    }
+    if (changed || resetUnits) s.SetupUnitValues(this);
+    if (s.WebX == -1) webs();
+  }
+
+  // 16. A label read from a file that runs right to left mirrors its offset once.
+  if (MirrorOffsetPending) {
+    MirrorOffsetPending = false;
+    if (s.IsAcrossReversed()) {
+      s.SaveLabelOffset();
+      s.MirrorLabelOffsetX();
+    }
+  }
+
+  // 17. The form name of a standard paper, from the driver's paper list.
+  {
+    DEVMODE& live = Printer.GetDevMode();
+    if ((!(live.dmFields() & DM_FORMNAME) && live.dmPaperSize() < 256) || DeskTop.CheckPrinterForms) {
+      for (const auto& paper : kadro::platform::PaperList(Printer.GetInfo()))
+        if (paper.Id == live.dmPaperSize()) {
+          live.SetFormName(paper.Name.substr(0, CCHFORMNAME - 1));
+          live.WriteU32(DevModeOffset::Fields, live.dmFields() | DM_FORMNAME);
+          break;
+        }
+    }
+  }
+  // 18. The status bar and the zoom of a shown label.
+  if (!silent && Window) {
+    WriteRunLog("...showprinter, showform\r\n");
+    ShowPrinterName();
+    ShowPageStatus();
+    if (!ZoomInitialised) {
+      ZoomInitialised = true;
+      ZoomMode = DeskTop.DefaultZoom;
+      RecalcViewExtent(ZoomMode);
+    }
+  }
+
+  // 20. The label keeps the device context of this binding.
+  WriteRunLog("...retrieving printer data\r\n");
+  WriteRunLog("...retrieving devmode\r\n");
+  WriteRunLog("...setting PrnDC\r\n");
+  if (!dc && !Printer.SetupError())
+    dc = std::make_unique<TKadroPrintDC>(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), &Printer.GetDevMode());
+  PrintDC = std::move(dc);
+
+  // 21. The objects are laid out for the printer; an object whose contents cannot be computed
+  // is kept with its failed status, so the user sees and mends it.
+  WriteRunLog("...setting up all sizes of objects\r\n");
+  (void)restorePrinterBarcodes;
+  bool anyFailed = false;
+  for (TObject* o : Objects) {
+    o->RecalcSize();
+    try {
+      o->RecalcContents();
+    } catch (const std::exception&) {
+      o->Status = 3;
+    }
+    if (o->Status == 3) {
+      anyFailed = true;
+      continue;
+    }
+    o->RecalcLayout();
+    if (resetUnits) o->ResetUnitResolution();
+    else o->ChangeUnitResolution();
+  }
+  if (anyFailed && !silent) {
+    ReportError(Window, 1179);
+    if (Window) Window->Invalidate();
+  }
+  if (OrientationChanged) {
+    OrientationChanged = false;
+    if (!silent && Window) RecalcViewExtent(ZoomMode);
+  }
+
+  // 28. The storage location of a label that stores in the printer.
+  if (GetPrinterVarMode() == 1) {
+    const std::string current = GetCurrentStoreLocation();
+    int match = -1, firstUsable = -1;
+    for (int i = 0; i < Visor.GetStoreLocationCount(); ++i) {
+      if (!(Visor.GetStoreLocationFlags(i) & 1)) continue;
+      if (firstUsable < 0) firstUsable = i;
+      if (Visor.GetStoreLocationName(i) == current) match = i;
+    }
+    if (match < 0 && firstUsable >= 0) {
+      match = firstUsable;
+      SetStoreLocation(Visor.GetStoreLocationName(match).c_str());
+    }
+    if (match >= 0) {
+      SetStoreLocationId(match);
+      SetCurrentStoreLocationId(match);
+    } else {
+      SetStoreLocationId(-1);
+      SetCurrentStoreLocationId(GetStoreLocationIndex());
+      CurrentStoreMode = 0;
+      ClearSavedStoreLocation();
+      ClearStoreLocationOverride();
+    }
+  } else {
+    SetStoreLocationId(-1);
+    SetCurrentStoreLocationId(GetStoreLocationIndex());
+    ClearSavedStoreLocation();
+    ClearStoreLocationOverride();
+  }
+  WriteRunLog("...ChangePrinter END\r\n");
+}
+
+bool TLabel::SetPrinterByName(const std::string& nameOrPort) {
+  const DEVMODE old = Printer.GetDevMode();
+  std::string found;
+  if (!FindPrinterByNameOrPort(nameOrPort, found)) {
+    if (!found.empty()) ReportError(Window, 1587);
+    else ReportError(Window, 1612, nullptr, ("PrinterName=" + nameOrPort).c_str());
+    return false;
+  }
+  PrintDC.reset();
+  const auto copy = CopyPrinterDevMode(Printer);
+  try {
+    Printer.SetPrinterByName(found);
+  } catch (const TXOwl&) {
+    ReportError(Window, 1012);
+  }
+  if (Settings.MergeDevModeOnPrinterChange && copy) {
+    try {
+      Printer.ApplyDevMode(*copy, DeskTop.DevModeDriverVersionCompatibiltyMerge);
+    } catch (const TXOwl&) {
+      // The new printer keeps its own settings.
+    }
+  }
+  DEVMODE& dm = Printer.GetDevMode();
+  if (!Settings.MergeDevModeOnPrinterChange) {
+    dm.SetPaperLength(old.dmPaperLength());
+    dm.SetPaperWidth(old.dmPaperWidth());
+    dm.SetOrientation(old.dmOrientation());
+  }
+  if (dm.dmOrientation() != old.dmOrientation()) OrientationChanged = true;
+  const bool wasCustom = IsCustomPaper(old.dmPaperSize()), isCustom = IsCustomPaper(dm.dmPaperSize());
+  if (wasCustom && !isCustom) AdoptPrintingOffset = true;
+  if (Settings.UsePrinterPaper && isCustom && !wasCustom) FitPageToLabel = true;
+  for (const auto& paper : kadro::platform::PaperList(Printer.GetInfo()))
+    if (paper.Id == dm.dmPaperSize() && paper.Id < 256) {
+      dm.SetPaperWidth(paper.Width);
+      dm.SetPaperLength(paper.Length);
+    }
+  ZoomInitialised = false;
+  ChangePrinter(true, false, false);
+  return true;
+}
+
+void TLabel::FollowDefaultPrinter() {
+  const bool wasCustom = IsCustomPaper(Printer.GetDevMode().dmPaperSize());
+  std::string name;
+  GetDefaultLabelPrinter(name);
+  if (!Settings.FollowsDefaultPrinter || name.empty() || name == Printer.GetDevice()) return;
+  PrintDC.reset();
+  Printer.SetPrinterByName(name);
+  const bool isCustom = IsCustomPaper(Printer.GetDevMode().dmPaperSize());
+  if (wasCustom && !PaperSizeKnown(Printer)) AdoptPrintingOffset = true;
+  else if (Settings.UsePrinterPaper && isCustom && !wasCustom) FitPageToLabel = true;
+  ZoomInitialised = false;
+  ChangePrinter(false, false, false);
+  Settings.SetupUnitValues(this);
+}
+
+std::string TLabel::ResolvePrinterPort() const {
+  const std::string listed = GetInstalledPrinterPort(Printer.GetDevice());
+  return listed.empty() ? Printer.GetPort() : listed;
+}
+
+void TLabel::StorePrinterPort(const std::string& port) {
+  if (port.empty() || Printer.SetupError()) return;
+  Printer.SetPrinter(Printer.GetDriver(), Printer.GetDevice(), port);
+}
+
+bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
+  TLabelSettings& s = Settings;
+  std::string device = stored.Device;
+  bool replaced = false, keepStored = true, landscape = false, defaultAllowed = true;
+  std::string defaultName;
+  GetDefaultLabelPrinter(defaultName);
+
+  // Name resolution.
+  std::string found;
+  const bool listed = FindPrinterByNameOrPort(device, found);
+  if (listed) device = found;
+  if (!s.UseDefaultPrinter && !NoPrinter && !listed) {
+    try {
+      Printer.SetPrinterByName(device);
+      // It exists, but the start-up check left it out for this user.
+      ReportError(Window, 1203);
+      return false;
+    } catch (const TXOwl&) {
+    }
+  } else if (!GetPrinterDevMode(device)) {
+    replaced = defaultName != device;
+    device = defaultName;
+  }
+  if (stored.ResX > 0 && stored.ResY > 0) PrinterScale = ScaleOf(stored.ResX, stored.ResY);
+
+  if (NoPrinter) {
+    Printer.SetKadroDriver(false);
+  } else {
+    const std::string bindName = s.UseDefaultPrinter ? defaultName : device;
+    if (s.UseDefaultPrinter && bindName != device) replaced = true;
+    try {
+      Printer.SetPrinterByName(bindName);
+    } catch (const TXOwl&) {
+      if (!SilentMode) {
+        std::string chosen = device;
+        TSelectPrinter dialog(nullptr, chosen, stored.DriverModel);
+        if (dialog.Execute() != IDOK) return false;
+        device = chosen;
+        defaultAllowed = false;
+      }
+      if (defaultAllowed) device = defaultName;
+      try {
+        Printer.SetPrinterByName(device);
+      } catch (const TXOwl&) {
+        return false;
+      }
+      replaced = true;
+      keepStored = false;
+      DocumentModified = true;
+    }
+    if (Printer.SetupError()) {
+      ReportError(Window, 1003);
+      return false;
+    }
+  }
+
+  // The DEVMODE.
+  DEVMODE& live = Printer.GetDevMode();
+  if (stored.Version < 3 || stored.TextForm) {
+    if (!replaced) {
+      live.SetPrintQuality(static_cast<int16_t>(s.PrintQuality));
+      if (s.PrintQuality > 0) live.SetYResolution(static_cast<int16_t>(stored.ResY));
+      live.SetPaperSize(static_cast<int16_t>(s.PaperFormat));
+      live.SetPaperLength(Clamp16(s.PaperSizeY / 10));
+      live.SetPaperWidth(Clamp16(s.PaperSizeX / 10));
+    }
+    return true;
+  }
+  // The stored bytes are used only as far as they really reach: a DEVMODE whose size fields lie
+  // gives its public fields inside its bytes, never a driver part.
+  const DEVMODE storedDm = DEVMODE::FromBytes(stored.DevMode);
+  const size_t n = stored.DevMode.size();
+  const bool havePublic = n >= DevModeOffset::PublicSize;
+  const int16_t storedPaper = havePublic ? storedDm.ReadI16(DevModeOffset::PaperSize).value_or(0) : 0;
+  const int16_t storedOrientation = havePublic ? storedDm.ReadI16(DevModeOffset::Orientation).value_or(0) : 0;
+  std::vector<uint8_t> buffer;
+  auto paperOnly = [&] {
+    if (havePublic) {
+      landscape = storedOrientation == DMORIENT_LANDSCAPE;
+      if (storedOrientation > 0) live.SetOrientation(storedOrientation);
+    }
+  };
+  auto judge = [&](bool mergeStep) {
+    (void)mergeStep;
+    const bool liveCustom = IsCustomPaper(live.dmPaperSize()), storedCustom = IsCustomPaper(storedPaper);
+    if (s.SheetPaper) {
+      if (liveCustom && !storedCustom) SheetLayoutWarning = true;
+    } else if (liveCustom && storedCustom && replaced) {
+      RollLayoutWarning = true;
+    }
+  };
+  if (!s.UsePrinterPaper) {
+    paperOnly();
+    if (IsCustomPaper(storedPaper) && !PaperSizeKnown(Printer)) {
+      replaced = PaperMissingWarning = true;
+    } else if (auto copy = CopyPrinterDevMode(Printer)) {
+      copy->SetPaperSize(static_cast<int16_t>(s.PaperFormat));
+      long l = s.PaperSizeY / 10, w = s.PaperSizeX / 10;
+      if (landscape) std::swap(l, w);
+      copy->SetPaperLength(Clamp16(l));
+      copy->SetPaperWidth(Clamp16(w));
+      Printer.ApplyDevMode(*copy, DeskTop.DevModeDriverVersionCompatibiltyMerge);
+      if (IsCustomPaper(live.dmPaperSize()) && live.dmPaperLength() == 0 && live.dmPaperWidth() == 0) {
+        replaced = PaperMissingWarning = true;
+      } else {
+        replaced = false;
+        judge(false);
+      }
+    }
+    keepStored = false;
+  } else if (!DeskTop.MergeDevMode || NoPrinter) {
+    // Restore: the stored bytes replace the printer's only when they are a whole DEVMODE of the
+    // printer's driver, of exactly its size.
+    if (keepStored && storedDm.IsValid() && n == live.PrivateEnd() && storedDm.PrivateEnd() == n &&
+        HasKadroDriverData(storedDm) == HasKadroDriverData(live)) {
+      buffer = stored.DevMode;
+    } else {
+      paperOnly();
+      live.SetPaperSize(static_cast<int16_t>(s.PaperFormat));
+      long l = s.PaperSizeY / 10, w = s.PaperSizeX / 10;
+      if (landscape) std::swap(l, w);
+      live.SetPaperLength(Clamp16(l));
+      live.SetPaperWidth(Clamp16(w));
+      keepStored = false;
+    }
+  } else {
+    // Merge.
+    DEVMODE merged = storedDm;
+    if (IsCustomPaper(storedPaper) && !PaperSizeKnown(Printer)) {
+      replaced = PaperMissingWarning = true;
+      if (storedOrientation > 0) live.SetOrientation(storedOrientation);
+      judge(true);
+    } else {
+      const bool turned = storedOrientation == DMORIENT_LANDSCAPE;
+      if (merged.dmPaperWidth() == 0) merged.SetPaperWidth(Clamp16((turned ? s.PaperSizeY : s.PaperSizeX) / 10));
+      if (merged.dmPaperLength() == 0) merged.SetPaperLength(Clamp16((turned ? s.PaperSizeX : s.PaperSizeY) / 10));
+      if (!(s.UseDefaultPrinter && !replaced)) Printer.ApplyDevMode(merged, DeskTop.DevModeDriverVersionCompatibiltyMerge);
+      replaced = false;
+      judge(true);
+    }
+    keepStored = false;
+  }
+
+  if (keepStored && !buffer.empty()) {
+    Printer.SetDevMode(DEVMODE::FromBytes(std::move(buffer)));
+  } else if (replaced && defaultAllowed && !defaultName.empty()) {
+    TKadroPrinter fresh;
+    try {
+      fresh.SetPrinterByName(defaultName);
+      DEVMODE lent = fresh.GetDevMode();
+      lent.SetOrientation(landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+      Printer = std::move(fresh);
+      Printer.SetDevMode(std::move(lent));
+    } catch (const TXOwl&) {
+    }
+  }
+  return true;
+}
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+using kadro::platform::GetI16;
+using kadro::platform::GetText;
+using kadro::platform::GetU16;
+
+int QueryCodeOfKey(const std::string& key) {
+  static const std::pair<const char*, int> keys[] = {
+      {"PRINTSPEED", 309},     {"PRINTDARKNESS", 308},  {"PRINTDARKNESS1", 370}, {"PRINTDARKNESS2", 371},
+      {"PRINTDARKNESS3", 372}, {"PRINTDARKNESS4", 373}, {"PRINTDARKNESS5", 383}};
+  for (const auto& [name, code] : keys)
+    if (SameIgnoringCase(key, name)) return code;
+  return 0;
+}
+
+}  // namespace
+
+int TLabel::SetPrintParam(const std::string& key, const std::string& value) {
+  if (SameIgnoringCase(key, "PAPERBIN")) {
+    for (const auto& [id, name] : kadro::platform::BinList(Printer.GetInfo())) {
+      if (!SameIgnoringCase(name.substr(0, 24), value)) continue;
+      auto copy = CopyPrinterDevMode(Printer);
+      if (!copy) return 1358;
+      copy->SetDefaultSource(id);
+      Printer.SetDevMode(std::move(*copy));
+      return 0;
+    }
+    return 1356;
+  }
+  if (SameIgnoringCase(key, "PRINTOFFSETX") || SameIgnoringCase(key, "PRINTOFFSETY")) {
+    const long v = std::strtol(value.c_str(), nullptr, 10);
+    (SameIgnoringCase(key, "PRINTOFFSETX") ? PrintOrigin.x : PrintOrigin.y) = static_cast<LONG>(v);
+    return 0;
+  }
+  const int code = QueryCodeOfKey(key);
+  if (code == 0) return 1357;
+  TKadroPrintDC dc(Printer.GetInfo(), Printer.GetDevMode());
+  if (!dc.IsValid()) return 1358;
+  std::vector<uint8_t> q = DriverQuery::Make(static_cast<int16_t>(code));
+  int16_t reply = 1;
+  Visor.SendEscapeForDevMode(dc.Channel(), &Printer, DF_Query, q.size(), q.data(), &reply);
+  if (reply != 1) return 1358;
+  const int16_t length = GetI16(q, DriverQuery::TextLength);
+  if (length <= 0) return 1359;
+  const size_t room = std::min<size_t>(static_cast<size_t>(length), DriverCommand::MaxPayload - DriverQuery::Size);
+  std::vector<uint8_t> full = DriverQuery::Make(static_cast<int16_t>(code), room);
+  reply = 1;
+  Visor.SendEscapeForDevMode(dc.Channel(), &Printer, DF_Query, full.size(), full.data(), &reply);
+  if (reply != 1) return 1358;
+  if (GetI16(full, DriverQuery::TextLength) == 0) return 1359;
+  if (GetU16(full, DriverQuery::Kind) != 1) return 1359;
+  const int position = GetI16(full, DriverQuery::Position);
+  for (const DriverListItem& item : ParseDriverList(GetText(full, DriverQuery::Text, room + 1))) {
+    if (!SameIgnoringCase(item.Name, value)) continue;
+    auto copy = CopyPrinterDevMode(Printer);
+    if (!copy) return 1358;
+    // The driver names the place; it is used only inside the driver part and before its tail.
+    const auto at = copy->PrivateOffsetFromEnd(position, 4);
+    const auto tail = DriverTailOffset(*copy);
+    if (!at || (tail && *at + 4 > *tail)) return 1359;
+    copy->WriteI32(*at, item.Value);
+    Printer.SetDevMode(std::move(*copy));
+    return 0;
+  }
+  return 1359;
+}
+
+int TLabel::FindStoreLocation(const std::string& name) const {
+  const int count = Visor.GetStoreLocationCount();
+  for (int i = 0; i < count; ++i)
+    if ((Visor.GetStoreLocationFlags(i) & 1) && Visor.GetStoreLocationName(i) == name) return i;
+  return -1;
+}
+
+void TLabel::AddAnchorName(const std::string& name) {
+  if (std::find(AnchorNames.begin(), AnchorNames.end(), name) == AnchorNames.end()) AnchorNames.push_back(name);
+}
+
+std::string TLabel::GetAnchorNames() const {
+  std::string joined;
+  for (const std::string& name : AnchorNames) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}

@@ -1,0 +1,122 @@
+// The child programs installed beside kadro: the printer-driver installer and the printer-check
+// watchdog, run as the program runs them.
+#include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinters.h"
+
+#include "platform/print/Printers.h"
+#include "tests/support/KadroFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string Program(const std::string& name) { return std::string(KADRO_BUILD_DIR) + "/bin/" + name; }
+
+// Runs a command line; answers its exit code and what it printed.
+int RunCommand(const std::string& command, std::string* output = nullptr) {
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  std::string text;
+  std::array<char, 256> buf{};
+  while (std::fgets(buf.data(), buf.size(), pipe)) text += buf.data();
+  const int status = ::pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ChildProgramsTest : public kadro::test::KadroTest {};
+
+TEST_F(ChildProgramsTest, TheInstallerDeclaresALabelPrinterOfAShippedModelOnAPort) {
+  const std::string setup = Program("kadro-printer-setup");
+  std::string out;
+  ASSERT_EQ(RunCommand(setup + " --list-models", &out), 0);
+  EXPECT_THAT(out, HasSubstr("kadro-tl203.model\tKadro TL-203\n"));
+  EXPECT_THAT(out, HasSubstr("kadro-tl300r.model\tKadro TL-300R\n"));
+
+  const std::string port = InHome("shelf.prn");
+  ASSERT_EQ(RunCommand(setup + " --name Shelf --model kadro-tl300r.model --port '" + port + "' --default", &out), 0) << out;
+  const auto shelf = kadro::platform::FindPrinter("Shelf");
+  ASSERT_TRUE(shelf);
+  EXPECT_TRUE(shelf->IsLabelPrinter());
+  EXPECT_EQ(shelf->Model, "kadro-tl300r.model");
+  EXPECT_EQ(shelf->Port, port);
+  EXPECT_EQ(kadro::platform::GetDefaultPrinter(), "Shelf");
+
+  // With a printer there, --if-none leaves everything as it is.
+  ASSERT_EQ(RunCommand(setup + " --if-none", &out), 0);
+  EXPECT_EQ(kadro::platform::EnumPrinters().size(), 1u);
+
+  // The printer it declared passes the start-up check and makes a device context.
+  ASSERT_EQ(VerifyPrinters(nullptr, false), 1);
+  TKadroPrintDC dc(*shelf, *GetPrinterDevMode("Shelf"));
+  EXPECT_TRUE(dc.IsValid());
+
+  ASSERT_EQ(RunCommand(setup + " --remove Shelf"), 0);
+  EXPECT_FALSE(kadro::platform::FindPrinter("Shelf"));
+}
+
+TEST_F(ChildProgramsTest, TheInstallerRefusesWhatItCannotDeclare) {
+  const std::string setup = Program("kadro-printer-setup");
+  const struct {
+    std::string args;
+    int code;
+  } cases[] = {
+      {"--model no-such.model --port /tmp/x.prn", 1},
+      {"--port relative.prn", 2},
+      {"--port 'cups:with space'", 2},
+      {"--name 'Back\\\\slash' --port /tmp/x.prn", 1},
+      {"--remove Nobody", 1},
+      {"--bogus", 2},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].args);
+    EXPECT_EQ(RunCommand(setup + " " + cases[i].args), cases[i].code);
+  }
+  EXPECT_TRUE(kadro::platform::EnumPrinters().empty());
+  // Without choices, the first shipped model on a file of the documents folder.
+  std::string out;
+  ASSERT_EQ(RunCommand(setup + " --if-none", &out), 0) << out;
+  const auto all = kadro::platform::EnumPrinters();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].Name, "Kadro TL-203");
+  EXPECT_EQ(all[0].Port, InHome("Documents/Kadro TL-203.prn"));
+}
+
+// A program that starts the watchdog and then dies: the watchdog starts it again only when the
+// crash marker tells that it died testing a printer.
+TEST_F(ChildProgramsTest, TheWatchdogStartsTheProgramAgainWhenItDiedDuringThePrinterTest) {
+  const std::string script = WriteFile(InHome("program.sh"),
+                                       "#!/bin/sh\n"
+                                       "dir=\"$(dirname \"$0\")\"\n"
+                                       "if [ -e \"$dir/started\" ]; then touch \"$dir/restarted\"; exit 0; fi\n"
+                                       "touch \"$dir/started\"\n"
+                                       "\"" + Program("kcheck") + "\" \"$0\" \"$dir/system\" \"\" &\n"
+                                       "sleep 0.3\n"
+                                       "kill -KILL $$\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(InHome("system"));
+  for (const bool marker : {false, true}) {
+    SCOPED_TRACE(marker);
+    std::filesystem::remove(InHome("started"));
+    std::filesystem::remove(InHome("restarted"));
+    if (marker) WriteFile(InHome("system/chkprint.inf"), "Crasher\r\nKadro Label Printer\r\n412\r\n");
+    RunCommand("'" + script + "'");
+    bool restarted = false;
+    for (int i = 0; i < 50 && !restarted; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      restarted = std::filesystem::exists(InHome("restarted"));
+    }
+    if (!marker) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(std::filesystem::exists(InHome("restarted")), marker);
+  }
+}
+
+}  // namespace

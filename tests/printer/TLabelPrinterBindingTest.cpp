@@ -1,0 +1,284 @@
+// A label bound to its printer: geometry and scales from each shipped model, moves between
+// printers, and the binding of a stored printer after reading, with the fallbacks it takes.
+#include "label/TLabel.h"
+
+#include "services/ErrorReport.h"
+#include "services/TDeskTop.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TControl.h"
+#include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinters.h"
+#include "tests/printer/PrinterCatalog.h"
+#include "tests/support/KadroFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using kadro::platform::AddPrinter;
+using kadro::test::LabelPrinter;
+using kadro::test::PlainPrinter;
+
+class TLabelPrinterBindingTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    ASSERT_EQ(AddPrinter(LabelPrinter("Dock 203", "kadro-tl203.model", InHome("dock.prn"))), ERROR_SUCCESS);
+    ASSERT_EQ(AddPrinter(LabelPrinter("Dock 300", "kadro-tl300r.model", InHome("dock300.prn"))), ERROR_SUCCESS);
+    ASSERT_EQ(AddPrinter(PlainPrinter("Office Laser", InHome("office.pdf"))), ERROR_SUCCESS);
+    ASSERT_EQ(kadro::platform::SetDefaultPrinter("Dock 203"), ERROR_SUCCESS);
+    ASSERT_EQ(VerifyPrinters(nullptr, false), 3);
+    app_ = std::make_unique<TApplication>("test");
+    SetMessageBoxResponder([this](const TMessageBoxInfo& box) {
+      boxes_.push_back(box.text);
+      return IDOK;
+    });
+    label_ = std::make_unique<TLabel>(false);
+  }
+  void TearDown() override {
+    label_.reset();
+    SetMessageBoxResponder(nullptr);
+    SetDialogResponder(nullptr);
+    app_.reset();
+    SilentMode = false;
+    KadroPrinters.Flush();
+    KadroTest::TearDown();
+  }
+  // The stored form of a printer's DEVMODE, as a label file keeps it.
+  static TLabel::TStoredPrinter Stored(const std::string& device, const DEVMODE& dm) {
+    TLabel::TStoredPrinter p;
+    p.Driver = kadro::platform::LabelDriverName;
+    p.Device = device;
+    p.ResX = p.ResY = 203;
+    p.DevMode = dm.Bytes();
+    return p;
+  }
+
+  std::unique_ptr<TApplication> app_;
+  std::unique_ptr<TLabel> label_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(TLabelPrinterBindingTest, BindsToEachShippedModelAndBack) {
+  TLabel& label = *label_;
+  struct Case {
+    std::string printer;
+    int dpi;
+    long physX;  // 0.01 mm: the print head's width
+  } cases[] = {
+      {"Dock 203", 203, 832 * 2540 / 203},
+      {"Dock 300", 300, 0},
+      {"Dock 203", 203, 832 * 2540 / 203},
+  };
+  label.Printer.SetPrinterByName("Dock 203");
+  label.ChangePrinter(false, false, true);
+  ASSERT_NE(label.PrintDC, nullptr);
+  EXPECT_TRUE(label.PrintDC->IsValid());
+  EXPECT_FALSE(label.NewLabel);
+  // A new label fills the printable area.
+  EXPECT_EQ(label.Settings.LabelSizeX, label.Settings.PageSizeX);
+  EXPECT_EQ(label.Settings.LabelSizeY, label.Settings.PageSizeY);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].printer);
+    ASSERT_TRUE(label.SetPrinterByName(cases[i].printer));
+    EXPECT_EQ(label.Printer.GetDevice(), cases[i].printer);
+    EXPECT_TRUE(label.Printer.IsKadroDriver());
+    EXPECT_EQ(label.GetResX(), cases[i].dpi);
+    EXPECT_EQ(label.GetResY(), cases[i].dpi);
+    if (cases[i].physX) {
+      EXPECT_NEAR(label.Settings.PhysPageSizeX, cases[i].physX, 2);
+    }
+    // The label never outgrows the page it is on.
+    EXPECT_LE(label.Settings.LabelSizeX, label.Settings.PhysPageSizeX + 10);
+    EXPECT_LE(label.Settings.LabelSizeX + label.Settings.LabelOffsetX, label.Settings.PhysPageSizeX + 10);
+    ASSERT_NE(label.PrintDC, nullptr);
+    EXPECT_EQ(label.PrintDC->GetDeviceCaps(LOGPIXELSX), cases[i].dpi);
+  }
+  // A plain printer: not our driver, the paper comes from the printer.
+  ASSERT_TRUE(label.SetPrinterByName("office laser"));
+  EXPECT_EQ(label.Printer.GetDevice(), "Office Laser");
+  EXPECT_FALSE(label.Printer.IsKadroDriver());
+  EXPECT_TRUE(label.Settings.UsePrinterPaper);
+  // The merged settings carry the label printer's quality over to the plain printer.
+  EXPECT_EQ(label.GetResX(), label.Printer.GetDevMode().dmPrintQuality());
+
+  // Names that are not installed are refused with a message and change nothing.
+  boxes_.clear();
+  EXPECT_FALSE(label.SetPrinterByName("Basement"));
+  EXPECT_EQ(label.Printer.GetDevice(), "Office Laser");
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(TLabelPrinterBindingTest, AStoredPrinterThatIsGoneFallsBackToTheDefaultWhenNobodyCanBeAsked) {
+  TLabel::TStoredPrinter stored = Stored("Gone Away", kadro::platform::GetPrinterDevMode(*kadro::platform::FindPrinter("Dock 300")).value());
+  SilentMode = true;
+  ASSERT_TRUE(label_->BindStoredPrinter(stored));
+  EXPECT_EQ(label_->Printer.GetDevice(), "Dock 203");
+  EXPECT_TRUE(label_->Printer.IsKadroDriver());
+  label_->ChangePrinter(false, false, true);
+  EXPECT_NE(label_->PrintDC, nullptr);
+}
+
+TEST_F(TLabelPrinterBindingTest, AStoredPrinterThatIsGoneAsksTheUser) {
+  TLabel::TStoredPrinter stored = Stored("Office upstairs", DEVMODE::Make("x", 0));
+  stored.DriverModel = "Office Laser";
+  std::string offered;
+  SetDialogResponder([&](TWindow& w) {
+    auto* list = dynamic_cast<TListBox*>(w.ChildWithId(891));
+    offered = list->GetString(list->GetSelIndex());
+    return IDOK;
+  });
+  ASSERT_TRUE(label_->BindStoredPrinter(stored));
+  EXPECT_EQ(offered, "Office Laser");  // the stored driver's printer
+  EXPECT_EQ(label_->Printer.GetDevice(), "Office Laser");
+  EXPECT_TRUE(label_->DocumentModified);
+
+  // Cancelled: reading fails.
+  SetDialogResponder([](TWindow&) { return IDCANCEL; });
+  TLabel other(false);
+  EXPECT_FALSE(other.BindStoredPrinter(stored));
+}
+
+TEST_F(TLabelPrinterBindingTest, AStoredDevModeIsRestoredOnlyWhenItIsWholeAndOfTheSameDriver) {
+  DeskTop.MergeDevMode = false;
+  DEVMODE dm = kadro::platform::GetPrinterDevMode(*kadro::platform::FindPrinter("Dock 203")).value();
+  dm.SetCopies(7);
+  dm.SetOrientation(DMORIENT_LANDSCAPE);
+  ASSERT_TRUE(label_->BindStoredPrinter(Stored("Dock 203", dm)));
+  EXPECT_EQ(label_->Printer.GetDevMode().Bytes(), dm.Bytes());  // byte for byte
+
+  // Lying sizes: a driver part that claims far more than the file holds is never taken whole.
+  struct Lie {
+    uint16_t size, extra;
+  } lies[] = {{156, 60000}, {4000, 0}, {20, 0}, {156, 1}};
+  for (const Lie& lie : lies) {
+    SCOPED_TRACE(lie.extra);
+    DEVMODE forged = dm;
+    forged.WriteU16(DevModeOffset::Size, lie.size);
+    forged.WriteU16(DevModeOffset::DriverExtra, lie.extra);
+    TLabel other(false);
+    ASSERT_TRUE(other.BindStoredPrinter(Stored("Dock 203", forged)));
+    EXPECT_TRUE(other.Printer.GetDevMode().IsValid());
+    EXPECT_TRUE(HasKadroDriverData(other.Printer.GetDevMode()));
+    other.ChangePrinter(false, false, true);
+    EXPECT_NE(other.PrintDC, nullptr);
+  }
+  // A stored DEVMODE cut short merges what it holds.
+  DeskTop.MergeDevMode = true;
+  std::vector<uint8_t> cut(dm.Bytes().begin(), dm.Bytes().begin() + 50);
+  TLabel::TStoredPrinter shortStored = Stored("Dock 203", dm);
+  shortStored.DevMode = cut;
+  TLabel third(false);
+  ASSERT_TRUE(third.BindStoredPrinter(shortStored));
+  EXPECT_TRUE(HasKadroDriverData(third.Printer.GetDevMode()));
+}
+
+TEST_F(TLabelPrinterBindingTest, AnOldFileTakesQualityAndPaperFromTheSettings) {
+  TLabel::TStoredPrinter stored = Stored("Office Laser", DEVMODE());
+  stored.Version = 2;
+  label_->Settings.PrintQuality = 600;
+  label_->Settings.PaperFormat = 11;
+  label_->Settings.PaperSizeX = 14850;
+  label_->Settings.PaperSizeY = 21000;
+  ASSERT_TRUE(label_->BindStoredPrinter(stored));
+  const DEVMODE& dm = label_->Printer.GetDevMode();
+  EXPECT_EQ(dm.dmPrintQuality(), 600);
+  EXPECT_EQ(dm.dmYResolution(), 203);
+  EXPECT_EQ(dm.dmPaperSize(), 11);
+  EXPECT_EQ(dm.dmPaperWidth(), 1485);
+  EXPECT_EQ(dm.dmPaperLength(), 2100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TLabelPrinterBindingTest, PrintParametersByKeyReachTheDevMode) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.ChangePrinter(false, false, true);
+  auto valueAt = [&](int position) {
+    const DEVMODE& dm = label.Printer.GetDevMode();
+    return dm.ReadI32(*dm.PrivateOffsetFromEnd(position, 4)).value();
+  };
+  struct Case {
+    std::string key, value;
+    int result, position, written;
+  } cases[] = {
+      {"PRINTSPEED", "4 IN/S", 0, 120, 4},   // names match in any letter case
+      {"printspeed", "5", 1359, 120, 4},     // a listed number is not a name
+      {"PrintDarkness", "12", 0, 116, 12},
+      {"PRINTDARKNESS5", "3", 1358, 0, 0},   // query 383, which this model does not answer
+      {"PRINTHEAT", "1", 1357, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + "=" + c.value);
+    EXPECT_EQ(label.SetPrintParam(c.key, c.value), c.result);
+    if (c.position) {
+      EXPECT_EQ(valueAt(c.position), c.written);
+    }
+  }
+  EXPECT_TRUE(HasKadroDriverData(label.Printer.GetDevMode()));
+
+  EXPECT_EQ(label.SetPrintParam("PAPERBIN", "manual feed"), 0);
+  EXPECT_EQ(label.Printer.GetDevMode().dmDefaultSource(), 4);
+  EXPECT_EQ(label.SetPrintParam("PAPERBIN", "Drawer 9"), 1356);
+  EXPECT_EQ(label.SetPrintParam("printoffsetx", "250"), 0);
+  EXPECT_EQ(label.GetPrintOrigin().x, 250);
+}
+
+}  // namespace
+
+#include "services/RunLog.h"
+
+namespace {
+
+// The binding's run-log lines tell how far a binding got; they come in a fixed order.
+TEST_F(TLabelPrinterBindingTest, TheBindingWritesItsStepsToTheRunLog) {
+  label_->Printer.SetPrinterByName("Dock 203");
+  label_->ChangePrinter(false, false, true);  // the first binding lays the label out
+  RunLogPath = InHome("run.log");
+  label_->ChangePrinter(true, false, true);
+  RunLogPath.clear();
+  std::vector<std::string> lines;
+  for (const std::string& line : kadro::test::RunLogLines(InHome("run.log")))
+    if (line.rfind("...", 0) == 0 && line.rfind("....", 0) != 0) lines.push_back(line);
+  EXPECT_THAT(lines, ::testing::ElementsAre(
+                         "...ChangePrinter BEGIN", "...svisor prepare printer", "...bNotDefined == false ",
+                         "...retrieving printer data", "...retrieving devmode", "...before PrintDC",
+                         "...after PrintDC", "...escape GETPHYSPAGESIZE", "...escape GETPRINTINGOFFSET",
+                         "...svisor change printer", "...not new",
+                         "...retrieving printer data", "...retrieving devmode", "...setting PrnDC",
+                         "...setting up all sizes of objects", "...ChangePrinter END"));
+}
+
+// A label without a defined printer takes its geometry from its DEVMODE alone.
+TEST_F(TLabelPrinterBindingTest, ALabelWithoutADefinedPrinterUsesItsDevModeAlone) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.NotDefined = true;
+  label.Printer.GetDevMode().SetOrientation(DMORIENT_LANDSCAPE);
+  label.Printer.GetDevMode().SetPaperWidth(500);
+  label.Printer.GetDevMode().SetPaperLength(800);
+  label.ChangePrinter(false, false, true);
+  EXPECT_EQ(label.Settings.PhysPageSizeX, 8000);
+  EXPECT_EQ(label.Settings.PhysPageSizeY, 5000);
+  EXPECT_EQ(label.Settings.PageOffsetX, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TLabelPrinterBindingTest, AnchorNamesAreKeptOnceInTheirOrder) {
+  label_->AddAnchorName("Logo");
+  label_->AddAnchorName("Price");
+  label_->AddAnchorName("Logo");
+  EXPECT_EQ(label_->GetAnchorNames(), "Logo, Price");
+  label_->ClearAnchorNames();
+  EXPECT_EQ(label_->GetAnchorNames(), "");
+}
+
+}  // namespace
