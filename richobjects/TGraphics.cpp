@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/core/Folders.h"
+#include "platform/gdi/MetafilePlayer.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
@@ -31,6 +35,19 @@ constexpr int kPngStream = 37;
 constexpr int kEmbeddedStream = 39;
 // An embedded picture larger than this is refused when read: the count comes from the file.
 constexpr unsigned long kMaxEmbeddedBytes = 256ul << 20;
+// Metafile pictures are drawings: a larger file is refused rather than read.
+constexpr uintmax_t kMaxMetafileBytes = 64u << 20;
+
+std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, uintmax_t limit) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > limit) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return std::nullopt;
+  return bytes;
+}
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -117,7 +134,8 @@ TGraphics::TGraphics(const TGraphics& other)
       StoredOption1(other.StoredOption1),
       StoredOption2(other.StoredOption2),
       Missing(other.Missing),
-      Dib(other.Dib) {}
+      Dib(other.Dib),
+      MetaBits(other.MetaBits) {}
 
 TGraphics::~TGraphics() = default;
 
@@ -146,6 +164,7 @@ bool TGraphics::LinkVariable(TVar* variable, bool checkContents) {
 
 void TGraphics::DropPictures() {
   Dib.reset();
+  MetaBits.reset();
   TransformedDib.reset();
   LayoutPending = true;
 }
@@ -178,9 +197,19 @@ void TGraphics::LoadPicture(bool quiet) {
   ImageType = type;
   DropPictures();
   if (type == 2 || type == 4) {
-    // Metafiles are not played by this build: the picture is refused as unreadable.
-    ImageType = 0;
-    throw TXGraphLoad(1064, FileName);
+    if (!kadro::platform::FileExists(name)) throw TXGraphLoad(1064, FileName);
+    auto bytes = ReadSmallFile(name, kMaxMetafileBytes);
+    if (!bytes || !TakeMetafile(std::move(*bytes))) {
+      ImageType = 0;
+      PendingMessage = 1013;
+      throw TXGraphLoad(1064, FileName);
+    }
+    // The player keeps to quarter turns for drawings.
+    RotateFlag = 7;
+    OriginalFileName = FileName;
+    if (!quiet && Label != nullptr)
+      AlignToAnchorPoint(ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy));
+    return;
   }
   try {
     if (placeholder || name.find('?') != std::string::npos) {
@@ -208,6 +237,35 @@ void TGraphics::LoadPicture(bool quiet) {
     else throw;
   }
   if (!quiet && Label != nullptr) AlignToAnchorPoint(ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy));
+}
+
+bool TGraphics::TakeMetafile(std::vector<uint8_t> bytes) {
+  const auto info = kadro::platform::InspectMetafile(bytes);
+  if (!info) return false;
+  const bool emf = info->Kind == kadro::platform::MetafileKind::Emf;
+  ImageType = emf ? 4 : 2;
+  // The picture's size in thousandths of an inch: the placeable header's own units, an
+  // enhanced metafile's frame in 0.01 mm, a plain metafile's extent taken as thousandths.
+  double w = info->Frame.right - info->Frame.left, h = info->Frame.bottom - info->Frame.top;
+  if (info->Kind == kadro::platform::MetafileKind::PlaceableWmf && info->UnitsPerInch > 0) {
+    w = w * 1000.0 / info->UnitsPerInch;
+    h = h * 1000.0 / info->UnitsPerInch;
+  } else if (emf) {
+    w = (info->FrameMm100.right - info->FrameMm100.left) / 2.54;
+    h = (info->FrameMm100.bottom - info->FrameMm100.top) / 2.54;
+  }
+  w = std::abs(w);
+  h = std::abs(h);
+  if (Label != nullptr) {
+    const int dpiX = Label->PrinterScale.dpiX > 0 ? Label->PrinterScale.dpiX : 300;
+    const int dpiY = Label->PrinterScale.dpiY > 0 ? Label->PrinterScale.dpiY : dpiX;
+    PictureSize = SIZE{std::max<LONG>(1, std::lround(w * dpiX / 1000.0)), std::max<LONG>(1, std::lround(h * dpiY / 1000.0))};
+  } else {
+    PictureSize = SIZE{std::max<LONG>(1, std::lround(w)), std::max<LONG>(1, std::lround(h))};
+  }
+  MetaBits = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  LayoutPending = true;
+  return true;
 }
 
 SIZE TGraphics::FitPictureSize(int mode, const RECT& rect, int32_t w, int32_t h, int angle) {
@@ -270,6 +328,8 @@ void TGraphics::Paint(TDC& dc, const RECT& clip) {
   if (LayoutPending) MakeTransformed();
   const TDib* dib = TransformedDib ? TransformedDib.get() : Dib.get();
   const RECT r = DeviceRect();
+  if (MetaBits && ViewState < ViewMoving && r.right > r.left && r.bottom > r.top)
+    kadro::platform::PlayMetafile(dc, *MetaBits, r);
   if (dib != nullptr && ViewState < ViewMoving && r.right > r.left && r.bottom > r.top) {
     dc.SetStretchBltMode(dib->BitsPerPixel() > 2 ? COLORONCOLOR : BLACKONWHITE);
     dc.StretchDIBits(r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, dib->Width(), dib->Height(), *dib,
@@ -293,7 +353,7 @@ void TGraphics::Paint(TDC& dc, const RECT& clip) {
   TObject::Paint(dc, clip);
 }
 
-bool TGraphics::IsMultiColor() { return ImageType == 2 || ImageType == 4 || (Dib && Dib->BitsPerPixel() > 1); }
+bool TGraphics::IsMultiColor() { return MetaBits != nullptr || (Dib && Dib->BitsPerPixel() > 1); }
 
 int TGraphics::Print(TDC& dc, const RECT& rect, int plane) {
   if (Label == nullptr) return -1;
@@ -389,6 +449,24 @@ bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slo
 }
 
 bool TGraphics::ExportPicture(const std::string& path) const {
+  if (MetaBits) {
+    std::vector<uint8_t> out = *MetaBits;
+    const auto info = kadro::platform::InspectMetafile(out);
+    if (!info) return false;
+    if (info->Kind == kadro::platform::MetafileKind::Wmf && Label != nullptr) {
+      // A plain metafile gets the placeable header that tells its size: the frame in its own
+      // units, with as many of them per inch as the picture's size on the label gives.
+      const SIZE logical = ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy);
+      const double inches = std::max(1, static_cast<int>(logical.cx / 2.54)) / 1000.0;
+      const int frameW = info->Frame.right - info->Frame.left, frameH = info->Frame.bottom - info->Frame.top;
+      out = kadro::platform::MakePlaceableWmf(out, static_cast<int16_t>(frameW), static_cast<int16_t>(frameH),
+                                              static_cast<uint16_t>(std::clamp(std::lround(frameW / inches), 1l, 65535l)));
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(file);
+  }
   if (!Dib || ImageType != 1) return false;
   const auto format = Upper(path).ends_with(".PNG") ? imaging::ImageFormat::Png : imaging::ImageFormat::Bmp;
   return imaging::WriteImageFile(*Dib, path, format);
@@ -423,7 +501,15 @@ void TGraphics::Save(TIO& io, bool defaultsOnly) {
   if (defaultsOnly) return;
   io.WriteSubStream(kEmbeddedStream, [&] { io.WriteBool(Variable == nullptr && DeskTop.EmbedGraphics, nullptr); });
   io.WriteSubStream(kOriginalStream, [&] { io.WriteContents(TKadroContents(OriginalFileName), nullptr); });
-  if (!FileName.empty() || (ImageType != 1 && ImageType != 3)) return;
+  if (!FileName.empty()) return;
+  if (ImageType == 2 || ImageType == 4) {
+    const std::vector<uint8_t> none;
+    const std::vector<uint8_t>& bits = MetaBits ? *MetaBits : none;
+    io.WriteULong(static_cast<unsigned long>(bits.size()), nullptr);
+    if (!bits.empty()) io.WriteHugeBytes(bits.data(), static_cast<long>(bits.size()), nullptr);
+    return;
+  }
+  if (ImageType != 1 && ImageType != 3) return;
   std::vector<uint8_t> bytes;
   bool png = false;
   if (Dib) {
@@ -535,15 +621,18 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     } else if (ImageType == 2 || ImageType == 4) {
       unsigned long n = 0;
       io.ReadULong(n);
-      if (n > kMaxEmbeddedBytes) throw TXGraphLoad(1581, LoadResString(7501));
-      std::vector<uint8_t> skip(std::min<unsigned long>(n, 65536));
+      if (n > kMaxMetafileBytes) throw TXGraphLoad(1581, LoadResString(7501));
+      std::vector<uint8_t> bytes;
+      uint8_t chunk[65536];
       for (unsigned long left = n; left > 0;) {
-        const int piece = static_cast<int>(std::min<unsigned long>(left, skip.size()));
-        io.ReadBytes(skip.data(), piece);
+        const long piece = static_cast<long>(std::min<unsigned long>(left, sizeof chunk));
+        io.ReadHugeBytes(chunk, piece);
+        bytes.insert(bytes.end(), chunk, chunk + piece);
         left -= static_cast<unsigned long>(piece);
       }
-      // Metafiles are not played by this build.
-      throw TXGraphLoad(1581, LoadResString(7501));
+      const SIZE stored = PictureSize;
+      if (!TakeMetafile(std::move(bytes))) throw TXGraphLoad(1581, LoadResString(7501));
+      PictureSize = stored;
     }
   } else {
     try {

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "objects/TObject.h"
 #include "platform/framework/TXOwl.h"
@@ -65,6 +66,8 @@ class TGraphics : public TObject {
   // into rect keeping its proportions, 2 stretched to rect.
   static SIZE FitPictureSize(int mode, const RECT& rect, int32_t w, int32_t h, int angle);
   const TDib* GetDib() const { return Dib.get(); }
+  // The bytes of a Windows or enhanced metafile picture, or null.
+  const std::vector<uint8_t>* GetMetafile() const { return MetaBits.get(); }
   const TDib* GetTransformedDib() const { return TransformedDib.get(); }
 
   std::string FileName;
@@ -89,7 +92,11 @@ class TGraphics : public TObject {
   void UsePlaceholder();
   // The rotated and mirrored bitmap, made when the picture or its turn changed.
   void MakeTransformed();
+  // Checks metafile bytes and takes them with their size on the label's printer; false when the
+  // bytes are no metafile the player reads.
+  bool TakeMetafile(std::vector<uint8_t> bytes);
   std::shared_ptr<const TDib> Dib;
+  std::shared_ptr<const std::vector<uint8_t>> MetaBits;
   std::shared_ptr<const TDib> TransformedDib;
   bool LayoutPending = true;
 };

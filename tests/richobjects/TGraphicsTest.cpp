@@ -14,7 +14,9 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
+#include "platform/gdi/MetafilePlayer.h"
 #include "tests/objects/PrinterBench.h"
+#include "tests/support/MetafileWriter.h"
 #include "variables/TVar.h"
 
 namespace imaging = kadro::platform::imaging;
@@ -295,6 +297,80 @@ TEST_F(PictureTest, VariablePictureChangesFromLabelToLabel) {
   ExtKadroError().GetEntry(0, id, text);
   EXPECT_EQ(id, 15030);
   EXPECT_EQ(text.Narrow(), "FileName=" + InHome("absent.png"));
+}
+
+TEST_F(PictureTest, MetafilePicturesAreSizedPlayedStoredAndExported) {
+  Bind("kadro-tl300r.model");
+  const std::pair<std::string, std::vector<uint8_t>> files[] = {
+      {"halves.wmf", kadro::test::TwoHalvesWmf()},
+      // 200 x 100 units at 1000 per inch: 0.2 x 0.1 inch, 60 x 30 dots at 300 dpi.
+      {"placeable.wmf", kadro::platform::MakePlaceableWmf(kadro::test::TwoHalvesWmf(), 200, 100, 1000)},
+      // 20 x 10 mm: 236 x 118 dots.
+      {"halves.emf", kadro::test::TwoHalvesEmf()},
+  };
+  const SIZE sizes[] = {{60, 30}, {60, 30}, {236, 118}};
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& [name, bytes] = files[i];
+    SCOPED_TRACE(name);
+    TGraphics* g = Picture(Write(name, bytes));
+    ASSERT_NE(g->GetMetafile(), nullptr);
+    EXPECT_EQ(g->ImageType, name.ends_with(".emf") ? 4 : 2);
+    EXPECT_EQ(g->PictureSize, sizes[i]);
+    auto bitmap = Rendered(*g);
+    ASSERT_TRUE(bitmap);
+    const int w = bitmap->Width(), h = bitmap->Height();
+    EXPECT_TRUE(Near(bitmap->GetPixel(2, 2) & 0xFFFFFF, RGB(255, 0, 0)));
+    EXPECT_TRUE(Near(bitmap->GetPixel(3 * w / 4, h / 2) & 0xFFFFFF, RGB(0, 0, 255)));
+    EXPECT_TRUE(Near(bitmap->GetPixel(w - 2, 1) & 0xFFFFFF, RGB(255, 255, 255)));
+
+    // Embedded: the bytes travel in the record.
+    DeskTop.EmbedGraphics = true;
+    RoundTrip(*g);
+    DeskTop.EmbedGraphics = false;
+    std::remove(g->OriginalFileName.c_str());
+    TGraphics* back = RoundTrip(*g);
+    ASSERT_NE(back->GetMetafile(), nullptr);
+    EXPECT_EQ(*back->GetMetafile(), bytes);
+    EXPECT_EQ(back->PictureSize, sizes[i]);
+
+    // Export: a plain metafile gains the placeable header that tells its size.
+    const std::string out = InHome("export-" + name);
+    ASSERT_TRUE(g->ExportPicture(out));
+    TGraphics* exported = Picture(out);
+    ASSERT_NE(exported->GetMetafile(), nullptr);
+    EXPECT_NEAR(exported->PictureSize.cx, sizes[i].cx, 1);
+    EXPECT_NEAR(exported->PictureSize.cy, sizes[i].cy, 1);
+  }
+}
+
+TEST_F(PictureTest, DamagedEmbeddedMetafileIsRefused) {
+  TGraphics* g = Picture(Write("halves.emf", kadro::test::TwoHalvesEmf()));
+  ASSERT_NE(g->GetMetafile(), nullptr);
+  DeskTop.EmbedGraphics = true;
+  {
+    auto w = OpenBlock();
+    g->Save(*w, false);
+    w->Close();
+  }
+  DeskTop.EmbedGraphics = false;
+  // Spoil the embedded metafile's signature, found by its bytes in the stored block.
+  uint8_t* data = static_cast<uint8_t*>(GlobalLock(block));
+  const size_t n = GlobalSize(block);
+  const uint8_t sig[4] = {0x20, 0x45, 0x4D, 0x46};
+  uint8_t* at = std::search(data, data + n, sig, sig + 4);
+  ASSERT_NE(at, data + n);
+  at[0] = 'X';
+  GlobalUnlock(block);
+  std::remove(g->OriginalFileName.c_str());
+  TGraphics read(label.get(), 80);
+  auto r = OpenBlock();
+  try {
+    read.Load(*r, false, false);
+    ADD_FAILURE() << "loaded";
+  } catch (const TXGraphLoad& e) {
+    EXPECT_EQ(e.Code(), 1581u);
+  }
+  EXPECT_EQ(read.GetMetafile(), nullptr);
 }
 
 TEST_F(PictureTest, FitPictureSize) {
