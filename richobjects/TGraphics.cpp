@@ -228,8 +228,14 @@ void TGraphics::LoadPicture(bool quiet) {
       }
       Dib = std::make_shared<const TDib>(std::move(*dib));
       OriginalFileName = FileName;
-      PictureSize = SIZE{Dib->Width(), Dib->Height()};
-      RotateFlag = 255;
+      if (OnMemoryCard) {
+        // The printer draws its stored graphic: the size is the printer's, not the file's.
+        PictureSize = SIZE{static_cast<int16_t>(StoredGraphic[260] | StoredGraphic[261] << 8),
+                           static_cast<int16_t>(StoredGraphic[262] | StoredGraphic[263] << 8)};
+      } else {
+        PictureSize = SIZE{Dib->Width(), Dib->Height()};
+        RotateFlag = 255;
+      }
     }
   } catch (const TXGraphLoad& e) {
     if (quiet) throw TXGraphLoad(1064, e.Text());

@@ -35,7 +35,8 @@ class TGraphics : public TObject {
   ~TGraphics() override;
 
   std::unique_ptr<TObject> Clone() override { return std::make_unique<TGraphics>(*this); }
-  uint32_t GetPrintKind() override { return KindPicture; }
+  // 308 while it stands for a graphic stored in the printer.
+  uint32_t GetPrintKind() override { return OnMemoryCard ? 308u : static_cast<uint32_t>(KindPicture); }
   bool IsPrinterNative() override { return false; }
   std::string GetDefaultsFileName() override;
   HGLOBAL GetDefaultsBlock(bool create) override;

@@ -373,6 +373,28 @@ TEST_F(PictureTest, DamagedEmbeddedMetafileIsRefused) {
   EXPECT_EQ(read.GetMetafile(), nullptr);
 }
 
+TEST_F(PictureTest, PrinterStoredGraphicPrintsByReference) {
+  Bind("kadro-tl203.model");
+  TGraphics* g = Picture(Write("logo.png", imaging::EncodePng(Quadrants(40, 20))));
+  g->OnMemoryCard = true;
+  g->StoredGraphic[0] = 10;  // entry length
+  g->StoredGraphic[2] = 7;   // graphic number
+  g->StoredGraphic[264] = 0x34;
+  g->StoredGraphic[265] = 0x12;
+  g->VertMirror = true;
+  EXPECT_EQ(g->GetPrintKind(), 308u);
+  Announce(*g);
+  EXPECT_EQ(g->Print(*dc, PrinterRect(*g), 0), 0);
+  EXPECT_TRUE(Taken(DF_Bitmap).empty());
+  ASSERT_EQ(Taken(DF_MemoryGraphic).size(), 1u);
+  EXPECT_EQ(Taken(DF_MemoryGraphic)[0], kadro::test::HexBytes("10 00 07 00 34 12 00 00 00 00 01 00 00 00 00 00"));
+  // The entry travels with the label.
+  TGraphics* back = RoundTrip(*g);
+  EXPECT_TRUE(back->OnMemoryCard);
+  EXPECT_EQ(back->StoredGraphic[2], 7);
+  EXPECT_EQ(back->RotateFlag, 7);
+}
+
 TEST_F(PictureTest, FitPictureSize) {
   const RECT r{0, 0, 200, 100};
   EXPECT_EQ(TGraphics::FitPictureSize(0, r, 40, 20, 0), (SIZE{40, 20}));
