@@ -23,7 +23,7 @@ std::string DefaultNumberPicture() {
   return text;
 }
 
-int StepOf(int incrementType) {
+int StepSign(int incrementType) {
   if (incrementType == 1 || incrementType == 3) return 1;
   if (incrementType == 2) return -1;
   return 0;
@@ -197,7 +197,7 @@ int TFPPicture::CompareValues(const TKadroContents& a, const TKadroContents& b) 
 
 int TFPPicture::AddStep(TKadroContents& value, const TVarIncrement& increment, int incrementType) {
   const double v = ReadValue(value.Narrow());
-  return FormatValue(value, TPictureValue::FromReal(v + StepOf(incrementType) * increment.StepInt));
+  return FormatValue(value, TPictureValue::FromReal(v + StepSign(incrementType) * increment.StepInt));
 }
 
 int TFPPicture::FormatValue(TKadroContents& out, const TPictureValue& value) {
