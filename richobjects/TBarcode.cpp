@@ -22,7 +22,7 @@ namespace {
 namespace bc = kadro::platform::barcode;
 
 // The sub-stream that carries the full (wide) text of the barcode.
-constexpr int kTextStream = 19;
+constexpr int kBarcodeTextStream = 19;
 
 // Tells the label's engine which printer it encodes for: the label's printer, and whether its
 // driver's capability blocks let the driver draw barcodes itself.
@@ -435,7 +435,7 @@ void TBarcode::Save(TIO& io, bool defaultsOnly) {
   TObject::Save(io, defaultsOnly);
   if (!defaultsOnly) {
     io.WriteString(Contents.Narrow(), nullptr);
-    io.WriteSubStream(kTextStream, [&] { io.WriteContents(Contents, nullptr); });
+    io.WriteSubStream(kBarcodeTextStream, [&] { io.WriteContents(Contents, nullptr); });
   }
   const bool newForm = (Label ? Label->GetVersion() : 29) >= 10;
   TIOBarcodeWriter writer;
@@ -454,7 +454,7 @@ void TBarcode::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     TKadroContents full;
     bool read = false;
     try {
-      read = io.ReadSubStream(kTextStream, [&] { io.ReadContents(full); });
+      read = io.ReadSubStream(kBarcodeTextStream, [&] { io.ReadContents(full); });
     } catch (const std::exception&) {
       read = false;
     }

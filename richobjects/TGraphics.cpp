@@ -29,10 +29,10 @@ namespace imaging = kadro::platform::imaging;
 
 namespace {
 
-constexpr int kTextStream = 19;
-constexpr int kOriginalStream = 29;
-constexpr int kPngStream = 37;
-constexpr int kEmbeddedStream = 39;
+constexpr int kPictureNameStream = 19;
+constexpr int kPictureOriginalStream = 29;
+constexpr int kPicturePngStream = 37;
+constexpr int kPictureEmbeddedStream = 39;
 // An embedded picture larger than this is refused when read: the count comes from the file.
 constexpr unsigned long kMaxEmbeddedBytes = 256ul << 20;
 // Metafile pictures are drawings: a larger file is refused rather than read.
@@ -484,7 +484,7 @@ void TGraphics::Save(TIO& io, bool defaultsOnly) {
   const int version = Label ? Label->GetVersion() : 29;
   if (!defaultsOnly) {
     io.WriteText(FileName.substr(0, 511).c_str(), nullptr, true);
-    io.WriteSubStream(kTextStream, [&] { io.WriteContents(TKadroContents(FileName), nullptr); });
+    io.WriteSubStream(kPictureNameStream, [&] { io.WriteContents(TKadroContents(FileName), nullptr); });
     io.WriteInt(ImageType, nullptr);
     io.WriteInt(PictureSize.cx, nullptr);
     io.WriteInt(PictureSize.cy, nullptr);
@@ -505,8 +505,8 @@ void TGraphics::Save(TIO& io, bool defaultsOnly) {
     }
   }
   if (defaultsOnly) return;
-  io.WriteSubStream(kEmbeddedStream, [&] { io.WriteBool(Variable == nullptr && DeskTop.EmbedGraphics, nullptr); });
-  io.WriteSubStream(kOriginalStream, [&] { io.WriteContents(TKadroContents(OriginalFileName), nullptr); });
+  io.WriteSubStream(kPictureEmbeddedStream, [&] { io.WriteBool(Variable == nullptr && DeskTop.EmbedGraphics, nullptr); });
+  io.WriteSubStream(kPictureOriginalStream, [&] { io.WriteContents(TKadroContents(OriginalFileName), nullptr); });
   if (!FileName.empty()) return;
   if (ImageType == 2 || ImageType == 4) {
     const std::vector<uint8_t> none;
@@ -525,7 +525,7 @@ void TGraphics::Save(TIO& io, bool defaultsOnly) {
     }
     if (!png) bytes = Dib->Packed();
   }
-  io.WriteSubStream(kPngStream, [&] { io.WriteBool(png, nullptr); });
+  io.WriteSubStream(kPicturePngStream, [&] { io.WriteBool(png, nullptr); });
   io.WriteULong(static_cast<unsigned long>(bytes.size()), nullptr);
   if (!bytes.empty()) io.WriteHugeBytes(bytes.data(), static_cast<long>(bytes.size()), nullptr);
 }
@@ -541,7 +541,7 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     TKadroContents full;
     bool read = false;
     try {
-      read = io.ReadSubStream(kTextStream, [&] { io.ReadContents(full); });
+      read = io.ReadSubStream(kPictureNameStream, [&] { io.ReadContents(full); });
     } catch (const std::exception&) {
       read = false;
     }
@@ -584,14 +584,14 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   if (defaultsOnly) return;
   bool embeddedCopy = false;
   try {
-    io.ReadSubStream(kEmbeddedStream, [&] { io.ReadBool(embeddedCopy); });
+    io.ReadSubStream(kPictureEmbeddedStream, [&] { io.ReadBool(embeddedCopy); });
   } catch (const std::exception&) {
     embeddedCopy = false;
   }
   if (Variable != nullptr) embeddedCopy = false;
   TKadroContents original;
   try {
-    io.ReadSubStream(kOriginalStream, [&] { io.ReadContents(original); });
+    io.ReadSubStream(kPictureOriginalStream, [&] { io.ReadContents(original); });
   } catch (const std::exception&) {
     original = TKadroContents();
   }
@@ -604,7 +604,7 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     if (ImageType == 1 || ImageType == 3) {
       bool png = false;
       try {
-        io.ReadSubStream(kPngStream, [&] { io.ReadBool(png); });
+        io.ReadSubStream(kPicturePngStream, [&] { io.ReadBool(png); });
       } catch (const std::exception&) {
         png = false;
       }
