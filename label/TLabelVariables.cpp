@@ -317,6 +317,9 @@ bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
       // Damaged or missing storages cost only themselves.
     }
     io.ResetCurrentStream();
+  } else if (profile) {
+    // The text form of a stock label keeps the place of the storages it does not hold.
+    profile->GetNextTopic();
   }
   TVars& variables = *GetVars();
   try {
@@ -325,7 +328,11 @@ bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
     for (size_t i = 0; i < std::size(kFunctionFamilies); ++i) {
       const FunctionFamily& family = kFunctionFamilies[i];
       if (i == kCheckDigitFamily && Version < kCheckDigitVersion) continue;
-      if (i >= kCurrencyFamily && IsStock) break;
+      if (i >= kCurrencyFamily && IsStock) {
+        // As above: the two families a stock label leaves out keep their places.
+        if (profile) profile->GetNextTopic();
+        continue;
+      }
       if (family.subStream >= 0) io.SetCurrentStream(family.subStream);
       auto readFamily = [&] {
         int count = 0;

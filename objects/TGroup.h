@@ -14,6 +14,10 @@ class TGroup : public TObject {
 
   std::unique_ptr<TObject> Clone() override { return std::make_unique<TGroup>(*this); }
   void AddMember(TObject* member);
+  // A group's record is its members' names and nothing else: the members' own records stand in
+  // their families, and the reader links them by name.
+  void Save(TIO& io, bool defaultsOnly) override;
+  void Load(TIO& io, bool defaultsOnly, bool keepNames) override;
 
   std::vector<TObject*> Members;      // not owned
   std::vector<std::string> MemberNames;

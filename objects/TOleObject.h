@@ -18,6 +18,9 @@ class TOleObject : public TObject {
   void AttachPart(TOcPart* part);
   // The object's rectangle handed to the part (object units divided by 10).
   RECT GivePartRect() const;
+  // The record: the object's own, then the name of its part.
+  void Save(TIO& io, bool defaultsOnly) override;
+  void Load(TIO& io, bool defaultsOnly, bool keepNames) override;
 
   std::string PartName;
   TOcPart* Part = nullptr;

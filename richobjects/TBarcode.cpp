@@ -32,7 +32,8 @@ void BindEngine(TLabel& label, TLabelBarServer& engine) {
   printer.Name = label.GetPrinter().IsValid() ? label.GetPrinter().GetDevice() : std::string();
   printer.LabelDriver = visor.HasDriverData();
   printer.Dpi = label.PrinterScale.dpiX;
-  const bool driverBarcodes = visor.HasDriverData() && visor.GetVariableCapabilities().second != 0;
+  const bool driverBarcodes =
+      label.GetSettings().BarServerFlag && visor.HasDriverData() && visor.GetVariableCapabilities().second != 0;
   if (engine.Printer().Name != printer.Name || engine.Printer().LabelDriver != printer.LabelDriver ||
       engine.Printer().Dpi != printer.Dpi)
     engine.SetPrinterA(printer, driverBarcodes);
@@ -68,7 +69,7 @@ TBarcode::TBarcode(const TBarcode& other)
 
 TLabelBarServer* TBarcode::Engine() const {
   if (Label == nullptr) return nullptr;
-  return Label->BarServer;
+  return Label->BarServer.get();
 }
 
 HGLOBAL TBarcode::GetDefaultsBlock(bool create) { return GetKindDefaultsBlock(KindBarcode, create); }

@@ -10,6 +10,7 @@
 
 #include "label/TLabel.h"
 #include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarServerBase.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int kLabels = 1000;
 
 struct Bench {
+  TBarServerBase engine{1, "", false, nullptr, false, 12};
   std::string home;
   std::unique_ptr<TLabel> label;
   std::unique_ptr<TKadroPrintDC> dc;
@@ -45,6 +47,7 @@ struct Bench {
     p.Port = home + "/bench.prn";
     kadro::platform::AddPrinter(p);
     label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
     label->Printer = TKadroPrinter(p.Name);
     label->GetVisor().SetPrinter(&label->GetPrinter());
     dc = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());

@@ -7,6 +7,7 @@
 #include "labelfile/TIO.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/core/GlobalMemory.h"
+#include "platform/barcode/TBarServerBase.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/framework/TXOwl.h"
 #include "services/TExtKadroError.h"
@@ -22,6 +23,12 @@ namespace {
 
 class BarcodeObjectTest : public PrinterBench {
  protected:
+  void SetUp() override {
+    PrinterBench::SetUp();
+    // What start-up gives every label: its instance of the program's engine.
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+  }
+  TBarServerBase engine{1, "", false, nullptr, false, 12};
   TBarcode* Barcode(int32_t type, const TKadroContents& text, int32_t x = 500, int32_t y = 500) {
     label->BarServer->SetDefaultBarcode(type, 0);
     auto* b = Place(new TBarcode(label.get(), label->NewObjectId(), x, y));
