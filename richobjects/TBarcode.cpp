@@ -439,6 +439,12 @@ void TBarcode::Save(TIO& io, bool defaultsOnly) {
     io.WriteSubStream(kBarcodeTextStream, [&] { io.WriteContents(Contents, nullptr); });
   }
   const bool newForm = (Label ? Label->GetVersion() : 29) >= 10;
+  // The object's own settings are the ones the user changed last; the description carries them
+  // so that reading the record gives them back.
+  Description.Rotation = static_cast<uint8_t>(GetQuarterTurns());
+  Description.ResizeFlags = ResizeFlag;
+  Description.RotateFlags = RotateFlag;
+  Description.Color = Color;
   TIOBarcodeWriter writer;
   Description.Save(writer, newForm);
   if (TLabelBarServer* engine = Engine()) engine->SaveBarcode(writer, Description, newForm);
