@@ -395,6 +395,8 @@ class TLabel {
   int CurrUnit = UnitMm;
   bool StopUpdates = false;
   bool RenderingPreview = false;
+  // Set while the design view recomputes the functions fed by a changed variable.
+  bool Recalculating = false;
   std::string OriginalPrintId;
   bool OriginalPrintIdGiven = false;
   std::string OriginalPrintJobOwner, OriginalPrintJobWorkstation, OriginalPrinterName;

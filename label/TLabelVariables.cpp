@@ -8,7 +8,9 @@
 
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
+#include "database/TSeekOperator.h"
 #include "functions/FunctionKinds.h"
+#include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "services/TExternalOpProvider.h"
@@ -29,7 +31,7 @@ void TLabel::PropagateVariable() {
   const int highest = ComputeEvaluationLevels(this);
   auto compute = [this](TOperator* f) {
     int id = f->StartLifetime(1, false);
-    if (id == 0) id = f->Evaluate();
+    if (id == 0) id = EvaluateFunction(*f);
     if (id == 0) return;
     for (TVar* out : f->OutVars) out->Value = TKadroContents(std::string());
     ExtKadroError().Clear();
@@ -352,6 +354,12 @@ bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
           const TOperator common(this);
           auto f = MakeFunctionOfKind(common, family.kindA);
           f->Load(records, variables);
+          // These drivers quote names differently from what older files hold: their lookup
+          // statements are built again unless the user wrote them.
+          if (auto* lookup = dynamic_cast<TSeekOperator*>(f.get()))
+            if (!lookup->CustomSQL && (lookup->Database->DriverType == "EXCEL" ||
+                                       lookup->Database->DriverType.find("MySQL") != std::string::npos))
+              lookup->BuildSQL();
           list.Add(std::move(f));
         }
       };
