@@ -77,7 +77,7 @@ TEST_F(ObjectTest, PrintKindFollowsThePrinterFontAndBarcodeCommand) {
   paragraph.PrinterFont = true;
   EXPECT_EQ(paragraph.GetPrintKind(), 301u);
   TBarcode barcode(label.get(), 3);
-  barcode.PrinterBarcode = true;
+  barcode.Description.Native = true;
   EXPECT_EQ(barcode.GetPrintKind(), 304u);
 }
 
