@@ -238,20 +238,11 @@ void TText::Paint(TDC& dc, const RECT& clip) {
   if (!Label->NoDecorations && DeskTop.ViewPrinterElements && Label->GetProduction() == nullptr && !forPrinter &&
       (PrinterFont || FontKind != WindowsFont) && (ViewState == ViewNormal || ViewState == ViewSelected)) {
     dc.SaveDC();
-    if (CanFitMark(deviceRect)) {
-      const int x = deviceRect.right - 16 - MarkOffset, y = deviceRect.bottom - 16;
-      dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
-      dc.SelectObject(TBrush(RGB(255, 255, 255)));
-      dc.Rectangle(x + 1, y + 6, x + 15, y + 13);
-      dc.Rectangle(x + 4, y + 2, x + 12, y + 7);
-      dc.SelectObject(TBrush(RGB(0, 160, 0)));
-      dc.Rectangle(x + 11, y + 8, x + 13, y + 10);
-      MarkOffset += 16;
-    }
+    PaintPrinterMark(dc, deviceRect);
     if (ViewState == ViewNormal) {
       dc.SelectObject(TPen(RGB(255, 0, 0), 1, PS_DOT));
       dc.SelectStockObject(NULL_BRUSH);
-      dc.Rectangle(deviceRect.left - 1, deviceRect.top - 1, deviceRect.right + 1, deviceRect.bottom + 1);
+      dc.Rectangle(deviceRect.Grown(1));
     }
     dc.RestoreDC();
   }
