@@ -1,0 +1,226 @@
+// The label brought back into a consistent state after every change: layouts, anchored objects,
+// the length of a label that follows its content, the objects' validity; and variable values
+// carried through the functions to the objects that show them.
+#include <algorithm>
+#include <vector>
+
+#include "database/TSeekOperator.h"
+#include "functions/FunctionKinds.h"
+#include "functions/FunctionRun.h"
+#include "functions/TOperator.h"
+#include "label/TLabel.h"
+#include "objects/TObject.h"
+#include "platform/framework/TXOwl.h"
+#include "printrun/TProduction.h"
+#include "services/ErrorReport.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "variables/TFormat.h"
+#include "variables/TPicture.h"
+#include "variables/TVar.h"
+
+namespace {
+
+constexpr int kRefreshOutsideLabel = 7575;
+constexpr int kRefreshTooLong = 1594;
+constexpr int kRefreshAbandon = 8;
+
+bool RefreshUnitsDrifted(long unitValue, long position) {
+  const double q = static_cast<double>(unitValue) / position;
+  return q < 0.95 || q > 1.05;
+}
+
+}  // namespace
+
+void TLabel::InvalidateObject(TObject* object) {
+  if (object != nullptr) InvalidateArea(object->Rect);
+}
+
+void TLabel::UpdateObjects() {
+  for (TObject* o : Objects)
+    if (o->NeedsLayout) o->RecalcLayout();
+  ResolveAnchorsAndSize(true);
+  const RECT label{0, 0, static_cast<LONG>(Settings.LabelSizeX), static_cast<LONG>(Settings.LabelSizeY)};
+  for (TObject* o : Objects) {
+    if (o->GetLeft() != 0 && o->GetTop() != 0 &&
+        (RefreshUnitsDrifted(o->XUnit.GetIntValue(), o->GetLeft()) || RefreshUnitsDrifted(o->YUnit.GetIntValue(), o->GetTop())))
+      o->SetupUnits();
+    // Phantoms and objects whose own contents failed to load keep the status they were given.
+    if (o->Status == StatusHidden || o->Status == StatusLoadFailed || o->Status == StatusPictureError) continue;
+    const int before = o->Status;
+    if (o->UpdateHint()) {
+      if (before != StatusWarning) InvalidateObject(o);
+      o->Status = StatusWarning;
+      continue;
+    }
+    const RECT& r = o->Rect;
+    const bool inside = r.left >= label.left && r.top >= label.top && r.right <= label.right && r.bottom <= label.bottom;
+    if (inside || o->Kind == KindCurvedText) {
+      o->Status = StatusNormal;
+      o->HintText.clear();
+    } else {
+      o->Status = StatusWarning;
+      o->HintText = LoadResString(kRefreshOutsideLabel);
+    }
+    if (o->Status != before) InvalidateObject(o);
+  }
+  // The driver companion has no per-label printer check yet; the printer binding checks.
+  UnresolvedVarLinks = false;
+}
+
+void TLabel::ResolveAnchorsAndSize(bool view) {
+  ResolveAnchors(view);
+  if (ApplyVariableLabelSize(view)) ResolveAnchors(view);
+}
+
+TObject* TLabel::FindLastObject(bool landscape) const {
+  TObject* last = nullptr;
+  for (TObject* o : Objects) {
+    if (o->Anchor.IsAnchoredToLabelEnd() || o->IsEmpty()) continue;
+    const long edge = landscape ? o->Rect.right : o->Rect.bottom;
+    if (last == nullptr || edge > (landscape ? last->Rect.right : last->Rect.bottom)) last = o;
+  }
+  return last;
+}
+
+TObject* TLabel::FindFirstEndAnchoredObject(bool landscape) const {
+  TObject* first = nullptr;
+  for (TObject* o : Objects) {
+    if (!o->Anchor.IsAnchoredToLabelEnd()) continue;
+    const long edge = landscape ? o->Rect.left : o->Rect.top;
+    if (first == nullptr || edge < (landscape ? first->Rect.left : first->Rect.top)) first = o;
+  }
+  return first;
+}
+
+bool TLabel::ApplyVariableLabelSize(bool view) {
+  if (!Settings.VariableSizing) return false;
+  TLabelSettings& s = Settings;
+  const bool landscape = GetOrientation() == 2;
+  const TObject* last = FindLastObject(landscape);
+  if (last == nullptr) return false;
+  const long margin = s.VariableSizingMargin;
+  long& labelSize = landscape ? s.LabelSizeX : s.LabelSizeY;
+  const long current = labelSize;
+  long wanted = (landscape ? last->Rect.right : last->Rect.bottom) + margin;
+  if (const TObject* end = FindFirstEndAnchoredObject(landscape)) {
+    // Objects that keep to the label end keep their distance from it.
+    const long e = current - ((landscape ? end->Rect.left : end->Rect.top) - margin);
+    if (e > wanted) wanted = e;
+  }
+  wanted = std::max(1L, wanted);
+  long d = wanted - current;
+  long& phys = landscape ? s.PhysPageSizeX : s.PhysPageSizeY;
+  const long minPaper = landscape ? s.MinPaperX : s.MinPaperY;
+  if (phys + d < minPaper) d += minPaper - (phys + d);
+  const long maxPaper = landscape ? s.MaxPaperX : s.MaxPaperY;
+  const long offset = landscape ? s.LabelOffsetX : s.LabelOffsetY;
+  // A printer that names no maximum (0) sets no limit.
+  if (maxPaper > 0 && wanted + offset > maxPaper) {
+    if (view) return false;
+    int answer = 0;
+    ReportError(Window, kRefreshTooLong, &answer);
+    if (answer == kRefreshAbandon) throw TXOwl(static_cast<unsigned>(kRefreshTooLong));
+  }
+  if (wanted == current) return false;
+  labelSize = maxPaper > 0 ? std::min(wanted, maxPaper - offset) : wanted;
+  (landscape ? s.PageSizeX : s.PageSizeY) += d;
+  long& paper = landscape ? s.PaperSizeX : s.PaperSizeY;
+  paper += d;
+  phys = paper;
+  long& radius = landscape ? s.RadiusX : s.RadiusY;
+  if (labelSize < radius) radius = labelSize;
+  s.SetupUnitValues(this);
+  if (std::optional<DEVMODE> copy = CopyPrinterDevMode(Printer)) {
+    const long across = landscape ? s.PaperSizeY : s.PaperSizeX;
+    const long along = landscape ? s.PaperSizeX : s.PaperSizeY;
+    copy->SetPaperWidth(static_cast<int16_t>(across / 10));
+    copy->SetPaperLength(static_cast<int16_t>(along / 10));
+    Printer.SetDevMode(std::move(*copy));
+  }
+  s.LengthChanged = true;
+  const bool simulating = Production != nullptr && (Production->GetRunMode() == 2 || Production->GetRunMode() == 3);
+  if (!view && !simulating) return true;
+  if (ZoomMode != 0 && !simulating) RecalcViewExtent(0);
+  InvalidateArea(RECT{0, 0, static_cast<LONG>(s.PhysPageSizeX), static_cast<LONG>(s.PhysPageSizeY)});
+  return true;
+}
+
+// --- propagation -----------------------------------------------------------------------------------
+
+void TLabel::ReleaseDatabaseConnections() {
+  for (TOperator* f : Functions.All()) {
+    auto* seek = f->OperatorKind == OpDatabaseLookup ? dynamic_cast<TSeekOperator*>(f) : nullptr;
+    bool dbase = false;
+    if (seek != nullptr && seek->Cursor && seek->Database) {
+      std::string connection = seek->Database->GetConnection();
+      std::transform(connection.begin(), connection.end(), connection.begin(), ::toupper);
+      dbase = connection.find("DRIVER=DBASE") != std::string::npos;
+    }
+    // While a preview bitmap is made only file databases let go; the others stay connected.
+    if (MakingPreviewDib && !dbase) continue;
+    if (DeskTop.VariableViewMode == 0 && seek != nullptr && seek->Cursor) {
+      seek->KeepCursor = false;
+      seek->ReuseCursor = false;
+    }
+    f->EndRun();
+  }
+}
+
+void TLabel::ShowVariable(TVar* variable) {
+  TKadroContents text;
+  if (variable->Length != 0) variable->ComputeValue(text, 0, false);
+  EvaluatingFunctions = true;
+  for (TObject* o : Objects) {
+    if (o->Variable != variable) continue;
+    const RECT before = o->Rect;
+    if (o->Format != nullptr) {
+      TPicture picture;
+      if (!o->Format->IsValidValue(text, &picture)) {
+        const bool multi = variable->MultiLine;
+        o->Format->MakeSampleText(text, multi ? variable->LineLength : variable->Length, multi ? variable->nLines : 1, false);
+      }
+    }
+    if (o->Kind != KindRichText || PropagationMode == 1) o->SetContents(text, -1, -1);
+    InvalidateArea(before);
+    InvalidateObject(o);
+  }
+  EvaluatingFunctions = false;
+}
+
+void TLabel::PropagateVariable(TOperator* f, bool evaluate, bool refresh) {
+  if (UpdatesStopped) return;
+  const int m = DeskTop.VariableViewMode;
+  const int p = PropagationMode;
+  if ((p == 0 && m == 0) || (p == 1 && m != 1)) ReleaseDatabaseConnections();
+  if (p != 1 && m == 1) EvaluateAllFunctions();
+  PropagationMode = m;
+  if (f != nullptr && std::find(PropagationChain.begin(), PropagationChain.end(), f) != PropagationChain.end()) return;
+  if (m == 1 && f != nullptr) {
+    PropagationChain.push_back(f);
+    EvaluatingFunctions = true;
+    if (evaluate) {
+      f->EndRun();
+      for (TVar* out : f->OutVars) out->Value = TKadroContents(std::string());
+      const bool ok = f->StartLifetime(1, false) == 0 && EvaluateFunction(*f) == 0;
+      if (!ok)
+        for (TVar* out : f->OutVars) out->Value = TKadroContents(std::string());
+      ExtKadroError().Clear();
+    }
+    EvaluatingFunctions = false;
+    // The chain of consumers, depth first; each step refreshes the label.
+    for (TVar* out : f->OutVars) {
+      const std::vector<TOperator*> consumers = out->Consumers;
+      for (TOperator* next : consumers)
+        PropagateVariable(next, true, true);
+    }
+    PropagationChain.pop_back();
+  }
+  if (f != nullptr) {
+    for (TVar* v : f->OutVars) ShowVariable(v);
+  } else {
+    for (TVar* v : Vars) ShowVariable(v);
+  }
+  if (refresh) UpdateObjects();
+}
