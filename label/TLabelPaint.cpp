@@ -65,7 +65,15 @@ void TLabel::Paint(TDC& dc, const RECT& clip) {
   const bool printing = IsPrinting();
   const TXY& scale = CurrentScale ? *CurrentScale : ScreenScale;
   const RECT logicalClip = ToLogicalRect(scale, clip);
+  // Without design aids the objects leave out their own decorations as well.
+  const bool savedNoDecorations = NoDecorations;
+  NoDecorations = NoDecorations || PlainRendering;
   dc.SaveDC();
+  struct Restore {
+    TLabel& label;
+    bool value;
+    ~Restore() { label.NoDecorations = value; }
+  } restore{*this, savedNoDecorations};
   if (!printing && SimulationPass != 2) DrawPageBackground(dc, logicalClip);
   // The background picture is kept as stored data only; no picture object draws it yet.
   if (!printing && SimulationPass != 2) DrawGridPoints(dc, logicalClip);
