@@ -517,10 +517,8 @@ class TLabel {
   RECT AlignReference{};
   // Set when a new object was added in the sizing state; the end of its drag records its insertion.
   bool SizingNewObject = false;
-  // Propagation switched off (a print with options sets it); variables give their shown values
-  // while functions are evaluated for the design view; a preview bitmap is being made.
+  // Propagation switched off (a print with options sets it); a preview bitmap is being made.
   bool UpdatesStopped = false;
-  bool EvaluatingFunctions = false;
   bool MakingPreviewDib = false;
   // Device areas the label asked its view to repaint since the view last took them.
   std::vector<RECT> InvalidAreas;

@@ -170,8 +170,10 @@ void TLabel::ReleaseDatabaseConnections() {
 
 void TLabel::ShowVariable(TVar* variable) {
   TKadroContents text;
-  if (variable->Length != 0) variable->ComputeValue(text, 0, false);
-  EvaluatingFunctions = true;
+  // Live values show what the variables hold for the design view; otherwise their placeholders.
+  if (variable->Length != 0) variable->ComputeValue(text, 0, PropagationMode == 1);
+  const bool filling = FillingPreview;
+  FillingPreview = true;
   for (TObject* o : Objects) {
     if (o->Variable != variable) continue;
     const RECT before = o->Rect;
@@ -186,34 +188,48 @@ void TLabel::ShowVariable(TVar* variable) {
     InvalidateArea(before);
     InvalidateObject(o);
   }
-  EvaluatingFunctions = false;
+  FillingPreview = filling;
 }
 
+// While the label fills the shown values (FillingPreview), variables take and give their shown
+// value instead of their value: the design view's evaluation never touches what prints.
 void TLabel::PropagateVariable(TOperator* f, bool evaluate, bool refresh) {
   if (UpdatesStopped) return;
+  if (f != nullptr && std::find(PropagationChain.begin(), PropagationChain.end(), f) != PropagationChain.end()) return;
   const int m = DeskTop.VariableViewMode;
   const int p = PropagationMode;
   if ((p == 0 && m == 0) || (p == 1 && m != 1)) ReleaseDatabaseConnections();
-  if (p != 1 && m == 1) EvaluateAllFunctions();
+  const bool filling = FillingPreview;
+  const int sampleMode = SampleDisplayMode;
+  // Live values: inputs without a value of their own take part with their sample values.
+  auto live = [&](bool on) {
+    FillingPreview = on ? true : filling;
+    SampleDisplayMode = on ? 1 : sampleMode;
+  };
+  if (p != 1 && m == 1) {
+    live(true);
+    EvaluateAllFunctions();
+    live(false);
+  }
   PropagationMode = m;
-  if (f != nullptr && std::find(PropagationChain.begin(), PropagationChain.end(), f) != PropagationChain.end()) return;
   if (m == 1 && f != nullptr) {
     PropagationChain.push_back(f);
-    EvaluatingFunctions = true;
+    live(true);
     if (evaluate) {
       f->EndRun();
-      for (TVar* out : f->OutVars) out->Value = TKadroContents(std::string());
+      for (TVar* out : f->OutVars) out->PreviewValue = TKadroContents(std::string());
       const bool ok = f->StartLifetime(1, false) == 0 && EvaluateFunction(*f) == 0;
-      if (!ok)
-        for (TVar* out : f->OutVars) out->Value = TKadroContents(std::string());
+      for (TVar* out : f->OutVars) {
+        if (!ok) out->PreviewValue = TKadroContents(std::string());
+        else if (out->PreviewValue.IsEmpty()) out->PreviewValue = out->Value;
+      }
       ExtKadroError().Clear();
     }
-    EvaluatingFunctions = false;
+    live(false);
     // The chain of consumers, depth first; each step refreshes the label.
     for (TVar* out : f->OutVars) {
       const std::vector<TOperator*> consumers = out->Consumers;
-      for (TOperator* next : consumers)
-        PropagateVariable(next, true, true);
+      for (TOperator* next : consumers) PropagateVariable(next, true, true);
     }
     PropagationChain.pop_back();
   }
