@@ -227,12 +227,16 @@ void TLabel::DrawGridPoints(TDC& dc, const RECT& clip) {
   if (clip.left > px) px += ((clip.left - px) / dx) * dx;
   if (clip.top > py) py += ((clip.top - py) / dy) * dy;
   const POINT origin = GetOrigin();
+  // Each point is the one pixel a black line from q to q + (1, 0) would draw; set directly, a
+  // dense grid costs a fraction of as many line calls.
+  const bool copies = dc.GetROP2() == R2_COPYPEN;
   dc.SaveDC();
   dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
   for (long x = px; x < Settings.LabelSizeX && x < clip.right; x += dx)
     for (long y = py; y < Settings.LabelSizeY && y < clip.bottom; y += dy) {
       const POINT q = ToDevicePoint(ScreenScale, static_cast<int32_t>(x), static_cast<int32_t>(y));
-      PaintLine(dc, {q.x - origin.x, q.y - origin.y}, {q.x - origin.x + 1, q.y - origin.y});
+      if (copies) dc.SetPixel(q.x - origin.x, q.y - origin.y, RGB(0, 0, 0));
+      else PaintLine(dc, {q.x - origin.x, q.y - origin.y}, {q.x - origin.x + 1, q.y - origin.y});
     }
   dc.RestoreDC();
 }
