@@ -420,4 +420,133 @@ TEST_F(PaintTest, SizingByAHandleSizesThatObjectAlone) {
   EXPECT_EQ(label->Selection.Size(), 0u);
 }
 
+// The print simulation's sheet pass shows the label shapes in the processing order, up to the
+// count, and no objects.
+TEST_F(PaintTest, SheetPassShowsLabelsInProcessingOrder) {
+  TLabelSettings& s = label->Settings;
+  s.WebX = 3;
+  s.WebY = 2;
+  s.GapX = s.GapY = 500;
+  Box(500, 500, 1000, 1000);
+  struct Case {
+    int order;
+    std::vector<std::pair<int, int>> cells;  // (across, down)
+  };
+  const Case cases[] = {
+      {0, {{0, 0}, {1, 0}, {2, 0}, {0, 1}}},
+      {1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    s.LabelProcessingOrder = c.order;
+    label->SimulationPass = 1;
+    label->SimulationCount = 4;
+    TRecordingDC dc;
+    label->Paint(dc, ViewClip());
+    std::vector<std::string> got, want;
+    for (const TDCCall& call : Named(dc.Calls(), "RoundRect"))
+      if (call.pen == "solid 1 #000000") got.push_back(call.args);
+    const POINT corner = ToDevicePoint(label->ScreenScale, s.RadiusX, s.RadiusY);
+    for (auto [across, down] : c.cells) {
+      const long x = across * (s.LabelSizeX + s.GapX), y = down * (s.LabelSizeY + s.GapY);
+      const RECT d = ToDeviceRect(label->ScreenScale, x, y, x + s.LabelSizeX, y + s.LabelSizeY);
+      want.push_back(std::to_string(100 + d.left) + "," + std::to_string(100 + d.top) + "," +
+                     std::to_string(100 + d.right) + "," + std::to_string(100 + d.bottom) + "," +
+                     std::to_string(corner.x) + "," + std::to_string(corner.y));
+    }
+    EXPECT_EQ(got, want);
+    // The rectangle's 1 mm border would be a Rectangle call at its place: none in this pass.
+    EXPECT_EQ(Named(dc.Calls(), "Rectangle").size(), 1u);  // the page only
+  }
+}
+
+// A label 100 mm long in 3 bands with 5 mm overlap: bands of 3666 units; each limit is a blue
+// line where a band ends and one where the next begins, 5 mm earlier.
+TEST_F(PaintTest, BandLimitsOfAMultiBandLabel) {
+  TLabelSettings& s = label->Settings;
+  s.LabelSizeX = 10000;
+  s.PhysPageSizeX = s.PageSizeX = 12000;
+  s.IsMultiband = true;
+  s.NumberOfBands = 3;
+  s.Overlap = 500;
+  TRecordingDC dc;
+  label->Paint(dc, ViewClip());
+  std::vector<long> blue;
+  for (const TDCCall& c : Named(dc.Calls(), "LineTo"))
+    if (c.pen == "solid 1 #FF0000") blue.push_back(std::stol(c.args.substr(c.args.rfind(',', c.args.rfind(',') - 1) + 1)));
+  std::vector<long> want;
+  for (long p : {3666L, 3166L, 6832L, 6332L}) want.push_back(100 + ToDevice(label->ScreenScale, static_cast<int32_t>(p), true));
+  EXPECT_EQ(blue, want);
+  // The printer prints the whole page: no red limits of unprintable margins.
+  for (const TDCCall& c : Named(dc.Calls(), "LineTo")) EXPECT_NE(c.pen, "solid 1 #0000FF");
+}
+
+// A rectangle that counts how often the label asks it to paint.
+class CountedBox : public TRectangle {
+ public:
+  CountedBox(TLabel* label, uint32_t id, int32_t x) : TRectangle(label, id, x, 500, 1000, 1000, false, false, false) {}
+  void Paint(TDC& dc, const RECT& clip) override {
+    ++Paints;
+    TRectangle::Paint(dc, clip);
+  }
+  int Paints = 0;
+};
+
+// Invalid objects always show in the design view; on the printer only with the preference.
+// Phantoms show only in plain rendering with their preference. A clipboard copy draws only
+// what is selected.
+TEST_F(PaintTest, WhichObjectsEachDeviceShows) {
+  const bool savedInvalid = DeskTop.PrintInvalidElements, savedPhantom = DeskTop.ShowPhantomElements;
+  auto* valid = Place(new CountedBox(label.get(), label->NewObjectId(), 500));
+  auto* invalid = Place(new CountedBox(label.get(), label->NewObjectId(), 2000));
+  auto* phantom = Place(new CountedBox(label.get(), label->NewObjectId(), 3500));
+  label->UpdateObjects();  // layouts done: a pending layout would renew the statuses
+  invalid->Status = StatusWarning;
+  phantom->Status = StatusHidden;
+  if (label->PrinterScale.ppmX == 0.0) InitDeviceScale(label->PrinterScale, 300, 300);
+  auto drawn = [&](bool printing, bool plain, bool clipboard) {
+    label->CurrentScale = printing ? &label->PrinterScale : &label->ScreenScale;
+    label->PlainRendering = plain;
+    label->CopyingToClipboard = clipboard;
+    for (CountedBox* b : {valid, invalid, phantom}) b->Paints = 0;
+    TRecordingDC dc(printing ? TDeviceCaps::Printer(2000, 1000, 300, 300) : TDeviceCaps::Screen());
+    label->Paint(dc, printing ? RECT{0, 0, 2000, 1000} : ViewClip());
+    label->CurrentScale = &label->ScreenScale;
+    label->PlainRendering = label->CopyingToClipboard = false;
+    std::string out;
+    for (CountedBox* b : {valid, invalid, phantom}) out += std::to_string(b->Paints);
+    return out;
+  };
+  struct Case {
+    bool invalidPref, phantomPref, printing, plain;
+    const char* shown;  // paints of the valid, invalid and phantom object
+  };
+  const Case cases[] = {
+      {false, false, false, false, "111"},  // design view: everything
+      {false, false, true, false, "100"},   // printer without the preferences
+      {true, false, true, false, "110"},    // "Print invalid elements"
+      {true, true, true, false, "110"},     // phantoms not on a printer page...
+      {true, true, false, true, "111"},     // ...only in plain rendering
+      {false, true, false, true, "101"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    DeskTop.PrintInvalidElements = c.invalidPref;
+    DeskTop.ShowPhantomElements = c.phantomPref;
+    EXPECT_EQ(drawn(c.printing, c.plain, false), c.shown) << i;
+  }
+  label->SetObjectSelected(invalid, true);
+  DeskTop.PrintInvalidElements = true;
+  EXPECT_EQ(drawn(false, true, true), "010");
+  // Only the objects whose rectangle meets the clip are asked.
+  const RECT d = ToDeviceRect(label->ScreenScale, 400, 400, 1600, 1600);
+  for (CountedBox* b : {valid, invalid, phantom}) b->Paints = 0;
+  TRecordingDC dc;
+  label->Paint(dc, d);
+  EXPECT_EQ(valid->Paints, 1);
+  EXPECT_EQ(invalid->Paints + phantom->Paints, 0);
+  DeskTop.PrintInvalidElements = savedInvalid;
+  DeskTop.ShowPhantomElements = savedPhantom;
+}
+
 }  // namespace
