@@ -270,6 +270,17 @@ class TLabel {
   void PropagateVariable(TOperator* function, bool evaluate, bool refresh);
   // Ends the lifetimes of the functions (database lookups close their connections).
   void ReleaseDatabaseConnections();
+  // Sets a variable by its name (case and surrounding blanks ignored) as a command does, with an
+  // increment step (-9999 keeps the variable's own, 0 none, else up or down by its size) and a
+  // repeat count (used above 0). 0, or the message id of the failure (1140 no such variable,
+  // 1355 disabled); a failure after a match leaves the variable's description as detail 1095.
+  int SetVariableValue(const std::string& name, const std::string& value, int step, int count);
+  // Every enabled variable that takes values from outside goes back to its default value.
+  bool ResetVariableValues();
+  // 0 when every object (and the RFID tag) allows the export variant, else the first refusal.
+  int CheckExportSupport(int exportVariant);
+  // Linked pictures without a variable lose their file link (they keep what they show).
+  void ClearUnlinkedGraphics();
   // The variables part: the records of `list` in their four families, then the variable value
   // file beside the label file (never for a clipboard copy, never for a label without a path).
   bool WriteVariables(TVars& list, TIO& io, bool clipboard);

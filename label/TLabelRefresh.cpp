@@ -2,6 +2,8 @@
 // the length of a label that follows its content, the objects' validity; and variable values
 // carried through the functions to the objects that show them.
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "database/TSeekOperator.h"
@@ -12,6 +14,7 @@
 #include "objects/TObject.h"
 #include "platform/framework/TXOwl.h"
 #include "printrun/TProduction.h"
+#include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -25,6 +28,29 @@ namespace {
 constexpr int kRefreshOutsideLabel = 7575;
 constexpr int kRefreshTooLong = 1594;
 constexpr int kRefreshAbandon = 8;
+constexpr int kRefreshNoSuchVariable = 1140;
+constexpr int kRefreshDisabled = 1355;
+constexpr int kRefreshVariableDetail = 1095;
+constexpr size_t kRefreshDetailRoom = 10240;
+
+std::string RefreshNameKey(const std::string& name) {
+  const size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const size_t last = name.find_last_not_of(' ');
+  std::string key = name.substr(first, last - first + 1);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+void RefreshAddVariableDetail(const TVar* v) {
+  std::string text = v->DescriptionText();
+  if (text.size() > kRefreshDetailRoom) {
+    size_t n = kRefreshDetailRoom;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    text.resize(n);
+  }
+  ExtKadroError().AddEntry(kRefreshVariableDetail, TKadroContents(text));
+}
 
 bool RefreshUnitsDrifted(long unitValue, long position) {
   const double q = static_cast<double>(unitValue) / position;
@@ -239,4 +265,49 @@ void TLabel::PropagateVariable(TOperator* f, bool evaluate, bool refresh) {
     for (TVar* v : Vars) ShowVariable(v);
   }
   if (refresh) UpdateObjects();
+}
+
+// --- label-wide operations on variables and objects ------------------------------------------------
+
+int TLabel::SetVariableValue(const std::string& name, const std::string& value, int step, int count) {
+  const std::string key = RefreshNameKey(name);
+  TVar* found = nullptr;
+  for (TVar* v : Vars)
+    if (RefreshNameKey(v->LongName) == key) {
+      found = v;
+      break;
+    }
+  if (found == nullptr) return kRefreshNoSuchVariable;
+  if (found->Disabled) {
+    RefreshAddVariableDetail(found);
+    return kRefreshDisabled;
+  }
+  TVarIncrement increment = found->VarIncrement;
+  increment.StepInt = step;
+  const int id = found->SetValueFromCommand(TKadroContents(value), &increment, &count);
+  if (id != 0) RefreshAddVariableDetail(found);
+  return id;
+}
+
+bool TLabel::ResetVariableValues() {
+  for (TVar* v : Vars) {
+    const int kind = v->InputType;
+    if (v->Disabled || kind == 2 || kind == 3 || kind == 5 || kind == 7 || kind == 8) continue;
+    TVarIncrement none = v->VarIncrement;
+    none.StepInt = 0;
+    v->SetValueFromCommand(v->DefaultValue, &none, nullptr);
+    v->ReplaceLastQueued = true;
+  }
+  return true;
+}
+
+int TLabel::CheckExportSupport(int exportVariant) {
+  for (TObject* o : Objects)
+    if (const uint32_t id = o->CheckVariableLink(exportVariant)) return static_cast<int>(id);
+  return static_cast<int>(RFIDTag.CheckExportSupport(exportVariant));
+}
+
+void TLabel::ClearUnlinkedGraphics() {
+  for (TObject* o : Objects)
+    if (o->Kind == KindPicture && o->Variable == nullptr) static_cast<TGraphics*>(o)->FileName.clear();
 }

@@ -12,6 +12,7 @@
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "services/StringResources.h"
+#include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
 #include "tests/objects/ObjectTestSupport.h"
 #include "variables/TVar.h"
@@ -206,6 +207,40 @@ TEST_F(RefreshTest, AContentSizedLabelGrowsWithItsTextAndStopsAtThePrinter) {
   v->PreviewValue = TKadroContents(std::string("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8"));
   label->PropagateVariable(nullptr, false, true);
   EXPECT_EQ(s.LabelSizeY, grown);
+}
+
+TEST_F(RefreshTest, VariablesAreSetByNameAsCommandsDo) {
+  TVar* price = Var(1, VarPlain, "1");
+  price->LongName = "Price";
+  TVar* off = Var(2, VarPlain, "x");
+  off->LongName = "Off";
+  off->Disabled = true;
+  struct Case {
+    const char* name;
+    const char* value;
+    int step, count;
+    int answer;
+    int details;  // pending detail entries afterwards
+  };
+  const Case cases[] = {
+      {"  pRICE ", "12", -9999, -1, 0, 0},
+      {"Weight", "3", 0, 0, 1140, 0},
+      {"off", "y", 0, 0, 1355, 1},
+      {"Price", "13", 5, 3, 0, 0},
+      {"Price", "", -2, 0, 0, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    ExtKadroError().Clear();
+    EXPECT_EQ(label->SetVariableValue(c.name, c.value, c.step, c.count), c.answer) << i;
+    EXPECT_EQ(ExtKadroError().GetEntryCount(), c.details) << i;
+  }
+  EXPECT_EQ(off->Value.Narrow(), "x");
+  EXPECT_EQ(price->VarIncrement.IncrementType, 2);  // the last step counts down
+  EXPECT_EQ(price->VarIncrement.StepInt, 2);
+  EXPECT_EQ(price->Count, 3);
+  EXPECT_EQ(price->InputType, VarGiven);
+  ExtKadroError().Clear();
 }
 
 }  // namespace
