@@ -283,7 +283,7 @@ TEST_F(PaintTest, ClicksAndBandsSelect) {
   EXPECT_EQ(click(inSmall.x, inSmall.y, false), 1);
   EXPECT_TRUE(small->IsSelected());
   EXPECT_FALSE(big->IsSelected());
-  // A click beside the text selects the rectangle as well (a plain click adds in the walk).
+  // A click on the rectangle beside the text selects the rectangle.
   label->DeselectAll();
   EXPECT_EQ(click(4500, 2800, false), 1);
   EXPECT_TRUE(big->IsSelected());
@@ -547,6 +547,28 @@ TEST_F(PaintTest, WhichObjectsEachDeviceShows) {
   EXPECT_EQ(invalid->Paints + phantom->Paints, 0);
   DeskTop.PrintInvalidElements = savedInvalid;
   DeskTop.ShowPhantomElements = savedPhantom;
+}
+
+// Text too small to read on the screen is shown as a line through its middle (greeked); the
+// same text on the printer scale is written.
+TEST_F(PaintTest, SmallTextIsGreekedOnTheScreenOnly) {
+  auto* t = Place(new TText(label.get(), label->NewObjectId(), 1000, 1000));
+  t->SetContents(TKadroContents(std::string("Lot 4711")), -1, -1);
+  label->PlainRendering = true;  // no name badges: the only text is the object's
+  auto texts = [&](int zoom, bool printing) {
+    label->ScreenScale.zoom = zoom;
+    if (label->PrinterScale.ppmX == 0.0) InitDeviceScale(label->PrinterScale, 300, 300);
+    label->CurrentScale = printing ? &label->PrinterScale : &label->ScreenScale;
+    TRecordingDC dc(printing ? TDeviceCaps::Printer(2000, 1000, 300, 300) : TDeviceCaps::Screen());
+    label->Paint(dc, printing ? RECT{0, 0, 2000, 1000} : RECT{-10000, -10000, 10000, 10000});
+    label->CurrentScale = &label->ScreenScale;
+    size_t n = 0;
+    for (const TDCCall& c : dc.Calls()) n += c.name.find("TextOut") != std::string::npos ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(texts(100, false), 0u);
+  EXPECT_EQ(texts(10, false), 0u);
+  EXPECT_GT(texts(10, true), 0u);
 }
 
 }  // namespace
