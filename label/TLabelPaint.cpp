@@ -86,6 +86,16 @@ void TLabel::Paint(TDC& dc, const RECT& clip) {
     dc.RestoreDC();
     return;
   }
+  // Texts lay themselves out with the printer's measures: a label without its printer's device
+  // context borrows one for this paint.
+  bool borrowedPrintDC = false;
+  if (!printing && !PrintDC && Printer.IsValid())
+    for (TObject* o : Objects)
+      if (o->Kind == KindText && o->NeedsLayout) {
+        PrintDC = std::make_unique<TKadroPrintDC>(Printer.GetInfo(), Printer.GetDevMode());
+        borrowedPrintDC = true;
+        break;
+      }
   PaintObjects(dc, logicalClip);
   if (OnScreenEdit != nullptr) PaintEditedText(dc, logicalClip);
   PaintInverseBoxes(dc, logicalClip);
@@ -97,6 +107,7 @@ void TLabel::Paint(TDC& dc, const RECT& clip) {
   if (!printing && !Settings.GuideLines.empty() && CurrentSnapPreferences().GuidelinesVisible && !RenderingPreview &&
       !PlainRendering)
     DrawGuideLines(dc);
+  if (borrowedPrintDC) PrintDC.reset();
   dc.RestoreDC();
 }
 

@@ -571,4 +571,31 @@ TEST_F(PaintTest, SmallTextIsGreekedOnTheScreenOnly) {
   EXPECT_GT(texts(10, true), 0u);
 }
 
+// The page view shows the sheet layout: the label offset in green, the label's far edges in
+// black, its gaps in blue, with the drag markers in XOR, and no objects.
+TEST_F(PaintTest, PageViewShowsTheSheetLayoutWithoutObjects) {
+  auto* box = Place(new CountedBox(label.get(), label->NewObjectId(), 500));
+  label->Settings.GapX = 500;
+  label->PageView = true;
+  TRecordingDC dc;
+  label->Paint(dc, ViewClip());
+  EXPECT_EQ(box->Paints, 0);
+  std::map<std::string, int> lines;
+  for (const TDCCall& c : Named(dc.Calls(), "LineTo")) ++lines[c.pen];
+  EXPECT_EQ(lines["solid 1 #00FF00"], 2);  // x = 0 and y = 0
+  EXPECT_EQ(lines["solid 1 #000000"], 2);  // right edge and bottom edge (no gap down, no markers)
+  EXPECT_EQ(lines["solid 1 #FF0000"], 1);  // the gap across
+  int markers = 0;
+  for (const TDCCall& c : Named(dc.Calls(), "Rectangle"))
+    if (c.rop2 == R2_XORPEN) ++markers;
+  // Both ends of x = 0, y = 0, the label's width and height and the gap across; two radius markers.
+  EXPECT_EQ(markers, 12);
+  // While the layout is dragged the view redraws its markers itself.
+  label->PageDragActive = true;
+  TRecordingDC dragging;
+  label->Paint(dragging, ViewClip());
+  EXPECT_TRUE(Named(dragging.Calls(), "LineTo").empty());
+  EXPECT_EQ(box->Paints, 0);
+}
+
 }  // namespace
