@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "label/TLabel.h"
+#include "objects/TGroup.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
@@ -418,6 +419,34 @@ TEST_F(PaintTest, SizingByAHandleSizesThatObjectAlone) {
   // A press beside every handle still records the selection and drops it.
   label->BeginResizeSelection(POINT{0, 0});
   EXPECT_EQ(label->Selection.Size(), 0u);
+}
+
+// A group sized by its right-hand middle handle sizes its members' widths from its left edge.
+TEST_F(PaintTest, SizingAGroupSizesItsMembersFromItsCorner) {
+  TRectangle* a = Box(1000, 1000, 1000, 500);
+  TRectangle* b = Box(2500, 1200, 500, 800);
+  auto* group = Place(new TGroup(label.get(), label->NewObjectId()));
+  group->Rect = RECT{1000, 1000, 3000, 2000};
+  group->AddMember(a);
+  group->AddMember(b);
+  label->SetObjectSelected(group, true);
+  TBitmap backing(label->ClientSize.cx, label->ClientSize.cy);
+  TWindowDC dc(backing);
+  const RECT d = ToDeviceRect(label->ScreenScale, group->Rect);
+  label->BeginResizeSelection(POINT{d.right, (d.top + d.bottom) / 2});
+  EXPECT_EQ(group->DragHandle, 5);
+  for (TRectangle* m : {a, b}) {
+    EXPECT_EQ(m->ViewState, ViewResizing);
+    EXPECT_EQ(m->DragHandle, 5);
+  }
+  const TUndoData* step = label->Undo[static_cast<size_t>((label->UndoWritePos + 19) % 20)].get();
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->Kind, UndoChanged);
+  EXPECT_EQ(step->Objects.size(), 3u);  // the group and both members, as they were
+  label->FinishObjectDrag(dc);
+  EXPECT_NE(a->ViewState, ViewResizing);
+  EXPECT_FALSE(label->Selection.Contains(a));
+  EXPECT_TRUE(label->Selection.Contains(group));
 }
 
 // The print simulation's sheet pass shows the label shapes in the processing order, up to the
