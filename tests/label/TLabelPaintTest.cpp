@@ -76,6 +76,13 @@ class PaintTest : public LabelTest {
     DeskTop.GridXOffset.Setup(UnitMm, 0, 300);
     DeskTop.GridYOffset.Setup(UnitMm, 0, 300);
   }
+  // The entries of the label's undo ring, whatever slot each stands in.
+  std::vector<const TUndoData*> UndoEntries() const {
+    std::vector<const TUndoData*> out;
+    for (const auto& e : label->Undo)
+      if (e) out.push_back(e.get());
+    return out;
+  }
   static std::vector<TDCCall> Named(const std::vector<TDCCall>& calls, const std::string& name) {
     std::vector<TDCCall> out;
     for (const TDCCall& c : calls)
@@ -331,7 +338,7 @@ TEST_F(PaintTest, DragMovesBySnappedAmountAndRecordsOneChangeStep) {
   TBitmap backing(label->ClientSize.cx, label->ClientSize.cy);
   TWindowDC dc(backing);
   label->Paint(dc, ViewClip());
-  const int entriesBefore = label->UndoCount;
+  const size_t entriesBefore = UndoEntries().size();
 
   label->BeginMoveSelection();
   EXPECT_EQ(r->ViewState, ViewMoving);
@@ -364,9 +371,8 @@ TEST_F(PaintTest, DragMovesBySnappedAmountAndRecordsOneChangeStep) {
   EXPECT_EQ(px(1000 + 30, 1500), label->LabelColor);   // old left border gone
 
   // One change step that keeps the rectangle as it was before the drag.
-  ASSERT_EQ(label->UndoCount, entriesBefore + 1);
-  const TUndoData* step = label->Undo[static_cast<size_t>((label->UndoWritePos + 19) % 20)].get();
-  ASSERT_NE(step, nullptr);
+  ASSERT_EQ(UndoEntries().size(), entriesBefore + 1);
+  const TUndoData* step = UndoEntries().back();
   EXPECT_EQ(step->Kind, UndoChanged);
   ASSERT_EQ(step->Objects.size(), 2u);
   bool kept = false;
@@ -398,8 +404,8 @@ TEST_F(PaintTest, SizingByAHandleSizesThatObjectAlone) {
   EXPECT_EQ(b->Rect.right, 4000 + ToLogical(label->ScreenScale, 10, false));
   EXPECT_EQ(b->Rect.bottom, 2000 + ToLogical(label->ScreenScale, 10, false));
   EXPECT_EQ(a->Rect, (RECT{1000, 1000, 2000, 2000}));
-  const TUndoData* step = label->Undo[static_cast<size_t>((label->UndoWritePos + 19) % 20)].get();
-  ASSERT_NE(step, nullptr);
+  ASSERT_EQ(UndoEntries().size(), 1u);
+  const TUndoData* step = UndoEntries()[0];
   EXPECT_EQ(step->Kind, UndoChanged);
   ASSERT_EQ(step->Objects.size(), 1u);
   EXPECT_EQ(step->Objects[0]->Rect, (RECT{3000, 1000, 4000, 2000}));
@@ -439,8 +445,8 @@ TEST_F(PaintTest, SizingAGroupSizesItsMembersFromItsCorner) {
     EXPECT_EQ(m->ViewState, ViewResizing);
     EXPECT_EQ(m->DragHandle, 5);
   }
-  const TUndoData* step = label->Undo[static_cast<size_t>((label->UndoWritePos + 19) % 20)].get();
-  ASSERT_NE(step, nullptr);
+  ASSERT_EQ(UndoEntries().size(), 1u);
+  const TUndoData* step = UndoEntries()[0];
   EXPECT_EQ(step->Kind, UndoChanged);
   EXPECT_EQ(step->Objects.size(), 3u);  // the group and both members, as they were
   label->FinishObjectDrag(dc);
