@@ -12,7 +12,9 @@
 #include "objects/TUndoData.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
+#include "platform/barcode/TLabelBarServer.h"
 #include "platform/utility/TMyUIHandle.h"
+#include "richobjects/TBarcode.h"
 #include "services/TDeskTop.h"
 
 namespace {
@@ -44,6 +46,12 @@ bool SelectInside(const RECT& inner, const RECT& outer) {
 }
 
 bool SelectDraggable(const TObject* o) { return !o->bLocked && !o->MarkerLine; }
+
+// A sized barcode asks the engine for module width and bar height that fit its new rectangle.
+void SelectFitBarcode(TLabel& label, TObject* o) {
+  if (o->Kind != KindBarcode || !o->NeedsLayout || !label.BarServer) return;
+  label.BarServer->ResizeBarcode(label.PrinterScale, static_cast<TBarcode*>(o)->Description, SIZE{o->Width(), o->Height()});
+}
 
 }  // namespace
 
@@ -274,11 +282,13 @@ void TLabel::FinishObjectDrag(TDC& dc) {
   const std::vector<TObject*> dragged(Selection.begin(), Selection.end());
   for (TObject* o : dragged) {
     if (!SelectDraggable(o)) continue;
+    SelectFitBarcode(*this, o);
     o->FreePrintBitmap();
     o->SetupUnits();
     o->ViewState = ViewSelected;
     if (o->Kind == KindGroup) {
       for (TObject* m : static_cast<TGroup*>(o)->Members) {
+        SelectFitBarcode(*this, m);
         m->SetupUnits();
         m->ViewState = ViewNormal;
         Selection.Detach(m);
