@@ -267,7 +267,7 @@ class TLabel {
   // Carries values to the functions that consume them and to the objects that show them: with
   // a function, its outputs (evaluated first, with its consumers, when the design view shows
   // live values); without, every variable. With refresh the label is refreshed afterwards.
-  void PropagateVariable(TOperator* function, bool evaluate, bool refresh);
+  void PropagateVariable(TOperator* function = nullptr, bool evaluate = false, bool refresh = true);
   // Ends the lifetimes of the functions (database lookups close their connections).
   void ReleaseDatabaseConnections();
   // Sets a variable by its name (case and surrounding blanks ignored) as a command does, with an
