@@ -127,7 +127,6 @@ class TLabel {
   void SetObjectSelected(TObject* object, bool selected);
   RECT GetSelectionBounds(bool withoutLocked) const;
   RECT GetSelectionRect(bool withHandles) const;
-  RECT GetObjectsBounds(bool onlyPictures) const;
   int SelectInRect(const RECT& band, bool additive, bool touching);
   int SelectAllOfKind(int kind);
   // The handle code (0..8, 4 inside, -1 outside) of an object's selection frame at a device point.

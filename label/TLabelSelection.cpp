@@ -89,17 +89,6 @@ RECT TLabel::GetSelectionRect(bool withHandles) const {
   return withHandles ? r.Grown(kSelectHandleMargin) : r;
 }
 
-RECT TLabel::GetObjectsBounds(bool onlyPictures) const {
-  RECT bounds{};
-  bool any = false;
-  for (const TObject* o : Objects) {
-    if (onlyPictures && o->Kind != KindPicture && o->Kind != KindOle) continue;
-    bounds = any ? SelectUnion(bounds, o->Rect) : o->Rect;
-    any = true;
-  }
-  return bounds;
-}
-
 int TLabel::SelectInRect(const RECT& band, bool additive, bool touching) {
   if (!additive) AlignReference = RECT{};
   else if (AlignReference.IsEmpty()) AlignReference = GetSelectionBounds(false);
