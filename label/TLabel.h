@@ -140,6 +140,26 @@ class TLabel {
   void FinishObjectDrag(TDC& dc);
   void RepaintDragArea(TDC& dc, const RECT& deviceRect);
 
+ private:
+  // Painting helpers.
+  bool IsPrinting() const { return CurrentScale == &PrinterScale; }
+  bool TwoPassColour() const { return Settings.TwoSided || Settings.PlaneCount > 1; }
+  bool OnCurrentPage(const TObject* o, bool always) const;
+  bool StatusShown(const TObject* o) const;
+  bool OverlapsClip(const TObject* o, const RECT& logicalClip) const;
+  void PaintOneObject(TDC& dc, TObject* o, const RECT& logicalClip);
+  void DrawLabelShapes(TDC& dc);
+  void DrawRfidMark(TDC& dc);
+  void DrawBandLimits(TDC& dc);
+  void DrawGuideLines(TDC& dc);
+  // Invalidates an object's area in the view (its device rectangle and 11 pixels around it).
+  void InvalidateArea(const RECT& logical);
+  void ShowVariable(TVar* variable);
+  // The functions whose propagation is under way: a cycle of functions ends where it began.
+  std::vector<TOperator*> PropagationChain;
+
+ public:
+
   // --- OLE parts -----------------------------------------------------------------------------
   void ConnectOleParts(TOcPartCollection& parts, int mode);
   TOleObject* AddOlePartAsObject(TOcPart* part, const std::string& name);
@@ -549,22 +569,6 @@ class TLabel {
   void TakePrinterFormats(const std::vector<DriverValueFormat>& formats);
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
-  // Painting helpers.
-  bool IsPrinting() const { return CurrentScale == &PrinterScale; }
-  bool TwoPassColour() const { return Settings.TwoSided || Settings.PlaneCount > 1; }
-  bool OnCurrentPage(const TObject* o, bool always) const;
-  bool StatusShown(const TObject* o) const;
-  bool OverlapsClip(const TObject* o, const RECT& logicalClip) const;
-  void PaintOneObject(TDC& dc, TObject* o, const RECT& logicalClip);
-  void DrawLabelShapes(TDC& dc);
-  void DrawRfidMark(TDC& dc);
-  void DrawBandLimits(TDC& dc);
-  void DrawGuideLines(TDC& dc);
-  // Invalidates an object's area in the view (its device rectangle and 11 pixels around it).
-  void InvalidateArea(const RECT& logical);
-  void ShowVariable(TVar* variable);
-  // The functions whose propagation is under way: a cycle of functions ends where it began.
-  std::vector<TOperator*> PropagationChain;
   void ZoomChanged(int mode);
 };
 
