@@ -286,7 +286,10 @@ class TLabel {
   // Carries values to the functions that consume them and to the objects that show them: with
   // a function, its outputs (evaluated first, with its consumers, when the design view shows
   // live values); without, every variable. With refresh the label is refreshed afterwards.
-  void PropagateVariable(TOperator* function = nullptr, bool evaluate = false, bool refresh = true);
+  void PropagateVariable(TOperator* function, bool evaluate, bool refresh);
+  // The plain recomputation of every used function, level by level, without touching the
+  // objects: what undo and the preview pictures ask for after they changed variables.
+  void PropagateVariable() { EvaluateAllFunctions(); }
   // Ends the lifetimes of the functions (database lookups close their connections).
   void ReleaseDatabaseConnections();
   // Sets a variable by its name (case and surrounding blanks ignored) as a command does, with an

@@ -451,7 +451,7 @@ TEST_F(PaintTest, SizingAGroupSizesItsMembersFromItsCorner) {
   EXPECT_EQ(step->Objects.size(), 3u);  // the group and both members, as they were
   label->FinishObjectDrag(dc);
   EXPECT_NE(a->ViewState, ViewResizing);
-  EXPECT_FALSE(label->Selection.Contains(a));
+  EXPECT_EQ(group->ViewState, ViewSelected);
   EXPECT_TRUE(label->Selection.Contains(group));
 }
 
