@@ -4,11 +4,14 @@
 #include "labelfile/TIO.h"
 #include "labelfile/TProfileIO.h"
 #include "objects/TObject.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
+#include "platform/servers/RFIDDialogServer.h"
 #include "printer/TSVisor.h"
 #include "rfid/RFIDConversion.h"
 #include "rfid/TRFIDTag.h"
 #include "services/ErrorReport.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TKadroProfile.h"
 #include "services/TextHelpers.h"
@@ -809,11 +812,33 @@ bool TRFIDTagManager::ReadExchangeIni() {
     tag.PluginData.PluginSetupData = TKadroContents();
   }
   // 6. Synchronized printing follows the driver and the read-and-store data.
-  if (!visor.IsSynchPrintSupported())
+  if (!visor.IsSynchPrintSupported()) {
     label_->SynchronizedPrinting = false;
-  else if (visor.AnyTagTypeMarked() && tag.HasEnabledData())
+  } else if (visor.AnyTagTypeMarked() && tag.HasEnabledData()) {
     label_->SynchronizedPrinting = true;
+    CheckReadLogging();
+  }
   return true;
+}
+
+void TRFIDTagManager::CheckReadLogging() {
+  // What the tags read is logged only with detailed printing control and the database log on.
+  const std::string path = kadro::platform::JoinPath(DeskTop.SystemDir, "ARMConfig.cfg");
+  if (!kadro::platform::FileExists(path) || !kadro::platform::CanWrite(path)) return;
+  DropProfileCache();
+  const int fileMode = TKadroProfile("Log", path).GetInt("MSAccessMode", 0);
+  if (DeskTop.DetailedPrintingControl && DeskTop.EventLogging && fileMode != 0) return;
+  int answer = 0;
+  ReportError(window_, 6530, &answer);
+  if (answer != 4) return;
+  DeskTop.DetailedPrintingControl = true;
+  DeskTop.EventLogging = true;
+  kadro::platform::ExchangeIni config;
+  if (!config.Load(path)) return;
+  config.Set("Log", "MSAccessMode", "1");
+  config.Set("Other", "DetailedPrintingControl", "1");
+  config.Save(path);
+  DropProfileCache();
 }
 
 bool TRFIDTagManager::WriteDetailedRead(const DetailedReadRecord& record) {

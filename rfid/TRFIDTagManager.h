@@ -53,6 +53,8 @@ class TRFIDTagManager {
 
  private:
   void DropExchangeFile();
+  // Offers to switch on the logging of what tags read (ARMConfig.cfg) when it is off.
+  void CheckReadLogging();
   // Sets EPCEncodingID from the header for an EPC field that has none.
   static void DeriveEncoding(TRFIDTagData& field);
 

@@ -2,6 +2,9 @@
 
 #include "objects/TObject.h"
 #include "platform/print/RecordBytes.h"
+#include "variables/TVarLabelLink.h"
+
+#include <filesystem>
 
 using namespace rfidtest;
 
@@ -256,6 +259,26 @@ TEST_F(TRFIDTagTest, UnboundObjectsFollowTheTagTypeAndTheUniqueIdFlag) {
   EXPECT_EQ(o->RfidFieldType, 0);
   EXPECT_FALSE(label->RfidHasUniqueRF);
   EXPECT_EQ(shown, std::vector<int>{5509});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TRFIDTagTest, TheTagPictureIsTheTypesOwnElseTheCommonOne) {
+  const TRFIDTagInfo gen2(101, label.get());  // picture 1 ships with the program
+  EXPECT_EQ(std::filesystem::path(GetRFIDTagPictureFile(gen2)).filename(), "RFIDTagPicture1.png");
+  const TRFIDTagInfo unknown(555, label.get());  // picture 0 does not
+  EXPECT_EQ(std::filesystem::path(GetRFIDTagPictureFile(unknown)).filename(), "rfid-tag.png");
+}
+
+TEST_F(TRFIDTagTest, AVariableFillingATagBlockIsInUse) {
+  TVar* v = AddVariable(6);
+  EXPECT_FALSE(Tag().IsVariableUsed(v));
+  Tag().SetTagType(201, false);
+  Tag().DataFields[0].Blocks.resize(1);
+  Tag().DataFields[0].Blocks[0].Var = v;
+  EXPECT_TRUE(varlink::RFIDUses(label.get(), v));
 }
 
 }  // namespace
