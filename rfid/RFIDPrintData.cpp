@@ -160,6 +160,13 @@ int PrepareRFIDData(TLabel& label, std::unique_ptr<TIRFIDDialogProxy>& proxy) {
   return 0;
 }
 
+bool SendPageRFIDSettings(TLabel& label, PrinterEscapeChannel* dc, bool canSendRFIDData) {
+  TRFIDTag& tag = label.GetRFIDTag();
+  if (!((label.RfidUseTag && canSendRFIDData) || label.RfidHasUniqueRF || tag.HasEnabledData())) return true;
+  tag.ApplyPrinterDefaults(false);
+  return SendRFIDSettings(label, dc) >= 0;
+}
+
 int CheckRFIDData(TLabel& label, bool exporting) {
   TRFIDTag& tag = label.GetRFIDTag();
   if (tag.GetTagType() == -1) return 0;

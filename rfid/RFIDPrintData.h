@@ -35,6 +35,11 @@ class PrinterEscapeChannel;
 // bound on first use and kept by the caller for the rest of its run.
 int PrepareRFIDData(TLabel& label, std::unique_ptr<TIRFIDDialogProxy>& proxy);
 
+// Before the labels of a page: when the label uses its tag (its flag with the run allowing RFID
+// data, objects reading the tag, or read-and-store data), completes the tag's settings with the
+// tag type's defaults and sends them. False when the driver refused the record.
+bool SendPageRFIDSettings(TLabel& label, PrinterEscapeChannel* dc, bool canSendRFIDData);
+
 // 0 when the tag's data fit, else 1053 with the reasons as pending details.
 int CheckRFIDData(TLabel& label, bool exporting);
 

@@ -119,6 +119,20 @@ TEST_F(RFIDPrintDataTest, TheDriverRefusesUnknownTagTypesAndDataPastTheTagsMemor
   EXPECT_EQ(SendRFIDSettings(*label, &printer->driver), -1);
 }
 
+TEST_F(RFIDPrintDataTest, EachPageSendsTheSettingsOnlyWhenTheLabelUsesItsTag) {
+  TRFIDTag& tag = Tag();
+  tag.SetTagType(101, false);
+  tag.PrinterSettings.NumberOfRetries = -1;
+  EXPECT_TRUE(SendPageRFIDSettings(*label, &printer->driver, true));
+  EXPECT_TRUE(Sent(6136).empty());
+  label->RfidUseTag = true;
+  EXPECT_TRUE(SendPageRFIDSettings(*label, &printer->driver, false));
+  EXPECT_TRUE(Sent(6136).empty()) << "the run does not allow RFID data";
+  EXPECT_TRUE(SendPageRFIDSettings(*label, &printer->driver, true));
+  ASSERT_EQ(Sent(6136).size(), 1u);
+  EXPECT_EQ(Sent(6136)[0][8], 3) << "the default retries filled in before sending";
+}
+
 TEST_F(RFIDPrintDataTest, DataBeyondTheUserMemoryStopsTheRunWith1053) {
   TVar* v = AddVariable(3);
   v->Description = "Batch";
