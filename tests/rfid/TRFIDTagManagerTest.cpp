@@ -6,6 +6,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/servers/RFIDDialogServer.h"
 #include "rfid/TRFIDTagManager.h"
+#include "services/TDeskTop.h"
 
 #include <array>
 #include <filesystem>
@@ -330,6 +331,42 @@ TEST_F(ExchangeTest, TheObjectDialogReturnsOnlyTheRange) {
   EXPECT_EQ(record.ReadSelectionType, 1);
   EXPECT_EQ(record.FieldTypeID, 1) << "the field type is not taken back";
   EXPECT_EQ(tag.PrinterSettings.AntennaOffset, 0) << "the other sections are not read back";
+}
+
+}  // namespace
+
+namespace {
+
+// A label that starts storing what its tag reads turns synchronized printing on and, when the
+// read log is off, offers to switch it on.
+TEST_F(RFIDTest, ReadAndStoreDataTurnsOnSynchronizedPrintingAndOffersTheReadLog) {
+  ModelPrinter p(Model("[Synch]\nSynchPrint = 1\n"
+                       "[TagType]\nTagID = 7\nFlags = 0x10\nNumberOfBlocks = 4\nBlockSize = 4\nTagName = Small\n"
+                       "ReadStoreFlags = 1\n"));
+  Bind(p);
+  TApplication app("rfid");
+  DeskTop.SystemDir = InHome("system");
+  const std::string config = WriteFile(DeskTop.SystemDir + "/ARMConfig.cfg", "[Log]\r\nMSAccessMode=0\r\n");
+  Tag().SetTagType(7, false);
+  SetDialogResponder([](TWindow& w) {
+    dynamic_cast<kadro::platform::TRFIDDialogWindow&>(w).SetValue("RFIDDataField0", "IsReadStoreRequired", "1");
+    return IDOK;
+  });
+  for (const int reply : {7, 4}) {
+    answer = reply;
+    shown.clear();
+    label->SynchronizedPrinting = false;
+    ASSERT_TRUE(Tag().ShowRFIDDialog(3, nullptr, nullptr));
+    EXPECT_TRUE(Tag().HasEnabledData());
+    EXPECT_TRUE(label->SynchronizedPrinting);
+    EXPECT_EQ(shown, std::vector<int>{6530});
+    EXPECT_EQ(DeskTop.DetailedPrintingControl, reply == 4);
+  }
+  const std::string text = ReadFile(config);
+  EXPECT_NE(text.find("MSAccessMode=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("DetailedPrintingControl=1"), std::string::npos) << text;
+  SetDialogResponder(nullptr);
+  DeskTop = TDeskTop();
 }
 
 }  // namespace

@@ -88,3 +88,46 @@ TEST(RFIDDialogServerTest, ConversionsAnswerZeroOrKeepTheirError) {
 }
 
 }  // namespace
+
+namespace {
+using namespace kadro::platform;
+
+// An automation object answering the members the dialog asks by name.
+class FakeObject : public TAutoDispatch {
+ public:
+  std::map<std::string, std::function<TAutoVal(std::vector<TAutoVal>&)>> members;
+  TAutoVal Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) override {
+    ok = dispId >= 0 && dispId < static_cast<int32_t>(order.size());
+    return ok ? members[order[static_cast<size_t>(dispId)]](args) : TAutoVal();
+  }
+  int32_t GetIdOfName(const std::string& name) const override {
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i] == name) return static_cast<int32_t>(i);
+    return -1;
+  }
+  void Add(const std::string& name, std::function<TAutoVal(std::vector<TAutoVal>&)> f) {
+    order.push_back(name);
+    members[name] = std::move(f);
+  }
+  std::vector<std::string> order;
+};
+
+TEST(RFIDDialogServerTest, TheDialogListsTheLabelsVariablesByName) {
+  auto list = std::make_shared<FakeObject>();
+  std::vector<std::shared_ptr<FakeObject>> vars;
+  for (const char16_t* name : {u"Serial", u"Batch"}) {
+    auto v = std::make_shared<FakeObject>();
+    v->Add("Name", [name](std::vector<TAutoVal>&) { return TAutoVal(name); });
+    vars.push_back(v);
+  }
+  list->Add("Count", [](std::vector<TAutoVal>&) { return TAutoVal(int32_t{2}); });
+  list->Add("Item", [&](std::vector<TAutoVal>& a) {
+    return TAutoVal(std::shared_ptr<TAutoDispatch>(vars[static_cast<size_t>(a[0].AsLong() - 1)]));
+  });
+  auto label = std::make_shared<FakeObject>();
+  label->Add("Variables", [&](std::vector<TAutoVal>&) { return TAutoVal(std::shared_ptr<TAutoDispatch>(list)); });
+  EXPECT_EQ(ListLabelVariables(label), (std::vector<std::string>{"Serial", "Batch"}));
+  EXPECT_TRUE(ListLabelVariables(nullptr).empty());
+}
+
+}  // namespace
