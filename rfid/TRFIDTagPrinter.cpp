@@ -16,8 +16,6 @@
 namespace {
 using kadro::platform::EqualsNoCase;
 
-enum class MatchKind { None, Exact, Compatible, Gen2, DataFit };
-
 constexpr int kBound = 450;
 constexpr int kUnbound = 100;
 }  // namespace
@@ -103,20 +101,18 @@ void TRFIDTag::AdaptToPrinter() {
     const TRFIDPrinterSettings savedSettings = PrinterSettings;
     const TRFIDPluginData savedPlugin = PluginData;
     SetTagType(TRFIDTagInfo(chosen, Label).TagID(), true);
-    {
-      // The kept data follows the chosen record: a gen2 record only when no compatible one was
-      // found (its field layout is the one the data came from).
-      if (gen2 && !compatible) {
-        PrinterSettings = savedSettings;
-        TakeOverEpcField(kept);
-      } else if (compatible) {
-        PrinterSettings = savedSettings;
-        DataFields = std::move(kept);
-      } else {
-        MergePrinterSettings(savedSettings);
-        TakeOverDataFields(kept);
-        PluginData = savedPlugin;
-      }
+    // The kept data follows the chosen record: the gen2 way only when no compatible record was
+    // found (a compatible record keeps the field layout the data came from).
+    if (gen2 && !compatible) {
+      PrinterSettings = savedSettings;
+      TakeOverEpcField(kept);
+    } else if (compatible) {
+      PrinterSettings = savedSettings;
+      DataFields = std::move(kept);
+    } else {
+      MergePrinterSettings(savedSettings);
+      TakeOverDataFields(kept);
+      PluginData = savedPlugin;
     }
   }
 
