@@ -1,5 +1,8 @@
 #include "app/kadroApp.h"
 
+#include "automation/AutomationServer.h"
+#include "platform/ole/TAutoConnection.h"
+
 #include "services/ErrorReport.h"
 #include "app/GlobalObjects.h"
 #include "app/LanguageSelection.h"
@@ -93,6 +96,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
 }
 
 kadroApp::~kadroApp() {
+  StopAutomationServer();
   ownedClient_.reset();
   SetDocManager(nullptr);
   DestructGlobals();
@@ -103,6 +107,15 @@ kadroApp::~kadroApp() {
   // module.
   DeleteMainWindow();
   ResModule = nullptr;
+}
+
+void kadroApp::StartServingAutomation() {
+  // Calls wait while a print run pumps the loop.
+  SetAutoServerBusyCheck([this] { return PrintRunCount != 0; });
+  TAutomationServerOptions options;
+  options.StartedForAutomation = AutomationStart;
+  options.SingleUse = SingleUse;
+  if (StartAutomationServer(*this, *this, options)) WriteRunLog("...Automation served\r\n");
 }
 
 int kadroApp::Run() {
@@ -137,6 +150,7 @@ void kadroApp::InitInstance() {
   if (!GetMainWindow() && !BreakMessageLoop) throw TXInvalidMainWindow();
   WriteRunLog("...MainWindow Created\r\n");
   if (!BreakMessageLoop && GetMainWindow()) GetMainWindow()->DragAcceptFiles(true);
+  if (!BreakMessageLoop) StartServingAutomation();
   WriteRunLog("..InitInstance END\r\n");
 }
 

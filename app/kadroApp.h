@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/framework/TApplication.h"
+#include "platform/ole/TAutoServed.h"
 #include "platform/ole/TOcRegistrar.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ inline constexpr const char* AppName = "Zarezur Ida";
 // activate it again after the report.
 void InstallLabelWindowHooks();
 
-class kadroApp : public TApplication, public TOcAppHost {
+class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   DECLARE_RESPONSE_TABLE(kadroApp);
 
  public:
@@ -64,6 +65,9 @@ class kadroApp : public TApplication, public TOcAppHost {
 
  private:
   void DestroySplash();
+  // Opens the automation socket (the application object serves in mode 2 when started for
+  // automation, else 0).
+  void StartServingAutomation();
   // Reports a start-up error of the class library (message id, else the text in a box).
   void ReportStartupError(const class TXOwl& error, const char* caption, bool withIntro);
   void SetupMainWindowPlacement();

@@ -1,5 +1,6 @@
 #include "platform/ole/TAutoSocketServer.h"
 
+#include "platform/framework/TApplication.h"
 #include "platform/ole/TAutoConnection.h"
 
 #include <glib-unix.h>
@@ -94,6 +95,15 @@ struct TAutoSocketServer::Impl {
   int refused = 0;
   std::map<int, std::unique_ptr<Client>> clients;
   TAutoSocketServer* owner = nullptr;
+  TApplication* heldApp = nullptr;
+  guint holdTimer = 0;
+
+  void EndHold() {
+    if (holdTimer) g_source_remove(holdTimer);
+    holdTimer = 0;
+    if (heldApp) heldApp->Release();
+    heldApp = nullptr;
+  }
 
   static gboolean OnListen(gint, GIOCondition, gpointer data) {
     static_cast<Impl*>(data)->Accept();
@@ -177,7 +187,10 @@ struct TAutoSocketServer::Impl {
     if (removeSource && c->source) g_source_remove(c->source);
     ::close(c->fd);
     c->dispatch.reset();  // releases the client's references
-    if (clients.empty() && owner->OnAllGone) owner->OnAllGone();
+    if (clients.empty()) {
+      EndHold();
+      if (owner->OnAllGone) owner->OnAllGone();
+    }
   }
 
   void StopListening() {
@@ -194,6 +207,7 @@ struct TAutoSocketServer::Impl {
 TAutoSocketServer::TAutoSocketServer() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
 
 TAutoSocketServer::~TAutoSocketServer() {
+  impl_->EndHold();
   impl_->StopListening();
   OnAllGone = nullptr;
   while (!impl_->clients.empty()) impl_->Close(impl_->clients.begin()->first, true);
@@ -255,6 +269,18 @@ bool TAutoSocketServer::Listen(std::string& why, const std::string& path) {
   impl_->path = where;
   impl_->listenSource = g_unix_fd_add(fd, G_IO_IN, &Impl::OnListen, impl_.get());
   return true;
+}
+
+void TAutoSocketServer::HoldUntilClientsGone(TApplication& app, unsigned waitSeconds) {
+  impl_->EndHold();
+  app.Hold();
+  impl_->heldApp = &app;
+  impl_->holdTimer = g_timeout_add_seconds(waitSeconds, [](gpointer data) -> gboolean {
+    auto* impl = static_cast<Impl*>(data);
+    impl->holdTimer = 0;
+    if (impl->clients.empty()) impl->EndHold();
+    return G_SOURCE_REMOVE;
+  }, impl_.get());
 }
 
 bool TAutoSocketServer::IsListening() const { return impl_->listenFd >= 0; }

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+class TApplication;
+
 class TAutoSocketServer {
  public:
   TAutoSocketServer();
@@ -32,6 +34,10 @@ class TAutoSocketServer {
   void SetSingleUse(bool singleUse);
   // The user id peers must have (our own unless changed).
   void SetAllowedUid(uint32_t uid);
+
+  // Keeps the application's loop running until the first client has come and gone; when no
+  // client comes within `waitSeconds` the hold ends.
+  void HoldUntilClientsGone(TApplication& app, unsigned waitSeconds);
 
   // Called when the first client connected, and when the last open connection closed.
   std::function<void()> OnFirstClient;
