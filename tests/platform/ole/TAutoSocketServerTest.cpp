@@ -1,3 +1,4 @@
+#include "platform/framework/TApplication.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/ole/TAutoClient.h"
 #include "platform/ole/TAutoConnection.h"
@@ -122,6 +123,31 @@ TEST_F(TAutoSocketServerTest, BadFramesCloseOnlyTheirConnection) {
     TAutoHandle h;
     EXPECT_EQ(client.CreateObject(u"Test.Thing", h), S_OK_);
   });
+}
+
+TEST_F(TAutoSocketServerTest, TheHoldLastsUntilTheFirstClientWentAndSingleUseListensOnce) {
+  TApplication app;
+  TAutoSocketServer server;
+  std::string why;
+  ASSERT_TRUE(server.Listen(why)) << why;
+  server.SetSingleUse(true);
+  server.HoldUntilClientsGone(app, 30);
+  EXPECT_EQ(app.Holds(), 1);
+  WithClient([&] {
+    TAutoClient client;
+    std::string err;
+    ASSERT_TRUE(client.Connect(err)) << err;
+    TAutoHandle h;
+    EXPECT_EQ(client.CreateObject(u"Test.Thing", h), S_OK_);
+    // One program per client: the next one finds nobody listening.
+    TAutoClient second;
+    EXPECT_FALSE(second.Connect(err));
+  });
+  EXPECT_FALSE(server.IsListening());
+  // The client's connection closed with its object: the hold is over.
+  for (int i = 0; i < 200 && server.ConnectionCount() > 0; ++i) GetWindowBackend().WaitForEvents(5);
+  EXPECT_EQ(server.ConnectionCount(), 0u);
+  EXPECT_EQ(app.Holds(), 0);
 }
 
 TEST_F(TAutoSocketServerTest, APeerOfAnotherUserIsDropped) {
