@@ -165,7 +165,7 @@ void kadroApp::StartServingAutomation() {
   TAutomationServerOptions options;
   options.StartedForAutomation = AutomationStart;
   options.SingleUse = SingleUse;
-  if (StartAutomationServer(*this, *this, options)) WriteRunLog("...Automation served\r\n");
+  StartAutomationServer(*this, *this, options);
 }
 
 int kadroApp::Run() {

@@ -189,4 +189,24 @@ TEST_F(TAutoClassTest, ObjectsOfTheModelStayAndAGoneOneAnswersDisconnected) {
   EXPECT_EQ(c.Handle(r).Result, CO_E_CLASSSTRING);
 }
 
+TEST_F(TAutoClassTest, ACallArrivingWhileAnotherRunsOrTheProgramIsBusyIsToldToRetry) {
+  TAutoConnection first, second;
+  const TAutoHandle h1 = Create(first);
+  const TAutoHandle h2 = Create(second);
+  // A call that pumps the loop lets the second client's call in: it must not run inside it.
+  HRESULT_T nested = S_OK_;
+  TAutoCommand::Hook = [&](TAutoCommand&) {
+    nested = Invoke(second, h2, 1, akGet).Result;
+    return true;
+  };
+  EXPECT_EQ(Invoke(first, h1, 1, akGet).Result, S_OK_);
+  TAutoCommand::Hook = nullptr;
+  EXPECT_EQ(nested, RPC_E_SERVERCALL_RETRYLATER);
+  // A print run of the program pumps the loop too.
+  SetAutoServerBusyCheck([] { return true; });
+  EXPECT_EQ(Invoke(second, h2, 1, akGet).Result, RPC_E_SERVERCALL_RETRYLATER);
+  SetAutoServerBusyCheck(nullptr);
+  EXPECT_EQ(Invoke(second, h2, 1, akGet).Result, S_OK_);
+}
+
 }  // namespace

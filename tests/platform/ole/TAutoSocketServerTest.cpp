@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -163,6 +164,21 @@ TEST_F(TAutoSocketServerTest, APeerOfAnotherUserIsDropped) {
     EXPECT_EQ(client.CreateObject(u"Test.Thing", h), RPC_E_DISCONNECTED);
   });
   EXPECT_EQ(server.RefusedPeers(), 1);
+
+  if (::geteuid() != 0) return;
+  // As root the same is tried with a real other user: the private folder keeps it out.
+  server.SetAllowedUid(::geteuid());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    TAutoClient client;
+    std::string err;
+    ::_exit(client.Connect(err) ? 1 : 0);
+  }
+  int status = -1;
+  while (::waitpid(child, &status, WNOHANG) == 0) GetWindowBackend().WaitForEvents(5);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(TAutoSocketServerTest, UnsafeFoldersAreNotListenedIn) {
