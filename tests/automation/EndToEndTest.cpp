@@ -115,4 +115,21 @@ TEST_F(EndToEndTest, AClientOpensALabelCallsItAndQuitsTheServer) {
             "ok empty\n");
 }
 
+TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient) {
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "get $app ErrorID\n"
+                                       "get $app #11\n");
+  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(Wait(client, 60), 0);
+  EXPECT_EQ(ReadFile(InHome("client.out")), "ok obj 1\nok i4 0\nok str \n");
+  // The client went: releasing the application object of a program started for automation
+  // ends it, and its socket goes with it.
+  const std::string socket = InHome("run/automation.sock");
+  for (int i = 0; i < 1500 && std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
 }  // namespace
