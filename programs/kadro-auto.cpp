@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -91,7 +92,10 @@ class Session {
     int32_t hr = S_OK_;
     if ((verb == "open" || verb == "create") && t.size() == 2) {
       TAutoHandle h;
-      hr = verb == "open" ? client_.GetObject(Utf8ToUtf16(t[1]), h) : client_.CreateObject(Utf8ToUtf16(t[1]), h);
+      // The server runs in another folder: a relative path is made whole here.
+      std::error_code ec;
+      const std::string path = verb == "open" ? std::filesystem::absolute(t[1], ec).string() : t[1];
+      hr = verb == "open" ? client_.GetObject(Utf8ToUtf16(path), h) : client_.CreateObject(Utf8ToUtf16(t[1]), h);
       result = TAutoVal(h);
     } else if ((verb == "get" || verb == "put" || verb == "call") && t.size() >= 3) {
       TAutoHandle h;
