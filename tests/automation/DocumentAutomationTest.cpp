@@ -135,6 +135,12 @@ TEST_F(DocumentAutomationTest, PrintRequestsThatCannotBeReadFailWithAnErrorId) {
   EXPECT_EQ(SilentError.ErrorID, 32742);
   EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"abc,1")}) == TAutoVal(int32_t{0}));
   EXPECT_EQ(SilentError.ErrorID, 1277);
+  // A successful Print after a failed one: the id reads 0 and the texts are hidden again.
+  const TAutoHandle appHandle = Create(u"Tessaly2.Application");
+  EXPECT_FALSE(Call(appHandle, "DetailedMessage", {}, akGet) == TAutoVal(u""));
+  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"0")}) == TAutoVal(int32_t{1}));
+  EXPECT_TRUE(Call(appHandle, "ErrorID", {}, akGet) == TAutoVal(int32_t{0}));
+  EXPECT_TRUE(Call(appHandle, "DetailedMessage", {}, akGet) == TAutoVal(u""));
 }
 
 TEST_F(DocumentAutomationTest, SessionCallsKeepTheirOrder) {
