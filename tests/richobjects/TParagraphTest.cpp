@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "labelfile/TIO.h"
 #include "platform/core/GlobalMemory.h"
@@ -293,6 +295,88 @@ TEST_F(ParagraphTest, SharedFitEndsAtTheSmallestSizeOfTheFace) {
   EXPECT_EQ(c->PtSizeY, smallest);
   EXPECT_EQ(b->PtSizeY, smallest);
   EXPECT_GT(other->PtSizeY, smallest);
+}
+
+}  // namespace
+
+namespace {
+
+// The words of the driver's text records (version 9 layout: the text at byte 112).
+std::vector<std::string> RecordTexts(const std::vector<std::vector<uint8_t>>& records) {
+  std::vector<std::string> out;
+  for (const auto& r : records) {
+    std::string s;
+    for (size_t i = 112; i + 1 < r.size(); i += 2) s.push_back(static_cast<char>(r[i]));
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST_F(ParagraphTest, PrinterFontLinesGoAsOneRecordEachAndJustifiedLinesOneRecordPerWord) {
+  BindLabel("kadro-tl203.model");
+  const int32_t width = Para(u"eins zwei drei", 20000, 2000, "Swiss 721")->LineWidth[0];
+  TParagraph* p = Para(u"eins zwei drei vier funf\r\nsechs sieben", width + 40, 4000, "Swiss 721");
+  ASSERT_TRUE(p->PrinterFont);
+  EXPECT_EQ(p->GetPrintKind(), KindText);
+  ASSERT_EQ(Lines(*p), (L{u"eins zwei drei", u"vier funf", u"sechs sieben"}));
+  ASSERT_EQ(p->CountPrintPackets(nullptr), 3);
+  Announce(*p);
+  for (int i = 0; i < 3; ++i) p->Print(*dc, PrinterRect(*p), i);
+  EXPECT_EQ(RecordTexts(Taken(DF_PrinterFontText)), (std::vector<std::string>{"eins zwei drei", "vier funf", "sechs sieben"}));
+
+  driver->ClearRecords();
+  p->Justification = 0;
+  p->RecalcLayout();
+  // Every word of every line is a packet; the line before the carriage return is not spread.
+  ASSERT_EQ(p->CountPrintPackets(nullptr), 7);
+  for (int i = 0; i < 7; ++i) p->Print(*dc, PrinterRect(*p), i);
+  EXPECT_EQ(RecordTexts(Taken(DF_PrinterFontText)),
+            (std::vector<std::string>{"eins", "zwei", "drei", "vier", "funf", "sechs", "sieben"}));
+  // The first line is spread over the box: its last word ends at the box's right edge.
+  const RECT last = p->GetPrintPacketRect(2);
+  EXPECT_NEAR(last.right, p->Rect.right, 10);
+  const RECT first = p->GetPrintPacketRect(0);
+  EXPECT_EQ(first.left, p->Rect.left + p->LineOffset[0]);
+  // The last line ends the text: its words keep the plain space between them.
+  const RECT sechs = p->GetPrintPacketRect(5), sieben = p->GetPrintPacketRect(6);
+  EXPECT_EQ(sieben.left - sechs.right, p->LineAdvances[2][5]);
+}
+
+TEST_F(ParagraphTest, DrawnLinesMatchTheLayoutOnThePrinterBitmap) {
+  BindLabel("kadro-tl300r.model");
+  TParagraph* p = Para(u"Etiketten mit Zeilenumbruch und Blocksatz", 2500, 1500, "Liberation Sans", 120);
+  p->Justification = 0;
+  p->AnchorPoint = 4;
+  p->RecalcLayout();
+  ASSERT_GE(p->NumberOfLines, 2);
+  p->RenderToBitmap(*dc, PrinterRect(*p), true, false, p->Color);
+  ASSERT_NE(p->PrintBitmap, nullptr);
+  const TBitmap& b = *p->PrintBitmap;
+  if (const char* out = std::getenv("KADRO_LOOK")) {
+    const auto png = kadro::platform::imaging::EncodePng(TDib(b, 24));
+    std::ofstream(std::string(out) + "/paragraph.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  // The justified first line reaches the right edge; the block is centred vertically, so the top
+  // rows and the bottom rows are blank.
+  auto inkedRow = [&](int y) {
+    for (int x = 0; x < b.Width(); ++x)
+      if ((b.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+    return false;
+  };
+  auto inkedColumn = [&](int x, int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      if ((b.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+    return false;
+  };
+  int top = 0, bottom = b.Height() - 1;
+  while (top < b.Height() && !inkedRow(top)) ++top;
+  while (bottom > 0 && !inkedRow(bottom)) --bottom;
+  EXPECT_GT(top, 5);
+  EXPECT_NEAR(top, b.Height() - 1 - bottom, 30);
+  const int lineDots = ToDevice(label->PrinterScale, p->LineHeight, false);
+  bool reachesRight = false;
+  for (int x = b.Width() - 6; x < b.Width(); ++x) reachesRight |= inkedColumn(x, top, top + lineDots);
+  EXPECT_TRUE(reachesRight);
 }
 
 }  // namespace
