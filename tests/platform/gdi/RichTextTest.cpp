@@ -45,13 +45,13 @@ TEST(RichTextReader, ReadsWhatAnEditorWrites) {
   EXPECT_EQ(p1.rightIndent, 360);
   EXPECT_EQ(p1.firstIndent, -360);
   EXPECT_EQ(p1.spaceBefore, 120);
-  ASSERT_GE(p1.runs.size(), 5u);
+  ASSERT_EQ(p1.runs.size(), 4u);
   EXPECT_EQ(p1.runs[0].text, u"rot");
   EXPECT_EQ(p1.runs[0].color, RGB(255, 0, 0));
   EXPECT_TRUE(p1.runs[0].underline);
-  EXPECT_EQ(p1.runs[2].text, u"weg");
-  EXPECT_TRUE(p1.runs[2].strike);
-  EXPECT_EQ(p1.runs[3].text, u"\t");
+  EXPECT_EQ(p1.runs[1].text, u"weg");
+  EXPECT_TRUE(p1.runs[1].strike);
+  EXPECT_EQ(p1.runs[2].text, u"\t");
   EXPECT_EQ(p1.runs.back().face, "Times New Roman");
   EXPECT_EQ(p1.runs.back().halfPoints, 32);
   // \u with its fallback "?" read once; a negative number is the character above 0x7FFF.
