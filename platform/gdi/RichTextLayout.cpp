@@ -192,7 +192,8 @@ std::shared_ptr<RichPicture> RichTextLayout::Render(int upTo) const {
   return picture;
 }
 
-void RichPicture::Play(TDC& dc, const RECT& target) const {
+void RichPicture::Play(TDC& dc, const RECT& target, int quarterTurns) const {
+  const int q = ((quarterTurns % 4) + 4) % 4;
   const double sx = static_cast<double>(target.right - target.left) / std::max(width_, 1);
   const double sy = static_cast<double>(target.bottom - target.top) / std::max(height_, 1);
   if (sx <= 0 || sy <= 0) return;
@@ -203,6 +204,7 @@ void RichPicture::Play(TDC& dc, const RECT& target) const {
     LOGFONT f = d.font;
     f.lfHeight = -std::max(1, static_cast<int>(std::lround(std::abs(f.lfHeight) * sy)));
     f.lfWidth = 0;
+    f.lfEscapement = f.lfOrientation = q * 900;
     dc.SelectObject(TFont(f));
     dc.SetTextColor(d.color);
     // Positions keep the reference device's layout: advances are scaled cumulatively.
@@ -215,8 +217,9 @@ void RichPicture::Play(TDC& dc, const RECT& target) const {
       dx[k] = upTo - given;
       given = upTo;
     }
-    const int x = target.left + static_cast<int>(std::lround(d.x * sx));
-    const int y = target.top + static_cast<int>(std::lround(d.y * sy));
+    const int lx = static_cast<int>(std::lround(d.x * sx)), ly = static_cast<int>(std::lround(d.y * sy));
+    const int x = target.left + (q == 0 ? lx : q == 1 ? ly : q == 2 ? -lx : -ly);
+    const int y = target.top + (q == 0 ? ly : q == 1 ? -lx : q == 2 ? -ly : lx);
     dc.ExtTextOutW(x, y, 0, nullptr, d.text, dx.data());
   }
   dc.RestoreDC();

@@ -35,7 +35,10 @@ class RichPicture {
   int DpiX() const { return dpiX_; }
   int DpiY() const { return dpiY_; }
   // Draws the picture with its frame stretched over target (device coordinates of dc).
-  void Play(TDC& dc, const RECT& target) const;
+  void Play(TDC& dc, const RECT& target) const { Play(dc, target, 0); }
+  // The same turned counter-clockwise by quarter turns about the target's top-left corner (the
+  // frame then extends up, left or down from it): the text runs in the turned direction.
+  void Play(TDC& dc, const RECT& target, int quarterTurns) const;
 
  private:
   int width_, height_, dpiX_, dpiY_;
