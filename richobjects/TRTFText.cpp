@@ -103,7 +103,6 @@ void TRTFText::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   MaxFontSize = read >= 3 ? high : 48;
   bool grow = false;
   VariableHeight = io.ReadSubStream(kRichHeightStream, [&] { io.ReadBool(grow); }) && grow;
-  if (Label != nullptr && !defaultsOnly) LinkRtfVariable();
 }
 
 void TRTFText::LinkRtfVariable() {

@@ -45,6 +45,9 @@ class TRTFText : public TText {
   bool IsVariableHeight() const { return VariableHeight; }
   bool IsBestFit() const { return BestFit; }
   const kadro::platform::RichPicture* GetMetafile() const { return Metafile.get(); }
+  // Gives an object read without a variable the label's variable "RTF" (made unique) of the
+  // outside-output kind; the label's reader calls it once the object's variable is resolved.
+  void LinkRtfVariable();
 
   // --- fields, in declaration order ------------------------------------------------------------
   int32_t MinFontSize = 4;
@@ -62,5 +65,4 @@ class TRTFText : public TText {
 
  private:
   void InitRich();
-  void LinkRtfVariable();
 };

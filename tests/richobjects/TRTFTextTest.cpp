@@ -122,11 +122,15 @@ TEST_F(RichTextTest, NewObjectDefaultsAndRecordRoundTrip) {
   EXPECT_EQ(back.MinFontSize, 6);
   EXPECT_EQ(back.MaxFontSize, 30);
   EXPECT_TRUE(back.VariableHeight);
-  // A loaded object without a variable gets one named "RTF" of the outside-output kind; the
-  // next one is "RTF2".
+  // An object read without a variable gets one named "RTF" of the outside-output kind.
+  back.LinkRtfVariable();
   ASSERT_NE(back.Variable, nullptr);
   EXPECT_EQ(back.Variable->LongName, "RTF");
   EXPECT_EQ(back.Variable->InputType, VarExternalOutput);
+  TRTFText second(label.get(), 6);
+  second.LinkRtfVariable();
+  ASSERT_NE(second.Variable, nullptr);
+  EXPECT_EQ(second.Variable->LongName, "RTF2");
 }
 
 TEST_F(RichTextTest, LayoutCountsLinesAndDrawsBoldAndCentredText) {
