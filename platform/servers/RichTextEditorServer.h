@@ -28,5 +28,8 @@ class RichTextEditorServer : public TAutoDispatch {
 
 // Edits RTF in the editor dialog on the display; nullopt when there is none (or it was closed).
 std::optional<std::u16string> EditRichTextOnDisplay(const std::u16string& rtf);
+// The RTF as the editor's text buffer holds and gives it back, without showing anything: what an
+// edit that changes nothing hands back.
+std::u16string RichTextThroughEditorBuffer(const std::u16string& rtf);
 
 }  // namespace kadro::platform
