@@ -318,7 +318,8 @@ void RTFVariableHeight::SetText(const std::string& text) {
   int maxSize = 0, minSize = 0;
   for (size_t at = Text.find("\\fs"); at != std::string::npos; at = Text.find("\\fs", at + 1)) {
     size_t length = 0;
-    const int s = static_cast<int>(ReadNumber(Text, at + 3, length) / 2);
+    // RTF sizes end at 1638 points; a larger number is a damaged text.
+    const int s = static_cast<int>(std::min<long>(ReadNumber(Text, at + 3, length) / 2, 1638));
     if (length == 0) continue;
     maxSize = std::max(maxSize, s);
     if (s > 0 && (minSize == 0 || s < minSize)) minSize = s;
