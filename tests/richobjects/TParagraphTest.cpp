@@ -197,6 +197,21 @@ TEST_F(ParagraphTest, HyphenAsExtraDelimiterBreaksAndIsDropped) {
   EXPECT_EQ(Lines(*p), (L{u"Label", u"Printer"}));
 }
 
+TEST_F(ParagraphTest, IdeographsBreakAnywhereButBeforeClosingPunctuation) {
+  BindLabel("kadro-tl203.model");
+  const int32_t three = Para(u"\u6F22\u5B57\u6F22", 20000)->LineWidth[0];
+  // Room for three ideographs a line: six break into two lines of three.
+  TParagraph* p = Para(u"\u6F22\u5B57\u6F22\u5B57\u6F22\u5B57", three + 10);
+  EXPECT_EQ(Lines(*p), (L{u"\u6F22\u5B57\u6F22", u"\u5B57\u6F22\u5B57"}));
+  // An ideographic full stop may not start a line: the break moves one character back.
+  TParagraph* q = Para(u"\u6F22\u5B57\u6F22\u3002\u5B57", three + 10);
+  EXPECT_EQ(Lines(*q), (L{u"\u6F22\u5B57", u"\u6F22\u3002\u5B57"}));
+  EXPECT_TRUE(TParagraph::IsCJKBreak(u"\u6F22\u5B57", 1));
+  EXPECT_FALSE(TParagraph::IsCJKBreak(u"\u6F22\u3002", 1));
+  EXPECT_FALSE(TParagraph::IsCJKBreak(u"(\u6F22", 1));
+  EXPECT_FALSE(TParagraph::IsCJKBreak(u"ab", 1));
+}
+
 TEST_F(ParagraphTest, TooManyLinesOverflowAndGrowToTextTakesThemAll) {
   BindLabel("kadro-tl203.model");
   std::u16string text;
