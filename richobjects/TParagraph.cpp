@@ -56,6 +56,15 @@ void TParagraph::GetStatusText(std::string& text) {
   text = LoadResString(7619) + ": " + Font.lfFaceName + size + base;
 }
 
+void TParagraph::Paint(TDC& dc, const RECT& clip) {
+  // While a fitting paragraph is dragged its size is not known yet: only the frame shows.
+  if (BestFit && (ViewState == ViewMoving || ViewState == ViewResizing)) {
+    TObject::Paint(dc, clip);
+    return;
+  }
+  TText::Paint(dc, clip);
+}
+
 void TParagraph::AdjustDrag(POINT& delta) {
   // A handle changes the box, never the point size.
   TObject::AdjustDrag(delta);

@@ -18,6 +18,7 @@ class TParagraph : public TText {
   std::unique_ptr<TObject> Clone() override { return std::make_unique<TParagraph>(*this); }
   uint32_t GetPrintKind() override { return IsPrinterNative() ? KindText : KindPicture; }
   void GetStatusText(std::string& text) override;
+  void Paint(TDC& dc, const RECT& clip) override;
   void AdjustDrag(POINT& delta) override;
   void RecalcLayout() override;
   void Load(TIO& io, bool defaultsOnly, bool keepNames) override;

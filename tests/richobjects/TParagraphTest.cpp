@@ -395,3 +395,30 @@ TEST_F(ParagraphTest, DrawnLinesMatchTheLayoutOnThePrinterBitmap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParagraphTest, SizeListPrinterFontFitsWithTheLargestListedHeightThatFits) {
+  BindLabel("kadro-tl203.model");
+  TParagraph* p = Para(u"Liste", 1500, 800, "Font A");
+  ASSERT_EQ(p->FontKind, TText::SizeListFont);
+  const auto heights = p->ResizeData.VLayout.multipliers;
+  ASSERT_GE(heights.size(), 3u);
+  p->BestFit = true;
+  p->FitPending = true;
+  p->RecalcLayout();
+  EXPECT_FALSE(p->Overflow);
+  const int chosen = p->ResizeData.VSizes.Current;
+  ASSERT_GE(chosen, 0);
+  // The next larger entry within the 48-point limit overflows the box (or there is none).
+  const int next = chosen + 1;
+  if (next < static_cast<int>(heights.size()) &&
+      (ToDevice(MakeScale(720), ToLogical(label->PrinterScale, heights[static_cast<size_t>(next)], false), false) + 5) / 10 <= 48) {
+    p->ResizeData.VSizes.Current = next;
+    p->ResizeData.HSizes.Current = std::min<int>(next, static_cast<int>(p->ResizeData.HLayout.multipliers.size()) - 1);
+    p->LayoutLines();
+    EXPECT_TRUE(p->Overflow) << next;
+  }
+}
+
+}  // namespace
