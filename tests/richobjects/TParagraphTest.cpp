@@ -199,7 +199,10 @@ TEST_F(ParagraphTest, HyphenAsExtraDelimiterBreaksAndIsDropped) {
 
 TEST_F(ParagraphTest, IdeographsBreakAnywhereButBeforeClosingPunctuation) {
   BindLabel("kadro-tl203.model");
-  const int32_t three = Para(u"\u6F22\u5B57\u6F22", 20000)->LineWidth[0];
+  // The advances, not the line width: the overhang of a character the face lacks is no measure.
+  const auto& adv = Para(u"\u6F22\u5B57\u6F22", 20000)->LineAdvances[0];
+  ASSERT_EQ(adv.size(), 3u);
+  const int32_t three = adv[0] + adv[1] + adv[2];
   // Room for three ideographs a line: six break into two lines of three.
   TParagraph* p = Para(u"\u6F22\u5B57\u6F22\u5B57\u6F22\u5B57", three + 10);
   EXPECT_EQ(Lines(*p), (L{u"\u6F22\u5B57\u6F22", u"\u5B57\u6F22\u5B57"}));
