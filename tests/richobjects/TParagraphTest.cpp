@@ -374,6 +374,23 @@ TEST_F(ParagraphTest, DrawnLinesMatchTheLayoutOnThePrinterBitmap) {
     const auto png = kadro::platform::imaging::EncodePng(TDib(b, 24));
     std::ofstream(std::string(out) + "/paragraph.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
+  // On the screen at twice the size the lines break where the print breaks them.
+  if (const char* out = std::getenv("KADRO_LOOK")) {
+    label->ScreenScale = MakeScale(96, 200);
+    const RECT sr = ToDeviceRect(label->ScreenScale, p->Rect);
+    TBitmap screen(sr.right - sr.left + 20, sr.bottom - sr.top + 20);
+    TMemoryDC mem;
+    mem.SelectObject(screen);
+    mem.PatBlt(0, 0, screen.Width(), screen.Height(), WHITENESS);
+    const POINT origin = label->GetOrigin();
+    mem.SetWindowOrg(sr.left - origin.x - 10, sr.top - origin.y - 10);
+    p->Status = StatusNormal;
+    p->Paint(mem, p->Rect);
+    mem.SetWindowOrg(0, 0);
+    mem.RestoreBitmap();
+    const auto png = kadro::platform::imaging::EncodePng(TDib(screen, 24));
+    std::ofstream(std::string(out) + "/paragraph-screen.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
   // The justified first line reaches the right edge; the block is centred vertically, so the top
   // rows and the bottom rows are blank.
   auto inkedRow = [&](int y) {
