@@ -233,7 +233,8 @@ class RtfReader {
     else if (w == "sb" && has) s.para.sb = n;
     else if (w == "sa" && has) s.para.sa = n;
     // Special characters.
-    else if (w == "par" || w == "line") FlushParagraph(false);
+    else if (w == "par") FlushParagraph(false);
+    else if (w == "line") Char(u'\v');  // a line break inside the paragraph
     else if (w == "tab") Char(u'\t');
     else if (w == "emdash") Char(u'\u2014');
     else if (w == "endash") Char(u'\u2013');
@@ -348,6 +349,8 @@ void AppendEscaped(std::string& out, std::u16string_view text) {
       out.push_back(static_cast<char>(c));
     } else if (c == u'\t') {
       out += "\\tab ";
+    } else if (c == u'\v') {
+      out += "\\line ";
     } else if (c >= 0x20 && c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else {

@@ -107,6 +107,12 @@ RichTextLayout::RichTextLayout(const RichDocument& doc, TDC& dc, int width, int 
         int a = c.adv;
         if (c.ch == u'\t') a = (x / tab + 1) * tab - x;
         adv[i] = a;
+        if (c.ch == u'\v') {
+          // A line break: the line ends after it.
+          adv[i] = 0;
+          ++i;
+          break;
+        }
         const bool space = c.ch == u' ' || c.ch == u'\t';
         if (!space && x + a > avail && i > start) {
           if (lastBreak > start) i = lastBreak;
@@ -119,7 +125,7 @@ RichTextLayout::RichTextLayout(const RichDocument& doc, TDC& dc, int width, int 
       const bool lastOfParagraph = end >= chars.size();
       // Trailing spaces hang outside the line.
       size_t shownEnd = end;
-      while (shownEnd > start && (chars[shownEnd - 1].ch == u' ')) --shownEnd;
+      while (shownEnd > start && (chars[shownEnd - 1].ch == u' ' || chars[shownEnd - 1].ch == u'\v')) --shownEnd;
       int lineWidth = 0;
       for (size_t k = start; k < shownEnd; ++k) lineWidth += adv[k];
       RichFontMetrics m{0, 0};

@@ -140,6 +140,13 @@ TEST_F(RichLayoutTest, LinesFitCountAndCentredParagraph) {
   int w = 0;
   for (int d : centred.draws[0].dx) w += d;
   EXPECT_NEAR(centred.draws[0].x, (300 - w) / 2, 1);
+  // \line breaks the line inside its paragraph.
+  const RichDocument broken = ReadRtf("{\\rtf1\\fs24 eins\\line zwei}");
+  ASSERT_EQ(broken.paragraphs.size(), 1u);
+  EXPECT_EQ(ReadRtf(WriteRtf(broken)), broken);
+  RichTextLayout twoLines(broken, printer, 2000, 2000);
+  ASSERT_EQ(twoLines.Lines().size(), 2u);
+  EXPECT_EQ(twoLines.Lines()[1].draws.at(0).text, u"zwei");
   // A box of two lines' height: the third line's first character is the fit count.
   const int two = wide.Lines()[0].height * 2 + 1;
   RichTextLayout low(doc, printer, 300, two);
