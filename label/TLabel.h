@@ -552,6 +552,9 @@ class TLabel {
   int SimulationPass = 0;
   int SimulationCount = 0;
   bool PlainRendering = false;
+  // The picture of the RFID tag's type shown on the label, and the file it was read from.
+  std::optional<TDib> RfidPicture;
+  std::string RfidPictureFile;
   // Reference rectangle of the align command (logical; empty for none).
   RECT AlignReference{};
   // Set when a new object was added in the sizing state; the end of its drag records its insertion.

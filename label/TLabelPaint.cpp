@@ -9,9 +9,12 @@
 #include "objects/TObject.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/TSVisor.h"
 #include "printrun/TProduction.h"
+#include "rfid/TRFIDTagInfo.h"
 #include "services/TDeskTop.h"
 
 namespace {
@@ -203,12 +206,32 @@ void TLabel::DrawLabelShapes(TDC& dc) {
 }
 
 void TLabel::DrawRfidMark(TDC& dc) {
-  const bool enabled = RFIDTag.RfidEnabled || RfidUseTag;
-  if (IsPrinting() || !enabled) return;
-  // The tag types bring no pictures of their own yet: the label shows the plain tag symbol.
+  const bool enabled = RfidUseTag || RfidHasUniqueRF || RFIDTag.HasEnabledData();
+  if (IsPrinting() || !enabled) {
+    RfidPicture.reset();
+    return;
+  }
+  // The tag type's picture, read again only when the type names another file.
+  const bool typed = RFIDTag.GetTagType() >= 0 && RFIDTag.TagInfo != nullptr;
+  const std::string file = typed ? GetRFIDTagPictureFile(*RFIDTag.TagInfo) : std::string();
+  if (file != RfidPictureFile) RfidPicture.reset();
+  if (!RfidPicture && typed) {
+    RfidPicture = file.empty() ? std::nullopt : kadro::platform::imaging::ReadImageFile(file);
+    RfidPictureFile = RfidPicture ? file : std::string();
+  }
   const TLabelSettings& s = Settings;
   const POINT origin = GetOrigin();
   dc.SaveDC();
+  if (RfidPicture) {
+    const RECT d = PaintShift(ToDeviceRect(ScreenScale, 0, 0, s.LabelSizeX, s.LabelSizeY), origin);
+    dc.SetROP2(R2_COPYPEN);
+    dc.SetStretchBltMode(HALFTONE);
+    dc.StretchDIBits(d.left, d.top, d.Width(), d.Height(), 0, 0, RfidPicture->Width(), RfidPicture->Height(),
+                     *RfidPicture, SRCAND);
+    dc.RestoreDC();
+    return;
+  }
+  // No picture for the tag: the plain tag symbol, three rounded frames around the centre.
   dc.SelectObject(TPen(RGB(220, 220, 220), 1, PS_SOLID));
   dc.SelectStockObject(NULL_BRUSH);
   for (long i = 1; i <= 3; ++i) {

@@ -633,4 +633,36 @@ TEST_F(PaintTest, PageViewShowsTheSheetLayoutWithoutObjects) {
   EXPECT_EQ(box->Paints, 0);
 }
 
+// An RFID label shows its tag type's picture over the label, or the plain tag symbol when the
+// tag has no type; a printer page shows neither.
+TEST_F(PaintTest, RfidLabelsShowTheirTagPicture) {
+  label->RfidUseTag = true;
+  TRecordingDC plain;
+  label->Paint(plain, ViewClip());
+  EXPECT_TRUE(Named(plain.Calls(), "StretchDIBits").empty());
+  size_t frames = 0;
+  for (const TDCCall& c : Named(plain.Calls(), "RoundRect")) frames += c.pen == "solid 1 #DCDCDC" ? 1 : 0;
+  EXPECT_EQ(frames, 3u);
+
+  label->RFIDTag.SetTagType(1, true);
+  ASSERT_NE(label->RFIDTag.TagInfo, nullptr);
+  TRecordingDC typed;
+  label->Paint(typed, ViewClip());
+  const auto pictures = Named(typed.Calls(), "StretchDIBits");
+  ASSERT_EQ(pictures.size(), 1u);
+  const RECT d = ToDeviceRect(label->ScreenScale, 0, 0, label->Settings.LabelSizeX, label->Settings.LabelSizeY);
+  // Stretched over the label's device rectangle.
+  EXPECT_EQ(pictures[0].args.substr(0, pictures[0].args.find(" from")),
+            std::to_string(100 + d.left) + "," + std::to_string(100 + d.top) + "," + std::to_string(d.Width()) + "," +
+                std::to_string(d.Height()));
+  EXPECT_FALSE(label->RfidPictureFile.empty());
+
+  label->CurrentScale = &label->PrinterScale;
+  if (label->PrinterScale.ppmX == 0.0) InitDeviceScale(label->PrinterScale, 300, 300);
+  TRecordingDC printer(TDeviceCaps::Printer(1200, 800, 300, 300));
+  label->Paint(printer, RECT{0, 0, 1200, 800});
+  EXPECT_TRUE(Named(printer.Calls(), "StretchDIBits").empty());
+  label->CurrentScale = &label->ScreenScale;
+}
+
 }  // namespace
