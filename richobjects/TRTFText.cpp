@@ -154,7 +154,7 @@ void TRTFText::RecalcLayout() {
   const bool odd = GetQuarterTurns() % 2 != 0;
   const int w = ToDevice(printer, odd ? Height() : Width(), true);
   const int h = ToDevice(printer, odd ? Width() : Height(), false);
-  TKadroRichEdit edit(this, dc, w, h);
+  TKadroRichEdit edit(Label->Window, this, dc, w, h);
   edit.SetRTF(Contents.Narrow());
   const auto block4 = Label->GetVisor().GetInfoBlock4();
   const bool transparent = !((block4[2] | block4[3] << 8) == 2 && Label->GetVisor().HasDriverData());
