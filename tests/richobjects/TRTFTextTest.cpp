@@ -333,4 +333,41 @@ TEST_F(RichTextTest, MalformedRtfLaysOutWhatItCan) {
   }
 }
 
+TEST_F(RichTextTest, ControlIgnoresCtrlIAndCtrlTabButTakesThemWithoutCtrl) {
+  TRTFText* r = Rich("abc");
+  TKadroRichEdit edit(nullptr, r, label->PrintDC.get(), 100, 40);
+  struct Case {
+    WPARAM ch;
+    bool ctrl;
+    const char* text;
+  } cases[] = {{'I', true, ""}, {'\t', true, ""}, {'i', true, "i"}, {'I', false, "iI"}, {'\t', false, "iI\t"}};
+  for (const Case& c : cases) {
+    kadro::platform::SetKeyState(VK_CONTROL, c.ctrl);
+    edit.SendMessage(WM_CHAR, c.ch);
+    EXPECT_EQ(edit.GetCaption(), c.text) << c.ch << " ctrl " << c.ctrl;
+  }
+  kadro::platform::SetKeyState(VK_CONTROL, false);
+  // The layout's control is hidden and borderless.
+  EXPECT_FALSE(edit.IsWindowVisible());
+  EXPECT_EQ(edit.GetStyle() & WS_BORDER, 0u);
+}
+
+TEST_F(RichTextTest, FitToViewShowsTheControlOverItsObjectAtTheViewsZoom) {
+  TRTFText* r = Rich("abc", 3000, 1000);
+  label->ScreenScale = MakeScale(96, 150);
+  label->Zoom = 150;
+  TKadroRichEdit edit(nullptr, r, label->PrintDC.get(), 100, 40);
+  edit.FitToView();
+  const RECT device = ToDeviceRect(label->ScreenScale, r->Rect);
+  const POINT origin = label->GetOrigin();
+  EXPECT_EQ(edit.Attr.X, device.left - origin.x);
+  EXPECT_EQ(edit.Attr.Y, device.top - origin.y);
+  // 30 mm by 10 mm at 96 dpi and 150 %.
+  EXPECT_NEAR(edit.Attr.W, 170, 1);
+  EXPECT_NEAR(edit.Attr.H, 57, 1);
+  EXPECT_TRUE(edit.IsWindowVisible());
+  EXPECT_EQ(edit.ZoomNumerator(), 150);
+  EXPECT_EQ(edit.ZoomDenominator(), 100);
+}
+
 }  // namespace
