@@ -32,6 +32,7 @@ void TRichEdit::SetSelection(int start, int end) {
 LRESULT TRichEdit::EvChar(WPARAM ch, LPARAM) {
   std::u16string text = kadro::platform::Utf8ToUtf16(GetCaption());
   SetSelection(selStart_, selEnd_);
+  int from = selStart_;
   std::u16string typed;
   const auto unit = static_cast<char16_t>(ch);
   if (unit >= 0xD800 && unit <= 0xDBFF) {
@@ -42,11 +43,12 @@ LRESULT TRichEdit::EvChar(WPARAM ch, LPARAM) {
     if (pendingHigh_ == 0) return 0;  // a lone second half is no character
     typed = {pendingHigh_, unit};
   } else if (unit == 8) {
-    if (selStart_ == selEnd_ && selStart_ > 0) {
+    if (selStart_ == selEnd_) {
+      if (selStart_ == 0) return 0;
       // A pair goes as a whole.
       const bool pair = selStart_ >= 2 && text[selStart_ - 1] >= 0xDC00 && text[selStart_ - 1] <= 0xDFFF &&
                         text[selStart_ - 2] >= 0xD800 && text[selStart_ - 2] <= 0xDBFF;
-      selStart_ -= pair ? 2 : 1;
+      from -= pair ? 2 : 1;
     }
   } else if (unit == '\r') {
     typed = u"\r\n";
@@ -57,12 +59,11 @@ LRESULT TRichEdit::EvChar(WPARAM ch, LPARAM) {
     typed = std::u16string(1, unit);
   }
   pendingHigh_ = 0;
-  if (unit == 8 && selStart_ == selEnd_) return 0;
-  text.replace(static_cast<size_t>(selStart_), static_cast<size_t>(selEnd_ - selStart_), typed);
-  const std::string before = GetCaption();
-  Type(kadro::platform::Utf16ToUtf8(text));
-  // A validator that refused the text leaves the caret where it was.
-  if (GetCaption() != before || typed.empty()) selStart_ = selEnd_ = selStart_ + static_cast<int>(typed.size());
+  text.replace(static_cast<size_t>(from), static_cast<size_t>(selEnd_ - from), typed);
+  const std::string wanted = kadro::platform::Utf16ToUtf8(text);
+  Type(wanted);
+  // A validator that refused the text leaves text and selection as they were.
+  if (GetCaption() == wanted) selStart_ = selEnd_ = from + static_cast<int>(typed.size());
   if (IsWindow()) Invalidate();
   return 0;
 }

@@ -63,6 +63,21 @@ TEST_F(RichEditTest, TypingEditsAtTheCaretAndReplacesTheSelection) {
   EXPECT_EQ(edit->GetCaption(), "Moin\r\n\t ");
 }
 
+TEST_F(RichEditTest, AValidatorsRefusalKeepsTextAndCaret) {
+  edit->SetValidator(std::make_unique<TFilterValidator>("0-9"));
+  Typed("12x3");
+  EXPECT_EQ(edit->GetCaption(), "123");
+  EXPECT_EQ(edit->SelectionStart(), 3);
+  edit->SetSelection(1, 2);
+  Typed("a");
+  EXPECT_EQ(edit->GetCaption(), "123");
+  EXPECT_EQ(edit->SelectionStart(), 1);
+  EXPECT_EQ(edit->SelectionEnd(), 2);
+  Typed("\b");
+  EXPECT_EQ(edit->GetCaption(), "13");
+  EXPECT_EQ(edit->SelectionStart(), 1);
+}
+
 TEST_F(RichEditTest, ZoomTakesFractionsBetweenOneSixtyFourthAnd64OrNone) {
   struct Case {
     WPARAM num;
