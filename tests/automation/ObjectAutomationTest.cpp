@@ -9,6 +9,7 @@
 #include "objects/TOleObject.h"
 #include "objects/TRectangle.h"
 #include "objects/TUndoData.h"
+#include "platform/ole/TAutoConnection.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "tests/support/KadroFixture.h"
@@ -304,6 +305,43 @@ TEST_F(ObjectAutomationTest, RectangleValuesFollowTheShape) {
   Call(d, "Rotation", akPut, {TAutoVal(int32_t{1})});
   EXPECT_EQ(box->Width(), 2000);
   EXPECT_EQ(box->Height(), 4000);
+}
+
+}  // namespace
+
+namespace {
+
+// Through a client connection: handles of the list's objects, and a handle whose object the
+// label has deleted answers "disconnected" instead of reaching freed memory.
+TEST_F(ObjectAutomationTest, AHandleOnADeletedObjectAnswersDisconnected) {
+  TRectangle* box = Shape(KindRectangle, 1000, 0, 4000, 2000);
+  RegisterServedClass("Test.Objects", [this](TAutoDescriptor& out) {
+    out = ListFace();
+    return S_OK_;
+  });
+  TAutoConnection connection;
+  TAutoRequest create;
+  create.Op = TAutoOp::CreateObject;
+  create.Text = u"Test.Objects";
+  const TAutoHandle list = connection.Handle(create).Value.Get<TAutoHandle>();
+  auto invoke = [&](TAutoHandle h, TAutoClass* cls, const char* member, uint8_t kind, std::vector<TAutoVal> args) {
+    TAutoRequest r;
+    r.Op = TAutoOp::Invoke;
+    r.Handle = h.Id;
+    r.DispId = cls->FindName(member);
+    r.Kind = kind;
+    r.Args = std::move(args);
+    return connection.Handle(r);
+  };
+  const TAutoReply item = invoke(list, kadroObjectListClass, "Item", akMethod, {TAutoVal(int32_t{1})});
+  ASSERT_EQ(item.Result, S_OK_);
+  const TAutoHandle boxHandle = item.Value.Get<TAutoHandle>();
+  const TAutoReply left = invoke(boxHandle, kadroRectangleClass, "Left", akGet, {});
+  EXPECT_TRUE(left.Value == TAutoVal(int32_t{1000}));
+  label->RemoveObject(box, true);
+  EXPECT_EQ(invoke(boxHandle, kadroRectangleClass, "Left", akGet, {}).Result, RPC_E_DISCONNECTED);
+  EXPECT_TRUE(invoke(list, kadroObjectListClass, "Count", akGet, {}).Value == TAutoVal(int32_t{0}));
+  UnregisterServedClass("Test.Objects");
 }
 
 }  // namespace
