@@ -70,7 +70,10 @@ class TVar {
   // A value given by an automation client: cut to the maximum length with AutoTrim, checked,
   // reported when refused, else queued while the printer prints or stored; the variable becomes
   // kind 6 (kind 9 in the label's local automation mode).
+  // A client's value: 0 taken, else the id of the refusal, which also becomes the last error.
   int SetValueFromAutomation(const TKadroContents& value);
+  // The refusal of a value given during a print run that keeps no values per label.
+  static constexpr int kValueWithoutQueue = 1356;
   virtual int SetValueFromCommand(const TKadroContents& value, const TVarIncrement* increment,
                                   const int* count);                                 // 5
   virtual void ComputeValue(TKadroContents& out, int unused, bool usePreview);       // 6
