@@ -3,9 +3,11 @@
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
 #include "automation/TObjectAutomation.h"
+#include "automation/TVarAutomation.h"
 #include "objects/TObjects.h"
 #include "objects/TOleObject.h"
 #include "objects/TRectangle.h"
+#include "variables/TVar.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/TApplication.h"
@@ -62,6 +64,7 @@ void MakeAutomationClasses() {
   if (!kadroAppClass) kadroAppClass = new TAutoClass(kadroAppAutomation::Table(), typeid(kadroAppAutomation));
   if (!kadroDocumentClass)
     kadroDocumentClass = new TAutoClass(kadroDocumentAutomation::Table(), typeid(kadroDocumentAutomation));
+  if (!kadroVarClass) kadroVarClass = new TAutoClass(TVarAutomation::Table(), typeid(TVar));
   // The object faces: IObject before the faces that extend it.
   if (!kadroObjectClass) kadroObjectClass = new TAutoClass(TObjectAutomation::ObjectTable(), typeid(TObject));
   if (!kadroOleObjectClass) kadroOleObjectClass = new TAutoClass(TObjectAutomation::OleObjectTable(), typeid(TOleObject));
@@ -71,7 +74,7 @@ void MakeAutomationClasses() {
 }
 
 void DestroyAutomationClasses() {
-  for (TAutoClass** c : {&kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass}) {
+  for (TAutoClass** c : {&kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
     delete *c;
     *c = nullptr;
   }

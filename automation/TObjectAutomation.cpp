@@ -1,6 +1,7 @@
 #include "automation/TObjectAutomation.h"
 
 #include "automation/TAutoMembers.h"
+#include "automation/TVarAutomation.h"
 #include "label/TLabel.h"
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
@@ -72,14 +73,16 @@ constexpr TLongMember<TObject> kObjZOrder{[](TObject& o) { return o.ZOrder; },
 constexpr TLongMember<TObject> kObjPageNumber{[](TObject& o) { return o.PageNumber; },
                                               [](TObject& o, int32_t v) { o.SetPageNumber(v); }};
 
-// The linked variable. Variables have no face of their own yet: none is handed out.
+// The linked variable under its own face, kept by the label.
 class TCommand_PropVariable : public TAutoCommand {
  public:
-  using TAutoCommand::TAutoCommand;
-  void Return(TAutoVal& v) override { v = TAutoVal(TAutoDescriptor{}); }
+  TCommand_PropVariable(TObject* o, int attr) : TAutoCommand(attr), This(o) {}
+  void Return(TAutoVal& v) override { v = TAutoVal(TVarAutomation::Describe(This->Variable)); }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) {
-    return dynamic_cast<TObject*>(o) ? new TCommand_PropVariable(attr) : nullptr;
+    TObject* t = dynamic_cast<TObject*>(o);
+    return t ? new TCommand_PropVariable(t, attr) : nullptr;
   }
+  TObject* This;
 };
 
 class TCommand_FuncMove : public TAutoCommand {
@@ -214,7 +217,7 @@ TAutoSymbol* TObjectAutomation::ObjectTable() {
       {"AnchorPoint", "", akProperty, -1, {VT_I4}, &TLongCommand<TObject, kObjAnchorPoint>::Build},
       {"AnchorElementID", "", akProperty, -1, {VT_I4}, &TLongCommand<TObject, kObjAnchorElementID>::Build},
       {"AnchorLevel", "", akProperty, -1, {VT_I4}, &TLongCommand<TObject, kObjAnchorLevel>::Build},
-      {"Variable", "", akGet, -1, {VT_DISPATCH}, &TCommand_PropVariable::Build},
+      {"Variable", "", akGet, -1, {VT_DISPATCH, &kadroVarClass}, &TCommand_PropVariable::Build},
       {"FormatID", "", akProperty, -1, {VT_I4}, &TLongCommand<TObject, kObjFormatID>::Build},
       {"ZOrder", "", akProperty, -1, {VT_I4}, &TLongCommand<TObject, kObjZOrder>::Build},
       {"PageNumber", "", akProperty, -1, {VT_I4}, &TLongCommand<TObject, kObjPageNumber>::Build},

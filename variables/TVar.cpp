@@ -54,7 +54,8 @@ TVar::TVar(TLabel* label, int id) : TVar(label) {
 }
 
 TVar::TVar(const TVar& o)
-    : Label(o.Label),
+    : TAutoServed(),  // a copy is a new variable to clients
+      Label(o.Label),
       ID(o.ID),
       LongName(o.LongName),
       DBFunctionName(o.DBFunctionName),
@@ -410,6 +411,12 @@ int TVar::SetValueFromAutomation(const TKadroContents& value) {
     StoreValueAt(slot > 0 ? slot : SlotCount);
   }
   return 0;
+}
+
+void TVar::Undefine() {
+  if (InputType != VarGiven) return;
+  InputType = SavedKind;
+  Lifetime = SavedLifetime;
 }
 
 int TVar::SetNumber(const TKadroContents& number) {

@@ -4,6 +4,7 @@
 
 #include "automation/AutomationServer.h"
 #include "automation/TObjectAutomation.h"
+#include "automation/TVarAutomation.h"
 #include "label/TLabel.h"
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
@@ -12,6 +13,8 @@
 #include "platform/ole/TAutoConnection.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
 #include "tests/support/KadroFixture.h"
 
 #include <functional>
@@ -342,6 +345,86 @@ TEST_F(ObjectAutomationTest, AHandleOnADeletedObjectAnswersDisconnected) {
   EXPECT_EQ(invoke(boxHandle, kadroRectangleClass, "Left", akGet, {}).Result, RPC_E_DISCONNECTED);
   EXPECT_TRUE(invoke(list, kadroObjectListClass, "Count", akGet, {}).Value == TAutoVal(int32_t{0}));
   UnregisterServedClass("Test.Objects");
+}
+
+}  // namespace
+
+namespace {
+
+class VarFaceTest : public ObjectAutomationTest {
+ protected:
+  TVar* AddVariable(int id) {
+    auto* v = new TVar(label.get(), id);
+    label->GetVars()->Add(v);
+    return v;
+  }
+};
+
+TEST_F(VarFaceTest, AnObjectHandsOutItsVariableWhoseMembersKeepTheirNumbers) {
+  const std::pair<const char*, int32_t> ids[] = {{"ID", 1}, {"Name", 2}, {"Length", 10}, {"LineLength", 14},
+                                                 {"LineCount", 15}, {"SetValue", 43}, {"Undefine", 49}, {"AutoTrim", 59}};
+  for (const auto& [name, id] : ids) EXPECT_EQ(kadroVarClass->FindName(name), id) << name;
+
+  TRectangle* box = Shape(KindRectangle, 0, 0, 100, 100);
+  TVar* v = AddVariable(7);
+  v->LongName = "Article";
+  box->Variable = v;
+  TAutoVal got;
+  ASSERT_EQ(Call(TObjectAutomation::Describe(box), "Variable", akGet, {}, &got), S_OK_);
+  const TAutoDescriptor face = got.Get<TAutoDescriptor>();
+  EXPECT_EQ(face.Object, static_cast<TAutoServed*>(v));
+  EXPECT_EQ(face.Class, kadroVarClass);
+  EXPECT_TRUE(Get(face, "ID") == TAutoVal(int32_t{7}));
+  EXPECT_TRUE(Get(face, "Name") == TAutoVal(u"Article"));
+  box->Variable = nullptr;
+
+  // A given value, then back to the kind it had.
+  TAutoVal answer;
+  ASSERT_EQ(Call(face, "SetValue", akMethod, {TAutoVal(u"12")}, &answer), S_OK_);
+  EXPECT_TRUE(answer == TAutoVal(int32_t{0}));
+  EXPECT_EQ(v->InputType, VarGiven);
+  ASSERT_EQ(Call(face, "Undefine", akMethod, {}, &answer), S_OK_);
+  EXPECT_TRUE(answer == TAutoVal(true));
+  EXPECT_EQ(v->InputType, VarPlain);
+  v->IsInternal = true;
+  ASSERT_EQ(Call(face, "SetValue", akMethod, {TAutoVal(u"12")}, &answer), S_OK_);
+  EXPECT_TRUE(answer == TAutoVal(int32_t{1355}));
+  EXPECT_EQ(SilentError.ErrorID, 1355);
+}
+
+TEST_F(VarFaceTest, SizesOutsideTheirRangeAreRefusedAndLeaveTheVariable) {
+  TVar* v = AddVariable(1);
+  const TAutoDescriptor face{v, kadroVarClass, 0};
+  for (const char* member : {"Length", "LineLength", "LineCount"}) {
+    for (const auto& [value, expected] : {std::pair{int32_t{-1}, DISP_E_OVERFLOW}, {int32_t{65536}, DISP_E_OVERFLOW},
+                                          {int32_t{65535}, S_OK_}, {int32_t{0}, S_OK_}}) {
+      const TAutoVal before = Get(face, member);
+      EXPECT_EQ(Call(face, member, akPut, {TAutoVal(value)}), expected) << member << ' ' << value;
+      EXPECT_TRUE(Get(face, member) == (expected == S_OK_ ? TAutoVal(value) : before)) << member << ' ' << value;
+    }
+  }
+}
+
+TEST_F(VarFaceTest, AHandleOnADeletedVariableAnswersDisconnected) {
+  TVar* v = AddVariable(3);
+  RegisterServedClass("Test.Variable", [v](TAutoDescriptor& out) {
+    out = TVarAutomation::Describe(v);
+    return S_OK_;
+  });
+  TAutoConnection connection;
+  TAutoRequest create;
+  create.Op = TAutoOp::CreateObject;
+  create.Text = u"Test.Variable";
+  const TAutoHandle h = connection.Handle(create).Value.Get<TAutoHandle>();
+  TAutoRequest read;
+  read.Op = TAutoOp::Invoke;
+  read.Handle = h.Id;
+  read.DispId = 1;
+  read.Kind = akGet;
+  EXPECT_TRUE(connection.Handle(read).Value == TAutoVal(int32_t{3}));
+  label->GetVars()->Remove(v, true);
+  EXPECT_EQ(connection.Handle(read).Result, RPC_E_DISCONNECTED);
+  UnregisterServedClass("Test.Variable");
 }
 
 }  // namespace
