@@ -207,7 +207,7 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
   }
   {
     InlineForStock s(io, stock, kRfidStream);
-    io.WriteBool(RFIDTag.RfidEnabled);
+    io.WriteBool(RfidHasUniqueRF);
     io.WriteBool(RfidUseTag);
     io.WriteString(RfidData.Narrow());
     io.WriteContents(RfidData);
@@ -452,12 +452,12 @@ bool TLabel::Read() {
         narrowRead = true;
         io.ReadContents(data);
         io.ReadBool(extra);
-        RFIDTag.RfidEnabled = enabled;
+        RfidHasUniqueRF = enabled;
         RfidUseTag = use;
         RfidData = data;
         RfidExtraFlag = extra;
       })) {
-    RFIDTag.RfidEnabled = false;
+    RfidHasUniqueRF = false;
     RfidUseTag = RFIDTag.GetTagType() != -1;
     RfidData = narrowRead ? TKadroContents(narrowRfid) : TKadroContents();
     RfidExtraFlag = false;
