@@ -101,6 +101,11 @@ class TLabel {
   void InvalidateObject(TObject* object);
   // The refresh after value or layout changes: anchors, layouts, measurement values, statuses.
   void UpdateObjects();
+  // Deletes the selected objects with the variables and functions that only feed them, as one
+  // undo step; refused with a message (nothing deleted) when a selected object's variable feeds
+  // a function, another object is anchored to a selected one (those become selected), or the
+  // RFID tag uses a selected object's variable. Locked objects are only deselected.
+  void DeleteSelection();
   // Adds a name to ObjectNameList unless it is there; the list joined with ", ".
   void AddObjectName(const std::string& name);
   std::string JoinedObjectNames() const;
@@ -141,6 +146,13 @@ class TLabel {
   void RepaintDragArea(TDC& dc, const RECT& deviceRect);
 
  private:
+  // Deleting: the variable a deleted object showed, with its source function when nothing else
+  // uses them; a variable taken out of the label and deleted, unlinked from every object.
+  void DropShownVariable(TObject* object, TVar* variable);
+  void ForgetVariable(TVar* variable);
+  void ForgetDeletedVariable(TVar* variable);
+  // Empties a function's output list, deleting its variables (already out of the label's list).
+  void DeleteFunctionOutputs(TOperator* function);
   // Painting helpers.
   bool IsPrinting() const { return CurrentScale == &PrinterScale; }
   bool TwoPassColour() const { return Settings.TwoSided || Settings.PlaneCount > 1; }
