@@ -143,6 +143,12 @@ class TLabel {
   void DragSelectedObjects(TDC& dc, POINT deviceOffset, bool yFixed, bool xFixed);
   void ResizeSelectedObjects(TDC& dc, POINT& deviceOffset);
   void FinishObjectDrag(TDC& dc);
+  // The ungrouped object of the current page and side under a device point (smallest first);
+  // none over an embedded part.
+  TObject* ObjectAtPoint(POINT devicePoint);
+  // Tab stepping: selects the object after (or before) the first selected one among the objects
+  // of the current page and side, wrapping round; the first of them when nothing is selected.
+  void SelectNextObject(bool backward);
   void RepaintDragArea(TDC& dc, const RECT& deviceRect);
 
  private:

@@ -242,3 +242,65 @@ TEST_F(DeleteTest, APlainVariableShownByAnotherObjectStaysLinkedThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab stepping and the object under a point, over boxes of different areas (the list keeps the
+// smallest first).
+class SteppingTest : public LabelTest {
+ protected:
+  void SetUp() override {
+    LabelTest::SetUp();
+    InitDeviceScale(label->ScreenScale, 254, 254);
+  }
+  TRectangle* Box(int32_t x, int32_t w, int page = 1) {
+    auto* r = Place(new TRectangle(label.get(), label->NewObjectId(), x, 0, w, 100, false, false, false));
+    r->PageNumber = page;
+    return r;
+  }
+  TObject* Selected() const { return label->Selection.Size() == 1 ? label->Selection[0] : nullptr; }
+  POINT Centre(const TObject* o) const {
+    const RECT d = ToDeviceRect(label->ScreenScale, o->Rect);
+    return POINT{(d.left + d.right) / 2, (d.top + d.bottom) / 2};
+  }
+};
+
+TEST_F(SteppingTest, TabWalksTheCurrentPageBySizeAndWrapsBothWays) {
+  TRectangle* mid = Box(0, 200);
+  TRectangle* large = Box(1000, 300);
+  TRectangle* small = Box(2000, 100);
+  Box(3000, 50, 2);  // another page: never a candidate
+
+  label->SelectNextObject(false);
+  EXPECT_EQ(Selected(), small);
+  const struct {
+    bool backward;
+    TObject* expected;
+  } steps[] = {{false, mid}, {false, large}, {false, small}, {true, large}, {true, mid}};
+  for (const auto& step : steps) {
+    label->SelectNextObject(step.backward);
+    EXPECT_EQ(Selected(), step.expected);
+    EXPECT_TRUE(step.expected->IsSelected());
+  }
+  EXPECT_FALSE(small->IsSelected());
+}
+
+TEST_F(SteppingTest, ASelectedObjectOffThePageStaysTheOneSelected) {
+  Box(0, 200);
+  TRectangle* elsewhere = Box(1000, 300, 2);
+  elsewhere->Select(true);
+  label->Selection.Add(elsewhere);
+  label->SelectNextObject(false);
+  EXPECT_EQ(Selected(), elsewhere);
+}
+
+TEST_F(SteppingTest, TheSmallestObjectUnderThePointIsFoundOnTheCurrentPageOnly) {
+  TRectangle* outer = Box(0, 3000);
+  TRectangle* inner = Box(100, 200);
+  TRectangle* other = Box(2000, 500, 2);
+  EXPECT_EQ(label->ObjectAtPoint(Centre(inner)), inner);
+  EXPECT_EQ(label->ObjectAtPoint(Centre(other)), outer);
+  EXPECT_EQ(label->ObjectAtPoint(POINT{-50, -50}), nullptr);
+}
+
+}  // namespace
