@@ -39,6 +39,7 @@ void LabelDriver::NewPage() {
   if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
   page_ = LabelPage(static_cast<int>(width), static_cast<int>(length), model_.Colour);
   current_.reset();
+  last_.reset();
 }
 
 std::vector<const DriverRecord*> LabelDriver::RecordsOf(int16_t code) const {
@@ -69,6 +70,15 @@ int LabelDriver::ExtEscape(int escape, std::span<const uint8_t> input, std::span
       return Escape(escape, copy);
     }
     case PASSTHROUGH: return Passthrough(input, output, true);
+    case NEXTBAND: {
+      // The band of the current announcement once, then an empty band: that one is done.
+      RECT band{};
+      if (current_ && !bandGiven_) band = current_->Band;
+      bandGiven_ = true;
+      if (output.size() < sizeof(RECT)) return -1;
+      std::memcpy(output.data(), &band, sizeof(RECT));
+      return 1;
+    }
     case GETPHYSPAGESIZE: {
       // The printable width of the head by the label's length, in dots.
       const long dpi = model_.Resolution;
@@ -136,6 +146,7 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
   DriverRecord record;
   record.Code = code;
   record.Payload.assign(payload.begin(), payload.end());
+  record.Answered = answer;
   record.Reply = reply;
   record.ByExtEscape = byExtEscape;
   records_.push_back(std::move(record));
@@ -225,11 +236,17 @@ int16_t LabelDriver::Answer(int16_t code, std::span<uint8_t> p) {
     case 7: return AnswerFont(p);
     case 6127: return AnswerQuery(p);
     case 6095:
-      // Drivers from version 3 on name the band they want in the announcement itself; this one
-      // wants the whole object at once.
-      if (DriverVersion() < 3 || p.size() < 36) return 0;
-      for (size_t i = 0; i < 4; ++i) PutI16(p, 28 + 2 * i, GetI16(p, 8 + 2 * i));
-      return 1;
+      // Drivers from version 3 on name the band they want in the announcement itself.
+      if (!current_) return 0;
+      if (DriverVersion() >= 3) {
+        if (p.size() < 36) return 0;
+        const RECT& b = current_->Band;
+        PutI16(p, 28, static_cast<int16_t>(b.left));
+        PutI16(p, 30, static_cast<int16_t>(b.top));
+        PutI16(p, 32, static_cast<int16_t>(b.right));
+        PutI16(p, 34, static_cast<int16_t>(b.bottom));
+      }
+      return current_->Reply;
     case 6094: {
       if (p.empty()) return static_cast<int16_t>(dialogueDone_ ? 0 : CountFor(6094, model_.DialogueKinds.size()));
       const size_t n = std::min(model_.DialogueKinds.size(), p.size() / 3);
@@ -403,7 +420,20 @@ bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why)
     why = "object rectangle outside the label";
     return false;
   }
+  // The band: a raster a band of rows at a time, continuing where the last announcement of
+  // the same raster left off when that one said more would follow; anything else whole.
+  const bool raster = GetU16(p, 2) == 1 && a.Kind == 303;
+  LONG top = r.top;
+  if (raster && last_ && last_->Number == a.Number && last_->Reply == 2 && last_->Rect.left == r.left &&
+      last_->Rect.top == r.top && last_->Rect.right == r.right && last_->Rect.bottom == r.bottom)
+    top = last_->Band.bottom;
+  LONG bottom = r.bottom;
+  if (raster && model_.BandRows > 0) bottom = std::min<LONG>(r.bottom, top + model_.BandRows);
+  a.Band = RECT{r.left, top, r.right, bottom};
+  a.Reply = bottom < r.bottom ? 2 : 1;
   current_ = a;
+  last_ = a;
+  bandGiven_ = false;
   return true;
 }
 
@@ -425,7 +455,7 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
     return false;
   }
   const std::span<const uint8_t> data = p.subspan(14, length);
-  const RECT r = current_->Rect;
+  const RECT r = current_->Band;
   const int rw = r.right - r.left, rh = r.bottom - r.top;
 
   if (bytesPerRow == 0 && length == 0) {
