@@ -282,8 +282,8 @@ class TLabel {
   // printer's colour depth. The caller has made k the current colour plane.
   int SendRasterStripsPcx(TDC& printerDc, int plane, int positionIndex);
   int SendRasterStripsRaw(TDC& printerDc, int plane, int positionIndex);
-  // The bounds of the objects on the current colour plane (only pictures and OLE objects when
-  // asked), device units of the current scale.
+  // The bounds of the objects on the current colour plane (only those that print as pictures
+  // when asked), device units of the current scale.
   RECT GetObjectsBounds(bool picturesOnly);
   // Where plane 1 of a two-colour label is printed: set by the print-out with the print origin.
   POINT SecondPrintOrigin{0, 0};

@@ -84,7 +84,11 @@ RECT TLabel::GetObjectsBounds(bool picturesOnly) {
   RECT bounds{};
   bool any = false;
   for (TObject* o : ZOrder) {
-    if (picturesOnly && o->Kind != KindPicture && o->Kind != KindOle) continue;
+    // Everything that paints into the raster counts, not only picture objects: a text or shape
+    // that prints as a picture is left out of the object announcements in raster mode, so it
+    // would otherwise not print at all.
+    if (picturesOnly && o->GetPrintKind() != KindPicture && o->GetPrintKind() != KindOle) continue;
+    if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
     if (o->PlaneIndex != Settings.TwoColourBackSide && Settings.TwoColourMode) continue;
     const RECT r = o->DeviceRect();
     if (!any) bounds = r;
@@ -102,6 +106,7 @@ void TLabel::PaintPrintBand(TDC& dc, const RECT& band) {
   const RECT clip{0, 0, band.right - band.left, band.bottom - band.top};
   for (TObject* o : ZOrder) {
     if (Settings.TwoColourMode && o->PlaneIndex != Settings.TwoColourBackSide) continue;
+    if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
     o->Paint(dc, clip);
   }
   PrintOrigin = saved;
@@ -206,8 +211,9 @@ RECT TLabel::PictureRasterRect() {
 int TLabel::SendMonochromeRaster(TDC& dc, int plane, int positionIndex) {
   const RECT rect = PictureRasterRect();
   const ObjectRecords::Announcement a = RasterAnnouncement(ObjectRecords::RasterNumberBase + plane, rect, plane, positionIndex);
-  // One bit a dot unless the printer prints colour.
-  const bool monochrome = dc.GetDeviceCaps(NUMCOLORS) == 2 || dc.GetDeviceCaps(BITSPIXEL) * dc.GetDeviceCaps(PLANES) == 1;
+  // Outside object mode the driver takes monochrome rows only (formats 0 and 1), whatever
+  // colours the printer has.
+  const bool monochrome = true;
   for (;;) {
     int16_t reply = 0;
     RECT band{};
@@ -277,12 +283,12 @@ int TLabel::SendRasterStrips(TDC& dc, int plane, int positionIndex, bool raw) {
       PrintOrigin = PlaneOrigin(plane);
       ObjectRecords::Record record;
       if (raw) {
-        std::unique_ptr<TBitmap> bitmap = PaintRasterBitmap(dc, strip, false);
+        std::unique_ptr<TBitmap> bitmap = PaintRasterBitmap(dc, band, false);
         const std::vector<uint8_t> rows = bitmap->GetBitmapBits();
         record = ObjectRecords::BuildBitmap(bitmap->Width(), bitmap->Height(), bitmap->WidthBytes(),
                                             ObjectRecords::BitmapRawColour, rows);
       } else {
-        std::unique_ptr<TBitmap> bitmap = PaintRasterBitmap(screen, strip, false);
+        std::unique_ptr<TBitmap> bitmap = PaintRasterBitmap(screen, band, false);
         TDib dib(*bitmap, 24);
         if (turn != 0) dib = kadro::platform::imaging::Rotate(dib, turn);
         const std::vector<uint8_t> pcx = kadro::platform::imaging::EncodePcx24(dib);
