@@ -285,6 +285,17 @@ class TLabel {
   // The bounds of the objects on the current colour plane (only those that print as pictures
   // when asked), device units of the current scale.
   RECT GetObjectsBounds(bool picturesOnly);
+  // --- checks before a print (PrinterChecks.cpp) -----------------------------------------------
+  // True when the label uses none of the layout features some printing paths cannot do: a
+  // second or third side, more than one label across or down, bands, variable sizing, anchors.
+  bool UsesNoAdvancedFeatures() const;
+  // Appends the names of the features in use, joined by ", ".
+  void ListUnsupportedFeatures(std::string& text) const;
+  // Reports message 1606 with the list as its detail, when any feature is in use.
+  void ReportUnsupportedFeatures();
+  // The number of the label's variables in use.
+  int CountUsedVars();
+
   // Where plane 1 of a two-colour label is printed: set by the print-out with the print origin.
   POINT SecondPrintOrigin{0, 0};
 
@@ -497,6 +508,7 @@ class TLabel {
   void TakePrinterFormats(const std::vector<DriverValueFormat>& formats);
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
+  std::vector<int> ListUnsupportedFeatureIds() const;
   // Object-mode print helpers.
   int ColourPlaneCount() const;
   POINT PlaneOrigin(int plane) const;
