@@ -274,10 +274,12 @@ class TLabel {
   // --- object-mode print on our label-printer driver (TLabelPrintRaster.cpp) -----------------
   // Prints the label at position `positionIndex` of the page: the pictures' raster when the
   // driver takes pictures that way, then every printable object of the kind list, each
-  // announced and printed band by band as the driver asks. 0, or -1 when an announcement or a
+  // announced and printed band by band as the driver asks. The kind list is the driver's
+  // dialogue answer for the print: `kindCount` entries of 3 bytes, a 16-bit object kind and a
+  // flag byte (bit 0 on kind 303: pictures go as a raster). 0, or -1 when an announcement or a
   // band request failed (the page is then abandoned). Origin, colour plane and the
   // raster-painting switch are as they were when it returns.
-  int RenderPrintRaster(TDC& printerDc, const TPrintPass* kinds, int kindCount, int positionIndex);
+  int RenderPrintRaster(TDC& printerDc, const std::vector<uint8_t>& kinds, int kindCount, int positionIndex);
   // The colour raster of plane k cut into strips: 24-bit PCX images, or raw rows at the
   // printer's colour depth. The caller has made k the current colour plane.
   int SendRasterStripsPcx(TDC& printerDc, int plane, int positionIndex);

@@ -357,14 +357,22 @@ int TLabel::PrintObjectPackets(TDC& dc, TObject& o, int positionIndex) {
   return 0;
 }
 
-int TLabel::RenderPrintRaster(TDC& dc, const TPrintPass* kinds, int kindCount, int positionIndex) {
+int TLabel::RenderPrintRaster(TDC& dc, const std::vector<uint8_t>& kinds, int kindCount, int positionIndex) {
   PrintState restore(*this);
-  const std::span<const TPrintPass> list(kinds, kinds ? static_cast<size_t>(std::max(0, kindCount)) : 0);
-  auto listed = [&](int kind, uint8_t flag) {
-    return std::any_of(list.begin(), list.end(), [&](const TPrintPass& p) {
-      return p.Kind == kind && (flag == 0 || (p.Flags & flag));
-    });
+  // The driver's entries; a count beyond the bytes given is cut to them.
+  struct Entry {
+    int Kind;
+    uint8_t Flag;
   };
+  std::vector<Entry> list;
+  for (size_t i = 0; i < static_cast<size_t>(std::max(0, kindCount)) && 3 * i + 2 < kinds.size(); ++i)
+    list.push_back(Entry{kadro::platform::GetI16(kinds, 3 * i), kinds[3 * i + 2]});
+  auto listed = [&](int kind, uint8_t flag) {
+    return std::any_of(list.begin(), list.end(), [&](const Entry& e) { return e.Kind == kind && (flag == 0 || (e.Flag & flag)); });
+  };
+  // Every kind listed prints its objects with and without variables.
+  std::vector<TPrintPass> passes;
+  for (const Entry& e : list) passes.push_back(TPrintPass{static_cast<int16_t>(e.Kind), PassWithVariable | PassWithoutVariable});
 
   // 1. The pictures as one raster, per colour plane.
   const auto block4 = Visor.GetInfoBlock4();
@@ -390,7 +398,7 @@ int TLabel::RenderPrintRaster(TDC& dc, const TPrintPass* kinds, int kindCount, i
 
   // 3. Every printable object in the label's print order.
   for (TObject* o : PrintOrder()) {
-    if (!o->IsPrintable(kinds, kindCount)) continue;
+    if (!o->IsPrintable(passes.data(), static_cast<int>(passes.size()))) continue;
     if (PrintObjectPackets(dc, *o, positionIndex) < 0) return -1;
   }
   return 0;

@@ -61,17 +61,23 @@ class PrintRasterTest : public PrinterBench {
     picture->Rect = RECT{500, 3000, 2500, 5000};
   }
 
-  // Every kind the driver takes, with and without variables; pictures as a raster.
-  std::vector<TPrintPass> Kinds(std::initializer_list<int16_t> extra = {}) const {
-    std::vector<TPrintPass> kinds;
-    for (int16_t k : {303, 301, 302, 304, 305, 306, 309, 313}) kinds.push_back(TPrintPass{k, 3});
-    for (int16_t k : extra) kinds.push_back(TPrintPass{k, 3});
+  // The driver's dialogue answer: 3 bytes a kind, pictures (303 with flag 1) as a raster.
+  std::vector<uint8_t> Kinds(std::initializer_list<int16_t> extra = {}) const {
+    std::vector<uint8_t> kinds;
+    auto add = [&](int16_t k, uint8_t flag) {
+      kinds.push_back(static_cast<uint8_t>(k & 0xFF));
+      kinds.push_back(static_cast<uint8_t>(k >> 8));
+      kinds.push_back(flag);
+    };
+    add(303, 1);
+    for (int16_t k : {301, 302, 304, 305, 306, 309, 313}) add(k, 0);
+    for (int16_t k : extra) add(k, 0);
     return kinds;
   }
 
-  int Print(const std::vector<TPrintPass>& kinds, int position = 0) {
+  int Print(const std::vector<uint8_t>& kinds, int position = 0) {
     driver->ClearRecords();
-    return label->RenderPrintRaster(*dc, kinds.data(), static_cast<int>(kinds.size()), position);
+    return label->RenderPrintRaster(*dc, kinds, static_cast<int>(kinds.size() / 3), position);
   }
 
   std::vector<Seen> Announcements() const {
@@ -273,6 +279,37 @@ TEST_F(PrintRasterTest, AFailedAnnouncementAbandonsThePageAndRestoresTheLabel) {
   EXPECT_EQ(label->GetPrintOrigin(), origin);
   EXPECT_FALSE(label->RasterOnlyDrawing);
   EXPECT_EQ(label->CurrentScale, scale);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintRasterTest, AnOlderDriverNamesItsBandsThroughNextBand) {
+  Bind(ModelWith("kadro-tl300r.model", {{"Printer", "DataVersion = 2"}, {"OutputMode", "Mode = 2"}}));
+  Compose();
+  text->Status = box->Status = barcode->Status = StatusHidden;
+  ASSERT_EQ(Print(Kinds()), 0);
+  ASSERT_FALSE(Refused());
+  const auto announced = driver->RecordsOf(DF_ObjectAnnouncement);
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(GetU16(announced[0]->Payload, 0), 28) << "the size word of interface version 2";
+  EXPECT_EQ(GetI16(announced[0]->Answered, 28), 0) << "no band in the answer";
+  const auto bitmaps = driver->RecordsOf(DF_Bitmap);
+  ASSERT_EQ(bitmaps.size(), 1u);
+  const RECT r = PrinterRect(*picture);
+  EXPECT_EQ(GetU16(bitmaps[0]->Payload, 2), r.right - r.left);
+  EXPECT_EQ(GetU16(bitmaps[0]->Payload, 4), r.bottom - r.top);
+  EXPECT_EQ(PageAt(*picture, 2, 2), 0u);
+}
+
+TEST_F(PrintRasterTest, WithoutTheRasterFlagPicturesAreLeftToTheObjects) {
+  Bind("kadro-tl300r.model");
+  Compose();
+  std::vector<uint8_t> kinds = Kinds();
+  kinds[2] = 0;  // 303 without flag 1
+  ASSERT_EQ(Print(kinds), 0);
+  for (const auto* r : driver->RecordsOf(DF_ObjectAnnouncement)) EXPECT_NE(GetU16(r->Payload, 2), 1) << "no raster";
 }
 
 }  // namespace
