@@ -284,8 +284,8 @@ class TLabel {
   // printer's colour depth. The caller has made k the current colour plane.
   int SendRasterStripsPcx(TDC& printerDc, int plane, int positionIndex);
   int SendRasterStripsRaw(TDC& printerDc, int plane, int positionIndex);
-  // The bounds of the objects on the current colour plane (only those that print as pictures
-  // when asked), device units of the current scale.
+  // The bounds of the objects on the current colour plane (only picture and OLE objects when
+  // asked), device units of the current scale.
   RECT GetObjectsBounds(bool picturesOnly);
   // --- checks before a print (PrinterChecks.cpp) -----------------------------------------------
   // True when the label uses none of the layout features some printing paths cannot do: a

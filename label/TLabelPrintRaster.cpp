@@ -84,10 +84,7 @@ RECT TLabel::GetObjectsBounds(bool picturesOnly) {
   RECT bounds{};
   bool any = false;
   for (TObject* o : ZOrder) {
-    // Everything that paints into the raster counts, not only picture objects: a text or shape
-    // that prints as a picture is left out of the object announcements in raster mode, so it
-    // would otherwise not print at all.
-    if (picturesOnly && o->GetPrintKind() != KindPicture && o->GetPrintKind() != KindOle) continue;
+    if (picturesOnly && o->Kind != KindPicture && o->Kind != KindOle) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
     if (o->PlaneIndex != Settings.TwoColourBackSide && Settings.TwoColourMode) continue;
     const RECT r = o->DeviceRect();
@@ -107,6 +104,8 @@ void TLabel::PaintPrintBand(TDC& dc, const RECT& band) {
   for (TObject* o : ZOrder) {
     if (Settings.TwoColourMode && o->PlaneIndex != Settings.TwoColourBackSide) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
+    // The raster holds the pictures; every other object prints by itself.
+    if (o->Kind != KindPicture && o->Kind != KindOle) continue;
     o->Paint(dc, clip);
   }
   PrintOrigin = saved;

@@ -90,7 +90,7 @@ bool TRectangle::IsPrintable(const TPrintPass* passTable, int n) {
   const uint32_t printKind = GetPrintKind();
   const auto block4 = visor.GetInfoBlock4();
   const std::span<const uint8_t> info(block4.data(), block4.size());
-  if ((printKind == KindPicture || printKind == 307) && (GetU16(info, 2) == 3 || Label->PicturesOffPrint)) return false;
+  // A shape that prints as a picture is not part of the label's picture raster: it goes by itself.
   if (Status == StatusWarning && !DeskTop.PrintInvalidElements) return false;
   if ((Width() == 0 || Height() == 0) && GetU16(info, 4) == 0) return false;
   if (PageNumber != Label->GetCurrentPage()) return false;

@@ -116,29 +116,21 @@ TEST_F(PrintRasterTest, ALabelInObjectModeIsAnnouncedAndDrawnObjectByObject) {
   ASSERT_EQ(Print(Kinds()), 0);
   ASSERT_FALSE(Refused());
   const std::vector<Seen> seen = Announcements();
-  // The raster first (one strip, asked for in bands of 256 rows), then the objects the driver
-  // draws itself. The text of a screen font prints as a picture: it is part of the raster.
-  const RECT p = PrinterRect(*picture), t0 = PrinterRect(*text);
-  const RECT raster{t0.left, t0.top, std::max(p.right, t0.right), p.bottom};
-  const size_t bands = static_cast<size_t>((raster.bottom - raster.top + 255) / 256);
-  ASSERT_EQ(seen.size(), bands + 2);
-  for (size_t i = 0; i < bands; ++i) {
-    EXPECT_EQ(seen[i].number, 990);
-    EXPECT_EQ(seen[i].kindWord, 1);
-    EXPECT_EQ(seen[i].kind, 303);
-    EXPECT_EQ(seen[i].rect, raster) << "bounds of text and picture";
-    EXPECT_EQ(seen[i].band, (RECT{raster.left, raster.top + static_cast<LONG>(256 * i), raster.right,
-                                  std::min<LONG>(raster.bottom, raster.top + static_cast<LONG>(256 * (i + 1)))}));
-    EXPECT_EQ(seen[i].reply, i + 1 < bands ? 2 : 1);
-  }
+  // The picture raster first (one strip: it is small), then the other objects; the text in a
+  // screen font prints as a picture of its own.
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].number, 990);
+  EXPECT_EQ(seen[0].kindWord, 1);
+  EXPECT_EQ(seen[0].kind, 303);
+  EXPECT_EQ(seen[0].rect, PrinterRect(*picture));
   std::vector<int> kinds;
-  for (size_t i = bands; i < seen.size(); ++i) {
+  for (size_t i = 1; i < seen.size(); ++i) {
     kinds.push_back(seen[i].kind);
     EXPECT_EQ(seen[i].band, seen[i].rect) << "objects are asked for whole";
     EXPECT_EQ(seen[i].reply, 1);
   }
   std::sort(kinds.begin(), kinds.end());
-  EXPECT_EQ(kinds, (std::vector<int>{302, 304}));
+  EXPECT_EQ(kinds, (std::vector<int>{302, 303, 304})) << "the text announces itself as a picture";
   // Every announcement was answered with data: raw rows for the raster and the text.
   EXPECT_EQ(driver->RecordsOf(DF_Bitmap).size() + driver->RecordsOf(DF_Box).size() + driver->RecordsOf(DF_Barcode).size(),
             seen.size());

@@ -143,19 +143,22 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     for (size_t i = kept; i < answer.size(); ++i) answer[i] = payload[i];
   }
 
+  // The answer: the frame as received, with the reply word and the filled payload. Input and
+  // output may be the same bytes (the old way answers in place), so the header is staged.
+  uint8_t header[RecordHeader];
+  std::copy_n(input.begin(), RecordHeader, header);
+  PutI16(std::span<uint8_t>(header, RecordHeader), 4, reply);
+
   DriverRecord record;
   record.Code = code;
   record.Payload.assign(payload.begin(), payload.end());
-  record.Answered = answer;
   record.Reply = reply;
   record.ByExtEscape = byExtEscape;
+  std::copy_n(header, std::min(RecordHeader, output.size()), output.begin());
+  if (output.size() > RecordHeader)
+    std::copy_n(answer.begin(), std::min(answer.size(), output.size() - RecordHeader), output.begin() + RecordHeader);
+  record.Answered = std::move(answer);
   records_.push_back(std::move(record));
-
-  // The answer: the frame as received, with the reply word and the filled payload.
-  std::vector<uint8_t> frame(input.begin(), input.begin() + recordSize);
-  PutI16(frame, 4, reply);
-  std::copy(answer.begin(), answer.end(), frame.begin() + RecordHeader);
-  std::copy_n(frame.begin(), std::min(frame.size(), output.size()), output.begin());
   return static_cast<int>(recordSize);
 }
 
@@ -642,11 +645,9 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   }
   TBarRasterCanvas canvas(rw, rh);
   engine.PaintBarcode(scale, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data, text.data(), static_cast<int>(text.size()));
-  std::vector<uint32_t> dots(static_cast<size_t>(rw) * static_cast<size_t>(rh));
-  for (int yy = 0; yy < rh; ++yy)
-    for (int xx = 0; xx < rw; ++xx)
-      dots[static_cast<size_t>(yy) * static_cast<size_t>(rw) + static_cast<size_t>(xx)] =
-          canvas.Gray(xx, yy) < 128 ? current_->Colour : 0xFFFFFF;
+  const std::vector<uint8_t> gray = canvas.GrayBytes();
+  std::vector<uint32_t> dots(gray.size());
+  for (size_t i = 0; i < gray.size(); ++i) dots[i] = gray[i] < 128 ? current_->Colour : 0xFFFFFF;
   page_.Put(r.left, r.top, rw, rh, dots.data(), r);
   return true;
 }
