@@ -298,6 +298,22 @@ class TLabel {
   // The number of the label's variables in use.
   int CountUsedVars();
 
+  // --- before a print (TLabelPrintPrep.cpp) ---------------------------------------------------
+  // Shows the quick-print dialog for the prompted variables; answers its code: 0 or less
+  // cancelled (also when the dialog cannot be reached), 1 print, 2 simulate. With settings
+  // given, they are replaced by the dialog's reply after a positive code. Print and simulate
+  // mark the prompted variables as given (kind 9, their kind kept) until the print restores them.
+  int QuickPrintDialog(TVars& prompts, int startMode, std::string* settings, bool buildSettings);
+  // Appends the variables that must be asked for at print time.
+  int CollectPrintDialogVars(TVars& list);
+  // Appends the prompted variables the printer keeps in its store.
+  int CollectStoredPromptVars(TVars& list);
+  // Whether every label of a run prints the same (no counter the program keeps, no prompt per
+  // label, no database look-up per label).
+  bool AllLabelsIdentical();
+  // Raised while the quick-print dialog is open.
+  bool InPrintDialog = false;
+
   // Where plane 1 of a two-colour label is printed: set by the print-out with the print origin.
   POINT SecondPrintOrigin{0, 0};
 
