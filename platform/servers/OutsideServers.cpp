@@ -4,6 +4,7 @@
 #include "platform/servers/DbEngineServer.h"
 #include "platform/servers/ErrorHandlerServer.h"
 #include "platform/servers/QuickPrintDialogServer.h"
+#include "platform/servers/RichTextEditorServer.h"
 #include "platform/servers/UtilitiesServer.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ void RegisterOutsideServers() {
   RegisterAutoServer("ARDS5.DBSession", [] { return std::make_shared<DbSessionServer>(); });
   RegisterAutoServer("KUtilities5.Utilities", [] { return std::make_shared<UtilitiesServer>(); });
   RegisterAutoServer("KUtilities5.QuickPrintDialog", [] { return std::make_shared<QuickPrintDialogServer>(); });
+  RegisterAutoServer("kRichEdit5.RichTextEditor", [] { return std::make_shared<RichTextEditorServer>(); });
 }
 
 }  // namespace kadro::platform
