@@ -662,3 +662,19 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   }
   LayoutPending = true;
 }
+
+bool TGraphics::FindStoredGraphic(const TSVisor& visor, const std::string& name, std::array<uint8_t, 266>& entry) {
+  const auto& memory = visor.GetGraphicMemory();
+  if (kadro::platform::GetU16(std::span<const uint8_t>(memory.data(), memory.size()), 2) == 0) return false;
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string wanted = upper(name);
+  for (int i = 0; i < visor.GetStoredGraphicCount(); ++i) {
+    if (upper(visor.GetStoredGraphic(i)) != wanted) continue;
+    entry = *visor.GetStoredGraphicEntry(i);
+    return true;
+  }
+  return false;
+}
