@@ -237,6 +237,19 @@ TEST_F(PrintRasterTest, TwoColourPlanesSendTwoRastersEachWithItsOwnObjects) {
   EXPECT_EQ(seen[1].number, 991);
   EXPECT_EQ(seen[1].plane, 1);
   EXPECT_EQ(seen[1].rect, PrinterRect(*second));
+  // Each plane's raw rows hold only that plane's picture: the black corner dot at its own place.
+  const auto bitmaps = driver->RecordsOf(DF_Bitmap);
+  ASSERT_EQ(bitmaps.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& p = bitmaps[i]->Payload;
+    const RECT r = PrinterRect(i == 0 ? *picture : *second);
+    EXPECT_EQ(GetU16(p, 8), 4) << "raw colour rows";
+    EXPECT_EQ(GetU16(p, 2), r.right - r.left);
+    EXPECT_EQ(GetU32(p, 10), static_cast<uint32_t>(GetU16(p, 6) * (r.bottom - r.top)));
+    EXPECT_EQ(p[14], 0) << "the corner dot, blue byte";
+    EXPECT_EQ(p[14 + 4 * 40 + 2], 0xFF) << "red beside it";
+  }
+  EXPECT_EQ(PageAt(*second, 2, 2), 0u);
   EXPECT_EQ(label->GetSettings().TwoColourBackSide, 0) << "the current plane is given back";
 }
 
