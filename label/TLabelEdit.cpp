@@ -123,12 +123,12 @@ void TLabel::DropShownVariable(TObject* o, TVar* v) {
   if (g == nullptr || g->IsUsed(true)) return;
   if (g->OperatorKind == OpGs1128 || g->OperatorKind == OpCurrency) {
     o->Variable = nullptr;
+    ForgetConsumer(Vars, g);
     std::vector<TVar*> ins;
     for (TVar* in : g->InVars)
       if (!g->HasOutput(in->ID) && std::find(ins.begin(), ins.end(), in) == ins.end()) ins.push_back(in);
     for (TVar* in : ins) Vars.Remove(in, false);
     for (TVar* out : g->OutVars) Vars.Remove(out, false);
-    ForgetConsumer(Vars, g);
     g->InVars.Flush();
     DeleteFunctionOutputs(g);
     Functions.Detach(g);
