@@ -106,9 +106,20 @@ class TLabel {
   bool IsOleObjectSelected() const;
 
   // --- undo entry points the editing operations call ----------------------------------------
-  void SaveUndo(int kind);
-  void UndoSnapshotObject(int kind, TObject* object);
-  void UndoSnapshotObjects(int kind, const TObjects& objects);
+  // Kind 1 remembers the selected objects' IDs for the next entry; other kinds open an entry.
+  bool SaveUndo(int kind);
+  // Records one step of kind 2 to 5 for the objects (only read); call after SaveUndo(1) and
+  // before the change (for an insertion: after the objects are in the label).
+  bool UndoSnapshotObject(int kind, TObject* object);
+  bool UndoSnapshotObjects(int kind, const TObjects& objects);
+  // Undo (undo true) or the redo that Redo chose; false when there is nothing to apply.
+  bool UndoRedoStep(void* context, bool undo);
+  bool Redo(void* context);
+  bool CanUndo() const;
+  bool CanRedo() const;
+  void UndoSaveVariable(TUndoData* entry, TVar* variable);
+  TOperator* UndoRestoreFunction(TUndoData* entry, TVar* variable);
+  TObject* FindObjectById(uint32_t id) const;
 
   // --- store / recall ------------------------------------------------------------------------
   void SetStoreMode(unsigned mode);
@@ -403,6 +414,10 @@ class TLabel {
  private:
   // Drops the functions, variables, databases, format links, selection and objects, in that order.
   void DropContents();
+  // Undo helpers: select by IDs, link objects to their groups by GroupID, take one object out.
+  void UndoSelectIds(const std::vector<uint32_t>& ids);
+  void UndoLinkGroups();
+  std::unique_ptr<TObject> UndoTakeOut(TObject* object);
   void InsertZOrder(TObject* object, bool byZOrder);
   void ZoomChanged(int mode);
 };
