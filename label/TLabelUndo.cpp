@@ -108,6 +108,7 @@ bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
                        : o->SecondVariable != nullptr ? o->SecondVariable->ID
                                                       : 0;
     if (o->Group != nullptr) copy->GroupID = static_cast<int32_t>(o->Group->ID);
+    if (o->SecondVariable != nullptr) entry->SecondVariableIds[o->ID] = o->SecondVariable->ID;
     entry->Objects.push_back(std::move(copy));
   }
   // 4. Usage counts were lowered only to ask whether a function's outputs are still used.
@@ -229,6 +230,7 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
         TObject* o = FindObjectById(copy->ID);
         if (o == nullptr) continue;
         if (o->Variable != nullptr) --o->Variable->UseCount;
+        if (o->SecondVariable != nullptr) entry->SecondVariableIds[o->ID] = o->SecondVariable->ID;
         std::unique_ptr<TObject> out = UndoTakeOut(o);
         out->GroupID = copy->GroupID;
         copy = std::move(out);
@@ -278,9 +280,11 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
           if (functionBack) PropagateVariable();
         }
         if (kept->SecondVariable != nullptr) {
-          TVar* v = FindVarByID(Vars, kept->VariableID);
+          const auto second = entry->SecondVariableIds.find(kept->ID);
+          const int32_t secondId = second != entry->SecondVariableIds.end() ? second->second : kept->VariableID;
+          TVar* v = FindVarByID(Vars, secondId);
           if (v == nullptr)
-            if (TVar* saved = FindVarByID(entry->Variables, kept->VariableID)) {
+            if (TVar* saved = FindVarByID(entry->Variables, secondId)) {
               v = DetachedCopy(*saved);
               v->Label = this;
               Vars.Add(v);
@@ -318,11 +322,15 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
         TObject* o = FindObjectById(copy->ID);
         if (o == nullptr) continue;
         TVar* oldVar = o->Variable;
+        const auto second = entry->SecondVariableIds.find(copy->ID);
+        const int32_t secondId = second != entry->SecondVariableIds.end() ? second->second : copy->VariableID;
+        if (o->SecondVariable != nullptr) entry->SecondVariableIds[o->ID] = o->SecondVariable->ID;
+        else entry->SecondVariableIds.erase(o->ID);
         std::unique_ptr<TObject> out = UndoTakeOut(o);
         std::unique_ptr<TObject> in = std::move(copy);
+        // The copy's links may name variables freed since: only their IDs are used.
         if (in->Variable != nullptr) in->Variable = FindVarByID(Vars, in->VariableID);
-        if (in->SecondVariable != nullptr)
-          in->SecondVariable = FindVarByID(Vars, in->Variable != nullptr ? in->SecondVariable->ID : in->VariableID);
+        if (in->SecondVariable != nullptr) in->SecondVariable = FindVarByID(Vars, secondId);
         TVar* newVar = in->Variable;
         putIn.push_back(in.get());
         AddObject(std::move(in), true);

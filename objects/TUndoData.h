@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,4 +39,7 @@ class TUndoData {
   TVars Variables;       // owned copies
   TOperators Functions;  // owned copies, bound to Variables
   std::vector<uint32_t> SelectedIds;
+  // The ID of the second variable of each kept object that has one, by object ID: a copy keeps
+  // one variable ID, which is that of its first variable when it has both.
+  std::map<uint32_t, int32_t> SecondVariableIds;
 };
