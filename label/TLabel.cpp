@@ -376,7 +376,7 @@ TOleObject* TLabel::OleObjectAtPoint(POINT devicePoint) {
 
 TOcPart* TLabel::GetSelectedOlePart() const {
   for (TObject* o : Selection)
-    if (o->Kind == KindOle) return static_cast<TOleObject*>(o)->Part;
+    if (o->Kind == KindOle) return static_cast<TOleObject*>(o)->GetPart();
   return nullptr;
 }
 
