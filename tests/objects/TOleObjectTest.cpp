@@ -1,0 +1,222 @@
+#include "objects/TOleObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
+#include "platform/gdi/TDib.h"
+#include "platform/ole/TOcStorage.h"
+#include "tests/objects/ObjectTestSupport.h"
+
+namespace {
+
+constexpr DWORD kCreate = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE;
+
+void Put32(std::string& b, uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
+
+// A presentation stream holding a packed DIB of 4 x 4 red pixels, 2 x 1 mm large.
+std::string DibPresentation() {
+  TDib dib(4, 4, 24);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) dib.SetPixel(x, y, RGB(255, 0, 0));
+  const std::vector<uint8_t>& packed = dib.Packed();
+  std::string b;
+  Put32(b, 0xFFFFFFFFu);
+  Put32(b, 8);  // the DIB format
+  Put32(b, 4);  // no target device
+  Put32(b, 1);  // aspect: content
+  Put32(b, 0xFFFFFFFFu);
+  Put32(b, 0);
+  Put32(b, 0);
+  Put32(b, 200);  // 2 mm in 0.01 mm
+  Put32(b, 100);
+  Put32(b, static_cast<uint32_t>(packed.size()));
+  b.append(reinterpret_cast<const char*>(packed.data()), packed.size());
+  return b;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class OleTest : public LabelTest {
+ protected:
+  std::string Path(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+  // A label file with one part: the list stream and the part's storage with a presentation, a
+  // native data stream and a nested storage.
+  std::string WriteDocument(const std::string& path) {
+    auto root = TOcStorage::Create(path, kCreate);
+    EXPECT_TRUE(root);
+    {
+      auto list = root->CreateStream("OcDocument", kCreate);
+      const int16_t counter = 1, length = 9;
+      const int32_t count = 1;
+      list->write(reinterpret_cast<const char*>(&counter), 2);
+      list->write(reinterpret_cast<const char*>(&count), 4);
+      list->write(reinterpret_cast<const char*>(&length), 2);
+      list->write("OcPart.1", 8);
+      list->write("x", 1);  // makes the name "OcPart.1x"
+    }
+    auto part = root->CreateStorage("OcPart.1x", kCreate);
+    {
+      auto pres = part->CreateStream("\x02OlePres000", kCreate);
+      const std::string p = DibPresentation();
+      pres->write(p.data(), static_cast<std::streamsize>(p.size()));
+      auto native = part->CreateStream("CONTENTS", kCreate);
+      native->write("native bytes \0\1\2", 16);
+      auto nested = part->CreateStorage("Inner", kCreate);
+      auto deep = nested->CreateStream("Deep", kCreate);
+      deep->write("deep", 4);
+    }
+    part.reset();
+    EXPECT_TRUE(root->Commit());
+    root.reset();
+    return FileBytes(path);
+  }
+};
+
+TEST_F(OleTest, PartsSurviveOpenAndSaveByteForByte) {
+  const std::string first = Path("kadro-ole-first.lbl"), second = Path("kadro-ole-second.lbl");
+  WriteDocument(first);
+  TOcDocument doc;
+  {
+    auto root = TOcStorage::Open(first, STGM_READ | STGM_SHARE_EXCLUSIVE);
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(doc.LoadOlePartList(*root));
+  }
+  ASSERT_EQ(doc.Count(), 1);
+  EXPECT_EQ(doc.Part(0)->GetName(), "OcPart.1x");
+  EXPECT_EQ(doc.Part(0)->PresentationFormat(), kPresDib);
+  EXPECT_EQ(doc.Part(0)->GetSize().cx, 20);
+
+  // Saved into a new file, then read again: every stream of the part is the same.
+  {
+    auto out = TOcStorage::Create(second, kCreate);
+    ASSERT_TRUE(doc.SaveOlePartList(*out));
+    ASSERT_TRUE(out->Commit());
+  }
+  TOcDocument again;
+  {
+    auto root = TOcStorage::Open(second, STGM_READ | STGM_SHARE_EXCLUSIVE);
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(again.LoadOlePartList(*root));
+    auto list = root->OpenStream("OcDocument", STGM_READ | STGM_SHARE_EXCLUSIVE);
+    const std::string bytes(std::istreambuf_iterator<char>(*list), {});
+    EXPECT_EQ(bytes, std::string("\x01\x00\x01\x00\x00\x00\x09\x00OcPart.1x", 17));
+  }
+  ASSERT_EQ(again.Count(), 1);
+  const TOcElementCopy& a = doc.Part(0)->Contents;
+  const TOcElementCopy& b = again.Part(0)->Contents;
+  ASSERT_EQ(a.Children.size(), 3u);
+  ASSERT_EQ(b.Children.size(), a.Children.size());
+  for (size_t i = 0; i < a.Children.size(); ++i) {
+    EXPECT_EQ(b.Children[i].Name, a.Children[i].Name);
+    EXPECT_EQ(b.Children[i].Bytes, a.Children[i].Bytes);
+    EXPECT_EQ(b.Children[i].Children.size(), a.Children[i].Children.size());
+  }
+  std::filesystem::remove(first);
+  std::filesystem::remove(second);
+}
+
+TEST_F(OleTest, APartNameLongerThan32BytesFailsTheList) {
+  const std::string path = Path("kadro-ole-long.lbl");
+  {
+    auto root = TOcStorage::Create(path, kCreate);
+    auto list = root->CreateStream("OcDocument", kCreate);
+    const int16_t counter = 0, length = 33;
+    const int32_t count = 1;
+    list->write(reinterpret_cast<const char*>(&counter), 2);
+    list->write(reinterpret_cast<const char*>(&count), 4);
+    list->write(reinterpret_cast<const char*>(&length), 2);
+    list->write(std::string(33, 'n').data(), 33);
+    list.reset();
+    root->Commit();
+  }
+  auto root = TOcStorage::Open(path, STGM_READ | STGM_SHARE_EXCLUSIVE);
+  TOcDocument doc;
+  EXPECT_FALSE(doc.LoadOlePartList(*root));
+  std::filesystem::remove(path);
+}
+
+TEST_F(OleTest, ThePresentationBitmapIsDrawnAtTheObjectsRectangle) {
+  const std::string path = Path("kadro-ole-draw.lbl");
+  WriteDocument(path);
+  TOcDocument doc;
+  {
+    auto root = TOcStorage::Open(path, STGM_READ | STGM_SHARE_EXCLUSIVE);
+    ASSERT_TRUE(doc.LoadOlePartList(*root));
+  }
+  auto* o = Place(new TOleObject(label.get(), 1));
+  o->AttachPart(doc.Part(0));
+  o->Rect = RECT{0, 0, 0, 0};
+  label->SetDrawOrigin(POINT{0, 0});
+  label->NoDecorations = true;
+  TBitmap target(200, 200, 1, 32);
+  TMemoryDC memory;
+  memory.SelectObject(target);
+  memory.PatBlt(0, 0, 200, 200, WHITENESS);
+  // The first paint takes the part's size: 2 x 1 mm at the part's place.
+  o->Paint(memory, RECT{0, 0, 200, 200});
+  EXPECT_EQ(o->Rect.right, 200);
+  EXPECT_EQ(o->Rect.bottom, 100);
+  const RECT d = o->DeviceRect();
+  ASSERT_GT(d.right - d.left, 2);
+  EXPECT_EQ(target.GetPixel((d.left + d.right) / 2, (d.top + d.bottom) / 2) & 0xFFFFFF, RGB(255, 0, 0));
+  EXPECT_EQ(target.GetPixel(d.right + 3, d.bottom + 3) & 0xFFFFFF, RGB(255, 255, 255));
+  memory.RestoreBitmap();
+
+  // No server: activation answers with a message and changes nothing.
+  std::string message;
+  EXPECT_FALSE(o->Activate(message));
+  EXPECT_FALSE(message.empty());
+  EXPECT_FALSE(doc.InsertPart(message));
+  EXPECT_FALSE(message.empty());
+  std::filesystem::remove(path);
+}
+
+TEST_F(OleTest, PartUnitsTruncateTowardZeroAndCopiesShareThePart) {
+  TOcDocument doc;
+  TOcPart* part = doc.AddPart("OcPart.1");
+  auto* o = Place(new TOleObject(label.get(), 1));
+  o->AttachPart(part);
+  part->SetPos(POINT{3, 7});
+  part->SetSize(SIZE{20, 5});
+  o->TakePartRect();
+  EXPECT_EQ(o->Rect.left, 30);
+  EXPECT_EQ(o->Rect.top, 70);
+  EXPECT_EQ(o->Rect.right, 230);
+  EXPECT_EQ(o->Rect.bottom, 120);
+  o->Rect = RECT{19, 0, 21, 10};
+  o->GivePartRect();
+  EXPECT_EQ(part->GetPos().x, 1);
+  EXPECT_EQ(part->GetPos().y, 0);
+  EXPECT_EQ(part->GetSize().cx, 1);
+  EXPECT_EQ(part->GetSize().cy, 1);
+  o->Rect = RECT{-19, -5, -1, 5};
+  o->GivePartRect();
+  EXPECT_EQ(part->GetPos().x, -1);
+  EXPECT_EQ(part->GetSize().cx, 1);
+
+  // A copy shares the part: destroying it leaves the part in the document; the last one closes it.
+  {
+    std::unique_ptr<TObject> copy = o->Clone();
+    EXPECT_EQ(static_cast<TOleObject*>(copy.get())->GetPart(), part);
+    EXPECT_EQ(o->PartHolder->UseCount, 2);
+  }
+  EXPECT_EQ(doc.Count(), 1);
+  std::unique_ptr<TObject> copy = o->Clone();
+  label->RemoveObject(o, true);
+  EXPECT_EQ(doc.Count(), 1);
+  copy.reset();
+  EXPECT_EQ(doc.Count(), 0);
+  EXPECT_THROW(TOleObject(label.get(), 5).AttachPart(nullptr), TXOwl);
+}
+
+}  // namespace
