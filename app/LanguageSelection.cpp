@@ -66,13 +66,6 @@ void ChooseCurrentLanguage() {
     DeskTop.CurrentModule = DeskTop.LanguageModules[DeskTop.CurrentIndex - 1];
 }
 
-int CurrentLanguageId() {
-  const int i = DeskTop.CurrentIndex;
-  return i >= 1 && i <= DeskTop.LanguageCount ? DeskTop.LanguageIds[i - 1] : 0;
-}
-
-std::string CurrentLanguageCode() { return LanguageCodeOf(CurrentLanguageId()); }
-
 std::string UnscrambleOemLanguages(const std::string& hexText) {
   std::string plain;
   int previous = kOemSeed;

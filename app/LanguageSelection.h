@@ -12,8 +12,6 @@ void ReadLanguageList();
 // Chooses DeskTop's current module from CommandLineLanguage or the stored "Current Module".
 void ChooseCurrentLanguage();
 // The id and code of the current entry of the list (0 and "" when there is none).
-int CurrentLanguageId();
-std::string CurrentLanguageCode();
 
 // The allowed-language text of the "OEMLanguages" setting: pairs of hexadecimal digits, one
 // scrambled byte each, unscrambled with a running sum (see LanguageSelection.cpp).

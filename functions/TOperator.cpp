@@ -8,6 +8,7 @@
 #include "labelfile/TIO.h"
 #include "labelfile/TProfileIO.h"
 #include "labelfile/TXmlIO.h"
+#include "services/TExtKadroError.h"
 #include "variables/TVar.h"
 
 namespace {
@@ -371,3 +372,51 @@ std::string DecodeEscapedText(const std::string& text, int n) {
   out.resize(static_cast<size_t>(written));
   return out;
 }
+
+// ---------------------------------------------------------------------------------------------
+// What the kinds share
+
+namespace {
+constexpr int kDescriptionEntry = 1095;
+constexpr int kDescriptionBuffer = 10240;
+}  // namespace
+
+void TOperator::AddOutputDescription(const TVar* output) {
+  if (!output) return;
+  std::vector<char> buffer(kDescriptionBuffer, '\0');
+  if (output->GetDescriptionText(buffer.data(), kDescriptionBuffer, false) != 0) buffer[0] = '\0';
+  ExtKadroError().AddEntry(kDescriptionEntry, TKadroContents(std::string(buffer.data())));
+}
+
+int TOperator::GiveOutput(TVar* output, const TKadroContents& text) {
+  const int id = output->SetValue(text);
+  if (id != 0) {
+    AddOutputDescription(output);
+    return id;
+  }
+  output->Changed = true;
+  return 0;
+}
+
+int TOperator::GiveOutputNumber(TVar* output, const TKadroContents& number) {
+  const int id = output->SetNumber(number);
+  if (id != 0) {
+    AddOutputDescription(output);
+    return id;
+  }
+  output->Changed = true;
+  return 0;
+}
+
+void TOperator::BeginList(TIO& io, int valuesPerItem, const char* tag) {
+  if (auto* profile = dynamic_cast<TProfileIO*>(&io)) profile->StartCounter(valuesPerItem);
+  if (auto* xml = dynamic_cast<TXmlIO*>(&io)) xml->Createtag(tag);
+}
+
+void TOperator::EndList(TIO& io) {
+  if (auto* xml = dynamic_cast<TXmlIO*>(&io)) xml->CloseCurrentTag();
+  if (auto* profile = dynamic_cast<TProfileIO*>(&io)) profile->StopCounter();
+}
+
+TVar* TOperator::FirstInput() const { return InVars.Size() > 0 ? *InVars.begin() : nullptr; }
+TVar* TOperator::FirstOutput() const { return OutVars.Size() > 0 ? *OutVars.begin() : nullptr; }

@@ -121,6 +121,20 @@ class TOperator {
   int FileVersion() const;
   // Takes over the common settings (not the variables) of another function.
   void CopyCommon(const TOperator& other);
+  // Gives an output its new value: a refusal adds the output's description (1095) to the pending
+  // error and is the answer; otherwise the output is marked changed and the answer is 0.
+  int GiveOutput(TVar* output, const TKadroContents& text);
+  // Same for a value handed on as a number (the output's own picture reads it).
+  int GiveOutputNumber(TVar* output, const TKadroContents& number);
+  // Adds the variable's description text under 1095 to the pending error.
+  static void AddOutputDescription(const TVar* output);
+  // A list inside a record: a counted group in the text form, an element in XML, nothing in the
+  // binary form.
+  static void BeginList(TIO& io, int valuesPerItem, const char* tag);
+  static void EndList(TIO& io);
+  // The first input and output variables, or null.
+  TVar* FirstInput() const;
+  TVar* FirstOutput() const;
 
  private:
   mutable bool inUseQuery_ = false;

@@ -7,6 +7,8 @@
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "variables/TVarLabelLink.h"
+#include "functions/TConcOperator.h"
+#include "functions/TExternalOperator.h"
 #include "platform/print/Printers.h"
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
@@ -44,6 +46,12 @@ void ConnectVariablesToLabels() {
   if (!link.Formats)
     link.Formats = [](TLabel* label) { return label ? &label->GetFormats() : &FormatList(); };
   if (!link.Functions) link.Functions = [](TLabel* label) { return label->Functions.All(); };
+  if (!link.GetProviderValue) link.GetProviderValue = ExternalFunctionContents;
+  if (!link.Separator)
+    link.Separator = [](TOperator* f) {
+      auto* conc = dynamic_cast<TConcOperator*>(f);
+      return conc ? DecodeEscapedText(conc->Separator, 10) : std::string();
+    };
   if (!link.FillingPreview) link.FillingPreview = [](TLabel* label) { return label->FillingPreview; };
   if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabel* label) { return label->CollectingPrompts; };
   if (!link.Objects)

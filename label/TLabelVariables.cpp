@@ -8,6 +8,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
+#include "functions/FunctionKinds.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "services/TExternalOpProvider.h"
@@ -339,9 +340,10 @@ bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
         }
         for (int n = 1; n <= count; ++n) {
           if (sections) sections->SetSection(SectionName(family.upper, n).c_str(), family.lower);
-          // The function kinds build themselves from this common part; kinds not built in this
-          // program stay plain functions with their common record.
-          auto f = std::make_unique<TOperator>(this);
+          // The family says the kind: it builds itself from the empty common part and reads
+          // the whole record.
+          const TOperator common(this);
+          auto f = MakeFunctionOfKind(common, family.kindA);
           f->Load(records, variables);
           list.Add(std::move(f));
         }

@@ -1,5 +1,7 @@
 #include "services/LanguageCodes.h"
 
+#include "services/TDeskTop.h"
+
 #include "platform/core/Locale.h"
 
 namespace {
@@ -46,3 +48,10 @@ int LanguageIndexOfLangId(unsigned langId) {
 }
 
 int SystemLanguageIndex() { return LanguageIndexOfLangId(kadro::platform::GetSystemDefaultLangID()); }
+
+int CurrentLanguageId() {
+  const int i = DeskTop.CurrentIndex;
+  return i >= 1 && i <= DeskTop.LanguageCount ? DeskTop.LanguageIds[i - 1] : 0;
+}
+
+std::string CurrentLanguageCode() { return LanguageCodeOf(CurrentLanguageId()); }

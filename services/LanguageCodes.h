@@ -11,3 +11,8 @@ std::string LanguageCodeOf(int languageId);
 int SystemLanguageIndex();
 // The same for a given Windows language id.
 int LanguageIndexOfLangId(unsigned langId);
+
+// The id and the code of the language the program runs in (the preferences' current entry);
+// 0 and empty when no language is chosen.
+int CurrentLanguageId();
+std::string CurrentLanguageCode();

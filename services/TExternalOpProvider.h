@@ -35,6 +35,7 @@ class TExternalOpProvider {
   int State = 0;
   std::unique_ptr<TAutoProxy> Server;  // bound by the function engine
   bool StateFlag = false;
+  bool BindTried = false;  // binding on first use has been tried (and is not tried again)
 };
 
 constexpr int kMaxExternalProviders = 15;

@@ -1,5 +1,9 @@
 #include "variables/TBinaryPicture.h"
 
+#include <memory>
+
+#include "variables/TKadroFilterValidator.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -47,4 +51,21 @@ int TBinaryPicture::AddStep(TKadroContents&, const TVarIncrement&, int) { return
 int TBinaryPicture::Convert(const TKadroContents& in, TKadroContents& out, TPicture*) {
   DecodeCodes(in, out);
   return 0;
+}
+
+int TBinaryPicture::AttachValidator(TEdit* edit) {
+  // A code above 255 would print as its low eight bits, not as typed.
+  auto printable = [](const std::string& text) {
+    long code = 0;
+    for (char c : text) {
+      if (c == ',') {
+        code = 0;
+        continue;
+      }
+      code = code * 10 + (c - '0');
+      if (code > 255) return false;
+    }
+    return true;
+  };
+  return AttachValidatorTo(edit, std::make_unique<TKadroFilterValidator>("0-9,", printable));
 }

@@ -33,8 +33,8 @@ int TClockVar::StampCurrentTime() {
 
 bool TClockVar::FramesPrinterClock() const {
   // Bits 0x04 and 0x20 of the driver's variable support: the printer shows prefix and suffix.
-  const uint32_t flags = varlink::DriverFlags(Label);
-  return (flags & 0x04) || (flags & 0x20);
+  const uint16_t support = varlink::VariableSupport(Label);
+  return (support & 0x04) || (support & 0x20);
 }
 
 int TClockVar::PrepareForPrint(int mode) {

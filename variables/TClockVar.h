@@ -13,11 +13,10 @@ class TClockVar : public TVar {
   void ComputeValue(TKadroContents& out, int display, bool sample) override;
   int PrepareForPrint(int mode) override;
   int GetPrintText(TKadroContents& out, TObject* object) override;
+  int SetDefinition(const TVarDefinitionXfer& record) override;
 
   // Reads the clock: the time through the input picture for the time format (7), else the date.
   int StampCurrentTime();
-  // A kind-2 clock that a print run switched from a printer clock.
-  bool WasPrinterClock() const { return InputType == VarClock && ClockMarker == 3; }
 
   SYSTEMTIME ClockDate{};
   SYSTEMTIME ClockTime{};

@@ -4,13 +4,12 @@
 #include <cstdlib>
 
 #include "platform/core/SystemTime.h"
+#include "platform/core/TextConv.h"
+#include "platform/registry/International.h"
+#include "variables/TKadroFilterValidator.h"
 #include "variables/TIntlFormat.h"
 
 namespace {
-
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
 int StepOf(int incrementType) {
   if (incrementType == 1 || incrementType == 3) return 1;
@@ -190,57 +189,115 @@ void TDatePicture::ParseDate(const std::string& input) {
   Parsed = true;
 }
 
-std::string TDatePicture::FormatDate() const {
-  const int year = FullYear(Year);
-  const bool valid = IsValidDate(Day, Month, year);
-  const int weekday = valid ? WeekDay(Day, Month, year) : 1;
+std::string FormatDate(const TIntlFormat& record, int day, int month, int year, int dayOfYear, int week) {
+  year = FullYear(year);
+  const bool valid = IsValidDate(day, month, year);
+  const int weekday = valid ? WeekDay(day, month, year) : 1;
+  const int m = month >= 1 && month <= 12 ? month : 1;
+  const std::string& picture = record.ShortDate;
   std::string out;
-  size_t i = 0;
-  while (i < Text.size()) {
-    const char c = Text[i];
-    if (!IsDateLetter(c)) {
-      out += c;
-      ++i;
-      continue;
-    }
-    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    size_t run = 0;
-    while (i + run < Text.size() && std::toupper(static_cast<unsigned char>(Text[i + run])) == u) ++run;
-    i += run;
-    const int m = Month >= 1 && Month <= 12 ? Month : 1;
-    switch (u) {
+  // The token of one run of a date letter; other runs (Y, YYY, DDDDD, NN ...) write nothing.
+  const auto token = [&](char letter, size_t run) {
+    switch (letter) {
       case 'D':
-        if (run == 1) out += std::to_string(Day);
-        if (run == 2) out += Pad(Day, 2);
-        if (run == 3) out += std::string(kDayNames[weekday - 1]).substr(0, 3);
-        if (run == 4) out += kDayNames[weekday - 1];
+        if (run == 1) out += std::to_string(day);
+        if (run == 2) out += Pad(day, 2);
+        if (run == 3) out += kadro::platform::LocaleDayName(weekday, true);
+        if (run == 4) out += kadro::platform::LocaleDayName(weekday, false);
         break;
       case 'M':
-        if (run == 1) out += std::to_string(Month);
-        if (run == 2) out += Pad(Month, 2);
-        if (run == 3) out += std::string(kMonthNames[m - 1]).substr(0, 3);
-        if (run == 4) out += kMonthNames[m - 1];
+        if (run == 1) out += std::to_string(month);
+        if (run == 2) out += Pad(month, 2);
+        if (run == 3) out += kadro::platform::LocaleMonthName(m, true);
+        if (run == 4) out += kadro::platform::LocaleMonthName(m, false);
         break;
       case 'Y':
         if (run == 2) out += Pad(year % 100, 2);
         if (run == 4) out += Pad(year, 4);
         break;
-      case 'J': {
-        const int j = valid ? DayOfYear(Day, Month, year) : 0;
-        if (run <= 3) out += Pad(j, static_cast<int>(run));
+      case 'J':
+        if (run <= 3) out += Pad(dayOfYear, static_cast<int>(run));
         break;
-      }
-      case 'W': {
-        const int w = valid ? WeekNumber(Day, Month, year) : 0;
-        if (run <= 2) out += Pad(w, static_cast<int>(run));
+      case 'W':
+        if (run <= 2) out += Pad(week, static_cast<int>(run));
         break;
-      }
       case 'N':
         if (run == 1) out += std::to_string(weekday);
         break;
     }
+  };
+  size_t i = 0;
+  while (i < picture.size()) {
+    const char c = picture[i];
+    if (!IsDateLetter(c)) {
+      // A multi-byte character is copied whole.
+      size_t n = 1;
+      if (static_cast<unsigned char>(c) >= 0xC0)
+        while (i + n < picture.size() && (static_cast<unsigned char>(picture[i + n]) & 0xC0) == 0x80) ++n;
+      out.append(picture, i, n);
+      i += n;
+      continue;
+    }
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    size_t run = 0;
+    while (i + run < picture.size() && std::toupper(static_cast<unsigned char>(picture[i + run])) == u) ++run;
+    token(u, run);
+    i += run;
   }
   return out;
+}
+
+std::string TDatePicture::FormatDate() const {
+  TIntlFormat record(0);
+  SetDatePicture(record, Text);
+  const int year = FullYear(Year);
+  const bool valid = IsValidDate(Day, Month, year);
+  return ::FormatDate(record, Day, Month, Year, valid ? DayOfYear(Day, Month, year) : 0,
+                      valid ? WeekNumber(Day, Month, year) : 0);
+}
+
+bool TDatePicture::IsValidPicture(const std::string& picture, bool strict) {
+  if (!strict) return true;
+  std::string seen;     // kinds that have started a run
+  char separator = 0;   // the one separator character of the picture
+  int separators = 0;
+  char fieldKind = 0;   // the kind of the current field, 0 at a field's start
+  int run = 0;
+  const auto limit = [](char k) { return k == 'J' ? 3 : (k == 'Y' ? 4 : 2); };
+  for (size_t i = 0; i < picture.size(); ++i) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(picture[i])));
+    if (std::string("MDYJWN./-").find(c) == std::string::npos) return false;
+    if (c == '.' || c == '/' || c == '-') {
+      if (separator && separator != c) return false;
+      separator = c;
+      if (++separators > 3) return false;
+      fieldKind = 0;
+      run = 0;
+      continue;
+    }
+    if (fieldKind == 0) {
+      if (seen.find(c) != std::string::npos) return false;
+      seen += c;
+      fieldKind = c;
+      run = 1;
+    } else {
+      if (c != fieldKind) return false;
+      if (++run > limit(c)) return false;
+    }
+    // From the second letter of a D, M or Y run on, a different character starts a new field
+    // (DDMMYY, YYYYMMDD), while DMY stays one field of mixed letters.
+    if (run >= 2 && (c == 'D' || c == 'M' || c == 'Y') && i + 1 < picture.size() &&
+        std::toupper(static_cast<unsigned char>(picture[i + 1])) != c) {
+      fieldKind = 0;
+      run = 0;
+    }
+  }
+  return seen.find('D') != std::string::npos && seen.find('M') != std::string::npos &&
+         seen.find('Y') != std::string::npos;
+}
+
+int TDatePicture::AttachValidator(TEdit* edit) {
+  return AttachValidatorTo(edit, std::make_unique<TDateValidator>(this));
 }
 
 bool TDatePicture::IsValid(const TKadroContents& value) {
@@ -316,51 +373,126 @@ int TDatePicture::Convert(const TKadroContents& in, TKadroContents& out, TPictur
 
 namespace {
 
-struct TimeLayout {
-  bool twentyFour = true, leadingZero = false, seconds = false, minutes = false, hours = false;
-  char separator = ':';
-  std::string am, pm;
-};
-
-TimeLayout ApplyTimePicture(const std::string& p) {
-  TimeLayout t;
-  t.twentyFour = p.find('h') == std::string::npos;
-  if (p.find("h12") != std::string::npos) t.twentyFour = false;
-  else if (p.find("h24") != std::string::npos) t.twentyFour = true;
-  t.leadingZero = p.find("hh") != std::string::npos || p.find("HH") != std::string::npos;
-  const size_t open = p.find('{'), close = p.find('}');
-  const std::string outside = open == std::string::npos ? p : p.substr(0, open) + (close == std::string::npos ? "" : p.substr(close + 1));
-  t.seconds = outside.find_first_of("sS") != std::string::npos;
-  t.hours = outside.find_first_of("hH") != std::string::npos;
-  t.minutes = outside.find_first_of("mM") != std::string::npos;
-  const size_t first = outside.find_first_of("hH");
-  if (first != std::string::npos) {
-    size_t at = first + (t.leadingZero ? 2 : 1);
-    if (at < outside.size() && !std::isalpha(static_cast<unsigned char>(outside[at]))) t.separator = outside[at];
-  }
-  if (open != std::string::npos && close != std::string::npos && close > open) {
-    const std::string inner = p.substr(open + 1, close - open - 1);
-    size_t split = inner.find(',');
-    if (split == std::string::npos) split = inner.find('/');
-    if (split != std::string::npos) {
-      t.am = inner.substr(0, split).substr(0, 4);
-      t.pm = inner.substr(split + 1).substr(0, 4);
-    }
-  }
-  return t;
+// The designator brackets of a picture: the first "{" (else "(") and the first "}" (else ")").
+void Brackets(const std::string& p, size_t& open, size_t& close) {
+  open = p.find('{');
+  if (open == std::string::npos) open = p.find('(');
+  close = p.find('}');
+  if (close == std::string::npos) close = p.find(')');
 }
 
-std::string DefaultTimePicture() {
-  const TIntlFormat intl(1);
-  std::string hour = intl.TwentyFourHour ? (intl.TimeLeadingZero ? "HH" : "H") : (intl.TimeLeadingZero ? "hh" : "h");
-  std::string text = hour + intl.TimeSep + "mm" + intl.TimeSep + "ss";
-  if (!intl.AMText.empty() && !intl.PMText.empty()) text += "{" + intl.AMText + "," + intl.PMText + "}";
-  return text;
+// The picture without its bracketed designator part: letters written there (the "M" of "PM",
+// the "h" of a designator such as "nachm") are no time fields.
+std::string OutsideBrackets(const std::string& p) {
+  size_t open = 0, close = 0;
+  Brackets(p, open, close);
+  if (open == std::string::npos) return p;
+  if (close == std::string::npos || close < open) return p.substr(0, open);
+  return p.substr(0, open) + std::string(close - open + 1, ' ') + p.substr(close + 1);
+}
+
+void SplitDesignators(const std::string& text, std::string& am, std::string& pm) {
+  size_t split = text.find(',');
+  if (split == std::string::npos) split = text.find('/');
+  if (split == std::string::npos) return;
+  am = std::string(kadro::platform::CutUtf8(text.substr(0, split), 4));
+  pm = std::string(kadro::platform::CutUtf8(text.substr(split + 1), 4));
 }
 
 }  // namespace
 
-TTimePicture::TTimePicture() : TTimePicture(DefaultTimePicture()) {}
+void ApplyTimePicture(const std::string& p, TIntlFormat& r) {
+  const std::string outside = OutsideBrackets(p);
+  const bool h12 = p.find("h12") != std::string::npos, h24 = p.find("h24") != std::string::npos;
+  r.TwentyFourHour = outside.find('h') == std::string::npos;
+  if (h12) r.TwentyFourHour = 0;
+  else if (h24) r.TwentyFourHour = 1;
+  r.TimeLeadingZero = outside.find("hh") != std::string::npos || outside.find("HH") != std::string::npos;
+  r.ShowSeconds = outside.find_first_of("sS") != std::string::npos;
+  r.ShowHours = outside.find_first_of("hH") != std::string::npos;
+  r.ShowMinutes = outside.find_first_of("mM") != std::string::npos;
+  r.TimeSep = ":";
+  if (const size_t first = outside.find_first_of("HhMmSs"); first != std::string::npos) {
+    const size_t at = first + (r.TimeLeadingZero ? 2 : (h12 || h24 ? 3 : 1));
+    if (at < outside.size()) r.TimeSep = outside.substr(at, 1);
+  }
+  r.AMText.clear();
+  r.PMText.clear();
+  size_t open = 0, close = 0;
+  Brackets(p, open, close);
+  if (open != std::string::npos && close != std::string::npos && close > open)
+    SplitDesignators(p.substr(open + 1, close - open - 1), r.AMText, r.PMText);
+  else if (p.find_first_of("HhMmSs") == std::string::npos)
+    SplitDesignators(p, r.AMText, r.PMText);
+}
+
+bool DesignatorFirst(const std::string& p) {
+  size_t open = 0, close = 0;
+  Brackets(p, open, close);
+  size_t best = std::string::npos;
+  for (const char letter : std::string("HhMmSs")) {
+    const size_t at = p.find(letter);
+    if (at == std::string::npos) continue;
+    if (at == 0) {
+      best = 0;
+      break;
+    }
+    const bool outside = open == std::string::npos || at < open || (close != std::string::npos && at > close);
+    if (outside && (best == std::string::npos || at < best)) best = at;
+  }
+  return open != std::string::npos && open < best;
+}
+
+std::string FormatTime(const TIntlFormat& r, int hour, int minute, int second, bool designatorFirst) {
+  int h = hour;
+  if (!r.TwentyFourHour) h = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
+  const std::string hourText = r.TimeLeadingZero ? Pad(h, 2) : std::to_string(h);
+  const std::string designator = r.TwentyFourHour ? r.PMText : (hour < 12 ? r.AMText : r.PMText);
+  const std::string& sep = r.TimeSep;
+  std::string time;
+  if (r.ShowHours && r.ShowMinutes && r.ShowSeconds) time = hourText + sep + Pad(minute, 2) + sep + Pad(second, 2);
+  else if (r.ShowHours && r.ShowMinutes) time = hourText + sep + Pad(minute, 2);
+  else if (r.ShowHours) time = hourText;
+  else if (r.ShowMinutes) return Pad(minute, 2);
+  else if (r.ShowSeconds) return Pad(second, 2);
+  else return hour < 12 ? r.AMText : r.PMText;
+  if (designatorFirst) return (hour < 12 ? r.AMText : r.PMText) + " " + time;
+  if (!designator.empty()) time += " " + designator;
+  return time;
+}
+
+void ParseTime(const TIntlFormat& r, const std::string& input, int& hour, int& minute, int& second,
+               bool designatorFirst) {
+  hour = minute = second = 0;
+  const size_t lastDigit = input.find_last_of("0123456789");
+  std::string designator = lastDigit == std::string::npos ? input : input.substr(lastDigit + 1);
+  std::string digits = lastDigit == std::string::npos ? "" : input.substr(0, lastDigit + 1);
+  if (designatorFirst && designator.find_first_not_of(' ') == std::string::npos) {
+    // "PM 10:30": the designator stands before the first digit.
+    const size_t firstDigit = digits.find_first_of("0123456789");
+    if (firstDigit != std::string::npos) {
+      designator = digits.substr(0, firstDigit);
+      digits = digits.substr(firstDigit);
+    }
+  }
+  const bool am = designator.find_first_of("aA") != std::string::npos;
+  int* fields[] = {&hour, &minute, &second};
+  size_t pos = 0;
+  for (int f = 0; f < 3; ++f) {
+    while (pos < digits.size() && !std::isdigit(static_cast<unsigned char>(digits[pos]))) ++pos;
+    if (pos >= digits.size()) break;
+    size_t end = pos;
+    while (end < digits.size() && std::isdigit(static_cast<unsigned char>(digits[end]))) ++end;
+    *fields[f] = std::atoi(digits.substr(pos, std::min<size_t>(end - pos, 9)).c_str());
+    pos = end;
+  }
+  if (!r.TwentyFourHour) {
+    if (hour == 12 && am) hour = 0;
+    else if (!am && hour < 12) hour += 12;
+  }
+}
+
+TTimePicture::TTimePicture() : TTimePicture(DefaultTimePicture(TIntlFormat(1), true)) {}
 
 TTimePicture::TTimePicture(const std::string& text) {
   Type = PictureTime;
@@ -370,45 +502,61 @@ TTimePicture::TTimePicture(const std::string& text) {
 std::unique_ptr<TPicture> TTimePicture::Clone() const { return std::make_unique<TTimePicture>(*this); }
 
 void TTimePicture::ParseTime(const std::string& input) {
-  const TimeLayout layout = ApplyTimePicture(Text);
-  Hour = Minute = Second = 0;
-  const size_t lastDigit = input.find_last_of("0123456789");
-  const std::string designator = lastDigit == std::string::npos ? input : input.substr(lastDigit + 1);
-  const bool am = designator.find_first_of("aA") != std::string::npos;
-  const std::string digits = lastDigit == std::string::npos ? "" : input.substr(0, lastDigit + 1);
-  int* fields[] = {&Hour, &Minute, &Second};
-  size_t pos = 0;
-  for (int f = 0; f < 3; ++f) {
-    while (pos < digits.size() && !std::isdigit(static_cast<unsigned char>(digits[pos]))) ++pos;
-    if (pos >= digits.size()) break;
-    size_t end = pos;
-    while (end < digits.size() && std::isdigit(static_cast<unsigned char>(digits[end]))) ++end;
-    *fields[f] = std::atoi(digits.substr(pos, end - pos).c_str());
-    pos = end;
-  }
-  if (!layout.twentyFour) {
-    if (Hour == 12 && am) Hour = 0;
-    else if (!am && Hour < 12 && !designator.empty()) Hour += 12;
-  }
+  TIntlFormat record(0);
+  ApplyTimePicture(Text, record);
+  ::ParseTime(record, input, Hour, Minute, Second, DesignatorFirst(Text));
   Parsed = true;
 }
 
 std::string TTimePicture::FormatTime() const {
-  const TimeLayout t = ApplyTimePicture(Text);
-  int h = Hour;
-  if (!t.twentyFour) h = Hour == 0 ? 12 : (Hour > 12 ? Hour - 12 : Hour);
-  const std::string hour = t.leadingZero ? Pad(h, 2) : std::to_string(h);
-  const std::string designator = t.twentyFour ? t.pm : (Hour < 12 ? t.am : t.pm);
-  const std::string sep(1, t.separator);
-  std::string out;
-  if (t.hours && t.minutes && t.seconds) out = hour + sep + Pad(Minute, 2) + sep + Pad(Second, 2);
-  else if (t.hours && t.minutes) out = hour + sep + Pad(Minute, 2);
-  else if (t.hours) out = hour;
-  else if (t.minutes) return Pad(Minute, 2);
-  else if (t.seconds) return Pad(Second, 2);
-  else return Hour < 12 ? t.am : t.pm;
-  if (!designator.empty()) out += " " + designator;
-  return out;
+  TIntlFormat record(0);
+  ApplyTimePicture(Text, record);
+  return ::FormatTime(record, Hour, Minute, Second, DesignatorFirst(Text));
+}
+
+bool TTimePicture::IsValidPicture(const std::string& picture, bool strict) {
+  std::string seen;
+  int depth = 0, colons = 0, run = 0;
+  char fieldKind = 0;
+  for (size_t i = 0; i < picture.size(); ++i) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(picture[i])));
+    if (c == '{') {
+      ++depth;
+      continue;
+    }
+    if (c == '}') {
+      --depth;
+      continue;
+    }
+    if (depth > 0) continue;
+    if (c == ' ') continue;
+    if (c == ':') {
+      if (++colons > 3) return false;
+      fieldKind = 0;
+      run = 0;
+      continue;
+    }
+    if (c != 'H' && c != 'M' && c != 'S') return false;
+    if (fieldKind == 0) {
+      if (seen.find(c) != std::string::npos) return false;
+      seen += c;
+      fieldKind = c;
+      run = 1;
+    } else if (c != fieldKind || ++run > 2) {
+      return false;
+    }
+    // As in dates, a full run of two letters ends its field ("HHmm").
+    if (run == 2 && i + 1 < picture.size() && std::toupper(static_cast<unsigned char>(picture[i + 1])) != c) {
+      fieldKind = 0;
+      run = 0;
+    }
+  }
+  if (!strict) return true;
+  return seen.find('H') != std::string::npos && seen.find('M') != std::string::npos;
+}
+
+int TTimePicture::AttachValidator(TEdit* edit) {
+  return AttachValidatorTo(edit, std::make_unique<TTimeValidator>(this));
 }
 
 bool TTimePicture::IsValid(const TKadroContents& value) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "variables/TIntlFormat.h"
 #include "variables/TPicture.h"
 
 // What date and time pictures share: a value of three whole-number fields (day, month and year;
@@ -37,6 +38,8 @@ class TDatePicture : public TCalendarPicture {
   int FormatValue(TKadroContents& out, const TPictureValue& value) override;
   int Normalize(TKadroContents value, TKadroContents& out) override;
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;
+  bool IsValidPicture(const std::string& picture, bool strict) override;
+  int AttachValidator(TEdit* edit) override;
 
   // Reads a text through the picture into the current fields (a missing part is today's).
   void ParseDate(const std::string& text);
@@ -62,6 +65,8 @@ class TTimePicture : public TCalendarPicture {
   int FormatValue(TKadroContents& out, const TPictureValue& value) override;
   int Normalize(TKadroContents value, TKadroContents& out) override;
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;
+  bool IsValidPicture(const std::string& picture, bool strict) override;
+  int AttachValidator(TEdit* edit) override;
   void FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabel* label,
                         bool includeOutputOnly) override;
 
@@ -82,3 +87,19 @@ int WeekDay(int day, int month, int year);
 // Week of the year, weeks beginning on Monday; days before the first Monday of a year that
 // begins on Friday to Sunday are in week 0.
 int WeekNumber(int day, int month, int year);
+
+// Writes a date through the record's date picture (ShortDate): every token of a run of one date
+// letter, the other characters copied. Years below 100 are read as 2000 + year below 80, else
+// 1900 + year.
+std::string FormatDate(const TIntlFormat& record, int day, int month, int year, int dayOfYear, int week);
+
+// The picture's clock, leading zero, shown fields, separator and designators into the record.
+void ApplyTimePicture(const std::string& picture, TIntlFormat& record);
+// Whether the picture writes its designator before the time ("{AM,PM} hh:mm").
+bool DesignatorFirst(const std::string& picture);
+// Hour 0 to 23, minute and second written through the record.
+std::string FormatTime(const TIntlFormat& record, int hour, int minute, int second, bool designatorFirst);
+// Reads hour, minute and second (0 where the text has none). A designator is read after the
+// time or, for designator-first pictures, also before it.
+void ParseTime(const TIntlFormat& record, const std::string& text, int& hour, int& minute, int& second,
+               bool designatorFirst = false);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "labelfile/TIO.h"
+#include "variables/TKadroFilterValidator.h"
 #include "variables/VarText.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::string DefaultNumberPicture() {
   return text;
 }
 
-int StepOf(int incrementType) {
+int StepSign(int incrementType) {
   if (incrementType == 1 || incrementType == 3) return 1;
   if (incrementType == 2) return -1;
   return 0;
@@ -196,7 +197,7 @@ int TFPPicture::CompareValues(const TKadroContents& a, const TKadroContents& b) 
 
 int TFPPicture::AddStep(TKadroContents& value, const TVarIncrement& increment, int incrementType) {
   const double v = ReadValue(value.Narrow());
-  return FormatValue(value, TPictureValue::FromReal(v + StepOf(incrementType) * increment.StepInt));
+  return FormatValue(value, TPictureValue::FromReal(v + StepSign(incrementType) * increment.StepInt));
 }
 
 int TFPPicture::FormatValue(TKadroContents& out, const TPictureValue& value) {
@@ -213,6 +214,40 @@ int TFPPicture::Convert(const TKadroContents& in, TKadroContents& out, TPicture*
   auto* source = dynamic_cast<TFPPicture*>(inputPicture);
   const double v = source ? source->ReadValue(in.Narrow()) : ReadValue(in.Narrow());
   return TFPPicture::FormatValue(out, TPictureValue::FromReal(v));
+}
+
+bool TFPPicture::PrintsAsTyped(const std::string& text) const {
+  TIntlFormat record(0);
+  ApplyNumberPicture(Text, record);
+  const std::string& decimal = record.DecimalSep;
+  const std::string& thousands = record.ThousandSep;
+  bool seenDecimal = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') continue;
+    // Reading makes any minus a sign and drops separators the picture does not have.
+    if (c == '-') {
+      if (i != 0) return false;
+      continue;
+    }
+    const std::string one(1, c);
+    if (!decimal.empty() && one == decimal) {
+      if (seenDecimal) return false;  // reading stops at the second one
+      seenDecimal = true;
+    } else if (!thousands.empty() && one == thousands) {
+      if (seenDecimal) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int TFPPicture::AttachValidator(TEdit* edit) {
+  // Beyond the characters, the completed entry must read as it was typed: "1.2.3" or "1,5"
+  // through 9.99 would print as something else.
+  auto printable = [this](const std::string& text) { return PrintsAsTyped(text); };
+  return AttachValidatorTo(edit, std::make_unique<TKadroFilterValidator>(ValidatorSet(), printable));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,6 +295,23 @@ std::string TMoneyPicture::AllowedCharacters() const {
   std::string set = "0123456789,.-";
   if (Placement == 2 || Placement == 3) set += " ";
   return set + Symbol;
+}
+
+std::string TMoneyPicture::ValidatorSet() const {
+  // The minus goes last: before the symbol it would read as a range up to the symbol.
+  std::string set = "0-9,.";
+  if (Placement == 2 || Placement == 3) set += " ";
+  return set + Symbol + "-";
+}
+
+bool TMoneyPicture::PrintsAsTyped(const std::string& text) const {
+  std::string rest = text;
+  std::string decoration = Symbol;
+  if (Placement == 2) decoration = Symbol + " ";
+  if (Placement == 3) decoration = " " + Symbol;
+  if (!decoration.empty())
+    if (const size_t at = rest.find(decoration); at != std::string::npos) rest.erase(at, decoration.size());
+  return TFPPicture::PrintsAsTyped(rest);
 }
 
 int TMoneyPicture::GetSampleValue(TKadroContents& out, bool force) {

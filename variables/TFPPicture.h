@@ -25,6 +25,7 @@ class TFPPicture : public TPicture {
   int FormatValue(TKadroContents& out, const TPictureValue& value) override;
   int Normalize(TKadroContents value, TKadroContents& out) override;
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;
+  int AttachValidator(TEdit* edit) override;
 
   // The picture's separators, decimals and leading-zero rule written into the record.
   static void ApplyNumberPicture(const std::string& picture, TIntlFormat& record);
@@ -34,6 +35,9 @@ class TFPPicture : public TPicture {
   static double ParseNumber(const TIntlFormat& record, const std::string& text);
   // Reads a text through the picture into the current value and answers it.
   double ParseNumberText(const std::string& text);
+  // Whether the text reads back as typed: one minus at the start, the picture's separators only,
+  // one decimal separator, no thousands separator after it (decorations of money removed).
+  virtual bool PrintsAsTyped(const std::string& text) const;
   // Reads a value written in this picture's own form (the money picture strips its symbol).
   virtual double ReadValue(const std::string& text) { return ParseNumberText(text); }
 
@@ -44,6 +48,8 @@ class TFPPicture : public TPicture {
   std::string NumberText(double value) const;
   // The characters a value may hold.
   virtual std::string AllowedCharacters() const { return "0123456789,.-"; }
+  // The same as a validator's character set.
+  virtual std::string ValidatorSet() const { return "0-9,.-"; }
 };
 
 class TMoneyPicture : public TFPPicture {
@@ -58,6 +64,7 @@ class TMoneyPicture : public TFPPicture {
   int FormatValue(TKadroContents& out, const TPictureValue& value) override;
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;
   double ReadValue(const std::string& text) override { return StripMoney(text); }
+  bool PrintsAsTyped(const std::string& text) const override;
   // The base fields, then the symbol (a 5-byte character buffer) and the placement; the money
   // keys are the same for input and output pictures.
   bool Load(TIO& io) override;
@@ -73,4 +80,5 @@ class TMoneyPicture : public TFPPicture {
 
  protected:
   std::string AllowedCharacters() const override;
+  std::string ValidatorSet() const override;
 };

@@ -1,5 +1,10 @@
 #include "variables/TListPicture.h"
 
+#include <memory>
+
+#include "variables/TKadroFilterValidator.h"
+#include "variables/TListValidator.h"
+
 TListPicture::TListPicture() { Type = PictureList; }
 
 std::unique_ptr<TPicture> TListPicture::Clone() const { return std::make_unique<TListPicture>(*this); }
@@ -47,4 +52,8 @@ bool TListPicture::IsValid(const TKadroContents& value) {
 
 bool TListPicture::IsValidPicture(const std::string& picture, bool strict) {
   return !(picture.empty() && strict);
+}
+
+int TListPicture::AttachValidator(TEdit* edit) {
+  return AttachValidatorTo(edit, std::make_unique<TListValidator>("[" + Text + "]", AutoFill));
 }

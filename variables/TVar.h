@@ -97,11 +97,16 @@ class TVar {
   virtual int SetDefinition(const TVarDefinitionXfer& record);                       // 26
   virtual int AttachEditValidator(TEdit* edit);                                      // 27
   virtual std::string GetProperty(const std::string& key) const;                     // 28
+  virtual bool IsFixedPrompt() const { return false; }                               // 31
+  virtual void GetSampleText(TKadroContents& out, bool flag) const;                  // 38
   virtual bool IsShownByDrawnObject(TLabel* label) const;                            // 41
   virtual bool IsPrinterKept(TLabel* label) const;                                   // 42
   virtual bool FeedsFunction(TLabel* label, TOperator* function) const;              // 44
   virtual bool FeedsPrinterFunction(TLabel* label) const;                            // 45
   virtual bool IsPrinterComputedOutput() const;                                      // 46
+  virtual bool FeedsStoredPrinterConcat(TLabel* label) const;                        // 43
+  // Slot 31 made safe for kind-1 variables of other classes (false for them).
+  virtual bool IsFixedPromptVar() const;                                             // 47
   virtual int GetObjectAlignment() const;                                            // 48
   virtual TAutoObject* GetAutomationObject() { return nullptr; }                     // 49
 
@@ -143,6 +148,36 @@ class TVar {
   int GetLifetimeLabels(int quantity) const { return Lifetime < 0 ? Lifetime : Lifetime * quantity; }
   // A kind-6 variable whose SavedKind is 1, or a kind-9 one whose LocalKind is 1.
   bool CountsAsPrompted() const;
+
+  // --- the value history a print run keeps: value texts and snapshots
+  void AppendToValueList();
+  // Value := entry n; the list grows to n + 1 entries first when it is shorter.
+  void TakeFromValueList(int n);
+  void ClearValueList();
+  void SaveValue();
+  void RestoreValue(int n);
+  void ClearSavedValues();
+  // The lifetime kept while the variable is of kind 6.
+  int GetSavedValue() const { return SavedLifetime; }
+
+  // --- what the label printer can keep itself (printer-kept clocks, fixed prompted values and
+  // the concatenations the driver computes), and what must be asked at print time
+  bool AreAllObjectsMarked(TLabel* label) const;
+  bool CanPrinterCompute(TOperator*& function) const;
+  // A kind-2 clock that a print run switched from a printer clock (the driver keeps clocks).
+  bool WasPrinterClock() const;
+  // Every input of the concatenation (through the concatenations feeding it) is a fixed
+  // prompted value or the one printer clock, which goes to clock; count counts the clocks.
+  static bool CheckPrinterConcatInputs(TOperator* function, int& count, TVar*& clock);
+  bool FindPrinterConcat(TVar*& clock) const;
+  bool IsPrinterFixedConcatInput() const;
+  // 1 when the text the printer puts around its clock fits its limits, else 0.
+  int CheckPrinterConcatChain();
+  bool CanPrinterTakeFixedValue(const TKadroContents& value);
+  bool IsFixedValueChain() const;
+  bool IsPrinterClockChainValid() const;
+  int GetPromptSourceID() const;
+  bool MustPromptAtPrint(TLabel* label) const;
 
   // --- value slots of a print run and the queue of values given while the printer prints
   void AllocateValues(int count);
@@ -260,6 +295,10 @@ class TVar {
   bool MakeSample(TKadroContents& out) const;
   // Rolls a counter over at its limits or by the clock.
   void RollOverIfDue();
+  // The clock roll-over by DateRolloverType: when due, the value starts again from MinValue
+  // (upward) or MaxValue, or from the format's first character when that limit is empty, and
+  // the roll-over time or date is kept. Answers whether it rolled over.
+  bool RollOverByClock(bool upward);
 };
 
 // Week of the year of a date, weeks starting on Monday.

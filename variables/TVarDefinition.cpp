@@ -4,12 +4,15 @@
 
 #include "services/StringResources.h"
 #include "services/TextHelpers.h"
+#include "variables/TClockVar.h"
 #include "variables/TFPPicture.h"
 #include "variables/TListPicture.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVarDefinitionXfer.h"
 #include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
+#include "variables/VarText.h"
 
 namespace {
 
@@ -302,4 +305,51 @@ int TVar::SetDefinition(const TVarDefinitionXfer& x) {
   if (x.WeekdayList.SelIndex >= 0) WeekRoloverType = x.WeekdayList.SelIndex;
   RolloverTime = x.RolloverTime;
   return x.WeekdayList.SelIndex >= 0 ? x.WeekdayList.SelIndex : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The prompted variable's and the clock's pages
+
+void TPromptVar::GetDefinition(TVarDefinitionXfer& x) {
+  TVar::GetDefinition(x);
+  x.DefaultText = Mnemonics(DefaultValue);
+  x.DynamicValue = DynamicValue;
+  x.ValueRequired = ValueRequired;
+  x.PromptText = vartext::Left(Prompt, 255);
+  x.PromptEvery = x.PromptOnce = x.PromptPerQuantity = x.PromptFixed = 0;
+  if (DefaultType == 2) {
+    x.PromptFixed = 1;
+    return;
+  }
+  x.PromptEvery = PromptType == 1;
+  x.PromptOnce = PromptType == 0;
+  x.PromptPerQuantity = PromptType == 2;
+  x.LifetimeCount = Lifetime;
+  x.PromptFixed = PromptType == 3;
+}
+
+int TPromptVar::SetDefinition(const TVarDefinitionXfer& x) {
+  const int result = TVar::SetDefinition(x);
+  DefaultValue = FromMnemonics(x.DefaultText);
+  if (!DefaultValue.IsEmpty()) Value = TKadroContents(std::string());
+  DynamicValue = x.DynamicValue != 0;
+  ValueRequired = x.ValueRequired != 0;
+  Prompt = x.PromptText;
+  if (x.PromptFixed) {
+    DefaultType = 2;
+    PromptType = 0;
+  } else {
+    PromptType = x.PromptEvery ? 1 : (x.PromptPerQuantity ? 2 : 0);
+    DefaultType = !DefaultValue.IsEmpty() || DynamicValue ? 1 : 0;
+  }
+  // -10: the value lasts for the print quantity.
+  if (PromptType == 2) Lifetime = -10;
+  else Lifetime = PromptType == 1 ? x.LifetimeCount : -1;
+  return result;
+}
+
+int TClockVar::SetDefinition(const TVarDefinitionXfer& x) {
+  const int result = TVar::SetDefinition(x);
+  Value = FromMnemonics(x.ClockText);
+  return result;
 }

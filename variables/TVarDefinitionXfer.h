@@ -38,6 +38,15 @@ struct TVarDefinitionXfer {
   TListBoxData ListItems;
   std::string ListText;             // the list picture's text while a list is edited
   std::string ValueText;            // the stored value (kind 4) with mnemonics
+  // The prompted variable's page: the default value with mnemonics, the prompt text (at most
+  // 255 characters), the flags, and the four choices of how often it is asked: every
+  // LifetimeCount labels, once, once per quantity, or a fixed value never asked.
+  std::string DefaultText;
+  std::string PromptText;
+  uint16_t DynamicValue = 0, ValueRequired = 0;
+  uint16_t PromptEvery = 0, PromptOnce = 0, PromptPerQuantity = 0, PromptFixed = 0;
+  int LifetimeCount = 0;
+  std::string ClockText;            // the clock's value with mnemonics
   uint16_t MultiLine = 0, WordWrap = 0, BreakLines = 0, NoBreak = 0;
   int Lines = 1;
   uint16_t VarQuantity = 0;

@@ -44,6 +44,9 @@ int PrinterVarMode(TLabel* label) { return Ask(VarLabelLink().PrinterVarMode, 0,
 bool LocalActiveX(TLabel* label) { return Ask(VarLabelLink().LocalActiveX, false, label); }
 bool IsPrinting(TLabel* label) { return Ask(VarLabelLink().IsPrinting, false, label); }
 uint32_t DriverFlags(TLabel* label) { return Ask<uint32_t>(VarLabelLink().DriverFlags, 0u, label); }
+uint16_t VariableSupport(TLabel* label) {
+  return Ask<uint16_t>(VarLabelLink().VariableSupport, uint16_t{0}, label);
+}
 bool UsePrinterSideVariables(TLabel* label) {
   return Ask(VarLabelLink().UsePrinterSideVariables, false, label);
 }

@@ -43,6 +43,9 @@ struct TVarLabelLink {
   // --- the printer and its driver
   std::function<bool(TLabel*)> IsPrinting;
   std::function<uint32_t(TLabel*)> DriverFlags;  // flags word of the driver information
+  // The driver's variable-support word (bits 0x1, 0x2, 0x8, 0x10: variables it keeps; 0x4,
+  // 0x20: function outputs it computes).
+  std::function<uint16_t(TLabel*)> VariableSupport;
   std::function<bool(TLabel*)> UsePrinterSideVariables;
   std::function<std::vector<std::string>(TLabel*, bool datePictures)> PrinterClockPictures;
   // --- the print run
@@ -72,6 +75,7 @@ int PrinterVarMode(TLabel* label);
 bool LocalActiveX(TLabel* label);
 bool IsPrinting(TLabel* label);
 uint32_t DriverFlags(TLabel* label);
+uint16_t VariableSupport(TLabel* label);
 bool UsePrinterSideVariables(TLabel* label);
 std::vector<std::string> PrinterClockPictures(TLabel* label, bool datePictures);
 bool HasPrintRun(TLabel* label);

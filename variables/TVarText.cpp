@@ -563,6 +563,10 @@ void TVar::RollOverIfDue() {
     return;
   }
   if (!DataChange) return;
+  RollOverByClock(!down);
+}
+
+bool TVar::RollOverByClock(bool upward) {
   const SYSTEMTIME now = kadro::platform::GetLocalTime();
   const SYSTEMTIME& lastDate = LastRolloverDate;
   const SYSTEMTIME& lastTime = LastRolloverTime;
@@ -598,8 +602,8 @@ void TVar::RollOverIfDue() {
     default:
       break;
   }
-  if (!reset) return;
-  const TKadroContents& limit = down ? MaxValue : MinValue;
+  if (!reset) return false;
+  const TKadroContents& limit = upward ? MinValue : MaxValue;
   if (!limit.IsEmpty()) {
     Value = limit;
   } else {
@@ -611,6 +615,7 @@ void TVar::RollOverIfDue() {
   else
     LastRolloverDate = now;
   if (DateRolloverType == 8) LastDailyRollover = now;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -631,7 +636,7 @@ long DaysFromCivil(int y, unsigned m, unsigned d) {
 }
 
 // 1 Monday to 7 Sunday.
-int WeekDay(int y, int m, int d) {
+int WeekDayOf(int y, int m, int d) {
   const long days = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
   // 1970-01-01 was a Thursday.
   return static_cast<int>(((days % 7) + 7 + 3) % 7) + 1;
@@ -652,16 +657,16 @@ int DayOfYear(const SYSTEMTIME& date) {
 }
 
 int GetWeekNumber(const SYSTEMTIME& date) {
-  const int w = WeekDay(date.wYear, 1, 1);
+  const int w = WeekDayOf(date.wYear, 1, 1);
   const int offset = w == 1 ? 6 : (w <= 4 ? w + 5 : w - 2);
   return (DayOfYear(date) + offset) / 7;
 }
 
 bool TVar::IsWeekRollover(const SYSTEMTIME& today, const SYSTEMTIME& last) const {
-  const int todayDay = WeekDay(today.wYear, today.wMonth, today.wDay);
+  const int todayDay = WeekDayOf(today.wYear, today.wMonth, today.wDay);
   if (todayDay != WeekRoloverType + 1) return false;
   if (GetWeekNumber(today) != GetWeekNumber(last) || today.wYear != last.wYear) return true;
-  return WeekDay(last.wYear, last.wMonth, last.wDay) < todayDay;
+  return WeekDayOf(last.wYear, last.wMonth, last.wDay) < todayDay;
 }
 
 bool TVar::IsDailyRollover(const SYSTEMTIME& last, const SYSTEMTIME& today, const SYSTEMTIME& reset,

@@ -24,8 +24,16 @@ void TStatic::Transfer(TTransferDirection direction) {
 }
 
 void TEdit::Type(const std::string& text) {
-  SetCaption(text);
+  std::string typed = text;
+  if (validator_ && !validator_->IsValidInput(typed, false)) return;
+  SetCaption(typed);
   Notify(EN_CHANGE);
+}
+
+bool TEdit::IsValid(bool reportErrors) {
+  if (!validator_ || validator_->IsValid(GetCaption())) return true;
+  if (reportErrors) validator_->Error(this);
+  return false;
 }
 
 TButton::TButton(TWindow* parent, int id, const std::string& text, bool isDefault, TModule* module)

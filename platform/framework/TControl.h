@@ -3,9 +3,11 @@
 // its dialog's TransferData: Set fills the control from the field, Get copies it back.
 #pragma once
 
+#include "platform/framework/TValidator.h"
 #include "platform/framework/TWindow.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,17 @@ class TEdit : public TStatic {
   TEdit(TWindow* parent, int id, const std::string& text = std::string(), TModule* module = nullptr)
       : TStatic(parent, id, text, module) {}
   const char* Kind() const override { return "EDITTEXT"; }
-  // Typing: sets the text and tells the parent (EN_CHANGE).
+  // Typing: sets the text and tells the parent (EN_CHANGE); with a validator, a text that it
+  // refuses as input is not taken.
   void Type(const std::string& text);
+  // The edit owns its validator (null removes it).
+  void SetValidator(std::unique_ptr<TValidator> validator) { validator_ = std::move(validator); }
+  TValidator* GetValidator() const { return validator_.get(); }
+  // The completed entry: the validator's verdict; a refusal calls its Error.
+  bool IsValid(bool reportErrors);
+
+ private:
+  std::unique_ptr<TValidator> validator_;
 };
 
 class TButton : public TControl {

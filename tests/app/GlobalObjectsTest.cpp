@@ -112,7 +112,7 @@ TEST_F(GlobalObjectsTest, FreshStartBuildsEveryServiceInOrderAndExitReleasesThem
   EXPECT_EQ(GlobalBarServer()->ProductCode, 6);
   const int engineFormats = GlobalBarServer()->EnumFormats(nullptr, 0);
   ASSERT_GT(engineFormats, 0);
-  const std::string shipped = std::string(KADRO_BUILD_DIR) + "/share/kadro";
+  const std::string shipped = kadro::test::BuildDir() + "/share/kadro";
   ClearFormatList();
   const int fileFormats = LoadGlobalFormats(shipped);
   ClearFormatList();

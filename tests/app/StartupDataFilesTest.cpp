@@ -279,7 +279,7 @@ namespace {
 
 // The currencies the program ships read as they are meant: the euro first, its sign as symbol.
 TEST_F(StartupDataFilesTest, ShippedCurrencyFileReads) {
-  const std::string shipped = std::string(KADRO_BUILD_DIR) + "/share/kadro";
+  const std::string shipped = kadro::test::BuildDir() + "/share/kadro";
   ASSERT_EQ(ReadCurrencyTable(shipped), 21);
   EXPECT_EQ(CurrencyTable[0].Name, "Euro");
   EXPECT_EQ(CurrencyTable[0].Symbol, "\xE2\x82\xAC");

@@ -431,10 +431,11 @@ TEST_F(TDeskTopTest, LoadReadsTheDataFilesOfTheSystemFolder) {
   EXPECT_EQ(CurrencyTable[0].Name, "USD");
   ASSERT_EQ(DefaultPictures.size(), 1u);
   EXPECT_EQ(DefaultPictures[0]->Picture, "999");
-  // A provider whose server is missing stays in its slot; the failure is shown and logged.
+  // A provider whose server is missing stays in its slot; the failure is logged, not shown.
   ASSERT_NE(ExternalProviders[0], nullptr);
   EXPECT_EQ(ExternalProviders[0]->ClassName, "No.SuchProvider");
-  EXPECT_NE(ReadFile(RunLogPath).find("Contents Provider Error: "), std::string::npos);
+  EXPECT_NE(ReadFile(RunLogPath).find(".....Bind error for No.SuchProvider"), std::string::npos);
+  EXPECT_EQ(ReadFile(RunLogPath).find("Contents Provider Error: "), std::string::npos);
   ReleaseCurrencyTable();
   ReleaseDefaultPictures();
   ReleaseExternalProviders();

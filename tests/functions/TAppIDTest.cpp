@@ -239,7 +239,7 @@ TEST_F(AppIDTest, EachLoadStartsAfreshAndAMissingFileGivesAnEmptyList) {
 
 // The table shipped with the program: complete, consistent and right for the common identifiers.
 TEST_F(AppIDTest, TheShippedTableLoadsCompletely) {
-  const std::string shipped = std::string(KADRO_BUILD_DIR) + "/share/kadro";
+  const std::string shipped = kadro::test::BuildDir() + "/share/kadro";
   ASSERT_EQ(LoadApplicationIdentifiers(shipped, "ENG"), 0);
 
   // Every [AI<n>] section of the file made it into the list: no gap or invalid entry cut it short.

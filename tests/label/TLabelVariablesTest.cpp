@@ -16,6 +16,7 @@
 #include "services/TExtKadroError.h"
 #include "services/TExternalOpProvider.h"
 #include "functions/FunctionRun.h"
+#include "functions/FunctionKinds.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
@@ -418,7 +419,9 @@ TEST_F(LabelVariablesTest, FunctionsRoundTripWithTheirLinksAndStorages) {
   TVar* out = Add(*label, 2, "Out", VarFunctionOutput);
   const int kinds[] = {OpExternal, OpConcatenation, OpCurrency, OpCheckDigit, 10};
   for (int i = 0; i < 5; ++i) {
-    auto f = std::make_unique<TOperator>(label.get(), i + 1);
+    // Each kind reads its own record back: the functions are made as their kinds.
+    const TOperator common(label.get(), i + 1);
+    auto f = MakeFunctionOfKind(common, kinds[i] == 10 ? OpGs1128 : kinds[i]);
     f->OperatorKind = kinds[i];
     f->AddInput(a);
     f->AddOutput(out);

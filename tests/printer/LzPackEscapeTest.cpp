@@ -1,6 +1,7 @@
 #include "printer/LzPackEscape.h"
 
 #include "platform/print/labeldriver/LzUnpack.h"
+#include "tests/support/KadroFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +111,14 @@ TEST(LzPackEscapeTest, ChoosesTheSameTokensAsThePlainScan) {
     int alphabet;
     int runChance;  // per mille: start a run of one value
   };
-  const Case cases[] = {{4, 2, 0},    {5, 1, 0},      {64, 2, 0},      {3000, 2, 0},    {3000, 4, 50},
-                        {20000, 3, 0}, {20000, 16, 20}, {20000, 256, 5}, {150000, 2, 30}, {230000, 256, 2}};
+  std::vector<Case> cases = {{4, 2, 0},     {5, 1, 0},      {64, 2, 0},     {3000, 2, 0},
+                             {3000, 4, 50}, {20000, 3, 0}, {20000, 16, 20}, {20000, 256, 5}};
+  // The plain scan takes seconds on the longest inputs, so the normal run reaches just past the
+  // window and KADRO_LONG_TESTS=1 runs the full sizes.
+  if (kadro::test::LongTests())
+    cases.insert(cases.end(), {{150000, 2, 30}, {230000, 256, 2}});
+  else
+    cases.insert(cases.end(), {{110000, 2, 30}, {110000, 256, 50}});
   for (const Case& c : cases) {
     Bytes in;
     while (in.size() < c.size) {

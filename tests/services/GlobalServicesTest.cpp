@@ -114,7 +114,7 @@ namespace {
 // The shipped "FORMATS.DEF" first, then the engine's own formats: the barcode's format IDs are
 // found in the global list with the characters their symbologies take.
 TEST_F(GlobalServicesTest, EngineFormatsJoinTheGlobalFormatList) {
-  const std::string shipped = std::string(KADRO_BUILD_DIR) + "/share/kadro";
+  const std::string shipped = kadro::test::BuildDir() + "/share/kadro";
   const int fromFile = LoadGlobalFormats(shipped);
   ASSERT_GT(fromFile, 0);
   CreateBarcodeEngine(1, folder, false, true);

@@ -16,6 +16,16 @@ namespace {
 int64_t pinnedMs = 0;
 }
 
+// These two paths are compiled into this file alone: every other test source then reads the same
+// in any checkout, and the compiler cache reuses it in a clone in another folder.
+std::string FixturesDir() { return KADRO_TEST_FIXTURES_DIR; }
+std::string BuildDir() { return KADRO_BUILD_DIR; }
+
+bool LongTests() {
+  const char* v = std::getenv("KADRO_LONG_TESTS");
+  return v != nullptr && std::string(v) == "1";
+}
+
 std::string MakeTempFolder(const std::string& prefix) {
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";

@@ -31,6 +31,14 @@ class KadroTest : public ::testing::Test {
   std::string previousHome_;
 };
 
+// The tests' fixture files in the sources, and the build tree the test programs belong to.
+std::string FixturesDir();
+std::string BuildDir();
+
+// True when KADRO_LONG_TESTS=1: tests whose largest inputs take many seconds run them only then,
+// and a smaller input of the same kind otherwise.
+bool LongTests();
+
 // Makes a new empty folder under the system temporary folder.
 std::string MakeTempFolder(const std::string& prefix);
 

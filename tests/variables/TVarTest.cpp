@@ -370,7 +370,7 @@ TEST_F(VarTest, ClockVariablesReadThePinnedClock) {
   TKadroContents shown;
   printer.ComputeValue(shown, 0, false);
   EXPECT_EQ(shown.Narrow(), "DD/MM/YY");  // the driver shows no prefix around its clock
-  label_.DriverFlags = 0x20;
+  label_.VariableSupport = 0x20;
   printer.ComputeValue(shown, 0, false);
   EXPECT_EQ(shown.Narrow(), "<DD/MM/YY");
 

@@ -2,7 +2,10 @@
 // label link, so a test label answers those questions from plain fields.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "services/DefaultPictures.h"
@@ -28,6 +31,7 @@ struct TestLabel {
   int LabelsPerPage = 0;
   int PrinterVarMode = 0;
   uint32_t DriverFlags = 0;
+  uint16_t VariableSupport = 0;
   std::vector<TVarObjectView> Objects;
 };
 
@@ -38,6 +42,11 @@ class VariablesTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
+    // Month and weekday names and the regional defaults follow the process locale: pin the
+    // plain one so that the machine's own locale never shows through.
+    const char* lcAll = std::getenv("LC_ALL");
+    savedLcAll_ = lcAll ? std::optional<std::string>(lcAll) : std::nullopt;
+    setenv("LC_ALL", "C", 1);
     static const TResourceModule english("ENG");
     ResModule = &english;
     ResetSamplePlaceholder();
@@ -55,6 +64,7 @@ class VariablesTest : public kadro::test::KadroTest {
     link.LabelsPerPage = [](TLabel* l) { return Of(l)->LabelsPerPage; };
     link.PrinterVarMode = [](TLabel* l) { return Of(l)->PrinterVarMode; };
     link.DriverFlags = [](TLabel* l) { return Of(l)->DriverFlags; };
+    link.VariableSupport = [](TLabel* l) { return l ? Of(l)->VariableSupport : uint16_t{0}; };
     link.Objects = [](TLabel* l) { return Of(l)->Objects; };
   }
   void TearDown() override {
@@ -64,6 +74,8 @@ class VariablesTest : public kadro::test::KadroTest {
     ExtKadroError().Clear();
     ResetSamplePlaceholder();
     ResModule = nullptr;
+    if (savedLcAll_) setenv("LC_ALL", savedLcAll_->c_str(), 1);
+    else unsetenv("LC_ALL");
     KadroTest::TearDown();
   }
 
@@ -97,6 +109,9 @@ class VariablesTest : public kadro::test::KadroTest {
   }
 
   TestLabel label_;
+
+ private:
+  std::optional<std::string> savedLcAll_;
 };
 
 }  // namespace vartest

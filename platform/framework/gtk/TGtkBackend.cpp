@@ -1,5 +1,7 @@
 #include "platform/framework/gtk/TGtkBackend.h"
 
+#include <clocale>
+
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
@@ -658,6 +660,9 @@ std::unique_ptr<TGtkBackend> TGtkBackend::Open() {
   if (!opened) {
     opened = true;
     ok = gtk_init_check(nullptr, nullptr);
+    // GTK takes the user's locale for everything; numbers in files, driver records and logs
+    // must keep the '.' decimal point whatever the user's language.
+    std::setlocale(LC_NUMERIC, "C");
     if (ok) QuietSettings();
   }
   if (!ok) return nullptr;

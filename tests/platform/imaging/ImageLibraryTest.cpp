@@ -13,7 +13,7 @@ using namespace kadro::platform::imaging;
 namespace {
 
 std::vector<uint8_t> Fixture(const std::string& name) {
-  std::ifstream in(std::string(KADRO_TEST_FIXTURES_DIR) + "/imaging/" + name, std::ios::binary);
+  std::ifstream in(kadro::test::FixturesDir() + "/imaging/" + name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   const std::string s = ss.str();

@@ -1,0 +1,10 @@
+// Builds the function of a kind from the common part the label reader made.
+#pragma once
+
+#include <memory>
+
+#include "functions/TOperator.h"
+
+// The kind's own class for the kind code; a kind this program does not build (the database
+// look-up) stays a plain function with the common record.
+std::unique_ptr<TOperator> MakeFunctionOfKind(const TOperator& common, int kind);

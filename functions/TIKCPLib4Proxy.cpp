@@ -1,0 +1,174 @@
+#include "functions/TIKCPLib4Proxy.h"
+
+#include <cctype>
+#include <exception>
+
+#include "platform/core/SharedLibrary.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/registry/Registry.h"
+
+namespace {
+
+using CreateProvider = TAutoDispatch* (*)(const char*);
+
+std::string Narrow(const std::u16string& s) { return kadro::platform::Utf16ToUtf8(s); }
+std::u16string Wide(const std::string& s) { return kadro::platform::Utf8ToUtf16(s); }
+
+// A ProgID names one registry key: nothing that could climb out of it.
+bool IsPlainProgId(const std::string& progId) {
+  if (progId.empty() || progId.size() > 255) return false;
+  for (unsigned char c : progId)
+    if (!std::isalnum(c) && c != '.' && c != '_' && c != '-') return false;
+  return true;
+}
+
+// The registered library of a ProgID: the user's registration first, then the machine's.
+bool FindRegistration(const std::string& progId, std::string& path, std::string& error) {
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    HKEY key = 0;
+    if (RegOpenKeyEx(root, ProviderRegistryKey(progId), KEY_READ, &key) != ERROR_SUCCESS) continue;
+    std::string category;
+    const bool hasPath = kadro::platform::RegGetString(key, "Path", &path);
+    kadro::platform::RegGetString(key, "Category", &category);
+    RegCloseKey(key);
+    if (hasPath && category == kProviderCategory) return true;
+  }
+  error = "Invalid class string";
+  return false;
+}
+
+}  // namespace
+
+std::string ProviderRegistryKey(const std::string& progId) {
+  return "Software\\Classes\\" + progId + "\\KadroProvider";
+}
+
+bool RegisterProviderLibrary(const std::string& progId, const std::string& path, bool machine) {
+  if (!IsPlainProgId(progId)) return false;
+  HKEY key = 0;
+  if (RegCreateKeyEx(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, ProviderRegistryKey(progId), KEY_WRITE,
+                     &key) != ERROR_SUCCESS)
+    return false;
+  const bool ok = kadro::platform::RegSetString(key, "Path", path) == ERROR_SUCCESS &&
+                  kadro::platform::RegSetString(key, "Category", kProviderCategory) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
+bool TIKCPLib4Proxy::Bind(const std::string& progId) {
+  Unbind();
+  error_.clear();
+  if (!IsPlainProgId(progId)) {
+    error_ = "Invalid class string";
+    return false;
+  }
+  std::string path;
+  if (!FindRegistration(progId, path, error_)) return false;
+  auto library = kadro::platform::SharedLibrary::Open(path, &error_);
+  if (!library) return false;
+  auto create = reinterpret_cast<CreateProvider>(library->Symbol(kProviderEntryPoint, &error_));
+  if (!create) return false;
+  TAutoDispatch* server = nullptr;
+  try {
+    server = create(progId.c_str());
+  } catch (const std::exception& e) {
+    error_ = e.what();
+    return false;
+  } catch (...) {
+    error_ = "the provider's entry point failed";
+    return false;
+  }
+  if (!server) {
+    error_ = "the provider made no server for " + progId;
+    return false;
+  }
+  // The server's code lives in the library: the library stays loaded while the server does.
+  Attach(std::shared_ptr<TAutoDispatch>(server, [library](TAutoDispatch* s) { delete s; }));
+  return true;
+}
+
+TAutoVal TIKCPLib4Proxy::Call(int id, TDispatchKind kind, std::vector<TAutoVal> args) {
+  auto server = Dispatch();
+  if (!server) throw TXOwl("Invoke ID= " + std::to_string(id) + ": no server is bound");
+  bool ok = true;
+  TAutoVal answer;
+  try {
+    answer = server->Invoke(id, kind, args, ok);
+  } catch (const std::exception& e) {
+    throw TXOwl("Invoke ID= " + std::to_string(id) + ": " + e.what());
+  } catch (...) {
+    throw TXOwl("Invoke ID= " + std::to_string(id) + ": the server failed");
+  }
+  if (!ok) throw TXOwl("Invoke ID= " + std::to_string(id) + ": the server refused the call");
+  return answer;
+}
+
+std::u16string TIKCPLib4Proxy::OutText(int id) {
+  std::u16string text;
+  Call(id, TDispatchKind::Method, {TAutoVal(&text)});
+  return text;
+}
+
+int TIKCPLib4Proxy::Initialize(int version, int language, int, const std::string& helpFile) {
+  // The third argument is 6 whatever the caller holds.
+  return Call(1, TDispatchKind::Method, {TAutoVal(int32_t{version}), TAutoVal(int32_t{language}), TAutoVal(int32_t{6}),
+                                         TAutoVal(Wide(helpFile))})
+      .AsLong();
+}
+std::string TIKCPLib4Proxy::GetFunctionName() { return Narrow(Call(2, TDispatchKind::PropertyGet).AsText()); }
+std::string TIKCPLib4Proxy::GetCPName() { return Narrow(Call(3, TDispatchKind::PropertyGet).AsText()); }
+int TIKCPLib4Proxy::GetIsFunction() { return Call(4, TDispatchKind::PropertyGet).AsLong(); }
+int TIKCPLib4Proxy::GetIsCP() { return Call(5, TDispatchKind::PropertyGet).AsLong(); }
+void TIKCPLib4Proxy::PutLabel(std::shared_ptr<TAutoDispatch> o) { Call(6, TDispatchKind::PropertyPut, {TAutoVal(o)}); }
+void TIKCPLib4Proxy::PutFunction(std::shared_ptr<TAutoDispatch> o) {
+  Call(7, TDispatchKind::PropertyPut, {TAutoVal(o)});
+}
+void TIKCPLib4Proxy::PutLabelObject(std::shared_ptr<TAutoDispatch> o) {
+  Call(8, TDispatchKind::PropertyPut, {TAutoVal(o)});
+}
+int TIKCPLib4Proxy::Calculate() { return Call(19, TDispatchKind::Method).AsLong(); }
+std::string TIKCPLib4Proxy::GetInternalName() { return Narrow(Call(21, TDispatchKind::PropertyGet).AsText()); }
+std::string TIKCPLib4Proxy::GetErrorText(int error) {
+  return Narrow(Call(22, TDispatchKind::Method, {TAutoVal(int32_t{error})}).AsText());
+}
+void TIKCPLib4Proxy::ReleaseObjects() { Call(23, TDispatchKind::Method); }
+int TIKCPLib4Proxy::GetHasSetup() { return Call(24, TDispatchKind::PropertyGet).AsLong(); }
+std::string TIKCPLib4Proxy::GetSetupName() { return Narrow(Call(25, TDispatchKind::PropertyGet).AsText()); }
+int TIKCPLib4Proxy::GetNeedsLabelStorage() { return Call(26, TDispatchKind::PropertyGet).AsLong(); }
+void TIKCPLib4Proxy::PutLabelStorage(const std::string& path) {
+  Call(28, TDispatchKind::PropertyPut, {TAutoVal(Wide(path))});
+}
+int TIKCPLib4Proxy::PrepareContents(std::shared_ptr<TAutoDispatch> function, std::shared_ptr<TAutoDispatch> variable,
+                                    int flag) {
+  return Call(29, TDispatchKind::Method, {TAutoVal(function), TAutoVal(variable), TAutoVal(int32_t{flag})}).AsLong();
+}
+std::u16string TIKCPLib4Proxy::GetContentsText() { return Call(30, TDispatchKind::PropertyGet).AsText(); }
+void TIKCPLib4Proxy::PutContentsText(const std::u16string& text) {
+  Call(30, TDispatchKind::PropertyPut, {TAutoVal(text)});
+}
+int TIKCPLib4Proxy::HasObjectText() { return Call(31, TDispatchKind::Method).AsLong(); }
+int TIKCPLib4Proxy::SetObjectValue(int value) {
+  return Call(32, TDispatchKind::Method, {TAutoVal(int32_t{value})}).AsLong();
+}
+std::string TIKCPLib4Proxy::GetObjectText() { return Narrow(Call(33, TDispatchKind::PropertyGet).AsText()); }
+int TIKCPLib4Proxy::HasProviderText() { return Call(34, TDispatchKind::Method).AsLong(); }
+std::string TIKCPLib4Proxy::GetProviderText() { return Narrow(Call(35, TDispatchKind::PropertyGet).AsText()); }
+int TIKCPLib4Proxy::GetProviderValue() { return Call(36, TDispatchKind::Method).AsLong(); }
+int TIKCPLib4Proxy::QueryObjectValue(std::shared_ptr<TAutoDispatch> object, int32_t* value) {
+  return Call(38, TDispatchKind::Method, {TAutoVal(object), TAutoVal(value)}).AsLong();
+}
+std::u16string TIKCPLib4Proxy::GetSetupNameW() { return OutText(201); }
+std::u16string TIKCPLib4Proxy::GetFunctionNameW() { return OutText(202); }
+std::u16string TIKCPLib4Proxy::GetCPNameW() { return OutText(203); }
+std::u16string TIKCPLib4Proxy::GetInternalNameW() { return OutText(205); }
+void TIKCPLib4Proxy::PutLabelStorageW(const std::string& path, int direction) {
+  // The provider gets its own copy: whatever it writes into it does not reach the caller.
+  std::u16string text = Wide(path);
+  Call(206, TDispatchKind::Method, {TAutoVal(&text), TAutoVal(int32_t{direction})});
+}
+void TIKCPLib4Proxy::GetContentsTextW(std::u16string& text, int direction) {
+  Call(207, TDispatchKind::Method, {TAutoVal(&text), TAutoVal(int32_t{direction})});
+}
+std::u16string TIKCPLib4Proxy::GetObjectTextW() { return OutText(208); }
+std::u16string TIKCPLib4Proxy::GetProviderTextW() { return OutText(209); }

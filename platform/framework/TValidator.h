@@ -1,0 +1,50 @@
+// Validators of edit controls: the edit asks IsValidInput while the user types, IsValid when the
+// entry is completed, and calls Error when IsValid fails.
+#pragma once
+
+#include <string>
+
+class TWindow;
+
+class TValidator {
+ public:
+  virtual ~TValidator() = default;
+  virtual void Error(TWindow* owner);
+  // suppressFill: the validator may not complete the text itself.
+  virtual bool IsValidInput(std::string& text, bool suppressFill);
+  virtual bool IsValid(const std::string& text);
+  virtual unsigned Transfer(std::string& text, void* buffer, int direction);
+  virtual bool Adjust(std::string& text, unsigned& begin, unsigned& end, int amount);
+};
+
+// Accepts a text when each of its characters is in the set. The set is written as characters and
+// ranges: "0-9,.-" holds the digits, comma, point and minus (a "-" at either end stands for itself).
+class TFilterValidator : public TValidator {
+ public:
+  explicit TFilterValidator(const std::string& set);
+  bool IsValidInput(std::string& text, bool suppressFill) override;
+  bool IsValid(const std::string& text) override;
+  bool Accepts(char32_t c) const;
+  const std::u32string& Characters() const { return chars_; }
+
+ private:
+  std::u32string chars_;
+};
+
+// Picture templates with alternatives: "#" a digit, "?" a letter, "&" a letter (upper-cased),
+// "!" any character (upper-cased), "@" any character, ";" takes the next character literally,
+// "*" repeats the next item (a number before it gives the count), "{...}" groups, "[...]" is
+// optional, "," separates alternatives; every other character stands for itself.
+class TPXPictureValidator : public TValidator {
+ public:
+  TPXPictureValidator(const std::string& picture, bool autoFill = false);
+  // While typing: the text is a whole match or the beginning of one.
+  bool IsValidInput(std::string& text, bool suppressFill) override;
+  // Completed: the text is a whole match.
+  bool IsValid(const std::string& text) override;
+  virtual const std::string& Picture() const { return picture_; }
+
+ protected:
+  std::string picture_;
+  bool autoFill_ = false;
+};

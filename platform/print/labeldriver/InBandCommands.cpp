@@ -1,0 +1,68 @@
+#include "platform/print/labeldriver/InBandCommands.h"
+
+#include <cctype>
+
+namespace kadro::platform {
+
+namespace {
+constexpr const char kIntro[] = "\x1b\x1b#";
+constexpr size_t kIntroLength = 3;
+constexpr size_t kMaxPayload = 999;
+
+bool Digits(const std::string& text, size_t at, size_t count) {
+  if (at + count > text.size()) return false;
+  for (size_t i = at; i < at + count; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+}  // namespace
+
+std::optional<std::string> MakeInBandCommand(const std::string& payload) {
+  if (payload.size() > kMaxPayload) return std::nullopt;
+  std::string length = std::to_string(payload.size());
+  while (length.size() < 3) length = "0" + length;
+  return std::string(kIntro, kIntroLength) + length + payload;
+}
+
+std::vector<InBandPart> SplitInBand(const std::string& text) {
+  std::vector<InBandPart> parts;
+  std::string plain;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, kIntroLength, kIntro, kIntroLength) == 0 && Digits(text, i + kIntroLength, 3)) {
+      const size_t length = static_cast<size_t>(std::stoi(text.substr(i + kIntroLength, 3)));
+      const size_t start = i + kIntroLength + 3;
+      if (start + length <= text.size()) {
+        if (!plain.empty()) parts.push_back({false, plain});
+        plain.clear();
+        parts.push_back({true, text.substr(start, length)});
+        i = start + length;
+        continue;
+      }
+    }
+    plain += text[i++];
+  }
+  if (!plain.empty()) parts.push_back({false, plain});
+  return parts;
+}
+
+std::string ResolveInBand(const std::string& text,
+                          const std::function<std::optional<std::string>(const std::string& payload)>& resolver) {
+  std::string out;
+  for (const InBandPart& part : SplitInBand(text)) {
+    if (!part.Kept) {
+      out += part.Text;
+      continue;
+    }
+    std::optional<std::string> value = resolver ? resolver(part.Text) : std::nullopt;
+    out += value ? *value : part.Text;
+  }
+  return out;
+}
+
+std::optional<int> InBandVariableNumber(const std::string& payload) {
+  if (payload.size() != 7 || payload.compare(0, 4, "#003") != 0 || !Digits(payload, 4, 3)) return std::nullopt;
+  return std::stoi(payload.substr(4));
+}
+
+}  // namespace kadro::platform

@@ -1,0 +1,31 @@
+// In-band commands inside printed text: ESC ESC "#", a length of three decimal digits and that
+// many bytes of payload mark a value the label printer keeps itself (a clock in the form of its
+// picture, or "#003" and a three-digit variable number for a concatenation input it computes).
+// The driver splits a text record into plain runs and kept values and puts its own values in.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kadro::platform {
+
+struct InBandPart {
+  bool Kept = false;  // a value the printer keeps: Text is the command's payload
+  std::string Text;
+};
+
+// The command for a payload; nothing for payloads longer than 999 bytes.
+std::optional<std::string> MakeInBandCommand(const std::string& payload);
+// The plain runs and kept values of a text, in order. A command whose length is no three digits
+// or runs past the end of the text is no command: its bytes stay plain text.
+std::vector<InBandPart> SplitInBand(const std::string& text);
+// The text as the printer prints it: each kept value replaced by what the resolver gives for its
+// payload (the payload itself when the resolver has nothing).
+std::string ResolveInBand(const std::string& text,
+                          const std::function<std::optional<std::string>(const std::string& payload)>& resolver);
+// The variable number of a "#003nnn" payload, else nothing.
+std::optional<int> InBandVariableNumber(const std::string& payload);
+
+}  // namespace kadro::platform

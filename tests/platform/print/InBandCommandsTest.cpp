@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "platform/print/labeldriver/InBandCommands.h"
+
+namespace {
+
+using namespace kadro::platform;
+
+TEST(InBandCommandsTest, CommandsAreWrittenAndSplitByteExact) {
+  EXPECT_EQ(*MakeInBandCommand("DD.MM.YY"), std::string("\x1b\x1b#008DD.MM.YY"));
+  EXPECT_EQ(*MakeInBandCommand(""), std::string("\x1b\x1b#000"));
+  EXPECT_FALSE(MakeInBandCommand(std::string(1000, 'x')));
+  EXPECT_EQ(MakeInBandCommand(std::string(999, 'x'))->size(), 6u + 999u);
+
+  const std::string text = "LOT " + *MakeInBandCommand("#003012") + " / " + *MakeInBandCommand("HH:mm");
+  const std::vector<InBandPart> parts = SplitInBand(text);
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_EQ(parts[0].Text, "LOT ");
+  EXPECT_TRUE(parts[1].Kept);
+  EXPECT_EQ(InBandVariableNumber(parts[1].Text), 12);
+  EXPECT_EQ(parts[2].Text, " / ");
+  EXPECT_EQ(parts[3].Text, "HH:mm");
+  EXPECT_FALSE(InBandVariableNumber(parts[3].Text));
+}
+
+TEST(InBandCommandsTest, MalformedCommandsStayPlainText) {
+  struct Case {
+    std::string text;
+    size_t parts;
+  } cases[] = {
+      {std::string("\x1b\x1b#00"), 1},            // length cut short
+      {std::string("\x1b\x1b#0a1x"), 1},          // no digits
+      {std::string("\x1b\x1b#005abc"), 1},        // runs past the end
+      {std::string("a\x1b\x1b#001bc"), 3},        // a, b, c
+      {std::string("\x1b#001b"), 1},              // one ESC only
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitInBand(c.text).size(), c.parts) << c.text.size();
+    // Whatever is no command comes back byte for byte.
+    if (c.parts == 1) {
+      EXPECT_EQ(ResolveInBand(c.text, nullptr), c.text);
+    }
+  }
+}
+
+TEST(InBandCommandsTest, ThePrinterPutsItsOwnValuesIn) {
+  const std::string text = "Made " + *MakeInBandCommand("DD.MM.YY") + " #" + *MakeInBandCommand("#003004");
+  const auto resolver = [](const std::string& payload) -> std::optional<std::string> {
+    if (payload == "DD.MM.YY") return "05.03.21";
+    if (InBandVariableNumber(payload) == 4) return "L42";
+    return std::nullopt;
+  };
+  EXPECT_EQ(ResolveInBand(text, resolver), "Made 05.03.21 #L42");
+  EXPECT_EQ(ResolveInBand(text, nullptr), "Made DD.MM.YY ##003004");
+}
+
+}  // namespace

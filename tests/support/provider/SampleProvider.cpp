@@ -1,0 +1,138 @@
+// A sample external-function provider for the tests: a shared library with the one entry point
+// the program looks for. One library serves several class names, each behaving as a test needs:
+//   Kadro.SampleProvider   version 6, keeps data with the label, contents from its storage file
+//   Kadro.SampleProvider3  version 3, the narrow members
+//   Kadro.FailingProvider  Calculate answers 7 with the error text "out of paper"
+//   Kadro.ThrowingProvider Calculate and PrepareContents throw
+// When KADRO_SAMPLE_PROVIDER_LOG names a file, every call appends "<class>:<dispatch id>\n".
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ole/TAutoDispatch.h"
+
+namespace {
+
+std::string ToUtf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+std::u16string ToUtf16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class SampleProvider : public TAutoDispatch {
+ public:
+  SampleProvider(std::string progId, int version, std::string internalName)
+      : progId_(std::move(progId)), version_(version), internal_(std::move(internalName)) {}
+
+  TAutoVal Invoke(int32_t id, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) override {
+    Log(id);
+    ok = true;
+    const bool failing = progId_ == "Kadro.FailingProvider";
+    const bool throwing = progId_ == "Kadro.ThrowingProvider";
+    switch (id) {
+      case 1: return TAutoVal(int32_t{version_});
+      case 2: return TAutoVal(ToUtf16(internal_ + " function"));
+      case 3: return TAutoVal(ToUtf16(internal_ + " contents"));
+      case 4: case 5: return TAutoVal(int32_t{1});
+      case 6: case 7: case 8: case 23: return {};
+      case 19:
+        if (throwing) throw std::runtime_error("the sample provider broke down");
+        if (failing) return TAutoVal(int32_t{7});
+        AppendStorage("calculated\n");
+        return TAutoVal(int32_t{0});
+      case 21: return TAutoVal(ToUtf16(internal_));
+      case 22: return TAutoVal(ToUtf16(failing ? "out of paper" : "no error"));
+      case 24: return TAutoVal(int32_t{0});
+      case 25: return TAutoVal(ToUtf16("Sample setup"));
+      case 26: return TAutoVal(int32_t{version_ >= 4 ? 1 : 0});
+      case 28: storage_ = ToUtf8(args.at(0).Get<std::u16string>()); return {};
+      case 29:
+        if (throwing) throw std::runtime_error("no contents today");
+        return TAutoVal(int32_t{1});
+      case 30:
+        if (kind == TDispatchKind::PropertyGet) return TAutoVal(ToUtf16(Contents()));
+        received_ = ToUtf8(args.at(0).Get<std::u16string>());
+        return {};
+      case 31: case 34: return TAutoVal(int32_t{1});
+      case 33: case 35: return TAutoVal(ToUtf16("text of " + internal_));
+      case 36: return TAutoVal(int32_t{42});
+      case 201: case 202: case 203: case 205: case 208: case 209: {
+        std::u16string* out = args.at(0).Get<std::u16string*>();
+        const char* what = id == 201 ? "Sample setup" : id == 202 ? " function" : id == 203 ? " contents" : "";
+        if (id == 201) *out = ToUtf16(what);
+        else if (id == 205) *out = ToUtf16(internal_);
+        else if (id >= 208) *out = ToUtf16("text of " + internal_);
+        else *out = ToUtf16(internal_ + what);
+        return {};
+      }
+      case 206: {
+        std::u16string* path = args.at(0).Get<std::u16string*>();
+        storage_ = ToUtf8(*path);
+        *path = u"changed by the provider";
+        return {};
+      }
+      case 207: {
+        std::u16string* text = args.at(0).Get<std::u16string*>();
+        if (args.at(1).Get<int32_t>() == 1) *text = ToUtf16(Contents());
+        else received_ = ToUtf8(*text);
+        return {};
+      }
+      default:
+        ok = false;
+        return {};
+    }
+  }
+
+ private:
+  std::string Contents() const {
+    std::string text = "contents of " + internal_;
+    if (!storage_.empty()) {
+      std::ifstream in(storage_, std::ios::binary);
+      text += ": " + std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return text;
+  }
+  void AppendStorage(const std::string& text) const {
+    if (storage_.empty()) return;
+    std::ofstream out(storage_, std::ios::binary | std::ios::app);
+    out << text;
+  }
+  void Log(int32_t id) const {
+    const char* file = std::getenv("KADRO_SAMPLE_PROVIDER_LOG");
+    if (!file || !*file) return;
+    std::ofstream out(file, std::ios::app);
+    out << progId_ << ':' << id << '\n';
+  }
+
+  std::string progId_;
+  int32_t version_;
+  std::string internal_;
+  std::string storage_;
+  std::string received_;
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) TAutoDispatch* KadroCreateProvider(const char* progId) {
+  const std::string id = progId ? progId : "";
+  if (id == "Kadro.SampleProvider") return new SampleProvider(id, 6, "SAMPLE");
+  if (id == "Kadro.SampleProvider3") return new SampleProvider(id, 3, "SAMPLE3");
+  if (id == "Kadro.FailingProvider") return new SampleProvider(id, 6, "FAILING");
+  if (id == "Kadro.ThrowingProvider") return new SampleProvider(id, 6, "THROWING");
+  return nullptr;
+}

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/core/SystemTime.h"
+#include "services/ErrorReport.h"
+#include "tests/variables/VarTestSupport.h"
+#include "variables/TClockVar.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVarDefinitionXfer.h"
+
+namespace {
+
+using vartest::AsLabel;
+
+class PromptVarTest : public vartest::VariablesTest {
+ protected:
+  void SetUp() override {
+    VariablesTest::SetUp();
+    ::setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  void TearDown() override {
+    SetPromptResponder(nullptr);
+    SilentMode = false;
+    ::unsetenv("TZ");
+    tzset();
+    VariablesTest::TearDown();
+  }
+  TPromptVar* AddPrompt(int id, const std::string& name, int order) {
+    auto* p = new TPromptVar(AsLabel(label_), id);
+    p->LongName = name;
+    p->PromptOrder = order;
+    p->Length = 20;
+    label_.Vars.Add(p);
+    return p;
+  }
+};
+
+// An unattended run (no responder installed) takes every default at once; nothing waits.
+TEST_F(PromptVarTest, UnattendedRunTakesTheDefaults) {
+  TPromptVar* a = AddPrompt(1, "A", 1001);
+  a->DefaultType = 1;
+  a->DefaultValue = TKadroContents("first");
+  TPromptVar* b = AddPrompt(2, "B", 1002);  // no default: keeps what it holds
+  b->Value = TKadroContents("held");
+  EXPECT_EQ(AskPromptedValues(label_.Vars), 0);
+  EXPECT_EQ(a->Value.Narrow(), "first");
+  EXPECT_EQ(a->LastAnswer.Narrow(), "first");
+  EXPECT_EQ(b->Value.Narrow(), "held");
+  EXPECT_TRUE(a->Prepared && b->Prepared);
+}
+
+// The responder (a job, automation, or the print dialog) is asked in prompt order; fixed values,
+// disabled variables and values given from outside are not asked.
+TEST_F(PromptVarTest, ResponderAnswersInPromptOrder) {
+  TPromptVar* late = AddPrompt(1, "Late", 1050);
+  TPromptVar* early = AddPrompt(2, "Early", 1001);
+  TPromptVar* tie = AddPrompt(3, "Tie", 1050);
+  TPromptVar* fixed = AddPrompt(4, "Fixed", 1000);
+  fixed->DefaultType = 2;
+  fixed->DefaultValue = TKadroContents("F");
+  TPromptVar* given = AddPrompt(5, "Given", 1000);
+  given->InputType = VarGiven;
+  given->Value = TKadroContents("from job");
+  TPromptVar* off = AddPrompt(6, "Off", 1000);
+  off->Disabled = true;
+  TPromptVar* keep = AddPrompt(7, "Keep", 1060);
+  keep->DefaultType = 1;
+  keep->DefaultValue = TKadroContents("dflt");
+  std::vector<std::string> asked;
+  SetPromptResponder([&](const TPromptVar& v) -> std::optional<TKadroContents> {
+    asked.push_back(v.LongName);
+    if (v.LongName == "Keep") return std::nullopt;  // leaves the default
+    return TKadroContents("answer " + v.LongName);
+  });
+  EXPECT_EQ(AskPromptedValues(label_.Vars), 0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Early", "Late", "Tie", "Keep"}));
+  EXPECT_EQ(late->Value.Narrow(), "answer Late");
+  EXPECT_EQ(early->Value.Narrow(), "answer Early");
+  EXPECT_EQ(tie->Value.Narrow(), "answer Tie");
+  EXPECT_EQ(keep->Value.Narrow(), "dflt");
+  EXPECT_EQ(given->Value.Narrow(), "from job");
+}
+
+TEST_F(PromptVarTest, RequiredEmptyAnswersAndRefusedAnswersEndTheQuestions) {
+  TPromptVar* required = AddPrompt(1, "R", 1001);
+  required->ValueRequired = true;
+  TPromptVar* after = AddPrompt(2, "After", 1002);
+  after->DefaultType = 1;
+  after->DefaultValue = TKadroContents("x");
+  EXPECT_EQ(AskPromptedValues(label_.Vars), 1025);
+  EXPECT_EQ(PendingIds(), (std::vector<long>{1095, 15006}));
+  EXPECT_NE(PendingText(1095).find("VarPrompt="), std::string::npos);
+  EXPECT_TRUE(after->Value.IsEmpty());  // never reached
+
+  ExtKadroError().Clear();
+  required->ValueRequired = false;
+  required->SetFormatID(1);  // digits only
+  SetPromptResponder([](const TPromptVar&) { return std::optional<TKadroContents>(TKadroContents("12a")); });
+  EXPECT_NE(AskPromptedValues(label_.Vars), 0);
+}
+
+// A default that follows the last answer takes it, with the counter, for the next run.
+TEST_F(PromptVarTest, DynamicDefaultsFollowTheLastAnswer) {
+  TPromptVar* p = AddPrompt(1, "Lot", 1001);
+  p->DefaultType = 1;
+  p->DynamicValue = true;
+  p->DefaultValue = TKadroContents("L1");
+  p->CountCounter = 4;
+  SetPromptResponder([](const TPromptVar&) { return std::optional<TKadroContents>(TKadroContents("L2")); });
+  EXPECT_EQ(AskPromptedValues(label_.Vars), 0);
+  EXPECT_EQ(p->DefaultValue.Narrow(), "L2");
+  EXPECT_EQ(p->RememberedCounter, 4);
+  p->CountCounter = 0;
+  EXPECT_EQ(p->PrepareForPrint(2), 0);
+  EXPECT_EQ(p->Value.Narrow(), "L2");
+  EXPECT_EQ(p->CountCounter, 4);
+}
+
+// The default value starts again by the clock: on a new day the value is the minimum, or the
+// format's first character when there is none.
+TEST_F(PromptVarTest, DefaultValuesRollOverByTheClock) {
+  PinClock(2026, 3, 2, 9, 0, 0, 0);
+  TPromptVar* p = AddPrompt(1, "Day", 1001);
+  p->DefaultType = 1;
+  p->DefaultValue = TKadroContents("7");
+  p->RollOver = p->DataChange = true;
+  p->DateRolloverType = 1;
+  p->VarIncrement.IncrementType = 1;
+  p->LastRolloverDate = kadro::platform::GetLocalTime();
+  EXPECT_EQ(p->PrepareForPrint(2), 0);
+  EXPECT_EQ(p->Value.Narrow(), "7");  // same day
+  AdvanceClock(24LL * 3600 * 1000);
+  EXPECT_EQ(p->PrepareForPrint(2), 0);
+  EXPECT_EQ(p->Value.Narrow(), "0");
+  EXPECT_EQ(p->LastRolloverDate.wDay, 3);
+  p->MaxValue = TKadroContents("99");
+  p->VarIncrement.IncrementType = 2;  // counting down starts from the maximum
+  AdvanceClock(24LL * 3600 * 1000);
+  p->PrepareForPrint(2);
+  EXPECT_EQ(p->Value.Narrow(), "99");
+}
+
+// The variable page of a prompted variable: the choices of how often it is asked map onto the
+// prompt type and lifetime, and come back the same.
+TEST_F(PromptVarTest, DefinitionPageRoundTrip) {
+  struct Case {
+    uint16_t every, once, perQuantity, fixed;
+    const char* defaultText;
+    int promptType, defaultType, lifetime;
+  } cases[] = {
+      {1, 0, 0, 0, "A<HT>B", 1, 1, 5}, {0, 1, 0, 0, "", 0, 0, -1},
+      {0, 0, 1, 0, "x", 2, 1, -10},     {0, 0, 0, 1, "F", 0, 2, -1},
+  };
+  for (const Case& c : cases) {
+    TPromptVar* p = AddPrompt(static_cast<int>(label_.Vars.Size()) + 1, "P", 1001);
+    TVarDefinitionXfer x;
+    p->GetDefinition(x);
+    x.PromptEvery = c.every;
+    x.PromptOnce = c.once;
+    x.PromptPerQuantity = c.perQuantity;
+    x.PromptFixed = c.fixed;
+    x.DefaultText = c.defaultText;
+    x.PromptText = "Lot number?";
+    x.LifetimeCount = 5;
+    x.ValueRequired = 1;
+    p->SetDefinition(x);
+    EXPECT_EQ(p->PromptType, c.promptType) << c.defaultText;
+    EXPECT_EQ(p->DefaultType, c.defaultType) << c.defaultText;
+    EXPECT_EQ(p->Lifetime, c.lifetime) << c.defaultText;
+    EXPECT_EQ(p->Prompt, "Lot number?");
+    EXPECT_TRUE(p->ValueRequired);
+    TVarDefinitionXfer back;
+    p->GetDefinition(back);
+    EXPECT_EQ(back.DefaultText, c.defaultText);
+    EXPECT_EQ(back.PromptEvery * 1000 + back.PromptOnce * 100 + back.PromptPerQuantity * 10 + back.PromptFixed,
+              c.every * 1000 + c.once * 100 + c.perQuantity * 10 + c.fixed)
+        << c.defaultText;
+  }
+  TPromptVar* tab = static_cast<TPromptVar*>(label_.Vars[0]);
+  EXPECT_EQ(tab->DefaultValue.Narrow(), "A\tB");
+
+  TClockVar clock(AsLabel(label_));
+  TVarDefinitionXfer x;
+  clock.GetDefinition(x);
+  x.ClockText = "05.03.21";
+  clock.SetDefinition(x);
+  EXPECT_EQ(clock.Value.Narrow(), "05.03.21");
+}
+
+}  // namespace
