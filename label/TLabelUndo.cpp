@@ -16,34 +16,34 @@
 
 namespace {
 
-constexpr int kSlots = 20;
+constexpr int kUndoRingSlots = 20;
 
-int Wrap(int slot) { return ((slot % kSlots) + kSlots) % kSlots; }
+int UndoSlot(int slot) { return ((slot % kUndoRingSlots) + kUndoRingSlots) % kUndoRingSlots; }
 
-bool Contains(const std::vector<uint32_t>& ids, uint32_t id) {
+bool UndoHasId(const std::vector<uint32_t>& ids, uint32_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 // A variable copy kept outside the label: it belongs to no function yet.
-TVar* DetachedCopy(const TVar& v) {
+TVar* UndoVarCopy(const TVar& v) {
   std::unique_ptr<TVar> copy = v.Clone();
   copy->Consumers.clear();
   return copy.release();
 }
 
 // Functions whose outputs a deletion may take with it and undo brings back.
-bool IsKeptFunctionKind(int kind) { return kind == OpConcatenation || kind == OpGs1128 || kind == OpCurrency; }
+bool UndoKeepsFunctionKind(int kind) { return kind == OpConcatenation || kind == OpGs1128 || kind == OpCurrency; }
 
 // A function copy wired to the variables of `pool` with the IDs of the source's variables. A
 // missing input is added to the pool as a detached copy when `copyMissing` is set, else left out.
-std::unique_ptr<TOperator> CopyFunctionInto(const TOperator& f, TVars& pool, bool copyMissing) {
+std::unique_ptr<TOperator> UndoFunctionCopy(const TOperator& f, TVars& pool, bool copyMissing) {
   std::unique_ptr<TOperator> copy = f.Clone(pool);
   copy->InVars.Label = pool.Label;
   copy->OutVars.Label = pool.Label;
   auto find = [&](const TVar* v) -> TVar* {
     TVar* found = FindVarByID(pool, v->ID);
     if (found == nullptr && copyMissing) {
-      found = DetachedCopy(*v);
+      found = UndoVarCopy(*v);
       pool.Add(found);
     }
     return found;
@@ -65,7 +65,7 @@ bool TLabel::SaveUndo(int kind) {
     for (const TObject* o : Selection) PendingSelectionIds.push_back(o->ID);
     return true;
   }
-  if (UndoCount < kSlots) ++UndoCount;
+  if (UndoCount < kUndoRingSlots) ++UndoCount;
   auto& slot = Undo[static_cast<size_t>(UndoWritePos)];
   slot.reset();
   slot = std::make_unique<TUndoData>(this, kind);
@@ -83,7 +83,7 @@ bool TLabel::UndoSnapshotObject(int kind, TObject* object) {
 bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
   // 1. A new step drops what could have been redone.
   while (UndoUndone > 0) {
-    UndoWritePos = Wrap(UndoWritePos - 1);
+    UndoWritePos = UndoSlot(UndoWritePos - 1);
     Undo[static_cast<size_t>(UndoWritePos)].reset();
     --UndoCount;
     --UndoUndone;
@@ -115,7 +115,7 @@ bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
   if (kind == UndoDelete)
     for (auto& [v, count] : usage) v->UseCount = count;
   // 5.
-  UndoWritePos = Wrap(UndoWritePos + 1);
+  UndoWritePos = UndoSlot(UndoWritePos + 1);
   return true;
 }
 
@@ -124,7 +124,7 @@ void TLabel::UndoSaveVariable(TUndoData* entry, TVar* variable) {
   if (variable->InputType == VarDatabaseOutput) return;
   if (variable->InputType != VarFunctionOutput) {
     if (FindVarByID(entry->Variables, variable->ID) == nullptr)
-      entry->Variables.Add(DetachedCopy(*variable));
+      entry->Variables.Add(UndoVarCopy(*variable));
     return;
   }
   if (variable->UseCount != 1) return;
@@ -132,9 +132,9 @@ void TLabel::UndoSaveVariable(TUndoData* entry, TVar* variable) {
   for (size_t i = 0; i < Functions.Size() && owner == nullptr; ++i)
     if (Functions[i]->HasOutput(variable->ID)) owner = Functions[i];
   --variable->UseCount;
-  if (owner == nullptr || !IsKeptFunctionKind(owner->OperatorKind) || owner->IsUsed(false)) return;
+  if (owner == nullptr || !UndoKeepsFunctionKind(owner->OperatorKind) || owner->IsUsed(false)) return;
   if (FindFunctionByID(entry->Functions, owner->ID) != nullptr) return;
-  entry->Functions.Add(CopyFunctionInto(*owner, entry->Variables, true));
+  entry->Functions.Add(UndoFunctionCopy(*owner, entry->Variables, true));
 }
 
 TOperator* TLabel::UndoRestoreFunction(TUndoData* entry, TVar* variable) {
@@ -142,12 +142,12 @@ TOperator* TLabel::UndoRestoreFunction(TUndoData* entry, TVar* variable) {
   for (size_t i = 0; i < entry->Functions.Size(); ++i) {
     const TOperator* f = entry->Functions[i];
     if (!f->HasOutput(variable->ID)) continue;
-    if (!IsKeptFunctionKind(f->OperatorKind)) return nullptr;
+    if (!UndoKeepsFunctionKind(f->OperatorKind)) return nullptr;
     // The outputs come back as copies in the label, then the function is wired to them and to
     // the label's inputs.
     for (const TVar* out : f->OutVars)
-      if (FindVarByID(Vars, out->ID) == nullptr) Vars.Add(DetachedCopy(*out));
-    std::unique_ptr<TOperator> copy = CopyFunctionInto(*f, Vars, false);
+      if (FindVarByID(Vars, out->ID) == nullptr) Vars.Add(UndoVarCopy(*out));
+    std::unique_ptr<TOperator> copy = UndoFunctionCopy(*f, Vars, false);
     TOperator* added = copy.get();
     Functions.Add(std::move(copy));
     return added;
@@ -168,7 +168,7 @@ void TLabel::UndoSelectIds(const std::vector<uint32_t>& ids) {
   for (TObject* o : Objects) o->ViewState = ViewNormal;
   Selection.Flush();
   for (TObject* o : Objects)
-    if (Contains(ids, o->ID)) {
+    if (UndoHasId(ids, o->ID)) {
       o->ViewState = ViewSelected;
       Selection.Add(o);
     }
@@ -216,7 +216,7 @@ TObject* TLabel::FindObjectById(uint32_t id) const {
 bool TLabel::UndoRedoStep(void*, bool undo) {
   // 1.
   if (UndoUndone >= UndoCount) return false;
-  const int slot = Wrap(UndoWritePos - UndoUndone - 1);
+  const int slot = UndoSlot(UndoWritePos - UndoUndone - 1);
   if (undo) ++UndoUndone;
   TUndoData* entry = Undo[static_cast<size_t>(slot)].get();
   if (entry == nullptr) return true;
@@ -269,7 +269,7 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
                 functionBack = true;
                 f->Evaluate();
               } else {
-                v = DetachedCopy(*saved);
+                v = UndoVarCopy(*saved);
                 v->Label = this;
                 Vars.Add(v);
               }
@@ -285,7 +285,7 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
           TVar* v = FindVarByID(Vars, secondId);
           if (v == nullptr)
             if (TVar* saved = FindVarByID(entry->Variables, secondId)) {
-              v = DetachedCopy(*saved);
+              v = UndoVarCopy(*saved);
               v->Label = this;
               Vars.Add(v);
             }

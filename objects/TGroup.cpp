@@ -16,12 +16,12 @@ namespace {
 
 // a * b / c truncated toward zero, in 64 bits so that large labels cannot overflow; 0 when c is 0
 // (a group or member without extent on an axis scales nothing).
-int32_t MulDivTrunc(int64_t a, int64_t b, int64_t c) {
+int32_t GroupMulDiv(int64_t a, int64_t b, int64_t c) {
   if (c == 0) return 0;
   return static_cast<int32_t>(a * b / c);
 }
 
-RECT Grown(RECT r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+RECT GroupGrown(RECT r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
 }  // namespace
 
@@ -158,18 +158,18 @@ void TGroup::AdjustDrag(POINT& delta) {
     const int32_t mw = ms.right - ms.left, mh = ms.bottom - ms.top;
     POINT shift{0, 0}, grow{0, 0};
     if (h == 0 || h == 3 || h == 6) {
-      shift.x = MulDivTrunc(s.right - ms.left, qx, ws);
-      grow.x = MulDivTrunc(mw, -qx, ws);
+      shift.x = GroupMulDiv(s.right - ms.left, qx, ws);
+      grow.x = GroupMulDiv(mw, -qx, ws);
     } else if (h == 2 || h == 5 || h == 8) {
-      shift.x = MulDivTrunc(ms.left - s.left, qx, ws);
-      grow.x = MulDivTrunc(mw, qx, ws);
+      shift.x = GroupMulDiv(ms.left - s.left, qx, ws);
+      grow.x = GroupMulDiv(mw, qx, ws);
     }
     if (h == 0 || h == 1 || h == 2) {
-      shift.y = MulDivTrunc(s.bottom - ms.top, qy, hs);
-      grow.y = MulDivTrunc(mh, -qy, hs);
+      shift.y = GroupMulDiv(s.bottom - ms.top, qy, hs);
+      grow.y = GroupMulDiv(mh, -qy, hs);
     } else if (h == 6 || h == 7 || h == 8) {
-      shift.y = MulDivTrunc(ms.top - s.top, qy, hs);
-      grow.y = MulDivTrunc(mh, qy, hs);
+      shift.y = GroupMulDiv(ms.top - s.top, qy, hs);
+      grow.y = GroupMulDiv(mh, qy, hs);
     }
     m->ViewState = ViewNormal;
     std::unique_ptr<TObject> owned = Label != nullptr ? Label->RemoveObject(m, false) : nullptr;
@@ -218,15 +218,15 @@ void TGroup::Paint(TDC& dc, const RECT&) {
   if (design && (ViewState == ViewNormal || ViewState == ViewSelected)) {
     dc.SelectObject(TPen(RGB(0, 0, 255), 1, PS_DOT));
     dc.SelectObject(TBrush::Hollow());
-    dc.Rectangle(Grown(DeviceRect(), 2));
+    dc.Rectangle(GroupGrown(DeviceRect(), 2));
     dc.RestoreObjects();
   } else if (ViewState == ViewMoving || ViewState == ViewResizing) {
     // Drag feedback: an inverting frame around the group and each member, so that a second
     // paint at the same place takes it away again.
     const int rop = dc.SetROP2(R2_NOT);
     dc.SelectObject(TBrush::Hollow());
-    dc.Rectangle(Grown(DeviceRect(), ViewState == ViewMoving ? 2 : 1));
-    for (TObject* m : Members) dc.Rectangle(Grown(m->DeviceRect(), ViewState == ViewMoving ? 1 : 0));
+    dc.Rectangle(GroupGrown(DeviceRect(), ViewState == ViewMoving ? 2 : 1));
+    for (TObject* m : Members) dc.Rectangle(GroupGrown(m->DeviceRect(), ViewState == ViewMoving ? 1 : 0));
     dc.RestoreObjects();
     dc.SetROP2(rop);
   }

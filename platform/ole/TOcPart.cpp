@@ -11,38 +11,38 @@
 
 namespace {
 
-constexpr DWORD kRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
-constexpr DWORD kWrite = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE;
+constexpr DWORD kPartRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kPartWrite = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE;
 // The presentation stream a server leaves in its part's storage.
-const char* const kPresStream = "\x02OlePres000";
-const char* const kNoServer = "This object's program is not available here: it can be shown and printed, not edited.";
-const char* const kNoInsert = "No program for new objects is available here.";
+const char* const kPartPresStream = "\x02OlePres000";
+const char* const kPartNoServer = "This object's program is not available here: it can be shown and printed, not edited.";
+const char* const kPartNoInsert = "No program for new objects is available here.";
 
-std::string ReadAll(TOcStream& s) {
+std::string PartStreamBytes(TOcStream& s) {
   return std::string(std::istreambuf_iterator<char>(s), std::istreambuf_iterator<char>());
 }
 
-void CopyIn(TOcStorage& storage, TOcElementCopy& into) {
+void PartCopyIn(TOcStorage& storage, TOcElementCopy& into) {
   for (const STATSTG& e : storage.EnumElements()) {
     TOcElementCopy child;
     child.Name = e.name;
     if (e.type == STGTY_STORAGE) {
       child.IsStorage = true;
-      if (auto sub = storage.OpenStorage(e.name, kRead)) CopyIn(*sub, child);
-    } else if (auto s = storage.OpenStream(e.name, kRead)) {
-      child.Bytes = ReadAll(*s);
+      if (auto sub = storage.OpenStorage(e.name, kPartRead)) PartCopyIn(*sub, child);
+    } else if (auto s = storage.OpenStream(e.name, kPartRead)) {
+      child.Bytes = PartStreamBytes(*s);
     }
     into.Children.push_back(std::move(child));
   }
 }
 
-bool CopyOut(TOcStorage& storage, const TOcElementCopy& from) {
+bool PartCopyOut(TOcStorage& storage, const TOcElementCopy& from) {
   for (const TOcElementCopy& e : from.Children) {
     if (e.IsStorage) {
-      auto sub = storage.CreateStorage(e.Name, kWrite);
-      if (!sub || !CopyOut(*sub, e)) return false;
+      auto sub = storage.CreateStorage(e.Name, kPartWrite);
+      if (!sub || !PartCopyOut(*sub, e)) return false;
     } else {
-      auto s = storage.CreateStream(e.Name, kWrite);
+      auto s = storage.CreateStream(e.Name, kPartWrite);
       if (!s) return false;
       s->write(e.Bytes.data(), static_cast<std::streamsize>(e.Bytes.size()));
       s->flush();
@@ -52,7 +52,7 @@ bool CopyOut(TOcStorage& storage, const TOcElementCopy& from) {
   return true;
 }
 
-uint32_t U32(const std::string& b, size_t at) {
+uint32_t PresU32(const std::string& b, size_t at) {
   uint32_t v = 0;
   std::memcpy(&v, b.data() + at, 4);
   return v;
@@ -66,23 +66,23 @@ TOcPart::TOcPart(TOcDocument* document, const std::string& name) : document_(doc
 }
 
 bool TOcPart::Activate(std::string& message) {
-  message = kNoServer;
+  message = kPartNoServer;
   return false;
 }
 
 bool TOcPart::Load(TOcStorage& root) {
-  auto sub = root.OpenStorage(name_, kRead);
+  auto sub = root.OpenStorage(name_, kPartRead);
   if (!sub) return false;
   Contents.Children.clear();
-  CopyIn(*sub, Contents);
+  PartCopyIn(*sub, Contents);
   loaded_ = true;
   ReadPresentation();
   return true;
 }
 
 bool TOcPart::Save(TOcStorage& root) const {
-  auto sub = root.CreateStorage(name_, kWrite);
-  return sub && CopyOut(*sub, Contents);
+  auto sub = root.CreateStorage(name_, kPartWrite);
+  return sub && PartCopyOut(*sub, Contents);
 }
 
 // The presentation stream: a clipboard format (-1 then the number), a target device (its size
@@ -92,15 +92,15 @@ void TOcPart::ReadPresentation() {
   presFormat_ = 0;
   presData_.clear();
   auto it = std::find_if(Contents.Children.begin(), Contents.Children.end(),
-                         [](const TOcElementCopy& e) { return !e.IsStorage && e.Name == kPresStream; });
+                         [](const TOcElementCopy& e) { return !e.IsStorage && e.Name == kPartPresStream; });
   if (it == Contents.Children.end()) return;
   const std::string& b = it->Bytes;
-  if (b.size() < 12 || U32(b, 0) != 0xFFFFFFFFu) return;
-  const uint32_t format = U32(b, 4);
-  const uint64_t deviceSize = U32(b, 8);
+  if (b.size() < 12 || PresU32(b, 0) != 0xFFFFFFFFu) return;
+  const uint32_t format = PresU32(b, 4);
+  const uint64_t deviceSize = PresU32(b, 8);
   const uint64_t head = 8 + (deviceSize < 4 ? 4 : deviceSize);
   if (head + 28 > b.size()) return;
-  const uint32_t width = U32(b, head + 16), height = U32(b, head + 20), size = U32(b, head + 24);
+  const uint32_t width = PresU32(b, head + 16), height = PresU32(b, head + 20), size = PresU32(b, head + 24);
   if (head + 28 + size > b.size()) return;
   presFormat_ = format;
   presData_ = b.substr(head + 28, size);
@@ -147,12 +147,12 @@ bool TOcDocument::Remove(TOcPart* part) {
 }
 
 bool TOcDocument::InsertPart(std::string& message) {
-  message = kNoInsert;
+  message = kPartNoInsert;
   return false;
 }
 
 bool TOcDocument::LoadOlePartList(TOcStorage& root) {
-  auto s = root.OpenStream(kListStream, kRead);
+  auto s = root.OpenStream(kListStream, kPartRead);
   if (!s) return true;
   int16_t counter = 0;
   int32_t count = 0;
@@ -173,7 +173,7 @@ bool TOcDocument::LoadOlePartList(TOcStorage& root) {
 }
 
 bool TOcDocument::SaveOlePartList(TOcStorage& root) const {
-  auto s = root.CreateStream(kListStream, kWrite);
+  auto s = root.CreateStream(kListStream, kPartWrite);
   if (!s) return false;
   const auto counter = static_cast<int16_t>(PartCounter);
   const auto count = static_cast<int32_t>(parts_.size());
