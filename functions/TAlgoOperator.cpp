@@ -9,7 +9,6 @@
 #include "variables/TVar.h"
 
 namespace {
-constexpr int kNoSource = 1065;
 constexpr int kUnknownAlgorithm = 1164;
 constexpr int kCheckRoom = 10;
 TAlgo* testLibrary = nullptr;

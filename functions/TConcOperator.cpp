@@ -14,7 +14,6 @@
 #include "variables/TVarLabelLink.h"
 
 namespace {
-constexpr int kNoSource = 1065;
 constexpr int kNoMemory = 32761;
 constexpr int kSeparatorDecoded = 10;
 // Nested concatenations are followed this deep at most, so that a cycle of them ends.

@@ -10,7 +10,6 @@
 #include "variables/TVar.h"
 
 namespace {
-constexpr int kNoSource = 1065;
 constexpr int kDateFormat = 6;
 constexpr int kLinksVersion = 24;
 // Amounts beyond these cannot keep a date between the first and the last year.

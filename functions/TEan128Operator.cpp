@@ -15,7 +15,6 @@
 #include "variables/TVar.h"
 
 namespace {
-constexpr int kNoSource = 1065;
 constexpr int kRuleBroken = 1580;
 constexpr int kWrongCheckDigit = 1100;
 constexpr int kNoMemory = 32761;

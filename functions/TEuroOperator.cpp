@@ -12,7 +12,6 @@
 #include "variables/TVar.h"
 
 namespace {
-constexpr int kNoSource = 1065;
 // More entries than any currency table holds is a damaged record.
 constexpr int kMaxEntries = 4096;
 

@@ -20,7 +20,6 @@ namespace {
 constexpr int kProviderFailed = -2;
 constexpr int kFunctionDescription = 1096;
 constexpr int kElementName = 1609;
-constexpr int kDescriptionBuffer = 10240;
 constexpr int kContentsVersion = 3;
 constexpr int kWideVersion = 6;
 }  // namespace

@@ -11,7 +11,6 @@
 #include "variables/TVar.h"
 
 namespace {
-constexpr int kNoSource = 1065;
 constexpr int kDivisionByZero = 1262;
 constexpr int kLinksVersion = 24;
 // A result that is no finite number has no text a variable could take.

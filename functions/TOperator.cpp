@@ -378,7 +378,6 @@ std::string DecodeEscapedText(const std::string& text, int n) {
 
 namespace {
 constexpr int kDescriptionEntry = 1095;
-constexpr int kDescriptionBuffer = 10240;
 }  // namespace
 
 void TOperator::AddOutputDescription(const TVar* output) {

@@ -17,6 +17,11 @@
 #include "platform/utility/TKadroContents.h"
 #include "variables/TVars.h"
 
+// Message id every function kind answers when an input or output variable it needs is missing.
+inline constexpr int kNoSource = 1065;
+// Room for a function's description text.
+inline constexpr int kDescriptionBuffer = 10240;
+
 class TLabel;
 class TIO;
 class TVar;

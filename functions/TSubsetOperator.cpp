@@ -6,7 +6,6 @@
 #include "variables/TVar.h"
 
 namespace {
-constexpr int kNoSource = 1065;
 constexpr int kDelimitedStream = 4;
 
 template <class S>

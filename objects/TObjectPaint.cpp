@@ -39,7 +39,6 @@ constexpr size_t PackAbove = 2097153;
 // A packet of raw colour rows holds about this many bytes.
 constexpr long RawPacketBytes = 2048000;
 
-RECT Grown(RECT r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
 PrinterEscapeChannel* ChannelOf(TDC& dc) {
   auto* printDc = dynamic_cast<TKadroPrintDC*>(&dc);
@@ -159,9 +158,9 @@ void TObject::Paint(TDC& dc, const RECT&) {
   Label->CurrentScale = current;
   if (ViewState == ViewResizing) {
     if (Group != nullptr) return;
-    TMyUIHandle(Grown(screen, 1), ResizeFrameStyle, FrameThickness, ResizeFlag, -1).Paint(dc);
+    TMyUIHandle(screen.Grown(1), ResizeFrameStyle, FrameThickness, ResizeFlag, -1).Paint(dc);
   } else if (ViewState == ViewMoving) {
-    TMyUIHandle(Grown(screen, 1), MoveFrameStyle, FrameThickness, 255, -1).Paint(dc);
+    TMyUIHandle(screen.Grown(1), MoveFrameStyle, FrameThickness, 255, -1).Paint(dc);
   }
   dc.SetROP2(rop);
   MarkOffset = 0;
@@ -232,7 +231,7 @@ void TObject::PaintBadge(TDC& dc, const RECT& r) {
 
 void TObject::PaintHandles(TDC& dc) {
   if (ViewState != ViewSelected || Group != nullptr || Label == nullptr || Label->DrawsForPrinter()) return;
-  TMyUIHandle(Grown(DeviceRect(), 1), ResizeFrameStyle, FrameThickness, ResizeFlag, GetRotatedAnchorPoint()).Paint(dc);
+  TMyUIHandle(DeviceRect().Grown(1), ResizeFrameStyle, FrameThickness, ResizeFlag, GetRotatedAnchorPoint()).Paint(dc);
 }
 
 void TObject::DrawPolyPath(TDC& dc, const POINT* points, const BYTE* types, int count) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-RECT BoxGrown(const RECT& r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
 // Widened so that a rectangle under 2 pixels still shows, for figures drawn without a pen.
 RECT Solid(RECT r) {
@@ -70,17 +69,17 @@ void TRectangle::Paint(TDC& dc, const RECT& clip) {
       DrawFreeLine(dc, clip, false);
     } else if (IsLineKind()) {
       dc.SelectObject(GetFillBrush(draw, LineStyle == 32 ? 1 : 2));
-      dc.Rectangle(BoxGrown(d, 1));
+      dc.Rectangle(d.Grown(1));
     } else if (IsEllipseKind()) {
       dc.SelectObject(GetLinePen(draw, DeviceLength(PenWidth), static_cast<int>(LineStyle)));
       dc.SelectObject(GetFillBrush(FillColor, static_cast<int>(FillStyle)));
       dc.Ellipse(adjusted(d));
     } else if (IsInverseKind() && ClearArea) {
       dc.SelectObject(GetFillBrush(FillColor, 1));
-      dc.Rectangle(BoxGrown(d, 1));
+      dc.Rectangle(d.Grown(1));
     } else if (IsInverseKind()) {
       dc.SetROP2(Status == StatusWarning ? R2_NOTXORPEN : R2_NOT);
-      dc.Rectangle(BoxGrown(d, 1));
+      dc.Rectangle(d.Grown(1));
     } else if (IsRounded) {
       dc.SelectObject(GetLinePen(draw, DeviceLength(PenWidth), static_cast<int>(LineStyle)));
       dc.SelectObject(GetFillBrush(FillColor, static_cast<int>(FillStyle)));
@@ -171,7 +170,7 @@ void TRectangle::PaintMarker(TDC& dc, int state) {
   if (ViewState == ViewNormal) {
     dc.SelectObject(TPen(RGB(0, 255, 0), 1, PS_DOT));
     dc.SelectStockObject(NULL_BRUSH);
-    dc.Rectangle(BoxGrown(r, 1));
+    dc.Rectangle(r.Grown(1));
   }
   dc.RestoreDC();
 }
@@ -277,7 +276,7 @@ void TRectangle::PaintOutline(TDC& dc, const RECT& clip) {
       closed(ToDevice(RECT{Rect.left + ThicknessY, Rect.top + ThicknessX, Rect.right - ThicknessY, Rect.bottom - ThicknessX}));
     } else if (IsLineKind()) {
       if (FreeAngle) DrawFreeLine(dc, clip, true);
-      else closed(BoxGrown(d, 1));
+      else closed(d.Grown(1));
     } else if (IsEllipseKind()) {
       viaPath([&](TDC& m) {
         for (const RECT& r : {d, RECT{d.left + pen2, d.top + pen2, d.right - pen2, d.bottom - pen2}}) {

@@ -52,6 +52,8 @@ struct RECT {
   LONG bottom = 0;
   LONG Width() const { return right - left; }
   LONG Height() const { return bottom - top; }
+  // The rectangle grown by the same amount on every side (shrunk when negative).
+  RECT Grown(LONG by) const { return RECT{left - by, top - by, right + by, bottom + by}; }
   bool IsEmpty() const { return right <= left || bottom <= top; }
   friend bool operator==(const RECT&, const RECT&) = default;
 };

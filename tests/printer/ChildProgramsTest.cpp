@@ -18,7 +18,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string Program(const std::string& name) { return std::string(KADRO_BUILD_DIR) + "/bin/" + name; }
+std::string Program(const std::string& name) { return kadro::test::BuildDir() + "/bin/" + name; }
 
 // Runs a command line; answers its exit code and what it printed.
 int RunCommand(const std::string& command, std::string* output = nullptr) {
