@@ -9,6 +9,7 @@
 #include "objects/TRectangle.h"
 #include "platform/gdi/TDC.h"
 #include "platform/utility/DeviceScale.h"
+#include "platform/utility/TMyUIHandle.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 
@@ -21,7 +22,6 @@ int32_t GroupMulDiv(int64_t a, int64_t b, int64_t c) {
   return static_cast<int32_t>(a * b / c);
 }
 
-RECT GroupGrown(RECT r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
 }  // namespace
 
@@ -218,16 +218,17 @@ void TGroup::Paint(TDC& dc, const RECT&) {
   if (design && (ViewState == ViewNormal || ViewState == ViewSelected)) {
     dc.SelectObject(TPen(RGB(0, 0, 255), 1, PS_DOT));
     dc.SelectObject(TBrush::Hollow());
-    dc.Rectangle(GroupGrown(DeviceRect(), 2));
+    dc.Rectangle(DeviceRect().Grown(2));
     dc.RestoreObjects();
-  } else if (ViewState == ViewMoving || ViewState == ViewResizing) {
-    // Drag feedback: an inverting frame around the group and each member, so that a second
-    // paint at the same place takes it away again.
-    const int rop = dc.SetROP2(R2_NOT);
-    dc.SelectObject(TBrush::Hollow());
-    dc.Rectangle(GroupGrown(DeviceRect(), ViewState == ViewMoving ? 2 : 1));
-    for (TObject* m : Members) dc.Rectangle(GroupGrown(m->DeviceRect(), ViewState == ViewMoving ? 1 : 0));
-    dc.RestoreObjects();
+  } else {
+    const int rop = dc.GetROP2();
+    if (ViewState == ViewMoving) {
+      TMyUIHandle(DeviceRect().Grown(2), 2, 10, 255, -1).Paint(dc);
+      for (TObject* m : Members) TMyUIHandle(m->DeviceRect().Grown(1), 2, 10, ResizeFlag, -1).Paint(dc);
+    } else if (ViewState == ViewResizing) {
+      TMyUIHandle(DeviceRect().Grown(1), 137, 10, ResizeFlag, -1).Paint(dc);
+      for (TObject* m : Members) TMyUIHandle(m->DeviceRect(), 2, 10, ResizeFlag, -1).Paint(dc);
+    }
     dc.SetROP2(rop);
   }
   MarkOffset = 0;
