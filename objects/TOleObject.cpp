@@ -29,9 +29,16 @@ void TOleObject::ReleaseHolder() {
 
 void TOleObject::AttachPart(TOcPart* part) {
   if (part == nullptr) throw TXOwl(LoadResString(10009), 10009);
+  // Binding the part the object already holds changes nothing: giving the holder up first would
+  // close that very part and take it out of its document.
+  if (GetPart() == part) {
+    PartName = part->GetName();
+    return;
+  }
+  std::shared_ptr<TOcPart> keep = part->shared_from_this();
   ReleaseHolder();
   PartHolder = new TkadroPart;
-  PartHolder->Part = part->shared_from_this();
+  PartHolder->Part = std::move(keep);
   PartHolder->UseCount = 1;
   PartName = part->GetName();
 }

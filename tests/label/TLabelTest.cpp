@@ -240,6 +240,10 @@ TEST_F(LabelCoreTest, OlePartsBindCreateAndDrop) {
   EXPECT_EQ(label->GetObjects().Size(), 2u);
   EXPECT_EQ(label->FindOleObjectOfPart("Gone"), nullptr);
   EXPECT_EQ(kept->GetPart(), parts.Part(0));
+  // Binding a part an object already holds again keeps it open and in the document.
+  label->ConnectOleParts(parts, 0);
+  EXPECT_EQ(parts.document.Count(), 2);
+  EXPECT_EQ(kept->GetPart(), parts.Part(0));
   ExpectZIndicesMatchPlaces(*label);
 }
 
