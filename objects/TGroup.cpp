@@ -182,9 +182,13 @@ void TGroup::AdjustDrag(POINT& delta) {
 }
 
 void TGroup::Load(TIO& io, bool, bool) {
-  MemberNames.clear();
   int count = 0;
   io.ReadInt(count);
+  if (count < 0) throw TXIO("a group with a negative member count");
+  // Each name is read before the next is asked for: a count larger than the stream ends in the
+  // stream's own exception, never in a large allocation.
+  MemberNames.clear();
+  ReleaseMembers();
   const bool profile = Label != nullptr && Label->IsProfileMode();
   auto* text = profile ? dynamic_cast<TProfileIO*>(&io) : nullptr;
   if (text != nullptr) text->StartCounter(1);
@@ -197,11 +201,17 @@ void TGroup::Load(TIO& io, bool, bool) {
 }
 
 void TGroup::Save(TIO& io, bool) {
-  io.WriteInt(static_cast<int>(Members.size()), nullptr);
+  // A group never linked (a record read and written again untouched) keeps its stored names.
+  std::vector<std::string> names;
+  if (!Members.empty())
+    for (const TObject* m : Members) names.push_back(m->Name);
+  else
+    names = MemberNames;
+  io.WriteInt(static_cast<int>(names.size()), nullptr);
   const bool profile = Label != nullptr && Label->IsProfileMode();
   auto* text = profile ? dynamic_cast<TProfileIO*>(&io) : nullptr;
   if (text != nullptr) text->StartCounter(1);
-  for (const TObject* m : Members) io.WriteString(m->Name, nullptr, true);
+  for (const std::string& n : names) io.WriteString(n, nullptr, true);
   if (text != nullptr) text->StopCounter();
 }
 

@@ -136,6 +136,7 @@ void TOleObject::RecalcLayout() {
 
 void TOleObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   TObject::Load(io, defaultsOnly, keepNames);
+  if (defaultsOnly) return;
   char buffer[256] = {};
   io.ReadText(buffer, 256);
   PartName = buffer;
@@ -143,7 +144,7 @@ void TOleObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
 
 void TOleObject::Save(TIO& io, bool defaultsOnly) {
   TObject::Save(io, defaultsOnly);
-  io.WriteText(PartName.c_str(), nullptr, true);
+  if (!defaultsOnly) io.WriteText(PartName.c_str(), nullptr, true);
 }
 
 int TOleObject::Print(TDC& dc, const RECT& rect, int) {
