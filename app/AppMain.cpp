@@ -7,6 +7,7 @@
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
 #include "app/kadroApp.h"
+#include "platform/core/CrashFilter.h"
 #include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
@@ -46,6 +47,9 @@ void InstallHeadlessMessageDisplay() {
 }
 
 namespace {
+
+// The switch of the program that shows a crashed program's closing box.
+constexpr const char* kCrashBoxSwitch = "-crashreport";
 
 // Walks the option tokens of the command line, a fresh tokenizer for each pass.
 template <class F>
@@ -102,15 +106,21 @@ std::unique_ptr<TApplication> MakeApplication(TOcRegistrar& registrar) {
 }  // namespace
 
 int AppMain(int argc, char** argv) {
+  // First of all: a crash from here on leaves a report in the temporary folder, and a fresh
+  // program started with the switch below shows the closing box.
+  kadro::platform::InstallCrashFilter(kadro::platform::TempDir(), kadro::platform::ProgramFile(), kCrashBoxSwitch);
   ChooseWindowBackend(JoinCommandLine(argc, argv, 1));
   // A program without a display shows its messages on standard error and in the run log,
   // unless whoever runs it installed a display of its own.
   if (!GetWindowBackend().HasDisplay() && !HasMessageBoxDisplay()) InstallHeadlessMessageDisplay();
   // Printer DCs made by name reach the declared printers' drivers from here on.
   kadro::platform::InstallPrintDriverFactory();
+  if (argc == 2 && argv[1] && std::string(argv[1]) == kCrashBoxSwitch) {
+    kadro::platform::MessageBox(0, kadro::platform::kCrashMessageText, kadro::platform::kCrashMessageCaption, MB_OK);
+    return 0;
+  }
 
-  // The restart registration and crash filter of other systems have no counterpart here: a
-  // crash leaves the system's core dump.
+  // Nothing registers for a restart: the system restarts no program after an update.
   ProgramPath = argc > 0 && argv[0] ? std::string(argv[0]).substr(0, 259) : std::string();
   const std::string commandLine = JoinCommandLine(argc, argv, 1);
 

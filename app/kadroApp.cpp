@@ -11,6 +11,7 @@
 #include "services/TIApplicationProxy.h"
 #include "services/TRegProfile.h"
 #include "app/TSplashDialog.h"
+#include "app/ToolLaunchers.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
@@ -57,6 +58,11 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND(2001, CmHelpContents),
   EV_COMMAND(2002, CmHelpIndex),
   EV_COMMAND(2009, CmHelpAbout),
+  EV_COMMAND_AND_ENABLE(814, CmInstallPrinter, CeAlways),
+  EV_COMMAND_AND_ENABLE(815, CmUninstallPrinter, CeAlways),
+  EV_COMMAND_AND_ENABLE(196, CmLabelConverter, CeLabelConverter),
+  EV_COMMAND(31890, CmFontDownloader),
+  EV_COMMAND(705, OpenStockManager),
 END_RESPONSE_TABLE;
 
 void InstallLabelWindowHooks() {
@@ -371,3 +377,13 @@ void kadroApp::CmHelpAbout() {
   TDialog about(GetMainWindow(), 22001, languageModule_.get());
   about.Execute();
 }
+
+// Printers are installed and removed in the desktop's printer settings, which know the queues
+// better than a list of the labels' printers could tell them.
+void kadroApp::CmInstallPrinter() { StartPrinterSettings(); }
+void kadroApp::CmUninstallPrinter() { StartPrinterSettings(); }
+void kadroApp::CeAlways(TCommandEnabler& ce) { ce.Enable(true); }
+void kadroApp::CmLabelConverter() { StartLabelConverter(); }
+void kadroApp::CeLabelConverter(TCommandEnabler& ce) { ce.Enable(CanStartLabelConverter()); }
+void kadroApp::CmFontDownloader() { RunFontDownloaderCommand(31890); }
+void kadroApp::OpenStockManager() { OpenStockManagerWindow(client_ ? static_cast<long>(client_->GetHandle()) : 0); }

@@ -8,6 +8,7 @@
 #include "platform/ole/TOcRegistrar.h"
 
 #include <memory>
+#include <string>
 
 class kadroClient;
 class TSplashDialog;
@@ -46,6 +47,20 @@ class kadroApp : public TApplication, public TOcAppHost {
   void CmHelpContents();
   void CmHelpIndex();
   void CmHelpAbout();
+
+  // The tool commands that hand their work to outside programs and servers.
+  void CmInstallPrinter();
+  void CmUninstallPrinter();
+  void CeAlways(TCommandEnabler& ce);
+  void CmLabelConverter();
+  void CeLabelConverter(TCommandEnabler& ce);
+  void CmFontDownloader();
+  void OpenStockManager();
+
+  // Converts `source` into the text-label file `target` with importer `importer` (from 0, its
+  // place in the preferences' list) and its format `format` (from 1). An importer's own error is
+  // shown by the importer, or in silent mode becomes the application's last error.
+  static bool ConvertWithImporter(int importer, int format, const std::string& source, const std::string& target);
 
  private:
   void DestroySplash();

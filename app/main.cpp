@@ -1,12 +1,26 @@
 // kadro: label designer and print engine.
 #include "app/AppMain.h"
+#include "app/ExampleLabel.h"
 #include "app/ModuleRegistration.h"
 #include "services/RunLog.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 int main(int argc, char** argv) {
+  // "-example": first build, save and reopen the example label, and say where it is.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i] ? argv[i] : "";
+    if (arg == "-example" || arg == "/example") {
+      std::string error;
+      const std::string path = MakeExampleLabel(&error);
+      if (path.empty())
+        std::printf("Example label: %s\n", error.c_str());
+      else
+        std::printf("Example label (a text, a frame and a counter), saved and opened again: %s\n", path.c_str());
+    }
+  }
   const int rc = AppMain(argc, argv);
   Registrar.reset();
   if (!RunLogPath.empty()) {

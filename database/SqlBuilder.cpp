@@ -1,6 +1,6 @@
 #include "database/SqlBuilder.h"
 
-#include "database/DelimitedField.h"
+#include "functions/TSubsetOperator.h"
 #include "database/TKadroDatabase.h"
 #include "database/TSeekOperator.h"
 #include "platform/core/TextConv.h"

@@ -3,7 +3,7 @@
 #include "services/PasswordScramble.h"
 #include "services/StartState.h"
 #include "services/TExtKadroError.h"
-#include "database/DelimitedField.h"
+#include "functions/TSubsetOperator.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
 #include "labelfile/TProfileIO.h"

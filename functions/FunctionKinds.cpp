@@ -1,5 +1,7 @@
 #include "functions/FunctionKinds.h"
 
+#include "database/TSeekOperator.h"
+
 #include "functions/TAlgoOperator.h"
 #include "functions/TConcOperator.h"
 #include "functions/TDateAddOperator.h"
@@ -14,6 +16,7 @@ std::unique_ptr<TOperator> MakeFunctionOfKind(const TOperator& common, int kind)
     case OpConcatenation: return std::make_unique<TConcOperator>(common);
     case OpSubset: return std::make_unique<TSubsetOperator>(common);
     case OpLinear: return std::make_unique<TLinFuncOperator>(common);
+    case OpDatabaseLookup: return std::make_unique<TSeekOperator>(common);
     case OpGs1128: return std::make_unique<TEan128Operator>(common);
     case OpCheckDigit: return std::make_unique<TAlgoOperator>(common);
     case OpDateAdd: return std::make_unique<TDateAddOperator>(common);

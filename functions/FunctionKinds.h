@@ -5,6 +5,6 @@
 
 #include "functions/TOperator.h"
 
-// The kind's own class for the kind code; a kind this program does not build (the database
-// look-up) stays a plain function with the common record.
+// The kind's own class for the kind code; an unknown code stays a plain function with the
+// common record.
 std::unique_ptr<TOperator> MakeFunctionOfKind(const TOperator& common, int kind);

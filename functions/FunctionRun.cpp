@@ -1,9 +1,24 @@
 #include "functions/FunctionRun.h"
 
 #include "functions/TOperator.h"
+#include "platform/framework/TXOwl.h"
+#include "services/TExtKadroError.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
+
+namespace {
+constexpr int kEngineFailure = 1087;
+}  // namespace
+
+int EvaluateFunction(TOperator& f) {
+  try {
+    return f.Evaluate();
+  } catch (const TXOwl& e) {
+    ExtKadroError().Add(TKadroContents(std::string(e.what())), TKadroContents("Database Module"));
+    return kEngineFailure;
+  }
+}
 
 int StartFunctionRun(TLabel* label, int quantity) {
   for (TOperator* f : varlink::Functions(label))
@@ -33,7 +48,11 @@ int ComputeFunctionsForLabel(TLabel* label, int highest, int quantity) {
       if (!due) continue;
       f->SetLifetimeCount(0);
       // A recomputed output counts as changed for the functions of the higher levels.
-      if ((answer = f->EvaluateGuarded()) != 0) break;
+      // A print run computes the label itself: the guarded form is the function check's, which
+      // a lookup answers without moving on to the next record.
+      if (f->IsChecked) continue;
+      f->IsChecked = true;
+      if ((answer = EvaluateFunction(*f)) != 0) break;
       for (TVar* out : f->OutVars) out->Changed = true;
     }
   if (TVars* vars = varlink::Vars(label))

@@ -4,6 +4,11 @@
 #pragma once
 
 class TLabel;
+class TOperator;
+
+// Evaluate, with a failure an outside engine raises (a lookup's statement it cannot run) turned
+// into message 1087 whose details carry the engine's text under "Database Module".
+int EvaluateFunction(TOperator& f);
 
 // StartLifetime on every used function; answers the first non-zero message, which stops the run.
 int StartFunctionRun(TLabel* label, int quantity);

@@ -4,8 +4,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/barcode/TLabelBarServer.h"
+#include "services/GlobalServices.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
+#include "services/TDeskTop.h"
 #include "variables/TVarLabelLink.h"
 #include "functions/TConcOperator.h"
 #include "functions/TExternalOperator.h"
@@ -38,13 +41,12 @@ bool SameNameNoCase(const std::string& a, const std::string& b) {
 
 namespace {
 
-// The variables ask their label for its formats and variables through one table; the label
-// side fills the entries it answers once, when the first label is made.
+// The variables ask their label about itself, its printer, its print run and its objects
+// through one table; the label side fills it once, when the first label is made.
 void ConnectVariablesToLabels() {
   TVarLabelLink& link = VarLabelLink();
   if (!link.Vars) link.Vars = [](TLabel* label) { return label ? label->GetVars() : nullptr; };
-  if (!link.Formats)
-    link.Formats = [](TLabel* label) { return label ? &label->GetFormats() : &FormatList(); };
+  if (!link.Formats) link.Formats = [](TLabel* label) { return label ? &label->GetFormats() : &FormatList(); };
   if (!link.Functions) link.Functions = [](TLabel* label) { return label->Functions.All(); };
   if (!link.GetProviderValue) link.GetProviderValue = ExternalFunctionContents;
   if (!link.Separator)
@@ -54,20 +56,44 @@ void ConnectVariablesToLabels() {
     };
   if (!link.FillingPreview) link.FillingPreview = [](TLabel* label) { return label->FillingPreview; };
   if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabel* label) { return label->CollectingPrompts; };
-  if (!link.Objects)
-    link.Objects = [](TLabel* label) {
-      std::vector<TVarObjectView> views;
-      for (TObject* o : label->GetObjects()) {
-        TVarObjectView v;
-        v.FirstVariable = o->Variable;
-        v.SecondVariable = o->SecondVariable;
-        v.Kind = o->Kind;
-        v.Status = o->Status;
-        v.PrinterNative = o->IsPrinterNative();
-        views.push_back(v);
-      }
-      return views;
-    };
+  if (!link.SampleDisplayMode) link.SampleDisplayMode = [](TLabel* label) { return label ? label->SampleDisplayMode : 0; };
+  if (!link.PrinterVarMode) link.PrinterVarMode = [](TLabel* label) { return label->GetPrinterVarMode(); };
+  if (!link.LocalActiveX) link.LocalActiveX = [](TLabel* label) { return label->LocalActiveX; };
+  // A print run attached to the label is the printer's run: values given meanwhile are queued.
+  if (!link.IsPrinting) link.IsPrinting = [](TLabel* label) { return label->Production != nullptr; };
+  if (!link.HasPrintRun) link.HasPrintRun = [](TLabel* label) { return label->Production != nullptr; };
+  if (!link.LabelsPerPage) link.LabelsPerPage = [](TLabel* label) {
+    return std::max(label->Settings.WebX, 1) * std::max(label->Settings.WebY, 1);
+  };
+  if (!link.DriverFlags) link.DriverFlags = [](TLabel* label) -> uint32_t {
+    if (!label->Visor.HasDriverData()) return 0;
+    const auto info = label->Visor.GetDriverInfo();
+    return static_cast<uint32_t>(info[8] | (info[9] << 8));
+  };
+  if (!link.UsePrinterSideVariables) link.UsePrinterSideVariables = [](TLabel* label) {
+    return label->Visor.HasDriverData() && label->Visor.UsePrinterSideVariables(false, std::nullopt, 0, false);
+  };
+  if (!link.PrinterClockPictures) link.PrinterClockPictures = [](TLabel* label, bool datePictures) {
+    if (!label->Visor.HasDriverData()) return std::vector<std::string>{};
+    return datePictures ? label->Visor.GetDatePictures() : label->Visor.GetTimePictures();
+  };
+  if (!link.Objects) link.Objects = [](TLabel* label) {
+    std::vector<TVarObjectView> views;
+    for (TObject* o : label->GetObjects()) {
+      TVarObjectView v;
+      v.FirstVariable = o->Variable;
+      v.SecondVariable = o->SecondVariable;
+      v.Kind = static_cast<int>(o->Kind);
+      v.Status = o->Status;
+      v.PrinterNative = o->IsPrinterNative();
+      v.VariableOption = o->GetPrinterSideVariable();
+      v.AnchorPoint = o->AnchorPoint;
+      views.push_back(v);
+    }
+    return views;
+  };
+  // The tag holds no variables of its own yet: what it shows comes through the objects.
+  if (!link.RFIDUses) link.RFIDUses = [](TLabel*, const TVar*) { return false; };
 }
 
 }  // namespace
@@ -77,10 +103,25 @@ TLabel::TLabel(bool isStock)
   ConnectVariablesToLabels();
   // 1. The settings know their label; flags and counters start as declared.
   Settings.Owner = this;
+  // The preferences give a new label its unit, colour and the defaults of its settings.
+  CurrUnit = DeskTop.CurrentUnit;
+  LabelColor = DeskTop.LabelColor;
+  Settings.LabelDimensionsUnit = DeskTop.CurrentUnit;
+  Settings.DriverOption = DeskTop.EnableCopies;
+  Settings.VariableSizing = DeskTop.VariableLabelSizingEnabled;
+  if (!DeskTop.UseFormOnLabelCreate.empty()) Settings.FormFileName = DeskTop.UseFormOnLabelCreate;
+  ReadSnapPreferences();
   // 2. A stock label takes the default printer's orientation (portrait without a DEVMODE).
-  Orientation = IsStock ? 1 : 0;
-  // 3. No global barcode engine is loaded in this build, so the label has no instance of it.
-  BarServer = nullptr;
+  Orientation = 0;
+  if (IsStock) {
+    const TKadroPrinter defaultPrinter(kadro::platform::GetDefaultPrinter());
+    const short o = defaultPrinter.IsValid() ? defaultPrinter.GetDevMode().dmOrientation() : 0;
+    Orientation = o > 0 ? o : 1;
+  }
+  // 3. The label's instance of the global barcode engine, when start-up built one.
+  if (TBarServerBase* engine = GlobalBarServer()) BarServer = std::make_unique<TLabelBarServer>(engine);
+  // The driver hands the label its value formats whenever it is read.
+  Visor.SetFormatsHandler([this](const std::vector<DriverValueFormat>& f) { TakePrinterFormats(f); });
   // 4.
   IsNew = true;
   NoPrinter = false;
@@ -109,6 +150,7 @@ TLabel::TLabel(bool isStock)
     TKadroPrinter printer(defaultPrinter);
     if (printer.IsValid()) Printer = std::move(printer);
   }
+  BindPrinterDevice();
   // 9.
   PropagationMode = -1;
   WriteRunLog("TLabel Constructor \r\n");
@@ -141,6 +183,61 @@ TLabel::~TLabel() {
   DropContents();
   // 9.
   for (auto& entry : Undo) entry.reset();
+  BarServer.reset();
+}
+
+void TLabel::BindPrinterDevice() {
+  if (!Printer.IsValid()) return;
+  PrintDC = std::make_unique<TKadroPrintDC>(Printer.GetInfo(), Printer.GetDevMode());
+  // The printer's resolution is the label's: units in dots and the printer scale count with it.
+  if (PrintDC->IsValid()) InitDeviceScale(PrinterScale, *PrintDC);
+  Visor.SetPrinter(&Printer);
+  if (Visor.HasDriverData()) {
+    // A new label takes the driver's cutter settings once.
+    if (IsNew) Visor.SetAskDriverCutter(true);
+    Visor.ReadDriverInfo(&Printer, PrintDC->Channel(), false);
+    if (!Visor.GetAskDriverCutter()) {
+      const DriverCutterSettings& cutter = Visor.GetCutterSettings();
+      Settings.CutterMode = cutter.CutterEnabled;
+      Settings.DriverValue1 = cutter.CutterMode;
+      Settings.DriverValue2 = cutter.CutInterval;
+    }
+  }
+  TakeDriverInfo();
+}
+
+void TLabel::TakeDriverInfo() {
+  // Our driver always prints the label's print options.
+  if (Visor.HasDriverData()) Settings.DriverOption = true;
+  if (BarServer) {
+    TBarPrinter p;
+    p.Name = Printer.GetDevice();
+    p.LabelDriver = Printer.IsKadroDriver();
+    p.Dpi = PrinterScale.dpiX;
+    // The engine's answer does not decide the binding: a failure there leaves the label as it is.
+    try {
+      BarServer->SetPrinterA(p, Settings.BarServerFlag);
+    } catch (...) {
+    }
+  }
+}
+
+void TLabel::TakePrinterFormats(const std::vector<DriverValueFormat>& formats) {
+  // The label's list starts as the global one; the printer's formats come on top of it.
+  if (Formats.empty()) Formats = FormatList();
+  for (const auto& old : PrinterFormats) std::erase(Formats, old.get());
+  PrinterFormats.clear();
+  for (const DriverValueFormat& f : formats) {
+    uint8_t bytes[TFormatDef::kSize];
+    for (size_t i = 0; i < f.Words.size(); ++i) {
+      const auto w = static_cast<uint32_t>(f.Words[i]);
+      for (size_t b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(w >> (8 * b));
+    }
+    const TFormatDef def = TFormatDef::FromBytes(bytes);
+    if (def.ID < 1000 || def.ID > 1999) continue;
+    PrinterFormats.push_back(std::make_unique<TFormat>(def));
+    AddFormat(Formats, PrinterFormats.back().get());
+  }
 }
 
 TAutoObject* TLabel::GetAutomationObject() { return nullptr; }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "labelfile/TIO.h"
 #include "objects/TObjects.h"
 #include "platform/core/WinTypes.h"
+#include "platform/gdi/TDib.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinter.h"
 #include "printer/TSVisor.h"
@@ -34,6 +36,7 @@ class TLabelBarServer;
 class TMetaFilePict;
 class TOcPart;
 class TOleObject;
+class TProfileIO;
 class TOnScreenEdit;
 class TProduction;
 class TUndoData;
@@ -177,6 +180,8 @@ class TLabel {
   void SnapToGrid(POINT& point, bool yFixed, bool xFixed) const;
   // The preferences with the modifier keys applied.
   TSnapPreferences CurrentSnapPreferences() const;
+  // Takes the grid and guide-line preferences into SnapPreferences (the grid in logical units).
+  void ReadSnapPreferences();
 
   // --- printer binding -----------------------------------------------------------------------
   // Binds the label to its printer: page geometry, scales, driver companion, device context and
@@ -246,6 +251,33 @@ class TLabel {
   TExternalOpProviderStorage* FindProviderStorage(const std::string& name) const;
   // Gives every provider that keeps data with labels its record in this label.
   void MakeProviderStorages();
+
+  // --- the label file -------------------------------------------------------------------------
+  // Reads the whole label from the streams attached to IO (the compound file's or the stock
+  // file's), or, in the text form, from the document's file. False after a reported failure.
+  bool Read();
+  // Writes the whole label the same way. Stream failures leave as TXIO.
+  bool Write();
+  // The objects part: eight families, a count and the records of each.
+  bool WriteObjects(const std::vector<TObject*>& list, TIO& io, bool clipboard);
+  bool WriteObjects(const TOwnedObjects& list, TIO& io, bool clipboard);
+  bool WriteObjects(const TObjects& list, TIO& io, bool clipboard);
+  // Without clipboard the objects go to the label (list is its Objects); with it they are
+  // appended to list, the paste's own.
+  bool ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard);
+  // Puts a document stream into IO's slot n, or empties the slot.
+  void AttachInStream(std::istream* in, int n) { IO.AttachInStream(n, in); }
+  void AttachOutStream(std::ostream* out, int n) { IO.AttachOutStream(n, out); }
+  void SetTextFormat(bool on) { TextForm = on; }
+  bool IsTextFormat() const { return TextForm; }
+  void SetZoomInitialised(bool on) { ZoomInitialised = on; }
+  // The previews kept in the label file: an unsigned long byte count and a packed DIB of the
+  // label fitted into 100 x 100 (300 x 300 for the large one); the count is 0 without previews.
+  void WritePreviewPicture(TIO& io);
+  void WriteLargePreview(TIO& io);
+  // The label drawn into a square of `side` pixels (keeping its proportions); none for a label
+  // without a size.
+  std::optional<TDib> RenderPreview(int side);
 
   // --- accessors -----------------------------------------------------------------------------
   TOwnedObjects& GetObjects() { return Objects; }
@@ -338,7 +370,8 @@ class TLabel {
   std::string SavedStoreLocationName;
   std::string CurrentStoreLocationName;
   short Orientation = 0;
-  TLabelBarServer* BarServer = nullptr;
+  // The label's instance of the barcode engine; none when start-up built no engine.
+  std::unique_ptr<TLabelBarServer> BarServer;
   TXY ScreenScale;
   TXY PrinterScale;
   TXY PreviewScale;
@@ -373,6 +406,8 @@ class TLabel {
   int CurrUnit = UnitMm;
   bool StopUpdates = false;
   bool RenderingPreview = false;
+  // Set while the design view recomputes the functions fed by a changed variable.
+  bool Recalculating = false;
   std::string OriginalPrintId;
   bool OriginalPrintIdGiven = false;
   std::string OriginalPrintJobOwner, OriginalPrintJobWorkstation, OriginalPrinterName;
@@ -405,11 +440,39 @@ class TLabel {
   // for them; on while the print command collects the variables to ask for.
   bool FillingPreview = false;
   bool CollectingPrompts = false;
+  // What a variable without a value shows: 1 sample values, 0 placeholders (previews set 1).
+  int SampleDisplayMode = 0;
   // The data generation stored with the label (this writer stores 20); the label reader sets
   // it. Variables of generations below 10 quote their list items on reading.
   int DataGeneration = 20;
   // On while the label reader builds objects: output objects are not refreshed meanwhile.
   bool ReadingObjects = false;
+  // Set by the reader for the printer binding that follows an open; cleared by the first
+  // set-up of a new label.
+  bool BeingLoaded = false;
+  bool FirstSetup = true;
+  // The printer as the file names it (kept whatever printer the label is bound to).
+  std::string StoredDriverName, StoredDeviceName, StoredPortName, StoredDriverModel;
+  // The format level the file carried (this writer stores 20).
+  int FormatLevel = 20;
+  // The background picture. An embedded picture's data is kept as stored until the picture
+  // objects can show it, so that a save writes it back unchanged.
+  bool BackgroundPictureHas = false;
+  bool BackgroundPictureEmbedded = false;
+  int BackgroundPictureKind = 0;
+  long BackgroundPictureWidth = 0, BackgroundPictureHeight = 0;
+  bool BackgroundPicturePng = false;
+  std::string BackgroundPictureData;
+  int BackgroundPictureRotation = 0;
+  bool BackgroundClipping = true;
+  // The RFID state of the label beside its tag (the enabled flag is the tag's).
+  bool RfidUseTag = false;
+  TKadroContents RfidData;
+  bool RfidExtraFlag = false;
+  // Previews are stored with the label file.
+  bool SavePreviews = true;
+  // Two texts of the label kept with it unchanged.
+  std::string LabelTexts[2];
 
  private:
   // Drops the functions, variables, databases, format links, selection and objects, in that order.
@@ -418,6 +481,16 @@ class TLabel {
   void UndoSelectIds(const std::vector<uint32_t>& ids);
   void UndoLinkGroups();
   std::unique_ptr<TObject> UndoTakeOut(TObject* object);
+  bool WriteBody(std::unique_ptr<TProfileIO>& profile);
+  void WritePreviewBlock(TIO& io, int side);
+  // The least binding to Printer: its DC and scale, the driver companion and the barcode engine.
+  void BindPrinterDevice();
+  // What the label takes from the driver after every binding: the driver option; and what it
+  // tells the barcode engine: the printer and its resolution.
+  void TakeDriverInfo();
+  // The printer's own value formats (IDs 1000 to 1999) replace those of the printer before.
+  void TakePrinterFormats(const std::vector<DriverValueFormat>& formats);
+  std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
   void ZoomChanged(int mode);
 };

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "label/TLabel.h"
+#include "services/TDeskTop.h"
 
 namespace {
 
@@ -19,10 +20,25 @@ long SnapCoordinate(long p, long origin, long step) {
 
 }  // namespace
 
+void TLabel::ReadSnapPreferences() {
+  TSnapPreferences& p = SnapPreferences;
+  p.GuidelinesVisible = DeskTop.GuidelinesVisible;
+  p.SnapToGuidelines = DeskTop.SnapToGuidelines;
+  p.SnapToGrid = DeskTop.SnapToGrid;
+  // The grid is kept in the user's unit; snapping counts in logical units.
+  p.GridOffsetX = DeskTop.GridXOffset.GetIntValue();
+  p.GridOffsetY = DeskTop.GridYOffset.GetIntValue();
+  p.GridSizeX = DeskTop.GridXSize.GetIntValue();
+  p.GridSizeY = DeskTop.GridYSize.GetIntValue();
+}
+
 TSnapPreferences TLabel::CurrentSnapPreferences() const {
   TSnapPreferences p = SnapPreferences;
-  if (ShiftHeld) p.SnapToGuidelines = !p.SnapToGuidelines;
-  if (AltHeld) p.SnapToGrid = !p.SnapToGrid;
+  // The keys held now, as the preferences read them, or as the design view last reported them.
+  const bool altDown = DeskTop.IsSnapToGrid() != DeskTop.SnapToGrid;
+  const bool shiftDown = DeskTop.IsGuideSnapActive() != DeskTop.SnapToGuidelines;
+  if (ShiftHeld || shiftDown) p.SnapToGuidelines = !p.SnapToGuidelines;
+  if (AltHeld || altDown) p.SnapToGrid = !p.SnapToGrid;
   return p;
 }
 

@@ -143,6 +143,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   // 9. The driver companion reads the driver's tables through the new device context.
   WriteRunLog("...svisor change printer\r\n");
   Visor.ReadDriverInfo(NotDefined ? nullptr : &Printer, dc ? dc->Channel() : nullptr, silent);
+  TakeDriverInfo();
 
   // 12. Where the paper comes from.
   const bool known = PaperSizeKnown(Printer);

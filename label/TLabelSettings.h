@@ -36,6 +36,17 @@ TPaperExtents ResolvePaperExtents(const TPaperQuery& query, bool unpack, bool la
 class TKadroPrinter;
 TPaperExtents QueryPaperExtentsOf(const TKadroPrinter& printer, bool unpack);
 
+// One entry of the program history kept with a label file: which program version saved it.
+struct TProgramHistoryEntry {
+  int Kind = 0;
+  std::string Program;
+  std::string Version;
+  long Time = 0;  // seconds since 1970
+  friend bool operator==(const TProgramHistoryEntry&, const TProgramHistoryEntry&) = default;
+};
+
+class TIO;
+
 class TLabelSettings {
  public:
   TLabelSettings();
@@ -61,6 +72,12 @@ class TLabelSettings {
   // The automation method SetLabelSize; false (nothing changed) on a negative size or a paper
   // outside the printer's limits.
   bool SetLabelSize(long width, long height, long left, long top, long right, long bottom);
+
+  // The settings block of the label file: written right after the header, read back in the same
+  // place. Sub-streams that are missing or short leave their defaults; a failure in the main part
+  // leaves as a stream exception.
+  void Write(TIO* stream, TLabel* label);
+  void Read(TIO* stream, TLabel* label);
 
   // The right and bottom margins left on the physical page (never negative).
   long RightMargin() const;
@@ -173,6 +190,8 @@ class TLabelSettings {
   TUnit UVariableSizingMargin;
   long VariableSizingMargin = 0;
   long MinPaperX = 0, MinPaperY = 0, MaxPaperX = 0, MaxPaperY = 0;
+  std::vector<TProgramHistoryEntry> ProgramHistory;
+  bool StockPrintFlag = false;
   bool OffsetSaved = false;
   long SavedOffsetX = 0, SavedOffsetY = 0;
 };

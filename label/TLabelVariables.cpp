@@ -8,7 +8,9 @@
 
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
+#include "database/TSeekOperator.h"
 #include "functions/FunctionKinds.h"
+#include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "services/TExternalOpProvider.h"
@@ -29,7 +31,7 @@ void TLabel::PropagateVariable() {
   const int highest = ComputeEvaluationLevels(this);
   auto compute = [this](TOperator* f) {
     int id = f->StartLifetime(1, false);
-    if (id == 0) id = f->Evaluate();
+    if (id == 0) id = EvaluateFunction(*f);
     if (id == 0) return;
     for (TVar* out : f->OutVars) out->Value = TKadroContents(std::string());
     ExtKadroError().Clear();
@@ -317,6 +319,9 @@ bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
       // Damaged or missing storages cost only themselves.
     }
     io.ResetCurrentStream();
+  } else if (profile) {
+    // The text form of a stock label keeps the place of the storages it does not hold.
+    profile->GetNextTopic();
   }
   TVars& variables = *GetVars();
   try {
@@ -325,7 +330,11 @@ bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
     for (size_t i = 0; i < std::size(kFunctionFamilies); ++i) {
       const FunctionFamily& family = kFunctionFamilies[i];
       if (i == kCheckDigitFamily && Version < kCheckDigitVersion) continue;
-      if (i >= kCurrencyFamily && IsStock) break;
+      if (i >= kCurrencyFamily && IsStock) {
+        // As above: the two families a stock label leaves out keep their places.
+        if (profile) profile->GetNextTopic();
+        continue;
+      }
       if (family.subStream >= 0) io.SetCurrentStream(family.subStream);
       auto readFamily = [&] {
         int count = 0;
@@ -345,6 +354,12 @@ bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
           const TOperator common(this);
           auto f = MakeFunctionOfKind(common, family.kindA);
           f->Load(records, variables);
+          // These drivers quote names differently from what older files hold: their lookup
+          // statements are built again unless the user wrote them.
+          if (auto* lookup = dynamic_cast<TSeekOperator*>(f.get()))
+            if (!lookup->CustomSQL && (lookup->Database->DriverType == "EXCEL" ||
+                                       lookup->Database->DriverType.find("MySQL") != std::string::npos))
+              lookup->BuildSQL();
           list.Add(std::move(f));
         }
       };

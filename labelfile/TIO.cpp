@@ -257,6 +257,12 @@ void TIO::WriteHugeBytes(const void* data, long length, const char*) {
   WriteLengthBlock(kBytes, data, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
+void TIO::ReadBlock(std::string& bytes) {
+  std::istream& in = In();
+  bytes.clear();
+  ReadPieces(in, ReadLengthHeader(in, kBytes, "a block of bytes was expected"), bytes);
+}
+
 void TIO::ReadHandle(HGLOBAL& handle) {
   std::istream& in = In();
   std::string bytes;

@@ -90,6 +90,9 @@ class TIO {
   virtual void WriteBytes(const void* data, int length, const char* key = nullptr);
   virtual void ReadHugeBytes(void* data, long length);
   virtual void WriteHugeBytes(const void* data, long length, const char* key = nullptr);
+  // A raw block of whatever length is stored, taken in bounded pieces as the bytes arrive: the
+  // reads of a block whose length a stored count gives, which compare the two afterwards.
+  virtual void ReadBlock(std::string& bytes);
   // 3: a global memory block: its size and bytes. A read allocates a new movable block that the
   // caller owns (0 for an empty block).
   virtual void ReadHandle(HGLOBAL& handle);
@@ -145,6 +148,11 @@ class TIO {
   // ends it and the answer is false: a record from before the group keeps the caller's defaults.
   template <class Reads>
   bool ReadSubStream(int n, Reads&& reads) {
+    // A slot without a stream fails its first read: answer at once, without the exception.
+    if (!IsStreamPresent(n)) {
+      ResetCurrentStream();
+      return false;
+    }
     SetCurrentStream(n);
     bool ok = true;
     try {

@@ -22,14 +22,16 @@ struct TProfileIO::File {
   bool valid = true;
   bool dirty = false;
   std::vector<Section> sections;
+  // Upper-case section name -> index: a label of many objects has a section per object.
+  std::unordered_map<std::string, size_t> sectionIndex;
 
   Section* Find(const std::string& name) {
-    for (Section& s : sections)
-      if (EqualsNoCase(s.name, name)) return &s;
-    return nullptr;
+    auto it = sectionIndex.find(kadro::platform::ToUpperAscii(name));
+    return it == sectionIndex.end() ? nullptr : &sections[it->second];
   }
   Section& Make(const std::string& name) {
     if (Section* s = Find(name)) return *s;
+    sectionIndex.emplace(kadro::platform::ToUpperAscii(name), sections.size());
     sections.push_back(Section{name, {}, {}});
     return sections.back();
   }
@@ -150,6 +152,13 @@ TProfileIO::TProfileIO(const std::string& path) : file_(std::make_shared<File>()
   file_->path = path;
   file_->Load();
 }
+
+TProfileIO::TProfileIO(const std::string& path, Fresh) : file_(std::make_shared<File>()) {
+  file_->path = path;
+  file_->valid = !path.empty();
+}
+
+void TProfileIO::Discard() { file_->dirty = false; }
 
 TProfileIO::TProfileIO(const TProfileIO& other)
     : TTextIO(), file_(other.file_), upper_(other.upper_), lower_(other.lower_), version_(other.version_) {}

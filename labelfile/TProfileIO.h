@@ -35,6 +35,10 @@
 class TProfileIO : public TTextIO {
  public:
   explicit TProfileIO(const std::string& path);
+  // A stream that starts from an empty file whatever the path holds now: a whole file written
+  // anew, which replaces the old one only when it is flushed.
+  struct Fresh {};
+  TProfileIO(const std::string& path, Fresh);
   // A second stream on the same file with its own section state.
   TProfileIO(const TProfileIO& other);
   ~TProfileIO() override;
@@ -53,6 +57,9 @@ class TProfileIO : public TTextIO {
   // Writes the file now (atomically: a new file renamed over the old one). Throws TXIO.
   void Flush() override;
 
+  // Drops what was written since the last flush: the file is not written when the last copy
+  // goes away (a writer that failed midway leaves the old file as it was).
+  void Discard();
   // Starts the current section's positions again.
   void Rewind() override;
 

@@ -84,6 +84,8 @@ void TTextIO::WriteHugeBytes(const void* data, long length, const char* key) {
   PutValue(key, ToHex(data, length > 0 ? static_cast<size_t>(length) : 0));
 }
 
+void TTextIO::ReadBlock(std::string& bytes) { bytes = TakeBlock(); }
+
 void TTextIO::ReadHandle(HGLOBAL& handle) { handle = NewHandle(TakeBlock()); }
 
 void TTextIO::WriteHandle(HGLOBAL handle, const char* key) {

@@ -25,6 +25,7 @@ class TTextIO : public TIO {
   void WriteBytes(const void* data, int length, const char* key = nullptr) override;
   void ReadHugeBytes(void* data, long length) override;
   void WriteHugeBytes(const void* data, long length, const char* key = nullptr) override;
+  void ReadBlock(std::string& bytes) override;
   void ReadHandle(HGLOBAL& handle) override;
   void WriteHandle(HGLOBAL handle, const char* key = nullptr) override;
   void ReadInt(int& value) override;

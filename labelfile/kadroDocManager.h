@@ -14,6 +14,10 @@ class kadroDocManager : public TDocManager {
   // While set, the save-changes question answers No and documents open read-only.
   void SetNoSavePrompt(bool flag) { noSavePrompt_ = flag; }
   bool GetNoSavePrompt() const { return noSavePrompt_; }
+  // Documents open read-only while set (also set after a file could not be opened for writing).
+  bool bReadOnlyOpen = false;
+  // The counter of the titles of documents without a path.
+  int UntitledIndex = 0;
 
  private:
   TDocTemplate* TextLabelTemplate() const;

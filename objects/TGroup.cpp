@@ -7,6 +7,7 @@
 #include "labelfile/TIO.h"
 #include "labelfile/TProfileIO.h"
 #include "objects/TRectangle.h"
+#include "platform/core/TextConv.h"
 #include "platform/gdi/TDC.h"
 #include "platform/utility/DeviceScale.h"
 #include "platform/utility/TMyUIHandle.h"
@@ -64,12 +65,18 @@ void TGroup::ReleaseMembers() {
 }
 
 int TGroup::LinkMembersByName() {
-  int missing = 0;
   if (Label == nullptr) return static_cast<int>(MemberNames.size());
+  std::vector<TObject*> objects;
+  for (TObject* o : Label->GetObjects()) objects.push_back(o);
+  return LinkMembersByName(objects);
+}
+
+int TGroup::LinkMembersByName(const std::vector<TObject*>& candidates) {
+  int missing = 0;
   for (const std::string& name : MemberNames) {
     TObject* found = nullptr;
-    for (TObject* o : Label->GetObjects())
-      if (o != this && o->Name == name) {
+    for (TObject* o : candidates)
+      if (o != this && kadro::platform::EqualsNoCase(o->Name, name)) {
         found = o;
         break;
       }

@@ -34,9 +34,11 @@ class TGroup : public TObject {
   // Unlinks every member (their Group and GroupID cleared) and empties the list.
   void ReleaseMembers();
   // Links the members by the stored names: for each name the first object of the label with
-  // that name. A name that matches nothing is reported in the run log and skipped. Answers the
+  // that name, without regard to case. A name that matches nothing is reported in the run log and skipped. Answers the
   // number of names that found no object.
   int LinkMembersByName();
+  // The same among the given objects (a reader links a group to the objects read with it).
+  int LinkMembersByName(const std::vector<TObject*>& candidates);
 
   std::vector<TObject*> Members;  // not owned
   std::vector<std::string> MemberNames;

@@ -178,6 +178,9 @@ class TObject {
   // A colour as the design view shows it for the object's status and state.
   COLORREF GetDisplayColor(COLORREF color);
   bool CanFitMark(const RECT& deviceRect) const;
+  // The printer-element mark (a small printer) in the next free place of the rectangle's lower
+  // right corner, when it fits there.
+  void PaintPrinterMark(TDC& dc, const RECT& deviceRect);
   // The object's rectangle on the device of the label's current scale, moved by the label's origin.
   RECT DeviceRect() const;
   // Sends the object to the label-printer driver as bitmap records; 0 when sent, below 0 when the

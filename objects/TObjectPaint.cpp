@@ -132,6 +132,18 @@ bool TObject::CanFitMark(const RECT& r) const {
   return r.right - r.left >= MarkOffset + 16 && r.bottom - r.top >= MarkOffset + 16;
 }
 
+void TObject::PaintPrinterMark(TDC& dc, const RECT& r) {
+  if (!CanFitMark(r)) return;
+  const int x = r.right - 16 - MarkOffset, y = r.bottom - 16;
+  dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
+  dc.SelectObject(TBrush(RGB(255, 255, 255)));
+  dc.Rectangle(x + 1, y + 6, x + 15, y + 13);
+  dc.Rectangle(x + 4, y + 2, x + 12, y + 7);
+  dc.SelectObject(TBrush(RGB(0, 160, 0)));
+  dc.Rectangle(x + 11, y + 8, x + 13, y + 10);
+  MarkOffset += 16;
+}
+
 RECT TObject::DeviceRect() const {
   if (Label == nullptr) return Rect;
   const TXY& scale = Label->CurrentScale ? *Label->CurrentScale : Label->ScreenScale;

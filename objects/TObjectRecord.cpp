@@ -7,6 +7,7 @@
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
 #include "objects/TObject.h"
+#include "variables/TVar.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     io.ReadInt(variableId);
     VariableID = variableId;
     Variable = FindLabelVariable(Label, variableId);
+    if (Variable != nullptr) ++Variable->UseCount;
     if (Variable == nullptr && variableId >= 10000 && Label != nullptr)
       Label->UnresolvedVarLinks = true;
   }

@@ -8,7 +8,7 @@
 
 #include "label/TLabel.h"
 #include "objects/TObject.h"
-#include "platform/ole/TOcPart.h"
+#include "platform/ole/TOcDocument.h"
 
 // The holder that the objects showing one part share; the last one to go closes the part.
 class TkadroPart {

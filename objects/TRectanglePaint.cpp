@@ -156,17 +156,8 @@ void TRectangle::PaintMarker(TDC& dc, int state) {
   const RECT r = ToDevice(Rect);
   Label->CurrentScale = current;
   dc.SaveDC();
-  if (r.right - r.left >= MarkOffset + 16 && r.bottom - r.top >= MarkOffset + 16) {
-    // The printer-object mark: a small printer, drawn by the printer itself.
-    const int x = r.right - 16 - MarkOffset, y = r.bottom - 16;
-    dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
-    dc.SelectObject(TBrush(RGB(255, 255, 255)));
-    dc.Rectangle(x + 1, y + 6, x + 15, y + 13);
-    dc.Rectangle(x + 4, y + 2, x + 12, y + 7);
-    dc.SelectObject(TBrush(RGB(0, 160, 0)));
-    dc.Rectangle(x + 11, y + 8, x + 13, y + 10);
-    MarkOffset += 16;
-  }
+  // The printer-object mark: the printer itself draws this shape.
+  PaintPrinterMark(dc, r);
   if (ViewState == ViewNormal) {
     dc.SelectObject(TPen(RGB(0, 255, 0), 1, PS_DOT));
     dc.SelectStockObject(NULL_BRUSH);

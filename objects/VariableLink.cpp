@@ -24,7 +24,11 @@ bool VariablePrintsEmpty(const TVar* variable, bool printRun) {
 
 std::string LinkedVariableName(const TVar* variable) { return variable ? variable->LongName : std::string(); }
 int LinkedVariableKind(const TVar* variable) { return variable ? variable->InputType : 0; }
-uint32_t LinkedVariableCheck(TVar*, int) { return 0; }
+// The variable's own objection to the printer it goes to (0, 1353, 1607, 1608 or 1621); the
+// export variant does not change it.
+uint32_t LinkedVariableCheck(TVar* variable, int) {
+  return variable ? static_cast<uint32_t>(variable->CheckPrinterSupport()) : 0;
+}
 
 TFormat* FindLabelFormat(TLabel* label, int id) {
   if (label != nullptr)
@@ -80,6 +84,11 @@ bool TObject::LinkVariable(TVar* variable, bool checkContents) {
   pending.Clear();
   if (variable == nullptr) return false;
   auto accept = [&] {
+    // The use count tells a variable that an object shows it; an object shows one at a time.
+    if (variable != Variable) {
+      if (Variable != nullptr) --Variable->UseCount;
+      ++variable->UseCount;
+    }
     Variable = variable;
     VariableID = variable->ID;
     return true;

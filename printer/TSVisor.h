@@ -13,6 +13,7 @@
 #include "platform/print/PrinterEscapeChannel.h"
 #include "printer/DriverCommand.h"
 #include "printer/TKadroPrinter.h"
+#include "platform/core/LogFont.h"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +22,9 @@
 #include <string>
 #include <vector>
 
+class TDC;
 class TLabel;
+struct DriverFontInfo;
 
 // A value format of the printer (function 5): thirteen 32-bit words, handed whole to the
 // label's formats, where they become formats marked as the printer's.
@@ -109,6 +112,15 @@ class TSVisor {
   bool IsNewDriver() const { return dataVersion_ > 500; }
   int16_t GetDataVersion() const { return dataVersion_; }
   int16_t GetReservedWord() const { return reserved_; }
+
+  // --- Printer fonts (DriverFonts.cpp) ---
+  // Binds a LOGFONT to a font of the printer DC: a printer-resident font with its sizes and the
+  // driver's answers, or a scalable screen font (kind 3, "Arial" at the last). Never fails.
+  void CreateDriverFont(TDC& printerDc, LOGFONT& font, DriverFontInfo& result, const char* familyHint,
+                        int wantedKind, int wantedPoints);
+  // A printer font similar to the template when its face is missing; whether one was found.
+  bool FindDriverFont(TDC& printerDc, const char* familyHint, LOGFONT& font, int wantedKind, DriverFontInfo& result,
+                      int wantedPoints);
 
   // --- The driver information ---
   void ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, bool quiet);

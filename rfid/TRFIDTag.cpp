@@ -1,6 +1,7 @@
 #include "rfid/TRFIDTag.h"
 
 #include "label/TLabel.h"
+#include "labelfile/TIO.h"
 #include "objects/TObject.h"
 
 bool TRFIDTag::UpdateObjectsForPrinter(TKadroPrinter* printer) {
@@ -19,3 +20,27 @@ bool TRFIDTag::UpdateObjectsForPrinter(TKadroPrinter* printer) {
 }
 
 uint32_t TRFIDTag::CheckExportSupport(int) const { return 0; }
+
+namespace {
+constexpr int kTagStream = 30;
+}
+
+void TRFIDTag::Save(TIO& io) {
+  io.WriteSubStream(kTagStream, [&] { io.WriteInt(TagType); });
+}
+
+void TRFIDTag::Load(TIO& io) {
+  // A file without the tag's stream has no tag; any other failure is the caller's.
+  TagType = -1;
+  if (!io.IsStreamPresent(kTagStream)) return;
+  io.SetCurrentStream(kTagStream);
+  try {
+    int type = -1;
+    io.ReadInt(type);
+    TagType = type < -1 ? -1 : type;
+  } catch (...) {
+    io.ResetCurrentStream();
+    throw;
+  }
+  io.ResetCurrentStream();
+}

@@ -6,6 +6,7 @@
 
 class TLabel;
 class TKadroPrinter;
+class TIO;
 
 class TRFIDTag {
  public:
@@ -18,7 +19,14 @@ class TRFIDTag {
   // Whether everything the tag holds can be exported to the printer (0), else a message id.
   uint32_t CheckExportSupport(int exportVariant) const;
 
+  // The tag's own record of the label file. The tag keeps its type (-1: none) until the RFID
+  // data blocks come with their own records. Failures raise the stream's exception.
+  void Save(TIO& io);
+  void Load(TIO& io);
+  int GetTagType() const { return TagType; }
+
   TLabel* Owner;
+  int TagType = -1;
   bool RfidEnabled = false;
   bool PrinterSupportsRfid = false;
 };

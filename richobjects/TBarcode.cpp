@@ -1,16 +1,526 @@
 #include "richobjects/TBarcode.h"
 
-#include "objects/TObjectDefaults.h"
+#include <algorithm>
+#include <cmath>
 
-TBarcode::TBarcode(TLabel* label, uint32_t id) : TObject(label, id) { Kind = KindBarcode; }
+#include "label/TLabel.h"
+#include "labelfile/TIO.h"
+#include "objects/TObjectDefaults.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TXOwl.h"
+#include "printer/DriverCommand.h"
+#include "printer/TKadroPrintDC.h"
+#include "printer/TSVisor.h"
+#include "services/StringResources.h"
+#include "services/TExtKadroError.h"
+#include "variables/TVar.h"
+
+namespace {
+
+namespace bc = kadro::platform::barcode;
+
+// The sub-stream that carries the full (wide) text of the barcode.
+constexpr int kBarcodeTextStream = 19;
+
+// Tells the label's engine which printer it encodes for: the label's printer, and whether its
+// driver's capability blocks let the driver draw barcodes itself.
+void BindEngine(TLabel& label, TLabelBarServer& engine) {
+  TSVisor& visor = label.GetVisor();
+  TBarPrinter printer;
+  printer.Name = label.GetPrinter().IsValid() ? label.GetPrinter().GetDevice() : std::string();
+  printer.LabelDriver = visor.HasDriverData();
+  printer.Dpi = label.PrinterScale.dpiX;
+  const bool driverBarcodes =
+      label.GetSettings().BarServerFlag && visor.HasDriverData() && visor.GetVariableCapabilities().second != 0;
+  if (engine.Printer().Name != printer.Name || engine.Printer().LabelDriver != printer.LabelDriver ||
+      engine.Printer().Dpi != printer.Dpi)
+    engine.SetPrinterA(printer, driverBarcodes);
+  else
+    engine.SetPrinterA(engine.Printer(), driverBarcodes);
+}
+
+std::u16string Questions(size_t n) { return std::u16string(n, u'?'); }
+
+}  // namespace
+
+TBarcode::TBarcode(TLabel* label, uint32_t id) : TObject(label, id) {
+  Kind = KindBarcode;
+  if (TLabelBarServer* engine = Engine()) {
+    BindEngine(*Label, *engine);
+    engine->SetDefaults(Label->PrinterScale, Description);
+  }
+  MakeDefaultName(nullptr, false, nullptr);
+}
+
+TBarcode::TBarcode(TLabel* label, uint32_t id, int32_t x, int32_t y) : TBarcode(label, id) {
+  Rect = RECT{x, y, x, y};
+  Description.DriverPayload.clear();
+  Description.OldBlock.clear();
+}
 
 TBarcode::TBarcode(const TBarcode& other)
     : TObject(other),
       Contents(other.Contents),
-      FurtherValue(other.FurtherValue),
-      FixedDataLength(other.FixedDataLength),
-      PrinterBarcode(other.PrinterBarcode) {}
+      Description(other.Description),
+      LastEncoded(other.LastEncoded),
+      PlaceholderShown(other.PlaceholderShown) {}
 
-HGLOBAL TBarcode::GetDefaultsBlock(bool create) {
-  return GetKindDefaultsBlock(KindBarcode, create);
+TLabelBarServer* TBarcode::Engine() const {
+  if (Label == nullptr) return nullptr;
+  return Label->BarServer.get();
+}
+
+HGLOBAL TBarcode::GetDefaultsBlock(bool create) { return GetKindDefaultsBlock(KindBarcode, create); }
+
+std::u16string TBarcode::EngineText(const TKadroContents& value) const {
+  if (!value.IsWide()) {
+    const std::string bytes = value.Narrow();
+    const int type = Description.Type;
+    const bool gs1Type = type == bc::TypeGs1DataMatrix || type == bc::TypeGs1QrCode || type == bc::TypeEan14 ||
+                         type == bc::TypeGs1_128Unchecked;
+    // A value that begins with the FNC1 byte of code page 1252 keeps that code whatever the
+    // program's own encoding is: the byte would otherwise be an invalid UTF-8 start.
+    if (!bytes.empty() && static_cast<uint8_t>(bytes[0]) == 0xBC && (Description.FormatID != 0 || gs1Type)) {
+      if (auto utf8 = kadro::platform::ConvertEncoding(bytes, "CP1252", "UTF-8"))
+        return kadro::platform::Utf8ToUtf16(*utf8);
+    }
+  }
+  return value.Wide();
+}
+
+int TBarcode::Encode(const std::u16string& text, SIZE& size) {
+  TLabelBarServer* engine = Engine();
+  if (engine == nullptr) return 222;
+  BindEngine(*Label, *engine);
+  Description.Rotation = static_cast<uint8_t>(GetQuarterTurns());
+  if (PrinterSideVariable) Description.RequestBits = BarRequestPrinterValue;
+  TAxisData x(true), y(false);
+  const int code = engine->ProcessBarcode(Label->PrinterScale, Description, text.data(), static_cast<int>(text.size()),
+                                          x, y, size);
+  if (code == 0) {
+    ResizeData.HLayout = x;
+    ResizeData.VLayout = y;
+  }
+  return code;
+}
+
+void TBarcode::RaiseFailure(int code) {
+  unsigned id = 0;
+  switch (code) {
+    case 20:
+    case 25: id = 1097; break;
+    case 21: id = 1098; break;
+    case 22: id = 1099; break;
+    case 23: id = 1100; break;
+    case 24: id = 1110; break;
+    case 220: id = 1600; break;
+    case 222: id = 1670; break;
+    default: return;
+  }
+  throw TXOwl(LoadResString(id), id);
+}
+
+void TBarcode::RecalcContents() {
+  if (Contents.IsEmpty() || Engine() == nullptr) return;
+  // 2. The object's format is the one the engine assigned.
+  FormatID = Description.FormatID;
+  Format = FindLabelFormat(Label, FormatID);
+  if (Format == nullptr) {
+    FormatID = 1;
+    Format = FindLabelFormat(Label, 1);
+  }
+  // 4-5. A linked variable outside a print run stands for a value the run fills in.
+  PlaceholderShown = false;
+  const bool onScreen = !Label->DrawsForPrinter();
+  const bool running = Label->GetProduction() != nullptr;
+  Description.PrinterValue = Variable != nullptr && !running;
+
+  SIZE size{Width(), Height()};
+  const std::u16string text = EngineText(Contents);
+  int code = Encode(text, size);
+  if (code != 0 && onScreen && !running && !Description.PrinterValue && Variable != nullptr) {
+    Description.PrinterValue = true;
+    code = Encode(text, size);
+  }
+  if (code != 0 && Variable != nullptr && !running) {
+    // A sample for the design view: the value padded to the variable's length.
+    Description.PrinterValue = true;
+    PlaceholderShown = true;
+    std::u16string padded = text;
+    if (padded.size() < static_cast<size_t>(std::max(0, Variable->Length)))
+      padded += Questions(static_cast<size_t>(Variable->Length) - padded.size());
+    code = Encode(padded, size);
+  }
+  RaiseFailure(code);
+  if (code != 0) return;
+
+  // 10. The engine's size, kept at the anchor point, with its steps in printer dots.
+  AlignToAnchorPoint(size);
+  LastEncoded = Rect;
+  ResizeData.UnitKind = 2;
+  ResizeData.AxesFollowRotation = true;
+  ResizeData.Recalc();
+  ResizeFlag = Description.ResizeFlags;
+}
+
+void TBarcode::ChooseSteps() {
+  const bool turned = GetQuarterTurns() % 2 != 0;
+  auto choose = [](TWAxisData& axis, int32_t extent) {
+    if (!axis.HasSteps()) {
+      axis.Current = extent;
+      return;
+    }
+    int32_t index = axis.StepCount() - 1;
+    for (int32_t i = 0; i < axis.StepCount(); ++i)
+      if (axis.Steps[static_cast<size_t>(i)] >= extent) {
+        index = i;
+        break;
+      }
+    axis.Current = index;
+  };
+  choose(ResizeData.HSizes, turned ? Height() : Width());
+  choose(ResizeData.VSizes, turned ? Width() : Height());
+}
+
+void TBarcode::RecalcLayout() {
+  if (Contents.IsEmpty()) return;
+  try {
+    RecalcContents();
+  } catch (const xmsg&) {
+    // The design view keeps the last good size; the error shows when the value is set.
+  }
+  ChooseSteps();
+  SizePending = false;
+}
+
+void TBarcode::RecalcSize() {
+  TLabelBarServer* engine = Engine();
+  if (engine == nullptr || Contents.IsEmpty()) return;
+  SIZE requested{Width(), Height()};
+  auto encodeQuietly = [&] {
+    MarkStale();
+    try {
+      RecalcContents();
+    } catch (const xmsg&) {
+    }
+  };
+  encodeQuietly();
+  RecalcLayout();
+  engine->ResizeBarcode(Label->PrinterScale, Description, requested);
+  encodeQuietly();
+  ChooseSteps();
+
+  // The bars must not come out wider than asked for by more than 3 %: then the next smaller
+  // module size is taken.
+  const bool turned = GetQuarterTurns() % 2 != 0;
+  const int32_t wanted = std::max<int32_t>(1, turned ? requested.cy : requested.cx);
+  const int32_t encoded = turned ? Height() : Width();
+  const TWAxisData& first = ResizeData.HSizes;
+  if (encoded > wanted && static_cast<double>(encoded) / wanted > 1.03 && first.HasSteps() && first.Current > 0) {
+    const int32_t below = first.Steps[static_cast<size_t>(first.Current - 1)];
+    if (turned) requested.cy = below;
+    else requested.cx = below;
+    engine->ResizeBarcode(Label->PrinterScale, Description, requested);
+    MarkStale();
+    RecalcContents();
+  }
+}
+
+void TBarcode::AdjustDrag(POINT& delta) {
+  TObject::AdjustDrag(delta);
+  SizePending = true;
+}
+
+void TBarcode::Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  TObject::Rotate90(left, top, right, bottom);
+  Description.Rotation = static_cast<uint8_t>(GetQuarterTurns());
+  RecalcLayout();
+}
+
+void TBarcode::GetStatusText(std::string& text) {
+  std::string base;
+  TObject::GetStatusText(base);
+  text = LoadResString(7614) + ": " + Description.TypeName + " " + base;
+}
+
+bool TBarcode::EngineAllowsVariable() const {
+  TLabelBarServer* engine = Engine();
+  if (engine == nullptr) return false;
+  int32_t value = 0;
+  return engine->GetSpecificData(nullptr, Description.Type, 8, nullptr, &value, nullptr, 0) == 1000 && (value & 8) != 0;
+}
+
+bool TBarcode::LinkVariable(TVar* variable, bool checkContents) {
+  if (!TObject::LinkVariable(variable, checkContents)) return false;
+  TExtKadroError& pending = ExtKadroError();
+  const int total = variable->GetTotalLength();
+  const int length = Description.Length;
+  auto refuse = [&](long id, const std::string& text) {
+    pending.AddEntry(id, text);
+    return false;
+  };
+  if (Description.FixedLength && total < length)
+    return refuse(15015, "Length=" + std::to_string(length) + "\r\nFullLength=" + std::to_string(total));
+  if (Description.Type == bc::TypeInterleaved2of5 && total % 2 != 0) return refuse(15020, "");
+  if (Description.Type == bc::TypeGs1_128 && !variable->IsGs1LinkedVariable()) return refuse(15024, "");
+  if (!variable->StrictChecking) return true;
+  if (variable->MultiLine && !Description.MultiLine) return false;
+  if (Description.FixedLength) return variable->IsPadded() && total == length;
+  return length <= 0 || total <= length;
+}
+
+void TBarcode::BackupContents() {
+  KeptText = Contents;
+  Description.PrinterValue = false;
+  Contents = TKadroContents(Questions(KeptText.Wide().size()));
+}
+
+void TBarcode::RestoreContents() {
+  Contents = KeptText;
+  Description.PrinterValue = true;
+  RecalcLayout();
+}
+
+void TBarcode::ApplyPicture(bool flag) {
+  // The argument is the number of characters of the sample.
+  Contents = TKadroContents(std::string(flag ? 1u : 0u, '9'));
+}
+
+bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slot) {
+  // 1. Print runs hand the same value label after label: nothing to encode again.
+  if (valueNumber >= 0 && ValueCache && Label != nullptr && Label->GetProduction() != nullptr && slot >= 0 &&
+      static_cast<size_t>(slot) < ValueCache->Texts.size() && static_cast<size_t>(slot) < ValueCache->Numbers.size()) {
+    auto& stored = ValueCache->Texts[static_cast<size_t>(slot)];
+    auto& number = ValueCache->Numbers[static_cast<size_t>(slot)];
+    if (number == valueNumber && stored == value && value == Contents) return true;
+    if (number != valueNumber) {
+      number = valueNumber;
+      stored = value;
+      ContentsChanged = true;
+      if (value == Contents) return true;
+    } else {
+      stored = value;
+      ContentsChanged = true;
+    }
+  } else {
+    ContentsChanged = true;
+  }
+  // 3-4. Encode; on failure the pending details explain it and the old text stays.
+  const TKadroContents old = Contents;
+  Contents = value;
+  try {
+    RecalcContents();
+  } catch (const TXOwl& e) {
+    TExtKadroError& pending = ExtKadroError();
+    pending.AddEntry(static_cast<long>(e.ResId()), TKadroContents());
+    pending.AddEntry(15016, TKadroContents("Contents=" + value.Narrow()));
+    if (TLabelBarServer* engine = Engine()) {
+      char explanation[512] = {};
+      const std::u16string text = EngineText(value);
+      TBarcodeData copy = Description;
+      engine->GetAdvancedError(copy, text.data(), static_cast<int>(text.size()), explanation, 512, 24);
+      if (explanation[0] != 0) pending.Add(TKadroContents(std::string(explanation)), TKadroContents("Barcode Module"));
+    }
+    Contents = old;
+    return false;
+  }
+  return true;
+}
+
+COLORREF TBarcode::GetDrawColor() {
+  if (PlaceholderShown) return RGB(255, 0, 0);
+  return TObject::GetDrawColor();
+}
+
+RECT TBarcode::GetPrintPacketRect(int packetIndex) {
+  RECT r = TObject::GetPrintPacketRect(packetIndex);
+  if (!Description.QuietZone || Label == nullptr) return r;
+  const TXY& scale = Label->CurrentScale ? *Label->CurrentScale : Label->ScreenScale;
+  const SIZE zone = ToLogicalSize(scale, Description.QuietZoneSizes[0], Description.QuietZoneSizes[1]);
+  if (GetQuarterTurns() % 2 == 0) {
+    r.left += zone.cx;
+    r.right -= zone.cx;
+  } else {
+    r.top += zone.cx;
+    r.bottom -= zone.cx;
+  }
+  return r;
+}
+
+void TBarcode::Paint(TDC& dc, const RECT& clip) {
+  TLabelBarServer* engine = Engine();
+  if (engine == nullptr || Contents.IsEmpty()) return;
+  // The driver draws a native barcode from its own record; the raster leaves it out.
+  if (Label->RasterOnlyDrawing && IsNative()) return;
+  Description.Color = GetDrawColor();
+  std::u16string text = EngineText(Contents);
+  if (PlaceholderShown && Variable != nullptr && text.size() < static_cast<size_t>(std::max(0, Variable->Length)))
+    text += Questions(static_cast<size_t>(Variable->Length) - text.size());
+  if (ViewState < ViewMoving) {
+    const TXY& scale = Label->CurrentScale ? *Label->CurrentScale : Label->ScreenScale;
+    engine->PaintBarcode(scale, dc, Rect, Label->GetOrigin(), Description, text.data(), static_cast<int>(text.size()));
+  }
+  Description.Color = Color;
+  TObject::Paint(dc, clip);
+}
+
+int TBarcode::Print(TDC& dc, const RECT& rect, int plane) {
+  if (Label == nullptr) return -1;
+  if (Contents.IsEmpty()) return 0;
+  if (!IsNative()) {
+    if (Label->GetVisor().GetDriverVersion() >= 3) return PrintAsBitmap(dc, rect, GetPlaneColor(plane));
+    Paint(dc, rect);
+    return 0;
+  }
+  auto* printDc = dynamic_cast<TKadroPrintDC*>(&dc);
+  PrinterEscapeChannel* channel = printDc ? printDc->Channel() : nullptr;
+  if (channel == nullptr || Description.DriverPayload.empty()) return 0;
+  // The payload is the engine's; it goes to the driver unchanged.
+  std::vector<uint8_t> record = Description.DriverPayload;
+  int16_t reply = 0;
+  // A record the driver refuses is not lost: the barcode goes as a bitmap instead.
+  if (Label->GetVisor().SendEscape(channel, DF_Barcode, record, &reply) < 0)
+    return PrintAsBitmap(dc, rect, GetPlaneColor(plane));
+  return 0;
+}
+
+int TBarcode::PrepareDriverData(bool report) {
+  bool result = false;
+  if (Label != nullptr && Label->GetVisor().HasDriverData() && Description.Native) {
+    if ((Label->GetVisor().GetVariableCapabilities().second & 0x1) != 0) {
+      result = Description.PrinterValueAllowed;
+      if (!result && report) ExtKadroError().AddEntry(1343, TKadroContents());
+    } else if (report) {
+      ExtKadroError().AddEntry(1348, TKadroContents());
+    }
+  }
+  if (!result) Description.RequestBits &= ~uint32_t{BarRequestPrinterValue};
+  return result ? 1 : 0;
+}
+
+void TBarcode::PrepareContentsForPrint() {
+  Substituted = true;
+  std::u16string text = Contents.Wide();
+  std::replace(text.begin(), text.end(), u'e', u'Z');
+  Contents = TKadroContents(text);
+  SIZE size{Width(), Height()};
+  if (Encode(EngineText(Contents), size) != 0) {
+    Contents = PrintText;
+    Substituted = false;
+  }
+}
+
+void TBarcode::RestoreContentsAfterPrint() {
+  if (Substituted) Contents = PrintText;
+}
+
+namespace {
+
+// The engine's part of the record travels through the label file's stream as one byte block.
+class TIOBarcodeWriter : public TBarcodeIO {
+ public:
+  bool Read(void*, size_t) override { return false; }
+  bool Write(const void* buffer, size_t n) override {
+    const auto* b = static_cast<const uint8_t*>(buffer);
+    bytes.insert(bytes.end(), b, b + n);
+    return true;
+  }
+  std::vector<uint8_t> bytes;
+};
+
+}  // namespace
+
+void TBarcode::Save(TIO& io, bool defaultsOnly) {
+  TObject::Save(io, defaultsOnly);
+  if (!defaultsOnly) {
+    io.WriteString(Contents.Narrow(), nullptr);
+    io.WriteSubStream(kBarcodeTextStream, [&] { io.WriteContents(Contents, nullptr); });
+  }
+  const bool newForm = (Label ? Label->GetVersion() : 29) >= 10;
+  // The object's own settings are the ones the user changed last; the description carries them
+  // so that reading the record gives them back.
+  Description.Rotation = static_cast<uint8_t>(GetQuarterTurns());
+  Description.ResizeFlags = ResizeFlag;
+  Description.RotateFlags = RotateFlag;
+  Description.Color = Color;
+  TIOBarcodeWriter writer;
+  Description.Save(writer, newForm);
+  if (TLabelBarServer* engine = Engine()) engine->SaveBarcode(writer, Description, newForm);
+  io.WriteULong(static_cast<unsigned long>(writer.bytes.size()), nullptr);
+  if (!writer.bytes.empty()) io.WriteBytes(writer.bytes.data(), static_cast<int>(writer.bytes.size()), nullptr);
+}
+
+void TBarcode::Load(TIO& io, bool defaultsOnly, bool keepNames) {
+  TObject::Load(io, defaultsOnly, keepNames);
+  if (!defaultsOnly) {
+    std::string narrow;
+    io.ReadString(narrow);
+    Contents = TKadroContents(narrow);
+    TKadroContents full;
+    bool read = false;
+    try {
+      read = io.ReadSubStream(kBarcodeTextStream, [&] { io.ReadContents(full); });
+    } catch (const std::exception&) {
+      read = false;
+    }
+    if (read) Contents = full;
+  }
+  const int version = Label ? Label->GetVersion() : 29;
+  if (version >= 7) {
+    unsigned long n = 0;
+    io.ReadULong(n);
+    // The block's length comes from the file: it is read in pieces, so a damaged length can
+    // only run into the end of the stream, never into one huge allocation.
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    for (unsigned long left = n; left > 0;) {
+      const int piece = static_cast<int>(std::min<unsigned long>(left, sizeof chunk));
+      io.ReadBytes(chunk, piece);
+      bytes.insert(bytes.end(), chunk, chunk + piece);
+      left -= static_cast<unsigned long>(piece);
+    }
+    TBarcodeMemIO reader(std::move(bytes));
+    const bool newForm = version >= 10;
+    if (Description.Load(reader, newForm))
+      if (TLabelBarServer* engine = Engine()) engine->LoadBarcode(reader, Description, newForm);
+    Description.Rotation = static_cast<uint8_t>(GetQuarterTurns());
+    ResizeFlag = Description.ResizeFlags;
+    RotateFlag = Description.RotateFlags;
+    Description.Color = Color;
+  } else {
+    unsigned long first = 0;
+    io.ReadULong(first);
+    Description.OldFirst = static_cast<uint32_t>(first);
+    int type = 0;
+    io.ReadInt(type);
+    Description.Type = type;
+    io.ReadString(Description.TypeName);
+    Description.Rotation = static_cast<uint8_t>(GetQuarterTurns());
+    Description.ResizeFlags = ResizeFlag;
+    Description.RotateFlags = RotateFlag;
+    Description.Color = Color;
+    io.ReadBool(Description.MultiLine);
+    io.ReadBool(Description.FixedLength);
+    io.ReadBool(Description.PrinterValue);
+    int length = 0, position = 0;
+    io.ReadInt(length);
+    io.ReadInt(position);
+    Description.Length = length;
+    Description.TextPosition = position;
+    Description.FreeInternalStructure();
+    unsigned long n = 0;
+    io.ReadULong(n);
+    std::vector<uint8_t> block(2, 0);
+    uint8_t chunk[4096];
+    for (unsigned long left = n; left > 0;) {
+      const int piece = static_cast<int>(std::min<unsigned long>(left, sizeof chunk));
+      io.ReadBytes(chunk, piece);
+      block.insert(block.end(), chunk, chunk + piece);
+      left -= static_cast<unsigned long>(piece);
+    }
+    Description.OldBlock = std::move(block);
+  }
+  MarkStale();
 }

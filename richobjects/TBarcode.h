@@ -1,27 +1,80 @@
-// A barcode (304): its kind, copy, defaults and print kind.
+// A barcode (304): the text the label's barcode engine encodes, sizes, paints and stores, with
+// what the label adds around it: the linked variable and its checks, stepped sizes in whole
+// printer dots, the record in the label file, and the two printing roads (the label-printer
+// driver's own barcode record, or a picture).
 #pragma once
 
 #include "objects/TObject.h"
+#include "platform/barcode/TBarcodeData.h"
+
+class TLabelBarServer;
 
 class TBarcode : public TObject {
  public:
   TBarcode(TLabel* label, uint32_t id);
-  // Takes the object part, the contents and the further value; the two other texts start empty.
+  // Placed at a position; the engine sizes it at the first encoding.
+  TBarcode(TLabel* label, uint32_t id, int32_t x, int32_t y);
+  // Takes the object part, the text, the description and the placeholder flag; the kept text and
+  // the print-time text start empty.
   TBarcode(const TBarcode& other);
 
   std::unique_ptr<TObject> Clone() override { return std::make_unique<TBarcode>(*this); }
-  bool IsEngineKind() override { return true; }
-  int GetDataLength() override { return FixedDataLength; }
-  // 304 when the printer's own barcode command prints it, else as a bitmap.
-  uint32_t GetPrintKind() override { return PrinterBarcode ? KindBarcode : KindPicture; }
-  bool IsPrinterNative() override { return PrinterBarcode; }
+  void RecalcSize() override;
+  void Paint(TDC& dc, const RECT& clip) override;
+  void GetStatusText(std::string& text) override;
+  int GetDataLength() override { return Description.Length; }
+  bool IsPrinterNative() override { return !Description.ForcePicture; }
+  RECT GetPrintPacketRect(int packetIndex) override;
+  void AdjustDrag(POINT& delta) override;
+  void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+  void RecalcContents() override;
+  void RecalcLayout() override;
+  void Load(TIO& io, bool defaultsOnly, bool keepNames) override;
+  void Save(TIO& io, bool defaultsOnly) override;
+  COLORREF GetDrawColor() override;
+  bool LinkVariable(TVar* variable, bool checkContents) override;
+  void BackupContents() override;
+  void RestoreContents() override;
+  bool IsEmpty() override { return Contents.IsEmpty(); }
+  bool SetContents(const TKadroContents& text, int valueNumber, int slot) override;
+  void ApplyPicture(bool flag) override;
+  // 304 when the label-printer driver prints it from its own record, else 303 (a picture).
+  uint32_t GetPrintKind() override { return IsNative() ? KindBarcode : KindPicture; }
+  int Print(TDC& dc, const RECT& rect, int plane) override;
+  bool CopyToClipboard(TClipboard&) override { return true; }
+  int PrepareDriverData(bool report) override;
   std::string GetDefaultsFileName() override { return "DB.DOB"; }
   HGLOBAL GetDefaultsBlock(bool create) override;
+  void SaveContentsForPrint() override { PrintText = Contents; }
+  void PrepareContentsForPrint() override;
+  void RestoreContentsAfterPrint() override;
+
+  // The driver prints this barcode itself.
+  bool IsNative() const { return Description.Native && !Description.ForcePicture; }
+  // Whether the engine lets this barcode's type take a printer-side value.
+  bool EngineAllowsVariable() const;
+  // The label's engine, or null without a label.
+  TLabelBarServer* Engine() const;
 
   TKadroContents Contents;
-  TKadroContents SecondText;
-  TKadroContents ThirdText;
-  int FurtherValue = 0;
-  int FixedDataLength = -1;
-  bool PrinterBarcode = false;
+  TKadroContents KeptText;
+  TBarcodeData Description;
+  RECT LastEncoded{0, 0, 0, 0};
+  bool PlaceholderShown = false;
+  bool Substituted = false;
+  TKadroContents PrintText;
+
+ private:
+  // Encodes text with the device scale; answers the engine's result code and leaves the object's
+  // size untouched.
+  int Encode(const std::u16string& text, SIZE& size);
+  // Raises the engine's failure code as the message exception the callers expect.
+  static void RaiseFailure(int code);
+  // The step of one axis that fits its extent (see RecalcLayout).
+  void ChooseSteps();
+  // The text as the engine gets it: a value starting with FNC1 in narrow code-page bytes is read
+  // through code page 1252.
+  std::u16string EngineText(const TKadroContents& value) const;
+  void MarkStale() { LastEncoded = RECT{-1, -1, -1, -1}; }
+  bool SizePending = false;
 };

@@ -1,17 +1,665 @@
 #include "richobjects/TGraphics.h"
 
-#include "objects/TObjectDefaults.h"
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
-TGraphics::TGraphics(TLabel* label, uint32_t id) : TObject(label, id) { Kind = KindPicture; }
+#include "label/TLabel.h"
+#include "labelfile/TIO.h"
+#include "objects/TObjectDefaults.h"
+#include "platform/core/Folders.h"
+#include "platform/gdi/MetafilePlayer.h"
+#include "platform/gdi/TDC.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "platform/print/RecordBytes.h"
+#include "printer/DriverCommand.h"
+#include "printer/TKadroPrintDC.h"
+#include "printer/TSVisor.h"
+#include "services/RunLog.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "variables/TVar.h"
+
+namespace imaging = kadro::platform::imaging;
+
+namespace {
+
+constexpr int kPictureNameStream = 19;
+constexpr int kPictureOriginalStream = 29;
+constexpr int kPicturePngStream = 37;
+constexpr int kPictureEmbeddedStream = 39;
+// An embedded picture larger than this is refused when read: the count comes from the file.
+constexpr unsigned long kMaxEmbeddedBytes = 256ul << 20;
+// Metafile pictures are drawings: a larger file is refused rather than read.
+constexpr uintmax_t kMaxMetafileBytes = 64u << 20;
+
+std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, uintmax_t limit) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > limit) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return std::nullopt;
+  return bytes;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The picture form a file name asks for, by texts searched anywhere in the upper-cased name in
+// this order; 0 when none is found.
+int TypeOfName(const std::string& name) {
+  const std::string up = Upper(name);
+  auto has = [&](const char* text) { return up.find(text) != std::string::npos; };
+  if (has(".BMP")) return 1;
+  if (name.find('?') != std::string::npos) return 1;
+  for (const char* t : {".PCX", ".PUT", ".GIF", ".JPG", ".JPEG"})
+    if (has(t)) return 1;
+  if (has(".WMF")) return 2;
+  if (has(".EMF")) return 4;
+  for (const char* t : {".TIFF", ".TIF", ".GIF", ".FAX", ".G3N", ".G3F", ".JPE", ".DIB", ".RLE", ".ICO", ".CUR",
+                        ".PNG", ".TGA", ".TARGA", ".VDA", ".ICB", ".VST", ".PIX", ".PXM", ".PPM", ".PGM", ".PBM",
+                        ".JP2", ".J2K", ".JPC", ".PSD"})
+    if (has(t)) return 1;
+  return 0;
+}
+
+std::string Trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return s;
+  const size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+// The picture shown for an unknown or missing file: the system folder's own when it has one,
+// else a grey frame with a cross.
+std::shared_ptr<const TDib> PlaceholderDib() {
+  const std::string path = DeskTop.SystemDir.empty() ? std::string() : DeskTop.SystemDir + "/unknown.bmp";
+  if (!path.empty() && kadro::platform::FileExists(path))
+    if (auto dib = imaging::ReadImageFile(path)) return std::make_shared<const TDib>(std::move(*dib));
+  constexpr int n = 64;
+  TDib dib(n, n, 24);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const bool frame = x < 2 || y < 2 || x >= n - 2 || y >= n - 2;
+      const bool cross = std::abs(x - y) < 2 || std::abs(x + y - (n - 1)) < 2;
+      dib.SetPixel(x, y, frame || cross ? RGB(128, 128, 128) : RGB(255, 255, 255));
+    }
+  return std::make_shared<const TDib>(std::move(dib));
+}
+
+}  // namespace
+
+TXGraphLoad::TXGraphLoad(unsigned code, std::string text)
+    : TXOwl(text.empty() ? "Picture " + std::to_string(code) : text, code), text_(std::move(text)) {}
+
+TGraphics::TGraphics(TLabel* label, uint32_t id) : TObject(label, id) {
+  Kind = KindPicture;
+  RotateFlag = 0;
+  MakeDefaultName(nullptr, false, nullptr);
+}
+
+TGraphics::TGraphics(TLabel* label, uint32_t id, int32_t x, int32_t y, const std::string& file)
+    : TGraphics(label, id) {
+  Rect = RECT{x, y, x, y};
+  FileName = file;
+  try {
+    LoadPicture(false);
+  } catch (const xmsg&) {
+    FileName.clear();
+  }
+  OriginalFileName = FileName;
+}
+
+TGraphics::TGraphics(const TGraphics& other)
+    : TObject(other),
+      FileName(other.FileName),
+      OriginalFileName(other.OriginalFileName),
+      KeepStoredName(other.KeepStoredName),
+      ImageType(other.ImageType),
+      PictureSize(other.PictureSize),
+      HorzMirror(other.HorzMirror),
+      VertMirror(other.VertMirror),
+      ResizeMode(other.ResizeMode),
+      OnMemoryCard(other.OnMemoryCard),
+      StoredGraphic(other.StoredGraphic),
+      StoredOption1(other.StoredOption1),
+      StoredOption2(other.StoredOption2),
+      Missing(other.Missing),
+      Dib(other.Dib),
+      MetaBits(other.MetaBits) {}
+
+TGraphics::~TGraphics() = default;
 
 std::string TGraphics::GetDefaultsFileName() { return "DG.DOB"; }
 
-HGLOBAL TGraphics::GetDefaultsBlock(bool create) {
-  return GetKindDefaultsBlock(KindPicture, create);
-}
+HGLOBAL TGraphics::GetDefaultsBlock(bool create) { return GetKindDefaultsBlock(KindPicture, create); }
 
 // A picture takes its file name from a variable; the base check otherwise refuses the link.
 uint32_t TGraphics::CheckVariableLink(int exportVariant) {
   if (Variable == nullptr || PrinterCounter) return 0;
   return LinkedVariableCheck(Variable, exportVariant);
+}
+
+void TGraphics::GetStatusText(std::string& text) {
+  std::string base;
+  TObject::GetStatusText(base);
+  text = LoadResString(OnMemoryCard ? 7828 : 7613);
+  if (Variable == nullptr) text += ": " + FileName;
+  text += " " + base;
+}
+
+bool TGraphics::LinkVariable(TVar* variable, bool checkContents) {
+  if (!TObject::LinkVariable(variable, checkContents)) return false;
+  return !(variable->MultiLine && variable->StrictChecking);
+}
+
+void TGraphics::DropPictures() {
+  Dib.reset();
+  MetaBits.reset();
+  TransformedDib.reset();
+  LayoutPending = true;
+}
+
+void TGraphics::UsePlaceholder() {
+  Dib = PlaceholderDib();
+  ImageType = 1;
+  PictureSize = SIZE{Dib->Width(), Dib->Height()};
+  LayoutPending = true;
+}
+
+void TGraphics::LoadPicture(bool quiet) {
+  std::string name = FileName;
+  bool placeholder = false;
+  if (Status == StatusPictureError) {
+    Missing = true;
+    placeholder = true;
+  }
+  const bool designTime = Label == nullptr || Label->GetProduction() == nullptr;
+  int type = TypeOfName(name);
+  if (type == 0) {
+    if (designTime && Variable != nullptr) {
+      type = 1;
+      placeholder = true;
+    } else {
+      ImageType = 0;
+      throw TXOwl(LoadResString(1013), 1013);
+    }
+  }
+  ImageType = type;
+  DropPictures();
+  if (type == 2 || type == 4) {
+    if (!kadro::platform::FileExists(name)) throw TXGraphLoad(1064, FileName);
+    auto bytes = ReadSmallFile(name, kMaxMetafileBytes);
+    if (!bytes || !TakeMetafile(std::move(*bytes))) {
+      ImageType = 0;
+      PendingMessage = 1013;
+      throw TXGraphLoad(1064, FileName);
+    }
+    // The player keeps to quarter turns for drawings.
+    RotateFlag = 7;
+    OriginalFileName = FileName;
+    if (!quiet && Label != nullptr)
+      AlignToAnchorPoint(ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy));
+    return;
+  }
+  try {
+    if (placeholder || name.find('?') != std::string::npos) {
+      UsePlaceholder();
+    } else {
+      if (!kadro::platform::FileExists(name)) throw TXGraphLoad(1064, FileName);
+      std::string error;
+      auto dib = imaging::ReadImageFile(name, &error);
+      if (!dib) {
+        PendingMessage = 1013;
+        throw TXGraphLoad(1064, FileName + (error.empty() ? "" : ": " + error));
+      }
+      if (dib->Width() < 1 || dib->Height() < 1) {
+        PendingMessage = 1513;
+        throw TXGraphLoad(1513, FileName);
+      }
+      Dib = std::make_shared<const TDib>(std::move(*dib));
+      OriginalFileName = FileName;
+      if (OnMemoryCard) {
+        // The printer draws its stored graphic: the size is the printer's, not the file's.
+        PictureSize = SIZE{static_cast<int16_t>(StoredGraphic[260] | StoredGraphic[261] << 8),
+                           static_cast<int16_t>(StoredGraphic[262] | StoredGraphic[263] << 8)};
+      } else {
+        PictureSize = SIZE{Dib->Width(), Dib->Height()};
+        RotateFlag = 255;
+      }
+    }
+  } catch (const TXGraphLoad& e) {
+    if (quiet) throw TXGraphLoad(1064, e.Text());
+    if (designTime && Variable != nullptr) UsePlaceholder();
+    else throw;
+  }
+  if (!quiet && Label != nullptr) AlignToAnchorPoint(ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy));
+}
+
+bool TGraphics::TakeMetafile(std::vector<uint8_t> bytes) {
+  const auto info = kadro::platform::InspectMetafile(bytes);
+  if (!info) return false;
+  const bool emf = info->Kind == kadro::platform::MetafileKind::Emf;
+  ImageType = emf ? 4 : 2;
+  // The picture's size in thousandths of an inch: the placeable header's own units, an
+  // enhanced metafile's frame in 0.01 mm, a plain metafile's extent taken as thousandths.
+  double w = info->Frame.right - info->Frame.left, h = info->Frame.bottom - info->Frame.top;
+  if (info->Kind == kadro::platform::MetafileKind::PlaceableWmf && info->UnitsPerInch > 0) {
+    w = w * 1000.0 / info->UnitsPerInch;
+    h = h * 1000.0 / info->UnitsPerInch;
+  } else if (emf) {
+    w = (info->FrameMm100.right - info->FrameMm100.left) / 2.54;
+    h = (info->FrameMm100.bottom - info->FrameMm100.top) / 2.54;
+  }
+  w = std::abs(w);
+  h = std::abs(h);
+  if (Label != nullptr) {
+    const int dpiX = Label->PrinterScale.dpiX > 0 ? Label->PrinterScale.dpiX : 300;
+    const int dpiY = Label->PrinterScale.dpiY > 0 ? Label->PrinterScale.dpiY : dpiX;
+    PictureSize = SIZE{std::max<LONG>(1, std::lround(w * dpiX / 1000.0)), std::max<LONG>(1, std::lround(h * dpiY / 1000.0))};
+  } else {
+    PictureSize = SIZE{std::max<LONG>(1, std::lround(w)), std::max<LONG>(1, std::lround(h))};
+  }
+  MetaBits = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  LayoutPending = true;
+  return true;
+}
+
+SIZE TGraphics::FitPictureSize(int mode, const RECT& rect, int32_t w, int32_t h, int angle) {
+  const double a = (angle % 90) * 3.1415 / 180.0;
+  double W = w * std::cos(a) + h * std::sin(a);
+  double H = w * std::sin(a) + h * std::cos(a);
+  if ((angle / 90) % 2 != 0) std::swap(W, H);
+  const double rw = rect.right - rect.left, rh = rect.bottom - rect.top;
+  switch (mode) {
+    case 0: return SIZE{static_cast<LONG>(W), static_cast<LONG>(H)};
+    case 1: {
+      if (W <= 0 || H <= 0) return SIZE{static_cast<LONG>(rw), static_cast<LONG>(rh)};
+      const double v = rw * H / W;
+      if (rh < v) return SIZE{static_cast<LONG>(rh * W / H), static_cast<LONG>(rh)};
+      return SIZE{static_cast<LONG>(rw), static_cast<LONG>(v)};
+    }
+    default: return SIZE{static_cast<LONG>(rw), static_cast<LONG>(rh)};
+  }
+}
+
+void TGraphics::MakeTransformed() {
+  TransformedDib.reset();
+  LayoutPending = false;
+  if (!Dib || !HasTransform()) return;
+  TDib turned = *Dib;
+  const int turns = GetQuarterTurns();
+  // The label turns counter-clockwise; the image library turns by degrees clockwise.
+  if (turns != 0) turned = imaging::Rotate(turned, (4 - turns) * 90);
+  if (HorzMirror || VertMirror) turned = imaging::Mirror(turned, HorzMirror, VertMirror);
+  TransformedDib = std::make_shared<const TDib>(std::move(turned));
+}
+
+void TGraphics::RecalcLayout() {
+  if (Label == nullptr) return;
+  const RECT r = DeviceRect();
+  const SIZE now{r.right - r.left, r.bottom - r.top};
+  if (LayoutPending || std::abs(now.cx - DeviceSize.cx) > 2 || std::abs(now.cy - DeviceSize.cy) > 2) {
+    MakeTransformed();
+    DeviceSize = now;
+  }
+  NeedsLayout = false;
+}
+
+void TGraphics::AdjustDrag(POINT& delta) {
+  LayoutPending = true;
+  TObject::AdjustDrag(delta);
+}
+
+void TGraphics::Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  TObject::Rotate90(left, top, right, bottom);
+  LayoutPending = true;
+}
+
+void TGraphics::Paint(TDC& dc, const RECT& clip) {
+  if (Label == nullptr) return;
+  if (FileName.empty() && Variable != nullptr) {
+    TObject::Paint(dc, clip);
+    return;
+  }
+  if (LayoutPending) MakeTransformed();
+  const TDib* dib = TransformedDib ? TransformedDib.get() : Dib.get();
+  const RECT r = DeviceRect();
+  if (MetaBits && ViewState < ViewMoving && r.right > r.left && r.bottom > r.top)
+    kadro::platform::PlayMetafile(dc, *MetaBits, r);
+  if (dib != nullptr && ViewState < ViewMoving && r.right > r.left && r.bottom > r.top) {
+    dc.SetStretchBltMode(dib->BitsPerPixel() > 2 ? COLORONCOLOR : BLACKONWHITE);
+    dc.StretchDIBits(r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, dib->Width(), dib->Height(), *dib,
+                     SRCCOPY);
+  }
+  // Design marks: a picture fed by a variable, one stored in the printer, one that is missing.
+  const bool onScreen = !Label->DrawsForPrinter() && !Label->NoDecorations;
+  if (onScreen) {
+    COLORREF frame = CLR_INVALID;
+    if (Status == StatusWarning || Missing) frame = RGB(255, 128, 128);
+    else if (OnMemoryCard) frame = RGB(128, 128, 255);
+    else if (Variable != nullptr && Label->GetProduction() == nullptr) frame = RGB(128, 255, 255);
+    if (frame != CLR_INVALID) {
+      dc.SaveDC();
+      dc.SelectObject(TPen(frame, 1, PS_SOLID));
+      dc.SelectStockObject(NULL_BRUSH);
+      dc.Rectangle(r.left, r.top, r.right, r.bottom);
+      dc.RestoreDC();
+    }
+  }
+  TObject::Paint(dc, clip);
+}
+
+bool TGraphics::IsMultiColor() { return MetaBits != nullptr || (Dib && Dib->BitsPerPixel() > 1); }
+
+int TGraphics::Print(TDC& dc, const RECT& rect, int plane) {
+  if (Label == nullptr) return -1;
+  if (FileName.empty() && Variable != nullptr) {
+    WriteRunLog("***WARNING: GraphicsPrint skipped:");
+    WriteRunLog(" FileName empty\n");
+    return 0;
+  }
+  TSVisor& visor = Label->GetVisor();
+  if (OnMemoryCard) {
+    auto* printDc = dynamic_cast<TKadroPrintDC*>(&dc);
+    PrinterEscapeChannel* channel = printDc ? printDc->Channel() : nullptr;
+    if (channel == nullptr) return -1;
+    using kadro::platform::GetU16;
+    using kadro::platform::PutU16;
+    const std::span<const uint8_t> entry(StoredGraphic.data(), StoredGraphic.size());
+    std::vector<uint8_t> record(16, 0);
+    PutU16(record, 0, 16);
+    PutU16(record, 2, GetU16(entry, 2));
+    PutU16(record, 4, GetU16(entry, 264));
+    PutU16(record, 6, static_cast<uint16_t>(Rotation));
+    PutU16(record, 8, HorzMirror ? 1 : 0);
+    PutU16(record, 10, VertMirror ? 1 : 0);
+    PutU16(record, 12, 0);
+    PutU16(record, 14, 0);
+    int16_t reply = 0;
+    return visor.SendEscape(channel, DF_MemoryGraphic, record, &reply) < 0 ? -1 : 0;
+  }
+  if (visor.HasDriverData() && visor.GetDriverVersion() >= 3)
+    return PrintAsBitmap(dc, rect, IsMultiColor() ? GetPlaneColor(plane) : CLR_INVALID);
+  Paint(dc, rect);
+  return 0;
+}
+
+void TGraphics::BackupContents() {
+  SavedRect = Rect;
+  BackupFileName = FileName;
+}
+
+void TGraphics::RestoreContents() {
+  FileName = BackupFileName;
+  try {
+    LoadPicture(false);
+    Rect = SavedRect;
+    LayoutPending = true;
+  } catch (const xmsg&) {
+  }
+}
+
+bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slot) {
+  std::string value = text.Narrow();
+  const std::string trimmed = Trimmed(value);
+  if (!trimmed.empty()) value = trimmed;
+  const bool running = Label != nullptr && Label->GetProduction() != nullptr;
+  if (running && valueNumber >= 0 && ValueCache && slot >= 0 && static_cast<size_t>(slot) < ValueCache->Texts.size() &&
+      static_cast<size_t>(slot) < ValueCache->Numbers.size()) {
+    auto& stored = ValueCache->Texts[static_cast<size_t>(slot)];
+    auto& number = ValueCache->Numbers[static_cast<size_t>(slot)];
+    const bool endsWith = FileName.size() >= value.size() &&
+                          FileName.compare(FileName.size() - value.size(), value.size(), value) == 0;
+    if (number == valueNumber && stored.Narrow() == value && (FileName == value || endsWith)) return true;
+    ContentsChanged = number != valueNumber || stored.Narrow() != value;
+    number = valueNumber;
+    stored = TKadroContents(value);
+  }
+  const std::string old = FileName;
+  FileName = value;
+  if (!FileName.empty()) {
+    try {
+      LoadPicture(true);
+      // The new picture keeps the object's place: fitted, stretched or at its own size.
+      if (Label != nullptr) {
+        const SIZE logical = ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy);
+        const SIZE fitted = FitPictureSize(ResizeMode, Rect, logical.cx, logical.cy, 0);
+        if (ResizeMode == 0) AlignToAnchorPoint(fitted);
+      }
+    } catch (const TXGraphLoad&) {
+      if (running || Variable == nullptr) {
+        ExtKadroError().AddEntry(15030, TKadroContents("FileName=" + value));
+        FileName = old;
+        return false;
+      }
+      // At design time a variable's picture that is not there yet shows the placeholder.
+      UsePlaceholder();
+      FileName = old;
+    } catch (const xmsg&) {
+      FileName = old;
+    }
+  }
+  LayoutPending = true;
+  ContentsChanged = true;
+  return true;
+}
+
+bool TGraphics::ExportPicture(const std::string& path) const {
+  if (MetaBits) {
+    std::vector<uint8_t> out = *MetaBits;
+    const auto info = kadro::platform::InspectMetafile(out);
+    if (!info) return false;
+    if (info->Kind == kadro::platform::MetafileKind::Wmf && Label != nullptr) {
+      // A plain metafile gets the placeable header that tells its size: the frame in its own
+      // units, with as many of them per inch as the picture's size on the label gives.
+      const SIZE logical = ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy);
+      const double inches = std::max(1, static_cast<int>(logical.cx / 2.54)) / 1000.0;
+      const int frameW = info->Frame.right - info->Frame.left, frameH = info->Frame.bottom - info->Frame.top;
+      out = kadro::platform::MakePlaceableWmf(out, static_cast<int16_t>(frameW), static_cast<int16_t>(frameH),
+                                              static_cast<uint16_t>(std::clamp(std::lround(frameW / inches), 1l, 65535l)));
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(file);
+  }
+  if (!Dib || ImageType != 1) return false;
+  const auto format = Upper(path).ends_with(".PNG") ? imaging::ImageFormat::Png : imaging::ImageFormat::Bmp;
+  return imaging::WriteImageFile(*Dib, path, format);
+}
+
+void TGraphics::Save(TIO& io, bool defaultsOnly) {
+  TObject::Save(io, defaultsOnly);
+  if (DeskTop.EmbedGraphics) FileName = Variable != nullptr ? "??????" : "";
+  const int version = Label ? Label->GetVersion() : 29;
+  if (!defaultsOnly) {
+    io.WriteText(FileName.substr(0, 511).c_str(), nullptr, true);
+    io.WriteSubStream(kPictureNameStream, [&] { io.WriteContents(TKadroContents(FileName), nullptr); });
+    io.WriteInt(ImageType, nullptr);
+    io.WriteInt(PictureSize.cx, nullptr);
+    io.WriteInt(PictureSize.cy, nullptr);
+  }
+  if (version > 8) {
+    io.WriteBool(VertMirror, nullptr);
+    io.WriteBool(HorzMirror, nullptr);
+  }
+  if (version > 12) io.WriteInt(ResizeMode, nullptr);
+  if (version > 24) {
+    io.WriteBool(OnMemoryCard, nullptr);
+    if (OnMemoryCard) {
+      const uint16_t n = std::min<uint16_t>(static_cast<uint16_t>(StoredGraphic[0] | StoredGraphic[1] << 8), 266);
+      io.WriteUShort(n, nullptr);
+      if (n > 0) io.WriteBytes(StoredGraphic.data(), n, nullptr);
+      io.WriteBool(StoredOption1, nullptr);
+      io.WriteBool(StoredOption2, nullptr);
+    }
+  }
+  if (defaultsOnly) return;
+  io.WriteSubStream(kPictureEmbeddedStream, [&] { io.WriteBool(Variable == nullptr && DeskTop.EmbedGraphics, nullptr); });
+  io.WriteSubStream(kPictureOriginalStream, [&] { io.WriteContents(TKadroContents(OriginalFileName), nullptr); });
+  if (!FileName.empty()) return;
+  if (ImageType == 2 || ImageType == 4) {
+    const std::vector<uint8_t> none;
+    const std::vector<uint8_t>& bits = MetaBits ? *MetaBits : none;
+    io.WriteULong(static_cast<unsigned long>(bits.size()), nullptr);
+    if (!bits.empty()) io.WriteHugeBytes(bits.data(), static_cast<long>(bits.size()), nullptr);
+    return;
+  }
+  if (ImageType != 1 && ImageType != 3) return;
+  std::vector<uint8_t> bytes;
+  bool png = false;
+  if (Dib) {
+    if (DeskTop.CompressGraphics) {
+      bytes = imaging::EncodePng(*Dib);
+      png = !bytes.empty();
+    }
+    if (!png) bytes = Dib->Packed();
+  }
+  io.WriteSubStream(kPicturePngStream, [&] { io.WriteBool(png, nullptr); });
+  io.WriteULong(static_cast<unsigned long>(bytes.size()), nullptr);
+  if (!bytes.empty()) io.WriteHugeBytes(bytes.data(), static_cast<long>(bytes.size()), nullptr);
+}
+
+void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
+  TObject::Load(io, defaultsOnly, keepNames);
+  DropPictures();
+  const int version = Label ? Label->GetVersion() : 29;
+  if (!defaultsOnly) {
+    char buffer[512] = {};
+    io.ReadText(buffer, sizeof buffer);
+    FileName = buffer;
+    TKadroContents full;
+    bool read = false;
+    try {
+      read = io.ReadSubStream(kPictureNameStream, [&] { io.ReadContents(full); });
+    } catch (const std::exception&) {
+      read = false;
+    }
+    if (read) FileName = full.Narrow();
+    int type = 0, w = 0, h = 0;
+    io.ReadInt(type);
+    io.ReadInt(w);
+    io.ReadInt(h);
+    ImageType = type;
+    PictureSize = SIZE{w, h};
+  }
+  if (Variable != nullptr) {
+    if (FileName.empty()) FileName = "?????";
+    else if (FileName.find('?') == std::string::npos) FileName += "?";
+  }
+  if (version > 8) {
+    io.ReadBool(VertMirror);
+    io.ReadBool(HorzMirror);
+  }
+  if (version > 12) {
+    int mode = ResizeMode;
+    io.ReadInt(mode);
+    ResizeMode = mode;
+  }
+  OnMemoryCard = false;
+  if (version > 24) {
+    io.ReadBool(OnMemoryCard);
+    if (OnMemoryCard) {
+      unsigned short n = 0;
+      io.ReadUShort(n);
+      std::vector<uint8_t> entry(n);
+      if (n > 0) io.ReadBytes(entry.data(), n);
+      StoredGraphic.fill(0);
+      std::copy_n(entry.begin(), std::min<size_t>(entry.size(), StoredGraphic.size()), StoredGraphic.begin());
+      io.ReadBool(StoredOption1);
+      io.ReadBool(StoredOption2);
+      RotateFlag = 7;
+    }
+  }
+  if (defaultsOnly) return;
+  bool embeddedCopy = false;
+  try {
+    io.ReadSubStream(kPictureEmbeddedStream, [&] { io.ReadBool(embeddedCopy); });
+  } catch (const std::exception&) {
+    embeddedCopy = false;
+  }
+  if (Variable != nullptr) embeddedCopy = false;
+  TKadroContents original;
+  try {
+    io.ReadSubStream(kPictureOriginalStream, [&] { io.ReadContents(original); });
+  } catch (const std::exception&) {
+    original = TKadroContents();
+  }
+  OriginalFileName = original.Narrow();
+  const bool exists = !FileName.empty() && kadro::platform::FileExists(FileName);
+  const bool reloadOriginal = !exists && embeddedCopy && !OriginalFileName.empty() &&
+                              kadro::platform::FileExists(OriginalFileName);
+
+  if (FileName.empty() || (!exists && embeddedCopy)) {
+    if (ImageType == 1 || ImageType == 3) {
+      bool png = false;
+      try {
+        io.ReadSubStream(kPicturePngStream, [&] { io.ReadBool(png); });
+      } catch (const std::exception&) {
+        png = false;
+      }
+      unsigned long n = 0;
+      io.ReadULong(n);
+      // The count is the file's word: bytes arrive in pieces, and an absurd count is refused
+      // before anything is taken for it.
+      if (n > kMaxEmbeddedBytes) throw TXGraphLoad(1064, "embedded picture of " + std::to_string(n) + " bytes");
+      std::vector<uint8_t> bytes;
+      uint8_t chunk[65536];
+      for (unsigned long left = n; left > 0;) {
+        const long piece = static_cast<long>(std::min<unsigned long>(left, sizeof chunk));
+        io.ReadHugeBytes(chunk, piece);
+        bytes.insert(bytes.end(), chunk, chunk + piece);
+        left -= static_cast<unsigned long>(piece);
+      }
+      std::string error;
+      auto dib = png ? imaging::ReadPng(bytes.data(), bytes.size(), &error) : TDib::FromPacked(bytes, &error);
+      if (dib) Dib = std::make_shared<const TDib>(std::move(*dib));
+    } else if (ImageType == 2 || ImageType == 4) {
+      unsigned long n = 0;
+      io.ReadULong(n);
+      if (n > kMaxMetafileBytes) throw TXGraphLoad(1581, LoadResString(7501));
+      std::vector<uint8_t> bytes;
+      uint8_t chunk[65536];
+      for (unsigned long left = n; left > 0;) {
+        const long piece = static_cast<long>(std::min<unsigned long>(left, sizeof chunk));
+        io.ReadHugeBytes(chunk, piece);
+        bytes.insert(bytes.end(), chunk, chunk + piece);
+        left -= static_cast<unsigned long>(piece);
+      }
+      const SIZE stored = PictureSize;
+      if (!TakeMetafile(std::move(bytes))) throw TXGraphLoad(1581, LoadResString(7501));
+      PictureSize = stored;
+    }
+  } else {
+    try {
+      LoadPicture(true);
+    } catch (const TXGraphLoad&) {
+      if (!OriginalFileName.empty() && kadro::platform::FileExists(OriginalFileName)) {
+        FileName = OriginalFileName;
+        LoadPicture(true);
+      } else if (OnMemoryCard) {
+        FileName = OriginalFileName;
+      } else {
+        // The missing picture: an unattended run drops nothing and goes on with the placeholder.
+        ExtKadroError().Add(TKadroContents(), TKadroContents(OriginalFileName.empty() ? FileName : OriginalFileName));
+        Status = StatusPictureError;
+        LoadPicture(true);
+      }
+    }
+  }
+  if (reloadOriginal) {
+    FileName = OriginalFileName;
+    LoadPicture(true);
+  }
+  LayoutPending = true;
 }

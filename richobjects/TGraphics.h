@@ -1,18 +1,103 @@
-// A picture (303): its kind, copy, defaults and print kind (always printed as a bitmap).
+// A picture (303, 308 while it stands for a graphic stored in the printer): a bitmap read from a
+// raster file, linked by its path or embedded in the label, or a picture named by a variable
+// that changes from label to label.
 #pragma once
 
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "objects/TObject.h"
+#include "platform/framework/TXOwl.h"
+
+class TDib;
+
+// A picture that could not be loaded. Code: 64 go on without it, 128 drop the object, 256 look
+// for the file, 1064 not found or unreadable, 1513 no pixels, 1581 embedded data unusable.
+class TXGraphLoad : public TXOwl {
+ public:
+  TXGraphLoad(unsigned code, std::string text);
+  unsigned Code() const { return ResId(); }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
 
 class TGraphics : public TObject {
  public:
   TGraphics(TLabel* label, uint32_t id);
-  TGraphics(const TGraphics& other) = default;
+  // A picture of a file, sized to it; without a readable file the object stays empty.
+  TGraphics(TLabel* label, uint32_t id, int32_t x, int32_t y, const std::string& file);
+  // Copies the picture and its settings; the rotated and printer bitmaps are made again.
+  TGraphics(const TGraphics& other);
+  ~TGraphics() override;
 
   std::unique_ptr<TObject> Clone() override { return std::make_unique<TGraphics>(*this); }
-  uint32_t GetPrintKind() override { return KindPicture; }
+  // 308 while it stands for a graphic stored in the printer.
+  uint32_t GetPrintKind() override { return OnMemoryCard ? 308u : static_cast<uint32_t>(KindPicture); }
+  bool IsPrinterNative() override { return false; }
   std::string GetDefaultsFileName() override;
   HGLOBAL GetDefaultsBlock(bool create) override;
   uint32_t CheckVariableLink(int exportVariant) override;
+  void GetStatusText(std::string& text) override;
+  void Paint(TDC& dc, const RECT& clip) override;
+  void AdjustDrag(POINT& delta) override;
+  void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+  void RecalcLayout() override;
+  void Load(TIO& io, bool defaultsOnly, bool keepNames) override;
+  void Save(TIO& io, bool defaultsOnly) override;
+  bool LinkVariable(TVar* variable, bool checkContents) override;
+  void BackupContents() override;
+  void RestoreContents() override;
+  bool IsEmpty() override { return FileName.empty(); }
+  bool SetContents(const TKadroContents& text, int valueNumber, int slot) override;
+  void ApplyPicture(bool) override {}
+  int Print(TDC& dc, const RECT& rect, int plane) override;
+  bool IsMultiColor() override;
+
+  // Reads the picture FileName names. Quiet: every failure is TXGraphLoad 1064 and the
+  // rectangle stays; otherwise the rectangle takes the picture's size at the anchor point.
+  void LoadPicture(bool quiet);
+  // Writes the picture as PNG (a ".png" path) or BMP (any other); false when nothing was written.
+  bool ExportPicture(const std::string& path) const;
+  bool HasTransform() const { return HorzMirror || VertMirror || Rotation != 0; }
+  // The size to draw a picture of w x h at, turned by angle degrees: mode 0 its own size, 1 fitted
+  // into rect keeping its proportions, 2 stretched to rect.
+  static SIZE FitPictureSize(int mode, const RECT& rect, int32_t w, int32_t h, int angle);
+  const TDib* GetDib() const { return Dib.get(); }
+  // The bytes of a Windows or enhanced metafile picture, or null.
+  const std::vector<uint8_t>* GetMetafile() const { return MetaBits.get(); }
+  const TDib* GetTransformedDib() const { return TransformedDib.get(); }
 
   std::string FileName;
+  std::string OriginalFileName;
+  std::string BackupFileName;
+  bool KeepStoredName = false;
+  int32_t ImageType = 0;  // 0 none, 1 and 3 bitmap, 2 Windows metafile, 4 enhanced metafile
+  SIZE PictureSize{0, 0};
+  SIZE DeviceSize{0, 0};
+  bool HorzMirror = false;
+  bool VertMirror = false;
+  int32_t ResizeMode = 1;
+  bool OnMemoryCard = false;
+  std::array<uint8_t, 266> StoredGraphic{};
+  bool StoredOption1 = false;
+  bool StoredOption2 = false;
+  bool Missing = false;
+
+ private:
+  void DropPictures();
+  // The bitmap of a name with "?" or of a missing picture the user went on without.
+  void UsePlaceholder();
+  // The rotated and mirrored bitmap, made when the picture or its turn changed.
+  void MakeTransformed();
+  // Checks metafile bytes and takes them with their size on the label's printer; false when the
+  // bytes are no metafile the player reads.
+  bool TakeMetafile(std::vector<uint8_t> bytes);
+  std::shared_ptr<const TDib> Dib;
+  std::shared_ptr<const std::vector<uint8_t>> MetaBits;
+  std::shared_ptr<const TDib> TransformedDib;
+  bool LayoutPending = true;
 };

@@ -120,6 +120,8 @@ class TDeskTop {
   bool ShowTTFonts = true;
   bool ShowPrinterFonts = true;
   bool FontConversion = false;
+  // Set while the label export or the variable-file export writes: printer-side variables go whole.
+  bool LabelExportMode = false;
   bool DetailedPrintingControl = false;
   bool EmbedGraphics = false;
   bool CompressGraphics = true;

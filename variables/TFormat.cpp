@@ -16,8 +16,9 @@ namespace {
 
 constexpr uint32_t kCodeCount = 256;
 
-// Decimal codes separated by commas, ranges written with dots: 48..57,65..70. Answers the number
-// of codes stored, or -1 at a character that belongs nowhere (what was stored before it stays).
+// Decimal codes separated by commas, ranges written with dots: 48..57,65..70. Reading stops at a
+// character that belongs nowhere, keeping every code read up to it, the last one included.
+// Answers the number of codes stored, or -1 when the text does not begin with a code.
 int ParseCodeList(const std::string& text, std::vector<int64_t>& out, size_t size) {
   out.clear();
   size_t pos = 0;
@@ -61,7 +62,8 @@ int ParseCodeList(const std::string& text, std::vector<int64_t>& out, size_t siz
       if (pos >= text.size()) break;
       continue;
     }
-    return -1;
+    out.push_back(v);
+    break;
   }
   return static_cast<int>(out.size());
 }

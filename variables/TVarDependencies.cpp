@@ -5,6 +5,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
+#include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "variables/TPromptVar.h"
@@ -68,10 +69,10 @@ int RecalcWalk(TVar* var) {
     if (var->Label) {
       const bool filling = var->Label->FillingPreview;
       var->Label->FillingPreview = true;
-      id = f->Evaluate();
+      id = EvaluateFunction(*f);
       var->Label->FillingPreview = filling;
     } else {
-      id = f->Evaluate();
+      id = EvaluateFunction(*f);
     }
     if (id == kNotCompleteYet) {
       ExtKadroError().Clear();
@@ -162,7 +163,11 @@ void TVar::UpdateDependantOperators() {
 
 int TVar::RecalcConsumers() {
   if (!Label) return 0;
+  // Lookups read a sample record while designing rather than moving through a run.
+  const bool recalculating = Label->Recalculating;
+  Label->Recalculating = true;
   const int id = RecalcWalk(this);
+  Label->Recalculating = recalculating;
   if (id == 0) return 0;
   ExtKadroError().Clear();
   const bool silent = SilentMode;

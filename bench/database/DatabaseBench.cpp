@@ -83,4 +83,54 @@ void BM_KeyedLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyedLookups)->Unit(benchmark::kMicrosecond);
 
+// The same keyed lookup as a print run drives the function once per label: the key changes,
+// Evaluate substitutes and binds it, queries, reads the field and gives the output its value.
+void BM_LookupFunctionPerLabel(benchmark::State& state) {
+  const std::string path = MakeTable();
+  SessionProxy = std::make_unique<TISessionProxy>();
+  SessionProxy->Bind(TISessionProxy::ProgId);
+  {
+    TLabel label(false);
+    TVar key(&label, 1);
+    TVar name(&label, 2);
+    TSeekOperator f(&label, 1);
+    f.Database->SetConnection("Driver=SQLITE\r\nDatabase=" + path + "\r\nUtf8FieldNames=TRUE");
+    f.TableName = "Items";
+    f.Database->GetFields("Items", &f.Fields, nullptr, nullptr);
+    key.LongName = "Key";
+    key.FormatID = 1;
+    f.AddInput(&key);
+    name.LongName = "Name";
+    name.Length = 60;
+    name.InputType = 7;
+    name.UseCount = 1;
+    f.AddOutput(&name);
+    TKadroField* field = f.FindField("Name");
+    field->bSelected = true;
+    field->Variable = &name;
+    field->VariableID = name.ID;
+    TSeekParam* p = f.Parameters.Create("Code");
+    p->Variable = &key;
+    f.bUseFilter = true;
+    f.SeekType = 0;
+    f.Lifetime = 1;
+    f.BuildSQL();
+    if (f.StartLifetime(1, false) != 0) state.SkipWithError("the table did not open");
+    unsigned seed = 12345;
+    int64_t failed = 0;
+    for (auto _ : state) {
+      seed = seed * 1103515245u + 12345u;
+      key.SetValue(TKadroContents(std::to_string((seed >> 8) % kRows)));
+      if (f.Evaluate() != 0) ++failed;
+      benchmark::DoNotOptimize(name.Value);
+    }
+    f.EndLifetime();
+    if (failed) state.SkipWithError("a lookup found nothing");
+    state.counters["lookups/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  }
+  SessionProxy.reset();
+  std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+BENCHMARK(BM_LookupFunctionPerLabel)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -148,4 +148,13 @@ std::string MakeTempFile(const std::string& dir, const std::string& prefix) {
   return templ;
 }
 
+std::string MakeTempFolder(const std::string& dir, const std::string& prefix) {
+  std::string templ = JoinPath(dir, prefix + "XXXXXX");
+  if (!::mkdtemp(templ.data())) {
+    SetLastError(static_cast<DWORD>(errno));
+    return {};
+  }
+  return templ;
+}
+
 }  // namespace kadro::platform

@@ -36,6 +36,10 @@ std::string DocumentsDir();
 // Creates a new empty file "<dir>/<prefix>XXXXXX.tmp" and returns its path, or "" on failure.
 std::string MakeTempFile(const std::string& dir, const std::string& prefix);
 
+// Creates a new empty folder "<dir>/<prefix>XXXXXX" that only the user may enter (0700) and
+// returns its path, or "" on failure.
+std::string MakeTempFolder(const std::string& dir, const std::string& prefix);
+
 // Joins two path pieces with one '/'.
 std::string JoinPath(const std::string& a, const std::string& b);
 

@@ -42,6 +42,8 @@ void ResetStartState() {
   Registrar.reset();
   RunLogPath.clear();
   ResetLogClock();
+  // A start installs the label driver's factory for every later printer DC of the process.
+  SetPrintDriverFactory(nullptr);
 }
 
 std::string ClassDefault(const std::string& key) {
@@ -370,7 +372,6 @@ TEST_F(AppMainTest, PrinterDCsOfDeclaredPrintersHaveTheirDriversFromTheStart) {
   TPrintDC dc(shelf.Driver, shelf.Name, shelf.Port);
   EXPECT_TRUE(dc.IsValid());
   EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 203);
-  SetPrintDriverFactory(nullptr);
 }
 
 }  // namespace

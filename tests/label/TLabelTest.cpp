@@ -201,7 +201,7 @@ TEST_F(LabelCoreTest, NamesAreFoundWithoutRegardToCase) {
 // A document with parts of those names.
 struct FakeParts {
   explicit FakeParts(std::vector<std::string> names) {
-    for (const std::string& n : names) document.AddPart(n);
+    for (const std::string& n : names) document.MakePart(n);
   }
   operator TOcPartCollection&() { return parts; }
   TOcPart* Part(int index) const { return document.Part(index); }

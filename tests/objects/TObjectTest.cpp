@@ -16,6 +16,7 @@
 #include "richobjects/TBarcode.h"
 #include "richobjects/TParagraph.h"
 #include "tests/objects/ObjectTestSupport.h"
+#include "variables/TVar.h"
 
 namespace {
 
@@ -70,13 +71,13 @@ TEST_F(ObjectTest, EveryKindBuildsClonesAndNamesItsDefaultsAndPrintKind) {
 
 TEST_F(ObjectTest, PrintKindFollowsThePrinterFontAndBarcodeCommand) {
   TText text(label.get(), 1);
-  text.UsesPrinterFont = true;
+  text.PrinterFont = true;
   EXPECT_EQ(text.GetPrintKind(), 301u);
   TParagraph paragraph(label.get(), 2);
-  paragraph.UsesPrinterFont = true;
+  paragraph.PrinterFont = true;
   EXPECT_EQ(paragraph.GetPrintKind(), 301u);
   TBarcode barcode(label.get(), 3);
-  barcode.PrinterBarcode = true;
+  barcode.Description.Native = true;
   EXPECT_EQ(barcode.GetPrintKind(), 304u);
 }
 
@@ -297,19 +298,25 @@ TEST_F(ObjectTest, ObjectIdsComeFromTheLabelCounter) {
 TEST_F(ObjectTest, VariableLinkAnswersAndStatusTexts) {
   TRectangle box(label.get(), 1);
   EXPECT_EQ(box.CheckVariableLink(3), 0u);  // no variable
-  TVar* someVariable = reinterpret_cast<TVar*>(&box);  // only its presence is read here
+  TVar variable(label.get());
+  TVar* someVariable = &variable;
   box.Variable = someVariable;
   EXPECT_EQ(box.CheckVariableLink(3), 1604u);
   box.PrinterCounter = true;
   EXPECT_EQ(box.CheckVariableLink(3), 0u);
   TParagraph paragraph(label.get(), 2);
   paragraph.Variable = someVariable;
-  paragraph.UsesPrinterFont = true;
+  paragraph.PrinterFont = true;
   EXPECT_EQ(paragraph.CheckVariableLink(0), 1616u);
   TText text(label.get(), 3);
   text.Variable = someVariable;
   EXPECT_EQ(text.CheckVariableLink(0), 0u);
   EXPECT_EQ(text.CheckVariableLink(4), 1254u);
+  // The variable's own objection comes first: a used internal variable refuses every printer.
+  variable.UseCount = 1;
+  variable.IsInternal = true;
+  EXPECT_EQ(text.CheckVariableLink(0), 1353u);
+  EXPECT_EQ(box.CheckVariableLink(3), 0u) << "a printer counter is not asked";
   box.Variable = nullptr;
   paragraph.Variable = nullptr;
   text.Variable = nullptr;
@@ -375,6 +382,34 @@ TEST_F(ObjectTest, SmallOperations) {
   EXPECT_TRUE(extra.empty());
   EXPECT_EQ(o.GetDataLength(), -1);
   EXPECT_FALSE(o.IsRunPrinting());
+}
+
+}  // namespace
+
+namespace {
+
+// An object that shows a variable holds it in use: linking raises the count, relinking moves it,
+// unlinking gives it back, and a second link of the same variable counts once.
+TEST_F(ObjectTest, LinkingAVariableKeepsItsUseCount) {
+  auto* first = new TVar(label.get(), 1);
+  auto* second = new TVar(label.get(), 2);
+  label->GetVars()->Add(first);
+  label->GetVars()->Add(second);
+  auto* text = Place(new TText(label.get(), 1));
+  EXPECT_FALSE(first->IsUsed(false));
+  ASSERT_TRUE(text->LinkVariable(first, false));
+  EXPECT_EQ(first->UseCount, 1);
+  EXPECT_TRUE(first->IsUsed(false));
+  text->LinkVariable(first, false);
+  EXPECT_EQ(first->UseCount, 1);
+  text->LinkVariable(second, false);
+  EXPECT_EQ(first->UseCount, 0);
+  EXPECT_EQ(second->UseCount, 1);
+  text->UnlinkVariable();
+  EXPECT_EQ(second->UseCount, 0);
+  EXPECT_EQ(text->Variable, nullptr);
+  text->UnlinkVariable();
+  EXPECT_EQ(second->UseCount, 0) << "unlinking twice gives back nothing more";
 }
 
 }  // namespace

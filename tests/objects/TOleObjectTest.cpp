@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "labelfile/OlePartList.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
@@ -82,77 +83,17 @@ class OleTest : public LabelTest {
   }
 };
 
-TEST_F(OleTest, PartsSurviveOpenAndSaveByteForByte) {
-  const std::string first = Path("kadro-ole-first.lbl"), second = Path("kadro-ole-second.lbl");
-  WriteDocument(first);
-  TOcDocument doc;
-  {
-    auto root = TOcStorage::Open(first, STGM_READ | STGM_SHARE_EXCLUSIVE);
-    ASSERT_TRUE(root);
-    ASSERT_TRUE(doc.LoadOlePartList(*root));
-  }
+TEST_F(OleTest, ThePresentationBitmapIsDrawnAtTheObjectsRectangle) {
+  const std::string path = Path("kadro-ole-draw.lbl");
+  WriteDocument(path);
+  auto root = TOcStorage::Open(path, STGM_READ | STGM_SHARE_EXCLUSIVE);
+  ASSERT_TRUE(root);
+  TOcDocument doc(root.get());
+  ASSERT_TRUE(LoadOlePartList(doc));
   ASSERT_EQ(doc.Count(), 1);
   EXPECT_EQ(doc.Part(0)->GetName(), "OcPart.1x");
   EXPECT_EQ(doc.Part(0)->PresentationFormat(), kPresDib);
   EXPECT_EQ(doc.Part(0)->GetSize().cx, 20);
-
-  // Saved into a new file, then read again: every stream of the part is the same.
-  {
-    auto out = TOcStorage::Create(second, kCreate);
-    ASSERT_TRUE(doc.SaveOlePartList(*out));
-    ASSERT_TRUE(out->Commit());
-  }
-  TOcDocument again;
-  {
-    auto root = TOcStorage::Open(second, STGM_READ | STGM_SHARE_EXCLUSIVE);
-    ASSERT_TRUE(root);
-    ASSERT_TRUE(again.LoadOlePartList(*root));
-    auto list = root->OpenStream("OcDocument", STGM_READ | STGM_SHARE_EXCLUSIVE);
-    const std::string bytes(std::istreambuf_iterator<char>(*list), {});
-    EXPECT_EQ(bytes, std::string("\x01\x00\x01\x00\x00\x00\x09\x00OcPart.1x", 17));
-  }
-  ASSERT_EQ(again.Count(), 1);
-  const TOcElementCopy& a = doc.Part(0)->Contents;
-  const TOcElementCopy& b = again.Part(0)->Contents;
-  ASSERT_EQ(a.Children.size(), 3u);
-  ASSERT_EQ(b.Children.size(), a.Children.size());
-  for (size_t i = 0; i < a.Children.size(); ++i) {
-    EXPECT_EQ(b.Children[i].Name, a.Children[i].Name);
-    EXPECT_EQ(b.Children[i].Bytes, a.Children[i].Bytes);
-    EXPECT_EQ(b.Children[i].Children.size(), a.Children[i].Children.size());
-  }
-  std::filesystem::remove(first);
-  std::filesystem::remove(second);
-}
-
-TEST_F(OleTest, APartNameLongerThan32BytesFailsTheList) {
-  const std::string path = Path("kadro-ole-long.lbl");
-  {
-    auto root = TOcStorage::Create(path, kCreate);
-    auto list = root->CreateStream("OcDocument", kCreate);
-    const int16_t counter = 0, length = 33;
-    const int32_t count = 1;
-    list->write(reinterpret_cast<const char*>(&counter), 2);
-    list->write(reinterpret_cast<const char*>(&count), 4);
-    list->write(reinterpret_cast<const char*>(&length), 2);
-    list->write(std::string(33, 'n').data(), 33);
-    list.reset();
-    root->Commit();
-  }
-  auto root = TOcStorage::Open(path, STGM_READ | STGM_SHARE_EXCLUSIVE);
-  TOcDocument doc;
-  EXPECT_FALSE(doc.LoadOlePartList(*root));
-  std::filesystem::remove(path);
-}
-
-TEST_F(OleTest, ThePresentationBitmapIsDrawnAtTheObjectsRectangle) {
-  const std::string path = Path("kadro-ole-draw.lbl");
-  WriteDocument(path);
-  TOcDocument doc;
-  {
-    auto root = TOcStorage::Open(path, STGM_READ | STGM_SHARE_EXCLUSIVE);
-    ASSERT_TRUE(doc.LoadOlePartList(*root));
-  }
   auto* o = Place(new TOleObject(label.get(), 1));
   o->AttachPart(doc.Part(0));
   o->Rect = RECT{0, 0, 0, 0};
@@ -178,12 +119,13 @@ TEST_F(OleTest, ThePresentationBitmapIsDrawnAtTheObjectsRectangle) {
   EXPECT_FALSE(message.empty());
   EXPECT_FALSE(doc.InsertPart(message));
   EXPECT_FALSE(message.empty());
+  root.reset();
   std::filesystem::remove(path);
 }
 
 TEST_F(OleTest, PartUnitsTruncateTowardZeroAndCopiesShareThePart) {
   TOcDocument doc;
-  TOcPart* part = doc.AddPart("OcPart.1");
+  TOcPart* part = doc.MakePart("OcPart.1");
   auto* o = Place(new TOleObject(label.get(), 1));
   o->AttachPart(part);
   part->SetPos(POINT{3, 7});

@@ -198,8 +198,8 @@ TEST_F(TSVisorTest, ARecordTheDriverTookIsNeverSentAgain) {
   Bench b(ParseModel("[Printer]\nName = R\n[Faults]\nFailRelease = 1\n"));
   ErrorLogPath = InHome("driver.log");
   Bytes data(16, 0);
-  EXPECT_GE(b.visor.SendEscape(&b.tap, DF_Barcode, data, nullptr), 0);
-  EXPECT_EQ(b.driver.RecordsOf(DF_Barcode).size(), 1u);
+  EXPECT_GE(b.visor.SendEscape(&b.tap, DF_VariableRecord, data, nullptr), 0);
+  EXPECT_EQ(b.driver.RecordsOf(DF_VariableRecord).size(), 1u);
   EXPECT_EQ(b.tap.calls.size(), 2u);
   EXPECT_FALSE(kadro::platform::FileExists(ErrorLogPath));
 }

@@ -55,7 +55,9 @@ TEST_F(FormatTest, CodesGrammar) {
       {"65...67", "ABC"},            // any number of dots
       {"65 , 66", "AB"},             // blanks after a code, and up to the next digit
       {"65,,66", "AB"},              // everything up to the next digit is skipped
-      {"65,66x", "A"},               // an odd character ends the list; the code before it is lost
+      {"65,66x", "AB"},              // an odd character ends the list, keeping the code before it
+      {"65 66,67", "A"},             // so does a second code after blanks
+      {"65..67;70", "ABCF"},         // after a range everything up to the next digit is skipped
       {"0,65", ""},                  // a code 0 ends the list
       {"65,0,66", "A"},
       {"300,65", "A"},               // codes above 255 are ignored

@@ -1,6 +1,9 @@
 #include "platform/print/labeldriver/LabelDriver.h"
 
 #include "platform/print/RecordBytes.h"
+#include "platform/barcode/TBarCanvas.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "platform/core/TextConv.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/labeldriver/LzUnpack.h"
@@ -372,6 +375,8 @@ bool LabelDriver::Take(int16_t code, std::span<const uint8_t> p, std::string& wh
   switch (code) {
     case 6095: return TakeAnnouncement(p, why);
     case 6116: return TakeBitmap(p, why);
+    case 6115: return TakeText(p, why);
+    case 6097: return TakeBarcode(p, why);
     case 6096:
     case 6129:
     case 6130:
@@ -519,6 +524,100 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
   else if (format != 2) picture.Width = w, picture.Height = h;
   page_.Put(r.left, r.top, picture.Width, picture.Height, picture.Dots.data(), r);
   held_[current_->Number] = std::move(picture);
+  return true;
+}
+
+// A printer-font text: one of the three layouts, its length field saying exactly how many text
+// bytes follow, for an object announced as a printer-font text.
+bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
+  if (!current_ || current_->Kind != 301) {
+    why = "text record without an announced text";
+    return false;
+  }
+  const uint16_t layout = p.size() >= 2 ? GetU16(p, 0) : 0;
+  const size_t header = layout == 113 ? 112 : layout == 47 ? 46 : layout == 31 ? 30 : 0;
+  if (header == 0 || p.size() < header) {
+    why = "text record of a wrong layout";
+    return false;
+  }
+  const size_t length = GetU16(p, header - 2);
+  if (header + length != p.size()) {
+    why = "text record whose length disagrees with its text";
+    return false;
+  }
+  const std::string face = GetText(p, 2, layout == 31 ? 16 : 32);
+  if (!model_.FindFont(face)) {
+    why = "text record in a font this printer does not have";
+    return false;
+  }
+  return true;
+}
+
+bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
+  if (!current_) {
+    why = "barcode without an announced object";
+    return false;
+  }
+  constexpr size_t head = 2 + 4 + 1 + 4 + 4 + 4 + 1 + 1 + 4;
+  if (p.size() < head || GetU16(p, 0) != 1) {
+    why = "barcode record of a wrong size or version";
+    return false;
+  }
+  const size_t length = GetU32(p, head - 4);
+  if (length > p.size() - head) {
+    why = "barcode data shorter than its length";
+    return false;
+  }
+  const std::vector<uint8_t> caps = BlockAnswer(8);
+  if (caps.size() < 6 || GetU16(caps, 4) == 0) {
+    why = "the printer does not draw barcodes";
+    return false;
+  }
+  // The printer draws the symbol with the same engine the program uses for its pictures, at its
+  // own resolution, so both roads put the same modules on the label.
+  // What the record does not carry (check digits, symbol options) the printer takes from the
+  // type's defaults, as the program does for a new barcode.
+  TLabelBarServer engine(nullptr);
+  TBarPrinter printer;
+  printer.Name = model_.FileName;
+  printer.Dpi = model_.Resolution;
+  engine.SetPrinterA(printer, false);
+  TXY scale;
+  InitDeviceScale(scale, model_.Resolution, model_.Resolution);
+  scale.zoom = 100;
+  TBarcodeData data;
+  engine.SetDefaultBarcode(static_cast<int32_t>(GetU32(p, 2)), 0);
+  engine.SetDefaults(scale, data);
+  data.Type = static_cast<int32_t>(GetU32(p, 2));
+  data.Rotation = static_cast<uint8_t>(p[6] & 3);
+  data.ModuleWidth = static_cast<int32_t>(GetU32(p, 7));
+  data.BarHeight = static_cast<int32_t>(GetU32(p, 11));
+  data.TextPosition = static_cast<int32_t>(GetU32(p, 15));
+  data.QuietZone = p[19] != 0;
+  data.Color = RGB(0, 0, 0);
+  const std::string utf8(reinterpret_cast<const char*>(p.data() + head), length);
+  const std::u16string text = kadro::platform::Utf8ToUtf16(utf8);
+  TAxisData x(true), y(false);
+  SIZE size{0, 0};
+  const int code = engine.ProcessBarcode(scale, data, text.data(), static_cast<int>(text.size()), x, y, size);
+  if (code != 0) {
+    why = "barcode data the printer cannot encode";
+    return false;
+  }
+  const RECT r = current_->Rect;
+  const int rw = r.right - r.left, rh = r.bottom - r.top;
+  if (rw < 1 || rh < 1) {
+    why = "barcode without room";
+    return false;
+  }
+  TBarRasterCanvas canvas(rw, rh);
+  engine.PaintBarcode(scale, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data, text.data(), static_cast<int>(text.size()));
+  std::vector<uint32_t> dots(static_cast<size_t>(rw) * static_cast<size_t>(rh));
+  for (int yy = 0; yy < rh; ++yy)
+    for (int xx = 0; xx < rw; ++xx)
+      dots[static_cast<size_t>(yy) * static_cast<size_t>(rw) + static_cast<size_t>(xx)] =
+          canvas.Gray(xx, yy) < 128 ? current_->Colour : 0xFFFFFF;
+  page_.Put(r.left, r.top, rw, rh, dots.data(), r);
   return true;
 }
 

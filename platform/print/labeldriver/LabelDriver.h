@@ -18,7 +18,8 @@
 // monochrome rows (format 0), the same rows packed (1, only when the model's output mode is 2),
 // a 24-bit PCX image (2) or raw rows at 24 or 32 bits per dot (4), the repeat of what the
 // driver holds for the object (no rows, length 0), and the native shapes box (6096), line
-// (6129), ellipse (6130) and inverse box (6131) within the model's capability blocks. A record
+// (6129), ellipse (6130) and inverse box (6131) within the model's capability blocks, and the
+// barcode record (6097) when the model's variable capability block names barcodes. A record
 // the driver cannot take (sizes that disagree, a rectangle off the page, a shape outside the
 // model's limits, nothing announced) is refused: the escape fails (-1) and the page is left as
 // it was.
@@ -88,7 +89,10 @@ class LabelDriver : public PrinterEscapeChannel {
   bool Take(int16_t code, std::span<const uint8_t> payload, std::string& why);
   bool TakeAnnouncement(std::span<const uint8_t> p, std::string& why);
   bool TakeBitmap(std::span<const uint8_t> p, std::string& why);
+  // A native barcode (6097): the engine's record, drawn by the same engine at the printer's dots.
+  bool TakeBarcode(std::span<const uint8_t> p, std::string& why);
   bool TakeShape(int16_t code, std::span<const uint8_t> p, std::string& why);
+  bool TakeText(std::span<const uint8_t> p, std::string& why);
   void NewPage();
 
   struct Announced {

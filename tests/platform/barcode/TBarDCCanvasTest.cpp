@@ -11,7 +11,7 @@
 #include "platform/checkdigit/TAlgo.h"
 #include "platform/gdi/TDib.h"
 #include "platform/gdi/TPrintDC.h"
-#include "tests/platform/barcode/BarcodeReaders.h"
+#include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
 
 namespace bc = kadro::platform::barcode;

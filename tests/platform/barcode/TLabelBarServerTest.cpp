@@ -3,7 +3,7 @@
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/checkdigit/TAlgo.h"
-#include "tests/platform/barcode/BarcodeReaders.h"
+#include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
 
 #include <algorithm>

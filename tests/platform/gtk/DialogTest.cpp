@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -137,12 +138,19 @@ TEST_F(DisplayDialogTest, AMessageBoxAnswersWithItsDefaultButtonOnReturn) {
   for (const auto& [type, expected] : {std::pair{MB_YESNO | MB_ICONQUESTION, IDYES},
                                        std::pair{MB_YESNO | MB_DEFBUTTON2, IDNO},
                                        std::pair{MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}}) {
-    // Someone presses Return once the box is up; the box runs its own loop meanwhile.
-    std::thread person([] {
-      // Without a window manager the keyboard goes where it is put.
-      std::system("xdotool search --sync --name '^kadro$' windowfocus --sync key Return");
+    // Someone presses Return until the box has answered; the box runs its own loop meanwhile.
+    // A key that reaches the box before it takes keys is lost, so the person presses again (any
+    // Return gives the default button, so a second press cannot change the answer).
+    std::atomic<bool> answered{false};
+    std::thread person([&answered] {
+      for (int tries = 0; tries < 150 && !answered; ++tries) {
+        // Without a window manager the keyboard goes where it is put.
+        std::system("xdotool search --name '^kadro$' windowfocus key Return >/dev/null 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
     });
     const int answer = kadro::platform::MessageBox(0, "Save the label?", "kadro", type);
+    answered = true;
     person.join();
     EXPECT_EQ(answer, expected) << type;
   }

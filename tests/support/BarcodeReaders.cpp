@@ -1,4 +1,4 @@
-#include "tests/platform/barcode/BarcodeReaders.h"
+#include "tests/support/BarcodeReaders.h"
 
 #include <dmtx.h>
 #include <zbar.h>

@@ -1,13 +1,12 @@
-#include "platform/ole/TOcPart.h"
+#include "platform/ole/TOcDocument.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
+#include "platform/gdi/MetafilePlayer.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
-#include "platform/gdi/TMetaPlayer.h"
-#include "platform/ole/TOcStorage.h"
 
 namespace {
 
@@ -18,22 +17,23 @@ const char* const kPartPresStream = "\x02OlePres000";
 const char* const kPartNoServer = "This object's program is not available here: it can be shown and printed, not edited.";
 const char* const kPartNoInsert = "No program for new objects is available here.";
 
-std::string PartStreamBytes(TOcStream& s) {
-  return std::string(std::istreambuf_iterator<char>(s), std::istreambuf_iterator<char>());
-}
-
-void PartCopyIn(TOcStorage& storage, TOcElementCopy& into) {
+// Copies a storage's elements into `into`; false when an element cannot be opened.
+bool PartCopyIn(TOcStorage& storage, TOcElementCopy& into) {
   for (const STATSTG& e : storage.EnumElements()) {
     TOcElementCopy child;
     child.Name = e.name;
     if (e.type == STGTY_STORAGE) {
       child.IsStorage = true;
-      if (auto sub = storage.OpenStorage(e.name, kPartRead)) PartCopyIn(*sub, child);
-    } else if (auto s = storage.OpenStream(e.name, kPartRead)) {
-      child.Bytes = PartStreamBytes(*s);
+      auto sub = storage.OpenStorage(e.name, kPartRead);
+      if (!sub || !PartCopyIn(*sub, child)) return false;
+    } else {
+      auto s = storage.OpenStream(e.name, kPartRead);
+      if (!s) return false;
+      child.Bytes.assign(std::istreambuf_iterator<char>(*s), std::istreambuf_iterator<char>());
     }
     into.Children.push_back(std::move(child));
   }
+  return true;
 }
 
 bool PartCopyOut(TOcStorage& storage, const TOcElementCopy& from) {
@@ -60,8 +60,8 @@ uint32_t PresU32(const std::string& b, size_t at) {
 
 }  // namespace
 
-TOcPart::TOcPart(TOcDocument* document, const std::string& name) : document_(document), name_(name) {
-  Contents.Name = name;
+TOcPart::TOcPart(TOcDocument* document, std::string name) : document_(document), name_(std::move(name)) {
+  Contents.Name = name_;
   Contents.IsStorage = true;
 }
 
@@ -70,18 +70,28 @@ bool TOcPart::Activate(std::string& message) {
   return false;
 }
 
-bool TOcPart::Load(TOcStorage& root) {
-  auto sub = root.OpenStorage(name_, kPartRead);
-  if (!sub) return false;
+bool TOcPart::Load() {
+  if (loaded_) return true;
+  TOcStorage* root = document_ != nullptr ? document_->GetStorage() : nullptr;
+  if (root == nullptr) return false;
   Contents.Children.clear();
-  PartCopyIn(*sub, Contents);
+  std::unique_ptr<TOcStorage> own = root->OpenStorage(name_, kPartRead);
+  stored_ = own != nullptr;
+  if (own && !PartCopyIn(*own, Contents)) {
+    Contents.Children.clear();
+    return false;
+  }
   loaded_ = true;
   ReadPresentation();
   return true;
 }
 
-bool TOcPart::Save(TOcStorage& root) const {
-  auto sub = root.CreateStorage(name_, kPartWrite);
+bool TOcPart::Save(TOcStorage& storage, bool sameStorage, bool) {
+  if (sameStorage) return true;
+  if (!loaded_ && !Load()) return false;
+  // A part that never stored anything leaves no empty storage behind.
+  if (!stored_) return true;
+  auto sub = storage.CreateStorage(name_, kPartWrite);
   return sub && PartCopyOut(*sub, Contents);
 }
 
@@ -118,7 +128,7 @@ bool TOcPart::Draw(TDC& dc, const RECT& r) const {
     return true;
   }
   if (presFormat_ == kPresEnhMetafile || presFormat_ == kPresMetafilePict)
-    return PlayPresentationMetafile(dc, data, presData_.size(), presFormat_ == kPresEnhMetafile, r);
+    return kadro::platform::PlayMetafile(dc, std::vector<uint8_t>(data, data + presData_.size()), r);
   return false;
 }
 
@@ -126,19 +136,19 @@ void TOcPart::Close() {
   if (document_ == nullptr) return;
   TOcDocument* d = document_;
   document_ = nullptr;
-  d->Remove(this);
+  d->RemovePart(this);
 }
 
-TOcDocument::~TOcDocument() {
-  for (auto& p : parts_) p->ForgetDocument();
-}
+TOcDocument::~TOcDocument() { ClearParts(); }
 
-TOcPart* TOcDocument::AddPart(const std::string& name) {
+std::string TOcDocument::NewPartName() { return "OcPart." + std::to_string(++partCounter_); }
+
+TOcPart* TOcDocument::MakePart(const std::string& name) {
   parts_.push_back(std::make_shared<TOcPart>(this, name));
   return parts_.back().get();
 }
 
-bool TOcDocument::Remove(TOcPart* part) {
+bool TOcDocument::RemovePart(TOcPart* part) {
   auto at = std::find_if(parts_.begin(), parts_.end(), [part](const auto& p) { return p.get() == part; });
   if (at == parts_.end()) return false;
   (*at)->ForgetDocument();
@@ -146,45 +156,12 @@ bool TOcDocument::Remove(TOcPart* part) {
   return true;
 }
 
+void TOcDocument::ClearParts() {
+  for (auto& p : parts_) p->ForgetDocument();
+  parts_.clear();
+}
+
 bool TOcDocument::InsertPart(std::string& message) {
   message = kPartNoInsert;
   return false;
-}
-
-bool TOcDocument::LoadOlePartList(TOcStorage& root) {
-  auto s = root.OpenStream(kListStream, kPartRead);
-  if (!s) return true;
-  int16_t counter = 0;
-  int32_t count = 0;
-  if (!s->read(reinterpret_cast<char*>(&counter), 2) || !s->read(reinterpret_cast<char*>(&count), 4)) return false;
-  PartCounter = counter;
-  for (auto& p : parts_) p->ForgetDocument();
-  parts_.clear();
-  for (int32_t i = 0; i < count; ++i) {
-    int16_t length = 0;
-    if (!s->read(reinterpret_cast<char*>(&length), 2)) return false;
-    if (length < 0 || length > 32) return false;
-    std::string name(static_cast<size_t>(length), '\0');
-    if (length > 0 && !s->read(name.data(), length)) return false;
-    TOcPart* part = AddPart(name);
-    part->Load(root);
-  }
-  return true;
-}
-
-bool TOcDocument::SaveOlePartList(TOcStorage& root) const {
-  auto s = root.CreateStream(kListStream, kPartWrite);
-  if (!s) return false;
-  const auto counter = static_cast<int16_t>(PartCounter);
-  const auto count = static_cast<int32_t>(parts_.size());
-  s->write(reinterpret_cast<const char*>(&counter), 2);
-  s->write(reinterpret_cast<const char*>(&count), 4);
-  for (const auto& p : parts_) {
-    const auto length = static_cast<int16_t>(std::min<size_t>(p->GetName().size(), 32));
-    s->write(reinterpret_cast<const char*>(&length), 2);
-    s->write(p->GetName().data(), length);
-    if (!*s || !p->Save(root)) return false;
-  }
-  s->flush();
-  return static_cast<bool>(*s);
 }

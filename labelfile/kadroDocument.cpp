@@ -1,0 +1,452 @@
+#include "labelfile/kadroDocument.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "services/DocFileAccess.h"
+#include "services/ErrorReport.h"
+#include "services/RunLog.h"
+#include "services/StringResources.h"
+#include "services/TKadroProfile.h"
+#include "label/TLabel.h"
+#include "labelfile/OlePartList.h"
+#include "labelfile/kadroDocManager.h"
+#include "objects/TOleObject.h"
+#include "platform/core/FileAttributes.h"
+#include "platform/core/TextConv.h"
+#include "platform/ole/TOcPropertySet.h"
+
+namespace {
+
+constexpr int kNoDefaultStream = 10001;
+constexpr unsigned kUntitled = 32503;
+constexpr unsigned kReadOnlySuffix = 9095;
+constexpr const char* kDefaultStream = "Contents";
+constexpr const char* kPreview = "KADRO Preview";
+constexpr const char* kLargePreview = "KADRO Preview Big";
+constexpr DWORD kStreamRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kStreamWrite = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+constexpr int kSummaryRoom = 261;
+
+// The summary texts: set, property id, index into SummaryTexts.
+struct SummaryProperty {
+  const FMTID* set;
+  PROPID id;
+  int index;
+};
+const SummaryProperty kSummary[] = {
+    {&FMTID_SummaryInformation, 2, 0}, {&FMTID_SummaryInformation, 3, 1},
+    {&FMTID_SummaryInformation, 4, 2}, {&FMTID_SummaryInformation, 5, 3},
+    {&FMTID_SummaryInformation, 6, 4}, {&FMTID_SummaryInformation, 9, 5},
+    {&FMTID_DocSummaryInformation, 2, 6},
+};
+
+
+}  // namespace
+
+const std::array<const char*, 57>& kadroDocument::StreamNames() {
+  static const std::array<const char*, 57> names = {
+      "",                        // 0: the default stream
+      "V30 Data", "V2R3 Data", "Vivar", "V2R4 Data", "V2R5 Data", "V21R2 Data", "V21R6 Data", "Vivar2",
+      "V26 Data", "V3 Data", "V31 Data", "", "V32 Data", "V32 CP Storages", "V32 Background Picture",
+      "V322 Data", "V33 Data", "V33 Revision History Data", "V36 Data", "V364 Data", "", "V365 Data",
+      "V365+ Data", "V40 Data", "V401 Data", "OEM Data", "V402 Data", "V403 Data", "V404 Data",
+      "RFIDTag Data", "V41 Data", "", "V5 Data", "V501 Data", "V502 Data", "", "V503 Data",
+      "Barcodes Data", "Embedded Graphics Data", "", "V503 Enh Data", "RFID Plugin Data", "V52 Data", "",
+      "Justification Stream Data", "GS1 128 CheckDigit Stream Data", "RTF Variable Height",
+      "GS1 Expanded Stacked", "Marker Line", "Barcode Mils", "Barcode Codepage", "V54 Data",
+      "Barcode Prefered Print", "V6 Data", "", "V61 Data"};
+  return names;
+}
+
+bool kadroDocument::IsNeverCreated(int n) { return n == 3 || n == 8 || StreamNames()[static_cast<size_t>(n)][0] == '\0'; }
+
+kadroDocument::kadroDocument(TDocument*, kadroDocManager* manager) : TCommonDocData(false), manager_(manager) {
+  Label->Document = this;
+}
+
+kadroDocument::~kadroDocument() {
+  for (int n = 0; n < TIO::kStreamCount; ++n) {
+    if (Label == nullptr) break;
+    Label->AttachInStream(nullptr, n);
+    Label->AttachOutStream(nullptr, n);
+  }
+  if (Label != nullptr && Label->Document == this) Label->Document = nullptr;
+}
+
+bool kadroDocument::ReadOnlyOpenSet() const { return manager_ != nullptr && manager_->bReadOnlyOpen; }
+
+// ---------------------------------------------------------------------------------------------
+// Text-label test, open mode, InitDoc
+
+bool kadroDocument::IsTextLabelFile(const std::string& path) {
+  if (path.empty()) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  char buffer[512] = {};
+  in.read(buffer, 511);
+  const char* at = buffer;
+  int matches = 0;
+  while (matches < 5) {
+    const char* found = std::strstr(at, "\r\n");
+    if (found == nullptr) break;
+    ++matches;
+    at = found + 2;
+  }
+  if (matches < 5) return false;
+  TKadroProfile profile("GENERAL", path);
+  char magic[20] = {};
+  profile.GetString("Magic", magic, sizeof magic, "");
+  return std::strcmp(magic, "KadroLabel") == 0;
+}
+
+bool kadroDocument::PrepareOpen() {
+  if (IsTextLabelFile(GetDocPath())) TextLabel = true;
+  const std::string& path = GetDocPath();
+  bool readOnly = false;
+  if (!path.empty()) {
+    const DWORD attributes = GetFileAttributes(path);
+    readOnly = attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  }
+  readOnlyFile_ = readOnly;
+  openMode_ = ReadOnlyOpenSet() || readOnly ? ReadOnlyMode : ReadWriteMode;
+  return true;
+}
+
+bool kadroDocument::OpenStorage(DWORD mode) {
+  const std::string& path = GetDocPath();
+  std::string error;
+  if (path.empty()) {
+    storage_ = TOcStorage::Create("", STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, &error);
+  } else {
+    storage_ = TOcStorage::Open(path, mode, &error);
+  }
+  oc_.SetStorage(storage_.get());
+  if (!storage_) WriteRunLog("...cannot open the storage of %s: %s\r\n", path.c_str(), error.c_str());
+  return storage_ != nullptr;
+}
+
+bool kadroDocument::InitDoc() {
+  WriteRunLog("...InitDoc BEGIN\r\n");
+  if (Label != nullptr && GetDocPath().empty() && Label->GetPrinter().ErrorCode == 4104)
+    Label->GetPrinter().ClearErrorCode();
+  const std::string& path = GetDocPath();
+  if (IsTextLabelFile(path)) {
+    WriteRunLog("....IsTextFile = true\r\n");
+    PrepareOpen();
+    if (readOnlyFile_)
+      WriteRunLog("....The file \"%s\" has FILE_ATTRIBUTE_READONLY enabled.\r\n", path.c_str());
+    TextLabel = true;
+    return true;
+  }
+  WriteRunLog("...InitDoc END (TOleDocument::InitDoc() called after!)\r\n");
+  PrepareOpen();
+  if (OpenStorage(openMode_)) return true;
+  if ((openMode_ & 3) == STGM_READ || GetDocPath().empty()) return false;
+  WriteRunLog("...InitDoc TOleDocument::InitDoc() failed! Trying ReadOnly open!\r\n");
+  if (manager_ != nullptr) manager_->bReadOnlyOpen = true;
+  openMode_ = ReadOnlyMode;
+  return OpenStorage(openMode_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open
+
+bool kadroDocument::Open(int, const std::string& path) {
+  SetDirty(false);
+  if (!path.empty()) SetDocPath(path);
+  if (TextLabel) {
+    Label->SetTextFormat(true);
+    try {
+      if (!Label->Read()) return false;
+    } catch (const TXOwl& e) {
+      ReportError(Label->Window, e.ResId() ? static_cast<int>(e.ResId()) : -2, nullptr, e.why().c_str());
+      return false;
+    }
+    open_ = true;
+    TDocumentParts parts(oc_);
+    Label->ConnectOleParts(parts, 0);
+    return true;
+  }
+  if (!storage_ && !OpenStorage(openMode_)) return false;
+  if (!LoadOlePartList(oc_)) return false;
+
+  std::map<int, std::unique_ptr<TOcStream>> streams;
+  std::unique_ptr<TOcStream> contents = storage_->OpenStream(kDefaultStream, kStreamRead);
+  for (int n = 1; n < TIO::kStreamCount; ++n) {
+    const char* name = StreamNames()[static_cast<size_t>(n)];
+    if (name[0] == '\0') continue;
+    if (auto s = storage_->OpenStream(name, kStreamRead)) streams[n] = std::move(s);
+  }
+  if (!contents) {
+    ReportError(Label->Window, kNoDefaultStream);
+    return false;
+  }
+  DefaultInStream = contents.get();
+  Label->AttachInStream(contents.get(), 0);
+  for (auto& [n, s] : streams) Label->AttachInStream(s.get(), n);
+  bool ok = false;
+  try {
+    ok = Label->Read();
+  } catch (const TXOwl& e) {
+    ReportError(Label->Window, e.ResId() ? static_cast<int>(e.ResId()) : -2, nullptr, e.why().c_str());
+    ok = false;
+  }
+  for (int n = 0; n < TIO::kStreamCount; ++n) Label->AttachInStream(nullptr, n);
+  DefaultInStream = nullptr;
+  if (!ok) return false;
+  open_ = true;
+  TDocumentParts parts(oc_);
+  Label->ConnectOleParts(parts, 0);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commit
+
+TOcStorage* kadroDocument::NewRootStorage() {
+  const std::string& path = GetDocPath();
+  if (path.empty()) return nullptr;
+  std::unique_ptr<TOcStorage> fresh = TOcStorage::Open(path, ReadWriteMode);
+  if (fresh) {
+    // The file there is replaced as a whole: what it held goes, in the copy only, until commit.
+    for (const STATSTG& e : fresh->EnumElements()) fresh->DestroyElement(e.name);
+  } else if (!TOcStorage::IsStorageFile(path)) {
+    fresh = TOcStorage::Create(path, ReadWriteMode | STGM_CREATE);
+  }
+  if (!fresh) return nullptr;
+  storage_ = std::move(fresh);
+  oc_.SetStorage(storage_.get());
+  return storage_.get();
+}
+
+bool kadroDocument::WritePreviews() {
+  struct Preview {
+    const char* name;
+    bool large;
+  };
+  for (const Preview& p : {Preview{kPreview, false}, Preview{kLargePreview, true}}) {
+    std::unique_ptr<TOcStream> stream = storage_->CreateStream(p.name, kStreamWrite);
+    if (!stream) continue;
+    DefaultOutStream = stream.get();
+    TIO io;
+    io.AttachOutStream(0, stream.get());
+    if (p.large)
+      Label->WriteLargePreview(io);
+    else
+      Label->WritePreviewPicture(io);
+    io.Flush();
+    DefaultOutStream = nullptr;
+  }
+  return true;
+}
+
+bool kadroDocument::CommitCompound() {
+  if (storage_ && storage_->GetPath() == GetDocPath() && !storage_->IsReadOnly()) {
+    if (!SaveOlePartList(oc_, *storage_, true, true)) {
+      storage_->Revert();
+      return false;
+    }
+  } else {
+    // The document was given a new path, or has no file yet: a new storage there, into which
+    // the OLE parts copy their data from the old one.
+    std::unique_ptr<TOcStorage> old = std::move(storage_);
+    oc_.SetStorage(old.get());
+    std::unique_ptr<TOcStorage> fresh;
+    if (!GetDocPath().empty()) {
+      fresh = TOcStorage::Open(GetDocPath(), ReadWriteMode);
+      if (fresh) {
+        // The file there is replaced as a whole, in the copy only until the commit.
+        for (const STATSTG& e : fresh->EnumElements()) fresh->DestroyElement(e.name);
+      } else if (!TOcStorage::IsStorageFile(GetDocPath())) {
+        fresh = TOcStorage::Create(GetDocPath(), ReadWriteMode | STGM_CREATE);
+      }
+    }
+    bool listed = false;
+    if (fresh) {
+      if (old) {
+        listed = SaveOlePartList(oc_, *fresh, false, true);
+      } else {
+        oc_.SetStorage(fresh.get());
+        listed = SaveOlePartList(oc_, *fresh, true, true);
+      }
+    }
+    if (!listed) {
+      storage_ = std::move(old);
+      oc_.SetStorage(storage_.get());
+      return false;
+    }
+    storage_ = std::move(fresh);
+    oc_.SetStorage(storage_.get());
+  }
+
+  std::unique_ptr<TOcStream> contents = storage_->CreateStream(kDefaultStream, kStreamWrite);
+  std::map<int, std::unique_ptr<TOcStream>> streams;
+  for (int n = 1; n < TIO::kStreamCount; ++n) {
+    if (IsNeverCreated(n)) continue;
+    streams[n] = storage_->CreateStream(StreamNames()[static_cast<size_t>(n)], kStreamWrite);
+  }
+  bool ok = contents != nullptr;
+  for (auto& [n, s] : streams)
+    if (!s) ok = false;
+  auto detach = [&] {
+    for (int n = 0; n < TIO::kStreamCount; ++n) Label->AttachOutStream(nullptr, n);
+    DefaultOutStream = nullptr;
+  };
+  if (!ok) {
+    storage_->Revert();
+    throw TXOwl(static_cast<unsigned>(kNoDefaultStream));
+  }
+  DefaultOutStream = contents.get();
+  Label->AttachOutStream(contents.get(), 0);
+  for (auto& [n, s] : streams) Label->AttachOutStream(s.get(), n);
+  bool written = false;
+  try {
+    written = Label->Write();
+    // The summary sets went in with the settings block.
+  } catch (...) {
+    detach();
+    storage_->Revert();
+    throw;
+  }
+  detach();
+  contents.reset();
+  streams.clear();
+  if (!written) {
+    storage_->Revert();
+    return false;
+  }
+  WritePreviews();
+  if (!storage_->Commit()) {
+    WriteRunLog("...commit of %s failed: %s\r\n", GetDocPath().c_str(), storage_->LastError().c_str());
+    storage_->Revert();
+    return false;
+  }
+  return true;
+}
+
+bool kadroDocument::Commit(bool) {
+  bool result = false;
+  // A document opened read-only never writes over its file.
+  if (IsReadOnly() && (TextLabel || (storage_ && storage_->GetPath() == GetDocPath()))) return false;
+  if (TextLabel) {
+    Label->SetTextFormat(true);
+    try {
+      // The writer starts from an empty file and renames it over the old one when complete;
+      // the old file is never deleted first.
+      result = Label->Write();
+    } catch (const TXOwl& e) {
+      ReportError(Label->Window, e.ResId() ? static_cast<int>(e.ResId()) : -2, nullptr, e.why().c_str());
+      result = false;
+    }
+  } else {
+    try {
+      result = CommitCompound();
+    } catch (const TXIO& e) {
+      // A stream that failed midway: the storage was not committed.
+      ReportError(Label->Window, e.ResId() ? static_cast<int>(e.ResId()) : -2, nullptr, e.why().c_str());
+      result = false;
+    }
+  }
+  // Only a save that reached the disk clears the modified flag: after a failure the changes are
+  // still only in the document.
+  if (result) SetDirty(false);
+  if (result && !OpenedFilePath_.IsEmpty() && IsHttpPathW(OpenedFilePath_.Wide())) {
+    // Web paths are stored back by the file library; none is configured in this program, so the
+    // local file is what was saved.
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Close, revert, path and title
+
+bool kadroDocument::Close() {
+  open_ = false;
+  return true;
+}
+
+bool kadroDocument::Revert(bool) {
+  if (TextLabel) {
+    SetDirty(false);
+    return true;
+  }
+  if (storage_) storage_->Revert();
+  SetDirty(false);
+  return true;
+}
+
+bool kadroDocument::SetDocPath(const std::string& path) {
+  TDocument::SetDocPath(path);
+  std::string title = path.empty() ? std::string() : GetFileTitle(path);
+  if (title.size() > 260) title.resize(260);
+  if (title.empty()) {
+    title = LoadResString(kUntitled);
+    if (manager_ != nullptr && (manager_->GetMode() & dmMDI) != 0) title += std::to_string(++manager_->UntitledIndex);
+  }
+  if (ReadOnlyOpenSet()) title += " - " + LoadResString(kReadOnlySuffix);
+  title_ = title;
+  return true;
+}
+
+void kadroDocument::SetOpenedFilePath(const std::u16string& path) {
+  std::u16string before;
+  SplitVersionQuery(path, before, nullptr);
+  OpenedFilePath_ = TKadroContents(before);
+}
+
+TAutoObject* kadroDocument::CreateAutomationObject() { return nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// Summary property sets
+
+bool kadroDocument::ExchangeSummaryProperties(bool write) {
+  if (!storage_ || TextLabel || Label == nullptr) return false;
+  TKadroContents* texts = Label->GetSettings().SummaryTexts;
+  if (write) {
+    bool outcome = false;
+    for (const FMTID* set : {&FMTID_SummaryInformation, &FMTID_DocSummaryInformation}) {
+      std::unique_ptr<TOcPropertySet> ps = TOcPropertySet::Open(*storage_, *set);
+      if (!ps) ps = TOcPropertySet::Create(*storage_, *set);
+      if (!ps) return false;
+      outcome = true;
+      for (const SummaryProperty& p : kSummary) {
+        if (p.set != set) continue;
+        if (!ps->WriteProperty(p.id, TPropVariant::WideText(texts[p.index].Wide()))) {
+          outcome = false;
+          break;
+        }
+      }
+      if (!ps->Commit()) outcome = false;
+    }
+    return outcome;
+  }
+  bool outcome = false;
+  for (const STATPROPSETSTG& entry : TOcPropertySet::Enum(*storage_)) {
+    std::unique_ptr<TOcPropertySet> ps = TOcPropertySet::Open(*storage_, entry.fmtid);
+    if (!ps) return outcome;
+    const bool summary = entry.fmtid == FMTID_SummaryInformation;
+    const bool docSummary = entry.fmtid == FMTID_DocSummaryInformation;
+    if (summary || docSummary) {
+      bool result = true;
+      for (const STATPROPSTG& prop : ps->EnumProperties()) {
+        TPropVariant value;
+        if (!ps->ReadProperty(prop.propid, value)) {
+          result = false;
+          break;
+        }
+        const std::u16string text = FormatPropertyValue(value, kSummaryRoom);
+        for (const SummaryProperty& p : kSummary)
+          if (*p.set == entry.fmtid && p.id == prop.propid) texts[p.index] = TKadroContents(text);
+      }
+      outcome = result;
+    }
+    if (!outcome) break;
+  }
+  return outcome;
+}
+
+void SetDocumentDirty(TDocument* document, bool flag) {
+  if (auto* doc = dynamic_cast<kadroDocument*>(document)) doc->SetDirty(flag);
+}

@@ -1,0 +1,87 @@
+#include "platform/core/SpawnProgram.h"
+
+#include "platform/core/Process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace kadro::platform {
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
+
+pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    SetLastError(static_cast<DWORD>(rc));
+    return -1;
+  }
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::string FindProgramOnPath(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    const size_t end = folders.find(':', start);
+    const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // An empty entry would mean the current folder: never looked in.
+    if (!folder.empty() && folder.front() == '/') {
+      const std::string candidate = folder + "/" + name;
+      if (IsExecutableFile(candidate)) return candidate;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return {};
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  const std::string path = FindProgramOnPath(program);
+  if (path.empty()) return -1;
+  const pid_t pid = Spawn(path, arguments);
+  return pid < 0 ? -1 : WaitFor(pid);
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  const std::string path = FindProgramOnPath(program);
+  if (path.empty()) return false;
+  // A go-between starts the program and ends at once, so the program is nobody's child here.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t between = ::fork();
+  if (between < 0) return false;
+  if (between == 0) {
+    pid_t pid = 0;
+    ::_exit(::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? 0 : 1);
+  }
+  return WaitFor(between) == 0;
+}
+
+}  // namespace kadro::platform

@@ -1,0 +1,595 @@
+// Text objects: their record, the printer-measured layout, the driver's text records, printer
+// fonts, painting probed dot by dot, and the contents and size operations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <numeric>
+
+#include "labelfile/TIO.h"
+#include "objects/TText.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/core/TextConv.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "printer/DriverFonts.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "variables/TFormat.h"
+#include "tests/objects/PrinterBench.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class MemoryRecord {
+ public:
+  MemoryRecord() : block_(GlobalAlloc(GHND, 4096)) {}
+  ~MemoryRecord() { GlobalFree(block_); }
+  TIO& Write() { return Attach(); }
+  TIO& Read() {
+    if (io_) io_->Close();
+    return Attach();
+  }
+
+ private:
+  TIO& Attach() {
+    io_ = std::make_unique<TIO>();
+    io_->SetMemoryHandle(&block_);
+    io_->Open();
+    io_->Rewind();
+    return *io_;
+  }
+  HGLOBAL block_;
+  std::unique_ptr<TIO> io_;
+};
+
+void SetFace(LOGFONT& f, const char* face) {
+  std::memset(f.lfFaceName, 0, sizeof f.lfFaceName);
+  std::memcpy(f.lfFaceName, face, std::strlen(face));
+}
+
+class TextTest : public PrinterBench {
+ protected:
+  // Binds the label to a shipped model; the label keeps a printer DC of its own for measuring.
+  void BindLabel(const std::string& model) {
+    Bind(model);
+    label->PrintDC = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+  }
+  TText* Text(const TKadroContents& contents, const char* face, int points10 = 100) {
+    auto* t = Place(new TText(label.get(), label->NewObjectId(), 1000, 1000));
+    SetFace(t->Font, face);
+    SetFace(t->ChosenFont, face);
+    t->PtSizeY = points10;
+    t->Contents = contents;
+    t->RecalcContents();
+    t->PrepareRendering(false);
+    t->RecalcLayout();
+    return t;
+  }
+  std::shared_ptr<TBitmap> Rendered(TText& t) {
+    t.RenderToBitmap(*dc, PrinterRect(t), true, false, t.Color);
+    return t.PrintBitmap;
+  }
+  static bool Inked(const TBitmap& b, int x, int y) { return (b.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF; }
+  static int InkIn(const TBitmap& b, int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = x0; x < x1; ++x) n += Inked(b, x, y);
+    return n;
+  }
+  void TearDown() override {
+    DeskTop.LabelExportMode = false;
+    PrinterBench::TearDown();
+  }
+};
+
+TEST_F(TextTest, EveryFieldSurvivesTheRecord) {
+  BindLabel("kadro-tl203.model");
+  TText t(label.get(), 7);
+  t.Contents = TKadroContents(u"Gr\u00FC\u00DFe\r\n\u05E9\u05DC\u05D5\u05DD");
+  SetFace(t.Font, "Liberation Serif");
+  t.Font.lfHeight = -33;
+  t.Font.lfWidth = 12;
+  t.Font.lfEscapement = 450;
+  t.Font.lfOrientation = 450;
+  t.Font.lfWeight = 700;
+  t.Font.lfItalic = 1;
+  t.Font.lfUnderline = 1;
+  t.Font.lfCharSet = 177;
+  t.SpacingX = 50;
+  t.SpacingY = 30;
+  t.PtSizeX = 80;
+  t.PtSizeY = 140;
+  t.PrinterFont = true;
+  t.Justification = 2;
+  t.ScaleFactor = 120;
+  t.bInverse = t.bMirror = t.bRTL = true;
+  t.ContentsMask = "##-****";
+  t.MaskCharacter = '*';
+  t.bStackedText = true;
+  t.ChosenFont = t.Font;
+  SetFace(t.ChosenFont, "DejaVu Sans");
+  t.ChosenFontKind = 2;
+  t.ChosenFontHeight = 25;
+  t.ExtraSize = POINT{300, 40};
+  t.OptionFlag56 = true;
+  MemoryRecord record;
+  t.Save(record.Write(), false);
+  TIO& in = record.Read();
+  unsigned kind = 0;
+  in.ReadUInt(kind);
+  ASSERT_EQ(kind, 301u);
+  TText r(label.get(), 8);
+  r.Load(in, false, false);
+  EXPECT_EQ(r.Contents.Wide(), t.Contents.Wide());
+  EXPECT_TRUE(r.Contents.IsWide());
+  EXPECT_FALSE(r.ContentsNeedCodePage);
+  EXPECT_EQ(std::memcmp(&r.Font, &t.Font, sizeof(LOGFONT) - LF_FACESIZE), 0);
+  EXPECT_STREQ(r.Font.lfFaceName, "Liberation Serif");
+  EXPECT_EQ(r.SpacingX, 0) << "a text starts every read without character spacing";
+  EXPECT_EQ(r.SpacingY, 30);
+  EXPECT_EQ(r.PtSizeX, 80);
+  EXPECT_EQ(r.PtSizeY, 140);
+  EXPECT_TRUE(r.PrinterFont);
+  EXPECT_EQ(r.Justification, 2);
+  EXPECT_EQ(r.ScaleFactor, 120);
+  EXPECT_FALSE(r.RecomputeScale);
+  EXPECT_TRUE(r.bInverse && r.bMirror && r.bRTL && r.bStackedText && r.OptionFlag56);
+  EXPECT_EQ(r.ContentsMask, "##-****");
+  EXPECT_EQ(r.MaskCharacter, '*');
+  EXPECT_STREQ(r.ChosenFont.lfFaceName, "DejaVu Sans");
+  EXPECT_EQ(r.ChosenFont.lfWeight, 700);
+  EXPECT_EQ(r.ChosenFontKind, 2u);
+  EXPECT_EQ(r.ChosenFontHeight, 25);
+  EXPECT_EQ(r.ExtraSize.x, 300);
+  EXPECT_EQ(r.ExtraSize.y, 40);
+
+  // A copy keeps the bound settings and rebuilds its lines.
+  TText copy(r);
+  r.SplitLines();
+  EXPECT_EQ(copy.NumberOfLines, r.NumberOfLines);
+  EXPECT_EQ(copy.DisplayText.Wide(), r.DisplayText.Wide());
+  EXPECT_TRUE(copy.NeedsLayout);
+  EXPECT_FALSE(copy.BackupValid);
+}
+
+TEST_F(TextTest, LongContentsAreCutAndBrokenTextIsReadSafely) {
+  BindLabel("kadro-tl203.model");
+  TText t(label.get(), 7);
+  t.Contents = TKadroContents(std::string(5000, 'x'));
+  MemoryRecord record;
+  t.Save(record.Write(), false);
+  EXPECT_EQ(t.Contents.Narrow().size(), 4095u);
+  TIO& in = record.Read();
+  unsigned kind = 0;
+  in.ReadUInt(kind);
+  TText r(label.get(), 8);
+  r.Load(in, false, false);
+  EXPECT_EQ(r.Contents.Narrow().size(), 4095u);
+
+  // An unpaired surrogate from a file, and bytes that are not UTF-8: no crash, no garbled record.
+  TText s(label.get(), 9);
+  s.Contents = TKadroContents(std::u16string(u"A") + char16_t(0xD800) + u"B");
+  MemoryRecord second;
+  s.Save(second.Write(), false);
+  TIO& in2 = second.Read();
+  in2.ReadUInt(kind);
+  TText s2(label.get(), 10);
+  s2.Load(in2, false, false);
+  EXPECT_EQ(s2.Contents.Wide(), std::u16string(u"A\uFFFDB"));
+  s2.RecalcLayout();
+  EXPECT_EQ(s2.NumberOfLines, 1);
+  EXPECT_EQ(s2.LineLength[0], 3);
+  EXPECT_EQ(s2.LineAdvances[0].size(), 3u);
+}
+
+TEST_F(TextTest, LinesSplitAsTyped) {
+  BindLabel("kadro-tl203.model");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool stacked;
+    int lines;
+    std::vector<int> lengths;
+  };
+  std::string many;
+  for (int i = 0; i < 150; ++i) many += "L\r\n";
+  const Case cases[] = {
+      {"empty", "", false, 1, {0}},
+      {"two lines", "AB\r\nCD", false, 2, {2, 2}},
+      {"empty middle line", "AB\r\n\r\nCD", false, 3, {2, 0, 2}},
+      {"stacked with a break", "AB\r\nC", true, 4, {1, 1, 1, 1}},
+      {"150 lines", many, false, 100, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TText t(label.get(), 1);
+    t.bStackedText = c.stacked;
+    t.Contents = TKadroContents(c.text);
+    t.SplitLines();
+    EXPECT_EQ(t.NumberOfLines, c.lines);
+    for (size_t i = 0; i < c.lengths.size(); ++i) EXPECT_EQ(t.LineLength[i], c.lengths[i]) << i;
+    if (c.lines == 100) {
+      EXPECT_EQ(t.LineLength[99], 0);
+    }
+  }
+  TText stacked(label.get(), 2);
+  stacked.bStackedText = true;
+  stacked.Contents = TKadroContents("AB\r\nC");
+  stacked.SplitLines();
+  EXPECT_EQ(stacked.LineText(2), u" ");
+  EXPECT_EQ(stacked.LineText(3), u"C");
+}
+
+TEST_F(TextTest, LinesAreMeasuredAtThePrinterResolution) {
+  struct Case {
+    const char* model;
+    const char* face;
+    const char* text;
+    int points10;
+    int32_t lineWidth;  // 0.01 mm
+    int32_t lineHeight;
+  };
+  const Case cases[] = {
+      {"kadro-tl203.model", "Liberation Sans", "Kadro 2026", 100, 1852, 388},
+      {"kadro-tl300r.model", "Liberation Sans", "Kadro 2026", 100, 1820, 398},
+      {"kadro-tl203.model", "DejaVu Sans", "Wavy AVA", 240, 4404, 988},
+      {"kadro-tl300r.model", "DejaVu Sans", "Wavy AVA", 240, 4352, 991},
+      // A monospaced 12-point digit is 0.6 em: ten of them are one inch.
+      {"kadro-tl300r.model", "Liberation Mono", "0123456789", 120, 2540, 483},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.face + " " + c.text);
+    BindLabel(c.model);
+    TText* t = Text(TKadroContents(c.text), c.face, c.points10);
+    EXPECT_FALSE(t->PrinterFont);
+    EXPECT_EQ(t->FontKind, 3u);
+    EXPECT_EQ(t->LineWidth[0], c.lineWidth);
+    EXPECT_EQ(t->LineHeight, c.lineHeight);
+    // The advances add up to the measured line within a dot of rounding per character.
+    const int32_t sum = std::accumulate(t->LineAdvances[0].begin(), t->LineAdvances[0].end(), 0);
+    EXPECT_NEAR(sum, t->LineWidth[0], static_cast<int>(std::strlen(c.text)) * 13);
+    EXPECT_EQ(t->Width(), t->TextWidth + 2);
+    EXPECT_EQ(t->Height(), t->TextHeight + 2);
+  }
+}
+
+
+TEST_F(TextTest, PrinterFontsComeFromTheDriversModel) {
+  BindLabel("kadro-tl300r.model");
+  TText* a = Text(TKadroContents("AB"), "Font A");
+  EXPECT_TRUE(a->PrinterFont);
+  EXPECT_TRUE(a->IsPrinterNative());
+  EXPECT_EQ(a->FontKind, 1u);
+  EXPECT_EQ(a->RotateFlag, 7);
+  // Base height 25 less the height correction 3, times the multipliers 1 to 10.
+  ASSERT_EQ(a->ResizeData.VLayout.multipliers.size(), 10u);
+  EXPECT_EQ(a->ResizeData.VLayout.multipliers[0], 22);
+  EXPECT_EQ(a->ResizeData.VLayout.multipliers[2], 66);
+  EXPECT_EQ(a->ResizeData.HLayout.multipliers[1], 26);
+
+  TText* swiss = Text(TKadroContents("AB"), "Swiss 721");
+  EXPECT_TRUE(swiss->PrinterFont);
+  EXPECT_EQ(swiss->FontKind, 2u);
+  EXPECT_EQ(swiss->DriverFontFlags, 0x1000);
+
+  TText* screen = Text(TKadroContents("AB"), "DejaVu Sans");
+  EXPECT_FALSE(screen->PrinterFont);
+  EXPECT_EQ(screen->FontKind, 3u);
+  EXPECT_EQ(screen->RotateFlag, 255);
+  EXPECT_EQ(screen->GetPrintKind(), static_cast<uint32_t>(KindPicture));
+
+  // A face nobody has falls back to the printer's default face, its first resident font.
+  TText* missing = Text(TKadroContents("AB"), "No Such Face");
+  EXPECT_TRUE(missing->PrinterFont);
+  EXPECT_STREQ(missing->Font.lfFaceName, "Swiss 721");
+}
+
+TEST_F(TextTest, DriverFontAnswersFollowTheInterfaceVersion) {
+  // Version 2: the short question, sizes from the enumeration only.
+  BindLabel(ModelWith("kadro-tl300r.model", {{"Printer", "DataVersion = 502"}}));
+  DriverFontInfo info;
+  LOGFONT f{};
+  SetFace(f, "Font A");
+  label->GetVisor().CreateDriverFont(*label->PrintDC, f, info, nullptr, 3, 100);
+  EXPECT_TRUE(info.DriverFont);
+  EXPECT_EQ(info.Code, 65);
+  EXPECT_TRUE(info.Heights.empty()) << "the short answer carries no sizes";
+  EXPECT_EQ(info.Kind, 2u);
+
+  BindLabel("kadro-tl203.model");
+  SetFace(f, "Font B");
+  label->GetVisor().CreateDriverFont(*label->PrintDC, f, info, nullptr, 3, 100);
+  EXPECT_EQ(info.Kind, 1u);
+  EXPECT_EQ(info.Heights, (std::vector<int32_t>{21, 42, 63, 84, 105, 126}));
+  EXPECT_STREQ(info.DriverName, "B");
+
+  // A face the printer lacks, without font conversion: "Arial" and the size list {5}.
+  LOGFONT g{};
+  SetFace(g, "Nowhere");
+  TRecordingDC plain(TDeviceCaps::Printer(8, 8, 203, 203));
+  label->PrintDC.reset();
+  label->GetVisor().CreateDriverFont(plain, g, info, nullptr, 3, 100);
+  EXPECT_STREQ(g.lfFaceName, "Arial");
+  EXPECT_EQ(info.Kind, 3u);
+  EXPECT_EQ(info.Heights, (std::vector<int32_t>{5}));
+}
+
+TEST_F(TextTest, PrinterFontTextGoesAsTheDriversRecordByteForByte) {
+  BindLabel("kadro-tl203.model");
+  TText* t = Text(TKadroContents("AB\r\nCD"), "Font A");
+  ASSERT_TRUE(t->PrinterFont);
+  ASSERT_EQ(t->CountPrintPackets(nullptr), 2);
+  Announce(*t);
+  EXPECT_EQ(t->Print(*dc, PrinterRect(*t), 0), 0);
+  EXPECT_EQ(t->Print(*dc, PrinterRect(*t), 1), 0);
+  const auto records = Taken(DF_PrinterFontText);
+  ASSERT_EQ(records.size(), 2u);
+  // 10 points are 27 dots: the height step 30 (nearer than 15), the width step 18.
+  const std::string face = "46 6F 6E 74 20 41" + std::string(26 * 3, ' ');
+  std::string expected = "71 00 46 6F 6E 74 20 41";
+  for (int i = 0; i < 26; ++i) expected += " 00";
+  expected += " 12 00 E2 FF 00 00 00 00 00 00 64 00 00 00";
+  for (int i = 0; i < 62; ++i) expected += " 00";
+  expected += " 02 00 41 42";
+  EXPECT_EQ(records[0], kadro::test::HexBytes(expected));
+  EXPECT_EQ(records[0].size(), 114u);
+  EXPECT_EQ(records[1].back(), 'D');
+
+  // The shorter layouts of older drivers.
+  std::vector<uint8_t> ab{'A', 'B'};
+  const Bytes v5 = BuildTextRecord(*t, 5, ab, 0x4000, 0, 0);
+  ASSERT_EQ(v5.size(), 48u);
+  EXPECT_EQ(v5[0], 47);
+  EXPECT_EQ(v5[42], 0x00);
+  EXPECT_EQ(v5[43], 0x40);
+  EXPECT_EQ(v5[44], 2);
+  EXPECT_EQ(v5[46], 'A');
+  const Bytes v4 = BuildTextRecord(*t, 4, ab, 0, 0, 0);
+  std::string old = "1F 00 46 6F 6E 74 20 41";
+  for (int i = 0; i < 10; ++i) old += " 00";
+  old += " 12 00 E2 FF 00 00 00 00 00 00 02 00 41 42";
+  EXPECT_EQ(v4, kadro::test::HexBytes(old));
+}
+
+TEST_F(TextTest, RecordsSkipEmptyLinesAndCarryTheFlags) {
+  BindLabel("kadro-tl203.model");
+  TText* t = Text(TKadroContents("AB\r\n\r\nCD"), "Swiss 721");
+  ASSERT_TRUE(t->PrinterFont);
+  EXPECT_EQ(t->CountPrintPackets(nullptr), 2);
+  t->AnchorPoint = 4;
+  t->Font.lfUnderline = 1;
+  Announce(*t);
+  t->Print(*dc, PrinterRect(*t), 1);
+  const auto records = Taken(DF_PrinterFontText);
+  ASSERT_EQ(records.size(), 1u);
+  const Bytes& r = records[0];
+  // A UTF-16 font: "CD" in four bytes; centre column, underline the driver allows, UTF-16.
+  EXPECT_EQ(kadro::platform::GetU16(r, 110), 4);
+  EXPECT_EQ(kadro::platform::GetU16(r, 42), 0x4000 | 0x1000 | 0x0040);
+  EXPECT_EQ(Bytes(r.begin() + 112, r.end()), (Bytes{'C', 0, 'D', 0}));
+
+  TText* empty = Text(TKadroContents(""), "Swiss 721");
+  EXPECT_EQ(empty->CountPrintPackets(nullptr), 0) << "this driver takes no empty objects";
+}
+
+TEST_F(TextTest, ScreenFontsPrintAsBitmaps) {
+  BindLabel("kadro-tl203.model");
+  TText* t = Text(TKadroContents("Kadro"), "Liberation Sans", 200);
+  Announce(*t);
+  t->Print(*dc, PrinterRect(*t), 0);
+  EXPECT_TRUE(Taken(DF_PrinterFontText).empty());
+  EXPECT_FALSE(Taken(DF_Bitmap).empty());
+  EXPECT_EQ(t->PrepareDriverData(true), 0);
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 1);
+}
+
+TEST_F(TextTest, RightToLeftKeepsReadingOrderInRecordsAndSeenOrderOnBitmaps) {
+  BindLabel("kadro-tl300r.model");
+  // Alef (wide) then yod (small): read right to left, the alef stands at the right.
+  const std::u16string hebrew = u"\u05D0\u05D9";
+  TText* record = Text(TKadroContents(hebrew), "Swiss 721");
+  record->bRTL = true;
+  Announce(*record);
+  record->Print(*dc, PrinterRect(*record), 0);
+  const auto records = Taken(DF_PrinterFontText);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Bytes(records[0].begin() + 112, records[0].end()), (Bytes{0xD0, 0x05, 0xD9, 0x05}));
+
+  TText* shown = Text(TKadroContents(hebrew), "DejaVu Sans", 360);
+  shown->bRTL = true;
+  const auto bitmap = Rendered(*shown);
+  ASSERT_TRUE(bitmap);
+  const int w = bitmap->Width();
+  if (const char* out = std::getenv("KADRO_RTL_PNG")) {
+    const auto png = kadro::platform::imaging::EncodePng(TDib(*bitmap, 24));
+    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  // The ink's centre of mass lies right of the middle of the inked span: the wide alef is the
+  // right-hand glyph.
+  double mass = 0, moment = 0;
+  int left = w, right = 0;
+  for (int y = 0; y < bitmap->Height(); ++y)
+    for (int x = 0; x < w; ++x)
+      if (Inked(*bitmap, x, y)) {
+        mass += 1;
+        moment += x;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GT(mass, 100);
+  EXPECT_GT(moment / mass, (left + right) / 2.0 + 5);
+
+  // Arabic is joined: the shaped line is no wider than its letters one by one.
+  TText* arabic = Text(TKadroContents(u"\u0628\u0628\u0628"), "DejaVu Sans", 360);
+  EXPECT_GT(arabic->LineWidth[0], 0);
+  const auto a = Rendered(*arabic);
+  ASSERT_TRUE(a);
+  EXPECT_GT(InkIn(*a, 0, a->Width()), 50);
+}
+
+TEST_F(TextTest, FontSizeStepsUpAndDown) {
+  BindLabel("kadro-tl203.model");
+  TText* t = Text(TKadroContents("A"), "DejaVu Sans");
+  struct Case {
+    int from;
+    bool grow;
+    int to;
+  };
+  const Case cases[] = {{10, true, 11},  {12, true, 14},  {13, true, 16},  {72, true, 80},  {100, true, 108},
+                        {106, true, 116}, {107, true, 118}, {14, false, 12}, {4, false, 4},   {80, false, 72},
+                        {3, false, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + (c.grow ? " up" : " down"));
+    t->PtSizeY = c.from * 10;
+    t->Edit(c.grow);
+    EXPECT_EQ(t->PtSizeY, c.to * 10);
+  }
+}
+
+TEST_F(TextTest, ContentsAreCheckedBackedUpAndRestored) {
+  BindLabel("kadro-tl203.model");
+  TText* t = Text(TKadroContents("one"), "DejaVu Sans");
+  const RECT before = t->Rect;
+  const int32_t width = t->TextWidth;
+  t->BackupContents();
+  EXPECT_TRUE(t->SetContents(TKadroContents("one\r\ntwo and more"), -1, 0));
+  EXPECT_EQ(t->NumberOfLines, 2);
+  t->RestoreContents();
+  EXPECT_EQ(t->Contents.Narrow(), "one");
+  EXPECT_EQ(t->TextWidth, width);
+  EXPECT_EQ(t->Rect.right, before.right);
+  EXPECT_EQ(t->LineAdvances[0].size(), 3u);
+  EXPECT_FALSE(t->BackupValid);
+
+  t->ApplyPictureCount(4);
+  EXPECT_EQ(t->Contents.Narrow(), "????");
+  EXPECT_TRUE(t->IsEmpty() == false);
+}
+
+TEST_F(TextTest, ATextLabelRendersAsAUserSeesIt) {
+  BindLabel("kadro-tl300r.model");
+  TText* t = Text(TKadroContents(u"Kadro \u00E9tiquette\r\nLot 2026-12"), "Liberation Sans", 140);
+  const auto bitmap = Rendered(*t);
+  ASSERT_TRUE(bitmap);
+  EXPECT_GT(InkIn(*bitmap, 0, bitmap->Width()), 200);
+  // Two lines: ink in the upper and in the lower half.
+  int top = 0, bottom = 0;
+  for (int y = 0; y < bitmap->Height(); ++y)
+    for (int x = 0; x < bitmap->Width(); ++x) (y < bitmap->Height() / 2 ? top : bottom) += Inked(*bitmap, x, y);
+  EXPECT_GT(top, 100);
+  EXPECT_GT(bottom, 100);
+  if (const char* out = std::getenv("KADRO_TEXT_PNG")) {
+    const auto png = kadro::platform::imaging::EncodePng(TDib(*bitmap, 24));
+    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+}
+
+
+TEST_F(TextTest, TheDesignViewDrawsWithThePrintersAdvances) {
+  BindLabel("kadro-tl300r.model");
+  TText* t = Text(TKadroContents("Wavy AVA Wavy AVA"), "DejaVu Sans", 240);
+  DeskTop.ViewPrinterElements = false;
+  for (int zoom : {100, 250}) {
+    SCOPED_TRACE(zoom);
+    label->ScreenScale.zoom = zoom;
+    label->CurrentScale = &label->ScreenScale;
+    TBitmap backing(3000, 1000, 1, 32);
+    TWindowDC screen(backing, 96);
+    screen.PatBlt(0, 0, 3000, 1000, WHITENESS);
+    t->Paint(screen, RECT{0, 0, 3000, 1000});
+    int left = 3000, right = -1;
+    for (int y = 0; y < 1000; ++y)
+      for (int x = 0; x < 3000; ++x)
+        if (Inked(backing, x, y)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, left);
+    // The inked run is the printer's line width at this zoom, within the side bearings.
+    const int expected = ToDevice(label->ScreenScale, t->LineWidth[0], true);
+    EXPECT_NEAR(right - left + 1, expected, 2 + zoom / 50);
+  }
+}
+
+TEST_F(TextTest, MirroredAndInverseTextsOnTheBitmap) {
+  BindLabel("kadro-tl300r.model");
+  TText* plain = Text(TKadroContents("Kadro"), "DejaVu Sans", 200);
+  TText* mirrored = Text(TKadroContents("Kadro"), "DejaVu Sans", 200);
+  mirrored->bMirror = true;
+  const auto a = Rendered(*plain);
+  const auto b = Rendered(*mirrored);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->Width(), b->Width());
+  int same = 0, total = 0;
+  for (int y = 0; y < a->Height(); ++y)
+    for (int x = 0; x < a->Width(); ++x) {
+      total += Inked(*a, x, y);
+      same += Inked(*a, x, y) && Inked(*b, a->Width() - 1 - x, y);
+    }
+  EXPECT_GT(same, total * 9 / 10);
+
+  TText* inverse = Text(TKadroContents("AB\r\nCD"), "DejaVu Sans", 200);
+  inverse->bInverse = true;
+  const auto c = Rendered(*inverse);
+  ASSERT_TRUE(c);
+  // White letters on black bands: most of the box is ink.
+  EXPECT_GT(InkIn(*c, 0, c->Width()), c->Width() * c->Height() * 6 / 10);
+}
+
+TEST_F(TextTest, ContentsAFormatRefusesAreKept) {
+  BindLabel("kadro-tl203.model");
+  TText* t = Text(TKadroContents("123"), "DejaVu Sans");
+  TFormat digits;
+  digits.Name = TKadroContents("Digits");
+  digits.Codes.fill(0);
+  for (int c = '0'; c <= '9'; ++c) digits.Codes[static_cast<size_t>(c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
+  t->Format = &digits;
+  ExtKadroError().Clear();
+  EXPECT_FALSE(t->SetContents(TKadroContents("A"), -1, 0));
+  EXPECT_EQ(t->Contents.Narrow(), "123");
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 1);
+  EXPECT_TRUE(t->SetContents(TKadroContents("456"), -1, 0));
+  t->ApplyPictureCount(4);
+  EXPECT_EQ(t->Contents.Narrow(), "9999");
+  t->Format = nullptr;
+
+  // A printer font with an input mask cannot be kept by the printer, and says nothing.
+  TText* p = Text(TKadroContents("12"), "Font A");
+  p->ContentsMask = "**-**";
+  ExtKadroError().Clear();
+  EXPECT_EQ(p->PrepareDriverData(true), 0);
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
+}
+
+
+TEST_F(TextTest, TheDriverRefusesTextRecordsItCannotPrint) {
+  BindLabel("kadro-tl203.model");
+  TText* t = Text(TKadroContents("AB"), "Font A");
+  Announce(*t);
+  std::vector<uint8_t> ab{'A', 'B'};
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> spoil;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"as built", [](Bytes&) {}, true},
+      {"length field too long", [](Bytes& r) { r[110] = 3; }, false},
+      {"unknown layout", [](Bytes& r) { r[0] = 114; }, false},
+      {"a face the printer lacks", [](Bytes& r) { r[2] = 'X'; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes record = BuildTextRecord(*t, 9, ab, 0, 0, 0);
+    c.spoil(record);
+    driver->ClearRecords();
+    int16_t reply = 0;
+    label->GetVisor().SendEscape(dc->Channel(), DF_PrinterFontText, record, &reply);
+    EXPECT_EQ(Taken(DF_PrinterFontText).size(), c.taken ? 1u : 0u);
+  }
+}
+
+}  // namespace

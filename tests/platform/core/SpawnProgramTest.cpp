@@ -1,0 +1,56 @@
+#include "platform/core/SpawnProgram.h"
+
+#include "platform/core/Folders.h"
+#include "tests/support/KadroFixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+using namespace kadro::platform;
+
+namespace {
+
+class SpawnProgramTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::string bin = InHome("bin");
+    script_ = WriteFile(JoinPath(bin, "echo-args"),
+                        "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> \"$KADRO_HOME/args\"; done\nexit 3\n");
+    chmod(script_.c_str(), 0755);
+    setenv("PATH", (bin + ":" + savedPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", savedPath_.c_str(), 1);
+    KadroTest::TearDown();
+  }
+  std::string savedPath_, script_;
+};
+
+TEST_F(SpawnProgramTest, ArgumentsReachTheProgramAsTheyStand) {
+  EXPECT_EQ(FindProgramOnPath("echo-args"), script_);
+  EXPECT_EQ(RunProgram("echo-args", {"a b", "\"q\"", "x;rm -rf y", "$HOME", ""}), 3);
+  EXPECT_EQ(ReadFile(InHome("args")), "[a b][\"q\"][x;rm -rf y][$HOME][]");
+}
+
+TEST_F(SpawnProgramTest, MissingProgramsAreNotStarted) {
+  EXPECT_EQ(FindProgramOnPath("no-such-program-here"), "");
+  EXPECT_EQ(RunProgram("no-such-program-here", {}), -1);
+  EXPECT_FALSE(StartProgram("no-such-program-here", {}));
+  EXPECT_EQ(RunProgram(InHome("bin/missing"), {}), -1);
+}
+
+TEST_F(SpawnProgramTest, AStartedProgramRunsOnByItself) {
+  ASSERT_TRUE(StartProgram(script_, {"detached"}));
+  for (int i = 0; i < 500 && ReadFile(InHome("args")).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ReadFile(InHome("args")), "[detached]");
+}
+
+}  // namespace

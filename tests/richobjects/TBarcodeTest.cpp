@@ -1,0 +1,345 @@
+// Barcode objects on a label: encoding through the label's engine, the record, the variable
+// checks, and both printing roads through our label-printer driver read back by zbar and libdmtx.
+#include "richobjects/TBarcode.h"
+
+#include <gtest/gtest.h>
+
+#include "labelfile/TIO.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "platform/framework/TXOwl.h"
+#include "services/TExtKadroError.h"
+#include "tests/objects/PrinterBench.h"
+#include "tests/support/BarcodeReaders.h"
+#include "variables/TVar.h"
+
+namespace bc = kadro::platform::barcode;
+using kadro::test::ReadWithDmtx;
+using kadro::test::ReadWithZbar;
+
+namespace {
+
+class BarcodeObjectTest : public PrinterBench {
+ protected:
+  void SetUp() override {
+    PrinterBench::SetUp();
+    // What start-up gives every label: its instance of the program's engine.
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+  }
+  TBarServerBase engine{1, "", false, nullptr, false, 12};
+  TBarcode* Barcode(int32_t type, const TKadroContents& text, int32_t x = 500, int32_t y = 500) {
+    label->BarServer->SetDefaultBarcode(type, 0);
+    auto* b = Place(new TBarcode(label.get(), label->NewObjectId(), x, y));
+    EXPECT_EQ(b->Description.Type, type);
+    EXPECT_TRUE(b->SetContents(text, -1, 0)) << text.Narrow();
+    return b;
+  }
+
+  // The page the driver printed, as grey bytes for the readers.
+  std::vector<uint8_t> PageGray() const {
+    const auto& page = driver->Page();
+    std::vector<uint8_t> gray(page.Dots().size());
+    for (size_t i = 0; i < gray.size(); ++i) gray[i] = page.Dots()[i] == 0xFFFFFF ? 255 : 0;
+    return gray;
+  }
+
+  std::string ReadPage(bool matrix) const {
+    const auto gray = PageGray();
+    const int w = driver->Page().Width(), h = driver->Page().Height();
+    if (matrix) return "DataMatrix:" + ReadWithDmtx(gray, w, h);
+    const auto found = ReadWithZbar(gray, w, h);
+    return found.empty() ? std::string() : found.front();
+  }
+
+  // Prints one barcode as the print side does, after a fresh page.
+  int PrintOne(TBarcode& b) {
+    driver->ClearRecords();
+    int16_t reply = 0;
+    std::vector<uint8_t> none;
+    label->GetVisor().SendEscape(dc->Channel(), 6120, none, &reply);
+    Announce(b);
+    return b.Print(*dc, PrinterRect(b), 0);
+  }
+
+  HGLOBAL block = 0;
+  std::unique_ptr<TIO> OpenBlock() {
+    if (block == 0) block = GlobalAlloc(GHND, 4096);
+    auto t = std::make_unique<TIO>();
+    t->SetMemoryHandle(&block);
+    t->Open();
+    t->Rewind();
+    return t;
+  }
+  void TearDown() override {
+    if (block) GlobalFree(block);
+    PrinterBench::TearDown();
+  }
+};
+
+struct Symbology {
+  int32_t type;
+  TKadroContents text;
+  std::string read;
+};
+
+const std::vector<Symbology>& Symbologies() {
+  static const std::vector<Symbology> all{
+      {bc::TypeCode128, "KADRO-128-0042", "CODE-128:KADRO-128-0042"},
+      {bc::TypeEan13, "400638133393", "EAN-13:4006381333931"},
+      {bc::TypeCode39, "LABEL39", "CODE-39:LABEL39"},
+      {bc::TypeInterleaved2of5, "12345678", "I2/5:12345678"},
+      {bc::TypeQrCode, "https://example.org/kadro?id=7", "QR-Code:https://example.org/kadro?id=7"},
+      {bc::TypeDataMatrix, "Kadro Matrix 0123", "DataMatrix:Kadro Matrix 0123"},
+  };
+  return all;
+}
+
+// Every symbology: placed, stored and read back, then printed by the driver's own barcode record
+// and as a bitmap; both pages read back to the same data and carry the same dots.
+TEST_F(BarcodeObjectTest, EachSymbologyRoundTripsAndPrintsBothWaysAlike) {
+  for (size_t i = 0; i < Symbologies().size(); ++i) {
+    const Symbology& s = Symbologies()[i];
+    SCOPED_TRACE(s.read);
+    Bind("kadro-tl203.model");
+    TBarcode* b = Barcode(s.type, s.text);
+    ASSERT_GT(b->Width(), 0);
+    ASSERT_GT(b->Height(), 0);
+    EXPECT_EQ(b->LastEncoded, b->Rect);
+    {
+      auto w = OpenBlock();
+      b->Save(*w, false);
+      w->Close();
+    }
+    auto* read = Place(new TBarcode(label.get(), label->NewObjectId()));
+    {
+      auto r = OpenBlock();
+      read->Load(*r, false, false);
+    }
+    EXPECT_EQ(read->Contents, s.text);
+    EXPECT_EQ(read->Description.Type, s.type);
+    EXPECT_EQ(read->LastEncoded, (RECT{-1, -1, -1, -1}));
+    read->RecalcLayout();
+    EXPECT_EQ(read->Rect, b->Rect);
+
+    const bool matrix = s.type == bc::TypeDataMatrix;
+    ASSERT_TRUE(read->IsNative());
+    ASSERT_EQ(read->GetPrintKind(), 304u);
+    EXPECT_EQ(PrintOne(*read), 0);
+    ASSERT_EQ(Taken(DF_Barcode).size(), 1u);
+    EXPECT_EQ(Taken(DF_Barcode)[0], read->Description.DriverPayload);
+    EXPECT_EQ(ReadPage(matrix), s.read);
+    // The bars must match dot for dot; the human-readable line is drawn with the printer's
+    // font on one road and the program's on the other.
+    const RECT r = PrinterRect(*read);
+    const int barRows = read->Description.BarHeight > 0 ? read->Description.BarHeight : r.bottom - r.top;
+    auto bars = [&] {
+      std::vector<uint32_t> dots;
+      for (int y = r.top; y < r.top + barRows; ++y)
+        for (int x = r.left; x < r.right; ++x) dots.push_back(driver->Page().At(x, y));
+      return dots;
+    };
+    const std::vector<uint32_t> native = bars();
+
+    read->Description.ForcePicture = true;
+    ASSERT_EQ(read->GetPrintKind(), 303u);
+    EXPECT_EQ(PrintOne(*read), 0);
+    EXPECT_TRUE(Taken(DF_Barcode).empty());
+    ASSERT_EQ(Taken(DF_Bitmap).size(), 1u);
+    EXPECT_EQ(ReadPage(matrix), s.read);
+    EXPECT_EQ(bars(), native) << "the two roads put different dots on the label";
+    label->RemoveObject(read, true);
+    label->RemoveObject(b, true);
+  }
+}
+
+// The screen rendering reads back too: the design view's drawing at its own scale.
+TEST_F(BarcodeObjectTest, ScreenRenderingReadsBack) {
+  Bind("kadro-tl300r.model");
+  for (const Symbology& s : Symbologies()) {
+    SCOPED_TRACE(s.read);
+    TBarcode* b = Barcode(s.type, s.text, 0, 0);
+    TXY screen = label->ScreenScale;
+    screen.zoom = 200;
+    const RECT r = ToDeviceRect(screen, b->Rect);
+    TBarRasterCanvas canvas(r.right + 40, r.bottom + 40);
+    label->BarServer->PaintBarcode(screen, canvas, b->Rect, POINT{-20, -20}, b->Description,
+                                   b->Contents.Wide().data(), static_cast<int>(b->Contents.Wide().size()));
+    if (s.type == bc::TypeDataMatrix) EXPECT_EQ("DataMatrix:" + ReadWithDmtx(canvas), s.read);
+    else EXPECT_EQ(ReadWithZbar(canvas).at(0), s.read);
+    label->RemoveObject(b, true);
+  }
+}
+
+TEST_F(BarcodeObjectTest, InvalidDataIsRefusedWithTheEnginesExplanation) {
+  TBarcode* b = Barcode(bc::TypeEan13, "400638133393");
+  const RECT before = b->Rect;
+  ExtKadroError().Clear();
+  EXPECT_FALSE(b->SetContents("ABC", -1, 0));
+  EXPECT_EQ(b->Contents, TKadroContents("400638133393"));
+  EXPECT_EQ(b->Rect, before);
+  TExtKadroError& e = ExtKadroError();
+  ASSERT_GE(e.GetEntryCount(), 2);
+  long id = 0;
+  TKadroContents text;
+  e.GetEntry(0, id, text);
+  EXPECT_EQ(id, 1099);
+  e.GetEntry(1, id, text);
+  EXPECT_EQ(id, 15016);
+  EXPECT_EQ(text.Narrow(), "Contents=ABC");
+  ASSERT_EQ(e.GetTextPairCount(), 1);
+  TKadroContents source;
+  e.GetTextPair(0, text, source);
+  EXPECT_EQ(source.Narrow(), "Barcode Module");
+  EXPECT_FALSE(text.IsEmpty());
+
+  // Encoding itself raises the engine's failure as a message exception.
+  b->Contents = "12";
+  try {
+    b->RecalcContents();
+    ADD_FAILURE() << "no exception";
+  } catch (const TXOwl& x) {
+    EXPECT_TRUE(x.ResId() == 1097 || x.ResId() == 1100) << x.ResId();
+  }
+}
+
+TEST_F(BarcodeObjectTest, VariableChecksRefuseWhatTheBarcodeCannotTake) {
+  auto* variable = new TVar(label.get(), 1);
+  label->Vars.Add(variable);
+  struct Case {
+    int32_t type;
+    bool fixed;
+    int32_t length;
+    int32_t varLength;
+    bool accepted;
+    long entry;
+    std::string text;
+  };
+  const Case cases[] = {
+      {bc::TypeCode128, true, 13, 12, false, 15015, "Length=13\r\nFullLength=12"},
+      {bc::TypeInterleaved2of5, false, 0, 7, false, 15020, ""},
+      {bc::TypeInterleaved2of5, false, 0, 8, true, 0, ""},
+      {bc::TypeGs1_128, false, 0, 20, false, 15024, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    TBarcode b(label.get(), 50);
+    b.Description.Type = c.type;
+    b.Description.FixedLength = c.fixed;
+    b.Description.Length = c.length;
+    variable->Length = c.varLength;
+    ExtKadroError().Clear();
+    EXPECT_EQ(b.LinkVariable(variable, false), c.accepted);
+    if (!c.accepted) {
+      long id = 0;
+      TKadroContents text;
+      ASSERT_GE(ExtKadroError().GetEntryCount(), 1);
+      ExtKadroError().GetEntry(ExtKadroError().GetEntryCount() - 1, id, text);
+      EXPECT_EQ(id, c.entry);
+      EXPECT_EQ(text.Narrow(), c.text);
+    }
+    b.Variable = nullptr;
+  }
+}
+
+// A GS1 value given as narrow code-page bytes keeps its FNC1 code; a plain type takes the value
+// unchanged.
+TEST_F(BarcodeObjectTest, Fnc1ByteIsReadThroughCodePage1252) {
+  Bind("kadro-tl203.model");
+  TBarcode* gs1 = Barcode(bc::TypeGs1DataMatrix, TKadroContents(std::string("\xBC" "0109501101530003" "10LOT7")));
+  ASSERT_GT(gs1->Width(), 0);
+  EXPECT_EQ(PrintOne(*gs1), 0);
+  // Read as UTF-8 the byte would be a broken character and the symbol would not encode as GS1.
+  EXPECT_EQ(ReadPage(true), "DataMatrix:" "0109501101530003" "10LOT7");
+}
+
+TEST_F(BarcodeObjectTest, SizesAreWholePrinterDotsAndTheFitStepsDown) {
+  Bind("kadro-tl203.model");
+  TBarcode* b = Barcode(bc::TypeCode128, "STEP-FIT-1");
+  ASSERT_TRUE(b->ResizeData.HSizes.HasSteps());
+  const int32_t single = b->ResizeData.HSizes.Steps.at(0);
+  // Ask for a width between two steps: the fit never comes out more than 3 % wider.
+  const int32_t between = b->ResizeData.HSizes.Steps.at(2) + single / 2;
+  b->Rect.right = b->Rect.left + between;
+  b->RecalcSize();
+  EXPECT_LE(b->Width(), between * 103 / 100);
+  const int dots = ToDevice(label->PrinterScale, b->Width(), true);
+  EXPECT_EQ(b->Width(), (dots * 2540 + label->PrinterScale.dpiX / 2) / label->PrinterScale.dpiX)
+      << "the width is a whole number of printer dots";
+}
+
+TEST_F(BarcodeObjectTest, OldRecordsRestoreTheirFields) {
+  label->Version = 6;
+  TObject base(label.get(), 1);
+  {
+    auto w = OpenBlock();
+    base.Save(*w, false);
+    w->WriteString("OLD128", nullptr);
+    w->WriteULong(77, nullptr);
+    w->WriteInt(bc::TypeCode128, nullptr);
+    w->WriteString("Code 128", nullptr);
+    w->WriteBool(true, nullptr);
+    w->WriteBool(true, nullptr);
+    w->WriteBool(false, nullptr);
+    w->WriteInt(12, nullptr);
+    w->WriteInt(4, nullptr);
+    w->WriteULong(3, nullptr);
+    const uint8_t raw[3] = {1, 2, 3};
+    w->WriteBytes(raw, 3, nullptr);
+    w->Close();
+  }
+  TBarcode b(label.get(), 2);
+  auto r = OpenBlock();
+  b.Load(*r, false, false);
+  EXPECT_EQ(b.Contents, TKadroContents("OLD128"));
+  EXPECT_EQ(b.Description.OldFirst, 77u);
+  EXPECT_EQ(b.Description.Type, bc::TypeCode128);
+  EXPECT_EQ(b.Description.TypeName, "Code 128");
+  EXPECT_TRUE(b.Description.MultiLine);
+  EXPECT_TRUE(b.Description.FixedLength);
+  EXPECT_EQ(b.Description.Length, 12);
+  EXPECT_EQ(b.Description.TextPosition, 4);
+  EXPECT_EQ(b.Description.OldBlock, (std::vector<uint8_t>{0, 0, 1, 2, 3}));
+}
+
+TEST_F(BarcodeObjectTest, PrinterSideValueNeedsTheDriversBarcodeBit) {
+  Bind(ModelWith("kadro-tl203.model", {{"VariableCaps", "Barcodes = 0x002E"}}));
+  TBarcode* b = Barcode(bc::TypeCode128, "VALUE");
+  ASSERT_TRUE(b->Description.Native);
+  b->Description.RequestBits = BarRequestPrinterValue;
+  ExtKadroError().Clear();
+  EXPECT_EQ(b->PrepareDriverData(true), 0);
+  long id = 0;
+  TKadroContents text;
+  ASSERT_EQ(ExtKadroError().GetEntryCount(), 1);
+  ExtKadroError().GetEntry(0, id, text);
+  EXPECT_EQ(id, 1348);
+  EXPECT_EQ(b->Description.RequestBits & BarRequestPrinterValue, 0u);
+}
+
+TEST_F(BarcodeObjectTest, PrintTimeSubstitutionFallsBackWhenTheEngineRejects) {
+  TBarcode* b = Barcode(bc::TypeCode128, "type");
+  b->SaveContentsForPrint();
+  b->PrepareContentsForPrint();
+  EXPECT_EQ(b->Contents, TKadroContents("typZ"));
+  b->RestoreContentsAfterPrint();
+  EXPECT_EQ(b->Contents, TKadroContents("type"));
+  TBarcode* digits = Barcode(bc::TypeEan13, "400638133393");
+  digits->Contents = "40063813339e";
+  digits->SaveContentsForPrint();
+  digits->PrepareContentsForPrint();
+  EXPECT_EQ(digits->Contents, TKadroContents("40063813339e"));
+  EXPECT_FALSE(digits->Substituted);
+}
+
+TEST_F(BarcodeObjectTest, EmptyTextDoesNothing) {
+  TBarcode b(label.get(), 3);
+  EXPECT_TRUE(b.IsEmpty());
+  const RECT before = b.Rect;
+  b.RecalcContents();
+  b.RecalcLayout();
+  EXPECT_EQ(b.Rect, before);
+}
+
+}  // namespace

@@ -1,0 +1,407 @@
+// Picture objects: every raster kind loaded and drawn for the printer, linked and embedded
+// pictures through the label record, pictures named by a variable, damaged and missing files.
+#include "richobjects/TGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "labelfile/TIO.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "platform/gdi/MetafilePlayer.h"
+#include "tests/objects/PrinterBench.h"
+#include "tests/support/MetafileWriter.h"
+#include "variables/TVar.h"
+
+namespace imaging = kadro::platform::imaging;
+
+namespace {
+
+std::vector<uint8_t> Fixture(const std::string& name) {
+  std::ifstream in(kadro::test::FixturesDir() + "/imaging/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string s = ss.str();
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// Four quadrants of known colours: red, green / blue, black.
+TDib Quadrants(int w, int h) {
+  TDib dib(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool right = x >= w / 2, bottom = y >= h / 2;
+      dib.SetPixel(x, y, !bottom ? (right ? RGB(0, 255, 0) : RGB(255, 0, 0)) : (right ? RGB(0, 0, 0) : RGB(0, 0, 255)));
+    }
+  return dib;
+}
+
+bool Near(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) < 40 && std::abs(GetGValue(a) - GetGValue(b)) < 40 &&
+         std::abs(GetBValue(a) - GetBValue(b)) < 40;
+}
+
+class PictureTest : public PrinterBench {
+ protected:
+  void SetUp() override {
+    PrinterBench::SetUp();
+    savedEmbed = DeskTop.EmbedGraphics;
+    savedCompress = DeskTop.CompressGraphics;
+  }
+  void TearDown() override {
+    DeskTop.EmbedGraphics = savedEmbed;
+    DeskTop.CompressGraphics = savedCompress;
+    if (block) GlobalFree(block);
+    PrinterBench::TearDown();
+  }
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = InHome(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    return path;
+  }
+  TGraphics* Picture(const std::string& file) { return Place(new TGraphics(label.get(), label->NewObjectId(), 500, 500, file)); }
+
+  // The picture as the printer gets it: one bitmap dot per printer dot.
+  std::shared_ptr<TBitmap> Rendered(TGraphics& g) {
+    g.RenderToBitmap(*dc, PrinterRect(g), true, false, CLR_INVALID);
+    return g.PrintBitmap;
+  }
+  // The corners of the drawing hold the corners of the picture.
+  void ExpectCorners(TGraphics& g) {
+    const TDib& dib = *g.GetDib();
+    auto bitmap = Rendered(g);
+    ASSERT_TRUE(bitmap);
+    const int w = bitmap->Width(), h = bitmap->Height();
+    ASSERT_GE(w, dib.Width());
+    ASSERT_GE(h, dib.Height());
+    const int dw = dib.Width(), dh = dib.Height();
+    // Away from the edge where a picture dot spans several printer dots.
+    const int i = w >= 2 * dw ? 1 : 0, j = h >= 2 * dh ? 1 : 0;
+    const std::pair<POINT, POINT> probes[] = {{{i, j}, {0, 0}},
+                                              {{w - 1 - i, j}, {dw - 1, 0}},
+                                              {{i, h - 1 - j}, {0, dh - 1}},
+                                              {{w - 1 - i, h - 1 - j}, {dw - 1, dh - 1}}};
+    for (const auto& [at, source] : probes)
+      EXPECT_TRUE(Near(bitmap->GetPixel(at.x, at.y) & 0xFFFFFF, dib.GetPixel(source.x, source.y)))
+          << at.x << "," << at.y << ": " << std::hex << bitmap->GetPixel(at.x, at.y) << " vs "
+          << dib.GetPixel(source.x, source.y);
+  }
+
+  std::unique_ptr<TIO> OpenBlock() {
+    if (block == 0) block = GlobalAlloc(GHND, 4096);
+    auto t = std::make_unique<TIO>();
+    t->SetMemoryHandle(&block);
+    t->Open();
+    t->Rewind();
+    return t;
+  }
+  TGraphics* RoundTrip(TGraphics& g) {
+    {
+      auto w = OpenBlock();
+      g.Save(*w, false);
+      w->Close();
+    }
+    auto* read = Place(new TGraphics(label.get(), label->NewObjectId()));
+    auto r = OpenBlock();
+    read->Load(*r, false, false);
+    return read;
+  }
+
+  bool savedEmbed = false, savedCompress = true;
+  HGLOBAL block = 0;
+};
+
+TEST_F(PictureTest, EveryRasterKindLoadsAndDrawsItsCorners) {
+  Bind("kadro-tl300r.model");
+  const TDib quadrants = Quadrants(40, 20);
+  const std::pair<std::string, std::vector<uint8_t>> files[] = {
+      {"q.bmp", imaging::EncodeBmp(quadrants)}, {"q.png", imaging::EncodePng(quadrants)},
+      {"q.pcx", imaging::EncodePcx24(quadrants)}, {"quadrants.jpg", Fixture("quadrants.jpg")},
+      {"palette.gif", Fixture("palette.gif")}, {"rgb.tif", Fixture("rgb.tif")},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    TGraphics* g = Picture(Write(name, bytes));
+    ASSERT_NE(g->GetDib(), nullptr);
+    EXPECT_EQ(g->ImageType, 1);
+    EXPECT_EQ(g->PictureSize.cx, g->GetDib()->Width());
+    EXPECT_EQ(g->OriginalFileName, g->FileName);
+    EXPECT_FALSE(g->IsEmpty());
+    ExpectCorners(*g);
+    label->RemoveObject(g, true);
+  }
+}
+
+TEST_F(PictureTest, TurnedAndMirroredPicturesMoveTheirCorners) {
+  Bind("kadro-tl300r.model");
+  TGraphics* g = Picture(Write("q.png", imaging::EncodePng(Quadrants(40, 20))));
+  g->HorzMirror = true;
+  g->RecalcLayout();
+  auto bitmap = Rendered(*g);
+  ASSERT_TRUE(bitmap);
+  EXPECT_TRUE(Near(bitmap->GetPixel(1, 1) & 0xFFFFFF, RGB(0, 255, 0)));
+  EXPECT_TRUE(Near(bitmap->GetPixel(bitmap->Width() - 2, 1) & 0xFFFFFF, RGB(255, 0, 0)));
+  ASSERT_NE(g->GetTransformedDib(), nullptr);
+  // A copy starts without the turned bitmap and makes it when drawn.
+  TGraphics copy(*g);
+  EXPECT_EQ(copy.GetTransformedDib(), nullptr);
+}
+
+TEST_F(PictureTest, PrintsThroughTheDriverAsABitmap) {
+  Bind("kadro-tl300r.model");
+  TGraphics* g = Picture(Write("q.png", imaging::EncodePng(Quadrants(40, 20))));
+  Announce(*g);
+  EXPECT_EQ(g->Print(*dc, PrinterRect(*g), 0), 0);
+  ASSERT_EQ(Taken(DF_Bitmap).size(), 1u);
+  const RECT r = PrinterRect(*g);
+  EXPECT_TRUE(Near(driver->Page().At(r.left + 1, r.top + 1), 0xFF0000)) << std::hex << driver->Page().At(r.left + 1, r.top + 1);
+  EXPECT_TRUE(Near(driver->Page().At(r.right - 2, r.bottom - 2), 0));
+}
+
+TEST_F(PictureTest, ExportWritesPngAndBmpThatReadBackAlike) {
+  const TDib quadrants = Quadrants(40, 20);
+  TGraphics* g = Picture(Write("q.bmp", imaging::EncodeBmp(quadrants)));
+  for (const char* name : {"out.png", "out.bmp"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(g->ExportPicture(InHome(name)));
+    auto back = imaging::ReadImageFile(InHome(name));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Width(), 40);
+    for (int y = 0; y < 20; y += 19)
+      for (int x = 0; x < 40; x += 39) EXPECT_EQ(back->GetPixel(x, y), quadrants.GetPixel(x, y));
+  }
+  TGraphics empty(label.get(), 90);
+  EXPECT_FALSE(empty.ExportPicture(InHome("none.png")));
+}
+
+TEST_F(PictureTest, LinkedAndEmbeddedPicturesComeBackFromTheRecord) {
+  const TDib quadrants = Quadrants(40, 20);
+  const std::string file = Write("linked.png", imaging::EncodePng(quadrants));
+  TGraphics* linked = Picture(file);
+  linked->HorzMirror = true;
+  linked->ResizeMode = 2;
+  TGraphics* read = RoundTrip(*linked);
+  EXPECT_EQ(read->FileName, file);
+  EXPECT_TRUE(read->HorzMirror);
+  EXPECT_EQ(read->ResizeMode, 2);
+  ASSERT_NE(read->GetDib(), nullptr);
+  EXPECT_EQ(read->GetDib()->Packed(), linked->GetDib()->Packed());
+
+  for (bool compress : {true, false}) {
+    SCOPED_TRACE(compress);
+    DeskTop.EmbedGraphics = true;
+    DeskTop.CompressGraphics = compress;
+    const std::string source = Write(compress ? "packed.png" : "plain.png", imaging::EncodePng(quadrants));
+    TGraphics* embedded = Picture(source);
+    // While the original file is there, opening the label reads it again.
+    TGraphics* reread = RoundTrip(*embedded);
+    EXPECT_TRUE(embedded->FileName.empty()) << "embedding empties the name in the object too";
+    EXPECT_EQ(reread->FileName, source);
+    std::remove(source.c_str());
+    TGraphics* back = RoundTrip(*embedded);
+    EXPECT_TRUE(back->IsEmpty());
+    ASSERT_NE(back->GetDib(), nullptr);
+    EXPECT_EQ(back->GetDib()->GetPixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(back->GetDib()->GetPixel(39, 19), RGB(0, 0, 0));
+    DeskTop.EmbedGraphics = false;
+  }
+}
+
+TEST_F(PictureTest, MissingLinkedPictureShowsThePlaceholder) {
+  const std::string file = Write("gone.png", imaging::EncodePng(Quadrants(40, 20)));
+  TGraphics* g = Picture(file);
+  {
+    auto w = OpenBlock();
+    g->Save(*w, false);
+    w->Close();
+  }
+  std::remove(file.c_str());
+  ExtKadroError().Clear();
+  TGraphics read(label.get(), 77);
+  auto r = OpenBlock();
+  read.Load(*r, false, false);
+  EXPECT_TRUE(read.Missing);
+  ASSERT_NE(read.GetDib(), nullptr);
+  EXPECT_EQ(read.FileName, file) << "the name stays so that saving keeps the link";
+  EXPECT_EQ(ExtKadroError().GetTextPairCount(), 1);
+}
+
+TEST_F(PictureTest, DamagedFilesAreRefusedWithTXGraphLoad) {
+  const auto png = imaging::EncodePng(Quadrants(40, 20));
+  const std::pair<std::string, std::vector<uint8_t>> files[] = {
+      {"cut.png", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2))},
+      {"cut.bmp", std::vector<uint8_t>(20, 'B')},
+      {"huge.png", [&] {
+         auto p = png;
+         p[16] = 0x7F;  // width 2^31 - 1 in the header
+         p[17] = p[18] = p[19] = 0xFF;
+         return p;
+       }()},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = Write(name, bytes);
+    TGraphics* g = Picture(path);
+    EXPECT_TRUE(g->FileName.empty());
+    EXPECT_EQ(g->GetDib(), nullptr);
+    g->FileName = path;
+    try {
+      g->LoadPicture(false);
+      ADD_FAILURE() << "loaded";
+    } catch (const TXGraphLoad& e) {
+      EXPECT_EQ(e.Code(), 1064u);
+      EXPECT_NE(std::string(e.why()).find(path), std::string::npos) << e.why();
+    }
+  }
+  TGraphics* g = Picture("");
+  g->FileName = InHome("nowhere.png");
+  EXPECT_THROW(g->LoadPicture(true), TXGraphLoad);
+  g->FileName = InHome("kind.xyz");
+  EXPECT_THROW(g->LoadPicture(true), TXOwl);
+}
+
+TEST_F(PictureTest, VariablePictureChangesFromLabelToLabel) {
+  const std::string red = Write("red.png", imaging::EncodePng(Quadrants(40, 20)));
+  TDib blue(10, 10, 24);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) blue.SetPixel(x, y, RGB(0, 0, 255));
+  const std::string other = Write("blue.png", imaging::EncodePng(blue));
+  auto* variable = new TVar(label.get(), 1);
+  label->Vars.Add(variable);
+  TGraphics* g = Place(new TGraphics(label.get(), label->NewObjectId()));
+  g->Variable = variable;
+  const RECT place = g->Rect;
+  EXPECT_TRUE(g->SetContents(TKadroContents(red), -1, 0));
+  EXPECT_EQ(g->GetDib()->GetPixel(0, 0), RGB(255, 0, 0));
+  EXPECT_TRUE(g->SetContents(TKadroContents("  " + other + " "), -1, 0));
+  EXPECT_EQ(g->FileName, other);
+  EXPECT_EQ(g->GetDib()->GetPixel(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(g->Rect, place) << "a fitted picture keeps the object's place";
+  // A value that names no file shows the placeholder while designing.
+  EXPECT_TRUE(g->SetContents(TKadroContents(InHome("absent.png")), -1, 0));
+  EXPECT_EQ(g->FileName, other);
+  ASSERT_NE(g->GetDib(), nullptr);
+  // Without a variable the same value is refused and explained.
+  g->Variable = nullptr;
+  ExtKadroError().Clear();
+  EXPECT_FALSE(g->SetContents(TKadroContents(InHome("absent.png")), -1, 0));
+  long id = 0;
+  TKadroContents text;
+  ASSERT_EQ(ExtKadroError().GetEntryCount(), 1);
+  ExtKadroError().GetEntry(0, id, text);
+  EXPECT_EQ(id, 15030);
+  EXPECT_EQ(text.Narrow(), "FileName=" + InHome("absent.png"));
+}
+
+TEST_F(PictureTest, MetafilePicturesAreSizedPlayedStoredAndExported) {
+  Bind("kadro-tl300r.model");
+  const std::pair<std::string, std::vector<uint8_t>> files[] = {
+      {"halves.wmf", kadro::test::TwoHalvesWmf()},
+      // 200 x 100 units at 1000 per inch: 0.2 x 0.1 inch, 60 x 30 dots at 300 dpi.
+      {"placeable.wmf", kadro::platform::MakePlaceableWmf(kadro::test::TwoHalvesWmf(), 200, 100, 1000)},
+      // 20 x 10 mm: 236 x 118 dots.
+      {"halves.emf", kadro::test::TwoHalvesEmf()},
+  };
+  const SIZE sizes[] = {{60, 30}, {60, 30}, {236, 118}};
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& [name, bytes] = files[i];
+    SCOPED_TRACE(name);
+    TGraphics* g = Picture(Write(name, bytes));
+    ASSERT_NE(g->GetMetafile(), nullptr);
+    EXPECT_EQ(g->ImageType, name.ends_with(".emf") ? 4 : 2);
+    EXPECT_EQ(g->PictureSize, sizes[i]);
+    auto bitmap = Rendered(*g);
+    ASSERT_TRUE(bitmap);
+    const int w = bitmap->Width(), h = bitmap->Height();
+    EXPECT_TRUE(Near(bitmap->GetPixel(2, 2) & 0xFFFFFF, RGB(255, 0, 0)));
+    EXPECT_TRUE(Near(bitmap->GetPixel(3 * w / 4, h / 2) & 0xFFFFFF, RGB(0, 0, 255)));
+    EXPECT_TRUE(Near(bitmap->GetPixel(w - 2, 1) & 0xFFFFFF, RGB(255, 255, 255)));
+
+    // Embedded: the bytes travel in the record.
+    DeskTop.EmbedGraphics = true;
+    RoundTrip(*g);
+    DeskTop.EmbedGraphics = false;
+    std::remove(g->OriginalFileName.c_str());
+    TGraphics* back = RoundTrip(*g);
+    ASSERT_NE(back->GetMetafile(), nullptr);
+    EXPECT_EQ(*back->GetMetafile(), bytes);
+    EXPECT_EQ(back->PictureSize, sizes[i]);
+
+    // Export: a plain metafile gains the placeable header that tells its size.
+    const std::string out = InHome("export-" + name);
+    ASSERT_TRUE(g->ExportPicture(out));
+    TGraphics* exported = Picture(out);
+    ASSERT_NE(exported->GetMetafile(), nullptr);
+    EXPECT_NEAR(exported->PictureSize.cx, sizes[i].cx, 1);
+    EXPECT_NEAR(exported->PictureSize.cy, sizes[i].cy, 1);
+  }
+}
+
+TEST_F(PictureTest, DamagedEmbeddedMetafileIsRefused) {
+  TGraphics* g = Picture(Write("halves.emf", kadro::test::TwoHalvesEmf()));
+  ASSERT_NE(g->GetMetafile(), nullptr);
+  DeskTop.EmbedGraphics = true;
+  {
+    auto w = OpenBlock();
+    g->Save(*w, false);
+    w->Close();
+  }
+  DeskTop.EmbedGraphics = false;
+  // Spoil the embedded metafile's signature, found by its bytes in the stored block.
+  uint8_t* data = static_cast<uint8_t*>(GlobalLock(block));
+  const size_t n = GlobalSize(block);
+  const uint8_t sig[4] = {0x20, 0x45, 0x4D, 0x46};
+  uint8_t* at = std::search(data, data + n, sig, sig + 4);
+  ASSERT_NE(at, data + n);
+  at[0] = 'X';
+  GlobalUnlock(block);
+  std::remove(g->OriginalFileName.c_str());
+  TGraphics read(label.get(), 80);
+  auto r = OpenBlock();
+  try {
+    read.Load(*r, false, false);
+    ADD_FAILURE() << "loaded";
+  } catch (const TXGraphLoad& e) {
+    EXPECT_EQ(e.Code(), 1581u);
+  }
+  EXPECT_EQ(read.GetMetafile(), nullptr);
+}
+
+TEST_F(PictureTest, PrinterStoredGraphicPrintsByReference) {
+  Bind("kadro-tl203.model");
+  TGraphics* g = Picture(Write("logo.png", imaging::EncodePng(Quadrants(40, 20))));
+  g->OnMemoryCard = true;
+  g->StoredGraphic[0] = 10;  // entry length
+  g->StoredGraphic[2] = 7;   // graphic number
+  g->StoredGraphic[264] = 0x34;
+  g->StoredGraphic[265] = 0x12;
+  g->VertMirror = true;
+  EXPECT_EQ(g->GetPrintKind(), 308u);
+  Announce(*g);
+  EXPECT_EQ(g->Print(*dc, PrinterRect(*g), 0), 0);
+  EXPECT_TRUE(Taken(DF_Bitmap).empty());
+  ASSERT_EQ(Taken(DF_MemoryGraphic).size(), 1u);
+  EXPECT_EQ(Taken(DF_MemoryGraphic)[0], kadro::test::HexBytes("10 00 07 00 34 12 00 00 00 00 01 00 00 00 00 00"));
+  // The entry travels with the label.
+  TGraphics* back = RoundTrip(*g);
+  EXPECT_TRUE(back->OnMemoryCard);
+  EXPECT_EQ(back->StoredGraphic[2], 7);
+  EXPECT_EQ(back->RotateFlag, 7);
+}
+
+TEST_F(PictureTest, FitPictureSize) {
+  const RECT r{0, 0, 200, 100};
+  EXPECT_EQ(TGraphics::FitPictureSize(0, r, 40, 20, 0), (SIZE{40, 20}));
+  EXPECT_EQ(TGraphics::FitPictureSize(0, r, 40, 20, 90), (SIZE{20, 40}));
+  EXPECT_EQ(TGraphics::FitPictureSize(1, r, 40, 40, 0), (SIZE{100, 100}));
+  EXPECT_EQ(TGraphics::FitPictureSize(1, r, 80, 20, 0), (SIZE{200, 50}));
+  EXPECT_EQ(TGraphics::FitPictureSize(2, r, 7, 9, 0), (SIZE{200, 100}));
+}
+
+}  // namespace
