@@ -6,9 +6,13 @@
 
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
+#include "labelfile/kadroDocument.h"
 #include "objects/TGroup.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
+#include "platform/framework/TWindow.h"
+#include "richobjects/TBarcode.h"
+#include "richobjects/TGraphics.h"
 #include "services/TextHelpers.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -17,6 +21,8 @@
 namespace {
 
 constexpr int kUndoRingSlots = 20;
+// A picture holding more than this is never copied into the ring.
+constexpr size_t kUndoPictureLimit = 10u * 1024u * 1024u;
 
 int UndoSlot(int slot) { return ((slot % kUndoRingSlots) + kUndoRingSlots) % kUndoRingSlots; }
 
@@ -90,7 +96,8 @@ bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
   }
   // 2.
   if (!SaveUndo(kind)) return true;
-  TUndoData* entry = Undo[static_cast<size_t>(UndoWritePos)].get();
+  auto& slot = Undo[static_cast<size_t>(UndoWritePos)];
+  TUndoData* entry = slot.get();
   // The list may be the selection, which the loop below does not change; copy it all the same.
   const std::vector<TObject*> list(objects.begin(), objects.end());
   std::vector<std::pair<TVar*, int32_t>> usage;
@@ -99,6 +106,14 @@ bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
   for (TObject* o : list) {
     if (o->Kind == KindOle) continue;
     if (kind == UndoDelete && o->bLocked) continue;
+    if (o->Kind == KindPicture && static_cast<const TGraphics*>(o)->PictureDataSize() > kUndoPictureLimit) {
+      // Too large to keep: the step is not recorded at all, and the variables' usage is as it
+      // was before the step.
+      for (auto& [v, count] : usage) v->UseCount = count;
+      slot.reset();
+      --UndoCount;
+      return true;
+    }
     std::unique_ptr<TObject> copy = o->Clone();
     if (kind == UndoDelete) {
       if (o->Variable != nullptr) UndoSaveVariable(entry, o->Variable);
@@ -299,6 +314,7 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
             prompt->PromptType = 0;
             TKadroContents text;
             if (o->Kind == KindText) text = static_cast<TText*>(o)->Contents;
+            else text = static_cast<TBarcode*>(o)->Contents;
             prompt->DefaultValue = EncodeSpecialChars(text, false, true);
             prompt->DefaultType = 2;
             prompt->Length = static_cast<int32_t>(prompt->DefaultValue.IsWide() ? prompt->DefaultValue.Wide().size()
@@ -358,9 +374,14 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
     default:
       break;
   }
-  // 7.
+  // 7. The tag checks its objects against what the label's printer can do.
+  const bool rfidBefore = RFIDTag.RfidEnabled;
+  RFIDTag.PrinterSupportsRfid = Visor.SupportsRfid();
+  RFIDTag.UpdateObjectsForPrinter(&Printer);
+  if (RFIDTag.RfidEnabled != rfidBefore && Window != nullptr) Window->Invalidate();
   ShowSelectionStatus(true);
   for (TObject* o : Objects) o->ContentsChanged = true;
   DocumentModified = true;
+  SetDocumentDirty(Document, true);
   return true;
 }

@@ -12,6 +12,9 @@
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "richobjects/TGraphics.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -309,6 +312,40 @@ TEST_F(UndoTest, TheRingKeepsTwentyStepsAndANewStepDropsTheRedoEntries) {
   EXPECT_TRUE(L().UndoRedoStep(nullptr, true));
   ASSERT_EQ(L().GetSelection().Size(), 1u);
   EXPECT_EQ(L().GetSelection()[0], now);
+}
+
+TEST_F(UndoTest, APictureOverTenMebibytesLeavesTheStepUnrecorded) {
+  Build();
+  L().SaveUndo(UndoSelection);
+  L().UndoSnapshotObject(UndoChange, a);
+  // 1900 x 1900 pixels of 24 bits hold a little more than 10 MiB; 100 x 100 far less.
+  auto picture = [&](int side) {
+    const std::string path = WriteFile(InHome("p" + std::to_string(side) + ".bmp"), "");
+    const std::vector<uint8_t> bmp = kadro::platform::imaging::EncodeBmp(TDib(side, side, 24));
+    WriteFile(path, std::string(bmp.begin(), bmp.end()));
+    auto* g = Place(new TGraphics(label.get(), label->NewObjectId(), 0, 0, path));
+    EXPECT_NE(g->GetDib(), nullptr);
+    return g;
+  };
+  TGraphics* large = picture(1900);
+  ASSERT_GT(large->PictureDataSize(), 10u * 1024u * 1024u);
+  const std::string before = Snapshot(L());
+  SelectOnly({a, large, t});
+  L().SaveUndo(UndoSelection);
+  L().UndoSnapshotObjects(UndoDelete, L().GetSelection());
+  EXPECT_EQ(L().UndoCount, 1);
+  EXPECT_EQ(Snapshot(L()), before);  // the usage counts too
+  // The ring goes on as before: its one entry is the change of A.
+  EXPECT_TRUE(L().UndoRedoStep(nullptr, true));
+  EXPECT_FALSE(L().CanUndo());
+
+  TGraphics* small = picture(100);
+  SelectOnly({small});
+  L().SaveUndo(UndoSelection);
+  L().UndoSnapshotObjects(UndoDelete, L().GetSelection());
+  EXPECT_EQ(L().UndoCount, 1);
+  ASSERT_NE(L().Undo[0], nullptr);
+  EXPECT_EQ(L().Undo[0]->Objects.size(), 1u);
 }
 
 }  // namespace
