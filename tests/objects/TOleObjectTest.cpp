@@ -13,6 +13,7 @@
 #include "platform/gdi/TDib.h"
 #include "platform/ole/TOcStorage.h"
 #include "tests/objects/ObjectTestSupport.h"
+#include "tests/support/MetafileWriter.h"
 
 namespace {
 
@@ -20,22 +21,22 @@ constexpr DWORD kCreate = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE;
 
 void Put32(std::string& b, uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
 
-// A presentation stream holding a packed DIB of 4 x 4 red pixels, 2 x 1 mm large.
-std::string DibPresentation() {
+// A presentation stream, 20 x 10 mm large: by default a packed DIB of 4 x 4 red pixels.
+std::string DibPresentation(uint32_t format = kPresDib, std::vector<uint8_t> data = {}) {
   TDib dib(4, 4, 24);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) dib.SetPixel(x, y, RGB(255, 0, 0));
-  const std::vector<uint8_t>& packed = dib.Packed();
+  const std::vector<uint8_t>& packed = format == kPresDib ? dib.Packed() : data;
   std::string b;
   Put32(b, 0xFFFFFFFFu);
-  Put32(b, 8);  // the DIB format
+  Put32(b, format);
   Put32(b, 4);  // no target device
   Put32(b, 1);  // aspect: content
   Put32(b, 0xFFFFFFFFu);
   Put32(b, 0);
   Put32(b, 0);
-  Put32(b, 200);  // 2 mm in 0.01 mm
-  Put32(b, 100);
+  Put32(b, 2000);  // 20 mm in 0.01 mm
+  Put32(b, 1000);
   Put32(b, static_cast<uint32_t>(packed.size()));
   b.append(reinterpret_cast<const char*>(packed.data()), packed.size());
   return b;
@@ -52,7 +53,7 @@ class OleTest : public LabelTest {
 
   // A label file with one part: the list stream and the part's storage with a presentation, a
   // native data stream and a nested storage.
-  std::string WriteDocument(const std::string& path) {
+  std::string WriteDocument(const std::string& path, const std::string& presentation = DibPresentation()) {
     auto root = TOcStorage::Create(path, kCreate);
     EXPECT_TRUE(root);
     {
@@ -68,7 +69,7 @@ class OleTest : public LabelTest {
     auto part = root->CreateStorage("OcPart.1x", kCreate);
     {
       auto pres = part->CreateStream("\x02OlePres000", kCreate);
-      const std::string p = DibPresentation();
+      const std::string& p = presentation;
       pres->write(p.data(), static_cast<std::streamsize>(p.size()));
       auto native = part->CreateStream("CONTENTS", kCreate);
       native->write("native bytes \0\1\2", 16);
@@ -83,44 +84,68 @@ class OleTest : public LabelTest {
   }
 };
 
-TEST_F(OleTest, ThePresentationBitmapIsDrawnAtTheObjectsRectangle) {
-  const std::string path = Path("kadro-ole-draw.lbl");
-  WriteDocument(path);
-  auto root = TOcStorage::Open(path, STGM_READ | STGM_SHARE_EXCLUSIVE);
-  ASSERT_TRUE(root);
-  TOcDocument doc(root.get());
-  ASSERT_TRUE(LoadOlePartList(doc));
-  ASSERT_EQ(doc.Count(), 1);
-  EXPECT_EQ(doc.Part(0)->GetName(), "OcPart.1x");
-  EXPECT_EQ(doc.Part(0)->PresentationFormat(), kPresDib);
-  EXPECT_EQ(doc.Part(0)->GetSize().cx, 20);
-  auto* o = Place(new TOleObject(label.get(), 1));
-  o->AttachPart(doc.Part(0));
-  o->Rect = RECT{0, 0, 0, 0};
-  label->SetDrawOrigin(POINT{0, 0});
-  label->NoDecorations = true;
-  TBitmap target(200, 200, 1, 32);
-  TMemoryDC memory;
-  memory.SelectObject(target);
-  memory.PatBlt(0, 0, 200, 200, WHITENESS);
-  // The first paint takes the part's size: 2 x 1 mm at the part's place.
-  o->Paint(memory, RECT{0, 0, 200, 200});
-  EXPECT_EQ(o->Rect.right, 200);
-  EXPECT_EQ(o->Rect.bottom, 100);
-  const RECT d = o->DeviceRect();
-  ASSERT_GT(d.right - d.left, 2);
-  EXPECT_EQ(target.GetPixel((d.left + d.right) / 2, (d.top + d.bottom) / 2) & 0xFFFFFF, RGB(255, 0, 0));
-  EXPECT_EQ(target.GetPixel(d.right + 3, d.bottom + 3) & 0xFFFFFF, RGB(255, 255, 255));
-  memory.RestoreBitmap();
+TEST_F(OleTest, ThePresentationIsDrawnAtTheObjectsRectangle) {
+  // Each picture is red in its left quarter: the DIB all over, the metafiles a red square left
+  // and a blue circle right.
+  const struct {
+    const char* name;
+    uint32_t format;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"bitmap", kPresDib, {}},
+      {"metafile", kPresMetafilePict, kadro::test::TwoHalvesWmf()},
+      {"enhanced metafile", kPresEnhMetafile, kadro::test::TwoHalvesEmf()},
+      {"unknown format: a framed placeholder", 2, {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("kadro-ole-draw.lbl");
+    WriteDocument(path, DibPresentation(c.format, c.data));
+    auto root = TOcStorage::Open(path, STGM_READ | STGM_SHARE_EXCLUSIVE);
+    ASSERT_TRUE(root);
+    TOcDocument doc(root.get());
+    ASSERT_TRUE(LoadOlePartList(doc));
+    ASSERT_EQ(doc.Count(), 1);
+    EXPECT_EQ(doc.Part(0)->GetName(), "OcPart.1x");
+    EXPECT_EQ(doc.Part(0)->PresentationFormat(), c.format);
+    EXPECT_EQ(doc.Part(0)->GetSize().cx, 200);
+    label = std::make_unique<TLabel>(false);
+    auto* o = Place(new TOleObject(label.get(), 1));
+    o->AttachPart(doc.Part(0));
+    o->Rect = RECT{0, 0, 0, 0};
+    label->SetDrawOrigin(POINT{0, 0});
+    label->NoDecorations = true;
+    TBitmap target(200, 200, 1, 32);
+    TMemoryDC memory;
+    memory.SelectObject(target);
+    memory.PatBlt(0, 0, 200, 200, WHITENESS);
+    // The first paint takes the part's size: 20 x 10 mm at the part's place.
+    o->Paint(memory, RECT{0, 0, 200, 200});
+    EXPECT_EQ(o->Rect.right, 2000);
+    EXPECT_EQ(o->Rect.bottom, 1000);
+    const RECT d = o->DeviceRect();
+    ASSERT_GT(d.right - d.left, 8);
+    const COLORREF inside = target.GetPixel(d.left + (d.right - d.left) / 4, (d.top + d.bottom) / 2) & 0xFFFFFF;
+    const COLORREF edge = target.GetPixel(d.left, (d.top + d.bottom) / 2) & 0xFFFFFF;
+    if (c.format == 2) {
+      EXPECT_EQ(inside, RGB(255, 255, 255));
+      EXPECT_EQ(edge, RGB(0, 0, 0));
+    } else {
+      EXPECT_EQ(inside, RGB(255, 0, 0));
+    }
+    EXPECT_EQ(target.GetPixel(d.right + 3, d.bottom + 3) & 0xFFFFFF, RGB(255, 255, 255));
+    memory.RestoreBitmap();
 
-  // No server: activation answers with a message and changes nothing.
-  std::string message;
-  EXPECT_FALSE(o->Activate(message));
-  EXPECT_FALSE(message.empty());
-  EXPECT_FALSE(doc.InsertPart(message));
-  EXPECT_FALSE(message.empty());
-  root.reset();
-  std::filesystem::remove(path);
+    // No server: activation answers with a message and changes nothing.
+    std::string message;
+    EXPECT_FALSE(o->Activate(message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_FALSE(doc.InsertPart(message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(doc.Count(), 1);
+    root.reset();
+    std::filesystem::remove(path);
+  }
 }
 
 TEST_F(OleTest, PartUnitsTruncateTowardZeroAndCopiesShareThePart) {
