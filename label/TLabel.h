@@ -123,6 +123,10 @@ class TLabel {
   void UndoSaveVariable(TUndoData* entry, TVar* variable);
   TOperator* UndoRestoreFunction(TUndoData* entry, TVar* variable);
   TObject* FindObjectById(uint32_t id) const;
+  // Turns the selection a quarter turn about the centre of its bounds, as one undo step: every
+  // selected object but the locked ones and the marker line; a selected group then takes the
+  // bounds of its turned members.
+  void RotateSelection();
 
   // --- store / recall ------------------------------------------------------------------------
   void SetStoreMode(unsigned mode);

@@ -385,3 +385,22 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
   SetDocumentDirty(Document, true);
   return true;
 }
+
+void TLabel::RotateSelection() {
+  if (Selection.Size() == 0) return;
+  RECT b = Selection[0]->Rect;
+  for (const TObject* o : Selection) {
+    b.left = std::min(b.left, o->Rect.left);
+    b.top = std::min(b.top, o->Rect.top);
+    b.right = std::max(b.right, o->Rect.right);
+    b.bottom = std::max(b.bottom, o->Rect.bottom);
+  }
+  SaveUndo(UndoSelection);
+  UndoSnapshotObjects(UndoChange, Selection);
+  const std::vector<TObject*> turned(Selection.begin(), Selection.end());
+  for (TObject* o : turned)
+    if (!o->bLocked && !o->MarkerLine) o->Rotate90(b.left, b.top, b.right, b.bottom);
+  for (TObject* o : turned)
+    if (o->Kind == KindGroup) o->RecalcLayout();
+  UpdateObjects();
+}

@@ -348,4 +348,33 @@ TEST_F(UndoTest, APictureOverTenMebibytesLeavesTheStepUnrecorded) {
   EXPECT_EQ(L().Undo[0]->Objects.size(), 1u);
 }
 
+TEST_F(UndoTest, AGroupIsTurnedWithItsMembersAsOneStep) {
+  Build();
+  b->Rect = RECT{200, 0, 400, 100};  // 200 x 100, so that the turn shows in its size
+  c->bLocked = true;
+  g->RecalcLayout();
+  label->DeselectAll();
+  g->Select(true);
+  label->GetSelection().Add(g);
+  ASSERT_EQ(label->GetSelection().Size(), 3u);
+  L().UpdateObjects();  // the text takes its own layout first
+  const std::string before = Snapshot(L());
+  const RECT aBefore = a->Rect, cBefore = c->Rect;
+  L().RotateSelection();
+  EXPECT_EQ(b->Width(), 100);
+  EXPECT_EQ(b->Height(), 200);
+  EXPECT_NE(b->Rect.left, 200);
+  EXPECT_EQ(c->Rect, cBefore) << "a locked member stays";
+  EXPECT_EQ(a->Rect, aBefore) << "an object outside the selection stays";
+  const RECT expected{std::min(b->Rect.left, c->Rect.left), std::min(b->Rect.top, c->Rect.top),
+                      std::max(b->Rect.right, c->Rect.right), std::max(b->Rect.bottom, c->Rect.bottom)};
+  EXPECT_EQ(g->Rect, expected) << "the group covers its turned members";
+  const std::string after = Snapshot(L());
+  ASSERT_NE(after, before);
+  ASSERT_TRUE(L().UndoRedoStep(nullptr, true));
+  EXPECT_EQ(Snapshot(L()), before);
+  ASSERT_TRUE(L().Redo(nullptr));
+  EXPECT_EQ(Snapshot(L()), after);
+}
+
 }  // namespace
