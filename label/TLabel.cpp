@@ -492,6 +492,22 @@ TOleObject* TLabel::FindOleObjectOfPart(const std::string& partName) const {
   return nullptr;
 }
 
+int TLabel::RemoveEmptyOleObjects() {
+  int removed = 0;
+  for (;;) {
+    TObject* empty = nullptr;
+    for (TObject* o : Objects)
+      if (o->Kind == KindOle && static_cast<TOleObject*>(o)->EmptyPart) {
+        empty = o;
+        break;
+      }
+    if (empty == nullptr) return removed;
+    empty->Invalidate();
+    RemoveObject(empty, true);
+    ++removed;
+  }
+}
+
 bool TLabel::IsOleObjectSelected() const {
   return Selection.Size() == 1 && Selection[0]->Kind == KindOle;
 }

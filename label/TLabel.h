@@ -107,6 +107,9 @@ class TLabel {
   TOcPart* GetSelectedOlePart() const;
   TOleObject* FindOleObjectOfPart(const std::string& partName) const;
   bool IsOleObjectSelected() const;
+  // After the objects are painted: each OLE object whose part proved to have no area at its
+  // first paint is invalidated, taken out and destroyed. Answers how many went.
+  int RemoveEmptyOleObjects();
 
   // --- undo entry points the editing operations call ----------------------------------------
   // Kind 1 remembers the selected objects' IDs for the next entry; other kinds open an entry.

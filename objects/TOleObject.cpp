@@ -6,7 +6,11 @@
 #include "services/StringResources.h"
 
 TkadroPart::~TkadroPart() {
-  if (Part) Part->Close();
+  if (!Part) return;
+  // Objects linked to one part by name each have a holder of their own: the part leaves its
+  // document only with the last of them, or the objects left would show a part the file drops.
+  const long others = Part.use_count() - 1 - (Part->GetDocument() != nullptr ? 1 : 0);
+  if (others <= 0) Part->Close();
 }
 
 TOleObject::TOleObject(TLabel* label, uint32_t id) : TObject(label, id) {

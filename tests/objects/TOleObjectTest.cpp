@@ -184,6 +184,48 @@ TEST_F(OleTest, PartUnitsTruncateTowardZeroAndCopiesShareThePart) {
   copy.reset();
   EXPECT_EQ(doc.Count(), 0);
   EXPECT_THROW(TOleObject(label.get(), 5).AttachPart(nullptr), TXOwl);
+
+  // Two objects linked to the part by name, each with its own holder: the part stays in the
+  // document while either of them shows it.
+  TOcPart* named = doc.MakePart("OcPart.2");
+  auto* first = Place(new TOleObject(label.get(), 6));
+  auto* second = Place(new TOleObject(label.get(), 7));
+  first->AttachPart(named);
+  second->AttachPart(named);
+  EXPECT_NE(first->PartHolder, second->PartHolder);
+  label->RemoveObject(first, true);
+  ASSERT_EQ(doc.Count(), 1);
+  EXPECT_EQ(doc.Part(0), named);
+  label->RemoveObject(second, true);
+  EXPECT_EQ(doc.Count(), 0);
+}
+
+TEST_F(OleTest, APartWithoutAreaEndsItsObjectAfterThePaint) {
+  TOcDocument doc;
+  TOcPart* part = doc.MakePart("OcPart.1");
+  TOcPart* flat = doc.MakePart("OcPart.2");
+  flat->SetSize(SIZE{40, 0});  // 4 mm wide, no height
+  auto* kept = Place(new TOleObject(label.get(), 1));
+  kept->AttachPart(part);
+  kept->Rect = RECT{0, 0, 500, 500};
+  auto* empty = Place(new TOleObject(label.get(), 2));
+  empty->AttachPart(flat);
+  empty->Rect = RECT{0, 0, 0, 0};
+  TBitmap target(50, 50, 1, 32);
+  TMemoryDC memory;
+  memory.SelectObject(target);
+  for (TObject* o : std::vector<TObject*>(label->GetObjects().begin(), label->GetObjects().end()))
+    o->Paint(memory, RECT{0, 0, 50, 50});
+  memory.RestoreBitmap();
+  EXPECT_TRUE(empty->EmptyPart);
+  EXPECT_FALSE(kept->EmptyPart);
+  EXPECT_EQ(label->RemoveEmptyOleObjects(), 1);
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_EQ(label->FindObjectById(1), kept);
+  // The part without area went with its object; the other stays with the object showing it.
+  ASSERT_EQ(doc.Count(), 1);
+  EXPECT_EQ(doc.Part(0), part);
+  EXPECT_EQ(kept->GetPart(), part);
 }
 
 }  // namespace
