@@ -435,6 +435,37 @@ TEST_F(LabelFileTest, OlePartsAreSavedBackByteForByte) {
   }
 }
 
+TEST_F(LabelFileTest, AGroupWhoseMemberIsMissingLoadsWithTheOthers) {
+  const std::string path = InHome("group.lbt");
+  {
+    auto doc = NewDocument(path, true);
+    FillSampleLabel(*doc->GetLabel(), 5, false);
+    ASSERT_TRUE(doc->Commit(true));
+  }
+  // The group's second member name becomes one that no object has.
+  std::string text = ReadFile(path);
+  const size_t at = text.find("group2_2_1=");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = text.find_first_of("\r\n", at);
+  text.replace(at, end - at, "group2_2_1=Nobody");
+  WriteFile(path, text);
+
+  auto opened = OpenDocument(path);
+  ASSERT_TRUE(opened);
+  TGroup* group = nullptr;
+  for (TObject* o : opened->GetLabel()->GetObjects())
+    if (o->Kind == KindGroup) group = static_cast<TGroup*>(o);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->Members.size(), 1u);
+  EXPECT_EQ(group->Members[0]->Group, group);
+  EXPECT_EQ(group->MemberNames.back(), "Nobody") << "kept until the group is saved again";
+  opened->SetDirty(true);
+  ASSERT_TRUE(opened->Commit(true));
+  const std::string again = ReadFile(path);
+  EXPECT_NE(again.find("group1=1\r\n"), std::string::npos);
+  EXPECT_EQ(again.find("Nobody"), std::string::npos);
+}
+
 TEST_F(LabelFileTest, PreviewsFitTheLabelIntoTheirSquare) {
   const std::string path = InHome("preview.lbl");
   auto doc = NewDocument(path, false);
