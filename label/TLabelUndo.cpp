@@ -374,11 +374,10 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
     default:
       break;
   }
-  // 7. The tag checks its objects against what the label's printer can do.
-  const bool rfidBefore = RFIDTag.RfidEnabled;
-  RFIDTag.PrinterSupportsRfid = Visor.SupportsRfid();
-  RFIDTag.UpdateObjectsForPrinter(&Printer);
-  if (RFIDTag.RfidEnabled != rfidBefore && Window != nullptr) Window->Invalidate();
+  // 7. The tag checks the objects bound to it against the label's printer.
+  const bool rfidBefore = RfidHasUniqueRF;
+  RFIDTag.UpdateObjectsForPrinter(nullptr);
+  if (RfidHasUniqueRF != rfidBefore && Window != nullptr) Window->Invalidate();
   ShowSelectionStatus(true);
   for (TObject* o : Objects) o->ContentsChanged = true;
   DocumentModified = true;
