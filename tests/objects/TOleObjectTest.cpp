@@ -214,12 +214,9 @@ TEST_F(OleTest, APartWithoutAreaEndsItsObjectAfterThePaint) {
   TBitmap target(50, 50, 1, 32);
   TMemoryDC memory;
   memory.SelectObject(target);
-  for (TObject* o : std::vector<TObject*>(label->GetObjects().begin(), label->GetObjects().end()))
-    o->Paint(memory, RECT{0, 0, 50, 50});
+  label->Paint(memory, RECT{0, 0, 50, 50});
   memory.RestoreBitmap();
-  EXPECT_TRUE(empty->EmptyPart);
   EXPECT_FALSE(kept->EmptyPart);
-  EXPECT_EQ(label->RemoveEmptyOleObjects(), 1);
   ASSERT_EQ(label->GetObjects().Size(), 1u);
   EXPECT_EQ(label->FindObjectById(1), kept);
   // The part without area went with its object; the other stays with the object showing it.
