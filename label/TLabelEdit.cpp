@@ -62,6 +62,7 @@ void TLabel::DeleteSelection() {
       return;
     }
 
+  SaveUndo(UndoSelection);
   UndoSnapshotObjects(UndoRemoved, Selection);
   while (!Selection.Empty()) {
     TObject* o = Selection[0];

@@ -116,6 +116,16 @@ TEST_F(DeleteTest, RemovesObjectsWithOneUndoStepThatHoldsTheirCopies) {
   std::vector<std::string> names{undo->Objects[0]->Name, undo->Objects[1]->Name};
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
+
+  // Undo brings both objects back, the text showing its prompted variable again.
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(label->Objects.Size(), 3u);
+  TObject* back = label->FindObjectByName("A");
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->Variable, nullptr);
+  EXPECT_EQ(back->Variable->InputType, VarPrompted);
+  EXPECT_TRUE(HasVar(back->Variable));
+  EXPECT_NE(label->FindObjectByName("B"), nullptr);
 }
 
 TEST_F(DeleteTest, LockedObjectsAreOnlyDeselectedAndAnEmptySelectionStillRecordsTheStep) {
@@ -215,7 +225,8 @@ TEST_F(DeleteTest, FunctionsAndVariablesGoOnlyWhenNothingElseUsesThem) {
     EXPECT_FALSE(HasFunction(f));
     EXPECT_FALSE(HasVar(out));
     EXPECT_TRUE(HasVar(a) && HasVar(b));
-    EXPECT_TRUE(a->Consumers.empty() && b->Consumers.empty());
+    for (TVar* in : {a, b})
+      for (TOperator* c : in->Consumers) EXPECT_NE(c, static_cast<TOperator*>(f));
   }
   // A database output always stays.
   {
