@@ -1,6 +1,7 @@
 #include "app/kadroApp.h"
 
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "app/GlobalObjects.h"
 #include "app/LanguageSelection.h"
 #include "app/ModuleRegistration.h"
@@ -387,3 +388,7 @@ void kadroApp::CmLabelConverter() { StartLabelConverter(); }
 void kadroApp::CeLabelConverter(TCommandEnabler& ce) { ce.Enable(CanStartLabelConverter()); }
 void kadroApp::CmFontDownloader() { RunFontDownloaderCommand(31890); }
 void kadroApp::OpenStockManager() { OpenStockManagerWindow(client_ ? static_cast<long>(client_->GetHandle()) : 0); }
+
+bool kadroApp::HasForcedPrinter() { return !ForcedPrinter.empty(); }
+
+std::string kadroApp::GetForcedPrinter() { return ForcedPrinter; }

@@ -62,6 +62,10 @@ class kadroApp : public TApplication, public TOcAppHost {
   // shown by the importer, or in silent mode becomes the application's last error.
   static bool ConvertWithImporter(int importer, int format, const std::string& source, const std::string& target);
 
+  // The printer a job command forced for the labels it opens (the label reader binds to it).
+  static bool HasForcedPrinter();
+  static std::string GetForcedPrinter();
+
  private:
   void DestroySplash();
   // Reports a start-up error of the class library (message id, else the text in a box).

@@ -37,6 +37,7 @@ class TMetaFilePict;
 class TOcPart;
 class TOleObject;
 class TProfileIO;
+class TKadroProfile;
 class TOnScreenEdit;
 class TProduction;
 class TUndoData;
@@ -191,6 +192,9 @@ class TLabel {
     std::vector<uint8_t> DevMode;  // as stored; its sizes are checked before use
     int Version = 29;
     bool TextForm = false;
+    // The printer settings of a linked stock; when present they take the place of the stored
+    // DEVMODE in a merge.
+    std::vector<uint8_t> StockDevMode;
   };
   // Binds a label read from a file to its stored printer or a fallback and settles the DEVMODE;
   // false when reading must fail (the message was given).
@@ -240,6 +244,16 @@ class TLabel {
   TExternalOpProviderStorage* FindProviderStorage(const std::string& name) const;
   // Gives every provider that keeps data with labels its record in this label.
   void MakeProviderStorages();
+
+  // --- stock link ----------------------------------------------------------------------------
+  // Asks the stock-management server for the definition of the label's stock; on true the
+  // definition text is given and the two temporary files (StockDevModeFile, StockPictureFile)
+  // hold the stock's printer settings and background picture.
+  bool FetchStockFiles(std::string& definition);
+  // Takes the stock's restriction flag anew from the server (off when it cannot be asked).
+  void RefreshStockFlags();
+  // Deletes the temporary files of the last fetch that still exist; the names stay.
+  void DeleteStockTempFiles();
 
   // --- the label file -------------------------------------------------------------------------
   // Reads the whole label from the streams attached to IO (the compound file's or the stock
@@ -467,6 +481,16 @@ class TLabel {
   // Drops the functions, variables, databases, format links, selection and objects, in that order.
   void DropContents();
   bool WriteBody(std::unique_ptr<TProfileIO>& profile);
+  // The layout (and with flag 0x4 the print defaults) of a linked stock's definition.
+  void ApplyStockLayout(const TKadroProfile& definition, int flags);
+  // The background picture of a linked stock's definition.
+  void ApplyStockPicture(const TKadroProfile& definition);
+  static std::vector<uint8_t> ReadStockFile(const std::string& path);
+  // After the parts are read: prompted variables with a fixed default take the object named by
+  // their description as its second variable; then outputs of external functions no object
+  // shows leave the label with their functions.
+  void LinkVariablesByName();
+  void RemoveUnusedExternalOutputs();
   void WritePreviewBlock(TIO& io, int side);
   // The least binding to Printer: its DC and scale, the driver companion and the barcode engine.
   void BindPrinterDevice();

@@ -5,6 +5,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
+#include "services/JobState.h"
 #include "services/TDeskTop.h"
 #include "platform/utility/DeviceScale.h"
 #include "objects/TObject.h"
@@ -396,7 +397,13 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
   std::string defaultName;
   GetDefaultLabelPrinter(defaultName);
 
-  // Name resolution.
+  // Name resolution. A printer forced by a job command takes the place of the stored one.
+  const bool forced = !ForcedPrinter.empty();
+  if (forced && ForcedPrinter != device) {
+    device = ForcedPrinter;
+    replaced = true;
+    defaultAllowed = false;
+  }
   std::string found;
   const bool listed = FindPrinterByNameOrPort(device, found);
   if (listed) device = found;
@@ -417,12 +424,17 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
   if (NoPrinter) {
     Printer.SetKadroDriver(false);
   } else {
-    const std::string bindName = s.UseDefaultPrinter ? defaultName : device;
-    if (s.UseDefaultPrinter && bindName != device) replaced = true;
+    const bool followDefault = s.UseDefaultPrinter && !forced;
+    const std::string bindName = followDefault ? defaultName : device;
+    if (followDefault && bindName != device) replaced = true;
     try {
       Printer.SetPrinterByName(bindName);
     } catch (const TXOwl&) {
-      if (!SilentMode) {
+      if (SilentMode) {
+        // An automation call: nobody to ask.
+      } else if (JobFileRunning) {
+        defaultAllowed = true;
+      } else {
         std::string chosen = device;
         TSelectPrinter dialog(nullptr, chosen, stored.DriverModel);
         if (dialog.Execute() != IDOK) return false;
@@ -515,14 +527,17 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       keepStored = false;
     }
   } else {
-    // Merge.
-    DEVMODE merged = storedDm;
-    if (IsCustomPaper(storedPaper) && !PaperSizeKnown(Printer)) {
+    // Merge. A linked stock's printer settings take the place of the stored ones.
+    DEVMODE merged = stored.StockDevMode.empty() ? storedDm : DEVMODE::FromBytes(stored.StockDevMode);
+    const bool mergedPublic = merged.Bytes().size() >= DevModeOffset::PublicSize;
+    const int16_t mergedPaper = mergedPublic ? merged.ReadI16(DevModeOffset::PaperSize).value_or(0) : 0;
+    const int16_t mergedOrientation = mergedPublic ? merged.ReadI16(DevModeOffset::Orientation).value_or(0) : 0;
+    if (IsCustomPaper(mergedPaper) && !PaperSizeKnown(Printer)) {
       replaced = PaperMissingWarning = true;
-      if (storedOrientation > 0) live.SetOrientation(storedOrientation);
+      if (mergedOrientation > 0) live.SetOrientation(mergedOrientation);
       judge(true);
     } else {
-      const bool turned = storedOrientation == DMORIENT_LANDSCAPE;
+      const bool turned = mergedOrientation == DMORIENT_LANDSCAPE;
       if (merged.dmPaperWidth() == 0) merged.SetPaperWidth(Clamp16((turned ? s.PaperSizeY : s.PaperSizeX) / 10));
       if (merged.dmPaperLength() == 0) merged.SetPaperLength(Clamp16((turned ? s.PaperSizeX : s.PaperSizeY) / 10));
       if (!(s.UseDefaultPrinter && !replaced)) Printer.ApplyDevMode(merged, DeskTop.DevModeDriverVersionCompatibiltyMerge);

@@ -42,8 +42,10 @@ class LabelFileTest : public kadro::test::KadroTest {
     KadroTest::SetUp();
     static const TResourceModule english("ENG");
     ResModule = &english;
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
   }
   void TearDown() override {
+    kadro::test::ForgetLabelPrinters();
     ResModule = nullptr;
     KadroTest::TearDown();
   }
