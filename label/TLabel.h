@@ -182,6 +182,13 @@ class TLabel {
   bool SetPrinterByName(const std::string& nameOrPort);
   // A label that follows the system's default printer moves to a new default.
   void FollowDefaultPrinter();
+  // Writes the label's cutter settings into the printer's DEVMODE through the driver's queries
+  // (our driver only); dc may be null, a temporary one is made then.
+  void ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc);
+  // Messages collected while binding (by the driver-table reader and the objects), reported
+  // together at the end of the binding.
+  void AddPendingPrinterMessage(int id);
+  void AddPendingPrinterMessage(const std::string& text);
   std::string ResolvePrinterPort() const;
   void StorePrinterPort(const std::string& port);
 
@@ -390,6 +397,12 @@ class TLabel {
   bool AdoptPrintingOffset = false;
   bool FitPageToLabel = false;
   bool MirrorOffsetPending = false;
+  // The quick-print dialog is open: a binding meanwhile leaves the variable values alone.
+  bool InPrintDialog = false;
+  // Set by the first binding that completed; the cutter settings go to the driver then.
+  bool EverBound = false;
+  std::vector<int> PendingPrinterMessageIds;
+  std::vector<std::string> PendingPrinterMessageTexts;
   std::vector<std::string> AnchorNames;
   bool PaperMissingWarning = false, SheetLayoutWarning = false, RollLayoutWarning = false;
   bool DocumentModified = false;
@@ -490,6 +503,12 @@ class TLabel {
   // their description as its second variable; then outputs of external functions no object
   // shows leave the label with their functions.
   void LinkVariablesByName();
+  // Steps of the printer binding: sample contents for objects whose variable is missing; objects
+  // whose contents cannot be computed for the printer leave the label (and their groups); the
+  // messages collected meanwhile.
+  void GiveSampleContentsToUnlinkedObjects();
+  void DropFailedObjects(bool silent);
+  void ReportPendingPrinterMessages(bool silent);
   void RemoveUnusedExternalOutputs();
   void WritePreviewBlock(TIO& io, int side);
   // The least binding to Printer: its DC and scale, the driver companion and the barcode engine.

@@ -16,6 +16,9 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
 #include "printer/TSelectPrinter.h"
+#include "platform/framework/TDocManager.h"
+#include "platform/toolbars/ToolbarLibrary.h"
+#include "platform/framework/TWindow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,6 +42,9 @@ int16_t Clamp16(long v) { return static_cast<int16_t>(std::clamp(v, 0L, 32767L))
 void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent) {
   WriteRunLog("...ChangePrinter BEGIN\r\n");
   PrintDC.reset();
+  PendingPrinterMessageIds.clear();
+  PendingPrinterMessageTexts.clear();
+  const bool firstBinding = !EverBound;
   TLabelSettings& s = Settings;
 
   // 2. A label without a usable printer takes the default one.
@@ -145,6 +151,12 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   WriteRunLog("...svisor change printer\r\n");
   Visor.ReadDriverInfo(NotDefined ? nullptr : &Printer, dc ? dc->Channel() : nullptr, silent);
   TakeDriverInfo();
+
+  // 11. A cutter the driver does not report is off.
+  {
+    const int cutter = Printer.IsKadroDriver() && dc ? Visor.QueryDriver(dc->Channel(), 219) : -1;
+    if (cutter != 1 && cutter != 2) Settings.CutterMode = false;
+  }
 
   // 12. Where the paper comes from.
   const bool known = PaperSizeKnown(Printer);
@@ -262,11 +274,14 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     dc = std::make_unique<TKadroPrintDC>(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), &Printer.GetDevMode());
   PrintDC = std::move(dc);
 
-  // 21. The objects are laid out for the printer; an object whose contents cannot be computed
-  // is kept with its failed status, so the user sees and mends it.
+  // 19. Objects whose variable went missing show sample contents.
   WriteRunLog("...setting up all sizes of objects\r\n");
+  GiveSampleContentsToUnlinkedObjects();
+
+  // 21. The objects are laid out for the printer.
+  // Our barcode objects always print through the barcode engine: there is no print-as-picture
+  // switch on them to restore.
   (void)restorePrinterBarcodes;
-  bool anyFailed = false;
   for (TObject* o : Objects) {
     o->RecalcSize();
     try {
@@ -274,22 +289,38 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     } catch (const std::exception&) {
       o->Status = 3;
     }
-    if (o->Status == 3) {
-      anyFailed = true;
-      continue;
-    }
+    if (o->Status == 3) continue;
     o->RecalcLayout();
     if (resetUnits) o->ResetUnitResolution();
     else o->ChangeUnitResolution();
   }
-  if (anyFailed && !silent) {
-    ReportError(Window, 1179);
-    if (Window) Window->Invalidate();
-  }
+  // 22. An object that cannot be computed for this printer leaves the label, and a group left
+  // with fewer than two members is dissolved.
+  DropFailedObjects(silent);
   if (OrientationChanged) {
     OrientationChanged = false;
     if (!silent && Window) RecalcViewExtent(ZoomMode);
   }
+
+  // 24. The label's background picture is kept as file data, not as a picture object placed on
+  // the page, so there is nothing to place for the print here.
+  WriteRunLog("...RFIDData change printer\r\n");
+  if (RFIDTag.GetTagType() == -1 && !silent && Window) Window->Invalidate();
+
+  // 25-27. The frame's bars, the toolbar library, the variable values and the driver's cutter.
+  if (!silent && Window) NotifyFrameBars();
+  WriteRunLog("...updating printer name variables\r\n");
+  {
+    const int language = Visor.GetPrinterLanguage();
+    kadro::platform::toolbars::KBarsSetPrinterSafe(
+        Printer.GetDevice(), language == 201 ? 1 : language == 203 ? 2 : language == 231 ? 3 : 0);
+  }
+  WriteRunLog("...update unknown values\r\n");
+  if (!InPrintDialog) PropagateVariable();
+  WriteRunLog("...update printer cutter settings\r\n");
+  if (firstBinding && Document != nullptr && !Document->GetDocPath().empty() && !Printer.SetupError())
+    ApplyCutterSettings(Printer, PrintDC.get());
+  EverBound = true;
 
   // 28. The storage location of a label that stores in the printer.
   if (GetPrinterVarMode() == 1) {
@@ -320,6 +351,8 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     ClearSavedStoreLocation();
     ClearStoreLocationOverride();
   }
+  // 29.
+  ReportPendingPrinterMessages(silent);
   WriteRunLog("...ChangePrinter END\r\n");
 }
 

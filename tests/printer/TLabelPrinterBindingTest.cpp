@@ -251,7 +251,9 @@ TEST_F(TLabelPrinterBindingTest, TheBindingWritesItsStepsToTheRunLog) {
                          "...after PrintDC", "...escape GETPHYSPAGESIZE", "...escape GETPRINTINGOFFSET",
                          "...svisor change printer", "...not new",
                          "...retrieving printer data", "...retrieving devmode", "...setting PrnDC",
-                         "...setting up all sizes of objects", "...ChangePrinter END"));
+                         "...setting up all sizes of objects", "...RFIDData change printer",
+                         "...updating printer name variables", "...update unknown values",
+                         "...update printer cutter settings", "...ChangePrinter END"));
 }
 
 // A label without a defined printer takes its geometry from its DEVMODE alone.
