@@ -285,9 +285,17 @@ class TLabel {
   // label fitted into 100 x 100 (300 x 300 for the large one); the count is 0 without previews.
   void WritePreviewPicture(TIO& io);
   void WriteLargePreview(TIO& io);
-  // The label drawn into a square of `side` pixels (keeping its proportions); none for a label
-  // without a size.
+  // The label drawn into a square of `side` pixels (keeping its proportions, centred on black);
+  // none for a label without a size.
   std::optional<TDib> RenderPreview(int side);
+  // The preview picture: the label (or its page in the page view) fitted into width x height
+  // pixels; with exactSize the picture is that size with the label centred on black, else the
+  // fitted size less one pixel. With sampleValues the variables show sample values meanwhile.
+  // A 16-colour DIB; none for a label without a size.
+  std::optional<TDib> MakePreviewDib(int width, int height, bool sampleValues, bool exactSize);
+  // Draws the label at the current scale and origin into dc, limited to clip (device units from
+  // the label's logical origin).
+  void Paint(TDC& dc, const RECT& clip);
 
   // --- accessors -----------------------------------------------------------------------------
   TOwnedObjects& GetObjects() { return Objects; }

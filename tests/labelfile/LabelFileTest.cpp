@@ -375,10 +375,17 @@ TEST_F(LabelFileTest, PreviewsFitTheLabelIntoTheirSquare) {
     ASSERT_EQ(packed.size(), n);
     auto dib = TDib::FromPacked(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
     ASSERT_TRUE(dib);
+    // The square itself, in sixteen colours, with the 100 mm x 50 mm label across its middle
+    // half on black.
     EXPECT_EQ(dib->Width(), side);
-    EXPECT_EQ(dib->Height(), side / 2);
-    // The page is white where no object stands.
-    EXPECT_EQ(dib->GetPixel(side - 1, side / 2 - 1), RGB(255, 255, 255));
+    EXPECT_EQ(dib->Height(), side);
+    EXPECT_EQ(dib->BitsPerPixel(), 4);
+    EXPECT_EQ(dib->GetColor(8).rgbRed, 192);
+    EXPECT_EQ(dib->GetPixel(side / 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(dib->GetPixel(side / 2, side - 3), RGB(0, 0, 0));
+    // The label is white where no object stands.
+    EXPECT_EQ(dib->GetPixel(side - 2, side * 3 / 4 - 2), RGB(255, 255, 255));
+    EXPECT_EQ(dib->GetPixel(side - 2, side / 4 + 1), RGB(255, 255, 255));
   }
   doc->GetLabel()->SavePreviews = false;
   ASSERT_TRUE(doc->Commit(true));
