@@ -84,6 +84,8 @@ void TLabel::DropFailedObjects(bool silent) {
         InvalidateObject(group);
       }
     }
+    // Out of the selection even when its selected mark was lost with its group.
+    Selection.Detach(o);
     RemoveObject(o, true);
   }
 }

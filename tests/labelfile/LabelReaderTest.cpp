@@ -11,6 +11,7 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
+#include "platform/core/SharedMemory.h"
 #include "platform/core/TextConv.h"
 #include "platform/ole/AutoServerRegistry.h"
 #include "services/JobState.h"
@@ -226,6 +227,38 @@ TEST_F(LabelReaderTest, PromptedVariablesFindTheirObjectByNameAndUnusedOutsideOu
   EXPECT_EQ(read.FindObjectByName("Title"), nullptr);
   EXPECT_NE(FindVarByID(read.Vars, 10003), nullptr);
   EXPECT_EQ(FindVarByID(read.Vars, 10004), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The printer settings handed to an automation client through the document and taken back.
+TEST_F(LabelReaderTest, ADocumentHandsItsPrinterSettingsOutAndTakesThemBack) {
+  kadroDocument doc(nullptr, &manager_);
+  TLabel& label = *doc.GetLabel();
+  OnPrinter(label, "Dock 203");
+  label.ChangePrinter(false, false, true);
+  EXPECT_FALSE(doc.UpdateSharedDevMode());  // nothing published yet
+  EXPECT_FALSE(doc.CloseSharedDevMode());
+
+  const std::string name = doc.OpenSharedDevMode();
+  ASSERT_EQ(name.size(), 44u);
+  EXPECT_EQ(name.rfind("DEVMODE_", 0), 0u);
+  EXPECT_EQ(doc.DevModeMappingName, name);
+  const long size = doc.GetDevModeSize();
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(kadro::platform::SharedMemory::Read(name, static_cast<size_t>(size), &bytes));
+  DEVMODE edited = DEVMODE::FromBytes(bytes);
+  edited.SetOrientation(DMORIENT_LANDSCAPE);
+  ASSERT_TRUE(kadro::platform::SharedMemory::Write(name, edited.Bytes()));
+
+  ASSERT_TRUE(doc.UpdateSharedDevMode());
+  EXPECT_EQ(label.GetPrinter().GetDevMode().dmOrientation(), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(label.Orientation, DMORIENT_LANDSCAPE);
+  EXPECT_TRUE(doc.CloseSharedDevMode());
+  EXPECT_TRUE(doc.DevModeMappingName.empty());
+  EXPECT_FALSE(kadro::platform::SharedMemory::Exists(name));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
+#include "objects/TGroup.h"
+#include "objects/TRectangle.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
 #include "tests/printer/PrinterCatalog.h"
@@ -284,3 +287,51 @@ TEST_F(TLabelPrinterBindingTest, AnchorNamesAreKeptOnceInTheirOrder) {
 }
 
 }  // namespace
+
+// An object whose contents cannot be computed for the printer it is bound to.
+class UncomputableObject : public TRectangle {
+ public:
+  using TRectangle::TRectangle;
+  void RecalcContents() override { throw std::runtime_error("no value for this printer"); }
+};
+
+TEST_F(TLabelPrinterBindingTest, ObjectsThatCannotBeComputedLeaveTheLabelAndTheirGroupDissolves) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.ChangePrinter(false, false, true);
+  TObject* kept = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
+  TObject* failing = label.AddObject(std::make_unique<UncomputableObject>(&label, label.NewObjectId()), false);
+  TObject* alone = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
+  auto* group = static_cast<TGroup*>(label.AddObject(std::make_unique<TGroup>(&label, label.NewObjectId()), false));
+  group->AddMember(failing);
+  group->AddMember(alone);
+  failing->Select(true);
+  label.Selection.Add(failing);
+
+  boxes_.clear();
+  label.ChangePrinter(true, false, false);
+  // Message 1179 says so; the failed object is gone, and the group, left with one member, too.
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(label.GetObjects().Size(), 2u);
+  EXPECT_EQ(alone->Group, nullptr);
+  EXPECT_EQ(label.GetSelection().Size(), 0u);
+  EXPECT_EQ(label.GetZOrder(), (std::vector<TObject*>{kept, alone}));
+}
+
+TEST_F(TLabelPrinterBindingTest, MessagesCollectedWhileBindingAreReportedOnceAndAPlainPrinterHasNoCutter) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Office Laser");
+  label.Settings.CutterMode = true;
+  label.AddPendingPrinterMessage(1179);
+  boxes_.clear();
+  label.ChangePrinter(false, false, false);
+  // The list is emptied at the start of each binding: nothing to report.
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(label.Settings.CutterMode);
+  EXPECT_EQ(kadro::platform::toolbars::KBarsState().printerName, "");  // the bars were never started
+
+  kadro::platform::toolbars::KBarsInit(6, 9, "", 0, "", "");
+  label.SetPrinterByName("Dock 203");
+  EXPECT_EQ(kadro::platform::toolbars::KBarsState().printerName, "Dock 203");
+  kadro::platform::toolbars::KBarsReset();
+}
