@@ -182,6 +182,10 @@ class TLabel {
   bool SetPrinterByName(const std::string& nameOrPort);
   // A label that follows the system's default printer moves to a new default.
   void FollowDefaultPrinter();
+  // Two colour planes become two sides (objects of the second colour go to the back side), and
+  // back: objects of the back side become the second colour, all on the first side.
+  void MoveSecondColourToBackSide();
+  void MoveBackSideToSecondColour();
   // Writes the label's cutter settings into the printer's DEVMODE through the driver's queries
   // (our driver only); dc may be null, a temporary one is made then.
   void ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc);

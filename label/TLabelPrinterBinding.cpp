@@ -152,6 +152,29 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   Visor.ReadDriverInfo(NotDefined ? nullptr : &Printer, dc ? dc->Channel() : nullptr, silent);
   TakeDriverInfo();
 
+  // 10. Two colour planes need a driver that prints them; without one the second colour moves
+  // to the back side. A page fitted to the label may turn its two sides into two colours.
+  {
+    const auto info = Visor.GetDriverInfo();
+    const unsigned colourSupport = kadro::platform::GetU16(info, 12);
+    if (s.TwoSided && colourSupport == 0) {
+      s.TwoSided = false;
+      s.CurrentSide = 0;
+      if ((!AdoptPrintingOffset && Printer.IsKadroDriver() && PaperSizeKnown(Printer)) || s.Plane2 || s.Plane3) {
+        s.RestoreLabelOffset();
+      } else {
+        s.PlaneCount = 2;
+        MoveSecondColourToBackSide();
+      }
+    }
+    if (FitPageToLabel && s.PlaneCount == 2 && colourSupport != 0) {
+      s.TwoSided = true;
+      s.CurrentSide = s.CurrentPlane == 2 ? 1 : 0;
+      s.CurrentPlane = 1;
+      MoveBackSideToSecondColour();
+    }
+  }
+
   // 11. A cutter the driver does not report is off.
   {
     const int cutter = Printer.IsKadroDriver() && dc ? Visor.QueryDriver(dc->Channel(), 219) : -1;
@@ -162,6 +185,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   const bool known = PaperSizeKnown(Printer);
   if (Printer.IsKadroDriver()) {
     if (!known) s.UsePrinterPaper = false;
+    if (!s.Plane2 && !s.Plane3) s.PlaneCount = s.CurrentPlane = 1;
   } else {
     if (!known && !NotDefined) s.UsePrinterPaper = true;
     if (s.PaperFormat < 256) s.UsePrinterPaper = true;
@@ -354,6 +378,22 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   // 29.
   ReportPendingPrinterMessages(silent);
   WriteRunLog("...ChangePrinter END\r\n");
+}
+
+// The label's sides are the objects' page numbers, its colour planes their side numbers.
+void TLabel::MoveSecondColourToBackSide() {
+  for (TObject* o : Objects)
+    if (o->Side == 1) {
+      o->Side = 0;
+      o->PageNumber = 2;
+    }
+}
+
+void TLabel::MoveBackSideToSecondColour() {
+  for (TObject* o : Objects) {
+    o->Side = o->PageNumber == 2 ? 1 : 0;
+    o->PageNumber = 1;
+  }
 }
 
 bool TLabel::SetPrinterByName(const std::string& nameOrPort) {

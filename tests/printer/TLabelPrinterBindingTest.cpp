@@ -335,3 +335,39 @@ TEST_F(TLabelPrinterBindingTest, MessagesCollectedWhileBindingAreReportedOnceAnd
   EXPECT_EQ(kadro::platform::toolbars::KBarsState().printerName, "Dock 203");
   kadro::platform::toolbars::KBarsReset();
 }
+
+// Two colour planes live only on a printer that prints them: elsewhere the second colour goes to
+// the back side; a page fitted to the label on such a printer turns two sides into two colours.
+TEST_F(TLabelPrinterBindingTest, TwoColoursBecomeTwoSidesOnAPrinterWithoutThemAndBack) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 300");
+  label.ChangePrinter(false, false, true);
+  TObject* first = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
+  TObject* second = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
+  first->Side = 0;
+  second->Side = 1;
+  label.Settings.TwoSided = true;
+  label.Settings.CurrentSide = 1;
+  label.ChangePrinter(false, false, true);  // the 300 dpi model prints two colours
+  EXPECT_TRUE(label.Settings.TwoSided);
+  EXPECT_EQ(second->Side, 1);
+
+  ASSERT_TRUE(label.SetPrinterByName("Office Laser"));
+  EXPECT_FALSE(label.Settings.TwoSided);
+  EXPECT_EQ(label.Settings.CurrentSide, 0);
+  EXPECT_EQ(label.Settings.PlaneCount, 2);
+  EXPECT_EQ(first->PageNumber, 1);
+  EXPECT_EQ(second->PageNumber, 2);
+  EXPECT_EQ(second->Side, 0);
+
+  label.Printer.SetPrinterByName("Dock 300");
+  label.Settings.CurrentPlane = 2;
+  label.FitPageToLabel = true;
+  label.ChangePrinter(false, false, true);
+  EXPECT_TRUE(label.Settings.TwoSided);
+  EXPECT_EQ(label.Settings.CurrentSide, 1);
+  EXPECT_EQ(label.Settings.CurrentPlane, 1);
+  EXPECT_EQ(second->PageNumber, 1);
+  EXPECT_EQ(second->Side, 1);
+  EXPECT_EQ(first->Side, 0);
+}
