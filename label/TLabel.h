@@ -182,6 +182,10 @@ class TLabel {
   bool SetPrinterByName(const std::string& nameOrPort);
   // A label that follows the system's default printer moves to a new default.
   void FollowDefaultPrinter();
+  // The place of the marker line along the label's trailing edge (preferences "LineThickness" and
+  // "LineXOffset"), and the first marker line of the label moved there.
+  void GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const;
+  void UpdateMarkerLine();
   // Two colour planes become two sides (objects of the second colour go to the back side), and
   // back: objects of the back side become the second colour, all on the first side.
   void MoveSecondColourToBackSide();
@@ -520,6 +524,8 @@ class TLabel {
   // messages collected meanwhile.
   void GiveSampleContentsToUnlinkedObjects();
   void DropFailedObjects(bool silent);
+  // A new label on a printer gets a marker line when the preference "CreateLineMarker" asks.
+  void AddMarkerLine();
   void ReportPendingPrinterMessages(bool silent);
   void RemoveUnusedExternalOutputs();
   void WritePreviewBlock(TIO& io, int side);

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
+#include "objects/CreateObjectOfKind.h"
+#include "objects/ObjectKind.h"
 #include "objects/TGroup.h"
+#include "objects/TRectangle.h"
+#include "services/TDeskTop.h"
 #include "platform/framework/TWindow.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
@@ -146,4 +150,55 @@ void TLabel::ReportPendingPrinterMessages(bool silent) {
   for (int id : PendingPrinterMessageIds) ExtKadroError().AddEntry(id, TKadroContents());
   for (const std::string& text : PendingPrinterMessageTexts) ExtKadroError().Add(text, "");
   ReportError(Window, 5510);
+}
+
+void TLabel::GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const {
+  const int thickness = DeskTop.LineThickness;
+  const int offset = DeskTop.LineXOffset;
+  // A driver that turns the print turns the side the line marks.
+  const int rotation = Visor.GetPrintRotation();
+  const bool flip = Visor.HasPrintRotation() &&
+                    ((rotation == 0 && Visor.GetQueryValue() == 1) || (rotation != 0 && Visor.GetQueryValue() == 0));
+  const int sizeX = static_cast<int>(Settings.LabelSizeX), sizeY = static_cast<int>(Settings.LabelSizeY);
+  if (landscape) {
+    x = flip ? offset : sizeX - offset - thickness;
+    y = 0;
+    width = thickness;
+    height = sizeY;
+  } else {
+    x = 0;
+    y = flip ? offset : sizeY - offset - thickness;
+    width = sizeX;
+    height = thickness;
+  }
+}
+
+void TLabel::UpdateMarkerLine() {
+  for (TObject* o : Objects) {
+    if (!o->MarkerLine) continue;
+    if (dynamic_cast<TRectangle*>(o) != nullptr) {
+      int x = 0, y = 0, w = 0, h = 0;
+      GetMarkerLineRect(GetOrientation() == DMORIENT_LANDSCAPE, x, y, w, h);
+      o->Rect = RECT{x, y, x + w, y + h};
+      o->RecalcContents();
+      o->RecalcLayout();
+    }
+    return;
+  }
+}
+
+void TLabel::AddMarkerLine() {
+  int x = 0, y = 0, w = 0, h = 0;
+  GetMarkerLineRect(GetOrientation() == DMORIENT_LANDSCAPE, x, y, w, h);
+  TObject* line = CreateObjectOfKind(this, KindLine, NewObjectId());
+  if (line == nullptr) return;
+  std::string name = "Marker Line";
+  for (int n = 2; FindObjectByName(name) != nullptr; ++n) name = "Marker Line" + std::to_string(n);
+  line->Name = name;
+  line->MarkerLine = true;
+  line->ApplyDefaults();
+  line->Rect = RECT{x, y, x + w, y + h};
+  line->SetupUnits();
+  AddObject(std::unique_ptr<TObject>(line), false);
+  DocumentModified = true;
 }

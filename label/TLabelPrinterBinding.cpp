@@ -6,6 +6,7 @@
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "services/JobState.h"
+#include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
 #include "platform/utility/DeviceScale.h"
 #include "objects/TObject.h"
@@ -82,7 +83,10 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     }
     WriteRunLog("...before PrintDC\r\n");
     dc = std::make_unique<TKadroPrintDC>(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), &dm);
-    if (!dc->IsValid()) throw TXOwl(dc->LoadError().empty() ? "Printer error" : dc->LoadError());
+    if (!dc->IsValid()) {
+      ExtKadroError().AddEntry(15023, TKadroContents());
+      throw TXOwl(dc->LoadError().empty() ? "Printer error" : dc->LoadError());
+    }
     WriteRunLog("...after PrintDC\r\n");
     PrinterScale = ScaleOf(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
     WriteRunLog("...escape GETPHYSPAGESIZE\r\n");
@@ -146,6 +150,9 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
       s.PageSizeX = s.PhysPageSizeX - s.PageOffsetX - margin;
     }
   }
+
+  // 8.
+  if (s.VariableSizing) s.UpdatePaperLimits(this);
 
   // 9. The driver companion reads the driver's tables through the new device context.
   WriteRunLog("...svisor change printer\r\n");
@@ -219,6 +226,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     s.LabelOffsetX = s.PageOffsetX, s.LabelOffsetY = s.PageOffsetY;
     if (s.WebX == -1) webs();
     s.SetupUnitValues(this);
+    if (DeskTop.CreateLineMarker) AddMarkerLine();
     NewLabel = false;
   } else {
     WriteRunLog("...not new\r\n");
@@ -341,6 +349,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   }
   WriteRunLog("...update unknown values\r\n");
   if (!InPrintDialog) PropagateVariable();
+  UpdateMarkerLine();
   WriteRunLog("...update printer cutter settings\r\n");
   if (firstBinding && Document != nullptr && !Document->GetDocPath().empty() && !Printer.SetupError())
     ApplyCutterSettings(Printer, PrintDC.get());

@@ -371,3 +371,25 @@ TEST_F(TLabelPrinterBindingTest, TwoColoursBecomeTwoSidesOnAPrinterWithoutThemAn
   EXPECT_EQ(second->Side, 1);
   EXPECT_EQ(first->Side, 0);
 }
+
+TEST_F(TLabelPrinterBindingTest, ANewLabelGetsAMarkerLineAlongItsTrailingEdgeWhenThePreferenceAsks) {
+  DeskTop.CreateLineMarker = true;
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.ChangePrinter(false, false, true);
+  DeskTop.CreateLineMarker = false;
+  TObject* line = label.FindObjectByName("Marker Line");
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->MarkerLine);
+  EXPECT_TRUE(label.HasMarkerLine);
+  const long y = label.Settings.LabelSizeY - 1200 - 300;
+  EXPECT_EQ(line->Rect.left, 0);
+  EXPECT_EQ(line->Rect.top, y);
+  EXPECT_EQ(line->Rect.right, label.Settings.LabelSizeX);
+  EXPECT_EQ(line->Rect.bottom, y + 300);
+  // A later binding keeps the one line where the label's size puts it.
+  label.Settings.LabelSizeY -= 1000;
+  label.ChangePrinter(false, false, true);
+  EXPECT_EQ(label.GetObjects().Size(), 1u);
+  EXPECT_EQ(line->Rect.top, y - 1000);
+}
