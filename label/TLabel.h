@@ -293,6 +293,8 @@ class TLabel {
   // label fitted into 100 x 100 (300 x 300 for the large one); the count is 0 without previews.
   void WritePreviewPicture(TIO& io);
   void WriteLargePreview(TIO& io);
+  // Reads one preview block (a stock file's) and drops it.
+  void SkipPreviewBlock(TIO& io);
   // The label drawn into a square of `side` pixels (keeping its proportions, centred on black);
   // none for a label without a size.
   std::optional<TDib> RenderPreview(int side);

@@ -272,15 +272,7 @@ bool TLabel::Read() {
       ReportError(Window, kTooNew);
       return false;
     }
-    if (IsStockLabel() && Version > 20) {
-      unsigned long n = 0;
-      IO.ReadULong(n);
-      if (n > 0) {
-        std::string preview;
-        IO.ReadBlock(preview);
-        if (preview.size() != n) throw TXIO("the stock preview block does not match its size");
-      }
-    }
+    if (IsStockLabel() && Version > 20) SkipPreviewBlock(IO);
     if (!IsStockLabel()) {
       int level = 0;
       if (!IO.ReadSubStream(kLevelStream, [&] { IO.ReadInt(level); })) level = 0;

@@ -5,6 +5,7 @@
 
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
+#include "services/TDeskTop.h"
 #include "objects/TObject.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TBitmap.h"
@@ -128,7 +129,9 @@ std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleVal
 std::optional<TDib> TLabel::RenderPreview(int side) { return MakePreviewDib(side, side, false, true); }
 
 void TLabel::WritePreviewBlock(TIO& io, int side) {
-  std::optional<TDib> dib = SavePreviews ? MakePreviewDib(side, side, false, true) : std::nullopt;
+  // The user's preference "Save preview", and a label that keeps none (the document's choice).
+  const bool wanted = SavePreviews && DeskTop.SavePreview;
+  std::optional<TDib> dib = wanted ? MakePreviewDib(side, side, false, true) : std::nullopt;
   if (!dib) {
     io.WriteULong(0);
     return;
@@ -136,6 +139,15 @@ void TLabel::WritePreviewBlock(TIO& io, int side) {
   const auto& bytes = dib->Packed();
   io.WriteULong(static_cast<unsigned long>(bytes.size()));
   io.WriteHugeBytes(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+void TLabel::SkipPreviewBlock(TIO& io) {
+  unsigned long n = 0;
+  io.ReadULong(n);
+  if (n == 0) return;
+  std::string preview;
+  io.ReadBlock(preview);
+  if (preview.size() != n) throw TXIO("the preview block does not match its size");
 }
 
 void TLabel::WritePreviewPicture(TIO& io) { WritePreviewBlock(io, kPreviewSide); }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "services/StringResources.h"
+#include "services/TDeskTop.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
 #include "labelfile/TCommonDocData.h"
@@ -359,6 +360,7 @@ TEST_F(LabelFileTest, PartNamesLongerThan32CharactersAreRefused) {
 }
 
 TEST_F(LabelFileTest, PreviewsFitTheLabelIntoTheirSquare) {
+  DeskTop.SavePreview = true;
   const std::string path = InHome("preview.lbl");
   auto doc = NewDocument(path, false);
   FillSampleLabel(*doc->GetLabel(), 5, false);  // 100 mm x 50 mm
@@ -387,9 +389,12 @@ TEST_F(LabelFileTest, PreviewsFitTheLabelIntoTheirSquare) {
     EXPECT_EQ(dib->GetPixel(side - 2, side * 3 / 4 - 2), RGB(255, 255, 255));
     EXPECT_EQ(dib->GetPixel(side - 2, side / 4 + 1), RGB(255, 255, 255));
   }
-  doc->GetLabel()->SavePreviews = false;
+  // The user's preference "Save preview" off: both blocks are empty.
+  DeskTop.SavePreview = false;
   ASSERT_TRUE(doc->Commit(true));
+  DeskTop.SavePreview = true;
   EXPECT_EQ(kadro::test::Hex(StreamBytes(path, "KADRO Preview")), "0700000000");
+  EXPECT_EQ(kadro::test::Hex(StreamBytes(path, "KADRO Preview Big")), "0700000000");
 }
 
 TEST_F(LabelFileTest, AFileWithoutTheMagicIsReadAsVersionZero) {
