@@ -565,9 +565,15 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       if (storedOrientation > 0) live.SetOrientation(storedOrientation);
     }
   };
-  auto judge = [&](bool mergeStep) {
-    (void)mergeStep;
-    const bool liveCustom = IsCustomPaper(live.dmPaperSize()), storedCustom = IsCustomPaper(storedPaper);
+  // A standard paper known to the driver under its own code (when the DEVMODE names no form).
+  auto formless = [&](const DEVMODE& dm) { return !(dm.dmFields() & DM_FORMNAME) || DeskTop.CheckPrinterForms; };
+  // The paper warnings; a merge first gives a sheet label the driver's code of its stored paper.
+  auto judge = [&](const DEVMODE* merged) {
+    const int16_t mergedPaper = merged ? merged->ReadI16(DevModeOffset::PaperSize).value_or(0) : storedPaper;
+    if (merged && s.SheetPaper && formless(live) && mergedPaper < 256) {
+      if (const int code = FindDriverPaperCode(Printer, *merged)) live.SetPaperSize(static_cast<int16_t>(code));
+    }
+    const bool liveCustom = IsCustomPaper(live.dmPaperSize()), storedCustom = IsCustomPaper(mergedPaper);
     if (s.SheetPaper) {
       if (liveCustom && !storedCustom) SheetLayoutWarning = true;
     } else if (liveCustom && storedCustom && replaced) {
@@ -580,6 +586,9 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       replaced = PaperMissingWarning = true;
     } else if (auto copy = CopyPrinterDevMode(Printer)) {
       copy->SetPaperSize(static_cast<int16_t>(s.PaperFormat));
+      if (havePublic && formless(*copy) && storedPaper < 256) {
+        if (const int code = FindDriverPaperCode(Printer, storedDm)) copy->SetPaperSize(static_cast<int16_t>(code));
+      }
       long l = s.PaperSizeY / 10, w = s.PaperSizeX / 10;
       if (landscape) std::swap(l, w);
       copy->SetPaperLength(Clamp16(l));
@@ -589,7 +598,7 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
         replaced = PaperMissingWarning = true;
       } else {
         replaced = false;
-        judge(false);
+        judge(nullptr);
       }
     }
     keepStored = false;
@@ -617,14 +626,14 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
     if (IsCustomPaper(mergedPaper) && !PaperSizeKnown(Printer)) {
       replaced = PaperMissingWarning = true;
       if (mergedOrientation > 0) live.SetOrientation(mergedOrientation);
-      judge(true);
+      judge(&merged);
     } else {
       const bool turned = mergedOrientation == DMORIENT_LANDSCAPE;
       if (merged.dmPaperWidth() == 0) merged.SetPaperWidth(Clamp16((turned ? s.PaperSizeY : s.PaperSizeX) / 10));
       if (merged.dmPaperLength() == 0) merged.SetPaperLength(Clamp16((turned ? s.PaperSizeX : s.PaperSizeY) / 10));
       if (!(s.UseDefaultPrinter && !replaced)) Printer.ApplyDevMode(merged, DeskTop.DevModeDriverVersionCompatibiltyMerge);
       replaced = false;
-      judge(true);
+      judge(&merged);
     }
     keepStored = false;
   }

@@ -393,3 +393,18 @@ TEST_F(TLabelPrinterBindingTest, ANewLabelGetsAMarkerLineAlongItsTrailingEdgeWhe
   EXPECT_EQ(label.GetObjects().Size(), 1u);
   EXPECT_EQ(line->Rect.top, y - 1000);
 }
+
+TEST_F(TLabelPrinterBindingTest, TheDriversPaperCodeIsFoundBySizeAndFormName) {
+  TKadroPrinter office("Office Laser");
+  const auto papers = kadro::platform::PaperList(office.GetInfo());
+  ASSERT_FALSE(papers.empty());
+  const auto& standard = *std::find_if(papers.begin(), papers.end(), [](const auto& p) { return p.Id < 256; });
+  DEVMODE dm = DEVMODE::Make("Office Laser", 0);
+  dm.SetPaperWidth(standard.Width);
+  dm.SetPaperLength(standard.Length);
+  EXPECT_EQ(FindDriverPaperCode(office, dm), standard.Id);
+  dm.SetFormName(standard.Name);
+  EXPECT_EQ(FindDriverPaperCode(office, dm), standard.Id);
+  dm.SetPaperWidth(static_cast<int16_t>(standard.Width + 1));
+  EXPECT_EQ(FindDriverPaperCode(office, dm), 0);  // no paper of that size
+}
