@@ -13,6 +13,7 @@
 #include "label/TLabel.h"
 #include "labelfile/TProfileIO.h"
 #include "services/TKadroProfile.h"
+#include "platform/barcode/TLabelBarServer.h"
 #include "objects/TObject.h"
 #include "variables/TPromptVar.h"
 #include "platform/framework/TDocManager.h"
@@ -376,6 +377,17 @@ bool TLabel::Read() {
   if (stored.ResX > 0) PrinterScale.dpiX = stored.ResX;
   if (stored.ResY > 0) PrinterScale.dpiY = stored.ResY;
   WriteRunLog("...labelbarserver set printer from Load\r\n");
+  if (BarServer) {
+    TBarPrinter p;
+    p.Name = Printer.GetDevice();
+    p.LabelDriver = Printer.IsKadroDriver();
+    p.Dpi = PrinterScale.dpiX;
+    // The engine's answer does not decide the read.
+    try {
+      BarServer->SetPrinterA(p, Settings.BarServerFlag);
+    } catch (...) {
+    }
+  }
 
   if (Version >= 6 && Version <= 24) {
     Databases.clear();
