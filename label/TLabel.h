@@ -101,6 +101,12 @@ class TLabel {
   // The next free object ID (raises the counter and answers the new value).
   uint32_t NewObjectId() { return static_cast<uint32_t>(++LastId); }
 
+  // --- painting ---------------------------------------------------------------------------------
+  // Draws the label, or the part inside `clip` (device units from the label's logical origin),
+  // on any device context. What is drawn follows the current scale: on the printer scale only
+  // the objects; on the screen and preview scales also the design aids, unless PlainRendering.
+  void Paint(TDC& dc, const RECT& clip);
+
   // --- OLE parts -----------------------------------------------------------------------------
   void ConnectOleParts(TOcPartCollection& parts, int mode);
   TOleObject* AddOlePartAsObject(TOcPart* part, const std::string& name);
@@ -303,9 +309,6 @@ class TLabel {
   // fitted size less one pixel. With sampleValues the variables show sample values meanwhile.
   // A 16-colour DIB; none for a label without a size.
   std::optional<TDib> MakePreviewDib(int width, int height, bool sampleValues, bool exactSize);
-  // Draws the label at the current scale and origin into dc, limited to clip (device units from
-  // the label's logical origin).
-  void Paint(TDC& dc, const RECT& clip);
 
   // --- accessors -----------------------------------------------------------------------------
   TOwnedObjects& GetObjects() { return Objects; }
@@ -505,6 +508,12 @@ class TLabel {
   bool RfidExtraFlag = false;
   // Previews are stored with the label file.
   bool SavePreviews = true;
+  // Painting state: nothing painted; the design view's print-simulation pass (0 none, 1 sheet,
+  // 2 one label, 3 stopped) and the labels its sheet pass shows; no design aids at all.
+  bool PaintDisabled = false;
+  int SimulationPass = 0;
+  int SimulationCount = 0;
+  bool PlainRendering = false;
   // Two texts of the label kept with it unchanged.
   std::string LabelTexts[2];
 

@@ -33,19 +33,6 @@ const std::vector<RGBQUAD>& PreviewPalette() {
 
 }  // namespace
 
-// The least drawing of the label: its shape in the label's colour and the objects over it in
-// z-order, at the current scale and origin. The design view's page, grid, guide lines and
-// handles are not drawn here.
-void TLabel::Paint(TDC& dc, const RECT& clip) {
-  const TXY& scale = CurrentScale ? *CurrentScale : ScreenScale;
-  const POINT origin = GetOrigin();
-  RECT shape = ToDeviceRect(scale, 0, 0, Settings.LabelSizeX, Settings.LabelSizeY);
-  shape.left -= origin.x, shape.right -= origin.x;
-  shape.top -= origin.y, shape.bottom -= origin.y;
-  dc.FillRect(shape, TBrush(LabelColor));
-  for (TObject* o : ZOrder) o->Paint(dc, clip);
-}
-
 std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleValues, bool exactSize) {
   if (width <= 0 || height <= 0) return std::nullopt;
   // The source: the whole page when the label shows it, else the label.
@@ -92,6 +79,7 @@ std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleVal
   const POINT previousOrigin = DrawOrigin;
   const bool previousRendering = RenderingPreview;
   const bool previousDecorations = NoDecorations;
+  const bool previousPlain = PlainRendering;
   PreviewScale.zoom = static_cast<int>(std::max(1L, zoom));
   PreviewScale.ppmX = PreviewScale.ppmY = 1.0;
   PreviewScale.dpiX = PreviewScale.dpiY = 25;
@@ -105,7 +93,9 @@ std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleVal
   }
   RenderingPreview = true;
   NoDecorations = true;
+  PlainRendering = true;
   Paint(dc, RECT{0, 0, bitmapW, bitmapH});
+  PlainRendering = previousPlain;
   NoDecorations = previousDecorations;
   RenderingPreview = previousRendering;
   DrawOrigin = previousOrigin;
