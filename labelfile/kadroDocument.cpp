@@ -176,6 +176,8 @@ bool kadroDocument::Open(int, const std::string& path) {
       return false;
     }
     open_ = true;
+    // A label that had to move to another printer is not the file any more.
+    if (Label->DocumentModified) SetDirty(true);
     PartCollection parts(oc_);
     Label->ConnectOleParts(parts, 0);
     return true;
@@ -208,6 +210,7 @@ bool kadroDocument::Open(int, const std::string& path) {
   DefaultInStream = nullptr;
   if (!ok) return false;
   open_ = true;
+  if (Label->DocumentModified) SetDirty(true);
   PartCollection parts(oc_);
   Label->ConnectOleParts(parts, 0);
   return true;

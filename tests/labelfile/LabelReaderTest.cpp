@@ -184,6 +184,8 @@ TEST_F(LabelReaderTest, AMissingPrinterFallsBackToTheDefaultWhileAJobFileRuns) {
   ASSERT_TRUE(again->Open(0));
   EXPECT_EQ(again->GetLabel()->GetPrinter().GetDevice(), "Dock 203");
   EXPECT_EQ(again->GetLabel()->StoredDeviceName, "Dock 300");
+  EXPECT_TRUE(again->IsDirty());  // the label no longer prints where its file says
+  EXPECT_FALSE(doc->IsDirty());
 }
 
 TEST_F(LabelReaderTest, PromptedVariablesFindTheirObjectByNameAndUnusedOutsideOutputsLeave) {
