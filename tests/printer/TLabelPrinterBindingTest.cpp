@@ -8,7 +8,9 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
+#include "objects/CreateObjectOfKind.h"
 #include "objects/TGroup.h"
+#include "objects/TText.h"
 #include "objects/TRectangle.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "printer/TKadroPrintDC.h"
@@ -407,4 +409,18 @@ TEST_F(TLabelPrinterBindingTest, TheDriversPaperCodeIsFoundBySizeAndFormName) {
   EXPECT_EQ(FindDriverPaperCode(office, dm), standard.Id);
   dm.SetPaperWidth(static_cast<int16_t>(standard.Width + 1));
   EXPECT_EQ(FindDriverPaperCode(office, dm), 0);  // no paper of that size
+}
+
+TEST_F(TLabelPrinterBindingTest, ATextWhoseVariableWentMissingShowsCountedSampleCharacters) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.ChangePrinter(false, false, true);
+  auto* text = static_cast<TText*>(label.AddObject(
+      std::unique_ptr<TObject>(CreateObjectOfKind(&label, KindText, label.NewObjectId())), false));
+  text->Contents = TKadroContents("XYZW");
+  text->VariableID = 10007;  // no such variable in the label
+  label.UnresolvedVarLinks = true;
+  label.ChangePrinter(false, false, true);
+  // Without a format the characters are the digits, counted from the second one.
+  EXPECT_EQ(text->Contents.Narrow(), "1234");
 }
