@@ -67,7 +67,21 @@ void TLabel::DropFailedObjects(bool silent) {
     ReportError(Window, 1179);
     if (Window) Window->Invalidate();
   }
+  auto inLabel = [this](const TObject* object) {
+    for (TObject* o : Objects)
+      if (o == object) return true;
+    return false;
+  };
   for (TObject* o : failed) {
+    // A failed group may already have left with its last members.
+    if (!inLabel(o)) continue;
+    if (auto* failedGroup = dynamic_cast<TGroup*>(o)) {
+      for (TObject* m : failedGroup->Members) {
+        m->Group = nullptr;
+        m->GroupID = 0;
+      }
+      failedGroup->Members.clear();
+    }
     if (TGroup* group = o->Group) {
       auto& members = group->Members;
       members.erase(std::remove(members.begin(), members.end(), o), members.end());

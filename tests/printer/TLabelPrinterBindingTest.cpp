@@ -297,6 +297,12 @@ class UncomputableObject : public TRectangle {
   void RecalcContents() override { throw std::runtime_error("no value for this printer"); }
 };
 
+class UncomputableGroup : public TGroup {
+ public:
+  using TGroup::TGroup;
+  void RecalcContents() override { throw std::runtime_error("no value for this printer"); }
+};
+
 TEST_F(TLabelPrinterBindingTest, ObjectsThatCannotBeComputedLeaveTheLabelAndTheirGroupDissolves) {
   TLabel& label = *label_;
   label.Printer.SetPrinterByName("Dock 203");
@@ -318,6 +324,16 @@ TEST_F(TLabelPrinterBindingTest, ObjectsThatCannotBeComputedLeaveTheLabelAndThei
   EXPECT_EQ(alone->Group, nullptr);
   EXPECT_EQ(label.GetSelection().Size(), 0u);
   EXPECT_EQ(label.GetZOrder(), (std::vector<TObject*>{kept, alone}));
+
+  // A group that fails itself leaves; its members stay, no longer grouped.
+  auto* failingGroup = static_cast<TGroup*>(
+      label.AddObject(std::make_unique<UncomputableGroup>(&label, label.NewObjectId()), false));
+  failingGroup->AddMember(kept);
+  failingGroup->AddMember(alone);
+  label.ChangePrinter(true, false, true);
+  EXPECT_EQ(label.GetZOrder(), (std::vector<TObject*>{kept, alone}));
+  EXPECT_EQ(kept->Group, nullptr);
+  EXPECT_EQ(alone->Group, nullptr);
 }
 
 TEST_F(TLabelPrinterBindingTest, MessagesCollectedWhileBindingAreReportedOnceAndAPlainPrinterHasNoCutter) {
