@@ -261,6 +261,16 @@ TEST_F(LabelReaderTest, ADocumentHandsItsPrinterSettingsOutAndTakesThemBack) {
   EXPECT_TRUE(doc.CloseSharedDevMode());
   EXPECT_TRUE(doc.DevModeMappingName.empty());
   EXPECT_FALSE(kadro::platform::SharedMemory::Exists(name));
+
+  // A block the client never closed goes with the document.
+  std::string left;
+  {
+    kadroDocument other(nullptr, &manager_);
+    OnPrinter(*other.GetLabel(), "Dock 203");
+    left = other.OpenSharedDevMode();
+    ASSERT_TRUE(kadro::platform::SharedMemory::Exists(left));
+  }
+  EXPECT_FALSE(kadro::platform::SharedMemory::Exists(left));
 }
 
 }  // namespace
