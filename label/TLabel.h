@@ -301,8 +301,8 @@ class TLabel {
   void WriteLargePreview(TIO& io);
   // Reads one preview block (a stock file's) and drops it.
   void SkipPreviewBlock(TIO& io);
-  // The label drawn into a square of `side` pixels (keeping its proportions, centred on black);
-  // none for a label without a size.
+  // The label drawn into a square of `side` pixels keeping its proportions: a full-colour picture
+  // of the fitted size; none for a label without a size.
   std::optional<TDib> RenderPreview(int side);
   // The preview picture: the label (or its page in the page view) fitted into width x height
   // pixels; with exactSize the picture is that size with the label centred on black, else the
@@ -540,6 +540,7 @@ class TLabel {
   void ReportPendingPrinterMessages(bool silent);
   void RemoveUnusedExternalOutputs();
   void WritePreviewBlock(TIO& io, int side);
+  std::optional<TDib> DrawPreview(int width, int height, bool sampleValues, bool exactSize, bool sixteenColours);
   // The least binding to Printer: its DC and scale, the driver companion and the barcode engine.
   void BindPrinterDevice();
   // What the label takes from the driver after every binding: the driver option; and what it

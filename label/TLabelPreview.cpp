@@ -34,6 +34,11 @@ const std::vector<RGBQUAD>& PreviewPalette() {
 }  // namespace
 
 std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleValues, bool exactSize) {
+  return DrawPreview(width, height, sampleValues, exactSize, true);
+}
+
+std::optional<TDib> TLabel::DrawPreview(int width, int height, bool sampleValues, bool exactSize,
+                                        bool sixteenColours) {
   if (width <= 0 || height <= 0) return std::nullopt;
   // The source: the whole page when the label shows it, else the label.
   const long sourceX = PageView ? Settings.PaperSizeX : Settings.LabelSizeX;
@@ -103,10 +108,13 @@ std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleVal
   CurrentScale = previousScale;
   dc.RestoreBitmap();
 
-  const TDib drawn(bitmap, 24);
-  TDib dib(bitmapW, bitmapH, 4, PreviewPalette());
-  for (int y = 0; y < bitmapH; ++y)
-    for (int x = 0; x < bitmapW; ++x) dib.SetPixel(x, y, drawn.GetPixel(x, y));
+  TDib dib(bitmap, 24);
+  if (sixteenColours) {
+    TDib mapped(bitmapW, bitmapH, 4, PreviewPalette());
+    for (int y = 0; y < bitmapH; ++y)
+      for (int x = 0; x < bitmapW; ++x) mapped.SetPixel(x, y, dib.GetPixel(x, y));
+    dib = std::move(mapped);
+  }
 
   if (sampleValues) {
     FillingPreview = previousFilling;
@@ -116,7 +124,19 @@ std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleVal
   return dib;
 }
 
-std::optional<TDib> TLabel::RenderPreview(int side) { return MakePreviewDib(side, side, false, true); }
+std::optional<TDib> TLabel::RenderPreview(int side) {
+  // The label alone, fitted into the square: a picture of exactly the fitted size, in full colour.
+  const long lw = Settings.LabelSizeX, lh = Settings.LabelSizeY;
+  if (side <= 0 || lw <= 0 || lh <= 0) return std::nullopt;
+  const double scale = std::min(static_cast<double>(side) / lw, static_cast<double>(side) / lh);
+  const int w = std::clamp(static_cast<int>(std::lround(lw * scale)), 1, side);
+  const int h = std::clamp(static_cast<int>(std::lround(lh * scale)), 1, side);
+  const bool pageView = PageView;
+  PageView = false;
+  std::optional<TDib> dib = DrawPreview(w, h, false, true, false);
+  PageView = pageView;
+  return dib;
+}
 
 void TLabel::WritePreviewBlock(TIO& io, int side) {
   // The user's preference "Save preview", and a label that keeps none (the document's choice).

@@ -397,6 +397,39 @@ TEST_F(LabelFileTest, PreviewsFitTheLabelIntoTheirSquare) {
   EXPECT_EQ(kadro::test::Hex(StreamBytes(path, "KADRO Preview Big")), "0700000000");
 }
 
+TEST_F(LabelFileTest, PreviewPicturesComeFittedOrInTheirExactSize) {
+  TLabel label(false);
+  FillSampleLabel(label, 0, false);  // 100 mm x 50 mm, no objects
+  struct Case {
+    int width, height;
+    bool exact;
+    int wantW, wantH, bpp;
+  } cases[] = {
+      {100, 100, true, 100, 100, 4},  // the square, the label across its middle
+      {100, 100, false, 99, 49, 4},   // the fitted label less one pixel
+      {40, 200, false, 39, 19, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.exact ? " exact" : ""));
+    auto dib = label.MakePreviewDib(c.width, c.height, false, c.exact);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->Width(), c.wantW);
+    EXPECT_EQ(dib->Height(), c.wantH);
+    EXPECT_EQ(dib->BitsPerPixel(), c.bpp);
+    // The label's cream in the nearest of the sixteen colours.
+    EXPECT_EQ(dib->GetPixel(c.wantW / 2, c.wantH / 2), RGB(255, 255, 255));
+  }
+  // The full-colour picture of the label alone, as automation asks for it.
+  auto alone = label.RenderPreview(200);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->Width(), 200);
+  EXPECT_EQ(alone->Height(), 100);
+  EXPECT_EQ(alone->GetPixel(0, 0), RGB(250, 240, 200));
+  // A label without a size has no preview.
+  label.GetSettings().LabelSizeX = 0;
+  EXPECT_FALSE(label.MakePreviewDib(100, 100, false, true));
+}
+
 TEST_F(LabelFileTest, AFileWithoutTheMagicIsReadAsVersionZero) {
   TLabel written(false);
   written.Version = 0;
