@@ -93,8 +93,9 @@ void ConnectVariablesToLabels() {
     }
     return views;
   };
-  // The tag holds no variables of its own yet: what it shows comes through the objects.
-  if (!link.RFIDUses) link.RFIDUses = [](TLabel*, const TVar*) { return false; };
+  // A variable that fills a block of the RFID tag is in use.
+  if (!link.RFIDUses)
+    link.RFIDUses = [](TLabel* label, const TVar* var) { return label && label->GetRFIDTag().IsVariableUsed(var); };
 }
 
 }  // namespace

@@ -502,10 +502,16 @@ class TLabel {
   std::string BackgroundPictureData;
   int BackgroundPictureRotation = 0;
   bool BackgroundClipping = true;
-  // The RFID state of the label beside its tag (the enabled flag is the tag's).
+  // The RFID state of the label beside its tag, as the dialog's exchange file names it:
+  // "bUseRFTagInLabel" (the label writes its tag), "bHasUniqueRF" (objects show what the tag
+  // reads), "bRFFromDialog"; the unique-id sample text an unbound unique-id object shows.
   bool RfidUseTag = false;
+  bool RfidHasUniqueRF = false;
+  bool RfidFromDialog = false;
   TKadroContents RfidData;
   bool RfidExtraFlag = false;
+  // Message ids the last printer change collected for its summary.
+  std::vector<int> PrinterChangeNotices;
   // Previews are stored with the label file.
   bool SavePreviews = true;
   // Painting state: nothing painted; the design view's print-simulation pass (0 none, 1 sheet,

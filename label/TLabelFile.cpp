@@ -18,6 +18,7 @@
 #include "variables/TPromptVar.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/print/Printers.h"
+#include "richobjects/TRTFText.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
   }
   {
     InlineForStock s(io, stock, kRfidStream);
-    io.WriteBool(RFIDTag.RfidEnabled);
+    io.WriteBool(RfidHasUniqueRF);
     io.WriteBool(RfidUseTag);
     io.WriteString(RfidData.Narrow());
     io.WriteContents(RfidData);
@@ -515,12 +516,12 @@ bool TLabel::Read() {
         narrowRead = true;
         io.ReadContents(data);
         io.ReadBool(extra);
-        RFIDTag.RfidEnabled = enabled;
+        RfidHasUniqueRF = enabled;
         RfidUseTag = use;
         RfidData = data;
         RfidExtraFlag = extra;
       })) {
-    RFIDTag.RfidEnabled = false;
+    RfidHasUniqueRF = false;
     RfidUseTag = RFIDTag.GetTagType() != -1;
     RfidData = narrowRead ? TKadroContents(narrowRfid) : TKadroContents();
     RfidExtraFlag = false;
@@ -575,6 +576,10 @@ bool TLabel::Read() {
     ObjectNameList.clear();
     ReportError(Window, kConvertedObjects, nullptr, detail.c_str());
   }
+  // A rich text read without a variable takes the outside editor's output through a variable of
+  // its own; this runs once every object has its variable, so none is made for a linked one.
+  for (TObject* o : Objects)
+    if (auto* rich = dynamic_cast<TRTFText*>(o)) rich->LinkRtfVariable();
   return true;
 }
 
