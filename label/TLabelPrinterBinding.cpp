@@ -337,6 +337,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   // 24. The label's background picture is kept as file data, not as a picture object placed on
   // the page, so there is nothing to place for the print here.
   WriteRunLog("...RFIDData change printer\r\n");
+  RFIDTag.AdaptToPrinter();
   if (RFIDTag.GetTagType() == -1 && !silent && Window) Window->Invalidate();
 
   // 25-27. The frame's bars, the toolbar library, the variable values and the driver's cutter.

@@ -201,7 +201,12 @@ void ExpectSameLabel(TLabel& a, TLabel& b, Form form) {
     EXPECT_EQ(a.SavedStoreLocation, b.SavedStoreLocation);
     EXPECT_EQ(a.SynchronizedPrinting, b.SynchronizedPrinting);
   }
-  ASSERT_EQ(a.Vars.Size(), b.Vars.Size());
+  // A stock file leaves the rich texts out, so the outputs of their outside editor are shown by
+  // nothing there and the reader drops them.
+  size_t expectedVars = 0;
+  for (TVar* v : a.Vars)
+    if (form != Form::Stock || v->InputType != VarExternalOutput) ++expectedVars;
+  ASSERT_EQ(b.Vars.Size(), expectedVars);
   EXPECT_EQ(a.Vars[0]->LongName, b.Vars[0]->LongName);
   EXPECT_EQ(a.Vars[0]->VarIncrement, b.Vars[0]->VarIncrement);
 
