@@ -212,9 +212,11 @@ TEST_F(LabelDriverPageTest, ABoxHasItsEdgesAndItsFill) {
   // A horizontal hatch over the inside: every eighth row black.
   ASSERT_GE(Send(d, 6095, Announcement(2, RECT{300, 96, 340, 136}, 302)), 0);
   ASSERT_GE(Send(d, 6096, Box(1, 1, 0, 0, 32)), 0);
+  // The page is drawn when asked for: ask again after more records.
+  const LabelPage& hatched = d.Page();
   int blackRows = 0;
   for (int y = 96; y < 136; ++y) {
-    const int n = BlackIn(p, RECT{300, y, 340, y + 1});
+    const int n = BlackIn(hatched, RECT{300, y, 340, y + 1});
     EXPECT_TRUE(n == 0 || n == 40) << y;
     blackRows += n == 40;
   }
