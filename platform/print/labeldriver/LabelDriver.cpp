@@ -429,11 +429,21 @@ size_t PaddedRow(int bitsPerDot, int width) { return static_cast<size_t>((bitsPe
 }  // namespace
 
 const std::vector<uint32_t>& LabelDriver::Picture::Ready() {
-  if (!MonoRows.empty()) {
-    Dots = MonoDots(MonoRows, Width, Height, BytesPerRow);
-    MonoRows.clear();
-    MonoRows.shrink_to_fit();
+  if (BitsPerDot == 1) {
+    Dots = MonoDots(Rows, Width, Height, BytesPerRow);
+  } else if (BitsPerDot > 1) {
+    const size_t step = static_cast<size_t>(BitsPerDot / 8);
+    Dots.resize(static_cast<size_t>(Width) * static_cast<size_t>(Height));
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) {
+        const uint8_t* d = Rows.data() + static_cast<size_t>(y) * BytesPerRow + static_cast<size_t>(x) * step;
+        Dots[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)] =
+            (uint32_t(d[2]) << 16) | (uint32_t(d[1]) << 8) | d[0];
+      }
   }
+  BitsPerDot = 0;
+  Rows.clear();
+  Rows.shrink_to_fit();
   return Dots;
 }
 
@@ -534,7 +544,7 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
     return false;
   }
 
-  Picture picture{rw, rh, {}, {}, 0};
+  Picture picture{rw, rh, {}, {}, 0, 0};
   switch (format) {
     case 0:
     case 1: {
@@ -562,8 +572,9 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
         }
         rows = std::move(*unpacked);
       }
-      picture.MonoRows = std::move(rows);
+      picture.Rows = std::move(rows);
       picture.BytesPerRow = bytesPerRow;
+      picture.BitsPerDot = 1;
       break;
     }
     case 2: {
@@ -592,14 +603,9 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
         why = "colour rows do not match the width and height";
         return false;
       }
-      const size_t step = static_cast<size_t>(bits / 8);
-      picture.Dots.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const uint8_t* d = data.data() + static_cast<size_t>(y) * bytesPerRow + static_cast<size_t>(x) * step;
-          picture.Dots[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-              (uint32_t(d[2]) << 16) | (uint32_t(d[1]) << 8) | d[0];
-        }
+      picture.Rows.assign(data.begin(), data.end());
+      picture.BytesPerRow = bytesPerRow;
+      picture.BitsPerDot = bits;
       break;
     }
     default:

@@ -142,8 +142,9 @@ class LabelDriver : public PrinterEscapeChannel {
   struct Picture {
     int Width = 0, Height = 0;
     std::vector<uint32_t> Dots;
-    std::vector<uint8_t> MonoRows;  // 1-bit rows not yet turned into dots
+    std::vector<uint8_t> Rows;  // rows not yet turned into dots
     size_t BytesPerRow = 0;
+    int BitsPerDot = 0;         // of Rows: 1, 24 or 32
     const std::vector<uint32_t>& Ready();
   };
   using Held = std::shared_ptr<Picture>;
