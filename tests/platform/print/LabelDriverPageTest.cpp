@@ -279,6 +279,7 @@ TEST_F(LabelDriverPageTest, ThePageAskedOnceEqualsThePageAskedAfterEveryRecord) 
       {6095, Announcement(5, RECT{8, 1, 24, 3}, 303)},  {6116, BitmapRecord(16, 2, 2, 0, Hex("F0 0F 0F F0"))},
       {6095, Announcement(1, RECT{20, 10, 36, 12}, 303)}, {6116, BitmapRecord(16, 2, 0, 2, {})},
       {6095, Announcement(6, RECT{0, 0, 40, 20}, 302)}, {6096, Box(2, 2, 1, 0, 32)},
+      {6095, Announcement(7, RECT{30, 5, 32, 6}, 303)}, {6116, BitmapRecord(2, 1, 8, 4, Hex("00 00 00 00 FF FF FF 00"))},
   };
   LabelDriver eager = Driver("kadro-tl300r.model");
   LabelDriver lazy = Driver("kadro-tl300r.model");
@@ -289,6 +290,7 @@ TEST_F(LabelDriverPageTest, ThePageAskedOnceEqualsThePageAskedAfterEveryRecord) 
   }
   EXPECT_EQ(lazy.Page().Dots(), eager.Page().Dots());
   EXPECT_GT(BlackIn(lazy.Page(), RECT{0, 0, 40, 20}), 0);
+  EXPECT_TRUE(lazy.Page().IsBlack(30, 5) && !lazy.Page().IsBlack(31, 5));
   // Records beyond what waits at most are drawn on the way, with the same result.
   LabelDriver many = Driver("kadro-tl300r.model");
   for (int n = 0; n < 2500; ++n)
