@@ -3,6 +3,7 @@
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
 #include "automation/TObjectAutomation.h"
+#include "automation/TPictureAutomation.h"
 #include "automation/TTextAutomation.h"
 #include "automation/TVarAutomation.h"
 #include "objects/TObjects.h"
@@ -10,6 +11,7 @@
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "richobjects/TCurvedText.h"
+#include "richobjects/TGraphics.h"
 #include "richobjects/TParagraph.h"
 #include "richobjects/TRTFText.h"
 #include "variables/TVar.h"
@@ -82,10 +84,11 @@ void MakeAutomationClasses() {
   if (!kadroRTFTextClass) kadroRTFTextClass = new TAutoClass(TTextAutomation::RTFTextTable(), typeid(TRTFText));
   if (!kadroCurvedTextClass)
     kadroCurvedTextClass = new TAutoClass(TTextAutomation::CurvedTextTable(), typeid(TCurvedText));
+  if (!kadroGraphicsClass) kadroGraphicsClass = new TAutoClass(TPictureAutomation::GraphicsTable(), typeid(TGraphics));
 }
 
 void DestroyAutomationClasses() {
-  for (TAutoClass** c : {&kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
+  for (TAutoClass** c : {&kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
     delete *c;
     *c = nullptr;
   }

@@ -1,6 +1,7 @@
 #include "automation/TObjectAutomation.h"
 
 #include "automation/TAutoMembers.h"
+#include "automation/TPictureAutomation.h"
 #include "automation/TTextAutomation.h"
 #include "automation/TVarAutomation.h"
 #include "label/TLabel.h"
@@ -9,6 +10,7 @@
 #include "objects/TObjects.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
+#include "richobjects/TGraphics.h"
 #include "platform/framework/TApplication.h"
 #include "services/ErrorReport.h"
 
@@ -194,6 +196,9 @@ TAutoDescriptor TObjectAutomation::Describe(TObject* object) {
     case KindInverseBox:
     case KindEllipse:
       if (dynamic_cast<TRectangle*>(object)) face = kadroRectangleClass;
+      break;
+    case KindPicture:
+      if (dynamic_cast<TGraphics*>(object)) face = kadroGraphicsClass;
       break;
     case KindText:
     case KindParagraph:
