@@ -18,6 +18,7 @@
 #include "platform/core/WinTypes.h"
 #include "platform/gdi/TDib.h"
 #include "printer/TKadroPrintDC.h"
+#include "printer/ObjectDriverRecords.h"
 #include "printer/TKadroPrinter.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
@@ -27,6 +28,8 @@
 #include "variables/TVars.h"
 
 class TAutoObject;
+class TBitmap;
+struct TPrintPass;
 class TDC;
 class TDocument;
 class TExportDef;
@@ -348,6 +351,52 @@ class TLabel {
   // without a size.
   std::optional<TDib> RenderPreview(int side);
 
+  // --- object-mode print on our label-printer driver (TLabelPrintRaster.cpp) -----------------
+  // Prints the label at position `positionIndex` of the page: the pictures' raster when the
+  // driver takes pictures that way, then every printable object of the kind list, each
+  // announced and printed band by band as the driver asks. The kind list is the driver's
+  // dialogue answer for the print: `kindCount` entries of 3 bytes, a 16-bit object kind and a
+  // flag byte (bit 0 on kind 303: pictures go as a raster). 0, or -1 when an announcement or a
+  // band request failed (the page is then abandoned). Origin, colour plane and the
+  // raster-painting switch are as they were when it returns.
+  int RenderPrintRaster(TDC& printerDc, const std::vector<uint8_t>& kinds, int kindCount, int positionIndex);
+  // The colour raster of plane k cut into strips: 24-bit PCX images, or raw rows at the
+  // printer's colour depth. The caller has made k the current colour plane.
+  int SendRasterStripsPcx(TDC& printerDc, int plane, int positionIndex);
+  int SendRasterStripsRaw(TDC& printerDc, int plane, int positionIndex);
+  // The bounds of the objects on the current colour plane (only picture and OLE objects when
+  // asked), device units of the current scale.
+  RECT GetObjectsBounds(bool picturesOnly);
+  // --- checks before a print (PrinterChecks.cpp) -----------------------------------------------
+  // True when the label uses none of the layout features some printing paths cannot do: a
+  // second or third side, more than one label across or down, bands, variable sizing, anchors.
+  bool UsesNoAdvancedFeatures() const;
+  // Appends the names of the features in use, joined by ", ".
+  void ListUnsupportedFeatures(std::string& text) const;
+  // Reports message 1606 with the list as its detail, when any feature is in use.
+  void ReportUnsupportedFeatures();
+  // The number of the label's variables in use.
+  int CountUsedVars();
+
+  // --- before a print (TLabelPrintPrep.cpp) ---------------------------------------------------
+  // Shows the quick-print dialog for the prompted variables; answers its code: 0 or less
+  // cancelled (also when the dialog cannot be reached), 1 print, 2 simulate. With settings
+  // given, they are replaced by the dialog's reply after a positive code. Print and simulate
+  // mark the prompted variables as given (kind 9, their kind kept) until the print restores them.
+  int QuickPrintDialog(TVars& prompts, int startMode, std::string* settings, bool buildSettings);
+  // Appends the variables that must be asked for at print time.
+  int CollectPrintDialogVars(TVars& list);
+  // Appends the prompted variables the printer keeps in its store.
+  int CollectStoredPromptVars(TVars& list);
+  // Whether every label of a run prints the same (no counter the program keeps, no prompt per
+  // label, no database look-up per label).
+  bool AllLabelsIdentical();
+  // Raised while the quick-print dialog is open.
+  bool InPrintDialog = false;
+
+  // Where plane 1 of a two-colour label is printed: set by the print-out with the print origin.
+  POINT SecondPrintOrigin{0, 0};
+
   // --- accessors -----------------------------------------------------------------------------
   TOwnedObjects& GetObjects() { return Objects; }
   const TOwnedObjects& GetObjects() const { return Objects; }
@@ -581,6 +630,27 @@ class TLabel {
   void TakePrinterFormats(const std::vector<DriverValueFormat>& formats);
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
+  std::vector<int> ListUnsupportedFeatureIds() const;
+  // Object-mode print helpers.
+  int ColourPlaneCount() const;
+  POINT PlaneOrigin(int plane) const;
+  RECT LabelDeviceArea() const;
+  void PaintPrintBand(TDC& dc, const RECT& band);
+  std::unique_ptr<TBitmap> PaintRasterBitmap(const TDC& compatible, const RECT& band, bool monochrome);
+  int RasterTurn();
+  uint16_t PrintNumber(long id, int positionIndex) const;
+  int Announce(TDC& dc, const ObjectRecords::Announcement& a, int16_t* reply, RECT* band);
+  int NextBand(TDC& dc, RECT* band);
+  int SendRasterBitmap(TDC& dc, const TBitmap& bitmap);
+  int SendBitmapRecord(TDC& dc, ObjectRecords::Record& record);
+  ObjectRecords::Announcement RasterAnnouncement(long number, const RECT& rect, int plane, int positionIndex) const;
+  RECT PictureRasterRect();
+  int SendMonochromeRaster(TDC& dc, int plane, int positionIndex);
+  std::vector<RECT> RasterStrips(const RECT& rect, size_t expected) const;
+  int SendRasterStrips(TDC& dc, int plane, int positionIndex, bool raw);
+  ObjectRecords::Announcement ObjectAnnouncement(TObject& o, const RECT& rect, int positionIndex);
+  int PrintObjectPackets(TDC& dc, TObject& o, int positionIndex);
+  std::vector<TObject*> PrintOrder() const;
   void ZoomChanged(int mode);
 };
 

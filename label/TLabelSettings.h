@@ -186,6 +186,9 @@ class TLabelSettings {
   bool IsLinkedToStock = false;
   bool TwoSided = false;
   int CurrentSide = 0;
+  // Two colour planes instead of two sides; the plane that painting draws now (0 or 1).
+  bool TwoColourMode = false;
+  int TwoColourBackSide = 0;
   bool VariableSizing = false;
   TUnit UVariableSizingMargin;
   long VariableSizingMargin = 0;

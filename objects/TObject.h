@@ -305,6 +305,11 @@ class TObject : public TAutoServed {
   int32_t GroupID = 0;
   int32_t MarkOffset = 0;
   bool PrinterSideVariable = false;
+  // The printer-side state a label check leaves: the state byte an announcement carries (on
+  // when the printer computes the object's variable) and two bytes beside it, and the two
+  // printer-side values sent with it.
+  uint8_t PrinterSideState[3] = {0, 0, 0};
+  int16_t PrinterSideValue[2] = {0, 0};
   // Working mark of the label's anchoring pass: the object has been placed in this pass.
   bool AnchorPlaced = true;
 

@@ -14,6 +14,7 @@
 #include "platform/print/RecordBytes.h"
 #include "platform/utility/TMyUIHandle.h"
 #include "printer/DriverCommand.h"
+#include "printer/ObjectDriverRecords.h"
 #include "printer/LzPackEscape.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
@@ -45,25 +46,10 @@ PrinterEscapeChannel* ChannelOf(TDC& dc) {
   return printDc ? printDc->Channel() : nullptr;
 }
 
-// A bitmap record: the 14-byte header and the data; null when the memory cannot be had.
-std::vector<uint8_t> BitmapRecord(int width, int height, int bytesPerRow, int format, const uint8_t* data,
-                                  size_t length) {
-  std::vector<uint8_t> record;
-  try {
-    record.assign(14 + std::max<size_t>(1, length), 0);
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
-  using kadro::platform::PutU16;
-  using kadro::platform::PutU32;
-  PutU16(record, 0, 15);
-  PutU16(record, 2, static_cast<uint16_t>(width));
-  PutU16(record, 4, static_cast<uint16_t>(height));
-  PutU16(record, 6, static_cast<uint16_t>(bytesPerRow));
-  PutU16(record, 8, static_cast<uint16_t>(format));
-  PutU32(record, 10, static_cast<uint32_t>(length));
-  if (length > 0) std::copy(data, data + length, record.begin() + 14);
-  return record;
+ObjectRecords::Record BitmapRecord(int width, int height, int bytesPerRow, int format, const uint8_t* data,
+                                   size_t length) {
+  return ObjectRecords::BuildBitmap(width, height, bytesPerRow, format,
+                                    std::span<const uint8_t>(data, data ? length : 0));
 }
 
 }  // namespace
@@ -454,21 +440,22 @@ int TObject::PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor)
   const bool objectMode = visor.IsObjectOutputMode();
   const bool rawColour = visor.IsObjectOutputModeOption();
   const int width = deviceRect.right - deviceRect.left, height = deviceRect.bottom - deviceRect.top;
-  auto send = [&](std::vector<uint8_t>& record) {
-    if (record.empty()) return 0;  // no memory for it: not sent
+  auto send = [&](ObjectRecords::Record& record) {
+    // Without memory for it the record is skipped; a size its fields cannot hold fails the print.
+    if (!record) return record.Error().Field == "memory" ? 0 : -1;
     int16_t reply = 0;
-    return visor.SendEscape(channel, DF_Bitmap, record, &reply) < 0 ? -1 : 0;
+    return visor.SendEscape(channel, DF_Bitmap, record.Bytes(), &reply) < 0 ? -1 : 0;
   };
 
   if (!ContentsChanged && objectMode && Label->GetProduction() != nullptr && PrintPacketCount != 0) {
     // The driver holds the picture from the last label: it prints it again.
-    std::vector<uint8_t> repeat = BitmapRecord(width, height, 0, rawColour ? 4 : 2, nullptr, 0);
+    ObjectRecords::Record repeat = BitmapRecord(width, height, 0, rawColour ? 4 : 2, nullptr, 0);
     return send(repeat);
   }
 
   if (objectMode && (width < 1 || height < 1)) {
     static const uint8_t whiteRow[4] = {0xFF, 0xFF, 0xFF, 0x00};
-    std::vector<uint8_t> dot = rawColour ? BitmapRecord(1, 1, 4, 4, whiteRow, 4)
+    ObjectRecords::Record dot = rawColour ? BitmapRecord(1, 1, 4, 4, whiteRow, 4)
                                          : BitmapRecord(1, 1, 4, 2, WhiteDotPcx().data(), WhiteDotPcx().size());
     return send(dot);
   }
@@ -480,7 +467,7 @@ int TObject::PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor)
   if (!objectMode || rawColour) {
     const std::vector<uint8_t> rows = bitmap.GetBitmapBits();
     const int bytesPerRow = bitmap.WidthBytes();
-    std::vector<uint8_t> record;
+    ObjectRecords::Record record;
     const auto toolCaps = visor.GetToolCaps();
     const bool packs = !objectMode && rows.size() > PackAbove &&
                        kadro::platform::GetU16(std::span<const uint8_t>(toolCaps.data(), toolCaps.size()), 2) == 2;
@@ -491,7 +478,7 @@ int TObject::PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor)
       if (length > 0 && length < rows.size())
         record = BitmapRecord(bitmap.Width(), bitmap.Height(), bytesPerRow, 1, packed.data(), length);
     }
-    if (record.empty())
+    if (!record)
       record = BitmapRecord(bitmap.Width(), bitmap.Height(), bytesPerRow, objectMode ? 4 : 0, rows.data(), rows.size());
     result = send(record);
   } else {
@@ -503,7 +490,7 @@ int TObject::PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor)
     if (turn != 0) dib = kadro::platform::imaging::Rotate(dib, turn);
     const std::vector<uint8_t> pcx = kadro::platform::imaging::EncodePcx24(dib);
     const int bytesPerRow = ((24 * bitmap.Width() + 15) / 16) * 2;
-    std::vector<uint8_t> record = BitmapRecord(width, height, bytesPerRow, 2, pcx.data(), pcx.size());
+    ObjectRecords::Record record = BitmapRecord(width, height, bytesPerRow, 2, pcx.data(), pcx.size());
     result = send(record);
   }
   FreePrintBitmap();
@@ -518,7 +505,9 @@ bool TObject::IsPrintable(const TPrintPass* passTable, int count) {
   TSVisor& visor = Label->GetVisor();
   const uint32_t printKind = GetPrintKind();
   const auto block4 = visor.GetInfoBlock4();
-  if ((printKind == KindPicture || printKind == 307) &&
+  // Picture and OLE objects go in the label's picture raster when the driver takes one; an
+  // object of another kind that prints as a picture goes by itself, or it would not print.
+  if ((Kind == KindPicture || Kind == KindOle) &&
       (kadro::platform::GetU16(std::span(block4.data(), block4.size()), 2) == 3 || Label->PicturesOffPrint))
     return false;
   if (Status == StatusWarning && !DeskTop.PrintInvalidElements) return false;

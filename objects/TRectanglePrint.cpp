@@ -7,15 +7,13 @@
 #include "objects/TRectangle.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/DriverCommand.h"
+#include "printer/ObjectDriverRecords.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
 
 using kadro::platform::GetI16;
 using kadro::platform::GetU16;
 using kadro::platform::GetU32;
-using kadro::platform::PutI16;
-using kadro::platform::PutU16;
-using kadro::platform::PutU32;
 
 std::span<const uint8_t> TRectangle::Caps() const {
   static const std::array<uint8_t, 32> none{};
@@ -92,7 +90,7 @@ bool TRectangle::IsPrintable(const TPrintPass* passTable, int n) {
   const uint32_t printKind = GetPrintKind();
   const auto block4 = visor.GetInfoBlock4();
   const std::span<const uint8_t> info(block4.data(), block4.size());
-  if ((printKind == KindPicture || printKind == 307) && (GetU16(info, 2) == 3 || Label->PicturesOffPrint)) return false;
+  // A shape that prints as a picture is not part of the label's picture raster: it goes by itself.
   if (Status == StatusWarning && !DeskTop.PrintInvalidElements) return false;
   if ((Width() == 0 || Height() == 0) && GetU16(info, 4) == 0) return false;
   if (PageNumber != Label->GetCurrentPage()) return false;
@@ -130,50 +128,36 @@ int TRectangle::Print(TDC& dc, const RECT& rect, int plane) {
   PrinterEscapeChannel* channel = printDc ? printDc->Channel() : nullptr;
   if (Label == nullptr || channel == nullptr) return -1;
   const TXY& printer = Label->PrinterScale;
-  auto dots = [&](int32_t v, bool horizontal = true) {
-    const int d = ::ToDevice(printer, v, horizontal);
-    return static_cast<int16_t>(std::clamp(d, 1, 32767));
-  };
-  std::vector<uint8_t> record;
+  // Widths in printer dots, at least 1: a hairline must not vanish into a width of 0.
+  auto dots = [&](int32_t v, bool horizontal = true) { return std::max(1L, static_cast<long>(::ToDevice(printer, v, horizontal))); };
+  ObjectRecords::Record record;
   int16_t function = 0;
   switch (Kind) {
     case KindRectangle:
       function = DF_Box;
-      record.assign(16, 0);
-      PutU16(record, 0, 16);
-      PutI16(record, 2, IsRounded ? dots(PenWidth) : dots(ThicknessX));
-      PutI16(record, 4, IsRounded ? dots(PenWidth) : dots(ThicknessY, false));
-      PutU32(record, 6, LineStyle);
-      PutI16(record, 10, IsRounded ? dots(Radius) : 0);
-      PutU32(record, 12, FillStyle);
+      record = IsRounded ? ObjectRecords::BuildBox(dots(PenWidth), dots(PenWidth), LineStyle, dots(Radius), FillStyle)
+                         : ObjectRecords::BuildBox(dots(ThicknessX), dots(ThicknessY, false), LineStyle, 0, FillStyle);
       break;
     case KindEllipse:
       function = DF_Ellipse;
-      record.assign(20, 0);
-      PutU16(record, 0, 20);
-      PutI16(record, 2, dots(PenWidth));
-      PutU32(record, 4, LineStyle);
-      PutU32(record, 8, FillStyle);
+      record = ObjectRecords::BuildEllipse(dots(PenWidth), LineStyle, FillStyle);
       break;
     case KindLine:
       function = DF_Line;
-      record.assign(18, 0);
-      PutU16(record, 0, 18);
-      PutI16(record, 2, dots(Rotation % 2 ? ThicknessY : ThicknessX));
-      PutU32(record, 4, LineStyle);
+      record = ObjectRecords::BuildLine(dots(Rotation % 2 ? ThicknessY : ThicknessX), LineStyle);
       break;
     case KindInverseBox:
       function = DF_InverseBox;
-      record.assign(12, 0);
-      PutU16(record, 0, 12);
-      PutU16(record, 2, ClearArea ? 1 : 0);
+      record = ObjectRecords::BuildInverseBox(ClearArea);
       break;
     default:
       return -1;
   }
+  // A width the record cannot hold fails the print rather than printing another width.
+  if (!record) return -1;
   int16_t reply = 0;
   // A record the driver refuses is not lost: the shape goes as a bitmap instead.
-  if (Label->GetVisor().SendEscape(channel, function, record, &reply) < 0) return PrintAsBitmap(dc, rect, GetPlaneColor(plane));
+  if (Label->GetVisor().SendEscape(channel, function, record.Bytes(), &reply) < 0) return PrintAsBitmap(dc, rect, GetPlaneColor(plane));
   return 0;
 }
 

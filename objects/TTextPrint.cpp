@@ -8,6 +8,7 @@
 #include "platform/core/TextConv.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/DriverCommand.h"
+#include "printer/ObjectDriverRecords.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
 #include "services/TDeskTop.h"
@@ -47,39 +48,19 @@ std::u16string TText::PacketText(int packet) const {
 
 std::vector<uint8_t> BuildTextRecord(const TText& t, int version, const std::vector<uint8_t>& text, uint16_t flags,
                                      int16_t spacing, uint16_t variableLines) {
-  std::vector<uint8_t> r;
-  const LOGFONT& f = t.Font;
-  const size_t faceLength = ::strnlen(f.lfFaceName, LF_FACESIZE);
-  auto u16 = [&](size_t at, int v) { PutU16(r, at, static_cast<uint16_t>(v)); };
-  if (version >= 5) {
-    const size_t header = version >= 9 ? 112 : 46;
-    r.assign(header + text.size(), 0);
-    u16(0, version >= 9 ? 113 : 47);
-    std::memcpy(&r[2], f.lfFaceName, std::min<size_t>(faceLength, 32));
-    u16(34, f.lfWidth);
-    u16(36, f.lfHeight);
-    u16(38, spacing);
-    u16(40, t.Rotation);
-    u16(42, flags);
-    if (version >= 9) {
-      u16(44, t.ScaleFactor);
-      u16(46, variableLines);
-      u16(110, static_cast<int>(text.size()));
-    } else {
-      u16(44, static_cast<int>(text.size()));
-    }
-    std::copy(text.begin(), text.end(), r.begin() + static_cast<long>(header));
-  } else {
-    r.assign(30 + text.size(), 0);
-    u16(0, 31);
-    std::memcpy(&r[2], f.lfFaceName, std::min<size_t>(faceLength, 16));
-    u16(18, f.lfWidth);
-    u16(20, f.lfHeight);
-    u16(24, t.Rotation);
-    u16(28, static_cast<int>(text.size()));
-    std::copy(text.begin(), text.end(), r.begin() + 30);
-  }
-  return r;
+  ObjectRecords::PrinterText r;
+  r.DriverVersion = version;
+  r.Face.assign(t.Font.lfFaceName, ::strnlen(t.Font.lfFaceName, LF_FACESIZE));
+  r.Width = t.Font.lfWidth;
+  r.Height = t.Font.lfHeight;
+  r.Spacing = spacing;
+  r.Rotation = t.Rotation;
+  r.Styles = flags;
+  r.ScaleFactor = t.ScaleFactor;
+  r.LineCount = variableLines;
+  r.Text = text;
+  ObjectRecords::Record record = ObjectRecords::BuildPrinterText(r);
+  return record ? std::move(record.Bytes()) : std::vector<uint8_t>{};
 }
 
 int TText::Print(TDC& dc, const RECT& rect, int packet) {
@@ -138,6 +119,8 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   if (DeskTop.LabelExportMode && Variable != nullptr) variableLines = 1;
   const int16_t spacing = static_cast<int16_t>(ToDevice(PrinterScaleOf(), SpacingX, true));
   std::vector<uint8_t> record = BuildTextRecord(*this, version, bytes, flags, spacing, variableLines);
+  // A size or a text the record cannot hold fails the print rather than printing another size.
+  if (record.empty()) return -1;
   auto* printDc = dynamic_cast<TKadroPrintDC*>(&dc);
   PrinterEscapeChannel* channel = printDc ? printDc->Channel() : nullptr;
   if (channel == nullptr) return 0;

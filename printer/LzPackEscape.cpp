@@ -8,24 +8,33 @@
 // position: for each step the longest match (limited to the bytes left and to its own distance,
 // so that a match never reaches the current position) at a distance from 3 up to 100000, the
 // shortest distance among equally long ones. Scanning 100000 positions per step is quadratic on
-// data that does not repeat, so the candidates are found through an index instead:
+// data that does not repeat, so the candidates are found through chains instead:
 //
-// - every position is sorted by the four bytes that start there, positions ascending within a
-//   group of equal bytes;
-// - a candidate can beat the best length L only when it matches byte L as well, so it is looked
-//   up in the group of the four bytes that end at offset L: those are exactly the candidates
-//   whose bytes L-3 to L agree, visited in order of rising distance by walking the group down;
+// - every position is chained to the nearest earlier position whose four bytes hash alike, so a
+//   chain walked from a position visits the earlier positions with the same four bytes in order
+//   of rising distance (positions of other bytes on the way are passed over);
+// - a candidate can beat the best length L only when it matches every byte from 0 to L, so it
+//   lies on the chain of the four bytes at any offset k from 0 to L-3; the rarest of those is
+//   walked (on a label raster most bytes are white and their chain holds nearly every position,
+//   while the bytes of a frame or a glyph have one position a row), each candidate compared in
+//   full;
+// - a better candidate found, the walk goes on from where it stopped, since every position
+//   before it was either too near or no better;
 // - inside a run of one byte value, every distance up to the run's length matches as far as it
 //   reaches, so the best of those is taken at once instead of being found one distance at a time.
 namespace {
 
 constexpr size_t Window = 100000;
+constexpr uint32_t None = 0xFFFFFFFFu;
+constexpr int HashBits = 18;
 
 uint32_t Key4(const uint8_t* s) {
   uint32_t k;
   std::memcpy(&k, s, 4);
   return k;
 }
+
+uint32_t HashOf(uint32_t key) { return (key * 2654435761u) >> (32 - HashBits); }
 
 size_t VarintSize(uint32_t v) {
   if (v < 0x80u) return 1;
@@ -44,44 +53,30 @@ uint8_t* PutVarint(uint8_t* out, uint32_t v) {
   return out;
 }
 
-// The positions of a stretch [base, end) of the input sorted by the four bytes that start there
-// (stable, so ascending within a group of equal bytes), the index of every position in that
-// order, and the nearest earlier position of the stretch with the same four bytes. The stretch
-// is rebuilt as the packer moves on, so that memory stays near a few times the stretch, whatever
-// the input's size; the buffers are kept between stretches.
-struct FourByteIndex {
-  static constexpr uint32_t None = 0xFFFFFFFFu;
+// The chains of a stretch [base, end) of the input, rebuilt as the packer moves on so that memory
+// stays near a few bytes per position of the stretch whatever the input's size; the buffers are
+// kept between stretches.
+struct HashChains {
   size_t base = 0;
-  std::vector<uint32_t> sorted;
-  std::vector<uint32_t> rank;      // by position - base
-  std::vector<uint32_t> previous;  // by position - base
-  std::vector<uint32_t> scratch;
+  std::vector<uint32_t> previous;  // by position - base: the nearest earlier one hashing alike
+  std::vector<uint32_t> head;
+  std::vector<uint32_t> count;     // positions of the stretch by hash
 
   void Build(const uint8_t* s, size_t begin, size_t end) {
     base = begin;
-    const size_t count = end > begin ? end - begin : 0;
-    sorted.resize(count);
-    scratch.resize(count);
-    for (size_t i = 0; i < count; ++i) sorted[i] = static_cast<uint32_t>(begin + i);
-    for (int pass = 0; pass < 4; ++pass) {
-      size_t buckets[257] = {};
-      for (size_t i = 0; i < count; ++i) ++buckets[s[sorted[i] + pass] + 1];
-      for (int b = 0; b < 256; ++b) buckets[b + 1] += buckets[b];
-      for (size_t i = 0; i < count; ++i) scratch[buckets[s[sorted[i] + pass]]++] = sorted[i];
-      sorted.swap(scratch);
-    }
-    // The first pass sorted by byte 0, the last by byte 3: groups of equal four bytes are
-    // contiguous either way.
-    rank.resize(count);
-    previous.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      rank[sorted[i] - begin] = static_cast<uint32_t>(i);
-      previous[sorted[i] - begin] =
-          i > 0 && Key4(s + sorted[i - 1]) == Key4(s + sorted[i]) ? sorted[i - 1] : None;
+    const size_t n = end > begin ? end - begin : 0;
+    previous.resize(n);
+    head.assign(size_t{1} << HashBits, None);
+    count.assign(size_t{1} << HashBits, 0);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t h = HashOf(Key4(s + begin + i));
+      previous[i] = head[h];
+      head[h] = static_cast<uint32_t>(begin + i);
+      ++count[h];
     }
   }
-  uint32_t Rank(size_t pos) const { return rank[pos - base]; }
   uint32_t Previous(size_t pos) const { return previous[pos - base]; }
+  uint32_t Count(uint32_t key) const { return count[HashOf(key)]; }
 };
 
 class MatchFinder {
@@ -95,6 +90,11 @@ class MatchFinder {
     size_t length = 3;
     size_t distance = 0;
     const size_t most = std::min(r, w);  // no match can be longer
+    keyOffset_ = 0;
+    keyCount_ = None;
+    keysChecked_ = 0;
+    cursor_ = None;
+    cursorOffset_ = None;
     TakeRun(p, r, w, &length, &distance);
     while (length < most) {
       if (!NextBetter(p, r, w, &length, &distance)) break;
@@ -135,78 +135,50 @@ class MatchFinder {
 
   // Looks for the nearest candidate beyond the current best distance that is longer than the
   // current best; true when one was found (length and distance updated).
-  bool NextBetter(size_t p, size_t r, size_t w, size_t* length, size_t* distance) const {
+  bool NextBetter(size_t p, size_t r, size_t w, size_t* length, size_t* distance) {
     const size_t L = *length;
     if (L + 1 > r) return false;
-    const size_t q = p + L - 3;  // the four bytes ending at offset L
+    // The rarest four bytes among offsets 0 to L-3; offsets looked at before keep their counts.
+    for (; keysChecked_ <= L - 3; ++keysChecked_) {
+      const uint32_t c = chains_.Count(Key4(s_ + p + keysChecked_));
+      if (c < keyCount_) {
+        keyCount_ = c;
+        keyOffset_ = keysChecked_;
+      }
+    }
+    const size_t q = p + keyOffset_;
     const size_t minDistance = std::max(*distance, L) + 1;
     if (minDistance > w || q < minDistance) return false;
-    const size_t hi = q - minDistance;  // highest position a candidate may have in q's group
+    const size_t hi = q - minDistance;  // highest position a candidate may have on q's chain
     const size_t lo = q - w;
-    // Most often the nearest earlier occurrence settles it: none in the window, or already far
-    // enough back to be the first candidate.
-    const uint32_t nearest = index_.Previous(q);
-    if (nearest == FourByteIndex::None || nearest < lo) return false;
-    if (nearest <= hi) return TryFrom(index_.Rank(q), p, r, q, lo, hi, length, distance);
     const uint32_t key = Key4(s_ + q);
-    // Within q's group positions ascend, so "in the group and above hi" holds for a final stretch
-    // of indices below rank[q]. Gallop down to an index outside that stretch, then bisect for
-    // its first index.
-    auto aboveHi = [&](long k) {
-      const uint32_t pos = index_.sorted[static_cast<size_t>(k)];
-      return pos > hi && Key4(s_ + pos) == key;
-    };
-    long upper = static_cast<long>(index_.Rank(q));  // first index of the stretch found so far
-    long lower = -1;                                  // an index known to be outside it
-    for (long step = 1;; step *= 2) {
-      const long k = upper - step;
-      if (k < 0) break;
-      if (!aboveHi(k)) {
-        lower = k;
-        break;
-      }
-      upper = k;
-    }
-    while (upper - lower > 1) {
-      const long mid = lower + (upper - lower) / 2;
-      if (aboveHi(mid))
-        upper = mid;
-      else
-        lower = mid;
-    }
-    return TryFrom(static_cast<size_t>(upper), p, r, q, lo, hi, length, distance);
-  }
-
-  // Walks q's group down from just below index `right`, nearest candidate first.
-  bool TryFrom(size_t right, size_t p, size_t r, size_t q, size_t lo, size_t hi, size_t* length,
-               size_t* distance) const {
-    const size_t L = *length;
-    const uint32_t key = Key4(s_ + q);
-    for (size_t k = right; k-- > 0;) {
-      const uint32_t pos = index_.sorted[k];
-      if (pos < lo || Key4(s_ + pos) != key) break;
-      if (pos > hi) continue;
+    // The walk of the same chain goes on where it stopped.
+    size_t pos = cursorOffset_ == keyOffset_ ? cursor_ : chains_.Previous(q);
+    cursorOffset_ = keyOffset_;
+    for (; pos != None && pos >= lo; pos = chains_.Previous(pos)) {
+      if (pos > hi || Key4(s_ + pos) != key) continue;
       const size_t d = q - pos;
-      const size_t candidate = p - d;
-      const size_t got = CommonLength(candidate, p, std::min(r, d));
+      const size_t got = CommonLength(p - d, p, std::min(r, d));
       if (got > L) {
         *length = got;
         *distance = d;
+        cursor_ = chains_.Previous(pos);
         return true;
       }
     }
+    cursor_ = None;
     return false;
   }
 
   // Every position a step at p can look at lies within the window before p or within the window
-  // after it (the four bytes that end a match, which is never longer than the window).
+  // after it (the four bytes of a chain, at most a window ahead).
   void CoverPosition(size_t p) {
     if (built_ && p < stretchEnd_) return;
     built_ = true;
     stretchEnd_ = std::min(n_, p + stretch_);
     const size_t begin = p > Window ? p - Window : 0;
-    const size_t end = std::min(stretchEnd_ + Window, n_ - 3);
-    index_.Build(s_, begin, end);
+    const size_t end = n_ >= 3 ? std::min(stretchEnd_ + Window, n_ - 3) : begin;
+    chains_.Build(s_, begin, end);
   }
 
   const uint8_t* s_;
@@ -214,7 +186,15 @@ class MatchFinder {
   size_t stretch_;
   size_t stretchEnd_ = 0;
   bool built_ = false;
-  FourByteIndex index_;
+  HashChains chains_;
+  // The offset from the current position of the four bytes whose chain is walked, their count,
+  // and the offsets looked at so far (all of them up to the best length - 3).
+  size_t keyOffset_ = 0;
+  uint32_t keyCount_ = None;
+  size_t keysChecked_ = 0;
+  // Where the walk of the chain at cursorOffset_ stopped.
+  size_t cursor_ = None;
+  size_t cursorOffset_ = None;
 };
 
 uint8_t* PutLiteral(uint8_t* out, uint8_t b, uint8_t escape) {

@@ -21,7 +21,7 @@ inline constexpr size_t LzPackBound(size_t length) { return length + 1 + length 
 // the number of bytes written; 0 for an empty input.
 size_t LzPackEscape(const uint8_t* source, uint8_t* destination, size_t length);
 
-// The packer indexes the input a stretch at a time (memory about 16 bytes per position of a
-// stretch and its window); the output is the same for any stretch.
+// The packer indexes the input a stretch at a time (memory about 4 bytes per position of a
+// stretch and its window, and 2 MB of tables); the output is the same for any stretch.
 inline constexpr size_t LzPackStretch = 1u << 20;
 size_t LzPackEscape(const uint8_t* source, uint8_t* destination, size_t length, size_t stretch);

@@ -45,25 +45,26 @@ int Exchange(PrinterEscapeChannel* dc, bool newDriver, int16_t function, size_t 
   PutI16(record, 2, function);
   PutI16(record, 4, 0);
   if (n > 0) std::memcpy(record.data() + DriverCommand::HeaderSize, buffer, n);
-  std::vector<uint8_t> answer = record;
 
   int result;
   if (newDriver) {
+    // The answer starts as the record: a driver that answers less leaves the rest as sent.
+    std::vector<uint8_t> answer = record;
     result = dc->ExtEscape(PASSTHROUGH, record, answer);
-    record = answer;
-    if (result >= 0) {
-      // The release notice: the answered record with the code negated. Its own result does not
-      // matter, and it never leads to the record being sent again.
-      std::vector<uint8_t> notice = record;
-      PutI16(notice, 2, static_cast<int16_t>(-function));
-      dc->Escape(PASSTHROUGH, notice);
-    }
+    record.swap(answer);
   } else {
     result = dc->Escape(PASSTHROUGH, record);
   }
   if (result >= 0) {
     if (n > 0) std::memcpy(buffer, record.data() + DriverCommand::HeaderSize, n);
     if (reply) *reply = GetI16(record, 4);
+    if (newDriver) {
+      // The release notice: the answered record with the code negated, sent from the same
+      // buffer (the caller has its answer already). Its own result does not matter, and it
+      // never leads to the record being sent again.
+      PutI16(record, 2, static_cast<int16_t>(-function));
+      dc->Escape(PASSTHROUGH, record);
+    }
   }
   return result;
 }

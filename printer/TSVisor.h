@@ -150,8 +150,8 @@ class TSVisor {
   int GetStoredGraphicCount() const { return static_cast<int>(graphics_.size()); }
   // The name of a stored graphic; "" for an index out of range.
   std::string GetStoredGraphic(int i) const;
-  // The printer's whole record of a stored graphic; null for an index out of range.
-  const std::array<uint8_t, 266>* GetStoredGraphicRecord(int i) const {
+  // The whole 266-byte entry of a stored graphic; null for an index out of range.
+  const std::array<uint8_t, 266>* GetStoredGraphicEntry(int i) const {
     return i >= 0 && i < GetStoredGraphicCount() ? &graphics_[static_cast<size_t>(i)] : nullptr;
   }
   // Only when the printer keeps graphics: the two size lists, kind 7 and the two flags.

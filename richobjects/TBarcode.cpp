@@ -11,6 +11,7 @@
 #include "platform/core/TextConv.h"
 #include "platform/framework/TXOwl.h"
 #include "printer/DriverCommand.h"
+#include "printer/ObjectDriverRecords.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
 #include "services/StringResources.h"
@@ -378,10 +379,11 @@ int TBarcode::Print(TDC& dc, const RECT& rect, int plane) {
   PrinterEscapeChannel* channel = printDc ? printDc->Channel() : nullptr;
   if (channel == nullptr || Description.DriverPayload.empty()) return 0;
   // The payload is the engine's; it goes to the driver unchanged.
-  std::vector<uint8_t> record = Description.DriverPayload;
+  ObjectRecords::Record record = ObjectRecords::BuildBarcode(Description.DriverPayload);
+  if (!record) return PrintAsBitmap(dc, rect, GetPlaneColor(plane));
   int16_t reply = 0;
   // A record the driver refuses is not lost: the barcode goes as a bitmap instead.
-  if (Label->GetVisor().SendEscape(channel, DF_Barcode, record, &reply) < 0)
+  if (Label->GetVisor().SendEscape(channel, DF_Barcode, record.Bytes(), &reply) < 0)
     return PrintAsBitmap(dc, rect, GetPlaneColor(plane));
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/DriverCommand.h"
+#include "printer/ObjectDriverRecords.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
 #include "services/RunLog.h"
@@ -374,19 +375,17 @@ int TGraphics::Print(TDC& dc, const RECT& rect, int plane) {
     PrinterEscapeChannel* channel = printDc ? printDc->Channel() : nullptr;
     if (channel == nullptr) return -1;
     using kadro::platform::GetU16;
-    using kadro::platform::PutU16;
     const std::span<const uint8_t> entry(StoredGraphic.data(), StoredGraphic.size());
-    std::vector<uint8_t> record(16, 0);
-    PutU16(record, 0, 16);
-    PutU16(record, 2, GetU16(entry, 2));
-    PutU16(record, 4, GetU16(entry, 264));
-    PutU16(record, 6, static_cast<uint16_t>(Rotation));
-    PutU16(record, 8, HorzMirror ? 1 : 0);
-    PutU16(record, 10, VertMirror ? 1 : 0);
-    PutU16(record, 12, 0);
-    PutU16(record, 14, 0);
+    ObjectRecords::MemoryGraphic g;
+    g.CardValue1 = GetU16(entry, 2);
+    g.CardValue2 = GetU16(entry, 264);
+    g.Rotation = Rotation;
+    g.MirrorX = HorzMirror;
+    g.MirrorY = VertMirror;
+    ObjectRecords::Record record = ObjectRecords::BuildMemoryGraphic(g);
+    if (!record) return -1;
     int16_t reply = 0;
-    return visor.SendEscape(channel, DF_MemoryGraphic, record, &reply) < 0 ? -1 : 0;
+    return visor.SendEscape(channel, DF_MemoryGraphic, record.Bytes(), &reply) < 0 ? -1 : 0;
   }
   if (visor.HasDriverData() && visor.GetDriverVersion() >= 3)
     return PrintAsBitmap(dc, rect, IsMultiColor() ? GetPlaneColor(plane) : CLR_INVALID);
@@ -662,4 +661,20 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     LoadPicture(true);
   }
   LayoutPending = true;
+}
+
+bool TGraphics::FindStoredGraphic(const TSVisor& visor, const std::string& name, std::array<uint8_t, 266>& entry) {
+  const auto& memory = visor.GetGraphicMemory();
+  if (kadro::platform::GetU16(std::span<const uint8_t>(memory.data(), memory.size()), 2) == 0) return false;
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string wanted = upper(name);
+  for (int i = 0; i < visor.GetStoredGraphicCount(); ++i) {
+    if (upper(visor.GetStoredGraphic(i)) != wanted) continue;
+    entry = *visor.GetStoredGraphicEntry(i);
+    return true;
+  }
+  return false;
 }

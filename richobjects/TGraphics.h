@@ -25,8 +25,13 @@ class TXGraphLoad : public TXOwl {
   std::string text_;
 };
 
+class TSVisor;
+
 class TGraphics : public TObject {
  public:
+  // The printer's stored graphic of that name, compared without regard to case, copied whole
+  // into `entry`; false when the printer keeps no graphics or none has the name.
+  static bool FindStoredGraphic(const TSVisor& visor, const std::string& name, std::array<uint8_t, 266>& entry);
   TGraphics(TLabel* label, uint32_t id);
   // A picture of a file, sized to it; without a readable file the object stays empty.
   TGraphics(TLabel* label, uint32_t id, int32_t x, int32_t y, const std::string& file);

@@ -6,19 +6,6 @@
 #include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
 
-#include <algorithm>
-#include <cctype>
-
-namespace {
-
-bool SameStoredName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
-
 void TGraphics::SetHorzMirror(bool flag) {
   RecordUndo(false);
   Invalidate();
@@ -52,17 +39,12 @@ std::string TGraphics::StoredGraphicName() const {
 void TGraphics::SetOnMemoryCard(bool flag) {
   RecordUndo(false);
   if (flag && Label != nullptr) {
-    TSVisor& visor = Label->GetVisor();
-    const std::string wanted = StoredGraphicName();
-    const std::array<uint8_t, 266>* found = nullptr;
-    for (int i = 0; i < visor.GetStoredGraphicCount() && found == nullptr; ++i)
-      if (!wanted.empty() && SameStoredName(visor.GetStoredGraphic(i), wanted))
-        found = visor.GetStoredGraphicRecord(i);
-    if (found == nullptr) {
+    std::array<uint8_t, 266> entry{};
+    if (!FindStoredGraphic(Label->GetVisor(), StoredGraphicName(), entry)) {
       ReportError(nullptr, 1176);
       return;
     }
-    StoredGraphic = *found;
+    StoredGraphic = entry;
   }
   OnMemoryCard = flag;
 }

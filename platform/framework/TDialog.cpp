@@ -2,6 +2,7 @@
 
 #include "platform/framework/SysColors.h"
 
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TModule.h"
 
@@ -71,8 +72,11 @@ int TDialog::Execute() {
   if (!Create()) return -1;
   TApplication* app = GetApplication();
   if (!app) {
-    // Without an application there is no loop to run a dialog in: it answers its default.
-    const int answer = GetDefaultAnswer();
+    // Without an application there is no loop to run a dialog in: it answers as scripted, or
+    // with its default.
+    const TDialogResponder& responder = GetDialogResponder();
+    const int answer = responder ? responder(*this) : GetDefaultAnswer();
+    if (!IsWindow()) return GetModalResult();  // the responder closed it itself
     SendMessage(WM_COMMAND, static_cast<WPARAM>(answer), 0);
     if (IsWindow()) Destroy(IDCANCEL);
     return GetModalResult();

@@ -193,3 +193,38 @@ TEST(LzUnpackEscapeTest, RefusesMalformedStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LzPackEscapeTest, ALabelRasterPacksAsThePlainScan) {
+  // What the packer really gets: white rows inside a frame, lines of blocky glyphs whose rows
+  // repeat four times, a barcode of one row repeated, and the same label again with other text.
+  std::mt19937 rng(31);
+  const size_t rowBytes = 40, rows = 300;
+  Bytes in;
+  for (int copy = 0; copy < 2; ++copy) {
+    Bytes label(rowBytes * rows, 0x00);
+    auto at = [&](size_t y, size_t x) -> uint8_t& { return label[y * rowBytes + x]; };
+    for (size_t y = 0; y < rows; ++y) {
+      at(y, 0) = 0xFC;
+      at(y, rowBytes - 1) = 0x3F;
+      if (y < 4 || y >= rows - 4) std::fill(&at(y, 0), &at(y, 0) + rowBytes, 0xFF);
+    }
+    for (size_t line = 0; line < 3; ++line)
+      for (size_t c = 2; c < rowBytes - 2; ++c)
+        for (size_t cell = 0; cell < 8; ++cell) {
+          const uint8_t glyph = rng() % 3 ? 0x00 : static_cast<uint8_t>(rng());
+          for (size_t y = 0; y < 4; ++y) at(20 + line * 40 + cell * 4 + y, c) = glyph;
+        }
+    Bytes bars(rowBytes, 0);
+    for (size_t x = 3; x < rowBytes - 3; ++x) bars[x] = static_cast<uint8_t>(rng() % 2 ? 0xF0 : 0x0F);
+    for (size_t y = 150; y < 260; ++y) std::copy(bars.begin() + 1, bars.end() - 1, &at(y, 1));
+    in.insert(in.end(), label.begin(), label.end());
+  }
+  const Bytes packed = Pack(in);
+  EXPECT_EQ(packed, ReferencePack(in));
+  EXPECT_LT(packed.size(), in.size() / 3);
+  EXPECT_EQ(kadro::platform::LzUnpackEscape(packed, in.size()), in);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "services/TExtKadroError.h"
 #include "services/TIApplicationProxy.h"
 #include "services/TIQuickPrintDialogProxy.h"
+#include "platform/servers/QuickPrintDialogServer.h"
 #include "services/TIRFIDDialogProxy.h"
 #include "services/TIRichEditorProxy.h"
 #include "services/TIStockManagerProxy.h"
@@ -67,6 +68,7 @@ class AutomationClientsTest : public kadro::test::KadroTest {
     for (const char* id : kProgIds) UnregisterAutoServer(id);
     // The registration of our own servers happens once per process: put back the one faked here.
     RegisterAutoServer("KUtilities5.Utilities", [] { return std::make_shared<UtilitiesServer>(); });
+    RegisterAutoServer("KUtilities5.QuickPrintDialog", [] { return std::make_shared<QuickPrintDialogServer>(); });
     SetErrorDisplay(nullptr);
     ReleaseErrorHandlerProxy();
     ExtKadroError().Clear();

@@ -40,6 +40,7 @@ void LabelDriver::NewPage() {
   if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
   page_ = LabelPage(static_cast<int>(width), static_cast<int>(length), model_.Colour);
   current_.reset();
+  last_.reset();
 }
 
 std::vector<const DriverRecord*> LabelDriver::RecordsOf(int16_t code) const {
@@ -70,6 +71,15 @@ int LabelDriver::ExtEscape(int escape, std::span<const uint8_t> input, std::span
       return Escape(escape, copy);
     }
     case PASSTHROUGH: return Passthrough(input, output, true);
+    case NEXTBAND: {
+      // The band of the current announcement once, then an empty band: that one is done.
+      RECT band{};
+      if (current_ && !bandGiven_) band = current_->Band;
+      bandGiven_ = true;
+      if (output.size() < sizeof(RECT)) return -1;
+      std::memcpy(output.data(), &band, sizeof(RECT));
+      return 1;
+    }
     case GETPHYSPAGESIZE: {
       // The printable width of the head by the label's length, in dots.
       const long dpi = model_.Resolution;
@@ -134,18 +144,22 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     for (size_t i = kept; i < answer.size(); ++i) answer[i] = payload[i];
   }
 
+  // The answer: the frame as received, with the reply word and the filled payload. Input and
+  // output may be the same bytes (the old way answers in place), so the header is staged.
+  uint8_t header[RecordHeader];
+  std::copy_n(input.begin(), RecordHeader, header);
+  PutI16(std::span<uint8_t>(header, RecordHeader), 4, reply);
+
   DriverRecord record;
   record.Code = code;
   record.Payload.assign(payload.begin(), payload.end());
   record.Reply = reply;
   record.ByExtEscape = byExtEscape;
+  std::copy_n(header, std::min(RecordHeader, output.size()), output.begin());
+  if (output.size() > RecordHeader)
+    std::copy_n(answer.begin(), std::min(answer.size(), output.size() - RecordHeader), output.begin() + RecordHeader);
+  record.Answered = std::move(answer);
   records_.push_back(std::move(record));
-
-  // The answer: the frame as received, with the reply word and the filled payload.
-  std::vector<uint8_t> frame(input.begin(), input.begin() + recordSize);
-  PutI16(frame, 4, reply);
-  std::copy(answer.begin(), answer.end(), frame.begin() + RecordHeader);
-  std::copy_n(frame.begin(), std::min(frame.size(), output.size()), output.begin());
   return static_cast<int>(recordSize);
 }
 
@@ -226,11 +240,17 @@ int16_t LabelDriver::Answer(int16_t code, std::span<uint8_t> p) {
     case 7: return AnswerFont(p);
     case 6127: return AnswerQuery(p);
     case 6095:
-      // Drivers from version 3 on name the band they want in the announcement itself; this one
-      // wants the whole object at once.
-      if (DriverVersion() < 3 || p.size() < 36) return 0;
-      for (size_t i = 0; i < 4; ++i) PutI16(p, 28 + 2 * i, GetI16(p, 8 + 2 * i));
-      return 1;
+      // Drivers from version 3 on name the band they want in the announcement itself.
+      if (!current_) return 0;
+      if (DriverVersion() >= 3) {
+        if (p.size() < 36) return 0;
+        const RECT& b = current_->Band;
+        PutI16(p, 28, static_cast<int16_t>(b.left));
+        PutI16(p, 30, static_cast<int16_t>(b.top));
+        PutI16(p, 32, static_cast<int16_t>(b.right));
+        PutI16(p, 34, static_cast<int16_t>(b.bottom));
+      }
+      return current_->Reply;
     case 6094: {
       if (p.empty()) return static_cast<int16_t>(dialogueDone_ ? 0 : CountFor(6094, model_.DialogueKinds.size()));
       const size_t n = std::min(model_.DialogueKinds.size(), p.size() / 3);
@@ -407,7 +427,20 @@ bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why)
     why = "object rectangle outside the label";
     return false;
   }
+  // The band: a raster a band of rows at a time, continuing where the last announcement of
+  // the same raster left off when that one said more would follow; anything else whole.
+  const bool raster = GetU16(p, 2) == 1 && a.Kind == 303;
+  LONG top = r.top;
+  if (raster && last_ && last_->Number == a.Number && last_->Reply == 2 && last_->Rect.left == r.left &&
+      last_->Rect.top == r.top && last_->Rect.right == r.right && last_->Rect.bottom == r.bottom)
+    top = last_->Band.bottom;
+  LONG bottom = r.bottom;
+  if (raster && model_.BandRows > 0) bottom = std::min<LONG>(r.bottom, top + model_.BandRows);
+  a.Band = RECT{r.left, top, r.right, bottom};
+  a.Reply = bottom < r.bottom ? 2 : 1;
   current_ = a;
+  last_ = a;
+  bandGiven_ = false;
   return true;
 }
 
@@ -429,7 +462,7 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
     return false;
   }
   const std::span<const uint8_t> data = p.subspan(14, length);
-  const RECT r = current_->Rect;
+  const RECT r = current_->Band;
   const int rw = r.right - r.left, rh = r.bottom - r.top;
 
   if (bytesPerRow == 0 && length == 0) {
@@ -616,11 +649,9 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   }
   TBarRasterCanvas canvas(rw, rh);
   engine.PaintBarcode(scale, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data, text.data(), static_cast<int>(text.size()));
-  std::vector<uint32_t> dots(static_cast<size_t>(rw) * static_cast<size_t>(rh));
-  for (int yy = 0; yy < rh; ++yy)
-    for (int xx = 0; xx < rw; ++xx)
-      dots[static_cast<size_t>(yy) * static_cast<size_t>(rw) + static_cast<size_t>(xx)] =
-          canvas.Gray(xx, yy) < 128 ? current_->Colour : 0xFFFFFF;
+  const std::vector<uint8_t> gray = canvas.GrayBytes();
+  std::vector<uint32_t> dots(gray.size());
+  for (size_t i = 0; i < gray.size(); ++i) dots[i] = gray[i] < 128 ? current_->Colour : 0xFFFFFF;
   page_.Put(r.left, r.top, rw, rh, dots.data(), r);
   return true;
 }

@@ -14,7 +14,11 @@
 // 0xFFFF; the record then runs to the end of the escape's input.
 //
 // Object records: an announcement (6095) names the object's rectangle on the page (device
-// dots), its kind and colour; the records that follow draw into it: bitmaps (6116) in raw
+// dots), its kind and colour, and the driver answers which band of it it wants: an object
+// whole; a picture raster (kind word 1) a band of the model's BandRows rows at a time, with
+// reply 2 while more bands follow, so that the program announces it again for each. Drivers of
+// interface versions below 3 name the band through NEXTBAND instead. The records that follow
+// draw into that band and must be exactly its size: bitmaps (6116) in raw
 // monochrome rows (format 0), the same rows packed (1, only when the model's output mode is 2),
 // a 24-bit PCX image (2) or raw rows at 24 or 32 bits per dot (4), the repeat of what the
 // driver holds for the object (no rows, length 0), and the native shapes box (6096), line
@@ -48,6 +52,7 @@ struct DriverRecord {
   bool Released = false;         // a release notice followed
   bool Refused = false;          // the driver could not take it (the escape failed)
   std::string Reason;            // why, for a refused record
+  std::vector<uint8_t> Answered; // as the driver left it (an announcement's band request)
 };
 
 // What the driver would write to a tag: one data record (6126) as it was taken.
@@ -123,6 +128,10 @@ class LabelDriver : public PrinterEscapeChannel {
     uint16_t Kind = 0;
     uint16_t Number = 0;
     uint32_t Colour = 0;  // page dot, 0x00RRGGBB
+    // The band of the rectangle the driver asks for, and its reply: 1 the last band, 2 more
+    // bands follow (the program announces the object again for each).
+    RECT Band{};
+    int16_t Reply = 1;
   };
   struct Held {
     int Width = 0, Height = 0;
@@ -137,6 +146,8 @@ class LabelDriver : public PrinterEscapeChannel {
   bool dialogueDone_ = false;
   LabelPage page_;
   std::optional<Announced> current_;
+  std::optional<Announced> last_;  // the announcement before, for the next band of a raster
+  bool bandGiven_ = false;         // NEXTBAND has named the current band
   std::map<uint16_t, Held> held_;  // the last picture of each object, for repeats
   std::vector<TagEncoding> encodings_;
   int pageNumber_ = -1;

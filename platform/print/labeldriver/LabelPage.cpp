@@ -82,8 +82,14 @@ void LabelPage::Put(int x, int y, int w, int h, const uint32_t* pixels, const RE
   const int y0 = std::max({y, static_cast<int>(clip.top), 0});
   const int x1 = std::min({x + w, static_cast<int>(clip.right), width_});
   const int y1 = std::min({y + h, static_cast<int>(clip.bottom), height_});
-  for (int py = y0; py < y1; ++py)
-    for (int px = x0; px < x1; ++px) Set(px, py, pixels[static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(px - x)]);
+  for (int py = y0; py < y1; ++py) {
+    const uint32_t* from = pixels + static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(x0 - x);
+    uint32_t* to = dots_.data() + static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(x0);
+    if (colour_)
+      for (int px = x0; px < x1; ++px) *to++ = *from++ & White;
+    else
+      for (int px = x0; px < x1; ++px) *to++ = MonoPixel(*from++);
+  }
 }
 
 bool LabelPage::FillDot(uint32_t fillStyle, uint32_t colour, int x, int y, uint32_t& dot) const {
@@ -108,6 +114,10 @@ void LabelPage::Box(const RECT& r, int tx, int ty, int radius, uint32_t lineStyl
   const int innerRadius = radius > 0 ? std::max(0, radius - 2 * std::max(tx, ty)) : 0;
   const bool outline = lineStyle != 0;
   const uint32_t edge = lineStyle == 32 ? White : colour;
+  if (radius <= 0) {
+    SquareBox(r, inner, outline, edge, fillStyle, colour);
+    return;
+  }
   for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y)
     for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(width_, static_cast<int>(r.right)); ++x) {
       if (!InRounded(r, radius, radius, x, y)) continue;
@@ -121,6 +131,35 @@ void LabelPage::Box(const RECT& r, int tx, int ty, int radius, uint32_t lineStyl
         Set(x, y, dot);
       }
     }
+}
+
+void LabelPage::SquareBox(const RECT& r, const RECT& inner, bool outline, uint32_t edge, uint32_t fillStyle,
+                          uint32_t colour) {
+  // The same dots as the rounded walk gives with corners of 0, a row at a time: a box as large
+  // as the label would otherwise cost an ellipse test for every dot of it.
+  const bool hasInner = inner.right > inner.left && inner.bottom > inner.top;
+  uint32_t probe = 0;
+  const bool fills = FillDot(fillStyle, colour, 0, 0, probe) || HatchOf(fillStyle) >= 0;
+  auto ring = [&](int x, int y) {
+    uint32_t dot = 0;
+    if (outline) Set(x, y, edge);
+    else if (FillDot(fillStyle, colour, x, y, dot)) Set(x, y, dot);
+  };
+  const int x0 = std::max(0, static_cast<int>(r.left)), x1 = std::min(width_, static_cast<int>(r.right));
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y) {
+    if (!hasInner || y < inner.top || y >= inner.bottom) {
+      for (int x = x0; x < x1; ++x) ring(x, y);
+      continue;
+    }
+    const int in0 = std::clamp(static_cast<int>(inner.left), x0, x1), in1 = std::clamp(static_cast<int>(inner.right), in0, x1);
+    for (int x = x0; x < in0; ++x) ring(x, y);
+    for (int x = in1; x < x1; ++x) ring(x, y);
+    if (!fills) continue;
+    for (int x = in0; x < in1; ++x) {
+      uint32_t dot = 0;
+      if (FillDot(fillStyle, colour, x, y, dot)) Set(x, y, dot);
+    }
+  }
 }
 
 void LabelPage::Ellipse(const RECT& r, int pen, uint32_t lineStyle, uint32_t fillStyle, uint32_t colour) {

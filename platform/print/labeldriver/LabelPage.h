@@ -46,6 +46,7 @@ class LabelPage {
   // The dot a fill style gives at (x, y) (hatches are anchored at the page's corner), or none.
   bool FillDot(uint32_t fillStyle, uint32_t colour, int x, int y, uint32_t& dot) const;
   void Set(int x, int y, uint32_t dot);
+  void SquareBox(const RECT& r, const RECT& inner, bool outline, uint32_t edge, uint32_t fillStyle, uint32_t colour);
   uint32_t Device(uint32_t dot) const;
 
   int width_ = 0;

@@ -454,6 +454,7 @@ class Parser {
     else if (key == "DriverExtra" && v >= 15 && v <= 16384) m_.DriverExtra = static_cast<uint16_t>(v);
     else if (key == "Colour") m_.Colour = v != 0;
     else if (key == "Language" && v >= 0 && v <= 0xFFFF) m_.Language = static_cast<uint16_t>(v);
+    else if (key == "BandRows" && v >= 0 && v <= 32767) m_.BandRows = static_cast<int>(v);
     else return Bad("unknown key or value out of range: " + key);
     return true;
   }

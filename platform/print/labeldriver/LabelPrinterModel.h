@@ -9,7 +9,8 @@
 //                    interface version written into the DEVMODE; above 500 the driver takes
 //                    ExtEscape), Signature ("KDROLabel" or "KDROLbl64"), DriverExtra (size of
 //                    the private DEVMODE area), Colour (0/1), Language (the DEVMODE language
-//                    block's identifier)
+//                    block's identifier), BandRows (the rows of a picture raster the driver
+//                    asks for at a time; 0 the whole raster at once)
 //   information blocks, one section each, answered whole by their function code:
 //     [VariableLimits] 2     [Cutter] 3        [PrintMode] 4      [FontStyles] 6
 //     [VariableCaps] 8       [Boxes] 10        [Lines] 11         [InverseBoxes] 12
@@ -120,6 +121,7 @@ struct LabelPrinterModel {
   uint16_t DriverExtra = 256;
   bool Colour = false;
   uint16_t Language = 0x0409;
+  int BandRows = 0;
 
   // Information blocks by function code, as the driver answers them (size word included).
   std::map<int, std::vector<uint8_t>> Blocks;

@@ -259,7 +259,7 @@ TEST_F(LabelDriverTest, UnpacksPackedBitmapRecords) {
   // Two rows of four bytes, packed: escape 0x01, AA BB CC DD, then a copy of four bytes, four back.
   Bytes payload = Hex("0F 00 20 00 02 00 04 00 01 00 08 00 00 00  01 AA BB CC DD 01 04 04");
   PutU32(payload, 10, 8);
-  DriverRecord record{6116, payload, 0, false, false, false, {}};
+  DriverRecord record{6116, payload, 0, false, false, false, {}, {}};
   EXPECT_EQ(LabelDriver::BitmapRows(record), Hex("AA BB CC DD AA BB CC DD"));
   PutU16(payload, 4, 3);  // three rows claimed: the data do not give them
   record.Payload = payload;

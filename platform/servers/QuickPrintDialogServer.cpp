@@ -1,0 +1,190 @@
+#include "platform/servers/QuickPrintDialogServer.h"
+
+#include "platform/core/TextConv.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TDialog.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace kadro::platform {
+
+namespace {
+
+std::function<bool()>& UnattendedHook() {
+  static std::function<bool()> hook;
+  return hook;
+}
+
+// Command ids of the dialog's own controls.
+constexpr int IdSimulate = 101;
+constexpr int IdQuantity = 110, IdCopies = 111, IdSkip = 112, IdSets = 113;
+constexpr int IdToFile = 120, IdClose = 121, IdClear = 122;
+constexpr int IdPromptBase = 200;
+
+class QuickPrintWindow : public TDialog {
+ public:
+  QuickPrintWindow(QuickPrintSettings& settings, const std::shared_ptr<TAutoDispatch>& prompts)
+      : TDialog(nullptr, 0), settings_(settings), prompts_(prompts) {
+    SetCaption("Print");
+    auto edit = [&](int id, const char* label, const char* key, int y) {
+      new TStatic(this, -1, label);
+      auto* e = new TEdit(this, id, settings_.Get(key, "0"));
+      e->Attr.Y = y;
+      edits_.push_back({e, key});
+    };
+    edit(IdQuantity, "Quantity", "Quantity", 10);
+    edit(IdCopies, "Copies of each label", "nCopies", 40);
+    edit(IdSkip, "Labels to skip", "SkipLabels", 70);
+    edit(IdSets, "Label sets", "NumberOfLabelSets", 100);
+    auto check = [&](int id, const char* label, const char* key) {
+      auto* c = new TCheckBox(this, id, label);
+      checks_.push_back({c, key});
+    };
+    check(IdToFile, "Print to file", "PrintToFile");
+    check(IdClose, "Close after printing", "CloseAfterPrint");
+    check(IdClear, "Clear the prompted values after printing", "ClearValuesAfterPrint");
+    // The prompted values, one edit each.
+    const int count = prompts_ ? Member(1, {}).AsLong() : 0;
+    for (int i = 0; i < count && i < 50; ++i) {
+      new TStatic(this, -1, Utf16ToUtf8(Member(2, {int32_t(i)}).AsText()));
+      promptEdits_.push_back(new TEdit(this, IdPromptBase + i, Utf16ToUtf8(Member(3, {int32_t(i)}).AsText())));
+    }
+    new TButton(this, IDOK, "Print", true);
+    new TButton(this, IdSimulate, "Simulate");
+    new TButton(this, IDCANCEL, "Cancel");
+  }
+
+  int Code() const { return code_; }
+
+ protected:
+  void SetupWindow() override {
+    TDialog::SetupWindow();
+    for (auto& [box, key] : checks_) box->SetCheck(std::atoi(settings_.Get(key, "0").c_str()) != 0 ? BF_CHECKED : BF_UNCHECKED);
+  }
+  void EvCommand(UINT id, HWND control, UINT notifyCode) override {
+    if (id == IDOK || id == IdSimulate) {
+      Take();
+      code_ = id == IDOK ? 1 : 2;
+      Destroy(IDOK);
+      return;
+    }
+    if (id == IDCANCEL) code_ = 0;
+    TDialog::EvCommand(id, control, notifyCode);
+  }
+
+ private:
+  TAutoVal Member(int32_t id, std::vector<TAutoVal> args) {
+    bool ok = false;
+    return prompts_->Invoke(id, id == 4 ? TDispatchKind::Method : TDispatchKind::PropertyGet, args, ok);
+  }
+  void Take() {
+    for (auto& [e, key] : edits_) {
+      const std::string text = e->GetText();
+      // Counts stay numbers: text that is not one leaves the setting as it was.
+      char* end = nullptr;
+      const long v = std::strtol(text.c_str(), &end, 10);
+      if (!text.empty() && end && *end == '\0' && v >= 0) settings_.Set(key, std::to_string(v));
+    }
+    for (auto& [box, key] : checks_) settings_.Set(key, box->GetCheck() == BF_CHECKED ? "1" : "0");
+    for (size_t i = 0; i < promptEdits_.size(); ++i)
+      Member(4, {int32_t(i), Utf8ToUtf16(promptEdits_[i]->GetText())});
+  }
+
+  QuickPrintSettings& settings_;
+  std::shared_ptr<TAutoDispatch> prompts_;
+  std::vector<std::pair<TEdit*, std::string>> edits_;
+  std::vector<std::pair<TCheckBox*, std::string>> checks_;
+  std::vector<TEdit*> promptEdits_;
+  int code_ = 0;
+};
+
+}  // namespace
+
+QuickPrintSettings::QuickPrintSettings(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    Set(line.substr(0, eq), line.substr(eq + 1));
+  }
+}
+
+std::string QuickPrintSettings::Get(const std::string& key, const std::string& def) const {
+  for (const auto& [k, v] : items_)
+    if (k == key) return v;
+  return def;
+}
+
+void QuickPrintSettings::Set(const std::string& key, const std::string& value) {
+  for (auto& [k, v] : items_)
+    if (k == key) {
+      v = value;
+      return;
+    }
+  items_.emplace_back(key, value);
+}
+
+std::string QuickPrintSettings::Text() const {
+  std::string out;
+  for (const auto& [k, v] : items_) out += k + "=" + v + "\r\n";
+  return out;
+}
+
+void QuickPrintDialogServer::SetUnattended(std::function<bool()> unattended) { UnattendedHook() = std::move(unattended); }
+
+int QuickPrintDialogServer::Show(const std::string& text, const std::shared_ptr<TAutoDispatch>& prompts) {
+  QuickPrintSettings settings(text);
+  if (UnattendedHook() && UnattendedHook()()) {
+    // Nobody to ask: print as requested.
+    reply_ = settings.Text();
+    return 1;
+  }
+  QuickPrintWindow window(settings, prompts);
+  window.Execute();
+  const int code = window.Code();
+  reply_ = settings.Text();
+  return code;
+}
+
+TAutoVal QuickPrintDialogServer::Invoke(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) {
+  ok = kind == TDispatchKind::Method;
+  if (!ok) return {};
+  switch (dispId) {
+    case 1: return TAutoVal(int32_t{1});
+    case 2: {
+      if (args.size() < 5) {
+        ok = false;
+        return {};
+      }
+      return TAutoVal(int32_t{Show(Utf16ToUtf8(args[1].AsText()), args[3].AsDispatch())});
+    }
+    case 201:
+      if (args.empty() || !args[0].Is<std::u16string*>() || args[0].Get<std::u16string*>() == nullptr) {
+        ok = false;
+        return {};
+      }
+      *args[0].Get<std::u16string*>() = Utf8ToUtf16(reply_);
+      return {};
+    case 202:
+      list1_ = args.empty() ? nullptr : args[0].AsDispatch();
+      return TAutoVal(int32_t{1});
+    case 204:
+      list2_ = args.empty() ? nullptr : args[0].AsDispatch();
+      return TAutoVal(int32_t{1});
+    case 203:
+      list1_.reset();
+      return TAutoVal(int32_t{1});
+    case 205:
+      list2_.reset();
+      return TAutoVal(int32_t{1});
+    default:
+      ok = false;
+      return {};
+  }
+}
+
+}  // namespace kadro::platform

@@ -1,0 +1,78 @@
+// The checks of a label against its printer: the feature tests as a table of labels, and the
+// printer-side variable checks with the details they leave.
+#include "label/PrinterChecks.h"
+#include "objects/TRectangle.h"
+#include "objects/TText.h"
+#include "services/TExtKadroError.h"
+#include "tests/objects/PrinterBench.h"
+#include "variables/TVar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrinterChecksTest : public PrinterBench {};
+
+TEST_F(PrinterChecksTest, FeatureTestsOfLabels) {
+  struct Case {
+    const char* name;
+    void (*make)(TLabel&);
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {"a plain single label", [](TLabel&) {}, {}},
+      {"two sides", [](TLabel& l) { l.GetSettings().TwoSided = true; }, {9238}},
+      {"a third side", [](TLabel& l) { l.GetSettings().Plane3 = true; }, {9238}},
+      {"two across", [](TLabel& l) { l.GetSettings().WebX = 2; }, {9239}},
+      {"three down", [](TLabel& l) { l.GetSettings().WebY = 3; }, {9239}},
+      {"bands", [](TLabel& l) { l.GetSettings().IsMultiband = true; }, {9240}},
+      {"variable sizing", [](TLabel& l) { l.GetSettings().VariableSizing = true; }, {9241}},
+      {"all but anchors",
+       [](TLabel& l) {
+         l.GetSettings().TwoSided = true;
+         l.GetSettings().WebX = 2;
+         l.GetSettings().IsMultiband = true;
+       },
+       {9238, 9239, 9240}},
+  };
+  for (const Case& c : cases) {
+    label = std::make_unique<TLabel>(false);
+    c.make(*label);
+    EXPECT_EQ(label->UsesNoAdvancedFeatures(), c.ids.empty()) << c.name;
+    std::string list;
+    label->ListUnsupportedFeatures(list);
+    std::string expected;
+    for (int id : c.ids) expected += (expected.empty() ? "" : ", ") + LoadResString(static_cast<unsigned>(id));
+    EXPECT_EQ(list, expected) << c.name;
+  }
+}
+
+TEST_F(PrinterChecksTest, PrinterSideVariableChecksLeaveTheirReason) {
+  Bind("kadro-tl203.model");
+  TVar counter(label.get(), 7);
+  counter.Length = 6;
+  counter.SetFormatID(1);
+  auto* t = Place(new TText(label.get(), label->NewObjectId(), 1000, 1000));
+  auto details = [] {
+    long id = 0;
+    TKadroContents text;
+    return ExtKadroError().GetEntry(0, id, text) >= 0 && ExtKadroError().GetEntryCount() > 0 ? id : 0L;
+  };
+  // A font the printer cannot count in: 1336 even without explaining.
+  t->DriverFontFlags = 0;
+  EXPECT_FALSE(CheckObjectForPrinter(label->GetVisor(), *t, counter, false, false, 0));
+  EXPECT_EQ(details(), 1336);
+  t->DriverFontFlags = 0x1 | 0x8;
+  // Two labels across: 1342 when explaining, nothing recorded otherwise.
+  label->GetSettings().WebX = 2;
+  EXPECT_FALSE(CheckObjectForPrinter(label->GetVisor(), *t, counter, true, false, 0));
+  EXPECT_EQ(details(), 1342);
+  EXPECT_FALSE(CheckObjectForPrinter(label->GetVisor(), *t, counter, false, false, 0));
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
+  label->GetSettings().WebX = 1;
+  // A text in a screen font: the object cannot hand the value to the printer.
+  EXPECT_FALSE(CheckObjectForPrinter(label->GetVisor(), *t, counter, true, false, 0));
+  EXPECT_EQ(details(), 1347);
+}
+
+}  // namespace

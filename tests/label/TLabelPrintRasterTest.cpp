@@ -1,0 +1,320 @@
+// A label position printed in object mode to our label-printer driver: what the driver was
+// announced and asked for, in order, and what its page shows where each object stands.
+#include "objects/TRectangle.h"
+#include "objects/TText.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "printer/ObjectDriverRecords.h"
+#include "richobjects/TBarcode.h"
+#include "richobjects/TGraphics.h"
+#include "tests/objects/PrinterBench.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kadro::platform::GetI16;
+using kadro::platform::GetU16;
+using kadro::platform::GetU32;
+
+// What the driver saw of one announcement.
+struct Seen {
+  int number, kind, kindWord, plane, reply;
+  RECT rect, band;
+};
+
+class PrintRasterTest : public PrinterBench {
+ protected:
+  void SetUp() override {
+    PrinterBench::SetUp();
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->GetSettings().LabelSizeX = 8000;
+    label->GetSettings().LabelSizeY = 6000;
+  }
+
+  // A label of a text, a box, a barcode and a picture.
+  void Compose() {
+    label->PrintDC = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+    text = Place(new TText(label.get(), label->NewObjectId(), 500, 300));
+    for (LOGFONT* f : {&text->Font, &text->ChosenFont}) std::snprintf(f->lfFaceName, LF_FACESIZE, "%s", "Liberation Sans");
+    text->PtSizeY = 200;
+    text->Contents = TKadroContents("KADRO");
+    text->RecalcContents();
+    text->PrepareRendering(false);
+    text->RecalcLayout();
+    ASSERT_FALSE(text->PrinterFont);
+    box = Place(new TRectangle(label.get(), label->NewObjectId(), 500, 1500, 2000, 1000, false, false, false));
+    box->ThicknessX = box->ThicknessY = 50;
+    label->BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
+    barcode = Place(new TBarcode(label.get(), label->NewObjectId(), 3500, 300));
+    ASSERT_TRUE(barcode->SetContents(TKadroContents("LABEL-42"), -1, 0));
+    // A red square with a black corner dot, 2 cm.
+    TDib dib(80, 80, 24);
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x) dib.SetPixel(x, y, x < 8 && y < 8 ? RGB(0, 0, 0) : RGB(255, 0, 0));
+    const std::string png = InHome("square.png");
+    ASSERT_TRUE(kadro::platform::imaging::WriteImageFile(dib, png, kadro::platform::imaging::ImageFormat::Png));
+    picture = Place(new TGraphics(label.get(), label->NewObjectId(), 500, 3000, png));
+    picture->Rect = RECT{500, 3000, 2500, 5000};
+  }
+
+  // The driver's dialogue answer: 3 bytes a kind, pictures (303 with flag 1) as a raster.
+  std::vector<uint8_t> Kinds(std::initializer_list<int16_t> extra = {}) const {
+    std::vector<uint8_t> kinds;
+    auto add = [&](int16_t k, uint8_t flag) {
+      kinds.push_back(static_cast<uint8_t>(k & 0xFF));
+      kinds.push_back(static_cast<uint8_t>(k >> 8));
+      kinds.push_back(flag);
+    };
+    add(303, 1);
+    for (int16_t k : {301, 302, 304, 305, 306, 309, 313}) add(k, 0);
+    for (int16_t k : extra) add(k, 0);
+    return kinds;
+  }
+
+  int Print(const std::vector<uint8_t>& kinds, int position = 0) {
+    driver->ClearRecords();
+    return label->RenderPrintRaster(*dc, kinds, static_cast<int>(kinds.size() / 3), position);
+  }
+
+  std::vector<Seen> Announcements() const {
+    std::vector<Seen> out;
+    for (const auto* r : driver->RecordsOf(DF_ObjectAnnouncement)) {
+      const auto& p = r->Payload;
+      out.push_back(Seen{GetU16(p, 4), GetU16(p, 16), GetU16(p, 2), GetI16(p, 44), r->Reply,
+                         RECT{GetI16(p, 8), GetI16(p, 10), GetI16(p, 12), GetI16(p, 14)},
+                         RECT{GetI16(r->Answered, 28), GetI16(r->Answered, 30), GetI16(r->Answered, 32),
+                              GetI16(r->Answered, 34)}});
+    }
+    return out;
+  }
+
+  bool Refused() const {
+    for (const auto& r : driver->Records())
+      if (r.Refused) return ADD_FAILURE() << r.Code << ": " << r.Reason, true;
+    return false;
+  }
+
+  uint32_t PageAt(const TObject& o, int dx, int dy) const {
+    const RECT r = PrinterRect(o);
+    return driver->Page().At(r.left + dx, r.top + dy);
+  }
+
+  TBarServerBase engine{1, "", false, nullptr, false, 12};
+  TText* text = nullptr;
+  TRectangle* box = nullptr;
+  TBarcode* barcode = nullptr;
+  TGraphics* picture = nullptr;
+};
+
+TEST_F(PrintRasterTest, ALabelInObjectModeIsAnnouncedAndDrawnObjectByObject) {
+  Bind("kadro-tl300r.model");  // object mode, raw colour rows, pictures as a raster
+  Compose();
+  ASSERT_EQ(Print(Kinds()), 0);
+  ASSERT_FALSE(Refused());
+  const std::vector<Seen> seen = Announcements();
+  // The picture raster first (one strip: it is small), then the other objects; the text in a
+  // screen font prints as a picture of its own.
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].number, 990);
+  EXPECT_EQ(seen[0].kindWord, 1);
+  EXPECT_EQ(seen[0].kind, 303);
+  EXPECT_EQ(seen[0].rect, PrinterRect(*picture));
+  std::vector<int> kinds;
+  for (size_t i = 1; i < seen.size(); ++i) {
+    kinds.push_back(seen[i].kind);
+    EXPECT_EQ(seen[i].band, seen[i].rect) << "objects are asked for whole";
+    EXPECT_EQ(seen[i].reply, 1);
+  }
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<int>{302, 303, 304})) << "the text announces itself as a picture";
+  // Every announcement was answered with data: raw rows for the raster and the text.
+  EXPECT_EQ(driver->RecordsOf(DF_Bitmap).size() + driver->RecordsOf(DF_Box).size() + driver->RecordsOf(DF_Barcode).size(),
+            seen.size());
+  for (const auto* r : driver->RecordsOf(DF_Bitmap)) EXPECT_EQ(GetU16(r->Payload, 8), 4) << "raw colour rows";
+
+  // The page: the picture red with its black corner, the box's frame and hollow middle, the
+  // barcode's bars, the text's ink.
+  EXPECT_EQ(PageAt(*picture, 2, 2), 0u);
+  EXPECT_EQ(PageAt(*picture, 100, 100), 0xFF0000u);
+  EXPECT_EQ(PageAt(*box, 1, 1), 0u);
+  EXPECT_EQ(PageAt(*box, 100, 50), 0xFFFFFFu);
+  const RECT b = PrinterRect(*barcode);
+  int black = 0;
+  for (int x = b.left; x < b.right; ++x) black += driver->Page().IsBlack(x, (b.top + b.bottom) / 2);
+  EXPECT_GT(black, (b.right - b.left) / 4);
+  const RECT t = PrinterRect(*text);
+  int ink = 0;
+  for (int y = t.top; y < t.bottom; ++y)
+    for (int x = t.left; x < t.right; ++x) ink += driver->Page().IsBlack(x, y);
+  EXPECT_GT(ink, 20);
+  // Nothing outside the objects.
+  EXPECT_EQ(driver->Page().At(2, 700), 0xFFFFFFu);
+}
+
+TEST_F(PrintRasterTest, AMonochromeRasterGoesBandByBandAsTheDriverAsks) {
+  Bind(ModelWith("kadro-tl300r.model", {{"OutputMode", "Mode = 2"}, {"Printer", "BandRows = 64"}}));
+  Compose();
+  // Only the picture, 236 rows high.
+  box->Status = StatusHidden;
+  barcode->Status = StatusHidden;
+  text->Status = StatusHidden;
+  ASSERT_EQ(Print(Kinds()), 0);
+  ASSERT_FALSE(Refused());
+  const RECT r = PrinterRect(*picture);
+  const std::vector<Seen> seen = Announcements();
+  const size_t bands = static_cast<size_t>((r.bottom - r.top + 63) / 64);
+  ASSERT_EQ(seen.size(), bands);
+  for (size_t i = 0; i < bands; ++i) {
+    EXPECT_EQ(seen[i].rect, r) << "the same raster announced again for every band";
+    EXPECT_EQ(seen[i].band.top, r.top + static_cast<LONG>(64 * i));
+    EXPECT_EQ(seen[i].reply, i + 1 < bands ? 2 : 1);
+  }
+  const auto bitmaps = driver->RecordsOf(DF_Bitmap);
+  ASSERT_EQ(bitmaps.size(), bands);
+  EXPECT_EQ(GetU16(bitmaps[0]->Payload, 4), 64);
+  EXPECT_EQ(GetU16(bitmaps[0]->Payload, 8), 0) << "monochrome rows";
+  // Every band landed in its place: the black corner dot at the top, and the last band's rows
+  // as the band before (the square is one colour down to its edge).
+  EXPECT_EQ(PageAt(*picture, 2, 2), 0u);
+  EXPECT_EQ(PageAt(*picture, 40, r.bottom - r.top - 2), PageAt(*picture, 40, 100));
+}
+
+TEST_F(PrintRasterTest, PcxStripsDecodeBackToTheRasterTheyCameFrom) {
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "ColourOption = 0"}}));
+  Compose();
+  // Large enough for several strips: about 0x42000 bytes a strip at 3 bytes a dot.
+  picture->Rect = RECT{0, 0, 8000, 6000};
+  text->Status = box->Status = barcode->Status = StatusHidden;
+  ASSERT_EQ(Print(Kinds()), 0);
+  ASSERT_FALSE(Refused());
+  const RECT whole = PrinterRect(*picture);
+  std::vector<const kadro::platform::DriverRecord*> strips;
+  for (const auto* r : driver->RecordsOf(DF_Bitmap))
+    if (GetU16(r->Payload, 8) == 2 && GetU16(r->Payload, 2) == whole.right - whole.left) strips.push_back(r);
+  ASSERT_GE(strips.size(), 2u);
+  int rows = 0;
+  for (const auto* r : strips) {
+    const auto& p = r->Payload;
+    const auto dib = kadro::platform::imaging::ReadPcx(p.data() + 14, GetU32(p, 10), nullptr);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->Width(), GetU16(p, 2));
+    EXPECT_EQ(dib->Height(), GetU16(p, 4));
+    // Each strip's dots are the label's dots where the strip stands.
+    for (int y = 0; y < dib->Height(); y += 17)
+      for (int x = 0; x < dib->Width(); x += 23) {
+        const COLORREF c = dib->GetPixel(x, y);
+        const uint32_t dot = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        ASSERT_EQ(driver->Page().At(whole.left + x, whole.top + rows + y), dot) << x << "," << rows + y;
+      }
+    rows += dib->Height();
+  }
+  EXPECT_EQ(rows, whole.bottom - whole.top) << "the strips cover the raster exactly";
+  EXPECT_EQ(PageAt(*picture, 5, 5), 0u);
+  EXPECT_EQ(PageAt(*picture, 400, 400), 0xFF0000u);
+}
+
+TEST_F(PrintRasterTest, TwoColourPlanesSendTwoRastersEachWithItsOwnObjects) {
+  Bind("kadro-tl300r.model");
+  Compose();
+  label->GetSettings().TwoColourMode = true;
+  label->SecondPrintOrigin = POINT{0, 0};
+  // A second picture on plane 1.
+  auto* second = Place(new TGraphics(label.get(), label->NewObjectId(), 5000, 3000, InHome("square.png")));
+  second->Rect = RECT{5000, 3000, 7000, 5000};
+  second->PlaneIndex = 1;
+  text->Status = box->Status = barcode->Status = StatusHidden;
+  ASSERT_EQ(Print(Kinds()), 0);
+  ASSERT_FALSE(Refused());
+  const std::vector<Seen> seen = Announcements();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].number, 990);
+  EXPECT_EQ(seen[0].plane, 0);
+  EXPECT_EQ(seen[0].rect, PrinterRect(*picture));
+  EXPECT_EQ(seen[1].number, 991);
+  EXPECT_EQ(seen[1].plane, 1);
+  EXPECT_EQ(seen[1].rect, PrinterRect(*second));
+  // Each plane's raw rows hold only that plane's picture: the black corner dot at its own place.
+  const auto bitmaps = driver->RecordsOf(DF_Bitmap);
+  ASSERT_EQ(bitmaps.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& p = bitmaps[i]->Payload;
+    const RECT r = PrinterRect(i == 0 ? *picture : *second);
+    EXPECT_EQ(GetU16(p, 8), 4) << "raw colour rows";
+    EXPECT_EQ(GetU16(p, 2), r.right - r.left);
+    EXPECT_EQ(GetU32(p, 10), static_cast<uint32_t>(GetU16(p, 6) * (r.bottom - r.top)));
+    EXPECT_EQ(p[14], 0) << "the corner dot, blue byte";
+    EXPECT_EQ(p[14 + 4 * 40 + 2], 0xFF) << "red beside it";
+  }
+  EXPECT_EQ(PageAt(*second, 2, 2), 0u);
+  EXPECT_EQ(label->GetSettings().TwoColourBackSide, 0) << "the current plane is given back";
+}
+
+TEST_F(PrintRasterTest, LinesAnnounceAKindOfTheirOwnOnlyWhenTheKindListNamesIt) {
+  Bind("kadro-tl300r.model");
+  Compose();
+  ASSERT_EQ(Print(Kinds({314, 315})), 0);
+  EXPECT_TRUE(label->GetVisor().KnowsKinds314And315());
+  ASSERT_EQ(Print(Kinds()), 0);
+  EXPECT_FALSE(label->GetVisor().KnowsKinds314And315());
+}
+
+TEST_F(PrintRasterTest, PositionsOfAPageGetObjectNumbersOfTheirOwnWhenTheDriverHasNone) {
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "OwnIds = 0"}}));
+  Compose();
+  ASSERT_EQ(Print(Kinds(), 2), 0);
+  const std::vector<Seen> seen = Announcements();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].number, 990 + (label->LastId + 1) * 2);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i].number, (label->LastId + 1) * 2);
+}
+
+TEST_F(PrintRasterTest, AFailedAnnouncementAbandonsThePageAndRestoresTheLabel) {
+  Bind(ModelWith("kadro-tl300r.model", {{"Printer", "BandRows = 256"}}));
+  Compose();
+  const POINT origin = label->GetPrintOrigin();
+  TXY* const scale = label->CurrentScale;
+  label->GetSettings().LabelSizeX = 400000;  // a picture beyond what an announcement can hold
+  picture->Rect = RECT{500, 3000, 390000, 5000};
+  EXPECT_EQ(Print(Kinds()), -1);
+  EXPECT_TRUE(driver->RecordsOf(DF_ObjectAnnouncement).empty()) << "refused before it was sent";
+  EXPECT_EQ(label->GetPrintOrigin(), origin);
+  EXPECT_FALSE(label->RasterOnlyDrawing);
+  EXPECT_EQ(label->CurrentScale, scale);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintRasterTest, AnOlderDriverNamesItsBandsThroughNextBand) {
+  Bind(ModelWith("kadro-tl300r.model", {{"Printer", "DataVersion = 2"}, {"OutputMode", "Mode = 2"}}));
+  Compose();
+  text->Status = box->Status = barcode->Status = StatusHidden;
+  ASSERT_EQ(Print(Kinds()), 0);
+  ASSERT_FALSE(Refused());
+  const auto announced = driver->RecordsOf(DF_ObjectAnnouncement);
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(GetU16(announced[0]->Payload, 0), 28) << "the size word of interface version 2";
+  EXPECT_EQ(GetI16(announced[0]->Answered, 28), 0) << "no band in the answer";
+  const auto bitmaps = driver->RecordsOf(DF_Bitmap);
+  ASSERT_EQ(bitmaps.size(), 1u);
+  const RECT r = PrinterRect(*picture);
+  EXPECT_EQ(GetU16(bitmaps[0]->Payload, 2), r.right - r.left);
+  EXPECT_EQ(GetU16(bitmaps[0]->Payload, 4), r.bottom - r.top);
+  EXPECT_EQ(PageAt(*picture, 2, 2), 0u);
+}
+
+TEST_F(PrintRasterTest, WithoutTheRasterFlagPicturesAreLeftToTheObjects) {
+  Bind("kadro-tl300r.model");
+  Compose();
+  std::vector<uint8_t> kinds = Kinds();
+  kinds[2] = 0;  // 303 without flag 1
+  ASSERT_EQ(Print(kinds), 0);
+  for (const auto* r : driver->RecordsOf(DF_ObjectAnnouncement)) EXPECT_NE(GetU16(r->Payload, 2), 1) << "no raster";
+}
+
+}  // namespace
