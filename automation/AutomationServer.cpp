@@ -10,6 +10,7 @@
 #include "objects/TOleObject.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
+#include "richobjects/TBarcode.h"
 #include "richobjects/TCurvedText.h"
 #include "richobjects/TGraphics.h"
 #include "richobjects/TParagraph.h"
@@ -85,10 +86,11 @@ void MakeAutomationClasses() {
   if (!kadroCurvedTextClass)
     kadroCurvedTextClass = new TAutoClass(TTextAutomation::CurvedTextTable(), typeid(TCurvedText));
   if (!kadroGraphicsClass) kadroGraphicsClass = new TAutoClass(TPictureAutomation::GraphicsTable(), typeid(TGraphics));
+  if (!kadroBarcodeClass) kadroBarcodeClass = new TAutoClass(TBarcodeAutomation::BarcodeTable(), typeid(TBarcode));
 }
 
 void DestroyAutomationClasses() {
-  for (TAutoClass** c : {&kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
+  for (TAutoClass** c : {&kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
     delete *c;
     *c = nullptr;
   }

@@ -10,6 +10,7 @@
 #include "objects/TObjects.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
+#include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "platform/framework/TApplication.h"
 #include "services/ErrorReport.h"
@@ -196,6 +197,9 @@ TAutoDescriptor TObjectAutomation::Describe(TObject* object) {
     case KindInverseBox:
     case KindEllipse:
       if (dynamic_cast<TRectangle*>(object)) face = kadroRectangleClass;
+      break;
+    case KindBarcode:
+      if (dynamic_cast<TBarcode*>(object)) face = kadroBarcodeClass;
       break;
     case KindPicture:
       if (dynamic_cast<TGraphics*>(object)) face = kadroGraphicsClass;

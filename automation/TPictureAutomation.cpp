@@ -2,6 +2,7 @@
 
 #include "automation/TAutoMembers.h"
 #include "automation/TObjectAutomation.h"
+#include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 
 TAutoClass* kadroGraphicsClass = nullptr;
@@ -60,6 +61,90 @@ TAutoSymbol* TPictureAutomation::GraphicsTable() {
       {"FileName", "", akArg, 0, {VT_BSTR}},
       {"ImageType", "", akGet, -1, {VT_I4}, &TLongCommand<TGraphics, kPicImageType>::Build},
       {"IGraphics", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 320},
+  };
+  return table;
+}
+
+// --- IBarcode --------------------------------------------------------------------------------
+
+TAutoClass* kadroBarcodeClass = nullptr;
+
+namespace {
+
+constexpr TTextMember<TBarcode> kBarType{[](TBarcode& b) { return b.Description.TypeName; }};
+constexpr TFlagMember<TBarcode> kBarGraphics{[](TBarcode& b) { return b.Description.ForcePicture; },
+                                             [](TBarcode& b, bool v) { b.SetPrintAsGraphics(v); }};
+constexpr TFlagMember<TBarcode> kBarQuietZone{[](TBarcode& b) { return b.Description.QuietZone; },
+                                              [](TBarcode& b, bool v) { b.SetQuietZone(v); }};
+constexpr TFlagMember<TBarcode> kBarIncludeCD{[](TBarcode& b) { return b.Description.IncludeCD; },
+                                              [](TBarcode& b, bool v) { b.SetIncludeCD(v); }};
+constexpr TFlagMember<TBarcode> kBarAutoCD{[](TBarcode& b) { return b.Description.AutoCD; },
+                                           [](TBarcode& b, bool v) { b.SetAutoCDCalculation(v); }};
+constexpr TTextMember<TBarcode> kBarMask{[](TBarcode& b) { return b.Description.ContentsMask; },
+                                         [](TBarcode& b, const std::string& v) { b.SetContentsMask(v); }};
+constexpr TLongMember<TBarcode> kBarMaxLength{[](TBarcode& b) { return b.Description.Length; }};
+constexpr TLongMember<TBarcode> kBarColor{[](TBarcode& b) { return static_cast<int32_t>(b.GetColor()); },
+                                          [](TBarcode& b, int32_t v) { b.SetColor(v); }};
+
+class TCommand_BarContents : public TAutoCommand {
+ public:
+  TCommand_BarContents(TBarcode* b, int attr) : TAutoCommand(attr), This(b) {}
+  void Execute() override { value = This->Contents.Wide(); }
+  void Return(TAutoVal& v) override { v = TAutoVal(value); }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) {
+    auto* b = dynamic_cast<TBarcode*>(o);
+    return b ? new TCommand_BarContents(b, attr) : nullptr;
+  }
+  TBarcode* This;
+  std::u16string value;
+};
+
+class TCommand_BarSetContents : public TAutoCommand {
+ public:
+  TCommand_BarSetContents(TBarcode* b, int attr, std::u16string v) : TAutoCommand(attr), This(b), value(std::move(v)) {}
+  void Execute() override { result = This->SetContentsFromClient(value); }
+  void Return(TAutoVal& v) override { v = TAutoVal(result); }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
+    auto* b = dynamic_cast<TBarcode*>(o);
+    return b ? new TCommand_BarSetContents(b, attr, s.Wide(0)) : nullptr;
+  }
+  TBarcode* This;
+  std::u16string value;
+  int32_t result = -1;
+};
+
+class TCommand_BarGetProperty : public TAutoCommand {
+ public:
+  TCommand_BarGetProperty(TBarcode* b, int attr, std::string n) : TAutoCommand(attr), This(b), name(std::move(n)) {}
+  void Execute() override { value = This->GetProperty(name); }
+  void Return(TAutoVal& v) override { v = TAutoVal(kadro::platform::Utf8ToUtf16(value)); }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
+    auto* b = dynamic_cast<TBarcode*>(o);
+    return b ? new TCommand_BarGetProperty(b, attr, s.String(0)) : nullptr;
+  }
+  TBarcode* This;
+  std::string name, value;
+};
+
+}  // namespace
+
+TAutoSymbol* TBarcodeAutomation::BarcodeTable() {
+  static TAutoSymbol table[] = {
+      {"", "", akExtends, -1, {VT_DISPATCH, &kadroObjectClass}, nullptr, &SameServedObject},
+      {"Contents", "", akGet, -1, {VT_BSTR}, &TCommand_BarContents::Build},
+      {"BarcodeType", "", akGet, -1, {VT_BSTR}, &TTextCommand<TBarcode, kBarType>::Build},
+      {"PrintAsGraphics", "", akProperty, -1, {VT_BOOL}, &TFlagCommand<TBarcode, kBarGraphics>::Build},
+      {"HasQuietZone", "", akProperty, -1, {VT_BOOL}, &TFlagCommand<TBarcode, kBarQuietZone>::Build},
+      {"IncludeCD", "", akProperty, -1, {VT_BOOL}, &TFlagCommand<TBarcode, kBarIncludeCD>::Build},
+      {"AutoCDCalculation", "", akProperty, -1, {VT_BOOL}, &TFlagCommand<TBarcode, kBarAutoCD>::Build},
+      {"SetContents", "", akMethod, -1, {VT_I4}, &TCommand_BarSetContents::Build},
+      {"Value", "", akArg, 0, {VT_BSTR}},
+      {"GetProperty", "", akMethod, -1, {VT_BSTR}, &TCommand_BarGetProperty::Build},
+      {"Name", "", akArg, 0, {VT_BSTR}},
+      {"ContentsMask", "", akProperty, -1, {VT_BSTR}, &TTextCommand<TBarcode, kBarMask>::Build},
+      {"MaxLength", "", akGet, -1, {VT_I4}, &TLongCommand<TBarcode, kBarMaxLength>::Build},
+      {"Color", "", akProperty, -1, {VT_I4}, &TLongCommand<TBarcode, kBarColor>::Build},
+      {"IBarcode", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 320},
   };
   return table;
 }

@@ -8,3 +8,9 @@ extern TAutoClass* kadroGraphicsClass;
 struct TPictureAutomation {
   static TAutoSymbol* GraphicsTable();
 };
+
+extern TAutoClass* kadroBarcodeClass;
+
+struct TBarcodeAutomation {
+  static TAutoSymbol* BarcodeTable();
+};
