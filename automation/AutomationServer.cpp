@@ -6,6 +6,7 @@
 #include "automation/TPictureAutomation.h"
 #include "automation/TTextAutomation.h"
 #include "automation/TVarAutomation.h"
+#include "automation/TVarListAutomation.h"
 #include "objects/TObjects.h"
 #include "objects/TOleObject.h"
 #include "objects/TRectangle.h"
@@ -16,6 +17,7 @@
 #include "richobjects/TParagraph.h"
 #include "richobjects/TRTFText.h"
 #include "variables/TVar.h"
+#include "variables/TVars.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/TApplication.h"
@@ -86,11 +88,12 @@ void MakeAutomationClasses() {
   if (!kadroCurvedTextClass)
     kadroCurvedTextClass = new TAutoClass(TTextAutomation::CurvedTextTable(), typeid(TCurvedText));
   if (!kadroGraphicsClass) kadroGraphicsClass = new TAutoClass(TPictureAutomation::GraphicsTable(), typeid(TGraphics));
+  if (!kadroVarListClass) kadroVarListClass = new TAutoClass(TVarListAutomation::Table(), typeid(TVars));
   if (!kadroBarcodeClass) kadroBarcodeClass = new TAutoClass(TBarcodeAutomation::BarcodeTable(), typeid(TBarcode));
 }
 
 void DestroyAutomationClasses() {
-  for (TAutoClass** c : {&kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
+  for (TAutoClass** c : {&kadroVarListClass, &kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
     delete *c;
     *c = nullptr;
   }
