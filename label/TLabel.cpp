@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kUndoSlots = 20;
 constexpr int kScreenDpi = 96;
 
 // The screen scale until a device context can be asked for its pixels per inch.
@@ -458,7 +457,7 @@ TOleObject* TLabel::OleObjectAtPoint(POINT devicePoint) {
 
 TOcPart* TLabel::GetSelectedOlePart() const {
   for (TObject* o : Selection)
-    if (o->Kind == KindOle) return static_cast<TOleObject*>(o)->Part;
+    if (o->Kind == KindOle) return static_cast<TOleObject*>(o)->GetPart();
   return nullptr;
 }
 
@@ -469,41 +468,24 @@ TOleObject* TLabel::FindOleObjectOfPart(const std::string& partName) const {
   return nullptr;
 }
 
+int TLabel::RemoveEmptyOleObjects() {
+  int removed = 0;
+  for (;;) {
+    TObject* empty = nullptr;
+    for (TObject* o : Objects)
+      if (o->Kind == KindOle && static_cast<TOleObject*>(o)->EmptyPart) {
+        empty = o;
+        break;
+      }
+    if (empty == nullptr) return removed;
+    empty->Invalidate();
+    RemoveObject(empty, true);
+    ++removed;
+  }
+}
+
 bool TLabel::IsOleObjectSelected() const {
   return Selection.Size() == 1 && Selection[0]->Kind == KindOle;
-}
-
-// --- undo entry points -----------------------------------------------------------------------
-
-void TLabel::SaveUndo(int kind) {
-  if (kind == UndoSelection) {
-    PendingSelectionIds.clear();
-    for (const TObject* o : Selection) PendingSelectionIds.push_back(o->ID);
-    return;
-  }
-  auto entry = std::make_unique<TUndoData>(kind);
-  entry->SelectedIds = PendingSelectionIds;
-  Undo[static_cast<size_t>(UndoWritePos)] = std::move(entry);
-  UndoWritePos = (UndoWritePos + 1) % kUndoSlots;
-  if (UndoCount < kUndoSlots) ++UndoCount;
-  UndoUndone = 0;
-}
-
-void TLabel::UndoSnapshotObject(int kind, TObject* object) {
-  if (object == nullptr) return;
-  const int last = (UndoWritePos + kUndoSlots - 1) % kUndoSlots;
-  TUndoData* entry = Undo[static_cast<size_t>(last)].get();
-  if (entry == nullptr || entry->Kind != kind) {
-    SaveUndo(kind);
-    entry = Undo[static_cast<size_t>((UndoWritePos + kUndoSlots - 1) % kUndoSlots)].get();
-  }
-  entry->Objects.emplace_back(object->Clone());
-}
-
-void TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
-  SaveUndo(kind);
-  TUndoData* entry = Undo[static_cast<size_t>((UndoWritePos + kUndoSlots - 1) % kUndoSlots)].get();
-  for (TObject* o : objects) entry->Objects.emplace_back(o->Clone());
 }
 
 // --- store / recall --------------------------------------------------------------------------

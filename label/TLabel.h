@@ -170,11 +170,29 @@ class TLabel {
   TOcPart* GetSelectedOlePart() const;
   TOleObject* FindOleObjectOfPart(const std::string& partName) const;
   bool IsOleObjectSelected() const;
+  // After the objects are painted: each OLE object whose part proved to have no area at its
+  // first paint is invalidated, taken out and destroyed. Answers how many went.
+  int RemoveEmptyOleObjects();
 
   // --- undo entry points the editing operations call ----------------------------------------
-  void SaveUndo(int kind);
-  void UndoSnapshotObject(int kind, TObject* object);
-  void UndoSnapshotObjects(int kind, const TObjects& objects);
+  // Kind 1 remembers the selected objects' IDs for the next entry; other kinds open an entry.
+  bool SaveUndo(int kind);
+  // Records one step of kind 2 to 5 for the objects (only read); call after SaveUndo(1) and
+  // before the change (for an insertion: after the objects are in the label).
+  bool UndoSnapshotObject(int kind, TObject* object);
+  bool UndoSnapshotObjects(int kind, const TObjects& objects);
+  // Undo (undo true) or the redo that Redo chose; false when there is nothing to apply.
+  bool UndoRedoStep(void* context, bool undo);
+  bool Redo(void* context);
+  bool CanUndo() const;
+  bool CanRedo() const;
+  void UndoSaveVariable(TUndoData* entry, TVar* variable);
+  TOperator* UndoRestoreFunction(TUndoData* entry, TVar* variable);
+  TObject* FindObjectById(uint32_t id) const;
+  // Turns the selection a quarter turn about the centre of its bounds, as one undo step: every
+  // selected object but the locked ones and the marker line; a selected group then takes the
+  // bounds of its turned members.
+  void RotateSelection();
 
   // --- store / recall ------------------------------------------------------------------------
   void SetStoreMode(unsigned mode);
@@ -619,6 +637,10 @@ class TLabel {
  private:
   // Drops the functions, variables, databases, format links, selection and objects, in that order.
   void DropContents();
+  // Undo helpers: select by IDs, link objects to their groups by GroupID, take one object out.
+  void UndoSelectIds(const std::vector<uint32_t>& ids);
+  void UndoLinkGroups();
+  std::unique_ptr<TObject> UndoTakeOut(TObject* object);
   bool WriteBody(std::unique_ptr<TProfileIO>& profile);
   void WritePreviewBlock(TIO& io, int side);
   // The least binding to Printer: its DC and scale, the driver companion and the barcode engine.

@@ -152,22 +152,8 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
         if (f == kBarcodes) object->RecalcLayout();
         if (f == kGroups) {
           auto* group = static_cast<TGroup*>(object.get());
-          const std::vector<std::string> names = group->MemberNames;
-          group->MemberNames.clear();
-          for (const std::string& name : names) {
-            TObject* member = nullptr;
-            for (TObject* o : read)
-              if (o != group && kadro::platform::EqualsNoCase(o->Name, name)) {
-                member = o;
-                break;
-              }
-            if (member == nullptr) continue;
-            group->Members.push_back(member);
-            group->MemberNames.push_back(member->Name);
-            member->Group = group;
-            group->PageNumber = member->PageNumber;
-            group->Side = member->Side;
-          }
+          // A name that finds no object stays in MemberNames until the group is saved again.
+          group->LinkMembersByName(read);
           // A group's record holds no place in the z-order: it goes above everything read.
           group->ZOrder = static_cast<int32_t>(ZOrder.size());
         }

@@ -100,6 +100,8 @@ void TLabel::Paint(TDC& dc, const RECT& clip) {
         break;
       }
   PaintObjects(dc, logicalClip);
+  // An OLE part found without area at its first paint takes its object with it.
+  RemoveEmptyOleObjects();
   if (OnScreenEdit != nullptr) PaintEditedText(dc, logicalClip);
   PaintInverseBoxes(dc, logicalClip);
   if (CurrentScale != &PreviewScale) PaintDraggedObjects(dc, logicalClip);

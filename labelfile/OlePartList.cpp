@@ -83,7 +83,9 @@ bool LoadOlePartList(TOcDocument& document) {
     std::string name(static_cast<size_t>(length), '\0');
     stream->read(name.data(), length);
     if (stream->gcount() != length) return false;
-    document.MakePart(name);
+    // Read now, so that the part's presentation can be drawn and its size is known; a damaged
+    // part is kept by name and drawn as a placeholder.
+    document.MakePart(name)->Load();
   }
   return true;
 }

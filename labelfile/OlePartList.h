@@ -14,6 +14,7 @@ class TOcStorage;
 // the one the document was loaded from; otherwise the parts copy their data across and, on
 // success, the document goes on with the new storage. True at once without a storage.
 bool SaveOlePartList(TOcDocument& document, TOcStorage& storage, bool sameStorage, bool remember);
-// Reads the list and makes one part per stored name. True without a storage or without the
-// stream; false on a short stream or a name longer than 32 characters.
+// Reads the list and makes one part per stored name, each with its sub-storage read into memory
+// (a damaged one leaves the part by name only). True without a storage or without the stream;
+// false on a short stream or a name longer than 32 characters.
 bool LoadOlePartList(TOcDocument& document);

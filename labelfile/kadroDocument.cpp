@@ -12,6 +12,7 @@
 #include "label/TLabel.h"
 #include "labelfile/OlePartList.h"
 #include "labelfile/kadroDocManager.h"
+#include "objects/TOleObject.h"
 #include "platform/core/FileAttributes.h"
 #include "platform/core/TextConv.h"
 #include "platform/ole/TOcPropertySet.h"
@@ -41,17 +42,6 @@ const SummaryProperty kSummary[] = {
     {&FMTID_DocSummaryInformation, 2, 6},
 };
 
-// The document's parts as the label binds its OLE objects to them.
-class PartCollection : public TOcPartCollection {
- public:
-  explicit PartCollection(TOcDocument& doc) : doc_(doc) {}
-  int Count() const override { return static_cast<int>(doc_.GetParts().size()); }
-  TOcPart* Part(int i) const override { return doc_.GetParts()[static_cast<size_t>(i)].get(); }
-  std::string PartName(int i) const override { return Part(i)->GetName(); }
-
- private:
-  TOcDocument& doc_;
-};
 
 }  // namespace
 
@@ -175,7 +165,7 @@ bool kadroDocument::Open(int, const std::string& path) {
       return false;
     }
     open_ = true;
-    PartCollection parts(oc_);
+    TDocumentParts parts(oc_);
     Label->ConnectOleParts(parts, 0);
     return true;
   }
@@ -207,7 +197,7 @@ bool kadroDocument::Open(int, const std::string& path) {
   DefaultInStream = nullptr;
   if (!ok) return false;
   open_ = true;
-  PartCollection parts(oc_);
+  TDocumentParts parts(oc_);
   Label->ConnectOleParts(parts, 0);
   return true;
 }

@@ -117,6 +117,9 @@ TObject::TObject(const TObject& o)
 }
 
 TObject::~TObject() {
+  // A member leaves its group, so that the group never keeps a pointer to a freed object. A copy
+  // is never linked (it keeps only the group's ID), so copies reach no group here.
+  if (Group != nullptr) Group->RemoveMember(this);
   ExtraAnchor.reset();
   ValueCache.reset();
   PrintBitmap.reset();

@@ -10,6 +10,7 @@
 
 #include "objects/TObject.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/gdi/TDib.h"
 
 class TDib;
 
@@ -89,6 +90,10 @@ class TGraphics : public TObject {
   // The bytes of a Windows or enhanced metafile picture, or null.
   const std::vector<uint8_t>* GetMetafile() const { return MetaBits.get(); }
   const TDib* GetTransformedDib() const { return TransformedDib.get(); }
+  // The bytes of the picture itself (bitmap or metafile), as the undo ring weighs a copy.
+  size_t PictureDataSize() const {
+    return (Dib ? Dib->Size() : 0) + (MetaBits ? MetaBits->size() : 0);
+  }
 
   std::string FileName;
   std::string OriginalFileName;

@@ -4,8 +4,10 @@
 #include <map>
 #include <variant>
 
+#include "platform/core/TextConv.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TDC.h"
+#include "platform/gdi/TDib.h"
 
 namespace kadro::platform {
 
@@ -83,13 +85,45 @@ class Player {
     return std::max(1, static_cast<int>(w * (target_.right - target_.left) / fw));
   }
 
-  bool AddObject(uint32_t index, std::variant<TPen, TBrush> object) {
+  // Objects the player does not draw with (palettes, regions, pattern brushes) still take their
+  // slot, so that the indexes of the objects after them stay right.
+  using Object = std::variant<std::monostate, TPen, TBrush, TFont>;
+
+  // A font height in the frame's units as device pixels, sign kept (negative: character height).
+  int Height(int32_t h) const {
+    const double fh = std::max<LONG>(1, frame_.bottom - frame_.top);
+    return static_cast<int>(h * (target_.bottom - target_.top) / fh);
+  }
+  TFont MakeFont(LOGFONT lf) const {
+    lf.lfHeight = Height(lf.lfHeight);
+    lf.lfWidth = lf.lfWidth == 0 ? 0 : Width(lf.lfWidth);
+    return TFont(lf);
+  }
+  // Draws a packed DIB into the frame rectangle (x, y, w, h); false when the bytes are no DIB.
+  bool StretchDib(int32_t x, int32_t y, int32_t w, int32_t h, int32_t xSrc, int32_t ySrc, int32_t wSrc,
+                  int32_t hSrc, const uint8_t* packed, size_t size, uint32_t rop) const {
+    std::optional<TDib> dib = TDib::FromPacked(packed, size);
+    if (!dib) return false;
+    if (!dc_) return true;
+    const POINT a = Map(x, y), b = Map(x + w, y + h);
+    dc_->StretchDIBits(a.x, a.y, b.x - a.x, b.y - a.y, xSrc, ySrc, wSrc, hSrc, *dib, rop);
+    return true;
+  }
+  void Text(int32_t x, int32_t y, uint32_t options, const std::u16string& text) const {
+    if (!dc_) return;
+    const POINT a = Map(x, y);
+    // The character spacing of the record is the picture's; the device's own font spacing
+    // stands in for it.
+    dc_->ExtTextOutW(a.x, a.y, options & ~uint32_t{0x6}, nullptr, text);
+  }
+
+  bool AddObject(uint32_t index, Object object) {
     if (index >= kMaxObjects) return false;
     objects_.insert_or_assign(index, std::move(object));
     return true;
   }
   // WMF puts a new object into its lowest free slot.
-  bool AddObjectFirstFree(std::variant<TPen, TBrush> object) {
+  bool AddObjectFirstFree(Object object) {
     uint32_t i = 0;
     while (objects_.count(i)) ++i;
     return AddObject(i, std::move(object));
@@ -103,7 +137,8 @@ class Player {
     const auto it = objects_.find(index);
     if (it == objects_.end()) return;
     if (const auto* pen = std::get_if<TPen>(&it->second)) dc_->SelectObject(*pen);
-    else dc_->SelectObject(std::get<TBrush>(it->second));
+    else if (const auto* brush = std::get_if<TBrush>(&it->second)) dc_->SelectObject(*brush);
+    else if (const auto* font = std::get_if<TFont>(&it->second)) dc_->SelectObject(*font);
   }
   void Delete(uint32_t index) { objects_.erase(index); }
 
@@ -119,7 +154,7 @@ class Player {
   TDC* dc_;
   RECT frame_;
   RECT target_;
-  std::map<uint32_t, std::variant<TPen, TBrush>> objects_;
+  std::map<uint32_t, Object> objects_;
 };
 
 bool PlayWmfRecord(Player& pl, const Record& r) {
@@ -184,6 +219,76 @@ bool PlayWmfRecord(Player& pl, const Record& r) {
         else dc->Polyline(pts.data(), static_cast<int>(pts.size()));
       }
       return true;
+    }
+    case 0x0209:  // text colour
+      if (!need(4)) return false;
+      if (dc) dc->SetTextColor(U32(p) & 0xFFFFFF);
+      return true;
+    case 0x0201:  // background colour
+      if (!need(4)) return false;
+      if (dc) dc->SetBkColor(U32(p) & 0xFFFFFF);
+      return true;
+    case 0x012E:  // text alignment
+      if (!need(2)) return false;
+      if (dc) dc->SetTextAlign(U16(p));
+      return true;
+    case 0x02FB: {  // create font: the 16-bit logical font, its face name up to 32 bytes
+      if (!need(18)) return false;
+      LOGFONT lf;
+      lf.lfHeight = I16(p);
+      lf.lfWidth = I16(p + 2);
+      lf.lfEscapement = I16(p + 4);
+      lf.lfOrientation = I16(p + 6);
+      lf.lfWeight = I16(p + 8);
+      lf.lfItalic = p[10];
+      lf.lfUnderline = p[11];
+      lf.lfStrikeOut = p[12];
+      lf.lfCharSet = p[13];
+      lf.lfOutPrecision = p[14];
+      lf.lfClipPrecision = p[15];
+      lf.lfQuality = p[16];
+      lf.lfPitchAndFamily = p[17];
+      const size_t room = std::min<size_t>(r.n - 18, LF_FACESIZE - 1);
+      for (size_t i = 0; i < room && p[18 + i] != 0; ++i) lf.lfFaceName[i] = static_cast<char>(p[18 + i] & 0x7F);
+      return pl.AddObjectFirstFree(pl.MakeFont(lf));
+    }
+    case 0x00F7:  // create palette
+    case 0x01F9:  // create pattern brush
+    case 0x0142:  // create pattern brush from a DIB
+    case 0x06FF:  // create region
+      return pl.AddObjectFirstFree(std::monostate{});
+    case 0x0521: {  // text out: length, the bytes (even), y, x
+      if (!need(2)) return false;
+      const size_t length = U16(p), padded = (length + 1) & ~size_t{1};
+      if (r.n < 2 + padded + 4) return false;
+      pl.Text(I16(p + 4 + padded), I16(p + 2 + padded), 0, std::u16string(p + 2, p + 2 + length));
+      return true;
+    }
+    case 0x0A32: {  // extended text out: y, x, length, options, [rectangle], the bytes, [spacing]
+      if (!need(8)) return false;
+      const size_t length = U16(p + 4);
+      const uint16_t options = U16(p + 6);
+      const size_t at = 8 + ((options & 0x6) ? 8 : 0);
+      if (r.n < at + length) return false;
+      pl.Text(I16(p + 2), I16(p), options, std::u16string(p + at, p + at + length));
+      return true;
+    }
+    case 0x0F43: {  // stretch DIB: rop, usage, source h, w, y, x, dest h, w, y, x, the DIB
+      if (!need(22)) return false;
+      return pl.StretchDib(I16(p + 20), I16(p + 18), I16(p + 16), I16(p + 14), I16(p + 12), I16(p + 10), I16(p + 8),
+                           I16(p + 6), p + 22, r.n - 22, U32(p));
+    }
+    case 0x0B41: {  // DIB stretch blit: rop, source h, w, y, x, dest h, w, y, x, the DIB
+      if (!need(20)) return false;
+      if (r.n <= 22) return true;  // a pattern fill without bitmap
+      return pl.StretchDib(I16(p + 18), I16(p + 16), I16(p + 14), I16(p + 12), I16(p + 10), I16(p + 8), I16(p + 6),
+                           I16(p + 4), p + 20, r.n - 20, U32(p));
+    }
+    case 0x0940: {  // DIB blit: rop, source y, x, height, width, dest y, x, the DIB
+      if (!need(16)) return false;
+      if (r.n <= 18) return true;  // a pattern fill without bitmap
+      return pl.StretchDib(I16(p + 14), I16(p + 12), I16(p + 10), I16(p + 8), I16(p + 6), I16(p + 4), I16(p + 10),
+                           I16(p + 8), p + 16, r.n - 16, U32(p));
     }
     default:
       return true;
@@ -253,6 +358,78 @@ bool PlayEmfRecord(Player& pl, const Record& r) {
         else dc->Polyline(pts.data(), static_cast<int>(pts.size()));
       }
       return true;
+    }
+    case 24:  // text colour
+      if (!need(4)) return false;
+      if (dc) dc->SetTextColor(U32(p) & 0xFFFFFF);
+      return true;
+    case 25:  // background colour
+      if (!need(4)) return false;
+      if (dc) dc->SetBkColor(U32(p) & 0xFFFFFF);
+      return true;
+    case 22:  // text alignment
+      if (!need(4)) return false;
+      if (dc) dc->SetTextAlign(U32(p));
+      return true;
+    case 82: {  // create font: handle, the wide logical font
+      if (!need(4 + 28 + 64)) return false;
+      const uint8_t* f = p + 4;
+      LOGFONT lf;
+      lf.lfHeight = I32(f);
+      lf.lfWidth = I32(f + 4);
+      lf.lfEscapement = I32(f + 8);
+      lf.lfOrientation = I32(f + 12);
+      lf.lfWeight = I32(f + 16);
+      lf.lfItalic = f[20];
+      lf.lfUnderline = f[21];
+      lf.lfStrikeOut = f[22];
+      lf.lfCharSet = f[23];
+      lf.lfOutPrecision = f[24];
+      lf.lfClipPrecision = f[25];
+      lf.lfQuality = f[26];
+      lf.lfPitchAndFamily = f[27];
+      std::u16string face;
+      for (size_t i = 0; i < LF_FACESIZE && U16(f + 28 + 2 * i) != 0; ++i) face += static_cast<char16_t>(U16(f + 28 + 2 * i));
+      const std::string utf8 = std::string(CutUtf8(Utf16ToUtf8(face), LF_FACESIZE - 1));
+      std::copy(utf8.begin(), utf8.end(), lf.lfFaceName);
+      return pl.AddObject(U32(p), pl.MakeFont(lf));
+    }
+    case 95: {  // extended pen: handle, bitmap offsets and sizes, style, width, brush style, colour
+      if (!need(36)) return false;
+      return pl.AddObject(U32(p), pl.MakePen(U32(p + 20), I32(p + 24), U32(p + 32)));
+    }
+    case 49:  // create palette
+    case 93:  // pattern brush from a DIB
+    case 94:  // monochrome pattern brush
+      return need(4) && pl.AddObject(U32(p), std::monostate{});
+    case 83:    // text out, single-byte characters
+    case 84: {  // text out, wide characters
+      // Bounds, graphics mode, x and y scale, then the text: reference point, count, offset of
+      // the characters from the record's start, options, rectangle, offset of the spacing.
+      if (!need(12 + 16 + 28)) return false;
+      const uint8_t* t = p + 28;
+      const size_t count = U32(t + 8), offset = U32(t + 12);
+      const size_t unit = r.function == 84 ? 2 : 1;
+      if (offset < 8 || offset - 8 > r.n || count > (r.n - (offset - 8)) / unit) return false;
+      const uint8_t* chars = p + (offset - 8);
+      std::u16string text;
+      for (size_t i = 0; i < count; ++i) text += static_cast<char16_t>(unit == 2 ? U16(chars + 2 * i) : chars[i]);
+      pl.Text(I32(t), I32(t + 4), U32(t + 16), text);
+      return true;
+    }
+    case 81: {  // stretch DIB bits: bounds, dest x, y, source x, y, w, h, header offset and size,
+               // bits offset and size, usage, rop, dest w, h
+      if (!need(16 + 56)) return false;
+      const uint8_t* q = p + 16;
+      const size_t bmiOff = U32(q + 24), bmiSize = U32(q + 28), bitsOff = U32(q + 32), bitsSize = U32(q + 36);
+      const size_t total = r.n + 8;
+      if (bmiOff < 8 || bmiSize > total || bmiOff > total - bmiSize) return false;
+      if (bitsOff < 8 || bitsSize > total || bitsOff > total - bitsSize) return false;
+      std::vector<uint8_t> packed(p + (bmiOff - 8), p + (bmiOff - 8) + bmiSize);
+      packed.insert(packed.end(), p + (bitsOff - 8), p + (bitsOff - 8) + bitsSize);
+      if (packed.empty()) return true;
+      return pl.StretchDib(I32(q), I32(q + 4), I32(q + 48), I32(q + 52), I32(q + 8), I32(q + 12), I32(q + 16),
+                           I32(q + 20), packed.data(), packed.size(), U32(q + 44));
     }
     default:
       return true;

@@ -1,8 +1,10 @@
 // Windows metafiles (with or without the placeable header) and enhanced metafiles, checked and
 // played onto a device context into a target rectangle. The player covers the records label
-// pictures are made of: window origin and extent, pens, brushes, stock objects, selection and
-// deletion, fill and background modes, rectangles, ellipses, polygons, polylines, move-to and
-// line-to. Other records are passed over. Every record length is checked against the data, so a
+// pictures and the presentations of OLE parts are made of: window origin and extent, pens,
+// brushes, fonts, stock objects, selection and deletion, fill and background modes, text colour
+// and alignment, rectangles, ellipses, polygons, polylines, move-to and line-to, text out and
+// stretched device-independent bitmaps. Other records are passed over; objects the player does
+// not draw with still take their slot. Every record length is checked against the data, so a
 // damaged or hostile file is refused, never read past its end.
 #pragma once
 

@@ -198,17 +198,15 @@ TEST_F(LabelCoreTest, NamesAreFoundWithoutRegardToCase) {
   EXPECT_TRUE(label->UsesAnchoring());
 }
 
-class FakeParts : public TOcPartCollection {
- public:
-  explicit FakeParts(std::vector<std::string> names) : names_(std::move(names)) {}
-  int Count() const override { return static_cast<int>(names_.size()); }
-  TOcPart* Part(int index) const override {
-    return reinterpret_cast<TOcPart*>(static_cast<uintptr_t>(index + 1));
+// A document with parts of those names.
+struct FakeParts {
+  explicit FakeParts(std::vector<std::string> names) {
+    for (const std::string& n : names) document.MakePart(n);
   }
-  std::string PartName(int index) const override { return names_[static_cast<size_t>(index)]; }
-
- private:
-  std::vector<std::string> names_;
+  operator TOcPartCollection&() { return parts; }
+  TOcPart* Part(int index) const { return document.Part(index); }
+  TOcDocument document;
+  TDocumentParts parts{document};
 };
 
 TOleObject* Ole(TLabel* label, uint32_t id, const char* part, int32_t size) {
@@ -241,7 +239,11 @@ TEST_F(LabelCoreTest, OlePartsBindCreateAndDrop) {
   label->ConnectOleParts(parts, 0);
   EXPECT_EQ(label->GetObjects().Size(), 2u);
   EXPECT_EQ(label->FindOleObjectOfPart("Gone"), nullptr);
-  EXPECT_EQ(kept->Part, parts.Part(0));
+  EXPECT_EQ(kept->GetPart(), parts.Part(0));
+  // Binding a part an object already holds again keeps it open and in the document.
+  label->ConnectOleParts(parts, 0);
+  EXPECT_EQ(parts.document.Count(), 2);
+  EXPECT_EQ(kept->GetPart(), parts.Part(0));
   ExpectZIndicesMatchPlaces(*label);
 }
 

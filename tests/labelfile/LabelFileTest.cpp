@@ -263,6 +263,8 @@ TEST_P(LabelFileRoundTrip, EveryFieldComesBackAndASecondSaveIsByteIdentical) {
     FillSampleLabel(*saved->GetLabel(), 24, form == Form::Compound);
     for (TObject* o : saved->GetLabel()->GetObjects())
       if (o->Kind == KindOle) saved->GetOcDocument().MakePart(static_cast<TOleObject*>(o)->PartName);
+    TDocumentParts parts(saved->GetOcDocument());
+    saved->GetLabel()->ConnectOleParts(parts, 0);
     saved->GetOcDocument().SetPartCounter(30);
     saved->SetDirty(true);
     ASSERT_TRUE(saved->Commit(true));
@@ -354,6 +356,114 @@ TEST_F(LabelFileTest, PartNamesLongerThan32CharactersAreRefused) {
     auto opened = OpenDocument(path);
     EXPECT_EQ(opened != nullptr, length == 32);
   }
+}
+
+// Every element under a storage, in order, with the bytes of its streams.
+std::string StorageDump(TOcStorage& storage, const std::string& prefix = "") {
+  std::string out;
+  for (const STATSTG& e : storage.EnumElements()) {
+    if (e.type == STGTY_STORAGE) {
+      out += prefix + e.name + "/\n";
+      if (auto sub = storage.OpenStorage(e.name, STGM_READ | STGM_SHARE_EXCLUSIVE))
+        out += StorageDump(*sub, prefix + e.name + "/");
+    } else if (auto s = storage.OpenStream(e.name, STGM_READ | STGM_SHARE_EXCLUSIVE)) {
+      out += prefix + e.name + "=" + kadro::test::Hex(std::string(std::istreambuf_iterator<char>(*s), {})) + "\n";
+    }
+  }
+  return out;
+}
+
+std::string PartDump(const std::string& path, const std::string& part) {
+  auto storage = TOcStorage::Open(path, STGM_READ | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+  if (!storage) return "<no file>";
+  auto sub = storage->OpenStorage(part, STGM_READ | STGM_SHARE_EXCLUSIVE);
+  return sub ? StorageDump(*sub) : "<no part>";
+}
+
+TEST_F(LabelFileTest, OlePartsAreSavedBackByteForByte) {
+  const std::string path = InHome("ole.lbl"), other = InHome("ole-other.lbl");
+  {
+    auto doc = NewDocument(path, false);
+    FillSampleLabel(*doc->GetLabel(), 24, true);
+    for (TObject* o : doc->GetLabel()->GetObjects())
+      if (o->Kind == KindOle) doc->GetOcDocument().MakePart(static_cast<TOleObject*>(o)->PartName);
+    TDocumentParts parts(doc->GetOcDocument());
+    doc->GetLabel()->ConnectOleParts(parts, 0);
+    ASSERT_FALSE(doc->GetOcDocument().GetParts().empty());
+    ASSERT_TRUE(doc->Commit(true));
+  }
+  const std::string name = [&] {
+    auto opened = OpenDocument(path);
+    return opened ? opened->GetOcDocument().Part(0)->GetName() : std::string();
+  }();
+  ASSERT_FALSE(name.empty());
+  // What a server would have left: native data with every byte value, a presentation and a
+  // nested storage.
+  {
+    auto storage = TOcStorage::Open(path, kadroDocument::ReadWriteMode);
+    ASSERT_TRUE(storage);
+    auto part = storage->CreateStorage(name, STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+    ASSERT_TRUE(part);
+    std::string native;
+    for (int i = 0; i < 5000; ++i) native += static_cast<char>(i * 7);
+    *part->CreateStream("CONTENTS", STGM_READWRITE | STGM_SHARE_EXCLUSIVE) << native;
+    *part->CreateStream("\x02OlePres000", STGM_READWRITE | STGM_SHARE_EXCLUSIVE) << std::string("\xff\xff\xff\xff", 4);
+    auto inner = part->CreateStorage("Inner", STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+    *inner->CreateStream("Deep", STGM_READWRITE | STGM_SHARE_EXCLUSIVE) << std::string("d\0p", 3);
+    inner.reset();
+    part.reset();
+    ASSERT_TRUE(storage->Commit());
+  }
+  const std::string stored = PartDump(path, name);
+  ASSERT_NE(stored.find("Inner/Deep=640070"), std::string::npos) << stored;
+
+  // Saved into the file it came from, and under a new name: the part is the same in both.
+  auto opened = OpenDocument(path);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(opened->GetOcDocument().Part(0)->IsLoaded());
+  ASSERT_TRUE(opened->Commit(true));
+  EXPECT_EQ(PartDump(path, name), stored);
+  opened->SetDocPath(other);
+  ASSERT_TRUE(opened->Commit(true));
+  EXPECT_EQ(PartDump(other, name), stored);
+  EXPECT_EQ(StreamBytes(other, "OcDocument"), StreamBytes(path, "OcDocument"));
+  // A part listed without a storage of its own gains none.
+  for (const auto& p : opened->GetOcDocument().GetParts()) {
+    if (p->GetName() != name) {
+      EXPECT_EQ(PartDump(other, p->GetName()), "<no part>");
+    }
+  }
+}
+
+TEST_F(LabelFileTest, AGroupWhoseMemberIsMissingLoadsWithTheOthers) {
+  const std::string path = InHome("group.lbt");
+  {
+    auto doc = NewDocument(path, true);
+    FillSampleLabel(*doc->GetLabel(), 5, false);
+    ASSERT_TRUE(doc->Commit(true));
+  }
+  // The group's second member name becomes one that no object has.
+  std::string text = ReadFile(path);
+  const size_t at = text.find("group2_2_1=");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = text.find_first_of("\r\n", at);
+  text.replace(at, end - at, "group2_2_1=Nobody");
+  WriteFile(path, text);
+
+  auto opened = OpenDocument(path);
+  ASSERT_TRUE(opened);
+  TGroup* group = nullptr;
+  for (TObject* o : opened->GetLabel()->GetObjects())
+    if (o->Kind == KindGroup) group = static_cast<TGroup*>(o);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->Members.size(), 1u);
+  EXPECT_EQ(group->Members[0]->Group, group);
+  EXPECT_EQ(group->MemberNames.back(), "Nobody") << "kept until the group is saved again";
+  opened->SetDirty(true);
+  ASSERT_TRUE(opened->Commit(true));
+  const std::string again = ReadFile(path);
+  EXPECT_NE(again.find("group1=1\r\n"), std::string::npos);
+  EXPECT_EQ(again.find("Nobody"), std::string::npos);
 }
 
 TEST_F(LabelFileTest, PreviewsFitTheLabelIntoTheirSquare) {

@@ -158,7 +158,7 @@ TEST_F(ObjectTest, CopyKeepsIdentityAndSettingsButNotWorkingState) {
   o.ExtraAnchor = std::make_unique<TObjectAnchor>(label.get(), &o);
   o.ValueCache = std::make_unique<TValueCache>();
   TGroup group(label.get(), 3);
-  o.Group = &group;
+  group.AddMember(&o);
   o.GroupID = 3;
   o.MarkOffset = 4;
   o.SetupUnits();

@@ -1,0 +1,405 @@
+// The label's undo ring: 20 entries, each owning what it keeps. Applying an entry exchanges its
+// contents with the label's, so the same entry serves for undo and redo.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "functions/TOperator.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TGroup.h"
+#include "objects/TText.h"
+#include "objects/TUndoData.h"
+#include "platform/framework/TWindow.h"
+#include "richobjects/TBarcode.h"
+#include "richobjects/TGraphics.h"
+#include "services/TextHelpers.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
+
+namespace {
+
+constexpr int kUndoRingSlots = 20;
+// A picture holding more than this is never copied into the ring.
+constexpr size_t kUndoPictureLimit = 10u * 1024u * 1024u;
+
+int UndoSlot(int slot) { return ((slot % kUndoRingSlots) + kUndoRingSlots) % kUndoRingSlots; }
+
+bool UndoHasId(const std::vector<uint32_t>& ids, uint32_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// A variable copy kept outside the label: it belongs to no function yet.
+TVar* UndoVarCopy(const TVar& v) {
+  std::unique_ptr<TVar> copy = v.Clone();
+  copy->Consumers.clear();
+  return copy.release();
+}
+
+// Functions whose outputs a deletion may take with it and undo brings back.
+bool UndoKeepsFunctionKind(int kind) { return kind == OpConcatenation || kind == OpGs1128 || kind == OpCurrency; }
+
+// A function copy wired to the variables of `pool` with the IDs of the source's variables. A
+// missing input is added to the pool as a detached copy when `copyMissing` is set, else left out.
+std::unique_ptr<TOperator> UndoFunctionCopy(const TOperator& f, TVars& pool, bool copyMissing) {
+  std::unique_ptr<TOperator> copy = f.Clone(pool);
+  copy->InVars.Label = pool.Label;
+  copy->OutVars.Label = pool.Label;
+  auto find = [&](const TVar* v) -> TVar* {
+    TVar* found = FindVarByID(pool, v->ID);
+    if (found == nullptr && copyMissing) {
+      found = UndoVarCopy(*v);
+      pool.Add(found);
+    }
+    return found;
+  };
+  if (copy->InVars.Empty())
+    for (TVar* v : f.InVars)
+      if (TVar* in = find(v)) copy->AddInput(in);
+  if (copy->OutVars.Empty())
+    for (TVar* v : f.OutVars)
+      if (TVar* out = find(v)) copy->AddOutput(out);
+  return copy;
+}
+
+}  // namespace
+
+bool TLabel::SaveUndo(int kind) {
+  if (kind == UndoSelection) {
+    PendingSelectionIds.clear();
+    for (const TObject* o : Selection) PendingSelectionIds.push_back(o->ID);
+    return true;
+  }
+  if (UndoCount < kUndoRingSlots) ++UndoCount;
+  auto& slot = Undo[static_cast<size_t>(UndoWritePos)];
+  slot.reset();
+  slot = std::make_unique<TUndoData>(this, kind);
+  slot->SelectedIds = std::move(PendingSelectionIds);
+  PendingSelectionIds.clear();
+  return true;
+}
+
+bool TLabel::UndoSnapshotObject(int kind, TObject* object) {
+  TObjects one(false);
+  if (object != nullptr) one.Add(object);
+  return UndoSnapshotObjects(kind, one);
+}
+
+bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
+  // 1. A new step drops what could have been redone.
+  while (UndoUndone > 0) {
+    UndoWritePos = UndoSlot(UndoWritePos - 1);
+    Undo[static_cast<size_t>(UndoWritePos)].reset();
+    --UndoCount;
+    --UndoUndone;
+  }
+  // 2.
+  if (!SaveUndo(kind)) return true;
+  auto& slot = Undo[static_cast<size_t>(UndoWritePos)];
+  TUndoData* entry = slot.get();
+  // The list may be the selection, which the loop below does not change; copy it all the same.
+  const std::vector<TObject*> list(objects.begin(), objects.end());
+  std::vector<std::pair<TVar*, int32_t>> usage;
+  for (TVar* v : Vars) usage.emplace_back(v, v->UseCount);
+  // 3.
+  for (TObject* o : list) {
+    if (o->Kind == KindOle) continue;
+    if (kind == UndoDelete && o->bLocked) continue;
+    if (o->Kind == KindPicture && static_cast<const TGraphics*>(o)->PictureDataSize() > kUndoPictureLimit) {
+      // Too large to keep: the step is not recorded at all, and the variables' usage is as it
+      // was before the step.
+      for (auto& [v, count] : usage) v->UseCount = count;
+      slot.reset();
+      --UndoCount;
+      return true;
+    }
+    std::unique_ptr<TObject> copy = o->Clone();
+    if (kind == UndoDelete) {
+      if (o->Variable != nullptr) UndoSaveVariable(entry, o->Variable);
+      if (o->SecondVariable != nullptr) UndoSaveVariable(entry, o->SecondVariable);
+    }
+    copy->VariableID = o->Variable != nullptr         ? o->Variable->ID
+                       : o->SecondVariable != nullptr ? o->SecondVariable->ID
+                                                      : 0;
+    if (o->Group != nullptr) copy->GroupID = static_cast<int32_t>(o->Group->ID);
+    if (o->SecondVariable != nullptr) entry->SecondVariableIds[o->ID] = o->SecondVariable->ID;
+    entry->Objects.push_back(std::move(copy));
+  }
+  // 4. Usage counts were lowered only to ask whether a function's outputs are still used.
+  if (kind == UndoDelete)
+    for (auto& [v, count] : usage) v->UseCount = count;
+  // 5.
+  UndoWritePos = UndoSlot(UndoWritePos + 1);
+  return true;
+}
+
+void TLabel::UndoSaveVariable(TUndoData* entry, TVar* variable) {
+  if (entry == nullptr || variable == nullptr) return;
+  if (variable->InputType == VarDatabaseOutput) return;
+  if (variable->InputType != VarFunctionOutput) {
+    if (FindVarByID(entry->Variables, variable->ID) == nullptr)
+      entry->Variables.Add(UndoVarCopy(*variable));
+    return;
+  }
+  if (variable->UseCount != 1) return;
+  TOperator* owner = nullptr;
+  for (size_t i = 0; i < Functions.Size() && owner == nullptr; ++i)
+    if (Functions[i]->HasOutput(variable->ID)) owner = Functions[i];
+  --variable->UseCount;
+  if (owner == nullptr || !UndoKeepsFunctionKind(owner->OperatorKind) || owner->IsUsed(false)) return;
+  if (FindFunctionByID(entry->Functions, owner->ID) != nullptr) return;
+  entry->Functions.Add(UndoFunctionCopy(*owner, entry->Variables, true));
+}
+
+TOperator* TLabel::UndoRestoreFunction(TUndoData* entry, TVar* variable) {
+  if (entry == nullptr || variable == nullptr || variable->InputType != VarFunctionOutput) return nullptr;
+  for (size_t i = 0; i < entry->Functions.Size(); ++i) {
+    const TOperator* f = entry->Functions[i];
+    if (!f->HasOutput(variable->ID)) continue;
+    if (!UndoKeepsFunctionKind(f->OperatorKind)) return nullptr;
+    // The outputs come back as copies in the label, then the function is wired to them and to
+    // the label's inputs.
+    for (const TVar* out : f->OutVars)
+      if (FindVarByID(Vars, out->ID) == nullptr) Vars.Add(UndoVarCopy(*out));
+    std::unique_ptr<TOperator> copy = UndoFunctionCopy(*f, Vars, false);
+    TOperator* added = copy.get();
+    Functions.Add(std::move(copy));
+    return added;
+  }
+  return nullptr;
+}
+
+bool TLabel::CanUndo() const { return UndoUndone < UndoCount; }
+bool TLabel::CanRedo() const { return UndoUndone > 0; }
+
+bool TLabel::Redo(void* context) {
+  if (UndoUndone <= 0) return false;
+  --UndoUndone;
+  return UndoRedoStep(context, false);
+}
+
+void TLabel::UndoSelectIds(const std::vector<uint32_t>& ids) {
+  for (TObject* o : Objects) o->ViewState = ViewNormal;
+  Selection.Flush();
+  for (TObject* o : Objects)
+    if (UndoHasId(ids, o->ID)) {
+      o->ViewState = ViewSelected;
+      Selection.Add(o);
+    }
+}
+
+void TLabel::UndoLinkGroups() {
+  for (TObject* o : Objects) {
+    if (o->GroupID == 0 || o->Group != nullptr) continue;
+    for (TObject* g : Objects)
+      if (g->Kind == KindGroup && static_cast<int32_t>(g->ID) == o->GroupID) {
+        static_cast<TGroup*>(g)->AddMember(o);
+        break;
+      }
+    o->GroupID = 0;
+  }
+}
+
+// Takes a label object out for an entry: it keeps the IDs of its variable and its group, and no
+// group keeps a pointer to it nor it to a group.
+std::unique_ptr<TObject> TLabel::UndoTakeOut(TObject* o) {
+  if (o->Variable != nullptr) o->VariableID = o->Variable->ID;
+  else if (o->SecondVariable != nullptr) o->VariableID = o->SecondVariable->ID;
+  if (o->Group != nullptr) {
+    o->GroupID = static_cast<int32_t>(o->Group->ID);
+    o->Group->RemoveMember(o);
+    o->Group = nullptr;
+  }
+  if (o->Kind == KindGroup) {
+    auto* g = static_cast<TGroup*>(o);
+    for (TObject* m : g->Members) m->GroupID = static_cast<int32_t>(g->ID);
+    g->MemberNames.clear();
+    for (TObject* m : g->Members) g->MemberNames.push_back(m->Name);
+    g->ReleaseMembers();
+    // Members taken out with the group get their group ID back by name when it returns.
+  }
+  return RemoveObject(o, false);
+}
+
+TObject* TLabel::FindObjectById(uint32_t id) const {
+  for (TObject* o : Objects)
+    if (o->ID == id) return o;
+  return nullptr;
+}
+
+bool TLabel::UndoRedoStep(void*, bool undo) {
+  // 1.
+  if (UndoUndone >= UndoCount) return false;
+  const int slot = UndoSlot(UndoWritePos - UndoUndone - 1);
+  if (undo) ++UndoUndone;
+  TUndoData* entry = Undo[static_cast<size_t>(slot)].get();
+  if (entry == nullptr) return true;
+  // 2.
+  DeselectAll();
+  switch (entry->Kind) {
+    case UndoInsert: {
+      UndoSelectIds(entry->SelectedIds);
+      // The objects taken out replace the entry's copies: the entry owns them from now on.
+      for (auto& copy : entry->Objects) {
+        TObject* o = FindObjectById(copy->ID);
+        if (o == nullptr) continue;
+        if (o->Variable != nullptr) --o->Variable->UseCount;
+        if (o->SecondVariable != nullptr) entry->SecondVariableIds[o->ID] = o->SecondVariable->ID;
+        std::unique_ptr<TObject> out = UndoTakeOut(o);
+        out->GroupID = copy->GroupID;
+        copy = std::move(out);
+      }
+      entry->Kind = UndoDelete;
+      break;
+    }
+    case UndoDelete: {
+      std::vector<TGroup*> touched;
+      for (const auto& kept : entry->Objects) {
+        std::unique_ptr<TObject> fresh = kept->Clone();
+        TObject* o = fresh.get();
+        if (o->Kind == KindGroup) o->ViewState = ViewSelected;
+        else o->Select(true);
+        o->Variable = nullptr;
+        o->SecondVariable = nullptr;
+        AddObject(std::move(fresh), true);
+        o->GroupID = kept->GroupID;
+        if (o->Kind == KindGroup) {
+          const auto* keptGroup = static_cast<const TGroup*>(kept.get());
+          for (const std::string& name : keptGroup->MemberNames)
+            for (TObject* m : Objects)
+              if (m != o && m->Name == name) {
+                if (m->GroupID == 0 && m->Group == nullptr) m->GroupID = static_cast<int32_t>(o->ID);
+                break;
+              }
+          touched.push_back(static_cast<TGroup*>(o));
+        }
+        if (kept->Variable != nullptr) {
+          TVar* v = FindVarByID(Vars, kept->VariableID);
+          bool functionBack = false;
+          if (v == nullptr) {
+            if (TVar* saved = FindVarByID(entry->Variables, kept->VariableID)) {
+              if (TOperator* f = UndoRestoreFunction(entry, saved)) {
+                v = FindVarByID(Vars, kept->VariableID);
+                functionBack = true;
+                f->Evaluate();
+              } else {
+                v = UndoVarCopy(*saved);
+                v->Label = this;
+                Vars.Add(v);
+              }
+            }
+          }
+          o->Variable = v;
+          if (v != nullptr) ++v->UseCount;
+          if (functionBack) PropagateVariable();
+        }
+        if (kept->SecondVariable != nullptr) {
+          const auto second = entry->SecondVariableIds.find(kept->ID);
+          const int32_t secondId = second != entry->SecondVariableIds.end() ? second->second : kept->VariableID;
+          TVar* v = FindVarByID(Vars, secondId);
+          if (v == nullptr)
+            if (TVar* saved = FindVarByID(entry->Variables, secondId)) {
+              v = UndoVarCopy(*saved);
+              v->Label = this;
+              Vars.Add(v);
+            }
+          o->SecondVariable = v;
+          if (o->Variable == nullptr && o->SecondVariable == nullptr &&
+              (o->Kind == KindText || o->Kind == KindBarcode)) {
+            auto prompt = std::make_unique<TPromptVar>(this, NextFreeVarID(Vars, 0));
+            prompt->LongName = o->Name;
+            std::snprintf(prompt->Name, sizeof prompt->Name, "%s", o->Name.c_str());
+            prompt->Description = o->Name;
+            prompt->PromptType = 0;
+            TKadroContents text;
+            if (o->Kind == KindText) text = static_cast<TText*>(o)->Contents;
+            else text = static_cast<TBarcode*>(o)->Contents;
+            prompt->DefaultValue = EncodeSpecialChars(text, false, true);
+            prompt->DefaultType = 2;
+            prompt->Length = static_cast<int32_t>(prompt->DefaultValue.IsWide() ? prompt->DefaultValue.Wide().size()
+                                                                                  : prompt->DefaultValue.Narrow().size());
+            prompt->HasMinValue = prompt->HasMaxValue = false;
+            o->SecondVariable = prompt.get();
+            Vars.Add(prompt.release());
+          }
+        }
+      }
+      UndoLinkGroups();
+      for (TGroup* g : touched) g->Select(g->ViewState == ViewSelected);
+      entry->Kind = UndoInsert;
+      break;
+    }
+    case UndoChange:
+    case UndoHandleResize:
+    case UndoHandleResizeUndone: {
+      std::vector<TObject*> putIn;
+      for (auto& copy : entry->Objects) {
+        TObject* o = FindObjectById(copy->ID);
+        if (o == nullptr) continue;
+        TVar* oldVar = o->Variable;
+        const auto second = entry->SecondVariableIds.find(copy->ID);
+        const int32_t secondId = second != entry->SecondVariableIds.end() ? second->second : copy->VariableID;
+        if (o->SecondVariable != nullptr) entry->SecondVariableIds[o->ID] = o->SecondVariable->ID;
+        else entry->SecondVariableIds.erase(o->ID);
+        std::unique_ptr<TObject> out = UndoTakeOut(o);
+        std::unique_ptr<TObject> in = std::move(copy);
+        // The copy's links may name variables freed since: only their IDs are used.
+        if (in->Variable != nullptr) in->Variable = FindVarByID(Vars, in->VariableID);
+        if (in->SecondVariable != nullptr) in->SecondVariable = FindVarByID(Vars, secondId);
+        TVar* newVar = in->Variable;
+        putIn.push_back(in.get());
+        AddObject(std::move(in), true);
+        if (oldVar != newVar) {
+          if (newVar != nullptr) ++newVar->UseCount;
+          if (oldVar != nullptr) --oldVar->UseCount;
+        }
+        copy = std::move(out);
+      }
+      UndoLinkGroups();
+      Selection.Flush();
+      if (entry->Kind == UndoHandleResizeUndone) {
+        for (TObject* o : Objects) o->ViewState = ViewNormal;
+        for (TObject* o : putIn) {
+          o->ViewState = ViewSelected;
+          Selection.Add(o);
+        }
+        entry->Kind = UndoHandleResize;
+      } else {
+        UndoSelectIds(entry->SelectedIds);
+        if (entry->Kind == UndoHandleResize) entry->Kind = UndoHandleResizeUndone;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  // 7. The tag checks the objects bound to it against the label's printer.
+  const bool rfidBefore = RfidHasUniqueRF;
+  RFIDTag.UpdateObjectsForPrinter(nullptr);
+  if (RfidHasUniqueRF != rfidBefore && Window != nullptr) Window->Invalidate();
+  ShowSelectionStatus(true);
+  for (TObject* o : Objects) o->ContentsChanged = true;
+  DocumentModified = true;
+  SetDocumentDirty(Document, true);
+  return true;
+}
+
+void TLabel::RotateSelection() {
+  if (Selection.Size() == 0) return;
+  RECT b = Selection[0]->Rect;
+  for (const TObject* o : Selection) {
+    b.left = std::min(b.left, o->Rect.left);
+    b.top = std::min(b.top, o->Rect.top);
+    b.right = std::max(b.right, o->Rect.right);
+    b.bottom = std::max(b.bottom, o->Rect.bottom);
+  }
+  SaveUndo(UndoSelection);
+  UndoSnapshotObjects(UndoChange, Selection);
+  const std::vector<TObject*> turned(Selection.begin(), Selection.end());
+  for (TObject* o : turned)
+    if (!o->bLocked && !o->MarkerLine) o->Rotate90(b.left, b.top, b.right, b.bottom);
+  for (TObject* o : turned)
+    if (o->Kind == KindGroup) o->RecalcLayout();
+  UpdateObjects();
+}

@@ -1,0 +1,144 @@
+#include "objects/TGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "labelfile/TIO.h"
+#include "objects/TRectangle.h"
+#include "tests/objects/ObjectTestSupport.h"
+
+namespace {
+
+class GroupTest : public LabelTest {
+ protected:
+  TRectangle* Box(uint32_t id, const std::string& name, RECT r) {
+    auto* o = Place(new TRectangle(label.get(), id, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                   false, false, false));
+    o->Name = name;
+    o->Rect = r;
+    return o;
+  }
+  static std::string Write(TGroup& source) {
+    std::stringstream bytes;
+    TIO io;
+    io.AttachOutStream(0, &bytes);
+    source.Save(io, false);
+    return bytes.str();
+  }
+  // A group record read into a fresh group of the label.
+  TGroup* Read(const std::string& record, uint32_t id) {
+    std::stringstream bytes(record);
+    auto* g = Place(new TGroup(label.get(), id));
+    TIO in;
+    in.AttachInStream(0, &bytes);
+    g->Load(in, false, false);
+    return g;
+  }
+};
+
+TEST_F(GroupTest, MembersRoundTripByNameAndAMissingOneIsSkipped) {
+  TRectangle* a = Box(1, "A", {0, 0, 100, 100});
+  TRectangle* b = Box(2, "B", {200, 0, 300, 50});
+  TRectangle* c = Box(3, "C", {0, 300, 50, 400});
+  TGroup source(label.get(), 10);
+  ASSERT_TRUE(source.AddMember(a));
+  ASSERT_TRUE(source.AddMember(b));
+  ASSERT_TRUE(source.AddMember(c));
+  const std::string record = Write(source);
+  source.ReleaseMembers();
+
+  c->Name = "Renamed";  // the third stored name now names nothing
+  TGroup* loaded = Read(record, 11);
+  EXPECT_EQ(loaded->MemberNames, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(loaded->LinkMembersByName(), 1);
+  EXPECT_EQ(loaded->Members, (std::vector<TObject*>{a, b}));
+  EXPECT_EQ(a->Group, loaded);
+  EXPECT_EQ(c->Group, nullptr);
+  // Saving again writes only the members it has.
+  TGroup* again = Read(Write(*loaded), 12);
+  EXPECT_EQ(again->MemberNames, (std::vector<std::string>{"A", "B"}));
+
+  // Deleting a member leaves the group; deleting the group unlinks the members.
+  label->RemoveObject(b, true);
+  EXPECT_EQ(loaded->Members, (std::vector<TObject*>{a}));
+  label->RemoveObject(loaded, true);
+  EXPECT_EQ(a->Group, nullptr);
+}
+
+TEST_F(GroupTest, SelectingAGroupSelectsItsMembersAndLayoutCoversThem) {
+  TRectangle* a = Box(1, "A", {100, 100, 300, 200});
+  TRectangle* b = Box(2, "B", {500, 400, 600, 900});
+  auto* g = Place(new TGroup(label.get(), 3));
+  g->AddMember(a);
+  g->AddMember(b);
+  g->RecalcLayout();
+  EXPECT_EQ(g->Rect.left, 100);
+  EXPECT_EQ(g->Rect.top, 100);
+  EXPECT_EQ(g->Rect.right, 600);
+  EXPECT_EQ(g->Rect.bottom, 900);
+
+  g->Select(true);
+  label->GetSelection().Add(g);
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_TRUE(label->GetSelection().Contains(a));
+  EXPECT_TRUE(label->GetSelection().Contains(b));
+  g->Select(false);
+  EXPECT_FALSE(b->IsSelected());
+  EXPECT_FALSE(label->GetSelection().Contains(a));
+}
+
+TEST_F(GroupTest, ARectangleMemberSetsTheGroupMinimumFromItsThickness) {
+  TRectangle* a = Box(1, "A", {0, 0, 1000, 1000});
+  a->ThicknessY = 200;
+  TRectangle* b = Box(2, "B", {1000, 0, 2000, 1000});
+  auto* g = Place(new TGroup(label.get(), 3));
+  g->AddMember(a);
+  g->AddMember(b);
+  g->Rect = RECT{0, 0, 2000, 1000};
+  g->RecalcLayout();
+  EXPECT_GE(g->ResizeData.HSizes.Minimum, 800);
+}
+
+// Member shifts and size changes of a group drag, truncated toward zero.
+struct DragCase {
+  int handle;
+  int dx;
+  RECT member;
+  POINT shift;  // expected change of the member's left/top
+  POINT grow;   // expected change of its width/height
+};
+
+TEST_F(GroupTest, DraggingAHandleMovesAndResizesMembersInProportion) {
+  const DragCase cases[] = {
+      // Right-middle handle, the group grows by its own width.
+      {5, 1000, {1400, 0, 1600, 1000}, {400, 0}, {200, 0}},
+      // Top-left corner, the group grows by half to the left: a member 700 from the right edge
+      // moves 350 left and grows by half its width.
+      {0, -500, {1300, 0, 1500, 1000}, {-350, 0}, {100, 0}},
+  };
+  for (const DragCase& c : cases) {
+    SCOPED_TRACE(c.handle);
+    label->DeselectAll();
+    label->GetObjects();
+    TRectangle* m = Box(label->NewObjectId(), "M", c.member);
+    m->ResizeData.KeepProportionsAtCorners = false;
+    TGroup g(label.get(), label->NewObjectId());
+    g.ResizeData.KeepProportionsAtCorners = false;
+    g.ResizeData.HSizes.Minimum = g.ResizeData.VSizes.Minimum = 1;
+    g.Rect = RECT{1000, 0, 2000, 1000};
+    g.AddMember(m);
+    g.DragHandle = c.handle;
+    m->DragHandle = 8;
+    g.SaveTrackRects();
+    POINT d{c.dx, 0};
+    g.AdjustDrag(d);
+    EXPECT_EQ(m->Rect.left - c.member.left, c.shift.x);
+    EXPECT_EQ((m->Rect.right - m->Rect.left) - (c.member.right - c.member.left), c.grow.x);
+    EXPECT_EQ(m->ViewState, ViewResizing);
+    EXPECT_TRUE(label->GetObjects().Contains(m));
+    label->RemoveObject(m, true);
+  }
+}
+
+}  // namespace
