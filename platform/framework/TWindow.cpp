@@ -72,6 +72,15 @@ void TWindow::SetParent(TWindow* parent) {
   if (handle_) GetWindowBackend().WindowChanged(*this, TWindowChange::Parent);
 }
 
+void TWindow::BringWindowToTop() {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  auto it = std::find(siblings.begin(), siblings.end(), this);
+  if (it == siblings.end() || it + 1 == siblings.end()) return;
+  siblings.erase(it);
+  siblings.push_back(this);
+}
+
 TWindow* TWindow::ChildWithId(int id) const {
   for (TWindow* c : children_)
     if (c->Attr.Id == id) return c;

@@ -48,7 +48,10 @@ class TWindow : public TEventHandler {
   // Family.
   TWindow* GetParent() const { return parent_; }
   void SetParent(TWindow* parent);
+  // Children from the bottom of the stacking order to the top.
   const std::vector<TWindow*>& GetChildren() const { return children_; }
+  // Puts the window above its siblings: points where they overlap find it first.
+  void BringWindowToTop();
   TWindow* ChildWithId(int id) const;
   // Whether this window is w or one of w's ancestors.
   bool IsAncestorOf(const TWindow* w) const;
