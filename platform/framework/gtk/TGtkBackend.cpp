@@ -354,7 +354,8 @@ struct TGtkBackend::Impl {
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), combo->GetString(i).c_str());
       gtk_combo_box_set_active(GTK_COMBO_BOX(widget), combo->GetSelIndex());
       g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), this);
-    } else if (auto* list = dynamic_cast<TListBox*>(&w)) {
+    } else if (auto* list = dynamic_cast<TListBox*>(&w); list && !list->IsOwnerDrawn()) {
+      // An owner-drawn list is a drawing widget like any window of ours: its parent paints the items.
       e.store = gtk_list_store_new(1, G_TYPE_STRING);
       widget = gtk_tree_view_new_with_model(GTK_TREE_MODEL(e.store));
       g_object_unref(e.store);
