@@ -7,10 +7,12 @@
 #pragma once
 
 #include "platform/core/WinTypes.h"
+#include "platform/framework/TCursor.h"
 #include "platform/framework/TEventHandler.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,10 @@ class TWindow : public TEventHandler {
 
   TApplication* GetApplication() const;
   TModule* GetModule() const;
+  // The cursor shown over the client area when WM_SETCURSOR reaches the default handling: a
+  // standard one (module null) or one of the module's cursor resources; false when there is none.
+  // A window without one shows its parent's, or the arrow.
+  bool SetCursor(TModule* module, unsigned id);
   void SetModule(TModule* module) { module_ = module; }
 
   // Life: Create makes the handle (and, in SetupWindow, the children's); Destroy removes the
@@ -204,6 +210,7 @@ class TWindow : public TEventHandler {
  private:
   TWindow* parent_ = nullptr;
   std::vector<TWindow*> children_;
+  std::optional<TCursor> cursor_;
   TModule* module_ = nullptr;
   HWND handle_ = 0;
   std::string title_;
