@@ -14,6 +14,7 @@
 #include "labelfile/TProfileIO.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/print/Printers.h"
+#include "richobjects/TRTFText.h"
 
 namespace {
 
@@ -507,5 +508,9 @@ bool TLabel::Read() {
     ObjectNameList.clear();
     ReportError(Window, kConvertedObjects, nullptr, detail.c_str());
   }
+  // A rich text read without a variable takes the outside editor's output through a variable of
+  // its own; this runs once every object has its variable, so none is made for a linked one.
+  for (TObject* o : Objects)
+    if (auto* rich = dynamic_cast<TRTFText*>(o)) rich->LinkRtfVariable();
   return true;
 }
