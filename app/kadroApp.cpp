@@ -4,6 +4,7 @@
 #include "platform/ole/TAutoConnection.h"
 
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "app/GlobalObjects.h"
 #include "app/LanguageSelection.h"
 #include "app/ModuleRegistration.h"

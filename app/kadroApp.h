@@ -7,6 +7,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/ole/TAutoServed.h"
 #include "platform/ole/TOcRegistrar.h"
+#include "services/JobState.h"
 
 #include <memory>
 #include <string>
@@ -71,7 +72,9 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   // such files are not run.
   static std::string ConvertJobFile(const std::string& fileName, int kind);
   // The printer a job's LABEL command forces on the label it opens, while that label is read.
-  std::string ForcedPrinter;
+  // It is the program-wide job state the label reader consults (the model never sees the
+  // application object).
+  std::string& ForcedPrinter = ::ForcedPrinter;
   std::string GetForcedPrinter() const { return ForcedPrinter; }
   bool HasForcedPrinter() const { return !ForcedPrinter.empty(); }
   // The address a web command opens: the "WebAddress" setting with "Redirect?Id=<page>&Link="

@@ -3,11 +3,21 @@
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
 #include "automation/TObjectAutomation.h"
+#include "automation/TPictureAutomation.h"
+#include "automation/TTextAutomation.h"
 #include "automation/TVarAutomation.h"
+#include "automation/TVarListAutomation.h"
 #include "objects/TObjects.h"
 #include "objects/TOleObject.h"
 #include "objects/TRectangle.h"
+#include "objects/TText.h"
+#include "richobjects/TBarcode.h"
+#include "richobjects/TCurvedText.h"
+#include "richobjects/TGraphics.h"
+#include "richobjects/TParagraph.h"
+#include "richobjects/TRTFText.h"
 #include "variables/TVar.h"
+#include "variables/TVars.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/TApplication.h"
@@ -71,10 +81,19 @@ void MakeAutomationClasses() {
   if (!kadroRectangleClass) kadroRectangleClass = new TAutoClass(TObjectAutomation::RectangleTable(), typeid(TRectangle));
   if (!kadroObjectListClass)
     kadroObjectListClass = new TAutoClass(TObjectAutomation::ObjectListTable(), typeid(TOwnedObjects));
+  // IText before the three faces that extend it.
+  if (!kadroTextClass) kadroTextClass = new TAutoClass(TTextAutomation::TextTable(), typeid(TText));
+  if (!kadroParagraphClass) kadroParagraphClass = new TAutoClass(TTextAutomation::ParagraphTable(), typeid(TParagraph));
+  if (!kadroRTFTextClass) kadroRTFTextClass = new TAutoClass(TTextAutomation::RTFTextTable(), typeid(TRTFText));
+  if (!kadroCurvedTextClass)
+    kadroCurvedTextClass = new TAutoClass(TTextAutomation::CurvedTextTable(), typeid(TCurvedText));
+  if (!kadroGraphicsClass) kadroGraphicsClass = new TAutoClass(TPictureAutomation::GraphicsTable(), typeid(TGraphics));
+  if (!kadroVarListClass) kadroVarListClass = new TAutoClass(TVarListAutomation::Table(), typeid(TVars));
+  if (!kadroBarcodeClass) kadroBarcodeClass = new TAutoClass(TBarcodeAutomation::BarcodeTable(), typeid(TBarcode));
 }
 
 void DestroyAutomationClasses() {
-  for (TAutoClass** c : {&kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
+  for (TAutoClass** c : {&kadroVarListClass, &kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
     delete *c;
     *c = nullptr;
   }

@@ -1,12 +1,17 @@
 #include "automation/TObjectAutomation.h"
 
 #include "automation/TAutoMembers.h"
+#include "automation/TPictureAutomation.h"
+#include "automation/TTextAutomation.h"
 #include "automation/TVarAutomation.h"
 #include "label/TLabel.h"
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
 #include "objects/TObjects.h"
 #include "objects/TRectangle.h"
+#include "objects/TText.h"
+#include "richobjects/TBarcode.h"
+#include "richobjects/TGraphics.h"
 #include "platform/framework/TApplication.h"
 #include "services/ErrorReport.h"
 
@@ -192,6 +197,23 @@ TAutoDescriptor TObjectAutomation::Describe(TObject* object) {
     case KindInverseBox:
     case KindEllipse:
       if (dynamic_cast<TRectangle*>(object)) face = kadroRectangleClass;
+      break;
+    case KindBarcode:
+      if (dynamic_cast<TBarcode*>(object)) face = kadroBarcodeClass;
+      break;
+    case KindPicture:
+      if (dynamic_cast<TGraphics*>(object)) face = kadroGraphicsClass;
+      break;
+    case KindText:
+    case KindParagraph:
+    case KindRichText:
+    case KindCurvedText:
+      if (dynamic_cast<TText*>(object)) {
+        face = object->Kind == KindParagraph  ? kadroParagraphClass
+               : object->Kind == KindRichText ? kadroRTFTextClass
+               : object->Kind == KindCurvedText ? kadroCurvedTextClass
+                                                : kadroTextClass;
+      }
       break;
     default:
       break;

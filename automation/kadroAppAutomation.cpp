@@ -1,5 +1,7 @@
 #include "automation/kadroAppAutomation.h"
 
+#include "platform/ole/TAutoConnection.h"
+
 #include "platform/core/TextConv.h"
 #include "platform/framework/TApplication.h"
 #include "services/ErrorReport.h"

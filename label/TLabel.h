@@ -40,6 +40,7 @@ class TMetaFilePict;
 class TOcPart;
 class TOleObject;
 class TProfileIO;
+class TKadroProfile;
 class TOnScreenEdit;
 class TProduction;
 class TUndoData;
@@ -164,6 +165,8 @@ class TLabel {
   void DeleteFunctionOutputs(TOperator* function);
   // Painting helpers.
   bool IsPrinting() const { return CurrentScale == &PrinterScale; }
+  // The scale the design aids and the page are drawn at: the screen, or a preview's own.
+  const TXY& ViewScale() const { return CurrentScale && CurrentScale != &PrinterScale ? *CurrentScale : ScreenScale; }
   bool TwoPassColour() const { return Settings.TwoSided || Settings.PlaneCount > 1; }
   bool OnCurrentPage(const TObject* o, bool always) const;
   bool StatusShown(const TObject* o) const;
@@ -280,6 +283,21 @@ class TLabel {
   bool SetPrinterByName(const std::string& nameOrPort);
   // A label that follows the system's default printer moves to a new default.
   void FollowDefaultPrinter();
+  // The place of the marker line along the label's trailing edge (preferences "LineThickness" and
+  // "LineXOffset"), and the first marker line of the label moved there.
+  void GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const;
+  void UpdateMarkerLine();
+  // Two colour planes become two sides (objects of the second colour go to the back side), and
+  // back: objects of the back side become the second colour, all on the first side.
+  void MoveSecondColourToBackSide();
+  void MoveBackSideToSecondColour();
+  // Writes the label's cutter settings into the printer's DEVMODE through the driver's queries
+  // (our driver only); dc may be null, a temporary one is made then.
+  void ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc);
+  // Messages collected while binding (by the driver-table reader and the objects), reported
+  // together at the end of the binding.
+  void AddPendingPrinterMessage(int id);
+  void AddPendingPrinterMessage(const std::string& text);
   std::string ResolvePrinterPort() const;
   void StorePrinterPort(const std::string& port);
 
@@ -290,6 +308,9 @@ class TLabel {
     std::vector<uint8_t> DevMode;  // as stored; its sizes are checked before use
     int Version = 29;
     bool TextForm = false;
+    // The printer settings of a linked stock; when present they take the place of the stored
+    // DEVMODE in a merge.
+    std::vector<uint8_t> StockDevMode;
   };
   // Binds a label read from a file to its stored printer or a fallback and settles the DEVMODE;
   // false when reading must fail (the message was given).
@@ -360,6 +381,16 @@ class TLabel {
   // Gives every provider that keeps data with labels its record in this label.
   void MakeProviderStorages();
 
+  // --- stock link ----------------------------------------------------------------------------
+  // Asks the stock-management server for the definition of the label's stock; on true the
+  // definition text is given and the two temporary files (StockDevModeFile, StockPictureFile)
+  // hold the stock's printer settings and background picture.
+  bool FetchStockFiles(std::string& definition);
+  // Takes the stock's restriction flag anew from the server (off when it cannot be asked).
+  void RefreshStockFlags();
+  // Deletes the temporary files of the last fetch that still exist; the names stay.
+  void DeleteStockTempFiles();
+
   // --- the label file -------------------------------------------------------------------------
   // Reads the whole label from the streams attached to IO (the compound file's or the stock
   // file's), or, in the text form, from the document's file. False after a reported failure.
@@ -383,9 +414,16 @@ class TLabel {
   // label fitted into 100 x 100 (300 x 300 for the large one); the count is 0 without previews.
   void WritePreviewPicture(TIO& io);
   void WriteLargePreview(TIO& io);
-  // The label drawn into a square of `side` pixels (keeping its proportions); none for a label
-  // without a size.
+  // Reads one preview block (a stock file's) and drops it.
+  void SkipPreviewBlock(TIO& io);
+  // The label drawn into a square of `side` pixels keeping its proportions: a full-colour picture
+  // of the fitted size; none for a label without a size.
   std::optional<TDib> RenderPreview(int side);
+  // The preview picture: the label (or its page in the page view) fitted into width x height
+  // pixels; with exactSize the picture is that size with the label centred on black, else the
+  // fitted size less one pixel. With sampleValues the variables show sample values meanwhile.
+  // A 16-colour DIB; none for a label without a size.
+  std::optional<TDib> MakePreviewDib(int width, int height, bool sampleValues, bool exactSize);
 
   // --- object-mode print on our label-printer driver (TLabelPrintRaster.cpp) -----------------
   // Prints the label at position `positionIndex` of the page: the pictures' raster when the
@@ -541,6 +579,10 @@ class TLabel {
   bool AdoptPrintingOffset = false;
   bool FitPageToLabel = false;
   bool MirrorOffsetPending = false;
+  // Set by the first binding that completed; the cutter settings go to the driver then.
+  bool EverBound = false;
+  std::vector<int> PendingPrinterMessageIds;
+  std::vector<std::string> PendingPrinterMessageTexts;
   std::vector<std::string> AnchorNames;
   bool PaperMissingWarning = false, SheetLayoutWarning = false, RollLayoutWarning = false;
   bool DocumentModified = false;
@@ -660,7 +702,26 @@ class TLabel {
   void UndoLinkGroups();
   std::unique_ptr<TObject> UndoTakeOut(TObject* object);
   bool WriteBody(std::unique_ptr<TProfileIO>& profile);
+  // The layout (and with flag 0x4 the print defaults) of a linked stock's definition.
+  void ApplyStockLayout(const TKadroProfile& definition, int flags);
+  // The background picture of a linked stock's definition.
+  void ApplyStockPicture(const TKadroProfile& definition);
+  static std::vector<uint8_t> ReadStockFile(const std::string& path);
+  // After the parts are read: prompted variables with a fixed default take the object named by
+  // their description as its second variable; then outputs of external functions no object
+  // shows leave the label with their functions.
+  void LinkVariablesByName();
+  // Steps of the printer binding: sample contents for objects whose variable is missing; objects
+  // whose contents cannot be computed for the printer leave the label (and their groups); the
+  // messages collected meanwhile.
+  void GiveSampleContentsToUnlinkedObjects();
+  void DropFailedObjects(bool silent);
+  // A new label on a printer gets a marker line when the preference "CreateLineMarker" asks.
+  void AddMarkerLine();
+  void ReportPendingPrinterMessages(bool silent);
+  void RemoveUnusedExternalOutputs();
   void WritePreviewBlock(TIO& io, int side);
+  std::optional<TDib> DrawPreview(int width, int height, bool sampleValues, bool exactSize, bool sixteenColours);
   // The least binding to Printer: its DC and scale, the driver companion and the barcode engine.
   void BindPrinterDevice();
   // What the label takes from the driver after every binding: the driver option; and what it

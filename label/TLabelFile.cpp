@@ -12,6 +12,10 @@
 #include "services/RunLog.h"
 #include "label/TLabel.h"
 #include "labelfile/TProfileIO.h"
+#include "services/TKadroProfile.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "objects/TObject.h"
+#include "variables/TPromptVar.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/print/Printers.h"
 #include "richobjects/TRTFText.h"
@@ -270,15 +274,7 @@ bool TLabel::Read() {
       ReportError(Window, kTooNew);
       return false;
     }
-    if (IsStockLabel() && Version > 20) {
-      unsigned long n = 0;
-      IO.ReadULong(n);
-      if (n > 0) {
-        std::string preview;
-        IO.ReadBlock(preview);
-        if (preview.size() != n) throw TXIO("the stock preview block does not match its size");
-      }
-    }
+    if (IsStockLabel() && Version > 20) SkipPreviewBlock(IO);
     if (!IsStockLabel()) {
       int level = 0;
       if (!IO.ReadSubStream(kLevelStream, [&] { IO.ReadInt(level); })) level = 0;
@@ -306,6 +302,26 @@ bool TLabel::Read() {
 
   Settings.Read(stream, this);
 
+  // The stock of a linked label decides its layout, printer and picture. A definition that
+  // cannot be fetched decides nothing: its defaults would wipe the label's own geometry.
+  std::unique_ptr<TKadroProfile> stockDefinition;
+  int stockFlags = 0;
+  if (!Settings.StockName.empty()) {
+    std::string definition;
+    if (FetchStockFiles(definition)) {
+      stockDefinition = std::make_unique<TKadroProfile>(definition);
+      stockFlags = stockDefinition->GetInt("StockFlags", -1);
+      Settings.StockPrintFlag = (stockFlags & 0x10) != 0;
+      if (!Settings.IsLinkedToStock) stockDefinition.reset();
+      else ApplyStockLayout(*stockDefinition, stockFlags);
+    }
+  }
+  const TKadroProfile* const stockLink = stockDefinition.get();
+  if (Settings.UseDefaultPrinter && Printer.GetErrorCode() == 4104) {
+    Printer.ClearErrorCode();
+    DeleteStockTempFiles();
+  }
+
   if (Version >= 2) io.ReadBool(NoPrinter);
   if (Version >= 8) {
     int unit = CurrUnit;
@@ -317,9 +333,20 @@ bool TLabel::Read() {
   StoredPortName = ReadStoredText(io, kPortCapacity);
   StoredDriverModel.clear();
   if (!profileMode) io.ReadSubStream(kModelStream, [&] { StoredDriverModel = ReadStoredText(io, kDeviceCapacity); });
-  int dpiX = 0, dpiY = 0;
-  io.ReadInt(dpiX);
-  io.ReadInt(dpiY);
+  if (stockLink && (stockFlags & 0x1)) {
+    StoredDriverName = stockLink->ReadString("PrnDriver", StoredDriverName.c_str());
+    StoredDeviceName = stockLink->ReadString("PrnDevice", StoredDeviceName.c_str());
+    StoredPortName = stockLink->ReadString("PrnOutput", StoredPortName.c_str());
+  }
+  TStoredPrinter stored;
+  stored.Driver = StoredDriverName;
+  stored.Device = StoredDeviceName;
+  stored.Port = StoredPortName;
+  stored.DriverModel = StoredDriverModel;
+  stored.Version = Version;
+  stored.TextForm = profileMode;
+  io.ReadInt(stored.ResX);
+  io.ReadInt(stored.ResY);
   DEVMODE devMode;
   if (!profileMode && Version >= 3) {
     int n = 0;
@@ -327,10 +354,13 @@ bool TLabel::Read() {
     std::string bytes;
     io.ReadBlock(bytes);
     if (n < 0 || bytes.size() != static_cast<size_t>(n)) throw TXIO("the printer settings do not match their size");
-    if (n > 0) devMode = DEVMODE::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    stored.DevMode.assign(bytes.begin(), bytes.end());
+    if (n > 0) devMode = DEVMODE::FromBytes(stored.DevMode);
   }
-  // The label keeps the printer its file names, with the stored settings; choosing another
-  // printer when that one is missing is the printer binding's work.
+  if (stockLink && (stockFlags & 0x2) && stockLink->GetInt("HasPrnSettings", 0) != 0)
+    stored.StockDevMode = ReadStockFile(stockLink->ReadString("DevMode", ""));
+  // The label starts on the printer its file names, with the stored settings; the binding then
+  // keeps it, moves it to a fallback, or fails the read.
   kadro::platform::PrinterInfo info;
   info.Name = StoredDeviceName;
   info.Driver = StoredDriverName;
@@ -341,20 +371,44 @@ bool TLabel::Read() {
       info.PerUser = declared.PerUser;
     }
   Printer = TKadroPrinter(info, devMode);
-  if (dpiX > 0) PrinterScale.dpiX = dpiX;
-  if (dpiY > 0) PrinterScale.dpiY = dpiY;
+  if (!BindStoredPrinter(stored)) {
+    DeleteStockTempFiles();
+    return false;
+  }
+  if (stored.ResX > 0) PrinterScale.dpiX = stored.ResX;
+  if (stored.ResY > 0) PrinterScale.dpiY = stored.ResY;
   WriteRunLog("...labelbarserver set printer from Load\r\n");
+  if (BarServer) {
+    TBarPrinter p;
+    p.Name = Printer.GetDevice();
+    p.LabelDriver = Printer.IsKadroDriver();
+    p.Dpi = PrinterScale.dpiX;
+    // The engine's answer does not decide the read.
+    try {
+      BarServer->SetPrinterA(p, Settings.BarServerFlag);
+    } catch (...) {
+    }
+  }
 
   if (Version >= 6 && Version <= 24) {
     Databases.clear();
-    if (!ReadDatabases(Databases, io, false)) return false;
+    if (!ReadDatabases(Databases, io, false)) {
+      DeleteStockTempFiles();
+      return false;
+    }
   }
   if (Version >= 3) {
     Vars.DeleteAll();
-    if (!ReadVariables(Vars, io, false)) return false;
+    if (!ReadVariables(Vars, io, false)) {
+      DeleteStockTempFiles();
+      return false;
+    }
     Functions.Flush();
     if (Version >= 4) {
-      if (!ReadFunctions(Functions, io, false)) return false;
+      if (!ReadFunctions(Functions, io, false)) {
+        DeleteStockTempFiles();
+        return false;
+      }
     } else {
       int skipped = 0;
       io.ReadInt(skipped);
@@ -364,9 +418,14 @@ bool TLabel::Read() {
   Selection.Flush();
   ZOrder.clear();
   Objects.Flush();
-  if (!ReadObjects(Objects, io, false)) return false;
+  if (!ReadObjects(Objects, io, false)) {
+    DeleteStockTempFiles();
+    return false;
+  }
 
+  LinkVariablesByName();
   Version = kCurrentVersion;
+  RemoveUnusedExternalOutputs();
   FirstSetup = false;
 
   const bool stock = IsStockLabel();
@@ -440,7 +499,11 @@ bool TLabel::Read() {
       reads();
     });
   };
-  if (!readInline(kOrientationStream, [&] { io.ReadShort(Orientation); })) Orientation = Printer.GetDevMode().dmOrientation();
+  if (!readInline(kOrientationStream, [&] { io.ReadShort(Orientation); }))
+    Orientation = stockLink ? static_cast<short>(stockLink->GetInt("Orientation", Printer.GetDevMode().dmOrientation()))
+                            : Printer.GetDevMode().dmOrientation();
+  else if (stockLink)
+    Orientation = static_cast<short>(stockLink->GetInt("Orientation", Orientation));
   if (!readInline(kClippingStream, [&] { io.ReadBool(BackgroundClipping); })) BackgroundClipping = true;
   std::string narrowRfid;
   bool narrowRead = false;
@@ -463,6 +526,11 @@ bool TLabel::Read() {
     RfidData = narrowRead ? TKadroContents(narrowRfid) : TKadroContents();
     RfidExtraFlag = false;
   }
+  if (stockLink && (stockFlags & 0x8)) {
+    ApplyStockPicture(*stockLink);
+    BackgroundClipping = stockLink->GetInt("BgPicClipping", BackgroundClipping ? 1 : 0) != 0;
+  }
+  DeleteStockTempFiles();
   if (!io.ReadSubStream(kTextsStream, [&] {
         std::string a, b;
         io.ReadString(a);
@@ -513,4 +581,51 @@ bool TLabel::Read() {
   for (TObject* o : Objects)
     if (auto* rich = dynamic_cast<TRTFText*>(o)) rich->LinkRtfVariable();
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// After the parts
+
+void TLabel::LinkVariablesByName() {
+  for (TVar* var : Vars) {
+    if (var->InputType != VarPrompted || var->VarIncrement.IncrementType != 0) continue;
+    const auto* prompted = dynamic_cast<const TPromptVar*>(var);
+    if (prompted == nullptr || prompted->DefaultType != 2) continue;
+    for (TObject* o : Objects) {
+      if (o->Name != var->Description || o->Variable != nullptr) continue;
+      o->SecondVariable = var;
+      o->Name = var->LongName;
+      break;
+    }
+  }
+}
+
+void TLabel::RemoveUnusedExternalOutputs() {
+  // Each variable counts the objects that show it as their first variable.
+  for (TVar* var : Vars) var->UseCount = 0;
+  for (TObject* o : Objects)
+    if (o->Variable != nullptr) ++o->Variable->UseCount;
+  // An object that shows the output as its second variable keeps it too: removing it would leave
+  // the object pointing at a deleted variable.
+  auto shownSecond = [this](const TVar* var) {
+    for (TObject* o : Objects)
+      if (o->SecondVariable == var) return true;
+    return false;
+  };
+  std::vector<TVar*> unused;
+  for (TVar* var : Vars)
+    if (var->InputType == VarExternalOutput && var->UseCount == 0 && !shownSecond(var)) unused.push_back(var);
+  for (TVar* var : unused) {
+    if (TOperator* source = var->GetSourceFunction()) {
+      source->OutVars.Remove(var, false);
+      std::vector<TVar*> inputs(source->InVars.begin(), source->InVars.end());
+      for (TVar* input : inputs) source->RemoveInput(input);
+      Functions.Detach(source).reset();
+    }
+    for (TOperator* f : Functions.All()) {
+      if (f->HasInput(var->ID)) f->RemoveInput(var);
+      f->OutVars.Remove(var, false);
+    }
+    Vars.Remove(var, true);
+  }
 }

@@ -123,11 +123,11 @@ void TLabel::DrawPageBackground(TDC& dc, const RECT&) {
   const POINT origin = GetOrigin();
   const TLabelSettings& s = Settings;
   if (!RenderingPreview) {
-    const RECT page = PaintShift(ToDeviceRect(ScreenScale, -s.LabelOffsetX, -s.LabelOffsetY,
+    const RECT page = PaintShift(ToDeviceRect(ViewScale(), -s.LabelOffsetX, -s.LabelOffsetY,
                                               s.PhysPageSizeX - s.LabelOffsetX, s.PhysPageSizeY - s.LabelOffsetY),
                                  origin);
     if (PlainRendering) {
-      const POINT d = ToDevicePoint(ScreenScale, 100, 100);
+      const POINT d = ToDevicePoint(ViewScale(), 100, 100);
       dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
       dc.SelectObject(TBrush(RGB(0, 0, 0)));
       dc.Rectangle(page.left + d.x, page.top + d.y, page.right + d.x, page.bottom + d.y);
@@ -156,7 +156,7 @@ void TLabel::DrawPageBackground(TDC& dc, const RECT&) {
   if (!PlainRendering) {
     // The printable area; edges that lie on the page edge are left out.
     dc.SelectObject(TPen(RGB(255, 0, 0), 1, PS_SOLID));
-    const RECT area = PaintShift(ToDeviceRect(ScreenScale, s.PageOffsetX - s.LabelOffsetX, s.PageOffsetY - s.LabelOffsetY,
+    const RECT area = PaintShift(ToDeviceRect(ViewScale(), s.PageOffsetX - s.LabelOffsetX, s.PageOffsetY - s.LabelOffsetY,
                                               s.PageOffsetX + s.PageSizeX - s.LabelOffsetX,
                                               s.PageOffsetY + s.PageSizeY - s.LabelOffsetY),
                                  origin);
@@ -166,7 +166,7 @@ void TLabel::DrawPageBackground(TDC& dc, const RECT&) {
     if (s.PageOffsetY + s.PageSizeY < s.PhysPageSizeY) PaintLine(dc, {area.left, area.bottom}, {area.right, area.bottom});
   }
   if (s.Locked && !PlainRendering && SimulationPass != 1) {
-    const SIZE d = ToDeviceSize(ScreenScale, s.RadiusX / 2, s.RadiusY / 2);
+    const SIZE d = ToDeviceSize(ViewScale(), s.RadiusX / 2, s.RadiusY / 2);
     PaintPadlock(dc, 3 + d.cx - origin.x, 3 + d.cy - origin.y);
   }
   dc.RestoreDC();
@@ -175,13 +175,13 @@ void TLabel::DrawPageBackground(TDC& dc, const RECT&) {
 void TLabel::DrawLabelShapes(TDC& dc) {
   const TLabelSettings& s = Settings;
   const POINT origin = GetOrigin();
-  const POINT corner = ToDevicePoint(ScreenScale, s.RadiusX, s.RadiusY);
+  const POINT corner = ToDevicePoint(ViewScale(), s.RadiusX, s.RadiusY);
   dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
   int counter = 0;
   auto shape = [&](long c, long r) {
     const long x = c * (s.LabelSizeX + s.GapX), y = r * (s.LabelSizeY + s.GapY);
     dc.SelectObject(TBrush(counter == 1 ? LabelColor : DeskTop.InactiveColor));
-    const RECT d = PaintShift(ToDeviceRect(ScreenScale, x, y, x + s.LabelSizeX, y + s.LabelSizeY), origin);
+    const RECT d = PaintShift(ToDeviceRect(ViewScale(), x, y, x + s.LabelSizeX, y + s.LabelSizeY), origin);
     dc.RoundRect(d.left, d.top, d.right, d.bottom, corner.x, corner.y);
   };
   if (SimulationPass == 1) {
@@ -225,7 +225,7 @@ void TLabel::DrawRfidMark(TDC& dc) {
   const POINT origin = GetOrigin();
   dc.SaveDC();
   if (RfidPicture) {
-    const RECT d = PaintShift(ToDeviceRect(ScreenScale, 0, 0, s.LabelSizeX, s.LabelSizeY), origin);
+    const RECT d = PaintShift(ToDeviceRect(ViewScale(), 0, 0, s.LabelSizeX, s.LabelSizeY), origin);
     dc.SetROP2(R2_COPYPEN);
     dc.SetStretchBltMode(HALFTONE);
     dc.StretchDIBits(d.left, d.top, d.Width(), d.Height(), 0, 0, RfidPicture->Width(), RfidPicture->Height(),
@@ -239,7 +239,7 @@ void TLabel::DrawRfidMark(TDC& dc) {
   for (long i = 1; i <= 3; ++i) {
     const long cx = s.LabelSizeX / 2, cy = s.LabelSizeY / 2;
     const long dx = i * (s.LabelSizeX / 8), dy = i * (s.LabelSizeY / 8);
-    const RECT d = PaintShift(ToDeviceRect(ScreenScale, cx - dx, cy - dy, cx + dx, cy + dy), origin);
+    const RECT d = PaintShift(ToDeviceRect(ViewScale(), cx - dx, cy - dy, cx + dx, cy + dy), origin);
     dc.RoundRect(d.left, d.top, d.right, d.bottom, d.Width() / 5, d.Height() / 5);
   }
   dc.RestoreDC();
@@ -255,7 +255,7 @@ void TLabel::DrawGridPoints(TDC& dc, const RECT& clip) {
   if (py - sy > 0) py -= (py / sy) * sy;
   long dx = sx, dy = sy;
   for (;;) {
-    const SIZE d = ToDeviceSize(ScreenScale, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+    const SIZE d = ToDeviceSize(ViewScale(), static_cast<int32_t>(dx), static_cast<int32_t>(dy));
     if (d.cx >= kPaintGridMinPixels && d.cy >= kPaintGridMinPixels) break;
     dx += sx;
     dy += sy;
@@ -270,7 +270,7 @@ void TLabel::DrawGridPoints(TDC& dc, const RECT& clip) {
   dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
   for (long x = px; x < Settings.LabelSizeX && x < clip.right; x += dx)
     for (long y = py; y < Settings.LabelSizeY && y < clip.bottom; y += dy) {
-      const POINT q = ToDevicePoint(ScreenScale, static_cast<int32_t>(x), static_cast<int32_t>(y));
+      const POINT q = ToDevicePoint(ViewScale(), static_cast<int32_t>(x), static_cast<int32_t>(y));
       if (copies) dc.SetPixel(q.x - origin.x, q.y - origin.y, RGB(0, 0, 0));
       else PaintLine(dc, {q.x - origin.x, q.y - origin.y}, {q.x - origin.x + 1, q.y - origin.y});
     }
@@ -283,7 +283,7 @@ void TLabel::DrawLayoutGuides(TDC& dc) {
   const long top = -s.LabelOffsetY - kPaintLayoutOverhang, bottom = s.PhysPageSizeY - s.LabelOffsetY + kPaintLayoutOverhang;
   const long left = -s.LabelOffsetX - kPaintLayoutOverhang, right = s.PhysPageSizeX - s.LabelOffsetX + kPaintLayoutOverhang;
   auto at = [&](long x, long y) {
-    const POINT p = ToDevicePoint(ScreenScale, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    const POINT p = ToDevicePoint(ViewScale(), static_cast<int32_t>(x), static_cast<int32_t>(y));
     return POINT{p.x - origin.x, p.y - origin.y};
   };
   auto vertical = [&](long x) { PaintLine(dc, at(x, top), at(x, bottom)); };
@@ -317,7 +317,7 @@ void TLabel::DrawLayoutGuides(TDC& dc) {
   horizontalMarkers(0);
   verticalMarkers(s.LabelSizeX);
   horizontalMarkers(s.LabelSizeY);
-  const SIZE three = ToLogicalSize(ScreenScale, 3, 3);
+  const SIZE three = ToLogicalSize(ViewScale(), 3, 3);
   if (s.GapX > three.cx) verticalMarkers(s.LabelSizeX + s.GapX);
   if (s.GapY > three.cy) horizontalMarkers(s.LabelSizeY + s.GapY);
   const POINT rx = at(s.RadiusX / 2, 0);
@@ -342,11 +342,11 @@ void TLabel::DrawBandLimits(TDC& dc) {
     dc.SelectObject(pen);
     POINT a, b;
     if (landscape) {
-      a = ToDevicePoint(ScreenScale, 0, static_cast<int32_t>(p));
-      b = ToDevicePoint(ScreenScale, s.LabelSizeX, static_cast<int32_t>(p));
+      a = ToDevicePoint(ViewScale(), 0, static_cast<int32_t>(p));
+      b = ToDevicePoint(ViewScale(), s.LabelSizeX, static_cast<int32_t>(p));
     } else {
-      a = ToDevicePoint(ScreenScale, static_cast<int32_t>(p), 0);
-      b = ToDevicePoint(ScreenScale, static_cast<int32_t>(p), s.LabelSizeY);
+      a = ToDevicePoint(ViewScale(), static_cast<int32_t>(p), 0);
+      b = ToDevicePoint(ViewScale(), static_cast<int32_t>(p), s.LabelSizeY);
     }
     PaintLine(dc, {a.x - origin.x, a.y - origin.y}, {b.x - origin.x, b.y - origin.y});
   };
@@ -368,7 +368,7 @@ void TLabel::DrawGuideLines(TDC& dc) {
   dc.SaveDC();
   dc.SelectObject(TPen(RGB(128, 128, 128), 1, PS_SOLID));
   for (const TGuideLine& g : Settings.GuideLines) {
-    const POINT p = ToDevicePoint(ScreenScale, g.x, g.y);
+    const POINT p = ToDevicePoint(ViewScale(), g.x, g.y);
     const POINT d{p.x - origin.x, p.y - origin.y};
     if (g.Horizontal) PaintLine(dc, {0, d.y}, {kPaintGuideLength, d.y});
     else PaintLine(dc, {d.x, 0}, {d.x, kPaintGuideLength});
@@ -466,7 +466,7 @@ void TLabel::PaintDraggedObjects(TDC& dc, const RECT& clip) {
     if (o->Status != StatusNormal && IsPrinting()) continue;
     if (!PaintRectsOverlap(o->Rect, clip)) continue;
     if (o->PrintBitmap) {
-      const RECT d = PaintShift(ToDeviceRect(ScreenScale, o->Rect), origin);
+      const RECT d = PaintShift(ToDeviceRect(ViewScale(), o->Rect), origin);
       TMemoryDC source(dc);
       source.SelectObject(*o->PrintBitmap);
       dc.StretchBlt(d.left, d.top, d.Width(), d.Height(), source, 0, 0, o->PrintBitmap->Width(),

@@ -1,10 +1,11 @@
-// The label's preview pictures as the label file keeps them: the page drawn white and every
-// object painted over it in z-order, fitted into a square of pixels, as a packed DIB.
+// The label's preview pictures: the label painted without design aids into a bitmap, fitted
+// into a rectangle of pixels, as the label file, automation and the dialogs show it.
 #include <algorithm>
 #include <cmath>
 
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
+#include "services/TDeskTop.h"
 #include "objects/TObject.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TBitmap.h"
@@ -12,47 +13,135 @@
 #include "platform/gdi/TDib.h"
 
 namespace {
+
 constexpr int kPreviewSide = 100;
 constexpr int kLargePreviewSide = 300;
+
+// The sixteen colours of a preview picture kept in the label file.
+const std::vector<RGBQUAD>& PreviewPalette() {
+  static const std::vector<RGBQUAD> palette = [] {
+    const uint8_t rgb[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                                {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    std::vector<RGBQUAD> colours;
+    for (const auto& c : rgb) colours.push_back(RGBQUAD{c[2], c[1], c[0], 0});
+    return colours;
+  }();
+  return palette;
+}
+
 }  // namespace
 
-std::optional<TDib> TLabel::RenderPreview(int side) {
-  const long width = std::max(1L, Settings.LabelSizeX);
-  const long height = std::max(1L, Settings.LabelSizeY);
-  if (side <= 0 || Settings.LabelSizeX <= 0 || Settings.LabelSizeY <= 0) return std::nullopt;
-  const double scale = std::min(static_cast<double>(side) / width, static_cast<double>(side) / height);
-  const int w = std::clamp(static_cast<int>(std::lround(width * scale)), 1, side);
-  const int h = std::clamp(static_cast<int>(std::lround(height * scale)), 1, side);
+std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleValues, bool exactSize) {
+  return DrawPreview(width, height, sampleValues, exactSize, true);
+}
+
+std::optional<TDib> TLabel::DrawPreview(int width, int height, bool sampleValues, bool exactSize,
+                                        bool sixteenColours) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  // The source: the whole page when the label shows it, else the label.
+  const long sourceX = PageView ? Settings.PaperSizeX : Settings.LabelSizeX;
+  const long sourceY = PageView ? Settings.PaperSizeY : Settings.LabelSizeY;
+  if (sourceX <= 0 || sourceY <= 0) return std::nullopt;
+
+  const int previousSampleMode = SampleDisplayMode;
+  const bool previousFilling = FillingPreview;
+  if (sampleValues) {
+    FillingPreview = true;
+    SampleDisplayMode = 1;
+    PropagateVariable();
+  }
+
+  // Fit the source into the target keeping its proportions, centred across the other axis.
+  RECT fitted{0, 0, width, height};
+  if (static_cast<double>(sourceX) / width > static_cast<double>(sourceY) / height) {
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<double>(sourceY) * width / sourceX)));
+    fitted.top = (height - h) / 2;
+    fitted.bottom = fitted.top + h;
+  } else {
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<double>(sourceX) * height / sourceY)));
+    fitted.left = (width - w) / 2;
+    fitted.right = fitted.left + w;
+  }
+  const int bitmapW = exactSize ? width : std::max(1, static_cast<int>(fitted.right - fitted.left) - 1);
+  const int bitmapH = exactSize ? height : std::max(1, static_cast<int>(fitted.bottom - fitted.top) - 1);
+  if (!exactSize) fitted = RECT{0, 0, fitted.right - fitted.left, fitted.bottom - fitted.top};
+
   TMemoryDC dc;
-  TBitmap bitmap(w, h);
+  TBitmap bitmap(bitmapW, bitmapH);
   dc.SelectObject(bitmap);
-  const RECT pixels{0, 0, w, h};
-  dc.FillRect(pixels, TBrush(RGB(255, 255, 255)));
-  // Objects paint in device units of the label's current scale: the preview scale, set so
-  // that the label fills the bitmap, with the drawing origin at the bitmap's corner.
-  const double ppm = scale * 100.0;  // pixels per millimetre (logical units are 0.01 mm)
+  const RECT background{0, 0, exactSize ? width + 1 : bitmapW, exactSize ? height + 1 : bitmapH};
+  dc.FillRect(background, TBrush(RGB(0, 0, 0)));
+
+  // A preview scale of one pixel per millimetre whose zoom fits the source into the bitmap.
+  const int scaleW = exactSize ? width : bitmapW;
+  const int scaleH = exactSize ? height : bitmapH;
+  long zoom = 10000L * scaleW / sourceX;
+  zoom = std::min(zoom, 10000L * scaleH / sourceY);
   TXY* const previousScale = CurrentScale;
   const TXY previousPreview = PreviewScale;
   const POINT previousOrigin = DrawOrigin;
-  const bool previous = RenderingPreview;
-  PreviewScale.zoom = 100;
-  PreviewScale.ppmX = PreviewScale.ppmY = ppm;
-  PreviewScale.dpiX = PreviewScale.dpiY = static_cast<int>(std::lround(ppm * 25.4));
+  const bool previousRendering = RenderingPreview;
+  const bool previousDecorations = NoDecorations;
+  const bool previousPlain = PlainRendering;
+  PreviewScale.zoom = static_cast<int>(std::max(1L, zoom));
+  PreviewScale.ppmX = PreviewScale.ppmY = 1.0;
+  PreviewScale.dpiX = PreviewScale.dpiY = 25;
   CurrentScale = &PreviewScale;
-  DrawOrigin = POINT{0, 0};
+  DrawOrigin = POINT{fitted.left, fitted.top};
+  // A page view shows the label at its place on the page.
+  if (PageView) {
+    const POINT at = ToDevicePoint(PreviewScale, Settings.LabelOffsetX, Settings.LabelOffsetY);
+    DrawOrigin.x += at.x;
+    DrawOrigin.y += at.y;
+  }
   RenderingPreview = true;
-  const RECT clip{0, 0, w, h};
-  for (TObject* o : ZOrder) o->Paint(dc, clip);
-  RenderingPreview = previous;
+  NoDecorations = true;
+  PlainRendering = true;
+  Paint(dc, RECT{0, 0, bitmapW, bitmapH});
+  PlainRendering = previousPlain;
+  NoDecorations = previousDecorations;
+  RenderingPreview = previousRendering;
   DrawOrigin = previousOrigin;
   PreviewScale = previousPreview;
   CurrentScale = previousScale;
   dc.RestoreBitmap();
-  return TDib(bitmap, 24);
+
+  TDib dib(bitmap, 24);
+  if (sixteenColours) {
+    TDib mapped(bitmapW, bitmapH, 4, PreviewPalette());
+    for (int y = 0; y < bitmapH; ++y)
+      for (int x = 0; x < bitmapW; ++x) mapped.SetPixel(x, y, dib.GetPixel(x, y));
+    dib = std::move(mapped);
+  }
+
+  if (sampleValues) {
+    FillingPreview = previousFilling;
+    SampleDisplayMode = previousSampleMode;
+    PropagateVariable();
+  }
+  return dib;
+}
+
+std::optional<TDib> TLabel::RenderPreview(int side) {
+  // The label alone, fitted into the square: a picture of exactly the fitted size, in full colour.
+  const long lw = Settings.LabelSizeX, lh = Settings.LabelSizeY;
+  if (side <= 0 || lw <= 0 || lh <= 0) return std::nullopt;
+  const double scale = std::min(static_cast<double>(side) / lw, static_cast<double>(side) / lh);
+  const int w = std::clamp(static_cast<int>(std::lround(lw * scale)), 1, side);
+  const int h = std::clamp(static_cast<int>(std::lround(lh * scale)), 1, side);
+  const bool pageView = PageView;
+  PageView = false;
+  std::optional<TDib> dib = DrawPreview(w, h, false, true, false);
+  PageView = pageView;
+  return dib;
 }
 
 void TLabel::WritePreviewBlock(TIO& io, int side) {
-  std::optional<TDib> dib = SavePreviews ? RenderPreview(side) : std::nullopt;
+  // The user's preference "Save preview", and a label that keeps none (the document's choice).
+  const bool wanted = SavePreviews && DeskTop.SavePreview;
+  std::optional<TDib> dib = wanted ? MakePreviewDib(side, side, false, true) : std::nullopt;
   if (!dib) {
     io.WriteULong(0);
     return;
@@ -60,6 +149,15 @@ void TLabel::WritePreviewBlock(TIO& io, int side) {
   const auto& bytes = dib->Packed();
   io.WriteULong(static_cast<unsigned long>(bytes.size()));
   io.WriteHugeBytes(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+void TLabel::SkipPreviewBlock(TIO& io) {
+  unsigned long n = 0;
+  io.ReadULong(n);
+  if (n == 0) return;
+  std::string preview;
+  io.ReadBlock(preview);
+  if (preview.size() != n) throw TXIO("the preview block does not match its size");
 }
 
 void TLabel::WritePreviewPicture(TIO& io) { WritePreviewBlock(io, kPreviewSide); }

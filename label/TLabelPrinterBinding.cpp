@@ -5,6 +5,8 @@
 
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
+#include "services/JobState.h"
+#include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
 #include "platform/utility/DeviceScale.h"
 #include "objects/TObject.h"
@@ -15,6 +17,9 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
 #include "printer/TSelectPrinter.h"
+#include "platform/framework/TDocManager.h"
+#include "platform/toolbars/ToolbarLibrary.h"
+#include "platform/framework/TWindow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,6 +43,9 @@ int16_t Clamp16(long v) { return static_cast<int16_t>(std::clamp(v, 0L, 32767L))
 void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent) {
   WriteRunLog("...ChangePrinter BEGIN\r\n");
   PrintDC.reset();
+  PendingPrinterMessageIds.clear();
+  PendingPrinterMessageTexts.clear();
+  const bool firstBinding = !EverBound;
   TLabelSettings& s = Settings;
 
   // 2. A label without a usable printer takes the default one.
@@ -75,7 +83,10 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     }
     WriteRunLog("...before PrintDC\r\n");
     dc = std::make_unique<TKadroPrintDC>(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), &dm);
-    if (!dc->IsValid()) throw TXOwl(dc->LoadError().empty() ? "Printer error" : dc->LoadError());
+    if (!dc->IsValid()) {
+      ExtKadroError().AddEntry(15023, TKadroContents());
+      throw TXOwl(dc->LoadError().empty() ? "Printer error" : dc->LoadError());
+    }
     WriteRunLog("...after PrintDC\r\n");
     PrinterScale = ScaleOf(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
     WriteRunLog("...escape GETPHYSPAGESIZE\r\n");
@@ -140,15 +151,48 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     }
   }
 
+  // 8.
+  if (s.VariableSizing) s.UpdatePaperLimits(this);
+
   // 9. The driver companion reads the driver's tables through the new device context.
   WriteRunLog("...svisor change printer\r\n");
   Visor.ReadDriverInfo(NotDefined ? nullptr : &Printer, dc ? dc->Channel() : nullptr, silent);
   TakeDriverInfo();
 
+  // 10. Two colour planes need a driver that prints them; without one the second colour moves
+  // to the back side. A page fitted to the label may turn its two sides into two colours.
+  {
+    const auto info = Visor.GetDriverInfo();
+    const unsigned colourSupport = kadro::platform::GetU16(info, 12);
+    if (s.TwoSided && colourSupport == 0) {
+      s.TwoSided = false;
+      s.CurrentSide = 0;
+      if ((!AdoptPrintingOffset && Printer.IsKadroDriver() && PaperSizeKnown(Printer)) || s.Plane2 || s.Plane3) {
+        s.RestoreLabelOffset();
+      } else {
+        s.PlaneCount = 2;
+        MoveSecondColourToBackSide();
+      }
+    }
+    if (FitPageToLabel && s.PlaneCount == 2 && colourSupport != 0) {
+      s.TwoSided = true;
+      s.CurrentSide = s.CurrentPlane == 2 ? 1 : 0;
+      s.CurrentPlane = 1;
+      MoveBackSideToSecondColour();
+    }
+  }
+
+  // 11. A cutter the driver does not report is off.
+  {
+    const int cutter = Printer.IsKadroDriver() && dc ? Visor.QueryDriver(dc->Channel(), 219) : -1;
+    if (cutter != 1 && cutter != 2) Settings.CutterMode = false;
+  }
+
   // 12. Where the paper comes from.
   const bool known = PaperSizeKnown(Printer);
   if (Printer.IsKadroDriver()) {
     if (!known) s.UsePrinterPaper = false;
+    if (!s.Plane2 && !s.Plane3) s.PlaneCount = s.CurrentPlane = 1;
   } else {
     if (!known && !NotDefined) s.UsePrinterPaper = true;
     if (s.PaperFormat < 256) s.UsePrinterPaper = true;
@@ -182,6 +226,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     s.LabelOffsetX = s.PageOffsetX, s.LabelOffsetY = s.PageOffsetY;
     if (s.WebX == -1) webs();
     s.SetupUnitValues(this);
+    if (DeskTop.CreateLineMarker) AddMarkerLine();
     NewLabel = false;
   } else {
     WriteRunLog("...not new\r\n");
@@ -261,11 +306,14 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     dc = std::make_unique<TKadroPrintDC>(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), &Printer.GetDevMode());
   PrintDC = std::move(dc);
 
-  // 21. The objects are laid out for the printer; an object whose contents cannot be computed
-  // is kept with its failed status, so the user sees and mends it.
+  // 19. Objects whose variable went missing show sample contents.
   WriteRunLog("...setting up all sizes of objects\r\n");
+  GiveSampleContentsToUnlinkedObjects();
+
+  // 21. The objects are laid out for the printer.
+  // Our barcode objects always print through the barcode engine: there is no print-as-picture
+  // switch on them to restore.
   (void)restorePrinterBarcodes;
-  bool anyFailed = false;
   for (TObject* o : Objects) {
     o->RecalcSize();
     try {
@@ -273,22 +321,40 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     } catch (const std::exception&) {
       o->Status = 3;
     }
-    if (o->Status == 3) {
-      anyFailed = true;
-      continue;
-    }
+    if (o->Status == 3) continue;
     o->RecalcLayout();
     if (resetUnits) o->ResetUnitResolution();
     else o->ChangeUnitResolution();
   }
-  if (anyFailed && !silent) {
-    ReportError(Window, 1179);
-    if (Window) Window->Invalidate();
-  }
+  // 22. An object that cannot be computed for this printer leaves the label, and a group left
+  // with fewer than two members is dissolved.
+  DropFailedObjects(silent);
   if (OrientationChanged) {
     OrientationChanged = false;
     if (!silent && Window) RecalcViewExtent(ZoomMode);
   }
+
+  // 24. The label's background picture is kept as file data, not as a picture object placed on
+  // the page, so there is nothing to place for the print here.
+  WriteRunLog("...RFIDData change printer\r\n");
+  RFIDTag.AdaptToPrinter();
+  if (RFIDTag.GetTagType() == -1 && !silent && Window) Window->Invalidate();
+
+  // 25-27. The frame's bars, the toolbar library, the variable values and the driver's cutter.
+  if (!silent && Window) NotifyFrameBars();
+  WriteRunLog("...updating printer name variables\r\n");
+  {
+    const int language = Visor.GetPrinterLanguage();
+    kadro::platform::toolbars::KBarsSetPrinterSafe(
+        Printer.GetDevice(), language == 201 ? 1 : language == 203 ? 2 : language == 231 ? 3 : 0);
+  }
+  WriteRunLog("...update unknown values\r\n");
+  if (!InPrintDialog) PropagateVariable();
+  UpdateMarkerLine();
+  WriteRunLog("...update printer cutter settings\r\n");
+  if (firstBinding && Document != nullptr && !Document->GetDocPath().empty() && !Printer.SetupError())
+    ApplyCutterSettings(Printer, PrintDC.get());
+  EverBound = true;
 
   // 28. The storage location of a label that stores in the printer.
   if (GetPrinterVarMode() == 1) {
@@ -319,7 +385,25 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     ClearSavedStoreLocation();
     ClearStoreLocationOverride();
   }
+  // 29.
+  ReportPendingPrinterMessages(silent);
   WriteRunLog("...ChangePrinter END\r\n");
+}
+
+// The label's sides are the objects' page numbers, its colour planes their side numbers.
+void TLabel::MoveSecondColourToBackSide() {
+  for (TObject* o : Objects)
+    if (o->Side == 1) {
+      o->Side = 0;
+      o->PageNumber = 2;
+    }
+}
+
+void TLabel::MoveBackSideToSecondColour() {
+  for (TObject* o : Objects) {
+    o->Side = o->PageNumber == 2 ? 1 : 0;
+    o->PageNumber = 1;
+  }
 }
 
 bool TLabel::SetPrinterByName(const std::string& nameOrPort) {
@@ -396,7 +480,13 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
   std::string defaultName;
   GetDefaultLabelPrinter(defaultName);
 
-  // Name resolution.
+  // Name resolution. A printer forced by a job command takes the place of the stored one.
+  const bool forced = !ForcedPrinter.empty();
+  if (forced && ForcedPrinter != device) {
+    device = ForcedPrinter;
+    replaced = true;
+    defaultAllowed = false;
+  }
   std::string found;
   const bool listed = FindPrinterByNameOrPort(device, found);
   if (listed) device = found;
@@ -417,12 +507,17 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
   if (NoPrinter) {
     Printer.SetKadroDriver(false);
   } else {
-    const std::string bindName = s.UseDefaultPrinter ? defaultName : device;
-    if (s.UseDefaultPrinter && bindName != device) replaced = true;
+    const bool followDefault = s.UseDefaultPrinter && !forced;
+    const std::string bindName = followDefault ? defaultName : device;
+    if (followDefault && bindName != device) replaced = true;
     try {
       Printer.SetPrinterByName(bindName);
     } catch (const TXOwl&) {
-      if (!SilentMode) {
+      if (SilentMode) {
+        // An automation call: nobody to ask.
+      } else if (JobFileRunning) {
+        defaultAllowed = true;
+      } else {
         std::string chosen = device;
         TSelectPrinter dialog(nullptr, chosen, stored.DriverModel);
         if (dialog.Execute() != IDOK) return false;
@@ -471,9 +566,15 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       if (storedOrientation > 0) live.SetOrientation(storedOrientation);
     }
   };
-  auto judge = [&](bool mergeStep) {
-    (void)mergeStep;
-    const bool liveCustom = IsCustomPaper(live.dmPaperSize()), storedCustom = IsCustomPaper(storedPaper);
+  // A standard paper known to the driver under its own code (when the DEVMODE names no form).
+  auto formless = [&](const DEVMODE& dm) { return !(dm.dmFields() & DM_FORMNAME) || DeskTop.CheckPrinterForms; };
+  // The paper warnings; a merge first gives a sheet label the driver's code of its stored paper.
+  auto judge = [&](const DEVMODE* merged) {
+    const int16_t mergedPaper = merged ? merged->ReadI16(DevModeOffset::PaperSize).value_or(0) : storedPaper;
+    if (merged && s.SheetPaper && formless(live) && mergedPaper < 256) {
+      if (const int code = FindDriverPaperCode(Printer, *merged)) live.SetPaperSize(static_cast<int16_t>(code));
+    }
+    const bool liveCustom = IsCustomPaper(live.dmPaperSize()), storedCustom = IsCustomPaper(mergedPaper);
     if (s.SheetPaper) {
       if (liveCustom && !storedCustom) SheetLayoutWarning = true;
     } else if (liveCustom && storedCustom && replaced) {
@@ -486,6 +587,9 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       replaced = PaperMissingWarning = true;
     } else if (auto copy = CopyPrinterDevMode(Printer)) {
       copy->SetPaperSize(static_cast<int16_t>(s.PaperFormat));
+      if (havePublic && formless(*copy) && storedPaper < 256) {
+        if (const int code = FindDriverPaperCode(Printer, storedDm)) copy->SetPaperSize(static_cast<int16_t>(code));
+      }
       long l = s.PaperSizeY / 10, w = s.PaperSizeX / 10;
       if (landscape) std::swap(l, w);
       copy->SetPaperLength(Clamp16(l));
@@ -495,7 +599,7 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
         replaced = PaperMissingWarning = true;
       } else {
         replaced = false;
-        judge(false);
+        judge(nullptr);
       }
     }
     keepStored = false;
@@ -515,19 +619,22 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       keepStored = false;
     }
   } else {
-    // Merge.
-    DEVMODE merged = storedDm;
-    if (IsCustomPaper(storedPaper) && !PaperSizeKnown(Printer)) {
+    // Merge. A linked stock's printer settings take the place of the stored ones.
+    DEVMODE merged = stored.StockDevMode.empty() ? storedDm : DEVMODE::FromBytes(stored.StockDevMode);
+    const bool mergedPublic = merged.Bytes().size() >= DevModeOffset::PublicSize;
+    const int16_t mergedPaper = mergedPublic ? merged.ReadI16(DevModeOffset::PaperSize).value_or(0) : 0;
+    const int16_t mergedOrientation = mergedPublic ? merged.ReadI16(DevModeOffset::Orientation).value_or(0) : 0;
+    if (IsCustomPaper(mergedPaper) && !PaperSizeKnown(Printer)) {
       replaced = PaperMissingWarning = true;
-      if (storedOrientation > 0) live.SetOrientation(storedOrientation);
-      judge(true);
+      if (mergedOrientation > 0) live.SetOrientation(mergedOrientation);
+      judge(&merged);
     } else {
-      const bool turned = storedOrientation == DMORIENT_LANDSCAPE;
+      const bool turned = mergedOrientation == DMORIENT_LANDSCAPE;
       if (merged.dmPaperWidth() == 0) merged.SetPaperWidth(Clamp16((turned ? s.PaperSizeY : s.PaperSizeX) / 10));
       if (merged.dmPaperLength() == 0) merged.SetPaperLength(Clamp16((turned ? s.PaperSizeX : s.PaperSizeY) / 10));
       if (!(s.UseDefaultPrinter && !replaced)) Printer.ApplyDevMode(merged, DeskTop.DevModeDriverVersionCompatibiltyMerge);
       replaced = false;
-      judge(true);
+      judge(&merged);
     }
     keepStored = false;
   }

@@ -277,3 +277,14 @@ bool TLabelSettings::SetLabelSize(long width, long height, long left, long top, 
   printer.SetDevMode(std::move(devMode));
   return true;
 }
+
+int FindDriverPaperCode(const TKadroPrinter& printer, const DEVMODE& devMode) {
+  const std::string form = devMode.FormName();
+  int code = 0;
+  for (const auto& paper : kadro::platform::PaperList(printer.GetInfo())) {
+    if (paper.Width != devMode.dmPaperWidth() || paper.Length != devMode.dmPaperLength()) continue;
+    if (!paper.Name.empty() && paper.Name == form) return paper.Id;
+    if (paper.Id < 256) code = paper.Id;
+  }
+  return code;
+}

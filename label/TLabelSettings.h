@@ -35,6 +35,10 @@ struct TPaperQuery {
 TPaperExtents ResolvePaperExtents(const TPaperQuery& query, bool unpack, bool landscape);
 class TKadroPrinter;
 TPaperExtents QueryPaperExtentsOf(const TKadroPrinter& printer, bool unpack);
+class DEVMODE;
+// The driver's code of the paper a DEVMODE describes: the paper of its size and form name, else
+// the last standard paper (code below 256) of its size; 0 when the driver lists none.
+int FindDriverPaperCode(const TKadroPrinter& printer, const DEVMODE& devMode);
 
 // One entry of the program history kept with a label file: which program version saved it.
 struct TProgramHistoryEntry {

@@ -9,6 +9,7 @@
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "services/TKadroProfile.h"
+#include "services/TDeskTop.h"
 #include "label/TLabel.h"
 #include "labelfile/OlePartList.h"
 #include "labelfile/kadroDocManager.h"
@@ -165,6 +166,8 @@ bool kadroDocument::Open(int, const std::string& path) {
       return false;
     }
     open_ = true;
+    // A label that had to move to another printer is not the file any more.
+    if (Label->DocumentModified) SetDirty(true);
     TDocumentParts parts(oc_);
     Label->ConnectOleParts(parts, 0);
     return true;
@@ -197,6 +200,7 @@ bool kadroDocument::Open(int, const std::string& path) {
   DefaultInStream = nullptr;
   if (!ok) return false;
   open_ = true;
+  if (Label->DocumentModified) SetDirty(true);
   TDocumentParts parts(oc_);
   Label->ConnectOleParts(parts, 0);
   return true;
@@ -449,4 +453,34 @@ bool kadroDocument::ExchangeSummaryProperties(bool write) {
 
 void SetDocumentDirty(TDocument* document, bool flag) {
   if (auto* doc = dynamic_cast<kadroDocument*>(document)) doc->SetDirty(flag);
+}
+
+long kadroDocument::GetDevModeSize() const {
+  return Label != nullptr ? TSharedDevMode::GetDevModeSize(Label->GetPrinter()) : 0;
+}
+
+std::string kadroDocument::OpenSharedDevMode() {
+  if (Label == nullptr) return std::string();
+  // A publication that fails keeps its new name: a later update then reports the missing block.
+  const std::string name = sharedDevMode_.Open(Label->GetPrinter());
+  DevModeMappingName = sharedDevMode_.Name();
+  return name;
+}
+
+bool kadroDocument::UpdateSharedDevMode() {
+  if (Label == nullptr) return false;
+  bool orientationChanged = false;
+  if (!sharedDevMode_.Update(Label->GetPrinter(), &orientationChanged, DeskTop.DevModeDriverVersionCompatibiltyMerge))
+    return false;
+  // A new orientation fits zoom and view extent again at the binding.
+  if (orientationChanged) Label->SetZoomInitialised(false);
+  Label->Orientation = Label->GetPrinter().GetDevMode().dmOrientation();
+  Label->ChangePrinter(true, false, true);
+  return true;
+}
+
+bool kadroDocument::CloseSharedDevMode() {
+  const bool closed = sharedDevMode_.Close();
+  if (closed) DevModeMappingName.clear();
+  return closed;
 }

@@ -18,6 +18,7 @@
 #include "platform/ole/TOcDocument.h"
 #include "platform/ole/TOcStorage.h"
 #include "platform/utility/TKadroContents.h"
+#include "printer/TSharedDevMode.h"
 
 class TAutoObject;
 class kadroDocManager;
@@ -48,6 +49,15 @@ class kadroDocument : public TDocument, public TCommonDocData, public TAutoServe
   // The summary property sets of the storage: write stores the label's summary texts, read
   // loads them. False without an open storage (a text label, a document not opened yet).
   bool ExchangeSummaryProperties(bool write);
+
+  // The label printer's DEVMODE handed to an automation client through a named shared-memory
+  // block: its size (message 1371 and 0 without one); publishing it under a new name (empty on
+  // failure); taking the client's changes back (never the paper) and binding the label to its
+  // printer again; releasing the block.
+  long GetDevModeSize() const;
+  std::string OpenSharedDevMode();
+  bool UpdateSharedDevMode();
+  bool CloseSharedDevMode();
 
   bool IsDirty() const { return dirty_; }
   void SetDirty(bool dirty) { dirty_ = dirty; }
@@ -83,6 +93,7 @@ class kadroDocument : public TDocument, public TCommonDocData, public TAutoServe
   bool CommitCompound();
   bool WritePreviews();
 
+  TSharedDevMode sharedDevMode_;
   TKadroContents OpenedFilePath_;
   kadroDocManager* manager_;
   std::unique_ptr<TOcStorage> storage_;

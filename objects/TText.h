@@ -63,6 +63,33 @@ class TText : public TObject {
   bool IsEmpty() override { return Contents.IsEmpty(); }
   bool CopyToClipboard(TClipboard& clipboard) override;
 
+  // --- changes a client makes; most record an undo entry first (TTextEdit.cpp) -------------
+  // The face name, cut on a character boundary to what the font record holds.
+  void SetFontName(const std::string& name);
+  void SetItalic(int32_t value);
+  void SetBold(bool flag);
+  void SetInverse(bool flag);
+  void SetMirror(bool flag);
+  // Callers keep point sizes within their ranges: they size fonts and the object.
+  void SetPtSizeX(int32_t value);
+  void SetPtSizeY(int32_t value);
+  void SetSpacingX(int32_t value);
+  void SetSpacingY(int32_t value);
+  // Only when the label's printer reads right to left; false (nothing changed) otherwise.
+  bool SupportsRTL() const;
+  void SetRTL(bool flag);
+  void SetStacked(bool flag);
+  void SetScaleFactor(int32_t value);
+  void SetCharSet(int32_t value);
+  void SetUnderlined(int32_t value);
+  void SetStrikeOut(int32_t value);
+  void SetContentsMask(const std::string& mask);
+  void SetMaskCharacter(const std::string& text);  // no undo entry
+  void SetJustification(int32_t value);            // no undo entry
+  // A client's contents: 0 when they were taken as they fit, -1 when the value format refused
+  // them (unchanged) or the layout flagged them as not fitting (kept).
+  int SetContentsFromClient(const std::u16string& text);
+
   // The text's option stored in its sub-stream 56.
   bool GetOptionFlag56() const { return OptionFlag56; }
 

@@ -10,6 +10,12 @@ class TKadroPrinter;
 
 class TSharedDevMode {
  public:
+  TSharedDevMode() = default;
+  // A block still published when its owner goes is released: a shared-memory object would
+  // otherwise outlive the program.
+  ~TSharedDevMode() { Close(); }
+  TSharedDevMode(const TSharedDevMode&) = delete;
+  TSharedDevMode& operator=(const TSharedDevMode&) = delete;
   // dmSize + dmDriverExtra of the printer's DEVMODE; message 1371 and 0 without one.
   static long GetDevModeSize(const TKadroPrinter& printer);
   // The block's name, or "" (message 1371 without a DEVMODE, 1372 when no block can be made).

@@ -56,6 +56,18 @@ class TBarcode : public TObject {
   // The label's engine, or null without a label.
   TLabelBarServer* Engine() const;
 
+  // --- changes a client makes, each recorded for undo first (TBarcodeEdit.cpp) ---------------
+  void SetPrintAsGraphics(bool flag);
+  void SetQuietZone(bool flag);
+  void SetIncludeCD(bool flag);
+  void SetAutoCDCalculation(bool flag);
+  // Only for a type that takes a mask and keeps its readable line at placement 0; else nothing.
+  void SetContentsMask(const std::string& mask);
+  // 0 when taken; -1 when the engine refused (contents kept, reasons pending as error details).
+  int SetContentsFromClient(const std::u16string& value);
+  // The engine's text for a named property of this barcode; "" without an engine.
+  std::string GetProperty(const std::string& name) const;
+
   TKadroContents Contents;
   TKadroContents KeptText;
   TBarcodeData Description;

@@ -68,6 +68,20 @@ class TGraphics : public TObject {
   void LoadPicture(bool quiet);
   // Writes the picture as PNG (a ".png" path) or BMP (any other); false when nothing was written.
   bool ExportPicture(const std::string& path) const;
+  // --- changes a client makes, each recorded for undo first (TGraphicsEdit.cpp) ---------------
+  void SetHorzMirror(bool flag);
+  void SetVertMirror(bool flag);
+  void SetResizeMode(int32_t mode);
+  // Only a graphic the label's printer reports as stored under the picture's stored name; else
+  // error 1176 and the flag stays.
+  void SetOnMemoryCard(bool flag);
+  // Replaces the picture by the regular file `name` (a folder, device or pipe is refused at once,
+  // never opened): 0, or -1 with the old name, rectangle and picture kept. A picture a variable
+  // names is left alone outside a print run (0).
+  int LoadFromClient(const std::string& name);
+  // The name under which the picture is stored in the printer.
+  std::string StoredGraphicName() const;
+
   bool HasTransform() const { return HorzMirror || VertMirror || Rotation != 0; }
   // The size to draw a picture of w x h at, turned by angle degrees: mode 0 its own size, 1 fitted
   // into rect keeping its proportions, 2 stretched to rect.

@@ -45,10 +45,11 @@ long TIStockManagerProxy::ShowStockWarning(long clientWindow, const std::string&
 
 long TIStockManagerProxy::GetErrorCode() { return Get(9).AsLong(); }
 
-std::string TIStockManagerProxy::GetStockDefinition(const std::string& key1, const std::string& key2) {
+std::string TIStockManagerProxy::GetStockDefinition(const std::string& key1, const std::string& key2,
+                                                    const std::string& devModeFile, const std::string& pictureFile) {
   std::u16string reply;
-  Call(201, {TAutoVal(Utf8ToUtf16(key1)), TAutoVal(Utf8ToUtf16(key2)), TAutoVal(std::u16string()),
-             TAutoVal(std::u16string()), TAutoVal(&reply)});
+  Call(201, {TAutoVal(Utf8ToUtf16(key1)), TAutoVal(Utf8ToUtf16(key2)), TAutoVal(Utf8ToUtf16(devModeFile)),
+             TAutoVal(Utf8ToUtf16(pictureFile)), TAutoVal(&reply)});
   return Utf16ToUtf8(reply);
 }
 

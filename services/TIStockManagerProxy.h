@@ -23,8 +23,11 @@ class TIStockManagerProxy : public TAutoProxy {
   long ShowStockWarning(long clientWindow, const std::string& key1, const std::string& key2);
   // 9: the message id of the last failure.
   long GetErrorCode();
-  // 201: the stock definition as settings text.
-  std::string GetStockDefinition(const std::string& key1, const std::string& key2);
+  // 201: the stock definition as settings text; the server writes the stock's printer settings
+  // and its background picture into the two files named (none when a name is empty).
+  std::string GetStockDefinition(const std::string& key1, const std::string& key2,
+                                 const std::string& devModeFile = std::string(),
+                                 const std::string& pictureFile = std::string());
   // 203: the text of the last failure.
   std::string GetErrorText();
 };

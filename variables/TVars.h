@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/ole/TAutoServed.h"
+
 class TLabel;
 class TVar;
 
-class TVars {
+// Served to automation clients as a variable list.
+class TVars : public TAutoServed {
  public:
   explicit TVars(TLabel* label = nullptr, bool owns = false) : Label(label), Owns(owns) {}
-  ~TVars();
+  ~TVars() override;
   TVars(const TVars&) = delete;
   TVars& operator=(const TVars&) = delete;
 

@@ -10,6 +10,7 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
+#include "services/TDeskTop.h"
 #include "tests/labelfile/SampleLabel.h"
 
 namespace {
@@ -41,6 +42,7 @@ std::unique_ptr<kadroDocument> NewDocument(const std::string& path, bool text) {
 }
 
 void SaveFile(benchmark::State& state, bool text) {
+  DeskTop.SavePreview = true;  // the user's default: a save draws both previews
   const std::string path = Folder() + (text ? "/save.lbt" : "/save.lbl");
   auto doc = NewDocument(path, text);
   for (auto _ : state)

@@ -1,6 +1,9 @@
 #include "platform/framework/TControl.h"
 
 #include "platform/framework/TWindowBackend.h"
+#include "platform/gdi/TDC.h"
+
+#include <algorithm>
 
 TControl::TControl(TWindow* parent, int id, const std::string& text, TModule* module) : TWindow(parent, text, module) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -109,16 +112,22 @@ std::string TListBoxData::GetSelString() const {
   return i >= 0 && i < static_cast<int>(Strings.size()) ? Strings[i] : std::string();
 }
 
+void TListBox::Changed(int what) {
+  NotifyBackend(what);
+  if (IsOwnerDrawn() && IsWindow()) Invalidate();
+}
+
 int TListBox::AddString(const std::string& text) {
   items_.push_back({text, 0});
-  NotifyBackend(static_cast<int>(TWindowChange::Items));
+  Changed(static_cast<int>(TWindowChange::Items));
   return static_cast<int>(items_.size()) - 1;
 }
 
 void TListBox::ClearList() {
   items_.clear();
   sel_ = -1;
-  NotifyBackend(static_cast<int>(TWindowChange::Items));
+  top_ = 0;
+  Changed(static_cast<int>(TWindowChange::Items));
 }
 
 std::string TListBox::GetString(int index) const {
@@ -128,14 +137,90 @@ std::string TListBox::GetString(int index) const {
 uint32_t TListBox::GetItemData(int index) const { return index >= 0 && index < GetCount() ? items_[index].data : 0; }
 
 void TListBox::SetItemData(int index, uint32_t data) {
-  if (index >= 0 && index < GetCount()) items_[index].data = data;
+  if (index < 0 || index >= GetCount() || items_[index].data == data) return;
+  items_[index].data = data;
+  // An owner-drawn item may show its data.
+  if (IsOwnerDrawn() && IsWindow()) Invalidate();
 }
 
 void TListBox::SetSelIndex(int index) {
   const int sel = index >= 0 && index < GetCount() ? index : -1;
   if (sel == sel_) return;
   sel_ = sel;
-  NotifyBackend(static_cast<int>(TWindowChange::Selection));
+  Changed(static_cast<int>(TWindowChange::Selection));
+}
+
+void TListBox::SetItemHeight(int height) {
+  if (height <= 0 || height == itemHeight_) return;
+  itemHeight_ = height;
+  if (IsOwnerDrawn() && IsWindow()) Invalidate();
+}
+
+void TListBox::SetTopIndex(int index) {
+  const int top = std::clamp(index, 0, std::max(0, GetCount() - 1));
+  if (top == top_) return;
+  top_ = top;
+  if (IsOwnerDrawn() && IsWindow()) Invalidate();
+}
+
+int TListBox::ItemFromPoint(POINT p) const {
+  if (p.x < 0 || p.y < 0 || p.x >= Attr.W || p.y >= Attr.H) return -1;
+  const int index = top_ + static_cast<int>(p.y) / itemHeight_;
+  return index < GetCount() ? index : -1;
+}
+
+void TListBox::SetupWindow() {
+  TControl::SetupWindow();
+  if (!IsOwnerDrawn() || !GetParent()) return;
+  // The parent says how high its items are before any is drawn.
+  MEASUREITEMSTRUCT measure;
+  measure.CtlType = ODT_LISTBOX;
+  measure.CtlID = static_cast<UINT>(GetId());
+  measure.itemWidth = static_cast<UINT>(std::max(0, Attr.W));
+  measure.itemHeight = static_cast<UINT>(itemHeight_);
+  GetParent()->SendMessage(WM_MEASUREITEM, static_cast<WPARAM>(GetId()), reinterpret_cast<LPARAM>(&measure));
+  if (measure.itemHeight > 0) itemHeight_ = static_cast<int>(measure.itemHeight);
+}
+
+void TListBox::Paint(TDC& dc, bool erase, const RECT& rect) {
+  if (!IsOwnerDrawn() || !GetParent()) {
+    TControl::Paint(dc, erase, rect);
+    return;
+  }
+  for (int i = top_; i < GetCount(); ++i) {
+    const int y = (i - top_) * itemHeight_;
+    if (y >= Attr.H) break;
+    DRAWITEMSTRUCT item;
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = static_cast<UINT>(GetId());
+    item.itemID = static_cast<UINT>(i);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = (i == sel_ ? ODS_SELECTED : 0) | (IsWindowEnabled() ? 0 : ODS_DISABLED) |
+                     (i == sel_ && GetFocus() == this ? ODS_FOCUS : 0);
+    item.hwndItem = GetHandle();
+    item.hDC = dc.GetHDC();
+    item.rcItem = RECT{0, y, Attr.W, y + itemHeight_};
+    item.itemData = items_[i].data;
+    if (item.rcItem.bottom <= rect.top || item.rcItem.top >= rect.bottom) continue;
+    GetParent()->SendMessage(WM_DRAWITEM, static_cast<WPARAM>(GetId()), reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+LRESULT TListBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsOwnerDrawn() && IsWindowEnabled()) {
+    const POINT p{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
+                  static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
+    if (msg == WM_LBUTTONDOWN) {
+      SetFocus();
+      if (const int index = ItemFromPoint(p); index >= 0 && index != sel_) Pick(index);
+      return 0;
+    }
+    if (msg == WM_LBUTTONDBLCLK) {
+      if (ItemFromPoint(p) >= 0) Notify(LBN_DBLCLK);
+      return 0;
+    }
+  }
+  return TControl::HandleMessage(msg, wParam, lParam);
 }
 
 int TListBox::FindExactString(const std::string& text) const {

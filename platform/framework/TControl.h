@@ -5,6 +5,7 @@
 
 #include "platform/framework/TValidator.h"
 #include "platform/framework/TWindow.h"
+#include "platform/gdi/WinGdi.h"
 
 #include <cstdint>
 #include <memory>
@@ -112,6 +113,30 @@ struct TListBoxData {
   std::string GetSelString() const;
 };
 
+// What the parent of an owner-drawn item gets with WM_DRAWITEM (lParam): the device context to
+// draw into, the item's rectangle in it, and the item's state. WM_MEASUREITEM asks the parent for
+// the items' height before the first is drawn.
+struct DRAWITEMSTRUCT {
+  UINT CtlType = 0;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemAction = 0;
+  UINT itemState = 0;
+  HWND hwndItem = 0;
+  HDC hDC = 0;
+  RECT rcItem{};
+  uint32_t itemData = 0;
+};
+
+struct MEASUREITEMSTRUCT {
+  UINT CtlType = 0;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemWidth = 0;
+  UINT itemHeight = 0;
+  uint32_t itemData = 0;
+};
+
 class TListBox : public TControl {
  public:
   TListBox(TWindow* parent, int id, TModule* module = nullptr) : TControl(parent, id, std::string(), module) {}
@@ -132,7 +157,20 @@ class TListBox : public TControl {
   void SetTransferBuffer(TListBoxData* data);
   void Transfer(TTransferDirection direction) override;
 
+  // Owner-drawn (LBS_OWNERDRAWFIXED): the list paints itself by asking its parent to draw each
+  // item, and a press picks the item under it.
+  bool IsOwnerDrawn() const { return (Attr.Style & LBS_OWNERDRAWFIXED) != 0; }
+  int GetItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int height);
+  // The first item shown at the top, and the item at a client point (-1: none).
+  int GetTopIndex() const { return top_; }
+  void SetTopIndex(int index);
+  int ItemFromPoint(POINT p) const;
+  void Paint(TDC& dc, bool erase, const RECT& rect) override;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
  protected:
+  void SetupWindow() override;
   // Replaces the list with the strings and their item data (0 where none is given).
   void SetItems(const std::vector<std::string>& strings, const std::vector<uint32_t>& itemDatas);
 
@@ -142,6 +180,11 @@ class TListBox : public TControl {
   };
   std::vector<Item> items_;
   int sel_ = -1;
+  int itemHeight_ = 16;
+  int top_ = 0;
+  // Shows a change of the items or the selection: the back end hears it, and an owner-drawn
+  // list paints again.
+  void Changed(int what);
 
  private:
   TListBoxData* buffer_ = nullptr;

@@ -20,10 +20,11 @@ void CaretChanged() {
 
 const TCursor& TCursor::Current() { return CurrentCursor(); }
 
-void TCursor::Set(const TCursor& cursor) {
+void TCursor::Set(const TCursor& cursor, TWindow* shownIn) {
   CurrentCursor() = cursor;
   // The window under the pointer shows it; without one there is nothing to tell.
-  if (TWindow* focus = TWindow::GetFocus()) GetWindowBackend().WindowChanged(*focus, TWindowChange::Cursor);
+  if (!shownIn || !shownIn->IsWindow()) shownIn = TWindow::GetFocus();
+  if (shownIn) GetWindowBackend().WindowChanged(*shownIn, TWindowChange::Cursor);
 }
 
 namespace kadro::platform {

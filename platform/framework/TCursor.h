@@ -34,9 +34,10 @@ class TCursor {
   const TBitmap* Picture() const { return picture_.get(); }
   POINT HotSpot() const { return hotSpot_; }
 
-  // The cursor shown now; setting it tells the back end.
+  // The cursor shown now; setting it tells the back end, which shows it over the window given
+  // (the one under the pointer), else over the focus window.
   static const TCursor& Current();
-  static void Set(const TCursor& cursor);
+  static void Set(const TCursor& cursor, TWindow* shownIn = nullptr);
 
  private:
   unsigned standard_ = IDC_ARROW;

@@ -2,6 +2,7 @@
 
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TMDIClient.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TModule.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TStatusBar.h"
@@ -221,6 +222,10 @@ void TMDIClient::ActivateChild(TMDIChild* child) {
     const LPARAM coming = child ? static_cast<LPARAM>(child->GetHandle()) : 0;
     if (old && old->IsWindow()) old->SendMessage(WM_MDIACTIVATE, going, coming);
     if (child && child->IsWindow()) child->SendMessage(WM_MDIACTIVATE, going, coming);
+    // The active child lies over the others; the display shows it on top with its caption lit.
+    if (child) child->BringWindowToTop();
+    if (old && old->IsWindow()) GetWindowBackend().WindowChanged(*old, TWindowChange::Active);
+    if (child && child->IsWindow()) GetWindowBackend().WindowChanged(*child, TWindowChange::Active);
   }
   if (child && child->GetClientWindow() && child->GetClientWindow()->IsWindow())
     child->GetClientWindow()->SetFocus();

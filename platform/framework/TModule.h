@@ -2,8 +2,10 @@
 // resources (texts, menus, accelerators, dialog templates) come from a ResourceModule folder.
 #pragma once
 
+#include "platform/framework/TCursor.h"
 #include "platform/resources/ResourceModule.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,17 @@ class TModule {
   const kadro::platform::MenuResource* LoadMenu(unsigned id) const;
   const std::vector<kadro::platform::AcceleratorEntry>* LoadAccelerators(unsigned id) const;
   const kadro::platform::DialogResource* LoadDialog(unsigned id) const;
+  // Pictures and cursors: "pictures.txt" in the module's folder names a PNG file beside it for
+  // each id, a cursor with its hot spot:
+  //
+  //   # id  kind    file           hot spot
+  //   300   BITMAP  toolbar.png
+  //   310   CURSOR  pen.png        2 14
+  //
+  // Null (nullopt) when the module has no such resource or its file is not a readable picture.
+  // A standard cursor id (IDC_*) is always there.
+  std::shared_ptr<const TBitmap> LoadBitmap(unsigned id) const;
+  std::optional<TCursor> LoadCursor(unsigned id) const;
 
  protected:
   void SetResources(std::shared_ptr<const kadro::platform::ResourceModule> resources, bool program) {
@@ -42,4 +55,14 @@ class TModule {
   std::string name_;
   std::shared_ptr<const kadro::platform::ResourceModule> resources_;
   bool program_ = false;
+  struct TPictureEntry {
+    bool cursor = false;
+    std::string file;
+    POINT hotSpot{};
+    std::shared_ptr<const TBitmap> loaded;
+    bool tried = false;
+  };
+  // The pictures of the module, read on first use; each file is decoded once.
+  const TPictureEntry* FindPicture(unsigned id) const;
+  mutable std::optional<std::map<unsigned, TPictureEntry>> pictures_;
 };

@@ -3,6 +3,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TCursor.h"
+#include "platform/framework/TModule.h"
 #include "platform/framework/TDropFiles.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/TWindowBackend.h"
@@ -70,6 +71,15 @@ void TWindow::SetParent(TWindow* parent) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   if (handle_) GetWindowBackend().WindowChanged(*this, TWindowChange::Parent);
+}
+
+void TWindow::BringWindowToTop() {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  auto it = std::find(siblings.begin(), siblings.end(), this);
+  if (it == siblings.end() || it + 1 == siblings.end()) return;
+  siblings.erase(it);
+  siblings.push_back(this);
 }
 
 TWindow* TWindow::ChildWithId(int id) const {
@@ -445,10 +455,23 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(msg, wParam, lParam);
 }
 
-LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM) {
+LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // Nobody read the dropped files: the list goes.
   if (msg == WM_DROPFILES) kadro::platform::DragFinish(kadro::platform::DropOf(wParam));
+  if (msg == WM_SETCURSOR && LOWORD(static_cast<DWORD>(lParam)) == HTCLIENT) {
+    const TWindow* w = this;
+    while (w && !w->cursor_) w = w->parent_;
+    TCursor::Set(w ? *w->cursor_ : TCursor(IDC_ARROW), this);
+    return 1;
+  }
   return 0;
+}
+
+bool TWindow::SetCursor(TModule* module, unsigned id) {
+  std::optional<TCursor> cursor = module ? module->LoadCursor(id) : std::optional<TCursor>(TCursor(id));
+  if (!cursor) return false;
+  cursor_ = std::move(cursor);
+  return true;
 }
 
 TWindow* TWindow::GetCommandTarget() {

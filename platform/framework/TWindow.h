@@ -7,10 +7,12 @@
 #pragma once
 
 #include "platform/core/WinTypes.h"
+#include "platform/framework/TCursor.h"
 #include "platform/framework/TEventHandler.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,13 +50,20 @@ class TWindow : public TEventHandler {
   // Family.
   TWindow* GetParent() const { return parent_; }
   void SetParent(TWindow* parent);
+  // Children from the bottom of the stacking order to the top.
   const std::vector<TWindow*>& GetChildren() const { return children_; }
+  // Puts the window above its siblings: points where they overlap find it first.
+  void BringWindowToTop();
   TWindow* ChildWithId(int id) const;
   // Whether this window is w or one of w's ancestors.
   bool IsAncestorOf(const TWindow* w) const;
 
   TApplication* GetApplication() const;
   TModule* GetModule() const;
+  // The cursor shown over the client area when WM_SETCURSOR reaches the default handling: a
+  // standard one (module null) or one of the module's cursor resources; false when there is none.
+  // A window without one shows its parent's, or the arrow.
+  bool SetCursor(TModule* module, unsigned id);
   void SetModule(TModule* module) { module_ = module; }
 
   // Life: Create makes the handle (and, in SetupWindow, the children's); Destroy removes the
@@ -201,6 +210,7 @@ class TWindow : public TEventHandler {
  private:
   TWindow* parent_ = nullptr;
   std::vector<TWindow*> children_;
+  std::optional<TCursor> cursor_;
   TModule* module_ = nullptr;
   HWND handle_ = 0;
   std::string title_;

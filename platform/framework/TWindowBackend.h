@@ -15,7 +15,8 @@
 class TWindow;
 
 // What changed in a window (or the control state it shows) since the back end last saw it.
-enum class TWindowChange { Text, Geometry, Show, Enable, Style, Parent, Items, Selection, Check, Menu, Scroll, Caret, Cursor };
+enum class TWindowChange { Text, Geometry, Show, Enable, Style, Parent, Items, Selection, Check, Menu, Scroll, Caret, Cursor,
+                           Active };  // an MDI child became or stopped being the active one
 
 class TWindowBackend {
  public:

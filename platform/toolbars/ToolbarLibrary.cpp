@@ -28,6 +28,13 @@ long KBarsSetProductID(long productId) {
   return 0;
 }
 
+long KBarsSetPrinterSafe(const std::string& printerName, long language) {
+  if (!State().initialised) return 1;
+  State().printerName = printerName;
+  State().printerLanguage = language;
+  return 0;
+}
+
 const TToolbarLibraryState& KBarsState() { return State(); }
 
 void KBarsReset() { State() = TToolbarLibraryState{}; }

@@ -12,6 +12,11 @@ long KBarsInit(long productCode, long languageId, const std::string& helpFile, l
 // Tells the library which edition of the product runs. Answers 0 on success.
 long KBarsSetProductID(long productId);
 
+// Tells the library the printer the active label prints on and its printer language (1, 2, 3
+// for the three command languages of our label printers, 0 for any other), so that the bars show
+// the printer's own tools. Safe to call before the library started: it is then ignored.
+long KBarsSetPrinterSafe(const std::string& printerName, long language);
+
 // What the last calls passed (diagnostics and tests); reset by KBarsReset.
 struct TToolbarLibraryState {
   bool initialised = false;
@@ -22,6 +27,8 @@ struct TToolbarLibraryState {
   std::string productKey;
   std::string productTitle;
   long productId = 0;
+  std::string printerName;
+  long printerLanguage = 0;
 };
 const TToolbarLibraryState& KBarsState();
 void KBarsReset();

@@ -7,12 +7,21 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/ole/TOcPropertySet.h"
+#include "tests/labelfile/SampleLabel.h"
 #include "tests/support/KadroFixture.h"
 
 namespace {
 
 class DocumentDataTest : public kadro::test::KadroTest {
  protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+  }
+  void TearDown() override {
+    kadro::test::ForgetLabelPrinters();
+    KadroTest::TearDown();
+  }
   kadroDocManager manager{dmMDI, nullptr, {}};
 };
 

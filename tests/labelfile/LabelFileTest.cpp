@@ -13,6 +13,7 @@
 #include <string>
 
 #include "services/StringResources.h"
+#include "services/TDeskTop.h"
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
 #include "labelfile/TCommonDocData.h"
@@ -42,8 +43,10 @@ class LabelFileTest : public kadro::test::KadroTest {
     KadroTest::SetUp();
     static const TResourceModule english("ENG");
     ResModule = &english;
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
   }
   void TearDown() override {
+    kadro::test::ForgetLabelPrinters();
     ResModule = nullptr;
     KadroTest::TearDown();
   }
@@ -198,7 +201,12 @@ void ExpectSameLabel(TLabel& a, TLabel& b, Form form) {
     EXPECT_EQ(a.SavedStoreLocation, b.SavedStoreLocation);
     EXPECT_EQ(a.SynchronizedPrinting, b.SynchronizedPrinting);
   }
-  ASSERT_EQ(a.Vars.Size(), b.Vars.Size());
+  // A stock file leaves the rich texts out, so the outputs of their outside editor are shown by
+  // nothing there and the reader drops them.
+  size_t expectedVars = 0;
+  for (TVar* v : a.Vars)
+    if (form != Form::Stock || v->InputType != VarExternalOutput) ++expectedVars;
+  ASSERT_EQ(b.Vars.Size(), expectedVars);
   EXPECT_EQ(a.Vars[0]->LongName, b.Vars[0]->LongName);
   EXPECT_EQ(a.Vars[0]->VarIncrement, b.Vars[0]->VarIncrement);
 
@@ -467,6 +475,7 @@ TEST_F(LabelFileTest, AGroupWhoseMemberIsMissingLoadsWithTheOthers) {
 }
 
 TEST_F(LabelFileTest, PreviewsFitTheLabelIntoTheirSquare) {
+  DeskTop.SavePreview = true;
   const std::string path = InHome("preview.lbl");
   auto doc = NewDocument(path, false);
   FillSampleLabel(*doc->GetLabel(), 5, false);  // 100 mm x 50 mm
@@ -483,14 +492,57 @@ TEST_F(LabelFileTest, PreviewsFitTheLabelIntoTheirSquare) {
     ASSERT_EQ(packed.size(), n);
     auto dib = TDib::FromPacked(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
     ASSERT_TRUE(dib);
+    // The square itself, in sixteen colours, with the 100 mm x 50 mm label across its middle
+    // half on black.
     EXPECT_EQ(dib->Width(), side);
-    EXPECT_EQ(dib->Height(), side / 2);
-    // The page is white where no object stands.
-    EXPECT_EQ(dib->GetPixel(side - 1, side / 2 - 1), RGB(255, 255, 255));
+    EXPECT_EQ(dib->Height(), side);
+    EXPECT_EQ(dib->BitsPerPixel(), 4);
+    EXPECT_EQ(dib->GetColor(8).rgbRed, 192);
+    EXPECT_EQ(dib->GetPixel(side / 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(dib->GetPixel(side / 2, side - 3), RGB(0, 0, 0));
+    // The label is white where no object stands (inside its outline).
+    EXPECT_EQ(dib->GetPixel(side - 5, side * 3 / 4 - 5), RGB(255, 255, 255));
+    EXPECT_EQ(dib->GetPixel(side - 5, side / 4 + 4), RGB(255, 255, 255));
   }
-  doc->GetLabel()->SavePreviews = false;
+  // The user's preference "Save preview" off: both blocks are empty.
+  DeskTop.SavePreview = false;
   ASSERT_TRUE(doc->Commit(true));
+  DeskTop.SavePreview = true;
   EXPECT_EQ(kadro::test::Hex(StreamBytes(path, "KADRO Preview")), "0700000000");
+  EXPECT_EQ(kadro::test::Hex(StreamBytes(path, "KADRO Preview Big")), "0700000000");
+}
+
+TEST_F(LabelFileTest, PreviewPicturesComeFittedOrInTheirExactSize) {
+  TLabel label(false);
+  FillSampleLabel(label, 0, false);  // 100 mm x 50 mm, no objects
+  struct Case {
+    int width, height;
+    bool exact;
+    int wantW, wantH, bpp;
+  } cases[] = {
+      {100, 100, true, 100, 100, 4},  // the square, the label across its middle
+      {100, 100, false, 99, 49, 4},   // the fitted label less one pixel
+      {40, 200, false, 39, 19, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.exact ? " exact" : ""));
+    auto dib = label.MakePreviewDib(c.width, c.height, false, c.exact);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->Width(), c.wantW);
+    EXPECT_EQ(dib->Height(), c.wantH);
+    EXPECT_EQ(dib->BitsPerPixel(), c.bpp);
+    // The label's cream in the nearest of the sixteen colours.
+    EXPECT_EQ(dib->GetPixel(c.wantW / 2, c.wantH / 2), RGB(255, 255, 255));
+  }
+  // The full-colour picture of the label alone, as automation asks for it.
+  auto alone = label.RenderPreview(200);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->Width(), 200);
+  EXPECT_EQ(alone->Height(), 100);
+  EXPECT_EQ(alone->GetPixel(4, 4), RGB(250, 240, 200));
+  // A label without a size has no preview.
+  label.GetSettings().LabelSizeX = 0;
+  EXPECT_FALSE(label.MakePreviewDib(100, 100, false, true));
 }
 
 TEST_F(LabelFileTest, AFileWithoutTheMagicIsReadAsVersionZero) {

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "label/TLabel.h"
+#include "printer/TKadroPrinters.h"
+#include "services/JobState.h"
+#include "tests/printer/PrinterCatalog.h"
 #include "objects/CreateObjectOfKind.h"
 #include "objects/TGroup.h"
 #include "objects/TObject.h"
@@ -15,6 +18,19 @@
 #include "variables/TVar.h"
 
 namespace kadro::test {
+
+// A label printer declared as the default one; a label read in the test binds to it when its
+// own printer is missing, as a label opened by a job file does (nobody is asked).
+inline void DeclareDefaultLabelPrinter(const std::string& port) {
+  platform::AddPrinter(LabelPrinter("Dock 203", "kadro-tl203.model", port));
+  platform::SetDefaultPrinter("Dock 203");
+  VerifyPrinters(nullptr, false);
+  JobFileRunning = true;
+}
+inline void ForgetLabelPrinters() {
+  JobFileRunning = false;
+  KadroPrinters.Flush();
+}
 
 inline TObject* AddSampleObject(TLabel& label, uint32_t kind, int n) {
   TObject* o = CreateObjectOfKind(&label, kind, static_cast<uint32_t>(label.LastId++));

@@ -8,6 +8,11 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
+#include "objects/CreateObjectOfKind.h"
+#include "objects/TGroup.h"
+#include "objects/TText.h"
+#include "objects/TRectangle.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
 #include "tests/printer/PrinterCatalog.h"
@@ -251,7 +256,9 @@ TEST_F(TLabelPrinterBindingTest, TheBindingWritesItsStepsToTheRunLog) {
                          "...after PrintDC", "...escape GETPHYSPAGESIZE", "...escape GETPRINTINGOFFSET",
                          "...svisor change printer", "...not new",
                          "...retrieving printer data", "...retrieving devmode", "...setting PrnDC",
-                         "...setting up all sizes of objects", "...ChangePrinter END"));
+                         "...setting up all sizes of objects", "...RFIDData change printer",
+                         "...updating printer name variables", "...update unknown values",
+                         "...update printer cutter settings", "...ChangePrinter END"));
 }
 
 // A label without a defined printer takes its geometry from its DEVMODE alone.
@@ -282,3 +289,159 @@ TEST_F(TLabelPrinterBindingTest, AnchorNamesAreKeptOnceInTheirOrder) {
 }
 
 }  // namespace
+
+// An object whose contents cannot be computed for the printer it is bound to.
+class UncomputableObject : public TRectangle {
+ public:
+  using TRectangle::TRectangle;
+  void RecalcContents() override { throw std::runtime_error("no value for this printer"); }
+};
+
+class UncomputableGroup : public TGroup {
+ public:
+  using TGroup::TGroup;
+  void RecalcContents() override { throw std::runtime_error("no value for this printer"); }
+};
+
+TEST_F(TLabelPrinterBindingTest, ObjectsThatCannotBeComputedLeaveTheLabelAndTheirGroupDissolves) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.ChangePrinter(false, false, true);
+  TObject* kept = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
+  TObject* failing = label.AddObject(std::make_unique<UncomputableObject>(&label, label.NewObjectId()), false);
+  TObject* alone = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
+  auto* group = static_cast<TGroup*>(label.AddObject(std::make_unique<TGroup>(&label, label.NewObjectId()), false));
+  group->AddMember(failing);
+  group->AddMember(alone);
+  failing->Select(true);
+  label.Selection.Add(failing);
+
+  boxes_.clear();
+  label.ChangePrinter(true, false, false);
+  // Message 1179 says so; the failed object is gone, and the group, left with one member, too.
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(label.GetObjects().Size(), 2u);
+  EXPECT_EQ(alone->Group, nullptr);
+  // Neither the failed object nor the dissolved group stays selected (selecting a member selects
+  // its whole group, so the member that stays may stay selected).
+  for (TObject* o : label.GetSelection()) {
+    EXPECT_NE(o, failing);
+    EXPECT_NE(o, static_cast<TObject*>(group));
+  }
+  EXPECT_EQ(label.GetZOrder(), (std::vector<TObject*>{kept, alone}));
+
+  // A group that fails itself leaves; its members stay, no longer grouped.
+  auto* failingGroup = static_cast<TGroup*>(
+      label.AddObject(std::make_unique<UncomputableGroup>(&label, label.NewObjectId()), false));
+  failingGroup->AddMember(kept);
+  failingGroup->AddMember(alone);
+  label.ChangePrinter(true, false, true);
+  EXPECT_EQ(label.GetZOrder(), (std::vector<TObject*>{kept, alone}));
+  EXPECT_EQ(kept->Group, nullptr);
+  EXPECT_EQ(alone->Group, nullptr);
+}
+
+TEST_F(TLabelPrinterBindingTest, MessagesCollectedWhileBindingAreReportedOnceAndAPlainPrinterHasNoCutter) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Office Laser");
+  label.Settings.CutterMode = true;
+  label.AddPendingPrinterMessage(1179);
+  boxes_.clear();
+  label.ChangePrinter(false, false, false);
+  // The list is emptied at the start of each binding: nothing to report.
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(label.Settings.CutterMode);
+  EXPECT_EQ(kadro::platform::toolbars::KBarsState().printerName, "");  // the bars were never started
+
+  kadro::platform::toolbars::KBarsInit(6, 9, "", 0, "", "");
+  label.SetPrinterByName("Dock 203");
+  EXPECT_EQ(kadro::platform::toolbars::KBarsState().printerName, "Dock 203");
+  kadro::platform::toolbars::KBarsReset();
+}
+
+// Two colour planes live only on a printer that prints them: elsewhere the second colour goes to
+// the back side; a page fitted to the label on such a printer turns two sides into two colours.
+TEST_F(TLabelPrinterBindingTest, TwoColoursBecomeTwoSidesOnAPrinterWithoutThemAndBack) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 300");
+  label.ChangePrinter(false, false, true);
+  TObject* first = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
+  TObject* second = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
+  first->Side = 0;
+  second->Side = 1;
+  label.Settings.TwoSided = true;
+  label.Settings.CurrentSide = 1;
+  label.ChangePrinter(false, false, true);  // the 300 dpi model prints two colours
+  EXPECT_TRUE(label.Settings.TwoSided);
+  EXPECT_EQ(second->Side, 1);
+
+  ASSERT_TRUE(label.SetPrinterByName("Office Laser"));
+  EXPECT_FALSE(label.Settings.TwoSided);
+  EXPECT_EQ(label.Settings.CurrentSide, 0);
+  EXPECT_EQ(label.Settings.PlaneCount, 2);
+  EXPECT_EQ(first->PageNumber, 1);
+  EXPECT_EQ(second->PageNumber, 2);
+  EXPECT_EQ(second->Side, 0);
+
+  label.Printer.SetPrinterByName("Dock 300");
+  label.Settings.CurrentPlane = 2;
+  label.FitPageToLabel = true;
+  label.ChangePrinter(false, false, true);
+  EXPECT_TRUE(label.Settings.TwoSided);
+  EXPECT_EQ(label.Settings.CurrentSide, 1);
+  EXPECT_EQ(label.Settings.CurrentPlane, 1);
+  EXPECT_EQ(second->PageNumber, 1);
+  EXPECT_EQ(second->Side, 1);
+  EXPECT_EQ(first->Side, 0);
+}
+
+TEST_F(TLabelPrinterBindingTest, ANewLabelGetsAMarkerLineAlongItsTrailingEdgeWhenThePreferenceAsks) {
+  DeskTop.CreateLineMarker = true;
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.ChangePrinter(false, false, true);
+  DeskTop.CreateLineMarker = false;
+  TObject* line = label.FindObjectByName("Marker Line");
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->MarkerLine);
+  EXPECT_TRUE(label.HasMarkerLine);
+  const long y = label.Settings.LabelSizeY - 1200 - 300;
+  EXPECT_EQ(line->Rect.left, 0);
+  EXPECT_EQ(line->Rect.top, y);
+  EXPECT_EQ(line->Rect.right, label.Settings.LabelSizeX);
+  EXPECT_EQ(line->Rect.bottom, y + 300);
+  // A later binding keeps the one line where the label's size puts it.
+  label.Settings.LabelSizeY -= 1000;
+  label.ChangePrinter(false, false, true);
+  EXPECT_EQ(label.GetObjects().Size(), 1u);
+  EXPECT_EQ(line->Rect.top, y - 1000);
+}
+
+TEST_F(TLabelPrinterBindingTest, TheDriversPaperCodeIsFoundBySizeAndFormName) {
+  TKadroPrinter office("Office Laser");
+  const auto papers = kadro::platform::PaperList(office.GetInfo());
+  ASSERT_FALSE(papers.empty());
+  const auto& standard = *std::find_if(papers.begin(), papers.end(), [](const auto& p) { return p.Id < 256; });
+  DEVMODE dm = DEVMODE::Make("Office Laser", 0);
+  dm.SetPaperWidth(standard.Width);
+  dm.SetPaperLength(standard.Length);
+  EXPECT_EQ(FindDriverPaperCode(office, dm), standard.Id);
+  dm.SetFormName(standard.Name);
+  EXPECT_EQ(FindDriverPaperCode(office, dm), standard.Id);
+  dm.SetPaperWidth(static_cast<int16_t>(standard.Width + 1));
+  EXPECT_EQ(FindDriverPaperCode(office, dm), 0);  // no paper of that size
+}
+
+TEST_F(TLabelPrinterBindingTest, ATextWhoseVariableWentMissingShowsCountedSampleCharacters) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.ChangePrinter(false, false, true);
+  auto* text = static_cast<TText*>(label.AddObject(
+      std::unique_ptr<TObject>(CreateObjectOfKind(&label, KindText, label.NewObjectId())), false));
+  text->Contents = TKadroContents("XYZW");
+  text->VariableID = 10007;  // no such variable in the label
+  label.UnresolvedVarLinks = true;
+  label.ChangePrinter(false, false, true);
+  // Without a format the characters are the digits, counted from the second one.
+  EXPECT_EQ(text->Contents.Narrow(), "1234");
+}

@@ -11,7 +11,9 @@
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TDropFiles.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMDIClient.h"
 #include "platform/framework/TMenu.h"
+#include "platform/framework/SysColors.h"
 #include "platform/framework/TRichEdit.h"
 #include "platform/gdi/TBitmap.h"
 
@@ -39,6 +41,48 @@ void SetHwnd(gpointer object, HWND hwnd) {
 }
 
 bool IsTopLevel(const TWindow& w) { return !w.GetParent() || !(w.GetStyle() & WS_CHILD); }
+
+// An MDI child frame shows a caption and a border of its own on the display, inside its
+// framework rectangle; its client area (and its children) sit below the caption, within the border.
+constexpr int kMdiCaption = 22;
+constexpr int kMdiBorder = 4;
+constexpr int kMdiMinW = 80;
+constexpr int kMdiMinH = kMdiCaption + 2 * kMdiBorder + 10;
+
+bool IsMdiFrame(const TWindow& w) { return dynamic_cast<const TMDIChild*>(&w) != nullptr; }
+
+// Which part of an MDI child's frame a point hits: edges to drag (left 1, top 2, right 4,
+// bottom 8), the caption (16), or its client area (0).
+enum : int { kEdgeLeft = 1, kEdgeTop = 2, kEdgeRight = 4, kEdgeBottom = 8, kCaptionHit = 16 };
+int MdiHit(const TWindow& w, double x, double y) {
+  int edges = 0;
+  if (x < kMdiBorder) edges |= kEdgeLeft;
+  if (x >= w.Attr.W - kMdiBorder) edges |= kEdgeRight;
+  if (y < kMdiBorder) edges |= kEdgeTop;
+  if (y >= w.Attr.H - kMdiBorder) edges |= kEdgeBottom;
+  if (edges) return edges;
+  return y < kMdiCaption ? kCaptionHit : 0;
+}
+
+const char* EdgeCursorName(int hit) {
+  switch (hit) {
+    case kEdgeLeft | kEdgeTop:
+    case kEdgeRight | kEdgeBottom: return "nwse-resize";
+    case kEdgeRight | kEdgeTop:
+    case kEdgeLeft | kEdgeBottom: return "nesw-resize";
+    case kEdgeLeft:
+    case kEdgeRight: return "ew-resize";
+    case kEdgeTop:
+    case kEdgeBottom: return "ns-resize";
+    default: return nullptr;
+  }
+}
+
+TMDIChild* MdiChildOf(TWindow* w) {
+  for (; w; w = w->GetParent())
+    if (auto* c = dynamic_cast<TMDIChild*>(w)) return c;
+  return nullptr;
+}
 
 TWindow* TopLevelOf(TWindow* w) {
   while (w && !IsTopLevel(*w)) w = w->GetParent();
@@ -126,6 +170,15 @@ struct TGtkBackend::Impl {
     std::map<UINT, GtkWidget*> menuItems;
   };
 
+  // A caption or border of an MDI child being dragged by the user.
+  struct TFrameDrag {
+    HWND child = 0;
+    int hit = 0;
+    double rootX = 0, rootY = 0;
+    RECT start{};
+  };
+  TFrameDrag drag;
+
   std::map<HWND, Entry> entries;
   TGtkBackend* self = nullptr;
   // Changes the framework makes are shown on the widgets without coming back as user input.
@@ -146,8 +199,34 @@ struct TGtkBackend::Impl {
     for (const TWindow* c = &w; c && !IsTopLevel(*c); c = c->GetParent()) {
       p.x += c->Attr.X;
       p.y += c->Attr.Y;
+      if (c != &w && IsMdiFrame(*c)) {
+        p.x += kMdiBorder;
+        p.y += kMdiCaption;
+      }
     }
     return p;
+  }
+
+  // The size a window shows at: cut to the inside of the MDI child frames around it.
+  static SIZE ShownSize(const TWindow& w) {
+    const POINT at = OffsetInTopLevel(w);
+    LONG right = at.x + std::max(1, w.Attr.W), bottom = at.y + std::max(1, w.Attr.H);
+    for (const TWindow* c = w.GetParent(); c && !IsTopLevel(*c); c = c->GetParent()) {
+      if (!IsMdiFrame(*c)) continue;
+      const POINT o = OffsetInTopLevel(*c);
+      right = std::min<LONG>(right, o.x + c->Attr.W - kMdiBorder);
+      bottom = std::min<LONG>(bottom, o.y + c->Attr.H - kMdiBorder);
+    }
+    return SIZE{std::max<LONG>(1, right - at.x), std::max<LONG>(1, bottom - at.y)};
+  }
+
+  // Puts a window's widgets (and its descendants') above their siblings.
+  void RaiseTree(TWindow& w) {
+    if (Entry* e = Find(w); e && e->placed)
+      if (GdkWindow* gw = gtk_widget_get_window(e->placed); gw && gtk_widget_get_has_window(e->placed))
+        gdk_window_raise(gw);
+    for (TWindow* c : w.GetChildren())
+      if (c->IsWindow() && !IsTopLevel(*c)) RaiseTree(*c);
   }
 
   // Whether a child shows inside its top-level; the top-level's own state is its GtkWindow's.
@@ -170,7 +249,8 @@ struct TGtkBackend::Impl {
     } else {
       gtk_layout_move(GTK_LAYOUT(te->layer), e->placed, at.x, at.y);
     }
-    gtk_widget_set_size_request(e->placed, std::max(1, w.Attr.W), std::max(1, w.Attr.H));
+    const SIZE shown = ShownSize(w);
+    gtk_widget_set_size_request(e->placed, shown.cx, shown.cy);
     gtk_widget_set_visible(e->placed, EffectivelyVisible(w));
   }
 
@@ -276,7 +356,8 @@ struct TGtkBackend::Impl {
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), combo->GetString(i).c_str());
       gtk_combo_box_set_active(GTK_COMBO_BOX(widget), combo->GetSelIndex());
       g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), this);
-    } else if (auto* list = dynamic_cast<TListBox*>(&w)) {
+    } else if (auto* list = dynamic_cast<TListBox*>(&w); list && !list->IsOwnerDrawn()) {
+      // An owner-drawn list is a drawing widget like any window of ours: its parent paints the items.
       e.store = gtk_list_store_new(1, G_TYPE_STRING);
       widget = gtk_tree_view_new_with_model(GTK_TREE_MODEL(e.store));
       g_object_unref(e.store);
@@ -413,6 +494,15 @@ struct TGtkBackend::Impl {
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(backing.Pixels()), CAIRO_FORMAT_RGB24, backing.Width(), backing.Height(),
         backing.Width() * 4);
+    const bool framed = IsMdiFrame(*w);
+    if (framed) {
+      DrawMdiFrame(cr, *w);
+      cairo_save(cr);
+      cairo_rectangle(cr, kMdiBorder, kMdiCaption, std::max(0, w->Attr.W - 2 * kMdiBorder),
+                      std::max(0, w->Attr.H - kMdiCaption - kMdiBorder));
+      cairo_clip(cr);
+      cairo_translate(cr, kMdiBorder, kMdiCaption);
+    }
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_paint(cr);
     cairo_surface_destroy(surface);
@@ -423,9 +513,66 @@ struct TGtkBackend::Impl {
       cairo_rectangle(cr, caret.pos.x, caret.pos.y, caret.width, caret.height);
       cairo_fill(cr);
     }
+    if (framed) cairo_restore(cr);
     (void)self;
     // Others may look at the window once it is drawn (a modal dialog's scripted answer).
     return FALSE;
+  }
+
+  // The frame of an MDI child: a border in the face colour and a caption with the title, in the
+  // active caption colour for the active child.
+  static void DrawMdiFrame(cairo_t* cr, TWindow& w) {
+    auto* client = dynamic_cast<TMDIClient*>(w.GetParent());
+    const bool active = client && client->GetActiveMDIChild() == &w;
+    auto source = [&](COLORREF c) {
+      cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+    };
+    source(GetSysColor(COLOR_BTNFACE));
+    cairo_rectangle(cr, 0, 0, w.Attr.W, w.Attr.H);
+    cairo_fill(cr);
+    source(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    cairo_rectangle(cr, kMdiBorder, kMdiBorder, std::max(0, w.Attr.W - 2 * kMdiBorder), kMdiCaption - kMdiBorder);
+    cairo_fill(cr);
+    source(GetSysColor(COLOR_WINDOWFRAME));
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 0.5, 0.5, w.Attr.W - 1, w.Attr.H - 1);
+    cairo_stroke(cr);
+    source(GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 12);
+    cairo_move_to(cr, kMdiBorder + 4, kMdiCaption - 6);
+    cairo_show_text(cr, w.GetCaption().c_str());
+  }
+
+  // A press on an MDI child's frame activates the child and may start moving or sizing it.
+  static bool MdiFramePress(TWindow& w, GdkEventButton* ev, Impl* self) {
+    auto* child = dynamic_cast<TMDIChild*>(&w);
+    if (!child) return false;
+    const int hit = MdiHit(w, ev->x, ev->y);
+    if (!hit) return false;
+    if (ev->type == GDK_BUTTON_PRESS && ev->button == 1) {
+      if (auto* client = dynamic_cast<TMDIClient*>(w.GetParent()); client && client->GetActiveMDIChild() != child)
+        client->ActivateChild(child);
+      if (!w.IsZoomed())
+        self->drag = TFrameDrag{w.GetHandle(), hit, ev->x_root, ev->y_root,
+                                RECT{w.Attr.X, w.Attr.Y, w.Attr.X + w.Attr.W, w.Attr.Y + w.Attr.H}};
+    }
+    return true;
+  }
+
+  static void MdiFrameDrag(TWindow& w, const TFrameDrag& d, double rootX, double rootY) {
+    const int dx = static_cast<int>(rootX - d.rootX), dy = static_cast<int>(rootY - d.rootY);
+    RECT r = d.start;
+    if (d.hit == kCaptionHit) {
+      r.left += dx, r.right += dx, r.top += dy, r.bottom += dy;
+    } else {
+      if (d.hit & kEdgeLeft) r.left = std::min<LONG>(r.left + dx, r.right - kMdiMinW);
+      if (d.hit & kEdgeRight) r.right = std::max<LONG>(r.right + dx, r.left + kMdiMinW);
+      if (d.hit & kEdgeTop) r.top = std::min<LONG>(r.top + dy, r.bottom - kMdiMinH);
+      if (d.hit & kEdgeBottom) r.bottom = std::max<LONG>(r.bottom + dy, r.top + kMdiMinH);
+    }
+    if (r.left == w.Attr.X && r.top == w.Attr.Y && r.Width() == w.Attr.W && r.Height() == w.Attr.H) return;
+    w.SetWindowPos(0, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER);
   }
 
   static TWindow* TopOf(GtkWidget* widget) {
@@ -433,11 +580,21 @@ struct TGtkBackend::Impl {
     return w ? TopLevelOf(w) : nullptr;
   }
 
-  static gboolean OnButton(GtkWidget* widget, GdkEventButton* ev, Impl*) {
+  static gboolean OnButton(GtkWidget* widget, GdkEventButton* ev, Impl* self) {
     TWindow* w = TWindow::FromHandle(HwndOf(widget));
     TWindow* top = w ? TopLevelOf(w) : nullptr;
     if (!top) return FALSE;
     if (ev->type == GDK_3BUTTON_PRESS) return TRUE;
+    if (ev->type == GDK_BUTTON_RELEASE && self->drag.child == w->GetHandle() && ev->button == 1) {
+      self->drag = TFrameDrag{};
+      return TRUE;
+    }
+    // Pressing anywhere in an MDI child makes it the active one.
+    if (ev->type == GDK_BUTTON_PRESS)
+      if (TMDIChild* child = MdiChildOf(w))
+        if (auto* client = dynamic_cast<TMDIClient*>(child->GetParent()); client && client->GetActiveMDIChild() != child)
+          client->ActivateChild(child);
+    if (IsMdiFrame(*w) && MdiFramePress(*w, ev, self)) return TRUE;
     if (ev->type == GDK_BUTTON_PRESS) {
       // The second press of a double click comes twice, plain and as the double click: the
       // system sends only the double click.
@@ -460,16 +617,36 @@ struct TGtkBackend::Impl {
     WPARAM keys = KeyFlags(ev->state);
     keys = down ? (keys | ButtonFlag(ev->button)) : (keys & ~ButtonFlag(ev->button));
     if (down) gtk_widget_grab_focus(widget);
-    const POINT screen = w->ClientToScreen(POINT{static_cast<LONG>(ev->x), static_cast<LONG>(ev->y)});
+    const POINT screen = w->ClientToScreen(ClientPoint(*w, ev->x, ev->y));
     PostMouse(*top, msg, screen, keys);
     return TRUE;
   }
 
-  static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* ev, Impl*) {
+  // A point of a widget in its window's client coordinates (an MDI child's frame shifts it).
+  static POINT ClientPoint(const TWindow& w, double x, double y) {
+    if (IsMdiFrame(w)) x -= kMdiBorder, y -= kMdiCaption;
+    return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+  }
+
+  static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* ev, Impl* self) {
     TWindow* w = TWindow::FromHandle(HwndOf(widget));
     TWindow* top = w ? TopLevelOf(w) : nullptr;
     if (!top) return FALSE;
-    const POINT screen = w->ClientToScreen(POINT{static_cast<LONG>(ev->x), static_cast<LONG>(ev->y)});
+    if (self->drag.child && self->drag.child == w->GetHandle()) {
+      MdiFrameDrag(*w, self->drag, ev->x_root, ev->y_root);
+      return TRUE;
+    }
+    if (IsMdiFrame(*w)) {
+      // The border shows which way it sizes the child.
+      const int hit = MdiHit(*w, ev->x, ev->y);
+      const char* name = EdgeCursorName(hit);
+      GdkWindow* gw = gtk_widget_get_window(widget);
+      GdkCursor* cursor = name ? gdk_cursor_new_from_name(gdk_window_get_display(gw), name) : nullptr;
+      gdk_window_set_cursor(gw, cursor);
+      if (cursor) g_object_unref(cursor);
+      if (hit) return TRUE;
+    }
+    const POINT screen = w->ClientToScreen(ClientPoint(*w, ev->x, ev->y));
     PostMouse(*top, WM_MOUSEMOVE, screen, KeyFlags(ev->state));
     return TRUE;
   }
@@ -483,7 +660,7 @@ struct TGtkBackend::Impl {
     if (ev->direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
     if (ev->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-ev->delta_y * WHEEL_DELTA);
     if (!delta) return TRUE;
-    const POINT screen = w->ClientToScreen(POINT{static_cast<LONG>(ev->x), static_cast<LONG>(ev->y)});
+    const POINT screen = w->ClientToScreen(ClientPoint(*w, ev->x, ev->y));
     PostMouse(*top, WM_MOUSEWHEEL, screen, KeyFlags(ev->state), delta);
     return TRUE;
   }
@@ -759,6 +936,13 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
       break;
     case TWindowChange::Menu:
       impl_->RebuildMenu(w, *e);
+      break;
+    case TWindowChange::Active:
+      if (IsMdiFrame(w)) {
+        if (auto* client = dynamic_cast<TMDIClient*>(w.GetParent()); client && client->GetActiveMDIChild() == &w)
+          impl_->RaiseTree(w);
+        gtk_widget_queue_draw(e->widget);
+      }
       break;
     case TWindowChange::Scroll:
     case TWindowChange::Caret:

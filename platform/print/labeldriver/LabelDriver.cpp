@@ -38,9 +38,45 @@ void LabelDriver::NewPage() {
   long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
   length = std::clamp<long>(length, 1, std::max(1, model_.MaxLength));
   if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
-  page_ = LabelPage(static_cast<int>(width), static_cast<int>(length), model_.Colour);
+  pageWidth_ = static_cast<int>(width);
+  pageHeight_ = static_cast<int>(length);
+  pageFresh_ = true;
+  pending_.clear();
   current_.reset();
   last_.reset();
+}
+
+const LabelPage& LabelDriver::Page() const {
+  if (pageFresh_) {
+    page_ = LabelPage(pageWidth_, pageHeight_, model_.Colour);
+    pageFresh_ = false;
+  }
+  for (auto& step : pending_) step.Run(page_);
+  pending_.clear();
+  return page_;
+}
+
+RECT LabelDriver::PutArea(int x, int y, int w, int h, const RECT& clip) const {
+  return RECT{std::max({x, static_cast<int>(clip.left), 0}), std::max({y, static_cast<int>(clip.top), 0}),
+              std::min({x + w, static_cast<int>(clip.right), pageWidth_}),
+              std::min({y + h, static_cast<int>(clip.bottom), pageHeight_})};
+}
+
+void LabelDriver::Draw(Step step) {
+  const auto under = [&step](const Step& before) {
+    if (step.Covers && before.Covers) {
+      const RECT& a = *before.Covers;
+      const RECT& b = *step.Covers;
+      const bool empty = a.left >= a.right || a.top >= a.bottom;
+      return empty || (a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom);
+    }
+    return !step.Same.empty() && before.Same == step.Same;
+  };
+  std::erase_if(pending_, under);
+  pending_.push_back(std::move(step));
+  // A long run of records without a page between them is drawn now and then, so that what
+  // waits stays small.
+  if (pending_.size() >= 4096) Page();
 }
 
 std::vector<const DriverRecord*> LabelDriver::RecordsOf(int16_t code) const {
@@ -392,6 +428,25 @@ size_t PaddedRow(int bitsPerDot, int width) { return static_cast<size_t>((bitsPe
 
 }  // namespace
 
+const std::vector<uint32_t>& LabelDriver::Picture::Ready() {
+  if (BitsPerDot == 1) {
+    Dots = MonoDots(Rows, Width, Height, BytesPerRow);
+  } else if (BitsPerDot > 1) {
+    const size_t step = static_cast<size_t>(BitsPerDot / 8);
+    Dots.resize(static_cast<size_t>(Width) * static_cast<size_t>(Height));
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) {
+        const uint8_t* d = Rows.data() + static_cast<size_t>(y) * BytesPerRow + static_cast<size_t>(x) * step;
+        Dots[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)] =
+            (uint32_t(d[2]) << 16) | (uint32_t(d[1]) << 8) | d[0];
+      }
+  }
+  BitsPerDot = 0;
+  Rows.clear();
+  Rows.shrink_to_fit();
+  return Dots;
+}
+
 bool LabelDriver::Take(int16_t code, std::span<const uint8_t> p, std::string& why) {
   switch (code) {
     case 6095: return TakeAnnouncement(p, why);
@@ -422,8 +477,8 @@ bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why)
   a.Kind = GetU16(p, 16);
   a.Colour = size >= 24 ? DotOfColorRef(GetU32(p, 20)) : 0;
   const RECT& r = a.Rect;
-  if (r.left > r.right || r.top > r.bottom || r.left < 0 || r.top < 0 || r.right > page_.Width() ||
-      r.bottom > page_.Height()) {
+  if (r.left > r.right || r.top > r.bottom || r.left < 0 || r.top < 0 || r.right > pageWidth_ ||
+      r.bottom > pageHeight_) {
     why = "object rectangle outside the label";
     return false;
   }
@@ -468,11 +523,14 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
   if (bytesPerRow == 0 && length == 0) {
     // A repeat: what the driver holds for this object, at its new place.
     const auto held = held_.find(current_->Number);
-    if (held == held_.end() || held->second.Width != rw || held->second.Height != rh || w != rw || h != rh) {
+    if (held == held_.end() || held->second->Width != rw || held->second->Height != rh || w != rw || h != rh) {
       why = "repeat of a picture the driver does not hold";
       return false;
     }
-    page_.Put(r.left, r.top, rw, rh, held->second.Dots.data(), r);
+    Draw({[r, rw, rh, picture = held->second](LabelPage& page) {
+            page.Put(r.left, r.top, rw, rh, picture->Ready().data(), r);
+          },
+          PutArea(r.left, r.top, rw, rh, r), {}});
     return true;
   }
   if (w < 1 || h < 1) {
@@ -486,7 +544,7 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
     return false;
   }
 
-  Held picture{rw, rh, {}};
+  Picture picture{rw, rh, {}, {}, 0, 0};
   switch (format) {
     case 0:
     case 1: {
@@ -514,7 +572,9 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
         }
         rows = std::move(*unpacked);
       }
-      picture.Dots = MonoDots(rows, w, h, bytesPerRow);
+      picture.Rows = std::move(rows);
+      picture.BytesPerRow = bytesPerRow;
+      picture.BitsPerDot = 1;
       break;
     }
     case 2: {
@@ -543,14 +603,9 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
         why = "colour rows do not match the width and height";
         return false;
       }
-      const size_t step = static_cast<size_t>(bits / 8);
-      picture.Dots.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const uint8_t* d = data.data() + static_cast<size_t>(y) * bytesPerRow + static_cast<size_t>(x) * step;
-          picture.Dots[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-              (uint32_t(d[2]) << 16) | (uint32_t(d[1]) << 8) | d[0];
-        }
+      picture.Rows.assign(data.begin(), data.end());
+      picture.BytesPerRow = bytesPerRow;
+      picture.BitsPerDot = bits;
       break;
     }
     default:
@@ -559,8 +614,10 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
   }
   if (emptyObject) picture.Width = picture.Height = 1;
   else if (format != 2) picture.Width = w, picture.Height = h;
-  page_.Put(r.left, r.top, picture.Width, picture.Height, picture.Dots.data(), r);
-  held_[current_->Number] = std::move(picture);
+  auto taken = std::make_shared<Picture>(std::move(picture));
+  Draw({[r, taken](LabelPage& page) { page.Put(r.left, r.top, taken->Width, taken->Height, taken->Ready().data(), r); },
+        PutArea(r.left, r.top, taken->Width, taken->Height, r), {}});
+  held_[current_->Number] = std::move(taken);
   return true;
 }
 
@@ -590,6 +647,49 @@ bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
   return true;
 }
 
+namespace {
+
+// A barcode record (6097) made ready for the engine.
+// The printer draws the symbol with the same engine the program uses for its pictures, at its
+// own resolution, so both roads put the same modules on the label.
+// What the record does not carry (check digits, symbol options) the printer takes from the
+// type's defaults, as the program does for a new barcode.
+class BarcodeJob {
+ public:
+  BarcodeJob(const TBarPrinter& printer, std::span<const uint8_t> p, size_t head, size_t length) {
+    engine_.SetPrinterA(printer, false);
+    InitDeviceScale(scale_, printer.Dpi, printer.Dpi);
+    scale_.zoom = 100;
+    engine_.SetDefaultBarcode(static_cast<int32_t>(GetU32(p, 2)), 0);
+    engine_.SetDefaults(scale_, data_);
+    data_.Type = static_cast<int32_t>(GetU32(p, 2));
+    data_.Rotation = static_cast<uint8_t>(p[6] & 3);
+    data_.ModuleWidth = static_cast<int32_t>(GetU32(p, 7));
+    data_.BarHeight = static_cast<int32_t>(GetU32(p, 11));
+    data_.TextPosition = static_cast<int32_t>(GetU32(p, 15));
+    data_.QuietZone = p[19] != 0;
+    data_.Color = RGB(0, 0, 0);
+    const std::string utf8(reinterpret_cast<const char*>(p.data() + head), length);
+    text_ = kadro::platform::Utf8ToUtf16(utf8);
+  }
+  bool Encodes() {
+    TAxisData x(true), y(false);
+    SIZE size{0, 0};
+    return engine_.ProcessBarcode(scale_, data_, text_.data(), static_cast<int>(text_.size()), x, y, size) == 0;
+  }
+  void Paint(TBarRasterCanvas& canvas) {
+    engine_.PaintBarcode(scale_, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data_, text_.data(), static_cast<int>(text_.size()));
+  }
+
+ private:
+  TLabelBarServer engine_{nullptr};
+  TXY scale_;
+  TBarcodeData data_;
+  std::u16string text_;
+};
+
+}  // namespace
+
 bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   if (!current_) {
     why = "barcode without an announced object";
@@ -610,49 +710,32 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
     why = "the printer does not draw barcodes";
     return false;
   }
-  // The printer draws the symbol with the same engine the program uses for its pictures, at its
-  // own resolution, so both roads put the same modules on the label.
-  // What the record does not carry (check digits, symbol options) the printer takes from the
-  // type's defaults, as the program does for a new barcode.
-  TLabelBarServer engine(nullptr);
+  const RECT r = current_->Rect;
+  const int rw = r.right - r.left, rh = r.bottom - r.top;
   TBarPrinter printer;
   printer.Name = model_.FileName;
   printer.Dpi = model_.Resolution;
-  engine.SetPrinterA(printer, false);
-  TXY scale;
-  InitDeviceScale(scale, model_.Resolution, model_.Resolution);
-  scale.zoom = 100;
-  TBarcodeData data;
-  engine.SetDefaultBarcode(static_cast<int32_t>(GetU32(p, 2)), 0);
-  engine.SetDefaults(scale, data);
-  data.Type = static_cast<int32_t>(GetU32(p, 2));
-  data.Rotation = static_cast<uint8_t>(p[6] & 3);
-  data.ModuleWidth = static_cast<int32_t>(GetU32(p, 7));
-  data.BarHeight = static_cast<int32_t>(GetU32(p, 11));
-  data.TextPosition = static_cast<int32_t>(GetU32(p, 15));
-  data.QuietZone = p[19] != 0;
-  data.Color = RGB(0, 0, 0);
-  const std::string utf8(reinterpret_cast<const char*>(p.data() + head), length);
-  const std::u16string text = kadro::platform::Utf8ToUtf16(utf8);
-  TAxisData x(true), y(false);
-  SIZE size{0, 0};
-  const int code = engine.ProcessBarcode(scale, data, text.data(), static_cast<int>(text.size()), x, y, size);
-  if (code != 0) {
+  auto job = std::make_unique<BarcodeJob>(printer, p, head, length);
+  if (!job->Encodes()) {
     why = "barcode data the printer cannot encode";
     return false;
   }
-  const RECT r = current_->Rect;
-  const int rw = r.right - r.left, rh = r.bottom - r.top;
   if (rw < 1 || rh < 1) {
     why = "barcode without room";
     return false;
   }
-  TBarRasterCanvas canvas(rw, rh);
-  engine.PaintBarcode(scale, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data, text.data(), static_cast<int>(text.size()));
-  const std::vector<uint8_t> gray = canvas.GrayBytes();
-  std::vector<uint32_t> dots(gray.size());
-  for (size_t i = 0; i < gray.size(); ++i) dots[i] = gray[i] < 128 ? current_->Colour : 0xFFFFFF;
-  page_.Put(r.left, r.top, rw, rh, dots.data(), r);
+  // Drawing waits for the page: the step makes the symbol again from the record's own bytes.
+  Draw({[printer, record = std::vector<uint8_t>(p.begin(), p.end()), r, rw, rh, colour = current_->Colour](LabelPage& page) {
+    BarcodeJob again(printer, record, head, GetU32(record, head - 4));
+    again.Encodes();
+    TBarRasterCanvas canvas(rw, rh);
+    again.Paint(canvas);
+    const std::vector<uint8_t> gray = canvas.GrayBytes();
+    std::vector<uint32_t> dots(gray.size());
+    for (size_t i = 0; i < gray.size(); ++i) dots[i] = gray[i] < 128 ? colour : 0xFFFFFF;
+    page.Put(r.left, r.top, rw, rh, dots.data(), r);
+  },
+        PutArea(r.left, r.top, rw, rh, r), {}});
   return true;
 }
 
@@ -686,6 +769,10 @@ bool LabelDriver::TakeShape(int16_t code, std::span<const uint8_t> p, std::strin
     return false;
   }
   const uint32_t colour = current_->Colour;
+  // What makes a shape the same as another: its record, rectangle and colour.
+  std::string same(reinterpret_cast<const char*>(p.data()), size);
+  for (const long v : {static_cast<long>(code), long(r.left), long(r.top), long(r.right), long(r.bottom), long(colour)})
+    same += "/" + std::to_string(v);
   switch (code) {
     case 6096: {
       const int16_t tx = GetI16(p, 2), ty = GetI16(p, 4), radius = GetI16(p, 10);
@@ -698,7 +785,7 @@ bool LabelDriver::TakeShape(int16_t code, std::span<const uint8_t> p, std::strin
         why = "box outside the printer's limits";
         return false;
       }
-      page_.Box(r, tx, ty, radius, line, fill, colour);
+      Draw({[=](LabelPage& page) { page.Box(r, tx, ty, radius, line, fill, colour);  }, std::nullopt, same});
       return true;
     }
     case 6129: {
@@ -708,7 +795,7 @@ bool LabelDriver::TakeShape(int16_t code, std::span<const uint8_t> p, std::strin
         why = "line outside the printer's limits";
         return false;
       }
-      page_.Line(r, line, colour);
+      Draw({[=](LabelPage& page) { page.Line(r, line, colour);  }, std::nullopt, same});
       return true;
     }
     case 6130: {
@@ -719,7 +806,7 @@ bool LabelDriver::TakeShape(int16_t code, std::span<const uint8_t> p, std::strin
         why = "ellipse outside the printer's limits";
         return false;
       }
-      page_.Ellipse(r, pen, line, fill, colour);
+      Draw({[=](LabelPage& page) { page.Ellipse(r, pen, line, fill, colour);  }, std::nullopt, same});
       return true;
     }
     default: {
@@ -728,7 +815,7 @@ bool LabelDriver::TakeShape(int16_t code, std::span<const uint8_t> p, std::strin
         why = "inverse box of an unknown variant";
         return false;
       }
-      page_.Inverse(r, clear == 1);
+      Draw({[=](LabelPage& page) { page.Inverse(r, clear == 1); }, std::nullopt, {}});
       return true;
     }
   }

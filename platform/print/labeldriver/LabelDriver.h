@@ -36,7 +36,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,8 +83,11 @@ class LabelDriver : public PrinterEscapeChannel {
   int ReleaseNotices() const { return releaseNotices_; }
   const LabelPrinterModel& Model() const { return model_; }
   const DEVMODE& DevMode() const { return devMode_; }
-  // The page drawn from the object records since the last job or page record.
-  const LabelPage& Page() const { return page_; }
+  // The page drawn from the object records since the last job or page record, as far as records
+  // had come when it was asked for (ask again after more). The records are
+  // checked when they arrive but drawn only when the page is asked for (or when many wait), so
+  // a print that never looks at the page does not pay for drawing it.
+  const LabelPage& Page() const;
   // The tag data taken (6126), in the order received, with the page each belongs to; and the
   // settings record (6136) last taken.
   const std::vector<TagEncoding>& Encodings() const { return encodings_; }
@@ -133,10 +138,28 @@ class LabelDriver : public PrinterEscapeChannel {
     RECT Band{};
     int16_t Reply = 1;
   };
-  struct Held {
+  // A picture as taken: its dots are made from the rows the first time they are drawn.
+  struct Picture {
     int Width = 0, Height = 0;
     std::vector<uint32_t> Dots;
+    std::vector<uint8_t> Rows;  // rows not yet turned into dots
+    size_t BytesPerRow = 0;
+    int BitsPerDot = 0;         // of Rows: 1, 24 or 32
+    const std::vector<uint32_t>& Ready();
   };
+  using Held = std::shared_ptr<Picture>;
+  // Drawing that waits for the page, run in order by Page(). A step that sets every dot of
+  // `Covers` (a picture) makes earlier pictures wholly under it needless; a shape with a `Same`
+  // key sets the same dots to the same values as an earlier one of that key. Each dot of the page
+  // only ever depends on the steps that touch it, so dropping those earlier steps changes no dot.
+  struct Step {
+    std::function<void(LabelPage&)> Run;
+    std::optional<RECT> Covers;
+    std::string Same;
+  };
+  void Draw(Step step);
+  // The dots a picture of w x h at (x, y), clipped to `clip`, sets on the page.
+  RECT PutArea(int x, int y, int w, int h, const RECT& clip) const;
 
   LabelPrinterModel model_;
   DEVMODE devMode_;
@@ -144,7 +167,10 @@ class LabelDriver : public PrinterEscapeChannel {
   std::set<int> failedOnce_;
   int releaseNotices_ = 0;
   bool dialogueDone_ = false;
-  LabelPage page_;
+  mutable LabelPage page_;
+  mutable bool pageFresh_ = true;  // page_ must be made again (white) before the next step
+  mutable std::vector<Step> pending_;
+  int pageWidth_ = 0, pageHeight_ = 0;
   std::optional<Announced> current_;
   std::optional<Announced> last_;  // the announcement before, for the next band of a raster
   bool bandGiven_ = false;         // NEXTBAND has named the current band

@@ -212,9 +212,11 @@ TEST_F(LabelDriverPageTest, ABoxHasItsEdgesAndItsFill) {
   // A horizontal hatch over the inside: every eighth row black.
   ASSERT_GE(Send(d, 6095, Announcement(2, RECT{300, 96, 340, 136}, 302)), 0);
   ASSERT_GE(Send(d, 6096, Box(1, 1, 0, 0, 32)), 0);
+  // The page is drawn when asked for: ask again after more records.
+  const LabelPage& hatched = d.Page();
   int blackRows = 0;
   for (int y = 96; y < 136; ++y) {
-    const int n = BlackIn(p, RECT{300, y, 340, y + 1});
+    const int n = BlackIn(hatched, RECT{300, y, 340, y + 1});
     EXPECT_TRUE(n == 0 || n == 40) << y;
     blackRows += n == 40;
   }
@@ -258,6 +260,42 @@ TEST_F(LabelDriverPageTest, ANewPageStartsWhite) {
   EXPECT_EQ(BlackIn(d.Page(), RECT{0, 0, 10, 10}), 100);
   Send(d, 6120, Bytes(8, 0));
   EXPECT_EQ(BlackIn(d.Page(), RECT{0, 0, 10, 10}), 0);
+}
+
+
+// The page is drawn only when asked for, and pictures or shapes that later records redraw are
+// skipped: asking after every record (nothing can be skipped) and once at the end must give the
+// same dots, through pictures over pictures, inversions between them, repeated boxes and repeats.
+TEST_F(LabelDriverPageTest, ThePageAskedOnceEqualsThePageAskedAfterEveryRecord) {
+  const Bytes inverse = Hex("0C 00 00 00 00 00 00 00 00 00 00 00");
+  const std::vector<std::pair<int16_t, Bytes>> records = {
+      {6095, Announcement(1, RECT{0, 0, 16, 2}, 303)},  {6116, BitmapRecord(16, 2, 2, 0, Hex("0F 3C F0 FF"))},
+      {6095, Announcement(2, RECT{0, 0, 40, 20}, 302)}, {6096, Box(1, 1, 1, 0, 0)},
+      {6095, Announcement(3, RECT{4, 0, 12, 2}, 306)},  {6131, inverse},
+      {6095, Announcement(1, RECT{0, 0, 16, 2}, 303)},  {6116, BitmapRecord(16, 2, 2, 0, Hex("AA 55 00 FF"))},
+      {6095, Announcement(2, RECT{0, 0, 40, 20}, 302)}, {6096, Box(1, 1, 1, 0, 0)},
+      {6095, Announcement(4, RECT{2, 0, 10, 1}, 303)},  {6116, BitmapRecord(8, 1, 2, 0, Hex("00 00"))},
+      {6095, Announcement(3, RECT{4, 0, 12, 2}, 306)},  {6131, inverse},
+      {6095, Announcement(5, RECT{8, 1, 24, 3}, 303)},  {6116, BitmapRecord(16, 2, 2, 0, Hex("F0 0F 0F F0"))},
+      {6095, Announcement(1, RECT{20, 10, 36, 12}, 303)}, {6116, BitmapRecord(16, 2, 0, 2, {})},
+      {6095, Announcement(6, RECT{0, 0, 40, 20}, 302)}, {6096, Box(2, 2, 1, 0, 32)},
+      {6095, Announcement(7, RECT{30, 5, 32, 6}, 303)}, {6116, BitmapRecord(2, 1, 8, 4, Hex("00 00 00 00 FF FF FF 00"))},
+  };
+  LabelDriver eager = Driver("kadro-tl300r.model");
+  LabelDriver lazy = Driver("kadro-tl300r.model");
+  for (size_t i = 0; i < records.size(); ++i) {
+    ASSERT_GE(Send(eager, records[i].first, records[i].second), 0) << i;
+    ASSERT_GE(Send(lazy, records[i].first, records[i].second), 0) << i;
+    (void)eager.Page();
+  }
+  EXPECT_EQ(lazy.Page().Dots(), eager.Page().Dots());
+  EXPECT_GT(BlackIn(lazy.Page(), RECT{0, 0, 40, 20}), 0);
+  EXPECT_TRUE(lazy.Page().IsBlack(30, 5) && !lazy.Page().IsBlack(31, 5));
+  // Records beyond what waits at most are drawn on the way, with the same result.
+  LabelDriver many = Driver("kadro-tl300r.model");
+  for (int n = 0; n < 2500; ++n)
+    for (size_t i = 0; i < records.size(); ++i) ASSERT_GE(Send(many, records[i].first, records[i].second), 0) << n;
+  EXPECT_EQ(many.Page().Dots(), eager.Page().Dots());
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+// What the label adapts after it was bound to a printer: sample contents for objects whose
+// variable went missing, objects that cannot be computed for the new printer leaving the label,
+// the driver's cutter, and the messages collected while binding.
+#include "label/TLabel.h"
+
+#include <algorithm>
+
+#include "objects/CreateObjectOfKind.h"
+#include "objects/ObjectKind.h"
+#include "objects/TGroup.h"
+#include "objects/TRectangle.h"
+#include "services/TDeskTop.h"
+#include "platform/framework/TWindow.h"
+#include "objects/TObject.h"
+#include "objects/TText.h"
+#include "richobjects/TBarcode.h"
+#include "services/ErrorReport.h"
+#include "services/RunLog.h"
+#include "services/TExtKadroError.h"
+#include "variables/TFormat.h"
+
+namespace {
+
+// The text an object takes in place of the value of a variable it lost: as many characters as it
+// shows now, counting up through the characters its format allows.
+TKadroContents CountedSample(const TFormat* format, size_t length) {
+  std::string allowed;
+  if (format != nullptr) format->GetAllowedCharacters(allowed, false);
+  if (allowed.empty()) allowed = "0123456789";
+  // Start at the first "a"/"A", or where the characters stop rising; else at the second one.
+  size_t start = 0;
+  while (start + 1 < allowed.size() && allowed[start] != 'a' && allowed[start] != 'A' &&
+         static_cast<unsigned char>(allowed[start + 1]) >= static_cast<unsigned char>(allowed[start]))
+    ++start;
+  if (allowed[start] != 'a' && allowed[start] != 'A') start = allowed.size() > 1 ? 1 : 0;
+  std::string text;
+  for (size_t i = 0; i < length; ++i) text += allowed[(start + i) % allowed.size()];
+  return TKadroContents(text);
+}
+
+TKadroContents* ShownContents(TObject* o) {
+  if (auto* text = dynamic_cast<TText*>(o)) return &text->Contents;
+  if (auto* barcode = dynamic_cast<TBarcode*>(o)) return &barcode->Contents;
+  return nullptr;
+}
+
+}  // namespace
+
+void TLabel::GiveSampleContentsToUnlinkedObjects() {
+  if (!UnresolvedVarLinks) return;
+  for (TObject* o : Objects) {
+    if (o->VariableID <= 0 || o->Variable != nullptr) continue;
+    TKadroContents* contents = ShownContents(o);
+    if (contents == nullptr || contents->IsEmpty()) continue;
+    const size_t length = contents->Narrow().size();
+    o->SetContents(CountedSample(o->Format, length), -1, -1);
+    o->ContentsChanged = true;
+  }
+}
+
+void TLabel::DropFailedObjects(bool silent) {
+  std::vector<TObject*> failed;
+  for (TObject* o : Objects)
+    if (o->Status == 3) failed.push_back(o);
+  if (failed.empty()) return;
+  if (!silent) {
+    ReportError(Window, 1179);
+    if (Window) Window->Invalidate();
+  }
+  auto inLabel = [this](const TObject* object) {
+    for (TObject* o : Objects)
+      if (o == object) return true;
+    return false;
+  };
+  for (TObject* o : failed) {
+    // A failed group may already have left with its last members.
+    if (!inLabel(o)) continue;
+    if (auto* failedGroup = dynamic_cast<TGroup*>(o)) {
+      for (TObject* m : failedGroup->Members) {
+        m->Group = nullptr;
+        m->GroupID = 0;
+      }
+      failedGroup->Members.clear();
+    }
+    if (TGroup* group = o->Group) {
+      auto& members = group->Members;
+      members.erase(std::remove(members.begin(), members.end(), o), members.end());
+      o->Group = nullptr;
+      o->GroupID = 0;
+      if (members.size() < 2) {
+        UndoSnapshotObject(3, group);
+        for (TObject* m : members) {
+          m->Group = nullptr;
+          m->GroupID = 0;
+        }
+        members.clear();
+        group->MemberNames.clear();
+        InvalidateObject(group);
+        Selection.Detach(group);
+        RemoveObject(group, true);
+      } else {
+        group->RecalcLayout();
+        InvalidateObject(group);
+      }
+    }
+    // Out of the selection even when its selected mark was lost with its group.
+    Selection.Detach(o);
+    RemoveObject(o, true);
+  }
+}
+
+void TLabel::ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc) {
+  std::unique_ptr<TKadroPrintDC> temporary;
+  if (dc == nullptr) {
+    temporary = std::make_unique<TKadroPrintDC>(printer.GetInfo(), printer.GetDevMode());
+    dc = temporary.get();
+  }
+  int t = 0, s = 0;
+  if (printer.IsKadroDriver() && dc->IsValid()) {
+    t = Visor.QueryDriver(dc->Channel(), 219);
+    s = Visor.QueryDriver(dc->Channel(), 382);
+  }
+  temporary.reset();
+  if (t != 1 && t != 2) return;
+  // The label's cutter: on, its mode (0 after each label, 1 after a count) and the count.
+  const bool enabled = Settings.CutterMode;
+  const int mode = Settings.DriverValue1;
+  const int interval = Settings.DriverValue2;
+  auto write = [&](int16_t query, int32_t value) { Visor.WriteDevModeSetting(&printer, query, value); };
+  if (enabled) {
+    const bool fits = (t == 1 && mode == 1) || (t == 2 && (mode == 0 || mode == 1));
+    if (!fits) {
+      if (s >= 0) {
+        write(382, 1);
+      } else {
+        write(306, 0);
+        if (t == 2) write(307, 0);
+      }
+    } else if (mode == 0) {
+      write(306, 0);
+      write(307, 1);
+      if (s >= 0) write(382, 0);
+    } else {
+      write(306, interval);
+      write(307, 0);
+      if (s >= 0) write(382, 0);
+    }
+  } else {
+    write(306, 0);
+    if (t == 2) write(307, 0);
+    if (s >= 0) write(382, 0);
+  }
+}
+
+void TLabel::AddPendingPrinterMessage(int id) {
+  if (PendingPrinterMessageIds.size() < 10) PendingPrinterMessageIds.push_back(id);
+}
+
+void TLabel::AddPendingPrinterMessage(const std::string& text) { PendingPrinterMessageTexts.push_back(text); }
+
+void TLabel::ReportPendingPrinterMessages(bool silent) {
+  const bool any = !PendingPrinterMessageIds.empty() || !PendingPrinterMessageTexts.empty();
+  if (silent || !any) return;
+  ExtKadroError().Clear();
+  for (int id : PendingPrinterMessageIds) ExtKadroError().AddEntry(id, TKadroContents());
+  for (const std::string& text : PendingPrinterMessageTexts) ExtKadroError().Add(text, "");
+  ReportError(Window, 5510);
+}
+
+void TLabel::GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const {
+  const int thickness = DeskTop.LineThickness;
+  const int offset = DeskTop.LineXOffset;
+  // A driver that turns the print turns the side the line marks.
+  const int rotation = Visor.GetPrintRotation();
+  const bool flip = Visor.HasPrintRotation() &&
+                    ((rotation == 0 && Visor.GetQueryValue() == 1) || (rotation != 0 && Visor.GetQueryValue() == 0));
+  const int sizeX = static_cast<int>(Settings.LabelSizeX), sizeY = static_cast<int>(Settings.LabelSizeY);
+  if (landscape) {
+    x = flip ? offset : sizeX - offset - thickness;
+    y = 0;
+    width = thickness;
+    height = sizeY;
+  } else {
+    x = 0;
+    y = flip ? offset : sizeY - offset - thickness;
+    width = sizeX;
+    height = thickness;
+  }
+}
+
+void TLabel::UpdateMarkerLine() {
+  for (TObject* o : Objects) {
+    if (!o->MarkerLine) continue;
+    if (dynamic_cast<TRectangle*>(o) != nullptr) {
+      int x = 0, y = 0, w = 0, h = 0;
+      GetMarkerLineRect(GetOrientation() == DMORIENT_LANDSCAPE, x, y, w, h);
+      o->Rect = RECT{x, y, x + w, y + h};
+      o->RecalcContents();
+      o->RecalcLayout();
+    }
+    return;
+  }
+}
+
+void TLabel::AddMarkerLine() {
+  int x = 0, y = 0, w = 0, h = 0;
+  GetMarkerLineRect(GetOrientation() == DMORIENT_LANDSCAPE, x, y, w, h);
+  TObject* line = CreateObjectOfKind(this, KindLine, NewObjectId());
+  if (line == nullptr) return;
+  std::string name = "Marker Line";
+  for (int n = 2; FindObjectByName(name) != nullptr; ++n) name = "Marker Line" + std::to_string(n);
+  line->Name = name;
+  line->MarkerLine = true;
+  line->ApplyDefaults();
+  line->Rect = RECT{x, y, x + w, y + h};
+  line->SetupUnits();
+  AddObject(std::unique_ptr<TObject>(line), false);
+  DocumentModified = true;
+}

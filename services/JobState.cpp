@@ -1,0 +1,4 @@
+#include "services/JobState.h"
+
+bool JobFileRunning = false;
+std::string ForcedPrinter;

@@ -1,0 +1,135 @@
+// The variable list face through the dispatcher: counting and indexing past disabled variables,
+// finding, creating with the list's own numbering, adding references, and SetValues parsing.
+#include <gtest/gtest.h>
+
+#include "automation/AutomationServer.h"
+#include "automation/TVarAutomation.h"
+#include "automation/TVarListAutomation.h"
+#include "label/TLabel.h"
+#include "platform/core/TextConv.h"
+#include "services/ErrorReport.h"
+#include "services/StringResources.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
+#include "tests/support/KadroFixture.h"
+
+namespace {
+
+class VarListAutomationTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    static const TResourceModule english("RESENG.DLL");
+    ResModule = &english;
+    MakeAutomationClasses();
+    label = std::make_unique<TLabel>(false);
+    SilentError = TSilentError{};
+  }
+  void TearDown() override {
+    label.reset();
+    DestroyAutomationClasses();
+    ResModule = nullptr;
+    KadroTest::TearDown();
+  }
+  TVar* AddVar(int id, const std::string& name) {
+    auto* v = new TVar(label.get(), id);
+    v->LongName = name;
+    label->Vars.Add(v);
+    return v;
+  }
+  TAutoVal Call(TVars& list, const char* member, uint16_t kind, std::vector<TAutoVal> args) {
+    const TAutoDescriptor d = TVarListAutomation::Describe(&list);
+    TAutoVal result;
+    std::string why;
+    const int32_t id = d.Class->FindName(member);
+    EXPECT_NE(id, -1) << member;
+    EXPECT_EQ(d.Class->Call(d.Object, id, kind, args, result, why), S_OK_) << member << why;
+    return result;
+  }
+  TAutoServed* Answer(TVars& list, const char* member, TAutoVal arg) {
+    const TAutoVal v = Call(list, member, akMethod, {arg});
+    return v.Is<TAutoDescriptor>() ? v.Get<TAutoDescriptor>().Object : nullptr;
+  }
+  std::unique_ptr<TLabel> label;
+};
+
+TEST_F(VarListAutomationTest, CountAndItemSkipDisabledVariablesWhileFindersDoNot) {
+  TVar* a = AddVar(1, "Alpha");
+  TVar* b = AddVar(2, "Beta");
+  TVar* c = AddVar(3, "Gamma");
+  b->Disabled = true;
+  TVars& list = label->Vars;
+  EXPECT_EQ(Call(list, "Count", akGet, {}).AsLong(), 2);
+  struct Case {
+    int32_t index;
+    TVar* expected;
+  } cases[] = {{-4, a}, {0, a}, {1, a}, {2, c}, {3, nullptr}};
+  for (const Case& k : cases) EXPECT_EQ(Answer(list, "Item", TAutoVal(k.index)), k.expected) << k.index;
+  EXPECT_EQ(Answer(list, "FindByID", TAutoVal(int32_t{2})), b);
+  EXPECT_EQ(Answer(list, "FindByName", TAutoVal(u"bETA")), b);
+  EXPECT_EQ(Answer(list, "FindByName", TAutoVal(u"Delta")), nullptr);
+  TVars empty(label.get());
+  EXPECT_EQ(Answer(empty, "Item", TAutoVal(int32_t{0})), nullptr);
+  const TAutoVal global = Call(list, "CreateGlobal", akMethod,
+                               {TAutoVal(u"G"), TAutoVal(u"v"), TAutoVal(int32_t{1}), TAutoVal(int32_t{5}), TAutoVal(int32_t{1})});
+  EXPECT_TRUE(!global.Is<TAutoDescriptor>() || global.Get<TAutoDescriptor>().Object == nullptr);
+  EXPECT_EQ(list.Size(), 3u);
+}
+
+TEST_F(VarListAutomationTest, AFunctionsListNumbersItsOwnAndTakesTheLabelsVariablesByReference) {
+  TVar* labels = AddVar(1, "One");
+  TVars outputs(label.get());
+  auto* made = dynamic_cast<TVar*>(Answer(outputs, "Create", TAutoVal(u"Out")));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->ID, 1);  // this list's numbering, whatever the label holds
+  EXPECT_EQ(made->InputType, VarFunctionOutput);
+  EXPECT_EQ(made->Length, 10);
+  auto* twin = dynamic_cast<TVar*>(Answer(outputs, "Create", TAutoVal(u"Out")));
+  EXPECT_EQ(twin->ID, 2);
+  auto* prompted = dynamic_cast<TPromptVar*>(Answer(label->Vars, "CreatePrompted", TAutoVal(u"Ask")));
+  ASSERT_NE(prompted, nullptr);
+  EXPECT_EQ(prompted->InputType, VarPrompted);
+  EXPECT_EQ(prompted->DefaultType, 0);
+
+  TVars inputs(label.get());
+  EXPECT_EQ(Call(inputs, "Add", akMethod, {TAutoVal(int32_t{1})}).AsLong(), 1);
+  EXPECT_EQ(inputs[0], labels);
+  EXPECT_EQ(Call(inputs, "Add", akMethod, {TAutoVal(int32_t{1})}).AsLong(), 0);
+  EXPECT_EQ(Call(label->Vars, "Add", akMethod, {TAutoVal(int32_t{1})}).AsLong(), 0);
+  EXPECT_EQ(Call(inputs, "Add", akMethod, {TAutoVal(int32_t{77})}).AsLong(), 0);
+  // The function's list only refers to what it made: the test owns and frees those here.
+  inputs.Flush();
+  for (TVar* v : outputs) delete v;
+  outputs.Flush();
+}
+
+TEST_F(VarListAutomationTest, SetValuesParsesLinesQuotesAndStopsAtTheFirstRefusal) {
+  struct Case {
+    std::u16string text;
+    int32_t answer;
+    std::string first, second;
+  } cases[] = {
+      {u"", 0, "", ""},
+      {u"First=1\r\nSecond=\"a=b\"", 0, "1", "a=b"},
+      {u"\r\n\r\nfirst=x\r\n", 0, "x", ""},
+      {u"Second=\"say \"\"hi\"\"\"", 0, "", "say \"hi\""},
+      {u"First=1\r\nNobody=2\r\nSecond=3", 1140, "1", ""},
+      {u"First", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    label = std::make_unique<TLabel>(false);
+    SilentError = TSilentError{};
+    TVar* first = AddVar(1, "First");
+    TVar* second = AddVar(2, "Second");
+    EXPECT_EQ(Call(label->Vars, "SetValues", akMethod, {TAutoVal(c.text)}).AsLong(), c.answer)
+        << kadro::platform::Utf16ToUtf8(c.text);
+    EXPECT_EQ(first->Value.Narrow(), c.first) << kadro::platform::Utf16ToUtf8(c.text);
+    EXPECT_EQ(second->Value.Narrow(), c.second) << kadro::platform::Utf16ToUtf8(c.text);
+    if (c.answer == 1140) {
+      EXPECT_EQ(SilentError.ErrorID, 1140);
+    }
+  }
+}
+
+}  // namespace

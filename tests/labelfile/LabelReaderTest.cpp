@@ -1,0 +1,276 @@
+// What the label reader decides beyond the stored values: the printer the label is bound to, what
+// a linked stock overrides, variables linked to objects by name and unused outputs dropped.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "functions/TOperator.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TObject.h"
+#include "platform/core/SharedMemory.h"
+#include "platform/core/TextConv.h"
+#include "platform/ole/AutoServerRegistry.h"
+#include "services/JobState.h"
+#include "services/TIStockManagerProxy.h"
+#include "tests/labelfile/SampleLabel.h"
+#include "tests/support/KadroFixture.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+
+namespace {
+
+using kadro::platform::RegisterAutoServer;
+using kadro::platform::UnregisterAutoServer;
+using kadro::platform::Utf16ToUtf8;
+using kadro::test::FillSampleLabel;
+
+// The stock-management server: answers its definition text and writes the stock's printer
+// settings into the file it is given.
+class StockServer : public TAutoDispatch {
+ public:
+  TAutoVal Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) override {
+    ok = true;
+    if (dispId == 5) return TAutoVal(int32_t(1));  // initialised
+    if (dispId == 201 && args.size() == 5) {
+      devModeFile = Utf16ToUtf8(args[2].Get<std::u16string>());
+      pictureFile = Utf16ToUtf8(args[3].Get<std::u16string>());
+      if (!devModeFile.empty()) std::ofstream(devModeFile, std::ios::binary) << "settings";
+      *args[4].Get<std::u16string*>() = kadro::platform::Utf8ToUtf16(definition);
+      ++fetches;
+    }
+    return TAutoVal(int32_t(0));
+  }
+  std::string definition;
+  std::string devModeFile, pictureFile;
+  int fetches = 0;
+};
+
+class LabelReaderTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+    kadro::platform::AddPrinter(kadro::test::LabelPrinter("Dock 300", "kadro-tl300r.model", InHome("dock300.prn")));
+    VerifyPrinters(nullptr, false);
+    RegisterAutoServer(TIStockManagerProxy::ProgId, [this] { return server_; });
+  }
+  void TearDown() override {
+    StockManagerProxy.reset();
+    UnregisterAutoServer(TIStockManagerProxy::ProgId);
+    ForcedPrinter.clear();
+    kadro::test::ForgetLabelPrinters();
+    KadroTest::TearDown();
+  }
+
+  // Saves the label's document and opens the file again.
+  std::unique_ptr<kadroDocument> SaveAndOpen(const std::function<void(TLabel&)>& fill) {
+    const std::string path = InHome("read.lbl");
+    {
+      kadroDocument doc(nullptr, &manager_);
+      doc.SetDocPath(path);
+      fill(*doc.GetLabel());
+      EXPECT_TRUE(doc.Commit(true));
+    }
+    auto doc = std::make_unique<kadroDocument>(nullptr, &manager_);
+    doc->SetDocPath(path);
+    if (!doc->InitDoc() || !doc->Open(0)) return nullptr;
+    return doc;
+  }
+
+  kadroDocManager manager_{dmMDI, nullptr, {}};
+  std::shared_ptr<StockServer> server_ = std::make_shared<StockServer>();
+};
+
+void OnPrinter(TLabel& label, const std::string& device) {
+  label.NoPrinter = false;
+  label.Printer.SetPrinterByName(device);
+}
+
+TEST_F(LabelReaderTest, ALinkedStockDecidesLayoutPrinterAndPictureAndItsFilesAreDeleted) {
+  server_->definition =
+      "StockFlags=15\r\nUnitType=3\r\nSheets=0\r\nUPaperSizeX=120\r\nUPaperSizeY=80.5\r\nWEBX=1\r\nWEBY=3\r\n"
+      "ULabelSizeX=100\r\nULabelSizeY=25\r\nUGapY=2\r\nPrintPages=1\r\nDefaultQuantity=7\r\n"
+      "PrnDevice=Dock 300\r\nHasPrnSettings=0\r\nHasBgPic=1\r\nShouldEmbedd=0\r\nBgPicPath=stock.png\r\n"
+      "BgPicRotation=2\r\nBgPicClipping=1\r\nOrientation=2\r\n";
+  auto doc = SaveAndOpen([](TLabel& label) {
+    FillSampleLabel(label, 3, false);
+    OnPrinter(label, "Dock 203");
+    label.GetSettings().IsLinkedToStock = true;
+    label.Orientation = 1;
+  });
+  ASSERT_NE(doc, nullptr);
+  TLabel& read = *doc->GetLabel();
+  const TLabelSettings& s = read.GetSettings();
+  EXPECT_EQ(server_->fetches, 1);
+  EXPECT_EQ(s.PaperSizeX, 12000);
+  EXPECT_EQ(s.PaperSizeY, 8050);
+  EXPECT_EQ(s.LabelSizeX, 10000);
+  EXPECT_EQ(s.LabelSizeY, 2500);
+  EXPECT_EQ(s.GapY, 200);
+  EXPECT_EQ(s.WebY, 3);
+  EXPECT_FALSE(s.SheetPaper);
+  EXPECT_TRUE(s.PrintPages);
+  EXPECT_EQ(s.DefaultQuantity, 7);
+  EXPECT_FALSE(s.StockPrintFlag);  // bit 0x10 is clear
+  EXPECT_EQ(read.GetPrinter().GetDevice(), "Dock 300");
+  EXPECT_TRUE(read.BackgroundPictureHas);
+  EXPECT_FALSE(read.BackgroundPictureEmbedded);
+  EXPECT_EQ(read.BackgroundPicturePath, "stock.png");
+  EXPECT_EQ(read.BackgroundPictureRotation, 180);
+  EXPECT_TRUE(read.BackgroundClipping);
+  EXPECT_EQ(read.Orientation, 2);
+  // The server's temporary files are gone once the label is read.
+  EXPECT_FALSE(server_->devModeFile.empty());
+  EXPECT_FALSE(std::filesystem::exists(server_->devModeFile));
+  EXPECT_FALSE(std::filesystem::exists(server_->pictureFile));
+}
+
+TEST_F(LabelReaderTest, AnUnlinkedStockOnlyGivesItsPrintFlagAndAFailedFetchChangesNothing) {
+  auto fill = [](TLabel& label) {
+    FillSampleLabel(label, 3, false);
+    OnPrinter(label, "Dock 203");
+  };
+  server_->definition = "StockFlags=16\r\nULabelSizeX=1\r\nPrnDevice=Dock 300\r\n";
+  auto doc = SaveAndOpen(fill);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->GetLabel()->GetSettings().StockPrintFlag);
+  EXPECT_EQ(doc->GetLabel()->GetSettings().LabelSizeX, 10000);
+  EXPECT_EQ(doc->GetLabel()->GetPrinter().GetDevice(), "Dock 203");
+
+  // Without the server a linked label keeps its own geometry: the defaults of a definition that
+  // never came would wipe it out.
+  UnregisterAutoServer(TIStockManagerProxy::ProgId);
+  StockManagerProxy.reset();
+  doc = SaveAndOpen([&](TLabel& label) {
+    fill(label);
+    label.GetSettings().IsLinkedToStock = true;
+  });
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetLabel()->GetSettings().LabelSizeX, 10000);
+  EXPECT_EQ(doc->GetLabel()->GetSettings().PaperSizeX, 21000);
+}
+
+TEST_F(LabelReaderTest, AForcedPrinterTakesThePlaceOfTheStoredOne) {
+  ForcedPrinter = "Dock 300";
+  auto doc = SaveAndOpen([](TLabel& label) {
+    FillSampleLabel(label, 2, false);
+    label.GetSettings().StockName.clear();
+    OnPrinter(label, "Dock 203");
+  });
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetLabel()->GetPrinter().GetDevice(), "Dock 300");
+  EXPECT_EQ(doc->GetLabel()->StoredDeviceName, "Dock 203");
+}
+
+TEST_F(LabelReaderTest, AMissingPrinterFallsBackToTheDefaultWhileAJobFileRuns) {
+  auto doc = SaveAndOpen([](TLabel& label) {
+    FillSampleLabel(label, 2, false);
+    label.GetSettings().StockName.clear();
+    OnPrinter(label, "Dock 300");
+  });
+  ASSERT_NE(doc, nullptr);
+  // The printer goes away; the file still names it.
+  KadroPrinters.Flush();
+  kadro::platform::DeletePrinter("Dock 300", false);
+  kadro::platform::DeletePrinter("Dock 300", true);
+  VerifyPrinters(nullptr, false);
+  auto again = std::make_unique<kadroDocument>(nullptr, &manager_);
+  again->SetDocPath(InHome("read.lbl"));
+  ASSERT_TRUE(again->InitDoc());
+  ASSERT_TRUE(again->Open(0));
+  EXPECT_EQ(again->GetLabel()->GetPrinter().GetDevice(), "Dock 203");
+  EXPECT_EQ(again->GetLabel()->StoredDeviceName, "Dock 300");
+  EXPECT_TRUE(again->IsDirty());  // the label no longer prints where its file says
+  EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(LabelReaderTest, PromptedVariablesFindTheirObjectByNameAndUnusedOutsideOutputsLeave) {
+  auto doc = SaveAndOpen([](TLabel& label) {
+    FillSampleLabel(label, 3, false);
+    label.GetSettings().StockName.clear();
+    OnPrinter(label, "Dock 203");
+    label.FindObjectByName("Obj1_305")->Name = "Title";
+    auto* prompted = new TPromptVar(&label);
+    prompted->ID = 10002;
+    prompted->LongName = "Heading";
+    prompted->Description = "Title";
+    prompted->InputType = VarPrompted;
+    prompted->DefaultType = 2;
+    prompted->Value = TKadroContents("x");
+    label.Vars.Add(prompted);
+    // Two outputs of one outside function: one shown by an object, one by none.
+    for (int id : {10003, 10004}) {
+      auto* out = new TVar(&label);
+      out->ID = id;
+      out->LongName = "Out" + std::to_string(id);
+      out->InputType = VarExternalOutput;
+      label.Vars.Add(out);
+    }
+    TObject* shows = label.FindObjectByName("Obj2_306");
+    shows->LinkVariable(FindVarByID(label.Vars, 10003), false);
+    shows->VariableID = 10003;
+  });
+  ASSERT_NE(doc, nullptr);
+  TLabel& read = *doc->GetLabel();
+  TVar* prompted = FindVarByID(read.Vars, 10002);
+  ASSERT_NE(prompted, nullptr);
+  auto* readPrompted = dynamic_cast<TPromptVar*>(prompted);
+  ASSERT_NE(readPrompted, nullptr);
+  EXPECT_EQ(readPrompted->DefaultType, 2);
+  EXPECT_EQ(readPrompted->Description, "Title");
+  EXPECT_EQ(readPrompted->VarIncrement.IncrementType, 0);
+  TObject* linked = read.FindObjectByName("Heading");
+  ASSERT_NE(linked, nullptr);
+  EXPECT_EQ(linked->SecondVariable, prompted);
+  EXPECT_EQ(read.FindObjectByName("Title"), nullptr);
+  EXPECT_NE(FindVarByID(read.Vars, 10003), nullptr);
+  EXPECT_EQ(FindVarByID(read.Vars, 10004), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The printer settings handed to an automation client through the document and taken back.
+TEST_F(LabelReaderTest, ADocumentHandsItsPrinterSettingsOutAndTakesThemBack) {
+  kadroDocument doc(nullptr, &manager_);
+  TLabel& label = *doc.GetLabel();
+  OnPrinter(label, "Dock 203");
+  label.ChangePrinter(false, false, true);
+  EXPECT_FALSE(doc.UpdateSharedDevMode());  // nothing published yet
+  EXPECT_FALSE(doc.CloseSharedDevMode());
+
+  const std::string name = doc.OpenSharedDevMode();
+  ASSERT_EQ(name.size(), 44u);
+  EXPECT_EQ(name.rfind("DEVMODE_", 0), 0u);
+  EXPECT_EQ(doc.DevModeMappingName, name);
+  const long size = doc.GetDevModeSize();
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(kadro::platform::SharedMemory::Read(name, static_cast<size_t>(size), &bytes));
+  DEVMODE edited = DEVMODE::FromBytes(bytes);
+  edited.SetOrientation(DMORIENT_LANDSCAPE);
+  ASSERT_TRUE(kadro::platform::SharedMemory::Write(name, edited.Bytes()));
+
+  ASSERT_TRUE(doc.UpdateSharedDevMode());
+  EXPECT_EQ(label.GetPrinter().GetDevMode().dmOrientation(), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(label.Orientation, DMORIENT_LANDSCAPE);
+  EXPECT_TRUE(doc.CloseSharedDevMode());
+  EXPECT_TRUE(doc.DevModeMappingName.empty());
+  EXPECT_FALSE(kadro::platform::SharedMemory::Exists(name));
+
+  // A block the client never closed goes with the document.
+  std::string left;
+  {
+    kadroDocument other(nullptr, &manager_);
+    OnPrinter(*other.GetLabel(), "Dock 203");
+    left = other.OpenSharedDevMode();
+    ASSERT_TRUE(kadro::platform::SharedMemory::Exists(left));
+  }
+  EXPECT_FALSE(kadro::platform::SharedMemory::Exists(left));
+}
+
+}  // namespace
