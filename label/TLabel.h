@@ -309,6 +309,19 @@ class TLabel {
   // Set by the print side while its pass table holds kinds 314 or 315.
   bool SeparatePass = false;
 
+  // --- drawing a label position for a print run ---------------------------------------------
+  // Paints every object of the label, in z-order, on a device context at the label's current
+  // scale and origin (a printer page, a preview).
+  void Paint(TDC& dc, const RECT& rect);
+  // Sends one label position to our label-printer driver as announced objects and their records,
+  // for the object kinds the driver's dialogue listed (3 bytes each: kind, flag). 0, or -1 when
+  // the driver refused a record.
+  int RenderPrintRaster(TDC& dc, const std::vector<uint8_t>& kinds, int count, int position);
+  // Print state: labels printed by the current run (grows by the copies of each page), and the
+  // option to let the printer make the copies of a group of identical labels.
+  int RunningLabelCount = 0;
+  bool DevModeCopiesOption = false;
+
   // --- members, in declaration order ---------------------------------------------------------
   bool HasMarkerLine = false;
   std::vector<std::string> ObjectNameList;
