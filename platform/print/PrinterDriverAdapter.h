@@ -31,7 +31,7 @@ class ChannelPrintDriver : public TPrintDriver {
   int StartPage() override { return pages_ ? pages_->StartPage() : 1; }
   int EndPage(const TBitmap* page) override { return pages_ ? pages_->EndPage(page) : 1; }
   int EndDoc() override;
-  int AbortDoc() override { return pages_ ? pages_->AbortDoc() : 1; }
+  int AbortDoc() override;
   // The scheduler's job of the last document sent to a queue; 0 when none.
   int LastJobId() const { return lastJob_; }
 

@@ -114,7 +114,10 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     return -1;
   }
 
-  if (code == 6098 || code == 6120) NewPage();
+  if (code == 6098 || code == 6120) {
+    FinishJobPage();
+    NewPage();
+  }
   if (std::string why; !Take(code, payload, why)) {
     DriverRecord refused;
     refused.Code = code;
@@ -133,12 +136,20 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     for (size_t i = kept; i < answer.size(); ++i) answer[i] = payload[i];
   }
 
-  DriverRecord record;
-  record.Code = code;
-  record.Payload.assign(payload.begin(), payload.end());
-  record.Reply = reply;
-  record.ByExtEscape = byExtEscape;
-  records_.push_back(std::move(record));
+  WriteToJob(input.first(recordSize));
+  if (code == 6095 || code == 6096 || code == 6097 || code == 6115 || code == 6116 || (code >= 6129 && code <= 6131))
+    pageDrawn_ = true;
+  if (keptBytes_ < KeptRecordBytes) {
+    DriverRecord record;
+    record.Code = code;
+    record.Payload.assign(payload.begin(), payload.end());
+    record.Reply = reply;
+    record.ByExtEscape = byExtEscape;
+    keptBytes_ += payload.size() + sizeof record;
+    records_.push_back(std::move(record));
+  } else {
+    recordsCut_ = true;
+  }
 
   // The answer: the frame as received, with the reply word and the filled payload.
   std::vector<uint8_t> frame(input.begin(), input.begin() + recordSize);

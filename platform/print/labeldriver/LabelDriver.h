@@ -31,7 +31,9 @@
 #include "platform/print/labeldriver/LabelPrinterModel.h"
 
 #include <cstdint>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,10 +59,27 @@ class LabelDriver : public PrinterEscapeChannel {
   int Escape(int escape, std::span<uint8_t> input) override;
   int ExtEscape(int escape, std::span<const uint8_t> input, std::span<uint8_t> output) override;
 
+  // The job: every record the driver takes goes, as received, into the job's byte stream on the
+  // printer's port (a file is written under a temporary name and put in place when the job
+  // ends, so an aborted job leaves no cut file), and every page it drew becomes a PNG beside
+  // the port: "<port without extension>-0001.png", numbered from 1 in each job.
+  bool BeginJob(const std::string& port);
+  bool EndJob();
+  void AbortJob();
+  const std::vector<std::string>& JobPictures() const { return pictures_; }
+
+  // The records of the last jobs, as received; a run of many labels keeps the first
+  // KeptRecordBytes of them (RecordsCut then tells), the job's byte stream has them all.
+  static constexpr size_t KeptRecordBytes = size_t(256) << 20;
   const std::vector<DriverRecord>& Records() const { return records_; }
+  bool RecordsCut() const { return recordsCut_; }
   // The records of one function code, in the order received.
   std::vector<const DriverRecord*> RecordsOf(int16_t code) const;
-  void ClearRecords() { records_.clear(); }
+  void ClearRecords() {
+    records_.clear();
+    keptBytes_ = 0;
+    recordsCut_ = false;
+  }
   int ReleaseNotices() const { return releaseNotices_; }
   const LabelPrinterModel& Model() const { return model_; }
   const DEVMODE& DevMode() const { return devMode_; }
@@ -94,6 +113,9 @@ class LabelDriver : public PrinterEscapeChannel {
   bool TakeShape(int16_t code, std::span<const uint8_t> p, std::string& why);
   bool TakeText(std::span<const uint8_t> p, std::string& why);
   void NewPage();
+  void WriteToJob(std::span<const uint8_t> record);
+  // The page drawn since the last page record, as the job's next picture.
+  void FinishJobPage();
 
   struct Announced {
     RECT Rect{};
@@ -115,6 +137,15 @@ class LabelDriver : public PrinterEscapeChannel {
   LabelPage page_;
   std::optional<Announced> current_;
   std::map<uint16_t, Held> held_;  // the last picture of each object, for repeats
+  size_t keptBytes_ = 0;
+  bool recordsCut_ = false;
+  // The job under way.
+  std::unique_ptr<std::ofstream> job_;
+  std::string jobPath_, jobTemp_, pictureStem_;
+  bool jobFailed_ = false;
+  bool pageDrawn_ = false;
+  int pictureNumber_ = 0;
+  std::vector<std::string> pictures_;
 };
 
 }  // namespace kadro::platform
