@@ -285,6 +285,7 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
   bool rendered = false;
   int16_t n = 0;
   if (visor.SendEscape(channel, DF_Dialogue, 0, nullptr, &n) < 0 || n < 0) {
+    Production.RewindToPosition(Production.FirstPlannedPosition());
     CancelPrintRun(Printer);
     return false;
   }
@@ -297,6 +298,7 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
     }
     int16_t m = 0;
     if (visor.SendEscape(channel, DF_Dialogue, kinds, &m) < 0) {
+      Production.RewindToPosition(Production.FirstPlannedPosition());
       CancelPrintRun(Printer);
       return false;
     }
@@ -305,6 +307,7 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
     if (HasKind(kinds, count, 310) || HasKind(kinds, count, 316) || HasKind(kinds, count, 321))
       SendVariableRecords(kinds, count, failed);
     if (failed) {
+      Production.RewindToPosition(Production.FirstPlannedPosition());
       CancelPrintRun(Printer);
       return false;
     }
@@ -316,6 +319,7 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
     }
     n = 0;
     if (visor.SendEscape(channel, DF_Dialogue, 0, nullptr, &n) < 0 || n < 0) {
+      Production.RewindToPosition(Production.FirstPlannedPosition());
       CancelPrintRun(Printer);
       return false;
     }
@@ -409,6 +413,12 @@ void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>&, int, bool& fa
 }
 
 void APXPrintOut::EndPrinting() {
+  // A page the printer could not take (its end failed: a full disk, a lost port) was not
+  // printed: the run counts up to the page before, and its counters go on from there.
+  if (PagesPrinted > 0 && (Printer->ErrorCode <= 0 || Printer->IsAborted()) && !Production.WasRewound()) {
+    Production.RewindToPosition(Production.FirstPlannedPosition());
+    Options->PrintedCount = Options->PageStartCount;
+  }
   Production.EndRun();
   AppendTimeLine("End Print");
   ReportProgress(true);

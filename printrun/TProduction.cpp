@@ -107,12 +107,19 @@ void TProduction::EndRun() {
   }
   if (RunStarted) {
     for (TVar* v : *Label->GetVars()) {
-      if (!IsPromptedKind(v)) continue;
+      const bool planned = !v->ValueSlots.empty();
+      if (!IsPromptedKind(v)) {
+        // A counter goes on from the first label not printed: the next run neither repeats
+        // the last label nor skips the labels a cut-off run did not print.
+        if (IsCounter(v) && planned && RunMode != 2 && RunMode != 3) v->LoadValueAt(ResumeSlot);
+        continue;
+      }
       auto* p = dynamic_cast<TPromptVar*>(v);
       if (p != nullptr && (Options->ClearValuesAfterPrint || RunMode == 2 || RunMode == 3)) {
         v->Value = p->DefaultValue;
       } else if (IsCounter(v)) {
-        v->Increment(1, 1);
+        if (Rewound && planned) v->LoadValueAt(ResumeSlot);
+        else v->Increment(1, 1);
       }
     }
     for (TObject* o : Label->GetObjects())
@@ -127,7 +134,14 @@ void TProduction::EndRun() {
 
 void TProduction::RewindToPosition(int n) {
   if (n < 0 || n > LabelsPerPage) return;
-  for (TVar* v : *Label->GetVars()) v->LoadValueAt(n);
+  ResumeSlot = n;
+  Rewound = true;
+}
+
+int TProduction::FirstPlannedPosition() const {
+  for (int i = 0; i < LabelsPerPage; ++i)
+    if (PositionStates[static_cast<size_t>(i)] != 0) return i;
+  return LabelsPerPage;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,6 +310,8 @@ int TProduction::NextLabel(bool start, TDC*) {
     }
     SetQuantityVariable();
     p = std::clamp(Options->SkipLabels, 0, LabelsPerPage);
+    ResumeSlot = LabelsPerPage;
+    Rewound = false;
   } else {
     Options->PreviousSkip = Options->SkipLabels;
     Options->SkipLabels = 0;

@@ -63,9 +63,12 @@ class TProduction {
   int GetPositionState(int n) const;
   void SetPositionState(int n, int state);
   void EndRun();
-  // Sound ending of a run cut off at position n of the page last planned: the variables take
-  // the values that position had, so that the labels not printed are printed by the next run.
+  // A run cut off at position n of the page last planned: its counters end with the values
+  // that position had, so that the labels not printed are printed by the next run.
   void RewindToPosition(int n);
+  bool WasRewound() const { return Rewound; }
+  // The first position of the page planned last that holds something.
+  int FirstPlannedPosition() const;
 
   // The simulation's snapshots.
   void SaveStates();
@@ -132,5 +135,9 @@ class TProduction {
   void ReportAndCancel(int id);
   int HighestLevel = 0;
   std::vector<int> PreviousStates;
+  // The slot whose values the counters keep when the run ends: the spare slot (the next label)
+  // unless the run was cut off.
+  int ResumeSlot = 0;
+  bool Rewound = false;
   bool InternalPlanning = false;
 };

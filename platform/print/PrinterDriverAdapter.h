@@ -29,7 +29,7 @@ class ChannelPrintDriver : public TPrintDriver {
   cairo_surface_t* Surface() override { return pages_ ? pages_->Surface() : nullptr; }
   int StartDoc(const std::string& docName, const std::string& output) override;
   int StartPage() override { return pages_ ? pages_->StartPage() : 1; }
-  int EndPage(const TBitmap* page) override { return pages_ ? pages_->EndPage(page) : 1; }
+  int EndPage(const TBitmap* page) override;
   int EndDoc() override;
   int AbortDoc() override;
   // The scheduler's job of the last document sent to a queue; 0 when none.

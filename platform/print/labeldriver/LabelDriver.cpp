@@ -114,10 +114,8 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     return -1;
   }
 
-  if (code == 6098 || code == 6120) {
-    FinishJobPage();
-    NewPage();
-  }
+  if (jobFailed_) return -1;
+  if (code == 6098 || code == 6120) NewPage();
   if (std::string why; !Take(code, payload, why)) {
     DriverRecord refused;
     refused.Code = code;

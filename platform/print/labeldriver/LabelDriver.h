@@ -60,12 +60,16 @@ class LabelDriver : public PrinterEscapeChannel {
   int ExtEscape(int escape, std::span<const uint8_t> input, std::span<uint8_t> output) override;
 
   // The job: every record the driver takes goes, as received, into the job's byte stream on the
-  // printer's port (a file is written under a temporary name and put in place when the job
-  // ends, so an aborted job leaves no cut file), and every page it drew becomes a PNG beside
-  // the port: "<port without extension>-0001.png", numbered from 1 in each job.
+  // printer's port, a page at a time when the page ends, and every page it drew becomes a PNG
+  // beside the port: "<port without extension>-0001.png", numbered from 1 in each job. A file
+  // port is written under a temporary name and put in place when the job ends; an aborted job
+  // keeps its whole pages only (the file goes when there is none), so no page is ever cut. A
+  // page that cannot be written fails the page's end and every record after it.
   bool BeginJob(const std::string& port);
+  bool EndJobPage();
   bool EndJob();
   void AbortJob();
+  ~LabelDriver() override;
   const std::vector<std::string>& JobPictures() const { return pictures_; }
 
   // The records of the last jobs, as received; a run of many labels keeps the first
@@ -145,6 +149,8 @@ class LabelDriver : public PrinterEscapeChannel {
   bool jobFailed_ = false;
   bool pageDrawn_ = false;
   int pictureNumber_ = 0;
+  int pagesWritten_ = 0;
+  std::vector<uint8_t> pageBytes_;
   std::vector<std::string> pictures_;
 };
 

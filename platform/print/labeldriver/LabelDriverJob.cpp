@@ -24,10 +24,14 @@ std::string PictureStem(const std::string& port) {
 
 }  // namespace
 
+LabelDriver::~LabelDriver() { AbortJob(); }
+
 bool LabelDriver::BeginJob(const std::string& port) {
   AbortJob();
   pictures_.clear();
   pictureNumber_ = 0;
+  pagesWritten_ = 0;
+  pageBytes_.clear();
   pageDrawn_ = false;
   jobFailed_ = false;
   // A raw queue of the scheduler ("cups:queue") takes no file of ours.
@@ -38,16 +42,31 @@ bool LabelDriver::BeginJob(const std::string& port) {
   job_ = std::make_unique<std::ofstream>(jobTemp_, std::ios::binary | std::ios::trunc);
   if (!*job_) {
     job_.reset();
-    jobFailed_ = true;
     return false;
   }
   return true;
 }
 
 void LabelDriver::WriteToJob(std::span<const uint8_t> record) {
-  if (!job_ || jobFailed_) return;
-  job_->write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-  if (!*job_) jobFailed_ = true;
+  if (!job_) return;
+  pageBytes_.insert(pageBytes_.end(), record.begin(), record.end());
+}
+
+bool LabelDriver::EndJobPage() {
+  if (!job_) return !jobFailed_;
+  if (jobFailed_) return false;
+  if (!pageBytes_.empty()) {
+    job_->write(reinterpret_cast<const char*>(pageBytes_.data()), static_cast<std::streamsize>(pageBytes_.size()));
+    job_->flush();
+    pageBytes_.clear();
+    if (!*job_) {
+      jobFailed_ = true;
+      return false;
+    }
+  }
+  ++pagesWritten_;
+  FinishJobPage();
+  return true;
 }
 
 void LabelDriver::FinishJobPage() {
@@ -83,23 +102,30 @@ void LabelDriver::FinishJobPage() {
 
 bool LabelDriver::EndJob() {
   if (!job_) return !jobFailed_;
-  FinishJobPage();
+  // Records after the last page's end belong to no page: they go with the job's end.
+  if (!pageBytes_.empty()) {
+    job_->write(reinterpret_cast<const char*>(pageBytes_.data()), static_cast<std::streamsize>(pageBytes_.size()));
+    pageBytes_.clear();
+  }
   job_->flush();
   const bool written = !jobFailed_ && static_cast<bool>(*job_);
   job_.reset();
-  if (jobTemp_ != jobPath_) {
-    if (!written || std::rename(jobTemp_.c_str(), jobPath_.c_str()) != 0) {
-      std::remove(jobTemp_.c_str());
-      return false;
-    }
+  if (jobTemp_ != jobPath_ && (!written || std::rename(jobTemp_.c_str(), jobPath_.c_str()) != 0)) {
+    std::remove(jobTemp_.c_str());
+    return false;
   }
   return written;
 }
 
 void LabelDriver::AbortJob() {
   if (!job_) return;
+  pageBytes_.clear();
+  pageDrawn_ = false;
+  job_->flush();
+  const bool kept = pagesWritten_ > 0 && !jobFailed_ && static_cast<bool>(*job_);
   job_.reset();
-  if (jobTemp_ != jobPath_) std::remove(jobTemp_.c_str());
+  if (jobTemp_ == jobPath_) return;
+  if (!kept || std::rename(jobTemp_.c_str(), jobPath_.c_str()) != 0) std::remove(jobTemp_.c_str());
 }
 
 }  // namespace kadro::platform
