@@ -44,7 +44,7 @@ class PrintRunTest : public PrinterBench {
   }
 
   // The label: 50 x 30 mm, sheets of across x down, printed on our label printer.
-  void MakeLabel(const std::string& model = "kadro-tl203.model", int across = 1, int down = 1) {
+  void MakeLabel(const std::string& model = "kadro-tl203.model", int across = 1, int down = 1, bool plain = false) {
     TLabelSettings& s = label->GetSettings();
     s.LabelSizeX = 5000;
     s.LabelSizeY = 3000;
@@ -52,8 +52,12 @@ class PrintRunTest : public PrinterBench {
     s.WebY = down;
     s.PaperSizeX = s.PageSizeX = 5000 * across;
     s.PaperSizeY = s.PageSizeY = 3000 * down;
-    Bind(model);
-    label->GetPrinter().GetDevMode().WriteU16(DevModeOffset::PaperLength, static_cast<uint16_t>(30 * down * 10));
+    if (plain) {
+      MakePlainLabel();
+    } else {
+      Bind(model);
+      label->GetPrinter().GetDevMode().WriteU16(DevModeOffset::PaperLength, static_cast<uint16_t>(30 * down * 10));
+    }
     counter = new TVar(label.get(), 1);
     counter->LongName = "Counter";
     counter->SetFormatID(1);
@@ -74,6 +78,40 @@ class PrintRunTest : public PrinterBench {
     barcode = Place(new TBarcode(label.get(), label->NewObjectId(), 400, 1100));
     ASSERT_TRUE(barcode->SetContents(TKadroContents(std::string("000001")), -1, 0));
     ASSERT_TRUE(barcode->LinkVariable(counter, false));
+  }
+
+  // The same label on a plain printer that writes its pages as PDF into a file.
+  void MakePlainLabel() {
+    kadro::platform::PrinterInfo p;
+    p.Name = "Office";
+    p.Driver = "Office Laser";
+    p.Port = InHome("office.pdf");
+    ASSERT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
+    label->Printer = TKadroPrinter(p.Name);
+    ASSERT_TRUE(label->Printer.IsValid());
+    label->GetVisor().SetPrinter(&label->GetPrinter());
+    dc = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+    ASSERT_TRUE(dc->IsValid());
+    label->GetVisor().ReadDriverInfo(&label->GetPrinter(), dc->Channel(), true);
+    InitDeviceScale(label->PrinterScale, *dc);
+    label->PrinterScale.zoom = 100;
+  }
+  // A copy of a shipped model with a [Faults] section.
+  std::string FaultyModel(const std::string& shipped, const std::string& faults) {
+    std::ifstream in(kadro::platform::LabelPrinterModelPath(shipped));
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string path = InHome("faulty-" + shipped);
+    std::ofstream(path) << text << "\n[Faults]\n" << faults << "\n";
+    return path;
+  }
+  // The text pdftotext reads from a PDF ("" when it is not installed).
+  static std::string PdfText(const std::string& path) {
+    FILE* pipe = ::popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
+    std::string text;
+    char buf[256];
+    while (pipe && std::fgets(buf, sizeof buf, pipe)) text += buf;
+    if (pipe) ::pclose(pipe);
+    return text;
   }
 
   // Prints the series; answers whether the run went through.

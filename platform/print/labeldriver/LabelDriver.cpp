@@ -109,6 +109,9 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
   }
 
   if (model_.Faults.Fail.count(code)) return -1;
+  if (const auto after = model_.Faults.FailAfter.find(code);
+      after != model_.Faults.FailAfter.end() && exchanges_[code]++ >= after->second)
+    return -1;
   if (model_.Faults.FailFirst.count(code) && !failedOnce_.count(code)) {
     failedOnce_.insert(code);
     return -1;

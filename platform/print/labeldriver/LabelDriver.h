@@ -136,6 +136,7 @@ class LabelDriver : public PrinterEscapeChannel {
   DEVMODE devMode_;
   std::vector<DriverRecord> records_;
   std::set<int> failedOnce_;
+  std::map<int, int> exchanges_;  // per code, for the FailAfter fault
   int releaseNotices_ = 0;
   bool dialogueDone_ = false;
   LabelPage page_;
