@@ -70,6 +70,10 @@ class PrintRunTest : public PrinterBench {
     frame = Place(new TRectangle(label.get(), label->NewObjectId()));
     frame->Rect = RECT{100, 100, 4900, 2900};
     frame->SetupUnits();
+    greeting = Place(new TText(label.get(), label->NewObjectId()));
+    greeting->Rect = RECT{400, 2000, 4600, 2700};
+    greeting->Contents = TKadroContents(std::string("Hello"));
+    greeting->SetupUnits();
     text = Place(new TText(label.get(), label->NewObjectId()));
     text->Rect = RECT{400, 300, 4600, 900};
     text->SetupUnits();
@@ -166,6 +170,7 @@ class PrintRunTest : public PrinterBench {
   TVar* counter = nullptr;
   TRectangle* frame = nullptr;
   TText* text = nullptr;
+  TText* greeting = nullptr;
   TBarcode* barcode = nullptr;
   int lastError = 0;
 };

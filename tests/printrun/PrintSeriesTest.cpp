@@ -95,7 +95,7 @@ TEST_F(PrintRunTest, ASeriesOnAPlainPrinterIsOnePdfPagePerLabel) {
 // as aborted, the port keeps the four whole labels and nothing of the fifth, and the counter
 // goes on from the fifth label.
 TEST_F(PrintRunTest, AnAbortedRunKeepsWholeLabelsAndItsCounterGoesOnFromTheFirstNotPrinted) {
-  MakeLabel(FaultyModel("kadro-tl203.model", "FailAfter = 6095/12"));
+  MakeLabel(FaultyModel("kadro-tl203.model", "FailAfter = 6095/16"));
   EXPECT_FALSE(Print(10));
   EXPECT_EQ(lastError, 6515);
   EXPECT_EQ(options.PrintedCount, 4);
@@ -171,6 +171,63 @@ TEST_F(PrintRunTest, ALabelNeverSavedWritesNoRememberedValues) {
   ASSERT_TRUE(Print(1)) << lastError;
   for (const auto& e : std::filesystem::directory_iterator(InHome("")))
     EXPECT_NE(e.path().extension(), ".dvv") << e.path();
+}
+
+}  // namespace
+
+namespace {
+
+// The driver's picture of a label against the label painted on a page of the printer's
+// resolution: probes at the frame, in the texts and across the barcode agree.
+TEST_F(PrintRunTest, TheDriversPictureMatchesTheLabelPaintedOnAPage) {
+  MakeLabel();
+  ASSERT_TRUE(Print(1)) << lastError;
+  const std::string bytes = ReadFile(Picture(1));
+  auto printed = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+  ASSERT_TRUE(printed);
+
+  // The same label (its counter back at the value printed) painted at the printer's scale.
+  counter->Value = TKadroContents(std::string("000001"));
+  text->SetContents(counter->Value, -1, 0);
+  TMemoryDC memory;
+  TBitmap page(printed->Width(), printed->Height());
+  memory.SelectObject(page);
+  memory.FillRect(RECT{0, 0, printed->Width(), printed->Height()}, TBrush(RGB(255, 255, 255)));
+  label->CurrentScale = &label->PrinterScale;
+  label->PrintOrigin = POINT{0, 0};
+  label->Paint(memory, RECT{0, 0, printed->Width(), printed->Height()});
+  label->CurrentScale = &label->ScreenScale;
+  memory.RestoreBitmap();
+  const TDib painted(page, 24);
+
+  auto dark = [](const TDib& d, int x, int y) {
+    const COLORREF c = d.GetPixel(x, y);
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+  };
+  // Inked dots in each object's box, in both pictures; and the same dots across the barcode.
+  for (TObject* o : {static_cast<TObject*>(frame), static_cast<TObject*>(text), static_cast<TObject*>(greeting),
+                     static_cast<TObject*>(barcode)}) {
+    const RECT r = PrinterRect(*o);
+    int inkPrinted = 0, inkPainted = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        inkPrinted += dark(*printed, x, y);
+        inkPainted += dark(painted, x, y);
+      }
+    EXPECT_GT(inkPrinted, 0) << o->Name;
+    EXPECT_GT(inkPainted, 0) << o->Name;
+  }
+  const RECT b = PrinterRect(*barcode);
+  const int row = b.top + (b.bottom - b.top) / 3;
+  int same = 0, total = 0;
+  for (int x = b.left; x < b.right; ++x, ++total) same += dark(*printed, x, row) == dark(painted, x, row);
+  EXPECT_GE(same * 100, total * 90);
+  // The frame's left edge, at mid-height.
+  const RECT f = PrinterRect(*frame);
+  EXPECT_TRUE(dark(*printed, f.left + 1, (f.top + f.bottom) / 2));
+  EXPECT_TRUE(dark(painted, f.left + 1, (f.top + f.bottom) / 2));
+  EXPECT_FALSE(dark(*printed, f.right - 20, f.bottom - 20));
+  EXPECT_FALSE(dark(painted, f.right - 20, f.bottom - 20));
 }
 
 }  // namespace
