@@ -6,6 +6,7 @@
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
+#include "objects/TObject.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
@@ -73,6 +74,8 @@ bool BindTo(TLabel& label, const std::string& printer) {
   label.GetVisor().ReadDriverInfo(&label.GetPrinter(), dc.Channel(), true);
   InitDeviceScale(label.PrinterScale, dc);
   label.PrinterScale.zoom = 100;
+  // The objects lay themselves out again for this printer.
+  for (TObject* o : label.GetObjects()) o->RecalcLayout();
   return true;
 }
 
