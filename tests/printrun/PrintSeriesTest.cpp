@@ -231,3 +231,18 @@ TEST_F(PrintRunTest, TheDriversPictureMatchesTheLabelPaintedOnAPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet of 2 x 5 labels through the driver: every position of a page printed, a picture per
+// sheet, the counter running across the sheet.
+TEST_F(PrintRunTest, ASheetOfLabelsThroughTheDriverFillsEveryPosition) {
+  MakeLabel("kadro-tl203.model", 2, 5);
+  ASSERT_TRUE(Print(15)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 15);
+  EXPECT_TRUE(std::filesystem::exists(Picture(2)));
+  EXPECT_FALSE(std::filesystem::exists(Picture(3)));
+  EXPECT_EQ(counter->Value.Narrow(), "000016");
+}
+
+}  // namespace
