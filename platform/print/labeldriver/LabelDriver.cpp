@@ -624,11 +624,10 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   }
   TBarRasterCanvas canvas(rw, rh);
   engine.PaintBarcode(scale, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data, text.data(), static_cast<int>(text.size()));
-  std::vector<uint32_t> dots(static_cast<size_t>(rw) * static_cast<size_t>(rh));
-  for (int yy = 0; yy < rh; ++yy)
-    for (int xx = 0; xx < rw; ++xx)
-      dots[static_cast<size_t>(yy) * static_cast<size_t>(rw) + static_cast<size_t>(xx)] =
-          canvas.Gray(xx, yy) < 128 ? current_->Colour : 0xFFFFFF;
+  // The canvas read once as grey bytes, not dot by dot.
+  const std::vector<uint8_t> gray = canvas.GrayBytes();
+  std::vector<uint32_t> dots(gray.size());
+  for (size_t i = 0; i < gray.size(); ++i) dots[i] = gray[i] < 128 ? current_->Colour : 0xFFFFFF;
   page_.Put(r.left, r.top, rw, rh, dots.data(), r);
   return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -77,18 +78,27 @@ void LabelDriver::FinishJobPage() {
   pageDrawn_ = false;
   const int w = page_.Width(), h = page_.Height();
   if (w <= 0 || h <= 0) return;
-  TDib dib(w, h, 24);
+  const std::vector<uint32_t>& dots = page_.Dots();
+  // A monochrome printer's page is a picture of one bit per dot (0 black, 1 white); a colour
+  // printer's keeps its colours.
+  const bool mono = !page_.IsColour();
+  TDib dib = mono ? TDib(w, h, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}) : TDib(w, h, 24);
   const int stride = dib.RowBytes();
   uint8_t* bits = dib.Bits();
-  const std::vector<uint32_t>& dots = page_.Dots();
   for (int y = 0; y < h; ++y) {
     // Rows of a DIB run from the bottom up.
     uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;
+    const uint32_t* line = dots.data() + static_cast<size_t>(y) * w;
+    if (mono) {
+      std::fill(row, row + stride, 0);
+      for (int x = 0; x < w; ++x)
+        if (line[x] != 0) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
-      const uint32_t d = dots[static_cast<size_t>(y) * w + x];
-      row[3 * x] = static_cast<uint8_t>(d);
-      row[3 * x + 1] = static_cast<uint8_t>(d >> 8);
-      row[3 * x + 2] = static_cast<uint8_t>(d >> 16);
+      row[3 * x] = static_cast<uint8_t>(line[x]);
+      row[3 * x + 1] = static_cast<uint8_t>(line[x] >> 8);
+      row[3 * x + 2] = static_cast<uint8_t>(line[x] >> 16);
     }
   }
   const std::vector<uint8_t> png = imaging::EncodePng(dib);

@@ -82,8 +82,12 @@ void LabelPage::Put(int x, int y, int w, int h, const uint32_t* pixels, const RE
   const int y0 = std::max({y, static_cast<int>(clip.top), 0});
   const int x1 = std::min({x + w, static_cast<int>(clip.right), width_});
   const int y1 = std::min({y + h, static_cast<int>(clip.bottom), height_});
-  for (int py = y0; py < y1; ++py)
-    for (int px = x0; px < x1; ++px) Set(px, py, pixels[static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(px - x)]);
+  // Already clipped to the page: row by row without the dot's own bounds test.
+  for (int py = y0; py < y1; ++py) {
+    const uint32_t* from = pixels + static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(x0 - x);
+    uint32_t* to = dots_.data() + static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(x0);
+    for (int px = x0; px < x1; ++px) *to++ = Device(*from++);
+  }
 }
 
 bool LabelPage::FillDot(uint32_t fillStyle, uint32_t colour, int x, int y, uint32_t& dot) const {
@@ -108,8 +112,18 @@ void LabelPage::Box(const RECT& r, int tx, int ty, int radius, uint32_t lineStyl
   const int innerRadius = radius > 0 ? std::max(0, radius - 2 * std::max(tx, ty)) : 0;
   const bool outline = lineStyle != 0;
   const uint32_t edge = lineStyle == 32 ? White : colour;
+  // Without a fill the inside of an outlined box stays as it is: its rows skip from the inner
+  // edge to the far one (past the rounded corners).
+  uint32_t unused = 0;
+  const bool hollow = outline && !FillDot(fillStyle, colour, 0, 0, unused) && HatchOf(fillStyle) < 0;
+  const long skipTop = inner.top + innerRadius, skipBottom = inner.bottom - innerRadius;
+  const long skipLeft = inner.left + innerRadius, skipRight = inner.right - innerRadius;
   for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y)
     for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(width_, static_cast<int>(r.right)); ++x) {
+      if (hollow && y >= skipTop && y < skipBottom && x >= skipLeft && x < skipRight) {
+        x = static_cast<int>(skipRight) - 1;
+        continue;
+      }
       if (!InRounded(r, radius, radius, x, y)) continue;
       const bool in = inner.right > inner.left && inner.bottom > inner.top && InRounded(inner, innerRadius, innerRadius, x, y);
       uint32_t dot = 0;
