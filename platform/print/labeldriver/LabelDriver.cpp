@@ -37,7 +37,9 @@ void LabelDriver::NewPage() {
   long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
   length = std::clamp<long>(length, 1, std::max(1, model_.MaxLength));
   if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
-  page_ = LabelPage(static_cast<int>(width), static_cast<int>(length), model_.Colour);
+  // A page of the same size is whitened in place, not made anew.
+  if (page_.Width() == width && page_.Height() == length && page_.IsColour() == model_.Colour) page_.Clear();
+  else page_ = LabelPage(static_cast<int>(width), static_cast<int>(length), model_.Colour);
   current_.reset();
 }
 

@@ -124,8 +124,12 @@ void LabelPage::Box(const RECT& r, int tx, int ty, int radius, uint32_t lineStyl
         x = static_cast<int>(skipRight) - 1;
         continue;
       }
-      if (!InRounded(r, radius, radius, x, y)) continue;
-      const bool in = inner.right > inner.left && inner.bottom > inner.top && InRounded(inner, innerRadius, innerRadius, x, y);
+      // Square corners need no geometry beyond the rectangles themselves.
+      const bool square = radius <= 0;
+      if (!square && !InRounded(r, radius, radius, x, y)) continue;
+      const bool in = inner.right > inner.left && inner.bottom > inner.top &&
+                      (square ? x >= inner.left && x < inner.right && y >= inner.top && y < inner.bottom
+                              : InRounded(inner, innerRadius, innerRadius, x, y));
       uint32_t dot = 0;
       if (!in) {
         // Without an outline the fill covers the whole box.
