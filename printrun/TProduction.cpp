@@ -97,6 +97,10 @@ void TProduction::BeginRun() {
   for (TOperator* f : Label->Functions.All()) f->IsChecked = false;
   RequestedQuantity = Options->Quantity;
   FirstLabel = true;
+  // Runs that must leave the label's values as they were keep them to put back at the end.
+  KeptValues.clear();
+  if (RunMode == 2 || RunMode == 3)
+    for (TVar* v : *Label->GetVars()) KeptValues.push_back({v, v->Value, v->CountCounter, v->LastRolloverDate});
   if (!AutoPreviewDataFile.empty()) JobLog = std::make_unique<TAutoPreviewData>(AutoPreviewDataFile, Label);
 }
 
@@ -129,6 +133,12 @@ void TProduction::EndRun() {
     EndFunctionRun(Label);
     RememberValues();
   }
+  for (const KeptValue& k : KeptValues) {
+    k.Var->Value = k.Value;
+    k.Var->CountCounter = k.CountCounter;
+    k.Var->LastRolloverDate = k.Rollover;
+  }
+  KeptValues.clear();
   JobLog.reset();
 }
 

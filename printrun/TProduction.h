@@ -9,6 +9,8 @@
 
 #include "printrun/TAutoPreviewData.h"
 #include "printrun/TLabelStatusValue.h"
+#include "platform/core/WinTypes.h"
+#include "platform/utility/TKadroContents.h"
 
 #include <cstdint>
 #include <memory>
@@ -139,5 +141,12 @@ class TProduction {
   // unless the run was cut off.
   int ResumeSlot = 0;
   bool Rewound = false;
+  struct KeptValue {
+    TVar* Var;
+    TKadroContents Value;
+    int32_t CountCounter;
+    SYSTEMTIME Rollover;
+  };
+  std::vector<KeptValue> KeptValues;
   bool InternalPlanning = false;
 };

@@ -246,3 +246,47 @@ TEST_F(PrintRunTest, ASheetOfLabelsThroughTheDriverFillsEveryPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printing to a file: the label driver's job becomes "<label>.prn" beside the label, a plain
+// printer's pages "<label>.pdf"; the printer's own port gets nothing.
+TEST_F(PrintRunTest, PrintToFileWritesBesideTheLabel) {
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain" : "label driver");
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel("kadro-tl203.model", 1, 1, plain);
+    InitPrintOptions(options);
+    options.Quantity = 2;
+    options.PrintToFile = true;
+    options.RunFlags = 1;
+    ASSERT_NO_THROW(client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1));
+    EXPECT_EQ(options.PrintedCount, 2);
+    const std::string file = InHome(plain ? "series.pdf" : "series.prn");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(Port()));
+    if (!plain) EXPECT_EQ(ReadPicture(InHome("series-0002.png")), std::vector<std::string>{Code128(2)});
+    else EXPECT_NE(ReadFile(file).find("/Count 2"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The quiet simulation computes every label's values page by page and leaves the label as it
+// was: no job, no file, the counter where it stood.
+TEST_F(PrintRunTest, AQuietSimulationLeavesTheLabelAsItWas) {
+  MakeLabel("kadro-tl203.model", 2, 1);
+  InitPrintOptions(options);
+  options.Quantity = 5;
+  ASSERT_NO_THROW(client.SimulatePrint(nullptr, label.get(), &options, 3, true));
+  EXPECT_EQ(counter->Value.Narrow(), "000001");
+  EXPECT_FALSE(std::filesystem::exists(Port()));
+  EXPECT_EQ(label->GetProduction(), nullptr);
+}
+
+}  // namespace

@@ -74,7 +74,7 @@ class LabelDriver : public PrinterEscapeChannel {
 
   // The records of the last jobs, as received; a run of many labels keeps the first
   // KeptRecordBytes of them (RecordsCut then tells), the job's byte stream has them all.
-  static constexpr size_t KeptRecordBytes = size_t(256) << 20;
+  static constexpr size_t KeptRecordBytes = size_t(64) << 20;
   const std::vector<DriverRecord>& Records() const { return records_; }
   bool RecordsCut() const { return recordsCut_; }
   // The records of one function code, in the order received.
