@@ -321,6 +321,16 @@ class TLabel {
   // option to let the printer make the copies of a group of identical labels.
   int RunningLabelCount = 0;
   bool DevModeCopiesOption = false;
+  // The batch settings of production: mode 0 one batch for the run, 1 every Size labels; a new
+  // page after a batch; a leading separator label before each batch (printed with the label's
+  // second side) and a trailing one after it (its third side).
+  struct TBatchSettings {
+    int Mode = 0;
+    int Size = 0;
+    bool NewPage = false;
+    bool Leading = false;
+    bool Trailing = false;
+  } Batch;
 
   // --- members, in declaration order ---------------------------------------------------------
   bool HasMarkerLine = false;

@@ -63,8 +63,7 @@ void APXPrintOut::BeginRender(RECT&) {}
 void APXPrintOut::EndRender() {}
 
 int APXPrintOut::Sides() const { return Label->GetSettings().TwoSided ? 2 : 1; }
-// The batch-separator options are not among the label's settings yet: never on.
-bool APXPrintOut::SeparatorOption() const { return false; }
+bool APXPrintOut::SeparatorOption() const { return Label->Batch.Leading || Label->Batch.Trailing; }
 
 PrinterEscapeChannel* APXPrintOut::Channel() const {
   auto* dc = dynamic_cast<TKadroPrintDC*>(dc_);
@@ -386,7 +385,8 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
         const RECT page{0, 0, pageSize_.cx, pageSize_.cy};
         Label->Paint(*dc_, page);
       }
-      Options->PrintedCount += CopiesPerPage;
+      // With separators only the ordinary labels count.
+      if (!SeparatorOption() || state == 1) Options->PrintedCount += CopiesPerPage;
       s.CurrentSide = sideBefore;
       previousState = state;
     }

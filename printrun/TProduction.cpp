@@ -307,6 +307,10 @@ int TProduction::NextLabel(bool start, TDC*) {
     DataEnded = false;
     TrailerPending = SeparatorNext = MoreOnPage = ForceNextPage = false;
     AddedLabels = RequestedQuantity;
+    BatchLabels = 0;
+    FetchDue = false;
+    LeadingPending = Label->Batch.Leading;
+    if (LeadingPending) ++AddedLabels;
     for (TVar* v : *Label->GetVars()) v->AllocateValues(LabelsPerPage);
     for (TObject* o : Label->GetObjects()) o->AllocatePrintValues(LabelsPerPage + 1);
     if (StartValues() != 0) return NextLabelStop;
@@ -333,7 +337,31 @@ int TProduction::NextLabel(bool start, TDC*) {
   const int firstPosition = p;
   bool evaluated = true;  // the values of the first group were computed above (or at the last fetch)
 
-  while (p < LabelsPerPage && (Produced < RequestedQuantity || Options->ProdKind != 0)) {
+  const TLabel::TBatchSettings& batch = Label->Batch;
+  const bool separators = batch.Leading || batch.Trailing;
+  while (p < LabelsPerPage &&
+         (Produced < RequestedQuantity || Options->ProdKind != 0 || TrailerPending || SeparatorNext)) {
+    // 3. The rest of the page stays empty after a batch that asks for a new page.
+    if (MoreOnPage) {
+      PreparedCount += LabelsPerPage - p;
+      MoreOnPage = false;
+      break;
+    }
+    if (SeparatorNext) {
+      PlanSeparatorPosition(p);
+      ++p;
+      continue;
+    }
+    // Values not fetched behind the last group (a separator came first) are fetched now.
+    if (FetchDue) {
+      FetchDue = false;
+      PromptResult = AdvanceValues(1);
+      if (PromptResult == 0) {
+        FunctionResult = EvaluateFunctions();
+        evaluated = true;
+      }
+    }
+    const bool leading = batch.Leading && LeadingPending;
     // 1. The data may have ended at the last fetch.
     if (PromptResult == kNoMoreValues || PromptResult == kEndOfData) {
       const int planned = CountLabelPositions() - Options->SkipLabels;
@@ -347,7 +375,7 @@ int TProduction::NextLabel(bool start, TDC*) {
       return planned > 0 ? planned : NextLabelNoMore;
     }
     // 2. A new group limit.
-    if (GroupRemaining == 0) {
+    if (GroupRemaining == 0 && !leading) {
       const int lifetime = GetLifetimeLimit();
       if (Options->ProdKind == 0) {
         const int left = RequestedQuantity - Produced;
@@ -369,6 +397,9 @@ int TProduction::NextLabel(bool start, TDC*) {
       GroupSize = GroupSize / LabelsPerPage * LabelsPerPage;
     if (!Label->DevModeCopiesOption && !driver) GroupSize = std::min(GroupSize, LabelsPerPage);
     if (p != firstPosition) GroupSize = std::min(GroupSize, LabelsPerPage - p);
+    if (batch.Mode == 1 && batch.Size > 0 && (separators || batch.NewPage))
+      GroupSize = std::min(GroupSize, std::max(1, batch.Size - BatchLabels));
+    if (leading) GroupSize = 1;
     GroupSize = std::max(1, GroupSize);
     if (ParamRecord != nullptr) ParamRecord->Copies = GroupSize;
     // 5. Functions of this group's values.
@@ -391,7 +422,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     const int filled = std::min(GroupSize, LabelsPerPage - p);
     for (int i = p; i < p + filled; ++i) {
       for (TVar* v : *Label->GetVars()) v->StoreValueAt(i);
-      PositionStates[static_cast<size_t>(i)] = 1;
+      PositionStates[static_cast<size_t>(i)] = leading ? 2 : 1;
     }
     LastSlot = p + filled - 1;
     // 10. Counters.
@@ -400,10 +431,21 @@ int TProduction::NextLabel(bool start, TDC*) {
     Produced += GroupSize;
     SeparatorCounted += GroupSize;
     PreparedCount += GroupSize;
-    GroupRemaining -= GroupSize;
+    BatchLabels += GroupSize;
+    if (!leading) GroupRemaining -= GroupSize;
     p += filled;
+    if (leading) {
+      // The ordinary label behind the leading separator repeats its values.
+      LeadingPending = false;
+      SeparatorNext = true;
+      for (TVar* v : *Label->GetVars()) v->StoreValueAt(LabelsPerPage);
+      continue;
+    }
+    TestBatchEnd(p);
     const bool moreWanted = Produced < RequestedQuantity || Options->ProdKind != 0;
-    if (GroupRemaining == 0 && moreWanted && fetching) {
+    if (GroupRemaining == 0 && moreWanted && fetching && SeparatorNext) {
+      FetchDue = true;
+    } else if (GroupRemaining == 0 && moreWanted && fetching) {
       PromptResult = AdvanceValues(1);
       if (PromptResult == 0) {
         FunctionResult = EvaluateFunctions();
@@ -415,6 +457,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     // 12. The latest values into the spare slot.
     for (TVar* v : *Label->GetVars()) v->StoreValueAt(LabelsPerPage);
   }
+  LastState = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
   StatesChanged = PreviousStates != PositionStates;
   // 6. No page action without the batch and cutter settings.
   if (ParamRecord != nullptr) {
@@ -422,6 +465,62 @@ int TProduction::NextLabel(bool start, TDC*) {
     ParamRecord->ActionCount = 0;
   }
   return 0;
+}
+
+// After a group: a batch ends every Size labels (mode 1) and at the end of the run; a trailing
+// separator follows it, or a leading one opens the next batch; a new page may follow.
+void TProduction::TestBatchEnd(int p) {
+  const TLabel::TBatchSettings& batch = Label->Batch;
+  const bool runEnded = Options->ProdKind == 0 && Produced >= RequestedQuantity;
+  const bool batchEnded = runEnded || (batch.Mode == 1 && batch.Size > 0 && BatchLabels >= batch.Size);
+  if (!batchEnded) return;
+  BatchLabels = 0;
+  if (batch.Trailing) {
+    TrailerPending = true;
+    SeparatorNext = true;
+    ++AddedLabels;
+    if (runEnded) ForceNextPage = true;
+  } else if (batch.Leading && !runEnded) {
+    LeadingPending = true;
+    ++AddedLabels;
+  }
+  if (batch.NewPage && !runEnded && LabelsPerPage > 1 && p < LabelsPerPage && !batch.Trailing) MoreOnPage = true;
+}
+
+// A position planned alone behind a group: the trailing separator of a batch, or the ordinary
+// label behind a leading separator; both with the values of the position before.
+void TProduction::PlanSeparatorPosition(int p) {
+  for (TVar* v : *Label->GetVars()) {
+    v->LoadValueAt(LastSlot);
+    v->StoreValueAt(p);
+    v->LoadValueAt(LabelsPerPage);
+  }
+  if (ParamRecord != nullptr) ParamRecord->Copies = 1;
+  const int before = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
+  SeparatorNext = false;
+  int state = 1;
+  if (Label->Batch.Trailing && TrailerPending && before != 2) {
+    state = 3;
+    TrailerPending = false;
+    if (Options->ProdKind == 0 && Produced >= RequestedQuantity) ForceNextPage = true;
+    else if (Label->Batch.Leading) {
+      LeadingPending = true;
+      ++AddedLabels;
+    }
+    if (Label->Batch.NewPage && LabelsPerPage > 1 && p + 1 < LabelsPerPage &&
+        !(Options->ProdKind == 0 && Produced >= RequestedQuantity))
+      MoreOnPage = true;
+  } else if (TrailerPending) {
+    SeparatorNext = true;  // the trailer still follows
+  }
+  PositionStates[static_cast<size_t>(p)] = state;
+  LastSlot = p;
+  ++SeparatorCounted;
+  ++PreparedCount;
+  if (state == 1) {
+    // The label behind a leading separator ends its batch when the batch holds one label.
+    TestBatchEnd(p + 1);
+  }
 }
 
 int TProduction::PrepareLabel(int n) {

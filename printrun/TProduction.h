@@ -134,6 +134,12 @@ class TProduction {
   int LargestCopies() const;
   int CountLabelPositions() const;
   void LogJob(int n);
+  void TestBatchEnd(int p);
+  void PlanSeparatorPosition(int p);
+  int BatchLabels = 0;
+  bool LeadingPending = false;
+  bool FetchDue = false;
+  int LastState = 0;
   void ReportAndCancel(int id);
   int HighestLevel = 0;
   std::vector<int> PreviousStates;

@@ -290,3 +290,22 @@ TEST_F(PrintRunTest, AQuietSimulationLeavesTheLabelAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Trailing separators through the driver: every batch of 3 is followed by a separator label with
+// the last label's values; only the ordinary labels count as printed.
+TEST_F(PrintRunTest, TrailingSeparatorsFollowEachBatch) {
+  MakeLabel();
+  label->Batch.Mode = 1;
+  label->Batch.Size = 3;
+  label->Batch.Trailing = true;
+  ASSERT_TRUE(Print(6)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 6);
+  const int expected[] = {1, 2, 3, 3, 4, 5, 6, 6};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ReadPicture(Picture(i + 1)), std::vector<std::string>{Code128(expected[i])}) << i;
+  EXPECT_FALSE(std::filesystem::exists(Picture(9)));
+  EXPECT_EQ(counter->Value.Narrow(), "000007");
+}
+
+}  // namespace

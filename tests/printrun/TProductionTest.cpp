@@ -95,4 +95,63 @@ TEST_F(ProductionTest, EachPositionKeepsItsOwnValues) {
   EXPECT_EQ(values, (std::vector<std::string>{"000008", "000009", "000010", "000011", "", ""}));
 }
 
+// Batches every N labels: a trailing separator behind each batch (with the values of the label
+// before it), a leading one before each batch (with the values of the label after it), or a new
+// sheet for each batch. "3" a trailing, "2" a leading separator.
+TEST_F(ProductionTest, BatchesBringSeparatorsAndNewSheets) {
+  struct Case {
+    const char* name;
+    int size;
+    bool leading, trailing, newPage;
+    int quantity;
+    std::vector<std::string> pages;
+    std::vector<std::string> firstSheet;  // the counter in the first sheet's positions
+  } cases[] = {
+      {"trailing every 3", 3, false, true, false, 6, {"111311", "130000"},
+       {"000001", "000002", "000003", "000003", "000004", "000005"}},
+      {"leading every 2", 2, true, false, false, 4, {"211211"},
+       {"000001", "000001", "000002", "000003", "000003", "000004"}},
+      {"a new sheet every 2", 2, false, false, true, 5, {"110000", "110000", "100000"},
+       {"000001", "000002", "", "", "", ""}},
+      {"one batch, trailing at the end", 0, false, true, false, 3, {"111300"},
+       {"000001", "000002", "000003", "000003", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel("", 3, 2, true);
+    label->Batch.Mode = c.size > 0 ? 1 : 0;
+    label->Batch.Size = c.size;
+    label->Batch.Leading = c.leading;
+    label->Batch.Trailing = c.trailing;
+    label->Batch.NewPage = c.newPage;
+    InitPrintOptions(options);
+    options.Quantity = c.quantity;
+    TPrintParamRecord param;
+    TProduction production(nullptr, &label->GetPrinter(), label.get(), 0, &options, &param);
+    production.BeginRun();
+    std::vector<std::string> pages;
+    std::vector<std::string> first;
+    int r = production.NextLabel(true, nullptr);
+    for (int guard = 0; r == 0 && guard < 20; ++guard) {
+      std::string states;
+      for (int i = 0; i < production.LabelsPerPage; ++i) states += static_cast<char>('0' + production.GetPositionState(i));
+      if (pages.empty())
+        for (int i = 0; i < production.LabelsPerPage; ++i) {
+          TKadroContents v;
+          if (production.GetPositionState(i) != 0) counter->GetValueAt(i, v);
+          first.push_back(v.Narrow());
+        }
+      pages.push_back(states);
+      if (production.Produced >= c.quantity && !production.TrailerPending && !production.SeparatorNext) break;
+      r = production.NextLabel(false, nullptr);
+    }
+    production.EndRun();
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(first, c.firstSheet);
+  }
+}
+
 }  // namespace
