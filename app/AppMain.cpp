@@ -1,5 +1,8 @@
 #include "app/AppMain.h"
 
+#include "automation/AutomationServer.h"
+#include "platform/ole/TAutoClass.h"
+
 #include "app/LanguageSelection.h"
 #include "app/ModuleRegistration.h"
 #include "services/RunLog.h"
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 
 using kadro::platform::EqualsNoCase;
 using kadro::platform::StartsWithNoCase;
@@ -169,6 +173,13 @@ int AppMain(int argc, char** argv) {
     if (Registrar->IsRegisterRequested()) {
       if (RegistrationSwitch) RegisterInfo();
       WriteRunLog(".RegisterInfo called\r\n");
+    }
+    if (Registrar->IsOptionSet(TOcRegistrar::amTypeLib)) {
+      // The type library in readable form: every class with its members, ids and types.
+      MakeAutomationClasses();
+      std::ostringstream text;
+      TAutoClass::WriteTypeLibrary(text);
+      std::fputs(text.str().c_str(), stdout);
     }
     if (Registrar->AnyRegOption()) return 0;
     if (Registrar->IsEmbedding()) DeskTop.UnattendedStart = true;

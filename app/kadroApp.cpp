@@ -1,5 +1,8 @@
 #include "app/kadroApp.h"
 
+#include "automation/AutomationServer.h"
+#include "platform/ole/TAutoConnection.h"
+
 #include "services/ErrorReport.h"
 #include "app/GlobalObjects.h"
 #include "app/LanguageSelection.h"
@@ -17,6 +20,9 @@
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/kadroClient.h"
 #include "labelfile/kadroDocManager.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/SpawnProgram.h"
 #include "platform/core/ChildProcess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
@@ -63,6 +69,10 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND_AND_ENABLE(196, CmLabelConverter, CeLabelConverter),
   EV_COMMAND(31890, CmFontDownloader),
   EV_COMMAND(705, OpenStockManager),
+  EV_COMMAND(149, CmClearCache),
+  EV_COMMAND_AND_ENABLE(2010, CmWebHome, CeAlways),
+  EV_COMMAND(185, CmWebSupport),
+  EV_COMMAND(134, CmNothing),
 END_RESPONSE_TABLE;
 
 void InstallLabelWindowHooks() {
@@ -93,6 +103,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
 }
 
 kadroApp::~kadroApp() {
+  StopAutomationServer();
   ownedClient_.reset();
   SetDocManager(nullptr);
   DestructGlobals();
@@ -103,6 +114,58 @@ kadroApp::~kadroApp() {
   // module.
   DeleteMainWindow();
   ResModule = nullptr;
+}
+
+void kadroApp::CmClearCache() {
+  // Every open label binds its printer again, as after a change of the system's settings.
+  if (TDocManager* manager = GetDocManager()) {
+    for (const auto& d : manager->GetDocuments())
+      if (auto* doc = dynamic_cast<kadroDocument*>(d.get()); doc && doc->GetLabel()) doc->GetLabel()->ChangePrinter(false, false, false);
+  }
+  if (TFrameWindow* main = GetMainWindow()) main->Invalidate(true);
+}
+
+std::string kadroApp::WebPageAddress(int pageId) {
+  TRegProfile web("Special", true, false);
+  const std::string address = web.GetString("WebAddress", "");
+  if (address.empty()) return std::string();
+  return address + "Redirect?Id=" + std::to_string(pageId) + "&Link=" + web.GetString("WebLink", "");
+}
+
+namespace {
+
+void OpenWebPage(int pageId) {
+  const std::string address = kadroApp::WebPageAddress(pageId);
+  if (address.empty()) {
+    WriteRunLog(".No web address set for page %d\r\n", pageId);
+    return;
+  }
+  // The address goes to the desktop's opener as one argument; no shell reads it.
+  if (!kadro::platform::StartProgram("xdg-open", {address})) WriteRunLog(".Cannot open %s\r\n", address.c_str());
+}
+
+}  // namespace
+
+void kadroApp::CmWebHome() { OpenWebPage(DeskTop.OemMode ? 23 : 22); }
+void kadroApp::CmWebSupport() { OpenWebPage(7); }
+
+int kadroApp::GetJobFileKind(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : fileName.substr(dot);
+  if (kadro::platform::EqualsNoCase(ext, ".xml")) return 2;
+  if (kadro::platform::EqualsNoCase(ext, ".csv")) return 3;
+  return 0;
+}
+
+std::string kadroApp::ConvertJobFile(const std::string&, int) { return std::string(); }
+
+void kadroApp::StartServingAutomation() {
+  // Calls wait while a print run pumps the loop.
+  SetAutoServerBusyCheck([this] { return PrintRunCount != 0; });
+  TAutomationServerOptions options;
+  options.StartedForAutomation = AutomationStart;
+  options.SingleUse = SingleUse;
+  StartAutomationServer(*this, *this, options);
 }
 
 int kadroApp::Run() {
@@ -137,6 +200,7 @@ void kadroApp::InitInstance() {
   if (!GetMainWindow() && !BreakMessageLoop) throw TXInvalidMainWindow();
   WriteRunLog("...MainWindow Created\r\n");
   if (!BreakMessageLoop && GetMainWindow()) GetMainWindow()->DragAcceptFiles(true);
+  if (!BreakMessageLoop) StartServingAutomation();
   WriteRunLog("..InitInstance END\r\n");
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/framework/TApplication.h"
+#include "platform/ole/TAutoServed.h"
 #include "platform/ole/TOcRegistrar.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ inline constexpr const char* AppName = "Zarezur Ida";
 // activate it again after the report.
 void InstallLabelWindowHooks();
 
-class kadroApp : public TApplication, public TOcAppHost {
+class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   DECLARE_RESPONSE_TABLE(kadroApp);
 
  public:
@@ -57,6 +58,26 @@ class kadroApp : public TApplication, public TOcAppHost {
   void CmFontDownloader();
   void OpenStockManager();
 
+  // Application commands: 149 binds every open label to its printer again, 2010 and 185 open
+  // a page of the program's web address, 134 does nothing.
+  void CmClearCache();
+  void CmWebHome();
+  void CmWebSupport();
+  void CmNothing() {}
+
+  // Job files by extension: ".xml" 2, ".csv" 3, any other 0 (a plain job file).
+  static int GetJobFileKind(const std::string& fileName);
+  // The plain job file made from an XML or CSV job file: none is made (empty name), so that
+  // such files are not run.
+  static std::string ConvertJobFile(const std::string& fileName, int kind);
+  // The printer a job's LABEL command forces on the label it opens, while that label is read.
+  std::string ForcedPrinter;
+  std::string GetForcedPrinter() const { return ForcedPrinter; }
+  bool HasForcedPrinter() const { return !ForcedPrinter.empty(); }
+  // The address a web command opens: the "WebAddress" setting with "Redirect?Id=<page>&Link="
+  // and the "WebLink" setting behind it; empty when no address is set.
+  static std::string WebPageAddress(int pageId);
+
   // Converts `source` into the text-label file `target` with importer `importer` (from 0, its
   // place in the preferences' list) and its format `format` (from 1). An importer's own error is
   // shown by the importer, or in silent mode becomes the application's last error.
@@ -64,6 +85,9 @@ class kadroApp : public TApplication, public TOcAppHost {
 
  private:
   void DestroySplash();
+  // Opens the automation socket (the application object serves in mode 2 when started for
+  // automation, else 0).
+  void StartServingAutomation();
   // Reports a start-up error of the class library (message id, else the text in a box).
   void ReportStartupError(const class TXOwl& error, const char* caption, bool withIntro);
   void SetupMainWindowPlacement();

@@ -14,6 +14,7 @@
 #include "labelfile/TCommonDocData.h"
 #include "platform/core/WinTypes.h"
 #include "platform/framework/TDocManager.h"
+#include "platform/ole/TAutoServed.h"
 #include "platform/ole/TOcDocument.h"
 #include "platform/ole/TOcStorage.h"
 #include "platform/utility/TKadroContents.h"
@@ -21,7 +22,7 @@
 class TAutoObject;
 class kadroDocManager;
 
-class kadroDocument : public TDocument, public TCommonDocData {
+class kadroDocument : public TDocument, public TCommonDocData, public TAutoServed {
  public:
   // Open modes of the document.
   static constexpr DWORD ReadWriteMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED;

@@ -69,6 +69,9 @@ class TText : public TObject {
   // The text of line i as it is drawn (wide), and the number of lines with characters.
   std::u16string LineText(int i) const;
   int CountNonEmptyLines() const;
+  // The text a print packet sends as one driver record: by default the packet-th line that has
+  // characters.
+  virtual std::u16string PacketText(int packet) const;
   // Font height and width in device dots of a scale for this text's size (FontKind 2 and 3), or
   // from its size lists (FontKind 1); `forScale` is the printer scale when printing.
   void SizeFontFor(const TXY& scale, LOGFONT& font) const;
@@ -124,11 +127,23 @@ class TText : public TObject {
   RECT RectBeforeLayout{};
   bool OptionFlag56 = false;
 
+ protected:
+  // Whether the per-character advances of the layout also place the characters on the printer
+  // (a text whose layout spreads its lines keeps them everywhere).
+  virtual bool KeepsAdvancesOnPrinter() const { return false; }
+
  private:
   void InitDefaults();
   void CopyBoundSettings(const TText& other);
+
+ protected:
   // The device context the layout measures on: the label's printer, else one made for it.
-  struct MeasureDC;
+  struct MeasureDC {
+    TDC* dc = nullptr;
+    std::unique_ptr<TDC> own;
+    explicit MeasureDC(const TText& t);
+    ~MeasureDC();
+  };
   TXY FontScale() const;
   const TXY& PrinterScaleOf() const;
   void LayoutFontSize(TDC& dc);

@@ -41,20 +41,18 @@ const TXY& TText::PrinterScaleOf() const {
 
 TXY TText::FontScale() const { return MakeScale(720); }
 
-struct TText::MeasureDC {
-  TDC* dc = nullptr;
-  std::unique_ptr<TDC> own;
-  explicit MeasureDC(const TText& t) {
-    if (t.Label != nullptr && t.Label->PrintDC != nullptr && t.Label->PrintDC->IsValid()) {
-      dc = t.Label->PrintDC.get();
-      return;
-    }
-    // No printer DC bound: a device of the printer's resolution measures the same.
-    const TXY& s = t.PrinterScaleOf();
-    own = std::make_unique<TRecordingDC>(TDeviceCaps::Printer(8, 8, s.dpiX, s.dpiY));
-    dc = own.get();
+TText::MeasureDC::MeasureDC(const TText& t) {
+  if (t.Label != nullptr && t.Label->PrintDC != nullptr && t.Label->PrintDC->IsValid()) {
+    dc = t.Label->PrintDC.get();
+    return;
   }
-};
+  // No printer DC bound: a device of the printer's resolution measures the same.
+  const TXY& s = t.PrinterScaleOf();
+  own = std::make_unique<TRecordingDC>(TDeviceCaps::Printer(8, 8, s.dpiX, s.dpiY));
+  dc = own.get();
+}
+
+TText::MeasureDC::~MeasureDC() = default;
 
 void TText::SplitLines() {
   DisplayText = MergeMask(Contents, TKadroContents(ContentsMask), static_cast<char16_t>(static_cast<unsigned char>(MaskCharacter)));

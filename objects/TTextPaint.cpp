@@ -54,6 +54,13 @@ void TText::PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& dev
   } else {
     x0 = L + W - lineH * c - TW * s; y0 = T + lineH * s; dxl = -step * c; dyl = step * s;
   }
+  // A block of lines placed inside its box moves along the direction the lines stack in.
+  if (TextBlockOffset != 0) {
+    const double ux = a < 90 ? s : a < 180 ? c : a < 270 ? -s : -c;
+    const double uy = a < 90 ? c : a < 180 ? -s : a < 270 ? -c : s;
+    x0 += TextBlockOffset * ux;
+    y0 += TextBlockOffset * uy;
+  }
   double px = std::trunc(x0), py = std::trunc(y0);
   const int turns = GetQuarterTurns();
   const COLORREF draw = GetDrawColor();
@@ -126,7 +133,7 @@ void TText::PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& dev
       }
     } else {
       const bool advances = !LineAdvances[i].empty() && LineAdvances[i].size() == line.size() &&
-                            (SpacingX != 0 || (!forPrinter && !(Label->GetProduction() != nullptr && Variable != nullptr)));
+                            (SpacingX != 0 || KeepsAdvancesOnPrinter() || (!forPrinter && !(Label->GetProduction() != nullptr && Variable != nullptr)));
       if (advances) {
         const auto dx = DeviceAdvances(scale, LineAdvances[i], horizontal);
         dc.ExtTextOutW(at.x, at.y, options, rect, line, dx.data());

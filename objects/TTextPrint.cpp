@@ -40,6 +40,11 @@ int TText::CountPrintPackets(TDC* screenDc) {
   return (block4[4] | block4[5] << 8) != 0 ? 1 : 0;
 }
 
+std::u16string TText::PacketText(int packet) const {
+  const int line = NonEmptyLine(*this, packet);
+  return line >= 0 ? LineText(line) : std::u16string();
+}
+
 std::vector<uint8_t> BuildTextRecord(const TText& t, int version, const std::vector<uint8_t>& text, uint16_t flags,
                                      int16_t spacing, uint16_t variableLines) {
   std::vector<uint8_t> r;
@@ -99,8 +104,7 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   if (whole) {
     text = Contents.Wide();
   } else {
-    const int line = NonEmptyLine(*this, DeskTop.LabelExportMode && Variable != nullptr ? 0 : packet);
-    if (line >= 0) text = LineText(line);
+    text = PacketText(DeskTop.LabelExportMode && Variable != nullptr ? 0 : packet);
   }
   LOGFONT printFont = Font;
   SizeFontFor(PrinterScaleOf(), printFont);

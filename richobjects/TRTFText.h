@@ -1,16 +1,68 @@
-// The rich text (312): its kind, copy, defaults and print kind.
+// The rich text (312): formatted text in RTF, edited in the outside rich-text editor, laid out
+// off-screen at the label printer's resolution and kept as a recorded picture that plays onto the
+// screen and the printer. It can scale its font sizes to fill the box (best fit) or grow the box
+// to the height of the text (variable height).
 #pragma once
+
+#include <memory>
 
 #include "objects/TText.h"
 
+namespace kadro::platform {
+class RichPicture;
+}
+
 class TRTFText : public TText {
  public:
-  TRTFText(TLabel* label, uint32_t id) : TText(label, id) { Kind = KindRichText; }
-  TRTFText(const TRTFText& other) = default;
+  TRTFText(TLabel* label, uint32_t id);
+  TRTFText(TLabel* label, uint32_t id, int32_t x, int32_t y);
+  TRTFText(const TRTFText& other);
+  ~TRTFText() override;
 
   std::unique_ptr<TObject> Clone() override { return std::make_unique<TRTFText>(*this); }
   uint32_t GetPrintKind() override { return KindPicture; }
-  bool IsVariableHeight() const { return VariableHeight; }
+  bool IsPrinterNative() override { return false; }
+  void Paint(TDC& dc, const RECT& clip) override;
+  void PaintOutline(TDC& dc, const RECT& clip) override;
+  void GetStatusText(std::string& text) override;
+  int CountPrintPackets(TDC* screenDc) override { return TObject::CountPrintPackets(screenDc); }
+  RECT GetPrintPacketRect(int packetIndex) override { return TObject::GetPrintPacketRect(packetIndex); }
+  void AdjustDrag(POINT& delta) override;
+  void RecalcContents() override;
+  void RecalcLayout() override;
+  void Load(TIO& io, bool defaultsOnly, bool keepNames) override;
+  void Save(TIO& io, bool defaultsOnly) override;
+  bool UpdateHint() override;
+  void RestoreContents() override;
+  bool SetContents(const TKadroContents& text, int valueNumber, int slot) override;
+  int Print(TDC& dc, const RECT& rect, int packetIndex) override;
+  int PrepareDriverData(bool) override { return 0; }
+  std::string GetDefaultsFileName() override { return "DRTF.DOB"; }
+  int ExtraHook(int a, int b, int c) override { return TObject::ExtraHook(a, b, c); }
 
+  // Edits the contents in the outside rich-text editor; false when nothing was taken.
+  bool EditInEditor();
+  bool IsVariableHeight() const { return VariableHeight; }
+  bool IsBestFit() const { return BestFit; }
+  const kadro::platform::RichPicture* GetMetafile() const { return Metafile.get(); }
+  // Gives an object read without a variable the label's variable "RTF" (made unique) of the
+  // outside-output kind; the label's reader calls it once the object's variable is resolved.
+  void LinkRtfVariable();
+
+  // --- fields, in declaration order ------------------------------------------------------------
+  int32_t MinFontSize = 4;
+  int32_t MaxFontSize = 48;
+  uint8_t TextFits = 1;
   bool VariableHeight = false;
+  bool BestFit = false;
+  uint8_t NewlyPlaced = 0;
+  std::shared_ptr<kadro::platform::RichPicture> Metafile;
+  uint8_t UniformFace = 1, UniformSize = 1;
+  uint8_t UniformBold = 0, UniformItalic = 0, UniformUnderline = 0, UniformAlignment = 0;
+  uint16_t ParaFormatMask = 8;
+  uint16_t ParaFormatAlignment = 1;
+  uint8_t ParaFormatChanged = 0;
+
+ private:
+  void InitRich();
 };

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
+constexpr int64_t kMaxDibPixels = int64_t(1) << 28;
 
 bool ValidDepth(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32; }
 
@@ -69,7 +69,7 @@ void TDib::Init(int width, int height, int bpp, int numColors) {
 TDib::TDib(int width, int height, int bitsPerPixel, const std::vector<RGBQUAD>& colors) {
   if (!ValidDepth(bitsPerPixel)) bitsPerPixel = 24;
   width = std::max(width, 0), height = std::max(height, 0);
-  if (int64_t(width) * height > kMaxPixels) width = height = 0;
+  if (int64_t(width) * height > kMaxDibPixels) width = height = 0;
   std::vector<RGBQUAD> table = colors.empty() ? DefaultColors(bitsPerPixel) : colors;
   if (bitsPerPixel <= 8 && table.size() > size_t(1) << bitsPerPixel) table.resize(size_t(1) << bitsPerPixel);
   if (bitsPerPixel > 8) table.clear();
@@ -114,7 +114,7 @@ std::optional<TDib> TDib::FromPacked(const uint8_t* data, size_t size, std::stri
   }
   const bool topDown = height < 0;
   if (topDown) height = -height;
-  if (width <= 0 || height <= 0 || width * height > kMaxPixels)
+  if (width <= 0 || height <= 0 || width * height > kMaxDibPixels)
     return Fail(error, "bitmap size out of range"), std::nullopt;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
     return Fail(error, "unsupported bits per pixel"), std::nullopt;

@@ -37,6 +37,7 @@ constexpr VARTYPE VT_R8 = 5;
 constexpr VARTYPE VT_CY = 6;
 constexpr VARTYPE VT_DATE = 7;
 constexpr VARTYPE VT_BSTR = 8;
+constexpr VARTYPE VT_DISPATCH = 9;
 constexpr VARTYPE VT_ERROR = 10;
 constexpr VARTYPE VT_BOOL = 11;
 constexpr VARTYPE VT_VARIANT = 12;

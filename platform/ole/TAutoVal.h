@@ -7,6 +7,24 @@
 #include <variant>
 
 class TAutoDispatch;
+class TAutoServed;
+class TAutoClass;
+
+// An object result of a served member: the object, the class record of its interface and the
+// release mode (0 the object stays ours, 1 the last client release deletes it, 2 releasing ends
+// the program).
+struct TAutoDescriptor {
+  TAutoServed* Object = nullptr;
+  const TAutoClass* Class = nullptr;
+  int Mode = 0;
+  bool operator==(const TAutoDescriptor&) const = default;
+};
+
+// An object as the wire carries it: a handle of one client connection (0: none).
+struct TAutoHandle {
+  uint32_t Id = 0;
+  bool operator==(const TAutoHandle&) const = default;
+};
 
 class TAutoVal {
  public:
@@ -14,10 +32,14 @@ class TAutoVal {
     bool operator==(const Empty&) const = default;
   };
   using Value = std::variant<Empty, int32_t, bool, double, std::u16string,
-                             std::shared_ptr<TAutoDispatch>, int32_t*, std::u16string*>;
+                             std::shared_ptr<TAutoDispatch>, int32_t*, std::u16string*,
+                             int16_t, TAutoDescriptor, TAutoHandle>;
 
   TAutoVal() = default;
   TAutoVal(int32_t v) : v_(v) {}                                      // NOLINT
+  TAutoVal(int16_t v) : v_(v) {}                                      // NOLINT
+  TAutoVal(TAutoDescriptor v) : v_(v) {}                              // NOLINT
+  TAutoVal(TAutoHandle v) : v_(v) {}                                  // NOLINT
   TAutoVal(bool v) : v_(v) {}                                         // NOLINT
   TAutoVal(double v) : v_(v) {}                                       // NOLINT
   TAutoVal(std::u16string v) : v_(std::move(v)) {}                    // NOLINT
@@ -26,6 +48,11 @@ class TAutoVal {
   // References: the callee writes through them (VT_BYREF).
   TAutoVal(int32_t* ref) : v_(ref) {}                                 // NOLINT
   TAutoVal(std::u16string* ref) : v_(ref) {}                          // NOLINT
+
+  // The automation type code (VT_*) of the value; references and outside servers' objects
+  // answer VT_DISPATCH or the referenced type with VT_BYREF.
+  uint16_t VarType() const;
+  bool operator==(const TAutoVal& other) const;
 
   bool IsEmpty() const { return std::holds_alternative<Empty>(v_); }
   template <class T>

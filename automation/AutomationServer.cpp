@@ -1,0 +1,94 @@
+#include "automation/AutomationServer.h"
+
+#include "automation/kadroAppAutomation.h"
+#include "automation/kadroDocumentAutomation.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/framework/TApplication.h"
+#include "platform/ole/TAutoConnection.h"
+#include "platform/ole/TAutoSocketServer.h"
+#include "services/RunLog.h"
+
+#include <memory>
+
+namespace {
+
+constexpr const char* kAppProgId = "Tessaly2.Application";
+constexpr const char* kDocumentProgIds[] = {"dadodudaz6.Document.1", "dadodudaz6.Document.2", "dadodudaz6.Stock.1"};
+
+std::unique_ptr<TAutoSocketServer>& Server() {
+  static std::unique_ptr<TAutoSocketServer> server;
+  return server;
+}
+
+// Opens a label file for a client (GetObject) through the document manager.
+HRESULT_T OpenForClient(const std::string& path, TAutoDescriptor& out) {
+  TApplication* app = TApplication::Current();
+  auto* manager = app ? dynamic_cast<kadroDocManager*>(app->GetDocManager()) : nullptr;
+  if (!manager) return MK_E_CANTOPENFILE;
+  for (const auto& d : manager->GetDocuments()) {
+    if (auto* doc = dynamic_cast<kadroDocument*>(d.get()); doc && doc->GetDocPath() == path) {
+      out = TAutoDescriptor{doc, kadroDocumentClass, 0};
+      return S_OK_;
+    }
+  }
+  auto doc = std::make_unique<kadroDocument>(nullptr, manager);
+  doc->SetDocPath(path);
+  if (!doc->InitDoc() || !doc->Open(0)) return MK_E_CANTOPENFILE;
+  out = TAutoDescriptor{doc.get(), kadroDocumentClass, 0};
+  manager->AddDocument(std::move(doc));
+  return S_OK_;
+}
+
+// A new untitled document for a client that creates a document class.
+HRESULT_T NewForClient(TAutoDescriptor& out) {
+  TApplication* app = TApplication::Current();
+  auto* manager = app ? dynamic_cast<kadroDocManager*>(app->GetDocManager()) : nullptr;
+  if (!manager) return E_FAIL_;
+  auto doc = std::make_unique<kadroDocument>(nullptr, manager);
+  doc->SetDocPath(std::string());
+  out = TAutoDescriptor{doc.get(), kadroDocumentClass, 0};
+  manager->AddDocument(std::move(doc));
+  return S_OK_;
+}
+
+}  // namespace
+
+void MakeAutomationClasses() {
+  if (!kadroAppClass) kadroAppClass = new TAutoClass(kadroAppAutomation::Table(), typeid(kadroAppAutomation));
+  if (!kadroDocumentClass)
+    kadroDocumentClass = new TAutoClass(kadroDocumentAutomation::Table(), typeid(kadroDocumentAutomation));
+}
+
+void DestroyAutomationClasses() {
+  delete kadroDocumentClass;
+  delete kadroAppClass;
+  kadroDocumentClass = kadroAppClass = nullptr;
+}
+
+bool StartAutomationServer(TApplication& app, TAutoServed& appObject, const TAutomationServerOptions& options) {
+  MakeAutomationClasses();
+  RegisterApplicationObject(kAppProgId, &appObject, kadroAppClass, options.StartedForAutomation);
+  for (const char* progId : kDocumentProgIds) RegisterServedClass(progId, NewForClient);
+  SetServedFileOpener(OpenForClient);
+
+  auto server = std::make_unique<TAutoSocketServer>();
+  server->SetSingleUse(options.SingleUse);
+  std::string why;
+  if (!server->Listen(why)) {
+    WriteRunLog(".Automation not served: %s\r\n", why.c_str());
+    return false;
+  }
+  if (options.StartedForAutomation) server->HoldUntilClientsGone(app, 30);
+  Server() = std::move(server);
+  return true;
+}
+
+void StopAutomationServer() {
+  Server().reset();
+  UnregisterApplicationObject();
+  for (const char* progId : kDocumentProgIds) UnregisterServedClass(progId);
+  SetServedFileOpener(nullptr);
+}
+
+bool AutomationServerListening() { return Server() && Server()->IsListening(); }

@@ -1,0 +1,28 @@
+// The program's automation server: builds the class records of the exposed classes, registers
+// the application and document classes by ProgID and opens the local socket.
+#pragma once
+
+#include "platform/ole/TAutoServed.h"
+
+#include <string>
+
+class TApplication;
+class TDocManager;
+
+// Builds (and on exit destroys) the class records.
+void MakeAutomationClasses();
+void DestroyAutomationClasses();
+
+struct TAutomationServerOptions {
+  // Started by a client ("-Automation"): the application object is served with mode 2, and the
+  // loop is held until the first client came (at most 30 s) and went.
+  bool StartedForAutomation = false;
+  // One program per automation client: no listening after the first one came.
+  bool SingleUse = false;
+};
+
+// Starts serving `app` (which is also its application object). A user-started program serves
+// only when the socket is free; a folder that is not safe gives one run-log line and no server.
+bool StartAutomationServer(TApplication& app, TAutoServed& appObject, const TAutomationServerOptions& options);
+void StopAutomationServer();
+bool AutomationServerListening();

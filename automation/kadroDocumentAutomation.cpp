@@ -1,0 +1,336 @@
+#include "automation/kadroDocumentAutomation.h"
+
+#include "automation/TAutomationPrintRoad.h"
+#include "automation/TPrintRequest.h"
+#include "automation/kadroAppAutomation.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "services/ErrorReport.h"
+#include "services/TExtKadroError.h"
+#include "variables/TPicture.h"
+
+TAutoClass* kadroDocumentClass = nullptr;
+
+namespace {
+
+kadroClient* FindMDIClient() {
+  TApplication* app = TApplication::Current();
+  if (!app || !app->GetMainWindow()) return nullptr;
+  return dynamic_cast<kadroClient*>(app->GetMainWindow()->GetClientWindow());
+}
+
+// Raises the silent flag for the length of an accessor and puts the old value back.
+struct SilentScope {
+  bool old = SilentMode;
+  SilentScope() { SilentMode = true; }
+  ~SilentScope() { SilentMode = old; }
+};
+
+// Raises the printer's unattended flag around one step of the print road.
+struct UnattendedScope {
+  TKadroPrinter& printer;
+  explicit UnattendedScope(TKadroPrinter& p) : printer(p) { printer.SetUnattended(true); }
+  ~UnattendedScope() { printer.SetUnattended(false); }
+};
+
+// A session run broken off: the printer's pending text becomes a detail of error 32742, unless
+// the run recorded an error itself.
+void ReportBrokenRun(TLabel& label) {
+  if (SilentError.ErrorID != 0) return;
+  const std::string text = label.GetPrinter().TakeErrorText();
+  if (!text.empty()) ExtKadroError().AddEntry(0, TKadroContents(text.c_str()));
+  ReportError(nullptr, 32742);
+}
+
+const char* OutputFile(const kadroDocument& doc) { return doc.PrintPort.empty() ? nullptr : doc.PrintPort.c_str(); }
+
+kadroDocument& Doc(TAutoServed* owner) { return *dynamic_cast<kadroDocument*>(owner); }
+
+}  // namespace
+
+bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& request) {
+  kadroClient* client = FindMDIClient();
+  TLabel* label = doc.GetLabel();
+  if (!client || !label) return false;
+  const TPrintRequest r = TPrintRequest::ParsePrint(request);
+  label->StopUpdates = r.StopUpdates;
+  SilentError.ErrorID = 0;
+  {
+    UnattendedScope unattended(label->GetPrinter());
+    SilentScope silent;
+    if (r.QuantityUnreadable) {
+      // A quantity that is no number and no keyword would print nothing and answer success.
+      ReportError(nullptr, 1277);
+    } else {
+      try {
+        TAutomationPrintRoad::PrintWithOptions(*client, r.Quantity, r.Skip, r.Copies, r.Sets, OutputFile(doc),
+                                               r.PrintMode(), doc, r.JobLines());
+      } catch (const TXOwl& e) {
+        if (SilentError.ErrorID == 0) ReportError(nullptr, e.GetErrorCode() ? static_cast<int>(e.GetErrorCode()) : 32742);
+      }
+    }
+  }
+  const int status = label->GetPrinter().GetErrorCode();
+  if (SilentError.ErrorID == 0 && status < 0) {
+    SilentError.ErrorID = status;
+    SilentError.message = label->GetPrinter().TakeErrorText();
+    SilentError.detailedMessage = SilentError.message;
+  }
+  return SilentError.ErrorID == 0 && status >= 0;
+}
+
+bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
+  if (doc.SessionRunning) return false;
+  kadroClient* client = FindMDIClient();
+  TLabel* label = doc.GetLabel();
+  if (!client || !label) return false;
+  SilentError.ErrorID = 0;
+  SilentScope silent;
+  try {
+    UnattendedScope unattended(label->GetPrinter());
+    TAutomationPrintRoad::BeginPrintSession(*client, OutputFile(doc), 1, doc);
+  } catch (const xmsg&) {
+    ReportBrokenRun(*label);
+    return false;
+  }
+  if (SilentError.ErrorID != 0) return false;
+  doc.SessionRunning = true;
+  return true;
+}
+
+bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string& request) {
+  if (!doc.SessionRunning) return false;
+  kadroClient* client = FindMDIClient();
+  TLabel* label = doc.GetLabel();
+  if (!client || !label) return false;
+  const TPrintRequest r = TPrintRequest::ParseSession(request);
+  SilentError.ErrorID = 0;
+  SilentScope silent;
+  bool ok = true;
+  try {
+    UnattendedScope unattended(label->GetPrinter());
+    TAutomationPrintRoad::SessionPrint(*client, r.Quantity, r.Skip);
+    ok = SilentError.ErrorID == 0;
+  } catch (const xmsg&) {
+    ReportBrokenRun(*label);
+    ok = false;
+  }
+  if (!ok) {
+    // A failed part ends the session.
+    try {
+      TAutomationPrintRoad::EndPrintSession(*client, 1);
+    } catch (const xmsg&) {
+    }
+    doc.SessionRunning = false;
+  }
+  return ok;
+}
+
+bool kadroDocumentAutomation::SessionEnd(kadroDocument& doc) {
+  if (!doc.SessionRunning) return false;
+  doc.SessionRunning = false;
+  kadroClient* client = FindMDIClient();
+  TLabel* label = doc.GetLabel();
+  if (!client || !label) return false;
+  SilentError.ErrorID = 0;
+  SilentScope silent;
+  try {
+    UnattendedScope unattended(label->GetPrinter());
+    TAutomationPrintRoad::EndPrintSession(*client, 1);
+  } catch (const xmsg&) {
+    ReportBrokenRun(*label);
+    return false;
+  }
+  return SilentError.ErrorID == 0;
+}
+
+bool kadroDocumentAutomation::ExecuteMacro(kadroDocument&, const std::u16string&) {
+  // The job-command language has no parser in this program yet: no command is carried out.
+  return false;
+}
+
+bool kadroDocumentAutomation::GetLabelPreview(kadroDocument& doc, const std::string& file, int32_t width, int32_t height) {
+  // Sizes a picture cannot have (or that no memory holds) make no picture.
+  if (width < 1 || height < 1 || width > 10000 || height > 10000) return false;
+  TLabel* label = doc.GetLabel();
+  if (!label) return false;
+  const TLabelSettings& s = label->GetSettings();
+  const double lw = static_cast<double>(std::max(1L, s.LabelSizeX));
+  const double lh = static_cast<double>(std::max(1L, s.LabelSizeY));
+  const double longer = std::max(lw, lh);
+  // The square the label is fitted into, so that the fitted label fits the picture.
+  const int side = static_cast<int>(std::min(width * longer / lw, height * longer / lh));
+  const bool wasRendering = LabelPreviewRendering;
+  LabelPreviewRendering = true;
+  std::optional<TDib> square = label->RenderPreview(std::max(1, side));
+  LabelPreviewRendering = wasRendering;
+  if (!square) return false;
+  TDib picture(width, height, 24);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.SetPixel(x, y, RGB(255, 255, 255));
+  const int ox = (width - square->Width()) / 2, oy = (height - square->Height()) / 2;
+  const int fx = std::max(0, (square->Width() - width) / 2), fy = std::max(0, (square->Height() - height) / 2);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int sx = x - ox, sy = y - oy;
+      if (sx < fx || sy < fy || sx >= square->Width() || sy >= square->Height()) continue;
+      picture.SetPixel(x, y, square->GetPixel(sx, sy));
+    }
+  namespace img = kadro::platform::imaging;
+  return img::WriteImageFile(picture, file, img::FormatOfPath(file));
+}
+
+// --- command classes ------------------------------------------------------------------------
+
+class kadroDocumentAutomation::TThisCommand : public TAutoCommand {
+ public:
+  TThisCommand(TAutoServed* owner, int attr) : TAutoCommand(attr), This(&Doc(owner)) {}
+  kadroDocument* This;
+};
+
+class kadroDocumentAutomation::TCommand_FileName : public TThisCommand {
+ public:
+  TCommand_FileName(TAutoServed* o, int attr, std::string v) : TThisCommand(o, attr), value(std::move(v)) {}
+  void Execute() override {
+    if (Attr & akGet)
+      value = This->GetDocPath();
+    else
+      This->SetDocPath(value);  // a refused path leaves the document as it was
+  }
+  void Return(TAutoVal& v) override { v = TAutoVal(kadro::platform::Utf8ToUtf16(value)); }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
+    return new TCommand_FileName(o, attr, (attr & akGet) ? std::string() : s.String(TAutoStack::PutIndex));
+  }
+  std::string value;
+};
+
+class kadroDocumentAutomation::TCommand_app : public TAutoCommand {
+ public:
+  TCommand_app(int attr, TAutoDescriptor app) : TAutoCommand(attr), app(app) {}
+  void Return(TAutoVal& v) override { v = TAutoVal(app); }
+  static TAutoCommand* Build(TAutoServed*, int attr, TAutoStack&) { return new TCommand_app(attr, TAutoStack::Application()); }
+  TAutoDescriptor app;
+};
+
+// Methods of the document answer a boolean: as VT_BOOL, or as a long 1 or 0 where `asLong`.
+template <bool asLong>
+class TDocBoolCommand : public kadroDocumentAutomation::TThisCommand {
+ public:
+  using TThisCommand::TThisCommand;
+  void Return(TAutoVal& v) override {
+    if constexpr (asLong)
+      v = TAutoVal(int32_t{result ? 1 : 0});
+    else
+      v = TAutoVal(result);
+  }
+  bool result = false;
+};
+
+class kadroDocumentAutomation::TCommand_Save : public TDocBoolCommand<false> {
+ public:
+  using TDocBoolCommand::TDocBoolCommand;
+  void Execute() override {
+    SilentScope silent;
+    result = This->Commit(true);
+  }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) { return new TCommand_Save(o, attr); }
+};
+
+class kadroDocumentAutomation::TCommand_FuncPrint : public TDocBoolCommand<true> {
+ public:
+  TCommand_FuncPrint(TAutoServed* o, int attr, std::string q) : TDocBoolCommand(o, attr), quantity(std::move(q)) {}
+  void Execute() override { result = kadroDocumentAutomation::Print(*This, quantity); }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) { return new TCommand_FuncPrint(o, attr, s.String(0)); }
+  std::string quantity;
+};
+
+class kadroDocumentAutomation::TCommand_FuncExecuteMacro : public TDocBoolCommand<true> {
+ public:
+  TCommand_FuncExecuteMacro(TAutoServed* o, int attr, std::u16string m) : TDocBoolCommand(o, attr), macro(std::move(m)) {}
+  void Execute() override { result = kadroDocumentAutomation::ExecuteMacro(*This, macro); }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) { return new TCommand_FuncExecuteMacro(o, attr, s.Wide(0)); }
+  std::u16string macro;
+};
+
+class kadroDocumentAutomation::TCommand_FuncExportToZerivadu : public TDocBoolCommand<true> {
+ public:
+  using TDocBoolCommand::TDocBoolCommand;
+  void Execute() override { result = false; }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) { return new TCommand_FuncExportToZerivadu(o, attr); }
+};
+
+class kadroDocumentAutomation::TCommand_FuncSessionStart : public TDocBoolCommand<false> {
+ public:
+  using TDocBoolCommand::TDocBoolCommand;
+  void Execute() override { result = kadroDocumentAutomation::SessionStart(*This); }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) { return new TCommand_FuncSessionStart(o, attr); }
+};
+
+class kadroDocumentAutomation::TCommand_FuncSessionPrint : public TDocBoolCommand<false> {
+ public:
+  TCommand_FuncSessionPrint(TAutoServed* o, int attr, std::string q) : TDocBoolCommand(o, attr), quantity(std::move(q)) {}
+  void Execute() override { result = kadroDocumentAutomation::SessionPrint(*This, quantity); }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) { return new TCommand_FuncSessionPrint(o, attr, s.String(0)); }
+  std::string quantity;
+};
+
+class kadroDocumentAutomation::TCommand_FuncSessionEnd : public TDocBoolCommand<false> {
+ public:
+  using TDocBoolCommand::TDocBoolCommand;
+  void Execute() override { result = kadroDocumentAutomation::SessionEnd(*This); }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) { return new TCommand_FuncSessionEnd(o, attr); }
+};
+
+class kadroDocumentAutomation::TCommand_FuncGetLabelPreview : public TDocBoolCommand<false> {
+ public:
+  TCommand_FuncGetLabelPreview(TAutoServed* o, int attr, std::string f, int32_t w, int32_t h)
+      : TDocBoolCommand(o, attr), file(std::move(f)), width(w), height(h) {}
+  void Execute() override { result = kadroDocumentAutomation::GetLabelPreview(*This, file, width, height); }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
+    return new TCommand_FuncGetLabelPreview(o, attr, s.String(0), s.Long(1), s.Long(2));
+  }
+  std::string file;
+  int32_t width, height;
+};
+
+// Documents are the program's: a client's release never deletes one.
+class kadroDocumentAutomation::TCommand_dtr : public TAutoCommand {
+ public:
+  explicit TCommand_dtr(int mode) : TAutoCommand(0), mode(mode) {}
+  void Execute() override {
+    if (mode == 2 && TApplication::Current()) TApplication::Current()->PostQuitMessage(0);
+  }
+  static TAutoCommand* Build(TAutoServed*, int mode) { return new TCommand_dtr(mode); }
+  int mode;
+};
+
+TAutoSymbol* kadroDocumentAutomation::Table() {
+  using C = kadroDocumentAutomation;
+  static TAutoSymbol table[] = {
+      {"LabelFileName", "", akProperty, -1, {VT_BSTR}, &C::TCommand_FileName::Build},
+      {"Application", "Application object", akGet, -1, {VT_DISPATCH, &kadroAppClass}, &C::TCommand_app::Build},
+      {"Save", "", akMethod, -1, {VT_BOOL}, &C::TCommand_Save::Build},
+      {"Print", "", akMethod, -1, {VT_I4}, &C::TCommand_FuncPrint::Build},
+      {"Quantity", "", akArg, 0, {VT_BSTR}},
+      {"ExecuteMacro", "", akMethod, -1, {VT_I4}, &C::TCommand_FuncExecuteMacro::Build},
+      {"Macro", "", akArg, 0, {VT_BSTR}},
+      {"ExportToZerivadu", "", akMethod, -1, {VT_I4}, &C::TCommand_FuncExportToZerivadu::Build},
+      {"ExportDir", "", akArg, 0, {VT_BSTR}},
+      {"SessionStart", "", akMethod, -1, {VT_BOOL}, &C::TCommand_FuncSessionStart::Build},
+      {"SessionPrint", "", akMethod, -1, {VT_BOOL}, &C::TCommand_FuncSessionPrint::Build},
+      {"Quantity", "", akArg, 0, {VT_BSTR}},
+      {"SessionEnd", "", akMethod, -1, {VT_BOOL}, &C::TCommand_FuncSessionEnd::Build},
+      {"GetLabelPreview", "", akMethod, -1, {VT_BOOL}, &C::TCommand_FuncGetLabelPreview::Build},
+      {"FileName", "", akArg, 0, {VT_BSTR}},
+      {"Width", "", akArg, 0, {VT_I4}},
+      {"Height", "", akArg, 0, {VT_I4}},
+      {"IKadroLabel", "", akClose, 0, {}, nullptr, nullptr, nullptr, TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
+  };
+  table[std::size(table) - 1].Release = &C::TCommand_dtr::Build;
+  return table;
+}

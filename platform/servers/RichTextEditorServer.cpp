@@ -1,0 +1,38 @@
+#include "platform/servers/RichTextEditorServer.h"
+
+#include "platform/framework/TWindowBackend.h"
+
+namespace kadro::platform {
+
+namespace {
+RichTextEditorServer::Answer& InstalledAnswer() {
+  static RichTextEditorServer::Answer answer;
+  return answer;
+}
+}  // namespace
+
+void RichTextEditorServer::SetAnswer(Answer answer) { InstalledAnswer() = std::move(answer); }
+
+TAutoVal RichTextEditorServer::Invoke(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) {
+  ok = false;
+  if (kind != TDispatchKind::Method) return {};
+  if (dispId == 1) {
+    ok = true;
+    if (args.size() > 1) language_ = args[1].AsLong();
+    return TAutoVal(int32_t{1});
+  }
+  if (dispId != 2 || args.size() < 3 || !args[2].Is<std::u16string*>()) return {};
+  ok = true;
+  std::u16string* text = args[2].Get<std::u16string*>();
+  if (text == nullptr) return TAutoVal(int32_t{0});
+  if (InstalledAnswer()) return TAutoVal(int32_t{InstalledAnswer()(*text) ? 1 : 0});
+  if (GetWindowBackend().HasDisplay()) {
+    auto edited = EditRichTextOnDisplay(*text);
+    if (!edited) return TAutoVal(int32_t{0});
+    *text = std::move(*edited);
+    return TAutoVal(int32_t{1});
+  }
+  return TAutoVal(int32_t{1});
+}
+
+}  // namespace kadro::platform

@@ -1,0 +1,188 @@
+#include "automation/AutomationServer.h"
+#include "automation/kadroAppAutomation.h"
+#include "automation/kadroDocumentAutomation.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TApplication.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "platform/ole/TAutoConnection.h"
+#include "services/ErrorReport.h"
+#include "tests/support/KadroFixture.h"
+
+#include <filesystem>
+
+namespace {
+
+struct TServedApp : TApplication, TAutoServed {};
+
+class DocumentAutomationTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    MakeAutomationClasses();
+    auto frame = std::make_unique<TFrameWindow>(nullptr, "frame");
+    frame->SetClientWindow(new kadroClient);
+    app.SetMainWindow(std::move(frame));
+    app.SetDocManager(std::make_unique<kadroDocManager>(dmMDI, &app, std::vector<TDocTemplate*>{}));
+    RegisterApplicationObject("Tessaly2.Application", &app, kadroAppClass, false);
+    doc = std::make_unique<kadroDocument>(nullptr, dynamic_cast<kadroDocManager*>(app.GetDocManager()));
+    TLabelSettings& s = doc->GetLabel()->GetSettings();
+    s.LabelSizeX = s.PageSizeX = s.PaperSizeX = 8000;
+    s.LabelSizeY = s.PageSizeY = s.PaperSizeY = 4000;
+    s.SetupUnitValues(doc->GetLabel());
+    RegisterServedClass("Test.Document", [this](TAutoDescriptor& out) {
+      out = TAutoDescriptor{doc.get(), kadroDocumentClass, 0};
+      return S_OK_;
+    });
+    SilentError = TSilentError{};
+  }
+  void TearDown() override {
+    UnregisterServedClass("Test.Document");
+    UnregisterApplicationObject();
+    doc.reset();
+    DestroyAutomationClasses();
+    KadroTest::TearDown();
+  }
+  TAutoHandle Create(const char16_t* progId) {
+    TAutoRequest r;
+    r.Op = TAutoOp::CreateObject;
+    r.Text = progId;
+    return connection.Handle(r).Value.Get<TAutoHandle>();
+  }
+  TAutoVal Call(TAutoHandle h, const char* member, std::vector<TAutoVal> args = {}, uint8_t kind = akMethod) {
+    const int32_t id = ClassOf(h)->FindName(member);
+    TAutoRequest r;
+    r.Op = TAutoOp::Invoke;
+    r.Handle = h.Id;
+    r.DispId = id;
+    r.Kind = kind;
+    r.Args = std::move(args);
+    const TAutoReply reply = connection.Handle(r);
+    EXPECT_EQ(reply.Result, S_OK_) << member;
+    return reply.Value;
+  }
+  TAutoClass* ClassOf(TAutoHandle h) { return h.Id == docHandle.Id ? kadroDocumentClass : kadroAppClass; }
+
+  TServedApp app;
+  std::unique_ptr<kadroDocument> doc;
+  TAutoConnection connection;
+  TAutoHandle docHandle;
+};
+
+TEST_F(DocumentAutomationTest, TheApplicationsMembersHaveTheirNumbersAndReadTheLastError) {
+  struct Case {
+    const char* name;
+    int32_t id;
+  } ids[] = {{"Application", 1}, {"Quit", 2}, {"Internal1", 3}, {"Internal8", 10}, {"DetailedMessage", 11},
+             {"Internal9", 12}, {"Internal15", 18}, {"ErrorID", 19}};
+  for (const Case& c : ids) EXPECT_EQ(kadroAppClass->FindName(c.name), c.id) << c.name;
+  EXPECT_EQ(kadroAppClass->GetTypeFlags(), 323u);
+  EXPECT_STREQ(kadroAppClass->GetDescription(), "KADRO Label Application Object");
+
+  const TAutoHandle appHandle = Create(u"tessaly2.application");
+  SilentError = TSilentError{1023, "short", "long text"};
+  for (const char* m : {"DetailedMessage", "Internal1", "Internal3", "Internal8"})
+    EXPECT_TRUE(Call(appHandle, m, {}, akGet) == TAutoVal(u"long text")) << m;
+  for (const char* m : {"ErrorID", "Internal9", "Internal12", "Internal15"})
+    EXPECT_TRUE(Call(appHandle, m, {}, akGet) == TAutoVal(int32_t{1023})) << m;
+  // A cleared id hides the texts that are still stored.
+  SilentError.ErrorID = 0;
+  EXPECT_TRUE(Call(appHandle, "DetailedMessage", {}, akGet) == TAutoVal(u""));
+  EXPECT_EQ(SilentError.detailedMessage, "long text");
+  // Application hands back the same object; Quit of a user-started program does nothing.
+  EXPECT_TRUE(Call(appHandle, "Application", {}, akGet) == TAutoVal(appHandle));
+  Call(appHandle, "Quit");
+  EXPECT_FALSE(app.QuitReceived());
+  EXPECT_EQ(app.QueueSize(), 0u);
+}
+
+TEST_F(DocumentAutomationTest, DocumentMembersAnswerBooleansOfTheirOwnTypes) {
+  struct Case {
+    const char* name;
+    int32_t id;
+  } ids[] = {{"LabelFileName", 1}, {"Application", 2}, {"Save", 3}, {"Print", 4}, {"ExecuteMacro", 5},
+             {"ExportToZerivadu", 6}, {"SessionStart", 7}, {"SessionPrint", 8}, {"SessionEnd", 9}, {"GetLabelPreview", 10}};
+  for (const Case& c : ids) EXPECT_EQ(kadroDocumentClass->FindName(c.name), c.id) << c.name;
+
+  docHandle = Create(u"Test.Document");
+  EXPECT_TRUE(Call(docHandle, "LabelFileName", {}, akGet) == TAutoVal(u""));  // never saved
+  const std::string path = InHome("served.lbl");
+  Call(docHandle, "LabelFileName", {TAutoVal(kadro::platform::Utf8ToUtf16(path))}, akPut);
+  EXPECT_EQ(doc->GetDocPath(), path);
+  doc->SetDirty(true);
+  // Save answers a boolean (-1); Print a long 1 (a quantity of 0 prints nothing and succeeds).
+  const TAutoVal saved = Call(docHandle, "Save");
+  EXPECT_EQ(saved.VarType(), VT_BOOL);
+  EXPECT_TRUE(saved == TAutoVal(true));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  const TAutoVal printed = Call(docHandle, "Print", {TAutoVal(u"0")});
+  EXPECT_TRUE(printed == TAutoVal(int32_t{1}));
+  EXPECT_TRUE(Call(docHandle, "ExportToZerivadu", {TAutoVal(u"/anywhere")}) == TAutoVal(int32_t{0}));
+  EXPECT_TRUE(Call(docHandle, "Application", {}, akGet) == TAutoVal(Create(u"Tessaly2.Application")));
+}
+
+TEST_F(DocumentAutomationTest, PrintRequestsThatCannotBeReadFailWithAnErrorId) {
+  docHandle = Create(u"Test.Document");
+  SilentMode = false;
+  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u" unlimited")}) == TAutoVal(int32_t{0}));
+  EXPECT_EQ(SilentError.ErrorID, 1277);
+  EXPECT_FALSE(SilentMode);  // put back as it was
+  // A real quantity clears the error first; until print runs take the call it breaks off.
+  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"3")}) == TAutoVal(int32_t{0}));
+  EXPECT_EQ(SilentError.ErrorID, 32742);
+  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"abc,1")}) == TAutoVal(int32_t{0}));
+  EXPECT_EQ(SilentError.ErrorID, 1277);
+  // A successful Print after a failed one: the id reads 0 and the texts are hidden again.
+  const TAutoHandle appHandle = Create(u"Tessaly2.Application");
+  EXPECT_FALSE(Call(appHandle, "DetailedMessage", {}, akGet) == TAutoVal(u""));
+  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"0")}) == TAutoVal(int32_t{1}));
+  EXPECT_TRUE(Call(appHandle, "ErrorID", {}, akGet) == TAutoVal(int32_t{0}));
+  EXPECT_TRUE(Call(appHandle, "DetailedMessage", {}, akGet) == TAutoVal(u""));
+}
+
+TEST_F(DocumentAutomationTest, SessionCallsKeepTheirOrder) {
+  docHandle = Create(u"Test.Document");
+  SilentError.ErrorID = 555;
+  // Printing or ending before a start answers false and leaves the last error alone.
+  EXPECT_TRUE(Call(docHandle, "SessionPrint", {TAutoVal(u"1")}) == TAutoVal(false));
+  EXPECT_TRUE(Call(docHandle, "SessionEnd") == TAutoVal(false));
+  EXPECT_EQ(SilentError.ErrorID, 555);
+  // A start that breaks off records 32742 and leaves the session closed.
+  EXPECT_TRUE(Call(docHandle, "SessionStart") == TAutoVal(false));
+  EXPECT_EQ(SilentError.ErrorID, 32742);
+  EXPECT_FALSE(doc->SessionRunning);
+  // An open session: a failed part ends it; ending twice answers false the second time.
+  doc->SessionRunning = true;
+  EXPECT_TRUE(Call(docHandle, "SessionStart") == TAutoVal(false));  // already open
+  EXPECT_TRUE(Call(docHandle, "SessionPrint", {TAutoVal(u"2")}) == TAutoVal(false));
+  EXPECT_FALSE(doc->SessionRunning);
+  EXPECT_TRUE(Call(docHandle, "SessionPrint", {TAutoVal(u"2")}) == TAutoVal(false));
+  doc->SessionRunning = true;
+  Call(docHandle, "SessionEnd");
+  EXPECT_FALSE(doc->SessionRunning);
+  EXPECT_TRUE(Call(docHandle, "SessionEnd") == TAutoVal(false));
+}
+
+TEST_F(DocumentAutomationTest, PreviewPicturesHaveTheAskedSizeWithinLimits) {
+  docHandle = Create(u"Test.Document");
+  struct Case {
+    int32_t width, height;
+    bool made;
+  } cases[] = {{200, 100, true}, {50, 120, true}, {0, 100, false}, {100, -1, false}, {10001, 10, false}};
+  for (const Case& c : cases) {
+    const std::string file = InHome("preview" + std::to_string(c.width) + ".png");
+    const TAutoVal made =
+        Call(docHandle, "GetLabelPreview", {TAutoVal(kadro::platform::Utf8ToUtf16(file)), TAutoVal(c.width), TAutoVal(c.height)});
+    EXPECT_TRUE(made == TAutoVal(c.made)) << c.width;
+    if (!c.made) continue;
+    const auto picture = kadro::platform::imaging::ReadImageFile(file);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->Width(), c.width);
+    EXPECT_EQ(picture->Height(), c.height);
+  }
+}
+
+}  // namespace

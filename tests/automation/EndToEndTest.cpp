@@ -1,0 +1,135 @@
+// The automation server as a client meets it: "kadro -Automation" in a fresh home with a declared
+// printer of our driver, driven by kadro-auto through the socket.
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TText.h"
+#include "platform/print/Printers.h"
+#include "tests/support/KadroFixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+class EndToEndTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    kadro::platform::PrinterInfo printer;
+    printer.Name = "Shelf";
+    printer.Driver = kadro::platform::LabelDriverName;
+    printer.Model = "kadro-tl203.model";
+    printer.Port = InHome("shelf.prn");
+    ASSERT_EQ(kadro::platform::AddPrinter(printer), ERROR_SUCCESS);
+    ASSERT_EQ(kadro::platform::SetDefaultPrinter(printer.Name), ERROR_SUCCESS);
+  }
+  std::string MakeLabel() {
+    const std::string path = InHome("served label.lbl");
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    TLabel& label = *doc.GetLabel();
+    TLabelSettings& s = label.GetSettings();
+    s.LabelSizeX = s.PageSizeX = s.PaperSizeX = 6000;
+    s.LabelSizeY = s.PageSizeY = s.PaperSizeY = 3000;
+    s.SetupUnitValues(&label);
+    auto text = std::make_unique<TText>(&label, label.NewObjectId());
+    text->Rect = RECT{300, 300, 5000, 1500};
+    text->Contents = TKadroContents("served");
+    text->SetupUnits();
+    label.AddObject(std::move(text), false);
+    doc.SetDirty(true);
+    EXPECT_TRUE(doc.Commit(true));
+    return path;
+  }
+  static pid_t Start(const std::vector<std::string>& args, const std::string& out = std::string()) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+  }
+  // The exit status, or -1 when the program is still running after the bound (then ended).
+  static int Wait(pid_t pid, int boundSeconds) {
+    for (int i = 0; i < boundSeconds * 50; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+};
+
+TEST_F(EndToEndTest, AClientOpensALabelCallsItAndQuitsTheServer) {
+  const std::string label = MakeLabel();
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = Start({bin + "kadro", "-Automation"}, InHome("server.out"));
+  ASSERT_GT(server, 0);
+  // The client would start a server of its own when it came before the socket.
+  for (int i = 0; i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "$doc = open \"" + label + "\"\n"
+                                       "get $doc LabelFileName\n"
+                                       "call $doc Save\n"
+                                       "call $doc Print s:0\n"
+                                       "get $app ErrorID\n"
+                                       "call $doc Print \"s: unlimited\"\n"
+                                       "get $app errorid\n"
+                                       "call $doc NoSuchMember\n"
+                                       "call $doc Print\n"
+                                       "call $app Quit\n");
+  // kadro-auto finds the server through the socket of the shared home.
+  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(Wait(client, 60), 1);  // two calls were refused
+  EXPECT_EQ(Wait(server, 60), 0);
+  EXPECT_EQ(ReadFile(InHome("client.out")),
+            "ok obj 1\n"
+            "ok obj 2\n"
+            "ok str " + label + "\n"
+            "ok bool -1\n"
+            "ok i4 1\n"
+            "ok i4 0\n"
+            "ok i4 0\n"
+            "ok i4 1277\n"
+            "error 0x80020006\n"
+            "error 0x8002000F\n"
+            "ok empty\n");
+}
+
+TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient) {
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "get $app ErrorID\n"
+                                       "get $app #11\n");
+  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(Wait(client, 60), 0);
+  EXPECT_EQ(ReadFile(InHome("client.out")), "ok obj 1\nok i4 0\nok str \n");
+  // The client went: releasing the application object of a program started for automation
+  // ends it, and its socket goes with it.
+  const std::string socket = InHome("run/automation.sock");
+  for (int i = 0; i < 1500 && std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TWindowBackend.h"
+#include "platform/ole/TAutoClient.h"
+#include "platform/ole/TAutoConnection.h"
+#include "platform/ole/TAutoSocketServer.h"
+#include "tests/platform/ole/AutoTestClass.h"
+#include "tests/support/KadroFixture.h"
+
+#include <atomic>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using kadro::test::Unhex;
+
+class TAutoSocketServerTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    MakeTestClasses();
+    RegisterServedClass("Test.Thing", [this](TAutoDescriptor& out) {
+      out = TAutoDescriptor{&thing, TestThingClass, 0};
+      return S_OK_;
+    });
+  }
+  void TearDown() override {
+    UnregisterServedClass("Test.Thing");
+    DestroyTestClasses();
+    KadroTest::TearDown();
+  }
+  // Runs a client on its own thread while this one runs the loop the server lives on.
+  static void WithClient(const std::function<void()>& client) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+      client();
+      done = true;
+    });
+    while (!done) GetWindowBackend().WaitForEvents(5);
+    t.join();
+  }
+  // Sends raw bytes on a fresh connection and answers the reply's bytes, or "closed".
+  static std::string Raw(const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = TAutoSocketServer::SocketPath();
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    std::string out;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return "refused";
+    (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    char buf[256];
+    for (;;) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+      if (out.size() >= 4 && out.size() >= 4 + static_cast<size_t>(static_cast<uint8_t>(out[0]))) break;
+    }
+    ::close(fd);
+    return out.empty() ? "closed" : kadro::test::Hex(out);
+  }
+  TTestThing thing;
+};
+
+TEST_F(TAutoSocketServerTest, ServesCallsThroughTheSocketInAPrivateFolder) {
+  TAutoSocketServer server;
+  std::string why;
+  ASSERT_TRUE(server.Listen(why)) << why;
+  struct stat folder {}, sock {};
+  ASSERT_EQ(::stat(TAutoSocketServer::SocketFolder().c_str(), &folder), 0);
+  ASSERT_EQ(::stat(TAutoSocketServer::SocketPath().c_str(), &sock), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+  EXPECT_EQ(sock.st_mode & 0777, 0600u);
+
+  WithClient([&] {
+    TAutoClient client;
+    std::string err;
+    ASSERT_TRUE(client.Connect(err)) << err;
+    TAutoHandle h;
+    ASSERT_EQ(client.CreateObject(u"Test.Thing", h), S_OK_);
+    int32_t id = 0;
+    EXPECT_EQ(client.GetIdOfName(h, u"add", id), S_OK_);
+    EXPECT_EQ(id, 3);
+    TAutoVal result;
+    EXPECT_EQ(client.Invoke(h, id, akMethod, {TAutoVal(int32_t{2}), TAutoVal(int16_t{3})}, result), S_OK_);
+    EXPECT_TRUE(result == TAutoVal(int32_t{5}));
+    TAutoDescription d;
+    EXPECT_EQ(client.Describe(h, d), S_OK_);
+    EXPECT_EQ(d.Class, u"ITestThing");
+    EXPECT_EQ(d.Members.size(), 10u);
+  });
+  // A second program finds the socket taken and does not take it over.
+  TAutoSocketServer second;
+  EXPECT_FALSE(second.Listen(why));
+  EXPECT_NE(why.find("another program"), std::string::npos);
+}
+
+TEST_F(TAutoSocketServerTest, BadFramesCloseOnlyTheirConnection) {
+  TAutoSocketServer server;
+  std::string why;
+  ASSERT_TRUE(server.Listen(why)) << why;
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {Unhex("01000000" "07"), "closed"},                                  // unknown operation
+      {Unhex("09000000" "0105000000610062ff"), "closed"},                  // odd text length
+      {Unhex("05000000" "0110000000"), "closed"},                          // text past the data
+      {Unhex("01000001") + std::string(64, 'x'), "closed"},                // longer than 16 MiB
+      {Unhex("0c000000" "040100000001000000012100"), "08000000" "0e00028000000000"},  // 33 arguments
+      {Unhex("0d000000" "04010000000100000001011300"), "08000000" "0800028000000000"},  // unknown type
+      {Unhex("0b000000" "0400000000010000000100"), "08000000" "0801018000000000"},  // no such handle
+  };
+  WithClient([&] {
+    for (const Case& c : cases) EXPECT_EQ(Raw(c.bytes), c.expected) << kadro::test::Hex(c.bytes);
+    // The server lives on for the next client.
+    TAutoClient client;
+    std::string err;
+    ASSERT_TRUE(client.Connect(err)) << err;
+    TAutoHandle h;
+    EXPECT_EQ(client.CreateObject(u"Test.Thing", h), S_OK_);
+  });
+}
+
+TEST_F(TAutoSocketServerTest, TheHoldLastsUntilTheFirstClientWentAndSingleUseListensOnce) {
+  TApplication app;
+  TAutoSocketServer server;
+  std::string why;
+  ASSERT_TRUE(server.Listen(why)) << why;
+  server.SetSingleUse(true);
+  server.HoldUntilClientsGone(app, 30);
+  EXPECT_EQ(app.Holds(), 1);
+  WithClient([&] {
+    TAutoClient client;
+    std::string err;
+    ASSERT_TRUE(client.Connect(err)) << err;
+    TAutoHandle h;
+    EXPECT_EQ(client.CreateObject(u"Test.Thing", h), S_OK_);
+    // One program per client: the next one finds nobody listening.
+    TAutoClient second;
+    EXPECT_FALSE(second.Connect(err));
+  });
+  EXPECT_FALSE(server.IsListening());
+  // The client's connection closed with its object: the hold is over.
+  for (int i = 0; i < 200 && server.ConnectionCount() > 0; ++i) GetWindowBackend().WaitForEvents(5);
+  EXPECT_EQ(server.ConnectionCount(), 0u);
+  EXPECT_EQ(app.Holds(), 0);
+}
+
+TEST_F(TAutoSocketServerTest, APeerOfAnotherUserIsDropped) {
+  TAutoSocketServer server;
+  std::string why;
+  ASSERT_TRUE(server.Listen(why)) << why;
+  server.SetAllowedUid(::geteuid() + 1);
+  WithClient([&] {
+    TAutoClient client;
+    std::string err;
+    ASSERT_TRUE(client.Connect(err));
+    TAutoHandle h;
+    EXPECT_EQ(client.CreateObject(u"Test.Thing", h), RPC_E_DISCONNECTED);
+  });
+  EXPECT_EQ(server.RefusedPeers(), 1);
+
+  if (::geteuid() != 0) return;
+  // As root the same is tried with a real other user: the private folder keeps it out.
+  server.SetAllowedUid(::geteuid());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    TAutoClient client;
+    std::string err;
+    ::_exit(client.Connect(err) ? 1 : 0);
+  }
+  int status = -1;
+  while (::waitpid(child, &status, WNOHANG) == 0) GetWindowBackend().WaitForEvents(5);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(TAutoSocketServerTest, UnsafeFoldersAreNotListenedIn) {
+  const std::string folder = TAutoSocketServer::SocketFolder();
+  std::string why;
+  {
+    // Open to others.
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ::chmod(folder.c_str(), 0755);
+    TAutoSocketServer server;
+    EXPECT_FALSE(server.Listen(why));
+    EXPECT_NE(why.find("open to other users"), std::string::npos) << why;
+    ::rmdir(folder.c_str());
+  }
+  {
+    // A symbolic link to a private folder of ours is still refused: it can be swapped.
+    const std::string target = InHome("elsewhere");
+    ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(target.c_str(), folder.c_str()), 0);
+    TAutoSocketServer server;
+    EXPECT_FALSE(server.Listen(why));
+    EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
+    ::unlink(folder.c_str());
+  }
+  if (::geteuid() == 0) {
+    // Another user's folder (only root can make one here).
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    TAutoSocketServer server;
+    EXPECT_FALSE(server.Listen(why));
+    EXPECT_NE(why.find("another user"), std::string::npos) << why;
+    ::rmdir(folder.c_str());
+  }
+}
+
+}  // namespace
