@@ -129,7 +129,7 @@ void PrintSeries(benchmark::State& state, const char* printer) {
 void BM_PrintSeriesToPdf(benchmark::State& state) { PrintSeries(state, "BenchPdf"); }
 void BM_PrintSeriesThroughLabelDriver(benchmark::State& state) { PrintSeries(state, "BenchLabels"); }
 
-BENCHMARK(BM_PrintSeriesToPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_PrintSeriesThroughLabelDriver)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PrintSeriesToPdf)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PrintSeriesThroughLabelDriver)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
