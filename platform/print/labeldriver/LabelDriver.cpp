@@ -102,7 +102,8 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
   if (code < 0) {
     // Release notice: the program is done with the answer of the last record of that code.
     ++releaseNotices_;
-    for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+    // Once the kept records are cut, the record released is not among them: no search.
+    for (auto it = records_.rbegin(); !recordsCut_ && it != records_.rend(); ++it)
       if (it->Code == -code && it->ByExtEscape && !it->Released) {
         it->Released = true;
         break;
