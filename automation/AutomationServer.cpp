@@ -2,6 +2,12 @@
 
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
+#include "automation/TObjectAutomation.h"
+#include "automation/TVarAutomation.h"
+#include "objects/TObjects.h"
+#include "objects/TOleObject.h"
+#include "objects/TRectangle.h"
+#include "variables/TVar.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/TApplication.h"
@@ -58,9 +64,20 @@ void MakeAutomationClasses() {
   if (!kadroAppClass) kadroAppClass = new TAutoClass(kadroAppAutomation::Table(), typeid(kadroAppAutomation));
   if (!kadroDocumentClass)
     kadroDocumentClass = new TAutoClass(kadroDocumentAutomation::Table(), typeid(kadroDocumentAutomation));
+  if (!kadroVarClass) kadroVarClass = new TAutoClass(TVarAutomation::Table(), typeid(TVar));
+  // The object faces: IObject before the faces that extend it.
+  if (!kadroObjectClass) kadroObjectClass = new TAutoClass(TObjectAutomation::ObjectTable(), typeid(TObject));
+  if (!kadroOleObjectClass) kadroOleObjectClass = new TAutoClass(TObjectAutomation::OleObjectTable(), typeid(TOleObject));
+  if (!kadroRectangleClass) kadroRectangleClass = new TAutoClass(TObjectAutomation::RectangleTable(), typeid(TRectangle));
+  if (!kadroObjectListClass)
+    kadroObjectListClass = new TAutoClass(TObjectAutomation::ObjectListTable(), typeid(TOwnedObjects));
 }
 
 void DestroyAutomationClasses() {
+  for (TAutoClass** c : {&kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
+    delete *c;
+    *c = nullptr;
+  }
   delete kadroDocumentClass;
   delete kadroAppClass;
   kadroDocumentClass = kadroAppClass = nullptr;

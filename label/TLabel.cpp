@@ -93,8 +93,9 @@ void ConnectVariablesToLabels() {
     }
     return views;
   };
-  // The tag holds no variables of its own yet: what it shows comes through the objects.
-  if (!link.RFIDUses) link.RFIDUses = [](TLabel*, const TVar*) { return false; };
+  // A variable that fills a block of the RFID tag is in use.
+  if (!link.RFIDUses)
+    link.RFIDUses = [](TLabel* label, const TVar* var) { return label && label->GetRFIDTag().IsVariableUsed(var); };
 }
 
 }  // namespace
@@ -399,31 +400,6 @@ std::string TLabel::JoinedObjectNames() const {
     joined += n;
   }
   return joined;
-}
-
-void TLabel::InvalidateObject(TObject*) {}
-
-void TLabel::UpdateObjects() {
-  ApplyAnchors(true);
-  for (TObject* o : Objects) {
-    if (o->NeedsLayout) o->RecalcLayout();
-    if (o->GetLeft() != 0 && o->GetTop() != 0) {
-      const double qx = static_cast<double>(o->XUnit.GetIntValue()) / o->GetLeft();
-      const double qy = static_cast<double>(o->YUnit.GetIntValue()) / o->GetTop();
-      if (qx < 0.95 || qx > 1.05 || qy < 0.95 || qy > 1.05) o->SetupUnits();
-    }
-    if (o->Status == StatusHidden) continue;
-    const RECT& r = o->Rect;
-    const bool inside = r.left >= 0 && r.top >= 0 && r.right <= GetWidth() && r.bottom <= GetHeight();
-    if (o->UpdateHint()) {
-      o->Status = StatusWarning;
-    } else if (!inside && o->Kind != KindCurvedText) {
-      o->Status = StatusWarning;
-      o->HintText = LoadResString(7575);
-    } else {
-      o->Status = StatusNormal;
-    }
-  }
 }
 
 // --- OLE parts -----------------------------------------------------------------------------

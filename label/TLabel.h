@@ -90,6 +90,13 @@ class TLabel {
   // The anchoring pass: every anchored object placed after the objects it is anchored to;
   // objects anchored in a cycle keep their positions.
   void ApplyAnchors(bool repaint);
+  void ResolveAnchors(bool view) { ApplyAnchors(view); }
+  // Anchors, then the length fitted to the objects, then anchors again when the length changed.
+  void ResolveAnchorsAndSize(bool view);
+  // Fits the label length to its objects when variable sizing is on; true when it changed.
+  bool ApplyVariableLabelSize(bool view);
+  TObject* FindLastObject(bool landscape) const;
+  TObject* FindFirstEndAnchoredObject(bool landscape) const;
   // Asks the design view to repaint an object's area (nothing without a view).
   void InvalidateObject(TObject* object);
   // The refresh after value or layout changes: anchors, layouts, measurement values, statuses.
@@ -99,6 +106,59 @@ class TLabel {
   std::string JoinedObjectNames() const;
   // The next free object ID (raises the counter and answers the new value).
   uint32_t NewObjectId() { return static_cast<uint32_t>(++LastId); }
+
+  // --- painting ---------------------------------------------------------------------------------
+  // Draws the label, or the part inside `clip` (device units from the label's logical origin),
+  // on any device context. What is drawn follows the current scale: on the printer scale only
+  // the objects; on the screen and preview scales also the design aids, unless PlainRendering.
+  void Paint(TDC& dc, const RECT& clip);
+  void DrawPageBackground(TDC& dc, const RECT& logicalClip);
+  void DrawGridPoints(TDC& dc, const RECT& logicalClip);
+  void DrawLayoutGuides(TDC& dc);
+  void PaintObjects(TDC& dc, const RECT& logicalClip);
+  void PaintEditedText(TDC& dc, const RECT& logicalClip);
+  void PaintInverseBoxes(TDC& dc, const RECT& logicalClip);
+  void PaintSelectionHandles(TDC& dc, const RECT& logicalClip);
+  void PaintDraggedObjects(TDC& dc, const RECT& logicalClip);
+  // A logical rectangle as device pixels of the design view (screen scale, minus the origin).
+  RECT ToViewRect(const RECT& logical) const;
+
+  // --- selection, hit testing and dragging --------------------------------------------------------
+  void SetObjectSelected(TObject* object, bool selected);
+  RECT GetSelectionBounds(bool withoutLocked) const;
+  RECT GetSelectionRect(bool withHandles) const;
+  int SelectInRect(const RECT& band, bool additive, bool touching);
+  int SelectAllOfKind(int kind);
+  // The handle code (0..8, 4 inside, -1 outside) of an object's selection frame at a device point.
+  int HandleAt(const TObject* object, POINT devicePoint) const;
+  void SetAnchorPointAt(POINT devicePoint);
+  void BeginResizeSelection(POINT devicePoint);
+  void BeginMoveSelection();
+  bool CanMoveSelectionTo(POINT deviceOffset);
+  void DragSelectedObjects(TDC& dc, POINT deviceOffset, bool yFixed, bool xFixed);
+  void ResizeSelectedObjects(TDC& dc, POINT& deviceOffset);
+  void FinishObjectDrag(TDC& dc);
+  void RepaintDragArea(TDC& dc, const RECT& deviceRect);
+
+ private:
+  // Painting helpers.
+  bool IsPrinting() const { return CurrentScale == &PrinterScale; }
+  bool TwoPassColour() const { return Settings.TwoSided || Settings.PlaneCount > 1; }
+  bool OnCurrentPage(const TObject* o, bool always) const;
+  bool StatusShown(const TObject* o) const;
+  bool OverlapsClip(const TObject* o, const RECT& logicalClip) const;
+  void PaintOneObject(TDC& dc, TObject* o, const RECT& logicalClip);
+  void DrawLabelShapes(TDC& dc);
+  void DrawRfidMark(TDC& dc);
+  void DrawBandLimits(TDC& dc);
+  void DrawGuideLines(TDC& dc);
+  // Invalidates an object's area in the view (its device rectangle and 11 pixels around it).
+  void InvalidateArea(const RECT& logical);
+  void ShowVariable(TVar* variable);
+  // The functions whose propagation is under way: a cycle of functions ends where it began.
+  std::vector<TOperator*> PropagationChain;
+
+ public:
 
   // --- OLE parts -----------------------------------------------------------------------------
   void ConnectOleParts(TOcPartCollection& parts, int mode);
@@ -222,7 +282,27 @@ class TLabel {
   // --- variables and functions (their parts of the label file live in TLabelVariables.cpp) ---
   // The full recomputation after a variable changed: evaluation levels, then the used functions
   // level by level; a function that fails leaves its outputs empty.
-  void PropagateVariable();
+  void EvaluateAllFunctions();
+  // Carries values to the functions that consume them and to the objects that show them: with
+  // a function, its outputs (evaluated first, with its consumers, when the design view shows
+  // live values); without, every variable. With refresh the label is refreshed afterwards.
+  void PropagateVariable(TOperator* function, bool evaluate, bool refresh);
+  // The plain recomputation of every used function, level by level, without touching the
+  // objects: what undo and the preview pictures ask for after they changed variables.
+  void PropagateVariable() { EvaluateAllFunctions(); }
+  // Ends the lifetimes of the functions (database lookups close their connections).
+  void ReleaseDatabaseConnections();
+  // Sets a variable by its name (case and surrounding blanks ignored) as a command does, with an
+  // increment step (-9999 keeps the variable's own, 0 none, else up or down by its size) and a
+  // repeat count (used above 0). 0, or the message id of the failure (1140 no such variable,
+  // 1355 disabled); a failure after a match leaves the variable's description as detail 1095.
+  int SetVariableValue(const std::string& name, const std::string& value, int step, int count);
+  // Every enabled variable that takes values from outside goes back to its default value.
+  bool ResetVariableValues();
+  // 0 when every object (and the RFID tag) allows the export variant, else the first refusal.
+  int CheckExportSupport(int exportVariant);
+  // Linked pictures without a variable lose their file link (they keep what they show).
+  void ClearUnlinkedGraphics();
   // The variables part: the records of `list` in their four families, then the variable value
   // file beside the label file (never for a clipboard copy, never for a label without a path).
   bool WriteVariables(TVars& list, TIO& io, bool clipboard);
@@ -310,9 +390,6 @@ class TLabel {
   bool SeparatePass = false;
 
   // --- drawing a label position for a print run ---------------------------------------------
-  // Paints every object of the label, in z-order, on a device context at the label's current
-  // scale and origin (a printer page, a preview).
-  void Paint(TDC& dc, const RECT& rect);
   // Sends one label position to our label-printer driver as announced objects and their records,
   // for the object kinds the driver's dialogue listed (3 bytes each: kind, flag). 0, or -1 when
   // the driver refused a record.
@@ -477,12 +554,36 @@ class TLabel {
   std::string BackgroundPictureData;
   int BackgroundPictureRotation = 0;
   bool BackgroundClipping = true;
-  // The RFID state of the label beside its tag (the enabled flag is the tag's).
+  // The RFID state of the label beside its tag, as the dialog's exchange file names it:
+  // "bUseRFTagInLabel" (the label writes its tag), "bHasUniqueRF" (objects show what the tag
+  // reads), "bRFFromDialog"; the unique-id sample text an unbound unique-id object shows.
   bool RfidUseTag = false;
+  bool RfidHasUniqueRF = false;
+  bool RfidFromDialog = false;
   TKadroContents RfidData;
   bool RfidExtraFlag = false;
+  // Message ids the last printer change collected for its summary.
+  std::vector<int> PrinterChangeNotices;
   // Previews are stored with the label file.
   bool SavePreviews = true;
+  // Painting state: nothing painted; the design view's print-simulation pass (0 none, 1 sheet,
+  // 2 one label, 3 stopped) and the labels its sheet pass shows; no design aids at all.
+  bool PaintDisabled = false;
+  int SimulationPass = 0;
+  int SimulationCount = 0;
+  bool PlainRendering = false;
+  // The picture of the RFID tag's type shown on the label, and the file it was read from.
+  std::optional<TDib> RfidPicture;
+  std::string RfidPictureFile;
+  // Reference rectangle of the align command (logical; empty for none).
+  RECT AlignReference{};
+  // Set when a new object was added in the sizing state; the end of its drag records its insertion.
+  bool SizingNewObject = false;
+  // Propagation switched off (a print with options sets it); a preview bitmap is being made.
+  bool UpdatesStopped = false;
+  bool MakingPreviewDib = false;
+  // Device areas the label asked its view to repaint since the view last took them.
+  std::vector<RECT> InvalidAreas;
   // Two texts of the label kept with it unchanged.
   std::string LabelTexts[2];
 

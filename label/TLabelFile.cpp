@@ -14,6 +14,7 @@
 #include "labelfile/TProfileIO.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/print/Printers.h"
+#include "richobjects/TRTFText.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
   }
   {
     InlineForStock s(io, stock, kRfidStream);
-    io.WriteBool(RFIDTag.RfidEnabled);
+    io.WriteBool(RfidHasUniqueRF);
     io.WriteBool(RfidUseTag);
     io.WriteString(RfidData.Narrow());
     io.WriteContents(RfidData);
@@ -452,12 +453,12 @@ bool TLabel::Read() {
         narrowRead = true;
         io.ReadContents(data);
         io.ReadBool(extra);
-        RFIDTag.RfidEnabled = enabled;
+        RfidHasUniqueRF = enabled;
         RfidUseTag = use;
         RfidData = data;
         RfidExtraFlag = extra;
       })) {
-    RFIDTag.RfidEnabled = false;
+    RfidHasUniqueRF = false;
     RfidUseTag = RFIDTag.GetTagType() != -1;
     RfidData = narrowRead ? TKadroContents(narrowRfid) : TKadroContents();
     RfidExtraFlag = false;
@@ -507,5 +508,9 @@ bool TLabel::Read() {
     ObjectNameList.clear();
     ReportError(Window, kConvertedObjects, nullptr, detail.c_str());
   }
+  // A rich text read without a variable takes the outside editor's output through a variable of
+  // its own; this runs once every object has its variable, so none is made for a linked one.
+  for (TObject* o : Objects)
+    if (auto* rich = dynamic_cast<TRTFText*>(o)) rich->LinkRtfVariable();
   return true;
 }

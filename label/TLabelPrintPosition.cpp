@@ -1,5 +1,4 @@
-// One label position of a print run: painted on a printer page, or sent to our label-printer
-// driver as announced objects.
+// One label position of a print run sent to our label-printer driver as announced objects.
 #include <algorithm>
 
 #include "label/TLabel.h"
@@ -7,10 +6,6 @@
 #include "platform/print/RecordBytes.h"
 #include "printer/DriverCommand.h"
 #include "printer/TKadroPrintDC.h"
-
-void TLabel::Paint(TDC& dc, const RECT& rect) {
-  for (TObject* o : ZOrder) o->Paint(dc, rect);
-}
 
 int TLabel::RenderPrintRaster(TDC& dc, const std::vector<uint8_t>& kinds, int count, int position) {
   auto* printDc = dynamic_cast<TKadroPrintDC*>(&dc);

@@ -190,6 +190,8 @@ class TLabelSettings {
   TUnit UVariableSizingMargin;
   long VariableSizingMargin = 0;
   long MinPaperX = 0, MinPaperY = 0, MaxPaperX = 0, MaxPaperY = 0;
+  // Variable label sizing changed the length; a print-out clears it before it fits a label.
+  bool LengthChanged = false;
   std::vector<TProgramHistoryEntry> ProgramHistory;
   bool StockPrintFlag = false;
   bool OffsetSaved = false;

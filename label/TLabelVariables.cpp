@@ -27,7 +27,7 @@
 // ---------------------------------------------------------------------------------------------
 // Recomputation
 
-void TLabel::PropagateVariable() {
+void TLabel::EvaluateAllFunctions() {
   const int highest = ComputeEvaluationLevels(this);
   auto compute = [this](TOperator* f) {
     int id = f->StartLifetime(1, false);

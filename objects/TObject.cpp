@@ -57,7 +57,8 @@ void TObject::InitFromLabel() {
 }
 
 TObject::TObject(const TObject& o)
-    : Name(o.Name),
+    : TAutoServed(),  // a copy is a new object to clients: handles on the original never reach it
+      Name(o.Name),
       PrintPacketCount(o.PrintPacketCount),
       MarkerLine(o.MarkerLine),
       ID(o.ID),

@@ -16,6 +16,7 @@
 #include "platform/core/LogFont.h"
 #include "platform/core/WinTypes.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/ole/TAutoServed.h"
 #include "platform/utility/TKadroContents.h"
 #include "platform/utility/TUnit.h"
 
@@ -63,7 +64,9 @@ struct TPrintPass {
 inline constexpr uint8_t PassWithVariable = 1;
 inline constexpr uint8_t PassWithoutVariable = 2;
 
-class TObject {
+// Served to automation clients as itself: a client handle on a deleted object reads as
+// disconnected, never as freed memory.
+class TObject : public TAutoServed {
  public:
   TObject(TLabel* label, uint32_t id);
   TObject(TLabel* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
@@ -173,6 +176,30 @@ class TObject {
   // The automation method Move: the same size at a new top-left corner.
   void Move(int32_t x, int32_t y);
   void FreePrintBitmap();
+
+  // --- changes a client makes (each recorded for undo before it changes anything) -------------
+  // The undo entry of a change: the selected IDs, then a copy of this object, or of the whole
+  // selection when `wholeSelectionWhenGrouped` and the object sits in a group.
+  void RecordUndo(bool wholeSelectionWhenGrouped);
+  // False (error 155101 reported) when another object carries the name in any letter case.
+  bool SetNameChecked(const std::string& newName);
+  void SetSelected(bool flag);
+  // Quarter turns 0..3, or degrees 0..359 with a free angle; callers check the range.
+  void SetRotation(int32_t value);
+  void SetLocked(bool flag);
+  void SetAnchorPoint(int32_t point);
+  void SetAnchorElementID(int32_t id);
+  void SetAnchorLevel(int32_t level);
+  void SetZOrder(int32_t index);
+  void SetPageNumber(int32_t page);
+  void SetFormatID(int32_t id);
+  // The automation method Resize: the object's size rules decide the size it ends at.
+  void Resize(int32_t width, int32_t height);
+  // 0 linked (or -1 asked: the link stays), -1 no such variable or the link refused.
+  int32_t SetVariable(int32_t id);
+  // The colour with a system colour resolved to its current value; SetColor stores and repaints.
+  COLORREF GetColor() const;
+  void SetColor(int32_t value);
 
   // --- painting and printing support -----------------------------------------------------------
   // A colour as the design view shows it for the object's status and state.

@@ -218,14 +218,31 @@ void TObject::PaintBadge(TDC& dc, const RECT& r) {
   const std::string text = Variable != nullptr && LinkedVariableKind(Variable) == 7 ? LinkedVariableName(Variable) : Name;
   if (text.empty()) return;
   const int w = r.right - r.left, h = r.bottom - r.top;
-  BadgeFont.lfHeight = 15;
+  // The largest height up to 15 at which the name fits. Text extents grow about in proportion
+  // to the height, so the search starts from the proportional guess and corrects it by single
+  // steps: a few measurements instead of one for every height tried.
   SIZE size{};
-  for (;;) {
+  auto measure = [&](LONG height) {
+    BadgeFont.lfHeight = height;
     dc.SelectObject(TFont(BadgeFont));
     size = dc.GetTextExtent(text);
     dc.RestoreFont();
-    if ((size.cx + 8 <= w && size.cy + 4 <= h) || BadgeFont.lfHeight <= 2) break;
-    --BadgeFont.lfHeight;
+    return size.cx + 8 <= w && size.cy + 4 <= h;
+  };
+  constexpr LONG kLargest = 15, kSmallest = 2;
+  bool fits = measure(kLargest);
+  if (!fits && size.cx > 0 && size.cy > 0) {
+    const LONG guess = std::min<LONG>(kLargest * (w - 8) / size.cx, kLargest * (h - 4) / size.cy);
+    LONG height = std::clamp<LONG>(guess, kSmallest, kLargest - 1);
+    fits = measure(height);
+    while (!fits && height > kSmallest) fits = measure(--height);
+    while (fits && height < kLargest - 1) {
+      if (!measure(height + 1)) {
+        measure(height);
+        break;
+      }
+      ++height;
+    }
   }
   if (BadgeFont.lfHeight <= 2) return;
   const int left = r.left + (w - size.cx) / 2, top = r.top + (h - size.cy) / 2;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ole/TAutoServed.h"
+
 class TObject;
 
 class TObjects {
@@ -33,7 +35,8 @@ class TObjects {
   bool sorted_;
 };
 
-class TOwnedObjects {
+// The label's list is served to automation clients as itself.
+class TOwnedObjects : public TAutoServed {
  public:
   using Items = std::vector<std::unique_ptr<TObject>>;
 

@@ -56,6 +56,19 @@ class TRectangle : public TObject {
   void PrepareRendering(TDC& dc, const RECT& rect, bool force, bool option);
 
   void SetFreeAngle(bool on);
+  // Client changes: each records an undo entry for the shape alone, stores, repaints.
+  int32_t GetThicknessX() const { return IsRounded || IsEllipseKind() ? PenWidth : ThicknessX; }
+  void SetThicknessX(int32_t value);
+  void SetThicknessY(int32_t value);
+  // A rounded shape's radius never exceeds its smaller side.
+  void SetRadius(int32_t value);
+  void SetLineStyle(uint32_t style);
+  void SetFillStyle(uint32_t style);
+  void SetRounded(bool flag);
+  void SetPrintAsGraphics(bool flag);
+  // No undo entry: a colour is repainted at once.
+  void SetFillColor(int32_t value);
+  COLORREF GetFillColor() const;
   bool IsFreeAngle() const { return FreeAngle; }
   // The angle in radians of a free-angle line in the rectangle; -1 when it cannot be solved.
   long double FreeLineAngle(const RECT& r) const;

@@ -46,7 +46,7 @@ class TText : public TObject {
   // Font binding and sizing.
   void RecalcContents() override;
   void RecalcSize() override;
-  void PrepareRendering(bool afterDrag);
+  virtual void PrepareRendering(bool afterDrag);
   void Edit(bool grow) override;
   void AdjustDrag(POINT& delta) override;
   void SaveTrackRects() override;

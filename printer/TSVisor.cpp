@@ -836,6 +836,49 @@ int TSVisor::GetTagMemorySize(int id, int32_t bit) {
   return 0;
 }
 
+bool TSVisor::AnyTagTypeMarked() {
+  for (const auto& t : tagTypes_) {
+    if (TagMask(t) == 0) {
+      if (GetU16(t, 90) > 0) return true;
+    } else {
+      for (const auto* s : SubtypesOf(t))
+        if (SubtypeFlags(*s) & 0x4) return true;
+    }
+  }
+  return false;
+}
+
+bool TSVisor::CanReadTagData(int id) {
+  const auto* t = FindTagType(id);
+  if (!t) return false;
+  if (TagMask(*t) == 0) return TagFlags(*t) & 0x10;
+  for (const auto* s : SubtypesOf(*t))
+    if (SubtypeFlags(*s) & 0x3) return true;
+  return false;
+}
+
+bool TSVisor::CanReadTagIntoObjects(int id) {
+  const auto* t = FindTagType(id);
+  if (!t) return false;
+  if (TagMask(*t) != 0) return CanReadTagData(id);
+  return IsPlainTagType(id) || CanReadTagData(id);
+}
+
+int TSVisor::GetFieldReadSupport(int id, int32_t field) {
+  const auto* t = FindTagType(id);
+  if (!t) return 0;
+  const int flags = static_cast<uint16_t>(TagFlags(*t));
+  if (TagMask(*t) == 0) {
+    if (field == 1) return (flags & 0x800) ? 2 : 0;
+    if (field == 2) return ((flags & 0x80) ? 2 : 0) + ((flags & 0x100) ? 1 : 0);
+    return 0;
+  }
+  if (field == 0 || (field & TagMask(*t)) != field) return 0;
+  for (const auto* s : SubtypesOf(*t))
+    if (SubtypeBit(*s) == field) return static_cast<uint16_t>(SubtypeFlags(*s));
+  return 0;
+}
+
 int TSVisor::FitTagData(int id, int fieldType, int limit, const std::string& text, bool placeholder,
                         char* destination, int room) {
   const auto* t = FindTagType(id);

@@ -204,6 +204,13 @@ class TSVisor {
   bool HasSeveralTagSubtypes(int id);
   int GetTagBlockSize(int id, int32_t bit);
   int GetTagMemorySize(int id, int32_t bit);
+  // Some tag type supports read-and-store.
+  bool AnyTagTypeMarked();
+  // The driver can read the tag type's data; into label objects (unique id or data).
+  bool CanReadTagData(int id);
+  bool CanReadTagIntoObjects(int id);
+  // The read bits of a field of the tag type (1, 2: readable into an object; 4: read-and-store).
+  int GetFieldReadSupport(int id, int32_t field);
   // Fits a data text (or a placeholder) to a tag type; writes it NUL-terminated into the
   // destination of `room` bytes and returns the data length.
   int FitTagData(int id, int fieldType, int limit, const std::string& text, bool placeholder, char* destination,

@@ -112,7 +112,28 @@ void TCurvedText::MeasureExtents() {
   CharExtents.assign(dx.begin(), dx.end());
 }
 
+void TCurvedText::RecalcContents() {
+  TText::RecalcContents();
+  // The characters stand one by one on the arc, so no printer size list applies: both axes size
+  // freely from a smallest box that still holds a readable arc.
+  ResizeData.HLayout.Clear();
+  ResizeData.VLayout.Clear();
+  if (FontKind == SizeListFont) FontKind = ScalablePrinterFont;
+  MeasureDC measure(*this);
+  measure.dc->SaveDC();
+  measure.dc->SelectObject(TFont(FontAt(PrinterScaleOf())));
+  SIZE a{};
+  measure.dc->GetTextExtentPointW(u"A", a);
+  measure.dc->RestoreDC();
+  ResizeData.HLayout.step = 3 * a.cy;
+  ResizeData.VLayout.step = 3 * a.cy;
+  ResizeData.HSizes.Recalc(ResizeData.HLayout, 2);
+  ResizeData.VSizes.Recalc(ResizeData.VLayout, 2);
+  NeedsLayout = true;
+}
+
 void TCurvedText::RecalcLayout() {
+  RecalcContents();
   TText::RecalcLayout();
   if (Status != StatusHidden) Status = StatusNormal;
   CurveText = MergeMask(Contents, TKadroContents(ContentsMask), static_cast<char16_t>(static_cast<unsigned char>(MaskCharacter)));

@@ -24,6 +24,9 @@ class TCurvedText : public TText {
   void MoveBy(POINT offset) override;
   void AdjustDrag(POINT& delta) override;
   void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+  // Binds the font as the text object does; the box's smallest size becomes three heights of "A"
+  // at the printer's resolution on both axes.
+  void RecalcContents() override;
   void RecalcLayout() override;
   void Load(TIO& io, bool defaultsOnly, bool keepNames) override;
   void Save(TIO& io, bool defaultsOnly) override;

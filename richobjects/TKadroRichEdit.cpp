@@ -16,8 +16,44 @@ using kadro::platform::FindControlWord;
 using kadro::platform::HasRealSizeWord;
 using kadro::platform::RichRun;
 
-TKadroRichEdit::TKadroRichEdit(TRTFText* owner, TDC* reference, int width, int height)
-    : Owner(owner), ReferenceDC(reference), Width(std::max(width, 1)), Height(std::max(height, 1)) {}
+DEFINE_RESPONSE_TABLE1(TKadroRichEdit, TRichEdit)
+  EV_MESSAGE(WM_CHAR, EvChar),
+END_RESPONSE_TABLE;
+
+TKadroRichEdit::TKadroRichEdit(TWindow* parent, TRTFText* owner, TDC* reference, int width, int height)
+    : TRichEdit(parent, ControlId, std::string(), 0, 0, std::max(width, 1), std::max(height, 1)),
+      Owner(owner),
+      ReferenceDC(reference),
+      Width(std::max(width, 1)),
+      Height(std::max(height, 1)) {
+  ModifyStyle(WS_BORDER | WS_VISIBLE, 0);
+}
+
+bool TKadroRichEdit::Create() {
+  TRichEdit::Create();
+  return true;
+}
+
+LRESULT TKadroRichEdit::EvChar(WPARAM ch, LPARAM flags) {
+  if ((ch == 'I' || ch == '\t') && kadro::platform::GetKeyState(VK_CONTROL) < 0) return 0;
+  return TRichEdit::EvChar(ch, flags);
+}
+
+void TKadroRichEdit::FitToView() {
+  if (Owner == nullptr || Owner->Label == nullptr) return;
+  TLabel& label = *Owner->Label;
+  ShowWindow(SW_HIDE);
+  const TXY& scale = label.CurrentScale ? *label.CurrentScale : label.ScreenScale;
+  const POINT origin = label.GetOrigin();
+  RECT r = ToDeviceRect(scale, Owner->Rect);
+  r.left -= origin.x;
+  r.right -= origin.x;
+  r.top -= origin.y;
+  r.bottom -= origin.y;
+  SetWindowPos(0, r, SWP_NOZORDER);
+  SendMessage(EM_SETZOOM, static_cast<WPARAM>(label.Zoom), 100);
+  ShowWindow(SW_SHOW);
+}
 
 void TKadroRichEdit::SetRTF(const std::string& text) {
   ContentsRTF = text;
@@ -90,6 +126,7 @@ void TKadroRichEdit::SetAllColor(COLORREF color) {
 void TKadroRichEdit::MoveWindow(int width, int height) {
   Width = std::max(width, 1);
   Height = std::max(height, 1);
+  TWindow::MoveWindow(0, 0, Width, Height, false);
 }
 
 // --- best fit ------------------------------------------------------------------------------------

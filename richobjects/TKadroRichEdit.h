@@ -1,7 +1,8 @@
 // The off-screen rich-edit control of one rich-text layout: it holds the object's RTF (or plain
 // text), lays it out in a box of printer pixels on the label printer's device context, measures
 // how much fits and records the drawing of that part as the object's kept picture. It lives only
-// for one layout.
+// for one layout. It is a rich-edit control of the framework, so the same control serves typing
+// when it is shown over its object.
 #pragma once
 
 #include <memory>
@@ -9,13 +10,21 @@
 
 #include "platform/gdi/RichTextDocument.h"
 #include "platform/gdi/RichTextLayout.h"
+#include "platform/framework/TRichEdit.h"
 
 class TDC;
 class TRTFText;
 
-class TKadroRichEdit {
+class TKadroRichEdit : public TRichEdit {
+  DECLARE_RESPONSE_TABLE(TKadroRichEdit);
+
  public:
-  TKadroRichEdit(TRTFText* owner, TDC* reference, int width, int height);
+  static constexpr int ControlId = 2345;
+  // Hidden and borderless, at (0, 0) and the given size in the reference's pixels; parent may be
+  // null (a label without a window).
+  TKadroRichEdit(TWindow* parent, TRTFText* owner, TDC* reference, int width, int height);
+  // The window's creation; the layout needs no window, so the answer is always true.
+  bool Create() override;
 
   // Loads a text: RTF when it holds a real \fs, else plain text in the control's current format.
   void SetRTF(const std::string& text);
@@ -27,6 +36,9 @@ class TKadroRichEdit {
   void SetAllColor(COLORREF color);
   // Resizes the control without repainting.
   void MoveWindow(int width, int height);
+  using TWindow::MoveWindow;
+  // Shows the control over its object in the label's view: at the current scale and zoom.
+  void FitToView();
   int TextLength() const { return Document.Length(); }
   int ClientWidth() const { return Width; }
   int ClientHeight() const { return Height; }
@@ -38,6 +50,12 @@ class TKadroRichEdit {
   int32_t InputMode = 2;
   uint8_t RenderPass = 1;
   int Width, Height;
+
+ protected:
+  // Ctrl+I (the italic key, which arrives as a tab) and Ctrl+Tab never become text.
+  LRESULT EvChar(WPARAM ch, LPARAM flags);
+
+ public:
   kadro::platform::RichDocument Document;
   // The format plain text takes when it is loaded.
   kadro::platform::RichRun PlainFormat;

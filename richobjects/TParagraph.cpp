@@ -159,3 +159,9 @@ bool TParagraph::UpdateHint() {
   if (Overflow && GetOptionFlag56()) return false;
   return Overflow;
 }
+
+void TParagraph::RenderIfFitting(TDC& dc, const RECT& rect, bool force, bool dither) {
+  // A fitted paragraph changes its size with every value, so its bitmap is made afresh; others
+  // keep the bitmap they have unless the caller asks.
+  if (BestFit || force) RenderToBitmap(dc, rect, true, dither, GetPlaneColor(0));
+}

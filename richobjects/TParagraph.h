@@ -39,6 +39,11 @@ class TParagraph : public TText {
   void FitByStretch();
   // Turns the point size into positions of the size lists (does nothing when skip is set).
   void ApplyPointSize(bool skip);
+  // The text family's size-step operation is the paragraph's ApplyPointSize.
+  void PrepareRendering(bool skip) override { ApplyPointSize(skip); }
+  // Renders the object into its print bitmap, as RenderToBitmap does, when it fits its text to the
+  // box or the caller forces it; otherwise leaves the print bitmap alone.
+  virtual void RenderIfFitting(TDC& dc, const RECT& rect, bool force, bool dither);
 
   // Break tests of the wrap.
   static bool IsWrapSpace(unsigned c) { return c == 9 || c == 10 || c == 13 || c == 32; }

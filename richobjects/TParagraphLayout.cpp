@@ -440,8 +440,11 @@ void TParagraph::SharePass(bool bySize) {
   gSharePassRunning = true;
   for (TParagraph* p : partners) {
     if (p->PtSizeY < PtSizeY) {
+      // The partner's old and new areas both need painting.
       p->FitPending = true;
+      p->Invalidate();
       p->RecalcLayout();
+      p->Invalidate();
     }
   }
   gSharePassRunning = false;
@@ -459,8 +462,10 @@ void TParagraph::SharePass(bool bySize) {
     if (compared(p->PtSizeX, p->PtSizeY) == compared(minX, minY)) continue;
     p->PtSizeX = minX;
     p->PtSizeY = minY;
+    p->Invalidate();
     p->ApplyPointSize(false);
     p->LayoutLines();
+    p->Invalidate();
   }
 }
 

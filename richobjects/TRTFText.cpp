@@ -58,6 +58,8 @@ TRTFText::TRTFText(const TRTFText& other)
       ParaFormatMask(other.ParaFormatMask),
       ParaFormatAlignment(other.ParaFormatAlignment),
       ParaFormatChanged(other.ParaFormatChanged) {
+  HorzSizeAxis.Assign(other.HorzSizeAxis);
+  VertSizeAxis.Assign(other.VertSizeAxis);
   Kind = KindRichText;
 }
 
@@ -138,8 +140,26 @@ void TRTFText::RecalcContents() {
   NeedsLayout = true;
 }
 
+void TRTFText::SyncSizeSteps(bool skip) {
+  if (skip) return;
+  const TXY font = FontScale();
+  const bool isH = IsHorizontal();
+  const int32_t height = ToLogical(font, PtSizeY, !isH);
+  const int32_t width = ToLogical(font, PtSizeX, isH);
+  const int32_t lines = std::max(NumberOfLines, 1);
+  VertSizeAxis.Current = VertSizeAxis.HasSteps() ? VertSizeAxis.NearestStep(height) : height * lines + (lines - 1) * SpacingY;
+  HorzSizeAxis.Current = HorzSizeAxis.HasSteps() ? HorzSizeAxis.NearestStep(width) : width;
+}
+
 void TRTFText::RecalcLayout() {
   if (Status != StatusHidden) Status = StatusNormal;
+  // The box keeps within the sizes the text's axes allow, about its anchor point.
+  // The text's axis data is in printer dots.
+  ResizeData.HSizes.Recalc(ResizeData.HLayout, 2);
+  ResizeData.VSizes.Recalc(ResizeData.VLayout, 2);
+  HorzSizeAxis.Recalc(ResizeData.HLayout, 2);
+  VertSizeAxis.Recalc(ResizeData.VLayout, 2);
+  AlignToAnchorPoint(SIZE{HorzSizeAxis.Clamp(Width()), VertSizeAxis.Clamp(Height())});
   NeedsLayout = false;
   // The layout runs without a window too: labels printed without a display need their picture.
   if (Label == nullptr) return;
@@ -154,7 +174,7 @@ void TRTFText::RecalcLayout() {
   const bool odd = GetQuarterTurns() % 2 != 0;
   const int w = ToDevice(printer, odd ? Height() : Width(), true);
   const int h = ToDevice(printer, odd ? Width() : Height(), false);
-  TKadroRichEdit edit(this, dc, w, h);
+  TKadroRichEdit edit(Label->Window, this, dc, w, h);
   edit.SetRTF(Contents.Narrow());
   const auto block4 = Label->GetVisor().GetInfoBlock4();
   const bool transparent = !((block4[2] | block4[3] << 8) == 2 && Label->GetVisor().HasDriverData());

@@ -45,6 +45,10 @@ class TRTFText : public TText {
   bool IsVariableHeight() const { return VariableHeight; }
   bool IsBestFit() const { return BestFit; }
   const kadro::platform::RichPicture* GetMetafile() const { return Metafile.get(); }
+  // Sets the current entries of the object's own size axes from the font size (nothing when skip
+  // is set); the text family's size-step operation.
+  void SyncSizeSteps(bool skip);
+  void PrepareRendering(bool skip) override { SyncSizeSteps(skip); }
   // Gives an object read without a variable the label's variable "RTF" (made unique) of the
   // outside-output kind; the label's reader calls it once the object's variable is resolved.
   void LinkRtfVariable();
@@ -57,6 +61,8 @@ class TRTFText : public TText {
   bool BestFit = false;
   uint8_t NewlyPlaced = 0;
   std::shared_ptr<kadro::platform::RichPicture> Metafile;
+  TWAxisData HorzSizeAxis{true, Label};
+  TWAxisData VertSizeAxis{false, Label};
   uint8_t UniformFace = 1, UniformSize = 1;
   uint8_t UniformBold = 0, UniformItalic = 0, UniformUnderline = 0, UniformAlignment = 0;
   uint16_t ParaFormatMask = 8;

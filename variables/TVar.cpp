@@ -54,7 +54,8 @@ TVar::TVar(TLabel* label, int id) : TVar(label) {
 }
 
 TVar::TVar(const TVar& o)
-    : Label(o.Label),
+    : TAutoServed(),  // a copy is a new variable to clients
+      Label(o.Label),
       ID(o.ID),
       LongName(o.LongName),
       DBFunctionName(o.DBFunctionName),
@@ -327,57 +328,95 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
   return 0;
 }
 
+namespace {
+
+// A refusal becomes the client's last error: reported with the silent flag raised, which is
+// put back afterwards.
+int ReportValueRefusal(int id) {
+  const bool old = SilentMode;
+  SilentMode = true;
+  ReportError(nullptr, id);
+  SilentMode = old;
+  return id;
+}
+
+}  // namespace
+
 int TVar::SetValueFromAutomation(const TKadroContents& value) {
   SilentError.ErrorID = 0;
+  int id = IsInternal ? 1355 : 0;
   TKadroContents text = value;
   if (AutoTrim && vartext::Length(text.Narrow()) > GetMaxLength())
     text = TKadroContents(vartext::Left(text.Narrow(), GetMaxLength()));
   const std::string s = text.Narrow();
   const int length = vartext::Length(s);
-  int id = 0;
-  if (IsInternal) {
-    id = 1355;
-  } else if ((HasMinValue && CompareWithFormat(MinValue, text) > 0) ||
-             (HasMaxValue && CompareWithFormat(MaxValue, text) < 0)) {
-    id = 1021;
-  } else if ((FixedLength && !s.empty() && length != Length) || length > GetMaxLength()) {
-    // A function that makes the variable may hand it a text of another length.
-    bool produced = false;
-    for (TOperator* f : varlink::Functions(Label)) {
-      const int kind = varlink::FunctionKind(f);
-      if ((kind == 9 || kind == 5 || kind == 10) && varlink::HasOutput(f, ID)) produced = true;
-    }
-    if (!produced) id = 1022;
-  } else if (CountsAsPrompted() && IsValueRequired() && s.empty()) {
-    id = 1025;
+  if (id == 0 && HasMinValue && CompareWithFormat(MinValue, text) > 0) id = 1021;
+  if (id == 0 && HasMaxValue && CompareWithFormat(MaxValue, text) < 0) id = 1021;
+  if (id == 0 && FixedLength && !s.empty() && length != Length) id = 1022;
+  if (id == 0 && CountsAsPrompted() && IsValueRequired() && s.empty()) id = 1025;
+  if (id == 0 && length > GetMaxLength()) {
+    // A GS1 or external function hands its outputs texts of their own length.
+    TOperator* source = GetSourceFunction();
+    const int kind = source ? varlink::FunctionKind(source) : 0;
+    if (kind == 5 || kind == 9)
+      Length = length;
+    else
+      id = 1022;
   }
   ResetPictures();
-  if (id == 0) {
-    if (varlink::IsPrinting(ValueLabel())) {
-      if (IsUsed(false)) QueueValue(text);
-    } else if (InputType == VarStored || SavedKind == VarStored) {
-      Value = text;
-    } else {
-      id = SetValue(text);
-    }
-  }
   if (id != 0) {
     if (ExtKadroError().GetEntryCount() == 0) ExtKadroError().AddEntry(1095, TKadroContents(DescriptionText()));
-    ReportError(nullptr, id);
-    return id;
+    return ReportValueRefusal(id);
   }
+  const bool printing = varlink::IsPrinting(ValueLabel());
+  // A print run that is no session keeps no values per label: a value written now would go
+  // nowhere, so the caller is told instead of answered success.
+  if (printing && !varlink::HasPrintRun(ValueLabel())) return ReportValueRefusal(kValueWithoutQueue);
+
+  // The state switch comes first: a value the store below refuses still leaves it in place.
   if (varlink::LocalActiveX(Label)) {
     if (InputType != VarGivenLocal) {
       LocalKind = InputType;
       InputType = VarGivenLocal;
     }
-  } else if (InputType != VarGiven) {
-    SavedKind = InputType;
-    SavedLifetime = Lifetime;
-    InputType = VarGiven;
+  } else {
+    if (InputType != VarExternalOutput && InputType != VarFunctionOutput && InputType != VarStored &&
+        InputType != VarGiven) {
+      SavedKind = InputType;
+      SavedLifetime = Lifetime;
+      InputType = VarGiven;
+    }
+    if (!printing) Lifetime = -1;
+  }
+  const bool stored = InputType == VarStored || SavedKind == VarStored;
+  if (printing) {
+    if (!IsUsed(stored)) return 0;
+    QueueValue(text);
+    if (stored)
+      Value = text;
+    else
+      SetValue(text);
+    return 0;
+  }
+  if (stored) {
+    Value = text;
+  } else if (const int refused = SetValue(text)) {
+    return ReportValueRefusal(refused);
   }
   PreviewValue = text;
+  CountCounter = 0;
+  LifetimeCounter = 0;
+  if (!ValueSlots.empty() && varlink::HasPrintRun(Label)) {
+    const int slot = varlink::LabelsPerPage(Label);
+    StoreValueAt(slot > 0 ? slot : SlotCount);
+  }
   return 0;
+}
+
+void TVar::Undefine() {
+  if (InputType != VarGiven) return;
+  InputType = SavedKind;
+  Lifetime = SavedLifetime;
 }
 
 int TVar::SetNumber(const TKadroContents& number) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/WinTypes.h"
+#include "platform/ole/TAutoServed.h"
 #include "platform/utility/TKadroContents.h"
 #include "variables/TPicture.h"
 #include "variables/TVarIncrement.h"
@@ -53,7 +54,9 @@ enum VarKind : int32_t {
   VarRestricted = 10,
 };
 
-class TVar {
+// Served to automation clients as itself: a client handle on a deleted variable reads as
+// disconnected.
+class TVar : public TAutoServed {
  public:
   explicit TVar(TLabel* label);
   TVar(TLabel* label, int id);
@@ -70,7 +73,12 @@ class TVar {
   // A value given by an automation client: cut to the maximum length with AutoTrim, checked,
   // reported when refused, else queued while the printer prints or stored; the variable becomes
   // kind 6 (kind 9 in the label's local automation mode).
+  // A client's value: 0 taken, else the id of the refusal, which also becomes the last error.
   int SetValueFromAutomation(const TKadroContents& value);
+  // The refusal of a value given during a print run that keeps no values per label.
+  static constexpr int kValueWithoutQueue = 1356;
+  // Leaves the value-given state: the kind and lifetime before the first given value return.
+  void Undefine();
   virtual int SetValueFromCommand(const TKadroContents& value, const TVarIncrement* increment,
                                   const int* count);                                 // 5
   virtual void ComputeValue(TKadroContents& out, int unused, bool usePreview);       // 6

@@ -135,6 +135,12 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
         p = filling ? std::string() : (MakeSample(sample), sample.Narrow());
       } else if (source && !MultiLine && varlink::FunctionKind(source) == kConcatenation) {
         // A composed placeholder: each input's own shown text, separated, within the width.
+        // Concatenations that feed each other in a cycle compose each variable once.
+        static std::vector<const TVar*> composing;
+        composing.push_back(this);
+        struct Leave {
+          ~Leave() { composing.pop_back(); }
+        } leave;
         int room = GetTotalLength();
         const std::string separator = vartext::Left(varlink::Separator(source), 10);
         TVars* vars = varlink::Vars(Label);
@@ -142,7 +148,7 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
         for (int id : varlink::InputIds(source)) {
           if (room <= 0) break;
           TVar* input = vars ? FindVarByID(*vars, id) : nullptr;
-          if (!input || input == this) continue;
+          if (!input || std::find(composing.begin(), composing.end(), input) != composing.end()) continue;
           if (!first && !separator.empty() && !p.empty()) {
             const std::string cut = vartext::Left(separator, room);
             p += cut;

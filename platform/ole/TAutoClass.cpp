@@ -202,6 +202,8 @@ HRESULT_T TAutoClass::Call(TAutoServed* owner, int32_t id, uint16_t kind, const 
   try {
     std::unique_ptr<TAutoCommand> command(m.Symbol->Build(target, attr, stack));
     if (!command) return E_FAIL_;
+    // A value the member cannot take is refused before anything, undo entries included, changes.
+    if (!command->Validate()) return command->Refusal != S_OK_ ? command->Refusal : DISP_E_OVERFLOW;
     command->Invoke();
     if (attr != akPut) command->Return(result);
   } catch (const std::exception& e) {

@@ -94,6 +94,7 @@ class TAutoCommand {
   virtual ~TAutoCommand() = default;
   // Asks the optional hook, then runs Execute unless the hook declined.
   virtual void Invoke();
+  // Checked before Invoke: false refuses the call with Refusal (DISP_E_OVERFLOW when unset).
   virtual bool Validate() { return true; }
   virtual void Execute() {}
   virtual long Report() { return 0; }
@@ -102,6 +103,7 @@ class TAutoCommand {
 
   int Word = 0;
   int Attr;
+  HRESULT_T Refusal = S_OK_;
   // Called before every command; answering false skips Execute.
   static std::function<bool(TAutoCommand&)> Hook;
 };

@@ -3,6 +3,7 @@
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/servers/DbEngineServer.h"
 #include "platform/servers/ErrorHandlerServer.h"
+#include "platform/servers/RFIDDialogServer.h"
 #include "platform/servers/RichTextEditorServer.h"
 #include "platform/servers/UtilitiesServer.h"
 
@@ -18,6 +19,7 @@ void RegisterOutsideServers() {
   RegisterAutoServer("KLog5.SilentError", [] { return std::make_shared<SilentErrorServer>(); });
   RegisterAutoServer("ARDS5.DBSession", [] { return std::make_shared<DbSessionServer>(); });
   RegisterAutoServer("KUtilities5.Utilities", [] { return std::make_shared<UtilitiesServer>(); });
+  RegisterAutoServer("KRFIDDialog5.RFIDDialog", [] { return std::make_shared<RFIDDialogServer>(); });
   RegisterAutoServer("kRichEdit5.RichTextEditor", [] { return std::make_shared<RichTextEditorServer>(); });
 }
 

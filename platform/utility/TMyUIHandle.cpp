@@ -16,6 +16,19 @@ RECT TMyUIHandle::HandleRect(int handle) const {
   return RECT{x - size / 2, y - size / 2, x - size / 2 + size, y - size / 2 + size};
 }
 
+int TMyUIHandle::HitTest(POINT p) const {
+  const LONG xs[3] = {rect_.left, (rect_.left + rect_.right) / 2, rect_.right};
+  const LONG ys[3] = {rect_.top, (rect_.top + rect_.bottom) / 2, rect_.bottom};
+  const int half = thickness_ / 2;
+  for (int h = 0; h < 9; ++h) {
+    if (h == 4 || !(flags_ & (h < 4 ? 1u << h : 1u << (h - 1)))) continue;
+    const LONG x = xs[h % 3], y = ys[h / 3];
+    if (p.x >= x - half && p.x <= x + half && p.y >= y - half && p.y <= y + half) return h;
+  }
+  if (p.x >= rect_.left && p.x < rect_.right && p.y >= rect_.top && p.y < rect_.bottom) return 4;
+  return -1;
+}
+
 void TMyUIHandle::Paint(TDC& dc) const {
   dc.SaveDC();
   dc.SelectStockObject(NULL_BRUSH);

@@ -23,6 +23,10 @@ class TMyUIHandle {
   void Paint(TDC& dc) const;
   // The square of one handle in device units.
   RECT HandleRect(int handle) const;
+  // The handle under a device point: 0..8 row by row from the top-left corner (4 the inside of
+  // the frame), -1 outside. A handle is hit inside a square as wide as the handle size around
+  // its point, which is smaller than the square drawn at the design view's handle size.
+  int HitTest(POINT point) const;
 
  private:
   RECT rect_;

@@ -396,7 +396,7 @@ TEST_F(OperatorTest, ACycleOfFunctionsKeepsNoLevelAndIsReported) {
   EXPECT_EQ(fx->Runs, 1);
   EXPECT_EQ(fy->Runs, 1);
   EXPECT_EQ(fz->Runs, 1);
-  label->PropagateVariable();
+  label->EvaluateAllFunctions();
   EXPECT_EQ(fx->Runs, 1);  // never computed level by level
 }
 
@@ -460,10 +460,10 @@ TEST_F(OperatorTest, FullRecomputationEmptiesTheOutputsOfAFailingFunction) {
   Join(2, {b}, {c});
   c->UseCount = 1;
   a->Value = TKadroContents(std::string("7"));
-  label->PropagateVariable();
+  label->EvaluateAllFunctions();
   EXPECT_EQ(c->Value.Narrow(), "7");
   f->Answer = 1021;
-  label->PropagateVariable();
+  label->EvaluateAllFunctions();
   EXPECT_EQ(b->Value.Narrow(), "");
 }
 

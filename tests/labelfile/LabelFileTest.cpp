@@ -439,6 +439,46 @@ TEST_F(LabelFileTest, AFileOfANewerVersionIsRefusedWithItsMessage) {
   EXPECT_NE(OpenDocument(path), nullptr);
 }
 
+TEST_F(LabelFileTest, RichTextReadWithoutAVariableGetsTheEditorsOutputVariable) {
+  const std::string path = InHome("rich.lbt");
+  auto saved = NewDocument(path, true);
+  TLabel& label = *saved->GetLabel();
+  // The label's own variable named "RTF" stays the user's: the new one takes the next name.
+  auto* own = new TPromptVar(&label);
+  own->ID = 10001;
+  own->LongName = "RTF";
+  own->InputType = VarPrompted;
+  own->Value = TKadroContents("x");
+  own->SetFormatID(0);
+  label.Vars.Add(own);
+  TObject* bare = kadro::test::AddSampleObject(label, KindRichText, 0);
+  TObject* linked = kadro::test::AddSampleObject(label, KindRichText, 1);
+  ASSERT_TRUE(linked->LinkVariable(own, false));
+  linked->Name = "RTF";
+  saved->SetDirty(true);
+  ASSERT_TRUE(saved->Commit(true));
+
+  auto opened = OpenDocument(path);
+  ASSERT_TRUE(opened);
+  TLabel& read = *opened->GetLabel();
+  ASSERT_EQ(read.Vars.Size(), 2);
+  TObject* first = FindByRect(read, bare->Rect);
+  TObject* second = FindByRect(read, linked->Rect);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first->Variable, nullptr);
+  EXPECT_EQ(first->Variable->LongName, "RTF2");
+  EXPECT_EQ(first->Variable->InputType, VarExternalOutput);
+  EXPECT_EQ(second->Variable->ID, 10001);
+  // Saved and read again, the label keeps exactly these two variables.
+  opened->SetDirty(true);
+  ASSERT_TRUE(opened->Commit(true));
+  auto again = OpenDocument(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->GetLabel()->Vars.Size(), 2);
+  EXPECT_EQ(FindByRect(*again->GetLabel(), bare->Rect)->Variable->LongName, "RTF2");
+}
+
 TEST_F(LabelFileTest, AStockFileKeepsNoneOfTheLabelFileOnlyItems) {
   TLabel stock(true);
   FillSampleLabel(stock, 3, false);

@@ -10,6 +10,7 @@
 #include "objects/TGroup.h"
 #include "objects/TObject.h"
 #include "objects/TOleObject.h"
+#include "richobjects/TRTFText.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 
@@ -132,6 +133,12 @@ inline void FillSampleLabel(TLabel& label, int objects, bool withOle) {
     }
     if (withOle && n < objects) AddSampleObject(label, KindOle, n++);
   }
+  // Rich texts carry the variable of the outside editor's output, as every label read back has.
+  for (TObject* o : label.GetObjects())
+    if (auto* rich = dynamic_cast<TRTFText*>(o)) {
+      rich->LinkRtfVariable();
+      rich->Name = rich->Variable->LongName;  // a linked variable names its object
+    }
   // A group of the first two objects.
   if (label.GetObjects().Size() >= 2) {
     auto* group = new TGroup(&label, static_cast<uint32_t>(label.LastId++));

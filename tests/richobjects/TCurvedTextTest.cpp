@@ -195,4 +195,27 @@ TEST_F(CurvedTextTest, RecordAndTextLongerThanItsArc) {
   EXPECT_EQ(dynamic_cast<TCurvedText*>(copy.get())->TextAngle, 180);
 }
 
+TEST_F(CurvedTextTest, SmallestBoxIsThreeHeightsOfAOnBothAxes) {
+  // Liberation Sans' cell is a little over its em: at 300 dpi 14 pt is 58 dots, 28 pt 117 dots.
+  struct Case {
+    int points10;
+    int emDots;
+  } cases[] = {{140, 58}, {280, 117}};
+  for (const Case& k : cases) {
+    TCurvedText* c = Curved(u"Rund", 180, false);
+    c->PtSizeY = k.points10;
+    c->RecalcLayout();
+    const TResizeData& r = c->ResizeData;
+    EXPECT_EQ(r.HLayout.step, r.VLayout.step) << k.points10;
+    EXPECT_GE(r.VLayout.step, 3 * k.emDots) << k.points10;
+    EXPECT_LE(r.VLayout.step, 3 * k.emDots * 13 / 10) << k.points10;
+    EXPECT_TRUE(r.VLayout.multipliers.empty());
+    EXPECT_FALSE(r.VSizes.HasSteps());
+    // In label units, rounded from printer dots at 300 dpi, on both axes.
+    const int32_t expected = static_cast<int32_t>(r.VLayout.step * 2540.0 / 300 + 0.5);
+    EXPECT_NEAR(r.VSizes.Minimum, expected, 1) << k.points10;
+    EXPECT_EQ(r.HSizes.Minimum, r.VSizes.Minimum) << k.points10;
+  }
+}
+
 }  // namespace

@@ -414,6 +414,30 @@ TEST_F(ParagraphTest, DrawnLinesMatchTheLayoutOnThePrinterBitmap) {
   EXPECT_TRUE(reachesRight);
 }
 
+TEST_F(ParagraphTest, RenderIfFittingMakesTheBitmapOnlyForAFittedOrForcedParagraph) {
+  BindLabel("kadro-tl300r.model");
+  TParagraph* p = Para(u"Etiketten mit Zeilenumbruch", 2500, 1500, "Liberation Sans", 120);
+  const RECT r = PrinterRect(*p);
+  p->RenderIfFitting(*dc, r, false, false);
+  EXPECT_EQ(p->PrintBitmap, nullptr);
+  p->RenderIfFitting(*dc, r, true, false);
+  ASSERT_NE(p->PrintBitmap, nullptr);
+  const auto forced = p->PrintBitmap;
+  p->BestFit = true;
+  p->FitPending = true;
+  p->RecalcLayout();
+  p->RenderIfFitting(*dc, r, false, false);
+  // A new bitmap of the box, with ink on it.
+  ASSERT_NE(p->PrintBitmap, nullptr);
+  EXPECT_NE(p->PrintBitmap, forced);
+  const TBitmap& b = *p->PrintBitmap;
+  EXPECT_EQ(b.Width(), r.right - r.left);
+  bool ink = false;
+  for (int y = 0; y < b.Height() && !ink; ++y)
+    for (int x = 0; x < b.Width() && !ink; ++x) ink = (b.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_TRUE(ink);
+}
+
 }  // namespace
 
 namespace {

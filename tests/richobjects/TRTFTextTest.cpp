@@ -333,4 +333,86 @@ TEST_F(RichTextTest, MalformedRtfLaysOutWhatItCan) {
   }
 }
 
+TEST_F(RichTextTest, ControlIgnoresCtrlIAndCtrlTabButTakesThemWithoutCtrl) {
+  TRTFText* r = Rich("abc");
+  TKadroRichEdit edit(nullptr, r, label->PrintDC.get(), 100, 40);
+  struct Case {
+    WPARAM ch;
+    bool ctrl;
+    const char* text;
+  } cases[] = {{'I', true, ""}, {'\t', true, ""}, {'i', true, "i"}, {'I', false, "iI"}, {'\t', false, "iI\t"}};
+  for (const Case& c : cases) {
+    kadro::platform::SetKeyState(VK_CONTROL, c.ctrl);
+    edit.SendMessage(WM_CHAR, c.ch);
+    EXPECT_EQ(edit.GetCaption(), c.text) << c.ch << " ctrl " << c.ctrl;
+  }
+  kadro::platform::SetKeyState(VK_CONTROL, false);
+  // The layout's control is hidden and borderless.
+  EXPECT_FALSE(edit.IsWindowVisible());
+  EXPECT_EQ(edit.GetStyle() & WS_BORDER, 0u);
+}
+
+TEST_F(RichTextTest, FitToViewShowsTheControlOverItsObjectAtTheViewsZoom) {
+  TRTFText* r = Rich("abc", 3000, 1000);
+  label->ScreenScale = MakeScale(96, 150);
+  label->Zoom = 150;
+  TKadroRichEdit edit(nullptr, r, label->PrintDC.get(), 100, 40);
+  edit.FitToView();
+  const RECT device = ToDeviceRect(label->ScreenScale, r->Rect);
+  const POINT origin = label->GetOrigin();
+  EXPECT_EQ(edit.Attr.X, device.left - origin.x);
+  EXPECT_EQ(edit.Attr.Y, device.top - origin.y);
+  // 30 mm by 10 mm at 96 dpi and 150 %.
+  EXPECT_NEAR(edit.Attr.W, 170, 1);
+  EXPECT_NEAR(edit.Attr.H, 57, 1);
+  EXPECT_TRUE(edit.IsWindowVisible());
+  EXPECT_EQ(edit.ZoomNumerator(), 150);
+  EXPECT_EQ(edit.ZoomDenominator(), 100);
+}
+
+TEST_F(RichTextTest, LayoutKeepsTheBoxWithinTheTextsAxesAboutItsAnchor) {
+  TRTFText* r = Rich("abc", 3000, 1000);
+  r->RecalcContents();
+  // A smallest height of 120 dots (1016 label units at 300 dpi) and a largest width of 240 dots.
+  r->ResizeData.VLayout.step = 120;
+  r->ResizeData.HLayout.extent = 240;
+  r->AnchorPoint = 8;  // bottom right
+  const LONG right = r->Rect.right, bottom = r->Rect.bottom;
+  r->RecalcLayout();
+  EXPECT_EQ(r->Height(), 1016);
+  EXPECT_EQ(r->Width(), 2032);
+  EXPECT_EQ(r->Rect.right, right);
+  EXPECT_EQ(r->Rect.bottom, bottom);
+  EXPECT_EQ(r->VertSizeAxis.Minimum, 1016);
+  EXPECT_EQ(r->ResizeData.VSizes.Minimum, 1016);
+  // Within the limits nothing moves.
+  r->Rect = RECT{500, 500, 1800, 1800};
+  r->RecalcLayout();
+  EXPECT_EQ(r->Rect.left, 500);
+  EXPECT_EQ(r->Height(), 1300);
+}
+
+TEST_F(RichTextTest, SizeStepsFollowTheFontSizeThroughTheTextsOperation) {
+  TRTFText* r = Rich("abc");
+  r->PtSizeY = 100;  // 10 pt: 353 label units
+  r->PtSizeX = 0;
+  r->NumberOfLines = 2;
+  r->SpacingY = 20;
+  TText& text = *r;
+  text.PrepareRendering(false);
+  EXPECT_EQ(r->VertSizeAxis.Current, 2 * 353 + 20);
+  EXPECT_EQ(r->HorzSizeAxis.Current, 0);
+  // With steps the nearest one, the larger on a tie; a skipped call changes nothing.
+  r->VertSizeAxis.Steps = {200, 340, 366, 400};
+  text.PrepareRendering(false);
+  EXPECT_EQ(r->VertSizeAxis.Current, 2);
+  r->PtSizeY = 200;
+  text.PrepareRendering(true);
+  EXPECT_EQ(r->VertSizeAxis.Current, 2);
+  // A copy keeps both axes.
+  const auto copy = r->Clone();
+  EXPECT_EQ(static_cast<TRTFText&>(*copy).VertSizeAxis.Steps, r->VertSizeAxis.Steps);
+  EXPECT_EQ(static_cast<TRTFText&>(*copy).VertSizeAxis.Current, 2);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "services/ErrorReport.h"
+#include "services/StringResources.h"
 #include "tests/variables/VarTestSupport.h"
 #include "variables/TClockVar.h"
 #include "variables/TDatePicture.h"
@@ -478,6 +480,88 @@ TEST_F(VarAutomationTest, ValuesFromAutomation) {
   EXPECT_EQ(w.InputType, VarGivenLocal);
   EXPECT_EQ(w.LocalKind, VarPrompted);
   SilentMode = false;
+}
+
+}  // namespace
+
+namespace {
+
+class VarGivenValueTest : public vartest::VariablesTest {};
+
+// Which kinds a given value switches, and that the switch stays when the store refuses.
+TEST_F(VarGivenValueTest, TheStateSwitchComesBeforeTheStore) {
+  struct Case {
+    int kind;
+    int kindAfter;
+  } cases[] = {{VarPlain, VarGiven}, {VarPrompted, VarGiven}, {VarStored, VarStored},
+               {VarFunctionOutput, VarFunctionOutput}, {VarExternalOutput, VarExternalOutput}, {VarGiven, VarGiven}};
+  for (const Case& c : cases) {
+    TVar v(vartest::AsLabel(label_), 1);
+    v.InputType = c.kind;
+    v.Lifetime = 7;
+    EXPECT_EQ(v.SetValueFromAutomation(TKadroContents("ab")), 0) << c.kind;
+    EXPECT_EQ(v.InputType, c.kindAfter) << c.kind;
+    EXPECT_EQ(v.Lifetime, -1) << c.kind;  // every kind, outside a print run
+    if (c.kindAfter == VarGiven && c.kind != VarGiven) {
+      EXPECT_EQ(v.SavedKind, c.kind);
+      EXPECT_EQ(v.SavedLifetime, 7);
+    }
+  }
+  // A value the format refuses: reported, the value unchanged, the switch in place.
+  TVar v(vartest::AsLabel(label_), 2);
+  v.SetFormatID(1);
+  EXPECT_EQ(v.SetValueFromAutomation(TKadroContents("1a")), 1023);
+  EXPECT_EQ(SilentError.ErrorID, 1023);
+  EXPECT_FALSE(SilentMode);  // put back
+  EXPECT_TRUE(v.Value.IsEmpty());
+  EXPECT_EQ(v.InputType, VarGiven);
+}
+
+// Refusals before the switch leave the variable as it was; each is the client's last error.
+TEST_F(VarGivenValueTest, RefusalsAnswerTheirIds) {
+  struct Case {
+    const char* value;
+    std::function<void(TVar&)> setup;
+    int expected;
+  } cases[] = {
+      {"x", [](TVar& v) { v.IsInternal = true; }, 1355},
+      {"ab", [](TVar& v) { v.FixedLength = true, v.Length = 3; }, 1022},
+      {"", [](TVar& v) { v.FixedLength = true, v.Length = 3; }, 0},
+      {"abcdefghijklmnop", [](TVar& v) { v.Length = 4; }, 1022},
+  };
+  for (const Case& c : cases) {
+    TVar v(vartest::AsLabel(label_), 1);
+    c.setup(v);
+    EXPECT_EQ(v.SetValueFromAutomation(TKadroContents(c.value)), c.expected) << c.value;
+    EXPECT_EQ(SilentError.ErrorID, c.expected) << c.value;
+    if (c.expected != 0) {
+      EXPECT_EQ(v.InputType, VarPlain) << c.value;
+      EXPECT_TRUE(v.Value.IsEmpty());
+    }
+  }
+}
+
+// During a print run that keeps no values per label the value has nowhere to go: refused.
+TEST_F(VarGivenValueTest, AValueWhilePrintingOutsideASessionIsRefused) {
+  label_.Printing = true;
+  label_.PrintRun = false;
+  TVar v(vartest::AsLabel(label_), 1);
+  v.Lifetime = 5;
+  EXPECT_EQ(v.SetValueFromAutomation(TKadroContents("ab")), TVar::kValueWithoutQueue);
+  EXPECT_EQ(SilentError.ErrorID, TVar::kValueWithoutQueue);
+  EXPECT_EQ(v.InputType, VarPlain);
+  EXPECT_TRUE(v.QueueValues.empty());
+  EXPECT_EQ(LoadResString(TVar::kValueWithoutQueue).empty(), false);
+  // With a run the value is queued for the current label and the lifetime stays.
+  label_.PrintRun = true;
+  label_.LabelsPerPage = 4;
+  v.UseCount = 1;
+  EXPECT_EQ(v.SetValueFromAutomation(TKadroContents("ab")), 0);
+  ASSERT_FALSE(v.QueueValues.empty());
+  EXPECT_EQ(v.QueueValues[0].Narrow(), "ab");
+  EXPECT_EQ(v.Lifetime, 5);
+  v.UseCount = 0;
+  label_.Printing = false;
 }
 
 }  // namespace

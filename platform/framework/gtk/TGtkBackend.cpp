@@ -12,6 +12,7 @@
 #include "platform/framework/TDropFiles.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TMenu.h"
+#include "platform/framework/TRichEdit.h"
 #include "platform/gdi/TBitmap.h"
 
 #include <gtk/gtk.h>
@@ -258,7 +259,8 @@ struct TGtkBackend::Impl {
       widget = gtk_button_new_with_label(w.GetCaption().c_str());
       if (button->IsDefault()) gtk_widget_set_can_default(widget, TRUE);
       g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), this);
-    } else if (dynamic_cast<TEdit*>(&w)) {
+    } else if (dynamic_cast<TEdit*>(&w) && !dynamic_cast<TRichEdit*>(&w)) {
+      // A rich edit draws itself on a canvas and takes its typing as WM_CHAR.
       widget = gtk_entry_new();
       gtk_entry_set_text(GTK_ENTRY(widget), w.GetCaption().c_str());
       gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);

@@ -30,6 +30,7 @@ LabelDriver::LabelDriver(LabelPrinterModel model, DEVMODE devMode)
 }
 
 void LabelDriver::NewPage() {
+  ++pageNumber_;
   // The page is the head's width by the label's length, turned for a landscape label, as the
   // physical page size answers it.
   const long dpi = model_.Resolution;
@@ -392,6 +393,9 @@ bool LabelDriver::Take(int16_t code, std::span<const uint8_t> p, std::string& wh
     case 6116: return TakeBitmap(p, why);
     case 6115: return TakeText(p, why);
     case 6097: return TakeBarcode(p, why);
+    case 6126: return TakeRfidData(p, why);
+    case 6136: return TakeRfidSettings(p, why);
+    case 6140: return TakeRfidLayout(p, why);
     case 6096:
     case 6129:
     case 6130:

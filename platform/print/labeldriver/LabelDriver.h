@@ -30,6 +30,7 @@
 #include "platform/print/labeldriver/LabelPage.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -49,6 +50,17 @@ struct DriverRecord {
   bool Released = false;         // a release notice followed
   bool Refused = false;          // the driver could not take it (the escape failed)
   std::string Reason;            // why, for a refused record
+};
+
+// What the driver would write to a tag: one data record (6126) as it was taken.
+struct TagEncoding {
+  int Page = 0;            // the page the record came before (counted from 0)
+  int16_t TagType = 0;
+  uint16_t Part = 0;       // the part number of the record
+  bool FromOneText = false;
+  std::vector<uint8_t> Data;
+  // "tag <type> part <n>: <data as hexadecimal digits>"
+  std::string Describe() const;
 };
 
 class LabelDriver : public PrinterEscapeChannel {
@@ -89,6 +101,11 @@ class LabelDriver : public PrinterEscapeChannel {
   const DEVMODE& DevMode() const { return devMode_; }
   // The page drawn from the object records since the last job or page record.
   const LabelPage& Page() const { return page_; }
+  // The tag data taken (6126), in the order received, with the page each belongs to; and the
+  // settings record (6136) last taken.
+  const std::vector<TagEncoding>& Encodings() const { return encodings_; }
+  // The encodings of one page, one line each.
+  std::string EncodingsOfPage(int page) const;
 
   // The DEVMODE a new printer of this model starts with: its public part from the default
   // label, the settings of the model's queries at their positions, the language block and the
@@ -116,6 +133,12 @@ class LabelDriver : public PrinterEscapeChannel {
   bool TakeBarcode(std::span<const uint8_t> p, std::string& why);
   bool TakeShape(int16_t code, std::span<const uint8_t> p, std::string& why);
   bool TakeText(std::span<const uint8_t> p, std::string& why);
+  // RFID records: the settings (6136), tag data (6126) and an encoded field's layout (6140),
+  // each checked for its sizes, a tag type of the model and data within the tag's memory.
+  bool TakeRfidSettings(std::span<const uint8_t> p, std::string& why);
+  bool TakeRfidData(std::span<const uint8_t> p, std::string& why);
+  bool TakeRfidLayout(std::span<const uint8_t> p, std::string& why);
+  const std::array<uint8_t, 166>* ModelTagType(int id) const;
   void NewPage();
   void WriteToJob(std::span<const uint8_t> record);
   // The page drawn since the last page record, as the job's next picture.
@@ -153,6 +176,8 @@ class LabelDriver : public PrinterEscapeChannel {
   int pagesWritten_ = 0;
   std::vector<uint8_t> pageBytes_;
   std::vector<std::string> pictures_;
+  std::vector<TagEncoding> encodings_;
+  int pageNumber_ = -1;
 };
 
 }  // namespace kadro::platform

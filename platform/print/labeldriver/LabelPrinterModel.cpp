@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace kadro::platform {
@@ -393,15 +394,41 @@ class Parser {
       return true;
     }
     if (section_ == "Faults") return FaultKey(key, value);
-    if (section_ == "TagType")
-      return EntryField(m_.TagTypes.back(), key, value,
-                        {{"Id", 4, 2}, {"Flags", 6, 2}, {"Blocks", 10, 2}, {"BlockSize", 14, 2}, {"Name", 18, -32},
-                         {"Option", 64, 2}, {"Choices", 70, 2}, {"DefaultChoice", 72, 2}, {"SubtypeMask", 86, 4},
-                         {"Locking", 90, 2}, {"DefaultData", 118, -32}});
-    if (section_ == "TagSubtype")
-      return EntryField(m_.TagSubtypes.back(), key, value,
-                        {{"Blocks", 6, 2}, {"BlockSize", 8, 2}, {"Bit", 10, 4}, {"Name", 14, -32}, {"Choices", 46, 2},
-                         {"DefaultChoice", 48, 2}, {"Flags", 54, 2}, {"Flags2", 56, 2}});
+    if (section_ == "TagType") {
+      // Keys under the record's field names; the first names of this format stay as aliases.
+      static const std::map<std::string, std::string> kOld = {
+          {"Id", "TagID"},          {"Blocks", "NumberOfBlocks"},         {"Name", "TagName"},
+          {"Option", "Version"},    {"Choices", "RFIDElementFormatFlags"}, {"DefaultChoice", "DefRFIDElementFormatFlag"},
+          {"SubtypeMask", "SupportedDataFields"}, {"Locking", "ReadStoreFlags"}, {"DefaultData", "UniqueIDValue"}};
+      const auto old = kOld.find(key);
+      return EntryField(m_.TagTypes.back(), old != kOld.end() ? old->second : key, value,
+                        {{"EnumNumber", 2, 2}, {"TagID", 4, 2}, {"Flags", 6, 2}, {"BlockFlags", 8, 2},
+                         {"NumberOfBlocks", 10, 2}, {"NumberOfReservedBlocks", 12, 2}, {"BlockSize", 14, 2},
+                         {"IsAntennaAvailable", 16, 2}, {"TagName", 18, -32}, {"ReservedBlocksStartingPosition", 50, 2},
+                         {"MaxRetryNumber", 52, 2}, {"SetupFlags", 54, 4}, {"SetupFlagsDefValues", 58, 4},
+                         {"MaxTagsToStop", 62, 2}, {"Version", 64, 2}, {"DefTagsToStop", 66, 2},
+                         {"DefRetryNumber", 68, 2}, {"RFIDElementFormatFlags", 70, 2},
+                         {"DefRFIDElementFormatFlag", 72, 2}, {"DefBlockFlags", 74, 2},
+                         {"CustomEpcTypeTable1", 76, 4}, {"CustomEpcTypeTable2", 80, 4}, {"TagPictureID", 84, 2},
+                         {"SupportedDataFields", 86, 4}, {"ReadStoreFlags", 90, 2}, {"DefPowerAttenuation", 92, 2},
+                         {"UniqueIDValue", 118, -32}, {"BlockLockTableItem0", 150, 2}, {"BlockLockTableItem1", 152, 2},
+                         {"BlockLockTableItem2", 154, 2}, {"BlockLockTableItem3", 156, 2},
+                         {"BlockLockTableItem4", 158, 2}, {"BlockLockTableItem5", 160, 2},
+                         {"BlockLockTableItem6", 162, 2}, {"BlockLockTableItem7", 164, 2}});
+    }
+    if (section_ == "TagSubtype") {
+      static const std::map<std::string, std::string> kOld = {
+          {"Blocks", "nBlocks"}, {"BlockSize", "nBlockSize"}, {"Bit", "FieldTypeID"}, {"Name", "FieldName"},
+          {"Choices", "ReafFieldDataType"}, {"DefaultChoice", "ReadDefFieldDataType"}, {"Flags", "ReadSupport"},
+          {"Flags2", "OptionsFlags"}};
+      const auto old = kOld.find(key);
+      return EntryField(m_.TagSubtypes.back(), old != kOld.end() ? old->second : key, value,
+                        {{"nVersion", 2, 2}, {"nBlocks", 6, 2}, {"nBlockSize", 8, 2}, {"FieldTypeID", 10, 4},
+                         {"FieldName", 14, -32}, {"ReafFieldDataType", 46, 2}, {"ReadDefFieldDataType", 48, 2},
+                         {"WriteFieldDataType", 50, 2}, {"WriteDefFieldDataType", 52, 2}, {"ReadSupport", 54, 2},
+                         {"OptionsFlags", 56, 2}, {"ReadStoreFieldDataType", 58, 2},
+                         {"ReadStoreDefFieldDataType", 60, 2}});
+    }
     if (section_ == "Font") return FontKey(key, value);
     return Bad("unknown key " + key);
   }

@@ -30,9 +30,13 @@
 //     [Names]          Name = text (up to eight)
 //     [Dialogue]       Kinds = kind/flag, ... (what the driver asks for on every page, 6094)
 //   repeated sections, one per entry:
-//     [TagType]        Id, Flags, Blocks, BlockSize, Name, Option, Choices, DefaultChoice,
-//                      SubtypeMask, Locking, DefaultData                (function 6125)
-//     [TagSubtype]     Blocks, BlockSize, Bit, Name, Choices, DefaultChoice, Flags, Flags2
+//     [TagType]        one key per field of the 166-byte record, by its name: TagID, Flags,
+//                      BlockFlags, NumberOfBlocks, ..., UniqueIDValue, BlockLockTableItem0..7;
+//                      the older keys Id, Blocks, Name, Option, Choices, DefaultChoice,
+//                      SubtypeMask, Locking, DefaultData are read as their fields  (function 6125)
+//     [TagSubtype]     one key per field of the 314-byte record: nVersion, nBlocks, nBlockSize,
+//                      FieldTypeID, FieldName, ..., ReadSupport, OptionsFlags, ...; the older keys
+//                      Blocks, BlockSize, Bit, Name, Choices, DefaultChoice, Flags, Flags2 too
 //                                                                        (function 6141)
 //     [Font]           Face, DriverName, Code, Scalable, Value, SingleSize, Widths, Heights,
 //                      Spacing1, Spacing2, SpacingFlag, BaseWidth, BaseHeight,

@@ -289,3 +289,29 @@ TEST_F(LabelDriverTest, ModelFilesWithFaultsAreRefusedWithTheirLine) {
 
 }  // namespace
 }  // namespace kadro::platform
+
+namespace kadro::platform {
+namespace {
+
+TEST_F(LabelDriverTest, TagRecordsAreDescribedByFieldNameOrByTheOlderKeys) {
+  const LabelPrinterModel byName = Parse(
+      "[Printer]\nName = A\n[TagType]\nTagID = 7\nNumberOfBlocks = 4\nTagName = Tag\nVersion = 2\n"
+      "RFIDElementFormatFlags = 9\nDefRFIDElementFormatFlag = 8\nSupportedDataFields = 3\nReadStoreFlags = 1\n"
+      "UniqueIDValue = 00\nDefPowerAttenuation = -1\nBlockLockTableItem7 = 5\n"
+      "[TagSubtype]\nnBlocks = 2\nnBlockSize = 2\nFieldTypeID = 1\nFieldName = EPC\nReafFieldDataType = 3\n"
+      "ReadDefFieldDataType = 4\nReadSupport = 5\nOptionsFlags = 6\n");
+  const LabelPrinterModel old = Parse(
+      "[Printer]\nName = A\n[TagType]\nId = 7\nBlocks = 4\nName = Tag\nOption = 2\nChoices = 9\nDefaultChoice = 8\n"
+      "SubtypeMask = 3\nLocking = 1\nDefaultData = 00\nDefPowerAttenuation = -1\nBlockLockTableItem7 = 5\n"
+      "[TagSubtype]\nBlocks = 2\nBlockSize = 2\nBit = 1\nName = EPC\nChoices = 3\nDefaultChoice = 4\nFlags = 5\n"
+      "Flags2 = 6\n");
+  ASSERT_EQ(byName.TagTypes.size(), 1u);
+  EXPECT_EQ(byName.TagTypes, old.TagTypes);
+  EXPECT_EQ(byName.TagSubtypes, old.TagSubtypes);
+  EXPECT_EQ(byName.TagTypes[0][92], 0xFF);
+  EXPECT_EQ(byName.TagTypes[0][164], 5);
+  EXPECT_EQ(byName.TagSubtypes[0][56], 6);
+}
+
+}  // namespace
+}  // namespace kadro::platform

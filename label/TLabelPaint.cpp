@@ -1,0 +1,482 @@
+// The label drawn on a device context: the page and its labels, the grid, the objects in
+// z-order, the selection handles, band limits and guide lines. One routine serves the design
+// view, the printer, previews and the drag repaint; the current scale decides what it draws.
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+
+#include "label/TLabel.h"
+#include "objects/TObject.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "platform/print/RecordBytes.h"
+#include "printer/TSVisor.h"
+#include "printrun/TProduction.h"
+#include "rfid/TRFIDTagInfo.h"
+#include "services/TDeskTop.h"
+
+namespace {
+
+// The soft page shadow reaches this many pixels beyond the page.
+constexpr int kPaintShadowSteps = 10;
+// Grid points closer than this many pixels are thinned out.
+constexpr int kPaintGridMinPixels = 5;
+// Guide lines run this far in device pixels.
+constexpr int kPaintGuideLength = 9999;
+// Page-view lines reach 10 mm beyond the page.
+constexpr long kPaintLayoutOverhang = 1000;
+
+RECT PaintShift(const RECT& r, POINT origin) {
+  return RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+}
+
+bool PaintRectsOverlap(const RECT& a, const RECT& b) {
+  // Inclusive on purpose: lines have no height or no width and must still be found.
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+void PaintLine(TDC& dc, POINT a, POINT b) {
+  dc.MoveTo(a.x, a.y);
+  dc.LineTo(b.x, b.y);
+}
+
+// The padlock of a read-only label: 16 x 16 pixels, body and shackle.
+void PaintPadlock(TDC& dc, int x, int y) {
+  dc.SaveDC();
+  dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
+  dc.SelectStockObject(NULL_BRUSH);
+  dc.RoundRect(x + 4, y + 1, x + 12, y + 10, 6, 6);
+  dc.SelectObject(TBrush(RGB(255, 200, 0)));
+  dc.Rectangle(x + 2, y + 7, x + 14, y + 16);
+  dc.SelectObject(TBrush(RGB(0, 0, 0)));
+  dc.Rectangle(x + 7, y + 10, x + 9, y + 13);
+  dc.RestoreDC();
+}
+
+}  // namespace
+
+RECT TLabel::ToViewRect(const RECT& logical) const {
+  return PaintShift(ToDeviceRect(ScreenScale, logical), GetOrigin());
+}
+
+// --- the entry ---------------------------------------------------------------------------------
+
+void TLabel::Paint(TDC& dc, const RECT& clip) {
+  if (PaintDisabled) return;
+  const bool printing = IsPrinting();
+  const TXY& scale = CurrentScale ? *CurrentScale : ScreenScale;
+  const RECT logicalClip = ToLogicalRect(scale, clip);
+  // Without design aids the objects leave out their own decorations as well.
+  const bool savedNoDecorations = NoDecorations;
+  NoDecorations = NoDecorations || PlainRendering;
+  dc.SaveDC();
+  struct Restore {
+    TLabel& label;
+    bool value;
+    ~Restore() { label.NoDecorations = value; }
+  } restore{*this, savedNoDecorations};
+  if (!printing && SimulationPass != 2) DrawPageBackground(dc, logicalClip);
+  // The background picture is kept as stored data only; no picture object draws it yet.
+  if (!printing && SimulationPass != 2) DrawGridPoints(dc, logicalClip);
+  if (SimulationPass == 1) {
+    dc.RestoreDC();
+    return;
+  }
+  if ((IsStock || PageView) && !printing) {
+    if (!PageDragActive && !PlainRendering) DrawLayoutGuides(dc);
+    dc.RestoreDC();
+    return;
+  }
+  // Texts lay themselves out with the printer's measures: a label without its printer's device
+  // context borrows one for this paint.
+  bool borrowedPrintDC = false;
+  if (!printing && !PrintDC && Printer.IsValid())
+    for (TObject* o : Objects)
+      if (o->Kind == KindText && o->NeedsLayout) {
+        PrintDC = std::make_unique<TKadroPrintDC>(Printer.GetInfo(), Printer.GetDevMode());
+        borrowedPrintDC = true;
+        break;
+      }
+  PaintObjects(dc, logicalClip);
+  if (OnScreenEdit != nullptr) PaintEditedText(dc, logicalClip);
+  PaintInverseBoxes(dc, logicalClip);
+  if (CurrentScale != &PreviewScale) PaintDraggedObjects(dc, logicalClip);
+  const int rop = dc.GetROP2();
+  PaintSelectionHandles(dc, logicalClip);
+  dc.SetROP2(rop);
+  if (Settings.IsMultiband && !printing) DrawBandLimits(dc);
+  if (!printing && !Settings.GuideLines.empty() && CurrentSnapPreferences().GuidelinesVisible && !RenderingPreview &&
+      !PlainRendering)
+    DrawGuideLines(dc);
+  if (borrowedPrintDC) PrintDC.reset();
+  dc.RestoreDC();
+}
+
+// --- design aids ---------------------------------------------------------------------------------
+
+void TLabel::DrawPageBackground(TDC& dc, const RECT&) {
+  dc.SaveDC();
+  const POINT origin = GetOrigin();
+  const TLabelSettings& s = Settings;
+  if (!RenderingPreview) {
+    const RECT page = PaintShift(ToDeviceRect(ScreenScale, -s.LabelOffsetX, -s.LabelOffsetY,
+                                              s.PhysPageSizeX - s.LabelOffsetX, s.PhysPageSizeY - s.LabelOffsetY),
+                                 origin);
+    if (PlainRendering) {
+      const POINT d = ToDevicePoint(ScreenScale, 100, 100);
+      dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
+      dc.SelectObject(TBrush(RGB(0, 0, 0)));
+      dc.Rectangle(page.left + d.x, page.top + d.y, page.right + d.x, page.bottom + d.y);
+    } else {
+      // A soft shadow: from 80 % of the workspace colour at the page edge to the workspace
+      // colour ten pixels out.
+      dc.SelectStockObject(NULL_BRUSH);
+      const COLORREF bg = DeskTop.BackgroundColor;
+      auto fade = [](int k, int i) {
+        const int k0 = static_cast<int>(0.8 * k);
+        return static_cast<BYTE>(k0 + i * (k - k0) / kPaintShadowSteps);
+      };
+      for (int width = 2; width >= 1; --width)
+        for (int i = 1; i <= kPaintShadowSteps; ++i) {
+          dc.SelectObject(TPen(RGB(fade(GetRValue(bg), i), fade(GetGValue(bg), i), fade(GetBValue(bg), i)), width,
+                               PS_SOLID));
+          dc.RoundRect(page.left - i, page.top - i, page.right + i, page.bottom + i, 3 * i, 3 * i);
+        }
+    }
+    dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
+    dc.SelectObject(TBrush(DeskTop.MediaColor));
+    dc.Rectangle(page);
+  }
+  if (!PageDragActive) DrawLabelShapes(dc);
+  DrawRfidMark(dc);
+  if (!PlainRendering) {
+    // The printable area; edges that lie on the page edge are left out.
+    dc.SelectObject(TPen(RGB(255, 0, 0), 1, PS_SOLID));
+    const RECT area = PaintShift(ToDeviceRect(ScreenScale, s.PageOffsetX - s.LabelOffsetX, s.PageOffsetY - s.LabelOffsetY,
+                                              s.PageOffsetX + s.PageSizeX - s.LabelOffsetX,
+                                              s.PageOffsetY + s.PageSizeY - s.LabelOffsetY),
+                                 origin);
+    if (s.PageOffsetY > 0) PaintLine(dc, {area.left, area.top}, {area.right, area.top});
+    if (s.PageOffsetX > 0) PaintLine(dc, {area.left, area.top}, {area.left, area.bottom});
+    if (s.PageOffsetX + s.PageSizeX < s.PhysPageSizeX) PaintLine(dc, {area.right, area.top}, {area.right, area.bottom});
+    if (s.PageOffsetY + s.PageSizeY < s.PhysPageSizeY) PaintLine(dc, {area.left, area.bottom}, {area.right, area.bottom});
+  }
+  if (s.Locked && !PlainRendering && SimulationPass != 1) {
+    const SIZE d = ToDeviceSize(ScreenScale, s.RadiusX / 2, s.RadiusY / 2);
+    PaintPadlock(dc, 3 + d.cx - origin.x, 3 + d.cy - origin.y);
+  }
+  dc.RestoreDC();
+}
+
+void TLabel::DrawLabelShapes(TDC& dc) {
+  const TLabelSettings& s = Settings;
+  const POINT origin = GetOrigin();
+  const POINT corner = ToDevicePoint(ScreenScale, s.RadiusX, s.RadiusY);
+  dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
+  int counter = 0;
+  auto shape = [&](long c, long r) {
+    const long x = c * (s.LabelSizeX + s.GapX), y = r * (s.LabelSizeY + s.GapY);
+    dc.SelectObject(TBrush(counter == 1 ? LabelColor : DeskTop.InactiveColor));
+    const RECT d = PaintShift(ToDeviceRect(ScreenScale, x, y, x + s.LabelSizeX, y + s.LabelSizeY), origin);
+    dc.RoundRect(d.left, d.top, d.right, d.bottom, corner.x, corner.y);
+  };
+  if (SimulationPass == 1) {
+    int start[2] = {0, 0}, end[2] = {1, 1}, step[2] = {1, 1};
+    s.GetSheetOrder(start, end, step);
+    const bool odd = s.LabelProcessingOrder % 2 == 1;
+    // Bounded by the cell count, so that a damaged order cannot loop.
+    const int outerCount = std::abs(end[1] - start[1]), innerCount = std::abs(end[0] - start[0]);
+    for (int i1 = 0, outer = start[1]; i1 < outerCount; ++i1, outer += step[1])
+      for (int i0 = 0, inner = start[0]; i0 < innerCount; ++i0, inner += step[0]) {
+        if (++counter > SimulationCount) return;
+        if (odd) shape(outer, inner);
+        else shape(inner, outer);
+      }
+    return;
+  }
+  for (int r = 0; r < s.WebY; ++r)
+    for (int c = 0; c < s.WebX; ++c) {
+      ++counter;
+      if (SimulationPass != 0 && counter > SimulationCount) return;
+      shape(c, r);
+      if (RenderingPreview) return;
+    }
+}
+
+void TLabel::DrawRfidMark(TDC& dc) {
+  const bool enabled = RfidUseTag || RfidHasUniqueRF || RFIDTag.HasEnabledData();
+  if (IsPrinting() || !enabled) {
+    RfidPicture.reset();
+    return;
+  }
+  // The tag type's picture, read again only when the type names another file.
+  const bool typed = RFIDTag.GetTagType() >= 0 && RFIDTag.TagInfo != nullptr;
+  const std::string file = typed ? GetRFIDTagPictureFile(*RFIDTag.TagInfo) : std::string();
+  if (file != RfidPictureFile) RfidPicture.reset();
+  if (!RfidPicture && typed) {
+    RfidPicture = file.empty() ? std::nullopt : kadro::platform::imaging::ReadImageFile(file);
+    RfidPictureFile = RfidPicture ? file : std::string();
+  }
+  const TLabelSettings& s = Settings;
+  const POINT origin = GetOrigin();
+  dc.SaveDC();
+  if (RfidPicture) {
+    const RECT d = PaintShift(ToDeviceRect(ScreenScale, 0, 0, s.LabelSizeX, s.LabelSizeY), origin);
+    dc.SetROP2(R2_COPYPEN);
+    dc.SetStretchBltMode(HALFTONE);
+    dc.StretchDIBits(d.left, d.top, d.Width(), d.Height(), 0, 0, RfidPicture->Width(), RfidPicture->Height(),
+                     *RfidPicture, SRCAND);
+    dc.RestoreDC();
+    return;
+  }
+  // No picture for the tag: the plain tag symbol, three rounded frames around the centre.
+  dc.SelectObject(TPen(RGB(220, 220, 220), 1, PS_SOLID));
+  dc.SelectStockObject(NULL_BRUSH);
+  for (long i = 1; i <= 3; ++i) {
+    const long cx = s.LabelSizeX / 2, cy = s.LabelSizeY / 2;
+    const long dx = i * (s.LabelSizeX / 8), dy = i * (s.LabelSizeY / 8);
+    const RECT d = PaintShift(ToDeviceRect(ScreenScale, cx - dx, cy - dy, cx + dx, cy + dy), origin);
+    dc.RoundRect(d.left, d.top, d.right, d.bottom, d.Width() / 5, d.Height() / 5);
+  }
+  dc.RestoreDC();
+}
+
+void TLabel::DrawGridPoints(TDC& dc, const RECT& clip) {
+  if (PageDragActive || !DeskTop.GridVisible || SimulationPass == 1 || PlainRendering) return;
+  const long sx = DeskTop.GridXSize.GetIntValue(), sy = DeskTop.GridYSize.GetIntValue();
+  // A step below one logical unit has no points to draw.
+  if (sx < 1 || sy < 1) return;
+  long px = DeskTop.GridXOffset.GetIntValue(), py = DeskTop.GridYOffset.GetIntValue();
+  if (px - sx > 0) px -= (px / sx) * sx;
+  if (py - sy > 0) py -= (py / sy) * sy;
+  long dx = sx, dy = sy;
+  for (;;) {
+    const SIZE d = ToDeviceSize(ScreenScale, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+    if (d.cx >= kPaintGridMinPixels && d.cy >= kPaintGridMinPixels) break;
+    dx += sx;
+    dy += sy;
+  }
+  if (clip.left > px) px += ((clip.left - px) / dx) * dx;
+  if (clip.top > py) py += ((clip.top - py) / dy) * dy;
+  const POINT origin = GetOrigin();
+  // Each point is the one pixel a black line from q to q + (1, 0) would draw; set directly, a
+  // dense grid costs a fraction of as many line calls.
+  const bool copies = dc.GetROP2() == R2_COPYPEN;
+  dc.SaveDC();
+  dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
+  for (long x = px; x < Settings.LabelSizeX && x < clip.right; x += dx)
+    for (long y = py; y < Settings.LabelSizeY && y < clip.bottom; y += dy) {
+      const POINT q = ToDevicePoint(ScreenScale, static_cast<int32_t>(x), static_cast<int32_t>(y));
+      if (copies) dc.SetPixel(q.x - origin.x, q.y - origin.y, RGB(0, 0, 0));
+      else PaintLine(dc, {q.x - origin.x, q.y - origin.y}, {q.x - origin.x + 1, q.y - origin.y});
+    }
+  dc.RestoreDC();
+}
+
+void TLabel::DrawLayoutGuides(TDC& dc) {
+  const TLabelSettings& s = Settings;
+  const POINT origin = GetOrigin();
+  const long top = -s.LabelOffsetY - kPaintLayoutOverhang, bottom = s.PhysPageSizeY - s.LabelOffsetY + kPaintLayoutOverhang;
+  const long left = -s.LabelOffsetX - kPaintLayoutOverhang, right = s.PhysPageSizeX - s.LabelOffsetX + kPaintLayoutOverhang;
+  auto at = [&](long x, long y) {
+    const POINT p = ToDevicePoint(ScreenScale, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    return POINT{p.x - origin.x, p.y - origin.y};
+  };
+  auto vertical = [&](long x) { PaintLine(dc, at(x, top), at(x, bottom)); };
+  auto horizontal = [&](long y) { PaintLine(dc, at(left, y), at(right, y)); };
+  dc.SaveDC();
+  dc.SelectObject(TPen(RGB(0, 255, 0), 1, PS_SOLID));
+  vertical(0);
+  horizontal(0);
+  dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
+  if (s.GapX > 0 || !ShowGapMarkers) vertical(s.LabelSizeX);
+  if (s.GapY > 0 || !ShowGapMarkers) horizontal(s.LabelSizeY);
+  dc.SelectObject(TPen(RGB(0, 0, 255), 1, PS_SOLID));
+  if (s.GapX > 0 || ShowGapMarkers) vertical(s.LabelSizeX + s.GapX);
+  if (s.GapY > 0 || ShowGapMarkers) horizontal(s.LabelSizeY + s.GapY);
+  // The drag markers, in XOR: the sheet-layout drag redraws a moving one itself.
+  dc.SelectObject(TPen(RGB(255, 255, 255), 1, PS_SOLID));
+  dc.SelectObject(TBrush(RGB(255, 255, 255)));
+  dc.SetROP2(R2_XORPEN);
+  auto marker = [&](POINT corner) { dc.Rectangle(corner.x, corner.y, corner.x + 10, corner.y + 10); };
+  auto verticalMarkers = [&](long x) {
+    const POINT a = at(x, top), b = at(x, bottom);
+    marker({a.x - 5, a.y - 5});
+    marker({b.x - 5, b.y});
+  };
+  auto horizontalMarkers = [&](long y) {
+    const POINT a = at(left, y), b = at(right, y);
+    marker({a.x - 5, a.y - 5});
+    marker({b.x, b.y - 5});
+  };
+  verticalMarkers(0);
+  horizontalMarkers(0);
+  verticalMarkers(s.LabelSizeX);
+  horizontalMarkers(s.LabelSizeY);
+  const SIZE three = ToLogicalSize(ScreenScale, 3, 3);
+  if (s.GapX > three.cx) verticalMarkers(s.LabelSizeX + s.GapX);
+  if (s.GapY > three.cy) horizontalMarkers(s.LabelSizeY + s.GapY);
+  const POINT rx = at(s.RadiusX / 2, 0);
+  marker({rx.x - 5, rx.y - 5});
+  if (s.RadiusX > three.cx || s.RadiusY > three.cy) {
+    const POINT ry = at(0, s.RadiusY / 2);
+    marker({ry.x - 5, ry.y - 5});
+  }
+  dc.RestoreDC();
+}
+
+void TLabel::DrawBandLimits(TDC& dc) {
+  const TLabelSettings& s = Settings;
+  const int n = s.NumberOfBands;
+  if (n < 1) return;
+  const bool landscape = Orientation == 2;
+  const long length = ((n - 1) * s.Overlap + (landscape ? s.LabelSizeY : s.LabelSizeX)) / n;
+  const long margin = landscape ? s.PhysPageSizeY - s.PageSizeY - s.PageOffsetY : s.PhysPageSizeX - s.PageSizeX - s.PageOffsetX;
+  const POINT origin = GetOrigin();
+  const TPen blue(RGB(0, 0, 255), 1, PS_SOLID), red(RGB(255, 0, 0), 1, PS_SOLID);
+  auto limit = [&](const TPen& pen, long p) {
+    dc.SelectObject(pen);
+    POINT a, b;
+    if (landscape) {
+      a = ToDevicePoint(ScreenScale, 0, static_cast<int32_t>(p));
+      b = ToDevicePoint(ScreenScale, s.LabelSizeX, static_cast<int32_t>(p));
+    } else {
+      a = ToDevicePoint(ScreenScale, static_cast<int32_t>(p), 0);
+      b = ToDevicePoint(ScreenScale, static_cast<int32_t>(p), s.LabelSizeY);
+    }
+    PaintLine(dc, {a.x - origin.x, a.y - origin.y}, {b.x - origin.x, b.y - origin.y});
+  };
+  dc.SaveDC();
+  long p = 0;
+  for (int i = 1; i < n; ++i) {
+    p += length;
+    limit(blue, p);
+    if (s.Overlap < margin) limit(red, p - margin);
+    p -= s.Overlap;
+    limit(blue, p);
+    if (s.Overlap < margin) limit(red, p + margin);
+  }
+  dc.RestoreDC();
+}
+
+void TLabel::DrawGuideLines(TDC& dc) {
+  const POINT origin = GetOrigin();
+  dc.SaveDC();
+  dc.SelectObject(TPen(RGB(128, 128, 128), 1, PS_SOLID));
+  for (const TGuideLine& g : Settings.GuideLines) {
+    const POINT p = ToDevicePoint(ScreenScale, g.x, g.y);
+    const POINT d{p.x - origin.x, p.y - origin.y};
+    if (g.Horizontal) PaintLine(dc, {0, d.y}, {kPaintGuideLength, d.y});
+    else PaintLine(dc, {d.x, 0}, {d.x, kPaintGuideLength});
+  }
+  dc.RestoreDC();
+}
+
+// --- the object passes ---------------------------------------------------------------------------
+
+bool TLabel::OnCurrentPage(const TObject* o, bool always) const {
+  if (o->PageNumber != Settings.CurrentPlane) return false;
+  return !(always || TwoPassColour()) || o->Side == Settings.CurrentSide;
+}
+
+bool TLabel::StatusShown(const TObject* o) const {
+  if (o->Status == StatusNormal) return true;
+  if (!IsPrinting() && Production == nullptr && !PlainRendering) return true;
+  if (o->Status == StatusHidden) return DeskTop.ShowPhantomElements && PlainRendering;
+  return DeskTop.PrintInvalidElements;
+}
+
+bool TLabel::OverlapsClip(const TObject* o, const RECT& clip) const {
+  RECT r = o->Rect;
+  if (IsPrinting()) {
+    const POINT shift = ToLogicalPoint(PrinterScale, PrintOrigin.x, PrintOrigin.y);
+    r = RECT{r.left + shift.x, r.top + shift.y, r.right + shift.x, r.bottom + shift.y};
+  }
+  return PaintRectsOverlap(r, clip);
+}
+
+void TLabel::PaintOneObject(TDC& dc, TObject* o, const RECT& clip) {
+  if (o->NeedsLayout) o->RecalcLayout();
+  o->Paint(dc, clip);
+}
+
+void TLabel::PaintObjects(TDC& dc, const RECT& clip) {
+  const auto block4 = Visor.GetInfoBlock4();
+  int mode = kadro::platform::GetU16(std::span<const uint8_t>(block4.data(), block4.size()), 2);
+  if (Visor.HasDriverData() && Visor.IsObjectOutputMode() && Settings.MergeGraphics) mode = 2;
+  auto dragged = [](const TObject* o) {
+    return o->ViewState == ViewMoving || o->ViewState == ViewResizing || o->ViewState == ViewEditing;
+  };
+  auto passes = [&](TObject* o) {
+    if (!OnCurrentPage(o, true) || !StatusShown(o)) return false;
+    if (CopyingToClipboard && o->ViewState != ViewSelected) return false;
+    const bool emptyOle = o->Kind == KindOle && (o->Width() == 0 || o->Height() == 0);
+    return emptyOle || OverlapsClip(o, clip);
+  };
+  if (mode != 1) {
+    for (TObject* o : ZOrder)
+      if (o->Kind != KindInverseBox && !dragged(o) && passes(o)) PaintOneObject(dc, o, clip);
+    return;
+  }
+  // The driver prints texts and barcodes itself: they come first, the rest is laid over them
+  // inverted, as the printer will merge them; invalid objects stay opaque so they show.
+  for (TObject* o : Objects)
+    if ((o->Kind == KindText || o->Kind == KindBarcode) && !dragged(o) && passes(o)) PaintOneObject(dc, o, clip);
+  const int saved = dc.SetROP2(R2_NOTXORPEN);
+  for (TObject* o : Objects) {
+    if (o->Kind == KindText || o->Kind == KindBarcode || o->Kind == KindInverseBox || dragged(o) || !passes(o)) continue;
+    if (o->UpdateHint() || o->Status == StatusWarning) {
+      const int previous = dc.SetROP2(R2_COPYPEN);
+      PaintOneObject(dc, o, clip);
+      dc.SetROP2(previous);
+    } else {
+      PaintOneObject(dc, o, clip);
+    }
+  }
+  dc.SetROP2(saved);
+}
+
+void TLabel::PaintEditedText(TDC& dc, const RECT& clip) {
+  for (TObject* o : Objects)
+    if (o->ViewState == ViewEditing && OverlapsClip(o, clip)) o->Paint(dc, clip);
+}
+
+void TLabel::PaintInverseBoxes(TDC& dc, const RECT& clip) {
+  for (TObject* o : Objects) {
+    if (o->Kind != KindInverseBox || o->ViewState == ViewMoving || o->ViewState == ViewResizing) continue;
+    if (!OnCurrentPage(o, false) || !StatusShown(o)) continue;
+    RECT r = o->Rect.Grown(10);
+    if (IsPrinting()) {
+      const POINT shift = ToLogicalPoint(PrinterScale, PrintOrigin.x, PrintOrigin.y);
+      r = RECT{r.left + shift.x, r.top + shift.y, r.right + shift.x, r.bottom + shift.y};
+    }
+    if (PaintRectsOverlap(r, clip)) PaintOneObject(dc, o, clip);
+  }
+}
+
+void TLabel::PaintDraggedObjects(TDC& dc, const RECT& clip) {
+  const POINT origin = GetOrigin();
+  for (TObject* o : Objects) {
+    if (o->ViewState != ViewMoving && o->ViewState != ViewResizing) continue;
+    if (!OnCurrentPage(o, false)) continue;
+    if (o->Status != StatusNormal && IsPrinting()) continue;
+    if (!PaintRectsOverlap(o->Rect, clip)) continue;
+    if (o->PrintBitmap) {
+      const RECT d = PaintShift(ToDeviceRect(ScreenScale, o->Rect), origin);
+      TMemoryDC source(dc);
+      source.SelectObject(*o->PrintBitmap);
+      dc.StretchBlt(d.left, d.top, d.Width(), d.Height(), source, 0, 0, o->PrintBitmap->Width(),
+                    o->PrintBitmap->Height(), SRCAND);
+      source.RestoreBitmap();
+    }
+    o->Paint(dc, clip);
+  }
+}
+
+void TLabel::PaintSelectionHandles(TDC& dc, const RECT& clip) {
+  if (IsPrinting() || PlainRendering) return;
+  for (TObject* o : Objects)
+    if (OnCurrentPage(o, false) && PaintRectsOverlap(o->Rect, clip)) o->PaintHandles(dc);
+}

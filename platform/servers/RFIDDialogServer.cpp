@@ -1,0 +1,221 @@
+#include "platform/servers/RFIDDialogServer.h"
+
+#include "platform/core/TextConv.h"
+#include "platform/framework/TControl.h"
+#include "platform/servers/EpcCodec.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace kadro::platform {
+namespace {
+
+// The message id the server reports for a conversion it cannot do.
+constexpr int32_t kConversionFailed = 32553;
+
+constexpr int kTypeListId = 101;
+constexpr int kVariableListId = 102;
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+
+int32_t MemberId(const std::shared_ptr<TAutoDispatch>& d, const char* name) { return d ? d->GetIdOfName(name) : -1; }
+
+TAutoVal CallByName(const std::shared_ptr<TAutoDispatch>& d, const char* name, TDispatchKind kind,
+                    std::vector<TAutoVal> args = {}) {
+  const int32_t id = MemberId(d, name);
+  if (id < 0) return {};
+  bool ok = true;
+  TAutoVal v = d->Invoke(id, kind, args, ok);
+  return ok ? v : TAutoVal();
+}
+
+}  // namespace
+
+// --- the exchange file -----------------------------------------------------------------------
+
+bool ExchangeIni::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  sections_.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';') continue;
+    if (t.front() == '[' && t.back() == ']') {
+      sections_.push_back({t.substr(1, t.size() - 2), {}});
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || sections_.empty()) continue;
+    sections_.back().Lines.emplace_back(Trim(line.substr(0, eq)), line.substr(eq + 1));
+  }
+  return true;
+}
+
+bool ExchangeIni::Save(const std::string& path) const {
+  std::ostringstream out;
+  for (const Section& s : sections_) {
+    out << "[" << s.Name << "]\r\n";
+    for (const auto& [k, v] : s.Lines) out << k << "=" << v << "\r\n";
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << out.str();
+  file.flush();
+  return static_cast<bool>(file);
+}
+
+ExchangeIni::Section* ExchangeIni::Find(const std::string& name) {
+  for (Section& s : sections_)
+    if (EqualsNoCase(s.Name, name)) return &s;
+  return nullptr;
+}
+
+const ExchangeIni::Section* ExchangeIni::Find(const std::string& name) const {
+  for (const Section& s : sections_)
+    if (EqualsNoCase(s.Name, name)) return &s;
+  return nullptr;
+}
+
+std::string ExchangeIni::Get(const std::string& section, const std::string& key, const std::string& def) const {
+  if (const Section* s = Find(section))
+    for (const auto& [k, v] : s->Lines)
+      if (EqualsNoCase(k, key)) return v;
+  return def;
+}
+
+void ExchangeIni::Set(const std::string& section, const std::string& key, const std::string& value) {
+  Section* s = Find(section);
+  if (s == nullptr) {
+    sections_.push_back({section, {}});
+    s = &sections_.back();
+  }
+  for (auto& [k, v] : s->Lines)
+    if (EqualsNoCase(k, key)) {
+      v = value;
+      return;
+    }
+  s->Lines.emplace_back(key, value);
+}
+
+// --- the dialog --------------------------------------------------------------------------------
+
+TRFIDDialogWindow::TRFIDDialogWindow(TWindow* parent, int mode, ExchangeIni& ini, std::vector<std::string> variables)
+    : TDialog(parent, 0), mode_(mode), ini_(ini), variables_(std::move(variables)) {
+  static const char* const kCaptions[] = {"RFID Tag", "RFID Settings", "RFID Read Range", "RFID Read and Store"};
+  SetCaption(kCaptions[mode_ >= 0 && mode_ <= 3 ? mode_ : 0]);
+  Attr.W = 360;
+  Attr.H = 240;
+  typeList_ = new TListBox(this, kTypeListId);
+  variableList_ = new TListBox(this, kVariableListId);
+  new TButton(this, IDOK, "OK", true);
+  new TButton(this, IDCANCEL, "Cancel");
+}
+
+void TRFIDDialogWindow::SetupWindow() {
+  TDialog::SetupWindow();
+  // The printer's tag types, the current one selected.
+  const int count = std::atoi(ini_.Get("GENERAL", "nRFIDs", "0").c_str());
+  const std::string current = ini_.Get("RFIDData", "nID", "-1");
+  for (int i = 0; i < count && i < 256; ++i) {
+    const std::string section = "kdmRFID" + std::to_string(i);
+    const int at = typeList_->AddString(ini_.Get(section, "szName"));
+    if (ini_.Get(section, "nID") == current) typeList_->SetSelIndex(at);
+  }
+  for (const std::string& name : variables_) variableList_->AddString(name);
+}
+
+// --- the server --------------------------------------------------------------------------------
+
+std::vector<std::string> ListLabelVariables(const std::shared_ptr<TAutoDispatch>& label) {
+  std::vector<std::string> names;
+  const auto vars = CallByName(label, "Variables", TDispatchKind::PropertyGet).AsDispatch();
+  const int count = CallByName(vars, "Count", TDispatchKind::PropertyGet).AsLong();
+  for (int i = 1; i <= count && i <= 100000; ++i) {
+    const auto var = CallByName(vars, "Item", TDispatchKind::Method, {int32_t(i)}).AsDispatch();
+    const std::string name = Utf16ToUtf8(CallByName(var, "Name", TDispatchKind::PropertyGet).AsText());
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+long RFIDDialogServer::RunDialog(int mode, intptr_t parent, const std::string& file,
+                                 const std::shared_ptr<TAutoDispatch>& label) {
+  ExchangeIni ini;
+  if (file.empty() || !ini.Load(file)) return 2;
+  TRFIDDialogWindow dialog(parent ? TWindow::FromHandle(static_cast<HWND>(parent)) : nullptr, mode, ini,
+                           ListLabelVariables(label));
+  if (dialog.Execute() != IDOK) return 1;
+  return ini.Save(file) ? 0 : 2;
+}
+
+long RFIDDialogServer::Convert(int mode, const std::string& input, std::string& out) {
+  out.clear();
+  errorCode = 0;
+  errorText.clear();
+  const std::vector<std::string> values = SplitConversionInput(input);
+  const int first = values.empty() ? 0 : std::atoi(values[0].c_str());
+  const std::vector<std::string> parts(values.empty() ? values.begin() : values.begin() + 1, values.end());
+  std::string error;
+  switch (mode) {
+    case 1:
+      if (EncodeEpc(first, parts, out, error)) return 0;
+      break;
+    case 2: {
+      std::vector<int> bits;
+      if (EpcPartLengths(first, parts, bits, error)) {
+        for (size_t i = 0; i < bits.size(); ++i) out += (i ? "|" : "") + std::to_string(bits[i]);
+        return 0;
+      }
+      break;
+    }
+    case 3: out = std::to_string(EpcEncodingOfHeader(first)); return 0;
+    case 4: out = std::to_string(EpcBitLength(first)); return 0;
+    default: error = "Unknown conversion " + std::to_string(mode) + ".";
+  }
+  out.clear();
+  errorCode = kConversionFailed;
+  errorText = error;
+  return 1;
+}
+
+TAutoVal RFIDDialogServer::Invoke(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) {
+  ok = true;
+  switch (dispId) {
+    case 1: return TAutoVal(int32_t{0});
+    case 2:
+    case 8:
+    case 9:
+    case 203: {
+      if (args.size() < 2) break;
+      const int mode = dispId == 2 ? 0 : dispId == 9 ? 1 : dispId == 8 ? 2 : 3;
+      const std::shared_ptr<TAutoDispatch> label = args.size() > 2 ? args[2].AsDispatch() : nullptr;
+      return TAutoVal(int32_t(RunDialog(mode, args[0].AsLong(), Utf16ToUtf8(args[1].AsText()), label)));
+    }
+    case 3: {
+      if (args.size() < 3 || !args[2].Is<std::u16string*>()) break;
+      std::string out;
+      const long r = Convert(args[0].AsLong(), Utf16ToUtf8(args[1].AsText()), out);
+      *args[2].Get<std::u16string*>() = Utf8ToUtf16(out);
+      return TAutoVal(int32_t(r));
+    }
+    case 4:
+      if (kind != TDispatchKind::PropertyGet) break;
+      return TAutoVal(errorCode);
+    case 202:
+      if (args.empty() || !args[0].Is<std::u16string*>()) break;
+      *args[0].Get<std::u16string*>() = Utf8ToUtf16(errorText);
+      return {};
+    default: break;
+  }
+  ok = false;
+  return {};
+}
+
+}  // namespace kadro::platform

@@ -1,0 +1,246 @@
+// The label-wide refresh after edits: objects' validity, the length of a label that follows its
+// content with the second anchoring pass, and values carried from variables through functions
+// to the objects that show them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "functions/TConcOperator.h"
+#include "label/TLabel.h"
+#include "objects/TRectangle.h"
+#include "objects/TText.h"
+#include "services/StringResources.h"
+#include "services/TExtKadroError.h"
+#include "services/TDeskTop.h"
+#include "tests/objects/ObjectTestSupport.h"
+#include "variables/TVar.h"
+
+namespace {
+
+class RefreshTest : public LabelTest {
+ protected:
+  void SetUp() override {
+    LabelTest::SetUp();
+    savedViewMode_ = DeskTop.VariableViewMode;
+    Geometry();
+  }
+  void Geometry() {
+    TLabelSettings& s = label->Settings;
+    s.LabelOffsetX = s.LabelOffsetY = 0;
+    s.LabelSizeX = 8000;
+    s.LabelSizeY = 5000;
+    s.PhysPageSizeX = s.PageSizeX = s.PaperSizeX = 8000;
+    s.PhysPageSizeY = s.PageSizeY = s.PaperSizeY = 5000;
+    s.MinPaperX = s.MinPaperY = 0;
+    s.MaxPaperX = s.MaxPaperY = 0;
+  }
+  void TearDown() override {
+    DeskTop.VariableViewMode = savedViewMode_;
+    LabelTest::TearDown();
+  }
+  TRectangle* Box(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return Place(new TRectangle(label.get(), label->NewObjectId(), x, y, w, h, false, false, false));
+  }
+  TVar* Var(int id, int kind, const std::string& value = std::string()) {
+    auto* v = new TVar(label.get(), id);
+    v->InputType = kind;
+    v->LongName = "V" + std::to_string(id);
+    std::snprintf(v->Name, sizeof v->Name, "V%d", id);
+    v->Length = 100;
+    v->Value = TKadroContents(value);
+    label->Vars.Add(v);
+    return v;
+  }
+  // out = the inputs joined by the separator.
+  TConcOperator* Join(int id, std::initializer_list<TVar*> inputs, TVar* out, const char* separator) {
+    auto f = std::make_unique<TConcOperator>(label.get(), id, nullptr, 0);
+    for (TVar* v : inputs) f->AppendEntry(v);
+    std::strncpy(f->Separator, separator, 4);
+    f->AddOutput(out);
+    TConcOperator* raw = f.get();
+    label->Functions.Add(std::move(f));
+    return raw;
+  }
+  TText* Shows(TVar* v, int32_t x, int32_t y) {
+    auto* t = Place(new TText(label.get(), label->NewObjectId(), x, y));
+    EXPECT_TRUE(t->LinkVariable(v, false));
+    return t;
+  }
+  // What the design view does when the value it shows for a variable changed: every function
+  // that takes it is evaluated and carries the value on.
+  void Changed(TVar* v, const std::string& value) {
+    v->PreviewValue = TKadroContents(value);
+    const std::vector<TOperator*> consumers = v->Consumers;
+    for (TOperator* f : consumers) label->PropagateVariable(f, true, true);
+  }
+  int savedViewMode_ = 0;
+};
+
+TEST_F(RefreshTest, AValueTravelsThroughTwoFunctionsToEveryObjectThatShowsIt) {
+  DeskTop.VariableViewMode = 1;
+  TVar* a = Var(1, VarPlain);
+  TVar* b = Var(2, VarFunctionOutput);
+  TVar* c = Var(3, VarFunctionOutput);
+  TVar* d = Var(4, VarPlain);
+  d->PreviewValue = TKadroContents(std::string("kg"));
+  Join(1, {a}, b, "");
+  Join(2, {b, d}, c, " ");
+  TText* first = Shows(b, 500, 500);
+  TText* second = Shows(c, 500, 2000);
+  TText* third = Shows(c, 4000, 2000);
+
+  Changed(a, "42");
+  EXPECT_EQ(first->Contents.Narrow(), "42");
+  EXPECT_EQ(second->Contents.Narrow(), "42 kg");
+  EXPECT_EQ(third->Contents.Narrow(), "42 kg");
+  Changed(a, "7");
+  EXPECT_EQ(second->Contents.Narrow(), "7 kg");
+  EXPECT_EQ(third->Contents.Narrow(), "7 kg");
+
+  // While the view shows no live values the functions are not evaluated and the objects show
+  // their variables' placeholders.
+  DeskTop.VariableViewMode = 0;
+  Changed(a, "9");
+  EXPECT_EQ(first->Contents.Narrow(), std::string(100, '?'));
+  // Switched on again, the first propagation evaluates every used function.
+  DeskTop.VariableViewMode = 1;
+  label->PropagateVariable(nullptr, false, true);
+  EXPECT_EQ(first->Contents.Narrow(), "9");
+  EXPECT_EQ(third->Contents.Narrow(), "9 kg");
+
+  // Propagation switched off by a print with options: nothing moves.
+  label->UpdatesStopped = true;
+  Changed(a, "5");
+  EXPECT_EQ(third->Contents.Narrow(), "9 kg");
+}
+
+TEST_F(RefreshTest, FunctionsFeedingEachOtherDoNotHangThePropagation) {
+  DeskTop.VariableViewMode = 1;
+  TVar* a = Var(1, VarPlain, "x");
+  TVar* b = Var(2, VarFunctionOutput);
+  TVar* c = Var(3, VarFunctionOutput);
+  Join(1, {a, c}, b, "");
+  Join(2, {b}, c, "");
+  TText* t = Shows(c, 500, 500);
+  Changed(a, "y");
+  EXPECT_FALSE(t->Contents.Narrow().empty());
+}
+
+TEST_F(RefreshTest, ObjectsOutsideTheLabelBecomeInvalid) {
+  TRectangle* inside = Box(0, 0, 8000, 5000);
+  const long onePixel = ToLogical(label->ScreenScale, 1, true);
+  TRectangle* out = Box(static_cast<int32_t>(8000 - 1000 + onePixel), 100, 1000, 500);
+  label->UpdateObjects();
+  EXPECT_EQ(inside->Status, StatusNormal);
+  EXPECT_TRUE(inside->HintText.empty());
+  EXPECT_EQ(out->Status, StatusWarning);
+  EXPECT_EQ(out->HintText, LoadResString(7575));
+  out->Rect = RECT{7000, 100, 8000, 600};
+  label->UpdateObjects();
+  EXPECT_EQ(out->Status, StatusNormal);
+  EXPECT_TRUE(out->HintText.empty());
+}
+
+// Portrait, margin 200, a label 5000 high. The lowest object that does not follow the label end
+// decides; an object anchored to the label end keeps its distance to it, and is placed again by
+// the second anchoring pass after the length changed.
+TEST_F(RefreshTest, ALabelFollowingItsContentTakesItsLength) {
+  struct Case {
+    const char* name;
+    int32_t lowestBottom;
+    bool endAnchored;
+    long length;
+  };
+  const Case cases[] = {
+      {"lowest object ends at 3000", 3000, false, 3200},
+      {"end-anchored object 800 above the end is nearer", 3000, true, 3200},
+      {"end-anchored object decides for a short label", 500, true, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label = std::make_unique<TLabel>(false);
+    Geometry();
+    TLabelSettings& s = label->Settings;
+    s.VariableSizing = true;
+    s.VariableSizingMargin = 200;
+    Box(500, 100, 1000, c.lowestBottom - 100);
+    TRectangle* end = nullptr;
+    if (c.endAnchored) {
+      end = Box(4000, 4200, 1000, 300);
+      end->Anchor.VMode = AnchorToLabel;
+      end->Anchor.VEdge = EdgeBottom;
+      end->Anchor.Update();
+    }
+    label->UpdateObjects();
+    EXPECT_EQ(s.LabelSizeY, c.length);
+    const long d = c.length - 5000;
+    EXPECT_EQ(s.PageSizeY, 5000 + d);
+    EXPECT_EQ(s.PaperSizeY, 5000 + d);
+    EXPECT_EQ(s.PhysPageSizeY, 5000 + d);
+    EXPECT_TRUE(s.LengthChanged);
+    if (end != nullptr) {
+      EXPECT_EQ(end->Rect.top, c.length - 800);
+    }
+  }
+}
+
+TEST_F(RefreshTest, AContentSizedLabelGrowsWithItsTextAndStopsAtThePrinter) {
+  DeskTop.VariableViewMode = 1;
+  TLabelSettings& s = label->Settings;
+  s.VariableSizing = true;
+  s.VariableSizingMargin = 200;
+  TVar* v = Var(1, VarPlain);
+  v->PreviewValue = TKadroContents(std::string("one line"));
+  TText* t = Shows(v, 500, 500);
+  label->PropagateVariable(nullptr, false, true);
+  const long oneLine = s.LabelSizeY;
+  EXPECT_EQ(oneLine, t->Rect.bottom + 200);
+  v->PreviewValue = TKadroContents(std::string("one\r\ntwo\r\nthree\r\nfour"));
+  label->PropagateVariable(nullptr, false, true);
+  EXPECT_GT(t->Rect.bottom, 500 + 3 * (oneLine - 700));
+  EXPECT_EQ(s.LabelSizeY, t->Rect.bottom + 200);
+  // In the design view a length beyond the printer's largest paper leaves the label as it is.
+  const long grown = s.LabelSizeY;
+  s.MaxPaperY = grown + 100;
+  v->PreviewValue = TKadroContents(std::string("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8"));
+  label->PropagateVariable(nullptr, false, true);
+  EXPECT_EQ(s.LabelSizeY, grown);
+}
+
+TEST_F(RefreshTest, VariablesAreSetByNameAsCommandsDo) {
+  TVar* price = Var(1, VarPlain, "1");
+  price->LongName = "Price";
+  TVar* off = Var(2, VarPlain, "x");
+  off->LongName = "Off";
+  off->Disabled = true;
+  struct Case {
+    const char* name;
+    const char* value;
+    int step, count;
+    int answer;
+    int details;  // pending detail entries afterwards
+  };
+  const Case cases[] = {
+      {"  pRICE ", "12", -9999, -1, 0, 0},
+      {"Weight", "3", 0, 0, 1140, 0},
+      {"off", "y", 0, 0, 1355, 1},
+      {"Price", "13", 5, 3, 0, 0},
+      {"Price", "", -2, 0, 0, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    ExtKadroError().Clear();
+    EXPECT_EQ(label->SetVariableValue(c.name, c.value, c.step, c.count), c.answer) << i;
+    EXPECT_EQ(ExtKadroError().GetEntryCount(), c.details) << i;
+  }
+  EXPECT_EQ(off->Value.Narrow(), "x");
+  EXPECT_EQ(price->VarIncrement.IncrementType, 2);  // the last step counts down
+  EXPECT_EQ(price->VarIncrement.StepInt, 2);
+  EXPECT_EQ(price->Count, 3);
+  EXPECT_EQ(price->InputType, VarGiven);
+  ExtKadroError().Clear();
+}
+
+}  // namespace
