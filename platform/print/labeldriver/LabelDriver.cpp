@@ -38,7 +38,9 @@ void LabelDriver::NewPage() {
   long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
   length = std::clamp<long>(length, 1, std::max(1, model_.MaxLength));
   if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
-  page_ = LabelPage(static_cast<int>(width), static_cast<int>(length), model_.Colour);
+  // A page of the same size is whitened in place, not made anew.
+  if (page_.Width() == width && page_.Height() == length && page_.IsColour() == model_.Colour) page_.Clear();
+  else page_ = LabelPage(static_cast<int>(width), static_cast<int>(length), model_.Colour);
   current_.reset();
   last_.reset();
 }
@@ -111,7 +113,8 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
   if (code < 0) {
     // Release notice: the program is done with the answer of the last record of that code.
     ++releaseNotices_;
-    for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+    // Once the kept records are cut, the record released is not among them: no search.
+    for (auto it = records_.rbegin(); !recordsCut_ && it != records_.rend(); ++it)
       if (it->Code == -code && it->ByExtEscape && !it->Released) {
         it->Released = true;
         break;
@@ -120,11 +123,15 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
   }
 
   if (model_.Faults.Fail.count(code)) return -1;
+  if (const auto after = model_.Faults.FailAfter.find(code);
+      after != model_.Faults.FailAfter.end() && exchanges_[code]++ >= after->second)
+    return -1;
   if (model_.Faults.FailFirst.count(code) && !failedOnce_.count(code)) {
     failedOnce_.insert(code);
     return -1;
   }
 
+  if (jobFailed_) return -1;
   if (code == 6098 || code == 6120) NewPage();
   if (std::string why; !Take(code, payload, why)) {
     DriverRecord refused;
@@ -144,22 +151,32 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     for (size_t i = kept; i < answer.size(); ++i) answer[i] = payload[i];
   }
 
+  WriteToJob(input.first(recordSize));
+  if (code == 6095 || code == 6096 || code == 6097 || code == 6115 || code == 6116 || (code >= 6129 && code <= 6131))
+    pageDrawn_ = true;
+
   // The answer: the frame as received, with the reply word and the filled payload. Input and
-  // output may be the same bytes (the old way answers in place), so the header is staged.
+  // output may be the same bytes (the old way answers in place), so the header is staged and the
+  // record is kept before the output is written.
   uint8_t header[RecordHeader];
   std::copy_n(input.begin(), RecordHeader, header);
   PutI16(std::span<uint8_t>(header, RecordHeader), 4, reply);
 
-  DriverRecord record;
-  record.Code = code;
-  record.Payload.assign(payload.begin(), payload.end());
-  record.Reply = reply;
-  record.ByExtEscape = byExtEscape;
+  if (keptBytes_ < KeptRecordBytes) {
+    DriverRecord record;
+    record.Code = code;
+    record.Payload.assign(payload.begin(), payload.end());
+    record.Reply = reply;
+    record.ByExtEscape = byExtEscape;
+    record.Answered = answer;
+    keptBytes_ += payload.size() + answer.size() + sizeof record;
+    records_.push_back(std::move(record));
+  } else {
+    recordsCut_ = true;
+  }
   std::copy_n(header, std::min(RecordHeader, output.size()), output.begin());
   if (output.size() > RecordHeader)
     std::copy_n(answer.begin(), std::min(answer.size(), output.size() - RecordHeader), output.begin() + RecordHeader);
-  record.Answered = std::move(answer);
-  records_.push_back(std::move(record));
   return static_cast<int>(recordSize);
 }
 
@@ -649,6 +666,7 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   }
   TBarRasterCanvas canvas(rw, rh);
   engine.PaintBarcode(scale, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data, text.data(), static_cast<int>(text.size()));
+  // The canvas read once as grey bytes, not dot by dot.
   const std::vector<uint8_t> gray = canvas.GrayBytes();
   std::vector<uint32_t> dots(gray.size());
   for (size_t i = 0; i < gray.size(); ++i) dots[i] = gray[i] < 128 ? current_->Colour : 0xFFFFFF;
