@@ -94,6 +94,14 @@ int ChannelPrintDriver::EndDoc() {
   return lastJob_ > 0 ? 1 : -1;
 }
 
+int ChannelPrintDriver::StartPage() {
+  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter()) {
+    label->BeginJobPage();
+    return 1;
+  }
+  return pages_ ? pages_->StartPage() : 1;
+}
+
 int ChannelPrintDriver::EndPage(const TBitmap* page) {
   if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter())
     return label->EndJobPage() ? 1 : -1;

@@ -28,7 +28,7 @@ class ChannelPrintDriver : public TPrintDriver {
   // reach it as records through the escapes.
   cairo_surface_t* Surface() override { return pages_ ? pages_->Surface() : nullptr; }
   int StartDoc(const std::string& docName, const std::string& output) override;
-  int StartPage() override { return pages_ ? pages_->StartPage() : 1; }
+  int StartPage() override;
   int EndPage(const TBitmap* page) override;
   int EndDoc() override;
   int AbortDoc() override;

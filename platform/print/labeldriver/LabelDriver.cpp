@@ -43,6 +43,23 @@ void LabelDriver::NewPage() {
   else page_ = LabelPage(static_cast<int>(width), static_cast<int>(length), model_.Colour);
   current_.reset();
   last_.reset();
+  objectBand_ = ObjectBand::None;
+}
+
+void LabelDriver::BeginJobPage() {
+  pageBandGiven_ = false;
+  objectBand_ = ObjectBand::None;
+}
+
+RECT LabelDriver::PageBand() const {
+  // The page as the device reports it: the head's width by the label's length.
+  if (model_.Faults.ZeroPage) return RECT{};
+  const long dpi = model_.Resolution;
+  long width = model_.PrintWidth;
+  long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
+  length = std::min<long>(length, model_.MaxLength);
+  if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
+  return RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(length)};
 }
 
 std::vector<const DriverRecord*> LabelDriver::RecordsOf(int16_t code) const {
@@ -57,7 +74,7 @@ int LabelDriver::Escape(int escape, std::span<uint8_t> input) {
     case QUERYESCSUPPORT: {
       const int32_t asked = GetI32(input, 0);
       return asked == QUERYESCSUPPORT || asked == PASSTHROUGH || asked == GETPHYSPAGESIZE ||
-                     asked == GETPRINTINGOFFSET
+                     asked == GETPRINTINGOFFSET || asked == NEXTBAND
                  ? 1
                  : 0;
     }
@@ -74,11 +91,24 @@ int LabelDriver::ExtEscape(int escape, std::span<const uint8_t> input, std::span
     }
     case PASSTHROUGH: return Passthrough(input, output, true);
     case NEXTBAND: {
-      // The band of the current announcement once, then an empty band: that one is done.
-      RECT band{};
-      if (current_ && !bandGiven_) band = current_->Band;
-      bandGiven_ = true;
+      // Two askers share the escape. An announcement of an older interface has its band named
+      // here once, then an empty band says that band is done. Outside such an announcement the
+      // printer's page loop asks: the whole page as the first band, then an empty band ends the
+      // page (an announcement of a newer interface carries its band in its answer and leaves
+      // the escape to the page loop).
       if (output.size() < sizeof(RECT)) return -1;
+      RECT band{};
+      switch (objectBand_) {
+        case ObjectBand::ToName:
+          band = current_->Band;
+          objectBand_ = ObjectBand::Named;
+          break;
+        case ObjectBand::Named: objectBand_ = ObjectBand::None; break;
+        case ObjectBand::None:
+          if (!pageBandGiven_) band = PageBand();
+          pageBandGiven_ = true;
+          break;
+      }
       std::memcpy(output.data(), &band, sizeof(RECT));
       return 1;
     }
@@ -457,7 +487,7 @@ bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why)
   a.Reply = bottom < r.bottom ? 2 : 1;
   current_ = a;
   last_ = a;
-  bandGiven_ = false;
+  objectBand_ = DriverVersion() < 3 ? ObjectBand::ToName : ObjectBand::None;
   return true;
 }
 

@@ -83,6 +83,8 @@ class LabelDriver : public PrinterEscapeChannel {
   // keeps its whole pages only (the file goes when there is none), so no page is ever cut. A
   // page that cannot be written fails the page's end and every record after it.
   bool BeginJob(const std::string& port);
+  // A page starts: the next band the page loop asks for is the whole page.
+  void BeginJobPage();
   bool EndJobPage();
   bool EndJob();
   void AbortJob();
@@ -145,6 +147,7 @@ class LabelDriver : public PrinterEscapeChannel {
   bool TakeRfidLayout(std::span<const uint8_t> p, std::string& why);
   const std::array<uint8_t, 166>* ModelTagType(int id) const;
   void NewPage();
+  RECT PageBand() const;
   void WriteToJob(std::span<const uint8_t> record);
   // The page drawn since the last page record, as the job's next picture.
   void FinishJobPage();
@@ -174,7 +177,10 @@ class LabelDriver : public PrinterEscapeChannel {
   LabelPage page_;
   std::optional<Announced> current_;
   std::optional<Announced> last_;  // the announcement before, for the next band of a raster
-  bool bandGiven_ = false;         // NEXTBAND has named the current band
+  // Where an announcement of an older interface stands in naming its band through NEXTBAND.
+  enum class ObjectBand { None, ToName, Named };
+  ObjectBand objectBand_ = ObjectBand::None;
+  bool pageBandGiven_ = false;  // the page loop has had this page's band
   std::map<uint16_t, Held> held_;  // the last picture of each object, for repeats
   size_t keptBytes_ = 0;
   bool recordsCut_ = false;
