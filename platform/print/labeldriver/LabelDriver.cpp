@@ -694,13 +694,20 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
     why = "barcode without room";
     return false;
   }
-  TBarRasterCanvas canvas(rw, rh);
+  // The program announces the symbol without its quiet zones (they are white anyway and may
+  // overlap what lies beside): the symbol is drawn with them and placed so that they fall
+  // outside the announced rectangle, along the bars' run.
+  const int quiet = data.QuietZone ? std::max(0, static_cast<int>(data.QuietZoneSizes[0])) : 0;
+  const bool across = (data.Rotation & 1) != 0;
+  const int qx = across ? 0 : quiet, qy = across ? quiet : 0;
+  const int cw = rw + 2 * qx, ch = rh + 2 * qy;
+  TBarRasterCanvas canvas(cw, ch);
   engine.PaintBarcode(scale, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data, text.data(), static_cast<int>(text.size()));
   // The canvas read once as grey bytes, not dot by dot.
   const std::vector<uint8_t> gray = canvas.GrayBytes();
   std::vector<uint32_t> dots(gray.size());
   for (size_t i = 0; i < gray.size(); ++i) dots[i] = gray[i] < 128 ? current_->Colour : 0xFFFFFF;
-  page_.Put(r.left, r.top, rw, rh, dots.data(), r);
+  page_.Put(r.left - qx, r.top - qy, cw, ch, dots.data(), r);
   return true;
 }
 
