@@ -694,12 +694,14 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
     why = "barcode without room";
     return false;
   }
-  // The program announces the symbol without its quiet zones (they are white anyway and may
-  // overlap what lies beside): the symbol is drawn with them and placed so that they fall
-  // outside the announced rectangle, along the bars' run.
+  // An object announced without its quiet zones (they are white anyway and may overlap what
+  // lies beside) gets them outside the announced rectangle: the symbol with its zones is
+  // centred on the rectangle along the bars' run. One announced whole fits as it is.
   const int quiet = data.QuietZone ? std::max(0, static_cast<int>(data.QuietZoneSizes[0])) : 0;
   const bool across = (data.Rotation & 1) != 0;
-  const int qx = across ? 0 : quiet, qy = across ? quiet : 0;
+  const int run = across ? rh : rw;
+  const int outside = std::clamp((static_cast<int>(data.SymbolWidth) - run) / 2, 0, quiet);
+  const int qx = across ? 0 : outside, qy = across ? outside : 0;
   const int cw = rw + 2 * qx, ch = rh + 2 * qy;
   TBarRasterCanvas canvas(cw, ch);
   engine.PaintBarcode(scale, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data, text.data(), static_cast<int>(text.size()));
