@@ -90,12 +90,15 @@ TEST_F(PrinterDriverAdapterTest, ALabelPrintersDCHasTheModelsPageAndReachesTheLa
 // leave every page of a print run blank.
 TEST_F(PrinterDriverAdapterTest, ALabelPrintersPageLoopGetsTheWholePageAsItsOnlyBand) {
   const PrinterInfo p = Declare("Shelf 203", LabelDriverName, "kadro-tl203.model");
-  TPrintDC dc(LabelDriverName, p.Name, InHome("bands.prn"));
+  TPrintDC dc(LabelDriverName, p.Name, p.Port);
   ASSERT_TRUE(dc.IsValid());
   int32_t asked = NEXTBAND;
   EXPECT_EQ(dc.Escape(QUERYESCSUPPORT, sizeof asked, &asked, nullptr), 1);
+  // The job goes into the test's home, not beside the program.
+  const std::string output = InHome("bands.prn");
   DOCINFO doc{};
   doc.lpszDocName = "bands";
+  doc.lpszOutput = output.c_str();
   ASSERT_GT(dc.StartDoc(doc), 0);
   const RECT page{0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)};
   for (int n = 0; n < 2; ++n) {
