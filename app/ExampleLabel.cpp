@@ -2,15 +2,88 @@
 
 #include <memory>
 
+#include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
+#include "objects/TObject.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "services/GlobalServices.h"
 #include "platform/core/Folders.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/print/PrinterDriverAdapter.h"
+#include "platform/print/Printers.h"
+#include "platform/utility/DeviceScale.h"
+#include "printer/TKadroPrintDC.h"
+#include "printrun/TPrintOptions.h"
+#include "richobjects/TBarcode.h"
+#include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+
+namespace {
+
+const char* const kExampleLabelPrinter = "kadro example label printer";
+const char* const kExamplePdfPrinter = "kadro example PDF";
+
+// Labels take the program's barcode engine when they are made; before start-up has built it,
+// the example builds it (start-up builds it again for itself).
+void EnsureBarcodeEngine() {
+  if (GlobalBarServer() == nullptr) CreateBarcodeEngine(1, kadro::platform::ProgramDataDir(), false, true);
+}
+
+// The formats the counter counts with, when start-up has not read them yet.
+void EnsureFormats() {
+  if (FindFormatByID(FormatList(), 1) == nullptr) LoadGlobalFormats(kadro::platform::ProgramDataDir());
+}
+
+// Declares (for this user) the two printers the example prints to, when they are not there: a
+// label printer of our driver and a plain printer, each writing into a file of the folder.
+void DeclareExamplePrinters(const std::string& folder) {
+  using namespace kadro::platform;
+  if (!FindPrinter(kExampleLabelPrinter)) {
+    PrinterInfo p;
+    p.Name = kExampleLabelPrinter;
+    p.Driver = LabelDriverName;
+    p.Model = "kadro-tl203.model";
+    p.Port = JoinPath(folder, "kadro example.prn");
+    AddPrinter(p);
+  }
+  if (!FindPrinter(kExamplePdfPrinter)) {
+    PrinterInfo p;
+    p.Name = kExamplePdfPrinter;
+    p.Driver = "kadro PDF";
+    p.Port = JoinPath(folder, "kadro example.pdf");
+    AddPrinter(p);
+  }
+}
+
+// Binds the label to a declared printer: its settings, the driver companion and the printer's
+// scale.
+bool BindTo(TLabel& label, const std::string& printer) {
+  label.Printer = TKadroPrinter(printer);
+  if (!label.Printer.IsValid()) return false;
+  if (label.Printer.IsKadroDriver())
+    label.Printer.GetDevMode().SetPaperLength(static_cast<int16_t>(label.GetSettings().LabelSizeY / 10));
+  label.GetVisor().SetPrinter(&label.GetPrinter());
+  TKadroPrintDC dc(label.GetPrinter().GetInfo(), label.GetPrinter().GetDevMode());
+  if (!dc.IsValid()) return false;
+  label.GetVisor().ReadDriverInfo(&label.GetPrinter(), dc.Channel(), true);
+  InitDeviceScale(label.PrinterScale, dc);
+  label.PrinterScale.zoom = 100;
+  // The objects lay themselves out again for this printer.
+  for (TObject* o : label.GetObjects()) o->RecalcLayout();
+  return true;
+}
+
+}  // namespace
 
 std::string MakeExampleLabel(std::string* error) {
+  EnsureFormats();
+  EnsureBarcodeEngine();
   const std::string folder = kadro::platform::DocumentsDir();
   kadro::platform::EnsureDir(folder);
   const std::string path = kadro::platform::JoinPath(folder, "kadro example.lbl");
@@ -21,34 +94,52 @@ std::string MakeExampleLabel(std::string* error) {
     TLabel& label = *doc.GetLabel();
     TLabelSettings& s = label.GetSettings();
     s.Title = "Example label";
-    s.LabelSizeX = 8000;  // 80 mm x 40 mm
-    s.LabelSizeY = 4000;
+    s.LabelSizeX = 8000;  // 80 mm x 60 mm
+    s.LabelSizeY = 6000;
     s.PageSizeX = s.PaperSizeX = 8000;
-    s.PageSizeY = s.PaperSizeY = 4000;
+    s.PageSizeY = s.PaperSizeY = 6000;
     s.SetupUnitValues(&label);
 
-    // A counter: asked for once, then one up per label.
+    // A counter: one up per label.
     auto* counter = new TPromptVar(&label);
     counter->ID = 10001;
     counter->LongName = "Counter";
     counter->InputType = VarPrompted;
+    counter->DefaultType = 1;
+    counter->DefaultValue = TKadroContents("000001");
+    counter->SetFormatID(1);
+    counter->Length = 6;
+    counter->VarIncrement.IncrementType = 1;
     counter->VarIncrement.StepInt = 1;
-    counter->Value = TKadroContents("0001");
-    counter->SetFormatID(0);
+    counter->Value = TKadroContents("000001");
     label.Vars.Add(counter);
 
     auto frame = std::make_unique<TRectangle>(&label, label.NewObjectId());
-    frame->Rect = RECT{200, 200, 7800, 3800};
+    frame->Rect = RECT{200, 200, 7800, 5800};
     frame->Name = "Frame";
     frame->SetupUnits();
     label.AddObject(std::move(frame), false);
 
     auto text = std::make_unique<TText>(&label, label.NewObjectId());
-    text->Rect = RECT{600, 800, 7000, 1800};
+    text->Rect = RECT{600, 500, 7000, 1300};
     text->Contents = TKadroContents("Hello from kadro");
     text->Name = "Greeting";
     text->SetupUnits();
     label.AddObject(std::move(text), false);
+
+    auto number = std::make_unique<TText>(&label, label.NewObjectId());
+    number->Rect = RECT{600, 1400, 4000, 2000};
+    number->Name = "Number";
+    number->SetupUnits();
+    number->LinkVariable(counter, false);
+    label.AddObject(std::move(number), false);
+
+    label.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
+    auto barcode = std::make_unique<TBarcode>(&label, label.NewObjectId(), 600, 2200);
+    barcode->Name = "Barcode";
+    barcode->SetContents(TKadroContents("000001"), -1, 0);
+    barcode->LinkVariable(counter, false);
+    label.AddObject(std::move(barcode), false);
 
     doc.SetDirty(true);
     if (!doc.Commit(true)) {
@@ -58,10 +149,53 @@ std::string MakeExampleLabel(std::string* error) {
   }
   kadroDocument reopened(nullptr, &manager);
   reopened.SetDocPath(path);
-  if (!reopened.InitDoc() || !reopened.Open(0) || reopened.GetLabel()->GetObjects().Size() != 2 ||
+  if (!reopened.InitDoc() || !reopened.Open(0) || reopened.GetLabel()->GetObjects().Size() != 4 ||
       reopened.GetLabel()->Vars.Size() != 1) {
-    if (error) *error = "cannot open " + path + " again";
+    if (error)
+      *error = "cannot open " + path + " again (" + std::to_string(reopened.GetLabel()->GetObjects().Size()) +
+               " objects, " + std::to_string(reopened.GetLabel()->Vars.Size()) + " variables)";
     return {};
   }
   return path;
+}
+
+bool PrintExampleSeries(const std::string& path, int count, ExamplePrintResult* result, std::string* error) {
+  EnsureFormats();
+  EnsureBarcodeEngine();
+  kadro::platform::InstallPrintDriverFactory();
+  const std::string folder = path.substr(0, path.find_last_of('/'));
+  DeclareExamplePrinters(folder);
+  kadroDocManager manager(dmMDI, nullptr, {});
+  kadroClient client;
+  for (const char* printer : {kExamplePdfPrinter, kExampleLabelPrinter}) {
+    // Each print starts from the label as saved: the same series on both printers.
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    if (!doc.InitDoc() || !doc.Open(0)) {
+      if (error) *error = "cannot open " + path;
+      return false;
+    }
+    TLabel& label = *doc.GetLabel();
+    if (!BindTo(label, printer)) {
+      if (error) *error = std::string("cannot use the printer \"") + printer + "\"";
+      return false;
+    }
+    TPrintOptions options;
+    InitPrintOptions(options);
+    options.Quantity = count;
+    try {
+      client.RunPrintJob(nullptr, &label, &options, 1, nullptr, -1);
+    } catch (const TXOwl& e) {
+      if (error) *error = std::string("printing to \"") + printer + "\" failed: " + e.what();
+      return false;
+    }
+    if (label.GetVisor().HasDriverData()) {
+      result->Stream = label.GetPrinter().GetPort();
+      result->PicturesFrom = result->Stream.substr(0, result->Stream.size() - 4) + "-0001.png";
+      result->Labels = options.PrintedCount;
+    } else {
+      result->Pdf = label.GetPrinter().GetPort();
+    }
+  }
+  return true;
 }

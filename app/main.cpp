@@ -15,10 +15,20 @@ int main(int argc, char** argv) {
     if (arg == "-example" || arg == "/example") {
       std::string error;
       const std::string path = MakeExampleLabel(&error);
-      if (path.empty())
+      if (path.empty()) {
         std::printf("Example label: %s\n", error.c_str());
-      else
-        std::printf("Example label (a text, a frame and a counter), saved and opened again: %s\n", path.c_str());
+        continue;
+      }
+      std::printf("Example label (a text, a frame, a counter and its barcode), saved and opened again: %s\n",
+                  path.c_str());
+      ExamplePrintResult printed;
+      if (!PrintExampleSeries(path, 10, &printed, &error)) {
+        std::printf("Example series: %s\n", error.c_str());
+        continue;
+      }
+      std::printf("Example series of 10 labels printed:\n  as PDF: %s\n  through the label-printer driver: %s\n"
+                  "  what that printer printed, one picture per label: %s ...\n",
+                  printed.Pdf.c_str(), printed.Stream.c_str(), printed.PicturesFrom.c_str());
     }
   }
   const int rc = AppMain(argc, argv);

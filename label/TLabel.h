@@ -512,6 +512,21 @@ class TLabel {
   // Set by the print side while its pass table holds kinds 314 or 315.
   bool SeparatePass = false;
 
+  // Print state: labels printed by the current run (grows by the copies of each page), and the
+  // option to let the printer make the copies of a group of identical labels.
+  int RunningLabelCount = 0;
+  bool DevModeCopiesOption = false;
+  // The batch settings of production: mode 0 one batch for the run, 1 every Size labels; a new
+  // page after a batch; a leading separator label before each batch (printed with the label's
+  // second side) and a trailing one after it (its third side).
+  struct TBatchSettings {
+    int Mode = 0;
+    int Size = 0;
+    bool NewPage = false;
+    bool Leading = false;
+    bool Trailing = false;
+  } Batch;
+
   // --- members, in declaration order ---------------------------------------------------------
   bool HasMarkerLine = false;
   std::vector<std::string> ObjectNameList;

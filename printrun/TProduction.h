@@ -1,9 +1,158 @@
-// A print run attached to a label; the label model reads only the run's mode.
+// The production state of one print run: page by page it decides which label goes into which
+// position of the sheet, which values every variable takes for each label, how many identical
+// labels form a group (copies the printer makes), and keeps the values of every planned position
+// in the variables' value slots until the print-out renders that position.
+//
+// Position states of a planned page: 0 empty, 1 a label, 2 a leading separator, 3 a trailing
+// separator.
 #pragma once
+
+#include "printrun/TAutoPreviewData.h"
+#include "printrun/TLabelStatusValue.h"
+#include "platform/core/WinTypes.h"
+#include "platform/utility/TKadroContents.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TDC;
+class TKadroPrinter;
+class TLabel;
+class TVar;
+class TWindow;
+struct TPrintOptions;
+
+// The print-parameter record the print-out sends before each page (22 bytes on the wire); the
+// production writes its copies and page action here.
+struct TPrintParamRecord {
+  uint16_t Size = 22;
+  int32_t Copies = 1;
+  int16_t PageAction = 0;
+  int16_t ActionCount = 1;
+  int16_t MoreLabels = 0;
+  int16_t RfidObject = 0;
+  int16_t OutputMode = 0;
+};
+
+// Results of NextLabel.
+enum : int {
+  NextLabelStop = -1,
+  NextLabelValueError = -2,
+  NextLabelNoMore = -3,
+  NextLabelNothingPlanned = -10,
+};
 
 class TProduction {
  public:
+  // A production that is attached to nothing: only its run mode is read.
+  TProduction() = default;
+  TProduction(TWindow* window, TKadroPrinter* printer, TLabel* label, int runMode, TPrintOptions* options,
+              TPrintParamRecord* paramRecord);
+  ~TProduction();
+  TProduction(const TProduction&) = delete;
+  TProduction& operator=(const TProduction&) = delete;
+
   // 2 and 3 are the modes that only simulate or preview a run.
   int GetRunMode() const { return RunMode; }
+
+  // Prepares the run; a failure is reported and cancels the run.
+  void BeginRun();
+  // Plans one page: 0 planned; n > 0 the data ended on this page with n labels; below 0 a stop.
+  int NextLabel(bool start, TDC* dc);
+  // Makes position n's values current and gives every object its text; 0 or an error id.
+  int PrepareLabel(int n);
+  int GetPositionState(int n) const;
+  void SetPositionState(int n, int state);
+  void EndRun();
+  // A run cut off at position n of the page last planned: its counters end with the values
+  // that position had, so that the labels not printed are printed by the next run.
+  void RewindToPosition(int n);
+  bool WasRewound() const { return Rewound; }
+  // The first position of the page planned last that holds something.
+  int FirstPlannedPosition() const;
+
+  // The simulation's snapshots.
+  void SaveStates();
+  void RestoreStates(int i);
+  void ClearStates();
+  void SaveVariableValues();
+  void RestoreVariableValues(int i);
+  void ClearVariableValues();
+
+  // Remembered prompted values (and the remembered-values file beside the label).
+  void RememberValues();
+  void WriteRememberedValues();
+
   int RunMode = 0;
+
+  bool SavedPrintInvalid = true;
+  bool ReloadedPrintInvalid = false;
+  TKadroPrinter* Printer = nullptr;
+  TWindow* Window = nullptr;
+  TLabel* Label = nullptr;
+  TPrintOptions* Options = nullptr;
+  TPrintParamRecord* ParamRecord = nullptr;
+  bool ValuesRemembered = false;
+  bool FunctionsOk = true;
+  std::vector<int> PositionStates;
+  std::vector<std::unique_ptr<TLabelStatusValue>> StatusValues;
+  bool RunStarted = false;
+  std::unique_ptr<TAutoPreviewData> JobLog;
+  int RequestedQuantity = 0;
+  int Produced = 0;
+  int PreparedCount = 0;
+  int LabelsPerPage = 1;
+  int GroupLimit = 0;
+  int GroupRemaining = 0;
+  int GroupSize = 0;
+  TVar* QuantityVariable = nullptr;
+  int ActionCount = 0;
+  int ValueIndex = 0;
+  int PromptResult = 0;
+  int FunctionResult = 0;
+  int LastSlot = 0;
+  bool TrailerPending = false;
+  bool SeparatorNext = false;
+  bool MoreOnPage = false;
+  bool StatesChanged = false;
+  bool ForceNextPage = false;
+  bool DataEnded = false;
+  int AddedLabels = 0;
+  // Labels of the run counting the separators (the simulation shows it).
+  int SeparatorCounted = 0;
+  bool FirstLabel = false;
+
+ private:
+  int StartValues();
+  int AdvanceValues(int count);
+  int EvaluateFunctions();
+  int AdvanceCounters(int n);
+  void SetQuantityVariable();
+  int GetLifetimeLimit() const;
+  int GetCounterLimit(int n) const;
+  int LargestCopies() const;
+  int CountLabelPositions() const;
+  void LogJob(int n);
+  void TestBatchEnd(int p);
+  void PlanSeparatorPosition(int p);
+  int BatchLabels = 0;
+  bool LeadingPending = false;
+  bool FetchDue = false;
+  int LastState = 0;
+  void ReportAndCancel(int id);
+  int HighestLevel = 0;
+  std::vector<int> PreviousStates;
+  // The slot whose values the counters keep when the run ends: the spare slot (the next label)
+  // unless the run was cut off.
+  int ResumeSlot = 0;
+  bool Rewound = false;
+  struct KeptValue {
+    TVar* Var;
+    TKadroContents Value;
+    int32_t CountCounter;
+    SYSTEMTIME Rollover;
+  };
+  std::vector<KeptValue> KeptValues;
+  bool InternalPlanning = false;
 };

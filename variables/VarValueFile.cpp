@@ -110,10 +110,25 @@ int WriteVarValueFile(const TVars& vars, const std::string& path) {
     std::remove(path.c_str());
     return 0;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return 0;
-  out << text;
-  return out ? lines : 0;
+  // A new file beside the old one, put in its place only once it is whole: a full disk or a
+  // crash never leaves a cut file for the next opening of the label.
+  const std::string fresh = path + ".new";
+  {
+    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+    if (!out) return 0;
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(fresh.c_str());
+      return 0;
+    }
+  }
+  if (std::rename(fresh.c_str(), path.c_str()) != 0) {
+    std::remove(fresh.c_str());
+    return 0;
+  }
+  return lines;
 }
 
 int ApplyVarValueFile(TVars& vars, const std::string& path) {

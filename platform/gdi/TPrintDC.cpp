@@ -18,7 +18,10 @@ class PageStreamDriver : public TPrintDriver {
  public:
   PageStreamDriver(TPageFormat format, std::string path, std::string* buffer, const TDeviceCaps& caps)
       : format_(format), path_(std::move(path)), buffer_(buffer), caps_(caps) {}
-  ~PageStreamDriver() override { Close(); }
+  ~PageStreamDriver() override {
+    Close();
+    Place();
+  }
 
   TDeviceCaps Caps() const override { return caps_; }
   cairo_surface_t* Surface() override { return surface_; }
@@ -26,8 +29,12 @@ class PageStreamDriver : public TPrintDriver {
   int StartDoc(const std::string&, const std::string& output) override {
     Close();
     const std::string path = output.empty() ? path_ : output;
+    failed_ = false;
     if (!buffer_) {
-      file_ = std::fopen(path.c_str(), "wb");
+      // Written under a temporary name and put in place when the document ends: a document cut
+      // off by a full disk never stands as the file.
+      target_ = path;
+      file_ = std::fopen((path + ".part").c_str(), "wb");
       if (!file_) return -1;
     } else {
       buffer_->clear();
@@ -43,12 +50,13 @@ class PageStreamDriver : public TPrintDriver {
   }
   int EndPage(const TBitmap*) override { return 1; }
   int EndDoc() override {
-    const bool ok = !failed_;
     Close();
-    return ok ? 1 : -1;
+    return Place() ? 1 : -1;
   }
+  // The pages printed so far stay a whole document.
   int AbortDoc() override {
     Close();
+    Place();
     return 1;
   }
 
@@ -75,7 +83,18 @@ class PageStreamDriver : public TPrintDriver {
     }
   }
 
+  // The finished file takes its name; a failed one is removed.
+  bool Place() {
+    if (target_.empty()) return !failed_;
+    const std::string part = target_ + ".part";
+    const bool ok = !failed_ && std::rename(part.c_str(), target_.c_str()) == 0;
+    if (!ok) std::remove(part.c_str());
+    target_.clear();
+    return ok;
+  }
+
   TPageFormat format_;
+  std::string target_;
   std::string path_;
   std::string* buffer_;
   TDeviceCaps caps_;

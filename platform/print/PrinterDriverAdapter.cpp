@@ -67,6 +67,8 @@ ChannelPrintDriver::ChannelPrintDriver(const PrinterInfo& printer, const DEVMODE
 }
 
 int ChannelPrintDriver::StartDoc(const std::string& docName, const std::string& output) {
+  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter())
+    return label->BeginJob(output.empty() ? printer_.Port : output) ? 1 : -1;
   if (!pages_) return 1;
   title_ = docName;
   toFile_ = printer_.IsCupsQueue && !output.empty();
@@ -77,6 +79,8 @@ int ChannelPrintDriver::StartDoc(const std::string& docName, const std::string& 
 }
 
 int ChannelPrintDriver::EndDoc() {
+  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter())
+    return label->EndJob() ? 1 : -1;
   if (!pages_) return 1;
   const int r = pages_->EndDoc();
   if (toFile_) {
@@ -88,6 +92,28 @@ int ChannelPrintDriver::EndDoc() {
   lastJob_ = SubmitCupsPdf(printer_.Name, title_.empty() ? "kadro" : title_, pdf_, nullptr);
   pdf_.clear();
   return lastJob_ > 0 ? 1 : -1;
+}
+
+int ChannelPrintDriver::StartPage() {
+  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter()) {
+    label->BeginJobPage();
+    return 1;
+  }
+  return pages_ ? pages_->StartPage() : 1;
+}
+
+int ChannelPrintDriver::EndPage(const TBitmap* page) {
+  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter())
+    return label->EndJobPage() ? 1 : -1;
+  return pages_ ? pages_->EndPage(page) : 1;
+}
+
+int ChannelPrintDriver::AbortDoc() {
+  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter()) {
+    label->AbortJob();
+    return 1;
+  }
+  return pages_ ? pages_->AbortDoc() : 1;
 }
 
 int ChannelPrintDriver::ExtEscape(int escape, const uint8_t* in, int inSize, uint8_t* out, int outSize) {

@@ -28,10 +28,10 @@ class ChannelPrintDriver : public TPrintDriver {
   // reach it as records through the escapes.
   cairo_surface_t* Surface() override { return pages_ ? pages_->Surface() : nullptr; }
   int StartDoc(const std::string& docName, const std::string& output) override;
-  int StartPage() override { return pages_ ? pages_->StartPage() : 1; }
-  int EndPage(const TBitmap* page) override { return pages_ ? pages_->EndPage(page) : 1; }
+  int StartPage() override;
+  int EndPage(const TBitmap* page) override;
   int EndDoc() override;
-  int AbortDoc() override { return pages_ ? pages_->AbortDoc() : 1; }
+  int AbortDoc() override;
   // The scheduler's job of the last document sent to a queue; 0 when none.
   int LastJobId() const { return lastJob_; }
 

@@ -44,11 +44,30 @@ void LabelDriver::NewPage() {
   pending_.clear();
   current_.reset();
   last_.reset();
+  objectBand_ = ObjectBand::None;
+}
+
+void LabelDriver::BeginJobPage() {
+  pageBandGiven_ = false;
+  objectBand_ = ObjectBand::None;
+}
+
+RECT LabelDriver::PageBand() const {
+  // The page as the device reports it: the head's width by the label's length.
+  if (model_.Faults.ZeroPage) return RECT{};
+  const long dpi = model_.Resolution;
+  long width = model_.PrintWidth;
+  long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
+  length = std::min<long>(length, model_.MaxLength);
+  if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
+  return RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(length)};
 }
 
 const LabelPage& LabelDriver::Page() const {
   if (pageFresh_) {
-    page_ = LabelPage(pageWidth_, pageHeight_, model_.Colour);
+    // A page of the same size is whitened in place, not made anew.
+    if (page_.Width() == pageWidth_ && page_.Height() == pageHeight_ && page_.IsColour() == model_.Colour) page_.Clear();
+    else page_ = LabelPage(pageWidth_, pageHeight_, model_.Colour);
     pageFresh_ = false;
   }
   for (auto& step : pending_) step.Run(page_);
@@ -91,7 +110,7 @@ int LabelDriver::Escape(int escape, std::span<uint8_t> input) {
     case QUERYESCSUPPORT: {
       const int32_t asked = GetI32(input, 0);
       return asked == QUERYESCSUPPORT || asked == PASSTHROUGH || asked == GETPHYSPAGESIZE ||
-                     asked == GETPRINTINGOFFSET
+                     asked == GETPRINTINGOFFSET || asked == NEXTBAND
                  ? 1
                  : 0;
     }
@@ -108,11 +127,24 @@ int LabelDriver::ExtEscape(int escape, std::span<const uint8_t> input, std::span
     }
     case PASSTHROUGH: return Passthrough(input, output, true);
     case NEXTBAND: {
-      // The band of the current announcement once, then an empty band: that one is done.
-      RECT band{};
-      if (current_ && !bandGiven_) band = current_->Band;
-      bandGiven_ = true;
+      // Two askers share the escape. An announcement of an older interface has its band named
+      // here once, then an empty band says that band is done. Outside such an announcement the
+      // printer's page loop asks: the whole page as the first band, then an empty band ends the
+      // page (an announcement of a newer interface carries its band in its answer and leaves
+      // the escape to the page loop).
       if (output.size() < sizeof(RECT)) return -1;
+      RECT band{};
+      switch (objectBand_) {
+        case ObjectBand::ToName:
+          band = current_->Band;
+          objectBand_ = ObjectBand::Named;
+          break;
+        case ObjectBand::Named: objectBand_ = ObjectBand::None; break;
+        case ObjectBand::None:
+          if (!pageBandGiven_) band = PageBand();
+          pageBandGiven_ = true;
+          break;
+      }
       std::memcpy(output.data(), &band, sizeof(RECT));
       return 1;
     }
@@ -147,7 +179,8 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
   if (code < 0) {
     // Release notice: the program is done with the answer of the last record of that code.
     ++releaseNotices_;
-    for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+    // Once the kept records are cut, the record released is not among them: no search.
+    for (auto it = records_.rbegin(); !recordsCut_ && it != records_.rend(); ++it)
       if (it->Code == -code && it->ByExtEscape && !it->Released) {
         it->Released = true;
         break;
@@ -156,11 +189,15 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
   }
 
   if (model_.Faults.Fail.count(code)) return -1;
+  if (const auto after = model_.Faults.FailAfter.find(code);
+      after != model_.Faults.FailAfter.end() && exchanges_[code]++ >= after->second)
+    return -1;
   if (model_.Faults.FailFirst.count(code) && !failedOnce_.count(code)) {
     failedOnce_.insert(code);
     return -1;
   }
 
+  if (jobFailed_) return -1;
   if (code == 6098 || code == 6120) NewPage();
   if (std::string why; !Take(code, payload, why)) {
     DriverRecord refused;
@@ -180,22 +217,32 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     for (size_t i = kept; i < answer.size(); ++i) answer[i] = payload[i];
   }
 
+  WriteToJob(input.first(recordSize));
+  if (code == 6095 || code == 6096 || code == 6097 || code == 6115 || code == 6116 || (code >= 6129 && code <= 6131))
+    pageDrawn_ = true;
+
   // The answer: the frame as received, with the reply word and the filled payload. Input and
-  // output may be the same bytes (the old way answers in place), so the header is staged.
+  // output may be the same bytes (the old way answers in place), so the header is staged and the
+  // record is kept before the output is written.
   uint8_t header[RecordHeader];
   std::copy_n(input.begin(), RecordHeader, header);
   PutI16(std::span<uint8_t>(header, RecordHeader), 4, reply);
 
-  DriverRecord record;
-  record.Code = code;
-  record.Payload.assign(payload.begin(), payload.end());
-  record.Reply = reply;
-  record.ByExtEscape = byExtEscape;
+  if (keptBytes_ < KeptRecordBytes) {
+    DriverRecord record;
+    record.Code = code;
+    record.Payload.assign(payload.begin(), payload.end());
+    record.Reply = reply;
+    record.ByExtEscape = byExtEscape;
+    record.Answered = answer;
+    keptBytes_ += payload.size() + answer.size() + sizeof record;
+    records_.push_back(std::move(record));
+  } else {
+    recordsCut_ = true;
+  }
   std::copy_n(header, std::min(RecordHeader, output.size()), output.begin());
   if (output.size() > RecordHeader)
     std::copy_n(answer.begin(), std::min(answer.size(), output.size() - RecordHeader), output.begin() + RecordHeader);
-  record.Answered = std::move(answer);
-  records_.push_back(std::move(record));
   return static_cast<int>(recordSize);
 }
 
@@ -495,7 +542,7 @@ bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why)
   a.Reply = bottom < r.bottom ? 2 : 1;
   current_ = a;
   last_ = a;
-  bandGiven_ = false;
+  objectBand_ = DriverVersion() < 3 ? ObjectBand::ToName : ObjectBand::None;
   return true;
 }
 
@@ -677,6 +724,7 @@ class BarcodeJob {
     SIZE size{0, 0};
     return engine_.ProcessBarcode(scale_, data_, text_.data(), static_cast<int>(text_.size()), x, y, size) == 0;
   }
+  const TBarcodeData& Data() const { return data_; }
   void Paint(TBarRasterCanvas& canvas) {
     engine_.PaintBarcode(scale_, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data_, text_.data(), static_cast<int>(text_.size()));
   }
@@ -724,18 +772,29 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
     why = "barcode without room";
     return false;
   }
+  // An object announced without its quiet zones (they are white anyway and may overlap what
+  // lies beside) gets them outside the announced rectangle: the symbol with its zones is
+  // centred on the rectangle along the bars' run. One announced whole fits as it is.
+  const TBarcodeData& data = job->Data();
+  const int quiet = data.QuietZone ? std::max(0, static_cast<int>(data.QuietZoneSizes[0])) : 0;
+  const bool across = (data.Rotation & 1) != 0;
+  const int run = across ? rh : rw;
+  const int outside = std::clamp((static_cast<int>(data.SymbolWidth) - run) / 2, 0, quiet);
+  const int qx = across ? 0 : outside, qy = across ? outside : 0;
+  const int cw = rw + 2 * qx, ch = rh + 2 * qy;
   // Drawing waits for the page: the step makes the symbol again from the record's own bytes.
-  Draw({[printer, record = std::vector<uint8_t>(p.begin(), p.end()), r, rw, rh, colour = current_->Colour](LabelPage& page) {
+  Draw({[printer, record = std::vector<uint8_t>(p.begin(), p.end()), r, qx, qy, cw, ch, colour = current_->Colour](LabelPage& page) {
     BarcodeJob again(printer, record, head, GetU32(record, head - 4));
     again.Encodes();
-    TBarRasterCanvas canvas(rw, rh);
+    TBarRasterCanvas canvas(cw, ch);
     again.Paint(canvas);
+    // The canvas read once as grey bytes, not dot by dot.
     const std::vector<uint8_t> gray = canvas.GrayBytes();
     std::vector<uint32_t> dots(gray.size());
     for (size_t i = 0; i < gray.size(); ++i) dots[i] = gray[i] < 128 ? colour : 0xFFFFFF;
-    page.Put(r.left, r.top, rw, rh, dots.data(), r);
+    page.Put(r.left - qx, r.top - qy, cw, ch, dots.data(), r);
   },
-        PutArea(r.left, r.top, rw, rh, r), {}});
+        PutArea(r.left - qx, r.top - qy, cw, ch, r), {}});
   return true;
 }
 

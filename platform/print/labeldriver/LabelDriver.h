@@ -36,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,10 +77,33 @@ class LabelDriver : public PrinterEscapeChannel {
   int Escape(int escape, std::span<uint8_t> input) override;
   int ExtEscape(int escape, std::span<const uint8_t> input, std::span<uint8_t> output) override;
 
+  // The job: every record the driver takes goes, as received, into the job's byte stream on the
+  // printer's port, a page at a time when the page ends, and every page it drew becomes a PNG
+  // beside the port: "<port without extension>-0001.png", numbered from 1 in each job. A file
+  // port is written under a temporary name and put in place when the job ends; an aborted job
+  // keeps its whole pages only (the file goes when there is none), so no page is ever cut. A
+  // page that cannot be written fails the page's end and every record after it.
+  bool BeginJob(const std::string& port);
+  // A page starts: the next band the page loop asks for is the whole page.
+  void BeginJobPage();
+  bool EndJobPage();
+  bool EndJob();
+  void AbortJob();
+  ~LabelDriver() override;
+  const std::vector<std::string>& JobPictures() const { return pictures_; }
+
+  // The records of the last jobs, as received; a run of many labels keeps the first
+  // KeptRecordBytes of them (RecordsCut then tells), the job's byte stream has them all.
+  static constexpr size_t KeptRecordBytes = size_t(64) << 20;
   const std::vector<DriverRecord>& Records() const { return records_; }
+  bool RecordsCut() const { return recordsCut_; }
   // The records of one function code, in the order received.
   std::vector<const DriverRecord*> RecordsOf(int16_t code) const;
-  void ClearRecords() { records_.clear(); }
+  void ClearRecords() {
+    records_.clear();
+    keptBytes_ = 0;
+    recordsCut_ = false;
+  }
   int ReleaseNotices() const { return releaseNotices_; }
   const LabelPrinterModel& Model() const { return model_; }
   const DEVMODE& DevMode() const { return devMode_; }
@@ -127,6 +151,10 @@ class LabelDriver : public PrinterEscapeChannel {
   bool TakeRfidLayout(std::span<const uint8_t> p, std::string& why);
   const std::array<uint8_t, 166>* ModelTagType(int id) const;
   void NewPage();
+  RECT PageBand() const;
+  void WriteToJob(std::span<const uint8_t> record);
+  // The page drawn since the last page record, as the job's next picture.
+  void FinishJobPage();
 
   struct Announced {
     RECT Rect{};
@@ -165,6 +193,7 @@ class LabelDriver : public PrinterEscapeChannel {
   DEVMODE devMode_;
   std::vector<DriverRecord> records_;
   std::set<int> failedOnce_;
+  std::map<int, int> exchanges_;  // per code, for the FailAfter fault
   int releaseNotices_ = 0;
   bool dialogueDone_ = false;
   mutable LabelPage page_;
@@ -173,8 +202,22 @@ class LabelDriver : public PrinterEscapeChannel {
   int pageWidth_ = 0, pageHeight_ = 0;
   std::optional<Announced> current_;
   std::optional<Announced> last_;  // the announcement before, for the next band of a raster
-  bool bandGiven_ = false;         // NEXTBAND has named the current band
+  // Where an announcement of an older interface stands in naming its band through NEXTBAND.
+  enum class ObjectBand { None, ToName, Named };
+  ObjectBand objectBand_ = ObjectBand::None;
+  bool pageBandGiven_ = false;  // the page loop has had this page's band
   std::map<uint16_t, Held> held_;  // the last picture of each object, for repeats
+  size_t keptBytes_ = 0;
+  bool recordsCut_ = false;
+  // The job under way.
+  std::unique_ptr<std::ofstream> job_;
+  std::string jobPath_, jobTemp_, pictureStem_;
+  bool jobFailed_ = false;
+  bool pageDrawn_ = false;
+  int pictureNumber_ = 0;
+  int pagesWritten_ = 0;
+  std::vector<uint8_t> pageBytes_;
+  std::vector<std::string> pictures_;
   std::vector<TagEncoding> encodings_;
   int pageNumber_ = -1;
 };

@@ -118,10 +118,24 @@ void LabelPage::Box(const RECT& r, int tx, int ty, int radius, uint32_t lineStyl
     SquareBox(r, inner, outline, edge, fillStyle, colour);
     return;
   }
+  // Without a fill the inside of an outlined box stays as it is: its rows skip from the inner
+  // edge to the far one (past the rounded corners).
+  uint32_t unused = 0;
+  const bool hollow = outline && !FillDot(fillStyle, colour, 0, 0, unused) && HatchOf(fillStyle) < 0;
+  const long skipTop = inner.top + innerRadius, skipBottom = inner.bottom - innerRadius;
+  const long skipLeft = inner.left + innerRadius, skipRight = inner.right - innerRadius;
   for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y)
     for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(width_, static_cast<int>(r.right)); ++x) {
-      if (!InRounded(r, radius, radius, x, y)) continue;
-      const bool in = inner.right > inner.left && inner.bottom > inner.top && InRounded(inner, innerRadius, innerRadius, x, y);
+      if (hollow && y >= skipTop && y < skipBottom && x >= skipLeft && x < skipRight) {
+        x = static_cast<int>(skipRight) - 1;
+        continue;
+      }
+      // Square corners need no geometry beyond the rectangles themselves.
+      const bool square = radius <= 0;
+      if (!square && !InRounded(r, radius, radius, x, y)) continue;
+      const bool in = inner.right > inner.left && inner.bottom > inner.top &&
+                      (square ? x >= inner.left && x < inner.right && y >= inner.top && y < inner.bottom
+                              : InRounded(inner, innerRadius, innerRadius, x, y));
       uint32_t dot = 0;
       if (!in) {
         // Without an outline the fill covers the whole box.

@@ -610,6 +610,7 @@ class Parser {
     if (key == "FailFirst") return codes(m_.Faults.FailFirst);
     if (key == "Short") return pairs(m_.Faults.Short);
     if (key == "Count") return pairs(m_.Faults.Count);
+    if (key == "FailAfter") return pairs(m_.Faults.FailAfter);
     if (key == "EndlessTagTypes" && Number(value, &v)) {
       m_.Faults.EndlessTagTypes = v != 0;
       return true;

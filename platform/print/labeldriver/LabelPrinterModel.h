@@ -48,6 +48,8 @@
 //                      Fail = codes            every exchange of these codes fails (-1)
 //                      FailFirst = codes       the first exchange of each fails, later ones work
 //                      Short = code/bytes, ... the answer fills only that many payload bytes
+//                      FailAfter = code/n, ... the exchanges of the code after the first n
+//                                              fail (a printer lost in the middle of a job)
 //                      Count = code/value, ... count replies (5, 6113, 6132, 6094) and list
 //                                              counts (6135) give this value instead
 //                      EndlessTagTypes = 1     every index answers a tag type
@@ -102,6 +104,7 @@ struct LabelPrinterFaults {
   std::set<int> FailFirst;
   std::map<int, int> Short;
   std::map<int, int> Count;
+  std::map<int, int> FailAfter;
   bool EndlessTagTypes = false;
   bool FailRelease = false;
   bool ZeroPage = false;

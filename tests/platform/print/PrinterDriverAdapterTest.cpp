@@ -85,6 +85,34 @@ TEST_F(PrinterDriverAdapterTest, ALabelPrintersDCHasTheModelsPageAndReachesTheLa
   EXPECT_EQ(dc.Escape(QUERYESCSUPPORT, sizeof asked, &asked, nullptr), 1);
 }
 
+// The page loop of a banding printer: after each StartPage the first band is the whole page
+// and the next one is empty, which ends the page. A first band that came back empty would
+// leave every page of a print run blank.
+TEST_F(PrinterDriverAdapterTest, ALabelPrintersPageLoopGetsTheWholePageAsItsOnlyBand) {
+  const PrinterInfo p = Declare("Shelf 203", LabelDriverName, "kadro-tl203.model");
+  TPrintDC dc(LabelDriverName, p.Name, p.Port);
+  ASSERT_TRUE(dc.IsValid());
+  int32_t asked = NEXTBAND;
+  EXPECT_EQ(dc.Escape(QUERYESCSUPPORT, sizeof asked, &asked, nullptr), 1);
+  // The job goes into the test's home, not beside the program.
+  const std::string output = InHome("bands.prn");
+  DOCINFO doc{};
+  doc.lpszDocName = "bands";
+  doc.lpszOutput = output.c_str();
+  ASSERT_GT(dc.StartDoc(doc), 0);
+  const RECT page{0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)};
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_GT(dc.StartPage(), 0);
+    RECT band{-1, -1, -1, -1};
+    ASSERT_EQ(dc.Escape(NEXTBAND, 0, nullptr, &band), 1);
+    EXPECT_EQ(band, page) << "page " << n;
+    ASSERT_EQ(dc.Escape(NEXTBAND, 0, nullptr, &band), 1);
+    EXPECT_EQ(band, RECT{}) << "page " << n;
+    ASSERT_GT(dc.EndPage(), 0);
+  }
+  EXPECT_GT(dc.EndDoc(), 0);
+}
+
 TEST_F(PrinterDriverAdapterTest, ALabelPrintersDeviceFontsAreTheModels) {
   const PrinterInfo p = Declare("Shelf 203", LabelDriverName, "kadro-tl203.model");
   TPrintDC dc(LabelDriverName, p.Name, p.Port);

@@ -1,0 +1,135 @@
+// A print job of a sheet of 3 x 10 labels, each with a text from a counter, a Code 128 of it and
+// a box: to PDF through a plain printer, and through our label-printer driver into a ".prn"
+// (with the driver's pictures of the pages), at 10,000 and 100,000 labels. Reports labels per
+// second; the time per label at both sizes shows whether the run stays linear.
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "objects/TRectangle.h"
+#include "objects/TText.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "platform/core/Folders.h"
+#include "platform/framework/TDocManager.h"
+#include "platform/print/PrinterDriverAdapter.h"
+#include "platform/print/Printers.h"
+#include "platform/utility/DeviceScale.h"
+#include "printer/TKadroPrintDC.h"
+#include "printrun/TPrintOptions.h"
+#include "richobjects/TBarcode.h"
+#include "variables/TFormat.h"
+#include "variables/TVar.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string& Home() {
+  static std::string home = [] {
+    std::string templ = (std::filesystem::temp_directory_path() / "kadro-printbench-XXXXXX").string();
+    std::string h = ::mkdtemp(templ.data()) ? templ : std::filesystem::temp_directory_path().string();
+    ::setenv("KADRO_HOME", h.c_str(), 1);
+    ::setenv("KADRO_BACKEND", "headless", 1);
+    ::setenv("CUPS_SERVER", (h + "/no-scheduler.sock").c_str(), 1);
+    kadro::platform::InstallPrintDriverFactory();
+    LoadGlobalFormats(kadro::platform::ProgramDataDir());
+    using kadro::platform::PrinterInfo;
+    PrinterInfo label;
+    label.Name = "BenchLabels";
+    label.Driver = kadro::platform::LabelDriverName;
+    label.Model = "kadro-tl203.model";
+    label.Port = h + "/series.prn";
+    kadro::platform::AddPrinter(label);
+    PrinterInfo plain;
+    plain.Name = "BenchPdf";
+    plain.Driver = "Bench PDF";
+    plain.Port = h + "/series.pdf";
+    kadro::platform::AddPrinter(plain);
+    return h;
+  }();
+  return home;
+}
+
+TBarServerBase& Engine() {
+  static TBarServerBase engine{1, "", false, nullptr, false, 12};
+  return engine;
+}
+
+// A label of 33 x 30 mm on a sheet of 3 across and 10 down, bound to the printer.
+std::unique_ptr<TLabel> SheetLabel(const std::string& printer, TDocument& document) {
+  Home();
+  auto label = std::make_unique<TLabel>(false);
+  label->Document = &document;
+  document.SetDocPath(Home() + "/series.lbl");
+  TLabelSettings& s = label->GetSettings();
+  s.LabelSizeX = 3300;
+  s.LabelSizeY = 3000;
+  s.WebX = 3;
+  s.WebY = 10;
+  s.PaperSizeX = s.PageSizeX = 9900;
+  s.PaperSizeY = s.PageSizeY = 30000;
+  label->Printer = TKadroPrinter(printer);
+  label->Printer.GetDevMode().SetPaperWidth(990);
+  label->Printer.GetDevMode().SetPaperLength(3000);
+  label->GetVisor().SetPrinter(&label->GetPrinter());
+  TKadroPrintDC dc(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+  label->GetVisor().ReadDriverInfo(&label->GetPrinter(), dc.Channel(), true);
+  InitDeviceScale(label->PrinterScale, dc);
+  label->PrinterScale.zoom = 100;
+  label->BarServer = std::make_unique<TLabelBarServer>(&Engine());
+
+  auto* counter = new TVar(label.get(), 1);
+  counter->LongName = "Counter";
+  counter->SetFormatID(1);
+  counter->Length = 7;
+  counter->Value = TKadroContents(std::string("0000001"));
+  counter->VarIncrement.IncrementType = 1;
+  label->Vars.Add(counter);
+  auto* box = new TRectangle(label.get(), label->NewObjectId());
+  box->Rect = RECT{100, 100, 3200, 2900};
+  box->SetupUnits();
+  label->AddObject(std::unique_ptr<TObject>(box), false);
+  auto* text = new TText(label.get(), label->NewObjectId());
+  text->Rect = RECT{300, 200, 3000, 700};
+  text->SetupUnits();
+  label->AddObject(std::unique_ptr<TObject>(text), false);
+  text->LinkVariable(counter, false);
+  label->BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
+  auto* code = new TBarcode(label.get(), label->NewObjectId(), 300, 800);
+  label->AddObject(std::unique_ptr<TObject>(code), false);
+  code->SetContents(TKadroContents(std::string("0000001")), -1, 0);
+  code->LinkVariable(counter, false);
+  return label;
+}
+
+void PrintSeries(benchmark::State& state, const char* printer) {
+  const int labels = static_cast<int>(state.range(0));
+  TDocument document;
+  auto label = SheetLabel(printer, document);
+  kadroClient client;
+  int printed = 0;
+  for (auto _ : state) {
+    TPrintOptions options;
+    InitPrintOptions(options);
+    options.Quantity = labels;
+    client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1);
+    printed += options.PrintedCount;
+  }
+  state.counters["labels_per_second"] = benchmark::Counter(printed, benchmark::Counter::kIsRate);
+  if (printed != labels * static_cast<int>(state.iterations())) state.SkipWithError("not every label was printed");
+  label->Document = nullptr;
+}
+
+void BM_PrintSeriesToPdf(benchmark::State& state) { PrintSeries(state, "BenchPdf"); }
+void BM_PrintSeriesThroughLabelDriver(benchmark::State& state) { PrintSeries(state, "BenchLabels"); }
+
+BENCHMARK(BM_PrintSeriesToPdf)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PrintSeriesThroughLabelDriver)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

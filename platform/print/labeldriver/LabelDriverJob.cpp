@@ -1,0 +1,143 @@
+// The job our label-printer driver writes: the byte stream of the records on the printer's port,
+// and a PNG of every page it drew, so that a user and a test see what the printer would print.
+#include "platform/print/labeldriver/LabelDriver.h"
+
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace kadro::platform {
+
+namespace {
+
+// A device file (a printer on a port) is written as it comes; a plain file goes under a
+// temporary name first.
+bool IsDevicePort(const std::string& port) { return port.rfind("/dev/", 0) == 0; }
+
+std::string PictureStem(const std::string& port) {
+  const size_t slash = port.find_last_of('/');
+  const size_t dot = port.find_last_of('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? port.substr(0, dot) : port;
+}
+
+}  // namespace
+
+LabelDriver::~LabelDriver() { AbortJob(); }
+
+bool LabelDriver::BeginJob(const std::string& port) {
+  AbortJob();
+  pictures_.clear();
+  pictureNumber_ = 0;
+  pagesWritten_ = 0;
+  pageBytes_.clear();
+  pageDrawn_ = false;
+  jobFailed_ = false;
+  // A raw queue of the scheduler ("cups:queue") takes no file of ours.
+  if (port.empty() || port.rfind("cups:", 0) == 0) return true;
+  jobPath_ = port;
+  jobTemp_ = IsDevicePort(port) ? port : port + ".part";
+  pictureStem_ = IsDevicePort(port) ? std::string() : PictureStem(port);
+  job_ = std::make_unique<std::ofstream>(jobTemp_, std::ios::binary | std::ios::trunc);
+  if (!*job_) {
+    job_.reset();
+    return false;
+  }
+  return true;
+}
+
+void LabelDriver::WriteToJob(std::span<const uint8_t> record) {
+  if (!job_) return;
+  pageBytes_.insert(pageBytes_.end(), record.begin(), record.end());
+}
+
+bool LabelDriver::EndJobPage() {
+  if (!job_) return !jobFailed_;
+  if (jobFailed_) return false;
+  if (!pageBytes_.empty()) {
+    job_->write(reinterpret_cast<const char*>(pageBytes_.data()), static_cast<std::streamsize>(pageBytes_.size()));
+    job_->flush();
+    pageBytes_.clear();
+    if (!*job_) {
+      jobFailed_ = true;
+      return false;
+    }
+  }
+  ++pagesWritten_;
+  FinishJobPage();
+  return true;
+}
+
+void LabelDriver::FinishJobPage() {
+  if (!job_ || !pageDrawn_ || pictureStem_.empty()) {
+    pageDrawn_ = false;
+    return;
+  }
+  pageDrawn_ = false;
+  // The steps still waiting are drawn first.
+  const LabelPage& page = Page();
+  const int w = page.Width(), h = page.Height();
+  if (w <= 0 || h <= 0) return;
+  const std::vector<uint32_t>& dots = page.Dots();
+  // A monochrome printer's page is a picture of one bit per dot (0 black, 1 white); a colour
+  // printer's keeps its colours.
+  const bool mono = !page.IsColour();
+  TDib dib = mono ? TDib(w, h, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}) : TDib(w, h, 24);
+  const int stride = dib.RowBytes();
+  uint8_t* bits = dib.Bits();
+  for (int y = 0; y < h; ++y) {
+    // Rows of a DIB run from the bottom up.
+    uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;
+    const uint32_t* line = dots.data() + static_cast<size_t>(y) * w;
+    if (mono) {
+      std::fill(row, row + stride, 0);
+      for (int x = 0; x < w; ++x)
+        if (line[x] != 0) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+      continue;
+    }
+    for (int x = 0; x < w; ++x) {
+      row[3 * x] = static_cast<uint8_t>(line[x]);
+      row[3 * x + 1] = static_cast<uint8_t>(line[x] >> 8);
+      row[3 * x + 2] = static_cast<uint8_t>(line[x] >> 16);
+    }
+  }
+  const std::vector<uint8_t> png = imaging::EncodePng(dib);
+  char number[24];
+  std::snprintf(number, sizeof number, "-%04d.png", ++pictureNumber_);
+  const std::string path = pictureStem_ + number;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (out) pictures_.push_back(path);
+}
+
+bool LabelDriver::EndJob() {
+  if (!job_) return !jobFailed_;
+  // Records after the last page's end belong to no page: they go with the job's end.
+  if (!pageBytes_.empty()) {
+    job_->write(reinterpret_cast<const char*>(pageBytes_.data()), static_cast<std::streamsize>(pageBytes_.size()));
+    pageBytes_.clear();
+  }
+  job_->flush();
+  const bool written = !jobFailed_ && static_cast<bool>(*job_);
+  job_.reset();
+  if (jobTemp_ != jobPath_ && (!written || std::rename(jobTemp_.c_str(), jobPath_.c_str()) != 0)) {
+    std::remove(jobTemp_.c_str());
+    return false;
+  }
+  return written;
+}
+
+void LabelDriver::AbortJob() {
+  if (!job_) return;
+  pageBytes_.clear();
+  pageDrawn_ = false;
+  job_->flush();
+  const bool kept = pagesWritten_ > 0 && !jobFailed_ && static_cast<bool>(*job_);
+  job_.reset();
+  if (jobTemp_ == jobPath_) return;
+  if (!kept || std::rename(jobTemp_.c_str(), jobPath_.c_str()) != 0) std::remove(jobTemp_.c_str());
+}
+
+}  // namespace kadro::platform

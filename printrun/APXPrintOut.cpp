@@ -1,0 +1,426 @@
+#include "printrun/APXPrintOut.h"
+
+#include "label/TLabel.h"
+#include "objects/TObject.h"
+#include "platform/core/SystemTime.h"
+#include "platform/core/Terminal.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/gdi/TDC.h"
+#include "platform/print/RecordBytes.h"
+#include "platform/utility/DeviceScale.h"
+#include "printer/DriverCommand.h"
+#include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinter.h"
+#include "printrun/PrintJobRecords.h"
+#include "printrun/TPrintOptions.h"
+#include "services/ErrorReport.h"
+#include "services/RunLog.h"
+#include "services/TDeskTop.h"
+#include "variables/TVar.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <new>
+
+namespace {
+
+constexpr int kCancelledError = -16385;
+constexpr int kOutOfMemory = 32761;
+
+bool HasKind(const std::vector<uint8_t>& kinds, int count, int kind) {
+  for (int i = 0; i < count; ++i)
+    if (kadro::platform::GetI16(kinds, 3 * static_cast<size_t>(i)) == kind) return true;
+  return false;
+}
+
+}  // namespace
+
+void CancelPrintRun(TKadroPrinter* printer) {
+  if (printer == nullptr) return;
+  printer->ErrorCode = kCancelledError;
+  printer->SetAborted();
+}
+
+APXPrintOut::APXPrintOut(TKadroPrinter* printer, std::string title, TWindow* window, TLabel* label, int runMode,
+                         TPrintOptions* options)
+    : TPrintout(std::move(title)),
+      Window(window),
+      Printer(printer),
+      Options(options),
+      Label(label),
+      Production(window, printer, label, runMode, options, &ParamRecord) {
+  ParamRecord.RfidObject = label->RfidExtraFlag ? 1 : 0;
+}
+
+APXPrintOut::~APXPrintOut() { RemovePrintObjects(); }
+
+void APXPrintOut::GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) {
+  minPage = maxPage = selFrom = selTo = 0;
+}
+
+void APXPrintOut::BeginRender(RECT&) {}
+void APXPrintOut::EndRender() {}
+
+int APXPrintOut::Sides() const { return Label->GetSettings().TwoSided ? 2 : 1; }
+bool APXPrintOut::SeparatorOption() const { return Label->Batch.Leading || Label->Batch.Trailing; }
+
+PrinterEscapeChannel* APXPrintOut::Channel() const {
+  auto* dc = dynamic_cast<TKadroPrintDC*>(dc_);
+  return dc != nullptr ? dc->Channel() : nullptr;
+}
+
+void APXPrintOut::AppendTimeLine(const char* what) const {
+  if (DeskTop.PrintTimesFileLog.empty()) return;
+  const SYSTEMTIME t = kadro::platform::GetSystemTime();
+  char line[96];
+  std::snprintf(line, sizeof line, "%s: %d:%02d:%02d:%04d\r\n", what, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+  std::ofstream out(DeskTop.PrintTimesFileLog, std::ios::binary | std::ios::app);
+  if (out) out << line;
+}
+
+// Progress of a long run: the run log, and standard error when a person watches a terminal;
+// at most once a second, and once at the end of a run that took that long.
+void APXPrintOut::ReportProgress(bool last) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!last && now - lastProgress_ < std::chrono::seconds(1)) return;
+  if (last && now - started_ < std::chrono::seconds(1)) return;
+  lastProgress_ = now;
+  const int printed = Options->PrintedCount;
+  char text[128];
+  if (Options->ProdKind == 0)
+    std::snprintf(text, sizeof text, "Printing %s: %d of %d labels", GetTitle().c_str(), printed, Options->Quantity);
+  else
+    std::snprintf(text, sizeof text, "Printing %s: %d labels", GetTitle().c_str(), printed);
+  WriteRunLog("%s", text);
+  Label->MessagePaneText = text;
+  if (kadro::platform::StandardErrorIsTerminal()) std::fprintf(stderr, "%s%s", text, last ? "\n" : "\r");
+}
+
+void APXPrintOut::AddPrintObjects() {
+  RemovePrintObjects();
+  // Objects that print their interpretation as separate objects do not exist yet.
+}
+
+void APXPrintOut::RemovePrintObjects() {
+  for (auto& o : PrintObjects) {
+    if (o->Variable != nullptr) --o->Variable->UseCount;
+    Label->RemoveObject(o.get(), false).release();
+  }
+  PrintObjects.clear();
+}
+
+void APXPrintOut::BeginPrinting() {
+  RECT local{};
+  PagesPrinted = 0;
+  started_ = lastProgress_ = std::chrono::steady_clock::now();
+  BeginRender(local);
+  const TLabelSettings& s = Label->GetSettings();
+  Options->PrintedCount = 0;
+  if (Options->SkipLabels >= s.WebX * s.WebY) Options->SkipLabels = 0;
+  EndRender();
+  AddPrintObjects();
+  TPrintout::BeginPrinting();
+  // The store announcement.
+  if (Label->GetVisor().HasDriverData()) {
+    std::vector<uint8_t> store;
+    if (Label->GetPrinterVarMode() == 1 && Label->GetPrintMode() != 1 && !DeskTop.LabelExportMode) {
+      const int index = Label->CurrentStoreLocation;
+      store = MakeStoreRecord(3, static_cast<uint16_t>(index < 0 ? 0 : index), PrintJobLabelName(*Label),
+                              Options->StoreFlag);
+    } else if (Options->StoreFlag) {
+      store = MakeFlagOnlyStoreRecord(true);
+    }
+    if (!store.empty()) {
+      int16_t reply = 0;
+      Label->GetVisor().SendEscape(Channel(), DF_StoreRecord, store, &reply);
+    }
+  }
+  Production.BeginRun();
+  if (Printer->ErrorCode < 0) return;
+  const int r = Production.NextLabel(true, dc_);
+  if (r < 0) {
+    CancelPrintRun(Printer);
+  } else if (r > 0) {
+    Options->ProdKind = 0;
+    Options->Quantity = r;
+    if (ParamRecord.Copies == 0) ParamRecord.Copies = 1;
+  }
+}
+
+bool APXPrintOut::HasPage(int page) {
+  int band = 1;
+  const TLabelSettings& s = Label->GetSettings();
+  if (s.IsMultiband && s.NumberOfBands > 0) {
+    band = (page - 1) % s.NumberOfBands + 1;
+    page = (page + s.NumberOfBands - 1) / s.NumberOfBands;
+  }
+  const int sides = SeparatorOption() ? 1 : Sides();
+  if (page <= 0) return false;
+  if (Options->PrintedCount >= Options->Quantity && Options->ProdKind == 0 && !Production.TrailerPending && band < 2)
+    return false;
+  if (BatchStarted && Label->GetCurrentSide() >= sides && sides > 1) return false;
+  if (static_cast<long long>(sides) * Options->Quantity < page && Production.AddedLabels < page && Options->ProdKind == 0)
+    return false;
+  return true;
+}
+
+POINT APXPrintOut::LabelOrigin(int outer, int inner, int band) const {
+  const TLabelSettings& s = Label->GetSettings();
+  long x = s.LabelOffsetX - s.PageOffsetX, y = s.LabelOffsetY - s.PageOffsetY;
+  const long across = s.GapX + s.LabelSizeX, down = s.GapY + s.LabelSizeY;
+  if (s.LabelProcessingOrder % 2 == 1) {
+    y += inner * down;
+    x += outer * across;
+  } else {
+    x += inner * across;
+    y += outer * down;
+  }
+  if (s.IsMultiband && s.NumberOfBands > 1) {
+    for (int b = 1; b < band; ++b) {
+      if (Label->GetOrientation() == 2) y -= s.PaperSizeY - s.Overlap;
+      else x -= s.PaperSizeX - s.Overlap;
+    }
+  }
+  return ToDevicePoint(Label->PrinterScale, static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
+void APXPrintOut::PrintPage(int page, const RECT& rect, unsigned) {
+  const bool bookkeeping = rect.left == -2 && rect.top == -2;
+  const TLabelSettings& s = Label->GetSettings();
+  int band = 1;
+  if (s.IsMultiband && s.NumberOfBands > 0) {
+    band = (page - 1) % s.NumberOfBands + 1;
+    page = (page + s.NumberOfBands - 1) / s.NumberOfBands;
+  }
+  const int sides = Sides();
+  const int labelPage = SeparatorOption() ? page : (page - 1) / sides + 1;
+  const bool driver = Label->GetVisor().HasDriverData();
+  auto copiesPerPage = [&] {
+    CopiesPerPage = ParamRecord.Copies;
+    const int lpp = Production.LabelsPerPage;
+    if (CopiesPerPage > 1 && lpp > 1) CopiesPerPage = CopiesPerPage < lpp ? 1 : CopiesPerPage / lpp;
+    CopiesPerPage = std::max(1, CopiesPerPage);
+  };
+  if (Options->LastLabelPage == -1) {
+    Options->LastLabelPage = labelPage;
+    Options->PageStartCount = Options->PrintedCount;
+    copiesPerPage();
+    if (!driver) Printer->SetPageCopies(CopiesPerPage);
+  } else if (Options->LastLabelPage == labelPage) {
+    Options->PrintedCount = Options->PageStartCount;
+  } else {
+    Options->LastLabelPage = labelPage;
+    Options->PageStartCount = Options->PrintedCount;
+    const int r = Production.NextLabel(false, dc_);
+    if (r != 0) BatchStarted = true;
+    if (r == -1 || r == -2) {
+      CancelPrintRun(Printer);
+      return;
+    }
+    if (r == -10 || r == -3) {
+      if (bookkeeping) {
+        Printer->SetPageCopies(0);
+        PageCount = 0;
+      }
+      return;
+    }
+    if (r > 0) {
+      Options->ProdKind = 0;
+      Options->Quantity = Options->PrintedCount + r;
+      if (ParamRecord.Copies == 0) ParamRecord.Copies = 1;
+    }
+    copiesPerPage();
+    if (!driver) Printer->SetPageCopies(CopiesPerPage);
+  }
+  if (bookkeeping) return;
+
+  // Print geometry until the page ends.
+  TXY* const viewScale = Label->CurrentScale;
+  const POINT viewOrigin = Label->PrintOrigin;
+  Label->CurrentScale = &Label->PrinterScale;
+  Label->RunningLabelCount += CopiesPerPage;
+  if (driver) PrintDriverPage(page, band);
+  else PrintGdiPage(page, band);
+  Label->CurrentScale = viewScale;
+  Label->PrintOrigin = viewOrigin;
+
+  ++PagesPrinted;
+  if (PagesPrinted == 1) AppendTimeLine("After First Print");
+  ReportProgress(false);
+}
+
+bool APXPrintOut::PrintDriverPage(int page, int band) {
+  TSVisor& visor = Label->GetVisor();
+  PrinterEscapeChannel* channel = Channel();
+  ParamRecord.Size = 22;
+  if (DeskTop.LabelExportMode) {
+    std::vector<uint8_t> job = MakeJobRecord(PrintJobLabelName(*Label), 0);
+    int16_t reply = 0;
+    visor.SendEscape(channel, DF_JobRecord, job, &reply);
+  }
+  const int sides = Sides();
+  Label->GetSettings().CurrentSide = SeparatorOption() ? 1 : (page - 1) % sides + 1;
+  if (sides == 1) Label->GetSettings().CurrentSide = 0;
+  // The print-parameter record with this page's copies.
+  const int32_t keptCopies = ParamRecord.Copies;
+  ParamRecord.Copies = CopiesPerPage;
+  ParamRecord.MoreLabels =
+      Production.PreparedCount < Production.LabelsPerPage || Options->PreviousSkip != Options->SkipLabels ||
+              Production.StatesChanged
+          ? 1
+          : 0;
+  if (Label->GetSettings().IsMultiband && band > 0 && Label->GetSettings().NumberOfBands > 1) ParamRecord.MoreLabels = 1;
+  ParamRecord.RfidObject = Label->RfidExtraFlag ? 1 : 0;
+  ParamRecord.OutputMode = visor.IsObjectOutputModeOption() ? 3 : 0;
+  std::vector<uint8_t> param = MakeParamRecord(ParamRecord);
+  int16_t reply = 0;
+  visor.SendEscape(channel, DF_PrintParameters, param, &reply);
+  ParamRecord.Copies = keptCopies;
+
+  // The driver dialogue: it says what it needs until it answers 0.
+  const int pageStart = Options->PrintedCount;
+  int walked = pageStart;
+  bool rendered = false;
+  int16_t n = 0;
+  if (visor.SendEscape(channel, DF_Dialogue, 0, nullptr, &n) < 0 || n < 0) {
+    Production.RewindToPosition(Production.FirstPlannedPosition());
+    CancelPrintRun(Printer);
+    return false;
+  }
+  while (n != 0) {
+    std::vector<uint8_t> kinds;
+    try {
+      kinds.assign(3 * static_cast<size_t>(n), 0);
+    } catch (const std::bad_alloc&) {
+      throw TXOwl(kOutOfMemory);
+    }
+    int16_t m = 0;
+    if (visor.SendEscape(channel, DF_Dialogue, kinds, &m) < 0) {
+      Production.RewindToPosition(Production.FirstPlannedPosition());
+      CancelPrintRun(Printer);
+      return false;
+    }
+    const int count = std::clamp<int>(m, 0, n);
+    bool failed = false;
+    if (HasKind(kinds, count, 310) || HasKind(kinds, count, 316) || HasKind(kinds, count, 321))
+      SendVariableRecords(kinds, count, failed);
+    if (failed) {
+      Production.RewindToPosition(Production.FirstPlannedPosition());
+      CancelPrintRun(Printer);
+      return false;
+    }
+    if (!HasKind(kinds, count, 317)) {
+      Options->PrintedCount = pageStart;
+      if (!RenderPositions(&kinds, count)) return false;
+      walked = Options->PrintedCount;
+      rendered = true;
+    }
+    n = 0;
+    if (visor.SendEscape(channel, DF_Dialogue, 0, nullptr, &n) < 0 || n < 0) {
+      Production.RewindToPosition(Production.FirstPlannedPosition());
+      CancelPrintRun(Printer);
+      return false;
+    }
+  }
+  Production.ForceNextPage = false;
+  Options->PrintedCount = walked;
+  if (!rendered || walked == pageStart) {
+    if (!SeparatorOption()) Options->PrintedCount = pageStart + 1;
+  }
+  if (Label->GetCurrentSide() < sides && sides > 1 && !SeparatorOption()) Options->PrintedCount = pageStart;
+  return true;
+}
+
+void APXPrintOut::PrintGdiPage(int page, int) {
+  const int sides = Sides();
+  Label->GetSettings().CurrentSide = sides == 1 ? 0 : (SeparatorOption() ? 1 : (page - 1) % sides + 1);
+  const int pageStart = Options->PrintedCount;
+  RECT local{};
+  BeginRender(local);
+  RenderPositions(nullptr, 0);
+  EndRender();
+  if (Label->GetCurrentSide() < sides && sides > 1 && !SeparatorOption()) Options->PrintedCount = pageStart;
+}
+
+// The positions of the page in the label's processing order: each one's values made current and
+// the label rendered at its place.
+bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) {
+  TLabelSettings& s = Label->GetSettings();
+  int start[2] = {0, 0}, end[2] = {s.WebX, s.WebY}, step[2] = {1, 1};
+  s.GetSheetOrder(start, end, step);
+  int j = 0;
+  int previousState = 0;
+  const int sideBefore = s.CurrentSide;
+  for (int outer = start[1]; outer != end[1]; outer += step[1]) {
+    for (int inner = start[0]; inner != end[0]; inner += step[0]) {
+      ++j;
+      if (!(Options->PrintedCount < Options->Quantity || Options->ProdKind != 0 || previousState == 3 ||
+            Production.ForceNextPage))
+        break;
+      if (kinds == nullptr) Production.ForceNextPage = false;
+      if (j <= Options->SkipLabels) continue;
+      const int state = Production.GetPositionState(j - 1);
+      if (state == 0) {
+        previousState = 0;
+        continue;
+      }
+      if (const int id = Production.PrepareLabel(j - 1)) {
+        // The labels not printed come first in the next run.
+        Production.RewindToPosition(j - 1);
+        CancelPrintRun(Printer);
+        ReportError(Window, id);
+        return false;
+      }
+      const POINT origin = LabelOrigin(outer, inner, 1);
+      Label->PrintOrigin = origin;
+      if (SeparatorOption()) s.CurrentSide = state >= 1 && state <= 3 ? state : -1;
+      if (kinds != nullptr) {
+        if (Label->RenderPrintRaster(*dc_, *kinds, count, s.WebX * outer + inner) != 0) {
+          Production.RewindToPosition(j - 1);
+          CancelPrintRun(Printer);
+          return false;
+        }
+      } else {
+        const RECT page{0, 0, pageSize_.cx, pageSize_.cy};
+        Label->Paint(*dc_, page);
+      }
+      // With separators only the ordinary labels count.
+      if (!SeparatorOption() || state == 1) Options->PrintedCount += CopiesPerPage;
+      s.CurrentSide = sideBefore;
+      previousState = state;
+    }
+  }
+  return true;
+}
+
+// Value records for the variables the driver asked for: prompted values of an ordinary print,
+// one record per label position's value.
+void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>&, int, bool& failed) {
+  TSVisor& visor = Label->GetVisor();
+  const bool utf8 = (kadro::platform::GetU32(visor.GetDriverInfo(), 18) & 0x200) != 0;
+  for (TVar* v : *Label->GetVars()) {
+    if (!v->IsUsed(false) || v->InputType != VarPrompted || Label->IsStoreRecallPrint()) continue;
+    if (!v->AreAllObjectsMarked(Label)) continue;
+    VariableRecordSet set = MakeVariableRecord(*v, 316, utf8);
+    int16_t reply = 0;
+    if (visor.SendEscape(Channel(), DF_VariableRecord, set.Record, &reply) < 0) {
+      failed = true;
+      return;
+    }
+    for (auto& c : set.Continuations) visor.SendEscape(Channel(), DF_Continuation, c, &reply);
+  }
+}
+
+void APXPrintOut::EndPrinting() {
+  // A page the printer could not take (its end failed: a full disk, a lost port) was not
+  // printed: the run counts up to the page before, and its counters go on from there.
+  if (PagesPrinted > 0 && (Printer->ErrorCode <= 0 || Printer->IsAborted()) && !Production.WasRewound()) {
+    Production.RewindToPosition(Production.FirstPlannedPosition());
+    Options->PrintedCount = Options->PageStartCount;
+  }
+  Production.EndRun();
+  AppendTimeLine("End Print");
+  ReportProgress(true);
+  RemovePrintObjects();
+}

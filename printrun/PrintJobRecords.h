@@ -1,0 +1,37 @@
+// The job-level records a print-out sends our label-printer driver, each the payload of one
+// driver command: the store record at the start of a run, the job record of an export print, the
+// print-parameter record before every page, the variable records the driver asks for and the
+// continuation records of texts that did not fit their fields. Little-endian; every byte not
+// named is 0.
+#pragma once
+
+#include "printrun/TProduction.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TLabel;
+class TVar;
+
+// The label file's name without folder and extension; "NEWLABEL" for a label without a file.
+std::string PrintJobLabelName(const TLabel& label);
+
+// Store record (6143, 522 bytes): mode 3 stores the label in the printer at the location.
+std::vector<uint8_t> MakeStoreRecord(uint16_t mode, uint16_t location, const std::string& labelName, bool storeFlag);
+// Its flag-only form: the size and flag bit 0, all else 0.
+std::vector<uint8_t> MakeFlagOnlyStoreRecord(bool storeFlag);
+// Job record (6120, 170 bytes) of an export print: the first 15 characters of the name.
+std::vector<uint8_t> MakeJobRecord(const std::string& labelName, uint16_t storeNumber);
+// Print-parameter record (6098, 22 bytes).
+std::vector<uint8_t> MakeParamRecord(const TPrintParamRecord& record);
+// Continuation record (6144): part 1 value, 2 prefix, 3 suffix, 4 function definition.
+std::vector<uint8_t> MakeContinuationRecord(int variableId, uint16_t part, const std::string& text);
+
+// A variable record (6121, 363 bytes) of type 316 (a counter the printer keeps) or 318 (a value
+// per label), with the continuation records that must follow it.
+struct VariableRecordSet {
+  std::vector<uint8_t> Record;
+  std::vector<std::vector<uint8_t>> Continuations;
+};
+VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver);

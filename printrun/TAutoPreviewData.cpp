@@ -1,0 +1,45 @@
+#include "printrun/TAutoPreviewData.h"
+
+#include "label/TLabel.h"
+#include "platform/framework/TDocManager.h"
+
+#include <fstream>
+
+std::string AutoPreviewDataFile;
+
+TAutoPreviewData::TAutoPreviewData(std::string fileName, TLabel* label)
+    : FileName(std::move(fileName)), Label(label) {}
+
+TAutoPreviewData::~TAutoPreviewData() {
+  if (!Written) Flush();
+}
+
+void TAutoPreviewData::Add(const std::string& labelText, const std::string& printerText, const TKadroContents& values,
+                           int n) {
+  if (!Written) {
+    if (labelText == LabelName && printerText == PrinterName && values.Narrow() == Values.Narrow()) {
+      Quantity += n;
+      return;
+    }
+    Flush();
+  }
+  LabelName = labelText;
+  PrinterName = printerText;
+  Values = values;
+  Quantity = n;
+  Written = false;
+}
+
+void TAutoPreviewData::Flush() {
+  // A label without a document keeps its entry pending.
+  if (Label == nullptr || Label->GetDocument() == nullptr) return;
+  {
+    // One write of the whole entry at the end of the file: a reader never sees half of it.
+    std::string entry = "*LABEL*=" + LabelName + "\r\n*PRINTER*=" + PrinterName + "\r\n" + Values.Narrow() +
+                        "*QUANTITY*=" + std::to_string(Quantity) + "\r\n";
+    std::ofstream out(FileName, std::ios::binary | std::ios::app);
+    if (out) out << entry;
+  }
+  Written = true;
+  Quantity = 0;
+}

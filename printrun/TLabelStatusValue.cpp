@@ -1,0 +1,15 @@
+#include "printrun/TLabelStatusValue.h"
+
+#include "platform/framework/TXOwl.h"
+
+#include <algorithm>
+#include <new>
+
+TLabelStatusValue::TLabelStatusValue(int count) : Count(std::max(0, count)) {
+  try {
+    States.assign(static_cast<size_t>(Count) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    throw TXOwl(32761);
+  }
+  std::fill_n(States.begin(), Count, 1);
+}

@@ -1,0 +1,585 @@
+#include "printrun/TProduction.h"
+
+#include "functions/FunctionRun.h"
+#include "functions/TOperator.h"
+#include "label/TLabel.h"
+#include "objects/TObject.h"
+#include "platform/framework/TDocManager.h"
+#include "platform/print/RecordBytes.h"
+#include "printer/TKadroPrinter.h"
+#include "printrun/APXPrintOut.h"
+#include "printrun/TPrintOptions.h"
+#include "services/ErrorReport.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "services/TRegProfile.h"
+#include "services/TextHelpers.h"
+#include "variables/EvaluationOrder.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int kObjectRefusesVariable = 1051;
+constexpr int kObjectTextFailed = 1053;
+constexpr int kPromptRequired = 1054;
+constexpr int kNoMoreValues = 102;
+constexpr int kEndOfData = 1142;
+constexpr int kFunctionEndOfData = 5500;
+
+bool IsCounter(const TVar* v) {
+  const int type = v->VarIncrement.IncrementType;
+  return type == 1 || type == 2;
+}
+
+bool SkipsValueSteps(const TVar* v) {
+  return v->InputType == VarFunctionOutput || v->InputType == VarDatabaseOutput || v->InputType == VarExternalOutput;
+}
+
+bool IsPromptedKind(const TVar* v) {
+  return v->InputType == VarPrompted || (v->InputType == VarGiven && v->SavedKind == VarPrompted);
+}
+
+// The variable's description as a detail of the pending error.
+void AddDescription(TVar* v) {
+  ExtKadroError().AddEntry(1095, TKadroContents(v->DescriptionText().substr(0, 10240)));
+}
+
+}  // namespace
+
+TProduction::TProduction(TWindow* window, TKadroPrinter* printer, TLabel* label, int runMode, TPrintOptions* options,
+                         TPrintParamRecord* paramRecord)
+    : RunMode(runMode), Printer(printer), Window(window), Label(label), Options(options), ParamRecord(paramRecord) {
+  const TLabelSettings& s = label->GetSettings();
+  LabelsPerPage = std::max(1, static_cast<int>(s.WebX) * static_cast<int>(s.WebY));
+  PositionStates.assign(static_cast<size_t>(LabelsPerPage) + 1, 0);
+  label->Production = this;
+}
+
+TProduction::~TProduction() {
+  if (Label != nullptr && Label->Production == this) Label->Production = nullptr;
+  JobLog.reset();  // writes the pending entry
+}
+
+void TProduction::ReportAndCancel(int id) {
+  ReportError(Window, id);
+  CancelPrintRun(Printer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Beginning and end
+
+void TProduction::BeginRun() {
+  if (DeskTop.ReloadPrintInvalidElementsOption) {
+    SavedPrintInvalid = DeskTop.PrintInvalidElements;
+    TRegProfile production("Production", true, true);
+    DeskTop.PrintInvalidElements = production.GetString("Print invalid elements", "TRUE") != "FALSE";
+    ReloadedPrintInvalid = true;
+  }
+  RunStarted = false;
+  if (RunMode != 4) {
+    for (TObject* o : Label->GetObjects())
+      if (o->Variable != nullptr && !o->LinkVariable(o->Variable, false)) return ReportAndCancel(kObjectRefusesVariable);
+  }
+  for (TObject* o : Label->GetObjects())
+    if (o->Variable != nullptr) o->BackupContents();
+  for (TVar* v : *Label->GetVars()) v->SavedLength = v->Length;
+  RunStarted = true;
+  const bool moreSets = Options->CurrentLabelSet < Options->NumberOfLabelSets;
+  for (TOperator* f : Label->Functions.All())
+    if (f->IsUsed(false))
+      if (const int id = f->StartLifetime(Options->nCopies, moreSets)) return ReportAndCancel(id);
+  HighestLevel = ComputeEvaluationLevels(Label);
+  ActionCount = 0;
+  for (TOperator* f : Label->Functions.All()) f->IsChecked = false;
+  RequestedQuantity = Options->Quantity;
+  FirstLabel = true;
+  // Runs that must leave the label's values as they were keep them to put back at the end.
+  KeptValues.clear();
+  if (RunMode == 2 || RunMode == 3)
+    for (TVar* v : *Label->GetVars()) KeptValues.push_back({v, v->Value, v->CountCounter, v->LastRolloverDate});
+  if (!AutoPreviewDataFile.empty()) JobLog = std::make_unique<TAutoPreviewData>(AutoPreviewDataFile, Label);
+}
+
+void TProduction::EndRun() {
+  if (ReloadedPrintInvalid) {
+    DeskTop.PrintInvalidElements = SavedPrintInvalid;
+    ReloadedPrintInvalid = false;
+  }
+  if (RunStarted) {
+    for (TVar* v : *Label->GetVars()) {
+      const bool planned = !v->ValueSlots.empty();
+      if (!IsPromptedKind(v)) {
+        // A counter goes on from the first label not printed: the next run neither repeats
+        // the last label nor skips the labels a cut-off run did not print.
+        if (IsCounter(v) && planned && RunMode != 2 && RunMode != 3) v->LoadValueAt(ResumeSlot);
+        continue;
+      }
+      auto* p = dynamic_cast<TPromptVar*>(v);
+      if (p != nullptr && (Options->ClearValuesAfterPrint || RunMode == 2 || RunMode == 3)) {
+        v->Value = p->DefaultValue;
+      } else if (IsCounter(v)) {
+        if (Rewound && planned) v->LoadValueAt(ResumeSlot);
+        else v->Increment(1, 1);
+      }
+    }
+    for (TObject* o : Label->GetObjects())
+      if (o->Variable != nullptr) o->RestoreContents();
+    for (TVar* v : *Label->GetVars()) v->Length = v->SavedLength;
+    RunStarted = false;
+    EndFunctionRun(Label);
+    RememberValues();
+  }
+  for (const KeptValue& k : KeptValues) {
+    k.Var->Value = k.Value;
+    k.Var->CountCounter = k.CountCounter;
+    k.Var->LastRolloverDate = k.Rollover;
+  }
+  KeptValues.clear();
+  JobLog.reset();
+}
+
+void TProduction::RewindToPosition(int n) {
+  if (n < 0 || n > LabelsPerPage) return;
+  ResumeSlot = n;
+  Rewound = true;
+}
+
+int TProduction::FirstPlannedPosition() const {
+  for (int i = 0; i < LabelsPerPage; ++i)
+    if (PositionStates[static_cast<size_t>(i)] != 0) return i;
+  return LabelsPerPage;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+int TProduction::StartValues() {
+  for (TVar* v : *Label->GetVars()) {
+    if (!v->IsUsed(false) || SkipsValueSteps(v)) continue;
+    if (const int id = v->PrepareForPrint(RunMode)) {
+      if (id > 0) ReportError(Window, id);
+      return id;
+    }
+    if (v->InputType != VarPrompted) continue;
+    auto* p = dynamic_cast<TPromptVar*>(v);
+    if (p == nullptr) continue;
+    if (Options->SimulationState == 3 && v->Value.IsEmpty()) v->Value = p->DefaultValue;
+    const bool printerKeeps = Label->GetPrinterVarMode() == 1;
+    if (v->Value.IsEmpty() && p->DefaultType != 2 && !DeskTop.LabelExportMode && Options->LabelSetPosition != 2 &&
+        !printerKeeps) {
+      AddDescription(v);
+      ReportError(Window, kPromptRequired);
+      return kPromptRequired;
+    }
+  }
+  return 0;
+}
+
+int TProduction::AdvanceValues(int count) {
+  if (RunMode == 4) return 0;
+  for (TOperator* f : Label->Functions.All()) f->IsChecked = false;
+  for (TVar* v : *Label->GetVars()) {
+    if (!v->IsUsed(false) || SkipsValueSteps(v)) continue;
+    const int id = v->AdvanceLabels(count, Options->nCopies);
+    if (id == kEndOfData && Options->ProdKind != 0) return id;
+    if (id > 0) {
+      ReportError(Window, id);
+      return id;
+    }
+  }
+  ++ValueIndex;
+  return 0;
+}
+
+int TProduction::EvaluateFunctions() {
+  FunctionsOk = true;
+  const int id = ComputeFunctionsForLabel(Label, HighestLevel, std::max(1, Options->nCopies));
+  if (id != 0) FunctionsOk = false;
+  return id;
+}
+
+int TProduction::AdvanceCounters(int n) {
+  if (RunMode == 4) return 0;
+  for (TVar* v : *Label->GetVars()) {
+    if (!v->IsUsed(false)) continue;
+    if (const int id = v->Increment(n, std::max(1, Options->nCopies)); id > 0) {
+      ReportError(Window, id);
+      return id;
+    }
+  }
+  return 0;
+}
+
+void TProduction::SetQuantityVariable() {
+  QuantityVariable = nullptr;
+  for (TVar* v : *Label->GetVars())
+    if (v->VarQuantity) {
+      QuantityVariable = v;
+      break;
+    }
+  int q = Options->Quantity;
+  if (Options->ProdKind == 1) q = -1;
+  if (Options->ProdKind == 2 && QuantityVariable != nullptr) {
+    TKadroContents text;
+    QuantityVariable->GetPrintText(text, nullptr);
+    q = std::max(0, static_cast<int>(std::strtol(text.Narrow().c_str(), nullptr, 10)));
+  }
+  if (QuantityVariable != nullptr) QuantityVariable->Lifetime = q;
+  for (TOperator* f : Label->Functions.All())
+    if (f->IsUsed(false) && f->BasedOnQuantity)
+      f->Lifetime = Options->ProdKind == 1 ? (f->OperatorKind == OpDatabaseLookup ? 1 : -1) : q;
+}
+
+// The smallest number of labels left before a used variable or used function needs a new value;
+// 1 while the label has objects that change on every label; -1 when nothing limits.
+int TProduction::GetLifetimeLimit() const {
+  int limit = INT_MAX;
+  const int copies = std::max(1, Options->nCopies);
+  for (TVar* v : *Label->GetVars()) {
+    if (!v->IsUsed(false) || v->Lifetime < 0) continue;
+    limit = std::min(limit, std::max(1, v->Lifetime * copies - v->LifetimeCounter));
+  }
+  for (TOperator* f : Label->Functions.All()) {
+    if (!f->IsUsed(false) || f->Lifetime < 0) continue;
+    limit = std::min(limit, std::max(1, f->Lifetime * copies - f->GetLifetimeCount()));
+  }
+  return limit == INT_MAX ? -1 : limit;
+}
+
+// Labels left on the current value of the counters; -1 when no counter bounds the group.
+int TProduction::GetCounterLimit(int) const {
+  if (RunMode == 2 || RunMode == 3 || Label->SynchronizedPrinting) return 1;
+  const TLabelSettings& s = Label->GetSettings();
+  if (s.IsMultiband && s.NumberOfBands > 1) return 1;
+  int limit = INT_MAX;
+  const int copies = std::max(1, Options->nCopies);
+  for (TVar* v : *Label->GetVars()) {
+    if (!v->IsUsed(false) || !IsCounter(v)) continue;
+    limit = std::min(limit, std::max(1, v->Count * copies - v->CountCounter));
+  }
+  return limit == INT_MAX ? -1 : limit;
+}
+
+// The driver's largest number of copies of one job (driver information, offset 2); none (a
+// very large number) without our driver.
+int TProduction::LargestCopies() const {
+  if (!Label->GetVisor().HasDriverData()) return INT_MAX / 4;
+  const auto info = Label->GetVisor().GetDriverInfo();
+  const int32_t n = kadro::platform::GetI32(info, 2);
+  return n > 0 ? n : INT_MAX / 4;
+}
+
+int TProduction::CountLabelPositions() const {
+  int n = 0;
+  for (int i = 0; i < LabelsPerPage; ++i)
+    if (PositionStates[static_cast<size_t>(i)] == 1) ++n;
+  return n;
+}
+
+void TProduction::LogJob(int n) {
+  if (!JobLog) return;
+  TDocument* doc = Label->GetDocument();
+  const std::string labelText = doc != nullptr && !doc->GetDocPath().empty() ? doc->GetDocPath() : "NoName";
+  std::string values;
+  for (TVar* v : *Label->GetVars()) {
+    if (!v->IsUsed(false)) continue;
+    values += v->LongName + "=" + EncodeSpecialChars(v->Value, true, true).Narrow() + "\r\n";
+  }
+  JobLog->Add(labelText, Printer != nullptr ? Printer->GetDevice() : std::string(), TKadroContents(values), n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Planning a page
+
+int TProduction::NextLabel(bool start, TDC*) {
+  int p = 0;
+  const bool fetching = (Printer != nullptr && Printer->IsPrinting()) || RunMode == 2 || RunMode == 3;
+  if (start) {
+    Produced = 0;
+    SeparatorCounted = 0;
+    GroupRemaining = 0;
+    GroupSize = 0;
+    ValueIndex = 0;
+    DataEnded = false;
+    TrailerPending = SeparatorNext = MoreOnPage = ForceNextPage = false;
+    AddedLabels = RequestedQuantity;
+    BatchLabels = 0;
+    FetchDue = false;
+    LeadingPending = Label->Batch.Leading;
+    if (LeadingPending) ++AddedLabels;
+    for (TVar* v : *Label->GetVars()) v->AllocateValues(LabelsPerPage);
+    for (TObject* o : Label->GetObjects()) o->AllocatePrintValues(LabelsPerPage + 1);
+    if (StartValues() != 0) return NextLabelStop;
+    ExtKadroError().Clear();
+    FunctionResult = EvaluateFunctions();
+    if (FunctionResult == -1) return NextLabelStop;
+    if (FunctionResult != 0) {
+      if (FunctionResult != kNoMoreValues && (RunMode == 0 || RunMode == 2 || RunMode == 3))
+        ReportError(Window, FunctionResult);
+      return NextLabelNoMore;
+    }
+    SetQuantityVariable();
+    p = std::clamp(Options->SkipLabels, 0, LabelsPerPage);
+    ResumeSlot = LabelsPerPage;
+    Rewound = false;
+  } else {
+    Options->PreviousSkip = Options->SkipLabels;
+    Options->SkipLabels = 0;
+    for (TVar* v : *Label->GetVars()) v->LoadValueAt(LabelsPerPage);
+  }
+  PreparedCount = 0;
+  PreviousStates = PositionStates;
+  std::fill(PositionStates.begin(), PositionStates.end(), 0);
+  const int firstPosition = p;
+  bool evaluated = true;  // the values of the first group were computed above (or at the last fetch)
+
+  const TLabel::TBatchSettings& batch = Label->Batch;
+  const bool separators = batch.Leading || batch.Trailing;
+  while (p < LabelsPerPage &&
+         (Produced < RequestedQuantity || Options->ProdKind != 0 || TrailerPending || SeparatorNext)) {
+    // 3. The rest of the page stays empty after a batch that asks for a new page.
+    if (MoreOnPage) {
+      PreparedCount += LabelsPerPage - p;
+      MoreOnPage = false;
+      break;
+    }
+    if (SeparatorNext) {
+      PlanSeparatorPosition(p);
+      ++p;
+      continue;
+    }
+    // Values not fetched behind the last group (a separator came first) are fetched now.
+    if (FetchDue) {
+      FetchDue = false;
+      PromptResult = AdvanceValues(1);
+      if (PromptResult == 0) {
+        FunctionResult = EvaluateFunctions();
+        evaluated = true;
+      }
+    }
+    const bool leading = batch.Leading && LeadingPending;
+    // 1. The data may have ended at the last fetch.
+    if (PromptResult == kNoMoreValues || PromptResult == kEndOfData) {
+      const int planned = CountLabelPositions() - Options->SkipLabels;
+      return planned > 0 ? planned : NextLabelNothingPlanned;
+    }
+    if (PromptResult != 0) return NextLabelValueError;
+    if (FunctionResult == -1) return NextLabelStop;
+    if (FunctionResult == kFunctionEndOfData || FunctionResult == kNoMoreValues) {
+      const int planned = CountLabelPositions() - Options->SkipLabels;
+      if (FunctionResult == kFunctionEndOfData && RunMode == 3) return NextLabelNothingPlanned;
+      return planned > 0 ? planned : NextLabelNoMore;
+    }
+    // 2. A new group limit.
+    if (GroupRemaining == 0 && !leading) {
+      const int lifetime = GetLifetimeLimit();
+      if (Options->ProdKind == 0) {
+        const int left = RequestedQuantity - Produced;
+        GroupLimit = lifetime < 0 ? left : std::min(left, lifetime);
+      } else {
+        GroupLimit = lifetime < 0 ? 9999 : lifetime;
+      }
+      const int largest = LargestCopies();
+      const long long cap = static_cast<long long>(largest) * LabelsPerPage;
+      if (GroupLimit >= cap || (Options->QuantityUnlimited && GroupLimit > cap))
+        GroupLimit = static_cast<int>(largest < 2 ? cap : static_cast<long long>(largest - 1) * LabelsPerPage);
+      GroupRemaining = std::max(1, GroupLimit);
+    }
+    // 4. The size of the group.
+    const int counterLimit = GetCounterLimit(GroupRemaining);
+    GroupSize = counterLimit < 0 ? GroupRemaining : std::min(counterLimit, GroupRemaining);
+    const bool driver = Label->GetVisor().HasDriverData();
+    if (p == firstPosition && LabelsPerPage > 1 && GroupSize > LabelsPerPage)
+      GroupSize = GroupSize / LabelsPerPage * LabelsPerPage;
+    if (!Label->DevModeCopiesOption && !driver) GroupSize = std::min(GroupSize, LabelsPerPage);
+    if (p != firstPosition) GroupSize = std::min(GroupSize, LabelsPerPage - p);
+    if (batch.Mode == 1 && batch.Size > 0 && (separators || batch.NewPage))
+      GroupSize = std::min(GroupSize, std::max(1, batch.Size - BatchLabels));
+    if (leading) GroupSize = 1;
+    GroupSize = std::max(1, GroupSize);
+    if (ParamRecord != nullptr) ParamRecord->Copies = GroupSize;
+    // 5. Functions of this group's values.
+    if (!evaluated) {
+      FunctionResult = EvaluateFunctions();
+      if (FunctionResult == -1) return NextLabelStop;
+      if (FunctionResult != 0) {
+        if (FunctionResult != kNoMoreValues && (RunMode == 0 || RunMode == 2 || RunMode == 3))
+          ReportError(Window, FunctionResult);
+        return NextLabelNoMore;
+      }
+    }
+    evaluated = false;
+    // 7. The job log.
+    LogJob(GroupSize);
+    // 8. Function lifetimes.
+    AdvanceFunctionLifetimes(Label, GroupSize);
+    for (TOperator* f : Label->Functions.All()) f->IsChecked = false;
+    // 9. The values into the slots of the positions the group fills on this page.
+    const int filled = std::min(GroupSize, LabelsPerPage - p);
+    for (int i = p; i < p + filled; ++i) {
+      for (TVar* v : *Label->GetVars()) v->StoreValueAt(i);
+      PositionStates[static_cast<size_t>(i)] = leading ? 2 : 1;
+    }
+    LastSlot = p + filled - 1;
+    // 10. Counters.
+    if (AdvanceCounters(GroupSize) != 0) return NextLabelValueError;
+    // 11.
+    Produced += GroupSize;
+    SeparatorCounted += GroupSize;
+    PreparedCount += GroupSize;
+    BatchLabels += GroupSize;
+    if (!leading) GroupRemaining -= GroupSize;
+    p += filled;
+    if (leading) {
+      // The ordinary label behind the leading separator repeats its values.
+      LeadingPending = false;
+      SeparatorNext = true;
+      for (TVar* v : *Label->GetVars()) v->StoreValueAt(LabelsPerPage);
+      continue;
+    }
+    TestBatchEnd(p);
+    const bool moreWanted = Produced < RequestedQuantity || Options->ProdKind != 0;
+    if (GroupRemaining == 0 && moreWanted && fetching && SeparatorNext) {
+      FetchDue = true;
+    } else if (GroupRemaining == 0 && moreWanted && fetching) {
+      PromptResult = AdvanceValues(1);
+      if (PromptResult == 0) {
+        FunctionResult = EvaluateFunctions();
+        evaluated = true;
+      }
+    } else if (!fetching) {
+      evaluated = false;
+    }
+    // 12. The latest values into the spare slot.
+    for (TVar* v : *Label->GetVars()) v->StoreValueAt(LabelsPerPage);
+  }
+  LastState = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
+  StatesChanged = PreviousStates != PositionStates;
+  // 6. No page action without the batch and cutter settings.
+  if (ParamRecord != nullptr) {
+    ParamRecord->PageAction = 0;
+    ParamRecord->ActionCount = 0;
+  }
+  return 0;
+}
+
+// After a group: a batch ends every Size labels (mode 1) and at the end of the run; a trailing
+// separator follows it, or a leading one opens the next batch; a new page may follow.
+void TProduction::TestBatchEnd(int p) {
+  const TLabel::TBatchSettings& batch = Label->Batch;
+  const bool runEnded = Options->ProdKind == 0 && Produced >= RequestedQuantity;
+  const bool batchEnded = runEnded || (batch.Mode == 1 && batch.Size > 0 && BatchLabels >= batch.Size);
+  if (!batchEnded) return;
+  BatchLabels = 0;
+  if (batch.Trailing) {
+    TrailerPending = true;
+    SeparatorNext = true;
+    ++AddedLabels;
+    if (runEnded) ForceNextPage = true;
+  } else if (batch.Leading && !runEnded) {
+    LeadingPending = true;
+    ++AddedLabels;
+  }
+  if (batch.NewPage && !runEnded && LabelsPerPage > 1 && p < LabelsPerPage && !batch.Trailing) MoreOnPage = true;
+}
+
+// A position planned alone behind a group: the trailing separator of a batch, or the ordinary
+// label behind a leading separator; both with the values of the position before.
+void TProduction::PlanSeparatorPosition(int p) {
+  for (TVar* v : *Label->GetVars()) {
+    v->LoadValueAt(LastSlot);
+    v->StoreValueAt(p);
+    v->LoadValueAt(LabelsPerPage);
+  }
+  if (ParamRecord != nullptr) ParamRecord->Copies = 1;
+  const int before = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
+  SeparatorNext = false;
+  int state = 1;
+  if (Label->Batch.Trailing && TrailerPending && before != 2) {
+    state = 3;
+    TrailerPending = false;
+    if (Options->ProdKind == 0 && Produced >= RequestedQuantity) ForceNextPage = true;
+    else if (Label->Batch.Leading) {
+      LeadingPending = true;
+      ++AddedLabels;
+    }
+    if (Label->Batch.NewPage && LabelsPerPage > 1 && p + 1 < LabelsPerPage &&
+        !(Options->ProdKind == 0 && Produced >= RequestedQuantity))
+      MoreOnPage = true;
+  } else if (TrailerPending) {
+    SeparatorNext = true;  // the trailer still follows
+  }
+  PositionStates[static_cast<size_t>(p)] = state;
+  LastSlot = p;
+  ++SeparatorCounted;
+  ++PreparedCount;
+  if (state == 1) {
+    // The label behind a leading separator ends its batch when the batch holds one label.
+    TestBatchEnd(p + 1);
+  }
+}
+
+int TProduction::PrepareLabel(int n) {
+  for (TVar* v : *Label->GetVars()) v->LoadValueAt(n);
+  const int page = Produced / std::max(1, LabelsPerPage);
+  for (TObject* o : Label->GetObjects()) {
+    TVar* v = o->Variable;
+    if (v == nullptr) continue;
+    if (RunMode == 4) continue;
+    TKadroContents text;
+    if (const int id = v->GetPrintText(text, o)) {
+      AddDescription(v);
+      return id;
+    }
+    if (!o->SetContents(text, page, n)) {
+      AddDescription(v);
+      return kObjectTextFailed;
+    }
+  }
+  FirstLabel = false;
+  if (Label->UsesAnchoring()) Label->ApplyAnchors(false);
+  return 0;
+}
+
+int TProduction::GetPositionState(int n) const {
+  if (n < 0 || static_cast<size_t>(n) >= PositionStates.size()) return 0;
+  return PositionStates[static_cast<size_t>(n)];
+}
+
+void TProduction::SetPositionState(int n, int state) {
+  if (n < 0 || static_cast<size_t>(n) >= PositionStates.size()) return;
+  PositionStates[static_cast<size_t>(n)] = state;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots for the simulation
+
+void TProduction::SaveStates() {
+  auto snapshot = std::make_unique<TLabelStatusValue>(LabelsPerPage);
+  snapshot->States = PositionStates;
+  StatusValues.push_back(std::move(snapshot));
+}
+
+void TProduction::RestoreStates(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= StatusValues.size()) return;
+  PositionStates = StatusValues[static_cast<size_t>(i)]->States;
+  PositionStates.resize(static_cast<size_t>(LabelsPerPage) + 1, 0);
+}
+
+void TProduction::ClearStates() { StatusValues.clear(); }
+
+void TProduction::SaveVariableValues() {
+  for (TVar* v : *Label->GetVars()) v->SaveValue();
+}
+
+void TProduction::RestoreVariableValues(int i) {
+  for (TVar* v : *Label->GetVars()) v->RestoreValue(i);
+}
+
+void TProduction::ClearVariableValues() {
+  for (TVar* v : *Label->GetVars()) v->ClearSavedValues();
+}

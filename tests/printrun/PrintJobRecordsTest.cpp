@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "label/TLabel.h"
+#include "platform/framework/TDocManager.h"
+#include "printrun/PrintJobRecords.h"
+#include "tests/objects/ObjectTestSupport.h"
+#include "variables/TPromptVar.h"
+
+namespace {
+
+// Bytes at an offset of a record, for comparing a field at a time.
+std::vector<uint8_t> At(const std::vector<uint8_t>& b, size_t offset, size_t n) {
+  return std::vector<uint8_t>(b.begin() + static_cast<long>(offset), b.begin() + static_cast<long>(offset + n));
+}
+std::vector<uint8_t> Text(const std::string& s, size_t room) {
+  std::vector<uint8_t> v(room, 0);
+  std::copy(s.begin(), s.end(), v.begin());
+  return v;
+}
+bool ZeroExcept(const std::vector<uint8_t>& b, std::vector<std::pair<size_t, size_t>> fields) {
+  for (size_t i = 0; i < b.size(); ++i) {
+    bool named = false;
+    for (auto [o, n] : fields) named = named || (i >= o && i < o + n);
+    if (!named && b[i] != 0) return false;
+  }
+  return true;
+}
+
+class PrintJobRecordsTest : public LabelTest {};
+
+TEST_F(PrintJobRecordsTest, StoreAndJobRecordsCarryTheLabelsName) {
+  // A label never saved is "NEWLABEL"; a saved one its file name without folder and extension.
+  EXPECT_EQ(PrintJobLabelName(*label), "NEWLABEL");
+  TDocument doc;
+  doc.SetDocPath("/labels/Shipping box outer carton.lbl");
+  label->Document = &doc;
+  EXPECT_EQ(PrintJobLabelName(*label), "Shipping box outer carton");
+
+  const auto store = MakeStoreRecord(3, 2, PrintJobLabelName(*label), true);
+  ASSERT_EQ(store.size(), 522u);
+  EXPECT_EQ(At(store, 0, 6), (std::vector<uint8_t>{0x0A, 0x02, 3, 0, 2, 0}));
+  EXPECT_EQ(At(store, 6, 260), Text("Shipping box outer carton", 260));
+  EXPECT_EQ(At(store, 266, 2), (std::vector<uint8_t>{1, 0}));
+  EXPECT_TRUE(ZeroExcept(store, {{0, 6}, {6, 25}, {266, 1}}));
+
+  const auto flagOnly = MakeFlagOnlyStoreRecord(true);
+  EXPECT_TRUE(ZeroExcept(flagOnly, {{0, 2}, {266, 1}}));
+  EXPECT_EQ(At(flagOnly, 0, 2), (std::vector<uint8_t>{0x0A, 0x02}));
+
+  // The job record keeps the first 15 characters.
+  const auto job = MakeJobRecord(PrintJobLabelName(*label), 7);
+  ASSERT_EQ(job.size(), 170u);
+  EXPECT_EQ(At(job, 0, 4), (std::vector<uint8_t>{170, 0, 1, 0}));
+  EXPECT_EQ(At(job, 4, 16), Text("Shipping box ou", 16));
+  EXPECT_EQ(At(job, 84, 2), (std::vector<uint8_t>{7, 0}));
+  EXPECT_TRUE(ZeroExcept(job, {{0, 4}, {4, 15}, {84, 1}}));
+  label->Document = nullptr;
+}
+
+TEST_F(PrintJobRecordsTest, ParameterAndContinuationRecordsAreByteExact) {
+  TPrintParamRecord p;
+  p.Copies = 0x01020304;
+  p.PageAction = 306;
+  p.ActionCount = -2;
+  p.MoreLabels = 1;
+  p.RfidObject = 1;
+  p.OutputMode = 3;
+  EXPECT_EQ(MakeParamRecord(p), (std::vector<uint8_t>{22, 0, 4, 3, 2, 1, 0x32, 0x01, 0xFE, 0xFF, 1, 0, 1, 0, 3, 0,
+                                                       0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(MakeContinuationRecord(0x1234, 2, "AB"),
+            (std::vector<uint8_t>{13, 0, 0, 0, 0, 0, 0x34, 0x12, 2, 0, 3, 0, 'A', 'B', 0, 0}));
+}
+
+// Prefix and suffix: 31 characters fit; 32 are cut to 31 and followed by the whole text.
+TEST_F(PrintJobRecordsTest, VariableRecordsCutLongTextsIntoContinuations) {
+  TVar var(label.get(), 9);
+  var.LongName = "Serial";
+  var.Length = 12;
+  var.Justification = 3;
+  var.PadCharacter = '0';
+  var.FormatID = 12;
+  var.Count = 4;
+  var.VarIncrement.IncrementType = 2;
+  var.VarIncrement.StepInt = 5;
+  var.Value = TKadroContents(std::string("000123"));
+  var.Prefix = TKadroContents(std::string(31, 'p'));
+  var.Suffix = TKadroContents(std::string(32, 's'));
+  const VariableRecordSet set = MakeVariableRecord(var, 316, false);
+  const auto& b = set.Record;
+  ASSERT_EQ(b.size(), 363u);
+  EXPECT_EQ(At(b, 0, 11), (std::vector<uint8_t>{0x6B, 0x01, 12, 0, 0x3C, 0x01, 2, 0, '0', 9, 0}));
+  EXPECT_EQ(At(b, 11, 32), Text("Serial", 32));
+  EXPECT_EQ(At(b, 43, 32), Text("000123", 32));
+  EXPECT_EQ(At(b, 107, 32), Text(std::string(31, 'p'), 32));
+  EXPECT_EQ(At(b, 139, 32), Text(std::string(31, 's'), 32));
+  // Counted by the printer: step -5 (counting down), 4 labels a value, no limits given.
+  EXPECT_EQ(At(b, 171, 6), (std::vector<uint8_t>{1, 0, 0xFB, 0xFF, 4, 0}));
+  EXPECT_EQ(At(b, 177, 128), Text("Serial", 128));
+  EXPECT_EQ(At(b, 305, 2), (std::vector<uint8_t>{0x20, 0}));
+  EXPECT_EQ(At(b, 313, 2), (std::vector<uint8_t>{8, 0}));
+  ASSERT_EQ(set.Continuations.size(), 1u);
+  EXPECT_EQ(set.Continuations[0], MakeContinuationRecord(9, 3, std::string(32, 's')));
+}
+
+}  // namespace

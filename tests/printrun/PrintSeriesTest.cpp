@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include "printrun/TAutoPreviewData.h"
+#include "tests/printrun/PrintRunFixture.h"
+#include "variables/TPromptVar.h"
+
+namespace {
+
+std::string Code128(int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "CODE-128:%06d", n);
+  return text;
+}
+
+// A series through our label driver: the job's byte stream on the port, one picture per label,
+// the counter stepping label by label, and the counter left where the next run goes on.
+TEST_F(PrintRunTest, ASeriesThroughTheLabelDriverGivesOnePicturePerLabel) {
+  MakeLabel();
+  ASSERT_TRUE(Print(10)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 10);
+  const std::string stream = ReadFile(Port());
+  ASSERT_FALSE(stream.empty());
+  EXPECT_FALSE(std::filesystem::exists(Port() + ".part"));
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(ReadPicture(Picture(n)), std::vector<std::string>{Code128(n)}) << n;
+  EXPECT_FALSE(std::filesystem::exists(Picture(11)));
+  EXPECT_EQ(counter->Value.Narrow(), "000011");
+
+  // The next run goes on from there, in a job of its own.
+  ASSERT_TRUE(Print(2)) << lastError;
+  EXPECT_EQ(ReadPicture(Picture(1)), std::vector<std::string>{Code128(11)});
+  EXPECT_EQ(ReadPicture(Picture(2)), std::vector<std::string>{Code128(12)});
+  EXPECT_EQ(counter->Value.Narrow(), "000013");
+}
+
+// The job's byte stream is the records as the driver took them, one after the other: every
+// page opens with its print-parameter record (22 bytes), and the copies it asks for are the
+// labels of the page.
+TEST_F(PrintRunTest, TheJobStreamHoldsOneParameterRecordPerPage) {
+  MakeLabel();
+  ASSERT_TRUE(Print(3)) << lastError;
+  const std::string stream = ReadFile(Port());
+  std::vector<std::vector<uint8_t>> params;
+  size_t at = 0;
+  while (at + 6 <= stream.size()) {
+    const auto* b = reinterpret_cast<const uint8_t*>(stream.data() + at);
+    const size_t length = b[0] | (b[1] << 8);
+    const int code = static_cast<int16_t>(b[2] | (b[3] << 8));
+    ASSERT_LE(at + 2 + length, stream.size());
+    if (code == 6098) params.emplace_back(b + 6, b + 2 + length);
+    at += 2 + length;
+  }
+  EXPECT_EQ(at, stream.size());
+  ASSERT_EQ(params.size(), 3u);
+  // Size 22, one copy, no page action; the more-labels flag is set where the page's positions
+  // differ from the page before, which only the first page does.
+  const std::vector<uint8_t> first = {22, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> later = first;
+  later[10] = 0;
+  EXPECT_EQ(params[0], first);
+  EXPECT_EQ(params[1], later);
+  EXPECT_EQ(params[2], later);
+}
+
+// 1,000 labels: the last one carries the right value, and the pictures of the first and the
+// last read back as the counter's values.
+TEST_F(PrintRunTest, AThousandLabelsCountToTheEnd) {
+  MakeLabel();
+  ASSERT_TRUE(Print(1000)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 1000);
+  EXPECT_EQ(ReadPicture(Picture(1)), std::vector<std::string>{Code128(1)});
+  EXPECT_EQ(ReadPicture(Picture(1000)), std::vector<std::string>{Code128(1000)});
+  EXPECT_FALSE(std::filesystem::exists(Picture(1001)));
+  EXPECT_EQ(counter->Value.Narrow(), "001001");
+}
+
+// The same series on a plain printer: one PDF page per label, with the counter's text.
+TEST_F(PrintRunTest, ASeriesOnAPlainPrinterIsOnePdfPagePerLabel) {
+  MakeLabel("", 1, 1, true);
+  ASSERT_TRUE(Print(5)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 5);
+  const std::string pdf = ReadFile(InHome("office.pdf"));
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_NE(pdf.find("/Count 5"), std::string::npos);
+  const std::string text = PdfText(InHome("office.pdf"));
+  if (!text.empty())
+    for (int n = 1; n <= 5; ++n) {
+      char value[16];
+      std::snprintf(value, sizeof value, "%06d", n);
+      EXPECT_NE(text.find(value), std::string::npos) << value;
+    }
+  EXPECT_EQ(counter->Value.Narrow(), "000006");
+}
+
+// A printer lost in the middle of the job (the fifth label's first record fails): the run ends
+// as aborted, the port keeps the four whole labels and nothing of the fifth, and the counter
+// goes on from the fifth label.
+TEST_F(PrintRunTest, AnAbortedRunKeepsWholeLabelsAndItsCounterGoesOnFromTheFirstNotPrinted) {
+  MakeLabel(FaultyModel("kadro-tl203.model", "FailAfter = 6095/16"));
+  EXPECT_FALSE(Print(10));
+  EXPECT_EQ(lastError, 6515);
+  EXPECT_EQ(options.PrintedCount, 4);
+  EXPECT_FALSE(std::filesystem::exists(Port() + ".part"));
+  ASSERT_TRUE(std::filesystem::exists(Port()));
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(ReadPicture(Picture(n)), std::vector<std::string>{Code128(n)});
+  EXPECT_FALSE(std::filesystem::exists(Picture(5)));
+  EXPECT_EQ(counter->Value.Narrow(), "000005");
+}
+
+// A job that fails on its first label leaves no file on the port at all.
+TEST_F(PrintRunTest, AJobThatPrintsNothingLeavesNoFile) {
+  MakeLabel(FaultyModel("kadro-tl203.model", "Fail = 6094"));
+  EXPECT_FALSE(Print(3));
+  EXPECT_EQ(options.PrintedCount, 0);
+  EXPECT_FALSE(std::filesystem::exists(Port()));
+  EXPECT_FALSE(std::filesystem::exists(Port() + ".part"));
+  EXPECT_EQ(counter->Value.Narrow(), "000001");
+}
+
+// The print-job log: one entry per group of identical labels, merged while they stay alike;
+// each run has its own log writer, so two runs write two entries.
+TEST_F(PrintRunTest, TheJobLogHasOneEntryPerGroupOfIdenticalLabels) {
+  MakeLabel();
+  counter->Count = 3;  // three labels on each value
+  AutoPreviewDataFile = InHome("jobs.log");
+  const bool printed = Print(6);
+  const bool again = Print(1);
+  AutoPreviewDataFile.clear();
+  ASSERT_TRUE(printed && again) << lastError;
+  const std::string head = "*LABEL*=" + InHome("series.lbl") + "\r\n*PRINTER*=" + label->GetPrinter().GetDevice() + "\r\n";
+  EXPECT_EQ(ReadFile(InHome("jobs.log")), head + "Counter=000001\r\n*QUANTITY*=3\r\n" + head +
+                                              "Counter=000002\r\n*QUANTITY*=3\r\n" + head +
+                                              "Counter=000003\r\n*QUANTITY*=1\r\n");
+}
+
+// A prompted value whose default follows the last answer is remembered in the file beside the
+// label, written whole: the value line, and no temporary file left.
+TEST_F(PrintRunTest, RememberedValuesGoIntoTheFileBesideTheLabel) {
+  MakeLabel();
+  auto* prompt = new TPromptVar(label.get());
+  prompt->ID = 2;
+  prompt->LongName = "Batch";
+  prompt->InputType = VarPrompted;
+  prompt->DefaultType = 1;
+  prompt->DynamicValue = true;
+  prompt->SetFormatID(0);
+  prompt->Value = prompt->DefaultValue = TKadroContents(std::string("ABC%1"));
+  label->Vars.Add(prompt);
+  auto* shown = Place(new TText(label.get(), label->NewObjectId()));
+  shown->Rect = RECT{400, 2000, 4600, 2600};
+  shown->SetupUnits();
+  ASSERT_TRUE(shown->LinkVariable(prompt, false));
+  ASSERT_TRUE(Print(4)) << lastError;
+  const std::string file = ReadFile(InHome("series.dvv"));
+  EXPECT_EQ(file.rfind("Batch\tABC%1\t", 0), 0u) << file;
+  EXPECT_FALSE(std::filesystem::exists(InHome("series.dvv.new")));
+  EXPECT_EQ(prompt->DefaultValue.Narrow(), "ABC%1");
+}
+
+// A label never saved leaves no remembered-values file anywhere.
+TEST_F(PrintRunTest, ALabelNeverSavedWritesNoRememberedValues) {
+  MakeLabel();
+  document.SetDocPath("");
+  auto* prompt = new TPromptVar(label.get());
+  prompt->ID = 2;
+  prompt->LongName = "Batch";
+  prompt->InputType = VarPrompted;
+  prompt->DefaultType = 1;
+  prompt->DynamicValue = true;
+  prompt->Value = prompt->DefaultValue = TKadroContents(std::string("X"));
+  label->Vars.Add(prompt);
+  ASSERT_TRUE(Print(1)) << lastError;
+  for (const auto& e : std::filesystem::directory_iterator(InHome("")))
+    EXPECT_NE(e.path().extension(), ".dvv") << e.path();
+}
+
+}  // namespace
+
+namespace {
+
+// The driver's picture of a label against the label painted on a page of the printer's
+// resolution: probes at the frame, in the texts and across the barcode agree.
+TEST_F(PrintRunTest, TheDriversPictureMatchesTheLabelPaintedOnAPage) {
+  MakeLabel();
+  ASSERT_TRUE(Print(1)) << lastError;
+  const std::string bytes = ReadFile(Picture(1));
+  auto printed = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+  ASSERT_TRUE(printed);
+
+  // The same label (its counter back at the value printed) painted at the printer's scale.
+  counter->Value = TKadroContents(std::string("000001"));
+  text->SetContents(counter->Value, -1, 0);
+  TMemoryDC memory;
+  TBitmap page(printed->Width(), printed->Height());
+  memory.SelectObject(page);
+  memory.FillRect(RECT{0, 0, printed->Width(), printed->Height()}, TBrush(RGB(255, 255, 255)));
+  label->CurrentScale = &label->PrinterScale;
+  label->PrintOrigin = POINT{0, 0};
+  label->Paint(memory, RECT{0, 0, printed->Width(), printed->Height()});
+  label->CurrentScale = &label->ScreenScale;
+  memory.RestoreBitmap();
+  const TDib painted(page, 24);
+
+  auto dark = [](const TDib& d, int x, int y) {
+    const COLORREF c = d.GetPixel(x, y);
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+  };
+  // Inked dots in each object's box, in both pictures; and the same dots across the barcode.
+  for (TObject* o : {static_cast<TObject*>(frame), static_cast<TObject*>(text), static_cast<TObject*>(greeting),
+                     static_cast<TObject*>(barcode)}) {
+    const RECT r = PrinterRect(*o);
+    int inkPrinted = 0, inkPainted = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        inkPrinted += dark(*printed, x, y);
+        inkPainted += dark(painted, x, y);
+      }
+    EXPECT_GT(inkPrinted, 0) << o->Name;
+    EXPECT_GT(inkPainted, 0) << o->Name;
+  }
+  const RECT b = PrinterRect(*barcode);
+  const int row = b.top + (b.bottom - b.top) / 3;
+  int same = 0, total = 0;
+  for (int x = b.left; x < b.right; ++x, ++total) same += dark(*printed, x, row) == dark(painted, x, row);
+  EXPECT_GE(same * 100, total * 90);
+  // The frame's left edge, at mid-height.
+  const RECT f = PrinterRect(*frame);
+  EXPECT_TRUE(dark(*printed, f.left + 1, (f.top + f.bottom) / 2));
+  EXPECT_TRUE(dark(painted, f.left + 1, (f.top + f.bottom) / 2));
+  EXPECT_FALSE(dark(*printed, f.right - 20, f.bottom - 20));
+  EXPECT_FALSE(dark(painted, f.right - 20, f.bottom - 20));
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet of 2 x 5 labels through the driver: every position of a page printed, a picture per
+// sheet, the counter running across the sheet.
+TEST_F(PrintRunTest, ASheetOfLabelsThroughTheDriverFillsEveryPosition) {
+  MakeLabel("kadro-tl203.model", 2, 5);
+  ASSERT_TRUE(Print(15)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 15);
+  EXPECT_TRUE(std::filesystem::exists(Picture(2)));
+  EXPECT_FALSE(std::filesystem::exists(Picture(3)));
+  EXPECT_EQ(counter->Value.Narrow(), "000016");
+}
+
+}  // namespace
+
+namespace {
+
+// Printing to a file: the label driver's job becomes "<label>.prn" beside the label, a plain
+// printer's pages "<label>.pdf"; the printer's own port gets nothing.
+TEST_F(PrintRunTest, PrintToFileWritesBesideTheLabel) {
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain" : "label driver");
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel("kadro-tl203.model", 1, 1, plain);
+    InitPrintOptions(options);
+    options.Quantity = 2;
+    options.PrintToFile = true;
+    options.RunFlags = 1;
+    ASSERT_NO_THROW(client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1));
+    EXPECT_EQ(options.PrintedCount, 2);
+    const std::string file = InHome(plain ? "series.pdf" : "series.prn");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(Port()));
+    if (!plain) EXPECT_EQ(ReadPicture(InHome("series-0002.png")), std::vector<std::string>{Code128(2)});
+    else EXPECT_NE(ReadFile(file).find("/Count 2"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The quiet simulation computes every label's values page by page and leaves the label as it
+// was: no job, no file, the counter where it stood.
+TEST_F(PrintRunTest, AQuietSimulationLeavesTheLabelAsItWas) {
+  MakeLabel("kadro-tl203.model", 2, 1);
+  InitPrintOptions(options);
+  options.Quantity = 5;
+  ASSERT_NO_THROW(client.SimulatePrint(nullptr, label.get(), &options, 3, true));
+  EXPECT_EQ(counter->Value.Narrow(), "000001");
+  EXPECT_FALSE(std::filesystem::exists(Port()));
+  EXPECT_EQ(label->GetProduction(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Trailing separators through the driver: every batch of 3 is followed by a separator label with
+// the last label's values; only the ordinary labels count as printed.
+TEST_F(PrintRunTest, TrailingSeparatorsFollowEachBatch) {
+  MakeLabel();
+  label->Batch.Mode = 1;
+  label->Batch.Size = 3;
+  label->Batch.Trailing = true;
+  ASSERT_TRUE(Print(6)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 6);
+  const int expected[] = {1, 2, 3, 3, 4, 5, 6, 6};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ReadPicture(Picture(i + 1)), std::vector<std::string>{Code128(expected[i])}) << i;
+  EXPECT_FALSE(std::filesystem::exists(Picture(9)));
+  EXPECT_EQ(counter->Value.Narrow(), "000007");
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "printrun/TPrintOptions.h"
+#include "printrun/TProduction.h"
+#include "tests/printrun/PrintRunFixture.h"
+
+namespace {
+
+// One planned page: its position states ("1" a label, "0" empty) and the copies of its groups.
+struct Page {
+  std::string states;
+  int copies;
+};
+
+class ProductionTest : public PrintRunTest {
+ protected:
+  // Plans a run the way the print-out asks for it, page by page, without printing.
+  std::vector<Page> Plan(int quantity, int skip) {
+    InitPrintOptions(options);
+    options.Quantity = quantity;
+    options.SkipLabels = skip;
+    TPrintParamRecord param;
+    TProduction production(nullptr, &label->GetPrinter(), label.get(), 0, &options, &param);
+    production.BeginRun();
+    std::vector<Page> pages;
+    int r = production.NextLabel(true, nullptr);
+    for (int guard = 0; r == 0 && guard < 100; ++guard) {
+      Page p;
+      for (int i = 0; i < production.LabelsPerPage; ++i) p.states += static_cast<char>('0' + production.GetPositionState(i));
+      p.copies = param.Copies;
+      pages.push_back(p);
+      if (production.Produced >= quantity) break;
+      r = production.NextLabel(false, nullptr);
+    }
+    values.clear();
+    for (int i = 0; i < production.LabelsPerPage; ++i) {
+      TKadroContents v;
+      counter->GetValueAt(i, v);
+      values.push_back(v.Narrow());
+    }
+    production.EndRun();
+    return pages;
+  }
+  std::vector<std::string> values;  // the counter in the last page's slots
+};
+
+// Quantities, skipped positions, sheets across and down, copies made by the printer for groups
+// of identical labels, and counters that keep a value for several labels.
+TEST_F(ProductionTest, PagesArePlannedAsTheQuantityCopiesAndCountersAsk) {
+  struct Case {
+    const char* name;
+    bool plain;           // a plain printer (no label driver)
+    int across, down;
+    bool devModeCopies;   // the printer may copy a group of identical labels
+    bool counting;        // the counter counts (else every label is alike)
+    int labelsPerValue;
+    int quantity, skip;
+    std::vector<Page> pages;
+  } cases[] = {
+      {"7 on a 3 x 2 sheet", true, 3, 2, false, true, 1, 7, 0, {{"111111", 1}, {"100000", 1}}},
+      {"skipping 2 of the first sheet", true, 3, 2, false, true, 1, 7, 2, {{"001111", 1}, {"111000", 1}}},
+      {"50 alike, sheets copied", true, 3, 2, true, false, 1, 50, 0, {{"111111", 48}, {"110000", 2}}},
+      {"50 alike, no copies", true, 3, 2, false, false, 1, 50, 0,
+       {{"111111", 6}, {"111111", 6}, {"111111", 6}, {"111111", 6}, {"111111", 6}, {"111111", 6}, {"111111", 6},
+        {"111111", 6}, {"110000", 2}}},
+      {"3 per value, the driver copies", false, 1, 1, false, true, 3, 9, 0, {{"1", 3}, {"1", 3}, {"1", 3}}},
+      {"alike on the driver: one page of copies", false, 1, 1, false, false, 1, 10, 0, {{"1", 10}}},
+      {"2 x 1 sheet, counter per label", false, 2, 1, false, true, 1, 3, 0, {{"11", 1}, {"10", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel("kadro-tl203.model", c.across, c.down, c.plain);
+    label->DevModeCopiesOption = c.devModeCopies;
+    counter->Count = c.labelsPerValue;
+    if (!c.counting) counter->VarIncrement.IncrementType = 0;
+    const std::vector<Page> pages = Plan(c.quantity, c.skip);
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+      EXPECT_EQ(pages[i].states, c.pages[i].states) << "page " << i + 1;
+      EXPECT_EQ(pages[i].copies, c.pages[i].copies) << "page " << i + 1;
+    }
+  }
+}
+
+// Each position of a page holds its own values: 7 labels of a counter on a 3 x 2 sheet put
+// 7 into the second sheet's first position.
+TEST_F(ProductionTest, EachPositionKeepsItsOwnValues) {
+  MakeLabel("", 3, 2, true);
+  Plan(7, 0);
+  EXPECT_EQ(values[0], "000007");
+  Plan(4, 0);
+  EXPECT_EQ(values, (std::vector<std::string>{"000008", "000009", "000010", "000011", "", ""}));
+}
+
+// Batches every N labels: a trailing separator behind each batch (with the values of the label
+// before it), a leading one before each batch (with the values of the label after it), or a new
+// sheet for each batch. "3" a trailing, "2" a leading separator.
+TEST_F(ProductionTest, BatchesBringSeparatorsAndNewSheets) {
+  struct Case {
+    const char* name;
+    int size;
+    bool leading, trailing, newPage;
+    int quantity;
+    std::vector<std::string> pages;
+    std::vector<std::string> firstSheet;  // the counter in the first sheet's positions
+  } cases[] = {
+      {"trailing every 3", 3, false, true, false, 6, {"111311", "130000"},
+       {"000001", "000002", "000003", "000003", "000004", "000005"}},
+      {"leading every 2", 2, true, false, false, 4, {"211211"},
+       {"000001", "000001", "000002", "000003", "000003", "000004"}},
+      {"a new sheet every 2", 2, false, false, true, 5, {"110000", "110000", "100000"},
+       {"000001", "000002", "", "", "", ""}},
+      {"one batch, trailing at the end", 0, false, true, false, 3, {"111300"},
+       {"000001", "000002", "000003", "000003", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel("", 3, 2, true);
+    label->Batch.Mode = c.size > 0 ? 1 : 0;
+    label->Batch.Size = c.size;
+    label->Batch.Leading = c.leading;
+    label->Batch.Trailing = c.trailing;
+    label->Batch.NewPage = c.newPage;
+    InitPrintOptions(options);
+    options.Quantity = c.quantity;
+    TPrintParamRecord param;
+    TProduction production(nullptr, &label->GetPrinter(), label.get(), 0, &options, &param);
+    production.BeginRun();
+    std::vector<std::string> pages;
+    std::vector<std::string> first;
+    int r = production.NextLabel(true, nullptr);
+    for (int guard = 0; r == 0 && guard < 20; ++guard) {
+      std::string states;
+      for (int i = 0; i < production.LabelsPerPage; ++i) states += static_cast<char>('0' + production.GetPositionState(i));
+      if (pages.empty())
+        for (int i = 0; i < production.LabelsPerPage; ++i) {
+          TKadroContents v;
+          if (production.GetPositionState(i) != 0) counter->GetValueAt(i, v);
+          first.push_back(v.Narrow());
+        }
+      pages.push_back(states);
+      if (production.Produced >= c.quantity && !production.TrailerPending && !production.SeparatorNext) break;
+      r = production.NextLabel(false, nullptr);
+    }
+    production.EndRun();
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(first, c.firstSheet);
+  }
+}
+
+}  // namespace
