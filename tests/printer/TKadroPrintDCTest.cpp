@@ -27,12 +27,12 @@ LabelDriver* LabelDriverOf(const TPrintDC& dc) {
 
 class TKadroPrintDCTest : public kadro::test::KadroTest {
  protected:
-  static void Declare(const std::string& name, const std::string& driver, const std::string& model) {
+  void Declare(const std::string& name, const std::string& driver, const std::string& model) const {
     PrinterInfo p;
     p.Name = name;
     p.Driver = driver;
     p.Model = model;
-    p.Port = name + ".prn";
+    p.Port = InHome(name + ".prn");
     ASSERT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
   }
 };

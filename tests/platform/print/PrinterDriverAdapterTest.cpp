@@ -26,12 +26,12 @@ class PrinterDriverAdapterTest : public kadro::test::KadroTest {
     SetPrintDriverFactory(nullptr);
     KadroTest::TearDown();
   }
-  static PrinterInfo Declare(const std::string& name, const std::string& driver, const std::string& model) {
+  PrinterInfo Declare(const std::string& name, const std::string& driver, const std::string& model) const {
     PrinterInfo p;
     p.Name = name;
     p.Driver = driver;
     p.Model = model;
-    p.Port = name + ".prn";
+    p.Port = InHome(name + ".prn");
     EXPECT_EQ(AddPrinter(p), ERROR_SUCCESS);
     return p;
   }
