@@ -1,3 +1,4 @@
+#include "printer/TKadroPrinters.h"
 #include "app/ExampleLabel.h"
 
 #include <memory>
@@ -87,6 +88,9 @@ std::string MakeExampleLabel(std::string* error) {
   const std::string folder = kadro::platform::DocumentsDir();
   kadro::platform::EnsureDir(folder);
   const std::string path = kadro::platform::JoinPath(folder, "kadro example.lbl");
+  // The example runs before the program's start-up check: the list of usable printers that
+  // opening a label binds against is made here.
+  VerifyPrinters(nullptr, false);
   kadroDocManager manager(dmMDI, nullptr, {});
   {
     kadroDocument doc(nullptr, &manager);
@@ -99,6 +103,9 @@ std::string MakeExampleLabel(std::string* error) {
     s.PageSizeX = s.PaperSizeX = 8000;
     s.PageSizeY = s.PaperSizeY = 6000;
     s.SetupUnitValues(&label);
+    // Stored with the default printer, so that opening it again finds its printer without asking.
+    const std::string defaultPrinter = kadro::platform::GetDefaultPrinter();
+    if (!defaultPrinter.empty()) BindTo(label, defaultPrinter);
 
     // A counter: one up per label.
     auto* counter = new TPromptVar(&label);
@@ -165,6 +172,7 @@ bool PrintExampleSeries(const std::string& path, int count, ExamplePrintResult* 
   kadro::platform::InstallPrintDriverFactory();
   const std::string folder = path.substr(0, path.find_last_of('/'));
   DeclareExamplePrinters(folder);
+  VerifyPrinters(nullptr, false);
   kadroDocManager manager(dmMDI, nullptr, {});
   kadroClient client;
   for (const char* printer : {kExamplePdfPrinter, kExampleLabelPrinter}) {
