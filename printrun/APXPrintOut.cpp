@@ -13,6 +13,7 @@
 #include "printer/TKadroPrinter.h"
 #include "printrun/PrintJobRecords.h"
 #include "printrun/TPrintOptions.h"
+#include "rfid/RFIDPrintData.h"
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
@@ -277,6 +278,25 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
   int16_t reply = 0;
   visor.SendEscape(channel, DF_PrintParameters, param, &reply);
   ParamRecord.Copies = keptCopies;
+
+  // The tag's settings and data go before the labels they belong to.
+  // A refused settings record leaves the printer's own tag settings in force; the data records
+  // below are the ones whose refusal ends the run.
+  SendPageRFIDSettings(*Label, channel, Options->CanSendRFIDDataToPrinter);
+  if (Options->CanSendRFIDDataToPrinter && Label->RfidUseTag) {
+    if (const int id = CheckRFIDData(*Label, DeskTop.LabelExportMode)) {
+      Production.RewindToPosition(Production.FirstPlannedPosition());
+      CancelPrintRun(Printer);
+      ReportError(Window, id);
+      return false;
+    }
+    // A refused record would leave the tags blank: the run ends as on any driver failure.
+    if (!SendRFIDData(*Label, channel, DeskTop.LabelExportMode)) {
+      Production.RewindToPosition(Production.FirstPlannedPosition());
+      CancelPrintRun(Printer);
+      return false;
+    }
+  }
 
   // The driver dialogue: it says what it needs until it answers 0.
   const int pageStart = Options->PrintedCount;

@@ -9,9 +9,11 @@
 #include "printer/TKadroPrinter.h"
 #include "printrun/APXPrintOut.h"
 #include "printrun/TPrintOptions.h"
+#include "rfid/RFIDPrintData.h"
 #include "services/ErrorReport.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
+#include "services/TIRFIDDialogProxy.h"
 #include "services/TRegProfile.h"
 #include "services/TextHelpers.h"
 #include "variables/EvaluationOrder.h"
@@ -413,6 +415,11 @@ int TProduction::NextLabel(bool start, TDC*) {
       }
     }
     evaluated = false;
+    // 6. The group's EPC fields are encoded from the values just evaluated.
+    if (Label->RfidUseTag) {
+      const int rfid = PrepareRFIDData(*Label, RFIDDialog);
+      if (rfid != 0) return rfid;
+    }
     // 7. The job log.
     LogJob(GroupSize);
     // 8. Function lifetimes.

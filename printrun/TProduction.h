@@ -11,6 +11,7 @@
 #include "printrun/TLabelStatusValue.h"
 #include "platform/core/WinTypes.h"
 #include "platform/utility/TKadroContents.h"
+#include "services/TIRFIDDialogProxy.h"
 
 #include <cstdint>
 #include <memory>
@@ -99,6 +100,8 @@ class TProduction {
   std::vector<std::unique_ptr<TLabelStatusValue>> StatusValues;
   bool RunStarted = false;
   std::unique_ptr<TAutoPreviewData> JobLog;
+  // The RFID server that encodes EPC fields: bound when a group first needs it, kept for the run.
+  std::unique_ptr<TIRFIDDialogProxy> RFIDDialog;
   int RequestedQuantity = 0;
   int Produced = 0;
   int PreparedCount = 0;
