@@ -68,4 +68,30 @@ TEST_F(PrintRunTest, ATagNotInUseSendsNoTagData) {
   EXPECT_TRUE(replayed->Encodings().empty());
 }
 
+// A tag's data that cannot be written end the run before its first label, so no tag stays blank
+// while its label prints, and the counter stays where it was.
+class RFIDRunStopTest : public PrintRunTest {
+ protected:
+  void PrintWithCounterTag(const std::string& model, int length) {
+    MakeLabel(model);
+    counter->Length = length;
+    const std::string first = std::string(static_cast<size_t>(length) - 1, '0') + "1";
+    counter->Value = TKadroContents(first);
+    label->RfidUseTag = true;
+    label->GetRFIDTag().SetTagType(201, false);
+    TRFIDTagData& field = label->GetRFIDTag().DataFields[0];
+    field.Blocks.resize(1);
+    field.Blocks[0] = {1, 4, "", counter->ID, counter, 0, 0, 0};
+    EXPECT_FALSE(Print(3));
+    EXPECT_EQ(options.PrintedCount, 0);
+    EXPECT_EQ(counter->Value.Narrow(), first);
+  }
+};
+
+TEST_F(RFIDRunStopTest, ACounterTooLongForItsBlock) { PrintWithCounterTag("kadro-tl300r.model", 6); }
+
+TEST_F(RFIDRunStopTest, ADriverThatRefusesTheDataRecords) {
+  PrintWithCounterTag(FaultyModel("kadro-tl300r.model", "Fail = 6126"), 4);
+}
+
 }  // namespace
