@@ -4,6 +4,8 @@
 // frame at 60 Hz: under 16 ms for the whole view.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchHome.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,11 +27,7 @@ constexpr int kViewWidth = 1920, kViewHeight = 1080;
 struct PaintedLabel {
   std::unique_ptr<TLabel> label;
   PaintedLabel() {
-    std::string templ = (std::filesystem::temp_directory_path() / "kadro-bench-XXXXXX").string();
-    const std::string home = ::mkdtemp(templ.data()) ? templ : std::filesystem::temp_directory_path().string();
-    ::setenv("KADRO_HOME", home.c_str(), 1);
-    ::setenv("KADRO_BACKEND", "headless", 1);
-    ::setenv("CUPS_SERVER", (home + "/no-scheduler.sock").c_str(), 1);
+    const std::string home = kadro::bench::MakeBenchHome();
     label = std::make_unique<TLabel>(false);
     TLabelSettings& s = label->Settings;
     s.LabelSizeX = s.PhysPageSizeX = s.PageSizeX = 48000;

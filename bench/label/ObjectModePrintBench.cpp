@@ -6,6 +6,8 @@
 // mode and at most 3 times the time of the plain drawing.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchHome.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,28 +46,13 @@ struct ObjectModeLabel {
   std::vector<uint8_t> kinds;
 
   ObjectModeLabel() {
-    std::string t = std::filesystem::temp_directory_path().string() + "/kadro-bench-XXXXXX";
-    home = ::mkdtemp(t.data());
-    ::setenv("KADRO_HOME", home.c_str(), 1);
-    kadro::platform::PrinterInfo p;
-    p.Name = "ObjectMode";
-    p.Driver = kadro::platform::LabelDriverName;
-    p.Model = "kadro-tl300r.model";
-    p.Port = home + "/object-mode.prn";
-    kadro::platform::AddPrinter(p);
+    home = kadro::bench::MakeBenchHome();
     label = std::make_unique<TLabel>(false);
     label->BarServer = std::make_unique<TLabelBarServer>(&engine);
-    label->Printer = TKadroPrinter(p.Name);
-    label->GetVisor().SetPrinter(&label->GetPrinter());
-    dc = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+    driver = kadro::bench::BindLabelPrinter(*label, dc, "ObjectMode", "kadro-tl300r.model", home + "/object-mode.prn");
     label->PrintDC = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
-    label->GetVisor().ReadDriverInfo(&label->GetPrinter(), dc->Channel(), true);
-    InitDeviceScale(label->PrinterScale, *dc);
-    label->PrinterScale.zoom = 100;
     label->GetSettings().LabelSizeX = 8000;
     label->GetSettings().LabelSizeY = 6000;
-    auto* channel = dynamic_cast<kadro::platform::ChannelPrintDriver*>(dc->Driver());
-    driver = channel ? dynamic_cast<kadro::platform::LabelDriver*>(channel->Channel()) : nullptr;
 
     for (int i = 0; i < 10; ++i) {
       auto* text = new TText(label.get(), label->NewObjectId(), 300, 200 + 400 * i);

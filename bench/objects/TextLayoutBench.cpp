@@ -3,6 +3,8 @@
 // runs is the cost of measuring at the printer and drawing with its advances.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchHome.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,11 +32,7 @@ std::string Line1(int i) { return "Lot " + std::to_string(100000 + i); }
 struct BoundLabel {
   std::unique_ptr<TLabel> label;
   BoundLabel() {
-    std::string templ = (std::filesystem::temp_directory_path() / "kadro-bench-XXXXXX").string();
-    const std::string home = ::mkdtemp(templ.data()) ? templ : std::filesystem::temp_directory_path().string();
-    ::setenv("KADRO_HOME", home.c_str(), 1);
-    ::setenv("KADRO_BACKEND", "headless", 1);
-    ::setenv("CUPS_SERVER", (home + "/no-scheduler.sock").c_str(), 1);
+    const std::string home = kadro::bench::MakeBenchHome();
     kadro::platform::PrinterInfo p;
     p.Name = "Bench300";
     p.Driver = kadro::platform::LabelDriverName;

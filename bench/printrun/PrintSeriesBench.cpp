@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchHome.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -32,11 +34,7 @@ namespace {
 
 std::string& Home() {
   static std::string home = [] {
-    std::string templ = (std::filesystem::temp_directory_path() / "kadro-printbench-XXXXXX").string();
-    std::string h = ::mkdtemp(templ.data()) ? templ : std::filesystem::temp_directory_path().string();
-    ::setenv("KADRO_HOME", h.c_str(), 1);
-    ::setenv("KADRO_BACKEND", "headless", 1);
-    ::setenv("CUPS_SERVER", (h + "/no-scheduler.sock").c_str(), 1);
+    std::string h = kadro::bench::MakeBenchHome();
     kadro::platform::InstallPrintDriverFactory();
     LoadGlobalFormats(kadro::platform::ProgramDataDir());
     using kadro::platform::PrinterInfo;

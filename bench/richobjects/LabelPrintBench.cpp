@@ -3,6 +3,8 @@
 // bitmap. Reports labels per second.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchHome.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -37,25 +39,10 @@ struct Bench {
   TGraphics* picture = nullptr;
 
   explicit Bench(bool nativeBarcode) {
-    std::string t = std::filesystem::temp_directory_path().string() + "/kadro-bench-XXXXXX";
-    home = ::mkdtemp(t.data());
-    ::setenv("KADRO_HOME", home.c_str(), 1);
-    kadro::platform::PrinterInfo p;
-    p.Name = "Bench";
-    p.Driver = kadro::platform::LabelDriverName;
-    p.Model = "kadro-tl203.model";
-    p.Port = home + "/bench.prn";
-    kadro::platform::AddPrinter(p);
+    home = kadro::bench::MakeBenchHome();
     label = std::make_unique<TLabel>(false);
     label->BarServer = std::make_unique<TLabelBarServer>(&engine);
-    label->Printer = TKadroPrinter(p.Name);
-    label->GetVisor().SetPrinter(&label->GetPrinter());
-    dc = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
-    label->GetVisor().ReadDriverInfo(&label->GetPrinter(), dc->Channel(), true);
-    InitDeviceScale(label->PrinterScale, *dc);
-    label->PrinterScale.zoom = 100;
-    auto* channel = dynamic_cast<kadro::platform::ChannelPrintDriver*>(dc->Driver());
-    driver = channel ? dynamic_cast<kadro::platform::LabelDriver*>(channel->Channel()) : nullptr;
+    driver = kadro::bench::BindLabelPrinter(*label, dc, "Bench", "kadro-tl203.model", home + "/bench.prn");
 
     label->BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
     barcode = new TBarcode(label.get(), label->NewObjectId(), 300, 300);

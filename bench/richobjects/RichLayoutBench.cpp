@@ -3,6 +3,8 @@
 // cost a handful of layouts each; compare them with the plain wrap.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchHome.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,9 +26,7 @@ struct RichBench {
   std::string home;
   std::unique_ptr<TLabel> label;
   RichBench() {
-    std::string t = std::filesystem::temp_directory_path().string() + "/kadro-bench-XXXXXX";
-    home = ::mkdtemp(t.data());
-    ::setenv("KADRO_HOME", home.c_str(), 1);
+    home = kadro::bench::MakeBenchHome();
     label = std::make_unique<TLabel>(false);
   }
   ~RichBench() {

@@ -14,29 +14,19 @@
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
+#include "tests/automation/LabelAutomationTest.h"
 #include "tests/support/KadroFixture.h"
 
 namespace bc = kadro::platform::barcode;
 
 namespace {
 
-class BarcodeAutomationTest : public kadro::test::KadroTest {
+class BarcodeAutomationTest : public kadro::test::LabelAutomationTest {
  protected:
   void SetUp() override {
-    KadroTest::SetUp();
-    static const TResourceModule english("RESENG.DLL");
-    ResModule = &english;
-    MakeAutomationClasses();
-    label = std::make_unique<TLabel>(false);
+    LabelAutomationTest::SetUp();
     label->BarServer = std::make_unique<TLabelBarServer>(&engine);
-    SilentError = TSilentError{};
     ExtKadroError().Clear();
-  }
-  void TearDown() override {
-    label.reset();
-    DestroyAutomationClasses();
-    ResModule = nullptr;
-    KadroTest::TearDown();
   }
   TBarcode* Barcode(int32_t type, const TKadroContents& text) {
     label->BarServer->SetDefaultBarcode(type, 0);
@@ -56,7 +46,6 @@ class BarcodeAutomationTest : public kadro::test::KadroTest {
     return hr;
   }
   TBarServerBase engine{1, "", false, nullptr, false, 12};
-  std::unique_ptr<TLabel> label;
 };
 
 TEST_F(BarcodeAutomationTest, ContentsOutsideTheBmpRoundTripAndOneUndoRestoresTheOld) {

@@ -15,28 +15,15 @@
 #include "services/StringResources.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "tests/automation/LabelAutomationTest.h"
 #include "tests/support/KadroFixture.h"
 
 #include <functional>
 
 namespace {
 
-class ObjectAutomationTest : public kadro::test::KadroTest {
+class ObjectAutomationTest : public kadro::test::LabelAutomationTest {
  protected:
-  void SetUp() override {
-    KadroTest::SetUp();
-    static const TResourceModule english("RESENG.DLL");
-    ResModule = &english;
-    MakeAutomationClasses();
-    label = std::make_unique<TLabel>(false);
-    SilentError = TSilentError{};
-  }
-  void TearDown() override {
-    label.reset();
-    DestroyAutomationClasses();
-    ResModule = nullptr;
-    KadroTest::TearDown();
-  }
   TRectangle* Shape(int kind, int32_t x, int32_t y, int32_t w, int32_t h) {
     auto* s = new TRectangle(label.get(), label->NewObjectId(), x, y, w, h, kind == KindLine, kind == KindInverseBox,
                              kind == KindEllipse);
@@ -72,7 +59,6 @@ class ObjectAutomationTest : public kadro::test::KadroTest {
     return found;
   }
 
-  std::unique_ptr<TLabel> label;
 };
 
 TEST_F(ObjectAutomationTest, TheListServesEachObjectUnderTheFaceOfItsKind) {

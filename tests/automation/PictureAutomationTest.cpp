@@ -13,6 +13,7 @@
 #include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
+#include "tests/automation/LabelAutomationTest.h"
 #include "tests/support/KadroFixture.h"
 
 #include <sys/stat.h>
@@ -22,22 +23,8 @@
 
 namespace {
 
-class PictureAutomationTest : public kadro::test::KadroTest {
+class PictureAutomationTest : public kadro::test::LabelAutomationTest {
  protected:
-  void SetUp() override {
-    KadroTest::SetUp();
-    static const TResourceModule english("RESENG.DLL");
-    ResModule = &english;
-    MakeAutomationClasses();
-    label = std::make_unique<TLabel>(false);
-    SilentError = TSilentError{};
-  }
-  void TearDown() override {
-    label.reset();
-    DestroyAutomationClasses();
-    ResModule = nullptr;
-    KadroTest::TearDown();
-  }
   std::string WriteBmp(const std::string& name, int w, int h) {
     TDib dib(w, h, 24);
     const std::vector<uint8_t> bytes = kadro::platform::imaging::EncodeBmp(dib);
@@ -65,7 +52,6 @@ class PictureAutomationTest : public kadro::test::KadroTest {
     EXPECT_EQ(Call(g, "Load", akMethod, {TAutoVal(kadro::platform::Utf8ToUtf16(name))}, &r), S_OK_);
     return r.AsLong();
   }
-  std::unique_ptr<TLabel> label;
 };
 
 TEST_F(PictureAutomationTest, LoadTakesTheBitmapsSizeAndOneUndoRestoresTheOldPicture) {

@@ -14,6 +14,7 @@
 #include "richobjects/TRTFText.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
+#include "tests/automation/LabelAutomationTest.h"
 #include "tests/support/KadroFixture.h"
 
 #include <cstring>
@@ -21,22 +22,8 @@
 
 namespace {
 
-class TextAutomationTest : public kadro::test::KadroTest {
+class TextAutomationTest : public kadro::test::LabelAutomationTest {
  protected:
-  void SetUp() override {
-    KadroTest::SetUp();
-    static const TResourceModule english("RESENG.DLL");
-    ResModule = &english;
-    MakeAutomationClasses();
-    label = std::make_unique<TLabel>(false);
-    SilentError = TSilentError{};
-  }
-  void TearDown() override {
-    label.reset();
-    DestroyAutomationClasses();
-    ResModule = nullptr;
-    KadroTest::TearDown();
-  }
   template <class T>
   T* Add() {
     auto* t = new T(label.get(), label->NewObjectId(), 1000, 1000);
@@ -67,7 +54,6 @@ class TextAutomationTest : public kadro::test::KadroTest {
     return v;
   }
   int32_t GetLong(TObject* o, const char* member) { return Get(o, member).AsLong(); }
-  std::unique_ptr<TLabel> label;
 };
 
 TEST_F(TextAutomationTest, EachTextKindIsServedUnderItsFaceAndAnswersEveryTextMember) {

@@ -12,26 +12,13 @@
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "tests/automation/LabelAutomationTest.h"
 #include "tests/support/KadroFixture.h"
 
 namespace {
 
-class VarListAutomationTest : public kadro::test::KadroTest {
+class VarListAutomationTest : public kadro::test::LabelAutomationTest {
  protected:
-  void SetUp() override {
-    KadroTest::SetUp();
-    static const TResourceModule english("RESENG.DLL");
-    ResModule = &english;
-    MakeAutomationClasses();
-    label = std::make_unique<TLabel>(false);
-    SilentError = TSilentError{};
-  }
-  void TearDown() override {
-    label.reset();
-    DestroyAutomationClasses();
-    ResModule = nullptr;
-    KadroTest::TearDown();
-  }
   TVar* AddVar(int id, const std::string& name) {
     auto* v = new TVar(label.get(), id);
     v->LongName = name;
@@ -51,7 +38,6 @@ class VarListAutomationTest : public kadro::test::KadroTest {
     const TAutoVal v = Call(list, member, akMethod, {arg});
     return v.Is<TAutoDescriptor>() ? v.Get<TAutoDescriptor>().Object : nullptr;
   }
-  std::unique_ptr<TLabel> label;
 };
 
 TEST_F(VarListAutomationTest, CountAndItemSkipDisabledVariablesWhileFindersDoNot) {
