@@ -1,6 +1,7 @@
 #include "automation/kadroDocumentAutomation.h"
 
 #include "automation/TAutomationPrintRoad.h"
+#include "automation/TLabelAutomation.h"
 #include "automation/TPrintRequest.h"
 #include "automation/kadroAppAutomation.h"
 #include "designwin/kadroClient.h"
@@ -329,6 +330,8 @@ TAutoSymbol* kadroDocumentAutomation::Table() {
       {"FileName", "", akArg, 0, {VT_BSTR}},
       {"Width", "", akArg, 0, {VT_I4}},
       {"Height", "", akArg, 0, {VT_I4}},
+      // Every member of ILabel, on the document's label (ids 11 to 86).
+      {"", "", akExtends, -1, {VT_DISPATCH, &kadroLabelClass}, nullptr, &TLabelAutomation::LabelOfDocument},
       {"IKadroLabel", "", akClose, 0, {}, nullptr, nullptr, nullptr, TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
   };
   table[std::size(table) - 1].Release = &C::TCommand_dtr::Build;

@@ -720,7 +720,7 @@ int TLabel::SetPrintParam(const std::string& key, const std::string& value) {
     // The driver names the place; it is used only inside the driver part and before its tail.
     const auto at = copy->PrivateOffsetFromEnd(position, 4);
     const auto tail = DriverTailOffset(*copy);
-    if (!at || (tail && *at + 4 > *tail)) return 1359;
+    if (!at || (tail && *at + 4 > *tail)) return 1358;
     copy->WriteI32(*at, item.Value);
     Printer.SetDevMode(std::move(*copy));
     return 0;
