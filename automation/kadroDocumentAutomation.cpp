@@ -101,6 +101,8 @@ bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   }
   if (SilentError.ErrorID != 0) return false;
   doc.SessionRunning = true;
+  // A session for a label with an original print id is an identified one.
+  PrintSessionActive = label->OriginalPrintIdGiven;
   return true;
 }
 
@@ -128,6 +130,7 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
     } catch (const xmsg&) {
     }
     doc.SessionRunning = false;
+    PrintSessionActive = false;
   }
   return ok;
 }
@@ -135,6 +138,7 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
 bool kadroDocumentAutomation::SessionEnd(kadroDocument& doc) {
   if (!doc.SessionRunning) return false;
   doc.SessionRunning = false;
+  PrintSessionActive = false;
   kadroClient* client = FindMDIClient();
   TLabel* label = doc.GetLabel();
   if (!client || !label) return false;
