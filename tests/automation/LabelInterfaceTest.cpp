@@ -36,6 +36,7 @@
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "tests/automation/LabelAutomationTest.h"
+#include "tests/automation/PortFileLabels.h"
 #include "tests/support/KadroFixture.h"
 #include "variables/TVar.h"
 
@@ -355,22 +356,6 @@ class LabelDocumentInterfaceTest : public kadro::test::KadroTest {
     return reply.Value;
   }
   TLabel& Label() { return *doc->GetLabel(); }
-  // The labels of the job in the printer's port file: the copies each page's print-parameter
-  // record (function 6098) asks for, added up.
-  int LabelsInPortFile() const {
-    const std::string stream = ReadFile(InHome("shelf.prn"));
-    int labels = 0;
-    size_t at = 0;
-    while (at + 6 <= stream.size()) {
-      const auto* b = reinterpret_cast<const uint8_t*>(stream.data() + at);
-      const size_t length = b[0] | (b[1] << 8);
-      const int code = static_cast<int16_t>(b[2] | (b[3] << 8));
-      if (length < 4 || at + 2 + length > stream.size()) return -1;
-      if (code == 6098 && length >= 8) labels += b[8] | (b[9] << 8);
-      at += 2 + length;
-    }
-    return at == stream.size() ? labels : -1;
-  }
   static std::vector<std::string> DevModeBlocks() {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator("/dev/shm"))
@@ -388,7 +373,7 @@ class LabelDocumentInterfaceTest : public kadro::test::KadroTest {
 TEST_F(LabelDocumentInterfaceTest, PrintAndGetJobIdPrintsTheQuantityAndNamesNoJob) {
   EXPECT_TRUE(Call("PrintAndGetJobID", {TAutoVal(u"3"), TAutoVal(u"ignored")}) == TAutoVal(u"Logging Disabled"));
   EXPECT_EQ(SilentError.ErrorID, 0);
-  EXPECT_EQ(LabelsInPortFile(), 3);
+  EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
   // A request the print refuses.
   EXPECT_TRUE(Call("PrintAndGetJobID", {TAutoVal(u"abc"), TAutoVal(u"")}) == TAutoVal(u"Print Failed"));
   EXPECT_EQ(SilentError.ErrorID, 1277);
