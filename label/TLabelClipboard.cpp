@@ -229,7 +229,10 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) 
     gTransferBuffer = 0;
   } else {
     TClipboard clipboard(Window != nullptr ? Window->GetHandle() : 0);
-    if (auto bytes = clipboard.GetClipboardData(KadroClipboardFormat())) block = ClipBlockOf(*bytes);
+    // A block cut short would read as fewer objects than were copied: it is refused whole.
+    auto bytes = clipboard.GetClipboardData(KadroClipboardFormat());
+    if (bytes && TIO::IsCompleteContainer(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()))
+      block = ClipBlockOf(*bytes);
   }
   TransferViaBuffer = false;
   TOwnedObjects objects;
