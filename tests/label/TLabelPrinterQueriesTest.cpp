@@ -203,4 +203,14 @@ TEST_F(TLabelPrinterQueriesTest, SynchronizedPrintingNeedsADriverThatSupportsIt)
   EXPECT_EQ(SilentError.ErrorID, 1601);
 }
 
+TEST_F(TLabelPrinterQueriesTest, APrinterNameNoInstalledPrinterHasIsRefused) {
+  Bind(Model(kSpeedQuery));
+  ASSERT_GE(VerifyPrinters(nullptr, false), 1);
+  const std::string before = label->GetPrinterName();
+  SilentError.ErrorID = 555;
+  label->SetPrinterName("Nowhere");
+  EXPECT_EQ(SilentError.ErrorID, 1612);
+  EXPECT_EQ(label->GetPrinterName(), before);
+}
+
 }  // namespace
