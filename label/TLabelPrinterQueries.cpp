@@ -235,14 +235,14 @@ void TLabel::SetPrinterName(const std::string& name) {
 std::string TLabel::GetPrinterPort() const {
   const auto* doc = dynamic_cast<const kadroDocument*>(Document);
   if (!doc) return std::string();
-  if (!doc->PrintPort.empty()) return doc->PrintPort;
+  if (!doc->PortText.empty()) return doc->PortText;
   const std::string listed = GetInstalledPrinterPort(Printer.GetDevice());
   return listed.empty() ? Printer.GetPort() : listed;
 }
 
 void TLabel::SetPrinterPort(const std::string& port) {
   auto* doc = dynamic_cast<kadroDocument*>(Document);
-  if (doc && !port.empty()) doc->PrintPort = port;
+  if (doc && !port.empty()) doc->PortText = port;
 }
 
 std::string TLabel::GetPrintersList() const {

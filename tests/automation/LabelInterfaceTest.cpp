@@ -467,6 +467,7 @@ TEST_F(LabelDocumentInterfaceTest, PrinterMembersThroughTheDocument) {
   EXPECT_TRUE(Call("PrinterPort", {}, akGet) == TAutoVal(Utf8ToUtf16(InHome("shelf.prn"))));
   Call("PrinterPort", {TAutoVal(u"LPT9")}, akPut);
   EXPECT_TRUE(Call("PrinterPort", {}, akGet) == TAutoVal(u"LPT9"));
+  EXPECT_TRUE(doc->PrintPort.empty());  // prints still go to the printer's port
   EXPECT_TRUE(Call("GetPrintersList") == TAutoVal(u"Shelf"));
   EXPECT_TRUE(Call("ResX", {}, akGet) == TAutoVal(int32_t{203}));
   EXPECT_TRUE(Call("GetPrinterSpeedUnit", {TAutoVal(u"")}) == TAutoVal(u"in/s"));
