@@ -25,8 +25,6 @@
 namespace {
 
 using kadro::platform::GetI16;
-using kadro::platform::GetI32;
-using kadro::platform::GetU16;
 using kadro::platform::GetU32;
 using kadro::platform::PutI16;
 using kadro::platform::PutU16;
@@ -48,15 +46,7 @@ std::string NotAvailable() { return LoadResString(7891); }
 // The largest number of page colours a reply may name; larger or negative counts read as none.
 constexpr int kMaxPageColours = 256;
 
-// The reply of the two-step print-parameter query: the head as answered, and the value text
-// read inside the block allocated for the length the first step gave.
-struct TQueryReply {
-  uint16_t Kind = 0;
-  int32_t Value = 0;
-  std::string Unit;
-  std::string Text;
-  size_t TextLength = 0;  // as the first step gave it
-};
+using TQueryReply = TSVisor::QueryReply;
 
 // The printer a query goes to: the label's own or a named one, with its device context while it
 // runs our driver.
@@ -102,28 +92,8 @@ std::string AskPageColourList(TSVisor& visor, PrinterEscapeChannel* dc, const TK
   return out;
 }
 
-// The two steps: the head alone for the text length, then the head with room for the text. The
-// first step failing answers 1, the second 2; 0 when both went through.
 int AskDriverQuery(TSVisor& visor, PrinterEscapeChannel* dc, const TKadroPrinter& printer, int code, TQueryReply& out) {
-  if (!dc) return 1;
-  std::vector<uint8_t> head = DriverQuery::Make(static_cast<int16_t>(code));
-  int16_t reply = 0;
-  if (visor.SendEscapeForDevMode(dc, &printer, DF_Query, head.size(), head.data(), &reply) < 0 || reply != 1) return 1;
-  const int16_t length = GetI16(head, DriverQuery::TextLength);
-  // A negative length is no length; the block never outgrows one record.
-  const size_t room = std::min<size_t>(length > 0 ? static_cast<size_t>(length) : 0,
-                                       DriverCommand::MaxPayload - DriverQuery::Size);
-  std::vector<uint8_t> full = DriverQuery::Make(static_cast<int16_t>(code), room);
-  PutI16(full, DriverQuery::TextLength, static_cast<int16_t>(room));
-  reply = 0;
-  if (visor.SendEscapeForDevMode(dc, &printer, DF_Query, full.size(), full.data(), &reply) < 0 || reply != 1) return 2;
-  out.Kind = GetU16(full, DriverQuery::Kind);
-  out.Value = GetI32(full, DriverQuery::Value);
-  out.Unit = kadro::platform::GetText(full, DriverQuery::Unit, DriverQuery::Text - DriverQuery::Unit);
-  // The text runs from byte 42 to the end of the block at most, whatever the reply's length says.
-  out.Text = kadro::platform::GetText(full, DriverQuery::Text, full.size() - DriverQuery::Text);
-  out.TextLength = room;
-  return 0;
+  return visor.AskQuery(dc, &printer, static_cast<int16_t>(code), out);
 }
 
 // The value text of one parameter (the answer starts as text 7891).
@@ -147,7 +117,7 @@ std::string ReadParameterList(TSVisor& visor, PrinterEscapeChannel* dc, const TK
   const int failed = AskDriverQuery(visor, dc, printer, code, r);
   if (failed == 1) return Quoted(NotAvailable());
   if (failed == 2) return std::string();
-  if (r.TextLength == 0) return Quoted(NotAvailable());
+  if (r.TextRoom == 0) return Quoted(NotAvailable());
   if (r.Kind != 1) return std::string();
   std::string out;
   size_t index = 0, start = 0;

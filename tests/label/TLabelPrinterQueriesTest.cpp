@@ -68,6 +68,36 @@ TEST_F(TLabelPrinterQueriesTest, TheSpeedListGivesNamesValuesOrBoth) {
   EXPECT_EQ(label->GetPrintParamList("", "FRONT_PAGE_COLOR_LIST", 0), "");
 }
 
+// The two steps as the driver takes them: the bare head, then the head with room for the text
+// whose length the first reply gave.
+TEST_F(TLabelPrinterQueriesTest, TheQueryAsksForTheLengthAndThenForTheText) {
+  Bind(Model(kSpeedQuery));
+  TSVisor::QueryReply r;
+  ASSERT_EQ(label->GetVisor().AskQuery(dc->Channel(), &label->GetPrinter(), 309, r), 0);
+  const auto taken = Taken(DF_Query);
+  ASSERT_EQ(taken.size(), 2u);
+  std::vector<uint8_t> head(43, 0);
+  head[0] = 43;
+  head[2] = 309 & 0xFF;
+  head[3] = 309 >> 8;
+  EXPECT_EQ(taken[0], head);
+  std::vector<uint8_t> full = head;
+  full.resize(43 + 14, 0);
+  full[10] = 14;
+  EXPECT_EQ(taken[1], full);
+  EXPECT_EQ(r.Kind, 1);
+  EXPECT_EQ(r.Unit, "ips");
+  EXPECT_EQ(r.Text, "1|slow|2|fast|");
+  EXPECT_EQ(r.TextRoom, 14u);
+  // A reply that fills only its first bytes names no text: nothing is read past the head.
+  Bind(Model(std::string(kSpeedQuery) + "\n[Faults]\nShort = 6127/4"));
+  ASSERT_EQ(label->GetVisor().AskQuery(dc->Channel(), &label->GetPrinter(), 309, r), 0);
+  EXPECT_EQ(r.TextRoom, 0u);
+  EXPECT_EQ(r.Text, "");
+  ASSERT_EQ(Taken(DF_Query).size(), 2u);
+  EXPECT_EQ(Taken(DF_Query)[1], head);
+}
+
 TEST_F(TLabelPrinterQueriesTest, SettingTheSpeedByItsNameWritesItsValueIntoTheDevMode) {
   Bind(Model(kSpeedQuery));
   EXPECT_EQ(label->GetPrintParam("printspeed"), std::to_string(SpeedInDevMode()));
