@@ -171,6 +171,8 @@ TLabel::TLabel(bool isStock)
 }
 
 TLabel::~TLabel() {
+  // A fetch's temporary files never outlive the label that holds them.
+  DeleteStockTempFiles();
   // 1.
   ExtraRFIDTag.reset();
   // 2.
