@@ -108,7 +108,9 @@ void TLabel::AddSizingObject(std::unique_ptr<TObject> object, int handle) {
   object->DragHandle = handle;
   object->SaveTrackRects();
   object->SetupUnits();
-  AddObject(std::move(object), false);
+  TObject* added = AddObject(std::move(object), false);
+  // Being sized counts as selected: the view's drag works on the selection.
+  if (added != nullptr && !Selection.Contains(added)) Selection.Add(added);
   SizingNewObject = true;
 }
 
