@@ -57,15 +57,18 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
       case KindBarcode: {
         // The object leaves the label while its editor runs; the change is one undo step.
         const bool barcode = o->Kind == KindBarcode;
-        auto& wizard = o->Kind == KindRectangle ? hooks.RectWizard : o->Kind == KindEllipse ? hooks.EllipseWizard
-                                                                                           : hooks.RectWizard;
         std::function<int(TLabel&, TObject&)> run;
-        if (o->Kind == KindText || o->Kind == KindParagraph || o->Kind == KindRichText)
-          run = hooks.TextWizard ? std::function<int(TLabel&, TObject&)>([&](TLabel& l, TObject& x) { return hooks.TextWizard(l, x, false); }) : nullptr;
-        else if (barcode)
-          run = hooks.BarcodeWizard ? std::function<int(TLabel&, TObject&)>([&](TLabel& l, TObject& x) { return hooks.BarcodeWizard(l, x, barcodeSourcePage); }) : nullptr;
-        else
-          run = wizard;
+        if (o->Kind == KindRectangle) {
+          run = hooks.RectWizard;
+        } else if (o->Kind == KindEllipse) {
+          run = hooks.EllipseWizard;
+        } else if (barcode) {
+          if (hooks.BarcodeWizard)
+            run = [&](TLabel& l, TObject& x) { return hooks.BarcodeWizard(l, x, barcodeSourcePage); };
+        } else if (hooks.TextWizard) {
+          // Paragraphs and rich texts are edited by the text wizard as well.
+          run = [&](TLabel& l, TObject& x) { return hooks.TextWizard(l, x, false); };
+        }
         if (!run) {
           thisHandled = false;
           break;
