@@ -3,6 +3,7 @@
 // refused without change, and a drag goes through the transfer buffer instead of the clipboard.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/gdi/TDib.h"
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -112,10 +114,14 @@ TEST_F(ClipboardTest, ACopyPutsThePrivateBlockFirstThenThePicturesOfTheSelection
   CopySource();
   label->CopySelection();
   const std::vector<UINT> formats = TClipboard().Formats();
-  ASSERT_GE(formats.size(), 2u);
-  EXPECT_EQ(formats[0], KadroClipboardFormat());
-  EXPECT_EQ(formats[1], CF_DIB);
-  EXPECT_EQ(formats.back(), CF_BITMAP);
+  EXPECT_EQ(formats, (std::vector<UINT>{KadroClipboardFormat(), CF_ENHMETAFILE, CF_METAFILEPICT, CF_DIB, CF_BITMAP}));
+  // The enhanced metafile's frame is the selection's size in 0.01 mm.
+  const std::string emf = *TClipboard().GetClipboardData(CF_ENHMETAFILE);
+  ASSERT_GE(emf.size(), 40u);
+  int32_t frame[4];
+  std::memcpy(frame, emf.data() + 24, sizeof frame);
+  EXPECT_EQ(frame[2], 2000);
+  EXPECT_EQ(frame[3], 1000);
   // The copy leaves the source as it was.
   EXPECT_EQ(label->FindObjectByName("Rectangle1")->Rect, (RECT{1500, 2600, 2500, 3000}));
   EXPECT_EQ(label->FindObjectByName("Text1")->Rect.left, 1000);
@@ -298,6 +304,22 @@ TEST_F(ClipboardTest, TextOnTheClipboardBecomesOneTextObject) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->Contents.Narrow(), "Hello");
   EXPECT_TRUE(text->IsSelected());
+}
+
+TEST_F(ClipboardTest, TheRenderingsShowOnlyTheSelectedObjects) {
+  // A thin frame selected, a filled box beside it unselected, overlapping its inside.
+  TRectangle* frame = Box(*label, "Frame", {0, 0, 2000, 2000});
+  frame->ThicknessX = frame->ThicknessY = frame->PenWidth = 50;
+  auto* filled = new TRectangle(label.get(), label->NewObjectId(), 500, 500, 1000, 1000, false, true, false);
+  label->AddObject(std::unique_ptr<TObject>(filled), false);
+  label->SetObjectSelected(frame, true);
+  label->CopySelection();
+  const std::string packed = *TClipboard().GetClipboardData(CF_DIB);
+  const auto dib = TDib::FromPacked(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+  ASSERT_TRUE(dib.has_value());
+  // The middle of the frame, where the unselected box lies, stays white; the edge is drawn.
+  EXPECT_EQ(dib->GetPixel(dib->Width() / 2, dib->Height() / 2) & 0xFFFFFF, RGB(255, 255, 255));
+  EXPECT_NE(dib->GetPixel(dib->Width() / 2, 1) & 0xFFFFFF, RGB(255, 255, 255));
 }
 
 TEST_F(ClipboardTest, SelectionsThatMayBeCopied) {
