@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,10 +117,11 @@ TEST_F(ClipboardTest, ACopyPutsThePrivateBlockFirstThenThePicturesOfTheSelection
   const std::vector<UINT> formats = TClipboard().Formats();
   EXPECT_EQ(formats, (std::vector<UINT>{KadroClipboardFormat(), CF_ENHMETAFILE, CF_METAFILEPICT, CF_DIB, CF_BITMAP}));
   // The enhanced metafile's frame is the selection's size in 0.01 mm.
-  const std::string emf = *TClipboard().GetClipboardData(CF_ENHMETAFILE);
-  ASSERT_GE(emf.size(), 40u);
+  const std::optional<std::string> emf = TClipboard().GetClipboardData(CF_ENHMETAFILE);
+  ASSERT_TRUE(emf.has_value());
+  ASSERT_GE(emf->size(), 40u);
   int32_t frame[4];
-  std::memcpy(frame, emf.data() + 24, sizeof frame);
+  std::memcpy(frame, emf->data() + 24, sizeof frame);
   EXPECT_EQ(frame[2], 2000);
   EXPECT_EQ(frame[3], 1000);
   // The copy leaves the source as it was.
@@ -253,7 +255,9 @@ TEST_F(ClipboardTest, AFunctionOfTheSameNameButAnotherShapeRefusesThePasteWithou
 TEST_F(ClipboardTest, ADamagedOrMissingBlockIsRefusedAndLeavesTheLabelAsItWas) {
   CopySource();
   label->CopySelection();
-  const std::string block = *TClipboard().GetClipboardData(KadroClipboardFormat());
+  const std::optional<std::string> copied = TClipboard().GetClipboardData(KadroClipboardFormat());
+  ASSERT_TRUE(copied.has_value());
+  const std::string block = *copied;
   Box(*other, "Kept", {0, 0, 100, 100});
   for (const size_t keep : {block.size() / 2, block.size() - 3, size_t{12}, size_t{0}}) {
     SCOPED_TRACE(keep);
@@ -314,8 +318,9 @@ TEST_F(ClipboardTest, TheRenderingsShowOnlyTheSelectedObjects) {
   label->AddObject(std::unique_ptr<TObject>(filled), false);
   label->SetObjectSelected(frame, true);
   label->CopySelection();
-  const std::string packed = *TClipboard().GetClipboardData(CF_DIB);
-  const auto dib = TDib::FromPacked(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+  const std::optional<std::string> packed = TClipboard().GetClipboardData(CF_DIB);
+  ASSERT_TRUE(packed.has_value());
+  const auto dib = TDib::FromPacked(reinterpret_cast<const uint8_t*>(packed->data()), packed->size());
   ASSERT_TRUE(dib.has_value());
   // The middle of the frame, where the unselected box lies, stays white; the edge is drawn.
   EXPECT_EQ(dib->GetPixel(dib->Width() / 2, dib->Height() / 2) & 0xFFFFFF, RGB(255, 255, 255));
