@@ -25,12 +25,14 @@ TEST_F(WaitCursorTest, WaitCursorVersionAndStockManagerWithoutAServer) {
   EXPECT_TRUE(v.GetBuildNumber(build));
   EXPECT_GE(build, 0);
   // Our own stock-management server answers; without one the binding fails.
+  auto ours = [] { return std::make_shared<kadro::platform::StockManagerServer>(); };
+  StockManagerProxy.reset();
+  kadro::platform::RegisterAutoServer(TIStockManagerProxy::ProgId, ours);
   EXPECT_EQ(InitStockManager(), 0);
   StockManagerProxy.reset();
   kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
   EXPECT_EQ(InitStockManager(), -666);
-  kadro::platform::RegisterAutoServer(TIStockManagerProxy::ProgId,
-                                      [] { return std::make_shared<kadro::platform::StockManagerServer>(); });
+  kadro::platform::RegisterAutoServer(TIStockManagerProxy::ProgId, ours);
   TNTSecurity security;
   DWORD rights = 0;
   const std::string file = WriteFile(InHome("rights.txt"), "x");
