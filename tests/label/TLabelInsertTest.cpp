@@ -2,6 +2,7 @@
 // wizards' answers, and the undo step of an added object.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/imaging/ImageLibrary.h"
 #include "richobjects/TGraphics.h"
 #include "services/TDeskTop.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -171,6 +173,38 @@ TEST_F(InsertTest, APastedPictureIsAddedSelectedWithoutFitting) {
   const int before = label->LastId;
   EXPECT_EQ(label->InsertNewObject(KindPicture, At(0, 0), InsertClipArt, 0), 0);
   EXPECT_EQ(label->LastId, before);
+}
+
+TEST_F(InsertTest, AClipArtPictureLargerThanThePageIsShrunkIntoTheLabelKeepingItsProportions) {
+  // 30 pixels per inch: 354 x 118 pixels are a picture of about 300 x 100 mm.
+  InitDeviceScale(label->PrinterScale, 30, 30);
+  const std::string file = InHome("wide.png");
+  {
+    TDib dib(354, 118, 24);
+    const std::vector<uint8_t> png = kadro::platform::imaging::EncodePng(dib);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+  }
+  TLabelEditorHooks hooks;
+  hooks.PictureFileDialog = [&](TLabel&, bool clipArt, const std::string&) {
+    EXPECT_TRUE(clipArt);
+    return file;
+  };
+  SetLabelEditorHooks(hooks);
+  label->CurrentScale = &label->ScreenScale;
+  EXPECT_EQ(label->InsertNewObject(KindPicture, At(5000, 3000), InsertClipArt, 0), 0);
+  ASSERT_EQ(label->Objects.Size(), 1u);
+  const TObject* picture = label->Objects[0];
+  EXPECT_TRUE(picture->IsSelected());
+  // The full width less three pixels of the view, a third of it high; the box, centred
+  // on the label, is then shifted by the point less the label's centre (its half size).
+  EXPECT_NEAR(picture->Width(), 10000 - ToLogical(label->ScreenScale, 3, true), 2);
+  EXPECT_NEAR(picture->Height(), 3333, 2);
+  EXPECT_NEAR(picture->Rect.left, 5000, 2);
+  // Down: the point plus a quarter of the height the picture leaves free.
+  EXPECT_NEAR(picture->Rect.top, 3000 + (6000 - 3333) / 4, 12);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_TRUE(label->Objects.Empty());
 }
 
 }  // namespace
