@@ -7,6 +7,7 @@
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
 #include "objects/TUndoData.h"
+#include "printer/TKadroPrintDC.h"
 #include "platform/framework/TWindow.h"
 #include "richobjects/TGraphics.h"
 #include "variables/TVar.h"
@@ -151,8 +152,12 @@ void TLabel::RunLabelSetupWizard() {
   const SIZE label{static_cast<LONG>(Settings.LabelSizeX), static_cast<LONG>(Settings.LabelSizeY)};
   const SIZE page{static_cast<LONG>(Settings.PageSizeX), static_cast<LONG>(Settings.PageSizeY)};
   const SIZE phys{static_cast<LONG>(Settings.PhysPageSizeX), static_cast<LONG>(Settings.PhysPageSizeY)};
+  // The wizard may change the printer: the printer's device context is made anew afterwards.
+  PrintDC.reset();
   if (Settings.IsAcrossReversed()) Settings.RestoreLabelOffset();
   const int answer = hooks.LabelSetupWizard ? hooks.LabelSetupWizard(*this, asNew) : 2;
+  if (!PrintDC && !NoPrinter)
+    PrintDC = std::make_unique<TKadroPrintDC>(Printer.GetInfo(), Printer.GetDevMode());
   if (answer == 1) {
     if (Settings.IsAcrossReversed()) {
       Settings.SaveLabelOffset();
