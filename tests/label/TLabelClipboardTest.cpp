@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -250,6 +251,36 @@ TEST_F(ClipboardTest, AFunctionOfTheSameNameButAnotherShapeRefusesThePasteWithou
   EXPECT_TRUE(other->Objects.Empty());
   EXPECT_EQ(other->Vars.Size(), varsBefore);
   EXPECT_EQ(other->Functions.Size(), 1u);
+}
+
+TEST_F(ClipboardTest, NewFunctionsTakeTheFreeNumbersOfTheTargetAndOfEachOther) {
+  TVar* in = Prompted(*label, 1, "In");
+  for (int n = 1; n <= 3; ++n) {
+    TVar* out = Output(*label, 1 + n, "Out" + std::to_string(n));
+    Join(*label, n, "Source " + std::to_string(n), {in}, out);
+    TText* t = Text(*label, "T" + std::to_string(n), {n * 1000, 0, n * 1000 + 500, 500}, out);
+    label->SetObjectSelected(t, true);
+  }
+  label->CopySelection();
+  TVar* ours = Prompted(*other, 1, "In");
+  Join(*other, 1, "Kept 1", {ours}, Output(*other, 2, "K1"));
+  Join(*other, 3, "Kept 3", {ours}, Output(*other, 3, "K3"));
+
+  other->PasteFromClipboard(0, nullptr, true);
+  ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
+  std::vector<std::pair<int, std::string>> functions;
+  for (TOperator* f : other->Functions.All()) functions.emplace_back(f->ID, f->Name);
+  EXPECT_EQ(functions, (std::vector<std::pair<int, std::string>>{
+                           {1, "Kept 1"}, {3, "Kept 3"}, {2, "Conc 2"}, {4, "Conc 4"}, {5, "Conc 5"}}));
+  // Their outputs take free variable numbers too, and all read the target's own input.
+  std::vector<int> ids;
+  for (const TVar* v : other->Vars) ids.push_back(v->ID);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  for (TOperator* f : other->Functions.All()) {
+    ASSERT_EQ(f->InVars.Size(), 1u);
+    EXPECT_EQ(f->InVars[0], ours);
+  }
 }
 
 TEST_F(ClipboardTest, ADamagedOrMissingBlockIsRefusedAndLeavesTheLabelAsItWas) {
