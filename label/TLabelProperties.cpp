@@ -48,6 +48,8 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
     const RECT oldArea = PropertiesArea(o);
     if (o->UnitsDirty) o->SetupUnits();
     o->ConvertUnits(CurrUnit);
+    // A variable that holds values given from outside is edited as the kind it wraps.
+    if (o->Variable != nullptr) o->Variable->Undefine();
     bool thisHandled = true;
     switch (o->Kind) {
       case KindText:
