@@ -1,0 +1,70 @@
+// The job-command language: one command to a line (job files, DDE-style requests, command texts
+// of automation). ParseJobCommand cuts a line into its keyword and parameters and gives the
+// record the executors act on; it carries nothing out, except TEXTQUALIFIER, which changes the
+// quote character of SET values for every later line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct JobCommand {
+  // The command code of the keyword, or 8 (not a command), 9 (SET value or IMPORTLABEL target
+  // unreadable), 23 (SETDATABASE / SETTABLE without the text behind "=").
+  int32_t Code = 8;
+  std::string Text1, Text2, Text3;
+  std::u16string WideValue;  // SET's value
+  int32_t Quantity = 0, Skip = 0, Copies = 1, LabelSets = 1;
+  int32_t Number1 = 0, Number2 = 0;
+  uint8_t Flag = 0;
+};
+
+// The codes of the keywords.
+enum JobCode : int32_t {
+  JobLabel = 1,
+  JobSet = 2,
+  JobPrint = 3,
+  JobQuit = 4,
+  JobReturn = 5,
+  JobPort = 6,
+  JobFileClose = 7,
+  JobSyntaxError = 8,
+  JobBadSetValue = 9,
+  JobMessageBox = 10,
+  JobDeleteFile = 11,
+  JobCreateFile = 12,
+  JobLogin = 13,
+  JobOemToAnsi = 14,
+  JobPrinter = 15,
+  JobPrintJobName = 16,
+  JobSessionStart = 17,
+  JobSessionPrint = 18,
+  JobSessionEnd = 19,
+  JobImportLabel = 20,
+  JobSetDatabase = 21,
+  JobSetTable = 22,
+  JobMissingTableName = 23,
+  JobSetPrintParam = 24,
+  JobQualifierCommand = 25,
+  JobExportLabel = 26,
+  JobUserName = 27,
+  JobWorkstation = 28,
+  JobParentPrintJobId = 29,
+  JobIgnoreError = 30,
+  JobClearVariableValues = 31,
+};
+
+// Lines are looked at up to this many characters.
+inline constexpr int kJobLineLimit = 4300;
+
+// Parses one line. Every problem is an error code in the record.
+JobCommand ParseJobCommand(const std::u16string& line);
+
+// Reads the token that starts at `start` (after white space) into `out`, which may hold at most
+// bufferSize - 1 characters. quote: the quote character, or -1 for none. Answers the position
+// behind the token, -1 when only white space is left, -2 when the token does not fit.
+int NextJobToken(const std::u16string& line, int start, std::u16string& out, int bufferSize, bool escapes,
+                 int quote = '"');
+
+// The quote character of SET values: the double quote until a TEXTQUALIFIER line changes it.
+// Shared by every source of commands for the life of the process.
+extern uint8_t JobTextQualifier;
