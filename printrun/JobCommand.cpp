@@ -45,45 +45,45 @@ int32_t TokenNumber(const std::u16string& token) {
 }
 
 constexpr std::array<std::pair<const char*, int32_t>, 32> kKeywords{{
-    {"LABEL", JobLabel},
-    {"FILEOPEN", JobLabel},
-    {"SET", JobSet},
-    {"PRINT", JobPrint},
-    {"FILEPRINT", JobPrint},
-    {"QUIT", JobQuit},
-    {"FILEEXIT", JobQuit},
-    {"RETURN", JobReturn},
-    {"PORT", JobPort},
-    {"FILECLOSE", JobFileClose},
-    {"LABELCLOSE", JobFileClose},
-    {"MESSAGEBOX", JobMessageBox},
-    {"DELETEFILE", JobDeleteFile},
-    {"CREATEFILE", JobCreateFile},
-    {"LOGIN", JobLogin},
-    {"OEMTOANSI", JobOemToAnsi},
-    {"PRINTER", JobPrinter},
-    {"PRINTJOBNAME", JobPrintJobName},
-    {"SESSIONSTART", JobSessionStart},
-    {"SESSIONPRINT", JobSessionPrint},
-    {"SESSIONEND", JobSessionEnd},
-    {"IMPORTLABEL", JobImportLabel},
-    {"SETDATABASE", JobSetDatabase},
-    {"SETTABLE", JobSetTable},
-    {"SETPRINTPARAM", JobSetPrintParam},
-    {"TEXTQUALIFIER", JobQualifierCommand},
-    {"EXPORTLABEL", JobExportLabel},
-    {"USERNAME", JobUserName},
-    {"WORKSTATION", JobWorkstation},
-    {"PARENTPRINTJOBID", JobParentPrintJobId},
-    {"IGNOREERROR", JobIgnoreError},
-    {"CLEARVARIABLEVALUES", JobClearVariableValues},
+    {"LABEL", JobCmdLabel},
+    {"FILEOPEN", JobCmdLabel},
+    {"SET", JobCmdSet},
+    {"PRINT", JobCmdPrint},
+    {"FILEPRINT", JobCmdPrint},
+    {"QUIT", JobCmdQuit},
+    {"FILEEXIT", JobCmdQuit},
+    {"RETURN", JobCmdReturn},
+    {"PORT", JobCmdPort},
+    {"FILECLOSE", JobCmdFileClose},
+    {"LABELCLOSE", JobCmdFileClose},
+    {"MESSAGEBOX", JobCmdMessageBox},
+    {"DELETEFILE", JobCmdDeleteFile},
+    {"CREATEFILE", JobCmdCreateFile},
+    {"LOGIN", JobCmdLogin},
+    {"OEMTOANSI", JobCmdOemToAnsi},
+    {"PRINTER", JobCmdPrinter},
+    {"PRINTJOBNAME", JobCmdPrintJobName},
+    {"SESSIONSTART", JobCmdSessionStart},
+    {"SESSIONPRINT", JobCmdSessionPrint},
+    {"SESSIONEND", JobCmdSessionEnd},
+    {"IMPORTLABEL", JobCmdImportLabel},
+    {"SETDATABASE", JobCmdSetDatabase},
+    {"SETTABLE", JobCmdSetTable},
+    {"SETPRINTPARAM", JobCmdSetPrintParam},
+    {"TEXTQUALIFIER", JobCmdTextQualifier},
+    {"EXPORTLABEL", JobCmdExportLabel},
+    {"USERNAME", JobCmdUserName},
+    {"WORKSTATION", JobCmdWorkstation},
+    {"PARENTPRINTJOBID", JobCmdParentPrintJobId},
+    {"IGNOREERROR", JobCmdIgnoreError},
+    {"CLEARVARIABLEVALUES", JobCmdClearVariableValues},
 }};
 
 int32_t KeywordCode(const std::u16string& keyword) {
   const std::u16string upper = UpperAscii(keyword);
   for (const auto& [word, code] : kKeywords)
     if (upper == std::u16string(word, word + std::char_traits<char>::length(word))) return code;
-  return JobSyntaxError;
+  return JobCmdSyntaxError;
 }
 
 // The parameters of one line: the position behind the last token read and the reads of the
@@ -155,14 +155,14 @@ void ParseSet(JobLineReader& in, JobCommand& cmd) {
   // A qualifier of 128 or more matches no character: values are plain tokens then.
   const int quote = JobTextQualifier < 128 ? JobTextQualifier : -1;
   if (!in.Required(value, kValueBuffer, true, quote)) {
-    cmd.Code = JobBadSetValue;
+    cmd.Code = JobCmdBadSetValue;
     return;
   }
   cmd.Text1 = Narrow(name);
   cmd.WideValue = std::move(value);
   cmd.Number1 = cmd.Number2 = -9999;
   if (in.OptionalNumber(cmd.Number1, kTextBuffer, true)) in.OptionalNumber(cmd.Number2, kTextBuffer, true);
-  cmd.Code = JobSet;
+  cmd.Code = JobCmdSet;
 }
 
 // The commands whose only parameter is one required text.
@@ -188,70 +188,70 @@ void ParseNameEqualsText(JobLineReader& in, JobCommand& cmd, int32_t code, bool 
 void ParseParameters(JobLineReader& in, JobCommand& cmd, int32_t code) {
   std::u16string token;
   switch (code) {
-    case JobLabel:
+    case JobCmdLabel:
       if (!ParseOneText(in, cmd.Text1, kTextBuffer, false)) return;
       cmd.Text2.clear();
       if (in.Optional(token, kTextBuffer, false)) cmd.Text2 = Narrow(token);
       break;
-    case JobSet:
+    case JobCmdSet:
       return ParseSet(in, cmd);
-    case JobPrint:
-    case JobSessionPrint:
+    case JobCmdPrint:
+    case JobCmdSessionPrint:
       return ParsePrint(in, cmd, code);
-    case JobPort:
+    case JobCmdPort:
       if (!ParseOneText(in, cmd.Text1, kLongTextBuffer, false)) return;
       if (in.Optional(token, kTextBuffer, false)) cmd.Text1 += "," + Narrow(token);
       break;
-    case JobMessageBox:
+    case JobCmdMessageBox:
       if (!ParseOneText(in, cmd.Text1, kTextBuffer, true)) return;
       cmd.Text2.clear();
       if (in.Optional(token, kTextBuffer, false)) cmd.Text2 = Narrow(token);
       break;
-    case JobOemToAnsi:
-    case JobIgnoreError:
+    case JobCmdOemToAnsi:
+    case JobCmdIgnoreError:
       if (!in.Required(token, kTextBuffer, false)) return;
       cmd.Flag = EqualsAsciiNoCase(token, "ON") ? 1 : 0;
       break;
-    case JobImportLabel:
+    case JobCmdImportLabel:
       if (!ParseOneText(in, cmd.Text1, kTextBuffer, false) || !in.CommaFollows()) return;
       in.MoveBehindComma();
       if (!ParseOneText(in, cmd.Text2, kTextBuffer, false)) {
-        cmd.Code = JobBadSetValue;
+        cmd.Code = JobCmdBadSetValue;
         return;
       }
       cmd.Number1 = cmd.Number2 = 0;
       if (in.OptionalNumber(cmd.Number1, kTextBuffer, true)) in.OptionalNumber(cmd.Number2, kTextBuffer, true);
       break;
-    case JobExportLabel:
+    case JobCmdExportLabel:
       if (!ParseOneText(in, cmd.Text1, kTextBuffer, false)) return;
       cmd.Number1 = 0;
       cmd.Flag = 0;
       if (in.OptionalNumber(cmd.Number1, kTextBuffer, false) && in.Optional(token, kTextBuffer, true))
         cmd.Flag = EqualsAsciiNoCase(token, "TRUE") ? 1 : 0;
       break;
-    case JobSetDatabase:
-    case JobSetTable:
-      return ParseNameEqualsText(in, cmd, code, false, JobMissingTableName);
-    case JobSetPrintParam:
-      return ParseNameEqualsText(in, cmd, code, true, JobSyntaxError);
-    case JobQualifierCommand:
+    case JobCmdSetDatabase:
+    case JobCmdSetTable:
+      return ParseNameEqualsText(in, cmd, code, false, JobCmdMissingTableName);
+    case JobCmdSetPrintParam:
+      return ParseNameEqualsText(in, cmd, code, true, JobCmdSyntaxError);
+    case JobCmdTextQualifier:
       if (!in.Required(token, kTextBuffer, true)) return;
       JobTextQualifier = token.empty() ? '"' : static_cast<uint8_t>(token[0] & 0xFF);
       break;
-    case JobDeleteFile:
-    case JobCreateFile:
-    case JobLogin:
-    case JobUserName:
+    case JobCmdDeleteFile:
+    case JobCmdCreateFile:
+    case JobCmdLogin:
+    case JobCmdUserName:
       if (!ParseOneText(in, cmd.Text1, kTextBuffer, false)) return;
       break;
-    case JobPrinter:
-    case JobPrintJobName:
+    case JobCmdPrinter:
+    case JobCmdPrintJobName:
       if (!ParseOneText(in, cmd.Text1, kLongTextBuffer, false)) return;
       break;
-    case JobWorkstation:
+    case JobCmdWorkstation:
       if (!ParseOneText(in, cmd.Text2, kTextBuffer, false)) return;
       break;
-    case JobParentPrintJobId:
+    case JobCmdParentPrintJobId:
       if (!ParseOneText(in, cmd.Text3, kTextBuffer, false)) return;
       break;
     default:
@@ -341,7 +341,7 @@ JobCommand ParseJobCommand(const std::u16string& line) {
   const int behind = NextJobToken(text, 0, keyword, kJobLineLimit, false);
   if (behind < 0) return cmd;
   const int32_t code = KeywordCode(keyword);
-  if (code == JobSyntaxError) return cmd;
+  if (code == JobCmdSyntaxError) return cmd;
   JobLineReader in(text);
   in.SetPosition(behind);
   ParseParameters(in, cmd, code);
