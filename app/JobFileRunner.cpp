@@ -142,7 +142,7 @@ bool IsBlank(const std::u16string& line) {
 
 std::vector<std::string> TJobFileRunner::AllowedFolders() const {
   std::vector<std::string> folders;
-  TRegProfile desktop("DESKTOP", false, false);
+  TRegProfile desktop("DESKTOP", true, true);
   const std::string setting = desktop.GetString("Job File Folders", "");
   size_t start = 0;
   while (start <= setting.size()) {
@@ -172,7 +172,7 @@ std::string TJobFileRunner::JobPath(const std::string& name) const {
 bool TJobFileRunner::CheckWritablePath(const std::string& path) {
   if (IsAllowedPath(path)) return true;
   // The path is the detail: the folders themselves are the user's own.
-  ExtKadroError().Add(TKadroContents(""), TKadroContents(path));
+  ExtKadroError().Add(TKadroContents(path), TKadroContents(""));
   ReportError(nullptr, kJobPathNotAllowed);
   return false;
 }
@@ -255,7 +255,7 @@ bool TJobFileRunner::ReportSyntax(int id, const std::u16string& line) {
   // A line with a login, a user name or a password shows only its keyword.
   std::string shown = kadro::platform::Utf16ToUtf8(line);
   if (IsPrivateLine(line)) shown = shown.substr(0, shown.find_first_of(" \t=,", shown.find_first_not_of(" \t["))) + " ...";
-  if (id == kJobSyntaxMessage) ExtKadroError().Add(TKadroContents(""), TKadroContents(shown));
+  if (id == kJobSyntaxMessage) ExtKadroError().Add(TKadroContents(shown), TKadroContents(""));
   ReportError(nullptr, id);
   JobReportGuard = false;
   return false;
@@ -340,9 +340,10 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
     case JobCmdPrinter: {
       if (!SessionCheck()) return false;
       if (NoCurrentLabel()) return false;
-      if (JobDocument->GetLabel()->SetPrinterByName(cmd.Text1)) return true;
+      // A printer that is not installed is this command's error, not the label's.
+      if (PrinterHasDevMode(cmd.Text1) && JobDocument->GetLabel()->SetPrinterByName(cmd.Text1)) return true;
       if (!JobIgnoreErrors) {
-        ExtKadroError().Add(TKadroContents(""), TKadroContents(cmd.Text1));
+        ExtKadroError().Add(TKadroContents(cmd.Text1), TKadroContents(""));
         ReportError(nullptr, kJobPrinterNotFound);
       }
       return false;
@@ -425,14 +426,14 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   // 6, 7.
   std::error_code ec;
   if (!fs::is_regular_file(local, ec)) {
-    ExtKadroError().Add(TKadroContents(""), TKadroContents("The file does not exist."));
+    ExtKadroError().Add(TKadroContents("The file does not exist."), TKadroContents(""));
     ReportError(nullptr, kJobLabelUnreadable, nullptr, ("LabelName=" + name).c_str());
     return false;
   }
   // 8.
   if (!printer.empty()) {
     if (!PrinterHasDevMode(printer)) {
-      ExtKadroError().Add(TKadroContents(""), TKadroContents(printer));
+      ExtKadroError().Add(TKadroContents(printer), TKadroContents(""));
       ReportError(nullptr, kJobPrinterNoSettings);
       return false;
     }

@@ -281,6 +281,7 @@ void kadroClient::SessionPrint(int quantity, int skip) {
   const int n = production.LabelsPerPage;
   TPrintOptions& o = SessionOptions;
   // 2.
+  const bool firstPrint = SessionFirstPrint;
   if (SessionFirstPrint) {
     SessionPendingSkip = skip;
     o.Quantity = 0;
@@ -289,6 +290,12 @@ void kadroClient::SessionPrint(int quantity, int skip) {
   }
   // 3.
   for (TVar* v : *SessionLabel->GetVars()) QueueSessionQuantity(v, quantity);
+  // Every label asked for so far is printed: the values given since then belong to the next
+  // label, so the head of each queue becomes the value now (the production takes later ones
+  // as the labels of a sheet use theirs up).
+  if (!firstPrint && SessionPendingLabels == 0 && quantity > 0)
+    for (TVar* v : *SessionLabel->GetVars())
+      if (v->InputType == VarGiven && v->QueueCount > 0) v->TakeQueuedValue();
   // 4.
   o.QuantityUnlimited = false;
   if (quantity == -1) {
