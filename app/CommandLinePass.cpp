@@ -14,7 +14,6 @@
 #include "platform/framework/TXOwl.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
-#include "services/RunLog.h"
 #include "services/TDeskTop.h"
 
 #include <filesystem>
@@ -85,7 +84,6 @@ bool kadroApp::RunJobCommand(int mode, const std::u16string& line, bool oemFlag)
 void kadroApp::CmProcessCommandLine() {
   std::string text;
   for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
-  WriteRunLog(".Command line processed\r\n");
   // 3. An unregistration request does nothing else.
   if (HasOptionStartingWith("unregister")) return;
   // 5. The print switch wants its trailing blank: "-p" at the very end prints nothing.
