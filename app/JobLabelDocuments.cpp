@@ -4,12 +4,22 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
+#include "platform/framework/TXOwl.h"
 
 #include <memory>
 
 kadroDocument* OpenLabelDocument(TDocManager& manager, const std::string& path) {
   auto doc = std::make_unique<kadroDocument>(nullptr, dynamic_cast<kadroDocManager*>(&manager));
   if (!doc->SetDocPath(path) || !doc->InitDoc() || !doc->Open(0)) return nullptr;
+  // Reading names the label's printer; binding to it (driver companion, scales, the objects laid
+  // out for it) is what opening a label window does, and a print needs it as well.
+  if (TLabel* label = doc->GetLabel()) {
+    try {
+      label->ChangePrinter(false, false, true);
+    } catch (const TXOwl&) {
+      return nullptr;
+    }
+  }
   kadroDocument* opened = doc.get();
   manager.AddDocument(std::move(doc));
   return opened;

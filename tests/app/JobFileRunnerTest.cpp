@@ -14,7 +14,9 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/print/Printers.h"
+#include "platform/framework/TXOwl.h"
 #include "printrun/JobCommand.h"
+#include "printrun/TAutoPreviewData.h"
 #include "services/JobState.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
@@ -106,6 +108,14 @@ class JobFileRunnerTest : public kadro::test::KadroTest {
     std::snprintf(suffix, sizeof suffix, "-%04d.png", n);
     return prn.substr(0, prn.size() - 4) + suffix;
   }
+  static std::string PdfText(const std::string& path) {
+    FILE* pipe = ::popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
+    std::string text;
+    char buf[256];
+    while (pipe && std::fgets(buf, sizeof buf, pipe)) text += buf;
+    if (pipe) ::pclose(pipe);
+    return text;
+  }
   static int CountPictures(const std::string& prn) {
     int n = 0;
     while (fs::exists(Picture(prn, n + 1))) ++n;
@@ -135,6 +145,12 @@ TEST_F(JobFileRunnerTest, PrintsAHundredLabelsToALabelPrinterFileAndToAPdf) {
   ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
   const std::regex page("/Type\\s*/Page[^s]");
   EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 100);
+  // Every page shows its label's number (pdftotext comes with the poppler utilities).
+  const std::string text = PdfText(jobs + "/hundred.pdf");
+  if (!text.empty()) {
+    EXPECT_NE(text.find("000001"), std::string::npos);
+    EXPECT_NE(text.find("000100"), std::string::npos);
+  }
   // The printers' own ports were never written.
   EXPECT_FALSE(fs::exists(InHome("shelf-port.prn")));
   EXPECT_FALSE(fs::exists(InHome("office-port.pdf")));
@@ -296,6 +312,105 @@ TEST_F(JobFileRunnerTest, OversizedFilesAndSecretsAreKeptOut) {
   EXPECT_EQ(Boxes().find("s3cret"), std::string::npos) << Boxes();
   EXPECT_EQ(ReadFile(RunLogPath).find("s3cret"), std::string::npos);
   RunLogPath.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The MDI client's printing for programs, on the example label opened as a document: sheets of
+// 2 x 2 labels on the plain printer, whose PDF pages are the sheets.
+class ClientJobPrintTest : public JobFileRunnerTest {
+ protected:
+  void SetUp() override {
+    JobFileRunnerTest::SetUp();
+    ASSERT_TRUE(Run(LabelLine("Office") + "RETURN\n")) << Boxes();
+    doc = runner->JobDocument;
+    ASSERT_NE(doc, nullptr);
+  }
+  void UseSheets(int across, int down) {
+    TLabelSettings& s = doc->GetLabel()->GetSettings();
+    s.WebX = across;
+    s.WebY = down;
+    s.PaperSizeX = s.PageSizeX = 8000 * across;
+    s.PaperSizeY = s.PageSizeY = 6000 * down;
+  }
+  static int PdfPages(const std::string& path) {
+    const std::string pdf = ReadFile(path);
+    const std::regex page("/Type\\s*/Page[^s]");
+    return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+  }
+  std::string Out(const std::string& name) const { return jobs + "/" + name; }
+
+  kadroDocument* doc = nullptr;
+};
+
+TEST_F(ClientJobPrintTest, ASessionPrintsWholeSheetsUntilItEnds) {
+  UseSheets(2, 2);
+  const std::string out = Out("sheets.pdf");
+  client.BeginPrintSession(out.c_str(), 1, doc);
+  ASSERT_TRUE(client.SessionOpen());
+  client.SessionPrint(3, 0);  // no sheet full yet
+  EXPECT_EQ(client.SessionPendingLabels, 3);
+  client.SessionPrint(2, 0);  // one sheet of four, one label waits
+  EXPECT_EQ(client.SessionPendingLabels, 1);
+  EXPECT_EQ(client.SessionOptions.Quantity, 4);
+  client.SessionPrint(0, 0);  // nothing
+  client.EndPrintSession();
+  EXPECT_FALSE(client.SessionOpen());
+  EXPECT_EQ(client.SessionOptions.Quantity, 5);
+  EXPECT_EQ(PdfPages(out), 2);
+  EXPECT_EQ(kadroClient::PrintRuns, 0);
+}
+
+TEST_F(ClientJobPrintTest, ASessionsFirstSkipLeavesPositionsOfItsFirstSheetEmpty) {
+  UseSheets(2, 2);
+  const std::string out = Out("skip.pdf");
+  client.BeginPrintSession((out + ",append").c_str(), 1, doc);
+  EXPECT_TRUE(client.SessionAppend);
+  client.SessionPrint(3, 1);
+  EXPECT_EQ(client.SessionOptions.Quantity, 3);
+  EXPECT_EQ(client.SessionOptions.SkipLabels, 1);
+  EXPECT_EQ(client.SessionPendingLabels, 0);
+  client.EndPrintSession();
+  // Appended: the job went to a temporary file first, which is gone now.
+  EXPECT_EQ(PdfPages(out), 1);
+  EXPECT_TRUE(client.SessionTempFile.empty());
+}
+
+TEST_F(ClientJobPrintTest, JobOptionsCopiesAndSkipsShapeTheRequest) {
+  UseSheets(2, 3);
+  // Ten labels, three copies each: thirty labels on five sheets of six. A skip of six cannot be
+  // kept on a sheet of six.
+  client.PrintWithOptions(10, 6, 3, 1, Out("copies.pdf").c_str(), 1, doc, "");
+  EXPECT_EQ(PdfPages(Out("copies.pdf")), 5);
+  // Two label sets of one sheet each, appended to the same file: two documents of one page.
+  client.PrintWithOptions(6, 0, 1, 2, (Out("sets.pdf") + ",APPEND").c_str(), 1, doc, "");
+  EXPECT_EQ(PdfPages(Out("sets.pdf")), 2);
+  EXPECT_EQ(ReadFile(Out("sets.pdf")).rfind("%PDF-", 0), 0u);
+  // Nothing is printed for a quantity of 0 or below -2.
+  for (int quantity : {0, -3}) {
+    client.PrintWithOptions(quantity, 0, 1, 1, Out("none.pdf").c_str(), 1, doc, "");
+    EXPECT_FALSE(fs::exists(Out("none.pdf"))) << quantity;
+  }
+  // The document is left as unchanged as it was found.
+  EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(ClientJobPrintTest, APreviewDataFileComputesTheLabelsWithoutPrinting) {
+  AutoPreviewDataFile = Out("preview.txt");
+  client.PrintWithOptions(3, 0, 1, 1, Out("never.pdf").c_str(), 1, doc, "");
+  AutoPreviewDataFile.clear();
+  EXPECT_FALSE(fs::exists(Out("never.pdf")));
+  EXPECT_TRUE(fs::exists(Out("preview.txt")));
+}
+
+TEST_F(ClientJobPrintTest, ABrokenRunIsThrownAfterTheLabelIsSetBack) {
+  // A print file in a folder that does not exist cannot be written.
+  const int keptMode = doc->GetLabel()->GetPrintMode();
+  EXPECT_THROW(client.PrintWithOptions(2, 0, 1, 1, Out("missing/x.pdf").c_str(), 1, doc, ""), TXOwl);
+  EXPECT_EQ(doc->GetLabel()->GetPrintMode(), keptMode);
+  EXPECT_EQ(kadroClient::PrintRuns, 0);
 }
 
 }  // namespace
