@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "app/ExampleLabel.h"
 #include "app/JobFileRunner.h"
@@ -108,6 +107,16 @@ class JobFileRunnerTest : public kadro::test::KadroTest {
     std::snprintf(suffix, sizeof suffix, "-%04d.png", n);
     return prn.substr(0, prn.size() - 4) + suffix;
   }
+  // The page objects of a PDF: "/Type /Page" (blanks optional), not "/Pages".
+  static int CountPageObjects(const std::string& pdf) {
+    int n = 0;
+    for (size_t at = pdf.find("/Type"); at != std::string::npos; at = pdf.find("/Type", at + 5)) {
+      size_t p = at + 5;
+      while (p < pdf.size() && (pdf[p] == ' ' || pdf[p] == '\n' || pdf[p] == '\r')) ++p;
+      if (pdf.compare(p, 5, "/Page") == 0 && (p + 5 >= pdf.size() || pdf[p + 5] != 's')) ++n;
+    }
+    return n;
+  }
   static std::string PdfText(const std::string& path) {
     FILE* pipe = ::popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
     std::string text;
@@ -143,8 +152,7 @@ TEST_F(JobFileRunnerTest, PrintsAHundredLabelsToALabelPrinterFileAndToAPdf) {
 
   const std::string pdf = ReadFile(jobs + "/hundred.pdf");
   ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
-  const std::regex page("/Type\\s*/Page[^s]");
-  EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 100);
+  EXPECT_EQ(CountPageObjects(pdf), 100);
   // Every page shows its label's number (pdftotext comes with the poppler utilities).
   const std::string text = PdfText(jobs + "/hundred.pdf");
   if (!text.empty()) {
@@ -335,11 +343,7 @@ class ClientJobPrintTest : public JobFileRunnerTest {
     s.PaperSizeX = s.PageSizeX = 8000 * across;
     s.PaperSizeY = s.PageSizeY = 6000 * down;
   }
-  static int PdfPages(const std::string& path) {
-    const std::string pdf = ReadFile(path);
-    const std::regex page("/Type\\s*/Page[^s]");
-    return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
-  }
+  static int PdfPages(const std::string& path) { return CountPageObjects(ReadFile(path)); }
   std::string Out(const std::string& name) const { return jobs + "/" + name; }
 
   kadroDocument* doc = nullptr;
