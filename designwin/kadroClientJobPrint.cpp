@@ -4,6 +4,7 @@
 
 #include "functions/TSubsetOperator.h"
 #include "label/TLabel.h"
+#include "labelfile/TProfileIO.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
@@ -12,6 +13,7 @@
 #include "printrun/APXPrintOut.h"
 #include "printrun/TAutoPreviewData.h"
 #include "printrun/TProduction.h"
+#include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
@@ -26,6 +28,7 @@ namespace {
 
 constexpr unsigned kSessionAborted = 6515;
 constexpr unsigned kSessionFailed = 32742;
+constexpr int kVariableFileNeedsName = 1197;
 
 // An output specification: the file name, then option words; "APPEND" (any case) appends.
 struct TOutputSpec {
@@ -371,12 +374,50 @@ void kadroClient::EndPrintSession(int) {
   SessionLabel = nullptr;
 }
 
+namespace {
+
+// The variable-only file: the label's variables part in its profile form, sections
+// "GENERAL" / "varonly". False when it could not be written.
+bool WriteVariableOnlyFile(TLabel& label, const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  const bool textForm = label.IsTextFormat();
+  label.SetTextFormat(true);
+  bool ok = false;
+  try {
+    TProfileIO io(path, TProfileIO::Fresh{});
+    if (io.IsValid()) {
+      io.SetSection("GENERAL", "varonly");
+      ok = label.WriteVariables(*label.GetVars(), io, false);
+      if (ok) io.Flush();
+      else io.Discard();
+    }
+  } catch (const xmsg&) {
+    ok = false;
+  }
+  label.SetTextFormat(textForm);
+  return ok;
+}
+
+}  // namespace
+
 void kadroClient::ExportVariableFile(kadroView* view, TLabel* label, int storeNumber, const std::string& exportFile,
                                      bool createVariableFile) {
-  (void)createVariableFile;
   TPrintOptions options;
   InitPrintOptions(options);
   options.Quantity = 1;
+  if (createVariableFile) {
+    // The variable file is named after the export file (after the label when the export goes
+    // to the printer itself), so a label never saved has none.
+    const TDocument* doc = label->GetDocument();
+    if (doc == nullptr || doc->GetDocPath().empty()) {
+      ReportError(nullptr, kVariableFileNeedsName);
+      return;
+    }
+    std::filesystem::path lvr(exportFile.empty() ? doc->GetDocPath() : exportFile);
+    lvr.replace_extension(".lvr");
+    WriteVariableOnlyFile(*label, lvr.string());
+  }
   DeskTop.LabelExportMode = true;
   ExportStoreNumber = storeNumber;
   try {

@@ -418,3 +418,23 @@ TEST_F(ClientJobPrintTest, ABrokenRunIsThrownAfterTheLabelIsSetBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JobFileRunnerTest, ExportLabelWritesTheVariableOnlyFileBesideTheExportFile) {
+  WriteFile(jobs + "/Shelf.lvr", "older");
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "EXPORTLABEL Shelf.prn, 0, TRUE\n")) << Boxes();
+  EXPECT_GT(fs::file_size(jobs + "/Shelf.prn"), 0u);
+  const std::string lvr = ReadFile(jobs + "/Shelf.lvr");
+  EXPECT_NE(lvr, "older");
+  EXPECT_NE(lvr.find("[GENERAL]"), std::string::npos) << lvr;
+  EXPECT_NE(lvr.find("Counter"), std::string::npos) << lvr;
+  // Without the flag no variable file is written; the store number must be one the printer has.
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "EXPORTLABEL Plain.prn\n")) << Boxes();
+  EXPECT_TRUE(fs::exists(jobs + "/Plain.prn"));
+  EXPECT_FALSE(fs::exists(jobs + "/Plain.lvr"));
+  EXPECT_FALSE(Run(LabelLine("Shelf") + "EXPORTLABEL ../Out.prn\n"));
+  EXPECT_FALSE(fs::exists(InHome("Out.prn")));
+}
+
+}  // namespace
