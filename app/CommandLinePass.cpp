@@ -14,8 +14,11 @@
 #include "platform/framework/TXOwl.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
+#include "services/StartState.h"
 #include "services/TDeskTop.h"
+#include "services/TKadroProfile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -59,6 +62,33 @@ std::string RebuildSplitName(const std::string& commandLine, size_t i) {
   return arg;
 }
 
+// Documents the system closed with the program come back from their temporary copies under their
+// own paths, modified as they were; the copies and the restart file go in every case.
+void RecoverClosedDocuments(TDocManager* manager) {
+  const std::string file = (std::filesystem::path(DeskTop.SystemDir) / "RestartManager.ini").string();
+  RestartRecoveryActive = TKadroProfile("GENERAL", file).GetInt("WasRMClosed", 0) != 0;
+  if (RestartRecoveryActive && manager != nullptr) {
+    const TKadroProfile files("FILES", file);
+    const int count = std::clamp(files.GetInt("nFiles", 0), 0, 1000);
+    for (int n = 1; n <= count; ++n) {
+      const std::string number = std::to_string(n);
+      const std::string orig = files.ReadString(("FileOrig" + number).c_str()).substr(0, 255);
+      const std::string temp = files.ReadString(("FileTemp" + number).c_str()).substr(0, 255);
+      const bool dirty = files.GetInt(("FileDirty" + number).c_str(), 0) != 0;
+      if (!temp.empty() && manager->MatchTemplate(temp) != nullptr) {
+        if (kadroDocument* doc = OpenLabelDocument(*manager, temp)) {
+          doc->SetDocPath(orig);
+          doc->SetDirty(dirty);
+        }
+      }
+      std::error_code ec;
+      if (!temp.empty()) std::filesystem::remove(temp, ec);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+}
+
 }  // namespace
 
 TJobFileRunner* kadroApp::GetJobRunner() {
@@ -86,8 +116,11 @@ void kadroApp::CmProcessCommandLine() {
   for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
   // 3. An unregistration request does nothing else.
   if (HasOptionStartingWith("unregister")) return;
+  const bool restart = text.find("/restartmanager") != std::string::npos;
   // 5. The print switch wants its trailing blank: "-p" at the very end prints nothing.
   const bool print = Contains(text, {"-p ", "-P ", "/p ", "/P "});
+  // 6.
+  if (restart) RecoverClosedDocuments(GetDocManager());
   // 7.
   if (Contains(text, {"-i", "-I", "/i", "/I"})) JobModeSwitch = 1;
   if (Contains(text, {"-x", "-X", "/x", "/X"})) JobModeSwitch = 2;

@@ -107,3 +107,24 @@ TEST_F(CommandLineJobTest, AJobFileRunsAndTheExitCodeSaysWhetherEveryJobPrinted)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandLineJobTest, AfterARestartTheClosedDocumentsComeBackAndTheirCopiesGo) {
+  const std::string copy1 = InHome("tmp/copy1.lbl"), copy2 = InHome("tmp/copy2.lbl");
+  fs::create_directories(InHome("tmp"));
+  fs::copy_file(label, copy1);
+  fs::copy_file(label, copy2);
+  const std::string restart = WriteFile(InHome("system/RestartManager.ini"),
+                                        "[GENERAL]\nWasRMClosed=1\n[FILES]\nnFiles=2\nFileOrig1=" + label +
+                                            "\nFileTemp1=" + copy1 + "\nFileDirty1=1\nFileOrig2=" + InHome("b.lbl") +
+                                            "\nFileTemp2=" + copy2 + "\nFileDirty2=0\n");
+  EXPECT_EQ(Start({"/restartmanager"}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(RestartRecoveryActive);
+  EXPECT_FALSE(fs::exists(copy1));
+  EXPECT_FALSE(fs::exists(copy2));
+  EXPECT_FALSE(fs::exists(restart));
+  RestartRecoveryActive = false;
+}
+
+}  // namespace
