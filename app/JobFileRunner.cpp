@@ -40,6 +40,7 @@ constexpr int kJobSessionOpen = 1275;
 constexpr int kJobNoSession = 1276;
 constexpr int kJobPrinterNotFound = 1289;
 constexpr int kJobStoreNumber = 1574;
+constexpr int kJobQuantityUnreadable = 1277;
 constexpr int kJobQuitRefused = 5506;
 constexpr int kJobVariableDetail = 15019;
 constexpr int kJobPrinterNoSettings = 32742;
@@ -281,6 +282,12 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
       return false;
     }
     case JobCmdPrint:
+    case JobCmdSessionPrint:
+      if (cmd.QuantityUnreadable) {
+        if (!JobIgnoreErrors) ReportError(nullptr, kJobQuantityUnreadable);
+        return false;
+      }
+      if (cmd.Code == JobCmdSessionPrint) return SessionPrint(mode, cmd.Quantity, cmd.Skip, direct);
       return Print(mode, cmd.Quantity, cmd.Skip, cmd.Copies, cmd.LabelSets, direct);
     case JobCmdQuit:
       if (!SessionCheck()) return false;
@@ -354,8 +361,6 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
       return true;
     case JobCmdSessionStart:
       return SessionStart(mode, direct);
-    case JobCmdSessionPrint:
-      return SessionPrint(mode, cmd.Quantity, cmd.Skip, direct);
     case JobCmdSessionEnd:
       return SessionEnd(direct);
     case JobCmdImportLabel:

@@ -139,6 +139,9 @@ void ParsePrint(JobLineReader& in, JobCommand& cmd, int32_t code) {
   if (EqualsAsciiNoCase(token, "UNLIMITED")) cmd.Quantity = -1;
   else if (EqualsAsciiNoCase(token, "VARIABLE")) cmd.Quantity = -2;
   else cmd.Quantity = TokenNumber(token);
+  const size_t digit = !token.empty() && (token[0] == u'-' || token[0] == u'+') ? 1 : 0;
+  cmd.QuantityUnreadable = cmd.Quantity == 0 && !(digit < token.size() && token[digit] >= u'0' && token[digit] <= u'9') &&
+                           !EqualsAsciiNoCase(token, "UNLIMITED") && !EqualsAsciiNoCase(token, "VARIABLE");
   cmd.Skip = 0;
   cmd.Copies = 1;
   cmd.LabelSets = 1;

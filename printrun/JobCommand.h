@@ -14,6 +14,9 @@ struct JobCommand {
   std::string Text1, Text2, Text3;
   std::u16string WideValue;  // SET's value
   int32_t Quantity = 0, Skip = 0, Copies = 1, LabelSets = 1;
+  // The quantity token was neither a number nor UNLIMITED nor VARIABLE (Quantity reads 0): the
+  // executors refuse it rather than print nothing and answer success.
+  bool QuantityUnreadable = false;
   int32_t Number1 = 0, Number2 = 0;
   uint8_t Flag = 0;
 };

@@ -212,6 +212,8 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
       {"SET Counter=\n", "SET command cannot be read", false, true},
       {"SET Counter=1\n", "No label is open", false, true},
       {"PRINT 1\n", "No label is open", false, true},
+      {label + "PRINT ten\n", "neither a number", false, true},
+      {label + "SESSIONSTART\nSESSIONPRINT many\n", "neither a number", false, true},
       {label + "SET NoSuchVariable=1\n", "variable", false, true},
       {"IGNOREERROR ON\n" + label + "SET NoSuchVariable=1\n", "", true, false},
       {"IGNOREERROR ON\nBOGUS\n", "", false, true},

@@ -107,6 +107,7 @@ TEST_F(JobCommandTest, PrintLinesGiveQuantitiesAndTheirDefaults) {
     EXPECT_EQ(cmd.Skip, c.skip) << c.line;
     EXPECT_EQ(cmd.Copies, c.copies) << c.line;
     EXPECT_EQ(cmd.LabelSets, c.sets) << c.line;
+    EXPECT_EQ(cmd.QuantityUnreadable, c.line == "PRINT ten") << c.line;
   }
 }
 
