@@ -5,12 +5,14 @@
 #include "app/JobFileRunner.h"
 #include "app/JobLabelDocuments.h"
 #include "app/StartFlags.h"
+#include "app/TOpenWizard.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
@@ -152,6 +154,7 @@ void kadroApp::CmProcessCommandLine() {
       opened.push_back(doc);
     }
   }
+  const bool dde = Contains(text, {"/dde", "/DDE"});
   // 9. The print switch prints what opened, one label each, without asking.
   if (print && client_ != nullptr) {
     for (kadroDocument* doc : opened) {
@@ -164,6 +167,23 @@ void kadroApp::CmProcessCommandLine() {
         JobRunFailed = true;
       }
       printer.SetUnattended(false);
+    }
+  }
+  // 10. Nothing open, somebody at the display, and nobody started it for another program: the
+  // open wizard offers a new label, a recent file or another file.
+  const bool nothingOpen = (client_ == nullptr || client_->GetMDIChildren().empty()) &&
+                           (GetDocManager() == nullptr || GetDocManager()->GetDocuments().empty());
+  if (!dde && nothingOpen && !DeskTop.UnattendedStart && !AutomationStart && GetWindowBackend().HasDisplay()) {
+    TOpenWizard wizard(GetMainWindow());
+    if (wizard.Execute() == IDOK) {
+      TFrameWindow* main = GetMainWindow();
+      const int result = wizard.OpenWizardResult;
+      if ((result == TOpenWizard::NewFileCommand || result == TOpenWizard::OpenFileCommand) && main != nullptr) {
+        main->PostMessage(WM_COMMAND, static_cast<WPARAM>(result), 0);
+      } else if (result == TOpenWizard::OpenChosenCommand && GetDocManager() != nullptr &&
+                 Contains(wizard.ChosenPath, {".lbl", ".LBL"})) {
+        OpenLabelDocument(*GetDocManager(), wizard.ChosenPath);
+      }
     }
   }
 }
