@@ -32,6 +32,10 @@ class TJobFileRunner {
   // Parses and carries out one line; true: go on with the next line.
   bool RunJobCommand(int mode, const std::u16string& line, bool oemFlag);
 
+  // A document is closing (whoever closes it): when it is the job's label, the job has none.
+  void DocumentClosing(const kadroDocument* doc) {
+    if (doc != nullptr && doc == JobDocument) JobDocument = nullptr, JobLabelOpened = false;
+  }
   // Whether a path lies inside the folders a job may write to.
   bool IsAllowedPath(const std::string& path) const;
   std::vector<std::string> AllowedFolders() const;
