@@ -176,6 +176,26 @@ TEST_F(JobCommandTest, TokensLongerThanTheirRoomAreErrors) {
   EXPECT_EQ(out, u"open to the end");
 }
 
+TEST_F(JobCommandTest, AnyLineParsesIntoTextsWithinTheirRoom) {
+  // Lines of keywords, quotes, commas, escapes and separators in any order: the parser never reads
+  // outside the line (the sanitizer build watches) and keeps every text within its room.
+  const std::vector<std::u16string> pieces = {u"SET", u"PRINT", u"LABEL", u"PORT", u"IMPORTLABEL", u"SETDATABASE",
+                                              u"TEXTQUALIFIER", u"EXPORTLABEL", u"\"", u"'", u",", u"=", u"\\",
+                                              u"\\n", u" ", u"\t", u"[", u"]", u"x", u"12", u"-", u"\u00e9"};
+  std::mt19937 random(7);
+  for (int n = 0; n < 3000; ++n) {
+    std::u16string line;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) line += pieces[random() % pieces.size()];
+    if (n % 100 == 0) line += std::u16string(random() % 5000, u'y');
+    const JobCommand cmd = ParseJobCommand(line);
+    EXPECT_TRUE((cmd.Code >= 1 && cmd.Code <= 31)) << cmd.Code;
+    EXPECT_LE(cmd.Text1.size(), 2 * (259 + 1 + 254)) << cmd.Code;
+    EXPECT_LE(cmd.Text2.size(), 2 * 254u);
+    EXPECT_LE(cmd.WideValue.size(), 4095u);
+  }
+}
+
 TEST_F(JobCommandTest, FlagsNumbersAndExportWords) {
   EXPECT_EQ(ParseJobCommand(u"IGNOREERROR on").Flag, 1);
   EXPECT_EQ(ParseJobCommand(u"IGNOREERROR OFF").Flag, 0);
