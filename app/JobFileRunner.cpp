@@ -41,6 +41,7 @@ constexpr int kJobNoSession = 1276;
 constexpr int kJobPrinterNotFound = 1289;
 constexpr int kJobStoreNumber = 1574;
 constexpr int kJobQuantityUnreadable = 1277;
+constexpr int kJobImportUnavailable = 1144;
 constexpr int kJobQuitRefused = 5506;
 constexpr int kJobVariableDetail = 15019;
 constexpr int kJobPrinterNoSettings = 32742;
@@ -364,8 +365,10 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
     case JobCmdSessionEnd:
       return SessionEnd(direct);
     case JobCmdImportLabel:
-      // Importers are not installed with this program: the line cannot be carried out.
-      return ReportSyntax(kJobSyntaxMessage, line);
+      // The conversion into a label document is not built: the line stops the job rather than
+      // leave a label unmade unnoticed.
+      if (!JobIgnoreErrors) ReportError(nullptr, kJobImportUnavailable);
+      return false;
     case JobCmdSetDatabase:
     case JobCmdSetTable:
     case JobCmdMissingTableName:

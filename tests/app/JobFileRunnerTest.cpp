@@ -225,6 +225,7 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
       {"LABEL missing.lbl\n", "label file cannot be opened", false, true},
       {"LABEL \"" + labelPath + "\", \"No such printer\"\n", "broken off", false, true},
       {label + "EXPORTLABEL x.prn, 3\n", "store location", false, true},
+      {"IMPORTLABEL in.txt, out.lbl\n", "cannot import", false, true},
       {"RETURN\n", "", false, false},
       {"QUIT\n", "", false, false},
   };
