@@ -441,3 +441,22 @@ TEST_F(JobFileRunnerTest, ExportLabelWritesTheVariableOnlyFileBesideTheExportFil
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JobFileRunnerTest, InDirectModeSessionsPrintAtOnceAndQuitIsRefused) {
+  // Mode 3 (a job tried out from a user's command): PORT is ignored, SESSIONPRINT needs no session
+  // and runs at once, as a simulation that prints nothing.
+  const std::string job = WriteFile(jobs + "/direct.job", LabelLine("Shelf") +
+                                                             "PORT ignored.prn\nSESSIONPRINT 2\nSESSIONEND\nQUIT\n");
+  EXPECT_FALSE(runner->RunJobFile(job, 3));
+  EXPECT_FALSE(fs::exists(jobs + "/ignored.prn"));
+  EXPECT_FALSE(fs::exists(InHome("shelf-port.prn")));
+  EXPECT_EQ(Boxes().find("No print session"), std::string::npos) << Boxes();
+  // QUIT while a user works with the program is refused and ends the file as failed.
+  EXPECT_NE(Boxes().find("QUIT is not allowed"), std::string::npos) << Boxes();
+  EXPECT_FALSE(runner->QuitRequested);
+  EXPECT_TRUE(JobRunFailed);
+}
+
+}  // namespace
