@@ -48,7 +48,7 @@ bool IsFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-// An unquoted path with blanks arrives in pieces: when argument i is no file of its own, the
+// An unquoted path with blanks arrives split at its blanks: when argument i is no file of its own, the
 // text from an earlier argument to the end of argument i is tried, as the command line holds it.
 std::string RebuildSplitName(const std::string& commandLine, size_t i) {
   const std::string& arg = ProgramArguments[i];

@@ -30,16 +30,16 @@ constexpr unsigned kSessionAborted = 6515;
 constexpr unsigned kSessionFailed = 32742;
 constexpr int kVariableFileNeedsName = 1197;
 
-// An output specification: the file name, then option words; "APPEND" (any case) appends.
-struct TOutputSpec {
+// Where output goes: the file name, then option words; "APPEND" (any case) appends.
+struct TPrintTarget {
   std::string File;
   bool Append = false;
 };
 
-TOutputSpec ParseOutputSpec(const char* spec) {
-  TOutputSpec out;
-  if (spec == nullptr) return out;
-  const std::string text(spec);
+TPrintTarget ParsePrintTarget(const char* output) {
+  TPrintTarget out;
+  if (output == nullptr) return out;
+  const std::string text(output);
   out.File = ExtractDelimitedField(text, 1, '"', ',');
   for (int n = 2;; ++n) {
     int start = 0, end = 0;
@@ -118,7 +118,7 @@ void kadroClient::PrintWithOptions(int quantity, int skip, int copies, int label
   if (label == nullptr) return;
   kadroView* view = label->View;
   // 2. Output.
-  const TOutputSpec spec = ParseOutputSpec(output);
+  const TPrintTarget where = ParsePrintTarget(output);
   // 3. Options.
   const TKadroProfile profile(jobOptions);
   TPrintOptions options;
@@ -191,18 +191,17 @@ void kadroClient::PrintWithOptions(int quantity, int skip, int copies, int label
            ++options.CurrentLabelSet) {
         backup.Restore(options);
         options.LabelSetPosition = options.NumberOfLabelSets <= 1 ? 0 : (options.CurrentLabelSet == 1 ? 1 : 2);
-        // The print file is the specification's file name; the option words behind it are no
-        // part of the name.
-        const std::string target = spec.Append ? NewPrintTempFile() : spec.File;
+        // The print file is the named file; the option words behind it are no part of the name.
+        const std::string target = where.Append ? NewPrintTempFile() : where.File;
         const char* file = target.empty() ? nullptr : target.c_str();
         try {
           if (runMode == 1) RunPrintJob(view, label, &options, 1, file, -1);
           else SimulatePrint(view, label, &options, 7, true);
         } catch (...) {
-          if (spec.Append) AppendPrintFile(target, spec.File);
+          if (where.Append) AppendPrintFile(target, where.File);
           throw;
         }
-        if (spec.Append) AppendPrintFile(target, spec.File);
+        if (where.Append) AppendPrintFile(target, where.File);
       }
     } catch (const TXOwl& e) {
       failure = e;
@@ -247,14 +246,14 @@ void kadroClient::BeginPrintSession(const char* output, int runMode, kadroDocume
   SessionPrintOut->SetJobRecord(SessionDevMode ? &*SessionDevMode : nullptr);
   ++PrintRuns;
   // 5. Output.
-  const TOutputSpec spec = ParseOutputSpec(output);
-  SessionTargetFile = spec.File;
-  SessionAppend = spec.Append;
+  const TPrintTarget where = ParsePrintTarget(output);
+  SessionTargetFile = where.File;
+  SessionAppend = where.Append;
   if (SessionAppend) {
     SessionTempFile = NewPrintTempFile();
     printer.SetOutputFile(SessionTempFile.c_str());
   } else {
-    printer.SetOutputFile(spec.File.empty() ? nullptr : spec.File.c_str());
+    printer.SetOutputFile(where.File.empty() ? nullptr : where.File.c_str());
   }
   // 6.
   printer.BeginSession(*SessionPrintOut, label->Window, !SilentSwitch);
