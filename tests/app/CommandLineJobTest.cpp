@@ -128,3 +128,15 @@ TEST_F(CommandLineJobTest, AfterARestartTheClosedDocumentsComeBackAndTheirCopies
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandLineJobTest, ALabelPathSplitAtItsBlankIsPutTogetherAgain) {
+  fs::create_directories(InHome("My Labels"));
+  fs::copy_file(label, InHome("My Labels/box.lbl"));
+  // What a shell hands over for an unquoted path with a blank: two arguments.
+  EXPECT_EQ(Start({"-p", InHome("My"), "Labels/box.lbl"}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(fs::exists(InHome("shelf-0001.png"))) << ::testing::PrintToString(boxes);
+}
+
+}  // namespace
