@@ -4,6 +4,7 @@
 
 #include "app/ExampleLabel.h"
 #include "app/JobFileRunner.h"
+#include "app/JobLabelDocuments.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
@@ -457,6 +458,31 @@ TEST_F(JobFileRunnerTest, InDirectModeSessionsPrintAtOnceAndQuitIsRefused) {
   EXPECT_NE(Boxes().find("QUIT is not allowed"), std::string::npos) << Boxes();
   EXPECT_FALSE(runner->QuitRequested);
   EXPECT_TRUE(JobRunFailed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JobFileRunnerTest, LabelOpensEachFileOnceAndClosesOnlyWhatTheJobOpened) {
+  // Names without a folder are looked for in the labels folder.
+  const std::string folder = DeskTop.LabelsDir;
+  fs::copy_file(labelPath, folder + "/b.lbl");
+  fs::copy_file(labelPath, folder + "/mine.lbl");
+  ASSERT_TRUE(Run(LabelLine("Shelf") + LabelLine("Shelf"))) << Boxes();
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
+  ASSERT_TRUE(Run("LABEL b\n")) << Boxes();  // ".lbl" is added; the job's first label goes
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  EXPECT_EQ(manager->GetDocuments().front()->GetDocPath(), folder + "/b.lbl");
+  // A label the user had open is taken as it is and left open.
+  runner = std::make_unique<TJobFileRunner>(&client, manager.get());
+  manager->DeleteDocument(manager->FirstDocument());
+  ASSERT_TRUE(Run("LABEL mine.lbl\nFILECLOSE\n"));
+  EXPECT_TRUE(manager->GetDocuments().empty());
+  ASSERT_NE(OpenLabelDocument(*manager, folder + "/mine.lbl"), nullptr);
+  runner = std::make_unique<TJobFileRunner>(&client, manager.get());
+  ASSERT_TRUE(Run("LABEL mine.lbl\nLABEL b.lbl\n")) << Boxes();
+  EXPECT_EQ(manager->GetDocuments().size(), 2u);
 }
 
 }  // namespace
