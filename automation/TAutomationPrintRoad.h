@@ -1,7 +1,6 @@
 // The print road of automation documents: the print with options and the print session of the
-// MDI client. A print of a fixed quantity runs as one print job; the calls the print runs cannot
-// take yet (sessions, unlimited and variable quantities, simulation, job options) end as a run
-// broken off (message 32742), so a client reads a failure and never a print that did not happen.
+// MDI client. A run that breaks off throws its TXOwl (6515 aborted, 32742 failed), so a client
+// reads a failure and never a print that did not happen.
 #pragma once
 
 #include <string>

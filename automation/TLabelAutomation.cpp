@@ -11,7 +11,6 @@
 #include "platform/core/TextConv.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TXOwl.h"
-#include "printrun/TPrintOptions.h"
 #include "services/ErrorReport.h"
 
 TAutoClass* kadroLabelClass = nullptr;
@@ -293,7 +292,7 @@ bool PrintFileAllowed(const std::string& file) {
 
 }  // namespace
 
-bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std::string& file, bool) {
+bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std::string& file, bool variableFile) {
   SilentMode = true;
   bool answer = false;
   kadroClient* client = MainClient();
@@ -307,11 +306,7 @@ bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std
       TKadroPrinter& printer = label.GetPrinter();
       printer.SetUnattended(true);
       try {
-        TPrintOptions options;
-        InitPrintOptions(options);
-        options.PrintToFile = false;
-        options.Quantity = 1;
-        client->RunPrintJob(nullptr, &label, &options, 1, file.c_str(), variant);
+        client->ExportVariableFile(nullptr, &label, variant, file, variableFile);
       } catch (const xmsg&) {
         if (SilentError.ErrorID == 0) ReportError(nullptr, 32742);
       }

@@ -25,7 +25,8 @@ struct TLabelAutomation {
   // The members that reach the print road of the label's document.
   static std::string PrintAndGetJobID(TLabel& label, const std::string& request, const std::string& extra);
   static bool SetPrintJobName(const std::string& name);
-  // Prints the label once into `file` (a print file of the printer's own kind), unattended and
-  // silent; false without a label document and its window, or when a check or the run refused.
+  // Exports the label into its printer's store `variant`, printing into `file` (and, asked for,
+  // writing the variables into a ".lvr" file beside it), unattended and silent; false without a
+  // label document and its window, or when a check or the run refused.
   static bool ExportToPrinter(TLabel& label, int32_t variant, const std::string& file, bool variableFile);
 };

@@ -12,6 +12,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "services/TExtKadroError.h"
 #include "variables/TPicture.h"
 
@@ -101,8 +102,9 @@ bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   }
   if (SilentError.ErrorID != 0) return false;
   doc.SessionRunning = true;
-  // A session for a label with an original print id is an identified one.
-  PrintSessionActive = label->OriginalPrintIdGiven;
+  // A session for a label with an original print id, or under a parent print job, is an
+  // identified one.
+  PrintSessionActive = label->OriginalPrintIdGiven || !ParentPrintJobId.empty();
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "services/StringResources.h"
 #include "services/TextConversions.h"
 
@@ -273,7 +274,7 @@ bool TLabel::AutoSetPrintParam(const std::string& name, const std::string& value
   SilentError.ErrorID = 0;
   const int id = SetPrintParam(name, value);
   if (id == 0) return true;
-  ReportError(Window, id);
+  if (!JobIgnoreErrors) ReportError(Window, id);
   return false;
 }
 
