@@ -392,6 +392,11 @@ TEST_F(LabelDocumentInterfaceTest, ExportToPrinterNeedsTheLabelsWindowAndWritesI
   EXPECT_TRUE(exportTo(file) == TAutoVal(int32_t{1}));
   EXPECT_FALSE(SilentMode);
   EXPECT_GT(std::filesystem::file_size(file), 0u);
+  // A variable file is named after the label, which was never saved.
+  SilentError.ErrorID = 0;
+  EXPECT_TRUE(Call("ExportToPrinter", {TAutoVal(int32_t{3}), TAutoVal(Utf8ToUtf16(file)), TAutoVal(true)}) ==
+              TAutoVal(int32_t{0}));
+  EXPECT_EQ(SilentError.ErrorID, 1197);
   // A folder, or a file in a folder that does not exist, is no print file.
   EXPECT_TRUE(exportTo(InHome("")) == TAutoVal(int32_t{0}));
   EXPECT_TRUE(exportTo(InHome("missing/export.prn")) == TAutoVal(int32_t{0}));

@@ -10,6 +10,7 @@
 #include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "printer/TKadroPrinters.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "services/StringResources.h"
 #include "tests/objects/PrinterBench.h"
 
@@ -111,6 +112,12 @@ TEST_F(TLabelPrinterQueriesTest, SettingTheSpeedByItsNameWritesItsValueIntoTheDe
   EXPECT_EQ(SilentError.ErrorID, 1359);
   EXPECT_FALSE(label->AutoSetPrintParam("NOSUCHKEY", "1"));
   EXPECT_EQ(SilentError.ErrorID, 1357);
+  // A job that ignores errors hears of no refusal.
+  JobIgnoreErrors = true;
+  SilentError.ErrorID = 0;
+  EXPECT_FALSE(label->AutoSetPrintParam("PRINTSPEED", "medium"));
+  EXPECT_EQ(SilentError.ErrorID, 0);
+  JobIgnoreErrors = false;
   // A rotation other than 0 or 1 is refused without a message.
   SilentError.ErrorID = 0;
   EXPECT_FALSE(label->AutoSetPrintParam("PRINTROTATION", "2"));
