@@ -389,6 +389,17 @@ TEST_F(ClipboardTest, APastedPictureFromAMarkedFolderIsNamedAsCut) {
   EXPECT_EQ(cut, 1);
 }
 
+TEST_F(ClipboardTest, CutThenPasteGivesTheObjectsBackWhereTheyWere) {
+  TRectangle* b = Box(*label, "Rectangle1", {1500, 2600, 2500, 3000});
+  label->SetObjectSelected(b, true);
+  label->CutSelection();
+  EXPECT_TRUE(label->Objects.Empty());
+  label->PasteFromClipboard(0, nullptr, true);
+  ASSERT_EQ(label->Objects.Size(), 1u);
+  EXPECT_EQ(label->Objects[0]->Rect, (RECT{1500, 2600, 2500, 3000}));
+  EXPECT_TRUE(label->Objects[0]->IsSelected());
+}
+
 TEST_F(ClipboardTest, SelectionsThatMayBeCopied) {
   EXPECT_FALSE(label->SelectionCanBeCopied());
   TRectangle* b = Box(*label, "B", {0, 0, 100, 100});
