@@ -1,11 +1,17 @@
 // The list and combo controls the wizards build on.
 #include "platform/framework/Messages.h"
+#include "platform/framework/SysColors.h"
 #include "platform/framework/TDialog.h"
+#include "platform/framework/TModule.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
+#include "platform/utility/TGlyphButtonXP.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/utility/TIDListBox.h"
 #include "tests/support/KadroFixture.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +84,63 @@ TEST(WizardControls, ANumberEditKeepsItsRangeAndDecimals) {
     EXPECT_EQ(edit->Clamp(), c.moved) << c.typed;
     EXPECT_EQ(edit->GetText(), c.shown) << c.typed;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class WizardControlsModuleTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    module_ = TModule::LoadLanguageModule("RESENG.DLL");
+  }
+  std::unique_ptr<TModule> module_;
+};
+
+TEST_F(WizardControlsModuleTest, ATranslatedComboShowsTextsByIdAndAnswersTheId) {
+  TWindow parent(nullptr, std::string(), module_.get());
+  auto* combo = new TTrComboBox(&parent, 7);
+  combo->AddTextId(9127);
+  combo->AddTextId(4000000);  // no such text: the id stands in
+  EXPECT_EQ(combo->GetString(0), "Summary");
+  EXPECT_EQ(combo->GetString(1), "4000000");
+  EXPECT_EQ(combo->SelectTextId(4000000), 1);
+  EXPECT_EQ(combo->GetSelTextId(), 4000000u);
+  EXPECT_EQ(combo->SelectTextId(1), -1);
+  EXPECT_EQ(combo->GetSelTextId(5), 5u);
+}
+
+TEST_F(WizardControlsModuleTest, AGlyphButtonDrawsItsGlyphInTheMiddleAndGreysItWhenDisabled) {
+  TWindow parent(nullptr, std::string(), module_.get());
+  auto* button = new TGlyphButtonXP(&parent, 8, 605);
+  button->Attr.W = 24;
+  button->Attr.H = 24;
+  parent.Create();
+  const auto glyph = module_->LoadBitmap(605);
+  ASSERT_TRUE(glyph);
+  TBitmap surface(24, 24);
+  TMemoryDC dc;
+  dc.SelectObject(surface);
+  const int x0 = (24 - glyph->Width()) / 2, y0 = (24 - glyph->Height()) / 2;
+  // A black pixel of the arrow.
+  int ax = -1, ay = -1;
+  for (int y = 0; y < glyph->Height() && ax < 0; ++y)
+    for (int x = 0; x < glyph->Width(); ++x)
+      if (glyph->GetPixel(x, y) == RGB(0, 0, 0)) {
+        ax = x;
+        ay = y;
+        break;
+      }
+  ASSERT_GE(ax, 0);
+  button->Paint(dc, true, RECT{0, 0, 24, 24});
+  EXPECT_EQ(surface.GetPixel(x0 + ax, y0 + ay), RGB(0, 0, 0));
+  EXPECT_EQ(surface.GetPixel(0, 0), GetSysColor(COLOR_BTNFACE));
+  button->EnableWindow(false);
+  button->Paint(dc, true, RECT{0, 0, 24, 24});
+  EXPECT_EQ(surface.GetPixel(x0 + ax, y0 + ay), RGB(128, 128, 128));
+  dc.RestoreBitmap();
 }
 
 }  // namespace
