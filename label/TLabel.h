@@ -34,7 +34,8 @@ struct TPrintPass;
 class TDC;
 class TDocument;
 class TExportDef;
-// Deletes an export definition where its class is known (labelsetup/TExportDef.cpp).
+// Deletes an export definition where its class is known (TLabelExportDef.cpp), so that this
+// header needs no more than its name.
 struct TExportDefDelete {
   void operator()(TExportDef* definition) const;
 };
