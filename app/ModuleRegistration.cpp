@@ -1,5 +1,8 @@
 #include "app/ModuleRegistration.h"
 
+#include "app/DocumentWindows.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
 #include "platform/registry/Registry.h"
 
@@ -41,7 +44,19 @@ std::unique_ptr<TOcRegistrar> Registrar;
 
 namespace {
 
+std::unique_ptr<TDocument> MakeLabelDocument(TDocManager& manager, TDocument* parent) {
+  return std::make_unique<kadroDocument>(parent, dynamic_cast<kadroDocManager*>(&manager));
+}
+
+// The label and text-label templates make label documents shown in the program's document
+// view. The stock template makes no documents yet.
 struct Templates {
+  Templates() {
+    for (TDocTemplate* t : {&label, &textLabel}) {
+      t->SetDocFactory(MakeLabelDocument);
+      t->SetViewFactory(MakeDocumentView);
+    }
+  }
   TDocTemplate label{LabelRegInfo};
   TDocTemplate stock{StockRegInfo};
   TDocTemplate textLabel{TextLabelRegInfo};

@@ -74,6 +74,8 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND_AND_ENABLE(2010, CmWebHome, CeAlways),
   EV_COMMAND(185, CmWebSupport),
   EV_COMMAND(134, CmNothing),
+  EV_MESSAGE(WM_DROPFILES, EvDropFiles),
+  EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
 END_RESPONSE_TABLE;
 
 void InstallLabelWindowHooks() {
