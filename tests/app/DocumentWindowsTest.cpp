@@ -1,0 +1,278 @@
+// The document manager's file commands in the running application, the document windows it
+// makes, dropped files and changes of the system's settings.
+#include "app/ModuleRegistration.h"
+#include "app/TOpenWizard.h"
+#include "app/kadroApp.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TDropFiles.h"
+#include "platform/framework/TMDIClient.h"
+#include "services/ErrorReport.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "tests/labelfile/SampleLabel.h"
+#include "tests/support/KadroFixture.h"
+
+#include <fstream>
+
+namespace {
+
+// A child that remembers the setting changes handed to it.
+class TSettingsChild : public TMDIChild {
+  DECLARE_RESPONSE_TABLE(TSettingsChild);
+
+ public:
+  using TMDIChild::TMDIChild;
+  LRESULT EvWinIniChange(WPARAM, LPARAM lParam) {
+    sections.emplace_back(reinterpret_cast<const char*>(lParam));
+    return 0;
+  }
+  std::vector<std::string> sections;
+};
+
+DEFINE_RESPONSE_TABLE1(TSettingsChild, TMDIChild)
+  EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
+END_RESPONSE_TABLE;
+
+class DocumentWindowsTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    static const TResourceModule english("ENG");
+    ResModule = &english;
+    DeskTop = TDeskTop();
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+    auto frame = std::make_unique<TFrameWindow>(nullptr, "main");
+    client = new kadroClient;
+    frame->SetClientWindow(client);
+    main = frame.get();
+    app.SetMainWindow(std::move(frame));
+    main->Create();
+    manager = dynamic_cast<kadroDocManager*>(app.GetDocManager());
+    SilentError = TSilentError{};
+    ExtKadroError().Clear();
+  }
+  void TearDown() override {
+    SetMessageBoxResponder(nullptr);
+    kadro::platform::SetKeyState(VK_SHIFT, false);
+    SilentMode = false;
+    while (TDocument* d = manager->FirstDocument()) manager->DeleteDocument(d);
+    app.DeleteMainWindow();
+    // The templates are the program's own: the text-label template starts hidden again.
+    GetAltLabelTemplate()->SetFlag(dtHidden);
+    kadro::test::ForgetLabelPrinters();
+    DeskTop = TDeskTop();
+    ResModule = nullptr;
+    KadroTest::TearDown();
+  }
+
+  // A label file with a title, written as a document of its own would write it.
+  std::string WriteLabel(const std::string& name, const std::string& title) {
+    const std::string path = InHome(name);
+    kadroDocManager other(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &other);
+    doc.SetDocPath(path);
+    doc.GetLabel()->GetSettings().Title = title;
+    EXPECT_TRUE(doc.Commit(true));
+    return path;
+  }
+  static std::string TitleOf(TDocument* doc) {
+    return dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title;
+  }
+  void Command(UINT id) {
+    main->SendMessage(WM_COMMAND, id, 0);
+    app.PumpWaitingMessages();
+  }
+  bool Enabled(UINT id) { return main->QueryCommand(id).Enabled; }
+  void Drop(std::vector<std::string> files) {
+    main->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(new TDropFiles{std::move(files), POINT{5, 5}}), 0);
+    app.PumpWaitingMessages();
+  }
+
+  kadroApp app;
+  TFrameWindow* main = nullptr;
+  kadroClient* client = nullptr;
+  kadroDocManager* manager = nullptr;
+};
+
+TEST_F(DocumentWindowsTest, FileNewMakesUntitledLabelsInMaximisedChildrenAndCloseTakesThemAway) {
+  Command(CM_FILENEW);
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  TDocument* first = manager->FirstDocument();
+  EXPECT_EQ(first->GetTemplate(), manager->GetTemplates()[0]);
+  EXPECT_TRUE(first->GetDocPath().empty());
+  ASSERT_EQ(client->GetMDIChildren().size(), 1u);
+  EXPECT_EQ(client->ChildCount, 1);
+  EXPECT_TRUE(client->IsChildMaximized());
+  EXPECT_EQ(manager->GetCurrentDoc(), first);
+  // A new label asks for its set-up unless Shift is held.
+  EXPECT_TRUE(dynamic_cast<kadroDocument&>(*first).GetLabel()->FirstSetup);
+
+  // The first child is maximised, so the second is too; with Shift the set-up is skipped.
+  kadro::platform::SetKeyState(VK_SHIFT, true);
+  Command(CM_FILENEW);
+  kadro::platform::SetKeyState(VK_SHIFT, false);
+  ASSERT_EQ(manager->GetDocuments().size(), 2u);
+  TDocument* second = manager->GetDocuments()[1].get();
+  EXPECT_EQ(manager->GetCurrentDoc(), second);
+  EXPECT_TRUE(client->IsChildMaximized());
+  EXPECT_FALSE(dynamic_cast<kadroDocument&>(*second).GetLabel()->FirstSetup);
+  EXPECT_NE(first->GetTitle(), second->GetTitle());
+  EXPECT_EQ(client->ChildCount, 2);
+
+  Command(CM_FILECLOSE);
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
+  EXPECT_EQ(manager->FirstDocument(), first);
+  EXPECT_EQ(client->GetMDIChildren().size(), 1u);
+  EXPECT_EQ(client->ChildCount, 1);
+  EXPECT_EQ(manager->GetCurrentDoc(), first);
+}
+
+TEST_F(DocumentWindowsTest, NewSaveAndCloseWaitWhilePrintRunsAreUnderWay) {
+  Command(CM_FILENEW);
+  dynamic_cast<kadroDocument*>(manager->FirstDocument())->SetDirty(true);
+  EXPECT_TRUE(Enabled(CM_FILENEW));
+  EXPECT_TRUE(Enabled(CM_FILESAVE));
+  kadroClient::PrintRuns = 1;
+  EXPECT_FALSE(Enabled(CM_FILENEW));
+  EXPECT_FALSE(Enabled(CM_FILESAVE));
+  EXPECT_FALSE(Enabled(CM_FILESAVEAS));
+  Command(CM_FILENEW);
+  kadroClient::PrintRuns = 0;
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
+}
+
+TEST_F(DocumentWindowsTest, SaveWritesTheCurrentLabelAndAModifiedOneAsksBeforeItCloses) {
+  const std::string path = WriteLabel("shelf.lbl", "Shelf");
+  TDocument* doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(manager->OpenDocument(path), doc);  // open already: the same document
+  EXPECT_EQ(manager->FindDocument(path), doc);
+  EXPECT_FALSE(Enabled(CM_FILESAVE));  // nothing changed yet
+
+  auto& label = dynamic_cast<kadroDocument&>(*doc);
+  label.GetLabel()->GetSettings().Title = "Shelf, changed";
+  label.SetDirty(true);
+  EXPECT_TRUE(Enabled(CM_FILESAVE));
+  Command(CM_FILESAVE);
+  EXPECT_FALSE(doc->IsDirty());
+
+  // Cancel keeps a modified document open; No lets it go unsaved.
+  label.GetLabel()->GetSettings().Title = "never saved";
+  label.SetDirty(true);
+  std::vector<UINT> boxes;
+  int answer = IDCANCEL;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    boxes.push_back(box.type);
+    return answer;
+  });
+  Command(CM_FILECLOSE);
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
+  answer = IDNO;
+  Command(CM_FILECLOSE);
+  EXPECT_TRUE(manager->GetDocuments().empty());
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(client->GetMDIChildren().empty());
+
+  TDocument* reopened = manager->OpenDocument(path);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(TitleOf(reopened), "Shelf, changed");
+}
+
+TEST_F(DocumentWindowsTest, SavingALabelOpenedReadOnlyAsksAndNoLeavesItAsItWas) {
+  const std::string path = WriteLabel("locked.lbl", "Locked");
+  manager->bReadOnlyOpen = true;
+  TDocument* doc = manager->OpenDocument(path);
+  manager->bReadOnlyOpen = false;
+  ASSERT_NE(doc, nullptr);
+  auto& label = dynamic_cast<kadroDocument&>(*doc);
+  ASSERT_TRUE(label.IsReadOnly());
+  label.GetLabel()->GetSettings().Title = "changed";
+  label.SetDirty(true);
+
+  TMessageBoxInfo asked;
+  bool textTemplateHidden = false;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    asked = box;
+    textTemplateHidden = !manager->GetTemplates()[2]->IsVisible();
+    return IDNO;
+  });
+  Command(CM_FILESAVE);
+  EXPECT_EQ(asked.text, LoadResString(6520) + LoadResString(6521));
+  EXPECT_EQ(asked.caption, LoadResString(7557));
+  EXPECT_EQ(asked.type, MB_YESNO);
+  // Text labels are off: their template is hidden while the save runs, and only then.
+  EXPECT_TRUE(textTemplateHidden);
+  EXPECT_TRUE(manager->GetTemplates()[2]->IsVisible());
+  EXPECT_EQ(manager->GetTemplates()[2]->GetFileFilter(), "*.lbt");
+  EXPECT_TRUE(doc->IsDirty());
+  manager->DeleteDocument(doc);
+  TDocument* reopened = manager->OpenDocument(path);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(TitleOf(reopened), "Locked");
+}
+
+TEST_F(DocumentWindowsTest, DroppedFilesOpenInOrderUntilOneCannotBeOpened) {
+  const std::string a = WriteLabel("a.lbl", "A"), c = WriteLabel("c.lbl", "C");
+  { std::ofstream(InHome("notes.txt")) << "not a label"; }
+  SilentMode = true;
+  Drop({InHome("notes.txt"), a, InHome("missing.lbl"), c});
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  EXPECT_EQ(TitleOf(manager->FirstDocument()), "A");
+  EXPECT_EQ(SilentError.ErrorID, 180123);
+  EXPECT_EQ(manager->FindDocument(c), nullptr);
+  EXPECT_EQ(dynamic_cast<kadroDocument&>(*manager->FirstDocument()).OpenedFilePath().Narrow(), a);
+  EXPECT_EQ(ReadRecentFiles().front(), a);
+  EXPECT_EQ(client->ChildCount, 1);
+
+  // A file already open is activated, not opened again.
+  SilentError = TSilentError{};
+  Drop({c});
+  TMDIChild* childOfC = client->GetActiveMDIChild();
+  Drop({a});
+  EXPECT_EQ(manager->GetDocuments().size(), 2u);
+  EXPECT_EQ(client->GetMDIChildren().size(), 2u);
+  EXPECT_NE(client->GetActiveMDIChild(), childOfC);
+  EXPECT_EQ(manager->GetCurrentDoc(), manager->FindDocument(a));
+  EXPECT_EQ(ReadRecentFiles(), (std::vector<std::string>{c, a}));
+  EXPECT_EQ(SilentError.ErrorID, 0);
+}
+
+TEST_F(DocumentWindowsTest, AFileThatIsNoLabelLeavesOneMessageUnlessTheReaderAlreadySpoke) {
+  const std::string path = InHome("broken.lbl");
+  { std::ofstream(path) << "this is not a compound file"; }
+  SilentMode = true;
+  EXPECT_EQ(manager->OpenDocument(path), nullptr);
+  EXPECT_TRUE(manager->GetDocuments().empty());
+  EXPECT_TRUE(client->GetMDIChildren().empty());
+  EXPECT_EQ(SilentError.ErrorID, 32504);
+  EXPECT_EQ(SilentError.message, LoadResString(32504));
+  EXPECT_EQ(kadroDocManager::LastErrorDocumentPath, path);
+
+  SilentError = TSilentError{};
+  kadroDocManager::SuppressCannotOpenMessage = true;
+  EXPECT_EQ(manager->OpenDocument(path), nullptr);
+  EXPECT_EQ(SilentError.ErrorID, 0);
+  EXPECT_FALSE(kadroDocManager::SuppressCannotOpenMessage);
+}
+
+TEST_F(DocumentWindowsTest, SettingChangesRefreshThePrintersOrReachEveryChild) {
+  auto* child = new TSettingsChild(*client, "one");
+  child->Create();
+  const std::string intl = "intl";
+  main->SendMessage(WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(intl.c_str()));
+  EXPECT_EQ(child->sections, (std::vector<std::string>{"intl"}));
+  EXPECT_FALSE(client->PrinterRefreshPending);
+
+  const std::string devices = "Devices";
+  main->SendMessage(WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(devices.c_str()));
+  EXPECT_TRUE(client->PrinterRefreshPending);
+  EXPECT_TRUE(app.HasTimer(client->GetHandle(), 1));
+  EXPECT_EQ(child->sections.size(), 1u);
+}
+
+}  // namespace
