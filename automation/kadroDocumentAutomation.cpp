@@ -11,6 +11,8 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "variables/TPicture.h"
 
@@ -86,8 +88,9 @@ bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& reque
 
 bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   if (doc.SessionRunning) return false;
-  kadroClient* client = FindMDIClient();
   TLabel* label = doc.GetLabel();
+  PrintSessionActive = label != nullptr && label->OriginalPrintIdGiven;
+  kadroClient* client = FindMDIClient();
   if (!client || !label) return false;
   SilentError.ErrorID = 0;
   SilentScope silent;
@@ -133,6 +136,7 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
 
 bool kadroDocumentAutomation::SessionEnd(kadroDocument& doc) {
   if (!doc.SessionRunning) return false;
+  PrintSessionActive = false;
   doc.SessionRunning = false;
   kadroClient* client = FindMDIClient();
   TLabel* label = doc.GetLabel();
@@ -167,8 +171,13 @@ bool kadroDocumentAutomation::GetLabelPreview(kadroDocument& doc, const std::str
   const int side = static_cast<int>(std::min(width * longer / lw, height * longer / lh));
   const bool wasRendering = LabelPreviewRendering;
   LabelPreviewRendering = true;
+  label->RenderingPreview = true;
   std::optional<TDib> square = label->RenderPreview(std::max(1, side));
+  label->RenderingPreview = false;
   LabelPreviewRendering = wasRendering;
+  // The preview computed the variables with their sample values: where the design view shows
+  // live values, the objects get them back.
+  if (DeskTop.VariableViewMode == 1) label->PropagateVariable(nullptr, false, true);
   if (!square) return false;
   TDib picture(width, height, 24);
   for (int y = 0; y < height; ++y)

@@ -217,9 +217,9 @@ int kadroDocManager::PostDocMessage(TDocument& doc, unsigned id, int boxType) {
     SuppressCannotOpenMessage = false;
     return 0;
   }
-  std::string text = LoadResString(id);
+  std::string text;
+  if (LoadResString(nullptr, id, text) <= 0) text = "Error: Message not found";
   if (text.size() > 255) text.resize(255);
-  if (text.empty()) text = "Error: Message not found";
   if (SilentMode) {
     if (SilentError.ErrorID == 0) {
       SilentError.ErrorID = static_cast<long>(id);

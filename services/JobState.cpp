@@ -2,3 +2,4 @@
 
 bool JobFileRunning = false;
 std::string ForcedPrinter;
+bool PrintSessionActive = false;

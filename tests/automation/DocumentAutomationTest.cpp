@@ -10,6 +10,7 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/ole/TAutoConnection.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "tests/support/KadroFixture.h"
 
 #include <filesystem>
@@ -164,6 +165,20 @@ TEST_F(DocumentAutomationTest, SessionCallsKeepTheirOrder) {
   Call(docHandle, "SessionEnd");
   EXPECT_FALSE(doc->SessionRunning);
   EXPECT_TRUE(Call(docHandle, "SessionEnd") == TAutoVal(false));
+}
+
+TEST_F(DocumentAutomationTest, ASessionOfALabelWithAnOriginalPrintJobMarksTheJobIdSessionUntilItEnds) {
+  docHandle = Create(u"Test.Document");
+  PrintSessionActive = false;
+  doc->GetLabel()->OriginalPrintIdGiven = true;
+  Call(docHandle, "SessionStart");
+  EXPECT_TRUE(PrintSessionActive);
+  doc->SessionRunning = true;
+  Call(docHandle, "SessionEnd");
+  EXPECT_FALSE(PrintSessionActive);
+  doc->GetLabel()->OriginalPrintIdGiven = false;
+  Call(docHandle, "SessionStart");
+  EXPECT_FALSE(PrintSessionActive);
 }
 
 TEST_F(DocumentAutomationTest, PreviewPicturesHaveTheAskedSizeWithinLimits) {
