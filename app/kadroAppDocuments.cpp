@@ -78,6 +78,9 @@ void kadroApp::EvNewView(TView& view) {
     if (labelDoc != nullptr && labelDoc->GetLabel() != nullptr) {
       WriteRunLog("...recheck elements\r\n");
       labelDoc->GetLabel()->UpdateObjects();
+      // The status bar's panes follow the label now in front.
+      labelDoc->GetLabel()->ShowPrinterName();
+      labelDoc->GetLabel()->ShowPageStatus();
       // A new label starts with its set-up, unless Shift is held while it opens.
       if (doc.GetDocPath().empty()) {
         if (kadro::platform::GetKeyState(VK_SHIFT) < 0)
