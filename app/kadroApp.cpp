@@ -107,8 +107,9 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
 
 kadroApp::~kadroApp() {
   StopAutomationServer();
-  ownedClient_.reset();
+  // The documents go first: their closing views still lower the client's child count.
   SetDocManager(nullptr);
+  ownedClient_.reset();
   DestructGlobals();
   delete FormConverter;
   FormConverter = nullptr;

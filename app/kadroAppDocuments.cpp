@@ -76,17 +76,26 @@ void kadroApp::EvNewView(TView& view) {
     WriteRunLog("...mdiactivate\r\n");
     if (child->GetHandle()) client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
     if (labelDoc != nullptr && labelDoc->GetLabel() != nullptr) {
-      WriteRunLog("...recheck elements\r\n");
-      labelDoc->GetLabel()->UpdateObjects();
-      // The status bar's panes follow the label now in front.
-      labelDoc->GetLabel()->ShowPrinterName();
-      labelDoc->GetLabel()->ShowPageStatus();
-      // A new label starts with its set-up, unless Shift is held while it opens.
-      if (doc.GetDocPath().empty()) {
-        if (kadro::platform::GetKeyState(VK_SHIFT) < 0)
-          labelDoc->GetLabel()->FirstSetup = false;
-        else if (viewWindow->GetHandle())
-          viewWindow->PostMessage(WM_COMMAND, kCmLabelSetup, 0);
+      TLabel* label = labelDoc->GetLabel();
+      try {
+        WriteRunLog("...recheck elements\r\n");
+        label->UpdateObjects();
+        // The status bar's panes follow the label now in front.
+        label->ShowPrinterName();
+        label->ShowPageStatus();
+        // A new label starts with its set-up, unless Shift is held while it opens.
+        if (doc.GetDocPath().empty()) {
+          if (kadro::platform::GetKeyState(VK_SHIFT) < 0)
+            label->FirstSetup = false;
+          else if (viewWindow->GetHandle())
+            viewWindow->PostMessage(WM_COMMAND, kCmLabelSetup, 0);
+        }
+      } catch (const TXOwl& e) {
+        // A label whose window cannot be set up does not stay open half made.
+        WriteRunLog("...change printer failed\r\n");
+        ReportError(GetMainWindow(), static_cast<int>(e.GetErrorCode()));
+        if (TDocManager* manager = GetDocManager()) manager->DeleteDocument(&doc);
+        return;
       }
     }
   }

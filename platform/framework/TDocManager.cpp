@@ -148,7 +148,9 @@ TDocument* TDocManager::CreateDoc(TDocTemplate* tpl, const std::string& path, TD
   TDocument* doc = made.get();
   documents_.push_back(std::move(made));
   if ((flags & dtNoAutoView) == 0) CreateView(*doc);
-  return doc;
+  // The application may have closed a document whose window could not be set up.
+  const bool kept = std::any_of(documents_.begin(), documents_.end(), [&](const auto& d) { return d.get() == doc; });
+  return kept ? doc : nullptr;
 }
 
 TView* TDocManager::CreateView(TDocument& doc) {
