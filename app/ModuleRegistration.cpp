@@ -2,6 +2,7 @@
 
 #include "app/DocumentWindows.h"
 #include "labelfile/kadroDocManager.h"
+#include "labelfile/TStockDocument.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
 #include "platform/registry/Registry.h"
@@ -48,14 +49,17 @@ std::unique_ptr<TDocument> MakeLabelDocument(TDocManager& manager, TDocument* pa
   return std::make_unique<kadroDocument>(parent, dynamic_cast<kadroDocManager*>(&manager));
 }
 
-// The label and text-label templates make label documents shown in the program's document
-// view. The stock template makes no documents yet.
+std::unique_ptr<TDocument> MakeStockDocument(TDocManager& manager, TDocument* parent) {
+  return std::make_unique<TStockDocument>(parent, dynamic_cast<kadroDocManager*>(&manager));
+}
+
+// The label and text-label templates make label documents, the stock template stock documents;
+// each is shown in the program's document view.
 struct Templates {
   Templates() {
-    for (TDocTemplate* t : {&label, &textLabel}) {
-      t->SetDocFactory(MakeLabelDocument);
-      t->SetViewFactory(MakeDocumentView);
-    }
+    for (TDocTemplate* t : {&label, &textLabel}) t->SetDocFactory(MakeLabelDocument);
+    stock.SetDocFactory(MakeStockDocument);
+    for (TDocTemplate* t : {&label, &stock, &textLabel}) t->SetViewFactory(MakeDocumentView);
   }
   TDocTemplate label{LabelRegInfo};
   TDocTemplate stock{StockRegInfo};

@@ -5,6 +5,7 @@
 #include "app/kadroApp.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
+#include "labelfile/TStockDocument.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/ModalResponder.h"
@@ -130,6 +131,36 @@ TEST_F(DocumentWindowsTest, FileNewMakesUntitledLabelsInMaximisedChildrenAndClos
   EXPECT_EQ(client->GetMDIChildren().size(), 1u);
   EXPECT_EQ(client->ChildCount, 1);
   EXPECT_EQ(manager->GetCurrentDoc(), first);
+}
+
+TEST_F(DocumentWindowsTest, NewStockMakesAStockInItsOwnWindowThatSavesAndReadsBack) {
+  Command(129);
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  auto* stock = dynamic_cast<TStockDocument*>(manager->FirstDocument());
+  ASSERT_NE(stock, nullptr);
+  EXPECT_TRUE(stock->GetLabel()->IsStockLabel());
+  EXPECT_EQ(stock->GetTemplate(), GetStockTemplate());
+  EXPECT_EQ(manager->GetCurrentDoc(), stock);
+  EXPECT_EQ(client->ChildCount, 1);
+
+  const std::string path = InHome("sheet.stk");
+  stock->SetDocPath(path);
+  TLabelSettings& s = stock->GetLabel()->GetSettings();
+  s.LabelSizeX = 6200;
+  s.LabelSizeY = 2900;
+  s.Title = "A4 sheet";
+  stock->SetDirty(true);
+  Command(CM_FILESAVE);
+  EXPECT_FALSE(stock->IsDirty());
+
+  TDocument* again = manager->CreateDoc(GetStockTemplate(), path, nullptr, dtNoAutoView);
+  ASSERT_NE(again, nullptr);
+  const TLabelSettings& t = dynamic_cast<TStockDocument&>(*again).GetLabel()->GetSettings();
+  EXPECT_EQ(t.LabelSizeX, 6200);
+  EXPECT_EQ(t.LabelSizeY, 2900);
+  EXPECT_EQ(t.Title, "A4 sheet");
+  // A stock is not a label: nothing of it goes into the recent files.
+  EXPECT_TRUE(ReadRecentFiles().empty());
 }
 
 TEST_F(DocumentWindowsTest, NewSaveAndCloseWaitWhilePrintRunsAreUnderWay) {
