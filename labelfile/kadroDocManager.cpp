@@ -14,8 +14,7 @@
 #include <cctype>
 #include <cstring>
 
-bool kadroDocManager::SuppressCannotOpenMessage = false;
-std::string kadroDocManager::LastErrorDocumentPath;
+bool SuppressOpenFailureMessage = false;
 
 namespace {
 
@@ -213,8 +212,8 @@ void kadroDocManager::CmFileSave() {
 }
 
 int kadroDocManager::PostDocMessage(TDocument& doc, unsigned id, int boxType) {
-  if (id == IDS_UNABLEOPEN && SuppressCannotOpenMessage) {
-    SuppressCannotOpenMessage = false;
+  if (id == IDS_UNABLEOPEN && SuppressOpenFailureMessage) {
+    SuppressOpenFailureMessage = false;
     return 0;
   }
   std::string text;
@@ -224,8 +223,7 @@ int kadroDocManager::PostDocMessage(TDocument& doc, unsigned id, int boxType) {
     if (SilentError.ErrorID == 0) {
       SilentError.ErrorID = static_cast<long>(id);
       SilentError.message = text;
-      SilentError.detailedMessage = text;
-      LastErrorDocumentPath = doc.GetDocPath();
+      SilentError.detailedMessage = doc.GetDocPath();
     }
     return 0;
   }

@@ -10,6 +10,10 @@
 
 #include <string>
 
+// One-shot, program-wide: the next message 32504 (a file that could not be opened) is not
+// shown, because the label reader already said why (or the user chose not to open it).
+extern bool SuppressOpenFailureMessage;
+
 // A document already open (the open road's message).
 inline constexpr unsigned kMsgAlreadyOpen = 32512;
 
@@ -47,11 +51,6 @@ class kadroDocManager : public TDocManager {
   int SelectedFileCount = 0;
   // The counter of the titles of documents without a path.
   int UntitledIndex = 0;
-  // One-shot: the next message 32504 (a file that could not be opened) is not shown, because
-  // the label reader already said why.
-  static bool SuppressCannotOpenMessage;
-  // The document of the application's last error when a document message recorded it.
-  static std::string LastErrorDocumentPath;
 
   void CmFileNew() override;
   void CmFileNewStock();
@@ -63,7 +62,8 @@ class kadroDocManager : public TDocManager {
   void CeFileSave(TCommandEnabler& ce) override;
   void CeFileSaveAs(TCommandEnabler& ce) override;
   // Id 32504 while the suppression is set: nothing, 0. In a silent call nothing is shown (the
-  // first message becomes the application's last error); otherwise a box owned by the main
+  // first message becomes the application's last error, its detail the document's path);
+  // otherwise a box owned by the main
   // window captioned "<product> - <document title>".
   int PostDocMessage(TDocument& doc, unsigned id, int boxType) override;
 

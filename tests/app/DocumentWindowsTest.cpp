@@ -14,6 +14,7 @@
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "services/JobState.h"
 #include "services/TExtKadroError.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/support/KadroFixture.h"
@@ -282,13 +283,41 @@ TEST_F(DocumentWindowsTest, AFileThatIsNoLabelLeavesOneMessageUnlessTheReaderAlr
   EXPECT_TRUE(client->GetMDIChildren().empty());
   EXPECT_EQ(SilentError.ErrorID, 32504);
   EXPECT_EQ(SilentError.message, LoadResString(32504));
-  EXPECT_EQ(kadroDocManager::LastErrorDocumentPath, path);
+  EXPECT_EQ(SilentError.detailedMessage, path);
 
   SilentError = TSilentError{};
-  kadroDocManager::SuppressCannotOpenMessage = true;
+  SuppressOpenFailureMessage = true;
   EXPECT_EQ(manager->OpenDocument(path), nullptr);
   EXPECT_EQ(SilentError.ErrorID, 0);
-  EXPECT_FALSE(kadroDocManager::SuppressCannotOpenMessage);
+  EXPECT_FALSE(SuppressOpenFailureMessage);
+}
+
+TEST_F(DocumentWindowsTest, ALabelWhosePrinterTheUserDoesNotReplaceOpensWithoutAFurtherMessage) {
+  kadro::platform::AddPrinter(kadro::test::LabelPrinter("Shelf 300", "kadro-tl203.model", InHome("shelf.prn")));
+  VerifyPrinters(nullptr, false);
+  const std::string path = InHome("gone.lbl");
+  {
+    kadroDocManager other(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &other);
+    doc.SetDocPath(path);
+    ASSERT_TRUE(doc.GetLabel()->SetPrinterByName("Shelf 300"));
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  kadro::platform::DeletePrinter("Shelf 300", true);
+  KadroPrinters.Flush();
+  JobFileRunning = false;  // someone is there to be asked
+  std::vector<std::string> boxes;
+  int dialogs = 0;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    boxes.push_back(box.text);
+    return IDOK;
+  });
+  SetDialogResponder([&](TWindow&) { return ++dialogs, IDCANCEL; });
+  EXPECT_EQ(manager->OpenDocument(path), nullptr);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_FALSE(SuppressOpenFailureMessage);  // used up
 }
 
 TEST_F(DocumentWindowsTest, SettingChangesRefreshThePrintersOrReachEveryChild) {

@@ -108,7 +108,7 @@ TEST_F(DocManagerTest, InASilentCallTheFirstDocumentMessageBecomesTheLastError) 
   EXPECT_EQ(boxes, 0);
   EXPECT_EQ(SilentError.ErrorID, 32512);
   EXPECT_EQ(SilentError.message, LoadResString(32512));
-  EXPECT_EQ(kadroDocManager::LastErrorDocumentPath, "/labels/first.lbl");
+  EXPECT_EQ(SilentError.detailedMessage, "/labels/first.lbl");
 }
 
 }  // namespace
