@@ -114,6 +114,12 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
   const TPrintRequest r = TPrintRequest::ParseSession(request);
   SilentError.ErrorID = 0;
   SilentScope silent;
+  if (r.QuantityUnreadable) {
+    // As in Print: a quantity that is no number would print nothing and answer success. The
+    // session stays open for a request that can be read.
+    ReportError(nullptr, 1277);
+    return false;
+  }
   bool ok = true;
   try {
     UnattendedScope unattended(label->GetPrinter());

@@ -136,6 +136,12 @@ TEST_F(DocumentAutomationTest, PrintRequestsThatCannotBeReadFailWithAnErrorId) {
   EXPECT_EQ(SilentError.ErrorID, 32742);
   EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"abc,1")}) == TAutoVal(int32_t{0}));
   EXPECT_EQ(SilentError.ErrorID, 1277);
+  // In a session too; the session stays open.
+  doc->SessionRunning = true;
+  EXPECT_TRUE(Call(docHandle, "SessionPrint", {TAutoVal(u"many,2")}) == TAutoVal(false));
+  EXPECT_EQ(SilentError.ErrorID, 1277);
+  EXPECT_TRUE(doc->SessionRunning);
+  doc->SessionRunning = false;
   // A successful Print after a failed one: the id reads 0 and the texts are hidden again.
   const TAutoHandle appHandle = Create(u"Tessaly2.Application");
   EXPECT_FALSE(Call(appHandle, "DetailedMessage", {}, akGet) == TAutoVal(u""));
