@@ -1,6 +1,7 @@
 #include "labelfile/kadroDocManager.h"
 
 #include "designwin/kadroClient.h"
+#include "labelfile/TStockDocument.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
@@ -8,6 +9,7 @@
 #include "platform/framework/TXOwl.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
+#include "services/StartState.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 
@@ -209,6 +211,27 @@ void kadroDocManager::CmFileSave() {
     ReportError(nullptr, static_cast<int>(kSaveFailed), &answer);
     if (answer == 1) CmFileSaveAs();
   }
+}
+
+bool kadroDocManager::FlushDocument(TDocument& doc) {
+  ApplyTextLabelSetting();
+  TextLabelTemplateShown shown{*this};
+  if (!doc.IsDirty()) return true;
+  int answer = IDNO;
+  if (!bReadOnlyOpen && !noSavePrompt_ && !SilentMode && !AutomationStart)
+    answer = PostDocMessage(doc, kMsgSaveChanges, MB_YESNOCANCEL);
+  if (answer == IDCANCEL) return false;
+  auto* label = dynamic_cast<kadroDocument*>(&doc);
+  if (answer == IDNO) {
+    if (label != nullptr) return label->Revert(true);
+    if (auto* stock = dynamic_cast<TStockDocument*>(&doc)) stock->SetDirty(false);
+    return true;
+  }
+  // Saving under a new name is the Save As road; without one the document stays open.
+  const bool textWithoutOption = label != nullptr && label->TextLabel && !DeskTop.EnableLBTFiles;
+  if (doc.GetDocPath().empty() || (label != nullptr && label->IsReadOnly()) || textWithoutOption) return false;
+  // A save that fails keeps the document open: asking again would only fail again.
+  return doc.Commit(false);
 }
 
 int kadroDocManager::PostDocMessage(TDocument& doc, unsigned id, int boxType) {

@@ -16,6 +16,8 @@ extern bool SuppressOpenFailureMessage;
 
 // A document already open (the open road's message).
 inline constexpr unsigned kMsgAlreadyOpen = 32512;
+// The save-changes question.
+inline constexpr unsigned kMsgSaveChanges = 32508;
 
 class kadroDocManager : public TDocManager {
   DECLARE_RESPONSE_TABLE(kadroDocManager);
@@ -58,6 +60,11 @@ class kadroDocManager : public TDocManager {
   void CmFileSave() override;
   void CmFileSaveAs() override;
   void CmFileClose() override;
+  // The save-changes check: a modified document is dropped unasked while documents open
+  // read-only, the save prompt is off, a silent call runs or the program serves automation;
+  // otherwise message 32508 asks Yes, No or Cancel. Yes saves a document that has a writable
+  // file of its own; one that would need a new name stays open.
+  bool FlushDocument(TDocument& doc) override;
   void CeFileNew(TCommandEnabler& ce) override;
   void CeFileSave(TCommandEnabler& ce) override;
   void CeFileSaveAs(TCommandEnabler& ce) override;

@@ -196,10 +196,10 @@ TEST_F(DocumentWindowsTest, SaveWritesTheCurrentLabelAndAModifiedOneAsksBeforeIt
   // Cancel keeps a modified document open; No lets it go unsaved.
   label.GetLabel()->GetSettings().Title = "never saved";
   label.SetDirty(true);
-  std::vector<UINT> boxes;
+  std::vector<TMessageBoxInfo> boxes;
   int answer = IDCANCEL;
   SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
-    boxes.push_back(box.type);
+    boxes.push_back(box);
     return answer;
   });
   Command(CM_FILECLOSE);
@@ -207,12 +207,34 @@ TEST_F(DocumentWindowsTest, SaveWritesTheCurrentLabelAndAModifiedOneAsksBeforeIt
   answer = IDNO;
   Command(CM_FILECLOSE);
   EXPECT_TRUE(manager->GetDocuments().empty());
-  EXPECT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, LoadResString(kMsgSaveChanges));
+  EXPECT_EQ(boxes[0].caption, "Zarezur Ida - shelf.lbl");
+  EXPECT_EQ(boxes[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
   EXPECT_TRUE(client->GetMDIChildren().empty());
+
+  // In a silent call nobody is asked: the changes are dropped.
+  doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  SilentMode = true;
+  Command(CM_FILECLOSE);
+  SilentMode = false;
+  EXPECT_TRUE(manager->GetDocuments().empty());
+  EXPECT_EQ(boxes.size(), 2u);
+
+  // Yes saves before the document goes.
+  doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Shelf, closed";
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  answer = IDYES;
+  Command(CM_FILECLOSE);
+  EXPECT_TRUE(manager->GetDocuments().empty());
 
   TDocument* reopened = manager->OpenDocument(path);
   ASSERT_NE(reopened, nullptr);
-  EXPECT_EQ(TitleOf(reopened), "Shelf, changed");
+  EXPECT_EQ(TitleOf(reopened), "Shelf, closed");
 }
 
 TEST_F(DocumentWindowsTest, SavingALabelOpenedReadOnlyAsksAndNoLeavesItAsItWas) {
