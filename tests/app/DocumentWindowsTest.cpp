@@ -237,6 +237,28 @@ TEST_F(DocumentWindowsTest, SaveWritesTheCurrentLabelAndAModifiedOneAsksBeforeIt
   EXPECT_EQ(TitleOf(reopened), "Shelf, closed");
 }
 
+TEST_F(DocumentWindowsTest, TextLabelsAreSavedOnlyWhileTheSettingAllowsThem) {
+  const std::string path = InHome("plain.lbt");
+  {
+    kadroDocManager other(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &other);
+    doc.SetDocPath(path);
+    doc.TextLabel = true;
+    doc.GetLabel()->GetSettings().Title = "Plain";
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  EXPECT_EQ(manager->OpenDocument(path), nullptr);  // the text-label template starts hidden
+  manager->ShowTextLabelTemplate();
+  TDocument* doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTemplate(), GetAltLabelTemplate());
+  EXPECT_EQ(TitleOf(doc), "Plain");
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  EXPECT_FALSE(Enabled(CM_FILESAVE));
+  DeskTop.EnableLBTFiles = true;
+  EXPECT_TRUE(Enabled(CM_FILESAVE));
+}
+
 TEST_F(DocumentWindowsTest, SavingALabelOpenedReadOnlyAsksAndNoLeavesItAsItWas) {
   const std::string path = WriteLabel("locked.lbl", "Locked");
   manager->bReadOnlyOpen = true;
