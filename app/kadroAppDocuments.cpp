@@ -3,6 +3,7 @@
 #include "app/kadroApp.h"
 
 #include "app/DocumentWindows.h"
+#include "app/JobFileRunner.h"
 #include "app/TOpenWizard.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
@@ -103,8 +104,10 @@ void kadroApp::EvNewView(TView& view) {
   WriteRunLog("...EvNewView END\r\n");
 }
 
-void kadroApp::EvCloseView(TView&) {
+void kadroApp::EvCloseView(TView& view) {
   if (kadroClient* client = MainClient(*this); client && client->ChildCount > 0) --client->ChildCount;
+  // The job's current label is gone when its window closes.
+  if (jobRunner_) jobRunner_->DocumentClosing(dynamic_cast<kadroDocument*>(&view.GetDocument()));
 }
 
 LRESULT kadroApp::EvDropFiles(WPARAM wParam, LPARAM) {
