@@ -187,6 +187,49 @@ TEST_F(DocumentAutomationTest, ASessionOfALabelWithAnOriginalPrintJobMarksTheJob
   EXPECT_FALSE(PrintSessionActive);
 }
 
+TEST_F(DocumentAutomationTest, MacroLinesActOnTheDocumentOrAreRefusedWithTheirMessage) {
+  docHandle = Create(u"Test.Document");
+  struct Case {
+    const char16_t* line;
+    bool session;
+    int32_t answer;
+    long error;
+  } cases[] = {
+      {u"PORT labels.prn", false, 1, 0},
+      {u"PRINTJOBNAME Nightly", false, 1, 0},
+      {u"LABEL other.lbl", false, 0, 0},
+      {u"RETURN", false, 0, 0},
+      {u"BOGUS 1", false, 0, 0},
+      {u"WORKSTATION desk", false, 1, 0},
+      {u"PRINT ten", false, 0, 1277},
+      {u"SET NoSuchVariable=1", false, 0, -1},
+      {u"PORT other.prn", true, 0, 1275},
+      {u"PRINTJOBNAME Other", true, 0, 1275},
+      {u"QUIT", true, 0, 1275},
+      {u"SESSIONEND", false, 0, 1276},
+      {u"SESSIONPRINT 2", false, 0, 1276},
+  };
+  for (const Case& c : cases) {
+    SilentError = TSilentError{};
+    doc->SessionRunning = c.session;
+    const TAutoVal answer = Call(docHandle, "ExecuteMacro", {TAutoVal(std::u16string(c.line))});
+    EXPECT_TRUE(answer == TAutoVal(c.answer)) << kadro::platform::Utf16ToUtf8(c.line);
+    if (c.error >= 0) EXPECT_EQ(SilentError.ErrorID, c.error) << kadro::platform::Utf16ToUtf8(c.line);
+    else EXPECT_NE(SilentError.ErrorID, 0) << kadro::platform::Utf16ToUtf8(c.line);
+  }
+  doc->SessionRunning = false;
+  EXPECT_EQ(doc->PrintPort, "labels.prn");
+  EXPECT_EQ(kadroClient::PrintJobName, "Nightly");
+  kadroClient::PrintJobName.clear();
+
+  // With errors ignored a refused SET answers false and reports nothing.
+  SilentError = TSilentError{};
+  EXPECT_TRUE(Call(docHandle, "ExecuteMacro", {TAutoVal(u"IGNOREERROR ON")}) == TAutoVal(int32_t{1}));
+  EXPECT_TRUE(Call(docHandle, "ExecuteMacro", {TAutoVal(u"SET NoSuchVariable=1")}) == TAutoVal(int32_t{0}));
+  EXPECT_EQ(SilentError.ErrorID, 0);
+  JobIgnoreErrors = false;
+}
+
 TEST_F(DocumentAutomationTest, PreviewPicturesHaveTheAskedSizeWithinLimits) {
   docHandle = Create(u"Test.Document");
   struct Case {
