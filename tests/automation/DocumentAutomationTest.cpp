@@ -43,6 +43,8 @@ class DocumentAutomationTest : public kadro::test::KadroTest {
   void TearDown() override {
     UnregisterServedClass("Test.Document");
     UnregisterApplicationObject();
+    // The client's print state refers to the document: the windows go first, as in the program.
+    app.DeleteMainWindow();
     doc.reset();
     DestroyAutomationClasses();
     KadroTest::TearDown();
@@ -185,6 +187,8 @@ TEST_F(DocumentAutomationTest, ASessionOfALabelWithAnOriginalPrintJobMarksTheJob
   doc->GetLabel()->OriginalPrintIdGiven = false;
   Call(docHandle, "SessionStart");
   EXPECT_FALSE(PrintSessionActive);
+  // A session that opened is ended before its label goes.
+  if (doc->SessionRunning) Call(docHandle, "SessionEnd");
 }
 
 TEST_F(DocumentAutomationTest, MacroLinesActOnTheDocumentOrAreRefusedWithTheirMessage) {
