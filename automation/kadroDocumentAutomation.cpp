@@ -2,6 +2,7 @@
 
 #include "app/kadroApp.h"
 #include "automation/TAutomationPrintRoad.h"
+#include "automation/TLabelAutomation.h"
 #include "automation/TPrintRequest.h"
 #include "automation/kadroAppAutomation.h"
 #include "designwin/kadroClient.h"
@@ -97,7 +98,7 @@ bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& reque
 bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   if (doc.SessionRunning) return false;
   TLabel* label = doc.GetLabel();
-  PrintSessionActive = label != nullptr && label->OriginalPrintIdGiven;
+  PrintSessionActive = label != nullptr && (label->OriginalPrintIdGiven || !ParentPrintJobId.empty());
   kadroClient* client = FindMDIClient();
   if (!client || !label) return false;
   SilentError.ErrorID = 0;
@@ -111,6 +112,9 @@ bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   }
   if (SilentError.ErrorID != 0) return false;
   doc.SessionRunning = true;
+  // A session for a label with an original print id, or under a parent print job, is an
+  // identified one.
+  PrintSessionActive = label->OriginalPrintIdGiven || !ParentPrintJobId.empty();
   return true;
 }
 
@@ -144,14 +148,15 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
     } catch (const xmsg&) {
     }
     doc.SessionRunning = false;
+    PrintSessionActive = false;
   }
   return ok;
 }
 
 bool kadroDocumentAutomation::SessionEnd(kadroDocument& doc) {
   if (!doc.SessionRunning) return false;
-  PrintSessionActive = false;
   doc.SessionRunning = false;
+  PrintSessionActive = false;
   kadroClient* client = FindMDIClient();
   TLabel* label = doc.GetLabel();
   if (!client || !label) return false;
@@ -466,6 +471,8 @@ TAutoSymbol* kadroDocumentAutomation::Table() {
       {"FileName", "", akArg, 0, {VT_BSTR}},
       {"Width", "", akArg, 0, {VT_I4}},
       {"Height", "", akArg, 0, {VT_I4}},
+      // Every member of ILabel, on the document's label (ids 11 to 86).
+      {"", "", akExtends, -1, {VT_DISPATCH, &kadroLabelClass}, nullptr, &TLabelAutomation::LabelOfDocument},
       {"IKadroLabel", "", akClose, 0, {}, nullptr, nullptr, nullptr, TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
   };
   table[std::size(table) - 1].Release = &C::TCommand_dtr::Build;

@@ -2,7 +2,6 @@
 
 bool JobFileRunning = false;
 std::string ForcedPrinter;
-bool PrintSessionActive = false;
 bool JobIgnoreErrors = false;
 std::string JobUserName;
 std::string JobWorkstation;

@@ -9,9 +9,6 @@
 extern bool JobFileRunning;
 // The printer a job command forced (empty: none); every label read meanwhile binds to it.
 extern std::string ForcedPrinter;
-// A print session runs for a print job that carries an original or a parent print-job id (set
-// when a label document's session starts, cleared when it ends).
-extern bool PrintSessionActive;
 
 // Set by IGNOREERROR: the job commands' reports are silenced and a refused SET reads as done.
 // Kept from job file to job file for the whole run.
