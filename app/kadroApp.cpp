@@ -75,6 +75,8 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND_AND_ENABLE(2010, CmWebHome, CeAlways),
   EV_COMMAND(185, CmWebSupport),
   EV_COMMAND(134, CmNothing),
+  EV_MESSAGE(WM_DROPFILES, EvDropFiles),
+  EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
   EV_COMMAND(CM_STARTUP_DONE, CmProcessCommandLine),
 END_RESPONSE_TABLE;
 
@@ -107,8 +109,9 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
 
 kadroApp::~kadroApp() {
   StopAutomationServer();
-  ownedClient_.reset();
+  // The documents go first: their closing views still lower the client's child count.
   SetDocManager(nullptr);
+  ownedClient_.reset();
   DestructGlobals();
   delete FormConverter;
   FormConverter = nullptr;

@@ -17,6 +17,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
 #include "printer/TSelectPrinter.h"
+#include "labelfile/kadroDocManager.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/framework/TWindow.h"
@@ -493,7 +494,9 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
   if (!s.UseDefaultPrinter && !NoPrinter && !listed) {
     try {
       Printer.SetPrinterByName(device);
-      // It exists, but the start-up check left it out for this user.
+      // It exists, but the start-up check left it out for this user. This report says why the
+      // label does not open: the document manager's own message stays away.
+      SuppressOpenFailureMessage = true;
       ReportError(Window, 1203);
       return false;
     } catch (const TXOwl&) {
@@ -520,7 +523,11 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       } else {
         std::string chosen = device;
         TSelectPrinter dialog(nullptr, chosen, stored.DriverModel);
-        if (dialog.Execute() != IDOK) return false;
+        if (dialog.Execute() != IDOK) {
+          // The user chose not to open it: no message that it could not be opened.
+          SuppressOpenFailureMessage = true;
+          return false;
+        }
         device = chosen;
         defaultAllowed = false;
       }

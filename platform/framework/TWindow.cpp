@@ -456,6 +456,13 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Files dropped on the main window and changes of the system's settings are the
+  // application's when its table answers them.
+  if (msg == WM_DROPFILES || msg == WM_WININICHANGE) {
+    TApplication* app = GetApplication();
+    TEventInfo info{msg};
+    if (app && app->IsMainWindow(this) && app->Find(info)) return TEventHandler::Dispatch(info, wParam, lParam);
+  }
   // Nobody read the dropped files: the list goes.
   if (msg == WM_DROPFILES) kadro::platform::DragFinish(kadro::platform::DropOf(wParam));
   if (msg == WM_SETCURSOR && LOWORD(static_cast<DWORD>(lParam)) == HTCLIENT) {
