@@ -11,8 +11,24 @@ class kadroView;
 struct TPrintOptions;
 
 class kadroClient : public TMDIClient {
+  DECLARE_RESPONSE_TABLE(kadroClient);
+
  public:
   explicit kadroClient(TModule* module = nullptr) : TMDIClient(module) {}
+
+  // The print commands: the quick-print dialog opened for a print (24337) or a simulation
+  // (24340) of the active label, enabled while that label can print and no run is under way.
+  void CmPrint();
+  void CmPrintSimulate();
+  void CePrint(TCommandEnabler& ce);
+  // The dialog loop of the print command: the label's last choices offered, then printed,
+  // simulated or stored as the user answers, until the dialog is closed. Start mode 1 print,
+  // 2 simulation, 3 store; the mode follows the last action.
+  void PrintLabel(int startMode);
+  // The label of the active MDI child's window, if it shows one.
+  TLabel* ActiveLabel() const;
+  // Shows a text in the main frame's status bar (the progress of a print run).
+  void ShowStatusText(const std::string& text) const;
 
   // Raised by the application when it makes an MDI child, lowered when a view closes.
   int ChildCount = 0;

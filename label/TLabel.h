@@ -30,6 +30,7 @@
 class TAutoObject;
 class TBitmap;
 struct TPrintPass;
+struct TPrintOptions;
 class TDC;
 class TDocument;
 class TExportDef;
@@ -465,6 +466,28 @@ class TLabel {
   // Whether every label of a run prints the same (no counter the program keeps, no prompt per
   // label, no database look-up per label).
   bool AllLabelsIdentical();
+  // The print options that follow from the label: its remembered quantity, copies and pages
+  // flag, its printer-variable mode and store location, what its quantity variable and its first
+  // database look-up offer (SetupFlags) and the production kind that follows.
+  void FindQuantityVar(TPrintOptions& options);
+  // Whether the defaults of the last print dialog still hold for two option records: the same
+  // SetupFlags and print type, and as many database look-ups as then.
+  bool MatchesLastDefaultOptions(TPrintOptions a, TPrintOptions b) const;
+  // The number of database look-up functions of the label.
+  int CountDatabaseFunctions() const;
+  // The printer's value formats (IDs 1000 to 1999) replace those of the printer before; every
+  // variable and object that used one looks its format up again (format 0 when it is gone), and
+  // objects showing a clock compute their text again.
+  void ReplaceDriverFormats(const std::vector<DriverValueFormat>& formats);
+  // The options the user confirmed in the last print dialog of this label, and the defaults
+  // computed for that dialog with the number of database look-ups then; created on first use.
+  std::unique_ptr<TPrintOptions> LastPrintOptions;
+  std::unique_ptr<TPrintOptions> LastDefaultOptions;
+  int LastDatabaseFunctionCount = 0;
+  // Raised while the print command is in simulation mode.
+  bool Simulating = false;
+  // Check the stock level after printing (bit 4 of the stock definition's "StockFlags").
+  bool StockWarning = false;
   // Raised while the quick-print dialog is open.
   bool InPrintDialog = false;
 
@@ -742,8 +765,6 @@ class TLabel {
   // What the label takes from the driver after every binding: the driver option; and what it
   // tells the barcode engine: the printer and its resolution.
   void TakeDriverInfo();
-  // The printer's own value formats (IDs 1000 to 1999) replace those of the printer before.
-  void TakePrinterFormats(const std::vector<DriverValueFormat>& formats);
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
   std::vector<int> ListUnsupportedFeatureIds() const;
