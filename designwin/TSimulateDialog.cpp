@@ -2,6 +2,7 @@
 
 #include "label/TLabel.h"
 #include "platform/framework/Messages.h"
+#include "platform/framework/TControl.h"
 #include "printrun/TPrintOptions.h"
 #include "printrun/TProduction.h"
 #include "services/StringResources.h"
@@ -42,6 +43,16 @@ TSimulateDialog::TSimulateDialog(TWindow* parent, TLabel* label, int last, int p
       corner_(corner),
       runMode_(runMode) {
   options_->SimulationState = 1;
+  // The template of the language module places them; these are their texts without one.
+  new TStatic(this, IdLabels);
+  new TStatic(this, IdQuantity);
+  new TStatic(this, IdSpare);
+  new TButton(this, IdPrevious, "< Previous");
+  new TButton(this, IdNext, "Next >", true);
+  new TButton(this, IdAutoAdvance, "Auto");
+  new TButton(this, IdBackToPrint, "Print dialog");
+  new TButton(this, IdPrint, "Print");
+  new TButton(this, IDCANCEL, "Cancel");
 }
 
 TSimulateDialog::~TSimulateDialog() {
