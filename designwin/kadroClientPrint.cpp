@@ -2,6 +2,7 @@
 // and the simulation of the same production without a printer.
 #include "designwin/kadroClient.h"
 
+#include "designwin/TPrintFileDialog.h"
 #include "designwin/TSimulateDialog.h"
 
 #include "label/TLabel.h"
@@ -32,19 +33,20 @@ std::string DocumentPath(const TLabel* label) {
   return doc != nullptr ? doc->GetDocPath() : std::string();
 }
 
-// The print file of a run that asks for one. Without a display there is no one to ask: the file
-// is the one the dialog would offer, the label's name with the extension of what the printer
-// writes (the label driver's byte stream, or a plain printer's PDF), in the last print-file
-// folder or beside the label.
-std::string ChosenPrintFile(TLabel* label, const std::string& lastFolder) {
-  std::string path = DocumentPath(label);
-  if (path.empty()) return {};
+// The print file of a run that asks for one, chosen in the print-file dialog: the label's name
+// with the extension of what the printer writes (the label driver's byte stream, or a plain
+// printer's PDF), in the last print-file folder. Empty when the user cancelled.
+std::string ChosenPrintFile(TWindow* parent, TLabel* label, const std::string& lastFolder) {
+  const std::string path = DocumentPath(label);
   const size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
-  if (!lastFolder.empty()) folder = lastFolder;
-  return folder + "/" + name + (label->GetVisor().HasDriverData() ? ".prn" : ".pdf");
+  const char* ext = label->GetVisor().HasDriverData() ? "prn" : "pdf";
+  if (!name.empty()) name += std::string(".") + ext;
+  std::string folder = lastFolder;
+  if (folder.empty() && slash != std::string::npos) folder = path.substr(0, slash);
+  TPrintFileDialog dialog(parent, folder, name, ext);
+  return dialog.Execute() == IDOK ? dialog.GetPath() : std::string();
 }
 
 }  // namespace
@@ -57,7 +59,7 @@ void kadroClient::RunPrintJob(kadroView*, TLabel* label, TPrintOptions* options,
   // 3. The print file.
   std::string printFile;
   if (options->PrintToFile && (options->RunFlags & 1)) {
-    printFile = ChosenPrintFile(label, LastPrintFileFolder);
+    printFile = ChosenPrintFile(this, label, LastPrintFileFolder);
     if (printFile.empty()) return;
     LastPrintFileFolder = printFile.substr(0, printFile.find_last_of('/'));
   }
@@ -74,6 +76,7 @@ void kadroClient::RunPrintJob(kadroView*, TLabel* label, TPrintOptions* options,
   auto printout = std::make_unique<APXPrintOut>(&printer, jobName, label->Window, label, runMode, options);
   printout->SetBanding(label->GetVisor().HasDriverData());
   printout->SetJobRecord(jobDevMode ? &*jobDevMode : nullptr);
+  printout->ShowProgress = [this](const std::string& text) { ShowStatusText(text); };
   ++PrintRuns;
   // 7. Where the job goes.
   if (options->PrintToFile) printer.SetOutputFile(printFile.empty() ? nullptr : printFile.c_str());

@@ -95,6 +95,7 @@ void APXPrintOut::ReportProgress(bool last) {
     std::snprintf(text, sizeof text, "Printing %s: %d labels", GetTitle().c_str(), printed);
   WriteRunLog("%s", text);
   Label->MessagePaneText = text;
+  if (ShowProgress) ShowProgress(text);
   if (kadro::platform::StandardErrorIsTerminal()) std::fprintf(stderr, "%s%s", text, last ? "\n" : "\r");
 }
 

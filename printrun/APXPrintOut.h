@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ class APXPrintOut : public TPrintout {
   void EndPrinting() override;
   virtual void BeginRender(RECT& rect);
   virtual void EndRender();
+
+  // Where the progress of a long run is shown besides the run log (the design window's status
+  // bar); none: the log and a watching terminal only.
+  std::function<void(const std::string&)> ShowProgress;
 
   void AddPrintObjects();
   void RemovePrintObjects();

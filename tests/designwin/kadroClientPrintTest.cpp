@@ -1,6 +1,7 @@
 // The print command of the design window, driven as a user does: the active label window, the
 // quick-print dialog answered by a scripted user, the runs it starts, the choices it offers the
 // next time, and the simulation dialog stepping through the sheets.
+#include "designwin/TPrintFileDialog.h"
 #include "designwin/TSimulateDialog.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
@@ -46,6 +47,7 @@ class PrintCommandTest : public PrintRunTest {
     app->GetDocManager()->AddDocument(std::move(owned));
     ASSERT_EQ(doc->GetLabel(), label.get());
     label->Document = doc;
+    doc->SetDocPath(InHome("series.lbl"));
     window = new TWindow(nullptr, "label");
     label->Window = window;
     auto* child = new TMDIChild(*mdi, "series", window);
@@ -219,6 +221,46 @@ TEST_F(PrintCommandTest, PrintFromTheSimulationPrintsTheRunSimulated) {
       [&](TSimulateDialog&) { return static_cast<int>(TSimulateDialog::IdPrint); });
   mdi->PrintLabel(2);
   EXPECT_EQ(CounterValue(), "000006");
+}
+
+// Print to file asks for the file: the label's name in the last print-file folder; the
+// user's name gets the extension; replacing a file is asked; cancel prints nothing.
+TEST_F(PrintCommandTest, PrintToFileAsksForTheFileFirst) {
+  Open();
+  kadroClient::LastPrintFileFolder.clear();
+  std::vector<std::string> offered;
+  int replaceAsked = 0;
+  SetMessageBoxResponder([&](const TMessageBoxInfo&) {
+    ++replaceAsked;
+    return IDNO;
+  });
+  const auto printToFile = [&](const std::string& name, int answer) {
+    SetDialogResponder([&, name, answer](TWindow& dialog) {
+      auto* edit = static_cast<TEdit*>(dialog.ChildWithId(TPrintFileDialog::IdFileName));
+      if (edit == nullptr) return IDCANCEL;
+      offered.push_back(edit->GetText());
+      edit->SetText(name);
+      return answer;
+    });
+    InitPrintOptions(options);
+    options.Quantity = 2;
+    options.PrintToFile = true;
+    options.RunFlags = 1;
+    mdi->RunPrintJob(nullptr, label.get(), &options, 0, nullptr, -1);
+  };
+  printToFile("job7", IDOK);
+  EXPECT_TRUE(std::filesystem::exists(InHome("job7.prn")));
+  EXPECT_EQ(kadroClient::LastPrintFileFolder, InHome("").substr(0, InHome("").size() - 1));
+  EXPECT_EQ(CounterValue(), "000003");
+  printToFile("job7", IDOK);  // exists: the user does not replace it, the dialog stays, then gives up
+  EXPECT_GE(replaceAsked, 1);
+  EXPECT_EQ(CounterValue(), "000003") << "nothing printed";
+  printToFile("job8.prn", IDCANCEL);
+  EXPECT_FALSE(std::filesystem::exists(InHome("job8.prn")));
+  EXPECT_EQ(offered.front(), "series.prn");
+  EXPECT_EQ(CounterValue(), "000003");
+  EXPECT_FALSE(std::filesystem::exists(Port())) << "the printer's port gets nothing";
+  SetMessageBoxResponder(nullptr);
 }
 
 }  // namespace
