@@ -21,6 +21,13 @@ class kadroClient : public TMDIClient {
   void CmPrint();
   void CmPrintSimulate();
   void CePrint(TCommandEnabler& ce);
+  // The printer set-up (24338) and the printer's document properties (24342) of the active
+  // label; enabled while its printer is usable and no run is under way (set-up also not for a
+  // label that follows the system's default printer).
+  void CmPrinterSetup();
+  void CmPrinterProperties();
+  void CePrinterSetup(TCommandEnabler& ce);
+  void CePrinterProperties(TCommandEnabler& ce);
   // The dialog loop of the print command: the label's last choices offered, then printed,
   // simulated or stored as the user answers, until the dialog is closed. Start mode 1 print,
   // 2 simulation, 3 store; the mode follows the last action.

@@ -8,6 +8,7 @@
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/SystemTime.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
@@ -31,6 +32,8 @@
 DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(24337, CmPrint, CePrint),
   EV_COMMAND_AND_ENABLE(24340, CmPrintSimulate, CePrint),
+  EV_COMMAND_AND_ENABLE(24338, CmPrinterSetup, CePrinterSetup),
+  EV_COMMAND_AND_ENABLE(24342, CmPrinterProperties, CePrinterProperties),
 END_RESPONSE_TABLE;
 
 namespace {
@@ -133,6 +136,102 @@ void kadroClient::CmPrintSimulate() {
 void kadroClient::CePrint(TCommandEnabler& ce) {
   TLabel* label = ActiveLabel();
   ce.Enable(label != nullptr && PrintRuns == 0 && !label->GetPrinter().SetupError());
+}
+
+void kadroClient::CePrinterSetup(TCommandEnabler& ce) {
+  TLabel* label = ActiveLabel();
+  ce.Enable(label != nullptr && PrintRuns == 0 && !label->GetPrinter().SetupError() &&
+            !label->GetSettings().FollowsDefaultPrinter);
+}
+
+void kadroClient::CePrinterProperties(TCommandEnabler& ce) {
+  TLabel* label = ActiveLabel();
+  ce.Enable(label != nullptr && PrintRuns == 0 && !label->GetPrinter().SetupError());
+}
+
+namespace {
+
+// What the label's view does when its printer changed: the label binds to it anew.
+void PrinterChanged(TLabel& label) { label.ChangePrinter(true, false, false); }
+
+// The zoom and paper of a label before a printer command; the zoom comes back when the paper
+// stayed the same.
+struct TZoomKeeper {
+  explicit TZoomKeeper(TLabel& l)
+      : label(l), zoom(l.Zoom), centre(l.ViewCentre), paperX(l.GetSettings().PaperSizeX),
+        paperY(l.GetSettings().PaperSizeY) {}
+  void Restore() {
+    if (label.GetSettings().PaperSizeX != paperX || label.GetSettings().PaperSizeY != paperY) return;
+    label.ViewCentre = centre;
+    label.SetZoom(zoom);
+  }
+  TLabel& label;
+  int zoom;
+  POINT centre;
+  long paperX, paperY;
+};
+
+}  // namespace
+
+void kadroClient::CmPrinterSetup() {
+  TLabel* found = ActiveLabel();
+  if (found == nullptr) return;
+  TLabel& label = *found;
+  TKadroPrinter& printer = label.GetPrinter();
+  // 3.
+  TZoomKeeper zoom(label);
+  if (label.GetSettings().FollowsDefaultPrinter) return;
+  label.PrintDC.reset();
+  if (printer.GetDevice().empty()) return;
+  // 4.
+  const std::optional<DEVMODE> old = CopyPrinterDevMode(printer);
+  const int16_t oldOrientation = printer.GetDevMode().dmOrientation();
+  // 5. Until a printer of the list is chosen; a cancelled dialog keeps the printer it had.
+  for (;;) {
+    if (printer.ExecPrintSetupDialog(this) != IDOK) return;
+    std::string listed;
+    if (FindPrinterByNameOrPort(printer.GetDevice(), listed)) break;
+    kadro::platform::MessageBox(GetHandle(), LoadResString(11300), LoadResString(8001), MB_OK);
+  }
+  // 6.
+  const int16_t orientation = printer.GetDevMode().dmOrientation();
+  if (orientation != oldOrientation) label.OrientationChanged = true;
+  label.Orientation = orientation;
+  // 9. The settings of the printer before that the new one can take.
+  if (old) printer.ApplyDevMode(*old, DeskTop.DevModeDriverVersionCompatibiltyMerge);
+  label.QueryDriverSettings(printer);
+  label.SetZoomInitialised(false);
+  PrinterChanged(label);
+  zoom.Restore();
+  if (label.Window != nullptr) label.Window->Invalidate();
+}
+
+void kadroClient::CmPrinterProperties() {
+  TLabel* found = ActiveLabel();
+  if (found == nullptr) return;
+  TLabel& label = *found;
+  TKadroPrinter& printer = label.GetPrinter();
+  // 1.
+  TZoomKeeper zoom(label);
+  label.PrintDC.reset();
+  if (printer.GetDevice().empty()) return;
+  // 2.
+  std::optional<DEVMODE> copy = CopyPrinterDevMode(printer);
+  if (!copy) return;
+  const int16_t oldOrientation = copy->dmOrientation();
+  // 3.
+  if (GetPrinterDevModeCopy(this, *copy, printer.GetDevice())) {
+    printer.SetDevMode(*copy);
+    label.Orientation = copy->dmOrientation();
+    if (label.Orientation != oldOrientation) label.OrientationChanged = true;
+    label.QueryDriverSettings(printer);
+  }
+  // 4. The document counts as changed whatever the dialog answered.
+  if (auto* doc = dynamic_cast<kadroDocument*>(label.GetDocument())) doc->SetDirty(true);
+  label.SetZoomInitialised(false);
+  PrinterChanged(label);
+  zoom.Restore();
+  if (label.Window != nullptr) label.Window->Invalidate();
 }
 
 void kadroClient::PrintLabel(int startMode) {

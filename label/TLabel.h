@@ -295,6 +295,13 @@ class TLabel {
   // Writes the label's cutter settings into the printer's DEVMODE through the driver's queries
   // (our driver only); dc may be null, a temporary one is made then.
   void ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc);
+  // The reverse: the label's cutter settings as the driver of its printer holds them now (after
+  // the driver's own dialogs changed them).
+  void QueryDriverSettings(TKadroPrinter& printer);
+  // Cutter state beside the settings: the driver's special cut mode, and the cut that falls
+  // between labels on a sheet.
+  bool CutterSpecialMode = false;
+  bool CutterOnSheet = false;
   // Messages collected while binding (by the driver-table reader and the objects), reported
   // together at the end of the binding.
   void AddPendingPrinterMessage(int id);

@@ -8,6 +8,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
+#include "printer/TKadroPrinters.h"
 #include "services/TDeskTop.h"
 #include "tests/printrun/PrintRunFixture.h"
 #include "variables/TPromptVar.h"
@@ -261,6 +262,39 @@ TEST_F(PrintCommandTest, PrintToFileAsksForTheFileFirst) {
   EXPECT_EQ(CounterValue(), "000003");
   EXPECT_FALSE(std::filesystem::exists(Port())) << "the printer's port gets nothing";
   SetMessageBoxResponder(nullptr);
+}
+
+// The printer's properties: the label takes the DEVMODE confirmed and the driver's cutter
+// settings, and its document counts as changed whether or not anything changed.
+TEST_F(PrintCommandTest, PrinterPropertiesTakeTheDriversCutterAndMarkTheDocument) {
+  Open();
+  ASSERT_GT(VerifyPrinters(nullptr, false), 0);
+  label->ChangePrinter(true, false, true);
+  ASSERT_TRUE(label->GetPrinter().IsKadroDriver());
+  label->GetSettings().CutterMode = true;
+  doc->SetDirty(false);
+  TCommandEnabler ce(24342);
+  mdi->CePrinterProperties(ce);
+  EXPECT_TRUE(ce.Enabled);
+  mdi->CmPrinterProperties();
+  EXPECT_TRUE(doc->IsDirty());
+  // The driver's settings as the printer holds them: no count of labels per cut and no cut at
+  // the end of a job, so the label's cutter is off.
+  EXPECT_FALSE(label->GetSettings().CutterMode);
+  EXPECT_EQ(label->GetSettings().DriverValue1, 0);
+  EXPECT_FALSE(label->CutterOnSheet);
+}
+
+TEST_F(PrintCommandTest, ACancelledPrinterSetupKeepsThePrinter) {
+  Open();
+  const std::string device = label->GetPrinter().GetDevice();
+  Answer([](TWindow&) { return IDCANCEL; });
+  mdi->CmPrinterSetup();
+  EXPECT_EQ(label->GetPrinter().GetDevice(), device);
+  label->GetSettings().FollowsDefaultPrinter = true;
+  TCommandEnabler ce(24338);
+  mdi->CePrinterSetup(ce);
+  EXPECT_FALSE(ce.Enabled) << "a label that follows the default printer has no set-up of its own";
 }
 
 }  // namespace
