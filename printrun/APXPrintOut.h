@@ -74,6 +74,7 @@ class APXPrintOut : public TPrintout {
   // Walks the positions of the page; for the driver the kind list of the dialogue.
   bool RenderPositions(const std::vector<uint8_t>* kinds, int count);
   void SendVariableRecords(const std::vector<uint8_t>& kinds, int count, bool& failed);
+  void SendPrinterKeptRecords(bool& failed);
   void AppendTimeLine(const char* what) const;
   void ReportProgress(bool last);
 
