@@ -14,6 +14,7 @@
 #include "printrun/TProduction.h"
 #include "services/ErrorReport.h"
 #include "services/StartState.h"
+#include "services/TDeskTop.h"
 #include "variables/TVar.h"
 
 #include <memory>
@@ -78,6 +79,8 @@ void kadroClient::RunPrintJob(kadroView*, TLabel* label, TPrintOptions* options,
   printout->SetJobRecord(jobDevMode ? &*jobDevMode : nullptr);
   printout->ShowProgress = [this](const std::string& text) { ShowStatusText(text); };
   ++PrintRuns;
+  // 6. Long jobs split for a plain printer's queue, when the preferences ask for it.
+  printer.SetSplitJob(DeskTop.SplitJob && !label->GetVisor().HasDriverData() ? DeskTop.SplitCount : 0);
   // 7. Where the job goes.
   if (options->PrintToFile) printer.SetOutputFile(printFile.empty() ? nullptr : printFile.c_str());
   else printer.SetOutputFile(outputFile);
