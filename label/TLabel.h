@@ -549,13 +549,32 @@ class TLabel {
   // The batch settings of production: mode 0 one batch for the run, 1 every Size labels; a new
   // page after a batch; a leading separator label before each batch (printed with the label's
   // second side) and a trailing one after it (its third side).
+  // Mode 2 ends a batch when the value of the variable named Variable changes; mode 3 (with a
+  // quantity from a variable) after as many labels as the quantity variable gives per record.
+  // With the end condition, a batch ends only where EndVariable's value is EndValue. The
+  // action (a driver element kind; 0 or 9999 none) is what the printer does after a batch;
+  // the separators may have element kinds of their own.
   struct TBatchSettings {
     int Mode = 0;
     int Size = 0;
     bool NewPage = false;
     bool Leading = false;
     bool Trailing = false;
+    std::string Variable;
+    bool EndCondition = false;
+    std::string EndValue, EndVariable;
+    int ActionKind = 0;
+    int LeadingKind = 0, TrailingKind = 0;
   } Batch;
+  // The cutter of production runs beside the cutter settings (on: Settings.CutterMode; mode
+  // Settings.DriverValue1: 0 at the end of the run, 1 every Settings.DriverValue2 labels, 2 when
+  // Variable changes, 3 as batch mode 3): its cut-end condition and a new page after a cut.
+  struct TCutSettings {
+    std::string Variable;
+    bool EndCondition = false;
+    std::string EndValue, EndVariable;
+    bool NewPage = false;
+  } Cut;
 
   // --- members, in declaration order ---------------------------------------------------------
   bool HasMarkerLine = false;
