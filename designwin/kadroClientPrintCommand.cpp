@@ -13,6 +13,7 @@
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
 #include "printer/TKadroPrinters.h"
+#include "printrun/PrintOptionsText.h"
 #include "printrun/TPrintOptions.h"
 #include "services/ErrorReport.h"
 #include "services/QuickPrintReply.h"
@@ -352,8 +353,9 @@ void kadroClient::PrintLabel(int startMode) {
     label.RunningLabelCount = 0;
     bool fromSimulation = false;
     const TRunFields backup(options);
-    // 10.13. Storing the label in the printer belongs to the export; until it exists a store
-    // prints nothing and the dialog opens again.
+    // 10.13. Storing the label in the printer belongs to the export into the printer; the dialog
+    // always opens again after a store.
+    if (result == kCodeStore) continue;
     // 10.14. The simulation, repeated while its dialog asks to simulate once more.
     if (result == kCodeSimulate) {
       do {

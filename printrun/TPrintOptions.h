@@ -39,10 +39,3 @@ struct TPrintOptions {
 // The defaults, with the print-to-file and close-after-print choices taken from the production
 // preference word (section DESKTOP, "Quillon Print Settings", default 2).
 void InitPrintOptions(TPrintOptions& options);
-
-// The settings text handed to the quick-print dialog: the dialog's choices as key=value pairs
-// joined by commas, each pair quoted when it holds a space, a comma or a double quote.
-std::string BuildQuickPrintSettings(const TPrintOptions& options);
-// The same choices as key=value lines (CR LF after each, no quoting): the form of the dialog's
-// reply, so that ReadQuickPrintReply copies one record's choices into another.
-std::string PrintOptionsToText(const TPrintOptions& options);
