@@ -83,7 +83,8 @@ struct TRunFields {
 void CheckStock(TLabel& label, TWindow* mainWindow) {
   static const std::string noStock = LoadResString(9093);
   const TLabelSettings& s = label.GetSettings();
-  if (!label.StockWarning || s.StockName.empty() || s.StockName == noStock) return;
+  // The stock's definition asks for the check (its "StockFlags" bit 16).
+  if (!s.StockPrintFlag || s.StockName.empty() || s.StockName == noStock) return;
   if (InitStockManager() != 0) {
     if (StockManagerProxy) {
       ReportStockManagerFailure(*StockManagerProxy);

@@ -595,8 +595,6 @@ class TLabel {
   int LastDatabaseFunctionCount = 0;
   // Raised while the print command is in simulation mode.
   bool Simulating = false;
-  // Check the stock level after printing (bit 4 of the stock definition's "StockFlags").
-  bool StockWarning = false;
   // Raised while the quick-print dialog is open.
   bool InPrintDialog = false;
 
