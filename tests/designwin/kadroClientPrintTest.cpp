@@ -9,6 +9,9 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
 #include "printer/TKadroPrinters.h"
+#include "platform/ole/AutoServerRegistry.h"
+#include "services/StringResources.h"
+#include "services/TIStockManagerProxy.h"
 #include "services/TDeskTop.h"
 #include "tests/printrun/PrintRunFixture.h"
 #include "variables/TPromptVar.h"
@@ -295,6 +298,43 @@ TEST_F(PrintCommandTest, ACancelledPrinterSetupKeepsThePrinter) {
   TCommandEnabler ce(24338);
   mdi->CePrinterSetup(ce);
   EXPECT_FALSE(ce.Enabled) << "a label that follows the default printer has no set-up of its own";
+}
+
+// The stock server hears of every print of a label whose stock asks for it: the labels printed,
+// and it may warn.
+TEST_F(PrintCommandTest, AfterAPrintTheStockServerChecksTheStockLevel) {
+  class StockServer : public TAutoDispatch {
+   public:
+    TAutoVal Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) override {
+      ok = true;
+      ids.push_back(dispId);
+      if (dispId == 7 && args.size() == 3) counted.push_back(args[2].AsLong());
+      return TAutoVal(int32_t{1});  // ready; the stock is low
+    }
+    std::vector<int32_t> ids, counted;
+  };
+  auto server = std::make_shared<StockServer>();
+  kadro::platform::RegisterAutoServer(TIStockManagerProxy::ProgId, [&] { return server; });
+  Open();
+  TLabelSettings& s = label->GetSettings();
+  s.StockType = "Roll";
+  s.StockName = "White 50 x 30";
+  s.StockPrintFlag = true;
+  DeskTop.QuickPrintBits = 2;
+  Answer([](TWindow& dialog) {
+    SetEdit(dialog, kQuantityEdit, "3");
+    return IDOK;
+  });
+  mdi->PrintLabel(1);
+  EXPECT_EQ(server->counted, std::vector<int32_t>{3});
+  EXPECT_NE(std::find(server->ids.begin(), server->ids.end(), 8), server->ids.end()) << "the warning is shown";
+  // A label without a stock of its own: no check.
+  server->counted.clear();
+  s.StockName = LoadResString(9093);
+  mdi->PrintLabel(1);
+  EXPECT_TRUE(server->counted.empty());
+  StockManagerProxy.reset();
+  kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
 }
 
 }  // namespace
