@@ -9,7 +9,9 @@
 #include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
 #include "platform/utility/DeviceScale.h"
+#include "objects/ObjectKind.h"
 #include "objects/TObject.h"
+#include "richobjects/TBarcode.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/print/RecordBytes.h"
@@ -311,11 +313,11 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   WriteRunLog("...setting up all sizes of objects\r\n");
   GiveSampleContentsToUnlinkedObjects();
 
-  // 21. The objects are laid out for the printer.
-  // Our barcode objects always print through the barcode engine: there is no print-as-picture
-  // switch on them to restore.
-  (void)restorePrinterBarcodes;
+  // 21. The objects are laid out for the printer. Barcodes that were printed as pictures for the
+  // printer before may go to this one as barcodes again.
   for (TObject* o : Objects) {
+    if (restorePrinterBarcodes && o->Kind == KindBarcode)
+      if (auto* barcode = dynamic_cast<TBarcode*>(o)) barcode->Description.ForcePicture = false;
     o->RecalcSize();
     try {
       o->RecalcContents();
