@@ -19,3 +19,6 @@ extern bool AutomationStart;
 extern bool NoKadroDriver;
 // An option beginning "silent" was given: no dialogs and no toolbars of the design window.
 extern bool SilentSwitch;
+// While set, a command opens the help topic of its id instead of running (the main frame's
+// context-help mode sets it; the commands of the windows read it).
+extern bool ContextHelpArmed;
