@@ -43,7 +43,9 @@ TEST_F(EditTest, ClickWithTheTextToolOpensTheEditorAndTypingChangesTheText) {
   view->EvLButtonDown(MK_LBUTTON, At(7000, 3500));
   view->EvLButtonUp(0, At(7000, 3500));
   EXPECT_EQ(label->OnScreenEdit, nullptr);
-  EXPECT_EQ(view->Tool, ToolSelect);
+  // The click only ended the editing: the text stays selected.
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_TRUE(t->IsSelected());
   EXPECT_EQ(Contents(t), u"abcd");
   EXPECT_FALSE(kadro::platform::Caret().Visible());
   ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
