@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
@@ -550,4 +551,20 @@ void TOnScreenEdit::InsertAtCaret(char16_t ch) {
     caretColumn_ -= Line(caretLine_).Length();
     ++caretLine_;
   }
+}
+
+void InstallInPlaceEditorHook() {
+  TLabelEditorHooks hooks = LabelEditorHooks();
+  hooks.InPlaceEditor = [](TLabel& label, std::unique_ptr<TObject> object) {
+    if (dynamic_cast<TText*>(object.get()) == nullptr) return;
+    auto* text = static_cast<TText*>(object.release());
+    // One editor per label: the one before ends with its text kept.
+    if (label.OnScreenEdit != nullptr) {
+      TOnScreenEdit* before = label.OnScreenEdit;
+      label.OnScreenEdit = nullptr;
+      delete before;
+    }
+    label.OnScreenEdit = new TOnScreenEdit(&label, text, true);
+  };
+  SetLabelEditorHooks(std::move(hooks));
 }

@@ -124,3 +124,6 @@ class TOnScreenEdit {
   // The first half of a surrogate pair typed, waiting for its second.
   char16_t pendingHigh_ = 0;
 };
+
+// Lets a label hand its new texts to the in-place editor (installed once at start-up).
+void InstallInPlaceEditorHook();

@@ -234,6 +234,10 @@ class kadroView : public TOleView, public TCommonViewData {
   void DrawBand();
   void DrawGuideLine(int tool, POINT at);
   void SnapPoint(POINT& point, UINT modKeys) const;
+  // The creation tools: a new object at a label device point (texts, pictures, barcodes), or a
+  // shape placed at the snapped pointer that is then sized by dragging.
+  void PlaceObject(int kind, unsigned flags, POINT device, const RECT& oldArea);
+  void PlaceShape(UINT modKeys, POINT point, const RECT& oldArea);
   POINT ToLogical(POINT client) const;
   void RulerMarks() {}
   void PaintSimulation(TDC& dc, const RECT& rect);

@@ -10,6 +10,7 @@
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
+#include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TClientDC.h"
@@ -217,7 +218,6 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
       MarkModified();
     }
   }
-  (void)oldArea;
   // 9.
   switch (Tool) {
     case ToolSelect:
@@ -245,19 +245,35 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
       DrawBand();
       SetCapture();
       break;
-    case ToolText:
-    case ToolText2: {
+    case ToolRectangle: case ToolLine: case ToolInverse: case ToolParagraph: case ToolDataParagraph:
+    case ToolRichText: case ToolEllipse: case ToolCurvedText: case ToolFreeLine:
+      PlaceShape(modKeys, point, oldArea);
+      break;
+    case ToolText: case ToolDataText: case ToolRfidText: case ToolText2: {
       TObject* hit = label->ObjectAtPoint(device);
-      if (hit != nullptr && hit->Kind == KindText && hit->Variable == nullptr) {
+      if (hit != nullptr && hit->Kind == KindText && hit->Variable == nullptr &&
+          (Tool == ToolText || Tool == ToolText2)) {
         if (label->OnScreenEdit != nullptr) EndInPlaceEditing();
         auto* editor = new TOnScreenEdit(label, static_cast<TText*>(hit), false);
         label->OnScreenEdit = editor;
         editor->PlaceCaretAt(ToLogicalPoint(label->ScreenScale, device.x, device.y));
         Tool = ToolEditing;
         if (StickyTool == 0) CheckPointerTool();
+        break;
       }
+      const unsigned flags = Tool == ToolDataText ? InsertFromSource : Tool == ToolRfidText ? InsertRfid
+                             : Tool == ToolText2 ? InsertInPlace : 0;
+      PlaceObject(KindText, flags, device, oldArea);
       break;
     }
+    case ToolGraphics: case ToolDataGraphics: case ToolGraphics2:
+      PlaceObject(KindPicture, Tool == ToolDataGraphics ? InsertFromSource : Tool == ToolGraphics2 ? InsertClipArt : 0,
+                  device, oldArea);
+      break;
+    case ToolBarcode: case ToolDataBarcode: case ToolRfidBarcode:
+      PlaceObject(KindBarcode, Tool == ToolDataBarcode ? InsertFromSource : Tool == ToolRfidBarcode ? InsertRfid : 0,
+                  device, oldArea);
+      break;
     case ToolAnchor:
       label->SetAnchorPointAt(device);
       Tool = ToolSelected;
@@ -282,6 +298,85 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
   // 10.
   label->ShowSelectionStatus(true);
   TakeInvalidAreas();
+}
+
+// --- placing new objects ---------------------------------------------------------------------
+
+void kadroView::PlaceObject(int kind, unsigned flags, POINT device, const RECT& oldArea) {
+  TLabel* label = Label();
+  if (StickyTool == 0) CheckPointerTool();
+  InvalidateSelection();
+  const int before = label->LastId;
+  label->CtrlHeld = kadro::platform::GetKeyState(VK_CONTROL) < 0;
+  const int result = label->InsertNewObject(kind, device, flags, 0);
+  label->CtrlHeld = false;
+  if (result < 0 || (label->LastId == before && label->OnScreenEdit == nullptr)) {
+    // Nothing placed (a wizard cancelled): back to the sticky tool or the pointer.
+    Tool = StickyTool != 0 ? StickyTool : SelectionTool();
+    return;
+  }
+  if (!oldArea.IsEmpty()) InvalidateRect(oldArea, true);
+  InvalidateSelection();
+  Tool = label->OnScreenEdit != nullptr ? ToolEditing : StickyTool != 0 ? StickyTool : ToolSelected;
+  MarkModified();
+}
+
+void kadroView::PlaceShape(UINT modKeys, POINT point, const RECT& oldArea) {
+  TLabel* label = Label();
+  if (StickyTool == 0) CheckPointerTool();
+  SnapPoint(point, modKeys);
+  const POINT o = GetScrollOffset();
+  const POINT device{point.x + o.x, point.y + o.y};
+  int kind = KindRectangle;
+  switch (Tool) {
+    case ToolInverse: kind = KindInverseBox; break;
+    case ToolLine: case ToolFreeLine: kind = KindLine; break;
+    case ToolEllipse: kind = KindEllipse; break;
+    case ToolParagraph: case ToolDataParagraph: kind = KindParagraph; break;
+    case ToolRichText: kind = KindRichText; break;
+    case ToolCurvedText: kind = KindCurvedText; break;
+    default: break;
+  }
+  const int before = label->LastId;
+  label->CtrlHeld = (modKeys & MK_CONTROL) != 0;
+  const int result = label->InsertNewObject(kind, device, Tool == ToolDataParagraph ? InsertFromSource : 0, 0);
+  label->CtrlHeld = false;
+  TObject* placed = label->LastId != before ? label->FindObjectById(static_cast<uint32_t>(label->LastId)) : nullptr;
+  if (result < 0 || placed == nullptr) {
+    Tool = StickyTool != 0 ? StickyTool : ToolSelect;
+    DropDragDC();
+    return;
+  }
+  // An object that waits for its size is dragged out by the view like any sized selection.
+  if (placed->ViewState == ViewResizing && !label->GetSelection().Contains(placed)) label->GetSelection().Add(placed);
+  if (!oldArea.IsEmpty()) InvalidateRect(oldArea, true);
+  InvalidateSelection();
+  if (Tool == ToolFreeLine && placed->Kind == KindLine) {
+    static_cast<TRectangle*>(placed)->SetFreeAngle(1);
+    placed->DragHandle = 2;
+  }
+  MarkModified();
+  if (placed->ViewState != ViewResizing) {
+    Tool = StickyTool != 0 ? StickyTool : ToolSelected;
+    DropDragDC();
+    return;
+  }
+  UpdateWindow();
+  // The pointer jumps to the handle the new object is sized by.
+  const RECT sel = label->GetSelectionRect(false);
+  POINT jump{sel.Width(), sel.Height()};
+  if (Tool == ToolLine) jump = POINT{sel.Width() + 5, sel.Height() / 2};
+  if (Tool == ToolFreeLine) jump = POINT{sel.Width() + 5, 0};
+  const POINT screen = kadro::platform::GetCursorPos();
+  kadro::platform::SetCursorPos(screen.x + jump.x, screen.y + jump.y);
+  point = POINT{point.x + jump.x, point.y + jump.y};
+  HitCode = label->HitTestHandles(POINT{point.x + o.x, point.y + o.y});
+  EvSetCursor();
+  DragPoint = DragStart = point;
+  DragRect = RECT{point.x, point.y, point.x, point.y};
+  EnsureDragDC();
+  Tool = ToolSizing;
+  SetCapture();
 }
 
 // --- move -------------------------------------------------------------------------------------

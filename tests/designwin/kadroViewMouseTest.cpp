@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "designwin/TOnScreenEdit.h"
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/SysColors.h"
@@ -260,6 +261,51 @@ TEST_F(MouseTest, PaintShowsTheLabelAtTheScrollPosition) {
     label->Paint(dc, RECT{o.x, o.y, o.x + 640, o.y + 400});
     EXPECT_EQ(view->GetBacking().GetBitmapBits(), expected.GetBitmapBits());
   }
+}
+
+TEST_F(MouseTest, ANewRectangleWaitsForItsSizeWithThePointerOnItsCorner) {
+  const POINT press = At(5000, 2500);
+  const POINT screen = view->ClientToScreen(press);
+  kadro::platform::SetCursorPos(screen.x, screen.y);
+  view->Tool = ToolRectangle;
+  view->EvLButtonDown(MK_LBUTTON, press);
+  EXPECT_EQ(view->Tool, ToolSizing);
+  EXPECT_EQ(TWindow::GetCapture(), view.get());
+  EXPECT_EQ(view->HitCode, 11);  // the bottom-right handle
+  const POINT moved = view->ScreenToClient(kadro::platform::GetCursorPos());
+  EXPECT_EQ(moved.x, view->DragStart.x);
+  EXPECT_GT(moved.x, press.x);
+  // Released without moving: the default size (a fifth of the label) stays.
+  view->EvLButtonUp(0, press);
+  EXPECT_EQ(view->Tool, ToolSelected);
+  ASSERT_EQ(label->GetSelection().Size(), 1u);
+  TObject* placed = label->GetSelection()[0];
+  EXPECT_EQ(placed->Kind, static_cast<uint32_t>(KindRectangle));
+  EXPECT_EQ(placed->Rect.Width(), 1600);
+  EXPECT_EQ(placed->Rect.Height(), 800);
+  EXPECT_TRUE(label->CanUndo());
+
+  // With Shift the tool stays for the next one.
+  view->Tool = ToolRectangle;
+  view->StickyTool = ToolRectangle;
+  Drag(At(1000, 3000), Plus(At(1000, 3000), 0, 0));
+  EXPECT_EQ(view->Tool, ToolRectangle);
+}
+
+TEST_F(MouseTest, TheTextToolPlacesANewTextInTheInPlaceEditor) {
+  InstallInPlaceEditorHook();
+  const size_t before = label->GetObjects().Size();
+  view->Tool = ToolText2;
+  view->EvLButtonDown(MK_LBUTTON, At(5000, 3000));
+  view->EvLButtonUp(0, At(5000, 3000));
+  ASSERT_NE(label->OnScreenEdit, nullptr);
+  EXPECT_EQ(view->Tool, ToolEditing);
+  for (char16_t c : std::u16string(u"Hi")) view->EvChar(c, 1, 0);
+  view->EndInPlaceEditing();
+  ASSERT_EQ(label->GetObjects().Size(), before + 1);
+  TObject* added = label->FindObjectById(static_cast<uint32_t>(label->LastId));
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(static_cast<TText*>(added)->Contents.Wide(), u"Hi");
 }
 
 TEST_F(MouseTest, RefusedEditsKeepSelectionToolsIdle) {
