@@ -262,6 +262,7 @@ void kadroView::WalkSimulationSheet(TDC& dc, const RECT& clip) {
 void kadroView::EvHScroll(UINT code, int pos) {
   if (GetScroller()) GetScroller()->HScroll(code, pos);
   SyncLabel();
+  if (TLabel* label = Label()) label->StoreViewCenter();
   if (LayoutMode != 0) {
     const RECT c = GetClientRect();
     if (code == 0 || code == 1)
@@ -274,6 +275,7 @@ void kadroView::EvHScroll(UINT code, int pos) {
 void kadroView::EvVScroll(UINT code, int pos) {
   if (GetScroller()) GetScroller()->VScroll(code, pos);
   SyncLabel();
+  if (TLabel* label = Label()) label->StoreViewCenter();
   if (LayoutMode != 0) {
     const RECT c = GetClientRect();
     if (code == 0 || code == 1)

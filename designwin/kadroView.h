@@ -155,6 +155,19 @@ class kadroView : public TOleView, public TCommonViewData {
   void CmDeleteGuideLine();
   void CmDeleteAllGuideLines();
   void CmContextProperties();
+  void CmContextBarcodeProperties();
+  void CmGuideLineProperties();
+  void CmLabelSetup(UINT id);
+  void CmEditCopy();
+  void CmEditCut();
+  void CmEditPaste();
+  void CmEditPasteAt();
+  void CmFitLabel();
+  void CmFitPage();
+  void CmFitObjects();
+  void CmFitDefault();
+  void FrameSelection();
+  void FrameEachObject();
   void CmNothing() {}
   void CmHelpOnly();
   // Ends the in-place editing (committing its text) and returns to a selection tool.
@@ -271,6 +284,14 @@ class kadroView : public TOleView, public TCommonViewData {
   void CeGuideLines(TCommandEnabler& ce);
   void CeDeleteAllGuideLines(TCommandEnabler& ce);
   void CeContextProperties(TCommandEnabler& ce);
+  void CeContextBarcodeProperties(TCommandEnabler& ce);
+  void CeCopy(TCommandEnabler& ce);
+  void CePaste(TCommandEnabler& ce);
+  void CeFitObjects(TCommandEnabler& ce);
+  // The clipboard format a paste takes: CF_UNICODETEXT, CF_TEXT, 0 (the label's own), -1 none.
+  int PasteFormat() const;
+  void PasteAt(const POINT* at);
+  void FitZoom(UINT id, int mode);
   void CeAlways(TCommandEnabler& ce);
   void CeOleServer(TCommandEnabler& ce);
 };

@@ -19,7 +19,9 @@
 #include "services/ErrorReport.h"
 #include "services/Help.h"
 #include "services/StartState.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
+#include "platform/framework/TClipboard.h"
 
 namespace {
 
@@ -160,6 +162,27 @@ std::vector<TResponseEntry> CommandsTableRows() {
       T::CommandEnable(24329, &kadroView::CeRedo),
       T::Command(24325, &kadroView::CmEditDelete),
       T::CommandEnable(24325, &kadroView::CeDelete),
+      T::Command(24322, &kadroView::CmEditCut),
+      T::CommandEnable(24322, &kadroView::CeCopy),
+      T::Command(24323, &kadroView::CmEditCopy),
+      T::CommandEnable(24323, &kadroView::CeCopy),
+      T::Command(24324, &kadroView::CmEditPaste),
+      T::CommandEnable(24324, &kadroView::CePaste),
+      T::Command(137, &kadroView::CmEditPasteAt),
+      T::CommandEnable(137, &kadroView::CePaste),
+      T::Command(115, &kadroView::CmFitLabel),
+      T::Command(116, &kadroView::CmFitPage),
+      T::Command(117, &kadroView::CmFitObjects),
+      T::CommandEnable(117, &kadroView::CeFitObjects),
+      T::Command(716, &kadroView::CmFitDefault),
+      T::Command(142, &kadroView::FrameSelection),
+      T::Command(186, &kadroView::FrameEachObject),
+      CommandsWithId(113, &kadroView::CmLabelSetup),
+      CommandsWithId(743, &kadroView::CmLabelSetup),
+      T::Command(158, &kadroView::CmContextBarcodeProperties),
+      T::CommandEnable(158, &kadroView::CeContextBarcodeProperties),
+      T::Command(807, &kadroView::CmGuideLineProperties),
+      T::CommandEnable(807, &kadroView::CeGuideLines),
       T::Command(103, &kadroView::CmZoomIn),
       T::Command(104, &kadroView::CmZoomOut),
       T::Command(107, &kadroView::CmRotate90),
@@ -618,8 +641,188 @@ void kadroView::CeDeleteAllGuideLines(TCommandEnabler& ce) {
 
 void kadroView::CmContextProperties() {
   if (ContextHelp(136)) return;
-  // The object editors open through the label; without them the command only forgets the object.
+  if (ContextObject == nullptr) return;
+  const POINT o = GetScrollOffset();
+  Label()->EditObjectProperties(POINT{ContextPoint.x + o.x, ContextPoint.y + o.y}, false, false);
   ContextObject = nullptr;
+  TakeInvalidAreas();
+}
+
+void kadroView::CmContextBarcodeProperties() {
+  if (ContextHelp(158)) return;
+  if (ContextObject == nullptr || ContextObject->Kind != KindBarcode) return;
+  const POINT o = GetScrollOffset();
+  Label()->EditObjectProperties(POINT{ContextPoint.x + o.x, ContextPoint.y + o.y}, false, true);
+  ContextObject = nullptr;
+  TakeInvalidAreas();
+}
+
+void kadroView::CeContextBarcodeProperties(TCommandEnabler& ce) {
+  ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
+            ContextObject->Kind == KindBarcode);
+}
+
+void kadroView::CmGuideLineProperties() {
+  if (ContextHelp(807)) return;
+  if (!CanEdit(false, false)) return;
+  const POINT o = GetScrollOffset();
+  Label()->EditObjectProperties(POINT{ContextPoint.x + o.x, ContextPoint.y + o.y}, false, false);
+  Invalidate(true);
+}
+
+void kadroView::CmLabelSetup(UINT) {
+  // Both commands share the set-up's help topic.
+  if (ContextHelp(113)) return;
+  Label()->RunLabelSetupWizard();
+  Invalidate(true);
+}
+
+// --- clipboard ------------------------------------------------------------------------------------
+
+void kadroView::CmEditCopy() {
+  if (ContextHelp(24323)) return;
+  Label()->CopySelection();
+}
+
+void kadroView::CmEditCut() {
+  if (ContextHelp(24322)) return;
+  TLabel* label = Label();
+  const RECT area = SelectionArea();
+  label->CutSelection();
+  MarkModified();
+  InvalidateRect(area, true);
+  SetSelection(nullptr);
+  Tool = ToolSelect;
+  HitCode = 0;
+  EvSetCursor();
+  TakeInvalidAreas();
+}
+
+void kadroView::CeCopy(TCommandEnabler& ce) {
+  ce.Enable(LayoutMode == 0 && CanEdit(false, false) && Label()->SelectionCanBeCopied());
+}
+
+int kadroView::PasteFormat() const {
+  const TClipboard clipboard(GetHandle());
+  // Text comes as Unicode when it is offered so; the label's own objects otherwise.
+  if (clipboard.IsClipboardFormatAvailable(CF_UNICODETEXT)) return CF_UNICODETEXT;
+  if (clipboard.IsClipboardFormatAvailable(CF_TEXT)) return CF_TEXT;
+  if (clipboard.IsClipboardFormatAvailable(KadroClipboardFormat())) return 0;
+  return -1;
+}
+
+void kadroView::PasteAt(const POINT* at) {
+  TLabel* label = Label();
+  const RECT area = SelectionArea();
+  label->DeselectAll();
+  SetSelection(nullptr);
+  const int format = PasteFormat();
+  if (format >= 0) label->PasteFromClipboard(format, at, false);
+  MarkModified();
+  InvalidateRect(area, true);
+  InvalidateSelection();
+  Tool = label->GetSelection().Empty() && GetSelectedPart() == nullptr ? ToolSelect : ToolSelected;
+  EvSetCursor();
+  TakeInvalidAreas();
+}
+
+void kadroView::CmEditPaste() {
+  if (ContextHelp(24324)) return;
+  PasteAt(nullptr);
+}
+
+void kadroView::CmEditPasteAt() {
+  if (ContextHelp(137)) return;
+  const POINT at = ToLogical(ContextPoint);
+  PasteAt(&at);
+}
+
+void kadroView::CePaste(TCommandEnabler& ce) { ce.Enable(LayoutMode == 0 && CanEdit(false, false) && PasteFormat() >= 0); }
+
+// --- fitting zooms --------------------------------------------------------------------------------
+
+void kadroView::FitZoom(UINT id, int mode) {
+  if (ContextHelp(id)) return;
+  SyncLabel();
+  TLabel* label = Label();
+  label->SetZoomMode(mode);
+  label->UpdateViewExtent(mode);
+  if (Tool == ToolZoom) Tool = SelectionTool();
+  Invalidate(true);
+}
+
+void kadroView::CmFitLabel() { FitZoom(115, 1); }
+void kadroView::CmFitPage() { FitZoom(116, 2); }
+void kadroView::CmFitObjects() { FitZoom(117, 3); }
+
+void kadroView::CmFitDefault() {
+  if (DeskTop.DefaultZoom == 1) CmFitLabel();
+  else CmFitPage();
+}
+
+void kadroView::CeFitObjects(TCommandEnabler& ce) { ce.Enable(!Label()->GetObjectsBounds(false).IsEmpty()); }
+
+// --- framing --------------------------------------------------------------------------------------
+
+void kadroView::FrameSelection() {
+  TLabel* label = Label();
+  const RECT bounds = label->GetSelectionBounds(false);
+  CheckPointerTool();
+  InvalidateSelection();
+  const bool noDialog = label->NoShapeWizard;
+  label->NoShapeWizard = true;
+  const POINT corner = ToDevicePoint(label->ScreenScale, bounds.left, bounds.top);
+  const int result = label->InsertNewObject(KindRectangle, corner, InsertFromSource, 0);
+  label->NoShapeWizard = noDialog;
+  Tool = ToolSelect;
+  if (result < 0) return;
+  InvalidateSelection();
+  MarkModified();
+  TakeInvalidAreas();
+}
+
+void kadroView::FrameEachObject() {
+  TLabel* label = Label();
+  label->GridSnapSuspended = true;
+  std::vector<TObject*> list = CommandsSelected(*label);
+  CmDeselectAll();
+  // Frames already there go; every other object gets one of its own.
+  std::vector<TObject*> rest;
+  for (TObject* o : list) {
+    if (o->Kind == KindRectangle) {
+      ContextObject = o;
+      CmSelectContext(603);
+    } else {
+      rest.push_back(o);
+    }
+  }
+  if (!label->GetSelection().Empty()) {
+    const bool hadFocus = TWindow::GetFocus() == this;
+    if (!hadFocus) SetFocus();
+    CmEditDelete();
+  }
+  for (TObject* o : rest) {
+    label->DeselectAll();
+    label->SetObjectSelected(o, true);
+    CheckPointerTool();
+    InvalidateSelection();
+    const bool noDialog = label->NoShapeWizard;
+    label->NoShapeWizard = true;
+    const POINT corner = ToDevicePoint(label->ScreenScale, o->Rect.left, o->Rect.top);
+    const int result = label->InsertNewObject(KindRectangle, corner, InsertFromSource, 0);
+    label->NoShapeWizard = noDialog;
+    if (result < 0) {
+      Tool = ToolSelect;
+      label->GridSnapSuspended = false;
+      return;
+    }
+    label->DeselectAll();
+  }
+  InvalidateSelection();
+  Tool = ToolSelect;
+  MarkModified();
+  label->GridSnapSuspended = false;
+  Invalidate(true);
 }
 
 void kadroView::CeContextProperties(TCommandEnabler& ce) {

@@ -12,6 +12,12 @@ bool kadroView::ContainsClientPoint(POINT point) const {
 
 void kadroView::TrackDropTarget(UINT modKeys, POINT point) {
   DropTarget = nullptr;
+  // 1. A selection that cannot be copied never lands anywhere.
+  if (!Label()->SelectionCanBeCopied()) {
+    DropMode = DropRefused;
+    EvSetCursor();
+    return;
+  }
   // 2. The label window under the pointer: a label view inside an MDI child of our MDI client.
   const POINT screen = ClientToScreen(point);
   TWindow* child = GetParent();
@@ -65,13 +71,25 @@ POINT kadroView::DropPastePoint(POINT point) const {
 
 void kadroView::DropSelection(POINT point) {
   switch (DropMode) {
+    case DropMove:
+    case DropCopy: {
+      if (DropTarget == nullptr) break;
+      const POINT at = DropPastePoint(point);
+      // The objects travel through the label's transfer buffer, so the clipboard keeps what the
+      // user copied; an OLE part travels the same way.
+      Label()->CopySelectionForDrag();
+      TLabel* target = DropTarget->Label();
+      target->PasteAtPoint(at);
+      DropTarget->Tool = target->GetSelection().Empty() && DropTarget->GetSelectedPart() == nullptr ? ToolSelect
+                                                                                                    : ToolSelected;
+      DropTarget->TakeInvalidAreas();
+      if (DropMode == DropMove) CmEditDelete();
+      break;
+    }
     case DropDelete:
       CmEditDelete();
       break;
     default:
-      // Moving and copying into another label view go through the label's drag transfer, which
-      // the label does not offer yet: such a drop leaves both labels as they are.
-      (void)DropPastePoint(point);
       break;
   }
   DropMode = DropNone;

@@ -35,6 +35,8 @@ constexpr int kMouseZoomClick = 4;
 constexpr int kMouseWheelLines = 3;
 // The object context menu opens this far left of and above the pointer.
 constexpr int kMouseMenuShift = 10;
+// The keys of a double click the Enter key makes.
+constexpr UINT kMouseKeyboardRequest = 0x1000;
 
 bool MouseAltDown() { return kadro::platform::GetKeyState(VK_MENU) < 0; }
 
@@ -393,6 +395,7 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
     if (qx == 0 && qy == 0) return;
     s.ScrollTo(s.XPos - qx, s.YPos - qy);
     SyncLabel();
+    label->StoreViewCenter();
     DragPoint.x += static_cast<LONG>(qx * s.XUnit);
     DragPoint.y += static_cast<LONG>(qy * s.YUnit);
     return;
@@ -407,6 +410,7 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
     const POINT before = GetScrollOffset();
     GetScroller()->AutoScroll();
     SyncLabel();
+    label->StoreViewCenter();
     const POINT after = GetScrollOffset();
     // The start stays on the same label point.
     DragStart.x -= after.x - before.x;
@@ -520,7 +524,8 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
     if (point.x == DragStart.x && point.y == DragStart.y) {
       label->ShowGapMarkers = !label->ShowGapMarkers;
     } else {
-      label->RecalcViewExtent(0);
+      SyncLabel();
+      label->UpdateViewExtent(0);
       MarkModified();
     }
     Invalidate(true);
@@ -633,14 +638,24 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
 void kadroView::EvLButtonDblClk(UINT modKeys, POINT point) {
   TLabel* label = Label();
   if (!label) return;
-  if (!CanEdit(false, false)) return;
+  // 1. Refused only by layout mode or the edit lock: the label's set-up is what may change.
+  if (!CanEdit(false, false)) {
+    if (CanEdit(false, true)) label->RunLabelSetupWizard();
+    return;
+  }
+  // 2.
   if (Tool == ToolZoom) return;
   const POINT o = GetScrollOffset();
   const POINT device{point.x + o.x, point.y + o.y};
   if (label->OleObjectAtPoint(device) != nullptr && LayoutMode == 0) {
-    // Opening or activating a part needs its server, which this platform has not.
+    // 3. Opening or activating a part needs its server, which this platform has not: the part
+    // only becomes the selected one.
     if ((modKeys & MK_CONTROL) == 0) SetSelection(label->GetSelectedOlePart());
+  } else {
+    // 4. The Enter key asks for the properties of every selected object.
+    label->EditObjectProperties(device, (modKeys & kMouseKeyboardRequest) != 0, false);
   }
+  TakeInvalidAreas();
 }
 
 void kadroView::EvRButtonUp(UINT modKeys, POINT point) {

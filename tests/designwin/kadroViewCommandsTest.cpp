@@ -8,6 +8,7 @@
 #include "designwin/TOnScreenEdit.h"
 #include "designwin/kadroClient.h"
 #include "objects/TGroup.h"
+#include "platform/framework/TClipboard.h"
 #include "services/StartState.h"
 #include "tests/designwin/ViewFixture.h"
 
@@ -254,6 +255,83 @@ TEST_F(CommandsTest, CursorFollowsToolHitCodeAndDropMode) {
     EXPECT_EQ(c.Picture(), view->CursorOf(entry).Picture()) << mode;
     EXPECT_EQ(c.StandardId(), view->CursorOf(entry).StandardId()) << mode;
   }
+}
+
+TEST_F(CommandsTest, CopyAndPasteObjectsAndText) {
+  TRectangle* a = Box(1000, 1000, 1000, 500);
+  label->SetObjectSelected(a, true);
+  EXPECT_TRUE(Enabler(24323).first);
+  Command(24323);
+  EXPECT_TRUE(Enabler(24324).first);
+  Command(24324);
+  EXPECT_EQ(label->GetObjects().Size(), 2u);
+  EXPECT_EQ(view->Tool, ToolSelected);
+  TObject* pasted = label->GetSelection()[0];
+  EXPECT_NE(pasted, a);
+  EXPECT_EQ(pasted->Rect.Width(), 1000);
+  // Cut leaves the clipboard filled and nothing selected.
+  Command(24322);
+  EXPECT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_EQ(view->Tool, ToolSelect);
+  EXPECT_FALSE(Enabler(24322).first);  // nothing left to cut
+  // Text on the clipboard becomes a text at the context menu's point.
+  {
+    TClipboard clipboard;
+    clipboard.EmptyClipboard();
+    clipboard.SetClipboardData(CF_UNICODETEXT, "pasted");
+  }
+  view->ContextPoint = At(5000, 3000);
+  Command(137);
+  ASSERT_EQ(label->GetSelection().Size(), 1u);
+  TObject* text = label->GetSelection()[0];
+  EXPECT_EQ(text->Kind, static_cast<uint32_t>(KindText));
+  EXPECT_EQ(static_cast<TText*>(text)->Contents.Narrow(), "pasted");
+  EXPECT_NEAR(text->Rect.left, 5000, 30);
+  EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(CommandsTest, FitCommandsFollowTheDefaultZoomMode) {
+  const int saved = DeskTop.DefaultZoom;
+  DeskTop.DefaultZoom = 2;
+  view->Tool = ToolZoom;
+  Command(716);
+  EXPECT_EQ(label->ZoomMode, 2);
+  EXPECT_EQ(view->Tool, ToolSelect);
+  DeskTop.DefaultZoom = 1;
+  Command(716);
+  EXPECT_EQ(label->ZoomMode, 1);
+  DeskTop.DefaultZoom = saved;
+  EXPECT_FALSE(Enabler(117).first);  // no objects to fit
+  Box(1000, 1000, 500, 500);
+  EXPECT_TRUE(Enabler(117).first);
+}
+
+TEST_F(CommandsTest, FrameEachObjectReplacesFramesAndFramesTheRest) {
+  struct Case {
+    int rectangles, texts;
+    size_t objectsAfter;
+  } cases[] = {{3, 0, 0}, {1, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rectangles);
+    label->DeselectAll();
+    for (TObject* o : std::vector<TObject*>(label->GetObjects().begin(), label->GetObjects().end()))
+      label->RemoveObject(o, true);
+    for (int i = 0; i < c.rectangles; ++i) label->SetObjectSelected(Box(1000 + 1500 * i, 1000, 1000, 500), true);
+    for (int i = 0; i < c.texts; ++i) label->SetObjectSelected(Text(1000, 2500, u"framed"), true);
+    view->SetFocus();
+    Command(186);
+    EXPECT_EQ(label->GetObjects().Size(), c.objectsAfter);
+    EXPECT_EQ(view->Tool, ToolSelect);
+    EXPECT_FALSE(label->GridSnapSuspended);
+  }
+  // The text's frame has the text's bounds.
+  TObject* frame = nullptr;
+  TObject* text = nullptr;
+  for (TObject* o : label->GetObjects()) (o->Kind == KindRectangle ? frame : text) = o;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NEAR(frame->Rect.left, text->Rect.left, 30);
+  EXPECT_NEAR(frame->Rect.Width(), text->Rect.Width(), 30);
 }
 
 TEST_F(CommandsTest, CloseIsRefusedDuringPrintRunsAndWhileCreating) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "designwin/kadroClient.h"
+#include "platform/framework/TClipboard.h"
 #include "tests/designwin/ViewFixture.h"
 
 namespace {
@@ -119,6 +120,36 @@ TEST_F(DropTest, AltDragOutOfEveryViewDeletesTheSelection) {
   Keys(false, false, false);
   EXPECT_EQ(label->FindObjectById(box->ID), nullptr);
   EXPECT_EQ(source->DropMode, DropNone);
+}
+
+TEST_F(DropTest, MoveAndCopyIntoAnotherViewLeaveTheClipboardAsItWas) {
+  {
+    TClipboard clipboard;
+    clipboard.EmptyClipboard();
+    clipboard.SetClipboardData(CF_UNICODETEXT, "copied by the user");
+  }
+  source->SetFocus();
+  struct Case {
+    UINT keys;
+    size_t sourceAfter, targetAfter;
+  } cases[] = {{MK_CONTROL, 1, 1}, {0, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    label->DeselectAll();
+    label->SetObjectSelected(box, true);
+    const POINT pointer = FromScreen(target->ClientToScreen(POINT{150, 120}));
+    source->DragStart = POINT{0, 0};
+    source->TrackDropTarget(c.keys, pointer);
+    source->DropSelection(pointer);
+    EXPECT_EQ(label->GetObjects().Size(), c.sourceAfter);
+    EXPECT_EQ(target->Label()->GetObjects().Size(), c.targetAfter);
+    EXPECT_EQ(target->Tool, ToolSelected);
+    EXPECT_EQ(source->DropMode, DropNone);
+    if (c.sourceAfter == 1) box = static_cast<TRectangle*>(*label->GetObjects().begin());
+  }
+  TClipboard clipboard;
+  EXPECT_EQ(clipboard.GetClipboardData(CF_UNICODETEXT).value_or(""), "copied by the user");
+  EXPECT_TRUE(other->IsDirty());
 }
 
 TEST_F(DropTest, CtrlPressedDuringTheDragTurnsAMoveIntoACopy) {
