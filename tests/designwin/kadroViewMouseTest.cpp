@@ -8,6 +8,7 @@
 
 #include "designwin/TOnScreenEdit.h"
 #include "platform/framework/TMenu.h"
+#include "printrun/TProduction.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/SysColors.h"
 #include "platform/gdi/TBitmap.h"
@@ -306,6 +307,33 @@ TEST_F(MouseTest, TheTextToolPlacesANewTextInTheInPlaceEditor) {
   TObject* added = label->FindObjectById(static_cast<uint32_t>(label->LastId));
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(static_cast<TText*>(added)->Contents.Wide(), u"Hi");
+}
+
+TEST_F(MouseTest, ThePrintSimulationDrawsTheLabelsOfOneSheet) {
+  label->Settings.WebX = label->Settings.WebY = 2;
+  label->Settings.LabelSizeX = 3000;
+  label->Settings.LabelSizeY = 2000;
+  TProduction production(view.get(), &label->GetPrinter(), label, 2, nullptr, nullptr);
+  view->SetProduction(&production);
+  view->Tool = ToolSimulation;
+  for (auto [count, drawn] : {std::pair{5, 4}, std::pair{3, 3}}) {
+    view->SimulationCount = count;
+    view->Invalidate(true);
+    view->UpdateWindow();
+    EXPECT_EQ(view->SimulationDrawn, drawn) << count;
+    EXPECT_EQ(label->SimulationPass, 0);
+  }
+  // The fourth position shows: the sheet of four differs from the sheet of three.
+  view->SimulationCount = 4;
+  view->Invalidate(true);
+  view->UpdateWindow();
+  const std::vector<uint8_t> four = view->GetBacking().GetBitmapBits();
+  view->SimulationCount = 3;
+  view->Invalidate(true);
+  view->UpdateWindow();
+  EXPECT_NE(view->GetBacking().GetBitmapBits(), four);
+  view->SetProduction(nullptr);
+  view->Tool = ToolSelect;
 }
 
 TEST_F(MouseTest, RefusedEditsKeepSelectionToolsIdle) {
