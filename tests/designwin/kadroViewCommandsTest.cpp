@@ -237,6 +237,10 @@ TEST_F(CommandsTest, UnitsDimensionsAndTheWindowClass) {
 }
 
 TEST_F(CommandsTest, CursorFollowsToolHitCodeAndDropMode) {
+  // The program's own pictures, the I-beam from the system.
+  for (int entry = 0; entry < CurCount; ++entry)
+    if (entry == CurIBeam) EXPECT_EQ(view->CursorOf(entry).StandardId(), IDC_IBEAM);
+    else EXPECT_NE(view->CursorOf(entry).Picture(), nullptr) << entry;
   const auto shown = [&] {
     view->EvSetCursor();
     return TCursor::Current();
