@@ -63,6 +63,9 @@ enum ViewCursor : int {
   CurSplitV, CurCurvedText, CurCount
 };
 
+// The private message that refreshes the view after its document's OLE parts changed.
+inline constexpr UINT kViewOleRefresh = 1224;
+
 // Drop modes of a drag between views.
 enum ViewDropMode : int { DropNone = 0, DropMove = 1, DropCopy = 2, DropDelete = 3, DropRefused = 4 };
 
@@ -155,6 +158,22 @@ class kadroView : public TOleView, public TCommonViewData {
   void CmDeleteGuideLine();
   void CmDeleteAllGuideLines();
   void CmContextProperties();
+  void CmPrintRotation(UINT id);
+  void CePrinterModel(TCommandEnabler& ce);
+  bool IsTwoSided() const;
+  void CmSide(UINT id);
+  void CeSide(TCommandEnabler& ce);
+  void CmDropPictureLinks();
+  void CeDropPictureLinks(TCommandEnabler& ce);
+  void CmRfidDialog(UINT id);
+  void CeRfid(TCommandEnabler& ce);
+  void ForwardToClient(UINT id);
+  void CeForwardToClient(TCommandEnabler& ce);
+  // The document's OLE parts changed: the label takes them again once the framework is done.
+  bool EvOcPartsChanged();
+  void EvOleRefresh();
+  // Where a new OLE part goes: the view's top-left corner on the label, 5 mm in at the least.
+  RECT GetInsertPosition() const;
   void CmContextBarcodeProperties();
   void CmGuideLineProperties();
   void CmLabelSetup(UINT id);

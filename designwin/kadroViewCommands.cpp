@@ -233,6 +233,26 @@ std::vector<TResponseEntry> CommandsTableRows() {
     else if (r.button == 202 && r.command != 444) rows.push_back(T::CommandEnable(r.command, &kadroView::CeToolE4));
     else if (r.command != 443 && r.command != 444) rows.push_back(T::CommandEnable(r.command, &kadroView::CeToolE1));
   }
+  for (UINT id : {650u, 651u}) rows.push_back(CommandsWithId(id, &kadroView::CmPrintRotation));
+  for (UINT id = 723; id <= 736; ++id) rows.push_back(T::CommandEnable(id, &kadroView::CePrinterModel));
+  for (UINT id : {720u, 721u}) {
+    rows.push_back(CommandsWithId(id, &kadroView::CmSide));
+    rows.push_back(T::CommandEnable(id, &kadroView::CeSide));
+  }
+  rows.push_back(T::Command(138, &kadroView::CmDropPictureLinks));
+  rows.push_back(T::CommandEnable(138, &kadroView::CeDropPictureLinks));
+  for (UINT id : {195u, 741u}) {
+    rows.push_back(CommandsWithId(id, &kadroView::CmRfidDialog));
+    rows.push_back(T::CommandEnable(id, &kadroView::CeRfid));
+  }
+  for (UINT id : {122u, 123u, 162u, 163u, 165u, 166u, 702u, 703u, 704u, 719u, 812u, 813u}) {
+    rows.push_back(CommandsWithId(id, &kadroView::ForwardToClient));
+    rows.push_back(T::CommandEnable(id, &kadroView::CeForwardToClient));
+  }
+  rows.push_back({TResponseEntry::Message, kViewOleRefresh, 0, 0, [](TEventHandler& h, WPARAM, LPARAM) -> LRESULT {
+                    static_cast<kadroView&>(h).EvOleRefresh();
+                    return 0;
+                  }});
   for (UINT id : {601u, 707u, 708u, 709u, 710u, 711u, 712u, 713u, 714u, 715u}) {
     rows.push_back(CommandsWithId(id, &kadroView::CmSelectKind));
     rows.push_back(T::CommandEnable(id, &kadroView::CeSelectKind));

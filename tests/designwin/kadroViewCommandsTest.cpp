@@ -338,6 +338,53 @@ TEST_F(CommandsTest, FrameEachObjectReplacesFramesAndFramesTheRest) {
   EXPECT_NEAR(frame->Rect.Width(), text->Rect.Width(), 30);
 }
 
+TEST_F(CommandsTest, SidesSwitchOnlyOnTwoSidedOrTwoColourLabels) {
+  TRectangle* a = Box(1000, 1000, 500, 500);
+  label->SetObjectSelected(a, true);
+  Command(721);  // a one-sided label: nothing
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_FALSE(Enabler(721).first);
+  label->Settings.TwoColourMode = true;
+  label->Settings.TwoColourBackSide = 0;
+  doc->SetDirty(false);
+  Command(720);  // already on the front: nothing at all
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_FALSE(doc->IsDirty());
+  Command(721);
+  EXPECT_EQ(label->Settings.TwoColourBackSide, 1);
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_TRUE(doc->IsDirty());
+  label->Settings.TwoColourMode = false;
+  label->Settings.TwoSided = true;
+  Command(721);
+  EXPECT_EQ(label->Settings.CurrentSide, 1);
+  Command(720);
+  EXPECT_EQ(label->Settings.CurrentSide, 0);
+}
+
+TEST_F(CommandsTest, PrinterModelEnablersAndClientCommandsWithoutAClient) {
+  EXPECT_TRUE(Enabler(734).first);
+  EXPECT_FALSE(Enabler(726).first);
+  EXPECT_TRUE(Enabler(736).first);
+  // A view not framed by an MDI client has nobody to answer the client's commands.
+  EXPECT_FALSE(Enabler(122).first);
+}
+
+TEST_F(CommandsTest, FocusShowsTheEditorsCaretUnlessTheViewIsGoing) {
+  TText* t = Text(1000, 1000, u"abc");
+  label->OnScreenEdit = new TOnScreenEdit(label, t, false);
+  label->OnScreenEdit->HideCaret();
+  view->HandleMessage(WM_SETFOCUS, 0, 0);
+  EXPECT_TRUE(kadro::platform::Caret().Visible());
+  view->HandleMessage(WM_KILLFOCUS, 0, 0);
+  EXPECT_FALSE(kadro::platform::Caret().Visible());
+  view->StickyTool = -999;
+  view->HandleMessage(WM_SETFOCUS, 0, 0);
+  EXPECT_FALSE(kadro::platform::Caret().Visible());
+  view->StickyTool = 0;
+  view->EndInPlaceEditing();
+}
+
 TEST_F(CommandsTest, CloseIsRefusedDuringPrintRunsAndWhileCreating) {
   kadroClient::PrintRuns = 1;
   EXPECT_FALSE(view->CanClose());
