@@ -159,6 +159,12 @@ class kadroView : public TOleView, public TCommonViewData {
   void CmDeleteAllGuideLines();
   void CmContextProperties();
   void CmPrintRotation(UINT id);
+  void CmContextVariable();
+  void CeContextVariable(TCommandEnabler& ce);
+  void CeContextInputKind(TCommandEnabler& ce);
+  void CeContextObject(TCommandEnabler& ce);
+  void CmEditInsertObject();
+  void CmEditPasteLink();
   void CePrinterModel(TCommandEnabler& ce);
   bool IsTwoSided() const;
   void CmSide(UINT id);

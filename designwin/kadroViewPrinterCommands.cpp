@@ -6,6 +6,7 @@
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
+#include "variables/TVar.h"
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
 
@@ -17,6 +18,8 @@ constexpr int kPrinterCmdsDropLinks = 6506;
 constexpr int kPrinterCmdsModel = 323;
 constexpr int kPrinterCmdsLanguageA = 231;
 constexpr int kPrinterCmdsLanguageB = 203;
+// The message of an object that could not be inserted.
+constexpr int kPrinterCmdsInsertFailed = 1149;
 
 }  // namespace
 
@@ -138,6 +141,47 @@ void kadroView::CeForwardToClient(TCommandEnabler& ce) {
   auto* client = child != nullptr ? dynamic_cast<kadroClient*>(child->GetParent()) : nullptr;
   if (client != nullptr) client->HandleMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
   else ce.Enable(false);
+}
+
+// --- the object context menu ----------------------------------------------------------------------
+
+void kadroView::CmContextVariable() {
+  if (ContextHelp(408)) return;
+  // The main frame keeps no window for variables: the object is selected, nothing more.
+  if (ContextObject != nullptr && ContextObject->Variable != nullptr) Label()->SetObjectSelected(ContextObject, true);
+  ContextObject = nullptr;
+}
+
+void kadroView::CeContextVariable(TCommandEnabler& ce) {
+  ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
+            ContextObject->Variable != nullptr);
+}
+
+void kadroView::CeContextInputKind(TCommandEnabler& ce) {
+  const int kind = ce.GetId() == 432 ? 7 : 5;
+  ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
+            ContextObject->Variable != nullptr && ContextObject->Variable->InputType == kind);
+}
+
+void kadroView::CeContextObject(TCommandEnabler& ce) {
+  ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
+            ContextObject->Kind != KindGroup && !ContextObject->bLocked);
+}
+
+// --- OLE container commands -----------------------------------------------------------------------
+
+void kadroView::CmEditInsertObject() {
+  if (ContextHelp(24313)) return;
+  // A new part comes from its server's dialog; without a server the dialog cannot run.
+  ReportError(this, kPrinterCmdsInsertFailed);
+}
+
+void kadroView::CmEditPasteLink() {
+  if (ContextHelp(24312)) return;
+  InvalidateSelection();
+  Label()->DeselectAll();
+  SetSelection(nullptr);
+  // A link needs its server: the container's paste ends here, as after an OLE error.
 }
 
 // --- OLE parts ----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "designwin/kadroClient.h"
 #include "objects/TGroup.h"
 #include "platform/framework/TClipboard.h"
+#include "services/ErrorReport.h"
 #include "services/StartState.h"
 #include "tests/designwin/ViewFixture.h"
 
@@ -383,6 +384,31 @@ TEST_F(CommandsTest, FocusShowsTheEditorsCaretUnlessTheViewIsGoing) {
   EXPECT_FALSE(kadro::platform::Caret().Visible());
   view->StickyTool = 0;
   view->EndInPlaceEditing();
+}
+
+TEST_F(CommandsTest, InsertingAnObjectWithoutItsServerIsReported) {
+  EXPECT_FALSE(Enabler(24313).first);
+  SilentMode = true;
+  Command(24313);
+  SilentMode = false;
+  EXPECT_EQ(SilentError.ErrorID, 1149);
+  SilentError = {};
+}
+
+TEST_F(CommandsTest, GroupingLockedObjectsIsReportedWithTheirNames) {
+  TRectangle* a = Box(1000, 1000, 500, 500);
+  TRectangle* b = Box(2000, 1000, 500, 500);
+  b->Name = "Locked box";
+  b->bLocked = true;
+  label->SetObjectSelected(a, true);
+  label->SetObjectSelected(b, true);
+  SilentMode = true;
+  Command(737);
+  SilentMode = false;
+  EXPECT_EQ(SilentError.ErrorID, 9183);
+  EXPECT_NE(SilentError.detailedMessage.find("LockedObject=Locked box"), std::string::npos) << SilentError.detailedMessage;
+  EXPECT_EQ(a->Group, nullptr);
+  SilentError = {};
 }
 
 TEST_F(CommandsTest, CloseIsRefusedDuringPrintRunsAndWhileCreating) {
