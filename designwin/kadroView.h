@@ -18,6 +18,7 @@ class TClientDC;
 class TLabel;
 class TObject;
 class TProduction;
+class TRichEdit;
 class kadroDocument;
 
 // The tools and mouse states of the view (`Tool`).
@@ -195,6 +196,14 @@ class kadroView : public TOleView, public TCommonViewData {
   void FrameEachObject();
   void CmNothing() {}
   void CmHelpOnly();
+  // The rich-edit control over a paragraph or rich text: opened by a double click (a new
+  // paragraph when its size was dragged out), closed by a press outside, keeping the text.
+  void OpenRichEditor(TObject* object);
+  void CloseRichEditor();
+  TObject* RichEditedObject = nullptr;
+  // The open control (a child window of the view, which deletes it with itself), or null.
+  TRichEdit* RichEditor = nullptr;
+  bool NewParagraphPending = false;
   // Ends the in-place editing (committing its text) and returns to a selection tool.
   void EndInPlaceEditing();
   // OLE container events of the view: a part's rectangle to the view and back.

@@ -167,6 +167,17 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
     }
     EndInPlaceEditing();
   }
+  // 7. A rich-edit control takes presses inside its object; a press outside closes it.
+  if (RichEditor != nullptr && Tool != ToolZoom) {
+    const POINT p = ToLogicalPoint(label->ScreenScale, device.x, device.y);
+    const RECT& r = RichEditedObject != nullptr ? RichEditedObject->Rect : RECT{};
+    if (p.x >= r.left && p.y >= r.top && p.x < r.right && p.y < r.bottom) {
+      DropDragDC();
+      return;
+    }
+    CloseRichEditor();
+    ResetToolAfterEditor();
+  }
   // 8. Selection tools.
   if (Tool == ToolSelect || Tool == ToolSelected) {
     if (!mayEdit) {
@@ -358,6 +369,7 @@ void kadroView::PlaceShape(UINT modKeys, POINT point, const RECT& oldArea) {
     placed->DragHandle = 2;
   }
   MarkModified();
+  NewParagraphPending = placed->Kind == KindParagraph;
   if (placed->ViewState != ViewResizing) {
     Tool = StickyTool != 0 ? StickyTool : ToolSelected;
     DropDragDC();
@@ -605,6 +617,9 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
       InvalidateSelection();
       Tool = StickyTool != 0 ? StickyTool : ToolSelected;
       MoveLockH = MoveLockV = false;
+      // A new paragraph, its size dragged out, is typed into at once.
+      if (NewParagraphPending && label->GetSelection().Size() == 1) OpenRichEditor(label->GetSelection()[0]);
+      NewParagraphPending = false;
       break;
     case ToolZoomBand:
       if (DragRect.Width() < kMouseZoomClick || DragRect.Height() < kMouseZoomClick) {
@@ -651,6 +666,10 @@ void kadroView::EvLButtonDblClk(UINT modKeys, POINT point) {
     // 3. Opening or activating a part needs its server, which this platform has not: the part
     // only becomes the selected one.
     if ((modKeys & MK_CONTROL) == 0) SetSelection(label->GetSelectedOlePart());
+  } else if (TObject* hit = label->ObjectAtPoint(device);
+             hit != nullptr && (hit->Kind == KindParagraph || (hit->Kind == KindRichText && (modKeys & MK_CONTROL)))) {
+    // Paragraphs (and rich texts with Ctrl) are typed into on the view.
+    OpenRichEditor(hit);
   } else {
     // 4. The Enter key asks for the properties of every selected object.
     label->EditObjectProperties(device, (modKeys & kMouseKeyboardRequest) != 0, false);

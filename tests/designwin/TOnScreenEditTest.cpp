@@ -8,6 +8,8 @@
 #include "designwin/TOnScreenEdit.h"
 #include "variables/TVar.h"
 #include "platform/framework/TCursor.h"
+#include "platform/framework/TRichEdit.h"
+#include "richobjects/TParagraph.h"
 #include "tests/designwin/ViewFixture.h"
 
 namespace {
@@ -248,6 +250,29 @@ TEST_F(EditTest, ZoomKeysTypeIntoTheTextInsteadOfZooming) {
   view->CmZoomOut();
   EXPECT_EQ(label->Zoom, zoom);
   EXPECT_EQ(Contents(t), u"1+-");
+}
+
+TEST_F(EditTest, ParagraphsAreTypedIntoARichEditControlOverThem) {
+  auto* p = new TParagraph(label, label->NewObjectId(), 1000, 1000);
+  label->AddObject(std::unique_ptr<TObject>(p), false);
+  p->Rect = RECT{1000, 1000, 4000, 2500};
+  p->SetContents(TKadroContents(std::string("ab")), -1, -1);
+  const POINT inside = At(2000, 1500);
+  view->EvLButtonDblClk(0, inside);
+  ASSERT_NE(view->RichEditor, nullptr);
+  EXPECT_EQ(view->RichEditor->GetWindowText(), "ab");
+  for (char c : std::string("cd")) view->RichEditor->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 1);
+  // A press inside the paragraph stays with the control; one outside closes it.
+  view->EvLButtonDown(MK_LBUTTON, inside);
+  view->EvLButtonUp(0, inside);
+  ASSERT_NE(view->RichEditor, nullptr);
+  view->EvLButtonDown(MK_LBUTTON, At(7000, 3500));
+  view->EvLButtonUp(0, At(7000, 3500));
+  EXPECT_EQ(view->RichEditor, nullptr);
+  EXPECT_EQ(p->Contents.Narrow(), "abcd");
+  EXPECT_TRUE(doc->IsDirty());
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(static_cast<TText*>(label->FindObjectById(p->ID))->Contents.Narrow(), "ab");
 }
 
 }  // namespace
