@@ -32,6 +32,7 @@ class EditTest : public ViewTest {
 
 TEST_F(EditTest, ClickWithTheTextToolOpensTheEditorAndTypingChangesTheText) {
   TText* t = Text(1000, 1000, u"abc");
+  const uint32_t id = t->ID;
   TOnScreenEdit* e = Edit(t);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(view->Tool, ToolEditing);
@@ -51,7 +52,7 @@ TEST_F(EditTest, ClickWithTheTextToolOpensTheEditorAndTypingChangesTheText) {
   EXPECT_EQ(Contents(t), u"abcd");
   EXPECT_FALSE(kadro::platform::Caret().Visible());
   ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
-  TObject* back = label->FindObjectById(t->ID);
+  TObject* back = label->FindObjectById(id);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(static_cast<TText*>(back)->Contents.Wide(), u"abc");
 }
@@ -257,6 +258,7 @@ TEST_F(EditTest, ParagraphsAreTypedIntoARichEditControlOverThem) {
   label->AddObject(std::unique_ptr<TObject>(p), false);
   p->Rect = RECT{1000, 1000, 4000, 2500};
   p->SetContents(TKadroContents(std::string("ab")), -1, -1);
+  const uint32_t id = p->ID;
   const POINT inside = At(2000, 1500);
   view->EvLButtonDblClk(0, inside);
   ASSERT_NE(view->RichEditor, nullptr);
@@ -272,7 +274,7 @@ TEST_F(EditTest, ParagraphsAreTypedIntoARichEditControlOverThem) {
   EXPECT_EQ(p->Contents.Narrow(), "abcd");
   EXPECT_TRUE(doc->IsDirty());
   ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
-  EXPECT_EQ(static_cast<TText*>(label->FindObjectById(p->ID))->Contents.Narrow(), "ab");
+  EXPECT_EQ(static_cast<TText*>(label->FindObjectById(id))->Contents.Narrow(), "ab");
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ TEST_F(DropTest, ADropKeepsTheGrabOffsetInLabelUnitsAtTheTargetsZoom) {
 
 TEST_F(DropTest, AltDragOutOfEveryViewDeletesTheSelection) {
   source->SetFocus();
+  const uint32_t id = box->ID;
   const POINT d = ToDevicePoint(label->ScreenScale, 2000, 1500);
   const POINT start{d.x - source->GetScrollOffset().x, d.y - source->GetScrollOffset().y};
   ASSERT_EQ(label->HitTestHandles(POINT{start.x + source->GetScrollOffset().x, start.y + source->GetScrollOffset().y}), 1);
@@ -118,7 +119,7 @@ TEST_F(DropTest, AltDragOutOfEveryViewDeletesTheSelection) {
   EXPECT_EQ(source->DropMode, DropDelete);
   source->EvLButtonUp(0, desktop);
   Keys(false, false, false);
-  EXPECT_EQ(label->FindObjectById(box->ID), nullptr);
+  EXPECT_EQ(label->FindObjectById(id), nullptr);
   EXPECT_EQ(source->DropMode, DropNone);
 }
 

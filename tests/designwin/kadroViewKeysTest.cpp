@@ -130,8 +130,9 @@ TEST_F(KeysTest, TabEscapeSpaceAndTheMenuKeys) {
 
 TEST_F(KeysTest, DeleteRemovesTheSelectionAndLeavesNothingSelected) {
   view->SetFocus();
+  const uint32_t id = box->ID;
   Press(VK_DELETE);
-  EXPECT_EQ(label->FindObjectById(box->ID), nullptr);
+  EXPECT_EQ(label->FindObjectById(id), nullptr);
   EXPECT_EQ(view->Tool, ToolSelect);
   EXPECT_TRUE(doc->IsDirty());
 }

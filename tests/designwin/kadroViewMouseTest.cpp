@@ -200,12 +200,17 @@ TEST_F(MouseTest, WheelScrollsThreeLinesAndZoomsWithCtrlWithoutScrolling) {
   EXPECT_EQ(s.XPos, 50);
   wheel(MK_SHIFT, 1);
   EXPECT_EQ(s.XPos, 50 - 3 * s.XLine);
+  // With Ctrl the wheel zooms; the view moves only as the zoom itself moves it.
   const int zoom = label->Zoom;
   const long x = s.XPos, y = s.YPos;
   wheel(MK_CONTROL, 1);
   EXPECT_GT(label->Zoom, zoom);
-  EXPECT_EQ(s.XPos, x);
-  EXPECT_EQ(s.YPos, y);
+  const long zoomedX = s.XPos, zoomedY = s.YPos;
+  label->SetZoom(zoom);
+  s.ScrollTo(x, y);
+  label->ZoomIn(true);
+  EXPECT_EQ(s.XPos, zoomedX);
+  EXPECT_EQ(s.YPos, zoomedY);
 }
 
 TEST_F(MouseTest, GuideLineDraggedInsideMovesAndDraggedOutIsDeleted) {
