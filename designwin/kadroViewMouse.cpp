@@ -138,6 +138,7 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
       label->QueryPaperExtents();
       Invalidate(true);
       UpdateWindow();
+      label->DrawLayoutMarker(*DragDC, HitCode);
       SetCapture();
     }
     return;
@@ -437,8 +438,10 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
   const POINT o = GetScrollOffset();
   // 3. A layout marker under drag.
   if (LayoutMode == 1 && HitCode != 0) {
+    EnsureDragDC();
+    label->DrawLayoutMarker(*DragDC, HitCode);
     label->DragLayoutMarker(HitCode, POINT{point.x - DragStart.x, point.y - DragStart.y});
-    Invalidate(true);
+    label->DrawLayoutMarker(*DragDC, HitCode);
   } else {
     // 4.
     if (Tool == ToolSizing) {
@@ -529,6 +532,8 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
   // 2. Sheet-layout markers.
   if (LayoutMode == 1) {
     if (HitCode == 0) return;
+    EnsureDragDC();
+    label->DrawLayoutMarker(*DragDC, HitCode);
     label->DragLayoutMarker(HitCode, POINT{point.x - DragStart.x, point.y - DragStart.y});
     label->ApplyPaperSize();
     label->PageDragActive = false;

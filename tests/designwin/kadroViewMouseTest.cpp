@@ -11,6 +11,7 @@
 #include "printrun/TProduction.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/SysColors.h"
+#include "platform/framework/TClientDC.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "tests/designwin/ViewFixture.h"
@@ -339,6 +340,33 @@ TEST_F(MouseTest, ThePrintSimulationDrawsTheLabelsOfOneSheet) {
   EXPECT_NE(view->GetBacking().GetBitmapBits(), four);
   view->SetProduction(nullptr);
   view->Tool = ToolSelect;
+}
+
+TEST_F(MouseTest, LayoutMarkersDragTheLabelWidthWithFeedbackThatErasesItself) {
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  ASSERT_EQ(view->LayoutMode, 1);
+  // The width marker: 10 mm above the paper at the label's right edge.
+  const TLabelSettings& s = label->Settings;
+  const long edge = s.LabelOffsetX + s.LabelSizeX;
+  const POINT d = ToDevicePoint(label->ScreenScale, static_cast<int32_t>(edge - s.LabelOffsetX),
+                                static_cast<int32_t>(-1000 - s.LabelOffsetY));
+  const POINT o = view->GetScrollOffset();
+  const POINT marker{d.x - o.x, d.y - o.y};
+  view->EvLButtonDown(MK_LBUTTON, marker);
+  ASSERT_EQ(view->HitCode, 3);
+  view->UpdateWindow();
+  const std::vector<uint8_t> shown = view->GetBacking().GetBitmapBits();
+  label->DrawLayoutMarker(*view->DragDC, 3);
+  EXPECT_NE(view->GetBacking().GetBitmapBits(), shown);
+  label->DrawLayoutMarker(*view->DragDC, 3);
+  EXPECT_EQ(view->GetBacking().GetBitmapBits(), shown);
+  const long width = s.LabelSizeX;
+  view->EvMouseMove(MK_LBUTTON, Plus(marker, 38, 0));
+  view->EvLButtonUp(0, Plus(marker, 38, 0));
+  EXPECT_NEAR(s.LabelSizeX, width + 1000, 30);
+  EXPECT_EQ(view->HitCode, 0);
+  EXPECT_FALSE(view->DragDC);
+  EXPECT_TRUE(doc->IsDirty());
 }
 
 TEST_F(MouseTest, RefusedEditsKeepSelectionToolsIdle) {
