@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/TMenu.h"
+#include "platform/framework/TScroller.h"
 #include "platform/utility/TUnit.h"
 #include "tests/designwin/ViewFixture.h"
 
@@ -126,6 +127,28 @@ TEST_F(KeysTest, TabEscapeSpaceAndTheMenuKeys) {
   view->EvSysKeyDown(VK_F10, 1, 0);
   TMenu::SetPopupMenuResponder(nullptr);
   EXPECT_EQ(menus, 2);
+}
+
+TEST_F(KeysTest, TheHandPansTheViewByWholeScrollUnits) {
+  TScroller& s = *view->GetScroller();
+  s.SetRange(1000, 1000);
+  s.ScrollTo(50, 50);
+  const POINT start{300, 200};
+  const POINT screen = view->ClientToScreen(start);
+  kadro::platform::SetCursorPos(screen.x, screen.y);
+  Press(VK_SPACE);
+  ASSERT_TRUE(view->HandMode);
+  view->EvLButtonDown(MK_LBUTTON, start);
+  view->EvMouseMove(MK_LBUTTON, Plus(start, -25, -36));
+  // The label follows the hand: 2 units across and 3 down, the rest waits for more movement.
+  EXPECT_EQ(s.XPos, 52);
+  EXPECT_EQ(s.YPos, 53);
+  EXPECT_EQ(view->DragPoint.x, start.x - 20);
+  EXPECT_EQ(view->DragPoint.y, start.y - 30);
+  EXPECT_EQ(box->Rect.left, 1000);  // nothing moved on the label
+  view->EvLButtonUp(0, Plus(start, -25, -36));
+  view->EvKeyUp(VK_SPACE, 1, 0);
+  EXPECT_FALSE(view->HandMode);
 }
 
 TEST_F(KeysTest, DeleteRemovesTheSelectionAndLeavesNothingSelected) {
