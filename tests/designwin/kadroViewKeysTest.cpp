@@ -2,6 +2,7 @@
 // open menus and properties, the hand, and the drop mode following Ctrl.
 #include <gtest/gtest.h>
 
+#include "label/TLabelEditorHooks.h"
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TScroller.h"
 #include "platform/utility/TUnit.h"
@@ -149,6 +150,31 @@ TEST_F(KeysTest, TheHandPansTheViewByWholeScrollUnits) {
   view->EvLButtonUp(0, Plus(start, -25, -36));
   view->EvKeyUp(VK_SPACE, 1, 0);
   EXPECT_FALSE(view->HandMode);
+}
+
+TEST_F(KeysTest, EnterAndF2OpenTheEditorsOfTheSelectedObjects) {
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  static int edited;
+  edited = 0;
+  TLabelEditorHooks hooks = saved;
+  hooks.RectWizard = [](TLabel&, TObject&) {
+    ++edited;
+    return 2;
+  };
+  SetLabelEditorHooks(hooks);
+  label->SetObjectSelected(Box(5000, 1000, 1000, 1000), true);
+  // Enter: every selected object, wherever the pointer is (the keyboard's double click).
+  const POINT away = view->ClientToScreen(POINT{630, 390});
+  kadro::platform::SetCursorPos(away.x, away.y);
+  Press(VK_RETURN);
+  EXPECT_EQ(edited, 2);
+  // F2: the one selected object, at its top-right corner.
+  label->DeselectAll();
+  label->SetObjectSelected(box, true);
+  edited = 0;
+  Press(VK_F2);
+  EXPECT_EQ(edited, 1);
+  SetLabelEditorHooks(saved);
 }
 
 TEST_F(KeysTest, DeleteRemovesTheSelectionAndLeavesNothingSelected) {
