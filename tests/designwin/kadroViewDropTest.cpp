@@ -85,6 +85,11 @@ TEST_F(DropTest, DropModeFollowsWhatLiesUnderThePointer) {
     EXPECT_EQ(source->DropMode, c.mode);
     EXPECT_EQ(source->DropTarget, c.target);
   }
+  // A selection the label cannot copy is never dropped anywhere.
+  label->DeselectAll();
+  source->TrackDropTarget(0, inTarget);
+  EXPECT_EQ(source->DropMode, DropRefused);
+  label->SetObjectSelected(box, true);
   // A view outside an MDI client has no other views to drop on.
   ViewTest::view = MakeView(*other);
   view->TrackDropTarget(0, POINT{-50, -50});
