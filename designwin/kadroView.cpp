@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <strings.h>
+#include <cctype>
 
 #include "designwin/TOnScreenEdit.h"
 #include "designwin/kadroClient.h"
@@ -43,6 +43,14 @@ constexpr unsigned kViewHandleCursors[9] = {IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENE
                                             IDC_SIZEWE,   IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE};
 
 bool ViewKeyDown(int vk) { return kadro::platform::GetKeyState(vk) < 0; }
+
+bool ViewSameName(const std::string& a, const char* b) {
+  const std::string other(b);
+  if (a.size() != other.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(other[i]))) return false;
+  return true;
+}
 
 // The program's own module, where the view's cursor pictures are; loaded once.
 const TModule* ViewProgramModule() {
@@ -419,7 +427,7 @@ void kadroView::SettingChanged(const std::string& section) {
   TLabel* label = Label();
   if (!label) return;
   try {
-    if (strcasecmp(section.c_str(), "devices") == 0 || strcasecmp(section.c_str(), "windows") == 0) {
+    if (ViewSameName(section, "devices") || ViewSameName(section, "windows")) {
       label->FollowDefaultPrinter();
     } else if (section == "clear cache") {
       label->ChangePrinter(false, false, false);

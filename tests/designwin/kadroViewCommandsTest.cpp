@@ -411,6 +411,18 @@ TEST_F(CommandsTest, GroupingLockedObjectsIsReportedWithTheirNames) {
   SilentError = {};
 }
 
+TEST_F(CommandsTest, SettingChangesRebindThePrinterOnlyForTheirSections) {
+  SilentMode = true;
+  SilentError = {};
+  view->SettingChanged("intl");
+  EXPECT_EQ(SilentError.ErrorID, 0);
+  // Without any printer the binding fails; the failure is reported, not thrown.
+  EXPECT_NO_THROW(view->SettingChanged("clear cache"));
+  EXPECT_NO_THROW(view->SettingChanged("WINDOWS"));
+  SilentMode = false;
+  SilentError = {};
+}
+
 TEST_F(CommandsTest, CloseIsRefusedDuringPrintRunsAndWhileCreating) {
   kadroClient::PrintRuns = 1;
   EXPECT_FALSE(view->CanClose());
