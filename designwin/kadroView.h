@@ -174,6 +174,8 @@ class kadroView : public TOleView, public TCommonViewData {
   void CeDropPictureLinks(TCommandEnabler& ce);
   void CmRfidDialog(UINT id);
   void CeRfid(TCommandEnabler& ce);
+  void CmRfidLock();
+  void CeRfidLock(TCommandEnabler& ce);
   void ForwardToClient(UINT id);
   void CeForwardToClient(TCommandEnabler& ce);
   // The document's OLE parts changed: the label takes them again once the framework is done.

@@ -247,6 +247,8 @@ std::vector<TResponseEntry> CommandsTableRows() {
     rows.push_back(CommandsWithId(id, &kadroView::CmSide));
     rows.push_back(T::CommandEnable(id, &kadroView::CeSide));
   }
+  rows.push_back(T::Command(800, &kadroView::CmRfidLock));
+  rows.push_back(T::CommandEnable(800, &kadroView::CeRfidLock));
   rows.push_back(T::Command(138, &kadroView::CmDropPictureLinks));
   rows.push_back(T::CommandEnable(138, &kadroView::CeDropPictureLinks));
   for (UINT id : {195u, 741u}) {

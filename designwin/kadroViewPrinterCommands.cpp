@@ -128,6 +128,36 @@ void kadroView::CeRfid(TCommandEnabler& ce) {
   ce.Enable(CanEdit(false, false) && LayoutMode == 0 && Label()->GetVisor().SupportsRfid());
 }
 
+// The tag lock: the tag needs a type the driver can lock; the first such type of the driver is
+// taken when the tag has none.
+void kadroView::CmRfidLock() {
+  if (ContextHelp(800)) return;
+  TLabel* label = Label();
+  TRFIDTag& tag = label->GetRFIDTag();
+  TSVisor& visor = label->GetVisor();
+  if (tag.GetTagType() == -1) {
+    for (const auto& type : visor.GetTagTypes()) {
+      const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
+      if (!visor.IsTagLockable(id)) continue;
+      tag.SetTagType(id, false);
+      break;
+    }
+    if (tag.GetTagType() == -1) return;
+  }
+  if (!tag.ShowRFIDDialog(3, nullptr, this)) return;
+  MarkModified();
+  Invalidate(true);
+  UpdateWindow();
+}
+
+void kadroView::CeRfidLock(TCommandEnabler& ce) {
+  TLabel* label = Label();
+  TSVisor& visor = label->GetVisor();
+  const int type = label->GetRFIDTag().GetTagType();
+  const bool lockable = type == -1 ? visor.AnyTagTypeMarked() : visor.IsTagLockable(type);
+  ce.Enable(CanEdit(false, false) && LayoutMode == 0 && visor.IsSynchPrintSupported() && lockable);
+}
+
 // --- the MDI client's commands -------------------------------------------------------------------
 
 void kadroView::ForwardToClient(UINT id) {

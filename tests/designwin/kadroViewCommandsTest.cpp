@@ -369,6 +369,13 @@ TEST_F(CommandsTest, PrinterModelEnablersAndClientCommandsWithoutAClient) {
   EXPECT_TRUE(Enabler(736).first);
   // A view not framed by an MDI client has nobody to answer the client's commands.
   EXPECT_FALSE(Enabler(122).first);
+  // A printer without RFID tag types offers no tag lock, and the command finds no type to lock.
+  EXPECT_FALSE(Enabler(800).first);
+  EXPECT_FALSE(Enabler(195).first);
+  doc->SetDirty(false);
+  Command(800);
+  EXPECT_EQ(label->GetRFIDTag().GetTagType(), -1);
+  EXPECT_FALSE(doc->IsDirty());
 }
 
 TEST_F(CommandsTest, FocusShowsTheEditorsCaretUnlessTheViewIsGoing) {
