@@ -198,7 +198,7 @@ class kadroView : public TOleView, public TCommonViewData {
   void FrameEachObject();
   void CmNothing() {}
   void CmHelpOnly();
-  // The rich-edit control over a paragraph or rich text: opened by a double click (a new
+  // The rich-edit control over a paragraph: opened by a double click (a new
   // paragraph when its size was dragged out), closed by a press outside, keeping the text.
   void OpenRichEditor(TObject* object);
   void CloseRichEditor();

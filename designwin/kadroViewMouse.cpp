@@ -671,9 +671,8 @@ void kadroView::EvLButtonDblClk(UINT modKeys, POINT point) {
     // 3. Opening or activating a part needs its server, which this platform has not: the part
     // only becomes the selected one.
     if ((modKeys & MK_CONTROL) == 0) SetSelection(label->GetSelectedOlePart());
-  } else if (TObject* hit = label->ObjectAtPoint(device);
-             hit != nullptr && (hit->Kind == KindParagraph || (hit->Kind == KindRichText && (modKeys & MK_CONTROL)))) {
-    // Paragraphs (and rich texts with Ctrl) are typed into on the view.
+  } else if (TObject* hit = label->ObjectAtPoint(device); hit != nullptr && hit->Kind == KindParagraph) {
+    // Paragraphs are typed into on the view; rich texts keep their formatting in their editor.
     OpenRichEditor(hit);
   } else {
     // 4. The Enter key asks for the properties of every selected object.

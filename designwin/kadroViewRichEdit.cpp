@@ -1,4 +1,4 @@
-// Typing into a paragraph or a rich text on the view: a rich-edit control over the object, at
+// Typing into a paragraph on the view: a rich-edit control over the object, at
 // the view's zoom, takes the keys; a press outside the object puts the typed text into the
 // object as one undo step and closes the control.
 #include "designwin/kadroView.h"
@@ -10,7 +10,7 @@
 
 void kadroView::OpenRichEditor(TObject* object) {
   TLabel* label = Label();
-  if (object == nullptr || (object->Kind != KindParagraph && object->Kind != KindRichText)) return;
+  if (object == nullptr || object->Kind != KindParagraph) return;
   if (RichEditor != nullptr) CloseRichEditor();
   auto* text = static_cast<TText*>(object);
   const RECT r = label->ToViewRect(object->Rect);
