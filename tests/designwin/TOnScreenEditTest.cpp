@@ -277,4 +277,16 @@ TEST_F(EditTest, ParagraphsAreTypedIntoARichEditControlOverThem) {
   EXPECT_EQ(static_cast<TText*>(label->FindObjectById(id))->Contents.Narrow(), "ab");
 }
 
+TEST_F(EditTest, ANewParagraphIsTypedIntoOnceItsSizeIsDraggedOut) {
+  const POINT press = At(2000, 1500);
+  const POINT screen = view->ClientToScreen(press);
+  kadro::platform::SetCursorPos(screen.x, screen.y);
+  view->Tool = ToolParagraph;
+  view->EvLButtonDown(MK_LBUTTON, press);
+  ASSERT_EQ(view->Tool, ToolSizing);
+  view->EvLButtonUp(0, press);
+  ASSERT_NE(view->RichEditor, nullptr);
+  EXPECT_EQ(view->RichEditedObject->Kind, static_cast<uint32_t>(KindParagraph));
+}
+
 }  // namespace
