@@ -20,6 +20,7 @@
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
+#include "designwin/TOnScreenEdit.h"
 #include "designwin/kadroClient.h"
 #include "labelfile/kadroDocManager.h"
 #include "label/TLabel.h"
@@ -103,6 +104,7 @@ void InstallLabelWindowHooks() {
 
 kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(registrar) {
   InstallLabelWindowHooks();
+  InstallInPlaceEditorHook();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }

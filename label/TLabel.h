@@ -364,6 +364,10 @@ class TLabel : public TAutoServed {
   void QueryPaperExtents();
   void BeginLayoutDrag(int kind);
   void DragLayoutMarker(int kind, POINT delta);
+  // The feedback of a layout drag on the view's device context, in the caller's drawing mode:
+  // two squares beside the paper at the edge the kind moves, and the outline of every label
+  // position of the sheet. Drawn in NOT mode twice, it erases itself.
+  void DrawLayoutMarker(TDC& dc, int kind);
   void ApplyPaperSize();
   int HitTestHandles(POINT devicePoint);
   int HitTestLayoutMarkers(POINT devicePoint) const;

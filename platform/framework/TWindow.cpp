@@ -320,11 +320,15 @@ LRESULT TWindow::EvPaint(WPARAM, LPARAM) {
   TWindowDC dc(GetBacking());
   dc.IntersectClipRect(box);
   if (erase) SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc));
-  // A scrolled window paints in the coordinates of what it shows.
-  if (scroller_) scroller_->BeginView(dc);
+  SetupDC(dc);
   Paint(dc, erase, box);
   BackingChanged(box);
   return 0;
+}
+
+void TWindow::SetupDC(TDC& dc) {
+  // A scrolled window paints in the coordinates of what it shows.
+  if (scroller_) scroller_->BeginView(dc);
 }
 
 LRESULT TWindow::EvEraseBkgnd(WPARAM wParam, LPARAM) {
