@@ -31,6 +31,8 @@ class TScroller {
   int XUnit = 1, YUnit = 1;
   long XLine = 1, YLine = 1;
   long XPage = 1, YPage = 1;
+  // Whether painting is shifted by the position; a window that applies the offset itself clears it.
+  bool AutoOrg = true;
 
  private:
   long Step(UINT request, int thumbPos, long pos, long line, long page, long range) const;

@@ -321,7 +321,7 @@ LRESULT TWindow::EvPaint(WPARAM, LPARAM) {
   dc.IntersectClipRect(box);
   if (erase) SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc));
   // A scrolled window paints in the coordinates of what it shows.
-  if (scroller_) scroller_->BeginView(dc);
+  if (scroller_ && scroller_->AutoOrg) scroller_->BeginView(dc);
   Paint(dc, erase, box);
   BackingChanged(box);
   return 0;
