@@ -15,5 +15,5 @@ extern std::string CommandLineLanguage;
 extern std::vector<std::string> ProgramArguments;
 // The registry option Special/"SingleUse": one instance per automation client.
 extern bool SingleUse;
-// While set, a command opens the help topic of its id instead of running.
+// While set, a command opens the help topic of its id instead of running (the main frame's).
 extern bool ContextHelpArmed;

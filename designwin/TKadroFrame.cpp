@@ -1,8 +1,55 @@
 #include "designwin/TKadroFrame.h"
 
-#include "services/RunLog.h"
-#include "services/TDeskTop.h"
+#include "designwin/TControlBars.h"
+#include "designwin/TExBarEnabler.h"
+#include "designwin/TKadroStatusBar.h"
+#include "designwin/TSideBarWindow.h"
+#include "designwin/kadroChild.h"
+#include "designwin/kadroClient.h"
+#include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/Folders.h"
+#include "platform/core/LocalPath.h"
+#include "platform/framework/SessionEnd.h"
+#include "platform/framework/TClipboard.h"
 #include "platform/framework/TModule.h"
+#include "platform/ole/TAutoProxy.h"
+#include "platform/registry/Registry.h"
+#include "services/RunLog.h"
+#include "services/StartState.h"
+#include "services/TDeskTop.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace tb = kadro::platform::toolbars;
+
+bool ContextHelpArmed = false;
+UINT KadroClipboardFormat = 0;
+bool ButtonPassToggle = false;
+
+DEFINE_RESPONSE_TABLE1(TKadroFrame, TDecoratedMDIFrame)
+  EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
+  EV_MESSAGE(WM_ACTIVATEAPP, EvActivateApp),
+  EV_COMMAND_ENABLE(401, CeAnswered),
+  EV_COMMAND_ENABLE(405, CeAnswered),
+  EV_COMMAND(5000, CmReloadGuiProfile),
+  EV_MESSAGE(WM_QUERYENDSESSION, EvQueryEndSession),
+  EV_MESSAGE(WM_ENDSESSION, EvEndSession),
+END_RESPONSE_TABLE;
+
+const std::array<int, 126>& TKadroFrame::ButtonIds() {
+  static const std::array<int, 126> ids{
+      24331, 24332, 24333, 24334, 24339, 24322, 24323, 24324, 24321, 24329, 2001, 24311, 24312, 24313, 24314, 24392,
+      748,   24325, 715,   714,   713,   712,   711,   710,   709,   708,   707,  601,   742,   103,   104,   114,
+      702,   703,   719,   116,   115,   117,   165,   166,   24337, 24338, 24340, 24342, 706,  178,   113,   122,
+      123,   808,   809,   812,   813,   650,   201,   204,   822,   203,   202,   218,   206,  220,   207,   205,
+      214,   301,   106,   133,   413,   414,   415,   416,   423,   424,   425,   426,   435,  434,   436,   437,
+      417,   418,   419,   420,   429,   170,   171,   172,   173,   174,   175,   177,   176,  147,   130,   162,
+      163,   737,   738,   195,   741,   736,   735,   734,   733,   732,   731,   730,   729,  728,   727,   726,
+      725,   724,   723,   430,   431,   443,   444,   445,   446,   718,   219,   814,   815,  818};
+  return ids;
+}
 
 TKadroFrame::TKadroFrame(const std::string& title, unsigned menuResId, TMDIClient& client, bool trackMenuSelection,
                          TModule* module)
@@ -14,9 +61,12 @@ TKadroFrame::TKadroFrame(const std::string& title, unsigned menuResId, TMDIClien
   }
   SetModule(languageModule_.get());
   if (menuResId) AssignMenu(menuResId);
+  // The first pass sends every button's state.
+  for (size_t i = 0; i < ButtonStates.size(); ++i) ButtonStates[i] = tb::ButtonState{ButtonIds()[i], 0, 0, 1};
 }
 
 TKadroFrame::~TKadroFrame() {
+  kadro::platform::RouteSessionEnd(nullptr);
   // The children still use the module while they go.
   Destroy();
   while (!GetChildren().empty()) delete GetChildren().back();
@@ -24,8 +74,143 @@ TKadroFrame::~TKadroFrame() {
 
 void TKadroFrame::SetupWindow() {
   TDecoratedMDIFrame::SetupWindow();
+  if (!AutomationStart) {
+    tb::KBarsSetBarSizeCallBack([this](int position, int size) -> long {
+      ResizeSideBar(position, size);
+      return 0;
+    });
+    tb::KBarsSetShowInspectorCallBack([](int) { return 1; });
+    // Made top, left, bottom, right; each at its own edge.
+    static constexpr int kOrder[4] = {0, 1, 3, 2};
+    static constexpr TLocation kEdge[4] = {Top, Left, Right, Bottom};
+    for (int position : kOrder) {
+      auto* side = new TSideBarWindow(this, position);
+      SideBars[static_cast<size_t>(position)] = side;
+      Insert(*side, kEdge[position]);
+      side->CreateLibraryBar();
+    }
+    if (TextBar != nullptr) tb::KBarsTextBarSetTarget(TextBar->GetHandle());
+    if (FontDownloaderInstalled()) tb::KBarsAddToolsMenu(CM_FONT_DOWNLOADER, "&Font Downloader");
+  }
+  KadroClipboardFormat = RegisterClipboardFormat("TessalyPro6");
+  kadro::platform::RouteSessionEnd(this);
   if (!startupPosted_) {
     startupPosted_ = true;
     PostMessage(WM_COMMAND, CM_STARTUP_DONE, 0);
   }
+}
+
+bool TKadroFrame::FontDownloaderInstalled() {
+  HKEY key = 0;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\OrvekTechnologies\\Tessaly Font Downloader\\1.0\\Folders", KEY_READ,
+                   &key) != ERROR_SUCCESS)
+    return false;
+  char folder[261] = {};
+  DWORD size = 260;
+  DWORD type = 0;
+  const bool haveValue =
+      RegQueryValueEx(key, "AppDir", &type, reinterpret_cast<BYTE*>(folder), &size) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  if (!haveValue) return false;
+  std::string dir(folder, ::strnlen(folder, sizeof folder));
+  if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += '\\';
+  if (!kadro::platform::FileExists(kadro::platform::ToLocalPath(dir + "QBDownloader2.exe"))) return false;
+  TAutoProxy proxy;
+  if (!proxy.Bind("QBDownloader2.App")) {
+    WriteRunLog(".....Bind error for %s: %s\n", "QBDownloader2.App", proxy.LastBindError().c_str());
+    return false;
+  }
+  return true;
+}
+
+void TKadroFrame::ResizeSideBar(int position, int size) {
+  if (position < 0 || position > 3) return;
+  TSideBarWindow* side = SideBars[static_cast<size_t>(position)];
+  if (side == nullptr) return;
+  const bool across = position == 1 || position == 2;
+  side->MoveWindow(side->Attr.X, side->Attr.Y, across ? size : side->Attr.W, across ? side->Attr.H : size, true);
+  Layout();
+}
+
+void TKadroFrame::IdleAction(long idleCount) {
+  if (idleCount == 0 && !SilentSwitch) {
+    ButtonPassToggle = !ButtonPassToggle;
+    if (ButtonPassToggle) {
+      bool changed = false;
+      for (tb::ButtonState& record : ButtonStates) {
+        TExBarEnabler ce(static_cast<UINT>(record.id), &record, GetHandle());
+        SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+        changed = changed || record.changed != 0;
+      }
+      if (changed) tb::KBarsUpdateButtonStates(ButtonStates.data(), static_cast<int>(ButtonStates.size()));
+    }
+  }
+  TDecoratedMDIFrame::IdleAction(idleCount);
+}
+
+LRESULT TKadroFrame::EvEnterIdle(WPARAM source, LPARAM window) {
+  if (kadro::platform::GetKeyState(VK_F1) >= 0) {
+    ContextHelpArmed = false;
+  } else if (source == MSGF_MENU) {
+    ContextHelpArmed = true;
+    kadro::platform::PostMessage(static_cast<HWND>(window), WM_KEYDOWN, VK_RETURN, 0);
+  }
+  return DefWindowProc(WM_ENTERIDLE, source, window);
+}
+
+LRESULT TKadroFrame::EvActivateApp(WPARAM active, LPARAM) {
+  tb::KBarsActivate(active != 0);
+  return 0;
+}
+
+void TKadroFrame::CmReloadGuiProfile() { DeskTop.ReadGUIProfile(); }
+
+LRESULT TKadroFrame::EvQueryEndSession(WPARAM, LPARAM flags) {
+  if (flags == ENDSESSION_CLOSEAPP) SaveForRestart();
+  return TRUE;
+}
+
+LRESULT TKadroFrame::EvEndSession(WPARAM ending, LPARAM) {
+  if (!ending) RestoreAfterRestartSave();
+  restartCleared_.clear();
+  return 0;
+}
+
+std::string TKadroFrame::SaveForRestart() {
+  restartCleared_.clear();
+  const std::string file = kadro::platform::JoinPath(DeskTop.SystemDir, "RestartManager.ini");
+  std::string text = "[GENERAL]\r\nWasRMClosed=1\r\n[FILES]\r\n";
+  int written = 0;
+  if (auto* client = dynamic_cast<kadroClient*>(GetClientWindow())) {
+    for (TMDIChild* c : client->GetMDIChildren()) {
+      auto* child = dynamic_cast<kadroChild*>(c);
+      if (child == nullptr || !child->HasLabelView()) continue;
+      auto* doc = dynamic_cast<kadroDocument*>(child->ViewData()->DocData);
+      if (doc == nullptr) continue;
+      const bool dirty = doc->IsDirty();
+      const std::string original = doc->GetDocPath();
+      // Each copy is a new file of the user's own (never a name another user could plant).
+      const std::string copy = kadro::platform::MakeTempFile(kadro::platform::TempDir(), "restart", ".lbl");
+      if (copy.empty()) continue;
+      doc->SetDocPath(copy);
+      const bool saved = doc->Commit(true);
+      doc->SetDocPath(original);
+      if (!saved) continue;
+      if (dirty) restartCleared_.push_back(doc);
+      doc->SetDirty(false);
+      ++written;
+      text += "FileOrig" + std::to_string(written) + "=" + original + "\r\n";
+      text += "FileTemp" + std::to_string(written) + "=" + copy + "\r\n";
+      text += "FileDirty" + std::to_string(written) + "=" + (dirty ? "1" : "0") + "\r\n";
+    }
+  }
+  text += "nFiles=" + std::to_string(written) + "\r\n";
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  return out ? file : std::string();
+}
+
+void TKadroFrame::RestoreAfterRestartSave() {
+  for (kadroDocument* doc : restartCleared_) doc->SetDirty(true);
+  restartCleared_.clear();
 }

@@ -13,6 +13,8 @@ DEFINE_RESPONSE_TABLE1(TKadroStatusBar, TStatusBar)
   EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
 END_RESPONSE_TABLE;
 
+TKadroStatusBar* TKadroStatusBar::Instance = nullptr;
+
 TKadroStatusBar::TKadroStatusBar(TWindow* frame, const std::string& fontFace, int fontHeight, int fontWeight)
     : TStatusBar(frame) {
   Attr.Id = 32040;
@@ -21,6 +23,11 @@ TKadroStatusBar::TKadroStatusBar(TWindow* frame, const std::string& fontFace, in
   gadgets_[1] = TGadget{PrinterId, 15, {}, true};
   gadgets_[2] = TGadget{PositionId, 15, {}, true};
   gadgets_[3] = TGadget{ModifiedId, 2, {}, true};
+  Instance = this;
+}
+
+TKadroStatusBar::~TKadroStatusBar() {
+  if (Instance == this) Instance = nullptr;
 }
 
 TKadroStatusBar::TGadget* TKadroStatusBar::Find(int id) {

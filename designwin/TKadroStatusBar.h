@@ -20,6 +20,10 @@ class TKadroStatusBar : public TStatusBar {
   static constexpr UINT CmPrinterProperties = 24342, CmPrinterSetup = 24338, CmPageField = 197;
 
   TKadroStatusBar(TWindow* frame, const std::string& fontFace, int fontHeight, int fontWeight);
+  ~TKadroStatusBar() override;
+
+  // The program's status bar, through which the label windows reach it (the last one made).
+  static TKadroStatusBar* Instance;
 
   struct TGadget {
     int Id = 0;

@@ -7,12 +7,34 @@
 #include <string>
 
 class TLabel;
+class kadroChild;
 class kadroView;
 struct TPrintOptions;
 
 class kadroClient : public TMDIClient {
+  DECLARE_RESPONSE_TABLE(kadroClient);
+
  public:
   explicit kadroClient(TModule* module = nullptr) : TMDIClient(module) {}
+
+  // The label of the active label window, or null.
+  TLabel* ActiveLabel() const;
+  kadroChild* ActiveLabelChild() const;
+  // Invalidates every label window (rulers and view with them); with update repaints at once.
+  void InvalidateChildren(bool update);
+  // The label window (or other child) under a screen point, or null.
+  TMDIChild* ChildFromPoint(POINT screen) const;
+
+  // The workspace toggles, saved with the preferences: 122 snap to grid, 123 grid, 812 snap to
+  // guide lines, 813 guide lines, 162 printer elements, 163 printer counters; 165 and 166 the
+  // variable view mode; 719, 702, 703 the label view mode (which page of the label is shown).
+  void CmToggle(UINT id);
+  void CmLabelViewMode(UINT id);
+  // Sends the active label's print layout and zoom to the toolbar library when they changed.
+  void UpdateBarDisplays();
+
+  // What the library was sent last (-999: nothing yet, or no label with a printer).
+  static int SentOrientation, SentRotation, SentZoom;
 
   // Raised by the application when it makes an MDI child, lowered when a view closes.
   int ChildCount = 0;
@@ -26,10 +48,39 @@ class kadroClient : public TMDIClient {
   // Runs the production without a printer; quiet: every label's values computed page by page.
   void SimulatePrint(kadroView* view, TLabel* label, TPrintOptions* options, int runMode, bool quiet);
 
+  // Timer 1: the installed printers are checked again after a settings change.
+  static constexpr UINT PrinterRefreshTimer = 1;
+
   // Print runs under way (raised for the duration of each run).
   static int PrintRuns;
   // The name the next print job takes (set by a job command), used once.
   static std::string PrintJobName;
   // The folder of the last print file chosen.
   static std::string LastPrintFileFolder;
+
+ protected:
+  void SetupWindow() override;
+  LRESULT EvDropFiles(WPARAM wParam, LPARAM lParam);
+  LRESULT EvClientSize(WPARAM wParam, LPARAM lParam);
+  LRESULT EvSysColorChange(WPARAM wParam, LPARAM lParam);
+  LRESULT EvClientEraseBkgnd(WPARAM wParam, LPARAM lParam);
+  LRESULT EvTimer(WPARAM wParam, LPARAM lParam);
+
+ private:
+  void CmGrid() { CmToggle(123); }
+  void CmSnapGrid() { CmToggle(122); }
+  void CmGuides() { CmToggle(813); }
+  void CmSnapGuides() { CmToggle(812); }
+  void CmPrinterElements() { CmToggle(162); }
+  void CmPrinterCounters() { CmToggle(163); }
+  void CmVariableMode0() { CmToggle(165); }
+  void CmVariableMode1() { CmToggle(166); }
+  void CmViewMode0() { CmLabelViewMode(719); }
+  void CmViewMode1() { CmLabelViewMode(702); }
+  void CmViewMode2() { CmLabelViewMode(703); }
+  void CmNothing() {}
+  void CeToggle(TCommandEnabler& ce);
+  void CeLabelViewMode(TCommandEnabler& ce);
+  void CeLabelWithLabel(TCommandEnabler& ce);
+  void CeBarDisplays(TCommandEnabler& ce);
 };

@@ -245,7 +245,12 @@ void TMDIClient::ChildGoing(TMDIChild* child) {
   TMDIChild* next = nullptr;
   for (TMDIChild* other : GetMDIChildren())
     if (other != child && other->IsWindow()) next = other;
-  if (next) ActivateChild(next);
+  if (next) {
+    ActivateChild(next);
+  } else if (child->IsWindow()) {
+    // The last child loses the activation to nobody, and hears so.
+    child->SendMessage(WM_MDIACTIVATE, child->GetHandle(), 0);
+  }
 }
 
 std::vector<TMDIChild*> TMDIClient::ArrangedChildren() const {
