@@ -7,6 +7,8 @@ TDimensionsDialog::TTransfer TDimensionsDialog::Transfer;
 TDimensionsDialog::TDimensionsDialog(TWindow* parent, unsigned resId, TModule* module)
     : TDialog(parent, resId, module) {
   Attr.Style = WS_CHILD;
+  // Display only: the edits show the record and take no input.
+  for (int id : {107, 108, 111, 109, 123, 114, 112, 110, 124, 115}) new TEdit(this, id);
 }
 
 void TDimensionsDialog::SetLabel(TLabel* label) { Label = label; }
@@ -33,4 +35,11 @@ void TDimensionsDialog::Refresh() {
   Unit = Label->GetUnit();
   for (TUnit* u : {&t.LabelHeight, &t.LabelWidth, &t.GapX, &t.OffsetX, &t.RadiusX, &t.GapY, &t.OffsetY, &t.RadiusY})
     u->ConvertTo(Unit);
+  const std::pair<int, const TUnit*> units[] = {{107, &t.LabelHeight}, {108, &t.LabelWidth}, {111, &t.GapX},
+                                                {109, &t.OffsetX},     {123, &t.RadiusX},    {112, &t.GapY},
+                                                {110, &t.OffsetY},     {124, &t.RadiusY}};
+  for (const auto& [id, u] : units)
+    if (auto* edit = dynamic_cast<TEdit*>(ChildWithId(id))) edit->SetText(TUnit::Format(u->GetUnit(), u->GetValue()));
+  if (auto* edit = dynamic_cast<TEdit*>(ChildWithId(114))) edit->SetText(std::to_string(t.WebX));
+  if (auto* edit = dynamic_cast<TEdit*>(ChildWithId(115))) edit->SetText(std::to_string(t.WebY));
 }
