@@ -33,6 +33,42 @@ DEFINE_RESPONSE_TABLE1(TKadroFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_ACTIVATEAPP, EvActivateApp),
   EV_COMMAND_ENABLE(401, CeAnswered),
   EV_COMMAND_ENABLE(405, CeAnswered),
+  EV_COMMAND_ENABLE(301, CeTextBar),
+  EV_COMMAND_ENABLE(402, CeDatabaseBar),
+  EV_COMMAND_ENABLE(407, CeDatabaseBar),
+  EV_COMMAND_ENABLE(409, CeDatabaseBar),
+  EV_COMMAND_ENABLE(410, CeDatabaseBar),
+  EV_COMMAND_ENABLE(411, CeDatabaseBar),
+  EV_COMMAND_ENABLE(412, CeDatabaseBar),
+  EV_COMMAND_ENABLE(430, CeDatabaseBar),
+  EV_COMMAND_ENABLE(431, CeDatabaseBar),
+  EV_COMMAND_ENABLE(445, CeDatabaseBar),
+  EV_COMMAND_ENABLE(446, CeDatabaseBar),
+  EV_COMMAND_ENABLE(413, CeDatabaseBar),
+  EV_COMMAND_ENABLE(414, CeDatabaseBar),
+  EV_COMMAND_ENABLE(415, CeDatabaseBar),
+  EV_COMMAND_ENABLE(416, CeDatabaseBar),
+  EV_COMMAND_ENABLE(423, CeDatabaseBar),
+  EV_COMMAND_ENABLE(424, CeDatabaseBar),
+  EV_COMMAND_ENABLE(425, CeDatabaseBar),
+  EV_COMMAND_ENABLE(426, CeDatabaseBar),
+  EV_COMMAND_ENABLE(435, CeDatabaseBar),
+  EV_COMMAND_ENABLE(434, CeDatabaseBar),
+  EV_COMMAND_ENABLE(436, CeDatabaseBar),
+  EV_COMMAND_ENABLE(437, CeDatabaseBar),
+  EV_COMMAND_ENABLE(417, CeDatabaseBar),
+  EV_COMMAND_ENABLE(418, CeDatabaseBar),
+  EV_COMMAND_ENABLE(419, CeDatabaseBar),
+  EV_COMMAND_ENABLE(420, CeDatabaseBar),
+  EV_COMMAND_ENABLE(429, CeDatabaseBar),
+  EV_COMMAND_ENABLE(170, CeAlignRefresh),
+  EV_COMMAND_ENABLE(171, CeAlignSelection),
+  EV_COMMAND_ENABLE(172, CeAlignSelection),
+  EV_COMMAND_ENABLE(173, CeAlignSelection),
+  EV_COMMAND_ENABLE(174, CeAlignSelection),
+  EV_COMMAND_ENABLE(175, CeAlignSelection),
+  EV_COMMAND_ENABLE(177, CeAlignSelection),
+  EV_COMMAND_ENABLE(176, CeAlignSelection),
   EV_COMMAND(5000, CmReloadGuiProfile),
   EV_MESSAGE(WM_QUERYENDSESSION, EvQueryEndSession),
   EV_MESSAGE(WM_ENDSESSION, EvEndSession),
@@ -145,6 +181,8 @@ void TKadroFrame::IdleAction(long idleCount) {
       if (changed) tb::KBarsUpdateButtonStates(ButtonStates.data(), static_cast<int>(ButtonStates.size()));
     }
   }
+  for (TExBarWindow* bar : std::initializer_list<TExBarWindow*>{TextBar, AlignBar, DBBar})
+    if (bar != nullptr) bar->IdleAction(idleCount);
   TDecoratedMDIFrame::IdleAction(idleCount);
 }
 
@@ -161,6 +199,22 @@ LRESULT TKadroFrame::EvEnterIdle(WPARAM source, LPARAM window) {
 LRESULT TKadroFrame::EvActivateApp(WPARAM active, LPARAM) {
   tb::KBarsActivate(active != 0);
   return 0;
+}
+
+void TKadroFrame::CeTextBar(TCommandEnabler& ce) {
+  if (TextBar != nullptr) TextBar->CeRefresh(ce);
+}
+
+void TKadroFrame::CeDatabaseBar(TCommandEnabler& ce) {
+  if (DBBar != nullptr) DBBar->CeRefresh(ce);
+}
+
+void TKadroFrame::CeAlignRefresh(TCommandEnabler& ce) {
+  if (AlignBar != nullptr) AlignBar->CeRefresh(ce);
+}
+
+void TKadroFrame::CeAlignSelection(TCommandEnabler& ce) {
+  if (AlignBar != nullptr) AlignBar->CeSelection(ce);
 }
 
 void TKadroFrame::CmReloadGuiProfile() { DeskTop.ReadGUIProfile(); }

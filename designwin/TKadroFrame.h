@@ -78,6 +78,11 @@ class TKadroFrame : public TDecoratedMDIFrame {
   LRESULT EvEndSession(WPARAM ending, LPARAM);
   void CmReloadGuiProfile();
   void CeAnswered(TCommandEnabler&) {}
+  // Enablers that belong to a docking bar go to it (and are left alone without the bar).
+  void CeTextBar(TCommandEnabler& ce);
+  void CeDatabaseBar(TCommandEnabler& ce);
+  void CeAlignRefresh(TCommandEnabler& ce);
+  void CeAlignSelection(TCommandEnabler& ce);
 
  private:
   std::shared_ptr<TModule> languageModule_;

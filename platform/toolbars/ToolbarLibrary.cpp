@@ -180,6 +180,38 @@ long KBarsAddWindowMenuEntry(HWND child, const std::string& title) {
   return 1;
 }
 
+long KBarsDBBarClearList() {
+  if (!Active()) return 0;
+  State().databases.clear();
+  State().databaseSelection.clear();
+  State().databaseIndex = -1;
+  return 1;
+}
+
+long KBarsDBBarAddDB(const std::string& name, long) {
+  if (!Active()) return 0;
+  State().databases.push_back(name);
+  return 1;
+}
+
+long KBarsDBBarSetSelIndex(int index) {
+  if (!Active()) return 0;
+  State().databaseIndex = index;
+  State().databaseSelection = index >= 0 && index < static_cast<int>(State().databases.size())
+                                  ? State().databases[static_cast<size_t>(index)]
+                                  : std::string();
+  return 1;
+}
+
+long KBarsDBBarSetSelString(const std::string& text) {
+  if (!Active()) return 0;
+  State().databaseSelection = text;
+  State().databaseIndex = -1;
+  for (size_t i = 0; i < State().databases.size(); ++i)
+    if (State().databases[i] == text) State().databaseIndex = static_cast<int>(i);
+  return 1;
+}
+
 const TToolbarLibraryState& KBarsState() { return State(); }
 
 void KBarsReset() { State() = TToolbarLibraryState{}; }

@@ -72,6 +72,12 @@ long KBarsUpdateZoom(int zoomPercent);
 // The window menu: the label windows listed by the library.
 long KBarsAddWindowMenuEntry(HWND child, const std::string& title);
 
+// The Database bar's list of connections.
+long KBarsDBBarClearList();
+long KBarsDBBarAddDB(const std::string& name, long data);
+long KBarsDBBarSetSelIndex(int index);
+long KBarsDBBarSetSelString(const std::string& text);
+
 // What the last calls passed (diagnostics and tests); reset by KBarsReset.
 struct TToolbarLibraryState {
   bool initialised = false;
@@ -102,6 +108,9 @@ struct TToolbarLibraryState {
   HWND textBarTarget = 0;
   std::vector<std::string> barcodeNames;
   HWND bars[4] = {0, 0, 0, 0};
+  std::vector<std::string> databases;
+  std::string databaseSelection;
+  int databaseIndex = -1;
   TBarSizeCallBack barSizeCallBack;
   std::function<int(int)> inspectorCallBack;
 };
