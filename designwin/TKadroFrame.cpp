@@ -13,6 +13,7 @@
 #include "platform/framework/SessionEnd.h"
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TModule.h"
+#include "platform/ole/OleTypes.h"
 #include "platform/ole/TAutoProxy.h"
 #include "platform/registry/Registry.h"
 #include "services/RunLog.h"
@@ -27,6 +28,7 @@ namespace tb = kadro::platform::toolbars;
 bool ContextHelpArmed = false;
 UINT KadroClipboardFormat = 0;
 bool ButtonPassToggle = false;
+bool TKadroFrame::InPlaceActive = false;
 
 DEFINE_RESPONSE_TABLE1(TKadroFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
@@ -72,6 +74,7 @@ DEFINE_RESPONSE_TABLE1(TKadroFrame, TDecoratedMDIFrame)
   EV_COMMAND(5000, CmReloadGuiProfile),
   EV_MESSAGE(WM_QUERYENDSESSION, EvQueryEndSession),
   EV_MESSAGE(WM_ENDSESSION, EvEndSession),
+  EV_MESSAGE(WM_OCEVENT, EvOcEvent),
 END_RESPONSE_TABLE;
 
 const std::array<int, 126>& TKadroFrame::ButtonIds() {
@@ -127,6 +130,15 @@ void TKadroFrame::SetupWindow() {
     }
     if (TextBar != nullptr) tb::KBarsTextBarSetTarget(TextBar->GetHandle());
     if (FontDownloaderInstalled()) tb::KBarsAddToolsMenu(CM_FONT_DOWNLOADER, "&Font Downloader");
+  }
+  // The border pads a server edits in place between, empty until one asks for room.
+  static constexpr TLocation kPadEdge[4] = {Left, Top, Right, Bottom};
+  for (int i = 0; i < 4; ++i) {
+    auto* pad = new TWindow(this, std::string());
+    pad->Attr.Id = 32042 + i;
+    pad->Attr.W = pad->Attr.H = 0;
+    BorderPads[static_cast<size_t>(i)] = pad;
+    Insert(*pad, kPadEdge[i]);
   }
   KadroClipboardFormat = RegisterClipboardFormat("TessalyPro6");
   kadro::platform::RouteSessionEnd(this);
@@ -228,6 +240,52 @@ LRESULT TKadroFrame::EvEndSession(WPARAM ending, LPARAM) {
   if (!ending) RestoreAfterRestartSave();
   restartCleared_.clear();
   return 0;
+}
+
+LRESULT TKadroFrame::EvOcEvent(WPARAM event, LPARAM argument) {
+  if (event == OC_APPFRAMERECT) {
+    auto* rect = reinterpret_cast<RECT*>(argument);
+    if (rect == nullptr) return 0;
+    *rect = GetClientRect();
+    if (TWindow* bar = ChildWithId(32040)) rect->bottom -= bar->Attr.H;
+    return 1;
+  }
+  if (event != OC_APPBORDERSPACESET) return 0;
+  const auto* space = reinterpret_cast<const RECT*>(argument);
+  const int wanted[4] = {space ? space->left : 0, space ? space->top : 0, space ? space->right : 0,
+                         space ? space->bottom : 0};
+  for (int i = 0; i < 4; ++i) {
+    TWindow* pad = BorderPads[static_cast<size_t>(i)];
+    if (pad == nullptr) continue;
+    const bool across = i == 0 || i == 2;
+    if ((across ? pad->Attr.W : pad->Attr.H) != wanted[i])
+      pad->MoveWindow(pad->Attr.X, pad->Attr.Y, across ? wanted[i] : pad->Attr.W, across ? pad->Attr.H : wanted[i]);
+  }
+  static constexpr TLocation kEdge[4] = {Top, Left, Right, Bottom};
+  if (space != nullptr) {
+    // The server's own tools take the edges: the library's bars go.
+    tb::KBarsHideAll();
+    for (int position : {0, 1, 2, 3}) {
+      TSideBarWindow* side = SideBars[static_cast<size_t>(position)];
+      if (side == nullptr) continue;
+      if (!InPlaceActive) sideSizes_[static_cast<size_t>(position)] = SIZE{side->Attr.W, side->Attr.H};
+      side->MoveWindow(side->Attr.X, side->Attr.Y, 0, 0);
+      Remove(*side);
+    }
+    InPlaceActive = true;
+  } else {
+    for (int position : {0, 1, 2, 3}) {
+      TSideBarWindow* side = SideBars[static_cast<size_t>(position)];
+      if (side == nullptr || !InPlaceActive) continue;
+      const SIZE size = sideSizes_[static_cast<size_t>(position)];
+      side->MoveWindow(side->Attr.X, side->Attr.Y, size.cx, size.cy);
+      Insert(*side, kEdge[position]);
+    }
+    tb::KBarsShowAll();
+    InPlaceActive = false;
+  }
+  Layout();
+  return 1;
 }
 
 std::string TKadroFrame::SaveForRestart() {

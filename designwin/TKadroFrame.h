@@ -55,6 +55,10 @@ class TKadroFrame : public TDecoratedMDIFrame {
   // 0 top, 1 left, 2 right, 3 bottom; null until set-up (and in server mode).
   std::array<TSideBarWindow*, 4> SideBars{};
   std::array<kadro::platform::toolbars::ButtonState, 126> ButtonStates{};
+  // The border pads of in-place editing, ids 32042 to 32045: left, top, right, bottom.
+  std::array<TWindow*, 4> BorderPads{};
+  // Set while a server edits in place in one of the labels.
+  static bool InPlaceActive;
 
   // The button pass runs at the start of every second idle period.
   void IdleAction(long idleCount) override;
@@ -76,6 +80,7 @@ class TKadroFrame : public TDecoratedMDIFrame {
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   LRESULT EvQueryEndSession(WPARAM, LPARAM flags);
   LRESULT EvEndSession(WPARAM ending, LPARAM);
+  LRESULT EvOcEvent(WPARAM event, LPARAM argument);
   void CmReloadGuiProfile();
   void CeAnswered(TCommandEnabler&) {}
   // Enablers that belong to a docking bar go to it (and are left alone without the bar).
@@ -89,4 +94,6 @@ class TKadroFrame : public TDecoratedMDIFrame {
   bool startupPosted_ = false;
   // The documents the restart save cleared the modified mark of.
   std::vector<kadroDocument*> restartCleared_;
+  // The side bars' sizes while a server edits in place.
+  std::array<SIZE, 4> sideSizes_{};
 };

@@ -117,6 +117,12 @@ void TDecoratedFrame::Insert(TWindow& decoration, TLocation location) {
   if (IsWindow()) Layout();
 }
 
+void TDecoratedFrame::Remove(TWindow& decoration) {
+  std::erase_if(decorations_, [&](const auto& d) { return d.first == &decoration; });
+  if (statusBar_ == &decoration) statusBar_ = nullptr;
+  if (IsWindow()) Layout();
+}
+
 void TDecoratedFrame::Layout() {
   if (Attr.W <= 0 || Attr.H <= 0) return;
   RECT rest{0, 0, Attr.W, Attr.H};

@@ -5,6 +5,7 @@
 #include "platform/core/Folders.h"
 #include "platform/toolbars/TKBarWindow.h"
 #include "platform/framework/SessionEnd.h"
+#include "platform/ole/OleTypes.h"
 #include "tests/designwin/ShellFixture.h"
 
 #include <sys/stat.h>
@@ -188,6 +189,35 @@ TEST_F(FrameTest, TheSessionEndSavesThenCloses) {
   kadro::platform::DeliverSessionEnd(*frame);
   EXPECT_TRUE(kadro::platform::FileExists(kadro::platform::JoinPath(DeskTop.SystemDir, "RestartManager.ini")));
   EXPECT_FALSE(docs[0]->IsDirty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, InPlaceEditingTradesTheSideBarsForTheServersBorders) {
+  RECT frameRect{};
+  EXPECT_EQ(frame->SendMessage(WM_OCEVENT, OC_APPFRAMERECT, reinterpret_cast<LPARAM>(&frameRect)), 1);
+  EXPECT_EQ(frameRect.bottom, frame->GetClientRect().bottom - bar->Attr.H);
+  const RECT clientBefore{client->Attr.X, client->Attr.Y, client->Attr.X + client->Attr.W, client->Attr.Y + client->Attr.H};
+
+  RECT space{12, 30, 0, 8};
+  EXPECT_EQ(frame->SendMessage(WM_OCEVENT, OC_APPBORDERSPACESET, reinterpret_cast<LPARAM>(&space)), 1);
+  EXPECT_TRUE(TKadroFrame::InPlaceActive);
+  EXPECT_TRUE(tb::KBarsState().hidden);
+  EXPECT_EQ(frame->BorderPads[0]->Attr.W, 12);
+  EXPECT_EQ(frame->BorderPads[1]->Attr.H, 30);
+  EXPECT_EQ(frame->BorderPads[3]->Attr.H, 8);
+  for (TSideBarWindow* side : frame->SideBars) EXPECT_EQ(side->Attr.W * side->Attr.H, 0);
+  // The client lies inside the pads, where the side bars were.
+  EXPECT_EQ(client->Attr.X, 12);
+
+  EXPECT_EQ(frame->SendMessage(WM_OCEVENT, OC_APPBORDERSPACESET, 0), 1);
+  EXPECT_FALSE(TKadroFrame::InPlaceActive);
+  EXPECT_FALSE(tb::KBarsState().hidden);
+  for (TWindow* pad : frame->BorderPads) EXPECT_EQ(pad->Attr.W * pad->Attr.H, 0);
+  EXPECT_EQ((RECT{client->Attr.X, client->Attr.Y, client->Attr.X + client->Attr.W, client->Attr.Y + client->Attr.H}),
+            clientBefore);
 }
 
 }  // namespace
