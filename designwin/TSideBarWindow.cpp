@@ -25,6 +25,11 @@ void TSideBarWindow::CreateLibraryBar() {
     case 2: LibraryBar = tb::KBarsCreateRightBar(GetHandle(), frame); break;
     default: LibraryBar = tb::KBarsCreateBottomBar(GetHandle(), frame); break;
   }
+  // The bar reported its thickness while it was made, before its handle was known here.
+  if (TWindow* bar = TWindow::FromHandle(LibraryBar)) {
+    const RECT r = GetClientRect();
+    bar->SetWindowPos(0, 0, 0, r.Width(), r.Height(), SWP_NOMOVE | SWP_NOZORDER);
+  }
 }
 
 LRESULT TSideBarWindow::EvLibrarySize(WPARAM wParam, LPARAM) {

@@ -221,3 +221,16 @@ TEST_F(FrameTest, InPlaceEditingTradesTheSideBarsForTheServersBorders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, TheLibrarysBarsFillTheirSideBars) {
+  for (TSideBarWindow* side : frame->SideBars) {
+    const RECT outer = side->GetClientRect();
+    const RECT inner = TWindow::FromHandle(side->LibraryBar)->GetClientRect();
+    EXPECT_EQ(inner.Width(), outer.Width()) << side->Position;
+    EXPECT_EQ(inner.Height(), outer.Height()) << side->Position;
+  }
+}
+
+}  // namespace
