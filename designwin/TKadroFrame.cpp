@@ -16,6 +16,8 @@
 #include "platform/ole/OleTypes.h"
 #include "platform/ole/TAutoProxy.h"
 #include "platform/registry/Registry.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "services/GlobalServices.h"
 #include "services/RunLog.h"
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
@@ -129,6 +131,15 @@ void TKadroFrame::SetupWindow() {
       side->CreateLibraryBar();
     }
     if (TextBar != nullptr) tb::KBarsTextBarSetTarget(TextBar->GetHandle());
+    // The barcode palette lists the barcode engine's kinds.
+    if (const TBarServerBase* engine = GlobalBarServer()) {
+      const int count = engine->EnumBarcodeInfos(nullptr, 0);
+      if (count > 0) {
+        std::vector<uint8_t> records(static_cast<size_t>(count) * kBarcodeInfoSize);
+        const int got = engine->EnumBarcodeInfos(records.data(), count);
+        if (got > 0) tb::KBarsUpdateBarcodeList(records.data(), got);
+      }
+    }
     if (FontDownloaderInstalled()) tb::KBarsAddToolsMenu(CM_FONT_DOWNLOADER, "&Font Downloader");
   }
   // The border pads a server edits in place between, empty until one asks for room.

@@ -6,6 +6,11 @@
 #include "platform/toolbars/TKBarWindow.h"
 #include "platform/framework/SessionEnd.h"
 #include "platform/ole/OleTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/framework/SysColors.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/registry/Registry.h"
+#include "services/GlobalServices.h"
 #include "tests/designwin/ShellFixture.h"
 
 #include <sys/stat.h>
@@ -231,6 +236,72 @@ TEST_F(FrameTest, TheLibrarysBarsFillTheirSideBars) {
     EXPECT_EQ(inner.Width(), outer.Width()) << side->Position;
     EXPECT_EQ(inner.Height(), outer.Height()) << side->Position;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, TheBarcodePaletteListsTheEnginesKinds) {
+  app.DeleteMainWindow();
+  CreateCheckDigitLibrary(Home(), nullptr);
+  CreateBarcodeEngine(1, Home(), false, false);
+  client = new kadroClient();
+  auto owned = std::make_unique<TKadroFrame>("kadro", 0, *client, true, nullptr);
+  frame = owned.get();
+  app.SetMainWindow(std::move(owned));
+  frame->Create();
+  const int kinds = GlobalBarServer()->EnumBarcodeInfos(nullptr, 0);
+  ReleaseBarcodeEngine();
+  ReleaseCheckDigitLibrary();
+  ASSERT_GT(kinds, 0);
+  EXPECT_EQ(tb::KBarsState().barcodeNames.size(), static_cast<size_t>(kinds));
+  EXPECT_FALSE(tb::KBarsState().barcodeNames[0].empty());
+}
+
+TEST_F(FrameTest, TheFontDownloaderNeedsItsFolderItsProgramAndItsServer) {
+  EXPECT_FALSE(TKadroFrame::FontDownloaderInstalled());  // no key
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\OrvekTechnologies\\Tessaly Font Downloader\\1.0\\Folders",
+                           KEY_WRITE, &key),
+            ERROR_SUCCESS);
+  const std::string dir = InHome("downloader");
+  RegSetValueEx(key, "AppDir", REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()), static_cast<DWORD>(dir.size() + 1));
+  RegCloseKey(key);
+  EXPECT_FALSE(TKadroFrame::FontDownloaderInstalled());  // no program file
+  WriteFile(dir + "/QBDownloader2.exe", "");
+  // The program is there, but its automation server is not registered: not offered.
+  EXPECT_FALSE(TKadroFrame::FontDownloaderInstalled());
+  EXPECT_TRUE(tb::KBarsState().toolsMenu.empty());
+}
+
+TEST_F(FrameTest, TheClientsBackgroundRunsFromWhiteToTheFaceColour) {
+  client->UpdateWindow();
+  const RECT r = client->GetClientRect();
+  ASSERT_GT(r.Height(), 10);
+  EXPECT_EQ(client->GetBacking().GetPixel(r.right / 2, 0), RGB(255, 255, 255));
+  const COLORREF bottom = client->GetBacking().GetPixel(r.right / 2, r.bottom - 1);
+  const COLORREF face = GetSysColor(COLOR_3DFACE);
+  EXPECT_NEAR(GetRValue(bottom), GetRValue(face), 3);
+  EXPECT_NEAR(GetBValue(bottom), GetBValue(face), 3);
+}
+
+TEST_F(FrameTest, TimerOneChecksThePrintersOnceAndClearsThePendingRefresh) {
+  client->PrinterRefreshPending = true;
+  client->SetTimer(kadroClient::PrinterRefreshTimer, 5000);
+  client->SendMessage(WM_TIMER, kadroClient::PrinterRefreshTimer, 0);
+  EXPECT_FALSE(client->PrinterRefreshPending);
+  EXPECT_FALSE(app.HasTimer(client->GetHandle(), kadroClient::PrinterRefreshTimer));
+}
+
+TEST_F(FrameTest, TheLabelWindowUnderAScreenPoint) {
+  kadroChild* a = Open(InHome("a.lbl"), false);
+  a->MoveWindow(10, 10, 200, 150);
+  kadroChild* b = Open(InHome("b.lbl"), false);
+  b->MoveWindow(300, 10, 200, 150);
+  EXPECT_EQ(client->ChildFromPoint(client->ClientToScreen(POINT{50, 50})), a);
+  EXPECT_EQ(client->ChildFromPoint(client->ClientToScreen(POINT{350, 50})), b);
+  EXPECT_EQ(client->ChildFromPoint(client->ClientToScreen(POINT{250, 50})), nullptr);
 }
 
 }  // namespace
