@@ -305,3 +305,33 @@ TEST_F(FrameTest, TheLabelWindowUnderAScreenPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, F1InAnOpenMenuArmsContextHelpAndChoosesTheItem) {
+  auto* menuWindow = new TWindow(frame, "menu");
+  menuWindow->Create();
+  kadro::platform::SetKeyState(VK_F1, true);
+  frame->SendMessage(WM_ENTERIDLE, MSGF_MENU, static_cast<LPARAM>(menuWindow->GetHandle()));
+  kadro::platform::SetKeyState(VK_F1, false);
+  EXPECT_TRUE(ContextHelpArmed);
+  EXPECT_GE(app.QueueSize(), 1u);  // Return for the highlighted item
+  // The client's toggle then opens its help topic instead of running.
+  const bool grid = DeskTop.GridVisible;
+  client->SendMessage(WM_COMMAND, 123, 0);
+  EXPECT_EQ(DeskTop.GridVisible, grid);
+  EXPECT_FALSE(ContextHelpArmed);
+  // Without F1 the next idle message of a menu disarms it.
+  ContextHelpArmed = true;
+  frame->SendMessage(WM_ENTERIDLE, MSGF_MENU, static_cast<LPARAM>(menuWindow->GetHandle()));
+  EXPECT_FALSE(ContextHelpArmed);
+}
+
+TEST_F(FrameTest, ActivatingTheProgramShowsTheLibrarysFloatingBars) {
+  frame->SendMessage(WM_ACTIVATEAPP, 1, 0);
+  EXPECT_TRUE(tb::KBarsState().active);
+  frame->SendMessage(WM_ACTIVATEAPP, 0, 0);
+  EXPECT_FALSE(tb::KBarsState().active);
+}
+
+}  // namespace
