@@ -1,20 +1,25 @@
 #include "designwin/TDimensionsDialog.h"
 
 #include "label/TLabel.h"
+#include "platform/utility/TNumEdit.h"
+#include "platform/utility/TUnitEdit.h"
 
 TDimensionsDialog::TTransfer TDimensionsDialog::Transfer;
 
 TDimensionsDialog::TDimensionsDialog(TWindow* parent, unsigned resId, TModule* module)
-    : TDialog(parent, resId, module) {
+    : THelpDialog(parent, resId, module) {
   Attr.Style = WS_CHILD;
   // Display only: the edits show the record and take no input.
-  for (int id : {107, 108, 111, 109, 123, 114, 112, 110, 124, 115}) new TEdit(this, id);
+  for (int id : {107, 108, 111, 109, 123}) new TUnitEdit(this, id);
+  new TNumEdit(this, 114);
+  for (int id : {112, 110, 124}) new TUnitEdit(this, id);
+  new TNumEdit(this, 115);
 }
 
 void TDimensionsDialog::SetLabel(TLabel* label) { Label = label; }
 
 void TDimensionsDialog::SetupWindow() {
-  TDialog::SetupWindow();
+  THelpDialog::SetupWindow();
   Refresh();
 }
 
@@ -39,7 +44,10 @@ void TDimensionsDialog::Refresh() {
                                                 {109, &t.OffsetX},     {123, &t.RadiusX},    {112, &t.GapY},
                                                 {110, &t.OffsetY},     {124, &t.RadiusY}};
   for (const auto& [id, u] : units)
-    if (auto* edit = dynamic_cast<TEdit*>(ChildWithId(id))) edit->SetText(TUnit::Format(u->GetUnit(), u->GetValue()));
-  if (auto* edit = dynamic_cast<TEdit*>(ChildWithId(114))) edit->SetText(std::to_string(t.WebX));
-  if (auto* edit = dynamic_cast<TEdit*>(ChildWithId(115))) edit->SetText(std::to_string(t.WebY));
+    if (auto* edit = dynamic_cast<TUnitEdit*>(ChildWithId(id))) {
+      edit->SetValue(*u);
+      edit->ConvertTo(Unit);
+    }
+  if (auto* edit = dynamic_cast<TNumEdit*>(ChildWithId(114))) edit->SetNumber(t.WebX);
+  if (auto* edit = dynamic_cast<TNumEdit*>(ChildWithId(115))) edit->SetNumber(t.WebY);
 }

@@ -2,12 +2,12 @@
 // across and down and corner radii in the label's unit (shown in the sheet-layout mode).
 #pragma once
 
-#include "platform/framework/TDialog.h"
+#include "platform/utility/THelpDialog.h"
 #include "platform/utility/TUnit.h"
 
 class TLabel;
 
-class TDimensionsDialog : public TDialog {
+class TDimensionsDialog : public THelpDialog {
  public:
   // The values the panel shows, in control order (ids 107, 108, 111, 109, 123, 114, 112, 110,
   // 124, 115); one record shared by all panels, rewritten on every refresh.

@@ -1,5 +1,6 @@
 #include "designwin/TViewDialogs.h"
 
+#include "platform/utility/TNumEdit.h"
 #include "services/TDeskTop.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 // ---------------------------------------------------------------------------------------------
 // Zoom
 
-DEFINE_RESPONSE_TABLE1(TZoomDialog, TDialog)
+DEFINE_RESPONSE_TABLE1(TZoomDialog, THelpDialog)
   EV_COMMAND(102, CmZoom100),
   EV_COMMAND(103, CmFitLabel),
   EV_COMMAND(104, CmFitPage),
@@ -16,8 +17,8 @@ DEFINE_RESPONSE_TABLE1(TZoomDialog, TDialog)
 END_RESPONSE_TABLE;
 
 TZoomDialog::TZoomDialog(TWindow* parent, bool selectionPresent, int* zoom, unsigned resId, TModule* module)
-    : TDialog(parent, resId, module), SelectionPresent(selectionPresent), zoom_(zoom) {
-  auto* edit = new TEdit(this, 101);
+    : THelpDialog(parent, resId, module), SelectionPresent(selectionPresent), zoom_(zoom) {
+  auto* edit = new TExNumEdit(this, 101, MinZoom, MaxZoom, 1.0);
   text_ = std::to_string(zoom_ != nullptr ? *zoom_ : 100);
   edit->SetTransferBuffer(&text_);
   new TButton(this, 102, "100%");
@@ -27,19 +28,19 @@ TZoomDialog::TZoomDialog(TWindow* parent, bool selectionPresent, int* zoom, unsi
 }
 
 void TZoomDialog::SetupWindow() {
-  TDialog::SetupWindow();
+  THelpDialog::SetupWindow();
   TransferData(TTransferDirection::Set);
   if (TWindow* fit = ChildWithId(FitObjects)) fit->EnableWindow(SelectionPresent);
 }
 
 bool TZoomDialog::CanClose() {
-  if (!TDialog::CanClose()) return false;
+  if (!THelpDialog::CanClose()) return false;
   TransferData(TTransferDirection::Get);
-  char* end = nullptr;
-  const long value = std::strtol(text_.c_str(), &end, 10);
-  // Only a whole number of the allowed range is taken.
-  if (end == text_.c_str() || value < MinZoom || value > MaxZoom) return false;
-  if (zoom_ != nullptr) *zoom_ = static_cast<int>(value);
+  auto* edit = dynamic_cast<TExNumEdit*>(ChildWithId(101));
+  const std::optional<double> value = edit != nullptr ? edit->GetValidNumber() : std::nullopt;
+  // Only a number of the allowed range is taken, as a whole percentage.
+  if (!value) return false;
+  if (zoom_ != nullptr) *zoom_ = static_cast<int>(*value + 0.5);
   return true;
 }
 
@@ -67,7 +68,7 @@ size_t SlotOf(int id) {
 }  // namespace
 
 TAlignDialog::TAlignDialog(TWindow* parent, int* result, unsigned resId, TModule* module)
-    : TDialog(parent, resId, module), result_(result) {
+    : THelpDialog(parent, resId, module), result_(result) {
   const auto& ids = ControlIds();
   for (size_t i = 0; i < ids.size(); ++i) {
     // The two radio groups are two runs of siblings, parted by a frame.
@@ -78,7 +79,7 @@ TAlignDialog::TAlignDialog(TWindow* parent, int* result, unsigned resId, TModule
 }
 
 void TAlignDialog::SetupWindow() {
-  TDialog::SetupWindow();
+  THelpDialog::SetupWindow();
   Transfer.fill(0);
   const int flags = DeskTop.AlignDirection;
   Transfer[SlotOf(112)] = (flags & 0x1000) ? 1 : 0;
@@ -99,7 +100,7 @@ void TAlignDialog::SetupWindow() {
 }
 
 bool TAlignDialog::CanClose() {
-  const bool answer = TDialog::CanClose();
+  const bool answer = THelpDialog::CanClose();
   TransferData(TTransferDirection::Get);
   int flags = Transfer[SlotOf(112)] ? 0x1000 : 0;
   for (auto [id, flag] : kHorizontal)

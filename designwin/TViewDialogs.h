@@ -3,12 +3,12 @@
 // preferences).
 #pragma once
 
-#include "platform/framework/TDialog.h"
+#include "platform/utility/THelpDialog.h"
 
 #include <array>
 #include <cstdint>
 
-class TZoomDialog : public TDialog {
+class TZoomDialog : public THelpDialog {
   DECLARE_RESPONSE_TABLE(TZoomDialog);
 
  public:
@@ -37,7 +37,7 @@ class TZoomDialog : public TDialog {
   std::string text_;
 };
 
-class TAlignDialog : public TDialog {
+class TAlignDialog : public THelpDialog {
  public:
   // The flags of the alignment: vertical 0x1 top, 0x2 centres, 0x4 bottom, 0x8 spread;
   // horizontal 0x10 left, 0x20 centres, 0x40 right, 0x80 spread; 0x1000 relative to the label.

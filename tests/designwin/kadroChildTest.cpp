@@ -142,6 +142,8 @@ TEST_F(LabelWindowTest, UnitsReachBothRulersAndThePanelConvertsItsValues) {
   label.CurrUnit = TUnit::In;
   child->SetUnit(1);
   EXPECT_NEAR(t.LabelWidth.GetValue(), 100.0 / 25.4, 1e-9);
+  EXPECT_EQ(dynamic_cast<TEdit*>(child->DimensionsPanel->ChildWithId(108))->GetText(), "3.937");
+  EXPECT_EQ(dynamic_cast<TEdit*>(child->DimensionsPanel->ChildWithId(114))->GetText(), "3");
   EXPECT_EQ(t.LabelWidth.GetUnit(), TUnit::In);
   EXPECT_EQ(t.WebX, 3);
   child->SetUnit(-1);
