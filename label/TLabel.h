@@ -29,6 +29,7 @@
 
 class TAutoObject;
 class TBitmap;
+class TClipboard;
 struct TPrintPass;
 class TDC;
 class TDocument;
@@ -184,6 +185,106 @@ class TLabel {
 
  public:
 
+  // --- editing: insertion, alignment, properties ------------------------------------------------
+  // Makes a new object of a kind (301 text, 302 rectangle, 303 picture, 304 barcode, 305 line,
+  // 306 inverse box, 309 paragraph, 312 rich text, 313 ellipse; any other kind makes nothing) at
+  // a device point of the view, with the insertion flags below. 0 when the call completed (also
+  // after a cancel), -1 when a failure was reported.
+  int InsertNewObject(int kind, POINT at, unsigned flags, unsigned format);
+  // Aligns the selected objects (mode: 1 tops, 2 vertical centres, 4 bottoms, 8 spread down;
+  // 16 left edges, 32 horizontal centres, 64 right edges, 128 spread across; 4096 relative to
+  // the label), as one undo step. Locked objects stay but count in the bounds.
+  void AlignSelectedObjects(unsigned mode);
+  // Opens the editor of the object under a device point (every selected one with `all`); on a
+  // guide line its dialog; on empty space the label set-up wizard.
+  void EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, const POINT* logicalAt = nullptr);
+
+  // --- view extent and the fitting zooms ----------------------------------------------------------
+  // Stores the fitting mode (0 free, 1 label, 2 page, 3 all objects) and, for 1 to 3, the zoom
+  // that fits it into the window. Follow it with UpdateViewExtent.
+  void SetZoomMode(int mode);
+  // The canvas (31 by 31 physical pages), DrawOrigin, the scroll range and position; centre
+  // modes 1 to 3 put the label, the page or the objects in the middle, 0 keeps ViewCentre.
+  void UpdateViewExtent(int centreMode);
+  // The canvas point now in the middle of the window becomes ViewCentre (after a scroll).
+  void StoreViewCenter();
+  // ViewCentre measured from the physical page's top-left corner.
+  POINT GetPageRelativeViewCentre() const;
+  // After the label set-up: keeps the centre when no size changed, else fits with "Default Zoom".
+  void ApplyPageChange(SIZE oldLabelSize, SIZE oldPageSize, SIZE oldPhysPageSize);
+  // Runs the label set-up wizard and applies what it changed.
+  void RunLabelSetupWizard();
+  // The scroll state of the view: the window's scroller, or the label's own without one.
+  struct TViewScroll {
+    int XUnit = 1, YUnit = 1;
+    long XRange = 0, YRange = 0;
+    long XPos = 0, YPos = 0;
+  };
+  TViewScroll ViewScroll() const;
+
+  // --- clipboard, drag transfer, label file insertion -----------------------------------------------
+  // Copies the selection: the private block (to the internal transfer buffer while
+  // TransferViaBuffer is set, else to the clipboard with pictures of the selection).
+  void CopySelection();
+  void CutSelection();
+  // Pastes text (format 1 or 13) as a new text object, or the private block: its corner lands at
+  // `at` (label units), or where it was (keepPosition), or 2 mm right and down of it.
+  void PasteFromClipboard(int format, const POINT* at, bool keepPosition);
+  // The two halves of a drag between views: the source copies into the transfer buffer, the
+  // target pastes it with its corner at a device point of its view.
+  void CopySelectionForDrag();
+  void PasteAtPoint(POINT devicePoint);
+  // Whether the selection may be copied: not empty, and an OLE object only alone.
+  bool SelectionCanBeCopied() const;
+  // Copies the objects of the current page of another label file onto the page given.
+  bool InsertLabelFile(int page);
+  // What a copy carries with a variable: the variable, or the function computing it with its
+  // outputs and, recursively, its inputs.
+  void CollectVariableClosure(TVar* variable, TVars& vars, std::vector<TOperator*>& functions);
+  void CollectVariable(TVar* variable, TVars& list);
+  void CollectFunction(TOperator* function, std::vector<TOperator*>& list);
+  bool FunctionFeedsPastedObjects(const TOperator* function, const TOwnedObjects& objects) const;
+  // Decides which pasted variables and functions join the label's own and numbers and names the
+  // new ones; false (one detail entry pending) when a pasted item clashes with the label's.
+  bool MergePastedDefinitions(TOwnedObjects& objects, TVars& vars, TOperators& functions);
+  // Moves the pasted objects and the new variables and functions into the label.
+  void AdoptPastedItems(TOwnedObjects& objects, TVars& vars, TOperators& functions);
+  // Route the next copy or paste through the internal transfer buffer.
+  bool TransferViaBuffer = false;
+  // While set, Ctrl does not open the rectangle wizard (the frame commands).
+  bool NoShapeWizard = false;
+  // The next label set-up wizard opens as the new-label wizard.
+  bool NewLabelWizardPending = true;
+  // The Ctrl key is held (the design view keeps it up to date, like ShiftHeld and AltHeld).
+  bool CtrlHeld = false;
+  // Raised by the label reader while it asks for a picture that replaces a missing one.
+  bool ReplacementMode = false;
+  // The folder the picture file dialog last chose from, for every label.
+  static inline std::string LastPictureFolder;
+  // Whether a label without OLE objects, unfiled pictures or an embedded background may be
+  // saved as a stock.
+  bool CanSaveAsStock() const;
+
+ private:
+  SIZE ViewClientSize() const;
+  void StoreViewScroll(const TViewScroll& scroll);
+  RECT GetAllObjectsBounds() const;
+  void ClearAnchorsTo(TObject* target);
+  void MoveAlignedObject(TObject* object, POINT offset);
+  void PutSelectionPictures(TClipboard& clipboard, const RECT& bounds);
+  std::optional<TDib> RenderSelection(const RECT& bounds);
+  void AddFixedValueVariables(TOwnedObjects& objects);
+  void DropFixedValueVariables();
+  void PlacePastedObjects(TOwnedObjects& objects, POINT corner);
+  int32_t DriverDotsToLogical(int16_t dots) const;
+  void FitInsertedPicture(TObject& picture, POINT at);
+  void AddInsertedObject(std::unique_ptr<TObject> object, bool selected, bool undo);
+  void AddSizingObject(std::unique_ptr<TObject> object, int handle);
+  int InsertPicture(uint32_t id, POINT logicalAt, POINT deviceAt, unsigned flags, unsigned format);
+  TViewScroll OwnScroll;
+  std::vector<TVar*> PastedFixedVars;
+
+ public:
   // --- OLE parts -----------------------------------------------------------------------------
   void ConnectOleParts(TOcPartCollection& parts, int mode);
   TOleObject* AddOlePartAsObject(TOcPart* part, const std::string& name);
@@ -369,6 +470,7 @@ class TLabel {
   bool ReadVariables(TVars& list, TIO& io, bool clipboard);
   // The functions part: the provider storages, then the functions of `list` by kind.
   bool WriteFunctions(const TOperators& list, TIO& io, bool clipboard);
+  bool WriteFunctions(const std::vector<TOperator*>& list, TIO& io, bool clipboard);
   bool ReadFunctions(TOperators& list, TIO& io, bool clipboard);
   // The databases part of old files (the definitions of the look-up functions).
   bool WriteDatabases(TIO& io, bool clipboard);
@@ -773,3 +875,15 @@ class TLabel {
 // Path of the label defaults file: "KADRO.INI" of the Windows folder, which is the user's
 // settings folder here.
 std::string LabelDefaultsPath();
+
+// The number of the program's private clipboard format (registered by name on first use).
+UINT KadroClipboardFormat();
+// Whether a drag's block waits in the internal transfer buffer.
+bool HasTransferBlock();
+
+// Flags of TLabel::InsertNewObject.
+inline constexpr unsigned InsertFromSource = 1;
+inline constexpr unsigned InsertFromClipboard = 2;
+inline constexpr unsigned InsertClipArt = 4;
+inline constexpr unsigned InsertRfid = 8;
+inline constexpr unsigned InsertInPlace = 16;

@@ -12,6 +12,8 @@
 #include "services/StringResources.h"
 #include "services/TIStockManagerProxy.h"
 #include "services/TKadroProfile.h"
+#include "objects/TObject.h"
+#include "richobjects/TGraphics.h"
 
 namespace {
 
@@ -145,4 +147,13 @@ void TLabel::ApplyStockPicture(const TKadroProfile& definition) {
       BackgroundPictureRotation = code == 1 ? 90 : code == 2 ? 180 : code == 3 ? 270 : 0;
     }
   }
+}
+
+bool TLabel::CanSaveAsStock() const {
+  for (const TObject* o : Objects) {
+    if (o->Kind == KindOle) return false;
+    if (o->Kind == KindPicture && static_cast<const TGraphics*>(o)->FileName.empty()) return false;
+  }
+  // A background picture kept inside the label cannot travel with a stock.
+  return !(BackgroundPictureFlag && BackgroundPictureHas && BackgroundPictureEmbedded);
 }

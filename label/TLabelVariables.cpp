@@ -243,6 +243,10 @@ void TLabel::MakeProviderStorages() {
 }
 
 bool TLabel::WriteFunctions(const TOperators& list, TIO& io, bool clipboard) {
+  return WriteFunctions(list.All(), io, clipboard);
+}
+
+bool TLabel::WriteFunctions(const std::vector<TOperator*>& list, TIO& io, bool clipboard) {
   MakeProviderStorages();
   auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
   auto* xml = dynamic_cast<TXmlIO*>(&io);
@@ -279,8 +283,8 @@ bool TLabel::WriteFunctions(const TOperators& list, TIO& io, bool clipboard) {
     }
     if (family.subStream >= 0) io.SetCurrentStream(family.subStream);
     std::vector<TOperator*> members;
-    for (size_t k = 0; k < list.Size(); ++k)
-      if (InFamily(family, list[k]->OperatorKind)) members.push_back(list[k]);
+    for (TOperator* f : list)
+      if (InFamily(family, f->OperatorKind)) members.push_back(f);
     if (!xml) io.WriteInt(static_cast<int>(members.size()));
     int n = 0;
     for (TOperator* f : members) {

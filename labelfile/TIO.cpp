@@ -465,6 +465,22 @@ std::array<std::string, TIO::kStreamCount> TIO::UnpackSlots(const unsigned char*
   return slots;
 }
 
+bool TIO::IsCompleteContainer(const unsigned char* data, size_t size) {
+  if (!data || size < 8 || std::memcmp(data, kContainerMark, 4) != 0) return false;
+  const uint64_t payload = GetLe(data + 4, 4);
+  if (payload > size - 8) return false;
+  const size_t end = 8 + static_cast<size_t>(payload);
+  size_t at = 8;
+  while (at < end) {
+    if (end - at < 5 || data[at] >= kStreamCount) return false;
+    const uint64_t length = GetLe(data + at + 1, 4);
+    at += 5;
+    if (length > end - at) return false;
+    at += static_cast<size_t>(length);
+  }
+  return true;
+}
+
 void TIO::SetMemoryHandle(HGLOBAL* handle) {
   form_ = Form::Memory;
   handle_ = handle;

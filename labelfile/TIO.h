@@ -192,6 +192,9 @@ class TIO {
   // container; anything without the "KDIO" mark gives empty slots).
   static std::string PackSlots(const std::array<std::string, kStreamCount>& slots);
   static std::array<std::string, kStreamCount> UnpackSlots(const unsigned char* data, size_t size);
+  // Whether the bytes hold a whole container: the mark, and every chunk within the payload the
+  // header announces (a block cut short, or with a damaged chunk length, is not).
+  static bool IsCompleteContainer(const unsigned char* data, size_t size);
 
  protected:
   // Throws the stream exception with a text that names the slot.

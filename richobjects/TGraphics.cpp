@@ -246,6 +246,21 @@ void TGraphics::LoadPicture(bool quiet) {
   if (!quiet && Label != nullptr) AlignToAnchorPoint(ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy));
 }
 
+bool TGraphics::TakePictureData(const std::vector<uint8_t>& bytes, bool metafile) {
+  if (metafile) {
+    if (!kadro::platform::InspectMetafile(bytes)) return false;
+    DropPictures();
+    return TakeMetafile(bytes);
+  }
+  std::optional<TDib> dib = TDib::FromPacked(bytes);
+  if (!dib) return false;
+  DropPictures();
+  PictureSize = SIZE{dib->Width(), dib->Height()};
+  Dib = std::make_shared<const TDib>(std::move(*dib));
+  ImageType = 1;
+  return true;
+}
+
 bool TGraphics::TakeMetafile(std::vector<uint8_t> bytes) {
   const auto info = kadro::platform::InspectMetafile(bytes);
   if (!info) return false;

@@ -79,6 +79,9 @@ class TGraphics : public TObject {
   // never opened): 0, or -1 with the old name, rectangle and picture kept. A picture a variable
   // names is left alone outside a print run (0).
   int LoadFromClient(const std::string& name);
+  // Takes a picture handed over from the clipboard: a packed DIB, or metafile bytes with
+  // `metafile`. False (nothing changed) when the bytes are not such a picture.
+  bool TakePictureData(const std::vector<uint8_t>& bytes, bool metafile);
   // The name under which the picture is stored in the printer.
   std::string StoredGraphicName() const;
 

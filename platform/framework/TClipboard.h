@@ -13,7 +13,10 @@
 
 inline constexpr UINT CF_TEXT = 1;
 inline constexpr UINT CF_BITMAP = 2;
+inline constexpr UINT CF_METAFILEPICT = 3;
+inline constexpr UINT CF_DIB = 8;
 inline constexpr UINT CF_UNICODETEXT = 13;
+inline constexpr UINT CF_ENHMETAFILE = 14;
 inline constexpr UINT CF_HDROP = 15;
 
 // The id of a format by name: the same name always gives the same id (from 0xC000 on).

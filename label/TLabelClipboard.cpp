@@ -1,0 +1,393 @@
+// Copy, cut and paste of label objects: the private block (the selection's corner, then the
+// variables, functions and objects it needs, in the binary stream form), the pictures of the
+// selection in the standard formats, and the internal transfer buffer of a drag between views.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "label/PrinterChecks.h"
+#include "label/TLabel.h"
+#include "objects/TObject.h"
+#include "objects/TText.h"
+#include "objects/TUndoData.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/framework/TClipboard.h"
+#include "platform/framework/TWindow.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "richobjects/TBarcode.h"
+#include "richobjects/TGraphics.h"
+#include "services/ErrorReport.h"
+#include "services/TextHelpers.h"
+#include "labelfile/kadroDocument.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+
+namespace {
+
+constexpr int kCopyFailed = 1113;
+constexpr int kPasteFailed = 1118;
+constexpr int kMergeRefused = 1124;
+// A paste without a point and without keeping the position lands 2 mm right and down.
+constexpr long kPasteShift = 200;
+constexpr size_t kClipboardBlockSize = 1024;
+
+// The drag between two views: at most one block in flight.
+HGLOBAL gTransferBuffer = 0;
+
+std::string ClipBlockBytes(HGLOBAL block) {
+  const size_t size = GlobalSize(block);
+  const void* data = GlobalLock(block);
+  std::string bytes;
+  if (data != nullptr) bytes.assign(static_cast<const char*>(data), size);
+  GlobalUnlock(block);
+  return bytes;
+}
+
+HGLOBAL ClipBlockOf(const std::string& bytes) {
+  HGLOBAL block = GlobalAlloc(GHND, std::max<size_t>(bytes.size(), 1));
+  if (block == 0) return 0;
+  if (void* data = GlobalLock(block)) {
+    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    GlobalUnlock(block);
+  }
+  return block;
+}
+
+// The fixed contents of a text or barcode object.
+const TKadroContents* ClipFixedContents(TObject* o) {
+  if (auto* t = dynamic_cast<TText*>(o)) return &t->Contents;
+  if (auto* b = dynamic_cast<TBarcode*>(o)) return &b->Contents;
+  return nullptr;
+}
+
+RECT ClipShift(const RECT& r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+}  // namespace
+
+UINT KadroClipboardFormat() {
+  static const UINT format = RegisterClipboardFormat("TessalyPro6");
+  return format;
+}
+
+bool HasTransferBlock() { return gTransferBuffer != 0; }
+
+void TLabel::CopySelection() {
+  CopyingToClipboard = true;
+  HGLOBAL block = GlobalAlloc(GHND, kClipboardBlockSize);
+  TIO io;
+  bool ok = block != 0;
+  TVars vars(this, false);
+  std::vector<TOperator*> functions;
+  const RECT bounds = GetSelectionBounds(false);
+  const POINT P{bounds.left, bounds.top};
+  const std::vector<TObject*> selected(Selection.begin(), Selection.end());
+  // 4. Rectangles relative to the corner, and no anchor in the copy.
+  for (TObject* o : selected) {
+    if (o->Variable != nullptr) CollectVariableClosure(o->Variable, vars, functions);
+    o->Rect = ClipShift(o->Rect, -P.x, -P.y);
+    o->SetupUnits();
+    if (o->Anchor.IsActive()) {
+      o->ExtraAnchor = std::make_unique<TObjectAnchor>(this, o);
+      *o->ExtraAnchor = o->Anchor;
+      o->Anchor.Reset();
+    }
+  }
+  if (ok) {
+    try {
+      io.SetMemoryHandle(&block);
+      io.Open();
+      io.Rewind();
+      io.WriteLong(P.x);
+      io.WriteLong(P.y);
+      ok = WriteVariables(vars, io, true) && WriteFunctions(functions, io, true) && WriteObjects(selected, io, true);
+      if (ok) {
+        io.Close();
+        io.Strip();
+      }
+    } catch (const TXOwl&) {
+      ok = false;
+    }
+  }
+  // 7. Back where they were, whatever happened.
+  for (TObject* o : selected) {
+    o->Rect = ClipShift(o->Rect, P.x, P.y);
+    if (o->ExtraAnchor) {
+      o->Anchor = *o->ExtraAnchor;
+      o->ExtraAnchor.reset();
+    }
+    o->SetupUnits();
+  }
+  if (!ok) {
+    if (block != 0) GlobalFree(block);
+    CopyingToClipboard = false;
+    TransferViaBuffer = false;
+    ReportError(Window, kCopyFailed);
+    return;
+  }
+  if (TransferViaBuffer) {
+    if (gTransferBuffer != 0) GlobalFree(gTransferBuffer);
+    gTransferBuffer = block;
+    TransferViaBuffer = false;
+    CopyingToClipboard = false;
+    return;
+  }
+  {
+    TClipboard clipboard(Window != nullptr ? Window->GetHandle() : 0);
+    clipboard.EmptyClipboard();
+    clipboard.SetClipboardData(KadroClipboardFormat(), ClipBlockBytes(block));
+    GlobalFree(block);
+    PutSelectionPictures(clipboard, bounds);
+  }
+  CopyingToClipboard = false;
+}
+
+void TLabel::CutSelection() {
+  CopySelection();
+  DeleteSelection();
+  ShowSelectionStatus(true);
+}
+
+void TLabel::PutSelectionPictures(TClipboard& clipboard, const RECT& bounds) {
+  const std::vector<TObject*> selected(Selection.begin(), Selection.end());
+  if (selected.size() == 1 && selected[0]->Kind == KindPicture) {
+    auto* picture = static_cast<TGraphics*>(selected[0]);
+    if (const auto* meta = picture->GetMetafile(); meta != nullptr && !meta->empty()) {
+      clipboard.SetClipboardData(CF_METAFILEPICT, std::string(meta->begin(), meta->end()));
+      return;
+    }
+    const TDib* image = picture->GetTransformedDib() != nullptr ? picture->GetTransformedDib() : picture->GetDib();
+    if (image != nullptr) {
+      clipboard.SetClipboardData(CF_DIB, std::string(image->Packed().begin(), image->Packed().end()));
+      return;
+    }
+  }
+  std::optional<TDib> dib = RenderSelection(bounds);
+  if (!dib) return;
+  clipboard.SetClipboardData(CF_DIB, std::string(dib->Packed().begin(), dib->Packed().end()));
+  const std::vector<uint8_t> png = kadro::platform::imaging::EncodePng(*dib);
+  clipboard.SetClipboardData(CF_BITMAP, std::string(png.begin(), png.end()));
+}
+
+std::optional<TDib> TLabel::RenderSelection(const RECT& bounds) {
+  const RECT R{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
+  TXY scale = PrinterScale;
+  if (scale.ppmX <= 0.0 || scale.ppmY <= 0.0) {
+    // A label without a bound printer renders at the screen's resolution.
+    scale = ScreenScale;
+    scale.zoom = 100;
+  }
+  const RECT D = ToDeviceRect(scale, R);
+  const int w = static_cast<int>(D.right), h = static_cast<int>(D.bottom);
+  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 64LL * 1024 * 1024) return std::nullopt;
+  const POINT keptOrigin = PrintOrigin;
+  const POINT keptExtent = PrintExtent;
+  const TXY keptPrinter = PrinterScale;
+  TXY* const keptScale = CurrentScale;
+  const POINT corner = ToDevicePoint(scale, bounds.left, bounds.top);
+  PrinterScale = scale;
+  PrintOrigin = POINT{keptOrigin.x - corner.x - keptExtent.x, keptOrigin.y - corner.y - keptExtent.y};
+  PrintOrigin = POINT{-corner.x - PrintExtent.x, -corner.y - PrintExtent.y};
+  TMemoryDC dc;
+  TBitmap bitmap(w, h);
+  dc.SelectObject(bitmap);
+  dc.FillRect(RECT{0, 0, w, h}, TBrush(RGB(255, 255, 255)));
+  PlainRendering = true;
+  NoDecorations = true;
+  CurrentScale = &PrinterScale;
+  Paint(dc, RECT{0, 0, w, h});
+  CurrentScale = keptScale;
+  NoDecorations = false;
+  PlainRendering = false;
+  PrintOrigin = keptOrigin;
+  PrinterScale = keptPrinter;
+  dc.RestoreBitmap();
+  TDib dib(bitmap, 24);
+  const auto perMetre = static_cast<LONG>(scale.dpiX * 100 * (1 / 2.54));
+  dib.SetResolution(perMetre, static_cast<LONG>(scale.dpiY * 100 * (1 / 2.54)));
+  return dib;
+}
+
+void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) {
+  // 1. Text becomes a new text object.
+  if (format == CF_TEXT || format == CF_UNICODETEXT) {
+    const POINT device = at != nullptr ? ToDevicePoint(ScreenScale, at->x, at->y) : POINT{0, 0};
+    InsertNewObject(KindText, device, InsertFromClipboard, static_cast<unsigned>(format));
+    ShowSelectionStatus(true);
+    UpdateObjects();
+    return;
+  }
+  // 2.
+  ReadingPaste = true;
+  const bool fromBuffer = TransferViaBuffer;
+  HGLOBAL block = 0;
+  if (fromBuffer) {
+    block = gTransferBuffer;
+    gTransferBuffer = 0;
+  } else {
+    TClipboard clipboard(Window != nullptr ? Window->GetHandle() : 0);
+    // A block cut short would read as fewer objects than were copied: it is refused whole.
+    auto bytes = clipboard.GetClipboardData(KadroClipboardFormat());
+    if (bytes && TIO::IsCompleteContainer(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()))
+      block = ClipBlockOf(*bytes);
+  }
+  TransferViaBuffer = false;
+  TOwnedObjects objects;
+  TVars vars(this, true);
+  TOperators functions(this);
+  PastedVars = &vars;
+  bool ok = block != 0;
+  bool merged = false;
+  TIO io;
+  try {
+    if (!ok) throw TXIO("no label objects on the clipboard");
+    io.SetMemoryHandle(&block);
+    io.Open();
+    io.Rewind();
+    long X = 0, Y = 0;
+    io.ReadLong(X);
+    io.ReadLong(Y);
+    // 4.
+    POINT T{static_cast<LONG>(X), static_cast<LONG>(Y)};
+    if (at != nullptr) T = *at;
+    else if (!keepPosition) T = POINT{static_cast<LONG>(X + kPasteShift), static_cast<LONG>(Y + kPasteShift)};
+    // 6. A reader reports its own failure; the paste then reports its own as well.
+    const bool silent = SilentMode;
+    SilentMode = true;
+    ok = ReadVariables(vars, io, true) && ReadFunctions(functions, io, true) && ReadObjects(objects, io, true);
+    SilentMode = silent;
+    if (ok) {
+      AddFixedValueVariables(objects);
+      PlacePastedObjects(objects, T);
+      for (TOperator* f : functions.All()) f->SaveLinksByName();
+      merged = MergePastedDefinitions(objects, vars, functions);
+      if (merged) AdoptPastedItems(objects, vars, functions);
+      for (TOperator* f : Functions.All()) f->RestoreLinksByName();
+      for (TOperator* f : functions.All()) f->RestoreLinksByName();
+      if (!merged) ReportError(Window, kMergeRefused);
+    }
+  } catch (const TXOwl&) {
+    ok = false;
+  }
+  // 12. What joined the label's own items, or everything after a failure. A pasted object whose
+  // variables go with the failed paste must not keep pointing at them.
+  for (TObject* o : objects) {
+    o->Variable = nullptr;
+    o->SecondVariable = nullptr;
+  }
+  objects.Flush();
+  functions.Flush();
+  if (!merged) DropFixedValueVariables();
+  vars.DeleteAll();
+  PastedFixedVars.clear();
+  PastedVars = nullptr;
+  if (block != 0) GlobalFree(block);
+  if (!ok) {
+    ReadingPaste = false;
+    ReportError(Window, kPasteFailed);
+    ShowSelectionStatus(true);
+    UpdateObjects();
+    return;
+  }
+  // 14.
+  if (merged) UndoSnapshotObjects(UndoInserted, Selection);
+  ReadingPaste = false;
+  ShowSelectionStatus(true);
+  UpdateObjects();
+}
+
+void TLabel::AddFixedValueVariables(TOwnedObjects& objects) {
+  for (TObject* o : objects) {
+    if (o->Kind != KindText && o->Kind != KindBarcode) continue;
+    if (o->Variable != nullptr || o->SecondVariable != nullptr) continue;
+    const TKadroContents* contents = ClipFixedContents(o);
+    auto* v = new TPromptVar(this, NextFreeVarID(Vars, 0));
+    v->LongName = o->Name;
+    v->Description = o->Name;
+    const TKadroContents value = EncodeSpecialChars(contents ? *contents : TKadroContents(), false, false);
+    v->Value = value;
+    v->DefaultValue = value;
+    v->DefaultType = 2;
+    v->InputType = VarPrompted;
+    v->Length = static_cast<int32_t>(value.Wide().size());
+    v->HasMinValue = v->HasMaxValue = false;
+    v->MinValue = v->MaxValue = TKadroContents();
+    Vars.Add(v);
+    PastedFixedVars.push_back(v);
+    o->SecondVariable = v;
+  }
+}
+
+void TLabel::DropFixedValueVariables() {
+  // A refused paste leaves no fixed value behind that no object of the label uses.
+  for (TVar* v : PastedFixedVars) Vars.Remove(v, true);
+  PastedFixedVars.clear();
+}
+
+void TLabel::PlacePastedObjects(TOwnedObjects& objects, POINT T) {
+  int n = 1;
+  for (TObject* o : objects) {
+    bool printerSide = false;
+    if ((o->Kind == KindText || o->Kind == KindBarcode) && o->Variable != nullptr &&
+        o->Variable->VarIncrement.IncrementType == 1) {
+      o->RecalcContents();
+      if (CheckObjectForPrinter(Visor, *o, *o->Variable, false, true, n)) {
+        ++n;
+        printerSide = true;
+      }
+    }
+    if (!printerSide) {
+      o->PrinterSideVariable = false;
+    }
+    o->PageNumber = Settings.CurrentPlane;
+    o->Side = Settings.CurrentSide;
+    o->Rect = ClipShift(o->Rect, T.x, T.y);
+    o->RecalcContents();
+    o->ResetUnitResolution();
+    o->RecalcLayout();
+    if (o->Kind == KindPicture && o->Variable != nullptr) {
+      auto* picture = static_cast<TGraphics*>(o);
+      TKadroContents value;
+      o->Variable->ComputeValue(value, 0, false);
+      picture->FileName = value.Narrow();
+      try {
+        picture->LoadPicture(true);
+      } catch (const TXOwl&) {
+        // The picture stays without data; the paste goes on.
+      }
+      o->RecalcContents();
+      o->RecalcLayout();
+      o->SetupUnits();
+      o->Invalidate();
+    }
+  }
+}
+
+void TLabel::CopySelectionForDrag() {
+  TransferViaBuffer = true;
+  CopySelection();
+}
+
+void TLabel::PasteAtPoint(POINT p) {
+  const POINT origin = GetOrigin();
+  InvalidAreas.push_back(ClipShift(GetSelectionRect(true), -origin.x, -origin.y));
+  DeselectAll();
+  TransferViaBuffer = true;
+  const POINT at = ToLogicalPoint(ScreenScale, p.x, p.y);
+  PasteFromClipboard(0, &at, false);
+  InvalidAreas.push_back(ClipShift(GetSelectionRect(true), -origin.x, -origin.y));
+  if (Window != nullptr) Window->Invalidate(true);
+  DocumentModified = true;
+  SetDocumentDirty(Document, true);
+}
+
+bool TLabel::SelectionCanBeCopied() const {
+  if (Selection.Size() == 0) return false;
+  if (Selection.Size() == 1) return true;
+  for (const TObject* o : Selection)
+    if (o->Kind == KindOle) return false;
+  return true;
+}

@@ -1,0 +1,39 @@
+// The editors a label opens while the user edits it: the object wizards, the picture file
+// dialogs, the in-place text editor and the label set-up wizard. They are windows, so the layer
+// that owns them installs them at start-up; the label only calls them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/WinTypes.h"
+
+class TLabel;
+class TObject;
+
+struct TLabelEditorHooks {
+  // The wizard of a new or existing object; 1 when it finished. `fromSource` opens its source
+  // pages. Without one, a new object is taken as it is.
+  std::function<int(TLabel&, TObject&, bool fromSource)> TextWizard;
+  std::function<int(TLabel&, TObject&, bool fromSource)> BarcodeWizard;
+  std::function<int(TLabel&, TObject&)> RectWizard;
+  std::function<int(TLabel&, TObject&)> EllipseWizard;
+  // The picture wizard makes, places and adds the picture itself; 0 when it was cancelled.
+  std::function<int(TLabel&, POINT deviceAt, TObject* existing)> PictureWizard;
+  // A picture file chosen in the image library's dialog (the clip-art one with `clipArt`), or
+  // empty when cancelled. Without one no file can be chosen.
+  std::function<std::string(TLabel&, bool clipArt, const std::string& initialFolder)> PictureFileDialog;
+  // Hands a new text to the in-place editor, which puts it on the label when editing ends.
+  // Without one the text goes through its wizard.
+  std::function<void(TLabel&, std::unique_ptr<TObject>)> InPlaceEditor;
+  // The label set-up wizard: 1 finished (it wrote the new set-up into the label), 2 cancelled.
+  std::function<int(TLabel&, bool newLabel)> LabelSetupWizard;
+  // The label file to insert, chosen in the label open dialog; empty when cancelled.
+  std::function<std::string(TLabel&)> LabelFileDialog;
+  // The guide-line dialog on a copy of a guide line: 1 take it, 106 delete it.
+  std::function<int(TLabel&, int guideLineIndex)> GuideLineDialog;
+};
+
+void SetLabelEditorHooks(TLabelEditorHooks hooks);
+const TLabelEditorHooks& LabelEditorHooks();

@@ -1,0 +1,123 @@
+// Inserting the objects of the current page of another label file onto a page of this label:
+// through the clipboard, at the places they had there.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TObject.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TWindow.h"
+#include "services/ErrorReport.h"
+
+namespace {
+
+constexpr int kSizesDiffer = 6518;
+constexpr int kReplacePageObjects = 6519;
+constexpr int kAnswerStop = 8;
+constexpr int kAnswerReplace = 4;
+
+bool InsertSamePath(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+bool TLabel::InsertLabelFile(int page) {
+  const TLabelEditorHooks& hooks = LabelEditorHooks();
+  TApplication* app = TApplication::Current();
+  auto* manager = app != nullptr ? dynamic_cast<kadroDocManager*>(app->GetDocManager()) : nullptr;
+  // 2.
+  const std::string path = hooks.LabelFileDialog ? hooks.LabelFileDialog(*this) : std::string();
+  if (path.empty()) return true;
+  // 3.
+  DeselectAll();
+  // 4, 5. An open label document is used as it is; any other is opened read-only for the call.
+  kadroDocument* source = nullptr;
+  std::unique_ptr<kadroDocument> opened;
+  if (manager != nullptr)
+    for (const auto& doc : manager->GetDocuments())
+      if (InsertSamePath(doc->GetDocPath(), path)) {
+        source = dynamic_cast<kadroDocument*>(doc.get());
+        if (source == nullptr) return false;
+        break;
+      }
+  if (source == nullptr) {
+    opened = std::make_unique<kadroDocument>(nullptr, manager);
+    const bool silent = SilentMode;
+    SilentMode = true;
+    if (manager != nullptr) manager->bReadOnlyOpen = true;
+    const bool ok = opened->SetDocPath(path) && opened->InitDoc() && opened->Open(0);
+    if (manager != nullptr) manager->bReadOnlyOpen = false;
+    SilentMode = silent;
+    if (!ok) {
+      opened->Close();
+      return false;
+    }
+    source = opened.get();
+  }
+  TLabel* from = source->GetLabel();
+  auto closeOpened = [&] {
+    if (opened) opened->Close();
+  };
+  if (from == nullptr || from == this) {
+    closeOpened();
+    return false;
+  }
+  // 7.
+  const int keptPlane = Settings.CurrentPlane;
+  Settings.CurrentPlane = page;
+  // 8.
+  if (from->Settings.LabelSizeX != Settings.LabelSizeX || from->Settings.LabelSizeY != Settings.LabelSizeY) {
+    int answer = 0;
+    ReportError(nullptr, kSizesDiffer, &answer);
+    if (answer == kAnswerStop) {
+      closeOpened();
+      Settings.CurrentPlane = keptPlane;
+      return false;
+    }
+  }
+  // 9. No undo entry records the objects removed here.
+  if (LastId > 1) {
+    bool onPage = false;
+    for (const TObject* o : Objects)
+      if (o->PageNumber == page) onPage = true;
+    int answer = 0;
+    ReportError(nullptr, kReplacePageObjects, &answer);
+    if (onPage && answer == kAnswerReplace) {
+      for (bool again = true; again;) {
+        again = false;
+        for (TObject* o : Objects)
+          if (o->PageNumber == page) {
+            RemoveObject(o, true);
+            again = true;
+            break;
+          }
+      }
+    }
+  }
+  // 10, 11.
+  from->SelectAllOfKind(KindPlain);
+  from->CopySelection();
+  const RECT before = from->GetSelectionRect(true);
+  from->DeselectAll();
+  PasteFromClipboard(0, nullptr, true);
+  const RECT after = GetSelectionRect(true);
+  DeselectAll();
+  // 12.
+  DocumentModified = true;
+  SetDocumentDirty(Document, true);
+  if (Window != nullptr) {
+    Window->InvalidateRect(before, true);
+    Window->InvalidateRect(after, true);
+  }
+  // 13.
+  closeOpened();
+  Settings.CurrentPlane = keptPlane;
+  return true;
+}

@@ -1,0 +1,168 @@
+// Editing the properties of the objects under a point (or of every selected one): each through
+// its wizard, a guide line through its dialog, empty space through the label set-up wizard.
+#include <algorithm>
+
+#include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TObject.h"
+#include "objects/TUndoData.h"
+#include "platform/framework/TWindow.h"
+#include "richobjects/TGraphics.h"
+#include "variables/TVar.h"
+
+namespace {
+
+constexpr int kGuideLineTake = 1;
+constexpr int kGuideLineDelete = 106;
+
+RECT PropertiesArea(const TObject* o) {
+  if (o->Group == nullptr) return o->Rect;
+  const RECT& g = o->Group->Rect;
+  return RECT{std::min(o->Rect.left, g.left), std::min(o->Rect.top, g.top), std::max(o->Rect.right, g.right),
+              std::max(o->Rect.bottom, g.bottom)};
+}
+
+bool PropertiesContains(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, const POINT* logicalAt) {
+  const TLabelEditorHooks& hooks = LabelEditorHooks();
+  // 1, 2.
+  const POINT p = logicalAt != nullptr ? *logicalAt : ToLogicalPoint(ScreenScale, at.x, at.y);
+  const std::vector<TObject*> walk(Selection.begin(), Selection.end());
+  bool handled = false;
+  int lastAnswer = 0;
+  for (TObject* o : walk) {
+    if (!all && !PropertiesContains(o->Rect, p)) continue;
+    // A member of a group is edited through its group.
+    if (o->Group != nullptr) {
+      InvalidateArea(o->Group->Rect);
+      continue;
+    }
+    std::unique_ptr<TObject> before = o->Clone();
+    const RECT oldArea = PropertiesArea(o);
+    if (o->UnitsDirty) o->SetupUnits();
+    o->ConvertUnits(CurrUnit);
+    bool thisHandled = true;
+    switch (o->Kind) {
+      case KindText:
+      case KindParagraph:
+      case KindRichText:
+      case KindRectangle:
+      case KindEllipse:
+      case KindBarcode: {
+        // The object leaves the label while its editor runs; the change is one undo step.
+        const bool barcode = o->Kind == KindBarcode;
+        auto& wizard = o->Kind == KindRectangle ? hooks.RectWizard : o->Kind == KindEllipse ? hooks.EllipseWizard
+                                                                                           : hooks.RectWizard;
+        std::function<int(TLabel&, TObject&)> run;
+        if (o->Kind == KindText || o->Kind == KindParagraph || o->Kind == KindRichText)
+          run = hooks.TextWizard ? std::function<int(TLabel&, TObject&)>([&](TLabel& l, TObject& x) { return hooks.TextWizard(l, x, false); }) : nullptr;
+        else if (barcode)
+          run = hooks.BarcodeWizard ? std::function<int(TLabel&, TObject&)>([&](TLabel& l, TObject& x) { return hooks.BarcodeWizard(l, x, barcodeSourcePage); }) : nullptr;
+        else
+          run = wizard;
+        if (!run) {
+          thisHandled = false;
+          break;
+        }
+        SaveUndo(UndoSelection);
+        std::unique_ptr<TObject> owned = RemoveObject(o, false);
+        lastAnswer = run(*this, *o);
+        if (lastAnswer == 1) {
+          UndoSnapshotObject(UndoChange, before.get());
+          o->RecalcLayout();
+        }
+        // An object whose variable went away with the editor leaves the label.
+        const bool keep = o->Variable == nullptr || std::find(Vars.begin(), Vars.end(), o->Variable) != Vars.end();
+        if (keep) {
+          o->ViewState = ViewSelected;
+          AddObject(std::move(owned), false);
+        } else {
+          owned.reset();
+          o = nullptr;
+        }
+        if (lastAnswer == 1 && barcode) PropagateVariable(nullptr, true, true);
+        break;
+      }
+      case KindPicture: {
+        auto* g = static_cast<TGraphics*>(o);
+        bool given = false;
+        if (g->FileName.empty() && g->StoredGraphicName().empty()) {
+          const std::string file =
+              hooks.PictureFileDialog ? hooks.PictureFileDialog(*this, false, LastPictureFolder) : std::string();
+          if (file.empty()) break;
+          g->FileName = file;
+          given = true;
+        }
+        lastAnswer = hooks.PictureWizard ? hooks.PictureWizard(*this, at, g) : 0;
+        if (given && lastAnswer != 1) g->FileName.clear();
+        break;
+      }
+      case KindLine:
+      case KindInverseBox:
+        break;
+      default:
+        thisHandled = false;
+        break;
+    }
+    if (!thisHandled) continue;
+    handled = true;
+    InvalidateArea(oldArea);
+    if (o != nullptr) InvalidateArea(PropertiesArea(o));
+    if (!all) break;
+  }
+  // 5. A guide line under the point.
+  if (!handled) {
+    const int index = FindGuideLine(at, false, false, false);
+    if (index >= 0 && hooks.GuideLineDialog) {
+      const TGuideLine line = Settings.GuideLines[static_cast<size_t>(index)];
+      const int answer = hooks.GuideLineDialog(*this, index);
+      if (answer == kGuideLineDelete) DeleteGuideLineAt(POINT{line.x, line.y});
+      if (Window != nullptr) Window->Invalidate(true);
+      handled = true;
+    }
+  }
+  // 6.
+  if (handled || all) {
+    if (lastAnswer == 1) {
+      DocumentModified = true;
+      SetDocumentDirty(Document, true);
+      UpdateObjects();
+    }
+  } else {
+    NewLabelWizardPending = false;
+    RunLabelSetupWizard();
+  }
+  ShowSelectionStatus(true);
+}
+
+void TLabel::RunLabelSetupWizard() {
+  const TLabelEditorHooks& hooks = LabelEditorHooks();
+  const bool asNew = NewLabelWizardPending;
+  NewLabelWizardPending = false;
+  const SIZE label{static_cast<LONG>(Settings.LabelSizeX), static_cast<LONG>(Settings.LabelSizeY)};
+  const SIZE page{static_cast<LONG>(Settings.PageSizeX), static_cast<LONG>(Settings.PageSizeY)};
+  const SIZE phys{static_cast<LONG>(Settings.PhysPageSizeX), static_cast<LONG>(Settings.PhysPageSizeY)};
+  if (Settings.IsAcrossReversed()) Settings.RestoreLabelOffset();
+  const int answer = hooks.LabelSetupWizard ? hooks.LabelSetupWizard(*this, asNew) : 2;
+  if (answer == 1) {
+    if (Settings.IsAcrossReversed()) {
+      Settings.SaveLabelOffset();
+      Settings.MirrorLabelOffsetX();
+    }
+    ApplyPageChange(label, page, phys);
+    DocumentModified = true;
+    SetDocumentDirty(Document, true);
+  } else if (Settings.IsAcrossReversed()) {
+    // A cancelled wizard leaves the offset mirrored as it was before.
+    Settings.SaveLabelOffset();
+    Settings.MirrorLabelOffsetX();
+  }
+  ShowPageStatus();
+  UpdateObjects();
+}

@@ -1,0 +1,310 @@
+// Copy and paste between labels: the block carries the objects with the variables and functions
+// they need, the paste merges them into the target (renaming what clashes), a damaged block is
+// refused without change, and a drag goes through the transfer buffer instead of the clipboard.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "functions/TConcOperator.h"
+#include "label/TLabel.h"
+#include "objects/TRectangle.h"
+#include "objects/TText.h"
+#include "objects/TUndoData.h"
+#include "platform/framework/TClipboard.h"
+#include "services/ErrorReport.h"
+#include "services/TExtKadroError.h"
+#include "tests/objects/ObjectTestSupport.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+
+namespace {
+
+class ClipboardTest : public LabelTest {
+ protected:
+  void SetUp() override {
+    LabelTest::SetUp();
+    other = std::make_unique<TLabel>(false);
+    for (TLabel* l : {label.get(), other.get()}) {
+      TLabelSettings& s = l->Settings;
+      s.LabelSizeX = s.PhysPageSizeX = s.PageSizeX = s.PaperSizeX = 8000;
+      s.LabelSizeY = s.PhysPageSizeY = s.PageSizeY = s.PaperSizeY = 5000;
+      InitDeviceScale(l->ScreenScale, 96, 96);
+    }
+    SilentMode = true;
+    SilentError = {};
+    TClipboard clipboard;
+    clipboard.EmptyClipboard();
+  }
+  void TearDown() override {
+    SilentMode = false;
+    SilentError = {};
+    ExtKadroError().Clear();
+    other.reset();
+    LabelTest::TearDown();
+  }
+  static TVar* Prompted(TLabel& l, int id, const std::string& name) {
+    auto* v = new TPromptVar(&l, id);
+    v->InputType = VarPrompted;
+    v->LongName = name;
+    v->SetFormatID(1);
+    v->Length = 10;
+    l.Vars.Add(v);
+    return v;
+  }
+  static TVar* Output(TLabel& l, int id, const std::string& name) {
+    auto* v = new TVar(&l, id);
+    v->InputType = VarFunctionOutput;
+    v->LongName = name;
+    l.Vars.Add(v);
+    return v;
+  }
+  static TConcOperator* Join(TLabel& l, int id, const std::string& name, std::initializer_list<TVar*> inputs, TVar* out) {
+    auto f = std::make_unique<TConcOperator>(&l, id, nullptr, 0);
+    std::snprintf(f->Name, sizeof f->Name, "%s", name.c_str());
+    for (TVar* v : inputs) f->AppendEntry(v);
+    f->AddOutput(out);
+    TConcOperator* raw = f.get();
+    l.Functions.Add(std::move(f));
+    return raw;
+  }
+  static TText* Text(TLabel& l, const std::string& name, RECT r, TVar* v = nullptr) {
+    auto* t = new TText(&l, l.NewObjectId(), r.left, r.top);
+    t->Rect = r;
+    t->Name = name;
+    l.AddObject(std::unique_ptr<TObject>(t), false);
+    if (v != nullptr) {
+      EXPECT_TRUE(t->LinkVariable(v, false));
+    }
+    return t;
+  }
+  static TRectangle* Box(TLabel& l, const std::string& name, RECT r) {
+    auto* b = new TRectangle(&l, l.NewObjectId(), r.left, r.top, r.right - r.left, r.bottom - r.top, false, false, false);
+    b->Name = name;
+    l.AddObject(std::unique_ptr<TObject>(b), false);
+    return b;
+  }
+  static std::vector<std::string> VarNames(const TLabel& l) {
+    std::vector<std::string> names;
+    for (const TVar* v : l.Vars) names.push_back(v->LongName);
+    return names;
+  }
+  // A text showing the concatenation of two prompted variables, and a box, both selected in
+  // `label`; the selection's corner at (1000, 2000).
+  TText* CopySource() {
+    TVar* first = Prompted(*label, 1, "First");
+    TVar* second = Prompted(*label, 2, "Second");
+    TVar* joined = Output(*label, 3, "Joined");
+    Join(*label, 1, "Conc 1", {first, second}, joined);
+    TText* t = Text(*label, "Text1", {1000, 2000, 3000, 2500}, joined);
+    TRectangle* b = Box(*label, "Rectangle1", {1500, 2600, 2500, 3000});
+    label->SetObjectSelected(t, true);
+    label->SetObjectSelected(b, true);
+    return t;
+  }
+  int LastErrorId() const { return static_cast<int>(SilentError.ErrorID % 10000); }
+
+  std::unique_ptr<TLabel> other;
+};
+
+TEST_F(ClipboardTest, ACopyPutsThePrivateBlockFirstThenThePicturesOfTheSelection) {
+  CopySource();
+  label->CopySelection();
+  const std::vector<UINT> formats = TClipboard().Formats();
+  ASSERT_GE(formats.size(), 2u);
+  EXPECT_EQ(formats[0], KadroClipboardFormat());
+  EXPECT_EQ(formats[1], CF_DIB);
+  EXPECT_EQ(formats.back(), CF_BITMAP);
+  // The copy leaves the source as it was.
+  EXPECT_EQ(label->FindObjectByName("Rectangle1")->Rect, (RECT{1500, 2600, 2500, 3000}));
+  EXPECT_EQ(label->FindObjectByName("Text1")->Rect.left, 1000);
+  EXPECT_FALSE(label->IsCopyingToClipboard());
+  EXPECT_EQ(LastErrorId(), 0);
+}
+
+TEST_F(ClipboardTest, PastingIntoAnotherLabelCarriesTheVariablesAndFunctionAndShiftsTheCorner) {
+  CopySource();
+  label->CopySelection();
+  // The target already has one of the inputs and a function of the source's function's name.
+  Prompted(*other, 1, "First");
+  Prompted(*other, 2, "Second");
+  TVar* busy = Output(*other, 3, "Busy");
+  Join(*other, 1, "Conc 1", {other->Vars[0]}, busy);
+  Text(*other, "Text1", {0, 0, 100, 100}, busy);
+
+  other->PasteFromClipboard(0, nullptr, false);
+  ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
+  ASSERT_EQ(other->Objects.Size(), 3u);
+  ASSERT_EQ(other->Selection.Size(), 2u);
+  // Two millimetres right and down of where the selection was; fresh names.
+  TObject* text = nullptr;
+  TObject* box = nullptr;
+  for (TObject* o : other->Selection) (o->Kind == KindText ? text : box) = o;
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Rect, (RECT{1700, 2800, 2700, 3200}));
+  EXPECT_EQ(text->Rect.left, 1200);
+  EXPECT_EQ(text->Rect.top, 2200);
+  EXPECT_NE(text->Name, "Text1");
+  // The concatenation arrives as a new function on the target's own inputs; its output bears
+  // the pasted text's name.
+  ASSERT_NE(text->Variable, nullptr);
+  EXPECT_EQ(text->Variable->LongName, text->Name);
+  ASSERT_EQ(other->Functions.Size(), 2u);
+  TOperator* conc = other->Functions[1];
+  EXPECT_EQ(conc->ID, 2);
+  EXPECT_STREQ(conc->Name, "Conc 2");
+  EXPECT_TRUE(conc->HasOutput(text->Variable->ID));
+  ASSERT_EQ(conc->InVars.Size(), 2u);
+  EXPECT_EQ(conc->InVars[0], other->Vars[0]);
+  EXPECT_EQ(conc->InVars[1], other->Vars[1]);
+  // The inputs were not duplicated.
+  EXPECT_EQ(other->Vars.Size(), 4u);
+  // One undo step takes the paste back.
+  ASSERT_TRUE(other->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(other->Objects.Size(), 1u);
+
+  // The clipboard keeps its data: a second paste lands at the same place again.
+  other->DeselectAll();
+  other->PasteFromClipboard(0, nullptr, false);
+  EXPECT_EQ(LastErrorId(), 0);
+  for (TObject* o : other->Selection)
+    if (o->Kind == KindRectangle) {
+      EXPECT_EQ(o->Rect, (RECT{1700, 2800, 2700, 3200}));
+    }
+}
+
+TEST_F(ClipboardTest, AConcatenationWithAnInputTheTargetLacksIsDissolved) {
+  CopySource();
+  label->CopySelection();
+  Prompted(*other, 7, "First");
+  other->PasteFromClipboard(0, nullptr, true);
+  ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
+  EXPECT_TRUE(other->Functions.Empty());
+  TObject* text = nullptr;
+  for (TObject* o : other->Objects)
+    if (o->Kind == KindText) text = o;
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Variable, nullptr);
+  EXPECT_EQ(text->Rect.left, 1000);
+  EXPECT_EQ(text->Rect.top, 2000);
+  // The missing input arrives as a new variable with its own name; the other joined.
+  std::vector<std::string> names = VarNames(*other);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "First"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Second"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Joined"), 0);
+}
+
+TEST_F(ClipboardTest, APlainVariableOfAnObjectIsAlwaysNewEvenBesideANamesakeOfAnotherKind) {
+  TVar* shown = Prompted(*label, 1, "Code");
+  TText* t = Text(*label, "Text1", {0, 0, 1000, 500}, shown);
+  label->SetObjectSelected(t, true);
+  label->CopySelection();
+  auto* counter = new TVar(other.get(), 1);
+  counter->InputType = VarPlain;
+  counter->LongName = "Code";
+  other->Vars.Add(counter);
+
+  other->PasteFromClipboard(0, nullptr, true);
+  ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
+  ASSERT_EQ(other->Vars.Size(), 2u);
+  EXPECT_EQ(other->Vars[0], counter);
+  EXPECT_EQ(counter->LongName, "Code");
+  TVar* pasted = other->Vars[1];
+  EXPECT_EQ(pasted->InputType, VarPrompted);
+  EXPECT_EQ(pasted->ID, 2);
+  ASSERT_EQ(other->Selection.Size(), 1u);
+  EXPECT_EQ(other->Selection[0]->Variable, pasted);
+  EXPECT_EQ(pasted->LongName, other->Selection[0]->Name);
+}
+
+TEST_F(ClipboardTest, AFunctionOfTheSameNameButAnotherShapeRefusesThePasteWithoutChange) {
+  TVar* a = Prompted(*label, 1, "A");
+  TVar* out = Output(*label, 2, "Out");
+  Join(*label, 1, "Shared", {a}, out);
+  // The function feeds no copied object: it would join the target's namesake.
+  TVar* b = Prompted(*label, 3, "B");
+  TVar* out2 = Output(*label, 4, "Out2");
+  Join(*label, 2, "Feeds", {out}, out2);
+  TText* t = Text(*label, "T", {0, 0, 100, 100}, out2);
+  (void)b;
+  label->SetObjectSelected(t, true);
+  label->CopySelection();
+
+  TVar* x = Prompted(*other, 1, "A");
+  TVar* y = Prompted(*other, 2, "Y");
+  TVar* z = Output(*other, 3, "Z");
+  Join(*other, 1, "Shared", {x, y}, z);
+  const size_t varsBefore = other->Vars.Size();
+  other->PasteFromClipboard(0, nullptr, false);
+  EXPECT_EQ(LastErrorId(), 1124);
+  EXPECT_TRUE(other->Objects.Empty());
+  EXPECT_EQ(other->Vars.Size(), varsBefore);
+  EXPECT_EQ(other->Functions.Size(), 1u);
+}
+
+TEST_F(ClipboardTest, ADamagedOrMissingBlockIsRefusedAndLeavesTheLabelAsItWas) {
+  CopySource();
+  label->CopySelection();
+  const std::string block = *TClipboard().GetClipboardData(KadroClipboardFormat());
+  Box(*other, "Kept", {0, 0, 100, 100});
+  for (const size_t keep : {block.size() / 2, block.size() - 3, size_t{12}, size_t{0}}) {
+    SCOPED_TRACE(keep);
+    {
+      TClipboard clipboard;
+      clipboard.EmptyClipboard();
+      if (keep > 0) clipboard.SetClipboardData(KadroClipboardFormat(), block.substr(0, keep));
+    }
+    SilentError = {};
+    other->PasteFromClipboard(0, nullptr, false);
+    EXPECT_EQ(LastErrorId(), 1118);
+    EXPECT_EQ(other->Objects.Size(), 1u);
+    EXPECT_TRUE(other->Vars.Empty());
+    EXPECT_TRUE(other->Functions.Empty());
+    EXPECT_FALSE(other->ReadingPaste);
+  }
+}
+
+TEST_F(ClipboardTest, ADragGoesThroughTheTransferBufferAndLandsAtTheDropPoint) {
+  CopySource();
+  {
+    TClipboard clipboard;
+    clipboard.SetClipboardData(CF_UNICODETEXT, "untouched");
+  }
+  label->CopySelectionForDrag();
+  EXPECT_FALSE(label->TransferViaBuffer);
+  EXPECT_TRUE(HasTransferBlock());
+  EXPECT_FALSE(TClipboard().IsClipboardFormatAvailable(KadroClipboardFormat()));
+
+  const POINT drop = ToDevicePoint(other->ScreenScale, 3000, 1000);
+  other->PasteAtPoint(drop);
+  EXPECT_FALSE(other->TransferViaBuffer);
+  EXPECT_FALSE(HasTransferBlock());
+  EXPECT_EQ(other->GetSelectionBounds(false).left, ToLogicalPoint(other->ScreenScale, drop.x, drop.y).x);
+  EXPECT_EQ(other->GetSelectionBounds(false).top, ToLogicalPoint(other->ScreenScale, drop.x, drop.y).y);
+  EXPECT_EQ(other->Objects.Size(), 2u);
+}
+
+TEST_F(ClipboardTest, TextOnTheClipboardBecomesOneTextObject) {
+  {
+    TClipboard clipboard;
+    clipboard.SetClipboardData(CF_UNICODETEXT, "Hello");
+  }
+  const POINT at{500, 700};
+  other->PasteFromClipboard(CF_UNICODETEXT, &at, false);
+  ASSERT_EQ(other->Objects.Size(), 1u);
+  auto* text = dynamic_cast<TText*>(other->Objects[0]);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Contents.Narrow(), "Hello");
+  EXPECT_TRUE(text->IsSelected());
+}
+
+TEST_F(ClipboardTest, SelectionsThatMayBeCopied) {
+  EXPECT_FALSE(label->SelectionCanBeCopied());
+  TRectangle* b = Box(*label, "B", {0, 0, 100, 100});
+  label->SetObjectSelected(b, true);
+  EXPECT_TRUE(label->SelectionCanBeCopied());
+}
+
+}  // namespace
