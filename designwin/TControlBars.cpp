@@ -91,14 +91,14 @@ void TTextControlBar::CeRefresh(TCommandEnabler& ce) {
 // ---------------------------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(TAlignControlBar, TWindow)
-  EV_COMMAND_ENABLE(170, CeRefresh),
-  EV_COMMAND_ENABLE(171, CeSelection),
-  EV_COMMAND_ENABLE(172, CeSelection),
-  EV_COMMAND_ENABLE(173, CeSelection),
-  EV_COMMAND_ENABLE(174, CeSelection),
-  EV_COMMAND_ENABLE(175, CeSelection),
-  EV_COMMAND_ENABLE(176, CeSelection),
-  EV_COMMAND_ENABLE(177, CeSelection),
+  EV_COMMAND_AND_ENABLE(170, Cm170, CeRefresh),
+  EV_COMMAND_AND_ENABLE(171, Cm171, CeSelection),
+  EV_COMMAND_AND_ENABLE(172, Cm172, CeSelection),
+  EV_COMMAND_AND_ENABLE(173, Cm173, CeSelection),
+  EV_COMMAND_AND_ENABLE(174, Cm174, CeSelection),
+  EV_COMMAND_AND_ENABLE(175, Cm175, CeSelection),
+  EV_COMMAND_AND_ENABLE(176, Cm176, CeSelection),
+  EV_COMMAND_AND_ENABLE(177, Cm177, CeSelection),
 END_RESPONSE_TABLE;
 
 TAlignControlBar::TAlignControlBar(int id, const std::string& title, TWindow* frame)
@@ -112,6 +112,25 @@ void TAlignControlBar::CeRefresh(TCommandEnabler& ce) {
 void TAlignControlBar::CeSelection(TCommandEnabler& ce) {
   const TLabel* label = CurrentLabel();
   ce.Enable(label != nullptr && !const_cast<TLabel*>(label)->GetSelection().Empty());
+}
+
+unsigned TAlignControlBar::AlignFlags(UINT id, bool control) {
+  static constexpr unsigned kFlags[8] = {0x1, 0x4, 0x2, 0x10, 0x40, 0x20, 0x80, 0x8};
+  if (id < 170 || id > 177) return 0;
+  return kFlags[id - 170] | (control ? 0x1000u : 0u);
+}
+
+void TAlignControlBar::CmAlign(UINT id) {
+  TLabel* label = CurrentLabel();
+  if (label == nullptr) return;
+  const unsigned flags = AlignFlags(id, kadro::platform::GetKeyState(VK_CONTROL) < 0);
+  TWindow* view = CurrentView->GetClientWindow();
+  if (view != nullptr) view->InvalidateRect(label->GetSelectionRect(true), true);
+  label->AlignSelectedObjects(flags);
+  label->UpdateObjects();
+  if (view != nullptr) view->InvalidateRect(label->GetSelectionRect(true), true);
+  if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
+  kadroChild::ShowModifiedMark(CurrentView, true);
 }
 
 // ---------------------------------------------------------------------------------------------

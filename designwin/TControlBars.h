@@ -72,6 +72,20 @@ class TAlignControlBar : public TKadroControlBar {
   void CeRefresh(TCommandEnabler& ce);
   // 171 to 177: the same condition for the view the last refresh took.
   void CeSelection(TCommandEnabler& ce);
+  // 170 to 177: the selection lines up (with Ctrl held, relative to the label).
+  void CmAlign(UINT id);
+  // The alignment flags of a command.
+  static unsigned AlignFlags(UINT id, bool control);
+
+ private:
+  void Cm170() { CmAlign(170); }
+  void Cm171() { CmAlign(171); }
+  void Cm172() { CmAlign(172); }
+  void Cm173() { CmAlign(173); }
+  void Cm174() { CmAlign(174); }
+  void Cm175() { CmAlign(175); }
+  void Cm176() { CmAlign(176); }
+  void Cm177() { CmAlign(177); }
 };
 
 class TDBControlBar : public TKadroControlBar {

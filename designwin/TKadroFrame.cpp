@@ -6,6 +6,7 @@
 #include "designwin/TSideBarWindow.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
+#include "label/TLabel.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
@@ -28,7 +29,6 @@
 namespace tb = kadro::platform::toolbars;
 
 bool ContextHelpArmed = false;
-UINT KadroClipboardFormat = 0;
 bool ButtonPassToggle = false;
 bool TKadroFrame::InPlaceActive = false;
 
@@ -151,7 +151,8 @@ void TKadroFrame::SetupWindow() {
     BorderPads[static_cast<size_t>(i)] = pad;
     Insert(*pad, kPadEdge[i]);
   }
-  KadroClipboardFormat = RegisterClipboardFormat("TessalyPro6");
+  // The label objects' clipboard format is registered with the frame.
+  (void)KadroClipboardFormat();
   kadro::platform::RouteSessionEnd(this);
   if (!startupPosted_) {
     startupPosted_ = true;

@@ -27,8 +27,6 @@ inline constexpr UINT CM_FONT_DOWNLOADER = 31890;
 
 // Set while F1 is held in an open menu: the chosen command shows its help topic instead of running.
 extern bool ContextHelpArmed;
-// The clipboard format of label objects.
-extern UINT KadroClipboardFormat;
 // Alternates with each idle period: the button pass runs on every second one.
 extern bool ButtonPassToggle;
 

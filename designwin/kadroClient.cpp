@@ -33,6 +33,7 @@ DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(702, CmViewMode1, CeLabelViewMode),
   EV_COMMAND_AND_ENABLE(703, CmViewMode2, CeLabelViewMode),
   EV_COMMAND_AND_ENABLE(748, CmNothing, CeLabelWithLabel),
+  EV_COMMAND_AND_ENABLE(704, CmInsertLabelFile, CeInsertLabelFile),
   EV_COMMAND_ENABLE(650, CeBarDisplays),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_SIZE, EvClientSize),
@@ -175,6 +176,15 @@ void kadroClient::CeLabelViewMode(TCommandEnabler& ce) {
       ce.SetCheck(mode == 0 ? 1 : 0);
       break;
   }
+}
+
+void kadroClient::CmInsertLabelFile() {
+  if (TLabel* label = ActiveLabel()) label->InsertLabelFile(label->GetSettings().CurrentPlane);
+}
+
+void kadroClient::CeInsertLabelFile(TCommandEnabler& ce) {
+  const TLabel* label = ActiveLabel();
+  ce.Enable(label != nullptr && !const_cast<TLabel*>(label)->GetSettings().Locked);
 }
 
 void kadroClient::CeLabelWithLabel(TCommandEnabler& ce) { ce.Enable(ActiveLabel() != nullptr); }

@@ -79,6 +79,8 @@ class kadroClient : public TMDIClient {
   void CmViewMode1() { CmLabelViewMode(702); }
   void CmViewMode2() { CmLabelViewMode(703); }
   void CmNothing() {}
+  void CmInsertLabelFile();
+  void CeInsertLabelFile(TCommandEnabler& ce);
   void CeToggle(TCommandEnabler& ce);
   void CeLabelViewMode(TCommandEnabler& ce);
   void CeLabelWithLabel(TCommandEnabler& ce);

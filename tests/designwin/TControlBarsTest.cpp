@@ -138,3 +138,35 @@ TEST_F(ControlBarTest, ABarsButtonPassSendsItsOwnRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlBarTest, AlignCommandsLineUpTheSelection) {
+  kadroChild* child = Open();
+  TLabel& label = *child->Label;
+  label.GetSettings().LabelSizeX = 10000;
+  label.GetSettings().LabelSizeY = 5000;
+  std::vector<TObject*> objects;
+  for (int i = 0; i < 2; ++i) {
+    TObject* o = CreateObjectOfKind(&label, KindRectangle, static_cast<uint32_t>(i + 1));
+    o->Rect = RECT{1000 + 2000 * i, 500 + 700 * i, 2000 + 2000 * i, 1000 + 700 * i};
+    o->SetupUnits();
+    label.AddObject(std::unique_ptr<TObject>(o), false);
+    label.GetSelection().Add(o);
+    objects.push_back(o);
+  }
+  Query(frame->AlignBar, 170);
+  frame->AlignBar->SendMessage(WM_COMMAND, 173, 0);  // left edges
+  EXPECT_EQ(objects[0]->Rect.left, objects[1]->Rect.left);
+  EXPECT_EQ(objects[1]->Rect.top, 1200);  // only across
+  EXPECT_TRUE(docs[0]->IsDirty());
+
+  // With Ctrl held the label is the reference: the tops go to its top.
+  kadro::platform::SetKeyState(VK_CONTROL, true);
+  frame->AlignBar->SendMessage(WM_COMMAND, 170, 0);
+  kadro::platform::SetKeyState(VK_CONTROL, false);
+  EXPECT_EQ(objects[0]->Rect.top, objects[1]->Rect.top);
+  EXPECT_EQ(objects[0]->Rect.top, 0);
+}
+
+}  // namespace

@@ -250,3 +250,17 @@ TEST_F(BoundLabelTest, TheLibraryDisplaysAreSentOnlyWhenTheyChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClientTest, InsertingALabelFileNeedsAnUnlockedLabel) {
+  TCommandEnabler none(704, client->GetHandle());
+  client->EvCommandEnable(none);
+  EXPECT_FALSE(none.Enabled);
+  kadroChild* child = OpenLabelWindow("insert");
+  EXPECT_TRUE(Query(704).Enabled);
+  child->Label->GetSettings().Locked = true;
+  EXPECT_FALSE(Query(704).Enabled);
+}
+
+}  // namespace
