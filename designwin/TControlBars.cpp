@@ -110,8 +110,8 @@ void TAlignControlBar::CeRefresh(TCommandEnabler& ce) {
 }
 
 void TAlignControlBar::CeSelection(TCommandEnabler& ce) {
-  const TLabel* label = CurrentLabel();
-  ce.Enable(label != nullptr && !const_cast<TLabel*>(label)->GetSelection().Empty());
+  TLabel* label = CurrentLabel();
+  ce.Enable(label != nullptr && !label->GetSelection().Empty());
 }
 
 unsigned TAlignControlBar::AlignFlags(UINT id, bool control) {

@@ -183,8 +183,8 @@ void kadroClient::CmInsertLabelFile() {
 }
 
 void kadroClient::CeInsertLabelFile(TCommandEnabler& ce) {
-  const TLabel* label = ActiveLabel();
-  ce.Enable(label != nullptr && !const_cast<TLabel*>(label)->GetSettings().Locked);
+  TLabel* label = ActiveLabel();
+  ce.Enable(label != nullptr && !label->GetSettings().Locked);
 }
 
 void kadroClient::CeLabelWithLabel(TCommandEnabler& ce) { ce.Enable(ActiveLabel() != nullptr); }
