@@ -149,7 +149,7 @@ std::vector<TRuler::TScaleItem> TRuler::Scale() const {
   return items;
 }
 
-void TRuler::Paint(TDC& dc, bool, const RECT&) {
+void TRuler::Paint(TDC& dc, bool, const RECT& rect) {
   if (Label == nullptr) return;
   TLabel& label = *Label;
   const TScroller* scroller = GetScroller();
@@ -211,8 +211,12 @@ void TRuler::Paint(TDC& dc, bool, const RECT&) {
   dc.SelectObject(font);
   const UINT oldAlign = dc.SetTextAlign(TA_CENTER);
   dc.SetTextColor(RGB(0, 0, 0));
+  // What lies outside the update box would be clipped away: it is not drawn at all (a number
+  // reaches half its width, at most 40 pixels, beyond its position).
+  const int from = (Horizontal ? rect.left : rect.top) - 40, to = (Horizontal ? rect.right : rect.bottom) + 40;
   for (const TScaleItem& item : Scale()) {
     const int c = item.Position;
+    if (c < from || c > to) continue;
     switch (item.Kind) {
       case TScaleItem::Major:
         if (Horizontal) {
