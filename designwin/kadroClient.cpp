@@ -34,6 +34,7 @@ DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(703, CmViewMode2, CeLabelViewMode),
   EV_COMMAND_AND_ENABLE(748, CmNothing, CeLabelWithLabel),
   EV_COMMAND_AND_ENABLE(704, CmInsertLabelFile, CeInsertLabelFile),
+  EV_COMMAND_AND_ENABLE(113, CmLabelSetup, CeLabelSetup),
   EV_COMMAND_ENABLE(650, CeBarDisplays),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_SIZE, EvClientSize),
@@ -176,6 +177,19 @@ void kadroClient::CeLabelViewMode(TCommandEnabler& ce) {
       ce.SetCheck(mode == 0 ? 1 : 0);
       break;
   }
+}
+
+void kadroClient::CmLabelSetup() {
+  if (HelpInstead(113)) return;
+  // The label of a label view or of a stock view.
+  auto* child = dynamic_cast<kadroChild*>(GetActiveMDIChild());
+  TCommonViewData* data = child != nullptr ? child->ViewData() : nullptr;
+  if (TLabel* label = data != nullptr ? data->GetLabel(false) : nullptr) label->RunLabelSetupWizard();
+}
+
+void kadroClient::CeLabelSetup(TCommandEnabler& ce) {
+  auto* child = dynamic_cast<kadroChild*>(GetActiveMDIChild());
+  ce.Enable(child != nullptr && child->ViewData() != nullptr);
 }
 
 void kadroClient::CmInsertLabelFile() {

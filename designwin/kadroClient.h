@@ -80,6 +80,8 @@ class kadroClient : public TMDIClient {
   void CmViewMode2() { CmLabelViewMode(703); }
   void CmNothing() {}
   void CmInsertLabelFile();
+  void CmLabelSetup();
+  void CeLabelSetup(TCommandEnabler& ce);
   void CeInsertLabelFile(TCommandEnabler& ce);
   void CeToggle(TCommandEnabler& ce);
   void CeLabelViewMode(TCommandEnabler& ce);

@@ -264,3 +264,13 @@ TEST_F(ClientTest, InsertingALabelFileNeedsAnUnlockedLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClientTest, LabelSetUpIsOfferedForAWindowWithALabel) {
+  EXPECT_FALSE(Query(113).Enabled);
+  OpenLabelWindow("setup");
+  EXPECT_TRUE(Query(113).Enabled);
+}
+
+}  // namespace
