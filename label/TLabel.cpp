@@ -171,6 +171,8 @@ TLabel::TLabel(bool isStock)
 }
 
 TLabel::~TLabel() {
+  // A fetch's temporary files never outlive the label that holds them.
+  DeleteStockTempFiles();
   // 1.
   ExtraRFIDTag.reset();
   // 2.
@@ -533,4 +535,8 @@ POINT TLabel::GetDrawOrigin() const {
   return DrawOrigin;
 }
 
-void TLabel::RecalcViewExtent(int mode) { ViewExtentMode = mode; }
+void TLabel::RecalcViewExtent(int mode) {
+  ViewExtentMode = mode;
+  // A label shown in a window lays its canvas out at once; without one there is nothing to scroll.
+  if (Window != nullptr) UpdateViewExtent(mode);
+}

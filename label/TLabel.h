@@ -437,7 +437,7 @@ class TLabel {
   std::string ShowPageStatus();
   std::string ShowSelectionStatus(bool notifyBars);
   void NotifyFrameBars();
-  // The view extent is recomputed by the design view; the label only asks for it.
+  // Notes the centre mode of the change and, in a window, recomputes the view extent with it.
   void RecalcViewExtent(int mode);
 
   // --- variables and functions (their parts of the label file live in TLabelVariables.cpp) ---

@@ -16,6 +16,7 @@
 #include "platform/framework/TWindow.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
+#include "platform/gdi/DibMetafiles.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "richobjects/TBarcode.h"
@@ -152,24 +153,36 @@ void TLabel::CutSelection() {
 }
 
 void TLabel::PutSelectionPictures(TClipboard& clipboard, const RECT& bounds) {
+  namespace kp = kadro::platform;
   const std::vector<TObject*> selected(Selection.begin(), Selection.end());
+  auto put = [&clipboard](UINT format, const std::vector<uint8_t>& bytes) {
+    if (!bytes.empty()) clipboard.SetClipboardData(format, std::string(bytes.begin(), bytes.end()));
+  };
   if (selected.size() == 1 && selected[0]->Kind == KindPicture) {
+    // A lone picture goes as what it holds, not as a rendering.
     auto* picture = static_cast<TGraphics*>(selected[0]);
     if (const auto* meta = picture->GetMetafile(); meta != nullptr && !meta->empty()) {
-      clipboard.SetClipboardData(CF_METAFILEPICT, std::string(meta->begin(), meta->end()));
+      if (picture->ImageType == 4) put(CF_ENHMETAFILE, *meta);
+      else put(CF_METAFILEPICT, kp::MakeMetafilePict(*meta, kp::kMapModeAnisotropic, 0, 0));
       return;
     }
     const TDib* image = picture->GetTransformedDib() != nullptr ? picture->GetTransformedDib() : picture->GetDib();
     if (image != nullptr) {
-      clipboard.SetClipboardData(CF_DIB, std::string(image->Packed().begin(), image->Packed().end()));
+      put(CF_DIB, image->Packed());
       return;
     }
   }
   std::optional<TDib> dib = RenderSelection(bounds);
   if (!dib) return;
-  clipboard.SetClipboardData(CF_DIB, std::string(dib->Packed().begin(), dib->Packed().end()));
-  const std::vector<uint8_t> png = kadro::platform::imaging::EncodePng(*dib);
-  clipboard.SetClipboardData(CF_BITMAP, std::string(png.begin(), png.end()));
+  const int32_t w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+  const bool lonePicture = selected.size() == 1 && selected[0]->Kind == KindPicture;
+  if (!lonePicture) {
+    put(CF_ENHMETAFILE, kp::MakeEnhMetafileOfDib(*dib, w, h, u"KADRO Label"));
+    const std::vector<uint8_t> wmf = kp::MakeWindowsMetafileOfDib(*dib);
+    if (!wmf.empty()) put(CF_METAFILEPICT, kp::MakeMetafilePict(wmf, kp::kMapModeAnisotropic, w, h));
+  }
+  put(CF_DIB, dib->Packed());
+  put(CF_BITMAP, kp::imaging::EncodePng(*dib));
 }
 
 std::optional<TDib> TLabel::RenderSelection(const RECT& bounds) {

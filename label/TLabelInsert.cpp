@@ -11,6 +11,7 @@
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/gdi/DibMetafiles.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "richobjects/TParagraph.h"
@@ -108,7 +109,9 @@ void TLabel::AddSizingObject(std::unique_ptr<TObject> object, int handle) {
   object->DragHandle = handle;
   object->SaveTrackRects();
   object->SetupUnits();
-  AddObject(std::move(object), false);
+  TObject* added = AddObject(std::move(object), false);
+  // Being sized counts as selected: the view's drag works on the selection.
+  if (added != nullptr && !Selection.Contains(added)) Selection.Add(added);
   SizingNewObject = true;
 }
 
@@ -313,7 +316,8 @@ int TLabel::InsertPicture(uint32_t id, POINT p, POINT at, unsigned flags, unsign
     TClipboard clipboard(Window != nullptr ? Window->GetHandle() : 0);
     if (format == 2) {
       if (auto bytes = clipboard.GetClipboardData(CF_METAFILEPICT))
-        g->TakePictureData(std::vector<uint8_t>(bytes->begin(), bytes->end()), true);
+        g->TakePictureData(kadro::platform::MetafileOfMetafilePict(std::vector<uint8_t>(bytes->begin(), bytes->end())),
+                           true);
     } else if (auto bytes = clipboard.GetClipboardData(CF_DIB)) {
       g->TakePictureData(std::vector<uint8_t>(bytes->begin(), bytes->end()), false);
     }

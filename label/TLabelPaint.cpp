@@ -449,6 +449,8 @@ void TLabel::PaintInverseBoxes(TDC& dc, const RECT& clip) {
   for (TObject* o : Objects) {
     if (o->Kind != KindInverseBox || o->ViewState == ViewMoving || o->ViewState == ViewResizing) continue;
     if (!OnCurrentPage(o, false) || !StatusShown(o)) continue;
+    // A copy's renderings show the selection alone.
+    if (CopyingToClipboard && o->ViewState != ViewSelected) continue;
     RECT r = o->Rect.Grown(10);
     if (IsPrinting()) {
       const POINT shift = ToLogicalPoint(PrinterScale, PrintOrigin.x, PrintOrigin.y);

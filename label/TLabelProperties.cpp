@@ -7,6 +7,7 @@
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
 #include "objects/TUndoData.h"
+#include "printer/TKadroPrintDC.h"
 #include "platform/framework/TWindow.h"
 #include "richobjects/TGraphics.h"
 #include "variables/TVar.h"
@@ -47,6 +48,8 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
     const RECT oldArea = PropertiesArea(o);
     if (o->UnitsDirty) o->SetupUnits();
     o->ConvertUnits(CurrUnit);
+    // A variable that holds values given from outside is edited as the kind it wraps.
+    if (o->Variable != nullptr) o->Variable->Undefine();
     bool thisHandled = true;
     switch (o->Kind) {
       case KindText:
@@ -57,15 +60,18 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
       case KindBarcode: {
         // The object leaves the label while its editor runs; the change is one undo step.
         const bool barcode = o->Kind == KindBarcode;
-        auto& wizard = o->Kind == KindRectangle ? hooks.RectWizard : o->Kind == KindEllipse ? hooks.EllipseWizard
-                                                                                           : hooks.RectWizard;
         std::function<int(TLabel&, TObject&)> run;
-        if (o->Kind == KindText || o->Kind == KindParagraph || o->Kind == KindRichText)
-          run = hooks.TextWizard ? std::function<int(TLabel&, TObject&)>([&](TLabel& l, TObject& x) { return hooks.TextWizard(l, x, false); }) : nullptr;
-        else if (barcode)
-          run = hooks.BarcodeWizard ? std::function<int(TLabel&, TObject&)>([&](TLabel& l, TObject& x) { return hooks.BarcodeWizard(l, x, barcodeSourcePage); }) : nullptr;
-        else
-          run = wizard;
+        if (o->Kind == KindRectangle) {
+          run = hooks.RectWizard;
+        } else if (o->Kind == KindEllipse) {
+          run = hooks.EllipseWizard;
+        } else if (barcode) {
+          if (hooks.BarcodeWizard)
+            run = [&](TLabel& l, TObject& x) { return hooks.BarcodeWizard(l, x, barcodeSourcePage); };
+        } else if (hooks.TextWizard) {
+          // Paragraphs and rich texts are edited by the text wizard as well.
+          run = [&](TLabel& l, TObject& x) { return hooks.TextWizard(l, x, false); };
+        }
         if (!run) {
           thisHandled = false;
           break;
@@ -148,8 +154,12 @@ void TLabel::RunLabelSetupWizard() {
   const SIZE label{static_cast<LONG>(Settings.LabelSizeX), static_cast<LONG>(Settings.LabelSizeY)};
   const SIZE page{static_cast<LONG>(Settings.PageSizeX), static_cast<LONG>(Settings.PageSizeY)};
   const SIZE phys{static_cast<LONG>(Settings.PhysPageSizeX), static_cast<LONG>(Settings.PhysPageSizeY)};
+  // The wizard may change the printer: the printer's device context is made anew afterwards.
+  PrintDC.reset();
   if (Settings.IsAcrossReversed()) Settings.RestoreLabelOffset();
   const int answer = hooks.LabelSetupWizard ? hooks.LabelSetupWizard(*this, asNew) : 2;
+  if (!PrintDC && !NoPrinter)
+    PrintDC = std::make_unique<TKadroPrintDC>(Printer.GetInfo(), Printer.GetDevMode());
   if (answer == 1) {
     if (Settings.IsAcrossReversed()) {
       Settings.SaveLabelOffset();

@@ -6,6 +6,7 @@
 #include "platform/servers/QuickPrintDialogServer.h"
 #include "platform/servers/RFIDDialogServer.h"
 #include "platform/servers/RichTextEditorServer.h"
+#include "platform/servers/StockManagerServer.h"
 #include "platform/servers/UtilitiesServer.h"
 
 #include <memory>
@@ -23,6 +24,7 @@ void RegisterOutsideServers() {
   RegisterAutoServer("KUtilities5.QuickPrintDialog", [] { return std::make_shared<QuickPrintDialogServer>(); });
   RegisterAutoServer("KRFIDDialog5.RFIDDialog", [] { return std::make_shared<RFIDDialogServer>(); });
   RegisterAutoServer("kRichEdit5.RichTextEditor", [] { return std::make_shared<RichTextEditorServer>(); });
+  RegisterAutoServer("KStockManager5.StockManager", [] { return std::make_shared<StockManagerServer>(); });
 }
 
 }  // namespace kadro::platform

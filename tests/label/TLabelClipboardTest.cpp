@@ -3,7 +3,10 @@
 // refused without change, and a drag goes through the transfer buffer instead of the clipboard.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/gdi/TDib.h"
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -112,10 +116,15 @@ TEST_F(ClipboardTest, ACopyPutsThePrivateBlockFirstThenThePicturesOfTheSelection
   CopySource();
   label->CopySelection();
   const std::vector<UINT> formats = TClipboard().Formats();
-  ASSERT_GE(formats.size(), 2u);
-  EXPECT_EQ(formats[0], KadroClipboardFormat());
-  EXPECT_EQ(formats[1], CF_DIB);
-  EXPECT_EQ(formats.back(), CF_BITMAP);
+  EXPECT_EQ(formats, (std::vector<UINT>{KadroClipboardFormat(), CF_ENHMETAFILE, CF_METAFILEPICT, CF_DIB, CF_BITMAP}));
+  // The enhanced metafile's frame is the selection's size in 0.01 mm.
+  const std::optional<std::string> emf = TClipboard().GetClipboardData(CF_ENHMETAFILE);
+  ASSERT_TRUE(emf.has_value());
+  ASSERT_GE(emf->size(), 40u);
+  int32_t frame[4];
+  std::memcpy(frame, emf->data() + 24, sizeof frame);
+  EXPECT_EQ(frame[2], 2000);
+  EXPECT_EQ(frame[3], 1000);
   // The copy leaves the source as it was.
   EXPECT_EQ(label->FindObjectByName("Rectangle1")->Rect, (RECT{1500, 2600, 2500, 3000}));
   EXPECT_EQ(label->FindObjectByName("Text1")->Rect.left, 1000);
@@ -244,10 +253,42 @@ TEST_F(ClipboardTest, AFunctionOfTheSameNameButAnotherShapeRefusesThePasteWithou
   EXPECT_EQ(other->Functions.Size(), 1u);
 }
 
+TEST_F(ClipboardTest, NewFunctionsTakeTheFreeNumbersOfTheTargetAndOfEachOther) {
+  TVar* in = Prompted(*label, 1, "In");
+  for (int n = 1; n <= 3; ++n) {
+    TVar* out = Output(*label, 1 + n, "Out" + std::to_string(n));
+    Join(*label, n, "Source " + std::to_string(n), {in}, out);
+    TText* t = Text(*label, "T" + std::to_string(n), {n * 1000, 0, n * 1000 + 500, 500}, out);
+    label->SetObjectSelected(t, true);
+  }
+  label->CopySelection();
+  TVar* ours = Prompted(*other, 1, "In");
+  Join(*other, 1, "Kept 1", {ours}, Output(*other, 2, "K1"));
+  Join(*other, 3, "Kept 3", {ours}, Output(*other, 3, "K3"));
+
+  other->PasteFromClipboard(0, nullptr, true);
+  ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
+  std::vector<std::pair<int, std::string>> functions;
+  for (TOperator* f : other->Functions.All()) functions.emplace_back(f->ID, f->Name);
+  EXPECT_EQ(functions, (std::vector<std::pair<int, std::string>>{
+                           {1, "Kept 1"}, {3, "Kept 3"}, {2, "Conc 2"}, {4, "Conc 4"}, {5, "Conc 5"}}));
+  // Their outputs take free variable numbers too, and all read the target's own input.
+  std::vector<int> ids;
+  for (const TVar* v : other->Vars) ids.push_back(v->ID);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  for (TOperator* f : other->Functions.All()) {
+    ASSERT_EQ(f->InVars.Size(), 1u);
+    EXPECT_EQ(f->InVars[0], ours);
+  }
+}
+
 TEST_F(ClipboardTest, ADamagedOrMissingBlockIsRefusedAndLeavesTheLabelAsItWas) {
   CopySource();
   label->CopySelection();
-  const std::string block = *TClipboard().GetClipboardData(KadroClipboardFormat());
+  const std::optional<std::string> copied = TClipboard().GetClipboardData(KadroClipboardFormat());
+  ASSERT_TRUE(copied.has_value());
+  const std::string block = *copied;
   Box(*other, "Kept", {0, 0, 100, 100});
   for (const size_t keep : {block.size() / 2, block.size() - 3, size_t{12}, size_t{0}}) {
     SCOPED_TRACE(keep);
@@ -298,6 +339,23 @@ TEST_F(ClipboardTest, TextOnTheClipboardBecomesOneTextObject) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->Contents.Narrow(), "Hello");
   EXPECT_TRUE(text->IsSelected());
+}
+
+TEST_F(ClipboardTest, TheRenderingsShowOnlyTheSelectedObjects) {
+  // A thin frame selected, a filled box beside it unselected, overlapping its inside.
+  TRectangle* frame = Box(*label, "Frame", {0, 0, 2000, 2000});
+  frame->ThicknessX = frame->ThicknessY = frame->PenWidth = 50;
+  auto* filled = new TRectangle(label.get(), label->NewObjectId(), 500, 500, 1000, 1000, false, true, false);
+  label->AddObject(std::unique_ptr<TObject>(filled), false);
+  label->SetObjectSelected(frame, true);
+  label->CopySelection();
+  const std::optional<std::string> packed = TClipboard().GetClipboardData(CF_DIB);
+  ASSERT_TRUE(packed.has_value());
+  const auto dib = TDib::FromPacked(reinterpret_cast<const uint8_t*>(packed->data()), packed->size());
+  ASSERT_TRUE(dib.has_value());
+  // The middle of the frame, where the unselected box lies, stays white; the edge is drawn.
+  EXPECT_EQ(dib->GetPixel(dib->Width() / 2, dib->Height() / 2) & 0xFFFFFF, RGB(255, 255, 255));
+  EXPECT_NE(dib->GetPixel(dib->Width() / 2, 1) & 0xFFFFFF, RGB(255, 255, 255));
 }
 
 TEST_F(ClipboardTest, SelectionsThatMayBeCopied) {

@@ -57,6 +57,8 @@ class LabelReaderTest : public kadro::test::KadroTest {
     kadro::platform::AddPrinter(kadro::test::LabelPrinter("Dock 300", "kadro-tl300r.model", InHome("dock300.prn")));
     VerifyPrinters(nullptr, false);
     RegisterAutoServer(TIStockManagerProxy::ProgId, [this] { return server_; });
+    // A client bound by an earlier test would still speak to the program's own stock server.
+    StockManagerProxy.reset();
   }
   void TearDown() override {
     StockManagerProxy.reset();

@@ -2,6 +2,8 @@
 #include "services/ProjectRCVersion.h"
 #include "services/TIStockManagerProxy.h"
 #include "services/TNTSecurity.h"
+#include "platform/ole/AutoServerRegistry.h"
+#include "platform/servers/StockManagerServer.h"
 #include "tests/support/KadroFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,15 @@ TEST_F(WaitCursorTest, WaitCursorVersionAndStockManagerWithoutAServer) {
   long build = -1;
   EXPECT_TRUE(v.GetBuildNumber(build));
   EXPECT_GE(build, 0);
-  EXPECT_EQ(InitStockManager(), -666);  // no stock-manager server is registered
+  // Our own stock-management server answers; without one the binding fails.
+  auto ours = [] { return std::make_shared<kadro::platform::StockManagerServer>(); };
+  StockManagerProxy.reset();
+  kadro::platform::RegisterAutoServer(TIStockManagerProxy::ProgId, ours);
+  EXPECT_EQ(InitStockManager(), 0);
+  StockManagerProxy.reset();
+  kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
+  EXPECT_EQ(InitStockManager(), -666);
+  kadro::platform::RegisterAutoServer(TIStockManagerProxy::ProgId, ours);
   TNTSecurity security;
   DWORD rights = 0;
   const std::string file = WriteFile(InHome("rights.txt"), "x");

@@ -1,0 +1,210 @@
+// Inserting new objects: the default sizes by kind, the sizing state the view finishes, the
+// wizards' answers, and the undo step of an added object.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
+#include "objects/TRectangle.h"
+#include "objects/TText.h"
+#include "objects/TUndoData.h"
+#include "platform/framework/TClipboard.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "richobjects/TGraphics.h"
+#include "services/TDeskTop.h"
+#include "tests/objects/ObjectTestSupport.h"
+
+namespace {
+
+class InsertTest : public LabelTest {
+ protected:
+  void SetUp() override {
+    LabelTest::SetUp();
+    TLabelSettings& s = label->Settings;
+    s.LabelSizeX = s.PhysPageSizeX = s.PageSizeX = s.PaperSizeX = 10000;
+    s.LabelSizeY = s.PhysPageSizeY = s.PageSizeY = s.PaperSizeY = 6000;
+    InitDeviceScale(label->ScreenScale, 96, 96);
+    label->SnapPreferences.SnapToGrid = false;
+    label->SnapPreferences.GuidelinesVisible = false;
+  }
+  void TearDown() override {
+    SetLabelEditorHooks({});
+    LabelTest::TearDown();
+  }
+  POINT At(int x, int y) const { return ToDevicePoint(label->ScreenScale, x, y); }
+};
+
+TEST_F(InsertTest, ShapesStartInTheSizingStateWithTheirDefaultSize) {
+  struct Case {
+    int kind;
+    SIZE size;
+    int handle;
+  };
+  // A fifth of the label each way; a line 1 mm high; an ellipse a circle of the smaller fifth.
+  const Case cases[] = {
+      {KindRectangle, {2000, 1200}, 8},
+      {KindLine, {2000, 100}, 5},
+      {KindInverseBox, {2000, 1200}, 8},
+      {KindEllipse, {1200, 1200}, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const int before = label->LastId;
+    EXPECT_EQ(label->InsertNewObject(c.kind, At(3000, 2000), 0, 0), 0);
+    EXPECT_EQ(label->LastId, before + 1);
+    TObject* o = label->FindObjectById(static_cast<uint32_t>(label->LastId));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Kind, static_cast<uint32_t>(c.kind));
+    EXPECT_NEAR(o->Width(), c.size.cx, 1);
+    EXPECT_NEAR(o->Height(), c.size.cy, 1);
+    EXPECT_NEAR(o->Rect.left, 3000, 30);
+    EXPECT_EQ(o->ViewState, ViewResizing);
+    EXPECT_EQ(o->DragHandle, c.handle);
+    EXPECT_TRUE(label->SizingNewObject);
+    // Only the new shape is selected.
+    EXPECT_EQ(label->Selection.Size(), 1u);
+    label->SizingNewObject = false;
+    // A driver thickness is never taken above 1 mm.
+    if (c.kind == KindRectangle) {
+      EXPECT_LE(static_cast<TRectangle*>(o)->ThicknessX, 100);
+    }
+  }
+}
+
+TEST_F(InsertTest, KindsWithoutAToolMakeNothingButUseTheirNumber) {
+  const int before = label->LastId;
+  EXPECT_EQ(label->InsertNewObject(320, At(100, 100), 0, 0), 0);
+  EXPECT_EQ(label->LastId, before + 1);
+  EXPECT_TRUE(label->Objects.Empty());
+}
+
+TEST_F(InsertTest, AFinishedWizardAddsTheTextSelectedAsOneUndoStepAndACancelledOneNothing) {
+  int answer = 2;
+  TLabelEditorHooks hooks;
+  hooks.TextWizard = [&](TLabel&, TObject& o, bool fromSource) {
+    EXPECT_FALSE(fromSource);
+    static_cast<TText&>(o).Contents = TKadroContents(std::string("Made"));
+    return answer;
+  };
+  SetLabelEditorHooks(hooks);
+  DeskTop.DefaultOSE = false;
+
+  const int before = label->LastId;
+  EXPECT_EQ(label->InsertNewObject(KindText, At(500, 500), 0, 0), 0);
+  EXPECT_EQ(label->LastId, before);
+  EXPECT_TRUE(label->Objects.Empty());
+
+  answer = 1;
+  EXPECT_EQ(label->InsertNewObject(KindText, At(500, 500), 0, 0), 0);
+  ASSERT_EQ(label->Objects.Size(), 1u);
+  TObject* text = label->Objects[0];
+  EXPECT_TRUE(text->IsSelected());
+  EXPECT_EQ(text->ID, static_cast<uint32_t>(before + 1));
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_TRUE(label->Objects.Empty());
+  DeskTop.DefaultOSE = true;
+}
+
+TEST_F(InsertTest, TheInPlaceEditorTakesANewTextUnlessCtrlOrAContentsMaskSayOtherwise) {
+  int editorCalls = 0, wizardCalls = 0;
+  TLabelEditorHooks hooks;
+  hooks.InPlaceEditor = [&](TLabel&, std::unique_ptr<TObject>) { ++editorCalls; };
+  hooks.TextWizard = [&](TLabel&, TObject&, bool) {
+    ++wizardCalls;
+    return 2;
+  };
+  SetLabelEditorHooks(hooks);
+  DeskTop.DefaultOSE = true;
+  const int usage = DeskTop.WizardUsage;
+  DeskTop.WizardUsage = usage & ~2;
+
+  label->InsertNewObject(KindText, At(0, 0), 0, 0);
+  EXPECT_EQ(editorCalls, 1);
+  EXPECT_TRUE(label->Objects.Empty());
+  // Ctrl reverses the preference.
+  label->CtrlHeld = true;
+  label->InsertNewObject(KindText, At(0, 0), 0, 0);
+  EXPECT_EQ(wizardCalls, 1);
+  // With the wizard bit on, Ctrl clears it and the preference decides.
+  DeskTop.WizardUsage = usage | 2;
+  label->InsertNewObject(KindText, At(0, 0), 0, 0);
+  EXPECT_EQ(editorCalls, 2);
+  label->CtrlHeld = false;
+  // From a source never in place.
+  label->InsertNewObject(KindText, At(0, 0), InsertFromSource, 0);
+  EXPECT_EQ(wizardCalls, 2);
+  DeskTop.WizardUsage = usage;
+}
+
+TEST_F(InsertTest, AFrameRectangleCoversTheSelectionUnselectedWithOneDotEdges) {
+  InitDeviceScale(label->PrinterScale, 300, 300);
+  auto* a = new TRectangle(label.get(), label->NewObjectId(), 1000, 1000, 500, 300, false, false, false);
+  label->AddObject(std::unique_ptr<TObject>(a), false);
+  label->SetObjectSelected(a, true);
+  label->NoShapeWizard = true;
+  label->InsertNewObject(KindRectangle, At(1000, 1000), InsertFromSource, 1);
+  label->NoShapeWizard = false;
+  TObject* frame = label->FindObjectById(static_cast<uint32_t>(label->LastId));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(frame->IsSelected());
+  EXPECT_EQ(frame->Width(), 500);
+  EXPECT_EQ(frame->Height(), 300);
+  EXPECT_EQ(static_cast<TRectangle*>(frame)->ThicknessX, ToLogical(label->PrinterScale, 1, true));
+}
+
+TEST_F(InsertTest, APastedPictureIsAddedSelectedWithoutFitting) {
+  TDib dib(40, 20, 24);
+  {
+    TClipboard clipboard;
+    clipboard.EmptyClipboard();
+    clipboard.SetClipboardData(CF_DIB, std::string(dib.Packed().begin(), dib.Packed().end()));
+  }
+  EXPECT_EQ(label->InsertNewObject(KindPicture, At(200, 300), InsertFromClipboard, 1), 0);
+  ASSERT_EQ(label->Objects.Size(), 1u);
+  auto* picture = dynamic_cast<TGraphics*>(label->Objects[0]);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->GetDib(), nullptr);
+  EXPECT_EQ(picture->GetDib()->Width(), 40);
+  EXPECT_TRUE(picture->IsSelected());
+  // Without a file dialog the clip-art tool is cancelled and gives its number back.
+  const int before = label->LastId;
+  EXPECT_EQ(label->InsertNewObject(KindPicture, At(0, 0), InsertClipArt, 0), 0);
+  EXPECT_EQ(label->LastId, before);
+}
+
+TEST_F(InsertTest, AClipArtPictureLargerThanThePageIsShrunkIntoTheLabelKeepingItsProportions) {
+  // 30 pixels per inch: 354 x 118 pixels are a picture of about 300 x 100 mm.
+  InitDeviceScale(label->PrinterScale, 30, 30);
+  const std::string file = InHome("wide.png");
+  {
+    TDib dib(354, 118, 24);
+    const std::vector<uint8_t> png = kadro::platform::imaging::EncodePng(dib);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+  }
+  TLabelEditorHooks hooks;
+  hooks.PictureFileDialog = [&](TLabel&, bool clipArt, const std::string&) {
+    EXPECT_TRUE(clipArt);
+    return file;
+  };
+  SetLabelEditorHooks(hooks);
+  label->CurrentScale = &label->ScreenScale;
+  EXPECT_EQ(label->InsertNewObject(KindPicture, At(5000, 3000), InsertClipArt, 0), 0);
+  ASSERT_EQ(label->Objects.Size(), 1u);
+  const TObject* picture = label->Objects[0];
+  EXPECT_TRUE(picture->IsSelected());
+  // The full width less three pixels of the view, a third of it high; the box, centred
+  // on the label, is then shifted by the point less the label's centre (its half size).
+  EXPECT_NEAR(picture->Width(), 10000 - ToLogical(label->ScreenScale, 3, true), 2);
+  EXPECT_NEAR(picture->Height(), 3333, 2);
+  EXPECT_NEAR(picture->Rect.left, 5000, 2);
+  // Down: the point plus a quarter of the height the picture leaves free.
+  EXPECT_NEAR(picture->Rect.top, 3000 + (6000 - 3333) / 4, 12);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_TRUE(label->Objects.Empty());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Inserting the objects of another label file's current page: they arrive at their places on the
+// page given, unselected, the target is marked modified, and the other file is only opened for
+// the call.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TRectangle.h"
+#include "platform/framework/TClipboard.h"
+#include "services/ErrorReport.h"
+#include "tests/labelfile/SampleLabel.h"
+#include "tests/support/KadroFixture.h"
+
+namespace {
+
+class InsertLabelFileTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+    SilentMode = true;
+    SilentError = {};
+  }
+  void TearDown() override {
+    SilentMode = false;
+    SilentError = {};
+    SetLabelEditorHooks({});
+    kadro::test::ForgetLabelPrinters();
+    KadroTest::TearDown();
+  }
+  static void AddBox(TLabel& label, RECT r, int page) {
+    auto* b = new TRectangle(&label, label.NewObjectId(), r.left, r.top, r.right - r.left, r.bottom - r.top, false,
+                             false, false);
+    b->PageNumber = page;
+    b->Name = "Box" + std::to_string(label.LastId);
+    label.AddObject(std::unique_ptr<TObject>(b), false);
+  }
+  std::string SaveSource() {
+    const std::string path = InHome("source.lbl");
+    kadroDocument doc(nullptr, &manager_);
+    doc.SetDocPath(path);
+    TLabel& label = *doc.GetLabel();
+    label.GetSettings().LabelSizeX = 10000;
+    label.GetSettings().LabelSizeY = 5000;
+    AddBox(label, {100, 200, 1100, 700}, 1);
+    AddBox(label, {2000, 1000, 2500, 1500}, 1);
+    AddBox(label, {300, 300, 400, 400}, 2);
+    EXPECT_TRUE(doc.Commit(true));
+    return path;
+  }
+
+  kadroDocManager manager_{dmMDI, nullptr, {}};
+};
+
+TEST_F(InsertLabelFileTest, TheSourcesCurrentPageArrivesInPlaceOnTheGivenPage) {
+  const std::string path = SaveSource();
+  TLabelEditorHooks hooks;
+  hooks.LabelFileDialog = [&](TLabel&) { return path; };
+  SetLabelEditorHooks(hooks);
+
+  TLabel target(false);
+  target.GetSettings().LabelSizeX = 10000;
+  target.GetSettings().LabelSizeY = 5000;
+  target.GetSettings().CurrentPlane = 1;
+  ASSERT_TRUE(target.InsertLabelFile(2));
+  EXPECT_EQ(SilentError.ErrorID, 0) << SilentError.detailedMessage;
+  ASSERT_EQ(target.Objects.Size(), 2u);
+  std::vector<RECT> rects;
+  for (const TObject* o : target.Objects) {
+    EXPECT_EQ(o->PageNumber, 2);
+    EXPECT_FALSE(o->IsSelected());
+    rects.push_back(o->Rect);
+  }
+  std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+  EXPECT_EQ(rects, (std::vector<RECT>{{100, 200, 1100, 700}, {2000, 1000, 2500, 1500}}));
+  EXPECT_TRUE(target.DocumentModified);
+  EXPECT_EQ(target.GetSettings().CurrentPlane, 1);
+  // The clipboard holds the inserted objects afterwards.
+  EXPECT_TRUE(TClipboard().IsClipboardFormatAvailable(KadroClipboardFormat()));
+
+  // A cancelled dialog changes nothing and answers true.
+  hooks.LabelFileDialog = [](TLabel&) { return std::string(); };
+  SetLabelEditorHooks(hooks);
+  EXPECT_TRUE(target.InsertLabelFile(1));
+  EXPECT_EQ(target.Objects.Size(), 2u);
+}
+
+TEST_F(InsertLabelFileTest, AFileThatCannotBeOpenedAnswersFalse) {
+  TLabelEditorHooks hooks;
+  hooks.LabelFileDialog = [&](TLabel&) { return InHome("missing.lbl"); };
+  SetLabelEditorHooks(hooks);
+  TLabel target(false);
+  EXPECT_FALSE(target.InsertLabelFile(1));
+  EXPECT_TRUE(target.Objects.Empty());
+}
+
+}  // namespace
