@@ -95,6 +95,14 @@ void TKBarWindow::SetBarcodeNames(const std::vector<std::string>& names) {
   if (IsWindow()) Invalidate(false);
 }
 
+void TKBarWindow::AddToolsEntry(int commandId, const std::string& text) {
+  std::string caption;
+  for (char c : text)
+    if (c != '&') caption += c;
+  buttons_.push_back(B{B::Command, commandId, caption.substr(0, 6)});
+  if (IsWindow()) Invalidate(false);
+}
+
 LRESULT TKBarWindow::EvBarLButtonDown(WPARAM, LPARAM point) {
   const POINT p{static_cast<short>(LOWORD(static_cast<DWORD>(point))),
                 static_cast<short>(HIWORD(static_cast<DWORD>(point)))};

@@ -38,6 +38,8 @@ class TKBarWindow : public TWindow {
   bool SetButtonState(int id, bool enabled, int checked);
   void SetDisplay(const std::string& zoomText, const std::string& layoutText);
   void SetBarcodeNames(const std::vector<std::string>& names);
+  // An entry of the Tools menu: a button at the end of the bar that sends its command.
+  void AddToolsEntry(int commandId, const std::string& text);
 
   void Paint(TDC& dc, bool erase, const RECT& rect) override;
 

@@ -56,6 +56,8 @@ HWND CreateBar(int position, HWND parent, HWND frame) {
   State().bars[position] = bar->GetHandle();
   if (position == 3) bar->SetDisplay(std::to_string(State().zoom) + "%", "");
   if (position == 2 && !State().barcodeNames.empty()) bar->SetBarcodeNames(State().barcodeNames);
+  if (position == 0)
+    for (const auto& [id, text] : State().toolsMenu) bar->AddToolsEntry(id, text);
   // The bar tells the program how thick it wants its edge.
   if (State().barSizeCallBack) State().barSizeCallBack(position, TKBarWindow::Thickness);
   return bar->GetHandle();
@@ -105,6 +107,7 @@ long KBarsUpdateBarcodeList(const void* records, int count) {
 long KBarsAddToolsMenu(int commandId, const std::string& text) {
   if (!Active()) return 0;
   State().toolsMenu.emplace_back(commandId, text);
+  if (TKBarWindow* bar = Bar(0)) bar->AddToolsEntry(commandId, text);
   return 1;
 }
 

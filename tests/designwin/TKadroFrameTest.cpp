@@ -311,11 +311,12 @@ namespace {
 TEST_F(FrameTest, F1InAnOpenMenuArmsContextHelpAndChoosesTheItem) {
   auto* menuWindow = new TWindow(frame, "menu");
   menuWindow->Create();
+  const size_t queued = app.QueueSize();
   kadro::platform::SetKeyState(VK_F1, true);
   frame->SendMessage(WM_ENTERIDLE, MSGF_MENU, static_cast<LPARAM>(menuWindow->GetHandle()));
   kadro::platform::SetKeyState(VK_F1, false);
   EXPECT_TRUE(ContextHelpArmed);
-  EXPECT_GE(app.QueueSize(), 1u);  // Return for the highlighted item
+  EXPECT_EQ(app.QueueSize(), queued + 1);  // Return for the highlighted item
   // The client's toggle then opens its help topic instead of running.
   const bool grid = DeskTop.GridVisible;
   client->SendMessage(WM_COMMAND, 123, 0);
@@ -332,6 +333,23 @@ TEST_F(FrameTest, ActivatingTheProgramShowsTheLibrarysFloatingBars) {
   EXPECT_TRUE(tb::KBarsState().active);
   frame->SendMessage(WM_ACTIVATEAPP, 0, 0);
   EXPECT_FALSE(tb::KBarsState().active);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, AToolsEntryIsAButtonThatSendsItsCommandToTheFrame) {
+  tb::KBarsAddToolsMenu(CM_FONT_DOWNLOADER, "&Font Downloader");
+  auto* top = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[0]->LibraryBar));
+  ASSERT_NE(top, nullptr);
+  const auto& last = top->Buttons().back();
+  EXPECT_EQ(last.Id, static_cast<int>(CM_FONT_DOWNLOADER));
+  EXPECT_EQ(last.Caption, "Font D");
+  const RECT r = top->ButtonRect(top->Buttons().size() - 1);
+  const size_t queued = app.QueueSize();
+  top->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  EXPECT_EQ(app.QueueSize(), queued + 1);  // posted to the frame
 }
 
 }  // namespace
