@@ -13,6 +13,7 @@
 #include "platform/core/LocalPath.h"
 #include "platform/framework/SessionEnd.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/framework/TApplication.h"
 #include "platform/framework/TModule.h"
 #include "platform/ole/OleTypes.h"
 #include "platform/ole/TAutoProxy.h"
@@ -77,6 +78,8 @@ DEFINE_RESPONSE_TABLE1(TKadroFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_QUERYENDSESSION, EvQueryEndSession),
   EV_MESSAGE(WM_ENDSESSION, EvEndSession),
   EV_MESSAGE(WM_OCEVENT, EvOcEvent),
+  EV_MESSAGE(WM_PALETTECHANGED, EvPaletteChanged),
+  EV_MESSAGE(WM_QUERYNEWPALETTE, EvQueryNewPalette),
 END_RESPONSE_TABLE;
 
 const std::array<int, 126>& TKadroFrame::ButtonIds() {
@@ -299,6 +302,28 @@ LRESULT TKadroFrame::EvOcEvent(WPARAM event, LPARAM argument) {
   Layout();
   return 1;
 }
+
+bool TKadroFrame::RealizeAppPalette() {
+  TApplication* app = GetApplication();
+  if (app == nullptr || app->Palette.empty()) return false;
+  Invalidate(true);
+  UpdateWindow();
+  for (TWindow* bar : std::initializer_list<TWindow*>{TextBar, AlignBar, DBBar})
+    if (bar != nullptr && bar->IsWindow()) {
+      bar->Invalidate(true);
+      bar->UpdateWindow();
+    }
+  if (auto* client = dynamic_cast<kadroClient*>(GetClientWindow())) client->InvalidateChildren(true);
+  return true;
+}
+
+LRESULT TKadroFrame::EvPaletteChanged(WPARAM changer, LPARAM) {
+  // Only another window's change asks for ours again.
+  if (static_cast<HWND>(changer) != GetHandle()) RealizeAppPalette();
+  return 0;
+}
+
+LRESULT TKadroFrame::EvQueryNewPalette(WPARAM, LPARAM) { return RealizeAppPalette() ? 1 : 0; }
 
 std::string TKadroFrame::SaveForRestart() {
   restartCleared_.clear();

@@ -79,6 +79,8 @@ class TKadroFrame : public TDecoratedMDIFrame {
   LRESULT EvQueryEndSession(WPARAM, LPARAM flags);
   LRESULT EvEndSession(WPARAM ending, LPARAM);
   LRESULT EvOcEvent(WPARAM event, LPARAM argument);
+  LRESULT EvPaletteChanged(WPARAM changer, LPARAM);
+  LRESULT EvQueryNewPalette(WPARAM, LPARAM);
   void CmReloadGuiProfile();
   void CeAnswered(TCommandEnabler&) {}
   // Enablers that belong to a docking bar go to it (and are left alone without the bar).
@@ -92,6 +94,8 @@ class TKadroFrame : public TDecoratedMDIFrame {
   bool startupPosted_ = false;
   // The documents the restart save cleared the modified mark of.
   std::vector<kadroDocument*> restartCleared_;
+  // Realises the application's palette and repaints what shows colours; false without one.
+  bool RealizeAppPalette();
   // The side bars' sizes while a server edits in place.
   std::array<SIZE, 4> sideSizes_{};
 };

@@ -353,3 +353,26 @@ TEST_F(FrameTest, AToolsEntryIsAButtonThatSendsItsCommandToTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, PaletteChangesRepaintTheLabelWindowsWhenTheProgramHasAPalette) {
+  kadroChild* child = Open(InHome("p.lbl"), false);
+  child->HorizontalRuler->UpdateWindow();
+  const int painted = child->HorizontalRuler->GetPaintCount();
+  // Without a palette there is nothing to realise.
+  EXPECT_EQ(frame->SendMessage(WM_QUERYNEWPALETTE, 0, 0), 0);
+  frame->SendMessage(WM_PALETTECHANGED, 0, 0);
+  EXPECT_EQ(child->HorizontalRuler->GetPaintCount(), painted);
+
+  app.Palette = {RGB(0, 0, 0), RGB(255, 255, 255)};
+  EXPECT_EQ(frame->SendMessage(WM_QUERYNEWPALETTE, 0, 0), 1);
+  EXPECT_EQ(child->HorizontalRuler->GetPaintCount(), painted + 1);
+  // The frame's own change asks for nothing more.
+  frame->SendMessage(WM_PALETTECHANGED, frame->GetHandle(), 0);
+  EXPECT_EQ(child->HorizontalRuler->GetPaintCount(), painted + 1);
+  frame->SendMessage(WM_PALETTECHANGED, 0, 0);
+  EXPECT_EQ(child->HorizontalRuler->GetPaintCount(), painted + 2);
+}
+
+}  // namespace
