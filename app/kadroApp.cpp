@@ -15,6 +15,7 @@
 #include "services/TIApplicationProxy.h"
 #include "services/TRegProfile.h"
 #include "app/TSplashDialog.h"
+#include "app/JobFileRunner.h"
 #include "app/ToolLaunchers.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
@@ -76,6 +77,7 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND_AND_ENABLE(2010, CmWebHome, CeAlways),
   EV_COMMAND(185, CmWebSupport),
   EV_COMMAND(134, CmNothing),
+  EV_COMMAND(CM_STARTUP_DONE, CmProcessCommandLine),
 END_RESPONSE_TABLE;
 
 void InstallLabelWindowHooks() {
@@ -173,7 +175,9 @@ void kadroApp::StartServingAutomation() {
 
 int kadroApp::Run() {
   if (BreakMessageLoop) return 0;
-  return TApplication::Run();
+  const int status = TApplication::Run();
+  // An unattended run tells whoever started it whether every job printed.
+  return status == 0 && JobRunFailed ? 1 : status;
 }
 
 void kadroApp::DestroySplash() {

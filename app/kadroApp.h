@@ -13,6 +13,8 @@
 #include <string>
 
 class kadroClient;
+class kadroDocument;
+class TJobFileRunner;
 class TSplashDialog;
 
 // The application's name: the main window's title.
@@ -81,6 +83,19 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   // and the "WebLink" setting behind it; empty when no address is set.
   static std::string WebPageAddress(int pageId);
 
+  // The second command-line pass, once the main window is up (command 31980): runs a job file
+  // named on the command line, else opens the label files named there and prints them for the
+  // print switch.
+  void CmProcessCommandLine();
+  // Job files and single job commands, carried out by the application's job runner; false when
+  // a line failed. A run whose job failed ends with exit code 1.
+  bool RunJobFile(const std::string& path, int mode);
+  bool RunJobCommand(int mode, const std::u16string& line, bool oemFlag);
+  TJobFileRunner* GetJobRunner();
+  // 1 for a job switch of the "-i" family on the command line, 2 for "-x": the program ends
+  // after the job file.
+  int JobModeSwitch = 0;
+
   // Converts `source` into the text-label file `target` with importer `importer` (from 0, its
   // place in the preferences' list) and its format `format` (from 1). An importer's own error is
   // shown by the importer, or in silent mode becomes the application's last error.
@@ -100,6 +115,7 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   std::unique_ptr<TSplashDialog> splash_;
   std::unique_ptr<kadroClient> ownedClient_;  // until the frame takes it
   kadroClient* client_ = nullptr;
+  std::unique_ptr<TJobFileRunner> jobRunner_;
 };
 
 // Placement of the main window under the product key of the current user.

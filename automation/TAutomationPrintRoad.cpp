@@ -1,25 +1,24 @@
 #include "automation/TAutomationPrintRoad.h"
 
-#include "platform/framework/TXOwl.h"
+#include "designwin/kadroClient.h"
+#include "labelfile/kadroDocument.h"
 
-namespace {
-
-[[noreturn]] void NoPrintRun() { throw TXOwl(32742); }
-
-}  // namespace
-
-void TAutomationPrintRoad::PrintWithOptions(kadroClient&, int quantity, int, int, int, const char*, int, kadroDocument&,
-                                            const std::string&) {
+void TAutomationPrintRoad::PrintWithOptions(kadroClient& client, int quantity, int skip, int copies, int sets,
+                                            const char* outputFile, int mode, kadroDocument& doc,
+                                            const std::string& jobLines) {
   // A quantity below 1 that is no keyword value returns at once without error.
   if (quantity < 1 && quantity != -1 && quantity != -2) return;
-  NoPrintRun();
+  client.PrintWithOptions(quantity, skip, copies, sets, outputFile, mode, &doc, jobLines);
 }
 
-void TAutomationPrintRoad::BeginPrintSession(kadroClient&, const char*, int, kadroDocument&) { NoPrintRun(); }
+void TAutomationPrintRoad::BeginPrintSession(kadroClient& client, const char* outputFile, int mode,
+                                             kadroDocument& doc) {
+  client.BeginPrintSession(outputFile, mode, &doc);
+}
 
-void TAutomationPrintRoad::SessionPrint(kadroClient&, int quantity, int) {
+void TAutomationPrintRoad::SessionPrint(kadroClient& client, int quantity, int skip) {
   if (quantity < 1 && quantity != -1 && quantity != -2) return;
-  NoPrintRun();
+  client.SessionPrint(quantity, skip);
 }
 
-void TAutomationPrintRoad::EndPrintSession(kadroClient&, int) { NoPrintRun(); }
+void TAutomationPrintRoad::EndPrintSession(kadroClient& client, int mode) { client.EndPrintSession(mode); }

@@ -1,6 +1,6 @@
 // The print road of automation documents: the print with options and the print session of the
-// MDI client. Until the program's print runs take these calls, every one of them ends as a run
-// broken off (message 32742), so a client reads a failure and never a print that did not happen.
+// MDI client. A run that breaks off throws its TXOwl (6515 aborted, 32742 failed), so a client
+// reads a failure and never a print that did not happen.
 #pragma once
 
 #include <string>

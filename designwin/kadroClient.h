@@ -4,18 +4,26 @@
 
 #include "platform/framework/TMDIClient.h"
 
+#include "platform/print/DevMode.h"
+#include "printrun/TPrintOptions.h"
+
+#include <memory>
+#include <optional>
 #include <string>
 
+class APXPrintOut;
 class TLabel;
+class TVar;
 class kadroChild;
+class kadroDocument;
 class kadroView;
-struct TPrintOptions;
 
 class kadroClient : public TMDIClient {
   DECLARE_RESPONSE_TABLE(kadroClient);
 
  public:
-  explicit kadroClient(TModule* module = nullptr) : TMDIClient(module) {}
+  explicit kadroClient(TModule* module = nullptr);
+  ~kadroClient() override;
 
   // The label of the active label window, or null.
   TLabel* ActiveLabel() const;
@@ -50,6 +58,41 @@ class kadroClient : public TMDIClient {
 
   // Timer 1: the installed printers are checked again after a settings change.
   static constexpr UINT PrinterRefreshTimer = 1;
+
+  // Prints one request of a program (a job file, automation) without the quick-print dialog:
+  // quantity (-1 unlimited, -2 from a variable, 0 or another negative nothing), skipped
+  // positions, copies, label sets; output: a file name and option words separated by commas
+  // ("APPEND" appends to the file), null for the printer's port; run mode 1 prints, 7 computes
+  // the labels quietly, any other simulates; jobOptions: key=value lines ("RecallPrinting",
+  // "StoreLocation", "NormalPrinting", "WriteRFID", "PurePrint"). Throws the run's TXOwl when a
+  // print broke off, after the label is set back.
+  void PrintWithOptions(int quantity, int skip, int copies, int labelSets, const char* output, int runMode,
+                        kadroDocument* doc, const std::string& jobOptions);
+  // A print session keeps one job open over many prints, each with the variables' values of
+  // its moment; only whole sheets print until the session ends. SessionPrint and EndPrintSession
+  // throw TXOwl 6515 (aborted) or 32742 (failed).
+  void BeginPrintSession(const char* output, int runMode, kadroDocument* doc);
+  void SessionPrint(int quantity, int skip);
+  void EndPrintSession(int mode = 0);
+  void QueueSessionQuantity(TVar* variable, int quantity);
+  bool SessionOpen() const { return SessionPrintOut != nullptr && SessionLabel != nullptr; }
+  // Exports the label into its printer's store (store number), printing into exportFile when
+  // not empty; with createVariableFile the variables go to a ".lvr" file beside exportFile.
+  void ExportVariableFile(kadroView* view, TLabel* label, int storeNumber, const std::string& exportFile,
+                          bool createVariableFile);
+
+  // The print session.
+  TPrintOptions SessionOptions;
+  bool SessionFirstPrint = false;
+  int SessionSavedSide = 0;
+  std::unique_ptr<APXPrintOut> SessionPrintOut;
+  TLabel* SessionLabel = nullptr;
+  std::optional<DEVMODE> SessionDevMode;
+  int SessionPendingLabels = 0;
+  int SessionPendingSkip = 0;
+  std::string SessionTempFile;
+  std::string SessionTargetFile;
+  bool SessionAppend = false;
 
   // Print runs under way (raised for the duration of each run).
   static int PrintRuns;

@@ -2,3 +2,12 @@
 
 bool JobFileRunning = false;
 std::string ForcedPrinter;
+bool JobIgnoreErrors = false;
+std::string JobUserName;
+std::string JobWorkstation;
+std::string ParentPrintJobId;
+bool JobPrinting = false;
+bool JobClosePending = false;
+bool JobReportGuard = false;
+bool JobRunFailed = false;
+int ExportStoreNumber = 0;

@@ -8,6 +8,7 @@ std::string ProgramPath;
 bool AutomationStart = false;
 bool NoKadroDriver = false;
 bool SilentSwitch = false;
+bool RestartRecoveryActive = false;
 
 std::string ProgramFolder() {
   const auto slash = ProgramPath.find_last_of('/');

@@ -19,3 +19,6 @@ extern bool AutomationStart;
 extern bool NoKadroDriver;
 // An option beginning "silent" was given: no dialogs and no toolbars of the design window.
 extern bool SilentSwitch;
+// The program was started again after the system closed it with documents open, and brought
+// them back: the recent-file list is left alone for the rest of the run.
+extern bool RestartRecoveryActive;

@@ -1,0 +1,189 @@
+// The second pass over the command line, run once the main window, the MDI client and the
+// document manager exist: job files, label files to open, the print switch.
+#include "app/kadroApp.h"
+
+#include "app/JobFileRunner.h"
+#include "app/JobLabelDocuments.h"
+#include "app/StartFlags.h"
+#include "app/TOpenWizard.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TDocManager.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TWindowBackend.h"
+#include "platform/framework/TXOwl.h"
+#include "services/ErrorReport.h"
+#include "services/JobState.h"
+#include "services/StartState.h"
+#include "services/TDeskTop.h"
+#include "services/TKadroProfile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool Contains(const std::string& text, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (text.find(w) != std::string::npos) return true;
+  return false;
+}
+
+// Whether the command line holds the switch as an option of its own ("-unregister",
+// "/UnRegister..."), compared over the length of the word in any letter case.
+bool HasOptionStartingWith(const std::string& word) {
+  for (size_t i = 1; i < ProgramArguments.size(); ++i) {
+    const std::string& a = ProgramArguments[i];
+    if (a.size() > 1 && (a[0] == '-' || a[0] == '/') && kadro::platform::StartsWithNoCase(a.substr(1), word))
+      return true;
+  }
+  return false;
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// An unquoted path with blanks arrives split at its blanks: when argument i is no file of its own, the
+// text from an earlier argument to the end of argument i is tried, as the command line holds it.
+std::string RebuildSplitName(const std::string& commandLine, size_t i) {
+  const std::string& arg = ProgramArguments[i];
+  if (IsFile(arg)) return arg;
+  const size_t end = commandLine.find(arg);
+  if (end == std::string::npos) return arg;
+  for (size_t j = i - 1; j >= 1; --j) {
+    const size_t start = commandLine.find(ProgramArguments[j]);
+    if (start == std::string::npos || start > end) break;
+    const std::string joined = commandLine.substr(start, end + arg.size() - start);
+    if (IsFile(joined)) return joined;
+  }
+  return arg;
+}
+
+// Documents the system closed with the program come back from their temporary copies under their
+// own paths, modified as they were; the copies and the restart file go in every case.
+void RecoverClosedDocuments(TDocManager* manager) {
+  const std::string file = (std::filesystem::path(DeskTop.SystemDir) / "RestartManager.ini").string();
+  RestartRecoveryActive = TKadroProfile("GENERAL", file).GetInt("WasRMClosed", 0) != 0;
+  if (RestartRecoveryActive && manager != nullptr) {
+    const TKadroProfile files("FILES", file);
+    const int count = std::clamp(files.GetInt("nFiles", 0), 0, 1000);
+    for (int n = 1; n <= count; ++n) {
+      const std::string number = std::to_string(n);
+      const std::string orig = files.ReadString(("FileOrig" + number).c_str()).substr(0, 255);
+      const std::string temp = files.ReadString(("FileTemp" + number).c_str()).substr(0, 255);
+      const bool dirty = files.GetInt(("FileDirty" + number).c_str(), 0) != 0;
+      if (!temp.empty() && manager->MatchTemplate(temp) != nullptr) {
+        if (kadroDocument* doc = OpenLabelDocument(*manager, temp)) {
+          doc->SetDocPath(orig);
+          doc->SetDirty(dirty);
+        }
+      }
+      std::error_code ec;
+      if (!temp.empty()) std::filesystem::remove(temp, ec);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+}
+
+}  // namespace
+
+TJobFileRunner* kadroApp::GetJobRunner() {
+  if (!jobRunner_) jobRunner_ = std::make_unique<TJobFileRunner>(client_, GetDocManager());
+  return jobRunner_.get();
+}
+
+bool kadroApp::RunJobFile(const std::string& path, int mode) {
+  TJobFileRunner* runner = GetJobRunner();
+  runner->QuitEndsProgram = !AutomationStart;
+  const bool ok = runner->RunJobFile(path, mode);
+  if (runner->QuitRequested) {
+    runner->QuitRequested = false;
+    if (TFrameWindow* main = GetMainWindow()) main->PostMessage(WM_CLOSE);
+  }
+  return ok;
+}
+
+bool kadroApp::RunJobCommand(int mode, const std::u16string& line, bool oemFlag) {
+  return GetJobRunner()->RunJobCommand(mode, line, oemFlag);
+}
+
+void kadroApp::CmProcessCommandLine() {
+  std::string text;
+  for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
+  // 3. An unregistration request does nothing else.
+  if (HasOptionStartingWith("unregister")) return;
+  const bool restart = text.find("/restartmanager") != std::string::npos;
+  // 5. The print switch wants its trailing blank: "-p" at the very end prints nothing.
+  const bool print = Contains(text, {"-p ", "-P ", "/p ", "/P "});
+  // 6.
+  if (restart) RecoverClosedDocuments(GetDocManager());
+  // 7.
+  if (Contains(text, {"-i", "-I", "/i", "/I"})) JobModeSwitch = 1;
+  if (Contains(text, {"-x", "-X", "/x", "/X"})) JobModeSwitch = 2;
+  // 8.1 A job file; later arguments are not looked at.
+  if (Contains(text, {".job", ".JOB"})) {
+    for (size_t i = 1; i < ProgramArguments.size(); ++i) {
+      if (!Contains(ProgramArguments[i], {".job", ".JOB"})) continue;
+      RunJobFile(ProgramArguments[i], 1);
+      break;
+    }
+    if (JobModeSwitch > 0)
+      if (TFrameWindow* main = GetMainWindow()) main->PostMessage(WM_CLOSE);
+    return;
+  }
+  // 8.2 Label files.
+  std::vector<kadroDocument*> opened;
+  if (Contains(text, {".lbl", ".LBL", ".lbt", ".LBT"}) && GetDocManager() != nullptr) {
+    for (size_t i = 1; i < ProgramArguments.size(); ++i) {
+      if (!Contains(ProgramArguments[i], {".lbl", ".LBL", ".lbt", ".LBT"})) continue;
+      const std::string name = RebuildSplitName(text, i);
+      kadroDocument* doc = FindLabelDocument(*GetDocManager(), name);
+      if (doc == nullptr) doc = OpenLabelDocument(*GetDocManager(), name);
+      if (doc == nullptr) {
+        // The list stops at a file that cannot be opened.
+        ReportError(nullptr, 180123, nullptr, ("LabelName=" + name).c_str());
+        JobRunFailed = true;
+        break;
+      }
+      opened.push_back(doc);
+    }
+  }
+  const bool dde = Contains(text, {"/dde", "/DDE"});
+  // 9. The print switch prints what opened, one label each, without asking.
+  if (print && client_ != nullptr) {
+    for (kadroDocument* doc : opened) {
+      TKadroPrinter& printer = doc->GetLabel()->GetPrinter();
+      printer.SetUnattended(true);
+      try {
+        client_->PrintWithOptions(1, 0, 1, 1, nullptr, 1, doc, std::string());
+      } catch (const TXOwl& e) {
+        if (e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
+        JobRunFailed = true;
+      }
+      printer.SetUnattended(false);
+    }
+  }
+  // 10. Nothing open, somebody at the display, and nobody started it for another program: the
+  // open wizard offers a new label, a recent file or another file.
+  const bool nothingOpen = (client_ == nullptr || client_->GetMDIChildren().empty()) &&
+                           (GetDocManager() == nullptr || GetDocManager()->GetDocuments().empty());
+  if (!dde && nothingOpen && !DeskTop.UnattendedStart && !AutomationStart && GetWindowBackend().HasDisplay()) {
+    TOpenWizard wizard(GetMainWindow());
+    if (wizard.Execute() == IDOK) {
+      TFrameWindow* main = GetMainWindow();
+      const int result = wizard.OpenWizardResult;
+      if ((result == TOpenWizard::NewFileCommand || result == TOpenWizard::OpenFileCommand) && main != nullptr) {
+        main->PostMessage(WM_COMMAND, static_cast<WPARAM>(result), 0);
+      } else if (result == TOpenWizard::OpenChosenCommand && GetDocManager() != nullptr &&
+                 Contains(wizard.ChosenPath, {".lbl", ".LBL"})) {
+        OpenLabelDocument(*GetDocManager(), wizard.ChosenPath);
+      }
+    }
+  }
+}

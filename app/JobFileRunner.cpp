@@ -1,0 +1,590 @@
+#include "app/JobFileRunner.h"
+
+#include "app/JobLabelDocuments.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TDocManager.h"
+#include "platform/framework/TXOwl.h"
+#include "printer/TKadroPrinters.h"
+#include "printrun/JobCommand.h"
+#include "printrun/TAutoPreviewData.h"
+#include "services/DocFileAccess.h"
+#include "services/ErrorReport.h"
+#include "services/JobState.h"
+#include "services/ReferencedFiles.h"
+#include "services/RunLog.h"
+#include "services/StartState.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "services/TRegProfile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Message ids of the runner.
+constexpr int kJobFileUnreadable = 1136;
+constexpr int kJobSyntaxMessage = 1137;
+constexpr int kJobBadSetValue = 1138;
+constexpr int kJobPathNotAllowed = 1139;
+constexpr int kJobNoLabel = 1141;
+constexpr int kJobSessionOpen = 1275;
+constexpr int kJobNoSession = 1276;
+constexpr int kJobPrinterNotFound = 1289;
+constexpr int kJobStoreNumber = 1574;
+constexpr int kJobQuantityUnreadable = 1277;
+constexpr int kJobImportUnavailable = 1144;
+constexpr int kJobQuitRefused = 5506;
+constexpr int kJobVariableDetail = 15019;
+constexpr int kJobPrinterNoSettings = 32742;
+constexpr int kJobExportFailed = 40001;
+constexpr int kJobLabelUnreadable = 180123;
+
+// A code-page or UTF-8 line is read up to this many bytes; the rest is the next line.
+constexpr size_t kJobLineBytes = 4299;
+
+std::string LowerPath(const std::string& path) { return kadro::platform::ToLowerAscii(path); }
+
+// The name a LABEL command opens: ".lbl" added unless the name holds ".lbl" or ".lbt".
+std::string LabelFileName(const std::string& name) {
+  const std::string lower = LowerPath(name);
+  if (lower.find(".lbl") != std::string::npos || lower.find(".lbt") != std::string::npos) return name;
+  return name + ".lbl";
+}
+
+// The resolved form of a path: absolute, ".." folded, symbolic links of its existing part
+// followed.
+fs::path ResolvedPath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(path), ec);
+  if (ec) return {};
+  fs::path resolved = fs::weakly_canonical(p, ec);
+  return ec ? p.lexically_normal() : resolved;
+}
+
+bool IsInside(const fs::path& path, const fs::path& folder) {
+  if (folder.empty() || path.empty()) return false;
+  auto f = folder.begin(), p = path.begin();
+  for (; f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
+// Whether the line carries an identification or credentials that no log may show.
+bool IsPrivateLine(const std::u16string& line) {
+  std::u16string upper;
+  for (char16_t c : line) upper.push_back(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+  const size_t start = upper.find_first_not_of(u" \t[");
+  if (start == std::u16string::npos) return false;
+  return upper.compare(start, 5, u"LOGIN") == 0 || upper.compare(start, 8, u"USERNAME") == 0 ||
+         upper.find(u"PASSWORD") != std::u16string::npos;
+}
+
+// Reads the job file's lines into wide text. False when the file cannot be opened or is too
+// large.
+bool ReadJobLines(const std::string& path, std::vector<std::u16string>& lines) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size > static_cast<uintmax_t>(kJobFileSizeLimit)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+
+  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
+    // UTF-16, low byte first: carriage returns are dropped, a line ends after its line feed.
+    std::u16string line;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const char16_t c = static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+      if (c == u'\r') continue;
+      line.push_back(c);
+      if (c == u'\n' || line.size() >= kJobLineBytes) {
+        lines.push_back(std::move(line));
+        line.clear();
+      }
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return true;
+  }
+  size_t pos = 0;
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  // Without a byte-order mark the text is in the system code page, which is UTF-8 here.
+  while (pos < bytes.size()) {
+    size_t end = bytes.find('\n', pos);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    if (end - pos > kJobLineBytes) end = pos + std::string(kadro::platform::CutUtf8(std::string_view(bytes).substr(pos), kJobLineBytes)).size();
+    if (end == pos) end = pos + 1;
+    std::string line = bytes.substr(pos, end - pos);
+    // Text mode: a CR LF ending reads as LF.
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.erase(line.size() - 2, 1);
+    lines.push_back(kadro::platform::Utf8ToUtf16(line));
+    pos = end;
+  }
+  return true;
+}
+
+bool IsBlank(const std::u16string& line) {
+  for (char16_t c : line)
+    if (c != u' ' && c != u'\t' && c != u'\r') return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> TJobFileRunner::AllowedFolders() const {
+  std::vector<std::string> folders;
+  TRegProfile desktop("DESKTOP", true, true);
+  const std::string setting = desktop.GetString("Job File Folders", "");
+  size_t start = 0;
+  while (start <= setting.size()) {
+    size_t end = setting.find(';', start);
+    if (end == std::string::npos) end = setting.size();
+    if (end > start) folders.push_back(setting.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!folders.empty()) return folders;
+  if (!jobFolder_.empty()) folders.push_back(jobFolder_);
+  if (!DeskTop.LabelsDir.empty()) folders.push_back(DeskTop.LabelsDir);
+  return folders;
+}
+
+bool TJobFileRunner::IsAllowedPath(const std::string& path) const {
+  const fs::path resolved = ResolvedPath(JobPath(path));
+  for (const std::string& folder : AllowedFolders())
+    if (IsInside(resolved, ResolvedPath(folder))) return true;
+  return false;
+}
+
+std::string TJobFileRunner::JobPath(const std::string& name) const {
+  if (name.empty() || jobFolder_.empty() || fs::path(name).is_absolute()) return name;
+  return (fs::path(jobFolder_) / name).string();
+}
+
+bool TJobFileRunner::CheckWritablePath(const std::string& path) {
+  if (IsAllowedPath(path)) return true;
+  // The path is the detail: the folders themselves are the user's own.
+  ExtKadroError().Add(TKadroContents(path), TKadroContents(""));
+  ReportError(nullptr, kJobPathNotAllowed);
+  return false;
+}
+
+bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
+  // 1.
+  JobPort.clear();
+  std::vector<std::u16string> lines;
+  if (!ReadJobLines(path, lines)) {
+    ReportError(nullptr, kJobFileUnreadable, nullptr, path.c_str());
+    JobRunFailed = true;
+    return false;
+  }
+  // 3.
+  if (Client == nullptr) return false;
+  std::error_code ec;
+  jobFolder_ = fs::absolute(fs::path(path), ec).parent_path().string();
+  JobFileRunning = true;
+  bool ok = true;
+  // 4.
+  for (std::u16string& line : lines) {
+    if (!line.empty() && line.back() == u'\n') line.pop_back();
+    if (line.empty() || IsBlank(line) || line.front() == u';') continue;
+    if (RunJobCommand(mode, line, true)) continue;
+    // 5. A failed line ends the file and any session it left open.
+    if (JobSessionActive) {
+      EndSessionAfterFailure();
+      JobSessionActive = false;
+    }
+    ok = false;
+    break;
+  }
+  // 6.
+  JobFileRunning = false;
+  jobFolder_.clear();
+  // A RETURN or a QUIT ends the file as planned; anything else that stopped it failed.
+  if (!ok && !QuitRequested && !lastStopPlanned_) JobRunFailed = true;
+  const bool succeeded = ok || lastStopPlanned_ || QuitRequested;
+  lastStopPlanned_ = false;
+  return succeeded;
+}
+
+void TJobFileRunner::EndSessionAfterFailure() {
+  try {
+    if (Client->SessionOpen()) Client->EndPrintSession(0);
+  } catch (const TXOwl&) {
+    // The session is given up; its failure was the line's.
+  }
+  JobPrinting = false;
+}
+
+bool TJobFileRunner::SessionCheck() {
+  if (!JobSessionActive) return true;
+  ReportError(nullptr, kJobSessionOpen);
+  return false;
+}
+
+bool TJobFileRunner::NoCurrentLabel() {
+  if (JobDocument != nullptr) return false;
+  ReportError(nullptr, kJobNoLabel);
+  return true;
+}
+
+void TJobFileRunner::AdoptActiveLabel() {
+  if (JobDocument != nullptr || Manager == nullptr) return;
+  JobDocument = ActiveLabelDocument(*Manager);
+  JobLabelOpened = false;
+}
+
+bool TJobFileRunner::CloseCurrentLabel() {
+  if (JobDocument == nullptr) return true;
+  if (Manager == nullptr || !CloseLabelDocument(*Manager, JobDocument)) return false;
+  JobDocument = nullptr;
+  return true;
+}
+
+bool TJobFileRunner::ReportSyntax(int id, const std::u16string& line) {
+  if (JobReportGuard || JobIgnoreErrors) return false;
+  JobReportGuard = true;
+  // A line with a login, a user name or a password shows only its keyword.
+  std::string shown = kadro::platform::Utf16ToUtf8(line);
+  if (IsPrivateLine(line)) shown = shown.substr(0, shown.find_first_of(" \t=,", shown.find_first_not_of(" \t["))) + " ...";
+  if (id == kJobSyntaxMessage) ExtKadroError().Add(TKadroContents(shown), TKadroContents(""));
+  ReportError(nullptr, id);
+  JobReportGuard = false;
+  return false;
+}
+
+bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oemFlag) {
+  (void)oemFlag;  // handed on by the callers; the parser does not act on it
+  // 1.
+  if (mode == 5 || mode == 6) mode = 1;
+  const bool direct = !AutoPreviewDataFile.empty() || mode == 2 || mode == 3;
+  const JobCommand cmd = ParseJobCommand(line);
+  // 2.
+  switch (cmd.Code) {
+    case JobCmdLabel:
+      return OpenLabel(cmd.Text1, cmd.Text2);
+    case JobCmdSet: {
+      if (NoCurrentLabel()) return false;
+      const int r = JobDocument->GetLabel()->SetVariableValue(cmd.Text1, kadro::platform::Utf16ToUtf8(cmd.WideValue),
+                                                              cmd.Number1, cmd.Number2);
+      if (r == 0 || JobIgnoreErrors) return true;
+      ExtKadroError().AddEntry(kJobVariableDetail, TKadroContents("VarName=" + cmd.Text1));
+      ReportError(nullptr, r);
+      return false;
+    }
+    case JobCmdPrint:
+    case JobCmdSessionPrint:
+      if (cmd.QuantityUnreadable) {
+        if (!JobIgnoreErrors) ReportError(nullptr, kJobQuantityUnreadable);
+        return false;
+      }
+      if (cmd.Code == JobCmdSessionPrint) return SessionPrint(mode, cmd.Quantity, cmd.Skip, direct);
+      return Print(mode, cmd.Quantity, cmd.Skip, cmd.Copies, cmd.LabelSets, direct);
+    case JobCmdQuit:
+      if (!SessionCheck()) return false;
+      if (AutomationStart || !QuitEndsProgram) return lastStopPlanned_ = true, false;
+      if (DeskTop.UnattendedStart || mode == 1) {
+        QuitRequested = true;
+        return false;
+      }
+      ReportError(nullptr, kJobQuitRefused);
+      return false;
+    case JobCmdReturn:
+      if (!SessionCheck()) return false;
+      lastStopPlanned_ = true;
+      return false;
+    case JobCmdPort:
+      if (!SessionCheck()) return false;
+      if (mode == 3) return true;
+      if (!cmd.Text1.empty() && !CheckWritablePath(cmd.Text1)) return false;
+      JobPort = JobPath(cmd.Text1);
+      return true;
+    case JobCmdFileClose:
+      if (!SessionCheck()) return false;
+      if (JobPrinting) {
+        JobClosePending = true;
+        return true;
+      }
+      if (JobDocument != nullptr) {
+        JobLabelOpened = false;
+        CloseCurrentLabel();
+      }
+      return true;
+    case JobCmdSyntaxError:
+      return ReportSyntax(kJobSyntaxMessage, line);
+    case JobCmdBadSetValue:
+      return ReportSyntax(kJobBadSetValue, line);
+    case JobCmdMessageBox:
+      kadro::platform::MessageBox(0, cmd.Text1, cmd.Text2, MB_OK);
+      return true;
+    case JobCmdDeleteFile: {
+      if (!CheckWritablePath(cmd.Text1)) return false;
+      std::error_code ec;
+      fs::remove(JobPath(cmd.Text1), ec);  // a file that is not there is no failure
+      return true;
+    }
+    case JobCmdCreateFile: {
+      if (!CheckWritablePath(cmd.Text1)) return false;
+      const std::string path = JobPath(cmd.Text1);
+      std::error_code ec;
+      if (!fs::exists(path, ec)) std::ofstream(path, std::ios::binary) << "KadroLabel";
+      return true;
+    }
+    case JobCmdLogin:
+      return true;  // nothing to log in to; the value is never kept
+    case JobCmdOemToAnsi:
+      OemFlag = cmd.Flag != 0;
+      return true;
+    case JobCmdPrinter: {
+      if (!SessionCheck()) return false;
+      if (NoCurrentLabel()) return false;
+      // A printer that is not installed is this command's error, not the label's.
+      if (PrinterHasDevMode(cmd.Text1) && JobDocument->GetLabel()->SetPrinterByName(cmd.Text1)) return true;
+      if (!JobIgnoreErrors) {
+        ExtKadroError().Add(TKadroContents(cmd.Text1), TKadroContents(""));
+        ReportError(nullptr, kJobPrinterNotFound);
+      }
+      return false;
+    }
+    case JobCmdPrintJobName:
+      if (!SessionCheck()) return false;
+      if (mode != 3) kadroClient::PrintJobName = cmd.Text1;
+      return true;
+    case JobCmdSessionStart:
+      return SessionStart(mode, direct);
+    case JobCmdSessionEnd:
+      return SessionEnd(direct);
+    case JobCmdImportLabel:
+      // The conversion into a label document is not built: the line stops the job rather than
+      // leave a label unmade unnoticed.
+      if (!JobIgnoreErrors) ReportError(nullptr, kJobImportUnavailable);
+      return false;
+    case JobCmdSetDatabase:
+    case JobCmdSetTable:
+    case JobCmdMissingTableName:
+    case JobCmdTextQualifier:
+      return true;
+    case JobCmdSetPrintParam: {
+      if (NoCurrentLabel()) return false;
+      const int r = JobDocument->GetLabel()->SetPrintParam(cmd.Text1, cmd.Text2);
+      if (r == 0) return true;
+      if (!JobIgnoreErrors) ReportError(nullptr, r);
+      return false;
+    }
+    case JobCmdExportLabel:
+      return ExportLabel(cmd.Text1, cmd.Number1, cmd.Flag != 0);
+    case JobCmdUserName:
+      JobUserName = cmd.Text1;
+      return true;
+    case JobCmdWorkstation:
+      JobWorkstation = cmd.Text2;
+      return true;
+    case JobCmdParentPrintJobId:
+      ParentPrintJobId = cmd.Text3;
+      return true;
+    case JobCmdIgnoreError:
+      JobIgnoreErrors = cmd.Flag != 0;
+      return true;
+    case JobCmdClearVariableValues:
+      if (NoCurrentLabel()) return false;
+      return JobDocument->GetLabel()->ResetVariableValues();
+    default:
+      return true;
+  }
+}
+
+bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& printer) {
+  // 1.
+  if (!SessionCheck()) return false;
+  // 2. A bare name is looked for in the labels folder.
+  std::string name = text1;
+  if (text1.find('/') == std::string::npos && text1.find('\\') == std::string::npos &&
+      !IsHttpPathW(kadro::platform::Utf8ToUtf16(text1)))
+    name = (fs::path(DeskTop.LabelsDir) / text1).string();
+  // 3.
+  const std::string local = LabelFileName(JobPath(name));
+  // 4. The label the job opened before goes, unless it is this one.
+  if (JobLabelOpened) {
+    if (JobDocument != nullptr) {
+      if (JobDocument->GetDocPath().empty() || LowerPath(JobDocument->GetDocPath()) != LowerPath(local)) {
+        if (CloseCurrentLabel()) JobLabelOpened = false;
+      }
+    } else {
+      JobLabelOpened = false;
+    }
+    if (JobLabelOpened) return true;
+  }
+  // 5. A label the user has open already is taken as it is.
+  if (Manager == nullptr) return false;
+  if (kadroDocument* open = FindLabelDocument(*Manager, local)) {
+    JobDocument = open;
+    JobLabelOpened = false;
+    return true;
+  }
+  // 6, 7.
+  std::error_code ec;
+  if (!fs::is_regular_file(local, ec)) {
+    ExtKadroError().Add(TKadroContents("The file does not exist."), TKadroContents(""));
+    ReportError(nullptr, kJobLabelUnreadable, nullptr, ("LabelName=" + name).c_str());
+    return false;
+  }
+  // 8.
+  if (!printer.empty()) {
+    if (!PrinterHasDevMode(printer)) {
+      ExtKadroError().Add(TKadroContents(printer), TKadroContents(""));
+      ReportError(nullptr, kJobPrinterNoSettings);
+      return false;
+    }
+    ForcedPrinter = printer;
+  }
+  // 9, 10. A file another program is still writing may open a moment later.
+  OpeningLabelPath = name;
+  kadroDocument* doc = OpenLabelDocument(*Manager, local);
+  if (doc == nullptr) {
+    WriteRunLog("...CM_LABEL Create doc fail.  Doc == NULL FileName = %s\r\n", local.c_str());
+    for (int i = 0; i < 5 && doc == nullptr; ++i) {
+      WriteRunLog("...CM_LABEL File %s exists. Attempting to open the file - attempt %i.\r\n", local.c_str(), i);
+      doc = OpenLabelDocument(*Manager, local);
+      if (doc != nullptr) {
+        WriteRunLog("...CM_LABEL Atempt %i to open the file %s was a success.\r\n", i, local.c_str());
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    if (doc == nullptr) WriteRunLog("...CM_LABEL All attempts to open file :%s ware unsuccessful.\r\n", local.c_str());
+  }
+  // 11.
+  OpeningLabelPath.clear();
+  ForcedPrinter.clear();
+  // 12.
+  if (doc == nullptr) return false;
+  if (doc->GetLabel() == nullptr || doc->GetLabel()->IsStockLabel()) {
+    CloseLabelDocument(*Manager, doc);
+    return false;
+  }
+  JobDocument = doc;
+  doc->SetOpenedFilePath(kadro::platform::Utf8ToUtf16(name));
+  JobLabelOpened = true;
+  return true;
+}
+
+bool TJobFileRunner::Print(int mode, int quantity, int skip, int copies, int sets, bool) {
+  if (!SessionCheck()) return false;
+  AdoptActiveLabel();
+  if (NoCurrentLabel()) return false;
+  if (Client == nullptr) return false;
+  JobPrinting = true;
+  TKadroPrinter& printer = JobDocument->GetLabel()->GetPrinter();
+  printer.SetUnattended(true);
+  bool failed = false;
+  try {
+    Client->PrintWithOptions(quantity, skip, copies, sets, JobPort.empty() ? nullptr : JobPort.c_str(), mode,
+                             JobDocument, std::string());
+  } catch (const TXOwl& e) {
+    failed = true;
+    if (!JobIgnoreErrors && e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
+  }
+  printer.SetUnattended(false);
+  JobPrinting = false;
+  if (failed) return false;
+  if (JobClosePending) {
+    JobLabelOpened = false;
+    CloseCurrentLabel();
+    JobClosePending = false;
+  }
+  return true;
+}
+
+bool TJobFileRunner::SessionStart(int mode, bool direct) {
+  if (direct) return true;
+  if (NoCurrentLabel()) return false;
+  if (Client == nullptr) return false;
+  JobPrinting = true;
+  try {
+    Client->BeginPrintSession(JobPort.empty() ? nullptr : JobPort.c_str(), mode, JobDocument);
+  } catch (const TXOwl&) {
+    JobPrinting = false;
+    return false;
+  }
+  if (JobPrinting) JobSessionActive = true;
+  return true;
+}
+
+bool TJobFileRunner::SessionPrint(int mode, int quantity, int skip, bool direct) {
+  if (!JobSessionActive && !direct) {
+    ReportError(nullptr, kJobNoSession);
+    return false;
+  }
+  if (NoCurrentLabel()) return false;
+  if (Client == nullptr) return false;
+  try {
+    if (direct) Client->PrintWithOptions(quantity, skip, 1, 1, nullptr, mode, JobDocument, std::string());
+    else Client->SessionPrint(quantity, skip);
+  } catch (const TXOwl& e) {
+    if (!JobIgnoreErrors && e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
+    EndSessionAfterFailure();
+    JobSessionActive = false;
+    return false;
+  }
+  return true;
+}
+
+bool TJobFileRunner::SessionEnd(bool direct) {
+  if (direct) return true;
+  if (!JobSessionActive) {
+    ReportError(nullptr, kJobNoSession);
+    return false;
+  }
+  if (NoCurrentLabel()) return false;
+  if (Client == nullptr) return false;
+  bool ok = true;
+  try {
+    Client->EndPrintSession(0);
+  } catch (const TXOwl& e) {
+    // The last sheets did not print: the session is given up, and the job did not print all.
+    ok = false;
+    if (!JobIgnoreErrors && e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
+    EndSessionAfterFailure();
+  }
+  JobSessionActive = false;
+  JobPrinting = false;
+  return ok;
+}
+
+bool TJobFileRunner::ExportLabel(const std::string& file, int storeNumber, bool variableFile) {
+  if (!SessionCheck()) return false;
+  AdoptActiveLabel();
+  if (NoCurrentLabel()) return false;
+  if (Client == nullptr) return true;
+  TLabel* label = JobDocument->GetLabel();
+  int id = label->CheckExportSupport(3);
+  if (id == 0) {
+    // Labels without an export definition have one store place.
+    const int places = 1;
+    if (storeNumber < 0 || storeNumber >= places) {
+      id = kJobStoreNumber;
+    } else if (!file.empty() && !CheckWritablePath(file)) {
+      return false;
+    } else {
+      label->GetPrinter().SetUnattended(true);
+      try {
+        Client->ExportVariableFile(label->View, label, storeNumber, JobPath(file), variableFile);
+      } catch (const TXOwl&) {
+        id = kJobExportFailed;
+      }
+      label->GetPrinter().SetUnattended(false);
+    }
+  }
+  if (id != 0 && !JobIgnoreErrors) ReportError(nullptr, id);
+  return id == 0;
+}

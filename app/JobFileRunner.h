@@ -1,0 +1,81 @@
+// Runs job files: text files of job commands (LABEL, SET, PRINT, sessions, ...), read line by
+// line in the system code page, UTF-8 or UTF-16 with a byte-order mark, each line parsed and
+// carried out on the job's current label. The application owns one runner; automation hands it
+// the commands it does not carry out itself.
+//
+// Files a job writes or deletes (DELETEFILE, CREATEFILE, the print file of PORT, the export file
+// of EXPORTLABEL) must lie inside the allowed folders, after ".." and symbolic links are
+// resolved: the folders of the setting DESKTOP "Job File Folders" (separated by ";"), else the
+// job file's folder and the user's labels folder. Relative names are taken from the job file's
+// folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TDocManager;
+class kadroClient;
+class kadroDocument;
+
+// A job file larger than this is not run.
+inline constexpr int64_t kJobFileSizeLimit = 16 * 1024 * 1024;
+
+class TJobFileRunner {
+ public:
+  TJobFileRunner(kadroClient* client, TDocManager* manager) : Client(client), Manager(manager) {}
+
+  // Runs the file; false when it could not be read or a line failed (the file stops there).
+  // mode: 1 normal; 2 and 3 print sessions' prints at once (3 also ignores PORT and
+  // PRINTJOBNAME); 5 and 6 are read as 1.
+  bool RunJobFile(const std::string& path, int mode);
+  // Parses and carries out one line; true: go on with the next line.
+  bool RunJobCommand(int mode, const std::u16string& line, bool oemFlag);
+
+  // A document is closing (whoever closes it): when it is the job's label, the job has none.
+  void DocumentClosing(const kadroDocument* doc) {
+    if (doc != nullptr && doc == JobDocument) JobDocument = nullptr, JobLabelOpened = false;
+  }
+  // Whether a path lies inside the folders a job may write to.
+  bool IsAllowedPath(const std::string& path) const;
+  std::vector<std::string> AllowedFolders() const;
+  // A name as the job means it: relative names are taken from the job file's folder.
+  std::string JobPath(const std::string& name) const;
+
+  // The job's current label.
+  kadroDocument* JobDocument = nullptr;
+  bool JobLabelOpened = false;
+  // Where every print goes (PORT); empty: the printer's port.
+  std::string JobPort;
+  bool JobSessionActive = false;
+  // The last OEMTOANSI value, handed to the parser with later lines.
+  bool OemFlag = true;
+  // Whether QUIT may end the program (a run started for automation may not).
+  bool QuitEndsProgram = true;
+  // Set by QUIT when the program is to end.
+  bool QuitRequested = false;
+
+  kadroClient* Client;
+  TDocManager* Manager;
+
+ private:
+  bool SessionCheck();
+  bool NoCurrentLabel();
+  void AdoptActiveLabel();
+  bool CloseCurrentLabel();
+  bool ReportSyntax(int id, const std::u16string& line);
+  // A file the job writes or deletes; false (reported) when it lies outside the allowed folders.
+  bool CheckWritablePath(const std::string& path);
+  bool OpenLabel(const std::string& text1, const std::string& printer);
+  bool Print(int mode, int quantity, int skip, int copies, int sets, bool direct);
+  bool SessionStart(int mode, bool direct);
+  bool SessionPrint(int mode, int quantity, int skip, bool direct);
+  bool SessionEnd(bool direct);
+  bool ExportLabel(const std::string& file, int storeNumber, bool variableFile);
+  void EndSessionAfterFailure();
+
+  // The folder of the job file being run; empty between files.
+  std::string jobFolder_;
+  // The last line ended the file as planned (RETURN, or QUIT in a run that stays open).
+  bool lastStopPlanned_ = false;
+};

@@ -1,0 +1,52 @@
+#include "app/JobLabelDocuments.h"
+
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TXOwl.h"
+
+#include <memory>
+
+kadroDocument* OpenLabelDocument(TDocManager& manager, const std::string& path) {
+  auto doc = std::make_unique<kadroDocument>(nullptr, dynamic_cast<kadroDocManager*>(&manager));
+  if (!doc->SetDocPath(path) || !doc->InitDoc() || !doc->Open(0)) return nullptr;
+  // Reading names the label's printer; binding to it (driver companion, scales, the objects laid
+  // out for it) is what opening a label window does, and a print needs it as well.
+  if (TLabel* label = doc->GetLabel()) {
+    try {
+      label->ChangePrinter(false, false, true);
+    } catch (const TXOwl&) {
+      return nullptr;
+    }
+  }
+  kadroDocument* opened = doc.get();
+  manager.AddDocument(std::move(doc));
+  return opened;
+}
+
+kadroDocument* FindLabelDocument(TDocManager& manager, const std::string& path) {
+  for (const auto& d : manager.GetDocuments()) {
+    auto* doc = dynamic_cast<kadroDocument*>(d.get());
+    if (doc && doc->GetLabel() && !doc->GetLabel()->IsStockLabel() &&
+        kadro::platform::EqualsNoCase(doc->GetDocPath(), path))
+      return doc;
+  }
+  return nullptr;
+}
+
+kadroDocument* ActiveLabelDocument(TDocManager& manager) {
+  const auto& docs = manager.GetDocuments();
+  for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+    auto* doc = dynamic_cast<kadroDocument*>(it->get());
+    if (doc && doc->GetLabel() && !doc->GetLabel()->IsStockLabel()) return doc;
+  }
+  return nullptr;
+}
+
+bool CloseLabelDocument(TDocManager& manager, kadroDocument* doc) {
+  if (doc == nullptr) return true;
+  if (!doc->Close()) return false;
+  manager.DeleteDocument(doc);
+  return true;
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/AppMain.h"
+#include "app/ExampleLabel.h"
+#include "app/ModuleRegistration.h"
+#include "app/StartFlags.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/print/PrinterDriverAdapter.h"
+#include "platform/print/Printers.h"
+#include "printrun/JobCommand.h"
+#include "services/JobState.h"
+#include "services/RunLog.h"
+#include "services/StartState.h"
+#include "services/TDeskTop.h"
+#include "tests/support/KadroFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program started in this process as from a shell, in a fresh home: a label printer whose
+// port is a file, and the example label bound to it.
+class CommandLineJobTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    ResetProcessState();
+    program = InHome("bin/kadro");
+    WriteFile(program, "");
+    kadro::platform::PrinterInfo shelf;
+    shelf.Name = "Shelf";
+    shelf.Driver = kadro::platform::LabelDriverName;
+    shelf.Model = "kadro-tl203.model";
+    shelf.Port = InHome("shelf.prn");
+    ASSERT_EQ(kadro::platform::AddPrinter(shelf), ERROR_SUCCESS);
+    ASSERT_EQ(kadro::platform::SetDefaultPrinter("Shelf"), ERROR_SUCCESS);
+    kadro::platform::InstallPrintDriverFactory();
+    std::string error;
+    label = MakeExampleLabel(&error);
+    ASSERT_FALSE(label.empty()) << error;
+    SetMessageBoxDisplay([this](const TMessageBoxInfo& b) { boxes.push_back(b.text); });
+  }
+  void TearDown() override {
+    SetMessageBoxDisplay(nullptr);
+    ResetProcessState();
+    KadroTest::TearDown();
+  }
+  static void ResetProcessState() {
+    DeskTop = TDeskTop();
+    ProgramPath.clear();
+    RegistrationSwitch = false;
+    AutomationStart = false;
+    SilentSwitch = false;
+    ProgramArguments.clear();
+    AppRegInfo.Set("usage", "2");
+    Registrar.reset();
+    RunLogPath.clear();
+    JobRunFailed = false;
+    JobIgnoreErrors = false;
+    JobTextQualifier = '"';
+    SetPrintDriverFactory(nullptr);
+  }
+  int Start(std::vector<std::string> args) {
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = AppMain(static_cast<int>(args.size()), argv.data());
+    SetMessageBoxDisplay([this](const TMessageBoxInfo& b) { boxes.push_back(b.text); });
+    return rc;
+  }
+
+  std::string program, label;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(CommandLineJobTest, ThePrintSwitchPrintsTheLabelsNamedAfterIt) {
+  EXPECT_EQ(Start({"-p", label}), 0);
+  EXPECT_TRUE(fs::exists(InHome("shelf-0001.png"))) << ::testing::PrintToString(boxes);
+  EXPECT_FALSE(fs::exists(InHome("shelf-0002.png")));
+  EXPECT_GT(fs::file_size(InHome("shelf.prn")), 0u);
+}
+
+TEST_F(CommandLineJobTest, WithoutItsBlankAtTheEndThePrintSwitchOnlyOpens) {
+  EXPECT_EQ(Start({label, "-p"}), 0);
+  EXPECT_FALSE(fs::exists(InHome("shelf.prn")));
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+TEST_F(CommandLineJobTest, AJobFileRunsAndTheExitCodeSaysWhetherEveryJobPrinted) {
+  const std::string good = WriteFile(InHome("jobs/series.job"),
+                                     "LABEL \"" + label + "\"\nPORT series.prn\nSET Counter=000041\nPRINT 3\nQUIT\n");
+  EXPECT_EQ(Start({"-i", good, label}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(fs::exists(InHome("jobs/series-0003.png")));
+  // Only the job file ran: the label named after it was not printed.
+  EXPECT_FALSE(fs::exists(InHome("shelf.prn")));
+
+  ResetProcessState();
+  kadro::platform::InstallPrintDriverFactory();
+  const std::string bad =
+      WriteFile(InHome("jobs/bad.job"), "LABEL \"" + label + "\"\nPORT ../elsewhere/out.prn\nPRINT 3\n");
+  EXPECT_EQ(Start({"-x", bad}), 1);
+  EXPECT_FALSE(fs::exists(InHome("elsewhere/out.prn")));
+  EXPECT_FALSE(fs::exists(InHome("jobs/bad.prn")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandLineJobTest, AfterARestartTheClosedDocumentsComeBackAndTheirCopiesGo) {
+  const std::string copy1 = InHome("tmp/copy1.lbl"), copy2 = InHome("tmp/copy2.lbl");
+  fs::create_directories(InHome("tmp"));
+  fs::copy_file(label, copy1);
+  fs::copy_file(label, copy2);
+  const std::string restart = WriteFile(InHome("system/RestartManager.ini"),
+                                        "[GENERAL]\nWasRMClosed=1\n[FILES]\nnFiles=2\nFileOrig1=" + label +
+                                            "\nFileTemp1=" + copy1 + "\nFileDirty1=1\nFileOrig2=" + InHome("b.lbl") +
+                                            "\nFileTemp2=" + copy2 + "\nFileDirty2=0\n");
+  EXPECT_EQ(Start({"/restartmanager"}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(RestartRecoveryActive);
+  EXPECT_FALSE(fs::exists(copy1));
+  EXPECT_FALSE(fs::exists(copy2));
+  EXPECT_FALSE(fs::exists(restart));
+  RestartRecoveryActive = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandLineJobTest, ALabelPathSplitAtItsBlankIsPutTogetherAgain) {
+  fs::create_directories(InHome("My Labels"));
+  fs::copy_file(label, InHome("My Labels/box.lbl"));
+  // What a shell hands over for an unquoted path with a blank: two arguments.
+  EXPECT_EQ(Start({"-p", InHome("My"), "Labels/box.lbl"}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(fs::exists(InHome("shelf-0001.png"))) << ::testing::PrintToString(boxes);
+}
+
+}  // namespace

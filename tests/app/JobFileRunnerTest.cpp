@@ -1,0 +1,488 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/ExampleLabel.h"
+#include "app/JobFileRunner.h"
+#include "app/JobLabelDocuments.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "platform/print/PrinterDriverAdapter.h"
+#include "platform/print/Printers.h"
+#include "platform/framework/TXOwl.h"
+#include "printrun/JobCommand.h"
+#include "printrun/TAutoPreviewData.h"
+#include "services/JobState.h"
+#include "services/RunLog.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "services/TRegProfile.h"
+#include "tests/support/BarcodeReaders.h"
+#include "tests/support/KadroFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The example label (a counter, a text, a frame and a Code 128 of the counter) saved in the
+// test's home, two printers that write into files, and a runner over a document manager of its
+// own, as the application holds one.
+class JobFileRunnerTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    JobIgnoreErrors = false;
+    JobRunFailed = false;
+    JobTextQualifier = '"';
+    kadro::platform::InstallPrintDriverFactory();
+    kadro::platform::PrinterInfo shelf;
+    shelf.Name = "Shelf";
+    shelf.Driver = kadro::platform::LabelDriverName;
+    shelf.Model = "kadro-tl203.model";
+    shelf.Port = InHome("shelf-port.prn");
+    ASSERT_EQ(kadro::platform::AddPrinter(shelf), ERROR_SUCCESS);
+    kadro::platform::PrinterInfo office;
+    office.Name = "Office";
+    office.Driver = "kadro PDF";
+    office.Port = InHome("office-port.pdf");
+    ASSERT_EQ(kadro::platform::AddPrinter(office), ERROR_SUCCESS);
+    ASSERT_EQ(kadro::platform::SetDefaultPrinter("Shelf"), ERROR_SUCCESS);
+    std::string error;
+    labelPath = MakeExampleLabel(&error);
+    ASSERT_FALSE(labelPath.empty()) << error;
+    DeskTop.LabelsDir = fs::path(labelPath).parent_path().string();
+    jobs = InHome("jobs");
+    fs::create_directories(jobs);
+    manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, std::vector<TDocTemplate*>{});
+    runner = std::make_unique<TJobFileRunner>(&client, manager.get());
+    SetMessageBoxDisplay([this](const TMessageBoxInfo& b) { boxes.push_back(b.caption + ": " + b.text); });
+  }
+  void TearDown() override {
+    SetMessageBoxDisplay(nullptr);
+    runner.reset();
+    manager.reset();
+    JobIgnoreErrors = false;
+    JobRunFailed = false;
+    JobTextQualifier = '"';
+    ExtKadroError().Clear();
+    KadroTest::TearDown();
+  }
+
+  // Writes the job file (UTF-8 without a byte-order mark) and runs it.
+  bool Run(const std::string& text, const std::string& name = "test.job") {
+    return runner->RunJobFile(WriteFile(jobs + "/" + name, text), 1);
+  }
+  std::string LabelLine(const std::string& printer) const {
+    return "LABEL \"" + labelPath + "\", \"" + printer + "\"\n";
+  }
+  std::string Boxes() const {
+    std::string all;
+    for (const auto& b : boxes) all += b + "\n";
+    return all;
+  }
+  // What zbar reads on a picture the label-printer driver drew of one label.
+  static std::string BarcodeOn(const std::string& png) {
+    const std::string bytes = ReadFile(png);
+    auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+    if (!dib) return "<no picture>";
+    const int w = dib->Width(), h = dib->Height();
+    std::vector<uint8_t> gray(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const COLORREF c = dib->GetPixel(x, y);
+        gray[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3);
+      }
+    const auto found = kadro::test::ReadWithZbar(gray, w, h);
+    if (found.empty()) return "<none>";
+    const std::string& text = found.front();
+    return text.substr(text.find(':') + 1);  // the reader names the symbology first
+  }
+  // The picture n (from 1) of the labels printed into a ".prn" file.
+  static std::string Picture(const std::string& prn, int n) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "-%04d.png", n);
+    return prn.substr(0, prn.size() - 4) + suffix;
+  }
+  // The page objects of a PDF: "/Type /Page" (blanks optional), not "/Pages".
+  static int CountPageObjects(const std::string& pdf) {
+    int n = 0;
+    for (size_t at = pdf.find("/Type"); at != std::string::npos; at = pdf.find("/Type", at + 5)) {
+      size_t p = at + 5;
+      while (p < pdf.size() && (pdf[p] == ' ' || pdf[p] == '\n' || pdf[p] == '\r')) ++p;
+      if (pdf.compare(p, 5, "/Page") == 0 && (p + 5 >= pdf.size() || pdf[p + 5] != 's')) ++n;
+    }
+    return n;
+  }
+  static std::string PdfText(const std::string& path) {
+    FILE* pipe = ::popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
+    std::string text;
+    char buf[256];
+    while (pipe && std::fgets(buf, sizeof buf, pipe)) text += buf;
+    if (pipe) ::pclose(pipe);
+    return text;
+  }
+  static int CountPictures(const std::string& prn) {
+    int n = 0;
+    while (fs::exists(Picture(prn, n + 1))) ++n;
+    return n;
+  }
+
+  kadroClient client;
+  std::unique_ptr<kadroDocManager> manager;
+  std::unique_ptr<TJobFileRunner> runner;
+  std::string labelPath, jobs;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(JobFileRunnerTest, PrintsAHundredLabelsToALabelPrinterFileAndToAPdf) {
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT hundred.prn\nPRINT 100\nFILECLOSE\n" + LabelLine("Office") +
+                  "PORT hundred.pdf\nPRINT 100\n"))
+      << Boxes();
+  EXPECT_FALSE(JobRunFailed);
+  const std::string prn = jobs + "/hundred.prn";
+  ASSERT_TRUE(fs::exists(prn));
+  EXPECT_GT(fs::file_size(prn), 0u);
+  EXPECT_EQ(CountPictures(prn), 100);
+  EXPECT_EQ(BarcodeOn(Picture(prn, 1)), "000001");
+  EXPECT_EQ(BarcodeOn(Picture(prn, 100)), "000100");
+
+  const std::string pdf = ReadFile(jobs + "/hundred.pdf");
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_EQ(CountPageObjects(pdf), 100);
+  // Every page shows its label's number (pdftotext comes with the poppler utilities).
+  const std::string text = PdfText(jobs + "/hundred.pdf");
+  if (!text.empty()) {
+    EXPECT_NE(text.find("000001"), std::string::npos);
+    EXPECT_NE(text.find("000100"), std::string::npos);
+  }
+  // The printers' own ports were never written.
+  EXPECT_FALSE(fs::exists(InHome("shelf-port.prn")));
+  EXPECT_FALSE(fs::exists(InHome("office-port.pdf")));
+}
+
+TEST_F(JobFileRunnerTest, EachPrintTakesTheValuesSetBeforeIt) {
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT first.prn\nSET Counter=000500\nPRINT 2\n" +
+                  "PORT second.prn\nSET Counter=\"000900\"\nPRINT 1\n"))
+      << Boxes();
+  const std::string first = jobs + "/first.prn", second = jobs + "/second.prn";
+  EXPECT_EQ(CountPictures(first), 2);
+  EXPECT_EQ(BarcodeOn(Picture(first, 1)), "000500");
+  EXPECT_EQ(BarcodeOn(Picture(first, 2)), "000501");
+  EXPECT_EQ(CountPictures(second), 1);
+  EXPECT_EQ(BarcodeOn(Picture(second, 1)), "000900");
+}
+
+TEST_F(JobFileRunnerTest, ASessionPrintsSeveralRequestsIntoOneJob) {
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT session.prn\nSESSIONSTART\nSET Counter=000100\nSESSIONPRINT 2\n" +
+                  "SET Counter=000700\nSESSIONPRINT 1\nSESSIONEND\n"))
+      << Boxes();
+  const std::string prn = jobs + "/session.prn";
+  ASSERT_EQ(CountPictures(prn), 3);
+  EXPECT_EQ(BarcodeOn(Picture(prn, 1)), "000100");
+  EXPECT_EQ(BarcodeOn(Picture(prn, 3)), "000700");
+  EXPECT_FALSE(client.SessionOpen());
+}
+
+TEST_F(JobFileRunnerTest, AppendedOutputCollectsEveryPrintInOneFile) {
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT \"all.prn,append\"\nPRINT 1\nPRINT 2\n")) << Boxes();
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT once.prn\nPRINT 1\n")) << Boxes();
+  const auto all = fs::file_size(jobs + "/all.prn"), once = fs::file_size(jobs + "/once.prn");
+  EXPECT_GT(once, 0u);
+  EXPECT_GT(all, 2 * once);
+}
+
+// Each error rule: the line is reported with its message, the file stops there (the marker file
+// of the last line is never made) and the run counts as failed, unless the rule says otherwise.
+TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
+  struct Case {
+    std::string lines;
+    std::string message;  // part of the text shown; "" for none
+    bool goesOn;
+    bool failed;
+  };
+  const std::string label = LabelLine("Shelf");
+  const Case cases[] = {
+      {"BOGUS 1\n", "not a command", false, true},
+      {"  ; a comment only at the line's start\n", "not a command", false, true},
+      {"; a comment\n\n   \n", "", true, false},
+      {"SET Counter=\n", "SET command cannot be read", false, true},
+      {"SET Counter=1\n", "No label is open", false, true},
+      {"PRINT 1\n", "No label is open", false, true},
+      {label + "PRINT ten\n", "neither a number", false, true},
+      {label + "SESSIONSTART\nSESSIONPRINT many\n", "neither a number", false, true},
+      {label + "SET NoSuchVariable=1\n", "variable", false, true},
+      {"IGNOREERROR ON\n" + label + "SET NoSuchVariable=1\n", "", true, false},
+      {"IGNOREERROR ON\nBOGUS\n", "", false, true},
+      {label + "SESSIONPRINT 1\n", "No print session is open", false, true},
+      {label + "SESSIONEND\n", "No print session is open", false, true},
+      {label + "SESSIONSTART\nLABEL other.lbl\n", "while a print session is open", false, true},
+      {label + "PRINTER \"No such printer\"\n", "printer cannot be selected", false, true},
+      {"IGNOREERROR ON\n" + label + "PRINTER \"No such printer\"\n", "", false, true},
+      {"LABEL missing.lbl\n", "label file cannot be opened", false, true},
+      {"LABEL \"" + labelPath + "\", \"No such printer\"\n", "broken off", false, true},
+      {label + "EXPORTLABEL x.prn, 3\n", "store location", false, true},
+      {"IMPORTLABEL in.txt, out.lbl\n", "cannot import", false, true},
+      {"RETURN\n", "", false, false},
+      {"QUIT\n", "", false, false},
+  };
+  for (const auto& c : cases) {
+    boxes.clear();
+    JobRunFailed = false;
+    JobIgnoreErrors = false;
+    fs::remove(jobs + "/after.txt");
+    runner.reset();
+    manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, std::vector<TDocTemplate*>{});
+    runner = std::make_unique<TJobFileRunner>(&client, manager.get());
+    const bool ok = Run(c.lines + "CREATEFILE after.txt\n");
+    EXPECT_EQ(fs::exists(jobs + "/after.txt"), c.goesOn) << c.lines;
+    EXPECT_EQ(JobRunFailed, c.failed) << c.lines;
+    EXPECT_EQ(ok, !c.failed) << c.lines;
+    if (c.message.empty()) EXPECT_TRUE(boxes.empty()) << c.lines << Boxes();
+    else EXPECT_NE(Boxes().find(c.message), std::string::npos) << c.lines << Boxes();
+    EXPECT_FALSE(client.SessionOpen()) << c.lines;
+  }
+}
+
+TEST_F(JobFileRunnerTest, FilesOutsideTheAllowedFoldersAreNeitherWrittenNorDeleted) {
+  const std::string outside = InHome("outside");
+  fs::create_directories(outside);
+  WriteFile(outside + "/keep.txt", "mine");
+  fs::create_directory_symlink(outside, jobs + "/link");
+  WriteFile(jobs + "/old.txt", "old");
+  const std::string cases[] = {
+      "DELETEFILE ../outside/keep.txt\n",
+      "DELETEFILE \"" + outside + "/keep.txt\"\n",
+      "DELETEFILE link/keep.txt\n",
+      "CREATEFILE link/new.txt\n",
+      "CREATEFILE sub/../../outside/new.txt\n",
+      "PORT ../outside/out.prn\n",
+      "PORT \"" + outside + "/out.prn\"\n",
+  };
+  for (const auto& line : cases) {
+    boxes.clear();
+    JobRunFailed = false;
+    EXPECT_FALSE(Run(line + "CREATEFILE after.txt\n")) << line;
+    EXPECT_NE(Boxes().find("allowed folders"), std::string::npos) << line << Boxes();
+    EXPECT_EQ(ReadFile(outside + "/keep.txt"), "mine") << line;
+    EXPECT_FALSE(fs::exists(outside + "/new.txt")) << line;
+    EXPECT_FALSE(fs::exists(jobs + "/after.txt")) << line;
+  }
+  // Inside: made once, never changed, deleted.
+  ASSERT_TRUE(Run("CREATEFILE made.txt\nCREATEFILE old.txt\nDELETEFILE gone.txt\n")) << Boxes();
+  EXPECT_EQ(ReadFile(jobs + "/made.txt"), "KadroLabel");
+  EXPECT_EQ(ReadFile(jobs + "/old.txt"), "old");
+  ASSERT_TRUE(Run("DELETEFILE made.txt\n"));
+  EXPECT_FALSE(fs::exists(jobs + "/made.txt"));
+  // The labels folder is allowed as well; a setting names the folders instead.
+  ASSERT_TRUE(Run("CREATEFILE \"" + DeskTop.LabelsDir + "/flag.txt\"\n")) << Boxes();
+  TRegProfile("DESKTOP", true, false).SetString("Job File Folders", outside);
+  ASSERT_TRUE(Run("CREATEFILE ../outside/new.txt\n")) << Boxes();
+  EXPECT_TRUE(fs::exists(outside + "/new.txt"));
+  EXPECT_FALSE(Run("CREATEFILE inside.txt\n"));
+}
+
+TEST_F(JobFileRunnerTest, JobFilesAreReadInEveryEncoding) {
+  const std::string name = "gr\xC3\xB6\xC3\x9F" "e.txt";  // größe.txt
+  // UTF-16 with its byte-order mark, lines ending in CR LF.
+  std::u16string wide = u"CREATEFILE " + kadro::platform::Utf8ToUtf16("u16-" + name) + u"\r\nCREATEFILE second.txt\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : wide) bytes += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  ASSERT_TRUE(Run(bytes, "wide.job")) << Boxes();
+  EXPECT_TRUE(fs::exists(jobs + "/u16-" + name));
+  EXPECT_TRUE(fs::exists(jobs + "/second.txt"));
+  // UTF-8 with its mark, and the system code page (UTF-8) without one.
+  ASSERT_TRUE(Run("\xEF\xBB\xBF" "CREATEFILE u8-" + name + "\n", "bom.job")) << Boxes();
+  EXPECT_TRUE(fs::exists(jobs + "/u8-" + name));
+  ASSERT_TRUE(Run("CREATEFILE cp-" + name + "\r\n", "plain.job")) << Boxes();
+  EXPECT_TRUE(fs::exists(jobs + "/cp-" + name));
+}
+
+TEST_F(JobFileRunnerTest, OversizedFilesAndSecretsAreKeptOut) {
+  // Too large: not run at all.
+  {
+    std::ofstream big(jobs + "/big.job", std::ios::binary);
+    big << "CREATEFILE big.txt\n";
+    big << std::string(static_cast<size_t>(kJobFileSizeLimit), ';');
+  }
+  EXPECT_FALSE(runner->RunJobFile(jobs + "/big.job", 1));
+  EXPECT_FALSE(fs::exists(jobs + "/big.txt"));
+  EXPECT_NE(Boxes().find("cannot be read"), std::string::npos) << Boxes();
+  // A line longer than a line may be is read in pieces; the rest is no command.
+  boxes.clear();
+  EXPECT_FALSE(Run("CREATEFILE " + std::string(5000, 'a') + "\n"));
+  // The user name and the login never reach a message or the run log, not even in a line that
+  // is no command.
+  RunLogPath = InHome("KADRORUN.LOG");
+  boxes.clear();
+  EXPECT_FALSE(Run("USERNAME s3cretUser\nLOGIN s3cretPass\nLOGIN s3cretPass" + std::string(300, 'x') + "\n"));
+  EXPECT_NE(Boxes().find("LOGIN ..."), std::string::npos) << Boxes();
+  EXPECT_EQ(Boxes().find("s3cret"), std::string::npos) << Boxes();
+  EXPECT_EQ(ReadFile(RunLogPath).find("s3cret"), std::string::npos);
+  RunLogPath.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The MDI client's printing for programs, on the example label opened as a document: sheets of
+// 2 x 2 labels on the plain printer, whose PDF pages are the sheets.
+class ClientJobPrintTest : public JobFileRunnerTest {
+ protected:
+  void SetUp() override {
+    JobFileRunnerTest::SetUp();
+    ASSERT_TRUE(Run(LabelLine("Office") + "RETURN\n")) << Boxes();
+    doc = runner->JobDocument;
+    ASSERT_NE(doc, nullptr);
+  }
+  void UseSheets(int across, int down) {
+    TLabelSettings& s = doc->GetLabel()->GetSettings();
+    s.WebX = across;
+    s.WebY = down;
+    s.PaperSizeX = s.PageSizeX = 8000 * across;
+    s.PaperSizeY = s.PageSizeY = 6000 * down;
+  }
+  static int PdfPages(const std::string& path) { return CountPageObjects(ReadFile(path)); }
+  std::string Out(const std::string& name) const { return jobs + "/" + name; }
+
+  kadroDocument* doc = nullptr;
+};
+
+TEST_F(ClientJobPrintTest, ASessionPrintsWholeSheetsUntilItEnds) {
+  UseSheets(2, 2);
+  const std::string out = Out("sheets.pdf");
+  client.BeginPrintSession(out.c_str(), 1, doc);
+  ASSERT_TRUE(client.SessionOpen());
+  client.SessionPrint(3, 0);  // no sheet full yet
+  EXPECT_EQ(client.SessionPendingLabels, 3);
+  client.SessionPrint(2, 0);  // one sheet of four, one label waits
+  EXPECT_EQ(client.SessionPendingLabels, 1);
+  EXPECT_EQ(client.SessionOptions.Quantity, 4);
+  client.SessionPrint(0, 0);  // nothing
+  client.EndPrintSession();
+  EXPECT_FALSE(client.SessionOpen());
+  EXPECT_EQ(client.SessionOptions.Quantity, 5);
+  EXPECT_EQ(PdfPages(out), 2);
+  EXPECT_EQ(kadroClient::PrintRuns, 0);
+}
+
+TEST_F(ClientJobPrintTest, ASessionsFirstSkipLeavesPositionsOfItsFirstSheetEmpty) {
+  UseSheets(2, 2);
+  const std::string out = Out("skip.pdf");
+  client.BeginPrintSession((out + ",append").c_str(), 1, doc);
+  EXPECT_TRUE(client.SessionAppend);
+  client.SessionPrint(3, 1);
+  EXPECT_EQ(client.SessionOptions.Quantity, 3);
+  EXPECT_EQ(client.SessionOptions.SkipLabels, 1);
+  EXPECT_EQ(client.SessionPendingLabels, 0);
+  client.EndPrintSession();
+  // Appended: the job went to a temporary file first, which is gone now.
+  EXPECT_EQ(PdfPages(out), 1);
+  EXPECT_TRUE(client.SessionTempFile.empty());
+}
+
+TEST_F(ClientJobPrintTest, JobOptionsCopiesAndSkipsShapeTheRequest) {
+  UseSheets(2, 3);
+  // Ten labels, three copies each: thirty labels on five sheets of six. A skip of six cannot be
+  // kept on a sheet of six.
+  client.PrintWithOptions(10, 6, 3, 1, Out("copies.pdf").c_str(), 1, doc, "");
+  EXPECT_EQ(PdfPages(Out("copies.pdf")), 5);
+  // Two label sets of one sheet each, appended to the same file: two documents of one page.
+  client.PrintWithOptions(6, 0, 1, 2, (Out("sets.pdf") + ",APPEND").c_str(), 1, doc, "");
+  EXPECT_EQ(PdfPages(Out("sets.pdf")), 2);
+  EXPECT_EQ(ReadFile(Out("sets.pdf")).rfind("%PDF-", 0), 0u);
+  // Nothing is printed for a quantity of 0 or below -2.
+  for (int quantity : {0, -3}) {
+    client.PrintWithOptions(quantity, 0, 1, 1, Out("none.pdf").c_str(), 1, doc, "");
+    EXPECT_FALSE(fs::exists(Out("none.pdf"))) << quantity;
+  }
+  // The document is left as unchanged as it was found.
+  EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(ClientJobPrintTest, APreviewDataFileComputesTheLabelsWithoutPrinting) {
+  AutoPreviewDataFile = Out("preview.txt");
+  client.PrintWithOptions(3, 0, 1, 1, Out("never.pdf").c_str(), 1, doc, "");
+  AutoPreviewDataFile.clear();
+  EXPECT_FALSE(fs::exists(Out("never.pdf")));
+  EXPECT_TRUE(fs::exists(Out("preview.txt")));
+}
+
+TEST_F(ClientJobPrintTest, ABrokenRunIsThrownAfterTheLabelIsSetBack) {
+  // A print file in a folder that does not exist cannot be written.
+  const int keptMode = doc->GetLabel()->GetPrintMode();
+  EXPECT_THROW(client.PrintWithOptions(2, 0, 1, 1, Out("missing/x.pdf").c_str(), 1, doc, ""), TXOwl);
+  EXPECT_EQ(doc->GetLabel()->GetPrintMode(), keptMode);
+  EXPECT_EQ(kadroClient::PrintRuns, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JobFileRunnerTest, ExportLabelWritesTheVariableOnlyFileBesideTheExportFile) {
+  WriteFile(jobs + "/Shelf.lvr", "older");
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "EXPORTLABEL Shelf.prn, 0, TRUE\n")) << Boxes();
+  EXPECT_GT(fs::file_size(jobs + "/Shelf.prn"), 0u);
+  const std::string lvr = ReadFile(jobs + "/Shelf.lvr");
+  EXPECT_NE(lvr, "older");
+  EXPECT_NE(lvr.find("[GENERAL]"), std::string::npos) << lvr;
+  EXPECT_NE(lvr.find("Counter"), std::string::npos) << lvr;
+  // Without the flag no variable file is written; the store number must be one the printer has.
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "EXPORTLABEL Plain.prn\n")) << Boxes();
+  EXPECT_TRUE(fs::exists(jobs + "/Plain.prn"));
+  EXPECT_FALSE(fs::exists(jobs + "/Plain.lvr"));
+  EXPECT_FALSE(Run(LabelLine("Shelf") + "EXPORTLABEL ../Out.prn\n"));
+  EXPECT_FALSE(fs::exists(InHome("Out.prn")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JobFileRunnerTest, InDirectModeSessionsPrintAtOnceAndQuitIsRefused) {
+  // Mode 3 (a job tried out from a user's command): PORT is ignored, SESSIONPRINT needs no session
+  // and runs at once, as a simulation that prints nothing.
+  const std::string job = WriteFile(jobs + "/direct.job", LabelLine("Shelf") +
+                                                             "PORT ignored.prn\nSESSIONPRINT 2\nSESSIONEND\nQUIT\n");
+  EXPECT_FALSE(runner->RunJobFile(job, 3));
+  EXPECT_FALSE(fs::exists(jobs + "/ignored.prn"));
+  EXPECT_FALSE(fs::exists(InHome("shelf-port.prn")));
+  EXPECT_EQ(Boxes().find("No print session"), std::string::npos) << Boxes();
+  // QUIT while a user works with the program is refused and ends the file as failed.
+  EXPECT_NE(Boxes().find("QUIT is not allowed"), std::string::npos) << Boxes();
+  EXPECT_FALSE(runner->QuitRequested);
+  EXPECT_TRUE(JobRunFailed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JobFileRunnerTest, LabelOpensEachFileOnceAndClosesOnlyWhatTheJobOpened) {
+  // Names without a folder are looked for in the labels folder.
+  const std::string folder = DeskTop.LabelsDir;
+  fs::copy_file(labelPath, folder + "/b.lbl");
+  fs::copy_file(labelPath, folder + "/mine.lbl");
+  ASSERT_TRUE(Run(LabelLine("Shelf") + LabelLine("Shelf"))) << Boxes();
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
+  ASSERT_TRUE(Run("LABEL b\n")) << Boxes();  // ".lbl" is added; the job's first label goes
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  EXPECT_EQ(manager->GetDocuments().front()->GetDocPath(), folder + "/b.lbl");
+  // A label the user had open is taken as it is and left open.
+  runner = std::make_unique<TJobFileRunner>(&client, manager.get());
+  manager->DeleteDocument(manager->FirstDocument());
+  ASSERT_TRUE(Run("LABEL mine.lbl\nFILECLOSE\n"));
+  EXPECT_TRUE(manager->GetDocuments().empty());
+  ASSERT_NE(OpenLabelDocument(*manager, folder + "/mine.lbl"), nullptr);
+  runner = std::make_unique<TJobFileRunner>(&client, manager.get());
+  ASSERT_TRUE(Run("LABEL mine.lbl\nLABEL b.lbl\n")) << Boxes();
+  EXPECT_EQ(manager->GetDocuments().size(), 2u);
+}
+
+}  // namespace
