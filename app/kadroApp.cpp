@@ -21,6 +21,8 @@
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TOnScreenEdit.h"
+#include "platform/utility/THelpDialog.h"
+#include "services/Help.h"
 #include "designwin/kadroClient.h"
 #include "labelfile/kadroDocManager.h"
 #include "label/TLabel.h"
@@ -319,6 +321,8 @@ void kadroApp::InitMainWindow() {
   if (LoadResString(nullptr, 11000, fontFace) == 0 || fontFace.empty()) fontFace = "MS Sans Serif";
   DeskTop.DialogFontFace = fontFace;
 
+  // The dialogs' Help buttons open their topics in the program's help.
+  THelpDialog::SetHelpHandler([](unsigned topic) { ShowHelp(0, HELP_CONTEXT, topic); });
   InitGoodiesLibrary(HelpFilePath, this, languageModule_.get());
   WriteRunLog("....Goodies Initialized\r\n");
   InitKPrinter(languageModule_.get());

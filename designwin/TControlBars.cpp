@@ -1,6 +1,218 @@
 #include "designwin/TControlBars.h"
 
-TDockingBar::TDockingBar(int id, const std::string& title, TWindow* frame) : TWindow(frame, title) {
+#include "designwin/TExBarEnabler.h"
+#include "designwin/TKadroFrame.h"
+#include "designwin/kadroChild.h"
+#include "designwin/kadroClient.h"
+#include "functions/TOperator.h"
+#include "label/TLabel.h"
+#include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocument.h"
+#include "services/ErrorReport.h"
+#include "services/StartState.h"
+#include "services/StringResources.h"
+#include "services/TExtKadroError.h"
+#include "variables/TVar.h"
+
+namespace tb = kadro::platform::toolbars;
+
+// ---------------------------------------------------------------------------------------------
+
+TExBarWindow::TExBarWindow(TWindow* frame, int id, const std::string& title, std::vector<int> buttonIds)
+    : TWindow(frame, title), ButtonIds(std::move(buttonIds)) {
   Attr.Style = WS_CHILD | WS_VISIBLE;
   Attr.Id = id;
+  Attr.W = Attr.H = 1;
+  for (int bid : ButtonIds) ButtonStates.push_back(tb::ButtonState{bid, 0, 0, 1});
+}
+
+void TExBarWindow::IdleAction(long idleCount) {
+  if (idleCount != 0 || SilentSwitch || !IsWindow()) return;
+  PassToggle = !PassToggle;
+  if (!PassToggle) return;
+  bool changed = false;
+  for (tb::ButtonState& record : ButtonStates) {
+    TExBarEnabler ce(static_cast<UINT>(record.id), &record, GetHandle());
+    SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+    changed = changed || record.changed != 0;
+  }
+  if (changed) tb::KBarsUpdateButtonStates(ButtonStates.data(), static_cast<int>(ButtonStates.size()));
+}
+
+void TExBarWindow::EvCommandEnable(TCommandEnabler& ce) {
+  if (DispatchCommandEnable(ce)) return;
+  if (TWindow* frame = GetParent()) frame->EvCommandEnable(ce);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TKadroControlBar::TKadroControlBar(TWindow* frame, int id, const std::string& title, std::vector<int> buttonIds)
+    : TExBarWindow(frame, id, title, std::move(buttonIds)), Frame(dynamic_cast<TKadroFrame*>(frame)) {}
+
+void TKadroControlBar::SetupWindow() {
+  TExBarWindow::SetupWindow();
+  const std::string caption = LoadResString(static_cast<unsigned>(GetId() - 3150));
+  if (!caption.empty()) SetCaption(caption);
+}
+
+kadroChild* TKadroControlBar::Candidate() const {
+  auto* frame = dynamic_cast<TFrameWindow*>(GetParent());
+  auto* client = frame != nullptr ? dynamic_cast<kadroClient*>(frame->GetClientWindow()) : nullptr;
+  return client != nullptr ? client->ActiveLabelChild() : nullptr;
+}
+
+TLabel* TKadroControlBar::CurrentLabel() const {
+  return CurrentView != nullptr && CurrentView->HasLabelView() ? CurrentView->ViewData()->GetLabel(false) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(TTextControlBar, TWindow)
+  EV_COMMAND_ENABLE(301, CeRefresh),
+END_RESPONSE_TABLE;
+
+TTextControlBar::TTextControlBar(int id, const std::string& title, TWindow* frame)
+    : TKadroControlBar(frame, id, title, {301}) {}
+
+void TTextControlBar::CeRefresh(TCommandEnabler& ce) {
+  kadroChild* candidate = Candidate();
+  if (candidate == nullptr) {
+    CurrentView = nullptr;
+    ce.Enable(false);
+    return;
+  }
+  ce.Enable(true);
+  if (candidate == CurrentView && !RefreshRequested) return;
+  CurrentView = candidate;
+  UpdateFromLabel(CurrentLabel());
+  RefreshRequested = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(TAlignControlBar, TWindow)
+  EV_COMMAND_AND_ENABLE(170, Cm170, CeRefresh),
+  EV_COMMAND_AND_ENABLE(171, Cm171, CeSelection),
+  EV_COMMAND_AND_ENABLE(172, Cm172, CeSelection),
+  EV_COMMAND_AND_ENABLE(173, Cm173, CeSelection),
+  EV_COMMAND_AND_ENABLE(174, Cm174, CeSelection),
+  EV_COMMAND_AND_ENABLE(175, Cm175, CeSelection),
+  EV_COMMAND_AND_ENABLE(176, Cm176, CeSelection),
+  EV_COMMAND_AND_ENABLE(177, Cm177, CeSelection),
+END_RESPONSE_TABLE;
+
+TAlignControlBar::TAlignControlBar(int id, const std::string& title, TWindow* frame)
+    : TKadroControlBar(frame, id, title, {170, 171, 172, 173, 174, 175, 176, 177}) {}
+
+void TAlignControlBar::CeRefresh(TCommandEnabler& ce) {
+  CurrentView = Candidate();
+  CeSelection(ce);
+}
+
+void TAlignControlBar::CeSelection(TCommandEnabler& ce) {
+  TLabel* label = CurrentLabel();
+  ce.Enable(label != nullptr && !label->GetSelection().Empty());
+}
+
+unsigned TAlignControlBar::AlignFlags(UINT id, bool control) {
+  static constexpr unsigned kFlags[8] = {0x1, 0x4, 0x2, 0x10, 0x40, 0x20, 0x80, 0x8};
+  if (id < 170 || id > 177) return 0;
+  return kFlags[id - 170] | (control ? 0x1000u : 0u);
+}
+
+void TAlignControlBar::CmAlign(UINT id) {
+  TLabel* label = CurrentLabel();
+  if (label == nullptr) return;
+  const unsigned flags = AlignFlags(id, kadro::platform::GetKeyState(VK_CONTROL) < 0);
+  TWindow* view = CurrentView->GetClientWindow();
+  if (view != nullptr) view->InvalidateRect(label->GetSelectionRect(true), true);
+  label->AlignSelectedObjects(flags);
+  label->UpdateObjects();
+  if (view != nullptr) view->InvalidateRect(label->GetSelectionRect(true), true);
+  if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
+  kadroChild::ShowModifiedMark(CurrentView, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(TDBControlBar, TWindow)
+  EV_COMMAND_ENABLE(506, CeRefresh),
+  EV_COMMAND_AND_ENABLE(503, CmRemoveConnection, CeRemoveConnection),
+END_RESPONSE_TABLE;
+
+namespace {
+
+// The first database function of a label (a database look-up is of kind 4).
+TOperator* FirstDatabaseFunction(TLabel& label) {
+  for (TOperator* op : label.Functions.All())
+    if (op->OperatorKind == 4) return op;
+  return nullptr;
+}
+
+}  // namespace
+
+TDBControlBar::TDBControlBar(int id, const std::string& title, TWindow* frame)
+    : TKadroControlBar(frame, id, title, {507, 506, 512, 502, 513, 504, 503, 184, 717, 180, 181, 182, 183}) {}
+
+void TDBControlBar::DetachView() {
+  TKadroControlBar::DetachView();
+  tb::KBarsDBBarClearList();
+  ShownDatabase = nullptr;
+}
+
+void TDBControlBar::FillDatabaseList() {
+  tb::KBarsDBBarClearList();
+  ShownDatabase = nullptr;
+  TLabel* label = CurrentLabel();
+  if (label != nullptr) ShownDatabase = FirstDatabaseFunction(*label);
+  if (ShownDatabase != nullptr) {
+    tb::KBarsDBBarAddDB(ShownDatabase->GetName(), 0);
+    tb::KBarsDBBarSetSelString(ShownDatabase->GetName());
+  } else {
+    tb::KBarsDBBarSetSelIndex(-1);
+  }
+}
+
+void TDBControlBar::CeRefresh(TCommandEnabler& ce) {
+  kadroChild* candidate = Candidate();
+  if (candidate == nullptr) {
+    if (CurrentView != nullptr) DetachView();
+    ce.Enable(false);
+    return;
+  }
+  ce.Enable(true);
+  if (candidate == CurrentView && !RefreshRequested) return;
+  CurrentView = candidate;
+  FillDatabaseList();
+  RefreshRequested = false;
+}
+
+void TDBControlBar::CeRemoveConnection(TCommandEnabler& ce) { ce.Enable(CurrentView != nullptr && ShownDatabase != nullptr); }
+
+void TDBControlBar::CmRemoveConnection() {
+  TLabel* label = CurrentLabel();
+  if (label == nullptr || label->OnScreenEdit != nullptr) return;
+  TOperator* function = FirstDatabaseFunction(*label);
+  if (function == nullptr) {
+    label->ShowSelectionStatus(true);
+    return;
+  }
+  if (function->IsUsed(false)) {
+    ExtKadroError().Clear();
+    ReportError(this, 1285);
+    return;
+  }
+  for (TVar* out : function->OutVars) label->GetVars()->Remove(out, false);
+  std::vector<TVar*> inputs(function->InVars.begin(), function->InVars.end());
+  for (TVar* in : inputs) function->RemoveInput(in);
+  function->InVars.Flush();
+  std::vector<TVar*> outputs(function->OutVars.begin(), function->OutVars.end());
+  function->OutVars.Flush();
+  for (TVar* out : outputs) delete out;
+  std::unique_ptr<TOperator> gone = label->Functions.Detach(function);
+  gone.reset();
+  FillDatabaseList();
+  if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
+  kadroChild::ShowModifiedMark(CurrentView, true);
+  label->ShowSelectionStatus(true);
 }

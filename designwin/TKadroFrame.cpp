@@ -1,8 +1,98 @@
 #include "designwin/TKadroFrame.h"
 
-#include "services/RunLog.h"
-#include "services/TDeskTop.h"
+#include "designwin/TControlBars.h"
+#include "designwin/TExBarEnabler.h"
+#include "designwin/TKadroStatusBar.h"
+#include "designwin/TSideBarWindow.h"
+#include "designwin/kadroChild.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/Folders.h"
+#include "platform/core/LocalPath.h"
+#include "platform/framework/SessionEnd.h"
+#include "platform/framework/TClipboard.h"
+#include "platform/framework/TApplication.h"
 #include "platform/framework/TModule.h"
+#include "platform/ole/OleTypes.h"
+#include "platform/ole/TAutoProxy.h"
+#include "platform/registry/Registry.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "services/GlobalServices.h"
+#include "services/RunLog.h"
+#include "services/StartState.h"
+#include "services/TDeskTop.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace tb = kadro::platform::toolbars;
+
+bool ButtonPassToggle = false;
+bool TKadroFrame::InPlaceActive = false;
+
+DEFINE_RESPONSE_TABLE1(TKadroFrame, TDecoratedMDIFrame)
+  EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
+  EV_MESSAGE(WM_ACTIVATEAPP, EvActivateApp),
+  EV_COMMAND_ENABLE(401, CeAnswered),
+  EV_COMMAND_ENABLE(405, CeAnswered),
+  EV_COMMAND_ENABLE(301, CeTextBar),
+  EV_COMMAND_ENABLE(402, CeDatabaseBar),
+  EV_COMMAND_ENABLE(407, CeDatabaseBar),
+  EV_COMMAND_ENABLE(409, CeDatabaseBar),
+  EV_COMMAND_ENABLE(410, CeDatabaseBar),
+  EV_COMMAND_ENABLE(411, CeDatabaseBar),
+  EV_COMMAND_ENABLE(412, CeDatabaseBar),
+  EV_COMMAND_ENABLE(430, CeDatabaseBar),
+  EV_COMMAND_ENABLE(431, CeDatabaseBar),
+  EV_COMMAND_ENABLE(445, CeDatabaseBar),
+  EV_COMMAND_ENABLE(446, CeDatabaseBar),
+  EV_COMMAND_ENABLE(413, CeDatabaseBar),
+  EV_COMMAND_ENABLE(414, CeDatabaseBar),
+  EV_COMMAND_ENABLE(415, CeDatabaseBar),
+  EV_COMMAND_ENABLE(416, CeDatabaseBar),
+  EV_COMMAND_ENABLE(423, CeDatabaseBar),
+  EV_COMMAND_ENABLE(424, CeDatabaseBar),
+  EV_COMMAND_ENABLE(425, CeDatabaseBar),
+  EV_COMMAND_ENABLE(426, CeDatabaseBar),
+  EV_COMMAND_ENABLE(435, CeDatabaseBar),
+  EV_COMMAND_ENABLE(434, CeDatabaseBar),
+  EV_COMMAND_ENABLE(436, CeDatabaseBar),
+  EV_COMMAND_ENABLE(437, CeDatabaseBar),
+  EV_COMMAND_ENABLE(417, CeDatabaseBar),
+  EV_COMMAND_ENABLE(418, CeDatabaseBar),
+  EV_COMMAND_ENABLE(419, CeDatabaseBar),
+  EV_COMMAND_ENABLE(420, CeDatabaseBar),
+  EV_COMMAND_ENABLE(429, CeDatabaseBar),
+  EV_COMMAND_ENABLE(170, CeAlignRefresh),
+  EV_COMMAND_ENABLE(171, CeAlignSelection),
+  EV_COMMAND_ENABLE(172, CeAlignSelection),
+  EV_COMMAND_ENABLE(173, CeAlignSelection),
+  EV_COMMAND_ENABLE(174, CeAlignSelection),
+  EV_COMMAND_ENABLE(175, CeAlignSelection),
+  EV_COMMAND_ENABLE(177, CeAlignSelection),
+  EV_COMMAND_ENABLE(176, CeAlignSelection),
+  EV_COMMAND(5000, CmReloadGuiProfile),
+  EV_MESSAGE(WM_QUERYENDSESSION, EvQueryEndSession),
+  EV_MESSAGE(WM_ENDSESSION, EvEndSession),
+  EV_MESSAGE(WM_OCEVENT, EvOcEvent),
+  EV_MESSAGE(WM_PALETTECHANGED, EvPaletteChanged),
+  EV_MESSAGE(WM_QUERYNEWPALETTE, EvQueryNewPalette),
+END_RESPONSE_TABLE;
+
+const std::array<int, 126>& TKadroFrame::ButtonIds() {
+  static const std::array<int, 126> ids{
+      24331, 24332, 24333, 24334, 24339, 24322, 24323, 24324, 24321, 24329, 2001, 24311, 24312, 24313, 24314, 24392,
+      748,   24325, 715,   714,   713,   712,   711,   710,   709,   708,   707,  601,   742,   103,   104,   114,
+      702,   703,   719,   116,   115,   117,   165,   166,   24337, 24338, 24340, 24342, 706,  178,   113,   122,
+      123,   808,   809,   812,   813,   650,   201,   204,   822,   203,   202,   218,   206,  220,   207,   205,
+      214,   301,   106,   133,   413,   414,   415,   416,   423,   424,   425,   426,   435,  434,   436,   437,
+      417,   418,   419,   420,   429,   170,   171,   172,   173,   174,   175,   177,   176,  147,   130,   162,
+      163,   737,   738,   195,   741,   736,   735,   734,   733,   732,   731,   730,   729,  728,   727,   726,
+      725,   724,   723,   430,   431,   443,   444,   445,   446,   718,   219,   814,   815,  818};
+  return ids;
+}
 
 TKadroFrame::TKadroFrame(const std::string& title, unsigned menuResId, TMDIClient& client, bool trackMenuSelection,
                          TModule* module)
@@ -14,9 +104,12 @@ TKadroFrame::TKadroFrame(const std::string& title, unsigned menuResId, TMDIClien
   }
   SetModule(languageModule_.get());
   if (menuResId) AssignMenu(menuResId);
+  // The first pass sends every button's state.
+  for (size_t i = 0; i < ButtonStates.size(); ++i) ButtonStates[i] = tb::ButtonState{ButtonIds()[i], 0, 0, 1};
 }
 
 TKadroFrame::~TKadroFrame() {
+  kadro::platform::RouteSessionEnd(nullptr);
   // The children still use the module while they go.
   Destroy();
   while (!GetChildren().empty()) delete GetChildren().back();
@@ -24,8 +117,248 @@ TKadroFrame::~TKadroFrame() {
 
 void TKadroFrame::SetupWindow() {
   TDecoratedMDIFrame::SetupWindow();
+  if (!AutomationStart) {
+    tb::KBarsSetBarSizeCallBack([this](int position, int size) -> long {
+      ResizeSideBar(position, size);
+      return 0;
+    });
+    tb::KBarsSetShowInspectorCallBack([](int) { return 1; });
+    // Made top, left, bottom, right; each at its own edge.
+    static constexpr int kOrder[4] = {0, 1, 3, 2};
+    static constexpr TLocation kEdge[4] = {Top, Left, Right, Bottom};
+    for (int position : kOrder) {
+      auto* side = new TSideBarWindow(this, position);
+      SideBars[static_cast<size_t>(position)] = side;
+      Insert(*side, kEdge[position]);
+      side->CreateLibraryBar();
+    }
+    if (TextBar != nullptr) tb::KBarsTextBarSetTarget(TextBar->GetHandle());
+    // The barcode palette lists the barcode engine's kinds.
+    if (const TBarServerBase* engine = GlobalBarServer()) {
+      const int count = engine->EnumBarcodeInfos(nullptr, 0);
+      if (count > 0) {
+        std::vector<uint8_t> records(static_cast<size_t>(count) * kBarcodeInfoSize);
+        const int got = engine->EnumBarcodeInfos(records.data(), count);
+        if (got > 0) tb::KBarsUpdateBarcodeList(records.data(), got);
+      }
+    }
+    if (FontDownloaderInstalled()) tb::KBarsAddToolsMenu(CM_FONT_DOWNLOADER, "&Font Downloader");
+  }
+  // The border pads a server edits in place between, empty until one asks for room.
+  static constexpr TLocation kPadEdge[4] = {Left, Top, Right, Bottom};
+  for (int i = 0; i < 4; ++i) {
+    auto* pad = new TWindow(this, std::string());
+    pad->Attr.Id = 32042 + i;
+    pad->Attr.W = pad->Attr.H = 0;
+    BorderPads[static_cast<size_t>(i)] = pad;
+    Insert(*pad, kPadEdge[i]);
+  }
+  // The label objects' clipboard format is registered with the frame.
+  (void)KadroClipboardFormat();
+  kadro::platform::RouteSessionEnd(this);
   if (!startupPosted_) {
     startupPosted_ = true;
     PostMessage(WM_COMMAND, CM_STARTUP_DONE, 0);
   }
+}
+
+bool TKadroFrame::FontDownloaderInstalled() {
+  HKEY key = 0;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\OrvekTechnologies\\Tessaly Font Downloader\\1.0\\Folders", KEY_READ,
+                   &key) != ERROR_SUCCESS)
+    return false;
+  char folder[261] = {};
+  DWORD size = 260;
+  DWORD type = 0;
+  const bool haveValue =
+      RegQueryValueEx(key, "AppDir", &type, reinterpret_cast<BYTE*>(folder), &size) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  if (!haveValue) return false;
+  std::string dir(folder, ::strnlen(folder, sizeof folder));
+  if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += '\\';
+  if (!kadro::platform::FileExists(kadro::platform::ToLocalPath(dir + "QBDownloader2.exe"))) return false;
+  TAutoProxy proxy;
+  if (!proxy.Bind("QBDownloader2.App")) {
+    WriteRunLog(".....Bind error for %s: %s\n", "QBDownloader2.App", proxy.LastBindError().c_str());
+    return false;
+  }
+  return true;
+}
+
+void TKadroFrame::ResizeSideBar(int position, int size) {
+  if (position < 0 || position > 3) return;
+  TSideBarWindow* side = SideBars[static_cast<size_t>(position)];
+  if (side == nullptr) return;
+  const bool across = position == 1 || position == 2;
+  side->MoveWindow(side->Attr.X, side->Attr.Y, across ? size : side->Attr.W, across ? side->Attr.H : size, true);
+  Layout();
+}
+
+void TKadroFrame::IdleAction(long idleCount) {
+  if (idleCount == 0 && !SilentSwitch) {
+    ButtonPassToggle = !ButtonPassToggle;
+    if (ButtonPassToggle) {
+      bool changed = false;
+      for (tb::ButtonState& record : ButtonStates) {
+        TExBarEnabler ce(static_cast<UINT>(record.id), &record, GetHandle());
+        SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+        changed = changed || record.changed != 0;
+      }
+      if (changed) tb::KBarsUpdateButtonStates(ButtonStates.data(), static_cast<int>(ButtonStates.size()));
+    }
+  }
+  for (TExBarWindow* bar : std::initializer_list<TExBarWindow*>{TextBar, AlignBar, DBBar})
+    if (bar != nullptr) bar->IdleAction(idleCount);
+  TDecoratedMDIFrame::IdleAction(idleCount);
+}
+
+LRESULT TKadroFrame::EvEnterIdle(WPARAM source, LPARAM window) {
+  if (kadro::platform::GetKeyState(VK_F1) >= 0) {
+    ContextHelpArmed = false;
+  } else if (source == MSGF_MENU) {
+    ContextHelpArmed = true;
+    kadro::platform::PostMessage(static_cast<HWND>(window), WM_KEYDOWN, VK_RETURN, 0);
+  }
+  return DefWindowProc(WM_ENTERIDLE, source, window);
+}
+
+LRESULT TKadroFrame::EvActivateApp(WPARAM active, LPARAM) {
+  tb::KBarsActivate(active != 0);
+  return 0;
+}
+
+void TKadroFrame::CeTextBar(TCommandEnabler& ce) {
+  if (TextBar != nullptr) TextBar->CeRefresh(ce);
+}
+
+void TKadroFrame::CeDatabaseBar(TCommandEnabler& ce) {
+  if (DBBar != nullptr) DBBar->CeRefresh(ce);
+}
+
+void TKadroFrame::CeAlignRefresh(TCommandEnabler& ce) {
+  if (AlignBar != nullptr) AlignBar->CeRefresh(ce);
+}
+
+void TKadroFrame::CeAlignSelection(TCommandEnabler& ce) {
+  if (AlignBar != nullptr) AlignBar->CeSelection(ce);
+}
+
+void TKadroFrame::CmReloadGuiProfile() { DeskTop.ReadGUIProfile(); }
+
+LRESULT TKadroFrame::EvQueryEndSession(WPARAM, LPARAM flags) {
+  if (flags == ENDSESSION_CLOSEAPP) SaveForRestart();
+  return TRUE;
+}
+
+LRESULT TKadroFrame::EvEndSession(WPARAM ending, LPARAM) {
+  if (!ending) RestoreAfterRestartSave();
+  restartCleared_.clear();
+  return 0;
+}
+
+LRESULT TKadroFrame::EvOcEvent(WPARAM event, LPARAM argument) {
+  if (event == OC_APPFRAMERECT) {
+    auto* rect = reinterpret_cast<RECT*>(argument);
+    if (rect == nullptr) return 0;
+    *rect = GetClientRect();
+    if (TWindow* bar = ChildWithId(32040)) rect->bottom -= bar->Attr.H;
+    return 1;
+  }
+  if (event != OC_APPBORDERSPACESET) return 0;
+  const auto* space = reinterpret_cast<const RECT*>(argument);
+  const int wanted[4] = {space ? space->left : 0, space ? space->top : 0, space ? space->right : 0,
+                         space ? space->bottom : 0};
+  for (int i = 0; i < 4; ++i) {
+    TWindow* pad = BorderPads[static_cast<size_t>(i)];
+    if (pad == nullptr) continue;
+    const bool across = i == 0 || i == 2;
+    if ((across ? pad->Attr.W : pad->Attr.H) != wanted[i])
+      pad->MoveWindow(pad->Attr.X, pad->Attr.Y, across ? wanted[i] : pad->Attr.W, across ? pad->Attr.H : wanted[i]);
+  }
+  static constexpr TLocation kEdge[4] = {Top, Left, Right, Bottom};
+  if (space != nullptr) {
+    // The server's own tools take the edges: the library's bars go.
+    tb::KBarsHideAll();
+    for (int position : {0, 1, 2, 3}) {
+      TSideBarWindow* side = SideBars[static_cast<size_t>(position)];
+      if (side == nullptr) continue;
+      if (!InPlaceActive) sideSizes_[static_cast<size_t>(position)] = SIZE{side->Attr.W, side->Attr.H};
+      side->MoveWindow(side->Attr.X, side->Attr.Y, 0, 0);
+      Remove(*side);
+    }
+    InPlaceActive = true;
+  } else {
+    for (int position : {0, 1, 2, 3}) {
+      TSideBarWindow* side = SideBars[static_cast<size_t>(position)];
+      if (side == nullptr || !InPlaceActive) continue;
+      const SIZE size = sideSizes_[static_cast<size_t>(position)];
+      side->MoveWindow(side->Attr.X, side->Attr.Y, size.cx, size.cy);
+      Insert(*side, kEdge[position]);
+    }
+    tb::KBarsShowAll();
+    InPlaceActive = false;
+  }
+  Layout();
+  return 1;
+}
+
+bool TKadroFrame::RealizeAppPalette() {
+  TApplication* app = GetApplication();
+  if (app == nullptr || app->Palette.empty()) return false;
+  Invalidate(true);
+  UpdateWindow();
+  for (TWindow* bar : std::initializer_list<TWindow*>{TextBar, AlignBar, DBBar})
+    if (bar != nullptr && bar->IsWindow()) {
+      bar->Invalidate(true);
+      bar->UpdateWindow();
+    }
+  if (auto* client = dynamic_cast<kadroClient*>(GetClientWindow())) client->InvalidateChildren(true);
+  return true;
+}
+
+LRESULT TKadroFrame::EvPaletteChanged(WPARAM changer, LPARAM) {
+  // Only another window's change asks for ours again.
+  if (static_cast<HWND>(changer) != GetHandle()) RealizeAppPalette();
+  return 0;
+}
+
+LRESULT TKadroFrame::EvQueryNewPalette(WPARAM, LPARAM) { return RealizeAppPalette() ? 1 : 0; }
+
+std::string TKadroFrame::SaveForRestart() {
+  restartCleared_.clear();
+  const std::string file = kadro::platform::JoinPath(DeskTop.SystemDir, "RestartManager.ini");
+  std::string text = "[GENERAL]\r\nWasRMClosed=1\r\n[FILES]\r\n";
+  int written = 0;
+  if (auto* client = dynamic_cast<kadroClient*>(GetClientWindow())) {
+    for (TMDIChild* c : client->GetMDIChildren()) {
+      auto* child = dynamic_cast<kadroChild*>(c);
+      if (child == nullptr || !child->HasLabelView()) continue;
+      auto* doc = dynamic_cast<kadroDocument*>(child->ViewData()->DocData);
+      if (doc == nullptr) continue;
+      const bool dirty = doc->IsDirty();
+      const std::string original = doc->GetDocPath();
+      // Each copy is a new file of the user's own (never a name another user could plant).
+      const std::string copy = kadro::platform::MakeTempFile(kadro::platform::TempDir(), "restart", ".lbl");
+      if (copy.empty()) continue;
+      doc->SetDocPath(copy);
+      const bool saved = doc->Commit(true);
+      doc->SetDocPath(original);
+      if (!saved) continue;
+      if (dirty) restartCleared_.push_back(doc);
+      doc->SetDirty(false);
+      ++written;
+      text += "FileOrig" + std::to_string(written) + "=" + original + "\r\n";
+      text += "FileTemp" + std::to_string(written) + "=" + copy + "\r\n";
+      text += "FileDirty" + std::to_string(written) + "=" + (dirty ? "1" : "0") + "\r\n";
+    }
+  }
+  text += "nFiles=" + std::to_string(written) + "\r\n";
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  return out ? file : std::string();
+}
+
+void TKadroFrame::RestoreAfterRestartSave() {
+  for (kadroDocument* doc : restartCleared_) doc->SetDirty(true);
+  restartCleared_.clear();
 }

@@ -14,6 +14,7 @@
 class APXPrintOut;
 class TLabel;
 class TVar;
+class kadroChild;
 class kadroDocument;
 class kadroView;
 
@@ -40,10 +41,26 @@ class kadroClient : public TMDIClient {
   // simulated or stored as the user answers, until the dialog is closed. Start mode 1 print,
   // 2 simulation, 3 store; the mode follows the last action.
   void PrintLabel(int startMode);
-  // The label of the active MDI child's window, if it shows one.
-  TLabel* ActiveLabel() const;
   // Shows a text in the main frame's status bar (the progress of a print run).
   void ShowStatusText(const std::string& text) const;
+  // The label of the active label window, or null.
+  TLabel* ActiveLabel() const;
+  kadroChild* ActiveLabelChild() const;
+  // Invalidates every label window (rulers and view with them); with update repaints at once.
+  void InvalidateChildren(bool update);
+  // The label window (or other child) under a screen point, or null.
+  TMDIChild* ChildFromPoint(POINT screen) const;
+
+  // The workspace toggles, saved with the preferences: 122 snap to grid, 123 grid, 812 snap to
+  // guide lines, 813 guide lines, 162 printer elements, 163 printer counters; 165 and 166 the
+  // variable view mode; 719, 702, 703 the label view mode (which page of the label is shown).
+  void CmToggle(UINT id);
+  void CmLabelViewMode(UINT id);
+  // Sends the active label's print layout and zoom to the toolbar library when they changed.
+  void UpdateBarDisplays();
+
+  // What the library was sent last (-999: nothing yet, or no label with a printer).
+  static int SentOrientation, SentRotation, SentZoom;
 
   // Raised by the application when it makes an MDI child, lowered when a view closes.
   int ChildCount = 0;
@@ -56,6 +73,9 @@ class kadroClient : public TMDIClient {
                    int fileVariant);
   // Runs the production without a printer; quiet: every label's values computed page by page.
   void SimulatePrint(kadroView* view, TLabel* label, TPrintOptions* options, int runMode, bool quiet);
+
+  // Timer 1: the installed printers are checked again after a settings change.
+  static constexpr UINT PrinterRefreshTimer = 1;
 
   // Prints one request of a program (a job file, automation) without the quick-print dialog:
   // quantity (-1 unlimited, -2 from a variable, 0 or another negative nothing), skipped
@@ -98,4 +118,34 @@ class kadroClient : public TMDIClient {
   static std::string PrintJobName;
   // The folder of the last print file chosen.
   static std::string LastPrintFileFolder;
+
+ protected:
+  void SetupWindow() override;
+  LRESULT EvDropFiles(WPARAM wParam, LPARAM lParam);
+  LRESULT EvClientSize(WPARAM wParam, LPARAM lParam);
+  LRESULT EvSysColorChange(WPARAM wParam, LPARAM lParam);
+  LRESULT EvClientEraseBkgnd(WPARAM wParam, LPARAM lParam);
+  LRESULT EvTimer(WPARAM wParam, LPARAM lParam);
+
+ private:
+  void CmGrid() { CmToggle(123); }
+  void CmSnapGrid() { CmToggle(122); }
+  void CmGuides() { CmToggle(813); }
+  void CmSnapGuides() { CmToggle(812); }
+  void CmPrinterElements() { CmToggle(162); }
+  void CmPrinterCounters() { CmToggle(163); }
+  void CmVariableMode0() { CmToggle(165); }
+  void CmVariableMode1() { CmToggle(166); }
+  void CmViewMode0() { CmLabelViewMode(719); }
+  void CmViewMode1() { CmLabelViewMode(702); }
+  void CmViewMode2() { CmLabelViewMode(703); }
+  void CmNothing() {}
+  void CmInsertLabelFile();
+  void CmLabelSetup();
+  void CeLabelSetup(TCommandEnabler& ce);
+  void CeInsertLabelFile(TCommandEnabler& ce);
+  void CeToggle(TCommandEnabler& ce);
+  void CeLabelViewMode(TCommandEnabler& ce);
+  void CeLabelWithLabel(TCommandEnabler& ce);
+  void CeBarDisplays(TCommandEnabler& ce);
 };

@@ -2,6 +2,7 @@
 // after every print, simulation or store until the user closes it.
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
+#include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
 
 #include "label/PrinterChecks.h"
@@ -29,13 +30,6 @@
 
 #include <cstdio>
 #include <fstream>
-
-DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
-  EV_COMMAND_AND_ENABLE(24337, CmPrint, CePrint),
-  EV_COMMAND_AND_ENABLE(24340, CmPrintSimulate, CePrint),
-  EV_COMMAND_AND_ENABLE(24338, CmPrinterSetup, CePrinterSetup),
-  EV_COMMAND_AND_ENABLE(24342, CmPrinterProperties, CePrinterProperties),
-END_RESPONSE_TABLE;
 
 namespace {
 
@@ -101,6 +95,9 @@ void CheckStock(TLabel& label, TWindow* mainWindow) {
 }  // namespace
 
 TLabel* kadroClient::ActiveLabel() const {
+  // A label window knows its view's label; any other child is matched through the documents by
+  // the window that shows their label.
+  if (kadroChild* labelChild = ActiveLabelChild()) return labelChild->ViewData()->GetLabel(false);
   TMDIChild* child = GetActiveMDIChild();
   TApplication* app = TApplication::Current();
   if (child == nullptr || app == nullptr || app->GetDocManager() == nullptr) return nullptr;

@@ -148,6 +148,17 @@ std::string MakeTempFile(const std::string& dir, const std::string& prefix) {
   return templ;
 }
 
+std::string MakeTempFile(const std::string& dir, const std::string& prefix, const std::string& suffix) {
+  std::string templ = JoinPath(dir, prefix + "XXXXXX" + suffix);
+  int fd = ::mkstemps(templ.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) {
+    SetLastError(static_cast<DWORD>(errno));
+    return {};
+  }
+  ::close(fd);
+  return templ;
+}
+
 std::string MakeTempFolder(const std::string& dir, const std::string& prefix) {
   std::string templ = JoinPath(dir, prefix + "XXXXXX");
   if (!::mkdtemp(templ.data())) {

@@ -35,6 +35,8 @@ std::string DocumentsDir();
 
 // Creates a new empty file "<dir>/<prefix>XXXXXX.tmp" and returns its path, or "" on failure.
 std::string MakeTempFile(const std::string& dir, const std::string& prefix);
+// The same with another ending: "<dir>/<prefix>XXXXXX<suffix>", made exclusively, mode 0600.
+std::string MakeTempFile(const std::string& dir, const std::string& prefix, const std::string& suffix);
 
 // Creates a new empty folder "<dir>/<prefix>XXXXXX" that only the user may enter (0700) and
 // returns its path, or "" on failure.

@@ -26,6 +26,13 @@ inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
+inline constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
+inline constexpr UINT WM_ENDSESSION = 0x0016;
+inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
+inline constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
+inline constexpr UINT WM_PALETTECHANGED = 0x0311;
+// WM_QUERYENDSESSION's lParam when the session closes the program to restart it later.
+inline constexpr LPARAM ENDSESSION_CLOSEAPP = 0x00000001;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_WININICHANGE = 0x001A;

@@ -96,6 +96,9 @@ class TApplication : public TModule, public TEventHandler {
   // The show command given at start (SW_*), the previous instance (always none here) and the
   // message thread's break flag: when set the loop ends at once.
   int nCmdShow = SW_SHOWNORMAL;
+  // The application's colour palette, realised into its windows on a palette display; empty when
+  // it has none. On a true-colour display realising it changes no pixel.
+  std::vector<COLORREF> Palette;
   HINSTANCE hPrevInstance = 0;
   bool BreakMessageLoop = false;
   // The status of the last loop run.

@@ -117,6 +117,12 @@ void TDecoratedFrame::Insert(TWindow& decoration, TLocation location) {
   if (IsWindow()) Layout();
 }
 
+void TDecoratedFrame::Remove(TWindow& decoration) {
+  std::erase_if(decorations_, [&](const auto& d) { return d.first == &decoration; });
+  if (statusBar_ == &decoration) statusBar_ = nullptr;
+  if (IsWindow()) Layout();
+}
+
 void TDecoratedFrame::Layout() {
   if (Attr.W <= 0 || Attr.H <= 0) return;
   RECT rest{0, 0, Attr.W, Attr.H};
@@ -245,7 +251,12 @@ void TMDIClient::ChildGoing(TMDIChild* child) {
   TMDIChild* next = nullptr;
   for (TMDIChild* other : GetMDIChildren())
     if (other != child && other->IsWindow()) next = other;
-  if (next) ActivateChild(next);
+  if (next) {
+    ActivateChild(next);
+  } else if (child->IsWindow()) {
+    // The last child loses the activation to nobody, and hears so.
+    child->SendMessage(WM_MDIACTIVATE, child->GetHandle(), 0);
+  }
 }
 
 std::vector<TMDIChild*> TMDIClient::ArrangedChildren() const {

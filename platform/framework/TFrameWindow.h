@@ -66,6 +66,8 @@ class TDecoratedFrame : public TFrameWindow {
 
   // Adds a decoration (owned as a child) at an edge.
   void Insert(TWindow& decoration, TLocation location);
+  // Takes a decoration out of the layout (the window stays a child of the frame).
+  void Remove(TWindow& decoration);
   TWindow* GetDecoration(TLocation location) const;
   // The status bar among the decorations, or null.
   TStatusBar* GetStatusBar() const { return statusBar_; }

@@ -327,8 +327,8 @@ LRESULT TWindow::EvPaint(WPARAM, LPARAM) {
 }
 
 void TWindow::SetupDC(TDC& dc) {
-  // A scrolled window paints in the coordinates of what it shows.
-  if (scroller_) scroller_->BeginView(dc);
+  // A scrolled window paints in the coordinates of what it shows, unless it shifts them itself.
+  if (scroller_ && scroller_->AutoOrg) scroller_->BeginView(dc);
 }
 
 LRESULT TWindow::EvEraseBkgnd(WPARAM wParam, LPARAM) {

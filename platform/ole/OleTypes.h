@@ -69,3 +69,11 @@ constexpr FMTID FMTID_DocSummaryInformation = {
     0xD5CDD502, 0x2E9C, 0x101B, {0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE}};
 constexpr FMTID FMTID_UserDefinedProperties = {
     0xD5CDD505, 0x2E9C, 0x101B, {0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE}};
+
+// Events of in-place editing that the OLE layer sends a container's frame: WM_OCEVENT with the
+// event in wParam and its argument in lParam. The frame rectangle asks for the space a server
+// may use (lParam a RECT to fill); the border space set brings the border widths a server wants
+// (lParam a RECT of left, top, right and bottom widths, or 0 when it gives them up).
+inline constexpr UINT WM_OCEVENT = 0x7FF0;
+inline constexpr WPARAM OC_APPFRAMERECT = 259;
+inline constexpr WPARAM OC_APPBORDERSPACESET = 261;

@@ -2,7 +2,13 @@
 // design window asks it for its bars only after that worked.
 #pragma once
 
+#include "platform/core/WinTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace kadro::platform::toolbars {
 
@@ -17,6 +23,61 @@ long KBarsSetProductID(long productId);
 // the printer's own tools. Safe to call before the library started: it is then ignored.
 long KBarsSetPrinterSafe(const std::string& printerName, long language);
 
+// One button's state as the program keeps it for the library: the library applies the records
+// whose changed field is nonzero and clears that field. 16 bytes, as the library reads them.
+struct ButtonState {
+  int32_t id = 0;
+  int32_t checked = 0;
+  int32_t enabled = 0;
+  int32_t changed = 1;
+};
+
+// Messages the library sends to the window it was last told is the active label window: a
+// colour chosen in the palette (wParam the COLORREF, lParam 0 text / 1 fill), a barcode kind
+// chosen in the barcode palette (wParam its index), a zoom chosen in the zoom display (wParam
+// the percent). The side bars hear WM_USER + 501 with their new thickness in wParam.
+inline constexpr UINT KBM_PALETTECOLOUR = 1526;
+inline constexpr UINT KBM_DEFAULTBARCODE = 1527;
+inline constexpr UINT KBM_ZOOM = 1529;
+inline constexpr UINT KBM_BARSIZE = WM_USER + 501;
+
+// Until KBarsInit succeeded every call below does nothing and answers 0.
+// The thickness of a bar changed: position 0 top, 1 left, 2 right, 3 bottom; size in pixels.
+using TBarSizeCallBack = std::function<long(int position, int size)>;
+long KBarsSetBarSizeCallBack(TBarSizeCallBack callback);
+long KBarsSetShowInspectorCallBack(std::function<int(int)> callback);
+// Creates the library's bar of an edge inside parent (the program's side bar); commands go to
+// frame. Answers the bar's window handle.
+HWND KBarsCreateTopBar(HWND parent, HWND frame);
+HWND KBarsCreateLeftBar(HWND parent, HWND frame);
+HWND KBarsCreateRightBar(HWND parent, HWND frame);
+HWND KBarsCreateBottomBar(HWND parent, HWND frame);
+// The window the text-formatting bar sends its commands to.
+long KBarsTextBarSetTarget(HWND target);
+// The barcode palette: count records of the barcode engine (76 bytes each; the name at the start).
+long KBarsUpdateBarcodeList(const void* records, int count);
+// An entry of the Tools menu; choosing it sends the command to the frame.
+long KBarsAddToolsMenu(int commandId, const std::string& text);
+long KBarsActivate(bool active);
+long KBarsHideAll();
+long KBarsShowAll();
+// Applies the records whose changed field is set, and clears it.
+long KBarsUpdateButtonStates(ButtonState* states, int count);
+long KBarsUpdateButtonState(int id, bool enabled, int checked);
+// The active label window (0: none): it receives the palette and zoom messages.
+long BarsSetActiveMDIChild(HWND child);
+// The print-layout display (DEVMODE orientation, print rotation or -1) and the zoom display.
+long KBarsUpdatePrintLayout(int orientation, int rotation);
+long KBarsUpdateZoom(int zoomPercent);
+// The window menu: the label windows listed by the library.
+long KBarsAddWindowMenuEntry(HWND child, const std::string& title);
+
+// The Database bar's list of connections.
+long KBarsDBBarClearList();
+long KBarsDBBarAddDB(const std::string& name, long data);
+long KBarsDBBarSetSelIndex(int index);
+long KBarsDBBarSetSelString(const std::string& text);
+
 // What the last calls passed (diagnostics and tests); reset by KBarsReset.
 struct TToolbarLibraryState {
   bool initialised = false;
@@ -29,6 +90,29 @@ struct TToolbarLibraryState {
   long productId = 0;
   std::string printerName;
   long printerLanguage = 0;
+  HWND activeChild = 0;
+  // How often BarsSetActiveMDIChild was called (also with the same window).
+  int activeChildCalls = 0;
+  int printOrientation = 0;
+  int printRotation = 0;
+  int printLayoutCalls = 0;
+  int zoom = 0;
+  int zoomCalls = 0;
+  int buttonUpdateCalls = 0;
+  // The state the library shows per button id: enabled, checked.
+  std::map<int, std::pair<bool, int>> buttons;
+  std::vector<std::pair<int, std::string>> toolsMenu;
+  std::vector<std::pair<HWND, std::string>> windowMenu;
+  bool active = false;
+  bool hidden = false;
+  HWND textBarTarget = 0;
+  std::vector<std::string> barcodeNames;
+  HWND bars[4] = {0, 0, 0, 0};
+  std::vector<std::string> databases;
+  std::string databaseSelection;
+  int databaseIndex = -1;
+  TBarSizeCallBack barSizeCallBack;
+  std::function<int(int)> inspectorCallBack;
 };
 const TToolbarLibraryState& KBarsState();
 void KBarsReset();

@@ -41,6 +41,14 @@ bool TUnitEdit::Clamp() {
   return moved;
 }
 
+void TUnitEdit::ConvertTo(int unit) {
+  TUnit shown = GetUnit();
+  shown.ConvertTo(unit);
+  SetUnit(shown);
+}
+
+double TUnitEdit::GetNumber() const { return GetUnit().GetValue(); }
+
 void TUnitEdit::SetTransferBuffer(TUnit* value) {
   unitBuffer_ = value;
   TransferEnabled = value != nullptr;

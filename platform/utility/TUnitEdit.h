@@ -24,6 +24,11 @@ class TUnitEdit : public TEdit {
   // value had to be moved into the range.
   bool Clamp();
 
+  // Shows the value it holds in another unit (the dimensions panel's unit switch).
+  void ConvertTo(int unit);
+  // The number shown, read in the value's unit.
+  double GetNumber() const;
+
   void SetTransferBuffer(TUnit* value);
   void Transfer(TTransferDirection direction) override;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

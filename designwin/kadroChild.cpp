@@ -1,0 +1,294 @@
+#include "designwin/kadroChild.h"
+
+#include "designwin/TDimensionsDialog.h"
+#include "designwin/TKadroStatusBar.h"
+#include "designwin/TRuler.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TObject.h"
+#include "platform/toolbars/ToolbarLibrary.h"
+#include "platform/utility/TBitmapButton.h"
+#include "services/JobState.h"
+#include "services/StartState.h"
+
+#include <utility>
+
+namespace tb = kadro::platform::toolbars;
+
+DEFINE_RESPONSE_TABLE1(kadroChild, TMDIChild)
+  EV_COMMAND(742, CmSwapOrientationCommand),
+  EV_MESSAGE(WM_SIZE, EvChildSize),
+  EV_MESSAGE(WM_MDIACTIVATE, EvMDIActivate),
+  EV_MESSAGE(tb::KBM_PALETTECOLOUR, EvPaletteColour),
+  EV_MESSAGE(tb::KBM_DEFAULTBARCODE, EvDefaultBarcode),
+  EV_MESSAGE(tb::KBM_ZOOM, EvLibraryZoom),
+END_RESPONSE_TABLE;
+
+namespace {
+
+// An automation or embedding server shows no panel and ignores activation.
+bool ServerMode() { return AutomationStart; }
+
+}  // namespace
+
+kadroChild::kadroChild(TMDIClient& parent, const std::string& title, TWindow* clientWnd, bool, TModule* module)
+    : TMDIChild(parent, title, clientWnd, module) {
+  HorizontalRuler = new TRuler(this, true);
+  VerticalRuler = new TRuler(this, false);
+  CornerButton = new TBitmapButton(this, CmSwapOrientationId, CornerBitmap, std::string(), nullptr);
+  CornerButton->Attr.X = CornerButton->Attr.Y = 0;
+  CornerButton->Attr.W = CornerButton->Attr.H = 10;
+  // Disabled until the window has its view.
+  CornerButton->ModifyStyle(WS_TABSTOP, WS_CHILD | WS_DISABLED);
+  if (!ServerMode()) DimensionsPanel = new TDimensionsDialog(this, 12, nullptr);
+}
+
+kadroChild::~kadroChild() { Destroy(0); }
+
+void kadroChild::SetupWindow() { TMDIChild::SetupWindow(); }
+
+TCommonViewData* kadroChild::ViewData() const { return dynamic_cast<TCommonViewData*>(GetClientWindow()); }
+
+bool kadroChild::HasLabelView() const {
+  // The one place that tells the view kinds apart: a stock view's label is a stock label.
+  const TCommonViewData* data = ViewData();
+  const TLabel* label = data != nullptr ? data->GetLabel(false) : nullptr;
+  return label != nullptr && !label->IsStockLabel();
+}
+
+void kadroChild::SetLabel(TLabel* label) {
+  Label = label;
+  HorizontalRuler->SetLabel(label);
+  VerticalRuler->SetLabel(label);
+}
+
+void kadroChild::SetUnit(int unit) {
+  HorizontalRuler->SetUnit(unit);
+  VerticalRuler->SetUnit(unit);
+  UpdateDimensions();
+}
+
+void kadroChild::SetDimensionsLabel(TLabel* label) {
+  if (ServerMode() || DimensionsPanel == nullptr) return;
+  DimensionsPanel->SetLabel(label);
+  DimensionsPanel->EnableWindow(true);
+  DimensionsPanel->ShowWindow(SW_SHOW);
+  Layout(false);
+}
+
+void kadroChild::HideDimensions() {
+  if (ServerMode() || DimensionsPanel == nullptr) return;
+  DimensionsPanel->ShowWindow(SW_HIDE);
+  DimensionsPanel->EnableWindow(false);
+}
+
+void kadroChild::UpdateDimensions() {
+  if (DimensionsPanel != nullptr) DimensionsPanel->Refresh();
+}
+
+void kadroChild::Layout(bool show) {
+  TWindow* view = GetClientWindow();
+  if (view == nullptr) return;
+  const RECT client = GetClientRect();
+  const int w = client.Width(), h = client.Height();
+  view->MoveWindow(RECT{20, 20, w, h}, true);
+  CornerButton->MoveWindow(RECT{0, 0, 19, 19}, true);
+  HorizontalRuler->MoveWindow(RECT{19, 0, w, 20}, true);
+  VerticalRuler->MoveWindow(RECT{0, 19, 20, h}, true);
+  if (ServerMode() || DimensionsPanel == nullptr) return;
+  DimensionsPanel->MoveWindow(20, 20, DimensionsPanel->Attr.W, DimensionsPanel->Attr.H, true);
+  if (show) {
+    if (HasLabelView()) return;
+    DimensionsPanel->EnableWindow(true);
+    DimensionsPanel->ShowWindow(SW_SHOW);
+  } else {
+    if (TCommonViewData* data = ViewData())
+      if (TLabel* label = data->GetLabel(false)) label->RecalcViewExtent(0);
+    view->Invalidate(true);
+    DimensionsPanel->EnableWindow(false);
+  }
+}
+
+void kadroChild::ReportPrinter() {
+  // The active label window's printer; any missing link ends the report.
+  auto* client = dynamic_cast<TMDIClient*>(GetParent());
+  auto* active = client != nullptr ? dynamic_cast<kadroChild*>(client->GetActiveMDIChild()) : nullptr;
+  if (active == nullptr || !active->HasLabelView()) return;
+  TLabel* label = active->ViewData()->GetLabel(false);
+  active->ShowPrinterText(label->ShowPrinterName());
+  long language = 0;
+  switch (label->GetVisor().GetPrinterLanguage()) {
+    case 201: language = 1; break;
+    case 203: language = 2; break;
+    case 231: language = 3; break;
+    default: break;
+  }
+  tb::KBarsSetPrinterSafe(label->GetPrinter().GetDevice(), language);
+}
+
+LRESULT kadroChild::EvChildSize(WPARAM wParam, LPARAM lParam) {
+  EvSize(wParam, lParam);
+  Layout(false);
+  tb::BarsSetActiveMDIChild(GetHandle());
+  ReportPrinter();
+  return 0;
+}
+
+LRESULT kadroChild::EvMDIActivate(WPARAM wParam, LPARAM lParam) {
+  if (ServerMode() || JobFileRunning) return 0;
+  const HWND going = static_cast<HWND>(wParam);
+  const HWND coming = static_cast<HWND>(lParam);
+  // The hot keys Ctrl+1 and Ctrl+Shift+1 are not taken: nothing answers them, and they would be
+  // taken from every other program while a label window is active.
+  TKadroStatusBar* bar = TKadroStatusBar::Instance;
+  if (coming == 0 && going == GetHandle()) {
+    tb::BarsSetActiveMDIChild(0);
+    ReportPrinter();
+    if (bar != nullptr) {
+      bar->SetActiveView(nullptr);
+      bar->ClearAll();
+    }
+  }
+  if (coming == GetHandle() && kadroClient::PrintRuns == 0) {
+    tb::BarsSetActiveMDIChild(GetHandle());
+    ReportPrinter();
+    if (bar != nullptr) {
+      bar->SetActiveView(this);
+      ReportPrinter();
+    }
+    if (Label != nullptr) {
+      ShowPrinterText(Label->ShowPrinterName());
+      ShowPageText(Label->ShowPageStatus());
+      const auto* doc = dynamic_cast<const kadroDocument*>(Label->GetDocument());
+      ShowModifiedMark(this, doc != nullptr && doc->IsDirty());
+    }
+  }
+  return 0;
+}
+
+LRESULT kadroChild::EvPaletteColour(WPARAM, LPARAM) {
+  // The view's palette handling is the view's; until a label view answers, nothing changes.
+  return 0;
+}
+
+LRESULT kadroChild::EvDefaultBarcode(WPARAM, LPARAM) { return 0; }
+
+LRESULT kadroChild::EvLibraryZoom(WPARAM wParam, LPARAM) {
+  if (Label == nullptr) return 0;
+  Label->SetZoom(static_cast<int>(wParam));
+  HorizontalRuler->MarkVisible = false;
+  VerticalRuler->MarkVisible = false;
+  return 0;
+}
+
+void kadroChild::ShowDimensions(double x, double y, int unitKind, double width, double height, int axes) {
+  if (TKadroStatusBar* bar = TKadroStatusBar::Instance) bar->ShowPosition(this, x, y, unitKind, width, height, axes);
+}
+
+void kadroChild::ShowPrinterText(const std::string& text) {
+  if (TKadroStatusBar* bar = TKadroStatusBar::Instance) bar->ShowPrinterText(this, text);
+}
+
+void kadroChild::ShowPageText(const std::string& text) {
+  if (TKadroStatusBar* bar = TKadroStatusBar::Instance) bar->ShowPageText(this, text);
+}
+
+void kadroChild::ShowMessageText(const std::string& text) {
+  if (TKadroStatusBar* bar = TKadroStatusBar::Instance) bar->ShowMessage(this, text);
+}
+
+void kadroChild::ShowModifiedMark(TWindow* window, bool modified) {
+  if (TKadroStatusBar* bar = TKadroStatusBar::Instance) bar->ShowModified(window, modified);
+}
+
+void kadroChild::CmSwapOrientation() {
+  if (Label == nullptr) return;
+  TLabel& label = *Label;
+  TWindow* view = GetClientWindow();
+  TKadroPrinter& printer = label.GetPrinter();
+  // Nothing changes for a printer without a DEVMODE: the turn would leave the label and its
+  // printer disagreeing about the paper.
+  std::optional<DEVMODE> devMode = CopyPrinterDevMode(printer);
+  if (!devMode) return;
+  TSVisor& visor = label.GetVisor();
+
+  const int option = visor.GetDriverOptionWord();
+  const bool inverted = ((option & 0x4) != 0) != ((option & 0x8) != 0);
+  const bool landscape = printer.GetDevMode().dmOrientation() == DMORIENT_LANDSCAPE;
+  const bool toggleRotation = visor.HasPrintRotation() && landscape != inverted;
+
+  // Anchors are put aside while the objects turn, and come back with their axes exchanged.
+  for (TObject* o : label.GetObjects()) {
+    if (!o->Anchor.IsActive()) continue;
+    o->ExtraAnchor = std::make_unique<TObjectAnchor>(&label, o);
+    *o->ExtraAnchor = o->Anchor;
+    o->Anchor = TObjectAnchor(&label, o);
+  }
+  const int quarterTurns = !visor.HasPrintRotation() && landscape ? 1 : 3;
+
+  devMode->SetOrientation(static_cast<int16_t>(landscape ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE));
+  const short newOrientation = devMode->dmOrientation();
+  printer.SetDevMode(std::move(*devMode));
+
+  if (toggleRotation) {
+    const int r = visor.GetQueryValue();
+    if (r == 0) visor.SetPrintRotation(&printer, 1);
+    else if (r == 1) visor.SetPrintRotation(&printer, 0);
+  }
+
+  TLabelSettings& s = label.GetSettings();
+  std::swap(s.PhysPageSizeX, s.PhysPageSizeY);
+  std::swap(s.PageSizeX, s.PageSizeY);
+  std::swap(s.LabelSizeX, s.LabelSizeY);
+  std::swap(s.LabelOffsetX, s.LabelOffsetY);
+  std::swap(s.GapX, s.GapY);
+  std::swap(s.WebX, s.WebY);
+  std::swap(s.PaperSizeX, s.PaperSizeY);
+  s.SetupUnitValues(&label);
+  label.Orientation = newOrientation;
+
+  const int32_t X = static_cast<int32_t>(s.LabelSizeX), Y = static_cast<int32_t>(s.LabelSizeY);
+  const auto turn = [&](TObject* o) {
+    if (quarterTurns == 3) {
+      o->NoSizeClamp = true;
+      o->Rotate90(0, 0, Y, Y);
+      o->Rotate90(0, 0, X, X);
+      o->Rotate90(0, 0, Y, Y);
+      o->NoSizeClamp = false;
+    } else {
+      o->Rotate90(0, 0, Y, Y);
+    }
+  };
+  if (!label.GetObjects().Empty()) {
+    label.SaveUndo(1);
+    TObjects all(false);
+    for (TObject* o : label.GetObjects()) all.Add(o);
+    label.UndoSnapshotObjects(4, all);
+    for (TObject* o : label.GetObjects()) turn(o);
+    label.UpdateObjects();
+  }
+  if (label.BackgroundPictureHas) label.BackgroundPictureRotation = (label.BackgroundPictureRotation + quarterTurns) % 4;
+
+  for (TObject* o : label.GetObjects()) {
+    o->NoSizeClamp = false;
+    if (o->ExtraAnchor) {
+      o->Anchor = *o->ExtraAnchor;
+      o->ExtraAnchor.reset();
+      if (o->Anchor.IsActive()) {
+        o->Anchor.SwapAxes(quarterTurns);
+        o->Anchor.Update();
+      }
+    }
+  }
+
+  label.SetZoomInitialised(false);
+  label.ChangePrinter(false, false, false);
+
+  if (auto* client = dynamic_cast<kadroClient*>(GetParent())) {
+    TCommandEnabler ce(650, client->GetHandle());
+    client->EvCommandEnable(ce);
+  }
+  if (view != nullptr) view->SetFocus();
+}

@@ -1,0 +1,258 @@
+#include "designwin/kadroClient.h"
+
+#include "designwin/TKadroFrame.h"
+#include "designwin/TRuler.h"
+#include "designwin/kadroChild.h"
+#include "label/TLabel.h"
+#include "labelfile/TCommonDocData.h"
+#include "platform/framework/SysColors.h"
+#include "platform/framework/TClientDC.h"
+#include "platform/toolbars/ToolbarLibrary.h"
+#include "printer/TKadroPrinters.h"
+#include "services/GradientFill.h"
+#include "services/Help.h"
+#include "services/StartState.h"
+#include "services/TDeskTop.h"
+
+namespace tb = kadro::platform::toolbars;
+
+int kadroClient::SentOrientation = -999;
+int kadroClient::SentRotation = -999;
+int kadroClient::SentZoom = -999;
+
+DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
+  EV_COMMAND_AND_ENABLE(122, CmSnapGrid, CeToggle),
+  EV_COMMAND_AND_ENABLE(123, CmGrid, CeToggle),
+  EV_COMMAND_AND_ENABLE(812, CmSnapGuides, CeToggle),
+  EV_COMMAND_AND_ENABLE(813, CmGuides, CeToggle),
+  EV_COMMAND_AND_ENABLE(162, CmPrinterElements, CeToggle),
+  EV_COMMAND_AND_ENABLE(163, CmPrinterCounters, CeToggle),
+  EV_COMMAND_AND_ENABLE(165, CmVariableMode0, CeToggle),
+  EV_COMMAND_AND_ENABLE(166, CmVariableMode1, CeToggle),
+  EV_COMMAND_AND_ENABLE(719, CmViewMode0, CeLabelViewMode),
+  EV_COMMAND_AND_ENABLE(702, CmViewMode1, CeLabelViewMode),
+  EV_COMMAND_AND_ENABLE(703, CmViewMode2, CeLabelViewMode),
+  EV_COMMAND_AND_ENABLE(748, CmNothing, CeLabelWithLabel),
+  EV_COMMAND_AND_ENABLE(704, CmInsertLabelFile, CeInsertLabelFile),
+  EV_COMMAND_AND_ENABLE(113, CmLabelSetup, CeLabelSetup),
+  EV_COMMAND_ENABLE(650, CeBarDisplays),
+  EV_COMMAND_AND_ENABLE(24337, CmPrint, CePrint),
+  EV_COMMAND_AND_ENABLE(24340, CmPrintSimulate, CePrint),
+  EV_COMMAND_AND_ENABLE(24338, CmPrinterSetup, CePrinterSetup),
+  EV_COMMAND_AND_ENABLE(24342, CmPrinterProperties, CePrinterProperties),
+  EV_MESSAGE(WM_DROPFILES, EvDropFiles),
+  EV_MESSAGE(WM_SIZE, EvClientSize),
+  EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColorChange),
+  EV_MESSAGE(WM_ERASEBKGND, EvClientEraseBkgnd),
+  EV_MESSAGE(WM_TIMER, EvTimer),
+END_RESPONSE_TABLE;
+
+namespace {
+
+// A command run while F1 armed context help shows its help topic instead.
+bool HelpInstead(UINT id) {
+  if (!ContextHelpArmed) return false;
+  ContextHelpArmed = false;
+  ShowHelp(0, HELP_CONTEXT, id);
+  return true;
+}
+
+}  // namespace
+
+void kadroClient::SetupWindow() {
+  TMDIClient::SetupWindow();
+  DragAcceptFiles(true);
+}
+
+kadroChild* kadroClient::ActiveLabelChild() const {
+  auto* child = dynamic_cast<kadroChild*>(GetActiveMDIChild());
+  return child != nullptr && child->HasLabelView() ? child : nullptr;
+}
+
+
+void kadroClient::InvalidateChildren(bool update) {
+  for (TMDIChild* c : GetMDIChildren()) {
+    std::vector<TWindow*> windows;
+    if (auto* child = dynamic_cast<kadroChild*>(c)) {
+      windows = {child->HorizontalRuler, child->VerticalRuler};
+      if (child->GetClientWindow() != nullptr) windows.push_back(child->GetClientWindow());
+    } else {
+      windows = {c};
+    }
+    for (TWindow* w : windows) {
+      if (!w->IsWindow()) continue;
+      w->Invalidate(true);
+      if (update) w->UpdateWindow();
+    }
+  }
+}
+
+TMDIChild* kadroClient::ChildFromPoint(POINT screen) const {
+  TWindow* under = ChildWindowFromPoint(ScreenToClient(screen));
+  if (under == nullptr) return nullptr;
+  for (TMDIChild* c : GetMDIChildren())
+    if (c->GetHandle() == under->GetHandle()) return c;
+  return nullptr;
+}
+
+void kadroClient::CmToggle(UINT id) {
+  if (HelpInstead(id)) return;
+  TDeskTop& d = DeskTop;
+  switch (id) {
+    case 123: d.GridVisible = !d.GridVisible; break;
+    case 122: d.SnapToGrid = !d.SnapToGrid; break;
+    case 813: d.GuidelinesVisible = !d.GuidelinesVisible; break;
+    case 812: d.SnapToGuidelines = !d.SnapToGuidelines; break;
+    case 162: d.ViewPrinterElements = !d.ViewPrinterElements; break;
+    case 163: d.ViewPrinterCounters = !d.ViewPrinterCounters; break;
+    case 165: d.VariableViewMode = 0; break;
+    case 166: d.VariableViewMode = 1; break;
+    default: return;
+  }
+  d.Save(false);
+  if (id == 123 || id == 813 || id == 162 || id == 163) InvalidateChildren(false);
+  if (id == 165 || id == 166) {
+    // Every label shows its variables anew in the chosen mode.
+    for (TMDIChild* c : GetMDIChildren()) {
+      auto* child = dynamic_cast<kadroChild*>(c);
+      if (child != nullptr && child->HasLabelView()) child->ViewData()->GetLabel(false)->PropagateVariable(nullptr, false, true);
+    }
+  }
+}
+
+void kadroClient::CeToggle(TCommandEnabler& ce) {
+  const TDeskTop& d = DeskTop;
+  bool on = false;
+  switch (ce.GetId()) {
+    case 123: on = d.GridVisible; break;
+    case 122: on = d.SnapToGrid; break;
+    case 813: on = d.GuidelinesVisible; break;
+    // Snapping to guide lines shows only while they show.
+    case 812: on = d.SnapToGuidelines && d.GuidelinesVisible; break;
+    case 162: on = d.ViewPrinterElements; break;
+    case 163: on = d.ViewPrinterCounters; break;
+    case 165: on = d.VariableViewMode == 0; break;
+    case 166: on = d.VariableViewMode == 1; break;
+    default: break;
+  }
+  ce.Enable(true);
+  ce.SetCheck(on ? 1 : 0);
+}
+
+void kadroClient::CmLabelViewMode(UINT id) {
+  TLabel* label = ActiveLabel();
+  if (label == nullptr) return;
+  const int mode = id == 702 ? 1 : id == 703 ? 2 : 0;
+  const int side = mode + 1;
+  TLabelSettings& s = label->GetSettings();
+  if (id == 719 ? DeskTop.LabelViewMode == 0 : (DeskTop.LabelViewMode == mode && s.CurrentPlane == side)) return;
+  label->DeselectAll();
+  DeskTop.LabelViewMode = mode;
+  s.CurrentPlane = side;
+  Invalidate(true);
+  if (kadroChild* child = ActiveLabelChild()) child->ShowPageText(label->ShowPageStatus());
+  DeskTop.Save(false);
+  InvalidateChildren(false);
+}
+
+void kadroClient::CeLabelViewMode(TCommandEnabler& ce) {
+  TLabel* label = ActiveLabel();
+  if (label == nullptr) {
+    ce.Enable(false);
+    return;
+  }
+  const TLabelSettings& s = label->GetSettings();
+  const int mode = DeskTop.LabelViewMode;
+  switch (ce.GetId()) {
+    case 702:
+      ce.Enable(s.Plane2);
+      ce.SetCheck(s.Plane2 && mode == 1 && s.CurrentPlane == 2 ? 1 : 0);
+      break;
+    case 703:
+      ce.Enable(s.Plane3);
+      ce.SetCheck(s.Plane3 && mode == 2 && s.CurrentPlane == 3 ? 1 : 0);
+      break;
+    default:
+      ce.Enable(s.Plane2 || s.Plane3);
+      ce.SetCheck(mode == 0 ? 1 : 0);
+      break;
+  }
+}
+
+void kadroClient::CmLabelSetup() {
+  if (HelpInstead(113)) return;
+  // The label of a label view or of a stock view.
+  auto* child = dynamic_cast<kadroChild*>(GetActiveMDIChild());
+  TCommonViewData* data = child != nullptr ? child->ViewData() : nullptr;
+  if (TLabel* label = data != nullptr ? data->GetLabel(false) : nullptr) label->RunLabelSetupWizard();
+}
+
+void kadroClient::CeLabelSetup(TCommandEnabler& ce) {
+  auto* child = dynamic_cast<kadroChild*>(GetActiveMDIChild());
+  ce.Enable(child != nullptr && child->ViewData() != nullptr);
+}
+
+void kadroClient::CmInsertLabelFile() {
+  if (TLabel* label = ActiveLabel()) label->InsertLabelFile(label->GetSettings().CurrentPlane);
+}
+
+void kadroClient::CeInsertLabelFile(TCommandEnabler& ce) {
+  TLabel* label = ActiveLabel();
+  ce.Enable(label != nullptr && !label->GetSettings().Locked);
+}
+
+void kadroClient::CeLabelWithLabel(TCommandEnabler& ce) { ce.Enable(ActiveLabel() != nullptr); }
+
+void kadroClient::UpdateBarDisplays() {
+  if (SilentSwitch) return;
+  TLabel* label = ActiveLabel();
+  if (label == nullptr || !label->GetPrinter().GetDevMode().IsValid()) {
+    SentOrientation = SentRotation = -999;
+    return;
+  }
+  const int orientation = label->GetPrinter().GetDevMode().dmOrientation();
+  const int rotation = label->GetVisor().HasPrintRotation() ? label->GetVisor().GetQueryValue() : -1;
+  if (orientation != SentOrientation || rotation != SentRotation) {
+    SentOrientation = orientation;
+    SentRotation = rotation;
+    tb::KBarsUpdatePrintLayout(orientation, rotation);
+  }
+  const int zoom = label->Zoom;
+  if (zoom != SentZoom) {
+    SentZoom = zoom;
+    tb::KBarsUpdateZoom(zoom);
+  }
+}
+
+void kadroClient::CeBarDisplays(TCommandEnabler&) { UpdateBarDisplays(); }
+
+LRESULT kadroClient::EvDropFiles(WPARAM wParam, LPARAM lParam) {
+  return GetParent() != nullptr ? GetParent()->SendMessage(WM_DROPFILES, wParam, lParam) : 0;
+}
+
+LRESULT kadroClient::EvClientSize(WPARAM wParam, LPARAM lParam) {
+  EvSize(wParam, lParam);
+  Invalidate(true);
+  return 0;
+}
+
+LRESULT kadroClient::EvSysColorChange(WPARAM, LPARAM) {
+  BackgroundColor = COLOR_APPWORKSPACE;
+  Invalidate(true);
+  return 0;
+}
+
+LRESULT kadroClient::EvClientEraseBkgnd(WPARAM wParam, LPARAM) {
+  TDC* dc = reinterpret_cast<TDC*>(wParam);
+  if (dc == nullptr) return 0;
+  FillGradient(*dc, GetClientRect(), RGB(255, 255, 255), GetSysColor(COLOR_3DFACE));
+  return 1;
+}
+
+LRESULT kadroClient::EvTimer(WPARAM wParam, LPARAM) {
+  if (wParam != PrinterRefreshTimer) return 0;
+  KillTimer(PrinterRefreshTimer);
+  VerifyPrinters(nullptr, false);
+  PrinterRefreshPending = false;
+  return 0;
+}

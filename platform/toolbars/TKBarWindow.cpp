@@ -1,0 +1,162 @@
+#include "platform/toolbars/TKBarWindow.h"
+
+#include "platform/framework/SysColors.h"
+#include "platform/gdi/TDC.h"
+#include "platform/toolbars/ToolbarLibrary.h"
+
+namespace kadro::platform::toolbars {
+
+DEFINE_RESPONSE_TABLE1(TKBarWindow, TWindow)
+  EV_MESSAGE(WM_LBUTTONDOWN, EvBarLButtonDown),
+END_RESPONSE_TABLE;
+
+namespace {
+
+using B = TKBarWindow::TButton;
+
+std::vector<B> ButtonsOf(int position) {
+  switch (position) {
+    case 0:
+      return {{B::Command, 24331, "New"},   {B::Command, 24332, "Open"},  {B::Command, 24333, "Save"},
+              {B::Command, 24337, "Print"}, {B::Command, 24340, "Sim"},   {B::Command, 24322, "Cut"},
+              {B::Command, 24323, "Copy"},  {B::Command, 24324, "Paste"}, {B::Command, 24321, "Undo"},
+              {B::Command, 24329, "Redo"},  {B::Command, 123, "Grid"},    {B::Command, 122, "Snap"},
+              {B::Command, 813, "Guide"},   {B::Command, 812, "GSnap"},   {B::Command, 742, "Turn"}};
+    case 1:
+      return {{B::Command, 201, "Ptr"},  {B::Command, 204, "Text"}, {B::Command, 202, "Bar"},
+              {B::Command, 203, "Pic"},  {B::Command, 207, "Rect"}, {B::Command, 206, "Line"},
+              {B::Command, 214, "Ell"},  {B::Command, 205, "Inv"}};
+    case 2:
+      return {{B::Colour, static_cast<int>(RGB(0, 0, 0)), "K"},      {B::Colour, static_cast<int>(RGB(255, 255, 255)), "W"},
+              {B::Colour, static_cast<int>(RGB(255, 0, 0)), "R"},    {B::Colour, static_cast<int>(RGB(0, 128, 0)), "G"},
+              {B::Colour, static_cast<int>(RGB(0, 0, 255)), "B"}};
+    default:
+      return {{B::Display, 0, ""}, {B::Zoom, 50, "50%"}, {B::Zoom, 100, "100%"}, {B::Zoom, 200, "200%"},
+              {B::Display, 1, ""}};
+  }
+}
+
+}  // namespace
+
+TKBarWindow::TKBarWindow(TWindow* parent, int position, HWND frame)
+    : TWindow(parent, "kbar"), position_(position), frame_(frame), buttons_(ButtonsOf(position)) {
+  Attr.Style = WS_CHILD | WS_VISIBLE;
+  if (parent) {
+    const RECT r = parent->GetClientRect();
+    Attr.W = r.Width();
+    Attr.H = r.Height();
+  }
+}
+
+RECT TKBarWindow::ButtonRect(size_t index) const {
+  // Displays are three buttons wide.
+  int at = 2;
+  for (size_t i = 0; i < index && i < buttons_.size(); ++i)
+    at += (buttons_[i].Action == B::Display ? 3 : 1) * ButtonSize + 2;
+  const int len = (index < buttons_.size() && buttons_[index].Action == B::Display ? 3 : 1) * ButtonSize;
+  return Horizontal() ? RECT{at, 2, at + len, 2 + ButtonSize} : RECT{2, at, 2 + ButtonSize, at + len};
+}
+
+int TKBarWindow::ButtonAt(POINT p) const {
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    const RECT r = ButtonRect(i);
+    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool TKBarWindow::SetButtonState(int id, bool enabled, int checked) {
+  bool found = false;
+  for (B& b : buttons_) {
+    if (b.Action != B::Command || b.Id != id) continue;
+    if (b.Enabled != enabled || b.Checked != checked) {
+      b.Enabled = enabled;
+      b.Checked = checked;
+      if (IsWindow()) Invalidate(false);
+    }
+    found = true;
+  }
+  return found;
+}
+
+void TKBarWindow::SetDisplay(const std::string& zoomText, const std::string& layoutText) {
+  for (B& b : buttons_)
+    if (b.Action == B::Display) b.Caption = b.Id == 0 ? zoomText : layoutText;
+  if (IsWindow()) Invalidate(false);
+}
+
+void TKBarWindow::SetBarcodeNames(const std::vector<std::string>& names) {
+  std::vector<B> kept;
+  for (const B& b : buttons_)
+    if (b.Action != B::Barcode) kept.push_back(b);
+  for (size_t i = 0; i < names.size() && i < 8; ++i)
+    kept.push_back(B{B::Barcode, static_cast<int>(i), names[i].substr(0, 4)});
+  buttons_ = std::move(kept);
+  if (IsWindow()) Invalidate(false);
+}
+
+void TKBarWindow::AddToolsEntry(int commandId, const std::string& text) {
+  std::string caption;
+  for (char c : text)
+    if (c != '&') caption += c;
+  buttons_.push_back(B{B::Command, commandId, caption.substr(0, 6)});
+  if (IsWindow()) Invalidate(false);
+}
+
+LRESULT TKBarWindow::EvBarLButtonDown(WPARAM, LPARAM point) {
+  const POINT p{static_cast<short>(LOWORD(static_cast<DWORD>(point))),
+                static_cast<short>(HIWORD(static_cast<DWORD>(point)))};
+  const int index = ButtonAt(p);
+  if (index < 0) return 0;
+  const B& b = buttons_[static_cast<size_t>(index)];
+  if (!b.Enabled) return 0;
+  const HWND child = KBarsState().activeChild;
+  switch (b.Action) {
+    case B::Command:
+      if (frame_) kadro::platform::PostMessage(frame_, WM_COMMAND, static_cast<WPARAM>(b.Id), 0);
+      break;
+    case B::Colour:
+      if (child) kadro::platform::SendMessage(child, KBM_PALETTECOLOUR, static_cast<WPARAM>(b.Id), 0);
+      break;
+    case B::Barcode:
+      if (child) kadro::platform::SendMessage(child, KBM_DEFAULTBARCODE, static_cast<WPARAM>(b.Id), 0);
+      break;
+    case B::Zoom:
+      if (child) kadro::platform::SendMessage(child, KBM_ZOOM, static_cast<WPARAM>(b.Id), 0);
+      break;
+    case B::Display:
+      break;
+  }
+  return 0;
+}
+
+void TKBarWindow::Paint(TDC& dc, bool, const RECT&) {
+  dc.FillRect(GetClientRect(), TBrush(GetSysColor(COLOR_BTNFACE)));
+  const TPen shadow(GetSysColor(COLOR_BTNSHADOW));
+  const TPen light(GetSysColor(COLOR_BTNHIGHLIGHT));
+  const TFont font("", -9);
+  dc.SelectObject(font);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextAlign(TA_CENTER);
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    const B& b = buttons_[i];
+    const RECT r = ButtonRect(i);
+    if (b.Action == B::Colour) dc.FillRect(RECT{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3}, TBrush(static_cast<COLORREF>(b.Id)));
+    else if (b.Checked) dc.FillRect(r, TBrush(GetSysColor(COLOR_3DLIGHT)));
+    // Raised buttons are lit at the top left, pressed (checked) ones at the bottom right.
+    dc.SelectObject(b.Checked ? shadow : light);
+    dc.MoveTo(r.left, r.bottom - 1);
+    dc.LineTo(r.left, r.top);
+    dc.LineTo(r.right - 1, r.top);
+    dc.SelectObject(b.Checked ? light : shadow);
+    dc.LineTo(r.right - 1, r.bottom - 1);
+    dc.LineTo(r.left, r.bottom - 1);
+    if (b.Action != B::Colour) {
+      dc.SetTextColor(GetSysColor(b.Enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+      dc.TextOut((r.left + r.right) / 2, r.top + 7, b.Caption);
+    }
+  }
+  dc.RestoreObjects();
+}
+
+}  // namespace kadro::platform::toolbars

@@ -1,0 +1,56 @@
+// The library's bars: a row (top, bottom) or column (left, right) of buttons inside the
+// program's side bar. The top bar holds the command buttons, the left bar the toolbox, the right
+// bar the colour and barcode palettes, the bottom bar the zoom and print-layout displays.
+// Buttons show a short caption; commands go to the frame, palette and zoom choices to the
+// active label window.
+#pragma once
+
+#include "platform/framework/TWindow.h"
+
+#include <string>
+#include <vector>
+
+namespace kadro::platform::toolbars {
+
+class TKBarWindow : public TWindow {
+  DECLARE_RESPONSE_TABLE(TKBarWindow);
+
+ public:
+  struct TButton {
+    enum TAction { Command, Colour, Barcode, Zoom, Display };
+    TAction Action = Command;
+    int Id = 0;          // command id; for palettes and zooms the value sent
+    std::string Caption;
+    bool Enabled = true;
+    int Checked = 0;
+  };
+  static constexpr int ButtonSize = 24;
+  static constexpr int Thickness = 28;
+
+  TKBarWindow(TWindow* parent, int position, HWND frame);
+
+  int GetPosition() const { return position_; }
+  std::vector<TButton>& Buttons() { return buttons_; }
+  // Where a button lies in the bar's client area.
+  RECT ButtonRect(size_t index) const;
+  int ButtonAt(POINT p) const;
+  // Applies a button state by command id; answers whether the bar has that button.
+  bool SetButtonState(int id, bool enabled, int checked);
+  void SetDisplay(const std::string& zoomText, const std::string& layoutText);
+  void SetBarcodeNames(const std::vector<std::string>& names);
+  // An entry of the Tools menu: a button at the end of the bar that sends its command.
+  void AddToolsEntry(int commandId, const std::string& text);
+
+  void Paint(TDC& dc, bool erase, const RECT& rect) override;
+
+ protected:
+  LRESULT EvBarLButtonDown(WPARAM keys, LPARAM point);
+
+ private:
+  bool Horizontal() const { return position_ == 0 || position_ == 3; }
+  int position_;
+  HWND frame_;
+  std::vector<TButton> buttons_;
+};
+
+}  // namespace kadro::platform::toolbars

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/framework/TControl.h"
+
+#include <optional>
+
+// An edit of a number; the extended one keeps to its bounds.
+class TNumEdit : public TEdit {
+ public:
+  TNumEdit(TWindow* parent, int id, TModule* module = nullptr) : TEdit(parent, id, std::string(), module) {}
+  void SetNumber(double value, int decimals = 0);
+  // The number typed, or nullopt when the text is not one.
+  std::optional<double> GetNumber() const;
+};
+
+class TExNumEdit : public TNumEdit {
+ public:
+  TExNumEdit(TWindow* parent, int id, double lower, double upper, double step, TModule* module = nullptr)
+      : TNumEdit(parent, id, module), Lower(lower), Upper(upper), Step(step) {}
+  // The number typed when it is one inside the bounds.
+  std::optional<double> GetValidNumber() const;
+  double Lower, Upper, Step;
+};

@@ -1,0 +1,172 @@
+// The docking bars: following the active label window, the database connection list and its
+// removal, the align bar's selection enablers, and a bar's own button pass.
+#include "database/TSeekOperator.h"
+#include "designwin/TControlBars.h"
+#include "designwin/TKadroFrame.h"
+#include "objects/CreateObjectOfKind.h"
+#include "objects/TObject.h"
+#include "platform/framework/ModalResponder.h"
+#include "tests/designwin/ShellFixture.h"
+#include "variables/TVar.h"
+
+namespace {
+
+namespace tb = kadro::platform::toolbars;
+
+class ControlBarTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    tb::KBarsReset();
+    tb::KBarsInit(6, 9, "", 0, "", "");
+    client = new kadroClient();
+    auto owned = std::make_unique<TKadroFrame>("kadro", 0, *client, true, nullptr);
+    frame = owned.get();
+    frame->Attr.W = 1000, frame->Attr.H = 700;
+    frame->TextBar = new TTextControlBar(11101, "Text", frame);
+    frame->AlignBar = new TAlignControlBar(11104, "Align", frame);
+    frame->DBBar = new TDBControlBar(11105, "Database", frame);
+    app.SetMainWindow(std::move(owned));
+    frame->Create();
+    SetMessageBoxResponder([this](const TMessageBoxInfo& box) {
+      boxes.push_back(box.text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxResponder(nullptr);
+    app.DeleteMainWindow();
+    docs.clear();
+    tb::KBarsReset();
+    KadroTest::TearDown();
+  }
+  kadroChild* Open() {
+    docs.push_back(std::make_unique<kadroDocument>());
+    auto* child = new kadroChild(*client, "label");
+    child->Create();
+    child->SetClientWindow(new kadro::test::TStandInView(docs.back().get()));
+    child->SetLabel(docs.back()->GetLabel());
+    client->ActivateChild(child);
+    return child;
+  }
+  // A database look-up with one field on the label.
+  TSeekOperator* AddConnection(TLabel& label, const std::string& name, bool fieldInUse) {
+    auto f = std::make_unique<TSeekOperator>(&label, 1);
+    f->SetName(name);
+    auto* field = new TVar(&label, 7);
+    field->LongName = "Customer";
+    field->UseCount = fieldInUse ? 1 : 0;
+    label.GetVars()->Add(field);
+    f->AddOutput(field);
+    TSeekOperator* raw = f.get();
+    label.Functions.Add(std::move(f));
+    return raw;
+  }
+  TCommandEnabler Query(TWindow* w, UINT id) {
+    TCommandEnabler ce(id, w->GetHandle());
+    w->SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+    return ce;
+  }
+
+  TApplication app{"test"};
+  kadroClient* client = nullptr;
+  TKadroFrame* frame = nullptr;
+  std::vector<std::unique_ptr<kadroDocument>> docs;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(ControlBarTest, TheDatabaseBarListsTheActiveLabelsConnection) {
+  EXPECT_FALSE(Query(frame->DBBar, 402).Enabled);  // routed through the frame: no label window
+  kadroChild* child = Open();
+  AddConnection(*child->Label, "Customers", false);
+  EXPECT_TRUE(Query(frame->DBBar, 402).Enabled);
+  EXPECT_EQ(tb::KBarsState().databases, (std::vector<std::string>{"Customers"}));
+  EXPECT_EQ(tb::KBarsState().databaseSelection, "Customers");
+  EXPECT_TRUE(Query(frame->DBBar, 503).Enabled);
+
+  child->Destroy();
+  EXPECT_FALSE(Query(frame->DBBar, 506).Enabled);
+  EXPECT_TRUE(tb::KBarsState().databases.empty());
+  EXPECT_EQ(frame->DBBar->ShownDatabase, nullptr);
+}
+
+TEST_F(ControlBarTest, RemovingAConnectionInUseReportsAndKeepsIt) {
+  kadroChild* child = Open();
+  TLabel& label = *child->Label;
+  AddConnection(label, "Customers", true);
+  Query(frame->DBBar, 506);
+  frame->DBBar->SendMessage(WM_COMMAND, 503, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(label.Functions.Size(), 1u);
+  EXPECT_EQ(label.GetVars()->Size(), 1u);
+  EXPECT_FALSE(docs[0]->IsDirty());
+
+  label.GetVars()->operator[](0)->UseCount = 0;
+  frame->DBBar->SendMessage(WM_COMMAND, 503, 0);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(label.Functions.Size(), 0u);
+  EXPECT_EQ(label.GetVars()->Size(), 0u);
+  EXPECT_TRUE(docs[0]->IsDirty());
+  EXPECT_TRUE(tb::KBarsState().databases.empty());
+  EXPECT_EQ(tb::KBarsState().databaseIndex, -1);
+  EXPECT_FALSE(Query(frame->DBBar, 503).Enabled);
+}
+
+TEST_F(ControlBarTest, AlignButtonsNeedASelection) {
+  EXPECT_FALSE(Query(frame->AlignBar, 170).Enabled);
+  kadroChild* child = Open();
+  EXPECT_FALSE(Query(frame->AlignBar, 170).Enabled);
+  TObject* o = CreateObjectOfKind(child->Label, KindRectangle, 1);
+  o->Rect = RECT{0, 0, 100, 100};
+  child->Label->AddObject(std::unique_ptr<TObject>(o), false);
+  child->Label->GetSelection().Add(o);
+  EXPECT_TRUE(Query(frame->AlignBar, 170).Enabled);
+  EXPECT_TRUE(Query(frame->AlignBar, 173).Enabled);
+}
+
+TEST_F(ControlBarTest, ABarsButtonPassSendsItsOwnRecords) {
+  Open();
+  TExBarWindow* bar = frame->AlignBar;
+  bar->PassToggle = false;
+  bar->IdleAction(0);
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, 1);
+  EXPECT_EQ(tb::KBarsState().buttons.size(), 8u);
+  EXPECT_FALSE(tb::KBarsState().buttons.at(170).first);
+  bar->IdleAction(0);
+  bar->IdleAction(0);
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlBarTest, AlignCommandsLineUpTheSelection) {
+  kadroChild* child = Open();
+  TLabel& label = *child->Label;
+  label.GetSettings().LabelSizeX = 10000;
+  label.GetSettings().LabelSizeY = 5000;
+  std::vector<TObject*> objects;
+  for (int i = 0; i < 2; ++i) {
+    TObject* o = CreateObjectOfKind(&label, KindRectangle, static_cast<uint32_t>(i + 1));
+    o->Rect = RECT{1000 + 2000 * i, 500 + 700 * i, 2000 + 2000 * i, 1000 + 700 * i};
+    o->SetupUnits();
+    label.AddObject(std::unique_ptr<TObject>(o), false);
+    label.GetSelection().Add(o);
+    objects.push_back(o);
+  }
+  Query(frame->AlignBar, 170);
+  frame->AlignBar->SendMessage(WM_COMMAND, 173, 0);  // left edges
+  EXPECT_EQ(objects[0]->Rect.left, objects[1]->Rect.left);
+  EXPECT_EQ(objects[1]->Rect.top, 1200);  // only across
+  EXPECT_TRUE(docs[0]->IsDirty());
+
+  // With Ctrl held the label is the reference: the tops go to its top.
+  kadro::platform::SetKeyState(VK_CONTROL, true);
+  frame->AlignBar->SendMessage(WM_COMMAND, 170, 0);
+  kadro::platform::SetKeyState(VK_CONTROL, false);
+  EXPECT_EQ(objects[0]->Rect.top, objects[1]->Rect.top);
+  EXPECT_EQ(objects[0]->Rect.top, 0);
+}
+
+}  // namespace

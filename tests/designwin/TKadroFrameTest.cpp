@@ -1,0 +1,378 @@
+// The main frame: the side bars of the toolbar library, the button pass, and the labels saved
+// for a restart when the session closes the program.
+#include "designwin/TKadroFrame.h"
+#include "designwin/TSideBarWindow.h"
+#include "platform/core/Folders.h"
+#include "platform/toolbars/TKBarWindow.h"
+#include "platform/framework/SessionEnd.h"
+#include "platform/ole/OleTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/framework/SysColors.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/registry/Registry.h"
+#include "services/GlobalServices.h"
+#include "tests/designwin/ShellFixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace tb = kadro::platform::toolbars;
+
+class FrameTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    DeskTop = TDeskTop();
+    DeskTop.Loaded = true;
+    DeskTop.SystemDir = InHome("system");
+    kadro::platform::EnsureDir(DeskTop.SystemDir);
+    tb::KBarsReset();
+    tb::KBarsInit(6, 9, "", 0, "", "");
+    client = new kadroClient();
+    auto owned = std::make_unique<TKadroFrame>("kadro", 0, *client, true, nullptr);
+    frame = owned.get();
+    frame->Attr.W = 1000, frame->Attr.H = 700;
+    bar = new TKadroStatusBar(frame, "Sans", -11, 400);
+    frame->StatusBar = bar;
+    frame->Insert(*bar, TDecoratedFrame::Bottom);
+    app.SetMainWindow(std::move(owned));
+    frame->Create();
+  }
+  void TearDown() override {
+    app.DeleteMainWindow();
+    docs.clear();
+    tb::KBarsReset();
+    DeskTop = TDeskTop();
+    KadroTest::TearDown();
+  }
+  kadroChild* Open(const std::string& path, bool dirty) {
+    docs.push_back(std::make_unique<kadroDocument>());
+    kadroDocument* doc = docs.back().get();
+    if (!path.empty()) {
+      doc->SetDocPath(path);
+      EXPECT_TRUE(doc->Commit(true));
+    }
+    doc->SetDirty(dirty);
+    auto* child = new kadroChild(*client, path);
+    child->Create();
+    child->SetClientWindow(new kadro::test::TStandInView(doc));
+    child->SetLabel(doc->GetLabel());
+    return child;
+  }
+
+  TApplication app{"test"};
+  kadroClient* client = nullptr;
+  TKadroFrame* frame = nullptr;
+  TKadroStatusBar* bar = nullptr;
+  std::vector<std::unique_ptr<kadroDocument>> docs;
+};
+
+TEST_F(FrameTest, SideBarsHostTheLibrarysBarsAtTheirThickness) {
+  for (int position = 0; position < 4; ++position) {
+    SCOPED_TRACE(position);
+    TSideBarWindow* side = frame->SideBars[static_cast<size_t>(position)];
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->GetId(), 9001 + position);
+    EXPECT_EQ(side->LibraryBar, tb::KBarsState().bars[position]);
+    TWindow* libraryBar = TWindow::FromHandle(side->LibraryBar);
+    ASSERT_NE(libraryBar, nullptr);
+    EXPECT_EQ(libraryBar->GetParent(), side);
+    const RECT r = side->GetClientRect();
+    EXPECT_EQ(position == 1 || position == 2 ? r.Width() : r.Height(), 28);
+  }
+  // A new thickness reaches the frame's layout and the library's bar.
+  frame->SideBars[1]->SendMessage(tb::KBM_BARSIZE, 40, 0);
+  EXPECT_EQ(frame->SideBars[1]->Attr.W, 40);
+  EXPECT_EQ(TWindow::FromHandle(frame->SideBars[1]->LibraryBar)->Attr.W, 40);
+  EXPECT_EQ(client->Attr.X, 40);
+}
+
+TEST_F(FrameTest, WithoutTheLibraryTheSideBarsStayEmpty) {
+  app.DeleteMainWindow();
+  tb::KBarsReset();
+  client = new kadroClient();
+  auto owned = std::make_unique<TKadroFrame>("kadro", 0, *client, true, nullptr);
+  frame = owned.get();
+  app.SetMainWindow(std::move(owned));
+  frame->Create();
+  for (TSideBarWindow* side : frame->SideBars) {
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->LibraryBar, 0u);
+  }
+  EXPECT_EQ(tb::KBarsCreateTopBar(frame->SideBars[0]->GetHandle(), frame->GetHandle()), 0u);
+  EXPECT_EQ(tb::KBarsUpdateZoom(100), 0);
+}
+
+TEST_F(FrameTest, TheButtonPassRunsEverySecondIdlePeriodAndCallsOnlyOnChange) {
+  ASSERT_EQ(TKadroFrame::ButtonIds().size(), 126u);
+  ButtonPassToggle = false;
+  frame->IdleAction(0);  // first pass: every record is sent
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, 1);
+  EXPECT_EQ(tb::KBarsState().buttons.size(), 126u);
+  for (const tb::ButtonState& r : frame->ButtonStates) EXPECT_EQ(r.changed, 0) << r.id;
+  frame->IdleAction(1);
+  frame->IdleAction(0);  // the idle period without a pass
+  frame->IdleAction(0);  // a pass with nothing changed
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, 1);
+  EXPECT_EQ(tb::KBarsState().buttons.at(123).second, 0);
+
+  client->SendMessage(WM_COMMAND, 123, 0);  // the grid shows: its button is checked
+  frame->IdleAction(0);
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, 1);
+  frame->IdleAction(0);
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, 2);
+  EXPECT_EQ(tb::KBarsState().buttons.at(123).second, 1);
+  // The library's top bar shows the grid button pressed.
+  auto* top = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[0]->LibraryBar));
+  ASSERT_NE(top, nullptr);
+  bool found = false;
+  for (const auto& b : top->Buttons())
+    if (b.Id == 123) found = b.Checked == 1;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(FrameTest, RestartSaveWritesTheLabelsAndTheirCopies) {
+  Open(InHome("a.lbl"), false);
+  Open("", true);  // never saved
+  Open(InHome("c.lbl"), true);
+
+  frame->SendMessage(WM_QUERYENDSESSION, 0, 0);  // an ordinary log-off
+  const std::string ini = kadro::platform::JoinPath(DeskTop.SystemDir, "RestartManager.ini");
+  EXPECT_FALSE(kadro::platform::FileExists(ini));
+
+  EXPECT_EQ(frame->SendMessage(WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP), TRUE);
+  const std::string text = ReadFile(ini);
+  std::vector<std::string> temps;
+  std::string expected = "[GENERAL]\r\nWasRMClosed=1\r\n[FILES]\r\n";
+  const std::string origs[] = {InHome("a.lbl"), "", InHome("c.lbl")};
+  for (int i = 1; i <= 3; ++i) {
+    const std::string key = "FileTemp" + std::to_string(i) + "=";
+    const size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos);
+    temps.push_back(text.substr(at + key.size(), text.find("\r\n", at) - at - key.size()));
+    expected += "FileOrig" + std::to_string(i) + "=" + origs[i - 1] + "\r\n" + key + temps.back() + "\r\n" +
+                "FileDirty" + std::to_string(i) + "=" + (i == 1 ? "0" : "1") + "\r\n";
+  }
+  expected += "nFiles=3\r\n";
+  EXPECT_EQ(text, expected);
+  for (const std::string& t : temps) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(t.rfind(kadro::platform::TempDir(), 0), 0u);
+    EXPECT_EQ(t.substr(t.size() - 4), ".lbl");
+    struct stat st{};
+    ASSERT_EQ(::stat(t.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_GT(st.st_size, 0);
+  }
+  EXPECT_NE(temps[0], temps[1]);
+  // Each document keeps its path and is no longer marked modified.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(docs[static_cast<size_t>(i)]->GetDocPath(), origs[i]);
+    EXPECT_FALSE(docs[static_cast<size_t>(i)]->IsDirty());
+  }
+  // The program stays after all: the marks come back.
+  frame->SendMessage(WM_ENDSESSION, 0, ENDSESSION_CLOSEAPP);
+  EXPECT_FALSE(docs[0]->IsDirty());
+  EXPECT_TRUE(docs[1]->IsDirty());
+  EXPECT_TRUE(docs[2]->IsDirty());
+}
+
+TEST_F(FrameTest, OnlyLabelWindowsAreCountedAndNumbered) {
+  auto* other = new TMDIChild(*client, "other");  // a window that holds no label
+  other->Create();
+  Open(InHome("b.lbl"), false);
+  frame->SendMessage(WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP);
+  const std::string text = ReadFile(kadro::platform::JoinPath(DeskTop.SystemDir, "RestartManager.ini"));
+  EXPECT_NE(text.find("FileOrig1=" + InHome("b.lbl") + "\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("FileOrig2"), std::string::npos);
+  EXPECT_NE(text.find("nFiles=1\r\n"), std::string::npos);
+}
+
+TEST_F(FrameTest, TheSessionEndSavesThenCloses) {
+  Open(InHome("d.lbl"), true);
+  kadro::platform::DeliverSessionEnd(*frame);
+  EXPECT_TRUE(kadro::platform::FileExists(kadro::platform::JoinPath(DeskTop.SystemDir, "RestartManager.ini")));
+  EXPECT_FALSE(docs[0]->IsDirty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, InPlaceEditingTradesTheSideBarsForTheServersBorders) {
+  RECT frameRect{};
+  EXPECT_EQ(frame->SendMessage(WM_OCEVENT, OC_APPFRAMERECT, reinterpret_cast<LPARAM>(&frameRect)), 1);
+  EXPECT_EQ(frameRect.bottom, frame->GetClientRect().bottom - bar->Attr.H);
+  const RECT clientBefore{client->Attr.X, client->Attr.Y, client->Attr.X + client->Attr.W, client->Attr.Y + client->Attr.H};
+
+  RECT space{12, 30, 0, 8};
+  EXPECT_EQ(frame->SendMessage(WM_OCEVENT, OC_APPBORDERSPACESET, reinterpret_cast<LPARAM>(&space)), 1);
+  EXPECT_TRUE(TKadroFrame::InPlaceActive);
+  EXPECT_TRUE(tb::KBarsState().hidden);
+  EXPECT_EQ(frame->BorderPads[0]->Attr.W, 12);
+  EXPECT_EQ(frame->BorderPads[1]->Attr.H, 30);
+  EXPECT_EQ(frame->BorderPads[3]->Attr.H, 8);
+  for (TSideBarWindow* side : frame->SideBars) EXPECT_EQ(side->Attr.W * side->Attr.H, 0);
+  // The client lies inside the pads, where the side bars were.
+  EXPECT_EQ(client->Attr.X, 12);
+
+  EXPECT_EQ(frame->SendMessage(WM_OCEVENT, OC_APPBORDERSPACESET, 0), 1);
+  EXPECT_FALSE(TKadroFrame::InPlaceActive);
+  EXPECT_FALSE(tb::KBarsState().hidden);
+  for (TWindow* pad : frame->BorderPads) EXPECT_EQ(pad->Attr.W * pad->Attr.H, 0);
+  EXPECT_EQ((RECT{client->Attr.X, client->Attr.Y, client->Attr.X + client->Attr.W, client->Attr.Y + client->Attr.H}),
+            clientBefore);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, TheLibrarysBarsFillTheirSideBars) {
+  for (TSideBarWindow* side : frame->SideBars) {
+    const RECT outer = side->GetClientRect();
+    const RECT inner = TWindow::FromHandle(side->LibraryBar)->GetClientRect();
+    EXPECT_EQ(inner.Width(), outer.Width()) << side->Position;
+    EXPECT_EQ(inner.Height(), outer.Height()) << side->Position;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, TheBarcodePaletteListsTheEnginesKinds) {
+  app.DeleteMainWindow();
+  CreateCheckDigitLibrary(Home(), nullptr);
+  CreateBarcodeEngine(1, Home(), false, false);
+  client = new kadroClient();
+  auto owned = std::make_unique<TKadroFrame>("kadro", 0, *client, true, nullptr);
+  frame = owned.get();
+  app.SetMainWindow(std::move(owned));
+  frame->Create();
+  const int kinds = GlobalBarServer()->EnumBarcodeInfos(nullptr, 0);
+  ReleaseBarcodeEngine();
+  ReleaseCheckDigitLibrary();
+  ASSERT_GT(kinds, 0);
+  EXPECT_EQ(tb::KBarsState().barcodeNames.size(), static_cast<size_t>(kinds));
+  EXPECT_FALSE(tb::KBarsState().barcodeNames[0].empty());
+}
+
+TEST_F(FrameTest, TheFontDownloaderNeedsItsFolderItsProgramAndItsServer) {
+  EXPECT_FALSE(TKadroFrame::FontDownloaderInstalled());  // no key
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\OrvekTechnologies\\Tessaly Font Downloader\\1.0\\Folders",
+                           KEY_WRITE, &key),
+            ERROR_SUCCESS);
+  const std::string dir = InHome("downloader");
+  RegSetValueEx(key, "AppDir", REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()), static_cast<DWORD>(dir.size() + 1));
+  RegCloseKey(key);
+  EXPECT_FALSE(TKadroFrame::FontDownloaderInstalled());  // no program file
+  WriteFile(dir + "/QBDownloader2.exe", "");
+  // The program is there, but its automation server is not registered: not offered.
+  EXPECT_FALSE(TKadroFrame::FontDownloaderInstalled());
+  EXPECT_TRUE(tb::KBarsState().toolsMenu.empty());
+}
+
+TEST_F(FrameTest, TheClientsBackgroundRunsFromWhiteToTheFaceColour) {
+  client->UpdateWindow();
+  const RECT r = client->GetClientRect();
+  ASSERT_GT(r.Height(), 10);
+  EXPECT_EQ(client->GetBacking().GetPixel(r.right / 2, 0), RGB(255, 255, 255));
+  const COLORREF bottom = client->GetBacking().GetPixel(r.right / 2, r.bottom - 1);
+  const COLORREF face = GetSysColor(COLOR_3DFACE);
+  EXPECT_NEAR(GetRValue(bottom), GetRValue(face), 3);
+  EXPECT_NEAR(GetBValue(bottom), GetBValue(face), 3);
+}
+
+TEST_F(FrameTest, TimerOneChecksThePrintersOnceAndClearsThePendingRefresh) {
+  client->PrinterRefreshPending = true;
+  client->SetTimer(kadroClient::PrinterRefreshTimer, 5000);
+  client->SendMessage(WM_TIMER, kadroClient::PrinterRefreshTimer, 0);
+  EXPECT_FALSE(client->PrinterRefreshPending);
+  EXPECT_FALSE(app.HasTimer(client->GetHandle(), kadroClient::PrinterRefreshTimer));
+}
+
+TEST_F(FrameTest, TheLabelWindowUnderAScreenPoint) {
+  kadroChild* a = Open(InHome("a.lbl"), false);
+  a->MoveWindow(10, 10, 200, 150);
+  kadroChild* b = Open(InHome("b.lbl"), false);
+  b->MoveWindow(300, 10, 200, 150);
+  EXPECT_EQ(client->ChildFromPoint(client->ClientToScreen(POINT{50, 50})), a);
+  EXPECT_EQ(client->ChildFromPoint(client->ClientToScreen(POINT{350, 50})), b);
+  EXPECT_EQ(client->ChildFromPoint(client->ClientToScreen(POINT{250, 50})), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, F1InAnOpenMenuArmsContextHelpAndChoosesTheItem) {
+  auto* menuWindow = new TWindow(frame, "menu");
+  menuWindow->Create();
+  const size_t queued = app.QueueSize();
+  kadro::platform::SetKeyState(VK_F1, true);
+  frame->SendMessage(WM_ENTERIDLE, MSGF_MENU, static_cast<LPARAM>(menuWindow->GetHandle()));
+  kadro::platform::SetKeyState(VK_F1, false);
+  EXPECT_TRUE(ContextHelpArmed);
+  EXPECT_EQ(app.QueueSize(), queued + 1);  // Return for the highlighted item
+  // The client's toggle then opens its help topic instead of running.
+  const bool grid = DeskTop.GridVisible;
+  client->SendMessage(WM_COMMAND, 123, 0);
+  EXPECT_EQ(DeskTop.GridVisible, grid);
+  EXPECT_FALSE(ContextHelpArmed);
+  // Without F1 the next idle message of a menu disarms it.
+  ContextHelpArmed = true;
+  frame->SendMessage(WM_ENTERIDLE, MSGF_MENU, static_cast<LPARAM>(menuWindow->GetHandle()));
+  EXPECT_FALSE(ContextHelpArmed);
+}
+
+TEST_F(FrameTest, ActivatingTheProgramShowsTheLibrarysFloatingBars) {
+  frame->SendMessage(WM_ACTIVATEAPP, 1, 0);
+  EXPECT_TRUE(tb::KBarsState().active);
+  frame->SendMessage(WM_ACTIVATEAPP, 0, 0);
+  EXPECT_FALSE(tb::KBarsState().active);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, AToolsEntryIsAButtonThatSendsItsCommandToTheFrame) {
+  tb::KBarsAddToolsMenu(CM_FONT_DOWNLOADER, "&Font Downloader");
+  auto* top = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[0]->LibraryBar));
+  ASSERT_NE(top, nullptr);
+  const auto& last = top->Buttons().back();
+  EXPECT_EQ(last.Id, static_cast<int>(CM_FONT_DOWNLOADER));
+  EXPECT_EQ(last.Caption, "Font D");
+  const RECT r = top->ButtonRect(top->Buttons().size() - 1);
+  const size_t queued = app.QueueSize();
+  top->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  EXPECT_EQ(app.QueueSize(), queued + 1);  // posted to the frame
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, PaletteChangesRepaintTheLabelWindowsWhenTheProgramHasAPalette) {
+  kadroChild* child = Open(InHome("p.lbl"), false);
+  child->HorizontalRuler->UpdateWindow();
+  const int painted = child->HorizontalRuler->GetPaintCount();
+  // Without a palette there is nothing to realise.
+  EXPECT_EQ(frame->SendMessage(WM_QUERYNEWPALETTE, 0, 0), 0);
+  frame->SendMessage(WM_PALETTECHANGED, 0, 0);
+  EXPECT_EQ(child->HorizontalRuler->GetPaintCount(), painted);
+
+  app.Palette = {RGB(0, 0, 0), RGB(255, 255, 255)};
+  EXPECT_EQ(frame->SendMessage(WM_QUERYNEWPALETTE, 0, 0), 1);
+  EXPECT_EQ(child->HorizontalRuler->GetPaintCount(), painted + 1);
+  // The frame's own change asks for nothing more.
+  frame->SendMessage(WM_PALETTECHANGED, frame->GetHandle(), 0);
+  EXPECT_EQ(child->HorizontalRuler->GetPaintCount(), painted + 1);
+  frame->SendMessage(WM_PALETTECHANGED, 0, 0);
+  EXPECT_EQ(child->HorizontalRuler->GetPaintCount(), painted + 2);
+}
+
+}  // namespace

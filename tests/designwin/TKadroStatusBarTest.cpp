@@ -1,0 +1,131 @@
+// The status bar: the position and page texts, ownership (texts of a window that does not own
+// the bar are dropped) and the double-click commands of the printer and page fields.
+#include "designwin/TKadroStatusBar.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TFrameWindow.h"
+#include "tests/support/KadroFixture.h"
+
+namespace {
+
+struct TPositionCase {
+  double x, y;
+  int unit;
+  double w, h;
+  int axes;
+  const char* text;
+};
+
+class StatusPositionTest : public ::testing::TestWithParam<TPositionCase> {};
+
+TEST_P(StatusPositionTest, Formats) {
+  const TPositionCase& c = GetParam();
+  EXPECT_EQ(TKadroStatusBar::FormatPosition(c.x, c.y, c.unit, c.w, c.h, c.axes), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusPositionTest,
+    ::testing::Values(TPositionCase{12.7, 3, 2, -1, -1, 0, "X:  0012  Y:  0003"},
+                      TPositionCase{12.5, 3.25, 3, 40, 20, 0, "X: 12.50 Y:  3.25  |  40.00 x 20.00"},
+                      TPositionCase{-3.9, 7.5, 2, 120.6, 30, 0, "X:  -003  Y:  0007  |  0120 x 0030"},
+                      TPositionCase{1, 2.5, 0, -1, -1, 2, "Y:  2.50"},
+                      TPositionCase{1, 2, 2, -1, -1, 2, "Y: 0002"},
+                      TPositionCase{1.25, 2, 1, 3, -1, 1, "X:  1.25"},
+                      TPositionCase{7, 2, 2, 5, 6, 1, "X: 0007  |  0005 x 0006"}));
+
+TEST(StatusPageText, KeepsTheNameAndItsCaseAndCutsFoldersAtEitherSeparator) {
+  EXPECT_EQ(TKadroStatusBar::FormatPageText("1/2 Back   c:\\labels\\box.lbl"), "1/2 Back   box.lbl");
+  EXPECT_EQ(TKadroStatusBar::FormatPageText("c:\\labels\\box.lbl"), "   box.lbl");
+  EXPECT_EQ(TKadroStatusBar::FormatPageText("/home/ana/labels/BOX.LBL"), "   BOX.LBL");
+  EXPECT_EQ(TKadroStatusBar::FormatPageText("(1/2)   ~/a b/Shelf Tag.lbl"), "(1/2)   Shelf Tag.lbl");
+  EXPECT_EQ(TKadroStatusBar::FormatPageText(""), "   ");
+}
+
+// A main window that keeps the commands that reach it.
+class TCommandFrame : public TFrameWindow {
+ public:
+  TCommandFrame() : TFrameWindow(nullptr, "frame") {}
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_COMMAND) commands.push_back(static_cast<UINT>(LOWORD(wParam)));
+    return TFrameWindow::HandleMessage(msg, wParam, lParam);
+  }
+  std::vector<UINT> commands;
+};
+
+class StatusBarTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    auto owned = std::make_unique<TCommandFrame>();
+    frame = owned.get();
+    frame->Attr.W = 800, frame->Attr.H = 300;
+    bar = new TKadroStatusBar(frame, "Sans", -11, 400);
+    bar->Attr.Y = 270, bar->Attr.W = 800;
+    a = new TWindow(frame, "a");
+    b = new TWindow(frame, "b");
+    app.SetMainWindow(std::move(owned));
+    frame->Create();
+  }
+  // Double-clicks the middle of a field; answers the command posted to the main window.
+  UINT DoubleClick(int id, WPARAM keys) {
+    const RECT r = bar->GadgetRect(id);
+    bar->SendMessage(WM_LBUTTONDBLCLK, keys, MAKELONG((r.left + r.right) / 2, 5));
+    frame->commands.clear();
+    app.PumpWaitingMessages();
+    return frame->commands.empty() ? 0 : frame->commands.back();
+  }
+  TApplication app{"test"};
+  TCommandFrame* frame = nullptr;
+  TKadroStatusBar* bar = nullptr;
+  TWindow* a = nullptr;
+  TWindow* b = nullptr;
+};
+
+TEST_F(StatusBarTest, OnlyTheOwnerWrites) {
+  bar->ShowPrinterText(a, "Dock 203");
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::PrinterId), "");
+  bar->SetActiveView(a);
+  bar->ShowPrinterText(a, "Dock 203");
+  bar->ShowPageText(a, "c:\\labels\\box.lbl");
+  bar->ShowModified(a, true);
+  bar->ShowPosition(a, 1, 2, 3, -1, -1, 0);
+  bar->ShowMessage(a, "2 objects");
+  // b is in the background: nothing of it shows.
+  bar->ShowPrinterText(b, "Other");
+  bar->ShowPageText(b, "x.lbl");
+  bar->ShowModified(b, false);
+  bar->ShowPosition(b, 9, 9, 3, -1, -1, 0);
+  bar->ShowMessage(b, "b's message");
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::PrinterId), "Dock 203");
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::PageId), "   box.lbl");
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::ModifiedId), "*");
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::PositionId), "X:  1.00 Y:  2.00");
+  EXPECT_EQ(bar->GetText(), "2 objects");
+
+  bar->ClearAll();
+  for (int id : {1, 2, 3, 4}) EXPECT_EQ(bar->GadgetText(id), "");
+  EXPECT_EQ(bar->GetText(), "");
+  EXPECT_EQ(bar->GetOwner(), a);  // clearing keeps the owner
+}
+
+TEST_F(StatusBarTest, FieldsLieLeftToRightAroundTheMessageArea) {
+  const RECT page = bar->GadgetRect(TKadroStatusBar::PageId);
+  const RECT printer = bar->GadgetRect(TKadroStatusBar::PrinterId);
+  const RECT position = bar->GadgetRect(TKadroStatusBar::PositionId);
+  const RECT modified = bar->GadgetRect(TKadroStatusBar::ModifiedId);
+  EXPECT_EQ(page.left, 0);
+  EXPECT_EQ(printer.left, page.right);
+  EXPECT_LT(printer.right, position.left);
+  EXPECT_EQ(position.right, modified.left);
+  EXPECT_EQ(modified.right, 800);
+  EXPECT_EQ(bar->GadgetAt(POINT{(printer.left + printer.right) / 2, 5}), TKadroStatusBar::PrinterId);
+  EXPECT_EQ(bar->GadgetAt(POINT{(printer.right + position.left) / 2, 5}), 0);
+}
+
+TEST_F(StatusBarTest, DoubleClicksPostThePrinterAndPageCommands) {
+  EXPECT_EQ(DoubleClick(TKadroStatusBar::PrinterId, MK_LBUTTON), 24342u);
+  EXPECT_EQ(DoubleClick(TKadroStatusBar::PrinterId, MK_LBUTTON | MK_CONTROL), 24338u);
+  EXPECT_EQ(DoubleClick(TKadroStatusBar::PageId, MK_LBUTTON), 197u);
+  EXPECT_EQ(DoubleClick(TKadroStatusBar::PositionId, MK_LBUTTON), 0u);
+}
+
+}  // namespace

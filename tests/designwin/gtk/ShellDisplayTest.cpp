@@ -1,0 +1,162 @@
+// The design window on a display: the frame with the toolbar library's bars, two tiled label
+// windows with their rulers, the client's gradient, and the user's clicks on a toolbox button
+// and double-clicks on the status bar's printer field.
+#include "designwin/TKadroFrame.h"
+#include "designwin/TSideBarWindow.h"
+#include "platform/framework/SysColors.h"
+#include "platform/toolbars/TKBarWindow.h"
+#include "tests/designwin/ShellFixture.h"
+#include "tests/platform/gtk/GtkFixture.h"
+
+namespace {
+
+namespace tb = kadro::platform::toolbars;
+
+// The main frame, keeping the commands that reach it.
+class TRecordingFrame : public TKadroFrame {
+ public:
+  TRecordingFrame(TMDIClient& client) : TKadroFrame("kadro", 0, client, true, nullptr) {}
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_COMMAND) commands.push_back(static_cast<UINT>(LOWORD(wParam)));
+    return TKadroFrame::HandleMessage(msg, wParam, lParam);
+  }
+  std::vector<UINT> commands;
+};
+
+class ShellDisplayTest : public kadro::test::GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    if (IsSkipped()) return;
+    tb::KBarsReset();
+    tb::KBarsInit(6, 9, "", 0, "", "");
+    client = new kadroClient();
+    auto owned = std::make_unique<TRecordingFrame>(*client);
+    frame = owned.get();
+    frame->Attr.X = 10, frame->Attr.Y = 10, frame->Attr.W = 900, frame->Attr.H = 640;
+    frame->Attr.Style |= WS_VISIBLE;
+    bar = new TKadroStatusBar(frame, "Sans", -11, 400);
+    frame->StatusBar = bar;
+    frame->Insert(*bar, TDecoratedFrame::Bottom);
+    app_->SetMainWindow(std::move(owned));
+    frame->Create();
+  }
+  void TearDown() override {
+    if (app_) app_->DeleteMainWindow();
+    docs.clear();
+    tb::KBarsReset();
+    GtkTest::TearDown();
+  }
+  kadroChild* Open(const std::string& title) {
+    docs.push_back(std::make_unique<kadroDocument>());
+    kadroDocument* doc = docs.back().get();
+    TLabel& label = *doc->GetLabel();
+    label.GetSettings().LabelSizeX = 6000;
+    label.GetSettings().LabelSizeY = 3000;
+    label.ScreenScale.zoom = 100;
+    label.ScreenScale.ppmX = label.ScreenScale.ppmY = 3.8;
+    label.SetDrawOrigin(POINT{40, 40});
+    auto* child = new kadroChild(*client, title);
+    child->Attr.W = 300, child->Attr.H = 200;
+    child->Create();
+    child->SetClientWindow(new kadro::test::TStandInView(doc));
+    child->SetLabel(&label);
+    child->Layout(true);
+    client->ActivateChild(child);
+    return child;
+  }
+  static bool Near(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) < 12 && std::abs(GetGValue(a) - GetGValue(b)) < 12 &&
+           std::abs(GetBValue(a) - GetBValue(b)) < 12;
+  }
+  bool Shows(const TWindow& w, POINT p, COLORREF colour) {
+    return WaitFor([&] {
+      const auto pixel = Backend().ScreenPixel(OnScreen(w, p));
+      return pixel && Near(*pixel, colour);
+    });
+  }
+  // Whether the display has put a window where the framework has it, before a click aims at it.
+  bool Settled(const TWindow& w) {
+    return WaitFor([&] {
+      const POINT p = OnScreen(w, POINT{0, 0});
+      return p.x >= 0 && frame->WindowFromScreenPoint(POINT{p.x + 1, p.y + 1}) == &w;
+    });
+  }
+  void Xdo(POINT at, const std::string& then) {
+    Run("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + then);
+  }
+
+  kadroClient* client = nullptr;
+  TRecordingFrame* frame = nullptr;
+  TKadroStatusBar* bar = nullptr;
+  std::vector<std::unique_ptr<kadroDocument>> docs;
+};
+
+TEST_F(ShellDisplayTest, TheClientShowsAGradientFromWhiteToTheFaceColour) {
+  const RECT r = client->GetClientRect();
+  EXPECT_TRUE(Shows(*client, POINT{r.right / 2, 1}, RGB(255, 255, 255)));
+  EXPECT_TRUE(Shows(*client, POINT{r.right / 2, r.bottom - 2}, GetSysColor(COLOR_3DFACE)));
+  // The library's bars sit at the four edges.
+  for (TSideBarWindow* side : frame->SideBars) {
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(Shows(*TWindow::FromHandle(side->LibraryBar), POINT{1, 1}, GetSysColor(COLOR_BTNFACE)));
+  }
+}
+
+TEST_F(ShellDisplayTest, TwoTiledLabelWindowsShowTheirRulers) {
+  kadroChild* a = Open("a");
+  kadroChild* b = Open("b");
+  client->TileChildren();
+  for (kadroChild* child : {a, b}) {
+    TRuler* ruler = child->HorizontalRuler;
+    // The zero tick of the label's origin (40 pixels in) and the band in the label's colour.
+    EXPECT_TRUE(Shows(*ruler, POINT{40, 10}, RGB(0, 0, 0))) << child->GetCaption();
+    EXPECT_TRUE(Shows(*ruler, POINT{100, 15}, child->Label->LabelColor));
+    EXPECT_TRUE(Shows(*child->VerticalRuler, POINT{10, 40}, RGB(0, 0, 0)));
+  }
+  EXPECT_NE(a->Attr.X, b->Attr.X);
+}
+
+TEST_F(ShellDisplayTest, AClickOnABarButtonRunsItsCommand) {
+  Open("a");
+  auto* top = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[0]->LibraryBar));
+  ASSERT_NE(top, nullptr);
+  size_t grid = 0;
+  while (grid < top->Buttons().size() && top->Buttons()[grid].Id != 123) ++grid;
+  ASSERT_LT(grid, top->Buttons().size());
+  ASSERT_TRUE(Settled(*top));
+  const bool before = DeskTop.GridVisible;
+  const RECT r = top->ButtonRect(grid);
+  Xdo(OnScreen(*top, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), "click 1");
+  EXPECT_TRUE(WaitFor([&] {
+    app_->PumpWaitingMessages();
+    return DeskTop.GridVisible != before;
+  }));
+  // The next button pass shows the grid button pressed.
+  ButtonPassToggle = false;
+  frame->IdleAction(0);
+  EXPECT_EQ(top->Buttons()[grid].Checked, DeskTop.GridVisible ? 1 : 0);
+  // A tool without a handler yet (no label view answers it) stays disabled and sends nothing.
+  auto* toolbox = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[1]->LibraryBar));
+  ASSERT_NE(toolbox, nullptr);
+  EXPECT_FALSE(toolbox->Buttons()[1].Enabled);
+}
+
+TEST_F(ShellDisplayTest, DoubleClicksOnThePrinterFieldOpenThePrinterCommands) {
+  ASSERT_TRUE(Settled(*bar));
+  const RECT printer = bar->GadgetRect(TKadroStatusBar::PrinterId);
+  const POINT at = OnScreen(*bar, POINT{(printer.left + printer.right) / 2, 8});
+  Xdo(at, "click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(WaitFor([&] {
+    app_->PumpWaitingMessages();
+    return std::find(frame->commands.begin(), frame->commands.end(), 24342u) != frame->commands.end();
+  }));
+  WaitFor([] { return false; }, 800);  // apart from the first pair, not a third click
+  Xdo(at, "keydown ctrl click --repeat 2 --delay 80 1 keyup ctrl");
+  EXPECT_TRUE(WaitFor([&] {
+    app_->PumpWaitingMessages();
+    return std::find(frame->commands.begin(), frame->commands.end(), 24338u) != frame->commands.end();
+  }));
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The label window: its layout, status-bar ownership as windows are switched and closed, the
+// toolbar library's messages, and server mode.
+#include "designwin/TDimensionsDialog.h"
+#include "platform/utility/TBitmapButton.h"
+#include "tests/designwin/ShellFixture.h"
+
+namespace {
+
+using kadro::test::ShellTest;
+namespace tb = kadro::platform::toolbars;
+
+RECT RectOf(const TWindow* w) { return RECT{w->Attr.X, w->Attr.Y, w->Attr.X + w->Attr.W, w->Attr.Y + w->Attr.H}; }
+
+class LabelWindowTest : public ShellTest {};
+
+TEST_F(LabelWindowTest, LayoutPlacesViewRulersButtonAndPanel) {
+  kadroChild* child = OpenLabelWindow("one");
+  for (const auto& [w, h] : {std::pair{400, 300}, std::pair{250, 120}}) {
+    child->MoveWindow(0, 0, w, h);
+    const RECT c = child->GetClientRect();
+    SCOPED_TRACE(c.Width());
+    EXPECT_EQ(RectOf(child->GetClientWindow()), (RECT{20, 20, c.Width(), c.Height()}));
+    EXPECT_EQ(RectOf(child->CornerButton), (RECT{0, 0, 19, 19}));
+    EXPECT_EQ(RectOf(child->HorizontalRuler), (RECT{19, 0, c.Width(), 20}));
+    EXPECT_EQ(RectOf(child->VerticalRuler), (RECT{0, 19, 20, c.Height()}));
+    EXPECT_EQ(child->DimensionsPanel->Attr.X, 20);
+    EXPECT_EQ(child->DimensionsPanel->Attr.Y, 20);
+  }
+  // A label view keeps the panel hidden; the sheet layout shows it, disabled, over the view.
+  EXPECT_FALSE(child->DimensionsPanel->IsWindowVisible());
+  child->SetDimensionsLabel(child->Label);
+  EXPECT_TRUE(child->DimensionsPanel->IsWindowVisible());
+  EXPECT_FALSE(child->DimensionsPanel->IsWindowEnabled());
+  child->HideDimensions();
+  EXPECT_FALSE(child->DimensionsPanel->IsWindowVisible());
+  EXPECT_EQ(child->CornerButton->GetBitmapResId(), 1595u);
+  EXPECT_EQ(child->HorizontalRuler->GetLabel(), child->Label);
+  EXPECT_EQ(child->VerticalRuler->GetLabel(), child->Label);
+}
+
+TEST_F(LabelWindowTest, WithoutAViewNothingMovesButTheLibraryLearnsTheActiveWindow) {
+  auto* child = new kadroChild(*client, "bare");
+  child->Attr.W = 300, child->Attr.H = 200;
+  child->Create();
+  const RECT ruler = RectOf(child->HorizontalRuler);
+  child->MoveWindow(0, 0, 320, 220);
+  EXPECT_EQ(RectOf(child->HorizontalRuler), ruler);
+  EXPECT_EQ(tb::KBarsState().activeChild, child->GetHandle());
+}
+
+TEST_F(LabelWindowTest, ServerModeHasNoPanelAndIgnoresActivation) {
+  AutomationStart = true;
+  auto* child = new kadroChild(*client, "served");
+  EXPECT_EQ(child->DimensionsPanel, nullptr);
+  child->SetDimensionsLabel(nullptr);
+  child->HideDimensions();
+  child->UpdateDimensions();
+  const int calls = tb::KBarsState().activeChildCalls;
+  child->Create();  // activation by the client
+  EXPECT_EQ(tb::KBarsState().activeChildCalls, calls);
+  EXPECT_EQ(bar->GetOwner(), nullptr);
+
+  AutomationStart = false;
+  JobFileRunning = true;
+  auto* second = new kadroChild(*client, "job");
+  second->Create();
+  EXPECT_EQ(tb::KBarsState().activeChildCalls, calls);
+  EXPECT_EQ(bar->GetOwner(), nullptr);
+}
+
+TEST_F(LabelWindowTest, SwitchingMovesTheStatusBarAndClosingTheLastClearsIt) {
+  kadroChild* a = OpenLabelWindow("a");
+  a->ShowPageText("   /labels/a.lbl");
+  kadroChild* b = OpenLabelWindow("b");
+  EXPECT_EQ(bar->GetOwner(), b);
+  EXPECT_EQ(tb::KBarsState().activeChild, b->GetHandle());
+  // The page text of a window is shown only while it owns the bar.
+  b->ShowPageText("   /labels/b.lbl");
+  a->ShowPageText("   /labels/a2.lbl");
+  a->ShowMessageText("from a");
+  a->ShowDimensions(1, 2, 3, -1, -1, 0);
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::PageId), "   b.lbl");
+  EXPECT_EQ(bar->GetText(), "");
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::PositionId), "");
+
+  client->ActivateChild(a);
+  EXPECT_EQ(bar->GetOwner(), a);
+  EXPECT_EQ(tb::KBarsState().activeChild, a->GetHandle());
+  // Activation shows the label's own page text and modified mark.
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::ModifiedId), "");
+  docs[0]->SetDirty(true);
+  client->ActivateChild(b);
+  client->ActivateChild(a);
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::ModifiedId), "*");
+  a->ShowMessageText("from a");
+  EXPECT_EQ(bar->GetText(), "from a");
+
+  delete b;  // a stays active
+  EXPECT_EQ(bar->GetOwner(), a);
+  a->Destroy();
+  EXPECT_EQ(bar->GetOwner(), nullptr);
+  EXPECT_EQ(bar->GetText(), "");
+  for (int id : {1, 2, 3, 4}) EXPECT_EQ(bar->GadgetText(id), "");
+  EXPECT_EQ(tb::KBarsState().activeChild, 0u);
+}
+
+TEST_F(LabelWindowTest, LibraryMessages) {
+  kadroChild* child = OpenLabelWindow("z");
+  child->HorizontalRuler->MarkVisible = child->VerticalRuler->MarkVisible = true;
+  EXPECT_EQ(child->SendMessage(tb::KBM_ZOOM, 250, 0), 0);
+  EXPECT_EQ(child->Label->Zoom, 250);
+  EXPECT_FALSE(child->HorizontalRuler->MarkVisible);
+  EXPECT_FALSE(child->VerticalRuler->MarkVisible);
+  EXPECT_EQ(child->SendMessage(tb::KBM_PALETTECOLOUR, RGB(255, 0, 0), 0), 0);
+  EXPECT_EQ(child->SendMessage(tb::KBM_DEFAULTBARCODE, 3, 0), 0);
+
+  auto* bare = new kadroChild(*client, "bare");
+  bare->Create();
+  EXPECT_EQ(bare->SendMessage(tb::KBM_ZOOM, 300, 0), 0);
+}
+
+TEST_F(LabelWindowTest, UnitsReachBothRulersAndThePanelConvertsItsValues) {
+  kadroChild* child = OpenLabelWindow("u");
+  TLabel& label = *child->Label;
+  TLabelSettings& s = label.GetSettings();
+  s.LabelSizeX = 10000, s.LabelSizeY = 5000, s.GapX = 300, s.GapY = 200, s.LabelOffsetX = 150;
+  s.LabelOffsetY = 50, s.RadiusX = 400, s.RadiusY = 600, s.WebX = 3, s.WebY = 2;
+  s.SetupUnitValues(&label);
+  child->SetDimensionsLabel(&label);
+  label.CurrUnit = TUnit::Mm;
+  child->SetUnit(3);
+  EXPECT_EQ(child->HorizontalRuler->GetUnit(), 3);
+  EXPECT_EQ(child->VerticalRuler->GetUnit(), 3);
+  const auto& t = TDimensionsDialog::Transfer;
+  EXPECT_DOUBLE_EQ(t.LabelWidth.GetValue(), 100.0);
+  EXPECT_DOUBLE_EQ(t.LabelHeight.GetValue(), 50.0);
+  EXPECT_DOUBLE_EQ(t.GapX.GetValue(), 3.0);
+  EXPECT_DOUBLE_EQ(t.OffsetY.GetValue(), 0.5);
+  EXPECT_DOUBLE_EQ(t.RadiusX.GetValue(), 2.0);  // the radius is kept doubled
+  EXPECT_EQ(t.WebX, 3);
+  EXPECT_EQ(t.WebY, 2);
+  label.CurrUnit = TUnit::In;
+  child->SetUnit(1);
+  EXPECT_NEAR(t.LabelWidth.GetValue(), 100.0 / 25.4, 1e-9);
+  EXPECT_EQ(dynamic_cast<TEdit*>(child->DimensionsPanel->ChildWithId(108))->GetText(), "3.937");
+  EXPECT_EQ(dynamic_cast<TEdit*>(child->DimensionsPanel->ChildWithId(114))->GetText(), "3");
+  EXPECT_EQ(t.LabelWidth.GetUnit(), TUnit::In);
+  EXPECT_EQ(t.WebX, 3);
+  child->SetUnit(-1);
+  EXPECT_EQ(child->HorizontalRuler->GetUnit(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// The MDI client's workspace commands: the toggles saved with the preferences, the label view
+// modes, the toolbar library's print-layout and zoom displays, and command 742 of the label
+// window on labels bound to real label printers.
+#include "objects/CreateObjectOfKind.h"
+#include "objects/TObject.h"
+#include "platform/print/Printers.h"
+#include "printer/TKadroPrinters.h"
+#include "services/TRegProfile.h"
+#include "tests/designwin/ShellFixture.h"
+#include "tests/printer/PrinterCatalog.h"
+
+namespace {
+
+using kadro::test::ShellTest;
+namespace tb = kadro::platform::toolbars;
+
+class ClientTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    DeskTop = TDeskTop();
+    DeskTop.Loaded = true;
+  }
+  void TearDown() override {
+    DeskTop = TDeskTop();
+    ShellTest::TearDown();
+  }
+  TCommandEnabler Query(UINT id) {
+    TCommandEnabler ce(id, client->GetHandle());
+    client->EvCommandEnable(ce);
+    return ce;
+  }
+  void Command(UINT id) { client->SendMessage(WM_COMMAND, id, 0); }
+};
+
+TEST_F(ClientTest, TogglesSaveTheirKeysAndShowChecks) {
+  struct TCase {
+    UINT id;
+    const char* section;
+    const char* key;
+  };
+  for (const TCase& c : {TCase{123, "GRID", "Visible"}, TCase{122, "GRID", "Snap to grid"},
+                         TCase{813, "GRID", "Guidelines Visible"}, TCase{812, "GRID", "Snap to guidelines"}}) {
+    SCOPED_TRACE(c.key);
+    const int before = Query(c.id).Checked;
+    Command(c.id);
+    const std::string written = TRegProfile(c.section, true, false).GetString(c.key, "");
+    // 812 shows its check only while guide lines show; 813 switched them off above.
+    if (c.id != 812) {
+      EXPECT_EQ(Query(c.id).Checked, 1 - before);
+      EXPECT_EQ(written, before ? "FALSE" : "TRUE");
+    } else {
+      EXPECT_EQ(written, DeskTop.SnapToGuidelines ? "TRUE" : "FALSE");
+    }
+  }
+  // Guide lines are hidden now: snapping to them is on but not checked until they show.
+  EXPECT_FALSE(DeskTop.GuidelinesVisible);
+  Command(812);
+  EXPECT_TRUE(DeskTop.SnapToGuidelines);
+  EXPECT_EQ(Query(812).Checked, 0);
+  Command(813);
+  EXPECT_EQ(Query(812).Checked, 1);
+
+  Command(166);
+  EXPECT_EQ(DeskTop.VariableViewMode, 1);
+  EXPECT_EQ(Query(166).Checked, 1);
+  EXPECT_EQ(Query(165).Checked, 0);
+  EXPECT_EQ(TRegProfile("Production", true, false).GetInt("Variable View Mode", -1), 1);
+}
+
+TEST_F(ClientTest, LabelViewModesFollowThePagesOfTheLabel) {
+  // Without a label window every mode is off.
+  EXPECT_FALSE(Query(702).Enabled);
+  kadroChild* child = OpenLabelWindow("pages");
+  TLabelSettings& s = child->Label->GetSettings();
+  EXPECT_FALSE(Query(702).Enabled);
+  EXPECT_FALSE(Query(719).Enabled);
+  s.Plane2 = true;
+  s.PlaneCount = 2;
+  EXPECT_TRUE(Query(702).Enabled);
+  EXPECT_FALSE(Query(703).Enabled);
+  EXPECT_TRUE(Query(719).Enabled);
+  EXPECT_EQ(Query(719).Checked, 1);
+
+  Command(702);
+  EXPECT_EQ(DeskTop.LabelViewMode, 1);
+  EXPECT_EQ(s.CurrentPlane, 2);
+  EXPECT_EQ(Query(702).Checked, 1);
+  EXPECT_EQ(Query(719).Checked, 0);
+  EXPECT_EQ(TRegProfile("Production", true, false).GetInt("Label View Mode", -1), 1);
+
+  // Already there: nothing changes, not even the selection.
+  TObject* o = CreateObjectOfKind(child->Label, KindRectangle, 1);
+  o->Rect = RECT{0, 0, 1000, 1000};
+  child->Label->AddObject(std::unique_ptr<TObject>(o), false);
+  child->Label->GetSelection().Add(o);
+  Command(702);
+  EXPECT_EQ(child->Label->GetSelection().Size(), 1u);
+  Command(719);
+  EXPECT_EQ(DeskTop.LabelViewMode, 0);
+  EXPECT_EQ(s.CurrentPlane, 1);
+  EXPECT_EQ(child->Label->GetSelection().Size(), 0u);
+}
+
+// Labels bound to label printers: "Dock 203" reports a print rotation (its driver inverts the
+// page), "Dock 300" is the same model as "Dock 300R" with the print rotation taken out.
+class BoundLabelTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    using kadro::test::LabelPrinter;
+    ASSERT_EQ(kadro::platform::AddPrinter(LabelPrinter("Dock 203", "kadro-tl203.model", InHome("dock.prn"))), ERROR_SUCCESS);
+    ASSERT_EQ(kadro::platform::AddPrinter(LabelPrinter("Dock 300", NoRotationModel(), InHome("dock300.prn"))), ERROR_SUCCESS);
+    ASSERT_EQ(kadro::platform::SetDefaultPrinter("Dock 203"), ERROR_SUCCESS);
+    ASSERT_EQ(VerifyPrinters(nullptr, false), 2);
+    JobFileRunning = true;  // nobody is asked while binding
+  }
+  void TearDown() override {
+    JobFileRunning = false;
+    ClientTest::TearDown();
+    KadroPrinters.Flush();
+  }
+  // The 300-dpi model whose driver answers the print-rotation query with nothing.
+  std::string NoRotationModel() {
+    std::string text = ReadFile(kadro::platform::JoinPath(
+        kadro::platform::JoinPath(kadro::platform::ProgramDataDir(), "printers"), "kadro-tl300r.model"));
+    const std::string rotation = "Code = 304\nKind = 4";
+    const size_t at = text.find(rotation);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, rotation.size(), "Code = 304\nKind = 0");
+    return WriteFile(InHome("kadro-norotation.model"), text);
+  }
+  kadroChild* OpenBound(const std::string& printer) {
+    JobFileRunning = false;
+    kadroChild* child = OpenLabelWindow(printer);
+    JobFileRunning = true;
+    TLabel& label = *child->Label;
+    label.Printer.SetPrinterByName(printer);
+    label.ChangePrinter(false, false, true);
+    TLabelSettings& s = label.GetSettings();
+    s.LabelSizeX = 10000;
+    s.LabelSizeY = 5000;
+    s.LabelOffsetX = 120, s.LabelOffsetY = 340, s.GapX = 200, s.GapY = 300;
+    s.SetupUnitValues(&label);
+    // Bound again, so that what the binding derives (labels across, paper) is settled.
+    label.ChangePrinter(false, false, true);
+    return child;
+  }
+  struct TSnapshot {
+    long phys[2], page[2], size[2], offset[2], gap[2], paper[2];
+    int web[2];
+    std::vector<RECT> rects;
+    short orientation;
+    bool operator==(const TSnapshot&) const = default;
+  };
+  static TSnapshot Snap(TLabel& label) {
+    const TLabelSettings& s = label.GetSettings();
+    TSnapshot t{{s.PhysPageSizeX, s.PhysPageSizeY}, {s.PageSizeX, s.PageSizeY}, {s.LabelSizeX, s.LabelSizeY},
+                {s.LabelOffsetX, s.LabelOffsetY},   {s.GapX, s.GapY},           {s.PaperSizeX, s.PaperSizeY},
+                {s.WebX, s.WebY},                   {},                         label.GetOrientation()};
+    for (TObject* o : label.GetObjects()) t.rects.push_back(o->Rect);
+    return t;
+  }
+};
+
+TEST_F(BoundLabelTest, TurningWithoutPrintRotationSwapsEverythingAndBack) {
+  kadroChild* child = OpenBound("Dock 300");
+  TLabel& label = *child->Label;
+  ASSERT_FALSE(label.GetVisor().HasPrintRotation());
+  TObject* o = CreateObjectOfKind(&label, KindRectangle, 7);
+  o->Rect = RECT{1000, 500, 3000, 1500};  // 20 x 10 mm near the top left
+  o->SetupUnits();
+  label.AddObject(std::unique_ptr<TObject>(o), false);
+  const TSnapshot before = Snap(label);
+  ASSERT_EQ(before.orientation, 1);
+
+  child->SendMessage(WM_COMMAND, kadroChild::CmSwapOrientationId, 0);
+  const TSnapshot turned = Snap(label);
+  EXPECT_EQ(turned.orientation, 2);
+  EXPECT_EQ(turned.size[0], 5000);
+  EXPECT_EQ(turned.size[1], 10000);
+  EXPECT_EQ(turned.offset[0], before.offset[1]);
+  EXPECT_EQ(turned.offset[1], before.offset[0]);
+  EXPECT_EQ(turned.gap[0], before.gap[1]);
+  // The object is turned onto the turned label: its extents exchanged, still inside the label.
+  const RECT r = turned.rects[0];
+  EXPECT_EQ(r.right - r.left, 1000);
+  EXPECT_EQ(r.bottom - r.top, 2000);
+  EXPECT_GE(r.left, 0);
+  EXPECT_LE(r.right, 5000);
+  EXPECT_GE(r.top, 0);
+  EXPECT_LE(r.bottom, 10000);
+  EXPECT_TRUE(label.CanUndo());
+
+  child->SendMessage(WM_COMMAND, kadroChild::CmSwapOrientationId, 0);
+  EXPECT_EQ(Snap(label), before);
+}
+
+TEST_F(BoundLabelTest, APrintRotationIsSwitchedOnlyWhenLandscapeDiffersFromTheDriversInversion) {
+  kadroChild* child = OpenBound("Dock 203");
+  TLabel& label = *child->Label;
+  ASSERT_TRUE(label.GetVisor().HasPrintRotation());
+  // The driver's option word has 0x4 alone: inverted. Portrait differs, so the rotation turns.
+  const int rotation = label.GetVisor().GetQueryValue();
+  ASSERT_EQ(rotation, 0);
+  child->SendMessage(WM_COMMAND, kadroChild::CmSwapOrientationId, 0);
+  EXPECT_EQ(label.GetOrientation(), 2);
+  EXPECT_EQ(label.GetVisor().GetQueryValue(), 1);
+  // Landscape equals inverted now: the rotation stays.
+  child->SendMessage(WM_COMMAND, kadroChild::CmSwapOrientationId, 0);
+  EXPECT_EQ(label.GetOrientation(), 1);
+  EXPECT_EQ(label.GetVisor().GetQueryValue(), 1);
+}
+
+TEST_F(ClientTest, TurningALabelWithoutPrinterChangesNothing) {
+  kadroChild* child = OpenLabelWindow("unbound");
+  TLabel& label = *child->Label;
+  label.GetSettings().LabelSizeX = 10000;
+  label.GetSettings().LabelSizeY = 5000;
+  child->SendMessage(WM_COMMAND, kadroChild::CmSwapOrientationId, 0);
+  EXPECT_EQ(label.GetSettings().LabelSizeX, 10000);
+  EXPECT_EQ(label.GetSettings().LabelSizeY, 5000);
+}
+
+TEST_F(BoundLabelTest, TheLibraryDisplaysAreSentOnlyWhenTheyChange) {
+  kadroChild* a = OpenBound("Dock 203");
+  kadroChild* b = OpenBound("Dock 300");
+  kadroClient::SentOrientation = kadroClient::SentRotation = kadroClient::SentZoom = -999;
+  const int layouts = tb::KBarsState().printLayoutCalls;
+  Query(650);
+  EXPECT_EQ(tb::KBarsState().printLayoutCalls, layouts + 1);
+  EXPECT_EQ(tb::KBarsState().printOrientation, 1);
+  EXPECT_EQ(tb::KBarsState().printRotation, -1);  // Dock 300 has none
+  EXPECT_EQ(tb::KBarsState().zoom, b->Label->Zoom);
+  Query(650);
+  EXPECT_EQ(tb::KBarsState().printLayoutCalls, layouts + 1);
+  client->ActivateChild(a);
+  Query(650);
+  EXPECT_EQ(tb::KBarsState().printLayoutCalls, layouts + 2);
+  EXPECT_EQ(tb::KBarsState().printRotation, 0);
+  const int zooms = tb::KBarsState().zoomCalls;
+  a->SendMessage(tb::KBM_ZOOM, 175, 0);
+  Query(650);
+  EXPECT_EQ(tb::KBarsState().zoomCalls, zooms + 1);
+  EXPECT_EQ(tb::KBarsState().zoom, 175);
+  EXPECT_EQ(tb::KBarsState().printLayoutCalls, layouts + 2);
+  // The turn sends the new layout at once.
+  a->SendMessage(WM_COMMAND, kadroChild::CmSwapOrientationId, 0);
+  EXPECT_EQ(tb::KBarsState().printOrientation, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientTest, InsertingALabelFileNeedsAnUnlockedLabel) {
+  TCommandEnabler none(704, client->GetHandle());
+  client->EvCommandEnable(none);
+  EXPECT_FALSE(none.Enabled);
+  kadroChild* child = OpenLabelWindow("insert");
+  EXPECT_TRUE(Query(704).Enabled);
+  child->Label->GetSettings().Locked = true;
+  EXPECT_FALSE(Query(704).Enabled);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientTest, LabelSetUpIsOfferedForAWindowWithALabel) {
+  EXPECT_FALSE(Query(113).Enabled);
+  OpenLabelWindow("setup");
+  EXPECT_TRUE(Query(113).Enabled);
+}
+
+}  // namespace
