@@ -17,6 +17,22 @@ long KBarsSetProductID(long productId);
 // the printer's own tools. Safe to call before the library started: it is then ignored.
 long KBarsSetPrinterSafe(const std::string& printerName, long language);
 
+// The recent-file list, kept in the user's registry under the product key given at start-up,
+// section "MRU": "Count" is the list's room (4 unless set, at most 16) and "MRU0", "MRU1", ...
+// hold the paths, the newest first. Each call answers 1 before the library started.
+//
+// The text of item `index` (from 0) into `buffer` (cut to `size` - 1 characters, terminated):
+// its length, or 0 when there is no such item.
+long KBarsGetMRUText(long index, char* buffer, long size);
+// Takes a path off the list; 0 also when it was not on it.
+long KBarsRemoveMRUItem(const std::string& path);
+// Puts a path at the top of the list; the oldest drops off when the list is full.
+long KBarsAddMRUItem(const std::string& path);
+// Shows `toolId` as the toolbox's current tool.
+long KBarsCheckToolbox(long toolId);
+// Closes the bars at the end of the program; the library must be started again afterwards.
+long KBarsCloseBars();
+
 // What the last calls passed (diagnostics and tests); reset by KBarsReset.
 struct TToolbarLibraryState {
   bool initialised = false;
@@ -29,6 +45,8 @@ struct TToolbarLibraryState {
   long productId = 0;
   std::string printerName;
   long printerLanguage = 0;
+  long checkedTool = 0;
+  long checkCalls = 0;
 };
 const TToolbarLibraryState& KBarsState();
 void KBarsReset();
