@@ -15,6 +15,8 @@
 #include "platform/framework/TXOwl.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
+#include "services/GlobalServices.h"
+#include "platform/checkdigit/TAlgo.h"
 #include "services/ReferencedFiles.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
@@ -65,6 +67,10 @@ void kadroApp::CeViewCommand(TCommandEnabler& ce) {
 }
 
 void kadroApp::CeNotPrinting(TCommandEnabler& ce) { ce.Enable(PrintRunCount == 0); }
+
+void kadroApp::CmCheckDigitTool() {
+  if (TAlgo* algo = GlobalAlgo()) algo->Manipulate(GetMainWindow(), -1);
+}
 
 void kadroApp::CmIgnored(UINT) {}
 void kadroApp::CeIgnored(TCommandEnabler&) {}

@@ -65,6 +65,8 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   void CeViewCommand(TCommandEnabler& ce);
   // Enabled while no print run is in progress.
   void CeNotPrinting(TCommandEnabler& ce);
+  // Command 130: the check-digit library's tool, when the library is there.
+  void CmCheckDigitTool();
   // The reserved ids 31920 to 31935: answered, and nothing done.
   void CmIgnored(UINT id);
   void CeIgnored(TCommandEnabler& ce);
