@@ -72,6 +72,31 @@ void kadroApp::CmCheckDigitTool() {
   if (TAlgo* algo = GlobalAlgo()) algo->Manipulate(GetMainWindow(), -1);
 }
 
+void kadroApp::CeSendMail(TCommandEnabler& ce) {
+  TDocManager* manager = GetDocManager();
+  ce.Enable(LabelMail.CanSend(manager && ActiveLabelDocument(*manager)));
+}
+
+void kadroApp::CmSendMail() {
+  TDocManager* manager = GetDocManager();
+  kadroDocument* doc = manager ? ActiveLabelDocument(*manager) : nullptr;
+  if (!doc) {
+    LabelMail.MailerForUse();  // the first use still tells of a missing mail program
+    return;
+  }
+  LabelMail.Send(doc->GetTitle(), [doc](const std::string& copy) {
+    // The label is written to the copy under the copy's path; the document's own path, title
+    // and modified flag come back afterwards, so it stays what it was (unnamed, modified).
+    const std::string path = doc->GetDocPath();
+    const bool dirty = doc->IsDirty();
+    doc->TDocument::SetDocPath(copy);
+    const bool written = doc->Commit(true);
+    doc->TDocument::SetDocPath(path);
+    doc->SetDirty(dirty);
+    return written;
+  });
+}
+
 void kadroApp::CmIgnored(UINT) {}
 void kadroApp::CeIgnored(TCommandEnabler&) {}
 

@@ -113,6 +113,7 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND_ENABLE(422, CeViewCommand),
   EV_COMMAND_ENABLE(822, CeViewCommand),
   EV_COMMAND_AND_ENABLE(130, CmCheckDigitTool, CeNotPrinting),
+  EV_COMMAND_AND_ENABLE(24345, CmSendMail, CeSendMail),
   EV_MESSAGE(31990, CmRecentFile),
   EV_MESSAGE(1530, EvActivateChild),
   EV_COMMAND_AND_ENABLE(818, CmEmbedGraphics, CeEmbedGraphics),

@@ -8,6 +8,7 @@
 #include "platform/ole/TAutoServed.h"
 #include "platform/ole/TOcRegistrar.h"
 #include "services/JobState.h"
+#include "app/TLabelMail.h"
 
 #include <memory>
 #include <string>
@@ -65,6 +66,11 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   void CeViewCommand(TCommandEnabler& ce);
   // Enabled while no print run is in progress.
   void CeNotPrinting(TCommandEnabler& ce);
+  // Command 24345 mails a copy of the current label; the label keeps its path, title and
+  // modified flag.
+  void CmSendMail();
+  void CeSendMail(TCommandEnabler& ce);
+  TLabelMail LabelMail;
   // Command 130: the check-digit library's tool, when the library is there.
   void CmCheckDigitTool();
   // The reserved ids 31920 to 31935: answered, and nothing done.

@@ -1,5 +1,6 @@
 #include "app/ExampleLabel.h"
 #include "app/GlobalObjects.h"
+#include "app/JobLabelDocuments.h"
 #include "app/ToolbarCalls.h"
 #include "app/kadroApp.h"
 #include "labelfile/kadroDocManager.h"
@@ -223,6 +224,42 @@ TEST_F(RecentFileCommandTest, EnablersFollowPrintingAndTheActiveLabelWindow) {
     EXPECT_TRUE(app.DispatchCommand(id));
   }
   EXPECT_FALSE(app.HasCommand(31936));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecentFileCommandTest, MailingALabelSendsACopyAndLeavesTheLabelAsItWas) {
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const std::string bin = InHome("bin");
+  fs::create_directories(bin);
+  const std::string script = bin + "/xdg-email";
+  WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$KADRO_HOME/mail-args\"; done\n");
+  ::chmod(script.c_str(), 0755);
+  setenv("PATH", bin.c_str(), 1);
+
+  kadroDocument* doc = OpenLabelDocument(*app.GetDocManager(), label);
+  ASSERT_NE(doc, nullptr);
+  doc->SetDirty(true);
+  const std::string title = doc->GetTitle();
+  const std::string before = ReadFile(label);
+  TCommandEnabler ce(24345);
+  app.DispatchCommandEnable(ce);
+  EXPECT_TRUE(ce.Enabled);
+  EXPECT_TRUE(app.DispatchCommand(24345));
+  setenv("PATH", savedPath.c_str(), 1);
+
+  const std::string args = ReadFile(InHome("mail-args"));
+  const std::string copy = args.substr(args.find('\n') + 1, args.rfind('\n') - args.find('\n') - 1);
+  EXPECT_EQ(fs::path(copy).filename(), fs::path(label).filename());  // the title holds ".lbl" already
+  // The copy is a label of its own, and the label itself was neither renamed nor saved.
+  EXPECT_NE(OpenLabelDocument(*app.GetDocManager(), copy), nullptr);
+  EXPECT_EQ(doc->GetDocPath(), label);
+  EXPECT_EQ(doc->GetTitle(), title);
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_EQ(ReadFile(label), before);
+  EXPECT_TRUE(shown.empty());
 }
 
 }  // namespace
