@@ -17,6 +17,7 @@
 #include "app/TSplashDialog.h"
 #include "app/JobFileRunner.h"
 #include "app/ToolLaunchers.h"
+#include "app/kadroAboutDlg.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
@@ -516,7 +517,7 @@ void kadroApp::CmHelpAbout() {
     ContextHelpArmed = false;
     return;
   }
-  TDialog about(GetMainWindow(), 22001, languageModule_.get());
+  kadroAboutDlg about(GetMainWindow(), languageModule_.get());
   about.Execute();
 }
 
