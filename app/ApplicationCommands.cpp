@@ -12,6 +12,8 @@
 #include "platform/core/FileAccess.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TMDIClient.h"
+#include "platform/framework/TMenu.h"
+#include "services/TIApplicationProxy.h"
 #include "platform/framework/TXOwl.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
@@ -95,6 +97,24 @@ void kadroApp::CmSendMail() {
     doc->SetDirty(dirty);
     return written;
   });
+}
+
+void kadroApp::PreProcessMenu(TMenu& menu) {
+  std::vector<TMenu*> popups;
+  for (TMenu::TItem& item : menu.Items())
+    if (item.kind == TMenu::TItem::Popup && item.popup) popups.push_back(item.popup.get());
+  if (popups.empty()) return;
+  if (!FormConverter) {
+    auto& file = popups.front()->Items();
+    if (file.size() >= 15) {
+      file.erase(file.begin() + 8);
+      file.erase(file.begin() + 7);
+    }
+  }
+  if (TMenu::TItem* web = popups.back()->FindItem(185)) {
+    std::string text = web->text.substr(0, 63);
+    if (text.rfind(AppName, 0) != 0) web->text = std::string(AppName) + " " + text;
+  }
 }
 
 void kadroApp::CmIgnored(UINT) {}

@@ -31,6 +31,7 @@
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/framework/TMenu.h"
 #include "platform/print/TKPrinterLibrary.h"
 #include "platform/registry/Registry.h"
 #include "platform/utility/TGoodiesLibrary.h"
@@ -418,6 +419,7 @@ void kadroApp::InitMainWindow() {
   SetMainWindow(std::move(frame));
   WriteRunLog("....MainWindow Set\r\n");
   framePtr->SetupMenuDescr();
+  if (TMenu* menu = framePtr->GetMenu()) PreProcessMenu(*menu);
   WriteRunLog("....MenuDescr Set\r\n");
 
   // The printer-check watchdog, when installed beside the program, runs only while the check runs.

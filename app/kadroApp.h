@@ -14,6 +14,7 @@
 #include <string>
 
 class kadroClient;
+class TMenu;
 class kadroDocument;
 class TJobFileRunner;
 class TSplashDialog;
@@ -71,6 +72,10 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   void CmSendMail();
   void CeSendMail(TCommandEnabler& ce);
   TLabelMail LabelMail;
+  // Prepares the main window's menu when it is set: without the form converter its two items
+  // leave the File menu (positions 8 and 7 of a File menu of 15 items or more), and the Help
+  // menu's web item (185) carries the product's name in front.
+  void PreProcessMenu(TMenu& menu);
   // Command 130: the check-digit library's tool, when the library is there.
   void CmCheckDigitTool();
   // The reserved ids 31920 to 31935: answered, and nothing done.
