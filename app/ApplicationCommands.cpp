@@ -25,7 +25,6 @@
 #include "services/TExtKadroError.h"
 #include "services/TNTSecurity.h"
 
-#include <unistd.h>
 
 namespace {
 
@@ -147,7 +146,7 @@ LRESULT kadroApp::CmRecentFile(WPARAM index, LPARAM) {
 
 // False (after the report, with the item gone from the list) when the file is not there.
 bool kadroApp::RecentFileThere(const std::string& item, const std::string& local) {
-  if (!local.empty() && ::access(local.c_str(), F_OK) == 0) return true;
+  if (!local.empty() && kadro::platform::PathExists(local)) return true;
   WriteRunLog("....Function >> access(\"%s\",0) << failed to find specified file.\r\n", item.c_str());
   ReportError(nullptr, 32504);
   BarsRemoveMRUItem(item);
