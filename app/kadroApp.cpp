@@ -17,6 +17,7 @@
 #include "app/TSplashDialog.h"
 #include "app/JobFileRunner.h"
 #include "app/ToolLaunchers.h"
+#include "app/ToolbarCalls.h"
 #include "app/kadroAboutDlg.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
@@ -507,6 +508,7 @@ bool kadroApp::CanClose() {
   if (agreed)
     if (TDocManager* dm = GetDocManager())
       while (TDocument* doc = dm->FirstDocument()) dm->DeleteDocument(doc);
+  if (agreed && !DeskTop.UnattendedStart) BarsCloseBars();
   return agreed;
 }
 

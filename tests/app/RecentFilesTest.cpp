@@ -263,3 +263,24 @@ TEST_F(RecentFileCommandTest, MailingALabelSendsACopyAndLeavesTheLabelAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecentFilesTest, AnAgreedCloseClosesTheBarsExceptInAnUnattendedRun) {
+  {
+    kadroApp app;
+    DeskTop.UnattendedStart = true;
+    ASSERT_TRUE(app.CanClose());
+    EXPECT_TRUE(ToolbarLibraryReady);
+    DeskTop.UnattendedStart = false;
+    app.PrintRunCount = 1;
+    EXPECT_FALSE(app.CanClose());
+    EXPECT_TRUE(ToolbarLibraryReady);
+    app.PrintRunCount = 0;
+    ASSERT_TRUE(app.CanClose());
+  }
+  EXPECT_FALSE(ToolbarLibraryReady);
+  EXPECT_FALSE(bars::KBarsState().initialised);
+}
+
+}  // namespace
