@@ -2,6 +2,7 @@
 
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
+#include "automation/TLabelAutomation.h"
 #include "automation/TObjectAutomation.h"
 #include "automation/TPictureAutomation.h"
 #include "automation/TTextAutomation.h"
@@ -16,6 +17,7 @@
 #include "richobjects/TGraphics.h"
 #include "richobjects/TParagraph.h"
 #include "richobjects/TRTFText.h"
+#include "label/TLabel.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 #include "labelfile/kadroDocManager.h"
@@ -90,10 +92,14 @@ void MakeAutomationClasses() {
   if (!kadroGraphicsClass) kadroGraphicsClass = new TAutoClass(TPictureAutomation::GraphicsTable(), typeid(TGraphics));
   if (!kadroVarListClass) kadroVarListClass = new TAutoClass(TVarListAutomation::Table(), typeid(TVars));
   if (!kadroBarcodeClass) kadroBarcodeClass = new TAutoClass(TBarcodeAutomation::BarcodeTable(), typeid(TBarcode));
+  // The label's settings, then the label whose face hands them out.
+  if (!kadroLabelSettingsClass)
+    kadroLabelSettingsClass = new TAutoClass(TLabelAutomation::SettingsTable(), typeid(TLabelSettings));
+  if (!kadroLabelClass) kadroLabelClass = new TAutoClass(TLabelAutomation::Table(), typeid(TLabel));
 }
 
 void DestroyAutomationClasses() {
-  for (TAutoClass** c : {&kadroVarListClass, &kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
+  for (TAutoClass** c : {&kadroLabelClass, &kadroLabelSettingsClass, &kadroVarListClass, &kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
     delete *c;
     *c = nullptr;
   }

@@ -1,6 +1,7 @@
 #include "automation/kadroDocumentAutomation.h"
 
 #include "automation/TAutomationPrintRoad.h"
+#include "automation/TLabelAutomation.h"
 #include "automation/TPrintRequest.h"
 #include "automation/kadroAppAutomation.h"
 #include "designwin/kadroClient.h"
@@ -11,6 +12,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "services/TExtKadroError.h"
 #include "variables/TPicture.h"
 
@@ -100,6 +102,9 @@ bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   }
   if (SilentError.ErrorID != 0) return false;
   doc.SessionRunning = true;
+  // A session for a label with an original print id, or under a parent print job, is an
+  // identified one.
+  PrintSessionActive = label->OriginalPrintIdGiven || !ParentPrintJobId.empty();
   return true;
 }
 
@@ -127,6 +132,7 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
     } catch (const xmsg&) {
     }
     doc.SessionRunning = false;
+    PrintSessionActive = false;
   }
   return ok;
 }
@@ -134,6 +140,7 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
 bool kadroDocumentAutomation::SessionEnd(kadroDocument& doc) {
   if (!doc.SessionRunning) return false;
   doc.SessionRunning = false;
+  PrintSessionActive = false;
   kadroClient* client = FindMDIClient();
   TLabel* label = doc.GetLabel();
   if (!client || !label) return false;
@@ -329,6 +336,8 @@ TAutoSymbol* kadroDocumentAutomation::Table() {
       {"FileName", "", akArg, 0, {VT_BSTR}},
       {"Width", "", akArg, 0, {VT_I4}},
       {"Height", "", akArg, 0, {VT_I4}},
+      // Every member of ILabel, on the document's label (ids 11 to 86).
+      {"", "", akExtends, -1, {VT_DISPATCH, &kadroLabelClass}, nullptr, &TLabelAutomation::LabelOfDocument},
       {"IKadroLabel", "", akClose, 0, {}, nullptr, nullptr, nullptr, TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION},
   };
   table[std::size(table) - 1].Release = &C::TCommand_dtr::Build;

@@ -1,6 +1,7 @@
 // The automation interface of a label document ("IKadroLabel"): file name, save, print with a
-// request text, one job-language command, print sessions and a preview picture. Methods answer
-// true or false; why a call failed is read from the application's ErrorID and DetailedMessage.
+// request text, one job-language command, print sessions and a preview picture, and after them
+// every member of the document's label ("ILabel"). Methods answer true or false; why a call
+// failed is read from the application's ErrorID and DetailedMessage.
 #pragma once
 
 #include "platform/ole/TAutoClass.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ole/TAutoServed.h"
 #include "platform/utility/DeviceScale.h"
 #include "label/TLabelSettings.h"
 #include "label/TZoomState.h"
@@ -66,7 +67,7 @@ struct TSnapPreferences {
   long GridSizeX = 10, GridSizeY = 10;    // logical units
 };
 
-class TLabel {
+class TLabel : public TAutoServed {
  public:
   explicit TLabel(bool isStock);
   virtual ~TLabel();
@@ -573,6 +574,71 @@ class TLabel {
   // Where plane 1 of a two-colour label is printed: set by the print-out with the print origin.
   POINT SecondPrintOrigin{0, 0};
 
+
+  // --- what automation clients ask of the label's printer (TLabelPrinterQueries.cpp) --------
+  std::string GetPrinterName() const { return Printer.GetDevice(); }
+  // Refused with 1663 while the printer prints (the same name changes nothing); else the label
+  // moves to the named printer as SetPrinterByName does.
+  void SetPrinterName(const std::string& name);
+  // The port a client gave the label's document, else the installed printer's, else the set-up's.
+  std::string GetPrinterPort() const;
+  void SetPrinterPort(const std::string& port);
+  std::string GetPrintersList() const;
+  std::string GetSavedPrinterName() const { return SavedPrinterName; }
+  // One parameter's value text on the label's printer or on a named one ("" without our driver).
+  std::string GetPrintParam(const std::string& name);
+  std::string GetPrintParamEx(const std::string& printerName, const std::string& name);
+  // The automation setter: PRINTROTATION through the driver companion, the rest through
+  // SetPrintParam with its refusal reported (unless the job ignores errors).
+  bool AutoSetPrintParam(const std::string& name, const std::string& value);
+  // The value list of a parameter on a named printer: mode 0 the values, 1 the names, other both.
+  std::string GetPrintParamList(const std::string& printerName, const std::string& name, int mode);
+  std::string GetPrinterSpeedList(const std::string& printerName) { return QueryDriverListOf(printerName, 309, 1); }
+  std::string GetPrinterSpeedListValues(const std::string& printerName) { return QueryDriverListOf(printerName, 309, 0); }
+  std::string GetPrinterDarknessList(const std::string& printerName) { return QueryDriverListOf(printerName, 308, 1); }
+  std::string GetPrinterDarknessListValues(const std::string& printerName) { return QueryDriverListOf(printerName, 308, 0); }
+  std::string GetPrinterSpeedUnit(const std::string& printerName);
+  std::string GetDownloadLocationsList() const;
+  std::string GetDownloadLocationsListForPrinter(const std::string& printerName);
+  bool GetSynchronizedPrinting() const { return SynchronizedPrinting; }
+  void SetSynchronizedPrinting(bool on);
+  bool GetIsStoreRecallSupported() const { return Visor.HasStoreLocation(); }
+  bool GetIsStoreRecallPrintingAvailable() const { return GetIsStoreRecallSupported() && UsesNoAdvancedFeatures(); }
+  std::string GetReasonForUnavailableStoreRecall() const;
+  int GetPrintType() const { return CurrentStoreMode; }
+  // The shared DEVMODE of the label's document (a label document only: 0, "" or false else).
+  long GetDEVMODESize();
+  std::string OpenDEVMODE();
+  bool UpdateDEVMODE();
+  bool CloseDEVMODE();
+  // The key's driver query code: 309, 308, 370 to 373, 383, 304; -1 for others.
+  static int GetPrintParamQueryId(const std::string& key);
+
+  // --- exports, print jobs, previews and label data for automation (TLabelAutomationData.cpp) --
+  bool GeneralExport(const std::string& folder);
+  bool GeneralExportEx(const std::string& folder, const std::string& parameters);
+  int GetCurrentState() const;
+  bool GetLabelPreviewEx(const std::string& file, int32_t width, int32_t height, int32_t page, int32_t side,
+                         bool border);
+  std::string GetDependantFilesList(int listType);
+  int32_t GetLastRevisionID() const;
+  bool GetIsLabelReadOnly() const;
+  void SetDirty(bool flag);
+  void SetLocalActiveX(bool on);
+  // Shows (status 0) or hides (status 2) the first object of that name: 1610 none, 1611 an
+  // object in another state.
+  bool SetObjectVisible(const std::string& name, bool visible);
+  int32_t GetGenVariableForFunction(int32_t functionId) const;
+  // Posts one of the editing requests 1425 to 1429 to the design view; false without a view.
+  bool PostEditRequest(unsigned message, int32_t id);
+  // Cleared by each automation print that hands back a job id; nothing fills it yet.
+  std::string PrintJobId;
+
+ private:
+  std::string QueryDriverListOf(const std::string& printerName, int query, int mode);
+
+ public:
+
   // --- accessors -----------------------------------------------------------------------------
   TOwnedObjects& GetObjects() { return Objects; }
   const TOwnedObjects& GetObjects() const { return Objects; }
@@ -887,3 +953,7 @@ inline constexpr unsigned InsertFromClipboard = 2;
 inline constexpr unsigned InsertClipArt = 4;
 inline constexpr unsigned InsertRfid = 8;
 inline constexpr unsigned InsertInPlace = 16;
+
+// Raised while an automation print session runs for a label that carries an original print id,
+// or for a job that has a parent print-job id (the label's current state then reads 3).
+extern bool PrintSessionActive;

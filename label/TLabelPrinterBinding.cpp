@@ -700,16 +700,17 @@ int TLabel::SetPrintParam(const std::string& key, const std::string& value) {
   TKadroPrintDC dc(Printer.GetInfo(), Printer.GetDevMode());
   if (!dc.IsValid()) return 1358;
   std::vector<uint8_t> q = DriverQuery::Make(static_cast<int16_t>(code));
-  int16_t reply = 1;
-  Visor.SendEscapeForDevMode(dc.Channel(), &Printer, DF_Query, q.size(), q.data(), &reply);
-  if (reply != 1) return 1358;
+  // A query the driver did not answer is a failed one, whatever the reply word held before.
+  int16_t reply = 0;
+  if (Visor.SendEscapeForDevMode(dc.Channel(), &Printer, DF_Query, q.size(), q.data(), &reply) < 0 || reply != 1)
+    return 1358;
   const int16_t length = GetI16(q, DriverQuery::TextLength);
   if (length <= 0) return 1359;
   const size_t room = std::min<size_t>(static_cast<size_t>(length), DriverCommand::MaxPayload - DriverQuery::Size);
   std::vector<uint8_t> full = DriverQuery::Make(static_cast<int16_t>(code), room);
-  reply = 1;
-  Visor.SendEscapeForDevMode(dc.Channel(), &Printer, DF_Query, full.size(), full.data(), &reply);
-  if (reply != 1) return 1358;
+  reply = 0;
+  if (Visor.SendEscapeForDevMode(dc.Channel(), &Printer, DF_Query, full.size(), full.data(), &reply) < 0 || reply != 1)
+    return 1358;
   if (GetI16(full, DriverQuery::TextLength) == 0) return 1359;
   if (GetU16(full, DriverQuery::Kind) != 1) return 1359;
   const int position = GetI16(full, DriverQuery::Position);
@@ -720,7 +721,7 @@ int TLabel::SetPrintParam(const std::string& key, const std::string& value) {
     // The driver names the place; it is used only inside the driver part and before its tail.
     const auto at = copy->PrivateOffsetFromEnd(position, 4);
     const auto tail = DriverTailOffset(*copy);
-    if (!at || (tail && *at + 4 > *tail)) return 1359;
+    if (!at || (tail && *at + 4 > *tail)) return 1358;
     copy->WriteI32(*at, item.Value);
     Printer.SetDevMode(std::move(*copy));
     return 0;

@@ -1,9 +1,11 @@
 #include "label/TLabelSettings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "label/TLabel.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/print/Printers.h"
 
 std::string FormatUnitValue(int unit, double value) {
@@ -206,75 +208,96 @@ void TLabelSettings::UpdatePaperLimits(TLabel* label) {
   MaxPaperY = e.MaxY * 10;
 }
 
+namespace {
+
+// a * b + c without leaving 64 bits; false when it would.
+bool MulAdd(int64_t a, int64_t b, int64_t c, int64_t& out) {
+  int64_t product = 0;
+  return !__builtin_mul_overflow(a, b, &product) && !__builtin_add_overflow(product, c, &out);
+}
+
+}  // namespace
+
 bool TLabelSettings::SetLabelSize(long width, long height, long left, long top, long right,
                                   long bottom) {
   // 1.
   if (width < 0 || height < 0 || Owner == nullptr) return false;
   TKadroPrinter& printer = Owner->Printer;
-  // 2.
-  const TPaperExtents e = QueryPaperExtentsOf(printer, false);
+  // Without a DEVMODE there is no paper to write: refused before anything changes.
+  if (!printer.GetDevMode().IsValid()) return false;
+  // 2. The limits our printer layer gives (a label printer's model; the fall-backs otherwise).
+  const TPaperExtents e = QueryPaperExtentsOf(printer, true);
   const bool landscape = printer.GetDevMode().dmOrientation() == DMORIENT_LANDSCAPE;
-  const auto outside = [&](long across, long down) {
-    return across > e.MaxX * 10 || down > e.MaxY * 10 || across < e.MinX * 10 ||
-           down < e.MinY * 10;
-  };
-  long across = 0, down = 0;
+  // 3. and 4. The paper the layout needs, in 64 bits; a size past 32 bits never fits.
+  int64_t across = 0, down = 0;
+  bool ok = true;
   if (SheetPaper) {
-    // 3.
-    across = left + width * WebX + (WebX - 1) * GapX;
-    down = top + height * WebY + (WebY - 1) * GapY;
-    if (outside(across, down)) return false;
+    int64_t gaps = 0;
+    ok = MulAdd(int64_t{WebX} - 1, GapX, left, gaps) && MulAdd(width, WebX, gaps, across) &&
+         MulAdd(int64_t{WebY} - 1, GapY, top, gaps) && MulAdd(height, WebY, gaps, down);
+  } else {
+    across = int64_t{left} + right + width;
+    down = int64_t{top} + bottom + height;
+    if (!landscape)
+      ok = MulAdd(int64_t{WebX} - 1, int64_t{width} + GapX, across, across);
+    else
+      ok = MulAdd(int64_t{WebY} - 1, int64_t{height} + GapY, down, down);
+    if (ok && IsMultiband && NumberOfBands > 1) {
+      if (landscape)
+        ok = MulAdd(int64_t{NumberOfBands} - 1, int64_t{top} + bottom + Overlap, down, down);
+      else
+        ok = MulAdd(int64_t{NumberOfBands} - 1, int64_t{left} + right + Overlap, across, across);
+      if (landscape) down /= NumberOfBands;
+      else across /= NumberOfBands;
+    }
+  }
+  constexpr int64_t kLimit = INT32_MAX;
+  if (!ok || across > kLimit || down > kLimit || across < -kLimit || down < -kLimit) return false;
+  // 5.
+  if (across > e.MaxX * 10 || down > e.MaxY * 10 || across < e.MinX * 10 || down < e.MinY * 10) return false;
+  // 6.
+  const int unit = LabelDimensionsUnit;
+  const int rx = Owner->PrinterScale.dpiX, ry = Owner->PrinterScale.dpiY;
+  if (SheetPaper) {
     LabelSizeX = width;
     LabelSizeY = height;
     LabelOffsetX = left;
     LabelOffsetY = top;
-    const int unit = LabelDimensionsUnit;
-    const int rx = Owner->PrinterScale.dpiX, ry = Owner->PrinterScale.dpiY;
     ULabelSizeX.Setup(unit, LabelSizeX, rx);
     ULabelSizeY.Setup(unit, LabelSizeY, ry);
     ULabelOffsetX.Setup(unit, LabelOffsetX, rx);
     ULabelOffsetY.Setup(unit, LabelOffsetY, ry);
     ULabelOffsetR.Setup(unit, 0, rx);
     ULabelOffsetB.Setup(unit, 0, ry);
-  } else {
-    // 4.
-    across = left + right + width;
-    down = top + bottom + height;
-    if (!landscape)
-      across = (WebX - 1) * (width + GapX) + width + left + right;
-    else
-      down = (WebY - 1) * (height + GapY) + height + top + bottom;
-    if (IsMultiband && NumberOfBands > 1) {
-      if (landscape)
-        down = ((NumberOfBands - 1) * (top + bottom + Overlap) + down) / NumberOfBands;
-      else
-        across = ((NumberOfBands - 1) * (left + right + Overlap) + across) / NumberOfBands;
-    }
-    if (outside(across, down)) return false;
-    if (printer.GetDevMode().dmPaperSize() == DMPAPER_USER) {
-      const int unit = LabelDimensionsUnit;
-      const int rx = Owner->PrinterScale.dpiX, ry = Owner->PrinterScale.dpiY;
-      LabelSizeX = width;
-      LabelSizeY = height;
-      ULabelSizeX.Setup(unit, LabelSizeX, rx);
-      ULabelSizeY.Setup(unit, LabelSizeY, ry);
-      UPaperSizeX.Setup(unit, across, rx);
-      UPaperSizeY.Setup(unit, down, ry);
-      LabelOffsetX = left;
-      LabelOffsetY = top;
-      ULabelOffsetX.Setup(unit, left, rx);
-      ULabelOffsetY.Setup(unit, top, ry);
-      ULabelOffsetR.Setup(unit, right, rx);
-      ULabelOffsetB.Setup(unit, bottom, ry);
+  } else if (printer.GetDevMode().dmPaperSize() == DMPAPER_USER) {
+    LabelSizeX = width;
+    LabelSizeY = height;
+    ULabelSizeX.Setup(unit, LabelSizeX, rx);
+    ULabelSizeY.Setup(unit, LabelSizeY, ry);
+    UPaperSizeX.Setup(unit, static_cast<long>(across), rx);
+    UPaperSizeY.Setup(unit, static_cast<long>(down), ry);
+    LabelOffsetX = left;
+    LabelOffsetY = top;
+    ULabelOffsetX.Setup(unit, left, rx);
+    ULabelOffsetY.Setup(unit, top, ry);
+    ULabelOffsetR.Setup(unit, right, rx);
+    ULabelOffsetB.Setup(unit, bottom, ry);
+  }
+  // 7. A copy of the DEVMODE takes the paper, in tenths of a millimetre, and goes back; the
+  // label is bound to its printer again, which reads the page back into the settings.
+  DEVMODE devMode = printer.GetDevMode();
+  const int64_t paperWidth = (landscape ? down : across) / 10;
+  const int64_t paperLength = (landscape ? across : down) / 10;
+  devMode.SetPaperWidth(static_cast<int16_t>(std::clamp<int64_t>(paperWidth, -32768, 32767)));
+  devMode.SetPaperLength(static_cast<int16_t>(std::clamp<int64_t>(paperLength, -32768, 32767)));
+  printer.SetDevMode(std::move(devMode));
+  if (!printer.SetupError()) {
+    try {
+      Owner->ChangePrinter(true, false, false);
+    } catch (const TXOwl&) {
+      // A printer that is gone keeps the paper it was given.
     }
   }
-  // 5. A copy of the DEVMODE takes the paper, in tenths of a millimetre, and goes back.
-  DEVMODE devMode = printer.GetDevMode();
-  const long paperWidth = landscape ? down / 10 : across / 10;
-  const long paperLength = landscape ? across / 10 : down / 10;
-  devMode.SetPaperWidth(static_cast<int16_t>(std::min(paperWidth, 32767L)));
-  devMode.SetPaperLength(static_cast<int16_t>(std::min(paperLength, 32767L)));
-  printer.SetDevMode(std::move(devMode));
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "label/TGuideLine.h"
+#include "platform/ole/TAutoServed.h"
 #include "platform/utility/TKadroContents.h"
 #include "platform/utility/TUnit.h"
 
@@ -51,7 +52,7 @@ struct TProgramHistoryEntry {
 
 class TIO;
 
-class TLabelSettings {
+class TLabelSettings : public TAutoServed {
  public:
   TLabelSettings();
   virtual ~TLabelSettings();

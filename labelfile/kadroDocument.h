@@ -84,7 +84,10 @@ class kadroDocument : public TDocument, public TCommonDocData, public TAutoServe
   std::iostream* DefaultOutStream = nullptr;
   bool TextLabel = false;
   bool SessionRunning = false;
+  // The output file of the document's prints (a job command's "PORT"); empty: the printer's port.
   std::string PrintPort;
+  // The port a client wrote into the label's PrinterPort: only read back, never printed to.
+  std::string PortText;
   std::string DevModeMappingName;
 
  private:

@@ -181,6 +181,27 @@ int TSVisor::QueryPrinterDriver(const TKadroPrinter* printer, int16_t query) {
   return reply == 1 ? GetI16(q, DriverQuery::Position) : 0;
 }
 
+int TSVisor::AskQuery(PrinterEscapeChannel* dc, const TKadroPrinter* printer, int16_t query, QueryReply& out) {
+  if (!dc) return 1;
+  std::vector<uint8_t> head = DriverQuery::Make(query);
+  int16_t reply = 0;
+  if (SendEscapeForDevMode(dc, printer, DF_Query, head.size(), head.data(), &reply) < 0 || reply != 1) return 1;
+  const int16_t length = GetI16(head, DriverQuery::TextLength);
+  // A negative length is no length; the block never outgrows one record.
+  const size_t room = std::min<size_t>(length > 0 ? static_cast<size_t>(length) : 0,
+                                       DriverCommand::MaxPayload - DriverQuery::Size);
+  std::vector<uint8_t> full = DriverQuery::Make(query, room);
+  reply = 0;
+  if (SendEscapeForDevMode(dc, printer, DF_Query, full.size(), full.data(), &reply) < 0 || reply != 1) return 2;
+  out.Kind = GetU16(full, DriverQuery::Kind);
+  out.Value = GetI32(full, DriverQuery::Value);
+  out.Unit = GetText(full, DriverQuery::Unit, DriverQuery::Text - DriverQuery::Unit);
+  // The text runs from byte 42 to the end of the block at most, whatever the reply's length says.
+  out.Text = GetText(full, DriverQuery::Text, full.size() - DriverQuery::Text);
+  out.TextRoom = room;
+  return 0;
+}
+
 int QueryDriverValue(PrinterEscapeChannel* dc, const TKadroPrinter* printer, int16_t query) {
   if (!printer) return -1;
   const DEVMODE dm = printer->GetDevMode();

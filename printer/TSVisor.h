@@ -101,6 +101,18 @@ class TSVisor {
                                                              std::string* unit = nullptr);
   // The DEVMODE position of a query, asked through a DC made on the printer; 0 when none.
   int QueryPrinterDriver(const TKadroPrinter* printer, int16_t query);
+  // The two-step print-parameter query on a DC of `printer` (the label's or another): the
+  // 43-byte head for the text length, then the head with room for that text. The reply is read
+  // only inside the block allocated for the length the first step gave. 0 when both steps went
+  // through, else the step that failed (1 or 2).
+  struct QueryReply {
+    uint16_t Kind = 0;
+    int32_t Value = 0;
+    std::string Unit;
+    std::string Text;
+    size_t TextRoom = 0;  // the length the first step gave, as allocated
+  };
+  int AskQuery(PrinterEscapeChannel* dc, const TKadroPrinter* printer, int16_t query, QueryReply& out);
 
   void SetPrinter(TKadroPrinter* printer);
   TKadroPrinter* GetPrinter() const { return printer_; }

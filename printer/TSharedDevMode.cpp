@@ -21,6 +21,8 @@ std::string TSharedDevMode::Open(const TKadroPrinter& printer) {
     ReportError(nullptr, 1371);
     return "";
   }
+  // A second publication replaces the first: one block per document at a time.
+  Close();
   name_ = "DEVMODE_" + kadro::platform::NewUuidText();
   std::vector<uint8_t> bytes(dm.Bytes().begin(), dm.Bytes().begin() + static_cast<long>(dm.PrivateEnd()));
   if (!SharedMemory::Create(name_, bytes)) {
@@ -49,6 +51,12 @@ bool TSharedDevMode::Update(TKadroPrinter& printer, bool* orientationChanged, bo
     return false;
   }
   DEVMODE mapped = DEVMODE::FromBytes(std::move(bytes));
+  // The client may change the settings, never the layout: sizes that differ from the printer's
+  // would make the merge read the driver's part at the wrong place.
+  if (mapped.dmSize() != current.dmSize() || mapped.dmDriverExtra() != current.dmDriverExtra()) {
+    ReportError(nullptr, 1372);
+    return false;
+  }
   mapped.WriteI16(DevModeOffset::PaperSize, current.dmPaperSize());
   mapped.WriteI16(DevModeOffset::PaperLength, current.dmPaperLength());
   mapped.WriteI16(DevModeOffset::PaperWidth, current.dmPaperWidth());

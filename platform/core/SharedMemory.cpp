@@ -3,7 +3,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
-#include <sys/mman.h>
+#include <sys/mman.h>  // shm_open, shm_unlink
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,14 +60,13 @@ bool SharedMemory::Create(const std::string& name, const std::vector<uint8_t>& b
   const int fd = ::shm_open(posix.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, 0600) == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
-  if (ok) {
-    void* p = ::mmap(nullptr, bytes.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ok = p != MAP_FAILED;
-    if (ok) {
-      std::memcpy(p, bytes.data(), bytes.size());
-      ::munmap(p, bytes.size());
-    }
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
   }
+  ok = ok && done == bytes.size();
   ::close(fd);
   if (!ok) ::shm_unlink(posix.c_str());
   return ok;
@@ -77,14 +76,19 @@ bool SharedMemory::Read(const std::string& name, size_t size, std::vector<uint8_
   size_t have = 0;
   const int fd = OpenOwn(name, O_RDONLY, &have);
   if (fd < 0) return false;
+  // Read, not mapped: a peer that shrinks the block meanwhile gives a short read, where a
+  // mapping past the new end would end the program with SIGBUS.
   bool ok = size > 0 && have >= size;
   if (ok) {
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    ok = p != MAP_FAILED;
-    if (ok) {
-      bytes->assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + size);
-      ::munmap(p, size);
+    std::vector<uint8_t> buffer(size);
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd, buffer.data() + done, size - done, static_cast<off_t>(done));
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
     }
+    ok = done == size;
+    if (ok) *bytes = std::move(buffer);
   }
   ::close(fd);
   return ok;
@@ -95,16 +99,14 @@ bool SharedMemory::Write(const std::string& name, const std::vector<uint8_t>& by
   const int fd = OpenOwn(name, O_RDWR, &have);
   if (fd < 0) return false;
   bool ok = !bytes.empty() && have >= bytes.size();
-  if (ok) {
-    void* p = ::mmap(nullptr, bytes.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ok = p != MAP_FAILED;
-    if (ok) {
-      std::memcpy(p, bytes.data(), bytes.size());
-      ::munmap(p, bytes.size());
-    }
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
   }
   ::close(fd);
-  return ok;
+  return ok && done == bytes.size();
 }
 
 bool SharedMemory::Exists(const std::string& name) {

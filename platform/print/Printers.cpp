@@ -240,6 +240,18 @@ long DeviceCapabilities(const PrinterInfo& printer, int capability) {
   if (capability == DC_BINS || capability == DC_BINNAMES) return static_cast<long>(BinList(printer).size());
   if (capability == DC_PAPERS || capability == DC_PAPERNAMES || capability == DC_PAPERSIZE)
     return static_cast<long>(PaperList(printer).size());
+  if (capability == DC_MINEXTENT || capability == DC_MAXEXTENT) {
+    // A label printer's paper: at least 10 mm each way, at most the print head's width and the
+    // longest label the model prints (0.1 mm, x in the low and y in the high 16 bits). Other
+    // printers name no limits.
+    if (!printer.IsLabelPrinter()) return -1;
+    const auto model = LoadLabelPrinterModel(printer.Model, nullptr);
+    if (!model || model->Resolution <= 0) return -1;
+    const auto tenths = [&](int dots) { return std::clamp<long>(dots * 254L / model->Resolution, 100, 0x7FFF); };
+    const long x = capability == DC_MINEXTENT ? 100 : tenths(model->PrintWidth);
+    const long y = capability == DC_MINEXTENT ? 100 : tenths(model->MaxLength);
+    return x | (y << 16);
+  }
   if (capability != DC_COPIES) return -1;
   if (printer.IsLabelPrinter()) {
     const auto model = LoadLabelPrinterModel(printer.Model, nullptr);

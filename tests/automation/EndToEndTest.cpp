@@ -5,6 +5,7 @@
 #include "labelfile/kadroDocument.h"
 #include "objects/TText.h"
 #include "platform/print/Printers.h"
+#include "tests/automation/PortFileLabels.h"
 #include "tests/support/KadroFixture.h"
 
 #include <chrono>
@@ -130,6 +131,39 @@ TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient
   const std::string socket = InHome("run/automation.sock");
   for (int i = 0; i < 1500 && std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// The label's own members on a document the client opened: a print that names no job, a print
+// the request refuses, and an export that needs the label's window, which a served label has not.
+TEST_F(EndToEndTest, AClientPrintsThroughTheLabelsMembers) {
+  const std::string label = MakeLabel();
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = Start({bin + "kadro", "-Automation"}, InHome("server.out"));
+  ASSERT_GT(server, 0);
+  for (int i = 0; i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "$doc = open \"" + label + "\"\n"
+                                       "call $doc PrintAndGetJobID s:3 s:extra\n"
+                                       "call $doc PrintAndGetJobID s:abc s:\n"
+                                       "get $doc SynchronizedPrinting\n"
+                                       "call $doc ExportToPrinter i:3 \"s:" + InHome("export.prn") + "\" b:false\n"
+                                       "call $app Quit\n");
+  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(Wait(client, 60), 0);
+  EXPECT_EQ(Wait(server, 60), 0);
+  EXPECT_EQ(ReadFile(InHome("client.out")),
+            "ok obj 1\n"
+            "ok obj 2\n"
+            "ok str Logging Disabled\n"
+            "ok str Print Failed\n"
+            "ok bool 0\n"
+            "ok i4 0\n"
+            "ok empty\n");
+  EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
+  EXPECT_FALSE(std::filesystem::exists(InHome("export.prn")));
 }
 
 }  // namespace

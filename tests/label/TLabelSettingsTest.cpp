@@ -182,6 +182,11 @@ class SetLabelSizeTest : public LabelTest {
  protected:
   void SetUp() override {
     LabelTest::SetUp();
+    MakeLabel();
+  }
+  // A fresh label on the plain printer.
+  void MakeLabel() {
+    label = std::make_unique<TLabel>(false);
     DEVMODE dm = DEVMODE::Make("Office", 0);
     dm.SetOrientation(DMORIENT_PORTRAIT);
     dm.SetPaperWidth(2100);
@@ -246,6 +251,84 @@ TEST_F(SetLabelSizeTest, SheetPaperCountsEveryLabelAcrossAndDown) {
   EXPECT_EQ(s.LabelSizeX, 6000);
   EXPECT_EQ(s.ULabelOffsetR.GetIntValue(), 0);
   EXPECT_EQ(Dm().dmPaperWidth(), (100 + 18000 + 1000) / 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The paper a roll layout needs: the label with its margins, and every label across and its gap
+// (portrait) or down (landscape); bands share the width with their margins and overlap.
+TEST_F(SetLabelSizeTest, TheRollLayoutGivesThePrinterThePaperItNeeds) {
+  struct Case {
+    const char* what;
+    bool landscape;
+    int bands;
+    int16_t width, length;  // of the DEVMODE, 0.1 mm
+  } cases[] = {
+      {"two across", false, 1, 1040, 320},
+      {"two across in two bands", false, 2, 532, 320},
+      {"landscape: the length goes across", true, 1, 320, 520},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeLabel();
+    TLabelSettings& s = label->Settings;
+    Dm().SetPaperSize(DMPAPER_USER);
+    Dm().SetOrientation(c.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+    s.WebX = 2;
+    s.GapX = 200;
+    s.IsMultiband = c.bands > 1;
+    s.NumberOfBands = c.bands;
+    s.Overlap = 50;
+    EXPECT_TRUE(s.SetLabelSize(5000, 3000, 100, 100, 100, 100));
+    EXPECT_EQ(Dm().dmPaperWidth(), c.width);
+    EXPECT_EQ(Dm().dmPaperLength(), c.length);
+  }
+}
+
+TEST_F(SetLabelSizeTest, TheLimitItselfFitsAndOneUnitMoreDoesNot) {
+  Dm().SetPaperSize(DMPAPER_USER);
+  TLabelSettings& s = label->Settings;
+  // The fall-back limit is 1414 mm: 141400 label units with the margins.
+  EXPECT_FALSE(s.SetLabelSize(141301, 3000, 100, 100, 0, 0));
+  EXPECT_EQ(s.LabelSizeX, 10000);
+  EXPECT_TRUE(s.SetLabelSize(141300, 3000, 100, 100, 0, 0));
+  EXPECT_EQ(s.LabelSizeX, 141300);
+}
+
+TEST_F(SetLabelSizeTest, SizesPast32BitsOrAPrinterWithoutSettingsChangeNothing) {
+  Dm().SetPaperSize(DMPAPER_USER);
+  TLabelSettings& s = label->Settings;
+  s.WebX = 2;
+  EXPECT_FALSE(s.SetLabelSize(2147483647, 3000, 0, 0, 0, 0));
+  s.SheetPaper = true;
+  s.GapX = 2147483647L * 4;
+  EXPECT_FALSE(s.SetLabelSize(5000, 3000, 0, 0, 0, 0));
+  EXPECT_EQ(s.LabelSizeX, 10000);
+  EXPECT_EQ(Dm().dmPaperWidth(), 2100);
+  s.SheetPaper = false;
+  s.GapX = 0;
+  label->Printer.SetDevMode(DEVMODE());
+  EXPECT_FALSE(s.SetLabelSize(5000, 3000, 0, 0, 0, 0));
+  EXPECT_EQ(s.LabelSizeX, 10000);
+}
+
+// A label printer's paper limits come from its model: the print head's width across.
+TEST_F(SetLabelSizeTest, ALabelPrintersModelLimitsThePaper) {
+  const kadro::platform::PrinterInfo dock{"Dock", kadro::platform::LabelDriverName, "dock.prn", "kadro-tl203.model", true};
+  const long most = kadro::platform::DeviceCapabilities(dock, kadro::platform::DC_MAXEXTENT);
+  EXPECT_EQ(most & 0xFFFF, 832 * 254 / 203);
+  EXPECT_EQ(most >> 16, 7992 * 254 / 203);
+  EXPECT_EQ(kadro::platform::DeviceCapabilities(dock, kadro::platform::DC_MINEXTENT), 100 | (100 << 16));
+  auto dm = kadro::platform::DefaultDevMode(dock);
+  ASSERT_TRUE(dm);
+  dm->SetPaperSize(DMPAPER_USER);
+  dm->SetOrientation(DMORIENT_PORTRAIT);
+  label->Printer = TKadroPrinter(dock, *dm);
+  EXPECT_FALSE(label->Settings.SetLabelSize(10500, 3000, 0, 0, 0, 0));
+  EXPECT_TRUE(label->Settings.SetLabelSize(10000, 3000, 0, 0, 0, 0));
+  EXPECT_EQ(label->Printer.GetDevMode().dmPaperWidth(), 1000);
 }
 
 }  // namespace

@@ -361,7 +361,8 @@ int16_t LabelDriver::AnswerQuery(std::span<uint8_t> p) const {
   if (!q) return 0;
   PutU16(p, 4, q->Kind);
   const int16_t textRoom = GetI16(p, 10);
-  PutI16(p, 10, static_cast<int16_t>(std::min<size_t>(q->List.size(), 32767)));
+  // The list length answered (a driver may name more text than it writes).
+  PutI16(p, 10, static_cast<int16_t>(CountFor(6127, std::min<size_t>(q->List.size(), 32767))));
   int32_t value = q->Value;
   if (q->Position > 0) {
     if (const auto at = devMode_.PrivateOffsetFromEnd(q->Position, static_cast<size_t>(q->Bytes)))

@@ -50,8 +50,9 @@
 //                      Short = code/bytes, ... the answer fills only that many payload bytes
 //                      FailAfter = code/n, ... the exchanges of the code after the first n
 //                                              fail (a printer lost in the middle of a job)
-//                      Count = code/value, ... count replies (5, 6113, 6132, 6094) and list
-//                                              counts (6135) give this value instead
+//                      Count = code/value, ... count replies (5, 6113, 6132, 6094), list
+//                                              counts (6135) and query text lengths (6127)
+//                                              give this value instead
 //                      EndlessTagTypes = 1     every index answers a tag type
 //                      FailRelease = 1         release notices fail
 //                      ZeroPage = 1            the printer reports a page of 0 x 0 dots

@@ -1,0 +1,486 @@
+// The label's automation face "ILabel" and its settings face "ILabelSettings": member numbers and
+// result types, on a label and through a label document ("IKadroLabel"); the label's data
+// members; the DEVMODE shared with another process; and printing and exporting through a
+// client's connection on a label printer of our driver.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "automation/AutomationServer.h"
+#include "automation/TLabelAutomation.h"
+#include "automation/kadroAppAutomation.h"
+#include "automation/kadroDocumentAutomation.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TText.h"
+#include "platform/core/SharedMemory.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TApplication.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "platform/ole/TAutoConnection.h"
+#include "platform/print/DevMode.h"
+#include "platform/print/PrinterDriverAdapter.h"
+#include "platform/print/Printers.h"
+#include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinters.h"
+#include "richobjects/TGraphics.h"
+#include "services/ErrorReport.h"
+#include "services/StringResources.h"
+#include "tests/automation/LabelAutomationTest.h"
+#include "tests/automation/PortFileLabels.h"
+#include "tests/support/KadroFixture.h"
+#include "variables/TVar.h"
+
+namespace {
+
+using kadro::platform::Utf8ToUtf16;
+
+// The members in their order: ILabel numbers them 1 to 76, IKadroLabel 11 to 86.
+const char* const kLabelMembers[] = {
+    "Objects", "Variables", "Functions", "Databases", "PrinterName", "CurrUnit", "GlobalVariables", "NewVariable",
+    "NewFunction", "NewDatabase", "ObjectProperties", "VariableProperties", "FunctionProperties",
+    "DatabaseProperties", "DeleteObject", "DeleteVariable", "DeleteFunction", "DeleteDatabase", "SelectVariable",
+    "SelectDatabase", "NewVariableWiz", "NewDatabaseWiz", "GeneralExport", "LastRevisionID", "StockType",
+    "StockName", "IsLinkedToStock", "IsLabelReadOnly", "GetDependantFilesList", "LabelSettings", "GetPrintParam",
+    "SetPrintParam", "PrinterPort", "ResX", "ResY", "GetPrinterSpeedList", "GetPrinterSpeedUnit",
+    "GetPrinterDarknessList", "AspectRatio", "SetDirty", "OpenDEVMODE", "UpdateDEVMODE", "DEVMODESize",
+    "CloseDEVMODE", "GetProdInfoFlags", "GetPrintersList", "GetLabelPreviewEx", "GetCurrentState",
+    "ExportToPrinter", "GetPrinterSpeedListValues", "GetPrinterDarknessListValues", "SetPrintJobName",
+    "PrintAndGetJobID", "OriginalPrintID", "OriginalPrintJobOwner", "GetPrintParamList", "GetPrintParamEx",
+    "CustomExport", "SynchronizedPrinting", "DownloadVariablesList", "DownloadToPrinter",
+    "OriginalPrintJobWorkstation", "GetDownloadLocationsList", "GetDownloadLocationsListForPrinter",
+    "IsStoreRecallPrintingAvailable", "PrintType", "IsStoreRecallSupported", "ReasonForUnavailableStoreRecall",
+    "SetObjectVisible", "OriginalPrinterName", "GeneralExportEx", "LocalActiveX", "UpdateVariableData",
+    "GetGenVariableForFunction", "SavedPrinterName", "FormFileName"};
+
+class LabelInterfaceTest : public kadro::test::LabelAutomationTest {
+ protected:
+  void SetUp() override {
+    LabelAutomationTest::SetUp();
+    SilentMode = false;
+  }
+  TAutoVal Call(const char* member, uint16_t kind = akMethod, std::vector<TAutoVal> args = {}) {
+    return CallOn(TLabelAutomation::Describe(label.get()), member, kind, std::move(args));
+  }
+  static TAutoVal CallOn(const TAutoDescriptor& d, const char* member, uint16_t kind, std::vector<TAutoVal> args) {
+    TAutoVal result;
+    std::string why;
+    const int32_t id = d.Class->FindName(member);
+    EXPECT_NE(id, -1) << member;
+    EXPECT_EQ(d.Class->Call(d.Object, id, kind, args, result, why), S_OK_) << member << " " << why;
+    return result;
+  }
+  static std::string Text(const TAutoVal& v) { return kadro::platform::Utf16ToUtf8(v.Get<std::u16string>()); }
+  TGraphics* AddPicture(const std::string& file) {
+    auto* picture = new TGraphics(label.get(), label->NewObjectId());
+    picture->FileName = file;
+    label->AddObject(std::unique_ptr<TObject>(picture), false);
+    return picture;
+  }
+};
+
+TEST_F(LabelInterfaceTest, MembersAreNumberedInTableOrderOnTheLabelAndOnItsDocument) {
+  ASSERT_EQ(std::size(kLabelMembers), 76u);
+  for (int i = 0; i < 76; ++i) {
+    EXPECT_EQ(kadroLabelClass->FindName(kLabelMembers[i]), i + 1) << kLabelMembers[i];
+    EXPECT_EQ(kadroDocumentClass->FindName(kLabelMembers[i]), i + 11) << kLabelMembers[i];
+  }
+  EXPECT_STREQ(kadroLabelClass->GetName(), "ILabel");
+  EXPECT_EQ(kadroLabelClass->GetTypeFlags(), 320u);
+  // A flag goes back as a long, but for these four.
+  const std::set<std::string> asBool = {"UpdateDEVMODE", "CloseDEVMODE", "GetLabelPreviewEx", "SynchronizedPrinting"};
+  for (const TAutoMember& m : kadroLabelClass->Members())
+    EXPECT_EQ(m.Symbol->Type.Vt == VT_BOOL, asBool.count(m.Symbol->Name) == 1) << m.Symbol->Name;
+  EXPECT_TRUE(Call("UpdateDEVMODE").Is<bool>());
+  EXPECT_TRUE(Call("IsLinkedToStock", akGet).Is<int32_t>());
+  // The settings face: 41 properties and SetLabelSize at 40, the last two after its arguments.
+  EXPECT_EQ(kadroLabelSettingsClass->FindName("Title"), 1);
+  EXPECT_EQ(kadroLabelSettingsClass->FindName("SetLabelSize"), 40);
+  EXPECT_EQ(kadroLabelSettingsClass->FindName("DefaultQuantity"), 42);
+  EXPECT_EQ(kadroLabelSettingsClass->Members().size(), 42u);
+}
+
+TEST_F(LabelInterfaceTest, TheListsAreTheLabelsOwn) {
+  const TAutoVal objects = Call("Objects", akGet);
+  EXPECT_EQ(objects.Get<TAutoDescriptor>().Object, &label->GetObjects());
+  EXPECT_EQ(objects.Get<TAutoDescriptor>().Mode, 0);
+  EXPECT_EQ(Call("Variables", akGet).Get<TAutoDescriptor>().Object, label->GetVars());
+  const TAutoVal settings = Call("LabelSettings", akGet);
+  ASSERT_EQ(settings.Get<TAutoDescriptor>().Object, &label->GetSettings());
+  label->GetSettings().LabelSizeX = 10000;
+  label->GetSettings().IsMultiband = false;
+  EXPECT_TRUE(CallOn(settings.Get<TAutoDescriptor>(), "LabelSizeX", akGet, {}) == TAutoVal(int32_t{10000}));
+  EXPECT_TRUE(CallOn(settings.Get<TAutoDescriptor>(), "IsMultiband", akGet, {}) == TAutoVal(int32_t{0}));
+  EXPECT_TRUE(CallOn(settings.Get<TAutoDescriptor>(), "SetLabelSize", akMethod,
+                     {TAutoVal(int32_t{-1}), TAutoVal(int32_t{5000}), TAutoVal(int32_t{0}), TAutoVal(int32_t{0}),
+                      TAutoVal(int32_t{0}), TAutoVal(int32_t{0})}) == TAutoVal(int32_t{0}));
+  EXPECT_EQ(Call("GlobalVariables", akGet).Get<TAutoDescriptor>().Object, nullptr);
+  EXPECT_TRUE(Call("NewVariable") == TAutoVal(int32_t{0}));
+}
+
+TEST_F(LabelInterfaceTest, DependantFilesAreQuotedListedOnceAndEndedByAComma) {
+  EXPECT_TRUE(Call("GetDependantFilesList", akMethod, {TAutoVal(int32_t{0})}) == TAutoVal(u""));
+  label->GetSettings().FormFileName = "form.frm";
+  AddPicture("/pictures/logo one.png");
+  AddPicture("/pictures/logo one.png");
+  AddPicture("/pictures/b.png")->OnMemoryCard = true;  // kept on the printer
+  auto* linked = AddPicture("/pictures/c.png");
+  TVar v(label.get(), 9);
+  linked->Variable = &v;
+  const struct {
+    int32_t type;
+    const char* expected;
+  } cases[] = {{0, "form.frm,\"/pictures/logo one.png\","},
+               {1, "form.frm,"},
+               {2, "\"/pictures/logo one.png\","},
+               {3, ""},
+               {7, "form.frm,\"/pictures/logo one.png\","}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Text(Call("GetDependantFilesList", akMethod, {TAutoVal(c.type)})), c.expected) << c.type;
+  linked->Variable = nullptr;
+}
+
+TEST_F(LabelInterfaceTest, ObjectsAreShownAndHiddenByName) {
+  auto* text = new TText(label.get(), label->NewObjectId());
+  text->Name = "Price";
+  label->AddObject(std::unique_ptr<TObject>(text), false);
+  const auto set = [&](const char16_t* name, bool visible) {
+    SilentError.ErrorID = 0;
+    return Call("SetObjectVisible", akMethod, {TAutoVal(name), TAutoVal(visible)}) == TAutoVal(int32_t{1});
+  };
+  EXPECT_TRUE(set(u"Price", false));
+  EXPECT_EQ(text->Status, 2);
+  EXPECT_TRUE(set(u"Price", false));
+  EXPECT_TRUE(set(u"Price", true));
+  EXPECT_EQ(text->Status, 0);
+  EXPECT_FALSE(set(u"price", true));
+  EXPECT_EQ(SilentError.ErrorID, 1610);
+  EXPECT_FALSE(SilentMode);  // raised only around the report
+  text->Status = 1;
+  EXPECT_FALSE(set(u"Price", false));
+  EXPECT_EQ(SilentError.ErrorID, 1611);
+  EXPECT_EQ(text->Status, 1);
+}
+
+TEST_F(LabelInterfaceTest, LocalModeGivesGivenVariablesTheirKindBackOnlyWhenItIsSwitchedOn) {
+  auto* v = new TVar(label.get(), 1);
+  v->InputType = VarGiven;
+  v->SavedKind = VarPrompted;
+  v->SavedLifetime = 7;
+  label->Vars.Add(v);
+  Call("LocalActiveX", akPut, {TAutoVal(int32_t{5})});
+  EXPECT_EQ(v->InputType, VarPrompted);
+  EXPECT_EQ(v->Lifetime, 7);
+  v->InputType = VarGiven;
+  Call("LocalActiveX", akPut, {TAutoVal(int32_t{1})});  // already on
+  EXPECT_EQ(v->InputType, VarGiven);
+  EXPECT_TRUE(Call("LocalActiveX", akGet) == TAutoVal(int32_t{1}));
+}
+
+TEST_F(LabelInterfaceTest, TheLastRevisionIsTheNumberInFrontOfTheLastEntry) {
+  const struct {
+    std::vector<std::string> revisions;
+    int32_t expected;
+  } cases[] = {{{}, 0}, {{"3,a", "12,changed"}, 12}, {{"12,x", "letter,5"}, 0}, {{" 42abc"}, 42}, {{"\"9,1\",x"}, 9}};
+  for (const auto& c : cases) {
+    label->GetSettings().Revisions = c.revisions;
+    EXPECT_TRUE(Call("LastRevisionID", akGet) == TAutoVal(c.expected)) << c.expected;
+  }
+}
+
+TEST_F(LabelInterfaceTest, AStoreRecallExportIsRefusedForLabelsItCannotPrint) {
+  // The label is no label document's: the export itself answers false.
+  EXPECT_TRUE(Call("GeneralExportEx", akMethod, {TAutoVal(u"/tmp"), TAutoVal(u"")}) == TAutoVal(int32_t{0}));
+  EXPECT_TRUE(Call("PrintType", akGet) == TAutoVal(int32_t{0}));
+  label->GetSettings().WebX = 2;
+  SilentError.ErrorID = 0;
+  EXPECT_TRUE(Call("GeneralExportEx", akMethod, {TAutoVal(u"/tmp"), TAutoVal(u"RecallPrinting=yes")}) ==
+              TAutoVal(int32_t{0}));
+  EXPECT_EQ(SilentError.ErrorID, 1606);
+  EXPECT_FALSE(SilentMode);
+  EXPECT_TRUE(Call("PrintType", akGet) == TAutoVal(int32_t{0}));
+  // The reason names the feature.
+  EXPECT_NE(Text(Call("ReasonForUnavailableStoreRecall", akGet)).find(LoadResString(9239)), std::string::npos);
+}
+
+TEST_F(LabelInterfaceTest, TheReasonFormatIsFilledOnlyAtItsFirstTwoTextPlaces) {
+  const std::string folder = InHome("lang");
+  WriteFile(folder + "/XX/strings.txt", "9243 = %d %n %s %s %s 100%\n");
+  const TResourceModule module = TResourceModule::FromFolder(folder + "/XX", "XX");
+  ASSERT_TRUE(module.IsLoaded());
+  ResModule = &module;
+  label->GetSettings().WebY = 3;
+  const std::string features = LoadResString(9239);
+  EXPECT_EQ(label->GetReasonForUnavailableStoreRecall(), "%d %n " + features + " " + features + " %s 100%");
+  label->GetSettings().WebY = 1;
+  EXPECT_EQ(label->GetReasonForUnavailableStoreRecall(), "%d %n   %s 100%");
+  static const TResourceModule english("RESENG.DLL");
+  ResModule = &english;
+}
+
+TEST_F(LabelInterfaceTest, PreviewPagesAndSidesFollowTheLabelsPages) {
+  TLabelSettings& s = label->GetSettings();
+  s.LabelSizeX = s.PageSizeX = s.PaperSizeX = 6000;
+  s.LabelSizeY = s.PageSizeY = s.PaperSizeY = 3000;
+  s.SetupUnitValues(label.get());
+  const auto preview = [&](int32_t w, int32_t h, int32_t page, int32_t side) {
+    const std::string file = InHome("p.png");
+    std::filesystem::remove(file);
+    const TAutoVal made = Call("GetLabelPreviewEx", akMethod,
+                               {TAutoVal(Utf8ToUtf16(file)), TAutoVal(w), TAutoVal(h), TAutoVal(page), TAutoVal(side),
+                                TAutoVal(true)});
+    EXPECT_EQ(made.Get<bool>(), std::filesystem::exists(file));
+    if (!made.Get<bool>()) return std::string("none");
+    const auto picture = kadro::platform::imaging::ReadImageFile(file);
+    return picture ? std::to_string(picture->Width()) + "x" + std::to_string(picture->Height()) : std::string("bad");
+  };
+  EXPECT_EQ(preview(120, 80, 1, 0), "120x80");
+  EXPECT_EQ(preview(120, 80, 1, -4), "120x80");  // a negative side is the front
+  EXPECT_EQ(preview(120, 80, 2, 0), "none");     // no second page
+  EXPECT_EQ(preview(120, 80, 3, 0), "none");
+  EXPECT_EQ(preview(120, 80, 1, 2), "none");
+  EXPECT_EQ(preview(0, 80, 1, 0), "none");
+  EXPECT_EQ(preview(120, 10001, 1, 0), "none");
+  // The back of a two-page label that is not two-sided is its second page.
+  EXPECT_EQ(preview(60, 60, 1, 1), "none");
+  s.PlaneCount = 2;
+  EXPECT_EQ(preview(60, 60, 1, 1), "60x60");
+  s.Plane3 = true;
+  EXPECT_EQ(preview(60, 60, 1, 1), "none");
+  EXPECT_EQ(preview(60, 60, 3, 0), "60x60");
+  EXPECT_EQ(s.CurrentPlane, 1);
+  EXPECT_EQ(s.CurrentSide, 0);
+}
+
+TEST_F(LabelInterfaceTest, TextsKeptForTheClient) {
+  EXPECT_TRUE(Call("OriginalPrintID", akGet) == TAutoVal(u""));
+  Call("OriginalPrintID", akPut, {TAutoVal(u"")});
+  EXPECT_TRUE(label->OriginalPrintIdGiven);
+  Call("OriginalPrintID", akPut, {TAutoVal(u"job 7")});
+  EXPECT_TRUE(Call("OriginalPrintID", akGet) == TAutoVal(u"job 7"));
+  Call("OriginalPrinterName", akPut, {TAutoVal(u"Dock")});
+  EXPECT_TRUE(Call("OriginalPrinterName", akGet) == TAutoVal(u"Dock"));
+  EXPECT_TRUE(Call("GetCurrentState") == TAutoVal(int32_t{0}));
+  EXPECT_TRUE(Call("GetProdInfoFlags") == TAutoVal(int32_t{0}));
+  // Members that reach a label document answer nothing without one.
+  EXPECT_TRUE(Call("PrintAndGetJobID", akMethod, {TAutoVal(u"3"), TAutoVal(u"")}) == TAutoVal(u"Logging Disabled"));
+  EXPECT_TRUE(Call("DEVMODESize", akGet) == TAutoVal(int32_t{0}));
+  EXPECT_TRUE(Call("OpenDEVMODE") == TAutoVal(u""));
+  EXPECT_TRUE(Call("CloseDEVMODE") == TAutoVal(false));
+  EXPECT_TRUE(Call("DeleteObject", akMethod, {TAutoVal(int32_t{5})}) == TAutoVal(int32_t{0}));
+}
+
+// --- a label document on a label printer of our driver, reached through a client's connection ---
+
+struct TServedApp : TApplication, TAutoServed {};
+
+class LabelDocumentInterfaceTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    static const TResourceModule english("RESENG.DLL");
+    ResModule = &english;
+    kadro::platform::InstallPrintDriverFactory();
+    MakeAutomationClasses();
+    auto frame = std::make_unique<TFrameWindow>(nullptr, "frame");
+    frame->SetClientWindow(new kadroClient);
+    app.SetMainWindow(std::move(frame));
+    app.SetDocManager(std::make_unique<kadroDocManager>(dmMDI, &app, std::vector<TDocTemplate*>{}));
+    RegisterApplicationObject("Tessaly2.Application", &app, kadroAppClass, false);
+    kadro::platform::PrinterInfo p;
+    p.Name = "Shelf";
+    p.Driver = kadro::platform::LabelDriverName;
+    p.Model = "kadro-tl203.model";
+    p.Port = InHome("shelf.prn");
+    ASSERT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
+    ASSERT_EQ(VerifyPrinters(nullptr, false), 1);
+    doc = std::make_unique<kadroDocument>(nullptr, dynamic_cast<kadroDocManager*>(app.GetDocManager()));
+    TLabel& label = *doc->GetLabel();
+    label.Printer = TKadroPrinter(p.Name);
+    ASSERT_TRUE(label.Printer.IsValid());
+    label.GetVisor().SetPrinter(&label.GetPrinter());
+    dc = std::make_unique<TKadroPrintDC>(label.GetPrinter().GetInfo(), label.GetPrinter().GetDevMode());
+    label.GetVisor().ReadDriverInfo(&label.GetPrinter(), dc->Channel(), true);
+    InitDeviceScale(label.PrinterScale, *dc);
+    label.PrinterScale.zoom = 100;
+    TLabelSettings& s = label.GetSettings();
+    s.LabelSizeX = s.PageSizeX = s.PaperSizeX = 5000;
+    s.LabelSizeY = s.PageSizeY = s.PaperSizeY = 3000;
+    s.SetupUnitValues(&label);
+    auto text = std::make_unique<TText>(&label, label.NewObjectId());
+    text->Rect = RECT{300, 300, 4000, 1500};
+    text->Contents = TKadroContents("served");
+    text->SetupUnits();
+    label.AddObject(std::move(text), false);
+    RegisterServedClass("Test.Document", [this](TAutoDescriptor& out) {
+      out = TAutoDescriptor{doc.get(), kadroDocumentClass, 0};
+      return S_OK_;
+    });
+    SilentError = TSilentError{};
+    handle = Create(u"Test.Document");
+  }
+  void TearDown() override {
+    UnregisterServedClass("Test.Document");
+    UnregisterApplicationObject();
+    dc.reset();
+    doc.reset();
+    KadroPrinters.Flush();
+    DestroyAutomationClasses();
+    ResModule = nullptr;
+    KadroTest::TearDown();
+  }
+  TAutoHandle Create(const char16_t* progId) {
+    TAutoRequest r;
+    r.Op = TAutoOp::CreateObject;
+    r.Text = progId;
+    return connection.Handle(r).Value.Get<TAutoHandle>();
+  }
+  TAutoVal Call(const char* member, std::vector<TAutoVal> args = {}, uint8_t kind = akMethod) {
+    TAutoRequest r;
+    r.Op = TAutoOp::Invoke;
+    r.Handle = handle.Id;
+    r.DispId = kadroDocumentClass->FindName(member);
+    r.Kind = kind;
+    r.Args = std::move(args);
+    const TAutoReply reply = connection.Handle(r);
+    EXPECT_EQ(reply.Result, S_OK_) << member;
+    return reply.Value;
+  }
+  TLabel& Label() { return *doc->GetLabel(); }
+  static std::vector<std::string> DevModeBlocks() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/shm"))
+      if (e.path().filename().string().rfind("DEVMODE_", 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  TServedApp app;
+  std::unique_ptr<kadroDocument> doc;
+  std::unique_ptr<TKadroPrintDC> dc;
+  TAutoConnection connection;
+  TAutoHandle handle;
+};
+
+TEST_F(LabelDocumentInterfaceTest, PrintAndGetJobIdPrintsTheQuantityAndNamesNoJob) {
+  EXPECT_TRUE(Call("PrintAndGetJobID", {TAutoVal(u"3"), TAutoVal(u"ignored")}) == TAutoVal(u"Logging Disabled"));
+  EXPECT_EQ(SilentError.ErrorID, 0);
+  EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
+  // A request the print refuses.
+  EXPECT_TRUE(Call("PrintAndGetJobID", {TAutoVal(u"abc"), TAutoVal(u"")}) == TAutoVal(u"Print Failed"));
+  EXPECT_EQ(SilentError.ErrorID, 1277);
+}
+
+TEST_F(LabelDocumentInterfaceTest, ExportToPrinterNeedsTheLabelsWindowAndWritesItsFile) {
+  const std::string file = InHome("export.prn");
+  const auto exportTo = [&](const std::string& path) {
+    return Call("ExportToPrinter", {TAutoVal(int32_t{3}), TAutoVal(Utf8ToUtf16(path)), TAutoVal(false)});
+  };
+  EXPECT_TRUE(exportTo(file) == TAutoVal(int32_t{0}));
+  EXPECT_FALSE(SilentMode);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  TWindow window(nullptr, "label");
+  Label().Window = &window;
+  EXPECT_TRUE(exportTo(file) == TAutoVal(int32_t{1}));
+  EXPECT_FALSE(SilentMode);
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  // A variable file is named after the label, which was never saved.
+  SilentError.ErrorID = 0;
+  EXPECT_TRUE(Call("ExportToPrinter", {TAutoVal(int32_t{3}), TAutoVal(Utf8ToUtf16(file)), TAutoVal(true)}) ==
+              TAutoVal(int32_t{0}));
+  EXPECT_EQ(SilentError.ErrorID, 1197);
+  // A folder, or a file in a folder that does not exist, is no print file.
+  EXPECT_TRUE(exportTo(InHome("")) == TAutoVal(int32_t{0}));
+  EXPECT_TRUE(exportTo(InHome("missing/export.prn")) == TAutoVal(int32_t{0}));
+  Label().Window = nullptr;
+}
+
+TEST_F(LabelDocumentInterfaceTest, TheSharedDevModeIsTheOwnersAloneAndTakesBackTheOrientationNotThePaper) {
+  SilentMode = true;  // the reports are read back as a client reads them
+  const DEVMODE before = Label().GetPrinter().GetDevMode();
+  EXPECT_TRUE(Call("DEVMODESize", {}, akGet) == TAutoVal(static_cast<int32_t>(before.PrivateEnd())));
+  EXPECT_TRUE(Call("UpdateDEVMODE") == TAutoVal(false));
+  EXPECT_EQ(SilentError.ErrorID, 1373);
+  const std::string name = kadro::platform::Utf16ToUtf8(Call("OpenDEVMODE").Get<std::u16string>());
+  ASSERT_EQ(name.rfind("DEVMODE_", 0), 0u) << name;
+  struct stat st {};
+  ASSERT_EQ(::stat(("/dev/shm/" + name).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Another process turns the label and changes its paper.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::vector<uint8_t> bytes;
+    if (!kadro::platform::SharedMemory::Read(name, before.PrivateEnd(), &bytes)) ::_exit(2);
+    DEVMODE dm = DEVMODE::FromBytes(bytes);
+    dm.SetOrientation(DMORIENT_LANDSCAPE);
+    dm.SetPaperWidth(777);
+    dm.SetPaperLength(333);
+    ::_exit(kadro::platform::SharedMemory::Write(name, dm.Bytes()) ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(Call("UpdateDEVMODE") == TAutoVal(true));
+  EXPECT_EQ(Label().GetPrinter().GetDevMode().dmOrientation(), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(Label().GetPrinter().GetDevMode().dmPaperWidth(), before.dmPaperWidth());
+  EXPECT_EQ(Label().GetPrinter().GetDevMode().dmPaperLength(), before.dmPaperLength());
+
+  // A block changed in its layout, or cut short, applies nothing.
+  const DEVMODE current = Label().GetPrinter().GetDevMode();
+  DEVMODE other = current;
+  other.WriteU16(DevModeOffset::DriverExtra, static_cast<uint16_t>(current.dmDriverExtra() - 4));
+  other.SetOrientation(DMORIENT_PORTRAIT);
+  ASSERT_TRUE(kadro::platform::SharedMemory::Write(name, other.Bytes()));
+  SilentError.ErrorID = 0;
+  EXPECT_TRUE(Call("UpdateDEVMODE") == TAutoVal(false));
+  EXPECT_EQ(SilentError.ErrorID, 1372);
+  EXPECT_EQ(Label().GetPrinter().GetDevMode().dmOrientation(), DMORIENT_LANDSCAPE);
+  const int fd = ::shm_open(("/" + name).c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 20), 0);
+  ::close(fd);
+  SilentError.ErrorID = 0;
+  EXPECT_TRUE(Call("UpdateDEVMODE") == TAutoVal(false));
+  EXPECT_EQ(SilentError.ErrorID, 1372);
+
+  // A second publication replaces the first; closing twice answers false the second time.
+  const std::string second = kadro::platform::Utf16ToUtf8(Call("OpenDEVMODE").Get<std::u16string>());
+  EXPECT_NE(second, name);
+  EXPECT_EQ(DevModeBlocks(), std::vector<std::string>{second});
+  EXPECT_TRUE(Call("CloseDEVMODE") == TAutoVal(true));
+  EXPECT_TRUE(Call("CloseDEVMODE") == TAutoVal(false));
+  EXPECT_TRUE(DevModeBlocks().empty());
+  // A document that goes takes its block with it.
+  Call("OpenDEVMODE");
+  EXPECT_EQ(DevModeBlocks().size(), 1u);
+  doc.reset();
+  EXPECT_TRUE(DevModeBlocks().empty());
+  SilentMode = false;
+}
+
+TEST_F(LabelDocumentInterfaceTest, PrinterMembersThroughTheDocument) {
+  EXPECT_TRUE(Call("PrinterName", {}, akGet) == TAutoVal(u"Shelf"));
+  EXPECT_TRUE(Call("PrinterPort", {}, akGet) == TAutoVal(Utf8ToUtf16(InHome("shelf.prn"))));
+  Call("PrinterPort", {TAutoVal(u"LPT9")}, akPut);
+  EXPECT_TRUE(Call("PrinterPort", {}, akGet) == TAutoVal(u"LPT9"));
+  EXPECT_TRUE(doc->PrintPort.empty());  // prints still go to the printer's port
+  EXPECT_TRUE(Call("GetPrintersList") == TAutoVal(u"Shelf"));
+  EXPECT_TRUE(Call("ResX", {}, akGet) == TAutoVal(int32_t{203}));
+  EXPECT_TRUE(Call("GetPrinterSpeedUnit", {TAutoVal(u"")}) == TAutoVal(u"in/s"));
+  EXPECT_TRUE(Call("SetPrintParam", {TAutoVal(u"PRINTSPEED"), TAutoVal(u"5 in/s")}) == TAutoVal(int32_t{1}));
+  EXPECT_TRUE(Call("GetPrintParam", {TAutoVal(u"PRINTSPEED")}) == TAutoVal(u"5"));
+  EXPECT_TRUE(Call("IsLabelReadOnly", {}, akGet) == TAutoVal(int32_t{0}));
+  Call("SetDirty", {TAutoVal(true)});
+  EXPECT_TRUE(doc->IsDirty());
+}
+
+}  // namespace
