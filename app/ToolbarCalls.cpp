@@ -2,8 +2,6 @@
 
 #include "app/GlobalObjects.h"
 #include "platform/toolbars/ToolbarLibrary.h"
-#include "services/StartState.h"
-#include "services/TDeskTop.h"
 
 namespace toolbars = kadro::platform::toolbars;
 
@@ -51,9 +49,3 @@ void CheckToolboxItem213() { BarsCheckToolbox(213); }
 void CheckToolboxItem214() { BarsCheckToolbox(214); }
 void CheckToolboxItem219() { BarsCheckToolbox(219); }
 void CheckToolboxItem220() { BarsCheckToolbox(220); }
-
-void AddToRecentFiles(const std::string& path) {
-  if (DeskTop.UnattendedStart || RestartRecoveryActive) return;
-  BarsRemoveMRUItem(path);
-  BarsAddMRUItem(path);
-}

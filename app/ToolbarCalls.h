@@ -26,7 +26,3 @@ void CheckToolboxItem213();
 void CheckToolboxItem214();
 void CheckToolboxItem219();
 void CheckToolboxItem220();
-
-// Moves a file to the top of the recent-file list. Unattended starts and the recovery of
-// documents after a restart leave the list as it is.
-void AddToRecentFiles(const std::string& path);

@@ -1,6 +1,7 @@
 #include "app/ExampleLabel.h"
 #include "app/GlobalObjects.h"
 #include "app/JobLabelDocuments.h"
+#include "app/TOpenWizard.h"
 #include "app/ToolbarCalls.h"
 #include "app/kadroApp.h"
 #include "labelfile/kadroDocManager.h"
@@ -80,7 +81,8 @@ TEST_F(RecentFilesTest, TheListKeepsTheNewestFirstWithoutTwinsWithinItsRoom) {
 
   TRegProfile("MRU", true, false).SetInt("Count", 2);
   AddToRecentFiles("/l/f.lbl");
-  EXPECT_EQ(ListInRegistry(), (std::vector<std::string>{"/l/f.lbl", "/l/e.lbl"}));
+  EXPECT_EQ(ReadRecentFiles(), (std::vector<std::string>{"/l/f.lbl", "/l/e.lbl"}));
+  EXPECT_EQ(BarsGetMRUText(2, text, sizeof text), 0);  // the library reads within the room too
 }
 
 TEST_F(RecentFilesTest, UnattendedRunsRecoveryAndAStoppedLibraryLeaveTheListAlone) {
@@ -97,7 +99,7 @@ TEST_F(RecentFilesTest, UnattendedRunsRecoveryAndAStoppedLibraryLeaveTheListAlon
   EXPECT_FALSE(ToolbarLibraryReady);
   EXPECT_FALSE(bars::KBarsState().initialised);
   // Every call now answers 0 and does nothing.
-  AddToRecentFiles("/l/d.lbl");
+  BarsAddMRUItem("/l/d.lbl");
   char text[64] = "x";
   EXPECT_EQ(BarsGetMRUText(0, text, sizeof text), 0);
   EXPECT_EQ(BarsCheckToolbox(202), 0);
