@@ -1,6 +1,7 @@
 #include "app/TOpenWizard.h"
 
 #include "platform/framework/Messages.h"
+#include "services/StartState.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
@@ -39,7 +40,8 @@ std::vector<std::string> ReadRecentFiles() {
 }
 
 void AddToRecentFiles(const std::string& path) {
-  if (path.empty()) return;
+  // Unattended runs and the recovery of documents after a restart leave the user's list alone.
+  if (path.empty() || DeskTop.UnattendedStart || RestartRecoveryActive) return;
   TRegProfile mru("MRU", true, false);
   const long count = std::clamp<long>(mru.GetInt("Count", 4), 0, MaxRecentFiles);
   std::vector<std::string> files = ReadRecentFiles();

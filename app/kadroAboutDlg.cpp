@@ -1,7 +1,113 @@
 #include "app/kadroAboutDlg.h"
 
+#include "app/kadroApp.h"
+#include "platform/core/SpawnProgram.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/TDC.h"
+#include "platform/gdi/WinGdi.h"
+#include "services/ProjectRCVersion.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TKadroProfile.h"
+#include "services/TRegProfile.h"
+
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+constexpr int kAboutPictureId = 22006;
+constexpr unsigned kAboutTemplate = 22001;
+constexpr unsigned kAboutPictureBitmap = 12000;
+constexpr int kAboutWidth = 500;
+constexpr int kAboutHeight = 400;
+constexpr int kAboutTextLeft = 170;
+constexpr int kAboutLineStep = 18;
+
+// The host part of an address ("https://example.org/x" gives "example.org").
+std::string HostOfAddress(const std::string& address) {
+  std::string host = address;
+  if (const auto scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
+  if (const auto slash = host.find('/'); slash != std::string::npos) host.erase(slash);
+  return host;
+}
+
+}  // namespace
+
+TAboutBitmap::TAboutBitmap(TWindow* parent, TModule* module)
+    : TBitmapButton(parent, kAboutPictureId, kAboutPictureBitmap, std::string(), module) {
+  WebHost = HostOfAddress(TRegProfile("Special", true, false).GetString("WebAddress", ""));
+}
+
+void TAboutBitmap::Paint(TDC& dc, bool erase, const RECT& rect) {
+  TBitmapButton::Paint(dc, erase, rect);
+  const RECT item = GetClientRect();
+  const std::string& face = DeskTop.DialogFontFace;
+  // Above 100 dots per inch the dialog face reads poorly at this size; a scalable one is used.
+  const TFont textFont(dc.GetDeviceCaps(LOGPIXELSX) > 100 ? "Arial" : face.c_str(), 12, 0, 0, 0, FW_NORMAL,
+                       DEFAULT_PITCH | FF_DONTCARE, 0, 0, 0, DEFAULT_CHARSET);
+  const TFont linkFont(face.c_str(), 12, 0, 0, 0, FW_NORMAL, DEFAULT_PITCH | FF_DONTCARE, 0, 1, 0, DEFAULT_CHARSET);
+  const TFont titleFont(face.c_str(), 15, 0, 0, 0, FW_NORMAL, DEFAULT_PITCH | FF_DONTCARE, 0, 0, 0, DEFAULT_CHARSET);
+  dc.SetBkMode(TRANSPARENT);
+  int y = item.bottom - 20;
+  dc.SelectObject(linkFont);
+  dc.SetTextColor(RGB(0, 0, 255));
+  dc.TextOut(kAboutTextLeft, y, WebHost);
+  const SIZE extent = dc.GetTextExtent(WebHost);
+  LinkRect = RECT{kAboutTextLeft, y, kAboutTextLeft + extent.cx, y + extent.cy};
+  y -= kAboutLineStep;
+  dc.SelectObject(textFont);
+  dc.SetTextColor(RGB(0, 0, 0));
+  for (const Slot slot : {ClosingText, LegalLine}) {
+    if (Texts[slot].empty()) continue;
+    dc.TextOut(kAboutTextLeft, y, Texts[slot]);
+    y -= kAboutLineStep;
+  }
+  y -= kAboutLineStep;
+  dc.SelectObject(titleFont);
+  dc.TextOut(kAboutTextLeft, y - kAboutLineStep / 4, Texts[ProductName] + " " + Texts[VersionLine]);
+  dc.RestoreFont();
+}
+
+LRESULT TAboutBitmap::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_LBUTTONDOWN) {
+    const POINT p{static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF)};
+    if (p.x >= LinkRect.left && p.x < LinkRect.right && p.y >= LinkRect.top && p.y < LinkRect.bottom) {
+      const std::string address = kadroApp::WebPageAddress(2);
+      // The address goes to the desktop's opener as one argument; no shell reads it.
+      if (!address.empty()) kadro::platform::StartProgram("xdg-open", {address});
+      return 0;
+    }
+  }
+  return TBitmapButton::HandleMessage(msg, wParam, lParam);
+}
+
+kadroAboutDlg::kadroAboutDlg(TWindow* parent, TModule* module)
+    : TDialog(parent, kAboutTemplate, module), picture_(new TAboutBitmap(this, module)) {}
+
+void kadroAboutDlg::SetupWindow() {
+  TDialog::SetupWindow();
+  ProjectRCVersion version;
+  const char* name = nullptr;
+  const char* productVersion = nullptr;
+  if (version.GetProductName(name) && version.GetProductVersion(productVersion) && name && productVersion) {
+    long build = 0;
+    std::optional<long> buildNumber;
+    std::string distribution, word;
+    if (version.GetBuildNumber(build)) {
+      buildNumber = build;
+      distribution = TKadroProfile("Version", DeskTop.LocalSystemDir + "/distrib.ini").ReadString("Version");
+      if (distribution.size() > 128) distribution.resize(128);
+      LoadResString(nullptr, 9150, word);
+    }
+    picture_->Texts[TAboutBitmap::ProductName] = name;
+    picture_->Texts[TAboutBitmap::VersionLine] = AboutVersionLine(productVersion, buildNumber, distribution, word);
+  }
+  const char* legal = nullptr;
+  if (version.GetLegalCopyright(legal) && legal) picture_->Texts[TAboutBitmap::LegalLine] = legal;
+  LoadResString(nullptr, 7841, picture_->Texts[TAboutBitmap::ClosingText]);
+  picture_->MoveWindow(0, 0, kAboutWidth, kAboutHeight);
+}
 
 std::string AboutVersion(const std::string& productVersion) {
   std::string text = productVersion;

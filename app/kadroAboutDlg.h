@@ -13,3 +13,34 @@ long DistributionNumber(const std::string& text);
 // ("word build", "word distribution" when that is higher, else "word build.distribution").
 std::string AboutVersionLine(const std::string& productVersion, std::optional<long> build,
                              const std::string& distribution, const std::string& buildWord);
+
+#include "platform/framework/TDialog.h"
+#include "platform/utility/TBitmapButton.h"
+
+class TDC;
+
+// The picture that fills the about box, with the product's texts drawn over it from the bottom
+// up and the maker's web address as a link.
+class TAboutBitmap : public TBitmapButton {
+ public:
+  TAboutBitmap(TWindow* parent, TModule* module);
+  enum Slot { ProductName, VersionLine, LegalLine, ClosingText, SlotCount };
+  std::string Texts[SlotCount];
+  // The address shown (the host of the "WebAddress" setting) and where the link was drawn.
+  std::string WebHost;
+  RECT LinkRect{};
+  void Paint(TDC& dc, bool erase, const RECT& rect) override;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+};
+
+class kadroAboutDlg : public TDialog {
+ public:
+  kadroAboutDlg(TWindow* parent, TModule* module);
+  TAboutBitmap& Picture() { return *picture_; }
+
+ protected:
+  void SetupWindow() override;
+
+ private:
+  TAboutBitmap* picture_;  // a child: the dialog's window list owns it
+};

@@ -17,6 +17,8 @@
 #include "app/TSplashDialog.h"
 #include "app/JobFileRunner.h"
 #include "app/ToolLaunchers.h"
+#include "app/ToolbarCalls.h"
+#include "app/kadroAboutDlg.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
@@ -33,6 +35,7 @@
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/framework/TMenu.h"
 #include "platform/print/TKPrinterLibrary.h"
 #include "platform/registry/Registry.h"
 #include "platform/utility/TGoodiesLibrary.h"
@@ -72,7 +75,15 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND_AND_ENABLE(814, CmInstallPrinter, CeAlways),
   EV_COMMAND_AND_ENABLE(815, CmUninstallPrinter, CeAlways),
   EV_COMMAND_AND_ENABLE(196, CmLabelConverter, CeLabelConverter),
-  EV_COMMAND(31890, CmFontDownloader),
+  EV_COMMAND_AND_ID(31890, CmFontDownloader),
+  EV_COMMAND_AND_ID(31891, CmFontDownloader),
+  EV_COMMAND_AND_ID(31892, CmFontDownloader),
+  EV_COMMAND_AND_ID(31893, CmFontDownloader),
+  EV_COMMAND_AND_ID(31894, CmFontDownloader),
+  EV_COMMAND_AND_ID(31895, CmFontDownloader),
+  EV_COMMAND_AND_ID(31896, CmFontDownloader),
+  EV_COMMAND_AND_ID(31897, CmFontDownloader),
+  EV_COMMAND_AND_ID(31898, CmFontDownloader),
   EV_COMMAND(705, OpenStockManager),
   EV_COMMAND(149, CmClearCache),
   EV_COMMAND_AND_ENABLE(2010, CmWebHome, CeAlways),
@@ -81,6 +92,71 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
   EV_COMMAND(CM_STARTUP_DONE, CmProcessCommandLine),
+  EV_COMMAND_ENABLE(107, CeViewCommand),
+  EV_COMMAND_ENABLE(108, CeViewCommand),
+  EV_COMMAND_ENABLE(120, CeViewCommand),
+  EV_COMMAND_ENABLE(121, CeViewCommand),
+  EV_COMMAND_ENABLE(201, CeViewCommand),
+  EV_COMMAND_ENABLE(202, CeViewCommand),
+  EV_COMMAND_ENABLE(203, CeViewCommand),
+  EV_COMMAND_ENABLE(204, CeViewCommand),
+  EV_COMMAND_ENABLE(205, CeViewCommand),
+  EV_COMMAND_ENABLE(206, CeViewCommand),
+  EV_COMMAND_ENABLE(207, CeViewCommand),
+  EV_COMMAND_ENABLE(208, CeViewCommand),
+  EV_COMMAND_ENABLE(209, CeViewCommand),
+  EV_COMMAND_ENABLE(210, CeViewCommand),
+  EV_COMMAND_ENABLE(213, CeViewCommand),
+  EV_COMMAND_ENABLE(214, CeViewCommand),
+  EV_COMMAND_ENABLE(220, CeViewCommand),
+  EV_COMMAND_ENABLE(413, CeViewCommand),
+  EV_COMMAND_ENABLE(414, CeViewCommand),
+  EV_COMMAND_ENABLE(415, CeViewCommand),
+  EV_COMMAND_ENABLE(416, CeViewCommand),
+  EV_COMMAND_ENABLE(417, CeViewCommand),
+  EV_COMMAND_ENABLE(418, CeViewCommand),
+  EV_COMMAND_ENABLE(419, CeViewCommand),
+  EV_COMMAND_ENABLE(420, CeViewCommand),
+  EV_COMMAND_ENABLE(421, CeViewCommand),
+  EV_COMMAND_ENABLE(422, CeViewCommand),
+  EV_COMMAND_ENABLE(822, CeViewCommand),
+  EV_COMMAND_AND_ENABLE(130, CmCheckDigitTool, CeNotPrinting),
+  EV_COMMAND_AND_ENABLE(24345, CmSendMail, CeSendMail),
+  EV_MESSAGE(31990, CmRecentFile),
+  EV_MESSAGE(1530, EvActivateChild),
+  EV_COMMAND_AND_ENABLE(818, CmEmbedGraphics, CeEmbedGraphics),
+  EV_COMMAND_AND_ID(31920, CmIgnored),
+  EV_COMMAND_ENABLE(31920, CeIgnored),
+  EV_COMMAND_AND_ID(31921, CmIgnored),
+  EV_COMMAND_ENABLE(31921, CeIgnored),
+  EV_COMMAND_AND_ID(31922, CmIgnored),
+  EV_COMMAND_ENABLE(31922, CeIgnored),
+  EV_COMMAND_AND_ID(31923, CmIgnored),
+  EV_COMMAND_ENABLE(31923, CeIgnored),
+  EV_COMMAND_AND_ID(31924, CmIgnored),
+  EV_COMMAND_ENABLE(31924, CeIgnored),
+  EV_COMMAND_AND_ID(31925, CmIgnored),
+  EV_COMMAND_ENABLE(31925, CeIgnored),
+  EV_COMMAND_AND_ID(31926, CmIgnored),
+  EV_COMMAND_ENABLE(31926, CeIgnored),
+  EV_COMMAND_AND_ID(31927, CmIgnored),
+  EV_COMMAND_ENABLE(31927, CeIgnored),
+  EV_COMMAND_AND_ID(31928, CmIgnored),
+  EV_COMMAND_ENABLE(31928, CeIgnored),
+  EV_COMMAND_AND_ID(31929, CmIgnored),
+  EV_COMMAND_ENABLE(31929, CeIgnored),
+  EV_COMMAND_AND_ID(31930, CmIgnored),
+  EV_COMMAND_ENABLE(31930, CeIgnored),
+  EV_COMMAND_AND_ID(31931, CmIgnored),
+  EV_COMMAND_ENABLE(31931, CeIgnored),
+  EV_COMMAND_AND_ID(31932, CmIgnored),
+  EV_COMMAND_ENABLE(31932, CeIgnored),
+  EV_COMMAND_AND_ID(31933, CmIgnored),
+  EV_COMMAND_ENABLE(31933, CeIgnored),
+  EV_COMMAND_AND_ID(31934, CmIgnored),
+  EV_COMMAND_ENABLE(31934, CeIgnored),
+  EV_COMMAND_AND_ID(31935, CmIgnored),
+  EV_COMMAND_ENABLE(31935, CeIgnored),
 END_RESPONSE_TABLE;
 
 void InstallLabelWindowHooks() {
@@ -353,6 +429,7 @@ void kadroApp::InitMainWindow() {
   SetMainWindow(std::move(frame));
   WriteRunLog("....MainWindow Set\r\n");
   framePtr->SetupMenuDescr();
+  if (TMenu* menu = framePtr->GetMenu()) PreProcessMenu(*menu);
   WriteRunLog("....MenuDescr Set\r\n");
 
   // The printer-check watchdog, when installed beside the program, runs only while the check runs.
@@ -440,6 +517,7 @@ bool kadroApp::CanClose() {
   if (agreed)
     if (TDocManager* dm = GetDocManager())
       while (TDocument* doc = dm->FirstDocument()) dm->DeleteDocument(doc);
+  if (agreed && !DeskTop.UnattendedStart) BarsCloseBars();
   return agreed;
 }
 
@@ -452,7 +530,7 @@ void kadroApp::CmHelpAbout() {
     ContextHelpArmed = false;
     return;
   }
-  TDialog about(GetMainWindow(), 22001, languageModule_.get());
+  kadroAboutDlg about(GetMainWindow(), languageModule_.get());
   about.Execute();
 }
 
@@ -463,5 +541,5 @@ void kadroApp::CmUninstallPrinter() { StartPrinterSettings(); }
 void kadroApp::CeAlways(TCommandEnabler& ce) { ce.Enable(true); }
 void kadroApp::CmLabelConverter() { StartLabelConverter(); }
 void kadroApp::CeLabelConverter(TCommandEnabler& ce) { ce.Enable(CanStartLabelConverter()); }
-void kadroApp::CmFontDownloader() { RunFontDownloaderCommand(31890); }
+void kadroApp::CmFontDownloader(UINT id) { RunFontDownloaderCommand(static_cast<int>(id)); }
 void kadroApp::OpenStockManager() { OpenStockManagerWindow(client_ ? static_cast<long>(client_->GetHandle()) : 0); }

@@ -9,12 +9,14 @@
 #include "platform/ole/TAutoServed.h"
 #include "platform/ole/TOcRegistrar.h"
 #include "services/JobState.h"
+#include "app/TLabelMail.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 class kadroClient;
+class TMenu;
 class kadroDocument;
 class TJobFileRunner;
 class TSplashDialog;
@@ -74,8 +76,37 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   void CeAlways(TCommandEnabler& ce);
   void CmLabelConverter();
   void CeLabelConverter(TCommandEnabler& ce);
-  void CmFontDownloader();
+  void CmFontDownloader(UINT id);
   void OpenStockManager();
+
+  // The label view's commands are enabled by the active label window; none without one.
+  void CeViewCommand(TCommandEnabler& ce);
+  // Enabled while no print run is in progress.
+  void CeNotPrinting(TCommandEnabler& ce);
+  // Command 24345 mails a copy of the current label; the label keeps its path, title and
+  // modified flag.
+  void CmSendMail();
+  void CeSendMail(TCommandEnabler& ce);
+  TLabelMail LabelMail;
+  // Prepares the main window's menu when it is set: without the form converter its two items
+  // leave the File menu (positions 8 and 7 of a File menu of 15 items or more), and the Help
+  // menu's web item (185) carries the product's name in front.
+  void PreProcessMenu(TMenu& menu);
+  // Command 130: the check-digit library's tool, when the library is there.
+  void CmCheckDigitTool();
+  // The reserved ids 31920 to 31935: answered, and nothing done.
+  void CmIgnored(UINT id);
+  void CeIgnored(TCommandEnabler& ce);
+  // Message 1530 of the toolbar library's window menu: activates the MDI child it names.
+  LRESULT EvActivateChild(WPARAM child, LPARAM);
+  // Command 818 turns the "Embed Graphics" preference over and saves the preferences.
+  void CmEmbedGraphics();
+  void CeEmbedGraphics(TCommandEnabler& ce);
+  // Message 31990 of the toolbar library's recent-file menu (the item's index first): brings an
+  // open file to the front, else opens it (read-only files without the save question); a file
+  // that is gone is reported (32504) and leaves the list.
+  LRESULT CmRecentFile(WPARAM index, LPARAM);
+  void OpenRecentFile(const std::string& item);
 
   // Application commands: 149 binds every open label to its printer again, 2010 and 185 open
   // a page of the program's web address, 134 does nothing.
@@ -125,6 +156,8 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   // Reports a start-up error of the class library (message id, else the text in a box).
   void ReportStartupError(const class TXOwl& error, const char* caption, bool withIntro);
   void SetupMainWindowPlacement();
+  void ActivateDocumentWindow(TDocument& doc);
+  bool RecentFileThere(const std::string& item, const std::string& local);
 
   std::unique_ptr<TModule> programModule_;
   std::shared_ptr<TModule> languageModule_;

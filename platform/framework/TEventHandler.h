@@ -103,6 +103,13 @@ class TResponseTable {
               return 0;
             }};
   }
+  // A command whose handler is told which id came (one handler for a range of ids).
+  static TResponseEntry CommandWithId(UINT id, void (T::*pmf)(UINT)) {
+    return {TResponseEntry::Command, WM_COMMAND, id, 0, [pmf, id](TEventHandler& h, WPARAM, LPARAM) -> LRESULT {
+              (static_cast<T&>(h).*pmf)(id);
+              return 0;
+            }};
+  }
   static TResponseEntry CommandEnable(UINT id, void (T::*pmf)(TCommandEnabler&)) {
     return {TResponseEntry::CommandEnable, WM_COMMAND_ENABLE, id, 0,
             [pmf](TEventHandler& h, WPARAM wp, LPARAM) -> LRESULT {
@@ -164,5 +171,6 @@ class TResponseTable {
 #define EV_COMMAND(id, method) TResponseTable<TThisClass>::Command(id, &TThisClass::method)
 #define EV_COMMAND_ENABLE(id, method) TResponseTable<TThisClass>::CommandEnable(id, &TThisClass::method)
 #define EV_COMMAND_AND_ENABLE(id, method, enabler) EV_COMMAND(id, method), EV_COMMAND_ENABLE(id, enabler)
+#define EV_COMMAND_AND_ID(id, method) TResponseTable<TThisClass>::CommandWithId(id, &TThisClass::method)
 #define EV_MESSAGE(msg, method) TResponseTable<TThisClass>::Message(msg, &TThisClass::method)
 #define EV_CHILD_NOTIFY(id, code, method) TResponseTable<TThisClass>::ChildNotify(id, code, &TThisClass::method)

@@ -77,6 +77,21 @@ long KBarsDBBarClearList();
 long KBarsDBBarAddDB(const std::string& name, long data);
 long KBarsDBBarSetSelIndex(int index);
 long KBarsDBBarSetSelString(const std::string& text);
+// The recent-file list, kept in the user's registry under the product key given at start-up,
+// section "MRU": "Count" is the list's room (4 unless set, at most 16) and "MRU0", "MRU1", ...
+// hold the paths, the newest first. Each call answers 1 before the library started.
+//
+// The text of item `index` (from 0) into `buffer` (cut to `size` - 1 characters, terminated):
+// its length, or 0 when there is no such item.
+long KBarsGetMRUText(long index, char* buffer, long size);
+// Takes a path off the list; 0 also when it was not on it.
+long KBarsRemoveMRUItem(const std::string& path);
+// Puts a path at the top of the list; the oldest drops off when the list is full.
+long KBarsAddMRUItem(const std::string& path);
+// Shows `toolId` as the toolbox's current tool.
+long KBarsCheckToolbox(long toolId);
+// Closes the bars at the end of the program; the library must be started again afterwards.
+long KBarsCloseBars();
 
 // What the last calls passed (diagnostics and tests); reset by KBarsReset.
 struct TToolbarLibraryState {
@@ -113,6 +128,8 @@ struct TToolbarLibraryState {
   int databaseIndex = -1;
   TBarSizeCallBack barSizeCallBack;
   std::function<int(int)> inspectorCallBack;
+  long checkedTool = 0;
+  long checkCalls = 0;
 };
 const TToolbarLibraryState& KBarsState();
 void KBarsReset();

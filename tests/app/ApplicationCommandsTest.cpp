@@ -51,3 +51,53 @@ TEST_F(ApplicationCommandsTest, WebPagesAreTheSettingsAddressWithThePage) {
 }
 
 }  // namespace
+
+#include "platform/framework/TMenu.h"
+#include "services/TIApplicationProxy.h"
+
+namespace {
+
+// A menu bar of a File menu with `fileItems` commands (ids from 1) and a Help menu whose web
+// item reads `webText`.
+std::unique_ptr<TMenu> MenuBar(int fileItems, const std::string& webText) {
+  auto bar = std::make_unique<TMenu>();
+  TMenu::TItem file;
+  file.kind = TMenu::TItem::Popup;
+  file.text = "&File";
+  file.popup = std::make_unique<TMenu>();
+  for (int id = 1; id <= fileItems; ++id) file.popup->AppendItem(static_cast<UINT>(id), "Item " + std::to_string(id));
+  TMenu::TItem help;
+  help.kind = TMenu::TItem::Popup;
+  help.text = "&Help";
+  help.popup = std::make_unique<TMenu>();
+  help.popup->AppendItem(2009, "About");
+  help.popup->AppendItem(185, webText);
+  bar->Items().push_back(std::move(file));
+  bar->Items().push_back(std::move(help));
+  return bar;
+}
+
+std::vector<UINT> FileIds(const TMenu& bar) { return bar.Items().front().popup->CommandIds(); }
+
+TEST_F(ApplicationCommandsTest, TheMenuLosesTheConverterItemsAndNamesTheProductOnItsWebItem) {
+  kadroApp app;
+  auto bar = MenuBar(15, "on the Web");
+  app.PreProcessMenu(*bar);
+  const std::vector<UINT> expected{1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15};  // positions 7 and 8 gone
+  EXPECT_EQ(FileIds(*bar), expected);
+  EXPECT_EQ(bar->FindItem(185)->text, "Zarezur Ida on the Web");
+  // A short File menu keeps its items, and a name already in front is not doubled; any File
+  // menu keeps its items while the converter is there.
+  auto shortBar = MenuBar(14, "Zarezur Ida Home");
+  app.PreProcessMenu(*shortBar);
+  EXPECT_EQ(FileIds(*shortBar).size(), 14u);
+  EXPECT_EQ(shortBar->FindItem(185)->text, "Zarezur Ida Home");
+  TIApplicationProxy converter;
+  FormConverter = &converter;
+  auto withConverter = MenuBar(15, "Web");
+  app.PreProcessMenu(*withConverter);
+  FormConverter = nullptr;
+  EXPECT_EQ(FileIds(*withConverter).size(), 15u);
+}
+
+}  // namespace

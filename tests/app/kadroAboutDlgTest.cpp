@@ -33,3 +33,58 @@ TEST(AboutVersion, TheBuildPartWeighsBuildAgainstDistribution) {
 }
 
 }  // namespace
+
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
+#include "platform/gdi/WinGdi.h"
+#include "services/TRegProfile.h"
+#include "tests/support/KadroFixture.h"
+
+namespace {
+
+class AboutPictureTest : public kadro::test::KadroTest {};
+
+// Ink of a colour family in the rows [top, bottom) and columns from x0 on.
+int InkRows(const TBitmap& bits, int top, int bottom, int x0, bool blue) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = x0; x < 500; ++x) {
+      const COLORREF c = bits.GetPixel(x, y) & 0xFFFFFF;
+      if (c == 0xFFFFFF) continue;
+      const bool blueish = GetBValue(c) > 128 && GetRValue(c) < 128;
+      n += blueish == blue;
+    }
+  return n;
+}
+
+TEST_F(AboutPictureTest, TextsStandInRowsFromTheBottomUpWithTheLinkUnderThem) {
+  TRegProfile("Special", true, false).SetString("WebAddress", "https://labels.example/");
+  kadroAboutDlg dialog(nullptr, nullptr);
+  TAboutBitmap& picture = dialog.Picture();
+  EXPECT_EQ(picture.WebHost, "labels.example");
+  picture.MoveWindow(0, 0, 500, 400);
+  picture.Texts[TAboutBitmap::ProductName] = "Zarezur Ida";
+  picture.Texts[TAboutBitmap::VersionLine] = "5 2010";
+  picture.Texts[TAboutBitmap::ClosingText] = "Closing";
+
+  TBitmap bits(500, 400);
+  TMemoryDC dc;
+  dc.SelectObject(bits);
+  dc.PatBlt(0, 0, 500, 400, WHITENESS);
+  picture.Paint(dc, true, RECT{0, 0, 500, 400});
+
+  // The link at the bottom minus 20, in blue; it is what a click hits.
+  EXPECT_GT(InkRows(bits, 380, 398, 170, true), 0);
+  EXPECT_EQ(picture.LinkRect.left, 170);
+  EXPECT_EQ(picture.LinkRect.top, 380);
+  EXPECT_GT(picture.LinkRect.right, 170);
+  // One step up the closing text; with no legal line, the name line two steps above that.
+  EXPECT_GT(InkRows(bits, 362, 378, 170, false), 0);
+  EXPECT_EQ(InkRows(bits, 344, 360, 0, false), 0);
+  EXPECT_GT(InkRows(bits, 322, 342, 170, false), 0);
+  // Nothing left of the text column, nothing above the name line.
+  EXPECT_EQ(InkRows(bits, 0, 400, 0, false) - InkRows(bits, 0, 400, 170, false), 0);
+  EXPECT_EQ(InkRows(bits, 0, 320, 0, false), 0);
+}
+
+}  // namespace
