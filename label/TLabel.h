@@ -35,6 +35,11 @@ struct TPrintPass;
 class TDC;
 class TDocument;
 class TExportDef;
+// Deletes an export definition where its class is known (TLabelExportDef.cpp), so that this
+// header needs no more than its name.
+struct TExportDefDelete {
+  void operator()(TExportDef* definition) const;
+};
 class TExternalOpProviderStorage;
 class TKadroDatabase;
 class TLabelBarServer;
@@ -666,6 +671,9 @@ class TLabel : public TAutoServed {
   TRFIDTag& GetRFIDTag() { return RFIDTag; }
   TKadroPrinter& GetPrinter() { return Printer; }
   TSVisor& GetVisor() { return Visor; }
+  // The label's export definition, read from "export.def" on first use (defaults when the file
+  // cannot be read).
+  TExportDef& GetExportDef();
   // Whether the objects draw for the printer now: the printer scale is current, or an object
   // renders itself into a bitmap for printing.
   bool DrawsForPrinter() const { return CurrentScale == &PrinterScale || RenderingForPrint; }
@@ -708,7 +716,7 @@ class TLabel : public TAutoServed {
   bool SynchronizedPrinting = false;
   TObject* LabelAnchor = nullptr;
   std::shared_ptr<TMetaFilePict> Metafile;
-  std::shared_ptr<TExportDef> ExportDef;
+  std::unique_ptr<TExportDef, TExportDefDelete> ExportDef;
   bool IsStock;
   bool PageView = false;
   bool IsNew = true;

@@ -197,12 +197,12 @@ std::optional<TDib> TLabel::RenderSelection(const RECT& bounds) {
   const int w = static_cast<int>(D.right), h = static_cast<int>(D.bottom);
   if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 64LL * 1024 * 1024) return std::nullopt;
   const POINT keptOrigin = PrintOrigin;
-  const POINT keptExtent = PrintExtent;
   const TXY keptPrinter = PrinterScale;
   TXY* const keptScale = CurrentScale;
+  const bool keptPlain = PlainRendering, keptDecorations = NoDecorations;
+  // The selection's corner lands on the bitmap's first pixel.
   const POINT corner = ToDevicePoint(scale, bounds.left, bounds.top);
   PrinterScale = scale;
-  PrintOrigin = POINT{keptOrigin.x - corner.x - keptExtent.x, keptOrigin.y - corner.y - keptExtent.y};
   PrintOrigin = POINT{-corner.x - PrintExtent.x, -corner.y - PrintExtent.y};
   TMemoryDC dc;
   TBitmap bitmap(w, h);
@@ -213,8 +213,8 @@ std::optional<TDib> TLabel::RenderSelection(const RECT& bounds) {
   CurrentScale = &PrinterScale;
   Paint(dc, RECT{0, 0, w, h});
   CurrentScale = keptScale;
-  NoDecorations = false;
-  PlainRendering = false;
+  NoDecorations = keptDecorations;
+  PlainRendering = keptPlain;
   PrintOrigin = keptOrigin;
   PrinterScale = keptPrinter;
   dc.RestoreBitmap();

@@ -10,6 +10,7 @@
 #include "functions/TEuroOperator.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
+#include "richobjects/TGraphics.h"
 #include "services/TExtKadroError.h"
 #include "services/TextHelpers.h"
 #include "variables/TVar.h"
@@ -219,6 +220,7 @@ void TLabel::AdoptPastedItems(TOwnedObjects& objects, TVars& vars, TOperators& f
     if (o->Kind == KindGroup) o->ViewState = ViewSelected;
     else o->Select(true);
     o->MakeDefaultName(nullptr, true, nullptr);
+    if (o->Kind == KindPicture) static_cast<TGraphics*>(o)->ApplyCutPrefix(true);
     o->ZOrder = -1;
     AddObject(objects.Detach(o), false);
     if (o->Variable != nullptr && o->Variable->InputType != VarDatabaseOutput) {

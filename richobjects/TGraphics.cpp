@@ -246,6 +246,20 @@ void TGraphics::LoadPicture(bool quiet) {
   if (!quiet && Label != nullptr) AlignToAnchorPoint(ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy));
 }
 
+void TGraphics::ApplyCutPrefix(bool keepReferences) {
+  size_t at = 0;
+  while (at <= CutMarkers.size()) {
+    size_t end = CutMarkers.find(';', at);
+    if (end == std::string::npos) end = CutMarkers.size();
+    const std::string entry = CutMarkers.substr(at, end - at);
+    if (!entry.empty() && FileName.find(entry) != std::string::npos) {
+      MakeDefaultName(nullptr, keepReferences, "CUT_");
+      return;
+    }
+    at = end + 1;
+  }
+}
+
 bool TGraphics::TakePictureData(const std::vector<uint8_t>& bytes, bool metafile) {
   if (metafile) {
     if (!kadro::platform::InspectMetafile(bytes)) return false;

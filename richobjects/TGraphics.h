@@ -79,6 +79,10 @@ class TGraphics : public TObject {
   // never opened): 0, or -1 with the old name, rectangle and picture kept. A picture a variable
   // names is left alone outside a print run (0).
   int LoadFromClient(const std::string& name);
+  // Pictures whose file path holds one of these ';'-separated entries are named with the prefix
+  // "CUT_" when they are pasted (ApplyCutPrefix). Empty: none is.
+  static inline std::string CutMarkers;
+  void ApplyCutPrefix(bool keepReferences);
   // Takes a picture handed over from the clipboard: a packed DIB, or metafile bytes with
   // `metafile`. False (nothing changed) when the bytes are not such a picture.
   bool TakePictureData(const std::vector<uint8_t>& bytes, bool metafile);

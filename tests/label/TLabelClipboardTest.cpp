@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,8 @@
 #include "objects/TUndoData.h"
 #include "platform/framework/TClipboard.h"
 #include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -356,6 +360,44 @@ TEST_F(ClipboardTest, TheRenderingsShowOnlyTheSelectedObjects) {
   // The middle of the frame, where the unselected box lies, stays white; the edge is drawn.
   EXPECT_EQ(dib->GetPixel(dib->Width() / 2, dib->Height() / 2) & 0xFFFFFF, RGB(255, 255, 255));
   EXPECT_NE(dib->GetPixel(dib->Width() / 2, 1) & 0xFFFFFF, RGB(255, 255, 255));
+}
+
+TEST_F(ClipboardTest, APastedPictureFromAMarkedFolderIsNamedAsCut) {
+  const std::string file = InHome("cut-outs/logo.png");
+  std::filesystem::create_directories(InHome("cut-outs"));
+  {
+    TDib dib(4, 4, 24);
+    const std::vector<uint8_t> png = kadro::platform::imaging::EncodePng(dib);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+  }
+  auto* picture = new TGraphics(label.get(), label->NewObjectId(), 0, 0, file);
+  picture->Name = "Logo";
+  label->AddObject(std::unique_ptr<TObject>(picture), false);
+  label->SetObjectSelected(picture, true);
+  label->CopySelection();
+  TGraphics::CutMarkers = "elsewhere;cut-outs/";
+  other->PasteFromClipboard(0, nullptr, false);
+  TGraphics::CutMarkers.clear();
+  ASSERT_EQ(other->Objects.Size(), 1u);
+  EXPECT_EQ(other->Objects[0]->Name.rfind("CUT_", 0), 0u) << other->Objects[0]->Name;
+  // Without a marker the ordinary name.
+  other->PasteFromClipboard(0, nullptr, false);
+  ASSERT_EQ(other->Objects.Size(), 2u);
+  int cut = 0;
+  for (const TObject* o : other->Objects) cut += o->Name.rfind("CUT_", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(cut, 1);
+}
+
+TEST_F(ClipboardTest, CutThenPasteGivesTheObjectsBackWhereTheyWere) {
+  TRectangle* b = Box(*label, "Rectangle1", {1500, 2600, 2500, 3000});
+  label->SetObjectSelected(b, true);
+  label->CutSelection();
+  EXPECT_TRUE(label->Objects.Empty());
+  label->PasteFromClipboard(0, nullptr, true);
+  ASSERT_EQ(label->Objects.Size(), 1u);
+  EXPECT_EQ(label->Objects[0]->Rect, (RECT{1500, 2600, 2500, 3000}));
+  EXPECT_TRUE(label->Objects[0]->IsSelected());
 }
 
 TEST_F(ClipboardTest, SelectionsThatMayBeCopied) {

@@ -507,7 +507,6 @@ TEST_F(LabelFileTest, PreviewsFitTheLabelIntoTheirSquare) {
   // The user's preference "Save preview" off: both blocks are empty.
   DeskTop.SavePreview = false;
   ASSERT_TRUE(doc->Commit(true));
-  DeskTop.SavePreview = true;
   EXPECT_EQ(kadro::test::Hex(StreamBytes(path, "KADRO Preview")), "0700000000");
   EXPECT_EQ(kadro::test::Hex(StreamBytes(path, "KADRO Preview Big")), "0700000000");
 }
