@@ -146,6 +146,80 @@ class TCommand_VarsAdd : public TAutoCommand {
   bool done = false;
 };
 
+// A long answer of 1 or 0 for the list's yes/no methods.
+class TVarsYesNo : public TAutoCommand {
+ public:
+  TVarsYesNo(TVars* l, int attr) : TAutoCommand(attr), This(l) {}
+  void Return(TAutoVal& v) override { v = TAutoVal(int32_t{done ? 1 : 0}); }
+  TVars* This;
+  bool done = false;
+};
+
+bool IsLabelOwnList(const TVars& list) { return list.Label != nullptr && &list.Label->Vars == &list; }
+
+// Out of this list, alive: the label's own list hands the variable to the label to keep, since
+// clients, objects and functions may still refer to it.
+void LetGoOfVariable(TVars& list, TVar* v) {
+  if (IsLabelOwnList(list))
+    list.Label->ParkVariable(v);
+  else
+    list.Remove(v, false);
+}
+
+class TCommand_VarsRemove : public TVarsYesNo {
+ public:
+  TCommand_VarsRemove(TVars* l, int attr, int32_t i) : TVarsYesNo(l, attr), id(i) {}
+  void Execute() override {
+    TVar* v = FindVarByID(*This, id);
+    if (v == nullptr) return;
+    LetGoOfVariable(*This, v);
+    done = true;
+  }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
+    auto* l = dynamic_cast<TVars*>(o);
+    return l ? new TCommand_VarsRemove(l, attr, s.Long(0)) : nullptr;
+  }
+  int32_t id;
+};
+
+class TCommand_VarsFlushList : public TVarsYesNo {
+ public:
+  TCommand_VarsFlushList(TVars* l, int attr) : TVarsYesNo(l, attr) {}
+  void Execute() override {
+    const std::vector<TVar*> all(This->begin(), This->end());
+    for (TVar* v : all) LetGoOfVariable(*This, v);
+    done = true;
+  }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) {
+    auto* l = dynamic_cast<TVars*>(o);
+    return l ? new TCommand_VarsFlushList(l, attr) : nullptr;
+  }
+};
+
+// Destroys the variable whichever list names it: the label takes it out of every list and every
+// object first, so no list, object or client handle is left pointing at freed memory.
+class TCommand_VarsDelete : public TVarsYesNo {
+ public:
+  TCommand_VarsDelete(TVars* l, int attr, int32_t i) : TVarsYesNo(l, attr), id(i) {}
+  void Execute() override {
+    if (id >= 10000) return;
+    TVar* v = FindVarByID(*This, id);
+    if (v != nullptr) {
+      if (This->Label != nullptr)
+        This->Label->DeleteVariable(v);
+      else
+        This->Remove(v, true);
+      done = true;
+    }
+    if (This->Label != nullptr) This->Label->NotifyFrameBars();
+  }
+  static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
+    auto* l = dynamic_cast<TVars*>(o);
+    return l ? new TCommand_VarsDelete(l, attr, s.Long(0)) : nullptr;
+  }
+  int32_t id;
+};
+
 class TCommand_VarsSetValues : public TAutoCommand {
  public:
   TCommand_VarsSetValues(TVars* l, int attr, std::u16string v) : TAutoCommand(attr), This(l), values(std::move(v)) {}
@@ -214,6 +288,11 @@ TAutoSymbol* TVarListAutomation::Table() {
       {"Name", "", akArg, 0, {VT_BSTR}},
       {"Add", "", akMethod, 7, {VT_BOOL}, &TCommand_VarsAdd::Build},
       {"ID", "", akArg, 0, {VT_I4}},
+      {"Remove", "", akMethod, 8, {VT_BOOL}, &TCommand_VarsRemove::Build},
+      {"ID", "", akArg, 0, {VT_I4}},
+      {"Delete", "", akMethod, 9, {VT_BOOL}, &TCommand_VarsDelete::Build},
+      {"ID", "", akArg, 0, {VT_I4}},
+      {"FlushList", "", akMethod, 10, {VT_BOOL}, &TCommand_VarsFlushList::Build},
       {"SetValues", "", akMethod, 11, {VT_I4}, &TCommand_VarsSetValues::Build},
       {"Values", "", akArg, 0, {VT_BSTR}},
       {"CreateGlobal", "", akMethod, 12, {VT_DISPATCH, &kadroVarClass}, &TCommand_VarsCreateGlobal::Build},

@@ -236,6 +236,7 @@ void TLabel::ClearForStock() {
 void TLabel::DropContents() {
   Functions.Flush();
   Vars.DeleteAll();
+  ParkedVars.DeleteAll();
   Databases.clear();
   // Formats are shared with the global list; the label deletes none of them.
   Formats.clear();

@@ -455,6 +455,12 @@ class TLabel : public TAutoServed {
   std::string ShowPageStatus();
   std::string ShowSelectionStatus(bool notifyBars);
   void NotifyFrameBars();
+  // A variable taken out of the label's own list by a client stays alive, unwritten, until the
+  // label goes (clients and functions may still refer to it).
+  void ParkVariable(TVar* variable);
+  // Destroys the variable as one operation: out of every list (the label's, the parked ones,
+  // every function's), unlinked from objects and lookup conditions, its client handles cut.
+  void DeleteVariable(TVar* variable);
   // Notes the centre mode of the change and, in a window, recomputes the view extent with it.
   void RecalcViewExtent(int mode);
 
@@ -774,6 +780,8 @@ class TLabel : public TAutoServed {
   std::vector<TObject*> ZOrder;
   TFormats Formats;
   TVars Vars{this, true};
+  // Variables a client took out of Vars: owned here, never written, freed with the label.
+  TVars ParkedVars{this, true};
   TOperators Functions;
   // The data of the outside function providers that keep storage with a label, by provider slot.
   std::array<std::unique_ptr<TExternalOpProviderStorage>, 15> ProviderStorages;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "database/TSeekOperator.h"
+#include "database/TSeekParam.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
 #include "objects/TUndoData.h"
@@ -149,7 +151,30 @@ void TLabel::ForgetVariable(TVar* v) {
   ForgetDeletedVariable(v);
 }
 
+void TLabel::ParkVariable(TVar* v) {
+  if (v == nullptr || !Vars.Remove(v, false)) return;
+  ParkedVars.Add(v);
+}
+
+void TLabel::DeleteVariable(TVar* v) {
+  if (v == nullptr) return;
+  Vars.Remove(v, false);
+  for (TOperator* f : Functions.All()) {
+    f->InVars.Remove(v, false);
+    f->OutVars.Remove(v, false);
+    if (auto* seek = dynamic_cast<TSeekOperator*>(f)) {
+      for (const auto& p : seek->Parameters)
+        if (p->Variable == v) p->Variable = nullptr;
+      for (TKadroField& field : seek->Fields)
+        if (field.Variable == v) field.Variable = nullptr;
+    }
+  }
+  ForgetDeletedVariable(v);
+}
+
 void TLabel::ForgetDeletedVariable(TVar* v) {
+  // A parked variable is owned there: it must not be freed twice.
+  ParkedVars.Remove(v, false);
   // No object may keep pointing to a variable that goes.
   for (TObject* o : Objects) {
     if (o->Variable == v) o->Variable = nullptr;

@@ -5,7 +5,11 @@
 #include "automation/AutomationServer.h"
 #include "automation/TVarAutomation.h"
 #include "automation/TVarListAutomation.h"
+#include "database/TKadroField.h"
+#include "database/TSeekOperator.h"
+#include "database/TSeekParam.h"
 #include "label/TLabel.h"
+#include "objects/TText.h"
 #include "platform/core/TextConv.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
@@ -116,6 +120,84 @@ TEST_F(VarListAutomationTest, SetValuesParsesLinesQuotesAndStopsAtTheFirstRefusa
       EXPECT_EQ(SilentError.ErrorID, 1140);
     }
   }
+}
+
+TEST_F(VarListAutomationTest, RemoveAndFlushOnTheLabelsListKeepTheVariableAliveUntilTheLabelGoes) {
+  TVar* a = AddVar(1, "Alpha");
+  TVar* b = AddVar(2, "Beta");
+  TVar* c = AddVar(3, "Gamma");
+  // A function's list refers to one of them: taking it out of the label leaves that reference good.
+  TVars inputs(label.get());
+  inputs.Add(b);
+  EXPECT_EQ(Call(label->Vars, "Remove", akMethod, {TAutoVal(int32_t{2})}).AsLong(), 1);
+  EXPECT_EQ(Call(label->Vars, "Remove", akMethod, {TAutoVal(int32_t{2})}).AsLong(), 0);
+  EXPECT_EQ(Call(label->Vars, "Remove", akMethod, {TAutoVal(int32_t{9})}).AsLong(), 0);
+  EXPECT_EQ(FindVarByID(label->Vars, 2), nullptr);
+  EXPECT_EQ(inputs[0], b);
+  // The client's handle still reaches it.
+  const TAutoDescriptor handle = TVarAutomation::Describe(b);
+  TAutoVal name;
+  std::string why;
+  EXPECT_EQ(handle.Class->Call(handle.Object, handle.Class->FindName("Name"), akGet, {}, name, why), S_OK_);
+  EXPECT_EQ(name, TAutoVal(u"Beta"));
+
+  EXPECT_EQ(Call(label->Vars, "FlushList", akMethod, {}).AsLong(), 1);
+  EXPECT_TRUE(label->Vars.Empty());
+  EXPECT_EQ(label->ParkedVars.Size(), 3u);
+  EXPECT_NE(FindVarByID(label->ParkedVars, 1), nullptr);
+  EXPECT_EQ(a->LongName, "Alpha");
+  EXPECT_EQ(c->LongName, "Gamma");
+  // A function's list lets go without touching the label's ownership.
+  EXPECT_EQ(Call(inputs, "Remove", akMethod, {TAutoVal(int32_t{2})}).AsLong(), 1);
+  EXPECT_TRUE(inputs.Empty());
+  EXPECT_EQ(label->ParkedVars.Size(), 3u);
+  // Closing the label frees the parked variables (the leak checker watches this).
+  label.reset();
+}
+
+TEST_F(VarListAutomationTest, DeleteThroughAFunctionsListUnlinksTheVariableEverywhere) {
+  TVar* kept = AddVar(1, "Kept");
+  TVar* doomed = AddVar(3, "Doomed");
+  auto seek = std::make_unique<TSeekOperator>(label.get(), 1);
+  TSeekOperator* f = seek.get();
+  label->Functions.Add(std::move(seek));
+  f->AddInput(kept);
+  f->AddOutput(doomed);
+  auto param = std::make_unique<TSeekParam>(label.get());
+  param->Variable = doomed;
+  TSeekParam* condition = param.get();
+  f->Parameters.Add(std::move(param));
+  TKadroField field;
+  field.Variable = doomed;
+  f->Fields.Add(field);
+  auto* text = new TText(label.get(), label->NewObjectId());
+  text->Variable = doomed;
+  label->AddObject(std::unique_ptr<TObject>(text), false);
+  const std::weak_ptr<TAutoServed*> handle = doomed->ServedLink();
+
+  struct Case {
+    int32_t id;
+    int32_t answer;
+  } refused[] = {{10000, 0}, {12345, 0}, {4, 0}};
+  for (const Case& k : refused) EXPECT_EQ(Call(f->OutVars, "Delete", akMethod, {TAutoVal(k.id)}).AsLong(), k.answer) << k.id;
+  EXPECT_EQ(f->OutVars.Size(), 1u);
+
+  EXPECT_EQ(Call(f->OutVars, "Delete", akMethod, {TAutoVal(int32_t{3})}).AsLong(), 1);
+  EXPECT_TRUE(handle.expired() || *handle.lock() == nullptr);
+  EXPECT_EQ(FindVarByID(label->Vars, 3), nullptr);
+  EXPECT_TRUE(f->OutVars.Empty());
+  EXPECT_EQ(condition->Variable, nullptr);
+  EXPECT_EQ(f->Fields[0].Variable, nullptr);
+  EXPECT_EQ(text->Variable, nullptr);
+  EXPECT_EQ(FindVarByID(label->Vars, 1), kept);
+  EXPECT_EQ(f->InVars[0], kept);
+
+  // A parked variable deleted later is freed once, by the delete and not again by the label.
+  EXPECT_EQ(Call(label->Vars, "Remove", akMethod, {TAutoVal(int32_t{1})}).AsLong(), 1);
+  EXPECT_EQ(Call(f->InVars, "Delete", akMethod, {TAutoVal(int32_t{1})}).AsLong(), 1);
+  EXPECT_TRUE(label->ParkedVars.Empty());
+  EXPECT_TRUE(f->InVars.Empty());
+  label.reset();
 }
 
 }  // namespace
