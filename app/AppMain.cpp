@@ -21,6 +21,9 @@
 #include "platform/framework/gtk/TGtkBackend.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/registry/Registry.h"
+#include "platform/servers/QuickPrintDialogServer.h"
+#include "services/ErrorReport.h"
+#include "services/JobState.h"
 
 
 #include <cstdio>
@@ -105,6 +108,14 @@ void ChooseWindowBackend(const std::string& commandLine) {
 
 std::unique_ptr<TApplication> MakeApplication(TOcRegistrar& registrar) {
   return std::make_unique<kadroApp>(&registrar);
+}
+
+// The quick-print dialog asks no one in a run that nobody watches: a job run, a silent start, an
+// automation launch, or while an automation or job command works (it answers from its request).
+void InstallUnattendedPrintDialog() {
+  kadro::platform::QuickPrintDialogServer::SetUnattended([] {
+    return DeskTop.UnattendedStart || DeskTop.AutomationLaunch || SilentSwitch || SilentMode || JobFileRunning;
+  });
 }
 
 }  // namespace
@@ -201,6 +212,7 @@ int AppMain(int argc, char** argv) {
     CommandLineLanguage = LanguageFromCommandLine(commandLine);
 
     WriteRunLog(".CommandLine pre-processed\r\n");
+    InstallUnattendedPrintDialog();
     settingsBeforeRun.reset();
     return Registrar->Run();
   } catch (const xmsg& e) {

@@ -1,5 +1,9 @@
 #include "app/ModuleRegistration.h"
 
+#include "app/DocumentWindows.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/TStockDocument.h"
+#include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
 #include "platform/registry/Registry.h"
 
@@ -41,7 +45,22 @@ std::unique_ptr<TOcRegistrar> Registrar;
 
 namespace {
 
+std::unique_ptr<TDocument> MakeLabelDocument(TDocManager& manager, TDocument* parent) {
+  return std::make_unique<kadroDocument>(parent, dynamic_cast<kadroDocManager*>(&manager));
+}
+
+std::unique_ptr<TDocument> MakeStockDocument(TDocManager& manager, TDocument* parent) {
+  return std::make_unique<TStockDocument>(parent, dynamic_cast<kadroDocManager*>(&manager));
+}
+
+// The label and text-label templates make label documents, the stock template stock documents;
+// each is shown in the program's document view.
 struct Templates {
+  Templates() {
+    for (TDocTemplate* t : {&label, &textLabel}) t->SetDocFactory(MakeLabelDocument);
+    stock.SetDocFactory(MakeStockDocument);
+    for (TDocTemplate* t : {&label, &stock, &textLabel}) t->SetViewFactory(MakeDocumentView);
+  }
   TDocTemplate label{LabelRegInfo};
   TDocTemplate stock{StockRegInfo};
   TDocTemplate textLabel{TextLabelRegInfo};

@@ -4,4 +4,3 @@ bool RegistrationSwitch = false;
 std::string CommandLineLanguage;
 std::vector<std::string> ProgramArguments;
 bool SingleUse = false;
-bool ContextHelpArmed = false;

@@ -2,6 +2,8 @@
 // The start state the services and the model read is in services/StartState.h.
 #pragma once
 
+#include "services/Help.h"
+
 #include "services/StartState.h"
 
 #include <string>
@@ -15,5 +17,5 @@ extern std::string CommandLineLanguage;
 extern std::vector<std::string> ProgramArguments;
 // The registry option Special/"SingleUse": one instance per automation client.
 extern bool SingleUse;
-// While set, a command opens the help topic of its id instead of running.
-extern bool ContextHelpArmed;
+// ContextHelpArmed (a command opens the help topic of its id instead of running) lives with the
+// help, where the document manager's commands read it too.

@@ -38,6 +38,20 @@ std::vector<std::string> ReadRecentFiles() {
   return files;
 }
 
+void AddToRecentFiles(const std::string& path) {
+  if (path.empty()) return;
+  TRegProfile mru("MRU", true, false);
+  const long count = std::clamp<long>(mru.GetInt("Count", 4), 0, MaxRecentFiles);
+  std::vector<std::string> files = ReadRecentFiles();
+  files.erase(std::remove(files.begin(), files.end(), path), files.end());
+  files.insert(files.begin(), path.substr(0, 259));
+  if (files.size() > static_cast<size_t>(count)) files.resize(static_cast<size_t>(count));
+  for (long i = 0; i < count; ++i) {
+    const std::string name = "MRU" + std::to_string(i);
+    mru.SetString(name.c_str(), i < static_cast<long>(files.size()) ? files[static_cast<size_t>(i)] : std::string());
+  }
+}
+
 std::string RecentFileDisplayName(const std::string& path) {
   if (CharacterCount(path) <= kShortPathLimit) return path;
   const auto slash = path.rfind('/');

@@ -20,6 +20,7 @@
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
+#include "designwin/TOnScreenEdit.h"
 #include "designwin/kadroClient.h"
 #include "labelfile/kadroDocManager.h"
 #include "label/TLabel.h"
@@ -75,6 +76,8 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND_AND_ENABLE(2010, CmWebHome, CeAlways),
   EV_COMMAND(185, CmWebSupport),
   EV_COMMAND(134, CmNothing),
+  EV_MESSAGE(WM_DROPFILES, EvDropFiles),
+  EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
   EV_COMMAND(CM_STARTUP_DONE, CmProcessCommandLine),
 END_RESPONSE_TABLE;
 
@@ -101,14 +104,16 @@ void InstallLabelWindowHooks() {
 
 kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(registrar) {
   InstallLabelWindowHooks();
+  InstallInPlaceEditorHook();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }
 
 kadroApp::~kadroApp() {
   StopAutomationServer();
-  ownedClient_.reset();
+  // The documents go first: their closing views still lower the client's child count.
   SetDocManager(nullptr);
+  ownedClient_.reset();
   DestructGlobals();
   delete FormConverter;
   FormConverter = nullptr;

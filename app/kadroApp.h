@@ -4,6 +4,7 @@
 // tears the program's services down at exit.
 #pragma once
 
+#include "app/TFileDrop.h"
 #include "platform/framework/TApplication.h"
 #include "platform/ole/TAutoServed.h"
 #include "platform/ole/TOcRegistrar.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class kadroClient;
 class kadroDocument;
@@ -47,6 +49,20 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   int PrintRunCount = 0;
   bool HelpUsed = false;
   bool HelpMode = false;
+
+  // Document windows: a new view gets its MDI child in the client (a new label then asks for
+  // its set-up with command 113 unless Shift is held); a closed view lowers the child count.
+  void EvNewView(TView& view) override;
+  void EvCloseView(TView& view) override;
+  // Files dropped on the main window open as OpenFiles opens them.
+  LRESULT EvDropFiles(WPARAM wParam, LPARAM lParam);
+  // Opens each listed file, or activates its window when it is open already. Files of no
+  // document type are skipped; a file the file library cannot open ends the list with error
+  // 180123 naming it.
+  void OpenFiles(const std::vector<TFileDrop>& files);
+  // A change of the system's settings (lParam: the section text): "windows" or "devices" start
+  // the client's printer-list refresh in 5 seconds; any other section goes to every child.
+  LRESULT EvWinIniChange(WPARAM wParam, LPARAM lParam);
 
   void CmHelpContents();
   void CmHelpIndex();

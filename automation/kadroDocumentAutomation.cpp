@@ -1,5 +1,6 @@
 #include "automation/kadroDocumentAutomation.h"
 
+#include "app/kadroApp.h"
 #include "automation/TAutomationPrintRoad.h"
 #include "automation/TLabelAutomation.h"
 #include "automation/TPrintRequest.h"
@@ -12,7 +13,10 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "services/ErrorReport.h"
+#include "printrun/JobCommand.h"
+#include "printrun/TAutoPreviewData.h"
 #include "services/JobState.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "variables/TPicture.h"
 
@@ -53,6 +57,11 @@ const char* OutputFile(const kadroDocument& doc) { return doc.PrintPort.empty() 
 
 kadroDocument& Doc(TAutoServed* owner) { return *dynamic_cast<kadroDocument*>(owner); }
 
+constexpr int kMacroNotInSession = 1275;
+constexpr int kMacroNoSession = 1276;
+constexpr int kMacroPrinterRefused = 1289;
+constexpr long kMacroVariableDetail = 15019;
+
 }  // namespace
 
 bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& request) {
@@ -88,8 +97,9 @@ bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& reque
 
 bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   if (doc.SessionRunning) return false;
-  kadroClient* client = FindMDIClient();
   TLabel* label = doc.GetLabel();
+  PrintSessionActive = label != nullptr && (label->OriginalPrintIdGiven || !ParentPrintJobId.empty());
+  kadroClient* client = FindMDIClient();
   if (!client || !label) return false;
   SilentError.ErrorID = 0;
   SilentScope silent;
@@ -116,6 +126,12 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
   const TPrintRequest r = TPrintRequest::ParseSession(request);
   SilentError.ErrorID = 0;
   SilentScope silent;
+  if (r.QuantityUnreadable) {
+    // As in Print: a quantity that is no number would print nothing and answer success. The
+    // session stays open for a request that can be read.
+    ReportError(nullptr, 1277);
+    return false;
+  }
   bool ok = true;
   try {
     UnattendedScope unattended(label->GetPrinter());
@@ -156,9 +172,123 @@ bool kadroDocumentAutomation::SessionEnd(kadroDocument& doc) {
   return SilentError.ErrorID == 0;
 }
 
-bool kadroDocumentAutomation::ExecuteMacro(kadroDocument&, const std::u16string&) {
-  // The job-command language has no parser in this program yet: no command is carried out.
-  return false;
+bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16string& macro) {
+  TLabel* label = doc.GetLabel();
+  if (TApplication::Current() == nullptr || label == nullptr) return false;
+  // The job runner of the program carries out the commands that reach outside the label.
+  auto* app = dynamic_cast<kadroApp*>(TApplication::Current());
+  const bool previewData = !AutoPreviewDataFile.empty();
+  SilentScope silent;
+  // Commands that would leave the session's print job behind wait until it ends.
+  const auto refusedInSession = [&] {
+    if (!doc.SessionRunning) return false;
+    ReportError(nullptr, kMacroNotInSession);
+    return true;
+  };
+  try {
+    const JobCommand cmd = ParseJobCommand(macro);
+    kadroClient* client = FindMDIClient();
+    switch (cmd.Code) {
+      case JobCmdLabel:
+      case JobCmdReturn:
+      case JobCmdSyntaxError:
+      case JobCmdBadSetValue:
+        return false;
+      case JobCmdSet: {
+        const int r = label->SetVariableValue(cmd.Text1, kadro::platform::Utf16ToUtf8(cmd.WideValue), cmd.Number1,
+                                              cmd.Number2);
+        if (r == 0) return true;
+        if (!JobIgnoreErrors) {
+          ExtKadroError().AddEntry(kMacroVariableDetail, TKadroContents("VarName=" + cmd.Text1));
+          ReportError(nullptr, r);
+        }
+        return false;
+      }
+      case JobCmdPrint:
+        if (refusedInSession()) return false;
+        if (cmd.QuantityUnreadable) {
+          // A quantity that is no number would print nothing and answer success.
+          ReportError(nullptr, 1277);
+          return false;
+        }
+        if (client == nullptr) return false;
+        TAutomationPrintRoad::PrintWithOptions(*client, cmd.Quantity, cmd.Skip, cmd.Copies, cmd.LabelSets,
+                                               OutputFile(doc), 1, doc, std::string());
+        return true;
+      case JobCmdQuit:
+      case JobCmdFileClose:
+        return !refusedInSession();
+      case JobCmdPort:
+        if (refusedInSession()) return false;
+        doc.PrintPort = cmd.Text1;
+        return true;
+      case JobCmdMessageBox:
+      case JobCmdDeleteFile:
+      case JobCmdCreateFile:
+      case JobCmdLogin:
+        if (app != nullptr) app->RunJobCommand(1, macro, true);
+        return true;
+      case JobCmdPrinter: {
+        if (refusedInSession()) return false;
+        const bool switched = label->SetPrinterByName(cmd.Text1);
+        if (!switched && !JobIgnoreErrors) {
+          ExtKadroError().Add(TKadroContents(""), TKadroContents(cmd.Text1));
+          ReportError(nullptr, kMacroPrinterRefused);
+        }
+        return switched;
+      }
+      case JobCmdPrintJobName:
+        if (refusedInSession()) return false;
+        kadroClient::PrintJobName = cmd.Text1;
+        return true;
+      case JobCmdSessionStart:
+        if (previewData) return true;
+        if (client == nullptr) return false;
+        TAutomationPrintRoad::BeginPrintSession(*client, nullptr, 1, doc);
+        doc.SessionRunning = true;
+        return true;
+      case JobCmdSessionPrint:
+        if (!doc.SessionRunning && !previewData) {
+          ReportError(nullptr, kMacroNoSession);
+          return false;
+        }
+        if (cmd.QuantityUnreadable) {
+          ReportError(nullptr, 1277);
+          return false;
+        }
+        if (client == nullptr) return false;
+        if (previewData)
+          TAutomationPrintRoad::PrintWithOptions(*client, cmd.Quantity, cmd.Skip, 1, 1, nullptr, 1, doc, std::string());
+        else
+          TAutomationPrintRoad::SessionPrint(*client, cmd.Quantity, cmd.Skip);
+        return true;
+      case JobCmdSessionEnd:
+        if (previewData) return true;
+        if (!doc.SessionRunning) {
+          ReportError(nullptr, kMacroNoSession);
+          return false;
+        }
+        if (client == nullptr) return false;
+        TAutomationPrintRoad::EndPrintSession(*client, 1);
+        doc.SessionRunning = false;
+        return true;
+      case JobCmdSetPrintParam: {
+        const int r = label->SetPrintParam(cmd.Text1, cmd.Text2);
+        if (r == 0) return true;
+        if (!JobIgnoreErrors) ReportError(nullptr, r);
+        return false;
+      }
+      case JobCmdIgnoreError:
+        JobIgnoreErrors = cmd.Flag != 0;
+        return true;
+      case JobCmdClearVariableValues:
+        return label->ResetVariableValues();
+      default:
+        return true;
+    }
+  } catch (const xmsg&) {
+    return false;
+  }
 }
 
 bool kadroDocumentAutomation::GetLabelPreview(kadroDocument& doc, const std::string& file, int32_t width, int32_t height) {
@@ -174,8 +304,13 @@ bool kadroDocumentAutomation::GetLabelPreview(kadroDocument& doc, const std::str
   const int side = static_cast<int>(std::min(width * longer / lw, height * longer / lh));
   const bool wasRendering = LabelPreviewRendering;
   LabelPreviewRendering = true;
+  label->RenderingPreview = true;
   std::optional<TDib> square = label->RenderPreview(std::max(1, side));
+  label->RenderingPreview = false;
   LabelPreviewRendering = wasRendering;
+  // The preview computed the variables with their sample values: where the design view shows
+  // live values, the objects get them back.
+  if (DeskTop.VariableViewMode == 1) label->PropagateVariable(nullptr, false, true);
   if (!square) return false;
   TDib picture(width, height, 24);
   for (int y = 0; y < height; ++y)

@@ -2,6 +2,9 @@
 // and the simulation of the same production without a printer.
 #include "designwin/kadroClient.h"
 
+#include "designwin/TPrintFileDialog.h"
+#include "designwin/TSimulateDialog.h"
+
 #include "label/TLabel.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
@@ -11,9 +14,11 @@
 #include "printrun/TProduction.h"
 #include "services/ErrorReport.h"
 #include "services/StartState.h"
+#include "services/TDeskTop.h"
 #include "variables/TVar.h"
 
 #include <memory>
+#include <vector>
 
 int kadroClient::PrintRuns = 0;
 std::string kadroClient::PrintJobName;
@@ -29,19 +34,20 @@ std::string DocumentPath(const TLabel* label) {
   return doc != nullptr ? doc->GetDocPath() : std::string();
 }
 
-// The print file of a run that asks for one. Without a display there is no one to ask: the file
-// is the one the dialog would offer, the label's name with the extension of what the printer
-// writes (the label driver's byte stream, or a plain printer's PDF), in the last print-file
-// folder or beside the label.
-std::string ChosenPrintFile(TLabel* label, const std::string& lastFolder) {
-  std::string path = DocumentPath(label);
-  if (path.empty()) return {};
+// The print file of a run that asks for one, chosen in the print-file dialog: the label's name
+// with the extension of what the printer writes (the label driver's byte stream, or a plain
+// printer's PDF), in the last print-file folder. Empty when the user cancelled.
+std::string ChosenPrintFile(TWindow* parent, TLabel* label, const std::string& lastFolder) {
+  const std::string path = DocumentPath(label);
   const size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
-  if (!lastFolder.empty()) folder = lastFolder;
-  return folder + "/" + name + (label->GetVisor().HasDriverData() ? ".prn" : ".pdf");
+  const char* ext = label->GetVisor().HasDriverData() ? "prn" : "pdf";
+  if (!name.empty()) name += std::string(".") + ext;
+  std::string folder = lastFolder;
+  if (folder.empty() && slash != std::string::npos) folder = path.substr(0, slash);
+  TPrintFileDialog dialog(parent, folder, name, ext);
+  return dialog.Execute() == IDOK ? dialog.GetPath() : std::string();
 }
 
 }  // namespace
@@ -54,7 +60,7 @@ void kadroClient::RunPrintJob(kadroView*, TLabel* label, TPrintOptions* options,
   // 3. The print file.
   std::string printFile;
   if (options->PrintToFile && (options->RunFlags & 1)) {
-    printFile = ChosenPrintFile(label, LastPrintFileFolder);
+    printFile = ChosenPrintFile(this, label, LastPrintFileFolder);
     if (printFile.empty()) return;
     LastPrintFileFolder = printFile.substr(0, printFile.find_last_of('/'));
   }
@@ -71,7 +77,10 @@ void kadroClient::RunPrintJob(kadroView*, TLabel* label, TPrintOptions* options,
   auto printout = std::make_unique<APXPrintOut>(&printer, jobName, label->Window, label, runMode, options);
   printout->SetBanding(label->GetVisor().HasDriverData());
   printout->SetJobRecord(jobDevMode ? &*jobDevMode : nullptr);
+  printout->ShowProgress = [this](const std::string& text) { ShowStatusText(text); };
   ++PrintRuns;
+  // 6. Long jobs split for a plain printer's queue, when the preferences ask for it.
+  printer.SetSplitJob(DeskTop.SplitJob && !label->GetVisor().HasDriverData() ? DeskTop.SplitCount : 0);
   // 7. Where the job goes.
   if (options->PrintToFile) printer.SetOutputFile(printFile.empty() ? nullptr : printFile.c_str());
   else printer.SetOutputFile(outputFile);
@@ -103,56 +112,179 @@ void kadroClient::RunPrintJob(kadroView*, TLabel* label, TPrintOptions* options,
   for (TVar* v : *label->GetVars()) v->PrintJobMark = false;
 }
 
+namespace {
+
+// One page step shown in the simulation dialog, to go back to.
+struct TSimulationStep {
+  int Last, PreviousShown, Side, Pass, ValueIndex, Positions, SeparatorCounted, AddedLabels;
+};
+
+int NextPage(TProduction& production, bool start) {
+  try {
+    return production.NextLabel(start, nullptr);
+  } catch (const TXOwl&) {
+    return NextLabelValueError;
+  }
+}
+
+}  // namespace
+
 void kadroClient::SimulatePrint(kadroView*, TLabel* label, TPrintOptions* options, int runMode, bool quiet) {
+  TKadroPrinter& printer = label->GetPrinter();
+  TLabelSettings& settings = label->GetSettings();
+  TWindow* window = label->Window;
+  const auto repaint = [&] {
+    if (quiet || window == nullptr) return;
+    window->Invalidate();
+    window->UpdateWindow();
+  };
+  // 1. The production, attached to the label so that its window draws the simulated sheet.
   TPrintParamRecord param;
-  TProduction production(label->Window, &label->GetPrinter(), label, runMode, options, &param);
-  const int side = label->GetSettings().CurrentSide;
-  label->GetPrinter().ClearErrorCode();
+  TProduction production(window, &printer, label, runMode, options, &param);
+  const int side = settings.CurrentSide;
+  TProduction* const attached = label->Production;
+  label->Production = &production;
+  printer.ClearErrorCode();
   production.BeginRun();
-  if (label->GetPrinter().GetErrorCode() < 0) {
-    label->GetPrinter().ClearErrorCode();
-    label->PropagateVariable();
+  // 2. A run that cannot begin ends the simulation without a word.
+  if (printer.GetErrorCode() < 0) {
+    label->Production = attached;
+    printer.ClearErrorCode();
+    label->PropagationMode = 0;
+    label->PropagateVariable(nullptr, true, true);
+    repaint();
     return;
   }
+  // 3.
   bool stop = false;
-  int r = 0;
-  try {
-    r = production.NextLabel(true, nullptr);
-  } catch (const TXOwl&) {
-    r = -2;
-  }
+  int r = NextPage(production, true);
   if (r < 0) {
-    CancelPrintRun(&label->GetPrinter());
+    CancelPrintRun(&printer);
     stop = true;
   } else if (r > 0) {
     options->ProdKind = 0;
     options->Quantity = r;
     production.AddedLabels = r;
   }
-  int total = 0;
-  while (!stop && label->GetPrinter().GetErrorCode() >= 0) {
+  // 4.
+  int total = 0, shown = 0, previousShown = 0, previousLast = -1;
+  bool autoAdvance = false;
+  POINT corner{0, 0};
+  if (window != nullptr) {
+    const RECT w = window->GetWindowRect();
+    corner = POINT{w.right, w.bottom};
+  }
+  std::vector<TSimulationStep> history;
+  const bool separators = label->Batch.Leading || label->Batch.Trailing;
+  const int sides = settings.TwoSided ? 2 : 1;
+  // 5. Page by page.
+  while (!stop && printer.GetErrorCode() >= 0) {
+    // 5.1.
     int positions = production.LabelsPerPage;
     total += positions - options->SkipLabels;
     if (options->ProdKind == 0 && total > options->Quantity && total > production.AddedLabels) {
       positions -= total - production.AddedLabels;
       total = production.AddedLabels;
     }
-    if (quiet) {
-      for (int i = 0; i < positions; ++i)
-        if (production.GetPositionState(i) != 0)
+    // 5.2.
+    label->SimulationCount = positions;
+    label->SimulationPass = 1;
+    // 5.3. A separator prints with a side of its own: the page shows one side.
+    const bool twoSided = settings.TwoSided;
+    if (separators) settings.TwoSided = false;
+    const int pageSides = separators ? 1 : sides;
+    if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
+    // 5.4.
+    for (int s = 1; s <= pageSides && !stop; ++s) {
+      settings.CurrentSide = s;
+      if (settings.IsAcrossReversed()) {
+        settings.RestoreLabelOffset();
+        settings.SaveLabelOffset();
+        settings.MirrorLabelOffsetX();
+      }
+      if (quiet) {
+        for (int i = 0; i < positions; ++i)
           if (const int id = production.PrepareLabel(i)) {
             ReportError(this, id);
             break;
           }
+      } else {
+        repaint();
+      }
+      if (label->SimulationPass == 3) {
+        stop = true;
+        break;
+      }
+      // 5.4.4.
+      for (int i = 0; i < positions; ++i)
+        if (production.GetPositionState(i) == 1) ++shown;
+      int last = shown + (positions == 1 && production.GetPositionState(0) == 2 ? 1 : 0);
+      if (s == 2 && !separators) {
+        // The back side shows the labels of the front.
+        last = previousLast;
+        shown = previousShown;
+      }
+      // 5.4.5. One pass: no colour pass of its own is mirrored here.
+      if (quiet) {
+        if (options->ProdKind == 0) {
+          if (SimulationPageIsLast(*label) &&
+              ((last == options->Quantity && production.SeparatorCounted >= production.AddedLabels) ||
+               production.SeparatorCounted == production.AddedLabels))
+            stop = true;
+        } else if (production.DataEnded && options->ProdKind == 2) {
+          stop = true;
+        }
+      } else {
+        history.push_back({last, previousShown, s, 0, production.ValueIndex, positions, production.SeparatorCounted,
+                           production.AddedLabels});
+        production.SaveVariableValues();
+        production.SaveStates();
+        int back = 0;
+        for (;;) {
+          const TSimulationStep& step = history[history.size() - 1 - static_cast<size_t>(back)];
+          TSimulateDialog dialog(window, label, step.Last, step.PreviousShown, step.Positions, options, &production,
+                                 autoAdvance, corner, runMode);
+          const int code = dialog.Execute();
+          if (code == TSimulateDialog::IdPrevious) {
+            ++back;
+            if (static_cast<size_t>(back) >= history.size()) back = static_cast<int>(history.size()) - 1;
+          } else if (code == TSimulateDialog::IdNext) {
+            if (back == 0) break;
+            --back;
+          } else {
+            stop = true;
+            break;
+          }
+          // An earlier sheet again, with the values it had.
+          const size_t entry = history.size() - 1 - static_cast<size_t>(back);
+          const TSimulationStep& again = history[entry];
+          settings.CurrentSide = again.Side;
+          production.SeparatorCounted = again.SeparatorCounted;
+          production.AddedLabels = again.AddedLabels;
+          label->SimulationCount = again.Positions;
+          production.RestoreVariableValues(static_cast<int>(entry));
+          production.RestoreStates(static_cast<int>(entry));
+          repaint();
+          if (label->SimulationPass == 3) {
+            stop = true;
+            break;
+          }
+        }
+      }
+      previousShown = shown;
+      previousLast = last;
     }
+    // 5.5.
+    if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
+    settings.TwoSided = twoSided;
+    if (stop) break;
+    // 5.6. The natural end.
+    label->SimulationPass = 0;
     if (options->ProdKind == 0 && total >= options->Quantity && total >= production.AddedLabels &&
         production.Produced >= options->Quantity)
       break;
-    try {
-      r = production.NextLabel(false, nullptr);
-    } catch (const TXOwl&) {
-      r = -2;
-    }
+    // 5.7.
+    r = NextPage(production, false);
     if (r < 0) {
       stop = true;
       break;
@@ -163,10 +295,19 @@ void kadroClient::SimulatePrint(kadroView*, TLabel* label, TPrintOptions* option
       production.AddedLabels = options->Quantity;
     }
   }
+  // 6.
   production.ClearVariableValues();
   production.ClearStates();
   production.EndRun();
-  label->GetSettings().CurrentSide = side;
-  label->GetPrinter().ClearErrorCode();
-  if (!quiet && stop && r != -10) throw TXOwl(kRunAborted);
+  settings.CurrentSide = side;
+  if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
+  if (!quiet && settings.VariableSizing) label->UpdateObjects();
+  // 7.
+  label->Production = attached;
+  label->SimulationPass = 0;
+  printer.ClearErrorCode();
+  repaint();
+  label->ShowPageStatus();
+  // 8. Leaving the dialog before the end is a cancelled run to the caller.
+  if (!quiet && stop && r != NextLabelNothingPlanned) throw TXOwl(kRunAborted);
 }

@@ -15,6 +15,7 @@
 #include "services/TExtKadroError.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
 
 namespace {
@@ -58,6 +59,8 @@ bool CheckObjectForPrinter(TSVisor& visor, TObject& object, TVar& variable, bool
   if (mode == 0) return record(1336);
   if (label != nullptr && (label->GetSettings().WebX > 1 || label->GetSettings().WebY > 1)) return record(1342);
   if (object.PrepareDriverData(false) == 0) return record(1347);
+  // A value the RFID tag encodes must be known to the program for every label.
+  if (label != nullptr && varlink::RFIDUses(label, &variable)) return record(1667);
   if (LimitAt(visor, 10) < variable.Length) return record(1338);
   if (mode == 1 && variable.Justification != 0) return record(1344);
   if (variable.Format == nullptr) return record(1345);

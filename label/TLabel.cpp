@@ -16,6 +16,7 @@
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
 #include "objects/TUndoData.h"
+#include "printrun/TPrintOptions.h"
 #include "printrun/TProduction.h"
 #include "richobjects/TGraphics.h"
 
@@ -122,7 +123,7 @@ TLabel::TLabel(bool isStock)
   // 3. The label's instance of the global barcode engine, when start-up built one.
   if (TBarServerBase* engine = GlobalBarServer()) BarServer = std::make_unique<TLabelBarServer>(engine);
   // The driver hands the label its value formats whenever it is read.
-  Visor.SetFormatsHandler([this](const std::vector<DriverValueFormat>& f) { TakePrinterFormats(f); });
+  Visor.SetFormatsHandler([this](const std::vector<DriverValueFormat>& f) { ReplaceDriverFormats(f); });
   // 4.
   IsNew = true;
   NoPrinter = false;
@@ -222,24 +223,6 @@ void TLabel::TakeDriverInfo() {
       BarServer->SetPrinterA(p, Settings.BarServerFlag);
     } catch (...) {
     }
-  }
-}
-
-void TLabel::TakePrinterFormats(const std::vector<DriverValueFormat>& formats) {
-  // The label's list starts as the global one; the printer's formats come on top of it.
-  if (Formats.empty()) Formats = FormatList();
-  for (const auto& old : PrinterFormats) std::erase(Formats, old.get());
-  PrinterFormats.clear();
-  for (const DriverValueFormat& f : formats) {
-    uint8_t bytes[TFormatDef::kSize];
-    for (size_t i = 0; i < f.Words.size(); ++i) {
-      const auto w = static_cast<uint32_t>(f.Words[i]);
-      for (size_t b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(w >> (8 * b));
-    }
-    const TFormatDef def = TFormatDef::FromBytes(bytes);
-    if (def.ID < 1000 || def.ID > 1999) continue;
-    PrinterFormats.push_back(std::make_unique<TFormat>(def));
-    AddFormat(Formats, PrinterFormats.back().get());
   }
 }
 

@@ -32,9 +32,15 @@ class TAutoObject;
 class TBitmap;
 class TClipboard;
 struct TPrintPass;
+struct TPrintOptions;
 class TDC;
 class TDocument;
 class TExportDef;
+// Deletes an export definition where its class is known (TLabelExportDef.cpp), so that this
+// header needs no more than its name.
+struct TExportDefDelete {
+  void operator()(TExportDef* definition) const;
+};
 class TExternalOpProviderStorage;
 class TKadroDatabase;
 class TLabelBarServer;
@@ -358,6 +364,10 @@ class TLabel : public TAutoServed {
   void QueryPaperExtents();
   void BeginLayoutDrag(int kind);
   void DragLayoutMarker(int kind, POINT delta);
+  // The feedback of a layout drag on the view's device context, in the caller's drawing mode:
+  // two squares beside the paper at the edge the kind moves, and the outline of every label
+  // position of the sheet. Drawn in NOT mode twice, it erases itself.
+  void DrawLayoutMarker(TDC& dc, int kind);
   void ApplyPaperSize();
   int HitTestHandles(POINT devicePoint);
   int HitTestLayoutMarkers(POINT devicePoint) const;
@@ -396,6 +406,13 @@ class TLabel : public TAutoServed {
   // Writes the label's cutter settings into the printer's DEVMODE through the driver's queries
   // (our driver only); dc may be null, a temporary one is made then.
   void ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc);
+  // The reverse: the label's cutter settings as the driver of its printer holds them now (after
+  // the driver's own dialogs changed them).
+  void QueryDriverSettings(TKadroPrinter& printer);
+  // Cutter state beside the settings: the driver's special cut mode, and the cut that falls
+  // between labels on a sheet.
+  bool CutterSpecialMode = false;
+  bool CutterOnSheet = false;
   // Messages collected while binding (by the driver-table reader and the objects), reported
   // together at the end of the binding.
   void AddPendingPrinterMessage(int id);
@@ -568,6 +585,26 @@ class TLabel : public TAutoServed {
   // Whether every label of a run prints the same (no counter the program keeps, no prompt per
   // label, no database look-up per label).
   bool AllLabelsIdentical();
+  // The print options that follow from the label: its remembered quantity, copies and pages
+  // flag, its printer-variable mode and store location, what its quantity variable and its first
+  // database look-up offer (SetupFlags) and the production kind that follows.
+  void FindQuantityVar(TPrintOptions& options);
+  // Whether the defaults of the last print dialog still hold for two option records: the same
+  // SetupFlags and print type, and as many database look-ups as then.
+  bool MatchesLastDefaultOptions(TPrintOptions a, TPrintOptions b) const;
+  // The number of database look-up functions of the label.
+  int CountDatabaseFunctions() const;
+  // The printer's value formats (IDs 1000 to 1999) replace those of the printer before; every
+  // variable and object that used one looks its format up again (format 0 when it is gone), and
+  // objects showing a clock compute their text again.
+  void ReplaceDriverFormats(const std::vector<DriverValueFormat>& formats);
+  // The options the user confirmed in the last print dialog of this label, and the defaults
+  // computed for that dialog with the number of database look-ups then; created on first use.
+  std::unique_ptr<TPrintOptions> LastPrintOptions;
+  std::unique_ptr<TPrintOptions> LastDefaultOptions;
+  int LastDatabaseFunctionCount = 0;
+  // Raised while the print command is in simulation mode.
+  bool Simulating = false;
   // Raised while the quick-print dialog is open.
   bool InPrintDialog = false;
 
@@ -660,6 +697,9 @@ class TLabel : public TAutoServed {
   TRFIDTag& GetRFIDTag() { return RFIDTag; }
   TKadroPrinter& GetPrinter() { return Printer; }
   TSVisor& GetVisor() { return Visor; }
+  // The label's export definition, read from "export.def" on first use (defaults when the file
+  // cannot be read).
+  TExportDef& GetExportDef();
   // Whether the objects draw for the printer now: the printer scale is current, or an object
   // renders itself into a bitmap for printing.
   bool DrawsForPrinter() const { return CurrentScale == &PrinterScale || RenderingForPrint; }
@@ -687,13 +727,32 @@ class TLabel : public TAutoServed {
   // The batch settings of production: mode 0 one batch for the run, 1 every Size labels; a new
   // page after a batch; a leading separator label before each batch (printed with the label's
   // second side) and a trailing one after it (its third side).
+  // Mode 2 ends a batch when the value of the variable named Variable changes; mode 3 (with a
+  // quantity from a variable) after as many labels as the quantity variable gives per record.
+  // With the end condition, a batch ends only where EndVariable's value is EndValue. The
+  // action (a driver element kind; 0 or 9999 none) is what the printer does after a batch;
+  // the separators may have element kinds of their own.
   struct TBatchSettings {
     int Mode = 0;
     int Size = 0;
     bool NewPage = false;
     bool Leading = false;
     bool Trailing = false;
+    std::string Variable;
+    bool EndCondition = false;
+    std::string EndValue, EndVariable;
+    int ActionKind = 0;
+    int LeadingKind = 0, TrailingKind = 0;
   } Batch;
+  // The cutter of production runs beside the cutter settings (on: Settings.CutterMode; mode
+  // Settings.DriverValue1: 0 at the end of the run, 1 every Settings.DriverValue2 labels, 2 when
+  // Variable changes, 3 as batch mode 3): its cut-end condition and a new page after a cut.
+  struct TCutSettings {
+    std::string Variable;
+    bool EndCondition = false;
+    std::string EndValue, EndVariable;
+    bool NewPage = false;
+  } Cut;
 
   // --- members, in declaration order ---------------------------------------------------------
   bool HasMarkerLine = false;
@@ -702,7 +761,7 @@ class TLabel : public TAutoServed {
   bool SynchronizedPrinting = false;
   TObject* LabelAnchor = nullptr;
   std::shared_ptr<TMetaFilePict> Metafile;
-  std::shared_ptr<TExportDef> ExportDef;
+  std::unique_ptr<TExportDef, TExportDefDelete> ExportDef;
   bool IsStock;
   bool PageView = false;
   bool IsNew = true;
@@ -910,8 +969,6 @@ class TLabel : public TAutoServed {
   // What the label takes from the driver after every binding: the driver option; and what it
   // tells the barcode engine: the printer and its resolution.
   void TakeDriverInfo();
-  // The printer's own value formats (IDs 1000 to 1999) replace those of the printer before.
-  void TakePrinterFormats(const std::vector<DriverValueFormat>& formats);
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
   std::vector<int> ListUnsupportedFeatureIds() const;

@@ -4,6 +4,7 @@
 
 #include "services/TKadroProfile.h"
 #include "label/TLabel.h"
+#include "platform/gdi/TDC.h"
 #include "objects/TObject.h"
 #include "platform/core/Folders.h"
 
@@ -85,6 +86,53 @@ void TLabel::BeginLayoutDrag(int kind) {
     case 8: PageDragStart = s.RadiusY; break;
     default: break;
   }
+}
+
+void TLabel::DrawLayoutMarker(TDC& dc, int kind) {
+  if (kind < 1 || kind > 8) return;
+  const TLabelSettings& s = Settings;
+  const POINT origin = GetOrigin();
+  // Points of the paper (its corner lies the label offset up and left of the label's) in view pixels.
+  const auto at = [&](long x, long y) {
+    const POINT d = ToDevicePoint(ScreenScale, static_cast<int32_t>(x - s.LabelOffsetX), static_cast<int32_t>(y - s.LabelOffsetY));
+    return POINT{d.x - origin.x, d.y - origin.y};
+  };
+  constexpr long kBeside = 1000;  // 10 mm outside the paper
+  constexpr int kSquare = 10;
+  dc.SaveDC();
+  dc.SelectStockObject(BLACK_PEN);
+  dc.SelectStockObject(NULL_BRUSH);
+  // 1. The edge the kind moves, where the drag has put it.
+  const bool across = kind % 2 == 1;
+  long edge = 0;
+  switch (kind) {
+    case 1: edge = s.LabelOffsetX; break;
+    case 2: edge = s.LabelOffsetY; break;
+    case 3: edge = s.LabelOffsetX + s.LabelSizeX; break;
+    case 4: edge = s.LabelOffsetY + s.LabelSizeY; break;
+    case 5: edge = s.LabelOffsetX + s.LabelSizeX + s.GapX; break;
+    case 6: edge = s.LabelOffsetY + s.LabelSizeY + s.GapY; break;
+    case 7: edge = s.LabelOffsetX + s.RadiusX / 2; break;
+    default: edge = s.LabelOffsetY + s.RadiusY / 2; break;
+  }
+  if (across) {
+    const POINT a = at(edge, -kBeside), b = at(edge, s.PhysPageSizeY + kBeside);
+    dc.Rectangle(a.x - kSquare / 2, a.y - kSquare / 2, a.x + kSquare / 2, a.y + kSquare / 2);
+    dc.Rectangle(b.x - kSquare / 2, b.y, b.x + kSquare / 2, b.y + kSquare);
+  } else {
+    const POINT a = at(-kBeside, edge), b = at(s.PhysPageSizeX + kBeside, edge);
+    dc.Rectangle(a.x - kSquare / 2, a.y - kSquare / 2, a.x + kSquare / 2, a.y + kSquare / 2);
+    dc.Rectangle(b.x, b.y - kSquare / 2, b.x + kSquare, b.y + kSquare / 2);
+  }
+  // 2. Every label position of the sheet.
+  const SIZE radius = ToDeviceSize(ScreenScale, static_cast<int32_t>(s.RadiusX / 2), static_cast<int32_t>(s.RadiusY / 2));
+  for (int row = 0; row < std::max(1, s.WebY); ++row)
+    for (int col = 0; col < std::max(1, s.WebX); ++col) {
+      const long x = s.LabelOffsetX + col * (s.LabelSizeX + s.GapX), y = s.LabelOffsetY + row * (s.LabelSizeY + s.GapY);
+      const POINT tl = at(x, y), br = at(x + s.LabelSizeX, y + s.LabelSizeY);
+      dc.RoundRect(tl.x, tl.y, br.x, br.y, radius.cx, radius.cy);
+    }
+  dc.RestoreDC();
 }
 
 void TLabel::DragLayoutMarker(int kind, POINT delta) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "label/TLabel.h"
+#include "platform/framework/SysColors.h"
 #include "labelfile/TIO.h"
 #include "services/TDeskTop.h"
 #include "objects/TObject.h"
@@ -72,7 +73,9 @@ std::optional<TDib> TLabel::DrawPreview(int width, int height, bool sampleValues
   TBitmap bitmap(bitmapW, bitmapH);
   dc.SelectObject(bitmap);
   const RECT background{0, 0, exactSize ? width + 1 : bitmapW, exactSize ? height + 1 : bitmapH};
-  dc.FillRect(background, TBrush(RGB(0, 0, 0)));
+  // The label alone for automation lies on the face colour of the client's window; the pictures
+  // of the file and the dialogs on black.
+  dc.FillRect(background, TBrush(sixteenColours ? RGB(0, 0, 0) : GetSysColor(COLOR_3DFACE)));
 
   // A preview scale of one pixel per millimetre whose zoom fits the source into the bitmap.
   const int scaleW = exactSize ? width : bitmapW;

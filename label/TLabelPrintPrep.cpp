@@ -12,9 +12,11 @@
 #include "objects/TText.h"
 #include "platform/core/TextConv.h"
 #include "platform/ole/TAutoDispatch.h"
+#include "printrun/TPrintOptions.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
 #include "services/TIQuickPrintDialogProxy.h"
+#include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
@@ -163,4 +165,119 @@ bool TLabel::AllLabelsIdentical() {
     if ((seek == 1 || seek == 2) && (f->BasedOnQuantity || f->GetLifetimeLabels(1) > 0)) return false;
   }
   return true;
+}
+
+int TLabel::CountDatabaseFunctions() const {
+  int count = 0;
+  for (TOperator* f : Functions.All())
+    if (f->OperatorKind == 4) ++count;
+  return count;
+}
+
+void TLabel::FindQuantityVar(TPrintOptions& options) {
+  // 1.
+  TVar* quantityVar = nullptr;
+  for (TVar* v : *GetVars())
+    if (v->VarQuantity) {
+      quantityVar = v;
+      break;
+    }
+  // 2. The quantity comes from a prompt asked for it, or a function counts by it.
+  bool variableQuantity = false;
+  if (quantityVar != nullptr) {
+    for (TVar* v : *GetVars()) {
+      const TPromptVar* p = AsPrompt(v);
+      if (v->InputType == VarPrompted && p != nullptr && p->PromptType == 2) variableQuantity = true;
+    }
+    if (!variableQuantity)
+      for (TOperator* f : Functions.All())
+        if (f->BasedOnQuantity) variableQuantity = true;
+  }
+  // 3. Only the first database look-up is looked at.
+  bool databaseMark = false, selectionMark = false, collectMark = false;
+  for (TOperator* f : Functions.All()) {
+    if (f->OperatorKind != 4) continue;
+    if (f->IsUsed(false) && (f->GetLifetimeLabels(1) != -2 || f->BasedOnQuantity || f->bCollect)) {
+      if (f->bCollect) {
+        collectMark = true;
+      } else {
+        databaseMark = true;
+        const auto* lookup = dynamic_cast<const TSeekOperator*>(f);
+        selectionMark = lookup != nullptr && lookup->SeekType == 2;
+      }
+    }
+    break;
+  }
+  // 4.
+  const bool databaseQuantity = quantityVar != nullptr && quantityVar->InputType == 7;
+  const bool quantityField = databaseQuantity && std::string(quantityVar->Name) == "!Quantity";
+  // 5.
+  if (databaseMark) options.SetupFlags |= 1;
+  if (selectionMark) options.SetupFlags |= 2;
+  if (collectMark) options.SetupFlags |= 4;
+  if (variableQuantity) options.SetupFlags |= 8;
+  if (databaseQuantity) options.SetupFlags |= 0x10;
+  if (quantityField) options.SetupFlags |= 0x20;
+  // 6.
+  options.CurrentPrintType = GetPrinterVarMode();
+  options.CurrentPrintSlot = GetCurrentStoreLocation().substr(0, 259);
+  options.Quantity = Settings.DefaultQuantity;
+  options.nCopies = Settings.QuantityOption;
+  options.PagesSet = Settings.PrintPages;
+  // 7.
+  options.ProdKind = variableQuantity ? 2 : (databaseMark || selectionMark) ? 1 : 0;
+}
+
+bool TLabel::MatchesLastDefaultOptions(TPrintOptions a, TPrintOptions b) const {
+  return a.SetupFlags == b.SetupFlags && a.CurrentPrintType == b.CurrentPrintType &&
+         CountDatabaseFunctions() == LastDatabaseFunctionCount;
+}
+
+namespace {
+
+// Looks a format reference up again after the printer's formats changed: a missing reference
+// is looked up by its ID, one to a printer format (ID 1000 and up) again; a printer format the
+// new printer lacks falls back to format 0.
+template <class Holder>
+void RelinkFormat(Holder& h, const TFormats& formats) {
+  if (h.Format != nullptr && h.FormatID < 1000) return;
+  h.Format = FindFormatByID(formats, h.FormatID);
+  if (h.Format == nullptr && h.FormatID >= 1000) {
+    h.FormatID = 0;
+    h.Format = FindFormatByID(formats, 0);
+  }
+}
+
+}  // namespace
+
+void TLabel::ReplaceDriverFormats(const std::vector<DriverValueFormat>& formats) {
+  // 1. The label's list starts as the global one.
+  if (Formats.empty()) Formats = FormatList();
+  // 2. Out with every printer format: those of the printer before, and any the label carried.
+  std::erase_if(Formats, [](const TFormat* f) { return f->ID >= 1000 && f->ID <= 1999; });
+  PrinterFormats.clear();
+  // 3.
+  for (const DriverValueFormat& f : formats) {
+    uint8_t bytes[TFormatDef::kSize];
+    for (size_t i = 0; i < f.Words.size(); ++i) {
+      const auto w = static_cast<uint32_t>(f.Words[i]);
+      for (size_t b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(w >> (8 * b));
+    }
+    const TFormatDef def = TFormatDef::FromBytes(bytes);
+    if (def.ID < 1000 || def.ID > 1999) continue;
+    PrinterFormats.push_back(std::make_unique<TFormat>(def));
+    AddFormat(Formats, PrinterFormats.back().get());
+  }
+  // 4.
+  for (TVar* v : *GetVars()) RelinkFormat(*v, Formats);
+  // 5. Objects; a clock's text is computed again, since its format may have changed.
+  for (TObject* o : Objects) {
+    RelinkFormat(*o, Formats);
+    TVar* v = o->Variable;
+    if (v == nullptr || (v->InputType != 2 && v->InputType != 3)) continue;
+    TKadroContents text;
+    v->ComputeValue(text, 0, false);
+    o->RecalcContents();
+    o->SetContents(text, -1, -1);
+  }
 }

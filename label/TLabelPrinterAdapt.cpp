@@ -217,3 +217,35 @@ void TLabel::AddMarkerLine() {
   AddObject(std::unique_ptr<TObject>(line), false);
   DocumentModified = true;
 }
+
+void TLabel::QueryDriverSettings(TKadroPrinter& printer) {
+  int t = -1, p = -1, e = 0, s = -1;
+  {
+    WriteRunLog("...retrieving devmode\r\n");
+    TKadroPrintDC dc(printer.GetInfo(), printer.GetDevMode());
+    if (printer.IsKadroDriver() && dc.IsValid()) {
+      t = Visor.QueryDriver(dc.Channel(), 219);
+      p = Visor.QueryDriver(dc.Channel(), 306);
+      e = t == 2 ? Visor.QueryDriver(dc.Channel(), 307) : 0;
+      s = Visor.QueryDriver(dc.Channel(), 382);
+    }
+  }
+  if (t != 1 && t != 2) {
+    Settings.CutterMode = false;
+  } else if (s <= 0) {
+    // The driver's choice: a cut after each label, after a count of labels, or none.
+    if (s < 0) Settings.CutterMode = true;
+    if (e > 0) {
+      Settings.DriverValue1 = 0;
+    } else if (p > 0) {
+      Settings.DriverValue1 = 1;
+      Settings.DriverValue2 = p;
+    } else {
+      Settings.DriverValue1 = 0;
+      Settings.CutterMode = false;
+      CutterSpecialMode = false;
+    }
+    if (s == 0) CutterSpecialMode = false;
+  }
+  CutterOnSheet = Settings.CutterMode && (Settings.WebX > 1 || Settings.WebY > 1);
+}

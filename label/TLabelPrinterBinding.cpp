@@ -9,7 +9,9 @@
 #include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
 #include "platform/utility/DeviceScale.h"
+#include "objects/ObjectKind.h"
 #include "objects/TObject.h"
+#include "richobjects/TBarcode.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/print/RecordBytes.h"
@@ -17,6 +19,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
 #include "printer/TSelectPrinter.h"
+#include "labelfile/kadroDocManager.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/framework/TWindow.h"
@@ -310,11 +313,11 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   WriteRunLog("...setting up all sizes of objects\r\n");
   GiveSampleContentsToUnlinkedObjects();
 
-  // 21. The objects are laid out for the printer.
-  // Our barcode objects always print through the barcode engine: there is no print-as-picture
-  // switch on them to restore.
-  (void)restorePrinterBarcodes;
+  // 21. The objects are laid out for the printer. Barcodes that were printed as pictures for the
+  // printer before may go to this one as barcodes again.
   for (TObject* o : Objects) {
+    if (restorePrinterBarcodes && o->Kind == KindBarcode)
+      if (auto* barcode = dynamic_cast<TBarcode*>(o)) barcode->Description.ForcePicture = false;
     o->RecalcSize();
     try {
       o->RecalcContents();
@@ -493,7 +496,9 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
   if (!s.UseDefaultPrinter && !NoPrinter && !listed) {
     try {
       Printer.SetPrinterByName(device);
-      // It exists, but the start-up check left it out for this user.
+      // It exists, but the start-up check left it out for this user. This report says why the
+      // label does not open: the document manager's own message stays away.
+      SuppressOpenFailureMessage = true;
       ReportError(Window, 1203);
       return false;
     } catch (const TXOwl&) {
@@ -520,7 +525,11 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       } else {
         std::string chosen = device;
         TSelectPrinter dialog(nullptr, chosen, stored.DriverModel);
-        if (dialog.Execute() != IDOK) return false;
+        if (dialog.Execute() != IDOK) {
+          // The user chose not to open it: no message that it could not be opened.
+          SuppressOpenFailureMessage = true;
+          return false;
+        }
         device = chosen;
         defaultAllowed = false;
       }

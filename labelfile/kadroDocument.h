@@ -34,11 +34,11 @@ class kadroDocument : public TDocument, public TCommonDocData, public TAutoServe
 
   // The order the document manager calls them in: SetDocPath, InitDoc (which decides the text
   // form and the open mode and opens the storage), Open; Commit per save; Revert; Close.
-  bool SetDocPath(const std::string& path);
-  bool InitDoc();
+  bool SetDocPath(const std::string& path) override;
+  bool InitDoc() override;
   bool PrepareOpen();
-  bool Open(int mode, const std::string& path = std::string());
-  bool Commit(bool force);
+  bool Open(int mode, const std::string& path = std::string()) override;
+  bool Commit(bool force) override;
   bool Close() override;
   bool Revert(bool clear);
   bool IsOpen() const override { return open_; }
@@ -59,9 +59,9 @@ class kadroDocument : public TDocument, public TCommonDocData, public TAutoServe
   bool UpdateSharedDevMode();
   bool CloseSharedDevMode();
 
-  bool IsDirty() const { return dirty_; }
+  bool IsDirty() const override { return dirty_; }
   void SetDirty(bool dirty) { dirty_ = dirty; }
-  const std::string& GetTitle() const { return title_; }
+  std::string GetTitle() const override { return title_; }
   DWORD GetOpenMode() const { return openMode_; }
   bool IsReadOnly() const { return (openMode_ & 3) == STGM_READ; }
   TOcStorage* GetStorage() const { return storage_.get(); }

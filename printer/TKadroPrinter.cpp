@@ -199,6 +199,7 @@ bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool show
   int one = 1;
   printDC_->Escape(17 /* SETCOPYCOUNT */, sizeof one, &one, nullptr);
   pageNumber_ = 0;
+  pagesInJob_ = 0;
   return true;
 }
 
@@ -217,8 +218,17 @@ bool TKadroPrinter::PrintPageBands() {
     documentResult_ = ErrorCode;
     printout.BeginDocument(1, INT_MAX, bandFlags_);
   }
+  // A queue takes a long job as several: a new job begins once the last took its pages. Into a
+  // file the parts would replace one another, so a file gets the whole job.
+  const bool split = splitPages_ > 0 && outputFile_.empty() && info_.IsCupsQueue;
   while (ErrorCode > 0) {
     if (!printout.HasPage(pageNumber_)) break;
+    if (split && pagesInJob_ >= splitPages_) {
+      if (printDC_->EndDoc() <= 0) ErrorCode = 0x4000 | 1;
+      if (ErrorCode > 0) ErrorCode = printDC_->StartDoc(printout.GetTitle(), outputFile_);
+      pagesInJob_ = 0;
+      if (ErrorCode <= 0) break;
+    }
     printout.PageCount = 1;
     pageCopies_ = 1;
     printout.PrintPage(pageNumber_, RECT{-2, -2, -2, -2}, bandFlags_);
@@ -244,6 +254,7 @@ bool TKadroPrinter::PrintPageBands() {
     }
     if (ErrorCode > 0) ErrorCode = printDC_->EndPage();
     ++pageNumber_;
+    ++pagesInJob_;
   }
   return ErrorCode > 0 && !aborted_;
 }

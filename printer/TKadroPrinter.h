@@ -92,6 +92,10 @@ class TKadroPrinter {
   void SetErrorText(std::string text) { errorText_ = std::move(text); }
   virtual void SetOutputFile(const char* path) { outputFile_ = path ? std::string(path).substr(0, 259) : std::string(); }
   const std::string& GetOutputFile() const { return outputFile_; }
+  // Long jobs to a print queue go as jobs of `pages` pages each; 0, or a job into a file, keeps
+  // one job.
+  void SetSplitJob(int pages) { splitPages_ = pages > 0 ? pages : 0; }
+  int GetSplitJob() const { return splitPages_; }
   virtual void ReportError(TWindow* parent, TPrintout* printout);
 
   // The driver gives paper width and length already turned for the orientation. Once marked it
@@ -136,6 +140,8 @@ class TKadroPrinter {
   RECT band_{};
   unsigned bandFlags_ = 0;
   int pageNumber_ = 0;
+  int splitPages_ = 0;
+  int pagesInJob_ = 0;
   SIZE pageSize_{};
   TPrintout* printout_ = nullptr;
   TWindow* parent_ = nullptr;

@@ -17,7 +17,9 @@
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
+#include "functions/TOperator.h"
 #include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,6 +97,7 @@ void APXPrintOut::ReportProgress(bool last) {
     std::snprintf(text, sizeof text, "Printing %s: %d labels", GetTitle().c_str(), printed);
   WriteRunLog("%s", text);
   Label->MessagePaneText = text;
+  if (ShowProgress) ShowProgress(text);
   if (kadro::platform::StandardErrorIsTerminal()) std::fprintf(stderr, "%s%s", text, last ? "\n" : "\r");
 }
 
@@ -330,6 +333,12 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
       CancelPrintRun(Printer);
       return false;
     }
+    if (HasKind(kinds, count, 317)) SendPrinterKeptRecords(failed);
+    if (failed) {
+      Production.RewindToPosition(Production.FirstPlannedPosition());
+      CancelPrintRun(Printer);
+      return false;
+    }
     if (!HasKind(kinds, count, 317)) {
       Options->PrintedCount = pageStart;
       if (!RenderPositions(&kinds, count)) return false;
@@ -414,21 +423,47 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
   return true;
 }
 
-// Value records for the variables the driver asked for: prompted values of an ordinary print,
-// one record per label position's value.
-void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>&, int, bool& failed) {
+// Value records for the variables the driver asked for: prompted values of an ordinary print
+// that the printer counts on (316), and the outputs of concatenations the printer computes
+// itself when the driver asks for them (321, with the function's definition).
+void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>& kinds, int count, bool& failed) {
   TSVisor& visor = Label->GetVisor();
   const bool utf8 = (kadro::platform::GetU32(visor.GetDriverInfo(), 18) & 0x200) != 0;
-  for (TVar* v : *Label->GetVars()) {
-    if (!v->IsUsed(false) || v->InputType != VarPrompted || Label->IsStoreRecallPrint()) continue;
-    if (!v->AreAllObjectsMarked(Label)) continue;
-    VariableRecordSet set = MakeVariableRecord(*v, 316, utf8);
+  const bool concatenations = HasKind(kinds, count, 321) && varlink::UsePrinterSideVariables(Label);
+  const auto send = [&](VariableRecordSet set) {
     int16_t reply = 0;
     if (visor.SendEscape(Channel(), DF_VariableRecord, set.Record, &reply) < 0) {
       failed = true;
       return;
     }
     for (auto& c : set.Continuations) visor.SendEscape(Channel(), DF_Continuation, c, &reply);
+  };
+  for (TVar* v : *Label->GetVars()) {
+    if (failed) return;
+    if (!v->IsUsed(false)) continue;
+    if (v->InputType == VarPrompted && !Label->IsStoreRecallPrint()) {
+      if (v->AreAllObjectsMarked(Label)) send(MakeVariableRecord(*v, 316, utf8));
+      continue;
+    }
+    TOperator* function = nullptr;
+    if (concatenations && v->InputType == VarFunctionOutput && v->CanPrinterCompute(function) && function != nullptr &&
+        function->OperatorKind == 1)
+      send(MakeVariableRecord(*v, 321, utf8, function));
+  }
+}
+
+// The values the printer keeps itself: its clocks and the concatenations around them.
+void APXPrintOut::SendPrinterKeptRecords(bool& failed) {
+  TSVisor& visor = Label->GetVisor();
+  for (TVar* v : *Label->GetVars()) {
+    TOperator* function = nullptr;
+    if (!v->IsUsed(false) || !v->CanPrinterCompute(function)) continue;
+    int16_t reply = 0;
+    std::vector<uint8_t> record = MakePrinterKeptRecord(*v, PrinterKeptTextsOf(*v));
+    if (visor.SendEscape(Channel(), DF_VariableRecord, record, &reply) < 0) {
+      failed = true;
+      return;
+    }
   }
 }
 

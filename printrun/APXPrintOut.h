@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ class APXPrintOut : public TPrintout {
   virtual void BeginRender(RECT& rect);
   virtual void EndRender();
 
+  // Where the progress of a long run is shown besides the run log (the design window's status
+  // bar); none: the log and a watching terminal only.
+  std::function<void(const std::string&)> ShowProgress;
+
   void AddPrintObjects();
   void RemovePrintObjects();
 
@@ -69,6 +74,7 @@ class APXPrintOut : public TPrintout {
   // Walks the positions of the page; for the driver the kind list of the dialogue.
   bool RenderPositions(const std::vector<uint8_t>* kinds, int count);
   void SendVariableRecords(const std::vector<uint8_t>& kinds, int count, bool& failed);
+  void SendPrinterKeptRecords(bool& failed);
   void AppendTimeLine(const char* what) const;
   void ReportProgress(bool last);
 

@@ -2,7 +2,9 @@
 
 #include "label/TLabel.h"
 #include "platform/framework/TDocManager.h"
+#include "functions/TOperator.h"
 #include "platform/print/RecordBytes.h"
+#include "platform/print/labeldriver/InBandCommands.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 
@@ -106,10 +108,11 @@ std::vector<uint8_t> MakeContinuationRecord(int variableId, uint16_t part, const
   return b;
 }
 
-VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver) {
-  VariableRecordSet set;
-  std::vector<uint8_t>& b = set.Record;
-  b.assign(363, 0);
+namespace {
+
+// The fields every type of variable record carries.
+std::vector<uint8_t> VariableRecordHead(const TVar& var, uint16_t type) {
+  std::vector<uint8_t> b(363, 0);
   PutU16(b, 0, 363);
   PutU16(b, 2, static_cast<uint16_t>(var.Length));
   PutU16(b, 4, type);
@@ -117,14 +120,26 @@ VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver) 
   b[8] = var.PadCharacter;
   PutU16(b, 9, static_cast<uint16_t>(var.ID));
   PutText(b, 11, 32, var.LongName);
-  // A value of 32 characters or more is cut to its first 31.
-  const std::string value = var.Value.Narrow();
-  PutText(b, 43, 32, FirstChars(value, 31));
-  auto* prompted = dynamic_cast<TPromptVar*>(&var);
-  if (var.InputType == VarPrompted) {
-    const std::string prompt = prompted != nullptr && !prompted->Prompt.empty() ? prompted->Prompt
-                                                                                         : var.LongName;
-    PutText(b, 75, 32, prompt);
+  return b;
+}
+
+uint16_t FormatCode(const TVar& var) { return static_cast<uint16_t>(var.FormatID > 7 ? 8 : var.FormatID); }
+
+}  // namespace
+
+VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver, TOperator* function) {
+  VariableRecordSet set;
+  std::vector<uint8_t>& b = set.Record;
+  b = VariableRecordHead(var, type);
+  const bool valueRecord = type == 316 || type == 318;
+  if (valueRecord) {
+    // A value of 32 characters or more is cut to its first 31.
+    PutText(b, 43, 32, FirstChars(var.Value.Narrow(), 31));
+    auto* prompted = dynamic_cast<TPromptVar*>(&var);
+    if (var.InputType == VarPrompted) {
+      const std::string prompt = prompted != nullptr && !prompted->Prompt.empty() ? prompted->Prompt : var.LongName;
+      PutText(b, 75, 32, prompt);
+    }
   }
   // Prefix and suffix: 31 bytes (UTF-8 drivers) or 31 characters; a longer text follows whole.
   auto affix = [&](size_t offset, const TKadroContents& text, uint16_t part) {
@@ -142,11 +157,67 @@ VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver) 
     PutU16(b, 175, static_cast<uint16_t>(var.Count));
   }
   PutText(b, 177, 128, var.LongName);
-  uint16_t flags = 0;
-  if (type == 316) flags |= var.HasMinValue || var.HasMaxValue ? 0x40 : 0x20;
-  if (var.FixedLength) flags |= 0x80;
-  if (var.InputType == VarPrompted && var.IsValueRequired()) flags |= 0x100;
-  PutU16(b, 305, flags);
-  PutU16(b, 313, static_cast<uint16_t>(var.FormatID > 7 ? 8 : var.FormatID));
+  if (valueRecord) {
+    uint16_t flags = 0;
+    if (type == 316) flags |= var.HasMinValue || var.HasMaxValue ? 0x40 : 0x20;
+    if (var.FixedLength) flags |= 0x80;
+    if (var.InputType == VarPrompted && var.IsValueRequired()) flags |= 0x100;
+    PutU16(b, 305, flags);
+    PutU16(b, 313, FormatCode(var));
+  }
+  // The printer computes the concatenation: its definition always follows.
+  if (type == 321 && function != nullptr) {
+    std::string definition;
+    function->GetPrinterComposition(definition);
+    set.Continuations.push_back(MakeContinuationRecord(var.ID, 4, definition));
+  }
   return set;
+}
+
+std::vector<uint8_t> MakePrinterKeptRecord(const TVar& var, const PrinterKeptTexts& texts) {
+  std::vector<uint8_t> b = VariableRecordHead(var, 317);
+  PutText(b, 43, 32, texts.Value);
+  PutText(b, 75, 32, var.LongName);
+  PutText(b, 107, 32, texts.Prefix);
+  PutText(b, 139, 32, texts.Suffix);
+  PutU16(b, 305, var.FixedLength ? 0x80 : 0);
+  const TVarIncrement& step = var.VarIncrement;
+  if (step.IncrementType == 3) {
+    // Dates step in whole days, months and years; times in seconds, minutes and hours.
+    if (step.StepKind == 1) {
+      PutI16(b, 307, static_cast<int16_t>(step.StepDay));
+      PutI16(b, 309, static_cast<int16_t>(step.StepMon));
+      PutI16(b, 311, static_cast<int16_t>(step.StepYear));
+    } else {
+      PutI16(b, 307, step.StepSec);
+      PutI16(b, 309, step.StepMin);
+      PutI16(b, 311, step.StepHour);
+    }
+  }
+  PutU16(b, 313, FormatCode(var));
+  return b;
+}
+
+PrinterKeptTexts PrinterKeptTextsOf(TVar& var) {
+  TKadroContents printed;
+  if (var.GetPrintText(printed, nullptr) != 0) return {};
+  const std::string text = printed.Narrow();
+  if (var.InputType == VarPrinterClock || var.WasPrinterClock())
+    return {var.Prefix.Narrow(), text, var.Suffix.Narrow()};
+  // The first value the printer keeps, with the plain text on either side of it.
+  std::string before;
+  const auto parts = kadro::platform::SplitInBand(text);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!parts[i].Kept) {
+      before += parts[i].Text;
+      continue;
+    }
+    const std::optional<std::string> command = kadro::platform::MakeInBandCommand(parts[i].Text);
+    if (!command) return {};
+    std::string after;
+    for (size_t j = i + 1; j < parts.size(); ++j)
+      after += parts[j].Kept ? kadro::platform::MakeInBandCommand(parts[j].Text).value_or("") : parts[j].Text;
+    return {before, *command, after};
+  }
+  return {};
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TLabel;
+class TOperator;
 class TVar;
 
 // The label file's name without folder and extension; "NEWLABEL" for a label without a file.
@@ -28,10 +29,23 @@ std::vector<uint8_t> MakeParamRecord(const TPrintParamRecord& record);
 // Continuation record (6144): part 1 value, 2 prefix, 3 suffix, 4 function definition.
 std::vector<uint8_t> MakeContinuationRecord(int variableId, uint16_t part, const std::string& text);
 
-// A variable record (6121, 363 bytes) of type 316 (a counter the printer keeps) or 318 (a value
-// per label), with the continuation records that must follow it.
+// A variable record (6121, 363 bytes) of type 316 (a counter the printer keeps), 318 (a value
+// per label) or 321 (the output of a concatenation the printer computes: `function`), with the
+// continuation records that must follow it.
 struct VariableRecordSet {
   std::vector<uint8_t> Record;
   std::vector<std::vector<uint8_t>> Continuations;
 };
-VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver);
+VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver, TOperator* function = nullptr);
+
+// The texts of a value the printer computes itself (a printer clock, or a concatenation around
+// one): what it prints before, the value's own in-band text, and what it prints after.
+struct PrinterKeptTexts {
+  std::string Prefix, Value, Suffix;
+};
+// Its variable record (6121, type 317); no continuation records follow it.
+std::vector<uint8_t> MakePrinterKeptRecord(const TVar& var, const PrinterKeptTexts& texts);
+// The texts of a variable the printer keeps: a printer clock gives its prefix, suffix and printed
+// text; any other its printed text split around the in-band text of the function the printer
+// computes. Empty texts when the printed text cannot be had or holds no in-band text.
+PrinterKeptTexts PrinterKeptTextsOf(TVar& var);

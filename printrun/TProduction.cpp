@@ -19,6 +19,7 @@
 #include "variables/EvaluationOrder.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVars.h"
 
 #include <algorithm>
 #include <climits>
@@ -310,6 +311,8 @@ int TProduction::NextLabel(bool start, TDC*) {
     TrailerPending = SeparatorNext = MoreOnPage = ForceNextPage = false;
     AddedLabels = RequestedQuantity;
     BatchLabels = 0;
+    CutLabels = 0;
+    BatchEnded = CutDue = false;
     FetchDue = false;
     LeadingPending = Label->Batch.Leading;
     if (LeadingPending) ++AddedLabels;
@@ -439,6 +442,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     SeparatorCounted += GroupSize;
     PreparedCount += GroupSize;
     BatchLabels += GroupSize;
+    CutLabels += GroupSize;
     if (!leading) GroupRemaining -= GroupSize;
     p += filled;
     if (leading) {
@@ -466,12 +470,96 @@ int TProduction::NextLabel(bool start, TDC*) {
   }
   LastState = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
   StatesChanged = PreviousStates != PositionStates;
-  // 6. No page action without the batch and cutter settings.
-  if (ParamRecord != nullptr) {
-    ParamRecord->PageAction = 0;
-    ParamRecord->ActionCount = 0;
-  }
+  // 6. What the printer does after the page.
+  SetPageAction();
   return 0;
+}
+
+namespace {
+
+// A named variable's value at a position of the page, and now.
+bool ValueAt(TLabel* label, const std::string& name, int slot, std::string* at, std::string* now) {
+  TVar* v = name.empty() ? nullptr : FindVarByName(*label->GetVars(), name, -1);
+  if (v == nullptr) return false;
+  TKadroContents text;
+  v->GetValueAt(slot, text);
+  *at = text.Narrow();
+  if (now != nullptr) *now = v->Value.Narrow();
+  return true;
+}
+
+// The end condition of a batch or a cut: the tested variable's value at the last label planned
+// is the condition's text.
+bool EndConditionHolds(TLabel* label, bool flag, const std::string& value, const std::string& name, int slot) {
+  if (!flag) return true;
+  std::string at;
+  return ValueAt(label, name, slot, &at, nullptr) && at == value;
+}
+
+}  // namespace
+
+bool TProduction::EndsByRule(int mode, int size, int counted, const std::string& variable, bool runEnded) const {
+  switch (mode) {
+    case 1: return size > 0 && counted >= size;
+    case 2: {
+      std::string at, now;
+      return DataEnded || (ValueAt(Label, variable, LastSlot, &at, &now) && at != now);
+    }
+    case 3:
+      if (Options->ProdKind == 2) {
+        if (GroupRemaining != 0 || QuantityVariable == nullptr) return false;
+        TKadroContents text;
+        QuantityVariable->GetPrintText(text, nullptr);
+        const long perRecord = std::strtol(text.Narrow().c_str(), nullptr, 10);
+        return perRecord > 0 && counted >= perRecord;
+      }
+      return runEnded;
+    default: return runEnded;
+  }
+}
+
+void TProduction::SetPageAction() {
+  if (ParamRecord == nullptr) return;
+  const TLabel::TBatchSettings& batch = Label->Batch;
+  const auto isKind = [](int kind) { return kind != 0 && kind != 9999; };
+  int kind = 0, count = 0;
+  // A separator with an element of its own decides.
+  for (int i = 0; i < LabelsPerPage && kind == 0; ++i) {
+    const int state = GetPositionState(i);
+    if (state == 2 && isKind(batch.LeadingKind)) {
+      kind = batch.LeadingKind;
+      count = 1;
+    } else if (state == 3 && isKind(batch.TrailingKind)) {
+      kind = batch.TrailingKind;
+      count = 1;
+      BatchEnded = CutDue = false;
+    }
+  }
+  const int copies = ParamRecord->Copies;
+  const int perPage = std::max(1, copies / std::max(1, LabelsPerPage));
+  const int lastState = GetPositionState(LabelsPerPage - 1);
+  if (kind == 0 && BatchEnded && isKind(batch.ActionKind) && lastState != 2 && lastState != 3) {
+    kind = batch.ActionKind;
+    count = batch.Mode == 1 && !batch.NewPage && batch.Size > 0 ? std::min(batch.Size, std::max(1, copies)) : perPage;
+  } else if (kind == 0 && Label->GetSettings().CutterMode && HasCutterElement()) {
+    const TLabelSettings& s = Label->GetSettings();
+    if (CutDue)
+      count = s.DriverValue1 == 1 && !Label->Cut.NewPage && s.DriverValue2 > 0 ? std::min(s.DriverValue2, std::max(1, copies))
+                                                                                 : perPage;
+    // Behind the run's last trailing separator nothing is left to cut.
+    if (count > 0 || !(RunEndedAtSeparator)) kind = 306;
+  }
+  ParamRecord->PageAction = static_cast<int16_t>(kind);
+  ParamRecord->ActionCount = static_cast<int16_t>(count);
+  BatchEnded = CutDue = false;
+  RunEndedAtSeparator = false;
+}
+
+bool TProduction::HasCutterElement() const {
+  const TSVisor& visor = Label->GetVisor();
+  for (int i = 0; i < visor.GetObjectInfoCount(); ++i)
+    if (const auto* e = visor.GetObjectInfo(i); e != nullptr && ((*e)[20] | (*e)[21] << 8) == 306) return true;
+  return false;
 }
 
 // After a group: a batch ends every Size labels (mode 1) and at the end of the run; a trailing
@@ -479,8 +567,23 @@ int TProduction::NextLabel(bool start, TDC*) {
 void TProduction::TestBatchEnd(int p) {
   const TLabel::TBatchSettings& batch = Label->Batch;
   const bool runEnded = Options->ProdKind == 0 && Produced >= RequestedQuantity;
-  const bool batchEnded = runEnded || (batch.Mode == 1 && batch.Size > 0 && BatchLabels >= batch.Size);
+  // A cut by the cutter's own rules; in mode 1 the separators count as labels.
+  const TLabelSettings& settings = Label->GetSettings();
+  if (settings.CutterMode) {
+    const bool separators = batch.Leading || batch.Trailing;
+    const int counted = settings.DriverValue1 == 1 && separators ? CutLabels + (SeparatorCounted - Produced) : CutLabels;
+    const TLabel::TCutSettings& cut = Label->Cut;
+    if ((runEnded || EndsByRule(settings.DriverValue1, settings.DriverValue2, counted, cut.Variable, runEnded)) &&
+        EndConditionHolds(Label, cut.EndCondition, cut.EndValue, cut.EndVariable, LastSlot)) {
+      CutDue = true;
+      CutLabels = 0;
+      if (cut.NewPage && !runEnded && LabelsPerPage > 1 && p < LabelsPerPage) MoreOnPage = true;
+    }
+  }
+  const bool batchEnded = (runEnded || EndsByRule(batch.Mode, batch.Size, BatchLabels, batch.Variable, runEnded)) &&
+                          EndConditionHolds(Label, batch.EndCondition, batch.EndValue, batch.EndVariable, LastSlot);
   if (!batchEnded) return;
+  BatchEnded = true;
   BatchLabels = 0;
   if (batch.Trailing) {
     TrailerPending = true;
@@ -509,8 +612,10 @@ void TProduction::PlanSeparatorPosition(int p) {
   if (Label->Batch.Trailing && TrailerPending && before != 2) {
     state = 3;
     TrailerPending = false;
-    if (Options->ProdKind == 0 && Produced >= RequestedQuantity) ForceNextPage = true;
-    else if (Label->Batch.Leading) {
+    if (Options->ProdKind == 0 && Produced >= RequestedQuantity) {
+      ForceNextPage = true;
+      RunEndedAtSeparator = true;
+    } else if (Label->Batch.Leading) {
       LeadingPending = true;
       ++AddedLabels;
     }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TDC;
@@ -138,6 +139,16 @@ class TProduction {
   int CountLabelPositions() const;
   void LogJob(int n);
   void TestBatchEnd(int p);
+  // Whether a batch (or a cut) ends after this group by the rule of its mode.
+  bool EndsByRule(int mode, int size, int counted, const std::string& variable, bool runEnded) const;
+  // The page action of the print-parameter record: a separator's element, the batch action, or
+  // the cutter with the number of labels per cut.
+  void SetPageAction();
+  bool HasCutterElement() const;
+  int CutLabels = 0;
+  bool BatchEnded = false;
+  bool CutDue = false;
+  bool RunEndedAtSeparator = false;
   void PlanSeparatorPosition(int p);
   int BatchLabels = 0;
   bool LeadingPending = false;

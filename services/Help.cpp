@@ -6,6 +6,7 @@
 std::unique_ptr<THtmlHelpDll> HtmlHelpDll;
 std::function<bool(HWND, const std::string&, UINT, uintptr_t)> WinHelpCall;
 HWND HelpMainWindow = 0;
+bool ContextHelpArmed = false;
 
 bool ShowHelp(HWND window, UINT command, uintptr_t data) {
   if (!window) window = HelpMainWindow;

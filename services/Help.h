@@ -45,3 +45,6 @@ extern std::function<bool(HWND, const std::string&, UINT, uintptr_t)> WinHelpCal
 extern HWND HelpMainWindow;
 
 bool ShowHelp(HWND window, UINT command, uintptr_t data);
+
+// While set, a command opens the help topic of its id instead of running.
+extern bool ContextHelpArmed;

@@ -15,8 +15,14 @@ TApplication* currentApp = nullptr;
 constexpr int kModalAnswerTries = 8;
 }  // namespace
 
-DEFINE_RESPONSE_TABLE1(TApplication, TEventHandler)
-END_RESPONSE_TABLE;
+bool TApplication::Find(TEventInfo& info) {
+  return ResponseTableOf().Find(*this, info) || (docManager_ && docManager_->Find(info));
+}
+
+const TResponseTable<TApplication>& TApplication::ResponseTableOf() {
+  static const TResponseTable<TApplication> table{};
+  return table;
+}
 
 TApplication::TApplication(const std::string& name) : TModule(name) { currentApp = this; }
 

@@ -21,7 +21,13 @@
 
 
 class TApplication : public TModule, public TEventHandler {
-  DECLARE_RESPONSE_TABLE(TApplication);
+ public:
+  // The application's own response table first, then the document manager's: the file
+  // commands reach the manager from any window's command route.
+  bool Find(TEventInfo& info) override;
+
+ private:
+  static const TResponseTable<TApplication>& ResponseTableOf();
 
  public:
   explicit TApplication(const std::string& name = std::string());
@@ -55,6 +61,9 @@ class TApplication : public TModule, public TEventHandler {
   TDocManager* GetDocManager() const { return docManager_.get(); }
   void SetDocManager(std::unique_ptr<TDocManager> docManager);
   std::unique_ptr<TDocManager> ReleaseDocManager() { return std::move(docManager_); }
+  // The document manager's notices: a view of a document was made / is closing.
+  virtual void EvNewView(TView& /*view*/) {}
+  virtual void EvCloseView(TView& /*view*/) {}
 
   // Queue. Posted messages are dispatched in order; sent ones at once.
   void Post(const TMsg& msg);

@@ -123,6 +123,14 @@ int TListBox::AddString(const std::string& text) {
   return static_cast<int>(items_.size()) - 1;
 }
 
+int TListBox::InsertString(const std::string& text, int index) {
+  if (index < 0 || index > static_cast<int>(items_.size())) index = static_cast<int>(items_.size());
+  items_.insert(items_.begin() + index, {text, 0});
+  if (sel_ >= index) ++sel_;
+  Changed(static_cast<int>(TWindowChange::Items));
+  return index;
+}
+
 void TListBox::ClearList() {
   items_.clear();
   sel_ = -1;

@@ -142,6 +142,8 @@ class TListBox : public TControl {
   TListBox(TWindow* parent, int id, TModule* module = nullptr) : TControl(parent, id, std::string(), module) {}
   const char* Kind() const override { return "LISTBOX"; }
   int AddString(const std::string& text);
+  // Inserts before the item at index (-1 or past the end: at the end); answers the new index.
+  int InsertString(const std::string& text, int index);
   void ClearList();
   int GetCount() const { return static_cast<int>(items_.size()); }
   std::string GetString(int index) const;

@@ -24,7 +24,12 @@ void TDialog::ApplyTemplate() {
   if (GetCaption().empty()) SetCaption(res->caption);
   Attr.W = DialogUnitsToPixelsX(res->cx);
   Attr.H = DialogUnitsToPixelsY(res->cy);
-  for (const auto& c : res->controls) {
+  ApplyControls(*res, 0, 0);
+}
+
+std::vector<TWindow*> TDialog::ApplyControls(const kadro::platform::DialogResource& res, int dx, int dy) {
+  std::vector<TWindow*> placed;
+  for (const auto& c : res.controls) {
     // Static texts without an id (-1) are never bound to an object of the dialog class.
     TWindow* control = c.id == -1 ? nullptr : ChildWithId(c.id);
     if (!control) {
@@ -47,14 +52,16 @@ void TDialog::ApplyTemplate() {
     } else if (control->GetCaption().empty()) {
       control->SetCaption(c.text);
     }
-    control->Attr.X = DialogUnitsToPixelsX(c.x);
-    control->Attr.Y = DialogUnitsToPixelsY(c.y);
+    control->Attr.X = DialogUnitsToPixelsX(c.x + dx);
+    control->Attr.Y = DialogUnitsToPixelsY(c.y + dy);
     control->Attr.W = DialogUnitsToPixelsX(c.cx);
     control->Attr.H = DialogUnitsToPixelsY(c.cy);
     if (c.isDefault) control->Attr.Style |= BS_DEFPUSHBUTTON;
     if (c.disabled) control->Attr.Style |= WS_DISABLED;
     if (c.hidden) control->Attr.Style &= ~WS_VISIBLE;
+    placed.push_back(control);
   }
+  return placed;
 }
 
 bool TDialog::Create() {

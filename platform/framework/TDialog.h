@@ -5,6 +5,9 @@
 #pragma once
 
 #include "platform/framework/TControl.h"
+#include "platform/resources/ResourceScript.h"
+
+#include <vector>
 
 class TDialog : public TWindow {
   DECLARE_RESPONSE_TABLE(TDialog);
@@ -31,6 +34,10 @@ class TDialog : public TWindow {
 
  protected:
   void SetupWindow() override;
+  // Places the controls of a template block, moved by (dx, dy) dialog units: a control the
+  // dialog class bound to an id takes the block's place and text, the others are made as plain
+  // controls of their kind. Answers the controls in the block's order.
+  std::vector<TWindow*> ApplyControls(const kadro::platform::DialogResource& res, int dx, int dy);
 
  private:
   void ApplyTemplate();

@@ -84,6 +84,8 @@ template <class T>
 class TResponseTable {
  public:
   TResponseTable(std::initializer_list<TResponseEntry> entries) : entries_(entries) {}
+  // A table whose rows are built by a routine (rows that share a handler over many ids).
+  explicit TResponseTable(std::vector<TResponseEntry> entries) : entries_(std::move(entries)) {}
 
   bool Find(T& self, TEventInfo& info) const {
     for (const auto& e : entries_) {

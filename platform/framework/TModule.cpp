@@ -49,6 +49,10 @@ const kadro::platform::DialogResource* TModule::LoadDialog(unsigned id) const {
   return resources_ ? resources_->LoadDialog(id) : nullptr;
 }
 
+const kadro::platform::DialogResource* TModule::LoadNamedDialog(const std::string& name) const {
+  return resources_ ? resources_->LoadNamedDialog(name) : nullptr;
+}
+
 namespace {
 
 // A picture's file is a plain name in the module's folder: a name reaching elsewhere is refused.

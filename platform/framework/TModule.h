@@ -33,6 +33,7 @@ class TModule {
   const kadro::platform::MenuResource* LoadMenu(unsigned id) const;
   const std::vector<kadro::platform::AcceleratorEntry>* LoadAccelerators(unsigned id) const;
   const kadro::platform::DialogResource* LoadDialog(unsigned id) const;
+  const kadro::platform::DialogResource* LoadNamedDialog(const std::string& name) const;
   // Pictures and cursors: "pictures.txt" in the module's folder names a PNG file beside it for
   // each id, a cursor with its hot spot:
   //

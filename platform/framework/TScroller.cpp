@@ -72,3 +72,20 @@ void TScroller::HScroll(UINT request, int thumbPos) { ScrollTo(Step(request, thu
 void TScroller::VScroll(UINT request, int thumbPos) { ScrollTo(XPos, Step(request, thumbPos, YPos, YLine, YPage, YRange)); }
 
 void TScroller::BeginView(TDC& dc) const { dc.SetWindowOrg(static_cast<int>(XPos * XUnit), static_cast<int>(YPos * YUnit)); }
+
+bool TScroller::AutoScroll() {
+  if (!AutoMode || !window_) return false;
+  const POINT p = window_->ScreenToClient(kadro::platform::GetCursorPos());
+  const RECT client = window_->GetClientRect();
+  const auto step = [](long beyond, long unit, long line, long page) {
+    const long lines = std::clamp(beyond / std::max(1L, unit * 10) + 1, 1L, std::max(1L, page / std::max(1L, line)));
+    return lines * line;
+  };
+  long dx = 0, dy = 0;
+  if (p.x < client.left) dx = -step(client.left - p.x, 1, XLine, XPage);
+  else if (p.x >= client.right) dx = step(p.x - client.right + 1, 1, XLine, XPage);
+  if (p.y < client.top) dy = -step(client.top - p.y, 1, YLine, YPage);
+  else if (p.y >= client.bottom) dy = step(p.y - client.bottom + 1, 1, YLine, YPage);
+  if (dx == 0 && dy == 0) return false;
+  return ScrollBy(dx, dy);
+}

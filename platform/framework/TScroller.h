@@ -25,6 +25,15 @@ class TScroller {
   void VScroll(UINT request, int thumbPos);
   // Shifts a device context to the scrolled position.
   void BeginView(TDC& dc) const;
+  // While the pointer is outside the client area (mouse held), steps toward it: a line per ten
+  // pixels beyond the edge, at least one line and at most a page. Only in automatic mode.
+  bool AutoScroll();
+
+  // Scrolls while the mouse drags outside the window; follows the thumb while it moves; shifts
+  // the painting device context by itself.
+  bool AutoMode = false;
+  bool TrackMode = false;
+  bool AutoOrg = true;
 
   long XPos = 0, YPos = 0;
   long XRange = 0, YRange = 0;

@@ -320,11 +320,15 @@ LRESULT TWindow::EvPaint(WPARAM, LPARAM) {
   TWindowDC dc(GetBacking());
   dc.IntersectClipRect(box);
   if (erase) SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc));
-  // A scrolled window paints in the coordinates of what it shows.
-  if (scroller_) scroller_->BeginView(dc);
+  SetupDC(dc);
   Paint(dc, erase, box);
   BackingChanged(box);
   return 0;
+}
+
+void TWindow::SetupDC(TDC& dc) {
+  // A scrolled window paints in the coordinates of what it shows.
+  if (scroller_) scroller_->BeginView(dc);
 }
 
 LRESULT TWindow::EvEraseBkgnd(WPARAM wParam, LPARAM) {
@@ -456,6 +460,13 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Files dropped on the main window and changes of the system's settings are the
+  // application's when its table answers them.
+  if (msg == WM_DROPFILES || msg == WM_WININICHANGE) {
+    TApplication* app = GetApplication();
+    TEventInfo info{msg};
+    if (app && app->IsMainWindow(this) && app->Find(info)) return TEventHandler::Dispatch(info, wParam, lParam);
+  }
   // Nobody read the dropped files: the list goes.
   if (msg == WM_DROPFILES) kadro::platform::DragFinish(kadro::platform::DropOf(wParam));
   if (msg == WM_SETCURSOR && LOWORD(static_cast<DWORD>(lParam)) == HTCLIENT) {

@@ -126,6 +126,9 @@ class TWindow : public TEventHandler {
   bool IsInvalid() const { return invalid_; }
   int GetPaintCount() const { return paintCount_; }
   virtual void Paint(TDC& dc, bool erase, const RECT& rect);
+  // Prepares the device context of WM_PAINT before Paint: a scrolled window is shifted to the
+  // scrolled position. A window that places its drawing itself overrides it.
+  virtual void SetupDC(TDC& dc);
   // The pixels of the client area as last painted (made on first use at the client size).
   TBitmap& GetBacking();
   // Tells the back end that a part of the backing changed outside WM_PAINT.

@@ -109,7 +109,39 @@ std::optional<std::string> DatePictureOf(const std::string& fmt) {
   return out;
 }
 
+// The strftime form of a time ("%H:%M:%S") as a picture ("HH:mm:ss"); nothing for forms that
+// hold more than hours, minutes, seconds, the day half and separators.
+std::optional<std::string> TimePictureOf(const std::string& fmt) {
+  std::string out;
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] != '%') {
+      out += fmt[i];
+      continue;
+    }
+    if (++i >= fmt.size()) return std::nullopt;
+    switch (fmt[i]) {
+      case 'H': out += "HH"; break;
+      case 'k': out += "H"; break;
+      case 'I': out += "hh"; break;
+      case 'l': out += "h"; break;
+      case 'M': out += "mm"; break;
+      case 'S': out += "ss"; break;
+      case 'p': out += "tt"; break;
+      case 'T': out += "HH:mm:ss"; break;
+      case 'R': out += "HH:mm"; break;
+      case 'r': out += "hh:mm:ss tt"; break;
+      default: return std::nullopt;
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> LocaleValue(const std::string& name) {
+  if (name == "sTimeFormat") {
+    const UserLocale l(LC_TIME, LC_TIME_MASK);
+    const std::optional<std::string> fmt = l.Text(T_FMT);
+    return fmt ? TimePictureOf(*fmt) : std::nullopt;
+  }
   if (name == "sDecimal") {
     const UserLocale l(LC_NUMERIC, LC_NUMERIC_MASK);
     return l.Text(RADIXCHAR);

@@ -13,7 +13,8 @@ std::string UserDecimalSeparator();
 // "iMeasure": "0" metric, "1" U.S. (LOCALE_IMEASURE).
 std::string UserMeasurementSystem();
 
-// One value of the key by its name ("sShortDate", "iDigits" ...). A value the key lacks comes
+// One value of the key by its name ("sShortDate", "sLongDate", "sTimeFormat", "sThousand",
+// "iDigits" ...). Date and time values are pictures: "dddd, MMMM d, yyyy", "HH:mm:ss". A value the key lacks comes
 // from the process locale; a setting the locale does not give (or the plain "C" locale, which
 // states no regional conventions) answers def.
 std::string UserInternational(const std::string& name, const std::string& def);

@@ -93,6 +93,11 @@ const DialogResource* ResourceModule::LoadDialog(unsigned id) const {
   return it == script_.dialogs.end() ? nullptr : &it->second;
 }
 
+const DialogResource* ResourceModule::LoadNamedDialog(const std::string& name) const {
+  auto it = script_.namedDialogs.find(name);
+  return it == script_.namedDialogs.end() ? nullptr : &it->second;
+}
+
 std::map<unsigned, std::string> ResourceModule::ParseStringTable(const std::string& text) {
   std::map<unsigned, std::string> out;
   std::istringstream in(text);

@@ -48,6 +48,8 @@ class ResourceModule {
   const MenuResource* LoadMenu(unsigned id) const;
   const std::vector<AcceleratorEntry>* LoadAccelerators(unsigned id) const;
   const DialogResource* LoadDialog(unsigned id) const;
+  // A named dialog block (a page of a multi-page dialog); null when the module has none.
+  const DialogResource* LoadNamedDialog(const std::string& name) const;
   // Statements of the resource files that could not be read ("<file> line N: what").
   const std::vector<std::string>& ScriptErrors() const { return script_.errors; }
 

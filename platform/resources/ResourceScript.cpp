@@ -2,6 +2,7 @@
 
 #include "platform/core/TextConv.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace kadro::platform {
@@ -62,6 +63,14 @@ bool ToId(const std::string& s, unsigned& out) {
   return true;
 }
 
+// A block name: a letter or "_" first, then letters, digits and "_" ("IDSEC_GENERAL").
+bool IsBlockName(const std::string& s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
 }  // namespace
 
 bool ParseAcceleratorKey(const std::string& text, AcceleratorEntry& out) {
@@ -110,6 +119,8 @@ void ResourceScript::Parse(const std::string& text) {
   unsigned blockId = 0;
   // Open popups of the menu being read: the item list new items go into.
   std::vector<std::vector<MenuResourceItem>*> menuStack;
+  std::string blockName;
+  auto DialogBlock = [&]() -> DialogResource& { return blockName.empty() ? dialogs[blockId] : namedDialogs[blockName]; };
   auto fail = [&](const std::string& what) { errors.push_back("line " + std::to_string(lineNo) + ": " + what); };
 
   while (std::getline(in, line)) {
@@ -126,11 +137,14 @@ void ResourceScript::Parse(const std::string& text) {
 
     if (block == None) {
       unsigned id = 0;
-      if (w.size() < 2 || !ToId(w[1], id)) {
+      // A dialog block may carry a name in place of a number: a page of a multi-page dialog.
+      const bool named = head == "DIALOG" && w.size() >= 2 && !q[1] && IsBlockName(w[1]);
+      if (w.size() < 2 || (!named && !ToId(w[1], id))) {
         fail("expected MENU, ACCELERATORS or DIALOG with an id");
         continue;
       }
       blockId = id;
+      blockName = named ? w[1] : std::string();
       if (head == "MENU") {
         block = Menu;
         menus[id] = {};
@@ -144,7 +158,7 @@ void ResourceScript::Parse(const std::string& text) {
         if (w.size() >= 7 && !(ToInt(w[3], d.x) && ToInt(w[4], d.y) && ToInt(w[5], d.cx) && ToInt(w[6], d.cy)))
           fail("bad dialog geometry");
         block = Dialog;
-        dialogs[id] = d;
+        DialogBlock() = d;
       } else {
         fail("unknown block " + w[0]);
       }
@@ -206,7 +220,7 @@ void ResourceScript::Parse(const std::string& text) {
         else
           fail("unknown control flag " + w[k]);
       }
-      dialogs[blockId].controls.push_back(c);
+      DialogBlock().controls.push_back(c);
     }
   }
   if (block != None) fail("missing END");

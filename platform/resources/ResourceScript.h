@@ -21,6 +21,9 @@
 //     PUSHBUTTON 2 "Cancel" 110 115 50 14 DISABLED
 //   END
 //
+// A dialog block may be named instead of numbered ("DIALOG IDSEC_GENERAL "" 0 0 200 120"): the
+// controls of one page of a multi-page dialog, which merges the blocks of its pages into itself.
+//
 // Dialog geometry is in dialog units. Control kinds: PUSHBUTTON, DEFPUSHBUTTON, OWNERBUTTON,
 // EDITTEXT, LTEXT, CHECKBOX, RADIOBUTTON, LISTBOX, COMBOBOX, GROUPBOX. Flags after the geometry:
 // DISABLED, HIDDEN. Accelerator keys: [Ctrl+][Shift+][Alt+] and a letter, a digit, F1-F24,
@@ -70,6 +73,7 @@ struct ResourceScript {
   std::map<unsigned, MenuResource> menus;
   std::map<unsigned, std::vector<AcceleratorEntry>> accelerators;
   std::map<unsigned, DialogResource> dialogs;
+  std::map<std::string, DialogResource> namedDialogs;
   // "line N: what" for each statement that could not be read; the rest is still used.
   std::vector<std::string> errors;
 

@@ -102,14 +102,55 @@ class QuickPrintWindow : public TDialog {
 
 }  // namespace
 
+namespace {
+
+// The print command hands its settings as one line of comma-separated pairs, a pair in double
+// quotes (quotes doubled) when it holds a space, comma or quote; replies and older callers use
+// one pair a line.
+std::vector<std::string> SettingsPairs(const std::string& text) {
+  std::vector<std::string> pairs;
+  if (text.find('\n') != std::string::npos) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      pairs.push_back(line);
+    }
+    return pairs;
+  }
+  std::string pair;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        pair += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        pair += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      pairs.push_back(std::move(pair));
+      pair.clear();
+    } else {
+      pair += c;
+    }
+  }
+  pairs.push_back(std::move(pair));
+  return pairs;
+}
+
+}  // namespace
+
 QuickPrintSettings::QuickPrintSettings(const std::string& text) {
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t eq = line.find('=');
+  for (const std::string& pair : SettingsPairs(text)) {
+    const size_t eq = pair.find('=');
     if (eq == std::string::npos || eq == 0) continue;
-    Set(line.substr(0, eq), line.substr(eq + 1));
+    Set(pair.substr(0, eq), pair.substr(eq + 1));
   }
 }
 

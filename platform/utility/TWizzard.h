@@ -1,54 +1,123 @@
-// The in-house wizard base: a dialog of pages with a category and a section record, a show-mode
-// check box (whether the wizard comes up by itself next time) and Back/Next navigation.
+// The wizard base: a dialog of pages that the user walks with Back and Next and ends with
+// Finish, or - in dialog mode - one dialog whose category list picks the page.
 //
-// This is its least form: one page, the records kept, the check boxes' enabling and the
-// property refresh as hooks a derived wizard calls in its set-up.
+// How a wizard is built on it:
+//  - Pass the pages (TWizzardCategory: the named dialog block of the page's controls, the header
+//    text, the help topic) and the frame template (44 unless the wizard has its own). Bind the
+//    controls of all pages in the constructor, each to its field of the wizard's one transfer
+//    record.
+//  - Choose the show mode before Execute: SetDialogMode(true) shows one dialog. A wizard keeps
+//    its mode as a bit of the preference WizardUsage; its CBShowModeClicked sets or clears that
+//    bit and saves the preferences (the base knows no preferences).
+//  - Override GetNextPage to skip pages, CanGoNext/CanFinish to hold the user on a page, and
+//    CanClose to check the input at Finish (answer false to stay open; call SelectCatWithFocus
+//    before a refusal message).
+//  - Call ChangeProperty after a control changed: it enables Back, Next and Finish anew.
+//
+// Execute answers IDOK (1) when the user finished, IDCANCEL on Cancel; CloseWindow(result) ends
+// the wizard with any other result.
 #pragma once
 
-#include "platform/framework/TDialog.h"
+#include "platform/utility/TPagedDialog.h"
 
-#include <string>
+#include <vector>
 
-struct TWizzardCategory {
-  std::string name;
-  unsigned number = 0;
-};
+class TButton;
+class TCheckBox;
+
+// Title, text and help ids of a page's header section.
 struct TWizzardSection {
   unsigned title = 0, text = 0, help = 0;
 };
 
-class TWizzard : public TDialog {
+class TWizzard : public TPagedDialog {
  public:
-  // The show-mode check box of every wizard page.
-  static constexpr int ShowModeId = 0x7F01;
+  // The frame template and the ids of its controls (Cancel is IDCANCEL).
+  static constexpr unsigned FrameTemplate = 44;
+  static constexpr int BackId = 3001;
+  static constexpr int NextId = 3002;
+  static constexpr int ShowModeId = 3003;
+  static constexpr int OpenDialogId = 3004;
+  static constexpr int FinishId = 3005;
 
-  TWizzard(TWindow* parent, const TWizzardCategory& category, const TWizzardSection& section, unsigned page,
+  // A wizard of several pages.
+  TWizzard(TWindow* parent, std::vector<TWizzardCategory> pages, std::vector<TWizzardSection> sections,
+           unsigned resId, TModule* module, int classNumber);
+  // A wizard of one page; bitmapId is the picture beside the page.
+  TWizzard(TWindow* parent, const TWizzardCategory& category, const TWizzardSection& section, unsigned bitmapId,
            unsigned resId, TModule* module, int classNumber);
 
-  const TWizzardCategory& Category() const { return category_; }
-  const TWizzardSection& Section() const { return section_; }
-  unsigned Page() const { return page_; }
+  const TWizzardCategory& Category() const { return GetCategory(0); }
+  const TWizzardSection& Section() const { return sections_.front(); }
+  // The picture beside the pages.
+  unsigned Page() const { return bitmapId_; }
   int ClassNumber() const { return classNumber_; }
 
-  // Disables the show-mode and the further check box of the page when told so.
-  void DisableCheckBoxes(bool showMode, bool other);
-  // Refreshes the page after its controls changed.
-  virtual void ChangeProperty() {}
-  // Whether there is a next page.
-  virtual bool CanGoNext() { return true; }
-  // The show-mode check box was clicked.
+  // The pages the user went through with Next, oldest first; Back walks it back.
+  const std::vector<int>& GetHistory() const { return history_; }
+  int GetHistoryCount() const { return static_cast<int>(history_.size()); }
+
+  // Show mode: false pages with Back/Next/Finish, true one dialog with a category list. Set it
+  // before the wizard is shown.
+  void SetDialogMode(bool dialogMode) { dialogMode_ = dialogMode; }
+  virtual bool IsDialogMode() const { return dialogMode_; }
+
+  // The two check boxes of the frame: hide or disable them (each flag for one box).
+  virtual void HideCheckBoxes(bool showMode, bool openDialog);
+  virtual void DisableCheckBoxes(bool showMode, bool openDialog);
+  // The controls of a newer page layout; none here.
+  virtual void GetV3Controls() {}
+
+  bool CanClose() override;
+  // Refreshes the page after its controls changed: Back, Next and Finish follow the answers of
+  // CanGoBack, CanGoNext and CanFinish.
+  virtual void ChangeProperty();
+  // The page Next leads to from a page; the following one by default.
+  virtual int GetNextPage(int page) { return page + 1; }
+  // The picture shown beside a page.
+  virtual unsigned GetBitmapID(int /*page*/) { return bitmapId_; }
+  // The show-mode box was clicked: the wizard stores its mode.
   virtual void CBShowModeClicked() {}
+  virtual void CBOpenDialogClicked() {}
+  virtual bool CanFinish() { return true; }
+  virtual bool CanGoNext() { return GetCurrentPage() < GetPageCount() - 1; }
+  virtual bool CanGoBack() { return GetCurrentPage() != 0; }
+  virtual void NextClicked();
+  virtual void PrevClicked();
+  virtual void CancelClicked() { Destroy(IDCANCEL); }
+  virtual void FinishClicked();
+  virtual void DefaultClicked() {}
+
   TCheckBox* ShowModeBox() const { return showMode_; }
+  TCheckBox* OpenDialogBox() const { return openDialog_; }
+  TButton* BackButton() const { return back_; }
+  TButton* NextButton() const { return next_; }
+  TButton* FinishButton() const { return finish_; }
 
  protected:
-  void EvShowModeClicked() { CBShowModeClicked(); }
+  void SetupWindow() override;
+  bool ShowsCategories() const override { return IsDialogMode(); }
+  void PageEntered(int page) override;
 
  private:
-  TWizzardCategory category_;
-  TWizzardSection section_;
-  unsigned page_;
+  void EvShowModeClicked() { CBShowModeClicked(); }
+  void EvOpenDialogClicked() { CBOpenDialogClicked(); }
+  void EvBack() { PrevClicked(); }
+  void EvNext() { NextClicked(); }
+  void EvFinish() { FinishClicked(); }
+  void EvCancel() { CancelClicked(); }
+  void Build();
+
+  std::vector<TWizzardSection> sections_;
+  std::vector<int> history_;
+  unsigned bitmapId_ = 0;
   int classNumber_;
+  bool dialogMode_ = false;
   TCheckBox* showMode_;
+  TCheckBox* openDialog_;
+  TButton* back_;
+  TButton* next_;
+  TButton* finish_;
 
   DECLARE_RESPONSE_TABLE(TWizzard);
 };

@@ -14,6 +14,7 @@
 #include "platform/framework/TWindowBackend.h"
 #include "platform/registry/Registry.h"
 #include "platform/barcode/TBarServerBase.h"
+#include "platform/servers/QuickPrintDialogServer.h"
 #include "tests/support/KadroFixture.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ void ResetStartState() {
   RegistrationSwitch = false;
   AutomationStart = false;
   NoKadroDriver = false;
+  SilentSwitch = false;
   CommandLineLanguage.clear();
   ProgramArguments.clear();
   SingleUse = false;
@@ -139,6 +141,31 @@ TEST_F(AppMainTest, CommandLinesSetTheStartFlags) {
     EXPECT_EQ(AutomationStart, c.automationStart) << line;
     EXPECT_EQ(NoKadroDriver, c.noKadro) << line;
     EXPECT_EQ(CommandLineLanguage, c.language) << line;
+  }
+}
+
+// Started for a run nobody watches, the quick-print dialog answers from its request at once;
+// started for a user, it waits for the user's answer.
+TEST_F(AppMainTest, TheQuickPrintDialogAsksNobodyInAnUnattendedRun) {
+  const auto show = [] {
+    kadro::platform::QuickPrintDialogServer server;
+    std::vector<TAutoVal> args{TAutoVal(int32_t{0}), TAutoVal(std::u16string(u"Quantity=3")), TAutoVal(),
+                               TAutoVal(), TAutoVal(int32_t{1})};
+    bool ok = false;
+    return server.Invoke(2, TDispatchKind::Method, args, ok).AsLong();
+  };
+  bool asked = false;
+  SetDialogResponder([&](TWindow&) {
+    asked = true;
+    return IDCANCEL;
+  });
+  for (const auto& [args, unattended] : std::vector<std::pair<std::vector<std::string>, bool>>{
+           {{}, false}, {{"-Automation"}, true}, {{"-SILENTLY"}, true}}) {
+    ResetStartState();
+    Start(args);
+    asked = false;
+    EXPECT_EQ(show(), unattended ? 1 : 0) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(asked, !unattended);
   }
 }
 

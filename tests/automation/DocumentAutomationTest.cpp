@@ -10,6 +10,7 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/ole/TAutoConnection.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "tests/support/KadroFixture.h"
 
 #include <filesystem>
@@ -42,6 +43,8 @@ class DocumentAutomationTest : public kadro::test::KadroTest {
   void TearDown() override {
     UnregisterServedClass("Test.Document");
     UnregisterApplicationObject();
+    // The client's print state refers to the document: the windows go first, as in the program.
+    app.DeleteMainWindow();
     doc.reset();
     DestroyAutomationClasses();
     KadroTest::TearDown();
@@ -135,6 +138,12 @@ TEST_F(DocumentAutomationTest, PrintRequestsThatCannotBeReadFailWithAnErrorId) {
   EXPECT_EQ(SilentError.ErrorID, 32742);
   EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"abc,1")}) == TAutoVal(int32_t{0}));
   EXPECT_EQ(SilentError.ErrorID, 1277);
+  // In a session too; the session stays open.
+  doc->SessionRunning = true;
+  EXPECT_TRUE(Call(docHandle, "SessionPrint", {TAutoVal(u"many,2")}) == TAutoVal(false));
+  EXPECT_EQ(SilentError.ErrorID, 1277);
+  EXPECT_TRUE(doc->SessionRunning);
+  doc->SessionRunning = false;
   // A successful Print after a failed one: the id reads 0 and the texts are hidden again.
   const TAutoHandle appHandle = Create(u"Tessaly2.Application");
   EXPECT_FALSE(Call(appHandle, "DetailedMessage", {}, akGet) == TAutoVal(u""));
@@ -164,6 +173,65 @@ TEST_F(DocumentAutomationTest, SessionCallsKeepTheirOrder) {
   Call(docHandle, "SessionEnd");
   EXPECT_FALSE(doc->SessionRunning);
   EXPECT_TRUE(Call(docHandle, "SessionEnd") == TAutoVal(false));
+}
+
+TEST_F(DocumentAutomationTest, ASessionOfALabelWithAnOriginalPrintJobMarksTheJobIdSessionUntilItEnds) {
+  docHandle = Create(u"Test.Document");
+  PrintSessionActive = false;
+  doc->GetLabel()->OriginalPrintIdGiven = true;
+  Call(docHandle, "SessionStart");
+  EXPECT_TRUE(PrintSessionActive);
+  doc->SessionRunning = true;
+  Call(docHandle, "SessionEnd");
+  EXPECT_FALSE(PrintSessionActive);
+  doc->GetLabel()->OriginalPrintIdGiven = false;
+  Call(docHandle, "SessionStart");
+  EXPECT_FALSE(PrintSessionActive);
+  // A session that opened is ended before its label goes.
+  if (doc->SessionRunning) Call(docHandle, "SessionEnd");
+}
+
+TEST_F(DocumentAutomationTest, MacroLinesActOnTheDocumentOrAreRefusedWithTheirMessage) {
+  docHandle = Create(u"Test.Document");
+  struct Case {
+    const char16_t* line;
+    bool session;
+    int32_t answer;
+    long error;
+  } cases[] = {
+      {u"PORT labels.prn", false, 1, 0},
+      {u"PRINTJOBNAME Nightly", false, 1, 0},
+      {u"LABEL other.lbl", false, 0, 0},
+      {u"RETURN", false, 0, 0},
+      {u"BOGUS 1", false, 0, 0},
+      {u"WORKSTATION desk", false, 1, 0},
+      {u"PRINT ten", false, 0, 1277},
+      {u"SET NoSuchVariable=1", false, 0, -1},
+      {u"PORT other.prn", true, 0, 1275},
+      {u"PRINTJOBNAME Other", true, 0, 1275},
+      {u"QUIT", true, 0, 1275},
+      {u"SESSIONEND", false, 0, 1276},
+      {u"SESSIONPRINT 2", false, 0, 1276},
+  };
+  for (const Case& c : cases) {
+    SilentError = TSilentError{};
+    doc->SessionRunning = c.session;
+    const TAutoVal answer = Call(docHandle, "ExecuteMacro", {TAutoVal(std::u16string(c.line))});
+    EXPECT_TRUE(answer == TAutoVal(c.answer)) << kadro::platform::Utf16ToUtf8(c.line);
+    if (c.error >= 0) EXPECT_EQ(SilentError.ErrorID, c.error) << kadro::platform::Utf16ToUtf8(c.line);
+    else EXPECT_NE(SilentError.ErrorID, 0) << kadro::platform::Utf16ToUtf8(c.line);
+  }
+  doc->SessionRunning = false;
+  EXPECT_EQ(doc->PrintPort, "labels.prn");
+  EXPECT_EQ(kadroClient::PrintJobName, "Nightly");
+  kadroClient::PrintJobName.clear();
+
+  // With errors ignored a refused SET answers false and reports nothing.
+  SilentError = TSilentError{};
+  EXPECT_TRUE(Call(docHandle, "ExecuteMacro", {TAutoVal(u"IGNOREERROR ON")}) == TAutoVal(int32_t{1}));
+  EXPECT_TRUE(Call(docHandle, "ExecuteMacro", {TAutoVal(u"SET NoSuchVariable=1")}) == TAutoVal(int32_t{0}));
+  EXPECT_EQ(SilentError.ErrorID, 0);
+  JobIgnoreErrors = false;
 }
 
 TEST_F(DocumentAutomationTest, PreviewPicturesHaveTheAskedSizeWithinLimits) {

@@ -7,6 +7,8 @@
 #include "tests/objects/PrinterBench.h"
 #include "variables/TVar.h"
 
+#include "rfid/TRFIDTag.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +75,21 @@ TEST_F(PrinterChecksTest, PrinterSideVariableChecksLeaveTheirReason) {
   // A text in a screen font: the object cannot hand the value to the printer.
   EXPECT_FALSE(CheckObjectForPrinter(label->GetVisor(), *t, counter, true, false, 0));
   EXPECT_EQ(details(), 1347);
+  // In a printer font the printer could count it, unless the RFID tag encodes the value: the
+  // program must know it for every label.
+  t->PrinterFont = true;
+  t->TextFlags |= 1;
+  const bool printerMayCount = CheckObjectForPrinter(label->GetVisor(), *t, counter, true, false, 0);
+  EXPECT_NE(details(), 1347);
+  TRFIDTagData field;
+  field.Blocks.emplace_back();
+  field.Blocks.back().Var = &counter;
+  field.Blocks.back().VarID = counter.ID;
+  label->GetRFIDTag().DataFields.push_back(field);
+  EXPECT_FALSE(CheckObjectForPrinter(label->GetVisor(), *t, counter, true, false, 0));
+  EXPECT_EQ(details(), 1667);
+  label->GetRFIDTag().DataFields.clear();
+  EXPECT_EQ(CheckObjectForPrinter(label->GetVisor(), *t, counter, true, false, 0), printerMayCount);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The exchange with the quick-print dialog: what it is handed, what its answers do to the
 // settings and to the prompted variables, unattended and with a user's choices; and whether
 // every label of a run is the same.
+#include "database/TSeekOperator.h"
 #include "labelfile/kadroDocument.h"
+#include "platform/core/Folders.h"
+#include "printrun/TPrintOptions.h"
+#include "variables/TFormat.h"
 #include "objects/TText.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TControl.h"
@@ -109,6 +113,125 @@ TEST_F(PrintPrepTest, AllLabelsIdenticalUnlessSomethingChangesPerLabel) {
   EXPECT_TRUE(label->AllLabelsIdentical());
   prompt->VarIncrement.IncrementType = 1;  // a counter the program keeps
   EXPECT_FALSE(label->AllLabelsIdentical());
+}
+
+// What a label offers the print dialog: a table of labels, each built by a few steps, and the
+// production kind and setup flags the label gives.
+TEST_F(PrintPrepTest, TheQuantityVariableAndTheFirstLookupDecideWhatTheDialogOffers) {
+  struct Case {
+    const char* name;
+    std::function<void(TLabel&, TPromptVar&)> build;
+    int prodKind;
+    uint32_t flags;
+  };
+  // A database look-up whose output a label object shows (or not).
+  auto lookup = [](TLabel& l, bool used, int seekType, bool collect) {
+    auto f = std::make_unique<TSeekOperator>(&l, static_cast<int32_t>(l.Functions.All().size() + 10));
+    f->SeekType = seekType;
+    f->bCollect = collect;
+    auto* out = new TVar(&l, static_cast<int32_t>(l.GetVars()->Size() + 20));
+    out->InputType = 5;
+    out->UseCount = used ? 1 : 0;
+    l.GetVars()->Add(out);
+    f->OutVars.Add(out);
+    l.Functions.Add(std::move(f));
+  };
+  auto quantityVar = [](TLabel& l, int kind, const char* name) {
+    auto* q = new TVar(&l, 40);
+    std::snprintf(q->Name, sizeof q->Name, "%s", name);
+    q->InputType = kind;
+    q->VarQuantity = true;
+    l.GetVars()->Add(q);
+  };
+  const Case cases[] = {
+      {"plain label", [](TLabel&, TPromptVar&) {}, 0, 0},
+      {"quantity asked for", [&](TLabel& l, TPromptVar& p) { quantityVar(l, 1, "Qty"); p.PromptType = 2; }, 2, 8},
+      {"prompt per quantity without quantity variable", [](TLabel&, TPromptVar& p) { p.PromptType = 2; }, 0, 0},
+      {"a look-up in use", [&](TLabel& l, TPromptVar&) { lookup(l, true, 1, false); }, 1, 1},
+      {"a selection look-up", [&](TLabel& l, TPromptVar&) { lookup(l, true, 2, false); }, 1, 3},
+      {"a collecting look-up", [&](TLabel& l, TPromptVar&) { lookup(l, true, 1, true); }, 0, 4},
+      {"only the first look-up counts",
+       [&](TLabel& l, TPromptVar&) {
+         lookup(l, false, 1, false);
+         lookup(l, true, 2, false);
+       },
+       0, 0},
+      {"quantity from the database field",
+       [&](TLabel& l, TPromptVar&) {
+         lookup(l, true, 1, false);
+         quantityVar(l, 7, "!Quantity");
+       },
+       1, 0x31},
+  };
+  for (const Case& c : cases) {
+    label = std::make_unique<TLabel>(false);
+    auto* p = new TPromptVar(label.get(), 4);
+    p->InputType = VarPrompted;
+    label->GetVars()->Add(p);
+    label->GetSettings().DefaultQuantity = 12;
+    label->GetSettings().QuantityOption = 3;
+    label->GetSettings().PrintPages = true;
+    c.build(*label, *p);
+    TPrintOptions options;
+    InitPrintOptions(options);
+    label->FindQuantityVar(options);
+    EXPECT_EQ(options.ProdKind, c.prodKind) << c.name;
+    EXPECT_EQ(options.SetupFlags, c.flags) << c.name;
+    EXPECT_EQ(options.Quantity, 12) << c.name;
+    EXPECT_EQ(options.nCopies, 3) << c.name;
+    EXPECT_TRUE(options.PagesSet) << c.name;
+  }
+  prompts.Flush();
+}
+
+TEST_F(PrintPrepTest, TheLastDefaultsHoldWhileFlagsPrintTypeAndLookupsStayTheSame) {
+  TPrintOptions a, b;
+  a.SetupFlags = b.SetupFlags = 8;
+  label->LastDatabaseFunctionCount = 0;
+  EXPECT_TRUE(label->MatchesLastDefaultOptions(a, b));
+  b.CurrentPrintType = 1;
+  EXPECT_FALSE(label->MatchesLastDefaultOptions(a, b));
+  b.CurrentPrintType = 0;
+  b.SetupFlags = 9;
+  EXPECT_FALSE(label->MatchesLastDefaultOptions(a, b));
+  b.SetupFlags = 8;
+  label->Functions.Add(std::make_unique<TSeekOperator>(label.get(), 3));
+  EXPECT_FALSE(label->MatchesLastDefaultOptions(a, b)) << "a look-up was added";
+}
+
+TEST_F(PrintPrepTest, APrinterWithoutValueFormatsTakesThePreviousPrintersFormatsAway) {
+  ClearFormatList();
+  ASSERT_GT(LoadGlobalFormats(kadro::platform::ProgramDataDir()), 0);
+  TFormatDef def;
+  std::snprintf(def.Name, sizeof def.Name, "%s", "PrinterDigits");
+  def.ID = 1005;
+  def.Codes.fill(0xFF);
+  uint8_t bytes[TFormatDef::kSize];
+  def.ToBytes(bytes);
+  DriverValueFormat format;
+  for (size_t i = 0; i < format.Words.size(); ++i)
+    format.Words[i] = static_cast<int32_t>(bytes[i * 4] | bytes[i * 4 + 1] << 8 | bytes[i * 4 + 2] << 16 |
+                                           static_cast<uint32_t>(bytes[i * 4 + 3]) << 24);
+  label->ReplaceDriverFormats({format});
+  ASSERT_NE(FindFormatByID(label->GetFormats(), 1005), nullptr);
+  prompt->FormatID = 1005;
+  prompt->Format = nullptr;
+  auto* shown = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  shown->FormatID = 1005;
+  shown->Format = FindFormatByID(label->GetFormats(), 1005);
+  label->ReplaceDriverFormats({format});
+  EXPECT_EQ(prompt->Format, FindFormatByID(label->GetFormats(), 1005)) << "linked to the printer's format";
+  EXPECT_EQ(shown->Format, FindFormatByID(label->GetFormats(), 1005)) << "the new copy, not the one destroyed";
+  label->ReplaceDriverFormats({});
+  EXPECT_EQ(FindFormatByID(label->GetFormats(), 1005), nullptr);
+  EXPECT_EQ(prompt->FormatID, 0);
+  EXPECT_EQ(prompt->Format, FindFormatByID(label->GetFormats(), 0));
+  EXPECT_EQ(shown->FormatID, 0);
+  EXPECT_EQ(shown->Format, FindFormatByID(label->GetFormats(), 0));
+  label->GetFormats().clear();
+  prompt->Format = nullptr;
+  shown->Format = nullptr;
+  ClearFormatList();
 }
 
 }  // namespace

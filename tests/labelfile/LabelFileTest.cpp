@@ -24,6 +24,7 @@
 #include "objects/TOleObject.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/framework/SysColors.h"
 #include "platform/gdi/TDib.h"
 #include "platform/ole/TOcStorage.h"
 #include "tests/labelfile/SampleLabel.h"
@@ -539,6 +540,9 @@ TEST_F(LabelFileTest, PreviewPicturesComeFittedOrInTheirExactSize) {
   EXPECT_EQ(alone->Width(), 200);
   EXPECT_EQ(alone->Height(), 100);
   EXPECT_EQ(alone->GetPixel(4, 4), RGB(250, 240, 200));
+  // Outside the label's rounded corner: the face colour for automation, black in the file.
+  EXPECT_EQ(alone->GetPixel(0, 0), GetSysColor(COLOR_3DFACE));
+  EXPECT_EQ(label.MakePreviewDib(200, 100, false, true)->GetPixel(0, 0), RGB(0, 0, 0));
   // A label without a size has no preview.
   label.GetSettings().LabelSizeX = 0;
   EXPECT_FALSE(label.MakePreviewDib(100, 100, false, true));

@@ -1,7 +1,9 @@
 // Printing to a queue of a real print scheduler: the fixture starts a private CUPS scheduler with
 // a queue whose device is a file, and the page printed arrives there as a PDF.
 #include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinter.h"
 #include "printer/TKadroPrinters.h"
+#include "platform/framework/TPrintout.h"
 
 #include "platform/gdi/GdiObjects.h"
 #include "platform/print/CupsQueues.h"
@@ -114,6 +116,47 @@ TEST_F(CupsSchedulerTest, APagePrintedToAQueueArrivesAsAPdfWithItsText) {
   ASSERT_GT(dc.EndPage(), 0);
   ASSERT_GT(dc.EndDoc(), 0);
   EXPECT_THAT(PrintedText(), HasSubstr("Parcel 4711 to Dock Seven"));
+}
+
+// Three pages, drawn with their number.
+class NumberedPages : public TPrintout {
+ public:
+  NumberedPages() : TPrintout("Numbered pages") {}
+  bool HasPage(int page) override { return page <= 3; }
+  void PrintPage(int page, const RECT& rect, unsigned) override {
+    if (rect.left == -2) return;
+    TFont font("Liberation Sans", 100);
+    dc_->SelectObject(font);
+    dc_->TextOut(300, 300, "Page " + std::to_string(page));
+  }
+};
+
+// The jobs the queue has finished.
+int CompletedJobs() {
+  FILE* pipe = ::popen((std::string("lpstat -W completed -o ") + CupsScheduler::QueueName + " 2>/dev/null").c_str(), "r");
+  int lines = 0;
+  std::array<char, 512> buf{};
+  while (pipe && std::fgets(buf.data(), buf.size(), pipe)) ++lines;
+  if (pipe) ::pclose(pipe);
+  return lines;
+}
+
+// A long job split for the queue arrives as one job per part; into a file it stays one job.
+TEST_F(CupsSchedulerTest, ASplitJobArrivesAsSeveralJobs) {
+  ASSERT_EQ(VerifyPrinters(nullptr, false), 1);
+  const int before = CompletedJobs();
+  TKadroPrinter printer(CupsScheduler::QueueName);
+  ASSERT_TRUE(printer.IsValid());
+  printer.SetSplitJob(2);
+  NumberedPages pages;
+  ASSERT_TRUE(printer.BeginSession(pages, nullptr, false));
+  EXPECT_TRUE(printer.PrintPageBands());
+  EXPECT_TRUE(printer.EndSession());
+  int jobs = 0;
+  for (int i = 0; i < 200 && (jobs = CompletedJobs() - before) < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(jobs, 2) << "pages 1-2 and page 3";
+  EXPECT_THAT(PrintedText(), HasSubstr("Page 3"));
 }
 
 }  // namespace

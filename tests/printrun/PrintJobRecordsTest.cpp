@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "functions/TConcOperator.h"
 #include "label/TLabel.h"
 #include "platform/framework/TDocManager.h"
 #include "printrun/PrintJobRecords.h"
@@ -100,6 +101,75 @@ TEST_F(PrintJobRecordsTest, VariableRecordsCutLongTextsIntoContinuations) {
   EXPECT_EQ(At(b, 313, 2), (std::vector<uint8_t>{8, 0}));
   ASSERT_EQ(set.Continuations.size(), 1u);
   EXPECT_EQ(set.Continuations[0], MakeContinuationRecord(9, 3, std::string(32, 's')));
+}
+
+// A value the printer computes: type 317 carries the texts around its in-band value, the name
+// as prompt, the date steps of a clock and the format code, and no value fields of 316/318.
+TEST_F(PrintJobRecordsTest, PrinterKeptRecordsAreByteExact) {
+  TVar clock(label.get(), 0x0102);
+  clock.LongName = "Packed";
+  clock.Length = 10;
+  clock.FixedLength = true;
+  clock.FormatID = 3;
+  clock.VarIncrement.IncrementType = 3;
+  clock.VarIncrement.StepKind = 1;
+  clock.VarIncrement.StepDay = 2;
+  clock.VarIncrement.StepMon = -1;
+  clock.VarIncrement.StepYear = 3;
+  const auto b = MakePrinterKeptRecord(clock, {"Best before ", "\x1b\x1b#005DD.MM", " !"});
+  ASSERT_EQ(b.size(), 363u);
+  EXPECT_EQ(At(b, 0, 11), (std::vector<uint8_t>{0x6B, 0x01, 10, 0, 0x3D, 0x01, 0, 0, ' ', 0x02, 0x01}));
+  EXPECT_EQ(At(b, 11, 32), Text("Packed", 32));
+  EXPECT_EQ(At(b, 43, 32), Text("\x1b\x1b#005DD.MM", 32));
+  EXPECT_EQ(At(b, 75, 32), Text("Packed", 32));
+  EXPECT_EQ(At(b, 107, 32), Text("Best before ", 32));
+  EXPECT_EQ(At(b, 139, 32), Text(" !", 32));
+  EXPECT_EQ(At(b, 305, 10), (std::vector<uint8_t>{0x80, 0, 2, 0, 0xFF, 0xFF, 3, 0, 3, 0}));
+  EXPECT_TRUE(ZeroExcept(b, {{0, 11}, {11, 6}, {43, 12}, {75, 6}, {107, 12}, {139, 2}, {305, 10}}));
+  // Time steps go as seconds, minutes, hours.
+  clock.VarIncrement.StepKind = 2;
+  clock.VarIncrement.StepSec = 30;
+  clock.VarIncrement.StepMin = 15;
+  clock.VarIncrement.StepHour = 1;
+  EXPECT_EQ(At(MakePrinterKeptRecord(clock, {}), 307, 6), (std::vector<uint8_t>{30, 0, 15, 0, 1, 0}));
+}
+
+// The output of a concatenation the printer computes: type 321 with prefix, suffix and name, and
+// always the function's definition behind it.
+TEST_F(PrintJobRecordsTest, ConcatenationRecordsCarryTheFunctionsDefinition) {
+  TVars vars(label.get(), false);
+  TConcOperator concat(label.get(), 4, &vars, 0);
+  TVar out(label.get(), 21);
+  out.LongName = "Batch";
+  out.InputType = VarFunctionOutput;
+  out.Value = TKadroContents(std::string("should not be sent"));
+  out.Prefix = TKadroContents(std::string("L-"));
+  out.FormatID = 1;
+  const VariableRecordSet set = MakeVariableRecord(out, 321, false, &concat);
+  EXPECT_EQ(At(set.Record, 4, 2), (std::vector<uint8_t>{0x41, 0x01}));
+  EXPECT_EQ(At(set.Record, 43, 32), Text("", 32)) << "no value";
+  EXPECT_EQ(At(set.Record, 107, 32), Text("L-", 32));
+  EXPECT_EQ(At(set.Record, 177, 128), Text("Batch", 128));
+  EXPECT_EQ(At(set.Record, 305, 10), std::vector<uint8_t>(10, 0)) << "no flags and no format code";
+  std::string definition;
+  concat.GetPrinterComposition(definition);
+  ASSERT_EQ(set.Continuations.size(), 1u);
+  EXPECT_EQ(set.Continuations.back(), MakeContinuationRecord(21, 4, definition));
+  vars.Flush();
+}
+
+// What the printer keeps of a variable: a printer clock its own texts; a text built around a
+// kept value is split at that value; a text without one gives nothing.
+TEST_F(PrintJobRecordsTest, PrinterKeptTextsSplitAroundTheKeptValue) {
+  TVar out(label.get(), 21);
+  out.InputType = VarFunctionOutput;
+  out.Value = TKadroContents(std::string("Lot \x1b\x1b#007#003021/A"));
+  const PrinterKeptTexts t = PrinterKeptTextsOf(out);
+  EXPECT_EQ(t.Prefix, "Lot ");
+  EXPECT_EQ(t.Value, "\x1b\x1b#007#003021");
+  EXPECT_EQ(t.Suffix, "/A");
+  out.Value = TKadroContents(std::string("plain"));
+  EXPECT_EQ(PrinterKeptTextsOf(out).Value, "");
 }
 
 }  // namespace

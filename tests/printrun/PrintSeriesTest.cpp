@@ -309,3 +309,18 @@ TEST_F(PrintRunTest, TrailingSeparatorsFollowEachBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A barcode printed as a picture for one printer goes to the next as a barcode again when the
+// binding asks for the printer's barcodes back; otherwise it stays a picture.
+TEST_F(PrintRunTest, RebindingGivesBarcodesBackToThePrinterWhenAsked) {
+  MakeLabel();
+  barcode->Description.ForcePicture = true;
+  label->ChangePrinter(true, false, true);
+  EXPECT_TRUE(barcode->Description.ForcePicture);
+  label->ChangePrinter(true, true, true);
+  EXPECT_FALSE(barcode->Description.ForcePicture);
+}
+
+}  // namespace

@@ -154,4 +154,88 @@ TEST_F(ProductionTest, BatchesBringSeparatorsAndNewSheets) {
   }
 }
 
+// Batches by the value of a variable, and batches that end only where a condition holds; each
+// case as the pages' position states.
+TEST_F(ProductionTest, BatchesEndWhereAVariableChangesOrAConditionHolds) {
+  struct Case {
+    const char* name;
+    std::function<void(TLabel&, TVar&)> settings;
+    int quantity;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"a new lot every 2 labels",
+       [](TLabel& l, TVar& c) {
+         c.Count = 2;
+         l.Batch.Mode = 2;
+         l.Batch.Variable = "Counter";
+       },
+       6, {"113113", "113000"}},
+      {"every 2, but only where the counter reads 4",
+       [](TLabel& l, TVar&) {
+         l.Batch.Mode = 1;
+         l.Batch.Size = 2;
+         l.Batch.EndCondition = true;
+         l.Batch.EndVariable = "Counter";
+         l.Batch.EndValue = "000004";
+       },
+       6, {"111131", "100000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel("", 3, 2, true);
+    label->Batch.Trailing = true;
+    c.settings(*label, *counter);
+    InitPrintOptions(options);
+    options.Quantity = c.quantity;
+    TPrintParamRecord param;
+    TProduction production(nullptr, &label->GetPrinter(), label.get(), 0, &options, &param);
+    production.BeginRun();
+    std::vector<std::string> pages;
+    int r = production.NextLabel(true, nullptr);
+    for (int guard = 0; r == 0 && guard < 20; ++guard) {
+      std::string states;
+      for (int i = 0; i < production.LabelsPerPage; ++i) states += static_cast<char>('0' + production.GetPositionState(i));
+      pages.push_back(states);
+      if (production.Produced >= c.quantity && !production.TrailerPending && !production.SeparatorNext) break;
+      r = production.NextLabel(false, nullptr);
+    }
+    production.EndRun();
+    EXPECT_EQ(pages, c.pages);
+  }
+}
+
+// The cutter of the label printer: the page action names its element (306) on every page, with
+// a count where a cut is due: every 2 labels and at the end of the run.
+TEST_F(ProductionTest, TheCutterCutsEveryNLabelsAndAtTheEnd) {
+  MakeLabel();
+  ASSERT_GT(label->GetVisor().GetObjectInfoCount(), 0) << "the model's printer has a cutter";
+  label->GetSettings().CutterMode = true;
+  label->GetSettings().DriverValue1 = 1;
+  label->GetSettings().DriverValue2 = 2;
+  InitPrintOptions(options);
+  options.Quantity = 5;
+  TPrintParamRecord param;
+  TProduction production(nullptr, &label->GetPrinter(), label.get(), 0, &options, &param);
+  production.BeginRun();
+  std::vector<std::pair<int, int>> actions;
+  int r = production.NextLabel(true, nullptr);
+  for (int guard = 0; r == 0 && guard < 20; ++guard) {
+    actions.emplace_back(param.PageAction, param.ActionCount > 0 ? 1 : 0);
+    if (production.Produced >= 5) break;
+    r = production.NextLabel(false, nullptr);
+  }
+  production.EndRun();
+  EXPECT_EQ(actions, (std::vector<std::pair<int, int>>{{306, 0}, {306, 1}, {306, 0}, {306, 1}, {306, 1}}));
+  // Without the cutter no action.
+  label->GetSettings().CutterMode = false;
+  TProduction plain(nullptr, &label->GetPrinter(), label.get(), 0, &options, &param);
+  plain.BeginRun();
+  ASSERT_EQ(plain.NextLabel(true, nullptr), 0);
+  EXPECT_EQ(param.PageAction, 0);
+  plain.EndRun();
+}
+
 }  // namespace

@@ -62,3 +62,35 @@ TEST_F(ResourceModuleTest, EnglishAndOtherModulesHaveNoFallback) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResourceScriptTest, NamedDialogBlocksHoldThePagesOfAMultiPageDialog) {
+  kadro::platform::ResourceScript script;
+  script.Parse(
+      "DIALOG 97 \"Frame\" 0 0 300 200\n"
+      "  DEFPUSHBUTTON 1 \"OK\" 10 180 50 14\n"
+      "END\n"
+      "DIALOG IDSEC_GENERAL \"\" 0 0 200 150\n"
+      "  LTEXT 936 \"Name\" 5 6 100 10\n"
+      "  CHECKBOX 943 \"Read-only\" 5 20 60 10 DISABLED\n"
+      "END\n"
+      "DIALOG 9bad \"\" 0 0 1 1\n"
+      "END\n"
+      "DIALOG \"IDSEC_QUOTED\" \"\" 0 0 1 1\n"
+      "END\n");
+  ASSERT_EQ(script.dialogs.count(97), 1u);
+  EXPECT_EQ(script.dialogs[97].controls.size(), 1u);
+  ASSERT_EQ(script.namedDialogs.count("IDSEC_GENERAL"), 1u);
+  const auto& page = script.namedDialogs["IDSEC_GENERAL"];
+  ASSERT_EQ(page.controls.size(), 2u);
+  EXPECT_EQ(page.controls[0].id, 936);
+  EXPECT_EQ(page.controls[1].kind, "CHECKBOX");
+  EXPECT_TRUE(page.controls[1].disabled);
+  EXPECT_EQ(page.cx, 200);
+  // Neither a name that starts with a digit nor a quoted text names a block.
+  EXPECT_EQ(script.namedDialogs.size(), 1u);
+  EXPECT_GE(script.errors.size(), 2u);
+}
+
+}  // namespace

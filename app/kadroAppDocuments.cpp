@@ -1,0 +1,186 @@
+// The application's answers to the document manager's view notices, to files dropped on the
+// main window and to changes of the system's settings, and the opening of a list of files.
+#include "app/kadroApp.h"
+
+#include "app/DocumentWindows.h"
+#include "app/JobFileRunner.h"
+#include "app/TOpenWizard.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TDropFiles.h"
+#include "platform/framework/TMDIClient.h"
+#include "platform/framework/TXOwl.h"
+#include "services/DocFileAccess.h"
+#include "services/ErrorReport.h"
+#include "services/ReferencedFiles.h"
+#include "services/RunLog.h"
+#include "services/TExtKadroError.h"
+
+#include <cctype>
+
+namespace {
+
+// The label set-up wizard of a label view.
+constexpr UINT kCmLabelSetup = 113;
+constexpr int kCannotOpenLabelFile = 180123;
+constexpr UINT kPrinterRefreshTimer = 1;
+constexpr UINT kPrinterRefreshDelayMs = 5000;
+
+kadroClient* MainClient(const kadroApp& app) {
+  if (kadroClient* c = app.GetMDIClient()) return c;
+  TFrameWindow* main = app.GetMainWindow();
+  return main ? dynamic_cast<kadroClient*>(main->GetClientWindow()) : nullptr;
+}
+
+// The MDI child that frames a document's view in the client, or null.
+TMDIChild* ChildShowing(TDocument& doc) {
+  for (TView* v : doc.GetViews()) {
+    TWindow* w = v->GetWindow();
+    if (auto* child = w ? dynamic_cast<TMDIChild*>(w->GetParent()) : nullptr) return child;
+  }
+  return nullptr;
+}
+
+bool SameTextIgnoringCase(const std::string& a, const char* b) {
+  const std::string lower = kadro::platform::ToLowerAscii(a);
+  return lower == b;
+}
+
+}  // namespace
+
+void kadroApp::EvNewView(TView& view) {
+  WriteRunLog("...EvNewView BEGIN\r\n");
+  kadroClient* client = MainClient(*this);
+  TWindow* viewWindow = view.GetWindow();
+  if (client != nullptr && viewWindow != nullptr) {
+    WriteRunLog("...mdiClient created\r\n");
+    // A new child opens maximised when it is the first or the active one is maximised.
+    const bool maximize = client->GetMDIChildren().empty() || client->IsChildMaximized();
+    ++client->ChildCount;
+    TDocument& doc = view.GetDocument();
+    if (!doc.GetDocPath().empty()) WriteRunLog("...get doc path\r\n");
+    auto* labelDoc = dynamic_cast<kadroDocument*>(&doc);
+    WriteRunLog(labelDoc ? "...Label\r\n" : "...Stock\r\n");
+    WriteRunLog("...new child\r\n");
+    TMDIChild* child = MakeDocumentChild(*client, view);
+    child->SetClientWindow(viewWindow);
+    WriteRunLog("...child create\r\n");
+    if (client->GetHandle()) child->Create();
+    if (maximize) {
+      WriteRunLog("...child show max\r\n");
+      child->ShowWindow(SW_SHOWMAXIMIZED);
+    }
+    viewWindow->ShowWindow(SW_SHOW);
+    WriteRunLog("...mdiactivate\r\n");
+    if (child->GetHandle()) client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
+    if (labelDoc != nullptr && labelDoc->GetLabel() != nullptr) {
+      TLabel* label = labelDoc->GetLabel();
+      try {
+        WriteRunLog("...recheck elements\r\n");
+        label->UpdateObjects();
+        // The status bar's panes follow the label now in front.
+        label->ShowPrinterName();
+        label->ShowPageStatus();
+        // A new label starts with its set-up, unless Shift is held while it opens.
+        if (doc.GetDocPath().empty()) {
+          if (kadro::platform::GetKeyState(VK_SHIFT) < 0)
+            label->FirstSetup = false;
+          else if (viewWindow->GetHandle())
+            viewWindow->PostMessage(WM_COMMAND, kCmLabelSetup, 0);
+        }
+      } catch (const TXOwl& e) {
+        // A label whose window cannot be set up does not stay open half made.
+        WriteRunLog("...change printer failed\r\n");
+        ReportError(GetMainWindow(), static_cast<int>(e.GetErrorCode()));
+        if (TDocManager* manager = GetDocManager()) manager->DeleteDocument(&doc);
+        return;
+      }
+    }
+  }
+  WriteRunLog("...Progress hidden\r\n");
+  WriteRunLog("...EvNewView END\r\n");
+}
+
+void kadroApp::EvCloseView(TView& view) {
+  if (kadroClient* client = MainClient(*this); client && client->ChildCount > 0) --client->ChildCount;
+  // The job's current label is gone when its window closes.
+  if (jobRunner_) jobRunner_->DocumentClosing(dynamic_cast<kadroDocument*>(&view.GetDocument()));
+}
+
+LRESULT kadroApp::EvDropFiles(WPARAM wParam, LPARAM) {
+  HDROP drop = kadro::platform::DropOf(wParam);
+  std::vector<TFileDrop> files;
+  files.reserve(29);
+  const unsigned count = kadro::platform::DragQueryFileCount(drop);
+  const POINT point = kadro::platform::DragQueryPoint(drop);
+  for (unsigned i = 0; i < count; ++i)
+    files.push_back(TFileDrop{kadro::platform::DragQueryFile(drop, i), point, true, this});
+  OpenFiles(files);
+  kadro::platform::DragFinish(drop);
+  return 0;
+}
+
+void kadroApp::OpenFiles(const std::vector<TFileDrop>& files) {
+  TDocManager* manager = GetDocManager();
+  if (manager == nullptr) return;
+  auto* kadroManager = dynamic_cast<kadroDocManager*>(manager);
+  for (const TFileDrop& drop : files) {
+    const std::string& path = drop.FileName;
+    if (TDocument* open = manager->FindDocument(path)) {
+      kadroClient* client = MainClient(*this);
+      TMDIChild* child = ChildShowing(*open);
+      if (client && child && child->GetHandle())
+        client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
+      continue;
+    }
+    TDocTemplate* tpl = manager->MatchTemplate(path);
+    if (tpl == nullptr) continue;
+    std::u16string local;
+    long mode = 0, version = -1;
+    if (OpenDocFile(kadro::platform::Utf8ToUtf16(path), local, &mode, &version) != 0) {
+      TKadroContents why;
+      GetDocFileError(why);
+      ExtKadroError().Add(TKadroContents(""), why);
+      const std::string name = "LabelName=" + path;
+      ReportError(nullptr, kCannotOpenLabelFile, nullptr, name.c_str());
+      return;
+    }
+    const bool noPrompt = mode == 1 && kadroManager != nullptr;
+    const bool keptNoPrompt = kadroManager != nullptr && kadroManager->GetNoSavePrompt();
+    if (noPrompt) kadroManager->SetNoSavePrompt(true);
+    OpeningLabelPath = path;
+    TDocument* doc = nullptr;
+    try {
+      doc = manager->CreateDoc(tpl, kadro::platform::Utf16ToUtf8(local), nullptr, 0);
+    } catch (...) {
+      OpeningLabelPath.clear();
+      if (noPrompt) kadroManager->SetNoSavePrompt(keptNoPrompt);
+      throw;
+    }
+    OpeningLabelPath.clear();
+    if (auto* label = dynamic_cast<kadroDocument*>(doc)) {
+      label->SetOpenedFilePath(kadro::platform::Utf8ToUtf16(path));
+      if (!path.empty()) AddToRecentFiles(label->OpenedFilePath().Narrow());
+    }
+    if (noPrompt) kadroManager->SetNoSavePrompt(keptNoPrompt);
+  }
+}
+
+LRESULT kadroApp::EvWinIniChange(WPARAM wParam, LPARAM lParam) {
+  const char* text = reinterpret_cast<const char*>(lParam);
+  const std::string section = text ? text : "";
+  kadroClient* client = MainClient(*this);
+  if (client == nullptr) return 0;
+  if (SameTextIgnoringCase(section, "windows") || SameTextIgnoringCase(section, "devices")) {
+    // Repeated changes restart the timer: the list is read once they settle.
+    if (client->GetHandle()) AddTimer(client->GetHandle(), kPrinterRefreshTimer, kPrinterRefreshDelayMs);
+    client->PrinterRefreshPending = true;
+    return 0;
+  }
+  for (TMDIChild* child : client->GetMDIChildren())
+    if (child->GetHandle()) child->SendMessage(WM_WININICHANGE, wParam, lParam);
+  return 0;
+}

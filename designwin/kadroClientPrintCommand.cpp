@@ -1,0 +1,439 @@
+// The print commands of the MDI client: the quick-print dialog of the active label, opened again
+// after every print, simulation or store until the user closes it.
+#include "designwin/TKadroFrame.h"
+#include "designwin/TKadroStatusBar.h"
+#include "designwin/kadroClient.h"
+
+#include "label/PrinterChecks.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/core/SystemTime.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TDocManager.h"
+#include "platform/framework/TXOwl.h"
+#include "printer/TKadroPrinters.h"
+#include "printrun/PrintOptionsText.h"
+#include "printrun/TPrintOptions.h"
+#include "services/ErrorReport.h"
+#include "services/QuickPrintReply.h"
+#include "services/StartState.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "services/TIStockManagerProxy.h"
+#include "variables/EvaluationOrder.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
+
+#include <cstdio>
+#include <fstream>
+
+DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
+  EV_COMMAND_AND_ENABLE(24337, CmPrint, CePrint),
+  EV_COMMAND_AND_ENABLE(24340, CmPrintSimulate, CePrint),
+  EV_COMMAND_AND_ENABLE(24338, CmPrinterSetup, CePrinterSetup),
+  EV_COMMAND_AND_ENABLE(24342, CmPrinterProperties, CePrinterProperties),
+END_RESPONSE_TABLE;
+
+namespace {
+
+// Dialog codes the print command acts on.
+constexpr int kCodePrint = 1, kCodeSimulate = 2, kCodeKeep = 3, kCodeStore = 5;
+
+// Copies the dialog's choices of one record into another, the way the dialog's reply is read.
+void TakeChoices(TPrintOptions& to, const TPrintOptions& from) { ReadQuickPrintReply(to, PrintOptionsToText(from)); }
+
+// "Begin Print: h:mm:ss:mmmm" in the print-times file, when one is named; failures are of no
+// concern to the print.
+void AppendBeginPrintLine() {
+  if (DeskTop.PrintTimesFileLog.empty()) return;
+  const SYSTEMTIME t = kadro::platform::GetSystemTime();
+  char line[64];
+  std::snprintf(line, sizeof line, "Begin Print: %d:%02d:%02d:%04d\r\n", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+  std::ofstream out(DeskTop.PrintTimesFileLog, std::ios::binary | std::ios::app);
+  if (out) out << line;
+}
+
+// What the backup of a run keeps of the options: the run's own fields.
+struct TRunFields {
+  int32_t ProdKind, Quantity, PrintedCount, LastLabelPage, PageStartCount, SkipLabels;
+  bool PrintToFile;
+  int32_t SimulationState;
+  uint32_t RunFlags;
+  explicit TRunFields(const TPrintOptions& o)
+      : ProdKind(o.ProdKind), Quantity(o.Quantity), PrintedCount(o.PrintedCount), LastLabelPage(o.LastLabelPage),
+        PageStartCount(o.PageStartCount), SkipLabels(o.SkipLabels), PrintToFile(o.PrintToFile),
+        SimulationState(o.SimulationState), RunFlags(o.RunFlags) {}
+  void Restore(TPrintOptions& o, bool simulationState) const {
+    o.ProdKind = ProdKind;
+    o.Quantity = Quantity;
+    o.PrintedCount = PrintedCount;
+    o.LastLabelPage = LastLabelPage;
+    o.PageStartCount = PageStartCount;
+    o.SkipLabels = SkipLabels;
+    o.PrintToFile = PrintToFile;
+    if (simulationState) o.SimulationState = SimulationState;
+    o.RunFlags = RunFlags;
+  }
+};
+
+// After a print: the stock server warns when the label's stock runs low.
+void CheckStock(TLabel& label, TWindow* mainWindow) {
+  static const std::string noStock = LoadResString(9093);
+  const TLabelSettings& s = label.GetSettings();
+  // The stock's definition asks for the check (its "StockFlags" bit 16).
+  if (!s.StockPrintFlag || s.StockName.empty() || s.StockName == noStock) return;
+  if (InitStockManager() != 0) {
+    if (StockManagerProxy) {
+      ReportStockManagerFailure(*StockManagerProxy);
+      StockManagerProxy->Unbind();
+      StockManagerProxy.reset();
+    }
+    return;
+  }
+  if (StockManagerProxy->CheckStockLevel(s.StockType, s.StockName, label.RunningLabelCount) == 1)
+    StockManagerProxy->ShowStockWarning(mainWindow ? static_cast<long>(mainWindow->GetHandle()) : 0, s.StockType,
+                                        s.StockName);
+}
+
+}  // namespace
+
+TLabel* kadroClient::ActiveLabel() const {
+  TMDIChild* child = GetActiveMDIChild();
+  TApplication* app = TApplication::Current();
+  if (child == nullptr || app == nullptr || app->GetDocManager() == nullptr) return nullptr;
+  const TWindow* window = child->GetClientWindow();
+  if (window == nullptr) return nullptr;
+  for (const auto& doc : app->GetDocManager()->GetDocuments())
+    if (auto* d = dynamic_cast<kadroDocument*>(doc.get()))
+      if (TLabel* label = d->GetLabel(); label != nullptr && label->Window == window) return label;
+  return nullptr;
+}
+
+void kadroClient::ShowStatusText(const std::string& text) const {
+  TApplication* app = TApplication::Current();
+  auto* frame = app ? dynamic_cast<TKadroFrame*>(app->GetMainWindow()) : nullptr;
+  if (frame != nullptr && frame->StatusBar != nullptr) frame->StatusBar->SetText(text);
+}
+
+void kadroClient::CmPrint() {
+  // A printer-list refresh that a settings change asked for runs before the print.
+  if (PrinterRefreshPending) {
+    PrinterRefreshPending = false;
+    VerifyPrinters(nullptr, false);
+  }
+  PrintLabel(1);
+}
+
+void kadroClient::CmPrintSimulate() {
+  if (PrinterRefreshPending) {
+    PrinterRefreshPending = false;
+    VerifyPrinters(nullptr, false);
+  }
+  PrintLabel(2);
+}
+
+void kadroClient::CePrint(TCommandEnabler& ce) {
+  TLabel* label = ActiveLabel();
+  ce.Enable(label != nullptr && PrintRuns == 0 && !label->GetPrinter().SetupError());
+}
+
+void kadroClient::CePrinterSetup(TCommandEnabler& ce) {
+  TLabel* label = ActiveLabel();
+  ce.Enable(label != nullptr && PrintRuns == 0 && !label->GetPrinter().SetupError() &&
+            !label->GetSettings().FollowsDefaultPrinter);
+}
+
+void kadroClient::CePrinterProperties(TCommandEnabler& ce) {
+  TLabel* label = ActiveLabel();
+  ce.Enable(label != nullptr && PrintRuns == 0 && !label->GetPrinter().SetupError());
+}
+
+namespace {
+
+// What the label's view does when its printer changed: the label binds to it anew.
+void PrinterChanged(TLabel& label) { label.ChangePrinter(true, false, false); }
+
+// The zoom and paper of a label before a printer command; the zoom comes back when the paper
+// stayed the same.
+struct TZoomKeeper {
+  explicit TZoomKeeper(TLabel& l)
+      : label(l), zoom(l.Zoom), centre(l.ViewCentre), paperX(l.GetSettings().PaperSizeX),
+        paperY(l.GetSettings().PaperSizeY) {}
+  void Restore() {
+    if (label.GetSettings().PaperSizeX != paperX || label.GetSettings().PaperSizeY != paperY) return;
+    label.ViewCentre = centre;
+    label.SetZoom(zoom);
+  }
+  TLabel& label;
+  int zoom;
+  POINT centre;
+  long paperX, paperY;
+};
+
+}  // namespace
+
+void kadroClient::CmPrinterSetup() {
+  TLabel* found = ActiveLabel();
+  if (found == nullptr) return;
+  TLabel& label = *found;
+  TKadroPrinter& printer = label.GetPrinter();
+  // 3.
+  TZoomKeeper zoom(label);
+  if (label.GetSettings().FollowsDefaultPrinter) return;
+  label.PrintDC.reset();
+  if (printer.GetDevice().empty()) return;
+  // 4.
+  const std::optional<DEVMODE> old = CopyPrinterDevMode(printer);
+  const int16_t oldOrientation = printer.GetDevMode().dmOrientation();
+  // 5. Until a printer of the list is chosen; a cancelled dialog keeps the printer it had.
+  for (;;) {
+    if (printer.ExecPrintSetupDialog(this) != IDOK) return;
+    std::string listed;
+    if (FindPrinterByNameOrPort(printer.GetDevice(), listed)) break;
+    kadro::platform::MessageBox(GetHandle(), LoadResString(11300), LoadResString(8001), MB_OK);
+  }
+  // 6.
+  const int16_t orientation = printer.GetDevMode().dmOrientation();
+  if (orientation != oldOrientation) label.OrientationChanged = true;
+  label.Orientation = orientation;
+  // 9. The settings of the printer before that the new one can take.
+  if (old) printer.ApplyDevMode(*old, DeskTop.DevModeDriverVersionCompatibiltyMerge);
+  label.QueryDriverSettings(printer);
+  label.SetZoomInitialised(false);
+  PrinterChanged(label);
+  zoom.Restore();
+  if (label.Window != nullptr) label.Window->Invalidate();
+}
+
+void kadroClient::CmPrinterProperties() {
+  TLabel* found = ActiveLabel();
+  if (found == nullptr) return;
+  TLabel& label = *found;
+  TKadroPrinter& printer = label.GetPrinter();
+  // 1.
+  TZoomKeeper zoom(label);
+  label.PrintDC.reset();
+  if (printer.GetDevice().empty()) return;
+  // 2.
+  std::optional<DEVMODE> copy = CopyPrinterDevMode(printer);
+  if (!copy) return;
+  const int16_t oldOrientation = copy->dmOrientation();
+  // 3.
+  if (GetPrinterDevModeCopy(this, *copy, printer.GetDevice())) {
+    printer.SetDevMode(*copy);
+    label.Orientation = copy->dmOrientation();
+    if (label.Orientation != oldOrientation) label.OrientationChanged = true;
+    label.QueryDriverSettings(printer);
+  }
+  // 4. The document counts as changed whatever the dialog answered.
+  if (auto* doc = dynamic_cast<kadroDocument*>(label.GetDocument())) doc->SetDirty(true);
+  label.SetZoomInitialised(false);
+  PrinterChanged(label);
+  zoom.Restore();
+  if (label.Window != nullptr) label.Window->Invalidate();
+}
+
+void kadroClient::PrintLabel(int startMode) {
+  // 1.
+  TLabel* found = ActiveLabel();
+  if (found == nullptr) return;
+  TLabel& label = *found;
+  kadroView* view = label.View;
+  TLabelSettings& settings = label.GetSettings();
+  // 2.
+  const int zoom = label.Zoom;
+  const POINT centre = label.ViewCentre;
+  const long paperX = settings.PaperSizeX, paperY = settings.PaperSizeY;
+  const auto samePaper = [&] { return settings.PaperSizeX == paperX && settings.PaperSizeY == paperY; };
+  const auto restoreZoom = [&] {
+    if (!samePaper()) return;
+    label.ViewCentre = centre;
+    label.SetZoom(zoom);
+  };
+  if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
+  // 3.
+  TPrintOptions options;
+  InitPrintOptions(options);
+  // 4. The dialog offers the user's last choices while the label still offers what it did then.
+  if (label.LastPrintOptions && label.LastDefaultOptions) {
+    const std::string last = PrintOptionsToText(*label.LastPrintOptions);
+    label.FindQuantityVar(options);
+    if (label.MatchesLastDefaultOptions(options, *label.LastDefaultOptions)) {
+      ReadQuickPrintReply(options, last);
+    } else {
+      TakeChoices(*label.LastDefaultOptions, options);
+      label.LastDatabaseFunctionCount = label.CountDatabaseFunctions();
+    }
+  }
+  bool defaultsTaken = label.LastPrintOptions && label.LastDefaultOptions;
+  // 5.
+  options.bUsesRFID = label.RfidUseTag || label.GetRFIDTag().HasEnabledData();
+  if (label.LastPrintOptions) label.LastPrintOptions->bUsesRFID = options.bUsesRFID;
+  // 6. Variables fed from outside return to their own kind for the dialog.
+  for (TVar* v : *label.GetVars())
+    if (v->InputType == 6) {
+      v->InputType = v->SavedKind;
+      v->Lifetime = v->SavedLifetime;
+    }
+  // 7.
+  ComputeEvaluationLevels(&label);
+  // 8. The variables the dialog asks for.
+  TVars prompts(&label, false);
+  label.CollectingPrompts = true;
+  for (TVar* v : *label.GetVars()) {
+    if (v->InputType == 5 || v->InputType == 7 || v->InputType == 8) continue;
+    if (v->InputType != VarPrompted || !v->IsUsed(false)) continue;
+    const auto* p = dynamic_cast<const TPromptVar*>(v);
+    if (p != nullptr && p->DefaultType == 2) continue;
+    prompts.Add(v);
+  }
+  label.CollectingPrompts = false;
+  // 9.
+  options.RunFlags |= 1;
+  int result = 1;
+  bool ended = false;
+  // 10. The dialog loop.
+  while (result > 0 && !ended) {
+    ExtKadroError().Clear();
+    for (TVar* v : *label.GetVars()) v->ClearValueList();
+    TMDIChild* child = GetActiveMDIChild();
+    if (!defaultsTaken) {
+      options.UseCurrProdInfo = true;
+      label.FindQuantityVar(options);
+      if (!label.LastDefaultOptions) label.LastDefaultOptions = std::make_unique<TPrintOptions>();
+      TakeChoices(*label.LastDefaultOptions, options);
+      label.LastDatabaseFunctionCount = label.CountDatabaseFunctions();
+      defaultsTaken = true;
+    } else if (label.LastPrintOptions && options.UseCurrProdInfo) {
+      TakeChoices(options, *label.LastPrintOptions);
+    }
+    std::string text = BuildQuickPrintSettings(options);
+    result = label.QuickPrintDialog(prompts, startMode, &text, false);
+    if (child != nullptr && GetActiveMDIChild() != child) ActivateChild(child);
+    if (result <= 0) break;
+    restoreZoom();
+    ReadQuickPrintReply(options, text);
+    // 10.8. What the user chose becomes the label's own.
+    if (options.ProdKind == 0) {
+      settings.PrintPages = options.PagesSet;
+      const int perSheet = std::max(1, settings.WebX) * std::max(1, settings.WebY);
+      settings.DefaultQuantity = options.PagesSet ? options.Quantity / perSheet : options.Quantity;
+    }
+    settings.QuantityOption = options.nCopies;
+    const bool knownType = options.CurrentPrintType == 0 || options.CurrentPrintType == 1;
+    if (knownType) label.CurrentStoreMode = options.CurrentPrintType;
+    label.SetCurrentStoreLocation(options.CurrentPrintSlot.c_str());
+    label.SetCurrentStoreLocationId(label.FindStoreLocation(options.CurrentPrintSlot));
+    if (options.bSavePrintMode) {
+      if (knownType) label.SetStoreMode(static_cast<unsigned>(options.CurrentPrintType));
+      label.SetStoreLocation(options.CurrentPrintSlot.c_str());
+      label.SetStoreLocationId(label.FindStoreLocation(options.CurrentPrintSlot));
+      if (auto* doc = dynamic_cast<kadroDocument*>(label.GetDocument())) doc->SetDirty(true);
+    }
+    // 10.9.
+    options.UseCurrProdInfo = true;
+    if (!label.LastPrintOptions) label.LastPrintOptions = std::make_unique<TPrintOptions>();
+    TakeChoices(*label.LastPrintOptions, options);
+    // 10.10.
+    if (result == kCodeKeep) break;
+    // 10.11.
+    if (result == kCodeSimulate) {
+      label.Simulating = true;
+      startMode = 2;
+    } else if (result == kCodePrint) {
+      AppendBeginPrintLine();
+      startMode = 1;
+    } else if (result == kCodeStore) {
+      startMode = 3;
+    }
+    // 10.12.
+    CheckLabelForPrinter(label.GetVisor(), false, false);
+    label.RunningLabelCount = 0;
+    bool fromSimulation = false;
+    const TRunFields backup(options);
+    // 10.13. Storing the label in the printer belongs to the export into the printer; the dialog
+    // always opens again after a store.
+    if (result == kCodeStore) continue;
+    // 10.14. The simulation, repeated while its dialog asks to simulate once more.
+    if (result == kCodeSimulate) {
+      do {
+        backup.Restore(options, false);
+        if (options.SimulationState == 3) {
+          result = kCodePrint;
+          fromSimulation = true;
+          break;
+        }
+        options.SimulationState = 0;
+        try {
+          SimulatePrint(view, &label, &options, 2, false);
+        } catch (const TXOwl&) {
+          // Leaving the simulation early is the user's choice, not a failure.
+        }
+      } while (options.SimulationState == 3);
+      if (options.SimulationState == 3 && result == kCodeSimulate) {
+        result = kCodePrint;
+        fromSimulation = true;
+      }
+      // 10.15.
+      if (result == kCodeSimulate && options.SimulationState == 2) continue;
+    }
+    // 10.16.
+    if (result == kCodePrint) {
+      bool recall = false;
+      if (label.GetPrinterVarMode() == 1) {
+        if (!label.UsesNoAdvancedFeatures()) {
+          label.ReportUnsupportedFeatures();
+          return;
+        }
+        recall = true;
+      }
+      if (recall) label.SetStoreRecallMode(2);
+      try {
+        for (options.CurrentLabelSet = 1; options.CurrentLabelSet <= options.NumberOfLabelSets; ++options.CurrentLabelSet) {
+          backup.Restore(options, !fromSimulation);
+          options.LabelSetPosition = options.NumberOfLabelSets <= 1 ? 0 : options.CurrentLabelSet == 1 ? 1 : 2;
+          RunPrintJob(view, &label, &options, 0, nullptr, -1);
+        }
+      } catch (const TXOwl&) {
+        // A run that failed ends the label sets; the command goes on as after a run.
+      }
+      label.SetStoreRecallMode(0);
+      options.LabelSetPosition = 0;
+      if (fromSimulation) options.SimulationState = backup.SimulationState;
+    }
+    // 10.17.
+    options.PrintedCount = 0;
+    options.LastLabelPage = -1;
+    options.PageStartCount = 0;
+    // 10.18.
+    if (result == kCodePrint) {
+      TApplication* app = TApplication::Current();
+      CheckStock(label, app ? app->GetMainWindow() : nullptr);
+    }
+    // 10.19.
+    label.UpdateObjects();
+    if (label.Window != nullptr) {
+      label.Window->Invalidate();
+      label.Window->UpdateWindow();
+    }
+    // 10.20.
+    if (DeskTop.QuickPrintBits & 2) ended = true;
+  }
+  // 11. The end of the command.
+  for (TVar* v : *label.GetVars())
+    if (v->InputType == VarGivenLocal) v->InputType = v->LocalKind;
+  prompts.Flush();
+  if (settings.IsAcrossReversed()) {
+    settings.SaveLabelOffset();
+    settings.MirrorLabelOffsetX();
+  }
+  restoreZoom();
+  label.PropagationMode = 0;
+  label.PropagateVariable(nullptr, true, true);
+  for (TMDIChild* c : GetMDIChildren()) c->Invalidate();
+  label.Simulating = false;
+  if (!AutomationStart && label.Window != nullptr) label.Window->SetFocus();
+}

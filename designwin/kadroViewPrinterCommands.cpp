@@ -1,0 +1,247 @@
+// The label view's commands about the printer and the page: print rotation, the printer-model
+// enablers, the two sides, dropping the file links of pictures, the RFID tag dialogs, the
+// commands the MDI client answers, and the refresh after the document's OLE parts changed.
+#include "designwin/TOnScreenEdit.h"
+#include "designwin/kadroClient.h"
+#include "designwin/kadroView.h"
+#include "label/TLabel.h"
+#include "objects/TObject.h"
+#include "variables/TVar.h"
+#include "services/ErrorReport.h"
+#include "services/TExtKadroError.h"
+
+namespace {
+
+// Asked before the pictures lose their file links; answer 4 goes on.
+constexpr int kPrinterCmdsDropLinks = 6506;
+// The printer model and language the few model-bound commands depend on.
+constexpr int kPrinterCmdsModel = 323;
+constexpr int kPrinterCmdsLanguageA = 231;
+constexpr int kPrinterCmdsLanguageB = 203;
+// The message of an object that could not be inserted.
+constexpr int kPrinterCmdsInsertFailed = 1149;
+
+}  // namespace
+
+void kadroView::CmPrintRotation(UINT id) {
+  TLabel* label = Label();
+  TSVisor& visor = label->GetVisor();
+  if (!label->GetPrinter().IsKadroDriver() || !visor.HasPrintRotation()) return;
+  const int before = visor.GetQueryValue();
+  if (before != 0 && before != 1) return;
+  visor.SetPrintRotation(&label->GetPrinter(), id == 650 ? 0 : 1);
+  if (visor.GetQueryValue() != before) MarkModified();
+}
+
+void kadroView::CePrinterModel(TCommandEnabler& ce) {
+  const TSVisor& visor = Label()->GetVisor();
+  const bool model = visor.GetPrinterModel() == kPrinterCmdsModel;
+  switch (ce.GetId()) {
+    case 734: case 731: case 728:
+      ce.Enable(!(model && visor.GetPrinterLanguage() == kPrinterCmdsLanguageA));
+      break;
+    case 726: case 725:
+      ce.Enable(model && visor.GetPrinterLanguage() == kPrinterCmdsLanguageB);
+      break;
+    default:
+      ce.Enable(true);
+      break;
+  }
+}
+
+// --- sides ------------------------------------------------------------------------------------
+
+bool kadroView::IsTwoSided() const {
+  const TLabelSettings& s = Label()->Settings;
+  return s.TwoSided && !s.Plane2 && !s.Plane3;
+}
+
+void kadroView::CmSide(UINT id) {
+  TLabel* label = Label();
+  TLabelSettings& s = label->Settings;
+  const bool back = id == 721;
+  // 1. and 2.
+  if (!IsTwoSided() && !s.TwoColourMode) return;
+  if (s.TwoColourMode && s.TwoColourBackSide == (back ? 1 : 0)) return;
+  // 3.
+  EndInPlaceEditing();
+  if (StickyTool == 0) Tool = SelectionTool();
+  // 4.
+  label->DeselectAll();
+  // 5. The label counts its sides from 0.
+  if (s.TwoColourMode) s.TwoColourBackSide = back ? 1 : 0;
+  else s.CurrentSide = back ? 1 : 0;
+  if (back) {
+    s.SaveLabelOffset();
+    s.MirrorLabelOffsetX();
+  } else {
+    s.RestoreLabelOffset();
+  }
+  // 6.
+  Invalidate(true);
+  label->ShowPageStatus();
+  MarkModified();
+}
+
+void kadroView::CeSide(TCommandEnabler& ce) {
+  const TLabelSettings& s = Label()->Settings;
+  ce.Enable(IsTwoSided() || s.TwoColourMode);
+  const bool reversed = s.IsAcrossReversed();
+  ce.SetCheck((ce.GetId() == 720) != reversed ? BF_CHECKED : BF_UNCHECKED);
+}
+
+// --- picture links ----------------------------------------------------------------------------
+
+void kadroView::CmDropPictureLinks() {
+  if (ContextHelp(138)) return;
+  ExtKadroError().Clear();
+  int answer = 0;
+  ReportError(this, kPrinterCmdsDropLinks, &answer);
+  if (answer != 4) return;
+  Label()->ClearUnlinkedGraphics();
+  MarkModified();
+  Invalidate(true);
+}
+
+void kadroView::CeDropPictureLinks(TCommandEnabler& ce) {
+  TLabel* label = Label();
+  bool linked = false;
+  for (const TObject* o : label->GetObjects()) linked = linked || (o->Kind == KindPicture && o->Variable == nullptr);
+  ce.Enable(CanEdit(false, false) && linked);
+}
+
+// --- RFID ---------------------------------------------------------------------------------------
+
+void kadroView::CmRfidDialog(UINT id) {
+  if (ContextHelp(id)) return;
+  TLabel* label = Label();
+  const int mode = id == 195 ? 0 : 1;
+  if (label->GetRFIDTag().ShowRFIDDialog(mode, nullptr, this)) {
+    MarkModified();
+    label->GetRFIDTag().UpdateObjectsForPrinter(nullptr);
+    label->UpdateObjects();
+    Invalidate(true);
+  }
+}
+
+void kadroView::CeRfid(TCommandEnabler& ce) {
+  ce.Enable(CanEdit(false, false) && LayoutMode == 0 && Label()->GetVisor().SupportsRfid());
+}
+
+// The tag lock: the tag needs a type the driver can lock; the first such type of the driver is
+// taken when the tag has none.
+void kadroView::CmRfidLock() {
+  if (ContextHelp(800)) return;
+  TLabel* label = Label();
+  TRFIDTag& tag = label->GetRFIDTag();
+  TSVisor& visor = label->GetVisor();
+  if (tag.GetTagType() == -1) {
+    for (const auto& type : visor.GetTagTypes()) {
+      const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
+      if (!visor.IsTagLockable(id)) continue;
+      tag.SetTagType(id, false);
+      break;
+    }
+    if (tag.GetTagType() == -1) return;
+  }
+  if (!tag.ShowRFIDDialog(3, nullptr, this)) return;
+  MarkModified();
+  Invalidate(true);
+  UpdateWindow();
+}
+
+void kadroView::CeRfidLock(TCommandEnabler& ce) {
+  TLabel* label = Label();
+  TSVisor& visor = label->GetVisor();
+  const int type = label->GetRFIDTag().GetTagType();
+  const bool lockable = type == -1 ? visor.AnyTagTypeMarked() : visor.IsTagLockable(type);
+  ce.Enable(CanEdit(false, false) && LayoutMode == 0 && visor.IsSynchPrintSupported() && lockable);
+}
+
+// --- the MDI client's commands -------------------------------------------------------------------
+
+void kadroView::ForwardToClient(UINT id) {
+  TWindow* child = GetParent();
+  auto* client = child != nullptr ? dynamic_cast<kadroClient*>(child->GetParent()) : nullptr;
+  if (client != nullptr) client->HandleMessage(WM_COMMAND, id, 0);
+}
+
+void kadroView::CeForwardToClient(TCommandEnabler& ce) {
+  TWindow* child = GetParent();
+  auto* client = child != nullptr ? dynamic_cast<kadroClient*>(child->GetParent()) : nullptr;
+  if (client != nullptr) client->HandleMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+  else ce.Enable(false);
+}
+
+// --- the object context menu ----------------------------------------------------------------------
+
+void kadroView::CmContextVariable() {
+  if (ContextHelp(408)) return;
+  // The main frame keeps no window for variables: the object is selected, nothing more.
+  if (ContextObject != nullptr && ContextObject->Variable != nullptr) Label()->SetObjectSelected(ContextObject, true);
+  ContextObject = nullptr;
+}
+
+void kadroView::CeContextVariable(TCommandEnabler& ce) {
+  ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
+            ContextObject->Variable != nullptr);
+}
+
+void kadroView::CeContextInputKind(TCommandEnabler& ce) {
+  const int kind = ce.GetId() == 432 ? 7 : 5;
+  ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
+            ContextObject->Variable != nullptr && ContextObject->Variable->InputType == kind);
+}
+
+void kadroView::CeContextObject(TCommandEnabler& ce) {
+  ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
+            ContextObject->Kind != KindGroup && !ContextObject->bLocked);
+}
+
+// --- OLE container commands -----------------------------------------------------------------------
+
+void kadroView::CmEditInsertObject() {
+  if (ContextHelp(24313)) return;
+  // A new part comes from its server's dialog; without a server the dialog cannot run.
+  ReportError(this, kPrinterCmdsInsertFailed);
+}
+
+void kadroView::CmEditPasteLink() {
+  if (ContextHelp(24312)) return;
+  InvalidateSelection();
+  Label()->DeselectAll();
+  SetSelection(nullptr);
+  // A link needs its server: the container's paste ends here, as after an OLE error.
+}
+
+// --- OLE parts ----------------------------------------------------------------------------------
+
+bool kadroView::EvOcPartsChanged() {
+  // The refresh runs once the framework's own handling is over.
+  PostMessage(kViewOleRefresh, 0, 0);
+  return true;
+}
+
+void kadroView::EvOleRefresh() {
+  TLabel* label = Label();
+  const RECT before = SelectionArea();
+  label->DeselectAll();
+  SetSelection(nullptr);
+  Tool = ToolSelected;
+  Invalidate(true);
+  const RECT after = SelectionArea();
+  MarkModified();
+  InvalidateRect(before, true);
+  InvalidateRect(after, true);
+  Tool = label->GetSelectionRect(false).IsEmpty() && label->GetSelectedOlePart() == nullptr ? ToolSelect : ToolSelected;
+}
+
+RECT kadroView::GetInsertPosition() const {
+  const TLabel* label = Label();
+  const POINT o = label->GetOrigin();
+  RECT r = ToLogicalRect(label->ScreenScale, -o.x, -o.y, -o.x, -o.y);
+  if (r.left < 0) r.left = r.right = 500;
+  if (r.top < 0) r.top = r.bottom = 500;
+  const RECT d = ToDeviceRect(label->ScreenScale, r);
+  return RECT{d.left + o.x, d.top + o.y, d.right + o.x, d.bottom + o.y};
+}

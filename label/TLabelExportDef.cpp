@@ -1,0 +1,12 @@
+#include "label/TLabel.h"
+#include "labelsetup/TExportDef.h"
+
+void TExportDefDelete::operator()(TExportDef* definition) const { delete definition; }
+
+TExportDef& TLabel::GetExportDef() {
+  if (!ExportDef) {
+    ExportDef.reset(new TExportDef(this));
+    if (!ExportDef->Load()) ExportDef->InitDefaults();
+  }
+  return *ExportDef;
+}

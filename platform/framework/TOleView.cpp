@@ -1,0 +1,17 @@
+#include "platform/framework/TOleView.h"
+
+#include "platform/ole/TOcDocument.h"
+
+TOleView::TOleView(TDocument& document, TWindow* parent) : TWindow(parent), document_(document) {}
+
+void TOleView::SetSelection(TOcPart* part) {
+  if (selectedPart_ == part) return;
+  if (selectedPart_ != nullptr) selectedPart_->Select(false);
+  selectedPart_ = part;
+  if (part != nullptr) part->Select(true);
+}
+
+bool TOleView::SetDocTitle(const std::string& docName, int index) {
+  SetCaption(index > 0 ? docName + ":" + std::to_string(index) : docName);
+  return true;
+}

@@ -1,0 +1,382 @@
+// The document manager's file commands in the running application, the document windows it
+// makes, dropped files and changes of the system's settings.
+#include "app/ModuleRegistration.h"
+#include "app/TOpenWizard.h"
+#include "app/kadroApp.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/TStockDocument.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TDropFiles.h"
+#include "platform/framework/TMDIClient.h"
+#include "services/ErrorReport.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/JobState.h"
+#include "services/TExtKadroError.h"
+#include "tests/labelfile/SampleLabel.h"
+#include "tests/support/KadroFixture.h"
+
+#include <fstream>
+
+namespace {
+
+// A child that remembers the setting changes handed to it.
+class TSettingsChild : public TMDIChild {
+  DECLARE_RESPONSE_TABLE(TSettingsChild);
+
+ public:
+  using TMDIChild::TMDIChild;
+  LRESULT EvWinIniChange(WPARAM, LPARAM lParam) {
+    sections.emplace_back(reinterpret_cast<const char*>(lParam));
+    return 0;
+  }
+  std::vector<std::string> sections;
+};
+
+DEFINE_RESPONSE_TABLE1(TSettingsChild, TMDIChild)
+  EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
+END_RESPONSE_TABLE;
+
+class DocumentWindowsTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    static const TResourceModule english("ENG");
+    ResModule = &english;
+    DeskTop = TDeskTop();
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+    auto frame = std::make_unique<TFrameWindow>(nullptr, "main");
+    client = new kadroClient;
+    frame->SetClientWindow(client);
+    main = frame.get();
+    app.SetMainWindow(std::move(frame));
+    main->Create();
+    manager = dynamic_cast<kadroDocManager*>(app.GetDocManager());
+    SilentError = TSilentError{};
+    ExtKadroError().Clear();
+  }
+  void TearDown() override {
+    SetMessageBoxResponder(nullptr);
+    kadro::platform::SetKeyState(VK_SHIFT, false);
+    SilentMode = false;
+    while (TDocument* d = manager->FirstDocument()) manager->DeleteDocument(d);
+    app.DeleteMainWindow();
+    // The templates are the program's own: the text-label template starts hidden again.
+    GetAltLabelTemplate()->SetFlag(dtHidden);
+    kadro::test::ForgetLabelPrinters();
+    DeskTop = TDeskTop();
+    ResModule = nullptr;
+    KadroTest::TearDown();
+  }
+
+  // A label file with a title, written as a document of its own would write it.
+  std::string WriteLabel(const std::string& name, const std::string& title) {
+    const std::string path = InHome(name);
+    kadroDocManager other(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &other);
+    doc.SetDocPath(path);
+    doc.GetLabel()->GetSettings().Title = title;
+    EXPECT_TRUE(doc.Commit(true));
+    return path;
+  }
+  static std::string TitleOf(TDocument* doc) {
+    return dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title;
+  }
+  void Command(UINT id) {
+    main->SendMessage(WM_COMMAND, id, 0);
+    app.PumpWaitingMessages();
+  }
+  bool Enabled(UINT id) { return main->QueryCommand(id).Enabled; }
+  void Drop(std::vector<std::string> files) {
+    main->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(new TDropFiles{std::move(files), POINT{5, 5}}), 0);
+    app.PumpWaitingMessages();
+  }
+
+  kadroApp app;
+  TFrameWindow* main = nullptr;
+  kadroClient* client = nullptr;
+  kadroDocManager* manager = nullptr;
+};
+
+TEST_F(DocumentWindowsTest, FileNewMakesUntitledLabelsInMaximisedChildrenAndCloseTakesThemAway) {
+  Command(CM_FILENEW);
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  TDocument* first = manager->FirstDocument();
+  EXPECT_EQ(first->GetTemplate(), manager->GetTemplates()[0]);
+  EXPECT_TRUE(first->GetDocPath().empty());
+  ASSERT_EQ(client->GetMDIChildren().size(), 1u);
+  EXPECT_EQ(client->ChildCount, 1);
+  EXPECT_TRUE(client->IsChildMaximized());
+  EXPECT_EQ(manager->GetCurrentDoc(), first);
+  // A new label asks for its set-up unless Shift is held.
+  EXPECT_TRUE(dynamic_cast<kadroDocument&>(*first).GetLabel()->FirstSetup);
+
+  // The first child is maximised, so the second is too; with Shift the set-up is skipped.
+  kadro::platform::SetKeyState(VK_SHIFT, true);
+  Command(CM_FILENEW);
+  kadro::platform::SetKeyState(VK_SHIFT, false);
+  ASSERT_EQ(manager->GetDocuments().size(), 2u);
+  TDocument* second = manager->GetDocuments()[1].get();
+  EXPECT_EQ(manager->GetCurrentDoc(), second);
+  EXPECT_TRUE(client->IsChildMaximized());
+  EXPECT_FALSE(dynamic_cast<kadroDocument&>(*second).GetLabel()->FirstSetup);
+  EXPECT_NE(first->GetTitle(), second->GetTitle());
+  EXPECT_EQ(client->ChildCount, 2);
+
+  Command(CM_FILECLOSE);
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
+  EXPECT_EQ(manager->FirstDocument(), first);
+  EXPECT_EQ(client->GetMDIChildren().size(), 1u);
+  EXPECT_EQ(client->ChildCount, 1);
+  EXPECT_EQ(manager->GetCurrentDoc(), first);
+}
+
+TEST_F(DocumentWindowsTest, NewStockMakesAStockInItsOwnWindowThatSavesAndReadsBack) {
+  Command(129);
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  auto* stock = dynamic_cast<TStockDocument*>(manager->FirstDocument());
+  ASSERT_NE(stock, nullptr);
+  EXPECT_TRUE(stock->GetLabel()->IsStockLabel());
+  EXPECT_EQ(stock->GetTemplate(), GetStockTemplate());
+  EXPECT_EQ(manager->GetCurrentDoc(), stock);
+  EXPECT_EQ(client->ChildCount, 1);
+
+  const std::string path = InHome("sheet.stk");
+  stock->SetDocPath(path);
+  TLabelSettings& s = stock->GetLabel()->GetSettings();
+  s.LabelSizeX = 6200;
+  s.LabelSizeY = 2900;
+  s.Title = "A4 sheet";
+  stock->SetDirty(true);
+  Command(CM_FILESAVE);
+  EXPECT_FALSE(stock->IsDirty());
+
+  TDocument* again = manager->CreateDoc(GetStockTemplate(), path, nullptr, dtNoAutoView);
+  ASSERT_NE(again, nullptr);
+  const TLabelSettings& t = dynamic_cast<TStockDocument&>(*again).GetLabel()->GetSettings();
+  EXPECT_EQ(t.LabelSizeX, 6200);
+  EXPECT_EQ(t.LabelSizeY, 2900);
+  EXPECT_EQ(t.Title, "A4 sheet");
+  // A stock is not a label: nothing of it goes into the recent files.
+  EXPECT_TRUE(ReadRecentFiles().empty());
+}
+
+TEST_F(DocumentWindowsTest, NewSaveAndCloseWaitWhilePrintRunsAreUnderWay) {
+  Command(CM_FILENEW);
+  dynamic_cast<kadroDocument*>(manager->FirstDocument())->SetDirty(true);
+  EXPECT_TRUE(Enabled(CM_FILENEW));
+  EXPECT_TRUE(Enabled(CM_FILESAVE));
+  kadroClient::PrintRuns = 1;
+  EXPECT_FALSE(Enabled(CM_FILENEW));
+  EXPECT_FALSE(Enabled(CM_FILESAVE));
+  EXPECT_FALSE(Enabled(CM_FILESAVEAS));
+  Command(CM_FILENEW);
+  kadroClient::PrintRuns = 0;
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
+}
+
+TEST_F(DocumentWindowsTest, SaveWritesTheCurrentLabelAndAModifiedOneAsksBeforeItCloses) {
+  const std::string path = WriteLabel("shelf.lbl", "Shelf");
+  TDocument* doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(manager->OpenDocument(path), doc);  // open already: the same document
+  EXPECT_EQ(manager->FindDocument(path), doc);
+  EXPECT_FALSE(Enabled(CM_FILESAVE));  // nothing changed yet
+
+  auto& label = dynamic_cast<kadroDocument&>(*doc);
+  label.GetLabel()->GetSettings().Title = "Shelf, changed";
+  label.SetDirty(true);
+  EXPECT_TRUE(Enabled(CM_FILESAVE));
+  Command(CM_FILESAVE);
+  EXPECT_FALSE(doc->IsDirty());
+
+  // Cancel keeps a modified document open; No lets it go unsaved.
+  label.GetLabel()->GetSettings().Title = "never saved";
+  label.SetDirty(true);
+  std::vector<TMessageBoxInfo> boxes;
+  int answer = IDCANCEL;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    boxes.push_back(box);
+    return answer;
+  });
+  Command(CM_FILECLOSE);
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
+  answer = IDNO;
+  Command(CM_FILECLOSE);
+  EXPECT_TRUE(manager->GetDocuments().empty());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, LoadResString(kMsgSaveChanges));
+  EXPECT_EQ(boxes[0].caption, "Zarezur Ida - shelf.lbl");
+  EXPECT_EQ(boxes[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
+  EXPECT_TRUE(client->GetMDIChildren().empty());
+
+  // In a silent call nobody is asked: the changes are dropped.
+  doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  SilentMode = true;
+  Command(CM_FILECLOSE);
+  SilentMode = false;
+  EXPECT_TRUE(manager->GetDocuments().empty());
+  EXPECT_EQ(boxes.size(), 2u);
+
+  // Yes saves before the document goes.
+  doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Shelf, closed";
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  answer = IDYES;
+  Command(CM_FILECLOSE);
+  EXPECT_TRUE(manager->GetDocuments().empty());
+
+  TDocument* reopened = manager->OpenDocument(path);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(TitleOf(reopened), "Shelf, closed");
+}
+
+TEST_F(DocumentWindowsTest, TextLabelsAreSavedOnlyWhileTheSettingAllowsThem) {
+  const std::string path = InHome("plain.lbt");
+  {
+    kadroDocManager other(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &other);
+    doc.SetDocPath(path);
+    doc.TextLabel = true;
+    doc.GetLabel()->GetSettings().Title = "Plain";
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  EXPECT_EQ(manager->OpenDocument(path), nullptr);  // the text-label template starts hidden
+  manager->ShowTextLabelTemplate();
+  TDocument* doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTemplate(), GetAltLabelTemplate());
+  EXPECT_EQ(TitleOf(doc), "Plain");
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  EXPECT_FALSE(Enabled(CM_FILESAVE));
+  DeskTop.EnableLBTFiles = true;
+  EXPECT_TRUE(Enabled(CM_FILESAVE));
+}
+
+TEST_F(DocumentWindowsTest, SavingALabelOpenedReadOnlyAsksAndNoLeavesItAsItWas) {
+  const std::string path = WriteLabel("locked.lbl", "Locked");
+  manager->bReadOnlyOpen = true;
+  TDocument* doc = manager->OpenDocument(path);
+  manager->bReadOnlyOpen = false;
+  ASSERT_NE(doc, nullptr);
+  auto& label = dynamic_cast<kadroDocument&>(*doc);
+  ASSERT_TRUE(label.IsReadOnly());
+  label.GetLabel()->GetSettings().Title = "changed";
+  label.SetDirty(true);
+
+  TMessageBoxInfo asked;
+  bool textTemplateHidden = false;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    asked = box;
+    textTemplateHidden = !manager->GetTemplates()[2]->IsVisible();
+    return IDNO;
+  });
+  Command(CM_FILESAVE);
+  EXPECT_EQ(asked.text, LoadResString(6520) + LoadResString(6521));
+  EXPECT_EQ(asked.caption, LoadResString(7557));
+  EXPECT_EQ(asked.type, MB_YESNO);
+  // Text labels are off: their template is hidden while the save runs, and only then.
+  EXPECT_TRUE(textTemplateHidden);
+  EXPECT_TRUE(manager->GetTemplates()[2]->IsVisible());
+  EXPECT_EQ(manager->GetTemplates()[2]->GetFileFilter(), "*.lbt");
+  EXPECT_TRUE(doc->IsDirty());
+  manager->DeleteDocument(doc);
+  TDocument* reopened = manager->OpenDocument(path);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(TitleOf(reopened), "Locked");
+}
+
+TEST_F(DocumentWindowsTest, DroppedFilesOpenInOrderUntilOneCannotBeOpened) {
+  const std::string a = WriteLabel("a.lbl", "A"), c = WriteLabel("c.lbl", "C");
+  { std::ofstream(InHome("notes.txt")) << "not a label"; }
+  SilentMode = true;
+  Drop({InHome("notes.txt"), a, InHome("missing.lbl"), c});
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  EXPECT_EQ(TitleOf(manager->FirstDocument()), "A");
+  EXPECT_EQ(SilentError.ErrorID, 180123);
+  EXPECT_EQ(manager->FindDocument(c), nullptr);
+  EXPECT_EQ(dynamic_cast<kadroDocument&>(*manager->FirstDocument()).OpenedFilePath().Narrow(), a);
+  EXPECT_EQ(ReadRecentFiles().front(), a);
+  EXPECT_EQ(client->ChildCount, 1);
+
+  // A file already open is activated, not opened again.
+  SilentError = TSilentError{};
+  Drop({c});
+  TMDIChild* childOfC = client->GetActiveMDIChild();
+  Drop({a});
+  EXPECT_EQ(manager->GetDocuments().size(), 2u);
+  EXPECT_EQ(client->GetMDIChildren().size(), 2u);
+  EXPECT_NE(client->GetActiveMDIChild(), childOfC);
+  EXPECT_EQ(manager->GetCurrentDoc(), manager->FindDocument(a));
+  EXPECT_EQ(ReadRecentFiles(), (std::vector<std::string>{c, a}));
+  EXPECT_EQ(SilentError.ErrorID, 0);
+}
+
+TEST_F(DocumentWindowsTest, AFileThatIsNoLabelLeavesOneMessageUnlessTheReaderAlreadySpoke) {
+  const std::string path = InHome("broken.lbl");
+  { std::ofstream(path) << "this is not a compound file"; }
+  SilentMode = true;
+  EXPECT_EQ(manager->OpenDocument(path), nullptr);
+  EXPECT_TRUE(manager->GetDocuments().empty());
+  EXPECT_TRUE(client->GetMDIChildren().empty());
+  EXPECT_EQ(SilentError.ErrorID, 32504);
+  EXPECT_EQ(SilentError.message, LoadResString(32504));
+  EXPECT_EQ(SilentError.detailedMessage, path);
+
+  SilentError = TSilentError{};
+  SuppressOpenFailureMessage = true;
+  EXPECT_EQ(manager->OpenDocument(path), nullptr);
+  EXPECT_EQ(SilentError.ErrorID, 0);
+  EXPECT_FALSE(SuppressOpenFailureMessage);
+}
+
+TEST_F(DocumentWindowsTest, ALabelWhosePrinterTheUserDoesNotReplaceOpensWithoutAFurtherMessage) {
+  kadro::platform::AddPrinter(kadro::test::LabelPrinter("Shelf 300", "kadro-tl203.model", InHome("shelf.prn")));
+  VerifyPrinters(nullptr, false);
+  const std::string path = InHome("gone.lbl");
+  {
+    kadroDocManager other(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &other);
+    doc.SetDocPath(path);
+    ASSERT_TRUE(doc.GetLabel()->SetPrinterByName("Shelf 300"));
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  kadro::platform::DeletePrinter("Shelf 300", true);
+  KadroPrinters.Flush();
+  JobFileRunning = false;  // someone is there to be asked
+  std::vector<std::string> boxes;
+  int dialogs = 0;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    boxes.push_back(box.text);
+    return IDOK;
+  });
+  SetDialogResponder([&](TWindow&) { return ++dialogs, IDCANCEL; });
+  EXPECT_EQ(manager->OpenDocument(path), nullptr);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_FALSE(SuppressOpenFailureMessage);  // used up
+}
+
+TEST_F(DocumentWindowsTest, SettingChangesRefreshThePrintersOrReachEveryChild) {
+  auto* child = new TSettingsChild(*client, "one");
+  child->Create();
+  const std::string intl = "intl";
+  main->SendMessage(WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(intl.c_str()));
+  EXPECT_EQ(child->sections, (std::vector<std::string>{"intl"}));
+  EXPECT_FALSE(client->PrinterRefreshPending);
+
+  const std::string devices = "Devices";
+  main->SendMessage(WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(devices.c_str()));
+  EXPECT_TRUE(client->PrinterRefreshPending);
+  EXPECT_TRUE(app.HasTimer(client->GetHandle(), 1));
+  EXPECT_EQ(child->sections.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// Typing into a text on the view: the caret's place on turned and rotated text, clicks to the
+// caret, whole characters, line breaks, the limits, and what the end of editing leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "designwin/TOnScreenEdit.h"
+#include "variables/TVar.h"
+#include "platform/framework/TCursor.h"
+#include "platform/framework/TRichEdit.h"
+#include "richobjects/TParagraph.h"
+#include "tests/designwin/ViewFixture.h"
+
+namespace {
+
+class EditTest : public ViewTest {
+ protected:
+  // Starts editing a text through the view, as a click with the text tool does.
+  TOnScreenEdit* Edit(TText* t) {
+    view->Tool = ToolText;
+    view->EvLButtonDown(MK_LBUTTON, At(t->Rect.left + 1, t->Rect.top + 1));
+    view->EvLButtonUp(0, At(t->Rect.left + 1, t->Rect.top + 1));
+    return label->OnScreenEdit;
+  }
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) view->EvChar(c, 1, 0);
+  }
+  void Key(UINT key) { view->EvKeyDown(key, 1, 0); }
+  std::u16string Contents(TText* t) const { return t->Contents.Wide(); }
+};
+
+TEST_F(EditTest, ClickWithTheTextToolOpensTheEditorAndTypingChangesTheText) {
+  TText* t = Text(1000, 1000, u"abc");
+  const uint32_t id = t->ID;
+  TOnScreenEdit* e = Edit(t);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(view->Tool, ToolEditing);
+  EXPECT_EQ(t->ViewState, ViewEditing);
+  EXPECT_TRUE(kadro::platform::Caret().Visible());
+  Key(VK_END);
+  Type(u"d");
+  EXPECT_EQ(Contents(t), u"abcd");
+  EXPECT_EQ(e->CaretColumn(), 4);
+  // A click outside ends the editing and keeps the text, one undo step away from "abc".
+  view->EvLButtonDown(MK_LBUTTON, At(7000, 3500));
+  view->EvLButtonUp(0, At(7000, 3500));
+  EXPECT_EQ(label->OnScreenEdit, nullptr);
+  // The click only ended the editing: the text stays selected.
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_TRUE(t->IsSelected());
+  EXPECT_EQ(Contents(t), u"abcd");
+  EXPECT_FALSE(kadro::platform::Caret().Visible());
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  TObject* back = label->FindObjectById(id);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(static_cast<TText*>(back)->Contents.Wide(), u"abc");
+}
+
+TEST_F(EditTest, EscapeGivesBackTheTextAsItWas) {
+  TText* t = Text(1000, 1000, u"abc");
+  Edit(t);
+  Key(VK_HOME);
+  Type(u"xy");
+  EXPECT_EQ(Contents(t), u"xyabc");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(label->OnScreenEdit, nullptr);
+  EXPECT_EQ(Contents(t), u"abc");
+  EXPECT_TRUE(t->IsSelected());
+}
+
+TEST_F(EditTest, AnEmptiedTextLeavesThroughAnUndoStep) {
+  TText* t = Text(1000, 1000, u"ab");
+  const uint32_t id = t->ID;
+  Edit(t);
+  Key(VK_END);
+  Type(u"\b\b");
+  EXPECT_TRUE(t->Contents.IsEmpty());
+  view->EndInPlaceEditing();
+  EXPECT_EQ(label->FindObjectById(id), nullptr);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  TObject* back = label->FindObjectById(id);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(static_cast<TText*>(back)->Contents.Wide(), u"ab");
+}
+
+TEST_F(EditTest, ANewTextLeftEmptyGoesWithoutTrace) {
+  auto* t = new TText(label, label->NewObjectId(), 1000, 1000);
+  const uint32_t id = t->ID;
+  const bool couldUndo = label->CanUndo();
+  label->OnScreenEdit = new TOnScreenEdit(label, t, true);
+  EXPECT_NE(label->FindObjectById(id), nullptr);
+  view->EndInPlaceEditing();
+  EXPECT_EQ(label->FindObjectById(id), nullptr);
+  EXPECT_EQ(label->CanUndo(), couldUndo);
+}
+
+TEST_F(EditTest, CharactersOutsideTheBasicPlaneAndAccentsAreSteppedAndDeletedWhole) {
+  TText* t = Text(1000, 1000, u"é€𝄞");
+  TOnScreenEdit* e = Edit(t);
+  Key(VK_HOME);
+  Key(VK_RIGHT);
+  Key(VK_RIGHT);
+  EXPECT_EQ(e->CaretColumn(), 2);
+  Key(VK_RIGHT);
+  EXPECT_EQ(e->CaretColumn(), 4);  // over the surrogate pair in one key
+  Key(VK_LEFT);
+  EXPECT_EQ(e->CaretColumn(), 2);
+  Key(VK_DELETE);
+  EXPECT_EQ(Contents(t), u"é€");
+  // A pair typed as two units arrives whole; the narrow text stays UTF-8.
+  Type(u"𝄞");
+  EXPECT_EQ(Contents(t), u"é€𝄞");
+  Type(u"\b");
+  EXPECT_EQ(Contents(t), u"é€");
+  EXPECT_EQ(t->Contents.Narrow(), "é€");
+}
+
+TEST_F(EditTest, LineBreaksJoinWholeAndNextLineNeverReadsPastTheEnd) {
+  TText* t = Text(1000, 1000, u"ab\r\ncd");
+  TOnScreenEdit* e = Edit(t);
+  ASSERT_EQ(e->LineCount(), 2);
+  EXPECT_EQ(e->Line(0).SeparatorLength(), 2);
+  Key(VK_DOWN);
+  Key(VK_HOME);
+  Type(u"\b");
+  EXPECT_EQ(Contents(t), u"abcd");
+  EXPECT_EQ(e->CaretLine(), 0);
+  EXPECT_EQ(e->CaretColumn(), 2);
+  Key(VK_RETURN);
+  EXPECT_EQ(Contents(t), u"ab\r\ncd");
+  EXPECT_EQ(e->CaretLine(), 1);
+  EXPECT_EQ(e->CaretColumn(), 0);
+
+  // A lone carriage return ends a line too, and its index counts one character.
+  const TText& object = *t;
+  const std::u16string lone = u"ab\rcd\r";
+  TLine first(lone, 0, object, 0);
+  EXPECT_EQ(first.Length(), 2);
+  EXPECT_EQ(first.NextLine(), 3u);
+  EXPECT_EQ(first.SeparatorLength(), 1);
+  TLine last(lone, 3, object, 1);
+  EXPECT_EQ(last.NextLine(), 6u);  // the end, not beyond it
+  TLine empty(lone, 6, object, 2);
+  EXPECT_TRUE(empty.IsLast());
+  EXPECT_EQ(empty.Length(), 0);
+}
+
+TEST_F(EditTest, TextsStopAtTheirCharacterAndLineLimits) {
+  TText* t = Text(1000, 1000, std::u16string(TOnScreenEdit::MaxChars, u'x'));
+  Edit(t);
+  Key(VK_END);
+  Type(u"y");
+  EXPECT_EQ(Contents(t).size(), static_cast<size_t>(TOnScreenEdit::MaxChars));
+  view->EndInPlaceEditing();
+
+  std::u16string lines;
+  for (int i = 0; i < TOnScreenEdit::MaxLines - 1; ++i) lines += u"l\r\n";
+  lines += u"l";
+  TText* many = Text(1000, 2500, lines);
+  TOnScreenEdit* e = Edit(many);
+  ASSERT_EQ(e->LineCount(), TOnScreenEdit::MaxLines);
+  Key(VK_RETURN);
+  EXPECT_EQ(Contents(many), lines);
+}
+
+TEST_F(EditTest, EnterInASingleLineVariableTextIsRefused) {
+  TText* t = Text(1000, 1000, u"ab");
+  auto* e = new TOnScreenEdit(label, t, false);
+  label->OnScreenEdit = e;
+  TVar variable(label);
+  variable.MultiLine = false;
+  t->Variable = &variable;
+  EXPECT_EQ(e->HandleKey(VK_RETURN, 1, false), 3);
+  EXPECT_EQ(Contents(t), u"ab");
+  t->Variable = nullptr;
+  view->EndInPlaceEditing();
+}
+
+TEST_F(EditTest, CaretPointsFollowTheTurnOfTheText) {
+  TText* t = Text(1000, 1000, u"abc");
+  t->FontKind = TText::ScalablePrinterFont;
+  TOnScreenEdit e(label, t, false);
+  const RECT r = t->Rect;
+  const int a = e.Line(0).XOf(0) + t->LineOffset[0];
+  struct Case {
+    int code;
+    POINT expected;
+  } cases[] = {
+      {0, {r.left + a, r.top}},
+      {1, {r.left, r.bottom - 1 - a}},
+      {2, {r.right - 1 - a, r.bottom - 1}},
+      {3, {r.right - 1, r.top + a}},
+  };
+  for (const Case& c : cases) {
+    t->Rotation = c.code;
+    int q = -1;
+    EXPECT_EQ(e.CaretPoint(0, 0, &q), c.expected) << c.code;
+    EXPECT_EQ(q, c.code);
+  }
+  // A text rotated by 30 degrees: the caret starts at the text's rotated start.
+  t->FontKind = TText::WindowsFont;
+  t->Rotation = 30;
+  int q = -1;
+  const POINT p = e.CaretPoint(0, 0, &q);
+  EXPECT_EQ(q, 0);
+  const long y = static_cast<long>(r.top + t->TextWidth * 0.5);
+  EXPECT_EQ(p.x, static_cast<long>(r.left + a * std::cos(M_PI / 6)));
+  EXPECT_EQ(p.y, static_cast<long>(y - a * 0.5));
+  // A quarter turn draws the caret as a horizontal bar.
+  t->FontKind = TText::ScalablePrinterFont;
+  t->Rotation = 1;
+  e.ShowCaret();
+  EXPECT_GT(e.CaretSize().cx, e.CaretSize().cy);
+}
+
+TEST_F(EditTest, ClicksPlaceTheCaretOnTheNearestBoundary) {
+  TText* t = Text(1000, 1000, u"abc\r\nde");
+  TOnScreenEdit* e = Edit(t);
+  const RECT r = t->Rect;
+  EXPECT_EQ(e->PlaceCaretAt(POINT{r.left, r.top}), 1);
+  EXPECT_EQ(e->CaretLine(), 0);
+  EXPECT_EQ(e->CaretColumn(), 0);
+  EXPECT_EQ(e->PlaceCaretAt(POINT{r.right - 1, r.top + 1}), 1);
+  EXPECT_EQ(e->CaretColumn(), 3);
+  // Below the last line but inside the object: the last line.
+  EXPECT_EQ(e->PlaceCaretAt(POINT{r.left, r.bottom - 1}), 1);
+  EXPECT_EQ(e->CaretLine(), 1);
+  EXPECT_EQ(e->PlaceCaretAt(POINT{r.right + 10, r.top}), 2);
+  EXPECT_EQ(e->EndResult(), 2);
+}
+
+TEST_F(EditTest, RightToLeftLinesStartAtTheirRightEnd) {
+  TText* t = Text(1000, 1000, u"abc");
+  TLine ltr(u"abc", 0, *t, 0);
+  t->Font.lfCharSet = 177;
+  TLine rtl(u"abc", 0, *t, 0);
+  EXPECT_TRUE(rtl.IsRightToLeft());
+  ASSERT_GT(ltr.XOf(3), ltr.XOf(0));
+  EXPECT_EQ(rtl.XOf(0), ltr.XOf(3));
+  EXPECT_EQ(rtl.XOf(3), ltr.XOf(0));
+  EXPECT_EQ(rtl.ColumnAt(ltr.XOf(3)), 0);
+}
+
+TEST_F(EditTest, ZoomKeysTypeIntoTheTextInsteadOfZooming) {
+  TText* t = Text(1000, 1000, u"1");
+  Edit(t);
+  Key(VK_END);
+  const int zoom = label->Zoom;
+  view->CmZoomIn();
+  view->CmZoomOut();
+  EXPECT_EQ(label->Zoom, zoom);
+  EXPECT_EQ(Contents(t), u"1+-");
+}
+
+TEST_F(EditTest, ParagraphsAreTypedIntoARichEditControlOverThem) {
+  auto* p = new TParagraph(label, label->NewObjectId(), 1000, 1000);
+  label->AddObject(std::unique_ptr<TObject>(p), false);
+  p->Rect = RECT{1000, 1000, 4000, 2500};
+  p->SetContents(TKadroContents(std::string("ab")), -1, -1);
+  const uint32_t id = p->ID;
+  const POINT inside = At(2000, 1500);
+  view->EvLButtonDblClk(0, inside);
+  ASSERT_NE(view->RichEditor, nullptr);
+  EXPECT_EQ(view->RichEditor->GetWindowText(), "ab");
+  for (char c : std::string("cd")) view->RichEditor->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 1);
+  // A press inside the paragraph stays with the control; one outside closes it.
+  view->EvLButtonDown(MK_LBUTTON, inside);
+  view->EvLButtonUp(0, inside);
+  ASSERT_NE(view->RichEditor, nullptr);
+  view->EvLButtonDown(MK_LBUTTON, At(7000, 3500));
+  view->EvLButtonUp(0, At(7000, 3500));
+  EXPECT_EQ(view->RichEditor, nullptr);
+  EXPECT_EQ(p->Contents.Narrow(), "abcd");
+  EXPECT_TRUE(doc->IsDirty());
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(static_cast<TText*>(label->FindObjectById(id))->Contents.Narrow(), "ab");
+}
+
+TEST_F(EditTest, ANewParagraphIsTypedIntoOnceItsSizeIsDraggedOut) {
+  const POINT press = At(2000, 1500);
+  const POINT screen = view->ClientToScreen(press);
+  kadro::platform::SetCursorPos(screen.x, screen.y);
+  view->Tool = ToolParagraph;
+  view->EvLButtonDown(MK_LBUTTON, press);
+  ASSERT_EQ(view->Tool, ToolSizing);
+  view->EvLButtonUp(0, press);
+  ASSERT_NE(view->RichEditor, nullptr);
+  EXPECT_EQ(view->RichEditedObject->Kind, static_cast<uint32_t>(KindParagraph));
+}
+
+}  // namespace

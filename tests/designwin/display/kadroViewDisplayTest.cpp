@@ -1,0 +1,140 @@
+// The label view on a real display (a private X server): a rectangle drawn and a text typed
+// through the X server's input, as a person would, show on the screen with the caret; objects
+// and text go through the clipboard shared with other programs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "designwin/TOnScreenEdit.h"
+#include "designwin/kadroView.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TText.h"
+#include "platform/framework/TClipboard.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/utility/DeviceScale.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "tests/platform/gtk/GtkFixture.h"
+
+namespace {
+
+using kadro::test::GtkTest;
+
+class ViewDisplayTest : public GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    if (IsSkipped()) return;
+    static const TResourceModule english("RESENG.DLL");
+    ResModule = &english;
+    InstallInPlaceEditorHook();
+    doc = std::make_unique<kadroDocument>();
+    label = doc->GetLabel();
+    TLabelSettings& s = label->Settings;
+    s.PhysPageSizeX = s.PageSizeX = 10000;
+    s.PhysPageSizeY = s.PageSizeY = 6000;
+    s.LabelSizeX = 8000;
+    s.LabelSizeY = 4000;
+    label->DrawOrigin = POINT{100, 100};
+    frame = std::make_unique<TFrameWindow>(nullptr, "label");
+    frame->Attr.X = 40, frame->Attr.Y = 60, frame->Attr.W = 700, frame->Attr.H = 500;
+    frame->Attr.Style |= WS_VISIBLE;
+    view = new kadroView(*doc, frame.get());
+    view->Attr.W = 700;
+    view->Attr.H = 500;
+    frame->Create();
+    ASSERT_TRUE(WaitFor([&] { return Backend().ScreenPixel(OnScreen(*view, POINT{300, 200})).has_value(); }));
+  }
+  void TearDown() override {
+    frame.reset();
+    doc.reset();
+    ResModule = nullptr;
+    GtkTest::TearDown();
+  }
+  POINT ScreenAt(int32_t x, int32_t y) {
+    const POINT d = ToDevicePoint(label->ScreenScale, x, y);
+    const POINT o = view->GetScrollOffset();
+    return OnScreen(*view, POINT{d.x - o.x, d.y - o.y});
+  }
+  static std::string Xy(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+  bool ScreenShows(POINT p, COLORREF c) {
+    return WaitFor([&] { return Backend().ScreenPixel(p) == c; });
+  }
+
+  std::unique_ptr<kadroDocument> doc;
+  TLabel* label = nullptr;
+  std::unique_ptr<TFrameWindow> frame;
+  kadroView* view = nullptr;
+};
+
+TEST_F(ViewDisplayTest, ARectangleDrawnWithTheMouseShowsOnTheScreen) {
+  view->HandleMessage(WM_COMMAND, 207, 0);
+  const POINT from = ScreenAt(2000, 1000), to = ScreenAt(4000, 2500);
+  Run("xdotool mousemove " + Xy(from) + " mousedown 1 mousemove " + Xy(POINT{from.x + 10, from.y + 10}) +
+      " mousemove " + Xy(to) + " mouseup 1");
+  ASSERT_TRUE(WaitFor([&] { return label->GetObjects().Size() == 1 && view->Tool != ToolSizing; }));
+  TObject* r = *label->GetObjects().begin();
+  EXPECT_EQ(r->Kind, static_cast<uint32_t>(KindRectangle));
+  EXPECT_NEAR(r->Rect.left, 2000, 30);
+  EXPECT_NEAR(r->Rect.right, 4000, 60);
+  EXPECT_NEAR(r->Rect.bottom, 2500, 60);
+  // Its outline on the screen, the label's white inside it.
+  const int32_t middle = (r->Rect.left + r->Rect.right) / 2;
+  const POINT top = ScreenAt(middle, r->Rect.top);
+  EXPECT_TRUE(WaitFor([&] {
+    for (int dy = -2; dy <= 2; ++dy)
+      if (Backend().ScreenPixel(POINT{top.x, top.y + dy}) == RGB(0, 0, 0)) return true;
+    return false;
+  }));
+  EXPECT_TRUE(ScreenShows(ScreenAt(middle, r->Rect.top + 300), RGB(255, 255, 255)));
+  EXPECT_TRUE(ScreenShows(ScreenAt(middle, r->Rect.top - 300), RGB(255, 255, 255)));
+}
+
+TEST_F(ViewDisplayTest, ATextTypedInPlaceShowsWithTheCaret) {
+  view->HandleMessage(WM_COMMAND, 822, 0);
+  const POINT at = ScreenAt(2000, 1500);
+  Run("xdotool mousemove " + Xy(at) + " click 1");
+  ASSERT_TRUE(WaitFor([&] { return label->OnScreenEdit != nullptr; }));
+  Run("xdotool type --delay 30 'Grüße'");
+  TText* text = label->OnScreenEdit->GetTextObject();
+  ASSERT_TRUE(WaitFor([&] { return text->Contents.Narrow() == "Grüße"; })) << text->Contents.Narrow();
+  EXPECT_TRUE(kadro::platform::Caret().Visible());
+  // Dark pixels of the letters within the text's rectangle.
+  const RECT box = text->Rect;
+  const bool inked = WaitFor([&] {
+    for (int32_t x = box.left; x < box.right; x += 20)
+      for (int32_t y = box.top; y < box.bottom; y += 20) {
+        const auto c = Backend().ScreenPixel(ScreenAt(x, y));
+        if (c && GetRValue(*c) < 128) return true;
+      }
+    return false;
+  });
+  EXPECT_TRUE(inked);
+  Run("xdotool key Escape");
+  ASSERT_TRUE(WaitFor([&] { return label->OnScreenEdit == nullptr; }));
+}
+
+TEST_F(ViewDisplayTest, ObjectsAndTextGoThroughTheSharedClipboard) {
+  auto* t = new TText(label, label->NewObjectId(), 1000, 1000);
+  label->AddObject(std::unique_ptr<TObject>(t), false);
+  t->SetContents(TKadroContents(std::string("Grüße €")), -1, -1);
+  label->SetObjectSelected(t, true);
+  view->HandleMessage(WM_COMMAND, 24323, 0);
+  std::string out;
+  EXPECT_EQ(Run("xclip -selection clipboard -o -t TARGETS", &out), 0);
+  EXPECT_NE(out.find("TessalyPro6"), std::string::npos) << out;
+  view->HandleMessage(WM_COMMAND, 24324, 0);
+  EXPECT_EQ(label->GetObjects().Size(), 2u);
+  // Text another program copied becomes a text object of the label.
+  ASSERT_EQ(Run("printf 'from \\342\\202\\254 outside' | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
+  ASSERT_TRUE(WaitFor([] { return !TClipboard::Contents().ours; }));
+  view->ContextPoint = POINT{300, 300};
+  view->HandleMessage(WM_COMMAND, 137, 0);
+  ASSERT_EQ(label->GetSelection().Size(), 1u);
+  auto* pasted = static_cast<TText*>(label->GetSelection()[0]);
+  EXPECT_EQ(pasted->Contents.Narrow(), "from € outside");
+}
+
+}  // namespace

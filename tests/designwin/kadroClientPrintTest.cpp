@@ -1,0 +1,340 @@
+// The print command of the design window, driven as a user does: the active label window, the
+// quick-print dialog answered by a scripted user, the runs it starts, the choices it offers the
+// next time, and the simulation dialog stepping through the sheets.
+#include "designwin/TPrintFileDialog.h"
+#include "designwin/TSimulateDialog.h"
+#include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TControl.h"
+#include "printer/TKadroPrinters.h"
+#include "platform/ole/AutoServerRegistry.h"
+#include "services/StringResources.h"
+#include "services/TIStockManagerProxy.h"
+#include "services/TDeskTop.h"
+#include "tests/printrun/PrintRunFixture.h"
+#include "variables/TPromptVar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Control ids of the quick-print dialog.
+constexpr int kQuantityEdit = 110, kSetsEdit = 113, kSimulateButton = 101;
+
+class PrintCommandTest : public PrintRunTest {
+ protected:
+  void SetUp() override {
+    PrintRunTest::SetUp();
+    app = std::make_unique<TApplication>("print");
+    app->SetDocManager(std::make_unique<TDocManager>(dmMDI, app.get(), std::vector<TDocTemplate*>{}));
+    mdi = new kadroClient;
+    frame = std::make_unique<TDecoratedMDIFrame>("frame", 0, *mdi);
+    frame->Create();
+  }
+  void TearDown() override {
+    SetDialogResponder(nullptr);
+    if (doc != nullptr) doc->DetachLabel();
+    label->Document = nullptr;
+    label->Window = nullptr;
+    frame.reset();
+    app.reset();
+    PrintRunTest::TearDown();
+  }
+  // The label in a label document of the application, shown in the active MDI child.
+  void Open(int across = 1, int down = 1) {
+    MakeLabel("kadro-tl203.model", across, down);
+    TCommonDocData::SetPendingLabel(label.get());
+    auto owned = std::make_unique<kadroDocument>();
+    doc = owned.get();
+    app->GetDocManager()->AddDocument(std::move(owned));
+    ASSERT_EQ(doc->GetLabel(), label.get());
+    label->Document = doc;
+    doc->SetDocPath(InHome("series.lbl"));
+    window = new TWindow(nullptr, "label");
+    label->Window = window;
+    auto* child = new TMDIChild(*mdi, "series", window);
+    child->Create();
+    ASSERT_EQ(mdi->ActiveLabel(), label.get());
+  }
+  // Answers the quick-print dialog with `quick` and the simulation dialog with `simulate`.
+  void Answer(std::function<int(TWindow&)> quick, std::function<int(TSimulateDialog&)> simulate = nullptr) {
+    SetDialogResponder([=](TWindow& dialog) {
+      if (auto* s = dynamic_cast<TSimulateDialog*>(&dialog)) return simulate ? simulate(*s) : IDCANCEL;
+      return quick(dialog);
+    });
+  }
+  static std::string EditText(TWindow& dialog, int id) { return static_cast<TEdit*>(dialog.ChildWithId(id))->GetText(); }
+  static void SetEdit(TWindow& dialog, int id, const std::string& text) {
+    static_cast<TEdit*>(dialog.ChildWithId(id))->SetText(text);
+  }
+  std::string CounterValue() const { return counter->Value.Narrow(); }
+
+  std::unique_ptr<TApplication> app;
+  kadroClient* mdi = nullptr;
+  std::unique_ptr<TDecoratedMDIFrame> frame;
+  kadroDocument* doc = nullptr;
+  TWindow* window = nullptr;
+};
+
+TEST_F(PrintCommandTest, TheDialogOffersTheLabelsQuantityAndPrintsWhatTheUserChose) {
+  Open();
+  label->GetSettings().DefaultQuantity = 3;
+  std::vector<std::string> offered;
+  Answer([&](TWindow& dialog) {
+    offered.push_back(EditText(dialog, kQuantityEdit));
+    SetEdit(dialog, kQuantityEdit, "4");
+    return IDOK;
+  });
+  DeskTop.QuickPrintBits = 2;  // close after printing
+  mdi->PrintLabel(1);
+  EXPECT_EQ(offered, std::vector<std::string>{"3"});
+  EXPECT_EQ(CounterValue(), "000005") << "four labels printed from 1";
+  EXPECT_EQ(label->GetSettings().DefaultQuantity, 4) << "the label keeps the quantity chosen";
+  ASSERT_NE(label->LastPrintOptions, nullptr);
+  ASSERT_NE(label->LastDefaultOptions, nullptr);
+  EXPECT_EQ(label->LastPrintOptions->Quantity, 4);
+  EXPECT_FALSE(label->Simulating);
+}
+
+TEST_F(PrintCommandTest, TheNextDialogStartsFromTheLastChoicesUntilTheLabelOffersOthers) {
+  Open();
+  DeskTop.QuickPrintBits = 2;
+  std::vector<std::string> sets;
+  Answer([&](TWindow& dialog) {
+    sets.push_back(EditText(dialog, kSetsEdit));
+    SetEdit(dialog, kSetsEdit, "2");
+    SetEdit(dialog, kQuantityEdit, "3");
+    return IDOK;
+  });
+  mdi->PrintLabel(1);
+  EXPECT_EQ(CounterValue(), "000007") << "two label sets of three";
+  mdi->PrintLabel(1);
+  EXPECT_EQ(CounterValue(), "000013");
+  // The printer keeping the variables makes the defaults of the label change: fresh ones.
+  label->CurrentStoreMode = 1;
+  Answer([&](TWindow& dialog) {
+    sets.push_back(EditText(dialog, kSetsEdit));
+    return IDCANCEL;
+  });
+  mdi->PrintLabel(1);
+  EXPECT_EQ(sets, (std::vector<std::string>{"1", "2", "1"}));
+  EXPECT_EQ(CounterValue(), "000013") << "a cancelled dialog prints nothing";
+}
+
+TEST_F(PrintCommandTest, WithoutCloseAfterPrintingTheDialogOpensAgainUntilCancelled) {
+  Open();
+  DeskTop.QuickPrintBits = 0;
+  int shown = 0;
+  Answer([&](TWindow& dialog) {
+    SetEdit(dialog, kQuantityEdit, "2");
+    return ++shown < 3 ? IDOK : IDCANCEL;
+  });
+  mdi->PrintLabel(1);
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(CounterValue(), "000005");
+}
+
+TEST_F(PrintCommandTest, APromptedValueGivenInTheDialogHoldsForTheRunAndTheVariableIsPromptedAgain) {
+  Open();
+  auto* prompt = new TPromptVar(label.get(), 7);
+  std::snprintf(prompt->Name, sizeof prompt->Name, "%s", "Lot");
+  prompt->InputType = VarPrompted;
+  prompt->Value = TKadroContents(std::string("A1"));
+  label->Vars.Add(prompt);
+  ASSERT_TRUE(greeting->LinkVariable(prompt, false));
+  DeskTop.QuickPrintBits = 2;
+  Answer([&](TWindow& dialog) {
+    SetEdit(dialog, 200, "B7");
+    SetEdit(dialog, kQuantityEdit, "1");
+    return IDOK;
+  });
+  mdi->PrintLabel(1);
+  EXPECT_EQ(prompt->Value.Narrow(), "B7");
+  EXPECT_EQ(prompt->InputType, VarPrompted) << "the kind given for the run is put back";
+}
+
+TEST_F(PrintCommandTest, NoActiveLabelWindowNoDialog) {
+  MakeLabel();
+  bool asked = false;
+  Answer([&](TWindow&) {
+    asked = true;
+    return IDOK;
+  });
+  mdi->PrintLabel(1);
+  EXPECT_FALSE(asked);
+  TCommandEnabler ce(24337);
+  mdi->CePrint(ce);
+  EXPECT_FALSE(ce.Enabled);
+}
+
+TEST_F(PrintCommandTest, PrintAndSimulateAreEnabledForAnActiveLabelWhenNoRunIsUnderWay) {
+  Open();
+  TCommandEnabler ce(24337);
+  mdi->CePrint(ce);
+  EXPECT_TRUE(ce.Enabled);
+  ++kadroClient::PrintRuns;
+  TCommandEnabler during(24340);
+  mdi->CePrint(during);
+  --kadroClient::PrintRuns;
+  EXPECT_FALSE(during.Enabled);
+}
+
+// Five labels on sheets of 2 x 2: the first sheet shows 1 - 4, the second 5 and ends the run.
+TEST_F(PrintCommandTest, TheSimulationStepsThroughTheSheetsAndBack) {
+  Open(2, 2);
+  DeskTop.QuickPrintBits = 2;
+  std::vector<std::string> texts;
+  std::vector<bool> ends, previous;
+  std::vector<std::string> counters;
+  const std::vector<int> steps = {TSimulateDialog::IdNext, TSimulateDialog::IdPrevious, TSimulateDialog::IdNext,
+                                  IDCANCEL};
+  size_t step = 0;
+  Answer(
+      [&](TWindow& dialog) {
+        SetEdit(dialog, kQuantityEdit, "5");
+        return kSimulateButton;
+      },
+      [&](TSimulateDialog& dialog) {
+        texts.push_back(dialog.ChildWithId(TSimulateDialog::IdLabels)->GetCaption());
+        ends.push_back(dialog.IsEndState());
+        previous.push_back(dialog.ChildWithId(TSimulateDialog::IdPrevious)->IsWindowEnabled());
+        if (dialog.IsEndState()) {
+          EXPECT_FALSE(dialog.ChildWithId(TSimulateDialog::IdNext)->IsWindowEnabled());
+        }
+        return step < steps.size() ? steps[step++] : IDCANCEL;
+      });
+  mdi->PrintLabel(2);
+  EXPECT_EQ(texts, (std::vector<std::string>{"1 - 4", "5", "1 - 4", "5"}));
+  EXPECT_EQ(ends, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(previous, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(CounterValue(), "000001") << "a simulation leaves the values as they were";
+  EXPECT_FALSE(label->Simulating);
+  EXPECT_EQ(label->Production, nullptr);
+}
+
+TEST_F(PrintCommandTest, PrintFromTheSimulationPrintsTheRunSimulated) {
+  Open(2, 2);
+  DeskTop.QuickPrintBits = 2;
+  Answer(
+      [&](TWindow& dialog) {
+        SetEdit(dialog, kQuantityEdit, "5");
+        return kSimulateButton;
+      },
+      [&](TSimulateDialog&) { return static_cast<int>(TSimulateDialog::IdPrint); });
+  mdi->PrintLabel(2);
+  EXPECT_EQ(CounterValue(), "000006");
+}
+
+// Print to file asks for the file: the label's name in the last print-file folder; the
+// user's name gets the extension; replacing a file is asked; cancel prints nothing.
+TEST_F(PrintCommandTest, PrintToFileAsksForTheFileFirst) {
+  Open();
+  kadroClient::LastPrintFileFolder.clear();
+  std::vector<std::string> offered;
+  int replaceAsked = 0;
+  SetMessageBoxResponder([&](const TMessageBoxInfo&) {
+    ++replaceAsked;
+    return IDNO;
+  });
+  const auto printToFile = [&](const std::string& name, int answer) {
+    SetDialogResponder([&, name, answer](TWindow& dialog) {
+      auto* edit = static_cast<TEdit*>(dialog.ChildWithId(TPrintFileDialog::IdFileName));
+      if (edit == nullptr) return IDCANCEL;
+      offered.push_back(edit->GetText());
+      edit->SetText(name);
+      return answer;
+    });
+    InitPrintOptions(options);
+    options.Quantity = 2;
+    options.PrintToFile = true;
+    options.RunFlags = 1;
+    mdi->RunPrintJob(nullptr, label.get(), &options, 0, nullptr, -1);
+  };
+  printToFile("job7", IDOK);
+  EXPECT_TRUE(std::filesystem::exists(InHome("job7.prn")));
+  EXPECT_EQ(kadroClient::LastPrintFileFolder, InHome("").substr(0, InHome("").size() - 1));
+  EXPECT_EQ(CounterValue(), "000003");
+  printToFile("job7", IDOK);  // exists: the user does not replace it, the dialog stays, then gives up
+  EXPECT_GE(replaceAsked, 1);
+  EXPECT_EQ(CounterValue(), "000003") << "nothing printed";
+  printToFile("job8.prn", IDCANCEL);
+  EXPECT_FALSE(std::filesystem::exists(InHome("job8.prn")));
+  EXPECT_EQ(offered.front(), "series.prn");
+  EXPECT_EQ(CounterValue(), "000003");
+  EXPECT_FALSE(std::filesystem::exists(Port())) << "the printer's port gets nothing";
+  SetMessageBoxResponder(nullptr);
+}
+
+// The printer's properties: the label takes the DEVMODE confirmed and the driver's cutter
+// settings, and its document counts as changed whether or not anything changed.
+TEST_F(PrintCommandTest, PrinterPropertiesTakeTheDriversCutterAndMarkTheDocument) {
+  Open();
+  ASSERT_GT(VerifyPrinters(nullptr, false), 0);
+  label->ChangePrinter(true, false, true);
+  ASSERT_TRUE(label->GetPrinter().IsKadroDriver());
+  label->GetSettings().CutterMode = true;
+  doc->SetDirty(false);
+  TCommandEnabler ce(24342);
+  mdi->CePrinterProperties(ce);
+  EXPECT_TRUE(ce.Enabled);
+  mdi->CmPrinterProperties();
+  EXPECT_TRUE(doc->IsDirty());
+  // The driver's settings as the printer holds them: no count of labels per cut and no cut at
+  // the end of a job, so the label's cutter is off.
+  EXPECT_FALSE(label->GetSettings().CutterMode);
+  EXPECT_EQ(label->GetSettings().DriverValue1, 0);
+  EXPECT_FALSE(label->CutterOnSheet);
+}
+
+TEST_F(PrintCommandTest, ACancelledPrinterSetupKeepsThePrinter) {
+  Open();
+  const std::string device = label->GetPrinter().GetDevice();
+  Answer([](TWindow&) { return IDCANCEL; });
+  mdi->CmPrinterSetup();
+  EXPECT_EQ(label->GetPrinter().GetDevice(), device);
+  label->GetSettings().FollowsDefaultPrinter = true;
+  TCommandEnabler ce(24338);
+  mdi->CePrinterSetup(ce);
+  EXPECT_FALSE(ce.Enabled) << "a label that follows the default printer has no set-up of its own";
+}
+
+// The stock server hears of every print of a label whose stock asks for it: the labels printed,
+// and it may warn.
+TEST_F(PrintCommandTest, AfterAPrintTheStockServerChecksTheStockLevel) {
+  class StockServer : public TAutoDispatch {
+   public:
+    TAutoVal Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) override {
+      ok = true;
+      ids.push_back(dispId);
+      if (dispId == 7 && args.size() == 3) counted.push_back(args[2].AsLong());
+      return TAutoVal(int32_t{1});  // ready; the stock is low
+    }
+    std::vector<int32_t> ids, counted;
+  };
+  auto server = std::make_shared<StockServer>();
+  kadro::platform::RegisterAutoServer(TIStockManagerProxy::ProgId, [&] { return server; });
+  Open();
+  TLabelSettings& s = label->GetSettings();
+  s.StockType = "Roll";
+  s.StockName = "White 50 x 30";
+  s.StockPrintFlag = true;
+  DeskTop.QuickPrintBits = 2;
+  Answer([](TWindow& dialog) {
+    SetEdit(dialog, kQuantityEdit, "3");
+    return IDOK;
+  });
+  mdi->PrintLabel(1);
+  EXPECT_EQ(server->counted, std::vector<int32_t>{3});
+  EXPECT_NE(std::find(server->ids.begin(), server->ids.end(), 8), server->ids.end()) << "the warning is shown";
+  // A label without a stock of its own: no check.
+  server->counted.clear();
+  s.StockName = LoadResString(9093);
+  mdi->PrintLabel(1);
+  EXPECT_TRUE(server->counted.empty());
+  StockManagerProxy.reset();
+  kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
+}
+
+}  // namespace

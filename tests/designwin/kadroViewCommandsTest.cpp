@@ -1,0 +1,443 @@
+// The label view's commands through its response table: tools, enablers by edit state,
+// grouping, locking, layout mode, the OLE container events and the view's own services.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "designwin/TOnScreenEdit.h"
+#include "designwin/kadroClient.h"
+#include "objects/TGroup.h"
+#include "platform/framework/TClipboard.h"
+#include "services/ErrorReport.h"
+#include "services/StartState.h"
+#include "tests/designwin/ViewFixture.h"
+
+namespace {
+
+class CommandsTest : public ViewTest {
+ protected:
+  void Command(UINT id) { view->HandleMessage(WM_COMMAND, id, 0); }
+  // Enabled, checked: as the view's enabler answers.
+  std::pair<bool, int> Enabler(UINT id) {
+    TCommandEnabler ce(id);
+    EXPECT_TRUE(view->DispatchCommandEnable(ce)) << id;
+    return {ce.Enabled, ce.Checked};
+  }
+};
+
+TEST_F(CommandsTest, EnablersFollowTheEditStateOfTheView) {
+  TRectangle* a = Box(1000, 1000, 1000, 1000);
+  label->SetObjectSelected(a, true);
+  view->Tool = ToolSelected;
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    bool canEdit, canEditForced;
+    bool tool204, ungroupable, deleteEnabled;
+  };
+  auto* group = new TGroup(label, label->NewObjectId());
+  label->AddObject(std::unique_ptr<TObject>(group), false);
+  label->SetObjectSelected(group, true);
+  const Case cases[] = {
+      {"free", [] {}, true, true, true, true, true},
+      // Forcing passes over the editor only: ungrouping stays possible, deleting objects not.
+      {"in-place editing", [&] { view->Tool = ToolEditing; }, false, true, false, true, false},
+      {"layout mode", [&] { view->LayoutMode = 1; }, false, false, false, false, false},
+      {"edit lock", [&] { label->Settings.Locked = true; }, false, false, false, false, false},
+      {"print run", [] { kadroClient::PrintRuns = 1; }, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->Tool = ToolSelected;
+    view->LayoutMode = 0;
+    label->Settings.Locked = false;
+    kadroClient::PrintRuns = 0;
+    c.set();
+    EXPECT_EQ(view->CanEdit(false, false), c.canEdit);
+    EXPECT_EQ(view->CanEdit(true, false), c.canEditForced);
+    EXPECT_EQ(Enabler(204).first, c.tool204);
+    EXPECT_EQ(Enabler(738).first, c.ungroupable);
+    EXPECT_EQ(Enabler(24325).first, c.deleteEnabled);
+  }
+  kadroClient::PrintRuns = 0;
+  // No OLE server: inserting objects and pasting links stay off.
+  EXPECT_FALSE(Enabler(24313).first);
+  EXPECT_FALSE(Enabler(24312).first);
+}
+
+TEST_F(CommandsTest, ToolCommandsSetToolStickyToolButtonAndSource) {
+  Keys(true, false);
+  Command(204);
+  EXPECT_EQ(view->Tool, ToolText);
+  EXPECT_EQ(view->StickyTool, ToolText);
+  Keys(false, false);
+  Command(204);
+  EXPECT_EQ(view->StickyTool, 0);
+  EXPECT_EQ(view->PreviousTool, ToolText);
+  // 822 shows the text button and asks for help on 204.
+  Command(822);
+  EXPECT_EQ(view->Tool, ToolText2);
+  EXPECT_EQ(view->LastToolboxButton, 204u);
+  ContextHelpArmed = true;
+  Command(207);
+  EXPECT_FALSE(ContextHelpArmed);
+  EXPECT_EQ(view->Tool, ToolText2);  // help instead of the tool
+  // The source sub-commands preset the wizards' source; the plain command leaves it.
+  Command(446);
+  EXPECT_EQ(view->Tool, ToolDataBarcode);
+  EXPECT_EQ(kadroView::NextObjectSource, 8);
+  Command(209);
+  EXPECT_EQ(kadroView::NextObjectSource, 8);
+  // The pointer with a selection: tool 3, the previous tool untouched.
+  label->SetObjectSelected(Box(1000, 1000, 500, 500), true);
+  const int previous = view->PreviousTool;
+  Command(201);
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_EQ(view->PreviousTool, previous);
+  EXPECT_EQ(view->LastToolboxButton, 201u);
+  // The zoom tool changes neither the sticky tool nor the toolbox.
+  view->StickyTool = ToolRectangle;
+  Command(120);
+  EXPECT_EQ(view->Tool, ToolZoom);
+  EXPECT_EQ(view->StickyTool, ToolRectangle);
+  EXPECT_EQ(view->LastToolboxButton, 201u);
+}
+
+TEST_F(CommandsTest, GroupTakesInTheObjectsAnchoredToTheSelection) {
+  TRectangle* a = Box(1000, 1000, 500, 500);
+  TRectangle* b = Box(2000, 1000, 500, 500);
+  TRectangle* c = Box(3000, 1000, 500, 500);
+  // c hangs on b: grouping a and b takes c along.
+  b->Name = "B";
+  c->Anchor.HMode = AnchorToObject;
+  c->Anchor.HTarget = "B";
+  label->SetObjectSelected(a, true);
+  label->SetObjectSelected(b, true);
+  Command(737);
+  ASSERT_NE(a->Group, nullptr);
+  EXPECT_EQ(a->Group, b->Group);
+  EXPECT_EQ(c->Group, a->Group);
+}
+
+TEST_F(CommandsTest, GroupOfOneObjectMakesNoGroupAndLockedObjectsAreRefused) {
+  TRectangle* a = Box(1000, 1000, 500, 500);
+  label->SetObjectSelected(a, true);
+  Command(737);
+  EXPECT_EQ(a->Group, nullptr);
+  TRectangle* b = Box(2000, 1000, 500, 500);
+  b->bLocked = true;
+  label->SetObjectSelected(b, true);
+  Command(737);
+  EXPECT_EQ(a->Group, nullptr);
+}
+
+TEST_F(CommandsTest, UngroupDissolvesTwoGroupsInOneCommand) {
+  std::vector<TRectangle*> boxes;
+  for (int i = 0; i < 4; ++i) boxes.push_back(Box(1000 + i * 1000, 1000, 500, 500));
+  for (int g = 0; g < 2; ++g) {
+    label->DeselectAll();
+    label->SetObjectSelected(boxes[static_cast<size_t>(2 * g)], true);
+    label->SetObjectSelected(boxes[static_cast<size_t>(2 * g + 1)], true);
+    Command(737);
+    ASSERT_NE(boxes[static_cast<size_t>(2 * g)]->Group, nullptr);
+  }
+  label->DeselectAll();
+  label->SetObjectSelected(boxes[0]->Group, true);
+  label->SetObjectSelected(boxes[2]->Group, true);
+  EXPECT_TRUE(Enabler(738).first);
+  Command(738);
+  for (TRectangle* b : boxes) EXPECT_EQ(b->Group, nullptr);
+  EXPECT_FALSE(label->HasObjectOfKind(KindGroup));
+}
+
+TEST_F(CommandsTest, LockToggleLocksAMixedSelectionAndMarksTheDocumentModified) {
+  TRectangle* a = Box(1000, 1000, 500, 500);
+  TRectangle* b = Box(2000, 1000, 500, 500);
+  b->bLocked = true;
+  label->SetObjectSelected(a, true);
+  label->SetObjectSelected(b, true);
+  EXPECT_EQ(Enabler(141).second, BF_UNCHECKED);
+  doc->SetDirty(false);
+  Command(141);
+  EXPECT_TRUE(a->bLocked);
+  EXPECT_TRUE(b->bLocked);
+  EXPECT_TRUE(doc->IsDirty());  // the lock is saved with the label
+  EXPECT_EQ(Enabler(141).second, BF_CHECKED);
+  Command(141);
+  EXPECT_FALSE(a->bLocked);
+  EXPECT_FALSE(b->bLocked);
+}
+
+TEST_F(CommandsTest, SelectionByKindAndContextSelection) {
+  TRectangle* a = Box(1000, 1000, 500, 500);
+  TText* t = Text(3000, 1000, u"t");
+  EXPECT_FALSE(Enabler(709).first);  // no rich text on the label
+  Command(712);
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_FALSE(t->IsSelected());
+  EXPECT_EQ(view->Tool, ToolSelected);
+  Command(602);
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_EQ(view->Tool, ToolSelect);
+  view->ContextObject = t;
+  Command(603);
+  EXPECT_TRUE(t->IsSelected());
+  EXPECT_EQ(view->ContextObject, nullptr);
+  Command(601);
+  EXPECT_TRUE(a->IsSelected());
+}
+
+TEST_F(CommandsTest, LayoutModeCommandTogglesThePageView) {
+  Command(105);
+  EXPECT_EQ(view->LayoutMode, 1);
+  EXPECT_TRUE(label->PageView);
+  EXPECT_EQ(Enabler(105).second, BF_CHECKED);
+  EXPECT_FALSE(Enabler(120).first);
+  Command(105);
+  EXPECT_EQ(view->LayoutMode, 0);
+  EXPECT_FALSE(label->PageView);
+}
+
+TEST_F(CommandsTest, OleSiteRectanglesConvertBetweenPartUnitsAndViewPixels) {
+  RECT zero{};
+  EXPECT_TRUE(view->EvOcViewGetSiteRect(zero));
+  EXPECT_EQ(zero, RECT{});
+  RECT part{100, 100, 300, 200};  // 10 mm in, 20 x 10 mm
+  ASSERT_TRUE(view->EvOcViewSetSiteRect(part));
+  const POINT corner = ToDevicePoint(label->ScreenScale, 1000, 1000);
+  EXPECT_EQ(part.left, corner.x - label->GetOrigin().x);
+  RECT back = part;
+  ASSERT_TRUE(view->EvOcViewGetSiteRect(back));
+  EXPECT_NEAR(back.left, 100, 1);
+  EXPECT_NEAR(back.right, 300, 1);
+  int site = 0, partSize = 0;
+  label->Zoom = 150;
+  EXPECT_TRUE(view->EvOcViewGetScale(site, partSize));
+  EXPECT_EQ(site, 150);
+  EXPECT_EQ(partSize, 100);
+}
+
+TEST_F(CommandsTest, UnitsDimensionsAndTheWindowClass) {
+  view->Unit = 3;
+  view->SetUnit(-1);
+  EXPECT_EQ(view->Unit, 0);
+  // A 100 mm wide selection while sizing shows 3.937 inches.
+  label->SetObjectSelected(Box(1000, 1000, 10000, 500), true);
+  view->Tool = ToolSizing;
+  view->Unit = 1;
+  const kadroView::TDimensions d = view->ComputeDimensions();
+  EXPECT_NEAR(d.width, 3.937, 0.001);
+  EXPECT_NEAR(d.x, 0.3937, 0.0001);
+  view->Unit = 3;
+  EXPECT_NEAR(view->ComputeDimensions().width, 100.0, 1e-9);
+  view->Tool = ToolGuideH;
+  EXPECT_EQ(view->ComputeDimensions().guideKind, 2);
+  EXPECT_STREQ(kadroView::GetClassName(), "KadroView_Window");
+  EXPECT_STREQ(kadroView::GetClassName(15), "KadroView_Window:F");
+}
+
+TEST_F(CommandsTest, CursorFollowsToolHitCodeAndDropMode) {
+  // The program's own pictures, the I-beam from the system.
+  for (int entry = 0; entry < CurCount; ++entry)
+    if (entry == CurIBeam) EXPECT_EQ(view->CursorOf(entry).StandardId(), IDC_IBEAM);
+    else EXPECT_NE(view->CursorOf(entry).Picture(), nullptr) << entry;
+  const auto shown = [&] {
+    view->EvSetCursor();
+    return TCursor::Current();
+  };
+  view->Tool = ToolZoom;
+  EXPECT_EQ(shown().Picture(), view->CursorOf(CurZoom).Picture());
+  EXPECT_EQ(shown().StandardId(), view->CursorOf(CurZoom).StandardId());
+  view->Tool = ToolSelected;
+  view->HitCode = 11;
+  EXPECT_EQ(shown().StandardId(), IDC_SIZENWSE);
+  view->HitCode = 1;
+  for (int mode = DropNone; mode <= DropRefused; ++mode) {
+    view->DropMode = mode;
+    const TCursor c = shown();
+    const int entry = mode == 0 ? CurMove : CurDDMove + mode - 1;
+    EXPECT_EQ(c.Picture(), view->CursorOf(entry).Picture()) << mode;
+    EXPECT_EQ(c.StandardId(), view->CursorOf(entry).StandardId()) << mode;
+  }
+}
+
+TEST_F(CommandsTest, CopyAndPasteObjectsAndText) {
+  TRectangle* a = Box(1000, 1000, 1000, 500);
+  label->SetObjectSelected(a, true);
+  EXPECT_TRUE(Enabler(24323).first);
+  Command(24323);
+  EXPECT_TRUE(Enabler(24324).first);
+  Command(24324);
+  EXPECT_EQ(label->GetObjects().Size(), 2u);
+  EXPECT_EQ(view->Tool, ToolSelected);
+  TObject* pasted = label->GetSelection()[0];
+  EXPECT_NE(pasted, a);
+  EXPECT_EQ(pasted->Rect.Width(), 1000);
+  // Cut leaves the clipboard filled and nothing selected.
+  Command(24322);
+  EXPECT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_EQ(view->Tool, ToolSelect);
+  EXPECT_FALSE(Enabler(24322).first);  // nothing left to cut
+  // Text on the clipboard becomes a text at the context menu's point.
+  {
+    TClipboard clipboard;
+    clipboard.EmptyClipboard();
+    clipboard.SetClipboardData(CF_UNICODETEXT, "pasted");
+  }
+  view->ContextPoint = At(5000, 3000);
+  Command(137);
+  ASSERT_EQ(label->GetSelection().Size(), 1u);
+  TObject* text = label->GetSelection()[0];
+  EXPECT_EQ(text->Kind, static_cast<uint32_t>(KindText));
+  EXPECT_EQ(static_cast<TText*>(text)->Contents.Narrow(), "pasted");
+  EXPECT_NEAR(text->Rect.left, 5000, 30);
+  EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(CommandsTest, FitCommandsFollowTheDefaultZoomMode) {
+  const int saved = DeskTop.DefaultZoom;
+  DeskTop.DefaultZoom = 2;
+  view->Tool = ToolZoom;
+  Command(716);
+  EXPECT_EQ(label->ZoomMode, 2);
+  EXPECT_EQ(view->Tool, ToolSelect);
+  DeskTop.DefaultZoom = 1;
+  Command(716);
+  EXPECT_EQ(label->ZoomMode, 1);
+  DeskTop.DefaultZoom = saved;
+  EXPECT_FALSE(Enabler(117).first);  // no objects to fit
+  Box(1000, 1000, 500, 500);
+  EXPECT_TRUE(Enabler(117).first);
+}
+
+TEST_F(CommandsTest, FrameEachObjectReplacesFramesAndFramesTheRest) {
+  struct Case {
+    int rectangles, texts;
+    size_t objectsAfter;
+  } cases[] = {{3, 0, 0}, {1, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rectangles);
+    label->DeselectAll();
+    for (TObject* o : std::vector<TObject*>(label->GetObjects().begin(), label->GetObjects().end()))
+      label->RemoveObject(o, true);
+    for (int i = 0; i < c.rectangles; ++i) label->SetObjectSelected(Box(1000 + 1500 * i, 1000, 1000, 500), true);
+    for (int i = 0; i < c.texts; ++i) label->SetObjectSelected(Text(1000, 2500, u"framed"), true);
+    view->SetFocus();
+    Command(186);
+    EXPECT_EQ(label->GetObjects().Size(), c.objectsAfter);
+    EXPECT_EQ(view->Tool, ToolSelect);
+    EXPECT_FALSE(label->GridSnapSuspended);
+  }
+  // The text's frame has the text's bounds.
+  TObject* frame = nullptr;
+  TObject* text = nullptr;
+  for (TObject* o : label->GetObjects()) (o->Kind == KindRectangle ? frame : text) = o;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NEAR(frame->Rect.left, text->Rect.left, 30);
+  EXPECT_NEAR(frame->Rect.Width(), text->Rect.Width(), 30);
+}
+
+TEST_F(CommandsTest, SidesSwitchOnlyOnTwoSidedOrTwoColourLabels) {
+  TRectangle* a = Box(1000, 1000, 500, 500);
+  label->SetObjectSelected(a, true);
+  Command(721);  // a one-sided label: nothing
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_FALSE(Enabler(721).first);
+  label->Settings.TwoColourMode = true;
+  label->Settings.TwoColourBackSide = 0;
+  doc->SetDirty(false);
+  Command(720);  // already on the front: nothing at all
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_FALSE(doc->IsDirty());
+  Command(721);
+  EXPECT_EQ(label->Settings.TwoColourBackSide, 1);
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_TRUE(doc->IsDirty());
+  label->Settings.TwoColourMode = false;
+  label->Settings.TwoSided = true;
+  Command(721);
+  EXPECT_EQ(label->Settings.CurrentSide, 1);
+  Command(720);
+  EXPECT_EQ(label->Settings.CurrentSide, 0);
+}
+
+TEST_F(CommandsTest, PrinterModelEnablersAndClientCommandsWithoutAClient) {
+  EXPECT_TRUE(Enabler(734).first);
+  EXPECT_FALSE(Enabler(726).first);
+  EXPECT_TRUE(Enabler(736).first);
+  // A view not framed by an MDI client has nobody to answer the client's commands.
+  EXPECT_FALSE(Enabler(122).first);
+  // A printer without RFID tag types offers no tag lock, and the command finds no type to lock.
+  EXPECT_FALSE(Enabler(800).first);
+  EXPECT_FALSE(Enabler(195).first);
+  doc->SetDirty(false);
+  Command(800);
+  EXPECT_EQ(label->GetRFIDTag().GetTagType(), -1);
+  EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(CommandsTest, FocusShowsTheEditorsCaretUnlessTheViewIsGoing) {
+  TText* t = Text(1000, 1000, u"abc");
+  label->OnScreenEdit = new TOnScreenEdit(label, t, false);
+  label->OnScreenEdit->HideCaret();
+  view->HandleMessage(WM_SETFOCUS, 0, 0);
+  EXPECT_TRUE(kadro::platform::Caret().Visible());
+  view->HandleMessage(WM_KILLFOCUS, 0, 0);
+  EXPECT_FALSE(kadro::platform::Caret().Visible());
+  view->StickyTool = -999;
+  view->HandleMessage(WM_SETFOCUS, 0, 0);
+  EXPECT_FALSE(kadro::platform::Caret().Visible());
+  view->StickyTool = 0;
+  view->EndInPlaceEditing();
+}
+
+TEST_F(CommandsTest, InsertingAnObjectWithoutItsServerIsReported) {
+  EXPECT_FALSE(Enabler(24313).first);
+  SilentMode = true;
+  Command(24313);
+  SilentMode = false;
+  EXPECT_EQ(SilentError.ErrorID, 1149);
+  SilentError = {};
+}
+
+TEST_F(CommandsTest, GroupingLockedObjectsIsReportedWithTheirNames) {
+  TRectangle* a = Box(1000, 1000, 500, 500);
+  TRectangle* b = Box(2000, 1000, 500, 500);
+  b->Name = "Locked box";
+  b->bLocked = true;
+  label->SetObjectSelected(a, true);
+  label->SetObjectSelected(b, true);
+  SilentMode = true;
+  Command(737);
+  SilentMode = false;
+  EXPECT_EQ(SilentError.ErrorID, 9183);
+  EXPECT_NE(SilentError.detailedMessage.find("LockedObject=Locked box"), std::string::npos) << SilentError.detailedMessage;
+  EXPECT_EQ(a->Group, nullptr);
+  SilentError = {};
+}
+
+TEST_F(CommandsTest, SettingChangesRebindThePrinterOnlyForTheirSections) {
+  SilentMode = true;
+  SilentError = {};
+  view->SettingChanged("intl");
+  EXPECT_EQ(SilentError.ErrorID, 0);
+  // Without any printer the binding fails; the failure is reported, not thrown.
+  EXPECT_NO_THROW(view->SettingChanged("clear cache"));
+  EXPECT_NO_THROW(view->SettingChanged("WINDOWS"));
+  SilentMode = false;
+  SilentError = {};
+}
+
+TEST_F(CommandsTest, CloseIsRefusedDuringPrintRunsAndWhileCreating) {
+  kadroClient::PrintRuns = 1;
+  EXPECT_FALSE(view->CanClose());
+  kadroClient::PrintRuns = 0;
+  view->Creating = true;
+  EXPECT_FALSE(view->CanClose());
+  view->Creating = false;
+  EXPECT_TRUE(view->CanClose());
+}
+
+}  // namespace

@@ -1,0 +1,382 @@
+// The mouse state machine of the label view: which operation a press starts from each tool,
+// what the release leaves, and the feedback drawn on the window's backing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "designwin/TOnScreenEdit.h"
+#include "platform/framework/TMenu.h"
+#include "printrun/TProduction.h"
+#include "platform/framework/TScroller.h"
+#include "platform/framework/SysColors.h"
+#include "platform/framework/TClientDC.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
+#include "tests/designwin/ViewFixture.h"
+
+namespace {
+
+class MouseTest : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    box = Box(1000, 1000, 2000, 1000);
+    inside = At(2000, 1500);
+    nothing = At(6000, 3500);
+  }
+  void Select(TObject* o) {
+    label->SetObjectSelected(o, true);
+    view->Tool = ToolSelected;
+  }
+  TRectangle* box = nullptr;
+  POINT inside{}, nothing{};
+};
+
+struct PressCase {
+  const char* name;
+  int toolBefore;
+  bool selected;
+  const char* where;  // "inside", "nothing", "handle"
+  bool shift, ctrl;
+  int toolAfterPress;
+  bool captured;
+  int toolAfterRelease;
+};
+
+// Press and release at the same point, from each selection state.
+TEST_F(MouseTest, PressStartsTheOperationOfItsToolAndReleaseEndsIt) {
+  const PressCase cases[] = {
+      {"band from nothing", ToolSelect, false, "nothing", false, false, ToolBand, true, ToolSelect},
+      {"move inside selection", ToolSelected, true, "inside", false, false, ToolMoving, true, ToolSelected},
+      // A click band toggles what it touches: the object leaves the selection.
+      {"shift inside starts adding band", ToolSelected, true, "inside", true, false, ToolBandAdding, true, ToolSelect},
+      {"shift on nothing adds", ToolSelected, true, "nothing", true, false, ToolBandAdding, true, ToolSelected},
+      {"nothing deselects then bands", ToolSelected, true, "nothing", false, false, ToolBand, true, ToolSelect},
+      {"handle resizes", ToolSelected, true, "handle", false, false, ToolSizing, true, ToolSelected},
+      {"ctrl on handle sets the anchor", ToolSelected, true, "handle", false, true, ToolSelected, false, ToolSelected},
+      {"zoom tool bands", ToolZoom, false, "nothing", false, false, ToolZoomBand, true, ToolZoom},
+  };
+  for (const PressCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    label->DeselectAll();
+    view->Tool = c.toolBefore;
+    if (c.selected) Select(box);
+    const RECT sel = label->GetSelectionRect(false);
+    const POINT o = view->GetScrollOffset();
+    const POINT handle{sel.right - o.x, sel.bottom - o.y};
+    const POINT p = std::string(c.where) == "inside" ? inside : std::string(c.where) == "handle" ? handle : nothing;
+    Keys(c.shift, c.ctrl);
+    UINT keys = MK_LBUTTON | (c.shift ? MK_SHIFT : 0) | (c.ctrl ? MK_CONTROL : 0);
+    view->EvLButtonDown(keys, p);
+    EXPECT_EQ(view->Tool, c.toolAfterPress);
+    EXPECT_EQ(TWindow::GetCapture() == view.get(), c.captured);
+    view->EvLButtonUp(keys & ~MK_LBUTTON, p);
+    EXPECT_EQ(view->Tool, c.toolAfterRelease);
+    EXPECT_EQ(TWindow::GetCapture(), nullptr);
+    EXPECT_FALSE(view->DragDC);
+    Keys(false, false);
+  }
+}
+
+TEST_F(MouseTest, BandSelectsWhatItHoldsAndAnEmptyBandGoesBackToThePointer) {
+  Drag(At(500, 500), At(3500, 2500));
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_TRUE(box->IsSelected());
+  Drag(At(5000, 3000), At(7000, 3900));
+  EXPECT_EQ(view->Tool, ToolSelect);
+  EXPECT_FALSE(box->IsSelected());
+}
+
+TEST_F(MouseTest, MoveFollowsThePointerAndCtrlKeepsOneAxis) {
+  Select(box);
+  Drag(inside, Plus(inside, 38, 19));
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_NEAR(box->Rect.left, 2000, 30);
+  EXPECT_NEAR(box->Rect.top, 1500, 30);
+
+  // With Ctrl a path of (+10, -10) is vertical: equal magnitudes choose the vertical axis.
+  const RECT before = box->Rect;
+  const POINT start = At(box->Rect.left + 500, box->Rect.top + 500);
+  Keys(false, true);
+  view->EvLButtonDown(MK_LBUTTON | MK_CONTROL, start);
+  view->EvMouseMove(MK_LBUTTON | MK_CONTROL, Plus(start, 10, -10));
+  EXPECT_TRUE(view->MoveLockV);
+  EXPECT_FALSE(view->MoveLockH);
+  view->EvLButtonUp(MK_CONTROL, Plus(start, 10, -10));
+  EXPECT_EQ(box->Rect.left, before.left);
+  EXPECT_LT(box->Rect.top, before.top);
+  EXPECT_FALSE(view->MoveLockV);
+}
+
+TEST_F(MouseTest, ResizeFromTheBottomRightHandleGrowsTheObject) {
+  Select(box);
+  const RECT sel = label->GetSelectionRect(false);
+  const POINT o = view->GetScrollOffset();
+  const POINT handle{sel.right - o.x, sel.bottom - o.y};
+  Drag(handle, Plus(handle, 38, 19));
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_EQ(box->Rect.left, 1000);
+  EXPECT_NEAR(box->Rect.right, 4000, 30);
+  EXPECT_NEAR(box->Rect.bottom, 2500, 30);
+  EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(MouseTest, ZoomBandNarrowerThanFourPixelsActsAsAClick) {
+  view->Tool = ToolZoom;
+  const int zoom = label->Zoom;
+  Drag(nothing, Plus(nothing, 3, 50));
+  EXPECT_EQ(view->Tool, ToolZoom);
+  EXPECT_GT(label->Zoom, zoom);
+  EXPECT_FALSE(label->HasZoomHistory());
+
+  const int zoomed = label->Zoom;
+  Keys(false, false, true);
+  Drag(nothing, Plus(nothing, 2, 2));
+  EXPECT_LT(label->Zoom, zoomed);  // Alt zooms out
+  Keys(false, false, false);
+
+  view->Tool = ToolZoom;
+  Drag(nothing, Plus(nothing, 4, 4));
+  EXPECT_TRUE(label->HasZoomHistory());
+  EXPECT_EQ(view->Tool, ToolSelect);
+}
+
+TEST_F(MouseTest, RightClickWhileMovingEndsTheMoveFirstThenShowsTheObjectMenu) {
+  std::vector<std::vector<UINT>> shown;
+  static std::vector<std::vector<UINT>>* record;
+  record = &shown;
+  TMenu::SetPopupMenuResponder([](const TMenu& m) -> UINT {
+    record->push_back(m.CommandIds());
+    return 0;
+  });
+  Select(box);
+  view->EvLButtonDown(MK_LBUTTON, inside);
+  view->EvMouseMove(MK_LBUTTON, Plus(inside, 20, 0));
+  view->EvRButtonUp(0, Plus(inside, 20, 0));
+  TMenu::SetPopupMenuResponder(nullptr);
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_EQ(TWindow::GetCapture(), nullptr);
+  EXPECT_GT(box->Rect.left, 1000);
+  EXPECT_EQ(view->LastContextMenu, 650u);
+  EXPECT_EQ(view->ContextObject, box);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(shown[0].empty());
+
+  // Nothing under the pointer: the label's menu; a guide line: the guide-line menu.
+  view->EvRButtonUp(0, nothing);
+  EXPECT_EQ(view->LastContextMenu, 651u);
+  EXPECT_EQ(view->ContextObject, nullptr);
+  label->AddGuideLine(false, POINT{5000, 0});
+  view->EvRButtonUp(0, At(5000, 3000));
+  EXPECT_EQ(view->LastContextMenu, 655u);
+}
+
+TEST_F(MouseTest, LinesAndInverseBoxesLoseTwoItemsOfTheObjectMenu) {
+  static size_t count;
+  TMenu::SetPopupMenuResponder([](const TMenu& m) -> UINT {
+    count = m.Items().size();
+    return 0;
+  });
+  view->EvRButtonUp(0, inside);
+  const size_t full = count;
+  auto* line = new TRectangle(label, label->NewObjectId(), 1000, 3000, 3000, 20, true, false, false);
+  label->AddObject(std::unique_ptr<TObject>(line), false);
+  view->EvRButtonUp(0, At(2000, 3010));
+  TMenu::SetPopupMenuResponder(nullptr);
+  EXPECT_EQ(view->ContextObject, line);
+  EXPECT_EQ(count + 2, full);
+}
+
+TEST_F(MouseTest, WheelScrollsThreeLinesAndZoomsWithCtrlWithoutScrolling) {
+  TScroller& s = *view->GetScroller();
+  s.SetRange(1000, 1000);
+  s.ScrollTo(50, 50);
+  const auto wheel = [&](UINT keys, int notches) {
+    view->EvMouseWheel((keys & 0xFFFF) | (static_cast<WPARAM>(static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA))) << 16));
+  };
+  wheel(0, -1);
+  EXPECT_EQ(s.YPos, 50 + 3 * s.YLine);
+  EXPECT_EQ(s.XPos, 50);
+  wheel(MK_SHIFT, 1);
+  EXPECT_EQ(s.XPos, 50 - 3 * s.XLine);
+  // With Ctrl the wheel zooms; the view moves only as the zoom itself moves it.
+  const int zoom = label->Zoom;
+  const long x = s.XPos, y = s.YPos;
+  wheel(MK_CONTROL, 1);
+  EXPECT_GT(label->Zoom, zoom);
+  const long zoomedX = s.XPos, zoomedY = s.YPos;
+  label->SetZoom(zoom);
+  s.ScrollTo(x, y);
+  label->ZoomIn(true);
+  EXPECT_EQ(s.XPos, zoomedX);
+  EXPECT_EQ(s.YPos, zoomedY);
+}
+
+TEST_F(MouseTest, GuideLineDraggedInsideMovesAndDraggedOutIsDeleted) {
+  label->AddGuideLine(true, POINT{0, 3000});
+  const POINT on = At(6000, 3000);
+  view->EvLButtonDown(MK_LBUTTON, on);
+  EXPECT_EQ(view->Tool, ToolGuideH);
+  EXPECT_TRUE(label->Settings.GuideLines.empty());  // out of the label while dragged
+  view->EvMouseMove(MK_LBUTTON, Plus(on, 0, 20));
+  view->EvLButtonUp(0, Plus(on, 0, 20));
+  ASSERT_EQ(label->Settings.GuideLines.size(), 1u);
+  EXPECT_NEAR(label->Settings.GuideLines[0].y, 3000 + ToLogical(label->ScreenScale, 20, false), 30);
+  EXPECT_EQ(view->Tool, ToolSelect);
+
+  const POINT again = At(6000, label->Settings.GuideLines[0].y);
+  view->EvLButtonDown(MK_LBUTTON, again);
+  view->EvMouseMove(MK_LBUTTON, POINT{again.x, 500});
+  view->EvLButtonUp(0, POINT{again.x, 500});
+  EXPECT_TRUE(label->Settings.GuideLines.empty());
+}
+
+// NOT-mode feedback: drawing it a second time gives back the window's bits.
+TEST_F(MouseTest, BandAndGuideLineFeedbackDrawnTwiceLeavesTheBackingAsItWas) {
+  Select(box);
+  view->UpdateWindow();
+  const std::vector<uint8_t> before = view->GetBacking().GetBitmapBits();
+  view->DragRect = RECT{150, 120, 320, 260};
+  view->DrawBand();
+  const std::vector<uint8_t> banded = view->GetBacking().GetBitmapBits();
+  EXPECT_NE(banded, before);
+  view->DrawBand();
+  EXPECT_EQ(view->GetBacking().GetBitmapBits(), before);
+  view->DrawGuideLine(ToolGuideV, POINT{200, 0});
+  EXPECT_NE(view->GetBacking().GetBitmapBits(), before);
+  view->DrawGuideLine(ToolGuideV, POINT{200, 0});
+  view->DropDragDC();
+  EXPECT_EQ(view->GetBacking().GetBitmapBits(), before);
+}
+
+// The view paints what the label paints at the view's scroll position, pixel for pixel.
+TEST_F(MouseTest, PaintShowsTheLabelAtTheScrollPosition) {
+  Select(box);
+  view->GetScroller()->SetRange(100, 100);
+  for (long pos : {0L, 3L}) {
+    SCOPED_TRACE(pos);
+    view->GetScroller()->ScrollTo(pos, pos);
+    view->Invalidate(true);
+    view->UpdateWindow();
+    TBitmap expected(640, 400);
+    TWindowDC dc(expected);
+    dc.FillRect(RECT{0, 0, 640, 400}, TBrush(GetSysColor(5)));
+    label->ScrollPosition = POINT{static_cast<LONG>(pos * 10), static_cast<LONG>(pos * 10)};
+    const POINT o = label->GetOrigin();
+    label->Paint(dc, RECT{o.x, o.y, o.x + 640, o.y + 400});
+    EXPECT_EQ(view->GetBacking().GetBitmapBits(), expected.GetBitmapBits());
+  }
+}
+
+TEST_F(MouseTest, ANewRectangleWaitsForItsSizeWithThePointerOnItsCorner) {
+  const POINT press = At(5000, 2500);
+  const POINT screen = view->ClientToScreen(press);
+  kadro::platform::SetCursorPos(screen.x, screen.y);
+  view->Tool = ToolRectangle;
+  view->EvLButtonDown(MK_LBUTTON, press);
+  EXPECT_EQ(view->Tool, ToolSizing);
+  EXPECT_EQ(TWindow::GetCapture(), view.get());
+  EXPECT_EQ(view->HitCode, 11);  // the bottom-right handle
+  const POINT moved = view->ScreenToClient(kadro::platform::GetCursorPos());
+  EXPECT_EQ(moved.x, view->DragStart.x);
+  EXPECT_GT(moved.x, press.x);
+  // Released without moving: the default size (a fifth of the label) stays.
+  view->EvLButtonUp(0, press);
+  EXPECT_EQ(view->Tool, ToolSelected);
+  ASSERT_EQ(label->GetSelection().Size(), 1u);
+  TObject* placed = label->GetSelection()[0];
+  EXPECT_EQ(placed->Kind, static_cast<uint32_t>(KindRectangle));
+  EXPECT_EQ(placed->Rect.Width(), 1600);
+  EXPECT_EQ(placed->Rect.Height(), 800);
+  EXPECT_TRUE(label->CanUndo());
+
+  // With Shift the tool stays for the next one.
+  view->Tool = ToolRectangle;
+  view->StickyTool = ToolRectangle;
+  Drag(At(1000, 3000), Plus(At(1000, 3000), 0, 0));
+  EXPECT_EQ(view->Tool, ToolRectangle);
+}
+
+TEST_F(MouseTest, TheTextToolPlacesANewTextInTheInPlaceEditor) {
+  InstallInPlaceEditorHook();
+  const size_t before = label->GetObjects().Size();
+  view->Tool = ToolText2;
+  view->EvLButtonDown(MK_LBUTTON, At(5000, 3000));
+  view->EvLButtonUp(0, At(5000, 3000));
+  ASSERT_NE(label->OnScreenEdit, nullptr);
+  EXPECT_EQ(view->Tool, ToolEditing);
+  for (char16_t c : std::u16string(u"Hi")) view->EvChar(c, 1, 0);
+  view->EndInPlaceEditing();
+  ASSERT_EQ(label->GetObjects().Size(), before + 1);
+  TObject* added = label->FindObjectById(static_cast<uint32_t>(label->LastId));
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(static_cast<TText*>(added)->Contents.Wide(), u"Hi");
+}
+
+TEST_F(MouseTest, ThePrintSimulationDrawsTheLabelsOfOneSheet) {
+  label->Settings.WebX = label->Settings.WebY = 2;
+  label->Settings.LabelSizeX = 3000;
+  label->Settings.LabelSizeY = 2000;
+  TProduction production(view.get(), &label->GetPrinter(), label, 2, nullptr, nullptr);
+  view->SetProduction(&production);
+  view->Tool = ToolSimulation;
+  for (auto [count, drawn] : {std::pair{5, 4}, std::pair{3, 3}}) {
+    view->SimulationCount = count;
+    view->Invalidate(true);
+    view->UpdateWindow();
+    EXPECT_EQ(view->SimulationDrawn, drawn) << count;
+    EXPECT_EQ(label->SimulationPass, 0);
+  }
+  // The fourth position shows: the sheet of four differs from the sheet of three.
+  view->SimulationCount = 4;
+  view->Invalidate(true);
+  view->UpdateWindow();
+  const std::vector<uint8_t> four = view->GetBacking().GetBitmapBits();
+  view->SimulationCount = 3;
+  view->Invalidate(true);
+  view->UpdateWindow();
+  EXPECT_NE(view->GetBacking().GetBitmapBits(), four);
+  view->SetProduction(nullptr);
+  view->Tool = ToolSelect;
+}
+
+TEST_F(MouseTest, LayoutMarkersDragTheLabelWidthWithFeedbackThatErasesItself) {
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  ASSERT_EQ(view->LayoutMode, 1);
+  // The width marker: 10 mm above the paper at the label's right edge.
+  const TLabelSettings& s = label->Settings;
+  const long edge = s.LabelOffsetX + s.LabelSizeX;
+  const POINT d = ToDevicePoint(label->ScreenScale, static_cast<int32_t>(edge - s.LabelOffsetX),
+                                static_cast<int32_t>(-1000 - s.LabelOffsetY));
+  const POINT o = view->GetScrollOffset();
+  const POINT marker{d.x - o.x, d.y - o.y};
+  view->EvLButtonDown(MK_LBUTTON, marker);
+  ASSERT_EQ(view->HitCode, 3);
+  view->UpdateWindow();
+  const std::vector<uint8_t> shown = view->GetBacking().GetBitmapBits();
+  label->DrawLayoutMarker(*view->DragDC, 3);
+  EXPECT_NE(view->GetBacking().GetBitmapBits(), shown);
+  label->DrawLayoutMarker(*view->DragDC, 3);
+  EXPECT_EQ(view->GetBacking().GetBitmapBits(), shown);
+  const long width = s.LabelSizeX;
+  view->EvMouseMove(MK_LBUTTON, Plus(marker, 38, 0));
+  view->EvLButtonUp(0, Plus(marker, 38, 0));
+  EXPECT_NEAR(s.LabelSizeX, width + 1000, 30);
+  EXPECT_EQ(view->HitCode, 0);
+  EXPECT_FALSE(view->DragDC);
+  EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(MouseTest, RefusedEditsKeepSelectionToolsIdle) {
+  label->Settings.Locked = true;
+  Select(box);
+  view->EvLButtonDown(MK_LBUTTON, inside);
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_EQ(TWindow::GetCapture(), nullptr);
+  view->EvLButtonUp(0, inside);
+  EXPECT_EQ(box->Rect.left, 1000);
+}
+
+}  // namespace
