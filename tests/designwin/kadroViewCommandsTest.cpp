@@ -10,6 +10,7 @@
 #include "objects/TGroup.h"
 #include "platform/framework/TClipboard.h"
 #include "services/ErrorReport.h"
+#include "services/Help.h"
 #include "services/StartState.h"
 #include "tests/designwin/ViewFixture.h"
 
