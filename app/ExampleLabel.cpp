@@ -1,8 +1,10 @@
 #include "printer/TKadroPrinters.h"
 #include "app/ExampleLabel.h"
 
+#include <cstring>
 #include <memory>
 
+#include "database/TSeekOperator.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
@@ -13,7 +15,9 @@
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "services/GlobalServices.h"
+#include "services/TISessionProxy.h"
 #include "platform/core/Folders.h"
+#include "platform/dbengine/SqliteBackend.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/print/Printers.h"
@@ -29,6 +33,7 @@ namespace {
 
 const char* const kExampleLabelPrinter = "kadro example label printer";
 const char* const kExamplePdfPrinter = "kadro example PDF";
+const char* const kProductsPrinter = "kadro example products";
 
 // Labels take the program's barcode engine when they are made; before start-up has built it,
 // the example builds it (start-up builds it again for itself).
@@ -78,6 +83,40 @@ bool BindTo(TLabel& label, const std::string& printer) {
   // The objects lay themselves out again for this printer.
   for (TObject* o : label.GetObjects()) o->RecalcLayout();
   return true;
+}
+
+// The example's lookups need the database engine before start-up binds it; a session bound here
+// is let go again so that start-up binds and initialises its own.
+class ExampleSession {
+ public:
+  ExampleSession() {
+    if (SessionProxy) return;
+    auto session = std::make_unique<TISessionProxy>();
+    if (!session->Bind(TISessionProxy::ProgId)) return;
+    SessionProxy = std::move(session);
+    owned_ = true;
+  }
+  ~ExampleSession() {
+    if (owned_) SessionProxy.reset();
+  }
+  ExampleSession(const ExampleSession&) = delete;
+  ExampleSession& operator=(const ExampleSession&) = delete;
+
+ private:
+  bool owned_ = false;
+};
+
+// The product table the series looks its names up in, one row per counter value.
+bool MakeExampleDatabase(const std::string& path, std::string* error) {
+  std::string script = "CREATE TABLE Products (Code INTEGER PRIMARY KEY, Name VARCHAR(30));";
+  const char* const names[] = {"Apples", "Pears", "Plums", "Cherries", "Grapes",
+                               "Lemons", "Limes", "Oranges", "Peaches", "Apricots"};
+  for (int i = 0; i < 10; ++i)
+    script += "INSERT INTO Products VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "');";
+  std::string why;
+  if (kadro::platform::dbengine::WriteSqliteDatabase(path, script, why)) return true;
+  if (error) *error = "cannot make " + path + ": " + why;
+  return false;
 }
 
 }  // namespace
@@ -205,5 +244,146 @@ bool PrintExampleSeries(const std::string& path, int count, ExamplePrintResult* 
       result->Pdf = label.GetPrinter().GetPort();
     }
   }
+  return true;
+}
+
+std::string MakeExampleLookupLabel(const std::string& folder, std::string* error) {
+  EnsureFormats();
+  EnsureBarcodeEngine();
+  kadro::platform::EnsureDir(folder);
+  const std::string path = kadro::platform::JoinPath(folder, "kadro products.lbl");
+  const std::string dbPath = kadro::platform::JoinPath(folder, "kadro products.db");
+  if (!MakeExampleDatabase(dbPath, error)) return {};
+  ExampleSession session;
+  VerifyPrinters(nullptr, false);
+  kadroDocManager manager(dmMDI, nullptr, {});
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    TLabel& label = *doc.GetLabel();
+    TLabelSettings& s = label.GetSettings();
+    s.Title = "Products";
+    s.LabelSizeX = 8000;  // 80 mm x 30 mm
+    s.LabelSizeY = 3000;
+    s.PageSizeX = s.PaperSizeX = 8000;
+    s.PageSizeY = s.PaperSizeY = 3000;
+    s.SetupUnitValues(&label);
+    const std::string defaultPrinter = kadro::platform::GetDefaultPrinter();
+    if (!defaultPrinter.empty()) BindTo(label, defaultPrinter);
+
+    auto* counter = new TPromptVar(&label);
+    counter->ID = 10001;
+    counter->LongName = "Counter";
+    counter->InputType = VarPrompted;
+    counter->DefaultType = 1;
+    counter->DefaultValue = TKadroContents("000001");
+    counter->SetFormatID(1);
+    counter->Length = 6;
+    counter->VarIncrement.IncrementType = 1;
+    counter->VarIncrement.StepInt = 1;
+    counter->Value = TKadroContents("000001");
+    label.Vars.Add(counter);
+
+    // A database lookup: the product whose code is the counter, read once per label.
+    auto lookup = std::make_unique<TSeekOperator>(&label, 1);
+    std::strcpy(lookup->Name, "Products");
+    lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=" + dbPath + "\r\nUtf8FieldNames=TRUE");
+    lookup->TableName = "Products";
+    lookup->Database->GetFields("Products", &lookup->Fields, nullptr, nullptr);
+    lookup->nFields = lookup->Fields.GetItemsInContainer();
+    TKadroField* nameField = lookup->FindField("Name");
+    if (nameField == nullptr) {
+      if (error) *error = "cannot read the fields of " + dbPath;
+      return {};
+    }
+    auto* product = new TVar(&label, 10002);
+    product->LongName = "Products.Name";
+    product->InputType = 7;
+    product->Length = 30;
+    product->Lifetime = -1;
+    label.Vars.Add(product);
+    lookup->AddInput(counter);
+    lookup->AddOutput(product);
+    nameField->bSelected = true;
+    nameField->Variable = product;
+    nameField->VariableID = product->ID;
+    TSeekParam* key = lookup->Parameters.Create("Code");
+    key->Variable = counter;
+    lookup->bUseFilter = true;
+    lookup->SeekType = 0;
+    lookup->Lifetime = 1;
+    lookup->BuildSQL();
+    label.Functions.Add(std::move(lookup));
+
+    auto number = std::make_unique<TText>(&label, label.NewObjectId());
+    number->Rect = RECT{600, 600, 3800, 1400};
+    number->Name = "Number";
+    number->SetupUnits();
+    number->LinkVariable(counter, false);
+    label.AddObject(std::move(number), false);
+
+    auto productText = std::make_unique<TText>(&label, label.NewObjectId());
+    productText->Rect = RECT{4200, 600, 7600, 1400};
+    productText->Name = "Product";
+    productText->SetupUnits();
+    productText->LinkVariable(product, false);
+    label.AddObject(std::move(productText), false);
+
+    doc.SetDirty(true);
+    if (!doc.Commit(true)) {
+      if (error) *error = "cannot save " + path;
+      return {};
+    }
+  }
+  kadroDocument reopened(nullptr, &manager);
+  reopened.SetDocPath(path);
+  if (!reopened.InitDoc() || !reopened.Open(0) || reopened.GetLabel()->Functions.Size() != 1 ||
+      reopened.GetLabel()->Vars.Size() != 2) {
+    if (error) *error = "cannot open " + path + " again";
+    return {};
+  }
+  return path;
+}
+
+bool PrintExampleLookupSeries(const std::string& path, int count, ExamplePrintResult* result, std::string* error) {
+  EnsureFormats();
+  EnsureBarcodeEngine();
+  kadro::platform::InstallPrintDriverFactory();
+  const std::string folder = path.substr(0, path.find_last_of('/'));
+  if (!kadro::platform::FindPrinter(kProductsPrinter)) {
+    kadro::platform::PrinterInfo p;
+    p.Name = kProductsPrinter;
+    p.Driver = kadro::platform::LabelDriverName;
+    p.Model = "kadro-tl203.model";
+    p.Port = kadro::platform::JoinPath(folder, "kadro products.prn");
+    kadro::platform::AddPrinter(p);
+  }
+  VerifyPrinters(nullptr, false);
+  ExampleSession session;
+  kadroDocManager manager(dmMDI, nullptr, {});
+  kadroClient client;
+  kadroDocument doc(nullptr, &manager);
+  doc.SetDocPath(path);
+  if (!doc.InitDoc() || !doc.Open(0)) {
+    if (error) *error = "cannot open " + path;
+    return false;
+  }
+  TLabel& label = *doc.GetLabel();
+  if (!BindTo(label, kProductsPrinter)) {
+    if (error) *error = std::string("cannot use the printer \"") + kProductsPrinter + "\"";
+    return false;
+  }
+  TPrintOptions options;
+  InitPrintOptions(options);
+  options.Quantity = count;
+  try {
+    client.RunPrintJob(nullptr, &label, &options, 1, nullptr, -1);
+  } catch (const TXOwl& e) {
+    if (error) *error = std::string("printing the products failed: ") + e.what();
+    return false;
+  }
+  result->Stream = label.GetPrinter().GetPort();
+  result->PicturesFrom = result->Stream.substr(0, result->Stream.size() - 4) + "-0001.png";
+  result->Labels = options.PrintedCount;
   return true;
 }

@@ -18,3 +18,12 @@ struct ExamplePrintResult {
 // are missing: "kadro example PDF" and "kadro example label printer", both writing into files
 // beside the label. False with the reason in *error.
 bool PrintExampleSeries(const std::string& path, int count, ExamplePrintResult* result, std::string* error);
+
+// A second example: a label that looks each product's name up in a small SQLite table it makes
+// beside it ("kadro products.db"), keyed by its counter; saved as "kadro products.lbl" in the
+// folder and opened again. Answers its path, or "" with the reason in *error.
+std::string MakeExampleLookupLabel(const std::string& folder, std::string* error);
+// Prints `count` labels of it through our label-printer driver on the printer "kadro example
+// products", declared for this user when missing, whose job goes to "kadro products.prn" with
+// one picture per label beside it. False with the reason in *error.
+bool PrintExampleLookupSeries(const std::string& path, int count, ExamplePrintResult* result, std::string* error);

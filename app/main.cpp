@@ -29,6 +29,16 @@ int main(int argc, char** argv) {
       std::printf("Example series of 10 labels printed:\n  as PDF: %s\n  through the label-printer driver: %s\n"
                   "  what that printer printed, one picture per label: %s ...\n",
                   printed.Pdf.c_str(), printed.Stream.c_str(), printed.PicturesFrom.c_str());
+      const std::string folder = path.substr(0, path.find_last_of('/'));
+      const std::string products = MakeExampleLookupLabel(folder, &error);
+      ExamplePrintResult looked;
+      if (products.empty() || !PrintExampleLookupSeries(products, 5, &looked, &error)) {
+        std::printf("Example lookup series: %s\n", error.c_str());
+        continue;
+      }
+      std::printf("Example series of %d labels whose product names come from a SQLite table (%s/kadro products.db):\n"
+                  "  label: %s\n  through the label-printer driver: %s\n  one picture per label: %s ...\n",
+                  looked.Labels, folder.c_str(), products.c_str(), looked.Stream.c_str(), looked.PicturesFrom.c_str());
     }
   }
   const int rc = AppMain(argc, argv);

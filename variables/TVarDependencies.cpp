@@ -145,7 +145,10 @@ bool TVar::IsValueReady() const {
   if (InputType == VarPrompted) {
     const auto* prompt = dynamic_cast<const TPromptVar*>(this);
     if (!prompt) return false;
-    if (VarIncrement.IncrementType == 0 && prompt->DefaultType == 2) return true;
+    // A counter's value moves on from label to label: never known in advance, so a lookup keyed
+    // by it reads anew for each label instead of ending after the first.
+    if (VarIncrement.IncrementType != 0) return false;
+    if (prompt->DefaultType == 2) return true;
     return prompt->PromptType == 0 || (prompt->DefaultType == 0 && prompt->PromptType == 1);
   }
   return false;

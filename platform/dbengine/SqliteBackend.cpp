@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string_view>
 #include <cstdlib>
 
@@ -116,6 +117,22 @@ bool SqliteExec(SqliteLink& link, const std::string& sql, std::string& error) {
   error = message ? message : "SQLite error";
   sqlite3_free(message);
   return false;
+}
+
+bool WriteSqliteDatabase(const std::string& path, const std::string& script, std::string& error) {
+  std::remove(path.c_str());
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : "SQLite error";
+    sqlite3_close(db);
+    return false;
+  }
+  char* message = nullptr;
+  const bool ok = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+  if (!ok) error = message ? message : "SQLite error";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  return ok;
 }
 
 std::unique_ptr<DbStatement> SqlitePrepare(std::shared_ptr<SqliteLink> link, const std::string& sql,

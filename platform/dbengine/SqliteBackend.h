@@ -49,6 +49,9 @@ class SqliteBackend : public DbBackend {
 
 // Runs a statement without results on the link; false with error when it fails.
 bool SqliteExec(SqliteLink& link, const std::string& sql, std::string& error);
+// Makes a new SQLite database file (replacing one already there) and runs the script on it; for
+// callers that hand the program a sample table. False with error when it fails.
+bool WriteSqliteDatabase(const std::string& path, const std::string& script, std::string& error);
 // A statement of the link, prepared; null with error when it cannot be.
 std::unique_ptr<DbStatement> SqlitePrepare(std::shared_ptr<SqliteLink> link, const std::string& sql,
                                            std::string& error);

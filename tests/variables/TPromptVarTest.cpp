@@ -193,3 +193,34 @@ TEST_F(PromptVarTest, DefinitionPageRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a prompted value is known for the next label without asking: a lookup keyed by it
+// queries again only when it is not. A counter moves on with every label, whatever it prompts.
+TEST_F(PromptVarTest, ACounterIsNeverReadyInAdvance) {
+  const struct {
+    int increment, defaultType, promptType;
+    bool ready;
+  } cases[] = {
+      {0, 2, 1, true},   // fixed value
+      {0, 1, 0, true},   // never prompted
+      {0, 0, 1, true},   // prompted each time, no default
+      {0, 1, 1, false},  // prompted with a default
+      {1, 1, 0, false},  // counter, never prompted
+      {1, 2, 0, false},  // counter from a fixed start
+  };
+  int id = 1;
+  for (const auto& c : cases) {
+    TPromptVar* p = AddPrompt(id, "V" + std::to_string(id), 0);
+    ++id;
+    p->InputType = VarPrompted;
+    p->Lifetime = -1;
+    p->VarIncrement.IncrementType = c.increment;
+    p->DefaultType = c.defaultType;
+    p->PromptType = c.promptType;
+    EXPECT_EQ(p->IsValueReady(), c.ready) << c.increment << "," << c.defaultType << "," << c.promptType;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The example series of a first run: the label looks its product name up in the SQLite table the
+// example makes, keyed by its counter, and prints a label for every counter value asked for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/ExampleLabel.h"
+#include "database/TSeekOperator.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/gdi/TPrintDC.h"
+#include "platform/print/PrinterDriverAdapter.h"
+#include "platform/print/Printers.h"
+#include "services/TISessionProxy.h"
+#include "tests/support/KadroFixture.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ExampleLabelTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    folder = InHome("Documents");
+    // Opening a label needs an installed printer.
+    kadro::platform::PrinterInfo shelf;
+    shelf.Name = "Shelf";
+    shelf.Driver = kadro::platform::LabelDriverName;
+    shelf.Model = "kadro-tl203.model";
+    shelf.Port = InHome("shelf.prn");
+    ASSERT_EQ(kadro::platform::AddPrinter(shelf), ERROR_SUCCESS);
+    ASSERT_EQ(kadro::platform::SetDefaultPrinter("Shelf"), ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    SetPrintDriverFactory(nullptr);
+    KadroTest::TearDown();
+  }
+  std::string folder;
+};
+
+TEST_F(ExampleLabelTest, PrintsEveryLabelOfACounterKeyedLookup) {
+  std::string error;
+  const std::string path = MakeExampleLookupLabel(folder, &error);
+  ASSERT_FALSE(path.empty()) << error;
+  EXPECT_TRUE(fs::exists(fs::path(folder) / "kadro products.db"));
+
+  ExamplePrintResult printed;
+  ASSERT_TRUE(PrintExampleLookupSeries(path, 10, &printed, &error)) << error;
+  // A lookup whose key is a counter must not take the counter for a fixed value and end the
+  // series after its first record.
+  EXPECT_EQ(printed.Labels, 10);
+  for (int i = 1; i <= 10; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "kadro products-%04d.png", i);
+    EXPECT_TRUE(fs::exists(fs::path(folder) / name)) << name;
+  }
+}
+
+TEST_F(ExampleLabelTest, TheSavedLookupReadsTheRecordOfTheCounter) {
+  std::string error;
+  const std::string path = MakeExampleLookupLabel(folder, &error);
+  ASSERT_FALSE(path.empty()) << error;
+  SessionProxy = std::make_unique<TISessionProxy>();
+  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
+  {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    TLabel& label = *doc.GetLabel();
+    TVar* counter = FindVarByName(label.Vars, "Counter", -1);
+    TVar* product = FindVarByName(label.Vars, "Products.Name", -1);
+    ASSERT_TRUE(counter && product);
+    ASSERT_EQ(label.Functions.Size(), 1u);
+    auto* lookup = dynamic_cast<TSeekOperator*>(label.Functions.All()[0]);
+    ASSERT_NE(lookup, nullptr);
+    const struct {
+      const char* code;
+      const char* name;
+    } rows[] = {{"000001", "Apples"}, {"000007", "Limes"}, {"000010", "Apricots"}};
+    for (const auto& row : rows) {
+      counter->SetValue(TKadroContents(row.code));
+      ASSERT_EQ(lookup->StartLifetime(1, false), 0);
+      EXPECT_EQ(lookup->Evaluate(), 0) << row.code;
+      EXPECT_EQ(product->Value.Narrow(), row.name) << row.code;
+      lookup->EndLifetime();
+    }
+  }
+  SessionProxy.reset();
+}
+
+}  // namespace
