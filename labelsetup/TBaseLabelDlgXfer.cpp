@@ -1,5 +1,7 @@
 #include "labelsetup/TBaseLabelDlgXfer.h"
 
+#include "app/MessageFormat.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -217,4 +219,31 @@ double TBaseLabelDlgXfer::GapBound(long paperExtent, int count, long size, long 
   if (count <= 1) return 10 * 0.001;
   // n - 1 gaps share what n labels and the margins leave.
   return std::max(10L, (paper - count * size - nearMargin - farMargin) / (count - 1)) * 0.001;
+}
+
+bool TBaseLabelDlgXfer::FillStoreLocations(const std::vector<std::string>& names,
+                                           const std::vector<uint8_t>& flags,
+                                           const std::string& labelLocation) {
+  StoreLocations.Clear();
+  for (size_t i = 0; i < names.size() && i < flags.size(); ++i) {
+    if (!(flags[i] & 1)) continue;
+    StoreLocations.AddString(names[i], names[i] == labelLocation);
+    StoreLocations.ItemDatas.back() = static_cast<uint32_t>(i);
+  }
+  if (StoreLocations.Strings.empty()) {
+    ChooseNormalPrinting();
+    return false;
+  }
+  if (StoreLocations.SelIndex < 0) StoreLocations.Select(0);
+  return true;
+}
+
+std::string TBaseLabelDlgXfer::StoreRecallHint(const std::string& format, bool multiLabel,
+                                               bool anchoring,
+                                               const std::string& multiLabelReason,
+                                               const std::string& anchoringReason) {
+  std::string reasons;
+  if (multiLabel) reasons = multiLabelReason;
+  if (anchoring) reasons += (reasons.empty() ? "" : ", ") + anchoringReason;
+  return FormatMessageText(format, {reasons, reasons});
 }

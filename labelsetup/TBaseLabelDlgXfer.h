@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TBaseLabelDlgXfer {
   uint16_t UseDefaultPrinter = 0;
@@ -108,6 +109,27 @@ struct TBaseLabelDlgXfer {
   };
   // The finish checks, in order; the first failing one is reported.
   FinishError Validate() const;
+
+  // The printer's storage locations as the driver lists them: usable ones (flag bit 0) go into
+  // the location list with their table index as item data, the label's own location selected
+  // (exact name), else the first. Without a usable location the label prints normally. Returns
+  // whether a location was listed.
+  bool FillStoreLocations(const std::vector<std::string>& names, const std::vector<uint8_t>& flags,
+                          const std::string& labelLocation);
+  // Store and recall keeps one label in the printer: a layout of several labels (or one that
+  // anchors objects to the page) cannot use it.
+  bool IsMultiLabel() const { return LabelsAcross > 1 || LabelsDown > 1; }
+  // The hint shown instead of the store-and-recall choice: the hint format (a translated text)
+  // with the reasons (several labels, anchoring, joined by ", ") in its first two text
+  // placeholders.
+  static std::string StoreRecallHint(const std::string& format, bool multiLabel, bool anchoring,
+                                     const std::string& multiLabelReason,
+                                     const std::string& anchoringReason);
+  // Forces normal printing.
+  void ChooseNormalPrinting() {
+    NormalPrinting = 1;
+    StoreAndRecall = 0;
+  }
 
   // Largest label width (or height) in centimetres that lets count labels with their gaps and
   // margins fit a paper extent given in 0.1 mm; for one label the extent itself.

@@ -302,3 +302,44 @@ TEST(EditRanges, LabelAndGapBoundsLetTheLayoutFit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoreLocations, OnlyUsableLocationsAreListedWithTheirTableIndex) {
+  TBaseLabelDlgXfer x;
+  x.StoreAndRecall = 1;
+  const std::vector<std::string> names{"Slot A", "Slot B", "Slot C", "slot d"};
+  const std::vector<uint8_t> flags{0x1, 0x2, 0x3, 0x1};
+  ASSERT_TRUE(x.FillStoreLocations(names, flags, "Slot C"));
+  EXPECT_EQ(x.StoreLocations.Strings, (std::vector<std::string>{"Slot A", "Slot C", "slot d"}));
+  EXPECT_EQ(x.StoreLocations.ItemDatas, (std::vector<uint32_t>{0, 2, 3}));
+  EXPECT_EQ(x.StoreLocations.SelIndex, 1);
+  EXPECT_EQ(x.StoreAndRecall, 1);  // the choice stays while a location is there
+  // An unknown name (letter case counts) selects the first usable one.
+  ASSERT_TRUE(x.FillStoreLocations(names, flags, "Slot D"));
+  EXPECT_EQ(x.StoreLocations.SelIndex, 0);
+  EXPECT_EQ(x.StoreLocations.Strings.size(), 3u);  // filled afresh
+  // No usable location forces normal printing.
+  EXPECT_FALSE(x.FillStoreLocations(names, {0x2, 0x0, 0x4, 0x0}, "Slot A"));
+  EXPECT_TRUE(x.StoreLocations.Strings.empty());
+  EXPECT_EQ(x.NormalPrinting, 1);
+  EXPECT_EQ(x.StoreAndRecall, 0);
+}
+
+TEST(StoreLocations, HintNamesEveryReasonTwice) {
+  const std::string format = "Not available: %s. Print normally (%s). %d%%";
+  EXPECT_EQ(TBaseLabelDlgXfer::StoreRecallHint(format, true, false, "several labels", "anchoring"),
+            "Not available: several labels. Print normally (several labels). %");
+  EXPECT_EQ(TBaseLabelDlgXfer::StoreRecallHint(format, true, true, "several labels", "anchoring"),
+            "Not available: several labels, anchoring. Print normally (several labels, anchoring). %");
+  EXPECT_EQ(TBaseLabelDlgXfer::StoreRecallHint("%s|%n", false, true, "x", "anchoring"),
+            "anchoring|%n");
+  TBaseLabelDlgXfer x;
+  x.LabelsAcross = 2;
+  x.LabelsDown = 1;
+  EXPECT_TRUE(x.IsMultiLabel());
+  x.LabelsAcross = 1;
+  EXPECT_FALSE(x.IsMultiLabel());
+}
+
+}  // namespace

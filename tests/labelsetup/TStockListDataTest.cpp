@@ -51,6 +51,8 @@ class StockServerListTest : public kadro::test::KadroTest {
       std::ofstream(std::filesystem::path(folder_) / type / "Roll \"1\".stock") << "WEBX=1\r\n";
     }
     std::ofstream(std::filesystem::path(folder_) / "Thermal" / "Roll 2.stock") << "WEBX=2\r\n";
+    // A client bound by an earlier test talks to another server.
+    StockManagerProxy.reset();
     RegisterAutoServer(TIStockManagerProxy::ProgId, [this] {
       return std::make_shared<kadro::platform::StockManagerServer>(Items{folder_});
     });
