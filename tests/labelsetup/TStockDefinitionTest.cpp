@@ -122,3 +122,38 @@ TEST_F(StockDefinitionTest, FillsThePageInTheStocksUnit) {
 }
 
 }  // namespace
+
+#include "platform/core/Folders.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+TEST_F(StockDefinitionTest, EveryShippedStockFitsItsOwnPaper) {
+  const std::filesystem::path root =
+      std::filesystem::path(kadro::platform::ProgramDataDir()) / "stocks";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.path().extension() != ".stock") continue;
+    ++seen;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    TStockDefinition d(text.str());
+    TBaseLabelDlgXfer page;
+    d.FillPage(page, d.Unit(TUnit::Cm));
+    EXPECT_EQ(page.Validate().Message, 0) << entry.path();
+    // The plain lengths and the U lengths tell the same paper and label.
+    EXPECT_EQ(page.PaperWidth.GetIntValue(), d.Int("PaperSizeX")) << entry.path();
+    EXPECT_EQ(page.PaperHeight.GetIntValue(), d.Int("PaperSizeY")) << entry.path();
+    EXPECT_EQ(page.LabelWidth.GetIntValue(), d.Int("LabelSizeX")) << entry.path();
+    EXPECT_EQ(page.LabelHeight.GetIntValue(), d.Int("LabelSizeY")) << entry.path();
+    EXPECT_EQ(page.LabelsAcross, d.Int("WEBX")) << entry.path();
+    EXPECT_FALSE(d.Text("Description").empty()) << entry.path();
+  }
+  EXPECT_GE(seen, 4);
+}
+
+}  // namespace
