@@ -68,6 +68,20 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return out;
 }
 
+// A list reply: every item in double quotes (an inner quote doubled) followed by a comma.
+std::string StockQuotedList(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) {
+    out += '"';
+    for (char c : item) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += "\",";
+  }
+  return out;
+}
+
 }  // namespace
 
 bool IsSafeStockName(const std::string& name) {
@@ -164,10 +178,10 @@ TAutoVal StockManagerServer::Invoke(int32_t dispId, TDispatchKind kind, std::vec
     case 7:
     case 8: return TAutoVal(int32_t{0});
     case 3:
-      if (auto* out = StockOutText(args, 0)) *out = Utf8ToUtf16(JoinLines(Types()));
+      if (auto* out = StockOutText(args, 0)) *out = Utf8ToUtf16(StockQuotedList(Types()));
       return TAutoVal(int32_t{0});
     case 4:
-      if (auto* out = StockOutText(args, 1)) *out = Utf8ToUtf16(JoinLines(Names(StockArg(args, 0))));
+      if (auto* out = StockOutText(args, 1)) *out = Utf8ToUtf16(StockQuotedList(Names(StockArg(args, 0))));
       return TAutoVal(int32_t{0});
     case 5: return TAutoVal(int32_t{1});
     case 9:

@@ -21,7 +21,8 @@ class StockManagerServer : public TAutoDispatch {
   // The folders searched, first match wins; empty: the user's, then the program's stock folder.
   explicit StockManagerServer(std::vector<std::string> folders = {});
 
-  // 3 types (out text), 4 names of a type (type, out text): one name a line; 0.
+  // 3 types (out text), 4 names of a type (type, out text): each in double quotes, an inner
+  //   quote doubled, followed by a comma; 0.
   // 5 Initialize: 1. 7 stock level: 0 (never low). 2 and 8 (the windows): 0.
   // 9 (property) the last error code; 203 (out text) the last error text.
   // 201 (type, name, printer-settings file, picture file, out definition): the definition,
