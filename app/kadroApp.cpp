@@ -17,6 +17,7 @@
 #include "app/TSplashDialog.h"
 #include "app/JobFileRunner.h"
 #include "app/ToolLaunchers.h"
+#include "wizards/TRectWizard.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
@@ -101,6 +102,7 @@ void InstallLabelWindowHooks() {
 
 kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(registrar) {
   InstallLabelWindowHooks();
+  InstallShapeWizardHooks();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }

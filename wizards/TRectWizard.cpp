@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "objects/TObjectDefaults.h"
 #include "objects/TRectangle.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TControl.h"
 #include "platform/utility/DeviceScale.h"
 #include "platform/utility/TUnitEdit.h"
@@ -389,4 +392,22 @@ int RunRectWizard(TWindow* parent, TRectangle* rectangle, TModule* module) {
 int RunEllipseWizard(TWindow* parent, TRectangle* ellipse, TModule* module) {
   TEllipseWizard wizard(parent, ellipse, module);
   return wizard.Execute();
+}
+
+void InstallShapeWizardHooks() {
+  TLabelEditorHooks hooks = LabelEditorHooks();
+  // Over the program's main window, with the language module's pages.
+  const auto mainWindow = []() -> TWindow* {
+    TApplication* app = TApplication::Current();
+    return app ? app->GetMainWindow() : nullptr;
+  };
+  hooks.RectWizard = [mainWindow](TLabel&, TObject& object) {
+    auto* shape = dynamic_cast<TRectangle*>(&object);
+    return shape ? RunRectWizard(mainWindow(), shape, nullptr) : IDCANCEL;
+  };
+  hooks.EllipseWizard = [mainWindow](TLabel&, TObject& object) {
+    auto* shape = dynamic_cast<TRectangle*>(&object);
+    return shape ? RunEllipseWizard(mainWindow(), shape, nullptr) : IDCANCEL;
+  };
+  SetLabelEditorHooks(std::move(hooks));
 }

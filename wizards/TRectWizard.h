@@ -130,3 +130,7 @@ class TEllipseWizard : public TWizzard {
 // shape was changed.
 int RunRectWizard(TWindow* parent, TRectangle* rectangle, TModule* module);
 int RunEllipseWizard(TWindow* parent, TRectangle* ellipse, TModule* module);
+
+// Makes the label's properties command and its rectangle and ellipse tools run these wizards,
+// keeping the label's other editors as they are.
+void InstallShapeWizardHooks();

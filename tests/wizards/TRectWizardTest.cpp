@@ -2,6 +2,7 @@
 // their edits, the check against the driver's shape capabilities, and what Finish writes.
 #include "wizards/TRectWizard.h"
 
+#include "label/TLabelEditorHooks.h"
 #include "objects/TObjectDefaults.h"
 #include "objects/TRectangle.h"
 #include "platform/core/Folders.h"
@@ -300,6 +301,28 @@ TEST_F(ShapeWizardTest, TheShowModeBoxChangesOnlyTheWizardsOwnBit) {
   });
   EXPECT_EQ(TRegProfile("GUIProfile", true, false).GetInt("WizardUsage", -1),
             before & ~(TRectWizard::ShowModeBit | TEllipseWizard::ShowModeBit));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShapeWizardTest, ThePropertiesCommandOfAShapeRunsItsWizard) {
+  InstallShapeWizardHooks();
+  Bind("kadro-tl203.model");
+  TRectangle* r = Shape(false, 20, 10);
+  SetDialogResponder([](TWindow& w) {
+    auto& wizard = dynamic_cast<TRectWizard&>(w);
+    Enter(wizard.ThicknessXEdit(), wizard.GraphicsBox(), "2");
+    wizard.FinishButton()->Click();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(LabelEditorHooks().RectWizard(*label, *r), IDOK);
+  EXPECT_EQ(r->ThicknessX, 200);
+  TRectangle* e = Shape(true, 20, 10);
+  SetDialogResponder([](TWindow& w) { return dynamic_cast<TEllipseWizard*>(&w) ? IDCANCEL : -1; });
+  EXPECT_EQ(LabelEditorHooks().EllipseWizard(*label, *e), IDCANCEL);
+  SetLabelEditorHooks({});
 }
 
 }  // namespace
