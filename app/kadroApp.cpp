@@ -19,6 +19,7 @@
 #include "app/ToolLaunchers.h"
 #include "app/ToolbarCalls.h"
 #include "app/kadroAboutDlg.h"
+#include "wizards/TRectWizard.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
@@ -183,6 +184,7 @@ void InstallLabelWindowHooks() {
 kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(registrar) {
   InstallLabelWindowHooks();
   InstallInPlaceEditorHook();
+  InstallShapeWizardHooks();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }

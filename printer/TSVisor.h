@@ -150,6 +150,10 @@ class TSVisor {
   const std::array<uint8_t, 12>& GetInverseBoxCaps() const { return block12_; }
   const std::array<uint8_t, 24>& GetEllipseCaps() const { return block17_; }
   const std::array<uint8_t, 16>& GetPrinterVariableCaps() const { return block14_; }
+  // The printer's own counters: six 16-bit values (the variable limits record).
+  const std::array<uint8_t, 12>& GetCounterCaps() const { return block2_; }
+  // The printer's own clock: its variable kinds record.
+  const std::array<uint8_t, 16>& GetClockCaps() const { return block14_; }
   const std::array<uint8_t, 62>& GetGraphicMemory() const { return block6112_; }
   const std::vector<uint8_t>& GetNamesBlock() const { return block6100_; }
   const std::array<uint8_t, 76>& GetIdentity() const { return block6123_; }

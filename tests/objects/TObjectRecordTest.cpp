@@ -13,7 +13,6 @@
 #include "platform/core/GlobalMemory.h"
 #include "tests/objects/ObjectTestSupport.h"
 #include "variables/TVar.h"
-#include "wizards/TRectWizard.h"
 
 namespace {
 
@@ -321,7 +320,7 @@ TEST_F(RecordTest, AFinishedWizardsDefaultsFileIsWrittenAndApplied) {
   // Start-up of a first run writes the version of the default-object files.
   ReadDefaultObjectBlocks(DefaultObjectsFolder(), DefaultObjectBlocks());
   std::unique_ptr<BaseRecordRect> model(FullRectangle());
-  TRectWizard().Finish(*model);
+  SaveObjectDefaults(*model);
   const std::string path = kadro::platform::JoinPath(DefaultObjectsFolder(), "DR.DOB");
   ASSERT_TRUE(kadro::platform::FileExists(path));
 
