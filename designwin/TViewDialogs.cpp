@@ -18,7 +18,7 @@ END_RESPONSE_TABLE;
 
 TZoomDialog::TZoomDialog(TWindow* parent, bool selectionPresent, int* zoom, unsigned resId, TModule* module)
     : THelpDialog(parent, resId, module), SelectionPresent(selectionPresent), zoom_(zoom) {
-  auto* edit = new TExNumEdit(this, 101, MinZoom, MaxZoom, 1.0);
+  auto* edit = new TBoundedNumEdit(this, 101, MinZoom, MaxZoom, 1.0);
   text_ = std::to_string(zoom_ != nullptr ? *zoom_ : 100);
   edit->SetTransferBuffer(&text_);
   new TButton(this, 102, "100%");
@@ -36,7 +36,7 @@ void TZoomDialog::SetupWindow() {
 bool TZoomDialog::CanClose() {
   if (!THelpDialog::CanClose()) return false;
   TransferData(TTransferDirection::Get);
-  auto* edit = dynamic_cast<TExNumEdit*>(ChildWithId(101));
+  auto* edit = dynamic_cast<TBoundedNumEdit*>(ChildWithId(101));
   const std::optional<double> value = edit != nullptr ? edit->GetValidNumber() : std::nullopt;
   // Only a number of the allowed range is taken, as a whole percentage.
   if (!value) return false;

@@ -19,7 +19,7 @@ std::optional<double> TNumEdit::GetNumber() const {
   return value;
 }
 
-std::optional<double> TExNumEdit::GetValidNumber() const {
+std::optional<double> TBoundedNumEdit::GetValidNumber() const {
   const std::optional<double> value = GetNumber();
   if (!value || *value < Lower || *value > Upper) return std::nullopt;
   return value;

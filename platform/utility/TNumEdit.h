@@ -4,7 +4,8 @@
 
 #include <optional>
 
-// An edit of a number; the extended one keeps to its bounds.
+// An edit of a number; the bounded one answers only numbers inside its bounds (a dialog refuses
+// its OK otherwise, where the wizards' TExNumEdit moves the number into its range).
 class TNumEdit : public TEdit {
  public:
   TNumEdit(TWindow* parent, int id, TModule* module = nullptr) : TEdit(parent, id, std::string(), module) {}
@@ -13,9 +14,9 @@ class TNumEdit : public TEdit {
   std::optional<double> GetNumber() const;
 };
 
-class TExNumEdit : public TNumEdit {
+class TBoundedNumEdit : public TNumEdit {
  public:
-  TExNumEdit(TWindow* parent, int id, double lower, double upper, double step, TModule* module = nullptr)
+  TBoundedNumEdit(TWindow* parent, int id, double lower, double upper, double step, TModule* module = nullptr)
       : TNumEdit(parent, id, module), Lower(lower), Upper(upper), Step(step) {}
   // The number typed when it is one inside the bounds.
   std::optional<double> GetValidNumber() const;

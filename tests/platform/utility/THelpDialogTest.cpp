@@ -46,7 +46,7 @@ TEST_F(HelpDialogTest, NumberEditsReadNumbersAndKeepToTheirBounds) {
   EXPECT_EQ(plain->GetNumber(), 3.0);
   plain->SetText("3x");
   EXPECT_EQ(plain->GetNumber(), std::nullopt);
-  auto* zoom = new TExNumEdit(&parent, 101, 5, 3000, 1.0);
+  auto* zoom = new TBoundedNumEdit(&parent, 101, 5, 3000, 1.0);
   for (const auto& [text, valid] : {std::pair{"5", true}, std::pair{"3000", true}, std::pair{"4", false},
                                     std::pair{"3001", false}, std::pair{"", false}}) {
     zoom->SetText(text);
