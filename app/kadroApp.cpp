@@ -183,6 +183,9 @@ void InstallLabelWindowHooks() {
 
 kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(registrar) {
   InstallLabelWindowHooks();
+  JobCommandRunner = [this](int mode, const std::u16string& line, bool oemFlag) {
+    return RunJobCommand(mode, line, oemFlag);
+  };
   InstallInPlaceEditorHook();
   InstallShapeWizardHooks();
   programModule_ = TModule::LoadProgramModule("kadro");
@@ -190,6 +193,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
 }
 
 kadroApp::~kadroApp() {
+  JobCommandRunner = nullptr;
   StopAutomationServer();
   // The documents go first: their closing views still lower the client's child count.
   SetDocManager(nullptr);

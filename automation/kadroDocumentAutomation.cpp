@@ -1,6 +1,5 @@
 #include "automation/kadroDocumentAutomation.h"
 
-#include "app/kadroApp.h"
 #include "automation/TAutomationPrintRoad.h"
 #include "automation/TLabelAutomation.h"
 #include "automation/TPrintRequest.h"
@@ -175,8 +174,6 @@ bool kadroDocumentAutomation::SessionEnd(kadroDocument& doc) {
 bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16string& macro) {
   TLabel* label = doc.GetLabel();
   if (TApplication::Current() == nullptr || label == nullptr) return false;
-  // The job runner of the program carries out the commands that reach outside the label.
-  auto* app = dynamic_cast<kadroApp*>(TApplication::Current());
   const bool previewData = !AutoPreviewDataFile.empty();
   SilentScope silent;
   // Commands that would leave the session's print job behind wait until it ends.
@@ -226,7 +223,8 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
       case JobCmdDeleteFile:
       case JobCmdCreateFile:
       case JobCmdLogin:
-        if (app != nullptr) app->RunJobCommand(1, macro, true);
+        // The program's job runner carries out the commands that reach outside the label.
+        if (JobCommandRunner) JobCommandRunner(1, macro, true);
         return true;
       case JobCmdPrinter: {
         if (refusedInSession()) return false;

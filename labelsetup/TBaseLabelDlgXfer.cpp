@@ -1,6 +1,6 @@
 #include "labelsetup/TBaseLabelDlgXfer.h"
 
-#include "app/MessageFormat.h"
+#include "services/MessageFormat.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 bool JobFileRunning = false;
 std::string ForcedPrinter;
 bool JobIgnoreErrors = false;
+TJobCommandRunner JobCommandRunner;
 std::string JobUserName;
 std::string JobWorkstation;
 std::string ParentPrintJobId;

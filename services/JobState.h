@@ -2,6 +2,7 @@
 // label reader and the print runs consult.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Raised while a job file's commands run and while an automation call on a label runs: a label
@@ -29,3 +30,9 @@ extern bool JobReportGuard;
 extern bool JobRunFailed;
 // The printer store location an export into the printer stores the label under.
 extern int ExportStoreNumber;
+
+// Carries out one job-command line the way a job file would (mode, the line, whether it is in the
+// system code page). The program's top installs it; the automation of a document hands it the
+// commands that reach outside the label. Not installed: nothing runs.
+using TJobCommandRunner = std::function<bool(int mode, const std::u16string& line, bool oemFlag)>;
+extern TJobCommandRunner JobCommandRunner;

@@ -1,4 +1,4 @@
-#include "app/MessageFormat.h"
+#include "services/MessageFormat.h"
 
 #include <gtest/gtest.h>
 

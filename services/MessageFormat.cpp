@@ -1,4 +1,4 @@
-#include "app/MessageFormat.h"
+#include "services/MessageFormat.h"
 
 std::string FormatMessageText(const std::string& format, const std::vector<std::string>& args) {
   std::string out;
