@@ -275,19 +275,15 @@ void kadroView::WalkSimulationSheet(TDC& dc, const RECT& clip) {
 
 void kadroView::EvHScroll(UINT code, int pos) {
   if (GetScroller()) GetScroller()->HScroll(code, pos);
-  SyncLabel();
-  if (TLabel* label = Label()) label->StoreViewCenter();
-  if (LayoutMode != 0) {
-    const RECT c = GetClientRect();
-    if (code == 0 || code == 1)
-      InvalidateRect(RECT{c.left, c.top, c.left + (c.bottom / 20) * 12 + kViewScrollUnit, c.bottom}, true);
-    else
-      Invalidate(true);
-  }
+  AfterScroll(code);
 }
 
 void kadroView::EvVScroll(UINT code, int pos) {
   if (GetScroller()) GetScroller()->VScroll(code, pos);
+  AfterScroll(code);
+}
+
+void kadroView::AfterScroll(UINT code) {
   SyncLabel();
   if (TLabel* label = Label()) label->StoreViewCenter();
   if (LayoutMode != 0) {

@@ -130,6 +130,8 @@ class kadroView : public TOleView, public TCommonViewData {
   bool EvSetCursor();
   void EvHScroll(UINT code, int pos);
   void EvVScroll(UINT code, int pos);
+  // After a scroll: the label follows the position and keeps its centre; the layout markers repaint.
+  void AfterScroll(UINT code);
   // Drag between views.
   void TrackDropTarget(UINT modKeys, POINT point);
   void DropSelection(POINT point);
@@ -144,6 +146,8 @@ class kadroView : public TOleView, public TCommonViewData {
   void CmEditDelete();
   void CmZoomIn();
   void CmZoomOut();
+  // One zoom step in or out (while a text is edited in place, its font size instead).
+  void ZoomStep(bool in);
   void CmRotate90();
   void CmGroup();
   void Ungroup();

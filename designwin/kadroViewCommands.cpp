@@ -347,27 +347,23 @@ void kadroView::CeDelete(TCommandEnabler& ce) {
             (!label->GetSelection().Empty() && LayoutMode == 0 && CanEdit(false, false)));
 }
 
-void kadroView::CmZoomIn() {
-  if (ContextHelp(103)) return;
-  TLabel* label = Label();
-  if (label->OnScreenEdit != nullptr) {
-    label->OnScreenEdit->HandleKey('+', 1, true);
-    TakeInvalidAreas();
-    return;
-  }
-  label->ZoomIn(false);
-  Invalidate(true);
-}
+void kadroView::CmZoomIn() { ZoomStep(true); }
 
-void kadroView::CmZoomOut() {
-  if (ContextHelp(104)) return;
+void kadroView::CmZoomOut() { ZoomStep(false); }
+
+void kadroView::ZoomStep(bool in) {
+  if (ContextHelp(in ? 103 : 104)) return;
   TLabel* label = Label();
+  // While a text is edited in place the zoom keys size its font instead.
   if (label->OnScreenEdit != nullptr) {
-    label->OnScreenEdit->HandleKey('-', 1, true);
+    label->OnScreenEdit->HandleKey(in ? '+' : '-', 1, true);
     TakeInvalidAreas();
     return;
   }
-  label->ZoomOut(false);
+  if (in)
+    label->ZoomIn(false);
+  else
+    label->ZoomOut(false);
   Invalidate(true);
 }
 

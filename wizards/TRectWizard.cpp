@@ -55,6 +55,19 @@ bool AnswerShapeCheck(bool problem, bool interactive, bool graphicsChecked, bool
 
 bool ShapeDriverIsOurs(TRectangle* shape) { return shape->Label && shape->Label->GetVisor().HasDriverData(); }
 
+
+// A shape the printer cannot draw prints as graphics: the box is forced on and locked; otherwise
+// it is free again and off unless the user chose it.
+void ShowGraphicsCheck(TCheckBox& box, bool printerDraws, bool userChoseGraphics) {
+  if (!printerDraws) {
+    box.Check();
+    box.EnableWindow(false);
+  } else {
+    if (!userChoseGraphics) box.Uncheck();
+    box.EnableWindow(true);
+  }
+}
+
 }  // namespace
 
 // --- Rectangle ---
@@ -228,15 +241,7 @@ bool TRectWizard::CheckDriverLimits(bool interactive, std::string* out) {
                           GetHandle());
 }
 
-void TRectWizard::UpdateGraphicsCheck() {
-  if (!CheckDriverLimits(false)) {
-    graphics_->Check();
-    graphics_->EnableWindow(false);
-  } else {
-    if (!userChoseGraphics_) graphics_->Uncheck();
-    graphics_->EnableWindow(true);
-  }
-}
+void TRectWizard::UpdateGraphicsCheck() { ShowGraphicsCheck(*graphics_, CheckDriverLimits(false), userChoseGraphics_); }
 
 bool TRectWizard::CanClose() {
   TransferData(TTransferDirection::Get);
@@ -358,15 +363,7 @@ bool TEllipseWizard::CheckDriverLimits(bool interactive, std::string* out) {
                           GetHandle());
 }
 
-void TEllipseWizard::UpdateGraphicsCheck() {
-  if (!CheckDriverLimits(false)) {
-    graphics_->Check();
-    graphics_->EnableWindow(false);
-  } else {
-    if (!userChoseGraphics_) graphics_->Uncheck();
-    graphics_->EnableWindow(true);
-  }
-}
+void TEllipseWizard::UpdateGraphicsCheck() { ShowGraphicsCheck(*graphics_, CheckDriverLimits(false), userChoseGraphics_); }
 
 bool TEllipseWizard::CanClose() {
   TransferData(TTransferDirection::Get);
