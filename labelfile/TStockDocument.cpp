@@ -5,85 +5,153 @@
 #include "platform/core/FileAttributes.h"
 #include "platform/framework/TXOwl.h"
 #include "services/ErrorReport.h"
+#include "services/StringResources.h"
+#include "services/TNTSecurity.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 namespace {
 
 constexpr int kStockWithoutPrinter = 1261;
-constexpr int kStockFileUnavailable = 1017;
-constexpr unsigned kNoPrinterForLabel = 4104;
+constexpr unsigned kStockFileUnavailable = 1017;
+constexpr int kNoPrinterForLabel = 4104;
+constexpr unsigned kUntitledText = 32503;
+
+// The file a save writes first: beside the target, so that the rename stays on one file system.
+std::string StockSavingPath(const std::string& target) {
+  const std::filesystem::path p(target);
+  return (p.parent_path() / ("." + p.filename().string() + ".saving")).string();
+}
+
+int ReportedId(const TXOwl& e) { return e.ResId() != 0 ? static_cast<int>(e.ResId()) : -2; }
 
 }  // namespace
 
+TStockStreamBase::TStockStreamBase(TStockDocument& doc, const std::string& path, int mode) : doc_(doc) {
+  std::ios::openmode how = std::ios::binary;
+  if (mode & 1) how |= std::ios::in;
+  if (mode & 2) how |= std::ios::out | std::ios::trunc;
+  opened_ = !path.empty() && buffer_.open(path, how) != nullptr;
+  ++doc_.attached_;
+}
+
+TStockStreamBase::~TStockStreamBase() {
+  buffer_.close();
+  --doc_.attached_;
+}
+
+bool TStockOutStream::Finish() {
+  flush();
+  const bool written = good();
+  return buffer_.close() != nullptr && written;
+}
+
 TStockDocument::TStockDocument(TDocument*, kadroDocManager* manager) : TCommonDocData(true), manager_(manager) {
   Label->Document = this;
+  SetDocPath(std::string());
+}
+
+std::unique_ptr<TStockInStream> TStockDocument::InStream(int mode, const std::string& path) {
+  if (mode == 0) mode = openMode_;
+  if ((mode & 1) == 0) return nullptr;
+  auto stream = std::make_unique<TStockInStream>(*this, path, mode);
+  if (!stream->IsGood()) return nullptr;
+  return stream;
+}
+
+std::unique_ptr<TStockOutStream> TStockDocument::OutStream(int mode, const std::string& path) {
+  if (mode == 0) mode = openMode_;
+  if ((mode & 2) == 0) return nullptr;
+  auto stream = std::make_unique<TStockOutStream>(*this, path, mode);
+  if (!stream->IsGood()) return nullptr;
+  dirty_ = true;
+  return stream;
 }
 
 bool TStockDocument::InitDoc() {
   const std::string& path = GetDocPath();
-  if (Label != nullptr && path.empty() && Label->GetPrinter().GetErrorCode() == static_cast<int>(kNoPrinterForLabel)) {
+  if (Label != nullptr && path.empty() && Label->GetPrinter().GetErrorCode() == kNoPrinterForLabel) {
     ReportError(nullptr, kStockWithoutPrinter);
     return false;
   }
-  bool readOnlyFile = false;
+  bool readOnly = false;
   if (!path.empty()) {
     const DWORD attributes = GetFileAttributes(path);
-    readOnlyFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    // What counts is what this user may do with the file.
+    DWORD rights = 0;
+    if (!readOnly && TNTSecurity().GetEffectiveRights(path, rights)) readOnly = (rights & TNTSecurity::WriteRight) == 0;
   }
-  readOnly_ = readOnlyFile || (manager_ != nullptr && manager_->bReadOnlyOpen);
+  openMode_ = (manager_ != nullptr && manager_->bReadOnlyOpen) || readOnly ? ReadOnlyOpenMode : ReadWriteOpenMode;
   return true;
 }
 
 bool TStockDocument::Open(int, const std::string& path) {
-  std::ifstream file(path.empty() ? GetDocPath() : path, std::ios::binary);
-  if (!file) {
-    ReportError(nullptr, kStockFileUnavailable);
-    return false;
-  }
-  std::stringstream in;
-  in << file.rdbuf();
-  Label->AttachInStream(&in, 0);
+  std::unique_ptr<TStockInStream> in = InStream(ReadMode, path.empty() ? GetDocPath() : path);
+  if (!in) throw TXOwl(kStockFileUnavailable);
+  Label->AttachInStream(in.get(), 0);
   bool ok = false;
   try {
     ok = Label->Read();
   } catch (const TXOwl& e) {
-    ReportError(nullptr, static_cast<int>(e.GetErrorCode()));
+    ReportError(nullptr, ReportedId(e));
+    ok = false;
   }
   Label->AttachInStream(nullptr, 0);
-  open_ = ok;
+  in.reset();
   dirty_ = false;
   return ok;
 }
 
 bool TStockDocument::Commit(bool) {
-  std::stringstream out;
-  Label->AttachOutStream(&out, 0);
+  const std::string& target = GetDocPath();
+  if (target.empty()) return false;
+  const std::string saving = StockSavingPath(target);
+  std::unique_ptr<TStockOutStream> out = OutStream(WriteMode, saving);
+  if (!out) {
+    // Nothing was written: the old file stands and the changes are still only here.
+    ReportError(nullptr, static_cast<int>(kStockFileUnavailable));
+    dirty_ = true;
+    return false;
+  }
+  Label->AttachOutStream(out.get(), 0);
   bool ok = false;
   try {
     ok = Label->Write();
   } catch (const TXOwl& e) {
-    ReportError(nullptr, static_cast<int>(e.GetErrorCode()));
+    ReportError(nullptr, ReportedId(e));
+    ok = false;
   }
   Label->AttachOutStream(nullptr, 0);
-  // A stock that could not be written stays modified, so that closing it still asks.
-  if (!ok) return false;
-  const std::string& path = GetDocPath();
-  const std::string temporary = path + ".saving";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file || !(file << out.rdbuf()) || !file.flush()) {
-      ReportError(nullptr, kStockFileUnavailable);
-      return false;
-    }
+  const bool written = out->Finish() && !(WriteFault && WriteFault());
+  out.reset();
+  std::error_code ec;
+  if (ok && !written) ReportError(nullptr, static_cast<int>(kStockFileUnavailable));
+  if (ok && written) {
+    std::filesystem::rename(saving, target, ec);
+    if (ec) ReportError(nullptr, static_cast<int>(kStockFileUnavailable));
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    ReportError(nullptr, kStockFileUnavailable);
-    return false;
-  }
+  const bool saved = ok && written && !ec;
+  if (!saved) std::filesystem::remove(saving, ec);
+  // Only a save that reached the disk clears the modified flag: otherwise closing would lose the
+  // changes unasked.
+  dirty_ = !saved;
+  return saved;
+}
+
+bool TStockDocument::Revert(bool) {
   dirty_ = false;
+  return true;
+}
+
+bool TStockDocument::SetDocPath(const std::string& path) {
+  TDocument::SetDocPath(path);
+  if (!path.empty()) {
+    title_ = GetFileTitle(path).substr(0, 260);
+  } else {
+    title_ = LoadResString(kUntitledText);
+    if (manager_ != nullptr && (manager_->GetMode() & dmMDI) != 0) title_ += std::to_string(manager_->UntitledIndex);
+  }
   return true;
 }

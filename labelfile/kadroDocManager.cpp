@@ -7,6 +7,9 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TXOwl.h"
+#include "designwin/TOnScreenEdit.h"
+#include "label/TLabel.h"
+#include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
 #include "services/StartState.h"
@@ -26,6 +29,10 @@ constexpr unsigned kReadOnlySaveQuestion = 6521;
 constexpr unsigned kReadOnlySaveCaption = 7557;
 constexpr unsigned kSaveFailed = 6532;
 constexpr const char* kProductName = "Zarezur Ida";
+constexpr unsigned kCopyPrefix = 9108;
+constexpr unsigned kOwnFileReadOnly = 1263;
+constexpr unsigned kModifiedLabelAsStock = 1162;
+constexpr unsigned kNotATextLabel = 1168;
 
 TDocTemplate* TemplateWithExtension(const std::vector<TDocTemplate*>& templates, const char* ext) {
   for (TDocTemplate* t : templates)
@@ -132,7 +139,13 @@ TDocTemplate* kadroDocManager::FindTemplateForPath(const std::string& path) cons
 TDocument* kadroDocManager::OpenDocument(const std::string& path) {
   if (TDocument* open = FindDocument(path)) return open;
   TDocTemplate* tpl = FindTemplateForPath(path);
-  return tpl ? CreateDoc(tpl, path, nullptr, 0) : nullptr;
+  if (tpl == nullptr) return nullptr;
+  try {
+    return CreateDoc(tpl, path, nullptr, 0);
+  } catch (const TXOwl& e) {
+    ReportError(nullptr, e.ResId() != 0 ? static_cast<int>(e.ResId()) : -2);
+    return nullptr;
+  }
 }
 
 bool kadroDocManager::HelpInstead(unsigned commandId) {
@@ -171,7 +184,7 @@ void kadroDocManager::CmFileNewStock() {
 
 void kadroDocManager::CmFileOpen() {
   if (HelpInstead(CM_FILEOPEN)) return;
-  TDocManager::CmFileOpen();
+  CreateAnyDoc(std::string(), 0);
 }
 
 void kadroDocManager::CmFileClose() {
@@ -184,7 +197,146 @@ void kadroDocManager::CmFileSaveAs() {
   ApplyTextLabelSetting();
   TextLabelTemplateShown shown{*this};
   bReadOnlyOpen = false;
-  TDocManager::CmFileSaveAs();
+  TDocument* doc = GetCurrentDoc();
+  if (doc == nullptr) return;
+  const std::string previousPath = doc->GetDocPath();
+  auto* label = dynamic_cast<kadroDocument*>(doc);
+  const std::u16string openedPath = label != nullptr ? label->OpenedFilePath().Wide() : std::u16string();
+  const bool sameClassOnly = doc->GetTemplate() != nullptr && doc->GetTemplate() == StockTemplate();
+  RenameTextLabelPath(*doc);
+  if (DocumentReadOnly(*doc) && !doc->GetDocPath().empty()) doc->SetDocPath(CopyPathFor(doc->GetDocPath(), " "));
+  TDocTemplate* chosen = SelectSaveTemplate(*doc, sameClassOnly);
+  if (chosen == nullptr) {
+    // A cancelled dialog leaves the document under the name it had, not the proposed copy name.
+    doc->SetDocPath(previousPath);
+    return;
+  }
+  if (OtherDocumentWithPath(*doc)) {
+    ReportError(nullptr, static_cast<int>(kMsgAlreadyOpen));
+    doc->SetDocPath(previousPath);
+    return;
+  }
+  TDocument* result = ConvertForSaveAs(*doc, chosen, previousPath, openedPath);
+  if (result == nullptr) return;
+  // The target is not deleted first: the commit writes beside it and renames over it, so a
+  // failed write leaves the previous file whole.
+  auto* resultLabel = dynamic_cast<kadroDocument*>(result);
+  if (!openedPath.empty() && (resultLabel == nullptr || resultLabel->OpenedFilePath().Wide() != openedPath))
+    DocFileClose(openedPath);
+  result->Commit(true);
+  AddRecent(*result);
+  if (resultLabel != nullptr) ActivateDocumentWindow(*result);
+}
+
+bool kadroDocManager::DocumentReadOnly(TDocument& doc) {
+  if (auto* label = dynamic_cast<kadroDocument*>(&doc)) return label->IsReadOnly();
+  if (auto* stock = dynamic_cast<TStockDocument*>(&doc)) return stock->IsReadOnly();
+  return false;
+}
+
+std::string kadroDocManager::CopyPathFor(const std::string& path, const char* gap) {
+  const auto slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + LoadResString(kCopyPrefix) + gap + name;
+}
+
+bool kadroDocManager::OtherDocumentWithPath(TDocument& doc) const {
+  if (doc.GetDocPath().empty()) return false;
+  for (const auto& d : GetDocuments())
+    if (d.get() != &doc && d->GetDocPath() == doc.GetDocPath()) return true;
+  return false;
+}
+
+TDocument* kadroDocManager::RecreateWith(TDocument& doc, TDocTemplate* tpl, bool stock) {
+  auto* common = dynamic_cast<TCommonDocData*>(&doc);
+  if (common == nullptr) throw TXOwl("Can not downcast kadroDoc");
+  TLabel* label = common->GetLabel();
+  common->DetachLabel();
+  SetDocumentDirty(&doc, false);
+  if (auto* s = dynamic_cast<TStockDocument*>(&doc)) s->SetDirty(false);
+  DeleteDocument(&doc);
+  if (stock) {
+    TCommonDocData::SetPendingStockLabel(label);
+  } else {
+    label->SetTextFormat(false);
+    label->SetZoomInitialised(false);
+    TCommonDocData::SetPendingLabel(label);
+  }
+  TDocument* made = nullptr;
+  try {
+    made = CreateDoc(tpl, std::string(), nullptr, dtNewDoc);
+  } catch (...) {
+    made = nullptr;
+  }
+  if (made == nullptr) {
+    // Nobody took the label: it goes with the failure instead of leaking.
+    if (stock ? TCommonDocData::PendingStockLabel() == label : TCommonDocData::PendingLabel() == label) {
+      (stock ? TCommonDocData::SetPendingStockLabel : TCommonDocData::SetPendingLabel)(nullptr);
+      delete label;
+    }
+    throw TXOwl("Can not SaveAsStock");
+  }
+  return made;
+}
+
+TDocument* kadroDocManager::ConvertForSaveAs(TDocument& doc, TDocTemplate* chosen, const std::string& previousPath,
+                                             const std::u16string& openedPath) {
+  const std::string path = doc.GetDocPath();
+  auto* label = dynamic_cast<kadroDocument*>(&doc);
+  TDocTemplate* stockTemplate = StockTemplate();
+  if (chosen == doc.GetTemplate()) {
+    if (!DocumentReadOnly(doc)) return &doc;
+    if (path == previousPath) {
+      ReportError(nullptr, static_cast<int>(kOwnFileReadOnly));
+      doc.SetDocPath(previousPath);
+      return nullptr;
+    }
+    // A read-only document is made anew, writable, around the same label.
+    const bool stock = dynamic_cast<TStockDocument*>(&doc) != nullptr;
+    TLabel* held = dynamic_cast<TCommonDocData&>(doc).GetLabel();
+    if (stock) {
+      held->ClearForStock();
+      held->SetZoomInitialised(false);
+    } else {
+      held->DeselectAll();
+    }
+    TDocument* made = RecreateWith(doc, chosen, stock);
+    made->SetDocPath(path);
+    if (auto* madeLabel = dynamic_cast<kadroDocument*>(made)) madeLabel->SetOpenedFilePath(label ? openedPath : u"");
+    (void)label;
+    return made;
+  }
+  if (chosen == stockTemplate) {
+    if (label == nullptr) throw TXOwl("Can not downcast kadroDoc");
+    if (doc.IsDirty()) {
+      ReportError(nullptr, static_cast<int>(kModifiedLabelAsStock));
+      doc.SetDocPath(previousPath);
+      return nullptr;
+    }
+    label->GetLabel()->ClearForStock();
+    TDocument* made = RecreateWith(doc, chosen, true);
+    made->SetDocPath(path);
+    return made;
+  }
+  if (chosen == TextLabelTemplate()) {
+    if (label == nullptr) throw TXOwl("Can not downcast kadroDoc");
+    // What a stock cannot carry (OLE objects, pictures without a file) a text label cannot
+    // either.
+    if (!label->GetLabel()->CanSaveAsStock()) {
+      ReportError(nullptr, static_cast<int>(kNotATextLabel));
+      doc.SetDocPath(previousPath);
+      return nullptr;
+    }
+    label->TextLabel = true;
+    doc.SetTemplate(chosen);
+    return &doc;
+  }
+  // The label template, from a text label.
+  if (label == nullptr) throw TXOwl("Can not downcast kadroDoc");
+  TDocument* made = RecreateWith(doc, chosen, false);
+  made->SetDocPath(path);
+  return made;
 }
 
 void kadroDocManager::CmFileSave() {
@@ -216,22 +368,107 @@ void kadroDocManager::CmFileSave() {
 bool kadroDocManager::FlushDocument(TDocument& doc) {
   ApplyTextLabelSetting();
   TextLabelTemplateShown shown{*this};
-  if (!doc.IsDirty()) return true;
-  int answer = IDNO;
-  if (!bReadOnlyOpen && !noSavePrompt_ && !SilentMode && !AutomationStart)
-    answer = PostDocMessage(doc, kMsgSaveChanges, MB_YESNOCANCEL);
-  if (answer == IDCANCEL) return false;
+  const bool hadNoPath = doc.GetDocPath().empty();
   auto* label = dynamic_cast<kadroDocument*>(&doc);
-  if (answer == IDNO) {
-    if (label != nullptr) return label->Revert(true);
-    if (auto* stock = dynamic_cast<TStockDocument*>(&doc)) stock->SetDirty(false);
-    return true;
+  bool answer = true;
+  while (doc.IsDirty()) {
+    int choice = IDNO;
+    if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart)
+      choice = IDNO;
+    else
+      choice = PostDocMessage(doc, kMsgSaveChanges, MB_YESNOCANCEL);
+    if (choice == IDCANCEL) return false;
+    if (choice == IDNO) {
+      if (label != nullptr) return label->Revert(true);
+      if (auto* stock = dynamic_cast<TStockDocument*>(&doc)) stock->SetDirty(false);
+      return true;
+    }
+    const bool textWithoutOption = !DeskTop.EnableLBTFiles && doc.GetTemplate() == TextLabelTemplate() &&
+                                   doc.GetTemplate() != nullptr;
+    if (doc.GetDocPath().empty() || DocumentReadOnly(doc) || textWithoutOption) {
+      const std::string oldPath = doc.GetDocPath();
+      RenameTextLabelPath(doc);
+      if (DocumentReadOnly(doc) && !doc.GetDocPath().empty()) doc.SetDocPath(CopyPathFor(doc.GetDocPath(), ""));
+      TDocTemplate* chosen = SelectSaveTemplate(doc, true);
+      if (chosen == nullptr) {
+        doc.SetDocPath(oldPath);
+        return false;
+      }
+      const bool ownTemplate = chosen == doc.GetTemplate();
+      if ((!ownTemplate && textWithoutOption && chosen == LabelTemplate()) || (ownTemplate && DocumentReadOnly(doc))) {
+        if (ownTemplate && doc.GetDocPath() == oldPath) {
+          ReportError(nullptr, static_cast<int>(kOwnFileReadOnly));
+          doc.SetDocPath(oldPath);
+          return false;
+        }
+        if (SaveCopy(doc, chosen)) {
+          // The open document keeps its own file and name; only the copy went to the new one.
+          doc.SetDocPath(oldPath);
+          answer = true;
+          break;
+        }
+      } else if (!ownTemplate && !textWithoutOption) {
+        doc.SetTemplate(chosen);
+      }
+    }
+    if (label != nullptr && label->GetLabel() != nullptr && label->GetLabel()->OnScreenEdit != nullptr) {
+      delete label->GetLabel()->OnScreenEdit;
+      label->GetLabel()->OnScreenEdit = nullptr;
+    }
+    if (doc.Commit(false)) {
+      answer = true;
+      break;
+    }
+    // A commit that failed asks again; a silent or automation run would only fail again.
+    if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart) return false;
   }
-  // Saving under a new name is the Save As road; without one the document stays open.
-  const bool textWithoutOption = label != nullptr && label->TextLabel && !DeskTop.EnableLBTFiles;
-  if (doc.GetDocPath().empty() || (label != nullptr && label->IsReadOnly()) || textWithoutOption) return false;
-  // A save that fails keeps the document open: asking again would only fail again.
-  return doc.Commit(false);
+  if (answer && hadNoPath && !doc.GetDocPath().empty()) AddRecent(doc);
+  return answer;
+}
+
+bool kadroDocManager::SaveCopy(TDocument& doc, TDocTemplate* chosen) {
+  auto* common = dynamic_cast<TCommonDocData*>(&doc);
+  if (common == nullptr || common->GetLabel() == nullptr) throw TXOwl("Can not downcast kadroDoc");
+  TLabel* label = common->GetLabel();
+  const bool stock = dynamic_cast<TStockDocument*>(&doc) != nullptr;
+  const bool textForm = label->IsTextFormat();
+  if (stock) {
+    TCommonDocData::SetPendingStockLabel(label);
+  } else {
+    label->SetTextFormat(false);
+    label->SetZoomInitialised(false);
+    TCommonDocData::SetPendingLabel(label);
+  }
+  TDocument* temporary = nullptr;
+  try {
+    temporary = CreateDoc(chosen, std::string(), nullptr, dtNewDoc | dtNoAutoView);
+  } catch (...) {
+    temporary = nullptr;
+  }
+  if (temporary == nullptr) {
+    (stock ? TCommonDocData::SetPendingStockLabel : TCommonDocData::SetPendingLabel)(nullptr);
+    label->SetTextFormat(textForm);
+    throw TXOwl("Can not create doc");
+  }
+  temporary->SetDocPath(doc.GetDocPath());
+  SetDocumentDirty(temporary, true);
+  if (label->OnScreenEdit != nullptr) {
+    delete label->OnScreenEdit;
+    label->OnScreenEdit = nullptr;
+  }
+  // No delete of the old file: the commit replaces it only once the copy is written.
+  const bool ok = temporary->Commit(true);
+  // The label goes back to the document it belongs to, whatever the commit did.
+  dynamic_cast<TCommonDocData*>(temporary)->DetachLabel();
+  label->Document = &doc;
+  label->SetTextFormat(textForm);
+  SetDocumentDirty(temporary, false);
+  if (auto* s = dynamic_cast<TStockDocument*>(temporary)) s->SetDirty(false);
+  DeleteDocument(temporary);
+  if (!ok) return false;
+  SetDocumentDirty(&doc, false);
+  if (auto* s = dynamic_cast<TStockDocument*>(&doc)) s->SetDirty(false);
+  return true;
 }
 
 int kadroDocManager::PostDocMessage(TDocument& doc, unsigned id, int boxType) {

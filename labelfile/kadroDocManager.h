@@ -8,11 +8,34 @@
 
 #include "platform/framework/TDocManager.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 // One-shot, program-wide: the next message 32504 (a file that could not be opened) is not
 // shown, because the label reader already said why (or the user chose not to open it).
 extern bool SuppressOpenFailureMessage;
+
+// A bounded list of paths as the file dialogs fill it: the room counts every entry's bytes and
+// terminator and the closing empty entry; an entry that does not fit is refused.
+class TPathList {
+ public:
+  explicit TPathList(size_t capacity) : capacity_(capacity) {}
+  bool Add(const std::string& entry);
+  void Clear() {
+    entries_.clear();
+    used_ = 0;
+  }
+  const std::vector<std::string>& Entries() const { return entries_; }
+  bool Empty() const { return entries_.empty(); }
+  std::string First() const { return entries_.empty() ? std::string() : entries_.front(); }
+
+ private:
+  size_t capacity_;
+  size_t used_ = 0;
+  std::vector<std::string> entries_;
+};
 
 // A document already open (the open road's message).
 inline constexpr unsigned kMsgAlreadyOpen = 32512;
@@ -54,6 +77,35 @@ class kadroDocManager : public TDocManager {
   // The counter of the titles of documents without a path.
   int UntitledIndex = 0;
 
+  // --- the file dialogs and the open road -------------------------------------------------------
+  // The mark a position of an open dialog carries when the document is to open read-only.
+  static constexpr int ReadOnlyMark = 0xFF00;
+  // The templates the open dialog offers (not hidden), and those a document may be saved with:
+  // the visible ones and the stock template; with same-class-only, those of the document's kind.
+  std::vector<TDocTemplate*> GetNewTemplates() const;
+  std::vector<TDocTemplate*> GetSaveTemplates(TDocument& doc, bool sameClassOnly) const;
+  // "description (filter)|filter|" for each template.
+  static std::string GetTemplateDescription(const std::vector<TDocTemplate*>& templates);
+  // Save: the position of the document's template (0 when absent); open: the first selected one.
+  int PreselectTemplate(const std::vector<TDocTemplate*>& templates, TDocument* doc, bool save) const;
+  void FillFileDialogBlock(std::vector<uint8_t>& block, const std::vector<TDocTemplate*>& templates,
+                           const std::string& folder, int index, uint32_t flags, bool save) const;
+  // The dialog of the open road and of the save road: the 1-based filter position chosen (0 when
+  // cancelled or refused), in open mode with ReadOnlyMark when the file is to open read-only.
+  // Open mode fills the lists with one path, or a folder and the names chosen in it.
+  int SelectDocPaths(const std::vector<TDocTemplate*>& templates, TPathList& localPaths, TPathList& chosenPaths,
+                     uint32_t flags, bool save, TDocument* doc);
+  // The save dialog for a document: the template chosen, the document's path set; null when
+  // cancelled or refused.
+  TDocTemplate* SelectSaveTemplate(TDocument& doc, bool sameClassOnly);
+  // The open road of the open command: one document per file chosen; the path is not used.
+  TDocument* CreateAnyDoc(const std::string& path, uint32_t flags) override;
+  // With EnableLBTFiles off, a label document's ".lbt" path becomes ".lbl".
+  void RenameTextLabelPath(TDocument& doc);
+  // What the program does with a file just opened or saved under a new name (its recent-file
+  // list); none below the program.
+  static inline std::function<void(const std::string&)> RecentFileHook;
+
   void CmFileNew() override;
   void CmFileNewStock();
   void CmFileOpen() override;
@@ -82,5 +134,22 @@ class kadroDocManager : public TDocManager {
   // A command asked for its help topic instead: the flag is cleared and help shown.
   bool HelpInstead(unsigned commandId);
   bool PrintJobsRunning() const;
+  // The read-only decision of the open road for one file (the run log says why).
+  void DecideReadOnly(const std::string& fullPath, const std::string& listed, bool libraryReadOnly);
+  TDocTemplate* StockTemplate() const;
+  TDocTemplate* LabelTemplate() const;
+  // Save As steps: the document of the chosen template that is to be written.
+  TDocument* ConvertForSaveAs(TDocument& doc, TDocTemplate* chosen, const std::string& previousPath,
+                              const std::u16string& openedPath);
+  // The save-changes check's copy through a temporary document; false when its commit failed.
+  bool SaveCopy(TDocument& doc, TDocTemplate* chosen);
+  static void AddRecent(TDocument& doc);
+  static bool DocumentReadOnly(TDocument& doc);
+  // The proposed name of a copy: the folder, the copy prefix of the language module, the gap and
+  // the file's name.
+  static std::string CopyPathFor(const std::string& path, const char* gap);
+  bool OtherDocumentWithPath(TDocument& doc) const;
+  // Hands the document's label to a new document of the template (the old one goes).
+  TDocument* RecreateWith(TDocument& doc, TDocTemplate* tpl, bool stock);
   bool noSavePrompt_ = false;
 };

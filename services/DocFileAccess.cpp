@@ -4,6 +4,7 @@
 #include "services/TDeskTop.h"
 #include "platform/core/TextConv.h"
 #include "platform/filelib/DocFileLibrary.h"
+#include "platform/filelib/FileDialogs.h"
 
 #include <vector>
 
@@ -67,6 +68,16 @@ long OpenDocFile(const std::u16string& path, std::u16string& localPath, long* fl
     result = lib::KadroFileOpen(stripped, localPath, flags);
   }
   return result;
+}
+
+long DocFileOpenDialog(std::vector<uint8_t>& block) {
+  HandOverParentAndSilentMode();
+  return lib::KadroFileOpenDialog(block);
+}
+
+long DocFileSaveDialog(std::vector<uint8_t>& block) {
+  HandOverParentAndSilentMode();
+  return lib::KadroFileSaveDialog(block);
 }
 
 long SaveDocFile(const std::u16string& location, const std::u16string& localPath) {

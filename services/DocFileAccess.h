@@ -5,7 +5,9 @@
 
 #include "platform/utility/TKadroContents.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // "The library gave no version."
 inline constexpr long NoDocFileVersion = 2147483647;
@@ -20,6 +22,9 @@ long DocFileExists(const std::u16string& path);
 // local path in localPath). With a version pointer the wanted version goes in and the opened one
 // comes out; when the library gives none, the caller's value stays.
 long OpenDocFile(const std::u16string& path, std::u16string& localPath, long* flags, long* version);
+// The library's open and save dialogs on a dialog block (0: chosen; anything else: cancelled).
+long DocFileOpenDialog(std::vector<uint8_t>& block);
+long DocFileSaveDialog(std::vector<uint8_t>& block);
 long SaveDocFile(const std::u16string& location, const std::u16string& localPath);
 
 // out = path up to the first "?"; with a version pointer, "v=" followed by digits in the query

@@ -74,10 +74,14 @@ long KadroFileOpen(const std::u16string& path, std::u16string& localPath, long* 
   if (p.empty()) return Fail(2, "No file name was given.");
   if (IsWebAddress(p)) return RefuseWeb(p);
   const std::string local = ResolveLocalPath(p);
+  if (flags && *flags == LookUpOnly) {
+    localPath = Utf8ToUtf16(local);
+    return Succeed();
+  }
   if (!FileExists(local)) return Fail(2, "The file " + p + " does not exist.");
   if (::access(local.c_str(), R_OK) != 0) return Fail(5, "The file " + p + " can not be read.");
-  if (flags && (*flags & OpenUpdate) && ::access(local.c_str(), W_OK) != 0)
-    return Fail(5, "The file " + p + " can not be opened for writing.");
+  // A file this user may only read opens all the same: the caller learns it from the mode.
+  if (flags && *flags == OpenForWriting && ::access(local.c_str(), W_OK) != 0) *flags = OpenReadOnly;
   localPath = Utf8ToUtf16(local);
   return Succeed();
 }

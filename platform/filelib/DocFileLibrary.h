@@ -14,9 +14,12 @@ namespace kadro::platform::filelib {
 // The version value meaning "the library gave no version".
 inline constexpr long NoVersion = 2147483647;
 
-// Open flags: read the file; also be able to write it back (for a later save).
-inline constexpr long OpenRead = 1;
-inline constexpr long OpenUpdate = 2;
+// Access modes of an open: for writing (a file this user may only read is opened all the same,
+// and the mode answered becomes OpenReadOnly); read-only; the local path only (nothing is opened
+// and the file need not exist).
+inline constexpr long OpenForWriting = 0;
+inline constexpr long OpenReadOnly = 1;
+inline constexpr long LookUpOnly = 2;
 // Access mode of KadroGetAccess: write access.
 inline constexpr long AccessWrite = 1;
 
@@ -25,7 +28,8 @@ void DOvidRelease();
 void KSetParent(HWND parent);
 void KSetSilentMode(long silent);
 
-// Opens path and puts the local path of the opened file into localPath.
+// Opens path and puts the local path of the opened file into localPath; flags in: the access
+// mode (none: read-only), out: the mode granted.
 long KadroFileOpen(const std::u16string& path, std::u16string& localPath, long* flags);
 // As KadroFileOpen; version in: the version wanted, out: the version opened (NoVersion here).
 long KadroFileOpenEx(const std::u16string& path, std::u16string& localPath, long* flags, long* version);

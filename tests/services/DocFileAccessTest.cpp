@@ -59,7 +59,7 @@ TEST(IsHttpPath, FindsTheSchemeAnywhereInAnyCase) {
 TEST_F(DocFileAccessTest, OpensLocalFilesWithoutTheQueryAndKeepsTheCallersVersion) {
   const std::string file = WriteFile(Home() + "/labels/a.lbl", "label");
   std::u16string local;
-  long flags = lib::OpenRead;
+  long flags = lib::OpenReadOnly;
   long version = 7;
   EXPECT_EQ(OpenDocFile(Utf8ToUtf16(file + "?v=3"), local, &flags, &version), 0);
   EXPECT_EQ(local, Utf8ToUtf16(file));
@@ -130,9 +130,11 @@ TEST_F(DocFileAccessTest, ExistenceAndWriteAccess) {
   ::chmod(file.c_str(), 0444);
   if (::geteuid() != 0) {
     EXPECT_NE(GetDocFileAccess(1, TKadroContents(file)), 0);
-    long flags = lib::OpenUpdate;
+    // Opened for writing, a file this user may only read opens read-only.
+    long flags = lib::OpenForWriting;
     std::u16string local;
-    EXPECT_NE(OpenDocFile(Utf8ToUtf16(file), local, &flags, nullptr), 0);
+    EXPECT_EQ(OpenDocFile(Utf8ToUtf16(file), local, &flags, nullptr), 0);
+    EXPECT_EQ(flags, lib::OpenReadOnly);
   }
   ::chmod(file.c_str(), 0644);
 }

@@ -1,0 +1,100 @@
+#include "platform/filelib/GtkFileChooser.h"
+
+#include "platform/filelib/FileDialogs.h"
+#include "platform/framework/Messages.h"
+
+#include <gtk/gtk.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace kadro::platform::filelib {
+
+namespace {
+
+void AddFilters(GtkFileChooser* fc, const TFileChooser& chooser, std::vector<GtkFileFilter*>& made) {
+  for (const TFileChooser::Filter& f : chooser.Filters()) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.description.c_str());
+    size_t start = 0;
+    while (start <= f.pattern.size()) {
+      size_t end = f.pattern.find(';', start);
+      if (end == std::string::npos) end = f.pattern.size();
+      const std::string one = f.pattern.substr(start, end - start);
+      // GTK patterns are case-sensitive; the files of this program come in either case.
+      if (!one.empty()) {
+        std::string any;
+        for (char c : one) {
+          if (std::isalpha(static_cast<unsigned char>(c))) {
+            any += '[';
+            any += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            any += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            any += ']';
+          } else {
+            any += c;
+          }
+        }
+        gtk_file_filter_add_pattern(filter, any.c_str());
+      }
+      start = end + 1;
+    }
+    gtk_file_chooser_add_filter(fc, filter);
+    made.push_back(filter);
+  }
+  const int pos = chooser.FilterPosition();
+  if (pos >= 1 && static_cast<size_t>(pos) <= made.size()) gtk_file_chooser_set_filter(fc, made[pos - 1]);
+}
+
+}  // namespace
+
+int RunGtkFileChooser(TFileChooser& chooser, HWND) {
+  const bool save = chooser.IsSave();
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(chooser.GetCaption().c_str(), nullptr,
+                                                  save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                  "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
+                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(dialog);
+  GtkWidget* readOnly = nullptr;
+  if (!save && chooser.ShowsReadOnlyBox()) {
+    readOnly = gtk_check_button_new_with_label("Open as read-only");
+    gtk_file_chooser_set_extra_widget(fc, readOnly);
+  }
+  gtk_file_chooser_set_select_multiple(fc, !save && chooser.AllowsMany());
+  std::vector<GtkFileFilter*> filters;
+  AddFilters(fc, chooser, filters);
+  if (!chooser.InitialFolder().empty()) gtk_file_chooser_set_current_folder(fc, chooser.InitialFolder().c_str());
+  if (save && !chooser.InitialName().empty()) {
+    const std::string& n = chooser.InitialName();
+    const auto slash = n.find_last_of("/\\");
+    gtk_file_chooser_set_current_name(fc, (slash == std::string::npos ? n : n.substr(slash + 1)).c_str());
+  }
+  int answer = IDCANCEL;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(fc);
+    std::vector<std::string> paths;
+    for (GSList* f = files; f; f = f->next) {
+      paths.emplace_back(static_cast<char*>(f->data));
+      g_free(f->data);
+    }
+    g_slist_free(files);
+    if (paths.size() == 1) {
+      chooser.Choose(paths.front());
+    } else if (paths.size() > 1) {
+      const auto slash = paths.front().find_last_of('/');
+      const std::string folder = paths.front().substr(0, slash);
+      std::vector<std::string> names;
+      for (const std::string& p : paths) names.push_back(p.substr(p.find_last_of('/') + 1));
+      chooser.ChooseMany(folder, names);
+    }
+    GtkFileFilter* chosen = gtk_file_chooser_get_filter(fc);
+    for (size_t i = 0; i < filters.size(); ++i)
+      if (filters[i] == chosen) chooser.SelectFilter(static_cast<int>(i) + 1);
+    if (readOnly) chooser.SetReadOnly(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(readOnly)));
+    answer = paths.empty() ? IDCANCEL : IDOK;
+  }
+  gtk_widget_destroy(dialog);
+  return answer;
+}
+
+}  // namespace kadro::platform::filelib
