@@ -1,0 +1,398 @@
+// The document manager's file roads in the running application: the open dialog and the files
+// it opens, Save As with its conversions, the save-changes check, and stock files on disk.
+#include "app/ModuleRegistration.h"
+#include "app/kadroApp.h"
+#include "designwin/kadroClient.h"
+#include "label/TLabel.h"
+#include "labelfile/TStockDocument.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/CreateObjectOfKind.h"
+#include "platform/filelib/FileDialogs.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TMDIClient.h"
+#include "services/ErrorReport.h"
+#include "services/StartState.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "tests/labelfile/SampleLabel.h"
+#include "tests/support/KadroFixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fl = kadro::platform::filelib;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class FileRoadsTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    static const TResourceModule english("ENG");
+    ResModule = &english;
+    DeskTop = TDeskTop();
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+    auto frame = std::make_unique<TFrameWindow>(nullptr, "main");
+    client = new kadroClient;
+    frame->SetClientWindow(client);
+    main = frame.get();
+    app.SetMainWindow(std::move(frame));
+    main->Create();
+    manager = dynamic_cast<kadroDocManager*>(app.GetDocManager());
+    SilentError = TSilentError{};
+    ExtKadroError().Clear();
+    SetMessageBoxResponder([this](const TMessageBoxInfo& box) {
+      boxes.push_back(box.text);
+      return boxAnswer;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxResponder(nullptr);
+    SetDialogResponder(nullptr);
+    TStockDocument::WriteFault = nullptr;
+    SilentMode = false;
+    AutomationStart = false;
+    while (TDocument* d = manager->FirstDocument()) manager->DeleteDocument(d);
+    app.DeleteMainWindow();
+    GetAltLabelTemplate()->SetFlag(dtHidden);
+    for (TDocTemplate* t : DocumentTemplates()) t->ClearFlag(dtSelected);
+    kadro::test::ForgetLabelPrinters();
+    DeskTop = TDeskTop();
+    ResModule = nullptr;
+    KadroTest::TearDown();
+  }
+
+  std::string WriteLabel(const std::string& name, const std::string& title) {
+    const std::string path = InHome(name);
+    kadroDocManager other(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &other);
+    doc.SetDocPath(path);
+    doc.GetLabel()->GetSettings().Title = title;
+    EXPECT_TRUE(doc.Commit(true));
+    return path;
+  }
+  std::string WriteStock(const std::string& name, long width) {
+    const std::string path = InHome(name);
+    TStockDocument doc(nullptr, manager);
+    doc.SetDocPath(path);
+    doc.GetLabel()->GetSettings().LabelSizeX = width;
+    doc.GetLabel()->GetSettings().Title = "Sheet";
+    EXPECT_TRUE(doc.Commit(true));
+    return path;
+  }
+  static std::string TitleOf(TDocument* doc) {
+    return dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title;
+  }
+  // The open or save dialog answers with these names (one path, or a folder and names), the
+  // filter position and the read-only box; what it was shown is kept.
+  void ScriptDialog(std::vector<std::string> answer, int filter = 1, bool readOnly = false) {
+    SetDialogResponder([this, answer, filter, readOnly](TWindow& w) {
+      auto* chooser = dynamic_cast<fl::TFileChooser*>(&w);
+      if (chooser == nullptr) return IDCANCEL;
+      ++dialogs;
+      shownFilters = chooser->Filters();
+      shownName = chooser->InitialName();
+      if (answer.empty()) return IDCANCEL;
+      if (answer.size() == 1)
+        chooser->Choose(answer[0]);
+      else
+        chooser->ChooseMany(answer[0], std::vector<std::string>(answer.begin() + 1, answer.end()));
+      chooser->SelectFilter(filter);
+      chooser->SetReadOnly(readOnly);
+      return IDOK;
+    });
+  }
+  void Command(UINT id) {
+    main->SendMessage(WM_COMMAND, id, 0);
+    app.PumpWaitingMessages();
+  }
+  bool Shown(unsigned id) const {
+    const std::string text = LoadResString(id);
+    for (const std::string& b : boxes)
+      if (b.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  kadroApp app;
+  TFrameWindow* main = nullptr;
+  kadroClient* client = nullptr;
+  kadroDocManager* manager = nullptr;
+  std::vector<std::string> boxes;
+  int boxAnswer = IDOK;
+  int dialogs = 0;
+  std::vector<fl::TFileChooser::Filter> shownFilters;
+  std::string shownName;
+};
+
+TEST_F(FileRoadsTest, SeveralFilesOpenInTheDialogsOrderAndTheLastOneIsAnswered) {
+  WriteLabel("a.lbl", "A");
+  WriteLabel("b.lbl", "B");
+  WriteLabel("c.lbl", "C");
+  ScriptDialog({Home(), "a.lbl", "b.lbl", "c.lbl"});
+  TDocument* last = manager->CreateAnyDoc(std::string(), 0);
+  ASSERT_EQ(manager->GetDocuments().size(), 3u);
+  EXPECT_EQ(TitleOf(manager->GetDocuments()[0].get()), "A");
+  EXPECT_EQ(TitleOf(manager->GetDocuments()[1].get()), "B");
+  EXPECT_EQ(last, manager->GetDocuments()[2].get());
+  EXPECT_EQ(dynamic_cast<kadroDocument&>(*last).OpenedFilePath().Narrow(), InHome("c.lbl"));
+  EXPECT_FALSE(dynamic_cast<kadroDocument&>(*last).IsReadOnly());
+  EXPECT_EQ(manager->SelectedFileCount, 0);
+  // The chosen folder is remembered, and the filter chosen is preselected next time.
+  EXPECT_EQ(DeskTop.CurrentLabelsDir, Home());
+  EXPECT_NE(GetLabelTemplate()->GetFlags() & dtSelected, 0u);
+}
+
+TEST_F(FileRoadsTest, AFileAlreadyOpenIsSkippedWithItsMessageAndARefusedOneEndsTheRoad) {
+  WriteLabel("a.lbl", "A");
+  const std::string b = WriteLabel("b.lbl", "B");
+  WriteLabel("c.lbl", "C");
+  ASSERT_NE(manager->OpenDocument(b), nullptr);
+  ScriptDialog({Home(), "a.lbl", "b.lbl", "c.lbl"});
+  TDocument* last = manager->CreateAnyDoc(std::string(), 0);
+  ASSERT_EQ(manager->GetDocuments().size(), 3u);
+  EXPECT_TRUE(Shown(kMsgAlreadyOpen));
+  EXPECT_EQ(TitleOf(last), "C");
+
+  while (TDocument* d = manager->FirstDocument()) manager->DeleteDocument(d);
+  boxes.clear();
+  ScriptDialog({Home(), "a.lbl", "gone.lbl", "c.lbl"});
+  EXPECT_EQ(manager->CreateAnyDoc(std::string(), 0), nullptr);
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  EXPECT_EQ(TitleOf(manager->FirstDocument()), "A");  // the third is not tried
+  EXPECT_TRUE(Shown(180123));
+}
+
+TEST_F(FileRoadsTest, TheReadOnlyBoxOrAFileWithoutWritePermissionOpensReadOnly) {
+  const std::string a = WriteLabel("a.lbl", "A");
+  ScriptDialog({a}, 1, true);
+  Command(CM_FILEOPEN);
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  EXPECT_TRUE(dynamic_cast<kadroDocument&>(*manager->FirstDocument()).IsReadOnly());
+  EXPECT_FALSE(manager->bReadOnlyOpen);  // raised for that one document only
+
+  // A stock opens through the application; the manager's read-only flag gives it 0x1001.
+  const std::string stk = WriteStock("s.stk", 5000);
+  manager->bReadOnlyOpen = true;
+  auto* stock = dynamic_cast<TStockDocument*>(manager->CreateDoc(GetStockTemplate(), stk, nullptr, dtNoAutoView));
+  manager->bReadOnlyOpen = false;
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(stock->GetOpenMode(), 0x1001);
+  auto* writable = dynamic_cast<TStockDocument*>(manager->CreateDoc(GetStockTemplate(), WriteStock("w.stk", 1), nullptr, dtNoAutoView));
+  ASSERT_NE(writable, nullptr);
+  EXPECT_EQ(writable->GetOpenMode(), 0x1003);
+
+  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+  const std::string locked = WriteStock("locked.stk", 5000);
+  ::chmod(locked.c_str(), 0444);
+  auto* lockedDoc = dynamic_cast<TStockDocument*>(manager->CreateDoc(GetStockTemplate(), locked, nullptr, dtNoAutoView));
+  ASSERT_NE(lockedDoc, nullptr);
+  EXPECT_EQ(lockedDoc->GetOpenMode(), 0x1001);
+  const std::string b = WriteLabel("b.lbl", "B");
+  ::chmod(b.c_str(), 0444);
+  ScriptDialog({b});
+  Command(CM_FILEOPEN);
+  EXPECT_TRUE(dynamic_cast<kadroDocument*>(manager->FindDocument(b))->IsReadOnly());
+}
+
+TEST_F(FileRoadsTest, AStockSavesAsTheWritersStreamAndReadsBackTheSameSettings) {
+  const std::string path = WriteStock("sheet.stk", 6200);
+  TStockDocument expected(nullptr, manager);
+  expected.GetLabel()->GetSettings().LabelSizeX = 6200;
+  expected.GetLabel()->GetSettings().Title = "Sheet";
+  std::stringstream stream;
+  expected.GetLabel()->AttachOutStream(&stream, 0);
+  ASSERT_TRUE(expected.GetLabel()->Write());
+  expected.GetLabel()->AttachOutStream(nullptr, 0);
+  EXPECT_EQ(ReadAll(path), stream.str());
+
+  auto* again = dynamic_cast<TStockDocument*>(manager->CreateDoc(GetStockTemplate(), path, nullptr, dtNoAutoView));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetLabel()->GetSettings().LabelSizeX, 6200);
+  EXPECT_EQ(again->GetLabel()->GetSettings().Title, "Sheet");
+  EXPECT_FALSE(again->IsDirty());
+  EXPECT_FALSE(again->IsOpen());  // streams live only inside Open and Commit
+  EXPECT_EQ(again->GetTitle(), "sheet.stk");
+  EXPECT_EQ(again->PropertyCount(), 5);
+}
+
+TEST_F(FileRoadsTest, AFailedStockSaveKeepsTheOldFileAndTheChanges) {
+  const std::string path = WriteStock("sheet.stk", 6200);
+  const std::string before = ReadAll(path);
+  auto* doc = dynamic_cast<TStockDocument*>(manager->CreateDoc(GetStockTemplate(), path, nullptr, dtNoAutoView));
+  ASSERT_NE(doc, nullptr);
+  doc->GetLabel()->GetSettings().LabelSizeX = 9999;
+  doc->SetDirty(true);
+  TStockDocument::WriteFault = [] { return true; };
+  EXPECT_FALSE(doc->Commit(false));
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_TRUE(doc->IsDirty());
+  for (const auto& e : std::filesystem::directory_iterator(Home()))
+    EXPECT_EQ(e.path().string().find(".saving"), std::string::npos) << e.path();
+
+  // Save As over another existing file fails the same way.
+  TStockDocument::WriteFault = nullptr;
+  const std::string other = WriteStock("other.stk", 100);
+  TStockDocument::WriteFault = [] { return true; };
+  const std::string otherBefore = ReadAll(other);
+  ScriptDialog({other});
+  manager->SelectSaveTemplate(*doc, true);
+  EXPECT_FALSE(doc->Commit(true));
+  EXPECT_EQ(ReadAll(other), otherBefore);
+  EXPECT_TRUE(doc->IsDirty());
+
+  // A target in a folder that cannot take it is refused before anything is written.
+  boxes.clear();
+  ScriptDialog({InHome("nowhere/x.stk")});
+  EXPECT_EQ(manager->SelectSaveTemplate(*doc, true), nullptr);
+  EXPECT_TRUE(Shown(1281));
+  EXPECT_EQ(doc->GetDocPath(), other);
+  EXPECT_FALSE(std::filesystem::exists(InHome("nowhere")));
+
+  if (geteuid() == 0) return;  // a read-only folder does not stop the superuser
+  TStockDocument::WriteFault = nullptr;
+  ::chmod(Home().c_str(), 0555);
+  EXPECT_FALSE(doc->Commit(true));
+  ::chmod(Home().c_str(), 0755);
+  EXPECT_EQ(ReadAll(other), otherBefore);
+  EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(FileRoadsTest, SaveAsRefusesWhatCannotBeSavedAndConvertsWhatCan) {
+  SilentMode = false;
+  // A read-only label proposes a copy beside it; its own file is refused.
+  const std::string a = WriteLabel("a.lbl", "A");
+  manager->bReadOnlyOpen = true;
+  TDocument* doc = manager->OpenDocument(a);
+  manager->bReadOnlyOpen = false;
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(manager->GetCurrentDoc(), doc);
+  ScriptDialog({a});
+  Command(CM_FILESAVEAS);
+  EXPECT_EQ(shownName, InHome(LoadResString(9108) + " a.lbl"));
+  EXPECT_TRUE(Shown(1263));
+  EXPECT_EQ(doc->GetDocPath(), a);
+
+  // A read-only label saved under a new name becomes a writable document of that file.
+  boxes.clear();
+  const std::string copy = InHome("copy.lbl");
+  ScriptDialog({copy});
+  Command(CM_FILESAVEAS);
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  TDocument* writable = manager->FirstDocument();
+  EXPECT_EQ(writable->GetDocPath(), copy);
+  EXPECT_FALSE(dynamic_cast<kadroDocument&>(*writable).IsReadOnly());
+  EXPECT_EQ(TitleOf(writable), "A");
+  EXPECT_TRUE(std::filesystem::exists(copy));
+
+  // A modified label does not become a stock; an unmodified one does, emptied.
+  dynamic_cast<kadroDocument&>(*writable).SetDirty(true);
+  ScriptDialog({InHome("sheet.stk")}, 2);
+  Command(CM_FILESAVEAS);
+  ASSERT_EQ(shownFilters.size(), 2u);  // label and stock; the text label is hidden
+  EXPECT_TRUE(Shown(1162));
+  EXPECT_EQ(writable->GetDocPath(), copy);
+  dynamic_cast<kadroDocument&>(*writable).SetDirty(false);
+  kadro::test::AddSampleObject(*dynamic_cast<kadroDocument&>(*writable).GetLabel(), KindText, 1);
+  Command(CM_FILESAVEAS);
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  auto* stock = dynamic_cast<TStockDocument*>(manager->FirstDocument());
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(stock->GetDocPath(), InHome("sheet.stk"));
+  EXPECT_TRUE(stock->GetLabel()->IsStockLabel());
+  EXPECT_TRUE(stock->GetLabel()->Objects.Empty());
+  EXPECT_TRUE(std::filesystem::exists(InHome("sheet.stk")));
+
+  // A stock is offered only the stock template.
+  ScriptDialog({});
+  Command(CM_FILESAVEAS);
+  ASSERT_EQ(shownFilters.size(), 1u);
+  EXPECT_EQ(shownFilters[0].pattern, "*.stk");
+}
+
+TEST_F(FileRoadsTest, SaveAsAsTextLabelNeedsALabelATextLabelCanHoldAndLbtBecomesLblWithoutTheOption) {
+  const std::string a = WriteLabel("a.lbl", "A");
+  TDocument* doc = manager->OpenDocument(a);
+  ASSERT_NE(doc, nullptr);
+  DeskTop.EnableLBTFiles = true;
+  kadro::test::AddSampleObject(*dynamic_cast<kadroDocument&>(*doc).GetLabel(), KindOle, 1);
+  ScriptDialog({InHome("a.lbt")}, 3);
+  Command(CM_FILESAVEAS);
+  ASSERT_EQ(shownFilters.size(), 3u);
+  EXPECT_EQ(shownFilters[2].pattern, "*.lbt");
+  EXPECT_TRUE(Shown(1168));
+  EXPECT_EQ(doc->GetDocPath(), a);
+  EXPECT_FALSE(std::filesystem::exists(InHome("a.lbt")));
+
+  manager->DeleteDocument(doc);
+  doc = manager->OpenDocument(WriteLabel("b.lbl", "B"));
+  boxes.clear();
+  Command(CM_FILESAVEAS);
+  EXPECT_FALSE(Shown(1168));
+  EXPECT_TRUE(dynamic_cast<kadroDocument&>(*doc).TextLabel);
+  EXPECT_EQ(doc->GetTemplate(), GetAltLabelTemplate());
+  EXPECT_TRUE(kadroDocument::IsTextLabelFile(InHome("a.lbt")));
+  EXPECT_EQ(doc->GetDocPath(), InHome("a.lbt"));
+
+  // Without the option a text label is offered no text format and its ".lbt" name becomes ".lbl".
+  DeskTop.EnableLBTFiles = false;
+  ScriptDialog({});
+  Command(CM_FILESAVEAS);
+  EXPECT_EQ(shownName, InHome("a.lbl"));
+  EXPECT_EQ(shownFilters.size(), 2u);
+}
+
+TEST_F(FileRoadsTest, TheSaveChangesCheckDropsChangesUnaskedForAutomationAndCopiesAReadOnlyDocument) {
+  const std::string a = WriteLabel("a.lbl", "A");
+  TDocument* doc = manager->OpenDocument(a);
+  dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "changed";
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  AutomationStart = true;
+  EXPECT_TRUE(manager->FlushDocument(*doc));
+  AutomationStart = false;
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(doc->IsDirty());
+  manager->DeleteDocument(doc);
+
+  // Read-only, answered Yes: a copy under the proposed name; the document stays, unmodified.
+  const std::string before = ReadAll(a);
+  manager->bReadOnlyOpen = true;
+  doc = manager->OpenDocument(a);
+  manager->bReadOnlyOpen = false;
+  ASSERT_NE(doc, nullptr);
+  dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "changed";
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  boxAnswer = IDYES;
+  const std::string proposed = InHome(LoadResString(9108) + "a.lbl");
+  SetDialogResponder([&](TWindow& w) {
+    auto& chooser = dynamic_cast<fl::TFileChooser&>(w);
+    shownName = chooser.InitialName();
+    chooser.Choose(chooser.InitialName());
+    return IDOK;
+  });
+  EXPECT_TRUE(manager->FlushDocument(*doc));
+  EXPECT_EQ(shownName, proposed);
+  EXPECT_FALSE(doc->IsDirty());
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
+  EXPECT_EQ(doc->GetDocPath(), a);
+  EXPECT_EQ(ReadAll(a), before);
+  kadroDocManager other(dmMDI, nullptr, {});
+  kadroDocument copy(nullptr, &other);
+  copy.SetDocPath(proposed);
+  ASSERT_TRUE(copy.InitDoc() && copy.Open(0));
+  EXPECT_EQ(copy.GetLabel()->GetSettings().Title, "changed");
+}
+
+}  // namespace
