@@ -20,6 +20,9 @@
 #include "app/ToolbarCalls.h"
 #include "app/kadroAboutDlg.h"
 #include "wizards/TRectWizard.h"
+#include "app/TOpenWizard.h"
+#include "label/TLabelEditorHooks.h"
+#include "labelfile/TLabelOpenDialog.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
@@ -181,8 +184,22 @@ void InstallLabelWindowHooks() {
   SetLabelWindowHooks(std::move(hooks));
 }
 
+void InstallLabelFileDialogHook() {
+  TLabelEditorHooks hooks = LabelEditorHooks();
+  hooks.LabelFileDialog = [](TLabel&) -> std::string {
+    TApplication* app = TApplication::Current();
+    // The label files of both forms; the preview reads either.
+    TLabelOpenDialog dialog(app ? app->GetMainWindow() : nullptr, "Tessaly Label (*.lbl;*.lbt)|*.lbl;*.lbt|",
+                            DeskTop.CurrentLabelsDir, kLabelOpenDialogTemplate, LoadResString(kInsertLabelTitle));
+    return dialog.Execute() == IDOK ? dialog.GetFileName() : std::string();
+  };
+  SetLabelEditorHooks(std::move(hooks));
+}
+
 kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(registrar) {
   InstallLabelWindowHooks();
+  InstallLabelFileDialogHook();
+  kadroDocManager::RecentFileHook = AddToRecentFiles;
   JobCommandRunner = [this](int mode, const std::u16string& line, bool oemFlag) {
     return RunJobCommand(mode, line, oemFlag);
   };
@@ -194,6 +211,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
 
 kadroApp::~kadroApp() {
   JobCommandRunner = nullptr;
+  kadroDocManager::RecentFileHook = nullptr;
   StopAutomationServer();
   // The documents go first: their closing views still lower the client's child count.
   SetDocManager(nullptr);

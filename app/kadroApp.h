@@ -27,6 +27,10 @@ inline constexpr const char* AppName = "Zarezur Ida";
 // Lets the error report find the active label window of the main window's MDI client and
 // activate it again after the report.
 void InstallLabelWindowHooks();
+// The label open dialog with its preview, for the insertion of a label file.
+void InstallLabelFileDialogHook();
+inline constexpr unsigned kLabelOpenDialogTemplate = 1001;
+inline constexpr unsigned kInsertLabelTitle = 9109;
 
 class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   DECLARE_RESPONSE_TABLE(kadroApp);

@@ -147,9 +147,10 @@ void TFileChooser::StoreAnswer(std::vector<uint8_t>& block) const {
 
 namespace {
 
-long RunFileDialog(bool save, std::vector<uint8_t>& block) {
+long RunFileDialog(bool save, std::vector<uint8_t>& block, std::function<void(const std::string&)> selectionChanged) {
   if (block.size() != DialogBlockSize || GetBlockValue(block, BlockSizeOffset) != DialogBlockSize) return 2;
   TFileChooser chooser(save, block);
+  chooser.OnSelectionChanged = std::move(selectionChanged);
   int answer = IDCANCEL;
   if (GetWindowBackend().HasDisplay() && !GetDialogResponder()) {
     answer = RunGtkFileChooser(chooser, static_cast<HWND>(GetBlockValue(block, OwnerOffset)));
@@ -163,8 +164,10 @@ long RunFileDialog(bool save, std::vector<uint8_t>& block) {
 
 }  // namespace
 
-long KadroFileOpenDialog(std::vector<uint8_t>& block) { return RunFileDialog(false, block); }
+long KadroFileOpenDialog(std::vector<uint8_t>& block, std::function<void(const std::string&)> selectionChanged) {
+  return RunFileDialog(false, block, std::move(selectionChanged));
+}
 
-long KadroFileSaveDialog(std::vector<uint8_t>& block) { return RunFileDialog(true, block); }
+long KadroFileSaveDialog(std::vector<uint8_t>& block) { return RunFileDialog(true, block, nullptr); }
 
 }  // namespace kadro::platform::filelib

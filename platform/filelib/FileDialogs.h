@@ -11,6 +11,7 @@
 #include "platform/framework/TWindow.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ class TFileChooser : public TWindow {
   void SelectFilter(int position) { filterPosition_ = position; }
   void SetReadOnly(bool on) { readOnly_ = on; }
 
+  // The file the user has selected so far changed (previews follow it).
+  std::function<void(const std::string&)> OnSelectionChanged;
+  void SelectionChanged(const std::string& path) {
+    if (OnSelectionChanged) OnSelectionChanged(path);
+  }
+
   // Writes the answer into the block.
   void StoreAnswer(std::vector<uint8_t>& block) const;
 
@@ -93,7 +100,9 @@ std::vector<TFileChooser::Filter> ParseFilterText(const std::string& text);
 
 // 0 when a file was chosen (the block holds the answer), 1 when the dialog was cancelled, 2 for a
 // block that is not one (wrong size field).
-long KadroFileOpenDialog(std::vector<uint8_t>& block);
+// With a selection handler, every change of the selected file is told to it while the dialog runs.
+long KadroFileOpenDialog(std::vector<uint8_t>& block,
+                         std::function<void(const std::string&)> selectionChanged = nullptr);
 long KadroFileSaveDialog(std::vector<uint8_t>& block);
 
 }  // namespace kadro::platform::filelib

@@ -46,6 +46,14 @@ void AddFilters(GtkFileChooser* fc, const TFileChooser& chooser, std::vector<Gtk
   if (pos >= 1 && static_cast<size_t>(pos) <= made.size()) gtk_file_chooser_set_filter(fc, made[pos - 1]);
 }
 
+void SelectionChangedThunk(GtkFileChooser* fc, gpointer data) {
+  auto* chooser = static_cast<TFileChooser*>(data);
+  if (gchar* name = gtk_file_chooser_get_filename(fc)) {
+    chooser->SelectionChanged(name);
+    g_free(name);
+  }
+}
+
 }  // namespace
 
 int RunGtkFileChooser(TFileChooser& chooser, HWND) {
@@ -69,6 +77,7 @@ int RunGtkFileChooser(TFileChooser& chooser, HWND) {
     const auto slash = n.find_last_of("/\\");
     gtk_file_chooser_set_current_name(fc, (slash == std::string::npos ? n : n.substr(slash + 1)).c_str());
   }
+  if (chooser.OnSelectionChanged) g_signal_connect(fc, "selection-changed", G_CALLBACK(SelectionChangedThunk), &chooser);
   int answer = IDCANCEL;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(fc);
