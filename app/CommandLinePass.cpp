@@ -1,6 +1,7 @@
 // The second pass over the command line, run once the main window, the MDI client and the
 // document manager exist: job files, label files to open, the print switch.
 #include "app/kadroApp.h"
+#include "labelfile/kadroDocManager.h"
 
 #include "app/JobFileRunner.h"
 #include "app/JobLabelDocuments.h"
@@ -152,6 +153,19 @@ void kadroApp::CmProcessCommandLine() {
         break;
       }
       opened.push_back(doc);
+    }
+  }
+  // Stock files named on the command line open as stocks in their own windows.
+  if (Contains(text, {".stk", ".STK"}) && GetDocManager() != nullptr) {
+    auto* manager = dynamic_cast<kadroDocManager*>(GetDocManager());
+    for (size_t i = 1; manager != nullptr && i < ProgramArguments.size(); ++i) {
+      if (!Contains(ProgramArguments[i], {".stk", ".STK"})) continue;
+      const std::string name = RebuildSplitName(text, i);
+      if (manager->OpenFile(name) == nullptr) {
+        ReportError(nullptr, 180123, nullptr, ("LabelName=" + name).c_str());
+        JobRunFailed = true;
+        break;
+      }
     }
   }
   const bool dde = Contains(text, {"/dde", "/DDE"});

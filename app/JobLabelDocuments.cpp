@@ -6,23 +6,30 @@
 #include "platform/core/TextConv.h"
 #include "platform/framework/TXOwl.h"
 
-#include <memory>
 
 kadroDocument* OpenLabelDocument(TDocManager& manager, const std::string& path) {
-  auto doc = std::make_unique<kadroDocument>(nullptr, dynamic_cast<kadroDocManager*>(&manager));
-  if (!doc->SetDocPath(path) || !doc->InitDoc() || !doc->Open(0)) return nullptr;
+  auto* kadroManager = dynamic_cast<kadroDocManager*>(&manager);
+  if (kadroManager == nullptr) return nullptr;
+  const bool keptSuppression = SuppressOpenFailureMessage;
+  SuppressOpenFailureMessage = true;
+  TDocument* opened = kadroManager->OpenFile(path);
+  SuppressOpenFailureMessage = keptSuppression;
+  auto* doc = dynamic_cast<kadroDocument*>(opened);
+  if (doc == nullptr) {
+    if (opened != nullptr) manager.DeleteDocument(opened);
+    return nullptr;
+  }
   // Reading names the label's printer; binding to it (driver companion, scales, the objects laid
-  // out for it) is what opening a label window does, and a print needs it as well.
+  // out for it) is what a print needs.
   if (TLabel* label = doc->GetLabel()) {
     try {
       label->ChangePrinter(false, false, true);
     } catch (const TXOwl&) {
+      manager.DeleteDocument(doc);
       return nullptr;
     }
   }
-  kadroDocument* opened = doc.get();
-  manager.AddDocument(std::move(doc));
-  return opened;
+  return doc;
 }
 
 kadroDocument* FindLabelDocument(TDocManager& manager, const std::string& path) {

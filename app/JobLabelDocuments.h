@@ -1,7 +1,6 @@
-// The least the job commands and the command line need of the document manager: open a label
-// file as a document the manager keeps, find an open one by its path, the label the user works
-// on, and close a document again. Kept apart so that the full document manager can take their
-// place.
+// What the job commands and the command line ask of the document manager: open a label file
+// through the manager's open road (bound to its printer, ready to print), find an open one by its
+// path, the label the user works on, and close a document again.
 #pragma once
 
 #include <string>
@@ -9,7 +8,9 @@
 class TDocManager;
 class kadroDocument;
 
-// Opens a label file into a new document of the manager; null when it cannot be read.
+// The label document of the file, opened through the manager's open road when it is not open
+// yet; null when it cannot be read or is no label. The road's own "cannot open" message is left
+// to the caller, who reports the failure in its own words.
 kadroDocument* OpenLabelDocument(TDocManager& manager, const std::string& path);
 // The open label document of that path (letter case ignored), or null.
 kadroDocument* FindLabelDocument(TDocManager& manager, const std::string& path);

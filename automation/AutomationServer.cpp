@@ -44,17 +44,14 @@ HRESULT_T OpenForClient(const std::string& path, TAutoDescriptor& out) {
   TApplication* app = TApplication::Current();
   auto* manager = app ? dynamic_cast<kadroDocManager*>(app->GetDocManager()) : nullptr;
   if (!manager) return MK_E_CANTOPENFILE;
-  for (const auto& d : manager->GetDocuments()) {
-    if (auto* doc = dynamic_cast<kadroDocument*>(d.get()); doc && doc->GetDocPath() == path) {
-      out = TAutoDescriptor{doc, kadroDocumentClass, 0};
-      return S_OK_;
-    }
-  }
-  auto doc = std::make_unique<kadroDocument>(nullptr, manager);
-  doc->SetDocPath(path);
-  if (!doc->InitDoc() || !doc->Open(0)) return MK_E_CANTOPENFILE;
-  out = TAutoDescriptor{doc.get(), kadroDocumentClass, 0};
-  manager->AddDocument(std::move(doc));
+  // The manager's open road: the document already open under the path, else one read from it.
+  const bool keptSuppression = SuppressOpenFailureMessage;
+  SuppressOpenFailureMessage = true;
+  TDocument* opened = manager->OpenFile(path);
+  SuppressOpenFailureMessage = keptSuppression;
+  auto* doc = dynamic_cast<kadroDocument*>(opened);
+  if (doc == nullptr) return MK_E_CANTOPENFILE;
+  out = TAutoDescriptor{doc, kadroDocumentClass, 0};
   return S_OK_;
 }
 

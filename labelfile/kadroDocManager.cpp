@@ -3,6 +3,7 @@
 #include "designwin/kadroClient.h"
 #include "labelfile/TStockDocument.h"
 #include "labelfile/kadroDocument.h"
+#include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TMDIClient.h"
@@ -142,6 +143,22 @@ TDocument* kadroDocManager::OpenDocument(const std::string& path) {
   if (tpl == nullptr) return nullptr;
   try {
     return CreateDoc(tpl, path, nullptr, 0);
+  } catch (const TXOwl& e) {
+    ReportError(nullptr, e.ResId() != 0 ? static_cast<int>(e.ResId()) : -2);
+    return nullptr;
+  }
+}
+
+TDocument* kadroDocManager::OpenFile(const std::string& path, uint32_t flags) {
+  if (path.empty()) return nullptr;
+  if (TDocument* open = FindDocument(path)) return open;
+  const auto dot = path.find_last_of('.');
+  const bool stock = dot != std::string::npos && kadro::platform::EqualsNoCase(path.substr(dot), ".stk");
+  TDocTemplate* tpl = stock ? StockTemplate() : FindTemplateForPath(path);
+  if (tpl == nullptr) tpl = LabelTemplate();
+  if (tpl == nullptr) return nullptr;
+  try {
+    return CreateDoc(tpl, path, nullptr, flags & ~dtNewDoc);
   } catch (const TXOwl& e) {
     ReportError(nullptr, e.ResId() != 0 ? static_cast<int>(e.ResId()) : -2);
     return nullptr;

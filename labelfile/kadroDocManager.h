@@ -63,6 +63,11 @@ class kadroDocManager : public TDocManager {
   // The document open under the path, else a new one read from the file through the matching
   // template (with its view). Null when no template matches or the file cannot be read.
   TDocument* OpenDocument(const std::string& path);
+  // The open road of the program's own paths (command line, job files, automation, recent
+  // files): the document open under the path, else one made through its template and read; a
+  // ".stk" file is a stock, a name no visible template knows is a label. Flags as CreateDoc's
+  // (dtNoAutoView: no window). Null when it cannot be read.
+  TDocument* OpenFile(const std::string& path, uint32_t flags = 0);
 
   // Hides the text-label template (hidden, filter "*.999") / gives it back "*.lbt", visible.
   void HideTextLabelTemplate();

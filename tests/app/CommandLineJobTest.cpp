@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/AppMain.h"
+#include "labelfile/TStockDocument.h"
 #include "app/ExampleLabel.h"
 #include "app/ModuleRegistration.h"
 #include "app/StartFlags.h"
@@ -137,6 +138,25 @@ TEST_F(CommandLineJobTest, ALabelPathSplitAtItsBlankIsPutTogetherAgain) {
   // What a shell hands over for an unquoted path with a blank: two arguments.
   EXPECT_EQ(Start({"-p", InHome("My"), "Labels/box.lbl"}), 0) << ::testing::PrintToString(boxes);
   EXPECT_TRUE(fs::exists(InHome("shelf-0001.png"))) << ::testing::PrintToString(boxes);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandLineJobTest, AStockNamedOnTheCommandLineOpensAsAStock) {
+  const std::string stock = InHome("sheet.stk");
+  {
+    TStockDocument doc;
+    doc.SetDocPath(stock);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  EXPECT_EQ(Start({stock}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  ResetProcessState();
+  boxes.clear();
+  EXPECT_EQ(Start({InHome("missing.stk")}), 1);
+  EXPECT_FALSE(boxes.empty());
 }
 
 }  // namespace

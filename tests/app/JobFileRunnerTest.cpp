@@ -5,6 +5,7 @@
 #include "app/ExampleLabel.h"
 #include "app/JobFileRunner.h"
 #include "app/JobLabelDocuments.h"
+#include "app/ModuleRegistration.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
@@ -58,7 +59,7 @@ class JobFileRunnerTest : public kadro::test::KadroTest {
     DeskTop.LabelsDir = fs::path(labelPath).parent_path().string();
     jobs = InHome("jobs");
     fs::create_directories(jobs);
-    manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, std::vector<TDocTemplate*>{});
+    manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, DocumentTemplates());
     runner = std::make_unique<TJobFileRunner>(&client, manager.get());
     SetMessageBoxDisplay([this](const TMessageBoxInfo& b) { boxes.push_back(b.caption + ": " + b.text); });
   }
@@ -236,7 +237,7 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
     JobIgnoreErrors = false;
     fs::remove(jobs + "/after.txt");
     runner.reset();
-    manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, std::vector<TDocTemplate*>{});
+    manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, DocumentTemplates());
     runner = std::make_unique<TJobFileRunner>(&client, manager.get());
     const bool ok = Run(c.lines + "CREATEFILE after.txt\n");
     EXPECT_EQ(fs::exists(jobs + "/after.txt"), c.goesOn) << c.lines;
