@@ -119,6 +119,20 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   void CmWebSupport();
   void CmNothing() {}
 
+  // Commands 112 and 119: a job file chosen in the open dialog runs in mode 1 or 3, on the label
+  // of the active window when there is one.
+  void CmRunJobFile();
+  void CmRunJobFileMode3();
+  void RunChosenJobFile(int mode, unsigned commandId);
+  // Command 654: labels opened from the templates folder become new, unnamed labels.
+  void CmNewFromTemplate();
+  // Command 131: a file of a foreign format, chosen among the importers' formats, becomes a new,
+  // unnamed label (message 1169 without importers).
+  void CmImport();
+  // The open dialog of these commands: the chosen file (empty when cancelled) and its filter
+  // position from 1.
+  std::string ChooseFileToOpen(const std::string& filter, const std::string& folder, int* filterPosition = nullptr);
+
   // Job files by extension: ".xml" 2, ".csv" 3, any other 0 (a plain job file).
   static int GetJobFileKind(const std::string& fileName);
   // The plain job file made from an XML or CSV job file: none is made (empty name), so that
