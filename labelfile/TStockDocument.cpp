@@ -84,6 +84,7 @@ bool TStockDocument::InitDoc() {
     if (!readOnly && TNTSecurity().GetEffectiveRights(path, rights)) readOnly = (rights & TNTSecurity::WriteRight) == 0;
   }
   openMode_ = (manager_ != nullptr && manager_->bReadOnlyOpen) || readOnly ? ReadOnlyOpenMode : ReadWriteOpenMode;
+  openedPath_ = path;
   return true;
 }
 
@@ -107,6 +108,8 @@ bool TStockDocument::Open(int, const std::string& path) {
 bool TStockDocument::Commit(bool) {
   const std::string& target = GetDocPath();
   if (target.empty()) return false;
+  // A stock opened read-only never writes over its own file (Save As gives it another).
+  if (IsReadOnly() && target == openedPath_) return false;
   const std::string saving = StockSavingPath(target);
   std::unique_ptr<TStockOutStream> out = OutStream(WriteMode, saving);
   if (!out) {

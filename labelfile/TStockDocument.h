@@ -94,4 +94,6 @@ class TStockDocument : public TDocument, public TCommonDocData {
   bool dirty_ = false;
   int openMode_ = ReadWriteOpenMode;
   std::string title_;
+  // The file the open mode was decided for.
+  std::string openedPath_;
 };

@@ -362,8 +362,7 @@ void kadroDocManager::CmFileSave() {
   TextLabelTemplateShown shown{*this};
   TDocument* doc = GetCurrentDoc();
   if (doc == nullptr) return;
-  auto* label = dynamic_cast<kadroDocument*>(doc);
-  if (label != nullptr && label->IsReadOnly() && !doc->GetDocPath().empty()) {
+  if (DocumentReadOnly(*doc) && !doc->GetDocPath().empty()) {
     const int answer = kadro::platform::MessageBox(MainHandle(GetApplication()),
                                                    LoadResString(kReadOnlySaveText) + LoadResString(kReadOnlySaveQuestion),
                                                    LoadResString(kReadOnlySaveCaption), MB_YESNO);

@@ -155,6 +155,24 @@ TEST_F(FileRoadsTest, SeveralFilesOpenInTheDialogsOrderAndTheLastOneIsAnswered) 
   EXPECT_NE(GetLabelTemplate()->GetFlags() & dtSelected, 0u);
 }
 
+TEST_F(FileRoadsTest, TheDialogBlockCarriesTheOfferedTemplatesAndThePreselectedOne) {
+  const std::vector<TDocTemplate*> templates = {GetLabelTemplate(), GetStockTemplate()};
+  std::vector<uint8_t> block;
+  manager->FillFileDialogBlock(block, templates, "/labels", 1, fl::DialogMultiSelect, false);
+  ASSERT_EQ(block.size(), 0x1183Cu);
+  EXPECT_EQ(fl::GetBlockValue(block, 0x0), 0x1183Cu);
+  EXPECT_EQ(fl::GetBlockValue(block, 0x4), static_cast<uint32_t>(main->GetHandle()));
+  EXPECT_EQ(fl::GetBlockText(block, 0x10212), u"Tessaly Label (*.lbl)|*.lbl|Tessaly Stock (*.stk)|*.stk|");
+  EXPECT_EQ(fl::GetBlockText(block, 0x11212), u"/labels");
+  EXPECT_EQ(fl::GetBlockText(block, 0x11626), u"stk");
+  EXPECT_EQ(fl::GetBlockValue(block, 0x11834), 0x200u);
+  EXPECT_EQ(fl::GetBlockValue(block, 0x11838), 2u);
+  // The first template is preselected by 0.
+  manager->FillFileDialogBlock(block, templates, "", 0, 0, true);
+  EXPECT_EQ(fl::GetBlockValue(block, 0x11838), 0u);
+  EXPECT_EQ(fl::GetBlockText(block, 0x11626), u"lbl");
+}
+
 TEST_F(FileRoadsTest, AFileAlreadyOpenIsSkippedWithItsMessageAndARefusedOneEndsTheRoad) {
   WriteLabel("a.lbl", "A");
   const std::string b = WriteLabel("b.lbl", "B");
@@ -190,6 +208,10 @@ TEST_F(FileRoadsTest, TheReadOnlyBoxOrAFileWithoutWritePermissionOpensReadOnly) 
   manager->bReadOnlyOpen = false;
   ASSERT_NE(stock, nullptr);
   EXPECT_EQ(stock->GetOpenMode(), 0x1001);
+  const std::string before = ReadAll(stk);
+  stock->GetLabel()->GetSettings().LabelSizeX = 1;
+  EXPECT_FALSE(stock->Commit(true));  // never over its own file
+  EXPECT_EQ(ReadAll(stk), before);
   auto* writable = dynamic_cast<TStockDocument*>(manager->CreateDoc(GetStockTemplate(), WriteStock("w.stk", 1), nullptr, dtNoAutoView));
   ASSERT_NE(writable, nullptr);
   EXPECT_EQ(writable->GetOpenMode(), 0x1003);
