@@ -270,6 +270,9 @@ TDocument* kadroDocManager::RecreateWith(TDocument& doc, TDocTemplate* tpl, bool
   if (common == nullptr) throw TXOwl("Can not downcast kadroDoc");
   TLabel* label = common->GetLabel();
   common->DetachLabel();
+  // The old document's windows go with it; the label must not point at them afterwards.
+  label->Window = nullptr;
+  label->View = nullptr;
   SetDocumentDirty(&doc, false);
   if (auto* s = dynamic_cast<TStockDocument*>(&doc)) s->SetDirty(false);
   DeleteDocument(&doc);

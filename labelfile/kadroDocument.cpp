@@ -1,5 +1,7 @@
 #include "labelfile/kadroDocument.h"
 
+#include "labelfile/TStockDocument.h"
+
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -453,6 +455,7 @@ bool kadroDocument::ExchangeSummaryProperties(bool write) {
 
 void SetDocumentDirty(TDocument* document, bool flag) {
   if (auto* doc = dynamic_cast<kadroDocument*>(document)) doc->SetDirty(flag);
+  if (auto* stock = dynamic_cast<TStockDocument*>(document)) stock->SetDirty(flag);
 }
 
 long kadroDocument::GetDevModeSize() const {

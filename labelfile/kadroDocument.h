@@ -108,5 +108,5 @@ class kadroDocument : public TDocument, public TCommonDocData, public TAutoServe
   std::string title_;
 };
 
-// Sets a document's modified flag (label documents; others have none here).
+// Sets a document's modified flag (label and stock documents).
 void SetDocumentDirty(TDocument* document, bool flag);
