@@ -2,6 +2,7 @@
 
 #include "automation/AutomationServer.h"
 #include "labelfile/TIO.h"
+#include "objects/TRectangle.h"
 #include "labelfile/TProfileIO.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
@@ -412,6 +413,38 @@ TEST_F(ExchangeTest, TheObjectDialogReturnsOnlyTheRange) {
   EXPECT_EQ(record.ReadSelectionType, 1);
   EXPECT_EQ(record.FieldTypeID, 1) << "the field type is not taken back";
   EXPECT_EQ(tag.PrinterSettings.AntennaOffset, 0) << "the other sections are not read back";
+}
+
+// An object's read binding goes through the same dialog: accepted, the object takes its range back
+// and the label is changed; cancelled, nothing moves.
+TEST_F(ExchangeTest, AnObjectsBindingIsEditedInTheObjectDialog) {
+  Tag().SetTagType(7, false);
+  TRectangle object(label.get(), 5);
+  object.RfidStart = 2;
+  object.RfidLength = 4;
+  object.RfidExtra = 1;
+  object.RfidFieldType = 3;
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = dynamic_cast<kadro::platform::TRFIDDialogWindow&>(w);
+    EXPECT_EQ(d.Value("DetailedRead", "RFStartingByte"), "2");
+    EXPECT_EQ(d.Value("DetailedRead", "FieldTypeID"), "3");
+    d.SetValue("DetailedRead", "RFStartingByte", "6");
+    d.SetValue("DetailedRead", "RFLengthInBytes", "8");
+    return IDOK;
+  });
+  label->DocumentModified = false;
+  EXPECT_TRUE(object.EditRFIDBinding(nullptr));
+  EXPECT_EQ(object.RfidStart, 6);
+  EXPECT_EQ(object.RfidLength, 8);
+  EXPECT_EQ(object.RfidExtra, 1);
+  EXPECT_EQ(object.RfidFieldType, 3);
+  EXPECT_TRUE(label->DocumentModified);
+
+  SetDialogResponder([](TWindow&) { return IDCANCEL; });
+  label->DocumentModified = false;
+  EXPECT_FALSE(object.EditRFIDBinding(nullptr));
+  EXPECT_EQ(object.RfidStart, 6);
+  EXPECT_FALSE(label->DocumentModified);
 }
 
 }  // namespace
