@@ -191,6 +191,14 @@ TEST_F(FileRoadsTest, AFileAlreadyOpenIsSkippedWithItsMessageAndARefusedOneEndsT
   ASSERT_EQ(manager->GetDocuments().size(), 1u);
   EXPECT_EQ(TitleOf(manager->FirstDocument()), "A");  // the third is not tried
   EXPECT_TRUE(Shown(180123));
+
+  // Only local files are served: a web address is refused, naming it.
+  boxes.clear();
+  ScriptDialog({"HTTP://labels.example/shelf.lbl"});
+  EXPECT_EQ(manager->CreateAnyDoc(std::string(), 0), nullptr);
+  ASSERT_TRUE(Shown(180123));
+  EXPECT_NE(boxes.back().find("LabelName=HTTP://labels.example/shelf.lbl"), std::string::npos);
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
 }
 
 TEST_F(FileRoadsTest, TheReadOnlyBoxOrAFileWithoutWritePermissionOpensReadOnly) {
