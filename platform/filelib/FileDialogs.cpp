@@ -147,7 +147,7 @@ void TFileChooser::StoreAnswer(std::vector<uint8_t>& block) const {
 
 namespace {
 
-long RunFileDialog(bool save, std::vector<uint8_t>& block, std::function<void(const std::string&)> selectionChanged) {
+long RunFileDialog(bool save, std::vector<uint8_t>& block, std::function<TFileChooser::Preview(const std::string&)> selectionChanged) {
   if (block.size() != DialogBlockSize || GetBlockValue(block, BlockSizeOffset) != DialogBlockSize) return 2;
   TFileChooser chooser(save, block);
   chooser.OnSelectionChanged = std::move(selectionChanged);
@@ -164,7 +164,7 @@ long RunFileDialog(bool save, std::vector<uint8_t>& block, std::function<void(co
 
 }  // namespace
 
-long KadroFileOpenDialog(std::vector<uint8_t>& block, std::function<void(const std::string&)> selectionChanged) {
+long KadroFileOpenDialog(std::vector<uint8_t>& block, std::function<TFileChooser::Preview(const std::string&)> selectionChanged) {
   return RunFileDialog(false, block, std::move(selectionChanged));
 }
 

@@ -9,9 +9,11 @@
 #pragma once
 
 #include "platform/framework/TWindow.h"
+#include "platform/gdi/TDib.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,10 +78,16 @@ class TFileChooser : public TWindow {
   void SelectFilter(int position) { filterPosition_ = position; }
   void SetReadOnly(bool on) { readOnly_ = on; }
 
-  // The file the user has selected so far changed (previews follow it).
-  std::function<void(const std::string&)> OnSelectionChanged;
-  void SelectionChanged(const std::string& path) {
-    if (OnSelectionChanged) OnSelectionChanged(path);
+  // What a preview pane shows of the selected file: a picture (none: no picture) and lines of
+  // text.
+  struct Preview {
+    std::optional<TDib> picture;
+    std::string text;
+  };
+  // The file the user has selected so far changed; the answer is the preview of it.
+  std::function<Preview(const std::string&)> OnSelectionChanged;
+  Preview SelectionChanged(const std::string& path) {
+    return OnSelectionChanged ? OnSelectionChanged(path) : Preview{};
   }
 
   // Writes the answer into the block.
@@ -102,7 +110,7 @@ std::vector<TFileChooser::Filter> ParseFilterText(const std::string& text);
 // block that is not one (wrong size field).
 // With a selection handler, every change of the selected file is told to it while the dialog runs.
 long KadroFileOpenDialog(std::vector<uint8_t>& block,
-                         std::function<void(const std::string&)> selectionChanged = nullptr);
+                         std::function<TFileChooser::Preview(const std::string&)> selectionChanged = nullptr);
 long KadroFileSaveDialog(std::vector<uint8_t>& block);
 
 }  // namespace kadro::platform::filelib

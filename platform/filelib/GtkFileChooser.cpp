@@ -46,12 +46,44 @@ void AddFilters(GtkFileChooser* fc, const TFileChooser& chooser, std::vector<Gtk
   if (pos >= 1 && static_cast<size_t>(pos) <= made.size()) gtk_file_chooser_set_filter(fc, made[pos - 1]);
 }
 
-void SelectionChangedThunk(GtkFileChooser* fc, gpointer data) {
-  auto* chooser = static_cast<TFileChooser*>(data);
-  if (gchar* name = gtk_file_chooser_get_filename(fc)) {
-    chooser->SelectionChanged(name);
-    g_free(name);
+struct PreviewPane {
+  TFileChooser* chooser;
+  GtkWidget* image;
+  GtkWidget* text;
+};
+
+// The picture of a preview as a pixbuf the pane can show (opaque, top row first).
+GdkPixbuf* PixbufOf(const TDib& dib) {
+  if (dib.Width() <= 0 || dib.Height() <= 0) return nullptr;
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, dib.Width(), dib.Height());
+  if (pb == nullptr) return nullptr;
+  guchar* pixels = gdk_pixbuf_get_pixels(pb);
+  const int stride = gdk_pixbuf_get_rowstride(pb);
+  for (int y = 0; y < dib.Height(); ++y)
+    for (int x = 0; x < dib.Width(); ++x) {
+      const COLORREF c = dib.GetPixel(x, y);
+      guchar* p = pixels + y * stride + x * 3;
+      p[0] = GetRValue(c);
+      p[1] = GetGValue(c);
+      p[2] = GetBValue(c);
+    }
+  return pb;
+}
+
+void UpdatePreviewThunk(GtkFileChooser* fc, gpointer data) {
+  auto* pane = static_cast<PreviewPane*>(data);
+  gchar* name = gtk_file_chooser_get_preview_filename(fc);
+  if (name == nullptr) {
+    gtk_file_chooser_set_preview_widget_active(fc, FALSE);
+    return;
   }
+  const TFileChooser::Preview shown = pane->chooser->SelectionChanged(name);
+  g_free(name);
+  GdkPixbuf* pb = shown.picture ? PixbufOf(*shown.picture) : nullptr;
+  gtk_image_set_from_pixbuf(GTK_IMAGE(pane->image), pb);
+  if (pb != nullptr) g_object_unref(pb);
+  gtk_label_set_text(GTK_LABEL(pane->text), shown.text.c_str());
+  gtk_file_chooser_set_preview_widget_active(fc, pb != nullptr || !shown.text.empty());
 }
 
 }  // namespace
@@ -77,7 +109,20 @@ int RunGtkFileChooser(TFileChooser& chooser, HWND) {
     const auto slash = n.find_last_of("/\\");
     gtk_file_chooser_set_current_name(fc, (slash == std::string::npos ? n : n.substr(slash + 1)).c_str());
   }
-  if (chooser.OnSelectionChanged) g_signal_connect(fc, "selection-changed", G_CALLBACK(SelectionChangedThunk), &chooser);
+  PreviewPane pane{&chooser, nullptr, nullptr};
+  if (chooser.OnSelectionChanged) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    pane.image = gtk_image_new();
+    pane.text = gtk_label_new("");
+    gtk_label_set_line_wrap(GTK_LABEL(pane.text), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(pane.text), 24);
+    gtk_box_pack_start(GTK_BOX(box), pane.image, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), pane.text, FALSE, FALSE, 0);
+    gtk_widget_show_all(box);
+    gtk_file_chooser_set_preview_widget(fc, box);
+    gtk_file_chooser_set_use_preview_label(fc, FALSE);
+    g_signal_connect(fc, "update-preview", G_CALLBACK(UpdatePreviewThunk), &pane);
+  }
   int answer = IDCANCEL;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(fc);

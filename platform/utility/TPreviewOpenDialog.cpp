@@ -16,7 +16,15 @@ int TPreviewOpenDialog::Execute() {
   fl::PutBlockText(block, fl::FilterOffset, kadro::platform::Utf8ToUtf16(filter_));
   fl::PutBlockText(block, fl::InitialFolderOffset, kadro::platform::Utf8ToUtf16(folder_));
   fl::PutBlockValue(block, fl::FlagsOffset, flags_ | fl::DialogHideReadOnly);
-  if (fl::KadroFileOpenDialog(block, [this](const std::string& name) { SelectionChanged(name); }) != 0) return IDCANCEL;
+  const auto preview = [this](const std::string& name) {
+    SelectionChanged(name);
+    fl::TFileChooser::Preview pane;
+    pane.picture = Preview;
+    for (const std::string& line : PreviewTexts)
+      if (!line.empty()) pane.text += (pane.text.empty() ? "" : "\n") + line;
+    return pane;
+  };
+  if (fl::KadroFileOpenDialog(block, preview) != 0) return IDCANCEL;
   const std::vector<std::u16string> chosen = fl::GetChosenList(block);
   if (chosen.empty()) return IDCANCEL;
   fileName_ = kadro::platform::Utf16ToUtf8(chosen.front());

@@ -150,7 +150,10 @@ TEST_F(PreviewLoaderTest, TheRunningDialogFollowsTheSelectionAndAnswersTheChosen
     auto& chooser = dynamic_cast<kadro::platform::filelib::TFileChooser&>(w);
     chooser.SelectionChanged(stock);
     titleSeen = dialog.PreviewTexts[TPreviewOpenDialog::TitleText];
-    chooser.SelectionChanged(label);
+    // What the dialog's pane gets: the picture and the texts, one a line.
+    const auto pane = chooser.SelectionChanged(label);
+    EXPECT_TRUE(pane.picture.has_value());
+    EXPECT_EQ(pane.text, "Ana\nNorth store\nShelf");
     chooser.Choose(label);
     return IDOK;
   });
