@@ -7,6 +7,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TMDIClient.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
 #include "designwin/TOnScreenEdit.h"
 #include "label/TLabel.h"
@@ -438,8 +439,10 @@ bool kadroDocManager::FlushDocument(TDocument& doc) {
       answer = true;
       break;
     }
-    // A commit that failed asks again; a silent or automation run would only fail again.
-    if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart) return false;
+    // A commit that failed asks again. Without a person to answer (a silent or automation run,
+    // no display) the same answer would fail forever.
+    if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart || !GetWindowBackend().HasDisplay())
+      return false;
   }
   if (answer && hadNoPath && !doc.GetDocPath().empty()) AddRecent(doc);
   return answer;

@@ -425,4 +425,40 @@ TEST_F(FileRoadsTest, TheSaveChangesCheckDropsChangesUnaskedForAutomationAndCopi
   EXPECT_EQ(copy.GetLabel()->GetSettings().Title, "changed");
 }
 
+TEST_F(FileRoadsTest, WithoutTheTextOptionAModifiedTextLabelIsSavedAsALabelCopy) {
+  const std::string lbt = InHome("t.lbt");
+  {
+    kadroDocManager other(dmMDI, nullptr, {});
+    kadroDocument text(nullptr, &other);
+    text.SetDocPath(lbt);
+    text.TextLabel = true;
+    text.GetLabel()->GetSettings().Title = "T";
+    ASSERT_TRUE(text.Commit(true));
+  }
+  ASSERT_TRUE(kadroDocument::IsTextLabelFile(lbt));
+  TDocument* doc = manager->CreateDoc(GetAltLabelTemplate(), lbt, nullptr, 0);
+  ASSERT_NE(doc, nullptr);
+  const std::string before = ReadAll(lbt);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  DeskTop.EnableLBTFiles = false;
+  boxAnswer = IDYES;
+  size_t offered = 0;
+  SetDialogResponder([&](TWindow& w) {
+    auto& chooser = dynamic_cast<fl::TFileChooser&>(w);
+    shownName = chooser.InitialName();
+    offered = chooser.Filters().size();
+    chooser.Choose(chooser.InitialName());
+    return IDOK;
+  });
+  EXPECT_TRUE(manager->FlushDocument(*doc));
+  EXPECT_EQ(shownName, InHome("t.lbl"));
+  EXPECT_EQ(offered, 1u);
+  EXPECT_FALSE(doc->IsDirty());
+  EXPECT_TRUE(dynamic_cast<kadroDocument&>(*doc).TextLabel);
+  EXPECT_EQ(doc->GetDocPath(), lbt);
+  EXPECT_EQ(ReadAll(lbt), before);
+  ASSERT_TRUE(std::filesystem::exists(InHome("t.lbl")));
+  EXPECT_FALSE(kadroDocument::IsTextLabelFile(InHome("t.lbl")));
+}
+
 }  // namespace
