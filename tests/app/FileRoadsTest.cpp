@@ -272,6 +272,14 @@ TEST_F(FileRoadsTest, AFailedStockSaveKeepsTheOldFileAndTheChanges) {
   for (const auto& e : std::filesystem::directory_iterator(Home()))
     EXPECT_EQ(e.path().string().find(".saving"), std::string::npos) << e.path();
 
+  // Closing it: Yes saves, the save fails, and with nobody at a display to ask again the
+  // stock stays open and modified.
+  boxAnswer = IDYES;
+  EXPECT_FALSE(manager->FlushDocument(*doc));
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_TRUE(Shown(kMsgSaveChanges));
+
   // Save As over another existing file fails the same way.
   TStockDocument::WriteFault = nullptr;
   const std::string other = WriteStock("other.stk", 100);
