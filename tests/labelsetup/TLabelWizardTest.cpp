@@ -17,6 +17,7 @@
 #include "platform/gdi/TBitmap.h"
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/print/Printers.h"
+#include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/servers/StockManagerServer.h"
 #include "platform/utility/TExNumEdit.h"
@@ -133,6 +134,249 @@ TEST_F(TLabelWizardTest, WalksAllPagesInOrderWithFinishEverywhere) {
   EXPECT_FALSE(nextOnLast);
   EXPECT_TRUE(finishEverywhere);
   EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3, 4, 5, 5, 5}));
+}
+
+// A copy of a shipped model with one line replaced, declared as a printer of its own.
+std::string DeclareChangedModel(const std::string& home, const std::string& printer, const std::string& shipped,
+                                const std::string& line, const std::string& replacement) {
+  std::ifstream in(kadro::platform::LabelPrinterModelPath(shipped));
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  const size_t at = text.find(line);
+  EXPECT_NE(at, std::string::npos) << line;
+  if (at != std::string::npos) text.replace(at, line.size(), replacement);
+  const std::string path = home + "/" + printer + ".model";
+  std::ofstream(path) << text;
+  kadro::platform::AddPrinter(kadro::test::LabelPrinter(printer, path, home + "/" + printer + ".prn"));
+  VerifyPrinters(nullptr, false);
+  return path;
+}
+
+TEST_F(TLabelWizardTest, FinishWritesTheLayoutAndAUserPaperThatFollowsTheLabels) {
+  const int answer = Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    // Our printer offers its own size: the four-margin layout is open, and the paper follows.
+    EXPECT_EQ(w.Papers().Ids[static_cast<size_t>(c.Papers->GetSelIndex())], 256);
+    w.SelectPage(TBaseLabelDlg::PageLabel);
+    Type(c.LabelWidth, 40);
+    Type(c.LabelHeight, 30);
+    w.SelectPage(TBaseLabelDlg::PageLayout);
+    EXPECT_TRUE(c.FourMargins->IsWindowEnabled());
+    c.FourMargins->Click();
+    Count(c.Across, 2);
+    EXPECT_TRUE(c.GapAcross->IsWindowEnabled());
+    Type(c.GapAcross, 3);
+    for (TUnitEdit* e : {c.LeftMargin, c.RightMargin, c.TopMargin, c.BottomMargin}) Type(e, 2);
+    // 2 + 40 + 3 + 40 + 2 across, 2 + 30 + 2 down.
+    EXPECT_EQ(Logical(c.PaperWidth), 8700);
+    EXPECT_EQ(Logical(c.PaperHeight), 3400);
+    return TWizzard::FinishId;
+  });
+  ASSERT_EQ(answer, IDOK);
+  const TLabelSettings& s = label->GetSettings();
+  EXPECT_EQ(s.WebX, 2);
+  EXPECT_EQ(s.WebY, 1);
+  EXPECT_EQ(s.LabelSizeX, 4000);
+  EXPECT_EQ(s.LabelSizeY, 3000);
+  EXPECT_EQ(s.GapX, 300);
+  EXPECT_EQ(s.LabelOffsetX, 200);
+  EXPECT_FALSE(s.SheetPaper);
+  const DEVMODE& dm = label->GetPrinter().GetDevMode();
+  EXPECT_EQ(dm.dmPaperSize(), 256);
+  EXPECT_EQ(dm.dmPaperWidth(), 870);
+  EXPECT_EQ(dm.dmPaperLength(), 340);
+}
+
+TEST_F(TLabelWizardTest, CancelLeavesTheLabelAsItWas) {
+  const long width = label->GetSettings().LabelSizeX;
+  const std::vector<uint8_t> devMode = label->GetPrinter().GetDevMode().Bytes();
+  Run([&](TLabelWizard& w) {
+    for (int i = 0; i < 5; ++i) w.NextClicked();
+    Type(w.Controls().LabelWidth, 12);
+    w.Controls().Landscape->Click();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(label->GetSettings().LabelSizeX, width);
+  EXPECT_EQ(label->GetPrinter().GetDevMode().Bytes(), devMode);
+}
+
+TEST_F(TLabelWizardTest, ARefusedFinishShowsTheOffendingControlAndItsMessage) {
+  struct Case {
+    std::function<void(const TBaseLabelDlg::TControls&)> edit;
+    long message;
+    int focus;
+  };
+  const Case cases[] = {
+      {[](const auto& c) { Type(c.LabelWidth, 0); }, 1360, TBaseLabelDlg::IdLabelWidth},
+      {[](const auto& c) { Type(c.RadiusX, 30); }, 1009, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SilentError = {};
+    int page = -1;
+    TWindow* focus = nullptr;
+    const int answer = Run([&](TLabelWizard& w) {
+      for (int k = 0; k < 5; ++k) w.NextClicked();
+      Type(w.Controls().LabelWidth, 50);
+      Type(w.Controls().LabelHeight, 30);
+      w.SelectPage(0);
+      cases[i].edit(w.Controls());
+      w.SelectPage(0);
+      TWindow::GetFocus();
+      w.FinishClicked();
+      page = w.GetCurrentPage();
+      focus = TWindow::GetFocus();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(answer, IDCANCEL) << i;
+    EXPECT_EQ(SilentError.ErrorID, cases[i].message) << i;
+    if (cases[i].focus != 0) {
+      EXPECT_EQ(page, TBaseLabelDlg::PageLabel) << i;
+      ASSERT_NE(focus, nullptr) << i;
+      EXPECT_EQ(focus->GetId(), cases[i].focus) << i;
+    }
+  }
+}
+
+TEST_F(TLabelWizardTest, APaperOfTheDriversOwnWithoutASizeTakesThePrintersPage) {
+  DEVMODE& dm = label->GetPrinter().GetDevMode();
+  dm.SetPaperSize(256);
+  dm.SetPaperWidth(0);
+  dm.SetPaperLength(0);
+  TKadroPrintDC dc(label->GetPrinter().GetInfo(), dm);
+  ASSERT_TRUE(dc.IsValid());
+  const TPaperSize page{10L * dc.GetDeviceCaps(HORZSIZE), 10L * dc.GetDeviceCaps(VERTSIZE)};
+  ASSERT_GT(page.Width, 0);
+  Run([&](TLabelWizard& w) {
+    const int sel = w.Controls().Papers->GetSelIndex();
+    EXPECT_EQ(w.Papers().Ids[static_cast<size_t>(sel)], 256);
+    EXPECT_EQ(w.Papers().Sizes[static_cast<size_t>(sel)], page);
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TLabelWizardTest, AStandardPaperForcesTwoMarginsAndSnapsItsSize) {
+  kadro::platform::AddPrinter(kadro::test::PlainPrinter("Office", InHome("office.pdf")));
+  VerifyPrinters(nullptr, false);
+  BindTo("Office");
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    const int sel = c.Papers->GetSelIndex();
+    EXPECT_GE(sel, 0);
+    if (sel < 0) return IDCANCEL;
+    EXPECT_EQ(w.Papers().Ids[static_cast<size_t>(sel)], 9);
+    EXPECT_EQ(w.Papers().Sizes[static_cast<size_t>(sel)], (TPaperSize{2100, 2970}));
+    EXPECT_EQ(c.TwoMargins->GetCheck(), BF_CHECKED);
+    EXPECT_FALSE(c.FourMargins->IsWindowEnabled());
+    EXPECT_FALSE(c.RightMargin->IsWindowEnabled());
+    EXPECT_EQ(Logical(c.PaperWidth), 21000);
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TLabelWizardTest, ChoosingAPrinterOffersItsPapersAndBindsTheLabelOnFinish) {
+  kadro::platform::AddPrinter(kadro::test::PlainPrinter("Office", InHome("office.pdf")));
+  VerifyPrinters(nullptr, false);
+  Run([&](TLabelWizard& w) {
+    auto* printers = w.Controls().Printers;
+    const int office = printers->FindExactString("Office");
+    EXPECT_GE(office, 0);
+    printers->Pick(office);
+    EXPECT_EQ(w.ScratchPrinter().GetDevice(), "Office");
+    EXPECT_EQ(w.Controls().Papers->GetCount(), 3);
+    // The same printer again changes nothing.
+    const std::vector<uint8_t> before = w.ScratchPrinter().GetDevMode().Bytes();
+    printers->Pick(office);
+    EXPECT_EQ(w.ScratchPrinter().GetDevMode().Bytes(), before);
+    w.SelectPage(TBaseLabelDlg::PageLabel);
+    Type(w.Controls().LabelWidth, 50);
+    Type(w.Controls().LabelHeight, 30);
+    return TWizzard::FinishId;
+  });
+  EXPECT_EQ(label->GetPrinter().GetDevice(), "Office");
+}
+
+TEST_F(TLabelWizardTest, TheRotationWordIsWrittenWhereTheDriverSaysAndNowhereElse) {
+  Run([&](TLabelWizard& w) {
+    DEVMODE before = w.ScratchPrinter().GetDevMode();
+    w.SetDriverRotation(1);
+    const std::vector<uint8_t>& after = w.ScratchPrinter().GetDevMode().Bytes();
+    std::vector<uint8_t> expected = before.Bytes();
+    // The model keeps the rotation 96 bytes before the end of the private area; the tail's
+    // mode word (the tail's first two bytes) says the driver's data are in use.
+    const size_t end = before.PrivateEnd();
+    expected[end - 96] = 0x01;
+    expected[end - 95] = 0x00;
+    expected[end - 15] = 0x03;
+    expected[end - 14] = 0x00;
+    EXPECT_EQ(after, expected);
+    return IDCANCEL;
+  });
+  // A position outside the private area is never written.
+  DeclareChangedModel(InHome(""), "Far Away", "kadro-tl203.model", "Position = 96", "Position = 5000");
+  BindTo("Far Away");
+  Run([&](TLabelWizard& w) {
+    const std::vector<uint8_t> before = w.ScratchPrinter().GetDevMode().Bytes();
+    w.SetDriverRotation(1);
+    EXPECT_EQ(w.ScratchPrinter().GetDevMode().Bytes(), before);
+    return IDCANCEL;
+  });
+  // A printer of another driver has no rotation word.
+  kadro::platform::AddPrinter(kadro::test::PlainPrinter("Office", InHome("office.pdf")));
+  VerifyPrinters(nullptr, false);
+  BindTo("Office");
+  Run([&](TLabelWizard& w) {
+    const std::vector<uint8_t> before = w.ScratchPrinter().GetDevMode().Bytes();
+    w.SetDriverRotation(1);
+    EXPECT_EQ(w.ScratchPrinter().GetDevMode().Bytes(), before);
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TLabelWizardTest, ThePreviewCrossesALayoutThatDoesNotFitAndShowsNoPaperAsAPlainRectangle) {
+  // A standard paper: its size is fixed, so nothing repairs a label that is too long.
+  kadro::platform::AddPrinter(kadro::test::PlainPrinter("Office", InHome("office.pdf")));
+  VerifyPrinters(nullptr, false);
+  BindTo("Office");
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageLabel);
+    Type(c.LabelWidth, 50);
+    Type(c.LabelHeight, 30);
+    EXPECT_FALSE(w.GetDoesNotFit());
+    const TBitmap* picture = w.GetPreviewBitmap();
+    EXPECT_NE(picture, nullptr);
+    if (!picture) return IDCANCEL;
+    const int cw = picture->Width(), ch = picture->Height();
+    EXPECT_NE(picture->GetPixel(cw / 2, ch / 2), RGB(255, 0, 0));
+    Type(c.LabelWidth, 500);
+    EXPECT_TRUE(w.GetDoesNotFit());
+    EXPECT_EQ(picture->GetPixel(cw / 2, ch / 2), RGB(255, 0, 0));
+    EXPECT_EQ(picture->GetPixel(cw / 4, ch / 4), RGB(255, 0, 0));
+    // A stock with a paper of no width: only the picture's frame.
+    w.PaintLabelPreview(true, "UnitType=3\r\nUPaperSizeX=0\r\nUPaperSizeY=40\r\n");
+    EXPECT_EQ(picture->GetPixel(cw / 2, ch / 2), RGB(0, 0, 0));
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TLabelWizardTest, TheShowModeBoxKeepsItsChoiceInTheRunsOwnBit) {
+  for (bool newLabel : {true, false}) {
+    DeskTop.WizardUsage = 0x201;
+    DeskTop.LabelSetupWizard = true;
+    Run(
+        [&](TLabelWizard& w) {
+          w.ShowModeBox()->SetCheck(BF_CHECKED);
+          w.CBShowModeClicked();
+          return IDCANCEL;
+        },
+        newLabel);
+    if (newLabel) {
+      EXPECT_EQ(DeskTop.WizardUsage, 0x001);
+      EXPECT_FALSE(DeskTop.LabelSetupWizard);
+    } else {
+      EXPECT_EQ(DeskTop.WizardUsage, 0x200);
+      EXPECT_TRUE(DeskTop.LabelSetupWizard);
+    }
+  }
 }
 
 }  // namespace
