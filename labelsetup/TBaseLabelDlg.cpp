@@ -863,7 +863,8 @@ void TBaseLabelDlg::LoadFromLabel(TLabel& label, bool keepPrintArea) {
   auto farMargin = [](long paper, long printable, int count, long size, long gap, long nearMargin, TUnit margin) {
     const long used = count * size + (count - 1) * gap;
     if (used < printable) {
-      const long remainder = paper - used - nearMargin;
+      // Labels wider than the paper leave no margin, not a negative one.
+      const long remainder = std::max(0L, paper - used - nearMargin);
       if (std::labs(margin.GetIntValue() - remainder) > 10) margin.SetIntValue(remainder);
     }
     return margin;
@@ -977,9 +978,9 @@ void TBaseLabelDlg::PaintLabelPreview(bool fromStock, const std::string& stockTe
 
 void TBaseLabelDlg::ReadDriverInfo(TKadroPrintDC& dc) {
   Visor = std::make_unique<TSVisor>(Label);
+  Visor->SetPrinter(&Printer);
   Visor->ReadDriverInfo(&Printer, dc.Channel(), true);
-  const auto info = Visor->GetDriverInfo();
-  DriverHasColour = Visor->HasDriverData() && info[0] != 0 && Visor->GetColourList(0).size() > 1;
+  DriverHasColour = Visor->HasDriverData() && Visor->GetColourList(0).size() > 1;
   DriverHasInverseBox = false;
   for (int i = 0; i < Visor->GetObjectInfoCount(); ++i)
     if (const auto* o = Visor->GetObjectInfo(i); o && ((*o)[0] | ((*o)[1] << 8)) == 306) DriverHasInverseBox = true;

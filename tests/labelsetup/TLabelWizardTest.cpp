@@ -24,6 +24,8 @@
 #include "platform/utility/TUnitEdit.h"
 #include "printer/TKadroPrinters.h"
 #include "services/ErrorReport.h"
+#include "services/MessageFormat.h"
+#include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TIStockManagerProxy.h"
@@ -45,9 +47,8 @@ class TLabelWizardTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
-    module_ = std::make_unique<TModule>(
-        "setup", std::make_shared<kadro::platform::ResourceModule>(kadro::platform::ResourceModule::FromFolder(
-                     kadro::platform::ResourceModule::FolderOf("ENG"), "ENG")));
+    module_ = TModule::LoadLanguageModule("RESENG.DLL");
+    ResModule = module_->Resources();
     kadro::platform::AddPrinter(kadro::test::LabelPrinter("Dock 300", "kadro-tl300r.model", InHome("dock300.prn")));
     kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
     stocks_ = InHome("stocks");
@@ -65,6 +66,7 @@ class TLabelWizardTest : public kadro::test::KadroTest {
   void TearDown() override {
     SetDialogResponder(nullptr);
     label.reset();
+    ResModule = nullptr;
     SilentMode = false;
     SilentError = {};
     ExtKadroError().Clear();
@@ -86,11 +88,12 @@ class TLabelWizardTest : public kadro::test::KadroTest {
   }
 
   // Runs the wizard; act plays the user and answers the button pressed last.
-  int Run(const std::function<int(TLabelWizard&)>& act, bool newLabel = false) {
+  int Run(const std::function<int(TLabelWizard&)>& act, bool newLabel = false, TLabel* on = nullptr) {
     SetDialogResponder([&](TWindow& w) { return act(dynamic_cast<TLabelWizard&>(w)); });
-    TLabelWizard wizard(nullptr, label.get(), module_.get(), newLabel);
+    TLabelWizard wizard(nullptr, on ? on : label.get(), module_.get(), newLabel);
     return wizard.Execute();
   }
+  static int Row(TComboBox* list, const std::string& text) { return list->FindExactString(text); }
 
   static void Type(TUnitEdit* edit, double mm) {
     TUnit u = edit->GetUnit();
@@ -115,6 +118,13 @@ const char kThermalRoll[] =
     "UPaperSizeX=60\r\nUPaperSizeY=43\r\nULabelSizeX=25\r\nULabelSizeY=40\r\nULabelOffsetX=2\r\n"
     "ULabelOffsetY=1.5\r\nULabelOffsetR=2\r\nULabelOffsetB=1.5\r\nUGapX=6\r\nUGapY=0\r\nWEBX=2\r\nWEBY=1\r\n"
     "URadiusX=1\r\nURadiusY=1\r\nDescription=Two across\r\nAuthor=kadro\r\n";
+
+// The two-across roll with other stock flags.
+std::string Flagged(int flags) {
+  std::string text = kThermalRoll;
+  text.replace(0, text.find("\r\n"), "StockFlags=" + std::to_string(flags));
+  return text;
+}
 
 TEST_F(TLabelWizardTest, WalksAllPagesInOrderWithFinishEverywhere) {
   std::vector<int> pages;
@@ -377,6 +387,241 @@ TEST_F(TLabelWizardTest, TheShowModeBoxKeepsItsChoiceInTheRunsOwnBit) {
       EXPECT_TRUE(DeskTop.LabelSetupWizard);
     }
   }
+}
+
+TEST_F(TLabelWizardTest, AStockOfAnyTypeIsFetchedOnceAndAppliedWhenItsPageIsLeft) {
+  WriteStock("Thermal", "Roll 1", kThermalRoll);
+  std::string description;
+  const int answer = Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageStock);
+    EXPECT_EQ(c.StockTypes->GetString(0), LoadResString(9093));
+    c.StockTypes->Pick(Row(c.StockTypes, LoadResString(9094)));
+    const int roll = Row(c.StockNames, "Roll 1 (Thermal)");
+    EXPECT_GT(roll, 0);
+    c.StockNames->Pick(roll);
+    c.StockNames->Pick(roll);
+    EXPECT_EQ(w.GetStockFetchCount(), 1);
+    EXPECT_TRUE(w.IsStockPending());
+    description = c.StockInfo->GetText();
+    w.NextClicked();
+    EXPECT_EQ(w.GetCurrentPage(), TBaseLabelDlg::PagePaper);
+    EXPECT_EQ(w.GetStockFetchCount(), 2);  // applied with its files
+    // Back and forth again applies nothing more.
+    w.PrevClicked();
+    w.NextClicked();
+    EXPECT_EQ(w.GetStockFetchCount(), 2);
+    EXPECT_EQ(w.GetUnit(), TUnit::Mm);
+    EXPECT_EQ(w.Record().LabelsAcross, 2);
+    EXPECT_EQ(w.Record().LabelWidth.GetIntValue(), 2500);
+    EXPECT_EQ(w.Record().GapAcross.GetIntValue(), 600);
+    return TWizzard::FinishId;
+  });
+  ASSERT_EQ(answer, IDOK);
+  EXPECT_NE(description.find("    25 x 40 mm\r\n"), std::string::npos) << description;
+  EXPECT_NE(description.find("    Two across\r\n"), std::string::npos) << description;
+  const TLabelSettings& s = label->GetSettings();
+  EXPECT_EQ(s.StockType, "Thermal");
+  EXPECT_EQ(s.StockName, "Roll 1");
+  EXPECT_TRUE(s.StockPrintFlag);  // the stock asks for its level to be checked
+  EXPECT_EQ(s.WebX, 2);
+  EXPECT_EQ(s.LabelSizeX, 2500);
+  // The temporary files of the fetches are gone.
+  for (const auto& entry : std::filesystem::directory_iterator(kadro::platform::TempDir())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.rfind("devmode", 0) == 0 || name.rfind("bgpic", 0) == 0) << name;
+  }
+}
+
+TEST_F(TLabelWizardTest, AStockThatDoesNotSuitThePrinterKeepsTheWizardOnTheStockPage) {
+  // 12mm reads 12: 0.12 mm of paper, below the printer's smallest.
+  WriteStock("Thermal", "Tiny", "UnitType=3\r\nPaperFormat=256\r\nPaperSizeX=12mm\r\nPaperSizeY=4000\r\n"
+                                "ULabelSizeX=10\r\nULabelSizeY=10\r\nWEBX=1\r\nWEBY=1\r\n");
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageStock);
+    c.StockTypes->Pick(Row(c.StockTypes, "Thermal"));
+    c.StockNames->Pick(Row(c.StockNames, "Tiny"));
+    w.NextClicked();
+    EXPECT_EQ(SilentError.ErrorID, 1019);
+    EXPECT_EQ(w.GetCurrentPage(), TBaseLabelDlg::PageStock);
+    EXPECT_EQ(c.StockNames->GetSelIndex(), 0);
+    EXPECT_TRUE(w.GetChosenStockName().empty());
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TLabelWizardTest, TheServersFailureIsReportedWithItsTextAndCode) {
+  WriteStock("Thermal", "Gone", kThermalRoll);
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageStock);
+    c.StockTypes->Pick(Row(c.StockTypes, "Thermal"));
+    std::filesystem::remove(stocks_ + "/Thermal/Gone.stock");
+    c.StockNames->Pick(Row(c.StockNames, "Gone"));
+    EXPECT_FALSE(w.IsStockPending());
+    return IDCANCEL;
+  });
+  EXPECT_EQ(SilentError.ErrorID, kadro::platform::kStockNotFound);
+  // The server's own text is the report's detail.
+  EXPECT_NE(SilentError.detailedMessage.find("The stock was not found"), std::string::npos) << SilentError.detailedMessage;
+}
+
+TEST_F(TLabelWizardTest, AStocksPictureReachesTheLabelOnlyWithASuccessfulFinish) {
+  const std::string picture = InHome("ground.png");
+  std::ofstream(picture) << "a picture";
+  const std::string other = InHome("keep.bmp");
+  std::ofstream(other) << "not ours";
+  WriteStock("Thermal", "Pictured",
+             Flagged(24) + "HasBgPic=1\r\nShouldEmbedd=0\r\nBgPicPath=" + picture +
+                 "\r\nShouldPrintBgPic=1\r\nBgPicMode=2\r\nBgPicRotation=5\r\n");
+  auto choose = [&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageStock);
+    c.StockTypes->Pick(Row(c.StockTypes, "Thermal"));
+    c.StockNames->Pick(Row(c.StockNames, "Pictured"));
+    w.NextClicked();
+  };
+  // Refused (no label width), then cancelled: the label keeps its ground.
+  Run([&](TLabelWizard& w) {
+    choose(w);
+    EXPECT_TRUE(w.Background().Has);
+    EXPECT_EQ(w.Background().Rotation, 0);  // code 5 is no rotation
+    w.SelectPage(TBaseLabelDlg::PageLabel);
+    Type(w.Controls().LabelWidth, 0);
+    w.FinishClicked();
+    EXPECT_EQ(SilentError.ErrorID, 1360);
+    return IDCANCEL;
+  });
+  EXPECT_FALSE(label->BackgroundPictureHas);
+  EXPECT_TRUE(label->BackgroundPicturePath.empty());
+  ASSERT_EQ(Run([&](TLabelWizard& w) {
+              choose(w);
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  EXPECT_TRUE(label->BackgroundPictureHas);
+  EXPECT_EQ(label->BackgroundPicturePath, picture);
+  EXPECT_EQ(label->BackgroundPictureMode, 2);
+  EXPECT_TRUE(label->BackgroundPictureFlag);
+  // A reply naming a file the dialog did not make never loses that file.
+  WriteStock("Thermal", "Embedded", Flagged(8) + "HasBgPic=1\r\nShouldEmbedd=1\r\nBgPic=" +
+                                        other + "\r\n");
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageStock);
+    c.StockTypes->Pick(Row(c.StockTypes, "Thermal"));
+    c.StockNames->Pick(Row(c.StockNames, "Embedded"));
+    w.NextClicked();
+    return IDCANCEL;
+  });
+  EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+TEST_F(TLabelWizardTest, WithoutUsableLocationsTheLabelPrintsNormally) {
+  DeclareChangedModel(InHome(""), "No Store", "kadro-tl203.model", "Location = Internal flash, 3",
+                      "Location = Internal flash, 2");
+  BindTo("No Store");
+  label->SetStoreMode(1);
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.NextClicked();
+    EXPECT_EQ(w.GetCurrentPage(), TBaseLabelDlg::PageStoreRecall);
+    EXPECT_FALSE(c.StoreRecall->IsWindowEnabled());
+    EXPECT_EQ(w.Record().NormalPrinting, 1);
+    EXPECT_EQ(c.NormalPrinting->GetCheck(), BF_CHECKED);
+    EXPECT_EQ(c.StoreHint->GetText(), LoadResString(9244));
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TLabelWizardTest, StoreAndRecallOffersTheUsableLocationsAndWritesTheChoice) {
+  BindTo("Dock 300");
+  label->SetStoreMode(1);
+  label->SetStoreLocation("Nowhere");
+  const int answer = Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageLabel);
+    Type(c.LabelWidth, 50);
+    Type(c.LabelHeight, 30);
+    w.SelectPage(TBaseLabelDlg::PageStoreRecall);
+    // Usable ones only, in table order; an unknown name gets the first.
+    EXPECT_EQ(c.StoreLocations->GetCount(), 2);
+    EXPECT_EQ(c.StoreLocations->GetSelIndex(), 0);
+    EXPECT_EQ(c.StoreLocations->GetString(0), "Internal flash");
+    EXPECT_TRUE(c.StoreRecall->IsWindowEnabled());
+    c.NormalPrinting->Click();
+    EXPECT_FALSE(c.StoreLocations->IsWindowEnabled());
+    c.StoreRecall->Click();
+    EXPECT_TRUE(c.StoreLocations->IsWindowEnabled());
+    c.StoreLocations->Pick(Row(c.StoreLocations, "Memory card"));
+    return TWizzard::FinishId;
+  });
+  ASSERT_EQ(answer, IDOK) << SilentError.ErrorID;
+  EXPECT_EQ(label->GetSavedStoreRecallMode(), 1);
+  EXPECT_EQ(label->GetStoreLocationIndex(), 1);
+  EXPECT_EQ(label->GetCurrentStoreLocation(), "Memory card");
+}
+
+TEST_F(TLabelWizardTest, SeveralLabelsAcrossWithdrawStoreAndRecallWithAReason) {
+  BindTo("Dock 300");
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageLabel);
+    Type(c.LabelWidth, 30);
+    w.SelectPage(TBaseLabelDlg::PageLayout);
+    Count(c.Across, 2);
+    w.SelectPage(TBaseLabelDlg::PageStoreRecall);
+    const std::string reason = LoadResString(9239);
+    EXPECT_EQ(c.StoreHint->GetText(), FormatMessageText(LoadResString(9243), {reason, reason}));
+    EXPECT_FALSE(c.StoreRecall->IsWindowVisible());
+    EXPECT_FALSE(c.StoreLocations->IsWindowVisible());
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TLabelWizardTest, TheSetUpSurvivesSavingAndOpeningTheLabel) {
+  WriteStock("Thermal", "Roll 1", kThermalRoll);
+  kadroDocManager manager{dmMDI, nullptr, {}};
+  const std::string path = InHome("set-up.lbl");
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    TLabel& l = *doc.GetLabel();
+    l.GetPrinter() = TKadroPrinter("Dock 300");
+    l.ChangePrinter(true, false, true);
+    const int answer = Run(
+        [&](TLabelWizard& w) {
+          const auto& c = w.Controls();
+          w.SelectPage(TBaseLabelDlg::PageStock);
+          c.StockTypes->Pick(Row(c.StockTypes, "Thermal"));
+          c.StockNames->Pick(Row(c.StockNames, "Roll 1"));
+          w.NextClicked();
+          c.UseStock->Check();
+          w.SelectPage(TBaseLabelDlg::PageLayout);
+          w.SelectPage(TBaseLabelDlg::PageLayout);
+          Count(c.Across, 1);
+          w.SelectPage(TBaseLabelDlg::PageStoreRecall);
+          c.StoreRecall->Click();
+          return TWizzard::FinishId;
+        },
+        false, &l);
+    ASSERT_EQ(answer, IDOK);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  kadroDocument doc(nullptr, &manager);
+  doc.SetDocPath(path);
+  ASSERT_TRUE(doc.InitDoc());
+  ASSERT_TRUE(doc.Open(0));
+  TLabel& l = *doc.GetLabel();
+  const TLabelSettings& s = l.Settings;
+  EXPECT_EQ(s.StockType, "Thermal");
+  EXPECT_EQ(s.StockName, "Roll 1");
+  EXPECT_TRUE(s.IsLinkedToStock);
+  EXPECT_EQ(s.LabelSizeX, 2500);
+  EXPECT_EQ(s.LabelSizeY, 4000);
+  EXPECT_EQ(l.GetSavedStoreRecallMode(), 1);
+  EXPECT_EQ(l.GetPrinter().GetDevice(), "Dock 300");
 }
 
 }  // namespace
