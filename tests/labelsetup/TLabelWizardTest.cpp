@@ -89,7 +89,11 @@ class TLabelWizardTest : public kadro::test::KadroTest {
 
   // Runs the wizard; act plays the user and answers the button pressed last.
   int Run(const std::function<int(TLabelWizard&)>& act, bool newLabel = false, TLabel* on = nullptr) {
-    SetDialogResponder([&](TWindow& w) { return act(dynamic_cast<TLabelWizard&>(w)); });
+    // Dialogs the wizard opens (the stock manager's window) are answered by otherDialog.
+    SetDialogResponder([&](TWindow& w) {
+      if (auto* wizard = dynamic_cast<TLabelWizard*>(&w)) return act(*wizard);
+      return otherDialog ? otherDialog(w) : IDCANCEL;
+    });
     TLabelWizard wizard(nullptr, on ? on : label.get(), module_.get(), newLabel);
     return wizard.Execute();
   }
@@ -108,6 +112,7 @@ class TLabelWizardTest : public kadro::test::KadroTest {
   }
   static long Logical(const TUnitEdit* edit) { return edit->GetUnit().GetIntValue(); }
 
+  std::function<int(TWindow&)> otherDialog;
   std::unique_ptr<TModule> module_;
   std::unique_ptr<TLabel> label;
   std::string stocks_;
@@ -504,15 +509,9 @@ TEST_F(TLabelWizardTest, AStocksPictureReachesTheLabelOnlyWithASuccessfulFinish)
   EXPECT_EQ(label->BackgroundPicturePath, picture);
   EXPECT_EQ(label->BackgroundPictureMode, 2);
   EXPECT_TRUE(label->BackgroundPictureFlag);
-  // A reply naming a file the dialog did not make never loses that file.
-  WriteStock("Thermal", "Embedded", Flagged(8) + "HasBgPic=1\r\nShouldEmbedd=1\r\nBgPic=" +
-                                        other + "\r\n");
+  // A definition naming a file the dialog did not make never loses that file.
   Run([&](TLabelWizard& w) {
-    const auto& c = w.Controls();
-    w.SelectPage(TBaseLabelDlg::PageStock);
-    c.StockTypes->Pick(Row(c.StockTypes, "Thermal"));
-    c.StockNames->Pick(Row(c.StockNames, "Embedded"));
-    w.NextClicked();
+    w.ApplyStockDefinition(Flagged(8) + "HasBgPic=1\r\nShouldEmbedd=1\r\nBgPic=" + other + "\r\n");
     return IDCANCEL;
   });
   EXPECT_TRUE(std::filesystem::exists(other));
@@ -622,6 +621,62 @@ TEST_F(TLabelWizardTest, TheSetUpSurvivesSavingAndOpeningTheLabel) {
   EXPECT_EQ(s.LabelSizeY, 4000);
   EXPECT_EQ(l.GetSavedStoreRecallMode(), 1);
   EXPECT_EQ(l.GetPrinter().GetDevice(), "Dock 300");
+}
+
+TEST_F(TLabelWizardTest, PrinterSettingsWhoseSizesDisagreeWithTheFileMergeNothing) {
+  // The printer's own settings turned to landscape: merged, they turn the scratch printer.
+  std::vector<uint8_t> bytes = label->GetPrinter().GetDevMode().Bytes();
+  bytes.resize(label->GetPrinter().GetDevMode().PrivateEnd());
+  bytes[DevModeOffset::Orientation] = DMORIENT_LANDSCAPE;
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& b) {
+    const std::string file = InHome(name);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                static_cast<std::streamsize>(b.size()));
+    return file;
+  };
+  const std::string good = write("good.devmode", bytes);
+  bytes.push_back(0);  // a stray byte: the sizes no longer tell the file's length
+  const std::string bad = write("bad.devmode", bytes);
+  for (const auto& [file, merged] : {std::pair{good, true}, std::pair{bad, false}}) {
+    Run([&](TLabelWizard& w) {
+      w.ApplyStockDefinition("StockFlags=2\r\nHasPrnSettings=1\r\nDevMode=" + file + "\r\n");
+      EXPECT_EQ(w.ScratchPrinter().GetDevMode().dmOrientation() == DMORIENT_LANDSCAPE, merged) << file;
+      return IDCANCEL;
+    });
+  }
+}
+
+TEST_F(TLabelWizardTest, TheStockManagersWindowAddsAStockThatTheListsThenOffer) {
+  otherDialog = [](TWindow& window) {
+    window.ChildWithId(102)->SetCaption("Sheets");
+    window.ChildWithId(103)->SetCaption("Mine");
+    window.ChildWithId(104)->SetCaption(kThermalRoll);
+    window.SendMessage(WM_COMMAND, 105, 0);
+    return IDCANCEL;
+  };
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageStock);
+    EXPECT_LT(Row(c.StockTypes, "Sheets"), 0);
+    c.StockManager->Click();
+    c.StockTypes->Pick(Row(c.StockTypes, "Sheets"));
+    EXPECT_GT(Row(c.StockNames, "Mine"), 0);
+    return IDCANCEL;
+  });
+  EXPECT_TRUE(std::filesystem::exists(stocks_ + "/Sheets/Mine.stock"));
+  // Deleting it through the window takes it out of the folder.
+  otherDialog = [](TWindow& window) {
+    window.ChildWithId(102)->SetCaption("Sheets");
+    window.ChildWithId(103)->SetCaption("Mine");
+    window.SendMessage(WM_COMMAND, 106, 0);
+    return IDCANCEL;
+  };
+  Run([&](TLabelWizard& w) {
+    w.SelectPage(TBaseLabelDlg::PageStock);
+    w.Controls().StockManager->Click();
+    return IDCANCEL;
+  });
+  EXPECT_FALSE(std::filesystem::exists(stocks_ + "/Sheets/Mine.stock"));
 }
 
 }  // namespace
