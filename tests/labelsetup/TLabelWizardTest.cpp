@@ -679,4 +679,52 @@ TEST_F(TLabelWizardTest, TheStockManagersWindowAddsAStockThatTheListsThenOffer) 
   EXPECT_FALSE(std::filesystem::exists(stocks_ + "/Sheets/Mine.stock"));
 }
 
+TEST_F(TLabelWizardTest, TurningThePageSwapsTheAxesAndTheUnitButtonOnlyChangesTheDisplay) {
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageLabel);
+    Type(c.LabelWidth, 50);
+    Type(c.LabelHeight, 30);
+    w.SelectPage(TBaseLabelDlg::PageLayout);
+    Type(c.LeftMargin, 2);
+    Type(c.TopMargin, 1);
+    w.SelectPage(TBaseLabelDlg::PagePaper);
+    c.Landscape->Click();
+    EXPECT_TRUE(w.IsLandscape());
+    EXPECT_EQ(w.ScratchPrinter().GetDevMode().dmOrientation(), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(Logical(c.LabelWidth), 3000);
+    EXPECT_EQ(Logical(c.LabelHeight), 5000);
+    EXPECT_EQ(Logical(c.LeftMargin), 100);
+    EXPECT_EQ(Logical(c.TopMargin), 200);
+    c.Portrait->Click();
+    EXPECT_EQ(Logical(c.LabelWidth), 5000);
+    // Four presses of the unit button: every unit once, then the first again, lengths kept.
+    const int unit = w.GetUnit();
+    const std::string caption = c.Unit->GetCaption();
+    for (int i = 0; i < 4; ++i) {
+      c.Unit->Click();
+      EXPECT_EQ(c.LabelWidth->GetUnit().GetUnit(), (unit + i + 1) % 4);
+    }
+    EXPECT_EQ(w.GetUnit(), unit);
+    EXPECT_EQ(c.Unit->GetCaption(), caption);
+    EXPECT_EQ(Logical(c.LabelWidth), 5000);
+    EXPECT_EQ(Logical(c.LabelHeight), 3000);
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TLabelWizardTest, AReadOnlyLabelIsShownWithItsPageControlsLocked) {
+  label->GetSettings().Locked = true;
+  Run([&](TLabelWizard& w) {
+    for (int page = 0; page < 6; ++page) {
+      w.SelectPage(page);
+      const auto& c = w.Controls();
+      EXPECT_FALSE(c.LabelWidth->IsWindowEnabled()) << page;
+      EXPECT_FALSE(c.Papers->IsWindowEnabled()) << page;
+      EXPECT_FALSE(c.Printers->IsWindowEnabled()) << page;
+    }
+    return IDCANCEL;
+  });
+}
+
 }  // namespace
