@@ -166,6 +166,7 @@ void TLabelWizard::TransferData(TTransferDirection direction) {
 void TLabelWizard::SetupWindow() {
   TWizzard::SetupWindow();
   TBaseLabelDlg::SetupWindow();
+  ready_ = true;
   TransferData(TTransferDirection::Set);
   previewRect_ = PlaceOf(C.PreviewButton);
   placeholderRect_ = PlaceOf(placeholder_);
@@ -185,8 +186,8 @@ void TLabelWizard::SetupWindow() {
 }
 
 void TLabelWizard::ChangeProperty() {
-  // The base calls this while it builds the window too, before the set-up exists.
-  if (!Label || !C.PreviewButton || !IsWindow()) {
+  // The base calls this while it builds the window too, before the set-up has filled the pages.
+  if (!ready_) {
     TWizzard::ChangeProperty();
     return;
   }

@@ -56,6 +56,7 @@ class TLabelWizard : public TWizzard, public TBaseLabelDlg {
   RECT previewRect_{}, placeholderRect_{};
   TLabelButton* placeholder_ = nullptr;
   int previousPage_ = -1;
+  bool ready_ = false;
 };
 
 // Runs the wizard on a label over a parent window: 1 when it finished and the label took the

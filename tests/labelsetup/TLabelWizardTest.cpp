@@ -227,7 +227,7 @@ TEST_F(TLabelWizardTest, ARefusedFinishShowsTheOffendingControlAndItsMessage) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SilentError = {};
     int page = -1;
-    TWindow* focus = nullptr;
+    int focus = 0;
     const int answer = Run([&](TLabelWizard& w) {
       for (int k = 0; k < 5; ++k) w.NextClicked();
       Type(w.Controls().LabelWidth, 50);
@@ -235,18 +235,16 @@ TEST_F(TLabelWizardTest, ARefusedFinishShowsTheOffendingControlAndItsMessage) {
       w.SelectPage(0);
       cases[i].edit(w.Controls());
       w.SelectPage(0);
-      TWindow::GetFocus();
       w.FinishClicked();
       page = w.GetCurrentPage();
-      focus = TWindow::GetFocus();
+      focus = TWindow::GetFocus() ? TWindow::GetFocus()->GetId() : 0;
       return IDCANCEL;
     });
     EXPECT_EQ(answer, IDCANCEL) << i;
     EXPECT_EQ(SilentError.ErrorID, cases[i].message) << i;
     if (cases[i].focus != 0) {
       EXPECT_EQ(page, TBaseLabelDlg::PageLabel) << i;
-      ASSERT_NE(focus, nullptr) << i;
-      EXPECT_EQ(focus->GetId(), cases[i].focus) << i;
+      EXPECT_EQ(focus, cases[i].focus) << i;
     }
   }
 }
