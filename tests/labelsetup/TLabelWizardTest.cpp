@@ -725,4 +725,23 @@ TEST_F(TLabelWizardTest, AReadOnlyLabelIsShownWithItsPageControlsLocked) {
   });
 }
 
+TEST_F(TLabelWizardTest, ThePrintersPropertiesGetTheProgramsLanguageInsideTheDriversBlockOnly) {
+  Run([&](TLabelWizard& w) {
+    DEVMODE before = w.ScratchPrinter().GetDevMode();
+    w.Controls().PrinterSetup->Click();
+    const DEVMODE& after = w.ScratchPrinter().GetDevMode();
+    EXPECT_EQ(after.ByteCount(), before.ByteCount());
+    const auto block = FindDevModeLanguageBlock(after);
+    EXPECT_TRUE(block.has_value());
+    if (!block) return IDCANCEL;
+    EXPECT_EQ(after.ReadU16(*block + 2), static_cast<uint16_t>(DeskTop.CurrentLanguageId()));
+    // Nothing else of the settings moved.
+    std::vector<uint8_t> expected = before.Bytes();
+    expected[*block + 2] = after.Bytes()[*block + 2];
+    expected[*block + 3] = after.Bytes()[*block + 3];
+    EXPECT_EQ(after.Bytes(), expected);
+    return IDCANCEL;
+  });
+}
+
 }  // namespace
