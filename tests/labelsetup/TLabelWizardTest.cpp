@@ -744,4 +744,34 @@ TEST_F(TLabelWizardTest, ThePrintersPropertiesGetTheProgramsLanguageInsideTheDri
   });
 }
 
+TEST_F(TLabelWizardTest, KeepingTheLabelLinkedToItsStockLocksThePageButThePrinterAndStockChoice) {
+  WriteStock("Thermal", "Roll 1", Flagged(0));
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    // A label without a stock: no names to choose, nothing to keep.
+    EXPECT_EQ(c.StockNames->GetCount(), 0);
+    EXPECT_FALSE(c.StockNames->IsWindowEnabled());
+    EXPECT_FALSE(c.UseStock->IsWindowEnabled());
+    w.SelectPage(TBaseLabelDlg::PageStock);
+    c.StockTypes->Pick(Row(c.StockTypes, "Thermal"));
+    c.StockNames->Pick(Row(c.StockNames, "Roll 1"));
+    w.NextClicked();
+    c.UseStock->Click();
+    EXPECT_EQ(c.UseStock->GetCheck(), BF_CHECKED);
+    for (TWindow* open : std::initializer_list<TWindow*>{c.Printers, c.PrinterSetup, c.StockTypes, c.StockNames,
+                                                         c.UseStock})
+      EXPECT_TRUE(open->IsWindowEnabled()) << open->GetId();
+    for (TWindow* locked : std::initializer_list<TWindow*>{c.Papers, c.LabelWidth, c.Across, c.LeftMargin,
+                                                           c.FourMargins, c.Unit, c.Portrait})
+      EXPECT_FALSE(locked->IsWindowEnabled()) << locked->GetId();
+    // Letting go of the stock opens the page again.
+    c.UseStock->Click();
+    EXPECT_TRUE(c.LabelWidth->IsWindowEnabled());
+    return TWizzard::FinishId;
+  });
+  EXPECT_EQ(label->GetSettings().StockName, "Roll 1");
+  EXPECT_FALSE(label->GetSettings().IsLinkedToStock);
+  EXPECT_FALSE(label->GetSettings().StockPrintFlag);
+}
+
 }  // namespace
