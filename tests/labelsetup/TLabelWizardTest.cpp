@@ -774,4 +774,21 @@ TEST_F(TLabelWizardTest, KeepingTheLabelLinkedToItsStockLocksThePageButThePrinte
   EXPECT_FALSE(label->GetSettings().StockPrintFlag);
 }
 
+TEST_F(TLabelWizardTest, ANewLabelOnOurPrinterStartsAsLargeAsItsPaperLessTheMargins) {
+  Run(
+      [&](TLabelWizard& w) {
+        const auto& x = w.Record();
+        const int sel = w.Controls().Papers->GetSelIndex();
+        EXPECT_GE(sel, 0);
+        if (sel < 0) return IDCANCEL;
+        const TPaperSize paper = w.Papers().Sizes[static_cast<size_t>(sel)];
+        EXPECT_EQ(x.LabelWidth.GetIntValue(),
+                  paper.Width * 10 - x.LeftMargin.GetIntValue() - x.RightMargin.GetIntValue());
+        EXPECT_EQ(x.LabelHeight.GetIntValue(),
+                  paper.Height * 10 - x.TopMargin.GetIntValue() - x.BottomMargin.GetIntValue());
+        return IDCANCEL;
+      },
+      true);
+}
+
 }  // namespace
