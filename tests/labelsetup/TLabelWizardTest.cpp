@@ -791,4 +791,23 @@ TEST_F(TLabelWizardTest, ANewLabelOnOurPrinterStartsAsLargeAsItsPaperLessTheMarg
       true);
 }
 
+TEST_F(TLabelWizardTest, ChoosingAPaperGivesASingleLabelItsSizeTurnedInLandscape) {
+  kadro::platform::AddPrinter(kadro::test::PlainPrinter("Office", InHome("office.pdf")));
+  VerifyPrinters(nullptr, false);
+  BindTo("Office");
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PagePaper);
+    c.Papers->Pick(Row(c.Papers, "A5"));
+    EXPECT_EQ(Logical(c.PaperWidth), 14850);
+    EXPECT_EQ(Logical(c.LabelWidth), 14850);
+    EXPECT_EQ(Logical(c.LabelHeight), 21000);
+    EXPECT_FALSE(w.GetDoesNotFit());
+    c.Landscape->Click();
+    EXPECT_EQ(Logical(c.PaperWidth), 21000);
+    EXPECT_EQ(Logical(c.PaperHeight), 14850);
+    return IDCANCEL;
+  });
+}
+
 }  // namespace
