@@ -1,5 +1,6 @@
 #include "designwin/TStockView.h"
 
+#include "designwin/TKadroStatusBar.h"
 #include "designwin/TRuler.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
@@ -240,6 +241,8 @@ void TStockView::EvVScroll(UINT code, int pos) {
 }
 
 void TStockView::EvSetFocus() {
+  // The status bar shows the texts of the window that has the focus.
+  if (TKadroStatusBar::Instance != nullptr && Child != nullptr) TKadroStatusBar::Instance->SetActiveView(Child);
   TLabel* label = Label();
   if (label == nullptr) return;
   label->ShowPageStatus();
