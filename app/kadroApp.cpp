@@ -20,6 +20,7 @@
 #include "app/ToolbarCalls.h"
 #include "app/kadroAboutDlg.h"
 #include "wizards/TRectWizard.h"
+#include "wizards/TTextWizard.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
@@ -188,6 +189,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
   };
   InstallInPlaceEditorHook();
   InstallShapeWizardHooks();
+  InstallTextWizardHook();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }
