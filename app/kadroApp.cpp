@@ -21,6 +21,7 @@
 #include "app/kadroAboutDlg.h"
 #include "wizards/TDeGraphWizard.h"
 #include "wizards/TRectWizard.h"
+#include "wizards/TTextWizard.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
@@ -190,6 +191,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
   InstallInPlaceEditorHook();
   InstallShapeWizardHooks();
   InstallPictureWizardHooks();
+  InstallTextWizardHook();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }
