@@ -19,6 +19,7 @@
 #include "app/ToolLaunchers.h"
 #include "app/ToolbarCalls.h"
 #include "app/kadroAboutDlg.h"
+#include "wizards/TBarcodeWizard.h"
 #include "wizards/TDeGraphWizard.h"
 #include "wizards/TRectWizard.h"
 #include "wizards/TTextWizard.h"
@@ -192,6 +193,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
   InstallShapeWizardHooks();
   InstallPictureWizardHooks();
   InstallTextWizardHook();
+  InstallBarcodeWizardHook();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }

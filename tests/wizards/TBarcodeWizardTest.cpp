@@ -1,0 +1,323 @@
+// The barcode wizard on a label with the barcode engine: the limits a type sets, where the
+// wizard opens, and what the finish writes - fixed contents, prompted and counting variables,
+// and the GS1-128 function with its readable text.
+#include "wizards/TBarcodeWizard.h"
+
+#include "functions/TAppID.h"
+#include "functions/TEan128Operator.h"
+#include "objects/TText.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/barcode/TBarcodeDefineDialog.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TApplication.h"
+#include "platform/servers/ErrorHandlerServer.h"
+#include "platform/servers/OutsideServers.h"
+#include "platform/utility/TExNumEdit.h"
+#include "platform/utility/TUnicodeKadroEdit.h"
+#include "richobjects/TBarcode.h"
+#include "platform/core/Folders.h"
+#include "services/TDeskTop.h"
+#include "variables/TFormat.h"
+#include "services/TExtKadroError.h"
+#include "tests/objects/PrinterBench.h"
+#include "variables/TPromptVar.h"
+#include "wizards/TEanWizzard.h"
+
+#include <functional>
+
+namespace {
+
+namespace bc = kadro::platform::barcode;
+using kadro::platform::ShownError;
+
+class BarcodeWizardTest : public PrinterBench {
+ protected:
+  void SetUp() override {
+    PrinterBench::SetUp();
+    kadro::platform::RegisterOutsideServers();
+    kadro::platform::SetErrorDisplay([this](const ShownError& e) {
+      shown.push_back(e);
+      return 1;
+    });
+    app_ = std::make_unique<TApplication>("test");
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    DeskTop.WizardUsage |= TBarcodeWizard::ShowModeBit | TEanWizzard::ShowModeBit;
+    TBarcodeWizard::PresetSource() = -1;
+    ClearFormatList();
+    ASSERT_GT(LoadGlobalFormats(kadro::platform::ProgramDataDir()), 0);
+  }
+  void TearDown() override {
+    ClearFormatList();
+    SetDialogResponder(nullptr);
+    SetMessageBoxResponder(nullptr);
+    kadro::platform::SetErrorDisplay(nullptr);
+    ExtKadroError().Clear();
+    ClearApplicationIdentifiers();
+    TBarcodeWizard::PresetSource() = -1;
+    app_.reset();
+    PrinterBench::TearDown();
+  }
+  // A barcode just drawn (not yet in the label), as the barcode tool makes it.
+  std::unique_ptr<TBarcode> Drawn(int32_t type) {
+    label->BarServer->SetDefaultBarcode(type, 0);
+    auto b = std::make_unique<TBarcode>(label.get(), label->NewObjectId(), 500, 500);
+    b->SetupUnits();
+    return b;
+  }
+  // Runs the wizard once with the script for each kind of dialog; later answers cancel.
+  int Run(TBarcode& b, bool creation, const std::function<int(TWindow&)>& script, bool direct = false) {
+    std::set<TWindow*> seen;
+    SetDialogResponder([&](TWindow& w) {
+      if (!seen.insert(&w).second) return IDCANCEL;
+      return script(w);
+    });
+    TBarcodeWizard wizard(nullptr, &b, creation, direct, nullptr);
+    return wizard.Execute();
+  }
+  std::vector<int> ShownIds() const {
+    std::vector<int> ids;
+    for (const ShownError& e : shown) ids.push_back(e.id);
+    return ids;
+  }
+  static TAppID* Ai(int id, const char* code, const char* text, int maxLen, uint8_t attributes) {
+    auto ai = std::make_unique<TAppID>();
+    ai->ID = id;
+    std::snprintf(ai->AppID, sizeof ai->AppID, "%s", code);
+    ai->Description = text;
+    ai->MaxLen = maxLen;
+    ai->Attributes = attributes;
+    return AppIDList().Add(std::move(ai));
+  }
+
+  TBarServerBase engine{1, "", false, nullptr, false, 12};
+  std::unique_ptr<TApplication> app_;
+  std::vector<ShownError> shown;
+};
+
+TEST_F(BarcodeWizardTest, TheTypeSetsTheLimitsOfThePages) {
+  const struct {
+    int32_t type;
+    int32_t length;
+    bool fixed;
+    int limit;
+    bool lengthsEnabled;
+  } cases[] = {
+      {bc::TypeCode128, 0, false, 255, true},  // no maximum: 255
+      {bc::TypeCode128, 20, false, 20, true},
+      {bc::TypeCode128, 12, true, 12, false},  // a fixed length fixes both length edits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    auto b = Drawn(c.type);
+    b->Description.Length = c.length;
+    b->Description.FixedLength = c.fixed;
+    int limit = 0;
+    bool enabled = false;
+    double promptLength = 0;
+    Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      limit = wizard.ContentsEdit()->GetTextLimit();
+      enabled = wizard.PromptLengthEdit()->IsWindowEnabled() && wizard.CounterLengthEdit()->IsWindowEnabled();
+      promptLength = wizard.PromptLengthEdit()->GetValue();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(limit, c.limit);
+    EXPECT_EQ(enabled, c.lengthsEnabled);
+    if (c.fixed) {
+      EXPECT_EQ(promptLength, c.length);
+    }
+  }
+  // A numeric-only type forces digits as the input format.
+  auto b = Drawn(bc::TypeEan13);
+  b->Description.FormatID = 1;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_EQ(wizard.Format1()->GetCheck(), BF_CHECKED);
+    EXPECT_FALSE(wizard.Format0()->IsWindowEnabled());
+    EXPECT_FALSE(wizard.Format2()->IsWindowEnabled());
+    return IDCANCEL;
+  });
+}
+
+TEST_F(BarcodeWizardTest, TheWizardOpensOnThePageOfTheSource) {
+  // A new barcode without a preset starts on the source page; with a preset counter on the
+  // counter page, Back leading to the general page.
+  const struct {
+    int preset;
+    int page;
+    std::vector<int> history;
+  } cases[] = {{-1, TBarcodeWizard::SourcePage, {0}},
+               {2, TBarcodeWizard::CounterPage, {0}},
+               {1, TBarcodeWizard::PromptPage, {0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preset);
+    TBarcodeWizard::PresetSource() = c.preset;
+    auto b = Drawn(bc::TypeCode128);
+    int page = -1;
+    std::vector<int> history;
+    Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      page = wizard.GetCurrentPage();
+      history = wizard.GetHistory();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(page, c.page);
+    EXPECT_EQ(history, c.history);
+  }
+}
+
+TEST_F(BarcodeWizardTest, FixedContentsAreCheckedByTheEngine) {
+  auto b = Drawn(bc::TypeEan13);
+  // Too many digits for the type: the engine's code names the contents only.
+  int result = Run(*b, false, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    wizard.ContentsEdit()->SetContents(TKadroContents("12345678901234567"));
+    wizard.ObjectNameEdit()->SetText("Code");
+    return TWizzard::FinishId;
+  });
+  EXPECT_NE(result, IDOK);
+  ASSERT_EQ(ShownIds(), std::vector<int>{1150});
+  ASSERT_FALSE(shown[0].entries.empty());
+  EXPECT_EQ(shown[0].entries.back().first, 15016);
+  EXPECT_EQ(shown[0].entries.back().second, "Contents=12345678901234567");
+
+  // Accepted contents become the object's, kept in a hidden fixed value named after it.
+  shown.clear();
+  result = Run(*b, false, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    wizard.ContentsEdit()->SetContents(TKadroContents("590123412345"));
+    wizard.ObjectNameEdit()->SetText("Code");
+    return TWizzard::FinishId;
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(b->Contents.Narrow(), "590123412345");
+  EXPECT_EQ(b->Name, "Code");
+  ASSERT_NE(b->SecondVariable, nullptr);
+  EXPECT_EQ(b->SecondVariable->LongName, "Code");
+}
+
+TEST_F(BarcodeWizardTest, ACounterKeepsItsRangeInCountingOrder) {
+  const struct {
+    bool down;
+    const char* start;
+    const char* rollOver;
+    const char* min;
+    const char* max;
+    int format;
+  } cases[] = {
+      {true, "100", "1", "1", "100", 1},
+      {false, "1", "100", "1", "100", 1},
+      {false, "A1", "", "", "", 0},  // not digits: the counter counts all characters
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    auto b = Drawn(bc::TypeCode128);
+    TBarcodeWizard::PresetSource() = 2;
+    const int result = Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.ObjectName = "Counter";
+      x.StartValue = c.start;
+      x.CounterLength = 3;
+      x.Up = c.down ? BF_UNCHECKED : BF_CHECKED;
+      x.Down = c.down ? BF_CHECKED : BF_UNCHECKED;
+      x.RollOver = *c.rollOver ? BF_CHECKED : BF_UNCHECKED;
+      x.RollOverValue = c.rollOver;
+      wizard.TransferData(TTransferDirection::Set);
+      return TWizzard::FinishId;
+    });
+    ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+    auto* v = dynamic_cast<TPromptVar*>(b->Variable);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->VarIncrement.IncrementType, c.down ? 2 : 1);
+    EXPECT_EQ(v->Length, 3);
+    EXPECT_EQ(v->MinValue.Narrow(), c.min);
+    EXPECT_EQ(v->MaxValue.Narrow(), c.max);
+    EXPECT_EQ(v->FormatID, c.format);
+    EXPECT_EQ(v->LongName, "Counter");
+    EXPECT_EQ(b->SecondVariable, nullptr);
+    // The label took the variable.
+    EXPECT_NE(std::find(label->Vars.begin(), label->Vars.end(), v), label->Vars.end());
+    b->Variable = nullptr;
+    label->Vars.Remove(v, true);
+  }
+}
+
+TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
+  Ai(10, "10", "Batch", 20, 0);
+  auto owned = Drawn(bc::TypeGs1_128);
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  // Cancel in the GS1-128 wizard closes the barcode wizard too.
+  EXPECT_EQ(Run(*b, true, [&](TWindow& w) {
+              if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
+                gs1->CancelPressed();
+                return IDCANCEL;
+              }
+              dynamic_cast<TBarcodeWizard&>(w).NextClicked();
+              return IDCANCEL;
+            }),
+            2);
+  EXPECT_TRUE(label->Functions.Empty());
+
+  const size_t objectsBefore = label->GetObjects().Size();
+  const int result = Run(*b, true, [&](TWindow& w) {
+    if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
+      TListBox* list = gs1->AppIdsList();
+      for (int i = 0; i < list->GetCount(); ++i)
+        if (list->GetItemData(i) == 10) list->Pick(i);
+      gs1->NextClicked();
+      gs1->Radio(TEanWizzard::FixedValueId)->Click();
+      gs1->NextClicked();
+      gs1->ValueEdit()->SetText("LOT1");
+      gs1->NextClicked();
+      gs1->FinishClicked();
+      return IDCANCEL;
+    }
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    wizard.ObjectNameEdit()->SetText("GS1");
+    wizard.NextClicked();
+    return IDCANCEL;
+  });
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  EXPECT_EQ(std::string(ean->Name), "Ean " + std::to_string(ean->ID));
+  EXPECT_EQ(b->Variable, ean->DataOutput);
+  ASSERT_EQ(ean->Entries.size(), 1u);
+  EXPECT_EQ(ean->Entries[0].AppID, 10);
+  // The readable text shows the function's text output.
+  ASSERT_EQ(label->GetObjects().Size(), objectsBefore + 1);
+  auto* text = dynamic_cast<TText*>(label->GetObjects()[objectsBefore]);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Variable, ean->TextOutput);
+
+  // A change to another type takes the function, its outputs and the text away.
+  const size_t varsWithFunction = label->Vars.Size();
+  const bc::BarcodeType* code128 = bc::FindType(bc::TypeCode128);
+  const int changed = Run(*b, false, [&](TWindow& w) {
+    if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+      define->TypeList()->Pick(define->TypeList()->FindExactString(code128->name));
+      return IDOK;
+    }
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    wizard.DefineBarcode();
+    wizard.ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+    return TWizzard::FinishId;
+  });
+  ASSERT_EQ(changed, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_TRUE(label->Functions.Empty());
+  EXPECT_EQ(b->Variable, nullptr);
+  EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
+  EXPECT_EQ(label->GetObjects().Size(), objectsBefore);
+  // The batch input and both outputs left; the fixed value of the barcode came.
+  EXPECT_EQ(label->Vars.Size(), varsWithFunction - 3 + 1);
+}
+
+}  // namespace

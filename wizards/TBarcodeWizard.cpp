@@ -1,0 +1,995 @@
+#include "wizards/TBarcodeWizard.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "functions/TAppID.h"
+#include "functions/TEan128Operator.h"
+#include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
+#include "objects/TText.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/utility/TExNumEdit.h"
+#include "platform/utility/TExactComboBox.h"
+#include "platform/utility/TUnicodeKadroEdit.h"
+#include "richobjects/TBarcode.h"
+#include "services/ErrorReport.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "services/TextHelpers.h"
+#include "variables/TFormat.h"
+#include "variables/TKadroFilterValidator.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVars.h"
+#include "wizards/TEanWizzard.h"
+#include "wizards/TTextWizardXfer.h"
+#include "wizards/TextSourceHelpers.h"
+#include "wizards/WizardShowMode.h"
+
+namespace bc = kadro::platform::barcode;
+using namespace textwiz;
+
+namespace {
+
+constexpr int kBarWizContentsLimit = 4096, kBarWizLineLimit = 255;
+constexpr unsigned kBarWizCaption = 1206;
+
+int BarWizInt(double v) { return static_cast<int>(std::lround(v)); }
+
+bool BarWizIsIn(const TVars& list, const TVar* var) {
+  return std::find(list.begin(), list.end(), var) != list.end();
+}
+
+// The engine dialog's preference byte. The preferences keep no such entry yet: it lasts for
+// the program's run.
+int& BarWizDialogPreference() {
+  static int preference = 0;
+  return preference;
+}
+
+// The label's function whose outputs hold the variable, or null.
+TOperator* BarWizSourceOf(TLabel* label, const TVar* var) {
+  if (!label || !var) return nullptr;
+  for (TOperator* f : label->Functions.All())
+    if (BarWizIsIn(f->OutVars, var)) return f;
+  return nullptr;
+}
+
+bool BarWizSameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+// What the finish builds before it touches the label.
+struct TBarcodeWizard::NewSource {
+  std::vector<std::unique_ptr<TVar>> vars;  // join the label's variables
+  std::unique_ptr<TEan128Operator> gs1;      // the new GS1-128 function
+  TVar* shown = nullptr;                     // becomes the object's variable
+};
+
+DEFINE_RESPONSE_TABLE1(TBarcodeWizard, TWizzard)
+EV_CHILD_NOTIFY(TBarcodeWizard::DefineId, BN_CLICKED, DefineBarcode),
+EV_CHILD_NOTIFY(textwiz::FixedTextId, BN_CLICKED, SourceChoiceClicked),
+EV_CHILD_NOTIFY(textwiz::VariableId, BN_CLICKED, SourceChoiceClicked),
+EV_CHILD_NOTIFY(textwiz::AskStartId, BN_CLICKED, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::UpId, BN_CLICKED, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::DownId, BN_CLICKED, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, RollOverClicked),
+END_RESPONSE_TABLE;
+
+std::vector<TWizzardCategory> TBarcodeWizard::Categories() {
+  return {{"IDSEC_BAROBJ_GENERAL", 7614},        {"IDSEC_TW_VARSEL", 7544},
+          {"IDSEC_TW_PROMPT", 7542},             {"IDSEC_TW_WIZ_COUNTER", 7523, 0, 1},
+          {"IDSEC_TW_WIZ_COUNTER_ADVANCED", 7523, 0, 1}, {"IDSEC_TW_DATETIME", 7850, 0, 1},
+          {"IDSEC_TW_DATABASE", 8021, 0, 1},     {"IDSEC_TW_LINKED", 8021, 0, 1},
+          {"IDSEC_TW_WIZ_RFID_UNIQUE", 8021, 0, 1}, {"IDSEC_TW_WIZ_VBSCRIPT", 8021, 0, 1},
+          {"IDSEC_TW_ADVANCED", 8021}};
+}
+
+std::vector<TWizzardSection> TBarcodeWizard::Sections() {
+  return {{1482, 1483}, {1484, 1485}, {1486, 1487}, {1488, 1489}, {1488, 1489}, {1490, 1491},
+          {1492, 1493}, {1497, 1496}, {1509, 1510}, {1511, 1512}, {1500, 1501}};
+}
+
+int& TBarcodeWizard::PresetSource() {
+  static int preset = -1;
+  return preset;
+}
+
+bool TBarcodeWizard::IsGs1Type(int32_t type) {
+  return type == bc::TypeGs1_128 || type == bc::TypeSscc18 || type == bc::TypeEan14 ||
+         type == bc::TypeGs1_128Unchecked;
+}
+
+TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation, bool directDefinition,
+                               TModule* module)
+    : TWizzard(parent, Categories(), Sections(), FrameTemplate, module, 0),
+      barcode_(barcode),
+      data_(barcode->Description),
+      gs1_(barcode->Label),
+      creation_(creation),
+      directDefinition_(directDefinition),
+      hadVariable_(barcode->Variable != nullptr) {
+  TBarcodeWizardXfer& b = xfer_;
+  b.CreateContents();
+  auto check = [&](int id, uint16_t* field) {
+    auto* c = new TCheckBox(this, id);
+    c->SetTransferBuffer(field);
+    return c;
+  };
+  auto radio = [&](int id, uint16_t* field) {
+    auto* c = new TRadioButton(this, id);
+    c->SetTransferBuffer(field);
+    return c;
+  };
+  auto edit = [&](int id, std::string* field) {
+    auto* e = new TEdit(this, id);
+    e->SetTransferBuffer(field);
+    return e;
+  };
+  auto number = [&](int id, double* field, double lo, double hi) {
+    auto* e = new TExNumEdit(this, id, lo, hi, 0);
+    e->SetTransferBuffer(field);
+    return e;
+  };
+  auto wide = [&](int id, TKadroContents* field, int limit) {
+    auto* e = new TUnicodeKadroEdit(this, id, limit);
+    e->SetTransferBuffer(field);
+    return e;
+  };
+  // Radio buttons made one after another form one group; statics and other controls between
+  // them keep the groups of the pages apart. The record binds each control to its own field.
+  printerKeeps_ = check(PrinterKeepsId, &b.PrinterKeeps);
+  printerClockPicture_ = new TExactComboBox(this, PrinterClockPictureId);
+  printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
+  new TStatic(this, HiddenStaticId);
+  contents_ = wide(TextId, b.Contents.get(), kBarWizContentsLimit);
+  typeName_ = edit(TypeNameId, &b.TypeName);
+  new TButton(this, DefineId);
+  fixed_ = radio(FixedTextId, &b.Fixed);
+  variable_ = radio(VariableId, &b.Variable);
+  new TStatic(this, 1524);
+  counter_ = radio(CounterId, &b.Counter);
+  prompted_ = radio(PromptedId, &b.Prompted);
+  date_ = radio(DateId, &b.Date);
+  time_ = radio(TimeId, &b.Time);
+  database_ = radio(DatabaseId, &b.Database);
+  prompt_ = edit(PromptId, &b.Prompt);
+  promptLength_ = number(PromptLengthId, &b.PromptLength, 1, 4096);
+  required_ = check(RequiredId, &b.Required);
+  format0_ = radio(Format0Id, &b.Format0);
+  format1_ = radio(Format1Id, &b.Format1);
+  format2_ = radio(Format2Id, &b.Format2);
+  auto* currency = new TRadioButton(this, CurrencyId);
+  counterLength_ = number(CounterLengthId, &b.CounterLength, 1, 255);
+  startValue_ = edit(StartValueId, &b.StartValue);
+  askStart_ = check(AskStartId, &b.AskStart);
+  startPrompt_ = edit(StartPromptId, &b.StartPrompt);
+  up_ = radio(UpId, &b.Up);
+  down_ = radio(DownId, &b.Down);
+  step_ = number(StepId, &b.Step, 1, 32767);
+  labelsPerValue_ = number(LabelsPerValueId, &b.LabelsPerValue, 1, 32767);
+  rollOver_ = check(RollOverId, &b.RollOver);
+  rollOverValue_ = edit(RollOverValueId, &b.RollOverValue);
+  clockPicture_ = new TExactComboBox(this, ClockPictureId);
+  clockPicture_->SetTransferBuffer(&b.ClockPicture);
+  number(DaysId, &b.Days, 0, 1000);
+  number(MonthsId, &b.Months, 0, 1000);
+  number(YearsId, &b.Years, 0, 1000);
+  for (int id : {DateStatic1Id, DateStatic2Id, DateStatic3Id, DateStatic4Id}) new TStatic(this, id);
+  counterPreview_ = edit(CounterPreviewId, &b.CounterPreview);
+  counterPreview2_ = edit(CounterPreview2Id, &b.CounterPreview2);
+  edit(ClockSampleId, &b.ClockSample);
+  new TStatic(this, DateSampleId);
+  new TStatic(this, TimeSampleId);
+  // The text wizard's currency input has no place in a barcode: always hidden.
+  for (int id : {SourceCurrencyId, TargetCurrencyId, RoundingId}) new TComboBox(this, id);
+  currency->EnableWindow(false);
+  auto* field = new TUtf8SortedComboBox(this, FieldId);
+  field->SetTransferBuffer(&b.Field);
+  number(FieldLengthId, &b.FieldLength, 1, 255);
+  prefix_ = wide(PrefixId, b.Prefix.get(), kBarWizLineLimit);
+  suffix_ = wide(SuffixId, b.Suffix.get(), kBarWizLineLimit);
+  linked_ = radio(LinkedId, &b.Linked);
+  for (int id : {LinkUpId, LinkDownId, LinkAddId, LinkRemoveId}) new TButton(this, id);
+  auto* links = new TListBox(this, LinksId);
+  links->SetTransferBuffer(&b.Links);
+  edit(SeparatorId, &b.Separator);
+  objectName_ = edit(ObjectNameId, &b.ObjectName);
+  auto* linkable = new TTrComboBox(this, LinkableId);
+  linkable->SetTransferBuffer(&b.Linkable);
+  radio(NoSeparatorId, &b.NoSeparator);
+  radio(NewLineId, &b.NewLine);
+  radio(OwnSeparatorId, &b.OwnSeparator);
+  status_ = check(StatusId, &b.Status);
+  rfid_ = radio(RfidId, &b.Rfid);
+  for (auto [id, data] : {std::pair{TagTypeId, &b.TagType}, std::pair{TagSubtypeId, &b.TagSubtype},
+                          std::pair{TagFieldId, &b.TagField}}) {
+    auto* combo = new TSortedComboBox(this, id);
+    combo->SetTransferBuffer(data);
+  }
+  edit(RfidTextId, &b.RfidText);
+  new TButton(this, RfidSettingsId);
+  new TButton(this, RfidBindingId);
+  script_ = radio(ScriptId, &b.Script);
+  number(SecondsId, &b.Seconds, 0, 1000);
+  number(MinutesId, &b.Minutes, 0, 1000);
+  number(HoursId, &b.Hours, 0, 1000);
+  SetHelpContext(HelpContext);
+  format_ = FindLabelFormat(barcode_->Label, data_.FormatID);
+  gs1Flag_ = IsGs1Type(data_.Type);
+  ApplyWizardShowMode(*this, ShowModeBit);
+}
+
+TBarcodeWizard::~TBarcodeWizard() = default;
+
+TLabel* TBarcodeWizard::Label() const { return barcode_->Label; }
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+int TBarcodeWizard::StartPageFor() const {
+  const TVar* v = barcode_->Variable;
+  if (v && !IsGs1Type(data_.Type)) {
+    switch (v->InputType) {
+      case VarPrompted: return v->VarIncrement.IncrementType != 0 ? CounterPage : PromptPage;
+      default: return GeneralPage;
+    }
+  }
+  if (creation_ && !IsGs1Type(data_.Type)) {
+    switch (PresetSource()) {
+      case 1: return PromptPage;
+      case 2: return CounterPage;
+      default: return SourcePage;
+    }
+  }
+  return GeneralPage;
+}
+
+void TBarcodeWizard::SetupWindow() {
+  TBarcodeWizardXfer& b = xfer_;
+  startPage_ = StartPageFor();
+  TWizzard::SetupWindow();
+  // One encoding of empty contents sets the engine's results up for the pages.
+  if (TLabelBarServer* engine = barcode_->Engine()) {
+    const bool variableData = data_.VariableData;
+    data_.VariableData = false;
+    TAxisData ax(true), ay(false);
+    SIZE size{};
+    engine->ProcessBarcode(Label()->PrinterScale, data_, u"", 0, ax, ay, size);
+    data_.VariableData = variableData;
+  }
+  if (startPage_ != GeneralPage) {
+    std::vector<int> history{GeneralPage};
+    if (!creation_) history.push_back(SourcePage);
+    // Back from the start page leads through the pages before it.
+    SelectPage(startPage_);
+    SetHistory(history);
+  }
+  std::string typeName;
+  if (TLabelBarServer* engine = barcode_->Engine()) engine->GetBarcodeName(data_.Type, typeName);
+  b.TypeName = typeName;
+  *b.Contents = EncodeSpecialChars(barcode_->Contents, false, false);
+  b.ObjectName = CutUtf8Characters(barcode_->Name, 255);
+  b.Variable = creation_ ? BF_CHECKED : BF_UNCHECKED;
+  b.Fixed = creation_ ? BF_UNCHECKED : BF_CHECKED;
+  b.Prompt.clear();
+  b.PromptLength = 10;
+  b.Required = BF_CHECKED;
+  b.ClearSources();
+  b.Format0 = b.Format1 = b.Format2 = BF_UNCHECKED;
+  b.CounterLength = 8;
+  b.AskStart = BF_UNCHECKED;
+  b.StartValue = "1";
+  b.StartPrompt.clear();
+  b.Up = b.Down = BF_UNCHECKED;
+  b.Step = b.LabelsPerValue = 1;
+  b.RollOver = BF_UNCHECKED;
+  b.RollOverValue.clear();
+  b.NoSeparator = BF_CHECKED;
+  b.NewLine = b.OwnSeparator = BF_UNCHECKED;
+  b.Separator.clear();
+  b.Status = barcode_->Status == StatusHidden ? BF_CHECKED : BF_UNCHECKED;
+  if (TVar* v = barcode_->Variable) {
+    *b.Prefix = v->Prefix;
+    *b.Suffix = v->Suffix;
+  }
+  printerClockPicture_->ShowWindow(SW_HIDE);
+  printerKeeps_->ShowWindow(SW_HIDE);
+  b.PrinterKeeps = BF_UNCHECKED;
+
+  TVar* var = barcode_->Variable;
+  if (!var || gs1Flag_) {
+    b.Prompted = BF_CHECKED;
+    b.Format0 = BF_CHECKED;
+    b.Up = BF_CHECKED;
+    if (startPage_ > SourcePage) {
+      b.Prompted = BF_UNCHECKED;
+      if (PresetSource() == 1) b.Prompted = BF_CHECKED;
+      if (PresetSource() == 2) b.Counter = BF_CHECKED;
+    }
+  } else {
+    LoadFromVariable(var);
+  }
+  if (gs1Flag_) LoadGs1Function();
+  TransferData(TTransferDirection::Set);
+  contents_->EnableWindow(!var || gs1Flag_);
+  if (gs1Flag_) {
+    variable_->EnableWindow(false);
+    fixed_->EnableWindow(false);
+    contents_->EnableWindow(false);
+  }
+  // Sources this wizard does not build yet are not offered.
+  for (TRadioButton* r : {date_, time_, database_, linked_, rfid_, script_}) r->EnableWindow(false);
+  UpdateTypeLimits();
+  SetCaption(LoadResString(kBarWizCaption));
+  SourceChoiceClicked();
+  SourceKindClicked();
+  CounterLengthChanged();
+  SetContentsValidator();
+  ChangeProperty();
+  RollOverClicked();
+  if (directDefinition_) DefineBarcode();
+  HideCheckBoxes(false, false);
+}
+
+void TBarcodeWizard::LoadFromVariable(TVar* var) {
+  TBarcodeWizardXfer& b = xfer_;
+  b.Variable = BF_CHECKED;
+  b.Fixed = BF_UNCHECKED;
+  b.CounterLength = b.PromptLength = var->Length;
+  auto* p = dynamic_cast<TPromptVar*>(var);
+  if (!p || var->InputType != VarPrompted) return;
+  b.Prompt = p->Prompt;
+  b.Required = p->ValueRequired ? BF_CHECKED : BF_UNCHECKED;
+  if (p->VarIncrement.IncrementType != 0) {
+    b.Counter = BF_CHECKED;
+    b.StartValue = p->DefaultValue.Narrow();
+    if (p->DefaultType == 2) {
+      b.AskStart = BF_UNCHECKED;
+    } else {
+      b.StartPrompt = p->Prompt;
+      b.AskStart = BF_CHECKED;
+    }
+    (p->VarIncrement.IncrementType == 2 ? b.Down : b.Up) = BF_CHECKED;
+    b.Step = p->VarIncrement.StepInt;
+    b.LabelsPerValue = p->Count;
+    b.RollOver = p->RollOver ? BF_CHECKED : BF_UNCHECKED;
+    if (p->RollOver)
+      b.RollOverValue = (p->VarIncrement.IncrementType == 1 ? p->MaxValue : p->MinValue).Narrow();
+  } else {
+    b.Prompted = BF_CHECKED;
+    b.AskStart = BF_CHECKED;
+    b.StartPrompt = p->Prompt;
+    b.Up = BF_CHECKED;
+  }
+  (var->FormatID == 1 ? b.Format1 : var->FormatID == 2 ? b.Format2 : b.Format0) = BF_CHECKED;
+}
+
+void TBarcodeWizard::LoadGs1Function() {
+  TVar* var = barcode_->Variable;
+  if (!var) return;
+  TLabel* label = Label();
+  for (TOperator* f : label->Functions.All()) {
+    auto* ean = dynamic_cast<TEan128Operator*>(f);
+    if (!ean || !BarWizIsIn(ean->OutVars, var)) continue;
+    gs1Function_ = ean;
+    break;
+  }
+  if (!gs1Function_) return;
+  gs1_.OpenBracket = gs1Function_->LeftSeparator;
+  gs1_.CloseBracket = gs1Function_->RightSeparator;
+  for (const TEan128Operator::Entry& e : gs1Function_->Entries) {
+    auto row = std::make_unique<TAppIDData>(label, &gs1_.WorkVars, false);
+    row->AppID = e.AppID;
+    row->Number = e.Multiplier;
+    row->Mode = e.AutoCalcs ? 1 : 0;
+    if (TVar* in = FindVarByID(gs1Function_->InVars, e.VariableID))
+      if (auto* prompt = dynamic_cast<TPromptVar*>(in)) {
+        row->Variable = new TPromptVar(*prompt);
+        gs1_.WorkVars.Add(row->Variable);
+      }
+    if (!gs1_.AddRow(std::move(row))) break;
+  }
+  if (TVar* human = gs1Function_->TextOutput) {
+    TKadroContents value;
+    human->ComputeValue(value, 0, false);
+    *xfer_.Contents = value;
+    for (const auto& o : label->GetObjects())
+      if (auto* t = dynamic_cast<TText*>(o); t && t->Variable == human) {
+        gs1Text_ = t;
+        gs1TextRect_ = t->Rect;
+        break;
+      }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+void TBarcodeWizard::UpdateTypeLimits() {
+  std::string name;
+  if (TLabelBarServer* engine = barcode_->Engine()) engine->GetBarcodeName(data_.Type, name);
+  typeName_->SetText(name);
+  int limit = data_.Length;
+  if (limit < 1) limit = 255;
+  contentsLimit_ = limit;
+  contents_->SetTextLimit(limit);
+  startValue_->SetText(CutUtf8Characters(startValue_->GetText(), limit));
+  if (data_.FixedLength) {
+    if (limit != 255) {
+      promptLength_->SetValue(data_.Length);
+      counterLength_->SetValue(data_.Length);
+    }
+    promptLength_->EnableWindow(false);
+    counterLength_->EnableWindow(false);
+  } else {
+    promptLength_->EnableWindow(true);
+    counterLength_->EnableWindow(true);
+  }
+  if (data_.FormatID == 1) {
+    format0_->Uncheck();
+    format2_->Uncheck();
+    format1_->Check();
+    format0_->EnableWindow(false);
+    format2_->EnableWindow(false);
+  } else {
+    format0_->EnableWindow(true);
+    format2_->EnableWindow(true);
+  }
+}
+
+void TBarcodeWizard::DefineBarcode() {
+  const int32_t oldType = data_.Type;
+  const bool wasGs1 = IsGs1Type(oldType);
+  TLabelBarServer* engine = barcode_->Engine();
+  const int answer = engine ? engine->DefineBarcode(Label()->PrinterScale, data_, this, Label()->GetUnit(),
+                                                    BarWizDialogPreference())
+                            : 1;
+  if (answer == 0) {
+    UpdateTypeLimits();
+    TFormat* format = data_.FormatID ? FindLabelFormat(Label(), data_.FormatID) : nullptr;
+    if (format && variable_->GetCheck() != BF_CHECKED) {
+      // Characters the new type cannot encode leave the fixed contents.
+      const std::string text = contents_->GetContents().Narrow();
+      std::string kept;
+      bool dropped = false;
+      for (std::size_t i = 0; i < text.size() && i < 4096; ++i) {
+        const std::string one(1, text[i]);
+        if (format->IsValidValue(TKadroContents(one), nullptr)) kept += one;
+        else dropped = true;
+      }
+      if (dropped) {
+        contents_->SetContents(TKadroContents(kept));
+        ReportError(this, 1151);
+      }
+    }
+    format_ = format;
+    if (IsGs1Type(data_.Type)) {
+      variable_->Uncheck();
+      fixed_->Uncheck();
+      variable_->EnableWindow(false);
+      fixed_->EnableWindow(false);
+      contents_->EnableWindow(false);
+      gs1Flag_ = true;
+    } else {
+      if (wasGs1) fixed_->Check();
+      variable_->EnableWindow(true);
+      fixed_->EnableWindow(true);
+      contents_->EnableWindow(true);
+    }
+    SetContentsValidator();
+    if (directDefinition_) {
+      if (CanClose()) {
+        TransferData(TTransferDirection::Get);
+        Destroy(IDOK);
+        return;
+      }
+      directDefinition_ = false;
+    }
+    SourceChoiceClicked();
+  }
+  if (directDefinition_) {
+    Destroy(IDCANCEL);
+    return;
+  }
+  ChangeProperty();
+}
+
+void TBarcodeWizard::SourceChoiceClicked() {
+  contents_->EnableWindow(variable_->GetCheck() != BF_CHECKED && !IsGs1Type(data_.Type));
+  ChangeProperty();
+}
+
+void TBarcodeWizard::SourceKindClicked() {
+  if (prompted_->GetCheck() == BF_CHECKED) {
+    if (format0_->GetCheck() != BF_CHECKED && format1_->GetCheck() != BF_CHECKED &&
+        format2_->GetCheck() != BF_CHECKED)
+      format0_->Check();
+  }
+  ChangeProperty();
+  UpdateCounterPreview();
+}
+
+void TBarcodeWizard::CounterLengthChanged() {
+  startPrompt_->EnableWindow(askStart_->GetCheck() == BF_CHECKED);
+  UpdateCounterPreview();
+}
+
+void TBarcodeWizard::UpdateCounterPreview() {
+  CounterPreviewSettings s;
+  s.length = BarWizInt(counterLength_->GetValue());
+  s.start = startValue_->GetText();
+  s.up = down_->GetCheck() != BF_CHECKED;
+  s.step = BarWizInt(step_->GetValue());
+  s.labelsPerValue = BarWizInt(labelsPerValue_->GetValue());
+  s.rollOver = rollOver_->GetCheck() == BF_CHECKED;
+  s.rollOverValue = rollOverValue_->GetText();
+  const std::string preview = CounterPreviewText(Label(), s);
+  counterPreview_->SetText(preview);
+  counterPreview2_->SetText(preview);
+}
+
+void TBarcodeWizard::RollOverClicked() {
+  const bool on = rollOver_->GetCheck() == BF_CHECKED;
+  if (!on) rollOverValue_->SetText(std::string());
+  rollOverValue_->EnableWindow(on);
+}
+
+void TBarcodeWizard::SetContentsValidator() {
+  TFormat* format = FindLabelFormat(Label(), data_.FormatID);
+  if (format && variable_->GetCheck() != BF_CHECKED)
+    contents_->SetValidator(std::make_unique<TKadroFilterValidator>(format->GetValidatorCharacters()));
+  else
+    contents_->SetValidator(nullptr);
+}
+
+int TBarcodeWizard::GetNextPage(int page) {
+  switch (page) {
+    case GeneralPage: return variable_->GetCheck() == BF_CHECKED ? SourcePage : GeneralPage;
+    case SourcePage:
+      if (counter_->GetCheck() == BF_CHECKED) return CounterPage;
+      if (prompted_->GetCheck() == BF_CHECKED) return PromptPage;
+      if (linked_->GetCheck() == BF_CHECKED) return LinkedPage;
+      if (script_->GetCheck() == BF_CHECKED) return ScriptPage;
+      if (database_->GetCheck() == BF_CHECKED) return DatabasePage;
+      if (rfid_->GetCheck() == BF_CHECKED) return RfidPage;
+      return ClockPage;
+    case CounterPage: return CounterDetailsPage;
+    default: return AdvancedPage;
+  }
+}
+
+bool TBarcodeWizard::CanGoNext() {
+  const int page = GetCurrentPage();
+  if (page == GeneralPage) return variable_->GetCheck() == BF_CHECKED || IsGs1Type(data_.Type);
+  if (page == RfidPage || page >= AdvancedPage) return false;
+  return TWizzard::CanGoNext();
+}
+
+bool TBarcodeWizard::CanFinish() { return !(IsGs1Type(data_.Type) && gs1_.RowCount() == 0); }
+
+void TBarcodeWizard::NextClicked() {
+  if (GetCurrentPage() == GeneralPage && IsGs1Type(data_.Type)) {
+    LaunchGs1Wizard();
+    return;
+  }
+  TWizzard::NextClicked();
+}
+
+void TBarcodeWizard::LaunchGs1Wizard() {
+  TEanWizzardXfer record;
+  if (data_.Type == bc::TypeSscc18) gs1_.SsccRequired = true;
+  TEanWizzard wizard(this, Label(), TEanWizzard::DefaultPages(), TEanWizzard::DefaultSections(), &gs1_, GetModule());
+  wizard.SetTransferBuffer(&record);
+  const int result = wizard.Execute();
+  if (result == TEanWizzard::BackedOutResult || result == TEanWizzard::FinishedResult)
+    contents_->SetContents(TKadroContents(gs1_.HumanText));
+  if (result == TEanWizzard::FinishedResult && CanFinish()) {
+    CloseWindow(IDOK);
+    return;
+  }
+  if (result == TEanWizzard::CancelledResult) {
+    Destroy(TEanWizzard::CancelledResult);
+    return;
+  }
+  ChangeProperty();
+}
+
+void TBarcodeWizard::PageEntered(int page) {
+  TWizzard::PageEntered(page);
+  // The shared advanced page names the text's own object-name edit; the barcode's takes its place.
+  if (TWindow* other = ChildWithId(ObjectNameId - 1)) {
+    other->ShowWindow(SW_HIDE);
+    objectName_->Attr.X = other->Attr.X;
+    objectName_->Attr.Y = other->Attr.Y;
+    objectName_->Attr.W = other->Attr.W;
+    objectName_->Attr.H = other->Attr.H;
+  }
+  objectName_->ShowWindow(page == AdvancedPage || IsDialogMode() ? SW_SHOW : SW_HIDE);
+}
+
+void TBarcodeWizard::ChangeProperty() {
+  TWizzard::ChangeProperty();
+  HideCheckBoxes(false, false);
+  const int page = GetCurrentPage();
+  if (page == CounterPage) startValue_->SetFocus();
+  if (page == PromptPage)
+    for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
+      if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
+}
+
+void TBarcodeWizard::CBShowModeClicked() { StoreWizardShowMode(*this, ShowModeBit); }
+
+unsigned TBarcodeWizard::GetHelpTopic() const {
+  const unsigned base = TWizzard::GetHelpTopic();
+  const int page = GetCurrentPage();
+  const bool date = date_->GetCheck() == BF_CHECKED, time = time_->GetCheck() == BF_CHECKED;
+  if (page == CounterDetailsPage) return base + (time ? 1 : 0);
+  if (page == ClockPage || page == DatabasePage) return base + (date ? 4 : time ? 3 : 0);
+  if (page == RfidPage || page == ScriptPage) return base + 4;
+  return base;
+}
+
+LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = TWizzard::HandleMessage(msg, wParam, lParam);
+  if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    const int id = LOWORD(wParam);
+    // The source radios are one choice although other controls stand between them.
+    TRadioButton* sources[] = {counter_, prompted_, date_, time_, database_, linked_, rfid_, script_};
+    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; })) {
+      for (TRadioButton* r : sources)
+        if (r->GetId() != id) r->Uncheck();
+      SourceKindClicked();
+    }
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finish
+
+void TBarcodeWizard::Refuse(TWindow* focus, int message) {
+  if (focus) focus->SetFocus();
+  SelectCatWithFocus();
+  ReportError(this, message);
+}
+
+int TBarcodeWizard::EngineCheck(const std::u16string& text, const std::string& shownText) {
+  TLabelBarServer* engine = barcode_->Engine();
+  if (!engine) return 0;
+  TAxisData ax(true), ay(false);
+  SIZE size{};
+  const int rc = engine->ProcessBarcode(Label()->PrinterScale, data_, text.data(), static_cast<int>(text.size()), ax,
+                                        ay, size);
+  if (rc == 0) return 0;
+  if (rc == 22 || rc == 24 || rc < 20 || rc > 25) {
+    char buffer[512] = {};
+    TBarcodeData copy = data_;
+    engine->GetAdvancedError(copy, text.data(), static_cast<int>(text.size()), buffer, sizeof buffer, 0);
+    if (buffer[0]) ExtKadroError().Add(TKadroContents(std::string(buffer)), TKadroContents("Barcode Module"));
+  }
+  if (rc >= 20 && rc <= 25) ExtKadroError().AddEntry(15016, TKadroContents("Contents=" + shownText));
+  ReportError(this, 1150);
+  return 1150;
+}
+
+bool TBarcodeWizard::CheckPages() {
+  TBarcodeWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  const bool gs1 = IsGs1Type(data_.Type);
+  data_.VariableData = b.Is(b.Variable) || gs1;
+  if (b.ObjectName.empty()) {
+    Refuse(objectName_, 1293);
+    return false;
+  }
+  for (const auto& o : label->GetObjects())
+    if (o != barcode_ && o->ID != barcode_->ID && BarWizSameText(o->Name, b.ObjectName)) {
+      Refuse(objectName_, 1291);
+      return false;
+    }
+  if (b.Contents->IsEmpty() && b.Is(b.Fixed) && !gs1) {
+    Refuse(contents_, 1010);
+    return false;
+  }
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Prompted) && b.Prompt.empty()) {
+    Refuse(prompt_, 1200);
+    return false;
+  }
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Counter)) {
+    if (b.StartValue.empty()) {
+      Refuse(startValue_, 1201);
+      return false;
+    }
+    if (b.Is(b.RollOver) && b.RollOverValue.empty()) {
+      Refuse(rollOverValue_, 1258);
+      return false;
+    }
+    data_.VariableData = false;
+    const std::string tested = b.Prefix->Narrow() + b.StartValue + b.Suffix->Narrow();
+    if (EngineCheck(TKadroContents(tested).Wide(), DecodeSpecialChars(TKadroContents(tested), false).Narrow()) != 0)
+      return false;
+    data_.VariableData = true;
+    if (b.Is(b.AskStart) && b.StartPrompt.empty()) {
+      Refuse(startPrompt_, 1200);
+      return false;
+    }
+  }
+  if (gs1 && gs1_.RowCount() == 0) {
+    ReportError(this, 1150);
+    return false;
+  }
+  if (!gs1 && !data_.VariableData) {
+    const TKadroContents decoded = DecodeSpecialChars(*b.Contents, false);
+    if (EngineCheck(decoded.Wide(), b.Contents->Narrow()) != 0) return false;
+  }
+  return true;
+}
+
+bool TBarcodeWizard::BuildGs1(NewSource& source) {
+  TLabel* label = Label();
+  // The outputs are numbered in the label's list but join it only when the finish commits.
+  TVars scratch(label, false);
+  for (TVar* v : label->Vars) scratch.Add(v);
+  const int id = NextFreeFunctionID(label->Functions);
+  auto ean = std::make_unique<TEan128Operator>(label, id, &scratch, true);
+  char name[64];
+  std::snprintf(name, sizeof name, gs1_.SsccRequired ? "SSCC %d" : "Ean %d", id);
+  ean->SetName(name);
+  ean->LeftSeparator = gs1_.OpenBracket;
+  ean->RightSeparator = gs1_.CloseBracket;
+  int dataLength = 0, humanLength = 0;
+  for (std::size_t i = 0; i < gs1_.RowCount(); ++i) {
+    TAppIDData* row = gs1_.Row(i);
+    if (!row->Variable) continue;
+    TVar* in = nullptr;
+    if (row->Variable->InputType != VarPlain && row->Variable->InputType != VarPrompted) {
+      in = row->Variable;
+    } else {
+      auto copy = std::make_unique<TPromptVar>(*row->Variable);
+      copy->Label = label;
+      copy->ID = NextFreeVarID(scratch, 0);
+      if (const TAppID* ai = FindAppID(row->AppID)) copy->LongName = MakeUniqueVarName(scratch, ai->Description);
+      in = copy.get();
+      scratch.Add(in);
+      source.vars.push_back(std::move(copy));
+    }
+    TEan128Operator::Entry entry;
+    entry.VariableID = in->ID;
+    entry.AppID = row->AppID;
+    entry.Multiplier = row->Number;
+    entry.AutoCalcs = row->CheckDigitComputed();
+    ean->Entries.push_back(entry);
+    ean->AddInput(in);
+    const int length = FindAppID(row->AppID) ? in->Length : 10;
+    dataLength += length;
+    humanLength += length + (gs1_.OpenBracket ? 1 : 0) + (gs1_.CloseBracket ? 1 : 0);
+  }
+  ean->DataOutput->Length = dataLength;
+  ean->TextOutput->Length = humanLength;
+  ean->DataOutput->Value = TKadroContents(gs1_.DataText);
+  ean->TextOutput->Value = TKadroContents(gs1_.HumanText);
+  source.shown = ean->DataOutput;
+  // The outputs belong to the new source until the label takes them.
+  for (TVar* out : {ean->DataOutput, ean->TextOutput}) {
+    scratch.Remove(out, false);
+    source.vars.emplace_back(out);
+  }
+  scratch.Flush();
+  source.gs1 = std::move(ean);
+  return true;
+}
+
+bool TBarcodeWizard::BuildSource(NewSource& source) {
+  TBarcodeWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  if (IsGs1Type(data_.Type)) return BuildGs1(source);
+  if (!b.Is(b.Variable)) return true;
+  auto v = std::make_unique<TPromptVar>(label, NextFreeVarID(label->Vars, 0));
+  v->LongName = "PromptV" + std::to_string(v->ID);
+  v->PromptType = 0;
+  if (b.Is(b.Counter)) {
+    v->DefaultValue = TKadroContents(b.StartValue);
+    if (b.Is(b.AskStart)) {
+      v->DefaultType = 1;
+      v->Prompt = b.StartPrompt;
+    } else {
+      v->DefaultType = 2;
+    }
+    v->Length = BarWizInt(b.CounterLength);
+    v->VarIncrement.IncrementType = b.Is(b.Up) ? 1 : 2;
+    v->Count = BarWizInt(b.LabelsPerValue);
+    v->VarIncrement.StepKind = 0;
+    v->VarIncrement.StepInt = BarWizInt(b.Step);
+    v->RollOver = b.Is(b.RollOver);
+    if (v->RollOver) {
+      v->HasMinValue = v->HasMaxValue = true;
+      const TKadroContents start(b.StartValue), end(b.RollOverValue);
+      // Counting up runs from the start to the roll-over value, counting down the other way.
+      v->MinValue = v->VarIncrement.IncrementType == 1 ? start : end;
+      v->MaxValue = v->VarIncrement.IncrementType == 1 ? end : start;
+    } else {
+      v->HasMinValue = v->HasMaxValue = false;
+      v->MinValue.Clear();
+      v->MaxValue.Clear();
+    }
+    const TFormat* numeric = FindLabelFormat(label, 1);
+    v->SetFormatID(numeric && numeric->IsValidValue(TKadroContents(b.StartValue), nullptr) ? 1 : 0);
+  } else {
+    v->ValueRequired = b.Is(b.Required);
+    v->Prompt = b.Prompt;
+    v->Length = BarWizInt(b.PromptLength);
+    v->SetFormatID(b.Is(b.Format1) ? 1 : b.Is(b.Format2) ? 2 : 0);
+  }
+  source.shown = v.get();
+  source.vars.push_back(std::move(v));
+  return true;
+}
+
+bool TBarcodeWizard::CanClose() {
+  TransferData(TTransferDirection::Get);
+  TBarcodeWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  if (!label || !TWizzard::CanClose()) return false;
+  barcode_->PrinterSideVariable = false;
+  // 1. Every check that can refuse runs before the label changes.
+  if (!CheckPages()) return false;
+  const bool gs1 = IsGs1Type(data_.Type);
+  NewSource source;
+  BuildSource(source);
+  // The object must take the new variable: tried on a copy before anything changes.
+  // (A GS1-128 output is taken only once its function is in the label; nothing else refuses it.)
+  if (source.shown && !source.gs1) {
+    TBarcode probe(*barcode_);
+    probe.Description = data_;
+    probe.Variable = nullptr;
+    if (!probe.LinkVariable(source.shown, false)) {
+      ReportError(this, 1049);
+      return false;
+    }
+    // The probe counted itself as a user of the variable.
+    --source.shown->UseCount;
+    probe.Variable = nullptr;
+  }
+
+  // 2. From here on nothing refuses: the object and the label change together.
+  std::vector<TObject*> dataShowers, humanShowers;
+  if (gs1Flag_ && gs1Function_) {
+    TEan128Operator* old = gs1Function_;
+    for (const auto& o : label->GetObjects()) {
+      if (o == barcode_) continue;
+      if (o->Variable && o->Variable == old->DataOutput) dataShowers.push_back(o);
+      if (o->Variable && o->Variable == old->TextOutput && o != gs1Text_) humanShowers.push_back(o);
+    }
+    if (barcode_->Variable == old->DataOutput) {
+      barcode_->Variable = nullptr;
+      barcode_->VariableID = 0;
+    }
+    if (gs1Text_) {
+      gs1Text_->Variable = nullptr;
+      gs1Text_->VariableID = 0;
+    }
+    for (TObject* o : dataShowers) o->Variable = nullptr;
+    for (TObject* o : humanShowers) o->Variable = nullptr;
+    std::vector<TVar*> inputs(old->InVars.begin(), old->InVars.end());
+    while (!old->InVars.Empty()) old->RemoveInput(old->InVars[0]);
+    for (TVar* in : inputs)
+      if (!in->IsUsed(true) && BarWizIsIn(label->Vars, in)) label->Vars.Remove(in, true);
+    std::vector<TVar*> outputs(old->OutVars.begin(), old->OutVars.end());
+    old->OutVars.Flush();
+    for (TVar* out : outputs)
+      if (BarWizIsIn(label->Vars, out)) label->Vars.Remove(out, true);
+    label->Functions.Detach(old);
+    gs1Function_ = nullptr;
+  }
+  // The old variable leaves when the source is new.
+  if (TVar* old = barcode_->Variable) {
+    --old->UseCount;
+    barcode_->Variable = nullptr;
+    barcode_->VariableID = 0;
+    if (old->InputType != VarDatabaseOutput && old->UseCount <= 0 && BarWizIsIn(label->Vars, old))
+      label->Vars.Remove(old, true);
+  }
+  // A readable text that followed a GS1-128 barcode goes with its function.
+  if (!gs1 && gs1Flag_ && gs1Text_) {
+    label->RemoveObject(gs1Text_, true);
+    gs1Text_ = nullptr;
+  }
+  barcode_->Description = data_;
+  if (!source.shown) {
+    barcode_->Contents = DecodeSpecialChars(*b.Contents, false);
+  } else {
+    for (auto& v : source.vars) label->Vars.Add(v.release());
+    if (source.gs1) label->Functions.Add(std::move(source.gs1));
+    barcode_->LinkVariable(source.shown, false);
+    if (TEan128Operator* ean = gs1 ? dynamic_cast<TEan128Operator*>(BarWizSourceOf(label, source.shown)) : nullptr) {
+      for (TObject* o : dataShowers) o->LinkVariable(ean->DataOutput, false);
+      for (TObject* o : humanShowers) o->LinkVariable(ean->TextOutput, false);
+      barcode_->Contents = ean->DataOutput->Value;
+      gs1Function_ = ean;
+      gs1Flag_ = true;
+    } else {
+      TVar* v = source.shown;
+      v->Prefix = *b.Prefix;
+      v->Suffix = *b.Suffix;
+      TKadroContents value;
+      v->ComputeValue(value, 0, false);
+      barcode_->SetContents(value, -1, -1);
+    }
+  }
+  barcode_->Name = b.ObjectName;
+  barcode_->Status = b.Is(b.Status) ? StatusHidden : StatusNormal;
+
+  // The readable text of a GS1-128 barcode (the EAN-14 types carry their own).
+  if (gs1Function_ && gs1 && data_.Type != bc::TypeEan14 && data_.Type != bc::TypeGs1_128Unchecked) {
+    TVar* human = gs1Function_->TextOutput;
+    if (gs1Text_) {
+      gs1Text_->LinkVariable(human, false);
+      gs1Text_->SetContents(human->Value, -1, -1);
+    } else {
+      auto text = std::make_unique<TText>(label, label->NewObjectId(), barcode_->Rect.left,
+                                          barcode_->Rect.top + barcode_->Height());
+      text->ResizeFlag = 255;
+      text->SetupUnits();
+      text->ApplyDefaults();
+      text->LinkVariable(human, false);
+      text->SetContents(human->Value, -1, -1);
+      text->RecalcLayout();
+      if (text->Width() < barcode_->Width()) {
+        const long dx = (barcode_->Width() - text->Width()) / 2;
+        text->Rect.left += dx;
+        text->Rect.right += dx;
+      }
+      text->ViewState = ViewSelected;
+      gs1Text_ = static_cast<TText*>(label->AddObject(std::move(text), false));
+    }
+  }
+
+  // Exactly one of a shown variable and a hidden fixed value.
+  if (barcode_->Variable != nullptr && barcode_->SecondVariable != nullptr) {
+    TVar* hidden = barcode_->SecondVariable;
+    barcode_->SecondVariable = nullptr;
+    if (BarWizIsIn(label->Vars, hidden)) label->Vars.Remove(hidden, true);
+  } else if (barcode_->Variable == nullptr && barcode_->SecondVariable == nullptr) {
+    auto fixed = MakeFixedValueVariable(label, *barcode_, NextFreeVarID(label->Vars, 0));
+    barcode_->SecondVariable = fixed.get();
+    label->Vars.Add(fixed.release());
+  } else if (auto* hidden = dynamic_cast<TPromptVar*>(barcode_->SecondVariable)) {
+    RefreshFixedValueVariable(*hidden, *barcode_);
+  }
+  barcode_->RfidRole = 100;
+  barcode_->RfidSubType = 0;
+  if (barcode_->Variable != nullptr) barcode_->Variable->LongName = barcode_->Name;
+  else if (barcode_->SecondVariable != nullptr) barcode_->SecondVariable->LongName = barcode_->Name;
+  return true;
+}
+
+// --- launcher ---
+
+void InstallBarcodeWizardHook() {
+  TLabelEditorHooks hooks = LabelEditorHooks();
+  hooks.BarcodeWizard = [](TLabel& label, TObject& object, bool flag) {
+    auto* barcode = dynamic_cast<TBarcode*>(&object);
+    if (barcode == nullptr) return static_cast<int>(IDCANCEL);
+    // A barcode just drawn is not yet among the label's objects and has no data of its own; the
+    // flag then asks for the source pages, else for the engine's definition dialog.
+    const bool creation = std::none_of(label.GetObjects().begin(), label.GetObjects().end(),
+                                       [&](TObject* o) { return o == barcode; }) &&
+                          barcode->Variable == nullptr && barcode->SecondVariable == nullptr &&
+                          barcode->Contents.IsEmpty();
+    TApplication* app = TApplication::Current();
+    TBarcodeWizard wizard(app ? app->GetMainWindow() : nullptr, barcode, creation && flag, !creation && flag, nullptr);
+    return wizard.Execute();
+  };
+  SetLabelEditorHooks(std::move(hooks));
+}
