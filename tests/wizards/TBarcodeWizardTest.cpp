@@ -19,6 +19,7 @@
 #include "platform/utility/TUnicodeKadroEdit.h"
 #include "richobjects/TBarcode.h"
 #include "platform/core/Folders.h"
+#include "labelfile/TIO.h"
 #include "services/TDeskTop.h"
 #include "variables/TFormat.h"
 #include "services/TExtKadroError.h"
@@ -90,6 +91,60 @@ class BarcodeWizardTest : public PrinterBench {
     ai->MaxLen = maxLen;
     ai->Attributes = attributes;
     return AppIDList().Add(std::move(ai));
+  }
+
+  // The label's variables, functions and objects as the label file writes them.
+  std::string Snapshot() {
+    std::array<std::stringstream, TIO::kStreamCount> slots;
+    TIO io;
+    for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
+    label->WriteVariables(label->Vars, io, true);
+    label->WriteFunctions(label->Functions, io, true);
+    label->WriteObjects(label->GetObjects(), io, true);
+    std::string all;
+    for (auto& s : slots) all += s.str() + "|";
+    return all;
+  }
+  // A GS1-128 barcode on the label whose data is one batch number.
+  TBarcode* Gs1Barcode() {
+    Ai(10, "10", "Batch", 20, 0);
+    auto owned = Drawn(bc::TypeGs1_128);
+    TBarcode* b = owned.get();
+    label->AddObject(std::move(owned), false);
+    const int result = Run(*b, true, [&](TWindow& w) {
+      if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
+        TListBox* list = gs1->AppIdsList();
+        for (int i = 0; i < list->GetCount(); ++i)
+          if (list->GetItemData(i) == 10) list->Pick(i);
+        gs1->NextClicked();
+        gs1->Radio(TEanWizzard::FixedValueId)->Click();
+        gs1->NextClicked();
+        gs1->ValueEdit()->SetText("LOT1");
+        gs1->NextClicked();
+        gs1->FinishClicked();
+        return IDCANCEL;
+      }
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.ObjectNameEdit()->SetText("GS1");
+      wizard.NextClicked();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+    return b;
+  }
+  // Changes the barcode's type in the engine's dialog, types fixed contents and finishes.
+  int ChangeType(TBarcode& b, int32_t type, const char* contents) {
+    const bc::BarcodeType* t = bc::FindType(type);
+    return Run(b, false, [&](TWindow& w) {
+      if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+        define->TypeList()->Pick(define->TypeList()->FindExactString(t->name));
+        return IDOK;
+      }
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.DefineBarcode();
+      wizard.ContentsEdit()->SetContents(TKadroContents(contents));
+      return TWizzard::FinishId;
+    });
   }
 
   TBarServerBase engine{1, "", false, nullptr, false, 12};
@@ -250,11 +305,9 @@ TEST_F(BarcodeWizardTest, ACounterKeepsItsRangeInCountingOrder) {
 
 TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   Ai(10, "10", "Batch", 20, 0);
-  auto owned = Drawn(bc::TypeGs1_128);
-  TBarcode* b = owned.get();
-  label->AddObject(std::move(owned), false);
+  auto drawn = Drawn(bc::TypeGs1_128);
   // Cancel in the GS1-128 wizard closes the barcode wizard too.
-  EXPECT_EQ(Run(*b, true, [&](TWindow& w) {
+  EXPECT_EQ(Run(*drawn, true, [&](TWindow& w) {
               if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
                 gs1->CancelPressed();
                 return IDCANCEL;
@@ -266,25 +319,7 @@ TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   EXPECT_TRUE(label->Functions.Empty());
 
   const size_t objectsBefore = label->GetObjects().Size();
-  const int result = Run(*b, true, [&](TWindow& w) {
-    if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
-      TListBox* list = gs1->AppIdsList();
-      for (int i = 0; i < list->GetCount(); ++i)
-        if (list->GetItemData(i) == 10) list->Pick(i);
-      gs1->NextClicked();
-      gs1->Radio(TEanWizzard::FixedValueId)->Click();
-      gs1->NextClicked();
-      gs1->ValueEdit()->SetText("LOT1");
-      gs1->NextClicked();
-      gs1->FinishClicked();
-      return IDCANCEL;
-    }
-    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
-    wizard.ObjectNameEdit()->SetText("GS1");
-    wizard.NextClicked();
-    return IDCANCEL;
-  });
-  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  TBarcode* b = Gs1Barcode();
   ASSERT_EQ(label->Functions.Size(), 1u);
   auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
   ASSERT_NE(ean, nullptr);
@@ -293,31 +328,32 @@ TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   ASSERT_EQ(ean->Entries.size(), 1u);
   EXPECT_EQ(ean->Entries[0].AppID, 10);
   // The readable text shows the function's text output.
-  ASSERT_EQ(label->GetObjects().Size(), objectsBefore + 1);
-  auto* text = dynamic_cast<TText*>(label->GetObjects()[objectsBefore]);
+  ASSERT_EQ(label->GetObjects().Size(), objectsBefore + 2);
+  auto* text = dynamic_cast<TText*>(label->GetObjects()[objectsBefore + 1]);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->Variable, ean->TextOutput);
 
   // A change to another type takes the function, its outputs and the text away.
   const size_t varsWithFunction = label->Vars.Size();
-  const bc::BarcodeType* code128 = bc::FindType(bc::TypeCode128);
-  const int changed = Run(*b, false, [&](TWindow& w) {
-    if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
-      define->TypeList()->Pick(define->TypeList()->FindExactString(code128->name));
-      return IDOK;
-    }
-    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
-    wizard.DefineBarcode();
-    wizard.ContentsEdit()->SetContents(TKadroContents("PLAIN"));
-    return TWizzard::FinishId;
-  });
-  ASSERT_EQ(changed, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_EQ(ChangeType(*b, bc::TypeCode128, "PLAIN"), IDOK) << (shown.empty() ? 0 : shown.back().id);
   EXPECT_TRUE(label->Functions.Empty());
   EXPECT_EQ(b->Variable, nullptr);
   EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
-  EXPECT_EQ(label->GetObjects().Size(), objectsBefore);
+  EXPECT_EQ(label->GetObjects().Size(), objectsBefore + 1);
   // The batch input and both outputs left; the fixed value of the barcode came.
   EXPECT_EQ(label->Vars.Size(), varsWithFunction - 3 + 1);
+}
+
+TEST_F(BarcodeWizardTest, ARefusedChangeOfAGs1BarcodeLeavesTheLabelAsItWas) {
+  TBarcode* b = Gs1Barcode();
+  const std::string before = Snapshot();
+  ASSERT_GT(before.size(), 200u);
+  shown.clear();
+  // Letters for a numeric type: the engine refuses, after the type was changed in the wizard.
+  EXPECT_NE(ChangeType(*b, bc::TypeEan13, "LETTERS"), IDOK);
+  EXPECT_EQ(ShownIds(), std::vector<int>{1150});
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(label->Functions.Size(), 1u);
 }
 
 }  // namespace
