@@ -303,6 +303,60 @@ TEST_F(BarcodeWizardTest, ACounterKeepsItsRangeInCountingOrder) {
   }
 }
 
+TEST_F(BarcodeWizardTest, APromptedValueIsAskedWithItsPromptAndFormat) {
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 1;
+  // No prompt: refused on the prompt page.
+  EXPECT_NE(Run(*b, true, [&](TWindow& w) {
+              dynamic_cast<TBarcodeWizard&>(w).ObjectNameEdit()->SetText("Asked");
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  EXPECT_EQ(ShownIds(), std::vector<int>{1200});
+
+  shown.clear();
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              TBarcodeWizardXfer& x = wizard.Buffer();
+              wizard.TransferData(TTransferDirection::Get);
+              x.ObjectName = "Asked";
+              x.Prompt = "Serial number?";
+              x.PromptLength = 12;
+              x.Required = BF_UNCHECKED;
+              x.Format0 = BF_UNCHECKED;
+              x.Format2 = BF_CHECKED;
+              wizard.TransferData(TTransferDirection::Set);
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  auto* v = dynamic_cast<TPromptVar*>(b->Variable);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Prompt, "Serial number?");
+  EXPECT_EQ(v->Length, 12);
+  EXPECT_FALSE(v->ValueRequired);
+  EXPECT_EQ(v->FormatID, 2);
+  EXPECT_EQ(v->VarIncrement.IncrementType, 0);
+
+  // Opened again, the barcode shows its source: the prompt page, Back leading through the
+  // source page to the general page.
+  int page = -1;
+  std::vector<int> history;
+  std::string prompt;
+  Run(*b, false, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    page = wizard.GetCurrentPage();
+    history = wizard.GetHistory();
+    wizard.TransferData(TTransferDirection::Get);
+    prompt = wizard.Buffer().Prompt;
+    return IDCANCEL;
+  });
+  EXPECT_EQ(page, TBarcodeWizard::PromptPage);
+  EXPECT_EQ(history, (std::vector<int>{0, 1}));
+  EXPECT_EQ(prompt, "Serial number?");
+  b->Variable = nullptr;
+  label->Vars.Remove(v, true);
+}
+
 TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   Ai(10, "10", "Batch", 20, 0);
   auto drawn = Drawn(bc::TypeGs1_128);
