@@ -915,7 +915,14 @@ bool TBarcodeWizard::CanClose() {
     if (TEan128Operator* ean = gs1 ? dynamic_cast<TEan128Operator*>(BarWizSourceOf(label, source.shown)) : nullptr) {
       for (TObject* o : dataShowers) o->LinkVariable(ean->DataOutput, false);
       for (TObject* o : humanShowers) o->LinkVariable(ean->TextOutput, false);
+      // The outputs show the composed data (identifiers and FNC1 included), which the barcode
+      // can encode; the samples of the GS1-128 wizard hold the values only.
+      for (TVar* out : {ean->DataOutput, ean->TextOutput}) {
+        TKadroContents composed;
+        if (ean->GetOutputText(out->ID, composed) && !composed.IsEmpty()) out->Value = composed;
+      }
       barcode_->Contents = ean->DataOutput->Value;
+      barcode_->RecalcContents();
       gs1Function_ = ean;
       gs1Flag_ = true;
     } else {

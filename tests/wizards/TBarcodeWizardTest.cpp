@@ -8,7 +8,10 @@
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarServerBase.h"
+#include "platform/barcode/TBarCanvas.h"
 #include "platform/barcode/TBarcodeDefineDialog.h"
+#include "platform/utility/DeviceScale.h"
+#include "tests/support/BarcodeReaders.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
@@ -383,7 +386,9 @@ TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   EXPECT_EQ(ean->Entries[0].AppID, 10);
   // The readable text shows the function's text output.
   ASSERT_EQ(label->GetObjects().Size(), objectsBefore + 2);
-  auto* text = dynamic_cast<TText*>(label->GetObjects()[objectsBefore + 1]);
+  TText* text = nullptr;
+  for (TObject* o : label->GetObjects())
+    if (auto* t = dynamic_cast<TText*>(o)) text = t;
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->Variable, ean->TextOutput);
 
@@ -396,6 +401,33 @@ TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   EXPECT_EQ(label->GetObjects().Size(), objectsBefore + 1);
   // The batch input and both outputs left; the fixed value of the barcode came.
   EXPECT_EQ(label->Vars.Size(), varsWithFunction - 3 + 1);
+}
+
+TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeReadsBackWithItsIdentifier) {
+  Bind("kadro-tl203.model");
+  TBarcode* b = Gs1Barcode();
+  ASSERT_FALSE(b->Contents.IsEmpty());
+  TXY scale;
+  InitDeviceScale(scale, 300, 300);
+  const RECT r = ToDeviceRect(scale, b->Rect);
+  TBarRasterCanvas canvas(r.right - r.left + 80, r.bottom - r.top + 80);
+  // The function's data starts with the FNC1 code of code page 1252, as the barcode reads it.
+  const std::string data = b->Contents.Narrow();
+  ASSERT_EQ(data.front(), '\xBC');
+  const std::u16string text = bc::Fnc1 + TKadroContents(data.substr(1)).Wide();
+  // Painted as a print run paints it: the value itself, not a stand-in for one.
+  TBarcodeData printed = b->Description;
+  printed.PrinterValue = false;
+  TAxisData ax(true), ay(false);
+  SIZE size{};
+  ASSERT_EQ(label->BarServer->ProcessBarcode(scale, printed, text.data(), static_cast<int>(text.size()), ax, ay, size), 0);
+  label->BarServer->PaintBarcode(scale, canvas, b->Rect, POINT{r.left - 40, r.top - 40}, printed, text.data(),
+                                 static_cast<int>(text.size()));
+  const auto found = kadro::test::ReadWithZbar(canvas);
+  ASSERT_FALSE(found.empty());
+  // The reader gives the element string: identifier 10, then the batch.
+  EXPECT_NE(found.front().find("10LOT1"), std::string::npos) << found.front();
+  EXPECT_EQ(found.front().rfind("CODE-128:", 0), 0u) << found.front();
 }
 
 TEST_F(BarcodeWizardTest, ARefusedChangeOfAGs1BarcodeLeavesTheLabelAsItWas) {
