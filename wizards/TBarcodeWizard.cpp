@@ -24,6 +24,8 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TextHelpers.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
 #include "variables/TFormat.h"
 #include "variables/TKadroFilterValidator.h"
 #include "variables/TPromptVar.h"
@@ -52,6 +54,11 @@ bool BarWizIsIn(const TVars& list, const TVar* var) {
 int& BarWizDialogPreference() {
   static int preference = 0;
   return preference;
+}
+
+std::string BarWizComboText(const TComboBoxData& d) {
+  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.Strings.size())) return d.Strings[static_cast<size_t>(d.SelIndex)];
+  return d.Selection;
 }
 
 // The label's function whose outputs hold the variable, or null.
@@ -243,6 +250,7 @@ int TBarcodeWizard::StartPageFor() const {
   if (v && !IsGs1Type(data_.Type)) {
     switch (v->InputType) {
       case VarPrompted: return v->VarIncrement.IncrementType != 0 ? CounterPage : PromptPage;
+      case VarClock: return ClockPage;
       default: return GeneralPage;
     }
   }
@@ -250,6 +258,8 @@ int TBarcodeWizard::StartPageFor() const {
     switch (PresetSource()) {
       case 1: return PromptPage;
       case 2: return CounterPage;
+      case 3:
+      case 4: return ClockPage;
       default: return SourcePage;
     }
   }
@@ -317,6 +327,8 @@ void TBarcodeWizard::SetupWindow() {
       b.Prompted = BF_UNCHECKED;
       if (PresetSource() == 1) b.Prompted = BF_CHECKED;
       if (PresetSource() == 2) b.Counter = BF_CHECKED;
+      if (PresetSource() == 3) b.Date = BF_CHECKED;
+      if (PresetSource() == 4) b.Time = BF_CHECKED;
     }
   } else {
     LoadFromVariable(var);
@@ -330,7 +342,7 @@ void TBarcodeWizard::SetupWindow() {
     contents_->EnableWindow(false);
   }
   // Sources this wizard does not build yet are not offered.
-  for (TRadioButton* r : {date_, time_, database_, linked_, rfid_, script_}) r->EnableWindow(false);
+  for (TRadioButton* r : {database_, linked_, rfid_, script_}) r->EnableWindow(false);
   UpdateTypeLimits();
   SetCaption(LoadResString(kBarWizCaption));
   SourceChoiceClicked();
@@ -348,6 +360,25 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
   b.Variable = BF_CHECKED;
   b.Fixed = BF_UNCHECKED;
   b.CounterLength = b.PromptLength = var->Length;
+  if (var->InputType == VarClock) {
+    const TVarIncrement& step = var->VarIncrement;
+    const bool offsets = step.IncrementType == 3;
+    if (var->FormatID == 6) {
+      b.Date = BF_CHECKED;
+      b.Days = offsets ? step.StepDay : 0;
+      b.Months = offsets ? step.StepMon : 0;
+      b.Years = offsets ? step.StepYear : 0;
+    } else {
+      b.Time = BF_CHECKED;
+      b.Seconds = offsets ? step.StepSec : 0;
+      b.Minutes = offsets ? step.StepMin : 0;
+      b.Hours = offsets ? step.StepHour : 0;
+    }
+    if (TPicture* out = var->GetOutputPicture()) clockPictureText_ = out->GetText();
+    FillClockPictures(var->FormatID == 6);
+    b.Up = BF_CHECKED;
+    return;
+  }
   auto* p = dynamic_cast<TPromptVar*>(var);
   if (!p || var->InputType != VarPrompted) return;
   b.Prompt = p->Prompt;
@@ -511,7 +542,32 @@ void TBarcodeWizard::SourceChoiceClicked() {
   ChangeProperty();
 }
 
+void TBarcodeWizard::FillClockPictures(bool date) {
+  TComboBoxData& d = xfer_.ClockPicture;
+  std::unique_ptr<TPicture> picture;
+  if (date) picture = std::make_unique<TDatePicture>();
+  else picture = std::make_unique<TTimePicture>();
+  // Only the pictures whose sample the barcode can encode (and at its fixed length) are offered.
+  TPictureCombo items;
+  picture->FillPictureComboForFormat(items, false, Label(), true, data_.FormatID, data_.FixedLength ? data_.Length : 0);
+  d.Clear();
+  for (const std::string& item : items) d.AddString(item);
+  int at = d.Strings.empty() ? -1 : 0;
+  const auto it = std::find(d.Strings.begin(), d.Strings.end(), clockPictureText_);
+  if (!clockPictureText_.empty() && it != d.Strings.end()) at = static_cast<int>(it - d.Strings.begin());
+  if (at >= 0) d.Select(at);
+  clockKind_ = date ? 1 : 2;
+}
+
 void TBarcodeWizard::SourceKindClicked() {
+  if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
+    const bool date = date_->GetCheck() == BF_CHECKED;
+    if (clockKind_ != (date ? 1 : 2)) {
+      TransferData(TTransferDirection::Get);
+      FillClockPictures(date);
+      clockPicture_->Transfer(TTransferDirection::Set);
+    }
+  }
   if (prompted_->GetCheck() == BF_CHECKED) {
     if (format0_->GetCheck() != BF_CHECKED && format1_->GetCheck() != BF_CHECKED &&
         format2_->GetCheck() != BF_CHECKED)
@@ -624,6 +680,16 @@ void TBarcodeWizard::ChangeProperty() {
   HideCheckBoxes(false, false);
   const int page = GetCurrentPage();
   if (page == CounterPage) startValue_->SetFocus();
+  if (page == ClockPage) {
+    const bool date = date_->GetCheck() == BF_CHECKED, time = time_->GetCheck() == BF_CHECKED;
+    if (TWindow* notice = ChildWithId(HiddenStaticId))
+      notice->ShowWindow(clockPicture_->GetCount() == 0 && (date || time) ? SW_SHOW : SW_HIDE);
+    for (int id : {int{DaysId}, int{MonthsId}, int{YearsId}, int{DateStatic1Id}, int{DateStatic2Id},
+                   int{DateStatic3Id}, int{DateStatic4Id}})
+      if (TWindow* w = ChildWithId(id)) w->ShowWindow(date ? SW_SHOW : SW_HIDE);
+    for (int id : {int{SecondsId}, int{MinutesId}, int{HoursId}, int{TimeStatic1Id}, 1604, 1605, int{TimeStatic4Id}})
+      if (TWindow* w = ChildWithId(id)) w->ShowWindow(time ? SW_SHOW : SW_HIDE);
+  }
   if (page == PromptPage)
     for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
@@ -725,6 +791,10 @@ bool TBarcodeWizard::CheckPages() {
       return false;
     }
   }
+  if (!gs1 && b.Is(b.Variable) && (b.Is(b.Date) || b.Is(b.Time)) && BarWizComboText(b.ClockPicture).empty()) {
+    Refuse(clockPicture_, 1202);
+    return false;
+  }
   if (gs1 && gs1_.RowCount() == 0) {
     ReportError(this, 1150);
     return false;
@@ -795,6 +865,42 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
   TLabel* label = Label();
   if (IsGs1Type(data_.Type)) return BuildGs1(source);
   if (!b.Is(b.Variable)) return true;
+  if (b.Is(b.Date) || b.Is(b.Time)) {
+    const bool date = b.Is(b.Date);
+    auto clock = std::make_unique<TClockVar>(label);
+    TClockVar& v = *clock;
+    v.ID = NextFreeVarID(label->Vars, 0);
+    v.InputType = VarClock;
+    v.LongName = "ClockV" + std::to_string(v.ID);
+    v.SetFormatID(date ? 6 : 7);
+    const std::string picture = BarWizComboText(b.ClockPicture);
+    TVarIncrement& step = v.VarIncrement;
+    step.IncrementType = 0;
+    if (date) {
+      v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+      v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
+      if (b.Days > 0 || b.Months > 0 || b.Years > 0) {
+        step.IncrementType = 3;
+        step.StepKind = 1;
+        step.StepDay = BarWizInt(b.Days);
+        step.StepMon = BarWizInt(b.Months);
+        step.StepYear = BarWizInt(b.Years);
+      }
+    } else {
+      v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+      v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
+      if (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0) {
+        step.IncrementType = 3;
+        step.StepKind = 2;
+        step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));
+        step.StepMin = static_cast<uint8_t>(BarWizInt(b.Minutes));
+        step.StepHour = static_cast<uint8_t>(BarWizInt(b.Hours));
+      }
+    }
+    source.shown = clock.get();
+    source.vars.push_back(std::move(clock));
+    return true;
+  }
   auto v = std::make_unique<TPromptVar>(label, NextFreeVarID(label->Vars, 0));
   v->LongName = "PromptV" + std::to_string(v->ID);
   v->PromptType = 0;

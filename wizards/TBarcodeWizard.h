@@ -86,6 +86,8 @@ class TBarcodeWizard : public TWizzard {
   void UpdateCounterPreview();
   void RollOverClicked();
   void SetContentsValidator();
+  // Fills the program clock's picture list with the date or time pictures the barcode can show.
+  void FillClockPictures(bool date);
 
   TUnicodeKadroEdit* ContentsEdit() const { return contents_; }
   TEdit* TypeNameEdit() const { return typeName_; }
@@ -98,6 +100,7 @@ class TBarcodeWizard : public TWizzard {
   TRadioButton* FixedRadio() const { return fixed_; }
   TRadioButton* VariableRadio() const { return variable_; }
   TEdit* ObjectNameEdit() const { return objectName_; }
+  TExactComboBox* ClockPictureList() const { return clockPicture_; }
   // The limit of the contents and start-value edits after the last type change.
   int ContentsLimit() const { return contentsLimit_; }
 
@@ -134,6 +137,10 @@ class TBarcodeWizard : public TWizzard {
   bool hadVariable_;
   int startPage_ = 0;
   int contentsLimit_ = 255;
+  // The clock picture chosen (or the variable's), and the clock kind the list holds (0, 1 date,
+  // 2 time).
+  std::string clockPictureText_;
+  int clockKind_ = 0;
 
   TCheckBox* printerKeeps_;
   TExactComboBox* printerClockPicture_;

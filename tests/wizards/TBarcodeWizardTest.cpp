@@ -19,14 +19,18 @@
 #include "platform/servers/ErrorHandlerServer.h"
 #include "platform/servers/OutsideServers.h"
 #include "platform/utility/TExNumEdit.h"
+#include "platform/utility/TExactComboBox.h"
 #include "platform/utility/TUnicodeKadroEdit.h"
 #include "richobjects/TBarcode.h"
 #include "platform/core/Folders.h"
 #include "labelfile/TIO.h"
+#include "services/DefaultPictures.h"
 #include "services/TDeskTop.h"
 #include "variables/TFormat.h"
 #include "services/TExtKadroError.h"
 #include "tests/objects/PrinterBench.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
 #include "variables/TPromptVar.h"
 #include "wizards/TEanWizzard.h"
 
@@ -52,9 +56,11 @@ class BarcodeWizardTest : public PrinterBench {
     TBarcodeWizard::PresetSource() = -1;
     ClearFormatList();
     ASSERT_GT(LoadGlobalFormats(kadro::platform::ProgramDataDir()), 0);
+    ASSERT_GT(ReadDefaultPictures(kadro::platform::ProgramDataDir()), 0);
   }
   void TearDown() override {
     ClearFormatList();
+    ReleaseDefaultPictures();
     SetDialogResponder(nullptr);
     SetMessageBoxResponder(nullptr);
     kadro::platform::SetErrorDisplay(nullptr);
@@ -358,6 +364,54 @@ TEST_F(BarcodeWizardTest, APromptedValueIsAskedWithItsPromptAndFormat) {
   EXPECT_EQ(prompt, "Serial number?");
   b->Variable = nullptr;
   label->Vars.Remove(v, true);
+}
+
+TEST_F(BarcodeWizardTest, ADateSourceOffersOnlyPicturesTheBarcodeCanShow) {
+  for (const int32_t type : {bc::TypeCode128, bc::TypeEan13}) {
+    SCOPED_TRACE(type);
+    auto b = Drawn(type);
+    // The label knows the plain formats: all characters, and digits only.
+    b->Description.FormatID = type == bc::TypeEan13 ? 1 : 0;
+    TBarcodeWizard::PresetSource() = 3;
+    std::vector<std::string> offered;
+    int page = -1, formatId = -1;
+    const int result = Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      page = wizard.GetCurrentPage();
+      formatId = wizard.WorkingData().FormatID;
+      for (int i = 0; i < wizard.ClockPictureList()->GetCount(); ++i)
+        offered.push_back(wizard.ClockPictureList()->GetString(i));
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.ObjectName = "Dated";
+      x.Days = 30;
+      wizard.TransferData(TTransferDirection::Set);
+      return TWizzard::FinishId;
+    });
+    EXPECT_EQ(page, TBarcodeWizard::ClockPage);
+    ASSERT_FALSE(offered.empty());
+    const TFormat* format = FindFormatByID(FormatList(), formatId);
+    ASSERT_NE(format, nullptr);
+    for (const std::string& picture : offered) {
+      SCOPED_TRACE(picture);
+      auto* v = new TClockVar(label.get());
+      v->SetOutputPicture(std::make_unique<TDatePicture>(picture));
+      TKadroContents sample;
+      v->GetOutputPicture()->GetSampleValue(sample, true);
+      EXPECT_TRUE(format->IsValidValue(sample, nullptr)) << sample.Narrow();
+      delete v;
+    }
+    ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+    auto* v = dynamic_cast<TClockVar*>(b->Variable);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->InputType, VarClock);
+    EXPECT_EQ(v->FormatID, 6);
+    EXPECT_EQ(v->GetOutputPicture()->GetText(), offered.front());
+    EXPECT_EQ(v->VarIncrement.IncrementType, 3);
+    EXPECT_EQ(v->VarIncrement.StepDay, 30);
+    b->Variable = nullptr;
+    label->Vars.Remove(v, true);
+  }
 }
 
 TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
