@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "functions/TAppID.h"
+#include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
@@ -81,6 +83,7 @@ bool BarWizSameText(const std::string& a, const std::string& b) {
 struct TBarcodeWizard::NewSource {
   std::vector<std::unique_ptr<TVar>> vars;  // join the label's variables
   std::unique_ptr<TEan128Operator> gs1;      // the new GS1-128 function
+  std::unique_ptr<TConcOperator> conc;       // the new concatenation
   TVar* shown = nullptr;                     // becomes the object's variable
 };
 
@@ -92,6 +95,15 @@ EV_CHILD_NOTIFY(textwiz::AskStartId, BN_CLICKED, CounterLengthChanged),
 EV_CHILD_NOTIFY(textwiz::UpId, BN_CLICKED, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::DownId, BN_CLICKED, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, RollOverClicked),
+EV_CHILD_NOTIFY(textwiz::NoSeparatorId, BN_CLICKED, SeparatorClicked),
+EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
+EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
+EV_CHILD_NOTIFY(textwiz::LinkAddId, BN_CLICKED, AddLinkedItem),
+EV_CHILD_NOTIFY(textwiz::LinkRemoveId, BN_CLICKED, RemoveLinkedItem),
+EV_CHILD_NOTIFY(textwiz::LinkUpId, BN_CLICKED, MoveItemUp),
+EV_CHILD_NOTIFY(textwiz::LinkDownId, BN_CLICKED, MoveItemDown),
+EV_CHILD_NOTIFY(textwiz::LinksId, LBN_SELCHANGE, UpdateListButtons),
+EV_CHILD_NOTIFY(textwiz::LinkableId, CBN_SELCHANGE, UpdateAddButton),
 END_RESPONSE_TABLE;
 
 std::vector<TWizzardCategory> TBarcodeWizard::Categories() {
@@ -208,16 +220,19 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   prefix_ = wide(PrefixId, b.Prefix.get(), kBarWizLineLimit);
   suffix_ = wide(SuffixId, b.Suffix.get(), kBarWizLineLimit);
   linked_ = radio(LinkedId, &b.Linked);
-  for (int id : {LinkUpId, LinkDownId, LinkAddId, LinkRemoveId}) new TButton(this, id);
-  auto* links = new TListBox(this, LinksId);
-  links->SetTransferBuffer(&b.Links);
-  edit(SeparatorId, &b.Separator);
+  linkUp_ = new TButton(this, LinkUpId);
+  linkDown_ = new TButton(this, LinkDownId);
+  linkAdd_ = new TButton(this, LinkAddId);
+  linkRemove_ = new TButton(this, LinkRemoveId);
+  links_ = new TListBox(this, LinksId);
+  links_->SetTransferBuffer(&b.Links);
+  separator_ = edit(SeparatorId, &b.Separator);
   objectName_ = edit(ObjectNameId, &b.ObjectName);
-  auto* linkable = new TTrComboBox(this, LinkableId);
-  linkable->SetTransferBuffer(&b.Linkable);
+  linkable_ = new TTrComboBox(this, LinkableId);
+  linkable_->SetTransferBuffer(&b.Linkable);
   radio(NoSeparatorId, &b.NoSeparator);
   radio(NewLineId, &b.NewLine);
-  radio(OwnSeparatorId, &b.OwnSeparator);
+  ownSeparator_ = radio(OwnSeparatorId, &b.OwnSeparator);
   status_ = check(StatusId, &b.Status);
   rfid_ = radio(RfidId, &b.Rfid);
   for (auto [id, data] : {std::pair{TagTypeId, &b.TagType}, std::pair{TagSubtypeId, &b.TagSubtype},
@@ -251,6 +266,7 @@ int TBarcodeWizard::StartPageFor() const {
     switch (v->InputType) {
       case VarPrompted: return v->VarIncrement.IncrementType != 0 ? CounterPage : PromptPage;
       case VarClock: return ClockPage;
+      case VarFunctionOutput: return LinkedPage;
       default: return GeneralPage;
     }
   }
@@ -260,6 +276,7 @@ int TBarcodeWizard::StartPageFor() const {
       case 2: return CounterPage;
       case 3:
       case 4: return ClockPage;
+      case 6: return LinkedPage;
       default: return SourcePage;
     }
   }
@@ -318,6 +335,7 @@ void TBarcodeWizard::SetupWindow() {
   printerKeeps_->ShowWindow(SW_HIDE);
   b.PrinterKeeps = BF_UNCHECKED;
 
+  FillLinkable();
   TVar* var = barcode_->Variable;
   if (!var || gs1Flag_) {
     b.Prompted = BF_CHECKED;
@@ -329,6 +347,7 @@ void TBarcodeWizard::SetupWindow() {
       if (PresetSource() == 2) b.Counter = BF_CHECKED;
       if (PresetSource() == 3) b.Date = BF_CHECKED;
       if (PresetSource() == 4) b.Time = BF_CHECKED;
+      if (PresetSource() == 6) b.Linked = BF_CHECKED;
     }
   } else {
     LoadFromVariable(var);
@@ -342,7 +361,7 @@ void TBarcodeWizard::SetupWindow() {
     contents_->EnableWindow(false);
   }
   // Sources this wizard does not build yet are not offered.
-  for (TRadioButton* r : {database_, linked_, rfid_, script_}) r->EnableWindow(false);
+  for (TRadioButton* r : {database_, rfid_, script_}) r->EnableWindow(false);
   UpdateTypeLimits();
   SetCaption(LoadResString(kBarWizCaption));
   SourceChoiceClicked();
@@ -360,6 +379,30 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
   b.Variable = BF_CHECKED;
   b.Fixed = BF_UNCHECKED;
   b.CounterLength = b.PromptLength = var->Length;
+  if (var->InputType == VarFunctionOutput) {
+    functionOutput_ = true;
+    b.Linked = BF_CHECKED;
+    b.Links.Clear();
+    if (auto* conc = dynamic_cast<TConcOperator*>(var->GetSourceFunction())) {
+      for (TVar* in : conc->InVars)
+        for (TObject* o : Label()->GetObjects())
+          if ((o->Variable && o->Variable->ID == in->ID) || (o->SecondVariable && o->SecondVariable->ID == in->ID)) {
+            b.Links.AddStringItem(o->GetName(), static_cast<uint32_t>(in->ID));
+            break;
+          }
+      const std::string sep(conc->Separator, strnlen(conc->Separator, sizeof conc->Separator));
+      b.NoSeparator = b.NewLine = b.OwnSeparator = BF_UNCHECKED;
+      if (sep.empty()) {
+        b.NoSeparator = BF_CHECKED;
+      } else if (sep == "\r\n") {
+        b.NewLine = BF_CHECKED;
+      } else {
+        b.OwnSeparator = BF_CHECKED;
+        b.Separator = sep.substr(0, 5);
+      }
+    }
+    return;
+  }
   if (var->InputType == VarClock) {
     const TVarIncrement& step = var->VarIncrement;
     const bool offsets = step.IncrementType == 3;
@@ -541,6 +584,82 @@ void TBarcodeWizard::SourceChoiceClicked() {
   contents_->EnableWindow(variable_->GetCheck() != BF_CHECKED && !IsGs1Type(data_.Type));
   ChangeProperty();
 }
+
+void TBarcodeWizard::FillLinkable() {
+  TLabel* label = Label();
+  TComboBoxData& d = xfer_.Linkable;
+  d.Clear();
+  for (TObject* o : label->GetObjects()) {
+    if (o == barcode_ || o->ID == barcode_->ID || o->RfidRole == 450) continue;
+    TVar* candidate = o->Variable ? o->Variable : o->SecondVariable;
+    if (candidate == nullptr && (o->Kind == KindText || o->Kind == KindBarcode)) {
+      // Every other text or barcode gets its hidden fixed value now, so that it can be linked.
+      auto fixed = MakeFixedValueVariable(label, *o, NextFreeVarID(label->Vars, 0));
+      fixed->LongName = o->GetName();
+      candidate = fixed.get();
+      label->Vars.Add(fixed.release());
+      o->SecondVariable = candidate;
+    }
+    if (candidate == nullptr) continue;
+    // Nothing that is computed from this barcode, and nothing the printer computes.
+    if (o->Variable && ((barcode_->Variable && o->Variable->DependsOnVar(barcode_->Variable)) ||
+                        (barcode_->SecondVariable && o->Variable->DependsOnVar(barcode_->SecondVariable))))
+      continue;
+    TOperator* computing = nullptr;
+    if (candidate->CanPrinterCompute(computing)) continue;
+    d.Strings.push_back(o->GetName());
+    d.ItemDatas.push_back(static_cast<uint32_t>(candidate->ID));
+  }
+  if (!d.Strings.empty()) d.Select(0);
+}
+
+void TBarcodeWizard::UpdateListButtons() {
+  const int sel = links_->GetSelIndex();
+  linkRemove_->EnableWindow(sel >= 0);
+  linkUp_->EnableWindow(sel > 0);
+  linkDown_->EnableWindow(sel >= 0 && sel + 1 < links_->GetCount());
+}
+
+void TBarcodeWizard::UpdateAddButton() { linkAdd_->EnableWindow(linkable_->GetSelIndex() >= 0); }
+
+void TBarcodeWizard::AddLinkedItem() {
+  const int sel = linkable_->GetSelIndex();
+  if (sel < 0) return;
+  const uint32_t id = linkable_->GetItemData(sel);
+  for (int i = 0; i < links_->GetCount(); ++i)
+    if (links_->GetItemData(i) == id) return;
+  links_->SetItemData(links_->AddString(linkable_->GetString(sel)), id);
+  links_->SetSelIndex(links_->GetCount() - 1);
+  UpdateListButtons();
+  ChangeProperty();
+}
+
+void TBarcodeWizard::RemoveLinkedItem() {
+  const int sel = links_->GetSelIndex();
+  if (sel < 0) return;
+  std::vector<std::pair<std::string, uint32_t>> items;
+  for (int i = 0; i < links_->GetCount(); ++i)
+    if (i != sel) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
+  links_->ClearList();
+  for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
+  links_->SetSelIndex(std::min(sel, links_->GetCount() - 1));
+  UpdateListButtons();
+  ChangeProperty();
+}
+
+void TBarcodeWizard::MoveItem(int by) {
+  const int sel = links_->GetSelIndex(), to = sel + by;
+  if (sel < 0 || to < 0 || to >= links_->GetCount()) return;
+  std::vector<std::pair<std::string, uint32_t>> items;
+  for (int i = 0; i < links_->GetCount(); ++i) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
+  std::swap(items[static_cast<size_t>(sel)], items[static_cast<size_t>(to)]);
+  links_->ClearList();
+  for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
+  links_->SetSelIndex(to);
+  UpdateListButtons();
+}
+
+void TBarcodeWizard::SeparatorClicked() { separator_->EnableWindow(ownSeparator_->GetCheck() == BF_CHECKED); }
 
 void TBarcodeWizard::FillClockPictures(bool date) {
   TComboBoxData& d = xfer_.ClockPicture;
@@ -764,6 +883,10 @@ bool TBarcodeWizard::CheckPages() {
       Refuse(objectName_, 1291);
       return false;
     }
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Linked) && b.Links.Strings.empty()) {
+    Refuse(links_, 1292);
+    return false;
+  }
   if (b.Contents->IsEmpty() && b.Is(b.Fixed) && !gs1) {
     Refuse(contents_, 1010);
     return false;
@@ -865,6 +988,21 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
   TLabel* label = Label();
   if (IsGs1Type(data_.Type)) return BuildGs1(source);
   if (!b.Is(b.Variable)) return true;
+  if (b.Is(b.Linked)) {
+    auto conc = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
+    conc->SetName("Conc " + std::to_string(conc->ID));
+    auto out = std::make_unique<TVar>(label, NextFreeVarID(label->Vars, 0));
+    out->InputType = VarFunctionOutput;
+    out->Length = 10;
+    out->LongName = "ConcV" + std::to_string(out->ID);
+    const std::string sep = b.Is(b.NewLine) ? std::string("\r\n") : b.Is(b.OwnSeparator) ? b.Separator.substr(0, 5) : "";
+    std::memset(conc->Separator, 0, sizeof conc->Separator);
+    std::memcpy(conc->Separator, sep.data(), std::min(sep.size(), sizeof conc->Separator - 1));
+    source.shown = out.get();
+    source.vars.push_back(std::move(out));
+    source.conc = std::move(conc);
+    return true;
+  }
   if (b.Is(b.Date) || b.Is(b.Time)) {
     const bool date = b.Is(b.Date);
     auto clock = std::make_unique<TClockVar>(label);
@@ -999,6 +1137,14 @@ bool TBarcodeWizard::CanClose() {
     gs1Function_ = nullptr;
   }
   // The old variable leaves when the source is new.
+  if (TVar* old = barcode_->Variable; old && functionOutput_ && old->InputType == VarFunctionOutput) {
+    // A concatenation made for this barcode goes with it.
+    if (TOperator* f = BarWizSourceOf(label, old)) {
+      while (!f->InVars.Empty()) f->RemoveInput(f->InVars[0]);
+      f->OutVars.Flush();
+      label->Functions.Detach(f);
+    }
+  }
   if (TVar* old = barcode_->Variable) {
     --old->UseCount;
     barcode_->Variable = nullptr;
@@ -1017,6 +1163,13 @@ bool TBarcodeWizard::CanClose() {
   } else {
     for (auto& v : source.vars) label->Vars.Add(v.release());
     if (source.gs1) label->Functions.Add(std::move(source.gs1));
+    if (source.conc) {
+      TConcOperator* conc = source.conc.get();
+      for (uint32_t id : b.Links.ItemDatas)
+        if (TVar* in = FindVarByID(label->Vars, static_cast<int>(id))) conc->AppendEntry(in);
+      conc->AddOutput(source.shown);
+      label->Functions.Add(std::move(source.conc));
+    }
     barcode_->LinkVariable(source.shown, false);
     if (TEan128Operator* ean = gs1 ? dynamic_cast<TEan128Operator*>(BarWizSourceOf(label, source.shown)) : nullptr) {
       for (TObject* o : dataShowers) o->LinkVariable(ean->DataOutput, false);

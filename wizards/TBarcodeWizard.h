@@ -34,6 +34,7 @@ class TObject;
 class TRadioButton;
 class TStatic;
 class TText;
+class TTrComboBox;
 class TUnicodeKadroEdit;
 class TVar;
 
@@ -86,6 +87,15 @@ class TBarcodeWizard : public TWizzard {
   void UpdateCounterPreview();
   void RollOverClicked();
   void SetContentsValidator();
+  // The linked page: candidates, the ordered list and its buttons, the separator.
+  void FillLinkable();
+  void UpdateListButtons();
+  void UpdateAddButton();
+  void AddLinkedItem();
+  void RemoveLinkedItem();
+  void MoveItemUp() { MoveItem(-1); }
+  void MoveItemDown() { MoveItem(+1); }
+  void SeparatorClicked();
   // Fills the program clock's picture list with the date or time pictures the barcode can show.
   void FillClockPictures(bool date);
 
@@ -101,6 +111,8 @@ class TBarcodeWizard : public TWizzard {
   TRadioButton* VariableRadio() const { return variable_; }
   TEdit* ObjectNameEdit() const { return objectName_; }
   TExactComboBox* ClockPictureList() const { return clockPicture_; }
+  TListBox* LinksList() const { return links_; }
+  TTrComboBox* LinkableList() const { return linkable_; }
   // The limit of the contents and start-value edits after the last type change.
   int ContentsLimit() const { return contentsLimit_; }
 
@@ -121,6 +133,7 @@ class TBarcodeWizard : public TWizzard {
   bool BuildSource(NewSource& source);
   bool BuildGs1(NewSource& source);
   void Refuse(TWindow* focus, int message);
+  void MoveItem(int by);
   TLabel* Label() const;
 
   TBarcodeWizardXfer xfer_;
@@ -135,6 +148,7 @@ class TBarcodeWizard : public TWizzard {
   bool creation_;
   bool directDefinition_;
   bool hadVariable_;
+  bool functionOutput_ = false;
   int startPage_ = 0;
   int contentsLimit_ = 255;
   // The clock picture chosen (or the variable's), and the clock kind the list holds (0, 1 date,
@@ -164,6 +178,11 @@ class TBarcodeWizard : public TWizzard {
   TEdit *counterPreview_, *counterPreview2_;
   TUnicodeKadroEdit *prefix_, *suffix_;
   TRadioButton* linked_;
+  TButton *linkUp_, *linkDown_, *linkAdd_, *linkRemove_;
+  TListBox* links_;
+  TEdit* separator_;
+  TTrComboBox* linkable_;
+  TRadioButton* ownSeparator_;
   TEdit* objectName_;
   TCheckBox* status_;
   TRadioButton *rfid_, *script_;

@@ -4,6 +4,7 @@
 #include "wizards/TBarcodeWizard.h"
 
 #include "functions/TAppID.h"
+#include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
@@ -20,6 +21,7 @@
 #include "platform/servers/OutsideServers.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
+#include "platform/framework/TControl.h"
 #include "platform/utility/TUnicodeKadroEdit.h"
 #include "richobjects/TBarcode.h"
 #include "platform/core/Folders.h"
@@ -412,6 +414,63 @@ TEST_F(BarcodeWizardTest, ADateSourceOffersOnlyPicturesTheBarcodeCanShow) {
     b->Variable = nullptr;
     label->Vars.Remove(v, true);
   }
+}
+
+TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
+  // Two texts without variables get hidden fixed values named after them when the wizard opens.
+  TText* first = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  first->Name = "Part";
+  first->SetContents(TKadroContents("AB"), -1, -1);
+  TText* second = Place(new TText(label.get(), label->NewObjectId(), 100, 900));
+  second->Name = "Lot";
+  second->SetContents(TKadroContents("42"), -1, -1);
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 6;
+  std::vector<std::string> candidates;
+  const int result = Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::LinkedPage);
+    for (int i = 0; i < wizard.LinkableList()->GetCount(); ++i) candidates.push_back(wizard.LinkableList()->GetString(i));
+    // Lot first, then Part; adding one twice keeps one.
+    wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Lot"));
+    wizard.AddLinkedItem();
+    wizard.AddLinkedItem();
+    wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Part"));
+    wizard.AddLinkedItem();
+    dynamic_cast<TRadioButton*>(wizard.ChildWithId(7362))->Click();
+    wizard.ObjectNameEdit()->SetText("Joined");
+    return TWizzard::FinishId;
+  });
+  std::sort(candidates.begin(), candidates.end());
+  EXPECT_EQ(candidates, (std::vector<std::string>{"Lot", "Part"}));
+  ASSERT_NE(first->SecondVariable, nullptr);
+  EXPECT_EQ(first->SecondVariable->LongName, "Part");
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* conc = dynamic_cast<TConcOperator*>(label->Functions[0]);
+  ASSERT_NE(conc, nullptr);
+  EXPECT_EQ(std::string(conc->Name), "Conc " + std::to_string(conc->ID));
+  EXPECT_EQ(std::string(conc->Separator), "\r\n");
+  ASSERT_EQ(conc->InVars.Size(), 2u);
+  EXPECT_EQ(conc->InVars[0], second->SecondVariable);
+  EXPECT_EQ(conc->InVars[1], first->SecondVariable);
+  ASSERT_NE(b->Variable, nullptr);
+  EXPECT_EQ(b->Variable->InputType, VarFunctionOutput);
+  EXPECT_EQ(conc->OutVars[0], b->Variable);
+
+  // Opened again: the linked page with the objects in their order and the separator chosen.
+  std::vector<std::string> links;
+  uint16_t newLine = 0;
+  Run(*b, false, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::LinkedPage);
+    for (int i = 0; i < wizard.LinksList()->GetCount(); ++i) links.push_back(wizard.LinksList()->GetString(i));
+    wizard.TransferData(TTransferDirection::Get);
+    newLine = wizard.Buffer().NewLine;
+    return IDCANCEL;
+  });
+  EXPECT_EQ(links, (std::vector<std::string>{"Lot", "Part"}));
+  EXPECT_EQ(newLine, BF_CHECKED);
 }
 
 TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
