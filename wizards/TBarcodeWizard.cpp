@@ -11,6 +11,7 @@
 #include "functions/TEan128Operator.h"
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
+#include "printer/TSVisor.h"
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
@@ -95,6 +96,7 @@ EV_CHILD_NOTIFY(textwiz::AskStartId, BN_CLICKED, CounterLengthChanged),
 EV_CHILD_NOTIFY(textwiz::UpId, BN_CLICKED, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::DownId, BN_CLICKED, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, RollOverClicked),
+EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, PrinterSideClicked),
 EV_CHILD_NOTIFY(textwiz::NoSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
@@ -265,7 +267,8 @@ int TBarcodeWizard::StartPageFor() const {
   if (v && !IsGs1Type(data_.Type)) {
     switch (v->InputType) {
       case VarPrompted: return v->VarIncrement.IncrementType != 0 ? CounterPage : PromptPage;
-      case VarClock: return ClockPage;
+      case VarClock:
+      case VarPrinterClock: return ClockPage;
       case VarFunctionOutput: return LinkedPage;
       default: return GeneralPage;
     }
@@ -333,7 +336,13 @@ void TBarcodeWizard::SetupWindow() {
   }
   printerClockPicture_->ShowWindow(SW_HIDE);
   printerKeeps_->ShowWindow(SW_HIDE);
-  b.PrinterKeeps = BF_UNCHECKED;
+  {
+    const unsigned clockWord = ReadClockWord(Label()->GetVisor());
+    const TVar* v = barcode_->Variable;
+    const bool keeps = v && ((barcode_->PrinterSideVariable && (VariableCaps() & 1)) ||
+                             ((clockWord & 0x18) && v->InputType == VarPrinterClock));
+    b.PrinterKeeps = keeps ? BF_CHECKED : BF_UNCHECKED;
+  }
 
   FillLinkable();
   TVar* var = barcode_->Variable;
@@ -368,6 +377,19 @@ void TBarcodeWizard::SetupWindow() {
   SourceKindClicked();
   CounterLengthChanged();
   SetContentsValidator();
+  // A printer-kept clock of a driver that limits its prefix and suffix: at most 31 characters.
+  if (var && var->InputType == VarPrinterClock && (ReadClockWord(Label()->GetVisor()) & 0x4)) {
+    if (b.Is(b.PrinterKeeps)) {
+      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) {
+        const std::string text = e->GetContents().Narrow();
+        if (CountUtf8Characters(text) > 31) e->SetContents(TKadroContents(CutUtf8Characters(text, 31)));
+        e->SetTextLimit(31);
+      }
+    } else {
+      prefix_->SetTextLimit(0);
+      suffix_->SetTextLimit(0);
+    }
+  }
   ChangeProperty();
   RollOverClicked();
   if (directDefinition_) DefineBarcode();
@@ -403,7 +425,7 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
     }
     return;
   }
-  if (var->InputType == VarClock) {
+  if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
     const TVarIncrement& step = var->VarIncrement;
     const bool offsets = step.IncrementType == 3;
     if (var->FormatID == 6) {
@@ -585,6 +607,79 @@ void TBarcodeWizard::SourceChoiceClicked() {
   ChangeProperty();
 }
 
+unsigned TBarcodeWizard::VariableCaps() const { return Label()->GetVisor().GetVariableCapabilities().second; }
+
+void TBarcodeWizard::UpdatePrinterSideBox() {
+  TLabel* label = Label();
+  const int page = GetCurrentPage();
+  bool show = false;
+  if (label->GetVisor().HasDriverData()) {
+    if (page == CounterDetailsPage)
+      show = ReadCounterCaps(label->GetVisor()).kind != 0 && format1_->GetCheck() == BF_CHECKED &&
+             counter_->GetCheck() == BF_CHECKED;
+    else if (page == ClockPage)
+      show = (ReadClockWord(label->GetVisor()) & 0x8) && data_.PrinterBarcode && !data_.ForcePicture &&
+             !xfer_.PrinterClockPicture.Strings.empty() &&
+             (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED);
+  }
+  printerKeeps_->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void TBarcodeWizard::PrinterSideClicked() {
+  ChangeProperty();
+  UpdateClockSelection();
+}
+
+void TBarcodeWizard::UpdateClockSelection() {
+  TComboBoxData& d = printerKeeps_->GetCheck() == BF_CHECKED ? xfer_.PrinterClockPicture : xfer_.ClockPicture;
+  clockPictureText_ = BarWizComboText(d);
+}
+
+bool TBarcodeWizard::CheckPrinterCounter() {
+  TBarcodeWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  TExtKadroError& details = ExtKadroError();
+  details.Clear();
+  const PrinterCounterCaps caps = ReadCounterCaps(label->GetVisor());
+  const unsigned varCaps = VariableCaps();
+  auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
+  if (!(varCaps & 1)) fail(1336);
+  if (caps.kind == 0) fail(1336);
+  const int across = std::max(1, label->GetSettings().WebX), down = std::max(1, label->GetSettings().WebY);
+  if (across > 1 || down > 1) fail(1342);
+  if (BarWizInt(b.CounterLength) > caps.maxDigits) fail(1338);
+  if (BarWizInt(b.Step) > caps.maxStep) fail(1340);
+  if (b.Is(b.Down) && (varCaps & 4)) fail(15040);
+  if ((!b.Prefix->IsEmpty() || !b.Suffix->IsEmpty()) && !(varCaps & 2)) fail(1346);
+  if (b.Is(b.RollOver) && caps.kind != 1) fail(15041);
+  // The finish cleared this object's flag: it counts once more.
+  int marked = 1;
+  for (const auto& o : label->GetObjects())
+    if (o != barcode_ && o->PrinterSideVariable) ++marked;
+  if (marked * across * down > caps.maxCounters) fail(1341);
+  if (details.GetEntryCount() == 0) return true;
+  printerKeeps_->Uncheck();
+  b.PrinterKeeps = BF_UNCHECKED;
+  Refuse(printerKeeps_, 1335);
+  return false;
+}
+
+bool TBarcodeWizard::CheckPrinterClock() {
+  TBarcodeWizardXfer& b = xfer_;
+  TExtKadroError& details = ExtKadroError();
+  details.Clear();
+  const unsigned clockWord = ReadClockWord(Label()->GetVisor());
+  auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
+  if (!(clockWord & 0x8)) fail(1527);
+  if (b.Is(b.Date) && b.Days > 0 && !(clockWord & 0x10)) fail(1526);
+  if ((!b.Prefix->IsEmpty() || !b.Suffix->IsEmpty()) && !(clockWord & 0x20)) fail(1525);
+  if (details.GetEntryCount() == 0) return true;
+  printerKeeps_->Uncheck();
+  b.PrinterKeeps = BF_UNCHECKED;
+  Refuse(printerKeeps_, 1528);
+  return false;
+}
+
 void TBarcodeWizard::FillLinkable() {
   TLabel* label = Label();
   TComboBoxData& d = xfer_.Linkable;
@@ -662,19 +757,24 @@ void TBarcodeWizard::MoveItem(int by) {
 void TBarcodeWizard::SeparatorClicked() { separator_->EnableWindow(ownSeparator_->GetCheck() == BF_CHECKED); }
 
 void TBarcodeWizard::FillClockPictures(bool date) {
-  TComboBoxData& d = xfer_.ClockPicture;
   std::unique_ptr<TPicture> picture;
   if (date) picture = std::make_unique<TDatePicture>();
   else picture = std::make_unique<TTimePicture>();
-  // Only the pictures whose sample the barcode can encode (and at its fixed length) are offered.
-  TPictureCombo items;
-  picture->FillPictureComboForFormat(items, false, Label(), true, data_.FormatID, data_.FixedLength ? data_.Length : 0);
-  d.Clear();
-  for (const std::string& item : items) d.AddString(item);
-  int at = d.Strings.empty() ? -1 : 0;
-  const auto it = std::find(d.Strings.begin(), d.Strings.end(), clockPictureText_);
-  if (!clockPictureText_.empty() && it != d.Strings.end()) at = static_cast<int>(it - d.Strings.begin());
-  if (at >= 0) d.Select(at);
+  // Only the pictures whose sample the barcode can encode (and at its fixed length) are offered:
+  // the printer's own in 1485, the program's in 316.
+  for (const bool printer : {true, false}) {
+    TComboBoxData& d = printer ? xfer_.PrinterClockPicture : xfer_.ClockPicture;
+    TPictureCombo items;
+    picture->FillPictureComboForFormat(items, printer, Label(), true, data_.FormatID,
+                                       data_.FixedLength ? data_.Length : 0);
+    d.Clear();
+    for (const std::string& item : items) d.AddString(item);
+    int at = d.Strings.empty() ? -1 : 0;
+    const auto it = std::find(d.Strings.begin(), d.Strings.end(), clockPictureText_);
+    if (!clockPictureText_.empty() && it != d.Strings.end()) at = static_cast<int>(it - d.Strings.begin());
+    if (at >= 0) d.Select(at);
+  }
+  if (xfer_.PrinterClockPicture.Strings.empty()) xfer_.PrinterKeeps = BF_UNCHECKED;
   clockKind_ = date ? 1 : 2;
 }
 
@@ -685,6 +785,8 @@ void TBarcodeWizard::SourceKindClicked() {
       TransferData(TTransferDirection::Get);
       FillClockPictures(date);
       clockPicture_->Transfer(TTransferDirection::Set);
+      printerClockPicture_->Transfer(TTransferDirection::Set);
+      printerKeeps_->Transfer(TTransferDirection::Set);
     }
   }
   if (prompted_->GetCheck() == BF_CHECKED) {
@@ -801,14 +903,18 @@ void TBarcodeWizard::ChangeProperty() {
   if (page == CounterPage) startValue_->SetFocus();
   if (page == ClockPage) {
     const bool date = date_->GetCheck() == BF_CHECKED, time = time_->GetCheck() == BF_CHECKED;
+    const bool keeps = printerKeeps_->GetCheck() == BF_CHECKED;
+    printerClockPicture_->ShowWindow(keeps ? SW_SHOW : SW_HIDE);
+    clockPicture_->ShowWindow(keeps ? SW_HIDE : SW_SHOW);
     if (TWindow* notice = ChildWithId(HiddenStaticId))
-      notice->ShowWindow(clockPicture_->GetCount() == 0 && (date || time) ? SW_SHOW : SW_HIDE);
+      notice->ShowWindow(!keeps && clockPicture_->GetCount() == 0 && (date || time) ? SW_SHOW : SW_HIDE);
     for (int id : {int{DaysId}, int{MonthsId}, int{YearsId}, int{DateStatic1Id}, int{DateStatic2Id},
                    int{DateStatic3Id}, int{DateStatic4Id}})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(date ? SW_SHOW : SW_HIDE);
     for (int id : {int{SecondsId}, int{MinutesId}, int{HoursId}, int{TimeStatic1Id}, 1604, 1605, int{TimeStatic4Id}})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(time ? SW_SHOW : SW_HIDE);
   }
+  UpdatePrinterSideBox();
   if (page == PromptPage)
     for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
@@ -914,10 +1020,22 @@ bool TBarcodeWizard::CheckPages() {
       return false;
     }
   }
-  if (!gs1 && b.Is(b.Variable) && (b.Is(b.Date) || b.Is(b.Time)) && BarWizComboText(b.ClockPicture).empty()) {
-    Refuse(clockPicture_, 1202);
-    return false;
+  const bool clock = !gs1 && b.Is(b.Variable) && (b.Is(b.Date) || b.Is(b.Time));
+  if (clock) {
+    const bool keeps = b.Is(b.PrinterKeeps);
+    if (BarWizComboText(keeps ? b.PrinterClockPicture : b.ClockPicture).empty()) {
+      Refuse(keeps ? static_cast<TWindow*>(printerClockPicture_) : clockPicture_, 1202);
+      return false;
+    }
+    // The printer keeps a clock only in a barcode it draws itself: say so, at the type's button.
+    if (keeps && (!data_.PrinterBarcode || data_.ForcePicture)) {
+      ExtKadroError().AddEntry(15039, TKadroContents(""));
+      Refuse(ChildWithId(DefineId), 1528);
+      return false;
+    }
   }
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && !CheckPrinterCounter()) return false;
+  if (clock && b.Is(b.PrinterKeeps) && !CheckPrinterClock()) return false;
   if (gs1 && gs1_.RowCount() == 0) {
     ReportError(this, 1150);
     return false;
@@ -1011,7 +1129,8 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     v.InputType = VarClock;
     v.LongName = "ClockV" + std::to_string(v.ID);
     v.SetFormatID(date ? 6 : 7);
-    const std::string picture = BarWizComboText(b.ClockPicture);
+    const bool keeps = b.Is(b.PrinterKeeps);
+    const std::string picture = BarWizComboText(keeps ? b.PrinterClockPicture : b.ClockPicture);
     TVarIncrement& step = v.VarIncrement;
     step.IncrementType = 0;
     if (date) {
@@ -1035,6 +1154,8 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
         step.StepHour = static_cast<uint8_t>(BarWizInt(b.Hours));
       }
     }
+    // The printer computes the clock when its driver can keep a clock in a barcode.
+    if (keeps && (ReadClockWord(label->GetVisor()) & 0x18)) v.InputType = VarPrinterClock;
     source.shown = clock.get();
     source.vars.push_back(std::move(clock));
     return true;
@@ -1085,7 +1206,6 @@ bool TBarcodeWizard::CanClose() {
   TBarcodeWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (!label || !TWizzard::CanClose()) return false;
-  barcode_->PrinterSideVariable = false;
   // 1. Every check that can refuse runs before the label changes.
   if (!CheckPages()) return false;
   const bool gs1 = IsGs1Type(data_.Type);
@@ -1193,6 +1313,8 @@ bool TBarcodeWizard::CanClose() {
       barcode_->SetContents(value, -1, -1);
     }
   }
+  barcode_->PrinterSideVariable =
+      b.Is(b.Variable) && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && (VariableCaps() & 1) && !gs1;
   barcode_->Name = b.ObjectName;
   barcode_->Status = b.Is(b.Status) ? StatusHidden : StatusNormal;
 

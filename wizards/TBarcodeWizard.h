@@ -87,6 +87,9 @@ class TBarcodeWizard : public TWizzard {
   void UpdateCounterPreview();
   void RollOverClicked();
   void SetContentsValidator();
+  // The printer-side option (1590): shown where the printer can keep the counter or clock.
+  void UpdatePrinterSideBox();
+  void PrinterSideClicked();
   // The linked page: candidates, the ordered list and its buttons, the separator.
   void FillLinkable();
   void UpdateListButtons();
@@ -112,6 +115,8 @@ class TBarcodeWizard : public TWizzard {
   TEdit* ObjectNameEdit() const { return objectName_; }
   TExactComboBox* ClockPictureList() const { return clockPicture_; }
   TListBox* LinksList() const { return links_; }
+  TCheckBox* PrinterKeepsBox() const { return printerKeeps_; }
+  TUnicodeKadroEdit* PrefixEdit() const { return prefix_; }
   TTrComboBox* LinkableList() const { return linkable_; }
   // The limit of the contents and start-value edits after the last type change.
   int ContentsLimit() const { return contentsLimit_; }
@@ -134,6 +139,10 @@ class TBarcodeWizard : public TWizzard {
   bool BuildGs1(NewSource& source);
   void Refuse(TWindow* focus, int message);
   void MoveItem(int by);
+  unsigned VariableCaps() const;
+  void UpdateClockSelection();
+  bool CheckPrinterCounter();
+  bool CheckPrinterClock();
   TLabel* Label() const;
 
   TBarcodeWizardXfer xfer_;

@@ -473,6 +473,73 @@ TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
   EXPECT_EQ(newLine, BF_CHECKED);
 }
 
+TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo) {
+  Bind("kadro-tl203.model");
+  struct Case {
+    const char* name;
+    int preset;  // 2 counter, 3 date
+    int across;
+    bool printerBarcode;
+    const char* prefix;
+    int message;
+    std::vector<long> details;
+  };
+  const Case cases[] = {
+      {"two labels across", 2, 2, true, "", 1335, {1342}},
+      {"one label", 2, 1, true, "", 0, {}},
+      {"drawn as a picture", 3, 1, false, "", 1528, {15039}},
+      {"clock with a prefix", 3, 1, true, "No ", 1528, {1525}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    label->GetSettings().WebX = c.across;
+    auto b = Drawn(bc::TypeCode128);
+    b->Description.FormatID = 0;
+    b->Description.PrinterBarcode = c.printerBarcode;
+    b->Description.ForcePicture = false;
+    TBarcodeWizard::PresetSource() = c.preset;
+    TWindow* focused = nullptr;
+    const int result = Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.ObjectName = "Kept";
+      x.PrinterKeeps = BF_CHECKED;
+      x.Format0 = BF_UNCHECKED;
+      x.Format1 = BF_CHECKED;
+      *x.Prefix = TKadroContents(c.prefix);
+      if (!x.PrinterClockPicture.Strings.empty()) x.PrinterClockPicture.Select(0);
+      wizard.TransferData(TTransferDirection::Set);
+      const int answer = TWizzard::FinishId;
+      wizard.SendMessage(WM_COMMAND, static_cast<WPARAM>(answer), 0);
+      focused = TWindow::GetFocus();
+      return IDCANCEL;
+    });
+    if (c.message == 0) {
+      EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+      EXPECT_TRUE(shown.empty());
+      EXPECT_TRUE(b->PrinterSideVariable);
+      if (b->Variable) {
+        TVar* v = b->Variable;
+        b->Variable = nullptr;
+        label->Vars.Remove(v, true);
+      }
+      continue;
+    }
+    EXPECT_NE(result, IDOK);
+    ASSERT_EQ(ShownIds(), std::vector<int>{c.message});
+    std::vector<long> details;
+    for (const auto& [id, text] : shown[0].entries) details.push_back(id);
+    EXPECT_EQ(details, c.details);
+    if (c.details == std::vector<long>{15039}) {
+      ASSERT_NE(focused, nullptr);
+      EXPECT_EQ(focused->GetId(), TBarcodeWizard::DefineId);
+    }
+  }
+  label->GetSettings().WebX = 1;
+}
+
 TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   Ai(10, "10", "Batch", 20, 0);
   auto drawn = Drawn(bc::TypeGs1_128);
