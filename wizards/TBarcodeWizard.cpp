@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "database/TSeekOperator.h"
 #include "functions/TAppID.h"
 #include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
@@ -85,6 +86,7 @@ struct TBarcodeWizard::NewSource {
   std::vector<std::unique_ptr<TVar>> vars;  // join the label's variables
   std::unique_ptr<TEan128Operator> gs1;      // the new GS1-128 function
   std::unique_ptr<TConcOperator> conc;       // the new concatenation
+  bool database = false;                     // shown is a lookup function's field variable
   TVar* shown = nullptr;                     // becomes the object's variable
 };
 
@@ -97,6 +99,8 @@ EV_CHILD_NOTIFY(textwiz::UpId, BN_CLICKED, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::DownId, BN_CLICKED, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, RollOverClicked),
 EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, PrinterSideClicked),
+EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, DatabaseSetupClicked),
+EV_CHILD_NOTIFY(textwiz::FieldId, CBN_SELCHANGE, DatabaseFieldChanged),
 EV_CHILD_NOTIFY(textwiz::NoSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
@@ -216,9 +220,9 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   // The text wizard's currency input has no place in a barcode: always hidden.
   for (int id : {SourceCurrencyId, TargetCurrencyId, RoundingId}) new TComboBox(this, id);
   currency->EnableWindow(false);
-  auto* field = new TUtf8SortedComboBox(this, FieldId);
-  field->SetTransferBuffer(&b.Field);
-  number(FieldLengthId, &b.FieldLength, 1, 255);
+  field_ = new TUtf8SortedComboBox(this, FieldId);
+  field_->SetTransferBuffer(&b.Field);
+  fieldLength_ = number(FieldLengthId, &b.FieldLength, 1, 255);
   prefix_ = wide(PrefixId, b.Prefix.get(), kBarWizLineLimit);
   suffix_ = wide(SuffixId, b.Suffix.get(), kBarWizLineLimit);
   linked_ = radio(LinkedId, &b.Linked);
@@ -270,6 +274,7 @@ int TBarcodeWizard::StartPageFor() const {
       case VarClock:
       case VarPrinterClock: return ClockPage;
       case VarFunctionOutput: return LinkedPage;
+      case VarDatabaseOutput: return DatabasePage;
       default: return GeneralPage;
     }
   }
@@ -279,6 +284,7 @@ int TBarcodeWizard::StartPageFor() const {
       case 2: return CounterPage;
       case 3:
       case 4: return ClockPage;
+      case 5: return DatabasePage;
       case 6: return LinkedPage;
       default: return SourcePage;
     }
@@ -356,12 +362,14 @@ void TBarcodeWizard::SetupWindow() {
       if (PresetSource() == 2) b.Counter = BF_CHECKED;
       if (PresetSource() == 3) b.Date = BF_CHECKED;
       if (PresetSource() == 4) b.Time = BF_CHECKED;
+      if (PresetSource() == 5) b.Database = BF_CHECKED;
       if (PresetSource() == 6) b.Linked = BF_CHECKED;
     }
   } else {
     LoadFromVariable(var);
   }
   if (gs1Flag_) LoadGs1Function();
+  FillDatabaseFields();
   TransferData(TTransferDirection::Set);
   contents_->EnableWindow(!var || gs1Flag_);
   if (gs1Flag_) {
@@ -370,7 +378,7 @@ void TBarcodeWizard::SetupWindow() {
     contents_->EnableWindow(false);
   }
   // Sources this wizard does not build yet are not offered.
-  for (TRadioButton* r : {database_, rfid_, script_}) r->EnableWindow(false);
+  for (TRadioButton* r : {rfid_, script_}) r->EnableWindow(false);
   UpdateTypeLimits();
   SetCaption(LoadResString(kBarWizCaption));
   SourceChoiceClicked();
@@ -401,6 +409,14 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
   b.Variable = BF_CHECKED;
   b.Fixed = BF_UNCHECKED;
   b.CounterLength = b.PromptLength = var->Length;
+  if (var->InputType == VarDatabaseOutput) {
+    b.Database = BF_CHECKED;
+    b.FieldLength = var->Length;
+    if (auto* lookup = Lookup())
+      for (int i = 0; i < lookup->Fields.GetItemsInContainer(); ++i)
+        if (lookup->Fields[i].Variable && lookup->Fields[i].Variable->ID == var->ID) fieldName_ = lookup->Fields[i].Name;
+    return;
+  }
   if (var->InputType == VarFunctionOutput) {
     functionOutput_ = true;
     b.Linked = BF_CHECKED;
@@ -605,6 +621,52 @@ void TBarcodeWizard::DefineBarcode() {
 void TBarcodeWizard::SourceChoiceClicked() {
   contents_->EnableWindow(variable_->GetCheck() != BF_CHECKED && !IsGs1Type(data_.Type));
   ChangeProperty();
+}
+
+TSeekOperator* TBarcodeWizard::Lookup() const {
+  for (TOperator* f : Label()->Functions.All())
+    if (f->OperatorKind == 4)
+      if (auto* lookup = dynamic_cast<TSeekOperator*>(f)) return lookup;
+  return nullptr;
+}
+
+void TBarcodeWizard::FillDatabaseFields() {
+  TComboBoxData& d = xfer_.Field;
+  d.Clear();
+  TSeekOperator* lookup = Lookup();
+  if (lookup == nullptr) return;
+  std::vector<std::string> names;
+  const TKadroField* chosen = nullptr;
+  for (int i = 0; i < lookup->Fields.GetItemsInContainer(); ++i) {
+    const TKadroField& f = lookup->Fields[i];
+    if (!f.bSelected) continue;
+    names.push_back(f.Name);
+    if (chosen == nullptr || f.Name == fieldName_) chosen = &f;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) d.AddString(n);
+  if (chosen != nullptr && fieldName_.empty()) fieldName_ = chosen->Name;
+  const auto it = std::find(names.begin(), names.end(), fieldName_);
+  if (!names.empty()) d.Select(it == names.end() ? 0 : static_cast<int>(it - names.begin()));
+  if (chosen != nullptr && xfer_.FieldLength < 1)
+    xfer_.FieldLength = chosen->Variable ? chosen->Variable->Length : std::min(32, chosen->Length);
+}
+
+void TBarcodeWizard::DatabaseSetupClicked() {
+  // The connection set-up is not reachable from here yet: the page keeps the fields of the
+  // label's lookup function.
+  TransferData(TTransferDirection::Get);
+  FillDatabaseFields();
+  TransferData(TTransferDirection::Set);
+}
+
+void TBarcodeWizard::DatabaseFieldChanged() {
+  TSeekOperator* lookup = Lookup();
+  const int sel = field_->GetSelIndex();
+  if (lookup == nullptr || sel < 0) return;
+  const int at = lookup->FindFieldIndex(field_->GetString(sel));
+  // A field's length, at most 32 characters, proposes the barcode's.
+  if (at >= 0) fieldLength_->SetValue(std::min(32, lookup->Fields[at].Length));
 }
 
 unsigned TBarcodeWizard::VariableCaps() const { return Label()->GetVisor().GetVariableCapabilities().second; }
@@ -1035,6 +1097,10 @@ bool TBarcodeWizard::CheckPages() {
     }
   }
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && !CheckPrinterCounter()) return false;
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Database) && BarWizComboText(b.Field).empty()) {
+    Refuse(field_, 1274);
+    return false;
+  }
   if (clock && b.Is(b.PrinterKeeps) && !CheckPrinterClock()) return false;
   if (gs1 && gs1_.RowCount() == 0) {
     ReportError(this, 1150);
@@ -1106,6 +1172,17 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
   TLabel* label = Label();
   if (IsGs1Type(data_.Type)) return BuildGs1(source);
   if (!b.Is(b.Variable)) return true;
+  if (b.Is(b.Database)) {
+    TSeekOperator* lookup = Lookup();
+    const std::string name = BarWizComboText(b.Field);
+    const int at = lookup ? lookup->FindFieldIndex(name) : -1;
+    if (at < 0 || lookup->Fields[at].Variable == nullptr) return false;
+    fieldName_ = name;
+    // The field's variable belongs to its lookup function: it is shown, never made.
+    source.shown = lookup->Fields[at].Variable;
+    source.database = true;
+    return true;
+  }
   if (b.Is(b.Linked)) {
     auto conc = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
     conc->SetName("Conc " + std::to_string(conc->ID));
@@ -1210,7 +1287,10 @@ bool TBarcodeWizard::CanClose() {
   if (!CheckPages()) return false;
   const bool gs1 = IsGs1Type(data_.Type);
   NewSource source;
-  BuildSource(source);
+  if (!BuildSource(source)) {
+    Refuse(field_, 1274);
+    return false;
+  }
   // The object must take the new variable: tried on a copy before anything changes.
   // (A GS1-128 output is taken only once its function is in the label; nothing else refuses it.)
   if (source.shown && !source.gs1) {
@@ -1291,6 +1371,7 @@ bool TBarcodeWizard::CanClose() {
       label->Functions.Add(std::move(source.conc));
     }
     barcode_->LinkVariable(source.shown, false);
+    if (source.database) source.shown->Length = BarWizInt(b.FieldLength);
     if (TEan128Operator* ean = gs1 ? dynamic_cast<TEan128Operator*>(BarWizSourceOf(label, source.shown)) : nullptr) {
       for (TObject* o : dataShowers) o->LinkVariable(ean->DataOutput, false);
       for (TObject* o : humanShowers) o->LinkVariable(ean->TextOutput, false);
@@ -1357,8 +1438,12 @@ bool TBarcodeWizard::CanClose() {
   }
   barcode_->RfidRole = 100;
   barcode_->RfidSubType = 0;
-  if (barcode_->Variable != nullptr) barcode_->Variable->LongName = barcode_->Name;
-  else if (barcode_->SecondVariable != nullptr) barcode_->SecondVariable->LongName = barcode_->Name;
+  // The object's name names its variable, except a database field's, which keeps the field's.
+  if (barcode_->Variable != nullptr) {
+    if (barcode_->Variable->InputType != VarDatabaseOutput) barcode_->Variable->LongName = barcode_->Name;
+  } else if (barcode_->SecondVariable != nullptr) {
+    barcode_->SecondVariable->LongName = barcode_->Name;
+  }
   return true;
 }
 

@@ -33,7 +33,9 @@ class TListBox;
 class TObject;
 class TRadioButton;
 class TStatic;
+class TSeekOperator;
 class TText;
+class TUtf8SortedComboBox;
 class TTrComboBox;
 class TUnicodeKadroEdit;
 class TVar;
@@ -87,6 +89,10 @@ class TBarcodeWizard : public TWizzard {
   void UpdateCounterPreview();
   void RollOverClicked();
   void SetContentsValidator();
+  // The database page: the selected fields of the label's lookup function.
+  void FillDatabaseFields();
+  void DatabaseSetupClicked();
+  void DatabaseFieldChanged();
   // The printer-side option (1590): shown where the printer can keep the counter or clock.
   void UpdatePrinterSideBox();
   void PrinterSideClicked();
@@ -140,6 +146,7 @@ class TBarcodeWizard : public TWizzard {
   void Refuse(TWindow* focus, int message);
   void MoveItem(int by);
   unsigned VariableCaps() const;
+  TSeekOperator* Lookup() const;
   void UpdateClockSelection();
   bool CheckPrinterCounter();
   bool CheckPrinterClock();
@@ -187,6 +194,9 @@ class TBarcodeWizard : public TWizzard {
   TEdit *counterPreview_, *counterPreview2_;
   TUnicodeKadroEdit *prefix_, *suffix_;
   TRadioButton* linked_;
+  TUtf8SortedComboBox* field_;
+  TExNumEdit* fieldLength_;
+  std::string fieldName_;
   TButton *linkUp_, *linkDown_, *linkAdd_, *linkRemove_;
   TListBox* links_;
   TEdit* separator_;

@@ -3,6 +3,7 @@
 // and the GS1-128 function with its readable text.
 #include "wizards/TBarcodeWizard.h"
 
+#include "database/TSeekOperator.h"
 #include "functions/TAppID.h"
 #include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
@@ -538,6 +539,49 @@ TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo)
     }
   }
   label->GetSettings().WebX = 1;
+}
+
+TEST_F(BarcodeWizardTest, ADatabaseFieldIsShownWithTheChosenLength) {
+  auto lookup = std::make_unique<TSeekOperator>(label.get(), 1);
+  TSeekOperator* f = lookup.get();
+  label->Functions.Add(std::move(lookup));
+  for (const char* name : {"Article", "Batch"}) {
+    auto* v = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
+    v->InputType = VarDatabaseOutput;
+    v->LongName = name;
+    label->Vars.Add(v);
+    f->AddOutput(v);
+    TKadroField field;
+    field.Name = name;
+    field.Length = 40;
+    field.bSelected = true;
+    field.Variable = v;
+    f->Fields.Add(field);
+  }
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 5;
+  std::vector<std::string> offered;
+  const int result = Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::DatabasePage);
+    TBarcodeWizardXfer& x = wizard.Buffer();
+    wizard.TransferData(TTransferDirection::Get);
+    offered = x.Field.Strings;
+    x.Field.Select(1);
+    x.FieldLength = 12;
+    x.ObjectName = "FromDatabase";
+    wizard.TransferData(TTransferDirection::Set);
+    return TWizzard::FinishId;
+  });
+  EXPECT_EQ(offered, (std::vector<std::string>{"Article", "Batch"}));
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  TVar* batch = f->Fields[1].Variable;
+  EXPECT_EQ(b->Variable, batch);
+  EXPECT_EQ(batch->Length, 12);
+  EXPECT_EQ(batch->UseCount, 1);
+  // A field's variable keeps its own name: it belongs to the lookup.
+  EXPECT_EQ(batch->LongName, "Batch");
+  b->Variable = nullptr;
 }
 
 TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
