@@ -79,6 +79,26 @@ bool BarWizSameText(const std::string& a, const std::string& b) {
          });
 }
 
+// Edit notifications of focus; our edits send them through the classes below.
+constexpr UINT kBarWizSetFocus = 0x0100, kBarWizKillFocus = 0x0200;
+
+// An edit that tells its parent when it gains or loses the focus, as the pages' handlers expect.
+template <class Edit>
+class TBarWizFocusEdit : public Edit {
+ public:
+  using Edit::Edit;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = Edit::HandleMessage(msg, wParam, lParam);
+    if ((msg == WM_KILLFOCUS || msg == WM_SETFOCUS) && this->IsWindow())
+      if (TWindow* parent = this->GetParent())
+        parent->SendMessage(WM_COMMAND,
+                            MAKELONG(static_cast<WORD>(this->GetId()),
+                                     static_cast<WORD>(msg == WM_KILLFOCUS ? kBarWizKillFocus : kBarWizSetFocus)),
+                            static_cast<LPARAM>(this->GetHandle()));
+    return result;
+  }
+};
+
 }  // namespace
 
 // What the finish builds before it touches the label.
@@ -100,6 +120,23 @@ EV_CHILD_NOTIFY(textwiz::DownId, BN_CLICKED, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, RollOverClicked),
 EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, PrinterSideClicked),
 EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, DatabaseSetupClicked),
+EV_CHILD_NOTIFY(textwiz::StartValueId, kBarWizKillFocus, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::CounterLengthId, kBarWizKillFocus, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::StepId, kBarWizKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, kBarWizKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverValueId, kBarWizKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::CounterPreviewId, kBarWizSetFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::CounterPreview2Id, kBarWizSetFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::ClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::PrinterClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::DaysId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MonthsId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::YearsId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::SecondsId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MinutesId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::HoursId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::ClockSampleId, kBarWizSetFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::FieldLengthId, kBarWizKillFocus, DatabaseLengthChanged),
 EV_CHILD_NOTIFY(textwiz::FieldId, CBN_SELCHANGE, DatabaseFieldChanged),
 EV_CHILD_NOTIFY(textwiz::NoSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
@@ -158,12 +195,17 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
     return c;
   };
   auto edit = [&](int id, std::string* field) {
-    auto* e = new TEdit(this, id);
+    TEdit* e = nullptr;
+    if (id == StartValueId || id == RollOverValueId || id == CounterPreviewId || id == CounterPreview2Id ||
+        id == ClockSampleId)
+      e = new TBarWizFocusEdit<TEdit>(this, id);
+    else
+      e = new TEdit(this, id);
     e->SetTransferBuffer(field);
     return e;
   };
   auto number = [&](int id, double* field, double lo, double hi) {
-    auto* e = new TExNumEdit(this, id, lo, hi, 0);
+    auto* e = new TBarWizFocusEdit<TExNumEdit>(this, id, lo, hi, 0);
     e->SetTransferBuffer(field);
     return e;
   };
@@ -667,6 +709,52 @@ void TBarcodeWizard::DatabaseFieldChanged() {
   const int at = lookup->FindFieldIndex(field_->GetString(sel));
   // A field's length, at most 32 characters, proposes the barcode's.
   if (at >= 0) fieldLength_->SetValue(std::min(32, lookup->Fields[at].Length));
+}
+
+void TBarcodeWizard::UpdateClockPreview() {
+  TransferData(TTransferDirection::Get);
+  TBarcodeWizardXfer& b = xfer_;
+  const bool date = b.Is(b.Date);
+  if (!date && !b.Is(b.Time)) return;
+  UpdateClockSelection();
+  // The value the chosen picture gives now, with the offsets.
+  TClockVar v(Label());
+  v.InputType = VarClock;
+  v.SetFormatID(date ? 6 : 7);
+  if (date) {
+    v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    v.SetOutputPicture(std::make_unique<TDatePicture>(clockPictureText_));
+  } else {
+    v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+    v.SetOutputPicture(std::make_unique<TTimePicture>(clockPictureText_));
+  }
+  TVarIncrement& step = v.VarIncrement;
+  if (date && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
+    step.IncrementType = 3;
+    step.StepKind = 1;
+    step.StepDay = BarWizInt(b.Days);
+    step.StepMon = BarWizInt(b.Months);
+    step.StepYear = BarWizInt(b.Years);
+  } else if (!date && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
+    step.IncrementType = 3;
+    step.StepKind = 2;
+    step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));
+    step.StepMin = static_cast<uint8_t>(BarWizInt(b.Minutes));
+    step.StepHour = static_cast<uint8_t>(BarWizInt(b.Hours));
+  }
+  TKadroContents out;
+  v.ComputeValue(out, 0, false);
+  if (TWindow* preview = ChildWithId(ClockSampleId)) static_cast<TEdit*>(preview)->SetText(out.Narrow());
+}
+
+void TBarcodeWizard::DatabaseLengthChanged() {
+  TSeekOperator* lookup = Lookup();
+  const int sel = field_->GetSelIndex();
+  if (lookup == nullptr || sel < 0 || lookup->Database == nullptr) return;
+  // Fixed-width text files define their widths themselves.
+  if (lookup->Database->IsTextDatabase() && !lookup->Database->bDelimited) return;
+  const int at = lookup->FindFieldIndex(field_->GetString(sel));
+  if (at >= 0) lookup->Fields[at].Length = BarWizInt(fieldLength_->GetValue());
 }
 
 unsigned TBarcodeWizard::VariableCaps() const { return Label()->GetVisor().GetVariableCapabilities().second; }

@@ -93,6 +93,9 @@ class TBarcodeWizard : public TWizzard {
   void FillDatabaseFields();
   void DatabaseSetupClicked();
   void DatabaseFieldChanged();
+  void DatabaseLengthChanged();
+  // The clock page's sample: the value the chosen picture and offsets give now.
+  void UpdateClockPreview();
   // The printer-side option (1590): shown where the printer can keep the counter or clock.
   void UpdatePrinterSideBox();
   void PrinterSideClicked();

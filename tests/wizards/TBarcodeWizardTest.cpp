@@ -36,6 +36,7 @@
 #include "variables/TDatePicture.h"
 #include "variables/TPromptVar.h"
 #include "wizards/TEanWizzard.h"
+#include "wizards/TTextWizardXfer.h"
 
 #include <functional>
 
@@ -582,6 +583,48 @@ TEST_F(BarcodeWizardTest, ADatabaseFieldIsShownWithTheChosenLength) {
   // A field's variable keeps its own name: it belongs to the lookup.
   EXPECT_EQ(batch->LongName, "Batch");
   b->Variable = nullptr;
+}
+
+TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 2;
+  std::string before, after;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    auto* step = dynamic_cast<TExNumEdit*>(wizard.ChildWithId(textwiz::StepId));
+    auto* preview = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::CounterPreviewId));
+    before = preview->GetText();
+    step->SetFocus();
+    step->SetText("5");
+    wizard.StartValueEdit()->SetFocus();  // the step edit is left
+    after = preview->GetText();
+    return IDCANCEL;
+  });
+  EXPECT_NE(before, after);
+  EXPECT_EQ(after.substr(0, after.find(',')).back(), '1');
+  const std::string second = after.substr(after.find(", ") + 2);
+  EXPECT_EQ(second.substr(0, second.find(',')).back(), '6') << after;
+
+  // The clock preview follows the picture chosen.
+  auto dated = Drawn(bc::TypeCode128);
+  dated->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string sample, picture;
+  Run(*dated, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    TExactComboBox* pictures = wizard.ClockPictureList();
+    const int at = pictures->FindExactString("DD.MM.YYYY");
+    EXPECT_GE(at, 0);
+    if (at < 0) return IDCANCEL;
+    pictures->Pick(at);
+    picture = pictures->GetString(at);
+    sample = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId))->GetText();
+    return IDCANCEL;
+  });
+  // Today in the picture: two digits, a dot, two digits, a dot, four digits.
+  ASSERT_EQ(sample.size(), picture.size()) << sample;
+  EXPECT_EQ(sample[2], '.');
+  EXPECT_EQ(sample[5], '.');
 }
 
 TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
