@@ -12,6 +12,7 @@
 #include "database/TSeekOperator.h"
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
+#include "objects/TObject.h"
 #include "objects/TText.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/TApplication.h"
@@ -446,6 +447,8 @@ void TTextWizard::FillClockPictures(bool date) {
   if (date) picture = std::make_unique<TDatePicture>();
   else picture = std::make_unique<TTimePicture>();
   picture->FillPictureCombo(items, TextWizChecked(xfer_.PrinterKeeps), Label(), true);
+  // Without a picture list the default picture of the kind is still offered.
+  if (items.empty() && !TextWizChecked(xfer_.PrinterKeeps)) items.push_back(picture->GetText());
   TextWizFill(d, items);
   if (!d.Strings.empty()) {
     int at = 0;
@@ -464,7 +467,7 @@ void TTextWizard::SourceKindClicked() {
   if (b.Is(b.Prompted) && !b.Is(b.Format0) && !b.Is(b.Format1) && !b.Is(b.Format2) && !b.Is(b.Currency))
     b.Format0 = BF_CHECKED;
   if (b.Is(b.Counter) && Label() != nullptr) {
-    TFormat* f1 = FindFormatByID(Label()->GetFormats(), 1);
+    TFormat* f1 = FindLabelFormat(Label(), 1);
     if (f1 != nullptr && f1->IsValidValue(TKadroContents(b.StartValue), nullptr)) {
       b.Format0 = b.Format2 = b.Currency = 0;
       b.Format1 = BF_CHECKED;
@@ -496,7 +499,7 @@ void TTextWizard::SourceKindClicked() {
 }
 
 void TTextWizard::TextModeClicked() {
-  textEdit_->EnableWindow(!TextWizChecked(variable_->GetCheck()));
+  textEdit_->EnableWindow(!computedMode_ && !TextWizChecked(variable_->GetCheck()));
   ChangeProperty();
 }
 
@@ -1113,6 +1116,14 @@ void TTextWizard::SetupWindow() {
 }
 
 LRESULT TTextWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The source radios are one choice although other controls stand between them.
+  if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    const int id = LOWORD(wParam);
+    TRadioButton* sources[] = {counter_, prompted_, date_, time_, database_, linked_, rfid_, script_};
+    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; }))
+      for (TRadioButton* r : sources)
+        if (r->GetId() != id) r->Uncheck();
+  }
   return TWizzard::HandleMessage(msg, wParam, lParam);
 }
 
@@ -1267,7 +1278,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
         v.MinValue = TKadroContents(b.Is(b.Up) ? b.StartValue : b.RollOverValue);
         v.MaxValue = TKadroContents(b.Is(b.Up) ? b.RollOverValue : b.StartValue);
       }
-      TFormat* f1 = FindFormatByID(label->GetFormats(), 1);
+      TFormat* f1 = FindLabelFormat(label, 1);
       v.SetFormatID(f1 != nullptr && f1->IsValidValue(v.DefaultValue, nullptr) ? 1 : 0);
       source.shown = keep(std::move(owned));
       return true;
@@ -1439,11 +1450,14 @@ bool TTextWizard::CanClose() {
     }
     text_->Variable = nullptr;
     text_->VariableID = 0;
-    --old->UseCount;
-    // A variable that other objects still show stays in the label; a database field's
-    // variable belongs to its lookup function.
+    // A variable that other objects still show stays in the label (a save would lose it
+    // otherwise); a database field's variable belongs to its lookup function.
+    int others = 0;
+    for (TObject* o : label->GetObjects())
+      others += (o != text_ && (o->Variable == old || o->SecondVariable == old)) ? 1 : 0;
+    old->UseCount = others;
     if (old->InputType != VarDatabaseOutput && (old->InputType != VarFunctionOutput || function == nullptr) &&
-        old->UseCount <= 0) {
+        others == 0) {
       if (newSource && source.shown != nullptr && tag.GetDataFieldCount() > 0) tag.ReplaceVariable(source.shown, old->ID);
       if (TextWizIsIn(label->Vars, old)) label->Vars.Remove(old, true);
     }

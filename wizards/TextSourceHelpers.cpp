@@ -8,6 +8,7 @@
 #include "platform/utility/TUnicodeKadroEdit.h"
 #include "printer/TSVisor.h"
 #include "services/TextHelpers.h"
+#include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 
 namespace {
@@ -62,7 +63,9 @@ std::string MoneyPictureText(int length, const std::string& thousands, const std
 std::string CounterPreviewText(TLabel* label, const CounterPreviewSettings& s) {
   if (s.start.empty() || (s.rollOver && s.rollOverValue.empty())) return std::string();
   TPromptVar var(label, 0);
-  var.SetFormatID(0);
+  // The preview counts the way the finished counter will: digits count as numbers.
+  TFormat* digits = FindLabelFormat(label, 1);
+  var.SetFormatID(digits != nullptr && digits->IsValidValue(TKadroContents(s.start), nullptr) ? 1 : 0);
   var.Length = s.length;
   var.Value = var.DefaultValue = TKadroContents(s.start);
   var.DefaultType = 2;

@@ -1,0 +1,581 @@
+// The text wizard on a label: where it opens and where Next and Back lead, what it refuses,
+// and the variables and functions a finish leaves in the label (saved and read back).
+#include "wizards/TTextWizard.h"
+
+#include "functions/TConcOperator.h"
+#include "functions/TEuroOperator.h"
+#include "label/TLabelEditorHooks.h"
+#include "objects/TText.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TModule.h"
+#include "platform/resources/ResourceModule.h"
+#include "platform/servers/ErrorHandlerServer.h"
+#include "platform/utility/TExNumEdit.h"
+#include "platform/utility/TExactComboBox.h"
+#include "platform/utility/TUnicodeKadroEdit.h"
+#include "services/CurrencyTable.h"
+#include "services/DefaultPictures.h"
+#include "services/TDeskTop.h"
+#include "tests/labelfile/SampleLabel.h"
+#include "tests/objects/PrinterBench.h"
+#include "platform/core/Folders.h"
+#include "variables/TClockVar.h"
+#include "variables/TFormat.h"
+#include "variables/TPromptVar.h"
+#include "wizards/TextSourceHelpers.h"
+
+#include <functional>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using namespace textwiz;
+
+class TextWizardTest : public PrinterBench {
+ protected:
+  void SetUp() override {
+    PrinterBench::SetUp();
+    // A stock label: the whole label goes through one stream, which the tests read back.
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+    label = std::make_unique<TLabel>(true);
+    module_ = std::make_unique<TModule>(
+        "wizards", std::make_shared<kadro::platform::ResourceModule>(kadro::platform::ResourceModule::FromFolder(
+                       kadro::platform::ResourceModule::FolderOf("ENG"), "ENG")));
+    app_ = std::make_unique<TApplication>("test");
+    DeskTop = TDeskTop();
+    DeskTop.Load();
+    DeskTop.WizardUsage |= TTextWizard::ShowModeBit;
+    TTextWizard::PresetSource() = TTextWizard::PresetNone;
+    ClearFormatList();
+    ASSERT_GT(LoadGlobalFormats(kadro::platform::ProgramDataDir()), 0);
+    ASSERT_GT(ReadDefaultPictures(kadro::platform::ProgramDataDir()), 0);
+    kadro::platform::SetErrorDisplay([this](const kadro::platform::ShownError& e) {
+      TWindow* focus = TWindow::GetFocus();
+      reported.push_back({e.id, focus ? focus->GetId() : 0});
+      entries = e.entries;
+      return 1;
+    });
+  }
+  void TearDown() override {
+    kadro::platform::SetErrorDisplay(nullptr);
+    SetDialogResponder(nullptr);
+    app_.reset();
+    DeskTop = TDeskTop();
+    TTextWizard::PresetSource() = TTextWizard::PresetNone;
+    ClearFormatList();
+    ReleaseDefaultPictures();
+    label.reset();
+    kadro::test::ForgetLabelPrinters();
+    PrinterBench::TearDown();
+  }
+
+  TText* NewText(const std::string& name, const std::string& contents) {
+    auto* t = new TText(label.get(), label->NewObjectId(), 1000, 1000);
+    t->Name = name;
+    t->Contents = TKadroContents(contents);
+    return t;
+  }
+  TText* PlaceText(const std::string& name, const std::string& contents) { return Place(NewText(name, contents)); }
+
+  // Runs the wizard on a text with the act, which answers the dialog's result.
+  int Run(TText* text, bool preset, const std::function<int(TTextWizard&)>& act, bool fromCreation = false) {
+    SetDialogResponder([&](TWindow& w) {
+      auto* wizard = dynamic_cast<TTextWizard*>(&w);
+      return wizard ? act(*wizard) : IDCANCEL;
+    });
+    TTextWizard wizard(nullptr, text, preset, fromCreation, module_.get());
+    const int result = wizard.Execute();
+    SetDialogResponder(nullptr);
+    return result;
+  }
+  // Runs the wizard the way the properties command does: the text outside the label meanwhile.
+  int Edit(TText* text, const std::function<void(TTextWizard&)>& act) {
+    std::unique_ptr<TObject> owned = label->RemoveObject(text, false);
+    const int result = Run(text, false, [&](TTextWizard& w) {
+      act(w);
+      w.FinishButton()->Click();
+      return IDCANCEL;
+    });
+    label->AddObject(std::move(owned), false);
+    return result;
+  }
+
+  template <class T>
+  static T* Child(TTextWizard& w, int id) {
+    return dynamic_cast<T*>(w.ChildWithId(id));
+  }
+  static void Click(TTextWizard& w, int id) { Child<TButton>(w, id)->Click(); }
+  static void Type(TTextWizard& w, int id, const std::string& text) { Child<TEdit>(w, id)->Type(text); }
+
+  std::string LabelBytes() {
+    std::stringstream out;
+    label->AttachOutStream(&out, 0);
+    EXPECT_TRUE(label->Write());
+    label->AttachOutStream(nullptr, 0);
+    return out.str();
+  }
+  // Saves the label, reads it into a fresh one and answers that.
+  std::unique_ptr<TLabel> Reopened() {
+    std::stringstream in(LabelBytes());
+    auto copy = std::make_unique<TLabel>(true);
+    copy->AttachInStream(&in, 0);
+    EXPECT_TRUE(copy->Read());
+    copy->AttachInStream(nullptr, 0);
+    return copy;
+  }
+
+  std::unique_ptr<TModule> module_;
+  std::unique_ptr<TApplication> app_;
+  std::vector<std::pair<int, int>> reported;  // message id, focused control
+  std::vector<std::pair<int32_t, std::string>> entries;
+};
+
+TEST_F(TextWizardTest, NextFollowsTheChosenSourceAndFixedTextEndsOnTheFirstPage) {
+  TText* t = PlaceText("Text1", "abc");
+  Run(t, false, [&](TTextWizard& w) {
+    // Fixed text: the first page is the only one.
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::GeneralPage);
+    EXPECT_FALSE(w.CanGoNext());
+    EXPECT_TRUE(w.CanFinish());
+    Click(w, VariableId);
+    EXPECT_TRUE(w.CanGoNext());
+    EXPECT_EQ(w.GetNextPage(TTextWizard::GeneralPage), TTextWizard::SourcePage);
+    const std::pair<int, int> sources[] = {
+        {CounterId, TTextWizard::CounterPage},  {PromptedId, TTextWizard::PromptPage},
+        {LinkedId, TTextWizard::LinkedPage},    {DatabaseId, TTextWizard::DatabasePage},
+        {RfidId, TTextWizard::RfidPage},        {ScriptId, TTextWizard::ScriptPage},
+        {DateId, TTextWizard::ClockPage},       {TimeId, TTextWizard::ClockPage},
+    };
+    // The RFID source is offered only with tag types; the page order is the same.
+    w.ChildWithId(RfidId)->EnableWindow(true);
+    for (const auto& [radio, page] : sources) {
+      Child<TRadioButton>(w, radio)->Click();
+      EXPECT_EQ(w.GetNextPage(TTextWizard::SourcePage), page) << radio;
+    }
+    EXPECT_EQ(w.GetNextPage(TTextWizard::CounterPage), TTextWizard::CounterDetailsPage);
+    for (int page : {2, 4, 5, 6, 7, 9}) EXPECT_EQ(w.GetNextPage(page), TTextWizard::AdvancedPage) << page;
+    // The RFID page and the advanced page are last.
+    for (int page = 1; page < TTextWizard::PageCount; ++page) {
+      w.SelectPage(page);
+      const bool last = page == TTextWizard::RfidPage || page == TTextWizard::AdvancedPage;
+      EXPECT_EQ(w.CanGoNext(), !last) << page;
+      EXPECT_TRUE(w.CanGoBack());
+    }
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TextWizardTest, HelpTopicsFollowThePageAndTheClockKind) {
+  TText* t = PlaceText("Text1", "abc");
+  for (bool fromCreation : {false, true}) {
+    Run(
+        t, false,
+        [&](TTextWizard& w) {
+          Click(w, VariableId);
+          Click(w, DateId);
+          w.SelectPage(TTextWizard::ClockPage);
+          EXPECT_EQ(w.GetHelpTopic(), 7854u);
+          Click(w, TimeId);
+          EXPECT_EQ(w.GetHelpTopic(), 7853u);
+          w.SelectPage(TTextWizard::CounterDetailsPage);
+          EXPECT_EQ(w.GetHelpTopic(), 7524u);
+          for (int page : {TTextWizard::RfidPage, TTextWizard::ScriptPage}) {
+            w.SelectPage(page);
+            EXPECT_EQ(w.GetHelpTopic(), 8025u);
+          }
+          w.SelectPage(TTextWizard::AdvancedPage);
+          EXPECT_EQ(w.GetHelpTopic(), fromCreation ? 7544u : 8021u);
+          return IDCANCEL;
+        },
+        fromCreation);
+  }
+}
+
+TEST_F(TextWizardTest, AToolWithASourceOpensItsPageAndBackLeadsThroughTheSourceList) {
+  TText* t = NewText("Text1", "");
+  TTextWizard::PresetSource() = TTextWizard::PresetCounter;
+  Run(t, true, [&](TTextWizard& w) {
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::CounterPage);
+    EXPECT_EQ(w.GetHistory(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(Child<TCheckBox>(w, CounterId)->GetCheck(), BF_CHECKED);
+    EXPECT_EQ(Child<TCheckBox>(w, Format1Id)->GetCheck(), BF_CHECKED);
+    w.NextClicked();
+    EXPECT_EQ(w.GetHistory(), (std::vector<int>{0, 1, 3}));
+    w.PrevClicked();
+    w.PrevClicked();
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::SourcePage);
+    w.PrevClicked();
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::GeneralPage);
+    return IDCANCEL;
+  });
+  delete t;
+}
+
+TEST_F(TextWizardTest, AnExistingCounterOpensOnItsPageWithBackToTheFirstPage) {
+  TText* t = PlaceText("Text1", "");
+  auto* v = new TPromptVar(label.get(), 5);
+  v->VarIncrement.IncrementType = 1;
+  v->DefaultValue = v->Value = TKadroContents("17");
+  v->Length = 4;
+  label->Vars.Add(v);
+  t->Variable = v;
+  v->UseCount = 1;
+  Run(t, false, [&](TTextWizard& w) {
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::CounterPage);
+    EXPECT_EQ(w.GetHistory(), std::vector<int>{0});
+    EXPECT_EQ(Child<TEdit>(w, StartValueId)->GetText(), "17");
+    EXPECT_EQ(Child<TExNumEdit>(w, CounterLengthId)->GetValue(), 4);
+    EXPECT_FALSE(Child<TEdit>(w, TextId)->IsWindowEnabled());
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TextWizardTest, AFunctionOutputOpensInComputedModeWithTheTextLocked) {
+  TText* t = PlaceText("Text1", "");
+  auto* out = new TVar(label.get(), 3);
+  out->InputType = VarFunctionOutput;
+  label->Vars.Add(out);
+  t->Variable = out;
+  Run(t, false, [&](TTextWizard& w) {
+    EXPECT_TRUE(w.ComputedMode());
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::GeneralPage);
+    EXPECT_EQ(Child<TEdit>(w, TextId)->GetText(), LoadResString(1211));
+    for (int id : {TextId, FixedTextId, VariableId}) EXPECT_FALSE(w.ChildWithId(id)->IsWindowEnabled()) << id;
+    EXPECT_EQ(Child<TCheckBox>(w, FixedTextId)->GetCheck(), BF_UNCHECKED);
+    EXPECT_EQ(Child<TCheckBox>(w, VariableId)->GetCheck(), BF_UNCHECKED);
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TextWizardTest, EveryOtherTextGetsAHiddenFixedValueToLinkTo) {
+  TText* t = PlaceText("Text1", "");
+  TText* other = PlaceText("Other", "x\ty");
+  Run(t, false, [&](TTextWizard& w) {
+    EXPECT_EQ(w.Buffer().Linkable.Strings, std::vector<std::string>{"Other"});
+    return IDCANCEL;
+  });
+  auto* hidden = dynamic_cast<TPromptVar*>(other->SecondVariable);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->DefaultType, 2);
+  EXPECT_EQ(hidden->Description, "Other");
+  EXPECT_EQ(hidden->DefaultValue.Narrow(), FixedValueText(*other));
+  EXPECT_EQ(hidden->LongName, "FixedV" + std::to_string(hidden->ID));
+}
+
+TEST_F(TextWizardTest, AFinishRefusesMissingInputWithItsMessageAndFocus) {
+  PlaceText("Taken", "t");
+  struct Case {
+    std::function<void(TTextWizard&)> act;
+    int message, focus;
+  };
+  const Case cases[] = {
+      {[](TTextWizard& w) { Type(w, ObjectNameId, ""); }, 1293, ObjectNameId},
+      {[](TTextWizard& w) { Type(w, ObjectNameId, "TAKEN"); }, 1291, ObjectNameId},
+      {[](TTextWizard& w) { Type(w, TextId, ""); }, 1010, TextId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+       },
+       1200, PromptId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Type(w, StartValueId, "");
+       },
+       1201, StartValueId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Click(w, RollOverId);
+       },
+       1258, RollOverValueId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Click(w, AskStartId);
+       },
+       1200, StartPromptId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, LinkedId);
+       },
+       1292, LinksId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, DatabaseId);
+       },
+       1274, FieldId},
+  };
+  for (const Case& c : cases) {
+    TText* t = PlaceText("Text1", "abc");
+    // Opening the wizard gives the other texts their hidden fixed values; a refusal changes
+    // nothing more.
+    Run(t, false, [](TTextWizard&) { return IDCANCEL; });
+    const std::string before = LabelBytes();
+    reported.clear();
+    EXPECT_EQ(Edit(t, c.act), IDCANCEL);
+    ASSERT_EQ(reported.size(), 1u) << c.message;
+    EXPECT_EQ(reported[0], std::make_pair(c.message, c.focus));
+    EXPECT_EQ(LabelBytes(), before) << c.message;
+    label->RemoveObject(t, true);
+  }
+}
+
+TEST_F(TextWizardTest, ANewCounterIsAPromptedVariableNamedAsItsObject) {
+  TText* t = PlaceText("Serial", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                   Type(w, StartValueId, "0001");
+                   Click(w, UpId);
+                 }),
+            IDOK);
+  auto* v = dynamic_cast<TPromptVar*>(t->Variable);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->LongName, "Serial");
+  EXPECT_EQ(v->DefaultValue.Narrow(), "0001");
+  EXPECT_EQ(v->DefaultType, 2);
+  EXPECT_EQ(v->FormatID, 1);
+  EXPECT_EQ(v->VarIncrement.IncrementType, 1);
+  EXPECT_FALSE(v->HasMinValue || v->HasMaxValue);
+  EXPECT_EQ(t->SecondVariable, nullptr);
+  // The label reads back the same.
+  std::unique_ptr<TLabel> copy = Reopened();
+  TVar* read = FindVarByName(copy->Vars, "Serial", -1);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->DefaultValue.Narrow(), "0001");
+  EXPECT_EQ(read->VarIncrement.IncrementType, 1);
+}
+
+TEST_F(TextWizardTest, ACounterRollingOverDownwardKeepsItsStartAsMaximum) {
+  TText* t = PlaceText("Down", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                   Type(w, StartValueId, "100");
+                   Click(w, DownId);
+                   Click(w, RollOverId);
+                   Type(w, RollOverValueId, "1");
+                 }),
+            IDOK);
+  TVar* v = t->Variable;
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->VarIncrement.IncrementType, 2);
+  EXPECT_TRUE(v->RollOver && v->HasMinValue && v->HasMaxValue);
+  EXPECT_EQ(v->MaxValue.Narrow(), "100");
+  EXPECT_EQ(v->MinValue.Narrow(), "1");
+}
+
+TEST_F(TextWizardTest, TheCounterPreviewShowsTenValues) {
+  CounterPreviewSettings s;
+  s.length = 3;
+  s.start = "1";
+  EXPECT_EQ(CounterPreviewText(label.get(), s), "1, 2, 3, 4, 5, 6, 7, 8, 9, 10");
+  s.up = false;
+  s.start = "3";
+  s.rollOver = true;
+  s.rollOverValue = "1";
+  s.labelsPerValue = 2;
+  EXPECT_EQ(CounterPreviewText(label.get(), s), "3, 3, 2, 2, 1, 1, 3, 3, 2, 2");
+  s.start = "";
+  EXPECT_EQ(CounterPreviewText(label.get(), s), "");
+}
+
+TEST_F(TextWizardTest, ShorteningTheCounterCutsItsStartValue) {
+  TText* t = PlaceText("Text1", "abc");
+  Run(t, false, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, CounterId);
+    Type(w, StartValueId, "123456");
+    Type(w, CounterLengthId, "4");
+    EXPECT_EQ(Child<TEdit>(w, StartValueId)->GetText(), "1234");
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TextWizardTest, MoneyPicturesLeaveRoomForTheirSeparators) {
+  const std::pair<int, const char*> cases[] = {{10, "999,999.99"}, {8, "9,999.99"}, {7, "999.99"}, {3, ".99"}, {4, "9.99"}};
+  for (const auto& [length, picture] : cases) EXPECT_EQ(MoneyPictureText(length, ",", "."), picture) << length;
+}
+
+TEST_F(TextWizardTest, ACurrencyConversionShowsTheOutputOfANewFunction) {
+  WriteFile(InHome("rates/EURO.DEF"),
+            "[GENERAL]\nnCurrencies=2\n[CURRENCY1]\nName=Euro\nRate=1\n[CURRENCY2]\nName=Mark\nRate=1.95583\n");
+  ASSERT_EQ(ReadCurrencyTable(InHome("rates")), 2);
+  TText* t = PlaceText("Price", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, PromptedId);
+                   Type(w, PromptId, "Price?");
+                   Click(w, CurrencyId);
+                   Child<TComboBox>(w, TargetCurrencyId)->Pick(1);
+                 }),
+            IDOK);
+  TVar* out = t->Variable;
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->InputType, VarFunctionOutput);
+  auto* euro = dynamic_cast<TEuroOperator*>(label->Functions.Size() ? label->Functions[0] : nullptr);
+  ASSERT_NE(euro, nullptr);
+  ASSERT_EQ(euro->InVars.Size(), 1u);
+  TVar* in = euro->InVars[0];
+  EXPECT_EQ(in->LongName, "PromptV" + std::to_string(in->ID));
+  EXPECT_EQ(out->LongName, "Price");
+  EXPECT_EQ(in->GetOutputPicture()->GetText(), "999,999.99");
+  EXPECT_EQ(out->GetOutputPicture()->GetText(), "999,999.99");
+  ReleaseCurrencyTable();
+}
+
+TEST_F(TextWizardTest, FixedTextAfterACounterDropsTheCounterForAHiddenFixedValue) {
+  TText* t = PlaceText("Text1", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                 }),
+            IDOK);
+  const int counterId = t->Variable->ID;
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, FixedTextId);
+                   Type(w, TextId, "Fixed");
+                 }),
+            IDOK);
+  EXPECT_EQ(t->Variable, nullptr);
+  ASSERT_NE(t->SecondVariable, nullptr);
+  // The counter left the label: its hidden fixed value is the only variable.
+  EXPECT_EQ(label->Vars.Size(), 1u);
+  EXPECT_EQ(label->Vars[0], t->SecondVariable);
+  EXPECT_EQ(t->SecondVariable->ID, counterId);
+  EXPECT_EQ(t->SecondVariable->LongName, "Text1");
+  EXPECT_EQ(t->SecondVariable->DefaultValue.Narrow(), "Fixed");
+  EXPECT_EQ(t->Contents.Narrow(), "Fixed");
+}
+
+TEST_F(TextWizardTest, AVariableAnotherObjectShowsStaysInTheLabel) {
+  TText* t = PlaceText("Text1", "abc");
+  TText* other = PlaceText("Text2", "abc");
+  auto* v = new TPromptVar(label.get(), 9);
+  v->LongName = "Shared";
+  label->Vars.Add(v);
+  t->Variable = other->Variable = v;
+  v->UseCount = 2;
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, FixedTextId);
+                   Type(w, TextId, "Own");
+                 }),
+            IDOK);
+  EXPECT_EQ(FindVarByID(label->Vars, 9), v);
+  EXPECT_EQ(v->UseCount, 1);
+  // Saved and read back, the other object still shows it.
+  std::unique_ptr<TLabel> copy = Reopened();
+  ASSERT_NE(FindVarByID(copy->Vars, 9), nullptr);
+  int showing = 0;
+  for (TObject* o : copy->GetObjects()) showing += o->Variable != nullptr && o->Variable->ID == 9 ? 1 : 0;
+  EXPECT_EQ(showing, 1);
+}
+
+TEST_F(TextWizardTest, LinkedObjectsBecomeTheInputsOfANewConcatenation) {
+  TText* a = PlaceText("A", "one");
+  TText* b = PlaceText("B", "two");
+  TText* t = PlaceText("Joined", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, LinkedId);
+                   auto* combo = Child<TComboBox>(w, LinkableId);
+                   for (const char* name : {"B", "A"}) {
+                     combo->Pick(combo->FindExactString(name));
+                     Click(w, LinkAddId);
+                   }
+                   // Twice the same is not added.
+                   EXPECT_FALSE(w.ChildWithId(LinkAddId)->IsWindowEnabled());
+                   Click(w, NewLineId);
+                 }),
+            IDOK);
+  auto* conc = dynamic_cast<TConcOperator*>(label->Functions.Size() ? label->Functions[0] : nullptr);
+  ASSERT_NE(conc, nullptr);
+  ASSERT_EQ(conc->Order.size(), 2u);
+  EXPECT_EQ(conc->Order[0], b->SecondVariable->ID);
+  EXPECT_EQ(conc->Order[1], a->SecondVariable->ID);
+  EXPECT_EQ(std::string(conc->Separator), "\r\n");
+  ASSERT_NE(t->Variable, nullptr);
+  EXPECT_EQ(t->Variable->LongName, "Joined");
+  EXPECT_TRUE(conc->HasOutput(t->Variable->ID));
+}
+
+TEST_F(TextWizardTest, MovingLinksKeepsThemWithinTheList) {
+  PlaceText("A", "one");
+  PlaceText("B", "two");
+  TText* t = PlaceText("Joined", "abc");
+  Run(t, false, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, LinkedId);
+    auto* combo = Child<TComboBox>(w, LinkableId);
+    auto* list = Child<TListBox>(w, LinksId);
+    for (const char* name : {"A", "B"}) {
+      combo->Pick(combo->FindExactString(name));
+      Click(w, LinkAddId);
+    }
+    list->Pick(0);
+    EXPECT_FALSE(w.ChildWithId(LinkUpId)->IsWindowEnabled());
+    w.MoveLinkUp();
+    EXPECT_EQ(list->GetString(0), "A");
+    Click(w, LinkDownId);
+    EXPECT_EQ(list->GetString(1), "A");
+    EXPECT_EQ(list->GetSelIndex(), 1);
+    EXPECT_FALSE(w.ChildWithId(LinkDownId)->IsWindowEnabled());
+    Click(w, LinkRemoveId);
+    list->Pick(0);
+    Click(w, LinkRemoveId);
+    for (int id : {LinkUpId, LinkDownId, LinkRemoveId}) EXPECT_FALSE(w.ChildWithId(id)->IsWindowEnabled()) << id;
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TextWizardTest, ADateWithOffsetsStepsAndALongPictureWidensTheVariable) {
+  TText* t = PlaceText("When", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, DateId);
+                   Type(w, DaysId, "1");
+                   auto* combo = Child<TExactComboBox>(w, ClockPictureId);
+                   combo->Pick(combo->GetCount() - 1);
+                 }),
+            IDOK)
+      << (reported.empty() ? 0 : reported[0].first);
+  auto* v = dynamic_cast<TClockVar*>(t->Variable);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->FormatID, 6);
+  EXPECT_EQ(v->VarIncrement.IncrementType, 3);
+  EXPECT_EQ(v->VarIncrement.StepKind, 1);
+  EXPECT_EQ(v->VarIncrement.StepDay, 1);
+  EXPECT_GE(v->Length, static_cast<int>(v->GetOutputPicture()->GetText().size()));
+  EXPECT_EQ(v->LongName, "When");
+}
+
+TEST_F(TextWizardTest, ThePrinterHooksRunTheWizardOnText) {
+  InstallTextWizardHook();
+  TText* t = PlaceText("Text1", "abc");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  SetDialogResponder([](TWindow& w) {
+    auto& wizard = dynamic_cast<TTextWizard&>(w);
+    Type(wizard, TextId, "changed");
+    wizard.FinishButton()->Click();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(LabelEditorHooks().TextWizard(*label, *t, false), IDOK);
+  EXPECT_EQ(t->Contents.Narrow(), "changed");
+  label->AddObject(std::move(owned), false);
+  SetLabelEditorHooks({});
+}
+
+}  // namespace
