@@ -579,3 +579,37 @@ TEST_F(TextWizardTest, ThePrinterHooksRunTheWizardOnText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, TheLauncherKeepsACancelledTextAndUndoesTheLossOfItsDatabaseVariable) {
+  InstallTextWizardHook();
+  TText* t = PlaceText("Field", "abc");
+  auto* field = new TVar(label.get(), 4);
+  field->InputType = VarDatabaseOutput;
+  label->Vars.Add(field);
+  t->Variable = field;
+  field->UseCount = 1;
+  t->SetSelected(true);
+  // Cancelled: the text stays as it was.
+  SetDialogResponder([](TWindow&) { return IDCANCEL; });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_EQ(t->Variable, field);
+  // The database set-up dropped the field's variable while the wizard was open.
+  SetDialogResponder([&](TWindow& w) {
+    if (dynamic_cast<TTextWizard*>(&w)) label->Vars.Remove(field, true);
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(label->GetObjects().Size(), 0u);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  TObject* back = *label->GetObjects().begin();
+  EXPECT_EQ(back->GetName(), "Field");
+  EXPECT_EQ(back->Variable, nullptr);
+  SetLabelEditorHooks({});
+}
+
+}  // namespace
