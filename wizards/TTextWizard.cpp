@@ -1102,6 +1102,9 @@ void TTextWizard::SetupWindow() {
   const bool keeps = (text_->PrinterSideVariable && CanPrinterKeepVariable()) || (var && var->InputType == VarPrinterClock);
   printerKeeps_->SetCheck(TextWizState(keeps));
   printerKeeps_->ShowWindow(SW_HIDE);
+  // 17. The printer puts at most 31 characters around a clock it keeps.
+  if (var != nullptr && var->InputType == VarPrinterClock && (ClockCaps() & 4))
+    for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->SetTextLimit(31);
   ChangeProperty();
   UpdateClockPreview();
   RollOverClicked();

@@ -613,3 +613,119 @@ TEST_F(TextWizardTest, TheLauncherKeepsACancelledTextAndUndoesTheLossOfItsDataba
 }
 
 }  // namespace
+
+namespace {
+
+// A counter the printer keeps, on a text in a printer font whose driver value allows printer
+// counters (bit 1) and a prefix or suffix with them (bit 2).
+class PrinterKeptTextTest : public TextWizardTest {
+ protected:
+  TText* PrinterText(const std::string& name) {
+    TText* t = PlaceText(name, "abc");
+    t->PrinterFont = true;
+    t->TextFlags |= 1;
+    t->DriverFontFlags = 0x1 | 0x2;
+    return t;
+  }
+  // Sets up a printer counter and finishes; answers the wizard's result.
+  int FinishCounter(TText* t, const std::string& length, const std::function<void(TTextWizard&)>& more) {
+    return Edit(t, [&](TTextWizard& w) {
+      Click(w, VariableId);
+      Click(w, CounterId);
+      Type(w, CounterLengthId, length);
+      Click(w, Format1Id);
+      more(w);
+      Child<TCheckBox>(w, PrinterKeepsId)->Check();
+    });
+  }
+  std::vector<int32_t> EntryIds() const {
+    std::vector<int32_t> ids;
+    for (const auto& e : entries) ids.push_back(e.first);
+    return ids;
+  }
+};
+
+TEST_F(PrinterKeptTextTest, APrinterCounterIsCheckedAgainstTheDriversCounterRecord) {
+  struct Case {
+    const char* model;
+    const char* length;
+    int across;
+    bool down;
+    bool rollOver;
+    std::vector<int32_t> refused;  // the entries of 1335; none: finished
+  };
+  const Case cases[] = {
+      {"kadro-tl203.model", "8", 1, false, false, {}},
+      {"kadro-tl300r.model", "8", 1, false, true, {}},
+      {"kadro-tl203.model", "8", 2, false, false, {1342}},
+      {"kadro-tl203.model", "100", 1, false, false, {1338}},
+      {"kadro-tl300r.model", "100", 1, false, false, {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Bind(c.model);
+    label->GetSettings().WebX = c.across;
+    TText* t = PrinterText("Counter" + std::to_string(++n));
+    reported.clear();
+    entries.clear();
+    const int result = FinishCounter(t, c.length, [&](TTextWizard& w) {
+      if (c.down) Click(w, DownId);
+      if (c.rollOver) {
+        Click(w, RollOverId);
+        Type(w, RollOverValueId, "99");
+      }
+    });
+    if (c.refused.empty()) {
+      EXPECT_EQ(result, IDOK) << n << " " << (reported.empty() ? 0 : reported[0].first);
+      EXPECT_TRUE(t->PrinterSideVariable) << n;
+    } else {
+      EXPECT_EQ(result, IDCANCEL) << n;
+      ASSERT_EQ(reported.size(), 1u) << n;
+      EXPECT_EQ(reported[0], std::make_pair(1335, static_cast<int>(PrinterKeepsId))) << n;
+      EXPECT_EQ(EntryIds(), c.refused) << n;
+      EXPECT_FALSE(t->PrinterSideVariable) << n;
+      EXPECT_EQ(t->Variable, nullptr) << n;
+    }
+    label->GetSettings().WebX = 1;
+    label->RemoveObject(t, true);
+  }
+}
+
+TEST_F(PrinterKeptTextTest, APrinterClockRefusesWhatTheDriversClockCannotDo) {
+  Bind("kadro-tl203.model");
+  TText* t = PlaceText("Clock", "abc");  // a screen font
+  const int result = Edit(t, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, DateId);
+    Child<TUnicodeKadroEdit>(w, PrefixId)->Type("at ");
+    Click(w, PrinterKeepsId);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, 1528);
+  // This printer's clock takes no text around it; the text is in a screen font.
+  EXPECT_EQ(EntryIds(), (std::vector<int32_t>{1525, 1554}));
+  EXPECT_EQ(t->Variable, nullptr);
+}
+
+TEST_F(PrinterKeptTextTest, APrinterClockCutsItsPrefixToThirtyOneCharacters) {
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Clock");
+  Run(t, false, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, TimeId);
+    auto* prefix = Child<TUnicodeKadroEdit>(w, PrefixId);
+    for (size_t length : {32u, 40u}) {
+      prefix->Type(std::string(length, 'p'));
+      Child<TCheckBox>(w, PrinterKeepsId)->Uncheck();
+      Click(w, PrinterKeepsId);
+      EXPECT_EQ(prefix->GetText(), std::string(31, 'p')) << length;
+      EXPECT_EQ(prefix->GetTextLimit(), 31);
+    }
+    Click(w, PrinterKeepsId);
+    EXPECT_EQ(prefix->GetTextLimit(), 0);
+    return IDCANCEL;
+  });
+}
+
+}  // namespace
