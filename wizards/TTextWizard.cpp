@@ -21,6 +21,9 @@
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/utility/TUnicodeKadroEdit.h"
+#include "platform/toolbars/KBarsFontDialog.h"
+#include "printer/DriverFonts.h"
+#include "printer/TKadroPrintDC.h"
 #include "services/CurrencyTable.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
@@ -195,6 +198,7 @@ EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, TagTypeSelected),
 EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, TagSubtypeSelected),
+EV_CHILD_NOTIFY(textwiz::FontButtonId, BN_CLICKED, FontClicked),
 END_RESPONSE_TABLE;
 
 TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCreation, TModule* module)
@@ -313,6 +317,10 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   minutes_ = number(MinutesId, &b.Minutes, 0, 1000);
   hours_ = number(HoursId, &b.Hours, 0, 1000);
   for (int i = 0; i < 4; ++i) timeStatics_[i] = new TStatic(this, TimeStatic1Id + i);
+  font_ = text_->Font;
+  pointSize_ = text_->PtSizeY;
+  color_ = text_->Color;
+  valueFormat_ = text_->Format;
   SetHelpContext(kTextWizPages[0].help);
   ApplyWizardShowMode(*this, ShowModeBit);
 }
@@ -427,9 +435,19 @@ bool TTextWizard::CanPrinterKeepVariable() {
   printerCaps_ = 0;
   TLabel* label = Label();
   if (label == nullptr || !label->GetVisor().HasDriverData()) return false;
-  const bool printerFont = text_->PrinterFont || (text_->DriverFontFlags2 & 1) != 0;
-  printerCaps_ = static_cast<uint16_t>(text_->DriverFontFlags);
-  if (text_->PrepareDriverData(false) == 0) return false;
+  // After a font change the question is asked of a copy in the new font.
+  std::unique_ptr<TText> copy;
+  TText* asked = text_;
+  if (fontChanged_) {
+    copy = std::make_unique<TText>(*text_);
+    copy->Font = font_;
+    copy->PtSizeY = pointSize_;
+    copy->RecalcContents();
+    asked = copy.get();
+  }
+  const bool printerFont = asked->PrinterFont || (asked->DriverFontFlags2 & 1) != 0;
+  printerCaps_ = static_cast<uint16_t>(asked->DriverFontFlags);
+  if (asked->PrepareDriverData(false) == 0) return false;
   const PrinterCounterCaps caps = ReadCounterCaps(label->GetVisor());
   const int length = TextWizInt(counterLength_->GetValue());
   const bool base = (printerCaps_ & 1) != 0 && length <= caps.maxDigits && printerFont;
@@ -439,6 +457,69 @@ bool TTextWizard::CanPrinterKeepVariable() {
 }
 
 // --- handlers ---
+
+void TTextWizard::FontClicked() {
+  TLabel* label = Label();
+  KBarsFontData data;
+  data.Flags = 0x10042;
+  data.Font = font_;
+  data.PointSize = pointSize_;
+  data.Color = color_;
+  std::unique_ptr<TKadroPrintDC> dc;
+  if (label != nullptr) {
+    dc = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+    if (dc->IsValid()) data.PrinterDC = dc.get();
+  }
+  if (KBarsSelectFontDialog(GetModule(), this, data) != IDOK) return;
+  TransferData(TTransferDirection::Get);
+  font_ = data.Font;
+  color_ = data.Color;
+  fontChanged_ = true;
+  pointSize_ = std::max(10, data.PointSize);
+  TText copy(*text_);
+  copy.Font = font_;
+  copy.PtSizeY = pointSize_;
+  copy.RecalcContents();
+  // A printer font with a list of sizes takes the nearest size it has.
+  if (copy.FontKind != TText::ScalablePrinterFont && copy.FontKind != TText::WindowsFont && label != nullptr &&
+      data.PrinterDC != nullptr) {
+    LOGFONT lf = font_;
+    DriverFontInfo info;
+    label->GetVisor().CreateDriverFont(*data.PrinterDC, lf, info, nullptr, 0, pointSize_ / 10);
+    const int dpi = std::max(1, data.PrinterDC->GetDeviceCaps(LOGPIXELSY));
+    std::vector<int> sizes;
+    for (int32_t dots : info.Heights) sizes.push_back(static_cast<int>(std::lround(dots * 720.0 / dpi)));
+    pointSize_ = SnapFontSize(pointSize_, sizes);
+    copy.PtSizeY = pointSize_;
+  }
+  char text[320];
+  std::snprintf(text, sizeof text, "%s %.1f Pt", font_.lfFaceName, pointSize_ * 0.1);
+  fontText_->SetText(text);
+  valueFormat_ = copy.Format;
+  // Fixed text keeps only what the new font's format takes; line breaks stay.
+  if (valueFormat_ != nullptr && !TextWizChecked(variable_->GetCheck())) {
+    const std::u16string was = DecodeSpecialChars(textEdit_->GetContents(), false).Wide();
+    std::u16string kept;
+    bool dropped = false;
+    for (char16_t c : was) {
+      if (c == u'\r' || c == u'\n' || valueFormat_->IsAllowed(c)) kept += c;
+      else dropped = true;
+    }
+    if (dropped) {
+      textEdit_->SetContents(EncodeSpecialChars(TKadroContents(kept), true, false));
+      ReportError(this, 1151);
+    }
+  }
+  const bool inverseOk = copy.FontKind == TText::WindowsFont ||
+                         (label != nullptr && (ReadInfoBlock6Value(label->GetVisor()) & 8) != 0);
+  if (!inverseOk) inverse_->Uncheck();
+  inverse_->EnableWindow(inverseOk);
+  UpdateTextValidator();
+  if (TextWizChecked(printerKeeps_->GetCheck()) && !CanPrinterKeepVariable()) {
+    printerKeeps_->Uncheck();
+    xfer_.PrinterKeeps = 0;
+  }
+}
 
 void TTextWizard::FillClockPictures(bool date) {
   TComboBoxData& d = ClockDataInUse();
@@ -505,7 +586,7 @@ void TTextWizard::TextModeClicked() {
 
 void TTextWizard::UpdateTextValidator() {
   // The edit keeps only what the format of the text allows while it holds fixed text.
-  if (TextWizChecked(variable_->GetCheck()) || text_->Format == nullptr) {
+  if (TextWizChecked(variable_->GetCheck()) || valueFormat_ == nullptr) {
     textEdit_->SetValidator(nullptr);
     return;
   }
@@ -1433,6 +1514,13 @@ bool TTextWizard::CanClose() {
   }
   text_->Name = b.ObjectName;
   text_->Status = b.Is(b.Status) ? 2 : 0;
+  if (fontChanged_) {
+    text_->Font = font_;
+    text_->PtSizeY = pointSize_;
+    text_->Color = color_;
+    text_->ChosenFontKept = false;
+    text_->RecalcContents();
+  }
   text_->bInverse = b.Is(b.Inverse);
   const bool printerCounter = variable && b.Is(b.Counter) && b.Is(b.PrinterKeeps);
   text_->PrinterSideVariable = printerCounter;

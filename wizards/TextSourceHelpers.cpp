@@ -119,3 +119,14 @@ unsigned ReadInfoBlock6Value(const TSVisor& visor) {
   const auto b = visor.GetInfoBlock6();
   return HelperWord(b.data(), b.size(), 2);
 }
+
+int SnapFontSize(int wanted, const std::vector<int>& offered) {
+  if (offered.empty()) return wanted;
+  const int points = (wanted + 5) / 10;
+  if (points < (offered.front() + 5) / 10) return offered.front();
+  for (int size : offered)
+    if (size / 10 == wanted / 10) return wanted;
+  for (int size : offered)
+    if ((size + 5) / 10 >= points) return size;
+  return offered.back();
+}

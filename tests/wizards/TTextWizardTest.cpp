@@ -729,3 +729,41 @@ TEST_F(PrinterKeptTextTest, APrinterClockCutsItsPrefixToThirtyOneCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, AFontSizeSnapsToThePrinterFontsSizes) {
+  const std::vector<int> sizes{80, 100, 120};
+  const std::pair<int, int> cases[] = {{110, 120}, {104, 104}, {50, 80}, {130, 120}, {80, 80}, {96, 100}};
+  for (const auto& [wanted, taken] : cases) EXPECT_EQ(SnapFontSize(wanted, sizes), taken) << wanted;
+  EXPECT_EQ(SnapFontSize(33, {}), 33);
+}
+
+TEST_F(TextWizardTest, TheFontButtonTakesTheChosenFontAtLeastOnePointLarge) {
+  TText* t = PlaceText("Text1", "abc");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  SetDialogResponder([](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, FontButtonId);
+      EXPECT_TRUE(wizard->FontChanged());
+      EXPECT_EQ(Child<TEdit>(*wizard, FontTextId)->GetText(), "DejaVu Sans 1.0 Pt");
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    // The font dialog: a face it lists and half a point.
+    auto* faces = dynamic_cast<TComboBox*>(w.ChildWithId(1136));
+    const int at = faces ? faces->FindExactString("DejaVu Sans") : -1;
+    EXPECT_GE(at, 0);
+    faces->Pick(at);
+    dynamic_cast<TEdit*>(w.ChildWithId(1138))->SetText("0.5");
+    return IDOK;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  EXPECT_EQ(wizard.Execute(), IDOK);
+  SetDialogResponder(nullptr);
+  EXPECT_STREQ(t->Font.lfFaceName, "DejaVu Sans");
+  EXPECT_EQ(t->PtSizeY, 10);
+  label->AddObject(std::move(owned), false);
+}
+
+}  // namespace
