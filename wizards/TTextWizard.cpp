@@ -18,6 +18,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMenu.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/utility/TUnicodeKadroEdit.h"
@@ -199,6 +200,7 @@ EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, TagTypeSelected),
 EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, TagSubtypeSelected),
 EV_CHILD_NOTIFY(textwiz::FontButtonId, BN_CLICKED, FontClicked),
+EV_CHILD_NOTIFY(textwiz::SpecialCharsId, BN_CLICKED, SpecialCharsClicked),
 END_RESPONSE_TABLE;
 
 TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCreation, TModule* module)
@@ -239,6 +241,7 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   textEdit_ = wide(TextId, &b.Text, kTextWizTextLimit);
   fontText_ = edit(FontTextId, &b.FontText);
   fontButton_ = new TButton(this, FontButtonId);
+  specialChars_ = new TButton(this, SpecialCharsId);
   fixedText_ = radio(FixedTextId, &b.FixedText);
   variable_ = radio(VariableId, &b.Variable);
   inverse_ = check(InverseId, &b.Inverse);
@@ -457,6 +460,22 @@ bool TTextWizard::CanPrinterKeepVariable() {
 }
 
 // --- handlers ---
+
+void TTextWizard::SpecialCharsClicked() {
+  // The control characters and the barcode function characters, named as the text shows them.
+  static constexpr char32_t kCodes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                        19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 0xBC, 0xBD, 0xBE, 0xBF};
+  TMenu menu;
+  std::vector<std::u16string> names;
+  for (char32_t c : kCodes) {
+    const std::u16string name = EncodeSpecialChars(TKadroContents(std::u16string(1, static_cast<char16_t>(c))), true, false).Wide();
+    names.push_back(name);
+    menu.AppendItem(static_cast<UINT>(names.size()), TKadroContents(name).Narrow());
+  }
+  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, POINT{0, 0}, *this);
+  if (chosen == 0 || chosen > names.size()) return;
+  textEdit_->Type(textEdit_->GetText() + TKadroContents(names[chosen - 1]).Narrow());
+}
 
 void TTextWizard::FontClicked() {
   TLabel* label = Label();

@@ -102,6 +102,8 @@ class TTextWizard : public TWizzard {
   void SeparatorClicked();
   // Font button.
   void FontClicked();
+  // The glyph button of the text: a menu of the special characters by their names.
+  void SpecialCharsClicked();
   // RFID page.
   bool FillTagTypes();
   void TagTypeSelected();
@@ -162,6 +164,7 @@ class TTextWizard : public TWizzard {
   TUnicodeKadroEdit* textEdit_;
   TEdit* fontText_;
   TButton* fontButton_;
+  TButton* specialChars_;
   TRadioButton *fixedText_, *variable_;
   TCheckBox* inverse_;
   TRadioButton *counter_, *prompted_, *date_, *time_, *database_;

@@ -10,6 +10,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
+#include "platform/framework/TMenu.h"
 #include "platform/framework/TModule.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/servers/ErrorHandlerServer.h"
@@ -763,6 +764,31 @@ TEST_F(TextWizardTest, TheFontButtonTakesTheChosenFontAtLeastOnePointLarge) {
   SetDialogResponder(nullptr);
   EXPECT_STREQ(t->Font.lfFaceName, "DejaVu Sans");
   EXPECT_EQ(t->PtSizeY, 10);
+  label->AddObject(std::move(owned), false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, TheGlyphButtonTypesASpecialCharacterByItsName) {
+  TText* t = PlaceText("Text1", "");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  TMenu::SetPopupMenuResponder([](const TMenu& menu) -> UINT {
+    for (const TMenu::TItem& item : menu.Items())
+      if (item.text == "<ESC>") return item.id;
+    return 0;
+  });
+  Run(t, false, [](TTextWizard& w) {
+    Type(w, TextId, "a");
+    Click(w, SpecialCharsId);
+    EXPECT_EQ(Child<TEdit>(w, TextId)->GetText(), "a<ESC>");
+    w.FinishButton()->Click();
+    return IDCANCEL;
+  });
+  TMenu::SetPopupMenuResponder(nullptr);
+  // The text holds the character itself.
+  EXPECT_EQ(t->Contents.Narrow(), "a\x1b");
   label->AddObject(std::move(owned), false);
 }
 
