@@ -429,7 +429,7 @@ void TTextWizard::ChangeProperty() {
   if (page == ClockPage && (ClockCaps() & 3) != 0 &&
       (TextWizChecked(date_->GetCheck()) || TextWizChecked(time_->GetCheck())) && text_->PrinterFont)
     printerKeeps_->ShowWindow(SW_SHOW);
-  if (page == RfidPage && Label() != nullptr) tagType_->EnableWindow(Label()->GetRFIDTag().GetTagType() == 0);
+  if (page == RfidPage && Label() != nullptr) tagType_->EnableWindow(!Label()->RfidUseTag);
 }
 
 // --- printer checks ---
@@ -867,28 +867,74 @@ void TTextWizard::FieldLengthChanged() {
 
 bool TTextWizard::FillTagTypes() {
   TLabel* label = Label();
+  xfer_.TagType.Clear();
   if (label == nullptr || text_->Kind != KindText) return false;
   TSVisor& visor = label->GetVisor();
-  xfer_.TagType.Clear();
+  std::vector<std::pair<std::string, int>> types;
   for (const auto& type : visor.GetTagTypes()) {
-    const char* name = reinterpret_cast<const char*>(type.data() + 4);
-    const std::string text(name, strnlen(name, type.size() - 4));
-    if (!text.empty()) xfer_.TagType.AddString(text);
+    const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
+    const char* name = reinterpret_cast<const char*>(type.data() + 18);
+    const std::string text(name, strnlen(name, 32));
+    if (!text.empty() && visor.IsTagUsableFor(id, KindText)) types.emplace_back(text, id);
   }
-  if (!xfer_.TagType.Strings.empty()) xfer_.TagType.Select(0);
-  return !xfer_.TagType.Strings.empty();
+  std::sort(types.begin(), types.end());
+  for (const auto& [name, id] : types) TextWizAddItem(xfer_.TagType, name, static_cast<uint32_t>(id));
+  // The label's tag type is the one shown first.
+  const int current = label->GetRFIDTag().GetTagType();
+  int at = 0;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (types[i].second == current) at = static_cast<int>(i);
+  if (!types.empty()) xfer_.TagType.Select(at);
+  return !types.empty();
 }
 
 void TTextWizard::TagTypeSelected() {
   TLabel* label = Label();
   if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
-  const int sel = tagType_->GetSelIndex();
-  lastTagType_ = sel >= 0 ? tagType_->GetString(sel) : std::string();
+  TransferData(TTransferDirection::Get);
+  TSVisor& visor = label->GetVisor();
+  const std::string name = TextWizComboText(xfer_.TagType);
+  const auto* type = visor.FindTagTypeByName(name);
+  if (type == nullptr) return;
+  xfer_.TagSubtype.Clear();
+  auto i32 = [](const uint8_t* p) { return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24)); };
+  const int32_t mask = i32(type->data() + 86);
+  for (const auto& record : visor.GetTagSubtypes()) {
+    const auto* sub = &record;
+    const int32_t bit = i32(sub->data() + 10);
+    // The fields of the type: the sub-types whose bit its mask holds.
+    if (mask == 0 || bit == 0 || (bit & mask) != bit) continue;
+    const char* text = reinterpret_cast<const char*>(sub->data() + 14);
+    TextWizAddItem(xfer_.TagSubtype, std::string(text, strnlen(text, 32)), static_cast<uint32_t>(bit));
+  }
+  int at = 0;
+  for (size_t i = 0; i < xfer_.TagSubtype.ItemDatas.size(); ++i)
+    if (static_cast<int>(xfer_.TagSubtype.ItemDatas[i]) == text_->RfidSubType) at = static_cast<int>(i);
+  if (!xfer_.TagSubtype.Strings.empty()) xfer_.TagSubtype.Select(at);
+  TransferData(TTransferDirection::Set);
+  tagSubtype_->EnableWindow(xfer_.TagSubtype.Strings.size() > 1);
   TagSubtypeSelected();
+  lastTagType_ = name;
 }
 
 void TTextWizard::TagSubtypeSelected() {
-  lastSubtype_ = tagSubtype_->GetSelIndex();
+  const int sub = tagSubtype_->GetSelIndex();
+  const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
+  const int sel = tagType_->GetSelIndex();
+  const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
+  // Another tag or field: the text is fitted anew.
+  if (bit != lastSubtype_ || type != lastTagType_) {
+    TLabel* label = Label();
+    const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+    if (label != nullptr && id != 0) {
+      const int room = label->GetVisor().GetTagMemorySize(id, bit);
+      if (room > 0) {
+        const std::string shown = rfidText_->GetText();
+        if (static_cast<int>(shown.size()) > std::min(room, 255)) rfidText_->SetText(shown.substr(0, static_cast<size_t>(std::min(room, 255))));
+      }
+    }
+  }
+  lastSubtype_ = bit;
   firstFill_ = false;
 }
 
@@ -1133,6 +1179,8 @@ void TTextWizard::SetupWindow() {
     b.Suffix = var->Suffix;
   }
   b.Status = TextWizState(text_->Status == 2);
+  b.RfidText = text_->RfidRole == 450 ? TextWizCut(DecodeSpecialChars(text_->Contents, false).Narrow(), kTextWizLineLimit)
+                                      : std::string();
 
   // 11-12. The source.
   if (var == nullptr || computedMode_) {
@@ -1214,6 +1262,11 @@ void TTextWizard::SetupWindow() {
   UpdateLinkButtons();
   UpdateAddButton();
   rfid_->EnableWindow(tagTypes);
+  if (tagTypes) {
+    lastSubtype_ = text_->RfidSubType;
+    firstFill_ = true;
+    TagTypeSelected();
+  }
   if (!computedMode_ && GetCurrentPage() == GeneralPage) textEdit_->SetFocus();
   if (computedMode_) fontText_->SetFocus();
 }
@@ -1626,6 +1679,7 @@ bool TTextWizard::CanClose() {
 
   // RFID binding.
   if (rfidSource) {
+    label->RfidUseTag = true;
     tag.SetTagType(static_cast<int>(TextWizComboItem(b.TagType, 0)), false);
     text_->RfidSubType = static_cast<int32_t>(TextWizComboItem(b.TagSubtype, 0));
     text_->RfidFieldType = static_cast<int32_t>(TextWizComboItem(b.TagField, 0));

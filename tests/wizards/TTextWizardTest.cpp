@@ -793,3 +793,54 @@ TEST_F(TextWizardTest, TheGlyphButtonTypesASpecialCharacterByItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrinterKeptTextTest, AnRfidIdentifierBindsTheTextToTheLabelsTag) {
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Tag");
+  auto chooseRfid = [](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, RfidId);
+    EXPECT_EQ(w.GetNextPage(TTextWizard::SourcePage), TTextWizard::RfidPage);
+  };
+  // Opening the wizard gives nothing new here (no other text); a refused finish changes nothing.
+  const std::string before = LabelBytes();
+  EXPECT_EQ(Edit(t, chooseRfid), IDCANCEL);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], std::make_pair(9114, static_cast<int>(RfidTextId)));
+  EXPECT_EQ(LabelBytes(), before);
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   chooseRfid(w);
+                   auto* types = Child<TComboBox>(w, TagTypeId);
+                   types->Pick(types->FindExactString("UHF EPC Class 1 Gen 2"));
+                   EXPECT_EQ(Child<TComboBox>(w, TagSubtypeId)->GetCount(), 2);
+                   Type(w, RfidTextId, "30140000");
+                 }),
+            IDOK);
+  EXPECT_EQ(t->RfidRole, 450);
+  EXPECT_EQ(t->Variable, nullptr);
+  EXPECT_EQ(t->Contents.Narrow(), "30140000");
+  EXPECT_EQ(label->GetRFIDTag().GetTagType(), 101);
+  EXPECT_TRUE(label->RfidUseTag);
+  // Fixed text frees it again.
+  ASSERT_EQ(Edit(t, [](TTextWizard& w) { Click(w, FixedTextId); }), IDOK);
+  EXPECT_EQ(t->RfidRole, 100);
+}
+
+TEST_F(PrinterKeptTextTest, AnRfidIdentifierNeedsAPrinterFont) {
+  Bind("kadro-tl300r.model");
+  TText* t = PlaceText("Tag", "abc");
+  EXPECT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, RfidId);
+                   Type(w, RfidTextId, "1");
+                 }),
+            IDCANCEL);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], std::make_pair(1366, static_cast<int>(FontButtonId)));
+}
+
+}  // namespace
