@@ -10,6 +10,7 @@
 #include "functions/TEuroOperator.h"
 #include "functions/TOperator.h"
 #include "database/TSeekOperator.h"
+#include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
 #include "objects/TObject.h"
@@ -148,8 +149,8 @@ std::vector<TWizzardSection> TTextWizard::Sections() {
 }
 
 int& TTextWizard::PresetSource() {
-  static int preset = PresetNone;
-  return preset;
+  // The design window's data-source tools set it; the wizard reads it and sets the RFID case.
+  return kadroView::NextObjectSource;
 }
 
 DEFINE_RESPONSE_TABLE1(TTextWizard, TWizzard)

@@ -844,3 +844,31 @@ TEST_F(PrinterKeptTextTest, AnRfidIdentifierNeedsAPrinterFont) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, ATextDrawnWithACounterToolOpensTheCounterPageAndKeepsTheCounter) {
+  InstallTextWizardHook();
+  DeskTop.DefaultOSE = false;
+  TTextWizard::PresetSource() = TTextWizard::PresetCounter;
+  int opened = -1;
+  SetDialogResponder([&](TWindow& w) {
+    auto* wizard = dynamic_cast<TTextWizard*>(&w);
+    if (wizard == nullptr) return IDCANCEL;
+    opened = wizard->GetCurrentPage();
+    Type(*wizard, StartValueId, "7");
+    wizard->FinishButton()->Click();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(label->InsertNewObject(KindText, POINT{50, 50}, InsertFromSource, 0), 0);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(opened, TTextWizard::CounterPage);
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  TObject* text = *label->GetObjects().begin();
+  ASSERT_NE(text->Variable, nullptr);
+  EXPECT_EQ(text->Variable->DefaultValue.Narrow(), "7");
+  EXPECT_EQ(text->Variable->LongName, text->GetName());
+  SetLabelEditorHooks({});
+}
+
+}  // namespace
