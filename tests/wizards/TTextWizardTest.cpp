@@ -3,6 +3,7 @@
 #include "wizards/TTextWizard.h"
 
 #include "functions/TConcOperator.h"
+#include "database/TSeekOperator.h"
 #include "functions/TEuroOperator.h"
 #include "label/TLabelEditorHooks.h"
 #include "objects/TText.h"
@@ -869,6 +870,75 @@ TEST_F(TextWizardTest, ATextDrawnWithACounterToolOpensTheCounterPageAndKeepsTheC
   EXPECT_EQ(text->Variable->DefaultValue.Narrow(), "7");
   EXPECT_EQ(text->Variable->LongName, text->GetName());
   SetLabelEditorHooks({});
+}
+
+}  // namespace
+
+namespace {
+
+// A label with a database lookup of two chosen fields; the first has its output variable.
+class DatabaseTextTest : public TextWizardTest {
+ protected:
+  void SetUp() override {
+    TextWizardTest::SetUp();
+    auto lookup = std::make_unique<TSeekOperator>(label.get(), 1);
+    lookup->OperatorKind = 4;
+    name = new TVar(label.get(), 20);
+    name->InputType = VarDatabaseOutput;
+    name->Length = 12;
+    label->Vars.Add(name);
+    TKadroField withVar;
+    withVar.Name = "NAME";
+    withVar.Length = 40;
+    withVar.bSelected = true;
+    withVar.Variable = name;
+    withVar.VariableID = name->ID;
+    TKadroField wide;
+    wide.Name = "STREET";
+    wide.Length = 50;
+    wide.bSelected = true;
+    lookup->Fields.Add(withVar);
+    lookup->Fields.Add(wide);
+    label->Functions.Add(std::move(lookup));
+  }
+  TVar* name = nullptr;
+};
+
+TEST_F(DatabaseTextTest, TheFieldLengthIsTheVariablesOrTheFieldsCutTo32) {
+  TText* t = PlaceText("Text1", "abc");
+  Run(t, false, [](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, DatabaseId);
+    auto* fields = Child<TComboBox>(w, FieldId);
+    EXPECT_EQ(fields->GetCount(), 2);
+    EXPECT_EQ(Child<TExNumEdit>(w, FieldLengthId)->GetValue(), 12);
+    fields->Pick(fields->FindExactString("STREET"));
+    EXPECT_EQ(Child<TExNumEdit>(w, FieldLengthId)->GetValue(), 32);
+    return IDCANCEL;
+  });
+}
+
+TEST_F(DatabaseTextTest, AFieldChosenTwiceCountsOneUsePerObjectAndNoNewVariable) {
+  TText* a = PlaceText("A", "abc");
+  TText* b = PlaceText("B", "abc");
+  auto chooseName = [](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, DatabaseId);
+    auto* fields = Child<TComboBox>(w, FieldId);
+    fields->Pick(fields->FindExactString("NAME"));
+  };
+  ASSERT_EQ(Edit(a, chooseName), IDOK);
+  ASSERT_EQ(Edit(b, chooseName), IDOK);
+  EXPECT_EQ(a->Variable, name);
+  EXPECT_EQ(b->Variable, name);
+  EXPECT_EQ(name->UseCount, 2);
+  // The hidden fixed values of the two texts went; the field's variable stays as it is named.
+  EXPECT_EQ(label->Vars.Size(), 1u);
+  EXPECT_EQ(name->LongName, "");
+  // Back to fixed text: one use less, the variable stays with its lookup.
+  ASSERT_EQ(Edit(a, [](TTextWizard& w) { Click(w, FixedTextId); }), IDOK);
+  EXPECT_EQ(name->UseCount, 1);
+  EXPECT_EQ(FindVarByID(label->Vars, 20), name);
 }
 
 }  // namespace
