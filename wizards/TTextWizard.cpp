@@ -36,6 +36,7 @@
 #include "variables/TFPPicture.h"
 #include "variables/TFormat.h"
 #include "variables/TIntlFormat.h"
+#include "variables/TKadroFilterValidator.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
@@ -475,7 +476,8 @@ void TTextWizard::SpecialCharsClicked() {
   }
   const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, POINT{0, 0}, *this);
   if (chosen == 0 || chosen > names.size()) return;
-  textEdit_->Type(textEdit_->GetText() + TKadroContents(names[chosen - 1]).Narrow());
+  // Put in as the menu gives it, not typed: the edit's character filter reads only typing.
+  textEdit_->SetText(textEdit_->GetText() + TKadroContents(names[chosen - 1]).Narrow());
 }
 
 void TTextWizard::FontClicked() {
@@ -526,7 +528,7 @@ void TTextWizard::FontClicked() {
       else dropped = true;
     }
     if (dropped) {
-      textEdit_->SetContents(EncodeSpecialChars(TKadroContents(kept), true, false));
+      textEdit_->SetContents(EncodeSpecialChars(TKadroContents(kept), false, false));
       ReportError(this, 1151);
     }
   }
@@ -610,7 +612,9 @@ void TTextWizard::UpdateTextValidator() {
     textEdit_->SetValidator(nullptr);
     return;
   }
-  textEdit_->SetValidator(nullptr);
+  std::string allowed;
+  valueFormat_->GetAllowedCharacters(allowed, false);
+  textEdit_->SetValidator(std::make_unique<TKadroFilterValidator>(allowed + "\r\n"));
 }
 
 void TTextWizard::CounterLengthChanged() {
@@ -1130,7 +1134,7 @@ void TTextWizard::SetupWindow() {
 
   // 4-9. Defaults and lists, before the controls are first filled.
   b.Text = computedMode_ ? TKadroContents(LoadResString(kTextWizComputedText))
-                         : EncodeSpecialChars(text_->Contents, true, false);
+                         : EncodeSpecialChars(text_->Contents, false, false);
   b.ObjectName = TextWizCut(text_->GetName(), kTextWizLineLimit);
   char font[320];
   std::snprintf(font, sizeof font, "%s %.1f Pt", text_->Font.lfFaceName, text_->PtSizeY * 0.1);

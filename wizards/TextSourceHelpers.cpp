@@ -7,6 +7,7 @@
 #include "objects/TText.h"
 #include "platform/utility/TUnicodeKadroEdit.h"
 #include "printer/TSVisor.h"
+#include "richobjects/TBarcode.h"
 #include "services/TextHelpers.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
@@ -21,7 +22,9 @@ unsigned HelperWord(const uint8_t* bytes, size_t size, size_t at) {
 }  // namespace
 
 std::string FixedValueText(TObject& object) {
-  if (auto* t = dynamic_cast<TText*>(&object)) return EncodeSpecialChars(t->Contents, true, false).Narrow();
+  // Control characters by their names; a line break stays one.
+  if (auto* t = dynamic_cast<TText*>(&object)) return EncodeSpecialChars(t->Contents, false, false).Narrow();
+  if (auto* b = dynamic_cast<TBarcode*>(&object)) return EncodeSpecialChars(b->Contents, false, false).Narrow();
   return std::string();
 }
 
@@ -32,7 +35,7 @@ void RefreshFixedValueVariable(TPromptVar& var, TObject& object) {
   var.DefaultValue = TKadroContents(text);
   var.Value = var.DefaultValue;
   var.DefaultType = 2;
-  var.Length = CountUtf8Characters(text);
+  var.Length = static_cast<int32_t>(var.DefaultValue.Wide().size());
   var.HasMinValue = var.HasMaxValue = false;
   var.MinValue.Clear();
   var.MaxValue.Clear();

@@ -942,3 +942,23 @@ TEST_F(DatabaseTextTest, AFieldChosenTwiceCountsOneUsePerObjectAndNoNewVariable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, FixedTextTakesOnlyWhatTheTextsFormatAllows) {
+  TText* t = PlaceText("Digits", "12");
+  t->Format = FindLabelFormat(label.get(), 1);
+  ASSERT_NE(t->Format, nullptr);
+  Run(t, false, [](TTextWizard& w) {
+    Type(w, TextId, "345");
+    Type(w, TextId, "34x");
+    EXPECT_EQ(Child<TEdit>(w, TextId)->GetText(), "345");
+    // A variable's text is not typed here: no filter.
+    Click(w, VariableId);
+    w.UpdateTextValidator();
+    EXPECT_EQ(Child<TEdit>(w, TextId)->GetValidator(), nullptr);
+    return IDCANCEL;
+  });
+}
+
+}  // namespace
