@@ -10,16 +10,22 @@
 #include "functions/TEuroOperator.h"
 #include "functions/TOperator.h"
 #include "database/TSeekOperator.h"
+#include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
+#include "objects/TObject.h"
 #include "objects/TText.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMenu.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/utility/TUnicodeKadroEdit.h"
+#include "platform/toolbars/KBarsFontDialog.h"
+#include "printer/DriverFonts.h"
+#include "printer/TKadroPrintDC.h"
 #include "services/CurrencyTable.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
@@ -30,6 +36,7 @@
 #include "variables/TFPPicture.h"
 #include "variables/TFormat.h"
 #include "variables/TIntlFormat.h"
+#include "variables/TKadroFilterValidator.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
@@ -143,8 +150,8 @@ std::vector<TWizzardSection> TTextWizard::Sections() {
 }
 
 int& TTextWizard::PresetSource() {
-  static int preset = PresetNone;
-  return preset;
+  // The design window's data-source tools set it; the wizard reads it and sets the RFID case.
+  return kadroView::NextObjectSource;
 }
 
 DEFINE_RESPONSE_TABLE1(TTextWizard, TWizzard)
@@ -194,6 +201,8 @@ EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, TagTypeSelected),
 EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, TagSubtypeSelected),
+EV_CHILD_NOTIFY(textwiz::FontButtonId, BN_CLICKED, FontClicked),
+EV_CHILD_NOTIFY(textwiz::SpecialCharsId, BN_CLICKED, SpecialCharsClicked),
 END_RESPONSE_TABLE;
 
 TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCreation, TModule* module)
@@ -234,6 +243,7 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   textEdit_ = wide(TextId, &b.Text, kTextWizTextLimit);
   fontText_ = edit(FontTextId, &b.FontText);
   fontButton_ = new TButton(this, FontButtonId);
+  specialChars_ = new TButton(this, SpecialCharsId);
   fixedText_ = radio(FixedTextId, &b.FixedText);
   variable_ = radio(VariableId, &b.Variable);
   inverse_ = check(InverseId, &b.Inverse);
@@ -312,6 +322,10 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   minutes_ = number(MinutesId, &b.Minutes, 0, 1000);
   hours_ = number(HoursId, &b.Hours, 0, 1000);
   for (int i = 0; i < 4; ++i) timeStatics_[i] = new TStatic(this, TimeStatic1Id + i);
+  font_ = text_->Font;
+  pointSize_ = text_->PtSizeY;
+  color_ = text_->Color;
+  valueFormat_ = text_->Format;
   SetHelpContext(kTextWizPages[0].help);
   ApplyWizardShowMode(*this, ShowModeBit);
 }
@@ -417,7 +431,7 @@ void TTextWizard::ChangeProperty() {
   if (page == ClockPage && (ClockCaps() & 3) != 0 &&
       (TextWizChecked(date_->GetCheck()) || TextWizChecked(time_->GetCheck())) && text_->PrinterFont)
     printerKeeps_->ShowWindow(SW_SHOW);
-  if (page == RfidPage && Label() != nullptr) tagType_->EnableWindow(Label()->GetRFIDTag().GetTagType() == 0);
+  if (page == RfidPage && Label() != nullptr) tagType_->EnableWindow(!Label()->RfidUseTag);
 }
 
 // --- printer checks ---
@@ -426,9 +440,19 @@ bool TTextWizard::CanPrinterKeepVariable() {
   printerCaps_ = 0;
   TLabel* label = Label();
   if (label == nullptr || !label->GetVisor().HasDriverData()) return false;
-  const bool printerFont = text_->PrinterFont || (text_->DriverFontFlags2 & 1) != 0;
-  printerCaps_ = static_cast<uint16_t>(text_->DriverFontFlags);
-  if (text_->PrepareDriverData(false) == 0) return false;
+  // After a font change the question is asked of a copy in the new font.
+  std::unique_ptr<TText> copy;
+  TText* asked = text_;
+  if (fontChanged_) {
+    copy = std::make_unique<TText>(*text_);
+    copy->Font = font_;
+    copy->PtSizeY = pointSize_;
+    copy->RecalcContents();
+    asked = copy.get();
+  }
+  const bool printerFont = asked->PrinterFont || (asked->DriverFontFlags2 & 1) != 0;
+  printerCaps_ = static_cast<uint16_t>(asked->DriverFontFlags);
+  if (asked->PrepareDriverData(false) == 0) return false;
   const PrinterCounterCaps caps = ReadCounterCaps(label->GetVisor());
   const int length = TextWizInt(counterLength_->GetValue());
   const bool base = (printerCaps_ & 1) != 0 && length <= caps.maxDigits && printerFont;
@@ -439,6 +463,86 @@ bool TTextWizard::CanPrinterKeepVariable() {
 
 // --- handlers ---
 
+void TTextWizard::SpecialCharsClicked() {
+  // The control characters and the barcode function characters, named as the text shows them.
+  static constexpr char32_t kCodes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                        19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 0xBC, 0xBD, 0xBE, 0xBF};
+  TMenu menu;
+  std::vector<std::u16string> names;
+  for (char32_t c : kCodes) {
+    const std::u16string name = EncodeSpecialChars(TKadroContents(std::u16string(1, static_cast<char16_t>(c))), true, false).Wide();
+    names.push_back(name);
+    menu.AppendItem(static_cast<UINT>(names.size()), TKadroContents(name).Narrow());
+  }
+  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, POINT{0, 0}, *this);
+  if (chosen == 0 || chosen > names.size()) return;
+  // Put in as the menu gives it, not typed: the edit's character filter reads only typing.
+  textEdit_->SetText(textEdit_->GetText() + TKadroContents(names[chosen - 1]).Narrow());
+}
+
+void TTextWizard::FontClicked() {
+  TLabel* label = Label();
+  KBarsFontData data;
+  data.Flags = 0x10042;
+  data.Font = font_;
+  data.PointSize = pointSize_;
+  data.Color = color_;
+  std::unique_ptr<TKadroPrintDC> dc;
+  if (label != nullptr) {
+    dc = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+    if (dc->IsValid()) data.PrinterDC = dc.get();
+  }
+  if (KBarsSelectFontDialog(GetModule(), this, data) != IDOK) return;
+  TransferData(TTransferDirection::Get);
+  font_ = data.Font;
+  color_ = data.Color;
+  fontChanged_ = true;
+  pointSize_ = std::max(10, data.PointSize);
+  TText copy(*text_);
+  copy.Font = font_;
+  copy.PtSizeY = pointSize_;
+  copy.RecalcContents();
+  // A printer font with a list of sizes takes the nearest size it has.
+  if (copy.FontKind != TText::ScalablePrinterFont && copy.FontKind != TText::WindowsFont && label != nullptr &&
+      data.PrinterDC != nullptr) {
+    LOGFONT lf = font_;
+    DriverFontInfo info;
+    label->GetVisor().CreateDriverFont(*data.PrinterDC, lf, info, nullptr, 0, pointSize_ / 10);
+    const int dpi = std::max(1, data.PrinterDC->GetDeviceCaps(LOGPIXELSY));
+    std::vector<int> sizes;
+    for (int32_t dots : info.Heights) sizes.push_back(static_cast<int>(std::lround(dots * 720.0 / dpi)));
+    pointSize_ = SnapFontSize(pointSize_, sizes);
+    copy.PtSizeY = pointSize_;
+  }
+  char text[320];
+  std::snprintf(text, sizeof text, "%s %.1f Pt", font_.lfFaceName, pointSize_ * 0.1);
+  fontText_->SetText(text);
+  valueFormat_ = copy.Format;
+  // Fixed text keeps only what the new font's format takes; line breaks stay.
+  if (valueFormat_ != nullptr && !TextWizChecked(variable_->GetCheck())) {
+    const std::u16string was = DecodeSpecialChars(textEdit_->GetContents(), false).Wide();
+    std::u16string kept;
+    bool dropped = false;
+    for (char16_t c : was) {
+      if (c == u'\r' || c == u'\n' || valueFormat_->IsAllowed(c)) kept += c;
+      else dropped = true;
+    }
+    if (dropped) {
+      textEdit_->SetContents(EncodeSpecialChars(TKadroContents(kept), false, false));
+      ReportError(this, 1151);
+    }
+  }
+  const bool inverseOk = copy.FontKind == TText::WindowsFont ||
+                         (label != nullptr && (ReadInfoBlock6Value(label->GetVisor()) & 8) != 0);
+  if (!inverseOk) inverse_->Uncheck();
+  inverse_->EnableWindow(inverseOk);
+  UpdateTextValidator();
+  if (TextWizChecked(printerKeeps_->GetCheck()) && !CanPrinterKeepVariable()) {
+    printerKeeps_->Uncheck();
+    xfer_.PrinterKeeps = 0;
+  }
+}
+
 void TTextWizard::FillClockPictures(bool date) {
   TComboBoxData& d = ClockDataInUse();
   TPictureCombo items;
@@ -446,6 +550,8 @@ void TTextWizard::FillClockPictures(bool date) {
   if (date) picture = std::make_unique<TDatePicture>();
   else picture = std::make_unique<TTimePicture>();
   picture->FillPictureCombo(items, TextWizChecked(xfer_.PrinterKeeps), Label(), true);
+  // Without a picture list the default picture of the kind is still offered.
+  if (items.empty() && !TextWizChecked(xfer_.PrinterKeeps)) items.push_back(picture->GetText());
   TextWizFill(d, items);
   if (!d.Strings.empty()) {
     int at = 0;
@@ -464,7 +570,7 @@ void TTextWizard::SourceKindClicked() {
   if (b.Is(b.Prompted) && !b.Is(b.Format0) && !b.Is(b.Format1) && !b.Is(b.Format2) && !b.Is(b.Currency))
     b.Format0 = BF_CHECKED;
   if (b.Is(b.Counter) && Label() != nullptr) {
-    TFormat* f1 = FindFormatByID(Label()->GetFormats(), 1);
+    TFormat* f1 = FindLabelFormat(Label(), 1);
     if (f1 != nullptr && f1->IsValidValue(TKadroContents(b.StartValue), nullptr)) {
       b.Format0 = b.Format2 = b.Currency = 0;
       b.Format1 = BF_CHECKED;
@@ -496,17 +602,19 @@ void TTextWizard::SourceKindClicked() {
 }
 
 void TTextWizard::TextModeClicked() {
-  textEdit_->EnableWindow(!TextWizChecked(variable_->GetCheck()));
+  textEdit_->EnableWindow(!computedMode_ && !TextWizChecked(variable_->GetCheck()));
   ChangeProperty();
 }
 
 void TTextWizard::UpdateTextValidator() {
   // The edit keeps only what the format of the text allows while it holds fixed text.
-  if (TextWizChecked(variable_->GetCheck()) || text_->Format == nullptr) {
+  if (TextWizChecked(variable_->GetCheck()) || valueFormat_ == nullptr) {
     textEdit_->SetValidator(nullptr);
     return;
   }
-  textEdit_->SetValidator(nullptr);
+  std::string allowed;
+  valueFormat_->GetAllowedCharacters(allowed, false);
+  textEdit_->SetValidator(std::make_unique<TKadroFilterValidator>(allowed + "\r\n"));
 }
 
 void TTextWizard::CounterLengthChanged() {
@@ -764,28 +872,74 @@ void TTextWizard::FieldLengthChanged() {
 
 bool TTextWizard::FillTagTypes() {
   TLabel* label = Label();
+  xfer_.TagType.Clear();
   if (label == nullptr || text_->Kind != KindText) return false;
   TSVisor& visor = label->GetVisor();
-  xfer_.TagType.Clear();
+  std::vector<std::pair<std::string, int>> types;
   for (const auto& type : visor.GetTagTypes()) {
-    const char* name = reinterpret_cast<const char*>(type.data() + 4);
-    const std::string text(name, strnlen(name, type.size() - 4));
-    if (!text.empty()) xfer_.TagType.AddString(text);
+    const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
+    const char* name = reinterpret_cast<const char*>(type.data() + 18);
+    const std::string text(name, strnlen(name, 32));
+    if (!text.empty() && visor.IsTagUsableFor(id, KindText)) types.emplace_back(text, id);
   }
-  if (!xfer_.TagType.Strings.empty()) xfer_.TagType.Select(0);
-  return !xfer_.TagType.Strings.empty();
+  std::sort(types.begin(), types.end());
+  for (const auto& [name, id] : types) TextWizAddItem(xfer_.TagType, name, static_cast<uint32_t>(id));
+  // The label's tag type is the one shown first.
+  const int current = label->GetRFIDTag().GetTagType();
+  int at = 0;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (types[i].second == current) at = static_cast<int>(i);
+  if (!types.empty()) xfer_.TagType.Select(at);
+  return !types.empty();
 }
 
 void TTextWizard::TagTypeSelected() {
   TLabel* label = Label();
   if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
-  const int sel = tagType_->GetSelIndex();
-  lastTagType_ = sel >= 0 ? tagType_->GetString(sel) : std::string();
+  TransferData(TTransferDirection::Get);
+  TSVisor& visor = label->GetVisor();
+  const std::string name = TextWizComboText(xfer_.TagType);
+  const auto* type = visor.FindTagTypeByName(name);
+  if (type == nullptr) return;
+  xfer_.TagSubtype.Clear();
+  auto i32 = [](const uint8_t* p) { return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24)); };
+  const int32_t mask = i32(type->data() + 86);
+  for (const auto& record : visor.GetTagSubtypes()) {
+    const auto* sub = &record;
+    const int32_t bit = i32(sub->data() + 10);
+    // The fields of the type: the sub-types whose bit its mask holds.
+    if (mask == 0 || bit == 0 || (bit & mask) != bit) continue;
+    const char* text = reinterpret_cast<const char*>(sub->data() + 14);
+    TextWizAddItem(xfer_.TagSubtype, std::string(text, strnlen(text, 32)), static_cast<uint32_t>(bit));
+  }
+  int at = 0;
+  for (size_t i = 0; i < xfer_.TagSubtype.ItemDatas.size(); ++i)
+    if (static_cast<int>(xfer_.TagSubtype.ItemDatas[i]) == text_->RfidSubType) at = static_cast<int>(i);
+  if (!xfer_.TagSubtype.Strings.empty()) xfer_.TagSubtype.Select(at);
+  TransferData(TTransferDirection::Set);
+  tagSubtype_->EnableWindow(xfer_.TagSubtype.Strings.size() > 1);
   TagSubtypeSelected();
+  lastTagType_ = name;
 }
 
 void TTextWizard::TagSubtypeSelected() {
-  lastSubtype_ = tagSubtype_->GetSelIndex();
+  const int sub = tagSubtype_->GetSelIndex();
+  const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
+  const int sel = tagType_->GetSelIndex();
+  const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
+  // Another tag or field: the text is fitted anew.
+  if (bit != lastSubtype_ || type != lastTagType_) {
+    TLabel* label = Label();
+    const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+    if (label != nullptr && id != 0) {
+      const int room = label->GetVisor().GetTagMemorySize(id, bit);
+      if (room > 0) {
+        const std::string shown = rfidText_->GetText();
+        if (static_cast<int>(shown.size()) > std::min(room, 255)) rfidText_->SetText(shown.substr(0, static_cast<size_t>(std::min(room, 255))));
+      }
+    }
+  }
+  lastSubtype_ = bit;
   firstFill_ = false;
 }
 
@@ -980,7 +1134,7 @@ void TTextWizard::SetupWindow() {
 
   // 4-9. Defaults and lists, before the controls are first filled.
   b.Text = computedMode_ ? TKadroContents(LoadResString(kTextWizComputedText))
-                         : EncodeSpecialChars(text_->Contents, true, false);
+                         : EncodeSpecialChars(text_->Contents, false, false);
   b.ObjectName = TextWizCut(text_->GetName(), kTextWizLineLimit);
   char font[320];
   std::snprintf(font, sizeof font, "%s %.1f Pt", text_->Font.lfFaceName, text_->PtSizeY * 0.1);
@@ -1030,6 +1184,8 @@ void TTextWizard::SetupWindow() {
     b.Suffix = var->Suffix;
   }
   b.Status = TextWizState(text_->Status == 2);
+  b.RfidText = text_->RfidRole == 450 ? TextWizCut(DecodeSpecialChars(text_->Contents, false).Narrow(), kTextWizLineLimit)
+                                      : std::string();
 
   // 11-12. The source.
   if (var == nullptr || computedMode_) {
@@ -1099,6 +1255,9 @@ void TTextWizard::SetupWindow() {
   const bool keeps = (text_->PrinterSideVariable && CanPrinterKeepVariable()) || (var && var->InputType == VarPrinterClock);
   printerKeeps_->SetCheck(TextWizState(keeps));
   printerKeeps_->ShowWindow(SW_HIDE);
+  // 17. The printer puts at most 31 characters around a clock it keeps.
+  if (var != nullptr && var->InputType == VarPrinterClock && (ClockCaps() & 4))
+    for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->SetTextLimit(31);
   ChangeProperty();
   UpdateClockPreview();
   RollOverClicked();
@@ -1108,11 +1267,24 @@ void TTextWizard::SetupWindow() {
   UpdateLinkButtons();
   UpdateAddButton();
   rfid_->EnableWindow(tagTypes);
+  if (tagTypes) {
+    lastSubtype_ = text_->RfidSubType;
+    firstFill_ = true;
+    TagTypeSelected();
+  }
   if (!computedMode_ && GetCurrentPage() == GeneralPage) textEdit_->SetFocus();
   if (computedMode_) fontText_->SetFocus();
 }
 
 LRESULT TTextWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The source radios are one choice although other controls stand between them.
+  if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    const int id = LOWORD(wParam);
+    TRadioButton* sources[] = {counter_, prompted_, date_, time_, database_, linked_, rfid_, script_};
+    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; }))
+      for (TRadioButton* r : sources)
+        if (r->GetId() != id) r->Uncheck();
+  }
   return TWizzard::HandleMessage(msg, wParam, lParam);
 }
 
@@ -1267,7 +1439,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
         v.MinValue = TKadroContents(b.Is(b.Up) ? b.StartValue : b.RollOverValue);
         v.MaxValue = TKadroContents(b.Is(b.Up) ? b.RollOverValue : b.StartValue);
       }
-      TFormat* f1 = FindFormatByID(label->GetFormats(), 1);
+      TFormat* f1 = FindLabelFormat(label, 1);
       v.SetFormatID(f1 != nullptr && f1->IsValidValue(v.DefaultValue, nullptr) ? 1 : 0);
       source.shown = keep(std::move(owned));
       return true;
@@ -1419,6 +1591,13 @@ bool TTextWizard::CanClose() {
   }
   text_->Name = b.ObjectName;
   text_->Status = b.Is(b.Status) ? 2 : 0;
+  if (fontChanged_) {
+    text_->Font = font_;
+    text_->PtSizeY = pointSize_;
+    text_->Color = color_;
+    text_->ChosenFontKept = false;
+    text_->RecalcContents();
+  }
   text_->bInverse = b.Is(b.Inverse);
   const bool printerCounter = variable && b.Is(b.Counter) && b.Is(b.PrinterKeeps);
   text_->PrinterSideVariable = printerCounter;
@@ -1439,11 +1618,14 @@ bool TTextWizard::CanClose() {
     }
     text_->Variable = nullptr;
     text_->VariableID = 0;
-    --old->UseCount;
-    // A variable that other objects still show stays in the label; a database field's
-    // variable belongs to its lookup function.
+    // A variable that other objects still show stays in the label (a save would lose it
+    // otherwise); a database field's variable belongs to its lookup function.
+    int others = 0;
+    for (TObject* o : label->GetObjects())
+      others += (o != text_ && (o->Variable == old || o->SecondVariable == old)) ? 1 : 0;
+    old->UseCount = others;
     if (old->InputType != VarDatabaseOutput && (old->InputType != VarFunctionOutput || function == nullptr) &&
-        old->UseCount <= 0) {
+        others == 0) {
       if (newSource && source.shown != nullptr && tag.GetDataFieldCount() > 0) tag.ReplaceVariable(source.shown, old->ID);
       if (TextWizIsIn(label->Vars, old)) label->Vars.Remove(old, true);
     }
@@ -1502,6 +1684,7 @@ bool TTextWizard::CanClose() {
 
   // RFID binding.
   if (rfidSource) {
+    label->RfidUseTag = true;
     tag.SetTagType(static_cast<int>(TextWizComboItem(b.TagType, 0)), false);
     text_->RfidSubType = static_cast<int32_t>(TextWizComboItem(b.TagSubtype, 0));
     text_->RfidFieldType = static_cast<int32_t>(TextWizComboItem(b.TagField, 0));

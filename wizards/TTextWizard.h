@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/WinGdi.h"
 #include "platform/utility/TWizzard.h"
 #include "wizards/TTextWizardXfer.h"
 
@@ -22,6 +23,7 @@ class TCheckBox;
 class TComboBox;
 class TEdit;
 class TExNumEdit;
+class TFormat;
 class TExactComboBox;
 class TLabel;
 class TListBox;
@@ -98,6 +100,10 @@ class TTextWizard : public TWizzard {
   void AddLink();
   void RemoveLink();
   void SeparatorClicked();
+  // Font button.
+  void FontClicked();
+  // The glyph button of the text: a menu of the special characters by their names.
+  void SpecialCharsClicked();
   // RFID page.
   bool FillTagTypes();
   void TagTypeSelected();
@@ -138,6 +144,11 @@ class TTextWizard : public TWizzard {
   bool computedMode_ = false, currencyMode_ = false, linkedMode_ = false;
   int startPage_ = 0;
   int currencyInputId_ = -1;
+  // The font chosen with the font button (taken by the text at the finish).
+  LOGFONT font_{};
+  int pointSize_ = 100;
+  COLORREF color_ = 0;
+  TFormat* valueFormat_ = nullptr;
   // The clock kind the picture list was filled for: 0 none, 1 date, 2 time.
   int clockKind_ = 0;
   uint16_t printerCaps_ = 0;
@@ -153,6 +164,7 @@ class TTextWizard : public TWizzard {
   TUnicodeKadroEdit* textEdit_;
   TEdit* fontText_;
   TButton* fontButton_;
+  TButton* specialChars_;
   TRadioButton *fixedText_, *variable_;
   TCheckBox* inverse_;
   TRadioButton *counter_, *prompted_, *date_, *time_, *database_;

@@ -7,7 +7,9 @@
 #include "objects/TText.h"
 #include "platform/utility/TUnicodeKadroEdit.h"
 #include "printer/TSVisor.h"
+#include "richobjects/TBarcode.h"
 #include "services/TextHelpers.h"
+#include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 
 namespace {
@@ -20,7 +22,9 @@ unsigned HelperWord(const uint8_t* bytes, size_t size, size_t at) {
 }  // namespace
 
 std::string FixedValueText(TObject& object) {
-  if (auto* t = dynamic_cast<TText*>(&object)) return EncodeSpecialChars(t->Contents, true, false).Narrow();
+  // Control characters by their names; a line break stays one.
+  if (auto* t = dynamic_cast<TText*>(&object)) return EncodeSpecialChars(t->Contents, false, false).Narrow();
+  if (auto* b = dynamic_cast<TBarcode*>(&object)) return EncodeSpecialChars(b->Contents, false, false).Narrow();
   return std::string();
 }
 
@@ -31,7 +35,7 @@ void RefreshFixedValueVariable(TPromptVar& var, TObject& object) {
   var.DefaultValue = TKadroContents(text);
   var.Value = var.DefaultValue;
   var.DefaultType = 2;
-  var.Length = CountUtf8Characters(text);
+  var.Length = static_cast<int32_t>(var.DefaultValue.Wide().size());
   var.HasMinValue = var.HasMaxValue = false;
   var.MinValue.Clear();
   var.MaxValue.Clear();
@@ -62,7 +66,9 @@ std::string MoneyPictureText(int length, const std::string& thousands, const std
 std::string CounterPreviewText(TLabel* label, const CounterPreviewSettings& s) {
   if (s.start.empty() || (s.rollOver && s.rollOverValue.empty())) return std::string();
   TPromptVar var(label, 0);
-  var.SetFormatID(0);
+  // The preview counts the way the finished counter will: digits count as numbers.
+  TFormat* digits = FindLabelFormat(label, 1);
+  var.SetFormatID(digits != nullptr && digits->IsValidValue(TKadroContents(s.start), nullptr) ? 1 : 0);
   var.Length = s.length;
   var.Value = var.DefaultValue = TKadroContents(s.start);
   var.DefaultType = 2;
@@ -115,4 +121,15 @@ unsigned ReadDriverConcatWord(const TSVisor& visor) {
 unsigned ReadInfoBlock6Value(const TSVisor& visor) {
   const auto b = visor.GetInfoBlock6();
   return HelperWord(b.data(), b.size(), 2);
+}
+
+int SnapFontSize(int wanted, const std::vector<int>& offered) {
+  if (offered.empty()) return wanted;
+  const int points = (wanted + 5) / 10;
+  if (points < (offered.front() + 5) / 10) return offered.front();
+  for (int size : offered)
+    if (size / 10 == wanted / 10) return wanted;
+  for (int size : offered)
+    if ((size + 5) / 10 >= points) return size;
+  return offered.back();
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TLabel;
 class TObject;
@@ -51,3 +52,8 @@ unsigned ReadDriverInfoFlags(const TSVisor& visor);
 unsigned ReadDriverConcatWord(const TSVisor& visor);
 // The first value of the driver's information block 6 (bit 8: inverse text).
 unsigned ReadInfoBlock6Value(const TSVisor& visor);
+
+// The size a font with a list of sizes takes for a wanted size (tenths of a point): below the
+// first size the first; a size of the same whole points keeps the wanted one; else the first
+// size that reaches it, the last when none does.
+int SnapFontSize(int wanted, const std::vector<int>& offered);
