@@ -1217,10 +1217,9 @@ bool TBarcodeWizard::BuildGs1(NewSource& source) {
   for (std::size_t i = 0; i < gs1_.RowCount(); ++i) {
     TAppIDData* row = gs1_.Row(i);
     if (!row->Variable) continue;
+    // Every row's variable is copied: the rows and their variables go with the wizard.
     TVar* in = nullptr;
-    if (row->Variable->InputType != VarPlain && row->Variable->InputType != VarPrompted) {
-      in = row->Variable;
-    } else {
+    {
       auto copy = std::make_unique<TPromptVar>(*row->Variable);
       copy->Label = label;
       copy->ID = NextFreeVarID(scratch, 0);

@@ -230,7 +230,13 @@ bool TDeGraphWizard::ChangeExisting(const std::string& name) {
   } else if (stored && !wasStored) {
     g.RecalcContents();
   }
-  Finish(static_cast<TGraphics*>(owned.release()), false);
+  if (owned) {
+    Finish(static_cast<TGraphics*>(owned.release()), false);
+  } else {
+    // A picture its caller keeps outside the label (while it edits it) is changed in place.
+    g.RecalcLayout();
+    result_ = &g;
+  }
   return true;
 }
 

@@ -501,7 +501,7 @@ TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo)
     b->Description.PrinterBarcode = c.printerBarcode;
     b->Description.ForcePicture = false;
     TBarcodeWizard::PresetSource() = c.preset;
-    TWindow* focused = nullptr;
+    int focused = 0;
     const int result = Run(*b, true, [&](TWindow& w) {
       auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
       TBarcodeWizardXfer& x = wizard.Buffer();
@@ -515,7 +515,7 @@ TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo)
       wizard.TransferData(TTransferDirection::Set);
       const int answer = TWizzard::FinishId;
       wizard.SendMessage(WM_COMMAND, static_cast<WPARAM>(answer), 0);
-      focused = TWindow::GetFocus();
+      focused = TWindow::GetFocus() ? TWindow::GetFocus()->GetId() : 0;
       return IDCANCEL;
     });
     if (c.message == 0) {
@@ -535,8 +535,7 @@ TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo)
     for (const auto& [id, text] : shown[0].entries) details.push_back(id);
     EXPECT_EQ(details, c.details);
     if (c.details == std::vector<long>{15039}) {
-      ASSERT_NE(focused, nullptr);
-      EXPECT_EQ(focused->GetId(), TBarcodeWizard::DefineId);
+      EXPECT_EQ(focused, TBarcodeWizard::DefineId);
     }
   }
   label->GetSettings().WebX = 1;
