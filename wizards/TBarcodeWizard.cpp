@@ -13,6 +13,7 @@
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
 #include "printer/TSVisor.h"
+#include "rfid/TRFIDTag.h"
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
@@ -63,6 +64,11 @@ int& BarWizDialogPreference() {
 std::string BarWizComboText(const TComboBoxData& d) {
   if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.Strings.size())) return d.Strings[static_cast<size_t>(d.SelIndex)];
   return d.Selection;
+}
+
+uint32_t BarWizComboItem(const TComboBoxData& d) {
+  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.ItemDatas.size())) return d.ItemDatas[static_cast<size_t>(d.SelIndex)];
+  return 0;
 }
 
 // The label's function whose outputs hold the variable, or null.
@@ -137,6 +143,8 @@ EV_CHILD_NOTIFY(textwiz::MinutesId, kBarWizKillFocus, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::HoursId, kBarWizKillFocus, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::ClockSampleId, kBarWizSetFocus, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::FieldLengthId, kBarWizKillFocus, DatabaseLengthChanged),
+EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, RfidTagTypeChanged),
+EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, RfidSubtypeChanged),
 EV_CHILD_NOTIFY(textwiz::FieldId, CBN_SELCHANGE, DatabaseFieldChanged),
 EV_CHILD_NOTIFY(textwiz::NoSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
@@ -283,12 +291,13 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   ownSeparator_ = radio(OwnSeparatorId, &b.OwnSeparator);
   status_ = check(StatusId, &b.Status);
   rfid_ = radio(RfidId, &b.Rfid);
-  for (auto [id, data] : {std::pair{TagTypeId, &b.TagType}, std::pair{TagSubtypeId, &b.TagSubtype},
-                          std::pair{TagFieldId, &b.TagField}}) {
-    auto* combo = new TSortedComboBox(this, id);
-    combo->SetTransferBuffer(data);
-  }
-  edit(RfidTextId, &b.RfidText);
+  tagType_ = new TSortedComboBox(this, TagTypeId);
+  tagType_->SetTransferBuffer(&b.TagType);
+  tagSubtype_ = new TSortedComboBox(this, TagSubtypeId);
+  tagSubtype_->SetTransferBuffer(&b.TagSubtype);
+  auto* tagField = new TSortedComboBox(this, TagFieldId);
+  tagField->SetTransferBuffer(&b.TagField);
+  rfidText_ = edit(RfidTextId, &b.RfidText);
   new TButton(this, RfidSettingsId);
   new TButton(this, RfidBindingId);
   script_ = radio(ScriptId, &b.Script);
@@ -320,6 +329,10 @@ int TBarcodeWizard::StartPageFor() const {
       default: return GeneralPage;
     }
   }
+  if (rfidAvailable_ && barcode_->RfidRole == 450) {
+    PresetSource() = 7;
+    return RfidPage;
+  }
   if (creation_ && !IsGs1Type(data_.Type)) {
     switch (PresetSource()) {
       case 1: return PromptPage;
@@ -328,6 +341,7 @@ int TBarcodeWizard::StartPageFor() const {
       case 4: return ClockPage;
       case 5: return DatabasePage;
       case 6: return LinkedPage;
+      case 7: return RfidPage;
       default: return SourcePage;
     }
   }
@@ -336,6 +350,7 @@ int TBarcodeWizard::StartPageFor() const {
 
 void TBarcodeWizard::SetupWindow() {
   TBarcodeWizardXfer& b = xfer_;
+  rfidAvailable_ = FillRfidTagTypes();
   startPage_ = StartPageFor();
   TWizzard::SetupWindow();
   // One encoding of empty contents sets the engine's results up for the pages.
@@ -406,12 +421,30 @@ void TBarcodeWizard::SetupWindow() {
       if (PresetSource() == 4) b.Time = BF_CHECKED;
       if (PresetSource() == 5) b.Database = BF_CHECKED;
       if (PresetSource() == 6) b.Linked = BF_CHECKED;
+      if (PresetSource() == 7) {
+        b.Rfid = BF_CHECKED;
+        b.Variable = BF_CHECKED;
+        b.Fixed = BF_UNCHECKED;
+      }
     }
   } else {
     LoadFromVariable(var);
   }
   if (gs1Flag_) LoadGs1Function();
   FillDatabaseFields();
+  if (barcode_->RfidRole == 450) {
+    b.RfidText = CutUtf8Characters(DecodeSpecialChars(barcode_->Contents, false).Narrow(), 255);
+    if (rfidAvailable_) {
+      b.ClearSources();
+      b.Rfid = BF_CHECKED;
+      b.Variable = BF_CHECKED;
+      b.Fixed = BF_UNCHECKED;
+    }
+  }
+  if (!rfidAvailable_ && b.Is(b.Rfid)) {
+    b.Rfid = BF_UNCHECKED;
+    b.Prompted = BF_CHECKED;
+  }
   TransferData(TTransferDirection::Set);
   contents_->EnableWindow(!var || gs1Flag_);
   if (gs1Flag_) {
@@ -420,7 +453,9 @@ void TBarcodeWizard::SetupWindow() {
     contents_->EnableWindow(false);
   }
   // Sources this wizard does not build yet are not offered.
-  for (TRadioButton* r : {rfid_, script_}) r->EnableWindow(false);
+  script_->EnableWindow(false);
+  rfid_->EnableWindow(rfidAvailable_);
+  if (rfidAvailable_) RfidTagTypeChanged();
   UpdateTypeLimits();
   SetCaption(LoadResString(kBarWizCaption));
   SourceChoiceClicked();
@@ -755,6 +790,75 @@ void TBarcodeWizard::DatabaseLengthChanged() {
   if (lookup->Database->IsTextDatabase() && !lookup->Database->bDelimited) return;
   const int at = lookup->FindFieldIndex(field_->GetString(sel));
   if (at >= 0) lookup->Fields[at].Length = BarWizInt(fieldLength_->GetValue());
+}
+
+bool TBarcodeWizard::FillRfidTagTypes() {
+  TSVisor& visor = Label()->GetVisor();
+  TComboBoxData& d = xfer_.TagType;
+  d.Clear();
+  std::vector<std::pair<std::string, int>> types;
+  for (const auto& type : visor.GetTagTypes()) {
+    const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
+    const char* name = reinterpret_cast<const char*>(type.data() + 18);
+    const std::string text(name, strnlen(name, 32));
+    if (!text.empty() && visor.IsTagUsableFor(id, KindBarcode)) types.emplace_back(text, id);
+  }
+  std::sort(types.begin(), types.end());
+  for (const auto& [name, id] : types) {
+    d.Strings.push_back(name);
+    d.ItemDatas.push_back(static_cast<uint32_t>(id));
+  }
+  // The label's tag type comes first.
+  const int current = Label()->GetRFIDTag().GetTagType();
+  int at = 0;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (types[i].second == current) at = static_cast<int>(i);
+  if (!types.empty()) d.Select(at);
+  return !types.empty();
+}
+
+void TBarcodeWizard::RfidTagTypeChanged() {
+  TSVisor& visor = Label()->GetVisor();
+  if (!visor.SupportsRfid()) return;
+  TransferData(TTransferDirection::Get);
+  const auto* type = visor.FindTagTypeByName(BarWizComboText(xfer_.TagType));
+  if (type == nullptr) return;
+  TComboBoxData& d = xfer_.TagSubtype;
+  d.Clear();
+  auto i32 = [](const uint8_t* p) {
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+  };
+  const int32_t mask = i32(type->data() + 86);
+  for (const auto& record : visor.GetTagSubtypes()) {
+    const int32_t bit = i32(record.data() + 10);
+    // The fields of the type: the sub-types whose bit its mask holds.
+    if (mask == 0 || bit == 0 || (bit & mask) != bit) continue;
+    const char* text = reinterpret_cast<const char*>(record.data() + 14);
+    d.Strings.emplace_back(text, strnlen(text, 32));
+    d.ItemDatas.push_back(static_cast<uint32_t>(bit));
+  }
+  int at = 0;
+  for (size_t i = 0; i < d.ItemDatas.size(); ++i)
+    if (static_cast<int>(d.ItemDatas[i]) == barcode_->RfidSubType) at = static_cast<int>(i);
+  if (!d.Strings.empty()) d.Select(at);
+  TransferData(TTransferDirection::Set);
+  tagType_->EnableWindow(!Label()->RfidUseTag);
+  RfidSubtypeChanged();
+}
+
+void TBarcodeWizard::RfidSubtypeChanged() {
+  const int sub = tagSubtype_->GetSelIndex();
+  const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
+  const int sel = tagType_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  if (id == 0) return;
+  // The text fits the data room of the tag's field.
+  const int room = Label()->GetVisor().GetTagMemorySize(id, bit);
+  if (room > 0) {
+    const std::string shown = rfidText_->GetText();
+    const size_t limit = static_cast<size_t>(std::min(room, 255));
+    if (shown.size() > limit) rfidText_->SetText(shown.substr(0, limit));
+  }
 }
 
 unsigned TBarcodeWizard::VariableCaps() const { return Label()->GetVisor().GetVariableCapabilities().second; }
@@ -1129,7 +1233,12 @@ bool TBarcodeWizard::CheckPages() {
   TBarcodeWizardXfer& b = xfer_;
   TLabel* label = Label();
   const bool gs1 = IsGs1Type(data_.Type);
-  data_.VariableData = b.Is(b.Variable) || gs1;
+  const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
+  data_.VariableData = (b.Is(b.Variable) || gs1) && !rfid;
+  if (rfid && b.RfidText.empty()) {
+    Refuse(rfidText_, 9114);
+    return false;
+  }
   if (b.ObjectName.empty()) {
     Refuse(objectName_, 1293);
     return false;
@@ -1194,9 +1303,15 @@ bool TBarcodeWizard::CheckPages() {
     ReportError(this, 1150);
     return false;
   }
+  if (rfid && BarWizComboText(b.TagType).empty()) return false;
   if (!gs1 && !data_.VariableData) {
-    const TKadroContents decoded = DecodeSpecialChars(*b.Contents, false);
-    if (EngineCheck(decoded.Wide(), b.Contents->Narrow()) != 0) return false;
+    // The engine tests what the barcode will show: the tag's text for an RFID identifier.
+    const TKadroContents shown = rfid ? TKadroContents(b.RfidText) : *b.Contents;
+    const TKadroContents decoded = DecodeSpecialChars(shown, false);
+    if (EngineCheck(decoded.Wide(), shown.Narrow()) != 0) {
+      if (rfid) rfidText_->SetFocus();
+      return false;
+    }
   }
   return true;
 }
@@ -1258,7 +1373,7 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
   TBarcodeWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (IsGs1Type(data_.Type)) return BuildGs1(source);
-  if (!b.Is(b.Variable)) return true;
+  if (!b.Is(b.Variable) || b.Is(b.Rfid)) return true;
   if (b.Is(b.Database)) {
     TSeekOperator* lookup = Lookup();
     const std::string name = BarWizComboText(b.Field);
@@ -1445,8 +1560,9 @@ bool TBarcodeWizard::CanClose() {
     gs1Text_ = nullptr;
   }
   barcode_->Description = data_;
+  const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
   if (!source.shown) {
-    barcode_->Contents = DecodeSpecialChars(*b.Contents, false);
+    barcode_->Contents = rfid ? TKadroContents(b.RfidText) : DecodeSpecialChars(*b.Contents, false);
   } else {
     for (auto& v : source.vars) label->Vars.Add(v.release());
     if (source.gs1) label->Functions.Add(std::move(source.gs1));
@@ -1523,8 +1639,18 @@ bool TBarcodeWizard::CanClose() {
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(barcode_->SecondVariable)) {
     RefreshFixedValueVariable(*hidden, *barcode_);
   }
-  barcode_->RfidRole = 100;
-  barcode_->RfidSubType = 0;
+  TRFIDTag& tag = label->GetRFIDTag();
+  if (rfid) {
+    label->RfidUseTag = true;
+    tag.SetTagType(static_cast<int>(BarWizComboItem(b.TagType)), false);
+    barcode_->RfidSubType = static_cast<int32_t>(BarWizComboItem(b.TagSubtype));
+    barcode_->RfidFieldType = static_cast<int32_t>(BarWizComboItem(b.TagField));
+    barcode_->RfidRole = 450;
+  } else {
+    barcode_->RfidRole = 100;
+    barcode_->RfidSubType = 0;
+  }
+  tag.UpdateObjectsForPrinter(barcode_);
   // The object's name names its variable, except a database field's, which keeps the field's.
   if (barcode_->Variable != nullptr) {
     if (barcode_->Variable->InputType != VarDatabaseOutput) barcode_->Variable->LongName = barcode_->Name;

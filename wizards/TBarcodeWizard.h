@@ -34,6 +34,7 @@ class TObject;
 class TRadioButton;
 class TStatic;
 class TSeekOperator;
+class TSortedComboBox;
 class TText;
 class TUtf8SortedComboBox;
 class TTrComboBox;
@@ -89,6 +90,10 @@ class TBarcodeWizard : public TWizzard {
   void UpdateCounterPreview();
   void RollOverClicked();
   void SetContentsValidator();
+  // The RFID page: the tag types a barcode can carry, their fields, the text fitted to them.
+  bool FillRfidTagTypes();
+  void RfidTagTypeChanged();
+  void RfidSubtypeChanged();
   // The database page: the selected fields of the label's lookup function.
   void FillDatabaseFields();
   void DatabaseSetupClicked();
@@ -125,6 +130,7 @@ class TBarcodeWizard : public TWizzard {
   TExactComboBox* ClockPictureList() const { return clockPicture_; }
   TListBox* LinksList() const { return links_; }
   TCheckBox* PrinterKeepsBox() const { return printerKeeps_; }
+  TEdit* RfidTextEdit() const { return rfidText_; }
   TUnicodeKadroEdit* PrefixEdit() const { return prefix_; }
   TTrComboBox* LinkableList() const { return linkable_; }
   // The limit of the contents and start-value edits after the last type change.
@@ -208,6 +214,9 @@ class TBarcodeWizard : public TWizzard {
   TEdit* objectName_;
   TCheckBox* status_;
   TRadioButton *rfid_, *script_;
+  TSortedComboBox *tagType_, *tagSubtype_;
+  TEdit* rfidText_;
+  bool rfidAvailable_ = false;
 
   DECLARE_RESPONSE_TABLE(TBarcodeWizard);
 };

@@ -626,6 +626,58 @@ TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
   EXPECT_EQ(sample[5], '.');
 }
 
+TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
+  Bind("kadro-tl300r.model");
+  // Being edited, the barcode is outside the label's list (as the tool and the properties keep it).
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 7;
+  // Without a text the finish is refused and the label stays as it was.
+  const std::string before = Snapshot();
+  EXPECT_NE(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+              wizard.ObjectNameEdit()->SetText("Tagged");
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  EXPECT_EQ(ShownIds(), std::vector<int>{9114});
+  EXPECT_EQ(Snapshot(), before);
+
+  shown.clear();
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              auto* types = dynamic_cast<TComboBox*>(wizard.ChildWithId(textwiz::TagTypeId));
+              types->Pick(types->FindExactString("UHF EPC Class 1 Gen 2"));
+              wizard.RfidTextEdit()->SetText("30140000");
+              wizard.ObjectNameEdit()->SetText("Tagged");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(b->RfidRole, 450);
+  EXPECT_EQ(b->Variable, nullptr);
+  EXPECT_EQ(b->Contents.Narrow(), "30140000");
+  EXPECT_EQ(label->GetRFIDTag().GetTagType(), 101);
+  EXPECT_TRUE(label->RfidUseTag);
+
+  // Opened again it starts on the RFID page, and fixed data frees it.
+  int page = -1;
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              page = wizard.GetCurrentPage();
+              wizard.FixedRadio()->Click();
+              wizard.ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(page, TBarcodeWizard::RfidPage);
+  EXPECT_EQ(b->RfidRole, 100);
+  EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
+}
+
 TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   Ai(10, "10", "Batch", 20, 0);
   auto drawn = Drawn(bc::TypeGs1_128);
