@@ -687,6 +687,14 @@ void TBarcodeWizard::DefineBarcode() {
       directDefinition_ = false;
     }
     SourceChoiceClicked();
+    // Another type may show other clock pictures: the lists are made anew for it.
+    if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
+      TransferData(TTransferDirection::Get);
+      clockPictureText_ = BarWizComboText(xfer_.Is(xfer_.PrinterKeeps) ? xfer_.PrinterClockPicture : xfer_.ClockPicture);
+      if (!data_.PrinterBarcode || data_.ForcePicture) xfer_.PrinterKeeps = BF_UNCHECKED;
+      clockKind_ = 0;
+      SourceKindClicked();
+    }
   }
   if (directDefinition_) {
     Destroy(IDCANCEL);
