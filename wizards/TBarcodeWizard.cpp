@@ -1631,6 +1631,9 @@ bool TBarcodeWizard::CanClose() {
         text->Rect.right += dx;
       }
       text->ViewState = ViewSelected;
+      // A label file names an object with a variable after it: so does the finish, and the label
+      // reads back as it was written.
+      text->Name = human->LongName;
       gs1Text_ = static_cast<TText*>(label->AddObject(std::move(text), false));
     }
   }

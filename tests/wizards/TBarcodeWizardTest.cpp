@@ -106,14 +106,15 @@ class BarcodeWizardTest : public PrinterBench {
     return AppIDList().Add(std::move(ai));
   }
 
-  // The label's variables, functions and objects as the label file writes them.
-  std::string Snapshot() {
+  // The label's variables, functions and objects as the clipboard (with object IDs) or the
+  // label file writes them.
+  std::string Snapshot(bool clipboard = true) {
     std::array<std::stringstream, TIO::kStreamCount> slots;
     TIO io;
     for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
-    label->WriteVariables(label->Vars, io, true);
-    label->WriteFunctions(label->Functions, io, true);
-    label->WriteObjects(label->GetObjects(), io, true);
+    label->WriteVariables(label->Vars, io, clipboard);
+    label->WriteFunctions(label->Functions, io, clipboard);
+    label->WriteObjects(label->GetObjects(), io, clipboard);
     std::string all;
     for (auto& s : slots) all += s.str() + "|";
     return all;
@@ -746,6 +747,34 @@ TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeReadsBackWithItsIdentifier) {
   // The reader gives the element string: identifier 10, then the batch.
   EXPECT_NE(found.front().find("10LOT1"), std::string::npos) << found.front();
   EXPECT_EQ(found.front().rfind("CODE-128:", 0), 0u) << found.front();
+}
+
+TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeIsStoredAndReadBackAsItWas) {
+  Gs1Barcode();
+  // The label's parts written, read into another label and written again: the same bytes.
+  std::array<std::stringstream, TIO::kStreamCount> slots;
+  TIO out;
+  for (int n = 0; n < TIO::kStreamCount; ++n) {
+    out.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
+    out.AttachInStream(n, &slots[static_cast<size_t>(n)]);
+  }
+  ASSERT_TRUE(label->WriteVariables(label->Vars, out, false));
+  ASSERT_TRUE(label->WriteFunctions(label->Functions, out, false));
+  ASSERT_TRUE(label->WriteObjects(label->GetObjects(), out, false));
+  const std::string written = Snapshot(false);
+  auto saved = std::move(label);
+  label = std::make_unique<TLabel>(false);
+  label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+  ASSERT_TRUE(label->ReadVariables(label->Vars, out, false));
+  ASSERT_TRUE(label->ReadFunctions(label->Functions, out, false));
+  ASSERT_TRUE(label->ReadObjects(label->GetObjects(), out, false));
+  EXPECT_EQ(Snapshot(false), written);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  ASSERT_EQ(ean->Entries.size(), 1u);
+  EXPECT_EQ(ean->Entries[0].AppID, 10);
+  label = std::move(saved);
 }
 
 TEST_F(BarcodeWizardTest, ARefusedChangeOfAGs1BarcodeLeavesTheLabelAsItWas) {
