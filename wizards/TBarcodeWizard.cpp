@@ -20,6 +20,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/utility/TUnicodeKadroEdit.h"
@@ -1501,6 +1502,20 @@ bool TBarcodeWizard::CanClose() {
     Refuse(field_, 1274);
     return false;
   }
+  // The composed GS1-128 data must encode before the old function goes.
+  if (source.gs1) {
+    TKadroContents composed;
+    source.gs1->GetOutputText(source.gs1->DataOutput->ID, composed);
+    std::string data = composed.Narrow();
+    std::u16string text;
+    // The function's data starts with the FNC1 code of code page 1252.
+    if (!data.empty() && data.front() == '\xBC') {
+      text = bc::Fnc1;
+      data.erase(0, 1);
+    }
+    text += TKadroContents(data).Wide();
+    if (EngineCheck(text, data) != 0) return false;
+  }
   // The object must take the new variable: tried on a copy before anything changes.
   // (A GS1-128 output is taken only once its function is in the label; nothing else refuses it.)
   if (source.shown && !source.gs1) {
@@ -1593,7 +1608,11 @@ bool TBarcodeWizard::CanClose() {
         if (ean->GetOutputText(out->ID, composed) && !composed.IsEmpty()) out->Value = composed;
       }
       barcode_->Contents = ean->DataOutput->Value;
-      barcode_->RecalcContents();
+      try {
+        barcode_->RecalcContents();
+      } catch (const xmsg&) {
+        // Checked before: the engine took this data. The design view shows what it can.
+      }
       gs1Function_ = ean;
       gs1Flag_ = true;
     } else {

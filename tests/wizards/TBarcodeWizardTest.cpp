@@ -120,26 +120,28 @@ class BarcodeWizardTest : public PrinterBench {
     return all;
   }
   // A GS1-128 barcode on the label whose data is one batch number.
-  TBarcode* Gs1Barcode() {
-    Ai(10, "10", "Batch", 20, 0);
-    auto owned = Drawn(bc::TypeGs1_128);
+  TBarcode* Gs1Barcode(int32_t type = bc::TypeGs1_128, int ai = 10, const char* value = "LOT1") {
+    if (!FindAppID(10)) Ai(10, "10", "Batch", 20, 0);
+    if (!FindAppID(1)) Ai(1, "01", "GTIN", 14, TAppID::FixedLength | TAppID::NumericOnly)->CheckDigit = true;
+    auto owned = Drawn(type);
     TBarcode* b = owned.get();
     label->AddObject(std::move(owned), false);
     const int result = Run(*b, true, [&](TWindow& w) {
       if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
         TListBox* list = gs1->AppIdsList();
         for (int i = 0; i < list->GetCount(); ++i)
-          if (list->GetItemData(i) == 10) list->Pick(i);
+          if (static_cast<int>(list->GetItemData(i)) == ai) list->Pick(i);
         gs1->NextClicked();
+        if (gs1->GetCurrentPage() == TEanWizzard::CheckDigitPage) gs1->NextClicked();
         gs1->Radio(TEanWizzard::FixedValueId)->Click();
         gs1->NextClicked();
-        gs1->ValueEdit()->SetText("LOT1");
+        gs1->ValueEdit()->SetText(value);
         gs1->NextClicked();
         gs1->FinishClicked();
         return IDCANCEL;
       }
       auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
-      wizard.ObjectNameEdit()->SetText("GS1");
+      wizard.ObjectNameEdit()->SetText(type == bc::TypeGs1_128 ? std::string("GS1") : "GS1-" + std::to_string(type));
       wizard.NextClicked();
       return IDCANCEL;
     });
@@ -252,6 +254,8 @@ TEST_F(BarcodeWizardTest, FixedContentsAreCheckedByTheEngine) {
   ASSERT_FALSE(shown[0].entries.empty());
   EXPECT_EQ(shown[0].entries.back().first, 15016);
   EXPECT_EQ(shown[0].entries.back().second, "Contents=12345678901234567");
+  // A length the type refuses needs no explanation of the engine's.
+  EXPECT_EQ(shown[0].entries.size(), 1u);
 
   // Accepted contents become the object's, kept in a hidden fixed value named after it.
   shown.clear();
@@ -775,6 +779,18 @@ TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeIsStoredAndReadBackAsItWas) {
   ASSERT_EQ(ean->Entries.size(), 1u);
   EXPECT_EQ(ean->Entries[0].AppID, 10);
   label = std::move(saved);
+}
+
+TEST_F(BarcodeWizardTest, TheEan14TypesCarryTheirOwnReadableLine) {
+  for (const int32_t type : {bc::TypeEan14, bc::TypeGs1_128Unchecked}) {
+    SCOPED_TRACE(type);
+    const size_t objects = label->GetObjects().Size();
+    // A GTIN, the one element these types take.
+    TBarcode* b = Gs1Barcode(type, 1, "0950110153000");
+    ASSERT_NE(b->Variable, nullptr);
+    // Only the barcode joined the label: no readable text object.
+    EXPECT_EQ(label->GetObjects().Size(), objects + 1);
+  }
 }
 
 TEST_F(BarcodeWizardTest, ARefusedChangeOfAGs1BarcodeLeavesTheLabelAsItWas) {
