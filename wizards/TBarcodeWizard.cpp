@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "database/TSeekOperator.h"
@@ -1641,6 +1642,14 @@ bool TBarcodeWizard::CanClose() {
       text->ResizeFlag = 255;
       text->SetupUnits();
       text->ApplyDefaults();
+      // The text is as large as the engine's own readable line: its sizes in printer dots, at
+      // 720 dots per inch as text fonts are kept.
+      const int dpiX = label->GetResX(), dpiY = label->GetResY();
+      if (dpiX > 0 && dpiY > 0 && data_.TextSizeY != 0) {
+        text->SetPtSizeY(std::abs(data_.TextSizeY) * 720 / dpiY);
+        text->SetPtSizeX(std::abs(data_.TextSizeX) * 720 / dpiX);
+        text->RecalcContents();
+      }
       text->LinkVariable(human, false);
       text->SetContents(human->Value, -1, -1);
       text->RecalcLayout();

@@ -730,6 +730,12 @@ TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeReadsBackWithItsIdentifier) {
   Bind("kadro-tl203.model");
   TBarcode* b = Gs1Barcode();
   ASSERT_FALSE(b->Contents.IsEmpty());
+  // The readable text is as tall as the engine's own line (printer dots at 720 dots per inch).
+  for (TObject* o : label->GetObjects())
+    if (auto* t = dynamic_cast<TText*>(o)) {
+      ASSERT_GT(b->Description.TextSizeY, 0);
+      EXPECT_EQ(t->PtSizeY, b->Description.TextSizeY * 720 / label->GetResY());
+    }
   TXY scale;
   InitDeviceScale(scale, 300, 300);
   const RECT r = ToDeviceRect(scale, b->Rect);
