@@ -656,7 +656,6 @@ void TEanWizzard::UpdateValueHints() {
   hint.erase(0, hint.find_first_not_of(' ') == std::string::npos ? hint.size() : hint.find_first_not_of(' '));
   lengthHint_->SetText(hint);
   formatHint_->SetText(FormatMessageText(LoadResString(kEanFormatHint), {EanLower(name)}));
-  valueLimit_ = length;
 }
 
 void TEanWizzard::UpdateIncrementControls() {

@@ -207,8 +207,6 @@ class TEanWizzard : public TWizzard {
   // Entries of 401 carry a key of their row: a row's address does not fit the item data.
   std::map<uint32_t, TAppIDData*> keys_;
   uint32_t nextKey_ = 1;
-  // The value edit's room, in characters.
-  int valueLimit_ = 255;
 
   DECLARE_RESPONSE_TABLE(TEanWizzard);
 };
