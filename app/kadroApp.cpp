@@ -19,6 +19,7 @@
 #include "app/ToolLaunchers.h"
 #include "app/ToolbarCalls.h"
 #include "app/kadroAboutDlg.h"
+#include "labelsetup/TLabelWizard.h"
 #include "wizards/TBarcodeWizard.h"
 #include "wizards/TDeGraphWizard.h"
 #include "wizards/TRectWizard.h"
@@ -194,6 +195,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
   InstallPictureWizardHooks();
   InstallTextWizardHook();
   InstallBarcodeWizardHook();
+  InstallLabelSetupWizardHook();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }
