@@ -29,6 +29,7 @@
 #include "services/CurrencyTable.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TextHelpers.h"
 #include "variables/TClockVar.h"
@@ -1642,6 +1643,9 @@ bool TTextWizard::CanClose() {
         conc->AddOutput(source.shown);
         source.shown->Prefix = b.Prefix;
         source.shown->Suffix = b.Suffix;
+        // The output takes its length from the inputs and its first value now.
+        conc->UpdateOutputDefinition();
+        conc->Evaluate();
       } else {
         if (source.input != nullptr) f->AddInput(source.input);
         f->AddOutput(source.shown);
@@ -1679,8 +1683,20 @@ bool TTextWizard::CanClose() {
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) {
     RefreshFixedValueVariable(*hidden, *text_);
   }
+  // What the text feeds shows its new value.
+  const bool showValues = DeskTop.VariableViewMode == 1;
+  auto refreshConsumers = [&] {
+    if (!showValues) return;
+    for (TVar* v : {text_->Variable, text_->SecondVariable})
+      if (v != nullptr)
+        for (TOperator* f : std::vector<TOperator*>(v->Consumers)) label->PropagateVariable(f, true, true);
+  };
+  if (showValues && newSource && b.Is(b.Linked) && text_->Variable != nullptr)
+    if (TOperator* made = TextWizSourceOf(label, text_->Variable)) label->PropagateVariable(made, true, true);
+  refreshConsumers();
   for (TConcOperator* conc : relinked) conc->RestoreObjectLinks(text_, formerName);
   if (TVar* v = text_->Variable ? text_->Variable : text_->SecondVariable) v->UpdateDependantOperators();
+  refreshConsumers();
 
   // RFID binding.
   if (rfidSource) {

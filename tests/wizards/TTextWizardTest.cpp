@@ -508,6 +508,7 @@ TEST_F(TextWizardTest, LinkedObjectsBecomeTheInputsOfANewConcatenation) {
   EXPECT_EQ(conc->Order[0], b->SecondVariable->ID);
   EXPECT_EQ(conc->Order[1], a->SecondVariable->ID);
   EXPECT_EQ(std::string(conc->Separator), "\r\n");
+  EXPECT_EQ(t->Contents.Narrow(), "two\r\none");
   ASSERT_NE(t->Variable, nullptr);
   EXPECT_EQ(t->Variable->LongName, "Joined");
   EXPECT_TRUE(conc->HasOutput(t->Variable->ID));
