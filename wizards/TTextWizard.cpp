@@ -1412,7 +1412,42 @@ bool TTextWizard::BuildSource(NewSource& source) {
   TTextWizardXfer& b = xfer_;
   TLabel* label = Label();
   TVars taken(nullptr, false);
-  auto nextId = [&] { return FindFreeVarID(label->Vars, taken, 0); };
+  // What the new source replaces leaves the label before the new one joins it: the new
+  // variables and function take the numbers the old ones free, so an unchanged finish changes
+  // no number.
+  std::vector<const TVar*> leaving;
+  const TOperator* leavingFunction = nullptr;
+  TVar* old = computedMode_ ? nullptr : text_->Variable;
+  const bool shownElsewhere =
+      old != nullptr && std::any_of(label->GetObjects().begin(), label->GetObjects().end(), [&](TObject* o) {
+        return o != text_ && (o->Variable == old || o->SecondVariable == old);
+      });
+  if (old != nullptr && old->InputType != VarDatabaseOutput && !shownElsewhere) {
+    TOperator* function = TextWizSourceOf(label, old);
+    if (function != nullptr && (currencyMode_ || linkedMode_)) {
+      leavingFunction = function;
+      leaving.push_back(old);
+      if (currencyMode_)
+        for (TVar* in : function->InVars)
+          if (in->UseCount <= 0) leaving.push_back(in);
+    } else if (function == nullptr || old->InputType != VarFunctionOutput) {
+      leaving.push_back(old);
+    }
+  }
+  auto nextId = [&] {
+    for (int id = 1;; ++id) {
+      const bool used = std::any_of(label->Vars.begin(), label->Vars.end(), [&](TVar* v) {
+        return v->ID == id && std::find(leaving.begin(), leaving.end(), v) == leaving.end();
+      });
+      if (!used && FindVarByID(taken, id) == nullptr) return id;
+    }
+  };
+  auto nextFunctionId = [&] {
+    for (int id = 1;; ++id) {
+      TOperator* f = FindFunctionByID(label->Functions, id);
+      if (f == nullptr || f == leavingFunction) return id;
+    }
+  };
   auto keep = [&](std::unique_ptr<TVar> v) {
     TVar* raw = v.get();
     taken.Add(raw);
@@ -1457,7 +1492,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
     v.SetFormatID(0);
     TVar* input = keep(std::move(owned));
     source.input = input;
-    auto euro = std::make_unique<TEuroOperator>(label, NextFreeFunctionID(label->Functions));
+    auto euro = std::make_unique<TEuroOperator>(label, nextFunctionId());
     euro->SetName("Euro " + std::to_string(euro->ID));
     euro->InCurrency = TextWizComboText(b.SourceCurrency);
     euro->Rounding = static_cast<int32_t>(TextWizComboItem(b.Rounding, 0));
@@ -1495,7 +1530,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
     return source.shown != nullptr;
   }
   if (b.Is(b.Linked)) {
-    auto conc = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
+    auto conc = std::make_unique<TConcOperator>(label, nextFunctionId(), &label->Vars, 0);
     conc->SetName("Conc " + std::to_string(conc->ID));
     auto out = std::make_unique<TVar>(label, nextId());
     out->InputType = VarFunctionOutput;
@@ -1514,6 +1549,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
   auto clock = std::make_unique<TClockVar>(label);
   TClockVar& v = *clock;
   v.ID = nextId();
+  v.PromptOrder = 1000 + v.ID;
   v.InputType = VarClock;
   v.Length = 10;
   v.LongName = "ClockV" + std::to_string(v.ID);

@@ -963,3 +963,77 @@ TEST_F(TextWizardTest, FixedTextTakesOnlyWhatTheTextsFormatAllows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, FinishingAgainWithoutAChangeLeavesTheSavedLabelAsItWas) {
+  WriteFile(InHome("rates/EURO.DEF"),
+            "[GENERAL]\nnCurrencies=2\n[CURRENCY1]\nName=Euro\nRate=1\n[CURRENCY2]\nName=Mark\nRate=1.95583\n");
+  ASSERT_EQ(ReadCurrencyTable(InHome("rates")), 2);
+  PlaceText("A", "one");
+  PlaceText("B", "two");
+  const std::pair<const char*, std::function<void(TTextWizard&)>> sources[] = {
+      {"counter",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Type(w, StartValueId, "0001");
+         Click(w, RollOverId);
+         Type(w, RollOverValueId, "0099");
+       }},
+      {"prompt",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+         Type(w, PromptId, "Lot?");
+       }},
+      {"currency",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+         Type(w, PromptId, "Price?");
+         Click(w, CurrencyId);
+       }},
+      {"date",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, DateId);
+         Type(w, DaysId, "2");
+       }},
+      {"linked",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, LinkedId);
+         auto* combo = Child<TComboBox>(w, LinkableId);
+         for (const char* name : {"A", "B"}) {
+           combo->Pick(combo->FindExactString(name));
+           Click(w, LinkAddId);
+         }
+       }},
+      {"fixed", [](TTextWizard& w) { Type(w, TextId, "plain"); }},
+  };
+  for (const auto& [what, act] : sources) {
+    TText* t = PlaceText("Made", "abc");
+    ASSERT_EQ(Edit(t, act), IDOK) << what;
+    const std::string first = LabelBytes();
+    ASSERT_EQ(Edit(t, [](TTextWizard&) {}), IDOK) << what;
+    EXPECT_EQ(LabelBytes(), first) << what;
+    // The label reads back what it saved.
+    std::unique_ptr<TLabel> copy = Reopened();
+    EXPECT_EQ(copy->Vars.Size(), label->Vars.Size()) << what;
+    // A stock label's file leaves currency functions out.
+    if (std::string(what) != "currency") {
+      EXPECT_EQ(copy->Functions.Size(), label->Functions.Size()) << what;
+    }
+    ASSERT_EQ(Edit(t, [](TTextWizard& w) { Click(w, FixedTextId); }), IDOK) << what;
+    // Only its hidden fixed value is left of the source.
+    EXPECT_EQ(label->Vars.Size(), 3u) << what;
+    EXPECT_EQ(label->Functions.Size(), 0u) << what;
+    TVar* hidden = t->SecondVariable;
+    label->RemoveObject(t, true);
+    label->Vars.Remove(hidden, true);
+  }
+  ReleaseCurrencyTable();
+}
+
+}  // namespace
