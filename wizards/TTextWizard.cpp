@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "functions/ExternalProviderInit.h"
 #include "functions/TConcOperator.h"
+#include "functions/TIKCPLib4Proxy.h"
 #include "functions/TEuroOperator.h"
 #include "functions/TOperator.h"
 #include "database/TSeekOperator.h"
@@ -28,6 +30,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "services/CurrencyTable.h"
 #include "services/ErrorReport.h"
+#include "services/TExternalOpProvider.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
@@ -323,6 +326,7 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   minutes_ = number(MinutesId, &b.Minutes, 0, 1000);
   hours_ = number(HoursId, &b.Hours, 0, 1000);
   for (int i = 0; i < 4; ++i) timeStatics_[i] = new TStatic(this, TimeStatic1Id + i);
+  provider_ = ExternalProviders[0].get();
   font_ = text_->Font;
   pointSize_ = text_->PtSizeY;
   color_ = text_->Color;
@@ -331,7 +335,42 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TTextWizard::~TTextWizard() = default;
+TTextWizard::~TTextWizard() {
+  // The provider's window lives as long as the wizard.
+  if (setupWindow_ != 0)
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      try {
+        proxy->DestroySetupWindow();
+      } catch (const std::exception&) {
+      }
+    }
+}
+
+TIKCPLib4Proxy* TTextWizard::ScriptProvider() {
+  return provider_ != nullptr ? BindExternalProvider(*provider_) : nullptr;
+}
+
+void TTextWizard::ShowScriptPage(bool shown) {
+  TIKCPLib4Proxy* proxy = ScriptProvider();
+  if (proxy == nullptr) return;
+  try {
+    if (!shown) {
+      if (setupWindow_ != 0) proxy->HideSetupWindow();
+      return;
+    }
+    proxy->ReleaseObjects();
+    if (setupWindow_ == 0) {
+      // The provider's window fills the page area below the header.
+      const RECT r = GetClientRect();
+      setupWindow_ = proxy->CreateSetupWindow(static_cast<int>(GetHandle()), r.left, r.top + 90,
+                                             r.right - r.left - 6, r.bottom - r.top - 150);
+    }
+    proxy->ShowSetupWindow();
+    proxy->ActivateSetupWindow();
+  } catch (const std::exception&) {
+    // A provider that fails leaves the page empty; the finish asks it again.
+  }
+}
 
 TLabel* TTextWizard::Label() const { return text_->Label; }
 
@@ -406,6 +445,7 @@ void TTextWizard::ChangeProperty() {
   hiddenStatic_->ShowWindow(SW_HIDE);
   HideCheckBoxes(false, true);
   const int page = GetCurrentPage();
+  ShowScriptPage(page == ScriptPage);
   if (page == ClockPage) {
     ShowClockControls();
     const bool keeps = TextWizChecked(printerKeeps_->GetCheck());
@@ -1366,6 +1406,21 @@ int TTextWizard::CheckPages() {
     const TKadroContents fixed = DecodeSpecialChars(b.Text, false);
     if (!fixed.IsEmpty() && !checked->CanPrinterTakeFixedValue(fixed)) return Refuse(textEdit_, 1517), 1517;
   }
+  // The provider decides whether its set-up is complete: back to its page when it is not.
+  if (b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText)) {
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      int ready = 0;
+      try {
+        ready = proxy->CanFinishSetup();
+      } catch (const std::exception&) {
+      }
+      if (ready == 0) {
+        SelectPage(SourcePage);
+        NextClicked();
+        return -1;
+      }
+    }
+  }
   if (b.ObjectName.empty()) return Refuse(objectName_, 1293), 1293;
   if (label != nullptr)
     for (const auto& o : label->GetObjects())
@@ -1733,6 +1788,21 @@ bool TTextWizard::CanClose() {
   for (TConcOperator* conc : relinked) conc->RestoreObjectLinks(text_, formerName);
   if (TVar* v = text_->Variable ? text_->Variable : text_->SecondVariable) v->UpdateDependantOperators();
   refreshConsumers();
+
+  // The provider applies its set-up; the text shows what stands for it.
+  if (variable && b.Is(b.Script))
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      try {
+        proxy->ReleaseObjects();
+        proxy->ApplySetup();
+        if (text_->Variable != nullptr) text_->Variable->InputType = VarExternalOutput;
+        const std::u16string shown = provider_->InterfaceVersion >= 6 ? proxy->GetDefinitionTextW()
+                                                                      : TKadroContents(proxy->GetDefinitionText()).Wide();
+        text_->Contents = TKadroContents(shown);
+        if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) RefreshFixedValueVariable(*hidden, *text_);
+      } catch (const std::exception&) {
+      }
+    }
 
   // RFID binding.
   if (rfidSource) {

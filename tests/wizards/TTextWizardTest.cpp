@@ -4,7 +4,9 @@
 
 #include "functions/TConcOperator.h"
 #include "database/TSeekOperator.h"
+#include "functions/ExternalProviderInit.h"
 #include "functions/TEuroOperator.h"
+#include "functions/TIKCPLib4Proxy.h"
 #include "label/TLabelEditorHooks.h"
 #include "objects/TText.h"
 #include "platform/framework/Messages.h"
@@ -20,6 +22,7 @@
 #include "platform/utility/TUnicodeKadroEdit.h"
 #include "services/CurrencyTable.h"
 #include "services/DefaultPictures.h"
+#include "services/TExternalOpProvider.h"
 #include "services/TDeskTop.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/objects/PrinterBench.h"
@@ -1034,6 +1037,91 @@ TEST_F(TextWizardTest, FinishingAgainWithoutAChangeLeavesTheSavedLabelAsItWas) {
     label->Vars.Remove(hidden, true);
   }
   ReleaseCurrencyTable();
+}
+
+}  // namespace
+
+namespace {
+
+// The contents provider of the first slot serves the script page; its calls are logged.
+class ScriptPageTest : public TextWizardTest {
+ protected:
+  void SetUp() override {
+    TextWizardTest::SetUp();
+    callLog = InHome("calls.log");
+    setenv("KADRO_SAMPLE_PROVIDER_LOG", callLog.c_str(), 1);
+    for (const char* id : {"Kadro.SampleProvider", "Kadro.FailingProvider"})
+      ASSERT_TRUE(RegisterProviderLibrary(id, KADRO_SAMPLE_PROVIDER, false));
+  }
+  void TearDown() override {
+    ReleaseExternalProviders();
+    unsetenv("KADRO_SAMPLE_PROVIDER_LOG");
+    TextWizardTest::TearDown();
+  }
+  void UseProvider(const std::string& progId) {
+    auto& slot = ExternalProviders[0];
+    slot = std::make_unique<TExternalOpProvider>();
+    slot->Number = 1;
+    slot->ClassName = progId;
+    InitExternalProviders(*slot);
+  }
+  // The dispatch ids the provider was called with since the last look.
+  std::vector<int> Calls() {
+    std::vector<int> ids;
+    std::istringstream in(ReadFile(callLog));
+    std::string line;
+    while (std::getline(in, line)) ids.push_back(std::atoi(line.substr(line.find(':') + 1).c_str()));
+    WriteFile(callLog, "");
+    return ids;
+  }
+  static bool Has(const std::vector<int>& calls, int id) { return std::find(calls.begin(), calls.end(), id) != calls.end(); }
+  std::string callLog;
+};
+
+TEST_F(ScriptPageTest, TheProviderSetsUpTheTextOnItsOwnPage) {
+  UseProvider("Kadro.SampleProvider");
+  TText* t = PlaceText("Script", "abc");
+  Calls();
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, ScriptId);
+                   w.NextClicked();
+                   w.NextClicked();
+                   EXPECT_EQ(w.GetCurrentPage(), TTextWizard::ScriptPage);
+                   EXPECT_EQ(w.ScriptSetupWindow(), 77);
+                   const std::vector<int> shown = Calls();
+                   EXPECT_TRUE(Has(shown, 11) && Has(shown, 13) && Has(shown, 16));
+                   // Leaving the page hides the provider's window; coming back makes no second one.
+                   w.PrevClicked();
+                   EXPECT_TRUE(Has(Calls(), 14));
+                   w.NextClicked();
+                   EXPECT_FALSE(Has(Calls(), 11));
+                 }),
+            IDOK);
+  const std::vector<int> finished = Calls();
+  EXPECT_TRUE(Has(finished, 17) && Has(finished, 18));
+  // The wizard's end closes the provider's window.
+  EXPECT_TRUE(Has(finished, 12));
+  EXPECT_EQ(t->Contents.Narrow(), "definition of SAMPLE");
+}
+
+TEST_F(ScriptPageTest, AProviderThatIsNotReadyKeepsTheWizardOnItsPage) {
+  UseProvider("Kadro.FailingProvider");
+  TText* t = PlaceText("Script", "abc");
+  const std::string before = LabelBytes();
+  int page = -1;
+  EXPECT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, ScriptId);
+                   w.FinishButton()->Click();
+                   page = w.GetCurrentPage();
+                 }),
+            IDCANCEL);
+  EXPECT_EQ(page, TTextWizard::ScriptPage);
+  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(t->Contents.Narrow(), "abc");
 }
 
 }  // namespace
