@@ -1125,3 +1125,35 @@ TEST_F(ScriptPageTest, AProviderThatIsNotReadyKeepsTheWizardOnItsPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrinterKeptTextTest, ThePrinterJoinsAtMostOneVariableItKeeps) {
+  // A driver that joins no texts itself.
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  for (const char* name : {"Clock1", "Clock2"}) {
+    TText* o = PlaceText(name, "x");
+    auto* clock = new TClockVar(label.get());
+    clock->ID = NextFreeVarID(label->Vars, 0);
+    clock->InputType = VarPrinterClock;
+    label->Vars.Add(clock);
+    o->Variable = clock;
+  }
+  TText* t = PlaceText("Joined", "abc");
+  Run(t, false, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, LinkedId);
+    auto* combo = Child<TComboBox>(w, LinkableId);
+    auto* list = Child<TListBox>(w, LinksId);
+    for (const char* name : {"Clock1", "Clock2"}) {
+      combo->Pick(combo->FindExactString(name));
+      Click(w, LinkAddId);
+    }
+    EXPECT_EQ(list->GetCount(), 1);
+    return IDCANCEL;
+  });
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, 1518);
+}
+
+}  // namespace
