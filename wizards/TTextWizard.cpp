@@ -379,7 +379,6 @@ void TTextWizardXfer::ClearSources() { Counter = Prompted = Date = Time = Databa
 // --- navigation ---
 
 int TTextWizard::GetNextPage(int page) {
-  TTextWizardXfer& b = xfer_;
   switch (page) {
     case GeneralPage: return TextWizChecked(variable_->GetCheck()) ? SourcePage : GeneralPage;
     case SourcePage:
@@ -389,7 +388,6 @@ int TTextWizard::GetNextPage(int page) {
       if (TextWizChecked(database_->GetCheck())) return DatabasePage;
       if (TextWizChecked(rfid_->GetCheck())) return RfidPage;
       if (TextWizChecked(script_->GetCheck())) return ScriptPage;
-      (void)b;
       return ClockPage;
     case CounterPage: return CounterDetailsPage;
     default: return AdvancedPage;
@@ -628,10 +626,8 @@ void TTextWizard::SourceKindClicked() {
   } else if (b.Is(b.Date)) {
     if (clockKind_ != 1 || ClockDataInUse().Strings.empty()) FillClockPictures(true);
   } else if (b.Is(b.Time) || !(b.Is(b.Linked) || b.Is(b.Database) || b.Is(b.Rfid) || b.Is(b.Script))) {
+    // Time, or no source chosen yet: the clock page offers the time pictures.
     if (clockKind_ != 2 || ClockDataInUse().Strings.empty()) FillClockPictures(false);
-    if (!b.Is(b.Time) && IsWindow() && !b.Is(b.Linked)) {
-      // Neither source radio: the clock page shows the time.
-    }
   }
   TransferData(TTransferDirection::Set);
   const unsigned caption = IsClockChosen() ? kTextWizDateTimeCaption
