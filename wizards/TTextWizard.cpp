@@ -206,6 +206,7 @@ EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, TagTypeSelected),
 EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, TagSubtypeSelected),
 EV_CHILD_NOTIFY(textwiz::FontButtonId, BN_CLICKED, FontClicked),
+EV_CHILD_NOTIFY(textwiz::RfidBindingId, BN_CLICKED, RfidBindingClicked),
 EV_CHILD_NOTIFY(textwiz::SpecialCharsId, BN_CLICKED, SpecialCharsClicked),
 END_RESPONSE_TABLE;
 
@@ -980,6 +981,27 @@ void TTextWizard::TagSubtypeSelected() {
   firstFill_ = false;
 }
 
+void TTextWizard::RfidBindingClicked() {
+  TLabel* label = Label();
+  if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
+  const int sel = tagType_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
+  label->GetRFIDTag().SetTagType(id, false);
+  if (label->GetRFIDTag().GetTagType() == 0) return;
+  // The dialog edits a copy: the text itself changes only at the finish.
+  TText copy(*text_);
+  copy.RfidStart = rfidStart_;
+  copy.RfidLength = rfidLength_;
+  copy.RfidExtra = rfidExtra_;
+  const int sub = tagSubtype_->GetSelIndex();
+  copy.RfidFieldType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
+  if (!copy.EditRFIDBinding(this)) return;
+  rfidStart_ = copy.RfidStart;
+  rfidLength_ = copy.RfidLength;
+  rfidExtra_ = copy.RfidExtra;
+}
+
 // --- set-up ---
 
 void TTextWizard::FillLinkable() {
@@ -1123,6 +1145,9 @@ void TTextWizard::SetupWindow() {
   TTextWizardXfer& b = xfer_;
   const bool tagTypes = FillTagTypes();
   if (label != nullptr) labelTagType_ = label->GetRFIDTag().GetTagType();
+  rfidStart_ = text_->RfidStart;
+  rfidLength_ = text_->RfidLength;
+  rfidExtra_ = text_->RfidExtra;
   // 2. The start page.
   TVar* var = text_->Variable;
   int start = GeneralPage;
@@ -1808,6 +1833,9 @@ bool TTextWizard::CanClose() {
     text_->RfidFieldType = static_cast<int32_t>(TextWizComboItem(b.TagField, 0));
     text_->Contents = TKadroContents(b.RfidText);
     text_->RfidRole = 450;
+    text_->RfidStart = rfidStart_;
+    text_->RfidLength = rfidLength_;
+    text_->RfidExtra = rfidExtra_;
   } else {
     text_->RfidRole = 100;
     text_->RfidSubType = 0;

@@ -111,6 +111,8 @@ class TTextWizard : public TWizzard {
   bool FillTagTypes();
   void TagTypeSelected();
   void TagSubtypeSelected();
+  // The read binding of the text to the tag (start, length, selection), edited on a copy.
+  void RfidBindingClicked();
 
  protected:
   void SetupWindow() override;
@@ -166,6 +168,8 @@ class TTextWizard : public TWizzard {
   int lastSubtype_ = -1;
   bool firstFill_ = false;
   int labelTagType_ = 0;
+  // The text's three RFID settings as the page holds them until the finish.
+  int32_t rfidStart_ = 0, rfidLength_ = 0, rfidExtra_ = 0;
 
   TCheckBox* printerKeeps_;
   TExactComboBox* printerClockPicture_;

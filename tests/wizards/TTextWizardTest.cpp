@@ -17,6 +17,8 @@
 #include "platform/framework/TModule.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/servers/ErrorHandlerServer.h"
+#include "platform/servers/OutsideServers.h"
+#include "platform/servers/RFIDDialogServer.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/utility/TUnicodeKadroEdit.h"
@@ -1154,6 +1156,44 @@ TEST_F(PrinterKeptTextTest, ThePrinterJoinsAtMostOneVariableItKeeps) {
   });
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(reported[0].first, 1518);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
+  kadro::platform::RegisterOutsideServers();
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Tag");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  int dialogs = 0;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, VariableId);
+      Click(*wizard, RfidId);
+      Type(*wizard, RfidTextId, "1234");
+      Click(*wizard, RfidBindingId);
+      // Until the finish the text keeps its binding.
+      EXPECT_EQ(t->RfidStart, 0);
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    auto* dialog = dynamic_cast<kadro::platform::TRFIDDialogWindow*>(&w);
+    if (dialog == nullptr) return IDCANCEL;
+    ++dialogs;
+    dialog->SetValue("DetailedRead", "RFStartingByte", "6");
+    dialog->SetValue("DetailedRead", "RFLengthInBytes", "8");
+    return IDOK;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  EXPECT_EQ(wizard.Execute(), IDOK);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(t->RfidStart, 6);
+  EXPECT_EQ(t->RfidLength, 8);
+  EXPECT_EQ(t->RfidRole, 450);
+  label->AddObject(std::move(owned), false);
 }
 
 }  // namespace
