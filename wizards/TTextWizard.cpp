@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "functions/ExternalProviderInit.h"
 #include "functions/TConcOperator.h"
+#include "functions/TIKCPLib4Proxy.h"
 #include "functions/TEuroOperator.h"
 #include "functions/TOperator.h"
 #include "database/TSeekOperator.h"
@@ -28,7 +30,9 @@
 #include "printer/TKadroPrintDC.h"
 #include "services/CurrencyTable.h"
 #include "services/ErrorReport.h"
+#include "services/TExternalOpProvider.h"
 #include "services/StringResources.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TextHelpers.h"
 #include "variables/TClockVar.h"
@@ -202,6 +206,7 @@ EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, TagTypeSelected),
 EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, TagSubtypeSelected),
 EV_CHILD_NOTIFY(textwiz::FontButtonId, BN_CLICKED, FontClicked),
+EV_CHILD_NOTIFY(textwiz::RfidBindingId, BN_CLICKED, RfidBindingClicked),
 EV_CHILD_NOTIFY(textwiz::SpecialCharsId, BN_CLICKED, SpecialCharsClicked),
 END_RESPONSE_TABLE;
 
@@ -322,6 +327,7 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   minutes_ = number(MinutesId, &b.Minutes, 0, 1000);
   hours_ = number(HoursId, &b.Hours, 0, 1000);
   for (int i = 0; i < 4; ++i) timeStatics_[i] = new TStatic(this, TimeStatic1Id + i);
+  provider_ = ExternalProviders[0].get();
   font_ = text_->Font;
   pointSize_ = text_->PtSizeY;
   color_ = text_->Color;
@@ -330,7 +336,42 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TTextWizard::~TTextWizard() = default;
+TTextWizard::~TTextWizard() {
+  // The provider's window lives as long as the wizard.
+  if (setupWindow_ != 0)
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      try {
+        proxy->DestroySetupWindow();
+      } catch (const std::exception&) {
+      }
+    }
+}
+
+TIKCPLib4Proxy* TTextWizard::ScriptProvider() {
+  return provider_ != nullptr ? BindExternalProvider(*provider_) : nullptr;
+}
+
+void TTextWizard::ShowScriptPage(bool shown) {
+  TIKCPLib4Proxy* proxy = ScriptProvider();
+  if (proxy == nullptr) return;
+  try {
+    if (!shown) {
+      if (setupWindow_ != 0) proxy->HideSetupWindow();
+      return;
+    }
+    proxy->ReleaseObjects();
+    if (setupWindow_ == 0) {
+      // The provider's window fills the page area below the header.
+      const RECT r = GetClientRect();
+      setupWindow_ = proxy->CreateSetupWindow(static_cast<int>(GetHandle()), r.left, r.top + 90,
+                                             r.right - r.left - 6, r.bottom - r.top - 150);
+    }
+    proxy->ShowSetupWindow();
+    proxy->ActivateSetupWindow();
+  } catch (const std::exception&) {
+    // A provider that fails leaves the page empty; the finish asks it again.
+  }
+}
 
 TLabel* TTextWizard::Label() const { return text_->Label; }
 
@@ -339,7 +380,6 @@ void TTextWizardXfer::ClearSources() { Counter = Prompted = Date = Time = Databa
 // --- navigation ---
 
 int TTextWizard::GetNextPage(int page) {
-  TTextWizardXfer& b = xfer_;
   switch (page) {
     case GeneralPage: return TextWizChecked(variable_->GetCheck()) ? SourcePage : GeneralPage;
     case SourcePage:
@@ -349,7 +389,6 @@ int TTextWizard::GetNextPage(int page) {
       if (TextWizChecked(database_->GetCheck())) return DatabasePage;
       if (TextWizChecked(rfid_->GetCheck())) return RfidPage;
       if (TextWizChecked(script_->GetCheck())) return ScriptPage;
-      (void)b;
       return ClockPage;
     case CounterPage: return CounterDetailsPage;
     default: return AdvancedPage;
@@ -405,6 +444,7 @@ void TTextWizard::ChangeProperty() {
   hiddenStatic_->ShowWindow(SW_HIDE);
   HideCheckBoxes(false, true);
   const int page = GetCurrentPage();
+  ShowScriptPage(page == ScriptPage);
   if (page == ClockPage) {
     ShowClockControls();
     const bool keeps = TextWizChecked(printerKeeps_->GetCheck());
@@ -587,10 +627,8 @@ void TTextWizard::SourceKindClicked() {
   } else if (b.Is(b.Date)) {
     if (clockKind_ != 1 || ClockDataInUse().Strings.empty()) FillClockPictures(true);
   } else if (b.Is(b.Time) || !(b.Is(b.Linked) || b.Is(b.Database) || b.Is(b.Rfid) || b.Is(b.Script))) {
+    // Time, or no source chosen yet: the clock page offers the time pictures.
     if (clockKind_ != 2 || ClockDataInUse().Strings.empty()) FillClockPictures(false);
-    if (!b.Is(b.Time) && IsWindow() && !b.Is(b.Linked)) {
-      // Neither source radio: the clock page shows the time.
-    }
   }
   TransferData(TTransferDirection::Set);
   const unsigned caption = IsClockChosen() ? kTextWizDateTimeCaption
@@ -943,6 +981,27 @@ void TTextWizard::TagSubtypeSelected() {
   firstFill_ = false;
 }
 
+void TTextWizard::RfidBindingClicked() {
+  TLabel* label = Label();
+  if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
+  const int sel = tagType_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
+  label->GetRFIDTag().SetTagType(id, false);
+  if (label->GetRFIDTag().GetTagType() == 0) return;
+  // The dialog edits a copy: the text itself changes only at the finish.
+  TText copy(*text_);
+  copy.RfidStart = rfidStart_;
+  copy.RfidLength = rfidLength_;
+  copy.RfidExtra = rfidExtra_;
+  const int sub = tagSubtype_->GetSelIndex();
+  copy.RfidFieldType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
+  if (!copy.EditRFIDBinding(this)) return;
+  rfidStart_ = copy.RfidStart;
+  rfidLength_ = copy.RfidLength;
+  rfidExtra_ = copy.RfidExtra;
+}
+
 // --- set-up ---
 
 void TTextWizard::FillLinkable() {
@@ -1086,6 +1145,9 @@ void TTextWizard::SetupWindow() {
   TTextWizardXfer& b = xfer_;
   const bool tagTypes = FillTagTypes();
   if (label != nullptr) labelTagType_ = label->GetRFIDTag().GetTagType();
+  rfidStart_ = text_->RfidStart;
+  rfidLength_ = text_->RfidLength;
+  rfidExtra_ = text_->RfidExtra;
   // 2. The start page.
   TVar* var = text_->Variable;
   int start = GeneralPage;
@@ -1365,6 +1427,21 @@ int TTextWizard::CheckPages() {
     const TKadroContents fixed = DecodeSpecialChars(b.Text, false);
     if (!fixed.IsEmpty() && !checked->CanPrinterTakeFixedValue(fixed)) return Refuse(textEdit_, 1517), 1517;
   }
+  // The provider decides whether its set-up is complete: back to its page when it is not.
+  if (b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText)) {
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      int ready = 0;
+      try {
+        ready = proxy->CanFinishSetup();
+      } catch (const std::exception&) {
+      }
+      if (ready == 0) {
+        SelectPage(SourcePage);
+        NextClicked();
+        return -1;
+      }
+    }
+  }
   if (b.ObjectName.empty()) return Refuse(objectName_, 1293), 1293;
   if (label != nullptr)
     for (const auto& o : label->GetObjects())
@@ -1411,7 +1488,42 @@ bool TTextWizard::BuildSource(NewSource& source) {
   TTextWizardXfer& b = xfer_;
   TLabel* label = Label();
   TVars taken(nullptr, false);
-  auto nextId = [&] { return FindFreeVarID(label->Vars, taken, 0); };
+  // What the new source replaces leaves the label before the new one joins it: the new
+  // variables and function take the numbers the old ones free, so an unchanged finish changes
+  // no number.
+  std::vector<const TVar*> leaving;
+  const TOperator* leavingFunction = nullptr;
+  TVar* old = computedMode_ ? nullptr : text_->Variable;
+  const bool shownElsewhere =
+      old != nullptr && std::any_of(label->GetObjects().begin(), label->GetObjects().end(), [&](TObject* o) {
+        return o != text_ && (o->Variable == old || o->SecondVariable == old);
+      });
+  if (old != nullptr && old->InputType != VarDatabaseOutput && !shownElsewhere) {
+    TOperator* function = TextWizSourceOf(label, old);
+    if (function != nullptr && (currencyMode_ || linkedMode_)) {
+      leavingFunction = function;
+      leaving.push_back(old);
+      if (currencyMode_)
+        for (TVar* in : function->InVars)
+          if (in->UseCount <= 0) leaving.push_back(in);
+    } else if (function == nullptr || old->InputType != VarFunctionOutput) {
+      leaving.push_back(old);
+    }
+  }
+  auto nextId = [&] {
+    for (int id = 1;; ++id) {
+      const bool used = std::any_of(label->Vars.begin(), label->Vars.end(), [&](TVar* v) {
+        return v->ID == id && std::find(leaving.begin(), leaving.end(), v) == leaving.end();
+      });
+      if (!used && FindVarByID(taken, id) == nullptr) return id;
+    }
+  };
+  auto nextFunctionId = [&] {
+    for (int id = 1;; ++id) {
+      TOperator* f = FindFunctionByID(label->Functions, id);
+      if (f == nullptr || f == leavingFunction) return id;
+    }
+  };
   auto keep = [&](std::unique_ptr<TVar> v) {
     TVar* raw = v.get();
     taken.Add(raw);
@@ -1456,7 +1568,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
     v.SetFormatID(0);
     TVar* input = keep(std::move(owned));
     source.input = input;
-    auto euro = std::make_unique<TEuroOperator>(label, NextFreeFunctionID(label->Functions));
+    auto euro = std::make_unique<TEuroOperator>(label, nextFunctionId());
     euro->SetName("Euro " + std::to_string(euro->ID));
     euro->InCurrency = TextWizComboText(b.SourceCurrency);
     euro->Rounding = static_cast<int32_t>(TextWizComboItem(b.Rounding, 0));
@@ -1494,7 +1606,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
     return source.shown != nullptr;
   }
   if (b.Is(b.Linked)) {
-    auto conc = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
+    auto conc = std::make_unique<TConcOperator>(label, nextFunctionId(), &label->Vars, 0);
     conc->SetName("Conc " + std::to_string(conc->ID));
     auto out = std::make_unique<TVar>(label, nextId());
     out->InputType = VarFunctionOutput;
@@ -1513,6 +1625,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
   auto clock = std::make_unique<TClockVar>(label);
   TClockVar& v = *clock;
   v.ID = nextId();
+  v.PromptOrder = 1000 + v.ID;
   v.InputType = VarClock;
   v.Length = 10;
   v.LongName = "ClockV" + std::to_string(v.ID);
@@ -1642,6 +1755,9 @@ bool TTextWizard::CanClose() {
         conc->AddOutput(source.shown);
         source.shown->Prefix = b.Prefix;
         source.shown->Suffix = b.Suffix;
+        // The output takes its length from the inputs and its first value now.
+        conc->UpdateOutputDefinition();
+        conc->Evaluate();
       } else {
         if (source.input != nullptr) f->AddInput(source.input);
         f->AddOutput(source.shown);
@@ -1679,8 +1795,35 @@ bool TTextWizard::CanClose() {
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) {
     RefreshFixedValueVariable(*hidden, *text_);
   }
+  // What the text feeds shows its new value.
+  const bool showValues = DeskTop.VariableViewMode == 1;
+  auto refreshConsumers = [&] {
+    if (!showValues) return;
+    for (TVar* v : {text_->Variable, text_->SecondVariable})
+      if (v != nullptr)
+        for (TOperator* f : std::vector<TOperator*>(v->Consumers)) label->PropagateVariable(f, true, true);
+  };
+  if (showValues && newSource && b.Is(b.Linked) && text_->Variable != nullptr)
+    if (TOperator* made = TextWizSourceOf(label, text_->Variable)) label->PropagateVariable(made, true, true);
+  refreshConsumers();
   for (TConcOperator* conc : relinked) conc->RestoreObjectLinks(text_, formerName);
   if (TVar* v = text_->Variable ? text_->Variable : text_->SecondVariable) v->UpdateDependantOperators();
+  refreshConsumers();
+
+  // The provider applies its set-up; the text shows what stands for it.
+  if (variable && b.Is(b.Script))
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      try {
+        proxy->ReleaseObjects();
+        proxy->ApplySetup();
+        if (text_->Variable != nullptr) text_->Variable->InputType = VarExternalOutput;
+        const std::u16string shown = provider_->InterfaceVersion >= 6 ? proxy->GetDefinitionTextW()
+                                                                      : TKadroContents(proxy->GetDefinitionText()).Wide();
+        text_->Contents = TKadroContents(shown);
+        if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) RefreshFixedValueVariable(*hidden, *text_);
+      } catch (const std::exception&) {
+      }
+    }
 
   // RFID binding.
   if (rfidSource) {
@@ -1690,6 +1833,9 @@ bool TTextWizard::CanClose() {
     text_->RfidFieldType = static_cast<int32_t>(TextWizComboItem(b.TagField, 0));
     text_->Contents = TKadroContents(b.RfidText);
     text_->RfidRole = 450;
+    text_->RfidStart = rfidStart_;
+    text_->RfidLength = rfidLength_;
+    text_->RfidExtra = rfidExtra_;
   } else {
     text_->RfidRole = 100;
     text_->RfidSubType = 0;

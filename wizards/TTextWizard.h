@@ -25,6 +25,8 @@ class TEdit;
 class TExNumEdit;
 class TFormat;
 class TExactComboBox;
+class TIKCPLib4Proxy;
+class TExternalOpProvider;
 class TLabel;
 class TListBox;
 class TOperator;
@@ -65,6 +67,7 @@ class TTextWizard : public TWizzard {
   bool ComputedMode() const { return computedMode_; }
   bool CurrencyMode() const { return currencyMode_; }
   bool LinkedMode() const { return linkedMode_; }
+  int ScriptSetupWindow() const { return setupWindow_; }
   int StartPage() const { return startPage_; }
 
   // --- navigation
@@ -108,6 +111,8 @@ class TTextWizard : public TWizzard {
   bool FillTagTypes();
   void TagTypeSelected();
   void TagSubtypeSelected();
+  // The read binding of the text to the tag (start, length, selection), edited on a copy.
+  void RfidBindingClicked();
 
  protected:
   void SetupWindow() override;
@@ -135,6 +140,9 @@ class TTextWizard : public TWizzard {
   void FillLinkable();
   void FillFromVariable(TVar* var);
   TLabel* Label() const;
+  // The contents provider of the script page, bound; null without one.
+  TIKCPLib4Proxy* ScriptProvider();
+  void ShowScriptPage(bool shown);
 
   TText* text_;
   TTextWizardXfer xfer_;
@@ -149,6 +157,9 @@ class TTextWizard : public TWizzard {
   int pointSize_ = 100;
   COLORREF color_ = 0;
   TFormat* valueFormat_ = nullptr;
+  // The provider of the first provider slot and its set-up window (0: none yet).
+  TExternalOpProvider* provider_ = nullptr;
+  int setupWindow_ = 0;
   // The clock kind the picture list was filled for: 0 none, 1 date, 2 time.
   int clockKind_ = 0;
   uint16_t printerCaps_ = 0;
@@ -157,6 +168,8 @@ class TTextWizard : public TWizzard {
   int lastSubtype_ = -1;
   bool firstFill_ = false;
   int labelTagType_ = 0;
+  // The text's three RFID settings as the page holds them until the finish.
+  int32_t rfidStart_ = 0, rfidLength_ = 0, rfidExtra_ = 0;
 
   TCheckBox* printerKeeps_;
   TExactComboBox* printerClockPicture_;

@@ -4,7 +4,9 @@
 
 #include "functions/TConcOperator.h"
 #include "database/TSeekOperator.h"
+#include "functions/ExternalProviderInit.h"
 #include "functions/TEuroOperator.h"
+#include "functions/TIKCPLib4Proxy.h"
 #include "label/TLabelEditorHooks.h"
 #include "objects/TText.h"
 #include "platform/framework/Messages.h"
@@ -15,11 +17,14 @@
 #include "platform/framework/TModule.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/servers/ErrorHandlerServer.h"
+#include "platform/servers/OutsideServers.h"
+#include "platform/servers/RFIDDialogServer.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/utility/TUnicodeKadroEdit.h"
 #include "services/CurrencyTable.h"
 #include "services/DefaultPictures.h"
+#include "services/TExternalOpProvider.h"
 #include "services/TDeskTop.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/objects/PrinterBench.h"
@@ -508,6 +513,7 @@ TEST_F(TextWizardTest, LinkedObjectsBecomeTheInputsOfANewConcatenation) {
   EXPECT_EQ(conc->Order[0], b->SecondVariable->ID);
   EXPECT_EQ(conc->Order[1], a->SecondVariable->ID);
   EXPECT_EQ(std::string(conc->Separator), "\r\n");
+  EXPECT_EQ(t->Contents.Narrow(), "two\r\none");
   ASSERT_NE(t->Variable, nullptr);
   EXPECT_EQ(t->Variable->LongName, "Joined");
   EXPECT_TRUE(conc->HasOutput(t->Variable->ID));
@@ -959,6 +965,235 @@ TEST_F(TextWizardTest, FixedTextTakesOnlyWhatTheTextsFormatAllows) {
     EXPECT_EQ(Child<TEdit>(w, TextId)->GetValidator(), nullptr);
     return IDCANCEL;
   });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, FinishingAgainWithoutAChangeLeavesTheSavedLabelAsItWas) {
+  WriteFile(InHome("rates/EURO.DEF"),
+            "[GENERAL]\nnCurrencies=2\n[CURRENCY1]\nName=Euro\nRate=1\n[CURRENCY2]\nName=Mark\nRate=1.95583\n");
+  ASSERT_EQ(ReadCurrencyTable(InHome("rates")), 2);
+  PlaceText("A", "one");
+  PlaceText("B", "two");
+  const std::pair<const char*, std::function<void(TTextWizard&)>> sources[] = {
+      {"counter",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Type(w, StartValueId, "0001");
+         Click(w, RollOverId);
+         Type(w, RollOverValueId, "0099");
+       }},
+      {"prompt",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+         Type(w, PromptId, "Lot?");
+       }},
+      {"currency",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+         Type(w, PromptId, "Price?");
+         Click(w, CurrencyId);
+       }},
+      {"date",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, DateId);
+         Type(w, DaysId, "2");
+       }},
+      {"linked",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, LinkedId);
+         auto* combo = Child<TComboBox>(w, LinkableId);
+         for (const char* name : {"A", "B"}) {
+           combo->Pick(combo->FindExactString(name));
+           Click(w, LinkAddId);
+         }
+       }},
+      {"fixed", [](TTextWizard& w) { Type(w, TextId, "plain"); }},
+  };
+  for (const auto& [what, act] : sources) {
+    TText* t = PlaceText("Made", "abc");
+    ASSERT_EQ(Edit(t, act), IDOK) << what;
+    const std::string first = LabelBytes();
+    ASSERT_EQ(Edit(t, [](TTextWizard&) {}), IDOK) << what;
+    EXPECT_EQ(LabelBytes(), first) << what;
+    // The label reads back what it saved.
+    std::unique_ptr<TLabel> copy = Reopened();
+    EXPECT_EQ(copy->Vars.Size(), label->Vars.Size()) << what;
+    // A stock label's file leaves currency functions out.
+    if (std::string(what) != "currency") {
+      EXPECT_EQ(copy->Functions.Size(), label->Functions.Size()) << what;
+    }
+    ASSERT_EQ(Edit(t, [](TTextWizard& w) { Click(w, FixedTextId); }), IDOK) << what;
+    // Only its hidden fixed value is left of the source.
+    EXPECT_EQ(label->Vars.Size(), 3u) << what;
+    EXPECT_EQ(label->Functions.Size(), 0u) << what;
+    TVar* hidden = t->SecondVariable;
+    label->RemoveObject(t, true);
+    label->Vars.Remove(hidden, true);
+  }
+  ReleaseCurrencyTable();
+}
+
+}  // namespace
+
+namespace {
+
+// The contents provider of the first slot serves the script page; its calls are logged.
+class ScriptPageTest : public TextWizardTest {
+ protected:
+  void SetUp() override {
+    TextWizardTest::SetUp();
+    callLog = InHome("calls.log");
+    setenv("KADRO_SAMPLE_PROVIDER_LOG", callLog.c_str(), 1);
+    for (const char* id : {"Kadro.SampleProvider", "Kadro.FailingProvider"})
+      ASSERT_TRUE(RegisterProviderLibrary(id, KADRO_SAMPLE_PROVIDER, false));
+  }
+  void TearDown() override {
+    ReleaseExternalProviders();
+    unsetenv("KADRO_SAMPLE_PROVIDER_LOG");
+    TextWizardTest::TearDown();
+  }
+  void UseProvider(const std::string& progId) {
+    auto& slot = ExternalProviders[0];
+    slot = std::make_unique<TExternalOpProvider>();
+    slot->Number = 1;
+    slot->ClassName = progId;
+    InitExternalProviders(*slot);
+  }
+  // The dispatch ids the provider was called with since the last look.
+  std::vector<int> Calls() {
+    std::vector<int> ids;
+    std::istringstream in(ReadFile(callLog));
+    std::string line;
+    while (std::getline(in, line)) ids.push_back(std::atoi(line.substr(line.find(':') + 1).c_str()));
+    WriteFile(callLog, "");
+    return ids;
+  }
+  static bool Has(const std::vector<int>& calls, int id) { return std::find(calls.begin(), calls.end(), id) != calls.end(); }
+  std::string callLog;
+};
+
+TEST_F(ScriptPageTest, TheProviderSetsUpTheTextOnItsOwnPage) {
+  UseProvider("Kadro.SampleProvider");
+  TText* t = PlaceText("Script", "abc");
+  Calls();
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, ScriptId);
+                   w.NextClicked();
+                   w.NextClicked();
+                   EXPECT_EQ(w.GetCurrentPage(), TTextWizard::ScriptPage);
+                   EXPECT_EQ(w.ScriptSetupWindow(), 77);
+                   const std::vector<int> shown = Calls();
+                   EXPECT_TRUE(Has(shown, 11) && Has(shown, 13) && Has(shown, 16));
+                   // Leaving the page hides the provider's window; coming back makes no second one.
+                   w.PrevClicked();
+                   EXPECT_TRUE(Has(Calls(), 14));
+                   w.NextClicked();
+                   EXPECT_FALSE(Has(Calls(), 11));
+                 }),
+            IDOK);
+  const std::vector<int> finished = Calls();
+  EXPECT_TRUE(Has(finished, 17) && Has(finished, 18));
+  // The wizard's end closes the provider's window.
+  EXPECT_TRUE(Has(finished, 12));
+  EXPECT_EQ(t->Contents.Narrow(), "definition of SAMPLE");
+}
+
+TEST_F(ScriptPageTest, AProviderThatIsNotReadyKeepsTheWizardOnItsPage) {
+  UseProvider("Kadro.FailingProvider");
+  TText* t = PlaceText("Script", "abc");
+  const std::string before = LabelBytes();
+  int page = -1;
+  EXPECT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, ScriptId);
+                   w.FinishButton()->Click();
+                   page = w.GetCurrentPage();
+                 }),
+            IDCANCEL);
+  EXPECT_EQ(page, TTextWizard::ScriptPage);
+  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(t->Contents.Narrow(), "abc");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrinterKeptTextTest, ThePrinterJoinsAtMostOneVariableItKeeps) {
+  // A driver that joins no texts itself.
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  for (const char* name : {"Clock1", "Clock2"}) {
+    TText* o = PlaceText(name, "x");
+    auto* clock = new TClockVar(label.get());
+    clock->ID = NextFreeVarID(label->Vars, 0);
+    clock->InputType = VarPrinterClock;
+    label->Vars.Add(clock);
+    o->Variable = clock;
+  }
+  TText* t = PlaceText("Joined", "abc");
+  Run(t, false, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, LinkedId);
+    auto* combo = Child<TComboBox>(w, LinkableId);
+    auto* list = Child<TListBox>(w, LinksId);
+    for (const char* name : {"Clock1", "Clock2"}) {
+      combo->Pick(combo->FindExactString(name));
+      Click(w, LinkAddId);
+    }
+    EXPECT_EQ(list->GetCount(), 1);
+    return IDCANCEL;
+  });
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, 1518);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
+  kadro::platform::RegisterOutsideServers();
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Tag");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  int dialogs = 0;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, VariableId);
+      Click(*wizard, RfidId);
+      Type(*wizard, RfidTextId, "1234");
+      Click(*wizard, RfidBindingId);
+      // Until the finish the text keeps its binding.
+      EXPECT_EQ(t->RfidStart, 0);
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    auto* dialog = dynamic_cast<kadro::platform::TRFIDDialogWindow*>(&w);
+    if (dialog == nullptr) return IDCANCEL;
+    ++dialogs;
+    dialog->SetValue("DetailedRead", "RFStartingByte", "6");
+    dialog->SetValue("DetailedRead", "RFLengthInBytes", "8");
+    return IDOK;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  EXPECT_EQ(wizard.Execute(), IDOK);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(t->RfidStart, 6);
+  EXPECT_EQ(t->RfidLength, 8);
+  EXPECT_EQ(t->RfidRole, 450);
+  label->AddObject(std::move(owned), false);
 }
 
 }  // namespace
