@@ -127,9 +127,6 @@ bool TextWizSameNoCase(const std::string& a, const std::string& b) {
          });
 }
 
-bool TextWizIsIn(const TVars& list, const TVar* var) {
-  return std::find(list.begin(), list.end(), var) != list.end();
-}
 
 constexpr int kTextWizConcatKind = 1, kTextWizLookupKind = 4, kTextWizEuroKind = 8;
 
@@ -1726,7 +1723,7 @@ bool TTextWizard::CanClose() {
       function = nullptr;
       if (currencyMode_)
         for (TVar* in : inputs)
-          if (in->UseCount <= 0 && TextWizIsIn(label->Vars, in)) label->Vars.Remove(in, true);
+          if (in->UseCount <= 0) label->ParkVariable(in);
       gone->OutVars.Flush();
     }
     text_->Variable = nullptr;
@@ -1740,7 +1737,8 @@ bool TTextWizard::CanClose() {
     if (old->InputType != VarDatabaseOutput && (old->InputType != VarFunctionOutput || function == nullptr) &&
         others == 0) {
       if (newSource && source.shown != nullptr && tag.GetDataFieldCount() > 0) tag.ReplaceVariable(source.shown, old->ID);
-      if (TextWizIsIn(label->Vars, old)) label->Vars.Remove(old, true);
+      // Parked, not freed: the caller's undo copy of the text still names it.
+      label->ParkVariable(old);
     }
   }
 
@@ -1787,7 +1785,7 @@ bool TTextWizard::CanClose() {
   if (text_->Variable != nullptr && text_->SecondVariable != nullptr) {
     TVar* hidden = text_->SecondVariable;
     text_->SecondVariable = nullptr;
-    if (TextWizIsIn(label->Vars, hidden)) label->Vars.Remove(hidden, true);
+    label->ParkVariable(hidden);
   } else if (text_->Variable == nullptr && text_->SecondVariable == nullptr) {
     auto fixed = MakeFixedValueVariable(label, *text_, NextFreeVarID(label->Vars, 0));
     text_->SecondVariable = fixed.get();

@@ -1197,3 +1197,40 @@ TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, ThePropertiesCommandReplacesASourceAsOneUndoStep) {
+  InstallTextWizardHook();
+  TText* t = PlaceText("Text1", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                 }),
+            IDOK);
+  t->SetSelected(true);
+  SetDialogResponder([](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, FixedTextId);
+      Type(*wizard, TextId, "Fixed");
+      wizard->FinishButton()->Click();
+    }
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  TObject* now = *label->GetObjects().begin();
+  EXPECT_EQ(now->Variable, nullptr);
+  ASSERT_NE(now->SecondVariable, nullptr);
+  EXPECT_EQ(label->Vars.Size(), 1u);
+  // Undo takes the change back as one step; the replaced variable was kept alive for it (the
+  // undo copy of the text still names it).
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_NE(dynamic_cast<TText*>(*label->GetObjects().begin())->Contents.Narrow(), "Fixed");
+  SetLabelEditorHooks({});
+}
+
+}  // namespace
