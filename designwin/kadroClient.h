@@ -37,6 +37,14 @@ class kadroClient : public TMDIClient {
   void CmPrinterProperties();
   void CePrinterSetup(TCommandEnabler& ce);
   void CePrinterProperties(TCommandEnabler& ce);
+  // Stores the active label in its printer (147): the values the printer cannot keep are asked
+  // for first, the store location chosen when the printer offers several. Offered while the
+  // label's printer keeps labels and no run is under way.
+  void CmExportToPrinter();
+  void CeExportToPrinter(TCommandEnabler& ce);
+  // Prints one label of the active label with every variable's list of values emptied (706).
+  void CmPrintClearedValues();
+  void CePrintClearedValues(TCommandEnabler& ce);
   // The dialog loop of the print command: the label's last choices offered, then printed,
   // simulated or stored as the user answers, until the dialog is closed. Start mode 1 print,
   // 2 simulation, 3 store; the mode follows the last action.

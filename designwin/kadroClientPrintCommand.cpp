@@ -35,6 +35,8 @@ namespace {
 
 // Dialog codes the print command acts on.
 constexpr int kCodePrint = 1, kCodeSimulate = 2, kCodeKeep = 3, kCodeStore = 5;
+// A value asked for at print time that the printer keeps itself cannot be asked for once stored.
+constexpr int kPromptHeldByPrinter = 5515;
 
 // Copies the dialog's choices of one record into another, the way the dialog's reply is read.
 void TakeChoices(TPrintOptions& to, const TPrintOptions& from) { ReadQuickPrintReply(to, PrintOptionsToText(from)); }
@@ -351,9 +353,23 @@ void kadroClient::PrintLabel(int startMode) {
     label.RunningLabelCount = 0;
     bool fromSimulation = false;
     const TRunFields backup(options);
-    // 10.13. Storing the label in the printer belongs to the export into the printer; the dialog
-    // always opens again after a store.
-    if (result == kCodeStore) continue;
+    // 10.13. Storing the label in the printer: a label the printer cannot keep ends the command;
+    // otherwise it goes into the printer's store and the dialog opens again.
+    if (result == kCodeStore) {
+      if (!label.UsesNoAdvancedFeatures()) {
+        label.ReportUnsupportedFeatures();
+        return;
+      }
+      label.SetStoreRecallMode(1);
+      for (TVar* v : *label.GetVars())
+        if (v->MustPromptAtPrint(&label) && v->IsPrinterKept(&label)) {
+          ReportError(this, kPromptHeldByPrinter);
+          break;
+        }
+      CmExportToPrinter();
+      label.SetStoreRecallMode(0);
+      continue;
+    }
     // 10.14. The simulation, repeated while its dialog asks to simulate once more.
     if (result == kCodeSimulate) {
       do {
