@@ -10,6 +10,8 @@
 #include "platform/framework/TControl.h"
 #include "printer/TKadroPrinters.h"
 #include "platform/ole/AutoServerRegistry.h"
+#include "services/Help.h"
+#include "services/JobState.h"
 #include "services/StringResources.h"
 #include "services/TIStockManagerProxy.h"
 #include "services/TDeskTop.h"
@@ -335,6 +337,82 @@ TEST_F(PrintCommandTest, AfterAPrintTheStockServerChecksTheStockLevel) {
   EXPECT_TRUE(server->counted.empty());
   StockManagerProxy.reset();
   kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kStoreButton = 102;
+
+// The job records (6120) of an export in the driver's byte stream: the store number of each.
+std::vector<int> StoreNumbersSent(const std::string& stream) {
+  std::vector<int> numbers;
+  const std::string head("\xAE\x00\xE8\x17", 4);  // 170 bytes and the record's 4, code 6120
+  for (size_t at = stream.find(head); at != std::string::npos && at + 6 + 170 <= stream.size();
+       at = stream.find(head, at + 1)) {
+    const auto* p = reinterpret_cast<const uint8_t*>(stream.data()) + at + 6;
+    numbers.push_back(p[84] | p[85] << 8);
+  }
+  return numbers;
+}
+
+TEST_F(PrintCommandTest, StoringFromTheDialogPutsTheLabelIntoItsStoreLocationAndOpensTheDialogAgain) {
+  Open();
+  label->SetStoreLocationId(3);
+  DeskTop.QuickPrintBits = 2;
+  int shown = 0;
+  Answer([&](TWindow&) { return ++shown == 1 ? kStoreButton : IDCANCEL; });
+  std::vector<std::string> boxes;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    boxes.push_back(box.text);
+    return IDOK;
+  });
+  mdi->PrintLabel(1);
+  SetMessageBoxResponder(nullptr);
+  EXPECT_EQ(shown, 2) << "a store does not close the dialog";
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const std::string stream = ReadFile(Port());
+  const std::vector<int> numbers = StoreNumbersSent(stream);
+  ASSERT_FALSE(numbers.empty()) << "the export sends its job record";
+  for (int n : numbers) EXPECT_EQ(n, 3);
+  EXPECT_EQ(label->GetPrintMode(), 0);
+  EXPECT_FALSE(DeskTop.LabelExportMode);
+}
+
+TEST_F(PrintCommandTest, TheStoreCommandIsOfferedOnlyForAPrinterThatKeepsLabels) {
+  Open();
+  TCommandEnabler ce(147);
+  mdi->CeExportToPrinter(ce);
+  const auto info = label->GetVisor().GetDriverInfo();
+  EXPECT_EQ(ce.Enabled, (info[8] & 1) != 0);
+  // Without a store location chosen the label goes to the first.
+  mdi->CmExportToPrinter();
+  const std::vector<int> numbers = StoreNumbersSent(ReadFile(Port()));
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.front(), 0);
+}
+
+TEST_F(PrintCommandTest, PrintingWithClearedValuesPrintsOneLabelAndGivesBackTheVariablesKinds) {
+  Open();
+  TVar* given = new TVar(label.get(), 2);
+  given->LongName = "Given";
+  given->InputType = 6;
+  given->SavedKind = 0;
+  given->SavedLifetime = 4;
+  label->Vars.Add(given);
+  mdi->CmPrintClearedValues();
+  EXPECT_FALSE(PrintingClearedValues);
+  EXPECT_TRUE(std::filesystem::exists(Picture(1)));
+  EXPECT_FALSE(std::filesystem::exists(Picture(2))) << "one label";
+  EXPECT_EQ(given->InputType, 0);
+  EXPECT_EQ(given->Lifetime, 4);
+  // With context help armed the command only shows its help.
+  std::filesystem::remove(Picture(1));
+  ContextHelpArmed = true;
+  mdi->CmPrintClearedValues();
+  EXPECT_FALSE(ContextHelpArmed);
+  EXPECT_FALSE(std::filesystem::exists(Picture(1)));
 }
 
 }  // namespace
