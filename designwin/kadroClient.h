@@ -102,6 +102,9 @@ class kadroClient : public TMDIClient {
   void EndPrintSession(int mode = 0);
   void QueueSessionQuantity(TVar* variable, int quantity);
   bool SessionOpen() const { return SessionPrintOut != nullptr && SessionLabel != nullptr; }
+  // After a program's print of a label whose stock asks for it: the stock server counts the
+  // labels printed and warns, outside silent runs, when the stock runs low.
+  void CheckStockAfterRun(TLabel& label);
   // Exports the label into its printer's store (store number), printing into exportFile when
   // not empty; with createVariableFile the variables go to a ".lvr" file beside exportFile.
   void ExportVariableFile(kadroView* view, TLabel* label, int storeNumber, const std::string& exportFile,

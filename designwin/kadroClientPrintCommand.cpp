@@ -80,7 +80,7 @@ void CheckStock(TLabel& label, TWindow* mainWindow) {
   static const std::string noStock = LoadResString(9093);
   const TLabelSettings& s = label.GetSettings();
   // The stock's definition asks for the check (its "StockFlags" bit 16).
-  if (!s.StockPrintFlag || s.StockName.empty() || s.StockName == noStock) return;
+  if (!s.StockWarning || s.StockName.empty() || s.StockName == noStock) return;
   if (InitStockManager() != 0) {
     if (StockManagerProxy) {
       ReportStockManagerFailure(*StockManagerProxy);

@@ -10,6 +10,8 @@
 #include "platform/framework/TControl.h"
 #include "printer/TKadroPrinters.h"
 #include "platform/ole/AutoServerRegistry.h"
+#include "platform/servers/StockManagerServer.h"
+#include "services/ErrorReport.h"
 #include "services/Help.h"
 #include "services/JobState.h"
 #include "services/StringResources.h"
@@ -321,7 +323,7 @@ TEST_F(PrintCommandTest, AfterAPrintTheStockServerChecksTheStockLevel) {
   TLabelSettings& s = label->GetSettings();
   s.StockType = "Roll";
   s.StockName = "White 50 x 30";
-  s.StockPrintFlag = true;
+  s.StockWarning = true;
   DeskTop.QuickPrintBits = 2;
   Answer([](TWindow& dialog) {
     SetEdit(dialog, kQuantityEdit, "3");
@@ -413,6 +415,54 @@ TEST_F(PrintCommandTest, PrintingWithClearedValuesPrintsOneLabelAndGivesBackTheV
   mdi->CmPrintClearedValues();
   EXPECT_FALSE(ContextHelpArmed);
   EXPECT_FALSE(std::filesystem::exists(Picture(1)));
+}
+
+}  // namespace
+
+namespace {
+
+// A program's print of a label on a stock that asks for it: the server counts the labels and
+// warns, but only where someone can see the warning.
+TEST_F(PrintCommandTest, AProgramsPrintChecksTheStockAndWarnsOnlyOutsideSilentRuns) {
+  const std::string folder = InHome("stocks");
+  std::filesystem::create_directories(folder + "/Rolls");
+  std::ofstream(folder + "/Rolls/Small.stock", std::ios::binary) << "StockFlags=16\r\n";
+  class LowStock : public kadro::platform::StockManagerServer {
+   public:
+    using StockManagerServer::StockManagerServer;
+    TAutoVal Invoke(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) override {
+      if (dispId == 7 && args.size() == 3) {
+        ok = true;
+        counted.push_back(args[2].AsLong());
+        return TAutoVal(int32_t{1});  // low
+      }
+      if (dispId == 8) warnings++;
+      return StockManagerServer::Invoke(dispId, kind, args, ok);
+    }
+    std::vector<int32_t> counted;
+    int warnings = 0;
+  };
+  auto server = std::make_shared<LowStock>(std::vector<std::string>{folder});
+  kadro::platform::RegisterAutoServer(TIStockManagerProxy::ProgId, [&] { return server; });
+  Open();
+  TLabelSettings& s = label->GetSettings();
+  s.StockType = "Rolls";
+  s.StockName = "Small";
+  s.StockWarning = true;
+  mdi->PrintWithOptions(4, 0, 1, 1, nullptr, 1, doc, "");
+  EXPECT_EQ(server->counted, std::vector<int32_t>{4});
+  EXPECT_EQ(server->warnings, 1);
+  SilentMode = true;
+  mdi->PrintWithOptions(2, 0, 1, 1, nullptr, 1, doc, "");
+  SilentMode = false;
+  EXPECT_EQ(server->counted, (std::vector<int32_t>{4, 2}));
+  EXPECT_EQ(server->warnings, 1) << "no warning in a silent run";
+  // A stock whose definition no longer asks for it: no count.
+  std::ofstream(folder + "/Rolls/Small.stock", std::ios::binary) << "StockFlags=4\r\n";
+  mdi->PrintWithOptions(1, 0, 1, 1, nullptr, 1, doc, "");
+  EXPECT_EQ(server->counted.size(), 2u);
+  StockManagerProxy.reset();
+  kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
 }
 
 }  // namespace
