@@ -446,7 +446,8 @@ void kadroClient::PrintLabel(int startMode) {
   restoreZoom();
   label.PropagationMode = 0;
   label.PropagateVariable(nullptr, true, true);
-  for (TMDIChild* c : GetMDIChildren()) c->Invalidate();
+  // Every label window and its rulers show the values the label keeps after the runs.
+  InvalidateChildren(false);
   label.Simulating = false;
   if (!AutomationStart && label.Window != nullptr) label.Window->SetFocus();
 }

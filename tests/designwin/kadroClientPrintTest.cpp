@@ -3,6 +3,8 @@
 // next time, and the simulation dialog stepping through the sheets.
 #include "designwin/TPrintFileDialog.h"
 #include "designwin/TSimulateDialog.h"
+#include "designwin/kadroView.h"
+#include "printrun/TProduction.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/ModalResponder.h"
@@ -463,6 +465,40 @@ TEST_F(PrintCommandTest, AProgramsPrintChecksTheStockAndWarnsOnlyOutsideSilentRu
   EXPECT_EQ(server->counted.size(), 2u);
   StockManagerProxy.reset();
   kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
+}
+
+}  // namespace
+
+namespace {
+
+// While a simulation runs, the label's view holds its production and draws the sheet; after it
+// the view selects again.
+TEST_F(PrintCommandTest, TheViewDrawsTheSimulatedSheetForTheRunsDurationOnly) {
+  Open();
+  auto view = std::make_unique<kadroView>(*doc, nullptr);
+  view->Tool = ToolZoom;
+  int seenTool = 0, seenCount = 0;
+  const TProduction* seenProduction = nullptr;
+  Answer([](TWindow&) { return IDCANCEL; },
+         [&](TSimulateDialog&) {
+           seenTool = view->Tool;
+           seenProduction = view->Production;
+           seenCount = view->SimulationCount;
+           return IDCANCEL;
+         });
+  InitPrintOptions(options);
+  options.Quantity = 3;
+  EXPECT_THROW(mdi->SimulatePrint(view.get(), label.get(), &options, 2, false), TXOwl) << "left early";
+  EXPECT_EQ(seenTool, ToolSimulation);
+  EXPECT_NE(seenProduction, nullptr);
+  EXPECT_EQ(seenCount, 1);
+  EXPECT_EQ(view->Production, nullptr);
+  EXPECT_EQ(view->Tool, ToolSelect) << "nothing selected";
+  // A print leaves the view selecting as well.
+  view->Tool = ToolZoom;
+  mdi->RunPrintJob(view.get(), label.get(), &options, 0, nullptr, -1);
+  EXPECT_EQ(view->Tool, ToolSelect);
+  EXPECT_EQ(view->PreviousTool, ToolZoom);
 }
 
 }  // namespace
