@@ -15,6 +15,7 @@
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 
 namespace fs = std::filesystem;
 
@@ -137,6 +138,21 @@ TEST_F(CommandLineJobTest, ALabelPathSplitAtItsBlankIsPutTogetherAgain) {
   // What a shell hands over for an unquoted path with a blank: two arguments.
   EXPECT_EQ(Start({"-p", InHome("My"), "Labels/box.lbl"}), 0) << ::testing::PrintToString(boxes);
   EXPECT_TRUE(fs::exists(InHome("shelf-0001.png"))) << ::testing::PrintToString(boxes);
+}
+
+}  // namespace
+
+namespace {
+
+// The second pass takes the commands this run does not offer off the toolbars; an unattended
+// start has no toolbars to tidy.
+TEST_F(CommandLineJobTest, TheCommandsThisRunDoesNotOfferLeaveTheToolbars) {
+  namespace tb = kadro::platform::toolbars;
+  tb::KBarsReset();
+  EXPECT_EQ(Start({label}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(tb::KBarsState().hiddenCommands, (std::vector<int>{744, 748, 198}));
+  EXPECT_GT(tb::KBarsState().layoutCalls, 0);
+  tb::KBarsReset();
 }
 
 }  // namespace
