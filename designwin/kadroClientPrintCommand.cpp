@@ -13,6 +13,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"
 #include "printrun/PrintOptionsText.h"
 #include "printrun/TPrintOptions.h"
@@ -187,6 +188,7 @@ void kadroClient::CmPrinterSetup() {
   // 4.
   const std::optional<DEVMODE> old = CopyPrinterDevMode(printer);
   const int16_t oldOrientation = printer.GetDevMode().dmOrientation();
+  const int16_t oldPaper = printer.GetDevMode().dmPaperSize();
   // 5. Until a printer of the list is chosen; a cancelled dialog keeps the printer it had.
   for (;;) {
     if (printer.ExecPrintSetupDialog(this) != IDOK) return;
@@ -198,6 +200,18 @@ void kadroClient::CmPrinterSetup() {
   const int16_t orientation = printer.GetDevMode().dmOrientation();
   if (orientation != oldOrientation) label.OrientationChanged = true;
   label.Orientation = orientation;
+  // 7. Leaving a paper of the label's own size the label keeps the printer's offset; coming to
+  // one on sheets, the page fits the label. (The maker's custom layout does not exist here.)
+  DEVMODE& dm = printer.GetDevMode();
+  const bool wasCustom = oldPaper == DMPAPER_USER, isCustom = dm.dmPaperSize() == DMPAPER_USER;
+  if (wasCustom && !isCustom) label.AdoptPrintingOffset = true;
+  if (label.GetSettings().UsePrinterPaper && isCustom && !wasCustom) label.FitPageToLabel = true;
+  // 8. A paper the driver names takes the driver's size.
+  for (const auto& paper : kadro::platform::PaperList(printer.GetInfo()))
+    if (paper.Id == dm.dmPaperSize() && paper.Id < 256) {
+      dm.SetPaperWidth(paper.Width);
+      dm.SetPaperLength(paper.Length);
+    }
   // 9. The settings of the printer before that the new one can take.
   if (old) printer.ApplyDevMode(*old, DeskTop.DevModeDriverVersionCompatibiltyMerge);
   label.QueryDriverSettings(printer);
