@@ -7,6 +7,7 @@
 #include "app/JobLabelDocuments.h"
 #include "app/StartFlags.h"
 #include "app/TOpenWizard.h"
+#include "designwin/TKadroFrame.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
@@ -15,6 +16,8 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/ole/AutoServerRegistry.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "services/StartState.h"
@@ -114,7 +117,24 @@ bool kadroApp::RunJobCommand(int mode, const std::u16string& line, bool oemFlag)
   return GetJobRunner()->RunJobCommand(mode, line, oemFlag);
 }
 
+void kadroApp::HideUnofferedCommands() {
+  auto* frame = dynamic_cast<TKadroFrame*>(GetMainWindow());
+  if (DeskTop.UnattendedStart || frame == nullptr) return;
+  // The two commands of the design window that this program leaves out, and the font download
+  // where its server is not installed.
+  frame->HiddenCommands.push_back(744);
+  frame->HiddenCommands.push_back(748);
+  if (kadro::platform::CreateAutoServer(FontDownloaderProgId) == nullptr) frame->HiddenCommands.push_back(198);
+  namespace tb = kadro::platform::toolbars;
+  tb::KBarsHideCommands(frame->HiddenCommands.data(), static_cast<int>(frame->HiddenCommands.size()));
+  tb::KBarsUpdateBarPositions(0);
+  frame->Invalidate();
+  frame->UpdateWindow();
+}
+
 void kadroApp::CmProcessCommandLine() {
+  // 1.
+  HideUnofferedCommands();
   std::string text;
   for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
   // 3. An unregistration request does nothing else.

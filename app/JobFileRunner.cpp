@@ -1,8 +1,11 @@
 #include "app/JobFileRunner.h"
 
 #include "app/JobLabelDocuments.h"
+#include "app/TImporter.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
+#include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
@@ -40,8 +43,8 @@ constexpr int kJobSessionOpen = 1275;
 constexpr int kJobNoSession = 1276;
 constexpr int kJobPrinterNotFound = 1289;
 constexpr int kJobStoreNumber = 1574;
+constexpr int kJobImportFailed = 1144;
 constexpr int kJobQuantityUnreadable = 1277;
-constexpr int kJobImportUnavailable = 1144;
 constexpr int kJobQuitRefused = 5506;
 constexpr int kJobVariableDetail = 15019;
 constexpr int kJobPrinterNoSettings = 32742;
@@ -365,10 +368,7 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
     case JobCmdSessionEnd:
       return SessionEnd(direct);
     case JobCmdImportLabel:
-      // The conversion into a label document is not built: the line stops the job rather than
-      // leave a label unmade unnoticed.
-      if (!JobIgnoreErrors) ReportError(nullptr, kJobImportUnavailable);
-      return false;
+      return ImportLabel(cmd.Text1, cmd.Text2, cmd.Number1, cmd.Number2);
     case JobCmdSetDatabase:
     case JobCmdSetTable:
     case JobCmdMissingTableName:
@@ -558,6 +558,50 @@ bool TJobFileRunner::SessionEnd(bool direct) {
   }
   JobSessionActive = false;
   JobPrinting = false;
+  return ok;
+}
+
+bool TJobFileRunner::ImportLabel(const std::string& source, const std::string& target, int importer, int format) {
+  // The label written goes where a job may write, like every other output of a job.
+  if (Manager == nullptr || !CheckWritablePath(target)) return false;
+  // An importer that is not there cannot say so itself.
+  if (importer < 0 || importer >= DeskTop.ImportFilterCount) {
+    if (!JobIgnoreErrors) ReportError(nullptr, kJobImportFailed);
+    return false;
+  }
+  const std::string converted = ImportToTemporaryFile(importer, format, JobPath(source));
+  if (converted.empty()) return false;
+  struct TRemoveAtEnd {
+    std::string path;
+    ~TRemoveAtEnd() {
+      std::error_code ignored;
+      fs::remove(path, ignored);
+    }
+  } temporary{converted};
+  // The importer wrote the text form; the label read from it is written in the compound form.
+  auto text = std::make_unique<kadroDocument>(nullptr, dynamic_cast<kadroDocManager*>(Manager));
+  if (!text->SetDocPath(converted) || !text->InitDoc() || !text->Open(0) || text->GetLabel() == nullptr) {
+    if (!JobIgnoreErrors) ReportError(nullptr, kJobImportFailed);
+    return false;
+  }
+  TLabel* label = text->GetLabel();
+  text->DetachLabel();
+  text->SetDirty(false);
+  text->Close();
+  text.reset();
+  label->SetTextFormat(false);
+  TCommonDocData::SetPendingLabel(label);
+  auto written = std::make_unique<kadroDocument>(nullptr, dynamic_cast<kadroDocManager*>(Manager));
+  if (written->GetLabel() != label) {
+    // Nobody adopted the label: it is ours to free.
+    TCommonDocData::SetPendingLabel(nullptr);
+    delete label;
+    return false;
+  }
+  written->SetDocPath(JobPath(target));
+  const bool ok = written->Commit(false);
+  written->Close();
+  if (!ok && !JobIgnoreErrors) ReportError(nullptr, kJobImportFailed);
   return ok;
 }
 

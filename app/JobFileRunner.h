@@ -72,6 +72,9 @@ class TJobFileRunner {
   bool SessionPrint(int mode, int quantity, int skip, bool direct);
   bool SessionEnd(bool direct);
   bool ExportLabel(const std::string& file, int storeNumber, bool variableFile);
+  // Converts a foreign label file with an importer of the preferences (from 0) and one of its
+  // formats (from 1) into a label file of ours at target.
+  bool ImportLabel(const std::string& source, const std::string& target, int importer, int format);
   void EndSessionAfterFailure();
 
   // The folder of the job file being run; empty between files.

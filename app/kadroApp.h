@@ -152,6 +152,9 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   // named on the command line, else opens the label files named there and prints them for the
   // print switch.
   void CmProcessCommandLine();
+  // The toolbar buttons of commands this run does not offer are taken off the bars.
+  void HideUnofferedCommands();
+  static constexpr const char* FontDownloaderProgId = "QBDownloader2.App";
   // Job files and single job commands, carried out by the application's job runner; false when
   // a line failed. A run whose job failed ends with exit code 1.
   bool RunJobFile(const std::string& path, int mode);

@@ -36,6 +36,8 @@ class TKadroFrame : public TDecoratedMDIFrame {
  public:
   // The commands whose toolbar buttons the frame keeps in step, in table order.
   static const std::array<int, 126>& ButtonIds();
+  // Commands this run does not offer; their buttons leave the toolbars.
+  std::vector<int> HiddenCommands;
 
   // Loads DeskTop's current language module (English when that one cannot be loaded).
   TKadroFrame(const std::string& title, unsigned menuResId, TMDIClient& client, bool trackMenuSelection,

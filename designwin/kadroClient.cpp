@@ -40,6 +40,8 @@ DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(24340, CmPrintSimulate, CePrint),
   EV_COMMAND_AND_ENABLE(24338, CmPrinterSetup, CePrinterSetup),
   EV_COMMAND_AND_ENABLE(24342, CmPrinterProperties, CePrinterProperties),
+  EV_COMMAND_AND_ENABLE(147, CmExportToPrinter, CeExportToPrinter),
+  EV_COMMAND_AND_ENABLE(706, CmPrintClearedValues, CePrintClearedValues),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_SIZE, EvClientSize),
   EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColorChange),

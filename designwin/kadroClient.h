@@ -37,6 +37,14 @@ class kadroClient : public TMDIClient {
   void CmPrinterProperties();
   void CePrinterSetup(TCommandEnabler& ce);
   void CePrinterProperties(TCommandEnabler& ce);
+  // Stores the active label in its printer (147): the values the printer cannot keep are asked
+  // for first, the store location chosen when the printer offers several. Offered while the
+  // label's printer keeps labels and no run is under way.
+  void CmExportToPrinter();
+  void CeExportToPrinter(TCommandEnabler& ce);
+  // Prints one label of the active label with every variable's list of values emptied (706).
+  void CmPrintClearedValues();
+  void CePrintClearedValues(TCommandEnabler& ce);
   // The dialog loop of the print command: the label's last choices offered, then printed,
   // simulated or stored as the user answers, until the dialog is closed. Start mode 1 print,
   // 2 simulation, 3 store; the mode follows the last action.
@@ -94,6 +102,9 @@ class kadroClient : public TMDIClient {
   void EndPrintSession(int mode = 0);
   void QueueSessionQuantity(TVar* variable, int quantity);
   bool SessionOpen() const { return SessionPrintOut != nullptr && SessionLabel != nullptr; }
+  // After a program's print of a label whose stock asks for it: the stock server counts the
+  // labels printed and warns, outside silent runs, when the stock runs low.
+  void CheckStockAfterRun(TLabel& label);
   // Exports the label into its printer's store (store number), printing into exportFile when
   // not empty; with createVariableFile the variables go to a ".lvr" file beside exportFile.
   void ExportVariableFile(kadroView* view, TLabel* label, int storeNumber, const std::string& exportFile,

@@ -17,6 +17,7 @@
 #include "services/JobState.h"
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
+#include "services/TIStockManagerProxy.h"
 #include "services/TKadroProfile.h"
 #include "variables/TVar.h"
 
@@ -206,7 +207,10 @@ void kadroClient::PrintWithOptions(int quantity, int skip, int copies, int label
     } catch (const TXOwl& e) {
       failure = e;
     }
-    // 12. The print leaves the document as unchanged as it found it.
+    // 12. The stock server hears how many labels went out on a stock that asks for it; it warns
+    // only where someone can see the warning.
+    if (label->GetSettings().StockWarning) CheckStockAfterRun(*label);
+    // The print leaves the document as unchanged as it found it.
     if (doc->IsDirty() && !wasDirty) doc->SetDirty(false);
   }
   // 13.
@@ -214,6 +218,18 @@ void kadroClient::PrintWithOptions(int quantity, int skip, int copies, int label
   label->PropagateVariable(nullptr, true, true);
   // A broken run is the caller's to report: it must never read as a print that happened.
   if (failure) throw *failure;
+}
+
+void kadroClient::CheckStockAfterRun(TLabel& label) {
+  std::string definition;
+  if (!label.FetchStockFiles(definition)) return;
+  label.DeleteStockTempFiles();
+  const TKadroProfile profile(definition);
+  if (!(profile.GetInt("StockFlags", 0) & 0x10)) return;
+  const TLabelSettings& s = label.GetSettings();
+  if (StockManagerProxy->CheckStockLevel(s.StockType, s.StockName, label.RunningLabelCount) == 1 && !SilentMode)
+    StockManagerProxy->ShowStockWarning(label.Window ? static_cast<long>(label.Window->GetHandle()) : 0, s.StockType,
+                                        s.StockName);
 }
 
 void kadroClient::BeginPrintSession(const char* output, int runMode, kadroDocument* doc) {

@@ -4,6 +4,7 @@
 
 #include "designwin/TPrintFileDialog.h"
 #include "designwin/TSimulateDialog.h"
+#include "designwin/kadroView.h"
 
 #include "label/TLabel.h"
 #include "platform/framework/TDocManager.h"
@@ -50,9 +51,21 @@ std::string ChosenPrintFile(TWindow* parent, TLabel* label, const std::string& l
   return dialog.Execute() == IDOK ? dialog.GetPath() : std::string();
 }
 
+// The view's tool for the time of a run, the one it had kept to go back to.
+void UseViewTool(kadroView* view, int tool) {
+  if (view == nullptr) return;
+  view->PreviousTool = view->Tool;
+  view->Tool = tool;
+}
+void RestoreViewTool(kadroView* view) {
+  if (view != nullptr) view->Tool = view->PreviousTool;
+}
+// After a run the view selects again: with the label's selection still there, as selected.
+int ToolAfterRun(TLabel* label) { return label->GetSelectionRect(false).IsEmpty() ? ToolSelect : ToolSelected; }
+
 }  // namespace
 
-void kadroClient::RunPrintJob(kadroView*, TLabel* label, TPrintOptions* options, int runMode, const char* outputFile,
+void kadroClient::RunPrintJob(kadroView* view, TLabel* label, TPrintOptions* options, int runMode, const char* outputFile,
                               int) {
   TKadroPrinter& printer = label->GetPrinter();
   const std::string keptDriver = printer.GetDriver(), keptDevice = printer.GetDevice(), keptPort = printer.GetPort();
@@ -101,6 +114,10 @@ void kadroClient::RunPrintJob(kadroView*, TLabel* label, TPrintOptions* options,
   (void)keptDriver, (void)keptDevice, (void)keptPort;
   label->GetSettings().CurrentSide = printout->Label->GetSettings().CurrentSide;
   if (label->GetSettings().VariableSizing) label->UpdateObjects();
+  // 14. The label's window becomes the active one again; 15. its view selects again.
+  if (TWindow* child = label->Window ? label->Window->GetParent() : nullptr; child != nullptr && child->GetParent() == this)
+    SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
+  UseViewTool(view, ToolAfterRun(label));
   const bool aborted = printer.IsAborted();
   printout.reset();
   // 17.
@@ -129,7 +146,7 @@ int NextPage(TProduction& production, bool start) {
 
 }  // namespace
 
-void kadroClient::SimulatePrint(kadroView*, TLabel* label, TPrintOptions* options, int runMode, bool quiet) {
+void kadroClient::SimulatePrint(kadroView* view, TLabel* label, TPrintOptions* options, int runMode, bool quiet) {
   TKadroPrinter& printer = label->GetPrinter();
   TLabelSettings& settings = label->GetSettings();
   TWindow* window = label->Window;
@@ -144,10 +161,12 @@ void kadroClient::SimulatePrint(kadroView*, TLabel* label, TPrintOptions* option
   const int side = settings.CurrentSide;
   TProduction* const attached = label->Production;
   label->Production = &production;
+  if (view != nullptr) view->SetProduction(&production);
   printer.ClearErrorCode();
   production.BeginRun();
   // 2. A run that cannot begin ends the simulation without a word.
   if (printer.GetErrorCode() < 0) {
+    if (view != nullptr) view->SetProduction(nullptr);
     label->Production = attached;
     printer.ClearErrorCode();
     label->PropagationMode = 0;
@@ -186,8 +205,10 @@ void kadroClient::SimulatePrint(kadroView*, TLabel* label, TPrintOptions* option
       positions -= total - production.AddedLabels;
       total = production.AddedLabels;
     }
-    // 5.2.
+    // 5.2. The view draws the sheet with this page's positions.
     label->SimulationCount = positions;
+    if (view != nullptr) view->SimulationCount = positions;
+    UseViewTool(view, ToolSimulation);
     label->SimulationPass = 1;
     // 5.3. A separator prints with a side of its own: the page shows one side.
     const bool twoSided = settings.TwoSided;
@@ -212,6 +233,8 @@ void kadroClient::SimulatePrint(kadroView*, TLabel* label, TPrintOptions* option
         repaint();
       }
       if (label->SimulationPass == 3) {
+        // The view could not draw the sheet.
+        RestoreViewTool(view);
         stop = true;
         break;
       }
@@ -262,6 +285,7 @@ void kadroClient::SimulatePrint(kadroView*, TLabel* label, TPrintOptions* option
           production.SeparatorCounted = again.SeparatorCounted;
           production.AddedLabels = again.AddedLabels;
           label->SimulationCount = again.Positions;
+          if (view != nullptr) view->SimulationCount = again.Positions;
           production.RestoreVariableValues(static_cast<int>(entry));
           production.RestoreStates(static_cast<int>(entry));
           repaint();
@@ -279,11 +303,13 @@ void kadroClient::SimulatePrint(kadroView*, TLabel* label, TPrintOptions* option
     settings.TwoSided = twoSided;
     if (stop) break;
     // 5.6. The natural end.
+    RestoreViewTool(view);
     label->SimulationPass = 0;
     if (options->ProdKind == 0 && total >= options->Quantity && total >= production.AddedLabels &&
         production.Produced >= options->Quantity)
       break;
     // 5.7.
+    if (view != nullptr) view->SimulationByte = true;
     r = NextPage(production, false);
     if (r < 0) {
       stop = true;
@@ -303,8 +329,10 @@ void kadroClient::SimulatePrint(kadroView*, TLabel* label, TPrintOptions* option
   if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
   if (!quiet && settings.VariableSizing) label->UpdateObjects();
   // 7.
+  if (view != nullptr) view->SetProduction(nullptr);
   label->Production = attached;
   label->SimulationPass = 0;
+  UseViewTool(view, ToolAfterRun(label));
   printer.ClearErrorCode();
   repaint();
   label->ShowPageStatus();

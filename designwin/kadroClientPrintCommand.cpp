@@ -13,6 +13,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"
 #include "printrun/PrintOptionsText.h"
 #include "printrun/TPrintOptions.h"
@@ -35,6 +36,8 @@ namespace {
 
 // Dialog codes the print command acts on.
 constexpr int kCodePrint = 1, kCodeSimulate = 2, kCodeKeep = 3, kCodeStore = 5;
+// A value asked for at print time that the printer keeps itself cannot be asked for once stored.
+constexpr int kPromptHeldByPrinter = 5515;
 
 // Copies the dialog's choices of one record into another, the way the dialog's reply is read.
 void TakeChoices(TPrintOptions& to, const TPrintOptions& from) { ReadQuickPrintReply(to, PrintOptionsToText(from)); }
@@ -78,7 +81,7 @@ void CheckStock(TLabel& label, TWindow* mainWindow) {
   static const std::string noStock = LoadResString(9093);
   const TLabelSettings& s = label.GetSettings();
   // The stock's definition asks for the check (its "StockFlags" bit 16).
-  if (!s.StockPrintFlag || s.StockName.empty() || s.StockName == noStock) return;
+  if (!s.StockWarning || s.StockName.empty() || s.StockName == noStock) return;
   if (InitStockManager() != 0) {
     if (StockManagerProxy) {
       ReportStockManagerFailure(*StockManagerProxy);
@@ -185,6 +188,7 @@ void kadroClient::CmPrinterSetup() {
   // 4.
   const std::optional<DEVMODE> old = CopyPrinterDevMode(printer);
   const int16_t oldOrientation = printer.GetDevMode().dmOrientation();
+  const int16_t oldPaper = printer.GetDevMode().dmPaperSize();
   // 5. Until a printer of the list is chosen; a cancelled dialog keeps the printer it had.
   for (;;) {
     if (printer.ExecPrintSetupDialog(this) != IDOK) return;
@@ -196,6 +200,18 @@ void kadroClient::CmPrinterSetup() {
   const int16_t orientation = printer.GetDevMode().dmOrientation();
   if (orientation != oldOrientation) label.OrientationChanged = true;
   label.Orientation = orientation;
+  // 7. Leaving a paper of the label's own size the label keeps the printer's offset; coming to
+  // one on sheets, the page fits the label. (The maker's custom layout does not exist here.)
+  DEVMODE& dm = printer.GetDevMode();
+  const bool wasCustom = oldPaper == DMPAPER_USER, isCustom = dm.dmPaperSize() == DMPAPER_USER;
+  if (wasCustom && !isCustom) label.AdoptPrintingOffset = true;
+  if (label.GetSettings().UsePrinterPaper && isCustom && !wasCustom) label.FitPageToLabel = true;
+  // 8. A paper the driver names takes the driver's size.
+  for (const auto& paper : kadro::platform::PaperList(printer.GetInfo()))
+    if (paper.Id == dm.dmPaperSize() && paper.Id < 256) {
+      dm.SetPaperWidth(paper.Width);
+      dm.SetPaperLength(paper.Length);
+    }
   // 9. The settings of the printer before that the new one can take.
   if (old) printer.ApplyDevMode(*old, DeskTop.DevModeDriverVersionCompatibiltyMerge);
   label.QueryDriverSettings(printer);
@@ -351,9 +367,23 @@ void kadroClient::PrintLabel(int startMode) {
     label.RunningLabelCount = 0;
     bool fromSimulation = false;
     const TRunFields backup(options);
-    // 10.13. Storing the label in the printer belongs to the export into the printer; the dialog
-    // always opens again after a store.
-    if (result == kCodeStore) continue;
+    // 10.13. Storing the label in the printer: a label the printer cannot keep ends the command;
+    // otherwise it goes into the printer's store and the dialog opens again.
+    if (result == kCodeStore) {
+      if (!label.UsesNoAdvancedFeatures()) {
+        label.ReportUnsupportedFeatures();
+        return;
+      }
+      label.SetStoreRecallMode(1);
+      for (TVar* v : *label.GetVars())
+        if (v->MustPromptAtPrint(&label) && v->IsPrinterKept(&label)) {
+          ReportError(this, kPromptHeldByPrinter);
+          break;
+        }
+      CmExportToPrinter();
+      label.SetStoreRecallMode(0);
+      continue;
+    }
     // 10.14. The simulation, repeated while its dialog asks to simulate once more.
     if (result == kCodeSimulate) {
       do {
@@ -430,7 +460,8 @@ void kadroClient::PrintLabel(int startMode) {
   restoreZoom();
   label.PropagationMode = 0;
   label.PropagateVariable(nullptr, true, true);
-  for (TMDIChild* c : GetMDIChildren()) c->Invalidate();
+  // Every label window and its rulers show the values the label keeps after the runs.
+  InvalidateChildren(false);
   label.Simulating = false;
   if (!AutomationStart && label.Window != nullptr) label.Window->SetFocus();
 }

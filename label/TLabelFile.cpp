@@ -311,7 +311,7 @@ bool TLabel::Read() {
     if (FetchStockFiles(definition)) {
       stockDefinition = std::make_unique<TKadroProfile>(definition);
       stockFlags = stockDefinition->GetInt("StockFlags", -1);
-      Settings.StockPrintFlag = (stockFlags & 0x10) != 0;
+      Settings.StockWarning = (stockFlags & 0x10) != 0;
       if (!Settings.IsLinkedToStock) stockDefinition.reset();
       else ApplyStockLayout(*stockDefinition, stockFlags);
     }

@@ -8,6 +8,7 @@
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
+#include "objects/ObjectKind.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
 #include "platform/core/TextConv.h"
@@ -278,6 +279,11 @@ void TLabel::ReplaceDriverFormats(const std::vector<DriverValueFormat>& formats)
     TKadroContents text;
     v->ComputeValue(text, 0, false);
     o->RecalcContents();
+    // A paragraph always, a text only where the printer swapped its font for a raster one of its
+    // own: the new value may then need another frame.
+    if (auto* t = dynamic_cast<TText*>(o)) {
+      if (o->Kind == KindParagraph || (o->Kind == KindText && t->PrinterReplacedFont())) t->RemeasureForPrinter(false);
+    }
     o->SetContents(text, -1, -1);
   }
 }

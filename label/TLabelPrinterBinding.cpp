@@ -11,6 +11,7 @@
 #include "platform/utility/DeviceScale.h"
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
+#include "objects/TText.h"
 #include "richobjects/TBarcode.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/WinGdi.h"
@@ -38,6 +39,10 @@ TXY ScaleOf(int dpiX, int dpiY) {
 }
 
 bool IsCustomPaper(int id) { return id == DMPAPER_USER; }
+
+// The kinds whose frame follows the measured text: single-line text, paragraph, and the text
+// kind 311 that only older files carry.
+bool IsMeasuredText(const TObject& o) { return o.Kind == KindText || o.Kind == KindParagraph || o.Kind == 311; }
 
 int16_t Clamp16(long v) { return static_cast<int16_t>(std::clamp(v, 0L, 32767L)); }
 
@@ -325,6 +330,9 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
       o->Status = 3;
     }
     if (o->Status == 3) continue;
+    // With new units the texts' frames are measured again on this printer before the layout.
+    if (resetUnits && IsMeasuredText(*o))
+      if (auto* text = dynamic_cast<TText*>(o)) text->RemeasureForPrinter(false);
     o->RecalcLayout();
     if (resetUnits) o->ResetUnitResolution();
     else o->ChangeUnitResolution();

@@ -201,7 +201,9 @@ class TLabelSettings : public TAutoServed {
   // Variable label sizing changed the length; a print-out clears it before it fits a label.
   bool LengthChanged = false;
   std::vector<TProgramHistoryEntry> ProgramHistory;
-  bool StockPrintFlag = false;
+  // The stock the label is printed on asks for its level to be checked after every print (bit
+  // 16 of the stock definition's "StockFlags").
+  bool StockWarning = false;
   bool OffsetSaved = false;
   long SavedOffsetX = 0, SavedOffsetY = 0;
 };

@@ -61,9 +61,9 @@ void TLabel::RefreshStockFlags() {
   std::string definition;
   if (FetchStockFiles(definition)) {
     const TKadroProfile profile(definition);
-    Settings.StockPrintFlag = (profile.GetInt("StockFlags", 0) & 0x10) != 0;
+    Settings.StockWarning = (profile.GetInt("StockFlags", 0) & 0x10) != 0;
   } else {
-    Settings.StockPrintFlag = false;
+    Settings.StockWarning = false;
   }
   DeleteStockTempFiles();
 }

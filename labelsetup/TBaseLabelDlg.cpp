@@ -294,10 +294,10 @@ bool TBaseLabelDlg::CanClose() {
   label.Settings.IsLinkedToStock = IsChecked(C.UseStock);
   if (!type.empty() && type != LoadResString(MsgNoStock)) {
     std::string definition;
-    label.Settings.StockPrintFlag =
+    label.Settings.StockWarning =
         label.FetchStockFiles(definition) && (TStockDefinition(definition).Flags() & TStockDefinition::ChecksStockLevel);
   } else {
-    label.Settings.StockPrintFlag = false;
+    label.Settings.StockWarning = false;
   }
   label.DeleteStockTempFiles();
   // 4.-5. The page into the label.

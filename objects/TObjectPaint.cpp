@@ -465,7 +465,11 @@ int TObject::PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor)
   const TBitmap& bitmap = *PrintBitmap;
   int result = 0;
   if (!objectMode || rawColour) {
-    const std::vector<uint8_t> rows = bitmap.GetBitmapBits();
+    // The rows go into a buffer kept from object to object: a fresh one per object cost a large
+    // allocation and its zero fill for every text of every label.
+    static thread_local std::vector<uint8_t> rows;
+    rows.resize(static_cast<size_t>(bitmap.WidthBytes()) * static_cast<size_t>(bitmap.Height()));
+    bitmap.GetBitmapBits(static_cast<long>(rows.size()), rows.data());
     const int bytesPerRow = bitmap.WidthBytes();
     ObjectRecords::Record record;
     const auto toolCaps = visor.GetToolCaps();

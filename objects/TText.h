@@ -47,6 +47,12 @@ class TText : public TObject {
   void RecalcContents() override;
   void RecalcSize() override;
   virtual void PrepareRendering(bool afterDrag);
+  // Measures the text's frame again on the label's printer, after the printer, its scale or the
+  // font it binds changed; the layout follows at the next recalculation.
+  void RemeasureForPrinter(bool afterDrag);
+  // Whether the printer put a raster font of its own in place of the scalable font the user
+  // chose: such a text must be measured again whenever its contents change for the printer.
+  bool PrinterReplacedFont() const;
   void Edit(bool grow) override;
   void AdjustDrag(POINT& delta) override;
   void SaveTrackRects() override;

@@ -191,6 +191,16 @@ void TText::PrepareRendering(bool afterDrag) {
   }
 }
 
+void TText::RemeasureForPrinter(bool afterDrag) {
+  PrepareRendering(afterDrag);
+  NeedsLayout = true;
+}
+
+bool TText::PrinterReplacedFont() const {
+  return PrinterFont && std::strncmp(Font.lfFaceName, ChosenFont.lfFaceName, LF_FACESIZE) != 0 &&
+         FontKind == SizeListFont && (ChosenFontKind == WindowsFont || ChosenFontKind == ScalablePrinterFont);
+}
+
 void TText::Edit(bool grow) {
   const int c = (PtSizeY + 5) / 10;
   int size = c;
@@ -231,8 +241,7 @@ void TText::Edit(bool grow) {
   PtSizeX = 0;
   PtSizeY = size * 10;
   RecalcContents();
-  PrepareRendering(false);
-  NeedsLayout = true;
+  RemeasureForPrinter(false);
 }
 
 void TText::SaveTrackRects() {

@@ -203,4 +203,21 @@ Record BuildMemoryGraphic(const MemoryGraphic& g) {
   return w.Done();
 }
 
+Factors ChooseMemoryGraphicFactors(std::span<const int> widthSteps, std::span<const int> heightSteps, SIZE unit,
+                                   SIZE object, bool proportional) {
+  // Widened before multiplying: a step times a unit of 16-bit dots may pass 32 bits.
+  const auto position = [](std::span<const int> steps, long long unitSize, long long objectSize) {
+    size_t at = 0;
+    while (at + 1 < steps.size() && steps[at + 1] * unitSize < objectSize) ++at;
+    return at;
+  };
+  size_t x = position(widthSteps, unit.cx, object.cx);
+  size_t y = position(heightSteps, unit.cy, object.cy);
+  if (proportional) x = y = std::min(x, y);
+  Factors f;
+  if (!widthSteps.empty()) f.X = widthSteps[std::min(x, widthSteps.size() - 1)];
+  if (!heightSteps.empty()) f.Y = heightSteps[std::min(y, heightSteps.size() - 1)];
+  return f;
+}
+
 }  // namespace ObjectRecords

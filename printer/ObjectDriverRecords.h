@@ -115,4 +115,15 @@ struct MemoryGraphic {
 };
 Record BuildMemoryGraphic(const MemoryGraphic& g);
 
+// The size steps a printer-stored graphic prints at, for a graphic of `unit` dots (already turned
+// with the object) shown in an object of `object` dots: on each axis the largest step whose
+// multiple of the unit still stays below the object, the first step at the least; with
+// `proportional` both axes take the smaller of the two positions, so the graphic keeps its shape.
+// An axis without steps prints at its own size (1).
+struct Factors {
+  long X = 1, Y = 1;
+};
+Factors ChooseMemoryGraphicFactors(std::span<const int> widthSteps, std::span<const int> heightSteps, SIZE unit,
+                                   SIZE object, bool proportional);
+
 }  // namespace ObjectRecords

@@ -38,13 +38,15 @@ bool DriverLogOn() { return !ErrorLogPath.empty(); }
 int Exchange(PrinterEscapeChannel* dc, bool newDriver, int16_t function, size_t n, uint8_t* buffer, int16_t* reply) {
   const size_t most = function == DF_Bitmap ? DriverCommand::MaxRecordPayload : DriverCommand::MaxPayload;
   if (!dc || n > most || (n > 0 && !buffer)) return -1;
-  std::vector<uint8_t> record(n + DriverCommand::HeaderSize, 0);
-  // A payload too long for the length word (a large bitmap) saturates it; the driver then takes
-  // the record to the end of the input.
+  // The header, then the payload appended (no zero fill of a large bitmap's room first). A payload
+  // too long for the length word saturates it; the driver then takes the record to the end of
+  // the input.
+  std::vector<uint8_t> record(DriverCommand::HeaderSize, 0);
+  record.reserve(DriverCommand::HeaderSize + n);
   PutU16(record, 0, static_cast<uint16_t>(std::min<size_t>(n + 4, 0xFFFF)));
   PutI16(record, 2, function);
   PutI16(record, 4, 0);
-  if (n > 0) std::memcpy(record.data() + DriverCommand::HeaderSize, buffer, n);
+  if (n > 0) record.insert(record.end(), buffer, buffer + n);
 
   int result;
   if (newDriver) {

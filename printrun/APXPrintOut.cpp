@@ -15,6 +15,7 @@
 #include "printrun/TPrintOptions.h"
 #include "rfid/RFIDPrintData.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
 #include "functions/TOperator.h"
@@ -259,7 +260,9 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
   PrinterEscapeChannel* channel = Channel();
   ParamRecord.Size = 22;
   if (DeskTop.LabelExportMode) {
-    std::vector<uint8_t> job = MakeJobRecord(PrintJobLabelName(*Label), 0);
+    // The printer keeps the label under the store location the export chose.
+    std::vector<uint8_t> job =
+        MakeJobRecord(PrintJobLabelName(*Label), static_cast<uint16_t>(std::clamp(ExportStoreNumber, 0, 0xFFFF)));
     int16_t reply = 0;
     visor.SendEscape(channel, DF_JobRecord, job, &reply);
   }

@@ -411,6 +411,9 @@ int TGraphics::Print(TDC& dc, const RECT& rect, int plane) {
     g.Rotation = Rotation;
     g.MirrorX = HorzMirror;
     g.MirrorY = VertMirror;
+    const ObjectRecords::Factors f = MemoryGraphicFactors(rect);
+    g.FactorX = f.X;
+    g.FactorY = f.Y;
     ObjectRecords::Record record = ObjectRecords::BuildMemoryGraphic(g);
     if (!record) return -1;
     int16_t reply = 0;
@@ -420,6 +423,30 @@ int TGraphics::Print(TDC& dc, const RECT& rect, int plane) {
     return PrintAsBitmap(dc, rect, IsMultiColor() ? GetPlaneColor(plane) : CLR_INVALID);
   Paint(dc, rect);
   return 0;
+}
+
+ObjectRecords::Factors TGraphics::MemoryGraphicFactors(const RECT& deviceRect) const {
+  // A graphic without a variable prints at the steps it chose from its own lists.
+  const auto& own = ResizeData;
+  const auto& ownX = own.HLayout.multipliers;
+  const auto& ownY = own.VLayout.multipliers;
+  if (Variable == nullptr && !ownX.empty() && !ownY.empty()) {
+    const auto pick = [](const std::vector<int32_t>& steps, int32_t at) {
+      return static_cast<long>(steps[static_cast<size_t>(std::clamp<int32_t>(at, 0, static_cast<int32_t>(steps.size()) - 1))]);
+    };
+    return {pick(ownX, own.HSizes.Current), pick(ownY, own.VSizes.Current)};
+  }
+  // Otherwise (a graphic whose picture a variable names, or one that never chose) the steps the
+  // printer offers are fitted to the object's place.
+  std::vector<int> widths, heights;
+  if (Label == nullptr || !Label->GetVisor().GetStoredGraphicSizes(&widths, &heights, nullptr, nullptr, nullptr)) return {};
+  SIZE unit = PictureSize;
+  if (unit.cx <= 0 || unit.cy <= 0)
+    unit = SIZE{static_cast<int16_t>(StoredGraphic[260] | StoredGraphic[261] << 8),
+                static_cast<int16_t>(StoredGraphic[262] | StoredGraphic[263] << 8)};
+  if (((Rotation % 4) + 4) % 4 % 2 == 1) std::swap(unit.cx, unit.cy);
+  const SIZE object{std::abs(deviceRect.right - deviceRect.left), std::abs(deviceRect.bottom - deviceRect.top)};
+  return ObjectRecords::ChooseMemoryGraphicFactors(widths, heights, unit, object, ResizeMode == 1);
 }
 
 void TGraphics::BackupContents() {

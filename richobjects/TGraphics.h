@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "objects/TObject.h"
+#include "printer/ObjectDriverRecords.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/TDib.h"
 
@@ -88,6 +89,8 @@ class TGraphics : public TObject {
   bool TakePictureData(const std::vector<uint8_t>& bytes, bool metafile);
   // The name under which the picture is stored in the printer.
   std::string StoredGraphicName() const;
+  // The size steps the printer draws its stored graphic at in a place of deviceRect (dots).
+  ObjectRecords::Factors MemoryGraphicFactors(const RECT& deviceRect) const;
 
   bool HasTransform() const { return HorzMirror || VertMirror || Rotation != 0; }
   // The size to draw a picture of w x h at, turned by angle degrees: mode 0 its own size, 1 fitted

@@ -12,3 +12,4 @@ bool JobClosePending = false;
 bool JobReportGuard = false;
 bool JobRunFailed = false;
 int ExportStoreNumber = 0;
+bool PrintingClearedValues = false;

@@ -30,6 +30,8 @@ extern bool JobReportGuard;
 extern bool JobRunFailed;
 // The printer store location an export into the printer stores the label under.
 extern int ExportStoreNumber;
+// Raised while command 706 prints a label with every variable's list of values emptied.
+extern bool PrintingClearedValues;
 
 // Carries out one job-command line the way a job file would (mode, the line, whether it is in the
 // system code page). The program's top installs it; the automation of a document hands it the

@@ -93,16 +93,19 @@ long TBitmap::GetBitmapBits(long count, void* bits) const {
   long written = 0;
   for (int y = 0; y < height_ && written + wb <= count; ++y, written += wb) {
     uint8_t* row = out + written;
-    std::memset(row, 0, size_t(wb));
     const uint32_t* src = pixels_.data() + size_t(y) * width_;
     if (mono_) {
+      std::memset(row, 0, size_t(wb));
       PackMonoRow(src, width_, row);
     } else {
+      // Blue, green, red and a zero byte per pixel: the pixel word with its top byte cleared,
+      // written whole (the loop vectorises; byte by byte it cost more than drawing the text).
       for (int x = 0; x < width_; ++x) {
-        row[x * 4] = uint8_t(src[x]);
-        row[x * 4 + 1] = uint8_t(src[x] >> 8);
-        row[x * 4 + 2] = uint8_t(src[x] >> 16);
+        const uint32_t v = src[x] & 0x00FFFFFFu;
+        const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 0};
+        std::memcpy(row + size_t(x) * 4, bytes, 4);
       }
+      if (wb > width_ * 4) std::memset(row + size_t(width_) * 4, 0, size_t(wb - width_ * 4));
     }
   }
   return written;

@@ -18,7 +18,7 @@ std::function<bool()>& UnattendedHook() {
 }
 
 // Command ids of the dialog's own controls.
-constexpr int IdSimulate = 101;
+constexpr int IdSimulate = 101, IdStore = 102;
 constexpr int IdQuantity = 110, IdCopies = 111, IdSkip = 112, IdSets = 113;
 constexpr int IdToFile = 120, IdClose = 121, IdClear = 122;
 constexpr int IdPromptBase = 200;
@@ -53,6 +53,7 @@ class QuickPrintWindow : public TDialog {
     }
     new TButton(this, IDOK, "Print", true);
     new TButton(this, IdSimulate, "Simulate");
+    new TButton(this, IdStore, "Store in printer");
     new TButton(this, IDCANCEL, "Cancel");
   }
 
@@ -64,9 +65,9 @@ class QuickPrintWindow : public TDialog {
     for (auto& [box, key] : checks_) box->SetCheck(std::atoi(settings_.Get(key, "0").c_str()) != 0 ? BF_CHECKED : BF_UNCHECKED);
   }
   void EvCommand(UINT id, HWND control, UINT notifyCode) override {
-    if (id == IDOK || id == IdSimulate) {
+    if (id == IDOK || id == IdSimulate || id == IdStore) {
       Take();
-      code_ = id == IDOK ? 1 : 2;
+      code_ = id == IDOK ? 1 : id == IdSimulate ? 2 : 5;
       Destroy(IDOK);
       return;
     }

@@ -29,7 +29,8 @@ class QuickPrintSettings {
 class QuickPrintDialogServer : public TAutoDispatch {
  public:
   //   1 Initialize(long, long language, text help file) -> 1
-  //   2 ShowDialog(long window, text settings, document, prompt list, long start mode) -> code
+  //   2 ShowDialog(long window, text settings, document, prompt list, long start mode) -> code:
+  //     0 cancelled, 1 print, 2 simulate, 5 store the label in the printer
   // 201 GetReplyText(text by reference): the settings as chosen
   // 202 PutVarList1(list), 204 PutVarList2(list) -> 1; 203, 205 -> 1 (the lists are let go)
   // The prompt list answers 1 (count), 2 (name of an index), 3 (value of an index) and takes

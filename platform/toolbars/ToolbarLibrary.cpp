@@ -231,6 +231,26 @@ long KBarsShowAll() {
   return 1;
 }
 
+long KBarsHideCommands(const int* ids, int count) {
+  if (!Active()) return 0;
+  std::vector<int>& hidden = State().hiddenCommands;
+  hidden.assign(ids, ids + std::max(count, 0));
+  for (int i = 0; i < 4; ++i)
+    if (TKBarWindow* bar = Bar(i))
+      std::erase_if(bar->Buttons(), [&](const TKBarWindow::TButton& b) {
+        return b.Action == TKBarWindow::TButton::Command && std::find(hidden.begin(), hidden.end(), b.Id) != hidden.end();
+      });
+  return 1;
+}
+
+long KBarsUpdateBarPositions(long) {
+  if (!Active()) return 0;
+  ++State().layoutCalls;
+  for (int i = 0; i < 4; ++i)
+    if (TKBarWindow* bar = Bar(i)) bar->Invalidate();
+  return 1;
+}
+
 long KBarsUpdateButtonState(int id, bool enabled, int checked) {
   if (!Active()) return 0;
   State().buttons[id] = {enabled, checked};

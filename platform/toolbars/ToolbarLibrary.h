@@ -61,6 +61,11 @@ long KBarsAddToolsMenu(int commandId, const std::string& text);
 long KBarsActivate(bool active);
 long KBarsHideAll();
 long KBarsShowAll();
+// Commands the program does not offer in this run: their buttons leave the bars. The list
+// replaces the one given before.
+long KBarsHideCommands(const int* ids, int count);
+// Lays the bars out again after their buttons changed (flags 0: every bar).
+long KBarsUpdateBarPositions(long flags);
 // Applies the records whose changed field is set, and clears it.
 long KBarsUpdateButtonStates(ButtonState* states, int count);
 long KBarsUpdateButtonState(int id, bool enabled, int checked);
@@ -130,6 +135,8 @@ struct TToolbarLibraryState {
   std::function<int(int)> inspectorCallBack;
   long checkedTool = 0;
   long checkCalls = 0;
+  std::vector<int> hiddenCommands;
+  int layoutCalls = 0;
 };
 const TToolbarLibraryState& KBarsState();
 void KBarsReset();

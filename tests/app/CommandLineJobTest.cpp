@@ -16,6 +16,7 @@
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 
 namespace fs = std::filesystem;
 
@@ -157,6 +158,17 @@ TEST_F(CommandLineJobTest, AStockNamedOnTheCommandLineOpensAsAStock) {
   boxes.clear();
   EXPECT_EQ(Start({InHome("missing.stk")}), 1);
   EXPECT_FALSE(boxes.empty());
+}
+
+// The second pass takes the commands this run does not offer off the toolbars; an unattended
+// start has no toolbars to tidy.
+TEST_F(CommandLineJobTest, TheCommandsThisRunDoesNotOfferLeaveTheToolbars) {
+  namespace tb = kadro::platform::toolbars;
+  tb::KBarsReset();
+  EXPECT_EQ(Start({label}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(tb::KBarsState().hiddenCommands, (std::vector<int>{744, 748, 198}));
+  EXPECT_GT(tb::KBarsState().layoutCalls, 0);
+  tb::KBarsReset();
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
       {"LABEL missing.lbl\n", "label file cannot be opened", false, true},
       {"LABEL \"" + labelPath + "\", \"No such printer\"\n", "broken off", false, true},
       {label + "EXPORTLABEL x.prn, 3\n", "store location", false, true},
-      {"IMPORTLABEL in.txt, out.lbl\n", "cannot import", false, true},
+      {"IMPORTLABEL in.txt, out.lbl\n", "cannot be imported", false, true},
       {"RETURN\n", "", false, false},
       {"QUIT\n", "", false, false},
   };
@@ -484,6 +484,49 @@ TEST_F(JobFileRunnerTest, LabelOpensEachFileOnceAndClosesOnlyWhatTheJobOpened) {
   runner = std::make_unique<TJobFileRunner>(&client, manager.get());
   ASSERT_TRUE(Run("LABEL mine.lbl\nLABEL b.lbl\n")) << Boxes();
   EXPECT_EQ(manager->GetDocuments().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// IMPORTLABEL turns a foreign file into a label file of ours through an importer of the
+// preferences, inside the folders a job may write to.
+TEST_F(JobFileRunnerTest, ImportLabelWritesTheConvertedLabelAsALabelFile) {
+  // A text-form label that the test importer passes through unchanged.
+  kadroDocument* source = OpenLabelDocument(*manager, labelPath);
+  ASSERT_NE(source, nullptr);
+  const size_t objects = source->GetLabel()->GetObjects().Size();
+  source->TextLabel = true;
+  source->SetDocPath(jobs + "/source.lbt");
+  ASSERT_TRUE(source->Commit(true));
+  CloseLabelDocument(*manager, source);
+  ASSERT_TRUE(kadroDocument::IsTextLabelFile(jobs + "/source.lbt"));
+  DeskTop.ImportFilters = {KADRO_TEST_IMPORTER2};
+  DeskTop.ImportFilterCount = 1;
+  DeskTop.ImportDir = InHome("import");
+  fs::create_directories(DeskTop.ImportDir);
+
+  EXPECT_TRUE(Run("IMPORTLABEL source.lbt, imported.lbl, 0, 1\n")) << Boxes();
+  ASSERT_TRUE(fs::exists(jobs + "/imported.lbl"));
+  EXPECT_FALSE(kadroDocument::IsTextLabelFile(jobs + "/imported.lbl")) << "written in the compound form";
+  EXPECT_TRUE(fs::is_empty(DeskTop.ImportDir)) << "no temporary file stays";
+  EXPECT_TRUE(manager->GetDocuments().empty()) << "no document stays open";
+  kadroDocument* imported = OpenLabelDocument(*manager, jobs + "/imported.lbl");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(imported->GetLabel()->GetObjects().Size(), objects);
+  CloseLabelDocument(*manager, imported);
+
+  // Outside the allowed folders nothing is written; an importer that is not there says so.
+  boxes.clear();
+  EXPECT_FALSE(Run("IMPORTLABEL source.lbt, ../../outside.lbl, 0, 1\n"));
+  EXPECT_NE(Boxes().find("allowed folders"), std::string::npos) << Boxes();
+  boxes.clear();
+  EXPECT_FALSE(Run("IMPORTLABEL source.lbt, again.lbl, 3, 1\n"));
+  EXPECT_NE(Boxes().find("cannot be imported"), std::string::npos) << Boxes();
+  EXPECT_FALSE(fs::exists(jobs + "/again.lbl"));
+  DeskTop.ImportFilters.clear();
+  DeskTop.ImportFilterCount = 0;
 }
 
 }  // namespace

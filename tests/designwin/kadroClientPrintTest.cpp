@@ -3,6 +3,8 @@
 // next time, and the simulation dialog stepping through the sheets.
 #include "designwin/TPrintFileDialog.h"
 #include "designwin/TSimulateDialog.h"
+#include "designwin/kadroView.h"
+#include "printrun/TProduction.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/ModalResponder.h"
@@ -10,6 +12,10 @@
 #include "platform/framework/TControl.h"
 #include "printer/TKadroPrinters.h"
 #include "platform/ole/AutoServerRegistry.h"
+#include "platform/servers/StockManagerServer.h"
+#include "services/ErrorReport.h"
+#include "services/Help.h"
+#include "services/JobState.h"
 #include "services/StringResources.h"
 #include "services/TIStockManagerProxy.h"
 #include "services/TDeskTop.h"
@@ -319,7 +325,7 @@ TEST_F(PrintCommandTest, AfterAPrintTheStockServerChecksTheStockLevel) {
   TLabelSettings& s = label->GetSettings();
   s.StockType = "Roll";
   s.StockName = "White 50 x 30";
-  s.StockPrintFlag = true;
+  s.StockWarning = true;
   DeskTop.QuickPrintBits = 2;
   Answer([](TWindow& dialog) {
     SetEdit(dialog, kQuantityEdit, "3");
@@ -335,6 +341,164 @@ TEST_F(PrintCommandTest, AfterAPrintTheStockServerChecksTheStockLevel) {
   EXPECT_TRUE(server->counted.empty());
   StockManagerProxy.reset();
   kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kStoreButton = 102;
+
+// The job records (6120) of an export in the driver's byte stream: the store number of each.
+std::vector<int> StoreNumbersSent(const std::string& stream) {
+  std::vector<int> numbers;
+  const std::string head("\xAE\x00\xE8\x17", 4);  // 170 bytes and the record's 4, code 6120
+  for (size_t at = stream.find(head); at != std::string::npos && at + 6 + 170 <= stream.size();
+       at = stream.find(head, at + 1)) {
+    const auto* p = reinterpret_cast<const uint8_t*>(stream.data()) + at + 6;
+    numbers.push_back(p[84] | p[85] << 8);
+  }
+  return numbers;
+}
+
+TEST_F(PrintCommandTest, StoringFromTheDialogPutsTheLabelIntoItsStoreLocationAndOpensTheDialogAgain) {
+  Open();
+  label->SetStoreLocationId(3);
+  DeskTop.QuickPrintBits = 2;
+  int shown = 0;
+  Answer([&](TWindow&) { return ++shown == 1 ? kStoreButton : IDCANCEL; });
+  std::vector<std::string> boxes;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    boxes.push_back(box.text);
+    return IDOK;
+  });
+  mdi->PrintLabel(1);
+  SetMessageBoxResponder(nullptr);
+  EXPECT_EQ(shown, 2) << "a store does not close the dialog";
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const std::string stream = ReadFile(Port());
+  const std::vector<int> numbers = StoreNumbersSent(stream);
+  ASSERT_FALSE(numbers.empty()) << "the export sends its job record";
+  for (int n : numbers) EXPECT_EQ(n, 3);
+  EXPECT_EQ(label->GetPrintMode(), 0);
+  EXPECT_FALSE(DeskTop.LabelExportMode);
+}
+
+TEST_F(PrintCommandTest, TheStoreCommandIsOfferedOnlyForAPrinterThatKeepsLabels) {
+  Open();
+  TCommandEnabler ce(147);
+  mdi->CeExportToPrinter(ce);
+  const auto info = label->GetVisor().GetDriverInfo();
+  EXPECT_EQ(ce.Enabled, (info[8] & 1) != 0);
+  // Without a store location chosen the label goes to the first.
+  mdi->CmExportToPrinter();
+  const std::vector<int> numbers = StoreNumbersSent(ReadFile(Port()));
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.front(), 0);
+}
+
+TEST_F(PrintCommandTest, PrintingWithClearedValuesPrintsOneLabelAndGivesBackTheVariablesKinds) {
+  Open();
+  TVar* given = new TVar(label.get(), 2);
+  given->LongName = "Given";
+  given->InputType = 6;
+  given->SavedKind = 0;
+  given->SavedLifetime = 4;
+  label->Vars.Add(given);
+  mdi->CmPrintClearedValues();
+  EXPECT_FALSE(PrintingClearedValues);
+  EXPECT_TRUE(std::filesystem::exists(Picture(1)));
+  EXPECT_FALSE(std::filesystem::exists(Picture(2))) << "one label";
+  EXPECT_EQ(given->InputType, 0);
+  EXPECT_EQ(given->Lifetime, 4);
+  // With context help armed the command only shows its help.
+  std::filesystem::remove(Picture(1));
+  ContextHelpArmed = true;
+  mdi->CmPrintClearedValues();
+  EXPECT_FALSE(ContextHelpArmed);
+  EXPECT_FALSE(std::filesystem::exists(Picture(1)));
+}
+
+}  // namespace
+
+namespace {
+
+// A program's print of a label on a stock that asks for it: the server counts the labels and
+// warns, but only where someone can see the warning.
+TEST_F(PrintCommandTest, AProgramsPrintChecksTheStockAndWarnsOnlyOutsideSilentRuns) {
+  const std::string folder = InHome("stocks");
+  std::filesystem::create_directories(folder + "/Rolls");
+  std::ofstream(folder + "/Rolls/Small.stock", std::ios::binary) << "StockFlags=16\r\n";
+  class LowStock : public kadro::platform::StockManagerServer {
+   public:
+    using StockManagerServer::StockManagerServer;
+    TAutoVal Invoke(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) override {
+      if (dispId == 7 && args.size() == 3) {
+        ok = true;
+        counted.push_back(args[2].AsLong());
+        return TAutoVal(int32_t{1});  // low
+      }
+      if (dispId == 8) warnings++;
+      return StockManagerServer::Invoke(dispId, kind, args, ok);
+    }
+    std::vector<int32_t> counted;
+    int warnings = 0;
+  };
+  auto server = std::make_shared<LowStock>(std::vector<std::string>{folder});
+  kadro::platform::RegisterAutoServer(TIStockManagerProxy::ProgId, [&] { return server; });
+  Open();
+  TLabelSettings& s = label->GetSettings();
+  s.StockType = "Rolls";
+  s.StockName = "Small";
+  s.StockWarning = true;
+  mdi->PrintWithOptions(4, 0, 1, 1, nullptr, 1, doc, "");
+  EXPECT_EQ(server->counted, std::vector<int32_t>{4});
+  EXPECT_EQ(server->warnings, 1);
+  SilentMode = true;
+  mdi->PrintWithOptions(2, 0, 1, 1, nullptr, 1, doc, "");
+  SilentMode = false;
+  EXPECT_EQ(server->counted, (std::vector<int32_t>{4, 2}));
+  EXPECT_EQ(server->warnings, 1) << "no warning in a silent run";
+  // A stock whose definition no longer asks for it: no count.
+  std::ofstream(folder + "/Rolls/Small.stock", std::ios::binary) << "StockFlags=4\r\n";
+  mdi->PrintWithOptions(1, 0, 1, 1, nullptr, 1, doc, "");
+  EXPECT_EQ(server->counted.size(), 2u);
+  StockManagerProxy.reset();
+  kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
+}
+
+}  // namespace
+
+namespace {
+
+// While a simulation runs, the label's view holds its production and draws the sheet; after it
+// the view selects again.
+TEST_F(PrintCommandTest, TheViewDrawsTheSimulatedSheetForTheRunsDurationOnly) {
+  Open();
+  auto view = std::make_unique<kadroView>(*doc, nullptr);
+  view->Tool = ToolZoom;
+  int seenTool = 0, seenCount = 0;
+  const TProduction* seenProduction = nullptr;
+  Answer([](TWindow&) { return IDCANCEL; },
+         [&](TSimulateDialog&) {
+           seenTool = view->Tool;
+           seenProduction = view->Production;
+           seenCount = view->SimulationCount;
+           return IDCANCEL;
+         });
+  InitPrintOptions(options);
+  options.Quantity = 3;
+  EXPECT_THROW(mdi->SimulatePrint(view.get(), label.get(), &options, 2, false), TXOwl) << "left early";
+  EXPECT_EQ(seenTool, ToolSimulation);
+  EXPECT_NE(seenProduction, nullptr);
+  EXPECT_EQ(seenCount, 1);
+  EXPECT_EQ(view->Production, nullptr);
+  EXPECT_EQ(view->Tool, ToolSelect) << "nothing selected";
+  // A print leaves the view selecting as well.
+  view->Tool = ToolZoom;
+  mdi->RunPrintJob(view.get(), label.get(), &options, 0, nullptr, -1);
+  EXPECT_EQ(view->Tool, ToolSelect);
+  EXPECT_EQ(view->PreviousTool, ToolZoom);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(LabelReaderTest, ALinkedStockDecidesLayoutPrinterAndPictureAndItsFilesAre
   EXPECT_FALSE(s.SheetPaper);
   EXPECT_TRUE(s.PrintPages);
   EXPECT_EQ(s.DefaultQuantity, 7);
-  EXPECT_FALSE(s.StockPrintFlag);  // bit 0x10 is clear
+  EXPECT_FALSE(s.StockWarning);  // bit 0x10 is clear
   EXPECT_EQ(read.GetPrinter().GetDevice(), "Dock 300");
   EXPECT_TRUE(read.BackgroundPictureHas);
   EXPECT_FALSE(read.BackgroundPictureEmbedded);
@@ -139,7 +139,7 @@ TEST_F(LabelReaderTest, AnUnlinkedStockOnlyGivesItsPrintFlagAndAFailedFetchChang
   server_->definition = "StockFlags=16\r\nULabelSizeX=1\r\nPrnDevice=Dock 300\r\n";
   auto doc = SaveAndOpen(fill);
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(doc->GetLabel()->GetSettings().StockPrintFlag);
+  EXPECT_TRUE(doc->GetLabel()->GetSettings().StockWarning);
   EXPECT_EQ(doc->GetLabel()->GetSettings().LabelSizeX, 10000);
   EXPECT_EQ(doc->GetLabel()->GetPrinter().GetDevice(), "Dock 203");
 

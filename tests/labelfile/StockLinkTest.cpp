@@ -95,7 +95,7 @@ TEST_F(StockLinkTest, TheStocksDefinitionAndPictureAreAppliedWhenTheLabelIsRead)
   EXPECT_EQ(read.Settings.LabelSizeY, 4000);
   EXPECT_TRUE(read.Settings.PrintPages);
   EXPECT_EQ(read.Settings.DefaultQuantity, 12);
-  EXPECT_TRUE(read.Settings.StockPrintFlag);
+  EXPECT_TRUE(read.Settings.StockWarning);
   EXPECT_TRUE(read.BackgroundPictureEmbedded);
   EXPECT_EQ(read.BackgroundPictureWidth, 2);
   EXPECT_EQ(read.BackgroundPictureHeight, 1);
@@ -122,13 +122,13 @@ TEST_F(StockLinkTest, FetchingHandsOverThePrinterSettingsAndRefreshingLeavesNoFi
   EXPECT_FALSE(std::filesystem::exists(label.StockDevModeFile));
 
   label.RefreshStockFlags();
-  EXPECT_TRUE(label.Settings.StockPrintFlag);
+  EXPECT_TRUE(label.Settings.StockWarning);
   EXPECT_FALSE(std::filesystem::exists(label.StockDevModeFile));
   EXPECT_FALSE(std::filesystem::exists(label.StockPictureFile));
   // Flags 4 alone do not restrict the stock.
   WriteStock("Small", "StockFlags=4\r\n");
   label.RefreshStockFlags();
-  EXPECT_FALSE(label.Settings.StockPrintFlag);
+  EXPECT_FALSE(label.Settings.StockWarning);
 }
 
 TEST_F(StockLinkTest, AMissingStockIsReportedAndANameThatLeavesTheFolderIsNeverLookedUp) {
@@ -141,7 +141,7 @@ TEST_F(StockLinkTest, AMissingStockIsReportedAndANameThatLeavesTheFolderIsNeverL
     TLabel label(false);
     label.Settings.StockType = "Rolls";
     label.Settings.StockName = name;
-    label.Settings.StockPrintFlag = true;
+    label.Settings.StockWarning = true;
     std::string definition = "old";
     EXPECT_FALSE(label.FetchStockFiles(definition));
     EXPECT_TRUE(definition.empty());
@@ -153,7 +153,7 @@ TEST_F(StockLinkTest, AMissingStockIsReportedAndANameThatLeavesTheFolderIsNeverL
     }
     EXPECT_FALSE(std::filesystem::exists(label.StockDevModeFile));
     label.RefreshStockFlags();
-    EXPECT_FALSE(label.Settings.StockPrintFlag);
+    EXPECT_FALSE(label.Settings.StockWarning);
   }
 }
 

@@ -426,7 +426,7 @@ TEST_F(TLabelWizardTest, AStockOfAnyTypeIsFetchedOnceAndAppliedWhenItsPageIsLeft
   const TLabelSettings& s = label->GetSettings();
   EXPECT_EQ(s.StockType, "Thermal");
   EXPECT_EQ(s.StockName, "Roll 1");
-  EXPECT_TRUE(s.StockPrintFlag);  // the stock asks for its level to be checked
+  EXPECT_TRUE(s.StockWarning);  // the stock asks for its level to be checked
   EXPECT_EQ(s.WebX, 2);
   EXPECT_EQ(s.LabelSizeX, 2500);
   // The temporary files of the fetches are gone.
@@ -771,7 +771,7 @@ TEST_F(TLabelWizardTest, KeepingTheLabelLinkedToItsStockLocksThePageButThePrinte
   });
   EXPECT_EQ(label->GetSettings().StockName, "Roll 1");
   EXPECT_FALSE(label->GetSettings().IsLinkedToStock);
-  EXPECT_FALSE(label->GetSettings().StockPrintFlag);
+  EXPECT_FALSE(label->GetSettings().StockWarning);
 }
 
 TEST_F(TLabelWizardTest, ANewLabelOnOurPrinterStartsAsLargeAsItsPaperLessTheMargins) {

@@ -222,3 +222,35 @@ TEST(ObjectDriverRecords, BarcodeAndMemoryGraphic) {
 }
 
 }  // namespace
+
+TEST(ObjectDriverRecords, MemoryGraphicStepsFitTheObjectsPlace) {
+  const std::vector<int> steps{1, 2, 3, 4, 6, 8};
+  struct Case {
+    SIZE unit, object;
+    bool proportional;
+    long x, y;
+  } cases[] = {
+      {{40, 20}, {40, 20}, false, 1, 1},      // its own size
+      {{40, 20}, {81, 20}, false, 2, 1},      // just past twice as wide
+      {{40, 20}, {80, 20}, false, 1, 1},      // exactly twice is not below: the step before
+      {{40, 20}, {1000, 1000}, false, 8, 8},  // beyond the largest step
+      {{40, 20}, {1000, 50}, true, 2, 2},     // keeping its shape: the smaller position
+      {{40, 20}, {10, 5}, false, 1, 1},       // smaller than the graphic: the first step
+  };
+  for (const Case& c : cases) {
+    const auto f = ObjectRecords::ChooseMemoryGraphicFactors(steps, steps, c.unit, c.object, c.proportional);
+    EXPECT_EQ(f.X, c.x) << c.object.cx << "x" << c.object.cy;
+    EXPECT_EQ(f.Y, c.y) << c.object.cx << "x" << c.object.cy;
+  }
+  // Lists of different lengths are never read past their ends; a missing list gives 1.
+  const std::vector<int> two{1, 2};
+  const auto f = ObjectRecords::ChooseMemoryGraphicFactors(steps, two, {10, 10}, {100, 100}, true);
+  EXPECT_EQ(f.X, 2);
+  EXPECT_EQ(f.Y, 2);
+  const auto none = ObjectRecords::ChooseMemoryGraphicFactors({}, steps, {10, 10}, {100, 100}, false);
+  EXPECT_EQ(none.X, 1);
+  EXPECT_EQ(none.Y, 8);
+  // Large steps on a large unit do not wrap.
+  const std::vector<int> big{1, 30000};
+  EXPECT_EQ(ObjectRecords::ChooseMemoryGraphicFactors(big, big, {30000, 30000}, {32767, 32767}, false).X, 1);
+}

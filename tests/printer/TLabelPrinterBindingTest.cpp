@@ -20,6 +20,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 namespace {
 
 using kadro::platform::AddPrinter;
@@ -444,4 +446,30 @@ TEST_F(TLabelPrinterBindingTest, ATextWhoseVariableWentMissingShowsCountedSample
   label.ChangePrinter(false, false, true);
   // Without a format the characters are the digits, counted from the second one.
   EXPECT_EQ(text->Contents.Narrow(), "1234");
+}
+
+TEST_F(TLabelPrinterBindingTest, NewUnitsMeasureATextsFrameAgainOnThePrinter) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Dock 203");
+  label.ChangePrinter(false, false, true);
+  auto* text = static_cast<TText*>(label.AddObject(
+      std::unique_ptr<TObject>(CreateObjectOfKind(&label, KindText, label.NewObjectId())), false));
+  // A printer font with a list of sizes: the frame is the size step nearest the point size.
+  for (LOGFONT* f : {&text->Font, &text->ChosenFont}) {
+    std::memset(f->lfFaceName, 0, sizeof f->lfFaceName);
+    std::memcpy(f->lfFaceName, "Font A", 6);
+  }
+  text->PtSizeY = 240;
+  text->Contents = TKadroContents("Frame");
+  text->RecalcContents();
+  text->RemeasureForPrinter(false);
+  ASSERT_EQ(text->FontKind, TText::SizeListFont);
+  const int32_t measured = text->ResizeData.VSizes.Current;
+  ASSERT_GT(measured, 0);
+  // A stale step is kept while the units stay, and measured again when they are reset.
+  text->ResizeData.VSizes.Current = 0;
+  label.ChangePrinter(false, false, true);
+  EXPECT_EQ(text->ResizeData.VSizes.Current, 0);
+  label.ChangePrinter(true, false, true);
+  EXPECT_EQ(text->ResizeData.VSizes.Current, measured);
 }

@@ -387,7 +387,24 @@ TEST_F(PictureTest, PrinterStoredGraphicPrintsByReference) {
   EXPECT_EQ(g->Print(*dc, PrinterRect(*g), 0), 0);
   EXPECT_TRUE(Taken(DF_Bitmap).empty());
   ASSERT_EQ(Taken(DF_MemoryGraphic).size(), 1u);
-  EXPECT_EQ(Taken(DF_MemoryGraphic)[0], kadro::test::HexBytes("10 00 07 00 34 12 00 00 00 00 01 00 00 00 00 00"));
+  // At its own size the printer draws it once over (the first of the printer's size steps).
+  EXPECT_EQ(Taken(DF_MemoryGraphic)[0], kadro::test::HexBytes("10 00 07 00 34 12 00 00 00 00 01 00 01 00 01 00"));
+  // A larger place takes the larger steps that still fit; kept in shape unless resized freely,
+  // and with a quarter turn the steps follow the turned graphic.
+  const RECT place{0, 0, 130, 45};
+  struct Case {
+    int resizeMode, rotation;
+    long x, y;
+  } cases[] = {{1, 0, 2, 2}, {0, 0, 3, 2}, {0, 1, 6, 1}};
+  for (const Case& c : cases) {
+    g->ResizeMode = c.resizeMode;
+    g->Rotation = c.rotation;
+    const auto f = g->MemoryGraphicFactors(place);
+    EXPECT_EQ(f.X, c.x) << c.resizeMode << "/" << c.rotation;
+    EXPECT_EQ(f.Y, c.y) << c.resizeMode << "/" << c.rotation;
+  }
+  g->ResizeMode = 1;
+  g->Rotation = 0;
   // The entry travels with the label.
   TGraphics* back = RoundTrip(*g);
   EXPECT_TRUE(back->OnMemoryCard);

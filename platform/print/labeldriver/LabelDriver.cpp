@@ -228,21 +228,25 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
   std::copy_n(input.begin(), RecordHeader, header);
   PutI16(std::span<uint8_t>(header, RecordHeader), 4, reply);
 
-  if (keptBytes_ < KeptRecordBytes) {
-    DriverRecord record;
+  const bool keep = keptBytes_ < KeptRecordBytes;
+  DriverRecord record;
+  if (keep) {
     record.Code = code;
     record.Payload.assign(payload.begin(), payload.end());
     record.Reply = reply;
     record.ByExtEscape = byExtEscape;
-    record.Answered = answer;
-    keptBytes_ += payload.size() + answer.size() + sizeof record;
-    records_.push_back(std::move(record));
   } else {
     recordsCut_ = true;
   }
   std::copy_n(header, std::min(RecordHeader, output.size()), output.begin());
   if (output.size() > RecordHeader)
     std::copy_n(answer.begin(), std::min(answer.size(), output.size() - RecordHeader), output.begin() + RecordHeader);
+  if (keep) {
+    // The answer moves into the kept record once it is written out: a bitmap is not copied again.
+    keptBytes_ += payload.size() + answer.size() + sizeof record;
+    record.Answered = std::move(answer);
+    records_.push_back(std::move(record));
+  }
   return static_cast<int>(recordSize);
 }
 

@@ -59,3 +59,23 @@ TEST(TBitmapTest, MonochromeRowsFollowTheBrightnessRuleAtEveryWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colour rows: blue, green, red and a zero byte per pixel, whatever the pixel word's top byte
+// holds; the rows read back give the same pixels.
+TEST(TBitmapTest, ColourRowsAreBlueGreenRedAndZero) {
+  TBitmap bmp(3, 2, 1, 32);
+  ASSERT_FALSE(bmp.IsMonochrome());
+  ASSERT_EQ(bmp.WidthBytes(), 12);
+  const uint32_t words[6] = {0x00112233, 0xFF445566, 0x12FFFFFF, 0x00000000, 0xAB010203, 0x00808080};
+  for (int i = 0; i < 6; ++i) bmp.Pixels()[i] = words[i];
+  const std::vector<uint8_t> expected = {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0, 0xFF, 0xFF, 0xFF, 0,
+                                         0x00, 0x00, 0x00, 0, 0x03, 0x02, 0x01, 0, 0x80, 0x80, 0x80, 0};
+  const std::vector<uint8_t> bits = bmp.GetBitmapBits();
+  EXPECT_EQ(bits, expected);
+  TBitmap copy(3, 2, 1, 32, bits.data());
+  EXPECT_EQ(copy.GetBitmapBits(), bits);
+}
+
+}  // namespace

@@ -2,7 +2,8 @@
 //   2: two formats; 3: three formats whose second name and mask fill their fields without a zero;
 //   300: claims 300 formats; 0: claims none; 9: lacks GetFileMasks.
 // ConvertFile writes "kind format source-text" into the target; a source whose text starts
-// with "fail" gives -7 (error text "broken input"), with "msg" our message 1140.
+// with "fail" gives -7 (error text "broken input"), with "msg" our message 1140; one that starts
+// with "[" (a text-form label) is written unchanged.
 // ShowErrorMsg appends its texts to the file named by KADRO_TEST_IMPORTER_LOG.
 #include <algorithm>
 #include <cstdint>
@@ -47,12 +48,17 @@ EXPORT void GetFileMasks(char* masks) {
 #endif
 
 EXPORT int ConvertFile(const char* source, const char* target, int format) {
-  std::ifstream in(source);
+  std::ifstream in(source, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   if (text.str().rfind("fail", 0) == 0) return -7;
   if (text.str().rfind("msg", 0) == 0) return 1140;
-  std::ofstream out(target, std::ios::trunc);
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  // A source that is already a label of the program's text form passes unchanged.
+  if (text.str().rfind("[", 0) == 0) {
+    out << text.str();
+    return 0;
+  }
   out << kKind << ' ' << format << ' ' << text.str();
   return 0;
 }
