@@ -24,6 +24,7 @@
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TOnScreenEdit.h"
+#include "designwin/kadroView.h"
 #include "platform/utility/THelpDialog.h"
 #include "services/Help.h"
 #include "designwin/kadroClient.h"
@@ -188,6 +189,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
   };
   InstallInPlaceEditorHook();
   InstallShapeWizardHooks();
+  InstallViewDialogHooks();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }

@@ -5,7 +5,9 @@
 #include "app/DocumentWindows.h"
 #include "app/JobFileRunner.h"
 #include "app/TOpenWizard.h"
+#include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
+#include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
@@ -44,6 +46,20 @@ TMDIChild* ChildShowing(TDocument& doc) {
   return nullptr;
 }
 
+// A label window knows its view and label: the corner button works, the rulers measure the
+// label, and the panel and rulers are placed around the view.
+void ConnectLabelWindow(TMDIChild* frame, TWindow* viewWindow) {
+  auto* child = dynamic_cast<kadroChild*>(frame);
+  auto* view = dynamic_cast<kadroView*>(viewWindow);
+  if (child == nullptr || view == nullptr) return;
+  child->CornerButton->EnableWindow(true);
+  view->Child = child;
+  TLabel* label = view->Label();
+  child->SetLabel(label);
+  child->Layout(true);
+  if (label != nullptr) child->SetUnit(label->GetUnit());
+}
+
 bool SameTextIgnoringCase(const std::string& a, const char* b) {
   const std::string lower = kadro::platform::ToLowerAscii(a);
   return lower == b;
@@ -74,6 +90,7 @@ void kadroApp::EvNewView(TView& view) {
       child->ShowWindow(SW_SHOWMAXIMIZED);
     }
     viewWindow->ShowWindow(SW_SHOW);
+    ConnectLabelWindow(child, viewWindow);
     WriteRunLog("...mdiactivate\r\n");
     if (child->GetHandle()) client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
     if (labelDoc != nullptr && labelDoc->GetLabel() != nullptr) {

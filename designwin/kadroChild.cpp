@@ -4,6 +4,7 @@
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TRuler.h"
 #include "designwin/kadroClient.h"
+#include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
@@ -67,6 +68,7 @@ void kadroChild::SetLabel(TLabel* label) {
 void kadroChild::SetUnit(int unit) {
   HorizontalRuler->SetUnit(unit);
   VerticalRuler->SetUnit(unit);
+  if (auto* view = dynamic_cast<kadroView*>(GetClientWindow())) view->SetUnit(unit);
   UpdateDimensions();
 }
 
@@ -168,12 +170,15 @@ LRESULT kadroChild::EvMDIActivate(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT kadroChild::EvPaletteColour(WPARAM, LPARAM) {
-  // The view's palette handling is the view's; until a label view answers, nothing changes.
-  return 0;
+LRESULT kadroChild::EvPaletteColour(WPARAM wParam, LPARAM lParam) {
+  auto* view = dynamic_cast<kadroView*>(GetClientWindow());
+  return view != nullptr ? view->EvPaletteColour(wParam, lParam) : 0;
 }
 
-LRESULT kadroChild::EvDefaultBarcode(WPARAM, LPARAM) { return 0; }
+LRESULT kadroChild::EvDefaultBarcode(WPARAM wParam, LPARAM lParam) {
+  auto* view = dynamic_cast<kadroView*>(GetClientWindow());
+  return view != nullptr ? view->EvDefaultBarcode(wParam, lParam) : 0;
+}
 
 LRESULT kadroChild::EvLibraryZoom(WPARAM wParam, LPARAM) {
   if (Label == nullptr) return 0;

@@ -35,6 +35,8 @@ DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(748, CmNothing, CeLabelWithLabel),
   EV_COMMAND_AND_ENABLE(704, CmInsertLabelFile, CeInsertLabelFile),
   EV_COMMAND_AND_ENABLE(113, CmLabelSetup, CeLabelSetup),
+  EV_COMMAND_AND_ENABLE(718, CmProperties, CeProperties),
+  EV_COMMAND_AND_ENABLE(147, CmExportToPrinter, CeExportToPrinter),
   EV_COMMAND_ENABLE(650, CeBarDisplays),
   EV_COMMAND_AND_ENABLE(24337, CmPrint, CePrint),
   EV_COMMAND_AND_ENABLE(24340, CmPrintSimulate, CePrint),

@@ -74,6 +74,16 @@ class kadroClient : public TMDIClient {
   // Runs the production without a printer; quiet: every label's values computed page by page.
   void SimulatePrint(kadroView* view, TLabel* label, TPrintOptions* options, int runMode, bool quiet);
 
+  // 718: the document properties of the active label; 147: its export into the printer's store.
+  void CmProperties();
+  void CeProperties(TCommandEnabler& ce);
+  void CmExportToPrinter();
+  void CeExportToPrinter(TCommandEnabler& ce);
+  // The store location an export goes to: the label's own in store mode, else the one chosen
+  // when the printer keeps more than one (1 when none was marked, 0 with one store); -1 when
+  // the user cancelled.
+  int ChooseExportStore(TLabel& label);
+
   // Timer 1: the installed printers are checked again after a settings change.
   static constexpr UINT PrinterRefreshTimer = 1;
 

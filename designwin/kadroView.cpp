@@ -158,11 +158,6 @@ bool kadroView::CanEdit(bool force, bool ignoreModes) const {
   return a && b && c && d;
 }
 
-void kadroView::MarkModified() {
-  Doc().SetDirty(true);
-  if (TLabel* label = Label()) label->DocumentModified = true;
-}
-
 RECT kadroView::SelectionArea() const {
   const TLabel* label = Label();
   if (!label) return RECT{};
@@ -398,11 +393,6 @@ kadroView::TDimensions kadroView::ComputeDimensions() const {
   d.unit = Unit;
   d.guideKind = Tool == ToolGuideH ? 2 : Tool == ToolGuideV ? 1 : 0;
   return d;
-}
-
-void kadroView::ShowDimensions() {
-  if (Child == nullptr) return;
-  LastDimensions = ComputeDimensions();
 }
 
 // --- framework --------------------------------------------------------------------------------

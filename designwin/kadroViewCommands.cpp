@@ -181,6 +181,16 @@ std::vector<TResponseEntry> CommandsTableRows() {
       CommandsWithId(743, &kadroView::CmLabelSetup),
       T::Command(158, &kadroView::CmContextBarcodeProperties),
       T::CommandEnable(158, &kadroView::CeContextBarcodeProperties),
+      T::Command(809, &kadroView::CmAddGuideLine),
+      T::CommandEnable(809, &kadroView::CeGuideLines),
+      T::Command(114, &kadroView::CmZoomDialog),
+      T::CommandEnable(114, &kadroView::CeZoomTool),
+      T::Command(108, &kadroView::CmAlignDialog),
+      T::CommandEnable(108, &kadroView::CeAlignDialog),
+      {TResponseEntry::Message, 1526, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).EvPaletteColour(wp, lp); }},
+      {TResponseEntry::Message, 1527, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).EvDefaultBarcode(wp, lp); }},
       T::Command(807, &kadroView::CmGuideLineProperties),
       T::CommandEnable(807, &kadroView::CeGuideLines),
       T::Command(103, &kadroView::CmZoomIn),
@@ -291,7 +301,6 @@ bool kadroView::ContextHelp(UINT topic) {
   return true;
 }
 
-void kadroView::CheckToolbox(UINT button) { LastToolboxButton = button; }
 
 // --- edit commands ----------------------------------------------------------------------------
 
@@ -545,6 +554,7 @@ void kadroView::CmPreviousZoom() {
   TLabel* label = Label();
   if (label->HasZoomHistory()) label->PopZoomState();
   else label->ZoomOut(false);
+  ForgetRulerMarks();
   Invalidate(true);
   CheckPointerTool();
   StickyTool = 0;
@@ -897,10 +907,7 @@ LRESULT kadroView::MsgSetFocusRow(WPARAM, LPARAM) {
   if (StickyTool == -999) return 0;
   TLabel* label = Label();
   if (label && label->OnScreenEdit != nullptr) label->OnScreenEdit->ShowCaret();
-  if (label) {
-    label->ShowPageStatus();
-    label->ShowPrinterName();
-  }
+  TookFocus();
   return 0;
 }
 
