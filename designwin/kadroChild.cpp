@@ -182,6 +182,8 @@ LRESULT kadroChild::EvDefaultBarcode(WPARAM wParam, LPARAM lParam) {
 
 LRESULT kadroChild::EvLibraryZoom(WPARAM wParam, LPARAM) {
   if (Label == nullptr) return 0;
+  // The percent chosen in the library's display ends any fitting to the window.
+  Label->SetZoomMode(0);
   Label->SetZoom(static_cast<int>(wParam));
   HorizontalRuler->MarkVisible = false;
   VerticalRuler->MarkVisible = false;

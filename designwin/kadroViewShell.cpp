@@ -86,9 +86,17 @@ void kadroView::CmZoomDialog() {
   const RECT bounds = label->GetObjectsBounds(false);
   int zoom = label->Zoom;
   TZoomDialog dialog(this, !bounds.IsEmpty(), &zoom);
+  // A percent the user names ends the fitting of the label to the window; without that the
+  // fitting would take the zoom straight back.
   switch (dialog.Execute()) {
-    case IDOK: label->SetZoom(zoom); break;
-    case TZoomDialog::Zoom100: label->SetZoom(100); break;
+    case IDOK:
+      label->SetZoomMode(0);
+      label->SetZoom(zoom);
+      break;
+    case TZoomDialog::Zoom100:
+      label->SetZoomMode(0);
+      label->SetZoom(100);
+      break;
     case TZoomDialog::FitLabel: CmFitLabel(); break;
     case TZoomDialog::FitPage: CmFitPage(); break;
     case TZoomDialog::FitObjects: CmFitObjects(); break;
