@@ -15,6 +15,7 @@
 #include "platform/framework/TDropFiles.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
 #include "services/ReferencedFiles.h"
@@ -52,6 +53,11 @@ void ConnectLabelWindow(TMDIChild* frame, TWindow* viewWindow) {
   auto* child = dynamic_cast<kadroChild*>(frame);
   auto* view = dynamic_cast<kadroView*>(viewWindow);
   if (child == nullptr || view == nullptr) return;
+  // The toolbar library learns the new window and lists it in its window menu.
+  if (child->GetHandle()) {
+    kadro::platform::toolbars::BarsSetActiveMDIChild(child->GetHandle());
+    kadro::platform::toolbars::KBarsAddWindowMenuEntry(child->GetHandle(), child->GetCaption());
+  }
   child->CornerButton->EnableWindow(true);
   view->Child = child;
   TLabel* label = view->Label();

@@ -7,6 +7,7 @@
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
 #include "designwin/kadroView.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/utility/TBitmapButton.h"
 #include "label/TLabel.h"
 #include "labelfile/TStockDocument.h"
@@ -139,6 +140,9 @@ TEST_F(DocumentWindowsTest, FileNewMakesUntitledLabelsInMaximisedChildrenAndClos
 }
 
 TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
+  namespace tb = kadro::platform::toolbars;
+  tb::KBarsReset();
+  tb::KBarsInit(6, 9, "", 0, "", "");
   Command(CM_FILENEW);
   auto* doc = dynamic_cast<kadroDocument*>(manager->FirstDocument());
   ASSERT_NE(doc, nullptr);
@@ -156,6 +160,12 @@ TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
   EXPECT_TRUE(child->CornerButton->IsWindowEnabled());
   EXPECT_EQ(view->Unit, doc->GetLabel()->GetUnit());
   EXPECT_EQ(manager->GetCurrentDoc(), doc);
+  // The toolbar library knows the window and lists it.
+  EXPECT_EQ(tb::KBarsState().activeChild, child->GetHandle());
+  ASSERT_EQ(tb::KBarsState().windowMenu.size(), 1u);
+  EXPECT_EQ(tb::KBarsState().windowMenu[0].first, child->GetHandle());
+  EXPECT_EQ(tb::KBarsState().windowMenu[0].second, child->GetCaption());
+  tb::KBarsReset();
 
   // A command of the view reaches it through the frame, and marks the document.
   doc->GetLabel()->SnapPreferences.GuidelinesVisible = true;
