@@ -10,6 +10,7 @@
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/utility/DeviceScale.h"
 #include "platform/utility/TUnitEdit.h"
 #include "services/StringResources.h"
 #include "tests/designwin/ShellFixture.h"
@@ -179,6 +180,45 @@ TEST_F(ViewInWindowTest, ANewGuideLineComesFromItsDialogAndItsPropertiesEditIt) 
   label->EditObjectProperties(ToDevicePoint(label->ScreenScale, 4000, 3000), false, false);
   EXPECT_TRUE(label->Settings.GuideLines.empty());
   EXPECT_EQ(shown, 4);
+}
+
+TEST_F(ViewInWindowTest, APressOnARulerPullsANewGuideLineIntoTheView) {
+  kadroView* view = OpenDesignWindow("rulers");
+  TLabel* label = view->Label();
+  kadroChild* child = view->Child;
+  ASSERT_EQ(label->View, view);
+  // Without guide lines shown the ruler does nothing.
+  label->SnapPreferences.GuidelinesVisible = false;
+  child->HorizontalRuler->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, LPARAM{(5 << 16) | 30});
+  EXPECT_EQ(view->Tool, ToolSelect);
+
+  label->SnapPreferences.GuidelinesVisible = true;
+  struct TCase {
+    TRuler* ruler;
+    int tool;
+    bool horizontal;
+  };
+  for (const TCase& c : {TCase{child->HorizontalRuler, ToolGuideH, true}, TCase{child->VerticalRuler, ToolGuideV, false}}) {
+    SCOPED_TRACE(c.tool);
+    const size_t before = label->Settings.GuideLines.size();
+    c.ruler->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, LPARAM{(5 << 16) | 30});
+    EXPECT_EQ(view->Tool, c.tool);
+    EXPECT_EQ(TWindow::GetCapture(), view);
+    view->EvMouseMove(MK_LBUTTON, POINT{120, 90});
+    view->EvLButtonUp(0, POINT{120, 90});
+    ASSERT_EQ(label->Settings.GuideLines.size(), before + 1);
+    const TGuideLine& line = label->Settings.GuideLines.back();
+    EXPECT_EQ(line.Horizontal, c.horizontal);
+    const POINT o = view->GetScrollOffset();
+    const POINT at = ToLogicalPoint(label->ScreenScale, 120 + o.x, 90 + o.y);
+    EXPECT_EQ(line.GetPosition(), c.horizontal ? at.y : at.x);
+    EXPECT_EQ(TWindow::GetCapture(), nullptr);
+  }
+  // A line let go outside the view is not added.
+  child->VerticalRuler->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, LPARAM{(30 << 16) | 5});
+  view->EvMouseMove(MK_LBUTTON, POINT{-30, 40});
+  view->EvLButtonUp(0, POINT{-30, 40});
+  EXPECT_EQ(label->Settings.GuideLines.size(), 2u);
 }
 
 TEST_F(ViewInWindowTest, TheZoomDialogSetsTheZoomAndTheRulersRedrawTheirMarks) {
