@@ -212,6 +212,11 @@ class kadroView : public TOleView, public TCommonViewData {
   // (wParam the colour, lParam 1 the fill) and the barcode kind new barcodes take.
   LRESULT EvPaletteColour(WPARAM wParam, LPARAM lParam);
   LRESULT EvDefaultBarcode(WPARAM wParam, LPARAM lParam);
+  // 503 and 506 belong to the frame's database bar; a selection change in the in-place rich-text
+  // control refreshes the frame's text bar.
+  void ForwardToDatabaseBar(UINT id);
+  void CeForwardToDatabaseBar(TCommandEnabler& ce);
+  void RichEditSelectionChanged();
   // After a zoom change the rulers draw their position marks afresh.
   void ForgetRulerMarks();
   // The view took the focus: its label window owns the status bar and shows its texts.

@@ -269,6 +269,11 @@ std::vector<TResponseEntry> CommandsTableRows() {
     rows.push_back(CommandsWithId(id, &kadroView::ForwardToClient));
     rows.push_back(T::CommandEnable(id, &kadroView::CeForwardToClient));
   }
+  for (UINT id : {503u, 506u}) {
+    rows.push_back(CommandsWithId(id, &kadroView::ForwardToDatabaseBar));
+    rows.push_back(T::CommandEnable(id, &kadroView::CeForwardToDatabaseBar));
+  }
+  rows.push_back(T::ChildNotify(2345, 1794, &kadroView::RichEditSelectionChanged));
   rows.push_back({TResponseEntry::Message, kViewOleRefresh, 0, 0, [](TEventHandler& h, WPARAM, LPARAM) -> LRESULT {
                     static_cast<kadroView&>(h).EvOleRefresh();
                     return 0;

@@ -4,6 +4,8 @@
 // status bar's owner when the view takes the focus).
 #include <memory>
 
+#include "designwin/TControlBars.h"
+#include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TRuler.h"
 #include "designwin/TViewDialogs.h"
@@ -17,6 +19,7 @@
 #include "objects/TObject.h"
 #include "objects/TRectangle.h"
 #include "platform/barcode/TLabelBarServer.h"
+#include "platform/framework/TApplication.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "richobjects/TBarcode.h"
 
@@ -28,6 +31,11 @@ namespace tbl = kadro::platform::toolbars;
 constexpr int kShellAlwaysSkipType = 49;
 
 bool ShellCtrlDown() { return kadro::platform::GetKeyState(VK_CONTROL) < 0; }
+
+TKadroFrame* ShellMainFrame() {
+  TApplication* app = TApplication::Current();
+  return app != nullptr ? dynamic_cast<TKadroFrame*>(app->GetMainWindow()) : nullptr;
+}
 
 }  // namespace
 
@@ -162,6 +170,27 @@ LRESULT kadroView::EvDefaultBarcode(WPARAM wParam, LPARAM lParam) {
   }
   SelectTool(202);
   return 0;
+}
+
+// --- the frame's docking bars -----------------------------------------------------------------
+
+void kadroView::ForwardToDatabaseBar(UINT id) {
+  TKadroFrame* frame = ShellMainFrame();
+  if (frame != nullptr && frame->DBBar != nullptr) frame->DBBar->HandleMessage(WM_COMMAND, id, 0);
+}
+
+void kadroView::CeForwardToDatabaseBar(TCommandEnabler& ce) {
+  TKadroFrame* frame = ShellMainFrame();
+  if (frame != nullptr && frame->DBBar != nullptr)
+    frame->DBBar->HandleMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+  else
+    ce.Enable(false);
+}
+
+void kadroView::RichEditSelectionChanged() {
+  // The text bar shows the formatting where the caret now stands.
+  TKadroFrame* frame = ShellMainFrame();
+  if (frame != nullptr && frame->TextBar != nullptr) frame->TextBar->UpdateFromLabel(Label());
 }
 
 // --- hooks -----------------------------------------------------------------------------------
