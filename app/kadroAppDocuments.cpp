@@ -47,8 +47,7 @@ TMDIChild* ChildShowing(TDocument& doc) {
   return nullptr;
 }
 
-// A label window knows its view and label: the corner button works, the rulers measure the
-// label, and the panel and rulers are placed around the view.
+// A label window takes its view; the toolbar library learns of it.
 void ConnectLabelWindow(TMDIChild* frame, TWindow* viewWindow) {
   auto* child = dynamic_cast<kadroChild*>(frame);
   auto* view = dynamic_cast<kadroView*>(viewWindow);
@@ -58,12 +57,7 @@ void ConnectLabelWindow(TMDIChild* frame, TWindow* viewWindow) {
     kadro::platform::toolbars::BarsSetActiveMDIChild(child->GetHandle());
     kadro::platform::toolbars::KBarsAddWindowMenuEntry(child->GetHandle(), child->GetCaption());
   }
-  child->CornerButton->EnableWindow(true);
-  view->Child = child;
-  TLabel* label = view->Label();
-  child->SetLabel(label);
-  child->Layout(true);
-  if (label != nullptr) child->SetUnit(label->GetUnit());
+  child->AttachLabelView(*view);
 }
 
 bool SameTextIgnoringCase(const std::string& a, const char* b) {

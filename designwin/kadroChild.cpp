@@ -13,6 +13,7 @@
 #include "platform/utility/TBitmapButton.h"
 #include "services/JobState.h"
 #include "services/StartState.h"
+#include "services/TDeskTop.h"
 
 #include <utility>
 
@@ -63,6 +64,23 @@ void kadroChild::SetLabel(TLabel* label) {
   Label = label;
   HorizontalRuler->SetLabel(label);
   VerticalRuler->SetLabel(label);
+}
+
+void kadroChild::AttachLabelView(kadroView& view) {
+  if (GetClientWindow() != &view) SetClientWindow(&view);
+  CornerButton->EnableWindow(true);
+  view.Child = this;
+  TLabel* label = view.Label();
+  SetLabel(label);
+  Layout(true);
+  if (label == nullptr) return;
+  // The label was bound to its printer before it had a window: its first zoom follows now.
+  if (!label->ZoomInitialised) {
+    label->ZoomInitialised = true;
+    label->SetZoomMode(DeskTop.DefaultZoom);
+    label->RecalcViewExtent(DeskTop.DefaultZoom);
+  }
+  SetUnit(label->GetUnit());
 }
 
 void kadroChild::SetUnit(int unit) {

@@ -199,6 +199,7 @@ void kadroView::Paint(TDC& dc, bool, const RECT& rect) {
   TLabel* label = Label();
   if (!label) return;
   SyncLabel();
+  SyncRulers();
   if (Production != nullptr && Tool == ToolSimulation) {
     PaintSimulation(dc, rect);
     return;
@@ -280,6 +281,7 @@ void kadroView::EvVScroll(UINT code, int pos) {
 
 void kadroView::AfterScroll(UINT code) {
   SyncLabel();
+  SyncRulers();
   if (TLabel* label = Label()) label->StoreViewCenter();
   if (LayoutMode != 0) {
     const RECT c = GetClientRect();

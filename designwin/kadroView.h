@@ -219,6 +219,9 @@ class kadroView : public TOleView, public TCommonViewData {
   void RichEditSelectionChanged();
   // After a zoom change the rulers draw their position marks afresh.
   void ForgetRulerMarks();
+  // The rulers' scrollers take these ranges and positions; SyncRulers hands them the view's.
+  void SetRulerScroll(long xRange, long yRange, long xPos, long yPos);
+  void SyncRulers();
   // The view took the focus: its label window owns the status bar and shows its texts.
   void TookFocus();
   // The rich-edit control over a paragraph: opened by a double click (a new

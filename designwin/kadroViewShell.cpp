@@ -2,6 +2,7 @@
 // line, zoom, align), the colour and barcode chosen in the toolbar library's palettes, the
 // toolbox button it shows, and the texts of its label window (modified mark, dimensions, the
 // status bar's owner when the view takes the focus).
+#include <algorithm>
 #include <memory>
 
 #include "designwin/TControlBars.h"
@@ -20,6 +21,7 @@
 #include "objects/TRectangle.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/framework/TApplication.h"
+#include "platform/framework/TScroller.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "richobjects/TBarcode.h"
 
@@ -67,6 +69,30 @@ void kadroView::ForgetRulerMarks() {
   if (Child == nullptr) return;
   if (Child->HorizontalRuler != nullptr) Child->HorizontalRuler->MarkVisible = false;
   if (Child->VerticalRuler != nullptr) Child->VerticalRuler->MarkVisible = false;
+}
+
+void kadroView::SetRulerScroll(long xRange, long yRange, long xPos, long yPos) {
+  if (Child == nullptr) return;
+  const auto follow = [](TRuler* ruler, long range, long pos, bool horizontal) {
+    TScroller* s = ruler != nullptr ? ruler->GetScroller() : nullptr;
+    if (s == nullptr) return;
+    const long want = std::max(range, static_cast<long>(TRuler::ScrollRange));
+    if ((horizontal ? s->XRange : s->YRange) != want)
+      horizontal ? s->SetRange(want, s->YRange) : s->SetRange(s->XRange, want);
+    if ((horizontal ? s->XPos : s->YPos) != pos) {
+      horizontal ? s->ScrollTo(pos, 0) : s->ScrollTo(0, pos);
+      ruler->Invalidate(true);
+    }
+  };
+  follow(Child->HorizontalRuler, xRange, xPos, true);
+  follow(Child->VerticalRuler, yRange, yPos, false);
+}
+
+void kadroView::SyncRulers() {
+  // The rulers measure what the view shows: they take its scroll position (both scroll by the
+  // same unit).
+  const TScroller* s = GetScroller();
+  if (s != nullptr) SetRulerScroll(s->XRange, s->YRange, s->XPos, s->YPos);
 }
 
 void kadroView::TookFocus() {
@@ -176,15 +202,13 @@ LRESULT kadroView::EvDefaultBarcode(WPARAM wParam, LPARAM lParam) {
 
 void kadroView::ForwardToDatabaseBar(UINT id) {
   TKadroFrame* frame = ShellMainFrame();
-  if (frame != nullptr && frame->DBBar != nullptr) frame->DBBar->HandleMessage(WM_COMMAND, id, 0);
+  if (frame != nullptr && frame->DBBar != nullptr) frame->DBBar->DispatchCommand(id);
 }
 
 void kadroView::CeForwardToDatabaseBar(TCommandEnabler& ce) {
   TKadroFrame* frame = ShellMainFrame();
-  if (frame != nullptr && frame->DBBar != nullptr)
-    frame->DBBar->HandleMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
-  else
-    ce.Enable(false);
+  // The bar's own rows: its message handling would route back to the view with the focus.
+  if (frame == nullptr || frame->DBBar == nullptr || !frame->DBBar->DispatchCommandEnable(ce)) ce.Enable(false);
 }
 
 void kadroView::RichEditSelectionChanged() {

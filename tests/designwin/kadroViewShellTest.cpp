@@ -48,10 +48,7 @@ class ViewInWindowTest : public kadro::test::ShellTest {
     child->Attr.W = 500, child->Attr.H = 400;
     child->Create();
     auto* view = new kadroView(*doc);
-    child->SetClientWindow(view);
-    view->Child = child;
-    child->SetLabel(doc->GetLabel());
-    child->Layout(true);
+    child->AttachLabelView(*view);
     client->ActivateChild(child);
     return view;
   }
@@ -273,6 +270,21 @@ TEST_F(ViewInWindowTest, TheAlignDialogLinesUpTheSelectionOnlyWhenSomethingIsSel
   view->HandleMessage(WM_COMMAND, 108, 0);
   EXPECT_EQ(a->Rect.right, b->Rect.right);
   EXPECT_TRUE(docs[0]->IsDirty());
+}
+
+TEST_F(ViewInWindowTest, ClientCommandsReachTheClientOnceFromTheFocusedView) {
+  kadroView* view = OpenDesignWindow("focus");
+  view->SetFocus();
+  // The frame's route starts at the focused view, which hands the client's commands on; the
+  // client must answer them itself rather than route them back to the view.
+  TCommandEnabler ce(123);
+  frame_->EvCommandEnable(ce);
+  EXPECT_TRUE(ce.Enabled);
+  const bool grid = DeskTop.GridVisible;
+  frame_->HandleMessage(WM_COMMAND, 123, 0);
+  EXPECT_NE(DeskTop.GridVisible, grid);
+  frame_->HandleMessage(WM_COMMAND, 123, 0);
+  EXPECT_EQ(DeskTop.GridVisible, grid);
 }
 
 TEST_F(ViewInWindowTest, PropertiesOfTheActiveLabelMarkItModifiedOnlyOnOk) {
