@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "designwin/TOnScreenEdit.h"
+#include "designwin/kadroChild.h"
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
@@ -636,6 +637,11 @@ void kadroView::CmLayoutMode() {
   TLabel* label = Label();
   LayoutMode = LayoutMode == 1 ? 0 : 1;
   label->SetPageView(LayoutMode == 1);
+  // The sheet layout is edited in the window's dimensions panel, shown only meanwhile.
+  if (Child != nullptr) {
+    if (LayoutMode == 1) Child->SetDimensionsLabel(label);
+    else Child->HideDimensions();
+  }
   if (LayoutMode == 0) label->UpdateObjects();
   Invalidate(true);
 }

@@ -2,6 +2,7 @@
 // selection, the view's dialogs (new guide line, zoom, align) change the label, and the window's
 // modified mark, toolbox and rulers follow what the view does; the client's properties and
 // export commands on the active label.
+#include "designwin/TDimensionsDialog.h"
 #include "designwin/TViewDialogs.h"
 #include "designwin/kadroView.h"
 #include "label/TLabelEditorHooks.h"
@@ -285,6 +286,19 @@ TEST_F(ViewInWindowTest, ClientCommandsReachTheClientOnceFromTheFocusedView) {
   EXPECT_NE(DeskTop.GridVisible, grid);
   frame_->HandleMessage(WM_COMMAND, 123, 0);
   EXPECT_EQ(DeskTop.GridVisible, grid);
+}
+
+TEST_F(ViewInWindowTest, TheSheetLayoutModeShowsTheDimensionsPanelOnlyMeanwhile) {
+  kadroView* view = OpenDesignWindow("sheet");
+  TDimensionsDialog* panel = view->Child->DimensionsPanel;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->IsWindowVisible());
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  EXPECT_EQ(view->LayoutMode, 1);
+  EXPECT_TRUE(panel->IsWindowVisible());
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  EXPECT_EQ(view->LayoutMode, 0);
+  EXPECT_FALSE(panel->IsWindowVisible());
 }
 
 TEST_F(ViewInWindowTest, PropertiesOfTheActiveLabelMarkItModifiedOnlyOnOk) {
