@@ -11,6 +11,7 @@
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
+#include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TFrameWindow.h"
@@ -139,7 +140,11 @@ void kadroApp::CmProcessCommandLine() {
   for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
   // 3. An unregistration request does nothing else.
   if (HasOptionStartingWith("unregister")) return;
-  const bool restart = text.find("/restartmanager") != std::string::npos;
+  // The system that ended the session does not start us again with the switch: a restart file
+  // left behind by that ending is taken at the next interactive start as well.
+  const bool restart = text.find("/restartmanager") != std::string::npos ||
+                       (!AutomationStart && !SilentSwitch &&
+                        kadro::platform::FileExists(kadro::platform::JoinPath(DeskTop.SystemDir, "RestartManager.ini")));
   // 5. The print switch wants its trailing blank: "-p" at the very end prints nothing.
   const bool print = Contains(text, {"-p ", "-P ", "/p ", "/P "});
   // 6.

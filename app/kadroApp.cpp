@@ -31,6 +31,7 @@
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TOnScreenEdit.h"
+#include "designwin/kadroView.h"
 #include "platform/utility/THelpDialog.h"
 #include "services/Help.h"
 #include "designwin/kadroClient.h"
@@ -213,6 +214,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
   };
   InstallInPlaceEditorHook();
   InstallShapeWizardHooks();
+  InstallViewDialogHooks();
   InstallPictureWizardHooks();
   InstallTextWizardHook();
   InstallBarcodeWizardHook();

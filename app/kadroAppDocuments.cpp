@@ -5,7 +5,9 @@
 #include "app/DocumentWindows.h"
 #include "app/JobFileRunner.h"
 #include "app/TOpenWizard.h"
+#include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
+#include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
@@ -13,6 +15,7 @@
 #include "platform/framework/TDropFiles.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
 #include "services/ReferencedFiles.h"
@@ -42,6 +45,19 @@ TMDIChild* ChildShowing(TDocument& doc) {
     if (auto* child = w ? dynamic_cast<TMDIChild*>(w->GetParent()) : nullptr) return child;
   }
   return nullptr;
+}
+
+// A label window takes its view; the toolbar library learns of it.
+void ConnectLabelWindow(TMDIChild* frame, TWindow* viewWindow) {
+  auto* child = dynamic_cast<kadroChild*>(frame);
+  auto* view = dynamic_cast<kadroView*>(viewWindow);
+  if (child == nullptr || view == nullptr) return;
+  // The toolbar library learns the new window and lists it in its window menu.
+  if (child->GetHandle()) {
+    kadro::platform::toolbars::BarsSetActiveMDIChild(child->GetHandle());
+    kadro::platform::toolbars::KBarsAddWindowMenuEntry(child->GetHandle(), child->GetCaption());
+  }
+  child->AttachLabelView(*view);
 }
 
 bool SameTextIgnoringCase(const std::string& a, const char* b) {
@@ -74,6 +90,7 @@ void kadroApp::EvNewView(TView& view) {
       child->ShowWindow(SW_SHOWMAXIMIZED);
     }
     viewWindow->ShowWindow(SW_SHOW);
+    ConnectLabelWindow(child, viewWindow);
     WriteRunLog("...mdiactivate\r\n");
     if (child->GetHandle()) client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
     if (labelDoc != nullptr && labelDoc->GetLabel() != nullptr) {

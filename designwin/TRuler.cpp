@@ -1,5 +1,6 @@
 #include "designwin/TRuler.h"
 
+#include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TClientDC.h"
@@ -15,6 +16,7 @@
 
 DEFINE_RESPONSE_TABLE1(TRuler, TWindow)
   EV_MESSAGE(WM_HSCROLL, EvRulerHScroll),
+  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
 END_RESPONSE_TABLE;
 
 namespace {
@@ -319,4 +321,16 @@ LRESULT TRuler::EvRulerHScroll(WPARAM wParam, LPARAM lParam) {
   }
   MarkVisible = false;
   return EvHScroll(wParam, lParam);
+}
+
+LRESULT TRuler::EvLButtonDown(WPARAM wParam, LPARAM) {
+  // A press on a ruler pulls a new guide line out of it: the view takes over the drag from its
+  // own corner, and its capture then follows the pointer into the label.
+  kadroView* view = Label != nullptr ? Label->View : nullptr;
+  if (view == nullptr || !view->CanEdit(false, false)) return 0;
+  if (!Label->CurrentSnapPreferences().GuidelinesVisible) return 0;
+  view->PreviousTool = view->Tool;
+  view->Tool = Horizontal ? ToolGuideH : ToolGuideV;
+  view->EvLButtonDown(static_cast<UINT>(wParam), POINT{0, 0});
+  return 0;
 }

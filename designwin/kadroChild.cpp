@@ -4,6 +4,7 @@
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TRuler.h"
 #include "designwin/kadroClient.h"
+#include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
@@ -12,6 +13,7 @@
 #include "platform/utility/TBitmapButton.h"
 #include "services/JobState.h"
 #include "services/StartState.h"
+#include "services/TDeskTop.h"
 
 #include <utility>
 
@@ -64,9 +66,27 @@ void kadroChild::SetLabel(TLabel* label) {
   VerticalRuler->SetLabel(label);
 }
 
+void kadroChild::AttachLabelView(kadroView& view) {
+  if (GetClientWindow() != &view) SetClientWindow(&view);
+  CornerButton->EnableWindow(true);
+  view.Child = this;
+  TLabel* label = view.Label();
+  SetLabel(label);
+  Layout(true);
+  if (label == nullptr) return;
+  // The label was bound to its printer before it had a window: its first zoom follows now.
+  if (!label->ZoomInitialised) {
+    label->ZoomInitialised = true;
+    label->SetZoomMode(DeskTop.DefaultZoom);
+    label->RecalcViewExtent(DeskTop.DefaultZoom);
+  }
+  SetUnit(label->GetUnit());
+}
+
 void kadroChild::SetUnit(int unit) {
   HorizontalRuler->SetUnit(unit);
   VerticalRuler->SetUnit(unit);
+  if (auto* view = dynamic_cast<kadroView*>(GetClientWindow())) view->SetUnit(unit);
   UpdateDimensions();
 }
 
@@ -168,15 +188,20 @@ LRESULT kadroChild::EvMDIActivate(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT kadroChild::EvPaletteColour(WPARAM, LPARAM) {
-  // The view's palette handling is the view's; until a label view answers, nothing changes.
-  return 0;
+LRESULT kadroChild::EvPaletteColour(WPARAM wParam, LPARAM lParam) {
+  auto* view = dynamic_cast<kadroView*>(GetClientWindow());
+  return view != nullptr ? view->EvPaletteColour(wParam, lParam) : 0;
 }
 
-LRESULT kadroChild::EvDefaultBarcode(WPARAM, LPARAM) { return 0; }
+LRESULT kadroChild::EvDefaultBarcode(WPARAM wParam, LPARAM lParam) {
+  auto* view = dynamic_cast<kadroView*>(GetClientWindow());
+  return view != nullptr ? view->EvDefaultBarcode(wParam, lParam) : 0;
+}
 
 LRESULT kadroChild::EvLibraryZoom(WPARAM wParam, LPARAM) {
   if (Label == nullptr) return 0;
+  // The percent chosen in the library's display ends any fitting to the window.
+  Label->SetZoomMode(0);
   Label->SetZoom(static_cast<int>(wParam));
   HorizontalRuler->MarkVisible = false;
   VerticalRuler->MarkVisible = false;

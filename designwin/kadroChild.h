@@ -15,6 +15,7 @@ class TCommonViewData;
 class TDimensionsDialog;
 class TLabel;
 class TRuler;
+class kadroView;
 
 class kadroChild : public TMDIChild {
   DECLARE_RESPONSE_TABLE(kadroChild);
@@ -37,6 +38,10 @@ class kadroChild : public TMDIChild {
   TLabel* Label = nullptr;
 
   void SetLabel(TLabel* label);
+  // Makes a label view this window's client as a new label window gets it: the corner button
+  // works, view and window know each other, the rulers measure the view's label, the panel and
+  // rulers are placed, the label is zoomed as the preferences say and the unit is the label's.
+  void AttachLabelView(kadroView& view);
   // -1 the next unit, -2 the label's own, else 0 cm, 1 in, 2 dot, 3 mm.
   void SetUnit(int unit);
   void SetDimensionsLabel(TLabel* label);

@@ -37,11 +37,6 @@ class kadroClient : public TMDIClient {
   void CmPrinterProperties();
   void CePrinterSetup(TCommandEnabler& ce);
   void CePrinterProperties(TCommandEnabler& ce);
-  // Stores the active label in its printer (147): the values the printer cannot keep are asked
-  // for first, the store location chosen when the printer offers several. Offered while the
-  // label's printer keeps labels and no run is under way.
-  void CmExportToPrinter();
-  void CeExportToPrinter(TCommandEnabler& ce);
   // Prints one label of the active label with every variable's list of values emptied (706).
   void CmPrintClearedValues();
   void CePrintClearedValues(TCommandEnabler& ce);
@@ -81,6 +76,19 @@ class kadroClient : public TMDIClient {
                    int fileVariant);
   // Runs the production without a printer; quiet: every label's values computed page by page.
   void SimulatePrint(kadroView* view, TLabel* label, TPrintOptions* options, int runMode, bool quiet);
+
+  // 718: the document properties of the active label; 147: its export into the printer's store,
+  // the values the printer cannot keep asked for first and the store location chosen when the
+  // printer offers several; offered while the label's printer keeps labels and no run is under
+  // way.
+  void CmProperties();
+  void CeProperties(TCommandEnabler& ce);
+  void CmExportToPrinter();
+  void CeExportToPrinter(TCommandEnabler& ce);
+  // The store location an export goes to: the label's own in store mode, else the one chosen
+  // when the printer keeps more than one (1 when none was marked, 0 with one store); -1 when
+  // the user cancelled.
+  int ChooseExportStore(TLabel& label);
 
   // Timer 1: the installed printers are checked again after a settings change.
   static constexpr UINT PrinterRefreshTimer = 1;

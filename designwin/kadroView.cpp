@@ -158,11 +158,6 @@ bool kadroView::CanEdit(bool force, bool ignoreModes) const {
   return a && b && c && d;
 }
 
-void kadroView::MarkModified() {
-  Doc().SetDirty(true);
-  if (TLabel* label = Label()) label->DocumentModified = true;
-}
-
 RECT kadroView::SelectionArea() const {
   const TLabel* label = Label();
   if (!label) return RECT{};
@@ -204,6 +199,7 @@ void kadroView::Paint(TDC& dc, bool, const RECT& rect) {
   TLabel* label = Label();
   if (!label) return;
   SyncLabel();
+  SyncRulers();
   if (Production != nullptr && Tool == ToolSimulation) {
     PaintSimulation(dc, rect);
     return;
@@ -285,6 +281,7 @@ void kadroView::EvVScroll(UINT code, int pos) {
 
 void kadroView::AfterScroll(UINT code) {
   SyncLabel();
+  SyncRulers();
   if (TLabel* label = Label()) label->StoreViewCenter();
   if (LayoutMode != 0) {
     const RECT c = GetClientRect();
@@ -398,11 +395,6 @@ kadroView::TDimensions kadroView::ComputeDimensions() const {
   d.unit = Unit;
   d.guideKind = Tool == ToolGuideH ? 2 : Tool == ToolGuideV ? 1 : 0;
   return d;
-}
-
-void kadroView::ShowDimensions() {
-  if (Child == nullptr) return;
-  LastDimensions = ComputeDimensions();
 }
 
 // --- framework --------------------------------------------------------------------------------

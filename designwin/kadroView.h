@@ -83,7 +83,8 @@ class kadroView : public TOleView, public TCommonViewData {
   TLabel* Label() const { return GetLabel(false); }
   // Client points plus this offset are label device points.
   POINT GetScrollOffset() const;
-  TWindow* GetWindow() { return this; }
+  TWindow* GetWindow() override { return this; }
+  const char* GetViewName() const override { return "kadroView"; }
 
   // Whether an edit may start now: no in-place editor (unless forced), not in layout mode and
   // not edit-locked (unless modes are ignored), and no print run under way.
@@ -202,6 +203,27 @@ class kadroView : public TOleView, public TCommonViewData {
   void FrameEachObject();
   void CmNothing() {}
   void CmHelpOnly();
+  // 809 a new guide line, 114 the zoom dialog, 108 the align dialog.
+  void CmAddGuideLine();
+  void CmZoomDialog();
+  void CmAlignDialog();
+  void CeAlignDialog(TCommandEnabler& ce);
+  // The toolbar library's palettes (through the label window): a colour for the selection
+  // (wParam the colour, lParam 1 the fill) and the barcode kind new barcodes take.
+  LRESULT EvPaletteColour(WPARAM wParam, LPARAM lParam);
+  LRESULT EvDefaultBarcode(WPARAM wParam, LPARAM lParam);
+  // 503 and 506 belong to the frame's database bar; a selection change in the in-place rich-text
+  // control refreshes the frame's text bar.
+  void ForwardToDatabaseBar(UINT id);
+  void CeForwardToDatabaseBar(TCommandEnabler& ce);
+  void RichEditSelectionChanged();
+  // After a zoom change the rulers draw their position marks afresh.
+  void ForgetRulerMarks();
+  // The rulers' scrollers take these ranges and positions; SyncRulers hands them the view's.
+  void SetRulerScroll(long xRange, long yRange, long xPos, long yPos);
+  void SyncRulers();
+  // The view took the focus: its label window owns the status bar and shows its texts.
+  void TookFocus();
   // The rich-edit control over a paragraph: opened by a double click (a new
   // paragraph when its size was dragged out), closed by a press outside, keeping the text.
   void OpenRichEditor(TObject* object);
@@ -335,3 +357,6 @@ class kadroView : public TOleView, public TCommonViewData {
   void CeAlways(TCommandEnabler& ce);
   void CeOleServer(TCommandEnabler& ce);
 };
+
+// Installs the guide-line dialog that a label opens from its properties command.
+void InstallViewDialogHooks();

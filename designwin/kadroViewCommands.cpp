@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "designwin/TOnScreenEdit.h"
+#include "designwin/kadroChild.h"
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
@@ -181,6 +182,16 @@ std::vector<TResponseEntry> CommandsTableRows() {
       CommandsWithId(743, &kadroView::CmLabelSetup),
       T::Command(158, &kadroView::CmContextBarcodeProperties),
       T::CommandEnable(158, &kadroView::CeContextBarcodeProperties),
+      T::Command(809, &kadroView::CmAddGuideLine),
+      T::CommandEnable(809, &kadroView::CeGuideLines),
+      T::Command(114, &kadroView::CmZoomDialog),
+      T::CommandEnable(114, &kadroView::CeZoomTool),
+      T::Command(108, &kadroView::CmAlignDialog),
+      T::CommandEnable(108, &kadroView::CeAlignDialog),
+      {TResponseEntry::Message, 1526, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).EvPaletteColour(wp, lp); }},
+      {TResponseEntry::Message, 1527, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).EvDefaultBarcode(wp, lp); }},
       T::Command(807, &kadroView::CmGuideLineProperties),
       T::CommandEnable(807, &kadroView::CeGuideLines),
       T::Command(103, &kadroView::CmZoomIn),
@@ -259,6 +270,11 @@ std::vector<TResponseEntry> CommandsTableRows() {
     rows.push_back(CommandsWithId(id, &kadroView::ForwardToClient));
     rows.push_back(T::CommandEnable(id, &kadroView::CeForwardToClient));
   }
+  for (UINT id : {503u, 506u}) {
+    rows.push_back(CommandsWithId(id, &kadroView::ForwardToDatabaseBar));
+    rows.push_back(T::CommandEnable(id, &kadroView::CeForwardToDatabaseBar));
+  }
+  rows.push_back(T::ChildNotify(2345, 1794, &kadroView::RichEditSelectionChanged));
   rows.push_back({TResponseEntry::Message, kViewOleRefresh, 0, 0, [](TEventHandler& h, WPARAM, LPARAM) -> LRESULT {
                     static_cast<kadroView&>(h).EvOleRefresh();
                     return 0;
@@ -291,7 +307,6 @@ bool kadroView::ContextHelp(UINT topic) {
   return true;
 }
 
-void kadroView::CheckToolbox(UINT button) { LastToolboxButton = button; }
 
 // --- edit commands ----------------------------------------------------------------------------
 
@@ -545,6 +560,7 @@ void kadroView::CmPreviousZoom() {
   TLabel* label = Label();
   if (label->HasZoomHistory()) label->PopZoomState();
   else label->ZoomOut(false);
+  ForgetRulerMarks();
   Invalidate(true);
   CheckPointerTool();
   StickyTool = 0;
@@ -621,6 +637,11 @@ void kadroView::CmLayoutMode() {
   TLabel* label = Label();
   LayoutMode = LayoutMode == 1 ? 0 : 1;
   label->SetPageView(LayoutMode == 1);
+  // The sheet layout is edited in the window's dimensions panel, shown only meanwhile.
+  if (Child != nullptr) {
+    if (LayoutMode == 1) Child->SetDimensionsLabel(label);
+    else Child->HideDimensions();
+  }
   if (LayoutMode == 0) label->UpdateObjects();
   Invalidate(true);
 }
@@ -897,10 +918,7 @@ LRESULT kadroView::MsgSetFocusRow(WPARAM, LPARAM) {
   if (StickyTool == -999) return 0;
   TLabel* label = Label();
   if (label && label->OnScreenEdit != nullptr) label->OnScreenEdit->ShowCaret();
-  if (label) {
-    label->ShowPageStatus();
-    label->ShowPrinterName();
-  }
+  TookFocus();
   return 0;
 }
 

@@ -163,14 +163,15 @@ void kadroView::CeRfidLock(TCommandEnabler& ce) {
 void kadroView::ForwardToClient(UINT id) {
   TWindow* child = GetParent();
   auto* client = child != nullptr ? dynamic_cast<kadroClient*>(child->GetParent()) : nullptr;
-  if (client != nullptr) client->HandleMessage(WM_COMMAND, id, 0);
+  // The client's own rows: its message handling would route the command back to the view that
+  // has the focus.
+  if (client != nullptr) client->DispatchCommand(id);
 }
 
 void kadroView::CeForwardToClient(TCommandEnabler& ce) {
   TWindow* child = GetParent();
   auto* client = child != nullptr ? dynamic_cast<kadroClient*>(child->GetParent()) : nullptr;
-  if (client != nullptr) client->HandleMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
-  else ce.Enable(false);
+  if (client == nullptr || !client->DispatchCommandEnable(ce)) ce.Enable(false);
 }
 
 // --- the object context menu ----------------------------------------------------------------------

@@ -166,6 +166,8 @@ class TLabel : public TAutoServed {
   // of the current page and side, wrapping round; the first of them when nothing is selected.
   void SelectNextObject(bool backward);
   void RepaintDragArea(TDC& dc, const RECT& deviceRect);
+  // Repaints several areas of the view (device units from the label origin), each once.
+  void RepaintDragAreas(TDC& dc, std::vector<RECT> areas);
 
  private:
   // Deleting: the variable a deleted object showed, with its source function when nothing else

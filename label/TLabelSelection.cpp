@@ -239,10 +239,40 @@ void TLabel::DragSelectedObjects(TDC& dc, POINT deviceOffset, bool yFixed, bool 
   if (snapped != 3 && CurrentSnapPreferences().SnapToGrid)
     SnapToGrid(p, yFixed || (snapped & 1) != 0, xFixed || (snapped & 2) != 0);
   const POINT offset{p.x - ChangeBounds.left, p.y - ChangeBounds.top};
-  const RECT before = GetSelectionRect(true);
-  for (TObject* o : Selection)
+  // Each object repaints where it was and where it is: a selection spread over the label must
+  // not repaint the whole label on every step.
+  std::vector<RECT> areas;
+  areas.reserve(Selection.Size());
+  for (TObject* o : Selection) {
+    const RECT before = ToDeviceRect(ScreenScale, o->Rect).Grown(kSelectHandleMargin);
     if (SelectDraggable(o)) o->MoveBy(offset);
-  RepaintDragArea(dc, SelectUnion(before, GetSelectionRect(true)));
+    areas.push_back(SelectUnion(before, ToDeviceRect(ScreenScale, o->Rect).Grown(kSelectHandleMargin)));
+  }
+  RepaintDragAreas(dc, std::move(areas));
+}
+
+void TLabel::RepaintDragAreas(TDC& dc, std::vector<RECT> areas) {
+  // Overlapping areas become one, so that nothing is painted twice; when there are many, one
+  // area round them all is cheaper than many small ones.
+  constexpr size_t kMostAreas = 128;
+  if (areas.empty()) return;
+  if (areas.size() > kMostAreas) {
+    RECT all = areas.front();
+    for (const RECT& r : areas) all = SelectUnion(all, r);
+    areas.assign(1, all);
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < areas.size() && !merged; ++i)
+      for (size_t j = i + 1; j < areas.size(); ++j) {
+        if (SelectIntersect(areas[i], areas[j]).IsEmpty()) continue;
+        areas[i] = SelectUnion(areas[i], areas[j]);
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+  }
+  for (const RECT& r : areas) RepaintDragArea(dc, r);
 }
 
 void TLabel::ResizeSelectedObjects(TDC& dc, POINT& deviceOffset) {

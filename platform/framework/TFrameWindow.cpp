@@ -37,7 +37,8 @@ LRESULT TFrameWindow::EvFrameSize(WPARAM wParam, LPARAM lParam) {
 
 void TFrameWindow::Layout() {
   if (clientWnd_ && clientWnd_->IsWindow() && Attr.W > 0 && Attr.H > 0) {
-    const RECT want{0, 0, Attr.W, Attr.H};
+    // The client window fills the client area: inside a caption and border the display draws.
+    const RECT want = GetClientRect();
     const RECT now{clientWnd_->Attr.X, clientWnd_->Attr.Y, clientWnd_->Attr.X + clientWnd_->Attr.W,
                    clientWnd_->Attr.Y + clientWnd_->Attr.H};
     if (!(want == now)) clientWnd_->MoveWindow(want, true);

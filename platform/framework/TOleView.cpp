@@ -2,7 +2,7 @@
 
 #include "platform/ole/TOcDocument.h"
 
-TOleView::TOleView(TDocument& document, TWindow* parent) : TWindow(parent), document_(document) {}
+TOleView::TOleView(TDocument& document, TWindow* parent) : TWindow(parent), TView(document) {}
 
 void TOleView::SetSelection(TOcPart* part) {
   if (selectedPart_ == part) return;

@@ -186,7 +186,10 @@ RECT TWindow::GetWindowRect() const {
   return r;
 }
 
-RECT TWindow::GetClientRect() const { return RECT{0, 0, Attr.W, Attr.H}; }
+RECT TWindow::GetClientRect() const {
+  const RECT in = handle_ ? GetWindowBackend().NonClientInsets(*this) : RECT{};
+  return RECT{0, 0, std::max<LONG>(0, Attr.W - in.left - in.right), std::max<LONG>(0, Attr.H - in.top - in.bottom)};
+}
 
 bool TWindow::ShowWindow(int cmdShow) {
   const bool wasVisible = IsWindowVisible();

@@ -35,6 +35,9 @@ class TWindowBackend {
   // The window holding the mouse capture now (null: none).
   virtual void CaptureChanged(TWindow*) {}
   virtual void WarpPointer(POINT) {}
+  // What the back end draws itself inside a window's rectangle (an MDI child's caption and
+  // border): the client area lies that far in from each side.
+  virtual RECT NonClientInsets(const TWindow&) const { return RECT{}; }
   // The clipboard: our data changed (offer it to others), or someone asks what is there in a
   // format; nullopt when the back end keeps no outside clipboard.
   virtual void ClipboardChanged() {}

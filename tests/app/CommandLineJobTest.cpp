@@ -127,6 +127,18 @@ TEST_F(CommandLineJobTest, AfterARestartTheClosedDocumentsComeBackAndTheirCopies
   EXPECT_FALSE(fs::exists(copy2));
   EXPECT_FALSE(fs::exists(restart));
   RestartRecoveryActive = false;
+
+  // The session's end left a restart file and nobody restarted us with the switch: the next
+  // plain start takes the documents back all the same.
+  fs::copy_file(label, copy1);
+  WriteFile(restart, "[GENERAL]\nWasRMClosed=1\n[FILES]\nnFiles=1\nFileOrig1=" + label + "\nFileTemp1=" + copy1 +
+                         "\nFileDirty1=1\n");
+  ResetProcessState();
+  EXPECT_EQ(Start({}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(RestartRecoveryActive);
+  EXPECT_FALSE(fs::exists(copy1));
+  EXPECT_FALSE(fs::exists(restart));
+  RestartRecoveryActive = false;
 }
 
 }  // namespace

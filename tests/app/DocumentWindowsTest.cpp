@@ -3,7 +3,12 @@
 #include "app/ModuleRegistration.h"
 #include "app/TOpenWizard.h"
 #include "app/kadroApp.h"
+#include "designwin/TRuler.h"
+#include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
+#include "designwin/kadroView.h"
+#include "platform/toolbars/ToolbarLibrary.h"
+#include "platform/utility/TBitmapButton.h"
 #include "label/TLabel.h"
 #include "labelfile/TStockDocument.h"
 #include "labelfile/kadroDocManager.h"
@@ -132,6 +137,49 @@ TEST_F(DocumentWindowsTest, FileNewMakesUntitledLabelsInMaximisedChildrenAndClos
   EXPECT_EQ(client->GetMDIChildren().size(), 1u);
   EXPECT_EQ(client->ChildCount, 1);
   EXPECT_EQ(manager->GetCurrentDoc(), first);
+}
+
+TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
+  namespace tb = kadro::platform::toolbars;
+  tb::KBarsReset();
+  tb::KBarsInit(6, 9, "", 0, "", "");
+  Command(CM_FILENEW);
+  auto* doc = dynamic_cast<kadroDocument*>(manager->FirstDocument());
+  ASSERT_NE(doc, nullptr);
+  auto* child = dynamic_cast<kadroChild*>(client->GetActiveMDIChild());
+  ASSERT_NE(child, nullptr);
+  auto* view = dynamic_cast<kadroView*>(child->GetClientWindow());
+  ASSERT_NE(view, nullptr);
+  // The window, its view, its rulers and its label know each other.
+  EXPECT_EQ(view->Child, child);
+  EXPECT_EQ(&view->GetDocument(), doc);
+  EXPECT_EQ(view->Label(), doc->GetLabel());
+  EXPECT_EQ(child->Label, doc->GetLabel());
+  EXPECT_EQ(child->HorizontalRuler->GetLabel(), doc->GetLabel());
+  EXPECT_TRUE(child->HasLabelView());
+  EXPECT_TRUE(child->CornerButton->IsWindowEnabled());
+  EXPECT_EQ(view->Unit, doc->GetLabel()->GetUnit());
+  EXPECT_EQ(manager->GetCurrentDoc(), doc);
+  // The toolbar library knows the window and lists it.
+  EXPECT_EQ(tb::KBarsState().activeChild, child->GetHandle());
+  ASSERT_EQ(tb::KBarsState().windowMenu.size(), 1u);
+  EXPECT_EQ(tb::KBarsState().windowMenu[0].first, child->GetHandle());
+  EXPECT_EQ(tb::KBarsState().windowMenu[0].second, child->GetCaption());
+  tb::KBarsReset();
+
+  // A command of the view reaches it through the frame, and marks the document.
+  doc->GetLabel()->SnapPreferences.GuidelinesVisible = true;
+  SetDialogResponder([](TWindow&) { return IDOK; });
+  main->SendMessage(WM_COMMAND, 809, 0);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(doc->GetLabel()->Settings.GuideLines.size(), 1u);
+  EXPECT_TRUE(doc->IsDirty());
+
+  // Closing the document takes its window and view away.
+  doc->SetDirty(false);
+  Command(CM_FILECLOSE);
+  EXPECT_TRUE(client->GetMDIChildren().empty());
+  EXPECT_EQ(client->ChildCount, 0);
 }
 
 TEST_F(DocumentWindowsTest, NewStockMakesAStockInItsOwnWindowThatSavesAndReadsBack) {

@@ -251,6 +251,51 @@ TEST_F(MouseTest, BandAndGuideLineFeedbackDrawnTwiceLeavesTheBackingAsItWas) {
   EXPECT_EQ(view->GetBacking().GetBitmapBits(), before);
 }
 
+// A drag step repaints only around each dragged object: nothing of the old places stays behind,
+// and an object between two dragged ones is left as it was.
+TEST_F(MouseTest, ADragStepRepaintsEachDraggedObjectsOldAndNewPlaceOnly) {
+  TRectangle* far = Box(6000, 3000, 1000, 600);
+  TRectangle* middle = Box(3500, 2000, 1000, 600);  // between the two, not selected
+  Select(box);
+  label->SetObjectSelected(far, true);
+  view->Invalidate(true);
+  view->UpdateWindow();
+  const LONG width = view->GetBacking().Width();
+  std::vector<uint8_t> bits;
+  const auto pixel = [&](POINT p) {
+    const size_t at = (static_cast<size_t>(p.y) * static_cast<size_t>(width) + static_cast<size_t>(p.x)) * 4;
+    return std::vector<uint8_t>(bits.begin() + static_cast<long>(at), bits.begin() + static_cast<long>(at) + 3);
+  };
+  const auto area = [&](const TObject* o) {
+    const POINT a = At(o->Rect.left, o->Rect.top), b = At(o->Rect.right, o->Rect.bottom);
+    std::vector<std::vector<uint8_t>> out;
+    for (LONG y = a.y - 3; y <= b.y + 3; ++y)
+      for (LONG x = a.x - 3; x <= b.x + 3; ++x) out.push_back(pixel(POINT{x, y}));
+    return out;
+  };
+  // The strip along an object's left edge that the step uncovers.
+  const POINT empty = At(5200, 1000);
+  const auto strip = [&](const TObject* o) {
+    const POINT a = At(o->Rect.left, o->Rect.top), b = At(o->Rect.left, o->Rect.bottom);
+    int drawn = 0;
+    for (LONG y = a.y + 8; y < b.y - 8; ++y)
+      for (LONG x = a.x - 1; x <= a.x + 2; ++x) drawn += pixel(POINT{x, y}) != pixel(empty) ? 1 : 0;
+    return drawn;
+  };
+  bits = view->GetBacking().GetBitmapBits();
+  const auto middleBefore = area(middle);
+  const TRectangle oldBox = *box, oldFar = *far;
+  ASSERT_GT(strip(&oldBox), 0);
+  ASSERT_GT(strip(&oldFar), 0);
+  view->EvLButtonDown(MK_LBUTTON, inside);
+  view->EvMouseMove(MK_LBUTTON, Plus(inside, 15, 0));
+  bits = view->GetBacking().GetBitmapBits();
+  EXPECT_EQ(strip(&oldBox), 0);
+  EXPECT_EQ(strip(&oldFar), 0);
+  EXPECT_EQ(area(middle), middleBefore);
+  view->EvLButtonUp(0, Plus(inside, 15, 0));
+}
+
 // The view paints what the label paints at the view's scroll position, pixel for pixel.
 TEST_F(MouseTest, PaintShowsTheLabelAtTheScrollPosition) {
   Select(box);

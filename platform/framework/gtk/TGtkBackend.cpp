@@ -1394,3 +1394,9 @@ bool InstallGtkBackend() {
   SetWindowBackend(std::move(backend));
   return true;
 }
+
+RECT TGtkBackend::NonClientInsets(const TWindow& window) const {
+  // An MDI child draws its caption and border inside its rectangle; its children sit below.
+  if (!IsMdiFrame(window)) return RECT{};
+  return RECT{kMdiBorder, kMdiCaption, kMdiBorder, kMdiBorder};
+}

@@ -21,6 +21,7 @@ class TGtkBackend : public TWindowBackend {
   void CreateWidget(TWindow& window) override;
   void DestroyWidget(TWindow& window) override;
   void WindowChanged(TWindow& window, TWindowChange what) override;
+  RECT NonClientInsets(const TWindow& window) const override;
   void PaintNow(TWindow& window) override;
   void BackingChanged(TWindow& window, const RECT& rect) override;
   void FocusChanged(TWindow& window) override;

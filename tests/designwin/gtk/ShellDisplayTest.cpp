@@ -3,6 +3,10 @@
 // and double-clicks on the status bar's printer field.
 #include "designwin/TKadroFrame.h"
 #include "designwin/TSideBarWindow.h"
+#include "designwin/kadroView.h"
+#include "objects/TRectangle.h"
+#include "platform/framework/TScroller.h"
+#include "platform/utility/DeviceScale.h"
 #include "platform/framework/SysColors.h"
 #include "platform/toolbars/TKBarWindow.h"
 #include "tests/designwin/ShellFixture.h"
@@ -140,6 +144,55 @@ TEST_F(ShellDisplayTest, AClickOnABarButtonRunsItsCommand) {
   auto* toolbox = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[1]->LibraryBar));
   ASSERT_NE(toolbox, nullptr);
   EXPECT_FALSE(toolbox->Buttons()[1].Enabled);
+}
+
+TEST_F(ShellDisplayTest, ALabelWindowShowsItsLabelInTheViewAndTheToolboxChangesTheViewsTool) {
+  docs.push_back(std::make_unique<kadroDocument>());
+  TLabel& label = *docs.back()->GetLabel();
+  TLabelSettings& s = label.GetSettings();
+  s.PhysPageSizeX = s.PageSizeX = 10000;
+  s.PhysPageSizeY = s.PageSizeY = 6000;
+  s.LabelSizeX = 8000;
+  s.LabelSizeY = 4000;
+  auto* box = new TRectangle(&label, label.NewObjectId(), 1000, 1000, 3000, 1500, false, false, false);
+  label.AddObject(std::unique_ptr<TObject>(box), false);
+  auto* child = new kadroChild(*client, "designed");
+  child->Attr.X = 10, child->Attr.Y = 10, child->Attr.W = 620, child->Attr.H = 420;
+  child->Create();
+  auto* view = new kadroView(*docs.back());
+  child->AttachLabelView(*view);
+  client->ActivateChild(child);
+
+  // The view sits inside the caption and border, beside the rulers, and shows the label.
+  EXPECT_EQ(view->Attr.X, 20);
+  EXPECT_EQ(view->Attr.X + view->Attr.W, child->GetClientRect().right);
+  EXPECT_EQ(view->Attr.Y + view->Attr.H, child->GetClientRect().bottom);
+  const POINT o = view->GetScrollOffset();
+  // The rectangle's 1 mm outline in black, white inside it, and the rulers measure the label
+  // from its edge.
+  const POINT edge = ToDevicePoint(label.ScreenScale, 1050, 1750);
+  const POINT inside = ToDevicePoint(label.ScreenScale, 1300, 1200);
+  EXPECT_TRUE(Shows(*view, POINT{edge.x - o.x, edge.y - o.y}, RGB(0, 0, 0)));
+  EXPECT_TRUE(Shows(*view, POINT{inside.x - o.x, inside.y - o.y}, RGB(255, 255, 255)));
+  EXPECT_EQ(child->HorizontalRuler->GetScroller()->XPos, view->GetScroller()->XPos);
+  EXPECT_EQ(child->VerticalRuler->GetScroller()->YPos, view->GetScroller()->YPos);
+
+  // A click on the toolbox's text tool reaches the view through the frame.
+  auto* toolbox = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[1]->LibraryBar));
+  ASSERT_NE(toolbox, nullptr);
+  size_t text = 0;
+  while (text < toolbox->Buttons().size() && toolbox->Buttons()[text].Id != 204) ++text;
+  ASSERT_LT(text, toolbox->Buttons().size());
+  ButtonPassToggle = false;
+  frame->IdleAction(0);
+  EXPECT_TRUE(toolbox->Buttons()[text].Enabled);
+  ASSERT_TRUE(Settled(*toolbox));
+  const RECT r = toolbox->ButtonRect(text);
+  Xdo(OnScreen(*toolbox, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), "click 1");
+  EXPECT_TRUE(WaitFor([&] {
+    app_->PumpWaitingMessages();
+    return view->Tool == ToolText;
+  })) << view->Tool;
 }
 
 TEST_F(ShellDisplayTest, DoubleClicksOnThePrinterFieldOpenThePrinterCommands) {

@@ -108,7 +108,10 @@ TEST_F(MdiTest, TheUserMovesAndSizesAChildByItsCaptionAndBorder) {
   EXPECT_EQ(a->Attr.X, 110);
   ASSERT_FALSE(a->sizes.empty());
   EXPECT_EQ(a->sizes.back(), (POINT{310, 205}));
-  EXPECT_EQ(aInside->Attr.W, 310);
+  // The client window fills the client area: the frame less its border and caption.
+  EXPECT_EQ(a->GetClientRect(), (RECT{0, 0, 302, 179}));
+  EXPECT_EQ(aInside->Attr.W, 302);
+  EXPECT_EQ(aInside->Attr.H, 179);
 
   ASSERT_TRUE(Settled(*client, *a));
   // The left border moves the left edge only, and never below the smallest size.

@@ -1,0 +1,60 @@
+// The MDI client's command that prints one label with the variables' value lists emptied (706).
+#include "designwin/kadroClient.h"
+
+#include "label/TLabel.h"
+#include "platform/framework/TXOwl.h"
+#include "printrun/TPrintOptions.h"
+#include "services/Help.h"
+#include "services/JobState.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
+
+namespace {
+
+// A command run while F1 armed context help shows its help topic instead.
+bool ShowsHelpOnly(UINT id) {
+  if (!ContextHelpArmed) return false;
+  ContextHelpArmed = false;
+  ShowHelp(0, HELP_CONTEXT, id);
+  return true;
+}
+
+}  // namespace
+
+void kadroClient::CePrintClearedValues(TCommandEnabler& ce) { ce.Enable(ActiveLabel() != nullptr); }
+
+void kadroClient::CmPrintClearedValues() {
+  // 1.
+  if (ShowsHelpOnly(706)) return;
+  // 2. A printer-list refresh that a settings change asked for runs first.
+  if (PrinterRefreshPending) {
+    KillTimer(PrinterRefreshTimer);
+    EvTimer(PrinterRefreshTimer, 0);
+  }
+  // 3.
+  TLabel* found = ActiveLabel();
+  if (found == nullptr) return;
+  TLabel& label = *found;
+  TPrintOptions options;
+  InitPrintOptions(options);
+  const int printState = label.GetPrintMode();
+  for (TVar* v : *label.GetVars()) v->ClearValueList();
+  PrintingClearedValues = true;
+  options.Quantity = 1;
+  options.SimulationState = 3;
+  try {
+    RunPrintJob(label.View, &label, &options, 0, nullptr, -1);
+  } catch (const TXOwl&) {
+    // The run reported its own failure.
+  }
+  PrintingClearedValues = false;
+  for (TVar* v : *label.GetVars())
+    if (v->InputType == 6) {
+      v->InputType = v->SavedKind;
+      v->Lifetime = v->GetSavedValue();
+    }
+  label.PropagateVariable(nullptr, true, true);
+  label.SetStoreRecallMode(printState);
+  if (printState == 0) InvalidateChildren(false);
+  if (label.Window != nullptr) label.Window->SetFocus();
+}
