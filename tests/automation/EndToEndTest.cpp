@@ -137,7 +137,7 @@ TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient
 }
 
 // The label's own members on a document the client opened: a print that names no job, a print
-// the request refuses, and an export that needs the label's window, which a served label has not.
+// the request refuses, and an export into the printer's store written to a file.
 TEST_F(EndToEndTest, AClientPrintsThroughTheLabelsMembers) {
   const std::string label = MakeLabel();
   const std::string bin = kadro::test::BuildDir() + "/bin/";
@@ -163,10 +163,11 @@ TEST_F(EndToEndTest, AClientPrintsThroughTheLabelsMembers) {
             "ok str Logging Disabled\n"
             "ok str Print Failed\n"
             "ok bool 0\n"
-            "ok i4 0\n"
+            "ok i4 1\n"
             "ok empty\n");
   EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
-  EXPECT_FALSE(std::filesystem::exists(InHome("export.prn")));
+  EXPECT_GT(kadro::test::LabelsInJobStream(ReadFile(InHome("export.prn"))), -1) << "whole driver records";
+  EXPECT_FALSE(ReadFile(InHome("export.prn")).empty());
 }
 
 // The whole road a client takes to print a series: open the example label, set its counter with
