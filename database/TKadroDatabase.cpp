@@ -101,7 +101,7 @@ TKadroDatabase::~TKadroDatabase() {
   CloseEngineDatabase();
 }
 
-TKadroDatabase::TKadroDatabase(const TKadroDatabase& other) : Label(other.Label) { *this = other; }
+TKadroDatabase::TKadroDatabase(const TKadroDatabase& other) : TAutoServed(), Label(other.Label) { *this = other; }
 
 TKadroDatabase& TKadroDatabase::operator=(const TKadroDatabase& other) {
   if (this == &other) return *this;
