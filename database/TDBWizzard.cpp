@@ -110,9 +110,13 @@ TDBWizzard::TDBWizzard(TWindow* parent, TDBWizData* data, TModule* module)
   editFields_ = new TButton(this, EditFieldsId);
   fields_ = new TMultiListBox(this, FieldListId);
   quantity_ = new TMultiListBox(this, QuantityListId);
-  const int ids[9] = {EveryRecordId, SelectedRecordsId, OnePerRecordId, FromFieldId, PerRecordId,
-                      TextObjectsId, NoTextObjectsId, 0, 0};
-  for (int i = 0; i < 9; ++i) radios_[i] = ids[i] ? new TRadioButton(this, ids[i]) : nullptr;
+  // Each run of radio buttons ends at another control: a group box between the runs.
+  const int ids[9] = {EveryRecordId, SelectedRecordsId, 0, OnePerRecordId, FromFieldId, PerRecordId, 0,
+                      TextObjectsId, NoTextObjectsId};
+  for (int i = 0; i < 9; ++i) {
+    radios_[i] = ids[i] ? new TRadioButton(this, ids[i]) : nullptr;
+    if (ids[i] == 0) new TGroupBox(this, -1);
+  }
   SetHelpContext(kDbWizHelp);
   // A set bit of the preference is the cleared show-mode box: one dialog.
   SetDialogMode((DeskTop.WizardUsage & TDeskTop::WizardDatabase) != 0);
@@ -313,7 +317,7 @@ void TDBWizzard::LoadFields() {
     std::string connection;
     if (SessionProxy) {
       try {
-        SessionProxy->BuildConnection("", d.DatabasePath, "", 1, 0, '"', ',', "", connection);
+        SessionProxy->BuildConnection(d.Database.DriverType, d.DatabasePath, "", 1, 0, '"', ',', "", connection);
       } catch (const TXOwl&) {
         connection.clear();
       }
