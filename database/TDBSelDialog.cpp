@@ -132,7 +132,21 @@ bool RunDBSelectDialog(TLabel* label, TWindow* callingWizard) {
 
 namespace {
 
-constexpr unsigned kDbWizTemplate = 44;
+// Variable numbers from here on are not the label's own.
+constexpr int kFirstReservedVarId = 10000;
+
+// How many variables Finish makes: one per chosen field without a variable of its own from
+// before, and the quantity entered per record when the label has none.
+size_t CountNewVariables(const TDBWizData& data, const TLabel& label) {
+  size_t needed = 0;
+  for (const TKadroField& field : data.Fields) {
+    if (!field.bSelected) continue;
+    const int oldAt = data.OldFields.Find(field);
+    if (oldAt < 0 || !data.OldFields[oldAt].bSelected || data.OldFields[oldAt].Variable == nullptr) ++needed;
+  }
+  if (data.QuantityPerRecord && FindVarByName(label.Vars, "!Quantity", -1) == nullptr) ++needed;
+  return needed;
+}
 
 void RemoveObjectsShowing(TLabel& label, TVar* v) {
   for (bool again = true; again;) {
@@ -238,7 +252,27 @@ bool TDBSelDialog::CreateDatabaseConnection() {
 
   TWindow* parent = objectWindow_ != nullptr ? objectWindow_ : GetHandle() != 0 ? this : label.Window;
   TDBWizzard wizard(parent, &data, GetModule());
-  if (wizard.Execute() != IDOK) {
+  // Every variable the fields need is made before anything is written: when the label has no
+  // number left for one, the set-up stops with the label as it was.
+  std::vector<std::unique_ptr<TVar>> made;
+  bool finished = wizard.Execute() == IDOK;
+  if (finished) {
+    const size_t needed = CountNewVariables(data, label);
+    TVars numbering(&label, false);
+    for (TVar* v : label.Vars) numbering.Add(v);
+    while (made.size() < needed) {
+      const int id = NextFreeVarID(numbering, 0);
+      if (id >= kFirstReservedVarId) break;
+      made.push_back(std::make_unique<TVar>(&label, id));
+      numbering.Add(made.back().get());
+    }
+    numbering.Flush();
+    if (made.size() < needed) {
+      ReportError(this, 32761);
+      finished = false;
+    }
+  }
+  if (!finished) {
     resultId_ = 0;
     // A new function's outputs were never the label's: they go with it.
     if (fresh) {
@@ -250,6 +284,11 @@ bool TDBSelDialog::CreateDatabaseConnection() {
     }
     return false;
   }
+  auto takeMade = [&made]() {
+    TVar* v = made.front().release();
+    made.erase(made.begin());
+    return v;
+  };
 
   resultId_ = f->ID;
   TKadroDatabase& def = *f->Database;
@@ -298,13 +337,7 @@ bool TDBSelDialog::CreateDatabaseConnection() {
         label.Vars.Remove(v, false);
         if (v->VarQuantity && field.Name != data.QuantityField) v->VarQuantity = false;
       } else {
-        v = new (std::nothrow) TVar(&label, NextFreeVarID(label.Vars, 0));
-      }
-      if (v == nullptr) {
-        // Nothing further is written; a detached function goes back so the label stays whole.
-        ReportError(this, 32761);
-        if (detached) label.Functions.Add(std::move(detached));
-        return false;
+        v = takeMade();
       }
       const std::string converted = FieldVarName(field.Name);
       if (!functionName.empty()) {
@@ -352,7 +385,7 @@ bool TDBSelDialog::CreateDatabaseConnection() {
   TVar* quantity = FindVarByName(label.Vars, "!Quantity", -1);
   if (data.QuantityPerRecord) {
     if (quantity == nullptr) {
-      quantity = new TVar(&label, NextFreeVarID(label.Vars, 0));
+      quantity = takeMade();
       quantity->LongName = "!Quantity";
       quantity->InputType = VarDatabaseOutput;
       quantity->Length = 10;

@@ -206,6 +206,41 @@ TEST_F(DBWizzardTest, NamesOfTheLookupAndItsVariablesStepPastThoseTaken) {
   EXPECT_TRUE(Texts().empty());
 }
 
+TEST_F(DBWizzardTest, ALabelWithoutFreeVariableNumbersStopsTheEditWithTheLabelAsItWas) {
+  ASSERT_TRUE(Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    for (const char* name : {"Name", "First Name", "City"}) Unchoose(w, name);
+    w.Radio(TDBWizzard::NoTextObjectsId)->Click();
+    w.FinishButton()->Click();
+  }));
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  TVar* code = f->Fields[0].Variable;
+  ASSERT_NE(code, nullptr);
+  // Every other number a label variable may take is used.
+  for (int id = 2; id < 10000; ++id) {
+    auto* v = new TVar(label_.get(), id);
+    v->LongName = "Taken" + std::to_string(id);
+    label_->Vars.Add(v);
+  }
+  const size_t vars = label_->Vars.Size();
+  messages.clear();
+  EXPECT_FALSE(Run([&](TDBWizzard& w) {
+    for (int row = 0; row < w.FieldList()->GetCount(); ++row) w.FieldList()->SetSel(row, true);
+    w.FinishButton()->Click();
+  }));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages.front(), LoadResString(32761));
+  EXPECT_EQ(label_->Functions.Size(), 1u);
+  EXPECT_EQ(Lookup(), f);
+  EXPECT_STREQ(f->Name, "Customers");
+  EXPECT_EQ(label_->Vars.Size(), vars);
+  ASSERT_EQ(f->Fields.GetItemsInContainer(), 4);
+  EXPECT_EQ(f->Fields[0].Variable, code);
+  EXPECT_EQ(f->Fields[1].Variable, nullptr);
+  EXPECT_EQ(f->OutVars.Size(), 1u);
+}
+
 TEST_F(DBWizzardTest, FinishRefusesWithoutADatabaseOrWithoutAChosenField) {
   struct Case {
     const char* what;
