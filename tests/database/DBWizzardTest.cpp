@@ -219,7 +219,8 @@ TEST_F(DBWizzardTest, ALabelWithoutFreeVariableNumbersStopsTheEditWithTheLabelAs
   ASSERT_NE(code, nullptr);
   // Every other number a label variable may take is used.
   for (int id = 2; id < 10000; ++id) {
-    auto* v = new TVar(label_.get(), id);
+    auto* v = new TVar(nullptr, id);  // made without the label's numbering, which would take long
+    v->Label = label_.get();
     v->LongName = "Taken" + std::to_string(id);
     label_->Vars.Add(v);
   }
