@@ -9,7 +9,6 @@
 #include "platform/core/LocalPath.h"
 #include "platform/core/TextConv.h"
 #include "variables/TDatePicture.h"
-#include "designwin/TKadroFrame.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/Messages.h"
@@ -119,13 +118,12 @@ bool TDBSelDialog::CreateConnectionForObject(TWindow* objectWindow) {
 }
 
 bool RunDBSelectDialog(TLabel* label, TWindow* callingWizard) {
-  if (label == nullptr || TKadroFrame::InPlaceActive) return false;
+  if (label == nullptr || label->OnScreenEdit != nullptr) return false;
   TDBSelDialog dialog(label->Window, label);
   const bool finished = (DeskTop.WizardUsage & TDeskTop::WizardDatabase) != 0
                             ? dialog.CreateDatabaseConnection()
                             : dialog.CreateConnectionForObject(callingWizard);
   if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
-  label->DocumentModified = true;
   label->ShowSelectionStatus(true);
   return finished;
 }

@@ -242,6 +242,28 @@ TEST_F(DBWizzardTest, ALabelWithoutFreeVariableNumbersStopsTheEditWithTheLabelAs
   EXPECT_EQ(f->OutVars.Size(), 1u);
 }
 
+TEST_F(DBWizzardTest, FromAnObjectsWizardTheSetUpMakesNoTextObjectsAndStopsAtTheRecordsPage) {
+  const int bits = DeskTop.WizardUsage;
+  DeskTop.WizardUsage = bits & ~TDeskTop::WizardDatabase;
+  TWindow caller(nullptr, "object wizard");
+  TWindow* parent = nullptr;
+  SetDialogResponder([&](TWindow& w) {
+    auto& wizard = dynamic_cast<TDBWizzard&>(w);
+    parent = wizard.GetParent();
+    ChooseFile(wizard);
+    EXPECT_TRUE(wizard.Radio(TDBWizzard::NoTextObjectsId)->GetCheck() == BF_CHECKED);
+    EXPECT_EQ(wizard.GetNextPage(TDBWizzard::NavigPage), TDBWizzard::EndPage);
+    wizard.FinishButton()->Click();
+    return IDCANCEL;
+  });
+  EXPECT_TRUE(RunDBSelectDialog(label_.get(), &caller));
+  DeskTop.WizardUsage = bits;
+  EXPECT_EQ(parent, &caller);
+  ASSERT_NE(Lookup(), nullptr);
+  EXPECT_EQ(label_->Vars.Size(), 4u);
+  EXPECT_TRUE(Texts().empty());
+}
+
 TEST_F(DBWizzardTest, FinishRefusesWithoutADatabaseOrWithoutAChosenField) {
   struct Case {
     const char* what;
