@@ -424,7 +424,7 @@ TAutoSymbol* TDatabaseAutomation::ListTable() {
       {"Name", "", akArg, 0, {VT_BSTR}},
       {"FindByID", "", akMethod, -1, {VT_DISPATCH, &kadroDatabaseClass}, &TCommand_DbListFind<2>::Build},
       {"ID", "", akArg, 0, {VT_I4}},
-      {"IDatabaseList", "", akClose, 0, {}, nullptr, nullptr, &TClientCopyRelease<TDatabases>::Build, 0},
+      {"IDatabaseList", "", akClose, 0, {}, nullptr, nullptr, &TClientCopyRelease<TDatabases>::Build, 320},
   };
   return table;
 }
@@ -444,7 +444,7 @@ TAutoSymbol* TDatabaseAutomation::DatabaseTable() {
       {"SelectedRecordCount", "", akGet, -1, {VT_I4}, &TLongCommand<DbLookup, kDbSelectedCount>::Build},
       {"SelectRecords", "", akMethod, -1, {VT_I4}, &TCommand_DbSelectRecords::Build},
       {"Parent", "", akArg, 0, {VT_I4}},
-      {"IDatabase", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 0},
+      {"IDatabase", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 320},
   };
   return table;
 }
@@ -457,7 +457,7 @@ TAutoSymbol* TDatabaseAutomation::DBDefTable() {
       {"Delimiter", "", akProperty, -1, {VT_BSTR}, &TCommand_DefChar<false>::Build},
       {"Separator", "", akProperty, -1, {VT_BSTR}, &TCommand_DefChar<true>::Build},
       {"DBPassword", "", akProperty, -1, {VT_BSTR}, &TTextCommand<DbDefinition, kDefPassword>::Build},
-      {"IDBDef", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 0},
+      {"IDBDef", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 320},
   };
   return table;
 }
@@ -469,7 +469,7 @@ TAutoSymbol* TDatabaseAutomation::ParameterListTable() {
       {"Index", "", akArg, 0, {VT_I4}},
       {"Create", "", akMethod, -1, {VT_DISPATCH, &kadroDBParameterClass}, &TCommand_ParamsCreate::Build},
       {"Field", "", akArg, 0, {VT_BSTR}},
-      {"IParameterList", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 0},
+      {"IParameterList", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 320},
   };
   return table;
 }
@@ -481,7 +481,7 @@ TAutoSymbol* TDatabaseAutomation::ParameterTable() {
       {"Variable", "", akGet, -1, {VT_DISPATCH, &kadroVarClass}, &TCommand_ParamVariable::Build},
       {"SetVariable", "", akMethod, -1, {VT_I4}, &TCommand_ParamSetVariable::Build},
       {"ID", "", akArg, 0, {VT_I4}},
-      {"IDBParameter", "", akClose, 0, {}, nullptr, nullptr, &TClientCopyRelease<TClientSeekParam>::Build, 0},
+      {"IDBParameter", "", akClose, 0, {}, nullptr, nullptr, &TClientCopyRelease<TClientSeekParam>::Build, 320},
   };
   return table;
 }
@@ -493,7 +493,7 @@ TAutoSymbol* TDatabaseAutomation::FieldListTable() {
       {"Index", "", akArg, 0, {VT_I4}},
       {"FindByName", "", akMethod, -1, {VT_DISPATCH, &kadroDBFieldClass}, &TCommand_FieldsFind<true>::Build},
       {"Name", "", akArg, 0, {VT_BSTR}},
-      {"IFieldList", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 0},
+      {"IFieldList", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 320},
   };
   return table;
 }
@@ -506,7 +506,7 @@ TAutoSymbol* TDatabaseAutomation::FieldTable() {
       {"Offset", "", akGet, -1, {VT_I4}, &TLongCommand<DbField, kFieldOffset>::Build},
       {"IsSelected", "", akGet, -1, {VT_I4}, &TFlagCommand<DbField, kFieldSelected>::Build},
       {"Variable", "", akGet, -1, {VT_DISPATCH, &kadroVarClass}, &TCommand_FieldVariable::Build},
-      {"IDBField", "", akClose, 0, {}, nullptr, nullptr, &TClientCopyRelease<TClientField>::Build, 0},
+      {"IDBField", "", akClose, 0, {}, nullptr, nullptr, &TClientCopyRelease<TClientField>::Build, 320},
   };
   return table;
 }

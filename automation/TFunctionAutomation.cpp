@@ -178,7 +178,7 @@ TAutoSymbol* TFunctionAutomation::ListTable() {
       {"ID", "", akArg, 0, {VT_I4}},
       {"CreateExternalFunction", "", akMethod, -1, {VT_DISPATCH, &kadroExtFunctionClass},
        &TCommand_FuncListCreateExternal::Build},
-      {"IFunctionList", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 0},
+      {"IFunctionList", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 320},
   };
   return table;
 }
@@ -197,7 +197,7 @@ TAutoSymbol* TFunctionAutomation::FunctionTable() {
       {"IsChecked", "", akProperty, -1, {VT_I4}, &TFlagCommand<FuncOwner, kFuncChecked>::Build},
       {"Check", "", akMethod, -1, {VT_I4}, &TCommand_FuncPerformCheck::Build},
       {"IsUsed", "", akGet, -1, {VT_I4}, &TFlagCommand<FuncOwner, kFuncUsed>::Build},
-      {"IFunction", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 0},
+      {"IFunction", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 320},
   };
   return table;
 }
@@ -209,7 +209,7 @@ TAutoSymbol* TFunctionAutomation::ExtFunctionTable() {
       {"Definition", "", akProperty, -1, {VT_BSTR}, &TTextCommand<ExtFuncOwner, kExtDefinition>::Build},
       {"ProviderName", "", akGet, -1, {VT_BSTR}, &TTextCommand<ExtFuncOwner, kExtProvider>::Build},
       {"IsContentsProvider", "", akGet, -1, {VT_I4}, &TFlagCommand<ExtFuncOwner, kExtContents>::Build},
-      {"IExtFunction", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 0},
+      {"IExtFunction", "", akClose, 0, {}, nullptr, nullptr, &BuildKeptObjectRelease, 320},
   };
   return table;
 }

@@ -94,12 +94,9 @@ void TDBSelDialog::CmDelete() {
       ReportError(this, f->OperatorKind == OpDatabaseLookup ? 1285 : 1074);
       return;
     }
-    // The outputs stay alive for whoever else refers to them; the label keeps them.
-    const std::vector<TVar*> outputs(f->OutVars.begin(), f->OutVars.end());
-    for (TVar* v : outputs) label_->Vars.Remove(v, false);
+    // The outputs go with the function; the label cuts every link to them before they are freed.
     for (TVar* v : std::vector<TVar*>(f->InVars.begin(), f->InVars.end())) f->RemoveInput(v);
-    f->OutVars.Flush();
-    for (TVar* v : outputs) delete v;
+    for (TVar* v : std::vector<TVar*>(f->OutVars.begin(), f->OutVars.end())) label_->DeleteVariable(v);
     std::unique_ptr<TOperator> gone = label_->Functions.Detach(f);
     FillList();
     if (list_->GetCount() > 0) list_->SetSelIndex(std::min(row, list_->GetCount() - 1));
@@ -161,9 +158,12 @@ void RemoveObjectsShowing(TLabel& label, TVar* v) {
 // A field that is no longer chosen takes its variable and the objects showing it along.
 void DropFieldVariable(TLabel& label, TSeekOperator& f, TVar* v) {
   RemoveObjectsShowing(label, v);
+  // The function may be out of the label's list while it is rebuilt: its own links go first,
+  // then the label unlinks the variable from everything else and frees it.
   f.OutVars.Remove(v, false);
-  label.Vars.Remove(v, false);
-  delete v;
+  for (const auto& p : f.Parameters)
+    if (p->Variable == v) p->Variable = nullptr;
+  label.DeleteVariable(v);
 }
 
 // Another function of the label reads the variable.
@@ -397,8 +397,7 @@ bool TDBSelDialog::CreateDatabaseConnection() {
       if (v != quantity) v->VarQuantity = false;
   } else if (quantity != nullptr && !ReadByOtherFunction(quantity, f)) {
     f->OutVars.Remove(quantity, false);
-    label.Vars.Remove(quantity, false);
-    delete quantity;
+    label.DeleteVariable(quantity);
   }
 
   f->BuildSQL();

@@ -9,6 +9,7 @@
 #include "functions/TConcOperator.h"
 #include "objects/TText.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/utility/TIDListBox.h"
 #include "platform/utility/TMultiListBox.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -262,6 +263,48 @@ TEST_F(DBWizzardTest, FromAnObjectsWizardTheSetUpMakesNoTextObjectsAndStopsAtThe
   ASSERT_NE(Lookup(), nullptr);
   EXPECT_EQ(label_->Vars.Size(), 4u);
   EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(DBWizzardTest, TheSelectionDialogListsLookupsAndDeletesOneNotInUse) {
+  ASSERT_TRUE(Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    w.Radio(TDBWizzard::NoTextObjectsId)->Click();
+    w.FinishButton()->Click();
+  }));
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  TVar* code = f->Fields[0].Variable;
+  struct Case {
+    const char* what;
+    bool shown;  // a text shows the lookup's first variable
+    int answer;
+    bool deleted;
+    int message;
+  } cases[] = {{"in use", true, 4, false, 1285}, {"declined", false, IDOK, false, 6502}, {"deleted", false, 4, true, 6502}};
+  for (const Case& c : cases) {
+    auto text = std::make_unique<TText>(label_.get(), label_->NewObjectId());
+    text->Variable = c.shown ? code : nullptr;
+    if (c.shown) ++code->UseCount;  // what linking a text to a variable counts
+    TObject* shown = label_->AddObject(std::move(text), false);
+    messages.clear();
+    answer = c.answer;
+    SetDialogResponder([&](TWindow& w) {
+      auto& dialog = dynamic_cast<TDBSelDialog&>(w);
+      EXPECT_EQ(dialog.FunctionList()->GetCount(), 1) << c.what;
+      EXPECT_EQ(dialog.FunctionList()->GetString(0), "Customers") << c.what;
+      static_cast<TButton*>(dialog.ChildWithId(TDBSelDialog::DeleteId))->Click();
+      EXPECT_EQ(dialog.FunctionList()->GetCount(), c.deleted ? 0 : 1) << c.what;
+      return IDOK;
+    });
+    TDBSelDialog dialog(nullptr, label_.get());
+    dialog.Execute();
+    ASSERT_FALSE(messages.empty()) << c.what;
+    EXPECT_EQ(messages.back(), LoadResString(c.message)) << c.what;
+    EXPECT_EQ(Lookup() == nullptr, c.deleted) << c.what;
+    if (c.shown) --code->UseCount;
+    label_->RemoveObject(shown, true);
+  }
+  EXPECT_TRUE(label_->Vars.Empty());
 }
 
 TEST_F(DBWizzardTest, FinishRefusesWithoutADatabaseOrWithoutAChosenField) {
