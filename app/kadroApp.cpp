@@ -20,7 +20,10 @@
 #include "app/ToolbarCalls.h"
 #include "app/kadroAboutDlg.h"
 #include "labelsetup/TLabelWizard.h"
+#include "wizards/TBarcodeWizard.h"
+#include "wizards/TDeGraphWizard.h"
 #include "wizards/TRectWizard.h"
+#include "wizards/TTextWizard.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
@@ -189,6 +192,9 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
   };
   InstallInPlaceEditorHook();
   InstallShapeWizardHooks();
+  InstallPictureWizardHooks();
+  InstallTextWizardHook();
+  InstallBarcodeWizardHook();
   InstallLabelSetupWizardHook();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class TAppID;
 class TLabel;
 class TPromptVar;
 class TVars;
@@ -19,10 +20,25 @@ class TAppIDData {
   TAppIDData(const TAppIDData&) = delete;
   TAppIDData& operator=(const TAppIDData&) = delete;
 
+  // Becomes a copy of the source row: a copy of its variable under a free ID in this row's list
+  // (none when the source has none), its identifier, length index and check-digit choice.
+  void Assign(const TAppIDData& source);
+  // Fits the row's variable to the identifier's rules: length within the limits where the
+  // identifier adjusts it, fixed length, numeric or free characters.
+  void ApplyAppID(const TAppID& appId);
+
+  bool CheckDigitComputed() const { return Mode != 0; }
+
   TPromptVar* Variable = nullptr;  // owned; null when the row has none
   int32_t AppID = 0;               // ID of the row's TAppID, 0 for none yet
-  uint8_t Mode = 1;                // the wizard's choice for the row
+  uint8_t Mode = 1;                // 1: the identifier's check digit is computed, 0: typed
   TLabel* Label;
   TVars* Vars;                     // the wizard's list of new variables (not owned)
-  int32_t Number = 0;              // the wizard's count for the row
+  // For an identifier with a decimal multiplier the number of decimals (0 to 9); for one with a
+  // length choice the index of the length 1, 3, 5 ... 19.
+  int32_t Number = 0;
+
+ private:
+  void DropVariable();
+  int FreeID() const;
 };

@@ -172,3 +172,18 @@ void TIKCPLib4Proxy::GetContentsTextW(std::u16string& text, int direction) {
 }
 std::u16string TIKCPLib4Proxy::GetObjectTextW() { return OutText(208); }
 std::u16string TIKCPLib4Proxy::GetProviderTextW() { return OutText(209); }
+
+int TIKCPLib4Proxy::CreateSetupWindow(int parent, int x, int y, int width, int height) {
+  return Call(11, TDispatchKind::Method,
+              {TAutoVal(int32_t{parent}), TAutoVal(int32_t{x}), TAutoVal(int32_t{y}), TAutoVal(int32_t{width}),
+               TAutoVal(int32_t{height})})
+      .AsLong();
+}
+int TIKCPLib4Proxy::DestroySetupWindow() { return Call(12, TDispatchKind::Method).AsLong(); }
+void TIKCPLib4Proxy::ShowSetupWindow() { Call(13, TDispatchKind::Method); }
+void TIKCPLib4Proxy::HideSetupWindow() { Call(14, TDispatchKind::Method); }
+void TIKCPLib4Proxy::ActivateSetupWindow() { Call(16, TDispatchKind::Method); }
+int TIKCPLib4Proxy::CanFinishSetup() { return Call(17, TDispatchKind::Method).AsLong(); }
+void TIKCPLib4Proxy::ApplySetup() { Call(18, TDispatchKind::Method); }
+std::string TIKCPLib4Proxy::GetDefinitionText() { return Narrow(Call(20, TDispatchKind::PropertyGet).AsText()); }
+std::u16string TIKCPLib4Proxy::GetDefinitionTextW() { return OutText(204); }

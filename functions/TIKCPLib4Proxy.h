@@ -52,6 +52,19 @@ class TIKCPLib4Proxy : public TAutoProxy {
   std::string GetProviderText();
   int GetProviderValue();
   int QueryObjectValue(std::shared_ptr<TAutoDispatch> object, int32_t* value);
+  // The wizards' set-up page of a contents provider: the provider's own window inside the
+  // wizard, shown, hidden and destroyed with the page; whether the set-up may finish, and its
+  // application to the object being set up; the text that stands for the set-up.
+  int CreateSetupWindow(int parent, int x, int y, int width, int height);
+  int DestroySetupWindow();
+  void ShowSetupWindow();
+  void HideSetupWindow();
+  void ActivateSetupWindow();
+  int CanFinishSetup();
+  void ApplySetup();
+  std::string GetDefinitionText();
+  std::u16string GetDefinitionTextW();
+
   // The version-6 members that hand texts through an out-parameter.
   std::u16string GetSetupNameW();
   std::u16string GetFunctionNameW();

@@ -89,6 +89,13 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
           o->ViewState = ViewSelected;
           AddObject(std::move(owned), false);
         } else {
+          // The deletion is one undo step, whatever the editor answered: Undo brings the object
+          // back (without the variable that is gone).
+          before->Variable = nullptr;
+          before->SecondVariable = nullptr;
+          before->VariableID = 0;
+          UndoSnapshotObject(UndoDelete, before.get());
+          owned->Variable = nullptr;
           owned.reset();
           o = nullptr;
         }

@@ -561,4 +561,12 @@ int TVar::GetObjectAlignment() const {
   return 3;
 }
 
-bool TVar::IsGs1LinkedVariable() const { return false; }
+bool TVar::IsGs1LinkedVariable() const {
+  // Held by a GS1-128 function of the label (kinds 5 and 10) as its output.
+  for (TOperator* f : varlink::Functions(Label)) {
+    if (f == nullptr || (f->OperatorKind != 5 && f->OperatorKind != 10)) continue;
+    for (TVar* out : f->OutVars)
+      if (out == this) return true;
+  }
+  return false;
+}

@@ -3,8 +3,10 @@
 #include "platform/barcode/BarSymbol.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarDCCanvas.h"
+#include "platform/barcode/TBarcodeDefineDialog.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/core/TextConv.h"
+#include "platform/framework/Messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -371,4 +373,11 @@ std::string TLabelBarServer::GetBarcodeProperty(const TBarcodeData& data, const 
   return {};
 }
 
-int TLabelBarServer::DefineBarcode(const TXY&, TBarcodeData&, void*, int, int) const { return 1; }
+int TLabelBarServer::DefineBarcode(const TXY& device, TBarcodeData& data, void* parent, int unit,
+                                   int preference) const {
+  TBarcodeDefineDialog dialog(static_cast<TWindow*>(parent), data, unit, preference);
+  if (dialog.Execute() != IDOK) return 1;
+  data = dialog.Result();
+  data.DeviceDpi = DeviceDpi(device, printer_);
+  return 0;
+}

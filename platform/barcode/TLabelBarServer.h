@@ -90,8 +90,9 @@ class TLabelBarServer {
   // A named property of a barcode as text ("Type", "TypeName", "ModuleWidth", "BarHeight",
   // "Width", "Height", "Rotation", "QuietZone", "Format"); "" for an unknown name.
   std::string GetBarcodeProperty(const TBarcodeData& data, const std::string& name) const;
-  // The interactive definition dialog; without a user interface it changes nothing and answers
-  // 1 (cancelled).
+  // The definition dialog (type, module width, bar height, human-readable line, rotation) over
+  // `parent` (a TWindow, or null): 0 when the data was changed, 1 when cancelled. The preference
+  // byte is the caller's and passes through unchanged.
   int DefineBarcode(const TXY& device, TBarcodeData& data, void* parent, int unit, int preference) const;
 
   TBarServerBase* Base() const { return base_; }

@@ -56,6 +56,8 @@ class TWizzard : public TPagedDialog {
   // The pages the user went through with Next, oldest first; Back walks it back.
   const std::vector<int>& GetHistory() const { return history_; }
   int GetHistoryCount() const { return static_cast<int>(history_.size()); }
+  // A wizard that opens on a later page says where Back leads from it.
+  void SetHistory(std::vector<int> pages) { history_ = std::move(pages); }
 
   // Show mode: false pages with Back/Next/Finish, true one dialog with a category list. Set it
   // before the wizard is shown.

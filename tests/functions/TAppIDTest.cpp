@@ -372,4 +372,65 @@ TEST_F(AppIDTest, AWizardRowOwnsAFixedValuePromptedVariable) {
   EXPECT_EQ(wizardVars.Size(), 1u);
 }
 
+TEST_F(AppIDTest, AnAssignedRowHasItsOwnCopyOfTheVariable) {
+  TLabel label(false);
+  TVars wizardVars;
+  TAppIDData source(&label, &wizardVars, true);
+  source.AppID = 7;
+  source.Mode = 0;
+  source.Number = 3;
+  source.Variable->DefaultValue = "12345";
+  source.Variable->Prompt = "Weight?";
+  TAppIDData copy(&label, &wizardVars, true);
+  const int firstId = copy.Variable->ID;
+  copy.Assign(source);
+  ASSERT_NE(copy.Variable, nullptr);
+  EXPECT_NE(copy.Variable, source.Variable);
+  // The old variable is gone; the copy took a free number in the shared list.
+  EXPECT_NE(copy.Variable->ID, source.Variable->ID);
+  EXPECT_EQ(copy.Variable->ID, firstId);
+  EXPECT_EQ(copy.Variable->DefaultValue, TKadroContents("12345"));
+  EXPECT_EQ(copy.Variable->Prompt, "Weight?");
+  EXPECT_EQ(copy.AppID, 7);
+  EXPECT_EQ(copy.Mode, 0);
+  EXPECT_EQ(copy.Number, 3);
+  EXPECT_EQ(wizardVars.Size(), 2u);
+
+  // From a row without a variable the copy has none either.
+  TAppIDData empty(&label, &wizardVars, false);
+  copy.Assign(empty);
+  EXPECT_EQ(copy.Variable, nullptr);
+  EXPECT_EQ(wizardVars.Size(), 1u);
+}
+
+TEST_F(AppIDTest, ARowsVariableFollowsItsIdentifiersRules) {
+  const struct {
+    uint8_t attributes;
+    int32_t minLen, maxLen, length;
+    int32_t expectedLength;
+    bool fixed;
+    int32_t format;
+  } cases[] = {
+      {TAppID::MinLenApplies, 4, 8, 2, 8, false, 2},    // below the limits: the maximum
+      {TAppID::MinLenApplies, 4, 8, 12, 8, false, 2},   // above
+      {TAppID::MinLenApplies, 4, 8, 6, 6, false, 2},    // within: kept
+      {0, 4, 8, 12, 12, false, 2},                      // limits not applied
+      {TAppID::FixedLength | TAppID::NumericOnly, 0, 14, 10, 10, true, 1},
+  };
+  TLabel label(false);
+  TVars wizardVars;
+  for (const auto& c : cases) {
+    TAppID ai;
+    ai.Attributes = c.attributes;
+    ai.MinLen = c.minLen;
+    ai.MaxLen = c.maxLen;
+    TAppIDData row(&label, &wizardVars, true);
+    row.Variable->Length = c.length;
+    row.ApplyAppID(ai);
+    EXPECT_EQ(row.Variable->Length, c.expectedLength);
+    EXPECT_EQ(row.Variable->FixedLength, c.fixed);
+    EXPECT_EQ(row.Variable->FormatID, c.format);
+  }
+}
+
 }  // namespace

@@ -485,3 +485,55 @@ TEST_F(BarcodeEngineTest, AnyDataGivesAResultForEveryType) {
 }
 
 }  // namespace
+
+#include "platform/barcode/TBarcodeDefineDialog.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+
+namespace {
+
+TEST_F(BarcodeEngineTest, TheDefinitionDialogChangesTypeSizeTextAndRotation) {
+  const TBarcodeData before = Defaults(bc::TypeCode128, 300);
+  const bc::BarcodeType* ean = bc::FindType(bc::TypeEan13);
+  ASSERT_NE(ean, nullptr);
+  int preference = -1;
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = dynamic_cast<TBarcodeDefineDialog&>(w);
+    preference = d.Preference();
+    d.TypeList()->Pick(d.TypeList()->FindExactString(ean->name));
+    d.ModuleEdit()->SetText("4");
+    d.HeightEdit()->SetText("150");
+    d.TextRadio(BarTextAbove)->Click();
+    d.RotationList()->Pick(3);
+    return IDOK;
+  });
+  TBarcodeData data = before;
+  EXPECT_EQ(server.DefineBarcode(MakeScale(300), data, nullptr, 0, 0x5A), 0);
+  EXPECT_EQ(preference, 0x5A);
+  EXPECT_EQ(data.Type, bc::TypeEan13);
+  EXPECT_EQ(data.TypeName, ean->name);
+  EXPECT_EQ(data.FormatID, ean->formatId);
+  EXPECT_EQ(data.ModuleWidth, 4);
+  EXPECT_EQ(data.BarHeight, 150);
+  EXPECT_EQ(data.TextPosition, BarTextAbove);
+  EXPECT_EQ(data.Rotation, 3);
+  // The changed definition still encodes.
+  EXPECT_EQ(Process(data, u"590123412345", 300), 0);
+
+  // Cancelled, or a size that is no number of dots: nothing changes.
+  for (const char* module : {"", "0", "x4"}) {
+    SetDialogResponder([&](TWindow& w) {
+      auto& d = dynamic_cast<TBarcodeDefineDialog&>(w);
+      d.ModuleEdit()->SetText(module);
+      d.RotationList()->Pick(1);
+      return *module ? IDOK : IDCANCEL;
+    });
+    TBarcodeData same = before;
+    EXPECT_EQ(server.DefineBarcode(MakeScale(300), same, nullptr, 0, 0), 1) << module;
+    EXPECT_EQ(same.Rotation, before.Rotation);
+    EXPECT_EQ(same.ModuleWidth, before.ModuleWidth);
+  }
+  SetDialogResponder(nullptr);
+}
+
+}  // namespace

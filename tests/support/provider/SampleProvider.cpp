@@ -71,6 +71,13 @@ class SampleProvider : public TAutoDispatch {
       case 31: case 34: return TAutoVal(int32_t{1});
       case 33: case 35: return TAutoVal(ToUtf16("text of " + internal_));
       case 36: return TAutoVal(int32_t{42});
+      // The set-up page: a window handle of its own, and a failing provider refuses to finish.
+      case 11: return TAutoVal(int32_t{77});
+      case 12: return TAutoVal(int32_t{0});
+      case 13: case 14: case 16: case 18: return {};
+      case 17: return TAutoVal(int32_t{failing ? 0 : 1});
+      case 20: return TAutoVal(ToUtf16("definition of " + internal_));
+      case 204: *args.at(0).Get<std::u16string*>() = ToUtf16("definition of " + internal_); return {};
       case 201: case 202: case 203: case 205: case 208: case 209: {
         std::u16string* out = args.at(0).Get<std::u16string*>();
         const char* what = id == 201 ? "Sample setup" : id == 202 ? " function" : id == 203 ? " contents" : "";

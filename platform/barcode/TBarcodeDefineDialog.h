@@ -1,0 +1,52 @@
+// The barcode engine's definition dialog: the type from the engine's list, the bar height and
+// module width (printer dots), the human-readable line and the rotation. Without a display a
+// responder sets the controls and answers OK, as with every dialog of the framework.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/framework/TDialog.h"
+
+class TBarcodeData;
+class TEdit;
+class TListBox;
+class TRadioButton;
+
+class TBarcodeDefineDialog : public TDialog {
+ public:
+  static constexpr unsigned ResId = 23001;
+  static constexpr int TypeId = 101, ModuleId = 102, HeightId = 103, TextNoneId = 104, TextBelowId = 105,
+                       TextAboveId = 106, RotationId = 107;
+
+  // Edits a copy; `Result` holds it after OK. `preference` is the caller's preference byte,
+  // kept for the caller and handed back unchanged.
+  TBarcodeDefineDialog(TWindow* parent, const TBarcodeData& data, int unit, int preference);
+  ~TBarcodeDefineDialog() override;
+
+  const TBarcodeData& Result() const;
+  int Preference() const { return preference_; }
+
+  TListBox* TypeList() const { return types_; }
+  TEdit* ModuleEdit() const { return module_; }
+  TEdit* HeightEdit() const { return height_; }
+  TRadioButton* TextRadio(int position) const;
+  TListBox* RotationList() const { return rotation_; }
+
+  bool CanClose() override;
+
+ protected:
+  void SetupWindow() override;
+
+ private:
+  struct State;
+  State* state_;
+  int unit_;
+  int preference_;
+  TListBox* types_;
+  TEdit* module_;
+  TEdit* height_;
+  TRadioButton* textNone_;
+  TRadioButton* textBelow_;
+  TRadioButton* textAbove_;
+  TListBox* rotation_;
+};

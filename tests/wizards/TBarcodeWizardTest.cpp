@@ -1,0 +1,814 @@
+// The barcode wizard on a label with the barcode engine: the limits a type sets, where the
+// wizard opens, and what the finish writes - fixed contents, prompted and counting variables,
+// and the GS1-128 function with its readable text.
+#include "wizards/TBarcodeWizard.h"
+
+#include "database/TSeekOperator.h"
+#include "functions/TAppID.h"
+#include "functions/TConcOperator.h"
+#include "functions/TEan128Operator.h"
+#include "objects/TText.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/barcode/TBarCanvas.h"
+#include "platform/barcode/TBarcodeDefineDialog.h"
+#include "platform/utility/DeviceScale.h"
+#include "tests/support/BarcodeReaders.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TApplication.h"
+#include "platform/servers/ErrorHandlerServer.h"
+#include "platform/servers/OutsideServers.h"
+#include "platform/utility/TExNumEdit.h"
+#include "platform/utility/TExactComboBox.h"
+#include "platform/framework/TControl.h"
+#include "platform/utility/TUnicodeKadroEdit.h"
+#include "richobjects/TBarcode.h"
+#include "platform/core/Folders.h"
+#include "labelfile/TIO.h"
+#include "services/DefaultPictures.h"
+#include "services/TDeskTop.h"
+#include "variables/TFormat.h"
+#include "services/TExtKadroError.h"
+#include "tests/objects/PrinterBench.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
+#include "variables/TPromptVar.h"
+#include "wizards/TEanWizzard.h"
+#include "wizards/TTextWizardXfer.h"
+
+#include <functional>
+
+namespace {
+
+namespace bc = kadro::platform::barcode;
+using kadro::platform::ShownError;
+
+class BarcodeWizardTest : public PrinterBench {
+ protected:
+  void SetUp() override {
+    PrinterBench::SetUp();
+    kadro::platform::RegisterOutsideServers();
+    kadro::platform::SetErrorDisplay([this](const ShownError& e) {
+      shown.push_back(e);
+      return 1;
+    });
+    app_ = std::make_unique<TApplication>("test");
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    DeskTop.WizardUsage |= TBarcodeWizard::ShowModeBit | TEanWizzard::ShowModeBit;
+    TBarcodeWizard::PresetSource() = -1;
+    ClearFormatList();
+    ASSERT_GT(LoadGlobalFormats(kadro::platform::ProgramDataDir()), 0);
+    ASSERT_GT(ReadDefaultPictures(kadro::platform::ProgramDataDir()), 0);
+  }
+  void TearDown() override {
+    ClearFormatList();
+    ReleaseDefaultPictures();
+    SetDialogResponder(nullptr);
+    SetMessageBoxResponder(nullptr);
+    kadro::platform::SetErrorDisplay(nullptr);
+    ExtKadroError().Clear();
+    ClearApplicationIdentifiers();
+    TBarcodeWizard::PresetSource() = -1;
+    app_.reset();
+    PrinterBench::TearDown();
+  }
+  // A barcode just drawn (not yet in the label), as the barcode tool makes it.
+  std::unique_ptr<TBarcode> Drawn(int32_t type) {
+    label->BarServer->SetDefaultBarcode(type, 0);
+    auto b = std::make_unique<TBarcode>(label.get(), label->NewObjectId(), 500, 500);
+    b->SetupUnits();
+    return b;
+  }
+  // Runs the wizard once with the script for each kind of dialog; later answers cancel.
+  int Run(TBarcode& b, bool creation, const std::function<int(TWindow&)>& script, bool direct = false) {
+    std::set<TWindow*> seen;
+    SetDialogResponder([&](TWindow& w) {
+      if (!seen.insert(&w).second) return IDCANCEL;
+      return script(w);
+    });
+    TBarcodeWizard wizard(nullptr, &b, creation, direct, nullptr);
+    return wizard.Execute();
+  }
+  std::vector<int> ShownIds() const {
+    std::vector<int> ids;
+    for (const ShownError& e : shown) ids.push_back(e.id);
+    return ids;
+  }
+  static TAppID* Ai(int id, const char* code, const char* text, int maxLen, uint8_t attributes) {
+    auto ai = std::make_unique<TAppID>();
+    ai->ID = id;
+    std::snprintf(ai->AppID, sizeof ai->AppID, "%s", code);
+    ai->Description = text;
+    ai->MaxLen = maxLen;
+    ai->Attributes = attributes;
+    return AppIDList().Add(std::move(ai));
+  }
+
+  // The label's variables, functions and objects as the clipboard (with object IDs) or the
+  // label file writes them.
+  std::string Snapshot(bool clipboard = true) {
+    std::array<std::stringstream, TIO::kStreamCount> slots;
+    TIO io;
+    for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
+    label->WriteVariables(label->Vars, io, clipboard);
+    label->WriteFunctions(label->Functions, io, clipboard);
+    label->WriteObjects(label->GetObjects(), io, clipboard);
+    std::string all;
+    for (auto& s : slots) all += s.str() + "|";
+    return all;
+  }
+  // A GS1-128 barcode on the label whose data is one batch number.
+  TBarcode* Gs1Barcode(int32_t type = bc::TypeGs1_128, int ai = 10, const char* value = "LOT1") {
+    if (!FindAppID(10)) Ai(10, "10", "Batch", 20, 0);
+    if (!FindAppID(1)) Ai(1, "01", "GTIN", 14, TAppID::FixedLength | TAppID::NumericOnly)->CheckDigit = true;
+    auto owned = Drawn(type);
+    TBarcode* b = owned.get();
+    label->AddObject(std::move(owned), false);
+    const int result = Run(*b, true, [&](TWindow& w) {
+      if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
+        TListBox* list = gs1->AppIdsList();
+        for (int i = 0; i < list->GetCount(); ++i)
+          if (static_cast<int>(list->GetItemData(i)) == ai) list->Pick(i);
+        gs1->NextClicked();
+        if (gs1->GetCurrentPage() == TEanWizzard::CheckDigitPage) gs1->NextClicked();
+        gs1->Radio(TEanWizzard::FixedValueId)->Click();
+        gs1->NextClicked();
+        gs1->ValueEdit()->SetText(value);
+        gs1->NextClicked();
+        gs1->FinishClicked();
+        return IDCANCEL;
+      }
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.ObjectNameEdit()->SetText(type == bc::TypeGs1_128 ? std::string("GS1") : "GS1-" + std::to_string(type));
+      wizard.NextClicked();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+    return b;
+  }
+  // Changes the barcode's type in the engine's dialog, types fixed contents and finishes.
+  int ChangeType(TBarcode& b, int32_t type, const char* contents) {
+    const bc::BarcodeType* t = bc::FindType(type);
+    return Run(b, false, [&](TWindow& w) {
+      if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+        define->TypeList()->Pick(define->TypeList()->FindExactString(t->name));
+        return IDOK;
+      }
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.DefineBarcode();
+      wizard.ContentsEdit()->SetContents(TKadroContents(contents));
+      return TWizzard::FinishId;
+    });
+  }
+
+  TBarServerBase engine{1, "", false, nullptr, false, 12};
+  std::unique_ptr<TApplication> app_;
+  std::vector<ShownError> shown;
+};
+
+TEST_F(BarcodeWizardTest, TheTypeSetsTheLimitsOfThePages) {
+  const struct {
+    int32_t type;
+    int32_t length;
+    bool fixed;
+    int limit;
+    bool lengthsEnabled;
+  } cases[] = {
+      {bc::TypeCode128, 0, false, 255, true},  // no maximum: 255
+      {bc::TypeCode128, 20, false, 20, true},
+      {bc::TypeCode128, 12, true, 12, false},  // a fixed length fixes both length edits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    auto b = Drawn(c.type);
+    b->Description.Length = c.length;
+    b->Description.FixedLength = c.fixed;
+    int limit = 0;
+    bool enabled = false;
+    double promptLength = 0;
+    Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      limit = wizard.ContentsEdit()->GetTextLimit();
+      enabled = wizard.PromptLengthEdit()->IsWindowEnabled() && wizard.CounterLengthEdit()->IsWindowEnabled();
+      promptLength = wizard.PromptLengthEdit()->GetValue();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(limit, c.limit);
+    EXPECT_EQ(enabled, c.lengthsEnabled);
+    if (c.fixed) {
+      EXPECT_EQ(promptLength, c.length);
+    }
+  }
+  // A numeric-only type forces digits as the input format.
+  auto b = Drawn(bc::TypeEan13);
+  b->Description.FormatID = 1;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_EQ(wizard.Format1()->GetCheck(), BF_CHECKED);
+    EXPECT_FALSE(wizard.Format0()->IsWindowEnabled());
+    EXPECT_FALSE(wizard.Format2()->IsWindowEnabled());
+    return IDCANCEL;
+  });
+}
+
+TEST_F(BarcodeWizardTest, TheWizardOpensOnThePageOfTheSource) {
+  // A new barcode without a preset starts on the source page; with a preset counter on the
+  // counter page, Back leading to the general page.
+  const struct {
+    int preset;
+    int page;
+    std::vector<int> history;
+  } cases[] = {{-1, TBarcodeWizard::SourcePage, {0}},
+               {2, TBarcodeWizard::CounterPage, {0}},
+               {1, TBarcodeWizard::PromptPage, {0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preset);
+    TBarcodeWizard::PresetSource() = c.preset;
+    auto b = Drawn(bc::TypeCode128);
+    int page = -1;
+    std::vector<int> history;
+    Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      page = wizard.GetCurrentPage();
+      history = wizard.GetHistory();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(page, c.page);
+    EXPECT_EQ(history, c.history);
+  }
+}
+
+TEST_F(BarcodeWizardTest, FixedContentsAreCheckedByTheEngine) {
+  auto b = Drawn(bc::TypeEan13);
+  // Too many digits for the type: the engine's code names the contents only.
+  int result = Run(*b, false, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    wizard.ContentsEdit()->SetContents(TKadroContents("12345678901234567"));
+    wizard.ObjectNameEdit()->SetText("Code");
+    return TWizzard::FinishId;
+  });
+  EXPECT_NE(result, IDOK);
+  ASSERT_EQ(ShownIds(), std::vector<int>{1150});
+  ASSERT_FALSE(shown[0].entries.empty());
+  EXPECT_EQ(shown[0].entries.back().first, 15016);
+  EXPECT_EQ(shown[0].entries.back().second, "Contents=12345678901234567");
+  // A length the type refuses needs no explanation of the engine's.
+  EXPECT_EQ(shown[0].entries.size(), 1u);
+
+  // Accepted contents become the object's, kept in a hidden fixed value named after it.
+  shown.clear();
+  result = Run(*b, false, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    wizard.ContentsEdit()->SetContents(TKadroContents("590123412345"));
+    wizard.ObjectNameEdit()->SetText("Code");
+    return TWizzard::FinishId;
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(b->Contents.Narrow(), "590123412345");
+  EXPECT_EQ(b->Name, "Code");
+  ASSERT_NE(b->SecondVariable, nullptr);
+  EXPECT_EQ(b->SecondVariable->LongName, "Code");
+}
+
+TEST_F(BarcodeWizardTest, ACounterKeepsItsRangeInCountingOrder) {
+  const struct {
+    bool down;
+    const char* start;
+    const char* rollOver;
+    const char* min;
+    const char* max;
+    int format;
+  } cases[] = {
+      {true, "100", "1", "1", "100", 1},
+      {false, "1", "100", "1", "100", 1},
+      {false, "A1", "", "", "", 0},  // not digits: the counter counts all characters
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    auto b = Drawn(bc::TypeCode128);
+    TBarcodeWizard::PresetSource() = 2;
+    const int result = Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.ObjectName = "Counter";
+      x.StartValue = c.start;
+      x.CounterLength = 3;
+      x.Up = c.down ? BF_UNCHECKED : BF_CHECKED;
+      x.Down = c.down ? BF_CHECKED : BF_UNCHECKED;
+      x.RollOver = *c.rollOver ? BF_CHECKED : BF_UNCHECKED;
+      x.RollOverValue = c.rollOver;
+      wizard.TransferData(TTransferDirection::Set);
+      return TWizzard::FinishId;
+    });
+    ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+    auto* v = dynamic_cast<TPromptVar*>(b->Variable);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->VarIncrement.IncrementType, c.down ? 2 : 1);
+    EXPECT_EQ(v->Length, 3);
+    EXPECT_EQ(v->MinValue.Narrow(), c.min);
+    EXPECT_EQ(v->MaxValue.Narrow(), c.max);
+    EXPECT_EQ(v->FormatID, c.format);
+    EXPECT_EQ(v->LongName, "Counter");
+    EXPECT_EQ(b->SecondVariable, nullptr);
+    // The label took the variable.
+    EXPECT_NE(std::find(label->Vars.begin(), label->Vars.end(), v), label->Vars.end());
+    b->Variable = nullptr;
+    label->Vars.Remove(v, true);
+  }
+}
+
+TEST_F(BarcodeWizardTest, APromptedValueIsAskedWithItsPromptAndFormat) {
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 1;
+  // No prompt: refused on the prompt page.
+  EXPECT_NE(Run(*b, true, [&](TWindow& w) {
+              dynamic_cast<TBarcodeWizard&>(w).ObjectNameEdit()->SetText("Asked");
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  EXPECT_EQ(ShownIds(), std::vector<int>{1200});
+
+  shown.clear();
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              TBarcodeWizardXfer& x = wizard.Buffer();
+              wizard.TransferData(TTransferDirection::Get);
+              x.ObjectName = "Asked";
+              x.Prompt = "Serial number?";
+              x.PromptLength = 12;
+              x.Required = BF_UNCHECKED;
+              x.Format0 = BF_UNCHECKED;
+              x.Format2 = BF_CHECKED;
+              wizard.TransferData(TTransferDirection::Set);
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  auto* v = dynamic_cast<TPromptVar*>(b->Variable);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Prompt, "Serial number?");
+  EXPECT_EQ(v->Length, 12);
+  EXPECT_FALSE(v->ValueRequired);
+  EXPECT_EQ(v->FormatID, 2);
+  EXPECT_EQ(v->VarIncrement.IncrementType, 0);
+
+  // Opened again, the barcode shows its source: the prompt page, Back leading through the
+  // source page to the general page.
+  int page = -1;
+  std::vector<int> history;
+  std::string prompt;
+  Run(*b, false, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    page = wizard.GetCurrentPage();
+    history = wizard.GetHistory();
+    wizard.TransferData(TTransferDirection::Get);
+    prompt = wizard.Buffer().Prompt;
+    return IDCANCEL;
+  });
+  EXPECT_EQ(page, TBarcodeWizard::PromptPage);
+  EXPECT_EQ(history, (std::vector<int>{0, 1}));
+  EXPECT_EQ(prompt, "Serial number?");
+  b->Variable = nullptr;
+  label->Vars.Remove(v, true);
+}
+
+TEST_F(BarcodeWizardTest, ADateSourceOffersOnlyPicturesTheBarcodeCanShow) {
+  for (const int32_t type : {bc::TypeCode128, bc::TypeEan13}) {
+    SCOPED_TRACE(type);
+    auto b = Drawn(type);
+    // The label knows the plain formats: all characters, and digits only.
+    b->Description.FormatID = type == bc::TypeEan13 ? 1 : 0;
+    TBarcodeWizard::PresetSource() = 3;
+    std::vector<std::string> offered;
+    int page = -1, formatId = -1;
+    const int result = Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      page = wizard.GetCurrentPage();
+      formatId = wizard.WorkingData().FormatID;
+      for (int i = 0; i < wizard.ClockPictureList()->GetCount(); ++i)
+        offered.push_back(wizard.ClockPictureList()->GetString(i));
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.ObjectName = "Dated";
+      x.Days = 30;
+      wizard.TransferData(TTransferDirection::Set);
+      return TWizzard::FinishId;
+    });
+    EXPECT_EQ(page, TBarcodeWizard::ClockPage);
+    ASSERT_FALSE(offered.empty());
+    const TFormat* format = FindFormatByID(FormatList(), formatId);
+    ASSERT_NE(format, nullptr);
+    for (const std::string& picture : offered) {
+      SCOPED_TRACE(picture);
+      auto* v = new TClockVar(label.get());
+      v->SetOutputPicture(std::make_unique<TDatePicture>(picture));
+      TKadroContents sample;
+      v->GetOutputPicture()->GetSampleValue(sample, true);
+      EXPECT_TRUE(format->IsValidValue(sample, nullptr)) << sample.Narrow();
+      delete v;
+    }
+    ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+    auto* v = dynamic_cast<TClockVar*>(b->Variable);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->InputType, VarClock);
+    EXPECT_EQ(v->FormatID, 6);
+    EXPECT_EQ(v->GetOutputPicture()->GetText(), offered.front());
+    EXPECT_EQ(v->VarIncrement.IncrementType, 3);
+    EXPECT_EQ(v->VarIncrement.StepDay, 30);
+    b->Variable = nullptr;
+    label->Vars.Remove(v, true);
+  }
+}
+
+TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
+  // Two texts without variables get hidden fixed values named after them when the wizard opens.
+  TText* first = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  first->Name = "Part";
+  first->SetContents(TKadroContents("AB"), -1, -1);
+  TText* second = Place(new TText(label.get(), label->NewObjectId(), 100, 900));
+  second->Name = "Lot";
+  second->SetContents(TKadroContents("42"), -1, -1);
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 6;
+  std::vector<std::string> candidates;
+  const int result = Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::LinkedPage);
+    for (int i = 0; i < wizard.LinkableList()->GetCount(); ++i) candidates.push_back(wizard.LinkableList()->GetString(i));
+    // Lot first, then Part; adding one twice keeps one.
+    wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Lot"));
+    wizard.AddLinkedItem();
+    wizard.AddLinkedItem();
+    wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Part"));
+    wizard.AddLinkedItem();
+    dynamic_cast<TRadioButton*>(wizard.ChildWithId(7362))->Click();
+    wizard.ObjectNameEdit()->SetText("Joined");
+    return TWizzard::FinishId;
+  });
+  std::sort(candidates.begin(), candidates.end());
+  EXPECT_EQ(candidates, (std::vector<std::string>{"Lot", "Part"}));
+  ASSERT_NE(first->SecondVariable, nullptr);
+  EXPECT_EQ(first->SecondVariable->LongName, "Part");
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* conc = dynamic_cast<TConcOperator*>(label->Functions[0]);
+  ASSERT_NE(conc, nullptr);
+  EXPECT_EQ(std::string(conc->Name), "Conc " + std::to_string(conc->ID));
+  EXPECT_EQ(std::string(conc->Separator), "\r\n");
+  ASSERT_EQ(conc->InVars.Size(), 2u);
+  EXPECT_EQ(conc->InVars[0], second->SecondVariable);
+  EXPECT_EQ(conc->InVars[1], first->SecondVariable);
+  ASSERT_NE(b->Variable, nullptr);
+  EXPECT_EQ(b->Variable->InputType, VarFunctionOutput);
+  EXPECT_EQ(conc->OutVars[0], b->Variable);
+
+  // Opened again: the linked page with the objects in their order and the separator chosen.
+  std::vector<std::string> links;
+  uint16_t newLine = 0;
+  Run(*b, false, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::LinkedPage);
+    for (int i = 0; i < wizard.LinksList()->GetCount(); ++i) links.push_back(wizard.LinksList()->GetString(i));
+    wizard.TransferData(TTransferDirection::Get);
+    newLine = wizard.Buffer().NewLine;
+    return IDCANCEL;
+  });
+  EXPECT_EQ(links, (std::vector<std::string>{"Lot", "Part"}));
+  EXPECT_EQ(newLine, BF_CHECKED);
+}
+
+TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo) {
+  Bind("kadro-tl203.model");
+  struct Case {
+    const char* name;
+    int preset;  // 2 counter, 3 date
+    int across;
+    bool printerBarcode;
+    const char* prefix;
+    int message;
+    std::vector<long> details;
+  };
+  const Case cases[] = {
+      {"two labels across", 2, 2, true, "", 1335, {1342}},
+      {"one label", 2, 1, true, "", 0, {}},
+      {"drawn as a picture", 3, 1, false, "", 1528, {15039}},
+      {"clock with a prefix", 3, 1, true, "No ", 1528, {1525}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    label->GetSettings().WebX = c.across;
+    auto b = Drawn(bc::TypeCode128);
+    b->Description.FormatID = 0;
+    b->Description.PrinterBarcode = c.printerBarcode;
+    b->Description.ForcePicture = false;
+    TBarcodeWizard::PresetSource() = c.preset;
+    int focused = 0;
+    const int result = Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.ObjectName = "Kept";
+      x.PrinterKeeps = BF_CHECKED;
+      x.Format0 = BF_UNCHECKED;
+      x.Format1 = BF_CHECKED;
+      *x.Prefix = TKadroContents(c.prefix);
+      if (!x.PrinterClockPicture.Strings.empty()) x.PrinterClockPicture.Select(0);
+      wizard.TransferData(TTransferDirection::Set);
+      const int answer = TWizzard::FinishId;
+      wizard.SendMessage(WM_COMMAND, static_cast<WPARAM>(answer), 0);
+      focused = TWindow::GetFocus() ? TWindow::GetFocus()->GetId() : 0;
+      return IDCANCEL;
+    });
+    if (c.message == 0) {
+      EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+      EXPECT_TRUE(shown.empty());
+      EXPECT_TRUE(b->PrinterSideVariable);
+      if (b->Variable) {
+        TVar* v = b->Variable;
+        b->Variable = nullptr;
+        label->Vars.Remove(v, true);
+      }
+      continue;
+    }
+    EXPECT_NE(result, IDOK);
+    ASSERT_EQ(ShownIds(), std::vector<int>{c.message});
+    std::vector<long> details;
+    for (const auto& [id, text] : shown[0].entries) details.push_back(id);
+    EXPECT_EQ(details, c.details);
+    if (c.details == std::vector<long>{15039}) {
+      EXPECT_EQ(focused, TBarcodeWizard::DefineId);
+    }
+  }
+  label->GetSettings().WebX = 1;
+}
+
+TEST_F(BarcodeWizardTest, ADatabaseFieldIsShownWithTheChosenLength) {
+  auto lookup = std::make_unique<TSeekOperator>(label.get(), 1);
+  TSeekOperator* f = lookup.get();
+  label->Functions.Add(std::move(lookup));
+  for (const char* name : {"Article", "Batch"}) {
+    auto* v = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
+    v->InputType = VarDatabaseOutput;
+    v->LongName = name;
+    label->Vars.Add(v);
+    f->AddOutput(v);
+    TKadroField field;
+    field.Name = name;
+    field.Length = 40;
+    field.bSelected = true;
+    field.Variable = v;
+    f->Fields.Add(field);
+  }
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 5;
+  std::vector<std::string> offered;
+  const int result = Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::DatabasePage);
+    TBarcodeWizardXfer& x = wizard.Buffer();
+    wizard.TransferData(TTransferDirection::Get);
+    offered = x.Field.Strings;
+    x.Field.Select(1);
+    x.FieldLength = 12;
+    x.ObjectName = "FromDatabase";
+    wizard.TransferData(TTransferDirection::Set);
+    return TWizzard::FinishId;
+  });
+  EXPECT_EQ(offered, (std::vector<std::string>{"Article", "Batch"}));
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  TVar* batch = f->Fields[1].Variable;
+  EXPECT_EQ(b->Variable, batch);
+  EXPECT_EQ(batch->Length, 12);
+  EXPECT_EQ(batch->UseCount, 1);
+  // A field's variable keeps its own name: it belongs to the lookup.
+  EXPECT_EQ(batch->LongName, "Batch");
+  b->Variable = nullptr;
+}
+
+TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 2;
+  std::string before, after;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    auto* step = dynamic_cast<TExNumEdit*>(wizard.ChildWithId(textwiz::StepId));
+    auto* preview = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::CounterPreviewId));
+    before = preview->GetText();
+    step->SetFocus();
+    step->SetText("5");
+    wizard.StartValueEdit()->SetFocus();  // the step edit is left
+    after = preview->GetText();
+    return IDCANCEL;
+  });
+  EXPECT_NE(before, after);
+  EXPECT_EQ(after.substr(0, after.find(',')).back(), '1');
+  const std::string second = after.substr(after.find(", ") + 2);
+  EXPECT_EQ(second.substr(0, second.find(',')).back(), '6') << after;
+
+  // The clock preview follows the picture chosen.
+  auto dated = Drawn(bc::TypeCode128);
+  dated->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string sample, picture;
+  Run(*dated, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    TExactComboBox* pictures = wizard.ClockPictureList();
+    const int at = pictures->FindExactString("DD.MM.YYYY");
+    EXPECT_GE(at, 0);
+    if (at < 0) return IDCANCEL;
+    pictures->Pick(at);
+    picture = pictures->GetString(at);
+    sample = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId))->GetText();
+    return IDCANCEL;
+  });
+  // Today in the picture: two digits, a dot, two digits, a dot, four digits.
+  ASSERT_EQ(sample.size(), picture.size()) << sample;
+  EXPECT_EQ(sample[2], '.');
+  EXPECT_EQ(sample[5], '.');
+}
+
+TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
+  Bind("kadro-tl300r.model");
+  // Being edited, the barcode is outside the label's list (as the tool and the properties keep it).
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 7;
+  // Without a text the finish is refused and the label stays as it was.
+  const std::string before = Snapshot();
+  EXPECT_NE(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+              wizard.ObjectNameEdit()->SetText("Tagged");
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  EXPECT_EQ(ShownIds(), std::vector<int>{9114});
+  EXPECT_EQ(Snapshot(), before);
+
+  shown.clear();
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              auto* types = dynamic_cast<TComboBox*>(wizard.ChildWithId(textwiz::TagTypeId));
+              types->Pick(types->FindExactString("UHF EPC Class 1 Gen 2"));
+              wizard.RfidTextEdit()->SetText("30140000");
+              wizard.ObjectNameEdit()->SetText("Tagged");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(b->RfidRole, 450);
+  EXPECT_EQ(b->Variable, nullptr);
+  EXPECT_EQ(b->Contents.Narrow(), "30140000");
+  EXPECT_EQ(label->GetRFIDTag().GetTagType(), 101);
+  EXPECT_TRUE(label->RfidUseTag);
+
+  // Opened again it starts on the RFID page, and fixed data frees it.
+  int page = -1;
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              page = wizard.GetCurrentPage();
+              wizard.FixedRadio()->Click();
+              wizard.ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(page, TBarcodeWizard::RfidPage);
+  EXPECT_EQ(b->RfidRole, 100);
+  EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
+}
+
+TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
+  Ai(10, "10", "Batch", 20, 0);
+  auto drawn = Drawn(bc::TypeGs1_128);
+  // Cancel in the GS1-128 wizard closes the barcode wizard too.
+  EXPECT_EQ(Run(*drawn, true, [&](TWindow& w) {
+              if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
+                gs1->CancelPressed();
+                return IDCANCEL;
+              }
+              dynamic_cast<TBarcodeWizard&>(w).NextClicked();
+              return IDCANCEL;
+            }),
+            2);
+  EXPECT_TRUE(label->Functions.Empty());
+
+  const size_t objectsBefore = label->GetObjects().Size();
+  TBarcode* b = Gs1Barcode();
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  EXPECT_EQ(std::string(ean->Name), "Ean " + std::to_string(ean->ID));
+  EXPECT_EQ(b->Variable, ean->DataOutput);
+  ASSERT_EQ(ean->Entries.size(), 1u);
+  EXPECT_EQ(ean->Entries[0].AppID, 10);
+  // The readable text shows the function's text output.
+  ASSERT_EQ(label->GetObjects().Size(), objectsBefore + 2);
+  TText* text = nullptr;
+  for (TObject* o : label->GetObjects())
+    if (auto* t = dynamic_cast<TText*>(o)) text = t;
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Variable, ean->TextOutput);
+
+  // A change to another type takes the function, its outputs and the text away.
+  const size_t varsWithFunction = label->Vars.Size();
+  ASSERT_EQ(ChangeType(*b, bc::TypeCode128, "PLAIN"), IDOK) << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_TRUE(label->Functions.Empty());
+  EXPECT_EQ(b->Variable, nullptr);
+  EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
+  EXPECT_EQ(label->GetObjects().Size(), objectsBefore + 1);
+  // The batch input and both outputs left; the fixed value of the barcode came.
+  EXPECT_EQ(label->Vars.Size(), varsWithFunction - 3 + 1);
+}
+
+TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeReadsBackWithItsIdentifier) {
+  Bind("kadro-tl203.model");
+  TBarcode* b = Gs1Barcode();
+  ASSERT_FALSE(b->Contents.IsEmpty());
+  // The readable text is as tall as the engine's own line (printer dots at 720 dots per inch).
+  for (TObject* o : label->GetObjects())
+    if (auto* t = dynamic_cast<TText*>(o)) {
+      ASSERT_GT(b->Description.TextSizeY, 0);
+      EXPECT_EQ(t->PtSizeY, b->Description.TextSizeY * 720 / label->GetResY());
+    }
+  TXY scale;
+  InitDeviceScale(scale, 300, 300);
+  const RECT r = ToDeviceRect(scale, b->Rect);
+  TBarRasterCanvas canvas(r.right - r.left + 80, r.bottom - r.top + 80);
+  // The function's data starts with the FNC1 code of code page 1252, as the barcode reads it.
+  const std::string data = b->Contents.Narrow();
+  ASSERT_EQ(data.front(), '\xBC');
+  const std::u16string text = bc::Fnc1 + TKadroContents(data.substr(1)).Wide();
+  // Painted as a print run paints it: the value itself, not a stand-in for one.
+  TBarcodeData printed = b->Description;
+  printed.PrinterValue = false;
+  TAxisData ax(true), ay(false);
+  SIZE size{};
+  ASSERT_EQ(label->BarServer->ProcessBarcode(scale, printed, text.data(), static_cast<int>(text.size()), ax, ay, size), 0);
+  label->BarServer->PaintBarcode(scale, canvas, b->Rect, POINT{r.left - 40, r.top - 40}, printed, text.data(),
+                                 static_cast<int>(text.size()));
+  const auto found = kadro::test::ReadWithZbar(canvas);
+  ASSERT_FALSE(found.empty());
+  // The reader gives the element string: identifier 10, then the batch.
+  EXPECT_NE(found.front().find("10LOT1"), std::string::npos) << found.front();
+  EXPECT_EQ(found.front().rfind("CODE-128:", 0), 0u) << found.front();
+}
+
+TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeIsStoredAndReadBackAsItWas) {
+  Gs1Barcode();
+  // The label's parts written, read into another label and written again: the same bytes.
+  std::array<std::stringstream, TIO::kStreamCount> slots;
+  TIO out;
+  for (int n = 0; n < TIO::kStreamCount; ++n) {
+    out.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
+    out.AttachInStream(n, &slots[static_cast<size_t>(n)]);
+  }
+  ASSERT_TRUE(label->WriteVariables(label->Vars, out, false));
+  ASSERT_TRUE(label->WriteFunctions(label->Functions, out, false));
+  ASSERT_TRUE(label->WriteObjects(label->GetObjects(), out, false));
+  const std::string written = Snapshot(false);
+  auto saved = std::move(label);
+  label = std::make_unique<TLabel>(false);
+  label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+  ASSERT_TRUE(label->ReadVariables(label->Vars, out, false));
+  ASSERT_TRUE(label->ReadFunctions(label->Functions, out, false));
+  ASSERT_TRUE(label->ReadObjects(label->GetObjects(), out, false));
+  EXPECT_EQ(Snapshot(false), written);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  ASSERT_EQ(ean->Entries.size(), 1u);
+  EXPECT_EQ(ean->Entries[0].AppID, 10);
+  label = std::move(saved);
+}
+
+TEST_F(BarcodeWizardTest, TheEan14TypesCarryTheirOwnReadableLine) {
+  for (const int32_t type : {bc::TypeEan14, bc::TypeGs1_128Unchecked}) {
+    SCOPED_TRACE(type);
+    const size_t objects = label->GetObjects().Size();
+    // A GTIN, the one element these types take.
+    TBarcode* b = Gs1Barcode(type, 1, "0950110153000");
+    ASSERT_NE(b->Variable, nullptr);
+    // Only the barcode joined the label: no readable text object.
+    EXPECT_EQ(label->GetObjects().Size(), objects + 1);
+  }
+}
+
+TEST_F(BarcodeWizardTest, ARefusedChangeOfAGs1BarcodeLeavesTheLabelAsItWas) {
+  TBarcode* b = Gs1Barcode();
+  const std::string before = Snapshot();
+  ASSERT_GT(before.size(), 200u);
+  shown.clear();
+  // Letters for a numeric type: the engine refuses, after the type was changed in the wizard.
+  EXPECT_NE(ChangeType(*b, bc::TypeEan13, "LETTERS"), IDOK);
+  EXPECT_EQ(ShownIds(), std::vector<int>{1150});
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(label->Functions.Size(), 1u);
+}
+
+}  // namespace

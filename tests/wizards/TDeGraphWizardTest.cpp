@@ -1,0 +1,221 @@
+// The picture wizard: where a large picture goes on the label, the printer's stored graphics
+// in their list, and the refusals that leave the label as it was.
+#include "wizards/TDeGraphWizard.h"
+
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TApplication.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "platform/imaging/TPictureOpenDialog.h"
+#include "platform/servers/ErrorHandlerServer.h"
+#include "platform/servers/OutsideServers.h"
+#include "richobjects/TGraphics.h"
+#include "tests/objects/PrinterBench.h"
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using kadro::platform::ShownError;
+
+TEST(PictureFitTest, ALargePictureFillsTheLabelAcrossOrDown) {
+  const struct {
+    long w, h;
+    int rotation;
+    bool fitted;
+    RECT box;
+  } cases[] = {
+      {3000, 1000, 0, true, {1, 233, 998, 566}},    // full width, centred down
+      {1000, 3000, 0, true, {367, 1, 633, 798}},    // full height, centred across
+      {1000, 3000, 90, true, {1, 233, 998, 566}},   // turned: wide again
+      {800, 850, 0, false, {}},                     // fits the paper: stays
+      {2000, 1900, 0, true, {79, 1, 921, 798}},     // too tall at full width: full height
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "@" + std::to_string(c.rotation));
+    RECT box{};
+    POINT offset{};
+    const bool fitted = TDeGraphWizard::FitPicture(c.w, c.h, c.rotation, 1200, 900, 1000, 800, POINT{1, 1},
+                                                   POINT{2, 2}, box, offset);
+    ASSERT_EQ(fitted, c.fitted);
+    if (!fitted) continue;
+    EXPECT_EQ(box.left, c.box.left);
+    EXPECT_EQ(box.top, c.box.top);
+    EXPECT_EQ(box.right, c.box.right);
+    EXPECT_EQ(box.bottom, c.box.bottom);
+    EXPECT_EQ(offset.x, 500 - box.right / 2);
+    EXPECT_EQ(offset.y, 400 - box.bottom / 2);
+  }
+}
+
+TEST(PictureFitTest, StoredNamesAreShortenedToDriveFolderAndFile) {
+  EXPECT_EQ(TMCGraphicsDialog::DisplayName("C:\\LOGOS\\LOGO.BMP"), "C:\\LOGOS\\LOGO.BMP");
+  const std::string deep = "C:\\GRAPHICS\\COMPANY\\LOGOS\\KADRO_20245.BMP";
+  ASSERT_EQ(deep.size(), 41u);
+  EXPECT_EQ(TMCGraphicsDialog::DisplayName(deep), "C:\\...\\LOGOS\\KADRO_20245.BMP");
+}
+
+class PictureWizardTest : public PrinterBench {
+ protected:
+  void SetUp() override {
+    PrinterBench::SetUp();
+    kadro::platform::RegisterOutsideServers();
+    kadro::platform::SetErrorDisplay([this](const ShownError& e) {
+      shown.push_back(e);
+      return 1;
+    });
+    app_ = std::make_unique<TApplication>("test");
+    // A label of 100 x 80 mm on paper of 120 x 90 mm.
+    label->Settings.LabelSizeX = 10000;
+    label->Settings.LabelSizeY = 8000;
+    label->Settings.PageSizeX = 12000;
+    label->Settings.PageSizeY = 9000;
+  }
+  void TearDown() override {
+    SetDialogResponder(nullptr);
+    kadro::platform::SetErrorDisplay(nullptr);
+    app_.reset();
+    PrinterBench::TearDown();
+  }
+  std::string PictureFile(const std::string& name) {
+    TDib dib(40, 20, 24);
+    const std::string path = InHome(name);
+    const auto bytes = kadro::platform::imaging::EncodePng(dib);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  // Runs the wizard once with the script; the script answers the button to press.
+  int Run(TGraphics* existing, const std::function<int(TWindow&)>& script) {
+    bool first = true;
+    SetDialogResponder([&](TWindow& w) {
+      if (!first || dynamic_cast<TDeGraphWizard*>(&w) == nullptr) return script(w);
+      first = false;
+      return script(w);
+    });
+    TDeGraphWizard wizard(nullptr, label.get(), nullptr);
+    wizard.InsertionPoint = POINT{10, 10};
+    if (existing) wizard.SetGraphic(existing);
+    const int result = wizard.Execute();
+    added = wizard.Result();
+    return result;
+  }
+  std::vector<int> ShownIds() const {
+    std::vector<int> ids;
+    for (const ShownError& e : shown) ids.push_back(e.id);
+    return ids;
+  }
+
+  std::unique_ptr<TApplication> app_;
+  std::vector<ShownError> shown;
+  TGraphics* added = nullptr;
+};
+
+TEST_F(PictureWizardTest, AMissingFileIsRefusedWithItsName) {
+  const std::string missing = InHome("nowhere.png");
+  for (const std::string& name : {std::string(), missing}) {
+    shown.clear();
+    int attempts = 0;
+    Run(nullptr, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TDeGraphWizard&>(w);
+      if (attempts++ > 0) return IDCANCEL;
+      wizard.NameEdit()->SetText(name);
+      return TWizzard::FinishId;
+    });
+    // An empty name is no existing file either: the file message, not the name message.
+    ASSERT_EQ(ShownIds(), std::vector<int>{15030});
+    EXPECT_EQ(shown[0].insert, "FileName=" + name);
+    EXPECT_TRUE(label->GetObjects().Size() == 0u);
+  }
+}
+
+TEST_F(PictureWizardTest, ANewPictureFromAFileJoinsTheLabelSelected) {
+  const std::string file = PictureFile("small.png");
+  const int result = Run(nullptr, [&](TWindow& w) {
+    dynamic_cast<TDeGraphWizard&>(w).NameEdit()->SetText(file);
+    return TWizzard::FinishId;
+  });
+  EXPECT_EQ(result, IDOK);
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->FileName, file);
+  EXPECT_EQ(added->ViewState, ViewSelected);
+  EXPECT_EQ(TLabel::LastPictureFolder, Home() + "/");
+}
+
+TEST_F(PictureWizardTest, StoredGraphicsAreListedShortAndChosenWhole) {
+  const std::string deep = "C:\\GRAPHICS\\COMPANY\\LOGOS\\KADRO_20245.BMP";
+  Bind(ModelWith("kadro-tl203.model", {{"Graphics", "Graphic = " + deep}}));
+  std::vector<std::string> listed;
+  std::string chosen;
+  SetDialogResponder([&](TWindow& w) {
+    auto& dialog = dynamic_cast<TMCGraphicsDialog&>(w);
+    for (int i = 0; i < dialog.List()->GetCount(); ++i) listed.push_back(dialog.List()->GetString(i));
+    dialog.List()->Pick(0);
+    return IDOK;
+  });
+  TMCGraphicsDialog dialog(nullptr, label.get(), chosen);
+  EXPECT_EQ(dialog.Execute(), IDOK);
+  EXPECT_EQ(listed, (std::vector<std::string>{"C:\\...\\LOGOS\\KADRO_20245.BMP", "CE_MARK", "RECYCLE"}));
+  EXPECT_EQ(chosen, deep);
+}
+
+TEST_F(PictureWizardTest, AnUnknownStoredGraphicLeavesThePictureAsItWas) {
+  Bind("kadro-tl203.model");
+  const std::string file = PictureFile("kept.png");
+  auto* g = Place(new TGraphics(label.get(), label->NewObjectId(), 100, 100, file));
+  const RECT before = g->Rect;
+  int attempts = 0;
+  Run(g, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TDeGraphWizard&>(w);
+    if (attempts++ > 0) return IDCANCEL;
+    wizard.StoredBox()->Check();
+    wizard.NameEdit()->SetText("NO_SUCH_GRAPHIC");
+    return TWizzard::FinishId;
+  });
+  EXPECT_EQ(ShownIds(), std::vector<int>{1176});
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_EQ(label->GetObjects()[0], g);
+  EXPECT_EQ(g->FileName, file);
+  EXPECT_FALSE(g->OnMemoryCard);
+  EXPECT_EQ(g->Rect.left, before.left);
+  EXPECT_EQ(g->Rect.right, before.right);
+
+  // A graphic the printer keeps is taken.
+  shown.clear();
+  attempts = 0;
+  EXPECT_EQ(Run(g, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TDeGraphWizard&>(w);
+              if (attempts++ > 0) return IDCANCEL;
+              wizard.StoredBox()->Check();
+              wizard.NameEdit()->SetText("ce_mark");
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(g->OnMemoryCard);
+  EXPECT_EQ(g->StoredGraphicName(), "CE_MARK");
+}
+
+TEST_F(PictureWizardTest, TheFileChooserTakesOnlyAnExistingFile) {
+  const std::string file = PictureFile("pick.png");
+  for (const auto& [typed, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"pick.png", file}, {"missing.png", ""}}) {
+    SCOPED_TRACE(typed);
+    int asked = 0;
+    SetDialogResponder([&](TWindow& w) {
+      auto& dialog = dynamic_cast<TPictureOpenDialog&>(w);
+      if (asked++ > 0) return IDCANCEL;
+      EXPECT_GE(dialog.FilesList()->FindExactString("pick.png"), 0);
+      dialog.NameEdit()->SetText(typed);
+      return IDOK;
+    });
+    std::string name;
+    EXPECT_EQ(dedoz4Open(nullptr, name, Home(), 6, "ENG", 0), !expected.empty());
+    EXPECT_EQ(name, expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,1199 @@
+// The text wizard on a label: where it opens and where Next and Back lead, what it refuses,
+// and the variables and functions a finish leaves in the label (saved and read back).
+#include "wizards/TTextWizard.h"
+
+#include "functions/TConcOperator.h"
+#include "database/TSeekOperator.h"
+#include "functions/ExternalProviderInit.h"
+#include "functions/TEuroOperator.h"
+#include "functions/TIKCPLib4Proxy.h"
+#include "label/TLabelEditorHooks.h"
+#include "objects/TText.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TMenu.h"
+#include "platform/framework/TModule.h"
+#include "platform/resources/ResourceModule.h"
+#include "platform/servers/ErrorHandlerServer.h"
+#include "platform/servers/OutsideServers.h"
+#include "platform/servers/RFIDDialogServer.h"
+#include "platform/utility/TExNumEdit.h"
+#include "platform/utility/TExactComboBox.h"
+#include "platform/utility/TUnicodeKadroEdit.h"
+#include "services/CurrencyTable.h"
+#include "services/DefaultPictures.h"
+#include "services/TExternalOpProvider.h"
+#include "services/TDeskTop.h"
+#include "tests/labelfile/SampleLabel.h"
+#include "tests/objects/PrinterBench.h"
+#include "platform/core/Folders.h"
+#include "variables/TClockVar.h"
+#include "variables/TFormat.h"
+#include "variables/TPromptVar.h"
+#include "wizards/TextSourceHelpers.h"
+
+#include <functional>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using namespace textwiz;
+
+class TextWizardTest : public PrinterBench {
+ protected:
+  void SetUp() override {
+    PrinterBench::SetUp();
+    // A stock label: the whole label goes through one stream, which the tests read back.
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+    label = std::make_unique<TLabel>(true);
+    module_ = std::make_unique<TModule>(
+        "wizards", std::make_shared<kadro::platform::ResourceModule>(kadro::platform::ResourceModule::FromFolder(
+                       kadro::platform::ResourceModule::FolderOf("ENG"), "ENG")));
+    app_ = std::make_unique<TApplication>("test");
+    DeskTop = TDeskTop();
+    DeskTop.Load();
+    DeskTop.WizardUsage |= TTextWizard::ShowModeBit;
+    TTextWizard::PresetSource() = TTextWizard::PresetNone;
+    ClearFormatList();
+    ASSERT_GT(LoadGlobalFormats(kadro::platform::ProgramDataDir()), 0);
+    ASSERT_GT(ReadDefaultPictures(kadro::platform::ProgramDataDir()), 0);
+    kadro::platform::SetErrorDisplay([this](const kadro::platform::ShownError& e) {
+      TWindow* focus = TWindow::GetFocus();
+      reported.push_back({e.id, focus ? focus->GetId() : 0});
+      entries = e.entries;
+      return 1;
+    });
+  }
+  void TearDown() override {
+    kadro::platform::SetErrorDisplay(nullptr);
+    SetDialogResponder(nullptr);
+    app_.reset();
+    DeskTop = TDeskTop();
+    TTextWizard::PresetSource() = TTextWizard::PresetNone;
+    ClearFormatList();
+    ReleaseDefaultPictures();
+    label.reset();
+    kadro::test::ForgetLabelPrinters();
+    PrinterBench::TearDown();
+  }
+
+  TText* NewText(const std::string& name, const std::string& contents) {
+    auto* t = new TText(label.get(), label->NewObjectId(), 1000, 1000);
+    t->Name = name;
+    t->Contents = TKadroContents(contents);
+    return t;
+  }
+  TText* PlaceText(const std::string& name, const std::string& contents) { return Place(NewText(name, contents)); }
+
+  // Runs the wizard on a text with the act, which answers the dialog's result.
+  int Run(TText* text, bool preset, const std::function<int(TTextWizard&)>& act, bool fromCreation = false) {
+    SetDialogResponder([&](TWindow& w) {
+      auto* wizard = dynamic_cast<TTextWizard*>(&w);
+      return wizard ? act(*wizard) : IDCANCEL;
+    });
+    TTextWizard wizard(nullptr, text, preset, fromCreation, module_.get());
+    const int result = wizard.Execute();
+    SetDialogResponder(nullptr);
+    return result;
+  }
+  // Runs the wizard the way the properties command does: the text outside the label meanwhile.
+  int Edit(TText* text, const std::function<void(TTextWizard&)>& act) {
+    std::unique_ptr<TObject> owned = label->RemoveObject(text, false);
+    const int result = Run(text, false, [&](TTextWizard& w) {
+      act(w);
+      w.FinishButton()->Click();
+      return IDCANCEL;
+    });
+    label->AddObject(std::move(owned), false);
+    return result;
+  }
+
+  template <class T>
+  static T* Child(TTextWizard& w, int id) {
+    return dynamic_cast<T*>(w.ChildWithId(id));
+  }
+  static void Click(TTextWizard& w, int id) { Child<TButton>(w, id)->Click(); }
+  static void Type(TTextWizard& w, int id, const std::string& text) { Child<TEdit>(w, id)->Type(text); }
+
+  std::string LabelBytes() {
+    std::stringstream out;
+    label->AttachOutStream(&out, 0);
+    EXPECT_TRUE(label->Write());
+    label->AttachOutStream(nullptr, 0);
+    return out.str();
+  }
+  // Saves the label, reads it into a fresh one and answers that.
+  std::unique_ptr<TLabel> Reopened() {
+    std::stringstream in(LabelBytes());
+    auto copy = std::make_unique<TLabel>(true);
+    copy->AttachInStream(&in, 0);
+    EXPECT_TRUE(copy->Read());
+    copy->AttachInStream(nullptr, 0);
+    return copy;
+  }
+
+  std::unique_ptr<TModule> module_;
+  std::unique_ptr<TApplication> app_;
+  std::vector<std::pair<int, int>> reported;  // message id, focused control
+  std::vector<std::pair<int32_t, std::string>> entries;
+};
+
+TEST_F(TextWizardTest, NextFollowsTheChosenSourceAndFixedTextEndsOnTheFirstPage) {
+  TText* t = PlaceText("Text1", "abc");
+  Run(t, false, [&](TTextWizard& w) {
+    // Fixed text: the first page is the only one.
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::GeneralPage);
+    EXPECT_FALSE(w.CanGoNext());
+    EXPECT_TRUE(w.CanFinish());
+    Click(w, VariableId);
+    EXPECT_TRUE(w.CanGoNext());
+    EXPECT_EQ(w.GetNextPage(TTextWizard::GeneralPage), TTextWizard::SourcePage);
+    const std::pair<int, int> sources[] = {
+        {CounterId, TTextWizard::CounterPage},  {PromptedId, TTextWizard::PromptPage},
+        {LinkedId, TTextWizard::LinkedPage},    {DatabaseId, TTextWizard::DatabasePage},
+        {RfidId, TTextWizard::RfidPage},        {ScriptId, TTextWizard::ScriptPage},
+        {DateId, TTextWizard::ClockPage},       {TimeId, TTextWizard::ClockPage},
+    };
+    // The RFID source is offered only with tag types; the page order is the same.
+    w.ChildWithId(RfidId)->EnableWindow(true);
+    for (const auto& [radio, page] : sources) {
+      Child<TRadioButton>(w, radio)->Click();
+      EXPECT_EQ(w.GetNextPage(TTextWizard::SourcePage), page) << radio;
+    }
+    EXPECT_EQ(w.GetNextPage(TTextWizard::CounterPage), TTextWizard::CounterDetailsPage);
+    for (int page : {2, 4, 5, 6, 7, 9}) EXPECT_EQ(w.GetNextPage(page), TTextWizard::AdvancedPage) << page;
+    // The RFID page and the advanced page are last.
+    for (int page = 1; page < TTextWizard::PageCount; ++page) {
+      w.SelectPage(page);
+      const bool last = page == TTextWizard::RfidPage || page == TTextWizard::AdvancedPage;
+      EXPECT_EQ(w.CanGoNext(), !last) << page;
+      EXPECT_TRUE(w.CanGoBack());
+    }
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TextWizardTest, HelpTopicsFollowThePageAndTheClockKind) {
+  TText* t = PlaceText("Text1", "abc");
+  for (bool fromCreation : {false, true}) {
+    Run(
+        t, false,
+        [&](TTextWizard& w) {
+          Click(w, VariableId);
+          Click(w, DateId);
+          w.SelectPage(TTextWizard::ClockPage);
+          EXPECT_EQ(w.GetHelpTopic(), 7854u);
+          Click(w, TimeId);
+          EXPECT_EQ(w.GetHelpTopic(), 7853u);
+          w.SelectPage(TTextWizard::CounterDetailsPage);
+          EXPECT_EQ(w.GetHelpTopic(), 7524u);
+          for (int page : {TTextWizard::RfidPage, TTextWizard::ScriptPage}) {
+            w.SelectPage(page);
+            EXPECT_EQ(w.GetHelpTopic(), 8025u);
+          }
+          w.SelectPage(TTextWizard::AdvancedPage);
+          EXPECT_EQ(w.GetHelpTopic(), fromCreation ? 7544u : 8021u);
+          return IDCANCEL;
+        },
+        fromCreation);
+  }
+}
+
+TEST_F(TextWizardTest, AToolWithASourceOpensItsPageAndBackLeadsThroughTheSourceList) {
+  TText* t = NewText("Text1", "");
+  TTextWizard::PresetSource() = TTextWizard::PresetCounter;
+  Run(t, true, [&](TTextWizard& w) {
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::CounterPage);
+    EXPECT_EQ(w.GetHistory(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(Child<TCheckBox>(w, CounterId)->GetCheck(), BF_CHECKED);
+    EXPECT_EQ(Child<TCheckBox>(w, Format1Id)->GetCheck(), BF_CHECKED);
+    w.NextClicked();
+    EXPECT_EQ(w.GetHistory(), (std::vector<int>{0, 1, 3}));
+    w.PrevClicked();
+    w.PrevClicked();
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::SourcePage);
+    w.PrevClicked();
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::GeneralPage);
+    return IDCANCEL;
+  });
+  delete t;
+}
+
+TEST_F(TextWizardTest, AnExistingCounterOpensOnItsPageWithBackToTheFirstPage) {
+  TText* t = PlaceText("Text1", "");
+  auto* v = new TPromptVar(label.get(), 5);
+  v->VarIncrement.IncrementType = 1;
+  v->DefaultValue = v->Value = TKadroContents("17");
+  v->Length = 4;
+  label->Vars.Add(v);
+  t->Variable = v;
+  v->UseCount = 1;
+  Run(t, false, [&](TTextWizard& w) {
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::CounterPage);
+    EXPECT_EQ(w.GetHistory(), std::vector<int>{0});
+    EXPECT_EQ(Child<TEdit>(w, StartValueId)->GetText(), "17");
+    EXPECT_EQ(Child<TExNumEdit>(w, CounterLengthId)->GetValue(), 4);
+    EXPECT_FALSE(Child<TEdit>(w, TextId)->IsWindowEnabled());
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TextWizardTest, AFunctionOutputOpensInComputedModeWithTheTextLocked) {
+  TText* t = PlaceText("Text1", "");
+  auto* out = new TVar(label.get(), 3);
+  out->InputType = VarFunctionOutput;
+  label->Vars.Add(out);
+  t->Variable = out;
+  Run(t, false, [&](TTextWizard& w) {
+    EXPECT_TRUE(w.ComputedMode());
+    EXPECT_EQ(w.GetCurrentPage(), TTextWizard::GeneralPage);
+    EXPECT_EQ(Child<TEdit>(w, TextId)->GetText(), LoadResString(1211));
+    for (int id : {TextId, FixedTextId, VariableId}) EXPECT_FALSE(w.ChildWithId(id)->IsWindowEnabled()) << id;
+    EXPECT_EQ(Child<TCheckBox>(w, FixedTextId)->GetCheck(), BF_UNCHECKED);
+    EXPECT_EQ(Child<TCheckBox>(w, VariableId)->GetCheck(), BF_UNCHECKED);
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TextWizardTest, EveryOtherTextGetsAHiddenFixedValueToLinkTo) {
+  TText* t = PlaceText("Text1", "");
+  TText* other = PlaceText("Other", "x\ty");
+  Run(t, false, [&](TTextWizard& w) {
+    EXPECT_EQ(w.Buffer().Linkable.Strings, std::vector<std::string>{"Other"});
+    return IDCANCEL;
+  });
+  auto* hidden = dynamic_cast<TPromptVar*>(other->SecondVariable);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->DefaultType, 2);
+  EXPECT_EQ(hidden->Description, "Other");
+  EXPECT_EQ(hidden->DefaultValue.Narrow(), FixedValueText(*other));
+  EXPECT_EQ(hidden->LongName, "FixedV" + std::to_string(hidden->ID));
+}
+
+TEST_F(TextWizardTest, AFinishRefusesMissingInputWithItsMessageAndFocus) {
+  PlaceText("Taken", "t");
+  struct Case {
+    std::function<void(TTextWizard&)> act;
+    int message, focus;
+  };
+  const Case cases[] = {
+      {[](TTextWizard& w) { Type(w, ObjectNameId, ""); }, 1293, ObjectNameId},
+      {[](TTextWizard& w) { Type(w, ObjectNameId, "TAKEN"); }, 1291, ObjectNameId},
+      {[](TTextWizard& w) { Type(w, TextId, ""); }, 1010, TextId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+       },
+       1200, PromptId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Type(w, StartValueId, "");
+       },
+       1201, StartValueId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Click(w, RollOverId);
+       },
+       1258, RollOverValueId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Click(w, AskStartId);
+       },
+       1200, StartPromptId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, LinkedId);
+       },
+       1292, LinksId},
+      {[](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, DatabaseId);
+       },
+       1274, FieldId},
+  };
+  for (const Case& c : cases) {
+    TText* t = PlaceText("Text1", "abc");
+    // Opening the wizard gives the other texts their hidden fixed values; a refusal changes
+    // nothing more.
+    Run(t, false, [](TTextWizard&) { return IDCANCEL; });
+    const std::string before = LabelBytes();
+    reported.clear();
+    EXPECT_EQ(Edit(t, c.act), IDCANCEL);
+    ASSERT_EQ(reported.size(), 1u) << c.message;
+    EXPECT_EQ(reported[0], std::make_pair(c.message, c.focus));
+    EXPECT_EQ(LabelBytes(), before) << c.message;
+    label->RemoveObject(t, true);
+  }
+}
+
+TEST_F(TextWizardTest, ANewCounterIsAPromptedVariableNamedAsItsObject) {
+  TText* t = PlaceText("Serial", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                   Type(w, StartValueId, "0001");
+                   Click(w, UpId);
+                 }),
+            IDOK);
+  auto* v = dynamic_cast<TPromptVar*>(t->Variable);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->LongName, "Serial");
+  EXPECT_EQ(v->DefaultValue.Narrow(), "0001");
+  EXPECT_EQ(v->DefaultType, 2);
+  EXPECT_EQ(v->FormatID, 1);
+  EXPECT_EQ(v->VarIncrement.IncrementType, 1);
+  EXPECT_FALSE(v->HasMinValue || v->HasMaxValue);
+  EXPECT_EQ(t->SecondVariable, nullptr);
+  // The label reads back the same.
+  std::unique_ptr<TLabel> copy = Reopened();
+  TVar* read = FindVarByName(copy->Vars, "Serial", -1);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->DefaultValue.Narrow(), "0001");
+  EXPECT_EQ(read->VarIncrement.IncrementType, 1);
+}
+
+TEST_F(TextWizardTest, ACounterRollingOverDownwardKeepsItsStartAsMaximum) {
+  TText* t = PlaceText("Down", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                   Type(w, StartValueId, "100");
+                   Click(w, DownId);
+                   Click(w, RollOverId);
+                   Type(w, RollOverValueId, "1");
+                 }),
+            IDOK);
+  TVar* v = t->Variable;
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->VarIncrement.IncrementType, 2);
+  EXPECT_TRUE(v->RollOver && v->HasMinValue && v->HasMaxValue);
+  EXPECT_EQ(v->MaxValue.Narrow(), "100");
+  EXPECT_EQ(v->MinValue.Narrow(), "1");
+}
+
+TEST_F(TextWizardTest, TheCounterPreviewShowsTenValues) {
+  CounterPreviewSettings s;
+  s.length = 3;
+  s.start = "1";
+  EXPECT_EQ(CounterPreviewText(label.get(), s), "1, 2, 3, 4, 5, 6, 7, 8, 9, 10");
+  s.up = false;
+  s.start = "3";
+  s.rollOver = true;
+  s.rollOverValue = "1";
+  s.labelsPerValue = 2;
+  EXPECT_EQ(CounterPreviewText(label.get(), s), "3, 3, 2, 2, 1, 1, 3, 3, 2, 2");
+  s.start = "";
+  EXPECT_EQ(CounterPreviewText(label.get(), s), "");
+}
+
+TEST_F(TextWizardTest, ShorteningTheCounterCutsItsStartValue) {
+  TText* t = PlaceText("Text1", "abc");
+  Run(t, false, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, CounterId);
+    Type(w, StartValueId, "123456");
+    Type(w, CounterLengthId, "4");
+    EXPECT_EQ(Child<TEdit>(w, StartValueId)->GetText(), "1234");
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TextWizardTest, MoneyPicturesLeaveRoomForTheirSeparators) {
+  const std::pair<int, const char*> cases[] = {{10, "999,999.99"}, {8, "9,999.99"}, {7, "999.99"}, {3, ".99"}, {4, "9.99"}};
+  for (const auto& [length, picture] : cases) EXPECT_EQ(MoneyPictureText(length, ",", "."), picture) << length;
+}
+
+TEST_F(TextWizardTest, ACurrencyConversionShowsTheOutputOfANewFunction) {
+  WriteFile(InHome("rates/EURO.DEF"),
+            "[GENERAL]\nnCurrencies=2\n[CURRENCY1]\nName=Euro\nRate=1\n[CURRENCY2]\nName=Mark\nRate=1.95583\n");
+  ASSERT_EQ(ReadCurrencyTable(InHome("rates")), 2);
+  TText* t = PlaceText("Price", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, PromptedId);
+                   Type(w, PromptId, "Price?");
+                   Click(w, CurrencyId);
+                   Child<TComboBox>(w, TargetCurrencyId)->Pick(1);
+                 }),
+            IDOK);
+  TVar* out = t->Variable;
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->InputType, VarFunctionOutput);
+  auto* euro = dynamic_cast<TEuroOperator*>(label->Functions.Size() ? label->Functions[0] : nullptr);
+  ASSERT_NE(euro, nullptr);
+  ASSERT_EQ(euro->InVars.Size(), 1u);
+  TVar* in = euro->InVars[0];
+  EXPECT_EQ(in->LongName, "PromptV" + std::to_string(in->ID));
+  EXPECT_EQ(out->LongName, "Price");
+  EXPECT_EQ(in->GetOutputPicture()->GetText(), "999,999.99");
+  EXPECT_EQ(out->GetOutputPicture()->GetText(), "999,999.99");
+  ReleaseCurrencyTable();
+}
+
+TEST_F(TextWizardTest, FixedTextAfterACounterDropsTheCounterForAHiddenFixedValue) {
+  TText* t = PlaceText("Text1", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                 }),
+            IDOK);
+  const int counterId = t->Variable->ID;
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, FixedTextId);
+                   Type(w, TextId, "Fixed");
+                 }),
+            IDOK);
+  EXPECT_EQ(t->Variable, nullptr);
+  ASSERT_NE(t->SecondVariable, nullptr);
+  // The counter left the label: its hidden fixed value is the only variable.
+  EXPECT_EQ(label->Vars.Size(), 1u);
+  EXPECT_EQ(label->Vars[0], t->SecondVariable);
+  EXPECT_EQ(t->SecondVariable->ID, counterId);
+  EXPECT_EQ(t->SecondVariable->LongName, "Text1");
+  EXPECT_EQ(t->SecondVariable->DefaultValue.Narrow(), "Fixed");
+  EXPECT_EQ(t->Contents.Narrow(), "Fixed");
+}
+
+TEST_F(TextWizardTest, AVariableAnotherObjectShowsStaysInTheLabel) {
+  TText* t = PlaceText("Text1", "abc");
+  TText* other = PlaceText("Text2", "abc");
+  auto* v = new TPromptVar(label.get(), 9);
+  v->LongName = "Shared";
+  label->Vars.Add(v);
+  t->Variable = other->Variable = v;
+  v->UseCount = 2;
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, FixedTextId);
+                   Type(w, TextId, "Own");
+                 }),
+            IDOK);
+  EXPECT_EQ(FindVarByID(label->Vars, 9), v);
+  EXPECT_EQ(v->UseCount, 1);
+  // Saved and read back, the other object still shows it.
+  std::unique_ptr<TLabel> copy = Reopened();
+  ASSERT_NE(FindVarByID(copy->Vars, 9), nullptr);
+  int showing = 0;
+  for (TObject* o : copy->GetObjects()) showing += o->Variable != nullptr && o->Variable->ID == 9 ? 1 : 0;
+  EXPECT_EQ(showing, 1);
+}
+
+TEST_F(TextWizardTest, LinkedObjectsBecomeTheInputsOfANewConcatenation) {
+  TText* a = PlaceText("A", "one");
+  TText* b = PlaceText("B", "two");
+  TText* t = PlaceText("Joined", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, LinkedId);
+                   auto* combo = Child<TComboBox>(w, LinkableId);
+                   for (const char* name : {"B", "A"}) {
+                     combo->Pick(combo->FindExactString(name));
+                     Click(w, LinkAddId);
+                   }
+                   // Twice the same is not added.
+                   EXPECT_FALSE(w.ChildWithId(LinkAddId)->IsWindowEnabled());
+                   Click(w, NewLineId);
+                 }),
+            IDOK);
+  auto* conc = dynamic_cast<TConcOperator*>(label->Functions.Size() ? label->Functions[0] : nullptr);
+  ASSERT_NE(conc, nullptr);
+  ASSERT_EQ(conc->Order.size(), 2u);
+  EXPECT_EQ(conc->Order[0], b->SecondVariable->ID);
+  EXPECT_EQ(conc->Order[1], a->SecondVariable->ID);
+  EXPECT_EQ(std::string(conc->Separator), "\r\n");
+  EXPECT_EQ(t->Contents.Narrow(), "two\r\none");
+  ASSERT_NE(t->Variable, nullptr);
+  EXPECT_EQ(t->Variable->LongName, "Joined");
+  EXPECT_TRUE(conc->HasOutput(t->Variable->ID));
+}
+
+TEST_F(TextWizardTest, MovingLinksKeepsThemWithinTheList) {
+  PlaceText("A", "one");
+  PlaceText("B", "two");
+  TText* t = PlaceText("Joined", "abc");
+  Run(t, false, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, LinkedId);
+    auto* combo = Child<TComboBox>(w, LinkableId);
+    auto* list = Child<TListBox>(w, LinksId);
+    for (const char* name : {"A", "B"}) {
+      combo->Pick(combo->FindExactString(name));
+      Click(w, LinkAddId);
+    }
+    list->Pick(0);
+    EXPECT_FALSE(w.ChildWithId(LinkUpId)->IsWindowEnabled());
+    w.MoveLinkUp();
+    EXPECT_EQ(list->GetString(0), "A");
+    Click(w, LinkDownId);
+    EXPECT_EQ(list->GetString(1), "A");
+    EXPECT_EQ(list->GetSelIndex(), 1);
+    EXPECT_FALSE(w.ChildWithId(LinkDownId)->IsWindowEnabled());
+    Click(w, LinkRemoveId);
+    list->Pick(0);
+    Click(w, LinkRemoveId);
+    for (int id : {LinkUpId, LinkDownId, LinkRemoveId}) EXPECT_FALSE(w.ChildWithId(id)->IsWindowEnabled()) << id;
+    return IDCANCEL;
+  });
+}
+
+TEST_F(TextWizardTest, ADateWithOffsetsStepsAndALongPictureWidensTheVariable) {
+  TText* t = PlaceText("When", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, DateId);
+                   Type(w, DaysId, "1");
+                   auto* combo = Child<TExactComboBox>(w, ClockPictureId);
+                   combo->Pick(combo->GetCount() - 1);
+                 }),
+            IDOK)
+      << (reported.empty() ? 0 : reported[0].first);
+  auto* v = dynamic_cast<TClockVar*>(t->Variable);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->FormatID, 6);
+  EXPECT_EQ(v->VarIncrement.IncrementType, 3);
+  EXPECT_EQ(v->VarIncrement.StepKind, 1);
+  EXPECT_EQ(v->VarIncrement.StepDay, 1);
+  EXPECT_GE(v->Length, static_cast<int>(v->GetOutputPicture()->GetText().size()));
+  EXPECT_EQ(v->LongName, "When");
+}
+
+TEST_F(TextWizardTest, ThePrinterHooksRunTheWizardOnText) {
+  InstallTextWizardHook();
+  TText* t = PlaceText("Text1", "abc");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  SetDialogResponder([](TWindow& w) {
+    auto& wizard = dynamic_cast<TTextWizard&>(w);
+    Type(wizard, TextId, "changed");
+    wizard.FinishButton()->Click();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(LabelEditorHooks().TextWizard(*label, *t, false), IDOK);
+  EXPECT_EQ(t->Contents.Narrow(), "changed");
+  label->AddObject(std::move(owned), false);
+  SetLabelEditorHooks({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, TheLauncherKeepsACancelledTextAndUndoesTheLossOfItsDatabaseVariable) {
+  InstallTextWizardHook();
+  TText* t = PlaceText("Field", "abc");
+  auto* field = new TVar(label.get(), 4);
+  field->InputType = VarDatabaseOutput;
+  label->Vars.Add(field);
+  t->Variable = field;
+  field->UseCount = 1;
+  t->SetSelected(true);
+  // Cancelled: the text stays as it was.
+  SetDialogResponder([](TWindow&) { return IDCANCEL; });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_EQ(t->Variable, field);
+  // The database set-up dropped the field's variable while the wizard was open.
+  SetDialogResponder([&](TWindow& w) {
+    if (dynamic_cast<TTextWizard*>(&w)) label->Vars.Remove(field, true);
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(label->GetObjects().Size(), 0u);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  TObject* back = *label->GetObjects().begin();
+  EXPECT_EQ(back->GetName(), "Field");
+  EXPECT_EQ(back->Variable, nullptr);
+  SetLabelEditorHooks({});
+}
+
+}  // namespace
+
+namespace {
+
+// A counter the printer keeps, on a text in a printer font whose driver value allows printer
+// counters (bit 1) and a prefix or suffix with them (bit 2).
+class PrinterKeptTextTest : public TextWizardTest {
+ protected:
+  TText* PrinterText(const std::string& name) {
+    TText* t = PlaceText(name, "abc");
+    t->PrinterFont = true;
+    t->TextFlags |= 1;
+    t->DriverFontFlags = 0x1 | 0x2;
+    return t;
+  }
+  // Sets up a printer counter and finishes; answers the wizard's result.
+  int FinishCounter(TText* t, const std::string& length, const std::function<void(TTextWizard&)>& more) {
+    return Edit(t, [&](TTextWizard& w) {
+      Click(w, VariableId);
+      Click(w, CounterId);
+      Type(w, CounterLengthId, length);
+      Click(w, Format1Id);
+      more(w);
+      Child<TCheckBox>(w, PrinterKeepsId)->Check();
+    });
+  }
+  std::vector<int32_t> EntryIds() const {
+    std::vector<int32_t> ids;
+    for (const auto& e : entries) ids.push_back(e.first);
+    return ids;
+  }
+};
+
+TEST_F(PrinterKeptTextTest, APrinterCounterIsCheckedAgainstTheDriversCounterRecord) {
+  struct Case {
+    const char* model;
+    const char* length;
+    int across;
+    bool down;
+    bool rollOver;
+    std::vector<int32_t> refused;  // the entries of 1335; none: finished
+  };
+  const Case cases[] = {
+      {"kadro-tl203.model", "8", 1, false, false, {}},
+      {"kadro-tl300r.model", "8", 1, false, true, {}},
+      {"kadro-tl203.model", "8", 2, false, false, {1342}},
+      {"kadro-tl203.model", "100", 1, false, false, {1338}},
+      {"kadro-tl300r.model", "100", 1, false, false, {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Bind(c.model);
+    label->GetSettings().WebX = c.across;
+    TText* t = PrinterText("Counter" + std::to_string(++n));
+    reported.clear();
+    entries.clear();
+    const int result = FinishCounter(t, c.length, [&](TTextWizard& w) {
+      if (c.down) Click(w, DownId);
+      if (c.rollOver) {
+        Click(w, RollOverId);
+        Type(w, RollOverValueId, "99");
+      }
+    });
+    if (c.refused.empty()) {
+      EXPECT_EQ(result, IDOK) << n << " " << (reported.empty() ? 0 : reported[0].first);
+      EXPECT_TRUE(t->PrinterSideVariable) << n;
+    } else {
+      EXPECT_EQ(result, IDCANCEL) << n;
+      ASSERT_EQ(reported.size(), 1u) << n;
+      EXPECT_EQ(reported[0], std::make_pair(1335, static_cast<int>(PrinterKeepsId))) << n;
+      EXPECT_EQ(EntryIds(), c.refused) << n;
+      EXPECT_FALSE(t->PrinterSideVariable) << n;
+      EXPECT_EQ(t->Variable, nullptr) << n;
+    }
+    label->GetSettings().WebX = 1;
+    label->RemoveObject(t, true);
+  }
+}
+
+TEST_F(PrinterKeptTextTest, APrinterClockRefusesWhatTheDriversClockCannotDo) {
+  Bind("kadro-tl203.model");
+  TText* t = PlaceText("Clock", "abc");  // a screen font
+  const int result = Edit(t, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, DateId);
+    Child<TUnicodeKadroEdit>(w, PrefixId)->Type("at ");
+    Click(w, PrinterKeepsId);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, 1528);
+  // This printer's clock takes no text around it; the text is in a screen font.
+  EXPECT_EQ(EntryIds(), (std::vector<int32_t>{1525, 1554}));
+  EXPECT_EQ(t->Variable, nullptr);
+}
+
+TEST_F(PrinterKeptTextTest, APrinterClockCutsItsPrefixToThirtyOneCharacters) {
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Clock");
+  Run(t, false, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, TimeId);
+    auto* prefix = Child<TUnicodeKadroEdit>(w, PrefixId);
+    for (size_t length : {32u, 40u}) {
+      prefix->Type(std::string(length, 'p'));
+      Child<TCheckBox>(w, PrinterKeepsId)->Uncheck();
+      Click(w, PrinterKeepsId);
+      EXPECT_EQ(prefix->GetText(), std::string(31, 'p')) << length;
+      EXPECT_EQ(prefix->GetTextLimit(), 31);
+    }
+    Click(w, PrinterKeepsId);
+    EXPECT_EQ(prefix->GetTextLimit(), 0);
+    return IDCANCEL;
+  });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, AFontSizeSnapsToThePrinterFontsSizes) {
+  const std::vector<int> sizes{80, 100, 120};
+  const std::pair<int, int> cases[] = {{110, 120}, {104, 104}, {50, 80}, {130, 120}, {80, 80}, {96, 100}};
+  for (const auto& [wanted, taken] : cases) EXPECT_EQ(SnapFontSize(wanted, sizes), taken) << wanted;
+  EXPECT_EQ(SnapFontSize(33, {}), 33);
+}
+
+TEST_F(TextWizardTest, TheFontButtonTakesTheChosenFontAtLeastOnePointLarge) {
+  TText* t = PlaceText("Text1", "abc");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  SetDialogResponder([](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, FontButtonId);
+      EXPECT_TRUE(wizard->FontChanged());
+      EXPECT_EQ(Child<TEdit>(*wizard, FontTextId)->GetText(), "DejaVu Sans 1.0 Pt");
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    // The font dialog: a face it lists and half a point.
+    auto* faces = dynamic_cast<TComboBox*>(w.ChildWithId(1136));
+    const int at = faces ? faces->FindExactString("DejaVu Sans") : -1;
+    EXPECT_GE(at, 0);
+    faces->Pick(at);
+    dynamic_cast<TEdit*>(w.ChildWithId(1138))->SetText("0.5");
+    return IDOK;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  EXPECT_EQ(wizard.Execute(), IDOK);
+  SetDialogResponder(nullptr);
+  EXPECT_STREQ(t->Font.lfFaceName, "DejaVu Sans");
+  EXPECT_EQ(t->PtSizeY, 10);
+  label->AddObject(std::move(owned), false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, TheGlyphButtonTypesASpecialCharacterByItsName) {
+  TText* t = PlaceText("Text1", "");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  TMenu::SetPopupMenuResponder([](const TMenu& menu) -> UINT {
+    for (const TMenu::TItem& item : menu.Items())
+      if (item.text == "<ESC>") return item.id;
+    return 0;
+  });
+  Run(t, false, [](TTextWizard& w) {
+    Type(w, TextId, "a");
+    Click(w, SpecialCharsId);
+    EXPECT_EQ(Child<TEdit>(w, TextId)->GetText(), "a<ESC>");
+    w.FinishButton()->Click();
+    return IDCANCEL;
+  });
+  TMenu::SetPopupMenuResponder(nullptr);
+  // The text holds the character itself.
+  EXPECT_EQ(t->Contents.Narrow(), "a\x1b");
+  label->AddObject(std::move(owned), false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrinterKeptTextTest, AnRfidIdentifierBindsTheTextToTheLabelsTag) {
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Tag");
+  auto chooseRfid = [](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, RfidId);
+    EXPECT_EQ(w.GetNextPage(TTextWizard::SourcePage), TTextWizard::RfidPage);
+  };
+  // Opening the wizard gives nothing new here (no other text); a refused finish changes nothing.
+  const std::string before = LabelBytes();
+  EXPECT_EQ(Edit(t, chooseRfid), IDCANCEL);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], std::make_pair(9114, static_cast<int>(RfidTextId)));
+  EXPECT_EQ(LabelBytes(), before);
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   chooseRfid(w);
+                   auto* types = Child<TComboBox>(w, TagTypeId);
+                   types->Pick(types->FindExactString("UHF EPC Class 1 Gen 2"));
+                   EXPECT_EQ(Child<TComboBox>(w, TagSubtypeId)->GetCount(), 2);
+                   Type(w, RfidTextId, "30140000");
+                 }),
+            IDOK);
+  EXPECT_EQ(t->RfidRole, 450);
+  EXPECT_EQ(t->Variable, nullptr);
+  EXPECT_EQ(t->Contents.Narrow(), "30140000");
+  EXPECT_EQ(label->GetRFIDTag().GetTagType(), 101);
+  EXPECT_TRUE(label->RfidUseTag);
+  // Fixed text frees it again.
+  ASSERT_EQ(Edit(t, [](TTextWizard& w) { Click(w, FixedTextId); }), IDOK);
+  EXPECT_EQ(t->RfidRole, 100);
+}
+
+TEST_F(PrinterKeptTextTest, AnRfidIdentifierNeedsAPrinterFont) {
+  Bind("kadro-tl300r.model");
+  TText* t = PlaceText("Tag", "abc");
+  EXPECT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, RfidId);
+                   Type(w, RfidTextId, "1");
+                 }),
+            IDCANCEL);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], std::make_pair(1366, static_cast<int>(FontButtonId)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, ATextDrawnWithACounterToolOpensTheCounterPageAndKeepsTheCounter) {
+  InstallTextWizardHook();
+  DeskTop.DefaultOSE = false;
+  TTextWizard::PresetSource() = TTextWizard::PresetCounter;
+  int opened = -1;
+  SetDialogResponder([&](TWindow& w) {
+    auto* wizard = dynamic_cast<TTextWizard*>(&w);
+    if (wizard == nullptr) return IDCANCEL;
+    opened = wizard->GetCurrentPage();
+    Type(*wizard, StartValueId, "7");
+    wizard->FinishButton()->Click();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(label->InsertNewObject(KindText, POINT{50, 50}, InsertFromSource, 0), 0);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(opened, TTextWizard::CounterPage);
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  TObject* text = *label->GetObjects().begin();
+  ASSERT_NE(text->Variable, nullptr);
+  EXPECT_EQ(text->Variable->DefaultValue.Narrow(), "7");
+  EXPECT_EQ(text->Variable->LongName, text->GetName());
+  SetLabelEditorHooks({});
+}
+
+}  // namespace
+
+namespace {
+
+// A label with a database lookup of two chosen fields; the first has its output variable.
+class DatabaseTextTest : public TextWizardTest {
+ protected:
+  void SetUp() override {
+    TextWizardTest::SetUp();
+    auto lookup = std::make_unique<TSeekOperator>(label.get(), 1);
+    lookup->OperatorKind = 4;
+    name = new TVar(label.get(), 20);
+    name->InputType = VarDatabaseOutput;
+    name->Length = 12;
+    label->Vars.Add(name);
+    TKadroField withVar;
+    withVar.Name = "NAME";
+    withVar.Length = 40;
+    withVar.bSelected = true;
+    withVar.Variable = name;
+    withVar.VariableID = name->ID;
+    TKadroField wide;
+    wide.Name = "STREET";
+    wide.Length = 50;
+    wide.bSelected = true;
+    lookup->Fields.Add(withVar);
+    lookup->Fields.Add(wide);
+    label->Functions.Add(std::move(lookup));
+  }
+  TVar* name = nullptr;
+};
+
+TEST_F(DatabaseTextTest, TheFieldLengthIsTheVariablesOrTheFieldsCutTo32) {
+  TText* t = PlaceText("Text1", "abc");
+  Run(t, false, [](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, DatabaseId);
+    auto* fields = Child<TComboBox>(w, FieldId);
+    EXPECT_EQ(fields->GetCount(), 2);
+    EXPECT_EQ(Child<TExNumEdit>(w, FieldLengthId)->GetValue(), 12);
+    fields->Pick(fields->FindExactString("STREET"));
+    EXPECT_EQ(Child<TExNumEdit>(w, FieldLengthId)->GetValue(), 32);
+    return IDCANCEL;
+  });
+}
+
+TEST_F(DatabaseTextTest, AFieldChosenTwiceCountsOneUsePerObjectAndNoNewVariable) {
+  TText* a = PlaceText("A", "abc");
+  TText* b = PlaceText("B", "abc");
+  auto chooseName = [](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, DatabaseId);
+    auto* fields = Child<TComboBox>(w, FieldId);
+    fields->Pick(fields->FindExactString("NAME"));
+  };
+  ASSERT_EQ(Edit(a, chooseName), IDOK);
+  ASSERT_EQ(Edit(b, chooseName), IDOK);
+  EXPECT_EQ(a->Variable, name);
+  EXPECT_EQ(b->Variable, name);
+  EXPECT_EQ(name->UseCount, 2);
+  // The hidden fixed values of the two texts went; the field's variable stays as it is named.
+  EXPECT_EQ(label->Vars.Size(), 1u);
+  EXPECT_EQ(name->LongName, "");
+  // Back to fixed text: one use less, the variable stays with its lookup.
+  ASSERT_EQ(Edit(a, [](TTextWizard& w) { Click(w, FixedTextId); }), IDOK);
+  EXPECT_EQ(name->UseCount, 1);
+  EXPECT_EQ(FindVarByID(label->Vars, 20), name);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, FixedTextTakesOnlyWhatTheTextsFormatAllows) {
+  TText* t = PlaceText("Digits", "12");
+  t->Format = FindLabelFormat(label.get(), 1);
+  ASSERT_NE(t->Format, nullptr);
+  Run(t, false, [](TTextWizard& w) {
+    Type(w, TextId, "345");
+    Type(w, TextId, "34x");
+    EXPECT_EQ(Child<TEdit>(w, TextId)->GetText(), "345");
+    // A variable's text is not typed here: no filter.
+    Click(w, VariableId);
+    w.UpdateTextValidator();
+    EXPECT_EQ(Child<TEdit>(w, TextId)->GetValidator(), nullptr);
+    return IDCANCEL;
+  });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextWizardTest, FinishingAgainWithoutAChangeLeavesTheSavedLabelAsItWas) {
+  WriteFile(InHome("rates/EURO.DEF"),
+            "[GENERAL]\nnCurrencies=2\n[CURRENCY1]\nName=Euro\nRate=1\n[CURRENCY2]\nName=Mark\nRate=1.95583\n");
+  ASSERT_EQ(ReadCurrencyTable(InHome("rates")), 2);
+  PlaceText("A", "one");
+  PlaceText("B", "two");
+  const std::pair<const char*, std::function<void(TTextWizard&)>> sources[] = {
+      {"counter",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Type(w, StartValueId, "0001");
+         Click(w, RollOverId);
+         Type(w, RollOverValueId, "0099");
+       }},
+      {"prompt",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+         Type(w, PromptId, "Lot?");
+       }},
+      {"currency",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+         Type(w, PromptId, "Price?");
+         Click(w, CurrencyId);
+       }},
+      {"date",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, DateId);
+         Type(w, DaysId, "2");
+       }},
+      {"linked",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, LinkedId);
+         auto* combo = Child<TComboBox>(w, LinkableId);
+         for (const char* name : {"A", "B"}) {
+           combo->Pick(combo->FindExactString(name));
+           Click(w, LinkAddId);
+         }
+       }},
+      {"fixed", [](TTextWizard& w) { Type(w, TextId, "plain"); }},
+  };
+  for (const auto& [what, act] : sources) {
+    TText* t = PlaceText("Made", "abc");
+    ASSERT_EQ(Edit(t, act), IDOK) << what;
+    const std::string first = LabelBytes();
+    ASSERT_EQ(Edit(t, [](TTextWizard&) {}), IDOK) << what;
+    EXPECT_EQ(LabelBytes(), first) << what;
+    // The label reads back what it saved.
+    std::unique_ptr<TLabel> copy = Reopened();
+    EXPECT_EQ(copy->Vars.Size(), label->Vars.Size()) << what;
+    // A stock label's file leaves currency functions out.
+    if (std::string(what) != "currency") {
+      EXPECT_EQ(copy->Functions.Size(), label->Functions.Size()) << what;
+    }
+    ASSERT_EQ(Edit(t, [](TTextWizard& w) { Click(w, FixedTextId); }), IDOK) << what;
+    // Only its hidden fixed value is left of the source.
+    EXPECT_EQ(label->Vars.Size(), 3u) << what;
+    EXPECT_EQ(label->Functions.Size(), 0u) << what;
+    TVar* hidden = t->SecondVariable;
+    label->RemoveObject(t, true);
+    label->Vars.Remove(hidden, true);
+  }
+  ReleaseCurrencyTable();
+}
+
+}  // namespace
+
+namespace {
+
+// The contents provider of the first slot serves the script page; its calls are logged.
+class ScriptPageTest : public TextWizardTest {
+ protected:
+  void SetUp() override {
+    TextWizardTest::SetUp();
+    callLog = InHome("calls.log");
+    setenv("KADRO_SAMPLE_PROVIDER_LOG", callLog.c_str(), 1);
+    for (const char* id : {"Kadro.SampleProvider", "Kadro.FailingProvider"})
+      ASSERT_TRUE(RegisterProviderLibrary(id, KADRO_SAMPLE_PROVIDER, false));
+  }
+  void TearDown() override {
+    ReleaseExternalProviders();
+    unsetenv("KADRO_SAMPLE_PROVIDER_LOG");
+    TextWizardTest::TearDown();
+  }
+  void UseProvider(const std::string& progId) {
+    auto& slot = ExternalProviders[0];
+    slot = std::make_unique<TExternalOpProvider>();
+    slot->Number = 1;
+    slot->ClassName = progId;
+    InitExternalProviders(*slot);
+  }
+  // The dispatch ids the provider was called with since the last look.
+  std::vector<int> Calls() {
+    std::vector<int> ids;
+    std::istringstream in(ReadFile(callLog));
+    std::string line;
+    while (std::getline(in, line)) ids.push_back(std::atoi(line.substr(line.find(':') + 1).c_str()));
+    WriteFile(callLog, "");
+    return ids;
+  }
+  static bool Has(const std::vector<int>& calls, int id) { return std::find(calls.begin(), calls.end(), id) != calls.end(); }
+  std::string callLog;
+};
+
+TEST_F(ScriptPageTest, TheProviderSetsUpTheTextOnItsOwnPage) {
+  UseProvider("Kadro.SampleProvider");
+  TText* t = PlaceText("Script", "abc");
+  Calls();
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, ScriptId);
+                   w.NextClicked();
+                   w.NextClicked();
+                   EXPECT_EQ(w.GetCurrentPage(), TTextWizard::ScriptPage);
+                   EXPECT_EQ(w.ScriptSetupWindow(), 77);
+                   const std::vector<int> shown = Calls();
+                   EXPECT_TRUE(Has(shown, 11) && Has(shown, 13) && Has(shown, 16));
+                   // Leaving the page hides the provider's window; coming back makes no second one.
+                   w.PrevClicked();
+                   EXPECT_TRUE(Has(Calls(), 14));
+                   w.NextClicked();
+                   EXPECT_FALSE(Has(Calls(), 11));
+                 }),
+            IDOK);
+  const std::vector<int> finished = Calls();
+  EXPECT_TRUE(Has(finished, 17) && Has(finished, 18));
+  // The wizard's end closes the provider's window.
+  EXPECT_TRUE(Has(finished, 12));
+  EXPECT_EQ(t->Contents.Narrow(), "definition of SAMPLE");
+}
+
+TEST_F(ScriptPageTest, AProviderThatIsNotReadyKeepsTheWizardOnItsPage) {
+  UseProvider("Kadro.FailingProvider");
+  TText* t = PlaceText("Script", "abc");
+  const std::string before = LabelBytes();
+  int page = -1;
+  EXPECT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, ScriptId);
+                   w.FinishButton()->Click();
+                   page = w.GetCurrentPage();
+                 }),
+            IDCANCEL);
+  EXPECT_EQ(page, TTextWizard::ScriptPage);
+  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(t->Contents.Narrow(), "abc");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrinterKeptTextTest, ThePrinterJoinsAtMostOneVariableItKeeps) {
+  // A driver that joins no texts itself.
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  for (const char* name : {"Clock1", "Clock2"}) {
+    TText* o = PlaceText(name, "x");
+    auto* clock = new TClockVar(label.get());
+    clock->ID = NextFreeVarID(label->Vars, 0);
+    clock->InputType = VarPrinterClock;
+    label->Vars.Add(clock);
+    o->Variable = clock;
+  }
+  TText* t = PlaceText("Joined", "abc");
+  Run(t, false, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, LinkedId);
+    auto* combo = Child<TComboBox>(w, LinkableId);
+    auto* list = Child<TListBox>(w, LinksId);
+    for (const char* name : {"Clock1", "Clock2"}) {
+      combo->Pick(combo->FindExactString(name));
+      Click(w, LinkAddId);
+    }
+    EXPECT_EQ(list->GetCount(), 1);
+    return IDCANCEL;
+  });
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, 1518);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
+  kadro::platform::RegisterOutsideServers();
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Tag");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  int dialogs = 0;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, VariableId);
+      Click(*wizard, RfidId);
+      Type(*wizard, RfidTextId, "1234");
+      Click(*wizard, RfidBindingId);
+      // Until the finish the text keeps its binding.
+      EXPECT_EQ(t->RfidStart, 0);
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    auto* dialog = dynamic_cast<kadro::platform::TRFIDDialogWindow*>(&w);
+    if (dialog == nullptr) return IDCANCEL;
+    ++dialogs;
+    dialog->SetValue("DetailedRead", "RFStartingByte", "6");
+    dialog->SetValue("DetailedRead", "RFLengthInBytes", "8");
+    return IDOK;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  EXPECT_EQ(wizard.Execute(), IDOK);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(t->RfidStart, 6);
+  EXPECT_EQ(t->RfidLength, 8);
+  EXPECT_EQ(t->RfidRole, 450);
+  label->AddObject(std::move(owned), false);
+}
+
+}  // namespace

@@ -1,0 +1,1720 @@
+#include "wizards/TBarcodeWizard.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "database/TSeekOperator.h"
+#include "functions/TAppID.h"
+#include "functions/TConcOperator.h"
+#include "functions/TEan128Operator.h"
+#include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
+#include "printer/TSVisor.h"
+#include "rfid/TRFIDTag.h"
+#include "objects/TText.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/utility/TExNumEdit.h"
+#include "platform/utility/TExactComboBox.h"
+#include "platform/utility/TUnicodeKadroEdit.h"
+#include "richobjects/TBarcode.h"
+#include "services/ErrorReport.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "services/TextHelpers.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
+#include "variables/TFormat.h"
+#include "variables/TKadroFilterValidator.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVars.h"
+#include "wizards/TEanWizzard.h"
+#include "wizards/TTextWizardXfer.h"
+#include "wizards/TextSourceHelpers.h"
+#include "wizards/WizardShowMode.h"
+
+namespace bc = kadro::platform::barcode;
+using namespace textwiz;
+
+namespace {
+
+constexpr int kBarWizContentsLimit = 4096, kBarWizLineLimit = 255;
+constexpr unsigned kBarWizCaption = 1206;
+
+int BarWizInt(double v) { return static_cast<int>(std::lround(v)); }
+
+bool BarWizIsIn(const TVars& list, const TVar* var) {
+  return std::find(list.begin(), list.end(), var) != list.end();
+}
+
+// The engine dialog's preference byte. The preferences keep no such entry yet: it lasts for
+// the program's run.
+int& BarWizDialogPreference() {
+  static int preference = 0;
+  return preference;
+}
+
+std::string BarWizComboText(const TComboBoxData& d) {
+  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.Strings.size())) return d.Strings[static_cast<size_t>(d.SelIndex)];
+  return d.Selection;
+}
+
+uint32_t BarWizComboItem(const TComboBoxData& d) {
+  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.ItemDatas.size())) return d.ItemDatas[static_cast<size_t>(d.SelIndex)];
+  return 0;
+}
+
+// The label's function whose outputs hold the variable, or null.
+TOperator* BarWizSourceOf(TLabel* label, const TVar* var) {
+  if (!label || !var) return nullptr;
+  for (TOperator* f : label->Functions.All())
+    if (BarWizIsIn(f->OutVars, var)) return f;
+  return nullptr;
+}
+
+bool BarWizSameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Edit notifications of focus; our edits send them through the classes below.
+constexpr UINT kBarWizSetFocus = 0x0100, kBarWizKillFocus = 0x0200;
+
+// An edit that tells its parent when it gains or loses the focus, as the pages' handlers expect.
+template <class Edit>
+class TBarWizFocusEdit : public Edit {
+ public:
+  using Edit::Edit;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = Edit::HandleMessage(msg, wParam, lParam);
+    if ((msg == WM_KILLFOCUS || msg == WM_SETFOCUS) && this->IsWindow())
+      if (TWindow* parent = this->GetParent())
+        parent->SendMessage(WM_COMMAND,
+                            MAKELONG(static_cast<WORD>(this->GetId()),
+                                     static_cast<WORD>(msg == WM_KILLFOCUS ? kBarWizKillFocus : kBarWizSetFocus)),
+                            static_cast<LPARAM>(this->GetHandle()));
+    return result;
+  }
+};
+
+}  // namespace
+
+// What the finish builds before it touches the label.
+struct TBarcodeWizard::NewSource {
+  std::vector<std::unique_ptr<TVar>> vars;  // join the label's variables
+  std::unique_ptr<TEan128Operator> gs1;      // the new GS1-128 function
+  std::unique_ptr<TConcOperator> conc;       // the new concatenation
+  bool database = false;                     // shown is a lookup function's field variable
+  TVar* shown = nullptr;                     // becomes the object's variable
+};
+
+DEFINE_RESPONSE_TABLE1(TBarcodeWizard, TWizzard)
+EV_CHILD_NOTIFY(TBarcodeWizard::DefineId, BN_CLICKED, DefineBarcode),
+EV_CHILD_NOTIFY(textwiz::FixedTextId, BN_CLICKED, SourceChoiceClicked),
+EV_CHILD_NOTIFY(textwiz::VariableId, BN_CLICKED, SourceChoiceClicked),
+EV_CHILD_NOTIFY(textwiz::AskStartId, BN_CLICKED, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::UpId, BN_CLICKED, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::DownId, BN_CLICKED, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, RollOverClicked),
+EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, PrinterSideClicked),
+EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, DatabaseSetupClicked),
+EV_CHILD_NOTIFY(textwiz::StartValueId, kBarWizKillFocus, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::CounterLengthId, kBarWizKillFocus, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::StepId, kBarWizKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, kBarWizKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverValueId, kBarWizKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::CounterPreviewId, kBarWizSetFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::CounterPreview2Id, kBarWizSetFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::ClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::PrinterClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::DaysId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MonthsId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::YearsId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::SecondsId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MinutesId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::HoursId, kBarWizKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::ClockSampleId, kBarWizSetFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::FieldLengthId, kBarWizKillFocus, DatabaseLengthChanged),
+EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, RfidTagTypeChanged),
+EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, RfidSubtypeChanged),
+EV_CHILD_NOTIFY(textwiz::FieldId, CBN_SELCHANGE, DatabaseFieldChanged),
+EV_CHILD_NOTIFY(textwiz::NoSeparatorId, BN_CLICKED, SeparatorClicked),
+EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
+EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
+EV_CHILD_NOTIFY(textwiz::LinkAddId, BN_CLICKED, AddLinkedItem),
+EV_CHILD_NOTIFY(textwiz::LinkRemoveId, BN_CLICKED, RemoveLinkedItem),
+EV_CHILD_NOTIFY(textwiz::LinkUpId, BN_CLICKED, MoveItemUp),
+EV_CHILD_NOTIFY(textwiz::LinkDownId, BN_CLICKED, MoveItemDown),
+EV_CHILD_NOTIFY(textwiz::LinksId, LBN_SELCHANGE, UpdateListButtons),
+EV_CHILD_NOTIFY(textwiz::LinkableId, CBN_SELCHANGE, UpdateAddButton),
+END_RESPONSE_TABLE;
+
+std::vector<TWizzardCategory> TBarcodeWizard::Categories() {
+  return {{"IDSEC_BAROBJ_GENERAL", 7614},        {"IDSEC_TW_VARSEL", 7544},
+          {"IDSEC_TW_PROMPT", 7542},             {"IDSEC_TW_WIZ_COUNTER", 7523, 0, 1},
+          {"IDSEC_TW_WIZ_COUNTER_ADVANCED", 7523, 0, 1}, {"IDSEC_TW_DATETIME", 7850, 0, 1},
+          {"IDSEC_TW_DATABASE", 8021, 0, 1},     {"IDSEC_TW_LINKED", 8021, 0, 1},
+          {"IDSEC_TW_WIZ_RFID_UNIQUE", 8021, 0, 1}, {"IDSEC_TW_WIZ_VBSCRIPT", 8021, 0, 1},
+          {"IDSEC_TW_ADVANCED", 8021}};
+}
+
+std::vector<TWizzardSection> TBarcodeWizard::Sections() {
+  return {{1482, 1483}, {1484, 1485}, {1486, 1487}, {1488, 1489}, {1488, 1489}, {1490, 1491},
+          {1492, 1493}, {1497, 1496}, {1509, 1510}, {1511, 1512}, {1500, 1501}};
+}
+
+int& TBarcodeWizard::PresetSource() {
+  static int preset = -1;
+  return preset;
+}
+
+bool TBarcodeWizard::IsGs1Type(int32_t type) {
+  return type == bc::TypeGs1_128 || type == bc::TypeSscc18 || type == bc::TypeEan14 ||
+         type == bc::TypeGs1_128Unchecked;
+}
+
+TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation, bool directDefinition,
+                               TModule* module)
+    : TWizzard(parent, Categories(), Sections(), FrameTemplate, module, 0),
+      barcode_(barcode),
+      data_(barcode->Description),
+      gs1_(barcode->Label),
+      creation_(creation),
+      directDefinition_(directDefinition),
+      hadVariable_(barcode->Variable != nullptr) {
+  TBarcodeWizardXfer& b = xfer_;
+  b.CreateContents();
+  auto check = [&](int id, uint16_t* field) {
+    auto* c = new TCheckBox(this, id);
+    c->SetTransferBuffer(field);
+    return c;
+  };
+  auto radio = [&](int id, uint16_t* field) {
+    auto* c = new TRadioButton(this, id);
+    c->SetTransferBuffer(field);
+    return c;
+  };
+  auto edit = [&](int id, std::string* field) {
+    TEdit* e = nullptr;
+    if (id == StartValueId || id == RollOverValueId || id == CounterPreviewId || id == CounterPreview2Id ||
+        id == ClockSampleId)
+      e = new TBarWizFocusEdit<TEdit>(this, id);
+    else
+      e = new TEdit(this, id);
+    e->SetTransferBuffer(field);
+    return e;
+  };
+  auto number = [&](int id, double* field, double lo, double hi) {
+    auto* e = new TBarWizFocusEdit<TExNumEdit>(this, id, lo, hi, 0);
+    e->SetTransferBuffer(field);
+    return e;
+  };
+  auto wide = [&](int id, TKadroContents* field, int limit) {
+    auto* e = new TUnicodeKadroEdit(this, id, limit);
+    e->SetTransferBuffer(field);
+    return e;
+  };
+  // Radio buttons made one after another form one group; statics and other controls between
+  // them keep the groups of the pages apart. The record binds each control to its own field.
+  printerKeeps_ = check(PrinterKeepsId, &b.PrinterKeeps);
+  printerClockPicture_ = new TExactComboBox(this, PrinterClockPictureId);
+  printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
+  new TStatic(this, HiddenStaticId);
+  contents_ = wide(TextId, b.Contents.get(), kBarWizContentsLimit);
+  typeName_ = edit(TypeNameId, &b.TypeName);
+  new TButton(this, DefineId);
+  fixed_ = radio(FixedTextId, &b.Fixed);
+  variable_ = radio(VariableId, &b.Variable);
+  new TStatic(this, 1524);
+  counter_ = radio(CounterId, &b.Counter);
+  prompted_ = radio(PromptedId, &b.Prompted);
+  date_ = radio(DateId, &b.Date);
+  time_ = radio(TimeId, &b.Time);
+  database_ = radio(DatabaseId, &b.Database);
+  prompt_ = edit(PromptId, &b.Prompt);
+  promptLength_ = number(PromptLengthId, &b.PromptLength, 1, 4096);
+  required_ = check(RequiredId, &b.Required);
+  format0_ = radio(Format0Id, &b.Format0);
+  format1_ = radio(Format1Id, &b.Format1);
+  format2_ = radio(Format2Id, &b.Format2);
+  auto* currency = new TRadioButton(this, CurrencyId);
+  counterLength_ = number(CounterLengthId, &b.CounterLength, 1, 255);
+  startValue_ = edit(StartValueId, &b.StartValue);
+  askStart_ = check(AskStartId, &b.AskStart);
+  startPrompt_ = edit(StartPromptId, &b.StartPrompt);
+  up_ = radio(UpId, &b.Up);
+  down_ = radio(DownId, &b.Down);
+  step_ = number(StepId, &b.Step, 1, 32767);
+  labelsPerValue_ = number(LabelsPerValueId, &b.LabelsPerValue, 1, 32767);
+  rollOver_ = check(RollOverId, &b.RollOver);
+  rollOverValue_ = edit(RollOverValueId, &b.RollOverValue);
+  clockPicture_ = new TExactComboBox(this, ClockPictureId);
+  clockPicture_->SetTransferBuffer(&b.ClockPicture);
+  number(DaysId, &b.Days, 0, 1000);
+  number(MonthsId, &b.Months, 0, 1000);
+  number(YearsId, &b.Years, 0, 1000);
+  for (int id : {DateStatic1Id, DateStatic2Id, DateStatic3Id, DateStatic4Id}) new TStatic(this, id);
+  counterPreview_ = edit(CounterPreviewId, &b.CounterPreview);
+  counterPreview2_ = edit(CounterPreview2Id, &b.CounterPreview2);
+  edit(ClockSampleId, &b.ClockSample);
+  new TStatic(this, DateSampleId);
+  new TStatic(this, TimeSampleId);
+  // The text wizard's currency input has no place in a barcode: always hidden.
+  for (int id : {SourceCurrencyId, TargetCurrencyId, RoundingId}) new TComboBox(this, id);
+  currency->EnableWindow(false);
+  field_ = new TUtf8SortedComboBox(this, FieldId);
+  field_->SetTransferBuffer(&b.Field);
+  fieldLength_ = number(FieldLengthId, &b.FieldLength, 1, 255);
+  prefix_ = wide(PrefixId, b.Prefix.get(), kBarWizLineLimit);
+  suffix_ = wide(SuffixId, b.Suffix.get(), kBarWizLineLimit);
+  linked_ = radio(LinkedId, &b.Linked);
+  linkUp_ = new TButton(this, LinkUpId);
+  linkDown_ = new TButton(this, LinkDownId);
+  linkAdd_ = new TButton(this, LinkAddId);
+  linkRemove_ = new TButton(this, LinkRemoveId);
+  links_ = new TListBox(this, LinksId);
+  links_->SetTransferBuffer(&b.Links);
+  separator_ = edit(SeparatorId, &b.Separator);
+  objectName_ = edit(ObjectNameId, &b.ObjectName);
+  linkable_ = new TTrComboBox(this, LinkableId);
+  linkable_->SetTransferBuffer(&b.Linkable);
+  radio(NoSeparatorId, &b.NoSeparator);
+  radio(NewLineId, &b.NewLine);
+  ownSeparator_ = radio(OwnSeparatorId, &b.OwnSeparator);
+  status_ = check(StatusId, &b.Status);
+  rfid_ = radio(RfidId, &b.Rfid);
+  tagType_ = new TSortedComboBox(this, TagTypeId);
+  tagType_->SetTransferBuffer(&b.TagType);
+  tagSubtype_ = new TSortedComboBox(this, TagSubtypeId);
+  tagSubtype_->SetTransferBuffer(&b.TagSubtype);
+  auto* tagField = new TSortedComboBox(this, TagFieldId);
+  tagField->SetTransferBuffer(&b.TagField);
+  rfidText_ = edit(RfidTextId, &b.RfidText);
+  new TButton(this, RfidSettingsId);
+  new TButton(this, RfidBindingId);
+  script_ = radio(ScriptId, &b.Script);
+  number(SecondsId, &b.Seconds, 0, 1000);
+  number(MinutesId, &b.Minutes, 0, 1000);
+  number(HoursId, &b.Hours, 0, 1000);
+  SetHelpContext(HelpContext);
+  format_ = FindLabelFormat(barcode_->Label, data_.FormatID);
+  gs1Flag_ = IsGs1Type(data_.Type);
+  ApplyWizardShowMode(*this, ShowModeBit);
+}
+
+TBarcodeWizard::~TBarcodeWizard() = default;
+
+TLabel* TBarcodeWizard::Label() const { return barcode_->Label; }
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+int TBarcodeWizard::StartPageFor() const {
+  const TVar* v = barcode_->Variable;
+  if (v && !IsGs1Type(data_.Type)) {
+    switch (v->InputType) {
+      case VarPrompted: return v->VarIncrement.IncrementType != 0 ? CounterPage : PromptPage;
+      case VarClock:
+      case VarPrinterClock: return ClockPage;
+      case VarFunctionOutput: return LinkedPage;
+      case VarDatabaseOutput: return DatabasePage;
+      default: return GeneralPage;
+    }
+  }
+  if (rfidAvailable_ && barcode_->RfidRole == 450) {
+    PresetSource() = 7;
+    return RfidPage;
+  }
+  if (creation_ && !IsGs1Type(data_.Type)) {
+    switch (PresetSource()) {
+      case 1: return PromptPage;
+      case 2: return CounterPage;
+      case 3:
+      case 4: return ClockPage;
+      case 5: return DatabasePage;
+      case 6: return LinkedPage;
+      case 7: return RfidPage;
+      default: return SourcePage;
+    }
+  }
+  return GeneralPage;
+}
+
+void TBarcodeWizard::SetupWindow() {
+  TBarcodeWizardXfer& b = xfer_;
+  rfidAvailable_ = FillRfidTagTypes();
+  startPage_ = StartPageFor();
+  TWizzard::SetupWindow();
+  // One encoding of empty contents sets the engine's results up for the pages.
+  if (TLabelBarServer* engine = barcode_->Engine()) {
+    const bool variableData = data_.VariableData;
+    data_.VariableData = false;
+    TAxisData ax(true), ay(false);
+    SIZE size{};
+    engine->ProcessBarcode(Label()->PrinterScale, data_, u"", 0, ax, ay, size);
+    data_.VariableData = variableData;
+  }
+  if (startPage_ != GeneralPage) {
+    std::vector<int> history{GeneralPage};
+    if (!creation_) history.push_back(SourcePage);
+    // Back from the start page leads through the pages before it.
+    SelectPage(startPage_);
+    SetHistory(history);
+  }
+  std::string typeName;
+  if (TLabelBarServer* engine = barcode_->Engine()) engine->GetBarcodeName(data_.Type, typeName);
+  b.TypeName = typeName;
+  *b.Contents = EncodeSpecialChars(barcode_->Contents, false, false);
+  b.ObjectName = CutUtf8Characters(barcode_->Name, 255);
+  b.Variable = creation_ ? BF_CHECKED : BF_UNCHECKED;
+  b.Fixed = creation_ ? BF_UNCHECKED : BF_CHECKED;
+  b.Prompt.clear();
+  b.PromptLength = 10;
+  b.Required = BF_CHECKED;
+  b.ClearSources();
+  b.Format0 = b.Format1 = b.Format2 = BF_UNCHECKED;
+  b.CounterLength = 8;
+  b.AskStart = BF_UNCHECKED;
+  b.StartValue = "1";
+  b.StartPrompt.clear();
+  b.Up = b.Down = BF_UNCHECKED;
+  b.Step = b.LabelsPerValue = 1;
+  b.RollOver = BF_UNCHECKED;
+  b.RollOverValue.clear();
+  b.NoSeparator = BF_CHECKED;
+  b.NewLine = b.OwnSeparator = BF_UNCHECKED;
+  b.Separator.clear();
+  b.Status = barcode_->Status == StatusHidden ? BF_CHECKED : BF_UNCHECKED;
+  if (TVar* v = barcode_->Variable) {
+    *b.Prefix = v->Prefix;
+    *b.Suffix = v->Suffix;
+  }
+  printerClockPicture_->ShowWindow(SW_HIDE);
+  printerKeeps_->ShowWindow(SW_HIDE);
+  {
+    const unsigned clockWord = ReadClockWord(Label()->GetVisor());
+    const TVar* v = barcode_->Variable;
+    const bool keeps = v && ((barcode_->PrinterSideVariable && (VariableCaps() & 1)) ||
+                             ((clockWord & 0x18) && v->InputType == VarPrinterClock));
+    b.PrinterKeeps = keeps ? BF_CHECKED : BF_UNCHECKED;
+  }
+
+  FillLinkable();
+  TVar* var = barcode_->Variable;
+  if (!var || gs1Flag_) {
+    b.Prompted = BF_CHECKED;
+    b.Format0 = BF_CHECKED;
+    b.Up = BF_CHECKED;
+    if (startPage_ > SourcePage) {
+      b.Prompted = BF_UNCHECKED;
+      if (PresetSource() == 1) b.Prompted = BF_CHECKED;
+      if (PresetSource() == 2) b.Counter = BF_CHECKED;
+      if (PresetSource() == 3) b.Date = BF_CHECKED;
+      if (PresetSource() == 4) b.Time = BF_CHECKED;
+      if (PresetSource() == 5) b.Database = BF_CHECKED;
+      if (PresetSource() == 6) b.Linked = BF_CHECKED;
+      if (PresetSource() == 7) {
+        b.Rfid = BF_CHECKED;
+        b.Variable = BF_CHECKED;
+        b.Fixed = BF_UNCHECKED;
+      }
+    }
+  } else {
+    LoadFromVariable(var);
+  }
+  if (gs1Flag_) LoadGs1Function();
+  FillDatabaseFields();
+  if (barcode_->RfidRole == 450) {
+    b.RfidText = CutUtf8Characters(DecodeSpecialChars(barcode_->Contents, false).Narrow(), 255);
+    if (rfidAvailable_) {
+      b.ClearSources();
+      b.Rfid = BF_CHECKED;
+      b.Variable = BF_CHECKED;
+      b.Fixed = BF_UNCHECKED;
+    }
+  }
+  if (!rfidAvailable_ && b.Is(b.Rfid)) {
+    b.Rfid = BF_UNCHECKED;
+    b.Prompted = BF_CHECKED;
+  }
+  TransferData(TTransferDirection::Set);
+  contents_->EnableWindow(!var || gs1Flag_);
+  if (gs1Flag_) {
+    variable_->EnableWindow(false);
+    fixed_->EnableWindow(false);
+    contents_->EnableWindow(false);
+  }
+  // Sources this wizard does not build yet are not offered.
+  script_->EnableWindow(false);
+  rfid_->EnableWindow(rfidAvailable_);
+  if (rfidAvailable_) RfidTagTypeChanged();
+  UpdateTypeLimits();
+  SetCaption(LoadResString(kBarWizCaption));
+  SourceChoiceClicked();
+  SourceKindClicked();
+  CounterLengthChanged();
+  SetContentsValidator();
+  // A printer-kept clock of a driver that limits its prefix and suffix: at most 31 characters.
+  if (var && var->InputType == VarPrinterClock && (ReadClockWord(Label()->GetVisor()) & 0x4)) {
+    if (b.Is(b.PrinterKeeps)) {
+      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) {
+        const std::string text = e->GetContents().Narrow();
+        if (CountUtf8Characters(text) > 31) e->SetContents(TKadroContents(CutUtf8Characters(text, 31)));
+        e->SetTextLimit(31);
+      }
+    } else {
+      prefix_->SetTextLimit(0);
+      suffix_->SetTextLimit(0);
+    }
+  }
+  ChangeProperty();
+  RollOverClicked();
+  if (directDefinition_) DefineBarcode();
+  HideCheckBoxes(false, false);
+}
+
+void TBarcodeWizard::LoadFromVariable(TVar* var) {
+  TBarcodeWizardXfer& b = xfer_;
+  b.Variable = BF_CHECKED;
+  b.Fixed = BF_UNCHECKED;
+  b.CounterLength = b.PromptLength = var->Length;
+  if (var->InputType == VarDatabaseOutput) {
+    b.Database = BF_CHECKED;
+    b.FieldLength = var->Length;
+    if (auto* lookup = Lookup())
+      for (int i = 0; i < lookup->Fields.GetItemsInContainer(); ++i)
+        if (lookup->Fields[i].Variable && lookup->Fields[i].Variable->ID == var->ID) fieldName_ = lookup->Fields[i].Name;
+    return;
+  }
+  if (var->InputType == VarFunctionOutput) {
+    functionOutput_ = true;
+    b.Linked = BF_CHECKED;
+    b.Links.Clear();
+    if (auto* conc = dynamic_cast<TConcOperator*>(var->GetSourceFunction())) {
+      for (TVar* in : conc->InVars)
+        for (TObject* o : Label()->GetObjects())
+          if ((o->Variable && o->Variable->ID == in->ID) || (o->SecondVariable && o->SecondVariable->ID == in->ID)) {
+            b.Links.AddStringItem(o->GetName(), static_cast<uint32_t>(in->ID));
+            break;
+          }
+      const std::string sep(conc->Separator, strnlen(conc->Separator, sizeof conc->Separator));
+      b.NoSeparator = b.NewLine = b.OwnSeparator = BF_UNCHECKED;
+      if (sep.empty()) {
+        b.NoSeparator = BF_CHECKED;
+      } else if (sep == "\r\n") {
+        b.NewLine = BF_CHECKED;
+      } else {
+        b.OwnSeparator = BF_CHECKED;
+        b.Separator = sep.substr(0, 5);
+      }
+    }
+    return;
+  }
+  if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
+    const TVarIncrement& step = var->VarIncrement;
+    const bool offsets = step.IncrementType == 3;
+    if (var->FormatID == 6) {
+      b.Date = BF_CHECKED;
+      b.Days = offsets ? step.StepDay : 0;
+      b.Months = offsets ? step.StepMon : 0;
+      b.Years = offsets ? step.StepYear : 0;
+    } else {
+      b.Time = BF_CHECKED;
+      b.Seconds = offsets ? step.StepSec : 0;
+      b.Minutes = offsets ? step.StepMin : 0;
+      b.Hours = offsets ? step.StepHour : 0;
+    }
+    if (TPicture* out = var->GetOutputPicture()) clockPictureText_ = out->GetText();
+    FillClockPictures(var->FormatID == 6);
+    b.Up = BF_CHECKED;
+    return;
+  }
+  auto* p = dynamic_cast<TPromptVar*>(var);
+  if (!p || var->InputType != VarPrompted) return;
+  b.Prompt = p->Prompt;
+  b.Required = p->ValueRequired ? BF_CHECKED : BF_UNCHECKED;
+  if (p->VarIncrement.IncrementType != 0) {
+    b.Counter = BF_CHECKED;
+    b.StartValue = p->DefaultValue.Narrow();
+    if (p->DefaultType == 2) {
+      b.AskStart = BF_UNCHECKED;
+    } else {
+      b.StartPrompt = p->Prompt;
+      b.AskStart = BF_CHECKED;
+    }
+    (p->VarIncrement.IncrementType == 2 ? b.Down : b.Up) = BF_CHECKED;
+    b.Step = p->VarIncrement.StepInt;
+    b.LabelsPerValue = p->Count;
+    b.RollOver = p->RollOver ? BF_CHECKED : BF_UNCHECKED;
+    if (p->RollOver)
+      b.RollOverValue = (p->VarIncrement.IncrementType == 1 ? p->MaxValue : p->MinValue).Narrow();
+  } else {
+    b.Prompted = BF_CHECKED;
+    b.AskStart = BF_CHECKED;
+    b.StartPrompt = p->Prompt;
+    b.Up = BF_CHECKED;
+  }
+  (var->FormatID == 1 ? b.Format1 : var->FormatID == 2 ? b.Format2 : b.Format0) = BF_CHECKED;
+}
+
+void TBarcodeWizard::LoadGs1Function() {
+  TVar* var = barcode_->Variable;
+  if (!var) return;
+  TLabel* label = Label();
+  for (TOperator* f : label->Functions.All()) {
+    auto* ean = dynamic_cast<TEan128Operator*>(f);
+    if (!ean || !BarWizIsIn(ean->OutVars, var)) continue;
+    gs1Function_ = ean;
+    break;
+  }
+  if (!gs1Function_) return;
+  gs1_.OpenBracket = gs1Function_->LeftSeparator;
+  gs1_.CloseBracket = gs1Function_->RightSeparator;
+  for (const TEan128Operator::Entry& e : gs1Function_->Entries) {
+    auto row = std::make_unique<TAppIDData>(label, &gs1_.WorkVars, false);
+    row->AppID = e.AppID;
+    row->Number = e.Multiplier;
+    row->Mode = e.AutoCalcs ? 1 : 0;
+    if (TVar* in = FindVarByID(gs1Function_->InVars, e.VariableID))
+      if (auto* prompt = dynamic_cast<TPromptVar*>(in)) {
+        row->Variable = new TPromptVar(*prompt);
+        gs1_.WorkVars.Add(row->Variable);
+      }
+    if (!gs1_.AddRow(std::move(row))) break;
+  }
+  if (TVar* human = gs1Function_->TextOutput) {
+    TKadroContents value;
+    human->ComputeValue(value, 0, false);
+    *xfer_.Contents = value;
+    for (const auto& o : label->GetObjects())
+      if (auto* t = dynamic_cast<TText*>(o); t && t->Variable == human) {
+        gs1Text_ = t;
+        gs1TextRect_ = t->Rect;
+        break;
+      }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+void TBarcodeWizard::UpdateTypeLimits() {
+  std::string name;
+  if (TLabelBarServer* engine = barcode_->Engine()) engine->GetBarcodeName(data_.Type, name);
+  typeName_->SetText(name);
+  int limit = data_.Length;
+  if (limit < 1) limit = 255;
+  contentsLimit_ = limit;
+  contents_->SetTextLimit(limit);
+  startValue_->SetText(CutUtf8Characters(startValue_->GetText(), limit));
+  if (data_.FixedLength) {
+    if (limit != 255) {
+      promptLength_->SetValue(data_.Length);
+      counterLength_->SetValue(data_.Length);
+    }
+    promptLength_->EnableWindow(false);
+    counterLength_->EnableWindow(false);
+  } else {
+    promptLength_->EnableWindow(true);
+    counterLength_->EnableWindow(true);
+  }
+  if (data_.FormatID == 1) {
+    format0_->Uncheck();
+    format2_->Uncheck();
+    format1_->Check();
+    format0_->EnableWindow(false);
+    format2_->EnableWindow(false);
+  } else {
+    format0_->EnableWindow(true);
+    format2_->EnableWindow(true);
+  }
+}
+
+void TBarcodeWizard::DefineBarcode() {
+  const int32_t oldType = data_.Type;
+  const bool wasGs1 = IsGs1Type(oldType);
+  TLabelBarServer* engine = barcode_->Engine();
+  const int answer = engine ? engine->DefineBarcode(Label()->PrinterScale, data_, this, Label()->GetUnit(),
+                                                    BarWizDialogPreference())
+                            : 1;
+  if (answer == 0) {
+    UpdateTypeLimits();
+    TFormat* format = data_.FormatID ? FindLabelFormat(Label(), data_.FormatID) : nullptr;
+    if (format && variable_->GetCheck() != BF_CHECKED) {
+      // Characters the new type cannot encode leave the fixed contents.
+      const std::string text = contents_->GetContents().Narrow();
+      std::string kept;
+      bool dropped = false;
+      for (std::size_t i = 0; i < text.size() && i < 4096; ++i) {
+        const std::string one(1, text[i]);
+        if (format->IsValidValue(TKadroContents(one), nullptr)) kept += one;
+        else dropped = true;
+      }
+      if (dropped) {
+        contents_->SetContents(TKadroContents(kept));
+        ReportError(this, 1151);
+      }
+    }
+    format_ = format;
+    if (IsGs1Type(data_.Type)) {
+      variable_->Uncheck();
+      fixed_->Uncheck();
+      variable_->EnableWindow(false);
+      fixed_->EnableWindow(false);
+      contents_->EnableWindow(false);
+      gs1Flag_ = true;
+    } else {
+      if (wasGs1) fixed_->Check();
+      variable_->EnableWindow(true);
+      fixed_->EnableWindow(true);
+      contents_->EnableWindow(true);
+    }
+    SetContentsValidator();
+    if (directDefinition_) {
+      if (CanClose()) {
+        TransferData(TTransferDirection::Get);
+        Destroy(IDOK);
+        return;
+      }
+      directDefinition_ = false;
+    }
+    SourceChoiceClicked();
+    // Another type may show other clock pictures: the lists are made anew for it.
+    if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
+      TransferData(TTransferDirection::Get);
+      clockPictureText_ = BarWizComboText(xfer_.Is(xfer_.PrinterKeeps) ? xfer_.PrinterClockPicture : xfer_.ClockPicture);
+      if (!data_.PrinterBarcode || data_.ForcePicture) xfer_.PrinterKeeps = BF_UNCHECKED;
+      clockKind_ = 0;
+      SourceKindClicked();
+    }
+  }
+  if (directDefinition_) {
+    Destroy(IDCANCEL);
+    return;
+  }
+  ChangeProperty();
+}
+
+void TBarcodeWizard::SourceChoiceClicked() {
+  contents_->EnableWindow(variable_->GetCheck() != BF_CHECKED && !IsGs1Type(data_.Type));
+  ChangeProperty();
+}
+
+TSeekOperator* TBarcodeWizard::Lookup() const {
+  for (TOperator* f : Label()->Functions.All())
+    if (f->OperatorKind == 4)
+      if (auto* lookup = dynamic_cast<TSeekOperator*>(f)) return lookup;
+  return nullptr;
+}
+
+void TBarcodeWizard::FillDatabaseFields() {
+  TComboBoxData& d = xfer_.Field;
+  d.Clear();
+  TSeekOperator* lookup = Lookup();
+  if (lookup == nullptr) return;
+  std::vector<std::string> names;
+  const TKadroField* chosen = nullptr;
+  for (int i = 0; i < lookup->Fields.GetItemsInContainer(); ++i) {
+    const TKadroField& f = lookup->Fields[i];
+    if (!f.bSelected) continue;
+    names.push_back(f.Name);
+    if (chosen == nullptr || f.Name == fieldName_) chosen = &f;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) d.AddString(n);
+  if (chosen != nullptr && fieldName_.empty()) fieldName_ = chosen->Name;
+  const auto it = std::find(names.begin(), names.end(), fieldName_);
+  if (!names.empty()) d.Select(it == names.end() ? 0 : static_cast<int>(it - names.begin()));
+  if (chosen != nullptr && xfer_.FieldLength < 1)
+    xfer_.FieldLength = chosen->Variable ? chosen->Variable->Length : std::min(32, chosen->Length);
+}
+
+void TBarcodeWizard::DatabaseSetupClicked() {
+  // The connection set-up is not reachable from here yet: the page keeps the fields of the
+  // label's lookup function.
+  TransferData(TTransferDirection::Get);
+  FillDatabaseFields();
+  TransferData(TTransferDirection::Set);
+}
+
+void TBarcodeWizard::DatabaseFieldChanged() {
+  TSeekOperator* lookup = Lookup();
+  const int sel = field_->GetSelIndex();
+  if (lookup == nullptr || sel < 0) return;
+  const int at = lookup->FindFieldIndex(field_->GetString(sel));
+  // A field's length, at most 32 characters, proposes the barcode's.
+  if (at >= 0) fieldLength_->SetValue(std::min(32, lookup->Fields[at].Length));
+}
+
+void TBarcodeWizard::UpdateClockPreview() {
+  TransferData(TTransferDirection::Get);
+  TBarcodeWizardXfer& b = xfer_;
+  const bool date = b.Is(b.Date);
+  if (!date && !b.Is(b.Time)) return;
+  UpdateClockSelection();
+  // The value the chosen picture gives now, with the offsets.
+  TClockVar v(Label());
+  v.InputType = VarClock;
+  v.SetFormatID(date ? 6 : 7);
+  if (date) {
+    v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    v.SetOutputPicture(std::make_unique<TDatePicture>(clockPictureText_));
+  } else {
+    v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+    v.SetOutputPicture(std::make_unique<TTimePicture>(clockPictureText_));
+  }
+  TVarIncrement& step = v.VarIncrement;
+  if (date && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
+    step.IncrementType = 3;
+    step.StepKind = 1;
+    step.StepDay = BarWizInt(b.Days);
+    step.StepMon = BarWizInt(b.Months);
+    step.StepYear = BarWizInt(b.Years);
+  } else if (!date && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
+    step.IncrementType = 3;
+    step.StepKind = 2;
+    step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));
+    step.StepMin = static_cast<uint8_t>(BarWizInt(b.Minutes));
+    step.StepHour = static_cast<uint8_t>(BarWizInt(b.Hours));
+  }
+  TKadroContents out;
+  v.ComputeValue(out, 0, false);
+  if (TWindow* preview = ChildWithId(ClockSampleId)) static_cast<TEdit*>(preview)->SetText(out.Narrow());
+}
+
+void TBarcodeWizard::DatabaseLengthChanged() {
+  TSeekOperator* lookup = Lookup();
+  const int sel = field_->GetSelIndex();
+  if (lookup == nullptr || sel < 0 || lookup->Database == nullptr) return;
+  // Fixed-width text files define their widths themselves.
+  if (lookup->Database->IsTextDatabase() && !lookup->Database->bDelimited) return;
+  const int at = lookup->FindFieldIndex(field_->GetString(sel));
+  if (at >= 0) lookup->Fields[at].Length = BarWizInt(fieldLength_->GetValue());
+}
+
+bool TBarcodeWizard::FillRfidTagTypes() {
+  TSVisor& visor = Label()->GetVisor();
+  TComboBoxData& d = xfer_.TagType;
+  d.Clear();
+  std::vector<std::pair<std::string, int>> types;
+  for (const auto& type : visor.GetTagTypes()) {
+    const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
+    const char* name = reinterpret_cast<const char*>(type.data() + 18);
+    const std::string text(name, strnlen(name, 32));
+    if (!text.empty() && visor.IsTagUsableFor(id, KindBarcode)) types.emplace_back(text, id);
+  }
+  std::sort(types.begin(), types.end());
+  for (const auto& [name, id] : types) {
+    d.Strings.push_back(name);
+    d.ItemDatas.push_back(static_cast<uint32_t>(id));
+  }
+  // The label's tag type comes first.
+  const int current = Label()->GetRFIDTag().GetTagType();
+  int at = 0;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (types[i].second == current) at = static_cast<int>(i);
+  if (!types.empty()) d.Select(at);
+  return !types.empty();
+}
+
+void TBarcodeWizard::RfidTagTypeChanged() {
+  TSVisor& visor = Label()->GetVisor();
+  if (!visor.SupportsRfid()) return;
+  TransferData(TTransferDirection::Get);
+  const auto* type = visor.FindTagTypeByName(BarWizComboText(xfer_.TagType));
+  if (type == nullptr) return;
+  TComboBoxData& d = xfer_.TagSubtype;
+  d.Clear();
+  auto i32 = [](const uint8_t* p) {
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+  };
+  const int32_t mask = i32(type->data() + 86);
+  for (const auto& record : visor.GetTagSubtypes()) {
+    const int32_t bit = i32(record.data() + 10);
+    // The fields of the type: the sub-types whose bit its mask holds.
+    if (mask == 0 || bit == 0 || (bit & mask) != bit) continue;
+    const char* text = reinterpret_cast<const char*>(record.data() + 14);
+    d.Strings.emplace_back(text, strnlen(text, 32));
+    d.ItemDatas.push_back(static_cast<uint32_t>(bit));
+  }
+  int at = 0;
+  for (size_t i = 0; i < d.ItemDatas.size(); ++i)
+    if (static_cast<int>(d.ItemDatas[i]) == barcode_->RfidSubType) at = static_cast<int>(i);
+  if (!d.Strings.empty()) d.Select(at);
+  TransferData(TTransferDirection::Set);
+  tagType_->EnableWindow(!Label()->RfidUseTag);
+  RfidSubtypeChanged();
+}
+
+void TBarcodeWizard::RfidSubtypeChanged() {
+  const int sub = tagSubtype_->GetSelIndex();
+  const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
+  const int sel = tagType_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  if (id == 0) return;
+  // The text fits the data room of the tag's field.
+  const int room = Label()->GetVisor().GetTagMemorySize(id, bit);
+  if (room > 0) {
+    const std::string shown = rfidText_->GetText();
+    const size_t limit = static_cast<size_t>(std::min(room, 255));
+    if (shown.size() > limit) rfidText_->SetText(shown.substr(0, limit));
+  }
+}
+
+unsigned TBarcodeWizard::VariableCaps() const { return Label()->GetVisor().GetVariableCapabilities().second; }
+
+void TBarcodeWizard::UpdatePrinterSideBox() {
+  TLabel* label = Label();
+  const int page = GetCurrentPage();
+  bool show = false;
+  if (label->GetVisor().HasDriverData()) {
+    if (page == CounterDetailsPage)
+      show = ReadCounterCaps(label->GetVisor()).kind != 0 && format1_->GetCheck() == BF_CHECKED &&
+             counter_->GetCheck() == BF_CHECKED;
+    else if (page == ClockPage)
+      show = (ReadClockWord(label->GetVisor()) & 0x8) && data_.PrinterBarcode && !data_.ForcePicture &&
+             !xfer_.PrinterClockPicture.Strings.empty() &&
+             (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED);
+  }
+  printerKeeps_->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void TBarcodeWizard::PrinterSideClicked() {
+  ChangeProperty();
+  UpdateClockSelection();
+}
+
+void TBarcodeWizard::UpdateClockSelection() {
+  TComboBoxData& d = printerKeeps_->GetCheck() == BF_CHECKED ? xfer_.PrinterClockPicture : xfer_.ClockPicture;
+  clockPictureText_ = BarWizComboText(d);
+}
+
+bool TBarcodeWizard::CheckPrinterCounter() {
+  TBarcodeWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  TExtKadroError& details = ExtKadroError();
+  details.Clear();
+  const PrinterCounterCaps caps = ReadCounterCaps(label->GetVisor());
+  const unsigned varCaps = VariableCaps();
+  auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
+  if (!(varCaps & 1)) fail(1336);
+  if (caps.kind == 0) fail(1336);
+  const int across = std::max(1, label->GetSettings().WebX), down = std::max(1, label->GetSettings().WebY);
+  if (across > 1 || down > 1) fail(1342);
+  if (BarWizInt(b.CounterLength) > caps.maxDigits) fail(1338);
+  if (BarWizInt(b.Step) > caps.maxStep) fail(1340);
+  if (b.Is(b.Down) && (varCaps & 4)) fail(15040);
+  if ((!b.Prefix->IsEmpty() || !b.Suffix->IsEmpty()) && !(varCaps & 2)) fail(1346);
+  if (b.Is(b.RollOver) && caps.kind != 1) fail(15041);
+  // The finish cleared this object's flag: it counts once more.
+  int marked = 1;
+  for (const auto& o : label->GetObjects())
+    if (o != barcode_ && o->PrinterSideVariable) ++marked;
+  if (marked * across * down > caps.maxCounters) fail(1341);
+  if (details.GetEntryCount() == 0) return true;
+  printerKeeps_->Uncheck();
+  b.PrinterKeeps = BF_UNCHECKED;
+  Refuse(printerKeeps_, 1335);
+  return false;
+}
+
+bool TBarcodeWizard::CheckPrinterClock() {
+  TBarcodeWizardXfer& b = xfer_;
+  TExtKadroError& details = ExtKadroError();
+  details.Clear();
+  const unsigned clockWord = ReadClockWord(Label()->GetVisor());
+  auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
+  if (!(clockWord & 0x8)) fail(1527);
+  if (b.Is(b.Date) && b.Days > 0 && !(clockWord & 0x10)) fail(1526);
+  if ((!b.Prefix->IsEmpty() || !b.Suffix->IsEmpty()) && !(clockWord & 0x20)) fail(1525);
+  if (details.GetEntryCount() == 0) return true;
+  printerKeeps_->Uncheck();
+  b.PrinterKeeps = BF_UNCHECKED;
+  Refuse(printerKeeps_, 1528);
+  return false;
+}
+
+void TBarcodeWizard::FillLinkable() {
+  TLabel* label = Label();
+  TComboBoxData& d = xfer_.Linkable;
+  d.Clear();
+  for (TObject* o : label->GetObjects()) {
+    if (o == barcode_ || o->ID == barcode_->ID || o->RfidRole == 450) continue;
+    TVar* candidate = o->Variable ? o->Variable : o->SecondVariable;
+    if (candidate == nullptr && (o->Kind == KindText || o->Kind == KindBarcode)) {
+      // Every other text or barcode gets its hidden fixed value now, so that it can be linked.
+      auto fixed = MakeFixedValueVariable(label, *o, NextFreeVarID(label->Vars, 0));
+      fixed->LongName = o->GetName();
+      candidate = fixed.get();
+      label->Vars.Add(fixed.release());
+      o->SecondVariable = candidate;
+    }
+    if (candidate == nullptr) continue;
+    // Nothing that is computed from this barcode, and nothing the printer computes.
+    if (o->Variable && ((barcode_->Variable && o->Variable->DependsOnVar(barcode_->Variable)) ||
+                        (barcode_->SecondVariable && o->Variable->DependsOnVar(barcode_->SecondVariable))))
+      continue;
+    TOperator* computing = nullptr;
+    if (candidate->CanPrinterCompute(computing)) continue;
+    d.Strings.push_back(o->GetName());
+    d.ItemDatas.push_back(static_cast<uint32_t>(candidate->ID));
+  }
+  if (!d.Strings.empty()) d.Select(0);
+}
+
+void TBarcodeWizard::UpdateListButtons() {
+  const int sel = links_->GetSelIndex();
+  linkRemove_->EnableWindow(sel >= 0);
+  linkUp_->EnableWindow(sel > 0);
+  linkDown_->EnableWindow(sel >= 0 && sel + 1 < links_->GetCount());
+}
+
+void TBarcodeWizard::UpdateAddButton() { linkAdd_->EnableWindow(linkable_->GetSelIndex() >= 0); }
+
+void TBarcodeWizard::AddLinkedItem() {
+  const int sel = linkable_->GetSelIndex();
+  if (sel < 0) return;
+  const uint32_t id = linkable_->GetItemData(sel);
+  for (int i = 0; i < links_->GetCount(); ++i)
+    if (links_->GetItemData(i) == id) return;
+  links_->SetItemData(links_->AddString(linkable_->GetString(sel)), id);
+  links_->SetSelIndex(links_->GetCount() - 1);
+  UpdateListButtons();
+  ChangeProperty();
+}
+
+void TBarcodeWizard::RemoveLinkedItem() {
+  const int sel = links_->GetSelIndex();
+  if (sel < 0) return;
+  std::vector<std::pair<std::string, uint32_t>> items;
+  for (int i = 0; i < links_->GetCount(); ++i)
+    if (i != sel) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
+  links_->ClearList();
+  for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
+  links_->SetSelIndex(std::min(sel, links_->GetCount() - 1));
+  UpdateListButtons();
+  ChangeProperty();
+}
+
+void TBarcodeWizard::MoveItem(int by) {
+  const int sel = links_->GetSelIndex(), to = sel + by;
+  if (sel < 0 || to < 0 || to >= links_->GetCount()) return;
+  std::vector<std::pair<std::string, uint32_t>> items;
+  for (int i = 0; i < links_->GetCount(); ++i) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
+  std::swap(items[static_cast<size_t>(sel)], items[static_cast<size_t>(to)]);
+  links_->ClearList();
+  for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
+  links_->SetSelIndex(to);
+  UpdateListButtons();
+}
+
+void TBarcodeWizard::SeparatorClicked() { separator_->EnableWindow(ownSeparator_->GetCheck() == BF_CHECKED); }
+
+void TBarcodeWizard::FillClockPictures(bool date) {
+  std::unique_ptr<TPicture> picture;
+  if (date) picture = std::make_unique<TDatePicture>();
+  else picture = std::make_unique<TTimePicture>();
+  // Only the pictures whose sample the barcode can encode (and at its fixed length) are offered:
+  // the printer's own in 1485, the program's in 316.
+  for (const bool printer : {true, false}) {
+    TComboBoxData& d = printer ? xfer_.PrinterClockPicture : xfer_.ClockPicture;
+    TPictureCombo items;
+    picture->FillPictureComboForFormat(items, printer, Label(), true, data_.FormatID,
+                                       data_.FixedLength ? data_.Length : 0);
+    d.Clear();
+    for (const std::string& item : items) d.AddString(item);
+    int at = d.Strings.empty() ? -1 : 0;
+    const auto it = std::find(d.Strings.begin(), d.Strings.end(), clockPictureText_);
+    if (!clockPictureText_.empty() && it != d.Strings.end()) at = static_cast<int>(it - d.Strings.begin());
+    if (at >= 0) d.Select(at);
+  }
+  if (xfer_.PrinterClockPicture.Strings.empty()) xfer_.PrinterKeeps = BF_UNCHECKED;
+  clockKind_ = date ? 1 : 2;
+}
+
+void TBarcodeWizard::SourceKindClicked() {
+  if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
+    const bool date = date_->GetCheck() == BF_CHECKED;
+    if (clockKind_ != (date ? 1 : 2)) {
+      TransferData(TTransferDirection::Get);
+      FillClockPictures(date);
+      clockPicture_->Transfer(TTransferDirection::Set);
+      printerClockPicture_->Transfer(TTransferDirection::Set);
+      printerKeeps_->Transfer(TTransferDirection::Set);
+    }
+  }
+  if (prompted_->GetCheck() == BF_CHECKED) {
+    if (format0_->GetCheck() != BF_CHECKED && format1_->GetCheck() != BF_CHECKED &&
+        format2_->GetCheck() != BF_CHECKED)
+      format0_->Check();
+  }
+  ChangeProperty();
+  UpdateCounterPreview();
+}
+
+void TBarcodeWizard::CounterLengthChanged() {
+  startPrompt_->EnableWindow(askStart_->GetCheck() == BF_CHECKED);
+  UpdateCounterPreview();
+}
+
+void TBarcodeWizard::UpdateCounterPreview() {
+  CounterPreviewSettings s;
+  s.length = BarWizInt(counterLength_->GetValue());
+  s.start = startValue_->GetText();
+  s.up = down_->GetCheck() != BF_CHECKED;
+  s.step = BarWizInt(step_->GetValue());
+  s.labelsPerValue = BarWizInt(labelsPerValue_->GetValue());
+  s.rollOver = rollOver_->GetCheck() == BF_CHECKED;
+  s.rollOverValue = rollOverValue_->GetText();
+  const std::string preview = CounterPreviewText(Label(), s);
+  counterPreview_->SetText(preview);
+  counterPreview2_->SetText(preview);
+}
+
+void TBarcodeWizard::RollOverClicked() {
+  const bool on = rollOver_->GetCheck() == BF_CHECKED;
+  if (!on) rollOverValue_->SetText(std::string());
+  rollOverValue_->EnableWindow(on);
+}
+
+void TBarcodeWizard::SetContentsValidator() {
+  TFormat* format = FindLabelFormat(Label(), data_.FormatID);
+  if (format && variable_->GetCheck() != BF_CHECKED)
+    contents_->SetValidator(std::make_unique<TKadroFilterValidator>(format->GetValidatorCharacters()));
+  else
+    contents_->SetValidator(nullptr);
+}
+
+int TBarcodeWizard::GetNextPage(int page) {
+  switch (page) {
+    case GeneralPage: return variable_->GetCheck() == BF_CHECKED ? SourcePage : GeneralPage;
+    case SourcePage:
+      if (counter_->GetCheck() == BF_CHECKED) return CounterPage;
+      if (prompted_->GetCheck() == BF_CHECKED) return PromptPage;
+      if (linked_->GetCheck() == BF_CHECKED) return LinkedPage;
+      if (script_->GetCheck() == BF_CHECKED) return ScriptPage;
+      if (database_->GetCheck() == BF_CHECKED) return DatabasePage;
+      if (rfid_->GetCheck() == BF_CHECKED) return RfidPage;
+      return ClockPage;
+    case CounterPage: return CounterDetailsPage;
+    default: return AdvancedPage;
+  }
+}
+
+bool TBarcodeWizard::CanGoNext() {
+  const int page = GetCurrentPage();
+  if (page == GeneralPage) return variable_->GetCheck() == BF_CHECKED || IsGs1Type(data_.Type);
+  if (page == RfidPage || page >= AdvancedPage) return false;
+  return TWizzard::CanGoNext();
+}
+
+bool TBarcodeWizard::CanFinish() { return !(IsGs1Type(data_.Type) && gs1_.RowCount() == 0); }
+
+void TBarcodeWizard::NextClicked() {
+  if (GetCurrentPage() == GeneralPage && IsGs1Type(data_.Type)) {
+    LaunchGs1Wizard();
+    return;
+  }
+  TWizzard::NextClicked();
+}
+
+void TBarcodeWizard::LaunchGs1Wizard() {
+  TEanWizzardXfer record;
+  if (data_.Type == bc::TypeSscc18) gs1_.SsccRequired = true;
+  TEanWizzard wizard(this, Label(), TEanWizzard::DefaultPages(), TEanWizzard::DefaultSections(), &gs1_, GetModule());
+  wizard.SetTransferBuffer(&record);
+  const int result = wizard.Execute();
+  if (result == TEanWizzard::BackedOutResult || result == TEanWizzard::FinishedResult)
+    contents_->SetContents(TKadroContents(gs1_.HumanText));
+  if (result == TEanWizzard::FinishedResult && CanFinish()) {
+    CloseWindow(IDOK);
+    return;
+  }
+  if (result == TEanWizzard::CancelledResult) {
+    Destroy(TEanWizzard::CancelledResult);
+    return;
+  }
+  ChangeProperty();
+}
+
+void TBarcodeWizard::PageEntered(int page) {
+  TWizzard::PageEntered(page);
+  // The shared advanced page names the text's own object-name edit; the barcode's takes its place.
+  if (TWindow* other = ChildWithId(ObjectNameId - 1)) {
+    other->ShowWindow(SW_HIDE);
+    objectName_->Attr.X = other->Attr.X;
+    objectName_->Attr.Y = other->Attr.Y;
+    objectName_->Attr.W = other->Attr.W;
+    objectName_->Attr.H = other->Attr.H;
+  }
+  objectName_->ShowWindow(page == AdvancedPage || IsDialogMode() ? SW_SHOW : SW_HIDE);
+}
+
+void TBarcodeWizard::ChangeProperty() {
+  TWizzard::ChangeProperty();
+  HideCheckBoxes(false, false);
+  const int page = GetCurrentPage();
+  if (page == CounterPage) startValue_->SetFocus();
+  if (page == ClockPage) {
+    const bool date = date_->GetCheck() == BF_CHECKED, time = time_->GetCheck() == BF_CHECKED;
+    const bool keeps = printerKeeps_->GetCheck() == BF_CHECKED;
+    printerClockPicture_->ShowWindow(keeps ? SW_SHOW : SW_HIDE);
+    clockPicture_->ShowWindow(keeps ? SW_HIDE : SW_SHOW);
+    if (TWindow* notice = ChildWithId(HiddenStaticId))
+      notice->ShowWindow(!keeps && clockPicture_->GetCount() == 0 && (date || time) ? SW_SHOW : SW_HIDE);
+    for (int id : {int{DaysId}, int{MonthsId}, int{YearsId}, int{DateStatic1Id}, int{DateStatic2Id},
+                   int{DateStatic3Id}, int{DateStatic4Id}})
+      if (TWindow* w = ChildWithId(id)) w->ShowWindow(date ? SW_SHOW : SW_HIDE);
+    for (int id : {int{SecondsId}, int{MinutesId}, int{HoursId}, int{TimeStatic1Id}, 1604, 1605, int{TimeStatic4Id}})
+      if (TWindow* w = ChildWithId(id)) w->ShowWindow(time ? SW_SHOW : SW_HIDE);
+  }
+  UpdatePrinterSideBox();
+  if (page == PromptPage)
+    for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
+      if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
+}
+
+void TBarcodeWizard::CBShowModeClicked() { StoreWizardShowMode(*this, ShowModeBit); }
+
+unsigned TBarcodeWizard::GetHelpTopic() const {
+  const unsigned base = TWizzard::GetHelpTopic();
+  const int page = GetCurrentPage();
+  const bool date = date_->GetCheck() == BF_CHECKED, time = time_->GetCheck() == BF_CHECKED;
+  if (page == CounterDetailsPage) return base + (time ? 1 : 0);
+  if (page == ClockPage || page == DatabasePage) return base + (date ? 4 : time ? 3 : 0);
+  if (page == RfidPage || page == ScriptPage) return base + 4;
+  return base;
+}
+
+LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = TWizzard::HandleMessage(msg, wParam, lParam);
+  if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    const int id = LOWORD(wParam);
+    // The source radios are one choice although other controls stand between them.
+    TRadioButton* sources[] = {counter_, prompted_, date_, time_, database_, linked_, rfid_, script_};
+    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; })) {
+      for (TRadioButton* r : sources)
+        if (r->GetId() != id) r->Uncheck();
+      SourceKindClicked();
+    }
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finish
+
+void TBarcodeWizard::Refuse(TWindow* focus, int message) {
+  if (focus) focus->SetFocus();
+  SelectCatWithFocus();
+  ReportError(this, message);
+}
+
+int TBarcodeWizard::EngineCheck(const std::u16string& text, const std::string& shownText) {
+  TLabelBarServer* engine = barcode_->Engine();
+  if (!engine) return 0;
+  TAxisData ax(true), ay(false);
+  SIZE size{};
+  const int rc = engine->ProcessBarcode(Label()->PrinterScale, data_, text.data(), static_cast<int>(text.size()), ax,
+                                        ay, size);
+  if (rc == 0) return 0;
+  if (rc == 22 || rc == 24 || rc < 20 || rc > 25) {
+    char buffer[512] = {};
+    TBarcodeData copy = data_;
+    engine->GetAdvancedError(copy, text.data(), static_cast<int>(text.size()), buffer, sizeof buffer, 0);
+    if (buffer[0]) ExtKadroError().Add(TKadroContents(std::string(buffer)), TKadroContents("Barcode Module"));
+  }
+  if (rc >= 20 && rc <= 25) ExtKadroError().AddEntry(15016, TKadroContents("Contents=" + shownText));
+  ReportError(this, 1150);
+  return 1150;
+}
+
+bool TBarcodeWizard::CheckPages() {
+  TBarcodeWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  const bool gs1 = IsGs1Type(data_.Type);
+  const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
+  data_.VariableData = (b.Is(b.Variable) || gs1) && !rfid;
+  if (rfid && b.RfidText.empty()) {
+    Refuse(rfidText_, 9114);
+    return false;
+  }
+  if (b.ObjectName.empty()) {
+    Refuse(objectName_, 1293);
+    return false;
+  }
+  for (const auto& o : label->GetObjects())
+    if (o != barcode_ && o->ID != barcode_->ID && BarWizSameText(o->Name, b.ObjectName)) {
+      Refuse(objectName_, 1291);
+      return false;
+    }
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Linked) && b.Links.Strings.empty()) {
+    Refuse(links_, 1292);
+    return false;
+  }
+  if (b.Contents->IsEmpty() && b.Is(b.Fixed) && !gs1) {
+    Refuse(contents_, 1010);
+    return false;
+  }
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Prompted) && b.Prompt.empty()) {
+    Refuse(prompt_, 1200);
+    return false;
+  }
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Counter)) {
+    if (b.StartValue.empty()) {
+      Refuse(startValue_, 1201);
+      return false;
+    }
+    if (b.Is(b.RollOver) && b.RollOverValue.empty()) {
+      Refuse(rollOverValue_, 1258);
+      return false;
+    }
+    data_.VariableData = false;
+    const std::string tested = b.Prefix->Narrow() + b.StartValue + b.Suffix->Narrow();
+    if (EngineCheck(TKadroContents(tested).Wide(), DecodeSpecialChars(TKadroContents(tested), false).Narrow()) != 0)
+      return false;
+    data_.VariableData = true;
+    if (b.Is(b.AskStart) && b.StartPrompt.empty()) {
+      Refuse(startPrompt_, 1200);
+      return false;
+    }
+  }
+  const bool clock = !gs1 && b.Is(b.Variable) && (b.Is(b.Date) || b.Is(b.Time));
+  if (clock) {
+    const bool keeps = b.Is(b.PrinterKeeps);
+    if (BarWizComboText(keeps ? b.PrinterClockPicture : b.ClockPicture).empty()) {
+      Refuse(keeps ? static_cast<TWindow*>(printerClockPicture_) : clockPicture_, 1202);
+      return false;
+    }
+    // The printer keeps a clock only in a barcode it draws itself: say so, at the type's button.
+    if (keeps && (!data_.PrinterBarcode || data_.ForcePicture)) {
+      ExtKadroError().AddEntry(15039, TKadroContents(""));
+      Refuse(ChildWithId(DefineId), 1528);
+      return false;
+    }
+  }
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && !CheckPrinterCounter()) return false;
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Database) && BarWizComboText(b.Field).empty()) {
+    Refuse(field_, 1274);
+    return false;
+  }
+  if (clock && b.Is(b.PrinterKeeps) && !CheckPrinterClock()) return false;
+  if (gs1 && gs1_.RowCount() == 0) {
+    ReportError(this, 1150);
+    return false;
+  }
+  if (rfid && BarWizComboText(b.TagType).empty()) return false;
+  if (!gs1 && !data_.VariableData) {
+    // The engine tests what the barcode will show: the tag's text for an RFID identifier.
+    const TKadroContents shown = rfid ? TKadroContents(b.RfidText) : *b.Contents;
+    const TKadroContents decoded = DecodeSpecialChars(shown, false);
+    if (EngineCheck(decoded.Wide(), shown.Narrow()) != 0) {
+      if (rfid) rfidText_->SetFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TBarcodeWizard::BuildGs1(NewSource& source) {
+  TLabel* label = Label();
+  // The outputs are numbered in the label's list but join it only when the finish commits.
+  TVars scratch(label, false);
+  for (TVar* v : label->Vars) scratch.Add(v);
+  const int id = NextFreeFunctionID(label->Functions);
+  auto ean = std::make_unique<TEan128Operator>(label, id, &scratch, true);
+  char name[64];
+  std::snprintf(name, sizeof name, gs1_.SsccRequired ? "SSCC %d" : "Ean %d", id);
+  ean->SetName(name);
+  ean->LeftSeparator = gs1_.OpenBracket;
+  ean->RightSeparator = gs1_.CloseBracket;
+  int dataLength = 0, humanLength = 0;
+  for (std::size_t i = 0; i < gs1_.RowCount(); ++i) {
+    TAppIDData* row = gs1_.Row(i);
+    if (!row->Variable) continue;
+    // Every row's variable is copied: the rows and their variables go with the wizard.
+    TVar* in = nullptr;
+    {
+      auto copy = std::make_unique<TPromptVar>(*row->Variable);
+      copy->Label = label;
+      copy->ID = NextFreeVarID(scratch, 0);
+      if (const TAppID* ai = FindAppID(row->AppID)) copy->LongName = MakeUniqueVarName(scratch, ai->Description);
+      in = copy.get();
+      scratch.Add(in);
+      source.vars.push_back(std::move(copy));
+    }
+    TEan128Operator::Entry entry;
+    entry.VariableID = in->ID;
+    entry.AppID = row->AppID;
+    entry.Multiplier = row->Number;
+    entry.AutoCalcs = row->CheckDigitComputed();
+    ean->Entries.push_back(entry);
+    ean->AddInput(in);
+    const int length = FindAppID(row->AppID) ? in->Length : 10;
+    dataLength += length;
+    humanLength += length + (gs1_.OpenBracket ? 1 : 0) + (gs1_.CloseBracket ? 1 : 0);
+  }
+  ean->DataOutput->Length = dataLength;
+  ean->TextOutput->Length = humanLength;
+  ean->DataOutput->Value = TKadroContents(gs1_.DataText);
+  ean->TextOutput->Value = TKadroContents(gs1_.HumanText);
+  source.shown = ean->DataOutput;
+  // The outputs belong to the new source until the label takes them.
+  for (TVar* out : {ean->DataOutput, ean->TextOutput}) {
+    scratch.Remove(out, false);
+    source.vars.emplace_back(out);
+  }
+  scratch.Flush();
+  source.gs1 = std::move(ean);
+  return true;
+}
+
+bool TBarcodeWizard::BuildSource(NewSource& source) {
+  TBarcodeWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  if (IsGs1Type(data_.Type)) return BuildGs1(source);
+  if (!b.Is(b.Variable) || b.Is(b.Rfid)) return true;
+  if (b.Is(b.Database)) {
+    TSeekOperator* lookup = Lookup();
+    const std::string name = BarWizComboText(b.Field);
+    const int at = lookup ? lookup->FindFieldIndex(name) : -1;
+    if (at < 0 || lookup->Fields[at].Variable == nullptr) return false;
+    fieldName_ = name;
+    // The field's variable belongs to its lookup function: it is shown, never made.
+    source.shown = lookup->Fields[at].Variable;
+    source.database = true;
+    return true;
+  }
+  if (b.Is(b.Linked)) {
+    auto conc = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
+    conc->SetName("Conc " + std::to_string(conc->ID));
+    auto out = std::make_unique<TVar>(label, NextFreeVarID(label->Vars, 0));
+    out->InputType = VarFunctionOutput;
+    out->Length = 10;
+    out->LongName = "ConcV" + std::to_string(out->ID);
+    const std::string sep = b.Is(b.NewLine) ? std::string("\r\n") : b.Is(b.OwnSeparator) ? b.Separator.substr(0, 5) : "";
+    std::memset(conc->Separator, 0, sizeof conc->Separator);
+    std::memcpy(conc->Separator, sep.data(), std::min(sep.size(), sizeof conc->Separator - 1));
+    source.shown = out.get();
+    source.vars.push_back(std::move(out));
+    source.conc = std::move(conc);
+    return true;
+  }
+  if (b.Is(b.Date) || b.Is(b.Time)) {
+    const bool date = b.Is(b.Date);
+    auto clock = std::make_unique<TClockVar>(label);
+    TClockVar& v = *clock;
+    v.ID = NextFreeVarID(label->Vars, 0);
+    v.InputType = VarClock;
+    v.LongName = "ClockV" + std::to_string(v.ID);
+    v.SetFormatID(date ? 6 : 7);
+    const bool keeps = b.Is(b.PrinterKeeps);
+    const std::string picture = BarWizComboText(keeps ? b.PrinterClockPicture : b.ClockPicture);
+    TVarIncrement& step = v.VarIncrement;
+    step.IncrementType = 0;
+    if (date) {
+      v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+      v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
+      if (b.Days > 0 || b.Months > 0 || b.Years > 0) {
+        step.IncrementType = 3;
+        step.StepKind = 1;
+        step.StepDay = BarWizInt(b.Days);
+        step.StepMon = BarWizInt(b.Months);
+        step.StepYear = BarWizInt(b.Years);
+      }
+    } else {
+      v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+      v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
+      if (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0) {
+        step.IncrementType = 3;
+        step.StepKind = 2;
+        step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));
+        step.StepMin = static_cast<uint8_t>(BarWizInt(b.Minutes));
+        step.StepHour = static_cast<uint8_t>(BarWizInt(b.Hours));
+      }
+    }
+    // The printer computes the clock when its driver can keep a clock in a barcode.
+    if (keeps && (ReadClockWord(label->GetVisor()) & 0x18)) v.InputType = VarPrinterClock;
+    source.shown = clock.get();
+    source.vars.push_back(std::move(clock));
+    return true;
+  }
+  auto v = std::make_unique<TPromptVar>(label, NextFreeVarID(label->Vars, 0));
+  v->LongName = "PromptV" + std::to_string(v->ID);
+  v->PromptType = 0;
+  if (b.Is(b.Counter)) {
+    v->DefaultValue = TKadroContents(b.StartValue);
+    if (b.Is(b.AskStart)) {
+      v->DefaultType = 1;
+      v->Prompt = b.StartPrompt;
+    } else {
+      v->DefaultType = 2;
+    }
+    v->Length = BarWizInt(b.CounterLength);
+    v->VarIncrement.IncrementType = b.Is(b.Up) ? 1 : 2;
+    v->Count = BarWizInt(b.LabelsPerValue);
+    v->VarIncrement.StepKind = 0;
+    v->VarIncrement.StepInt = BarWizInt(b.Step);
+    v->RollOver = b.Is(b.RollOver);
+    if (v->RollOver) {
+      v->HasMinValue = v->HasMaxValue = true;
+      const TKadroContents start(b.StartValue), end(b.RollOverValue);
+      // Counting up runs from the start to the roll-over value, counting down the other way.
+      v->MinValue = v->VarIncrement.IncrementType == 1 ? start : end;
+      v->MaxValue = v->VarIncrement.IncrementType == 1 ? end : start;
+    } else {
+      v->HasMinValue = v->HasMaxValue = false;
+      v->MinValue.Clear();
+      v->MaxValue.Clear();
+    }
+    const TFormat* numeric = FindLabelFormat(label, 1);
+    v->SetFormatID(numeric && numeric->IsValidValue(TKadroContents(b.StartValue), nullptr) ? 1 : 0);
+  } else {
+    v->ValueRequired = b.Is(b.Required);
+    v->Prompt = b.Prompt;
+    v->Length = BarWizInt(b.PromptLength);
+    v->SetFormatID(b.Is(b.Format1) ? 1 : b.Is(b.Format2) ? 2 : 0);
+  }
+  source.shown = v.get();
+  source.vars.push_back(std::move(v));
+  return true;
+}
+
+bool TBarcodeWizard::CanClose() {
+  TransferData(TTransferDirection::Get);
+  TBarcodeWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  if (!label || !TWizzard::CanClose()) return false;
+  // 1. Every check that can refuse runs before the label changes.
+  if (!CheckPages()) return false;
+  const bool gs1 = IsGs1Type(data_.Type);
+  NewSource source;
+  if (!BuildSource(source)) {
+    Refuse(field_, 1274);
+    return false;
+  }
+  // The composed GS1-128 data must encode before the old function goes.
+  if (source.gs1) {
+    TKadroContents composed;
+    source.gs1->GetOutputText(source.gs1->DataOutput->ID, composed);
+    std::string data = composed.Narrow();
+    std::u16string text;
+    // The function's data starts with the FNC1 code of code page 1252.
+    if (!data.empty() && data.front() == '\xBC') {
+      text = bc::Fnc1;
+      data.erase(0, 1);
+    }
+    text += TKadroContents(data).Wide();
+    if (EngineCheck(text, data) != 0) return false;
+  }
+  // The object must take the new variable: tried on a copy before anything changes.
+  // (A GS1-128 output is taken only once its function is in the label; nothing else refuses it.)
+  if (source.shown && !source.gs1) {
+    TBarcode probe(*barcode_);
+    probe.Description = data_;
+    probe.Variable = nullptr;
+    if (!probe.LinkVariable(source.shown, false)) {
+      ReportError(this, 1049);
+      return false;
+    }
+    // The probe counted itself as a user of the variable.
+    --source.shown->UseCount;
+    probe.Variable = nullptr;
+  }
+
+  // 2. From here on nothing refuses: the object and the label change together.
+  std::vector<TObject*> dataShowers, humanShowers;
+  if (gs1Flag_ && gs1Function_) {
+    TEan128Operator* old = gs1Function_;
+    for (const auto& o : label->GetObjects()) {
+      if (o == barcode_) continue;
+      if (o->Variable && o->Variable == old->DataOutput) dataShowers.push_back(o);
+      if (o->Variable && o->Variable == old->TextOutput && o != gs1Text_) humanShowers.push_back(o);
+    }
+    if (barcode_->Variable == old->DataOutput) {
+      barcode_->Variable = nullptr;
+      barcode_->VariableID = 0;
+    }
+    if (gs1Text_) {
+      gs1Text_->Variable = nullptr;
+      gs1Text_->VariableID = 0;
+    }
+    for (TObject* o : dataShowers) o->Variable = nullptr;
+    for (TObject* o : humanShowers) o->Variable = nullptr;
+    std::vector<TVar*> inputs(old->InVars.begin(), old->InVars.end());
+    while (!old->InVars.Empty()) old->RemoveInput(old->InVars[0]);
+    for (TVar* in : inputs)
+      if (!in->IsUsed(true) && BarWizIsIn(label->Vars, in)) label->Vars.Remove(in, true);
+    std::vector<TVar*> outputs(old->OutVars.begin(), old->OutVars.end());
+    old->OutVars.Flush();
+    for (TVar* out : outputs)
+      if (BarWizIsIn(label->Vars, out)) label->Vars.Remove(out, true);
+    label->Functions.Detach(old);
+    gs1Function_ = nullptr;
+  }
+  // The old variable leaves when the source is new.
+  if (TVar* old = barcode_->Variable; old && functionOutput_ && old->InputType == VarFunctionOutput) {
+    // A concatenation made for this barcode goes with it.
+    if (TOperator* f = BarWizSourceOf(label, old)) {
+      while (!f->InVars.Empty()) f->RemoveInput(f->InVars[0]);
+      f->OutVars.Flush();
+      label->Functions.Detach(f);
+    }
+  }
+  if (TVar* old = barcode_->Variable) {
+    --old->UseCount;
+    barcode_->Variable = nullptr;
+    barcode_->VariableID = 0;
+    if (old->InputType != VarDatabaseOutput && old->UseCount <= 0 && BarWizIsIn(label->Vars, old))
+      label->Vars.Remove(old, true);
+  }
+  // A readable text that followed a GS1-128 barcode goes with its function.
+  if (!gs1 && gs1Flag_ && gs1Text_) {
+    label->RemoveObject(gs1Text_, true);
+    gs1Text_ = nullptr;
+  }
+  barcode_->Description = data_;
+  const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
+  if (!source.shown) {
+    barcode_->Contents = rfid ? TKadroContents(b.RfidText) : DecodeSpecialChars(*b.Contents, false);
+  } else {
+    for (auto& v : source.vars) label->Vars.Add(v.release());
+    if (source.gs1) label->Functions.Add(std::move(source.gs1));
+    if (source.conc) {
+      TConcOperator* conc = source.conc.get();
+      for (uint32_t id : b.Links.ItemDatas)
+        if (TVar* in = FindVarByID(label->Vars, static_cast<int>(id))) conc->AppendEntry(in);
+      conc->AddOutput(source.shown);
+      label->Functions.Add(std::move(source.conc));
+    }
+    barcode_->LinkVariable(source.shown, false);
+    if (source.database) source.shown->Length = BarWizInt(b.FieldLength);
+    if (TEan128Operator* ean = gs1 ? dynamic_cast<TEan128Operator*>(BarWizSourceOf(label, source.shown)) : nullptr) {
+      for (TObject* o : dataShowers) o->LinkVariable(ean->DataOutput, false);
+      for (TObject* o : humanShowers) o->LinkVariable(ean->TextOutput, false);
+      // The outputs show the composed data (identifiers and FNC1 included), which the barcode
+      // can encode; the samples of the GS1-128 wizard hold the values only.
+      for (TVar* out : {ean->DataOutput, ean->TextOutput}) {
+        TKadroContents composed;
+        if (ean->GetOutputText(out->ID, composed) && !composed.IsEmpty()) out->Value = composed;
+      }
+      barcode_->Contents = ean->DataOutput->Value;
+      try {
+        barcode_->RecalcContents();
+      } catch (const xmsg&) {
+        // Checked before: the engine took this data. The design view shows what it can.
+      }
+      gs1Function_ = ean;
+      gs1Flag_ = true;
+    } else {
+      TVar* v = source.shown;
+      v->Prefix = *b.Prefix;
+      v->Suffix = *b.Suffix;
+      TKadroContents value;
+      v->ComputeValue(value, 0, false);
+      barcode_->SetContents(value, -1, -1);
+    }
+  }
+  barcode_->PrinterSideVariable =
+      b.Is(b.Variable) && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && (VariableCaps() & 1) && !gs1;
+  barcode_->Name = b.ObjectName;
+  barcode_->Status = b.Is(b.Status) ? StatusHidden : StatusNormal;
+
+  // The readable text of a GS1-128 barcode (the EAN-14 types carry their own).
+  if (gs1Function_ && gs1 && data_.Type != bc::TypeEan14 && data_.Type != bc::TypeGs1_128Unchecked) {
+    TVar* human = gs1Function_->TextOutput;
+    if (gs1Text_) {
+      gs1Text_->LinkVariable(human, false);
+      gs1Text_->SetContents(human->Value, -1, -1);
+    } else {
+      auto text = std::make_unique<TText>(label, label->NewObjectId(), barcode_->Rect.left,
+                                          barcode_->Rect.top + barcode_->Height());
+      text->ResizeFlag = 255;
+      text->SetupUnits();
+      text->ApplyDefaults();
+      // The text is as large as the engine's own readable line: its sizes in printer dots, at
+      // 720 dots per inch as text fonts are kept.
+      const int dpiX = label->GetResX(), dpiY = label->GetResY();
+      if (dpiX > 0 && dpiY > 0 && data_.TextSizeY != 0) {
+        text->SetPtSizeY(std::abs(data_.TextSizeY) * 720 / dpiY);
+        text->SetPtSizeX(std::abs(data_.TextSizeX) * 720 / dpiX);
+        text->RecalcContents();
+      }
+      text->LinkVariable(human, false);
+      text->SetContents(human->Value, -1, -1);
+      text->RecalcLayout();
+      if (text->Width() < barcode_->Width()) {
+        const long dx = (barcode_->Width() - text->Width()) / 2;
+        text->Rect.left += dx;
+        text->Rect.right += dx;
+      }
+      text->ViewState = ViewSelected;
+      // A label file names an object with a variable after it: so does the finish, and the label
+      // reads back as it was written.
+      text->Name = human->LongName;
+      gs1Text_ = static_cast<TText*>(label->AddObject(std::move(text), false));
+    }
+  }
+
+  // Exactly one of a shown variable and a hidden fixed value.
+  if (barcode_->Variable != nullptr && barcode_->SecondVariable != nullptr) {
+    TVar* hidden = barcode_->SecondVariable;
+    barcode_->SecondVariable = nullptr;
+    if (BarWizIsIn(label->Vars, hidden)) label->Vars.Remove(hidden, true);
+  } else if (barcode_->Variable == nullptr && barcode_->SecondVariable == nullptr) {
+    auto fixed = MakeFixedValueVariable(label, *barcode_, NextFreeVarID(label->Vars, 0));
+    barcode_->SecondVariable = fixed.get();
+    label->Vars.Add(fixed.release());
+  } else if (auto* hidden = dynamic_cast<TPromptVar*>(barcode_->SecondVariable)) {
+    RefreshFixedValueVariable(*hidden, *barcode_);
+  }
+  TRFIDTag& tag = label->GetRFIDTag();
+  if (rfid) {
+    label->RfidUseTag = true;
+    tag.SetTagType(static_cast<int>(BarWizComboItem(b.TagType)), false);
+    barcode_->RfidSubType = static_cast<int32_t>(BarWizComboItem(b.TagSubtype));
+    barcode_->RfidFieldType = static_cast<int32_t>(BarWizComboItem(b.TagField));
+    barcode_->RfidRole = 450;
+  } else {
+    barcode_->RfidRole = 100;
+    barcode_->RfidSubType = 0;
+  }
+  tag.UpdateObjectsForPrinter(barcode_);
+  // The object's name names its variable, except a database field's, which keeps the field's.
+  if (barcode_->Variable != nullptr) {
+    if (barcode_->Variable->InputType != VarDatabaseOutput) barcode_->Variable->LongName = barcode_->Name;
+  } else if (barcode_->SecondVariable != nullptr) {
+    barcode_->SecondVariable->LongName = barcode_->Name;
+  }
+  return true;
+}
+
+// --- launcher ---
+
+void InstallBarcodeWizardHook() {
+  TLabelEditorHooks hooks = LabelEditorHooks();
+  hooks.BarcodeWizard = [](TLabel& label, TObject& object, bool flag) {
+    auto* barcode = dynamic_cast<TBarcode*>(&object);
+    if (barcode == nullptr) return static_cast<int>(IDCANCEL);
+    // A barcode just drawn is not yet among the label's objects and has no data of its own; the
+    // flag then asks for the source pages, else for the engine's definition dialog.
+    const bool creation = std::none_of(label.GetObjects().begin(), label.GetObjects().end(),
+                                       [&](TObject* o) { return o == barcode; }) &&
+                          barcode->Variable == nullptr && barcode->SecondVariable == nullptr &&
+                          barcode->Contents.IsEmpty();
+    TApplication* app = TApplication::Current();
+    TBarcodeWizard wizard(app ? app->GetMainWindow() : nullptr, barcode, creation && flag, !creation && flag, nullptr);
+    return wizard.Execute();
+  };
+  SetLabelEditorHooks(std::move(hooks));
+}

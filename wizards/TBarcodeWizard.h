@@ -1,0 +1,225 @@
+// The barcode object wizard: sets up one barcode object - its type, and fixed data or the
+// source of its data: a value prompted at print time, a counter, or, for the GS1-128 types, a
+// GS1-128 function composed in the GS1-128 wizard.
+//
+// Pages: 0 general (type, fixed or variable data, contents), then the text wizard's source pages:
+// 1 source, 2 prompt, 3 counter, 4 counter details, 5 date and time, 6 database, 7 linked
+// objects, 8 RFID unique identifier, 9 script, 10 advanced.
+//
+// The finish (CanClose) checks everything before it touches the label; the new source (and a
+// new GS1-128 function with its readable text) is built aside and swapped in only when every
+// check passed, so a refused finish leaves the label as it was.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/barcode/TBarcodeData.h"
+#include "platform/utility/TWizzard.h"
+#include "wizards/TBarcodeWizardXfer.h"
+#include "wizards/TEanWizData.h"
+
+class TBarcode;
+class TCheckBox;
+class TComboBox;
+class TEan128Operator;
+class TEdit;
+class TExNumEdit;
+class TExactComboBox;
+class TFormat;
+class TLabel;
+class TListBox;
+class TObject;
+class TRadioButton;
+class TStatic;
+class TSeekOperator;
+class TSortedComboBox;
+class TText;
+class TUtf8SortedComboBox;
+class TTrComboBox;
+class TUnicodeKadroEdit;
+class TVar;
+
+class TBarcodeWizard : public TWizzard {
+ public:
+  static constexpr int PageCount = 11;
+  static constexpr int ShowModeBit = 4;
+  static constexpr unsigned HelpContext = 64;
+  enum Page { GeneralPage, SourcePage, PromptPage, CounterPage, CounterDetailsPage, ClockPage, DatabasePage,
+              LinkedPage, RfidPage, ScriptPage, AdvancedPage };
+  // Controls of the general page and the barcode's own object-name edit.
+  enum : int { DefineId = 110, TypeNameId = 112, ObjectNameId = 7360 };
+
+  static std::vector<TWizzardCategory> Categories();
+  static std::vector<TWizzardSection> Sections();
+  // The data-source kind a freshly drawn barcode starts with (the source tools set it):
+  // 1 prompted, 2 counter, 3 date, 4 time, 5 database, 6 linked, 7 RFID, 8 script; -1 none.
+  static int& PresetSource();
+  // The barcode types whose data a GS1-128 function composes.
+  static bool IsGs1Type(int32_t type);
+
+  // `creation`: the barcode was just drawn; `directDefinition`: open the engine's definition
+  // dialog at once.
+  TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation, bool directDefinition, TModule* module);
+  ~TBarcodeWizard() override;
+
+  TBarcodeWizardXfer& Buffer() { return xfer_; }
+  const TBarcodeData& WorkingData() const { return data_; }
+  TEanWizData& Gs1Data() { return gs1_; }
+  bool Gs1Flag() const { return gs1Flag_; }
+  TEan128Operator* Gs1Function() const { return gs1Function_; }
+
+  // --- the base's operations
+  int GetNextPage(int page) override;
+  bool CanGoNext() override;
+  bool CanFinish() override;
+  void NextClicked() override;
+  void ChangeProperty() override;
+  void CBShowModeClicked() override;
+  unsigned GetHelpTopic() const override;
+  bool CanClose() override;
+
+  // --- handlers
+  void DefineBarcode();
+  void UpdateTypeLimits();
+  void LaunchGs1Wizard();
+  void SourceKindClicked();
+  void SourceChoiceClicked();
+  void CounterLengthChanged();
+  void UpdateCounterPreview();
+  void RollOverClicked();
+  void SetContentsValidator();
+  // The RFID page: the tag types a barcode can carry, their fields, the text fitted to them.
+  bool FillRfidTagTypes();
+  void RfidTagTypeChanged();
+  void RfidSubtypeChanged();
+  // The database page: the selected fields of the label's lookup function.
+  void FillDatabaseFields();
+  void DatabaseSetupClicked();
+  void DatabaseFieldChanged();
+  void DatabaseLengthChanged();
+  // The clock page's sample: the value the chosen picture and offsets give now.
+  void UpdateClockPreview();
+  // The printer-side option (1590): shown where the printer can keep the counter or clock.
+  void UpdatePrinterSideBox();
+  void PrinterSideClicked();
+  // The linked page: candidates, the ordered list and its buttons, the separator.
+  void FillLinkable();
+  void UpdateListButtons();
+  void UpdateAddButton();
+  void AddLinkedItem();
+  void RemoveLinkedItem();
+  void MoveItemUp() { MoveItem(-1); }
+  void MoveItemDown() { MoveItem(+1); }
+  void SeparatorClicked();
+  // Fills the program clock's picture list with the date or time pictures the barcode can show.
+  void FillClockPictures(bool date);
+
+  TUnicodeKadroEdit* ContentsEdit() const { return contents_; }
+  TEdit* TypeNameEdit() const { return typeName_; }
+  TEdit* StartValueEdit() const { return startValue_; }
+  TExNumEdit* PromptLengthEdit() const { return promptLength_; }
+  TExNumEdit* CounterLengthEdit() const { return counterLength_; }
+  TRadioButton* Format0() const { return format0_; }
+  TRadioButton* Format1() const { return format1_; }
+  TRadioButton* Format2() const { return format2_; }
+  TRadioButton* FixedRadio() const { return fixed_; }
+  TRadioButton* VariableRadio() const { return variable_; }
+  TEdit* ObjectNameEdit() const { return objectName_; }
+  TExactComboBox* ClockPictureList() const { return clockPicture_; }
+  TListBox* LinksList() const { return links_; }
+  TCheckBox* PrinterKeepsBox() const { return printerKeeps_; }
+  TEdit* RfidTextEdit() const { return rfidText_; }
+  TUnicodeKadroEdit* PrefixEdit() const { return prefix_; }
+  TTrComboBox* LinkableList() const { return linkable_; }
+  // The limit of the contents and start-value edits after the last type change.
+  int ContentsLimit() const { return contentsLimit_; }
+
+ protected:
+  void SetupWindow() override;
+  void PageEntered(int page) override;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  struct NewSource;
+  int StartPageFor() const;
+  void LoadFromVariable(TVar* var);
+  void LoadGs1Function();
+  // The checks of the finish that need no change of the label; false after a report.
+  bool CheckPages();
+  // The engine's verdict on a text: 0, or the report made (1150) with its details.
+  int EngineCheck(const std::u16string& text, const std::string& shownText);
+  bool BuildSource(NewSource& source);
+  bool BuildGs1(NewSource& source);
+  void Refuse(TWindow* focus, int message);
+  void MoveItem(int by);
+  unsigned VariableCaps() const;
+  TSeekOperator* Lookup() const;
+  void UpdateClockSelection();
+  bool CheckPrinterCounter();
+  bool CheckPrinterClock();
+  TLabel* Label() const;
+
+  TBarcodeWizardXfer xfer_;
+  TBarcode* barcode_;
+  TBarcodeData data_;
+  TEanWizData gs1_;
+  bool gs1Flag_ = false;
+  TText* gs1Text_ = nullptr;
+  RECT gs1TextRect_{};
+  TEan128Operator* gs1Function_ = nullptr;
+  TFormat* format_ = nullptr;
+  bool creation_;
+  bool directDefinition_;
+  bool hadVariable_;
+  bool functionOutput_ = false;
+  int startPage_ = 0;
+  int contentsLimit_ = 255;
+  // The clock picture chosen (or the variable's), and the clock kind the list holds (0, 1 date,
+  // 2 time).
+  std::string clockPictureText_;
+  int clockKind_ = 0;
+
+  TCheckBox* printerKeeps_;
+  TExactComboBox* printerClockPicture_;
+  TUnicodeKadroEdit* contents_;
+  TEdit* typeName_;
+  TRadioButton *fixed_, *variable_;
+  TRadioButton *counter_, *prompted_, *date_, *time_, *database_;
+  TEdit* prompt_;
+  TExNumEdit* promptLength_;
+  TCheckBox* required_;
+  TRadioButton *format0_, *format1_, *format2_;
+  TExNumEdit* counterLength_;
+  TEdit* startValue_;
+  TCheckBox* askStart_;
+  TEdit* startPrompt_;
+  TRadioButton *up_, *down_;
+  TExNumEdit *step_, *labelsPerValue_;
+  TCheckBox* rollOver_;
+  TEdit* rollOverValue_;
+  TExactComboBox* clockPicture_;
+  TEdit *counterPreview_, *counterPreview2_;
+  TUnicodeKadroEdit *prefix_, *suffix_;
+  TRadioButton* linked_;
+  TUtf8SortedComboBox* field_;
+  TExNumEdit* fieldLength_;
+  std::string fieldName_;
+  TButton *linkUp_, *linkDown_, *linkAdd_, *linkRemove_;
+  TListBox* links_;
+  TEdit* separator_;
+  TTrComboBox* linkable_;
+  TRadioButton* ownSeparator_;
+  TEdit* objectName_;
+  TCheckBox* status_;
+  TRadioButton *rfid_, *script_;
+  TSortedComboBox *tagType_, *tagSubtype_;
+  TEdit* rfidText_;
+  bool rfidAvailable_ = false;
+
+  DECLARE_RESPONSE_TABLE(TBarcodeWizard);
+};
+
+// Makes the label's barcode tool and a barcode's properties run the barcode wizard.
+void InstallBarcodeWizardHook();

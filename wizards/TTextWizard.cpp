@@ -1,0 +1,1877 @@
+#include "wizards/TTextWizard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "functions/ExternalProviderInit.h"
+#include "functions/TConcOperator.h"
+#include "functions/TIKCPLib4Proxy.h"
+#include "functions/TEuroOperator.h"
+#include "functions/TOperator.h"
+#include "database/TSeekOperator.h"
+#include "designwin/kadroView.h"
+#include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
+#include "objects/TObject.h"
+#include "objects/TText.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMenu.h"
+#include "platform/utility/TExNumEdit.h"
+#include "platform/utility/TExactComboBox.h"
+#include "platform/utility/TUnicodeKadroEdit.h"
+#include "platform/toolbars/KBarsFontDialog.h"
+#include "printer/DriverFonts.h"
+#include "printer/TKadroPrintDC.h"
+#include "services/CurrencyTable.h"
+#include "services/ErrorReport.h"
+#include "services/TExternalOpProvider.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
+#include "services/TextHelpers.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
+#include "variables/TFPPicture.h"
+#include "variables/TFormat.h"
+#include "variables/TIntlFormat.h"
+#include "variables/TKadroFilterValidator.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
+#include "wizards/TextSourceHelpers.h"
+#include "wizards/WizardShowMode.h"
+
+using namespace textwiz;
+
+namespace {
+
+constexpr const char* kTextWizRoundings[] = {"0.01", "0.05", "0.10", "0.25", "0.50", "1", "5", "10"};
+constexpr int kTextWizTextLimit = 4096, kTextWizLineLimit = 255;
+constexpr unsigned kTextWizCaption = 1205, kTextWizComputedText = 1211;
+constexpr unsigned kTextWizDateTimeCaption = 9157, kTextWizCountCaption = 9194, kTextWizKeepCaption = 9156;
+
+struct TextWizPageRow {
+  const char* name;
+  unsigned help;
+  int flag;
+  unsigned title, text;
+};
+constexpr TextWizPageRow kTextWizPages[TTextWizard::PageCount] = {
+    {"IDSEC_TEXTOBJ_GENERAL", 7541, 0, 1480, 1481},
+    {"IDSEC_TW_VARSEL", 7544, 0, 1484, 1485},
+    {"IDSEC_TW_PROMPT", 7542, 0, 1486, 1487},
+    {"IDSEC_TW_WIZ_COUNTER", 7523, 1, 1488, 1489},
+    {"IDSEC_TW_WIZ_COUNTER_ADVANCED", 7523, 1, 1488, 1489},
+    {"IDSEC_TW_DATETIME", 7850, 1, 1490, 1491},
+    {"IDSEC_TW_DATABASE", 8021, 1, 1492, 1493},
+    {"IDSEC_TW_LINKED", 8021, 1, 1497, 1496},
+    {"IDSEC_TW_WIZ_RFID_UNIQUE", 8021, 1, 1509, 1510},
+    {"IDSEC_TW_WIZ_VBSCRIPT", 8021, 1, 1511, 1512},
+    {"IDSEC_TW_ADVANCED", 8021, 0, 1500, 1501},
+};
+
+bool TextWizChecked(uint16_t state) { return state == BF_CHECKED; }
+uint16_t TextWizState(bool on) { return on ? BF_CHECKED : BF_UNCHECKED; }
+
+int TextWizInt(double v) { return static_cast<int>(std::lround(v)); }
+
+std::string TextWizCut(const std::string& text, size_t limit) {
+  return text.size() > limit ? CutUtf8Characters(text, static_cast<int>(limit)) : text;
+}
+
+// The selected text of a combo record: its edit text when nothing is selected.
+std::string TextWizComboText(const TComboBoxData& d) {
+  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.Strings.size())) return d.Strings[static_cast<size_t>(d.SelIndex)];
+  return d.Selection;
+}
+
+uint32_t TextWizComboItem(const TComboBoxData& d, uint32_t def) {
+  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.ItemDatas.size())) return d.ItemDatas[static_cast<size_t>(d.SelIndex)];
+  return def;
+}
+
+void TextWizAddItem(TComboBoxData& d, const std::string& text, uint32_t data) {
+  d.Strings.push_back(text);
+  d.ItemDatas.push_back(data);
+}
+
+void TextWizFill(TComboBoxData& d, const std::vector<std::string>& items) {
+  d.Clear();
+  for (const std::string& s : items) d.AddString(s);
+}
+
+// The first function of the label of a kind.
+TOperator* TextWizFunctionOfKind(TLabel* label, int kind) {
+  if (label == nullptr) return nullptr;
+  for (TOperator* f : label->Functions.All())
+    if (f->OperatorKind == kind) return f;
+  return nullptr;
+}
+
+TOperator* TextWizSourceOf(TLabel* label, const TVar* var) {
+  if (label == nullptr || var == nullptr) return nullptr;
+  for (TOperator* f : label->Functions.All())
+    if (f->HasOutput(var->ID)) return f;
+  return nullptr;
+}
+
+bool TextWizSameNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool TextWizIsIn(const TVars& list, const TVar* var) {
+  return std::find(list.begin(), list.end(), var) != list.end();
+}
+
+constexpr int kTextWizConcatKind = 1, kTextWizLookupKind = 4, kTextWizEuroKind = 8;
+
+}  // namespace
+
+// --- tables and construction ---
+
+std::vector<TWizzardCategory> TTextWizard::Categories(bool fromCreation) {
+  std::vector<TWizzardCategory> pages;
+  for (const TextWizPageRow& row : kTextWizPages) {
+    TWizzardCategory c{row.name, row.title, row.help, row.flag};
+    pages.push_back(c);
+  }
+  if (fromCreation) pages[AdvancedPage].help = 7544;
+  return pages;
+}
+
+std::vector<TWizzardSection> TTextWizard::Sections() {
+  std::vector<TWizzardSection> sections;
+  for (const TextWizPageRow& row : kTextWizPages) sections.push_back({row.title, row.text, row.help});
+  return sections;
+}
+
+int& TTextWizard::PresetSource() {
+  // The design window's data-source tools set it; the wizard reads it and sets the RFID case.
+  return kadroView::NextObjectSource;
+}
+
+DEFINE_RESPONSE_TABLE1(TTextWizard, TWizzard)
+EV_CHILD_NOTIFY(textwiz::CounterId, BN_CLICKED, SourceKindClicked),
+EV_CHILD_NOTIFY(textwiz::PromptedId, BN_CLICKED, SourceKindClicked),
+EV_CHILD_NOTIFY(textwiz::DateId, BN_CLICKED, SourceKindClicked),
+EV_CHILD_NOTIFY(textwiz::TimeId, BN_CLICKED, SourceKindClicked),
+EV_CHILD_NOTIFY(textwiz::LinkedId, BN_CLICKED, SourceKindClicked),
+EV_CHILD_NOTIFY(textwiz::RfidId, BN_CLICKED, SourceKindClicked),
+EV_CHILD_NOTIFY(textwiz::ScriptId, BN_CLICKED, SourceKindClicked),
+EV_CHILD_NOTIFY(textwiz::DatabaseId, BN_CLICKED, SourceKindClicked),
+EV_CHILD_NOTIFY(textwiz::FixedTextId, BN_CLICKED, TextModeClicked),
+EV_CHILD_NOTIFY(textwiz::VariableId, BN_CLICKED, TextModeClicked),
+EV_CHILD_NOTIFY(textwiz::AskStartId, BN_CLICKED, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::CounterLengthId, EN_CHANGE, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::StartValueId, EN_CHANGE, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::UpId, BN_CLICKED, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::DownId, BN_CLICKED, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::StepId, EN_CHANGE, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, EN_CHANGE, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverValueId, EN_CHANGE, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::ClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::PrinterClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::DaysId, EN_CHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MonthsId, EN_CHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::YearsId, EN_CHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::SecondsId, EN_CHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MinutesId, EN_CHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::HoursId, EN_CHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, RollOverClicked),
+EV_CHILD_NOTIFY(textwiz::Format0Id, BN_CLICKED, InputKindClicked),
+EV_CHILD_NOTIFY(textwiz::Format1Id, BN_CLICKED, InputKindClicked),
+EV_CHILD_NOTIFY(textwiz::Format2Id, BN_CLICKED, InputKindClicked),
+EV_CHILD_NOTIFY(textwiz::CurrencyId, BN_CLICKED, InputKindClicked),
+EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, PrinterKeepsClicked),
+EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, DatabaseClicked),
+EV_CHILD_NOTIFY(textwiz::FieldId, CBN_SELCHANGE, FieldSelected),
+EV_CHILD_NOTIFY(textwiz::FieldLengthId, EN_CHANGE, FieldLengthChanged),
+EV_CHILD_NOTIFY(textwiz::LinksId, LBN_SELCHANGE, UpdateLinkButtons),
+EV_CHILD_NOTIFY(textwiz::LinkableId, CBN_SELCHANGE, UpdateAddButton),
+EV_CHILD_NOTIFY(textwiz::LinkAddId, BN_CLICKED, AddLink),
+EV_CHILD_NOTIFY(textwiz::LinkRemoveId, BN_CLICKED, RemoveLink),
+EV_CHILD_NOTIFY(textwiz::LinkUpId, BN_CLICKED, MoveLinkUp),
+EV_CHILD_NOTIFY(textwiz::LinkDownId, BN_CLICKED, MoveLinkDown),
+EV_CHILD_NOTIFY(textwiz::NoSeparatorId, BN_CLICKED, SeparatorClicked),
+EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
+EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
+EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, TagTypeSelected),
+EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, TagSubtypeSelected),
+EV_CHILD_NOTIFY(textwiz::FontButtonId, BN_CLICKED, FontClicked),
+EV_CHILD_NOTIFY(textwiz::RfidBindingId, BN_CLICKED, RfidBindingClicked),
+EV_CHILD_NOTIFY(textwiz::SpecialCharsId, BN_CLICKED, SpecialCharsClicked),
+END_RESPONSE_TABLE;
+
+TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCreation, TModule* module)
+    : TWizzard(parent, Categories(fromCreation), Sections(), FrameTemplate, module, 0),
+      text_(text),
+      preset_(preset),
+      fromCreation_(fromCreation) {
+  TTextWizardXfer& b = xfer_;
+  auto check = [&](int id, uint16_t* field) {
+    auto* c = new TCheckBox(this, id);
+    c->SetTransferBuffer(field);
+    return c;
+  };
+  auto radio = [&](int id, uint16_t* field) {
+    auto* c = new TRadioButton(this, id);
+    c->SetTransferBuffer(field);
+    return c;
+  };
+  auto edit = [&](int id, std::string* field) {
+    auto* e = new TEdit(this, id);
+    e->SetTransferBuffer(field);
+    return e;
+  };
+  auto number = [&](int id, double* field, double lo, double hi) {
+    auto* e = new TExNumEdit(this, id, lo, hi, 0);
+    e->SetTransferBuffer(field);
+    return e;
+  };
+  auto wide = [&](int id, TKadroContents* field, int limit) {
+    auto* e = new TUnicodeKadroEdit(this, id, limit);
+    e->SetTransferBuffer(field);
+    return e;
+  };
+  printerKeeps_ = check(PrinterKeepsId, &b.PrinterKeeps);
+  printerClockPicture_ = new TExactComboBox(this, PrinterClockPictureId);
+  printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
+  hiddenStatic_ = new TStatic(this, HiddenStaticId);
+  textEdit_ = wide(TextId, &b.Text, kTextWizTextLimit);
+  fontText_ = edit(FontTextId, &b.FontText);
+  fontButton_ = new TButton(this, FontButtonId);
+  specialChars_ = new TButton(this, SpecialCharsId);
+  fixedText_ = radio(FixedTextId, &b.FixedText);
+  variable_ = radio(VariableId, &b.Variable);
+  inverse_ = check(InverseId, &b.Inverse);
+  counter_ = radio(CounterId, &b.Counter);
+  prompted_ = radio(PromptedId, &b.Prompted);
+  date_ = radio(DateId, &b.Date);
+  time_ = radio(TimeId, &b.Time);
+  database_ = radio(DatabaseId, &b.Database);
+  prompt_ = edit(PromptId, &b.Prompt);
+  promptLength_ = number(PromptLengthId, &b.PromptLength, 1, 4096);
+  required_ = check(RequiredId, &b.Required);
+  format0_ = radio(Format0Id, &b.Format0);
+  format1_ = radio(Format1Id, &b.Format1);
+  format2_ = radio(Format2Id, &b.Format2);
+  currency_ = radio(CurrencyId, &b.Currency);
+  counterLength_ = number(CounterLengthId, &b.CounterLength, 1, 255);
+  startValue_ = edit(StartValueId, &b.StartValue);
+  askStart_ = check(AskStartId, &b.AskStart);
+  startPrompt_ = edit(StartPromptId, &b.StartPrompt);
+  up_ = radio(UpId, &b.Up);
+  down_ = radio(DownId, &b.Down);
+  step_ = number(StepId, &b.Step, 1, 32767);
+  labelsPerValue_ = number(LabelsPerValueId, &b.LabelsPerValue, 1, 32767);
+  rollOver_ = check(RollOverId, &b.RollOver);
+  rollOverValue_ = edit(RollOverValueId, &b.RollOverValue);
+  clockPicture_ = new TExactComboBox(this, ClockPictureId);
+  clockPicture_->SetTransferBuffer(&b.ClockPicture);
+  days_ = number(DaysId, &b.Days, 0, 1000);
+  months_ = number(MonthsId, &b.Months, 0, 1000);
+  years_ = number(YearsId, &b.Years, 0, 1000);
+  const int dateStatics[4] = {DateStatic1Id, DateStatic2Id, DateStatic3Id, DateStatic4Id};
+  for (int i = 0; i < 4; ++i) dateStatics_[i] = new TStatic(this, dateStatics[i]);
+  counterPreview_ = edit(CounterPreviewId, &b.CounterPreview);
+  counterPreview2_ = edit(CounterPreview2Id, &b.CounterPreview2);
+  clockSample_ = edit(ClockSampleId, &b.ClockSample);
+  dateSample_ = new TStatic(this, DateSampleId);
+  timeSample_ = new TStatic(this, TimeSampleId);
+  sourceCurrency_ = new TComboBox(this, SourceCurrencyId);
+  sourceCurrency_->SetTransferBuffer(&b.SourceCurrency);
+  targetCurrency_ = new TComboBox(this, TargetCurrencyId);
+  targetCurrency_->SetTransferBuffer(&b.TargetCurrency);
+  rounding_ = new TComboBox(this, RoundingId);
+  rounding_->SetTransferBuffer(&b.Rounding);
+  field_ = new TUtf8SortedComboBox(this, FieldId);
+  field_->SetTransferBuffer(&b.Field);
+  fieldLength_ = number(FieldLengthId, &b.FieldLength, 1, 255);
+  prefix_ = wide(PrefixId, &b.Prefix, kTextWizLineLimit);
+  suffix_ = wide(SuffixId, &b.Suffix, kTextWizLineLimit);
+  linked_ = radio(LinkedId, &b.Linked);
+  linkUp_ = new TButton(this, LinkUpId);
+  linkDown_ = new TButton(this, LinkDownId);
+  linkAdd_ = new TButton(this, LinkAddId);
+  linkRemove_ = new TButton(this, LinkRemoveId);
+  links_ = new TListBox(this, LinksId);
+  links_->SetTransferBuffer(&b.Links);
+  separator_ = edit(SeparatorId, &b.Separator);
+  objectName_ = edit(ObjectNameId, &b.ObjectName);
+  linkable_ = new TTrComboBox(this, LinkableId);
+  linkable_->SetTransferBuffer(&b.Linkable);
+  noSeparator_ = radio(NoSeparatorId, &b.NoSeparator);
+  newLine_ = radio(NewLineId, &b.NewLine);
+  ownSeparator_ = radio(OwnSeparatorId, &b.OwnSeparator);
+  status_ = check(StatusId, &b.Status);
+  rfid_ = radio(RfidId, &b.Rfid);
+  tagType_ = new TSortedComboBox(this, TagTypeId);
+  tagType_->SetTransferBuffer(&b.TagType);
+  tagSubtype_ = new TSortedComboBox(this, TagSubtypeId);
+  tagSubtype_->SetTransferBuffer(&b.TagSubtype);
+  tagField_ = new TSortedComboBox(this, TagFieldId);
+  tagField_->SetTransferBuffer(&b.TagField);
+  rfidText_ = edit(RfidTextId, &b.RfidText);
+  rfidSettings_ = new TButton(this, RfidSettingsId);
+  rfidBinding_ = new TButton(this, RfidBindingId);
+  script_ = radio(ScriptId, &b.Script);
+  seconds_ = number(SecondsId, &b.Seconds, 0, 1000);
+  minutes_ = number(MinutesId, &b.Minutes, 0, 1000);
+  hours_ = number(HoursId, &b.Hours, 0, 1000);
+  for (int i = 0; i < 4; ++i) timeStatics_[i] = new TStatic(this, TimeStatic1Id + i);
+  provider_ = ExternalProviders[0].get();
+  font_ = text_->Font;
+  pointSize_ = text_->PtSizeY;
+  color_ = text_->Color;
+  valueFormat_ = text_->Format;
+  SetHelpContext(kTextWizPages[0].help);
+  ApplyWizardShowMode(*this, ShowModeBit);
+}
+
+TTextWizard::~TTextWizard() {
+  // The provider's window lives as long as the wizard.
+  if (setupWindow_ != 0)
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      try {
+        proxy->DestroySetupWindow();
+      } catch (const std::exception&) {
+      }
+    }
+}
+
+TIKCPLib4Proxy* TTextWizard::ScriptProvider() {
+  return provider_ != nullptr ? BindExternalProvider(*provider_) : nullptr;
+}
+
+void TTextWizard::ShowScriptPage(bool shown) {
+  TIKCPLib4Proxy* proxy = ScriptProvider();
+  if (proxy == nullptr) return;
+  try {
+    if (!shown) {
+      if (setupWindow_ != 0) proxy->HideSetupWindow();
+      return;
+    }
+    proxy->ReleaseObjects();
+    if (setupWindow_ == 0) {
+      // The provider's window fills the page area below the header.
+      const RECT r = GetClientRect();
+      setupWindow_ = proxy->CreateSetupWindow(static_cast<int>(GetHandle()), r.left, r.top + 90,
+                                             r.right - r.left - 6, r.bottom - r.top - 150);
+    }
+    proxy->ShowSetupWindow();
+    proxy->ActivateSetupWindow();
+  } catch (const std::exception&) {
+    // A provider that fails leaves the page empty; the finish asks it again.
+  }
+}
+
+TLabel* TTextWizard::Label() const { return text_->Label; }
+
+void TTextWizardXfer::ClearSources() { Counter = Prompted = Date = Time = Database = Linked = Rfid = Script = 0; }
+
+// --- navigation ---
+
+int TTextWizard::GetNextPage(int page) {
+  switch (page) {
+    case GeneralPage: return TextWizChecked(variable_->GetCheck()) ? SourcePage : GeneralPage;
+    case SourcePage:
+      if (TextWizChecked(counter_->GetCheck())) return CounterPage;
+      if (TextWizChecked(prompted_->GetCheck())) return PromptPage;
+      if (TextWizChecked(linked_->GetCheck())) return LinkedPage;
+      if (TextWizChecked(database_->GetCheck())) return DatabasePage;
+      if (TextWizChecked(rfid_->GetCheck())) return RfidPage;
+      if (TextWizChecked(script_->GetCheck())) return ScriptPage;
+      return ClockPage;
+    case CounterPage: return CounterDetailsPage;
+    default: return AdvancedPage;
+  }
+}
+
+bool TTextWizard::CanGoNext() {
+  const int page = GetCurrentPage();
+  if (page == GeneralPage) return TextWizChecked(variable_->GetCheck());
+  if (page == RfidPage || page >= AdvancedPage) return false;
+  return page < GetPageCount() - 1;
+}
+
+unsigned TTextWizard::GetHelpTopic() const {
+  const int page = GetCurrentPage();
+  const unsigned base = GetCategory(page).help;
+  const bool date = TextWizChecked(date_->GetCheck()), time = TextWizChecked(time_->GetCheck());
+  switch (page) {
+    case CounterDetailsPage: return base + (time ? 1 : 0);
+    case ClockPage:
+    case DatabasePage: return base + (date ? 4 : time ? 3 : 0);
+    case RfidPage:
+    case ScriptPage: return base + 4;
+    default: return base;
+  }
+}
+
+void TTextWizard::CBShowModeClicked() { StoreWizardShowMode(*this, ShowModeBit); }
+
+uint16_t TTextWizard::ClockCaps() const {
+  TLabel* label = Label();
+  return label ? static_cast<uint16_t>(ReadClockWord(label->GetVisor())) : 0;
+}
+
+TExactComboBox* TTextWizard::ClockComboInUse() const {
+  return TextWizChecked(printerKeeps_->GetCheck()) ? printerClockPicture_ : clockPicture_;
+}
+
+TComboBoxData& TTextWizard::ClockDataInUse() {
+  return TextWizChecked(xfer_.PrinterKeeps) ? xfer_.PrinterClockPicture : xfer_.ClockPicture;
+}
+
+void TTextWizard::ShowClockControls() {
+  const bool keeps = TextWizChecked(printerKeeps_->GetCheck());
+  const bool onPage = GetCurrentPage() == ClockPage;
+  printerClockPicture_->ShowWindow(onPage && keeps ? SW_SHOW : SW_HIDE);
+  clockPicture_->ShowWindow(onPage && !keeps ? SW_SHOW : SW_HIDE);
+}
+
+void TTextWizard::ChangeProperty() {
+  TWizzard::ChangeProperty();
+  if (!IsWindow()) return;
+  hiddenStatic_->ShowWindow(SW_HIDE);
+  HideCheckBoxes(false, true);
+  const int page = GetCurrentPage();
+  ShowScriptPage(page == ScriptPage);
+  if (page == ClockPage) {
+    ShowClockControls();
+    const bool keeps = TextWizChecked(printerKeeps_->GetCheck());
+    const bool date = TextWizChecked(date_->GetCheck()), time = TextWizChecked(time_->GetCheck());
+    const bool offsetsFree = !(keeps && !(ClockCaps() & 2));
+    for (TWindow* w : {static_cast<TWindow*>(days_), static_cast<TWindow*>(months_), static_cast<TWindow*>(years_)}) {
+      w->ShowWindow(date ? SW_SHOW : SW_HIDE);
+      w->EnableWindow(offsetsFree);
+    }
+    for (TStatic* s : dateStatics_) s->ShowWindow(date ? SW_SHOW : SW_HIDE);
+    for (TWindow* w : {static_cast<TWindow*>(seconds_), static_cast<TWindow*>(minutes_), static_cast<TWindow*>(hours_)}) {
+      w->ShowWindow(time ? SW_SHOW : SW_HIDE);
+      w->EnableWindow(offsetsFree);
+    }
+    for (TStatic* s : timeStatics_) s->ShowWindow(time ? SW_SHOW : SW_HIDE);
+  }
+  if (page == PromptPage) {
+    const bool cur = TextWizChecked(currency_->GetCheck());
+    for (TComboBox* c : {sourceCurrency_, targetCurrency_, rounding_}) c->EnableWindow(cur);
+  }
+  printerKeeps_->ShowWindow(SW_HIDE);
+  const bool canKeep = CanPrinterKeepVariable();
+  if (page == CounterDetailsPage && canKeep) printerKeeps_->ShowWindow(SW_SHOW);
+  if (page == ClockPage && (ClockCaps() & 3) != 0 &&
+      (TextWizChecked(date_->GetCheck()) || TextWizChecked(time_->GetCheck())) && text_->PrinterFont)
+    printerKeeps_->ShowWindow(SW_SHOW);
+  if (page == RfidPage && Label() != nullptr) tagType_->EnableWindow(!Label()->RfidUseTag);
+}
+
+// --- printer checks ---
+
+bool TTextWizard::CanPrinterKeepVariable() {
+  printerCaps_ = 0;
+  TLabel* label = Label();
+  if (label == nullptr || !label->GetVisor().HasDriverData()) return false;
+  // After a font change the question is asked of a copy in the new font.
+  std::unique_ptr<TText> copy;
+  TText* asked = text_;
+  if (fontChanged_) {
+    copy = std::make_unique<TText>(*text_);
+    copy->Font = font_;
+    copy->PtSizeY = pointSize_;
+    copy->RecalcContents();
+    asked = copy.get();
+  }
+  const bool printerFont = asked->PrinterFont || (asked->DriverFontFlags2 & 1) != 0;
+  printerCaps_ = static_cast<uint16_t>(asked->DriverFontFlags);
+  if (asked->PrepareDriverData(false) == 0) return false;
+  const PrinterCounterCaps caps = ReadCounterCaps(label->GetVisor());
+  const int length = TextWizInt(counterLength_->GetValue());
+  const bool base = (printerCaps_ & 1) != 0 && length <= caps.maxDigits && printerFont;
+  if (TextWizChecked(counter_->GetCheck()))
+    return base && caps.kind != 0 && TextWizChecked(format1_->GetCheck());
+  return base;
+}
+
+// --- handlers ---
+
+void TTextWizard::SpecialCharsClicked() {
+  // The control characters and the barcode function characters, named as the text shows them.
+  static constexpr char32_t kCodes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                        19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 0xBC, 0xBD, 0xBE, 0xBF};
+  TMenu menu;
+  std::vector<std::u16string> names;
+  for (char32_t c : kCodes) {
+    const std::u16string name = EncodeSpecialChars(TKadroContents(std::u16string(1, static_cast<char16_t>(c))), true, false).Wide();
+    names.push_back(name);
+    menu.AppendItem(static_cast<UINT>(names.size()), TKadroContents(name).Narrow());
+  }
+  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, POINT{0, 0}, *this);
+  if (chosen == 0 || chosen > names.size()) return;
+  // Put in as the menu gives it, not typed: the edit's character filter reads only typing.
+  textEdit_->SetText(textEdit_->GetText() + TKadroContents(names[chosen - 1]).Narrow());
+}
+
+void TTextWizard::FontClicked() {
+  TLabel* label = Label();
+  KBarsFontData data;
+  data.Flags = 0x10042;
+  data.Font = font_;
+  data.PointSize = pointSize_;
+  data.Color = color_;
+  std::unique_ptr<TKadroPrintDC> dc;
+  if (label != nullptr) {
+    dc = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+    if (dc->IsValid()) data.PrinterDC = dc.get();
+  }
+  if (KBarsSelectFontDialog(GetModule(), this, data) != IDOK) return;
+  TransferData(TTransferDirection::Get);
+  font_ = data.Font;
+  color_ = data.Color;
+  fontChanged_ = true;
+  pointSize_ = std::max(10, data.PointSize);
+  TText copy(*text_);
+  copy.Font = font_;
+  copy.PtSizeY = pointSize_;
+  copy.RecalcContents();
+  // A printer font with a list of sizes takes the nearest size it has.
+  if (copy.FontKind != TText::ScalablePrinterFont && copy.FontKind != TText::WindowsFont && label != nullptr &&
+      data.PrinterDC != nullptr) {
+    LOGFONT lf = font_;
+    DriverFontInfo info;
+    label->GetVisor().CreateDriverFont(*data.PrinterDC, lf, info, nullptr, 0, pointSize_ / 10);
+    const int dpi = std::max(1, data.PrinterDC->GetDeviceCaps(LOGPIXELSY));
+    std::vector<int> sizes;
+    for (int32_t dots : info.Heights) sizes.push_back(static_cast<int>(std::lround(dots * 720.0 / dpi)));
+    pointSize_ = SnapFontSize(pointSize_, sizes);
+    copy.PtSizeY = pointSize_;
+  }
+  char text[320];
+  std::snprintf(text, sizeof text, "%s %.1f Pt", font_.lfFaceName, pointSize_ * 0.1);
+  fontText_->SetText(text);
+  valueFormat_ = copy.Format;
+  // Fixed text keeps only what the new font's format takes; line breaks stay.
+  if (valueFormat_ != nullptr && !TextWizChecked(variable_->GetCheck())) {
+    const std::u16string was = DecodeSpecialChars(textEdit_->GetContents(), false).Wide();
+    std::u16string kept;
+    bool dropped = false;
+    for (char16_t c : was) {
+      if (c == u'\r' || c == u'\n' || valueFormat_->IsAllowed(c)) kept += c;
+      else dropped = true;
+    }
+    if (dropped) {
+      textEdit_->SetContents(EncodeSpecialChars(TKadroContents(kept), false, false));
+      ReportError(this, 1151);
+    }
+  }
+  const bool inverseOk = copy.FontKind == TText::WindowsFont ||
+                         (label != nullptr && (ReadInfoBlock6Value(label->GetVisor()) & 8) != 0);
+  if (!inverseOk) inverse_->Uncheck();
+  inverse_->EnableWindow(inverseOk);
+  UpdateTextValidator();
+  if (TextWizChecked(printerKeeps_->GetCheck()) && !CanPrinterKeepVariable()) {
+    printerKeeps_->Uncheck();
+    xfer_.PrinterKeeps = 0;
+  }
+}
+
+void TTextWizard::FillClockPictures(bool date) {
+  TComboBoxData& d = ClockDataInUse();
+  TPictureCombo items;
+  std::unique_ptr<TPicture> picture;
+  if (date) picture = std::make_unique<TDatePicture>();
+  else picture = std::make_unique<TTimePicture>();
+  picture->FillPictureCombo(items, TextWizChecked(xfer_.PrinterKeeps), Label(), true);
+  // Without a picture list the default picture of the kind is still offered.
+  if (items.empty() && !TextWizChecked(xfer_.PrinterKeeps)) items.push_back(picture->GetText());
+  TextWizFill(d, items);
+  if (!d.Strings.empty()) {
+    int at = 0;
+    if (!TextWizChecked(xfer_.PrinterKeeps)) {
+      const auto it = std::find(d.Strings.begin(), d.Strings.end(), picture->GetText());
+      if (it != d.Strings.end()) at = static_cast<int>(it - d.Strings.begin());
+    }
+    d.Select(at);
+  }
+  clockKind_ = date ? 1 : 2;
+}
+
+void TTextWizard::SourceKindClicked() {
+  TransferData(TTransferDirection::Get);
+  TTextWizardXfer& b = xfer_;
+  if (b.Is(b.Prompted) && !b.Is(b.Format0) && !b.Is(b.Format1) && !b.Is(b.Format2) && !b.Is(b.Currency))
+    b.Format0 = BF_CHECKED;
+  if (b.Is(b.Counter) && Label() != nullptr) {
+    TFormat* f1 = FindLabelFormat(Label(), 1);
+    if (f1 != nullptr && f1->IsValidValue(TKadroContents(b.StartValue), nullptr)) {
+      b.Format0 = b.Format2 = b.Currency = 0;
+      b.Format1 = BF_CHECKED;
+    }
+  }
+  TransferData(TTransferDirection::Set);
+  if (!CanPrinterKeepVariable()) {
+    b.PrinterKeeps = 0;
+    text_->PrinterSideVariable = false;
+  }
+  if (b.Is(b.Counter) || b.Is(b.Prompted)) {
+    ClockDataInUse().Clear();
+    clockKind_ = 0;
+  } else if (b.Is(b.Date)) {
+    if (clockKind_ != 1 || ClockDataInUse().Strings.empty()) FillClockPictures(true);
+  } else if (b.Is(b.Time) || !(b.Is(b.Linked) || b.Is(b.Database) || b.Is(b.Rfid) || b.Is(b.Script))) {
+    // Time, or no source chosen yet: the clock page offers the time pictures.
+    if (clockKind_ != 2 || ClockDataInUse().Strings.empty()) FillClockPictures(false);
+  }
+  TransferData(TTransferDirection::Set);
+  const unsigned caption = IsClockChosen() ? kTextWizDateTimeCaption
+                           : (printerCaps_ & 32) ? kTextWizCountCaption
+                                                 : kTextWizKeepCaption;
+  printerKeeps_->SetCaption(LoadResString(caption));
+  ChangeProperty();
+  UpdateCounterPreview();
+}
+
+void TTextWizard::TextModeClicked() {
+  textEdit_->EnableWindow(!computedMode_ && !TextWizChecked(variable_->GetCheck()));
+  ChangeProperty();
+}
+
+void TTextWizard::UpdateTextValidator() {
+  // The edit keeps only what the format of the text allows while it holds fixed text.
+  if (TextWizChecked(variable_->GetCheck()) || valueFormat_ == nullptr) {
+    textEdit_->SetValidator(nullptr);
+    return;
+  }
+  std::string allowed;
+  valueFormat_->GetAllowedCharacters(allowed, false);
+  textEdit_->SetValidator(std::make_unique<TKadroFilterValidator>(allowed + "\r\n"));
+}
+
+void TTextWizard::CounterLengthChanged() {
+  if (counterLength_->GetValue() > 255) return;
+  TransferData(TTransferDirection::Get);
+  TTextWizardXfer& b = xfer_;
+  const int length = TextWizInt(b.CounterLength);
+  if (length >= 1 && length <= 255) {
+    const std::string start = CutUtf8Characters(b.StartValue, length);
+    if (start != b.StartValue) startValue_->SetText(start);
+    const std::string roll = CutUtf8Characters(b.RollOverValue, length);
+    if (roll != b.RollOverValue) rollOverValue_->SetText(roll);
+  }
+  startPrompt_->EnableWindow(TextWizChecked(askStart_->GetCheck()));
+  UpdateCounterPreview();
+}
+
+void TTextWizard::UpdateCounterPreview() {
+  TransferData(TTransferDirection::Get);
+  TTextWizardXfer& b = xfer_;
+  std::string shown;
+  if (b.Is(b.Variable) && b.Is(b.Counter)) {
+    CounterPreviewSettings s;
+    s.length = std::clamp(TextWizInt(b.CounterLength), 1, 255);
+    s.start = b.StartValue;
+    s.up = b.Is(b.Up);
+    s.step = std::max(1, TextWizInt(b.Step));
+    s.labelsPerValue = std::max(1, TextWizInt(b.LabelsPerValue));
+    s.rollOver = b.Is(b.RollOver);
+    s.rollOverValue = b.RollOverValue;
+    shown = TextWizCut(CounterPreviewText(Label(), s), kTextWizLineLimit);
+  }
+  counterPreview_->SetText(shown);
+  counterPreview2_->SetText(shown);
+  b.CounterPreview = b.CounterPreview2 = shown;
+}
+
+void TTextWizard::UpdateClockPreview() {
+  TransferData(TTransferDirection::Get);
+  TTextWizardXfer& b = xfer_;
+  auto sample = [&](bool date, const std::string& outPicture, const TVarIncrement* step) {
+    TClockVar var(Label());
+    var.InputType = VarClock;
+    var.SetFormatID(date ? 6 : 7);
+    if (date) {
+      var.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+      var.SetOutputPicture(outPicture.empty() ? std::make_unique<TDatePicture>() : std::make_unique<TDatePicture>(outPicture));
+    } else {
+      var.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+      var.SetOutputPicture(outPicture.empty() ? std::make_unique<TTimePicture>() : std::make_unique<TTimePicture>(outPicture));
+    }
+    if (step) var.VarIncrement = *step;
+    var.PrepareForPrint(2);
+    TKadroContents out;
+    var.GetPrintText(out, nullptr);
+    return out.Narrow();
+  };
+  dateSample_->SetText(sample(true, std::string(), nullptr));
+  timeSample_->SetText(sample(false, std::string(), nullptr));
+  std::string shown;
+  if (b.Is(b.Variable) && IsClockChosen()) {
+    const std::string picture = TextWizComboText(ClockDataInUse());
+    const bool date = IsDateChosen();
+    TVarIncrement step;
+    const bool locked = !(ClockCaps() & 2) && b.Is(b.PrinterKeeps);
+    if (date) {
+      const bool none = (b.Days < 1 && b.Months < 1 && b.Years < 1) || locked;
+      step.IncrementType = none ? 0 : 3;
+      step.StepKind = 1;
+      step.StepDay = TextWizInt(b.Days);
+      step.StepMon = TextWizInt(b.Months);
+      step.StepYear = TextWizInt(b.Years);
+    } else {
+      const bool none = (b.Seconds < 1 && b.Minutes < 1 && b.Hours < 1) || locked;
+      step.IncrementType = none ? 0 : 3;
+      step.StepKind = 2;
+      step.StepDay = 0;
+      step.StepSec = static_cast<uint8_t>(TextWizInt(b.Seconds));
+      step.StepMin = static_cast<uint8_t>(TextWizInt(b.Minutes));
+      step.StepHour = static_cast<uint8_t>(TextWizInt(b.Hours));
+    }
+    shown = picture.empty() ? std::string() : sample(date, picture, &step);
+  }
+  clockSample_->SetText(shown);
+  b.ClockSample = shown;
+}
+
+void TTextWizard::RollOverClicked() {
+  const bool on = TextWizChecked(rollOver_->GetCheck());
+  if (!on) rollOverValue_->SetText(std::string());
+  rollOverValue_->EnableWindow(on);
+  UpdateCounterPreview();
+}
+
+void TTextWizard::InputKindClicked() {
+  const bool cur = TextWizChecked(currency_->GetCheck());
+  for (TComboBox* c : {sourceCurrency_, targetCurrency_, rounding_}) c->EnableWindow(cur);
+}
+
+void TTextWizard::PrinterKeepsClicked() {
+  TransferData(TTransferDirection::Get);
+  TTextWizardXfer& b = xfer_;
+  const bool keeps = b.Is(b.PrinterKeeps);
+  if (IsClockChosen()) {
+    FillClockPictures(IsDateChosen());
+    TransferData(TTransferDirection::Set);
+    ShowClockControls();
+    const bool free = !keeps || (ClockCaps() & 2) != 0;
+    for (TExNumEdit* e : {days_, months_, years_, seconds_, minutes_, hours_}) e->EnableWindow(free);
+    UpdateClockPreview();
+    if (ClockCaps() & 4) {
+      // The printer puts at most 31 characters around its clock.
+      const int limit = keeps ? 31 : 0;
+      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->SetTextLimit(limit);
+    }
+  } else {
+    UpdateCounterPreview();
+  }
+}
+
+// --- linked objects ---
+
+void TTextWizard::UpdateLinkButtons() {
+  const int sel = links_->GetSelIndex();
+  linkUp_->EnableWindow(sel > 0);
+  linkDown_->EnableWindow(sel >= 0 && sel < links_->GetCount() - 1);
+  linkRemove_->EnableWindow(sel >= 0);
+}
+
+void TTextWizard::UpdateAddButton() {
+  const int sel = linkable_->GetSelIndex();
+  const std::string text = sel >= 0 ? linkable_->GetString(sel) : std::string();
+  linkAdd_->EnableWindow(sel >= 0 && links_->FindExactString(text) < 0);
+}
+
+void TTextWizard::MoveLink(int by) {
+  const int sel = links_->GetSelIndex();
+  const int to = sel + by;
+  if (sel < 0 || to < 0 || to >= links_->GetCount()) return;
+  const std::string text = links_->GetString(sel);
+  const uint32_t data = links_->GetItemData(sel);
+  std::vector<std::pair<std::string, uint32_t>> items;
+  for (int i = 0; i < links_->GetCount(); ++i) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
+  items.erase(items.begin() + sel);
+  items.insert(items.begin() + to, {text, data});
+  links_->ClearList();
+  for (const auto& [s, d] : items) links_->SetItemData(links_->AddString(s), d);
+  links_->SetSelIndex(to);
+  UpdateLinkButtons();
+}
+
+void TTextWizard::MoveLinkUp() { MoveLink(-1); }
+void TTextWizard::MoveLinkDown() { MoveLink(1); }
+
+void TTextWizard::RemoveLink() {
+  const int sel = links_->GetSelIndex();
+  if (sel < 0) return;
+  std::vector<std::pair<std::string, uint32_t>> items;
+  for (int i = 0; i < links_->GetCount(); ++i)
+    if (i != sel) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
+  links_->ClearList();
+  for (const auto& [s, d] : items) links_->SetItemData(links_->AddString(s), d);
+  links_->SetSelIndex(-1);
+  UpdateLinkButtons();
+  UpdateAddButton();
+}
+
+void TTextWizard::AddLink() {
+  const int sel = linkable_->GetSelIndex();
+  if (sel < 0) return;
+  const std::string text = linkable_->GetString(sel);
+  if (links_->FindExactString(text) >= 0) return;
+  TLabel* label = Label();
+  if (label == nullptr) return;
+  TVar* added = FindVarByID(label->Vars, static_cast<int>(linkable_->GetItemData(sel)));
+  if (added == nullptr) return;
+  auto printerSide = [](TVar* v) {
+    TOperator* f = nullptr;
+    return v->InputType == VarPrinterClock || v->CanPrinterCompute(f);
+  };
+  bool listSide = false, listAllFixed = true;
+  for (int i = 0; i < links_->GetCount(); ++i) {
+    TVar* v = FindVarByID(label->Vars, static_cast<int>(links_->GetItemData(i)));
+    if (v == nullptr) continue;
+    listSide = listSide || printerSide(v);
+    listAllFixed = listAllFixed && v->IsFixedValueChain();
+  }
+  const bool newSide = printerSide(added);
+  TSVisor& visor = label->GetVisor();
+  if (!(ReadDriverInfoFlags(visor) & 0x100) && ReadDriverConcatWord(visor) == 0) {
+    if (listSide && newSide) return void(ReportError(this, 1518));
+    if (listSide && !added->IsFixedValueChain()) return void(ReportError(this, 1519));
+    if (newSide && !listAllFixed) return void(ReportError(this, 1519));
+  }
+  links_->SetItemData(links_->AddString(text), static_cast<uint32_t>(added->ID));
+  UpdateAddButton();
+}
+
+void TTextWizard::SeparatorClicked() {
+  const bool own = TextWizChecked(ownSeparator_->GetCheck());
+  if (!own) separator_->SetText(std::string());
+  separator_->EnableWindow(own);
+}
+
+// --- database field ---
+
+void TTextWizard::FillDatabasePage() {
+  TransferData(TTransferDirection::Get);
+  xfer_.Field.Clear();
+  auto* lookup = dynamic_cast<TSeekOperator*>(TextWizFunctionOfKind(Label(), kTextWizLookupKind));
+  if (lookup == nullptr) {
+    TransferData(TTransferDirection::Set);
+    return;
+  }
+  const TKadroField* chosen = nullptr;
+  std::vector<std::string> names;
+  for (int i = 0; i < lookup->Fields.GetItemsInContainer(); ++i) {
+    const TKadroField& f = lookup->Fields[i];
+    if (!f.bSelected) continue;
+    names.push_back(f.Name);
+    if (chosen == nullptr || f.Name == fieldName_) chosen = &f;
+  }
+  std::sort(names.begin(), names.end());
+  TextWizFill(xfer_.Field, names);
+  if (chosen != nullptr && fieldName_.empty()) fieldName_ = chosen->Name;
+  const auto it = std::find(names.begin(), names.end(), fieldName_);
+  xfer_.Field.Select(it == names.end() ? 0 : static_cast<int>(it - names.begin()));
+  if (chosen != nullptr) xfer_.FieldLength = chosen->Variable ? chosen->Variable->Length : std::min(32, chosen->Length);
+  TransferData(TTransferDirection::Set);
+}
+
+void TTextWizard::DatabaseClicked() {
+  // The connection set-up of the label is not reachable from here yet: the page keeps the
+  // fields of the label's lookup function.
+  FillDatabasePage();
+}
+
+void TTextWizard::FieldSelected() {
+  auto* lookup = dynamic_cast<TSeekOperator*>(TextWizFunctionOfKind(Label(), kTextWizLookupKind));
+  const int sel = field_->GetSelIndex();
+  if (lookup == nullptr || sel < 0) return;
+  const int at = lookup->FindFieldIndex(field_->GetString(sel));
+  if (at >= 0) fieldLength_->SetValue(std::min(32, lookup->Fields[at].Length));
+}
+
+void TTextWizard::FieldLengthChanged() {
+  auto* lookup = dynamic_cast<TSeekOperator*>(TextWizFunctionOfKind(Label(), kTextWizLookupKind));
+  if (lookup == nullptr || lookup->Database == nullptr) return;
+  if (lookup->Database->IsTextDatabase() && !lookup->Database->bDelimited) return;
+  const int at = lookup->FindFieldIndex(fieldName_);
+  if (at >= 0) lookup->Fields[at].Length = TextWizInt(fieldLength_->GetValue());
+}
+
+// --- RFID ---
+
+bool TTextWizard::FillTagTypes() {
+  TLabel* label = Label();
+  xfer_.TagType.Clear();
+  if (label == nullptr || text_->Kind != KindText) return false;
+  TSVisor& visor = label->GetVisor();
+  std::vector<std::pair<std::string, int>> types;
+  for (const auto& type : visor.GetTagTypes()) {
+    const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
+    const char* name = reinterpret_cast<const char*>(type.data() + 18);
+    const std::string text(name, strnlen(name, 32));
+    if (!text.empty() && visor.IsTagUsableFor(id, KindText)) types.emplace_back(text, id);
+  }
+  std::sort(types.begin(), types.end());
+  for (const auto& [name, id] : types) TextWizAddItem(xfer_.TagType, name, static_cast<uint32_t>(id));
+  // The label's tag type is the one shown first.
+  const int current = label->GetRFIDTag().GetTagType();
+  int at = 0;
+  for (size_t i = 0; i < types.size(); ++i)
+    if (types[i].second == current) at = static_cast<int>(i);
+  if (!types.empty()) xfer_.TagType.Select(at);
+  return !types.empty();
+}
+
+void TTextWizard::TagTypeSelected() {
+  TLabel* label = Label();
+  if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
+  TransferData(TTransferDirection::Get);
+  TSVisor& visor = label->GetVisor();
+  const std::string name = TextWizComboText(xfer_.TagType);
+  const auto* type = visor.FindTagTypeByName(name);
+  if (type == nullptr) return;
+  xfer_.TagSubtype.Clear();
+  auto i32 = [](const uint8_t* p) { return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24)); };
+  const int32_t mask = i32(type->data() + 86);
+  for (const auto& record : visor.GetTagSubtypes()) {
+    const auto* sub = &record;
+    const int32_t bit = i32(sub->data() + 10);
+    // The fields of the type: the sub-types whose bit its mask holds.
+    if (mask == 0 || bit == 0 || (bit & mask) != bit) continue;
+    const char* text = reinterpret_cast<const char*>(sub->data() + 14);
+    TextWizAddItem(xfer_.TagSubtype, std::string(text, strnlen(text, 32)), static_cast<uint32_t>(bit));
+  }
+  int at = 0;
+  for (size_t i = 0; i < xfer_.TagSubtype.ItemDatas.size(); ++i)
+    if (static_cast<int>(xfer_.TagSubtype.ItemDatas[i]) == text_->RfidSubType) at = static_cast<int>(i);
+  if (!xfer_.TagSubtype.Strings.empty()) xfer_.TagSubtype.Select(at);
+  TransferData(TTransferDirection::Set);
+  tagSubtype_->EnableWindow(xfer_.TagSubtype.Strings.size() > 1);
+  TagSubtypeSelected();
+  lastTagType_ = name;
+}
+
+void TTextWizard::TagSubtypeSelected() {
+  const int sub = tagSubtype_->GetSelIndex();
+  const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
+  const int sel = tagType_->GetSelIndex();
+  const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
+  // Another tag or field: the text is fitted anew.
+  if (bit != lastSubtype_ || type != lastTagType_) {
+    TLabel* label = Label();
+    const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+    if (label != nullptr && id != 0) {
+      const int room = label->GetVisor().GetTagMemorySize(id, bit);
+      if (room > 0) {
+        const std::string shown = rfidText_->GetText();
+        if (static_cast<int>(shown.size()) > std::min(room, 255)) rfidText_->SetText(shown.substr(0, static_cast<size_t>(std::min(room, 255))));
+      }
+    }
+  }
+  lastSubtype_ = bit;
+  firstFill_ = false;
+}
+
+void TTextWizard::RfidBindingClicked() {
+  TLabel* label = Label();
+  if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
+  const int sel = tagType_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
+  label->GetRFIDTag().SetTagType(id, false);
+  if (label->GetRFIDTag().GetTagType() == 0) return;
+  // The dialog edits a copy: the text itself changes only at the finish.
+  TText copy(*text_);
+  copy.RfidStart = rfidStart_;
+  copy.RfidLength = rfidLength_;
+  copy.RfidExtra = rfidExtra_;
+  const int sub = tagSubtype_->GetSelIndex();
+  copy.RfidFieldType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
+  if (!copy.EditRFIDBinding(this)) return;
+  rfidStart_ = copy.RfidStart;
+  rfidLength_ = copy.RfidLength;
+  rfidExtra_ = copy.RfidExtra;
+}
+
+// --- set-up ---
+
+void TTextWizard::FillLinkable() {
+  TLabel* label = Label();
+  xfer_.Linkable.Clear();
+  if (label == nullptr) return;
+  for (TObject* o : label->GetObjects()) {
+    if (o->ID == text_->ID || o->RfidRole == 450) continue;
+    TVar* candidate = o->Variable ? o->Variable : o->SecondVariable;
+    if (candidate == nullptr && (o->Kind == KindText || o->Kind == KindBarcode)) {
+      // Every other text gets its hidden fixed value now, so that it can be linked.
+      auto fixed = MakeFixedValueVariable(label, *o, NextFreeVarID(label->Vars, 0));
+      candidate = fixed.release();
+      label->Vars.Add(candidate);
+      o->SecondVariable = candidate;
+    }
+    if (candidate == nullptr) continue;
+    if ((text_->Variable && o->Variable && o->Variable->DependsOnVar(text_->Variable)) ||
+        (text_->SecondVariable && o->Variable && o->Variable->DependsOnVar(text_->SecondVariable)))
+      continue;
+    if (candidate->InputType == VarPrinterClock && !(ClockCaps() & 4)) continue;
+    xfer_.Linkable.Strings.push_back(o->GetName());
+    xfer_.Linkable.ItemDatas.push_back(static_cast<uint32_t>(candidate->ID));
+  }
+  if (!xfer_.Linkable.Strings.empty()) xfer_.Linkable.Select(0);
+}
+
+void TTextWizard::FillFromVariable(TVar* var) {
+  TTextWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  b.FixedText = 0;
+  b.Variable = BF_CHECKED;
+  b.CounterLength = b.PromptLength = var->Length;
+  auto* pv = dynamic_cast<TPromptVar*>(currencyMode_ ? FindVarByID(label->Vars, currencyInputId_) : var);
+  if (var->InputType == VarPrompted || currencyMode_) {
+    TVar* v = currencyMode_ && pv ? pv : var;
+    const bool counting = v->VarIncrement.IncrementType != 0 && !currencyMode_;
+    b.ClearSources();
+    (counting ? b.Counter : b.Prompted) = BF_CHECKED;
+    if (pv) b.Prompt = TextWizCut(pv->Prompt, kTextWizLineLimit);
+    if (!counting) {
+      b.AskStart = BF_CHECKED;
+      b.StartPrompt = b.Prompt;
+      b.Up = BF_CHECKED;
+      b.Required = TextWizState(v->IsValueRequired());
+    } else {
+      b.StartValue = TextWizCut(v->Value.IsEmpty() ? v->DefaultValue.Narrow() : v->Value.Narrow(), kTextWizLineLimit);
+      b.AskStart = TextWizState(pv && pv->DefaultType != 2);
+      if (pv && pv->DefaultType != 2) b.StartPrompt = b.Prompt;
+      b.Up = TextWizState(v->VarIncrement.IncrementType != 2);
+      b.Down = TextWizState(v->VarIncrement.IncrementType == 2);
+      b.Step = v->VarIncrement.StepInt;
+      b.LabelsPerValue = std::max(1, v->Count);
+      b.RollOver = TextWizState(v->RollOver);
+      b.RollOverValue = (v->VarIncrement.IncrementType == 2 ? v->MinValue : v->MaxValue).Narrow();
+    }
+    b.Format0 = b.Format1 = b.Format2 = b.Currency = 0;
+    if (currencyMode_) b.Currency = BF_CHECKED;
+    else if (v->FormatID == 1) b.Format1 = BF_CHECKED;
+    else if (v->FormatID == 2) b.Format2 = BF_CHECKED;
+    else b.Format0 = BF_CHECKED;
+    if (currencyMode_) {
+      auto* euro = dynamic_cast<TEuroOperator*>(TextWizSourceOf(label, var));
+      if (euro != nullptr) {
+        auto pick = [](TComboBoxData& d, const std::string& s) {
+          const auto it = std::find(d.Strings.begin(), d.Strings.end(), s);
+          if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
+        };
+        pick(b.SourceCurrency, euro->InCurrency);
+        if (euro->EntryCount() > 0) pick(b.TargetCurrency, euro->GetCurrencyEntry(0)->OutCurrency);
+        b.Rounding.Select(std::clamp(euro->Rounding, 0, 7));
+      }
+    }
+  } else if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
+    b.ClearSources();
+    const bool date = var->FormatID == 6;
+    (date ? b.Date : b.Time) = BF_CHECKED;
+    const TVarIncrement& s = var->VarIncrement;
+    const bool stepped = s.IncrementType == 3;
+    if (date) {
+      b.Days = stepped ? s.StepDay : 0;
+      b.Months = stepped ? s.StepMon : 0;
+      b.Years = stepped ? s.StepYear : 0;
+    } else {
+      b.Seconds = stepped ? s.StepSec : 0;
+      b.Minutes = stepped ? s.StepMin : 0;
+      b.Hours = stepped ? s.StepHour : 0;
+    }
+    if (var->InputType == VarPrinterClock) b.PrinterKeeps = BF_CHECKED;
+    TComboBoxData& d = ClockDataInUse();
+    TPictureCombo items;
+    if (var->GetOutputPicture()) var->GetOutputPicture()->FillPictureCombo(items, b.Is(b.PrinterKeeps), label, true);
+    TextWizFill(d, items);
+    const std::string out = var->GetOutputPicture() ? var->GetOutputPicture()->GetText() : std::string();
+    auto it = std::find(d.Strings.begin(), d.Strings.end(), out);
+    if (it == d.Strings.end() && !out.empty()) {
+      d.AddString(out);
+      it = d.Strings.end() - 1;
+    }
+    if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
+    clockKind_ = date ? 1 : 2;
+    b.Up = BF_CHECKED;
+  } else if (var->InputType == VarDatabaseOutput) {
+    b.ClearSources();
+    b.Database = BF_CHECKED;
+    b.FieldLength = var->Length;
+    if (auto* lookup = dynamic_cast<TSeekOperator*>(TextWizFunctionOfKind(label, kTextWizLookupKind)))
+      for (int i = 0; i < lookup->Fields.GetItemsInContainer(); ++i)
+        if (lookup->Fields[i].Variable == var || lookup->Fields[i].VariableID == var->ID) fieldName_ = lookup->Fields[i].Name;
+  } else if (var->InputType == VarExternalOutput && !linkedMode_) {
+    b.ClearSources();
+    b.Script = BF_CHECKED;
+  }
+  if (linkedMode_) {
+    b.ClearSources();
+    b.Linked = BF_CHECKED;
+    auto* conc = dynamic_cast<TConcOperator*>(TextWizSourceOf(label, var));
+    b.Links.Clear();
+    if (conc != nullptr) {
+      for (int id : conc->Order) {
+        for (const auto& o : label->GetObjects()) {
+          TVar* shown = (o->Variable && o->Variable->ID == id) ? o->Variable
+                        : (o->SecondVariable && o->SecondVariable->ID == id) ? o->SecondVariable
+                                                                              : nullptr;
+          if (shown == nullptr) continue;
+          b.Links.AddStringItem(o->GetName(), static_cast<uint32_t>(id));
+          break;
+        }
+      }
+      const std::string sep(conc->Separator, strnlen(conc->Separator, sizeof conc->Separator));
+      b.NoSeparator = TextWizState(sep.empty());
+      b.NewLine = TextWizState(sep == "\r\n");
+      b.OwnSeparator = TextWizState(!sep.empty() && sep != "\r\n");
+      if (b.Is(b.OwnSeparator)) b.Separator = sep.substr(0, 5);
+    }
+  }
+}
+
+void TTextWizard::SetupWindow() {
+  TLabel* label = Label();
+  TTextWizardXfer& b = xfer_;
+  const bool tagTypes = FillTagTypes();
+  if (label != nullptr) labelTagType_ = label->GetRFIDTag().GetTagType();
+  rfidStart_ = text_->RfidStart;
+  rfidLength_ = text_->RfidLength;
+  rfidExtra_ = text_->RfidExtra;
+  // 2. The start page.
+  TVar* var = text_->Variable;
+  int start = GeneralPage;
+  if (var != nullptr) {
+    switch (var->InputType) {
+      case VarPrompted: start = var->VarIncrement.IncrementType == 0 ? PromptPage : CounterPage; break;
+      case VarClock:
+      case VarPrinterClock: start = ClockPage; break;
+      case VarDatabaseOutput: start = DatabasePage; break;
+      case VarExternalOutput: start = ScriptPage; break;
+      case VarFunctionOutput: {
+        TOperator* source = TextWizSourceOf(label, var);
+        TPicture* in = var->GetInputPicture();
+        if (source != nullptr && source->OperatorKind == kTextWizEuroKind && in != nullptr &&
+            (in->GetType() == 3 || in->GetType() == 4)) {
+          currencyMode_ = true;
+          if (!source->InVars.Empty()) currencyInputId_ = source->InVars[0]->ID;
+          start = PromptPage;
+        } else if (source != nullptr && source->OperatorKind == kTextWizConcatKind) {
+          linkedMode_ = true;
+          start = LinkedPage;
+        } else {
+          computedMode_ = true;
+        }
+        break;
+      }
+      default: break;
+    }
+  } else if (tagTypes && text_->RfidRole == 450) {
+    start = RfidPage;
+    PresetSource() = PresetRfid;
+  } else if (preset_) {
+    switch (PresetSource()) {
+      case PresetPrompted: start = PromptPage; break;
+      case PresetCounter: start = CounterPage; break;
+      case PresetDate:
+      case PresetTime: start = ClockPage; break;
+      case PresetDatabase: start = DatabasePage; break;
+      case PresetLinked: start = LinkedPage; break;
+      case PresetRfid: start = RfidPage; break;
+      case PresetScript: start = ScriptPage; break;
+      default: start = SourcePage; break;
+    }
+  }
+  startPage_ = start;
+
+  // 4-9. Defaults and lists, before the controls are first filled.
+  b.Text = computedMode_ ? TKadroContents(LoadResString(kTextWizComputedText))
+                         : EncodeSpecialChars(text_->Contents, false, false);
+  b.ObjectName = TextWizCut(text_->GetName(), kTextWizLineLimit);
+  char font[320];
+  std::snprintf(font, sizeof font, "%s %.1f Pt", text_->Font.lfFaceName, text_->PtSizeY * 0.1);
+  b.FontText = font;
+  b.Inverse = TextWizState(text_->bInverse);
+  b.Variable = TextWizState(preset_);
+  b.FixedText = TextWizState(!preset_);
+  b.Prompt.clear();
+  b.PromptLength = 10;
+  b.Required = BF_CHECKED;
+  b.ClearSources();
+  b.Links.Clear();
+  b.NoSeparator = BF_CHECKED;
+  b.NewLine = b.OwnSeparator = 0;
+  b.Separator.clear();
+  b.Status = 0;
+  b.Format0 = b.Format1 = b.Format2 = b.Currency = 0;
+  b.CounterLength = 8;
+  b.AskStart = 0;
+  b.StartValue = "1";
+  b.StartPrompt.clear();
+  b.Up = b.Down = 0;
+  b.Step = 1;
+  b.LabelsPerValue = 1;
+  b.RollOver = 0;
+  b.RollOverValue.clear();
+  b.PrinterKeeps = TextWizState(text_->PrinterSideVariable || (var && var->InputType == VarPrinterClock));
+  b.PrinterClockPicture.Clear();
+  b.ClockPicture.Clear();
+  b.SourceCurrency.Clear();
+  b.TargetCurrency.Clear();
+  for (int i = 0; i < CurrencyCount; ++i) {
+    TextWizAddItem(b.SourceCurrency, CurrencyTable[static_cast<size_t>(i)].Name, static_cast<uint32_t>(i));
+    TextWizAddItem(b.TargetCurrency, CurrencyTable[static_cast<size_t>(i)].Name, static_cast<uint32_t>(i));
+  }
+  if (CurrencyCount > 0) {
+    b.SourceCurrency.Select(0);
+    b.TargetCurrency.Select(0);
+  }
+  b.Rounding.Clear();
+  for (int i = 0; i < 8; ++i) TextWizAddItem(b.Rounding, kTextWizRoundings[i], static_cast<uint32_t>(i));
+  b.Rounding.Select(0);
+  FillLinkable();
+  b.Field.Clear();
+  if (var != nullptr) {
+    b.Prefix = var->Prefix;
+    b.Suffix = var->Suffix;
+  }
+  b.Status = TextWizState(text_->Status == 2);
+  b.RfidText = text_->RfidRole == 450 ? TextWizCut(DecodeSpecialChars(text_->Contents, false).Narrow(), kTextWizLineLimit)
+                                      : std::string();
+
+  // 11-12. The source.
+  if (var == nullptr || computedMode_) {
+    b.Prompted = BF_CHECKED;
+    b.Format0 = BF_CHECKED;
+    b.Up = BF_CHECKED;
+    if (start > SourcePage) {
+      b.Prompted = b.Counter = 0;
+      switch (PresetSource()) {
+        case PresetPrompted: b.Prompted = BF_CHECKED; break;
+        case PresetCounter:
+          b.Counter = BF_CHECKED;
+          b.Format0 = 0;
+          b.Format1 = BF_CHECKED;
+          break;
+        case PresetDate: b.Date = BF_CHECKED; break;
+        case PresetTime: b.Time = BF_CHECKED; break;
+        case PresetDatabase: b.Database = BF_CHECKED; break;
+        case PresetLinked: b.Linked = BF_CHECKED; break;
+        case PresetRfid:
+          b.Rfid = BF_CHECKED;
+          b.Variable = BF_CHECKED;
+          b.FixedText = 0;
+          break;
+        case PresetScript: b.Script = BF_CHECKED; break;
+        default: b.Prompted = BF_CHECKED; break;
+      }
+    }
+  } else {
+    FillFromVariable(var);
+  }
+  if (!tagTypes && b.Is(b.Rfid)) {
+    b.Rfid = 0;
+    b.Prompted = BF_CHECKED;
+  }
+
+  TWizzard::SetupWindow();
+  TransferData(TTransferDirection::Set);
+  textEdit_->EnableWindow(!(var != nullptr && !computedMode_) && !computedMode_);
+  if (computedMode_) {
+    for (TWindow* w : {static_cast<TWindow*>(textEdit_), static_cast<TWindow*>(fixedText_),
+                       static_cast<TWindow*>(variable_)})
+      w->EnableWindow(false);
+    fixedText_->Uncheck();
+    variable_->Uncheck();
+  }
+  // 5. Inverse text only where the printer or the font draws it.
+  const bool inverseOk = text_->FontKind == TText::WindowsFont ||
+                         (label != nullptr && (ReadInfoBlock6Value(label->GetVisor()) & 8) != 0);
+  if (!inverseOk) {
+    inverse_->Uncheck();
+    inverse_->EnableWindow(false);
+  }
+  SetCaption(LoadResString(kTextWizCaption));
+  if (start != GeneralPage) {
+    std::vector<int> history{GeneralPage};
+    if (preset_) history.push_back(SourcePage);
+    SelectPage(start);
+    if (start <= SourcePage) history.resize(1);
+    SetHistory(history);
+  }
+  TextModeClicked();
+  SourceKindClicked();
+  CounterLengthChanged();
+  UpdateTextValidator();
+  // 16. The printer keeps the variable only where it still can.
+  const bool keeps = (text_->PrinterSideVariable && CanPrinterKeepVariable()) || (var && var->InputType == VarPrinterClock);
+  printerKeeps_->SetCheck(TextWizState(keeps));
+  printerKeeps_->ShowWindow(SW_HIDE);
+  // 17. The printer puts at most 31 characters around a clock it keeps.
+  if (var != nullptr && var->InputType == VarPrinterClock && (ClockCaps() & 4))
+    for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->SetTextLimit(31);
+  ChangeProperty();
+  UpdateClockPreview();
+  RollOverClicked();
+  InputKindClicked();
+  FillDatabasePage();
+  separator_->EnableWindow(TextWizChecked(ownSeparator_->GetCheck()));
+  UpdateLinkButtons();
+  UpdateAddButton();
+  rfid_->EnableWindow(tagTypes);
+  if (tagTypes) {
+    lastSubtype_ = text_->RfidSubType;
+    firstFill_ = true;
+    TagTypeSelected();
+  }
+  if (!computedMode_ && GetCurrentPage() == GeneralPage) textEdit_->SetFocus();
+  if (computedMode_) fontText_->SetFocus();
+}
+
+LRESULT TTextWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The source radios are one choice although other controls stand between them.
+  if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    const int id = LOWORD(wParam);
+    TRadioButton* sources[] = {counter_, prompted_, date_, time_, database_, linked_, rfid_, script_};
+    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; }))
+      for (TRadioButton* r : sources)
+        if (r->GetId() != id) r->Uncheck();
+  }
+  return TWizzard::HandleMessage(msg, wParam, lParam);
+}
+
+void TTextWizard::Refuse(TWindow* focus, int message) {
+  if (focus != nullptr) {
+    focus->SetFocus();
+    SelectCatWithFocus();
+  }
+  ReportError(this, message);
+}
+
+// --- finish ---
+
+struct TTextWizard::NewSource {
+  // New variables, in the order they join the label; the first is the one the object shows
+  // unless `shown` names another.
+  std::vector<std::unique_ptr<TVar>> vars;
+  std::unique_ptr<TOperator> function;
+  TVar* shown = nullptr;
+  // The prompted input of a new currency conversion.
+  TVar* input = nullptr;
+};
+
+bool TTextWizard::CheckPrinterCounter() {
+  TTextWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  if (label == nullptr) return true;
+  TExtKadroError& details = ExtKadroError();
+  details.Clear();
+  const PrinterCounterCaps caps = ReadCounterCaps(label->GetVisor());
+  CanPrinterKeepVariable();
+  auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
+  if (!(printerCaps_ & 1)) fail(1336);
+  if (caps.kind == 0) fail(1336);
+  const int across = std::max(1, label->GetSettings().WebX), down = std::max(1, label->GetSettings().WebY);
+  if (across > 1 || down > 1) fail(1342);
+  if (TextWizInt(b.CounterLength) > caps.maxDigits) fail(1338);
+  if (TextWizInt(b.Step) > caps.maxStep) fail(1340);
+  if (b.Is(b.Down) && (printerCaps_ & 4)) fail(15040);
+  if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(printerCaps_ & 2)) fail(1346);
+  if (b.Is(b.RollOver) && caps.kind != 1) fail(15041);
+  int marked = 0;
+  for (const auto& o : label->GetObjects()) marked += o->PrinterSideVariable ? 1 : 0;
+  if (!text_->PrinterSideVariable) ++marked;
+  if (marked * across * down > caps.maxCounters) fail(1341);
+  if (details.GetEntryCount() == 0) return true;
+  printerKeeps_->Uncheck();
+  b.PrinterKeeps = 0;
+  Refuse(printerKeeps_, 1335);
+  return false;
+}
+
+bool TTextWizard::CheckPrinterClock() {
+  TTextWizardXfer& b = xfer_;
+  TExtKadroError& details = ExtKadroError();
+  details.Clear();
+  const uint16_t caps = ClockCaps();
+  auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
+  if (!(caps & 3)) fail(15042);
+  if (IsDateChosen() && b.Days > 0 && days_->IsWindowEnabled() && !(caps & 2)) fail(1526);
+  if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(caps & 4)) fail(1525);
+  if (!text_->PrinterFont) fail(1554);
+  if (details.GetEntryCount() == 0) return true;
+  printerKeeps_->Uncheck();
+  b.PrinterKeeps = 0;
+  Refuse(printerKeeps_, 1528);
+  return false;
+}
+
+int TTextWizard::CheckPages() {
+  TTextWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  // A fixed value the printer puts into its own concatenation must stay fixed text that the
+  // chain takes.
+  TVar* checked = text_->Variable ? text_->Variable : text_->SecondVariable;
+  if (checked != nullptr && checked->IsPrinterFixedConcatInput()) {
+    if (!b.Is(b.FixedText)) return Refuse(fixedText_, 1516), 1516;
+    const TKadroContents fixed = DecodeSpecialChars(b.Text, false);
+    if (!fixed.IsEmpty() && !checked->CanPrinterTakeFixedValue(fixed)) return Refuse(textEdit_, 1517), 1517;
+  }
+  // The provider decides whether its set-up is complete: back to its page when it is not.
+  if (b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText)) {
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      int ready = 0;
+      try {
+        ready = proxy->CanFinishSetup();
+      } catch (const std::exception&) {
+      }
+      if (ready == 0) {
+        SelectPage(SourcePage);
+        NextClicked();
+        return -1;
+      }
+    }
+  }
+  if (b.ObjectName.empty()) return Refuse(objectName_, 1293), 1293;
+  if (label != nullptr)
+    for (const auto& o : label->GetObjects())
+      if (o->ID != text_->ID && TextWizSameNoCase(o->GetName(), b.ObjectName)) return Refuse(objectName_, 1291), 1291;
+  const bool variable = b.Is(b.Variable);
+  if (variable && b.Is(b.Linked) && b.Links.Strings.empty()) return Refuse(links_, 1292), 1292;
+  if (!computedMode_) {
+    if (b.Text.IsEmpty() && b.Is(b.FixedText)) return Refuse(textEdit_, 1010), 1010;
+    if (variable && b.Is(b.Prompted) && b.Prompt.empty()) return Refuse(prompt_, 1200), 1200;
+    if (variable && b.Is(b.Counter)) {
+      if (b.StartValue.empty()) return Refuse(startValue_, 1201), 1201;
+      if (b.Is(b.RollOver) && b.RollOverValue.empty()) return Refuse(rollOverValue_, 1258), 1258;
+      if (b.Is(b.AskStart) && b.StartPrompt.empty()) return Refuse(startPrompt_, 1200), 1200;
+    }
+    if (variable && IsClockChosen() && TextWizComboText(ClockDataInUse()).empty())
+      return Refuse(ClockComboInUse(), 1202), 1202;
+    if (variable && b.Is(b.Database) && TextWizComboText(b.Field).empty()) return Refuse(field_, 1274), 1274;
+  }
+  // A fixed text that feeds concatenations must fit the format of every object they feed.
+  if (!b.Text.IsEmpty() && text_->SecondVariable != nullptr && b.Is(b.FixedText) && label != nullptr) {
+    const TKadroContents fixed = DecodeSpecialChars(b.Text, false);
+    for (TOperator* f : label->Functions.All()) {
+      if (f->OperatorKind != kTextWizConcatKind || !f->HasInput(text_->SecondVariable->ID)) continue;
+      for (const auto& o : label->GetObjects())
+        for (TVar* out : f->OutVars)
+          if (o->Variable == out && o->Format != nullptr && !o->Format->IsValidValue(fixed, nullptr))
+            return Refuse(textEdit_, 9113), 9113;
+    }
+  }
+  if (variable && b.Is(b.Rfid)) {
+    if (text_->Kind != KindText || text_->PrinterFont) {
+      if (b.RfidText.empty()) return Refuse(rfidText_, 9114), 9114;
+    } else {
+      return Refuse(fontButton_, 1366), 1366;
+    }
+    if (TextWizComboText(b.TagType).empty()) return -1;
+  }
+  if (variable && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && !CheckPrinterCounter()) return 1335;
+  if (variable && IsClockChosen() && b.Is(b.PrinterKeeps) && !CheckPrinterClock()) return 1528;
+  return 0;
+}
+
+bool TTextWizard::BuildSource(NewSource& source) {
+  TTextWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  TVars taken(nullptr, false);
+  // What the new source replaces leaves the label before the new one joins it: the new
+  // variables and function take the numbers the old ones free, so an unchanged finish changes
+  // no number.
+  std::vector<const TVar*> leaving;
+  const TOperator* leavingFunction = nullptr;
+  TVar* old = computedMode_ ? nullptr : text_->Variable;
+  const bool shownElsewhere =
+      old != nullptr && std::any_of(label->GetObjects().begin(), label->GetObjects().end(), [&](TObject* o) {
+        return o != text_ && (o->Variable == old || o->SecondVariable == old);
+      });
+  if (old != nullptr && old->InputType != VarDatabaseOutput && !shownElsewhere) {
+    TOperator* function = TextWizSourceOf(label, old);
+    if (function != nullptr && (currencyMode_ || linkedMode_)) {
+      leavingFunction = function;
+      leaving.push_back(old);
+      if (currencyMode_)
+        for (TVar* in : function->InVars)
+          if (in->UseCount <= 0) leaving.push_back(in);
+    } else if (function == nullptr || old->InputType != VarFunctionOutput) {
+      leaving.push_back(old);
+    }
+  }
+  auto nextId = [&] {
+    for (int id = 1;; ++id) {
+      const bool used = std::any_of(label->Vars.begin(), label->Vars.end(), [&](TVar* v) {
+        return v->ID == id && std::find(leaving.begin(), leaving.end(), v) == leaving.end();
+      });
+      if (!used && FindVarByID(taken, id) == nullptr) return id;
+    }
+  };
+  auto nextFunctionId = [&] {
+    for (int id = 1;; ++id) {
+      TOperator* f = FindFunctionByID(label->Functions, id);
+      if (f == nullptr || f == leavingFunction) return id;
+    }
+  };
+  auto keep = [&](std::unique_ptr<TVar> v) {
+    TVar* raw = v.get();
+    taken.Add(raw);
+    source.vars.push_back(std::move(v));
+    return raw;
+  };
+  if (b.Is(b.Prompted) || b.Is(b.Counter)) {
+    const int id = nextId();
+    auto owned = std::make_unique<TPromptVar>(label, id);
+    TPromptVar& v = *owned;
+    v.LongName = "PromptV" + std::to_string(id);
+    v.PromptType = 0;
+    if (b.Is(b.Counter)) {
+      v.DefaultValue = v.Value = TKadroContents(b.StartValue);
+      v.Prompt = b.StartPrompt;
+      v.DefaultType = b.Is(b.AskStart) ? 1 : 2;
+      v.Length = TextWizInt(b.CounterLength);
+      v.VarIncrement.IncrementType = b.Is(b.Up) ? 1 : 2;
+      v.Count = std::max(1, TextWizInt(b.LabelsPerValue));
+      v.VarIncrement.StepKind = 0;
+      v.VarIncrement.StepInt = TextWizInt(b.Step);
+      v.RollOver = b.Is(b.RollOver);
+      v.HasMinValue = v.HasMaxValue = v.RollOver;
+      if (v.RollOver) {
+        v.MinValue = TKadroContents(b.Is(b.Up) ? b.StartValue : b.RollOverValue);
+        v.MaxValue = TKadroContents(b.Is(b.Up) ? b.RollOverValue : b.StartValue);
+      }
+      TFormat* f1 = FindLabelFormat(label, 1);
+      v.SetFormatID(f1 != nullptr && f1->IsValidValue(v.DefaultValue, nullptr) ? 1 : 0);
+      source.shown = keep(std::move(owned));
+      return true;
+    }
+    v.Prompt = b.Prompt;
+    v.Length = TextWizInt(b.PromptLength);
+    v.ValueRequired = b.Is(b.Required);
+    if (!b.Is(b.Currency)) {
+      v.SetFormatID(b.Is(b.Format1) ? 1 : b.Is(b.Format2) ? 2 : 0);
+      source.shown = keep(std::move(owned));
+      return true;
+    }
+    // A prompted amount converted into another currency: the object shows the function's output.
+    v.SetFormatID(0);
+    TVar* input = keep(std::move(owned));
+    source.input = input;
+    auto euro = std::make_unique<TEuroOperator>(label, nextFunctionId());
+    euro->SetName("Euro " + std::to_string(euro->ID));
+    euro->InCurrency = TextWizComboText(b.SourceCurrency);
+    euro->Rounding = static_cast<int32_t>(TextWizComboItem(b.Rounding, 0));
+    auto out = std::make_unique<TVar>(label, nextId());
+    out->InputType = VarFunctionOutput;
+    out->Length = TextWizInt(b.PromptLength);
+    out->LongName = "EuroV" + std::to_string(input->ID);
+    TIntlFormat intl;
+    ReadWindowsIntl(intl);
+    const std::string picture = MoneyPictureText(out->Length, intl.ThousandSep, intl.DecimalSep);
+    for (TVar* v2 : {input, out.get()}) {
+      auto in = std::make_unique<TFPPicture>();
+      in->SetText(picture);
+      auto shownPicture = std::make_unique<TFPPicture>();
+      shownPicture->SetText(picture);
+      v2->SetInputPicture(std::move(in));
+      v2->SetOutputPicture(std::move(shownPicture));
+    }
+    TEuroVar* entry = euro->GetCurrencyEntry(0);
+    entry->OutCurrency = TextWizComboText(b.TargetCurrency);
+    entry->Variable = out.get();
+    entry->VarID = out->ID;
+    source.shown = keep(std::move(out));
+    source.function = std::move(euro);
+    return true;
+  }
+  if (b.Is(b.Database)) {
+    auto* lookup = dynamic_cast<TSeekOperator*>(TextWizFunctionOfKind(label, kTextWizLookupKind));
+    const std::string name = TextWizComboText(b.Field);
+    if (lookup != nullptr) {
+      const int at = lookup->FindFieldIndex(name);
+      if (at >= 0) source.shown = lookup->Fields[at].Variable;
+    }
+    fieldName_ = name;
+    return source.shown != nullptr;
+  }
+  if (b.Is(b.Linked)) {
+    auto conc = std::make_unique<TConcOperator>(label, nextFunctionId(), &label->Vars, 0);
+    conc->SetName("Conc " + std::to_string(conc->ID));
+    auto out = std::make_unique<TVar>(label, nextId());
+    out->InputType = VarFunctionOutput;
+    out->Length = 10;
+    out->LongName = "ConcV" + std::to_string(out->ID);
+    const std::string sep = b.Is(b.NewLine) ? std::string("\r\n") : b.Is(b.OwnSeparator) ? b.Separator.substr(0, 5) : "";
+    std::memset(conc->Separator, 0, sizeof conc->Separator);
+    std::memcpy(conc->Separator, sep.data(), std::min(sep.size(), sizeof conc->Separator - 1));
+    source.shown = keep(std::move(out));
+    source.function = std::move(conc);
+    return true;
+  }
+  if (b.Is(b.Script)) return false;
+  // Date or time.
+  const bool date = IsDateChosen();
+  auto clock = std::make_unique<TClockVar>(label);
+  TClockVar& v = *clock;
+  v.ID = nextId();
+  v.PromptOrder = 1000 + v.ID;
+  v.InputType = VarClock;
+  v.Length = 10;
+  v.LongName = "ClockV" + std::to_string(v.ID);
+  v.SetFormatID(date ? 6 : 7);
+  const bool keeps = b.Is(b.PrinterKeeps);
+  const bool locked = !(ClockCaps() & 2) && keeps;
+  TVarIncrement& s = v.VarIncrement;
+  const std::string picture = TextWizComboText(ClockDataInUse());
+  if (date) {
+    v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
+    if ((b.Days < 1 && b.Months < 1 && b.Years < 1) || locked) {
+      s.IncrementType = 0;
+    } else {
+      s.IncrementType = 3;
+      s.StepKind = 1;
+      s.StepDay = TextWizInt(b.Days);
+      s.StepMon = TextWizInt(b.Months);
+      s.StepYear = TextWizInt(b.Years);
+    }
+  } else {
+    v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+    v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
+    if ((b.Seconds < 1 && b.Minutes < 1 && b.Hours < 1) || locked) {
+      s.IncrementType = 0;
+    } else {
+      s.IncrementType = 3;
+      s.StepKind = 2;
+      s.StepSec = static_cast<uint8_t>(TextWizInt(b.Seconds));
+      s.StepMin = static_cast<uint8_t>(TextWizInt(b.Minutes));
+      s.StepHour = static_cast<uint8_t>(TextWizInt(b.Hours));
+    }
+  }
+  v.Length = std::max(v.Length, CountUtf8Characters(picture));
+  if (keeps && (ClockCaps() & 3)) v.InputType = VarPrinterClock;
+  source.shown = keep(std::move(clock));
+  return true;
+}
+
+bool TTextWizard::CanClose() {
+  TransferData(TTransferDirection::Get);
+  TTextWizardXfer& b = xfer_;
+  TLabel* label = Label();
+  if (label == nullptr) return false;
+  // 1. Every check that can refuse runs before the label changes.
+  if (CheckPages() != 0) return false;
+  const bool variable = b.Is(b.Variable) && !computedMode_;
+  const bool rfidSource = b.Is(b.Variable) && b.Is(b.Rfid);
+  NewSource source;
+  bool newSource = false;
+  if (variable && !rfidSource) {
+    newSource = BuildSource(source);
+    if (b.Is(b.Script)) newSource = false;
+  }
+  TVar* old = computedMode_ ? nullptr : text_->Variable;
+  // A variable bound to RFID data blocks is replaced only by one that fits them.
+  TRFIDTag& tag = label->GetRFIDTag();
+  if (old != nullptr && newSource && source.shown != nullptr && tag.GetDataFieldCount() > 0 &&
+      !tag.CheckVariableLength(source.shown, old->ID)) {
+    ReportError(this, 1620);
+    return false;
+  }
+
+  // 2. From here on nothing refuses: the object and the label change together.
+  const std::string formerName = text_->GetName();
+  if (!computedMode_) text_->Contents = DecodeSpecialChars(b.Text, false);
+  std::vector<TConcOperator*> relinked;
+  for (TOperator* f : label->Functions.All()) {
+    auto* conc = dynamic_cast<TConcOperator*>(f);
+    if (conc == nullptr) continue;
+    if ((text_->Variable && conc->HasInput(text_->Variable->ID)) ||
+        (text_->SecondVariable && conc->HasInput(text_->SecondVariable->ID))) {
+      conc->SaveObjectLinks(text_);
+      relinked.push_back(conc);
+    }
+  }
+  text_->Name = b.ObjectName;
+  text_->Status = b.Is(b.Status) ? 2 : 0;
+  if (fontChanged_) {
+    text_->Font = font_;
+    text_->PtSizeY = pointSize_;
+    text_->Color = color_;
+    text_->ChosenFontKept = false;
+    text_->RecalcContents();
+  }
+  text_->bInverse = b.Is(b.Inverse);
+  const bool printerCounter = variable && b.Is(b.Counter) && b.Is(b.PrinterKeeps);
+  text_->PrinterSideVariable = printerCounter;
+
+  // The old source goes when the source is new.
+  const bool replace = !computedMode_ && old != nullptr && (newSource || !variable || rfidSource);
+  if (replace) {
+    TOperator* function = TextWizSourceOf(label, old);
+    if ((currencyMode_ || linkedMode_) && function != nullptr) {
+      std::vector<TVar*> inputs(function->InVars.begin(), function->InVars.end());
+      while (!function->InVars.Empty()) function->RemoveInput(function->InVars[0]);
+      std::unique_ptr<TOperator> gone = label->Functions.Detach(function);
+      function = nullptr;
+      if (currencyMode_)
+        for (TVar* in : inputs)
+          if (in->UseCount <= 0 && TextWizIsIn(label->Vars, in)) label->Vars.Remove(in, true);
+      gone->OutVars.Flush();
+    }
+    text_->Variable = nullptr;
+    text_->VariableID = 0;
+    // A variable that other objects still show stays in the label (a save would lose it
+    // otherwise); a database field's variable belongs to its lookup function.
+    int others = 0;
+    for (TObject* o : label->GetObjects())
+      others += (o != text_ && (o->Variable == old || o->SecondVariable == old)) ? 1 : 0;
+    old->UseCount = others;
+    if (old->InputType != VarDatabaseOutput && (old->InputType != VarFunctionOutput || function == nullptr) &&
+        others == 0) {
+      if (newSource && source.shown != nullptr && tag.GetDataFieldCount() > 0) tag.ReplaceVariable(source.shown, old->ID);
+      if (TextWizIsIn(label->Vars, old)) label->Vars.Remove(old, true);
+    }
+  }
+
+  // The new source joins the label.
+  if (newSource && source.shown != nullptr) {
+    for (auto& v : source.vars) label->Vars.Add(v.release());
+    if (source.function) {
+      TOperator* f = source.function.get();
+      if (auto* conc = dynamic_cast<TConcOperator*>(f)) {
+        for (uint32_t id : b.Links.ItemDatas)
+          if (TVar* in = FindVarByID(label->Vars, static_cast<int>(id))) conc->AppendEntry(in);
+        conc->AddOutput(source.shown);
+        source.shown->Prefix = b.Prefix;
+        source.shown->Suffix = b.Suffix;
+        // The output takes its length from the inputs and its first value now.
+        conc->UpdateOutputDefinition();
+        conc->Evaluate();
+      } else {
+        if (source.input != nullptr) f->AddInput(source.input);
+        f->AddOutput(source.shown);
+      }
+      label->Functions.Add(std::move(source.function));
+    }
+    text_->Variable = source.shown;
+    text_->VariableID = source.shown->ID;
+    ++source.shown->UseCount;
+    if (b.Is(b.Database)) source.shown->Length = TextWizInt(b.FieldLength);
+  }
+
+  if (text_->Variable != nullptr && !computedMode_) {
+    TVar* v = text_->Variable;
+    v->Prefix = b.Prefix;
+    v->Suffix = b.Suffix;
+    TKadroContents value;
+    v->ComputeValue(value, 0, false);
+    if (text_->Format != nullptr && !text_->Format->IsValidValue(value, nullptr))
+      text_->Format->MakeSampleText(value, v->MultiLine ? v->LineLength : v->Length, v->MultiLine ? v->nLines : 1, true);
+    text_->SetContents(value, -1, -1);
+    for (const auto& o : label->GetObjects())
+      if (o != text_ && o->Variable != nullptr && o->Variable->ID == v->ID) o->SetContents(value, -1, -1);
+  }
+
+  // Exactly one of a shown variable and a hidden fixed value.
+  if (text_->Variable != nullptr && text_->SecondVariable != nullptr) {
+    TVar* hidden = text_->SecondVariable;
+    text_->SecondVariable = nullptr;
+    if (TextWizIsIn(label->Vars, hidden)) label->Vars.Remove(hidden, true);
+  } else if (text_->Variable == nullptr && text_->SecondVariable == nullptr) {
+    auto fixed = MakeFixedValueVariable(label, *text_, NextFreeVarID(label->Vars, 0));
+    text_->SecondVariable = fixed.get();
+    label->Vars.Add(fixed.release());
+  } else if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) {
+    RefreshFixedValueVariable(*hidden, *text_);
+  }
+  // What the text feeds shows its new value.
+  const bool showValues = DeskTop.VariableViewMode == 1;
+  auto refreshConsumers = [&] {
+    if (!showValues) return;
+    for (TVar* v : {text_->Variable, text_->SecondVariable})
+      if (v != nullptr)
+        for (TOperator* f : std::vector<TOperator*>(v->Consumers)) label->PropagateVariable(f, true, true);
+  };
+  if (showValues && newSource && b.Is(b.Linked) && text_->Variable != nullptr)
+    if (TOperator* made = TextWizSourceOf(label, text_->Variable)) label->PropagateVariable(made, true, true);
+  refreshConsumers();
+  for (TConcOperator* conc : relinked) conc->RestoreObjectLinks(text_, formerName);
+  if (TVar* v = text_->Variable ? text_->Variable : text_->SecondVariable) v->UpdateDependantOperators();
+  refreshConsumers();
+
+  // The provider applies its set-up; the text shows what stands for it.
+  if (variable && b.Is(b.Script))
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      try {
+        proxy->ReleaseObjects();
+        proxy->ApplySetup();
+        if (text_->Variable != nullptr) text_->Variable->InputType = VarExternalOutput;
+        const std::u16string shown = provider_->InterfaceVersion >= 6 ? proxy->GetDefinitionTextW()
+                                                                      : TKadroContents(proxy->GetDefinitionText()).Wide();
+        text_->Contents = TKadroContents(shown);
+        if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) RefreshFixedValueVariable(*hidden, *text_);
+      } catch (const std::exception&) {
+      }
+    }
+
+  // RFID binding.
+  if (rfidSource) {
+    label->RfidUseTag = true;
+    tag.SetTagType(static_cast<int>(TextWizComboItem(b.TagType, 0)), false);
+    text_->RfidSubType = static_cast<int32_t>(TextWizComboItem(b.TagSubtype, 0));
+    text_->RfidFieldType = static_cast<int32_t>(TextWizComboItem(b.TagField, 0));
+    text_->Contents = TKadroContents(b.RfidText);
+    text_->RfidRole = 450;
+    text_->RfidStart = rfidStart_;
+    text_->RfidLength = rfidLength_;
+    text_->RfidExtra = rfidExtra_;
+  } else {
+    text_->RfidRole = 100;
+    text_->RfidSubType = 0;
+  }
+  tag.UpdateObjectsForPrinter(text_);
+
+  if (text_->Variable != nullptr && text_->Variable->InputType != VarDatabaseOutput) text_->Variable->LongName = text_->Name;
+  else if (text_->SecondVariable != nullptr) text_->SecondVariable->LongName = text_->Name;
+  return true;
+}
+
+// --- launchers ---
+
+int RunTextWizard(TWindow* parent, TLabel&, TText& text, bool preset, bool fromCreation, TModule* module,
+                  bool* fontChanged) {
+  TTextWizard wizard(parent, &text, preset, fromCreation, module);
+  const int result = wizard.Execute();
+  if (fontChanged) *fontChanged = wizard.FontChanged();
+  if (result == IDOK) {
+    text.RecalcContents();
+    text.RecalcLayout();
+  }
+  return result;
+}
+
+void InstallTextWizardHook() {
+  TLabelEditorHooks hooks = LabelEditorHooks();
+  hooks.TextWizard = [](TLabel& label, TObject& object, bool fromSource) {
+    auto* text = dynamic_cast<TText*>(&object);
+    if (text == nullptr) return static_cast<int>(IDCANCEL);
+    TApplication* app = TApplication::Current();
+    // A text just drawn is not yet among the label's objects; one being edited was taken out.
+    const bool creation = std::none_of(label.GetObjects().begin(), label.GetObjects().end(),
+                                       [&](TObject* o) { return o == text; }) &&
+                          text->Variable == nullptr && text->SecondVariable == nullptr;
+    return RunTextWizard(app ? app->GetMainWindow() : nullptr, label, *text, fromSource, creation, nullptr);
+  };
+  SetLabelEditorHooks(std::move(hooks));
+}

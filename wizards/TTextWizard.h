@@ -1,0 +1,230 @@
+// The text object wizard: sets up one text object of a label and the source of its contents -
+// fixed text, or a variable that is prompted, counted, read from the clock, taken from a
+// database field, joined from other objects, converted from a prompted amount into another
+// currency, written as an RFID unique identifier, or produced by an outside contents provider.
+//
+// Pages: 0 general, 1 source, 2 prompt, 3 counter, 4 counter details, 5 date and time,
+// 6 database, 7 linked objects, 8 RFID unique identifier, 9 script, 10 advanced.
+//
+// The finish (CanClose) checks every page before it touches the label; the new source is built
+// aside and swapped in only when all checks passed, so a refused finish leaves the label as it
+// was.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+#include "platform/utility/TWizzard.h"
+#include "wizards/TTextWizardXfer.h"
+
+class TCheckBox;
+class TComboBox;
+class TEdit;
+class TExNumEdit;
+class TFormat;
+class TExactComboBox;
+class TIKCPLib4Proxy;
+class TExternalOpProvider;
+class TLabel;
+class TListBox;
+class TOperator;
+class TPromptVar;
+class TRadioButton;
+class TSortedComboBox;
+class TStatic;
+class TText;
+class TTrComboBox;
+class TUnicodeKadroEdit;
+class TUtf8SortedComboBox;
+class TVar;
+
+class TTextWizard : public TWizzard {
+ public:
+  static constexpr int PageCount = 11;
+  // The wizard's bit in the preference WizardUsage.
+  static constexpr int ShowModeBit = 2;
+  enum Page { GeneralPage, SourcePage, PromptPage, CounterPage, CounterDetailsPage, ClockPage, DatabasePage,
+              LinkedPage, RfidPage, ScriptPage, AdvancedPage };
+  // Which source a freshly drawn text starts with (the insert-text tools set it).
+  enum Preset { PresetNone = -1, PresetPrompted = 1, PresetCounter, PresetDate, PresetTime, PresetDatabase,
+                PresetLinked, PresetRfid, PresetScript };
+
+  // The page tables; `fromCreation` gives the advanced page the help topic of object creation.
+  static std::vector<TWizzardCategory> Categories(bool fromCreation);
+  static std::vector<TWizzardSection> Sections();
+  // The process-wide preset source.
+  static int& PresetSource();
+
+  // `preset`: the text was just drawn with a tool that names its source (PresetSource()).
+  TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCreation, TModule* module);
+  ~TTextWizard() override;
+
+  TTextWizardXfer& Buffer() { return xfer_; }
+  TText* Text() const { return text_; }
+  bool FontChanged() const { return fontChanged_; }
+  bool ComputedMode() const { return computedMode_; }
+  bool CurrencyMode() const { return currencyMode_; }
+  bool LinkedMode() const { return linkedMode_; }
+  int ScriptSetupWindow() const { return setupWindow_; }
+  int StartPage() const { return startPage_; }
+
+  // --- navigation
+  int GetNextPage(int page) override;
+  bool CanGoNext() override;
+  bool CanFinish() override { return true; }
+  unsigned GetHelpTopic() const override;
+  void CBShowModeClicked() override;
+  void ChangeProperty() override;
+  bool CanClose() override;
+
+  // --- handlers
+  void SourceKindClicked();
+  void TextModeClicked();
+  void CounterLengthChanged();
+  void UpdateCounterPreview();
+  void UpdateClockPreview();
+  void RollOverClicked();
+  void InputKindClicked();
+  void PrinterKeepsClicked();
+  void UpdateTextValidator();
+  bool CanPrinterKeepVariable();
+  // Database page.
+  void FillDatabasePage();
+  void DatabaseClicked();
+  void FieldSelected();
+  void FieldLengthChanged();
+  // Linked page.
+  void UpdateLinkButtons();
+  void UpdateAddButton();
+  void MoveLinkUp();
+  void MoveLinkDown();
+  void AddLink();
+  void RemoveLink();
+  void SeparatorClicked();
+  // Font button.
+  void FontClicked();
+  // The glyph button of the text: a menu of the special characters by their names.
+  void SpecialCharsClicked();
+  // RFID page.
+  bool FillTagTypes();
+  void TagTypeSelected();
+  void TagSubtypeSelected();
+  // The read binding of the text to the tag (start, length, selection), edited on a copy.
+  void RfidBindingClicked();
+
+ protected:
+  void SetupWindow() override;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  struct NewSource;
+  // The checks of the finish that need no change of the label: 0 when all passed, else the
+  // message id reported (after focusing its control).
+  int CheckPages();
+  bool CheckPrinterCounter();
+  bool CheckPrinterClock();
+  // Builds the variable (and function) of the chosen source without touching the label.
+  bool BuildSource(NewSource& source);
+  void MoveLink(int by);
+  bool IsDateChosen() const { return xfer_.Is(xfer_.Date); }
+  bool IsTimeChosen() const { return xfer_.Is(xfer_.Time); }
+  bool IsClockChosen() const { return IsDateChosen() || IsTimeChosen(); }
+  TExactComboBox* ClockComboInUse() const;
+  TComboBoxData& ClockDataInUse();
+  uint16_t ClockCaps() const;
+  void FillClockPictures(bool date);
+  void ShowClockControls();
+  void Refuse(TWindow* focus, int message);
+  void FillLinkable();
+  void FillFromVariable(TVar* var);
+  TLabel* Label() const;
+  // The contents provider of the script page, bound; null without one.
+  TIKCPLib4Proxy* ScriptProvider();
+  void ShowScriptPage(bool shown);
+
+  TText* text_;
+  TTextWizardXfer xfer_;
+  bool preset_;
+  bool fromCreation_;
+  bool fontChanged_ = false;
+  bool computedMode_ = false, currencyMode_ = false, linkedMode_ = false;
+  int startPage_ = 0;
+  int currencyInputId_ = -1;
+  // The font chosen with the font button (taken by the text at the finish).
+  LOGFONT font_{};
+  int pointSize_ = 100;
+  COLORREF color_ = 0;
+  TFormat* valueFormat_ = nullptr;
+  // The provider of the first provider slot and its set-up window (0: none yet).
+  TExternalOpProvider* provider_ = nullptr;
+  int setupWindow_ = 0;
+  // The clock kind the picture list was filled for: 0 none, 1 date, 2 time.
+  int clockKind_ = 0;
+  uint16_t printerCaps_ = 0;
+  std::string fieldName_;
+  std::string lastTagType_;
+  int lastSubtype_ = -1;
+  bool firstFill_ = false;
+  int labelTagType_ = 0;
+  // The text's three RFID settings as the page holds them until the finish.
+  int32_t rfidStart_ = 0, rfidLength_ = 0, rfidExtra_ = 0;
+
+  TCheckBox* printerKeeps_;
+  TExactComboBox* printerClockPicture_;
+  TStatic* hiddenStatic_;
+  TUnicodeKadroEdit* textEdit_;
+  TEdit* fontText_;
+  TButton* fontButton_;
+  TButton* specialChars_;
+  TRadioButton *fixedText_, *variable_;
+  TCheckBox* inverse_;
+  TRadioButton *counter_, *prompted_, *date_, *time_, *database_;
+  TEdit* prompt_;
+  TExNumEdit* promptLength_;
+  TCheckBox* required_;
+  TRadioButton *format0_, *format1_, *format2_, *currency_;
+  TExNumEdit* counterLength_;
+  TEdit* startValue_;
+  TCheckBox* askStart_;
+  TEdit* startPrompt_;
+  TRadioButton *up_, *down_;
+  TExNumEdit *step_, *labelsPerValue_;
+  TCheckBox* rollOver_;
+  TEdit* rollOverValue_;
+  TExactComboBox* clockPicture_;
+  TExNumEdit *days_, *months_, *years_;
+  TStatic* dateStatics_[4];
+  TEdit *counterPreview_, *counterPreview2_, *clockSample_;
+  TStatic *dateSample_, *timeSample_;
+  TComboBox *sourceCurrency_, *targetCurrency_, *rounding_;
+  TUtf8SortedComboBox* field_;
+  TExNumEdit* fieldLength_;
+  TUnicodeKadroEdit *prefix_, *suffix_;
+  TRadioButton* linked_;
+  TButton *linkUp_, *linkDown_, *linkAdd_, *linkRemove_;
+  TListBox* links_;
+  TEdit *separator_, *objectName_;
+  TTrComboBox* linkable_;
+  TRadioButton *noSeparator_, *newLine_, *ownSeparator_;
+  TCheckBox* status_;
+  TRadioButton* rfid_;
+  TSortedComboBox *tagType_, *tagSubtype_, *tagField_;
+  TEdit* rfidText_;
+  TButton *rfidSettings_, *rfidBinding_;
+  TRadioButton* script_;
+  TExNumEdit *seconds_, *minutes_, *hours_;
+  TStatic* timeStatics_[4];
+
+  DECLARE_RESPONSE_TABLE(TTextWizard);
+};
+
+// The properties command of a text: runs the wizard on the object (outside the label's object
+// list, as the caller keeps it); IDOK when it finished. `fontChanged` tells whether a new font
+// was chosen.
+int RunTextWizard(TWindow* parent, TLabel& label, TText& text, bool preset, bool fromCreation, TModule* module,
+                  bool* fontChanged = nullptr);
+
+// Makes the label's text tools and its properties command run the text wizard.
+void InstallTextWizardHook();

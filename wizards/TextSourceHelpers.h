@@ -1,0 +1,59 @@
+// What the text and barcode wizards build the same way: the hidden fixed-value variable of an
+// object without a shown variable, the money picture of a currency conversion, the counter
+// preview and the printer's counter and clock records read as words.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TLabel;
+class TObject;
+class TPromptVar;
+class TSVisor;
+class TVars;
+
+// A new hidden fixed-value variable for the object (not yet in any list): "FixedV" + id, the
+// object's name as description, its text (escaped) as fixed default value and length.
+std::unique_ptr<TPromptVar> MakeFixedValueVariable(TLabel* label, TObject& object, int id);
+// Brings a hidden fixed-value variable in step with its object: default value, length and
+// description.
+void RefreshFixedValueVariable(TPromptVar& var, TObject& object);
+// The object's text as a fixed-value variable keeps it.
+std::string FixedValueText(TObject& object);
+
+// The picture of an amount of `length` characters: the decimal separator and two places, then
+// groups of three places with a thousands separator in front of each group after the first
+// while at least two places remain.
+std::string MoneyPictureText(int length, const std::string& thousands, const std::string& decimal);
+
+// Ten values of a counter joined by ", ", each as the variable prints it and then counted once.
+struct CounterPreviewSettings {
+  int length = 8;
+  std::string start;
+  bool up = true;
+  int step = 1;
+  int labelsPerValue = 1;
+  bool rollOver = false;
+  std::string rollOverValue;
+};
+std::string CounterPreviewText(TLabel* label, const CounterPreviewSettings& settings);
+
+// The printer's counter record: counter kind (0 none, 1 rolls over), largest step, largest
+// number of printer counters, largest number of digits.
+struct PrinterCounterCaps {
+  int kind = 0, maxStep = 0, maxCounters = 0, maxDigits = 0;
+};
+PrinterCounterCaps ReadCounterCaps(const TSVisor& visor);
+// The clock word of the printer's clock record.
+unsigned ReadClockWord(const TSVisor& visor);
+// The driver's information flag word (bit 0x100) and its concatenation word.
+unsigned ReadDriverInfoFlags(const TSVisor& visor);
+unsigned ReadDriverConcatWord(const TSVisor& visor);
+// The first value of the driver's information block 6 (bit 8: inverse text).
+unsigned ReadInfoBlock6Value(const TSVisor& visor);
+
+// The size a font with a list of sizes takes for a wanted size (tenths of a point): below the
+// first size the first; a size of the same whole points keeps the wanted one; else the first
+// size that reaches it, the last when none does.
+int SnapFontSize(int wanted, const std::vector<int>& offered);
