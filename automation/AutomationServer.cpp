@@ -2,6 +2,8 @@
 
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
+#include "automation/TDatabaseAutomation.h"
+#include "automation/TFunctionAutomation.h"
 #include "automation/TLabelAutomation.h"
 #include "automation/TObjectAutomation.h"
 #include "automation/TPictureAutomation.h"
@@ -18,6 +20,12 @@
 #include "richobjects/TParagraph.h"
 #include "richobjects/TRTFText.h"
 #include "label/TLabel.h"
+#include "database/TDatabases.h"
+#include "database/TKadroDatabase.h"
+#include "database/TKadroField.h"
+#include "database/TSeekOperator.h"
+#include "database/TSeekParam.h"
+#include "functions/TExternalOperator.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 #include "labelfile/kadroDocManager.h"
@@ -90,6 +98,25 @@ void MakeAutomationClasses() {
   if (!kadroGraphicsClass) kadroGraphicsClass = new TAutoClass(TPictureAutomation::GraphicsTable(), typeid(TGraphics));
   if (!kadroVarListClass) kadroVarListClass = new TAutoClass(TVarListAutomation::Table(), typeid(TVars));
   if (!kadroBarcodeClass) kadroBarcodeClass = new TAutoClass(TBarcodeAutomation::BarcodeTable(), typeid(TBarcode));
+  // The function faces, IFunction before the faces that extend it; then the database faces, the
+  // definition before the lookup that extends it.
+  if (!kadroFunctionClass) kadroFunctionClass = new TAutoClass(TFunctionAutomation::FunctionTable(), typeid(TOperator));
+  if (!kadroExtFunctionClass)
+    kadroExtFunctionClass = new TAutoClass(TFunctionAutomation::ExtFunctionTable(), typeid(TExternalOperator));
+  if (!kadroFunctionListClass)
+    kadroFunctionListClass = new TAutoClass(TFunctionAutomation::ListTable(), typeid(TOperators));
+  if (!kadroDBFieldClass) kadroDBFieldClass = new TAutoClass(TDatabaseAutomation::FieldTable(), typeid(TKadroField));
+  if (!kadroFieldListClass)
+    kadroFieldListClass = new TAutoClass(TDatabaseAutomation::FieldListTable(), typeid(TFieldArray));
+  if (!kadroDBParameterClass)
+    kadroDBParameterClass = new TAutoClass(TDatabaseAutomation::ParameterTable(), typeid(TSeekParam));
+  if (!kadroParameterListClass)
+    kadroParameterListClass = new TAutoClass(TDatabaseAutomation::ParameterListTable(), typeid(TSeekParams));
+  if (!kadroDBDefClass) kadroDBDefClass = new TAutoClass(TDatabaseAutomation::DBDefTable(), typeid(TKadroDatabase));
+  if (!kadroDatabaseClass)
+    kadroDatabaseClass = new TAutoClass(TDatabaseAutomation::DatabaseTable(), typeid(TSeekOperator));
+  if (!kadroDatabaseListClass)
+    kadroDatabaseListClass = new TAutoClass(TDatabaseAutomation::ListTable(), typeid(TDatabases));
   // The label's settings, then the label whose face hands them out.
   if (!kadroLabelSettingsClass)
     kadroLabelSettingsClass = new TAutoClass(TLabelAutomation::SettingsTable(), typeid(TLabelSettings));
@@ -101,7 +128,9 @@ void MakeAutomationClasses() {
 
 void DestroyAutomationClasses() {
   TLabel::SetAutomationObjectMaker(nullptr);
-  for (TAutoClass** c : {&kadroLabelClass, &kadroLabelSettingsClass, &kadroVarListClass, &kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
+  for (TAutoClass** c : {&kadroLabelClass, &kadroLabelSettingsClass, &kadroDatabaseListClass, &kadroDatabaseClass,
+                         &kadroDBDefClass, &kadroParameterListClass, &kadroDBParameterClass, &kadroFieldListClass,
+                         &kadroDBFieldClass, &kadroFunctionListClass, &kadroExtFunctionClass, &kadroFunctionClass, &kadroVarListClass, &kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
     delete *c;
     *c = nullptr;
   }

@@ -1,5 +1,9 @@
 #include "automation/TLabelAutomation.h"
 
+#include "automation/TDatabaseAutomation.h"
+#include "automation/TFunctionAutomation.h"
+#include "database/TDatabases.h"
+
 #include "automation/TAutoMembers.h"
 #include "automation/TObjectAutomation.h"
 #include "automation/TVarListAutomation.h"
@@ -59,8 +63,15 @@ constexpr TLabelBody kObjects = [](TLabel& l, TAutoStack&, int) {
 constexpr TLabelBody kVariables = [](TLabel& l, TAutoStack&, int) {
   return TAutoVal(TVarListAutomation::Describe(l.GetVars()));
 };
-// The function and database lists have no face of their own yet: no object.
+// Global variables are not kept by this program: no object.
 constexpr TLabelBody kNoObject = [](TLabel&, TAutoStack&, int) { return TAutoVal(TAutoDescriptor{}); };
+constexpr TLabelBody kFunctions = [](TLabel& l, TAutoStack&, int) {
+  return TAutoVal(TFunctionAutomation::DescribeList(&l.Functions));
+};
+// A new view of the lookups for each request; the client's release frees it.
+constexpr TLabelBody kDatabases = [](TLabel& l, TAutoStack&, int) {
+  return TAutoVal(TDatabaseAutomation::DescribeNewList(new TDatabases(&l.Functions)));
+};
 constexpr TLabelBody kNoListForClient = [](TLabel&, TAutoStack&, int) { return TAutoVal(TAutoDescriptor{nullptr, nullptr, 1}); };
 constexpr TLabelBody kSettings = [](TLabel& l, TAutoStack&, int) {
   return TAutoVal(TAutoDescriptor{&l.GetSettings(), kadroLabelSettingsClass, 0});
@@ -322,8 +333,8 @@ TAutoSymbol* TLabelAutomation::Table() {
   static TAutoSymbol table[] = {
       {"Objects", "", akGet, -1, {VT_DISPATCH, &kadroObjectListClass}, &TLabelCommand<kObjects>::Build},
       {"Variables", "", akGet, -1, {VT_DISPATCH, &kadroVarListClass}, &TLabelCommand<kVariables>::Build},
-      {"Functions", "", akGet, -1, {VT_DISPATCH}, &TLabelCommand<kNoObject>::Build},
-      {"Databases", "", akGet, -1, {VT_DISPATCH}, &TLabelCommand<kNoListForClient>::Build},
+      {"Functions", "", akGet, -1, {VT_DISPATCH, &kadroFunctionListClass}, &TLabelCommand<kFunctions>::Build},
+      {"Databases", "", akGet, -1, {VT_DISPATCH, &kadroDatabaseListClass}, &TLabelCommand<kDatabases>::Build},
       {"PrinterName", "", akProperty, -1, {VT_BSTR}, &TLabelCommand<kPrinterName>::Build},
       {"CurrUnit", "", akGet, -1, {VT_I4}, &TLabelCommand<kCurrUnit>::Build},
       {"GlobalVariables", "", akGet, -1, {VT_DISPATCH, &kadroVarListClass}, &TLabelCommand<kNoObject>::Build},

@@ -11,6 +11,8 @@
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -101,7 +103,7 @@ TKadroDatabase::~TKadroDatabase() {
   CloseEngineDatabase();
 }
 
-TKadroDatabase::TKadroDatabase(const TKadroDatabase& other) : Label(other.Label) { *this = other; }
+TKadroDatabase::TKadroDatabase(const TKadroDatabase& other) : TAutoServed(), Label(other.Label) { *this = other; }
 
 TKadroDatabase& TKadroDatabase::operator=(const TKadroDatabase& other) {
   if (this == &other) return *this;
@@ -400,10 +402,21 @@ bool TKadroDatabase::IsFileDatabase() { return Open() && EngineDatabase->IsFileD
 bool TKadroDatabase::IsTextDatabase() { return Open() && EngineDatabase->IsTextDatabase() != 0; }
 bool TKadroDatabase::HasTableChoice() { return Open() && EngineDatabase->HasTableChoice() != 0; }
 
+namespace {
+
+bool SameDefinitionText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+// Texts compare without regard to case; the password and the connection text are not compared.
 bool TKadroDatabase::IsSameDefinition(const TKadroDatabase& other) const {
-  return DriverType == other.DriverType && Name == other.Name && Alias == other.Alias &&
-         Browsable == other.Browsable && bDelimited == other.bDelimited && Delimiter == other.Delimiter &&
-         Separator == other.Separator;
+  return SameDefinitionText(DriverType, other.DriverType) && SameDefinitionText(Name, other.Name) &&
+         SameDefinitionText(Alias, other.Alias) && Browsable == other.Browsable && bDelimited == other.bDelimited &&
+         Delimiter == other.Delimiter && Separator == other.Separator;
 }
 
 TKadroDatabase* TKadroDatabase::FindDatabase(const std::vector<std::unique_ptr<TKadroDatabase>>& list,

@@ -17,7 +17,7 @@
 class TIO;
 class TLabel;
 
-class TKadroDatabase {
+class TKadroDatabase : public TAutoServed {
  public:
   explicit TKadroDatabase(TLabel* label);
   ~TKadroDatabase();

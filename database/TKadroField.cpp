@@ -3,7 +3,7 @@
 #include "platform/core/TextConv.h"
 
 TKadroField::TKadroField(const TKadroField& other)
-    : Number(other.Number),
+    : TAutoServed(), Number(other.Number),
       Name(other.Name),
       Length(other.Length),
       Offset(other.Offset),

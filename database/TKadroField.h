@@ -2,13 +2,16 @@
 // of it (selected, linked variable); and the arrays that hold such records by value.
 #pragma once
 
+#include "platform/ole/TAutoServed.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class TLabel;
 class TVar;
 
-class TKadroField {
+class TKadroField : public TAutoServed {
  public:
   TKadroField() = default;
   // Copies every member but SavedVariableName, which starts empty in a copy and stays as it was
@@ -33,7 +36,7 @@ class TKadroField {
   bool Utf8Name = false;
 };
 
-class TFieldArray {
+class TFieldArray : public TAutoServed {
  public:
   // growBy 0: the array holds at most initialSize records.
   explicit TFieldArray(int initialSize = 10, int growBy = 10);
@@ -51,6 +54,9 @@ class TFieldArray {
   int Find(const TKadroField& field) const;
   // Index of the first record whose name is exactly these bytes, or -1.
   int FindByName(const std::string& name) const;
+  // The label whose variables the fields feed (a lookup function's array only; else null).
+  TLabel* Label = nullptr;
+
   auto begin() { return items_.begin(); }
   auto end() { return items_.end(); }
   auto begin() const { return items_.begin(); }

@@ -84,12 +84,14 @@ TSeekOperator::TSeekOperator(TLabel* label, int32_t id)
     : TOperator(label, id), Database(std::make_unique<TKadroDatabase>(label)), Parameters(label) {
   OperatorKind = OpDatabaseLookup;
   Lifetime = 1;
+  Fields.Label = Label;
 }
 
 TSeekOperator::TSeekOperator(const TOperator& common)
     : TOperator(common), Database(std::make_unique<TKadroDatabase>(common.Label)), Parameters(common.Label) {
   OperatorKind = OpDatabaseLookup;
   Lifetime = 1;
+  Fields.Label = Label;
 }
 
 TSeekOperator::~TSeekOperator() {
@@ -928,6 +930,7 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
           defined.Add(f);
         }
         Fields = defined;
+        Fields.Label = Label;
         nFields = Fields.GetItemsInContainer();
       }
       // Outputs that no field feeds any more leave the function and the label.

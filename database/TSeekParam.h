@@ -1,6 +1,8 @@
 // Lookup conditions: a column, a relation and the label variable that supplies the value.
 #pragma once
 
+#include "platform/ole/TAutoServed.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,7 +13,7 @@ class TLabel;
 class TVar;
 class TVars;
 
-class TSeekParam {
+class TSeekParam : public TAutoServed {
  public:
   explicit TSeekParam(TLabel* label) : Label(label) {}
   // Reads Field, Relation and the variable's ID; the variable is looked up in the list.
@@ -29,7 +31,7 @@ class TSeekParam {
   std::string SavedVariableName;
 };
 
-class TSeekParams {
+class TSeekParams : public TAutoServed {
  public:
   explicit TSeekParams(TLabel* label) : Label(label) {}
   void Add(std::unique_ptr<TSeekParam> param) { items_.push_back(std::move(param)); }

@@ -4,6 +4,7 @@
 #include "designwin/TKadroFrame.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
+#include "database/TDBSelDialog.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "labelfile/TCommonDocData.h"
@@ -138,6 +139,7 @@ void TAlignControlBar::CmAlign(UINT id) {
 DEFINE_RESPONSE_TABLE1(TDBControlBar, TWindow)
   EV_COMMAND_ENABLE(506, CeRefresh),
   EV_COMMAND_AND_ENABLE(503, CmRemoveConnection, CeRemoveConnection),
+  EV_COMMAND(506, CmNewConnection),
 END_RESPONSE_TABLE;
 
 namespace {
@@ -211,6 +213,18 @@ void TDBControlBar::CmRemoveConnection() {
   for (TVar* out : outputs) delete out;
   std::unique_ptr<TOperator> gone = label->Functions.Detach(function);
   gone.reset();
+  FillDatabaseList();
+  if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
+  kadroChild::ShowModifiedMark(CurrentView, true);
+  label->ShowSelectionStatus(true);
+}
+
+void TDBControlBar::CmNewConnection() {
+  TLabel* label = CurrentLabel();
+  if (label == nullptr || label->OnScreenEdit != nullptr) return;
+  // The dialog is only the set-up's context: it is never shown.
+  TDBSelDialog dialog(this, label);
+  dialog.CreateDatabaseConnection();
   FillDatabaseList();
   if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
   kadroChild::ShowModifiedMark(CurrentView, true);

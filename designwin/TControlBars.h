@@ -101,6 +101,8 @@ class TDBControlBar : public TKadroControlBar {
   // 503: takes the label's connection out, unless one of its fields is in use (message 1285).
   void CmRemoveConnection();
   void CeRemoveConnection(TCommandEnabler& ce);
+  // 506: sets the label's connection up through the database wizard.
+  void CmNewConnection();
   void FillDatabaseList();
 
   // The label's database function listed in the library, or null.

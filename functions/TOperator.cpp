@@ -1,5 +1,7 @@
 #include "functions/TOperator.h"
 
+#include "platform/core/TextConv.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -87,7 +89,7 @@ std::vector<int> ReadIdList(TIO& io, const char* tag) {
 TOperator::TOperator(TLabel* label, int32_t id) : ID(id), Label(label), InVars(label, false), OutVars(label, false) {}
 
 TOperator::TOperator(const TOperator& other)
-    : ID(other.ID), OperatorKind(other.OperatorKind), Description(other.Description), Label(other.Label),
+    : TAutoServed(), ID(other.ID), OperatorKind(other.OperatorKind), Description(other.Description), Label(other.Label),
       InVars(other.Label, false), OutVars(other.Label, false), Level(other.Level), IsChecked(other.IsChecked),
       Busy(other.Busy), Lifetime(other.Lifetime), LifetimeCount(other.LifetimeCount),
       BasedOnQuantity(other.BasedOnQuantity), bEnteredForEachRecord(other.bEnteredForEachRecord),
@@ -298,8 +300,10 @@ void TOperator::RemoveInput(TVar* var) {
 }
 
 void TOperator::SetName(const std::string& name) {
-  const size_t n = std::min(name.size(), sizeof Name - 1);
-  std::memcpy(Name, name.data(), n);
+  // A long name is cut before the character that would not fit whole, so it stays valid UTF-8.
+  const std::string_view kept = kadro::platform::CutUtf8(name, sizeof Name - 1);
+  const size_t n = kept.size();
+  std::memcpy(Name, kept.data(), n);
   Name[n] = '\0';
 }
 

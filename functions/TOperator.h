@@ -39,7 +39,7 @@ enum OperatorKindCode : int32_t {
   OpExternal = 9,
 };
 
-class TOperator {
+class TOperator : public TAutoServed {
  public:
   TOperator(TLabel* label, int32_t id);
   // The empty function the label reader builds a kind from: no ID yet.
@@ -146,7 +146,7 @@ class TOperator {
 };
 
 // A list of functions: the label's own list and the lists of pasted data own them.
-class TOperators {
+class TOperators : public TAutoServed {
  public:
   explicit TOperators(TLabel* owner) : Owner(owner) {}
   void Add(std::unique_ptr<TOperator> op) { items_.push_back(std::move(op)); }

@@ -4,6 +4,8 @@
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
+#include "database/TSeekOperator.h"
+#include "functions/TConcOperator.h"
 #include "objects/TText.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/Printers.h"
@@ -13,10 +15,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -36,7 +40,7 @@ class EndToEndTest : public kadro::test::KadroTest {
     ASSERT_EQ(kadro::platform::AddPrinter(printer), ERROR_SUCCESS);
     ASSERT_EQ(kadro::platform::SetDefaultPrinter(printer.Name), ERROR_SUCCESS);
   }
-  std::string MakeLabel() {
+  std::string MakeLabel(const std::function<void(TLabel&)>& more = {}) {
     const std::string path = InHome("served label.lbl");
     kadroDocManager manager(dmMDI, nullptr, {});
     kadroDocument doc(nullptr, &manager);
@@ -51,6 +55,7 @@ class EndToEndTest : public kadro::test::KadroTest {
     text->Contents = TKadroContents("served");
     text->SetupUnits();
     label.AddObject(std::move(text), false);
+    if (more) more(label);
     doc.SetDirty(true);
     EXPECT_TRUE(doc.Commit(true));
     return path;
@@ -213,6 +218,73 @@ TEST_F(EndToEndTest, AClientSetsAVariableAndPrintsASeries) {
     ASSERT_EQ(found.size(), 1u) << name;
     EXPECT_EQ(found[0].substr(found[0].find(':') + 1), expected[n - 1]) << name;
   }
+}
+
+// Each face of a label's functions and database lookups once through the socket: the lists,
+// a function, an external function made by the client, a lookup with its definition, a condition
+// and a field copy the client releases.
+TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
+  const std::string label = MakeLabel([](TLabel& l) {
+    auto conc = std::make_unique<TConcOperator>(&l, 1, nullptr, 0);
+    conc->SetName("Join");
+    l.Functions.Add(std::move(conc));
+    auto seek = std::make_unique<TSeekOperator>(&l, 2);
+    seek->SetName("Orders");
+    seek->TableName = "Orders";
+    TKadroField field;
+    field.Name = "Code";
+    field.Number = 1;
+    seek->Fields.Add(field);
+    seek->nFields = 1;
+    l.Functions.Add(std::move(seek));
+  });
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = Start({bin + "kadro", "-Automation"}, InHome("server.out"));
+  ASSERT_GT(server, 0);
+  for (int i = 0; i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "$doc = open \"" + label + "\"\n"
+                                       "$funcs = get $doc Functions\n"
+                                       "get $funcs Count\n"
+                                       "$f = call $funcs Item i:1\n"
+                                       "get $f Name\n"
+                                       "$ext = call $funcs CreateExternalFunction\n"
+                                       "get $ext ID\n"
+                                       "put $ext Definition \"s:x = \xc3\xa4\"\n"
+                                       "get $ext Definition\n"
+                                       "$dbs = get $doc Databases\n"
+                                       "get $dbs Count\n"
+                                       "$db = call $dbs FindByName s:Orders\n"
+                                       "release $dbs\n"
+                                       "get $db Table\n"
+                                       "put $db Separator \"s:; \"\n"
+                                       "get $db Separator\n"
+                                       "$params = get $db Parameters\n"
+                                       "$p = call $params Create s:Code\n"
+                                       "get $p Field\n"
+                                       "get $params Count\n"
+                                       "release $p\n"
+                                       "$fields = get $db Fields\n"
+                                       "$code = call $fields Item i:1\n"
+                                       "get $code Name\n"
+                                       "release $code\n"
+                                       "get $db Name\n"
+                                       "call $app Quit\n");
+  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(Wait(client, 60), 0);
+  EXPECT_EQ(Wait(server, 60), 0);
+  // Object handles are numbered by the connection; the values are the faces' answers.
+  std::vector<std::string> values;
+  std::istringstream out(ReadFile(InHome("client.out")));
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("ok obj ", 0) != 0) values.push_back(line);
+  EXPECT_EQ(values, (std::vector<std::string>{"ok i4 1", "ok str Join", "ok i4 3", "ok empty", "ok str x = \xc3\xa4",
+                                              "ok i4 1", "ok empty", "ok str Orders", "ok empty", "ok str ;",
+                                              "ok str Code", "ok i4 0", "ok empty", "ok str Code", "ok empty",
+                                              "ok str Orders", "ok empty"}));
 }
 
 }  // namespace

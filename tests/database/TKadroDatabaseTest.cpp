@@ -64,6 +64,32 @@ TEST_F(DefinitionTest, ConnectionTextSetsTheDefinition) {
   EXPECT_EQ(db.Connection, "Driver=ODBC\r\nODBCDriver=PostgreSQL Unicode\r\nDatabase=shop\r\nBrowsable=true\r\nUser=kadro");
 }
 
+TEST_F(DefinitionTest, SameDefinitionIgnoresCapitalsThePasswordAndTheConnectionText) {
+  TKadroDatabase a(label_.get());
+  a.DriverType = "TEXT";
+  a.Alias = "Stock";
+  a.DBPassword = "one";
+  struct Case {
+    const char* what;
+    void (*change)(TKadroDatabase&);
+    bool same;
+  } cases[] = {
+      {"capitals of the alias", [](TKadroDatabase& b) { b.Alias = "STOCK"; }, true},
+      {"capitals of the driver", [](TKadroDatabase& b) { b.DriverType = "text"; }, true},
+      {"password", [](TKadroDatabase& b) { b.DBPassword = "two"; }, true},
+      {"connection text", [](TKadroDatabase& b) { b.Connection += "\r\nUser=x"; }, true},
+      {"alias", [](TKadroDatabase& b) { b.Alias = "Stock2"; }, false},
+      {"separator", [](TKadroDatabase& b) { b.Separator = ';'; }, false},
+      {"delimited", [](TKadroDatabase& b) { b.bDelimited = true; }, false},
+  };
+  for (const Case& c : cases) {
+    TKadroDatabase b(label_.get());
+    b = a;
+    c.change(b);
+    EXPECT_EQ(a.IsSameDefinition(b), c.same) << c.what;
+  }
+}
+
 TEST_F(DefinitionTest, BinaryPartIsPositionalAndVersionGated) {
   for (int version : {13, 24, 26, 27}) {
     label_->Version = version;

@@ -145,6 +145,20 @@ TEST_F(SeekTest, EvaluationBeforeTheRunStartsIsRefused) {
   EXPECT_EQ(f_->Evaluate(), 1085);
 }
 
+// A condition's field is a name, quoted as one: text a client writes there cannot turn the
+// condition into one that every record meets.
+TEST_F(SeekTest, AConditionFieldThatLooksLikeSqlMatchesNothing) {
+  Configure(0, false, 1);
+  f_->bUseFilter = true;
+  TSeekParam* p = f_->Parameters.Create("x\" OR 1=1 --");
+  p->Variable = min_;
+  f_->BuildSQL();
+  ASSERT_EQ(f_->StartLifetime(1, false), 0);
+  EXPECT_NE(f_->SQL.find("\"x\"\" OR 1=1 --\""), std::string::npos) << f_->SQL;
+  EXPECT_NE(f_->Evaluate(), 0);
+  EXPECT_EQ(out_->Value.Narrow(), "");
+}
+
 TEST_F(SeekTest, NoMatchWithTheFilterNamesTheFunction) {
   Configure(0, true, 1);
   SetValue(min_, "99");

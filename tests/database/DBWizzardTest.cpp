@@ -1,0 +1,342 @@
+// The database connection set-up scripted through its wizard on a SQLite file: the lookup
+// function, one variable per chosen field, the quantity variable and the text objects it writes
+// on Finish, what Cancel leaves, and what a second run changes.
+#include <gtest/gtest.h>
+
+#include "database/TDBSelDialog.h"
+#include "database/TDBWizData.h"
+#include "database/TDBWizzard.h"
+#include "functions/TConcOperator.h"
+#include "objects/TText.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/utility/TIDListBox.h"
+#include "platform/utility/TMultiListBox.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "tests/database/DatabaseTestSupport.h"
+
+namespace {
+
+class DBWizzardTest : public dbtest::DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    static const TResourceModule english("RESENG.DLL");
+    ResModule = &english;
+    path = InHome("shop.sqlite");
+    dbtest::RunSqlite(path, dbtest::CustomerTableSql("VARCHAR"));
+    SetMessageBoxResponder([this](const TMessageBoxInfo& box) {
+      messages.push_back(box.text);
+      return answer;
+    });
+    TLabelSettings& s = label_->GetSettings();
+    s.LabelSizeX = s.PageSizeX = 10000;
+    s.LabelSizeY = s.PageSizeY = 5000;
+  }
+  void TearDown() override {
+    SetDialogResponder(nullptr);
+    SetMessageBoxResponder(nullptr);
+    ResModule = nullptr;
+    DatabaseTest::TearDown();
+  }
+  // Runs the set-up for the label with the wizard scripted by `act`; answers whether it finished.
+  bool Run(const std::function<void(TDBWizzard&)>& act) {
+    SetDialogResponder([&](TWindow& w) {
+      auto& wizard = dynamic_cast<TDBWizzard&>(w);
+      act(wizard);
+      return IDCANCEL;
+    });
+    TDBSelDialog dialog(nullptr, label_.get());
+    return dialog.CreateDatabaseConnection();
+  }
+
+ public:
+  // Types the database file and leaves the edit, which loads the table's fields.
+  void ChooseFile(TDBWizzard& w) {
+    w.PathEdit()->SetFocus();
+    w.PathEdit()->Type(path);
+    w.FieldList()->SetFocus();
+  }
+  static void Unchoose(TDBWizzard& w, const std::string& field) {
+    const int row = w.FieldList()->FindExactString(field);
+    ASSERT_GE(row, 0) << field;
+    if (w.FieldList()->GetSel(row)) w.FieldList()->Toggle(row);
+  }
+  TSeekOperator* Lookup() const {
+    for (TOperator* f : label_->Functions.All())
+      if (auto* s = dynamic_cast<TSeekOperator*>(f)) return s;
+    return nullptr;
+  }
+  std::vector<std::string> VarNames() const {
+    std::vector<std::string> out;
+    for (TVar* v : label_->Vars) out.push_back(v->LongName);
+    return out;
+  }
+  std::vector<TText*> Texts() const {
+    std::vector<TText*> out;
+    for (TObject* o : label_->GetObjects())
+      if (auto* t = dynamic_cast<TText*>(o)) out.push_back(t);
+    return out;
+  }
+
+  std::string path;
+  std::vector<std::string> messages;
+  int answer = IDOK;
+};
+
+TEST_F(DBWizzardTest, FinishWritesTheLookupItsVariablesTheQuantityAndTextObjects) {
+  const bool finished = Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    EXPECT_EQ(w.TableList()->GetString(w.TableList()->GetSelIndex()), "Customers");
+    EXPECT_EQ(w.FieldList()->GetCount(), 4);
+    EXPECT_EQ(w.FieldList()->GetSelCount(), 4);
+    Unchoose(w, "City");
+    w.Radio(TDBWizzard::SelectedRecordsId)->Click();
+    w.Radio(TDBWizzard::PerRecordId)->Click();
+    w.FinishButton()->Click();
+  });
+  ASSERT_TRUE(finished) << (messages.empty() ? "" : messages.front());
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->ID, 1);
+  EXPECT_STREQ(f->Name, "Customers");
+  EXPECT_EQ(f->TableName, "Customers");
+  EXPECT_EQ(f->SeekType, 2);
+  EXPECT_TRUE(f->bEnteredForEachRecord);
+  EXPECT_TRUE(f->BasedOnQuantity);
+  EXPECT_EQ(VarNames(), (std::vector<std::string>{"Customers.Code", "Customers.Name", "Customers.First Name", "!Quantity"}));
+  ASSERT_EQ(f->Fields.GetItemsInContainer(), 4);
+  EXPECT_EQ(f->Fields[3].Variable, nullptr);
+  EXPECT_EQ(f->Fields[3].VariableID, -1);
+  for (int i = 0; i < 3; ++i) {
+    TVar* v = f->Fields[i].Variable;
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->InputType, VarDatabaseOutput);
+    EXPECT_EQ(v->DBFunctionName, v->LongName);
+    EXPECT_EQ(f->Fields[i].VariableID, v->ID);
+    EXPECT_FALSE(v->VarQuantity);
+  }
+  TVar* quantity = FindVarByName(label_->Vars, "!Quantity", -1);
+  ASSERT_NE(quantity, nullptr);
+  EXPECT_TRUE(quantity->VarQuantity);
+  EXPECT_TRUE(quantity->IsInternal);
+  EXPECT_EQ(quantity->Length, 10);
+  EXPECT_EQ(f->OutVars.Size(), 4u);
+  // One text per chosen field, the first at (500, 500), the next below it.
+  const std::vector<TText*> texts = Texts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0]->Rect.left, 500);
+  EXPECT_EQ(texts[0]->Rect.top, 500);
+  EXPECT_EQ(texts[0]->Variable, f->Fields[0].Variable);
+  EXPECT_EQ(texts[1]->Rect.left, 500);
+  EXPECT_GT(texts[1]->Rect.top, texts[0]->Rect.bottom - 1);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(DBWizzardTest, CancelOnANewConnectionLeavesTheLabelAsItWas) {
+  auto* keep = new TVar(label_.get(), 1);
+  keep->LongName = "Kept";
+  label_->Vars.Add(keep);
+  const bool finished = Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    w.CancelClicked();
+  });
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(Lookup(), nullptr);
+  EXPECT_TRUE(label_->Functions.Empty());
+  EXPECT_EQ(VarNames(), std::vector<std::string>{"Kept"});
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(DBWizzardTest, ASecondRunEditsTheLookupAndAFieldUnchosenTakesItsVariableAndObjectsAlong) {
+  ASSERT_TRUE(Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    w.FinishButton()->Click();
+  }));
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(Texts().size(), 4u);
+  TVar* code = f->Fields[0].Variable;
+  const std::weak_ptr<TAutoServed*> city = f->Fields[3].Variable->ServedLink();
+
+  // The second run opens on the fields of the lookup it edits; the question about the city's
+  // text is answered "go on".
+  answer = 4;
+  ASSERT_TRUE(Run([&](TDBWizzard& w) {
+    EXPECT_EQ(w.GetCurrentPage(), TDBWizzard::FieldsPage);
+    EXPECT_EQ(w.FieldList()->GetCount(), 4);
+    Unchoose(w, "City");
+    w.FinishButton()->Click();
+  }));
+  EXPECT_EQ(Lookup(), f);
+  EXPECT_EQ(label_->Functions.Size(), 1u);
+  EXPECT_EQ(f->Fields[0].Variable, code);  // kept, not made anew
+  EXPECT_TRUE(city.expired() || *city.lock() == nullptr);
+  EXPECT_EQ(VarNames(), (std::vector<std::string>{"Customers.Code", "Customers.Name", "Customers.First Name"}));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages.front(), LoadResString(6512));
+  // The editing run is for the lookup's own objects: no new texts, the city's text is gone.
+  EXPECT_EQ(Texts().size(), 3u);
+  for (TText* t : Texts()) EXPECT_NE(t->Variable, nullptr);
+}
+
+TEST_F(DBWizzardTest, NamesOfTheLookupAndItsVariablesStepPastThoseTaken) {
+  auto conc = std::make_unique<TConcOperator>(label_.get(), 1, nullptr, 0);
+  conc->SetName("Customers");
+  label_->Functions.Add(std::move(conc));
+  auto other = std::make_unique<TConcOperator>(label_.get(), 2, nullptr, 0);
+  other->SetName("Customers1");
+  label_->Functions.Add(std::move(other));
+  auto* taken = new TVar(label_.get(), 1);
+  taken->LongName = "Customers2.Code";
+  label_->Vars.Add(taken);
+  auto* taken2 = new TVar(label_.get(), 2);
+  taken2->LongName = "Code2";
+  label_->Vars.Add(taken2);
+  ASSERT_TRUE(Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    for (const char* name : {"Name", "First Name", "City"}) Unchoose(w, name);
+    w.Radio(TDBWizzard::NoTextObjectsId)->Click();
+    w.FinishButton()->Click();
+  }));
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->ID, 3);
+  EXPECT_STREQ(f->Name, "Customers2");
+  EXPECT_EQ(VarNames(), (std::vector<std::string>{"Customers2.Code", "Code2", "Code3"}));
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(DBWizzardTest, ALabelWithoutFreeVariableNumbersStopsTheEditWithTheLabelAsItWas) {
+  ASSERT_TRUE(Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    for (const char* name : {"Name", "First Name", "City"}) Unchoose(w, name);
+    w.Radio(TDBWizzard::NoTextObjectsId)->Click();
+    w.FinishButton()->Click();
+  }));
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  TVar* code = f->Fields[0].Variable;
+  ASSERT_NE(code, nullptr);
+  // Every other number a label variable may take is used.
+  for (int id = 2; id < 10000; ++id) {
+    auto* v = new TVar(nullptr, id);  // made without the label's numbering, which would take long
+    v->Label = label_.get();
+    v->LongName = "Taken" + std::to_string(id);
+    label_->Vars.Add(v);
+  }
+  const size_t vars = label_->Vars.Size();
+  messages.clear();
+  EXPECT_FALSE(Run([&](TDBWizzard& w) {
+    for (int row = 0; row < w.FieldList()->GetCount(); ++row) w.FieldList()->SetSel(row, true);
+    w.FinishButton()->Click();
+  }));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages.front(), LoadResString(32761));
+  EXPECT_EQ(label_->Functions.Size(), 1u);
+  EXPECT_EQ(Lookup(), f);
+  EXPECT_STREQ(f->Name, "Customers");
+  EXPECT_EQ(label_->Vars.Size(), vars);
+  ASSERT_EQ(f->Fields.GetItemsInContainer(), 4);
+  EXPECT_EQ(f->Fields[0].Variable, code);
+  EXPECT_EQ(f->Fields[1].Variable, nullptr);
+  EXPECT_EQ(f->OutVars.Size(), 1u);
+}
+
+TEST_F(DBWizzardTest, FromAnObjectsWizardTheSetUpMakesNoTextObjectsAndStopsAtTheRecordsPage) {
+  const int bits = DeskTop.WizardUsage;
+  DeskTop.WizardUsage = bits & ~TDeskTop::WizardDatabase;
+  TWindow caller(nullptr, "object wizard");
+  TWindow* parent = nullptr;
+  SetDialogResponder([&](TWindow& w) {
+    auto& wizard = dynamic_cast<TDBWizzard&>(w);
+    parent = wizard.GetParent();
+    ChooseFile(wizard);
+    EXPECT_TRUE(wizard.Radio(TDBWizzard::NoTextObjectsId)->GetCheck() == BF_CHECKED);
+    EXPECT_EQ(wizard.GetNextPage(TDBWizzard::NavigPage), TDBWizzard::EndPage);
+    wizard.FinishButton()->Click();
+    return IDCANCEL;
+  });
+  EXPECT_TRUE(RunDBSelectDialog(label_.get(), &caller));
+  DeskTop.WizardUsage = bits;
+  EXPECT_EQ(parent, &caller);
+  ASSERT_NE(Lookup(), nullptr);
+  EXPECT_EQ(label_->Vars.Size(), 4u);
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(DBWizzardTest, TheSelectionDialogListsLookupsAndDeletesOneNotInUse) {
+  ASSERT_TRUE(Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    w.Radio(TDBWizzard::NoTextObjectsId)->Click();
+    w.FinishButton()->Click();
+  }));
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  TVar* code = f->Fields[0].Variable;
+  struct Case {
+    const char* what;
+    bool shown;  // a text shows the lookup's first variable
+    int answer;
+    bool deleted;
+    int message;
+  } cases[] = {{"in use", true, 4, false, 1285}, {"declined", false, IDOK, false, 6502}, {"deleted", false, 4, true, 6502}};
+  for (const Case& c : cases) {
+    auto text = std::make_unique<TText>(label_.get(), label_->NewObjectId());
+    text->Variable = c.shown ? code : nullptr;
+    if (c.shown) ++code->UseCount;  // what linking a text to a variable counts
+    TObject* shown = label_->AddObject(std::move(text), false);
+    messages.clear();
+    answer = c.answer;
+    SetDialogResponder([&](TWindow& w) {
+      auto& dialog = dynamic_cast<TDBSelDialog&>(w);
+      EXPECT_EQ(dialog.FunctionList()->GetCount(), 1) << c.what;
+      EXPECT_EQ(dialog.FunctionList()->GetString(0), "Customers") << c.what;
+      static_cast<TButton*>(dialog.ChildWithId(TDBSelDialog::DeleteId))->Click();
+      EXPECT_EQ(dialog.FunctionList()->GetCount(), c.deleted ? 0 : 1) << c.what;
+      return IDOK;
+    });
+    TDBSelDialog dialog(nullptr, label_.get());
+    dialog.Execute();
+    ASSERT_FALSE(messages.empty()) << c.what;
+    EXPECT_EQ(messages.back(), LoadResString(c.message)) << c.what;
+    EXPECT_EQ(Lookup() == nullptr, c.deleted) << c.what;
+    if (c.shown) --code->UseCount;
+    label_->RemoveObject(shown, true);
+  }
+  EXPECT_TRUE(label_->Vars.Empty());
+}
+
+TEST_F(DBWizzardTest, FinishRefusesWithoutADatabaseOrWithoutAChosenField) {
+  struct Case {
+    const char* what;
+    std::function<void(DBWizzardTest&, TDBWizzard&)> act;
+    std::string message;
+  } cases[] = {
+      {"no file", [](DBWizzardTest&, TDBWizzard& w) { w.CanClose(); }, LoadResString(1180)},
+      {"missing file",
+       [](DBWizzardTest& t, TDBWizzard& w) {
+         w.PathEdit()->SetFocus();
+         w.PathEdit()->Type(t.path + ".none");
+         w.NextClicked();
+       },
+       LoadResString(1193)},
+      {"no field",
+       [](DBWizzardTest& t, TDBWizzard& w) {
+         t.ChooseFile(w);
+         for (const char* name : {"Code", "Name", "First Name", "City"}) Unchoose(w, name);
+         w.CanClose();
+       },
+       LoadResString(1191)},
+  };
+  for (Case& c : cases) {
+    messages.clear();
+    EXPECT_FALSE(Run([&](TDBWizzard& w) { c.act(*this, w); })) << c.what;
+    ASSERT_FALSE(messages.empty()) << c.what;
+    EXPECT_EQ(messages.front(), c.message) << c.what;
+    EXPECT_TRUE(label_->Functions.Empty()) << c.what;
+    EXPECT_TRUE(label_->Vars.Empty()) << c.what;
+  }
+}
+
+}  // namespace
