@@ -20,7 +20,7 @@
 #include "app/ToolbarCalls.h"
 #include "app/kadroAboutDlg.h"
 #include "wizards/TRectWizard.h"
-#include "designwin/TControlBars.h"
+#include "designwin/TTextControlBar.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TOnScreenEdit.h"
