@@ -196,6 +196,15 @@ long KBarsTextBarSetTarget(HWND target) {
 
 namespace {
 
+// The top bar shows the lists as they are now.
+void ShowTextLists() {
+  TKBarWindow* bar = dynamic_cast<TKBarWindow*>(TWindow::FromHandle(State().bars[0]));
+  if (bar == nullptr) return;
+  std::vector<std::string> fonts;
+  for (const auto& font : State().fonts) fonts.push_back(font.first);
+  bar->ShowTextLists(fonts, State().fontSel, State().fontText, State().sizes, State().sizeSel, State().sizeText);
+}
+
 void SendToTextTarget(UINT command) {
   if (State().textBarTarget) kadro::platform::PostMessage(State().textBarTarget, WM_COMMAND, command, 0);
 }
@@ -209,6 +218,7 @@ long KBarsTextBarClearFontList() {
   State().fonts.clear();
   State().fontSel = -1;
   State().fontText.clear();
+  ShowTextLists();
   return 1;
 }
 
@@ -217,12 +227,14 @@ long KBarsTextBarClearSizeList() {
   State().sizes.clear();
   State().sizeSel = -1;
   State().sizeText.clear();
+  ShowTextLists();
   return 1;
 }
 
 long KBarsTextBarAddFont(const std::string& text, uint32_t data) {
   if (!Active()) return 0;
   State().fonts.emplace_back(text, data);
+  ShowTextLists();
   return static_cast<long>(State().fonts.size()) - 1;
 }
 
@@ -254,6 +266,7 @@ long KBarsTextBarSetFontSelIndex(int index) {
   if (!Active()) return 0;
   State().fontSel = ValidIndex(index, State().fonts.size()) ? index : -1;
   State().fontText = State().fontSel >= 0 ? State().fonts[static_cast<size_t>(index)].first : std::string();
+  ShowTextLists();
   return 1;
 }
 
@@ -261,12 +274,14 @@ long KBarsTextBarSetFontText(const std::string& text) {
   if (!Active()) return 0;
   State().fontSel = -1;
   State().fontText = text;
+  ShowTextLists();
   return 1;
 }
 
 long KBarsTextBarAddSize(const std::string& text) {
   if (!Active()) return 0;
   State().sizes.push_back(text);
+  ShowTextLists();
   return static_cast<long>(State().sizes.size()) - 1;
 }
 
@@ -309,6 +324,7 @@ long KBarsTextBarSetSizeSelIndex(int index) {
   if (!Active()) return 0;
   State().sizeSel = ValidIndex(index, State().sizes.size()) ? index : -1;
   State().sizeText = State().sizeSel >= 0 ? State().sizes[static_cast<size_t>(index)] : std::string();
+  ShowTextLists();
   return 1;
 }
 
@@ -323,6 +339,7 @@ long KBarsTextBarSetSizeText(const std::string& text) {
   if (!Active()) return 0;
   State().sizeSel = -1;
   State().sizeText = text;
+  ShowTextLists();
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "objects/TText.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/print/Printers.h"
+#include "platform/toolbars/TKBarWindow.h"
 #include "platform/print/labeldriver/LabelDriver.h"
 #include "platform/registry/International.h"
 #include "platform/registry/Registry.h"
@@ -396,6 +397,43 @@ TEST(FontEnumer, ScriptsOfAFaceBecomeEntriesAndFindOneStops) {
   EXPECT_STREQ(one.FoundFont.lfFaceName, "DejaVu Sans");
   EXPECT_EQ(one.FoundFont.lfCharSet, GREEK_CHARSET);
   EXPECT_TRUE(one.Names.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextBarTest, PickingInTheTopBarsListsChangesTheSelectedText) {
+  TWindow host(frame, "side");
+  host.Attr.W = 1000;
+  host.Attr.H = 28;
+  host.Create();
+  HWND top = tb::KBarsCreateTopBar(host.GetHandle(), frame->GetHandle());
+  auto* bar0 = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(top));
+  ASSERT_NE(bar0, nullptr);
+  Open();
+  TText* t = Text("Swiss 721", 100);
+  Refresh();
+  TComboBox* fonts = bar0->FontCombo();
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->GetCount(), tb::KBarsTextBarGetCount());
+  EXPECT_EQ(fonts->GetCaption(), "Swiss 721");
+
+  fonts->Pick(Entry("DejaVu Sans"));
+  app.PumpWaitingMessages();
+  EXPECT_STREQ(t->Font.lfFaceName, "DejaVu Sans");
+  bar0->SizeCombo()->Pick(9);  // "14"
+  app.PumpWaitingMessages();
+  EXPECT_EQ(t->PtSizeY, 140);
+
+  // The bold button sends "on", then, once the bar shows it checked, "off".
+  tb::KBarsTextBarPressButton(301);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(t->Font.lfWeight, 700);
+  tb::KBarsUpdateButtonState(301, true, 1);
+  tb::KBarsTextBarPressButton(301);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(t->Font.lfWeight, 400);
 }
 
 }  // namespace
