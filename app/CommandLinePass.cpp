@@ -6,6 +6,8 @@
 #include "app/JobLabelDocuments.h"
 #include "app/StartFlags.h"
 #include "app/TOpenWizard.h"
+#include "app/ToolbarCalls.h"
+#include "designwin/TKadroFrame.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
@@ -14,6 +16,7 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
+#include "services/DownloaderCheck.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "services/StartState.h"
@@ -114,6 +117,15 @@ bool kadroApp::RunJobCommand(int mode, const std::u16string& line, bool oemFlag)
 }
 
 void kadroApp::CmProcessCommandLine() {
+  // 1. Commands the toolbars do not offer in this installation.
+  if (auto* frame = dynamic_cast<TKadroFrame*>(GetMainWindow()); frame != nullptr && !DeskTop.UnattendedStart) {
+    frame->HiddenCommands.push_back(744);
+    frame->HiddenCommands.push_back(748);
+    if (!IsDownloaderRegistered()) frame->HiddenCommands.push_back(198);
+    BarsHideCommands(frame->HiddenCommands.data(), static_cast<int>(frame->HiddenCommands.size()));
+    BarsUpdateBarPositions(0);
+    frame->UpdateWindow();
+  }
   std::string text;
   for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
   // 3. An unregistration request does nothing else.

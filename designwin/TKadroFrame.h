@@ -34,6 +34,8 @@ class TKadroFrame : public TDecoratedMDIFrame {
   DECLARE_RESPONSE_TABLE(TKadroFrame);
 
  public:
+  // Commands whose toolbar buttons the toolbar library does not show.
+  std::vector<int> HiddenCommands;
   // The commands whose toolbar buttons the frame keeps in step, in table order.
   static const std::array<int, 126>& ButtonIds();
 

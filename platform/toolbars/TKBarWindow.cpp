@@ -1,5 +1,7 @@
 #include "platform/toolbars/TKBarWindow.h"
 
+#include <algorithm>
+
 #include "platform/framework/SysColors.h"
 #include "platform/gdi/TDC.h"
 #include "platform/toolbars/ToolbarLibrary.h"
@@ -97,6 +99,15 @@ void TKBarWindow::SetBarcodeNames(const std::vector<std::string>& names) {
   for (size_t i = 0; i < names.size() && i < 8; ++i)
     kept.push_back(B{B::Barcode, static_cast<int>(i), names[i].substr(0, 4)});
   buttons_ = std::move(kept);
+  if (IsWindow()) Invalidate(false);
+}
+
+void TKBarWindow::RemoveCommand(int commandId) {
+  const auto gone = std::remove_if(buttons_.begin(), buttons_.end(), [commandId](const B& b) {
+    return (b.Action == B::Command || b.Action == B::TextCommand) && b.Id == commandId;
+  });
+  if (gone == buttons_.end()) return;
+  buttons_.erase(gone, buttons_.end());
   if (IsWindow()) Invalidate(false);
 }
 

@@ -39,6 +39,8 @@ class TKBarWindow : public TWindow {
   bool SetButtonState(int id, bool enabled, int checked);
   void SetDisplay(const std::string& zoomText, const std::string& layoutText);
   void SetBarcodeNames(const std::vector<std::string>& names);
+  // Takes the command's buttons off the bar.
+  void RemoveCommand(int commandId);
   // An entry of the Tools menu: a button at the end of the bar that sends its command.
   void AddToolsEntry(int commandId, const std::string& text);
 

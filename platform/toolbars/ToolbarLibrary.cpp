@@ -154,6 +154,7 @@ HWND CreateBar(int position, HWND parent, HWND frame) {
   auto* bar = new TKBarWindow(host, position, frame);
   if (host->IsWindow()) bar->Create();
   State().bars[position] = bar->GetHandle();
+  for (int command : State().hiddenCommands) bar->RemoveCommand(command);
   if (position == 3) bar->SetDisplay(std::to_string(State().zoom) + "%", "");
   if (position == 2 && !State().barcodeNames.empty()) bar->SetBarcodeNames(State().barcodeNames);
   if (position == 0)
@@ -212,6 +213,29 @@ void SendToTextTarget(UINT command) {
 bool ValidIndex(int index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
 
 }  // namespace
+
+long KBarsHideCommands(const int* commands, int count) {
+  if (!Active() || commands == nullptr || count < 0) return 0;
+  for (int i = 0; i < count; ++i) {
+    if (std::find(State().hiddenCommands.begin(), State().hiddenCommands.end(), commands[i]) == State().hiddenCommands.end())
+      State().hiddenCommands.push_back(commands[i]);
+    for (int b = 0; b < 4; ++b)
+      if (TKBarWindow* bar = Bar(b)) bar->RemoveCommand(commands[i]);
+  }
+  return 1;
+}
+
+long KBarsUpdateBarPositions(long) {
+  if (!Active()) return 0;
+  ++State().barPositionUpdates;
+  for (int b = 0; b < 4; ++b) {
+    TKBarWindow* bar = Bar(b);
+    if (bar == nullptr) continue;
+    if (State().barSizeCallBack) State().barSizeCallBack(b, TKBarWindow::Thickness);
+    if (bar->IsWindow()) bar->Invalidate(true);
+  }
+  return 1;
+}
 
 long KBarsTextBarClearFontList() {
   if (!Active()) return 0;

@@ -132,6 +132,10 @@ long KBarsRemoveMRUItem(const std::string& path);
 long KBarsAddMRUItem(const std::string& path);
 // Shows `toolId` as the toolbox's current tool.
 long KBarsCheckToolbox(long toolId);
+// Takes the buttons of these commands off the bars (the commands the program does not offer).
+long KBarsHideCommands(const int* commands, int count);
+// Lays the bars out again: each bar tells its thickness through the bar-size call-back.
+long KBarsUpdateBarPositions(long flag);
 // Closes the bars at the end of the program; the library must be started again afterwards.
 long KBarsCloseBars();
 
@@ -178,6 +182,8 @@ struct TToolbarLibraryState {
   TBarSizeCallBack barSizeCallBack;
   std::function<int(int)> inspectorCallBack;
   long checkedTool = 0;
+  std::vector<int> hiddenCommands;
+  int barPositionUpdates = 0;
   long checkCalls = 0;
 };
 const TToolbarLibraryState& KBarsState();
