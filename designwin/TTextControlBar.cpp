@@ -202,6 +202,8 @@ void TTextControlBar::FillFontList() {
   tb::KBarsTextBarClearFontList();
   for (size_t i = 0; i < enumer.Names.size(); ++i) {
     const uint32_t data = enumer.Data[i];
+    if ((FontEntryType(data) & DEVICE_FONTTYPE) != 0 && DeskTop.DefaultPrinterFont.Marker != 1)
+      DeskTop.DefaultPrinterFont = TDeskTop::TDefaultPrinterFont{enumer.Names[i], data, enumer.FoundType};
     if (ShowsEntry(data, enumer.Pitch[i], DeskTop.ShowTTFonts, DeskTop.ShowPrinterFonts, fixedPitchOnly))
       tb::KBarsTextBarAddFont(enumer.Names[i], data);
   }

@@ -118,6 +118,7 @@ class TextBarTest : public kadro::test::KadroTest {
     static const TResourceModule english("RESENG.DLL");
     ResModule = &english;
     saved_ = {DeskTop.ShowCodepages, DeskTop.ShowTTFonts, DeskTop.ShowPrinterFonts};
+    DeskTop.DefaultPrinterFont = {};
     DeskTop.ShowCodepages = false;
     DeskTop.ShowTTFonts = DeskTop.ShowPrinterFonts = true;
     HKEY key = 0;
@@ -225,6 +226,11 @@ TEST_F(TextBarTest, TheFontListHoldsThePrintersFontsFirstAndTheFiltersHideThem) 
   EXPECT_EQ(FontEntryType(tb::KBarsTextBarGetFontData(Entry("OCR-A"))) & RASTER_FONTTYPE, 0) << "single size";
   EXPECT_GE(Entry("DejaVu Sans"), 0);
   EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), 0) << "the selected text's face";
+  // A font with sizes of its own marks the printer's default font as found: the first device
+  // font stays it.
+  EXPECT_EQ(DeskTop.DefaultPrinterFont.Face, "Swiss 721");
+  EXPECT_EQ(DeskTop.DefaultPrinterFont.Marker, 1);
+  EXPECT_EQ(FontEntryType(DeskTop.DefaultPrinterFont.Data) & DEVICE_FONTTYPE, DEVICE_FONTTYPE);
 
   bar->SendMessage(WM_COMMAND, 510, 0);  // TrueType off
   EXPECT_FALSE(DeskTop.ShowTTFonts);
