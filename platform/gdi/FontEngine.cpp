@@ -300,25 +300,42 @@ const char* ScriptOfCharset(unsigned char charSet) {
   return "";
 }
 
+namespace {
+
+// The character sets of every family, from one listing of all faces: fonts do not come and go
+// while the program runs, and a listing per family would scan every face again.
+const std::map<std::string, std::set<unsigned char>>& CoveredCharsets() {
+  static const std::map<std::string, std::set<unsigned char>> covered = [] {
+    std::map<std::string, std::set<unsigned char>> out;
+    FcPattern* pat = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_LANG, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pat, os);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    for (int i = 0; set && i < set->nfont; ++i) {
+      const std::string family = GetString(set->fonts[i], FC_FAMILY);
+      if (family.empty()) continue;
+      std::set<unsigned char>& sets = out[family];
+      FcLangSet* langs = nullptr;
+      if (FcPatternGetLangSet(set->fonts[i], FC_LANG, 0, &langs) != FcResultMatch || langs == nullptr) continue;
+      for (const CharsetLanguage& c : kCharsetLanguages)
+        if (c.language != nullptr && FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(c.language)) == FcLangEqual)
+          sets.insert(c.charSet);
+    }
+    if (set) FcFontSetDestroy(set);
+    return out;
+  }();
+  return covered;
+}
+
+}  // namespace
+
 std::vector<FontScript> FamilyScripts(const std::string& family) {
   std::vector<FontScript> out;
   if (family.empty()) return out;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_LANG, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pat, os);
-  FcObjectSetDestroy(os);
-  FcPatternDestroy(pat);
   std::set<unsigned char> covered;
-  for (int i = 0; set && i < set->nfont; ++i) {
-    FcLangSet* langs = nullptr;
-    if (FcPatternGetLangSet(set->fonts[i], FC_LANG, 0, &langs) != FcResultMatch || langs == nullptr) continue;
-    for (const CharsetLanguage& c : kCharsetLanguages)
-      if (c.language != nullptr &&
-          FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(c.language)) == FcLangEqual)
-        covered.insert(c.charSet);
-  }
-  if (set) FcFontSetDestroy(set);
+  const auto& all = CoveredCharsets();
+  if (const auto found = all.find(family); found != all.end()) covered = found->second;
   // A face that names no language we know (a symbol font) still gets one entry.
   if (covered.empty()) covered.insert(ANSI_CHARSET);
   for (const CharsetLanguage& c : kCharsetLanguages)
