@@ -25,6 +25,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/ole/TAutoConnection.h"
 #include "platform/ole/TAutoSocketServer.h"
+#include "platform/ole/TServedDispatch.h"
 #include "services/RunLog.h"
 
 #include <memory>
@@ -96,9 +97,13 @@ void MakeAutomationClasses() {
   if (!kadroLabelSettingsClass)
     kadroLabelSettingsClass = new TAutoClass(TLabelAutomation::SettingsTable(), typeid(TLabelSettings));
   if (!kadroLabelClass) kadroLabelClass = new TAutoClass(TLabelAutomation::Table(), typeid(TLabel));
+  // In-process servers (the RFID dialog) are handed the label's face through the label itself.
+  TLabel::SetAutomationObjectMaker(
+      [](TLabel& label) { return TServedDispatch::Of(TLabelAutomation::Describe(&label)); });
 }
 
 void DestroyAutomationClasses() {
+  TLabel::SetAutomationObjectMaker(nullptr);
   for (TAutoClass** c : {&kadroLabelClass, &kadroLabelSettingsClass, &kadroVarListClass, &kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {
     delete *c;
     *c = nullptr;

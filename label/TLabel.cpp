@@ -226,7 +226,15 @@ void TLabel::TakeDriverInfo() {
   }
 }
 
-TAutoObject* TLabel::GetAutomationObject() { return nullptr; }
+namespace {
+TLabel::TAutomationObjectMaker LabelAutomationObjectMaker = nullptr;
+}
+
+std::shared_ptr<TAutoDispatch> TLabel::GetAutomationObject() {
+  return LabelAutomationObjectMaker ? LabelAutomationObjectMaker(*this) : nullptr;
+}
+
+void TLabel::SetAutomationObjectMaker(TAutomationObjectMaker maker) { LabelAutomationObjectMaker = maker; }
 
 void TLabel::ClearForStock() {
   IsStock = true;

@@ -29,6 +29,7 @@
 #include "variables/TVars.h"
 
 class TAutoObject;
+class TAutoDispatch;
 class TBitmap;
 class TClipboard;
 struct TPrintPass;
@@ -80,8 +81,11 @@ class TLabel : public TAutoServed {
   TLabel(const TLabel&) = delete;
   TLabel& operator=(const TLabel&) = delete;
 
-  // The automation object of "ILabel"; none without an automation descriptor.
-  virtual TAutoObject* GetAutomationObject();
+  // The automation object of "ILabel", as in-process servers (the RFID dialog) call it; none
+  // until the automation layer has installed its maker.
+  std::shared_ptr<TAutoDispatch> GetAutomationObject();
+  using TAutomationObjectMaker = std::shared_ptr<TAutoDispatch> (*)(TLabel&);
+  static void SetAutomationObjectMaker(TAutomationObjectMaker maker);
 
   void ClearForStock();
 

@@ -358,4 +358,16 @@ void TObject::SaveContentsForPrint() {}
 void TObject::PrepareContentsForPrint() {}
 void TObject::RestoreContentsAfterPrint() {}
 TAutoObject* TObject::GetAutomationObject() { return nullptr; }
+
+bool TObject::EditRFIDBinding(TWindow* parent) {
+  if (Label == nullptr) return false;
+  DetailedReadRecord record{RfidStart, RfidLength, RfidExtra, RfidFieldType};
+  if (!Label->GetRFIDTag().ShowRFIDDialog(2, &record, parent)) return false;
+  RfidStart = record.StartingByte;
+  RfidLength = record.LengthInBytes;
+  RfidExtra = record.ReadSelectionType;
+  Label->DocumentModified = true;
+  Label->SetDirty(true);
+  return true;
+}
 int TObject::ExtraHook(int, int, int) { return 0; }

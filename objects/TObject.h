@@ -30,6 +30,7 @@ class TIO;
 class TLabel;
 class TOperator;
 class TVar;
+class TWindow;
 
 // Object status: what the design view shows and whether the object prints.
 enum ObjectStatus : int32_t {
@@ -159,6 +160,9 @@ class TObject : public TAutoServed {
   virtual void RestoreContentsAfterPrint();                                 // 80
   virtual TOperator* FindExternalFunction();                                // 81
   virtual TAutoObject* GetAutomationObject();                               // 82
+  // Lets the user edit where the object's value is read from the RFID tag (start byte, length,
+  // read selection) in the label's RFID dialog; true when accepted, the label then changed.
+  bool EditRFIDBinding(TWindow* parent);
   virtual int ExtraHook(int value1, int value2, int value3);                // 83
 
   // --- identity -------------------------------------------------------------------------------

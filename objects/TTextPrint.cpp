@@ -125,8 +125,9 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   PrinterEscapeChannel* channel = printDc ? printDc->Channel() : nullptr;
   if (channel == nullptr) return 0;
   int16_t reply = 0;
-  visor.SendEscape(channel, DF_PrinterFontText, record, &reply);
-  return 0;
+  // A record the driver refuses leaves the text off the label: the print fails, as for a record
+  // that could not be built.
+  return visor.SendEscape(channel, DF_PrinterFontText, record, &reply) < 0 ? -1 : 0;
 }
 
 int TText::PrepareDriverData(bool report) {

@@ -29,10 +29,11 @@ bool TRFIDTag::ShowRFIDDialog(int mode, DetailedReadRecord* record, TWindow* par
   // 3. The server.
   if (!ConnectDialog()) return false;
   // 4. The dialog of the mode; only 0 means the user accepted. The label's automation object
-  // goes with it when the label has one.
+  // goes with it (the dialog lists the label's variables through it) when the program serves
+  // automation.
   TWindow* owner = parent != nullptr ? parent : Label->Window;
   const long window = owner != nullptr ? static_cast<long>(owner->GetHandle()) : 0;
-  std::shared_ptr<TAutoDispatch> labelObject;
+  const std::shared_ptr<TAutoDispatch> labelObject = Label->GetAutomationObject();
   const std::string& file = manager.GetExchangeFile();
   long answer = -1;
   switch (mode) {

@@ -8,6 +8,7 @@
 #include "platform/core/Folders.h"
 #include "platform/servers/RFIDDialogServer.h"
 #include "printer/TSVisor.h"
+#include "printrun/TPrintOptions.h"
 #include "rfid/RFIDConversion.h"
 #include "rfid/TRFIDTag.h"
 #include "services/ErrorReport.h"
@@ -751,7 +752,12 @@ bool TRFIDTagManager::ReadExchangeIni() {
   // 1. The label's flag.
   {
     TKadroProfile g("GENERAL", exchangeFile_);
+    const bool wasInUse = label_->RfidUseTag;
     label_->RfidUseTag = g.GetInt("bUseRFTagInLabel", 0) != 0;
+    // A tag the user has just put to use is meant to be written: the print options the label
+    // kept from its last print may have had sending switched off for a label without a tag.
+    if (label_->RfidUseTag && !wasInUse && label_->LastPrintOptions)
+      label_->LastPrintOptions->CanSendRFIDDataToPrinter = true;
   }
   // 2. The tag and its settings.
   TKadroProfile d("RFIDData", exchangeFile_);

@@ -337,11 +337,14 @@ bool TDC::LineTo(int x, int y) {
           cairo_line_to(cr, tx, ty);
           return;
         }
-        // Windows leaves out the last pixel of a line; stop half a pixel short of it.
+        // A line covers its first pixel and leaves out its last, whichever way it runs. Without
+        // smoothing a pixel is inked when its centre lies inside the stroke, and a centre on the
+        // stroke's edge counts on one side only: both ends move half a pixel back along the
+        // line, so the first centre lies inside and the last one outside.
         const double len = std::hypot(tx - fx, ty - fy);
-        const double k = len > 0 ? (len - 0.5) / len : 0;
-        cairo_move_to(cr, fx + off, fy + off);
-        cairo_line_to(cr, fx + off + (tx - fx) * k, fy + off + (ty - fy) * k);
+        const double ux = len > 0 ? (tx - fx) / len * 0.5 : 0, uy = len > 0 ? (ty - fy) / len * 0.5 : 0;
+        cairo_move_to(cr, fx + off - ux, fy + off - uy);
+        cairo_line_to(cr, tx + off - ux, ty + off - uy);
       },
       false, true);
 }

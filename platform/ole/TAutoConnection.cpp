@@ -1,4 +1,5 @@
 #include "platform/ole/TAutoConnection.h"
+#include "platform/ole/TServedDispatch.h"
 
 #include "platform/core/TextConv.h"
 #include "platform/framework/TApplication.h"
@@ -37,13 +38,6 @@ TAutoReply Failure(HRESULT_T code, const std::string& text = std::string()) {
   return r;
 }
 
-void RunRelease(TAutoServed* object, const TAutoClass* cls, int mode) {
-  if (!cls || !cls->GetReleaseBuilder()) return;
-  TAutoStack none;
-  std::unique_ptr<TAutoCommand> release(cls->GetReleaseBuilder()(object, mode));
-  if (release) release->Execute();
-}
-
 class TAutoQuitCommand : public TAutoCommand {
  public:
   using TAutoCommand::TAutoCommand;
@@ -51,7 +45,7 @@ class TAutoQuitCommand : public TAutoCommand {
     const TAutoDescriptor app = TAutoStack::Application();
     if (app.Mode != 2 || !app.Object) return;
     UnregisterServedClass(Served().appProgId);
-    RunRelease(app.Object, app.Class, 2);
+    RunServedRelease(app.Object, app.Class, 2);
   }
 };
 
@@ -128,7 +122,7 @@ void TAutoConnection::Drop(uint32_t handle) {
   if (c == counted.end()) return;
   if (--c->second > 0 && !gone.Link.expired()) return;
   counted.erase(c);
-  if (!gone.Link.expired()) RunRelease(gone.Object, gone.Class, gone.Mode);
+  if (!gone.Link.expired()) RunServedRelease(gone.Object, gone.Class, gone.Mode);
 }
 
 bool TAutoConnection::HandleBody(const uint8_t* data, size_t size, std::vector<uint8_t>& reply) {

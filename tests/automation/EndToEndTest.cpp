@@ -1,11 +1,14 @@
 // The automation server as a client meets it: "kadro -Automation" in a fresh home with a declared
 // printer of our driver, driven by kadro-auto through the socket.
+#include "app/ExampleLabel.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TText.h"
+#include "platform/imaging/ImageLibrary.h"
 #include "platform/print/Printers.h"
 #include "tests/automation/PortFileLabels.h"
+#include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
 
 #include <chrono>
@@ -164,6 +167,51 @@ TEST_F(EndToEndTest, AClientPrintsThroughTheLabelsMembers) {
             "ok empty\n");
   EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
   EXPECT_FALSE(std::filesystem::exists(InHome("export.prn")));
+}
+
+// The whole road a client takes to print a series: open the example label, set its counter with
+// a job command, print three labels. The driver's port file holds three labels and the pictures it
+// drew of them carry the counted values in their barcodes.
+TEST_F(EndToEndTest, AClientSetsAVariableAndPrintsASeries) {
+  std::string error;
+  const std::string label = MakeExampleLabel(&error);
+  ASSERT_FALSE(label.empty()) << error;
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = Start({bin + "kadro", "-Automation"}, InHome("server.out"));
+  ASSERT_GT(server, 0);
+  for (int i = 0; i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "$doc = open \"" + label + "\"\n"
+                                       "call $doc ExecuteMacro \"s:SET Counter=000042\"\n"
+                                       "call $doc Print s:3\n"
+                                       "get $app ErrorID\n"
+                                       "call $app Quit\n");
+  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(Wait(client, 60), 0);
+  EXPECT_EQ(Wait(server, 60), 0);
+  EXPECT_EQ(ReadFile(InHome("client.out")), "ok obj 1\nok obj 2\nok i4 1\nok i4 1\nok i4 0\nok empty\n");
+  EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
+  const char* const expected[] = {"000042", "000043", "000044"};
+  for (int n = 1; n <= 3; ++n) {
+    char name[24];
+    std::snprintf(name, sizeof name, "shelf-%04d.png", n);
+    const std::string bytes = ReadFile(InHome(name));
+    auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+    ASSERT_TRUE(dib) << name;
+    const int w = dib->Width(), h = dib->Height();
+    std::vector<uint8_t> gray(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const COLORREF c = dib->GetPixel(x, y);
+        gray[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3);
+      }
+    const auto found = kadro::test::ReadWithZbar(gray, w, h);
+    ASSERT_EQ(found.size(), 1u) << name;
+    EXPECT_EQ(found[0].substr(found[0].find(':') + 1), expected[n - 1]) << name;
+  }
 }
 
 }  // namespace

@@ -592,4 +592,18 @@ TEST_F(TextTest, TheDriverRefusesTextRecordsItCannotPrint) {
   }
 }
 
+// A text the driver refuses to print fails its print instead of leaving a gap on a label that
+// counts as printed.
+TEST_F(TextTest, ARefusedTextRecordFailsThePrint) {
+  BindLabel("kadro-tl203.model");
+  TText* t = Text(TKadroContents("AB"), "Font A");
+  Announce(*t);
+  ASSERT_TRUE(t->PrinterFont);
+  EXPECT_EQ(t->Print(*dc, PrinterRect(*t), 0), 0);
+  SetFace(t->Font, "Font X");
+  driver->ClearRecords();
+  EXPECT_EQ(t->Print(*dc, PrinterRect(*t), 0), -1);
+  EXPECT_TRUE(Taken(DF_PrinterFontText).empty());
+}
+
 }  // namespace

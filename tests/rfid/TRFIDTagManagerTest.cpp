@@ -1,10 +1,14 @@
 #include "tests/rfid/RFIDFixture.h"
 
+#include "automation/AutomationServer.h"
 #include "labelfile/TIO.h"
+#include "objects/TRectangle.h"
 #include "labelfile/TProfileIO.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
+#include "platform/ole/TServedDispatch.h"
 #include "platform/servers/RFIDDialogServer.h"
+#include "printrun/TPrintOptions.h"
 #include "rfid/TRFIDTagManager.h"
 #include "services/TDeskTop.h"
 
@@ -311,6 +315,84 @@ TEST_F(ExchangeTest, AnEditInTheDialogComesBackAndTheFileIsGone) {
   EXPECT_EQ(tag.PrinterSettings.AntennaOffset, 25);
 }
 
+// The print options the label kept from its last print switch sending on when the dialog puts the
+// tag to use, and are left alone when the tag was in use already (the user may have switched
+// sending off for it) or stays unused.
+TEST_F(ExchangeTest, PuttingTheTagToUseSwitchesSendingOnInTheKeptPrintOptions) {
+  TRFIDTag& tag = Tag();
+  tag.SetTagType(7, false);
+  const struct {
+    bool before, after, sendingAfter;
+  } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}, {true, false, false}};
+  for (const auto& c : cases) {
+    label->RfidUseTag = c.before;
+    label->LastPrintOptions = std::make_unique<TPrintOptions>();
+    label->LastPrintOptions->CanSendRFIDDataToPrinter = false;
+    SetDialogResponder([&](TWindow& w) {
+      dynamic_cast<kadro::platform::TRFIDDialogWindow&>(w).SetValue("GENERAL", "bUseRFTagInLabel", c.after ? "1" : "0");
+      return IDOK;
+    });
+    EXPECT_TRUE(tag.ShowRFIDDialog(0, nullptr, nullptr));
+    EXPECT_EQ(label->RfidUseTag, c.after);
+    EXPECT_EQ(label->LastPrintOptions->CanSendRFIDDataToPrinter, c.sendingAfter) << c.before << c.after;
+  }
+  // A label that has not printed yet keeps no options: nothing to switch.
+  label->RfidUseTag = false;
+  label->LastPrintOptions.reset();
+  SetDialogResponder([](TWindow& w) {
+    dynamic_cast<kadro::platform::TRFIDDialogWindow&>(w).SetValue("GENERAL", "bUseRFTagInLabel", "1");
+    return IDOK;
+  });
+  EXPECT_TRUE(tag.ShowRFIDDialog(0, nullptr, nullptr));
+  EXPECT_TRUE(label->RfidUseTag);
+  EXPECT_EQ(label->LastPrintOptions, nullptr);
+}
+
+// The dialog lists the label's variables through the label's automation object, called
+// in-process; without the automation classes it is handed none and lists nothing.
+TEST_F(ExchangeTest, TheDialogListsTheLabelsVariablesThroughItsAutomationObject) {
+  TRFIDTag& tag = Tag();
+  tag.SetTagType(7, false);
+  AddVariable(3)->LongName = "Batch";
+  AddVariable(4)->LongName = "Серия";
+  std::vector<std::string> listed{"not called"};
+  SetDialogResponder([&](TWindow& w) {
+    listed = dynamic_cast<kadro::platform::TRFIDDialogWindow&>(w).Variables();
+    return IDCANCEL;
+  });
+  EXPECT_FALSE(tag.ShowRFIDDialog(0, nullptr, nullptr));
+  EXPECT_TRUE(listed.empty());
+
+  MakeAutomationClasses();
+  EXPECT_FALSE(tag.ShowRFIDDialog(0, nullptr, nullptr));
+  EXPECT_EQ(listed, (std::vector<std::string>{"Batch", "Серия"}));
+  DestroyAutomationClasses();
+  EXPECT_EQ(label->GetAutomationObject(), nullptr);
+}
+
+// The in-process face holds its object weakly: once the label is gone a call answers "not ok"
+// with the disconnected code instead of reaching freed memory.
+TEST_F(ExchangeTest, TheLabelsInProcessFaceOutlivesTheLabelSafely) {
+  MakeAutomationClasses();
+  AddVariable(3)->LongName = "Batch";
+  const std::shared_ptr<TAutoDispatch> face = label->GetAutomationObject();
+  ASSERT_NE(face, nullptr);
+  std::vector<TAutoVal> none;
+  bool ok = false;
+  const std::shared_ptr<TAutoDispatch> vars =
+      face->Invoke(face->GetIdOfName("variables"), TDispatchKind::PropertyGet, none, ok).AsDispatch();
+  ASSERT_TRUE(ok);
+  ASSERT_NE(vars, nullptr);
+  EXPECT_EQ(vars->Invoke(vars->GetIdOfName("Count"), TDispatchKind::PropertyGet, none, ok).AsLong(), 1);
+  EXPECT_EQ(face->Invoke(face->GetIdOfName("NoSuchMember"), TDispatchKind::Method, none, ok), TAutoVal());
+  EXPECT_FALSE(ok);
+  label.reset();
+  face->Invoke(1, TDispatchKind::PropertyGet, none, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(dynamic_cast<TServedDispatch&>(*face).LastResult(), RPC_E_DISCONNECTED);
+  DestroyAutomationClasses();
+}
+
 TEST_F(ExchangeTest, TheObjectDialogReturnsOnlyTheRange) {
   TRFIDTag& tag = Tag();
   tag.SetTagType(7, false);
@@ -331,6 +413,38 @@ TEST_F(ExchangeTest, TheObjectDialogReturnsOnlyTheRange) {
   EXPECT_EQ(record.ReadSelectionType, 1);
   EXPECT_EQ(record.FieldTypeID, 1) << "the field type is not taken back";
   EXPECT_EQ(tag.PrinterSettings.AntennaOffset, 0) << "the other sections are not read back";
+}
+
+// An object's read binding goes through the same dialog: accepted, the object takes its range back
+// and the label is changed; cancelled, nothing moves.
+TEST_F(ExchangeTest, AnObjectsBindingIsEditedInTheObjectDialog) {
+  Tag().SetTagType(7, false);
+  TRectangle object(label.get(), 5);
+  object.RfidStart = 2;
+  object.RfidLength = 4;
+  object.RfidExtra = 1;
+  object.RfidFieldType = 3;
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = dynamic_cast<kadro::platform::TRFIDDialogWindow&>(w);
+    EXPECT_EQ(d.Value("DetailedRead", "RFStartingByte"), "2");
+    EXPECT_EQ(d.Value("DetailedRead", "FieldTypeID"), "3");
+    d.SetValue("DetailedRead", "RFStartingByte", "6");
+    d.SetValue("DetailedRead", "RFLengthInBytes", "8");
+    return IDOK;
+  });
+  label->DocumentModified = false;
+  EXPECT_TRUE(object.EditRFIDBinding(nullptr));
+  EXPECT_EQ(object.RfidStart, 6);
+  EXPECT_EQ(object.RfidLength, 8);
+  EXPECT_EQ(object.RfidExtra, 1);
+  EXPECT_EQ(object.RfidFieldType, 3);
+  EXPECT_TRUE(label->DocumentModified);
+
+  SetDialogResponder([](TWindow&) { return IDCANCEL; });
+  label->DocumentModified = false;
+  EXPECT_FALSE(object.EditRFIDBinding(nullptr));
+  EXPECT_EQ(object.RfidStart, 6);
+  EXPECT_FALSE(label->DocumentModified);
 }
 
 }  // namespace

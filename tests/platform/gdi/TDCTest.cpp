@@ -321,3 +321,37 @@ TEST(Recording, LogsEveryCallWithItsObjectsAndMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-pixel line covers its first pixel and every pixel up to, not including, its last, in
+// whichever direction it is drawn: horizontal, vertical and diagonal, forwards and backwards.
+TEST(Lines, ALineCoversItsFirstPixelAndLeavesOutItsLastInEveryDirection) {
+  const struct {
+    POINT from, to;
+  } cases[] = {{{2, 5}, {12, 5}}, {{12, 5}, {2, 5}}, {{5, 2}, {5, 12}}, {{5, 12}, {5, 2}},
+               {{2, 2}, {12, 12}}, {{12, 12}, {2, 2}}, {{2, 12}, {12, 2}}, {{12, 2}, {2, 12}}};
+  for (const auto& c : cases) {
+    TMemoryDC dc;
+    TBitmap bmp(16, 16);
+    bmp.Fill(kWhite);
+    dc.SelectObject(bmp);
+    dc.SelectObject(TPen(kBlack, 1, PS_SOLID));
+    dc.MoveTo(c.from.x, c.from.y);
+    dc.LineTo(c.to.x, c.to.y);
+    const int steps = std::max(std::abs(c.to.x - c.from.x), std::abs(c.to.y - c.from.y));
+    std::string drawn, expected;
+    for (int i = 0; i <= steps; ++i) {
+      const int x = c.from.x + (c.to.x - c.from.x) * i / steps, y = c.from.y + (c.to.y - c.from.y) * i / steps;
+      drawn += bmp.GetPixel(x, y) == kBlack ? '#' : '.';
+      expected += i < steps ? '#' : '.';
+    }
+    int inked = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) inked += bmp.GetPixel(x, y) == kBlack;
+    EXPECT_EQ(drawn, expected) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+    EXPECT_EQ(inked, steps) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+  }
+}
+
+}  // namespace
