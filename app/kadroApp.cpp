@@ -19,6 +19,7 @@
 #include "app/ToolLaunchers.h"
 #include "app/ToolbarCalls.h"
 #include "app/kadroAboutDlg.h"
+#include "labelsetup/TLabelWizard.h"
 #include "wizards/TRectWizard.h"
 #include "designwin/TTextControlBar.h"
 #include "designwin/TKadroFrame.h"
@@ -188,6 +189,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
   };
   InstallInPlaceEditorHook();
   InstallShapeWizardHooks();
+  InstallLabelSetupWizardHook();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }

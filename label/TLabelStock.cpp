@@ -122,9 +122,11 @@ void TLabel::ApplyStockPicture(const TKadroProfile& definition) {
   BackgroundPictureEmbedded = definition.GetInt("ShouldEmbedd", BackgroundPictureEmbedded ? 1 : 0) != 0;
   if (BackgroundPictureEmbedded) {
     // The stock's picture comes as a bitmap file; the label keeps it as a packed DIB.
+    // The picture is read from the file the reply names, but only the temporary file this label
+    // made is deleted (with the other one, after the definition was applied): a reply naming
+    // some other file never costs the user that file.
     const std::string file = definition.ReadString("BgPic", "");
     std::vector<uint8_t> bytes = ReadStockFile(file);
-    if (!file.empty()) std::remove(file.c_str());
     constexpr size_t kFileHeader = 14;
     if (bytes.size() > kFileHeader + 40 && bytes[0] == 'B' && bytes[1] == 'M') {
       if (auto dib = TDib::FromPacked(bytes.data() + kFileHeader, bytes.size() - kFileHeader)) {

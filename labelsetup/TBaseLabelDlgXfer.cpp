@@ -158,8 +158,10 @@ bool TBaseLabelDlgXfer::FollowLabels(int unit, long minWidth, long minHeight, lo
 void TBaseLabelDlgXfer::ChooseFourMargins() {
   const PageAxis x = AcrossAxis(*this);
   const PageAxis y = DownAxis(*this);
-  const long availRight = x.paper - (x.size * x.count + x.gap * (x.count - 1)) - x.nearMargin;
-  const long availBottom = y.paper - (y.size * y.count + y.gap * (y.count - 1)) - y.nearMargin;
+  // Labels wider than the paper leave no margin rather than a negative one: the paper of a
+  // user-defined size is made from the margins next, and would shrink under the labels.
+  const long availRight = std::max(0L, x.paper - (x.size * x.count + x.gap * (x.count - 1)) - x.nearMargin);
+  const long availBottom = std::max(0L, y.paper - (y.size * y.count + y.gap * (y.count - 1)) - y.nearMargin);
   // Within 0.1 mm the user's own margin stays, so a rounding difference does not overwrite it.
   if (std::labs(x.farMargin - availRight) > 10) RightMargin.SetIntValue(availRight);
   if (std::labs(y.farMargin - availBottom) > 10) BottomMargin.SetIntValue(availBottom);

@@ -228,7 +228,10 @@ std::vector<PaperEntry> PaperList(const PrinterInfo& printer) {
   if (!printer.IsLabelPrinter()) return {{1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}, {11, "A5", 1485, 2100}};
   const auto model = LoadLabelPrinterModel(printer.Model, nullptr);
   if (!model) return {};
-  return {{300, model->Name + " label", static_cast<int16_t>(model->PaperWidth), static_cast<int16_t>(model->PaperLength)}};
+  // The user's own size first (256, a name without capitals marks it as the driver's free size),
+  // then the model's own label.
+  const auto w = static_cast<int16_t>(model->PaperWidth), l = static_cast<int16_t>(model->PaperLength);
+  return {{256, "user defined size", w, l}, {300, model->Name + " label", w, l}};
 }
 
 std::vector<std::pair<int16_t, std::string>> BinList(const PrinterInfo& printer) {

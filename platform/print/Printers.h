@@ -75,7 +75,8 @@ inline constexpr int DC_PAPERNAMES = 16;
 long DeviceCapabilities(const PrinterInfo& printer, int capability);
 
 // The papers a printer's driver offers (DC_PAPERS, DC_PAPERNAMES, DC_PAPERSIZE): for a plain
-// printer the office sizes, for a label printer its model's label as a paper of its own (id 300).
+// printer the office sizes, for a label printer the user-defined size (256) and its model's label
+// as a paper of its own (id 300).
 struct PaperEntry {
   int16_t Id = 0;
   std::string Name;

@@ -2,6 +2,9 @@
 
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TDialog.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -160,6 +163,103 @@ std::optional<std::string> StockManagerServer::Definition(const std::string& typ
   return JoinLines(lines);
 }
 
+bool StockManagerServer::SaveUserStock(const std::string& type, const std::string& name, const std::string& text) {
+  if (!IsSafeStockName(type) || !IsSafeStockName(name) || folders_.empty()) return false;
+  const std::string folder = JoinPath(folders_.front(), type);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::ofstream out(JoinPath(folder, name) + ".stock", std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+bool StockManagerServer::RemoveUserStock(const std::string& type, const std::string& name) {
+  if (!IsSafeStockName(type) || !IsSafeStockName(name) || folders_.empty()) return false;
+  const std::string base = JoinPath(JoinPath(folders_.front(), type), name);
+  std::error_code ec;
+  const bool removed = std::filesystem::remove(base + ".stock", ec);
+  std::filesystem::remove(base + ".devmode", ec);
+  std::filesystem::remove(base + ".bmp", ec);
+  return removed;
+}
+
+std::optional<std::string> StockManagerServer::StockText(const std::string& type, const std::string& name) const {
+  if (!IsSafeStockName(type) || !IsSafeStockName(name)) return std::nullopt;
+  for (const std::string& folder : folders_)
+    if (auto text = ReadStockPart(JoinPath(JoinPath(folder, type), name) + ".stock")) return text;
+  return std::nullopt;
+}
+
+namespace {
+
+// The manager window: the stocks on the left, the chosen one's type, name and text on the right.
+class StockManagerWindow : public TDialog {
+ public:
+  static constexpr int IdList = 101, IdType = 102, IdName = 103, IdText = 104, IdSave = 105, IdDelete = 106;
+
+  explicit StockManagerWindow(StockManagerServer& server) : TDialog(nullptr, 0), server_(server) {
+    SetCaption("Label Stocks");
+    list_ = new TListBox(this, IdList);
+    type_ = new TEdit(this, IdType);
+    name_ = new TEdit(this, IdName);
+    text_ = new TEdit(this, IdText);
+    new TButton(this, IdSave, "Save");
+    new TButton(this, IdDelete, "Delete");
+    new TButton(this, IDCANCEL, "Close", true);
+  }
+
+ protected:
+  void SetupWindow() override {
+    TDialog::SetupWindow();
+    Refill();
+  }
+  void EvCommand(UINT id, HWND control, UINT notifyCode) override {
+    if (id == IdList && notifyCode == LBN_SELCHANGE) {
+      Show();
+      return;
+    }
+    if (id == IdSave) {
+      server_.SaveUserStock(type_->GetText(), name_->GetText(), text_->GetText());
+      Refill();
+      return;
+    }
+    if (id == IdDelete) {
+      server_.RemoveUserStock(type_->GetText(), name_->GetText());
+      Refill();
+      return;
+    }
+    TDialog::EvCommand(id, control, notifyCode);
+  }
+
+ private:
+  void Refill() {
+    list_->ClearList();
+    for (const std::string& type : server_.Types())
+      for (const std::string& name : server_.Names(type)) list_->AddString(type + "/" + name);
+  }
+  void Show() {
+    const int sel = list_->GetSelIndex();
+    if (sel < 0) return;
+    const std::string entry = list_->GetString(sel);
+    const size_t slash = entry.find('/');
+    if (slash == std::string::npos) return;
+    type_->SetText(entry.substr(0, slash));
+    name_->SetText(entry.substr(slash + 1));
+    text_->SetText(server_.StockText(entry.substr(0, slash), entry.substr(slash + 1)).value_or(std::string()));
+  }
+
+  StockManagerServer& server_;
+  TListBox* list_;
+  TEdit *type_, *name_, *text_;
+};
+
+}  // namespace
+
+void StockManagerServer::OpenManagerWindow() {
+  StockManagerWindow window(*this);
+  window.Execute();
+}
+
 int32_t StockManagerServer::GetIdOfName(const std::string& name) const {
   static const std::pair<const char*, int32_t> kMembers[] = {
       {"OpenManager", 2},   {"GetStockTypes", 3},      {"GetStockNames", 4}, {"Initialize", 5},
@@ -175,6 +275,8 @@ TAutoVal StockManagerServer::Invoke(int32_t dispId, TDispatchKind kind, std::vec
   ok = true;
   switch (dispId) {
     case 2:
+      OpenManagerWindow();
+      return TAutoVal(int32_t{0});
     case 7:
     case 8: return TAutoVal(int32_t{0});
     case 3:

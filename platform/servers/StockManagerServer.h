@@ -23,7 +23,7 @@ class StockManagerServer : public TAutoDispatch {
 
   // 3 types (out text), 4 names of a type (type, out text): each in double quotes, an inner
   //   quote doubled, followed by a comma; 0.
-  // 5 Initialize: 1. 7 stock level: 0 (never low). 2 and 8 (the windows): 0.
+  // 5 Initialize: 1. 7 stock level: 0 (never low). 2 the manager window (modal), 8 the warning: 0.
   // 9 (property) the last error code; 203 (out text) the last error text.
   // 201 (type, name, printer-settings file, picture file, out definition): the definition,
   //     with "DevMode" and "BgPic" naming the files the settings and picture were copied to;
@@ -36,6 +36,18 @@ class StockManagerServer : public TAutoDispatch {
                                         const std::string& devModeFile, const std::string& pictureFile);
   std::vector<std::string> Types() const;
   std::vector<std::string> Names(const std::string& type) const;
+
+  // The manager window's work, on the user's stock folder (the first one) only: the program's
+  // own stocks are read, never changed. Save writes a definition text (key=value lines) under
+  // its type and name; false for a name that may not become a path or a failed write. Remove
+  // deletes the user's stock with its printer settings and picture.
+  bool SaveUserStock(const std::string& type, const std::string& name, const std::string& text);
+  bool RemoveUserStock(const std::string& type, const std::string& name);
+  // The definition file's text as the user edits it; none when the stock is not there.
+  std::optional<std::string> StockText(const std::string& type, const std::string& name) const;
+  // Member 2: the manager window, modal: a list of every stock ("type/name"), the type, name and
+  // key=value text of the chosen one, and Save, Delete and Close.
+  void OpenManagerWindow();
 
   int32_t LastErrorCode = 0;
   std::string LastErrorText;

@@ -180,6 +180,11 @@ TEST(MarginMode, FourMarginsTakeWhatIsLeftTwoMarginsClear) {
   x.ChooseTwoMargins();
   EXPECT_EQ(x.RightMargin.GetIntValue(), 0);
   EXPECT_EQ(x.BottomMargin.GetIntValue(), 0);
+  // Labels larger than the paper leave no margin, never a negative one.
+  x.RightMargin.SetIntValue(500);
+  x.LabelWidth.SetIntValue(4000);
+  x.ChooseFourMargins();
+  EXPECT_EQ(x.RightMargin.GetIntValue(), 0);
 }
 
 TEST(SwapAxes, ExchangesEveryAcrossValueWithItsDownValue) {
