@@ -7,6 +7,7 @@
 #include "app/JobLabelDocuments.h"
 #include "app/StartFlags.h"
 #include "app/TOpenWizard.h"
+#include "app/ToolbarCalls.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
@@ -17,8 +18,7 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
-#include "platform/ole/AutoServerRegistry.h"
-#include "platform/toolbars/ToolbarLibrary.h"
+#include "services/DownloaderCheck.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "services/StartState.h"
@@ -125,16 +125,15 @@ void kadroApp::HideUnofferedCommands() {
   // where its server is not installed.
   frame->HiddenCommands.push_back(744);
   frame->HiddenCommands.push_back(748);
-  if (kadro::platform::CreateAutoServer(FontDownloaderProgId) == nullptr) frame->HiddenCommands.push_back(198);
-  namespace tb = kadro::platform::toolbars;
-  tb::KBarsHideCommands(frame->HiddenCommands.data(), static_cast<int>(frame->HiddenCommands.size()));
-  tb::KBarsUpdateBarPositions(0);
+  if (!IsDownloaderRegistered()) frame->HiddenCommands.push_back(198);
+  BarsHideCommands(frame->HiddenCommands.data(), static_cast<int>(frame->HiddenCommands.size()));
+  BarsUpdateBarPositions(0);
   frame->Invalidate();
   frame->UpdateWindow();
 }
 
 void kadroApp::CmProcessCommandLine() {
-  // 1.
+  // 1. Commands the toolbars do not offer in this installation.
   HideUnofferedCommands();
   std::string text;
   for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];

@@ -31,6 +31,16 @@ long BarsAddMRUItem(const std::string& path) {
   return toolbars::KBarsAddMRUItem(path);
 }
 
+long BarsHideCommands(const int* commands, int count) {
+  if (!ToolbarLibraryReady) return 0;
+  return toolbars::KBarsHideCommands(commands, count);
+}
+
+long BarsUpdateBarPositions(long flag) {
+  if (!ToolbarLibraryReady) return 0;
+  return toolbars::KBarsUpdateBarPositions(flag);
+}
+
 long BarsCloseBars() {
   if (!ToolbarLibraryReady) return 0;
   ToolbarLibraryReady = false;

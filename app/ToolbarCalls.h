@@ -10,6 +10,8 @@ long BarsCheckToolbox(long toolId);
 long BarsGetMRUText(long index, char* buffer, long size);
 long BarsRemoveMRUItem(const std::string& path);
 long BarsAddMRUItem(const std::string& path);
+long BarsHideCommands(const int* commands, int count);
+long BarsUpdateBarPositions(long flag);
 // Clears ToolbarLibraryReady before the library closes its bars.
 long BarsCloseBars();
 

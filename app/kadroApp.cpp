@@ -28,6 +28,7 @@
 #include "label/TLabelEditorHooks.h"
 #include "labelfile/TLabelOpenDialog.h"
 #include "designwin/TControlBars.h"
+#include "designwin/TTextControlBar.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TOnScreenEdit.h"

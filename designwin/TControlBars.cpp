@@ -68,29 +68,6 @@ TLabel* TKadroControlBar::CurrentLabel() const {
 
 // ---------------------------------------------------------------------------------------------
 
-DEFINE_RESPONSE_TABLE1(TTextControlBar, TWindow)
-  EV_COMMAND_ENABLE(301, CeRefresh),
-END_RESPONSE_TABLE;
-
-TTextControlBar::TTextControlBar(int id, const std::string& title, TWindow* frame)
-    : TKadroControlBar(frame, id, title, {301}) {}
-
-void TTextControlBar::CeRefresh(TCommandEnabler& ce) {
-  kadroChild* candidate = Candidate();
-  if (candidate == nullptr) {
-    CurrentView = nullptr;
-    ce.Enable(false);
-    return;
-  }
-  ce.Enable(true);
-  if (candidate == CurrentView && !RefreshRequested) return;
-  CurrentView = candidate;
-  UpdateFromLabel(CurrentLabel());
-  RefreshRequested = false;
-}
-
-// ---------------------------------------------------------------------------------------------
-
 DEFINE_RESPONSE_TABLE1(TAlignControlBar, TWindow)
   EV_COMMAND_AND_ENABLE(170, Cm170, CeRefresh),
   EV_COMMAND_AND_ENABLE(171, Cm171, CeSelection),

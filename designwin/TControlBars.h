@@ -1,7 +1,7 @@
-// The docking bars of the main frame: text (11101), align (11104) and database (11105). The
-// toolbar library draws their buttons and lists and sends their commands to these windows; the
-// bars follow the active label window and turn the commands into changes of its label. Each bar
-// keeps its own button records and runs its own button pass.
+// The docking bars of the main frame: text (11101, TTextControlBar.h), align (11104) and
+// database (11105). The toolbar library draws their buttons and lists and sends their commands
+// to these windows; the bars follow the active label window and turn the commands into changes
+// of its label. Each bar keeps its own button records and runs its own button pass.
 #pragma once
 
 #include "platform/framework/TWindow.h"
@@ -51,16 +51,6 @@ class TKadroControlBar : public TExBarWindow {
 
  protected:
   void SetupWindow() override;
-};
-
-class TTextControlBar : public TKadroControlBar {
-  DECLARE_RESPONSE_TABLE(TTextControlBar);
-
- public:
-  TTextControlBar(int id, const std::string& title, TWindow* frame);
-  bool AcceptsKind(int kind) override { return kind == 301 || kind == 309 || kind == 311 || kind == 312 || kind == 320; }
-  // The refresh enabler (301): follows the active label window.
-  void CeRefresh(TCommandEnabler& ce);
 };
 
 class TAlignControlBar : public TKadroControlBar {

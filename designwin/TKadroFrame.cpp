@@ -1,6 +1,6 @@
 #include "designwin/TKadroFrame.h"
 
-#include "designwin/TControlBars.h"
+#include "designwin/TTextControlBar.h"
 #include "designwin/TExBarEnabler.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TSideBarWindow.h"

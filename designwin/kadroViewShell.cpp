@@ -7,6 +7,7 @@
 
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
+#include "designwin/TTextControlBar.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TRuler.h"
 #include "designwin/TViewDialogs.h"

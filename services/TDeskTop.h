@@ -9,6 +9,7 @@
 #include "platform/utility/TUnit.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,14 @@ class TDeskTop {
   bool ShowCodepages = false;
   bool ShowTTFonts = true;
   bool ShowPrinterFonts = true;
+  // A device font of the label's printer that the text bar listed: its entry text, its data word
+  // and a marker (1 keeps the record; otherwise later listings replace it). The barcode wizard
+  // offers it for the text under a barcode.
+  struct TDefaultPrinterFont {
+    std::string Face;
+    uint32_t Data = 0;
+    int Marker = 0;
+  } DefaultPrinterFont;
   bool FontConversion = false;
   // Set while the label export or the variable-file export writes: printer-side variables go whole.
   bool LabelExportMode = false;

@@ -1,6 +1,7 @@
 #include "services/TextHelpers.h"
 
 #include "platform/core/TextConv.h"
+#include "services/SpecialChars.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,24 +9,9 @@
 
 namespace {
 
-struct SpecialChar {
-  char16_t code;
-  const char* name;
-};
-
-// Searched in this order, both ways: a name that is the start of a longer one ("SO" of "SOH")
-// comes after it.
-constexpr SpecialChar SpecialTable[] = {
-    {1, "SOH"},  {2, "STX"},  {3, "ETX"},  {4, "EOT"},  {23, "ETB"}, {25, "EM"},  {5, "ENQ"},
-    {6, "ACK"},  {7, "BEL"},  {8, "BS"},   {9, "HT"},   {11, "VT"},  {13, "CR"},  {10, "LF"},
-    {12, "FF"},  {14, "SO"},  {15, "SI"},  {16, "DLE"}, {17, "DC1"}, {18, "DC2"}, {19, "DC3"},
-    {20, "DC4"}, {28, "FS"},  {29, "GS"},  {30, "RS"},  {31, "US"},  {21, "NAK"}, {22, "SYN"},
-    {24, "CAN"}, {26, "SUB"}, {27, "ESC"}, {0xBC, "FNC1"}, {0xBD, "FNC2"}, {0xBE, "FNC3"}, {0xBF, "FNC4"},
-};
-
 const char* NameOf(char32_t c) {
-  for (const SpecialChar& s : SpecialTable)
-    if (s.code == c) return s.name;
+  for (const SpecialCharRow& s : SpecialCharTable)
+    if (s.code == c) return s.mnemonic;
   return nullptr;
 }
 
@@ -141,11 +127,11 @@ Str Decode(const Str& in) {
       continue;
     }
     bool matched = false;
-    for (const SpecialChar& s : SpecialTable) {
-      const size_t n = std::strlen(s.name);
+    for (const SpecialCharRow& s : SpecialCharTable) {
+      const size_t n = std::strlen(s.mnemonic);
       if (left < n + 2) continue;
       bool same = true;
-      for (size_t k = 0; k < n && same; ++k) same = units[i + 1 + k].code == static_cast<char32_t>(s.name[k]);
+      for (size_t k = 0; k < n && same; ++k) same = units[i + 1 + k].code == static_cast<char32_t>(s.mnemonic[k]);
       if (same && units[i + 1 + n].code == '>') {
         AppendCode(out, s.code);
         i += n + 2;

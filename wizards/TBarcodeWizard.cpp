@@ -24,7 +24,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
-#include "platform/utility/TUnicodeKadroEdit.h"
+#include "platform/utility/TContentsEdit.h"
 #include "richobjects/TBarcode.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
@@ -220,7 +220,7 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
     return e;
   };
   auto wide = [&](int id, TKadroContents* field, int limit) {
-    auto* e = new TUnicodeKadroEdit(this, id, limit);
+    auto* e = new TContentsEdit(this, id, limit);
     e->SetTransferBuffer(field);
     return e;
   };
@@ -467,7 +467,7 @@ void TBarcodeWizard::SetupWindow() {
   // A printer-kept clock of a driver that limits its prefix and suffix: at most 31 characters.
   if (var && var->InputType == VarPrinterClock && (ReadClockWord(Label()->GetVisor()) & 0x4)) {
     if (b.Is(b.PrinterKeeps)) {
-      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) {
+      for (TContentsEdit* e : {prefix_, suffix_}) {
         const std::string text = e->GetContents().Narrow();
         if (CountUtf8Characters(text) > 31) e->SetContents(TKadroContents(CutUtf8Characters(text, 31)));
         e->SetTextLimit(31);

@@ -24,7 +24,7 @@
 #include "platform/framework/TMenu.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
-#include "platform/utility/TUnicodeKadroEdit.h"
+#include "platform/utility/TContentsEdit.h"
 #include "platform/toolbars/KBarsFontDialog.h"
 #include "printer/DriverFonts.h"
 #include "printer/TKadroPrintDC.h"
@@ -234,7 +234,7 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
     return e;
   };
   auto wide = [&](int id, TKadroContents* field, int limit) {
-    auto* e = new TUnicodeKadroEdit(this, id, limit);
+    auto* e = new TContentsEdit(this, id, limit);
     e->SetTransferBuffer(field);
     return e;
   };
@@ -763,7 +763,7 @@ void TTextWizard::PrinterKeepsClicked() {
     if (ClockCaps() & 4) {
       // The printer puts at most 31 characters around its clock.
       const int limit = keeps ? 31 : 0;
-      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->SetTextLimit(limit);
+      for (TContentsEdit* e : {prefix_, suffix_}) e->SetTextLimit(limit);
     }
   } else {
     UpdateCounterPreview();
@@ -1316,7 +1316,7 @@ void TTextWizard::SetupWindow() {
   printerKeeps_->ShowWindow(SW_HIDE);
   // 17. The printer puts at most 31 characters around a clock it keeps.
   if (var != nullptr && var->InputType == VarPrinterClock && (ClockCaps() & 4))
-    for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->SetTextLimit(31);
+    for (TContentsEdit* e : {prefix_, suffix_}) e->SetTextLimit(31);
   ChangeProperty();
   UpdateClockPreview();
   RollOverClicked();

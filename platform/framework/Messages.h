@@ -42,6 +42,9 @@ inline constexpr UINT WM_DRAWITEM = 0x002B;
 inline constexpr UINT WM_MEASUREITEM = 0x002C;
 inline constexpr UINT WM_SETFONT = 0x0030;
 inline constexpr UINT WM_SETICON = 0x0080;
+inline constexpr UINT WM_GETDLGCODE = 0x0087;
+// Answers to WM_GETDLGCODE: the control wants the Tab key itself.
+inline constexpr UINT DLGC_WANTTAB = 0x0002;
 inline constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
@@ -216,10 +219,15 @@ inline constexpr UINT LBN_SELCHANGE = 1;
 inline constexpr UINT LBN_DBLCLK = 2;
 // List box styles: the parent draws each item (all of one height) when it gets WM_DRAWITEM.
 inline constexpr DWORD LBS_NOTIFY = 0x0001;
+inline constexpr DWORD LBS_MULTIPLESEL = 0x0008;
 inline constexpr DWORD LBS_OWNERDRAWFIXED = 0x0010;
 inline constexpr DWORD LBS_HASSTRINGS = 0x0040;
+// Tab characters in item texts align to tab stops (the same bit marks column texts of combos).
+inline constexpr DWORD LBS_USETABSTOPS = 0x0080;
+inline constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
 // What an owner-drawn item is: its control kind, what to draw, the state it shows.
 inline constexpr UINT ODT_LISTBOX = 2;
+inline constexpr UINT ODT_COMBOBOX = 3;
 inline constexpr UINT ODA_DRAWENTIRE = 0x0001;
 inline constexpr UINT ODA_SELECT = 0x0002;
 inline constexpr UINT ODS_SELECTED = 0x0001;

@@ -131,6 +131,16 @@ int TListBox::InsertString(const std::string& text, int index) {
   return index;
 }
 
+int TListBox::DeleteString(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) return -1;
+  items_.erase(items_.begin() + index);
+  if (sel_ == index) sel_ = -1;
+  else if (sel_ > index) --sel_;
+  if (top_ > 0 && top_ >= static_cast<int>(items_.size())) top_ = static_cast<int>(items_.size()) - 1;
+  Changed(static_cast<int>(TWindowChange::Items));
+  return static_cast<int>(items_.size());
+}
+
 void TListBox::ClearList() {
   items_.clear();
   sel_ = -1;

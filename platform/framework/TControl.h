@@ -141,10 +141,13 @@ class TListBox : public TControl {
  public:
   TListBox(TWindow* parent, int id, TModule* module = nullptr) : TControl(parent, id, std::string(), module) {}
   const char* Kind() const override { return "LISTBOX"; }
-  int AddString(const std::string& text);
+  // The list's item operations are virtual so that a list keeping more per item stays in step.
+  virtual int AddString(const std::string& text);
   // Inserts before the item at index (-1 or past the end: at the end); answers the new index.
-  int InsertString(const std::string& text, int index);
-  void ClearList();
+  virtual int InsertString(const std::string& text, int index);
+  // Takes the item out; the number of items left, or -1 when there is no such item.
+  virtual int DeleteString(int index);
+  virtual void ClearList();
   int GetCount() const { return static_cast<int>(items_.size()); }
   std::string GetString(int index) const;
   uint32_t GetItemData(int index) const;

@@ -8,7 +8,13 @@ class TWindow;
 
 class TValidator {
  public:
+  // Options: the validator may complete the text itself (fill), converts on transfer, or checks
+  // only while the user appends at the end of the text.
+  static constexpr unsigned voFill = 0x1, voTransfer = 0x2, voOnAppend = 0x4;
+
   virtual ~TValidator() = default;
+  bool HasOption(unsigned option) const { return (Options & option) != 0; }
+  unsigned Options = 0;
   virtual void Error(TWindow* owner);
   // suppressFill: the validator may not complete the text itself.
   virtual bool IsValidInput(std::string& text, bool suppressFill);
@@ -22,6 +28,8 @@ class TValidator {
 class TFilterValidator : public TValidator {
  public:
   explicit TFilterValidator(const std::string& set);
+  // The set given as its characters, one by one.
+  explicit TFilterValidator(std::u32string characters) : chars_(std::move(characters)) {}
   bool IsValidInput(std::string& text, bool suppressFill) override;
   bool IsValid(const std::string& text) override;
   bool Accepts(char32_t c) const;

@@ -272,4 +272,75 @@ std::vector<FontFamilyInfo> ListFonts(const std::string& family, int dpiY) {
   return out;
 }
 
+namespace {
+
+// Each character set with its script name and a language that stands for it: a face that
+// supports the language covers the set.
+struct CharsetLanguage {
+  unsigned char charSet;
+  const char* script;
+  const char* language;
+};
+constexpr CharsetLanguage kCharsetLanguages[] = {
+    {ANSI_CHARSET, "Western", "en"},         {SYMBOL_CHARSET, "Symbol", nullptr},
+    {SHIFTJIS_CHARSET, "Japanese", "ja"},     {HANGUL_CHARSET, "Hangul", "ko"},
+    {GB2312_CHARSET, "CHINESE_GB2312", "zh-cn"}, {CHINESEBIG5_CHARSET, "CHINESE_BIG5", "zh-tw"},
+    {GREEK_CHARSET, "Greek", "el"},           {TURKISH_CHARSET, "Turkish", "tr"},
+    {VIETNAMESE_CHARSET, "Vietnamese", "vi"}, {HEBREW_CHARSET, "Hebrew", "he"},
+    {ARABIC_CHARSET, "Arabic", "ar"},         {BALTIC_CHARSET, "Baltic", "lt"},
+    {RUSSIAN_CHARSET, "Cyrillic", "ru"},      {THAI_CHARSET, "Thai", "th"},
+    {EASTEUROPE_CHARSET, "Central European", "pl"}, {OEM_CHARSET, "OEM/DOS", nullptr},
+};
+
+}  // namespace
+
+const char* ScriptOfCharset(unsigned char charSet) {
+  for (const CharsetLanguage& c : kCharsetLanguages)
+    if (c.charSet == charSet) return c.script;
+  return "";
+}
+
+namespace {
+
+// The character sets of every family, from one listing of all faces: fonts do not come and go
+// while the program runs, and a listing per family would scan every face again.
+const std::map<std::string, std::set<unsigned char>>& CoveredCharsets() {
+  static const std::map<std::string, std::set<unsigned char>> covered = [] {
+    std::map<std::string, std::set<unsigned char>> out;
+    FcPattern* pat = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_LANG, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pat, os);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    for (int i = 0; set && i < set->nfont; ++i) {
+      const std::string family = GetString(set->fonts[i], FC_FAMILY);
+      if (family.empty()) continue;
+      std::set<unsigned char>& sets = out[family];
+      FcLangSet* langs = nullptr;
+      if (FcPatternGetLangSet(set->fonts[i], FC_LANG, 0, &langs) != FcResultMatch || langs == nullptr) continue;
+      for (const CharsetLanguage& c : kCharsetLanguages)
+        if (c.language != nullptr && FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(c.language)) == FcLangEqual)
+          sets.insert(c.charSet);
+    }
+    if (set) FcFontSetDestroy(set);
+    return out;
+  }();
+  return covered;
+}
+
+}  // namespace
+
+std::vector<FontScript> FamilyScripts(const std::string& family) {
+  std::vector<FontScript> out;
+  if (family.empty()) return out;
+  std::set<unsigned char> covered;
+  const auto& all = CoveredCharsets();
+  if (const auto found = all.find(family); found != all.end()) covered = found->second;
+  // A face that names no language we know (a symbol font) still gets one entry.
+  if (covered.empty()) covered.insert(ANSI_CHARSET);
+  for (const CharsetLanguage& c : kCharsetLanguages)
+    if (covered.count(c.charSet)) out.push_back(FontScript{c.charSet, c.script});
+  return out;
+}
+
 }  // namespace kadro::platform::gdi

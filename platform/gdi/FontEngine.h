@@ -80,4 +80,14 @@ struct FontFamilyInfo {
 // Every family (face empty) or every style of one family known to fontconfig, sorted by name.
 std::vector<FontFamilyInfo> ListFonts(const std::string& family, int dpiY);
 
+// The Windows character sets a family covers, judged from the languages fontconfig says its
+// faces support, each with its script name; in the order the sets are numbered, Western first.
+struct FontScript {
+  unsigned char charSet;
+  const char* script;
+};
+std::vector<FontScript> FamilyScripts(const std::string& family);
+// The script name of a character set ("Western" for 0, "Cyrillic" for 204; "" when unknown).
+const char* ScriptOfCharset(unsigned char charSet);
+
 }  // namespace kadro::platform::gdi

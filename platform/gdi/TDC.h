@@ -233,6 +233,15 @@ class TDC {
   // Every font family (face empty) or every style of one family: (LOGFONT, TEXTMETRIC, font
   // type bits); the callback answers false to stop. Device fonts of a printer come first.
   int EnumFontFamilies(const char* face, const std::function<bool(const LOGFONT&, const TEXTMETRIC&, int)>& callback) const;
+  // The older enumeration: one call per face, as EnumFontFamilies.
+  int EnumFonts(const char* face, const std::function<bool(const LOGFONT&, const TEXTMETRIC&, int)>& callback) const {
+    return EnumFontFamilies(face, callback);
+  }
+  // The newer enumeration: one call per face and character set it covers (with the set's script
+  // name), device fonts first. match.lfFaceName empty: every face; match.lfCharSet
+  // DEFAULT_CHARSET: every set. Answers the callback's last answer (0 when it stopped).
+  int EnumFontFamiliesEx(const LOGFONT& match,
+                         const std::function<bool(const ENUMLOGFONTEX&, const TEXTMETRIC&, int)>& callback) const;
 
   // --- printing (answered by printer device contexts) ---
   virtual int StartDoc(const DOCINFO& info);

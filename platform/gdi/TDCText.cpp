@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 
@@ -356,4 +357,39 @@ int TDC::EnumFontFamilies(const char* face, const std::function<bool(const LOGFO
     if (!callback(f.logFont, f.tm, f.fontType)) return 0;
   }
   return last;
+}
+
+int TDC::EnumFontFamiliesEx(const LOGFONT& match,
+                            const std::function<bool(const ENUMLOGFONTEX&, const TEXTMETRIC&, int)>& callback) const {
+  namespace gdi = kadro::platform::gdi;
+  const std::string face(match.lfFaceName, strnlen(match.lfFaceName, LF_FACESIZE));
+  auto wanted = [&](BYTE charSet) { return match.lfCharSet == DEFAULT_CHARSET || match.lfCharSet == charSet; };
+  auto report = [&](const LOGFONT& lf, const TEXTMETRIC& tm, int type, const std::string& style, const char* script) {
+    ENUMLOGFONTEX elf;
+    elf.elfLogFont = lf;
+    std::snprintf(elf.elfFullName, sizeof elf.elfFullName, "%s", lf.lfFaceName);
+    std::snprintf(elf.elfStyle, sizeof elf.elfStyle, "%s", style.c_str());
+    std::snprintf(elf.elfScript, sizeof elf.elfScript, "%s", script);
+    return callback(elf, tm, type);
+  };
+  for (const TDeviceFont& f : DeviceFonts()) {
+    if (!face.empty() && face != std::string(f.logFont.lfFaceName, strnlen(f.logFont.lfFaceName, LF_FACESIZE))) continue;
+    if (!wanted(f.logFont.lfCharSet)) continue;
+    if (!report(f.logFont, f.tm, DEVICE_FONTTYPE, "Regular", gdi::ScriptOfCharset(f.logFont.lfCharSet))) return 0;
+  }
+  std::vector<std::string> families;
+  for (const auto& f : gdi::ListFonts(face, caps_.dpiY)) {
+    // One entry per family, also when a face name lists its styles.
+    if (std::find(families.begin(), families.end(), f.logFont.lfFaceName) != families.end()) continue;
+    families.emplace_back(f.logFont.lfFaceName);
+    for (const gdi::FontScript& script : gdi::FamilyScripts(f.logFont.lfFaceName)) {
+      if (!wanted(script.charSet)) continue;
+      LOGFONT lf = f.logFont;
+      lf.lfCharSet = script.charSet;
+      TEXTMETRIC tm = f.tm;
+      tm.tmCharSet = script.charSet;
+      if (!report(lf, tm, f.fontType, f.style, script.script)) return 0;
+    }
+  }
+  return 1;
 }

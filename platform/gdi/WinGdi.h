@@ -310,6 +310,16 @@ constexpr int RASTER_FONTTYPE = 0x0001;
 constexpr int DEVICE_FONTTYPE = 0x0002;
 constexpr int TRUETYPE_FONTTYPE = 0x0004;
 
+// A font as the newer enumeration reports it: the LOGFONT with one character set of the face, its
+// full name, style and the name of that character set's script ("Western", "Cyrillic", ...).
+constexpr int LF_FULLFACESIZE = 64;
+struct ENUMLOGFONTEX {
+  LOGFONT elfLogFont{};
+  char elfFullName[LF_FULLFACESIZE] = {};
+  char elfStyle[LF_FACESIZE] = {};
+  char elfScript[LF_FACESIZE] = {};
+};
+
 // Device capability indexes.
 constexpr int DRIVERVERSION = 0;
 constexpr int TECHNOLOGY = 2;

@@ -1,5 +1,7 @@
 #include "platform/toolbars/TKBarWindow.h"
 
+#include <algorithm>
+
 #include "platform/framework/SysColors.h"
 #include "platform/gdi/TDC.h"
 #include "platform/toolbars/ToolbarLibrary.h"
@@ -21,7 +23,12 @@ std::vector<B> ButtonsOf(int position) {
               {B::Command, 24337, "Print"}, {B::Command, 24340, "Sim"},   {B::Command, 24322, "Cut"},
               {B::Command, 24323, "Copy"},  {B::Command, 24324, "Paste"}, {B::Command, 24321, "Undo"},
               {B::Command, 24329, "Redo"},  {B::Command, 123, "Grid"},    {B::Command, 122, "Snap"},
-              {B::Command, 813, "Guide"},   {B::Command, 812, "GSnap"},   {B::Command, 742, "Turn"}};
+              {B::Command, 813, "Guide"},   {B::Command, 812, "GSnap"},   {B::Command, 742, "Turn"},
+              // The text bar: style, alignment, justification, size steps and list filters.
+              {B::TextCommand, 301, "B"},   {B::TextCommand, 302, "I"},   {B::TextCommand, 305, "U"},
+              {B::TextCommand, 306, "L"},   {B::TextCommand, 307, "C"},   {B::TextCommand, 308, "R"},
+              {B::Justify, 0, "J"},         {B::TextCommand, 508, "A-"},  {B::TextCommand, 509, "A+"},
+              {B::TextCommand, 510, "TT"},  {B::TextCommand, 511, "PF"}};
     case 1:
       return {{B::Command, 201, "Ptr"},  {B::Command, 204, "Text"}, {B::Command, 202, "Bar"},
               {B::Command, 203, "Pic"},  {B::Command, 207, "Rect"}, {B::Command, 206, "Line"},
@@ -68,7 +75,7 @@ int TKBarWindow::ButtonAt(POINT p) const {
 bool TKBarWindow::SetButtonState(int id, bool enabled, int checked) {
   bool found = false;
   for (B& b : buttons_) {
-    if (b.Action != B::Command || b.Id != id) continue;
+    if ((b.Action != B::Command && b.Action != B::TextCommand) || b.Id != id) continue;
     if (b.Enabled != enabled || b.Checked != checked) {
       b.Enabled = enabled;
       b.Checked = checked;
@@ -92,6 +99,15 @@ void TKBarWindow::SetBarcodeNames(const std::vector<std::string>& names) {
   for (size_t i = 0; i < names.size() && i < 8; ++i)
     kept.push_back(B{B::Barcode, static_cast<int>(i), names[i].substr(0, 4)});
   buttons_ = std::move(kept);
+  if (IsWindow()) Invalidate(false);
+}
+
+void TKBarWindow::RemoveCommand(int commandId) {
+  const auto gone = std::remove_if(buttons_.begin(), buttons_.end(), [commandId](const B& b) {
+    return (b.Action == B::Command || b.Action == B::TextCommand) && b.Id == commandId;
+  });
+  if (gone == buttons_.end()) return;
+  buttons_.erase(gone, buttons_.end());
   if (IsWindow()) Invalidate(false);
 }
 
@@ -124,10 +140,69 @@ LRESULT TKBarWindow::EvBarLButtonDown(WPARAM, LPARAM point) {
     case B::Zoom:
       if (child) kadro::platform::SendMessage(child, KBM_ZOOM, static_cast<WPARAM>(b.Id), 0);
       break;
+    case B::TextCommand:
+      KBarsTextBarPressButton(b.Id);
+      break;
+    case B::Justify:
+      buttons_[static_cast<size_t>(index)].Checked = KBarsJustificationOn() ? 0 : 1;
+      KBarsTextBarSetJustification(buttons_[static_cast<size_t>(index)].Checked != 0);
+      Invalidate(false);
+      break;
     case B::Display:
       break;
   }
   return 0;
+}
+
+void TKBarWindow::SetupWindow() {
+  if (position_ == 0 && fontCombo_ == nullptr) {
+    // The lists follow the buttons.
+    const RECT last = ButtonRect(buttons_.size());
+    fontCombo_ = new TComboBox(this, FontComboId);
+    fontCombo_->Attr.X = last.left;
+    fontCombo_->Attr.Y = 2;
+    fontCombo_->Attr.W = FontComboWidth;
+    fontCombo_->Attr.H = ButtonSize;
+    sizeCombo_ = new TComboBox(this, SizeComboId);
+    sizeCombo_->Attr.X = last.left + FontComboWidth + 4;
+    sizeCombo_->Attr.Y = 2;
+    sizeCombo_->Attr.W = SizeComboWidth;
+    sizeCombo_->Attr.H = ButtonSize;
+  }
+  TWindow::SetupWindow();
+}
+
+void TKBarWindow::ShowTextLists(const std::vector<std::string>& fonts, int fontSel, const std::string& fontText,
+                                const std::vector<std::string>& sizes, int sizeSel, const std::string& sizeText) {
+  if (fontCombo_ == nullptr || sizeCombo_ == nullptr) return;
+  showingLists_ = true;
+  auto fill = [](TComboBox& combo, const std::vector<std::string>& rows, int sel, const std::string& text) {
+    bool same = combo.GetCount() == static_cast<int>(rows.size());
+    for (int i = 0; same && i < combo.GetCount(); ++i) same = combo.GetString(i) == rows[static_cast<size_t>(i)];
+    if (!same) {
+      combo.ClearList();
+      for (const std::string& row : rows) combo.AddString(row);
+    }
+    combo.SetSelIndex(sel);
+    combo.SetCaption(sel >= 0 ? rows[static_cast<size_t>(sel)] : text);
+  };
+  fill(*fontCombo_, fonts, fontSel, fontText);
+  fill(*sizeCombo_, sizes, sizeSel, sizeText);
+  showingLists_ = false;
+}
+
+void TKBarWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (!showingLists_ && notifyCode == CBN_SELCHANGE && control != 0) {
+    if (fontCombo_ != nullptr && control == fontCombo_->GetHandle() && fontCombo_->GetSelIndex() >= 0) {
+      KBarsTextBarChooseFont(fontCombo_->GetSelIndex());
+      return;
+    }
+    if (sizeCombo_ != nullptr && control == sizeCombo_->GetHandle() && sizeCombo_->GetSelIndex() >= 0) {
+      KBarsTextBarChooseSize(sizeCombo_->GetSelIndex());
+      return;
+    }
+  }
+  TWindow::EvCommand(id, control, notifyCode);
 }
 
 void TKBarWindow::Paint(TDC& dc, bool, const RECT&) {

@@ -5,6 +5,7 @@
 // active label window.
 #pragma once
 
+#include "platform/framework/TControl.h"
 #include "platform/framework/TWindow.h"
 
 #include <string>
@@ -17,7 +18,7 @@ class TKBarWindow : public TWindow {
 
  public:
   struct TButton {
-    enum TAction { Command, Colour, Barcode, Zoom, Display };
+    enum TAction { Command, Colour, Barcode, Zoom, Display, TextCommand, Justify };
     TAction Action = Command;
     int Id = 0;          // command id; for palettes and zooms the value sent
     std::string Caption;
@@ -38,12 +39,25 @@ class TKBarWindow : public TWindow {
   bool SetButtonState(int id, bool enabled, int checked);
   void SetDisplay(const std::string& zoomText, const std::string& layoutText);
   void SetBarcodeNames(const std::vector<std::string>& names);
+  // Takes the command's buttons off the bar.
+  void RemoveCommand(int commandId);
   // An entry of the Tools menu: a button at the end of the bar that sends its command.
   void AddToolsEntry(int commandId, const std::string& text);
 
   void Paint(TDC& dc, bool erase, const RECT& rect) override;
 
+  // The text bar's lists on the top bar: they show the library's font and size lists, and a pick
+  // in them is a choice in the text bar.
+  TComboBox* FontCombo() const { return fontCombo_; }
+  TComboBox* SizeCombo() const { return sizeCombo_; }
+  void ShowTextLists(const std::vector<std::string>& fonts, int fontSel, const std::string& fontText,
+                     const std::vector<std::string>& sizes, int sizeSel, const std::string& sizeText);
+  void EvCommand(UINT id, HWND control, UINT notifyCode) override;
+  static constexpr int FontComboId = 1, SizeComboId = 2;
+  static constexpr int FontComboWidth = 160, SizeComboWidth = 48;
+
  protected:
+  void SetupWindow() override;
   LRESULT EvBarLButtonDown(WPARAM keys, LPARAM point);
 
  private:
@@ -51,6 +65,9 @@ class TKBarWindow : public TWindow {
   int position_;
   HWND frame_;
   std::vector<TButton> buttons_;
+  TComboBox* fontCombo_ = nullptr;
+  TComboBox* sizeCombo_ = nullptr;
+  bool showingLists_ = false;
 };
 
 }  // namespace kadro::platform::toolbars

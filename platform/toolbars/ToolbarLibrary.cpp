@@ -3,6 +3,8 @@
 #include "platform/toolbars/TKBarWindow.h"
 
 #include <cstring>
+#include "platform/core/TextConv.h"
+#include "platform/framework/Messages.h"
 #include "platform/registry/Registry.h"
 
 #include <algorithm>
@@ -152,6 +154,7 @@ HWND CreateBar(int position, HWND parent, HWND frame) {
   auto* bar = new TKBarWindow(host, position, frame);
   if (host->IsWindow()) bar->Create();
   State().bars[position] = bar->GetHandle();
+  for (int command : State().hiddenCommands) bar->RemoveCommand(command);
   if (position == 3) bar->SetDisplay(std::to_string(State().zoom) + "%", "");
   if (position == 2 && !State().barcodeNames.empty()) bar->SetBarcodeNames(State().barcodeNames);
   if (position == 0)
@@ -192,6 +195,221 @@ long KBarsTextBarSetTarget(HWND target) {
   return 1;
 }
 
+namespace {
+
+// The top bar shows the lists as they are now.
+void ShowTextLists() {
+  TKBarWindow* bar = dynamic_cast<TKBarWindow*>(TWindow::FromHandle(State().bars[0]));
+  if (bar == nullptr) return;
+  std::vector<std::string> fonts;
+  for (const auto& font : State().fonts) fonts.push_back(font.first);
+  bar->ShowTextLists(fonts, State().fontSel, State().fontText, State().sizes, State().sizeSel, State().sizeText);
+}
+
+void SendToTextTarget(UINT command) {
+  if (State().textBarTarget) kadro::platform::PostMessage(State().textBarTarget, WM_COMMAND, command, 0);
+}
+
+bool ValidIndex(int index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
+
+}  // namespace
+
+long KBarsHideCommands(const int* commands, int count) {
+  if (!Active() || commands == nullptr || count < 0) return 0;
+  for (int i = 0; i < count; ++i) {
+    if (std::find(State().hiddenCommands.begin(), State().hiddenCommands.end(), commands[i]) == State().hiddenCommands.end())
+      State().hiddenCommands.push_back(commands[i]);
+    for (int b = 0; b < 4; ++b)
+      if (TKBarWindow* bar = Bar(b)) bar->RemoveCommand(commands[i]);
+  }
+  return 1;
+}
+
+long KBarsUpdateBarPositions(long) {
+  if (!Active()) return 0;
+  ++State().barPositionUpdates;
+  for (int b = 0; b < 4; ++b) {
+    TKBarWindow* bar = Bar(b);
+    if (bar == nullptr) continue;
+    if (State().barSizeCallBack) State().barSizeCallBack(b, TKBarWindow::Thickness);
+    if (bar->IsWindow()) bar->Invalidate(true);
+  }
+  return 1;
+}
+
+long KBarsTextBarClearFontList() {
+  if (!Active()) return 0;
+  State().fonts.clear();
+  State().fontSel = -1;
+  State().fontText.clear();
+  ShowTextLists();
+  return 1;
+}
+
+long KBarsTextBarClearSizeList() {
+  if (!Active()) return 0;
+  State().sizes.clear();
+  State().sizeSel = -1;
+  State().sizeText.clear();
+  ShowTextLists();
+  return 1;
+}
+
+long KBarsTextBarAddFont(const std::string& text, uint32_t data) {
+  if (!Active()) return 0;
+  State().fonts.emplace_back(text, data);
+  ShowTextLists();
+  return static_cast<long>(State().fonts.size()) - 1;
+}
+
+long KBarsTextBarGetCount() { return Active() ? static_cast<long>(State().fonts.size()) : 0; }
+
+std::string KBarsTextBarGetFontName(int index) {
+  if (!Active() || !ValidIndex(index, State().fonts.size())) return std::string();
+  return State().fonts[static_cast<size_t>(index)].first;
+}
+
+long KBarsTextBarGetFontName(char* buffer, long size, int index) {
+  if (buffer == nullptr || size <= 0) return -1;
+  buffer[0] = '\0';
+  if (!Active() || !ValidIndex(index, State().fonts.size())) return -1;
+  const std::string_view cut = CutUtf8(State().fonts[static_cast<size_t>(index)].first, static_cast<size_t>(size - 1));
+  std::memcpy(buffer, cut.data(), cut.size());
+  buffer[cut.size()] = '\0';
+  return static_cast<long>(cut.size());
+}
+
+uint32_t KBarsTextBarGetFontData(int index) {
+  if (!Active() || !ValidIndex(index, State().fonts.size())) return 0;
+  return State().fonts[static_cast<size_t>(index)].second;
+}
+
+int KBarsTextBarGetFontSelIndex() { return Active() ? State().fontSel : -1; }
+
+long KBarsTextBarSetFontSelIndex(int index) {
+  if (!Active()) return 0;
+  State().fontSel = ValidIndex(index, State().fonts.size()) ? index : -1;
+  State().fontText = State().fontSel >= 0 ? State().fonts[static_cast<size_t>(index)].first : std::string();
+  ShowTextLists();
+  return 1;
+}
+
+long KBarsTextBarSetFontText(const std::string& text) {
+  if (!Active()) return 0;
+  State().fontSel = -1;
+  State().fontText = text;
+  ShowTextLists();
+  return 1;
+}
+
+long KBarsTextBarAddSize(const std::string& text) {
+  if (!Active()) return 0;
+  State().sizes.push_back(text);
+  ShowTextLists();
+  return static_cast<long>(State().sizes.size()) - 1;
+}
+
+namespace {
+
+// A size text in tenths: digits with "." or "," before the one decimal; -1 when it is no size.
+long SizeTenths(const std::string& text) {
+  long whole = 0, tenths = 0;
+  int digits = 0, decimals = 0;
+  bool separator = false;
+  for (char c : text) {
+    if ((c == '.' || c == ',') && !separator) {
+      separator = true;
+    } else if (c >= '0' && c <= '9' && !separator) {
+      if (++digits > 6) return -1;
+      whole = whole * 10 + (c - '0');
+    } else if (c >= '0' && c <= '9') {
+      if (++decimals == 1) tenths = c - '0';
+    } else if (c != ' ') {
+      return -1;
+    }
+  }
+  return digits + decimals == 0 ? -1 : whole * 10 + tenths;
+}
+
+}  // namespace
+
+int KBarsTextBarGetSizeIndex(const std::string& text) {
+  if (!Active()) return -1;
+  // The list matches sizes by their value: "10" of the standard list is the "10,0" of a font.
+  const long wanted = SizeTenths(text);
+  for (size_t i = 0; i < State().sizes.size(); ++i)
+    if (State().sizes[i] == text || (wanted >= 0 && SizeTenths(State().sizes[i]) == wanted)) return static_cast<int>(i);
+  return -1;
+}
+
+int KBarsTextBarGetSizeSelIndex() { return Active() ? State().sizeSel : -1; }
+
+long KBarsTextBarSetSizeSelIndex(int index) {
+  if (!Active()) return 0;
+  State().sizeSel = ValidIndex(index, State().sizes.size()) ? index : -1;
+  State().sizeText = State().sizeSel >= 0 ? State().sizes[static_cast<size_t>(index)] : std::string();
+  ShowTextLists();
+  return 1;
+}
+
+std::string KBarsTextBarGetSizeText() { return Active() ? State().sizeText : std::string(); }
+
+std::string KBarsTextBarGetSizeTextByIndex(int index) {
+  if (!Active() || !ValidIndex(index, State().sizes.size())) return std::string();
+  return State().sizes[static_cast<size_t>(index)];
+}
+
+long KBarsTextBarSetSizeText(const std::string& text) {
+  if (!Active()) return 0;
+  State().sizeSel = -1;
+  State().sizeText = text;
+  ShowTextLists();
+  return 1;
+}
+
+long KBarsJustificationOn() { return Active() && State().justification ? 1 : 0; }
+
+long KBarsTextBarChooseFont(int index) {
+  if (!Active() || !ValidIndex(index, State().fonts.size())) return 0;
+  KBarsTextBarSetFontSelIndex(index);
+  SendToTextTarget(309);
+  return 1;
+}
+
+long KBarsTextBarTypeSize(const std::string& text) {
+  if (!Active()) return 0;
+  // A typed text that equals an entry selects it, as the list's edit field does.
+  const int index = KBarsTextBarGetSizeIndex(text);
+  State().sizeSel = index;
+  State().sizeText = text;
+  SendToTextTarget(310);
+  return 1;
+}
+
+long KBarsTextBarChooseSize(int index) {
+  if (!Active() || !ValidIndex(index, State().sizes.size())) return 0;
+  KBarsTextBarSetSizeSelIndex(index);
+  SendToTextTarget(310);
+  return 1;
+}
+
+long KBarsTextBarPressButton(int id) {
+  if (!Active()) return 0;
+  const auto known = State().buttons.find(id);
+  if (known != State().buttons.end() && !known->second.first) return 0;
+  UINT command = static_cast<UINT>(id);
+  // The style buttons toggle: a checked button sends its "off" command.
+  if ((id == 301 || id == 302 || id == 305) && known != State().buttons.end() && known->second.second == 1) command += 10;
+  SendToTextTarget(command);
+  return 1;
+}
+
+long KBarsTextBarSetJustification(bool on) {
+  if (!Active()) return 0;
+  State().justification = on;
+  return 1;
+}
+
 long KBarsUpdateBarcodeList(const void* records, int count) {
   if (!Active() || records == nullptr || count <= 0) return 0;
   std::vector<std::string> names;
@@ -228,26 +446,6 @@ long KBarsShowAll() {
   State().hidden = false;
   for (int i = 0; i < 4; ++i)
     if (TKBarWindow* bar = Bar(i)) bar->ShowWindow(SW_SHOW);
-  return 1;
-}
-
-long KBarsHideCommands(const int* ids, int count) {
-  if (!Active()) return 0;
-  std::vector<int>& hidden = State().hiddenCommands;
-  hidden.assign(ids, ids + std::max(count, 0));
-  for (int i = 0; i < 4; ++i)
-    if (TKBarWindow* bar = Bar(i))
-      std::erase_if(bar->Buttons(), [&](const TKBarWindow::TButton& b) {
-        return b.Action == TKBarWindow::TButton::Command && std::find(hidden.begin(), hidden.end(), b.Id) != hidden.end();
-      });
-  return 1;
-}
-
-long KBarsUpdateBarPositions(long) {
-  if (!Active()) return 0;
-  ++State().layoutCalls;
-  for (int i = 0; i < 4; ++i)
-    if (TKBarWindow* bar = Bar(i)) bar->Invalidate();
   return 1;
 }
 

@@ -54,6 +54,48 @@ HWND KBarsCreateRightBar(HWND parent, HWND frame);
 HWND KBarsCreateBottomBar(HWND parent, HWND frame);
 // The window the text-formatting bar sends its commands to.
 long KBarsTextBarSetTarget(HWND target);
+
+// The text-formatting bar: a font list whose entries carry a data word, a size list that also
+// takes a typed size, the style, alignment and justification buttons. Its commands go to the
+// target window: 309 a font was chosen, 310 a size was chosen or typed (Enter), 301/311 bold
+// on/off, 302/312 italic, 305/315 underline, 306-308 alignment, 508/509 a size step, 510/511
+// the list filters.
+long KBarsTextBarClearFontList();
+long KBarsTextBarClearSizeList();
+// Appends an entry; its index is its position.
+long KBarsTextBarAddFont(const std::string& text, uint32_t data);
+long KBarsTextBarGetCount();
+// The entry's text into buffer (cut to size - 1 bytes, never inside a character); its length,
+// or -1 when there is no such entry.
+long KBarsTextBarGetFontName(char* buffer, long size, int index);
+std::string KBarsTextBarGetFontName(int index);
+uint32_t KBarsTextBarGetFontData(int index);
+// -1: none.
+int KBarsTextBarGetFontSelIndex();
+long KBarsTextBarSetFontSelIndex(int index);
+// Shows a face that is not in the list (the selection goes).
+long KBarsTextBarSetFontText(const std::string& text);
+long KBarsTextBarAddSize(const std::string& text);
+// The entry with exactly that text; -1 when none.
+int KBarsTextBarGetSizeIndex(const std::string& text);
+int KBarsTextBarGetSizeSelIndex();
+long KBarsTextBarSetSizeSelIndex(int index);
+// The text in the size box (typed or selected).
+std::string KBarsTextBarGetSizeText();
+std::string KBarsTextBarGetSizeTextByIndex(int index);
+// Shows a size that is not in the list (the selection goes).
+long KBarsTextBarSetSizeText(const std::string& text);
+// 1 while the justification button is down.
+long KBarsJustificationOn();
+
+// What the user does in the text bar (the display back end and tests call these): picks a font
+// entry, types a size and presses Enter, picks a size entry, presses a button (the style buttons
+// send the "on" or "off" command by their state), toggles the justification button.
+long KBarsTextBarChooseFont(int index);
+long KBarsTextBarTypeSize(const std::string& text);
+long KBarsTextBarChooseSize(int index);
+long KBarsTextBarPressButton(int id);
+long KBarsTextBarSetJustification(bool on);
 // The barcode palette: count records of the barcode engine (76 bytes each; the name at the start).
 long KBarsUpdateBarcodeList(const void* records, int count);
 // An entry of the Tools menu; choosing it sends the command to the frame.
@@ -61,11 +103,6 @@ long KBarsAddToolsMenu(int commandId, const std::string& text);
 long KBarsActivate(bool active);
 long KBarsHideAll();
 long KBarsShowAll();
-// Commands the program does not offer in this run: their buttons leave the bars. The list
-// replaces the one given before.
-long KBarsHideCommands(const int* ids, int count);
-// Lays the bars out again after their buttons changed (flags 0: every bar).
-long KBarsUpdateBarPositions(long flags);
 // Applies the records whose changed field is set, and clears it.
 long KBarsUpdateButtonStates(ButtonState* states, int count);
 long KBarsUpdateButtonState(int id, bool enabled, int checked);
@@ -95,6 +132,10 @@ long KBarsRemoveMRUItem(const std::string& path);
 long KBarsAddMRUItem(const std::string& path);
 // Shows `toolId` as the toolbox's current tool.
 long KBarsCheckToolbox(long toolId);
+// Takes the buttons of these commands off the bars (the commands the program does not offer).
+long KBarsHideCommands(const int* commands, int count);
+// Lays the bars out again: each bar tells its thickness through the bar-size call-back.
+long KBarsUpdateBarPositions(long flag);
 // Closes the bars at the end of the program; the library must be started again afterwards.
 long KBarsCloseBars();
 
@@ -126,6 +167,13 @@ struct TToolbarLibraryState {
   bool active = false;
   bool hidden = false;
   HWND textBarTarget = 0;
+  std::vector<std::pair<std::string, uint32_t>> fonts;
+  int fontSel = -1;
+  std::string fontText;
+  std::vector<std::string> sizes;
+  int sizeSel = -1;
+  std::string sizeText;
+  bool justification = false;
   std::vector<std::string> barcodeNames;
   HWND bars[4] = {0, 0, 0, 0};
   std::vector<std::string> databases;
@@ -134,9 +182,9 @@ struct TToolbarLibraryState {
   TBarSizeCallBack barSizeCallBack;
   std::function<int(int)> inspectorCallBack;
   long checkedTool = 0;
-  long checkCalls = 0;
   std::vector<int> hiddenCommands;
-  int layoutCalls = 0;
+  int barPositionUpdates = 0;
+  long checkCalls = 0;
 };
 const TToolbarLibraryState& KBarsState();
 void KBarsReset();

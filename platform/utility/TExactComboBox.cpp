@@ -1,6 +1,11 @@
 #include "platform/utility/TExactComboBox.h"
 
+#include "platform/framework/Messages.h"
+#include "platform/framework/TClientDC.h"
 #include "platform/framework/TModule.h"
+#include "platform/utility/TUtf8ListBox.h"
+
+#include <algorithm>
 
 #include <optional>
 #include <string>
@@ -99,4 +104,67 @@ int TTrComboBox::SelectTextId(unsigned textId) {
 unsigned TTrComboBox::GetSelTextId(unsigned def) const {
   const int row = GetSelIndex();
   return row < 0 ? def : GetItemData(row);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TUtf8SortedComboBox::TUtf8SortedComboBox(TWindow* parent, int id, int textLimit, TModule* module)
+    : TSortedComboBox(parent, id, module), textLimit_(textLimit) {}
+
+int TUtf8SortedComboBox::AddString(const std::string& text) {
+  int at = 0;
+  while (at < GetCount() && !Before(text, TSortedComboBox::GetString(at))) ++at;
+  return InsertString(text, at);
+}
+
+int TUtf8SortedComboBox::InsertString(const std::string& text, int index) {
+  const int at = TSortedComboBox::InsertString(text, index);
+  if (at < 0) return at;
+  texts_.insert(texts_.begin() + std::min<size_t>(static_cast<size_t>(at), texts_.size()), text);
+  return at;
+}
+
+int TUtf8SortedComboBox::DeleteString(int index) {
+  const int left = TSortedComboBox::DeleteString(index);
+  if (left < 0) return left;
+  if (index >= 0 && static_cast<size_t>(index) < texts_.size()) texts_.erase(texts_.begin() + index);
+  // Only a deletion sets the combo's extent: to its widest remaining row.
+  int widest = 0;
+  if (IsWindow()) {
+    TClientDC dc(*this);
+    for (const std::string& text : texts_)
+      widest = std::max(widest, kadro::platform::utf8items::ItemWidth(dc, text, (Attr.Style & LBS_USETABSTOPS) != 0));
+  }
+  extent_ = widest;
+  return left;
+}
+
+void TUtf8SortedComboBox::ClearList() {
+  TSortedComboBox::ClearList();
+  texts_.clear();
+}
+
+int TUtf8SortedComboBox::GetString(char* buffer, size_t size, int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= texts_.size()) return -1;
+  return kadro::platform::utf8items::CopyItem(texts_[static_cast<size_t>(index)], buffer, size);
+}
+
+void TUtf8SortedComboBox::ODADrawEntire(TDC& dc, const DRAWITEMSTRUCT& item) {
+  const auto index = static_cast<int>(item.itemID);
+  const std::string text = index >= 0 && static_cast<size_t>(index) < texts_.size() ? texts_[static_cast<size_t>(index)] : std::string();
+  kadro::platform::utf8items::DrawItem(dc, item, text, (Attr.Style & LBS_USETABSTOPS) != 0, IsWindowEnabled());
+}
+
+void TUtf8SortedComboBox::Paint(TDC& dc, bool, const RECT& rect) {
+  // The selection field: the selected row, or an empty field.
+  DRAWITEMSTRUCT item;
+  item.CtlType = ODT_COMBOBOX;
+  item.CtlID = static_cast<UINT>(GetId());
+  item.itemID = static_cast<UINT>(GetSelIndex());
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = IsWindowEnabled() ? 0 : ODS_DISABLED;
+  item.hwndItem = GetHandle();
+  item.rcItem = RECT{0, 0, Attr.W, std::min<int>(Attr.H, GetItemHeight())};
+  (void)rect;
+  ODADrawEntire(dc, item);
 }

@@ -9,6 +9,8 @@
 #include "platform/framework/TControl.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class TExactComboBox : public TComboBox {
  public:
@@ -30,12 +32,38 @@ class TSortedComboBox : public TExactComboBox {
   virtual bool Before(const std::string& a, const std::string& b) const;
 };
 
+// Keeps the UTF-8 text of each row in an array in step with the rows (a sorted insert puts the
+// text where the row went) and draws its rows itself (TUtf8ListBox.h).
 class TUtf8SortedComboBox : public TSortedComboBox {
  public:
-  using TSortedComboBox::TSortedComboBox;
+  // textLimit: the most characters of the edit field (0: none).
+  TUtf8SortedComboBox(TWindow* parent, int id, int textLimit = 0, TModule* module = nullptr);
+
+  // Adds at the row's place in the order; the row, negative on failure.
+  int AddString(const std::string& text) override;
+  int InsertString(const std::string& text, int index) override;
+  int DeleteString(int index) override;
+  void ClearList() override;
+  // The stored text of a row into buffer (size bytes, terminator included): its length, or -1
+  // when there is no such row or the buffer is too small.
+  int GetString(char* buffer, size_t size, int index) const;
+  std::string GetString(int index) const { return TSortedComboBox::GetString(index); }
+  const std::vector<std::string>& Texts() const { return texts_; }
+  int GetTextLimit() const { return textLimit_; }
+  int GetHorizontalExtent() const { return extent_; }
+
+  void ODADrawEntire(TDC& dc, const DRAWITEMSTRUCT& item);
+  void ODAFocus(TDC& dc, const DRAWITEMSTRUCT& item) { ODADrawEntire(dc, item); }
+  void ODASelect(TDC& dc, const DRAWITEMSTRUCT& item) { ODADrawEntire(dc, item); }
+  void Paint(TDC& dc, bool erase, const RECT& rect) override;
 
  protected:
   bool Before(const std::string& a, const std::string& b) const override;
+
+ private:
+  std::vector<std::string> texts_;
+  int textLimit_;
+  int extent_ = 0;
 };
 
 class TTrComboBox : public TComboBox {

@@ -179,7 +179,7 @@ TEST_F(CommandLineJobTest, TheCommandsThisRunDoesNotOfferLeaveTheToolbars) {
   tb::KBarsReset();
   EXPECT_EQ(Start({label}), 0) << ::testing::PrintToString(boxes);
   EXPECT_EQ(tb::KBarsState().hiddenCommands, (std::vector<int>{744, 748, 198}));
-  EXPECT_GT(tb::KBarsState().layoutCalls, 0);
+  EXPECT_GT(tb::KBarsState().barPositionUpdates, 0);
   tb::KBarsReset();
 }
 

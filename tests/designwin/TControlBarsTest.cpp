@@ -1,7 +1,7 @@
 // The docking bars: following the active label window, the database connection list and its
 // removal, the align bar's selection enablers, and a bar's own button pass.
 #include "database/TSeekOperator.h"
-#include "designwin/TControlBars.h"
+#include "designwin/TTextControlBar.h"
 #include "designwin/TKadroFrame.h"
 #include "objects/CreateObjectOfKind.h"
 #include "objects/TObject.h"

@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 
 namespace tb = kadro::platform::toolbars;
@@ -338,6 +340,24 @@ TEST_F(FrameTest, ActivatingTheProgramShowsTheLibrarysFloatingBars) {
 }  // namespace
 
 namespace {
+
+TEST_F(FrameTest, HiddenCommandsLeaveTheBarsAndTheBarsAreLaidOutAgain) {
+  auto* top = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[0]->LibraryBar));
+  ASSERT_NE(top, nullptr);
+  auto shows = [&](int id) {
+    return std::any_of(top->Buttons().begin(), top->Buttons().end(), [id](const auto& b) { return b.Id == id; });
+  };
+  ASSERT_TRUE(shows(742));
+  const int hidden[] = {742, 744};
+  EXPECT_EQ(tb::KBarsHideCommands(hidden, 2), 1);
+  EXPECT_FALSE(shows(742));
+  EXPECT_EQ(tb::KBarsState().hiddenCommands, (std::vector<int>{742, 744}));
+
+  frame->SideBars[1]->SendMessage(tb::KBM_BARSIZE, 40, 0);
+  ASSERT_EQ(frame->SideBars[1]->Attr.W, 40);
+  EXPECT_EQ(tb::KBarsUpdateBarPositions(0), 1);
+  EXPECT_EQ(frame->SideBars[1]->Attr.W, 28) << "each bar tells its thickness again";
+}
 
 TEST_F(FrameTest, AToolsEntryIsAButtonThatSendsItsCommandToTheFrame) {
   tb::KBarsAddToolsMenu(CM_FONT_DOWNLOADER, "&Font Downloader");

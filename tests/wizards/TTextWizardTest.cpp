@@ -21,7 +21,7 @@
 #include "platform/servers/RFIDDialogServer.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
-#include "platform/utility/TUnicodeKadroEdit.h"
+#include "platform/utility/TContentsEdit.h"
 #include "services/CurrencyTable.h"
 #include "services/DefaultPictures.h"
 #include "services/TExternalOpProvider.h"
@@ -705,7 +705,7 @@ TEST_F(PrinterKeptTextTest, APrinterClockRefusesWhatTheDriversClockCannotDo) {
   const int result = Edit(t, [&](TTextWizard& w) {
     Click(w, VariableId);
     Click(w, DateId);
-    Child<TUnicodeKadroEdit>(w, PrefixId)->Type("at ");
+    Child<TContentsEdit>(w, PrefixId)->Type("at ");
     Click(w, PrinterKeepsId);
   });
   EXPECT_EQ(result, IDCANCEL);
@@ -722,7 +722,7 @@ TEST_F(PrinterKeptTextTest, APrinterClockCutsItsPrefixToThirtyOneCharacters) {
   Run(t, false, [&](TTextWizard& w) {
     Click(w, VariableId);
     Click(w, TimeId);
-    auto* prefix = Child<TUnicodeKadroEdit>(w, PrefixId);
+    auto* prefix = Child<TContentsEdit>(w, PrefixId);
     for (size_t length : {32u, 40u}) {
       prefix->Type(std::string(length, 'p'));
       Child<TCheckBox>(w, PrinterKeepsId)->Uncheck();

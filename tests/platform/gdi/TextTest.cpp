@@ -251,3 +251,38 @@ TEST_F(TextTest, ArabicShapingGivesPresentationForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextTest, TheNewerEnumerationGivesEachFaceOncePerScriptItCovers) {
+  TRecordingDC dc;
+  LOGFONT all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  std::vector<std::pair<std::string, int>> dejaVu;
+  dc.EnumFontFamiliesEx(all, [&](const ENUMLOGFONTEX& f, const TEXTMETRIC& tm, int type) {
+    EXPECT_EQ(tm.tmCharSet, f.elfLogFont.lfCharSet);
+    if (std::string(f.elfLogFont.lfFaceName) == "DejaVu Sans") {
+      EXPECT_TRUE(type & TRUETYPE_FONTTYPE);
+      dejaVu.emplace_back(f.elfScript, f.elfLogFont.lfCharSet);
+    }
+    return true;
+  });
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"Western", ANSI_CHARSET}, {"Greek", GREEK_CHARSET}, {"Cyrillic", RUSSIAN_CHARSET}};
+  for (const auto& script : expected)
+    EXPECT_NE(std::find(dejaVu.begin(), dejaVu.end(), script), dejaVu.end()) << script.first;
+
+  // One face and one set: only that entry, and a callback answering false stops.
+  LOGFONT greek{};
+  std::snprintf(greek.lfFaceName, LF_FACESIZE, "DejaVu Sans");
+  greek.lfCharSet = GREEK_CHARSET;
+  int calls = 0;
+  EXPECT_EQ(dc.EnumFontFamiliesEx(greek, [&](const ENUMLOGFONTEX& f, const TEXTMETRIC&, int) {
+    ++calls;
+    EXPECT_STREQ(f.elfScript, "Greek");
+    return false;
+  }), 0);
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

@@ -6,11 +6,11 @@
 #include "platform/framework/TControl.h"
 #include "platform/utility/TKadroContents.h"
 
-class TUnicodeKadroEdit : public TEdit {
+class TContentsEdit : public TEdit {
  public:
   static constexpr int GlyphOffset = 28000;
 
-  TUnicodeKadroEdit(TWindow* parent, int id, int textLimit, TModule* module = nullptr);
+  TContentsEdit(TWindow* parent, int id, int textLimit, TModule* module = nullptr);
 
   // 0: no limit. Longer text in the edit is cut on a character boundary.
   void SetTextLimit(int limit);

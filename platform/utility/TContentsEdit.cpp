@@ -1,6 +1,6 @@
-#include "platform/utility/TUnicodeKadroEdit.h"
+#include "platform/utility/TContentsEdit.h"
 
-TUnicodeKadroEdit::TUnicodeKadroEdit(TWindow* parent, int id, int textLimit, TModule* module)
+TContentsEdit::TContentsEdit(TWindow* parent, int id, int textLimit, TModule* module)
     : TEdit(parent, id, std::string(), module), limit_(textLimit) {}
 
 int CountUtf8Characters(const std::string& text) {
@@ -21,23 +21,23 @@ std::string CutUtf8Characters(const std::string& text, int limit) {
   return text;
 }
 
-void TUnicodeKadroEdit::SetTextLimit(int limit) {
+void TContentsEdit::SetTextLimit(int limit) {
   limit_ = limit < 0 ? 0 : limit;
   const std::string shown = GetText();
   const std::string cut = CutUtf8Characters(shown, limit_);
   if (cut != shown) SetText(cut);
 }
 
-void TUnicodeKadroEdit::SetContents(const TKadroContents& text) { SetText(CutUtf8Characters(text.Narrow(), limit_)); }
+void TContentsEdit::SetContents(const TKadroContents& text) { SetText(CutUtf8Characters(text.Narrow(), limit_)); }
 
-TKadroContents TUnicodeKadroEdit::GetContents() const { return TKadroContents(GetText()); }
+TKadroContents TContentsEdit::GetContents() const { return TKadroContents(GetText()); }
 
-void TUnicodeKadroEdit::SetTransferBuffer(TKadroContents* contents) {
+void TContentsEdit::SetTransferBuffer(TKadroContents* contents) {
   contents_ = contents;
   TransferEnabled = contents != nullptr;
 }
 
-void TUnicodeKadroEdit::Transfer(TTransferDirection direction) {
+void TContentsEdit::Transfer(TTransferDirection direction) {
   if (contents_ == nullptr) return;
   if (direction == TTransferDirection::Set) SetContents(*contents_);
   if (direction == TTransferDirection::Get) *contents_ = GetContents();

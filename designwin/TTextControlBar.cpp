@@ -1,0 +1,842 @@
+#include "designwin/TTextControlBar.h"
+
+#include "designwin/TFontEnumer.h"
+#include "designwin/TKadroFrame.h"
+#include "designwin/TOnScreenEdit.h"
+#include "designwin/kadroChild.h"
+#include "designwin/kadroView.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TObjectDefaults.h"
+#include "objects/TText.h"
+#include "platform/core/Locale.h"
+#include "platform/core/TextConv.h"
+#include "platform/registry/International.h"
+#include "platform/utility/DeviceScale.h"
+#include "printer/TKadroPrintDC.h"
+#include "richobjects/TParagraph.h"
+#include "services/ErrorReport.h"
+#include "services/TDeskTop.h"
+#include "variables/TFormat.h"
+#include "variables/TVar.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tb = kadro::platform::toolbars;
+
+namespace {
+
+bool IsBarTextKind(uint32_t kind) { return kind == 301 || kind == 309 || kind == 311 || kind == 320; }
+
+std::string FaceName(const LOGFONT& font) { return std::string(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE)); }
+
+void SetFaceName(LOGFONT& font, const std::string& face) {
+  const std::string_view cut = kadro::platform::CutUtf8(face, LF_FACESIZE - 1);
+  std::memset(font.lfFaceName, 0, LF_FACESIZE);
+  std::memcpy(font.lfFaceName, cut.data(), cut.size());
+}
+
+bool SelectionHoldsKind(TLabel& label, uint32_t kind) {
+  for (TObject* object : label.GetSelection())
+    if (object->Kind == kind) return true;
+  return false;
+}
+
+// A style state (0 off, 1 on) meeting another object's value: different values are mixed (2).
+void MergeStyle(int& state, int value) {
+  if (state != 2 && state != value) state = 2;
+}
+
+int AlignmentOf(const TText& text) { return text.Justification == 2 || text.Justification == 3 ? text.Justification : 1; }
+
+}  // namespace
+
+const char* const TTextControlBar::StandardSizes[19] = {"4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "14",
+                                                        "16", "18", "20", "22", "24", "28", "36", "48", "72"};
+
+DEFINE_RESPONSE_TABLE1(TTextControlBar, TWindow)
+  EV_COMMAND_ENABLE(301, CeRefresh),
+  EV_COMMAND(309, CmFont),
+  EV_COMMAND(310, CmSize),
+  EV_COMMAND(301, Cm301),
+  EV_COMMAND(311, Cm311),
+  EV_COMMAND_AND_ENABLE(302, Cm302, CeItalic),
+  EV_COMMAND(312, Cm312),
+  EV_COMMAND_AND_ENABLE(305, Cm305, CeUnderline),
+  EV_COMMAND(315, Cm315),
+  EV_COMMAND_AND_ENABLE(306, Cm306, CeAlign),
+  EV_COMMAND_AND_ENABLE(307, Cm307, CeAlign),
+  EV_COMMAND_AND_ENABLE(308, Cm308, CeAlign),
+  EV_COMMAND_AND_ENABLE(508, Cm508, CeSizeStep),
+  EV_COMMAND_AND_ENABLE(509, Cm509, CeSizeStep),
+  EV_COMMAND_AND_ENABLE(510, Cm510, CeFilterTrueType),
+  EV_COMMAND_AND_ENABLE(511, Cm511, CeFilterPrinter),
+END_RESPONSE_TABLE;
+
+TTextControlBar::TTextControlBar(int id, const std::string& title, TWindow* frame)
+    : TKadroControlBar(frame, id, title, {511, 510, 301, 302, 305, 509, 508, 306, 307, 308}) {}
+
+TTextControlBar::~TTextControlBar() = default;
+
+TLabel* TTextControlBar::BarLabel() const { return CurrentLabel(); }
+
+void TTextControlBar::DetachView() {
+  TKadroControlBar::DetachView();
+  PrototypeText.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rules of the lists
+
+bool TTextControlBar::ShowsEntry(uint32_t data, int pitch, bool showTrueType, bool showPrinterFonts, bool fixedPitchOnly) {
+  const int type = FontEntryType(data);
+  const bool trueType = (type & TRUETYPE_FONTTYPE) != 0, device = (type & DEVICE_FONTTYPE) != 0;
+  if (trueType && (!showTrueType || fixedPitchOnly)) return false;
+  if (!showPrinterFonts && device && !trueType) return false;
+  if (!showTrueType && showPrinterFonts && !trueType && !device) return false;
+  if (fixedPitchOnly && (pitch & 0x1) == 0) return false;
+  return true;
+}
+
+int TTextControlBar::NearestHeight(const std::vector<int>& heights, int requested, bool& exact) {
+  exact = false;
+  if (heights.empty()) return requested;
+  int nearest = heights.front();
+  bool decided = false;
+  for (size_t i = 0; i < heights.size(); ++i) {
+    const int c = heights[i];
+    if ((c + 5) / 10 == (requested + 5) / 10) exact = true;
+    if (!decided && i > 0 && c > requested) {
+      const int previous = heights[i - 1];
+      nearest = requested - previous < c - requested ? previous : c;
+      decided = true;
+    }
+  }
+  if (!decided) nearest = heights.size() == 1 || heights.back() <= requested ? heights.back() : heights.front();
+  return nearest;
+}
+
+std::string TTextControlBar::SizeText(int tenths, const std::string& separator) {
+  const bool negative = tenths < 0;
+  const int value = negative ? -tenths : tenths;
+  std::string text = negative ? "-" : "";
+  if (value >= 10) text += std::to_string(value / 10);
+  return text + separator + std::to_string(value % 10);
+}
+
+int TTextControlBar::ParseSizeText(const std::string& text, const std::string& separator) {
+  const char sep = separator.empty() ? ',' : separator[0];
+  long long whole = 0;
+  int fraction = 0, fractionDigits = 0;
+  bool afterSeparator = false, negative = false;
+  for (char c : text) {
+    if (c == '-' || c == '(') negative = true;
+    if (c == sep && !afterSeparator) {
+      afterSeparator = true;
+      continue;
+    }
+    if (c < '0' || c > '9') continue;
+    if (!afterSeparator) {
+      whole = std::min<long long>(whole * 10 + (c - '0'), 100000000);
+    } else if (fractionDigits < 2) {
+      fraction = fraction * 10 + (c - '0');
+      ++fractionDigits;
+    }
+  }
+  // Tenths, rounded on the hundredths.
+  long long tenths = whole * 10;
+  if (fractionDigits == 1) tenths += fraction;
+  if (fractionDigits == 2) tenths += (fraction + 5) / 10;
+  tenths = std::min<long long>(tenths, 1000000000);
+  return static_cast<int>(negative ? -tenths : tenths);
+}
+
+std::string TTextControlBar::DecimalSeparator() {
+  const std::string sep = kadro::platform::UserDecimalSeparator();
+  return sep.empty() ? std::string(",") : sep;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Following the view
+
+void TTextControlBar::CeRefresh(TCommandEnabler& ce) {
+  ce.SetCheck(Bold == 1 ? 1 : 0);
+  kadroChild* candidate = Candidate();
+  if (candidate == nullptr) {
+    if (CurrentView != nullptr) DetachView();
+    ce.Enable(false);
+    return;
+  }
+  auto* view = dynamic_cast<kadroView*>(candidate->GetClientWindow());
+  ce.Enable(view == nullptr || view->CanEdit(true, false));
+  if (candidate == CurrentView && !RefreshRequested) return;
+  CurrentView = candidate;
+  RefreshRequested = false;
+  PrototypeText.reset();
+  tb::KBarsTextBarClearFontList();
+  tb::KBarsTextBarClearSizeList();
+  FillFontList();
+}
+
+TDC* TTextControlBar::PrinterDC(TLabel& label, std::unique_ptr<TDC>& own) const {
+  if (!label.GetPrinter().IsValid() || label.GetPrinter().GetDevice().empty()) return nullptr;
+  if (label.PrintDC != nullptr && label.PrintDC->IsValid()) return label.PrintDC.get();
+  auto made = std::make_unique<TKadroPrintDC>(label.GetPrinter().GetInfo(), label.GetPrinter().GetDevMode());
+  if (!made->IsValid()) return nullptr;
+  own = std::move(made);
+  return own.get();
+}
+
+void TTextControlBar::FillFontList() {
+  TLabel* label = BarLabel();
+  if (label == nullptr) return;
+  std::unique_ptr<TDC> own;
+  TDC* dc = PrinterDC(*label, own);
+  if (dc == nullptr) return;
+  TFontEnumer enumer(&label->GetVisor(), dc);
+  LOGFONT all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  enumer.Enumerate(all, DeskTop.ShowCodepages);
+  const bool fixedPitchOnly = SelectionHoldsKind(*label, 311);
+  tb::KBarsTextBarClearFontList();
+  for (size_t i = 0; i < enumer.Names.size(); ++i) {
+    const uint32_t data = enumer.Data[i];
+    if ((FontEntryType(data) & DEVICE_FONTTYPE) != 0 && DeskTop.DefaultPrinterFont.Marker != 1)
+      DeskTop.DefaultPrinterFont = TDeskTop::TDefaultPrinterFont{enumer.Names[i], data, enumer.FoundType};
+    if (ShowsEntry(data, enumer.Pitch[i], DeskTop.ShowTTFonts, DeskTop.ShowPrinterFonts, fixedPitchOnly))
+      tb::KBarsTextBarAddFont(enumer.Names[i], data);
+  }
+  FillingFonts = true;
+  UpdateFromLabel(label);
+  FillingFonts = false;
+}
+
+int TTextControlBar::FindFontEntry(const LOGFONT& font) const {
+  const std::string face = FaceName(font);
+  const int count = static_cast<int>(tb::KBarsTextBarGetCount());
+  for (int i = 0; i < count; ++i) {
+    const std::string text = tb::KBarsTextBarGetFontName(i);
+    const uint32_t data = tb::KBarsTextBarGetFontData(i);
+    const size_t faceLength = FontEntryFaceLength(data) != 0 ? FontEntryFaceLength(data) : text.size();
+    if (std::strncmp(text.c_str(), face.c_str(), std::max(faceLength, face.size())) != 0) continue;
+    if (DeskTop.ShowCodepages) {
+      const int charSet = FontEntryCharset(data);
+      if (font.lfCharSet != charSet && !(font.lfCharSet == DEFAULT_CHARSET && charSet == 0)) continue;
+    }
+    return i;
+  }
+  return -1;
+}
+
+int TTextControlBar::GetSelectedFont(LOGFONT& font) const {
+  const int index = tb::KBarsTextBarGetFontSelIndex();
+  if (index < 0) return -1;
+  const std::string text = tb::KBarsTextBarGetFontName(index);
+  const uint32_t data = tb::KBarsTextBarGetFontData(index);
+  const size_t faceLength = FontEntryFaceLength(data);
+  SetFaceName(font, faceLength != 0 ? text.substr(0, faceLength) : text);
+  const bool device = (FontEntryType(data) & DEVICE_FONTTYPE) != 0;
+  font.lfCharSet = static_cast<BYTE>(DeskTop.ShowCodepages || device ? FontEntryCharset(data) : DEFAULT_CHARSET);
+  font.lfPitchAndFamily = 0;
+  return index;
+}
+
+void TTextControlBar::FillTextBarSizeList(TLabel* label, const std::string& face, int size, TText* text) {
+  std::unique_ptr<TText> own;
+  if (text == nullptr && label != nullptr) {
+    own = std::make_unique<TText>(label, 0);
+    if (!face.empty()) {
+      SetFaceName(own->Font, face);
+      own->ChosenFont = own->Font;
+      own->RecalcContents();
+      own->Format = FindLabelFormat(label, own->FormatID);
+    }
+    text = own.get();
+  }
+  tb::KBarsTextBarClearSizeList();
+  const std::string separator = DecimalSeparator();
+  if (text == nullptr || face.empty() || text->FontKind != TText::SizeListFont) {
+    for (const char* standard : StandardSizes) tb::KBarsTextBarAddSize(standard);
+  } else {
+    TXY scale720;
+    InitDeviceScale(scale720, 720, 720);
+    scale720.zoom = 100;
+    std::vector<int> heights;
+    for (int32_t h : text->ResizeData.VLayout.multipliers) {
+      const int c = ToDevice(scale720, ToLogical(label->PrinterScale, h, false), false);
+      heights.push_back(c);
+      tb::KBarsTextBarAddSize(SizeText(c, separator));
+    }
+    bool exact = false;
+    const int nearest = NearestHeight(heights, size, exact);
+    if (!exact) size = nearest;
+  }
+  const std::string shown = SizeText(size, separator);
+  const int index = tb::KBarsTextBarGetSizeIndex(shown);
+  if (index >= 0)
+    tb::KBarsTextBarSetSizeSelIndex(index);
+  else
+    tb::KBarsTextBarSetSizeText(shown);
+}
+
+bool TTextControlBar::HasTextTargets(TLabel* label) const {
+  if (label == nullptr) return false;
+  if (label->OnScreenEdit != nullptr) return true;
+  for (TObject* object : label->GetSelection())
+    if (const_cast<TTextControlBar*>(this)->AcceptsKind(static_cast<int>(object->Kind))) return true;
+  if ((label->GetVisor().GetDriverInfo()[8] & 0x40) != 0)
+    for (TObject* object : label->GetSelection())
+      if (object->Kind == KindBarcode && object->Variable != nullptr) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the selection back
+
+void TTextControlBar::ReadStyleFrom(const TText& text) {
+  Bold = text.Font.lfWeight > 400 ? 1 : 0;
+  Italic = text.Font.lfItalic != 0 ? 1 : 0;
+  Underline = text.Font.lfUnderline != 0 ? 1 : 0;
+  Alignment = AlignmentOf(text);
+}
+
+void TTextControlBar::UpdateFromLabel(TLabel* label) {
+  if (CurrentView == nullptr || label == nullptr) return;
+  if (!FillingFonts) {
+    tb::KBarsTextBarClearFontList();
+    tb::KBarsTextBarClearSizeList();
+    FillFontList();
+    return;
+  }
+  TText* reference = nullptr;
+  bool fontMixed = false, sizeMixed = false;
+  if (label->OnScreenEdit != nullptr && label->OnScreenEdit->GetTextObject() != nullptr) {
+    Bold = Italic = Underline = 0;
+    reference = label->OnScreenEdit->GetTextObject();
+    ReadStyleFrom(*reference);
+  } else if (!label->GetSelection().Empty()) {
+    Bold = Italic = Underline = 0;
+    for (TObject* object : label->GetSelection()) {
+      if (!IsBarTextKind(object->Kind) && object->Kind != KindRichText) continue;
+      auto* text = dynamic_cast<TText*>(object);
+      if (text == nullptr) continue;
+      if (reference == nullptr) {
+        reference = text;
+        ReadStyleFrom(*text);
+        continue;
+      }
+      if (FaceName(text->Font) != FaceName(reference->Font) || text->Font.lfCharSet != reference->Font.lfCharSet)
+        fontMixed = true;
+      if (text->PtSizeY != reference->PtSizeY) sizeMixed = true;
+      MergeStyle(Bold, text->Font.lfWeight > 400 ? 1 : 0);
+      MergeStyle(Italic, text->Font.lfItalic != 0 ? 1 : 0);
+      MergeStyle(Underline, text->Font.lfUnderline != 0 ? 1 : 0);
+      if (text->Justification >= 1 && text->Justification <= 3 && text->Justification != Alignment) Alignment = -1;
+    }
+  }
+  if (reference == nullptr) {
+    UsePrototype(*label);
+    return;
+  }
+  if (fontMixed) {
+    tb::KBarsTextBarSetFontSelIndex(-1);
+    FillTextBarSizeList(label, std::string(), 100, nullptr);
+  } else {
+    const int index = FindFontEntry(reference->Font);
+    if (index >= 0)
+      tb::KBarsTextBarSetFontSelIndex(index);
+    else
+      tb::KBarsTextBarSetFontText(FaceName(reference->Font));
+    FillTextBarSizeList(label, FaceName(reference->Font), reference->PtSizeY, reference);
+  }
+  if (sizeMixed) tb::KBarsTextBarSetSizeSelIndex(-1);
+}
+
+TText* TTextControlBar::StoredDefaults(TLabel& label) {
+  auto* text = new TText(&label, 0);
+  text->ApplyDefaults();
+  return text;
+}
+
+void TTextControlBar::WriteDefaults(TText& text) { SaveObjectDefaults(text); }
+
+void TTextControlBar::UsePrototype(TLabel& label) {
+  const std::string layout = std::to_string(kadro::platform::GetSystemDefaultLangID());
+  if (layout != KeyboardLayout) {
+    KeyboardLayout = layout;
+    PrototypeText.reset();
+  }
+  if (PrototypeText != nullptr) {
+    std::unique_ptr<TText> fresh(StoredDefaults(label));
+    if (FaceName(fresh->Font) != FaceName(PrototypeText->Font)) {
+      PrototypeText.reset();
+    } else {
+      PrototypeText->PtSizeX = fresh->PtSizeX;
+      PrototypeText->PtSizeY = fresh->PtSizeY;
+    }
+  }
+  if (PrototypeText == nullptr) {
+    PrototypeText.reset(StoredDefaults(label));
+    PrototypeText->ChosenFont = PrototypeText->Font;
+    PrototypeText->RecalcContents();
+  }
+  int index = FindFontEntry(PrototypeText->Font);
+  const bool missing = index < 0;
+  if (missing) index = 0;
+  tb::KBarsTextBarSetFontSelIndex(index);
+  LOGFONT selected{};
+  GetSelectedFont(selected);
+  FillTextBarSizeList(&label, FaceName(selected), PrototypeText->PtSizeY, PrototypeText.get());
+  ReadStyleFrom(*PrototypeText);
+  // A default face the printer lacks: the first listed font becomes the default for new text.
+  if (missing && tb::KBarsTextBarGetCount() > 0) CmFont();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TTextControlBar::RefreshEditorBefore(TOnScreenEdit* editor) {
+  if (editor != nullptr) editor->HideCaret();
+}
+
+void TTextControlBar::RefreshEditorAfter(TOnScreenEdit* editor) {
+  if (editor == nullptr) return;
+  editor->UpdateLayout();
+  editor->RestoreLines();
+  editor->ShowCaret();
+}
+
+bool TTextControlBar::FindPrinterFont(TLabel& label, const LOGFONT& wanted, LOGFONT& found, int& type) const {
+  std::unique_ptr<TDC> own;
+  TDC* dc = PrinterDC(label, own);
+  if (dc == nullptr) return false;
+  TFontEnumer enumer(&label.GetVisor(), dc, true);
+  enumer.Enumerate(wanted, DeskTop.ShowCodepages);
+  if (!enumer.Found) return false;
+  found = enumer.FoundFont;
+  type = enumer.FoundType;
+  return true;
+}
+
+void TTextControlBar::ApplyFontToText(TText& text, const LOGFONT& font) {
+  const BYTE before = text.Font.lfCharSet;
+  LOGFONT next = font;
+  next.lfWeight = text.Font.lfWeight;
+  next.lfItalic = text.Font.lfItalic;
+  next.lfUnderline = text.Font.lfUnderline;
+  next.lfHeight = text.Font.lfHeight;
+  next.lfWidth = text.Font.lfWidth;
+  text.Font = next;
+  if (before != next.lfCharSet) text.bRTL = next.lfCharSet == HEBREW_CHARSET || next.lfCharSet == ARABIC_CHARSET;
+  text.ChosenFont = text.Font;
+  text.ChosenFontKept = false;
+}
+
+bool TTextControlBar::CheckValueFormat(TText& text) {
+  if (text.Format == nullptr || text.Variable != nullptr) return true;
+  const std::u16string contents = text.Contents.Wide().substr(0, 4096);
+  std::u16string kept;
+  bool failed = false;
+  bool onlyBreaks = true;
+  for (char16_t c : contents) {
+    if (c == u'\r' || c == u'\n') {
+      kept += c;
+      continue;
+    }
+    if (text.Format->IsValidValue(TKadroContents(std::u16string(1, c)), nullptr)) {
+      kept += c;
+      onlyBreaks = false;
+    } else {
+      failed = true;
+    }
+  }
+  if (!failed) return true;
+  if (onlyBreaks) kept = std::u16string(1, static_cast<char16_t>(text.Format->GetFirstChar(false, false)));
+  text.Contents = TKadroContents(kept);
+  text.RecalcContents();
+  SuppressNextChange = true;
+  ReportError(this, 1151);
+  SuppressNextChange = false;
+  return false;
+}
+
+void TTextControlBar::FinishSelectionChange(TLabel& label, bool propagate) {
+  label.UpdateObjects();
+  TWindow* view = CurrentView != nullptr ? CurrentView->GetClientWindow() : nullptr;
+  if (SuppressNextChange && view != nullptr) view->SetFocus();
+  SuppressNextChange = false;
+  if (auto* doc = dynamic_cast<kadroDocument*>(label.GetDocument())) doc->SetDirty(true);
+  kadroChild::ShowModifiedMark(CurrentView, true);
+  if (view != nullptr) view->Invalidate(true);
+  label.ShowSelectionStatus(false);
+  if (propagate) label.PropagateVariable(nullptr, true, true);
+}
+
+void TTextControlBar::CmFont() {
+  if (SuppressNextChange) {
+    SuppressNextChange = false;
+    return;
+  }
+  TLabel* label = BarLabel();
+  if (label == nullptr || !label->GetPrinter().IsValid()) return;
+  LOGFONT chosen{};
+  if (GetSelectedFont(chosen) < 0) return;
+  const int sizeIndex = tb::KBarsTextBarGetSizeSelIndex();
+  const std::string sizeText = sizeIndex >= 0 ? tb::KBarsTextBarGetSizeTextByIndex(sizeIndex) : tb::KBarsTextBarGetSizeText();
+  FillTextBarSizeList(label, FaceName(chosen), std::atoi(sizeText.c_str()) * 10, nullptr);
+  LOGFONT found{};
+  int type = 0;
+  if (!FindPrinterFont(*label, chosen, found, type)) return;
+  if (chosen.lfCharSet == DEFAULT_CHARSET) found.lfCharSet = DEFAULT_CHARSET;
+  SetFaceName(found, FaceName(chosen));
+
+  if (!HasTextTargets(label)) {
+    // No text to change: the font becomes the default for new text and paragraphs.
+    std::unique_ptr<TText> defaults(StoredDefaults(*label));
+    ApplyFontToText(*defaults, found);
+    WriteDefaults(*defaults);
+    TParagraph paragraph(label, 0);
+    paragraph.ApplyDefaults();
+    ApplyFontToText(paragraph, found);
+    WriteDefaults(paragraph);
+    if (PrototypeText != nullptr) ApplyFontToText(*PrototypeText, found);
+    return;
+  }
+  if (TOnScreenEdit* editor = label->OnScreenEdit) {
+    TText* text = editor->GetTextObject();
+    if (text == nullptr) return;
+    RefreshEditorBefore(editor);
+    ApplyFontToText(*text, found);
+    text->RecalcContents();
+    text->RecalcSize();
+    text->RecalcLayout();
+    CheckValueFormat(*text);
+    RefreshEditorAfter(editor);
+    return;
+  }
+  label->SaveUndo(1);
+  label->UndoSnapshotObjects(4, label->GetSelection());
+  TText scratch(label, 0);
+  scratch.Font = found;
+  scratch.ChosenFont = found;
+  scratch.RecalcContents();
+  const bool driverFont = scratch.PrinterFont || (scratch.DriverFontFlags & 0x1) != 0;
+  const std::vector<TObject*> selected(label->GetSelection().begin(), label->GetSelection().end());
+  for (TObject* object : selected) {
+    if (object->Kind == KindRichText) continue;
+    if (!IsBarTextKind(object->Kind)) continue;
+    auto* text = dynamic_cast<TText*>(object);
+    if (text == nullptr) continue;
+    if (text->RfidRole == 450 && !driverFont) {
+      // The objects changed so far stay changed (the undo step holds them) and are shown so; a
+      // refusal must not leave them looking untouched and the document unmodified.
+      ReportError(this, 1366);
+      break;
+    }
+    const BYTE formerCharset = text->Font.lfCharSet;
+    const uint32_t formerKind = text->FontKind;
+    ApplyFontToText(*text, found);
+    if (!DeskTop.ShowCodepages && text->Font.lfCharSet != DEFAULT_CHARSET) {
+      // The face's scripts one by one: the object keeps its script when the face has it.
+      std::unique_ptr<TDC> own;
+      if (TDC* dc = PrinterDC(*label, own)) {
+        TFontEnumer scripts(&label->GetVisor(), dc);
+        LOGFONT face{};
+        SetFaceName(face, FaceName(found));
+        face.lfCharSet = DEFAULT_CHARSET;
+        scripts.Enumerate(face, true);
+        for (size_t i = 0; i < scripts.Names.size(); ++i)
+          if (scripts.Names[i].rfind(FaceName(found), 0) == 0 && FontEntryCharset(scripts.Data[i]) == formerCharset) {
+            text->Font.lfCharSet = formerCharset;
+            text->ChosenFont.lfCharSet = formerCharset;
+            break;
+          }
+      }
+    }
+    text->RecalcContents();
+    if (formerKind == TText::SizeListFont && text->FontKind != TText::SizeListFont) {
+      text->PtSizeX = 0;
+      text->Font.lfWidth = 0;
+    }
+    text->RecalcSize();
+    text->RecalcLayout();
+    if (object->Kind == KindParagraph) text->NeedsLayout = true;
+    CheckValueFormat(*text);
+    text->ContentsChanged = true;
+  }
+  FinishSelectionChange(*label, true);
+}
+
+void TTextControlBar::CmSize() {
+  if (SuppressNextChange) {
+    SuppressNextChange = false;
+    return;
+  }
+  TLabel* label = BarLabel();
+  if (label == nullptr || !label->GetPrinter().IsValid()) return;
+  const int index = tb::KBarsTextBarGetSizeSelIndex();
+  const std::string text = index >= 0 ? tb::KBarsTextBarGetSizeTextByIndex(index) : tb::KBarsTextBarGetSizeText();
+  if (text.empty()) return;
+  const int size = ParseSizeText(text, DecimalSeparator());
+  // Nothing readable, 0 or a negative size: no size at all.
+  if (size <= 0) {
+    tb::KBarsTextBarSetSizeSelIndex(-1);
+    return;
+  }
+  if (!HasTextTargets(label)) {
+    std::unique_ptr<TText> defaults(StoredDefaults(*label));
+    defaults->PtSizeY = size;
+    defaults->PtSizeX = 0;
+    WriteDefaults(*defaults);
+    if (PrototypeText != nullptr) PrototypeText->PtSizeY = size;
+    return;
+  }
+  if (TOnScreenEdit* editor = label->OnScreenEdit) {
+    TText* edited = editor->GetTextObject();
+    if (edited == nullptr) return;
+    RefreshEditorBefore(editor);
+    edited->PtSizeY = size;
+    edited->PtSizeX = 0;
+    edited->RecalcContents();
+    edited->RecalcSize();
+    edited->RecalcLayout();
+    RefreshEditorAfter(editor);
+    return;
+  }
+  label->SaveUndo(1);
+  label->UndoSnapshotObjects(4, label->GetSelection());
+  for (TObject* object : label->GetSelection()) {
+    if (!IsBarTextKind(object->Kind)) continue;
+    auto* t = dynamic_cast<TText*>(object);
+    if (t == nullptr) continue;
+    if (auto* paragraph = dynamic_cast<TParagraph*>(t); paragraph != nullptr && paragraph->BestFit && paragraph->FitMode)
+      continue;
+    t->PtSizeY = size;
+    t->PtSizeX = 0;
+    t->Font.lfWidth = 0;
+    t->ScaleFactor = 100;
+    if (object->Kind == KindParagraph) t->NeedsLayout = true;
+    t->RecalcContents();
+    t->RecalcSize();
+    t->RecalcLayout();
+    t->ContentsChanged = true;
+  }
+  label->UpdateObjects();
+  TWindow* view = CurrentView != nullptr ? CurrentView->GetClientWindow() : nullptr;
+  SuppressNextChange = true;
+  if (view != nullptr) view->SetFocus();
+  SuppressNextChange = false;
+  if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
+  kadroChild::ShowModifiedMark(CurrentView, true);
+  if (view != nullptr) view->Invalidate(true);
+  label->ShowSelectionStatus(true);
+}
+
+void TTextControlBar::CmStyle(UINT id) {
+  const bool on = id == 301 || id == 302 || id == 305;
+  const UINT base = on ? id : id - 10;
+  if (base == 301) Bold = on ? 1 : 0;
+  if (base == 302) Italic = on ? 1 : 0;
+  if (base == 305) Underline = on ? 1 : 0;
+  auto apply = [&](LOGFONT& font) {
+    if (base == 301) font.lfWeight = on ? 700 : 400;
+    if (base == 302) font.lfItalic = on ? 255 : 0;
+    if (base == 305) font.lfUnderline = on ? 255 : 0;
+  };
+  TLabel* label = BarLabel();
+  if (label == nullptr) return;
+  const bool printerFontsStyled = (label->GetVisor().GetInfoBlock6()[0] & 0x2) != 0;
+  if (!HasTextTargets(label)) {
+    std::unique_ptr<TText> defaults(StoredDefaults(*label));
+    if (defaults->PrinterFont) return;
+    apply(defaults->Font);
+    if (PrototypeText != nullptr) apply(PrototypeText->Font);
+    WriteDefaults(*defaults);
+    return;
+  }
+  if (TOnScreenEdit* editor = label->OnScreenEdit) {
+    TText* text = editor->GetTextObject();
+    if (text == nullptr || (text->PrinterFont && !printerFontsStyled)) return;
+    RefreshEditorBefore(editor);
+    apply(text->Font);
+    apply(text->ChosenFont);
+    text->RecalcSize();
+    text->RecalcLayout();
+    RefreshEditorAfter(editor);
+    return;
+  }
+  label->SaveUndo(1);
+  label->UndoSnapshotObjects(4, label->GetSelection());
+  for (TObject* object : label->GetSelection()) {
+    if (!IsBarTextKind(object->Kind) || (base == 305 && object->Kind == KindCurvedText)) continue;
+    auto* text = dynamic_cast<TText*>(object);
+    if (text == nullptr || (text->PrinterFont && !printerFontsStyled)) continue;
+    apply(text->Font);
+    apply(text->ChosenFont);
+    text->RecalcSize();
+    text->RecalcLayout();
+    text->ContentsChanged = true;
+  }
+  FinishSelectionChange(*label, false);
+}
+
+void TTextControlBar::CmAlign(UINT id) {
+  Alignment = static_cast<int>(id) - 305;
+  TLabel* label = BarLabel();
+  if (label == nullptr) return;
+  if (!HasTextTargets(label)) {
+    std::unique_ptr<TText> defaults(StoredDefaults(*label));
+    defaults->Justification = Alignment;
+    WriteDefaults(*defaults);
+    return;
+  }
+  if (TOnScreenEdit* editor = label->OnScreenEdit) {
+    TText* text = editor->GetTextObject();
+    if (text == nullptr) return;
+    RefreshEditorBefore(editor);
+    text->SetJustification(Alignment);
+    text->RecalcSize();
+    text->RecalcLayout();
+    RefreshEditorAfter(editor);
+    return;
+  }
+  label->SaveUndo(1);
+  label->UndoSnapshotObjects(4, label->GetSelection());
+  const bool printerSide = (label->GetVisor().GetDriverInfo()[8] & 0x40) != 0;
+  for (TObject* object : label->GetSelection()) {
+    if (object->Kind == KindText || object->Kind == KindParagraph || object->Kind == KindCurvedText) {
+      auto* text = dynamic_cast<TText*>(object);
+      if (text == nullptr) continue;
+      text->SetJustification(Alignment);
+      text->RecalcLayout();
+      text->ContentsChanged = true;
+      if (printerSide)
+        object->SetPrinterSideVariable(tb::KBarsJustificationOn() == 1);
+      else if (object->GetPrinterSideVariable())
+        object->SetPrinterSideVariable(false);
+    } else if (object->Kind == KindBarcode && object->Variable != nullptr && printerSide) {
+      object->SetPrinterSideVariable(tb::KBarsJustificationOn() == 1);
+    }
+  }
+  FinishSelectionChange(*label, false);
+}
+
+void TTextControlBar::CmSizeStep(bool larger) {
+  TLabel* label = BarLabel();
+  if (label == nullptr) return;
+  TWindow* view = CurrentView != nullptr ? CurrentView->GetClientWindow() : nullptr;
+  if (view != nullptr) view->InvalidateRect(label->GetSelectionRect(true), true);
+  label->SaveUndo(1);
+  label->UndoSnapshotObjects(4, label->GetSelection());
+  TText* single = nullptr;
+  int texts = 0;
+  for (TObject* object : label->GetSelection()) {
+    if (object->bLocked) continue;
+    if (auto* text = dynamic_cast<TText*>(object); text != nullptr && IsBarTextKind(object->Kind)) {
+      text->Edit(larger);
+      text->RecalcSize();
+      text->RecalcLayout();
+      text->ContentsChanged = true;
+      single = text;
+      ++texts;
+    }
+  }
+  label->UpdateObjects();
+  if (view != nullptr) view->InvalidateRect(label->GetSelectionRect(true), true);
+  if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
+  kadroChild::ShowModifiedMark(CurrentView, true);
+  // One stepped text shows its new size in the list.
+  if (texts == 1 && label->GetSelection().Size() == 1)
+    FillTextBarSizeList(label, FaceName(single->Font), single->PtSizeY, single);
+  label->ShowSelectionStatus(false);
+}
+
+void TTextControlBar::CmFilter(UINT id) {
+  tb::KBarsTextBarClearFontList();
+  if (id == 510) DeskTop.ShowTTFonts = !DeskTop.ShowTTFonts;
+  if (id == 511) DeskTop.ShowPrinterFonts = !DeskTop.ShowPrinterFonts;
+  DeskTop.Save(false);
+  tb::KBarsTextBarClearSizeList();
+  FillFontList();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enablers
+
+void TTextControlBar::CeItalic(TCommandEnabler& ce) {
+  ce.Enable(CurrentView != nullptr);
+  ce.SetCheck(Italic == 1 ? 1 : 0);
+}
+
+void TTextControlBar::CeUnderline(TCommandEnabler& ce) {
+  ce.Enable(CurrentView != nullptr);
+  ce.SetCheck(Underline == 1 ? 1 : 0);
+}
+
+void TTextControlBar::CeFilterTrueType(TCommandEnabler& ce) {
+  TLabel* label = BarLabel();
+  ce.Enable(label != nullptr && label->GetVisor().GetToolCaps()[2] != 0);
+  ce.SetCheck(DeskTop.ShowTTFonts ? 1 : 0);
+}
+
+void TTextControlBar::CeFilterPrinter(TCommandEnabler& ce) {
+  ce.Enable(CurrentView != nullptr);
+  ce.SetCheck(DeskTop.ShowPrinterFonts ? 1 : 0);
+}
+
+void TTextControlBar::CeSizeStep(TCommandEnabler& ce) {
+  TLabel* label = BarLabel();
+  bool texts = false;
+  if (label != nullptr && label->GetVisor().GetToolCaps()[2] != 0)
+    for (TObject* object : label->GetSelection())
+      if (object->Kind == KindText || object->Kind == KindParagraph || object->Kind == KindCurvedText) texts = true;
+  ce.Enable(texts);
+}
+
+void TTextControlBar::CeAlign(TCommandEnabler& ce) {
+  TLabel* label = BarLabel();
+  if (label == nullptr) {
+    ce.SetCheck(0);
+    ce.Enable(false);
+    return;
+  }
+  const int button = static_cast<int>(ce.GetId()) - 305;
+  const bool printerSide = (label->GetVisor().GetDriverInfo()[8] & 0x40) != 0;
+  int check = 0;
+  for (TObject* object : label->GetSelection()) {
+    auto* text = dynamic_cast<TText*>(object);
+    if (printerSide) {
+      if (object->Kind == KindText && text != nullptr)
+        check = object->GetPrinterSideVariable() && AlignmentOf(*text) == button ? 1 : 0;
+      else if (object->Kind == KindBarcode && object->Variable != nullptr)
+        check = 0;
+      else
+        check = Alignment == button ? 1 : 0;
+    } else {
+      check = object->Kind == KindText && Alignment == button ? 1 : 0;
+    }
+  }
+  ce.SetCheck(check);
+  for (TObject* object : label->GetSelection()) {
+    if (object->Kind == KindText) {
+      auto* text = dynamic_cast<TText*>(object);
+      if (text != nullptr && (text->Contents.Narrow().find("\r\n") != std::string::npos || text->bStackedText ||
+                              object->Variable != nullptr)) {
+        ce.Enable(true);
+        return;
+      }
+    } else if (object->Kind == KindParagraph) {
+      ce.Enable(true);
+      return;
+    } else if (object->Kind == KindRichText) {
+      ce.Enable(false);
+      return;
+    } else if (object->Kind == KindBarcode && object->Variable != nullptr && printerSide) {
+      ce.Enable(true);
+      return;
+    }
+  }
+  ce.SetCheck(0);
+  ce.Enable(false);
+}

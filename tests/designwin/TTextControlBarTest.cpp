@@ -1,0 +1,445 @@
+// The Text bar: its list rules, the font enumeration of a label printer, reading the selection
+// back, and the font, size, style and size-step commands on a label bound to one of our printers.
+#include "designwin/TFontEnumer.h"
+#include "designwin/TKadroFrame.h"
+#include "designwin/TTextControlBar.h"
+#include "label/TLabel.h"
+#include "objects/TText.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/print/Printers.h"
+#include "platform/toolbars/TKBarWindow.h"
+#include "platform/print/labeldriver/LabelDriver.h"
+#include "platform/registry/International.h"
+#include "platform/registry/Registry.h"
+#include "printer/TKadroPrintDC.h"
+#include "services/StringResources.h"
+#include "services/TDeskTop.h"
+#include "tests/designwin/ShellFixture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace tb = kadro::platform::toolbars;
+
+TEST(TextBarRules, TheSizeListSelectsTheNearestPrinterHeight) {
+  struct Case {
+    const char* name;
+    std::vector<int> heights;
+    int requested;
+    int expected;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"no height rounds to 11: the larger of two equally near", {90, 100, 120}, 110, 120, false},
+      {"10.4 and 10.0 are both 10 points: exact", {90, 100, 120}, 104, 100, true},
+      {"nearer below", {90, 100, 120}, 114, 120, false},
+      {"nearer above", {90, 100, 120}, 106, 100, false},
+      {"below the smallest", {90, 100, 120}, 40, 90, false},
+      {"above the largest", {90, 100, 120}, 500, 120, false},
+      {"one height", {53}, 100, 53, false},
+  };
+  for (const Case& c : cases) {
+    bool exact = false;
+    EXPECT_EQ(TTextControlBar::NearestHeight(c.heights, c.requested, exact), c.expected) << c.name;
+    EXPECT_EQ(exact, c.exact) << c.name;
+  }
+}
+
+TEST(TextBarRules, SizeTextsFollowTheDecimalSeparator) {
+  EXPECT_EQ(TTextControlBar::SizeText(120, ","), "12,0");
+  EXPECT_EQ(TTextControlBar::SizeText(104, "."), "10.4");
+  EXPECT_EQ(TTextControlBar::SizeText(5, ","), ",5") << "no leading zero below 1";
+  struct Case {
+    const char* text;
+    const char* separator;
+    int tenths;
+  };
+  const Case cases[] = {
+      {"12", ",", 120}, {"12,5", ",", 125}, {"12.5", ".", 125}, {"12.5", ",", 1250}, {" 9 ", ",", 90},
+      {"abc", ",", 0},  {"0", ",", 0},      {"-8", ",", -80},   {"(8)", ",", -80},  {"10,45", ",", 105},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TTextControlBar::ParseSizeText(c.text, c.separator), c.tenths) << c.text;
+}
+
+TEST(TextBarRules, FiltersShowFontsByTypeAndPitch) {
+  const uint32_t trueType = MakeFontEntryData(0, 0, TRUETYPE_FONTTYPE);
+  const uint32_t device = MakeFontEntryData(0, 0, DEVICE_FONTTYPE);
+  const uint32_t raster = MakeFontEntryData(0, 0, RASTER_FONTTYPE);
+  struct Case {
+    bool showTT, showPrinter, fixedOnly;
+    int pitch;
+    bool tt, dev, ras;
+  };
+  const Case cases[] = {
+      {true, true, false, 2, true, true, true},     {false, true, false, 2, false, true, false},
+      {true, false, false, 2, true, false, true},   {false, false, false, 2, false, false, true},
+      {true, true, true, 2, false, false, false},   {true, true, true, 1, false, true, true},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.showTT) + std::to_string(c.showPrinter) + std::to_string(c.fixedOnly);
+    EXPECT_EQ(TTextControlBar::ShowsEntry(trueType, c.pitch, c.showTT, c.showPrinter, c.fixedOnly), c.tt) << name;
+    EXPECT_EQ(TTextControlBar::ShowsEntry(device, c.pitch, c.showTT, c.showPrinter, c.fixedOnly), c.dev) << name;
+    EXPECT_EQ(TTextControlBar::ShowsEntry(raster, c.pitch, c.showTT, c.showPrinter, c.fixedOnly), c.ras) << name;
+  }
+}
+
+TEST(TextBarLibrary, ListsAnswerOnlyWhileStartedAndCutNamesOnCharacters) {
+  tb::KBarsReset();
+  EXPECT_EQ(tb::KBarsTextBarAddFont("Arial", 1), 0);
+  EXPECT_EQ(tb::KBarsTextBarGetCount(), 0);
+  tb::KBarsInit(6, 9, "", 0, "", "");
+  tb::KBarsTextBarAddFont("\xd0\x96\xd0\xb6 Face", 0x40000);
+  char buffer[4];
+  EXPECT_EQ(tb::KBarsTextBarGetFontName(buffer, sizeof buffer, 0), 2);
+  EXPECT_STREQ(buffer, "\xd0\x96");
+  EXPECT_EQ(tb::KBarsTextBarGetFontName(buffer, sizeof buffer, 1), -1);
+  EXPECT_EQ(tb::KBarsTextBarGetFontData(0), 0x40000u);
+  tb::KBarsTextBarAddSize("10");
+  tb::KBarsTextBarAddSize("12,0");
+  EXPECT_EQ(tb::KBarsTextBarGetSizeIndex("10,0"), 0) << "sizes match by value";
+  EXPECT_EQ(tb::KBarsTextBarGetSizeIndex("12.0"), 1);
+  EXPECT_EQ(tb::KBarsTextBarGetSizeIndex("11"), -1);
+  tb::KBarsTextBarSetSizeText("10,4");
+  EXPECT_EQ(tb::KBarsTextBarGetSizeSelIndex(), -1);
+  EXPECT_EQ(tb::KBarsTextBarGetSizeText(), "10,4");
+  tb::KBarsReset();
+}
+
+// A frame with the bars and a label bound to one of our label printers.
+class TextBarTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    static const TResourceModule english("RESENG.DLL");
+    ResModule = &english;
+    saved_ = {DeskTop.ShowCodepages, DeskTop.ShowTTFonts, DeskTop.ShowPrinterFonts};
+    DeskTop.DefaultPrinterFont = {};
+    DeskTop.ShowCodepages = false;
+    DeskTop.ShowTTFonts = DeskTop.ShowPrinterFonts = true;
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kadro::platform::InternationalKey, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    kadro::platform::RegSetString(key, "sDecimal", ",");
+    RegCloseKey(key);
+    tb::KBarsReset();
+    tb::KBarsInit(6, 9, "", 0, "", "");
+    client = new kadroClient();
+    auto owned = std::make_unique<TKadroFrame>("kadro", 0, *client, true, nullptr);
+    frame = owned.get();
+    frame->TextBar = bar = new TTextControlBar(11101, "Text", frame);
+    app.SetMainWindow(std::move(owned));
+    frame->Create();
+    tb::KBarsTextBarSetTarget(bar->GetHandle());
+    SetMessageBoxResponder([this](const TMessageBoxInfo& box) {
+      boxes.push_back(box.text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxResponder(nullptr);
+    app.DeleteMainWindow();
+    doc.reset();
+    tb::KBarsReset();
+    DeskTop.ShowCodepages = saved_[0];
+    DeskTop.ShowTTFonts = saved_[1];
+    DeskTop.ShowPrinterFonts = saved_[2];
+    ResModule = nullptr;
+    KadroTest::TearDown();
+  }
+  // A label window whose label prints on a printer of the shipped model.
+  kadroChild* Open(const std::string& model = "kadro-tl300r.model") {
+    doc = std::make_unique<kadroDocument>();
+    label = doc->GetLabel();
+    kadro::platform::PrinterInfo p;
+    p.Name = "Shipping";
+    p.Driver = kadro::platform::LabelDriverName;
+    p.Model = model;
+    p.Port = InHome("shipping.prn");
+    EXPECT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
+    label->Printer = TKadroPrinter(p.Name);
+    label->GetVisor().SetPrinter(&label->GetPrinter());
+    label->PrintDC = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+    label->GetVisor().ReadDriverInfo(&label->GetPrinter(), label->PrintDC->Channel(), true);
+    InitDeviceScale(label->PrinterScale, *label->PrintDC);
+    auto* child = new kadroChild(*client, "label");
+    child->Create();
+    child->SetClientWindow(new kadro::test::TStandInView(doc.get()));
+    child->SetLabel(label);
+    client->ActivateChild(child);
+    return child;
+  }
+  TText* Text(const char* face, int tenths, bool select = true) {
+    auto* t = new TText(label, label->NewObjectId(), 1000, 1000);
+    label->AddObject(std::unique_ptr<TObject>(t), false);
+    std::snprintf(t->Font.lfFaceName, LF_FACESIZE, "%s", face);
+    t->ChosenFont = t->Font;
+    t->PtSizeY = tenths;
+    t->SetContents(TKadroContents("Text"), -1, -1);
+    t->RecalcContents();
+    if (select) label->SetObjectSelected(t, true);
+    return t;
+  }
+  void Refresh() {
+    bar->RequestRefresh();
+    TCommandEnabler ce(301, bar->GetHandle());
+    bar->SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+  }
+  int Entry(const std::string& text) const {
+    for (int i = 0; i < tb::KBarsTextBarGetCount(); ++i)
+      if (tb::KBarsTextBarGetFontName(i) == text) return i;
+    return -1;
+  }
+  std::vector<std::string> Fonts() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < tb::KBarsTextBarGetCount(); ++i) names.push_back(tb::KBarsTextBarGetFontName(i));
+    return names;
+  }
+  std::vector<std::string> Sizes() const { return tb::KBarsState().sizes; }
+
+  TApplication app{"test"};
+  kadroClient* client = nullptr;
+  TKadroFrame* frame = nullptr;
+  TTextControlBar* bar = nullptr;
+  std::unique_ptr<kadroDocument> doc;
+  TLabel* label = nullptr;
+  std::vector<std::string> boxes;
+  std::array<bool, 3> saved_{};
+};
+
+TEST_F(TextBarTest, TheFontListHoldsThePrintersFontsFirstAndTheFiltersHideThem) {
+  Open();
+  Text("Swiss 721", 100);
+  Refresh();
+  std::vector<std::string> fonts = Fonts();
+  ASSERT_GE(fonts.size(), 4u);
+  EXPECT_EQ(fonts[0], "Swiss 721") << "device fonts come first";
+  EXPECT_EQ(Entry("Courier Draft"), -1) << "the driver refuses it";
+  const int font = Entry("Font A");
+  ASSERT_GE(font, 0);
+  EXPECT_EQ(FontEntryType(tb::KBarsTextBarGetFontData(font)) & DEVICE_FONTTYPE, DEVICE_FONTTYPE);
+  EXPECT_EQ(FontEntryType(tb::KBarsTextBarGetFontData(font)) & RASTER_FONTTYPE, RASTER_FONTTYPE) << "sizes of its own";
+  EXPECT_EQ(FontEntryType(tb::KBarsTextBarGetFontData(Entry("OCR-A"))) & RASTER_FONTTYPE, 0) << "single size";
+  EXPECT_GE(Entry("DejaVu Sans"), 0);
+  EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), 0) << "the selected text's face";
+  // A font with sizes of its own marks the printer's default font as found: the first device
+  // font stays it.
+  EXPECT_EQ(DeskTop.DefaultPrinterFont.Face, "Swiss 721");
+  EXPECT_EQ(DeskTop.DefaultPrinterFont.Marker, 1);
+  EXPECT_EQ(FontEntryType(DeskTop.DefaultPrinterFont.Data) & DEVICE_FONTTYPE, DEVICE_FONTTYPE);
+
+  bar->SendMessage(WM_COMMAND, 510, 0);  // TrueType off
+  EXPECT_FALSE(DeskTop.ShowTTFonts);
+  EXPECT_EQ(Entry("DejaVu Sans"), -1);
+  EXPECT_GE(Entry("Font A"), 0);
+  bar->SendMessage(WM_COMMAND, 511, 0);  // printer fonts off too
+  EXPECT_EQ(Entry("Font A"), -1);
+  EXPECT_EQ(Entry("DejaVu Sans"), -1);
+}
+
+TEST_F(TextBarTest, ShowCodepagesListsEachScriptAndChoosingOneGivesItsCharacterSet) {
+  Open();
+  DeskTop.ShowCodepages = true;
+  TText* t = Text("Swiss 721", 100);
+  Refresh();
+  const int cyrillic = Entry("DejaVu Sans (Cyrillic)");
+  ASSERT_GE(cyrillic, 0);
+  EXPECT_GE(Entry("DejaVu Sans (Western)"), 0);
+  EXPECT_EQ(Entry("DejaVu Sans"), -1) << "the bare entry got its script name";
+  const uint32_t data = tb::KBarsTextBarGetFontData(cyrillic);
+  EXPECT_EQ(FontEntryFaceLength(data), 11u);
+  EXPECT_EQ(FontEntryCharset(data), RUSSIAN_CHARSET);
+  EXPECT_EQ(FontEntryType(data) & TRUETYPE_FONTTYPE, TRUETYPE_FONTTYPE);
+
+  tb::KBarsTextBarChooseFont(cyrillic);
+  app.PumpWaitingMessages();
+  EXPECT_STREQ(t->Font.lfFaceName, "DejaVu Sans");
+  EXPECT_EQ(t->Font.lfCharSet, RUSSIAN_CHARSET);
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_EQ(bar->FindFontEntry(t->Font), cyrillic);
+}
+
+TEST_F(TextBarTest, TheSelectionIsReadBackIntoListsAndButtons) {
+  Open();
+  TText* a = Text("DejaVu Sans", 120);
+  Refresh();
+  EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), Entry("DejaVu Sans"));
+  EXPECT_EQ(Sizes().size(), 19u);
+  EXPECT_EQ(Sizes()[15], "28");
+  EXPECT_EQ(tb::KBarsTextBarGetSizeSelIndex(), 8) << "12 points";
+  EXPECT_EQ(bar->Bold, 0);
+
+  TText* b = Text("DejaVu Sans", 140);
+  b->Font.lfWeight = 700;
+  Refresh();
+  EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), Entry("DejaVu Sans")) << "one face";
+  EXPECT_EQ(tb::KBarsTextBarGetSizeSelIndex(), -1) << "mixed sizes";
+  EXPECT_EQ(bar->Bold, 2) << "mixed styles";
+
+  std::snprintf(a->Font.lfFaceName, LF_FACESIZE, "Liberation Sans");
+  Refresh();
+  EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), -1) << "mixed faces";
+
+  // A printer font with its own sizes lists its heights with the user's separator.
+  label->SetObjectSelected(a, false);
+  label->SetObjectSelected(b, false);
+  TText* c = Text("Font A", 100);
+  Refresh();
+  ASSERT_EQ(c->FontKind, TText::SizeListFont);
+  ASSERT_EQ(Sizes().size(), 10u);
+  EXPECT_NE(Sizes()[0].find(','), std::string::npos) << Sizes()[0];
+  EXPECT_GE(tb::KBarsTextBarGetSizeSelIndex(), 0);
+}
+
+TEST_F(TextBarTest, NothingSelectedShowsTheDefaultsForNewText) {
+  Open();
+  Refresh();
+  ASSERT_NE(bar->PrototypeText, nullptr);
+  const int selected = tb::KBarsTextBarGetFontSelIndex();
+  ASSERT_GE(selected, 0);
+  EXPECT_EQ(tb::KBarsTextBarGetFontName(selected), std::string(bar->PrototypeText->Font.lfFaceName));
+  EXPECT_FALSE(tb::KBarsTextBarGetSizeText().empty());
+  EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(TextBarTest, ATypedSizeChangesTheSelectionAndAnUnreadableOneChangesNothing) {
+  Open();
+  TText* t = Text("DejaVu Sans", 100);
+  Refresh();
+  for (const char* typed : {"0", "abc", "-8", "(12)"}) {
+    tb::KBarsTextBarTypeSize(typed);
+    app.PumpWaitingMessages();
+    EXPECT_EQ(t->PtSizeY, 100) << typed;
+    EXPECT_EQ(tb::KBarsTextBarGetSizeSelIndex(), -1) << typed;
+    EXPECT_FALSE(doc->IsDirty()) << typed;
+  }
+  const int undoBefore = label->UndoCount;
+  tb::KBarsTextBarTypeSize("13,5");
+  app.PumpWaitingMessages();
+  EXPECT_EQ(t->PtSizeY, 135);
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_EQ(label->UndoCount, undoBefore + 1);
+}
+
+TEST_F(TextBarTest, StyleButtonsToggleTheSelectedTexts) {
+  Open();
+  TText* t = Text("DejaVu Sans", 100);
+  Refresh();
+  bar->SendMessage(WM_COMMAND, 301, 0);
+  EXPECT_EQ(t->Font.lfWeight, 700);
+  EXPECT_EQ(bar->Bold, 1);
+  bar->SendMessage(WM_COMMAND, 312, 0);
+  EXPECT_EQ(t->Font.lfItalic, 0);
+  bar->SendMessage(WM_COMMAND, 305, 0);
+  EXPECT_EQ(t->Font.lfUnderline, 255);
+  bar->SendMessage(WM_COMMAND, 311, 0);
+  EXPECT_EQ(t->Font.lfWeight, 400);
+  bar->SendMessage(WM_COMMAND, 308, 0);
+  EXPECT_EQ(t->Justification, 3);
+  EXPECT_EQ(bar->Alignment, 3);
+  EXPECT_TRUE(doc->IsDirty());
+}
+
+TEST_F(TextBarTest, SizeStepsFollowTheScalableTable) {
+  Open();
+  TText* t = Text("DejaVu Sans", 240);
+  Refresh();
+  const int undoBefore = label->UndoCount;
+  bar->SendMessage(WM_COMMAND, 509, 0);
+  EXPECT_EQ(t->PtSizeY, 260);
+  bar->SendMessage(WM_COMMAND, 509, 0);
+  EXPECT_EQ(t->PtSizeY, 360);
+  EXPECT_EQ(label->UndoCount, undoBefore + 2) << "one undo step each";
+  EXPECT_TRUE(doc->IsDirty());
+  t->PtSizeY = 240;
+  bar->SendMessage(WM_COMMAND, 508, 0);
+  EXPECT_EQ(t->PtSizeY, 220);
+  EXPECT_EQ(tb::KBarsTextBarGetSizeText(), "22") << "the bar shows the stepped size";
+}
+
+TEST_F(TextBarTest, AFontRefusedByAnRfidTextStillShowsTheObjectsAlreadyChanged) {
+  Open();
+  TText* first = Text("Swiss 721", 100);
+  TText* bound = Text("Swiss 721", 100);
+  bound->RfidRole = 450;
+  Refresh();
+  ASSERT_LT(label->GetSelection()[0]->ID, label->GetSelection()[1]->ID);
+  tb::KBarsTextBarChooseFont(Entry("DejaVu Sans"));
+  app.PumpWaitingMessages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_STREQ(first->Font.lfFaceName, "DejaVu Sans");
+  EXPECT_STREQ(bound->Font.lfFaceName, "Swiss 721");
+  EXPECT_TRUE(doc->IsDirty()) << "the change made before the refusal is not lost unasked";
+}
+
+TEST(FontEnumer, ScriptsOfAFaceBecomeEntriesAndFindOneStops) {
+  TRecordingDC dc;
+  TFontEnumer list(nullptr, &dc);
+  LOGFONT all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  list.Enumerate(all, true);
+  const int cyrillic = list.FindEntry("DejaVu Sans (Cyrillic)");
+  ASSERT_GE(cyrillic, 0);
+  EXPECT_EQ(list.Data[static_cast<size_t>(cyrillic)], MakeFontEntryData(RUSSIAN_CHARSET, 11, TRUETYPE_FONTTYPE));
+  ASSERT_EQ(list.Names.size(), list.Data.size());
+  ASSERT_EQ(list.Names.size(), list.Pitch.size());
+
+  TFontEnumer plain(nullptr, &dc);
+  plain.Enumerate(all, false);
+  EXPECT_GE(plain.FindEntry("DejaVu Sans"), 0);
+  EXPECT_EQ(plain.FindEntry("DejaVu Sans (Cyrillic)"), -1);
+  EXPECT_EQ(plain.Data[static_cast<size_t>(plain.FindEntry("DejaVu Sans"))], MakeFontEntryData(0, 0, TRUETYPE_FONTTYPE));
+
+  TFontEnumer one(nullptr, &dc, true);
+  LOGFONT greek{};
+  std::snprintf(greek.lfFaceName, LF_FACESIZE, "DejaVu Sans");
+  greek.lfCharSet = GREEK_CHARSET;
+  one.Enumerate(greek, false);
+  ASSERT_TRUE(one.Found);
+  EXPECT_STREQ(one.FoundFont.lfFaceName, "DejaVu Sans");
+  EXPECT_EQ(one.FoundFont.lfCharSet, GREEK_CHARSET);
+  EXPECT_TRUE(one.Names.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextBarTest, PickingInTheTopBarsListsChangesTheSelectedText) {
+  TWindow host(frame, "side");
+  host.Attr.W = 1000;
+  host.Attr.H = 28;
+  host.Create();
+  HWND top = tb::KBarsCreateTopBar(host.GetHandle(), frame->GetHandle());
+  auto* bar0 = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(top));
+  ASSERT_NE(bar0, nullptr);
+  Open();
+  TText* t = Text("Swiss 721", 100);
+  Refresh();
+  TComboBox* fonts = bar0->FontCombo();
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->GetCount(), tb::KBarsTextBarGetCount());
+  EXPECT_EQ(fonts->GetCaption(), "Swiss 721");
+
+  fonts->Pick(Entry("DejaVu Sans"));
+  app.PumpWaitingMessages();
+  EXPECT_STREQ(t->Font.lfFaceName, "DejaVu Sans");
+  bar0->SizeCombo()->Pick(9);  // "14"
+  app.PumpWaitingMessages();
+  EXPECT_EQ(t->PtSizeY, 140);
+
+  // The bold button sends "on", then, once the bar shows it checked, "off".
+  tb::KBarsTextBarPressButton(301);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(t->Font.lfWeight, 700);
+  tb::KBarsUpdateButtonState(301, true, 1);
+  tb::KBarsTextBarPressButton(301);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(t->Font.lfWeight, 400);
+}
+
+}  // namespace
