@@ -1,5 +1,7 @@
 #include "wizards/TBarcodeWizard.h"
 
+#include "database/TDBSelDialog.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -740,9 +742,9 @@ void TBarcodeWizard::FillDatabaseFields() {
 }
 
 void TBarcodeWizard::DatabaseSetupClicked() {
-  // The connection set-up is not reachable from here yet: the page keeps the fields of the
-  // label's lookup function.
+  // The connection set-up of the label, then the fields of its lookup function as they are now.
   TransferData(TTransferDirection::Get);
+  RunDBSelectDialog(Label(), this);
   FillDatabaseFields();
   TransferData(TTransferDirection::Set);
 }

@@ -1,5 +1,7 @@
 #include "wizards/TTextWizard.h"
 
+#include "database/TDBSelDialog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cctype>
@@ -882,8 +884,8 @@ void TTextWizard::FillDatabasePage() {
 }
 
 void TTextWizard::DatabaseClicked() {
-  // The connection set-up of the label is not reachable from here yet: the page keeps the
-  // fields of the label's lookup function.
+  // The connection set-up of the label, then the fields of its lookup function as they are now.
+  RunDBSelectDialog(Label(), this);
   FillDatabasePage();
 }
 

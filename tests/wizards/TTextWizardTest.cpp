@@ -21,6 +21,7 @@
 #include "platform/servers/RFIDDialogServer.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
+#include "database/TDBWizzard.h"
 #include "platform/utility/TContentsEdit.h"
 #include "services/CurrencyTable.h"
 #include "services/DefaultPictures.h"
@@ -922,6 +923,30 @@ TEST_F(DatabaseTextTest, TheFieldLengthIsTheVariablesOrTheFieldsCutTo32) {
     EXPECT_EQ(Child<TExNumEdit>(w, FieldLengthId)->GetValue(), 32);
     return IDCANCEL;
   });
+}
+
+// The page's database button runs the label's connection set-up (the database wizard); cancelled,
+// the page still lists the fields of the label's lookup.
+TEST_F(DatabaseTextTest, TheDatabaseButtonRunsTheConnectionSetUp) {
+  TText* t = PlaceText("Text1", "abc");
+  bool setUpShown = false;
+  int fields = -1;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, VariableId);
+      Click(*wizard, DatabaseId);
+      Click(*wizard, DatabaseButtonId);
+      fields = Child<TComboBox>(*wizard, FieldId)->GetCount();
+      return IDCANCEL;
+    }
+    setUpShown = setUpShown || dynamic_cast<TDBWizzard*>(&w) != nullptr;
+    return IDCANCEL;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  wizard.Execute();
+  SetDialogResponder(nullptr);
+  EXPECT_TRUE(setUpShown);
+  EXPECT_EQ(fields, 2);
 }
 
 TEST_F(DatabaseTextTest, AFieldChosenTwiceCountsOneUsePerObjectAndNoNewVariable) {
