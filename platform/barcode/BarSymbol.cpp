@@ -180,6 +180,9 @@ int EncodeSymbol(const TBarcodeData& data, const std::u16string& input, int dpi,
   // An EAN-14 value may come as a GS1 element string for identifier 01.
   if (type->id == TypeEan14 && text.size() >= 3 && text[0] == Fnc1 && text[1] == u'0' && text[2] == u'1')
     text = text.substr(3);
+  // So may an SSCC for identifier 00, as the GS1-128 function composes it.
+  if (type->id == TypeSscc18 && text.size() >= 3 && text[0] == Fnc1 && text[1] == u'0' && text[2] == u'0')
+    text = text.substr(3);
   // Line ends only for the types that take them; elsewhere they are a data error below.
   if (text.empty()) return Fail(error, BarEmpty, "There is no data to encode");
   int32_t length = static_cast<int32_t>(text.size());

@@ -799,6 +799,15 @@ TEST_F(BarcodeWizardTest, TheEan14TypesCarryTheirOwnReadableLine) {
   }
 }
 
+// An SSCC-18 barcode takes the serial shipping container code as the GS1-128 function composes
+// it for identifier 00 (its check digit computed), so the wizard can finish one.
+TEST_F(BarcodeWizardTest, AnSsccBarcodeFinishesWithItsComputedCheckDigit) {
+  Ai(0, "00", "SSCC", 18, TAppID::FixedLength | TAppID::NumericOnly)->CheckDigit = true;
+  TBarcode* b = Gs1Barcode(bc::TypeSscc18, 0, "10614141123456789");
+  ASSERT_NE(b->Variable, nullptr);
+  EXPECT_NE(b->Contents.Narrow().find("106141411234567897"), std::string::npos) << b->Contents.Narrow();
+}
+
 TEST_F(BarcodeWizardTest, ARefusedChangeOfAGs1BarcodeLeavesTheLabelAsItWas) {
   TBarcode* b = Gs1Barcode();
   const std::string before = Snapshot();

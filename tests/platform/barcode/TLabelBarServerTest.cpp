@@ -315,6 +315,12 @@ TEST_F(BarcodeEngineTest, TypeFactsForTheLabel) {
   // The wide forms of the FNC1 types take the FNC1 start; EAN-14 reads identifier 01 data.
   TBarcodeData ean14 = Defaults(bc::TypeEan14, 300);
   EXPECT_EQ(Process(ean14, u"\u00BC" u"0109501101530003", 300), 0);
+  // SSCC-18 reads identifier 00 data the same way, its check digit still checked.
+  TBarcodeData sscc = Defaults(bc::TypeSscc18, 300);
+  EXPECT_EQ(Process(sscc, u"\u00BC" u"00106141411234567897", 300), 0);
+  EXPECT_EQ(Process(sscc, u"106141411234567897", 300), 0);
+  EXPECT_NE(Process(sscc, u"\u00BC" u"00106141411234567890", 300), 0);
+  EXPECT_NE(Process(sscc, u"\u00BC" u"01106141411234567897", 300), 0);
 }
 
 TEST_F(BarcodeEngineTest, LabelDriverGetsANativeRecord) {
