@@ -49,6 +49,12 @@ kadroChild::kadroChild(TMDIClient& parent, const std::string& title, TWindow* cl
 
 kadroChild::~kadroChild() { Destroy(0); }
 
+void kadroChild::CleanupWindow() {
+  // A closed window leaves the toolbar library's list of label windows.
+  tb::KBarsRemoveWindowMenuEntry(GetHandle());
+  TMDIChild::CleanupWindow();
+}
+
 void kadroChild::SetupWindow() { TMDIChild::SetupWindow(); }
 
 TCommonViewData* kadroChild::ViewData() const { return dynamic_cast<TCommonViewData*>(GetClientWindow()); }

@@ -28,6 +28,7 @@ class kadroChild : public TMDIChild {
   kadroChild(TMDIClient& parent, const std::string& title = std::string(), TWindow* clientWnd = nullptr,
              bool shrinkToClient = false, TModule* module = nullptr);
   ~kadroChild() override;
+  void CleanupWindow() override;
 
   TRuler* HorizontalRuler = nullptr;
   TRuler* VerticalRuler = nullptr;

@@ -499,6 +499,12 @@ long KBarsAddWindowMenuEntry(HWND child, const std::string& title) {
   return 1;
 }
 
+long KBarsRemoveWindowMenuEntry(HWND child) {
+  if (!Active()) return 0;
+  std::erase_if(State().windowMenu, [child](const auto& entry) { return entry.first == child; });
+  return 1;
+}
+
 long KBarsDBBarClearList() {
   if (!Active()) return 0;
   State().databases.clear();

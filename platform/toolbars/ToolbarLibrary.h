@@ -113,6 +113,8 @@ long KBarsUpdatePrintLayout(int orientation, int rotation);
 long KBarsUpdateZoom(int zoomPercent);
 // The window menu: the label windows listed by the library.
 long KBarsAddWindowMenuEntry(HWND child, const std::string& title);
+// Takes a closed label window off that list.
+long KBarsRemoveWindowMenuEntry(HWND child);
 
 // The Database bar's list of connections.
 long KBarsDBBarClearList();

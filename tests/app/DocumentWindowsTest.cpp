@@ -165,6 +165,15 @@ TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
   ASSERT_EQ(tb::KBarsState().windowMenu.size(), 1u);
   EXPECT_EQ(tb::KBarsState().windowMenu[0].first, child->GetHandle());
   EXPECT_EQ(tb::KBarsState().windowMenu[0].second, child->GetCaption());
+  // A second window joins the list; closing it takes it off again.
+  Command(CM_FILENEW);
+  auto* second = dynamic_cast<kadroChild*>(client->GetActiveMDIChild());
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, child);
+  EXPECT_EQ(tb::KBarsState().windowMenu.size(), 2u);
+  Command(CM_FILECLOSE);
+  ASSERT_EQ(tb::KBarsState().windowMenu.size(), 1u);
+  EXPECT_EQ(tb::KBarsState().windowMenu[0].first, child->GetHandle());
   tb::KBarsReset();
 
   // A command of the view reaches it through the frame, and marks the document.
