@@ -85,6 +85,35 @@ bool BindTo(TLabel& label, const std::string& printer) {
   return true;
 }
 
+// An 80 mm wide label of the given length (in 1/100 mm) on a page of its size, bound to the
+// default printer so that opening it again finds its printer without asking.
+void SetUpExamplePage(TLabel& label, const char* title, int32_t length) {
+  TLabelSettings& s = label.GetSettings();
+  s.Title = title;
+  s.LabelSizeX = s.PageSizeX = s.PaperSizeX = 8000;
+  s.LabelSizeY = s.PageSizeY = s.PaperSizeY = length;
+  s.SetupUnitValues(&label);
+  const std::string defaultPrinter = kadro::platform::GetDefaultPrinter();
+  if (!defaultPrinter.empty()) BindTo(label, defaultPrinter);
+}
+
+// The series counter of both examples: six digits from 000001, one up per label.
+TPromptVar* AddExampleCounter(TLabel& label) {
+  auto* counter = new TPromptVar(&label);
+  counter->ID = 10001;
+  counter->LongName = "Counter";
+  counter->InputType = VarPrompted;
+  counter->DefaultType = 1;
+  counter->DefaultValue = TKadroContents("000001");
+  counter->SetFormatID(1);
+  counter->Length = 6;
+  counter->VarIncrement.IncrementType = 1;
+  counter->VarIncrement.StepInt = 1;
+  counter->Value = TKadroContents("000001");
+  label.Vars.Add(counter);
+  return counter;
+}
+
 // The example's lookups need the database engine before start-up binds it; a session bound here
 // is let go again so that start-up binds and initialises its own.
 class ExampleSession {
@@ -135,30 +164,9 @@ std::string MakeExampleLabel(std::string* error) {
     kadroDocument doc(nullptr, &manager);
     doc.SetDocPath(path);
     TLabel& label = *doc.GetLabel();
-    TLabelSettings& s = label.GetSettings();
-    s.Title = "Example label";
-    s.LabelSizeX = 8000;  // 80 mm x 60 mm
-    s.LabelSizeY = 6000;
-    s.PageSizeX = s.PaperSizeX = 8000;
-    s.PageSizeY = s.PaperSizeY = 6000;
-    s.SetupUnitValues(&label);
-    // Stored with the default printer, so that opening it again finds its printer without asking.
-    const std::string defaultPrinter = kadro::platform::GetDefaultPrinter();
-    if (!defaultPrinter.empty()) BindTo(label, defaultPrinter);
+    SetUpExamplePage(label, "Example label", 6000);  // 80 mm x 60 mm
 
-    // A counter: one up per label.
-    auto* counter = new TPromptVar(&label);
-    counter->ID = 10001;
-    counter->LongName = "Counter";
-    counter->InputType = VarPrompted;
-    counter->DefaultType = 1;
-    counter->DefaultValue = TKadroContents("000001");
-    counter->SetFormatID(1);
-    counter->Length = 6;
-    counter->VarIncrement.IncrementType = 1;
-    counter->VarIncrement.StepInt = 1;
-    counter->Value = TKadroContents("000001");
-    label.Vars.Add(counter);
+    TPromptVar* counter = AddExampleCounter(label);
 
     auto frame = std::make_unique<TRectangle>(&label, label.NewObjectId());
     frame->Rect = RECT{200, 200, 7800, 5800};
@@ -261,28 +269,9 @@ std::string MakeExampleLookupLabel(const std::string& folder, std::string* error
     kadroDocument doc(nullptr, &manager);
     doc.SetDocPath(path);
     TLabel& label = *doc.GetLabel();
-    TLabelSettings& s = label.GetSettings();
-    s.Title = "Products";
-    s.LabelSizeX = 8000;  // 80 mm x 30 mm
-    s.LabelSizeY = 3000;
-    s.PageSizeX = s.PaperSizeX = 8000;
-    s.PageSizeY = s.PaperSizeY = 3000;
-    s.SetupUnitValues(&label);
-    const std::string defaultPrinter = kadro::platform::GetDefaultPrinter();
-    if (!defaultPrinter.empty()) BindTo(label, defaultPrinter);
+    SetUpExamplePage(label, "Products", 3000);  // 80 mm x 30 mm
 
-    auto* counter = new TPromptVar(&label);
-    counter->ID = 10001;
-    counter->LongName = "Counter";
-    counter->InputType = VarPrompted;
-    counter->DefaultType = 1;
-    counter->DefaultValue = TKadroContents("000001");
-    counter->SetFormatID(1);
-    counter->Length = 6;
-    counter->VarIncrement.IncrementType = 1;
-    counter->VarIncrement.StepInt = 1;
-    counter->Value = TKadroContents("000001");
-    label.Vars.Add(counter);
+    TPromptVar* counter = AddExampleCounter(label);
 
     // A database lookup: the product whose code is the counter, read once per label.
     auto lookup = std::make_unique<TSeekOperator>(&label, 1);

@@ -49,11 +49,7 @@ void kadroApp::CmRunJobFile() { RunChosenJobFile(1, 112); }
 void kadroApp::CmRunJobFileMode3() { RunChosenJobFile(3, 119); }
 
 void kadroApp::RunChosenJobFile(int mode, unsigned commandId) {
-  if (ContextHelpArmed) {
-    ContextHelpArmed = false;
-    ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : 0, HELP_CONTEXT, commandId);
-    return;
-  }
+  if (ShowContextHelpInstead(GetMainWindow() ? GetMainWindow()->GetHandle() : 0, commandId)) return;
   TJobFileRunner* runner = GetJobRunner();
   const std::string chosen = ChooseFileToOpen(kJobFileFilter, DeskTop.CurrentLabelsDir);
   if (!chosen.empty()) {

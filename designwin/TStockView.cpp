@@ -263,12 +263,7 @@ void TStockView::FitLabel() {
   }
 }
 
-bool TStockView::HelpInstead(unsigned commandId) {
-  if (!ContextHelpArmed) return false;
-  ContextHelpArmed = false;
-  ShowHelp(GetHandle(), HELP_CONTEXT, commandId);
-  return true;
-}
+bool TStockView::HelpInstead(unsigned commandId) { return ShowContextHelpInstead(GetHandle(), commandId); }
 
 void TStockView::CmZoomIn() {
   if (HelpInstead(kCmZoomIn)) return;

@@ -53,12 +53,7 @@ END_RESPONSE_TABLE;
 namespace {
 
 // A command run while F1 armed context help shows its help topic instead.
-bool HelpInstead(UINT id) {
-  if (!ContextHelpArmed) return false;
-  ContextHelpArmed = false;
-  ShowHelp(0, HELP_CONTEXT, id);
-  return true;
-}
+bool HelpInstead(UINT id) { return ShowContextHelpInstead(0, id); }
 
 }  // namespace
 

@@ -9,23 +9,11 @@
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 
-namespace {
-
-// A command run while F1 armed context help shows its help topic instead.
-bool ShowsHelpOnly(UINT id) {
-  if (!ContextHelpArmed) return false;
-  ContextHelpArmed = false;
-  ShowHelp(0, HELP_CONTEXT, id);
-  return true;
-}
-
-}  // namespace
-
 void kadroClient::CePrintClearedValues(TCommandEnabler& ce) { ce.Enable(ActiveLabel() != nullptr); }
 
 void kadroClient::CmPrintClearedValues() {
   // 1.
-  if (ShowsHelpOnly(706)) return;
+  if (ShowContextHelpInstead(0, 706)) return;
   // 2. A printer-list refresh that a settings change asked for runs first.
   if (PrinterRefreshPending) {
     KillTimer(PrinterRefreshTimer);

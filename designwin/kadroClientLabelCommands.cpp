@@ -31,11 +31,7 @@ kadroView* ClientLabelView(const kadroClient& client) {
 }  // namespace
 
 void kadroClient::CmProperties() {
-  if (ContextHelpArmed) {
-    ContextHelpArmed = false;
-    ShowHelp(0, HELP_CONTEXT, 718);
-    return;
-  }
+  if (ShowContextHelpInstead(0, 718)) return;
   kadroView* view = ClientLabelView(*this);
   TLabel* label = view != nullptr ? view->Label() : nullptr;
   if (label == nullptr) return;

@@ -300,12 +300,7 @@ const TResponseTable<kadroView>& kadroView::ResponseTableOf() {
 
 // --- helpers ----------------------------------------------------------------------------------
 
-bool kadroView::ContextHelp(UINT topic) {
-  if (!ContextHelpArmed) return false;
-  ContextHelpArmed = false;
-  ShowHelp(GetHandle(), HELP_CONTEXT, topic);
-  return true;
-}
+bool kadroView::ContextHelp(UINT topic) { return ShowContextHelpInstead(GetHandle(), topic); }
 
 
 // --- edit commands ----------------------------------------------------------------------------

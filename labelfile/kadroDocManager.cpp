@@ -25,6 +25,18 @@ bool SuppressOpenFailureMessage = false;
 
 namespace {
 
+// Hands a document's label to the next document the manager makes from it (another template):
+// a stock as the pending stock, a label as a binary label whose zoom is set up again.
+void HandOverLabel(TLabel* label, bool stock) {
+  if (stock) {
+    TCommonDocData::SetPendingStockLabel(label);
+    return;
+  }
+  label->SetTextFormat(false);
+  label->SetZoomInitialised(false);
+  TCommonDocData::SetPendingLabel(label);
+}
+
 constexpr unsigned kCmFileNewStock = 129;
 constexpr unsigned kReadOnlySaveText = 6520;
 constexpr unsigned kReadOnlySaveQuestion = 6521;
@@ -167,10 +179,7 @@ TDocument* kadroDocManager::OpenFile(const std::string& path, uint32_t flags) {
 }
 
 bool kadroDocManager::HelpInstead(unsigned commandId) {
-  if (!ContextHelpArmed) return false;
-  ContextHelpArmed = false;
-  ShowHelp(MainHandle(GetApplication()), HELP_CONTEXT, commandId);
-  return true;
+  return ShowContextHelpInstead(MainHandle(GetApplication()), commandId);
 }
 
 bool kadroDocManager::PrintJobsRunning() const { return kadroClient::PrintRuns != 0; }
@@ -277,13 +286,7 @@ TDocument* kadroDocManager::RecreateWith(TDocument& doc, TDocTemplate* tpl, bool
   SetDocumentDirty(&doc, false);
   if (auto* s = dynamic_cast<TStockDocument*>(&doc)) s->SetDirty(false);
   DeleteDocument(&doc);
-  if (stock) {
-    TCommonDocData::SetPendingStockLabel(label);
-  } else {
-    label->SetTextFormat(false);
-    label->SetZoomInitialised(false);
-    TCommonDocData::SetPendingLabel(label);
-  }
+  HandOverLabel(label, stock);
   TDocument* made = nullptr;
   try {
     made = CreateDoc(tpl, std::string(), nullptr, dtNewDoc);
@@ -454,13 +457,7 @@ bool kadroDocManager::SaveCopy(TDocument& doc, TDocTemplate* chosen) {
   TLabel* label = common->GetLabel();
   const bool stock = dynamic_cast<TStockDocument*>(&doc) != nullptr;
   const bool textForm = label->IsTextFormat();
-  if (stock) {
-    TCommonDocData::SetPendingStockLabel(label);
-  } else {
-    label->SetTextFormat(false);
-    label->SetZoomInitialised(false);
-    TCommonDocData::SetPendingLabel(label);
-  }
+  HandOverLabel(label, stock);
   TDocument* temporary = nullptr;
   try {
     temporary = CreateDoc(chosen, std::string(), nullptr, dtNewDoc | dtNoAutoView);

@@ -8,6 +8,13 @@ std::function<bool(HWND, const std::string&, UINT, uintptr_t)> WinHelpCall;
 HWND HelpMainWindow = 0;
 bool ContextHelpArmed = false;
 
+bool ShowContextHelpInstead(HWND window, UINT topic) {
+  if (!ContextHelpArmed) return false;
+  ContextHelpArmed = false;
+  ShowHelp(window, HELP_CONTEXT, topic);
+  return true;
+}
+
 bool ShowHelp(HWND window, UINT command, uintptr_t data) {
   if (!window) window = HelpMainWindow;
   if (!HtmlHelpDll) return WinHelpCall && WinHelpCall(window, WinHelpFilePath, command, data);

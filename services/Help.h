@@ -48,3 +48,6 @@ bool ShowHelp(HWND window, UINT command, uintptr_t data);
 
 // While set, a command opens the help topic of its id instead of running.
 extern bool ContextHelpArmed;
+// For a command about to run: while context help is armed, disarms it, shows the command's topic
+// and answers true (the command does not run); otherwise false.
+bool ShowContextHelpInstead(HWND window, UINT topic);

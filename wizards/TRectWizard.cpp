@@ -157,23 +157,18 @@ void TRectWizard::SetField(TUnit& field, long logical, bool horizontal) {
   TransferData(TTransferDirection::Set);
 }
 
-void TRectWizard::ThicknessXChanged() {
+// A frame line is at least one printer dot and at most half the side it runs across.
+void TRectWizard::ClampThickness(TUnit& v, bool horizontal, long across) {
   TransferData(TTransferDirection::Get);
-  TUnit& v = Buffer().ThicknessX;
-  const long dot = ShapeDotsToLogical(rectangle_->Label, 1, true);
-  if (v.GetIntValue() < dot) SetField(v, dot, true);
-  if (v.GetIntValue() > rectangle_->Height() / 2) SetField(v, rectangle_->Height() / 2, true);
+  const long dot = ShapeDotsToLogical(rectangle_->Label, 1, horizontal);
+  if (v.GetIntValue() < dot) SetField(v, dot, horizontal);
+  if (v.GetIntValue() > across / 2) SetField(v, across / 2, horizontal);
   UpdateGraphicsCheck();
 }
 
-void TRectWizard::ThicknessYChanged() {
-  TransferData(TTransferDirection::Get);
-  TUnit& v = Buffer().ThicknessY;
-  const long dot = ShapeDotsToLogical(rectangle_->Label, 1, false);
-  if (v.GetIntValue() < dot) SetField(v, dot, false);
-  if (v.GetIntValue() > rectangle_->Width() / 2) SetField(v, rectangle_->Width() / 2, false);
-  UpdateGraphicsCheck();
-}
+void TRectWizard::ThicknessXChanged() { ClampThickness(Buffer().ThicknessX, true, rectangle_->Height()); }
+
+void TRectWizard::ThicknessYChanged() { ClampThickness(Buffer().ThicknessY, false, rectangle_->Width()); }
 
 void TRectWizard::RoundThicknessChanged() {
   TransferData(TTransferDirection::Get);

@@ -74,6 +74,7 @@ class TRectWizard : public TWizzard {
 
  private:
   void SetField(TUnit& field, long logical, bool horizontal);
+  void ClampThickness(TUnit& value, bool horizontal, long across);
 
   TRectangle* rectangle_;
   bool userChoseGraphics_ = false;

@@ -60,6 +60,14 @@ class EndToEndTest : public kadro::test::KadroTest {
     EXPECT_TRUE(doc.Commit(true));
     return path;
   }
+  // "kadro -Automation" in the test's home, once its socket is there: a client that came before
+  // the socket would start a server of its own. -1 when it could not be started.
+  pid_t StartServer() {
+    const pid_t server = Start({kadro::test::BuildDir() + "/bin/kadro", "-Automation"}, InHome("server.out"));
+    for (int i = 0; server > 0 && i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return server;
+  }
   static pid_t Start(const std::vector<std::string>& args, const std::string& out = std::string()) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -88,11 +96,8 @@ class EndToEndTest : public kadro::test::KadroTest {
 TEST_F(EndToEndTest, AClientOpensALabelCallsItAndQuitsTheServer) {
   const std::string label = MakeLabel();
   const std::string bin = kadro::test::BuildDir() + "/bin/";
-  const pid_t server = Start({bin + "kadro", "-Automation"}, InHome("server.out"));
+  const pid_t server = StartServer();
   ASSERT_GT(server, 0);
-  // The client would start a server of its own when it came before the socket.
-  for (int i = 0; i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string script = WriteFile(InHome("calls.txt"),
                                        "$app = create Tessaly2.Application\n"
                                        "$doc = open \"" + label + "\"\n"
@@ -146,10 +151,8 @@ TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient
 TEST_F(EndToEndTest, AClientPrintsThroughTheLabelsMembers) {
   const std::string label = MakeLabel();
   const std::string bin = kadro::test::BuildDir() + "/bin/";
-  const pid_t server = Start({bin + "kadro", "-Automation"}, InHome("server.out"));
+  const pid_t server = StartServer();
   ASSERT_GT(server, 0);
-  for (int i = 0; i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string script = WriteFile(InHome("calls.txt"),
                                        "$app = create Tessaly2.Application\n"
                                        "$doc = open \"" + label + "\"\n"
@@ -183,10 +186,8 @@ TEST_F(EndToEndTest, AClientSetsAVariableAndPrintsASeries) {
   const std::string label = MakeExampleLabel(&error);
   ASSERT_FALSE(label.empty()) << error;
   const std::string bin = kadro::test::BuildDir() + "/bin/";
-  const pid_t server = Start({bin + "kadro", "-Automation"}, InHome("server.out"));
+  const pid_t server = StartServer();
   ASSERT_GT(server, 0);
-  for (int i = 0; i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string script = WriteFile(InHome("calls.txt"),
                                        "$app = create Tessaly2.Application\n"
                                        "$doc = open \"" + label + "\"\n"
@@ -239,10 +240,8 @@ TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
     l.Functions.Add(std::move(seek));
   });
   const std::string bin = kadro::test::BuildDir() + "/bin/";
-  const pid_t server = Start({bin + "kadro", "-Automation"}, InHome("server.out"));
+  const pid_t server = StartServer();
   ASSERT_GT(server, 0);
-  for (int i = 0; i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string script = WriteFile(InHome("calls.txt"),
                                        "$app = create Tessaly2.Application\n"
                                        "$doc = open \"" + label + "\"\n"
