@@ -1057,6 +1057,11 @@ void TBaseLabelDlg::FillStoreLocations() {
   C.StoreRecall->EnableWindow(offer);
   C.StoreLocations->EnableWindow(offer && Xfer->StoreAndRecall);
   C.StoreText->EnableWindow(offer && Xfer->StoreAndRecall);
+  ShowPrintModeBoxes();
+}
+
+// Normal printing leaves no store location to choose; the two boxes show the record's mode.
+void TBaseLabelDlg::ShowPrintModeBoxes() {
   if (Xfer->NormalPrinting) {
     C.StoreLocations->EnableWindow(false);
     C.StoreText->EnableWindow(false);
@@ -1090,12 +1095,7 @@ void TBaseLabelDlg::UpdateStoreRecall() {
     C.StoreLocations->EnableWindow(Xfer->StoreAndRecall != 0);
     C.StoreText->EnableWindow(Xfer->StoreAndRecall != 0);
   }
-  if (Xfer->NormalPrinting) {
-    C.StoreLocations->EnableWindow(false);
-    C.StoreText->EnableWindow(false);
-  }
-  SetBox(C.NormalPrinting, Xfer->NormalPrinting != 0);
-  SetBox(C.StoreRecall, Xfer->StoreAndRecall != 0);
+  ShowPrintModeBoxes();
 }
 
 void TBaseLabelDlg::CmNormalPrinting() {

@@ -164,6 +164,7 @@ class TBaseLabelDlg : public TEventHandler {
   // --- store and recall ---
   void FillStoreLocations();
   void UpdateStoreRecall();
+  void ShowPrintModeBoxes();
   void CmNormalPrinting();
   void CmStoreRecall();
   bool HasStoreLocations() const;

@@ -22,6 +22,7 @@
 #include "services/JobState.h"
 #include "services/TExtKadroError.h"
 #include "tests/labelfile/SampleLabel.h"
+#include "tests/app/AppWindowFixture.h"
 #include "tests/support/KadroFixture.h"
 
 #include <fstream>
@@ -45,65 +46,14 @@ DEFINE_RESPONSE_TABLE1(TSettingsChild, TMDIChild)
   EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
 END_RESPONSE_TABLE;
 
-class DocumentWindowsTest : public kadro::test::KadroTest {
+class DocumentWindowsTest : public kadro::test::AppWindowTest {
  protected:
-  void SetUp() override {
-    KadroTest::SetUp();
-    static const TResourceModule english("ENG");
-    ResModule = &english;
-    DeskTop = TDeskTop();
-    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
-    auto frame = std::make_unique<TFrameWindow>(nullptr, "main");
-    client = new kadroClient;
-    frame->SetClientWindow(client);
-    main = frame.get();
-    app.SetMainWindow(std::move(frame));
-    main->Create();
-    manager = dynamic_cast<kadroDocManager*>(app.GetDocManager());
-    SilentError = TSilentError{};
-    ExtKadroError().Clear();
-  }
-  void TearDown() override {
-    SetMessageBoxResponder(nullptr);
-    kadro::platform::SetKeyState(VK_SHIFT, false);
-    SilentMode = false;
-    while (TDocument* d = manager->FirstDocument()) manager->DeleteDocument(d);
-    app.DeleteMainWindow();
-    // The templates are the program's own: the text-label template starts hidden again.
-    GetAltLabelTemplate()->SetFlag(dtHidden);
-    kadro::test::ForgetLabelPrinters();
-    DeskTop = TDeskTop();
-    ResModule = nullptr;
-    KadroTest::TearDown();
-  }
-
-  // A label file with a title, written as a document of its own would write it.
-  std::string WriteLabel(const std::string& name, const std::string& title) {
-    const std::string path = InHome(name);
-    kadroDocManager other(dmMDI, nullptr, {});
-    kadroDocument doc(nullptr, &other);
-    doc.SetDocPath(path);
-    doc.GetLabel()->GetSettings().Title = title;
-    EXPECT_TRUE(doc.Commit(true));
-    return path;
-  }
-  static std::string TitleOf(TDocument* doc) {
-    return dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title;
-  }
-  void Command(UINT id) {
-    main->SendMessage(WM_COMMAND, id, 0);
-    app.PumpWaitingMessages();
-  }
+  std::string WriteLabel(const std::string& name, const std::string& title) { return WriteLabelAt(InHome(name), title); }
   bool Enabled(UINT id) { return main->QueryCommand(id).Enabled; }
   void Drop(std::vector<std::string> files) {
     main->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(new TDropFiles{std::move(files), POINT{5, 5}}), 0);
     app.PumpWaitingMessages();
   }
-
-  kadroApp app;
-  TFrameWindow* main = nullptr;
-  kadroClient* client = nullptr;
-  kadroDocManager* manager = nullptr;
 };
 
 TEST_F(DocumentWindowsTest, FileNewMakesUntitledLabelsInMaximisedChildrenAndCloseTakesThemAway) {

@@ -14,6 +14,7 @@
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "tests/labelfile/SampleLabel.h"
+#include "tests/app/AppWindowFixture.h"
 #include "tests/support/KadroFixture.h"
 
 #include <filesystem>
@@ -23,55 +24,16 @@ namespace {
 
 namespace fl = kadro::platform::filelib;
 
-class FileOpenCommandsTest : public kadro::test::KadroTest {
+class FileOpenCommandsTest : public kadro::test::AppWindowTest {
  protected:
   void SetUp() override {
-    KadroTest::SetUp();
-    static const TResourceModule english("ENG");
-    ResModule = &english;
-    DeskTop = TDeskTop();
-    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
-    auto frame = std::make_unique<TFrameWindow>(nullptr, "main");
-    client = new kadroClient;
-    frame->SetClientWindow(client);
-    main = frame.get();
-    app.SetMainWindow(std::move(frame));
-    main->Create();
-    manager = dynamic_cast<kadroDocManager*>(app.GetDocManager());
+    AppWindowTest::SetUp();
     SetMessageBoxResponder([this](const TMessageBoxInfo& box) {
       boxes.push_back(box.text);
       return IDOK;
     });
   }
-  void TearDown() override {
-    SetMessageBoxResponder(nullptr);
-    SetDialogResponder(nullptr);
-    while (TDocument* d = manager->FirstDocument()) manager->DeleteDocument(d);
-    app.DeleteMainWindow();
-    GetAltLabelTemplate()->SetFlag(dtHidden);
-    for (TDocTemplate* t : DocumentTemplates()) {
-      t->ClearFlag(dtSelected);
-      t->SetDirectory(std::string());
-    }
-    kadro::test::ForgetLabelPrinters();
-    DeskTop = TDeskTop();
-    JobRunFailed = false;
-    ResModule = nullptr;
-    KadroTest::TearDown();
-  }
-  std::string WriteLabel(const std::string& path, const std::string& title) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    kadroDocManager other(dmMDI, nullptr, {});
-    kadroDocument doc(nullptr, &other);
-    doc.SetDocPath(path);
-    doc.GetLabel()->GetSettings().Title = title;
-    EXPECT_TRUE(doc.Commit(true));
-    return path;
-  }
-  void Command(UINT id) {
-    main->SendMessage(WM_COMMAND, id, 0);
-    app.PumpWaitingMessages();
-  }
+  std::string WriteLabel(const std::string& path, const std::string& title) { return WriteLabelAt(path, title); }
   bool Shown(unsigned id) const {
     const std::string text = LoadResString(id);
     for (const std::string& b : boxes)
@@ -79,10 +41,6 @@ class FileOpenCommandsTest : public kadro::test::KadroTest {
     return false;
   }
 
-  kadroApp app;
-  TFrameWindow* main = nullptr;
-  kadroClient* client = nullptr;
-  kadroDocManager* manager = nullptr;
   std::vector<std::string> boxes;
 };
 

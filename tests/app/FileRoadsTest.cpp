@@ -17,6 +17,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "tests/labelfile/SampleLabel.h"
+#include "tests/app/AppWindowFixture.h"
 #include "tests/support/KadroFixture.h"
 
 #include <sys/stat.h>
@@ -37,53 +38,16 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-class FileRoadsTest : public kadro::test::KadroTest {
+class FileRoadsTest : public kadro::test::AppWindowTest {
  protected:
   void SetUp() override {
-    KadroTest::SetUp();
-    static const TResourceModule english("ENG");
-    ResModule = &english;
-    DeskTop = TDeskTop();
-    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
-    auto frame = std::make_unique<TFrameWindow>(nullptr, "main");
-    client = new kadroClient;
-    frame->SetClientWindow(client);
-    main = frame.get();
-    app.SetMainWindow(std::move(frame));
-    main->Create();
-    manager = dynamic_cast<kadroDocManager*>(app.GetDocManager());
-    SilentError = TSilentError{};
-    ExtKadroError().Clear();
+    AppWindowTest::SetUp();
     SetMessageBoxResponder([this](const TMessageBoxInfo& box) {
       boxes.push_back(box.text);
       return boxAnswer;
     });
   }
-  void TearDown() override {
-    SetMessageBoxResponder(nullptr);
-    SetDialogResponder(nullptr);
-    TStockDocument::WriteFault = nullptr;
-    SilentMode = false;
-    AutomationStart = false;
-    while (TDocument* d = manager->FirstDocument()) manager->DeleteDocument(d);
-    app.DeleteMainWindow();
-    GetAltLabelTemplate()->SetFlag(dtHidden);
-    for (TDocTemplate* t : DocumentTemplates()) t->ClearFlag(dtSelected);
-    kadro::test::ForgetLabelPrinters();
-    DeskTop = TDeskTop();
-    ResModule = nullptr;
-    KadroTest::TearDown();
-  }
-
-  std::string WriteLabel(const std::string& name, const std::string& title) {
-    const std::string path = InHome(name);
-    kadroDocManager other(dmMDI, nullptr, {});
-    kadroDocument doc(nullptr, &other);
-    doc.SetDocPath(path);
-    doc.GetLabel()->GetSettings().Title = title;
-    EXPECT_TRUE(doc.Commit(true));
-    return path;
-  }
+  std::string WriteLabel(const std::string& name, const std::string& title) { return WriteLabelAt(InHome(name), title); }
   std::string WriteStock(const std::string& name, long width) {
     const std::string path = InHome(name);
     TStockDocument doc(nullptr, manager);
@@ -92,9 +56,6 @@ class FileRoadsTest : public kadro::test::KadroTest {
     doc.GetLabel()->GetSettings().Title = "Sheet";
     EXPECT_TRUE(doc.Commit(true));
     return path;
-  }
-  static std::string TitleOf(TDocument* doc) {
-    return dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title;
   }
   // The open or save dialog answers with these names (one path, or a folder and names), the
   // filter position and the read-only box; what it was shown is kept.
@@ -115,10 +76,6 @@ class FileRoadsTest : public kadro::test::KadroTest {
       return IDOK;
     });
   }
-  void Command(UINT id) {
-    main->SendMessage(WM_COMMAND, id, 0);
-    app.PumpWaitingMessages();
-  }
   bool Shown(unsigned id) const {
     const std::string text = LoadResString(id);
     for (const std::string& b : boxes)
@@ -126,10 +83,6 @@ class FileRoadsTest : public kadro::test::KadroTest {
     return false;
   }
 
-  kadroApp app;
-  TFrameWindow* main = nullptr;
-  kadroClient* client = nullptr;
-  kadroDocManager* manager = nullptr;
   std::vector<std::string> boxes;
   int boxAnswer = IDOK;
   int dialogs = 0;
