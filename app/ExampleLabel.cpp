@@ -148,6 +148,40 @@ bool MakeExampleDatabase(const std::string& path, std::string* error) {
   return false;
 }
 
+// Opens the saved example, binds it to the printer and prints the series; what came out goes
+// into the result: the driver's stream and pictures, or the PDF.
+bool PrintSavedExample(kadroDocManager& manager, kadroClient& client, const std::string& path, const char* printer,
+                       int count, ExamplePrintResult* result, std::string* error) {
+  kadroDocument doc(nullptr, &manager);
+  doc.SetDocPath(path);
+  if (!doc.InitDoc() || !doc.Open(0)) {
+    if (error) *error = "cannot open " + path;
+    return false;
+  }
+  TLabel& label = *doc.GetLabel();
+  if (!BindTo(label, printer)) {
+    if (error) *error = std::string("cannot use the printer \"") + printer + "\"";
+    return false;
+  }
+  TPrintOptions options;
+  InitPrintOptions(options);
+  options.Quantity = count;
+  try {
+    client.RunPrintJob(nullptr, &label, &options, 1, nullptr, -1);
+  } catch (const TXOwl& e) {
+    if (error) *error = std::string("printing to \"") + printer + "\" failed: " + e.what();
+    return false;
+  }
+  if (label.GetVisor().HasDriverData()) {
+    result->Stream = label.GetPrinter().GetPort();
+    result->PicturesFrom = result->Stream.substr(0, result->Stream.size() - 4) + "-0001.png";
+    result->Labels = options.PrintedCount;
+  } else {
+    result->Pdf = label.GetPrinter().GetPort();
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string MakeExampleLabel(std::string* error) {
@@ -224,33 +258,7 @@ bool PrintExampleSeries(const std::string& path, int count, ExamplePrintResult* 
   kadroClient client;
   for (const char* printer : {kExamplePdfPrinter, kExampleLabelPrinter}) {
     // Each print starts from the label as saved: the same series on both printers.
-    kadroDocument doc(nullptr, &manager);
-    doc.SetDocPath(path);
-    if (!doc.InitDoc() || !doc.Open(0)) {
-      if (error) *error = "cannot open " + path;
-      return false;
-    }
-    TLabel& label = *doc.GetLabel();
-    if (!BindTo(label, printer)) {
-      if (error) *error = std::string("cannot use the printer \"") + printer + "\"";
-      return false;
-    }
-    TPrintOptions options;
-    InitPrintOptions(options);
-    options.Quantity = count;
-    try {
-      client.RunPrintJob(nullptr, &label, &options, 1, nullptr, -1);
-    } catch (const TXOwl& e) {
-      if (error) *error = std::string("printing to \"") + printer + "\" failed: " + e.what();
-      return false;
-    }
-    if (label.GetVisor().HasDriverData()) {
-      result->Stream = label.GetPrinter().GetPort();
-      result->PicturesFrom = result->Stream.substr(0, result->Stream.size() - 4) + "-0001.png";
-      result->Labels = options.PrintedCount;
-    } else {
-      result->Pdf = label.GetPrinter().GetPort();
-    }
+    if (!PrintSavedExample(manager, client, path, printer, count, result, error)) return false;
   }
   return true;
 }
@@ -351,28 +359,5 @@ bool PrintExampleLookupSeries(const std::string& path, int count, ExamplePrintRe
   ExampleSession session;
   kadroDocManager manager(dmMDI, nullptr, {});
   kadroClient client;
-  kadroDocument doc(nullptr, &manager);
-  doc.SetDocPath(path);
-  if (!doc.InitDoc() || !doc.Open(0)) {
-    if (error) *error = "cannot open " + path;
-    return false;
-  }
-  TLabel& label = *doc.GetLabel();
-  if (!BindTo(label, kProductsPrinter)) {
-    if (error) *error = std::string("cannot use the printer \"") + kProductsPrinter + "\"";
-    return false;
-  }
-  TPrintOptions options;
-  InitPrintOptions(options);
-  options.Quantity = count;
-  try {
-    client.RunPrintJob(nullptr, &label, &options, 1, nullptr, -1);
-  } catch (const TXOwl& e) {
-    if (error) *error = std::string("printing the products failed: ") + e.what();
-    return false;
-  }
-  result->Stream = label.GetPrinter().GetPort();
-  result->PicturesFrom = result->Stream.substr(0, result->Stream.size() - 4) + "-0001.png";
-  result->Labels = options.PrintedCount;
-  return true;
+  return PrintSavedExample(manager, client, path, kProductsPrinter, count, result, error);
 }
