@@ -195,7 +195,6 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
       directDefinition_(directDefinition),
       hadVariable_(barcode->Variable != nullptr) {
   TBarcodeWizardXfer& b = xfer_;
-  b.CreateContents();
   auto check = [&](int id, uint16_t* field) {
     auto* c = new TCheckBox(this, id);
     c->SetTransferBuffer(field);
@@ -232,10 +231,10 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   printerClockPicture_ = new TExactComboBox(this, PrinterClockPictureId);
   printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
   new TStatic(this, HiddenStaticId);
-  contents_ = wide(TextId, b.Contents.get(), kBarWizContentsLimit);
+  contents_ = wide(TextId, &b.Text, kBarWizContentsLimit);
   typeName_ = edit(TypeNameId, &b.TypeName);
   new TButton(this, DefineId);
-  fixed_ = radio(FixedTextId, &b.Fixed);
+  fixed_ = radio(FixedTextId, &b.FixedText);
   variable_ = radio(VariableId, &b.Variable);
   new TStatic(this, 1524);
   counter_ = radio(CounterId, &b.Counter);
@@ -277,8 +276,8 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   field_ = new TUtf8SortedComboBox(this, FieldId);
   field_->SetTransferBuffer(&b.Field);
   fieldLength_ = number(FieldLengthId, &b.FieldLength, 1, 255);
-  prefix_ = wide(PrefixId, b.Prefix.get(), kBarWizLineLimit);
-  suffix_ = wide(SuffixId, b.Suffix.get(), kBarWizLineLimit);
+  prefix_ = wide(PrefixId, &b.Prefix, kBarWizLineLimit);
+  suffix_ = wide(SuffixId, &b.Suffix, kBarWizLineLimit);
   linked_ = radio(LinkedId, &b.Linked);
   linkUp_ = new TButton(this, LinkUpId);
   linkDown_ = new TButton(this, LinkDownId);
@@ -376,10 +375,10 @@ void TBarcodeWizard::SetupWindow() {
   std::string typeName;
   if (TLabelBarServer* engine = barcode_->Engine()) engine->GetBarcodeName(data_.Type, typeName);
   b.TypeName = typeName;
-  *b.Contents = EncodeSpecialChars(barcode_->Contents, false, false);
+  b.Text = EncodeSpecialChars(barcode_->Contents, false, false);
   b.ObjectName = CutUtf8Characters(barcode_->Name, 255);
   b.Variable = creation_ ? BF_CHECKED : BF_UNCHECKED;
-  b.Fixed = creation_ ? BF_UNCHECKED : BF_CHECKED;
+  b.FixedText = creation_ ? BF_UNCHECKED : BF_CHECKED;
   b.Prompt.clear();
   b.PromptLength = 10;
   b.Required = BF_CHECKED;
@@ -398,8 +397,8 @@ void TBarcodeWizard::SetupWindow() {
   b.Separator.clear();
   b.Status = barcode_->Status == StatusHidden ? BF_CHECKED : BF_UNCHECKED;
   if (TVar* v = barcode_->Variable) {
-    *b.Prefix = v->Prefix;
-    *b.Suffix = v->Suffix;
+    b.Prefix = v->Prefix;
+    b.Suffix = v->Suffix;
   }
   printerClockPicture_->ShowWindow(SW_HIDE);
   printerKeeps_->ShowWindow(SW_HIDE);
@@ -428,7 +427,7 @@ void TBarcodeWizard::SetupWindow() {
       if (PresetSource() == 7) {
         b.Rfid = BF_CHECKED;
         b.Variable = BF_CHECKED;
-        b.Fixed = BF_UNCHECKED;
+        b.FixedText = BF_UNCHECKED;
       }
     }
   } else {
@@ -442,7 +441,7 @@ void TBarcodeWizard::SetupWindow() {
       b.ClearSources();
       b.Rfid = BF_CHECKED;
       b.Variable = BF_CHECKED;
-      b.Fixed = BF_UNCHECKED;
+      b.FixedText = BF_UNCHECKED;
     }
   }
   if (!rfidAvailable_ && b.Is(b.Rfid)) {
@@ -488,7 +487,7 @@ void TBarcodeWizard::SetupWindow() {
 void TBarcodeWizard::LoadFromVariable(TVar* var) {
   TBarcodeWizardXfer& b = xfer_;
   b.Variable = BF_CHECKED;
-  b.Fixed = BF_UNCHECKED;
+  b.FixedText = BF_UNCHECKED;
   b.CounterLength = b.PromptLength = var->Length;
   if (var->InputType == VarDatabaseOutput) {
     b.Database = BF_CHECKED;
@@ -597,7 +596,7 @@ void TBarcodeWizard::LoadGs1Function() {
   if (TVar* human = gs1Function_->TextOutput) {
     TKadroContents value;
     human->ComputeValue(value, 0, false);
-    *xfer_.Contents = value;
+    xfer_.Text = value;
     for (const auto& o : label->GetObjects())
       if (auto* t = dynamic_cast<TText*>(o); t && t->Variable == human) {
         gs1Text_ = t;
@@ -916,7 +915,7 @@ bool TBarcodeWizard::CheckPrinterCounter() {
   if (BarWizInt(b.CounterLength) > caps.maxDigits) fail(1338);
   if (BarWizInt(b.Step) > caps.maxStep) fail(1340);
   if (b.Is(b.Down) && (varCaps & 4)) fail(15040);
-  if ((!b.Prefix->IsEmpty() || !b.Suffix->IsEmpty()) && !(varCaps & 2)) fail(1346);
+  if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(varCaps & 2)) fail(1346);
   if (b.Is(b.RollOver) && caps.kind != 1) fail(15041);
   // The finish cleared this object's flag: it counts once more.
   int marked = 1;
@@ -938,7 +937,7 @@ bool TBarcodeWizard::CheckPrinterClock() {
   auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
   if (!(clockWord & 0x8)) fail(1527);
   if (b.Is(b.Date) && b.Days > 0 && !(clockWord & 0x10)) fail(1526);
-  if ((!b.Prefix->IsEmpty() || !b.Suffix->IsEmpty()) && !(clockWord & 0x20)) fail(1525);
+  if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(clockWord & 0x20)) fail(1525);
   if (details.GetEntryCount() == 0) return true;
   printerKeeps_->Uncheck();
   b.PrinterKeeps = BF_UNCHECKED;
@@ -1264,7 +1263,7 @@ bool TBarcodeWizard::CheckPages() {
     Refuse(links_, 1292);
     return false;
   }
-  if (b.Contents->IsEmpty() && b.Is(b.Fixed) && !gs1) {
+  if (b.Text.IsEmpty() && b.Is(b.FixedText) && !gs1) {
     Refuse(contents_, 1010);
     return false;
   }
@@ -1282,7 +1281,7 @@ bool TBarcodeWizard::CheckPages() {
       return false;
     }
     data_.VariableData = false;
-    const std::string tested = b.Prefix->Narrow() + b.StartValue + b.Suffix->Narrow();
+    const std::string tested = b.Prefix.Narrow() + b.StartValue + b.Suffix.Narrow();
     if (EngineCheck(TKadroContents(tested).Wide(), DecodeSpecialChars(TKadroContents(tested), false).Narrow()) != 0)
       return false;
     data_.VariableData = true;
@@ -1318,7 +1317,7 @@ bool TBarcodeWizard::CheckPages() {
   if (rfid && BarWizComboText(b.TagType).empty()) return false;
   if (!gs1 && !data_.VariableData) {
     // The engine tests what the barcode will show: the tag's text for an RFID identifier.
-    const TKadroContents shown = rfid ? TKadroContents(b.RfidText) : *b.Contents;
+    const TKadroContents shown = rfid ? TKadroContents(b.RfidText) : b.Text;
     const TKadroContents decoded = DecodeSpecialChars(shown, false);
     if (EngineCheck(decoded.Wide(), shown.Narrow()) != 0) {
       if (rfid) rfidText_->SetFocus();
@@ -1588,7 +1587,7 @@ bool TBarcodeWizard::CanClose() {
   barcode_->Description = data_;
   const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
   if (!source.shown) {
-    barcode_->Contents = rfid ? TKadroContents(b.RfidText) : DecodeSpecialChars(*b.Contents, false);
+    barcode_->Contents = rfid ? TKadroContents(b.RfidText) : DecodeSpecialChars(b.Text, false);
   } else {
     for (auto& v : source.vars) label->Vars.Add(v.release());
     if (source.gs1) label->Functions.Add(std::move(source.gs1));
@@ -1620,8 +1619,8 @@ bool TBarcodeWizard::CanClose() {
       gs1Flag_ = true;
     } else {
       TVar* v = source.shown;
-      v->Prefix = *b.Prefix;
-      v->Suffix = *b.Suffix;
+      v->Prefix = b.Prefix;
+      v->Suffix = b.Suffix;
       TKadroContents value;
       v->ComputeValue(value, 0, false);
       barcode_->SetContents(value, -1, -1);

@@ -374,8 +374,6 @@ void TTextWizard::ShowScriptPage(bool shown) {
 
 TLabel* TTextWizard::Label() const { return text_->Label; }
 
-void TTextWizardXfer::ClearSources() { Counter = Prompted = Date = Time = Database = Linked = Rfid = Script = 0; }
-
 // --- navigation ---
 
 int TTextWizard::GetNextPage(int page) {

@@ -515,7 +515,7 @@ TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo)
       x.PrinterKeeps = BF_CHECKED;
       x.Format0 = BF_UNCHECKED;
       x.Format1 = BF_CHECKED;
-      *x.Prefix = TKadroContents(c.prefix);
+      x.Prefix = TKadroContents(c.prefix);
       if (!x.PrinterClockPicture.Strings.empty()) x.PrinterClockPicture.Select(0);
       wizard.TransferData(TTransferDirection::Set);
       const int answer = TWizzard::FinishId;
