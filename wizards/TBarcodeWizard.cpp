@@ -26,7 +26,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
-#include "platform/utility/TContentsEdit.h"
+#include "designwin/TKadroEdit.h"
 #include "richobjects/TBarcode.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
@@ -221,8 +221,11 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
     return e;
   };
   auto wide = [&](int id, TKadroContents* field, int limit) {
-    auto* e = new TContentsEdit(this, id, limit);
+    auto* e = new TUnicodeKadroEdit(this, id, limit);
     e->SetTransferBuffer(field);
+    // Only the contents edit has the special-character button (its id + 28000, 28115); the
+    // prefix and suffix edits are too short for one.
+    e->NoButton = id != TextId;
     return e;
   };
   // Radio buttons made one after another form one group; statics and other controls between
@@ -468,14 +471,14 @@ void TBarcodeWizard::SetupWindow() {
   // A printer-kept clock of a driver that limits its prefix and suffix: at most 31 characters.
   if (var && var->InputType == VarPrinterClock && (ReadClockWord(Label()->GetVisor()) & 0x4)) {
     if (b.Is(b.PrinterKeeps)) {
-      for (TContentsEdit* e : {prefix_, suffix_}) {
+      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) {
         const std::string text = e->GetContents().Narrow();
         if (CountUtf8Characters(text) > 31) e->SetContents(TKadroContents(CutUtf8Characters(text, 31)));
-        e->SetTextLimit(31);
+        e->LimitText(31);
       }
     } else {
-      prefix_->SetTextLimit(0);
-      suffix_->SetTextLimit(0);
+      prefix_->LimitText(0);
+      suffix_->LimitText(0);
     }
   }
   ChangeProperty();
@@ -616,7 +619,7 @@ void TBarcodeWizard::UpdateTypeLimits() {
   int limit = data_.Length;
   if (limit < 1) limit = 255;
   contentsLimit_ = limit;
-  contents_->SetTextLimit(limit);
+  contents_->LimitText(limit);
   startValue_->SetText(CutUtf8Characters(startValue_->GetText(), limit));
   if (data_.FixedLength) {
     if (limit != 255) {

@@ -38,7 +38,7 @@ class TSortedComboBox;
 class TText;
 class TUtf8SortedComboBox;
 class TTrComboBox;
-class TContentsEdit;
+class TUnicodeKadroEdit;
 class TVar;
 
 class TBarcodeWizard : public TWizzard {
@@ -116,7 +116,7 @@ class TBarcodeWizard : public TWizzard {
   // Fills the program clock's picture list with the date or time pictures the barcode can show.
   void FillClockPictures(bool date);
 
-  TContentsEdit* ContentsEdit() const { return contents_; }
+  TUnicodeKadroEdit* ContentsEdit() const { return contents_; }
   TEdit* TypeNameEdit() const { return typeName_; }
   TEdit* StartValueEdit() const { return startValue_; }
   TExNumEdit* PromptLengthEdit() const { return promptLength_; }
@@ -131,7 +131,7 @@ class TBarcodeWizard : public TWizzard {
   TListBox* LinksList() const { return links_; }
   TCheckBox* PrinterKeepsBox() const { return printerKeeps_; }
   TEdit* RfidTextEdit() const { return rfidText_; }
-  TContentsEdit* PrefixEdit() const { return prefix_; }
+  TUnicodeKadroEdit* PrefixEdit() const { return prefix_; }
   TTrComboBox* LinkableList() const { return linkable_; }
   // The limit of the contents and start-value edits after the last type change.
   int ContentsLimit() const { return contentsLimit_; }
@@ -183,7 +183,7 @@ class TBarcodeWizard : public TWizzard {
 
   TCheckBox* printerKeeps_;
   TExactComboBox* printerClockPicture_;
-  TContentsEdit* contents_;
+  TUnicodeKadroEdit* contents_;
   TEdit* typeName_;
   TRadioButton *fixed_, *variable_;
   TRadioButton *counter_, *prompted_, *date_, *time_, *database_;
@@ -201,7 +201,7 @@ class TBarcodeWizard : public TWizzard {
   TEdit* rollOverValue_;
   TExactComboBox* clockPicture_;
   TEdit *counterPreview_, *counterPreview2_;
-  TContentsEdit *prefix_, *suffix_;
+  TUnicodeKadroEdit *prefix_, *suffix_;
   TRadioButton* linked_;
   TUtf8SortedComboBox* field_;
   TExNumEdit* fieldLength_;

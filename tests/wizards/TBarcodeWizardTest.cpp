@@ -23,7 +23,7 @@
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/framework/TControl.h"
-#include "platform/utility/TContentsEdit.h"
+#include "designwin/TKadroEdit.h"
 #include "richobjects/TBarcode.h"
 #include "platform/core/Folders.h"
 #include "labelfile/TIO.h"
