@@ -17,6 +17,7 @@
 #include "label/TLabelEditorHooks.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
+#include "variables/TVarLabelLink.h"
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
@@ -89,8 +90,6 @@ bool BarWizSameText(const std::string& a, const std::string& b) {
          });
 }
 
-// Edit notifications of focus; our edits send them through the classes below.
-constexpr UINT kBarWizSetFocus = 0x0100, kBarWizKillFocus = 0x0200;
 
 // An edit that tells its parent when it gains or loses the focus, as the pages' handlers expect.
 template <class Edit>
@@ -103,7 +102,7 @@ class TBarWizFocusEdit : public Edit {
       if (TWindow* parent = this->GetParent())
         parent->SendMessage(WM_COMMAND,
                             MAKELONG(static_cast<WORD>(this->GetId()),
-                                     static_cast<WORD>(msg == WM_KILLFOCUS ? kBarWizKillFocus : kBarWizSetFocus)),
+                                     static_cast<WORD>(msg == WM_KILLFOCUS ? TBarcodeWizard::EditKillFocus : TBarcodeWizard::EditSetFocus)),
                             static_cast<LPARAM>(this->GetHandle()));
     return result;
   }
@@ -121,44 +120,67 @@ struct TBarcodeWizard::NewSource {
 };
 
 DEFINE_RESPONSE_TABLE1(TBarcodeWizard, TWizzard)
-EV_CHILD_NOTIFY(TBarcodeWizard::DefineId, BN_CLICKED, DefineBarcode),
-EV_CHILD_NOTIFY(textwiz::FixedTextId, BN_CLICKED, SourceChoiceClicked),
-EV_CHILD_NOTIFY(textwiz::VariableId, BN_CLICKED, SourceChoiceClicked),
+EV_CHILD_NOTIFY(textwiz::CounterId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::PromptedId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::DateId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::TimeId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::LinkedId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::RfidId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::ScriptId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::DatabaseId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::VariableId, BN_CLICKED, ContentsModeClicked),
+EV_CHILD_NOTIFY(textwiz::FixedTextId, BN_CLICKED, ContentsModeClicked),
 EV_CHILD_NOTIFY(textwiz::AskStartId, BN_CLICKED, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::StartValueId, TBarcodeWizard::EditKillFocus, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::CounterLengthId, TBarcodeWizard::EditKillFocus, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::CounterLengthId, TBarcodeWizard::NumberChanged, CounterLengthChanged),
 EV_CHILD_NOTIFY(textwiz::UpId, BN_CLICKED, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::DownId, BN_CLICKED, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, RollOverClicked),
-EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, PrinterSideClicked),
-EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, DatabaseSetupClicked),
-EV_CHILD_NOTIFY(textwiz::StartValueId, kBarWizKillFocus, CounterLengthChanged),
-EV_CHILD_NOTIFY(textwiz::CounterLengthId, kBarWizKillFocus, CounterLengthChanged),
-EV_CHILD_NOTIFY(textwiz::StepId, kBarWizKillFocus, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, kBarWizKillFocus, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::RollOverValueId, kBarWizKillFocus, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::CounterPreviewId, kBarWizSetFocus, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::CounterPreview2Id, kBarWizSetFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::StepId, TBarcodeWizard::EditKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::StepId, TBarcodeWizard::NumberChanged, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, TBarcodeWizard::EditKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, TBarcodeWizard::NumberChanged, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::CounterPreviewId, TBarcodeWizard::EditSetFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverValueId, TBarcodeWizard::EditKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, CBLimitClicked),
 EV_CHILD_NOTIFY(textwiz::ClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::PrinterClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::DaysId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::MonthsId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::YearsId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::SecondsId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::MinutesId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::HoursId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::ClockSampleId, kBarWizSetFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::FieldLengthId, kBarWizKillFocus, DatabaseLengthChanged),
-EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, RfidTagTypeChanged),
-EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, RfidSubtypeChanged),
+EV_CHILD_NOTIFY(textwiz::DaysId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::DaysId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MonthsId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MonthsId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::YearsId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::YearsId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::SecondsId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::SecondsId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MinutesId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MinutesId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::HoursId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::HoursId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::ClockSampleId, TBarcodeWizard::EditSetFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, CBPrinterSideClicked),
+EV_CHILD_NOTIFY(textwiz::ClockPictureId, TBarcodeWizard::ComboKillFocus, FormatKillFocus),
+EV_CHILD_NOTIFY(textwiz::PrinterClockPictureId, TBarcodeWizard::ComboKillFocus, FormatKillFocus),
+EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, SelectDatabaseClicked),
 EV_CHILD_NOTIFY(textwiz::FieldId, CBN_SELCHANGE, DatabaseFieldChanged),
+EV_CHILD_NOTIFY(textwiz::FieldLengthId, TBarcodeWizard::EditKillFocus, FieldLengthChanged),
+EV_CHILD_NOTIFY(textwiz::FieldLengthId, TBarcodeWizard::NumberChanged, FieldLengthChanged),
+EV_CHILD_NOTIFY(textwiz::LinksId, LBN_SELCHANGE, UpdateLinkButtons),
+EV_CHILD_NOTIFY(textwiz::LinkableId, CBN_SELCHANGE, UpdateAddLinkButton),
+EV_CHILD_NOTIFY(textwiz::LinkAddId, BN_CLICKED, AddLinkClicked),
+EV_CHILD_NOTIFY(textwiz::LinkRemoveId, BN_CLICKED, RemoveLinkClicked),
+EV_CHILD_NOTIFY(textwiz::LinkUpId, BN_CLICKED, MoveLinkUpClicked),
+EV_CHILD_NOTIFY(textwiz::LinkDownId, BN_CLICKED, MoveLinkDownClicked),
 EV_CHILD_NOTIFY(textwiz::NoSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
-EV_CHILD_NOTIFY(textwiz::LinkAddId, BN_CLICKED, AddLinkedItem),
-EV_CHILD_NOTIFY(textwiz::LinkRemoveId, BN_CLICKED, RemoveLinkedItem),
-EV_CHILD_NOTIFY(textwiz::LinkUpId, BN_CLICKED, MoveItemUp),
-EV_CHILD_NOTIFY(textwiz::LinkDownId, BN_CLICKED, MoveItemDown),
-EV_CHILD_NOTIFY(textwiz::LinksId, LBN_SELCHANGE, UpdateListButtons),
-EV_CHILD_NOTIFY(textwiz::LinkableId, CBN_SELCHANGE, UpdateAddButton),
+EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, TagTypeChanged),
+EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, TagSubtypeChanged),
+EV_CHILD_NOTIFY(textwiz::RfidSettingsId, BN_CLICKED, RfidSettingsClicked),
+EV_CHILD_NOTIFY(textwiz::RfidBindingId, BN_CLICKED, RfidBindingClicked),
+EV_CHILD_NOTIFY(textwiz::SpecialCharsId, BN_CLICKED, SpecialCharsClicked),
+EV_CHILD_NOTIFY(TWizzard::NextId, BN_CLICKED, NextClicked),
+EV_CHILD_NOTIFY(TBarcodeWizard::DefineId, BN_CLICKED, DefineBarcode),
 END_RESPONSE_TABLE;
 
 std::vector<TWizzardCategory> TBarcodeWizard::Categories() {
@@ -313,6 +335,10 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   SetHelpContext(HelpContext);
   format_ = FindLabelFormat(barcode_->Label, data_.FormatID);
   gs1Flag_ = IsGs1Type(data_.Type);
+  rfidStart_ = barcode_->RfidStart;
+  rfidLength_ = barcode_->RfidLength;
+  rfidExtra_ = barcode_->RfidExtra;
+  rfidSettings_ = std::make_unique<TRFIDPrinterSettings>(barcode_->Label->GetRFIDTag().PrinterSettings);
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
@@ -356,7 +382,7 @@ int TBarcodeWizard::StartPageFor() const {
 
 void TBarcodeWizard::SetupWindow() {
   TBarcodeWizardXfer& b = xfer_;
-  rfidAvailable_ = FillRfidTagTypes();
+  rfidAvailable_ = FillTagTypes();
   startPage_ = StartPageFor();
   TWizzard::SetupWindow();
   // One encoding of empty contents sets the engine's results up for the pages.
@@ -461,13 +487,13 @@ void TBarcodeWizard::SetupWindow() {
   // Sources this wizard does not build yet are not offered.
   script_->EnableWindow(false);
   rfid_->EnableWindow(rfidAvailable_);
-  if (rfidAvailable_) RfidTagTypeChanged();
+  if (rfidAvailable_) TagTypeChanged();
   UpdateTypeLimits();
   SetCaption(LoadResString(kBarWizCaption));
-  SourceChoiceClicked();
-  SourceKindClicked();
+  ContentsModeClicked();
+  SourceClicked();
   CounterLengthChanged();
-  SetContentsValidator();
+  UpdateContentsValidator();
   // A printer-kept clock of a driver that limits its prefix and suffix: at most 31 characters.
   if (var && var->InputType == VarPrinterClock && (ReadClockWord(Label()->GetVisor()) & 0x4)) {
     if (b.Is(b.PrinterKeeps)) {
@@ -482,7 +508,7 @@ void TBarcodeWizard::SetupWindow() {
     }
   }
   ChangeProperty();
-  RollOverClicked();
+  CBLimitClicked();
   if (directDefinition_) DefineBarcode();
   HideCheckBoxes(false, false);
 }
@@ -683,7 +709,7 @@ void TBarcodeWizard::DefineBarcode() {
       fixed_->EnableWindow(true);
       contents_->EnableWindow(true);
     }
-    SetContentsValidator();
+    UpdateContentsValidator();
     if (directDefinition_) {
       if (CanClose()) {
         TransferData(TTransferDirection::Get);
@@ -692,14 +718,14 @@ void TBarcodeWizard::DefineBarcode() {
       }
       directDefinition_ = false;
     }
-    SourceChoiceClicked();
+    ContentsModeClicked();
     // Another type may show other clock pictures: the lists are made anew for it.
     if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
       TransferData(TTransferDirection::Get);
       clockPictureText_ = BarWizComboText(xfer_.Is(xfer_.PrinterKeeps) ? xfer_.PrinterClockPicture : xfer_.ClockPicture);
       if (!data_.PrinterBarcode || data_.ForcePicture) xfer_.PrinterKeeps = BF_UNCHECKED;
       clockKind_ = 0;
-      SourceKindClicked();
+      SourceClicked();
     }
   }
   if (directDefinition_) {
@@ -709,7 +735,7 @@ void TBarcodeWizard::DefineBarcode() {
   ChangeProperty();
 }
 
-void TBarcodeWizard::SourceChoiceClicked() {
+void TBarcodeWizard::ContentsModeClicked() {
   contents_->EnableWindow(variable_->GetCheck() != BF_CHECKED && !IsGs1Type(data_.Type));
   ChangeProperty();
 }
@@ -743,7 +769,7 @@ void TBarcodeWizard::FillDatabaseFields() {
     xfer_.FieldLength = chosen->Variable ? chosen->Variable->Length : std::min(32, chosen->Length);
 }
 
-void TBarcodeWizard::DatabaseSetupClicked() {
+void TBarcodeWizard::SelectDatabaseClicked() {
   // The connection set-up of the label, then the fields of its lookup function as they are now.
   TransferData(TTransferDirection::Get);
   RunDBSelectDialog(Label(), this);
@@ -796,7 +822,7 @@ void TBarcodeWizard::UpdateClockPreview() {
   if (TWindow* preview = ChildWithId(ClockSampleId)) static_cast<TEdit*>(preview)->SetText(out.Narrow());
 }
 
-void TBarcodeWizard::DatabaseLengthChanged() {
+void TBarcodeWizard::FieldLengthChanged() {
   TSeekOperator* lookup = Lookup();
   const int sel = field_->GetSelIndex();
   if (lookup == nullptr || sel < 0 || lookup->Database == nullptr) return;
@@ -806,7 +832,7 @@ void TBarcodeWizard::DatabaseLengthChanged() {
   if (at >= 0) lookup->Fields[at].Length = BarWizInt(fieldLength_->GetValue());
 }
 
-bool TBarcodeWizard::FillRfidTagTypes() {
+bool TBarcodeWizard::FillTagTypes() {
   TSVisor& visor = Label()->GetVisor();
   TComboBoxData& d = xfer_.TagType;
   d.Clear();
@@ -831,7 +857,7 @@ bool TBarcodeWizard::FillRfidTagTypes() {
   return !types.empty();
 }
 
-void TBarcodeWizard::RfidTagTypeChanged() {
+void TBarcodeWizard::TagTypeChanged() {
   TSVisor& visor = Label()->GetVisor();
   if (!visor.SupportsRfid()) return;
   TransferData(TTransferDirection::Get);
@@ -857,34 +883,100 @@ void TBarcodeWizard::RfidTagTypeChanged() {
   if (!d.Strings.empty()) d.Select(at);
   TransferData(TTransferDirection::Set);
   tagType_->EnableWindow(!Label()->RfidUseTag);
-  RfidSubtypeChanged();
+  TagSubtypeChanged();
 }
 
-void TBarcodeWizard::RfidSubtypeChanged() {
+void TBarcodeWizard::TagSubtypeChanged() {
+  TSVisor& visor = Label()->GetVisor();
+  if (!visor.SupportsRfid()) return;
   const int sub = tagSubtype_->GetSelIndex();
   const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
   const int sel = tagType_->GetSelIndex();
   const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
-  if (id == 0) return;
-  // The text fits the data room of the tag's field.
-  const int room = Label()->GetVisor().GetTagMemorySize(id, bit);
-  if (room > 0) {
-    const std::string shown = rfidText_->GetText();
-    const size_t limit = static_cast<size_t>(std::min(room, 255));
-    if (shown.size() > limit) rfidText_->SetText(shown.substr(0, limit));
+  const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
+  if (id == 0 || visor.FindTagType(id) == nullptr) return;
+  // Another tag type or field: the binding starts over at the field's beginning, as long as its
+  // memory; the same choice again keeps it.
+  if (type != lastTagType_ || bit != lastSubtype_) {
+    rfidStart_ = 0;
+    rfidLength_ = visor.GetTagMemorySize(id, bit);
   }
+  FitRfidData(std::string(), true);
+  firstFill_ = false;
+  lastTagType_ = type;
+  lastSubtype_ = bit;
+}
+
+void TBarcodeWizard::FitRfidData(const std::string& text, bool fill) {
+  TSVisor& visor = Label()->GetVisor();
+  const int sel = tagType_->GetSelIndex(), sub = tagSubtype_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
+  if (id == 0) return;
+  // An existing text is kept when the page is filled the first time: the object's own data.
+  const std::string shown = rfidText_->GetText();
+  const bool placeholder = fill && !(firstFill_ && !shown.empty());
+  char fitted[256] = {};
+  visor.FitTagData(id, bit, rfidLength_, placeholder ? std::string() : (fill ? shown : text),
+                                      placeholder, fitted, sizeof fitted);
+  rfidText_->SetText(std::string(fitted, strnlen(fitted, sizeof fitted)));
+}
+
+void TBarcodeWizard::RfidSettingsClicked() {
+  TLabel* label = Label();
+  TSVisor& visor = label->GetVisor();
+  if (!visor.SupportsRfid()) return;
+  const int sel = tagType_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  if (id == 0 || visor.FindTagType(id) == nullptr) return;
+  TRFIDTag& tag = label->GetRFIDTag();
+  // The label's tag is lent to the dialog with the wizard's choice and settings and gets its own
+  // back whatever the dialog answers.
+  const int savedType = tag.GetTagType();
+  const TRFIDPrinterSettings saved = tag.PrinterSettings;
+  tag.SetTagType(id, false);
+  if (tag.GetTagType() != savedType) *rfidSettings_ = tag.PrinterSettings;
+  tag.PrinterSettings = *rfidSettings_;
+  if (tag.ShowRFIDDialog(0, nullptr, this)) *rfidSettings_ = tag.PrinterSettings;
+  tag.SetTagType(savedType, false);
+  tag.PrinterSettings = saved;
+}
+
+void TBarcodeWizard::RfidBindingClicked() {
+  TLabel* label = Label();
+  if (!label->GetVisor().SupportsRfid()) return;
+  const int sel = tagType_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
+  label->GetRFIDTag().SetTagType(id, false);
+  if (label->GetRFIDTag().GetTagType() == -1) return;
+  // The dialog edits a copy: the barcode itself changes only at the finish.
+  TBarcode copy(*barcode_);
+  copy.RfidStart = rfidStart_;
+  copy.RfidLength = rfidLength_;
+  copy.RfidExtra = rfidExtra_;
+  const int sub = tagSubtype_->GetSelIndex();
+  copy.RfidSubType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
+  if (!copy.EditRFIDBinding(this)) return;
+  rfidStart_ = copy.RfidStart;
+  rfidLength_ = copy.RfidLength;
+  rfidExtra_ = copy.RfidExtra;
+  FitRfidData(rfidText_->GetText(), false);
 }
 
 unsigned TBarcodeWizard::VariableCaps() const { return Label()->GetVisor().GetVariableCapabilities().second; }
 
-void TBarcodeWizard::UpdatePrinterSideBox() {
+void TBarcodeWizard::UpdatePrinterSideCheck() {
   TLabel* label = Label();
   const int page = GetCurrentPage();
   bool show = false;
   if (label->GetVisor().HasDriverData()) {
+    // The printer keeps a counter only where the barcode's data may be the printer's and the
+    // driver counts (the barcode's printer-data flag and the driver's counter bit).
+    const bool printerSideAllowed = data_.PrinterValueAllowed && (VariableCaps() & 1);
     if (page == CounterDetailsPage)
-      show = ReadCounterCaps(label->GetVisor()).kind != 0 && format1_->GetCheck() == BF_CHECKED &&
-             counter_->GetCheck() == BF_CHECKED;
+      show = printerSideAllowed && ReadCounterCaps(label->GetVisor()).kind != 0 && CanUsePrinterCounter() &&
+             format1_->GetCheck() == BF_CHECKED && counter_->GetCheck() == BF_CHECKED;
     else if (page == ClockPage)
       show = (ReadClockWord(label->GetVisor()) & 0x8) && data_.PrinterBarcode && !data_.ForcePicture &&
              !xfer_.PrinterClockPicture.Strings.empty() &&
@@ -893,7 +985,7 @@ void TBarcodeWizard::UpdatePrinterSideBox() {
   printerKeeps_->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void TBarcodeWizard::PrinterSideClicked() {
+void TBarcodeWizard::CBPrinterSideClicked() {
   ChangeProperty();
   UpdateClockSelection();
 }
@@ -976,16 +1068,16 @@ void TBarcodeWizard::FillLinkable() {
   if (!d.Strings.empty()) d.Select(0);
 }
 
-void TBarcodeWizard::UpdateListButtons() {
+void TBarcodeWizard::UpdateLinkButtons() {
   const int sel = links_->GetSelIndex();
   linkRemove_->EnableWindow(sel >= 0);
   linkUp_->EnableWindow(sel > 0);
   linkDown_->EnableWindow(sel >= 0 && sel + 1 < links_->GetCount());
 }
 
-void TBarcodeWizard::UpdateAddButton() { linkAdd_->EnableWindow(linkable_->GetSelIndex() >= 0); }
+void TBarcodeWizard::UpdateAddLinkButton() { linkAdd_->EnableWindow(linkable_->GetSelIndex() >= 0); }
 
-void TBarcodeWizard::AddLinkedItem() {
+void TBarcodeWizard::AddLinkClicked() {
   const int sel = linkable_->GetSelIndex();
   if (sel < 0) return;
   const uint32_t id = linkable_->GetItemData(sel);
@@ -993,11 +1085,11 @@ void TBarcodeWizard::AddLinkedItem() {
     if (links_->GetItemData(i) == id) return;
   links_->SetItemData(links_->AddString(linkable_->GetString(sel)), id);
   links_->SetSelIndex(links_->GetCount() - 1);
-  UpdateListButtons();
+  UpdateLinkButtons();
   ChangeProperty();
 }
 
-void TBarcodeWizard::RemoveLinkedItem() {
+void TBarcodeWizard::RemoveLinkClicked() {
   const int sel = links_->GetSelIndex();
   if (sel < 0) return;
   std::vector<std::pair<std::string, uint32_t>> items;
@@ -1006,7 +1098,7 @@ void TBarcodeWizard::RemoveLinkedItem() {
   links_->ClearList();
   for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
   links_->SetSelIndex(std::min(sel, links_->GetCount() - 1));
-  UpdateListButtons();
+  UpdateLinkButtons();
   ChangeProperty();
 }
 
@@ -1019,10 +1111,65 @@ void TBarcodeWizard::MoveItem(int by) {
   links_->ClearList();
   for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
   links_->SetSelIndex(to);
-  UpdateListButtons();
+  UpdateLinkButtons();
 }
 
 void TBarcodeWizard::SeparatorClicked() { separator_->EnableWindow(ownSeparator_->GetCheck() == BF_CHECKED); }
+
+void TBarcodeWizard::SpecialCharsClicked() { contents_->PopupSpecialChars(); }
+
+bool TBarcodeWizard::MakeDateTimePictures(const std::string& picture, bool date) const {
+  TClockVar v(Label());
+  v.InputType = VarClock;
+  v.SetFormatID(date ? 6 : 7);
+  if (date) v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
+  else v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
+  TKadroContents value;
+  v.ComputeValue(value, 0, false);
+  if (value.IsEmpty()) return false;
+  if (format_ != nullptr && !format_->IsValidValue(value, nullptr)) return false;
+  return !data_.FixedLength || data_.Length < 1 ||
+         CountUtf8Characters(value.Narrow()) == static_cast<int>(data_.Length);
+}
+
+void TBarcodeWizard::FormatKillFocus() {
+  const bool keeps = printerKeeps_->GetCheck() == BF_CHECKED;
+  TExactComboBox* list = keeps ? printerClockPicture_ : clockPicture_;
+  const bool date = date_->GetCheck() == BF_CHECKED;
+  if (!date && time_->GetCheck() != BF_CHECKED) return;
+  const int sel = list->GetSelIndex();
+  const std::string text = sel >= 0 ? list->GetString(sel) : list->GetCaption();
+  if (text.empty()) {
+    if (keeps && list->GetCount() > 0) list->SetSelIndex(0);
+    UpdateClockPreview();
+    return;
+  }
+  if (!MakeDateTimePictures(text, date)) {
+    ExtKadroError().AddEntry(15011, TKadroContents("FormatName=" + (format_ ? format_->Name.Narrow() : std::string()) +
+                                                   "\r\nContents=" + text));
+    ReportError(this, 15011);
+    list->SetFocus();
+    UpdateClockPreview();
+    return;
+  }
+  clockPictureText_ = text;
+  UpdateClockPreview();
+}
+
+bool TBarcodeWizard::CanUsePrinterCounter() const {
+  if (counter_->GetCheck() != BF_CHECKED || barcode_->Variable == nullptr) return true;
+  TLabel* label = Label();
+  if (varlink::UsePrinterSideVariables(label) || (VariableCaps() & 2)) return true;
+  // A concatenation that lists this barcode's counting variable would have to follow a counter
+  // the printer keeps, which it cannot.
+  const int id = barcode_->Variable->ID;
+  for (TOperator* f : label->Functions.All()) {
+    if (f->OperatorKind != 1) continue;
+    for (TVar* in : f->InVars)
+      if (in->ID == id && in->InputType == VarPrompted && in->VarIncrement.IncrementType != 0) return false;
+  }
+  return true;
+}
 
 void TBarcodeWizard::FillClockPictures(bool date) {
   std::unique_ptr<TPicture> picture;
@@ -1046,7 +1193,7 @@ void TBarcodeWizard::FillClockPictures(bool date) {
   clockKind_ = date ? 1 : 2;
 }
 
-void TBarcodeWizard::SourceKindClicked() {
+void TBarcodeWizard::SourceClicked() {
   if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
     const bool date = date_->GetCheck() == BF_CHECKED;
     if (clockKind_ != (date ? 1 : 2)) {
@@ -1085,13 +1232,13 @@ void TBarcodeWizard::UpdateCounterPreview() {
   counterPreview2_->SetText(preview);
 }
 
-void TBarcodeWizard::RollOverClicked() {
+void TBarcodeWizard::CBLimitClicked() {
   const bool on = rollOver_->GetCheck() == BF_CHECKED;
   if (!on) rollOverValue_->SetText(std::string());
   rollOverValue_->EnableWindow(on);
 }
 
-void TBarcodeWizard::SetContentsValidator() {
+void TBarcodeWizard::UpdateContentsValidator() {
   TFormat* format = FindLabelFormat(Label(), data_.FormatID);
   if (format && variable_->GetCheck() != BF_CHECKED)
     contents_->SetValidator(std::make_unique<TKadroFilterValidator>(format->GetValidatorCharacters()));
@@ -1126,13 +1273,13 @@ bool TBarcodeWizard::CanFinish() { return !(IsGs1Type(data_.Type) && gs1_.RowCou
 
 void TBarcodeWizard::NextClicked() {
   if (GetCurrentPage() == GeneralPage && IsGs1Type(data_.Type)) {
-    LaunchGs1Wizard();
+    RunGs1Wizard();
     return;
   }
   TWizzard::NextClicked();
 }
 
-void TBarcodeWizard::LaunchGs1Wizard() {
+void TBarcodeWizard::RunGs1Wizard() {
   TEanWizzardXfer record;
   if (data_.Type == bc::TypeSscc18) gs1_.SsccRequired = true;
   TEanWizzard wizard(this, Label(), TEanWizzard::DefaultPages(), TEanWizzard::DefaultSections(), &gs1_, GetModule());
@@ -1182,7 +1329,7 @@ void TBarcodeWizard::ChangeProperty() {
     for (int id : {int{SecondsId}, int{MinutesId}, int{HoursId}, int{TimeStatic1Id}, 1604, 1605, int{TimeStatic4Id}})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(time ? SW_SHOW : SW_HIDE);
   }
-  UpdatePrinterSideBox();
+  UpdatePrinterSideCheck();
   if (page == PromptPage)
     for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
@@ -1201,18 +1348,21 @@ unsigned TBarcodeWizard::GetHelpTopic() const {
 }
 
 LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = TWizzard::HandleMessage(msg, wParam, lParam);
+  // The unit edits tell their own change as a message of that number: it takes the row of the
+  // control's number change.
+  if (msg == NumberChanged)
+    return TWizzard::HandleMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(wParam), static_cast<WORD>(NumberChanged)),
+                                   lParam);
   if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
     const int id = LOWORD(wParam);
-    // The source radios are one choice although other controls stand between them.
+    // The source radios are one choice although other controls stand between them: the others
+    // go off before the click's handler reads them.
     TRadioButton* sources[] = {counter_, prompted_, date_, time_, database_, linked_, rfid_, script_};
-    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; })) {
+    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; }))
       for (TRadioButton* r : sources)
         if (r->GetId() != id) r->Uncheck();
-      SourceKindClicked();
-    }
   }
-  return result;
+  return TWizzard::HandleMessage(msg, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1536,6 +1686,22 @@ bool TBarcodeWizard::CanClose() {
     probe.Variable = nullptr;
   }
 
+  // A variable bound to RFID data blocks hands them to the new one, which must fit them. The
+  // data output of a GS1-128 function goes with its function, so its blocks need a new
+  // variable too.
+  TRFIDTag& tag = label->GetRFIDTag();
+  TVar* boundOld = barcode_->Variable != nullptr && barcode_->Variable != source.shown &&
+                           tag.IsVariableUsed(barcode_->Variable)
+                       ? barcode_->Variable
+                       : nullptr;
+  const bool oldGoesWithFunction = boundOld && gs1Flag_ && gs1Function_ && boundOld == gs1Function_->DataOutput;
+  if (boundOld && ((source.shown == nullptr && oldGoesWithFunction) ||
+                   (source.shown != nullptr && !tag.CheckVariableLength(source.shown, boundOld->ID)))) {
+    ReportError(this, 1620);
+    return false;
+  }
+  const int boundOldId = boundOld ? boundOld->ID : -1;
+
   // 2. From here on nothing refuses: the object and the label change together.
   std::vector<TObject*> dataShowers, humanShowers;
   if (gs1Flag_ && gs1Function_) {
@@ -1560,6 +1726,7 @@ bool TBarcodeWizard::CanClose() {
     for (TVar* in : inputs)
       if (!in->IsUsed(true) && BarWizIsIn(label->Vars, in)) label->Vars.Remove(in, true);
     std::vector<TVar*> outputs(old->OutVars.begin(), old->OutVars.end());
+    if (oldGoesWithFunction) tag.ReplaceVariable(source.shown, boundOldId);
     old->OutVars.Flush();
     for (TVar* out : outputs)
       if (BarWizIsIn(label->Vars, out)) label->Vars.Remove(out, true);
@@ -1579,7 +1746,10 @@ bool TBarcodeWizard::CanClose() {
     --old->UseCount;
     barcode_->Variable = nullptr;
     barcode_->VariableID = 0;
-    if (old->InputType != VarDatabaseOutput && old->UseCount <= 0 && BarWizIsIn(label->Vars, old))
+    if (old == boundOld && source.shown != nullptr) tag.ReplaceVariable(source.shown, boundOldId);
+    // A variable that other objects or the tag still use stays in the label.
+    if (old->InputType != VarDatabaseOutput && old->UseCount <= 0 && !tag.IsVariableUsed(old) &&
+        BarWizIsIn(label->Vars, old))
       label->Vars.Remove(old, true);
   }
   // A readable text that followed a GS1-128 barcode goes with its function.
@@ -1682,13 +1852,18 @@ bool TBarcodeWizard::CanClose() {
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(barcode_->SecondVariable)) {
     RefreshFixedValueVariable(*hidden, *barcode_);
   }
-  TRFIDTag& tag = label->GetRFIDTag();
   if (rfid) {
     label->RfidUseTag = true;
-    tag.SetTagType(static_cast<int>(BarWizComboItem(b.TagType)), false);
+    const int type = static_cast<int>(BarWizComboItem(b.TagType));
+    tag.SetTagType(type, false);
     barcode_->RfidSubType = static_cast<int32_t>(BarWizComboItem(b.TagSubtype));
     barcode_->RfidFieldType = static_cast<int32_t>(BarWizComboItem(b.TagField));
     barcode_->RfidRole = 450;
+    if (rfidLength_ == 0) rfidLength_ = label->GetVisor().GetTagMemorySize(type, barcode_->RfidSubType);
+    barcode_->RfidStart = rfidStart_;
+    barcode_->RfidLength = rfidLength_;
+    barcode_->RfidExtra = rfidExtra_;
+    tag.PrinterSettings = *rfidSettings_;
   } else {
     barcode_->RfidRole = 100;
     barcode_->RfidSubType = 0;

@@ -440,10 +440,10 @@ TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
     for (int i = 0; i < wizard.LinkableList()->GetCount(); ++i) candidates.push_back(wizard.LinkableList()->GetString(i));
     // Lot first, then Part; adding one twice keeps one.
     wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Lot"));
-    wizard.AddLinkedItem();
-    wizard.AddLinkedItem();
+    wizard.AddLinkClicked();
+    wizard.AddLinkClicked();
     wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Part"));
-    wizard.AddLinkedItem();
+    wizard.AddLinkClicked();
     dynamic_cast<TRadioButton*>(wizard.ChildWithId(7362))->Click();
     wizard.ObjectNameEdit()->SetText("Joined");
     return TWizzard::FinishId;
@@ -638,11 +638,14 @@ TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
   owned->Description.FormatID = 0;
   TBarcode* b = owned.get();
   TBarcodeWizard::PresetSource() = 7;
-  // Without a text the finish is refused and the label stays as it was.
+  // The page offers the tag type's sample data; without a text the finish is
+  // refused and the label stays as it was.
   const std::string before = Snapshot();
   EXPECT_NE(Run(*b, true, [&](TWindow& w) {
               auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
               EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+              EXPECT_EQ(wizard.RfidTextEdit()->GetText(), "00000000");
+              wizard.RfidTextEdit()->SetText("");
               wizard.ObjectNameEdit()->SetText("Tagged");
               return TWizzard::FinishId;
             }),
