@@ -1122,8 +1122,13 @@ bool TBarcodeWizard::MakeDateTimePictures(const std::string& picture, bool date)
   TClockVar v(Label());
   v.InputType = VarClock;
   v.SetFormatID(date ? 6 : 7);
-  if (date) v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
-  else v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
+  if (date) {
+    v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
+  } else {
+    v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+    v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
+  }
   TKadroContents value;
   v.ComputeValue(value, 0, false);
   if (value.IsEmpty()) return false;
@@ -1214,6 +1219,16 @@ void TBarcodeWizard::SourceClicked() {
 }
 
 void TBarcodeWizard::CounterLengthChanged() {
+  // The start and roll-over values have at most as many characters as the counter has digits;
+  // a length the edit has not yet taken into its range is left alone.
+  const double digits = counterLength_->GetValue();
+  if (digits > 255) return;
+  const int length = BarWizInt(digits);
+  if (length >= 1)
+    for (TEdit* e : {startValue_, rollOverValue_}) {
+      const std::string text = e->GetText();
+      if (CountUtf8Characters(text) > length) e->SetText(CutUtf8Characters(text, length));
+    }
   startPrompt_->EnableWindow(askStart_->GetCheck() == BF_CHECKED);
   UpdateCounterPreview();
 }
@@ -1350,9 +1365,12 @@ unsigned TBarcodeWizard::GetHelpTopic() const {
 LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The unit edits tell their own change as a message of that number: it takes the row of the
   // control's number change.
-  if (msg == NumberChanged)
+  if (msg == NumberChanged) {
+    TWindow* control = ChildWithId(static_cast<int>(wParam));
+    if (control == nullptr) return 0;
     return TWizzard::HandleMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(wParam), static_cast<WORD>(NumberChanged)),
-                                   lParam);
+                                   static_cast<LPARAM>(control->GetHandle()));
+  }
   if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
     const int id = LOWORD(wParam);
     // The source radios are one choice although other controls stand between them: the others

@@ -38,7 +38,12 @@
 #include "wizards/TEanWizzard.h"
 #include "wizards/TTextWizardXfer.h"
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
+
+#include "platform/framework/TMenu.h"
+#include "platform/framework/TModule.h"
 
 namespace {
 
@@ -82,13 +87,14 @@ class BarcodeWizardTest : public PrinterBench {
     return b;
   }
   // Runs the wizard once with the script for each kind of dialog; later answers cancel.
-  int Run(TBarcode& b, bool creation, const std::function<int(TWindow&)>& script, bool direct = false) {
+  int Run(TBarcode& b, bool creation, const std::function<int(TWindow&)>& script, bool direct = false,
+          TModule* module = nullptr) {
     std::set<TWindow*> seen;
     SetDialogResponder([&](TWindow& w) {
       if (!seen.insert(&w).second) return IDCANCEL;
       return script(w);
     });
-    TBarcodeWizard wizard(nullptr, &b, creation, direct, nullptr);
+    TBarcodeWizard wizard(nullptr, &b, creation, direct, module);
     return wizard.Execute();
   }
   std::vector<int> ShownIds() const {
@@ -824,3 +830,131 @@ TEST_F(BarcodeWizardTest, ARefusedChangeOfAGs1BarcodeLeavesTheLabelAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wizard's own response table, row by row: the control, the notification and the handler.
+TEST(BarcodeWizardTable, EveryRowNamesItsControlNotificationAndHandler) {
+  using W = TBarcodeWizard;
+  using namespace textwiz;
+  const UINT kill = W::EditKillFocus, set = W::EditSetFocus, number = W::NumberChanged, left = W::ComboKillFocus;
+  std::vector<std::tuple<UINT, UINT, std::string>> expected = {
+      {CounterId, BN_CLICKED, "SourceClicked"},         {PromptedId, BN_CLICKED, "SourceClicked"},
+      {DateId, BN_CLICKED, "SourceClicked"},            {TimeId, BN_CLICKED, "SourceClicked"},
+      {LinkedId, BN_CLICKED, "SourceClicked"},          {RfidId, BN_CLICKED, "SourceClicked"},
+      {ScriptId, BN_CLICKED, "SourceClicked"},          {DatabaseId, BN_CLICKED, "SourceClicked"},
+      {VariableId, BN_CLICKED, "ContentsModeClicked"},  {FixedTextId, BN_CLICKED, "ContentsModeClicked"},
+      {AskStartId, BN_CLICKED, "CounterLengthChanged"}, {StartValueId, kill, "CounterLengthChanged"},
+      {CounterLengthId, kill, "CounterLengthChanged"},  {CounterLengthId, number, "CounterLengthChanged"},
+      {UpId, BN_CLICKED, "UpdateCounterPreview"},       {DownId, BN_CLICKED, "UpdateCounterPreview"},
+      {StepId, kill, "UpdateCounterPreview"},           {StepId, number, "UpdateCounterPreview"},
+      {LabelsPerValueId, kill, "UpdateCounterPreview"}, {LabelsPerValueId, number, "UpdateCounterPreview"},
+      {CounterPreviewId, set, "UpdateCounterPreview"},  {RollOverValueId, kill, "UpdateCounterPreview"},
+      {RollOverId, BN_CLICKED, "CBLimitClicked"},       {ClockPictureId, CBN_SELCHANGE, "UpdateClockPreview"},
+      {PrinterClockPictureId, CBN_SELCHANGE, "UpdateClockPreview"},
+      {DaysId, kill, "UpdateClockPreview"},             {DaysId, number, "UpdateClockPreview"},
+      {MonthsId, kill, "UpdateClockPreview"},           {MonthsId, number, "UpdateClockPreview"},
+      {YearsId, kill, "UpdateClockPreview"},            {YearsId, number, "UpdateClockPreview"},
+      {SecondsId, kill, "UpdateClockPreview"},          {SecondsId, number, "UpdateClockPreview"},
+      {MinutesId, kill, "UpdateClockPreview"},          {MinutesId, number, "UpdateClockPreview"},
+      {HoursId, kill, "UpdateClockPreview"},            {HoursId, number, "UpdateClockPreview"},
+      {ClockSampleId, set, "UpdateClockPreview"},       {PrinterKeepsId, BN_CLICKED, "CBPrinterSideClicked"},
+      {ClockPictureId, left, "FormatKillFocus"},        {PrinterClockPictureId, left, "FormatKillFocus"},
+      {DatabaseButtonId, BN_CLICKED, "SelectDatabaseClicked"},
+      {FieldId, CBN_SELCHANGE, "DatabaseFieldChanged"}, {FieldLengthId, kill, "FieldLengthChanged"},
+      {FieldLengthId, number, "FieldLengthChanged"},    {LinksId, LBN_SELCHANGE, "UpdateLinkButtons"},
+      {LinkableId, CBN_SELCHANGE, "UpdateAddLinkButton"}, {LinkAddId, BN_CLICKED, "AddLinkClicked"},
+      {LinkRemoveId, BN_CLICKED, "RemoveLinkClicked"},  {LinkUpId, BN_CLICKED, "MoveLinkUpClicked"},
+      {LinkDownId, BN_CLICKED, "MoveLinkDownClicked"},  {NoSeparatorId, BN_CLICKED, "SeparatorClicked"},
+      {NewLineId, BN_CLICKED, "SeparatorClicked"},      {OwnSeparatorId, BN_CLICKED, "SeparatorClicked"},
+      {TagTypeId, CBN_SELCHANGE, "TagTypeChanged"},     {TagSubtypeId, CBN_SELCHANGE, "TagSubtypeChanged"},
+      {RfidSettingsId, BN_CLICKED, "RfidSettingsClicked"}, {RfidBindingId, BN_CLICKED, "RfidBindingClicked"},
+      {SpecialCharsId, BN_CLICKED, "SpecialCharsClicked"}, {TWizzard::NextId, BN_CLICKED, "NextClicked"},
+      {W::DefineId, BN_CLICKED, "DefineBarcode"},
+  };
+  ASSERT_EQ(expected.size(), 61u);
+  std::vector<std::tuple<UINT, UINT, std::string>> rows;
+  for (const TResponseEntry& e : W::ResponseRows()) {
+    EXPECT_EQ(e.Kind, TResponseEntry::ChildNotify);
+    rows.emplace_back(e.Id, e.NotifyCode, e.Name);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, expected);
+}
+
+}  // namespace
+
+// A number edit's change reaches the row of its control, whether it comes as the edit's
+// notification or as the in-house edits' own message; a control without such a row hears
+// nothing. The contents edit's glyph button opens the special-character menu.
+TEST_F(BarcodeWizardTest, NumberChangesAndTheGlyphButtonReachTheirHandlers) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 2;
+  std::vector<std::string> starts;
+  std::string contents;
+  // The language module holds the special-character menu.
+  std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    auto notify = [&](int id, UINT code) {
+      TWindow* control = wizard.ChildWithId(id);
+      wizard.SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(id), static_cast<WORD>(code)),
+                         static_cast<LPARAM>(control->GetHandle()));
+    };
+    wizard.CounterLengthEdit()->SetText("3");
+    wizard.StartValueEdit()->SetText("12345");
+    notify(textwiz::PromptLengthId, TBarcodeWizard::NumberChanged);  // no row: nothing happens
+    starts.push_back(wizard.StartValueEdit()->GetText());
+    notify(textwiz::CounterLengthId, TBarcodeWizard::NumberChanged);
+    starts.push_back(wizard.StartValueEdit()->GetText());
+    wizard.CounterLengthEdit()->SetText("2");
+    wizard.SendMessage(TBarcodeWizard::NumberChanged, textwiz::CounterLengthId, 0);
+    starts.push_back(wizard.StartValueEdit()->GetText());
+
+    wizard.FixedRadio()->Click();
+    wizard.ContentsEdit()->SetCaption("ab");
+    wizard.ContentsEdit()->SetSelection(1, 1);
+    TMenu::SetPopupMenuResponder([](const TMenu&) -> UINT { return TKadroEdit::SpecialCharCommand + 29; });  // row 29
+    notify(textwiz::SpecialCharsId, BN_CLICKED);
+    TMenu::SetPopupMenuResponder(nullptr);
+    contents = wizard.ContentsEdit()->GetCaption();
+    return IDCANCEL;
+  }, false, language.get());
+  EXPECT_EQ(starts, (std::vector<std::string>{"12345", "123", "12"}));
+  EXPECT_EQ(contents, "a<SUB>b");
+}
+
+// A picture typed into the clock list must give a value the barcode can encode: a numeric
+// barcode refuses letters (15011 with the format's name and the picture), and the picture
+// that passes becomes the chosen one.
+TEST_F(BarcodeWizardTest, ATypedClockPictureTheBarcodeCannotShowIsReported) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 1;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string sample;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    TExactComboBox* pictures = wizard.ClockPictureList();
+    auto leave = [&](const std::string& typed) {
+      pictures->SetSelIndex(-1);
+      pictures->SetCaption(typed);
+      wizard.SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(textwiz::ClockPictureId),
+                                              static_cast<WORD>(TBarcodeWizard::ComboKillFocus)),
+                         static_cast<LPARAM>(pictures->GetHandle()));
+    };
+    leave("DD.MMM.YYYY");
+    EXPECT_EQ(TWindow::GetFocus(), pictures);
+    leave("DDMMYYYY");
+    sample = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId))->GetText();
+    return IDCANCEL;
+  });
+  ASSERT_EQ(ShownIds(), std::vector<int>{15011});
+  ASSERT_EQ(shown[0].entries.size(), 1u);
+  EXPECT_EQ(shown[0].entries[0].first, 15011);
+  EXPECT_NE(shown[0].entries[0].second.find("\r\nContents=DD.MMM.YYYY"), std::string::npos)
+      << shown[0].entries[0].second;
+  EXPECT_EQ(shown[0].entries[0].second.rfind("FormatName=", 0), 0u);
+  EXPECT_EQ(sample.size(), 8u) << sample;
+}
