@@ -25,6 +25,7 @@
 #include "platform/framework/TControl.h"
 #include "designwin/TKadroEdit.h"
 #include "richobjects/TBarcode.h"
+#include "rfid/TRFIDTag.h"
 #include "platform/core/Folders.h"
 #include "labelfile/TIO.h"
 #include "services/DefaultPictures.h"
@@ -957,4 +958,71 @@ TEST_F(BarcodeWizardTest, ATypedClockPictureTheBarcodeCannotShowIsReported) {
       << shown[0].entries[0].second;
   EXPECT_EQ(shown[0].entries[0].second.rfind("FormatName=", 0), 0u);
   EXPECT_EQ(sample.size(), 8u) << sample;
+}
+
+// A variable whose value the label's tag writes hands its blocks to the variable that replaces
+// it, which must fit the run of blocks (1620 otherwise, with the label as it was); the old
+// variable leaves the label only once the tag has let it go.
+TEST_F(BarcodeWizardTest, TagBlocksFollowTheNewVariableWhenItFitsThem) {
+  Bind("kadro-tl300r.model");
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  TBarcodeWizard::PresetSource() = 1;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              TBarcodeWizardXfer& x = wizard.Buffer();
+              wizard.TransferData(TTransferDirection::Get);
+              x.Prompt = "Lot?";
+              x.PromptLength = 2;
+              x.ObjectName = "Lot";
+              wizard.TransferData(TTransferDirection::Set);
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  TVar* old = b->Variable;
+  ASSERT_NE(old, nullptr);
+  TRFIDTag& tag = label->GetRFIDTag();
+  tag.SetTagType(101, false);
+  ASSERT_FALSE(tag.DataFields.empty());
+  TRFIDTagData& field = tag.DataFields.back();
+  const int room = label->GetVisor().GetTagBlockSize(101, static_cast<int32_t>(field.FieldTypeID));
+  ASSERT_GT(room, 0);
+  ASSERT_LT(room, 255);
+  // One block for the variable; the next holds data, so the run ends there.
+  field.Blocks.assign(2, TRFIDBlockData());
+  field.Blocks[0].Var = old;
+  field.Blocks[0].VarID = old->ID;
+  field.Blocks[1].Data = "end";
+
+  auto counter = [&](int digits) {
+    return Run(*b, false, [&, digits](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.ClearSources();
+      x.Counter = BF_CHECKED;
+      x.Up = BF_CHECKED;
+      x.StartValue = "1";
+      x.CounterLength = digits;
+      wizard.TransferData(TTransferDirection::Set);
+      return TWizzard::FinishId;
+    });
+  };
+  const std::string before = Snapshot();
+  shown.clear();
+  EXPECT_NE(counter(room + 1), IDOK);
+  EXPECT_EQ(ShownIds(), std::vector<int>{1620});
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(field.Blocks[0].Var, old);
+
+  shown.clear();
+  ASSERT_EQ(counter(room), IDOK) << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_NE(b->Variable, old);
+  EXPECT_EQ(b->Variable->Length, room);
+  EXPECT_EQ(field.Blocks[0].Var, b->Variable);
+  EXPECT_EQ(field.Blocks[0].VarID, b->Variable->ID);
+  EXPECT_EQ(std::count(label->Vars.begin(), label->Vars.end(), old), 0);
 }
