@@ -1214,6 +1214,12 @@ void TBarcodeWizard::SourceClicked() {
         format2_->GetCheck() != BF_CHECKED)
       format0_->Check();
   }
+  // A counter counts in digits.
+  if (counter_->GetCheck() == BF_CHECKED) {
+    format0_->Uncheck();
+    format2_->Uncheck();
+    format1_->Check();
+  }
   ChangeProperty();
   UpdateCounterPreview();
 }

@@ -1026,3 +1026,47 @@ TEST_F(BarcodeWizardTest, TagBlocksFollowTheNewVariableWhenItFitsThem) {
   EXPECT_EQ(field.Blocks[0].VarID, b->Variable->ID);
   EXPECT_EQ(std::count(label->Vars.begin(), label->Vars.end(), old), 0);
 }
+
+// The printer may keep a counter only where no concatenation of the label lists the counting
+// variable (the printer cannot follow its own counter into it): the option is offered on the
+// counter's second page without such a concatenation and not with one.
+TEST_F(BarcodeWizardTest, APrinterCounterIsNotOfferedForAConcatenatedCounter) {
+  // A printer that keeps counters in barcodes, but neither computes printer-side texts nor
+  // lets its counters feed them.
+  Bind(ModelWith("kadro-tl203.model",
+                 {{"VariableCaps", "Barcodes = 0x002D"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  TBarcodeWizard::PresetSource() = 2;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              wizard.ObjectNameEdit()->SetText("Counted");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_NE(b->Variable, nullptr);
+  auto offered = [&] {
+    bool shownBox = false;
+    Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::CounterPage);
+      wizard.NextClicked();
+      EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::CounterDetailsPage);
+      EXPECT_EQ(wizard.Format1()->GetCheck(), BF_CHECKED);
+      shownBox = wizard.PrinterKeepsBox()->IsWindowVisible();
+      return IDCANCEL;
+    });
+    return shownBox;
+  };
+  EXPECT_TRUE(offered());
+  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 0);
+  conc->AppendEntry(b->Variable);
+  TConcOperator* added = conc.get();
+  label->Functions.Add(std::move(conc));
+  EXPECT_FALSE(offered());
+  while (!added->InVars.Empty()) added->RemoveInput(added->InVars[0]);
+  label->Functions.Detach(added);
+}
