@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "database/TSeekOperator.h"
+#include "functions/ExternalProviderInit.h"
 #include "functions/TAppID.h"
+#include "functions/TIKCPLib4Proxy.h"
 #include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
 #include "label/TLabel.h"
@@ -32,6 +34,7 @@
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "services/TExternalOpProvider.h"
 #include "services/TExtKadroError.h"
 #include "services/TextHelpers.h"
 #include "variables/TClockVar.h"
@@ -339,10 +342,46 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   rfidLength_ = barcode_->RfidLength;
   rfidExtra_ = barcode_->RfidExtra;
   rfidSettings_ = std::make_unique<TRFIDPrinterSettings>(barcode_->Label->GetRFIDTag().PrinterSettings);
+  provider_ = ExternalProviders[0].get();
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TBarcodeWizard::~TBarcodeWizard() = default;
+TBarcodeWizard::~TBarcodeWizard() {
+  // The provider's window lives as long as the wizard.
+  if (setupWindow_ != 0)
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      try {
+        proxy->DestroySetupWindow();
+      } catch (const std::exception&) {
+      }
+    }
+}
+
+TIKCPLib4Proxy* TBarcodeWizard::ScriptProvider() {
+  return provider_ != nullptr ? BindExternalProvider(*provider_) : nullptr;
+}
+
+void TBarcodeWizard::ShowScriptPage(bool shown) {
+  TIKCPLib4Proxy* proxy = ScriptProvider();
+  if (proxy == nullptr) return;
+  try {
+    if (!shown) {
+      if (setupWindow_ != 0) proxy->HideSetupWindow();
+      return;
+    }
+    proxy->ReleaseObjects();
+    if (setupWindow_ == 0) {
+      // The provider's window fills the page area below the header.
+      const RECT r = GetClientRect();
+      setupWindow_ = proxy->CreateSetupWindow(static_cast<int>(GetHandle()), r.left, r.top + 90,
+                                             r.right - r.left - 6, r.bottom - r.top - 150);
+    }
+    proxy->ShowSetupWindow();
+    proxy->ActivateSetupWindow();
+  } catch (const std::exception&) {
+    // A provider that fails leaves the page empty; the finish asks it again.
+  }
+}
 
 TLabel* TBarcodeWizard::Label() const { return barcode_->Label; }
 
@@ -358,6 +397,7 @@ int TBarcodeWizard::StartPageFor() const {
       case VarPrinterClock: return ClockPage;
       case VarFunctionOutput: return LinkedPage;
       case VarDatabaseOutput: return DatabasePage;
+      case VarExternalOutput: return ScriptPage;
       default: return GeneralPage;
     }
   }
@@ -374,6 +414,7 @@ int TBarcodeWizard::StartPageFor() const {
       case 5: return DatabasePage;
       case 6: return LinkedPage;
       case 7: return RfidPage;
+      case 8: return ScriptPage;
       default: return SourcePage;
     }
   }
@@ -453,6 +494,7 @@ void TBarcodeWizard::SetupWindow() {
       if (PresetSource() == 4) b.Time = BF_CHECKED;
       if (PresetSource() == 5) b.Database = BF_CHECKED;
       if (PresetSource() == 6) b.Linked = BF_CHECKED;
+      if (PresetSource() == 8) b.Script = BF_CHECKED;
       if (PresetSource() == 7) {
         b.Rfid = BF_CHECKED;
         b.Variable = BF_CHECKED;
@@ -484,8 +526,8 @@ void TBarcodeWizard::SetupWindow() {
     fixed_->EnableWindow(false);
     contents_->EnableWindow(false);
   }
-  // Sources this wizard does not build yet are not offered.
-  script_->EnableWindow(false);
+  // The script source needs a registered contents provider.
+  script_->EnableWindow(provider_ != nullptr);
   rfid_->EnableWindow(rfidAvailable_);
   if (rfidAvailable_) TagTypeChanged();
   UpdateTypeLimits();
@@ -518,6 +560,10 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
   b.Variable = BF_CHECKED;
   b.FixedText = BF_UNCHECKED;
   b.CounterLength = b.PromptLength = var->Length;
+  if (var->InputType == VarExternalOutput) {
+    b.Script = BF_CHECKED;
+    return;
+  }
   if (var->InputType == VarDatabaseOutput) {
     b.Database = BF_CHECKED;
     b.FieldLength = var->Length;
@@ -1351,6 +1397,7 @@ void TBarcodeWizard::ChangeProperty() {
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(time ? SW_SHOW : SW_HIDE);
   }
   UpdatePrinterSideCheck();
+  ShowScriptPage(page == ScriptPage);
   if (page == PromptPage)
     for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
@@ -1427,6 +1474,20 @@ bool TBarcodeWizard::CheckPages() {
     Refuse(rfidText_, 9114);
     return false;
   }
+  // The provider decides whether its set-up is complete: back to its page when it is not.
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText))
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      int ready = 0;
+      try {
+        ready = proxy->CanFinishSetup();
+      } catch (const std::exception&) {
+      }
+      if (ready == 0) {
+        SelectPage(SourcePage);
+        NextClicked();
+        return false;
+      }
+    }
   if (b.ObjectName.empty()) {
     Refuse(objectName_, 1293);
     return false;
@@ -1561,7 +1622,8 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
   TBarcodeWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (IsGs1Type(data_.Type)) return BuildGs1(source);
-  if (!b.Is(b.Variable) || b.Is(b.Rfid)) return true;
+  // The provider makes its own function and variable when it applies its set-up.
+  if (!b.Is(b.Variable) || b.Is(b.Rfid) || b.Is(b.Script)) return true;
   if (b.Is(b.Database)) {
     TSeekOperator* lookup = Lookup();
     const std::string name = BarWizComboText(b.Field);
@@ -1757,8 +1819,11 @@ bool TBarcodeWizard::CanClose() {
     label->Functions.Detach(old);
     gs1Function_ = nullptr;
   }
-  // The old variable leaves when the source is new.
-  if (TVar* old = barcode_->Variable; old && functionOutput_ && old->InputType == VarFunctionOutput) {
+  // A provider keeps the variable it made: it is the provider's to change when it applies its
+  // set-up. Any other old variable leaves when the source is new.
+  const bool script = !gs1 && b.Is(b.Variable) && b.Is(b.Script) && ScriptProvider() != nullptr;
+  const bool keepsOld = script && barcode_->Variable != nullptr && barcode_->Variable->InputType == VarExternalOutput;
+  if (TVar* old = barcode_->Variable; old && !keepsOld && functionOutput_ && old->InputType == VarFunctionOutput) {
     // A concatenation made for this barcode goes with it.
     if (TOperator* f = BarWizSourceOf(label, old)) {
       while (!f->InVars.Empty()) f->RemoveInput(f->InVars[0]);
@@ -1766,7 +1831,7 @@ bool TBarcodeWizard::CanClose() {
       label->Functions.Detach(f);
     }
   }
-  if (TVar* old = barcode_->Variable) {
+  if (TVar* old = keepsOld ? nullptr : barcode_->Variable) {
     --old->UseCount;
     barcode_->Variable = nullptr;
     barcode_->VariableID = 0;
@@ -1783,7 +1848,9 @@ bool TBarcodeWizard::CanClose() {
   }
   barcode_->Description = data_;
   const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
-  if (!source.shown) {
+  if (script) {
+    // The provider's set-up below gives the contents.
+  } else if (!source.shown) {
     barcode_->Contents = rfid ? TKadroContents(b.RfidText) : DecodeSpecialChars(b.Text, false);
   } else {
     for (auto& v : source.vars) label->Vars.Add(v.release());
@@ -1863,6 +1930,24 @@ bool TBarcodeWizard::CanClose() {
       gs1Text_ = static_cast<TText*>(label->AddObject(std::move(text), false));
     }
   }
+
+  // The provider applies its set-up (which may make its function and variable); the barcode
+  // shows what stands for it.
+  if (script)
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      try {
+        proxy->ReleaseObjects();
+        proxy->ApplySetup();
+        if (barcode_->Variable != nullptr) {
+          barcode_->Variable->InputType = VarExternalOutput;
+          barcode_->Variable->LongName = barcode_->Name;
+        }
+        const std::u16string shown = provider_->InterfaceVersion >= 6 ? proxy->GetDefinitionTextW()
+                                                                      : TKadroContents(proxy->GetDefinitionText()).Wide();
+        barcode_->Contents = TKadroContents(shown);
+      } catch (const std::exception&) {
+      }
+    }
 
   // Exactly one of a shown variable and a hidden fixed value.
   if (barcode_->Variable != nullptr && barcode_->SecondVariable != nullptr) {

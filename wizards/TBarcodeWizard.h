@@ -40,6 +40,8 @@ class TUtf8SortedComboBox;
 class TTrComboBox;
 class TUnicodeKadroEdit;
 class TVar;
+class TExternalOpProvider;
+class TIKCPLib4Proxy;
 class TRFIDPrinterSettings;
 
 class TBarcodeWizard : public TWizzard {
@@ -107,6 +109,10 @@ class TBarcodeWizard : public TWizzard {
   // Fits the text (or, with `fill`, a placeholder) to the tag's data room into edit 905.
   void FitRfidData(const std::string& text, bool fill);
   int RfidStart() const { return rfidStart_; }
+  // The script page: the set-up window of the first registered contents provider.
+  TIKCPLib4Proxy* ScriptProvider();
+  void ShowScriptPage(bool shown);
+  int ScriptSetupWindow() const { return setupWindow_; }
   int RfidLength() const { return rfidLength_; }
   // The database page: the selected fields of the label's lookup function.
   void FillDatabaseFields();
@@ -238,6 +244,8 @@ class TBarcodeWizard : public TWizzard {
   TSortedComboBox *tagType_, *tagSubtype_;
   TEdit* rfidText_;
   bool rfidAvailable_ = false;
+  TExternalOpProvider* provider_ = nullptr;
+  int setupWindow_ = 0;
   // The RFID page's memory: the last tag type and sub-type chosen, the object's binding (start,
   // length, third value) and the tag's printer settings as the wizard will hand them over.
   std::string lastTagType_;

@@ -45,6 +45,9 @@
 
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TModule.h"
+#include "functions/ExternalProviderInit.h"
+#include "functions/TIKCPLib4Proxy.h"
+#include "services/TExternalOpProvider.h"
 
 namespace {
 
@@ -1070,3 +1073,65 @@ TEST_F(BarcodeWizardTest, APrinterCounterIsNotOfferedForAConcatenatedCounter) {
   while (!added->InVars.Empty()) added->RemoveInput(added->InVars[0]);
   label->Functions.Detach(added);
 }
+
+namespace {
+
+// The contents provider of the first slot serves the script page.
+class BarcodeScriptTest : public BarcodeWizardTest {
+ protected:
+  void SetUp() override {
+    BarcodeWizardTest::SetUp();
+    for (const char* id : {"Kadro.SampleProvider", "Kadro.FailingProvider"})
+      ASSERT_TRUE(RegisterProviderLibrary(id, KADRO_SAMPLE_PROVIDER, false));
+  }
+  void TearDown() override {
+    ReleaseExternalProviders();
+    BarcodeWizardTest::TearDown();
+  }
+  void UseProvider(const std::string& progId) {
+    auto& slot = ExternalProviders[0];
+    slot = std::make_unique<TExternalOpProvider>();
+    slot->Number = 1;
+    slot->ClassName = progId;
+    InitExternalProviders(*slot);
+  }
+};
+
+// The script source shows the provider's set-up window on its page; a provider that is not
+// ready keeps the wizard there and the barcode as it was; one that is ready gives the barcode
+// its definition text.
+TEST_F(BarcodeScriptTest, TheProviderSetsUpTheBarcodeOnItsOwnPage) {
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  b->Contents = TKadroContents("abc");
+  label->AddObject(std::move(owned), false);
+  for (const char* provider : {"Kadro.FailingProvider", "Kadro.SampleProvider"}) {
+    SCOPED_TRACE(provider);
+    UseProvider(provider);
+    int page = -1, window = 0;
+    const int result = Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.VariableRadio()->Click();
+      wizard.NextClicked();
+      dynamic_cast<TRadioButton*>(wizard.ChildWithId(textwiz::ScriptId))->Click();
+      wizard.NextClicked();
+      window = wizard.ScriptSetupWindow();
+      wizard.ObjectNameEdit()->SetText("Scripted");
+      wizard.SendMessage(WM_COMMAND, TWizzard::FinishId, 0);
+      page = wizard.GetCurrentPage();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(window, 77);
+    EXPECT_EQ(page, TBarcodeWizard::ScriptPage);
+    if (std::string(provider) == "Kadro.FailingProvider") {
+      EXPECT_NE(result, IDOK);
+      EXPECT_EQ(b->Contents.Narrow(), "abc");
+    } else {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(b->Contents.Narrow(), "definition of SAMPLE");
+    }
+  }
+}
+
+}  // namespace
