@@ -1135,3 +1135,111 @@ TEST_F(BarcodeScriptTest, TheProviderSetsUpTheBarcodeOnItsOwnPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the engine says about fixed contents it refuses: a refusal of the contents themselves
+// names them ("Contents="), an invalid character adds the engine's own words, and a failure
+// outside the contents (a type the engine does not know) gives the engine's words alone.
+TEST_F(BarcodeWizardTest, TheEnginesRefusalIsExplainedByItsKind) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    const char* contents;
+    bool namesContents;
+    const char* engineWords;  // "" when the engine is not asked
+  };
+  const Case cases[] = {
+      {"too long", bc::TypeEan13, "12345678901234567", true, ""},
+      {"invalid character", bc::TypeEan13, "12345A789012", true, "EAN-13 encodes digits only"},
+      {"unknown type", 9999, "12345", false, "Unknown barcode type 9999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    auto b = Drawn(bc::TypeEan13);
+    b->Description.Type = c.type;
+    b->Description.FormatID = 0;
+    const int result = Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.ContentsEdit()->SetContents(TKadroContents(c.contents));
+      wizard.ObjectNameEdit()->SetText("Code");
+      return TWizzard::FinishId;
+    });
+    EXPECT_NE(result, IDOK);
+    ASSERT_EQ(ShownIds(), std::vector<int>{1150});
+    const ShownError& e = shown[0];
+    const bool named = std::any_of(e.entries.begin(), e.entries.end(), [&](const auto& entry) {
+      return entry.first == 15016 && entry.second == std::string("Contents=") + c.contents;
+    });
+    EXPECT_EQ(named, c.namesContents) << e.detailedMessage;
+    // The message, the engine's words when asked, the contents when named: nothing else.
+    const size_t lines = static_cast<size_t>(std::count(e.detailedMessage.begin(), e.detailedMessage.end(), '\n'));
+    EXPECT_EQ(lines, (*c.engineWords ? 1u : 0u) + (c.namesContents ? 1u : 0u)) << e.detailedMessage;
+    if (*c.engineWords) {
+      EXPECT_NE(e.detailedMessage.find(c.engineWords), std::string::npos) << e.detailedMessage;
+    }
+  }
+}
+
+// A counter finished in the wizard paints a Code 128 that a reader takes back as the counter's
+// first value, and the label written and read again gives the same bytes.
+TEST_F(BarcodeWizardTest, AFinishedCounterReadsBackAndIsStoredAsItWas) {
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  TBarcodeWizard::PresetSource() = 2;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              TBarcodeWizardXfer& x = wizard.Buffer();
+              wizard.TransferData(TTransferDirection::Get);
+              x.StartValue = "000451";
+              x.CounterLength = 6;
+              x.Prefix = TKadroContents("N-");
+              x.ObjectName = "Serial";
+              wizard.TransferData(TTransferDirection::Set);
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_NE(b->Variable, nullptr);
+  // The first value a print run gives the barcode.
+  TKadroContents first;
+  b->Variable->PrepareForPrint(2);
+  b->Variable->GetPrintText(first, b);
+  EXPECT_EQ(first.Narrow(), "N-000451");
+
+  TXY scale;
+  InitDeviceScale(scale, 300, 300);
+  const RECT r = ToDeviceRect(scale, b->Rect);
+  TBarRasterCanvas canvas(r.right - r.left + 80, r.bottom - r.top + 80);
+  const std::u16string text = first.Wide();
+  TBarcodeData printed = b->Description;
+  printed.PrinterValue = false;
+  TAxisData ax(true), ay(false);
+  SIZE size{};
+  ASSERT_EQ(label->BarServer->ProcessBarcode(scale, printed, text.data(), static_cast<int>(text.size()), ax, ay, size), 0);
+  label->BarServer->PaintBarcode(scale, canvas, b->Rect, POINT{r.left - 40, r.top - 40}, printed, text.data(),
+                                 static_cast<int>(text.size()));
+  EXPECT_EQ(kadro::test::ReadWithZbar(canvas), std::vector<std::string>{"CODE-128:N-000451"});
+
+  std::array<std::stringstream, TIO::kStreamCount> slots;
+  TIO io;
+  for (int n = 0; n < TIO::kStreamCount; ++n) {
+    io.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
+    io.AttachInStream(n, &slots[static_cast<size_t>(n)]);
+  }
+  ASSERT_TRUE(label->WriteVariables(label->Vars, io, false));
+  ASSERT_TRUE(label->WriteObjects(label->GetObjects(), io, false));
+  const std::string written = Snapshot(false);
+  auto saved = std::move(label);
+  label = std::make_unique<TLabel>(false);
+  label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+  ASSERT_TRUE(label->ReadVariables(label->Vars, io, false));
+  ASSERT_TRUE(label->ReadObjects(label->GetObjects(), io, false));
+  EXPECT_EQ(Snapshot(false), written);
+  label = std::move(saved);
+}
+
+}  // namespace
