@@ -850,13 +850,15 @@ void TBarcodeWizard::UpdateClockPreview() {
     v.SetOutputPicture(std::make_unique<TTimePicture>(clockPictureText_));
   }
   TVarIncrement& step = v.VarIncrement;
-  if (date && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
+  // A printer-kept clock takes its offsets only from a driver that applies them.
+  const bool offsets = !b.Is(b.PrinterKeeps) || (ReadClockWord(Label()->GetVisor()) & 0x2);
+  if (offsets && date && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
     step.IncrementType = 3;
     step.StepKind = 1;
     step.StepDay = BarWizInt(b.Days);
     step.StepMon = BarWizInt(b.Months);
     step.StepYear = BarWizInt(b.Years);
-  } else if (!date && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
+  } else if (offsets && !date && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
     step.IncrementType = 3;
     step.StepKind = 2;
     step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));
@@ -1077,7 +1079,8 @@ bool TBarcodeWizard::CheckPrinterClock() {
   const unsigned clockWord = ReadClockWord(Label()->GetVisor());
   auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
   if (!(clockWord & 0x8)) fail(1527);
-  if (b.Is(b.Date) && b.Days > 0 && !(clockWord & 0x10)) fail(1526);
+  const TWindow* days = ChildWithId(DaysId);
+  if (b.Is(b.Date) && b.Days > 0 && days && days->IsWindowVisible() && !(clockWord & 0x10)) fail(1526);
   if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(clockWord & 0x20)) fail(1525);
   if (details.GetEntryCount() == 0) return true;
   printerKeeps_->Uncheck();
@@ -1266,6 +1269,11 @@ void TBarcodeWizard::SourceClicked() {
     format2_->Uncheck();
     format1_->Check();
   }
+  // The printer-side box names what the printer would keep: a clock, or a counter (some
+  // drivers call theirs otherwise).
+  const bool clock = date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED;
+  const unsigned caption = clock ? 9157 : (VariableCaps() & 0x20) ? 9194 : 9156;
+  printerKeeps_->SetCaption(LoadResString(caption));
   ChangeProperty();
   UpdateCounterPreview();
 }
@@ -1390,11 +1398,13 @@ void TBarcodeWizard::ChangeProperty() {
     clockPicture_->ShowWindow(keeps ? SW_HIDE : SW_SHOW);
     if (TWindow* notice = ChildWithId(HiddenStaticId))
       notice->ShowWindow(!keeps && clockPicture_->GetCount() == 0 && (date || time) ? SW_SHOW : SW_HIDE);
+    // A printer-kept clock takes offsets only where its driver shows their fields.
+    const bool offsets = !keeps || (ReadClockWord(Label()->GetVisor()) & 0x10);
     for (int id : {int{DaysId}, int{MonthsId}, int{YearsId}, int{DateStatic1Id}, int{DateStatic2Id},
                    int{DateStatic3Id}, int{DateStatic4Id}})
-      if (TWindow* w = ChildWithId(id)) w->ShowWindow(date ? SW_SHOW : SW_HIDE);
+      if (TWindow* w = ChildWithId(id)) w->ShowWindow(date && offsets ? SW_SHOW : SW_HIDE);
     for (int id : {int{SecondsId}, int{MinutesId}, int{HoursId}, int{TimeStatic1Id}, 1604, 1605, int{TimeStatic4Id}})
-      if (TWindow* w = ChildWithId(id)) w->ShowWindow(time ? SW_SHOW : SW_HIDE);
+      if (TWindow* w = ChildWithId(id)) w->ShowWindow(time && offsets ? SW_SHOW : SW_HIDE);
   }
   UpdatePrinterSideCheck();
   ShowScriptPage(page == ScriptPage);
@@ -1662,10 +1672,12 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     const std::string picture = BarWizComboText(keeps ? b.PrinterClockPicture : b.ClockPicture);
     TVarIncrement& step = v.VarIncrement;
     step.IncrementType = 0;
+    // A printer-kept clock takes its offsets only from a driver that applies them.
+    const bool offsets = !keeps || (ReadClockWord(label->GetVisor()) & 0x2);
     if (date) {
       v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
       v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
-      if (b.Days > 0 || b.Months > 0 || b.Years > 0) {
+      if (offsets && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
         step.IncrementType = 3;
         step.StepKind = 1;
         step.StepDay = BarWizInt(b.Days);
@@ -1675,7 +1687,7 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     } else {
       v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
       v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
-      if (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0) {
+      if (offsets && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
         step.IncrementType = 3;
         step.StepKind = 2;
         step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));

@@ -1243,3 +1243,36 @@ TEST_F(BarcodeWizardTest, AFinishedCounterReadsBackAndIsStoredAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The date offsets of a printer-kept clock are shown only where the driver shows them
+// (clock bit 0x10); a clock the program computes always shows them.
+TEST_F(BarcodeWizardTest, DateOffsetsOfAPrinterClockFollowTheDriver) {
+  struct Case {
+    const char* flags;
+    bool keeps;
+    bool shown;
+  };
+  const Case cases[] = {{"Flags = 0x001B", true, true}, {"Flags = 0x000B", true, false}, {"Flags = 0x000B", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flags) + (c.keeps ? " kept" : " computed"));
+    Bind(ModelWith("kadro-tl203.model", {{"PrinterVariables", c.flags}}));
+    auto b = Drawn(bc::TypeCode128);
+    b->Description.FormatID = 0;
+    b->Description.PrinterBarcode = true;
+    TBarcodeWizard::PresetSource() = 3;
+    bool shownDays = !c.shown;
+    Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::ClockPage);
+      if (c.keeps) wizard.PrinterKeepsBox()->Check();
+      wizard.CBPrinterSideClicked();
+      shownDays = wizard.ChildWithId(textwiz::DaysId)->IsWindowVisible();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(shownDays, c.shown);
+  }
+}
+
+}  // namespace
