@@ -931,6 +931,8 @@ void TBarcodeWizard::TagTypeChanged() {
   if (!d.Strings.empty()) d.Select(at);
   TransferData(TTransferDirection::Set);
   tagType_->EnableWindow(!Label()->RfidUseTag);
+  // A choice only where the type has several fields.
+  tagSubtype_->EnableWindow(d.Strings.size() > 1);
   TagSubtypeChanged();
 }
 

@@ -1276,3 +1276,57 @@ TEST_F(BarcodeWizardTest, DateOffsetsOfAPrinterClockFollowTheDriver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A driver that limits a printer clock's prefix and suffix (clock bit 0x4) gets at most 31
+// characters: a longer prefix (32 is one too many) is cut as the wizard opens, a shorter
+// suffix stays; without the limit the prefix stays whole.
+TEST_F(BarcodeWizardTest, APrinterClocksPrefixIsCutToTheDriversLimit) {
+  const std::string prefix(32, 'p');
+  struct Case {
+    const char* flags;
+    size_t kept;
+  };
+  for (const Case& c : {Case{"Flags = 0x001F", 31}, Case{"Flags = 0x001B", 32}}) {
+    SCOPED_TRACE(c.flags);
+    Bind(ModelWith("kadro-tl203.model", {{"PrinterVariables", c.flags}}));
+    auto owned = Drawn(bc::TypeCode128);
+    owned->Description.FormatID = 0;
+    owned->Description.PrinterBarcode = true;
+    TBarcode* b = owned.get();
+    label->AddObject(std::move(owned), false);
+    auto clock = std::make_unique<TClockVar>(label.get());
+    clock->ID = 900;
+    clock->InputType = VarPrinterClock;
+    clock->SetFormatID(6);
+    clock->SetOutputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    clock->Prefix = TKadroContents(prefix);
+    clock->Suffix = TKadroContents(std::string(10, 's'));
+    TVar* v = clock.get();
+    label->Vars.Add(clock.release());
+    // Linked as a label file links it (the link's own checks are the object's).
+    b->Variable = v;
+    b->VariableID = v->ID;
+    std::string shownPrefix, shownSuffix;
+    int limit = -1;
+    Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      EXPECT_EQ(wizard.PrinterKeepsBox()->GetCheck(), BF_CHECKED);
+      shownPrefix = wizard.PrefixEdit()->GetContents().Narrow();
+      shownSuffix = dynamic_cast<TUnicodeKadroEdit*>(wizard.ChildWithId(textwiz::SuffixId))->GetContents().Narrow();
+      limit = wizard.PrefixEdit()->GetTextLimit();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(shownPrefix, prefix.substr(0, c.kept));
+    EXPECT_EQ(shownSuffix, std::string(10, 's'));
+    if (c.kept == 31) {
+      EXPECT_EQ(limit, 31);
+    }
+    b->Variable = nullptr;
+    label->RemoveObject(b, true);
+    label->Vars.Remove(v, true);
+  }
+}
+
+}  // namespace
