@@ -946,8 +946,9 @@ void TBarcodeWizard::TagSubtypeChanged() {
   const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
   if (id == 0 || visor.FindTagType(id) == nullptr) return;
   // Another tag type or field: the binding starts over at the field's beginning, as long as its
-  // memory; the same choice again keeps it.
-  if (type != lastTagType_ || bit != lastSubtype_) {
+  // memory; the same choice again keeps it, and so does the first fill, which shows the
+  // barcode's own binding.
+  if (!firstFill_ && (type != lastTagType_ || bit != lastSubtype_)) {
     rfidStart_ = 0;
     rfidLength_ = visor.GetTagMemorySize(id, bit);
   }

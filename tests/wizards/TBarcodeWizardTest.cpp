@@ -1330,3 +1330,46 @@ TEST_F(BarcodeWizardTest, APrinterClocksPrefixIsCutToTheDriversLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The RFID page shows the barcode's own binding; choosing the same tag type again keeps it,
+// another type starts it over at 0 with the new field's memory, and the finish stores it.
+TEST_F(BarcodeWizardTest, AnotherTagTypeStartsTheBindingOver) {
+  Bind("kadro-tl300r.model");
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  b->RfidRole = 450;
+  b->RfidStart = 4;
+  b->RfidLength = 8;
+  b->Contents = TKadroContents("30140000");
+  label->AddObject(std::move(owned), false);
+  label->GetRFIDTag().SetTagType(101, false);
+  std::vector<std::pair<int, int>> bindings;
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+              auto* types = dynamic_cast<TComboBox*>(wizard.ChildWithId(textwiz::TagTypeId));
+              auto pick = [&](const char* name) {
+                types->Pick(types->FindExactString(name));
+                bindings.emplace_back(wizard.RfidStart(), wizard.RfidLength());
+              };
+              bindings.emplace_back(wizard.RfidStart(), wizard.RfidLength());
+              pick("UHF EPC Class 1 Gen 2");
+              pick("HF ISO 15693");
+              wizard.RfidTextEdit()->SetText("30140000");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_EQ(bindings.size(), 3u);
+  EXPECT_EQ(bindings[0], std::make_pair(4, 8));
+  EXPECT_EQ(bindings[1], std::make_pair(4, 8));
+  EXPECT_EQ(bindings[2].first, 0);
+  EXPECT_EQ(bindings[2].second, label->GetVisor().GetTagMemorySize(201, 0));
+  EXPECT_EQ(b->RfidStart, 0);
+  EXPECT_EQ(b->RfidLength, bindings[2].second);
+}
+
+}  // namespace
