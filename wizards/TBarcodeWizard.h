@@ -108,12 +108,13 @@ class TBarcodeWizard : public TWizzard {
   void RfidBindingClicked();
   // Fits the text (or, with `fill`, a placeholder) to the tag's data room into edit 905.
   void FitRfidData(const std::string& text, bool fill);
+  // The binding the finish will give the barcode: its start and length in the tag's field.
   int RfidStart() const { return rfidStart_; }
+  int RfidLength() const { return rfidLength_; }
   // The script page: the set-up window of the first registered contents provider.
   TIKCPLib4Proxy* ScriptProvider();
   void ShowScriptPage(bool shown);
   int ScriptSetupWindow() const { return setupWindow_; }
-  int RfidLength() const { return rfidLength_; }
   // The database page: the selected fields of the label's lookup function.
   void FillDatabaseFields();
   void SelectDatabaseClicked();

@@ -917,6 +917,10 @@ TEST_F(BarcodeWizardTest, NumberChangesAndTheGlyphButtonReachTheirHandlers) {
     wizard.SendMessage(TBarcodeWizard::NumberChanged, textwiz::CounterLengthId, 0);
     starts.push_back(wizard.StartValueEdit()->GetText());
 
+    // One special-character button: the contents edit's own.
+    EXPECT_EQ(std::count_if(wizard.GetChildren().begin(), wizard.GetChildren().end(),
+                            [](const TWindow* c) { return c->GetId() == textwiz::SpecialCharsId; }),
+              1);
     wizard.FixedRadio()->Click();
     wizard.ContentsEdit()->SetCaption("ab");
     wizard.ContentsEdit()->SetSelection(1, 1);
