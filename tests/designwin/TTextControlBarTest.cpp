@@ -591,6 +591,11 @@ TEST_F(TextBarTest, PickingInTheTopBarsListsChangesTheSelectedText) {
   bar0->SizeCombo()->Pick(9);  // "14"
   app.PumpWaitingMessages();
   EXPECT_EQ(t->PtSizeY, 140);
+  // A size typed into the list's edit field goes with Return.
+  bar0->SizeCombo()->SetCaption("13,5");
+  bar0->SizeCombo()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(t->PtSizeY, 135);
 
   // The bold button sends "on", then, once the bar shows it checked, "off".
   tb::KBarsTextBarPressButton(301);
