@@ -362,6 +362,7 @@ struct TGtkBackend::Impl {
         GtkWidget* field = gtk_bin_get_child(GTK_BIN(widget));
         gtk_entry_set_width_chars(GTK_ENTRY(field), 1);
         gtk_entry_set_text(GTK_ENTRY(field), w.GetCaption().c_str());
+        SetHwnd(field, w.GetHandle());
         g_signal_connect(field, "activate", G_CALLBACK(OnComboFieldActivate), this);
       }
     } else if (auto* list = dynamic_cast<TListBox*>(&w); list && !list->IsOwnerDrawn()) {
@@ -745,7 +746,7 @@ struct TGtkBackend::Impl {
 
   static void OnComboFieldActivate(GtkWidget* field, Impl* self) {
     if (self->syncing) return;
-    auto* combo = dynamic_cast<TComboBox*>(TWindow::FromHandle(HwndOf(gtk_widget_get_parent(field))));
+    auto* combo = dynamic_cast<TComboBox*>(TWindow::FromHandle(HwndOf(field)));
     if (!combo) return;
     ++self->syncing;
     combo->SetCaption(gtk_entry_get_text(GTK_ENTRY(field)));
