@@ -34,13 +34,13 @@ void LoadRichFormat(TRichEdit& editor, const TText& text) {
 // What of the control's format holds over its whole text, put into a copy of the object's font
 // fields; false when nothing differs from the object.
 bool ReadRichFormat(TRichEdit& editor, const TText& text, LOGFONT& font, int32_t& size, int32_t& justification) {
-  const int start = editor.SelectionStart(), end = editor.SelectionEnd();
+  // The control is closing: selecting all of it is nothing the text bar needs to follow.
+  editor.SendMessage(EM_SETEVENTMASK, 0, 0);
   editor.SetSelection(0, -1);
   CHARFORMAT format;
   editor.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
   PARAFORMAT paragraph;
   editor.SendMessage(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
-  editor.SetSelection(start, end);
   font = text.Font;
   size = text.PtSizeY;
   justification = text.Justification;
