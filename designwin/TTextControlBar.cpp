@@ -936,6 +936,11 @@ void TTextControlBar::CeAlign(TCommandEnabler& ce) {
     ce.Enable(false);
     return;
   }
+  // The rich-edit control aligns its own paragraphs, whatever is selected around it.
+  if (RichEditor() != nullptr) {
+    ce.Enable(true);
+    return;
+  }
   const int button = static_cast<int>(ce.GetId()) - 305;
   const bool printerSide = (label->GetVisor().GetDriverInfo()[8] & 0x40) != 0;
   int check = 0;

@@ -454,6 +454,12 @@ TEST_F(TextBarTest, InTheRichEditControlTheCommandsFormatItsSelectionAndTheBarFo
   EXPECT_EQ(bar->Bold, 1);
   EXPECT_EQ(bar->Italic, 1);
 
+  // The alignment buttons serve the control even when nothing around it is selected.
+  label->SetObjectSelected(p, false);
+  TCommandEnabler centre(307, bar->GetHandle());
+  bar->SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&centre), 0);
+  EXPECT_TRUE(centre.Enabled);
+
   // Until the control closes the object and the undo history stay as they were.
   EXPECT_STREQ(p->Font.lfFaceName, "DejaVu Sans");
   EXPECT_EQ(p->PtSizeY, 120);
