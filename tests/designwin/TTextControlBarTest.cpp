@@ -273,6 +273,20 @@ TEST_F(TextBarTest, TheFontListHoldsThePrintersFontsFirstAndTheFiltersHideThem) 
   EXPECT_EQ(Entry("DejaVu Sans"), -1);
 }
 
+TEST_F(TextBarTest, AKind311SelectionListsOnlyFixedPitchFontsOfThePrinter) {
+  Open();
+  TText* t = Text("Font A", 100);
+  t->Kind = 311;
+  Refresh();
+  // The printer's bitmap fonts stay; its scalable outlines and every TrueType font go.
+  EXPECT_EQ(Fonts(), (std::vector<std::string>{"Font A", "OCR-A"}));
+  EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), 0);
+  t->Kind = KindText;
+  Refresh();
+  EXPECT_GE(Entry("Swiss 721"), 0);
+  EXPECT_GE(Entry("DejaVu Sans Mono"), 0);
+}
+
 TEST_F(TextBarTest, ShowCodepagesListsEachScriptAndChoosingOneGivesItsCharacterSet) {
   Open();
   DeskTop.ShowCodepages = true;
