@@ -310,4 +310,15 @@ int TLabel::CheckExportSupport(int exportVariant) {
 void TLabel::ClearUnlinkedGraphics() {
   for (TObject* o : Objects)
     if (o->Kind == KindPicture && o->Variable == nullptr) static_cast<TGraphics*>(o)->FileName.clear();
+  // A linked background picture is taken into the label as it is shown now.
+  if (BackgroundPictureHas && !BackgroundPictureEmbedded && BackgroundPicture && BackgroundPicture->GetDib() != nullptr) {
+    const std::vector<uint8_t>& packed = BackgroundPicture->GetDib()->Packed();
+    BackgroundPictureEmbedded = true;
+    BackgroundPictureKind = 1;
+    BackgroundPictureWidth = BackgroundPicture->GetDib()->Width();
+    BackgroundPictureHeight = BackgroundPicture->GetDib()->Height();
+    BackgroundPicturePng = false;
+    BackgroundPictureData.assign(packed.begin(), packed.end());
+    BackgroundPicture->FileName.clear();
+  }
 }

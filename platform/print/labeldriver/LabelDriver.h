@@ -143,6 +143,7 @@ class LabelDriver : public PrinterEscapeChannel {
   // A native barcode (6097): the engine's record, drawn by the same engine at the printer's dots.
   bool TakeBarcode(std::span<const uint8_t> p, std::string& why);
   bool TakeShape(int16_t code, std::span<const uint8_t> p, std::string& why);
+  bool TakeMemoryGraphic(std::span<const uint8_t> p, std::string& why);
   bool TakeText(std::span<const uint8_t> p, std::string& why);
   // RFID records: the settings (6136), tag data (6126) and an encoded field's layout (6140),
   // each checked for its sizes, a tag type of the model and data within the tag's memory.
