@@ -35,7 +35,8 @@ void LabelDriver::NewPage() {
   // physical page size answers it.
   const long dpi = model_.Resolution;
   long width = model_.PrintWidth;
-  long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
+  // Rounded as the program rounds a label's size to dots, so that a label fills its page.
+  long length = devMode_.dmPaperLength() > 0 ? (devMode_.dmPaperLength() * dpi + 127) / 254 : model_.MaxLength;
   length = std::clamp<long>(length, 1, std::max(1, model_.MaxLength));
   if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
   pageWidth_ = static_cast<int>(width);
