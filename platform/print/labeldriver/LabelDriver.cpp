@@ -211,8 +211,13 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     return -1;
   }
 
-  std::vector<uint8_t> answer(payload.begin(), payload.end());
-  const int16_t reply = Answer(code, answer);
+  // Records of object data carry nothing back: their answer is the record as sent, and a
+  // bitmap's rows are not copied for it.
+  const bool dataOnly = code == 6096 || code == 6097 || code == 6114 || code == 6115 || code == 6116 ||
+                        (code >= 6129 && code <= 6131);
+  std::vector<uint8_t> answer;
+  if (!dataOnly) answer.assign(payload.begin(), payload.end());
+  const int16_t reply = dataOnly ? 0 : Answer(code, answer);
   if (const auto shortReply = model_.Faults.Short.find(code); shortReply != model_.Faults.Short.end()) {
     const size_t kept = static_cast<size_t>(std::max(0, shortReply->second));
     for (size_t i = kept; i < answer.size(); ++i) answer[i] = payload[i];
@@ -241,8 +246,13 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     recordsCut_ = true;
   }
   std::copy_n(header, std::min(RecordHeader, output.size()), output.begin());
-  if (output.size() > RecordHeader)
-    std::copy_n(answer.begin(), std::min(answer.size(), output.size() - RecordHeader), output.begin() + RecordHeader);
+  if (output.size() > RecordHeader) {
+    const std::span<uint8_t> rest = output.subspan(RecordHeader);
+    if (!dataOnly)
+      std::copy_n(answer.begin(), std::min(answer.size(), rest.size()), rest.begin());
+    else if (rest.data() != payload.data())
+      std::copy_n(payload.begin(), std::min(payload.size(), rest.size()), rest.begin());
+  }
   if (keep) {
     // The answer moves into the kept record once it is written out: a bitmap is not copied again.
     keptBytes_ += payload.size() + answer.size() + sizeof record;

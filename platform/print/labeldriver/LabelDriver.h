@@ -55,7 +55,8 @@ struct DriverRecord {
   bool Released = false;         // a release notice followed
   bool Refused = false;          // the driver could not take it (the escape failed)
   std::string Reason;            // why, for a refused record
-  std::vector<uint8_t> Answered; // as the driver left it (an announcement's band request)
+  std::vector<uint8_t> Answered; // as the driver left it (an announcement's band request); empty
+                                 // for object data, which is answered as sent
 };
 
 // What the driver would write to a tag: one data record (6126) as it was taken.
