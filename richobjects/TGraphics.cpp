@@ -367,12 +367,16 @@ void TGraphics::RecalcContents() {
     StoredGraphic = entry;
     using kadro::platform::GetI16;
     const std::span<const uint8_t> e(StoredGraphic.data(), StoredGraphic.size());
-    // The printer draws its graphic only at whole steps of its stored size (in printer dots).
+    // The printer draws its graphic only at whole steps of its stored size (in printer dots). A
+    // printer that does not say the size leaves the steps to be fitted when it prints.
     rd.HLayout.step = GetI16(e, 260);
     rd.VLayout.step = GetI16(e, 262);
+    rd.HLayout.Clear();
+    rd.VLayout.Clear();
     std::vector<int> widths, heights;
     int kind = RotateFlag;
-    if (Label->GetVisor().GetStoredGraphicSizes(&widths, &heights, &kind, &StoredOption1, &StoredOption2)) {
+    if (rd.HLayout.step > 0 && rd.VLayout.step > 0 &&
+        Label->GetVisor().GetStoredGraphicSizes(&widths, &heights, &kind, &StoredOption1, &StoredOption2)) {
       const std::vector<int32_t> w(widths.begin(), widths.end()), h(heights.begin(), heights.end());
       rd.HLayout.SetArray(w.data(), static_cast<int>(w.size()));
       rd.VLayout.SetArray(h.data(), static_cast<int>(h.size()));

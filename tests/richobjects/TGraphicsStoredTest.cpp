@@ -84,7 +84,7 @@ TEST_F(StoredGraphicTest, AGraphicWithoutAVariablePrintsAtTheStepsItChoseFromIts
   }
 }
 
-TEST_F(StoredGraphicTest, AGraphicThePrinterDoesNotKeepIsMarkedAndNamed) {
+TEST_F(StoredGraphicTest, AGraphicThePrinterDoesNotKeepOrSizeHasNoListsOfItsOwn) {
   Bind("kadro-tl203.model");
   ExtKadroError().Clear();
   TGraphics* g = Stored("BANNER", RECT{0, 0, 500, 500});
@@ -97,6 +97,13 @@ TEST_F(StoredGraphicTest, AGraphicThePrinterDoesNotKeepIsMarkedAndNamed) {
   EXPECT_EQ(id, 15022);
   EXPECT_EQ(text.Narrow(), "FileName=BANNER");
   ExtKadroError().Clear();
+
+  // A printer that keeps LOGO without saying its size: the printer's steps are fitted to the
+  // object's place when it prints.
+  Bind(ModelWith("kadro-tl203.model", {{"Graphics", "Graphic = LOGO"}}));
+  TGraphics* logo = Stored("LOGO", RECT{0, 0, 500, 250});
+  EXPECT_EQ(logo->Status, StatusNormal);
+  EXPECT_TRUE(logo->ResizeData.HLayout.multipliers.empty());
 }
 
 }  // namespace
