@@ -125,6 +125,16 @@ TEST_F(BackgroundTest, ALinkedPictureThatCannotBeReadIsReportedAndLeftOut) {
   label->RebuildBackgroundPicture(true);
   ASSERT_NE(label->GetBackgroundPicture(), nullptr);
   EXPECT_EQ(label->GetBackgroundPicture()->GetDib()->Width(), 40);
+
+  // Dropping the file links takes it into the label: it is made again without its file.
+  label->ClearUnlinkedGraphics();
+  EXPECT_TRUE(label->BackgroundPictureEmbedded);
+  std::filesystem::remove(path);
+  label->RebuildBackgroundPicture(true);
+  ASSERT_NE(label->GetBackgroundPicture(), nullptr);
+  EXPECT_EQ(label->GetBackgroundPicture()->GetDib()->Width(), 40);
+  EXPECT_EQ(label->GetBackgroundPicture()->GetDib()->GetPixel(0, 0), kBlack);
+  EXPECT_EQ(label->GetBackgroundPicture()->GetDib()->GetPixel(39, 19), kRed);
 }
 
 // The view: the picture over the label under the objects, cut at the label's edge unless the
