@@ -6,8 +6,10 @@
 #include "database/TSeekOperator.h"
 #include "functions/ExternalProviderInit.h"
 #include "functions/TEuroOperator.h"
+#include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "label/TLabelEditorHooks.h"
+#include "labelfile/TIO.h"
 #include "objects/TText.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
@@ -35,6 +37,7 @@
 #include "variables/TPromptVar.h"
 #include "wizards/TextSourceHelpers.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -460,7 +463,9 @@ TEST_F(TextWizardTest, FixedTextAfterACounterDropsTheCounterForAHiddenFixedValue
   // The counter left the label: its hidden fixed value is the only variable.
   EXPECT_EQ(label->Vars.Size(), 1u);
   EXPECT_EQ(label->Vars[0], t->SecondVariable);
-  EXPECT_EQ(t->SecondVariable->ID, counterId);
+  // The counter is kept aside for Undo under its number: the hidden value takes another one.
+  EXPECT_NE(t->SecondVariable->ID, counterId);
+  EXPECT_TRUE(label->IsParkedVariableID(counterId));
   EXPECT_EQ(t->SecondVariable->LongName, "Text1");
   EXPECT_EQ(t->SecondVariable->DefaultValue.Narrow(), "Fixed");
   EXPECT_EQ(t->Contents.Narrow(), "Fixed");
@@ -1133,6 +1138,42 @@ TEST_F(ScriptPageTest, TheProviderSetsUpTheTextOnItsOwnPage) {
   EXPECT_EQ(t->Contents.Narrow(), "definition of SAMPLE");
 }
 
+// A text an outside function serves: another source takes the function out with its output,
+// so the saved label names no output it does not hold.
+TEST_F(ScriptPageTest, AnotherSourceTakesTheOutsideFunctionOutWithItsOutput) {
+  UseProvider("Kadro.SampleProvider");
+  TText* t = PlaceText("Served", "abc");
+  TExternalOperator* f = CreateExternalFunction(label.get());
+  ASSERT_NE(f, nullptr);
+  f->ProviderName = "SAMPLE";
+  f->bContentsProvider = true;
+  auto* out = new TVar(label.get(), FindFreeVarID(label->Vars, label->ParkedVars, 0));
+  out->InputType = VarExternalOutput;
+  out->LongName = "Served";
+  label->Vars.Add(out);
+  f->AddOutput(out);
+  TVar* hidden = t->SecondVariable;
+  t->SecondVariable = nullptr;
+  label->ParkVariable(hidden);
+  t->Variable = out;
+  t->VariableID = out->ID;
+  out->UseCount = 1;
+  ASSERT_EQ(t->FindProviderFunction(), f);
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                 }),
+            IDOK);
+  EXPECT_EQ(label->Functions.Size(), 0u);
+  ASSERT_NE(t->Variable, nullptr);
+  EXPECT_EQ(t->Variable->InputType, VarPrompted);
+  EXPECT_EQ(FindVarByID(label->Vars, out->ID), nullptr);
+  std::unique_ptr<TLabel> copy = Reopened();
+  EXPECT_EQ(copy->Functions.Size(), 0u);
+  EXPECT_EQ(copy->Vars.Size(), 1u);
+}
+
 TEST_F(ScriptPageTest, AProviderThatIsNotReadyKeepsTheWizardOnItsPage) {
   UseProvider("Kadro.FailingProvider");
   TText* t = PlaceText("Script", "abc");
@@ -1187,6 +1228,114 @@ TEST_F(PrinterKeptTextTest, ThePrinterJoinsAtMostOneVariableItKeeps) {
 
 namespace {
 
+// A printer clock joined with a fixed text: the text after the clock must fit the printer's
+// frame around its clock (31 characters); a longer one is refused and the list stays as it was.
+TEST_F(PrinterKeptTextTest, ALinkWithAPrinterClockIsTriedBeforeItIsAdded) {
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  TText* shown = PrinterText("Clock");
+  ASSERT_EQ(Edit(shown,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, DateId);
+                   Click(w, PrinterKeepsId);
+                 }),
+            IDOK);
+  TVar* clock = shown->Variable;
+  ASSERT_NE(clock, nullptr);
+  ASSERT_EQ(clock->InputType, VarPrinterClock);
+  const struct {
+    const char* text;
+    bool added;
+  } cases[] = {{"short text", true}, {"a text that runs well past the printer's frame", false}};
+  for (const auto& c : cases) {
+    TText* after = PlaceText("After", c.text);
+    reported.clear();
+    entries.clear();
+    int count = -1;
+    TText* t = PlaceText("Joined", "abc");
+    Run(t, false, [&](TTextWizard& w) {
+      Click(w, VariableId);
+      Click(w, LinkedId);
+      auto* combo = Child<TComboBox>(w, LinkableId);
+      for (const char* name : {"Clock", "After"}) {
+        combo->Pick(combo->FindExactString(name));
+        Click(w, LinkAddId);
+      }
+      count = Child<TListBox>(w, LinksId)->GetCount();
+      return IDCANCEL;
+    });
+    if (c.added) {
+      EXPECT_EQ(count, 2) << c.text;
+      EXPECT_TRUE(reported.empty()) << c.text;
+    } else {
+      EXPECT_EQ(count, 1) << c.text;
+      ASSERT_EQ(reported.size(), 1u) << c.text;
+      EXPECT_EQ(reported[0].first, 1520);
+      EXPECT_EQ(EntryIds(), std::vector<int32_t>{1521});
+    }
+    // The trial left nothing behind.
+    EXPECT_EQ(label->Functions.Size(), 0u) << c.text;
+    EXPECT_TRUE(clock->Consumers.empty()) << c.text;
+    for (TText* o : {after, t}) {
+      TVar* hidden = o->SecondVariable;
+      label->RemoveObject(o, true);
+      label->Vars.Remove(hidden, true);
+    }
+  }
+}
+
+// A clock the printer keeps, on a text that feeds a concatenation: the printer must be able to
+// compute that concatenation; otherwise the finish is refused and the saved label is unchanged.
+TEST_F(PrinterKeptTextTest, APrinterClockMustLeaveTheConcatenationsItFeedsToThePrinter) {
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  for (bool printerFontJoined : {false, true}) {
+    PrinterText("Head");
+    TText* t = PrinterText("Time");
+    TText* joined = printerFontJoined ? PrinterText("Joined") : PlaceText("Joined", "abc");
+    ASSERT_EQ(Edit(joined,
+                   [](TTextWizard& w) {
+                     Click(w, VariableId);
+                     Click(w, LinkedId);
+                     auto* combo = Child<TComboBox>(w, LinkableId);
+                     for (const char* name : {"Head", "Time"}) {
+                       combo->Pick(combo->FindExactString(name));
+                       Click(w, LinkAddId);
+                     }
+                   }),
+              IDOK);
+    ASSERT_EQ(label->Functions.Size(), 1u);
+    const std::string before = LabelBytes();
+    reported.clear();
+    entries.clear();
+    bool boxLeft = true;
+    std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+    const int result = Run(t, false, [&](TTextWizard& w) {
+      Click(w, VariableId);
+      Click(w, DateId);
+      Click(w, PrinterKeepsId);
+      w.FinishButton()->Click();
+      boxLeft = Child<TCheckBox>(w, PrinterKeepsId)->GetCheck() == BF_CHECKED;
+      return IDCANCEL;
+    });
+    label->AddObject(std::move(owned), false);
+    if (printerFontJoined) {
+      EXPECT_EQ(result, IDOK);
+      ASSERT_NE(t->Variable, nullptr);
+      EXPECT_EQ(t->Variable->InputType, VarPrinterClock);
+    } else {
+      EXPECT_EQ(result, IDCANCEL);
+      ASSERT_EQ(reported.size(), 1u);
+      EXPECT_EQ(reported[0].first, 1522);
+      EXPECT_EQ(EntryIds(), std::vector<int32_t>{1523});
+      EXPECT_FALSE(boxLeft);
+      EXPECT_EQ(LabelBytes(), before);
+    }
+    while (label->GetObjects().Size() > 0) label->RemoveObject(*label->GetObjects().begin(), true);
+    label->Functions.Flush();
+    label->Vars.DeleteAll();
+  }
+}
+
 TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
   kadro::platform::RegisterOutsideServers();
   Bind("kadro-tl300r.model");
@@ -1224,6 +1373,99 @@ TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
 }  // namespace
 
 namespace {
+
+// Empty when both saves are equal, else where they part and what follows there on each side.
+std::string SaveDifference(const std::string& got, const std::string& want) {
+  if (got == want) return std::string();
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  auto show = [&](const std::string& s) {
+    std::string out;
+    for (std::size_t i = at; i < s.size() && i < at + 48; ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      out += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "\\x" + std::to_string(c);
+    }
+    return out;
+  };
+  return "at byte " + std::to_string(at) + ": got [" + show(got) + "] want [" + show(want) + "]";
+}
+
+// Undo of a replaced source brings the old variable back under its own number, in its place
+// in the list, and Redo the new one: the saved label matches each state byte for byte.
+TEST_F(TextWizardTest, UndoAndRedoOfAReplacedSourceSaveTheLabelOfEachState) {
+  InstallTextWizardHook();
+  TText* ahead = PlaceText("Ahead", "first");
+  TText* t = PlaceText("Text1", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                   Type(w, StartValueId, "0005");
+                 }),
+            IDOK);
+  // The counter stands behind the other text's fixed value, so its place in the list shows.
+  ASSERT_EQ(label->Vars.Size(), 2u);
+  label->Vars.Remove(t->Variable, false);
+  label->Vars.Insert(1, t->Variable);
+  ASSERT_EQ(label->Vars[1], t->Variable);
+  const int counterId = t->Variable->ID;
+  const std::string shownBefore = t->Contents.Narrow();
+  // The variable and function records of each state, as the label file holds them (every
+  // sub-stream, in order); the layout Undo gives a text it puts back is not compared here.
+  auto recordBytes = [&] {
+    std::array<std::stringstream, TIO::kStreamCount> slots;
+    TIO io;
+    for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<std::size_t>(n)]);
+    EXPECT_TRUE(label->WriteVariables(label->Vars, io, false));
+    EXPECT_TRUE(label->WriteFunctions(label->Functions, io, false));
+    std::string all;
+    for (auto& slot : slots) all += slot.str() + '|';
+    return all;
+  };
+  const std::string before = recordBytes();
+  label->SetObjectSelected(ahead, false);
+  label->SetObjectSelected(t, true);
+  SetDialogResponder([](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, PromptedId);
+      Type(*wizard, PromptId, "Lot?");
+      wizard->FinishButton()->Click();
+    }
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  auto text = [&] { return dynamic_cast<TText*>(label->FindObjectById(t->ID)); };
+  ASSERT_NE(text(), nullptr);
+  ASSERT_NE(text()->Variable, nullptr);
+  const int promptId = text()->Variable->ID;
+  // The counter can come back: the prompt may not take its number.
+  EXPECT_NE(promptId, counterId);
+  const std::string after = recordBytes();
+  ASSERT_NE(after, before);
+
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  ASSERT_NE(text(), nullptr);
+  ASSERT_NE(text()->Variable, nullptr);
+  EXPECT_EQ(text()->Variable->ID, counterId);
+  EXPECT_EQ(FindVarByID(label->Vars, counterId), text()->Variable);
+  EXPECT_EQ(FindVarByID(label->Vars, promptId), nullptr);
+  EXPECT_EQ(text()->Contents.Narrow(), shownBefore);
+  EXPECT_EQ(SaveDifference(recordBytes(), before), "");
+
+  ASSERT_TRUE(label->Redo(nullptr));
+  ASSERT_NE(text(), nullptr);
+  ASSERT_NE(text()->Variable, nullptr);
+  EXPECT_EQ(text()->Variable->ID, promptId);
+  EXPECT_EQ(FindVarByID(label->Vars, counterId), nullptr);
+  EXPECT_EQ(SaveDifference(recordBytes(), after), "");
+  EXPECT_EQ(text()->Variable, FindVarByID(label->Vars, promptId));
+  // Read back, the label has exactly the variables it showed.
+  std::unique_ptr<TLabel> copy = Reopened();
+  EXPECT_EQ(copy->Vars.Size(), label->Vars.Size());
+  EXPECT_NE(FindVarByID(copy->Vars, promptId), nullptr);
+  SetLabelEditorHooks({});
+}
 
 TEST_F(TextWizardTest, ThePropertiesCommandReplacesASourceAsOneUndoStep) {
   InstallTextWizardHook();
