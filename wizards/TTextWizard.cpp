@@ -31,7 +31,7 @@
 #include "platform/framework/TMenu.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
-#include "platform/utility/TContentsEdit.h"
+#include "designwin/TKadroEdit.h"
 #include "platform/toolbars/KBarsFontDialog.h"
 #include "printer/DriverFonts.h"
 #include "printer/TKadroPrintDC.h"
@@ -243,8 +243,11 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
     return e;
   };
   auto wide = [&](int id, TKadroContents* field, int limit) {
-    auto* e = new TContentsEdit(this, id, limit);
+    auto* e = new TUnicodeKadroEdit(this, id, limit);
     e->SetTransferBuffer(field);
+    // The prefix and suffix edits are short and take no glyph button; the contents edit's
+    // button is the page's own (28115), with the wizard's menu.
+    e->NoButton = true;
     return e;
   };
   printerKeeps_ = check(PrinterKeepsId, &b.PrinterKeeps);
@@ -380,8 +383,6 @@ void TTextWizard::ShowScriptPage(bool shown) {
 }
 
 TLabel* TTextWizard::Label() const { return text_->Label; }
-
-void TTextWizardXfer::ClearSources() { Counter = Prompted = Date = Time = Database = Linked = Rfid = Script = 0; }
 
 // --- navigation ---
 
@@ -772,7 +773,7 @@ void TTextWizard::PrinterKeepsClicked() {
     if (ClockCaps() & 4) {
       // The printer puts at most 31 characters around its clock.
       const int limit = keeps ? 31 : 0;
-      for (TContentsEdit* e : {prefix_, suffix_}) e->SetTextLimit(limit);
+      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->LimitText(limit);
     }
   } else {
     UpdateCounterPreview();
@@ -1391,7 +1392,7 @@ void TTextWizard::SetupWindow() {
   printerKeeps_->ShowWindow(SW_HIDE);
   // 17. The printer puts at most 31 characters around a clock it keeps.
   if (var != nullptr && var->InputType == VarPrinterClock && (ClockCaps() & 4))
-    for (TContentsEdit* e : {prefix_, suffix_}) e->SetTextLimit(31);
+    for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->LimitText(31);
   ChangeProperty();
   UpdateClockPreview();
   RollOverClicked();

@@ -37,7 +37,7 @@ class TSortedComboBox;
 class TStatic;
 class TText;
 class TTrComboBox;
-class TContentsEdit;
+class TUnicodeKadroEdit;
 class TUtf8SortedComboBox;
 class TVar;
 
@@ -187,7 +187,7 @@ class TTextWizard : public TWizzard {
   TCheckBox* printerKeeps_;
   TExactComboBox* printerClockPicture_;
   TStatic* hiddenStatic_;
-  TContentsEdit* textEdit_;
+  TUnicodeKadroEdit* textEdit_;
   TEdit* fontText_;
   TButton* fontButton_;
   TButton* specialChars_;
@@ -214,7 +214,7 @@ class TTextWizard : public TWizzard {
   TComboBox *sourceCurrency_, *targetCurrency_, *rounding_;
   TUtf8SortedComboBox* field_;
   TExNumEdit* fieldLength_;
-  TContentsEdit *prefix_, *suffix_;
+  TUnicodeKadroEdit *prefix_, *suffix_;
   TRadioButton* linked_;
   TButton *linkUp_, *linkDown_, *linkAdd_, *linkRemove_;
   TListBox* links_;

@@ -24,7 +24,7 @@
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "database/TDBWizzard.h"
-#include "platform/utility/TContentsEdit.h"
+#include "designwin/TKadroEdit.h"
 #include "services/CurrencyTable.h"
 #include "services/DefaultPictures.h"
 #include "services/TExternalOpProvider.h"
@@ -711,7 +711,7 @@ TEST_F(PrinterKeptTextTest, APrinterClockRefusesWhatTheDriversClockCannotDo) {
   const int result = Edit(t, [&](TTextWizard& w) {
     Click(w, VariableId);
     Click(w, DateId);
-    Child<TContentsEdit>(w, PrefixId)->Type("at ");
+    Child<TUnicodeKadroEdit>(w, PrefixId)->Type("at ");
     Click(w, PrinterKeepsId);
   });
   EXPECT_EQ(result, IDCANCEL);
@@ -728,7 +728,7 @@ TEST_F(PrinterKeptTextTest, APrinterClockCutsItsPrefixToThirtyOneCharacters) {
   Run(t, false, [&](TTextWizard& w) {
     Click(w, VariableId);
     Click(w, TimeId);
-    auto* prefix = Child<TContentsEdit>(w, PrefixId);
+    auto* prefix = Child<TUnicodeKadroEdit>(w, PrefixId);
     for (size_t length : {32u, 40u}) {
       prefix->Type(std::string(length, 'p'));
       Child<TCheckBox>(w, PrinterKeepsId)->Uncheck();
