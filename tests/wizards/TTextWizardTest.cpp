@@ -25,6 +25,7 @@
 #include "platform/utility/TExactComboBox.h"
 #include "database/TDBWizzard.h"
 #include "designwin/TKadroEdit.h"
+#include "rfid/TRFIDTag.h"
 #include "services/CurrencyTable.h"
 #include "services/DefaultPictures.h"
 #include "services/TExternalOpProvider.h"
@@ -703,6 +704,56 @@ TEST_F(PrinterKeptTextTest, APrinterCounterIsCheckedAgainstTheDriversCounterReco
     label->GetSettings().WebX = 1;
     label->RemoveObject(t, true);
   }
+}
+
+// A variable the label's tag writes hands its blocks to the one that replaces it, which must
+// fit their run: a finish the tag refuses (1620) leaves the saved label as it was.
+TEST_F(PrinterKeptTextTest, ANewSourceMustFitTheTagBlocksOfTheOldOne) {
+  Bind("kadro-tl300r.model");
+  TText* t = PlaceText("Lot", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, PromptedId);
+                   Type(w, PromptId, "Lot?");
+                   Type(w, PromptLengthId, "2");
+                 }),
+            IDOK);
+  TVar* old = t->Variable;
+  ASSERT_NE(old, nullptr);
+  TRFIDTag& tag = label->GetRFIDTag();
+  tag.SetTagType(101, false);
+  ASSERT_FALSE(tag.DataFields.empty());
+  TRFIDTagData& field = tag.DataFields.back();
+  const int room = label->GetVisor().GetTagBlockSize(101, static_cast<int32_t>(field.FieldTypeID));
+  ASSERT_GT(room, 0);
+  ASSERT_LT(room, 255);
+  // One block for the variable; the next holds data, so the run ends there.
+  field.Blocks.assign(2, TRFIDBlockData());
+  field.Blocks[0].Var = old;
+  field.Blocks[0].VarID = old->ID;
+  field.Blocks[1].Data = "end";
+  auto counter = [&](int digits) {
+    return Edit(t, [digits](TTextWizard& w) {
+      Click(w, CounterId);
+      Type(w, CounterLengthId, std::to_string(digits));
+    });
+  };
+  const std::string before = LabelBytes();
+  reported.clear();
+  EXPECT_EQ(counter(room + 1), IDCANCEL);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, 1620);
+  EXPECT_EQ(LabelBytes(), before);
+  EXPECT_EQ(t->Variable, old);
+  EXPECT_EQ(field.Blocks[0].Var, old);
+
+  reported.clear();
+  ASSERT_EQ(counter(room), IDOK) << (reported.empty() ? 0 : reported[0].first);
+  ASSERT_NE(t->Variable, old);
+  EXPECT_EQ(field.Blocks[0].Var, t->Variable);
+  EXPECT_EQ(field.Blocks[0].VarID, t->Variable->ID);
+  EXPECT_EQ(FindVarByID(label->Vars, old->ID), nullptr);
 }
 
 TEST_F(PrinterKeptTextTest, APrinterClockRefusesWhatTheDriversClockCannotDo) {
