@@ -4,6 +4,9 @@
 
 #include "functions/TConcOperator.h"
 #include "database/TSeekOperator.h"
+#include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocument.h"
+#include "designwin/kadroView.h"
 #include "functions/ExternalProviderInit.h"
 #include "functions/TEuroOperator.h"
 #include "functions/TExternalOperator.h"
@@ -1385,6 +1388,54 @@ TEST_F(PrinterKeptTextTest, APrinterClockMustLeaveTheConcatenationsItFeedsToTheP
     label->Functions.Flush();
     label->Vars.DeleteAll();
   }
+}
+
+// The tag-settings button runs the view's tag dialog on the wizard's copy of the printer
+// settings: the label keeps its own until the finish takes the copy.
+TEST_F(PrinterKeptTextTest, TheTagSettingsAreEditedThroughTheViewAndTakenAtTheFinish) {
+  kadro::platform::RegisterOutsideServers();
+  Bind("kadro-tl300r.model");
+  // The label in a document with a view, as the design window has it.
+  TCommonDocData::SetPendingLabel(label.get());
+  auto doc = std::make_unique<kadroDocument>();
+  ASSERT_EQ(doc->GetLabel(), label.get());
+  auto view = std::make_unique<kadroView>(*doc, nullptr);
+  view->Create();
+  label->View = view.get();
+  TText* t = PrinterText("Tag");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  const int32_t kept = label->GetRFIDTag().PrinterSettings.AntennaOffset;
+  int dialogs = 0, modeSeen = -1;
+  int32_t meanwhile = -1;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, VariableId);
+      Click(*wizard, RfidId);
+      Type(*wizard, RfidTextId, "1234");
+      Click(*wizard, RfidSettingsId);
+      meanwhile = label->GetRFIDTag().PrinterSettings.AntennaOffset;
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    auto* dialog = dynamic_cast<kadro::platform::TRFIDDialogWindow*>(&w);
+    if (dialog == nullptr) return IDCANCEL;
+    ++dialogs;
+    modeSeen = dialog->GetMode();
+    dialog->SetValue("RFIDData", "nAntenna", std::to_string(kept + 7));
+    return IDOK;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  EXPECT_EQ(wizard.Execute(), IDOK);
+  SetDialogResponder(nullptr);
+  label->AddObject(std::move(owned), false);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(modeSeen, 1);
+  EXPECT_EQ(meanwhile, kept);
+  EXPECT_EQ(label->GetRFIDTag().PrinterSettings.AntennaOffset, kept + 7);
+  label->View = nullptr;
+  view.reset();
+  doc->DetachLabel();
+  doc.reset();
 }
 
 TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
