@@ -176,6 +176,8 @@ TVar* TLabel::UndoVariableBack(const TVar* named, int32_t id, bool& parked) {
   // Compared by address and ID only: the named variable may have been freed since.
   for (TVar* v : ParkedVars)
     if (v == named && v->ID == id) {
+      // An output whose function went with the change has nothing left to compute it.
+      if (v->InputType == VarFunctionOutput && v->GetSourceFunction() == nullptr) return nullptr;
       parked = true;
       return v;
     }
