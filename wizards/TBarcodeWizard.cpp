@@ -1581,7 +1581,7 @@ bool TBarcodeWizard::BuildGs1(NewSource& source) {
   TLabel* label = Label();
   // The outputs are numbered in the label's list but join it only when the finish commits.
   TVars scratch(label, false);
-  for (TVar* v : label->Vars) scratch.Add(v);
+  for (TVar* v : label->Vars) scratch.Append(v);
   const int id = NextFreeFunctionID(label->Functions);
   auto ean = std::make_unique<TEan128Operator>(label, id, &scratch, true);
   char name[64];

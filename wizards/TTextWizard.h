@@ -32,6 +32,7 @@ class TListBox;
 class TOperator;
 class TPromptVar;
 class TRadioButton;
+class TRFIDPrinterSettings;
 class TSortedComboBox;
 class TStatic;
 class TText;
@@ -111,6 +112,8 @@ class TTextWizard : public TWizzard {
   bool FillTagTypes();
   void TagTypeSelected();
   void TagSubtypeSelected();
+  // The tag's printer settings (button 906): the label's tag dialog edits the wizard's copy.
+  void RfidSettingsClicked();
   // The read binding of the text to the tag (start, length, selection), edited on a copy.
   void RfidBindingClicked();
 
@@ -127,7 +130,14 @@ class TTextWizard : public TWizzard {
   bool CheckPrinterClock();
   // Builds the variable (and function) of the chosen source without touching the label.
   bool BuildSource(NewSource& source);
+  // Whether the built source is the one the text has (`old` its variable).
+  bool KeepsOldSource(NewSource& source, TVar* old);
+  // Whether the new clock, kept by the printer, leaves the concatenations the text feeds to the
+  // printer within its limits (a trial in the label).
+  bool TryPrinterClock(TVar& clock);
   void MoveLink(int by);
+  // Whether the printer can keep the concatenation of the inputs (a trial in the label).
+  bool TryLinkChain(const std::vector<TVar*>& inputs);
   bool IsDateChosen() const { return xfer_.Is(xfer_.Date); }
   bool IsTimeChosen() const { return xfer_.Is(xfer_.Time); }
   bool IsClockChosen() const { return IsDateChosen() || IsTimeChosen(); }
@@ -170,6 +180,9 @@ class TTextWizard : public TWizzard {
   int labelTagType_ = 0;
   // The text's three RFID settings as the page holds them until the finish.
   int32_t rfidStart_ = 0, rfidLength_ = 0, rfidExtra_ = 0;
+  // The tag's printer settings as the wizard will leave them, and the tag type they belong to.
+  std::unique_ptr<TRFIDPrinterSettings> rfidPrinter_;
+  int rfidSettingsType_ = 0;
 
   TCheckBox* printerKeeps_;
   TExactComboBox* printerClockPicture_;
