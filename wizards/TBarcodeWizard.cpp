@@ -45,6 +45,7 @@
 #include "variables/TVars.h"
 #include "wizards/TEanWizzard.h"
 #include "wizards/TTextWizardXfer.h"
+#include "wizards/TWizardFocusEdit.h"
 #include "wizards/TextSourceHelpers.h"
 #include "wizards/WizardShowMode.h"
 
@@ -93,23 +94,6 @@ bool BarWizSameText(const std::string& a, const std::string& b) {
          });
 }
 
-
-// An edit that tells its parent when it gains or loses the focus, as the pages' handlers expect.
-template <class Edit>
-class TBarWizFocusEdit : public Edit {
- public:
-  using Edit::Edit;
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    const LRESULT result = Edit::HandleMessage(msg, wParam, lParam);
-    if ((msg == WM_KILLFOCUS || msg == WM_SETFOCUS) && this->IsWindow())
-      if (TWindow* parent = this->GetParent()) {
-        const UINT code = msg == WM_KILLFOCUS ? TBarcodeWizard::EditKillFocus : TBarcodeWizard::EditSetFocus;
-        parent->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(this->GetId()), static_cast<WORD>(code)),
-                            static_cast<LPARAM>(this->GetHandle()));
-      }
-    return result;
-  }
-};
 
 }  // namespace
 
@@ -234,14 +218,14 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
     TEdit* e = nullptr;
     if (id == StartValueId || id == RollOverValueId || id == CounterPreviewId || id == CounterPreview2Id ||
         id == ClockSampleId)
-      e = new TBarWizFocusEdit<TEdit>(this, id);
+      e = new TWizardFocusEdit<TEdit>(this, id);
     else
       e = new TEdit(this, id);
     e->SetTransferBuffer(field);
     return e;
   };
   auto number = [&](int id, double* field, double lo, double hi) {
-    auto* e = new TBarWizFocusEdit<TExNumEdit>(this, id, lo, hi, 0);
+    auto* e = new TWizardFocusEdit<TExNumEdit>(this, id, lo, hi, 0);
     e->SetTransferBuffer(field);
     return e;
   };
@@ -342,6 +326,7 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   rfidLength_ = barcode_->RfidLength;
   rfidExtra_ = barcode_->RfidExtra;
   rfidSettings_ = std::make_unique<TRFIDPrinterSettings>(barcode_->Label->GetRFIDTag().PrinterSettings);
+  rfidSettingsType_ = barcode_->Label->GetRFIDTag().GetTagType();
   provider_ = ExternalProviders[0].get();
   ApplyWizardShowMode(*this, ShowModeBit);
 }
@@ -975,22 +960,10 @@ void TBarcodeWizard::FitRfidData(const std::string& text, bool fill) {
 
 void TBarcodeWizard::RfidSettingsClicked() {
   TLabel* label = Label();
-  TSVisor& visor = label->GetVisor();
-  if (!visor.SupportsRfid()) return;
+  if (!label->GetVisor().SupportsRfid()) return;
   const int sel = tagType_->GetSelIndex();
   const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
-  if (id == 0 || visor.FindTagType(id) == nullptr) return;
-  TRFIDTag& tag = label->GetRFIDTag();
-  // The label's tag is lent to the dialog with the wizard's choice and settings and gets its own
-  // back whatever the dialog answers.
-  const int savedType = tag.GetTagType();
-  const TRFIDPrinterSettings saved = tag.PrinterSettings;
-  tag.SetTagType(id, false);
-  if (tag.GetTagType() != savedType) *rfidSettings_ = tag.PrinterSettings;
-  tag.PrinterSettings = *rfidSettings_;
-  if (tag.ShowRFIDDialog(0, nullptr, this)) *rfidSettings_ = tag.PrinterSettings;
-  tag.SetTagType(savedType, false);
-  tag.PrinterSettings = saved;
+  EditTagSettingsCopy(*label, id, *rfidSettings_, rfidSettingsType_);
 }
 
 void TBarcodeWizard::RfidBindingClicked() {
@@ -1430,12 +1403,7 @@ unsigned TBarcodeWizard::GetHelpTopic() const {
 LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The unit edits tell their own change as a message of that number: it takes the row of the
   // control's number change.
-  if (msg == NumberChanged) {
-    TWindow* control = ChildWithId(static_cast<int>(wParam));
-    if (control == nullptr) return 0;
-    return TWizzard::HandleMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(wParam), static_cast<WORD>(NumberChanged)),
-                                   static_cast<LPARAM>(control->GetHandle()));
-  }
+  if (msg == NumberChanged && !NumberChangeAsCommand(*this, msg, wParam, lParam)) return 0;
   if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
     const int id = LOWORD(wParam);
     // The source radios are one choice although other controls stand between them: the others

@@ -19,6 +19,7 @@
 #include "platform/utility/TWizzard.h"
 #include "wizards/TBarcodeWizardXfer.h"
 #include "wizards/TEanWizData.h"
+#include "wizards/TWizardFocusEdit.h"
 
 class TBarcode;
 class TCheckBox;
@@ -56,7 +57,8 @@ class TBarcodeWizard : public TWizzard {
   // Notifications the pages' controls send besides clicks and selection changes: an edit gained
   // or lost the focus, a combo box lost it, a number edit's value changed (the in-house edits'
   // own code, handled as losing the focus).
-  enum : UINT { EditSetFocus = 0x100, EditKillFocus = 0x200, ComboKillFocus = 4, NumberChanged = 0x602 };
+  enum : UINT { EditSetFocus = textwiz::EditSetFocus, EditKillFocus = textwiz::EditKillFocus,
+               ComboKillFocus = textwiz::ComboKillFocus, NumberChanged = textwiz::NumberChanged };
 
   static std::vector<TWizzardCategory> Categories();
   static std::vector<TWizzardSection> Sections();
@@ -254,6 +256,8 @@ class TBarcodeWizard : public TWizzard {
   int rfidStart_ = 0, rfidLength_ = 0, rfidExtra_ = 0;
   bool firstFill_ = true;
   std::unique_ptr<TRFIDPrinterSettings> rfidSettings_;
+  // The tag type the copy of the settings belongs to.
+  int rfidSettingsType_ = 0;
 
   DECLARE_RESPONSE_TABLE(TBarcodeWizard);
 };

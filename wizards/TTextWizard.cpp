@@ -51,6 +51,7 @@
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "wizards/TWizardFocusEdit.h"
 #include "wizards/TextSourceHelpers.h"
 #include "wizards/WizardShowMode.h"
 
@@ -163,6 +164,7 @@ int& TTextWizard::PresetSource() {
 }
 
 DEFINE_RESPONSE_TABLE1(TTextWizard, TWizzard)
+EV_CHILD_NOTIFY(textwiz::FontButtonId, BN_CLICKED, FontClicked),
 EV_CHILD_NOTIFY(textwiz::CounterId, BN_CLICKED, SourceKindClicked),
 EV_CHILD_NOTIFY(textwiz::PromptedId, BN_CLICKED, SourceKindClicked),
 EV_CHILD_NOTIFY(textwiz::DateId, BN_CLICKED, SourceKindClicked),
@@ -171,33 +173,47 @@ EV_CHILD_NOTIFY(textwiz::LinkedId, BN_CLICKED, SourceKindClicked),
 EV_CHILD_NOTIFY(textwiz::RfidId, BN_CLICKED, SourceKindClicked),
 EV_CHILD_NOTIFY(textwiz::ScriptId, BN_CLICKED, SourceKindClicked),
 EV_CHILD_NOTIFY(textwiz::DatabaseId, BN_CLICKED, SourceKindClicked),
-EV_CHILD_NOTIFY(textwiz::FixedTextId, BN_CLICKED, TextModeClicked),
 EV_CHILD_NOTIFY(textwiz::VariableId, BN_CLICKED, TextModeClicked),
+EV_CHILD_NOTIFY(textwiz::FixedTextId, BN_CLICKED, TextModeClicked),
 EV_CHILD_NOTIFY(textwiz::AskStartId, BN_CLICKED, CounterLengthChanged),
-EV_CHILD_NOTIFY(textwiz::CounterLengthId, EN_CHANGE, CounterLengthChanged),
-EV_CHILD_NOTIFY(textwiz::StartValueId, EN_CHANGE, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::StartValueId, textwiz::EditKillFocus, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::CounterLengthId, textwiz::EditKillFocus, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::CounterLengthId, textwiz::NumberChanged, CounterLengthChanged),
 EV_CHILD_NOTIFY(textwiz::UpId, BN_CLICKED, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::DownId, BN_CLICKED, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::StepId, EN_CHANGE, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, EN_CHANGE, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::RollOverValueId, EN_CHANGE, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::ClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::PrinterClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::DaysId, EN_CHANGE, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::MonthsId, EN_CHANGE, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::YearsId, EN_CHANGE, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::SecondsId, EN_CHANGE, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::MinutesId, EN_CHANGE, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::HoursId, EN_CHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::StepId, textwiz::EditKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::StepId, textwiz::NumberChanged, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, textwiz::EditKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, textwiz::NumberChanged, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::CounterPreviewId, textwiz::EditSetFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::CounterPreview2Id, textwiz::EditSetFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverValueId, textwiz::EditKillFocus, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, RollOverClicked),
 EV_CHILD_NOTIFY(textwiz::Format0Id, BN_CLICKED, InputKindClicked),
 EV_CHILD_NOTIFY(textwiz::Format1Id, BN_CLICKED, InputKindClicked),
 EV_CHILD_NOTIFY(textwiz::Format2Id, BN_CLICKED, InputKindClicked),
 EV_CHILD_NOTIFY(textwiz::CurrencyId, BN_CLICKED, InputKindClicked),
+EV_CHILD_NOTIFY(textwiz::ClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::ClockPictureId, textwiz::ComboKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::PrinterClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::DaysId, textwiz::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::DaysId, textwiz::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MonthsId, textwiz::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MonthsId, textwiz::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::YearsId, textwiz::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::YearsId, textwiz::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::SecondsId, textwiz::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::SecondsId, textwiz::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MinutesId, textwiz::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MinutesId, textwiz::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::HoursId, textwiz::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::HoursId, textwiz::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::ClockSampleId, textwiz::EditSetFocus, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, PrinterKeepsClicked),
 EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, DatabaseClicked),
 EV_CHILD_NOTIFY(textwiz::FieldId, CBN_SELCHANGE, FieldSelected),
-EV_CHILD_NOTIFY(textwiz::FieldLengthId, EN_CHANGE, FieldLengthChanged),
+EV_CHILD_NOTIFY(textwiz::FieldLengthId, textwiz::EditKillFocus, FieldLengthChanged),
+EV_CHILD_NOTIFY(textwiz::FieldLengthId, textwiz::NumberChanged, FieldLengthChanged),
 EV_CHILD_NOTIFY(textwiz::LinksId, LBN_SELCHANGE, UpdateLinkButtons),
 EV_CHILD_NOTIFY(textwiz::LinkableId, CBN_SELCHANGE, UpdateAddButton),
 EV_CHILD_NOTIFY(textwiz::LinkAddId, BN_CLICKED, AddLink),
@@ -209,9 +225,8 @@ EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, TagTypeSelected),
 EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, TagSubtypeSelected),
-EV_CHILD_NOTIFY(textwiz::FontButtonId, BN_CLICKED, FontClicked),
-EV_CHILD_NOTIFY(textwiz::RfidBindingId, BN_CLICKED, RfidBindingClicked),
 EV_CHILD_NOTIFY(textwiz::RfidSettingsId, BN_CLICKED, RfidSettingsClicked),
+EV_CHILD_NOTIFY(textwiz::RfidBindingId, BN_CLICKED, RfidBindingClicked),
 EV_CHILD_NOTIFY(textwiz::SpecialCharsId, BN_CLICKED, SpecialCharsClicked),
 END_RESPONSE_TABLE;
 
@@ -233,12 +248,18 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
     return c;
   };
   auto edit = [&](int id, std::string* field) {
-    auto* e = new TEdit(this, id);
+    // The counter's start and limit values and the previews have focus rows in the table.
+    TEdit* e = nullptr;
+    if (id == StartValueId || id == RollOverValueId || id == CounterPreviewId || id == CounterPreview2Id ||
+        id == ClockSampleId)
+      e = new TWizardFocusEdit<TEdit>(this, id);
+    else
+      e = new TEdit(this, id);
     e->SetTransferBuffer(field);
     return e;
   };
   auto number = [&](int id, double* field, double lo, double hi) {
-    auto* e = new TExNumEdit(this, id, lo, hi, 0);
+    auto* e = new TWizardFocusEdit<TExNumEdit>(this, id, lo, hi, 0);
     e->SetTransferBuffer(field);
     return e;
   };
@@ -1028,26 +1049,10 @@ void TTextWizard::TagSubtypeSelected() {
 
 void TTextWizard::RfidSettingsClicked() {
   TLabel* label = Label();
-  if (label == nullptr || label->View == nullptr) return;
+  if (label == nullptr) return;
   const int sel = tagType_->GetSelIndex();
   const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
-  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
-  TRFIDTag& tag = label->GetRFIDTag();
-  const int keptType = tag.GetTagType();
-  const TRFIDPrinterSettings keptSettings = tag.PrinterSettings;
-  tag.SetTagType(id, false);
-  // Another type brings its own defaults: the copy starts from them.
-  if (id != rfidSettingsType_) {
-    *rfidPrinter_ = tag.PrinterSettings;
-    rfidSettingsType_ = id;
-  }
-  // The dialog works on the label's tag: it gets the wizard's copy there and leaves its answer.
-  tag.PrinterSettings = *rfidPrinter_;
-  label->View->CmRfidTag();
-  *rfidPrinter_ = tag.PrinterSettings;
-  // The label takes the settings only at the finish.
-  tag.SetTagType(keptType, false);
-  tag.PrinterSettings = keptSettings;
+  EditTagSettingsCopy(*label, id, *rfidPrinter_, rfidSettingsType_);
 }
 
 void TTextWizard::RfidBindingClicked() {
@@ -1412,6 +1417,7 @@ void TTextWizard::SetupWindow() {
 }
 
 LRESULT TTextWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == textwiz::NumberChanged && !textwiz::NumberChangeAsCommand(*this, msg, wParam, lParam)) return 0;
   // The source radios are one choice although other controls stand between them.
   if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
     const int id = LOWORD(wParam);

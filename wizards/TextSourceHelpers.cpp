@@ -6,6 +6,8 @@
 #include "objects/TObject.h"
 #include "objects/TText.h"
 #include "printer/TSVisor.h"
+#include "designwin/kadroView.h"
+#include "rfid/TRFIDTag.h"
 #include "richobjects/TBarcode.h"
 #include "services/TextHelpers.h"
 #include "variables/TFormat.h"
@@ -131,4 +133,21 @@ int SnapFontSize(int wanted, const std::vector<int>& offered) {
   for (int size : offered)
     if ((size + 5) / 10 >= points) return size;
   return offered.back();
+}
+
+void EditTagSettingsCopy(TLabel& label, int tagType, TRFIDPrinterSettings& copy, int& copyType) {
+  if (label.View == nullptr || tagType == 0 || label.GetVisor().FindTagType(tagType) == nullptr) return;
+  TRFIDTag& tag = label.GetRFIDTag();
+  const int keptType = tag.GetTagType();
+  const TRFIDPrinterSettings keptSettings = tag.PrinterSettings;
+  tag.SetTagType(tagType, false);
+  if (tagType != copyType) {
+    copy = tag.PrinterSettings;
+    copyType = tagType;
+  }
+  tag.PrinterSettings = copy;
+  label.View->CmRfidTag();
+  copy = tag.PrinterSettings;
+  tag.SetTagType(keptType, false);
+  tag.PrinterSettings = keptSettings;
 }

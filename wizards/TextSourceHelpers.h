@@ -8,6 +8,7 @@
 #include <vector>
 
 class TLabel;
+class TRFIDPrinterSettings;
 class TObject;
 class TPromptVar;
 class TSVisor;
@@ -57,3 +58,11 @@ unsigned ReadInfoBlock6Value(const TSVisor& visor);
 // first size the first; a size of the same whole points keeps the wanted one; else the first
 // size that reaches it, the last when none does.
 int SnapFontSize(int wanted, const std::vector<int>& offered);
+
+// The tag-settings button of the RFID page: the view's tag command edits the wizard's copy of
+// the tag's printer settings for the chosen tag type. The label's tag is lent to the command
+// with that type and copy and gets its own type and settings back, whatever the command
+// answers; the label takes the copy only at the finish. Another type than the copy's
+// (`copyType`) starts the copy from that type's defaults. Nothing happens without a view or
+// for a type the driver does not know.
+void EditTagSettingsCopy(TLabel& label, int tagType, TRFIDPrinterSettings& copy, int& copyType);

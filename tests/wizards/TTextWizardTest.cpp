@@ -39,12 +39,15 @@
 #include "variables/TClockVar.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
+#include "wizards/TWizardFocusEdit.h"
 #include "wizards/TextSourceHelpers.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -402,16 +405,87 @@ TEST_F(TextWizardTest, TheCounterPreviewShowsTenValues) {
   EXPECT_EQ(CounterPreviewText(label.get(), s), "");
 }
 
+// The length is taken when the user leaves its edit, or when the number edit tells a change of
+// its value (as a notification, or as the in-house edits' own message); a number edit without a
+// row for that change (the prompt length) changes nothing.
 TEST_F(TextWizardTest, ShorteningTheCounterCutsItsStartValue) {
   TText* t = PlaceText("Text1", "abc");
+  std::vector<std::string> starts;
   Run(t, false, [&](TTextWizard& w) {
+    auto notify = [&](int id, UINT code) {
+      w.SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(id), static_cast<WORD>(code)),
+                    static_cast<LPARAM>(w.ChildWithId(id)->GetHandle()));
+    };
+    auto start = [&] { return Child<TEdit>(w, StartValueId)->GetText(); };
     Click(w, VariableId);
     Click(w, CounterId);
     Type(w, StartValueId, "123456");
+    Child<TEdit>(w, CounterLengthId)->SetFocus();
+    Type(w, CounterLengthId, "5");
+    starts.push_back(start());  // typing alone takes nothing yet
+    Child<TEdit>(w, PromptId)->SetFocus();
+    starts.push_back(start());
     Type(w, CounterLengthId, "4");
-    EXPECT_EQ(Child<TEdit>(w, StartValueId)->GetText(), "1234");
+    notify(PromptLengthId, textwiz::NumberChanged);
+    starts.push_back(start());
+    notify(CounterLengthId, textwiz::NumberChanged);
+    starts.push_back(start());
+    Type(w, CounterLengthId, "3");
+    w.SendMessage(textwiz::NumberChanged, CounterLengthId, 0);
+    starts.push_back(start());
     return IDCANCEL;
   });
+  EXPECT_EQ(starts, (std::vector<std::string>{"123456", "12345", "12345", "1234", "123"}));
+}
+
+// The wizard's own response table, row by row: the control, the notification and the handler.
+TEST(TextWizardTable, EveryRowNamesItsControlNotificationAndHandler) {
+  const UINT kill = textwiz::EditKillFocus, set = textwiz::EditSetFocus, number = textwiz::NumberChanged,
+             left = textwiz::ComboKillFocus;
+  std::vector<std::tuple<UINT, UINT, std::string>> expected = {
+      {FontButtonId, BN_CLICKED, "FontClicked"},
+      {CounterId, BN_CLICKED, "SourceKindClicked"},      {PromptedId, BN_CLICKED, "SourceKindClicked"},
+      {DateId, BN_CLICKED, "SourceKindClicked"},         {TimeId, BN_CLICKED, "SourceKindClicked"},
+      {LinkedId, BN_CLICKED, "SourceKindClicked"},       {RfidId, BN_CLICKED, "SourceKindClicked"},
+      {ScriptId, BN_CLICKED, "SourceKindClicked"},       {DatabaseId, BN_CLICKED, "SourceKindClicked"},
+      {FixedTextId, BN_CLICKED, "TextModeClicked"},      {VariableId, BN_CLICKED, "TextModeClicked"},
+      {AskStartId, BN_CLICKED, "CounterLengthChanged"},  {StartValueId, kill, "CounterLengthChanged"},
+      {CounterLengthId, kill, "CounterLengthChanged"},   {CounterLengthId, number, "CounterLengthChanged"},
+      {UpId, BN_CLICKED, "UpdateCounterPreview"},        {DownId, BN_CLICKED, "UpdateCounterPreview"},
+      {StepId, kill, "UpdateCounterPreview"},            {StepId, number, "UpdateCounterPreview"},
+      {LabelsPerValueId, kill, "UpdateCounterPreview"},  {LabelsPerValueId, number, "UpdateCounterPreview"},
+      {CounterPreviewId, set, "UpdateCounterPreview"},   {CounterPreview2Id, set, "UpdateCounterPreview"},
+      {RollOverValueId, kill, "UpdateCounterPreview"},   {RollOverId, BN_CLICKED, "RollOverClicked"},
+      {Format0Id, BN_CLICKED, "InputKindClicked"},       {Format1Id, BN_CLICKED, "InputKindClicked"},
+      {Format2Id, BN_CLICKED, "InputKindClicked"},       {CurrencyId, BN_CLICKED, "InputKindClicked"},
+      {ClockPictureId, CBN_SELCHANGE, "UpdateClockPreview"}, {ClockPictureId, left, "UpdateClockPreview"},
+      {PrinterClockPictureId, CBN_SELCHANGE, "UpdateClockPreview"},
+      {DaysId, kill, "UpdateClockPreview"},              {DaysId, number, "UpdateClockPreview"},
+      {MonthsId, kill, "UpdateClockPreview"},            {MonthsId, number, "UpdateClockPreview"},
+      {YearsId, kill, "UpdateClockPreview"},             {YearsId, number, "UpdateClockPreview"},
+      {SecondsId, kill, "UpdateClockPreview"},           {SecondsId, number, "UpdateClockPreview"},
+      {MinutesId, kill, "UpdateClockPreview"},           {MinutesId, number, "UpdateClockPreview"},
+      {HoursId, kill, "UpdateClockPreview"},             {HoursId, number, "UpdateClockPreview"},
+      {ClockSampleId, set, "UpdateClockPreview"},        {PrinterKeepsId, BN_CLICKED, "PrinterKeepsClicked"},
+      {DatabaseButtonId, BN_CLICKED, "DatabaseClicked"}, {FieldId, CBN_SELCHANGE, "FieldSelected"},
+      {FieldLengthId, kill, "FieldLengthChanged"},       {FieldLengthId, number, "FieldLengthChanged"},
+      {LinksId, LBN_SELCHANGE, "UpdateLinkButtons"},     {LinkableId, CBN_SELCHANGE, "UpdateAddButton"},
+      {LinkAddId, BN_CLICKED, "AddLink"},                {LinkRemoveId, BN_CLICKED, "RemoveLink"},
+      {LinkUpId, BN_CLICKED, "MoveLinkUp"},              {LinkDownId, BN_CLICKED, "MoveLinkDown"},
+      {NoSeparatorId, BN_CLICKED, "SeparatorClicked"},   {NewLineId, BN_CLICKED, "SeparatorClicked"},
+      {OwnSeparatorId, BN_CLICKED, "SeparatorClicked"},  {TagTypeId, CBN_SELCHANGE, "TagTypeSelected"},
+      {TagSubtypeId, CBN_SELCHANGE, "TagSubtypeSelected"}, {RfidSettingsId, BN_CLICKED, "RfidSettingsClicked"},
+      {RfidBindingId, BN_CLICKED, "RfidBindingClicked"}, {SpecialCharsId, BN_CLICKED, "SpecialCharsClicked"},
+  };
+  ASSERT_EQ(expected.size(), 64u);
+  std::vector<std::tuple<UINT, UINT, std::string>> rows;
+  for (const TResponseEntry& e : TTextWizard::ResponseRows()) {
+    EXPECT_EQ(e.Kind, TResponseEntry::ChildNotify);
+    rows.emplace_back(e.Id, e.NotifyCode, e.Name);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, expected);
 }
 
 TEST_F(TextWizardTest, MoneyPicturesLeaveRoomForTheirSeparators) {
