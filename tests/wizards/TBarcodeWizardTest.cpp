@@ -2,6 +2,10 @@
 // wizard opens, and what the finish writes - fixed contents, prompted and counting variables,
 // and the GS1-128 function with its readable text.
 #include "wizards/TBarcodeWizard.h"
+#include "designwin/kadroView.h"
+#include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/servers/RFIDDialogServer.h"
 
 #include "database/TSeekOperator.h"
 #include "functions/TAppID.h"
@@ -694,6 +698,48 @@ TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
   EXPECT_EQ(page, TBarcodeWizard::RfidPage);
   EXPECT_EQ(b->RfidRole, 100);
   EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
+}
+
+// The tag-settings button runs the view's tag dialog on the wizard's copy of the printer
+// settings: the label keeps its own while the wizard runs, and the finish takes the copy.
+TEST_F(BarcodeWizardTest, TheTagSettingsAreEditedThroughTheViewAndTakenAtTheFinish) {
+  Bind("kadro-tl300r.model");
+  TCommonDocData::SetPendingLabel(label.get());
+  auto doc = std::make_unique<kadroDocument>();
+  ASSERT_EQ(doc->GetLabel(), label.get());
+  auto view = std::make_unique<kadroView>(*doc, nullptr);
+  view->Create();
+  label->View = view.get();
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 7;
+  const int32_t kept = label->GetRFIDTag().PrinterSettings.AntennaOffset;
+  int dialogs = 0, modeSeen = -1;
+  int32_t meanwhile = -1;
+  const int result = Run(*owned, true, [&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->RfidTextEdit()->SetText("30140000");
+      wizard->ObjectNameEdit()->SetText("Tagged");
+      dynamic_cast<TButton*>(wizard->ChildWithId(textwiz::RfidSettingsId))->Click();
+      meanwhile = label->GetRFIDTag().PrinterSettings.AntennaOffset;
+      return static_cast<int>(TWizzard::FinishId);
+    }
+    auto* dialog = dynamic_cast<kadro::platform::TRFIDDialogWindow*>(&w);
+    if (dialog == nullptr) return IDCANCEL;
+    ++dialogs;
+    modeSeen = dialog->GetMode();
+    dialog->SetValue("RFIDData", "nAntenna", std::to_string(kept + 7));
+    return IDOK;
+  });
+  EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(modeSeen, 1);
+  EXPECT_EQ(meanwhile, kept);
+  EXPECT_EQ(label->GetRFIDTag().PrinterSettings.AntennaOffset, kept + 7);
+  label->View = nullptr;
+  view.reset();
+  doc->DetachLabel();
+  doc.reset();
 }
 
 TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
