@@ -1509,14 +1509,7 @@ int TTextWizard::CheckPages() {
   // The provider decides whether its set-up is complete: back to its page when it is not.
   if (b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText)) {
     if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
-      int ready = 0;
-      try {
-        if (label != nullptr)
-          if (auto face = label->GetAutomationObject()) proxy->PutLabel(face);
-        ready = proxy->CanFinishSetup();
-      } catch (const std::exception&) {
-      }
-      if (ready == 0) {
+      if (ScriptSetupReady(*proxy, label) == 0) {
         SelectPage(SourcePage);
         NextClicked();
         return -1;
@@ -1903,12 +1896,9 @@ bool TTextWizard::CanClose() {
     TOperator* function = TextWizSourceOf(label, old);
     // An outside function that serves the text goes with the source: left in the label, it
     // would name an output the label no longer has.
-    if (TOperator* served = provider_ != nullptr ? text_->FindProviderFunction() : nullptr) {
-      while (!served->InVars.Empty()) served->RemoveInput(served->InVars[0]);
-      std::unique_ptr<TOperator> gone = label->Functions.Detach(served);
-      if (gone) gone->OutVars.Flush();
-      if (function == served) function = nullptr;
-    }
+    if (provider_ != nullptr)
+      if (const TOperator* served = RemoveServingFunction(*label, *text_); served != nullptr && function == served)
+        function = nullptr;
     if ((currencyMode_ || linkedMode_) && function != nullptr) {
       std::vector<TVar*> inputs(function->InVars.begin(), function->InVars.end());
       while (!function->InVars.Empty()) function->RemoveInput(function->InVars[0]);
@@ -1964,39 +1954,8 @@ bool TTextWizard::CanClose() {
   // The provider applies its set-up through the label's automation face; an outside function
   // it made to serve the text becomes the label's contents provider for it.
   if (scriptSource) {
-    TIKCPLib4Proxy* proxy = ScriptProvider();
     std::u16string shown;
-    bool applied = false;
-    try {
-      proxy->ReleaseObjects();
-      if (auto face = label->GetAutomationObject()) proxy->PutLabel(face);
-      proxy->ApplySetup();
-      shown = provider_->InterfaceVersion >= 6 ? proxy->GetDefinitionTextW()
-                                               : TKadroContents(proxy->GetDefinitionText()).Wide();
-      applied = true;
-    } catch (const std::exception&) {
-    }
-    if (text_->Variable != nullptr) text_->Variable->InputType = VarExternalOutput;
-    if (TOperator* served = text_->FindProviderFunction()) {
-      auto* outside = dynamic_cast<TExternalOperator*>(served);
-      if (outside != nullptr) {
-        outside->ProviderName = provider_->InternalName;
-        outside->bContentsProvider = true;
-      }
-      served->OperatorKind = kTextWizOutsideKind;
-      for (TVar* in : served->InVars)
-        if (std::find(in->Consumers.begin(), in->Consumers.end(), served) == in->Consumers.end())
-          in->Consumers.push_back(served);
-      if (TVar* out = served->OutVars.Empty() ? nullptr : served->OutVars[0]) {
-        out->InputType = VarExternalOutput;
-        if (DeskTop.VariableViewMode == 1) label->PropagateVariable(served, true, true);
-        TKadroContents value;
-        out->ComputeValue(value, 0, false);
-        std::u16string contents;
-        if (outside != nullptr && provider_->InterfaceVersion >= 3 && outside->GetContents(label, text_, out, contents))
-          shown = contents;
-      }
-    }
+    const bool applied = ApplyScriptSource(*label, *text_, *provider_, *ScriptProvider(), shown);
     if (applied) text_->Contents = TKadroContents(shown);
   }
 

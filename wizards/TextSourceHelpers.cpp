@@ -6,6 +6,10 @@
 #include "objects/TObject.h"
 #include "objects/TText.h"
 #include "printer/TSVisor.h"
+#include "functions/TExternalOperator.h"
+#include "functions/TIKCPLib4Proxy.h"
+#include "services/TDeskTop.h"
+#include "services/TExternalOpProvider.h"
 #include "designwin/kadroView.h"
 #include "rfid/TRFIDTag.h"
 #include "richobjects/TBarcode.h"
@@ -150,4 +154,60 @@ void EditTagSettingsCopy(TLabel& label, int tagType, TRFIDPrinterSettings& copy,
   copy = tag.PrinterSettings;
   tag.SetTagType(keptType, false);
   tag.PrinterSettings = keptSettings;
+}
+
+int ScriptSetupReady(TIKCPLib4Proxy& proxy, TLabel* label) {
+  try {
+    if (label != nullptr)
+      if (auto face = label->GetAutomationObject()) proxy.PutLabel(face);
+    return proxy.CanFinishSetup();
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+const TOperator* RemoveServingFunction(TLabel& label, TObject& object) {
+  TOperator* served = object.FindProviderFunction();
+  if (served == nullptr) return nullptr;
+  while (!served->InVars.Empty()) served->RemoveInput(served->InVars[0]);
+  std::unique_ptr<TOperator> gone = label.Functions.Detach(served);
+  if (gone) gone->OutVars.Flush();
+  return served;
+}
+
+bool ApplyScriptSource(TLabel& label, TObject& object, TExternalOpProvider& provider, TIKCPLib4Proxy& proxy,
+                       std::u16string& shown) {
+  constexpr int kOutsideKind = 9;
+  bool applied = false;
+  try {
+    proxy.ReleaseObjects();
+    if (auto face = label.GetAutomationObject()) proxy.PutLabel(face);
+    proxy.ApplySetup();
+    shown = provider.InterfaceVersion >= 6 ? proxy.GetDefinitionTextW() : TKadroContents(proxy.GetDefinitionText()).Wide();
+    applied = true;
+  } catch (const std::exception&) {
+  }
+  if (object.Variable != nullptr) object.Variable->InputType = VarExternalOutput;
+  TOperator* served = object.FindProviderFunction();
+  if (served == nullptr) return applied;
+  auto* outside = dynamic_cast<TExternalOperator*>(served);
+  if (outside != nullptr) {
+    outside->ProviderName = provider.InternalName;
+    outside->bContentsProvider = true;
+  }
+  served->OperatorKind = kOutsideKind;
+  for (TVar* in : served->InVars)
+    if (std::find(in->Consumers.begin(), in->Consumers.end(), served) == in->Consumers.end())
+      in->Consumers.push_back(served);
+  if (TVar* out = served->OutVars.Empty() ? nullptr : served->OutVars[0]) {
+    out->InputType = VarExternalOutput;
+    if (DeskTop.VariableViewMode == 1) label.PropagateVariable(served, true, true);
+    TKadroContents value;
+    out->ComputeValue(value, 0, false);
+    std::u16string contents;
+    if (applied && outside != nullptr && provider.InterfaceVersion >= 3 &&
+        outside->GetContents(&label, &object, out, contents))
+      shown = contents;
+  }
+  return applied;
 }

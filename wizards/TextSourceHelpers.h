@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+class TExternalOpProvider;
+class TIKCPLib4Proxy;
 class TLabel;
+class TOperator;
 class TRFIDPrinterSettings;
 class TObject;
 class TPromptVar;
@@ -66,3 +69,20 @@ int SnapFontSize(int wanted, const std::vector<int>& offered);
 // (`copyType`) starts the copy from that type's defaults. Nothing happens without a view or
 // for a type the driver does not know.
 void EditTagSettingsCopy(TLabel& label, int tagType, TRFIDPrinterSettings& copy, int& copyType);
+
+// The script source, as both wizards use it. The provider sees the label's automation face
+// before it answers whether its set-up is complete (0 also when it fails).
+int ScriptSetupReady(TIKCPLib4Proxy& proxy, TLabel* label);
+// Takes the outside function that serves the object out of the label (its inputs unlinked, its
+// outputs let go, the variables themselves left to the caller): a source that replaces it
+// would leave it naming an output the label no longer holds. Answers the function taken out
+// (already destroyed, for comparison only), null when none served the object.
+const TOperator* RemoveServingFunction(TLabel& label, TObject& object);
+// The provider applies its set-up through the label's automation face. The object's variable
+// becomes an outside output; an outside function found serving the object afterwards takes the
+// provider's name, the contents-provider flag, the outside kind and the consumer links of its
+// inputs, and its output is computed. `shown` gets the text the object shows: the provider's
+// definition text, or the function's contents where the provider gives them. False when the
+// provider failed (`shown` then stays as it was).
+bool ApplyScriptSource(TLabel& label, TObject& object, TExternalOpProvider& provider, TIKCPLib4Proxy& proxy,
+                       std::u16string& shown);
