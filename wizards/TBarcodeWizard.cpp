@@ -1457,12 +1457,7 @@ bool TBarcodeWizard::CheckPages() {
   // The provider decides whether its set-up is complete: back to its page when it is not.
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText))
     if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
-      int ready = 0;
-      try {
-        ready = proxy->CanFinishSetup();
-      } catch (const std::exception&) {
-      }
-      if (ready == 0) {
+      if (ScriptSetupReady(*proxy, label) == 0) {
         SelectPage(SourcePage);
         NextClicked();
         return false;
@@ -1801,11 +1796,11 @@ bool TBarcodeWizard::CanClose() {
     label->Functions.Detach(old);
     gs1Function_ = nullptr;
   }
-  // A provider keeps the variable it made: it is the provider's to change when it applies its
-  // set-up. Any other old variable leaves when the source is new.
+  // The old variable leaves when the source is new, and with it an outside function that served
+  // the barcode (the provider makes its own again when it applies its set-up).
   const bool script = !gs1 && b.Is(b.Variable) && b.Is(b.Script) && ScriptProvider() != nullptr;
-  const bool keepsOld = script && barcode_->Variable != nullptr && barcode_->Variable->InputType == VarExternalOutput;
-  if (TVar* old = barcode_->Variable; old && !keepsOld && functionOutput_ && old->InputType == VarFunctionOutput) {
+  if (barcode_->Variable != nullptr && provider_ != nullptr) RemoveServingFunction(*label, *barcode_);
+  if (TVar* old = barcode_->Variable; old && functionOutput_ && old->InputType == VarFunctionOutput) {
     // A concatenation made for this barcode goes with it.
     if (TOperator* f = BarWizSourceOf(label, old)) {
       while (!f->InVars.Empty()) f->RemoveInput(f->InVars[0]);
@@ -1813,7 +1808,7 @@ bool TBarcodeWizard::CanClose() {
       label->Functions.Detach(f);
     }
   }
-  if (TVar* old = keepsOld ? nullptr : barcode_->Variable) {
+  if (TVar* old = barcode_->Variable) {
     --old->UseCount;
     barcode_->Variable = nullptr;
     barcode_->VariableID = 0;
@@ -1917,18 +1912,10 @@ bool TBarcodeWizard::CanClose() {
   // shows what stands for it.
   if (script)
     if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
-      try {
-        proxy->ReleaseObjects();
-        proxy->ApplySetup();
-        if (barcode_->Variable != nullptr) {
-          barcode_->Variable->InputType = VarExternalOutput;
-          barcode_->Variable->LongName = barcode_->Name;
-        }
-        const std::u16string shown = provider_->InterfaceVersion >= 6 ? proxy->GetDefinitionTextW()
-                                                                      : TKadroContents(proxy->GetDefinitionText()).Wide();
-        barcode_->Contents = TKadroContents(shown);
-      } catch (const std::exception&) {
-      }
+      std::u16string shown;
+      const bool applied = ApplyScriptSource(*label, *barcode_, *provider_, *proxy, shown);
+      if (barcode_->Variable != nullptr) barcode_->Variable->LongName = barcode_->Name;
+      if (applied) barcode_->Contents = TKadroContents(shown);
     }
 
   // Exactly one of a shown variable and a hidden fixed value.

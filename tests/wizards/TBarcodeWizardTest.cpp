@@ -11,6 +11,7 @@
 #include "functions/TAppID.h"
 #include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
+#include "functions/TExternalOperator.h"
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarServerBase.h"
@@ -1181,6 +1182,60 @@ TEST_F(BarcodeScriptTest, TheProviderSetsUpTheBarcodeOnItsOwnPage) {
       EXPECT_EQ(result, IDOK);
       EXPECT_EQ(b->Contents.Narrow(), "definition of SAMPLE");
     }
+  }
+}
+
+// A barcode an outside function serves: finishing with another source, or with the script
+// source again, takes the function out with its output, so the saved label names no output it
+// does not hold.
+TEST_F(BarcodeScriptTest, ReplacingTheSourceTakesTheOutsideFunctionOut) {
+  UseProvider("Kadro.SampleProvider");
+  for (const bool script : {false, true}) {
+    SCOPED_TRACE(script ? "script again" : "counter");
+    auto owned = Drawn(bc::TypeCode128);
+    owned->Description.FormatID = 0;
+    TBarcode* b = owned.get();
+    b->Name = script ? "Again" : "Counted";
+    label->AddObject(std::move(owned), false);
+    TExternalOperator* f = CreateExternalFunction(label.get());
+    ASSERT_NE(f, nullptr);
+    f->ProviderName = "SAMPLE";
+    f->bContentsProvider = true;
+    auto* out = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
+    out->InputType = VarExternalOutput;
+    out->LongName = b->Name;
+    label->Vars.Add(out);
+    f->AddOutput(out);
+    b->Variable = out;
+    b->VariableID = out->ID;
+    out->UseCount = 1;
+    ASSERT_EQ(b->FindProviderFunction(), f);
+    const int result = Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.VariableRadio()->Click();
+      wizard.NextClicked();
+      dynamic_cast<TRadioButton*>(wizard.ChildWithId(script ? textwiz::ScriptId : textwiz::CounterId))->Click();
+      wizard.StartValueEdit()->SetText("1");
+      return static_cast<int>(TWizzard::FinishId);
+    });
+    EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+    EXPECT_EQ(label->Functions.Size(), 0u);
+    EXPECT_EQ(b->FindProviderFunction(), nullptr);
+    // The old output went (a new variable may take its number again).
+    if (!script) {
+      EXPECT_EQ(FindVarByID(label->Vars, out->ID), nullptr);
+    }
+    if (script) {
+      EXPECT_EQ(b->Contents.Narrow(), "definition of SAMPLE");
+    } else {
+      ASSERT_NE(b->Variable, nullptr);
+      EXPECT_EQ(b->Variable->InputType, VarPrompted);
+    }
+    // What the label writes names no variable it does not hold.
+    if (b->Variable != nullptr) {
+      EXPECT_EQ(FindVarByID(label->Vars, b->Variable->ID), b->Variable);
+    }
+    label->RemoveObject(b, true);
   }
 }
 
