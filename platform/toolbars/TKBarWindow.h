@@ -1,8 +1,9 @@
 // The library's bars: a row (top, bottom) or column (left, right) of buttons inside the
 // program's side bar. The top bar holds the command buttons, the left bar the toolbox, the right
 // bar the colour and barcode palettes, the bottom bar the zoom and print-layout displays.
-// Buttons show a short caption; commands go to the frame, palette and zoom choices to the
-// active label window.
+// Buttons show a picture of the library's own (a colour button its colour, a display its text)
+// and a tooltip: a command's tip is the frame's hint text of the command, the others' the
+// library's. Commands go to the frame, palette and zoom choices to the active label window.
 #pragma once
 
 #include "platform/framework/TControl.h"
@@ -24,6 +25,8 @@ class TKBarWindow : public TWindow {
     std::string Caption;
     bool Enabled = true;
     int Checked = 0;
+    // The whole name where the caption is cut (a barcode kind, a Tools entry).
+    std::string Name = {};
   };
   static constexpr int ButtonSize = 24;
   static constexpr int Thickness = 28;
@@ -45,6 +48,12 @@ class TKBarWindow : public TWindow {
   void AddToolsEntry(int commandId, const std::string& text);
 
   void Paint(TDC& dc, bool erase, const RECT& rect) override;
+  bool GetToolTip(POINT p, std::string& text, RECT& area) const override;
+  // The tooltip of a button; empty when it has none.
+  std::string ToolTipOf(size_t index) const;
+  // The id of a button's picture among the library's pictures; 0: it shows no picture.
+  static int PictureIdOf(const TButton& button);
+  static constexpr int PictureSize = 16;
 
   // The text bar's lists on the top bar: they show the library's font and size lists, and a pick
   // in them is a choice in the text bar.
