@@ -7,6 +7,7 @@
 #include "platform/core/Folders.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMenu.h"
 #include "platform/framework/TModule.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
@@ -30,6 +31,7 @@ std::vector<B> ButtonsOf(int position) {
               {B::Command, 24323, "Copy"},  {B::Command, 24324, "Paste"}, {B::Command, 24321, "Undo"},
               {B::Command, 24329, "Redo"},  {B::Command, 123, "Grid"},    {B::Command, 122, "Snap"},
               {B::Command, 813, "Guide"},   {B::Command, 812, "GSnap"},   {B::Command, 742, "Turn"},
+              {B::WindowMenu, 0, "Win"},
               // The text bar: style, alignment, justification, size steps and list filters.
               {B::TextCommand, 301, "B"},   {B::TextCommand, 302, "I"},   {B::TextCommand, 305, "U"},
               {B::TextCommand, 306, "L"},   {B::TextCommand, 307, "C"},   {B::TextCommand, 308, "R"},
@@ -64,6 +66,9 @@ constexpr int kLinearBarcodePicture = 30300;
 constexpr int kMatrixBarcodePicture = 30301;
 constexpr int kColourNameBase = 30400;
 constexpr int kDisplayNameBase = 30600;
+constexpr int kWindowMenuId = 30700;
+// The window menu's items: the first label window, the second, ...
+constexpr UINT kWindowMenuFirst = 0x7F00;
 constexpr COLORREF kSeeThrough = RGB(255, 0, 255);
 
 bool IsTwoDimensional(const std::string& barcodeName) {
@@ -106,11 +111,32 @@ int TKBarWindow::PictureIdOf(const TButton& button) {
       return kZoomBase + button.Id;
     case B::Barcode:
       return IsTwoDimensional(button.Name) ? kMatrixBarcodePicture : kLinearBarcodePicture;
+    case B::WindowMenu:
+      return kWindowMenuId;
     case B::Colour:
     case B::Display:
       break;
   }
   return 0;
+}
+
+void TKBarWindow::ShowWindowMenu(POINT at) {
+  const auto windows = KBarsState().windowMenu;
+  TMenu menu;
+  for (size_t i = 0; i < windows.size(); ++i) {
+    menu.AppendItem(kWindowMenuFirst + static_cast<UINT>(i), windows[i].second);
+    if (windows[i].first == KBarsState().activeChild) menu.Items().back().checked = 1;
+  }
+  if (windows.empty()) {
+    menu.AppendItem(kWindowMenuFirst, BarResources().LoadString(kWindowMenuId + 1).value_or(std::string()));
+    menu.Items().back().enabled = false;
+  }
+  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, ClientToScreen(at), *this);
+  if (chosen < kWindowMenuFirst || chosen - kWindowMenuFirst >= windows.size()) return;
+  const HWND child = windows[chosen - kWindowMenuFirst].first;
+  // The label window's MDI client makes it the active one.
+  if (TWindow* w = TWindow::FromHandle(child); w && w->GetParent())
+    w->GetParent()->SendMessage(WM_MDIACTIVATE, static_cast<WPARAM>(child), 0);
 }
 
 std::string TKBarWindow::ToolTipOf(size_t index) const {
@@ -129,6 +155,8 @@ std::string TKBarWindow::ToolTipOf(size_t index) const {
     }
     case B::Justify:
       return own(kJustifyId);
+    case B::WindowMenu:
+      return own(kWindowMenuId);
     case B::Zoom:
       return own(kZoomBase + b.Id);
     case B::Barcode:
@@ -254,6 +282,9 @@ LRESULT TKBarWindow::EvBarLButtonDown(WPARAM, LPARAM point) {
       buttons_[static_cast<size_t>(index)].Checked = KBarsJustificationOn() ? 0 : 1;
       KBarsTextBarSetJustification(buttons_[static_cast<size_t>(index)].Checked != 0);
       Invalidate(false);
+      break;
+    case B::WindowMenu:
+      ShowWindowMenu(POINT{ButtonRect(static_cast<size_t>(index)).left, ButtonRect(static_cast<size_t>(index)).bottom});
       break;
     case B::Display:
       break;

@@ -19,7 +19,7 @@ class TKBarWindow : public TWindow {
 
  public:
   struct TButton {
-    enum TAction { Command, Colour, Barcode, Zoom, Display, TextCommand, Justify };
+    enum TAction { Command, Colour, Barcode, Zoom, Display, TextCommand, Justify, WindowMenu };
     TAction Action = Command;
     int Id = 0;          // command id; for palettes and zooms the value sent
     std::string Caption;
@@ -44,6 +44,9 @@ class TKBarWindow : public TWindow {
   void SetBarcodeNames(const std::vector<std::string>& names);
   // Takes the command's buttons off the bar.
   void RemoveCommand(int commandId);
+  // The window menu: the label windows the library lists, shown under the button at `at`
+  // (client coordinates); the one chosen becomes the active label window.
+  void ShowWindowMenu(POINT at);
   // An entry of the Tools menu: a button at the end of the bar that sends its command.
   void AddToolsEntry(int commandId, const std::string& text);
 

@@ -523,6 +523,41 @@ TEST_F(BarButtonsTest, AButtonShowsItsPictureOnTheFaceAndADisabledOneCarvedIn) {
   EXPECT_EQ(shown, (std::set<COLORREF>{face, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)}));
 }
 
+// The menu the window-menu button shows, as the user saw it; the item the user picks.
+std::vector<std::pair<std::string, int>> shownWindowMenu;
+size_t pickedWindow = 0;
+UINT PickWindow(const TMenu& menu) {
+  shownWindowMenu.clear();
+  for (const auto& item : menu.Items()) shownWindowMenu.emplace_back(item.text, item.enabled ? item.checked : -1);
+  return pickedWindow < menu.Items().size() && menu.Items()[pickedWindow].enabled ? menu.Items()[pickedWindow].id : 0;
+}
+
+TEST_F(BarButtonsTest, TheWindowMenuListsTheLabelWindowsAndMakesTheChosenOneActive) {
+  tb::TKBarWindow& top = Bar(0);
+  using B = tb::TKBarWindow::TButton;
+  const auto at = std::find_if(top.Buttons().begin(), top.Buttons().end(), [](const B& b) { return b.Action == B::WindowMenu; });
+  ASSERT_NE(at, top.Buttons().end());
+  const RECT r = top.ButtonRect(static_cast<size_t>(at - top.Buttons().begin()));
+  const LPARAM centre = MAKELONG((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  TMenu::SetPopupMenuResponder(PickWindow);
+  // No label window: one item that cannot be chosen.
+  top.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  EXPECT_EQ(shownWindowMenu, (std::vector<std::pair<std::string, int>>{{"(No label windows)", -1}}));
+
+  kadroChild* first = Open("", false);
+  kadroChild* second = Open("", false);
+  tb::KBarsAddWindowMenuEntry(first->GetHandle(), "box.lbl");
+  tb::KBarsAddWindowMenuEntry(second->GetHandle(), "shelf.lbl");
+  client->ActivateChild(first);
+  pickedWindow = 1;
+  top.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  TMenu::SetPopupMenuResponder(nullptr);
+  // The active one is checked; the one chosen becomes active.
+  EXPECT_EQ(shownWindowMenu, (std::vector<std::pair<std::string, int>>{{"box.lbl", 1}, {"shelf.lbl", 0}}));
+  EXPECT_EQ(client->GetActiveMDIChild(), second);
+  EXPECT_EQ(tb::KBarsState().activeChild, second->GetHandle());
+}
+
 // The frame's hint texts: the status part before a string's first line feed, the tooltip after it.
 TEST_F(FrameTest, HintTextsSplitAtTheFirstLineFeed) {
   char buffer[64];
