@@ -52,6 +52,7 @@ class TKBarWindow : public TWindow {
 
   void Paint(TDC& dc, bool erase, const RECT& rect) override;
   bool GetToolTip(POINT p, std::string& text, RECT& area) const override;
+  bool HasToolTips() const override { return true; }
   // The tooltip of a button; empty when it has none.
   std::string ToolTipOf(size_t index) const;
   // The id of a button's picture among the library's pictures; 0: it shows no picture.

@@ -274,8 +274,10 @@ struct TGtkBackend::Impl {
     g_signal_connect(area, "button-release-event", G_CALLBACK(OnButton), this);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(OnMotion), this);
     g_signal_connect(area, "scroll-event", G_CALLBACK(OnScroll), this);
-    gtk_widget_set_has_tooltip(area, TRUE);
-    g_signal_connect(area, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
+    if (w.HasToolTips()) {
+      gtk_widget_set_has_tooltip(area, TRUE);
+      g_signal_connect(area, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
+    }
     if (w.AcceptsFiles()) AcceptDrops(area);
     return area;
   }
