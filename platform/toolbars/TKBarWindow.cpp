@@ -31,7 +31,6 @@ std::vector<B> ButtonsOf(int position) {
               {B::Command, 24323, "Copy"},  {B::Command, 24324, "Paste"}, {B::Command, 24321, "Undo"},
               {B::Command, 24329, "Redo"},  {B::Command, 123, "Grid"},    {B::Command, 122, "Snap"},
               {B::Command, 813, "Guide"},   {B::Command, 812, "GSnap"},   {B::Command, 742, "Turn"},
-              {B::WindowMenu, 0, "Win"},
               // The text bar: style, alignment, justification, size steps and list filters.
               {B::TextCommand, 301, "B"},   {B::TextCommand, 302, "I"},   {B::TextCommand, 305, "U"},
               {B::TextCommand, 306, "L"},   {B::TextCommand, 307, "C"},   {B::TextCommand, 308, "R"},
@@ -46,8 +45,9 @@ std::vector<B> ButtonsOf(int position) {
               {B::Colour, static_cast<int>(RGB(255, 0, 0)), "R"},    {B::Colour, static_cast<int>(RGB(0, 128, 0)), "G"},
               {B::Colour, static_cast<int>(RGB(0, 0, 255)), "B"}};
     default:
+      // The window menu sits with the displays: the top bar is full with the text bar's lists.
       return {{B::Display, 0, ""}, {B::Zoom, 50, "50%"}, {B::Zoom, 100, "100%"}, {B::Zoom, 200, "200%"},
-              {B::Display, 1, ""}};
+              {B::Display, 1, ""}, {B::WindowMenu, 0, "Win"}};
   }
 }
 

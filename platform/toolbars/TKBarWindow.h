@@ -1,6 +1,7 @@
 // The library's bars: a row (top, bottom) or column (left, right) of buttons inside the
 // program's side bar. The top bar holds the command buttons, the left bar the toolbox, the right
-// bar the colour and barcode palettes, the bottom bar the zoom and print-layout displays.
+// bar the colour and barcode palettes, the bottom bar the zoom and print-layout displays and
+// the window menu.
 // Buttons show a picture of the library's own (a colour button its colour, a display its text)
 // and a tooltip: a command's tip is the frame's hint text of the command, the others' the
 // library's. Commands go to the frame, palette and zoom choices to the active label window.

@@ -533,7 +533,7 @@ UINT PickWindow(const TMenu& menu) {
 }
 
 TEST_F(BarButtonsTest, TheWindowMenuListsTheLabelWindowsAndMakesTheChosenOneActive) {
-  tb::TKBarWindow& top = Bar(0);
+  tb::TKBarWindow& top = Bar(3);
   using B = tb::TKBarWindow::TButton;
   const auto at = std::find_if(top.Buttons().begin(), top.Buttons().end(), [](const B& b) { return b.Action == B::WindowMenu; });
   ASSERT_NE(at, top.Buttons().end());
