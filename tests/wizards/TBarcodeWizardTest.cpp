@@ -1209,6 +1209,7 @@ TEST_F(BarcodeScriptTest, ReplacingTheSourceTakesTheOutsideFunctionOut) {
     b->Variable = out;
     b->VariableID = out->ID;
     out->UseCount = 1;
+    const int32_t outId = out->ID;
     ASSERT_EQ(b->FindProviderFunction(), f);
     const int result = Run(*b, false, [&](TWindow& w) {
       auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
@@ -1223,7 +1224,7 @@ TEST_F(BarcodeScriptTest, ReplacingTheSourceTakesTheOutsideFunctionOut) {
     EXPECT_EQ(b->FindProviderFunction(), nullptr);
     // The old output went (a new variable may take its number again).
     if (!script) {
-      EXPECT_EQ(FindVarByID(label->Vars, out->ID), nullptr);
+      EXPECT_EQ(FindVarByID(label->Vars, outId), nullptr);
     }
     if (script) {
       EXPECT_EQ(b->Contents.Narrow(), "definition of SAMPLE");
