@@ -106,6 +106,42 @@ TEST_F(PrintRunTest, AnAbortedRunKeepsWholeLabelsAndItsCounterGoesOnFromTheFirst
   EXPECT_EQ(counter->Value.Narrow(), "000005");
 }
 
+// The print-job log of a run aborted in the middle: it says how far the run got. Labels 1 to 4
+// were printed, label 5 was planned but the printer failed on it: the log holds entries for the
+// four printed labels only, and a run on a sheet cut short after its first labels logs those.
+TEST_F(PrintRunTest, TheJobLogOfAnAbortedRunHoldsOnlyThePrintedLabels) {
+  struct Case {
+    const char* name;
+    int across, down;
+    std::string faults;
+    int quantity;
+    std::vector<std::string> logged;  // the counter of each entry, one label each
+  } cases[] = {
+      {"one label a page, the fifth fails", 1, 1, "FailAfter = 6095/16", 10,
+       {"000001", "000002", "000003", "000004"}},
+      {"a sheet of 3, the second label fails", 3, 1, "FailAfter = 6095/4", 6, {"000001"}},
+      {"nothing printed", 1, 1, "Fail = 6094", 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel(FaultyModel("kadro-tl203.model", c.faults), c.across, c.down);
+    const std::string log = InHome("aborted.log");
+    std::filesystem::remove(log);
+    AutoPreviewDataFile = log;
+    const bool printed = Print(c.quantity);
+    AutoPreviewDataFile.clear();
+    EXPECT_FALSE(printed);
+    std::string expected;
+    const std::string head = "*LABEL*=" + InHome("series.lbl") + "\r\n*PRINTER*=" + label->GetPrinter().GetDevice() + "\r\n";
+    for (const std::string& value : c.logged) expected += head + "Counter=" + value + "\r\n*QUANTITY*=1\r\n";
+    EXPECT_EQ(ReadFile(log), expected);
+    EXPECT_EQ(options.PrintedCount, static_cast<int>(c.logged.size()));
+  }
+}
+
 // A job that fails on its first label leaves no file on the port at all.
 TEST_F(PrintRunTest, AJobThatPrintsNothingLeavesNoFile) {
   MakeLabel(FaultyModel("kadro-tl203.model", "Fail = 6094"));
