@@ -92,8 +92,16 @@ void LabelDriver::FinishJobPage() {
     uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;
     const uint32_t* line = dots.data() + static_cast<size_t>(y) * w;
     if (mono) {
-      std::fill(row, row + stride, 0);
-      for (int x = 0; x < w; ++x)
+      // Eight dots a byte without a branch a dot: the page's rows are long and many.
+      const int whole = w / 8;
+      for (int b = 0; b < whole; ++b) {
+        const uint32_t* d = line + 8 * static_cast<size_t>(b);
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k) byte = (byte << 1) | (d[k] != 0 ? 1u : 0u);
+        row[b] = static_cast<uint8_t>(byte);
+      }
+      std::fill(row + whole, row + stride, 0);
+      for (int x = 8 * whole; x < w; ++x)
         if (line[x] != 0) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
       continue;
     }
