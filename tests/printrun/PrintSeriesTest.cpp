@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "printrun/TAutoPreviewData.h"
 #include "tests/printrun/PrintRunFixture.h"
 #include "variables/TPromptVar.h"
@@ -140,6 +143,51 @@ TEST_F(PrintRunTest, TheJobLogOfAnAbortedRunHoldsOnlyThePrintedLabels) {
     EXPECT_EQ(ReadFile(log), expected);
     EXPECT_EQ(options.PrintedCount, static_cast<int>(c.logged.size()));
   }
+}
+
+// The print-parameter records (6098) of a job stream, which must be whole records end to end.
+int PagesInStream(const std::string& stream) {
+  int pages = 0;
+  size_t at = 0;
+  while (at + 6 <= stream.size()) {
+    const auto* b = reinterpret_cast<const uint8_t*>(stream.data() + at);
+    const size_t length = b[0] | (b[1] << 8);
+    if (at + 2 + length > stream.size()) return -1;
+    if (static_cast<int16_t>(b[2] | (b[3] << 8)) == 6098) ++pages;
+    at += 2 + length;
+  }
+  return at == stream.size() ? pages : -1;
+}
+
+// A disk that fills up in the middle of a job (the port's file may not grow beyond about four
+// and a half labels' records): the run ends as failed; the port keeps the four whole labels and
+// nothing of the fifth, as do the pictures, and the counter goes on from the fifth.
+TEST_F(PrintRunTest, ADiskFullInTheMiddleOfAJobKeepsOnlyWholeLabelsOnThePort) {
+  MakeLabel();
+  ASSERT_TRUE(Print(10)) << lastError;
+  const std::string whole = ReadFile(Port());
+  ASSERT_EQ(PagesInStream(whole), 10);
+  std::filesystem::remove(Port());
+  for (int n = 1; n <= 10; ++n) std::filesystem::remove(Picture(n));
+  counter->Value = TKadroContents(std::string("000001"));
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = whole.size() * 45 / 100;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool printed = Print(10);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(printed);
+  EXPECT_EQ(options.PrintedCount, 4);
+  EXPECT_FALSE(std::filesystem::exists(Port() + ".part"));
+  const std::string kept = ReadFile(Port());
+  EXPECT_EQ(PagesInStream(kept), 4);
+  EXPECT_EQ(kept, whole.substr(0, kept.size())) << "the same records as the whole job's first four labels";
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(ReadPicture(Picture(n)), std::vector<std::string>{Code128(n)});
+  EXPECT_FALSE(std::filesystem::exists(Picture(5)));
+  EXPECT_EQ(counter->Value.Narrow(), "000005");
 }
 
 // A job that fails on its first label leaves no file on the port at all.
