@@ -11,6 +11,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
 #include "printer/TKadroPrinters.h"
+#include "printer/TPrinterAbortDlg.h"
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/servers/ErrorHandlerServer.h"
 #include "platform/servers/StockManagerServer.h"
@@ -352,6 +353,47 @@ TEST_F(PrintCommandTest, PrinterSetupLeavesTheLabelPrintersOwnPapersTheirSize) {
   Open();
   ASSERT_GT(VerifyPrinters(nullptr, false), 0);
   for (const PaperCase& c : {PaperCase{300, 1234, 567}, PaperCase{256, 1234, 567}}) ExpectPaperAfterSetup(c);
+}
+
+// A user who presses the abort window's Cancel as soon as the window is serviced.
+class CancellingUser : public TWindow {
+ public:
+  static constexpr UINT Press = WM_USER + 77;
+  CancellingUser() : TWindow(nullptr, "user") {}
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg != Press) return TWindow::HandleMessage(msg, wParam, lParam);
+    if (TPrinterAbortDlg* abort = TPrinterAbortDlg::Current()) {
+      pageShown = abort->GetPageText();
+      abort->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    }
+    return 0;
+  }
+  std::string pageShown;
+};
+
+// The abort window of a run: Cancel pressed once the printer took the first label stops the
+// run at the next one. The first label is on the port and in the pictures, the second nowhere,
+// the counter goes on from the second, and the run ends as cancelled.
+TEST_F(PrintCommandTest, CancelInTheAbortWindowStopsTheRunAtTheNextLabel) {
+  Open();
+  CancellingUser user;
+  ASSERT_TRUE(user.Create());
+  user.PostMessage(CancellingUser::Press);
+  EXPECT_FALSE(Print(10));
+  EXPECT_EQ(lastError, 6515);
+  EXPECT_EQ(user.pageShown, "Page 2");
+  EXPECT_EQ(options.PrintedCount, 1);
+  EXPECT_EQ(ReadPicture(Picture(1)), std::vector<std::string>{"CODE-128:000001"});
+  EXPECT_FALSE(std::filesystem::exists(Picture(2)));
+  const std::string stream = ReadFile(Port());
+  const std::string parameters("\x1A\x00\xD2\x17", 4);  // a print-parameter record: 22 bytes and 4, code 6098
+  EXPECT_NE(stream.find(parameters), std::string::npos);
+  EXPECT_EQ(stream.find(parameters, stream.find(parameters) + 1), std::string::npos) << "one label only";
+  EXPECT_EQ(CounterValue(), "000002");
+  EXPECT_EQ(TPrinterAbortDlg::Current(), nullptr) << "the window goes with its session";
+  // The next run has a window of its own, not cancelled.
+  EXPECT_TRUE(Print(2)) << lastError;
+  EXPECT_EQ(CounterValue(), "000004");
 }
 
 // The stock server hears of every print of a label whose stock asks for it: the labels printed,
