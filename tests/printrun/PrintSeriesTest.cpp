@@ -94,6 +94,24 @@ TEST_F(PrintRunTest, ASeriesOnAPlainPrinterIsOnePdfPagePerLabel) {
   EXPECT_EQ(counter->Value.Narrow(), "000006");
 }
 
+// 1,000 labels on a plain printer: 1,000 PDF pages, the first and the last carrying their
+// counter's values as text.
+TEST_F(PrintRunTest, AThousandLabelsToPdfCountToTheEnd) {
+  MakeLabel("", 1, 1, true);
+  ASSERT_TRUE(Print(1000)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 1000);
+  EXPECT_NE(ReadFile(InHome("office.pdf")).find("/Count 1000"), std::string::npos);
+  const std::string text = PdfText(InHome("office.pdf"));
+  if (!text.empty()) {
+    const size_t first = text.find("000001"), last = text.find("001000");
+    EXPECT_NE(first, std::string::npos);
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_LT(first, last);
+    EXPECT_EQ(text.find("001001"), std::string::npos);
+  }
+  EXPECT_EQ(counter->Value.Narrow(), "001001");
+}
+
 // A printer lost in the middle of the job (the fifth label's first record fails): the run ends
 // as aborted, the port keeps the four whole labels and nothing of the fifth, and the counter
 // goes on from the fifth label.
