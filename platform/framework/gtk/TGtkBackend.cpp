@@ -344,6 +344,7 @@ struct TGtkBackend::Impl {
       widget = gtk_entry_new();
       gtk_entry_set_text(GTK_ENTRY(widget), w.GetCaption().c_str());
       gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
+      if (w.Attr.Style & ES_PASSWORD) gtk_entry_set_visibility(GTK_ENTRY(widget), FALSE);
       g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), this);
     } else if (dynamic_cast<TStatic*>(&w)) {
       widget = gtk_label_new(w.GetCaption().c_str());
