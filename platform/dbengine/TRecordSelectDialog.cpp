@@ -168,9 +168,9 @@ void TRecordSelectDialog::EvCommand(UINT id, HWND control, UINT notifyCode) {
   switch (id) {
     case ListId:
       if (notifyCode == LBN_SELCHANGE) {
-        // A click flips the row's check mark; the quantity edit follows the row.
-        const int row = list_->GetSelIndex();
-        if (row >= 0 && list_->GetSel(row) != selection_.Has(row + 1)) {
+        // A click flips a row's check mark; the quantity edit follows the current row.
+        for (int row = 0; row < list_->GetCount() && row < LoadedRecords(); ++row) {
+          if (list_->GetSel(row) == selection_.Has(row + 1)) continue;
           if (list_->GetSel(row))
             selection_.Set(row + 1, 1);
           else
@@ -178,8 +178,8 @@ void TRecordSelectDialog::EvCommand(UINT id, HWND control, UINT notifyCode) {
           if (perRecord_) ShowRow(row);
         }
         ShowCurrentQuantity();
-        // Nearing the end of what was read, the next page comes.
-        if (row >= LoadedRecords() - 1) LoadMore();
+        // At the end of what was read, the next page comes.
+        if (list_->GetSelIndex() >= LoadedRecords() - 1) LoadMore();
       }
       return;
     case SetQuantityId:

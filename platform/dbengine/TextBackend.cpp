@@ -397,8 +397,15 @@ bool TextBackend::Refresh(std::string& error) {
     struct stat st{};
     if (file.empty() || stat(file.c_str(), &st) != 0) continue;
     const int64_t stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    // A schema written or changed since the table was loaded counts as a change of the table.
+    struct stat schema{};
+    const int64_t schemaStamp =
+        stat(SchemaPathOf(file).c_str(), &schema) == 0
+            ? static_cast<int64_t>(schema.st_mtim.tv_sec) * 1000000000 + schema.st_mtim.tv_nsec + schema.st_size
+            : -1;
     Loaded& loaded = tables_[table];
-    if (loaded.stamp == stamp && loaded.size == st.st_size && loaded.file == file) continue;
+    if (loaded.stamp == stamp && loaded.size == st.st_size && loaded.file == file && loaded.schemaStamp == schemaStamp)
+      continue;
     Loaded fresh;
     std::string failure;
     if (!LoadTable(table, file, fresh, failure)) {
@@ -410,6 +417,7 @@ bool TextBackend::Refresh(std::string& error) {
     loadErrors_.erase(table);
     fresh.stamp = stamp;
     fresh.size = st.st_size;
+    fresh.schemaStamp = schemaStamp;
     loaded = std::move(fresh);
   }
   return true;

@@ -54,6 +54,7 @@ class TextBackend : public SqliteBackend {
     std::string file;
     int64_t stamp = -1;
     int64_t size = -1;
+    int64_t schemaStamp = -1;  // of the schema file, -1 when there is none
     std::vector<DbColumn> columns;
   };
   // Loads every data file that is new or changed since it was loaded.
