@@ -408,11 +408,7 @@ bool TDBSelDialog::CreateDatabaseConnection() {
     label.Functions.Add(std::move(fresh));
   }
   if (data.CreateTextObjects) MakeTextObjects(label, *f);
-  // A design-time refresh: the lookup shows a sample record and asks for no record selection.
-  const bool recalculating = label.Recalculating;
-  label.Recalculating = true;
   label.EvaluateAllFunctions();
-  label.Recalculating = recalculating;
   if (GetHandle() != 0) {
     AddRow(f->Name, f->ID, true);
     delete_->EnableWindow(true);

@@ -28,6 +28,14 @@
 // Recomputation
 
 void TLabel::EvaluateAllFunctions() {
+  // A refresh while designing: lookups read a sample record and ask for no record selection.
+  const bool recalculating = Recalculating;
+  Recalculating = true;
+  struct Restore {
+    TLabel* label;
+    bool value;
+    ~Restore() { label->Recalculating = value; }
+  } restore{this, recalculating};
   const int highest = ComputeEvaluationLevels(this);
   auto compute = [this](TOperator* f) {
     int id = f->StartLifetime(1, false);
