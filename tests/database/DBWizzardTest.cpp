@@ -307,6 +307,76 @@ TEST_F(DBWizzardTest, TheSelectionDialogListsLookupsAndDeletesOneNotInUse) {
   EXPECT_TRUE(label_->Vars.Empty());
 }
 
+TEST_F(DBWizzardTest, DeletingSeveralLookupsAsksOnceAndSkipsOrStopsAtOneInUse) {
+  // Three lookups, the middle one shown by a text; all three rows selected for one Delete.
+  struct Case {
+    const char* what;
+    int confirm;                    // answer to "delete the selected connections?"
+    int skip;                       // answer to "in use: skip it and go on?"
+    std::vector<std::string> left;  // lookups left afterwards
+    std::vector<int> asked;
+  } cases[] = {
+      {"skip the one in use", 4, 1, {"B"}, {6524, 6525}},
+      {"stop at the one in use", 4, 2, {"B", "C"}, {6524, 6525}},
+      {"declined", 2, 1, {"A", "B", "C"}, {6524}},
+  };
+  for (const Case& c : cases) {
+    std::vector<TVar*> outputs;
+    for (const char* name : {"A", "B", "C"}) {
+      auto f = std::make_unique<TSeekOperator>(label_.get(), NextFreeFunctionID(label_->Functions));
+      std::strcpy(f->Name, name);
+      auto* v = new TVar(label_.get(), NextFreeVarID(label_->Vars, 1));
+      v->LongName = std::string(name) + ".Code";
+      v->InputType = VarDatabaseOutput;
+      label_->Vars.Add(v);
+      f->AddOutput(v);
+      outputs.push_back(v);
+      label_->Functions.Add(std::move(f));
+    }
+    auto text = std::make_unique<TText>(label_.get(), label_->NewObjectId());
+    text->Variable = outputs[1];
+    ++outputs[1]->UseCount;
+    TObject* shown = label_->AddObject(std::move(text), false);
+    std::vector<int> asked;
+    SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+      for (int id : {6524, 6525, 6502, 1285}) {
+        const std::string message = LoadResString(id);
+        if (box.text.rfind(message.substr(0, message.find('%')), 0) == 0) {
+          asked.push_back(id);
+          break;
+        }
+      }
+      return box.text.rfind(LoadResString(6524), 0) == 0 ? c.confirm : c.skip;
+    });
+    SetDialogResponder([&](TWindow& w) {
+      auto& dialog = dynamic_cast<TDBSelDialog&>(w);
+      TIDListBox* list = dialog.FunctionList();
+      EXPECT_EQ(list->GetCount(), 3);
+      list->SetSel(1, true);
+      list->SetSel(2, true);
+      EXPECT_EQ(list->GetSelIndexes(), (std::vector<int>{0, 1, 2})) << c.what;
+      EXPECT_FALSE(dialog.ChildWithId(TDBSelDialog::EditId)->IsWindowEnabled()) << "Edit takes one row";
+      static_cast<TButton*>(dialog.ChildWithId(TDBSelDialog::DeleteId))->Click();
+      EXPECT_EQ(list->GetCount(), static_cast<int>(c.left.size())) << c.what;
+      return IDOK;
+    });
+    TDBSelDialog dialog(nullptr, label_.get());
+    dialog.Execute();
+    EXPECT_EQ(asked, c.asked) << c.what;
+    std::vector<std::string> left;
+    for (TOperator* f : label_->Functions.All()) left.push_back(f->Name);
+    EXPECT_EQ(left, c.left) << c.what;
+    EXPECT_EQ(label_->Vars.Size(), c.left.size()) << "a deleted lookup takes its output along";
+    --outputs[1]->UseCount;
+    label_->RemoveObject(shown, true);
+    while (!label_->Functions.All().empty()) {
+      TOperator* f = label_->Functions.All().front();
+      for (TVar* v : std::vector<TVar*>(f->OutVars.begin(), f->OutVars.end())) label_->DeleteVariable(v);
+      label_->Functions.Detach(f);
+    }
+  }
+}
+
 TEST_F(DBWizzardTest, FinishRefusesWithoutADatabaseOrWithoutAChosenField) {
   struct Case {
     const char* what;
