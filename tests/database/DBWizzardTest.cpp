@@ -8,6 +8,7 @@
 #include "database/TDBWizzard.h"
 #include "functions/TConcOperator.h"
 #include "objects/TText.h"
+#include "platform/dbengine/TFieldDefDialog.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/utility/TIDListBox.h"
 #include "platform/utility/TMultiListBox.h"
@@ -51,6 +52,7 @@ class DBWizzardTest : public dbtest::DatabaseTest {
   }
 
  public:
+  using kadro::test::KadroTest::InHome;
   // Types the database file and leaves the edit, which loads the table's fields.
   void ChooseFile(TDBWizzard& w) {
     w.PathEdit()->SetFocus();
@@ -408,5 +410,146 @@ TEST_F(DBWizzardTest, FinishRefusesWithoutADatabaseOrWithoutAChosenField) {
     EXPECT_TRUE(label_->Vars.Empty()) << c.what;
   }
 }
+
+}  // namespace
+
+namespace {
+
+using kadro::platform::dbengine::TFieldDefDialog;
+
+std::string EnvText(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The set-up run end to end on other kinds of database: a CSV table described by a schema, a CSV
+// table without one (whose fields the engine's editor defines on Next), and a PostgreSQL server
+// reached through an ODBC data source. Finish writes the lookup, and the design-time refresh
+// reads the first customer through it.
+struct WizardSource {
+  const char* name;
+  const char* table;
+  // Makes the data and chooses it on the wizard's first page; "" when it can run, else why not.
+  std::string (*prepare)(DBWizzardTest& t, std::string& path);
+  void (*choose)(DBWizzardTest& t, TDBWizzard& w, const std::string& path);
+};
+
+std::string CsvRows(bool header) {
+  std::string data = header ? "Code,Name,First Name,City\r\n" : "";
+  for (const auto& c : dbtest::Customers())
+    data += std::to_string(c.code) + ",\"" + c.name + "\",\"" + c.first + "\"," + c.city + "\r\n";
+  return data;
+}
+
+void TypePath(DBWizzardTest&, TDBWizzard& w, const std::string& path) {
+  w.PathEdit()->SetFocus();
+  w.PathEdit()->Type(path);
+  w.FieldList()->SetFocus();
+}
+
+const WizardSource kSources[] = {
+    {"csv_with_schema", "customers",
+     [](DBWizzardTest& t, std::string& path) {
+       path = t.InHome("texts/customers.csv");
+       dbtest::WriteText(path, CsvRows(false));
+       dbtest::WriteText(t.InHome("texts/CUSTOMERS.SCH"),
+                         "[CUSTOMERS]\r\nField1=Code,CHAR,4,0,0\r\nField2=Name,CHAR,30,0,5\r\n"
+                         "Field3=First Name,CHAR,30,0,36\r\nField4=City,CHAR,20,0,67\r\nFileType=VARYING\r\n"
+                         "Delimiter=\"\r\nSeparator=,\r\n");
+       return std::string();
+     },
+     TypePath},
+    {"csv_without_schema", "customers",
+     [](DBWizzardTest& t, std::string& path) {
+       path = t.InHome("plain/customers.csv");
+       dbtest::WriteText(path, CsvRows(true));
+       // As a wizard, with its Next button.
+       DeskTop.WizardUsage &= ~TDeskTop::WizardDatabase;
+       return std::string();
+     },
+     [](DBWizzardTest& t, TDBWizzard& w, const std::string& path) {
+       TypePath(t, w, path);
+       EXPECT_EQ(w.FieldList()->GetCount(), 0) << "the table's fields wait for their definitions";
+       EXPECT_TRUE(w.NextButton()->IsWindowEnabled());
+       w.NextButton()->Click();  // opens the engine's editor
+       EXPECT_EQ(w.GetCurrentPage(), 1);
+     }},
+    {"postgresql", "customers",
+     [](DBWizzardTest& t, std::string&) {
+       if (EnvText("KADRO_TEST_PG_SOCKET").empty())
+         return std::string("no PostgreSQL server was started for the tests (scripts/with-postgres)");
+       // The data source keeps the server's password in the test's own ODBC settings.
+       dbtest::WriteText(t.InHome("odbc.ini"), "[KadroShop]\nDriver=PostgreSQL Unicode\nServername=" +
+                                                   EnvText("KADRO_TEST_PG_SOCKET") + "\nPort=" +
+                                                   EnvText("KADRO_TEST_PG_PORT") + "\nDatabase=" +
+                                                   EnvText("KADRO_TEST_PG_DATABASE") + "\nUsername=" +
+                                                   EnvText("KADRO_TEST_PG_USER") + "\nPassword=" +
+                                                   EnvText("KADRO_TEST_PG_PASSWORD") + "\n");
+       return std::string();
+     },
+     [](DBWizzardTest&, TDBWizzard& w, const std::string&) {
+       w.SourceKind()->Click();
+       const int row = w.SourceList()->FindExactString("KadroShop");
+       ASSERT_GE(row, 0);
+       w.SourceList()->Pick(row);
+     }},
+};
+
+class WizardOnSource : public DBWizzardTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(WizardOnSource, FinishWritesALookupThatReadsTheTable) {
+  const WizardSource& source = kSources[GetParam()];
+  struct KeepUsage {
+    int bits = DeskTop.WizardUsage;
+    ~KeepUsage() { DeskTop.WizardUsage = bits; }
+  } keep;
+  std::string typed;
+  const std::string skip = source.prepare(*this, typed);
+  if (!skip.empty()) {
+    if (EnvText("CI") == "true") FAIL() << skip;
+    GTEST_SKIP() << skip;
+  }
+  int editors = 0;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TDBWizzard*>(&w)) {
+      source.choose(*this, *wizard, typed);
+      EXPECT_EQ(wizard->FieldList()->GetCount(), 4) << (messages.empty() ? "" : messages.back());
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    if (auto* editor = dynamic_cast<TFieldDefDialog*>(&w)) {
+      // The proposal names the fields from the file's first line; the code becomes a number.
+      ++editors;
+      EXPECT_TRUE(editor->Definitions().FirstLineNames);
+      editor->FieldList()->Pick(0);
+      editor->EnterField("Code", "INTEGER", 4);
+      editor->ChangeField(0);
+      return IDOK;
+    }
+    return w.GetDefaultAnswer();
+  });
+  TDBSelDialog dialog(nullptr, label_.get());
+  ASSERT_TRUE(dialog.CreateDatabaseConnection()) << (messages.empty() ? "" : messages.back());
+  EXPECT_EQ(editors, std::string(source.name) == "csv_without_schema" ? 1 : 0);
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->TableName, source.table);
+  ASSERT_EQ(f->Fields.GetItemsInContainer(), 4);
+  EXPECT_EQ(label_->Vars.Size(), 4u);
+  EXPECT_EQ(Texts().size(), 4u);
+  if (editors) {
+    EXPECT_NE(f->FieldDefs.find("Field1=Code,INTEGER,4,0,0"), std::string::npos) << f->FieldDefs;
+  }
+  EXPECT_EQ(f->Database->DBPassword, "") << "no password is kept that the user did not give";
+
+  // The design-time refresh reads the first record through the new lookup.
+  TVar* name = f->Fields[1].Variable;
+  ASSERT_NE(name, nullptr);
+  label_->EvaluateAllFunctions();
+  EXPECT_EQ(name->Value.Narrow(), "Smith") << Details();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, WizardOnSource, ::testing::Range<size_t>(0, std::size(kSources)),
+                         [](const auto& info) { return std::string(kSources[info.param].name); });
 
 }  // namespace
