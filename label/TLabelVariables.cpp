@@ -29,13 +29,18 @@
 
 void TLabel::EvaluateAllFunctions() {
   // A refresh while designing: lookups read a sample record and ask for no record selection.
-  const bool recalculating = Recalculating;
-  Recalculating = true;
+  // Its own failures are dropped; details pending for a report (a print run that just failed)
+  // are kept for it.
   struct Restore {
     TLabel* label;
-    bool value;
-    ~Restore() { label->Recalculating = value; }
-  } restore{this, recalculating};
+    bool recalculating;
+    TExtKadroError pending;
+    ~Restore() {
+      label->Recalculating = recalculating;
+      ExtKadroError() = pending;
+    }
+  } restore{this, Recalculating, ExtKadroError()};
+  Recalculating = true;
   const int highest = ComputeEvaluationLevels(this);
   auto compute = [this](TOperator* f) {
     int id = f->StartLifetime(1, false);

@@ -7,6 +7,11 @@
 #include "database/TDBWizData.h"
 #include "database/TDBWizzard.h"
 #include "functions/TConcOperator.h"
+#include "labelfile/kadroDocManager.h"
+#include "platform/print/Printers.h"
+#include "printer/TKadroPrinters.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/dbengine/TRecordSelectDialog.h"
 #include "objects/TText.h"
 #include "platform/dbengine/TFieldDefDialog.h"
 #include "platform/framework/ModalResponder.h"
@@ -551,5 +556,61 @@ TEST_P(WizardOnSource, FinishWritesALookupThatReadsTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, WizardOnSource, ::testing::Range<size_t>(0, std::size(kSources)),
                          [](const auto& info) { return std::string(kSources[info.param].name); });
+
+}  // namespace
+
+namespace {
+
+// The record selection a lookup keeps goes into the label file and comes back with it.
+TEST_F(DBWizzardTest, TheRecordSelectionIsSavedWithTheLabelFile) {
+  // A printer for the labels to open on.
+  kadro::platform::PrinterInfo office;
+  office.Name = "Office";
+  office.Driver = "Office Laser";
+  office.Port = InHome("office.pdf");
+  ASSERT_EQ(kadro::platform::AddPrinter(office), ERROR_SUCCESS);
+  kadro::platform::SetDefaultPrinter(office.Name);
+  VerifyPrinters(nullptr, false);
+  kadroDocManager manager{dmMDI, nullptr, {}};
+  const std::string file = InHome("selected.lbl");
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(file);
+    TLabel* label = doc.GetLabel();
+    SetDialogResponder([&](TWindow& w) {
+      if (auto* wizard = dynamic_cast<TDBWizzard*>(&w)) {
+        ChooseFile(*wizard);
+        wizard->Radio(TDBWizzard::SelectedRecordsId)->Click();
+        wizard->Radio(TDBWizzard::PerRecordId)->Click();
+        wizard->FinishButton()->Click();
+        return IDCANCEL;
+      }
+      auto* d = dynamic_cast<kadro::platform::dbengine::TRecordSelectDialog*>(&w);
+      EXPECT_NE(d, nullptr) << typeid(w).name() << " " << w.GetCaption();
+      if (!d) return w.GetDefaultAnswer();
+      d->SetQuantity(2, 5);
+      d->Check(6, true);
+      return IDOK;
+    });
+    TDBSelDialog dialog(nullptr, label);
+    ASSERT_TRUE(dialog.CreateDatabaseConnection());
+    TSeekOperator* f = nullptr;
+    for (TOperator* g : label->Functions.All())
+      if (auto* s = dynamic_cast<TSeekOperator*>(g)) f = s;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->DoSelectRecords(0), 2);
+    EXPECT_EQ(f->SavedSelection, "3*5,7");
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true)) << (messages.empty() ? "" : messages.back());
+  }
+  kadroDocument reopened(nullptr, &manager);
+  reopened.SetDocPath(file);
+  ASSERT_TRUE(reopened.InitDoc() && reopened.Open(0));
+  TSeekOperator* f = nullptr;
+  for (TOperator* g : reopened.GetLabel()->Functions.All())
+    if (auto* s = dynamic_cast<TSeekOperator*>(g)) f = s;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->SavedSelection, "3*5,7");
+}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/utility/TMultiListBox.h"
 #include "services/StringResources.h"
+#include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
 #include "services/TISessionProxy.h"
 #include "tests/printrun/PrintRunFixture.h"
@@ -171,6 +172,59 @@ TEST_F(LookupPrintTest, ChosenRecordsPrintAsOftenAsEnteredAndTheChoiceIsKeptWith
   EXPECT_EQ(Pictures(), chosen);
   EXPECT_EQ(options.PrintedCount, 6);
   EXPECT_EQ(f->SavedSelection, "2*3,4,5*2");
+
+  // The next selection opens with those records and numbers (the label file keeps the text).
+  selections = 0;
+  SetDialogResponder([&](TWindow& w) {
+    auto* d = dynamic_cast<TRecordSelectDialog*>(&w);
+    if (!d) return w.GetDefaultAnswer();
+    ++selections;
+    EXPECT_EQ(d->Selection().Text(), "2*3,4,5*2");
+    EXPECT_EQ(d->Quantity(1), 3);
+    d->Check(3, false);
+    return IDOK;
+  });
+  EXPECT_EQ(f->DoSelectRecords(0), 2);
+  EXPECT_EQ(selections, 1);
+  EXPECT_EQ(f->SavedSelection, "2*3,5*2");
+}
+
+TEST_F(LookupPrintTest, AStatementTheEngineRefusesEndsThePrintWithTheEnginesText) {
+  MakeLabel();
+  auto lookup = std::make_unique<TSeekOperator>(label.get(), 1);
+  std::strcpy(lookup->Name, "Products");
+  lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=" + dbPath + "\r\nUtf8FieldNames=TRUE");
+  lookup->TableName = "Products";
+  lookup->Database->GetFields("Products", &lookup->Fields, nullptr, nullptr);
+  auto* product = new TVar(label.get(), 2);
+  product->LongName = "Products.Name";
+  product->InputType = 7;
+  product->Length = 10;
+  label->Vars.Add(product);
+  lookup->AddOutput(product);
+  TKadroField* name = lookup->FindField("Name");
+  ASSERT_NE(name, nullptr);
+  name->bSelected = true;
+  name->Variable = product;
+  lookup->SQL = "SELECT Nme FROM Products";
+  lookup->CustomSQL = true;
+  label->Functions.Add(std::move(lookup));
+  ASSERT_TRUE(text->LinkVariable(product, false));
+  ExtKadroError().Clear();
+  EXPECT_FALSE(Print(5));
+  EXPECT_NE(lastError, 0) << "the run ends as failed";
+  EXPECT_EQ(options.PrintedCount, 0);
+  EXPECT_FALSE(std::filesystem::exists(Picture(1)));
+  // What the print command reports with it: the engine's own text under "Database Module".
+  std::string all;
+  for (int i = 0; i < ExtKadroError().GetTextPairCount(); ++i) {
+    TKadroContents text, source;
+    ExtKadroError().GetTextPair(i, text, source);
+    all += text.Narrow() + "|" + source.Narrow() + "\n";
+  }
+  EXPECT_NE(all.find("Nme"), std::string::npos) << "the engine names what it refused: " << all;
+  EXPECT_NE(all.find("|Database Module"), std::string::npos) << all;
+  ExtKadroError().Clear();
 }
 
 }  // namespace
