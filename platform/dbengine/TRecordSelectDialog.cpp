@@ -43,6 +43,7 @@ TRecordSelectDialog::TRecordSelectDialog(TWindow* parent, std::vector<std::strin
     setQuantity_ = new TButton(this, SetQuantityId, "Set");
     Place(setQuantity_, 250, 320, 60, 24);
   }
+  Place(new TButton(this, CheckId, "Check"), 10, 370, 80, 28);
   more_ = new TButton(this, MoreId, "More records");
   Place(more_, 320, 320, 110, 24);
   Place(new TButton(this, AllId, "All"), 440, 320, 50, 24);
@@ -86,10 +87,10 @@ bool TRecordSelectDialog::LoadMore() {
 }
 
 std::string TRecordSelectDialog::RowText(int row) const {
-  std::string text;
+  std::string text = selection_.Has(row + 1) ? "[x] " : "[ ] ";
   if (perRecord_) {
     const int32_t q = selection_.QuantityOf(row + 1);
-    text = (q > 0 ? std::to_string(q) : std::string("-")) + kColumnGap;
+    text += (q > 0 ? std::to_string(q) : std::string("-")) + kColumnGap;
   }
   const auto& values = records_[static_cast<size_t>(row)];
   for (size_t i = 0; i < values.size(); ++i) text += (i ? kColumnGap : "") + values[i];
@@ -99,11 +100,9 @@ std::string TRecordSelectDialog::RowText(int row) const {
 void TRecordSelectDialog::ShowRow(int row) {
   if (row < 0 || row >= list_->GetCount()) return;
   const int current = list_->GetSelIndex();
-  if (perRecord_) {
-    // The row's text carries its quantity.
-    list_->DeleteString(row);
-    list_->InsertString(RowText(row), row);
-  }
+  // The row's text carries its check mark and quantity.
+  list_->DeleteString(row);
+  list_->InsertString(RowText(row), row);
   // The row's check mark is the list's selection of it.
   list_->SetSel(row, selection_.Has(row + 1));
   list_->SetSelIndex(current);
@@ -175,12 +174,16 @@ void TRecordSelectDialog::EvCommand(UINT id, HWND control, UINT notifyCode) {
             selection_.Set(row + 1, 1);
           else
             selection_.Remove(row + 1);
-          if (perRecord_) ShowRow(row);
+          ShowRow(row);
         }
         ShowCurrentQuantity();
         // At the end of what was read, the next page comes.
         if (list_->GetSelIndex() >= LoadedRecords() - 1) LoadMore();
       }
+      return;
+    case CheckId:
+      if (notifyCode == BN_CLICKED && list_->GetSelIndex() >= 0)
+        Check(list_->GetSelIndex(), !IsChecked(list_->GetSelIndex()));
       return;
     case SetQuantityId:
       if (notifyCode == BN_CLICKED && quantity_) TakeQuantity();

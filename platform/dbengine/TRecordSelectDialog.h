@@ -1,6 +1,8 @@
 // The engine's record selection: the records of a result in a list with a check box each, read
 // from the result a page at a time as the user goes down the list, and, when labels are counted
-// per record, a quantity for each checked record. It opens with the records of the previous
+// per record, a quantity for each checked record. A row shows its check mark ("[x]") and its
+// quantity; the Check button (or a click that selects the row in a list of several selections)
+// checks or unchecks the current row. It opens with the records of the previous
 // selection checked (DbRecordSelection) and answers the new one.
 //
 // Without a display the framework's dialog responder answers it: it sees a TRecordSelectDialog
@@ -27,7 +29,7 @@ class TRecordSelectDialog : public TDialog {
   using RecordSource = std::function<bool(long position, std::vector<std::string>& values)>;
 
   static constexpr int ListId = 101, QuantityId = 102, SetQuantityId = 103, MoreId = 104, AllId = 105,
-                       NoneId = 106;
+                       NoneId = 106, CheckId = 107;
   static constexpr int PageSize = 100;
 
   TRecordSelectDialog(TWindow* parent, std::vector<std::string> columns, RecordSource source,
