@@ -505,10 +505,13 @@ TAutoVal DbSessionServer::Invoke(int32_t dispId, TDispatchKind kind, std::vector
       std::error_code ec;
       const std::string database = Arg(args, 1);
       const std::string ext = ToUpperAscii(std::filesystem::path(database).extension().string());
-      const bool fileDriver = upper.empty() || upper == "SQLITE" || upper == "TEXT";
-      if (fileDriver && Arg(args, 7).empty() && !database.empty() &&
-          (std::filesystem::is_directory(database, ec) || ext == ".CSV" || ext == ".TXT" || ext == ".TAB")) {
-        // A folder or a text file is a text database, whichever file driver was named.
+      const bool sqlite = upper.empty() || upper == "SQLITE";
+      const bool textFile = ext == ".CSV" || ext == ".TXT" || ext == ".TAB";
+      if ((sqlite || upper == "TEXT") && Arg(args, 7).empty() && !database.empty() &&
+          ((textFile && !std::filesystem::is_directory(database, ec)) ||
+           (sqlite && std::filesystem::is_directory(database, ec)))) {
+        // A text file typed or chosen as the database is a text database of its folder, and a
+        // folder named for SQLite one of text tables.
         std::string table;
         DbConnectionText built(FileConnection(database, table));
         built.Set("Browsable", Flag(LongArg(args, 3)));

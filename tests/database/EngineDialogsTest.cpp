@@ -3,6 +3,7 @@
 // its password, the table file chooser and the field-definition editor of a text table.
 #include <gtest/gtest.h>
 
+#include "platform/dbengine/DbBackend.h"
 #include "platform/dbengine/TDataSourceDialog.h"
 #include "platform/dbengine/TFieldDefDialog.h"
 #include "platform/dbengine/TRecordSelectDialog.h"
@@ -259,6 +260,36 @@ TEST_F(EngineDialogsTest, ATextTableWithoutSchemaAsksForFieldDefinitionsWhichThe
   std::string kept = defs;
   EXPECT_EQ(db.EditQuery(0, "stock", kept), 0);
   EXPECT_EQ(kept, defs);
+}
+
+}  // namespace
+
+namespace {
+
+// A database path typed for a file driver: a text file or a folder makes a text database.
+TEST_F(EngineDialogsTest, ATypedTextFileOrFolderBuildsATextDatabase) {
+  dbtest::WriteText(InHome("texts/customers.csv"), "Code\r\n1\r\n");
+  const std::string shop = MakeItems(1);
+  struct Case {
+    const char* driver;
+    std::string database;
+    const char* mask;
+    std::string expected;  // Driver, Database and FileMask of the result
+  } cases[] = {
+      {"SQLITE", InHome("texts/customers.csv"), "", "TEXT|" + InHome("texts") + "|customers.csv"},
+      {"", InHome("texts/customers.csv"), "", "TEXT|" + InHome("texts") + "|customers.csv"},
+      {"SQLITE", InHome("texts"), "", "TEXT|" + InHome("texts") + "|*.csv"},
+      {"TEXT", InHome("texts"), "", "TEXT|" + InHome("texts") + "|"},  // the folder's own mask stays
+      {"TEXT", InHome("texts"), "*.txt", "TEXT|" + InHome("texts") + "|*.txt"},
+      {"SQLITE", shop, "", "SQLITE|" + shop + "|"},
+  };
+  for (const Case& c : cases) {
+    std::string connection;
+    SessionProxy->BuildConnection(c.driver, c.database, "", 1, 0, '"', ',', c.mask, connection);
+    const kadro::platform::dbengine::DbConnectionText built(connection);
+    EXPECT_EQ(built.Get("Driver") + "|" + built.Get("Database") + "|" + built.Get("FileMask"), c.expected)
+        << connection;
+  }
 }
 
 }  // namespace
