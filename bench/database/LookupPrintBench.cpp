@@ -7,7 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -141,20 +141,20 @@ struct LookupLabel {
   ~LookupLabel() { label->Document = nullptr; }
 };
 
-// Prints the label `labels` times; answers the seconds the run took.
+// Prints the label `labels` times; answers the processor seconds the run took (the machine's
+// other work stays out of them).
 double TimedPrint(LookupLabel& made, kadroClient& client, int labels, int& printed) {
   (*made.label->GetVars())[0]->Value = TKadroContents(std::string("000001"));
   TPrintOptions options;
   InitPrintOptions(options);
   options.Quantity = labels;
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   client.RunPrintJob(nullptr, made.label.get(), &options, 1, nullptr, -1);
   printed += options.PrintedCount;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-// The two prints in turn, three times each; the fastest of each counts, which keeps the load of
-// a shared machine out of the difference.
+// The two prints in turn, three times each; the fastest of each counts.
 void BM_PrintWithAndWithoutKeyedLookup(benchmark::State& state) {
   const int labels = static_cast<int>(state.range(0));
   LookupLabel plain(false), lookup(true);
