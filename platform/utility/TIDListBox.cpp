@@ -1,6 +1,7 @@
 #include "platform/utility/TIDListBox.h"
 
 #include "platform/framework/Messages.h"
+#include "platform/framework/TWindowBackend.h"
 
 #include <algorithm>
 
@@ -47,7 +48,23 @@ void TIDListBox::SetSel(int index, bool selected) {
         if (marked_[static_cast<size_t>(i)]) next = i;
       SetSelIndex(next);
     }
+    Changed(static_cast<int>(TWindowChange::Selection));
   }
+  Notify(LBN_SELCHANGE);
+}
+
+void TIDListBox::PickRows(const std::vector<int>& rows) {
+  if (!AllowsSeveral()) {
+    TListBox::PickRows(rows);
+    return;
+  }
+  marked_.assign(static_cast<size_t>(GetCount()), false);
+  for (int row : rows)
+    if (row >= 0 && row < GetCount()) marked_[static_cast<size_t>(row)] = true;
+  const int current = GetSelIndex();
+  const bool kept = current >= 0 && current < GetCount() && marked_[static_cast<size_t>(current)];
+  SetSelIndex(kept ? current : rows.empty() ? -1 : rows.front());
+  if (current == GetSelIndex()) Changed(static_cast<int>(TWindowChange::Selection));
   Notify(LBN_SELCHANGE);
 }
 

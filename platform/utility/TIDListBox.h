@@ -26,8 +26,11 @@ class TIDListBox : public TListBox {
   uint32_t GetSelId(uint32_t def = 0) const;
 
   // Several selected rows (a list of several-row style); a plain list answers its one row.
-  bool AllowsSeveral() const { return (Attr.Style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0; }
+  bool AllowsSeveral() const { return SelectsSeveral(); }
   bool GetSel(int index) const;
+  bool IsRowSelected(int index) const override { return GetSel(index); }
+  // The user's choice of rows as a whole (the first becomes the current one); LBN_SELCHANGE.
+  void PickRows(const std::vector<int>& rows) override;
   // Adds a row to the selection or takes it out, as a control-click does (the row becomes the
   // current one when it is added); the parent hears LBN_SELCHANGE.
   void SetSel(int index, bool selected);
