@@ -9,7 +9,9 @@
 #include "labelfile/kadroDocument.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
+#include "platform/core/TextConv.h"
 #include "platform/framework/TCursor.h"
+#include "platform/framework/TValidator.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/TWindow.h"
 #include "platform/gdi/TBitmap.h"
@@ -97,6 +99,8 @@ TOnScreenEdit::TOnScreenEdit(TLabel* label, TText* object, bool newObject)
   original_ = object_->Contents;
   narrow_ = !original_.IsWide();
   text_ = original_.Wide();
+  // A variable's text keeps to the variable's rules while it is typed.
+  if (object_->Variable != nullptr) validator_ = object_->Variable->MakeEditValidator(nullptr, false);
   // 4.
   object_->ViewState = ViewEditing;
   UpdateLayout();
@@ -490,7 +494,14 @@ int TOnScreenEdit::HandleKey(UINT key, int repeat, bool isChar) {
   return 1;
 }
 
-bool TOnScreenEdit::TakeText(const std::u16string& text) {
+bool TOnScreenEdit::TakeText(const std::u16string& typed) {
+  std::u16string text = typed;
+  if (validator_ != nullptr) {
+    // The validator may refuse the text, or break an overlong line (the caret follows the wrap).
+    std::string checked = kadro::platform::Utf16ToUtf8(text);
+    if (!validator_->IsValidInput(checked, false)) return false;
+    text = kadro::platform::Utf8ToUtf16(checked);
+  }
   const TKadroContents contents = narrow_ ? TKadroContents(TKadroContents(text).Narrow()) : TKadroContents(text);
   if (!object_->SetContents(contents, -1, -1)) {
     // A text the object refuses leaves the old one; its reasons are not shown.

@@ -19,6 +19,7 @@
 class TBitmap;
 class TLabel;
 class TText;
+class TValidator;
 
 // One line of the edited text: where it starts in the text, its length up to its carriage return
 // (or the end) and the x of each character boundary in logical units.
@@ -123,6 +124,8 @@ class TOnScreenEdit {
   bool caretShown_ = false;
   // The first half of a surrogate pair typed, waiting for its second.
   char16_t pendingHigh_ = 0;
+  // The rules of the edited object's variable (characters, lines, line length), or none.
+  std::unique_ptr<TValidator> validator_;
 };
 
 // Lets a label hand its new texts to the in-place editor (installed once at start-up).

@@ -11,10 +11,12 @@
 #include "objects/TText.h"
 #include "platform/core/Locale.h"
 #include "platform/core/TextConv.h"
+#include "platform/framework/TRichEdit.h"
 #include "platform/registry/International.h"
 #include "platform/utility/DeviceScale.h"
 #include "printer/TKadroPrintDC.h"
 #include "richobjects/TParagraph.h"
+#include "richobjects/TRTFText.h"
 #include "services/ErrorReport.h"
 #include "services/TDeskTop.h"
 #include "variables/TFormat.h"
@@ -80,6 +82,57 @@ TTextControlBar::TTextControlBar(int id, const std::string& title, TWindow* fram
 TTextControlBar::~TTextControlBar() = default;
 
 TLabel* TTextControlBar::BarLabel() const { return CurrentLabel(); }
+
+TRichEdit* TTextControlBar::RichEditor(TText** edited) const {
+  auto* view = CurrentView != nullptr ? dynamic_cast<kadroView*>(CurrentView->GetClientWindow()) : nullptr;
+  if (view == nullptr || view->RichEditor == nullptr) return nullptr;
+  if (edited != nullptr) *edited = dynamic_cast<TText*>(view->RichEditedObject);
+  return view->RichEditor;
+}
+
+namespace {
+
+// Sends a character format to the rich-edit control's selection.
+void SetRichSelection(TRichEdit& editor, CHARFORMAT& format) {
+  editor.SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+}
+
+int RichAlignmentState(const PARAFORMAT& format) {
+  if ((format.dwMask & PFM_ALIGNMENT) == 0) return -1;
+  return format.wAlignment == PFA_RIGHT ? 3 : format.wAlignment == PFA_CENTER ? 2 : 1;
+}
+
+int RichStyleState(const CHARFORMAT& format, DWORD mask, DWORD effect) {
+  if ((format.dwMask & mask) == 0) return 2;
+  return (format.dwEffects & effect) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+std::unique_ptr<TText> TTextControlBar::ReadRichEditor(TRichEdit& editor, TText& edited, bool& fontMixed,
+                                                      bool& sizeMixed) {
+  CHARFORMAT format;
+  editor.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  fontMixed = (format.dwMask & CFM_FACE) == 0;
+  sizeMixed = (format.dwMask & CFM_SIZE) == 0;
+  // The object itself changes only when the control closes (in the undo step of its text): the
+  // lists read a copy that carries the format.
+  std::unique_ptr<TObject> copy = edited.Clone();
+  std::unique_ptr<TText> reference(static_cast<TText*>(copy.release()));
+  SetFaceName(reference->Font, std::string(format.szFaceName, strnlen(format.szFaceName, LF_FACESIZE)));
+  reference->Font.lfCharSet = format.bCharSet;
+  reference->Font.lfPitchAndFamily = format.bPitchAndFamily;
+  reference->PtSizeY = format.yHeight / 2;
+  reference->PtSizeX = 0;
+  reference->Font.lfWidth = 0;
+  Bold = RichStyleState(format, CFM_BOLD, CFE_BOLD);
+  Italic = RichStyleState(format, CFM_ITALIC, CFE_ITALIC);
+  Underline = RichStyleState(format, CFM_UNDERLINE, CFE_UNDERLINE);
+  PARAFORMAT paragraph;
+  editor.SendMessage(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
+  Alignment = RichAlignmentState(paragraph);
+  return reference;
+}
 
 void TTextControlBar::DetachView() {
   TKadroControlBar::DetachView();
@@ -310,8 +363,14 @@ void TTextControlBar::UpdateFromLabel(TLabel* label) {
     return;
   }
   TText* reference = nullptr;
+  std::unique_ptr<TText> richReference;
   bool fontMixed = false, sizeMixed = false;
-  if (label->OnScreenEdit != nullptr && label->OnScreenEdit->GetTextObject() != nullptr) {
+  TText* richEdited = nullptr;
+  if (TRichEdit* rich = RichEditor(&richEdited); rich != nullptr && richEdited != nullptr) {
+    Bold = Italic = Underline = 0;
+    richReference = ReadRichEditor(*rich, *richEdited, fontMixed, sizeMixed);
+    reference = richReference.get();
+  } else if (label->OnScreenEdit != nullptr && label->OnScreenEdit->GetTextObject() != nullptr) {
     Bold = Italic = Underline = 0;
     reference = label->OnScreenEdit->GetTextObject();
     ReadStyleFrom(*reference);
@@ -324,15 +383,24 @@ void TTextControlBar::UpdateFromLabel(TLabel* label) {
       if (reference == nullptr) {
         reference = text;
         ReadStyleFrom(*text);
-        continue;
+      } else {
+        if (FaceName(text->Font) != FaceName(reference->Font) || text->Font.lfCharSet != reference->Font.lfCharSet)
+          fontMixed = true;
+        if (text->PtSizeY != reference->PtSizeY) sizeMixed = true;
+        MergeStyle(Bold, text->Font.lfWeight > 400 ? 1 : 0);
+        MergeStyle(Italic, text->Font.lfItalic != 0 ? 1 : 0);
+        MergeStyle(Underline, text->Font.lfUnderline != 0 ? 1 : 0);
+        if (text->Justification >= 1 && text->Justification <= 3 && text->Justification != Alignment) Alignment = -1;
       }
-      if (FaceName(text->Font) != FaceName(reference->Font) || text->Font.lfCharSet != reference->Font.lfCharSet)
-        fontMixed = true;
-      if (text->PtSizeY != reference->PtSizeY) sizeMixed = true;
-      MergeStyle(Bold, text->Font.lfWeight > 400 ? 1 : 0);
-      MergeStyle(Italic, text->Font.lfItalic != 0 ? 1 : 0);
-      MergeStyle(Underline, text->Font.lfUnderline != 0 ? 1 : 0);
-      if (text->Justification >= 1 && text->Justification <= 3 && text->Justification != Alignment) Alignment = -1;
+      // Rich text knows of its own whether its text holds one face, size or style throughout.
+      if (auto* rich = dynamic_cast<TRTFText*>(text)) {
+        if (!rich->UniformFace) fontMixed = true;
+        if (!rich->UniformSize) sizeMixed = true;
+        if (!rich->UniformBold) Bold = 2;
+        if (!rich->UniformItalic) Italic = 2;
+        if (!rich->UniformUnderline) Underline = 2;
+        if (!rich->UniformAlignment) Alignment = -1;
+      }
     }
   }
   if (reference == nullptr) {
@@ -491,6 +559,18 @@ void TTextControlBar::CmFont() {
   if (chosen.lfCharSet == DEFAULT_CHARSET) found.lfCharSet = DEFAULT_CHARSET;
   SetFaceName(found, FaceName(chosen));
 
+  if (TRichEdit* rich = RichEditor()) {
+    // The control draws outlines only: a printer's own font means nothing to it.
+    if ((type & TRUETYPE_FONTTYPE) != 0) {
+      CHARFORMAT format;
+      format.dwMask = CFM_FACE | CFM_CHARSET;
+      std::memcpy(format.szFaceName, found.lfFaceName, LF_FACESIZE);
+      format.bCharSet = found.lfCharSet;
+      format.bPitchAndFamily = found.lfPitchAndFamily;
+      SetRichSelection(*rich, format);
+    }
+    return;
+  }
   if (!HasTextTargets(label)) {
     // No text to change: the font becomes the default for new text and paragraphs.
     std::unique_ptr<TText> defaults(StoredDefaults(*label));
@@ -524,10 +604,18 @@ void TTextControlBar::CmFont() {
   const bool driverFont = scratch.PrinterFont || (scratch.DriverFontFlags & 0x1) != 0;
   const std::vector<TObject*> selected(label->GetSelection().begin(), label->GetSelection().end());
   for (TObject* object : selected) {
-    if (object->Kind == KindRichText) continue;
-    if (!IsBarTextKind(object->Kind)) continue;
     auto* text = dynamic_cast<TText*>(object);
     if (text == nullptr) continue;
+    if (object->Kind == KindRichText) {
+      // Rich text lays itself out with outline fonts only.
+      if ((type & TRUETYPE_FONTTYPE) != 0) {
+        SetFaceName(text->Font, FaceName(chosen));
+        text->NeedsLayout = true;
+        text->ContentsChanged = true;
+      }
+      continue;
+    }
+    if (!IsBarTextKind(object->Kind)) continue;
     if (text->RfidRole == 450 && !driverFont) {
       // The objects changed so far stay changed (the undo step holds them) and are shown so; a
       // refusal must not leave them looking untouched and the document unmodified.
@@ -584,6 +672,13 @@ void TTextControlBar::CmSize() {
     tb::KBarsTextBarSetSizeSelIndex(-1);
     return;
   }
+  if (TRichEdit* rich = RichEditor()) {
+    CHARFORMAT format;
+    format.dwMask = CFM_SIZE;
+    format.yHeight = size * 2;  // tenths of a point to twips
+    SetRichSelection(*rich, format);
+    return;
+  }
   if (!HasTextTargets(label)) {
     std::unique_ptr<TText> defaults(StoredDefaults(*label));
     defaults->PtSizeY = size;
@@ -607,9 +702,15 @@ void TTextControlBar::CmSize() {
   label->SaveUndo(1);
   label->UndoSnapshotObjects(4, label->GetSelection());
   for (TObject* object : label->GetSelection()) {
-    if (!IsBarTextKind(object->Kind)) continue;
     auto* t = dynamic_cast<TText*>(object);
     if (t == nullptr) continue;
+    if (object->Kind == KindRichText) {
+      t->Font.lfHeight = size * 2;  // rich text keeps its size in twips
+      t->NeedsLayout = true;
+      t->ContentsChanged = true;
+      continue;
+    }
+    if (!IsBarTextKind(object->Kind)) continue;
     if (auto* paragraph = dynamic_cast<TParagraph*>(t); paragraph != nullptr && paragraph->BestFit && paragraph->FitMode)
       continue;
     t->PtSizeY = size;
@@ -646,6 +747,14 @@ void TTextControlBar::CmStyle(UINT id) {
   };
   TLabel* label = BarLabel();
   if (label == nullptr) return;
+  if (TRichEdit* rich = RichEditor()) {
+    CHARFORMAT format;
+    format.dwMask = base == 301 ? CFM_BOLD : base == 302 ? CFM_ITALIC : CFM_UNDERLINE;
+    const DWORD effect = base == 301 ? CFE_BOLD : base == 302 ? CFE_ITALIC : CFE_UNDERLINE;
+    format.dwEffects = on ? effect : 0;
+    SetRichSelection(*rich, format);
+    return;
+  }
   const bool printerFontsStyled = (label->GetVisor().GetInfoBlock6()[0] & 0x2) != 0;
   if (!HasTextTargets(label)) {
     std::unique_ptr<TText> defaults(StoredDefaults(*label));
@@ -669,6 +778,16 @@ void TTextControlBar::CmStyle(UINT id) {
   label->SaveUndo(1);
   label->UndoSnapshotObjects(4, label->GetSelection());
   for (TObject* object : label->GetSelection()) {
+    if (object->Kind == KindRichText) {
+      if (auto* rich = dynamic_cast<TText*>(object)) {
+        if (base == 301) rich->Font.lfWeight = on ? 700 : 400;
+        if (base == 302) rich->Font.lfItalic = on ? 1 : 0;
+        if (base == 305) rich->Font.lfUnderline = on ? 1 : 0;
+        rich->NeedsLayout = true;
+        rich->ContentsChanged = true;
+      }
+      continue;
+    }
     if (!IsBarTextKind(object->Kind) || (base == 305 && object->Kind == KindCurvedText)) continue;
     auto* text = dynamic_cast<TText*>(object);
     if (text == nullptr || (text->PrinterFont && !printerFontsStyled)) continue;
@@ -685,6 +804,15 @@ void TTextControlBar::CmAlign(UINT id) {
   Alignment = static_cast<int>(id) - 305;
   TLabel* label = BarLabel();
   if (label == nullptr) return;
+  // The rich-edit control's paragraph alignments count left 1, right 2, centre 3.
+  const WORD richAlignment = Alignment == 2 ? PFA_CENTER : Alignment == 3 ? PFA_RIGHT : PFA_LEFT;
+  if (TRichEdit* rich = RichEditor()) {
+    PARAFORMAT format;
+    format.dwMask = PFM_ALIGNMENT;
+    format.wAlignment = richAlignment;
+    rich->SendMessage(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
+    return;
+  }
   if (!HasTextTargets(label)) {
     std::unique_ptr<TText> defaults(StoredDefaults(*label));
     defaults->Justification = Alignment;
@@ -715,6 +843,13 @@ void TTextControlBar::CmAlign(UINT id) {
         object->SetPrinterSideVariable(tb::KBarsJustificationOn() == 1);
       else if (object->GetPrinterSideVariable())
         object->SetPrinterSideVariable(false);
+    } else if (auto* rich = dynamic_cast<TRTFText*>(object); rich != nullptr && object->Kind == KindRichText) {
+      rich->ParaFormatMask = PFM_ALIGNMENT;
+      rich->ParaFormatAlignment = richAlignment;
+      rich->ParaFormatChanged = 1;
+      rich->Justification = Alignment;
+      rich->NeedsLayout = true;
+      rich->ContentsChanged = true;
     } else if (object->Kind == KindBarcode && object->Variable != nullptr && printerSide) {
       object->SetPrinterSideVariable(tb::KBarsJustificationOn() == 1);
     }
@@ -799,6 +934,11 @@ void TTextControlBar::CeAlign(TCommandEnabler& ce) {
   if (label == nullptr) {
     ce.SetCheck(0);
     ce.Enable(false);
+    return;
+  }
+  // The rich-edit control aligns its own paragraphs, whatever is selected around it.
+  if (RichEditor() != nullptr) {
+    ce.Enable(true);
     return;
   }
   const int button = static_cast<int>(ce.GetId()) - 305;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TDC;
+class TRichEdit;
 class TText;
 class TObject;
 class TOnScreenEdit;
@@ -74,6 +75,10 @@ class TTextControlBar : public TKadroControlBar {
 
  private:
   TLabel* BarLabel() const;
+  // The rich-edit control open over an object in the bar's view, and that object; null when none.
+  TRichEdit* RichEditor(TText** edited = nullptr) const;
+  // Reads the rich-edit control's selection into the states and a copy of its object.
+  std::unique_ptr<TText> ReadRichEditor(TRichEdit& editor, TText& edited, bool& fontMixed, bool& sizeMixed);
   // The label's printer DC, or null when the label has no printer.
   TDC* PrinterDC(TLabel& label, std::unique_ptr<TDC>& own) const;
   // The printer's font of a face and character set, complete; false when the printer has none.

@@ -300,7 +300,11 @@ void kadroChild::CmSwapOrientation() {
     for (TObject* o : label.GetObjects()) turn(o);
     label.UpdateObjects();
   }
-  if (label.BackgroundPictureHas) label.BackgroundPictureRotation = (label.BackgroundPictureRotation + quarterTurns) % 4;
+  if (label.BackgroundPictureHas) {
+    // The stored turn counts degrees.
+    label.BackgroundPictureRotation = ((label.BackgroundPictureRotation + 90 * quarterTurns) % 360 + 360) % 360;
+    label.RebuildBackgroundPicture(false);
+  }
 
   for (TObject* o : label.GetObjects()) {
     o->NoSizeClamp = false;

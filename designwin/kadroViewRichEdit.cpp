@@ -1,12 +1,66 @@
 // Typing into a paragraph on the view: a rich-edit control over the object, at
-// the view's zoom, takes the keys; a press outside the object puts the typed text into the
-// object as one undo step and closes the control.
+// the view's zoom and in the object's font, takes the keys; a press outside the object puts the
+// typed text, and the font the text bar gave it, into the object as one undo step and closes the
+// control.
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/TRichEdit.h"
 #include "richobjects/TKadroRichEdit.h"
+
+#include <cstring>
+
+namespace {
+
+// The object's font as the control's format, and its alignment as the control's.
+void LoadRichFormat(TRichEdit& editor, const TText& text) {
+  CHARFORMAT format;
+  format.dwMask = CFM_FACE | CFM_CHARSET | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
+  std::memcpy(format.szFaceName, text.Font.lfFaceName, LF_FACESIZE);
+  format.szFaceName[LF_FACESIZE - 1] = 0;
+  format.bCharSet = text.Font.lfCharSet;
+  format.bPitchAndFamily = text.Font.lfPitchAndFamily;
+  format.yHeight = text.PtSizeY * 2;  // tenths of a point to twips
+  format.dwEffects = (text.Font.lfWeight > 400 ? CFE_BOLD : 0) | (text.Font.lfItalic ? CFE_ITALIC : 0) |
+                     (text.Font.lfUnderline ? CFE_UNDERLINE : 0);
+  editor.SendMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+  PARAFORMAT paragraph;
+  paragraph.dwMask = PFM_ALIGNMENT;
+  paragraph.wAlignment = text.Justification == 2 ? PFA_CENTER : text.Justification == 3 ? PFA_RIGHT : PFA_LEFT;
+  editor.SendMessage(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
+}
+
+// What of the control's format holds over its whole text, put into a copy of the object's font
+// fields; false when nothing differs from the object.
+bool ReadRichFormat(TRichEdit& editor, const TText& text, LOGFONT& font, int32_t& size, int32_t& justification) {
+  // The control is closing: selecting all of it is nothing the text bar needs to follow.
+  editor.SendMessage(EM_SETEVENTMASK, 0, 0);
+  editor.SetSelection(0, -1);
+  CHARFORMAT format;
+  editor.SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  PARAFORMAT paragraph;
+  editor.SendMessage(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
+  font = text.Font;
+  size = text.PtSizeY;
+  justification = text.Justification;
+  if (format.dwMask & CFM_FACE) std::memcpy(font.lfFaceName, format.szFaceName, LF_FACESIZE);
+  if (format.dwMask & CFM_CHARSET) font.lfCharSet = format.bCharSet;
+  if ((format.dwMask & CFM_SIZE) && format.yHeight > 0) size = format.yHeight / 2;
+  if (format.dwMask & CFM_BOLD) font.lfWeight = (format.dwEffects & CFE_BOLD) ? 700 : 400;
+  if (format.dwMask & CFM_ITALIC) font.lfItalic = (format.dwEffects & CFE_ITALIC) ? 255 : 0;
+  if (format.dwMask & CFM_UNDERLINE) font.lfUnderline = (format.dwEffects & CFE_UNDERLINE) ? 255 : 0;
+  if (paragraph.dwMask & PFM_ALIGNMENT)
+    justification = paragraph.wAlignment == PFA_CENTER ? 2 : paragraph.wAlignment == PFA_RIGHT ? 3 : 1;
+  // An alignment the object never had (0, none) stays when the text is left-aligned.
+  if (justification == 1 && text.Justification != 2 && text.Justification != 3) justification = text.Justification;
+  return std::strncmp(font.lfFaceName, text.Font.lfFaceName, LF_FACESIZE) != 0 ||
+         font.lfCharSet != text.Font.lfCharSet || size != text.PtSizeY || font.lfWeight != text.Font.lfWeight ||
+         font.lfItalic != text.Font.lfItalic || font.lfUnderline != text.Font.lfUnderline ||
+         justification != text.Justification;
+}
+
+}  // namespace
 
 void kadroView::OpenRichEditor(TObject* object) {
   TLabel* label = Label();
@@ -20,6 +74,9 @@ void kadroView::OpenRichEditor(TObject* object) {
   RichEditedObject = object;
   if (IsWindow()) editor->Create();
   editor->SendMessage(EM_SETZOOM, static_cast<WPARAM>(label->Zoom), 100);
+  LoadRichFormat(*editor, *text);
+  // The text bar follows the caret through the control's selection changes.
+  editor->SendMessage(EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE);
   editor->SetSelection(static_cast<int>(text->Contents.Wide().size()), -1);
   if (editor->IsWindow()) editor->SetFocus();
 }
@@ -32,11 +89,24 @@ void kadroView::CloseRichEditor() {
   auto* text = static_cast<TText*>(RichEditedObject);
   RichEditedObject = nullptr;
   const std::string typed = editor->GetWindowText();
+  LOGFONT font{};
+  int32_t size = 0, justification = 0;
+  const bool formatted = text != nullptr && ReadRichFormat(*editor, *text, font, size, justification);
   delete editor;
-  if (text == nullptr || text->Contents.Narrow() == typed) return;
+  if (text == nullptr || (text->Contents.Narrow() == typed && !formatted)) return;
   label->SaveUndo(UndoSelection);
   label->UndoSnapshotObject(UndoChange, text);
-  text->SetContents(TKadroContents(typed), -1, -1);
+  if (formatted) {
+    text->Font = font;
+    text->ChosenFont = font;
+    text->PtSizeY = size;
+    text->PtSizeX = 0;
+    text->Font.lfWidth = 0;
+    text->Justification = justification;
+    text->RecalcContents();
+    text->RecalcSize();
+  }
+  if (text->Contents.Narrow() != typed) text->SetContents(TKadroContents(typed), -1, -1);
   text->RecalcLayout();
   InvalidateObject(text);
   MarkModified();

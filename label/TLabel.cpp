@@ -181,6 +181,7 @@ TLabel::~TLabel() {
   // 3.
   Metafile.reset();
   // 5.
+  BackgroundPicture.reset();
   PrintDC.reset();
   ExportDef.reset();
   // 6 to 8.
@@ -316,6 +317,7 @@ TObject* TLabel::FindObjectByName(const std::string& name) const {
   for (TObject* o : Objects)
     if (SameNameNoCase(o->Name, name)) return o;
   if (LabelAnchor != nullptr && SameNameNoCase(LabelAnchor->Name, name)) return LabelAnchor;
+  if (BackgroundPicture && SameNameNoCase(BackgroundPicture->Name, name)) return BackgroundPicture.get();
   return nullptr;
 }
 

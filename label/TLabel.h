@@ -43,6 +43,7 @@ struct TExportDefDelete {
   void operator()(TExportDef* definition) const;
 };
 class TExternalOpProviderStorage;
+class TGraphics;
 class TKadroDatabase;
 class TLabelBarServer;
 class TMetaFilePict;
@@ -134,6 +135,9 @@ class TLabel : public TAutoServed {
   // the objects; on the screen and preview scales also the design aids, unless PlainRendering.
   void Paint(TDC& dc, const RECT& clip);
   void DrawPageBackground(TDC& dc, const RECT& logicalClip);
+  // The background picture over the label's area, under the objects: on the screen unless a
+  // print run that leaves it out is attached, on the printer when it is to be printed.
+  void PaintBackgroundPicture(TDC& dc, const RECT& logicalClip);
   void DrawGridPoints(TDC& dc, const RECT& logicalClip);
   void DrawLayoutGuides(TDC& dc);
   void PaintObjects(TDC& dc, const RECT& logicalClip);
@@ -907,8 +911,21 @@ class TLabel : public TAutoServed {
   std::string StoredDriverName, StoredDeviceName, StoredPortName, StoredDriverModel;
   // The format level the file carried (this writer stores 20).
   int FormatLevel = 20;
-  // The background picture. An embedded picture's data is kept as stored until the picture
-  // objects can show it, so that a save writes it back unchanged.
+  // --- the background picture (TLabelBackground.cpp) ------------------------------------------
+  // Makes the picture object again from the stored settings and data (an embedded picture) or
+  // the path (a linked one), turns it and places it (PrepareBackgroundForPrint). With `report`
+  // a linked picture that cannot be read is reported (1064 with its file name); the label then
+  // has none. Called whenever the background settings changed.
+  void RebuildBackgroundPicture(bool report);
+  // Places and sizes the picture object on the label by the placement mode: 1 centred at its
+  // own size, 3 stretched over the label, 4 fitted into the label keeping its proportions (one
+  // printer dot inside every edge); any other mode leaves it where it is.
+  void PrepareBackgroundForPrint();
+  TGraphics* GetBackgroundPicture() const { return BackgroundPicture.get(); }
+  // Whether the background picture goes to the printer on the current page and colour pass.
+  bool PrintsBackgroundPicture() const;
+  // The stored form of the background picture. An embedded picture's data is kept as stored,
+  // so that a save writes it back unchanged; the picture object is made from it.
   bool BackgroundPictureHas = false;
   bool BackgroundPictureEmbedded = false;
   int BackgroundPictureKind = 0;
@@ -917,6 +934,11 @@ class TLabel : public TAutoServed {
   std::string BackgroundPictureData;
   int BackgroundPictureRotation = 0;
   bool BackgroundClipping = true;
+  // The picture object shown and printed; none without a (readable) picture.
+  std::unique_ptr<TGraphics> BackgroundPicture;
+  // How PrepareBackgroundForPrint placed it: 0 stretched, 1 fitted, 2 at its own size; -1 not
+  // placed (the picture stays where it was made).
+  int BackgroundPlacement = -1;
   // The RFID state of the label beside its tag, as the dialog's exchange file names it:
   // "bUseRFTagInLabel" (the label writes its tag), "bHasUniqueRF" (objects show what the tag
   // reads), "bRFFromDialog"; the unique-id sample text an unbound unique-id object shows.

@@ -531,6 +531,7 @@ bool TLabel::Read() {
     BackgroundClipping = stockLink->GetInt("BgPicClipping", BackgroundClipping ? 1 : 0) != 0;
   }
   DeleteStockTempFiles();
+  RebuildBackgroundPicture(true);
   if (!io.ReadSubStream(kTextsStream, [&] {
         std::string a, b;
         io.ReadString(a);

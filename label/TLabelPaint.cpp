@@ -78,7 +78,7 @@ void TLabel::Paint(TDC& dc, const RECT& clip) {
     ~Restore() { label.NoDecorations = value; }
   } restore{*this, savedNoDecorations};
   if (!printing && SimulationPass != 2) DrawPageBackground(dc, logicalClip);
-  // The background picture is kept as stored data only; no picture object draws it yet.
+  if (SimulationPass != 1) PaintBackgroundPicture(dc, logicalClip);
   if (!printing && SimulationPass != 2) DrawGridPoints(dc, logicalClip);
   if (SimulationPass == 1) {
     dc.RestoreDC();

@@ -19,6 +19,7 @@
 #include "printer/ObjectDriverRecords.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
+#include "richobjects/TGraphics.h"
 
 namespace {
 
@@ -93,6 +94,16 @@ RECT TLabel::GetObjectsBounds(bool picturesOnly) {
                   std::max(bounds.bottom, r.bottom)};
     any = true;
   }
+  // While printing, a background picture that goes into the picture raster widens it.
+  const auto block4 = Visor.GetInfoBlock4();
+  const bool rasterMode = kadro::platform::GetU16(std::span<const uint8_t>(block4.data(), block4.size()), 2) == 3 || PicturesOffPrint;
+  if (IsPrinting() && rasterMode && PrintsBackgroundPicture()) {
+    RECT r = BackgroundPicture->DeviceRect();
+    if (BackgroundClipping) r = Intersected(r, LabelDeviceArea());
+    if (!any) bounds = r;
+    bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                  std::max(bounds.bottom, r.bottom)};
+  }
   return bounds;
 }
 
@@ -101,6 +112,8 @@ void TLabel::PaintPrintBand(TDC& dc, const RECT& band) {
   const POINT saved = PrintOrigin;
   PrintOrigin = POINT{saved.x - band.left, saved.y - band.top};
   const RECT clip{0, 0, band.right - band.left, band.bottom - band.top};
+  // The background picture lies under the pictures of the raster.
+  PaintBackgroundPicture(dc, clip);
   for (TObject* o : ZOrder) {
     if (Settings.TwoColourMode && o->PlaneIndex != Settings.TwoColourBackSide) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
@@ -395,7 +408,14 @@ int TLabel::RenderPrintRaster(TDC& dc, const std::vector<uint8_t>& kinds, int ki
   Visor.SetKnowsKinds314And315(separate);
   SeparatePass = separate;
 
-  // 3. Every printable object in the label's print order.
+  // 3. The background picture first, then every printable object in the label's print order.
+  if (PrintsBackgroundPicture()) {
+    TGraphics& back = *BackgroundPicture;
+    back.PageNumber = GetCurrentPage();
+    back.Side = GetCurrentSide();
+    if (back.IsPrintable(passes.data(), static_cast<int>(passes.size())) && PrintObjectPackets(dc, back, positionIndex) < 0)
+      return -1;
+  }
   for (TObject* o : PrintOrder()) {
     if (!o->IsPrintable(passes.data(), static_cast<int>(passes.size()))) continue;
     if (PrintObjectPackets(dc, *o, positionIndex) < 0) return -1;

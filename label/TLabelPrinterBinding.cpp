@@ -345,8 +345,8 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (!silent && Window) RecalcViewExtent(ZoomMode);
   }
 
-  // 24. The label's background picture is kept as file data, not as a picture object placed on
-  // the page, so there is nothing to place for the print here.
+  // 24. The background picture placed again at the new printer's resolution.
+  PrepareBackgroundForPrint();
   WriteRunLog("...RFIDData change printer\r\n");
   RFIDTag.AdaptToPrinter();
   if (RFIDTag.GetTagType() == -1 && !silent && Window) Window->Invalidate();

@@ -310,4 +310,23 @@ int TLabel::CheckExportSupport(int exportVariant) {
 void TLabel::ClearUnlinkedGraphics() {
   for (TObject* o : Objects)
     if (o->Kind == KindPicture && o->Variable == nullptr) static_cast<TGraphics*>(o)->FileName.clear();
+  // A linked background picture is taken into the label as it is shown now: a bitmap as a
+  // packed DIB, a drawing as its bytes.
+  if (BackgroundPictureHas && !BackgroundPictureEmbedded && BackgroundPicture) {
+    const TGraphics& g = *BackgroundPicture;
+    if (const TDib* dib = g.GetDib()) {
+      BackgroundPictureKind = 1;
+      BackgroundPictureData.assign(dib->Packed().begin(), dib->Packed().end());
+    } else if (const std::vector<uint8_t>* bits = g.GetMetafile()) {
+      BackgroundPictureKind = 2;
+      BackgroundPictureData.assign(bits->begin(), bits->end());
+    } else {
+      return;
+    }
+    BackgroundPictureEmbedded = true;
+    BackgroundPictureWidth = g.PictureSize.cx;
+    BackgroundPictureHeight = g.PictureSize.cy;
+    BackgroundPicturePng = false;
+    BackgroundPicture->FileName.clear();
+  }
 }

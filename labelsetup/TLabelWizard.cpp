@@ -269,6 +269,8 @@ void TLabelWizard::WriteBackground(TLabel& label) const {
       }
     }
   }
+  // The picture object follows the settings, placed for the print.
+  label.RebuildBackgroundPicture(false);
 }
 
 void TLabelWizard::CBShowModeClicked() {

@@ -333,12 +333,14 @@ void TObject::RenderToBitmap(TDC& reference, const RECT& r, bool forPrint, bool 
   // Outside object mode the driver takes monochrome rows only, whatever the printer's colours.
   auto bitmap = forPrint && visor.HasDriverData() && !objectMode ? std::make_shared<TBitmap>(width, height, 1, 1)
                                                                   : std::make_shared<TBitmap>(*working, width, height);
+  // White to start from, set straight into the pixels: drawing a white rectangle over a bitmap
+  // of every text of every label cost as much as the text.
+  bitmap->Fill(RGB(255, 255, 255));
   {
     TMemoryDC memory(*working);
     memory.SelectObject(*bitmap);
     memory.SelectStockObject(WHITE_BRUSH);
     memory.SelectStockObject(WHITE_PEN);
-    memory.Rectangle(0, 0, width + 1, height + 1);
     if (forPrint && Label->HalftoneOption && !objectMode) {
       // Halftone: drawn in colour first, then brought to the device.
       TScreenDC screenDc;

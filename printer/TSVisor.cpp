@@ -50,15 +50,14 @@ int Exchange(PrinterEscapeChannel* dc, bool newDriver, int16_t function, size_t 
 
   int result;
   if (newDriver) {
-    // The answer starts as the record: a driver that answers less leaves the rest as sent.
-    std::vector<uint8_t> answer = record;
-    result = dc->ExtEscape(PASSTHROUGH, record, answer);
-    record.swap(answer);
+    // The driver answers into the record itself: what it leaves alone stays as sent.
+    result = dc->ExtEscape(PASSTHROUGH, record, record);
   } else {
     result = dc->Escape(PASSTHROUGH, record);
   }
   if (result >= 0) {
-    if (n > 0) std::memcpy(buffer, record.data() + DriverCommand::HeaderSize, n);
+    // A bitmap record carries nothing back: its rows are not copied back over themselves.
+    if (n > 0 && function != DF_Bitmap) std::memcpy(buffer, record.data() + DriverCommand::HeaderSize, n);
     if (reply) *reply = GetI16(record, 4);
     if (newDriver) {
       // The release notice: the answered record with the code negated, sent from the same

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
@@ -334,8 +335,93 @@ void TGraphics::MakeTransformed() {
   TransformedDib = std::make_shared<const TDib>(std::move(turned));
 }
 
+void TGraphics::RecalcContents() {
+  TResizeData& rd = ResizeData;
+  rd.UnitKind = 2;
+  const uint8_t rotateBefore = RotateFlag;
+  if (!OnMemoryCard || Variable != nullptr) {
+    const bool hadSteps = rd.HSizes.HasSteps() || rd.VSizes.HasSteps();
+    rd.HLayout.Clear();
+    rd.VLayout.Clear();
+    rd.HSizes.Steps.clear();
+    rd.VSizes.Steps.clear();
+    if (hadSteps && Label != nullptr) {
+      const SIZE s = ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy);
+      rd.HSizes.Current = s.cx;
+      rd.VSizes.Current = s.cy;
+    }
+    RotateFlag = OnMemoryCard ? 7 : 255;
+    ResizeFlag = 255;
+    // The smallest size a free picture takes: 5 printer dots.
+    rd.HLayout.step = rd.VLayout.step = 5;
+  } else if (Label != nullptr) {
+    // The printer knows the graphic by the name the object shows, else by the file it came from.
+    std::string name = FileName;
+    if (name.empty()) name = OriginalFileName;
+    std::array<uint8_t, 266> entry{};
+    if (!FindStoredGraphic(Label->GetVisor(), name, entry)) {
+      ExtKadroError().AddEntry(15022, TKadroContents("FileName=" + FileName));
+      Status = StatusLoadFailed;
+      return;
+    }
+    StoredGraphic = entry;
+    using kadro::platform::GetI16;
+    const std::span<const uint8_t> e(StoredGraphic.data(), StoredGraphic.size());
+    // The printer draws its graphic only at whole steps of its stored size (in printer dots). A
+    // printer that does not say the size leaves the steps to be fitted when it prints.
+    rd.HLayout.step = GetI16(e, 260);
+    rd.VLayout.step = GetI16(e, 262);
+    rd.HLayout.Clear();
+    rd.VLayout.Clear();
+    std::vector<int> widths, heights;
+    int kind = RotateFlag;
+    if (rd.HLayout.step > 0 && rd.VLayout.step > 0 &&
+        Label->GetVisor().GetStoredGraphicSizes(&widths, &heights, &kind, &StoredOption1, &StoredOption2)) {
+      const std::vector<int32_t> w(widths.begin(), widths.end()), h(heights.begin(), heights.end());
+      rd.HLayout.SetArray(w.data(), static_cast<int>(w.size()));
+      rd.VLayout.SetArray(h.data(), static_cast<int>(h.size()));
+      RotateFlag = static_cast<uint8_t>(kind);
+    }
+    rd.KeepProportionsAlways = false;
+    rd.KeepProportionsAtCorners = true;
+    const bool hadX = rd.HSizes.HasSteps(), hadY = rd.VSizes.HasSteps();
+    rd.Recalc();
+    if (!hadX) rd.HSizes.Current = 0;
+    if (!hadY) rd.VSizes.Current = 0;
+  }
+  // Drawings are played at quarter turns only.
+  if (ImageType == 2 || ImageType == 4) {
+    RotateFlag = 7;
+    return;
+  }
+  if (RotateFlag == rotateBefore) return;
+  if (RotateFlag == 255) {
+    if (Rotation >= 0 && Rotation <= 3) Rotation *= 90;
+  } else if (RotateFlag == 7) {
+    const int a = Rotation;
+    Rotation = a >= 45 && a <= 134 ? 1 : a >= 135 && a <= 224 ? 2 : a >= 225 && a <= 314 ? 3 : 0;
+  }
+}
+
 void TGraphics::RecalcLayout() {
   if (Label == nullptr) return;
+  // With size steps each axis takes the step nearest to its extent (a tie to the larger one).
+  TResizeData& rd = ResizeData;
+  rd.Recalc();
+  const bool odd = GetQuarterTurns() % 2 == 1;
+  const int32_t extentX = odd ? Height() : Width(), extentY = odd ? Width() : Height();
+  for (auto [axis, extent] : {std::pair{&rd.HSizes, extentX}, std::pair{&rd.VSizes, extentY}}) {
+    if (!axis->HasSteps()) {
+      axis->Current = extent;
+      continue;
+    }
+    const auto& steps = axis->Steps;
+    int32_t i = 0;
+    const int32_t n = axis->StepCount();
+    while (i < n - 1 && steps[static_cast<size_t>(i)] < extent) ++i;
+    if (i > 0 && extent - steps[static_cast<size_t>(i - 1)] < steps[static_cast<size_t>(i)] - extent) --i;
+    axis->Current = i;
+  }
   const RECT r = DeviceRect();
   const SIZE now{r.right - r.left, r.bottom - r.top};
   if (LayoutPending || std::abs(now.cx - DeviceSize.cx) > 2 || std::abs(now.cy - DeviceSize.cy) > 2) {

@@ -52,6 +52,9 @@ class TGraphics : public TObject {
   void Paint(TDC& dc, const RECT& clip) override;
   void AdjustDrag(POINT& delta) override;
   void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+  // Sets the resize rules of the picture: free sizes, or for a graphic the printer keeps (and
+  // no variable names) the printer's size steps of it, as its own lists.
+  void RecalcContents() override;
   void RecalcLayout() override;
   void Load(TIO& io, bool defaultsOnly, bool keepNames) override;
   void Save(TIO& io, bool defaultsOnly) override;

@@ -1,5 +1,6 @@
 #include "variables/TVar.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -8,8 +9,12 @@
 #include "services/TExtKadroError.h"
 #include "functions/TOperator.h"
 #include "platform/core/SystemTime.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TControl.h"
 #include "variables/TFPPicture.h"
 #include "variables/TFormat.h"
+#include "variables/TKadroFilterValidator.h"
+#include "variables/TVarValidator.h"
 #include "variables/TVarLabelLink.h"
 #include "variables/TVarValue.h"
 #include "variables/TVars.h"
@@ -477,7 +482,48 @@ int TVar::GetMaxLength() const {
   }
 }
 
-int TVar::AttachEditValidator(TEdit* edit) { return InputPicture->AttachValidator(edit); }
+int TVar::AttachEditValidator(TEdit* edit) {
+  if (edit == nullptr) return -2;
+  const int own = InputPicture->AttachValidator(edit);
+  if (own != -2) return own;
+  edit->SetValidator(MakeEditValidator(edit, false));
+  return 0;
+}
+
+void TVar::SetupEditValidator(TEdit* edit) {
+  if (edit == nullptr || InputPicture->AttachValidator(edit) != -2) return;
+  edit->SetValidator(MakeEditValidator(edit, true));
+}
+
+std::unique_ptr<TValidator> TVar::MakeEditValidator(TEdit* edit, bool wide) const {
+  if (Format == nullptr) {
+    std::u32string every;
+    for (char32_t c = 1; c <= 255; ++c) every.push_back(c);
+    return std::make_unique<TFilterValidator>(std::move(every));
+  }
+  const std::string allowed = Format->GetValidatorCharacters();
+  if (nLines < 2 || WordWrap || BreakLines) {
+    std::u32string set;
+    for (char16_t c : kadro::platform::Utf8ToUtf16(allowed)) set.push_back(c);
+    const int lines = std::max(nLines, 1);
+    if (lines < 2 && !wide) {
+      std::erase(set, U'\r');
+      std::erase(set, U'\n');
+    } else if (lines >= 2) {
+      // The validator breaks long lines itself: it must take the breaks it makes.
+      for (char32_t c : {U'\r', U'\n'})
+        if (set.find(c) == std::u32string::npos) set.push_back(c);
+    }
+    return std::make_unique<TVarValidator>(edit, lines, nLines <= 0 ? Length : LineLength, WordWrap, std::move(set),
+                                           wide);
+  }
+  // Several lines that the variable neither wraps nor breaks: the characters and line breaks.
+  std::string set;
+  std::string dashes;
+  for (char c : allowed) (c == '-' ? dashes : set).push_back(c);
+  // A dash at the end stands for itself, not for a range.
+  return std::make_unique<TKadroFilterValidator>(set + "\r\n" + dashes.substr(0, 1));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Description and properties

@@ -30,6 +30,7 @@ class TOperator;
 class TObject;
 class TVarValue;
 class TEdit;
+class TValidator;
 class TAutoObject;
 
 // A picture file that goes with a value (a variable's image and the images of its value slots).
@@ -104,6 +105,13 @@ class TVar : public TAutoServed {
   virtual void GetDefinition(TVarDefinitionXfer& record);                            // 25
   virtual int SetDefinition(const TVarDefinitionXfer& record);                       // 26
   virtual int AttachEditValidator(TEdit* edit);                                      // 27
+  // Installs the validator of the variable's rules on one of the program's own edits (wide mode:
+  // a text the validator rewrites goes back into the edit), unless the input picture checks the
+  // edit itself.
+  void SetupEditValidator(TEdit* edit);
+  // The validator of the variable's rules for an edit of its value (null edit: the caller checks
+  // a text of its own, as the label view's in-place editor does).
+  std::unique_ptr<TValidator> MakeEditValidator(TEdit* edit, bool wide) const;
   virtual std::string GetProperty(const std::string& key) const;                     // 28
   virtual bool IsFixedPrompt() const { return false; }                               // 31
   virtual void GetSampleText(TKadroContents& out, bool flag) const;                  // 38

@@ -236,6 +236,9 @@ inline constexpr UINT ODS_DISABLED = 0x0004;
 inline constexpr UINT ODS_FOCUS = 0x0010;
 inline constexpr UINT CBN_SELCHANGE = 1;
 inline constexpr UINT CBN_EDITCHANGE = 5;
+// Combo box style: the list comes with an edit field the user types into (in the low two bits of
+// the style; 3 is a list to choose from only).
+inline constexpr DWORD CBS_DROPDOWN = 0x0002;
 
 // Check states.
 inline constexpr uint16_t BF_UNCHECKED = 0;

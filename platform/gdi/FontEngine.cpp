@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -231,7 +232,26 @@ std::shared_ptr<const RealizedFont> Realize(const LOGFONT& lf, int dpiX, int dpi
   return rf;
 }
 
+static std::vector<FontFamilyInfo> ListFontsNow(const std::string& family, int dpiY);
+
 std::vector<FontFamilyInfo> ListFonts(const std::string& family, int dpiY) {
+  // The answers are kept per configuration: a text bound to its printer asks for its face on
+  // every change of its contents, and asking fontconfig cost more than drawing the text.
+  static FcConfig* listedFor = nullptr;
+  static std::map<std::pair<std::string, int>, std::vector<FontFamilyInfo>> listed;
+  FcConfig* config = FcConfigGetCurrent();
+  if (config != listedFor) {
+    listed.clear();
+    listedFor = config;
+  }
+  const auto key = std::make_pair(family, dpiY);
+  if (const auto it = listed.find(key); it != listed.end()) return it->second;
+  std::vector<FontFamilyInfo> out = ListFontsNow(family, dpiY);
+  listed.emplace(key, out);
+  return out;
+}
+
+static std::vector<FontFamilyInfo> ListFontsNow(const std::string& family, int dpiY) {
   FcPattern* pat = FcPatternCreate();
   if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FONTFORMAT, FC_WEIGHT, FC_SLANT, FC_SPACING, nullptr);

@@ -99,8 +99,15 @@ long TBitmap::GetBitmapBits(long count, void* bits) const {
       PackMonoRow(src, width_, row);
     } else {
       // Blue, green, red and a zero byte per pixel: the pixel word with its top byte cleared,
-      // written whole (the loop vectorises; byte by byte it cost more than drawing the text).
-      for (int x = 0; x < width_; ++x) {
+      // written whole, four pixels at a time (byte by byte it cost more than drawing the text).
+      int x = 0;
+#if defined(__SSE2__)
+      const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+      for (; x + 4 <= width_; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + size_t(x) * 4),
+                         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), mask));
+#endif
+      for (; x < width_; ++x) {
         const uint32_t v = src[x] & 0x00FFFFFFu;
         const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 0};
         std::memcpy(row + size_t(x) * 4, bytes, 4);

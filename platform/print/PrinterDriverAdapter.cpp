@@ -24,7 +24,10 @@ std::vector<TDeviceFont> FontsOf(const LabelPrinterModel& model) {
     d.tm.tmAveCharWidth = f.BaseWidth;
     d.tm.tmMaxCharWidth = f.BaseWidth;
     d.tm.tmWeight = 400;
-    d.tm.tmPitchAndFamily = TMPF_DEVICE;
+    // A printer's bitmap fonts have one advance for every character; its scalable outlines do not.
+    const bool fixed = f.Scalable == 0;
+    d.logFont.lfPitchAndFamily = fixed ? BYTE(FIXED_PITCH | FF_MODERN) : BYTE(VARIABLE_PITCH | FF_SWISS);
+    d.tm.tmPitchAndFamily = BYTE(TMPF_DEVICE | (fixed ? 0 : TMPF_FIXED_PITCH) | (fixed ? FF_MODERN : FF_SWISS));
     fonts.push_back(d);
   }
   return fonts;

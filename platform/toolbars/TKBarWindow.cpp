@@ -154,6 +154,23 @@ LRESULT TKBarWindow::EvBarLButtonDown(WPARAM, LPARAM point) {
   return 0;
 }
 
+namespace {
+
+// The size list of the text bar takes typed sizes: Return in its edit field sends the text.
+class TKBarSizeCombo : public TComboBox {
+ public:
+  TKBarSizeCombo(TWindow* parent, int id) : TComboBox(parent, id) { Attr.Style |= CBS_DROPDOWN; }
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
+      KBarsTextBarTypeSize(GetCaption());
+      return 0;
+    }
+    return TComboBox::HandleMessage(msg, wParam, lParam);
+  }
+};
+
+}  // namespace
+
 void TKBarWindow::SetupWindow() {
   if (position_ == 0 && fontCombo_ == nullptr) {
     // The lists follow the buttons.
@@ -163,7 +180,7 @@ void TKBarWindow::SetupWindow() {
     fontCombo_->Attr.Y = 2;
     fontCombo_->Attr.W = FontComboWidth;
     fontCombo_->Attr.H = ButtonSize;
-    sizeCombo_ = new TComboBox(this, SizeComboId);
+    sizeCombo_ = new TKBarSizeCombo(this, SizeComboId);
     sizeCombo_->Attr.X = last.left + FontComboWidth + 4;
     sizeCombo_->Attr.Y = 2;
     sizeCombo_->Attr.W = SizeComboWidth;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "designwin/TOnScreenEdit.h"
+#include "variables/TFormat.h"
 #include "variables/TVar.h"
 #include "platform/framework/TCursor.h"
 #include "platform/framework/TRichEdit.h"
@@ -173,6 +174,35 @@ TEST_F(EditTest, EnterInASingleLineVariableTextIsRefused) {
   t->Variable = &variable;
   EXPECT_EQ(e->HandleKey(VK_RETURN, 1, false), 3);
   EXPECT_EQ(Contents(t), u"ab");
+  t->Variable = nullptr;
+  view->EndInPlaceEditing();
+}
+
+TEST_F(EditTest, AVariablesTextKeepsToTheVariablesRulesWhileTyped) {
+  TText* t = Text(1000, 1000, u"12");
+  TFormat digits(1, "Numeric");
+  digits.AllowNone();
+  for (uint32_t c = '0'; c <= '9'; ++c) digits.SetAllowed(c, true);
+  TVar variable(label);
+  variable.Format = &digits;
+  variable.MultiLine = true;
+  variable.nLines = 2;
+  variable.LineLength = 3;
+  variable.BreakLines = true;
+  t->Variable = &variable;
+  auto* e = new TOnScreenEdit(label, t, false);
+  label->OnScreenEdit = e;
+  Key(VK_END);
+  Type(u"a");
+  EXPECT_EQ(Contents(t), u"12") << "outside the format";
+  Type(u"34");
+  EXPECT_EQ(Contents(t), u"123\r\n4") << "the overlong line broke";
+  EXPECT_EQ(e->CaretLine(), 1);
+  EXPECT_EQ(e->CaretColumn(), 1);
+  Type(u"56");
+  EXPECT_EQ(Contents(t), u"123\r\n456");
+  Type(u"7");
+  EXPECT_EQ(Contents(t), u"123\r\n456") << "a third line is refused";
   t->Variable = nullptr;
   view->EndInPlaceEditing();
 }

@@ -3,6 +3,10 @@
 #include "designwin/TFontEnumer.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TTextControlBar.h"
+#include "designwin/kadroView.h"
+#include "platform/framework/TRichEdit.h"
+#include "richobjects/TParagraph.h"
+#include "richobjects/TRTFText.h"
 #include "label/TLabel.h"
 #include "objects/TText.h"
 #include "platform/framework/ModalResponder.h"
@@ -152,7 +156,7 @@ class TextBarTest : public kadro::test::KadroTest {
     KadroTest::TearDown();
   }
   // A label window whose label prints on a printer of the shipped model.
-  kadroChild* Open(const std::string& model = "kadro-tl300r.model") {
+  kadroChild* Open(const std::string& model = "kadro-tl300r.model", bool labelView = false) {
     doc = std::make_unique<kadroDocument>();
     label = doc->GetLabel();
     kadro::platform::PrinterInfo p;
@@ -168,7 +172,13 @@ class TextBarTest : public kadro::test::KadroTest {
     InitDeviceScale(label->PrinterScale, *label->PrintDC);
     auto* child = new kadroChild(*client, "label");
     child->Create();
-    child->SetClientWindow(new kadro::test::TStandInView(doc.get()));
+    if (labelView) {
+      view = new kadroView(*doc, child);
+      child->SetClientWindow(view);
+      view->Create();
+    } else {
+      child->SetClientWindow(new kadro::test::TStandInView(doc.get()));
+    }
     child->SetLabel(label);
     client->ActivateChild(child);
     return child;
@@ -201,7 +211,29 @@ class TextBarTest : public kadro::test::KadroTest {
   }
   std::vector<std::string> Sizes() const { return tb::KBarsState().sizes; }
 
+  // A paragraph typed into through the view's rich-edit control.
+  TParagraph* EditParagraph(const char* face, int tenths, const std::string& contents) {
+    auto* p = new TParagraph(label, label->NewObjectId(), 1000, 1000);
+    label->AddObject(std::unique_ptr<TObject>(p), false);
+    p->Rect = RECT{1000, 1000, 4000, 2500};
+    std::snprintf(p->Font.lfFaceName, LF_FACESIZE, "%s", face);
+    p->ChosenFont = p->Font;
+    p->PtSizeY = tenths;
+    p->SetContents(TKadroContents(contents), -1, -1);
+    p->RecalcContents();
+    label->SetObjectSelected(p, true);
+    view->OpenRichEditor(p);
+    return p;
+  }
+  CHARFORMAT RichFormat(int from, int to) {
+    view->RichEditor->SetSelection(from, to);
+    CHARFORMAT cf;
+    view->RichEditor->SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    return cf;
+  }
+
   TApplication app{"test"};
+  kadroView* view = nullptr;  // owned by its window
   kadroClient* client = nullptr;
   TKadroFrame* frame = nullptr;
   TTextControlBar* bar = nullptr;
@@ -239,6 +271,20 @@ TEST_F(TextBarTest, TheFontListHoldsThePrintersFontsFirstAndTheFiltersHideThem) 
   bar->SendMessage(WM_COMMAND, 511, 0);  // printer fonts off too
   EXPECT_EQ(Entry("Font A"), -1);
   EXPECT_EQ(Entry("DejaVu Sans"), -1);
+}
+
+TEST_F(TextBarTest, AKind311SelectionListsOnlyFixedPitchFontsOfThePrinter) {
+  Open();
+  TText* t = Text("Font A", 100);
+  t->Kind = 311;
+  Refresh();
+  // The printer's bitmap fonts stay; its scalable outlines and every TrueType font go.
+  EXPECT_EQ(Fonts(), (std::vector<std::string>{"Font A", "OCR-A"}));
+  EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), 0);
+  t->Kind = KindText;
+  Refresh();
+  EXPECT_GE(Entry("Swiss 721"), 0);
+  EXPECT_GE(Entry("DejaVu Sans Mono"), 0);
 }
 
 TEST_F(TextBarTest, ShowCodepagesListsEachScriptAndChoosingOneGivesItsCharacterSet) {
@@ -376,6 +422,140 @@ TEST_F(TextBarTest, AFontRefusedByAnRfidTextStillShowsTheObjectsAlreadyChanged) 
   EXPECT_TRUE(doc->IsDirty()) << "the change made before the refusal is not lost unasked";
 }
 
+TEST_F(TextBarTest, InTheRichEditControlTheCommandsFormatItsSelectionAndTheBarFollowsTheCaret) {
+  Open("kadro-tl300r.model", true);
+  TParagraph* p = EditParagraph("DejaVu Sans", 120, "Hello world");
+  ASSERT_NE(view->RichEditor, nullptr);
+  Refresh();
+  EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), Entry("DejaVu Sans")) << "the control starts in the object's font";
+  EXPECT_EQ(tb::KBarsTextBarGetSizeSelIndex(), 8) << "12 points";
+  const int undoBefore = label->UndoCount;
+
+  view->RichEditor->SetSelection(0, 5);
+  tb::KBarsTextBarChooseFont(Entry("Liberation Serif"));
+  app.PumpWaitingMessages();
+  tb::KBarsTextBarTypeSize("20");
+  app.PumpWaitingMessages();
+  bar->SendMessage(WM_COMMAND, 301, 0);
+  bar->SendMessage(WM_COMMAND, 302, 0);
+  bar->SendMessage(WM_COMMAND, 307, 0);
+  CHARFORMAT cf = RichFormat(0, 5);
+  EXPECT_STREQ(cf.szFaceName, "Liberation Serif");
+  EXPECT_EQ(cf.yHeight, 400) << "20 points in twips";
+  EXPECT_EQ(cf.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE), CFE_BOLD | CFE_ITALIC);
+  cf = RichFormat(6, 11);
+  EXPECT_STREQ(cf.szFaceName, "DejaVu Sans") << "outside the selection nothing changed";
+  EXPECT_EQ(cf.yHeight, 240);
+  PARAFORMAT pf;
+  view->RichEditor->SendMessage(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+  EXPECT_EQ(pf.wAlignment, PFA_CENTER);
+  // A printer's own font means nothing to the control.
+  RichFormat(0, 5);
+  tb::KBarsTextBarChooseFont(Entry("Font A"));
+  app.PumpWaitingMessages();
+  EXPECT_STREQ(RichFormat(0, 5).szFaceName, "Liberation Serif");
+
+  // Moving the selection tells the view, which tells the bar: the whole text is mixed.
+  RichFormat(0, 11);
+  EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), -1);
+  EXPECT_EQ(tb::KBarsTextBarGetSizeSelIndex(), -1);
+  EXPECT_EQ(bar->Bold, 2);
+  EXPECT_EQ(bar->Underline, 0);
+  EXPECT_EQ(bar->Alignment, 2);
+  RichFormat(1, 3);
+  EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), Entry("Liberation Serif"));
+  EXPECT_EQ(tb::KBarsTextBarGetSizeSelIndex(), 12) << "20 points";
+  EXPECT_EQ(bar->Bold, 1);
+  EXPECT_EQ(bar->Italic, 1);
+
+  // The alignment buttons serve the control even when nothing around it is selected.
+  label->SetObjectSelected(p, false);
+  TCommandEnabler centre(307, bar->GetHandle());
+  bar->SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&centre), 0);
+  EXPECT_TRUE(centre.Enabled);
+
+  // Until the control closes the object and the undo history stay as they were.
+  EXPECT_STREQ(p->Font.lfFaceName, "DejaVu Sans");
+  EXPECT_EQ(p->PtSizeY, 120);
+  EXPECT_EQ(label->UndoCount, undoBefore);
+}
+
+TEST_F(TextBarTest, ClosingTheRichEditControlGivesTheParagraphTheFontOfAllItsTextInOneUndoStep) {
+  Open("kadro-tl300r.model", true);
+  TParagraph* p = EditParagraph("DejaVu Sans", 120, "Hello");
+  const uint32_t id = p->ID;
+  Refresh();
+  RichFormat(0, -1);
+  tb::KBarsTextBarChooseFont(Entry("Liberation Sans"));
+  app.PumpWaitingMessages();
+  tb::KBarsTextBarTypeSize("16");
+  app.PumpWaitingMessages();
+  bar->SendMessage(WM_COMMAND, 305, 0);
+  bar->SendMessage(WM_COMMAND, 308, 0);
+  view->CloseRichEditor();
+  ASSERT_EQ(view->RichEditor, nullptr);
+  EXPECT_STREQ(p->Font.lfFaceName, "Liberation Sans");
+  EXPECT_EQ(p->PtSizeY, 160);
+  EXPECT_NE(p->Font.lfUnderline, 0);
+  EXPECT_EQ(p->Justification, 3);
+  EXPECT_EQ(p->Contents.Narrow(), "Hello");
+  EXPECT_TRUE(doc->IsDirty());
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  auto* back = static_cast<TText*>(label->FindObjectById(id));
+  EXPECT_STREQ(back->Font.lfFaceName, "DejaVu Sans");
+  EXPECT_EQ(back->PtSizeY, 120);
+
+  // A text whose faces differ keeps the object's face.
+  TParagraph* q = EditParagraph("DejaVu Sans", 120, "ab");
+  RichFormat(0, 1);
+  tb::KBarsTextBarChooseFont(Entry("Liberation Serif"));
+  app.PumpWaitingMessages();
+  view->CloseRichEditor();
+  EXPECT_STREQ(q->Font.lfFaceName, "DejaVu Sans");
+}
+
+TEST_F(TextBarTest, SelectedRichTextTakesFaceSizeStylesAndAlignmentAndShowsItsMixedStates) {
+  Open();
+  auto* rich = new TRTFText(label, label->NewObjectId(), 1000, 1000);
+  label->AddObject(std::unique_ptr<TObject>(rich), false);
+  std::snprintf(rich->Font.lfFaceName, LF_FACESIZE, "DejaVu Sans");
+  label->SetObjectSelected(rich, true);
+  rich->UniformBold = 1;
+  rich->UniformItalic = 0;  // its text holds italic and upright parts
+  Refresh();
+  EXPECT_EQ(bar->Bold, 0);
+  EXPECT_EQ(bar->Italic, 2);
+
+  const int undoBefore = label->UndoCount;
+  tb::KBarsTextBarChooseFont(Entry("Liberation Serif"));
+  app.PumpWaitingMessages();
+  EXPECT_STREQ(rich->Font.lfFaceName, "Liberation Serif");
+  tb::KBarsTextBarChooseFont(Entry("Font A"));
+  app.PumpWaitingMessages();
+  EXPECT_STREQ(rich->Font.lfFaceName, "Liberation Serif") << "no printer font for rich text";
+  tb::KBarsTextBarTypeSize("14");
+  app.PumpWaitingMessages();
+  EXPECT_EQ(rich->Font.lfHeight, 280) << "twips";
+  bar->SendMessage(WM_COMMAND, 301, 0);
+  EXPECT_EQ(rich->Font.lfWeight, 700);
+  bar->SendMessage(WM_COMMAND, 305, 0);
+  EXPECT_EQ(rich->Font.lfUnderline, 1);
+  struct Case {
+    UINT command;
+    uint16_t alignment;
+  } cases[] = {{306, PFA_LEFT}, {307, PFA_CENTER}, {308, PFA_RIGHT}};
+  for (const Case& c : cases) {
+    rich->ParaFormatChanged = 0;
+    bar->SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_EQ(rich->ParaFormatMask, PFM_ALIGNMENT) << c.command;
+    EXPECT_EQ(rich->ParaFormatAlignment, c.alignment) << c.command;
+    EXPECT_EQ(rich->ParaFormatChanged, 1) << c.command;
+  }
+  EXPECT_TRUE(rich->ContentsChanged);
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_GT(label->UndoCount, undoBefore);
+}
+
 TEST(FontEnumer, ScriptsOfAFaceBecomeEntriesAndFindOneStops) {
   TRecordingDC dc;
   TFontEnumer list(nullptr, &dc);
@@ -431,6 +611,11 @@ TEST_F(TextBarTest, PickingInTheTopBarsListsChangesTheSelectedText) {
   bar0->SizeCombo()->Pick(9);  // "14"
   app.PumpWaitingMessages();
   EXPECT_EQ(t->PtSizeY, 140);
+  // A size typed into the list's edit field goes with Return.
+  bar0->SizeCombo()->SetCaption("13,5");
+  bar0->SizeCombo()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(t->PtSizeY, 135);
 
   // The bold button sends "on", then, once the bar shows it checked, "off".
   tb::KBarsTextBarPressButton(301);

@@ -317,4 +317,47 @@ TEST_F(PrintRasterTest, WithoutTheRasterFlagPicturesAreLeftToTheObjects) {
   for (const auto* r : driver->RecordsOf(DF_ObjectAnnouncement)) EXPECT_NE(GetU16(r->Payload, 2), 1) << "no raster";
 }
 
+// Pictures printed one by one (no picture raster): the label's background picture is
+// announced and printed before every object, which then lie over it.
+TEST_F(PrintRasterTest, TheBackgroundPictureGoesFirstUnderTheObjects) {
+  Bind(ModelWith("kadro-tl300r.model", {{"PrintMode", "Mode = 1"}}));
+  Compose();
+  TDib blue(4, 4, 24);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) blue.SetPixel(x, y, RGB(0, 0, 255));
+  const std::vector<uint8_t> png = kadro::platform::imaging::EncodePng(blue);
+  label->BackgroundPictureHas = label->BackgroundPictureEmbedded = label->BackgroundPictureFlag = true;
+  label->BackgroundPictureKind = 1;
+  label->BackgroundPicturePng = true;
+  label->BackgroundPictureData.assign(png.begin(), png.end());
+  label->BackgroundPictureMode = 3;  // stretched over the label
+  label->RebuildBackgroundPicture(false);
+  ASSERT_NE(label->GetBackgroundPicture(), nullptr);
+  std::vector<uint8_t> kinds = Kinds();
+  kinds[2] = 0;  // 303 without flag 1: pictures by themselves
+  ASSERT_EQ(Print(kinds), 0);
+  ASSERT_FALSE(Refused());
+  const std::vector<Seen> seen = Announcements();
+  ASSERT_GE(seen.size(), 5u);
+  // The picture over the whole label, in packets of rows, before anything else.
+  const int back = static_cast<int>(label->GetBackgroundPicture()->ID);
+  const RECT whole = ToDeviceRect(label->PrinterScale, RECT{0, 0, 8000, 6000});
+  size_t n = 0;
+  LONG reached = 0;
+  for (; n < seen.size() && seen[n].number == back; ++n) {
+    EXPECT_EQ(seen[n].kind, 303);
+    EXPECT_EQ(seen[n].rect.top, reached);
+    EXPECT_EQ(seen[n].rect.right, whole.right);
+    reached = seen[n].rect.bottom;
+  }
+  EXPECT_GE(n, 1u);
+  EXPECT_EQ(reached, whole.bottom);
+  for (size_t i = n; i < seen.size(); ++i) EXPECT_NE(seen[i].number, back);
+  // Blue where no object stands, inside the box's frame too; the picture's red over it.
+  EXPECT_EQ(driver->Page().At(2, 700), 0x0000FFu);
+  EXPECT_EQ(PageAt(*box, 100, 50), 0x0000FFu);
+  EXPECT_EQ(PageAt(*box, 1, 1), 0u);
+  EXPECT_EQ(PageAt(*picture, 100, 100), 0xFF0000u);
+}
+
 }  // namespace

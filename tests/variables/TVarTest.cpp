@@ -12,6 +12,9 @@
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "platform/framework/TControl.h"
+#include "variables/TKadroFilterValidator.h"
+#include "variables/TVarValidator.h"
 
 namespace {
 
@@ -562,6 +565,95 @@ TEST_F(VarGivenValueTest, AValueWhilePrintingOutsideASessionIsRefused) {
   EXPECT_EQ(v.Lifetime, 5);
   v.UseCount = 0;
   label_.Printing = false;
+}
+
+// The validator a variable puts on an edit of its value, by its format, its lines and its flags.
+TEST_F(VarTest, EditsOfAValueTakeTheValidatorOfTheVariablesRules) {
+  TFormat digits(1, "Numeric");
+  digits.AllowNone();
+  for (uint32_t c = '0'; c <= '9'; ++c) digits.SetAllowed(c, true);
+  TFormat every(2, "Everything");
+  every.AllowNone();
+  for (uint32_t c = 1; c <= 255; ++c) every.SetAllowed(c, true);
+  struct Case {
+    const char* name;
+    TFormat* format;
+    int lines, length, lineLength;
+    bool wordWrap, breakLines, wide;
+    bool varValidator;  // else a plain character filter
+    int maxLines, maxChars;
+    bool takesReturn;
+  };
+  const Case cases[] = {
+      {"one line: the length", &digits, 0, 4, 30, false, true, true, true, 1, 4, false},
+      {"lines: the line length", &digits, 3, 40, 5, true, false, true, true, 3, 5, true},
+      {"breaking lines alone suffices", &digits, 3, 40, 5, false, true, false, true, 3, 5, true},
+      {"a single line takes no return from the keyboard", &every, 0, 8, 30, false, false, false, true, 1, 8, false},
+      {"unless the edit rewrites its own text", &every, 0, 8, 30, false, false, true, true, 1, 8, true},
+      {"one line counted: the line length", &every, 1, 8, 30, false, false, true, true, 1, 30, true},
+      {"lines neither wrapped nor broken", &digits, 3, 40, 5, false, false, true, false, 0, 0, true},
+      {"no format: every code", nullptr, 0, 4, 30, false, true, true, false, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    TVar v(AsLabel(label_), 1);
+    v.Format = c.format;
+    v.nLines = c.lines;
+    v.Length = c.length;
+    v.LineLength = c.lineLength;
+    v.WordWrap = c.wordWrap;
+    v.BreakLines = c.breakLines;
+    TWindow parent(nullptr);
+    auto* edit = new TEdit(&parent, 115);
+    if (c.wide)
+      v.SetupEditValidator(edit);
+    else
+      EXPECT_EQ(v.AttachEditValidator(edit), 0) << c.name;
+    TValidator* validator = edit->GetValidator();
+    ASSERT_NE(validator, nullptr) << c.name;
+    auto* rules = dynamic_cast<TVarValidator*>(validator);
+    EXPECT_EQ(rules != nullptr, c.varValidator) << c.name;
+    auto* filter = dynamic_cast<TFilterValidator*>(validator);
+    ASSERT_NE(filter, nullptr) << c.name;
+    EXPECT_EQ(filter->Accepts(U'\r') && filter->Accepts(U'\n'), c.takesReturn) << c.name;
+    EXPECT_EQ(filter->Accepts(U'7'), true) << c.name;
+    EXPECT_EQ(filter->Accepts(U'\0'), false) << c.name;
+    if (rules == nullptr) continue;
+    EXPECT_EQ(rules->MaxLines(), c.maxLines) << c.name;
+    EXPECT_EQ(rules->MaxCharsPerLine(), c.maxChars) << c.name;
+    EXPECT_EQ(rules->WordWrap(), c.wordWrap) << c.name;
+    EXPECT_EQ(rules->WideMode(), c.wide) << c.name;
+    EXPECT_EQ(rules->Edit(), edit) << c.name;
+  }
+}
+
+TEST_F(VarTest, AValidatorOfSeveralLinesTakesTheLineBreaksItMakes) {
+  TFormat digits(1, "Numeric");
+  digits.AllowNone();
+  for (uint32_t c = '0'; c <= '9'; ++c) digits.SetAllowed(c, true);
+  TVar v(AsLabel(label_), 1);
+  v.Format = &digits;
+  v.nLines = 2;
+  v.LineLength = 5;
+  std::unique_ptr<TValidator> validator = v.MakeEditValidator(nullptr, false);
+  std::string text = "123456";
+  ASSERT_TRUE(validator->IsValidInput(text, false));
+  EXPECT_EQ(text, "12345\r\n6");
+  text += "7";  // typing on after the break
+  EXPECT_TRUE(validator->IsValidInput(text, false));
+  text = "12345\r\n12345\r\n1";
+  EXPECT_FALSE(validator->IsValidInput(text, false)) << "a third line";
+  text = "12a";
+  EXPECT_FALSE(validator->IsValidInput(text, false));
+}
+
+TEST_F(VarTest, AnInputPictureThatChecksTheEditItselfKeepsItsOwnValidator) {
+  TVar v(AsLabel(label_), 1);
+  v.SetInputPicture(std::make_unique<TDatePicture>());
+  TWindow parent(nullptr);
+  auto* edit = new TEdit(&parent, 115);
+  v.SetupEditValidator(edit);
+  EXPECT_NE(dynamic_cast<TDateValidator*>(edit->GetValidator()), nullptr);
+  EXPECT_EQ(v.AttachEditValidator(nullptr), -2);
 }
 
 }  // namespace

@@ -352,11 +352,20 @@ struct TGtkBackend::Impl {
     } else if (dynamic_cast<TGroupBox*>(&w)) {
       widget = gtk_frame_new(w.GetCaption().c_str());
     } else if (auto* combo = dynamic_cast<TComboBox*>(&w)) {
-      widget = gtk_combo_box_text_new();
+      const bool editable = (w.Attr.Style & 0x3) == CBS_DROPDOWN;
+      widget = editable ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
       for (int i = 0; i < combo->GetCount(); ++i)
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), combo->GetString(i).c_str());
       gtk_combo_box_set_active(GTK_COMBO_BOX(widget), combo->GetSelIndex());
       g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), this);
+      if (editable) {
+        // The edit field shows the caption; Return in it is the key the control hears.
+        GtkWidget* field = gtk_bin_get_child(GTK_BIN(widget));
+        gtk_entry_set_width_chars(GTK_ENTRY(field), 1);
+        gtk_entry_set_text(GTK_ENTRY(field), w.GetCaption().c_str());
+        SetHwnd(field, w.GetHandle());
+        g_signal_connect(field, "activate", G_CALLBACK(OnComboFieldActivate), this);
+      }
     } else if (auto* list = dynamic_cast<TListBox*>(&w); list && !list->IsOwnerDrawn()) {
       // An owner-drawn list is a drawing widget like any window of ours: its parent paints the items.
       e.store = gtk_list_store_new(1, G_TYPE_STRING);
@@ -737,13 +746,35 @@ struct TGtkBackend::Impl {
     if (!edit) return;
     ++self->syncing;
     edit->Type(gtk_entry_get_text(GTK_ENTRY(widget)));
+    // A text the edit's validator refused or rewrote: the field shows what the edit holds.
+    if (edit->GetCaption() != gtk_entry_get_text(GTK_ENTRY(widget))) {
+      gtk_entry_set_text(GTK_ENTRY(widget), edit->GetCaption().c_str());
+      gtk_editable_set_position(GTK_EDITABLE(widget), -1);
+    }
     --self->syncing;
+  }
+
+  static void OnComboFieldActivate(GtkWidget* field, Impl* self) {
+    if (self->syncing) return;
+    auto* combo = dynamic_cast<TComboBox*>(TWindow::FromHandle(HwndOf(field)));
+    if (!combo) return;
+    ++self->syncing;
+    combo->SetCaption(gtk_entry_get_text(GTK_ENTRY(field)));
+    --self->syncing;
+    combo->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
   }
 
   static void OnComboChanged(GtkWidget* widget, Impl* self) {
     if (self->syncing) return;
     auto* combo = dynamic_cast<TComboBox*>(TWindow::FromHandle(HwndOf(widget)));
     if (!combo) return;
+    if (gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget)) && gtk_combo_box_get_active(GTK_COMBO_BOX(widget)) < 0) {
+      // Typing in the edit field: the caption follows, no row is chosen.
+      ++self->syncing;
+      combo->SetCaption(gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget)))));
+      --self->syncing;
+      return;
+    }
     ++self->syncing;
     combo->Pick(gtk_combo_box_get_active(GTK_COMBO_BOX(widget)));
     if (combo->GetSelIndex() >= 0) combo->SetCaption(combo->GetString(combo->GetSelIndex()));
@@ -903,6 +934,10 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
       } else if (GTK_IS_ENTRY(e->widget)) {
         if (w.GetCaption() != gtk_entry_get_text(GTK_ENTRY(e->widget)))
           gtk_entry_set_text(GTK_ENTRY(e->widget), w.GetCaption().c_str());
+      } else if (GTK_IS_COMBO_BOX(e->widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(e->widget))) {
+        GtkWidget* field = gtk_bin_get_child(GTK_BIN(e->widget));
+        if (w.GetCaption() != gtk_entry_get_text(GTK_ENTRY(field)))
+          gtk_entry_set_text(GTK_ENTRY(field), w.GetCaption().c_str());
       } else if (GTK_IS_BUTTON(e->widget)) {
         gtk_button_set_label(GTK_BUTTON(e->widget), w.GetCaption().c_str());
       } else if (GTK_IS_LABEL(e->widget)) {
@@ -1106,6 +1141,15 @@ std::optional<COLORREF> TGtkBackend::ScreenPixel(POINT p) const {
 void* TGtkBackend::WidgetOf(const TWindow& w) const {
   Impl::Entry* e = impl_->Find(w);
   return e ? (e->toplevel ? e->toplevel : e->widget) : nullptr;
+}
+
+std::optional<std::string> TGtkBackend::FieldText(const TWindow& w) const {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->widget == nullptr) return std::nullopt;
+  if (GTK_IS_ENTRY(e->widget)) return std::string(gtk_entry_get_text(GTK_ENTRY(e->widget)));
+  if (GTK_IS_COMBO_BOX(e->widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(e->widget)))
+    return std::string(gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(e->widget)))));
+  return std::nullopt;
 }
 
 void TGtkBackend::Flush(int maxMs) {

@@ -10,6 +10,8 @@
 #include "platform/framework/TWindowBackend.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class TGtkBackend : public TWindowBackend {
  public:
@@ -43,6 +45,8 @@ class TGtkBackend : public TWindowBackend {
   std::optional<COLORREF> ScreenPixel(POINT screen) const;
   // The GtkWidget of a window (as an opaque pointer), or null.
   void* WidgetOf(const TWindow& window) const;
+  // The text an edit field shows (an edit, or a combo box's field); nullopt for other windows.
+  std::optional<std::string> FieldText(const TWindow& window) const;
   // Runs the display's pending work until nothing is left (or the time is up).
   void Flush(int maxMs = 200);
 

@@ -35,7 +35,8 @@ void LabelDriver::NewPage() {
   // physical page size answers it.
   const long dpi = model_.Resolution;
   long width = model_.PrintWidth;
-  long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
+  // Rounded as the program rounds a label's size to dots, so that a label fills its page.
+  long length = devMode_.dmPaperLength() > 0 ? (devMode_.dmPaperLength() * dpi + 127) / 254 : model_.MaxLength;
   length = std::clamp<long>(length, 1, std::max(1, model_.MaxLength));
   if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
   pageWidth_ = static_cast<int>(width);
@@ -210,15 +211,21 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     return -1;
   }
 
-  std::vector<uint8_t> answer(payload.begin(), payload.end());
-  const int16_t reply = Answer(code, answer);
+  // Records of object data carry nothing back: their answer is the record as sent, and a
+  // bitmap's rows are not copied for it.
+  const bool dataOnly = code == 6096 || code == 6097 || code == 6114 || code == 6115 || code == 6116 ||
+                        (code >= 6129 && code <= 6131);
+  std::vector<uint8_t> answer;
+  if (!dataOnly) answer.assign(payload.begin(), payload.end());
+  const int16_t reply = dataOnly ? 0 : Answer(code, answer);
   if (const auto shortReply = model_.Faults.Short.find(code); shortReply != model_.Faults.Short.end()) {
     const size_t kept = static_cast<size_t>(std::max(0, shortReply->second));
     for (size_t i = kept; i < answer.size(); ++i) answer[i] = payload[i];
   }
 
   WriteToJob(input.first(recordSize));
-  if (code == 6095 || code == 6096 || code == 6097 || code == 6115 || code == 6116 || (code >= 6129 && code <= 6131))
+  if (code == 6095 || code == 6096 || code == 6097 || code == 6114 || code == 6115 || code == 6116 ||
+      (code >= 6129 && code <= 6131))
     pageDrawn_ = true;
 
   // The answer: the frame as received, with the reply word and the filled payload. Input and
@@ -239,8 +246,13 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
     recordsCut_ = true;
   }
   std::copy_n(header, std::min(RecordHeader, output.size()), output.begin());
-  if (output.size() > RecordHeader)
-    std::copy_n(answer.begin(), std::min(answer.size(), output.size() - RecordHeader), output.begin() + RecordHeader);
+  if (output.size() > RecordHeader) {
+    const std::span<uint8_t> rest = output.subspan(RecordHeader);
+    if (!dataOnly)
+      std::copy_n(answer.begin(), std::min(answer.size(), rest.size()), rest.begin());
+    else if (rest.data() != payload.data())
+      std::copy_n(payload.begin(), std::min(payload.size(), rest.size()), rest.begin());
+  }
   if (keep) {
     // The answer moves into the kept record once it is written out: a bitmap is not copied again.
     keptBytes_ += payload.size() + answer.size() + sizeof record;
@@ -284,7 +296,13 @@ int16_t LabelDriver::Answer(int16_t code, std::span<uint8_t> p) {
         std::span<uint8_t> e = p.subspan(i * entry, entry);
         if (code == 5) std::copy(model_.Formats[i].begin(), model_.Formats[i].end(), e.begin());
         if (code == 6132) std::copy(model_.Elements[i].begin(), model_.Elements[i].end(), e.begin());
-        if (code == 6113) PutText(e, 4, entry - 4, model_.Graphics[i]);
+        if (code == 6113) {
+          // The graphic's number, its name, then its stored size in dots.
+          PutU16(e, 2, static_cast<uint16_t>(i + 1));
+          PutText(e, 4, 256, model_.Graphics[i]);
+          PutI16(e, 260, model_.GraphicSizes[i].first);
+          PutI16(e, 262, model_.GraphicSizes[i].second);
+        }
       }
       return static_cast<int16_t>(n);
     }
@@ -505,6 +523,7 @@ bool LabelDriver::Take(int16_t code, std::span<const uint8_t> p, std::string& wh
     case 6116: return TakeBitmap(p, why);
     case 6115: return TakeText(p, why);
     case 6097: return TakeBarcode(p, why);
+    case 6114: return TakeMemoryGraphic(p, why);
     case 6126: return TakeRfidData(p, why);
     case 6136: return TakeRfidSettings(p, why);
     case 6140: return TakeRfidLayout(p, why);
@@ -800,6 +819,56 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
     page.Put(r.left - qx, r.top - qy, cw, ch, dots.data(), r);
   },
         PutArea(r.left - qx, r.top - qy, cw, ch, r), {}});
+  return true;
+}
+
+bool LabelDriver::TakeMemoryGraphic(std::span<const uint8_t> p, std::string& why) {
+  if (!current_) {
+    why = "stored graphic without an announced object";
+    return false;
+  }
+  if (p.size() < 16 || GetU16(p, 0) != 16) {
+    why = "stored-graphic record of a wrong size";
+    return false;
+  }
+  const std::vector<uint8_t> caps = BlockAnswer(6112);
+  if (GetU16(caps, 2) == 0) {
+    why = "the printer keeps no graphics";
+    return false;
+  }
+  // The printer draws its graphics only at the size steps it lists.
+  const auto listed = [&](uint16_t factor, size_t countAt) {
+    const int n = std::clamp<int>(GetI16(caps, countAt), 0, 12);
+    for (int i = 0; i < n; ++i)
+      if (GetI16(caps, countAt + 2 + 2 * static_cast<size_t>(i)) == factor) return true;
+    return false;
+  };
+  const uint16_t fx = GetU16(p, 12), fy = GetU16(p, 14), turns = GetU16(p, 6);
+  if (!listed(fx, 4) || !listed(fy, 30)) {
+    why = "stored graphic at a size the printer does not list";
+    return false;
+  }
+  if (turns > 3) {
+    why = "stored graphic turned by more than three quarter turns";
+    return false;
+  }
+  // The graphic is known by its number (the entry's first value); the page shows its area.
+  const uint16_t number = GetU16(p, 2);
+  std::pair<int16_t, int16_t> size{0, 0};
+  for (size_t i = 0; i < model_.GraphicSizes.size(); ++i)
+    if (i + 1 == number || model_.Graphics.size() == 1) size = model_.GraphicSizes[i];
+  long w = static_cast<long>(size.first) * fx, h = static_cast<long>(size.second) * fy;
+  if (turns % 2 == 1) std::swap(w, h);
+  const RECT r = current_->Rect;
+  const RECT area{r.left, r.top, static_cast<LONG>(std::min<long>(r.left + w, pageWidth_)),
+                  static_cast<LONG>(std::min<long>(r.top + h, pageHeight_))};
+  if (area.right <= area.left || area.bottom <= area.top) return true;
+  const int cw = static_cast<int>(area.right - area.left), ch = static_cast<int>(area.bottom - area.top);
+  Draw({[area, cw, ch, colour = current_->Colour](LabelPage& page) {
+          const std::vector<uint32_t> dots(static_cast<size_t>(cw) * static_cast<size_t>(ch), colour);
+          page.Put(area.left, area.top, cw, ch, dots.data(), area);
+        },
+        PutArea(area.left, area.top, cw, ch, area), {}});
   return true;
 }
 

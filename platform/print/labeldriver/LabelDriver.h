@@ -55,7 +55,8 @@ struct DriverRecord {
   bool Released = false;         // a release notice followed
   bool Refused = false;          // the driver could not take it (the escape failed)
   std::string Reason;            // why, for a refused record
-  std::vector<uint8_t> Answered; // as the driver left it (an announcement's band request)
+  std::vector<uint8_t> Answered; // as the driver left it (an announcement's band request); empty
+                                 // for object data, which is answered as sent
 };
 
 // What the driver would write to a tag: one data record (6126) as it was taken.
@@ -143,6 +144,7 @@ class LabelDriver : public PrinterEscapeChannel {
   // A native barcode (6097): the engine's record, drawn by the same engine at the printer's dots.
   bool TakeBarcode(std::span<const uint8_t> p, std::string& why);
   bool TakeShape(int16_t code, std::span<const uint8_t> p, std::string& why);
+  bool TakeMemoryGraphic(std::span<const uint8_t> p, std::string& why);
   bool TakeText(std::span<const uint8_t> p, std::string& why);
   // RFID records: the settings (6136), tag data (6126) and an encoded field's layout (6140),
   // each checked for its sizes, a tag type of the model and data within the tag's memory.

@@ -372,7 +372,14 @@ class Parser {
     }
     if (section_ == "Graphics") {
       if (key != "Graphic") return Bad("unknown key " + key);
-      m_.Graphics.push_back(value);
+      const auto parts = SplitList(value);
+      long long w = 0, h = 0;
+      if (parts.empty() || parts[0].empty()) return Bad("a graphic needs a name");
+      if (parts.size() != 1 && (parts.size() != 3 || !Number(parts[1], &w) || !Number(parts[2], &h)))
+        return Bad("a graphic is a name, or a name, a width and a height");
+      if (w < 0 || h < 0 || w > 32767 || h > 32767) return Bad("a graphic's size is 0 to 32767 dots");
+      m_.Graphics.push_back(parts[0]);
+      m_.GraphicSizes.emplace_back(static_cast<int16_t>(w), static_cast<int16_t>(h));
       return true;
     }
     if (section_ == "Colours") {

@@ -24,7 +24,7 @@
 //     [Formats]        Format = thirteen numbers                       (function 5)
 //     [DatePictures]   Picture = text                                  (function 15)
 //     [TimePictures]   Picture = text                                  (function 16)
-//     [Graphics]       Graphic = name                                  (function 6113)
+//     [Graphics]       Graphic = name[, width, height in dots]          (function 6113)
 //     [Colours]        List0 = colours, List1 = colours                (function 6135)
 //     [StoreLocations] Location = name, flags   ExportKinds = 15 numbers
 //     [GraphicMemory]  Sizes1 = numbers, Sizes2 = numbers
@@ -65,6 +65,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,8 @@ struct LabelPrinterModel {
   std::vector<std::string> DatePictures;
   std::vector<std::string> TimePictures;
   std::vector<std::string> Graphics;
+  // The stored size of each graphic in printer dots (0, 0 when the model gives none).
+  std::vector<std::pair<int16_t, int16_t>> GraphicSizes;
   std::vector<uint32_t> Colours[2];
   std::vector<std::array<uint8_t, 166>> TagTypes;
   std::vector<std::array<uint8_t, 314>> TagSubtypes;

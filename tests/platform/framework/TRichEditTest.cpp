@@ -1,5 +1,6 @@
 // The framework's rich-edit control: typed characters from the queue edit the text at the caret
-// in UTF-16 units and tell the parent; the zoom message keeps its bounds.
+// in UTF-16 units and tell the parent; the zoom message keeps its bounds; character and paragraph
+// formats are set and read back over the selection, and a moved selection is told to the parent.
 #include "platform/framework/TRichEdit.h"
 
 #include "tests/platform/framework/FrameworkFixture.h"
@@ -14,8 +15,10 @@ class TChangeCounter : public TWindow {
   TChangeCounter() : TWindow(nullptr, "parent") {}
   void EvCommand(UINT id, HWND, UINT code) override {
     if (id == 7 && code == EN_CHANGE) ++changes;
+    if (id == 7 && code == EN_SELCHANGE) ++selChanges;
   }
   int changes = 0;
+  int selChanges = 0;
 };
 
 class RichEditTest : public FrameworkTest {
@@ -95,6 +98,132 @@ TEST_F(RichEditTest, ZoomTakesFractionsBetweenOneSixtyFourthAnd64OrNone) {
     EXPECT_EQ(n, c.keptNum) << c.num << "/" << c.den;
     EXPECT_EQ(d, c.keptDen) << c.num << "/" << c.den;
   }
+}
+
+CHARFORMAT Read(TRichEdit& edit, WPARAM which = SCF_SELECTION) {
+  CHARFORMAT cf;
+  edit.SendMessage(EM_GETCHARFORMAT, which, reinterpret_cast<LPARAM>(&cf));
+  return cf;
+}
+
+void Set(TRichEdit& edit, DWORD mask, DWORD effects, const char* face = "", LONG twips = 0, BYTE charSet = 0) {
+  CHARFORMAT cf;
+  cf.dwMask = mask;
+  cf.dwEffects = effects;
+  cf.yHeight = twips;
+  cf.bCharSet = charSet;
+  std::snprintf(cf.szFaceName, LF_FACESIZE, "%s", face);
+  ASSERT_EQ(edit.SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)), TRUE);
+}
+
+TEST_F(RichEditTest, CharacterFormatsFollowTheSelectionAndTheTyping) {
+  CHARFORMAT all;
+  all.dwMask = CFM_FACE | CFM_SIZE;
+  std::snprintf(all.szFaceName, LF_FACESIZE, "DejaVu Sans");
+  all.yHeight = 240;
+  edit->SendMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&all));
+  Typed("abcdef");
+  edit->SetSelection(1, 3);
+  Set(*edit, CFM_BOLD | CFM_FACE | CFM_CHARSET, CFE_BOLD, "Liberation Serif", 0, 204);
+
+  CHARFORMAT cf = Read(*edit);
+  EXPECT_EQ(cf.dwMask & (CFM_BOLD | CFM_FACE | CFM_SIZE | CFM_CHARSET), CFM_BOLD | CFM_FACE | CFM_SIZE | CFM_CHARSET);
+  EXPECT_EQ(cf.dwEffects & CFE_BOLD, CFE_BOLD);
+  EXPECT_STREQ(cf.szFaceName, "Liberation Serif");
+  EXPECT_EQ(cf.bCharSet, 204);
+  EXPECT_EQ(cf.yHeight, 240) << "a member the mask left out stays";
+
+  // Over the whole text the face and the bold state are mixed; the size is not.
+  edit->SetSelection(0, -1);
+  cf = Read(*edit);
+  EXPECT_EQ(cf.dwMask & CFM_BOLD, 0u);
+  EXPECT_EQ(cf.dwMask & CFM_FACE, 0u);
+  EXPECT_EQ(cf.dwMask & CFM_SIZE, CFM_SIZE);
+  EXPECT_EQ(cf.dwMask & CFM_ITALIC, CFM_ITALIC);
+
+  // Typing after a bold character goes on in bold; a format set at the caret waits for the next
+  // character, and a refused character takes no format with it.
+  edit->SetSelection(3, 3);
+  Typed("X");
+  edit->SetSelection(3, 4);
+  EXPECT_EQ(Read(*edit).dwEffects & CFE_BOLD, CFE_BOLD);
+  edit->SetSelection(6, 6);
+  Set(*edit, CFM_ITALIC | CFM_SIZE, CFE_ITALIC, "", 400);
+  EXPECT_EQ(Read(*edit).yHeight, 400) << "the caret reads what it will type";
+  Typed("YZ");
+  EXPECT_EQ(edit->GetCaption(), "abcXdeYZf");
+  edit->SetSelection(6, 8);
+  cf = Read(*edit);
+  EXPECT_EQ(cf.dwEffects & CFE_ITALIC, CFE_ITALIC);
+  EXPECT_EQ(cf.yHeight, 400);
+  edit->SetSelection(8, 9);
+  EXPECT_EQ(Read(*edit).yHeight, 240) << "the character after the caret kept its format";
+
+  edit->SetValidator(std::make_unique<TFilterValidator>("a-f"));
+  edit->SetSelection(0, 1);
+  Typed("!");
+  edit->SetSelection(0, 1);
+  EXPECT_EQ(Read(*edit).dwEffects & CFE_BOLD, 0u);
+  EXPECT_EQ(edit->GetCaption(), "abcXdeYZf");
+
+  // The default format is its own; a record of the wrong size is refused.
+  EXPECT_STREQ(Read(*edit, SCF_DEFAULT).szFaceName, "DejaVu Sans");
+  CHARFORMAT wrong;
+  wrong.cbSize = 4;
+  EXPECT_EQ(edit->SendMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&wrong)), FALSE);
+  EXPECT_EQ(edit->SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&wrong)), 0);
+}
+
+TEST_F(RichEditTest, ParagraphAlignmentCoversTheParagraphsTheSelectionTouches) {
+  Typed("one\rtwo\rthree");
+  auto align = [&](WORD alignment) {
+    PARAFORMAT pf;
+    pf.dwMask = PFM_ALIGNMENT;
+    pf.wAlignment = alignment;
+    return edit->SendMessage(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+  };
+  auto read = [&](int from, int to) {
+    edit->SetSelection(from, to);
+    PARAFORMAT pf;
+    edit->SendMessage(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+    return (pf.dwMask & PFM_ALIGNMENT) != 0 ? static_cast<int>(pf.wAlignment) : -1;
+  };
+  edit->SetSelection(6, 6);  // inside "two"
+  EXPECT_EQ(align(PFA_CENTER), TRUE);
+  EXPECT_EQ(align(7), FALSE) << "no such alignment";
+  struct Case {
+    int from, to, alignment;
+  } cases[] = {
+      {0, 0, PFA_LEFT}, {5, 8, PFA_CENTER}, {5, 10, PFA_CENTER} /* ends right after the break */,
+      {0, 6, -1},       {10, 15, PFA_LEFT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.from, c.to), c.alignment) << c.from << ".." << c.to;
+  // Typing in the centred paragraph, and a new paragraph from it, stay centred.
+  edit->SetSelection(8, 8);
+  Typed("\rX");
+  EXPECT_EQ(edit->GetCaption(), "one\r\ntwo\r\nX\r\nthree");
+  EXPECT_EQ(read(10, 11), PFA_CENTER);
+  EXPECT_EQ(read(13, 13), PFA_LEFT);
+}
+
+TEST_F(RichEditTest, AMovedSelectionIsToldToTheParentOnlyWhenAsked) {
+  Typed("abc");
+  edit->SetSelection(0, 1);
+  EXPECT_EQ(parent.selChanges, 0) << "no event mask yet";
+  EXPECT_EQ(edit->SendMessage(EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE), 0);
+  EXPECT_EQ(edit->SendMessage(EM_GETEVENTMASK), static_cast<LRESULT>(ENM_SELCHANGE | ENM_CHANGE));
+  CHARRANGE range{1, 3};
+  edit->SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(parent.selChanges, 1);
+  edit->SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(parent.selChanges, 1) << "the same selection is no change";
+  CHARRANGE read;
+  edit->SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&read));
+  EXPECT_EQ(read.cpMin, 1);
+  EXPECT_EQ(read.cpMax, 3);
+  Typed("Z");  // the caret moves with the typing
+  EXPECT_EQ(parent.selChanges, 2);
+  EXPECT_EQ(edit->GetCaption(), "aZ");
 }
 
 }  // namespace

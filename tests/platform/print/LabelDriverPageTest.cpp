@@ -77,7 +77,8 @@ class LabelDriverPageTest : public kadro::test::KadroTest {
 TEST_F(LabelDriverPageTest, ThePageIsTheHeadByTheLabelAndStartsWhite) {
   LabelDriver d = Driver("kadro-tl203.model");
   EXPECT_EQ(d.Page().Width(), 832);
-  EXPECT_EQ(d.Page().Height(), 500 * 203 / 254);
+  // 50 mm at 203 dpi is 399.6 dots: rounded as the program rounds the label it sends.
+  EXPECT_EQ(d.Page().Height(), (500 * 203 + 127) / 254);
   EXPECT_EQ(BlackIn(d.Page(), RECT{0, 0, 832, d.Page().Height()}), 0);
 }
 
