@@ -124,10 +124,12 @@ void MakeAutomationClasses() {
   // In-process servers (the RFID dialog) are handed the label's face through the label itself.
   TLabel::SetAutomationObjectMaker(
       [](TLabel& label) { return TServedDispatch::Of(TLabelAutomation::Describe(&label)); });
+  TVars::SetAutomationObjectMaker([](TVars& list) { return TServedDispatch::Of(TVarListAutomation::Describe(&list)); });
 }
 
 void DestroyAutomationClasses() {
   TLabel::SetAutomationObjectMaker(nullptr);
+  TVars::SetAutomationObjectMaker(nullptr);
   for (TAutoClass** c : {&kadroLabelClass, &kadroLabelSettingsClass, &kadroDatabaseListClass, &kadroDatabaseClass,
                          &kadroDBDefClass, &kadroParameterListClass, &kadroDBParameterClass, &kadroFieldListClass,
                          &kadroDBFieldClass, &kadroFunctionListClass, &kadroExtFunctionClass, &kadroFunctionClass, &kadroVarListClass, &kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {

@@ -205,10 +205,14 @@ class TCommand_VarsDelete : public TVarsYesNo {
     if (id >= 10000) return;
     TVar* v = FindVarByID(*This, id);
     if (v != nullptr) {
-      if (This->Label != nullptr)
+      if (This->Label != nullptr) {
+        // Out of this list too: a list that is neither the label's nor a function's would keep
+        // the freed variable otherwise.
+        This->Remove(v, false);
         This->Label->DeleteVariable(v);
-      else
+      } else {
         This->Remove(v, true);
+      }
       done = true;
     }
     if (This->Label != nullptr) This->Label->NotifyFrameBars();

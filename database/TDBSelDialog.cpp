@@ -273,7 +273,7 @@ bool TDBSelDialog::CreateDatabaseConnection() {
   if (finished) {
     const size_t needed = CountNewVariables(data, label);
     TVars numbering(&label, false);
-    for (TVar* v : label.Vars) numbering.Add(v);
+    for (TVar* v : label.Vars) numbering.Append(v);
     while (made.size() < needed) {
       const int id = NextFreeVarID(numbering, 0);
       if (id >= kFirstReservedVarId) break;

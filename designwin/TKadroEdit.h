@@ -79,6 +79,12 @@ class TUnicodeKadroEdit : public TKadroEdit {
   // Reading takes the text (at most the limit in characters) into the string; writing sets it.
   // Answers the size of the record, one pointer.
   unsigned TransferContents(TKadroContents& contents, TTransferDirection direction);
+  // The shown text as contents, and contents shown (cut to the limit on a character boundary).
+  TKadroContents GetContents() const;
+  void SetContents(const TKadroContents& contents);
+  // A new limit (0: none) that also cuts a longer shown text, as the wizards need when a
+  // barcode type or a printer clock allows fewer characters.
+  void LimitText(int limit);
   void SetTransferBuffer(TKadroContents* contents);
   void Transfer(TTransferDirection direction) override;
   bool CanClose() override;

@@ -301,7 +301,7 @@ void kadroClient::PrintLabel(int startMode) {
     if (v->InputType != VarPrompted || !v->IsUsed(false)) continue;
     const auto* p = dynamic_cast<const TPromptVar*>(v);
     if (p != nullptr && p->DefaultType == 2) continue;
-    prompts.Add(v);
+    prompts.Append(v);
   }
   label.CollectingPrompts = false;
   // 9.

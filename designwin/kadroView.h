@@ -178,6 +178,9 @@ class kadroView : public TOleView, public TCommonViewData {
   void CmDropPictureLinks();
   void CeDropPictureLinks(TCommandEnabler& ce);
   void CmRfidDialog(UINT id);
+  // Command 741: the label's RFID tag dialog on the tag's printer settings (also run by the
+  // wizards' tag-settings buttons).
+  void CmRfidTag();
   void CeRfid(TCommandEnabler& ce);
   void CmRfidLock();
   void CeRfidLock(TCommandEnabler& ce);

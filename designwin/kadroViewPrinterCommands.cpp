@@ -113,14 +113,35 @@ void kadroView::CeDropPictureLinks(TCommandEnabler& ce) {
 // --- RFID ---------------------------------------------------------------------------------------
 
 void kadroView::CmRfidDialog(UINT id) {
+  if (id == 741) {
+    CmRfidTag();
+    return;
+  }
   if (ContextHelp(id)) return;
   TLabel* label = Label();
-  const int mode = id == 195 ? 0 : 1;
-  if (label->GetRFIDTag().ShowRFIDDialog(mode, nullptr, this)) {
+  if (label->GetRFIDTag().ShowRFIDDialog(0, nullptr, this)) {
     MarkModified();
     label->GetRFIDTag().UpdateObjectsForPrinter(nullptr);
     label->UpdateObjects();
     Invalidate(true);
+  }
+}
+
+void kadroView::CmRfidTag() {
+  if (ContextHelp(741)) return;
+  TLabel* label = Label();
+  TRFIDTag& tag = label->GetRFIDTag();
+  // The antenna offset moves what the view draws of the tag: a change repaints at once.
+  const int32_t offset = tag.PrinterSettings.AntennaOffset;
+  if (tag.ShowRFIDDialog(1, nullptr, this)) {
+    MarkModified();
+    tag.UpdateObjectsForPrinter(nullptr);
+    label->UpdateObjects();
+    Invalidate(true);
+  }
+  if (tag.PrinterSettings.AntennaOffset != offset) {
+    Invalidate(true);
+    UpdateWindow();
   }
 }
 

@@ -259,7 +259,7 @@ std::unique_ptr<TOperator> TConcOperator::Clone(TVars& variables) const {
       if (TVar* v = FindVarByID(*Label->GetVars(), id); v && !copy->HasInput(id)) copy->AddInput(v);
   for (TVar* out : OutVars) {
     TVar* clone = out->Clone().release();
-    variables.Add(clone);
+    variables.Append(clone);
     copy->AddOutput(clone);
   }
   return copy;

@@ -370,12 +370,12 @@ std::unique_ptr<TOperator> TEan128Operator::Clone(TVars& variables) const {
   copy->Entries = Entries;
   for (TVar* in : InVars) {
     TVar* clone = in->Clone().release();
-    variables.Add(clone);
+    variables.Append(clone);
     copy->AddInput(clone);
   }
   for (TVar* out : OutVars) {
     TVar* clone = out->Clone().release();
-    variables.Add(clone);
+    variables.Append(clone);
     copy->AddOutput(clone);
     if (out == DataOutput) copy->DataOutput = clone;
     if (out == TextOutput) copy->TextOutput = clone;

@@ -145,7 +145,7 @@ std::unique_ptr<TOperator> TEuroOperator::Clone(TVars& variables) const {
   copy->Rounding = Rounding;
   for (TVar* in : InVars) {
     TVar* clone = in->Clone().release();
-    variables.Add(clone);
+    variables.Append(clone);
     copy->AddInput(clone);
   }
   for (const auto& e : Entries) {
@@ -155,7 +155,7 @@ std::unique_ptr<TOperator> TEuroOperator::Clone(TVars& variables) const {
     entry->VarID = e->VarID;
     if (e->Variable) {
       TVar* clone = e->Variable->Clone().release();
-      variables.Add(clone);
+      variables.Append(clone);
       copy->AddOutput(clone);
       entry->Variable = clone;
     }

@@ -98,7 +98,7 @@ TOperator::TOperator(const TOperator& other)
   std::memcpy(Name, other.Name, sizeof Name);
   std::memcpy(CollectSeparator, other.CollectSeparator, sizeof CollectSeparator);
   for (TVar* v : other.InVars) AddInput(v);
-  for (TVar* v : other.OutVars) OutVars.Add(v);
+  for (TVar* v : other.OutVars) OutVars.Append(v);
 }
 
 TOperator::~TOperator() {
@@ -172,11 +172,11 @@ bool TOperator::Load(TIO& io, TVars& variables) {
   // come back with fewer variables than it was saved with.
   for (int id : ReadIdList(io, "InVars")) {
     TVar* v = FindVarByID(variables, id);
-    if (v && !HasInput(id)) InVars.Add(v);
+    if (v && !HasInput(id)) InVars.Append(v);
   }
   for (int id : ReadIdList(io, "OutVars")) {
     TVar* v = FindVarByID(variables, id);
-    if (v && !HasOutput(id)) OutVars.Add(v);
+    if (v && !HasOutput(id)) OutVars.Append(v);
   }
   BasedOnQuantity = false;
   Review = false;
@@ -285,12 +285,12 @@ bool TOperator::HasOutput(int varId) const { return FindVarByID(OutVars, varId) 
 
 void TOperator::AddInput(TVar* var) {
   if (!var) return;
-  InVars.Add(var);
+  InVars.Append(var);
   AddConsumer(var, this);
 }
 
 void TOperator::AddOutput(TVar* var) {
-  if (var) OutVars.Add(var);
+  if (var) OutVars.Append(var);
 }
 
 void TOperator::RemoveInput(TVar* var) {

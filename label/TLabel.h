@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -327,6 +329,11 @@ class TLabel : public TAutoServed {
   bool CanRedo() const;
   void UndoSaveVariable(TUndoData* entry, TVar* variable);
   TOperator* UndoRestoreFunction(TUndoData* entry, TVar* variable);
+  // The label's variable with the ID, else the named variable when it is parked (`parked` set:
+  // the caller brings it back).
+  TVar* UndoVariableBack(const TVar* named, int32_t id, bool& parked);
+  // Parks a variable that a step left shown by no object and used by nothing else.
+  void UndoParkIfLeft(TVar* variable);
   TObject* FindObjectById(uint32_t id) const;
   // Turns the selection a quarter turn about the centre of its bounds, as one undo step: every
   // selected object but the locked ones and the marker line; a selected group then takes the
@@ -467,7 +474,14 @@ class TLabel : public TAutoServed {
   void NotifyFrameBars();
   // A variable taken out of the label's own list by a client stays alive, unwritten, until the
   // label goes (clients and functions may still refer to it).
+  // The wizards park the variable an object no longer shows, so that Undo can bring it back.
   void ParkVariable(TVar* variable);
+  // Puts this very parked variable back into Vars at the place it left; false when it is not
+  // parked.
+  bool UnparkVariable(TVar* variable);
+  // Whether a variable parked under the ID could still come back (Undo): a new variable must
+  // not take that ID.
+  bool IsParkedVariableID(int32_t id) const;
   // Destroys the variable as one operation: out of every list (the label's, the parked ones,
   // every function's), unlinked from objects and lookup conditions, its client handles cut.
   void DeleteVariable(TVar* variable);
@@ -792,6 +806,8 @@ class TLabel : public TAutoServed {
   TVars Vars{this, true};
   // Variables a client took out of Vars: owned here, never written, freed with the label.
   TVars ParkedVars{this, true};
+  // The place in Vars each parked variable left.
+  std::map<const TVar*, std::size_t> ParkedPlaces;
   TOperators Functions;
   // The data of the outside function providers that keep storage with a label, by provider slot.
   std::array<std::unique_ptr<TExternalOpProviderStorage>, 15> ProviderStorages;

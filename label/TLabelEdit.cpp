@@ -152,9 +152,26 @@ void TLabel::ForgetVariable(TVar* v) {
 }
 
 void TLabel::ParkVariable(TVar* v) {
-  if (v == nullptr || !Vars.Remove(v, false)) return;
+  if (v == nullptr) return;
+  const auto at = std::find(Vars.begin(), Vars.end(), v);
+  if (at == Vars.end()) return;
+  const std::size_t place = static_cast<std::size_t>(at - Vars.begin());
+  Vars.Remove(v, false);
   ParkedVars.Add(v);
+  ParkedPlaces[v] = place;
 }
+
+bool TLabel::UnparkVariable(TVar* v) {
+  if (v == nullptr || std::find(ParkedVars.begin(), ParkedVars.end(), v) == ParkedVars.end()) return false;
+  ParkedVars.Remove(v, false);
+  const auto place = ParkedPlaces.find(v);
+  // Back where it was, so that a label saved after Undo reads as it did before the change.
+  Vars.Insert(place != ParkedPlaces.end() ? place->second : 0, v);
+  if (place != ParkedPlaces.end()) ParkedPlaces.erase(place);
+  return true;
+}
+
+bool TLabel::IsParkedVariableID(int32_t id) const { return FindVarByID(ParkedVars, id) != nullptr; }
 
 void TLabel::DeleteVariable(TVar* v) {
   if (v == nullptr) return;
@@ -175,6 +192,7 @@ void TLabel::DeleteVariable(TVar* v) {
 void TLabel::ForgetDeletedVariable(TVar* v) {
   // A parked variable is owned there: it must not be freed twice.
   ParkedVars.Remove(v, false);
+  ParkedPlaces.erase(v);
   // No object may keep pointing to a variable that goes.
   for (TObject* o : Objects) {
     if (o->Variable == v) o->Variable = nullptr;

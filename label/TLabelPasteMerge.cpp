@@ -67,7 +67,7 @@ void MergeRenameOutput(TOperator* f, TVar* w, const std::string& name) {
 }  // namespace
 
 void TLabel::CollectVariable(TVar* v, TVars& list) {
-  if (v != nullptr && FindVarByID(list, v->ID) == nullptr) list.Add(v);
+  if (v != nullptr && FindVarByID(list, v->ID) == nullptr) list.Append(v);
 }
 
 void TLabel::CollectFunction(TOperator* f, std::vector<TOperator*>& list) {

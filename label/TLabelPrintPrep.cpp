@@ -133,7 +133,7 @@ int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* setting
 
 int TLabel::CollectPrintDialogVars(TVars& list) {
   for (TVar* v : *GetVars())
-    if (v->MustPromptAtPrint(this)) list.Add(v);
+    if (v->MustPromptAtPrint(this)) list.Append(v);
   return 0;
 }
 
@@ -146,7 +146,7 @@ int TLabel::CollectStoredPromptVars(TVars& list) {
     if (!ShownByPrinterFont(*this, v)) continue;
     const TPromptVar* p = AsPrompt(v);
     if (p != nullptr && p->DefaultType == 2) continue;
-    list.Add(v);
+    list.Append(v);
   }
   return 0;
 }

@@ -161,13 +161,38 @@ TOperator* TLabel::UndoRestoreFunction(TUndoData* entry, TVar* variable) {
     // The outputs come back as copies in the label, then the function is wired to them and to
     // the label's inputs.
     for (const TVar* out : f->OutVars)
-      if (FindVarByID(Vars, out->ID) == nullptr) Vars.Add(UndoVarCopy(*out));
+      if (FindVarByID(Vars, out->ID) == nullptr) Vars.Append(UndoVarCopy(*out));
     std::unique_ptr<TOperator> copy = UndoFunctionCopy(*f, Vars, false);
     TOperator* added = copy.get();
     Functions.Add(std::move(copy));
     return added;
   }
   return nullptr;
+}
+
+TVar* TLabel::UndoVariableBack(const TVar* named, int32_t id, bool& parked) {
+  parked = false;
+  if (TVar* v = FindVarByID(Vars, id)) return v;
+  // Compared by address and ID only: the named variable may have been freed since.
+  for (TVar* v : ParkedVars)
+    if (v == named && v->ID == id) {
+      // An output whose function went with the change has nothing left to compute it.
+      if (v->InputType == VarFunctionOutput && v->GetSourceFunction() == nullptr) return nullptr;
+      parked = true;
+      return v;
+    }
+  return nullptr;
+}
+
+void TLabel::UndoParkIfLeft(TVar* v) {
+  if (v == nullptr || v->UseCount > 0 || !v->Consumers.empty()) return;
+  // Function outputs, database fields and outside values belong to their functions.
+  if (v->InputType == VarFunctionOutput || v->InputType == VarDatabaseOutput || v->InputType == VarExternalOutput)
+    return;
+  for (const TObject* o : Objects)
+    if (o->Variable == v || o->SecondVariable == v) return;
+  if (RFIDTag.IsVariableUsed(v)) return;
+  ParkVariable(v);
 }
 
 bool TLabel::CanUndo() const { return UndoUndone < UndoCount; }
@@ -286,7 +311,7 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
               } else {
                 v = UndoVarCopy(*saved);
                 v->Label = this;
-                Vars.Add(v);
+                Vars.Append(v);
               }
             }
           }
@@ -302,7 +327,7 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
             if (TVar* saved = FindVarByID(entry->Variables, secondId)) {
               v = UndoVarCopy(*saved);
               v->Label = this;
-              Vars.Add(v);
+              Vars.Append(v);
             }
           o->SecondVariable = v;
           if (o->Variable == nullptr && o->SecondVariable == nullptr &&
@@ -321,7 +346,7 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
                                                                                   : prompt->DefaultValue.Narrow().size());
             prompt->HasMinValue = prompt->HasMaxValue = false;
             o->SecondVariable = prompt.get();
-            Vars.Add(prompt.release());
+            Vars.Append(prompt.release());
           }
         }
       }
@@ -342,17 +367,30 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
         const int32_t secondId = second != entry->SecondVariableIds.end() ? second->second : copy->VariableID;
         if (o->SecondVariable != nullptr) entry->SecondVariableIds[o->ID] = o->SecondVariable->ID;
         else entry->SecondVariableIds.erase(o->ID);
+        TVar* oldSecond = o->SecondVariable;
         std::unique_ptr<TObject> out = UndoTakeOut(o);
         std::unique_ptr<TObject> in = std::move(copy);
-        // The copy's links may name variables freed since: only their IDs are used.
-        if (in->Variable != nullptr) in->Variable = FindVarByID(Vars, in->VariableID);
-        if (in->SecondVariable != nullptr) in->SecondVariable = FindVarByID(Vars, secondId);
+        // The copy's links may name variables freed since: only their IDs are used, and a
+        // variable the change parked (a wizard's replaced source) comes back into the label.
+        bool firstParked = false, secondParked = false;
+        if (in->Variable != nullptr) in->Variable = UndoVariableBack(in->Variable, in->VariableID, firstParked);
+        if (in->SecondVariable != nullptr) in->SecondVariable = UndoVariableBack(in->SecondVariable, secondId, secondParked);
         TVar* newVar = in->Variable;
+        TVar* newSecond = in->SecondVariable;
         putIn.push_back(in.get());
         AddObject(std::move(in), true);
         if (oldVar != newVar) {
           if (newVar != nullptr) ++newVar->UseCount;
           if (oldVar != nullptr) --oldVar->UseCount;
+        }
+        // Only a change that parked what it replaced parks what it brought when taken back: a
+        // variable that stood in the label before the change stays there. What leaves goes
+        // first, so that what comes back takes its former place in the list.
+        if (firstParked || secondParked) {
+          if (oldVar != newVar) UndoParkIfLeft(oldVar);
+          if (oldSecond != newSecond) UndoParkIfLeft(oldSecond);
+          if (firstParked) UnparkVariable(newVar);
+          if (secondParked) UnparkVariable(newSecond);
         }
         copy = std::move(out);
       }

@@ -190,7 +190,7 @@ bool TLabel::ReadVariables(TVars& list, TIO& io, bool clipboard) {
           ExtKadroError().AddEntry(kRenamedVariable,
                                    TKadroContents("VarName=" + asRead + "\r\nNewVarName=" + v->LongName));
         }
-        list.Add(v.release());
+        list.Append(v.release());
       }
     }
   } catch (const TXOwl& e) {

@@ -94,7 +94,11 @@ bool TRFIDTag::IsVariableUsed(const TVar* var) const {
 void TRFIDTag::ReplaceVariable(TVar* newVar, int oldId) {
   for (TRFIDTagData& f : DataFields)
     for (TRFIDBlockData& b : f.Blocks)
-      if (b.Var != nullptr && b.Var->ID == oldId) b.Var = newVar;
+      if (b.Var != nullptr && b.Var->ID == oldId) {
+        // The id travels with the pointer: the length check and the label file read it.
+        b.Var = newVar;
+        b.VarID = newVar != nullptr ? newVar->ID : -1;
+      }
 }
 
 void TRFIDTag::ClearBlock(TRFIDBlockData& block) {

@@ -223,3 +223,21 @@ std::string StringToText(const std::string& value) { return value; }
 std::string CharToText(char value) { return std::string(1, value); }
 
 std::string BoolToText(bool value) { return value ? "TRUE" : "FALSE"; }
+
+int CountUtf8Characters(const std::string& text) {
+  int n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string CutUtf8Characters(const std::string& text, int limit) {
+  if (limit <= 0) return text;
+  int n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (n == limit) return text.substr(0, i);
+    ++n;
+  }
+  return text;
+}

@@ -34,3 +34,9 @@ std::string IntToText(int value);
 std::string StringToText(const std::string& value);
 std::string CharToText(char value);
 std::string BoolToText(bool value);
+
+// The first `limit` characters of a UTF-8 text (the whole text when limit is 0 or less, or when
+// the text is not longer).
+std::string CutUtf8Characters(const std::string& text, int limit);
+// The number of characters of a UTF-8 text.
+int CountUtf8Characters(const std::string& text);

@@ -191,6 +191,9 @@ class TVar : public TAutoServed {
   int CheckPrinterConcatChain();
   bool CanPrinterTakeFixedValue(const TKadroContents& value);
   bool IsFixedValueChain() const;
+  // For a printer-kept clock: true without consumers, else every concatenation it feeds must be
+  // one the printer can compute.
+  bool CanPrinterClockFeedConcats() const;
   bool IsPrinterClockChainValid() const;
   int GetPromptSourceID() const;
   bool MustPromptAtPrint(TLabel* label) const;

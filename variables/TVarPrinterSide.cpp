@@ -216,6 +216,12 @@ bool TVar::CanPrinterTakeFixedValue(const TKadroContents& value) {
   return fits != 0;
 }
 
+bool TVar::CanPrinterClockFeedConcats() const {
+  for (const TOperator* f : Consumers)
+    if (IsConcat(f) && !f->IsPrinterComputable()) return false;
+  return true;
+}
+
 bool TVar::IsFixedValueChain() const {
   std::set<const TOperator*> seen;
   const auto test = [&](auto& self, const TVar* v) -> bool {

@@ -6,13 +6,44 @@
 #include "platform/core/TextConv.h"
 #include "variables/TVar.h"
 
+namespace {
+TVars::TAutomationObjectMaker VarListAutomationMaker = nullptr;
+}
+
+std::shared_ptr<TAutoDispatch> TVars::GetAutomationObject() {
+  return VarListAutomationMaker ? VarListAutomationMaker(*this) : nullptr;
+}
+
+void TVars::SetAutomationObjectMaker(TAutomationObjectMaker maker) { VarListAutomationMaker = maker; }
+
 TVars::~TVars() {
   if (Owns) DeleteAll();
 }
 
 void TVars::Add(TVar* var) {
+  if (var) items_.insert(items_.begin(), var);
+}
+
+void TVars::Append(TVar* var) {
   if (var) items_.push_back(var);
 }
+
+void TVars::Insert(std::size_t at, TVar* var) {
+  if (var) items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(at, items_.size())), var);
+}
+
+TVar* TVars::Find(const TVar* var) const { return var ? FindVarByID(*this, var->ID) : nullptr; }
+
+bool TVars::DetachID(int id, bool destroy) {
+  auto it = std::find_if(items_.begin(), items_.end(), [id](const TVar* v) { return v->ID == id; });
+  if (it == items_.end()) return false;
+  TVar* gone = *it;
+  items_.erase(it);
+  if (destroy && Owns) delete gone;
+  return true;
+}
+
+bool TVars::Detach(const TVar* var, bool destroy) { return var != nullptr && DetachID(var->ID, destroy); }
 
 bool TVars::Remove(TVar* var, bool destroy) {
   auto it = std::find(items_.begin(), items_.end(), var);

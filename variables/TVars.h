@@ -9,6 +9,7 @@
 
 #include "platform/ole/TAutoServed.h"
 
+class TAutoDispatch;
 class TLabel;
 class TVar;
 
@@ -20,13 +21,34 @@ class TVars : public TAutoServed {
   TVars(const TVars&) = delete;
   TVars& operator=(const TVars&) = delete;
 
-  // Appends; an owning list takes ownership.
+  // Puts the variable in front: the variable added last comes first when the list is walked.
+  // No test for duplicates of ID or name. An owning list takes ownership.
   void Add(TVar* var);
-  // Takes the variable out of the list (an owning list deletes it when `destroy` is set).
+  // Puts the variable at the back. Readers of a stored list (label file, clipboard, undo record,
+  // a function's inputs and outputs) append, so a list read and written again keeps its order.
+  void Append(TVar* var);
+  // Puts the variable at the place (the back when the place is past the end).
+  void Insert(std::size_t at, TVar* var);
+  // Elements are equal when their variables have the same ID: the first element with the ID of
+  // `var` (which may be another object) leaves the list; it is destroyed when `destroy` is set
+  // and the list owns its variables. False when no element has the ID.
+  bool Detach(const TVar* var, bool destroy);
+  bool DetachID(int id, bool destroy);
+  // The first element with the ID of `var`, or null.
+  TVar* Find(const TVar* var) const;
+  // Takes out this very object (never another one with its ID): for lists that keep variables
+  // whose IDs may repeat, such as the label's parked variables, and for owners that must free
+  // exactly what they hand over.
   bool Remove(TVar* var, bool destroy);
   // Empties the list without deleting anything (also in an owning list: the caller owns them).
   void Flush();
   void DeleteAll();
+
+  // A new automation face ("IVariableList") bound to this list; null while the program serves
+  // no automation (no maker installed).
+  std::shared_ptr<TAutoDispatch> GetAutomationObject();
+  using TAutomationObjectMaker = std::shared_ptr<TAutoDispatch> (*)(TVars&);
+  static void SetAutomationObjectMaker(TAutomationObjectMaker maker);
 
   std::size_t Size() const { return items_.size(); }
   bool Empty() const { return items_.empty(); }

@@ -10,13 +10,16 @@
 #include <cstring>
 
 #include "database/TSeekOperator.h"
+#include "functions/ExternalProviderInit.h"
 #include "functions/TAppID.h"
+#include "functions/TIKCPLib4Proxy.h"
 #include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
+#include "variables/TVarLabelLink.h"
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
@@ -26,11 +29,12 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
-#include "platform/utility/TContentsEdit.h"
+#include "designwin/TKadroEdit.h"
 #include "richobjects/TBarcode.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "services/TExternalOpProvider.h"
 #include "services/TExtKadroError.h"
 #include "services/TextHelpers.h"
 #include "variables/TClockVar.h"
@@ -89,8 +93,6 @@ bool BarWizSameText(const std::string& a, const std::string& b) {
          });
 }
 
-// Edit notifications of focus; our edits send them through the classes below.
-constexpr UINT kBarWizSetFocus = 0x0100, kBarWizKillFocus = 0x0200;
 
 // An edit that tells its parent when it gains or loses the focus, as the pages' handlers expect.
 template <class Edit>
@@ -103,7 +105,7 @@ class TBarWizFocusEdit : public Edit {
       if (TWindow* parent = this->GetParent())
         parent->SendMessage(WM_COMMAND,
                             MAKELONG(static_cast<WORD>(this->GetId()),
-                                     static_cast<WORD>(msg == WM_KILLFOCUS ? kBarWizKillFocus : kBarWizSetFocus)),
+                                     static_cast<WORD>(msg == WM_KILLFOCUS ? TBarcodeWizard::EditKillFocus : TBarcodeWizard::EditSetFocus)),
                             static_cast<LPARAM>(this->GetHandle()));
     return result;
   }
@@ -121,44 +123,67 @@ struct TBarcodeWizard::NewSource {
 };
 
 DEFINE_RESPONSE_TABLE1(TBarcodeWizard, TWizzard)
-EV_CHILD_NOTIFY(TBarcodeWizard::DefineId, BN_CLICKED, DefineBarcode),
-EV_CHILD_NOTIFY(textwiz::FixedTextId, BN_CLICKED, SourceChoiceClicked),
-EV_CHILD_NOTIFY(textwiz::VariableId, BN_CLICKED, SourceChoiceClicked),
+EV_CHILD_NOTIFY(textwiz::CounterId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::PromptedId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::DateId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::TimeId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::LinkedId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::RfidId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::ScriptId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::DatabaseId, BN_CLICKED, SourceClicked),
+EV_CHILD_NOTIFY(textwiz::VariableId, BN_CLICKED, ContentsModeClicked),
+EV_CHILD_NOTIFY(textwiz::FixedTextId, BN_CLICKED, ContentsModeClicked),
 EV_CHILD_NOTIFY(textwiz::AskStartId, BN_CLICKED, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::StartValueId, TBarcodeWizard::EditKillFocus, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::CounterLengthId, TBarcodeWizard::EditKillFocus, CounterLengthChanged),
+EV_CHILD_NOTIFY(textwiz::CounterLengthId, TBarcodeWizard::NumberChanged, CounterLengthChanged),
 EV_CHILD_NOTIFY(textwiz::UpId, BN_CLICKED, UpdateCounterPreview),
 EV_CHILD_NOTIFY(textwiz::DownId, BN_CLICKED, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, RollOverClicked),
-EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, PrinterSideClicked),
-EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, DatabaseSetupClicked),
-EV_CHILD_NOTIFY(textwiz::StartValueId, kBarWizKillFocus, CounterLengthChanged),
-EV_CHILD_NOTIFY(textwiz::CounterLengthId, kBarWizKillFocus, CounterLengthChanged),
-EV_CHILD_NOTIFY(textwiz::StepId, kBarWizKillFocus, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, kBarWizKillFocus, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::RollOverValueId, kBarWizKillFocus, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::CounterPreviewId, kBarWizSetFocus, UpdateCounterPreview),
-EV_CHILD_NOTIFY(textwiz::CounterPreview2Id, kBarWizSetFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::StepId, TBarcodeWizard::EditKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::StepId, TBarcodeWizard::NumberChanged, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, TBarcodeWizard::EditKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::LabelsPerValueId, TBarcodeWizard::NumberChanged, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::CounterPreviewId, TBarcodeWizard::EditSetFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverValueId, TBarcodeWizard::EditKillFocus, UpdateCounterPreview),
+EV_CHILD_NOTIFY(textwiz::RollOverId, BN_CLICKED, CBLimitClicked),
 EV_CHILD_NOTIFY(textwiz::ClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::PrinterClockPictureId, CBN_SELCHANGE, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::DaysId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::MonthsId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::YearsId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::SecondsId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::MinutesId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::HoursId, kBarWizKillFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::ClockSampleId, kBarWizSetFocus, UpdateClockPreview),
-EV_CHILD_NOTIFY(textwiz::FieldLengthId, kBarWizKillFocus, DatabaseLengthChanged),
-EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, RfidTagTypeChanged),
-EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, RfidSubtypeChanged),
+EV_CHILD_NOTIFY(textwiz::DaysId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::DaysId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MonthsId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MonthsId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::YearsId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::YearsId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::SecondsId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::SecondsId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MinutesId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::MinutesId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::HoursId, TBarcodeWizard::EditKillFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::HoursId, TBarcodeWizard::NumberChanged, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::ClockSampleId, TBarcodeWizard::EditSetFocus, UpdateClockPreview),
+EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, CBPrinterSideClicked),
+EV_CHILD_NOTIFY(textwiz::ClockPictureId, TBarcodeWizard::ComboKillFocus, FormatKillFocus),
+EV_CHILD_NOTIFY(textwiz::PrinterClockPictureId, TBarcodeWizard::ComboKillFocus, FormatKillFocus),
+EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, SelectDatabaseClicked),
 EV_CHILD_NOTIFY(textwiz::FieldId, CBN_SELCHANGE, DatabaseFieldChanged),
+EV_CHILD_NOTIFY(textwiz::FieldLengthId, TBarcodeWizard::EditKillFocus, FieldLengthChanged),
+EV_CHILD_NOTIFY(textwiz::FieldLengthId, TBarcodeWizard::NumberChanged, FieldLengthChanged),
+EV_CHILD_NOTIFY(textwiz::LinksId, LBN_SELCHANGE, UpdateLinkButtons),
+EV_CHILD_NOTIFY(textwiz::LinkableId, CBN_SELCHANGE, UpdateAddLinkButton),
+EV_CHILD_NOTIFY(textwiz::LinkAddId, BN_CLICKED, AddLinkClicked),
+EV_CHILD_NOTIFY(textwiz::LinkRemoveId, BN_CLICKED, RemoveLinkClicked),
+EV_CHILD_NOTIFY(textwiz::LinkUpId, BN_CLICKED, MoveLinkUpClicked),
+EV_CHILD_NOTIFY(textwiz::LinkDownId, BN_CLICKED, MoveLinkDownClicked),
 EV_CHILD_NOTIFY(textwiz::NoSeparatorId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::NewLineId, BN_CLICKED, SeparatorClicked),
 EV_CHILD_NOTIFY(textwiz::OwnSeparatorId, BN_CLICKED, SeparatorClicked),
-EV_CHILD_NOTIFY(textwiz::LinkAddId, BN_CLICKED, AddLinkedItem),
-EV_CHILD_NOTIFY(textwiz::LinkRemoveId, BN_CLICKED, RemoveLinkedItem),
-EV_CHILD_NOTIFY(textwiz::LinkUpId, BN_CLICKED, MoveItemUp),
-EV_CHILD_NOTIFY(textwiz::LinkDownId, BN_CLICKED, MoveItemDown),
-EV_CHILD_NOTIFY(textwiz::LinksId, LBN_SELCHANGE, UpdateListButtons),
-EV_CHILD_NOTIFY(textwiz::LinkableId, CBN_SELCHANGE, UpdateAddButton),
+EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, TagTypeChanged),
+EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, TagSubtypeChanged),
+EV_CHILD_NOTIFY(textwiz::RfidSettingsId, BN_CLICKED, RfidSettingsClicked),
+EV_CHILD_NOTIFY(textwiz::RfidBindingId, BN_CLICKED, RfidBindingClicked),
+EV_CHILD_NOTIFY(textwiz::SpecialCharsId, BN_CLICKED, SpecialCharsClicked),
+EV_CHILD_NOTIFY(TWizzard::NextId, BN_CLICKED, NextClicked),
+EV_CHILD_NOTIFY(TBarcodeWizard::DefineId, BN_CLICKED, DefineBarcode),
 END_RESPONSE_TABLE;
 
 std::vector<TWizzardCategory> TBarcodeWizard::Categories() {
@@ -195,7 +220,6 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
       directDefinition_(directDefinition),
       hadVariable_(barcode->Variable != nullptr) {
   TBarcodeWizardXfer& b = xfer_;
-  b.CreateContents();
   auto check = [&](int id, uint16_t* field) {
     auto* c = new TCheckBox(this, id);
     c->SetTransferBuffer(field);
@@ -222,8 +246,11 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
     return e;
   };
   auto wide = [&](int id, TKadroContents* field, int limit) {
-    auto* e = new TContentsEdit(this, id, limit);
+    auto* e = new TUnicodeKadroEdit(this, id, limit);
     e->SetTransferBuffer(field);
+    // Only the contents edit has the special-character button (its id + 28000, 28115); the
+    // prefix and suffix edits are too short for one.
+    e->NoButton = id != TextId;
     return e;
   };
   // Radio buttons made one after another form one group; statics and other controls between
@@ -232,10 +259,10 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   printerClockPicture_ = new TExactComboBox(this, PrinterClockPictureId);
   printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
   new TStatic(this, HiddenStaticId);
-  contents_ = wide(TextId, b.Contents.get(), kBarWizContentsLimit);
+  contents_ = wide(TextId, &b.Text, kBarWizContentsLimit);
   typeName_ = edit(TypeNameId, &b.TypeName);
   new TButton(this, DefineId);
-  fixed_ = radio(FixedTextId, &b.Fixed);
+  fixed_ = radio(FixedTextId, &b.FixedText);
   variable_ = radio(VariableId, &b.Variable);
   new TStatic(this, 1524);
   counter_ = radio(CounterId, &b.Counter);
@@ -277,8 +304,8 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   field_ = new TUtf8SortedComboBox(this, FieldId);
   field_->SetTransferBuffer(&b.Field);
   fieldLength_ = number(FieldLengthId, &b.FieldLength, 1, 255);
-  prefix_ = wide(PrefixId, b.Prefix.get(), kBarWizLineLimit);
-  suffix_ = wide(SuffixId, b.Suffix.get(), kBarWizLineLimit);
+  prefix_ = wide(PrefixId, &b.Prefix, kBarWizLineLimit);
+  suffix_ = wide(SuffixId, &b.Suffix, kBarWizLineLimit);
   linked_ = radio(LinkedId, &b.Linked);
   linkUp_ = new TButton(this, LinkUpId);
   linkDown_ = new TButton(this, LinkDownId);
@@ -311,10 +338,50 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   SetHelpContext(HelpContext);
   format_ = FindLabelFormat(barcode_->Label, data_.FormatID);
   gs1Flag_ = IsGs1Type(data_.Type);
+  rfidStart_ = barcode_->RfidStart;
+  rfidLength_ = barcode_->RfidLength;
+  rfidExtra_ = barcode_->RfidExtra;
+  rfidSettings_ = std::make_unique<TRFIDPrinterSettings>(barcode_->Label->GetRFIDTag().PrinterSettings);
+  provider_ = ExternalProviders[0].get();
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TBarcodeWizard::~TBarcodeWizard() = default;
+TBarcodeWizard::~TBarcodeWizard() {
+  // The provider's window lives as long as the wizard.
+  if (setupWindow_ != 0)
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      try {
+        proxy->DestroySetupWindow();
+      } catch (const std::exception&) {
+      }
+    }
+}
+
+TIKCPLib4Proxy* TBarcodeWizard::ScriptProvider() {
+  return provider_ != nullptr ? BindExternalProvider(*provider_) : nullptr;
+}
+
+void TBarcodeWizard::ShowScriptPage(bool shown) {
+  TIKCPLib4Proxy* proxy = ScriptProvider();
+  if (proxy == nullptr) return;
+  try {
+    if (!shown) {
+      if (setupWindow_ != 0) proxy->HideSetupWindow();
+      return;
+    }
+    proxy->ReleaseObjects();
+    if (setupWindow_ == 0) {
+      // The provider's window fills the page area below the header.
+      const RECT r = GetClientRect();
+      setupWindow_ = proxy->CreateSetupWindow(static_cast<int>(GetHandle()), r.left, r.top + 90,
+                                             r.right - r.left - 6, r.bottom - r.top - 150);
+    }
+    proxy->ShowSetupWindow();
+    proxy->ActivateSetupWindow();
+  } catch (const std::exception&) {
+    // A provider that fails leaves the page empty; the finish asks it again.
+  }
+}
 
 TLabel* TBarcodeWizard::Label() const { return barcode_->Label; }
 
@@ -330,6 +397,7 @@ int TBarcodeWizard::StartPageFor() const {
       case VarPrinterClock: return ClockPage;
       case VarFunctionOutput: return LinkedPage;
       case VarDatabaseOutput: return DatabasePage;
+      case VarExternalOutput: return ScriptPage;
       default: return GeneralPage;
     }
   }
@@ -346,6 +414,7 @@ int TBarcodeWizard::StartPageFor() const {
       case 5: return DatabasePage;
       case 6: return LinkedPage;
       case 7: return RfidPage;
+      case 8: return ScriptPage;
       default: return SourcePage;
     }
   }
@@ -354,7 +423,7 @@ int TBarcodeWizard::StartPageFor() const {
 
 void TBarcodeWizard::SetupWindow() {
   TBarcodeWizardXfer& b = xfer_;
-  rfidAvailable_ = FillRfidTagTypes();
+  rfidAvailable_ = FillTagTypes();
   startPage_ = StartPageFor();
   TWizzard::SetupWindow();
   // One encoding of empty contents sets the engine's results up for the pages.
@@ -376,10 +445,10 @@ void TBarcodeWizard::SetupWindow() {
   std::string typeName;
   if (TLabelBarServer* engine = barcode_->Engine()) engine->GetBarcodeName(data_.Type, typeName);
   b.TypeName = typeName;
-  *b.Contents = EncodeSpecialChars(barcode_->Contents, false, false);
+  b.Text = EncodeSpecialChars(barcode_->Contents, false, false);
   b.ObjectName = CutUtf8Characters(barcode_->Name, 255);
   b.Variable = creation_ ? BF_CHECKED : BF_UNCHECKED;
-  b.Fixed = creation_ ? BF_UNCHECKED : BF_CHECKED;
+  b.FixedText = creation_ ? BF_UNCHECKED : BF_CHECKED;
   b.Prompt.clear();
   b.PromptLength = 10;
   b.Required = BF_CHECKED;
@@ -398,8 +467,8 @@ void TBarcodeWizard::SetupWindow() {
   b.Separator.clear();
   b.Status = barcode_->Status == StatusHidden ? BF_CHECKED : BF_UNCHECKED;
   if (TVar* v = barcode_->Variable) {
-    *b.Prefix = v->Prefix;
-    *b.Suffix = v->Suffix;
+    b.Prefix = v->Prefix;
+    b.Suffix = v->Suffix;
   }
   printerClockPicture_->ShowWindow(SW_HIDE);
   printerKeeps_->ShowWindow(SW_HIDE);
@@ -425,10 +494,11 @@ void TBarcodeWizard::SetupWindow() {
       if (PresetSource() == 4) b.Time = BF_CHECKED;
       if (PresetSource() == 5) b.Database = BF_CHECKED;
       if (PresetSource() == 6) b.Linked = BF_CHECKED;
+      if (PresetSource() == 8) b.Script = BF_CHECKED;
       if (PresetSource() == 7) {
         b.Rfid = BF_CHECKED;
         b.Variable = BF_CHECKED;
-        b.Fixed = BF_UNCHECKED;
+        b.FixedText = BF_UNCHECKED;
       }
     }
   } else {
@@ -442,7 +512,7 @@ void TBarcodeWizard::SetupWindow() {
       b.ClearSources();
       b.Rfid = BF_CHECKED;
       b.Variable = BF_CHECKED;
-      b.Fixed = BF_UNCHECKED;
+      b.FixedText = BF_UNCHECKED;
     }
   }
   if (!rfidAvailable_ && b.Is(b.Rfid)) {
@@ -456,31 +526,31 @@ void TBarcodeWizard::SetupWindow() {
     fixed_->EnableWindow(false);
     contents_->EnableWindow(false);
   }
-  // Sources this wizard does not build yet are not offered.
-  script_->EnableWindow(false);
+  // The script source needs a registered contents provider.
+  script_->EnableWindow(provider_ != nullptr);
   rfid_->EnableWindow(rfidAvailable_);
-  if (rfidAvailable_) RfidTagTypeChanged();
+  if (rfidAvailable_) TagTypeChanged();
   UpdateTypeLimits();
   SetCaption(LoadResString(kBarWizCaption));
-  SourceChoiceClicked();
-  SourceKindClicked();
+  ContentsModeClicked();
+  SourceClicked();
   CounterLengthChanged();
-  SetContentsValidator();
+  UpdateContentsValidator();
   // A printer-kept clock of a driver that limits its prefix and suffix: at most 31 characters.
   if (var && var->InputType == VarPrinterClock && (ReadClockWord(Label()->GetVisor()) & 0x4)) {
     if (b.Is(b.PrinterKeeps)) {
-      for (TContentsEdit* e : {prefix_, suffix_}) {
+      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) {
         const std::string text = e->GetContents().Narrow();
         if (CountUtf8Characters(text) > 31) e->SetContents(TKadroContents(CutUtf8Characters(text, 31)));
-        e->SetTextLimit(31);
+        e->LimitText(31);
       }
     } else {
-      prefix_->SetTextLimit(0);
-      suffix_->SetTextLimit(0);
+      prefix_->LimitText(0);
+      suffix_->LimitText(0);
     }
   }
   ChangeProperty();
-  RollOverClicked();
+  CBLimitClicked();
   if (directDefinition_) DefineBarcode();
   HideCheckBoxes(false, false);
 }
@@ -488,8 +558,12 @@ void TBarcodeWizard::SetupWindow() {
 void TBarcodeWizard::LoadFromVariable(TVar* var) {
   TBarcodeWizardXfer& b = xfer_;
   b.Variable = BF_CHECKED;
-  b.Fixed = BF_UNCHECKED;
+  b.FixedText = BF_UNCHECKED;
   b.CounterLength = b.PromptLength = var->Length;
+  if (var->InputType == VarExternalOutput) {
+    b.Script = BF_CHECKED;
+    return;
+  }
   if (var->InputType == VarDatabaseOutput) {
     b.Database = BF_CHECKED;
     b.FieldLength = var->Length;
@@ -597,7 +671,7 @@ void TBarcodeWizard::LoadGs1Function() {
   if (TVar* human = gs1Function_->TextOutput) {
     TKadroContents value;
     human->ComputeValue(value, 0, false);
-    *xfer_.Contents = value;
+    xfer_.Text = value;
     for (const auto& o : label->GetObjects())
       if (auto* t = dynamic_cast<TText*>(o); t && t->Variable == human) {
         gs1Text_ = t;
@@ -617,7 +691,7 @@ void TBarcodeWizard::UpdateTypeLimits() {
   int limit = data_.Length;
   if (limit < 1) limit = 255;
   contentsLimit_ = limit;
-  contents_->SetTextLimit(limit);
+  contents_->LimitText(limit);
   startValue_->SetText(CutUtf8Characters(startValue_->GetText(), limit));
   if (data_.FixedLength) {
     if (limit != 255) {
@@ -681,7 +755,7 @@ void TBarcodeWizard::DefineBarcode() {
       fixed_->EnableWindow(true);
       contents_->EnableWindow(true);
     }
-    SetContentsValidator();
+    UpdateContentsValidator();
     if (directDefinition_) {
       if (CanClose()) {
         TransferData(TTransferDirection::Get);
@@ -690,14 +764,14 @@ void TBarcodeWizard::DefineBarcode() {
       }
       directDefinition_ = false;
     }
-    SourceChoiceClicked();
+    ContentsModeClicked();
     // Another type may show other clock pictures: the lists are made anew for it.
     if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
       TransferData(TTransferDirection::Get);
       clockPictureText_ = BarWizComboText(xfer_.Is(xfer_.PrinterKeeps) ? xfer_.PrinterClockPicture : xfer_.ClockPicture);
       if (!data_.PrinterBarcode || data_.ForcePicture) xfer_.PrinterKeeps = BF_UNCHECKED;
       clockKind_ = 0;
-      SourceKindClicked();
+      SourceClicked();
     }
   }
   if (directDefinition_) {
@@ -707,7 +781,7 @@ void TBarcodeWizard::DefineBarcode() {
   ChangeProperty();
 }
 
-void TBarcodeWizard::SourceChoiceClicked() {
+void TBarcodeWizard::ContentsModeClicked() {
   contents_->EnableWindow(variable_->GetCheck() != BF_CHECKED && !IsGs1Type(data_.Type));
   ChangeProperty();
 }
@@ -741,7 +815,7 @@ void TBarcodeWizard::FillDatabaseFields() {
     xfer_.FieldLength = chosen->Variable ? chosen->Variable->Length : std::min(32, chosen->Length);
 }
 
-void TBarcodeWizard::DatabaseSetupClicked() {
+void TBarcodeWizard::SelectDatabaseClicked() {
   // The connection set-up of the label, then the fields of its lookup function as they are now.
   TransferData(TTransferDirection::Get);
   RunDBSelectDialog(Label(), this);
@@ -776,13 +850,15 @@ void TBarcodeWizard::UpdateClockPreview() {
     v.SetOutputPicture(std::make_unique<TTimePicture>(clockPictureText_));
   }
   TVarIncrement& step = v.VarIncrement;
-  if (date && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
+  // A printer-kept clock takes its offsets only from a driver that applies them.
+  const bool offsets = !b.Is(b.PrinterKeeps) || (ReadClockWord(Label()->GetVisor()) & 0x2);
+  if (offsets && date && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
     step.IncrementType = 3;
     step.StepKind = 1;
     step.StepDay = BarWizInt(b.Days);
     step.StepMon = BarWizInt(b.Months);
     step.StepYear = BarWizInt(b.Years);
-  } else if (!date && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
+  } else if (offsets && !date && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
     step.IncrementType = 3;
     step.StepKind = 2;
     step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));
@@ -794,7 +870,7 @@ void TBarcodeWizard::UpdateClockPreview() {
   if (TWindow* preview = ChildWithId(ClockSampleId)) static_cast<TEdit*>(preview)->SetText(out.Narrow());
 }
 
-void TBarcodeWizard::DatabaseLengthChanged() {
+void TBarcodeWizard::FieldLengthChanged() {
   TSeekOperator* lookup = Lookup();
   const int sel = field_->GetSelIndex();
   if (lookup == nullptr || sel < 0 || lookup->Database == nullptr) return;
@@ -804,7 +880,7 @@ void TBarcodeWizard::DatabaseLengthChanged() {
   if (at >= 0) lookup->Fields[at].Length = BarWizInt(fieldLength_->GetValue());
 }
 
-bool TBarcodeWizard::FillRfidTagTypes() {
+bool TBarcodeWizard::FillTagTypes() {
   TSVisor& visor = Label()->GetVisor();
   TComboBoxData& d = xfer_.TagType;
   d.Clear();
@@ -829,7 +905,7 @@ bool TBarcodeWizard::FillRfidTagTypes() {
   return !types.empty();
 }
 
-void TBarcodeWizard::RfidTagTypeChanged() {
+void TBarcodeWizard::TagTypeChanged() {
   TSVisor& visor = Label()->GetVisor();
   if (!visor.SupportsRfid()) return;
   TransferData(TTransferDirection::Get);
@@ -855,34 +931,103 @@ void TBarcodeWizard::RfidTagTypeChanged() {
   if (!d.Strings.empty()) d.Select(at);
   TransferData(TTransferDirection::Set);
   tagType_->EnableWindow(!Label()->RfidUseTag);
-  RfidSubtypeChanged();
+  // A choice only where the type has several fields.
+  tagSubtype_->EnableWindow(d.Strings.size() > 1);
+  TagSubtypeChanged();
 }
 
-void TBarcodeWizard::RfidSubtypeChanged() {
+void TBarcodeWizard::TagSubtypeChanged() {
+  TSVisor& visor = Label()->GetVisor();
+  if (!visor.SupportsRfid()) return;
   const int sub = tagSubtype_->GetSelIndex();
   const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
   const int sel = tagType_->GetSelIndex();
   const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
-  if (id == 0) return;
-  // The text fits the data room of the tag's field.
-  const int room = Label()->GetVisor().GetTagMemorySize(id, bit);
-  if (room > 0) {
-    const std::string shown = rfidText_->GetText();
-    const size_t limit = static_cast<size_t>(std::min(room, 255));
-    if (shown.size() > limit) rfidText_->SetText(shown.substr(0, limit));
+  const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
+  if (id == 0 || visor.FindTagType(id) == nullptr) return;
+  // Another tag type or field: the binding starts over at the field's beginning, as long as its
+  // memory; the same choice again keeps it, and so does the first fill, which shows the
+  // barcode's own binding.
+  if (!firstFill_ && (type != lastTagType_ || bit != lastSubtype_)) {
+    rfidStart_ = 0;
+    rfidLength_ = visor.GetTagMemorySize(id, bit);
   }
+  FitRfidData(std::string(), true);
+  firstFill_ = false;
+  lastTagType_ = type;
+  lastSubtype_ = bit;
+}
+
+void TBarcodeWizard::FitRfidData(const std::string& text, bool fill) {
+  TSVisor& visor = Label()->GetVisor();
+  const int sel = tagType_->GetSelIndex(), sub = tagSubtype_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
+  if (id == 0) return;
+  // An existing text is kept when the page is filled the first time: the object's own data.
+  const std::string shown = rfidText_->GetText();
+  const bool placeholder = fill && !(firstFill_ && !shown.empty());
+  char fitted[256] = {};
+  visor.FitTagData(id, bit, rfidLength_, placeholder ? std::string() : (fill ? shown : text),
+                                      placeholder, fitted, sizeof fitted);
+  rfidText_->SetText(std::string(fitted, strnlen(fitted, sizeof fitted)));
+}
+
+void TBarcodeWizard::RfidSettingsClicked() {
+  TLabel* label = Label();
+  TSVisor& visor = label->GetVisor();
+  if (!visor.SupportsRfid()) return;
+  const int sel = tagType_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  if (id == 0 || visor.FindTagType(id) == nullptr) return;
+  TRFIDTag& tag = label->GetRFIDTag();
+  // The label's tag is lent to the dialog with the wizard's choice and settings and gets its own
+  // back whatever the dialog answers.
+  const int savedType = tag.GetTagType();
+  const TRFIDPrinterSettings saved = tag.PrinterSettings;
+  tag.SetTagType(id, false);
+  if (tag.GetTagType() != savedType) *rfidSettings_ = tag.PrinterSettings;
+  tag.PrinterSettings = *rfidSettings_;
+  if (tag.ShowRFIDDialog(0, nullptr, this)) *rfidSettings_ = tag.PrinterSettings;
+  tag.SetTagType(savedType, false);
+  tag.PrinterSettings = saved;
+}
+
+void TBarcodeWizard::RfidBindingClicked() {
+  TLabel* label = Label();
+  if (!label->GetVisor().SupportsRfid()) return;
+  const int sel = tagType_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
+  label->GetRFIDTag().SetTagType(id, false);
+  if (label->GetRFIDTag().GetTagType() == -1) return;
+  // The dialog edits a copy: the barcode itself changes only at the finish.
+  TBarcode copy(*barcode_);
+  copy.RfidStart = rfidStart_;
+  copy.RfidLength = rfidLength_;
+  copy.RfidExtra = rfidExtra_;
+  const int sub = tagSubtype_->GetSelIndex();
+  copy.RfidSubType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
+  if (!copy.EditRFIDBinding(this)) return;
+  rfidStart_ = copy.RfidStart;
+  rfidLength_ = copy.RfidLength;
+  rfidExtra_ = copy.RfidExtra;
+  FitRfidData(rfidText_->GetText(), false);
 }
 
 unsigned TBarcodeWizard::VariableCaps() const { return Label()->GetVisor().GetVariableCapabilities().second; }
 
-void TBarcodeWizard::UpdatePrinterSideBox() {
+void TBarcodeWizard::UpdatePrinterSideCheck() {
   TLabel* label = Label();
   const int page = GetCurrentPage();
   bool show = false;
   if (label->GetVisor().HasDriverData()) {
+    // The printer keeps a counter only where the barcode's data may be the printer's and the
+    // driver counts (the barcode's printer-data flag and the driver's counter bit).
+    const bool printerSideAllowed = data_.PrinterValueAllowed && (VariableCaps() & 1);
     if (page == CounterDetailsPage)
-      show = ReadCounterCaps(label->GetVisor()).kind != 0 && format1_->GetCheck() == BF_CHECKED &&
-             counter_->GetCheck() == BF_CHECKED;
+      show = printerSideAllowed && ReadCounterCaps(label->GetVisor()).kind != 0 && CanUsePrinterCounter() &&
+             format1_->GetCheck() == BF_CHECKED && counter_->GetCheck() == BF_CHECKED;
     else if (page == ClockPage)
       show = (ReadClockWord(label->GetVisor()) & 0x8) && data_.PrinterBarcode && !data_.ForcePicture &&
              !xfer_.PrinterClockPicture.Strings.empty() &&
@@ -891,7 +1036,7 @@ void TBarcodeWizard::UpdatePrinterSideBox() {
   printerKeeps_->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void TBarcodeWizard::PrinterSideClicked() {
+void TBarcodeWizard::CBPrinterSideClicked() {
   ChangeProperty();
   UpdateClockSelection();
 }
@@ -916,7 +1061,7 @@ bool TBarcodeWizard::CheckPrinterCounter() {
   if (BarWizInt(b.CounterLength) > caps.maxDigits) fail(1338);
   if (BarWizInt(b.Step) > caps.maxStep) fail(1340);
   if (b.Is(b.Down) && (varCaps & 4)) fail(15040);
-  if ((!b.Prefix->IsEmpty() || !b.Suffix->IsEmpty()) && !(varCaps & 2)) fail(1346);
+  if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(varCaps & 2)) fail(1346);
   if (b.Is(b.RollOver) && caps.kind != 1) fail(15041);
   // The finish cleared this object's flag: it counts once more.
   int marked = 1;
@@ -937,8 +1082,9 @@ bool TBarcodeWizard::CheckPrinterClock() {
   const unsigned clockWord = ReadClockWord(Label()->GetVisor());
   auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
   if (!(clockWord & 0x8)) fail(1527);
-  if (b.Is(b.Date) && b.Days > 0 && !(clockWord & 0x10)) fail(1526);
-  if ((!b.Prefix->IsEmpty() || !b.Suffix->IsEmpty()) && !(clockWord & 0x20)) fail(1525);
+  const TWindow* days = ChildWithId(DaysId);
+  if (b.Is(b.Date) && b.Days > 0 && days && days->IsWindowVisible() && !(clockWord & 0x10)) fail(1526);
+  if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(clockWord & 0x20)) fail(1525);
   if (details.GetEntryCount() == 0) return true;
   printerKeeps_->Uncheck();
   b.PrinterKeeps = BF_UNCHECKED;
@@ -974,16 +1120,16 @@ void TBarcodeWizard::FillLinkable() {
   if (!d.Strings.empty()) d.Select(0);
 }
 
-void TBarcodeWizard::UpdateListButtons() {
+void TBarcodeWizard::UpdateLinkButtons() {
   const int sel = links_->GetSelIndex();
   linkRemove_->EnableWindow(sel >= 0);
   linkUp_->EnableWindow(sel > 0);
   linkDown_->EnableWindow(sel >= 0 && sel + 1 < links_->GetCount());
 }
 
-void TBarcodeWizard::UpdateAddButton() { linkAdd_->EnableWindow(linkable_->GetSelIndex() >= 0); }
+void TBarcodeWizard::UpdateAddLinkButton() { linkAdd_->EnableWindow(linkable_->GetSelIndex() >= 0); }
 
-void TBarcodeWizard::AddLinkedItem() {
+void TBarcodeWizard::AddLinkClicked() {
   const int sel = linkable_->GetSelIndex();
   if (sel < 0) return;
   const uint32_t id = linkable_->GetItemData(sel);
@@ -991,11 +1137,11 @@ void TBarcodeWizard::AddLinkedItem() {
     if (links_->GetItemData(i) == id) return;
   links_->SetItemData(links_->AddString(linkable_->GetString(sel)), id);
   links_->SetSelIndex(links_->GetCount() - 1);
-  UpdateListButtons();
+  UpdateLinkButtons();
   ChangeProperty();
 }
 
-void TBarcodeWizard::RemoveLinkedItem() {
+void TBarcodeWizard::RemoveLinkClicked() {
   const int sel = links_->GetSelIndex();
   if (sel < 0) return;
   std::vector<std::pair<std::string, uint32_t>> items;
@@ -1004,7 +1150,7 @@ void TBarcodeWizard::RemoveLinkedItem() {
   links_->ClearList();
   for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
   links_->SetSelIndex(std::min(sel, links_->GetCount() - 1));
-  UpdateListButtons();
+  UpdateLinkButtons();
   ChangeProperty();
 }
 
@@ -1017,10 +1163,70 @@ void TBarcodeWizard::MoveItem(int by) {
   links_->ClearList();
   for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
   links_->SetSelIndex(to);
-  UpdateListButtons();
+  UpdateLinkButtons();
 }
 
 void TBarcodeWizard::SeparatorClicked() { separator_->EnableWindow(ownSeparator_->GetCheck() == BF_CHECKED); }
+
+void TBarcodeWizard::SpecialCharsClicked() { contents_->PopupSpecialChars(); }
+
+bool TBarcodeWizard::MakeDateTimePictures(const std::string& picture, bool date) const {
+  TClockVar v(Label());
+  v.InputType = VarClock;
+  v.SetFormatID(date ? 6 : 7);
+  if (date) {
+    v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
+  } else {
+    v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+    v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
+  }
+  TKadroContents value;
+  v.ComputeValue(value, 0, false);
+  if (value.IsEmpty()) return false;
+  if (format_ != nullptr && !format_->IsValidValue(value, nullptr)) return false;
+  return !data_.FixedLength || data_.Length < 1 ||
+         CountUtf8Characters(value.Narrow()) == static_cast<int>(data_.Length);
+}
+
+void TBarcodeWizard::FormatKillFocus() {
+  const bool keeps = printerKeeps_->GetCheck() == BF_CHECKED;
+  TExactComboBox* list = keeps ? printerClockPicture_ : clockPicture_;
+  const bool date = date_->GetCheck() == BF_CHECKED;
+  if (!date && time_->GetCheck() != BF_CHECKED) return;
+  const int sel = list->GetSelIndex();
+  const std::string text = sel >= 0 ? list->GetString(sel) : list->GetCaption();
+  if (text.empty()) {
+    if (keeps && list->GetCount() > 0) list->SetSelIndex(0);
+    UpdateClockPreview();
+    return;
+  }
+  if (!MakeDateTimePictures(text, date)) {
+    ExtKadroError().AddEntry(15011, TKadroContents("FormatName=" + (format_ ? format_->Name.Narrow() : std::string()) +
+                                                   "\r\nContents=" + text));
+    ReportError(this, 15011);
+    list->SetFocus();
+    UpdateClockPreview();
+    return;
+  }
+  clockPictureText_ = text;
+  UpdateClockPreview();
+}
+
+bool TBarcodeWizard::CanUsePrinterCounter() const {
+  if (counter_->GetCheck() != BF_CHECKED || barcode_->Variable == nullptr) return true;
+  TLabel* label = Label();
+  if (varlink::UsePrinterSideVariables(label) || (VariableCaps() & 2)) return true;
+  // A concatenation that lists this barcode's counting variable would have to follow a counter
+  // the printer keeps, which it cannot.
+  const int id = barcode_->Variable->ID;
+  for (TOperator* f : label->Functions.All()) {
+    if (f->OperatorKind != 1) continue;
+    for (TVar* in : f->InVars)
+      if (in->ID == id && in->InputType == VarPrompted && in->VarIncrement.IncrementType != 0) return false;
+  }
+  return true;
+}
 
 void TBarcodeWizard::FillClockPictures(bool date) {
   std::unique_ptr<TPicture> picture;
@@ -1044,7 +1250,7 @@ void TBarcodeWizard::FillClockPictures(bool date) {
   clockKind_ = date ? 1 : 2;
 }
 
-void TBarcodeWizard::SourceKindClicked() {
+void TBarcodeWizard::SourceClicked() {
   if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
     const bool date = date_->GetCheck() == BF_CHECKED;
     if (clockKind_ != (date ? 1 : 2)) {
@@ -1060,11 +1266,32 @@ void TBarcodeWizard::SourceKindClicked() {
         format2_->GetCheck() != BF_CHECKED)
       format0_->Check();
   }
+  // A counter counts in digits.
+  if (counter_->GetCheck() == BF_CHECKED) {
+    format0_->Uncheck();
+    format2_->Uncheck();
+    format1_->Check();
+  }
+  // The printer-side box names what the printer would keep: a clock, or a counter (some
+  // drivers call theirs otherwise).
+  const bool clock = date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED;
+  const unsigned caption = clock ? 9157 : (VariableCaps() & 0x20) ? 9194 : 9156;
+  printerKeeps_->SetCaption(LoadResString(caption));
   ChangeProperty();
   UpdateCounterPreview();
 }
 
 void TBarcodeWizard::CounterLengthChanged() {
+  // The start and roll-over values have at most as many characters as the counter has digits;
+  // a length the edit has not yet taken into its range is left alone.
+  const double digits = counterLength_->GetValue();
+  if (digits > 255) return;
+  const int length = BarWizInt(digits);
+  if (length >= 1)
+    for (TEdit* e : {startValue_, rollOverValue_}) {
+      const std::string text = e->GetText();
+      if (CountUtf8Characters(text) > length) e->SetText(CutUtf8Characters(text, length));
+    }
   startPrompt_->EnableWindow(askStart_->GetCheck() == BF_CHECKED);
   UpdateCounterPreview();
 }
@@ -1083,13 +1310,13 @@ void TBarcodeWizard::UpdateCounterPreview() {
   counterPreview2_->SetText(preview);
 }
 
-void TBarcodeWizard::RollOverClicked() {
+void TBarcodeWizard::CBLimitClicked() {
   const bool on = rollOver_->GetCheck() == BF_CHECKED;
   if (!on) rollOverValue_->SetText(std::string());
   rollOverValue_->EnableWindow(on);
 }
 
-void TBarcodeWizard::SetContentsValidator() {
+void TBarcodeWizard::UpdateContentsValidator() {
   TFormat* format = FindLabelFormat(Label(), data_.FormatID);
   if (format && variable_->GetCheck() != BF_CHECKED)
     contents_->SetValidator(std::make_unique<TKadroFilterValidator>(format->GetValidatorCharacters()));
@@ -1124,13 +1351,13 @@ bool TBarcodeWizard::CanFinish() { return !(IsGs1Type(data_.Type) && gs1_.RowCou
 
 void TBarcodeWizard::NextClicked() {
   if (GetCurrentPage() == GeneralPage && IsGs1Type(data_.Type)) {
-    LaunchGs1Wizard();
+    RunGs1Wizard();
     return;
   }
   TWizzard::NextClicked();
 }
 
-void TBarcodeWizard::LaunchGs1Wizard() {
+void TBarcodeWizard::RunGs1Wizard() {
   TEanWizzardXfer record;
   if (data_.Type == bc::TypeSscc18) gs1_.SsccRequired = true;
   TEanWizzard wizard(this, Label(), TEanWizzard::DefaultPages(), TEanWizzard::DefaultSections(), &gs1_, GetModule());
@@ -1174,13 +1401,16 @@ void TBarcodeWizard::ChangeProperty() {
     clockPicture_->ShowWindow(keeps ? SW_HIDE : SW_SHOW);
     if (TWindow* notice = ChildWithId(HiddenStaticId))
       notice->ShowWindow(!keeps && clockPicture_->GetCount() == 0 && (date || time) ? SW_SHOW : SW_HIDE);
+    // A printer-kept clock takes offsets only where its driver shows their fields.
+    const bool offsets = !keeps || (ReadClockWord(Label()->GetVisor()) & 0x10);
     for (int id : {int{DaysId}, int{MonthsId}, int{YearsId}, int{DateStatic1Id}, int{DateStatic2Id},
                    int{DateStatic3Id}, int{DateStatic4Id}})
-      if (TWindow* w = ChildWithId(id)) w->ShowWindow(date ? SW_SHOW : SW_HIDE);
+      if (TWindow* w = ChildWithId(id)) w->ShowWindow(date && offsets ? SW_SHOW : SW_HIDE);
     for (int id : {int{SecondsId}, int{MinutesId}, int{HoursId}, int{TimeStatic1Id}, 1604, 1605, int{TimeStatic4Id}})
-      if (TWindow* w = ChildWithId(id)) w->ShowWindow(time ? SW_SHOW : SW_HIDE);
+      if (TWindow* w = ChildWithId(id)) w->ShowWindow(time && offsets ? SW_SHOW : SW_HIDE);
   }
-  UpdatePrinterSideBox();
+  UpdatePrinterSideCheck();
+  ShowScriptPage(page == ScriptPage);
   if (page == PromptPage)
     for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
@@ -1199,18 +1429,24 @@ unsigned TBarcodeWizard::GetHelpTopic() const {
 }
 
 LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = TWizzard::HandleMessage(msg, wParam, lParam);
+  // The unit edits tell their own change as a message of that number: it takes the row of the
+  // control's number change.
+  if (msg == NumberChanged) {
+    TWindow* control = ChildWithId(static_cast<int>(wParam));
+    if (control == nullptr) return 0;
+    return TWizzard::HandleMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(wParam), static_cast<WORD>(NumberChanged)),
+                                   static_cast<LPARAM>(control->GetHandle()));
+  }
   if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
     const int id = LOWORD(wParam);
-    // The source radios are one choice although other controls stand between them.
+    // The source radios are one choice although other controls stand between them: the others
+    // go off before the click's handler reads them.
     TRadioButton* sources[] = {counter_, prompted_, date_, time_, database_, linked_, rfid_, script_};
-    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; })) {
+    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; }))
       for (TRadioButton* r : sources)
         if (r->GetId() != id) r->Uncheck();
-      SourceKindClicked();
-    }
   }
-  return result;
+  return TWizzard::HandleMessage(msg, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1251,6 +1487,20 @@ bool TBarcodeWizard::CheckPages() {
     Refuse(rfidText_, 9114);
     return false;
   }
+  // The provider decides whether its set-up is complete: back to its page when it is not.
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText))
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      int ready = 0;
+      try {
+        ready = proxy->CanFinishSetup();
+      } catch (const std::exception&) {
+      }
+      if (ready == 0) {
+        SelectPage(SourcePage);
+        NextClicked();
+        return false;
+      }
+    }
   if (b.ObjectName.empty()) {
     Refuse(objectName_, 1293);
     return false;
@@ -1264,7 +1514,7 @@ bool TBarcodeWizard::CheckPages() {
     Refuse(links_, 1292);
     return false;
   }
-  if (b.Contents->IsEmpty() && b.Is(b.Fixed) && !gs1) {
+  if (b.Text.IsEmpty() && b.Is(b.FixedText) && !gs1) {
     Refuse(contents_, 1010);
     return false;
   }
@@ -1282,7 +1532,7 @@ bool TBarcodeWizard::CheckPages() {
       return false;
     }
     data_.VariableData = false;
-    const std::string tested = b.Prefix->Narrow() + b.StartValue + b.Suffix->Narrow();
+    const std::string tested = b.Prefix.Narrow() + b.StartValue + b.Suffix.Narrow();
     if (EngineCheck(TKadroContents(tested).Wide(), DecodeSpecialChars(TKadroContents(tested), false).Narrow()) != 0)
       return false;
     data_.VariableData = true;
@@ -1318,7 +1568,7 @@ bool TBarcodeWizard::CheckPages() {
   if (rfid && BarWizComboText(b.TagType).empty()) return false;
   if (!gs1 && !data_.VariableData) {
     // The engine tests what the barcode will show: the tag's text for an RFID identifier.
-    const TKadroContents shown = rfid ? TKadroContents(b.RfidText) : *b.Contents;
+    const TKadroContents shown = rfid ? TKadroContents(b.RfidText) : b.Text;
     const TKadroContents decoded = DecodeSpecialChars(shown, false);
     if (EngineCheck(decoded.Wide(), shown.Narrow()) != 0) {
       if (rfid) rfidText_->SetFocus();
@@ -1332,7 +1582,7 @@ bool TBarcodeWizard::BuildGs1(NewSource& source) {
   TLabel* label = Label();
   // The outputs are numbered in the label's list but join it only when the finish commits.
   TVars scratch(label, false);
-  for (TVar* v : label->Vars) scratch.Add(v);
+  for (TVar* v : label->Vars) scratch.Append(v);
   const int id = NextFreeFunctionID(label->Functions);
   auto ean = std::make_unique<TEan128Operator>(label, id, &scratch, true);
   char name[64];
@@ -1385,7 +1635,8 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
   TBarcodeWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (IsGs1Type(data_.Type)) return BuildGs1(source);
-  if (!b.Is(b.Variable) || b.Is(b.Rfid)) return true;
+  // The provider makes its own function and variable when it applies its set-up.
+  if (!b.Is(b.Variable) || b.Is(b.Rfid) || b.Is(b.Script)) return true;
   if (b.Is(b.Database)) {
     TSeekOperator* lookup = Lookup();
     const std::string name = BarWizComboText(b.Field);
@@ -1424,10 +1675,12 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     const std::string picture = BarWizComboText(keeps ? b.PrinterClockPicture : b.ClockPicture);
     TVarIncrement& step = v.VarIncrement;
     step.IncrementType = 0;
+    // A printer-kept clock takes its offsets only from a driver that applies them.
+    const bool offsets = !keeps || (ReadClockWord(label->GetVisor()) & 0x2);
     if (date) {
       v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
       v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
-      if (b.Days > 0 || b.Months > 0 || b.Years > 0) {
+      if (offsets && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
         step.IncrementType = 3;
         step.StepKind = 1;
         step.StepDay = BarWizInt(b.Days);
@@ -1437,7 +1690,7 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     } else {
       v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
       v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
-      if (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0) {
+      if (offsets && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
         step.IncrementType = 3;
         step.StepKind = 2;
         step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));
@@ -1534,6 +1787,22 @@ bool TBarcodeWizard::CanClose() {
     probe.Variable = nullptr;
   }
 
+  // A variable bound to RFID data blocks hands them to the new one, which must fit them. The
+  // data output of a GS1-128 function goes with its function, so its blocks need a new
+  // variable too.
+  TRFIDTag& tag = label->GetRFIDTag();
+  TVar* boundOld = barcode_->Variable != nullptr && barcode_->Variable != source.shown &&
+                           tag.IsVariableUsed(barcode_->Variable)
+                       ? barcode_->Variable
+                       : nullptr;
+  const bool oldGoesWithFunction = boundOld && gs1Flag_ && gs1Function_ && boundOld == gs1Function_->DataOutput;
+  if (boundOld && ((source.shown == nullptr && oldGoesWithFunction) ||
+                   (source.shown != nullptr && !tag.CheckVariableLength(source.shown, boundOld->ID)))) {
+    ReportError(this, 1620);
+    return false;
+  }
+  const int boundOldId = boundOld ? boundOld->ID : -1;
+
   // 2. From here on nothing refuses: the object and the label change together.
   std::vector<TObject*> dataShowers, humanShowers;
   if (gs1Flag_ && gs1Function_) {
@@ -1558,14 +1827,18 @@ bool TBarcodeWizard::CanClose() {
     for (TVar* in : inputs)
       if (!in->IsUsed(true) && BarWizIsIn(label->Vars, in)) label->Vars.Remove(in, true);
     std::vector<TVar*> outputs(old->OutVars.begin(), old->OutVars.end());
+    if (oldGoesWithFunction) tag.ReplaceVariable(source.shown, boundOldId);
     old->OutVars.Flush();
     for (TVar* out : outputs)
       if (BarWizIsIn(label->Vars, out)) label->Vars.Remove(out, true);
     label->Functions.Detach(old);
     gs1Function_ = nullptr;
   }
-  // The old variable leaves when the source is new.
-  if (TVar* old = barcode_->Variable; old && functionOutput_ && old->InputType == VarFunctionOutput) {
+  // A provider keeps the variable it made: it is the provider's to change when it applies its
+  // set-up. Any other old variable leaves when the source is new.
+  const bool script = !gs1 && b.Is(b.Variable) && b.Is(b.Script) && ScriptProvider() != nullptr;
+  const bool keepsOld = script && barcode_->Variable != nullptr && barcode_->Variable->InputType == VarExternalOutput;
+  if (TVar* old = barcode_->Variable; old && !keepsOld && functionOutput_ && old->InputType == VarFunctionOutput) {
     // A concatenation made for this barcode goes with it.
     if (TOperator* f = BarWizSourceOf(label, old)) {
       while (!f->InVars.Empty()) f->RemoveInput(f->InVars[0]);
@@ -1573,11 +1846,14 @@ bool TBarcodeWizard::CanClose() {
       label->Functions.Detach(f);
     }
   }
-  if (TVar* old = barcode_->Variable) {
+  if (TVar* old = keepsOld ? nullptr : barcode_->Variable) {
     --old->UseCount;
     barcode_->Variable = nullptr;
     barcode_->VariableID = 0;
-    if (old->InputType != VarDatabaseOutput && old->UseCount <= 0 && BarWizIsIn(label->Vars, old))
+    if (old == boundOld && source.shown != nullptr) tag.ReplaceVariable(source.shown, boundOldId);
+    // A variable that other objects or the tag still use stays in the label.
+    if (old->InputType != VarDatabaseOutput && old->UseCount <= 0 && !tag.IsVariableUsed(old) &&
+        BarWizIsIn(label->Vars, old))
       label->Vars.Remove(old, true);
   }
   // A readable text that followed a GS1-128 barcode goes with its function.
@@ -1587,8 +1863,10 @@ bool TBarcodeWizard::CanClose() {
   }
   barcode_->Description = data_;
   const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
-  if (!source.shown) {
-    barcode_->Contents = rfid ? TKadroContents(b.RfidText) : DecodeSpecialChars(*b.Contents, false);
+  if (script) {
+    // The provider's set-up below gives the contents.
+  } else if (!source.shown) {
+    barcode_->Contents = rfid ? TKadroContents(b.RfidText) : DecodeSpecialChars(b.Text, false);
   } else {
     for (auto& v : source.vars) label->Vars.Add(v.release());
     if (source.gs1) label->Functions.Add(std::move(source.gs1));
@@ -1620,8 +1898,8 @@ bool TBarcodeWizard::CanClose() {
       gs1Flag_ = true;
     } else {
       TVar* v = source.shown;
-      v->Prefix = *b.Prefix;
-      v->Suffix = *b.Suffix;
+      v->Prefix = b.Prefix;
+      v->Suffix = b.Suffix;
       TKadroContents value;
       v->ComputeValue(value, 0, false);
       barcode_->SetContents(value, -1, -1);
@@ -1668,6 +1946,24 @@ bool TBarcodeWizard::CanClose() {
     }
   }
 
+  // The provider applies its set-up (which may make its function and variable); the barcode
+  // shows what stands for it.
+  if (script)
+    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
+      try {
+        proxy->ReleaseObjects();
+        proxy->ApplySetup();
+        if (barcode_->Variable != nullptr) {
+          barcode_->Variable->InputType = VarExternalOutput;
+          barcode_->Variable->LongName = barcode_->Name;
+        }
+        const std::u16string shown = provider_->InterfaceVersion >= 6 ? proxy->GetDefinitionTextW()
+                                                                      : TKadroContents(proxy->GetDefinitionText()).Wide();
+        barcode_->Contents = TKadroContents(shown);
+      } catch (const std::exception&) {
+      }
+    }
+
   // Exactly one of a shown variable and a hidden fixed value.
   if (barcode_->Variable != nullptr && barcode_->SecondVariable != nullptr) {
     TVar* hidden = barcode_->SecondVariable;
@@ -1680,13 +1976,18 @@ bool TBarcodeWizard::CanClose() {
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(barcode_->SecondVariable)) {
     RefreshFixedValueVariable(*hidden, *barcode_);
   }
-  TRFIDTag& tag = label->GetRFIDTag();
   if (rfid) {
     label->RfidUseTag = true;
-    tag.SetTagType(static_cast<int>(BarWizComboItem(b.TagType)), false);
+    const int type = static_cast<int>(BarWizComboItem(b.TagType));
+    tag.SetTagType(type, false);
     barcode_->RfidSubType = static_cast<int32_t>(BarWizComboItem(b.TagSubtype));
     barcode_->RfidFieldType = static_cast<int32_t>(BarWizComboItem(b.TagField));
     barcode_->RfidRole = 450;
+    if (rfidLength_ == 0) rfidLength_ = label->GetVisor().GetTagMemorySize(type, barcode_->RfidSubType);
+    barcode_->RfidStart = rfidStart_;
+    barcode_->RfidLength = rfidLength_;
+    barcode_->RfidExtra = rfidExtra_;
+    tag.PrinterSettings = *rfidSettings_;
   } else {
     barcode_->RfidRole = 100;
     barcode_->RfidSubType = 0;

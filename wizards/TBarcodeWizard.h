@@ -38,8 +38,11 @@ class TSortedComboBox;
 class TText;
 class TUtf8SortedComboBox;
 class TTrComboBox;
-class TContentsEdit;
+class TUnicodeKadroEdit;
 class TVar;
+class TExternalOpProvider;
+class TIKCPLib4Proxy;
+class TRFIDPrinterSettings;
 
 class TBarcodeWizard : public TWizzard {
  public:
@@ -50,6 +53,10 @@ class TBarcodeWizard : public TWizzard {
               LinkedPage, RfidPage, ScriptPage, AdvancedPage };
   // Controls of the general page and the barcode's own object-name edit.
   enum : int { DefineId = 110, TypeNameId = 112, ObjectNameId = 7360 };
+  // Notifications the pages' controls send besides clicks and selection changes: an edit gained
+  // or lost the focus, a combo box lost it, a number edit's value changed (the in-house edits'
+  // own code, handled as losing the focus).
+  enum : UINT { EditSetFocus = 0x100, EditKillFocus = 0x200, ComboKillFocus = 4, NumberChanged = 0x602 };
 
   static std::vector<TWizzardCategory> Categories();
   static std::vector<TWizzardSection> Sections();
@@ -83,40 +90,61 @@ class TBarcodeWizard : public TWizzard {
   // --- handlers
   void DefineBarcode();
   void UpdateTypeLimits();
-  void LaunchGs1Wizard();
-  void SourceKindClicked();
-  void SourceChoiceClicked();
+  void RunGs1Wizard();
+  void SourceClicked();
+  // The special-character menu of the contents edit (its glyph button, 28115).
+  void SpecialCharsClicked();
+  void ContentsModeClicked();
   void CounterLengthChanged();
   void UpdateCounterPreview();
-  void RollOverClicked();
-  void SetContentsValidator();
+  void CBLimitClicked();
+  void UpdateContentsValidator();
   // The RFID page: the tag types a barcode can carry, their fields, the text fitted to them.
-  bool FillRfidTagTypes();
-  void RfidTagTypeChanged();
-  void RfidSubtypeChanged();
+  bool FillTagTypes();
+  void TagTypeChanged();
+  void TagSubtypeChanged();
+  // The tag's printer settings and the object's data binding, edited on copies.
+  void RfidSettingsClicked();
+  void RfidBindingClicked();
+  // Fits the text (or, with `fill`, a placeholder) to the tag's data room into edit 905.
+  void FitRfidData(const std::string& text, bool fill);
+  // The binding the finish will give the barcode: its start and length in the tag's field.
+  int RfidStart() const { return rfidStart_; }
+  int RfidLength() const { return rfidLength_; }
+  // The script page: the set-up window of the first registered contents provider.
+  TIKCPLib4Proxy* ScriptProvider();
+  void ShowScriptPage(bool shown);
+  int ScriptSetupWindow() const { return setupWindow_; }
   // The database page: the selected fields of the label's lookup function.
   void FillDatabaseFields();
-  void DatabaseSetupClicked();
+  void SelectDatabaseClicked();
   void DatabaseFieldChanged();
-  void DatabaseLengthChanged();
+  void FieldLengthChanged();
   // The clock page's sample: the value the chosen picture and offsets give now.
   void UpdateClockPreview();
   // The printer-side option (1590): shown where the printer can keep the counter or clock.
-  void UpdatePrinterSideBox();
-  void PrinterSideClicked();
+  void UpdatePrinterSideCheck();
+  void CBPrinterSideClicked();
+  // A clock picture typed into a picture list must give a value the barcode can encode.
+  void FormatKillFocus();
+  // The picture, applied to the current date or time, gives a value the barcode's format takes
+  // and, for a fixed-length type, one of that length.
+  bool MakeDateTimePictures(const std::string& picture, bool date) const;
+  // Printer counters do not break a concatenation that the printer cannot compute.
+  bool CanUsePrinterCounter() const;
   // The linked page: candidates, the ordered list and its buttons, the separator.
   void FillLinkable();
-  void UpdateListButtons();
-  void UpdateAddButton();
-  void AddLinkedItem();
-  void RemoveLinkedItem();
-  void MoveItemUp() { MoveItem(-1); }
-  void MoveItemDown() { MoveItem(+1); }
+  void UpdateLinkButtons();
+  void UpdateAddLinkButton();
+  void AddLinkClicked();
+  void RemoveLinkClicked();
+  void MoveLinkUpClicked() { MoveItem(-1); }
+  void MoveLinkDownClicked() { MoveItem(+1); }
   void SeparatorClicked();
   // Fills the program clock's picture list with the date or time pictures the barcode can show.
   void FillClockPictures(bool date);
 
-  TContentsEdit* ContentsEdit() const { return contents_; }
+  TUnicodeKadroEdit* ContentsEdit() const { return contents_; }
   TEdit* TypeNameEdit() const { return typeName_; }
   TEdit* StartValueEdit() const { return startValue_; }
   TExNumEdit* PromptLengthEdit() const { return promptLength_; }
@@ -131,7 +159,7 @@ class TBarcodeWizard : public TWizzard {
   TListBox* LinksList() const { return links_; }
   TCheckBox* PrinterKeepsBox() const { return printerKeeps_; }
   TEdit* RfidTextEdit() const { return rfidText_; }
-  TContentsEdit* PrefixEdit() const { return prefix_; }
+  TUnicodeKadroEdit* PrefixEdit() const { return prefix_; }
   TTrComboBox* LinkableList() const { return linkable_; }
   // The limit of the contents and start-value edits after the last type change.
   int ContentsLimit() const { return contentsLimit_; }
@@ -183,7 +211,7 @@ class TBarcodeWizard : public TWizzard {
 
   TCheckBox* printerKeeps_;
   TExactComboBox* printerClockPicture_;
-  TContentsEdit* contents_;
+  TUnicodeKadroEdit* contents_;
   TEdit* typeName_;
   TRadioButton *fixed_, *variable_;
   TRadioButton *counter_, *prompted_, *date_, *time_, *database_;
@@ -201,7 +229,7 @@ class TBarcodeWizard : public TWizzard {
   TEdit* rollOverValue_;
   TExactComboBox* clockPicture_;
   TEdit *counterPreview_, *counterPreview2_;
-  TContentsEdit *prefix_, *suffix_;
+  TUnicodeKadroEdit *prefix_, *suffix_;
   TRadioButton* linked_;
   TUtf8SortedComboBox* field_;
   TExNumEdit* fieldLength_;
@@ -217,6 +245,15 @@ class TBarcodeWizard : public TWizzard {
   TSortedComboBox *tagType_, *tagSubtype_;
   TEdit* rfidText_;
   bool rfidAvailable_ = false;
+  TExternalOpProvider* provider_ = nullptr;
+  int setupWindow_ = 0;
+  // The RFID page's memory: the last tag type and sub-type chosen, the object's binding (start,
+  // length, third value) and the tag's printer settings as the wizard will hand them over.
+  std::string lastTagType_;
+  int lastSubtype_ = -1;
+  int rfidStart_ = 0, rfidLength_ = 0, rfidExtra_ = 0;
+  bool firstFill_ = true;
+  std::unique_ptr<TRFIDPrinterSettings> rfidSettings_;
 
   DECLARE_RESPONSE_TABLE(TBarcodeWizard);
 };

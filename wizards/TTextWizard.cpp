@@ -7,9 +7,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <typeinfo>
 
 #include "functions/ExternalProviderInit.h"
+#include "labelfile/TIO.h"
+#include "rfid/TRFIDTag.h"
 #include "functions/TConcOperator.h"
+#include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "functions/TEuroOperator.h"
 #include "functions/TOperator.h"
@@ -26,7 +31,7 @@
 #include "platform/framework/TMenu.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
-#include "platform/utility/TContentsEdit.h"
+#include "designwin/TKadroEdit.h"
 #include "platform/toolbars/KBarsFontDialog.h"
 #include "printer/DriverFonts.h"
 #include "printer/TKadroPrintDC.h"
@@ -130,7 +135,7 @@ bool TextWizSameNoCase(const std::string& a, const std::string& b) {
 }
 
 
-constexpr int kTextWizConcatKind = 1, kTextWizLookupKind = 4, kTextWizEuroKind = 8;
+constexpr int kTextWizConcatKind = 1, kTextWizLookupKind = 4, kTextWizEuroKind = 8, kTextWizOutsideKind = 9;
 
 }  // namespace
 
@@ -206,6 +211,7 @@ EV_CHILD_NOTIFY(textwiz::TagTypeId, CBN_SELCHANGE, TagTypeSelected),
 EV_CHILD_NOTIFY(textwiz::TagSubtypeId, CBN_SELCHANGE, TagSubtypeSelected),
 EV_CHILD_NOTIFY(textwiz::FontButtonId, BN_CLICKED, FontClicked),
 EV_CHILD_NOTIFY(textwiz::RfidBindingId, BN_CLICKED, RfidBindingClicked),
+EV_CHILD_NOTIFY(textwiz::RfidSettingsId, BN_CLICKED, RfidSettingsClicked),
 EV_CHILD_NOTIFY(textwiz::SpecialCharsId, BN_CLICKED, SpecialCharsClicked),
 END_RESPONSE_TABLE;
 
@@ -213,7 +219,8 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
     : TWizzard(parent, Categories(fromCreation), Sections(), FrameTemplate, module, 0),
       text_(text),
       preset_(preset),
-      fromCreation_(fromCreation) {
+      fromCreation_(fromCreation),
+      rfidPrinter_(std::make_unique<TRFIDPrinterSettings>(nullptr)) {
   TTextWizardXfer& b = xfer_;
   auto check = [&](int id, uint16_t* field) {
     auto* c = new TCheckBox(this, id);
@@ -236,8 +243,11 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
     return e;
   };
   auto wide = [&](int id, TKadroContents* field, int limit) {
-    auto* e = new TContentsEdit(this, id, limit);
+    auto* e = new TUnicodeKadroEdit(this, id, limit);
     e->SetTransferBuffer(field);
+    // The prefix and suffix edits are short and take no glyph button; the contents edit's
+    // button is the page's own (28115), with the wizard's menu.
+    e->NoButton = true;
     return e;
   };
   printerKeeps_ = check(PrinterKeepsId, &b.PrinterKeeps);
@@ -373,8 +383,6 @@ void TTextWizard::ShowScriptPage(bool shown) {
 }
 
 TLabel* TTextWizard::Label() const { return text_->Label; }
-
-void TTextWizardXfer::ClearSources() { Counter = Prompted = Date = Time = Database = Linked = Rfid = Script = 0; }
 
 // --- navigation ---
 
@@ -765,7 +773,7 @@ void TTextWizard::PrinterKeepsClicked() {
     if (ClockCaps() & 4) {
       // The printer puts at most 31 characters around its clock.
       const int limit = keeps ? 31 : 0;
-      for (TContentsEdit* e : {prefix_, suffix_}) e->SetTextLimit(limit);
+      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->LimitText(limit);
     }
   } else {
     UpdateCounterPreview();
@@ -846,8 +854,46 @@ void TTextWizard::AddLink() {
     if (listSide && !added->IsFixedValueChain()) return void(ReportError(this, 1519));
     if (newSide && !listAllFixed) return void(ReportError(this, 1519));
   }
+  // A chain the printer takes part in is tried as it would stand, before it is offered.
+  if (listSide || newSide) {
+    std::vector<TVar*> inputs;
+    for (int i = 0; i < links_->GetCount(); ++i)
+      if (TVar* v = FindVarByID(label->Vars, static_cast<int>(links_->GetItemData(i)))) inputs.push_back(v);
+    inputs.push_back(added);
+    if (!TryLinkChain(inputs)) {
+      ExtKadroError().Clear();
+      ExtKadroError().AddEntry(1521, TKadroContents(""));
+      return void(ReportError(this, 1520));
+    }
+  }
   links_->SetItemData(links_->AddString(text), static_cast<uint32_t>(added->ID));
   UpdateAddButton();
+}
+
+bool TTextWizard::TryLinkChain(const std::vector<TVar*>& inputs) {
+  TLabel* label = Label();
+  const std::string sep = TextWizChecked(newLine_->GetCheck())       ? std::string("\r\n")
+                          : TextWizChecked(ownSeparator_->GetCheck()) ? separator_->GetText().substr(0, 5)
+                                                                      : std::string();
+  int length = 0;
+  for (TVar* v : inputs) length += v->Length;
+  length += static_cast<int>(CountUtf8Characters(sep)) * (static_cast<int>(inputs.size()) - 1);
+  // The trial concatenation and its output stand in the label only while the chain is checked;
+  // they take numbers nothing else uses.
+  auto out = std::make_unique<TVar>(label, FindFreeVarID(label->Vars, label->ParkedVars, 0));
+  out->InputType = VarFunctionOutput;
+  out->Length = length;
+  auto trial = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
+  std::memcpy(trial->Separator, sep.data(), std::min(sep.size(), sizeof trial->Separator - 1));
+  for (TVar* v : inputs) trial->AppendEntry(v);
+  trial->AddOutput(out.get());
+  TConcOperator* raw = trial.get();
+  label->Functions.Add(std::move(trial));
+  const int fits = out->CheckPrinterConcatChain();
+  std::unique_ptr<TOperator> gone = label->Functions.Detach(raw);
+  while (!raw->InVars.Empty()) raw->RemoveInput(raw->InVars[0]);
+  raw->OutVars.Flush();
+  return fits != 0;
 }
 
 void TTextWizard::SeparatorClicked() {
@@ -978,6 +1024,30 @@ void TTextWizard::TagSubtypeSelected() {
   }
   lastSubtype_ = bit;
   firstFill_ = false;
+}
+
+void TTextWizard::RfidSettingsClicked() {
+  TLabel* label = Label();
+  if (label == nullptr || label->View == nullptr) return;
+  const int sel = tagType_->GetSelIndex();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
+  TRFIDTag& tag = label->GetRFIDTag();
+  const int keptType = tag.GetTagType();
+  const TRFIDPrinterSettings keptSettings = tag.PrinterSettings;
+  tag.SetTagType(id, false);
+  // Another type brings its own defaults: the copy starts from them.
+  if (id != rfidSettingsType_) {
+    *rfidPrinter_ = tag.PrinterSettings;
+    rfidSettingsType_ = id;
+  }
+  // The dialog works on the label's tag: it gets the wizard's copy there and leaves its answer.
+  tag.PrinterSettings = *rfidPrinter_;
+  label->View->CmRfidTag();
+  *rfidPrinter_ = tag.PrinterSettings;
+  // The label takes the settings only at the finish.
+  tag.SetTagType(keptType, false);
+  tag.PrinterSettings = keptSettings;
 }
 
 void TTextWizard::RfidBindingClicked() {
@@ -1143,7 +1213,11 @@ void TTextWizard::SetupWindow() {
   TLabel* label = Label();
   TTextWizardXfer& b = xfer_;
   const bool tagTypes = FillTagTypes();
-  if (label != nullptr) labelTagType_ = label->GetRFIDTag().GetTagType();
+  if (label != nullptr) {
+    labelTagType_ = label->GetRFIDTag().GetTagType();
+    *rfidPrinter_ = label->GetRFIDTag().PrinterSettings;
+    rfidSettingsType_ = labelTagType_;
+  }
   rfidStart_ = text_->RfidStart;
   rfidLength_ = text_->RfidLength;
   rfidExtra_ = text_->RfidExtra;
@@ -1318,7 +1392,7 @@ void TTextWizard::SetupWindow() {
   printerKeeps_->ShowWindow(SW_HIDE);
   // 17. The printer puts at most 31 characters around a clock it keeps.
   if (var != nullptr && var->InputType == VarPrinterClock && (ClockCaps() & 4))
-    for (TContentsEdit* e : {prefix_, suffix_}) e->SetTextLimit(31);
+    for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->LimitText(31);
   ChangeProperty();
   UpdateClockPreview();
   RollOverClicked();
@@ -1431,6 +1505,8 @@ int TTextWizard::CheckPages() {
     if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
       int ready = 0;
       try {
+        if (label != nullptr)
+          if (auto face = label->GetAutomationObject()) proxy->PutLabel(face);
         ready = proxy->CanFinishSetup();
       } catch (const std::exception&) {
       }
@@ -1487,35 +1563,16 @@ bool TTextWizard::BuildSource(NewSource& source) {
   TTextWizardXfer& b = xfer_;
   TLabel* label = Label();
   TVars taken(nullptr, false);
-  // What the new source replaces leaves the label before the new one joins it: the new
-  // variables and function take the numbers the old ones free, so an unchanged finish changes
-  // no number.
-  std::vector<const TVar*> leaving;
+  // The function the new source replaces may hand its number on (nothing brings a removed
+  // function back). Variables never do: the one the text showed is parked, and Undo brings it
+  // back under its own ID, which must then not name another variable.
   const TOperator* leavingFunction = nullptr;
-  TVar* old = computedMode_ ? nullptr : text_->Variable;
-  const bool shownElsewhere =
-      old != nullptr && std::any_of(label->GetObjects().begin(), label->GetObjects().end(), [&](TObject* o) {
-        return o != text_ && (o->Variable == old || o->SecondVariable == old);
-      });
-  if (old != nullptr && old->InputType != VarDatabaseOutput && !shownElsewhere) {
-    TOperator* function = TextWizSourceOf(label, old);
-    if (function != nullptr && (currencyMode_ || linkedMode_)) {
-      leavingFunction = function;
-      leaving.push_back(old);
-      if (currencyMode_)
-        for (TVar* in : function->InVars)
-          if (in->UseCount <= 0) leaving.push_back(in);
-    } else if (function == nullptr || old->InputType != VarFunctionOutput) {
-      leaving.push_back(old);
-    }
-  }
+  if (TVar* old = computedMode_ ? nullptr : text_->Variable; old != nullptr && (currencyMode_ || linkedMode_))
+    leavingFunction = TextWizSourceOf(label, old);
   auto nextId = [&] {
-    for (int id = 1;; ++id) {
-      const bool used = std::any_of(label->Vars.begin(), label->Vars.end(), [&](TVar* v) {
-        return v->ID == id && std::find(leaving.begin(), leaving.end(), v) == leaving.end();
-      });
-      if (!used && FindVarByID(taken, id) == nullptr) return id;
-    }
+    for (int id = 1;; ++id)
+      if (FindVarByID(label->Vars, id) == nullptr && !label->IsParkedVariableID(id) && FindVarByID(taken, id) == nullptr)
+        return id;
   };
   auto nextFunctionId = [&] {
     for (int id = 1;; ++id) {
@@ -1664,6 +1721,111 @@ bool TTextWizard::BuildSource(NewSource& source) {
   return true;
 }
 
+namespace {
+
+std::string TextWizVarRecord(TVar& v) {
+  std::stringstream bytes;
+  TIO out;
+  out.AttachOutStream(0, &bytes);
+  v.Save(out);
+  out.AttachOutStream(0, nullptr);
+  return bytes.str();
+}
+
+// Whether `made` stores as `old` does once it carries what the finish gives every source alike
+// (number, names, value, use, prefix and suffix).
+bool TextWizSameRecord(TVar& old, const TVar& made) {
+  if (typeid(old) != typeid(made)) return false;
+  std::unique_ptr<TVar> probe = made.Clone();
+  probe->ID = old.ID;
+  probe->LongName = old.LongName;
+  std::memcpy(probe->Name, old.Name, sizeof probe->Name);
+  probe->Description = old.Description;
+  probe->PromptOrder = old.PromptOrder;
+  probe->Value = old.Value;
+  probe->UseCount = old.UseCount;
+  probe->Prefix = old.Prefix;
+  probe->Suffix = old.Suffix;
+  // Whether it counts as used goes with the record: the probe is used as the old one is.
+  probe->Consumers = old.Consumers;
+  const bool same = TextWizVarRecord(*probe) == TextWizVarRecord(old);
+  probe->Consumers.clear();
+  return same;
+}
+
+}  // namespace
+
+bool TTextWizard::TryPrinterClock(TVar& clock) {
+  TLabel* label = Label();
+  TSVisor& visor = label->GetVisor();
+  if (!(ClockCaps() & 4) || (ReadDriverInfoFlags(visor) & 0x100) || ReadDriverConcatWord(visor) != 0) return true;
+  // The finish relinks the concatenations the text feeds to the new variable: the trial puts
+  // the clock in the place of what the text shows now, under its number, and takes it out again.
+  TVar* was = computedMode_ ? nullptr : (text_->Variable ? text_->Variable : text_->SecondVariable);
+  if (was == nullptr) return true;
+  struct Place {
+    TOperator* function;
+    std::size_t at;
+  };
+  std::vector<Place> places;
+  for (TOperator* f : label->Functions.All()) {
+    if (f->OperatorKind != kTextWizConcatKind) continue;
+    const auto at = std::find(f->InVars.begin(), f->InVars.end(), was);
+    if (at != f->InVars.end()) places.push_back({f, static_cast<std::size_t>(at - f->InVars.begin())});
+  }
+  if (places.empty()) return true;
+  const int keptId = clock.ID, keptKind = clock.InputType;
+  const std::vector<TOperator*> keptConsumers = was->Consumers;
+  clock.ID = was->ID;
+  clock.InputType = VarPrinterClock;
+  TKadroContents value;
+  clock.ComputeValue(value, 0, false);
+  clock.Value = value;
+  for (const Place& p : places) {
+    p.function->InVars.Remove(was, false);
+    p.function->InVars.Insert(p.at, &clock);
+    clock.Consumers.push_back(p.function);
+  }
+  const bool fits = clock.CanPrinterClockFeedConcats() && clock.CheckPrinterConcatChain() != 0;
+  for (const Place& p : places) {
+    p.function->InVars.Remove(&clock, false);
+    p.function->InVars.Insert(p.at, was);
+  }
+  clock.Consumers.clear();
+  was->Consumers = keptConsumers;
+  clock.ID = keptId;
+  clock.InputType = keptKind;
+  // The trial evaluated the concatenations with the clock: they show their own inputs again.
+  for (const Place& p : places) p.function->Evaluate();
+  return fits;
+}
+
+bool TTextWizard::KeepsOldSource(NewSource& source, TVar* old) {
+  TLabel* label = Label();
+  if (label == nullptr || old == nullptr || source.shown == nullptr || source.shown == old) return false;
+  TOperator* was = TextWizSourceOf(label, old);
+  if (!source.function) return (was == nullptr || old->InputType != VarFunctionOutput) && TextWizSameRecord(*old, *source.shown);
+  if (was == nullptr || was->OperatorKind != source.function->OperatorKind) return false;
+  if (auto* euro = dynamic_cast<TEuroOperator*>(source.function.get())) {
+    auto* oldEuro = dynamic_cast<TEuroOperator*>(was);
+    if (oldEuro == nullptr || source.input == nullptr || oldEuro->InVars.Size() != 1) return false;
+    TEuroVar* a = oldEuro->GetCurrencyEntry(0);
+    TEuroVar* e = euro->GetCurrencyEntry(0);
+    return a != nullptr && e != nullptr && a->OutCurrency == e->OutCurrency && oldEuro->InCurrency == euro->InCurrency &&
+           oldEuro->Rounding == euro->Rounding && TextWizSameRecord(*oldEuro->InVars[0], *source.input) &&
+           TextWizSameRecord(*old, *source.shown);
+  }
+  auto* conc = dynamic_cast<TConcOperator*>(source.function.get());
+  auto* oldConc = dynamic_cast<TConcOperator*>(was);
+  if (conc == nullptr || oldConc == nullptr) return false;
+  if (std::strncmp(conc->Separator, oldConc->Separator, sizeof conc->Separator) != 0) return false;
+  const std::vector<uint32_t>& ids = xfer_.Links.ItemDatas;
+  if (oldConc->InVars.Size() != ids.size()) return false;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (oldConc->InVars[i]->ID != static_cast<int>(ids[i])) return false;
+  return true;
+}
+
 bool TTextWizard::CanClose() {
   TransferData(TTransferDirection::Get);
   TTextWizardXfer& b = xfer_;
@@ -1680,11 +1842,25 @@ bool TTextWizard::CanClose() {
     if (b.Is(b.Script)) newSource = false;
   }
   TVar* old = computedMode_ ? nullptr : text_->Variable;
+  // A finish that chose the source the text already has keeps it: same variable, same numbers,
+  // and nothing for Undo to swap.
+  if (newSource && KeepsOldSource(source, old)) newSource = false;
   // A variable bound to RFID data blocks is replaced only by one that fits them.
   TRFIDTag& tag = label->GetRFIDTag();
   if (old != nullptr && newSource && source.shown != nullptr && tag.GetDataFieldCount() > 0 &&
       !tag.CheckVariableLength(source.shown, old->ID)) {
     ReportError(this, 1620);
+    return false;
+  }
+
+  // A clock the printer keeps must leave the concatenations the text feeds to the printer too.
+  if (newSource && source.shown != nullptr && IsClockChosen() && b.Is(b.PrinterKeeps) && !TryPrinterClock(*source.shown)) {
+    printerKeeps_->Uncheck();
+    b.PrinterKeeps = 0;
+    ExtKadroError().Clear();
+    ExtKadroError().AddEntry(1523, TKadroContents(""));
+    TApplication* app = TApplication::Current();
+    ReportError(app != nullptr ? app->GetMainWindow() : nullptr, 1522);
     return false;
   }
 
@@ -1715,9 +1891,18 @@ bool TTextWizard::CanClose() {
   text_->PrinterSideVariable = printerCounter;
 
   // The old source goes when the source is new.
-  const bool replace = !computedMode_ && old != nullptr && (newSource || !variable || rfidSource);
+  const bool scriptSource = variable && b.Is(b.Script) && ScriptProvider() != nullptr;
+  const bool replace = !computedMode_ && old != nullptr && (newSource || !variable || rfidSource || scriptSource);
   if (replace) {
     TOperator* function = TextWizSourceOf(label, old);
+    // An outside function that serves the text goes with the source: left in the label, it
+    // would name an output the label no longer has.
+    if (TOperator* served = provider_ != nullptr ? text_->FindProviderFunction() : nullptr) {
+      while (!served->InVars.Empty()) served->RemoveInput(served->InVars[0]);
+      std::unique_ptr<TOperator> gone = label->Functions.Detach(served);
+      if (gone) gone->OutVars.Flush();
+      if (function == served) function = nullptr;
+    }
     if ((currencyMode_ || linkedMode_) && function != nullptr) {
       std::vector<TVar*> inputs(function->InVars.begin(), function->InVars.end());
       while (!function->InVars.Empty()) function->RemoveInput(function->InVars[0]);
@@ -1770,6 +1955,45 @@ bool TTextWizard::CanClose() {
     if (b.Is(b.Database)) source.shown->Length = TextWizInt(b.FieldLength);
   }
 
+  // The provider applies its set-up through the label's automation face; an outside function
+  // it made to serve the text becomes the label's contents provider for it.
+  if (scriptSource) {
+    TIKCPLib4Proxy* proxy = ScriptProvider();
+    std::u16string shown;
+    bool applied = false;
+    try {
+      proxy->ReleaseObjects();
+      if (auto face = label->GetAutomationObject()) proxy->PutLabel(face);
+      proxy->ApplySetup();
+      shown = provider_->InterfaceVersion >= 6 ? proxy->GetDefinitionTextW()
+                                               : TKadroContents(proxy->GetDefinitionText()).Wide();
+      applied = true;
+    } catch (const std::exception&) {
+    }
+    if (text_->Variable != nullptr) text_->Variable->InputType = VarExternalOutput;
+    if (TOperator* served = text_->FindProviderFunction()) {
+      auto* outside = dynamic_cast<TExternalOperator*>(served);
+      if (outside != nullptr) {
+        outside->ProviderName = provider_->InternalName;
+        outside->bContentsProvider = true;
+      }
+      served->OperatorKind = kTextWizOutsideKind;
+      for (TVar* in : served->InVars)
+        if (std::find(in->Consumers.begin(), in->Consumers.end(), served) == in->Consumers.end())
+          in->Consumers.push_back(served);
+      if (TVar* out = served->OutVars.Empty() ? nullptr : served->OutVars[0]) {
+        out->InputType = VarExternalOutput;
+        if (DeskTop.VariableViewMode == 1) label->PropagateVariable(served, true, true);
+        TKadroContents value;
+        out->ComputeValue(value, 0, false);
+        std::u16string contents;
+        if (outside != nullptr && provider_->InterfaceVersion >= 3 && outside->GetContents(label, text_, out, contents))
+          shown = contents;
+      }
+    }
+    if (applied) text_->Contents = TKadroContents(shown);
+  }
+
   if (text_->Variable != nullptr && !computedMode_) {
     TVar* v = text_->Variable;
     v->Prefix = b.Prefix;
@@ -1789,7 +2013,7 @@ bool TTextWizard::CanClose() {
     text_->SecondVariable = nullptr;
     label->ParkVariable(hidden);
   } else if (text_->Variable == nullptr && text_->SecondVariable == nullptr) {
-    auto fixed = MakeFixedValueVariable(label, *text_, NextFreeVarID(label->Vars, 0));
+    auto fixed = MakeFixedValueVariable(label, *text_, FindFreeVarID(label->Vars, label->ParkedVars, 0));
     text_->SecondVariable = fixed.get();
     label->Vars.Add(fixed.release());
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) {
@@ -1810,21 +2034,6 @@ bool TTextWizard::CanClose() {
   if (TVar* v = text_->Variable ? text_->Variable : text_->SecondVariable) v->UpdateDependantOperators();
   refreshConsumers();
 
-  // The provider applies its set-up; the text shows what stands for it.
-  if (variable && b.Is(b.Script))
-    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
-      try {
-        proxy->ReleaseObjects();
-        proxy->ApplySetup();
-        if (text_->Variable != nullptr) text_->Variable->InputType = VarExternalOutput;
-        const std::u16string shown = provider_->InterfaceVersion >= 6 ? proxy->GetDefinitionTextW()
-                                                                      : TKadroContents(proxy->GetDefinitionText()).Wide();
-        text_->Contents = TKadroContents(shown);
-        if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) RefreshFixedValueVariable(*hidden, *text_);
-      } catch (const std::exception&) {
-      }
-    }
-
   // RFID binding.
   if (rfidSource) {
     label->RfidUseTag = true;
@@ -1836,6 +2045,7 @@ bool TTextWizard::CanClose() {
     text_->RfidStart = rfidStart_;
     text_->RfidLength = rfidLength_;
     text_->RfidExtra = rfidExtra_;
+    tag.PrinterSettings = *rfidPrinter_;
   } else {
     text_->RfidRole = 100;
     text_->RfidSubType = 0;

@@ -32,11 +32,12 @@ class TListBox;
 class TOperator;
 class TPromptVar;
 class TRadioButton;
+class TRFIDPrinterSettings;
 class TSortedComboBox;
 class TStatic;
 class TText;
 class TTrComboBox;
-class TContentsEdit;
+class TUnicodeKadroEdit;
 class TUtf8SortedComboBox;
 class TVar;
 
@@ -111,6 +112,8 @@ class TTextWizard : public TWizzard {
   bool FillTagTypes();
   void TagTypeSelected();
   void TagSubtypeSelected();
+  // The tag's printer settings (button 906): the label's tag dialog edits the wizard's copy.
+  void RfidSettingsClicked();
   // The read binding of the text to the tag (start, length, selection), edited on a copy.
   void RfidBindingClicked();
 
@@ -127,7 +130,14 @@ class TTextWizard : public TWizzard {
   bool CheckPrinterClock();
   // Builds the variable (and function) of the chosen source without touching the label.
   bool BuildSource(NewSource& source);
+  // Whether the built source is the one the text has (`old` its variable).
+  bool KeepsOldSource(NewSource& source, TVar* old);
+  // Whether the new clock, kept by the printer, leaves the concatenations the text feeds to the
+  // printer within its limits (a trial in the label).
+  bool TryPrinterClock(TVar& clock);
   void MoveLink(int by);
+  // Whether the printer can keep the concatenation of the inputs (a trial in the label).
+  bool TryLinkChain(const std::vector<TVar*>& inputs);
   bool IsDateChosen() const { return xfer_.Is(xfer_.Date); }
   bool IsTimeChosen() const { return xfer_.Is(xfer_.Time); }
   bool IsClockChosen() const { return IsDateChosen() || IsTimeChosen(); }
@@ -170,11 +180,14 @@ class TTextWizard : public TWizzard {
   int labelTagType_ = 0;
   // The text's three RFID settings as the page holds them until the finish.
   int32_t rfidStart_ = 0, rfidLength_ = 0, rfidExtra_ = 0;
+  // The tag's printer settings as the wizard will leave them, and the tag type they belong to.
+  std::unique_ptr<TRFIDPrinterSettings> rfidPrinter_;
+  int rfidSettingsType_ = 0;
 
   TCheckBox* printerKeeps_;
   TExactComboBox* printerClockPicture_;
   TStatic* hiddenStatic_;
-  TContentsEdit* textEdit_;
+  TUnicodeKadroEdit* textEdit_;
   TEdit* fontText_;
   TButton* fontButton_;
   TButton* specialChars_;
@@ -201,7 +214,7 @@ class TTextWizard : public TWizzard {
   TComboBox *sourceCurrency_, *targetCurrency_, *rounding_;
   TUtf8SortedComboBox* field_;
   TExNumEdit* fieldLength_;
-  TContentsEdit *prefix_, *suffix_;
+  TUnicodeKadroEdit *prefix_, *suffix_;
   TRadioButton* linked_;
   TButton *linkUp_, *linkDown_, *linkAdd_, *linkRemove_;
   TListBox* links_;

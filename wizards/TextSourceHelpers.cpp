@@ -5,7 +5,6 @@
 #include "label/TLabel.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
-#include "platform/utility/TContentsEdit.h"
 #include "printer/TSVisor.h"
 #include "richobjects/TBarcode.h"
 #include "services/TextHelpers.h"

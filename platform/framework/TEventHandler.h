@@ -53,6 +53,9 @@ struct TResponseEntry {
   UINT Id = 0;
   UINT NotifyCode = 0;
   std::function<LRESULT(TEventHandler&, WPARAM, LPARAM)> Handler;
+  // The handler's name as the table names it (child notifications), so that a table can be
+  // read back row by row.
+  const char* Name = "";
 };
 
 // What is looked for, and what was found.
@@ -122,12 +125,16 @@ class TResponseTable {
               return (static_cast<T&>(h).*pmf)(wp, lp);
             }};
   }
-  static TResponseEntry ChildNotify(UINT id, UINT code, void (T::*pmf)()) {
-    return {TResponseEntry::ChildNotify, WM_COMMAND, id, code, [pmf](TEventHandler& h, WPARAM, LPARAM) -> LRESULT {
+  static TResponseEntry ChildNotify(UINT id, UINT code, void (T::*pmf)(), const char* name = "") {
+    return {TResponseEntry::ChildNotify, WM_COMMAND, id, code,
+            [pmf](TEventHandler& h, WPARAM, LPARAM) -> LRESULT {
               (static_cast<T&>(h).*pmf)();
               return 0;
-            }};
+            },
+            name};
   }
+  // The rows in table order.
+  const std::vector<TResponseEntry>& Entries() const { return entries_; }
 
  private:
   static bool Matches(const TResponseEntry& e, const TEventInfo& info) {
@@ -148,11 +155,13 @@ class TResponseTable {
   std::vector<TResponseEntry> entries_;
 };
 
-#define DECLARE_RESPONSE_TABLE(cls) \
- public:                            \
-  bool Find(TEventInfo& info) override; \
-                                    \
- private:                           \
+#define DECLARE_RESPONSE_TABLE(cls)                                                        \
+ public:                                                                                    \
+  bool Find(TEventInfo& info) override;                                                     \
+  /* The class's own rows, without its base's. */                                          \
+  static const std::vector<TResponseEntry>& ResponseRows() { return ResponseTableOf().Entries(); } \
+                                                                                            \
+ private:                                                                                   \
   static const TResponseTable<cls>& ResponseTableOf()
 
 #define DEFINE_RESPONSE_TABLE1(cls, base)                                                          \
@@ -173,4 +182,5 @@ class TResponseTable {
 #define EV_COMMAND_AND_ENABLE(id, method, enabler) EV_COMMAND(id, method), EV_COMMAND_ENABLE(id, enabler)
 #define EV_COMMAND_AND_ID(id, method) TResponseTable<TThisClass>::CommandWithId(id, &TThisClass::method)
 #define EV_MESSAGE(msg, method) TResponseTable<TThisClass>::Message(msg, &TThisClass::method)
-#define EV_CHILD_NOTIFY(id, code, method) TResponseTable<TThisClass>::ChildNotify(id, code, &TThisClass::method)
+#define EV_CHILD_NOTIFY(id, code, method) \
+  TResponseTable<TThisClass>::ChildNotify(id, code, &TThisClass::method, #method)

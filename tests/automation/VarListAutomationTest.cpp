@@ -48,15 +48,17 @@ TEST_F(VarListAutomationTest, CountAndItemSkipDisabledVariablesWhileFindersDoNot
   TVar* a = AddVar(1, "Alpha");
   TVar* b = AddVar(2, "Beta");
   TVar* c = AddVar(3, "Gamma");
-  b->Disabled = true;
+  // The variable added last comes first: Gamma, Beta, Alpha; the first in list order is disabled.
+  c->Disabled = true;
   TVars& list = label->Vars;
   EXPECT_EQ(Call(list, "Count", akGet, {}).AsLong(), 2);
   struct Case {
     int32_t index;
     TVar* expected;
-  } cases[] = {{-4, a}, {0, a}, {1, a}, {2, c}, {3, nullptr}};
+  } cases[] = {{-4, b}, {0, b}, {1, b}, {2, a}, {3, nullptr}};
   for (const Case& k : cases) EXPECT_EQ(Answer(list, "Item", TAutoVal(k.index)), k.expected) << k.index;
-  EXPECT_EQ(Answer(list, "FindByID", TAutoVal(int32_t{2})), b);
+  EXPECT_EQ(Answer(list, "FindByID", TAutoVal(int32_t{3})), c);
+  EXPECT_EQ(Answer(list, "FindByName", TAutoVal(u"gAMMA")), c);
   EXPECT_EQ(Answer(list, "FindByName", TAutoVal(u"bETA")), b);
   EXPECT_EQ(Answer(list, "FindByName", TAutoVal(u"Delta")), nullptr);
   TVars empty(label.get());
@@ -65,6 +67,44 @@ TEST_F(VarListAutomationTest, CountAndItemSkipDisabledVariablesWhileFindersDoNot
                                {TAutoVal(u"G"), TAutoVal(u"v"), TAutoVal(int32_t{1}), TAutoVal(int32_t{5}), TAutoVal(int32_t{1})});
   EXPECT_TRUE(!global.Is<TAutoDescriptor>() || global.Get<TAutoDescriptor>().Object == nullptr);
   EXPECT_EQ(list.Size(), 3u);
+}
+
+// Elements are equal by ID: of two variables with one ID, the one nearer the front is found,
+// removed and deleted first; names repeat freely and the newer one is found first.
+TEST_F(VarListAutomationTest, TwinsByIdOrNameAnswerTheOneNearerTheFront) {
+  TVars list(label.get());
+  auto* older = dynamic_cast<TVar*>(Answer(list, "Create", TAutoVal(u"Qty")));
+  auto* newer = dynamic_cast<TVar*>(Answer(list, "Create", TAutoVal(u"Qty")));
+  ASSERT_NE(older, nullptr);
+  ASSERT_NE(newer, nullptr);
+  EXPECT_EQ(older->ID, 1);
+  EXPECT_EQ(newer->ID, 2);
+  EXPECT_EQ(Answer(list, "FindByName", TAutoVal(u"qty")), newer);
+  EXPECT_EQ(Answer(list, "Item", TAutoVal(int32_t{1})), newer);
+
+  auto* twin = new TVar(label.get(), 1);
+  list.Add(twin);  // same ID as `older`, in front of it
+  EXPECT_EQ(Answer(list, "FindByID", TAutoVal(int32_t{1})), twin);
+  EXPECT_EQ(Call(list, "Remove", akMethod, {TAutoVal(int32_t{1})}).AsLong(), 1);
+  EXPECT_EQ(Answer(list, "FindByID", TAutoVal(int32_t{1})), older);
+  list.Add(twin);
+  EXPECT_EQ(Call(list, "Delete", akMethod, {TAutoVal(int32_t{1})}).AsLong(), 1);  // frees the twin
+  EXPECT_EQ(Answer(list, "FindByID", TAutoVal(int32_t{1})), older);
+  EXPECT_EQ(list.Size(), 2u);
+  // 10000 and above are never deleted, even when a variable carries the number.
+  older->ID = 10000;
+  EXPECT_EQ(Call(list, "Delete", akMethod, {TAutoVal(int32_t{10000})}).AsLong(), 0);
+  EXPECT_EQ(list.Size(), 2u);
+  for (TVar* v : list) delete v;
+  list.Flush();
+}
+
+// A list's face is made on demand while the program serves automation, and not without it.
+TEST_F(VarListAutomationTest, AListHandsOutItsFaceOnlyWhileAutomationIsServed) {
+  EXPECT_NE(label->Vars.GetAutomationObject(), nullptr);
+  DestroyAutomationClasses();
+  EXPECT_EQ(label->Vars.GetAutomationObject(), nullptr);
+  MakeAutomationClasses();
 }
 
 TEST_F(VarListAutomationTest, AFunctionsListNumbersItsOwnAndTakesTheLabelsVariablesByReference) {

@@ -111,7 +111,8 @@ TEST_F(DBWizzardTest, FinishWritesTheLookupItsVariablesTheQuantityAndTextObjects
   EXPECT_EQ(f->SeekType, 2);
   EXPECT_TRUE(f->bEnteredForEachRecord);
   EXPECT_TRUE(f->BasedOnQuantity);
-  EXPECT_EQ(VarNames(), (std::vector<std::string>{"Customers.Code", "Customers.Name", "Customers.First Name", "!Quantity"}));
+  // The label's list holds the variable made last first.
+  EXPECT_EQ(VarNames(), (std::vector<std::string>{"!Quantity", "Customers.First Name", "Customers.Name", "Customers.Code"}));
   ASSERT_EQ(f->Fields.GetItemsInContainer(), 4);
   EXPECT_EQ(f->Fields[3].Variable, nullptr);
   EXPECT_EQ(f->Fields[3].VariableID, -1);
@@ -179,7 +180,7 @@ TEST_F(DBWizzardTest, ASecondRunEditsTheLookupAndAFieldUnchosenTakesItsVariableA
   EXPECT_EQ(label_->Functions.Size(), 1u);
   EXPECT_EQ(f->Fields[0].Variable, code);  // kept, not made anew
   EXPECT_TRUE(city.expired() || *city.lock() == nullptr);
-  EXPECT_EQ(VarNames(), (std::vector<std::string>{"Customers.Code", "Customers.Name", "Customers.First Name"}));
+  EXPECT_EQ(VarNames(), (std::vector<std::string>{"Customers.First Name", "Customers.Name", "Customers.Code"}));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages.front(), LoadResString(6512));
   // The editing run is for the lookup's own objects: no new texts, the city's text is gone.
@@ -210,7 +211,7 @@ TEST_F(DBWizzardTest, NamesOfTheLookupAndItsVariablesStepPastThoseTaken) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->ID, 3);
   EXPECT_STREQ(f->Name, "Customers2");
-  EXPECT_EQ(VarNames(), (std::vector<std::string>{"Customers2.Code", "Code2", "Code3"}));
+  EXPECT_EQ(VarNames(), (std::vector<std::string>{"Code3", "Code2", "Customers2.Code"}));
   EXPECT_TRUE(Texts().empty());
 }
 

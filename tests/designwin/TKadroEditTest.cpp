@@ -191,4 +191,30 @@ TEST_F(KadroEditTest, TransferMovesTheTextAsContents) {
   EXPECT_EQ(back.Wide(), u"\u0416\u0436 ");
 }
 
+// A lower limit cuts what the edit shows at once, never inside a surrogate pair, and contents
+// set later are cut to it too; limit 0 takes any length.
+TEST_F(KadroEditTest, ANewLimitCutsTheShownTextOnACharacterBoundary) {
+  const struct {
+    std::u16string shown;
+    int limit;
+    std::u16string kept;
+  } cases[] = {
+      {u"abcdef", 4, u"abcd"},
+      {u"ab\U0001F600c", 3, u"ab"},  // the pair would be split: it goes whole
+      {u"ab\U0001F600c", 4, u"ab\U0001F600"},
+      {u"abc", 0, u"abc"},
+      {u"abc", 5, u"abc"},
+  };
+  for (const auto& c : cases) {
+    edit_->SetTextLimit(0);
+    edit_->SetContents(TKadroContents(c.shown));
+    edit_->LimitText(c.limit);
+    EXPECT_EQ(edit_->GetContents().Wide(), c.kept) << c.limit;
+    EXPECT_EQ(edit_->GetTextLimit(), c.limit);
+  }
+  edit_->LimitText(2);
+  edit_->SetContents(TKadroContents(std::string("xyz")));
+  EXPECT_EQ(edit_->GetContents().Narrow(), "xy");
+}
+
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(Gs1Test, RefusesValuesThatBreakTheRules) {
 
 TEST_F(Gs1Test, APrinterClockBecomesTheMarkerThePrinterReplaces) {
   Add(2, "");
-  TVar* clock = label->Vars[label->Vars.Size() - 1];
+  TVar* clock = label->Vars[0];  // the variable added last stands first
   clock->InputType = VarPrinterClock;
   clock->Prefix = TKadroContents("D");
   TProduction run;

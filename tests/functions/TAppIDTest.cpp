@@ -356,7 +356,7 @@ TEST_F(AppIDTest, AWizardRowOwnsAFixedValuePromptedVariable) {
     EXPECT_EQ(row.Label, &label);
     EXPECT_EQ(row.Vars, &wizardVars);
     ASSERT_EQ(wizardVars.Size(), 2u);
-    EXPECT_EQ(wizardVars[1], row.Variable);
+    EXPECT_EQ(wizardVars[0], row.Variable);  // added in front
 
     // A second row takes the next free ID.
     TAppIDData next(&label, &wizardVars, true);

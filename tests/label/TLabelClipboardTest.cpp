@@ -143,7 +143,9 @@ TEST_F(ClipboardTest, PastingIntoAnotherLabelCarriesTheVariablesAndFunctionAndSh
   Prompted(*other, 1, "First");
   Prompted(*other, 2, "Second");
   TVar* busy = Output(*other, 3, "Busy");
-  Join(*other, 1, "Conc 1", {other->Vars[0]}, busy);
+  TVar* first = FindVarByName(other->Vars, "First", -1);
+  TVar* second = FindVarByName(other->Vars, "Second", -1);
+  Join(*other, 1, "Conc 1", {first}, busy);
   Text(*other, "Text1", {0, 0, 100, 100}, busy);
 
   other->PasteFromClipboard(0, nullptr, false);
@@ -170,8 +172,8 @@ TEST_F(ClipboardTest, PastingIntoAnotherLabelCarriesTheVariablesAndFunctionAndSh
   EXPECT_STREQ(conc->Name, "Conc 2");
   EXPECT_TRUE(conc->HasOutput(text->Variable->ID));
   ASSERT_EQ(conc->InVars.Size(), 2u);
-  EXPECT_EQ(conc->InVars[0], other->Vars[0]);
-  EXPECT_EQ(conc->InVars[1], other->Vars[1]);
+  EXPECT_EQ(conc->InVars[0], first);
+  EXPECT_EQ(conc->InVars[1], second);
   // The inputs were not duplicated.
   EXPECT_EQ(other->Vars.Size(), 4u);
   // One undo step takes the paste back.
@@ -222,9 +224,10 @@ TEST_F(ClipboardTest, APlainVariableOfAnObjectIsAlwaysNewEvenBesideANamesakeOfAn
   other->PasteFromClipboard(0, nullptr, true);
   ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
   ASSERT_EQ(other->Vars.Size(), 2u);
-  EXPECT_EQ(other->Vars[0], counter);
+  // The pasted variable joins in front.
+  EXPECT_EQ(other->Vars[1], counter);
   EXPECT_EQ(counter->LongName, "Code");
-  TVar* pasted = other->Vars[1];
+  TVar* pasted = other->Vars[0];
   EXPECT_EQ(pasted->InputType, VarPrompted);
   EXPECT_EQ(pasted->ID, 2);
   ASSERT_EQ(other->Selection.Size(), 1u);

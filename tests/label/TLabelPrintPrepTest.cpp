@@ -133,7 +133,7 @@ TEST_F(PrintPrepTest, TheQuantityVariableAndTheFirstLookupDecideWhatTheDialogOff
     out->InputType = 5;
     out->UseCount = used ? 1 : 0;
     l.GetVars()->Add(out);
-    f->OutVars.Add(out);
+    f->OutVars.Append(out);
     l.Functions.Add(std::move(f));
   };
   auto quantityVar = [](TLabel& l, int kind, const char* name) {

@@ -88,7 +88,8 @@ class LabelVariablesTest : public kadro::test::KadroTest {
     v->LongName = name;
     v->InputType = kind;
     v->SetFormatID(0);
-    l.Vars.Add(v);
+    // The list in the order the test names its variables (as a label read from a file has it).
+    l.Vars.Append(v);
     return v;
   }
   TPromptVar* Prompted(TLabel& l, int id, const std::string& name) {

@@ -208,8 +208,13 @@ void ExpectSameLabel(TLabel& a, TLabel& b, Form form) {
   for (TVar* v : a.Vars)
     if (form != Form::Stock || v->InputType != VarExternalOutput) ++expectedVars;
   ASSERT_EQ(b.Vars.Size(), expectedVars);
-  EXPECT_EQ(a.Vars[0]->LongName, b.Vars[0]->LongName);
-  EXPECT_EQ(a.Vars[0]->VarIncrement, b.Vars[0]->VarIncrement);
+  // The file keeps the variables by family: the counter comes back by its name and number.
+  TVar* counter = FindVarByName(a.Vars, "Counter", -1);
+  ASSERT_NE(counter, nullptr);
+  TVar* counterBack = FindVarByID(b.Vars, counter->ID);
+  ASSERT_NE(counterBack, nullptr);
+  EXPECT_EQ(counter->LongName, counterBack->LongName);
+  EXPECT_EQ(counter->VarIncrement, counterBack->VarIncrement);
 
   size_t expected = 0;
   for (TObject* o : a.GetObjects()) {

@@ -365,7 +365,8 @@ TEST_F(ExchangeTest, TheDialogListsTheLabelsVariablesThroughItsAutomationObject)
 
   MakeAutomationClasses();
   EXPECT_FALSE(tag.ShowRFIDDialog(0, nullptr, nullptr));
-  EXPECT_EQ(listed, (std::vector<std::string>{"Batch", "Серия"}));
+  // In list order: the variable added last first.
+  EXPECT_EQ(listed, (std::vector<std::string>{"Серия", "Batch"}));
   DestroyAutomationClasses();
   EXPECT_EQ(label->GetAutomationObject(), nullptr);
 }

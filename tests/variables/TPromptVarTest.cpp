@@ -181,7 +181,8 @@ TEST_F(PromptVarTest, DefinitionPageRoundTrip) {
               c.every * 1000 + c.once * 100 + c.perQuantity * 10 + c.fixed)
         << c.defaultText;
   }
-  TPromptVar* tab = static_cast<TPromptVar*>(label_.Vars[0]);
+  // The first added stands last in the list.
+  TPromptVar* tab = static_cast<TPromptVar*>(label_.Vars[label_.Vars.Size() - 1]);
   EXPECT_EQ(tab->DefaultValue.Narrow(), "A\tB");
 
   TClockVar clock(AsLabel(label_));

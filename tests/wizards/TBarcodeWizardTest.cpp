@@ -23,8 +23,9 @@
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/framework/TControl.h"
-#include "platform/utility/TContentsEdit.h"
+#include "designwin/TKadroEdit.h"
 #include "richobjects/TBarcode.h"
+#include "rfid/TRFIDTag.h"
 #include "platform/core/Folders.h"
 #include "labelfile/TIO.h"
 #include "services/DefaultPictures.h"
@@ -38,7 +39,15 @@
 #include "wizards/TEanWizzard.h"
 #include "wizards/TTextWizardXfer.h"
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
+
+#include "platform/framework/TMenu.h"
+#include "platform/framework/TModule.h"
+#include "functions/ExternalProviderInit.h"
+#include "functions/TIKCPLib4Proxy.h"
+#include "services/TExternalOpProvider.h"
 
 namespace {
 
@@ -82,13 +91,14 @@ class BarcodeWizardTest : public PrinterBench {
     return b;
   }
   // Runs the wizard once with the script for each kind of dialog; later answers cancel.
-  int Run(TBarcode& b, bool creation, const std::function<int(TWindow&)>& script, bool direct = false) {
+  int Run(TBarcode& b, bool creation, const std::function<int(TWindow&)>& script, bool direct = false,
+          TModule* module = nullptr) {
     std::set<TWindow*> seen;
     SetDialogResponder([&](TWindow& w) {
       if (!seen.insert(&w).second) return IDCANCEL;
       return script(w);
     });
-    TBarcodeWizard wizard(nullptr, &b, creation, direct, nullptr);
+    TBarcodeWizard wizard(nullptr, &b, creation, direct, module);
     return wizard.Execute();
   }
   std::vector<int> ShownIds() const {
@@ -440,10 +450,10 @@ TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
     for (int i = 0; i < wizard.LinkableList()->GetCount(); ++i) candidates.push_back(wizard.LinkableList()->GetString(i));
     // Lot first, then Part; adding one twice keeps one.
     wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Lot"));
-    wizard.AddLinkedItem();
-    wizard.AddLinkedItem();
+    wizard.AddLinkClicked();
+    wizard.AddLinkClicked();
     wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Part"));
-    wizard.AddLinkedItem();
+    wizard.AddLinkClicked();
     dynamic_cast<TRadioButton*>(wizard.ChildWithId(7362))->Click();
     wizard.ObjectNameEdit()->SetText("Joined");
     return TWizzard::FinishId;
@@ -515,7 +525,7 @@ TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo)
       x.PrinterKeeps = BF_CHECKED;
       x.Format0 = BF_UNCHECKED;
       x.Format1 = BF_CHECKED;
-      *x.Prefix = TKadroContents(c.prefix);
+      x.Prefix = TKadroContents(c.prefix);
       if (!x.PrinterClockPicture.Strings.empty()) x.PrinterClockPicture.Select(0);
       wizard.TransferData(TTransferDirection::Set);
       const int answer = TWizzard::FinishId;
@@ -638,11 +648,14 @@ TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
   owned->Description.FormatID = 0;
   TBarcode* b = owned.get();
   TBarcodeWizard::PresetSource() = 7;
-  // Without a text the finish is refused and the label stays as it was.
+  // The page offers the tag type's sample data; without a text the finish is
+  // refused and the label stays as it was.
   const std::string before = Snapshot();
   EXPECT_NE(Run(*b, true, [&](TWindow& w) {
               auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
               EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+              EXPECT_EQ(wizard.RfidTextEdit()->GetText(), "00000000");
+              wizard.RfidTextEdit()->SetText("");
               wizard.ObjectNameEdit()->SetText("Tagged");
               return TWizzard::FinishId;
             }),
@@ -818,6 +831,549 @@ TEST_F(BarcodeWizardTest, ARefusedChangeOfAGs1BarcodeLeavesTheLabelAsItWas) {
   EXPECT_EQ(ShownIds(), std::vector<int>{1150});
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(label->Functions.Size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The wizard's own response table, row by row: the control, the notification and the handler.
+TEST(BarcodeWizardTable, EveryRowNamesItsControlNotificationAndHandler) {
+  using W = TBarcodeWizard;
+  using namespace textwiz;
+  const UINT kill = W::EditKillFocus, set = W::EditSetFocus, number = W::NumberChanged, left = W::ComboKillFocus;
+  std::vector<std::tuple<UINT, UINT, std::string>> expected = {
+      {CounterId, BN_CLICKED, "SourceClicked"},         {PromptedId, BN_CLICKED, "SourceClicked"},
+      {DateId, BN_CLICKED, "SourceClicked"},            {TimeId, BN_CLICKED, "SourceClicked"},
+      {LinkedId, BN_CLICKED, "SourceClicked"},          {RfidId, BN_CLICKED, "SourceClicked"},
+      {ScriptId, BN_CLICKED, "SourceClicked"},          {DatabaseId, BN_CLICKED, "SourceClicked"},
+      {VariableId, BN_CLICKED, "ContentsModeClicked"},  {FixedTextId, BN_CLICKED, "ContentsModeClicked"},
+      {AskStartId, BN_CLICKED, "CounterLengthChanged"}, {StartValueId, kill, "CounterLengthChanged"},
+      {CounterLengthId, kill, "CounterLengthChanged"},  {CounterLengthId, number, "CounterLengthChanged"},
+      {UpId, BN_CLICKED, "UpdateCounterPreview"},       {DownId, BN_CLICKED, "UpdateCounterPreview"},
+      {StepId, kill, "UpdateCounterPreview"},           {StepId, number, "UpdateCounterPreview"},
+      {LabelsPerValueId, kill, "UpdateCounterPreview"}, {LabelsPerValueId, number, "UpdateCounterPreview"},
+      {CounterPreviewId, set, "UpdateCounterPreview"},  {RollOverValueId, kill, "UpdateCounterPreview"},
+      {RollOverId, BN_CLICKED, "CBLimitClicked"},       {ClockPictureId, CBN_SELCHANGE, "UpdateClockPreview"},
+      {PrinterClockPictureId, CBN_SELCHANGE, "UpdateClockPreview"},
+      {DaysId, kill, "UpdateClockPreview"},             {DaysId, number, "UpdateClockPreview"},
+      {MonthsId, kill, "UpdateClockPreview"},           {MonthsId, number, "UpdateClockPreview"},
+      {YearsId, kill, "UpdateClockPreview"},            {YearsId, number, "UpdateClockPreview"},
+      {SecondsId, kill, "UpdateClockPreview"},          {SecondsId, number, "UpdateClockPreview"},
+      {MinutesId, kill, "UpdateClockPreview"},          {MinutesId, number, "UpdateClockPreview"},
+      {HoursId, kill, "UpdateClockPreview"},            {HoursId, number, "UpdateClockPreview"},
+      {ClockSampleId, set, "UpdateClockPreview"},       {PrinterKeepsId, BN_CLICKED, "CBPrinterSideClicked"},
+      {ClockPictureId, left, "FormatKillFocus"},        {PrinterClockPictureId, left, "FormatKillFocus"},
+      {DatabaseButtonId, BN_CLICKED, "SelectDatabaseClicked"},
+      {FieldId, CBN_SELCHANGE, "DatabaseFieldChanged"}, {FieldLengthId, kill, "FieldLengthChanged"},
+      {FieldLengthId, number, "FieldLengthChanged"},    {LinksId, LBN_SELCHANGE, "UpdateLinkButtons"},
+      {LinkableId, CBN_SELCHANGE, "UpdateAddLinkButton"}, {LinkAddId, BN_CLICKED, "AddLinkClicked"},
+      {LinkRemoveId, BN_CLICKED, "RemoveLinkClicked"},  {LinkUpId, BN_CLICKED, "MoveLinkUpClicked"},
+      {LinkDownId, BN_CLICKED, "MoveLinkDownClicked"},  {NoSeparatorId, BN_CLICKED, "SeparatorClicked"},
+      {NewLineId, BN_CLICKED, "SeparatorClicked"},      {OwnSeparatorId, BN_CLICKED, "SeparatorClicked"},
+      {TagTypeId, CBN_SELCHANGE, "TagTypeChanged"},     {TagSubtypeId, CBN_SELCHANGE, "TagSubtypeChanged"},
+      {RfidSettingsId, BN_CLICKED, "RfidSettingsClicked"}, {RfidBindingId, BN_CLICKED, "RfidBindingClicked"},
+      {SpecialCharsId, BN_CLICKED, "SpecialCharsClicked"}, {TWizzard::NextId, BN_CLICKED, "NextClicked"},
+      {W::DefineId, BN_CLICKED, "DefineBarcode"},
+  };
+  ASSERT_EQ(expected.size(), 61u);
+  std::vector<std::tuple<UINT, UINT, std::string>> rows;
+  for (const TResponseEntry& e : W::ResponseRows()) {
+    EXPECT_EQ(e.Kind, TResponseEntry::ChildNotify);
+    rows.emplace_back(e.Id, e.NotifyCode, e.Name);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, expected);
+}
+
+}  // namespace
+
+// A number edit's change reaches the row of its control, whether it comes as the edit's
+// notification or as the in-house edits' own message; a control without such a row hears
+// nothing. The contents edit's glyph button opens the special-character menu.
+TEST_F(BarcodeWizardTest, NumberChangesAndTheGlyphButtonReachTheirHandlers) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 2;
+  std::vector<std::string> starts;
+  std::string contents;
+  // The language module holds the special-character menu.
+  std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    auto notify = [&](int id, UINT code) {
+      TWindow* control = wizard.ChildWithId(id);
+      wizard.SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(id), static_cast<WORD>(code)),
+                         static_cast<LPARAM>(control->GetHandle()));
+    };
+    wizard.CounterLengthEdit()->SetText("3");
+    wizard.StartValueEdit()->SetText("12345");
+    notify(textwiz::PromptLengthId, TBarcodeWizard::NumberChanged);  // no row: nothing happens
+    starts.push_back(wizard.StartValueEdit()->GetText());
+    notify(textwiz::CounterLengthId, TBarcodeWizard::NumberChanged);
+    starts.push_back(wizard.StartValueEdit()->GetText());
+    wizard.CounterLengthEdit()->SetText("2");
+    wizard.SendMessage(TBarcodeWizard::NumberChanged, textwiz::CounterLengthId, 0);
+    starts.push_back(wizard.StartValueEdit()->GetText());
+
+    // One special-character button: the contents edit's own.
+    EXPECT_EQ(std::count_if(wizard.GetChildren().begin(), wizard.GetChildren().end(),
+                            [](const TWindow* c) { return c->GetId() == textwiz::SpecialCharsId; }),
+              1);
+    wizard.FixedRadio()->Click();
+    wizard.ContentsEdit()->SetCaption("ab");
+    wizard.ContentsEdit()->SetSelection(1, 1);
+    TMenu::SetPopupMenuResponder([](const TMenu&) -> UINT { return TKadroEdit::SpecialCharCommand + 29; });  // row 29
+    notify(textwiz::SpecialCharsId, BN_CLICKED);
+    TMenu::SetPopupMenuResponder(nullptr);
+    contents = wizard.ContentsEdit()->GetCaption();
+    return IDCANCEL;
+  }, false, language.get());
+  EXPECT_EQ(starts, (std::vector<std::string>{"12345", "123", "12"}));
+  EXPECT_EQ(contents, "a<SUB>b");
+}
+
+// A picture typed into the clock list must give a value the barcode can encode: a numeric
+// barcode refuses letters (15011 with the format's name and the picture), and the picture
+// that passes becomes the chosen one.
+TEST_F(BarcodeWizardTest, ATypedClockPictureTheBarcodeCannotShowIsReported) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 1;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string sample;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    TExactComboBox* pictures = wizard.ClockPictureList();
+    auto leave = [&](const std::string& typed) {
+      pictures->SetSelIndex(-1);
+      pictures->SetCaption(typed);
+      wizard.SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(textwiz::ClockPictureId),
+                                              static_cast<WORD>(TBarcodeWizard::ComboKillFocus)),
+                         static_cast<LPARAM>(pictures->GetHandle()));
+    };
+    leave("DD.MMM.YYYY");
+    EXPECT_EQ(TWindow::GetFocus(), pictures);
+    leave("DDMMYYYY");
+    sample = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId))->GetText();
+    return IDCANCEL;
+  });
+  ASSERT_EQ(ShownIds(), std::vector<int>{15011});
+  ASSERT_EQ(shown[0].entries.size(), 1u);
+  EXPECT_EQ(shown[0].entries[0].first, 15011);
+  EXPECT_NE(shown[0].entries[0].second.find("\r\nContents=DD.MMM.YYYY"), std::string::npos)
+      << shown[0].entries[0].second;
+  EXPECT_EQ(shown[0].entries[0].second.rfind("FormatName=", 0), 0u);
+  EXPECT_EQ(sample.size(), 8u) << sample;
+}
+
+// A variable whose value the label's tag writes hands its blocks to the variable that replaces
+// it, which must fit the run of blocks (1620 otherwise, with the label as it was); the old
+// variable leaves the label only once the tag has let it go.
+TEST_F(BarcodeWizardTest, TagBlocksFollowTheNewVariableWhenItFitsThem) {
+  Bind("kadro-tl300r.model");
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  TBarcodeWizard::PresetSource() = 1;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              TBarcodeWizardXfer& x = wizard.Buffer();
+              wizard.TransferData(TTransferDirection::Get);
+              x.Prompt = "Lot?";
+              x.PromptLength = 2;
+              x.ObjectName = "Lot";
+              wizard.TransferData(TTransferDirection::Set);
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  TVar* old = b->Variable;
+  ASSERT_NE(old, nullptr);
+  TRFIDTag& tag = label->GetRFIDTag();
+  tag.SetTagType(101, false);
+  ASSERT_FALSE(tag.DataFields.empty());
+  TRFIDTagData& field = tag.DataFields.back();
+  const int room = label->GetVisor().GetTagBlockSize(101, static_cast<int32_t>(field.FieldTypeID));
+  ASSERT_GT(room, 0);
+  ASSERT_LT(room, 255);
+  // One block for the variable; the next holds data, so the run ends there.
+  field.Blocks.assign(2, TRFIDBlockData());
+  field.Blocks[0].Var = old;
+  field.Blocks[0].VarID = old->ID;
+  field.Blocks[1].Data = "end";
+
+  auto counter = [&](int digits) {
+    return Run(*b, false, [&, digits](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.ClearSources();
+      x.Counter = BF_CHECKED;
+      x.Up = BF_CHECKED;
+      x.StartValue = "1";
+      x.CounterLength = digits;
+      wizard.TransferData(TTransferDirection::Set);
+      return TWizzard::FinishId;
+    });
+  };
+  const std::string before = Snapshot();
+  shown.clear();
+  EXPECT_NE(counter(room + 1), IDOK);
+  EXPECT_EQ(ShownIds(), std::vector<int>{1620});
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(field.Blocks[0].Var, old);
+
+  shown.clear();
+  ASSERT_EQ(counter(room), IDOK) << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_NE(b->Variable, old);
+  EXPECT_EQ(b->Variable->Length, room);
+  EXPECT_EQ(field.Blocks[0].Var, b->Variable);
+  EXPECT_EQ(field.Blocks[0].VarID, b->Variable->ID);
+  EXPECT_EQ(std::count(label->Vars.begin(), label->Vars.end(), old), 0);
+}
+
+// The printer may keep a counter only where no concatenation of the label lists the counting
+// variable (the printer cannot follow its own counter into it): the option is offered on the
+// counter's second page without such a concatenation and not with one.
+TEST_F(BarcodeWizardTest, APrinterCounterIsNotOfferedForAConcatenatedCounter) {
+  // A printer that keeps counters in barcodes, but neither computes printer-side texts nor
+  // lets its counters feed them.
+  Bind(ModelWith("kadro-tl203.model",
+                 {{"VariableCaps", "Barcodes = 0x002D"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  TBarcodeWizard::PresetSource() = 2;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              wizard.ObjectNameEdit()->SetText("Counted");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_NE(b->Variable, nullptr);
+  auto offered = [&] {
+    bool shownBox = false;
+    Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::CounterPage);
+      wizard.NextClicked();
+      EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::CounterDetailsPage);
+      EXPECT_EQ(wizard.Format1()->GetCheck(), BF_CHECKED);
+      shownBox = wizard.PrinterKeepsBox()->IsWindowVisible();
+      return IDCANCEL;
+    });
+    return shownBox;
+  };
+  EXPECT_TRUE(offered());
+  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 0);
+  conc->AppendEntry(b->Variable);
+  TConcOperator* added = conc.get();
+  label->Functions.Add(std::move(conc));
+  EXPECT_FALSE(offered());
+  while (!added->InVars.Empty()) added->RemoveInput(added->InVars[0]);
+  label->Functions.Detach(added);
+}
+
+namespace {
+
+// The contents provider of the first slot serves the script page.
+class BarcodeScriptTest : public BarcodeWizardTest {
+ protected:
+  void SetUp() override {
+    BarcodeWizardTest::SetUp();
+    for (const char* id : {"Kadro.SampleProvider", "Kadro.FailingProvider"})
+      ASSERT_TRUE(RegisterProviderLibrary(id, KADRO_SAMPLE_PROVIDER, false));
+  }
+  void TearDown() override {
+    ReleaseExternalProviders();
+    BarcodeWizardTest::TearDown();
+  }
+  void UseProvider(const std::string& progId) {
+    auto& slot = ExternalProviders[0];
+    slot = std::make_unique<TExternalOpProvider>();
+    slot->Number = 1;
+    slot->ClassName = progId;
+    InitExternalProviders(*slot);
+  }
+};
+
+// The script source shows the provider's set-up window on its page; a provider that is not
+// ready keeps the wizard there and the barcode as it was; one that is ready gives the barcode
+// its definition text.
+TEST_F(BarcodeScriptTest, TheProviderSetsUpTheBarcodeOnItsOwnPage) {
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  b->Contents = TKadroContents("abc");
+  label->AddObject(std::move(owned), false);
+  for (const char* provider : {"Kadro.FailingProvider", "Kadro.SampleProvider"}) {
+    SCOPED_TRACE(provider);
+    UseProvider(provider);
+    int page = -1, window = 0;
+    const int result = Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.VariableRadio()->Click();
+      wizard.NextClicked();
+      dynamic_cast<TRadioButton*>(wizard.ChildWithId(textwiz::ScriptId))->Click();
+      wizard.NextClicked();
+      window = wizard.ScriptSetupWindow();
+      wizard.ObjectNameEdit()->SetText("Scripted");
+      wizard.SendMessage(WM_COMMAND, TWizzard::FinishId, 0);
+      page = wizard.GetCurrentPage();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(window, 77);
+    EXPECT_EQ(page, TBarcodeWizard::ScriptPage);
+    if (std::string(provider) == "Kadro.FailingProvider") {
+      EXPECT_NE(result, IDOK);
+      EXPECT_EQ(b->Contents.Narrow(), "abc");
+    } else {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(b->Contents.Narrow(), "definition of SAMPLE");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the engine says about fixed contents it refuses: a refusal of the contents themselves
+// names them ("Contents="), an invalid character adds the engine's own words, and a failure
+// outside the contents (a type the engine does not know) gives the engine's words alone.
+TEST_F(BarcodeWizardTest, TheEnginesRefusalIsExplainedByItsKind) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    const char* contents;
+    bool namesContents;
+    const char* engineWords;  // "" when the engine is not asked
+  };
+  const Case cases[] = {
+      {"too long", bc::TypeEan13, "12345678901234567", true, ""},
+      {"invalid character", bc::TypeEan13, "12345A789012", true, "EAN-13 encodes digits only"},
+      {"unknown type", 9999, "12345", false, "Unknown barcode type 9999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    auto b = Drawn(bc::TypeEan13);
+    b->Description.Type = c.type;
+    b->Description.FormatID = 0;
+    const int result = Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.ContentsEdit()->SetContents(TKadroContents(c.contents));
+      wizard.ObjectNameEdit()->SetText("Code");
+      return TWizzard::FinishId;
+    });
+    EXPECT_NE(result, IDOK);
+    ASSERT_EQ(ShownIds(), std::vector<int>{1150});
+    const ShownError& e = shown[0];
+    const bool named = std::any_of(e.entries.begin(), e.entries.end(), [&](const auto& entry) {
+      return entry.first == 15016 && entry.second == std::string("Contents=") + c.contents;
+    });
+    EXPECT_EQ(named, c.namesContents) << e.detailedMessage;
+    // The message, the engine's words when asked, the contents when named: nothing else.
+    const size_t lines = static_cast<size_t>(std::count(e.detailedMessage.begin(), e.detailedMessage.end(), '\n'));
+    EXPECT_EQ(lines, (*c.engineWords ? 1u : 0u) + (c.namesContents ? 1u : 0u)) << e.detailedMessage;
+    if (*c.engineWords) {
+      EXPECT_NE(e.detailedMessage.find(c.engineWords), std::string::npos) << e.detailedMessage;
+    }
+  }
+}
+
+// A counter finished in the wizard paints a Code 128 that a reader takes back as the counter's
+// first value, and the label written and read again gives the same bytes.
+TEST_F(BarcodeWizardTest, AFinishedCounterReadsBackAndIsStoredAsItWas) {
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  TBarcodeWizard::PresetSource() = 2;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              TBarcodeWizardXfer& x = wizard.Buffer();
+              wizard.TransferData(TTransferDirection::Get);
+              x.StartValue = "000451";
+              x.CounterLength = 6;
+              x.Prefix = TKadroContents("N-");
+              x.ObjectName = "Serial";
+              wizard.TransferData(TTransferDirection::Set);
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_NE(b->Variable, nullptr);
+  // The first value a print run gives the barcode.
+  TKadroContents first;
+  b->Variable->PrepareForPrint(2);
+  b->Variable->GetPrintText(first, b);
+  EXPECT_EQ(first.Narrow(), "N-000451");
+
+  TXY scale;
+  InitDeviceScale(scale, 300, 300);
+  const RECT r = ToDeviceRect(scale, b->Rect);
+  TBarRasterCanvas canvas(r.right - r.left + 80, r.bottom - r.top + 80);
+  const std::u16string text = first.Wide();
+  TBarcodeData printed = b->Description;
+  printed.PrinterValue = false;
+  TAxisData ax(true), ay(false);
+  SIZE size{};
+  ASSERT_EQ(label->BarServer->ProcessBarcode(scale, printed, text.data(), static_cast<int>(text.size()), ax, ay, size), 0);
+  label->BarServer->PaintBarcode(scale, canvas, b->Rect, POINT{r.left - 40, r.top - 40}, printed, text.data(),
+                                 static_cast<int>(text.size()));
+  EXPECT_EQ(kadro::test::ReadWithZbar(canvas), std::vector<std::string>{"CODE-128:N-000451"});
+
+  std::array<std::stringstream, TIO::kStreamCount> slots;
+  TIO io;
+  for (int n = 0; n < TIO::kStreamCount; ++n) {
+    io.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
+    io.AttachInStream(n, &slots[static_cast<size_t>(n)]);
+  }
+  ASSERT_TRUE(label->WriteVariables(label->Vars, io, false));
+  ASSERT_TRUE(label->WriteObjects(label->GetObjects(), io, false));
+  const std::string written = Snapshot(false);
+  auto saved = std::move(label);
+  label = std::make_unique<TLabel>(false);
+  label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+  ASSERT_TRUE(label->ReadVariables(label->Vars, io, false));
+  ASSERT_TRUE(label->ReadObjects(label->GetObjects(), io, false));
+  EXPECT_EQ(Snapshot(false), written);
+  label = std::move(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// The date offsets of a printer-kept clock are shown only where the driver shows them
+// (clock bit 0x10); a clock the program computes always shows them.
+TEST_F(BarcodeWizardTest, DateOffsetsOfAPrinterClockFollowTheDriver) {
+  struct Case {
+    const char* flags;
+    bool keeps;
+    bool shown;
+  };
+  const Case cases[] = {{"Flags = 0x001B", true, true}, {"Flags = 0x000B", true, false}, {"Flags = 0x000B", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flags) + (c.keeps ? " kept" : " computed"));
+    Bind(ModelWith("kadro-tl203.model", {{"PrinterVariables", c.flags}}));
+    auto b = Drawn(bc::TypeCode128);
+    b->Description.FormatID = 0;
+    b->Description.PrinterBarcode = true;
+    TBarcodeWizard::PresetSource() = 3;
+    bool shownDays = !c.shown;
+    Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::ClockPage);
+      if (c.keeps) wizard.PrinterKeepsBox()->Check();
+      wizard.CBPrinterSideClicked();
+      shownDays = wizard.ChildWithId(textwiz::DaysId)->IsWindowVisible();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(shownDays, c.shown);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A driver that limits a printer clock's prefix and suffix (clock bit 0x4) gets at most 31
+// characters: a longer prefix (32 is one too many) is cut as the wizard opens, a shorter
+// suffix stays; without the limit the prefix stays whole.
+TEST_F(BarcodeWizardTest, APrinterClocksPrefixIsCutToTheDriversLimit) {
+  const std::string prefix(32, 'p');
+  struct Case {
+    const char* flags;
+    size_t kept;
+  };
+  for (const Case& c : {Case{"Flags = 0x001F", 31}, Case{"Flags = 0x001B", 32}}) {
+    SCOPED_TRACE(c.flags);
+    Bind(ModelWith("kadro-tl203.model", {{"PrinterVariables", c.flags}}));
+    auto owned = Drawn(bc::TypeCode128);
+    owned->Description.FormatID = 0;
+    owned->Description.PrinterBarcode = true;
+    TBarcode* b = owned.get();
+    label->AddObject(std::move(owned), false);
+    auto clock = std::make_unique<TClockVar>(label.get());
+    clock->ID = 900;
+    clock->InputType = VarPrinterClock;
+    clock->SetFormatID(6);
+    clock->SetOutputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    clock->Prefix = TKadroContents(prefix);
+    clock->Suffix = TKadroContents(std::string(10, 's'));
+    TVar* v = clock.get();
+    label->Vars.Add(clock.release());
+    // Linked as a label file links it (the link's own checks are the object's).
+    b->Variable = v;
+    b->VariableID = v->ID;
+    std::string shownPrefix, shownSuffix;
+    int limit = -1;
+    Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      EXPECT_EQ(wizard.PrinterKeepsBox()->GetCheck(), BF_CHECKED);
+      shownPrefix = wizard.PrefixEdit()->GetContents().Narrow();
+      shownSuffix = dynamic_cast<TUnicodeKadroEdit*>(wizard.ChildWithId(textwiz::SuffixId))->GetContents().Narrow();
+      limit = wizard.PrefixEdit()->GetTextLimit();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(shownPrefix, prefix.substr(0, c.kept));
+    EXPECT_EQ(shownSuffix, std::string(10, 's'));
+    if (c.kept == 31) {
+      EXPECT_EQ(limit, 31);
+    }
+    b->Variable = nullptr;
+    label->RemoveObject(b, true);
+    label->Vars.Remove(v, true);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The RFID page shows the barcode's own binding; choosing the same tag type again keeps it,
+// another type starts it over at 0 with the new field's memory, and the finish stores it.
+TEST_F(BarcodeWizardTest, AnotherTagTypeStartsTheBindingOver) {
+  Bind("kadro-tl300r.model");
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  b->RfidRole = 450;
+  b->RfidStart = 4;
+  b->RfidLength = 8;
+  b->Contents = TKadroContents("30140000");
+  label->AddObject(std::move(owned), false);
+  label->GetRFIDTag().SetTagType(101, false);
+  std::vector<std::pair<int, int>> bindings;
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+              auto* types = dynamic_cast<TComboBox*>(wizard.ChildWithId(textwiz::TagTypeId));
+              auto pick = [&](const char* name) {
+                types->Pick(types->FindExactString(name));
+                bindings.emplace_back(wizard.RfidStart(), wizard.RfidLength());
+              };
+              bindings.emplace_back(wizard.RfidStart(), wizard.RfidLength());
+              pick("UHF EPC Class 1 Gen 2");
+              pick("HF ISO 15693");
+              wizard.RfidTextEdit()->SetText("30140000");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_EQ(bindings.size(), 3u);
+  EXPECT_EQ(bindings[0], std::make_pair(4, 8));
+  EXPECT_EQ(bindings[1], std::make_pair(4, 8));
+  EXPECT_EQ(bindings[2].first, 0);
+  EXPECT_EQ(bindings[2].second, label->GetVisor().GetTagMemorySize(201, 0));
+  EXPECT_EQ(b->RfidStart, 0);
+  EXPECT_EQ(b->RfidLength, bindings[2].second);
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include "functions/TConcOperator.h"
 #include "database/TSeekOperator.h"
+#include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocument.h"
+#include "designwin/kadroView.h"
 #include "functions/ExternalProviderInit.h"
 #include "functions/TEuroOperator.h"
+#include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "label/TLabelEditorHooks.h"
+#include "labelfile/TIO.h"
 #include "objects/TText.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
@@ -22,7 +27,8 @@
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "database/TDBWizzard.h"
-#include "platform/utility/TContentsEdit.h"
+#include "designwin/TKadroEdit.h"
+#include "rfid/TRFIDTag.h"
 #include "services/CurrencyTable.h"
 #include "services/DefaultPictures.h"
 #include "services/TExternalOpProvider.h"
@@ -35,6 +41,7 @@
 #include "variables/TPromptVar.h"
 #include "wizards/TextSourceHelpers.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -460,7 +467,9 @@ TEST_F(TextWizardTest, FixedTextAfterACounterDropsTheCounterForAHiddenFixedValue
   // The counter left the label: its hidden fixed value is the only variable.
   EXPECT_EQ(label->Vars.Size(), 1u);
   EXPECT_EQ(label->Vars[0], t->SecondVariable);
-  EXPECT_EQ(t->SecondVariable->ID, counterId);
+  // The counter is kept aside for Undo under its number: the hidden value takes another one.
+  EXPECT_NE(t->SecondVariable->ID, counterId);
+  EXPECT_TRUE(label->IsParkedVariableID(counterId));
   EXPECT_EQ(t->SecondVariable->LongName, "Text1");
   EXPECT_EQ(t->SecondVariable->DefaultValue.Narrow(), "Fixed");
   EXPECT_EQ(t->Contents.Narrow(), "Fixed");
@@ -700,13 +709,63 @@ TEST_F(PrinterKeptTextTest, APrinterCounterIsCheckedAgainstTheDriversCounterReco
   }
 }
 
+// A variable the label's tag writes hands its blocks to the one that replaces it, which must
+// fit their run: a finish the tag refuses (1620) leaves the saved label as it was.
+TEST_F(PrinterKeptTextTest, ANewSourceMustFitTheTagBlocksOfTheOldOne) {
+  Bind("kadro-tl300r.model");
+  TText* t = PlaceText("Lot", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, PromptedId);
+                   Type(w, PromptId, "Lot?");
+                   Type(w, PromptLengthId, "2");
+                 }),
+            IDOK);
+  TVar* old = t->Variable;
+  ASSERT_NE(old, nullptr);
+  TRFIDTag& tag = label->GetRFIDTag();
+  tag.SetTagType(101, false);
+  ASSERT_FALSE(tag.DataFields.empty());
+  TRFIDTagData& field = tag.DataFields.back();
+  const int room = label->GetVisor().GetTagBlockSize(101, static_cast<int32_t>(field.FieldTypeID));
+  ASSERT_GT(room, 0);
+  ASSERT_LT(room, 255);
+  // One block for the variable; the next holds data, so the run ends there.
+  field.Blocks.assign(2, TRFIDBlockData());
+  field.Blocks[0].Var = old;
+  field.Blocks[0].VarID = old->ID;
+  field.Blocks[1].Data = "end";
+  auto counter = [&](int digits) {
+    return Edit(t, [digits](TTextWizard& w) {
+      Click(w, CounterId);
+      Type(w, CounterLengthId, std::to_string(digits));
+    });
+  };
+  const std::string before = LabelBytes();
+  reported.clear();
+  EXPECT_EQ(counter(room + 1), IDCANCEL);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, 1620);
+  EXPECT_EQ(LabelBytes(), before);
+  EXPECT_EQ(t->Variable, old);
+  EXPECT_EQ(field.Blocks[0].Var, old);
+
+  reported.clear();
+  ASSERT_EQ(counter(room), IDOK) << (reported.empty() ? 0 : reported[0].first);
+  ASSERT_NE(t->Variable, old);
+  EXPECT_EQ(field.Blocks[0].Var, t->Variable);
+  EXPECT_EQ(field.Blocks[0].VarID, t->Variable->ID);
+  EXPECT_EQ(FindVarByID(label->Vars, old->ID), nullptr);
+}
+
 TEST_F(PrinterKeptTextTest, APrinterClockRefusesWhatTheDriversClockCannotDo) {
   Bind("kadro-tl203.model");
   TText* t = PlaceText("Clock", "abc");  // a screen font
   const int result = Edit(t, [&](TTextWizard& w) {
     Click(w, VariableId);
     Click(w, DateId);
-    Child<TContentsEdit>(w, PrefixId)->Type("at ");
+    Child<TUnicodeKadroEdit>(w, PrefixId)->Type("at ");
     Click(w, PrinterKeepsId);
   });
   EXPECT_EQ(result, IDCANCEL);
@@ -723,7 +782,7 @@ TEST_F(PrinterKeptTextTest, APrinterClockCutsItsPrefixToThirtyOneCharacters) {
   Run(t, false, [&](TTextWizard& w) {
     Click(w, VariableId);
     Click(w, TimeId);
-    auto* prefix = Child<TContentsEdit>(w, PrefixId);
+    auto* prefix = Child<TUnicodeKadroEdit>(w, PrefixId);
     for (size_t length : {32u, 40u}) {
       prefix->Type(std::string(length, 'p'));
       Child<TCheckBox>(w, PrinterKeepsId)->Uncheck();
@@ -1133,6 +1192,42 @@ TEST_F(ScriptPageTest, TheProviderSetsUpTheTextOnItsOwnPage) {
   EXPECT_EQ(t->Contents.Narrow(), "definition of SAMPLE");
 }
 
+// A text an outside function serves: another source takes the function out with its output,
+// so the saved label names no output it does not hold.
+TEST_F(ScriptPageTest, AnotherSourceTakesTheOutsideFunctionOutWithItsOutput) {
+  UseProvider("Kadro.SampleProvider");
+  TText* t = PlaceText("Served", "abc");
+  TExternalOperator* f = CreateExternalFunction(label.get());
+  ASSERT_NE(f, nullptr);
+  f->ProviderName = "SAMPLE";
+  f->bContentsProvider = true;
+  auto* out = new TVar(label.get(), FindFreeVarID(label->Vars, label->ParkedVars, 0));
+  out->InputType = VarExternalOutput;
+  out->LongName = "Served";
+  label->Vars.Add(out);
+  f->AddOutput(out);
+  TVar* hidden = t->SecondVariable;
+  t->SecondVariable = nullptr;
+  label->ParkVariable(hidden);
+  t->Variable = out;
+  t->VariableID = out->ID;
+  out->UseCount = 1;
+  ASSERT_EQ(t->FindProviderFunction(), f);
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                 }),
+            IDOK);
+  EXPECT_EQ(label->Functions.Size(), 0u);
+  ASSERT_NE(t->Variable, nullptr);
+  EXPECT_EQ(t->Variable->InputType, VarPrompted);
+  EXPECT_EQ(FindVarByID(label->Vars, out->ID), nullptr);
+  std::unique_ptr<TLabel> copy = Reopened();
+  EXPECT_EQ(copy->Functions.Size(), 0u);
+  EXPECT_EQ(copy->Vars.Size(), 1u);
+}
+
 TEST_F(ScriptPageTest, AProviderThatIsNotReadyKeepsTheWizardOnItsPage) {
   UseProvider("Kadro.FailingProvider");
   TText* t = PlaceText("Script", "abc");
@@ -1187,6 +1282,162 @@ TEST_F(PrinterKeptTextTest, ThePrinterJoinsAtMostOneVariableItKeeps) {
 
 namespace {
 
+// A printer clock joined with a fixed text: the text after the clock must fit the printer's
+// frame around its clock (31 characters); a longer one is refused and the list stays as it was.
+TEST_F(PrinterKeptTextTest, ALinkWithAPrinterClockIsTriedBeforeItIsAdded) {
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  TText* shown = PrinterText("Clock");
+  ASSERT_EQ(Edit(shown,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, DateId);
+                   Click(w, PrinterKeepsId);
+                 }),
+            IDOK);
+  TVar* clock = shown->Variable;
+  ASSERT_NE(clock, nullptr);
+  ASSERT_EQ(clock->InputType, VarPrinterClock);
+  const struct {
+    const char* text;
+    bool added;
+  } cases[] = {{"short text", true}, {"a text that runs well past the printer's frame", false}};
+  for (const auto& c : cases) {
+    TText* after = PlaceText("After", c.text);
+    reported.clear();
+    entries.clear();
+    int count = -1;
+    TText* t = PlaceText("Joined", "abc");
+    Run(t, false, [&](TTextWizard& w) {
+      Click(w, VariableId);
+      Click(w, LinkedId);
+      auto* combo = Child<TComboBox>(w, LinkableId);
+      for (const char* name : {"Clock", "After"}) {
+        combo->Pick(combo->FindExactString(name));
+        Click(w, LinkAddId);
+      }
+      count = Child<TListBox>(w, LinksId)->GetCount();
+      return IDCANCEL;
+    });
+    if (c.added) {
+      EXPECT_EQ(count, 2) << c.text;
+      EXPECT_TRUE(reported.empty()) << c.text;
+    } else {
+      EXPECT_EQ(count, 1) << c.text;
+      ASSERT_EQ(reported.size(), 1u) << c.text;
+      EXPECT_EQ(reported[0].first, 1520);
+      EXPECT_EQ(EntryIds(), std::vector<int32_t>{1521});
+    }
+    // The trial left nothing behind.
+    EXPECT_EQ(label->Functions.Size(), 0u) << c.text;
+    EXPECT_TRUE(clock->Consumers.empty()) << c.text;
+    for (TText* o : {after, t}) {
+      TVar* hidden = o->SecondVariable;
+      label->RemoveObject(o, true);
+      label->Vars.Remove(hidden, true);
+    }
+  }
+}
+
+// A clock the printer keeps, on a text that feeds a concatenation: the printer must be able to
+// compute that concatenation; otherwise the finish is refused and the saved label is unchanged.
+TEST_F(PrinterKeptTextTest, APrinterClockMustLeaveTheConcatenationsItFeedsToThePrinter) {
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  for (bool printerFontJoined : {false, true}) {
+    PrinterText("Head");
+    TText* t = PrinterText("Time");
+    TText* joined = printerFontJoined ? PrinterText("Joined") : PlaceText("Joined", "abc");
+    ASSERT_EQ(Edit(joined,
+                   [](TTextWizard& w) {
+                     Click(w, VariableId);
+                     Click(w, LinkedId);
+                     auto* combo = Child<TComboBox>(w, LinkableId);
+                     for (const char* name : {"Head", "Time"}) {
+                       combo->Pick(combo->FindExactString(name));
+                       Click(w, LinkAddId);
+                     }
+                   }),
+              IDOK);
+    ASSERT_EQ(label->Functions.Size(), 1u);
+    const std::string before = LabelBytes();
+    reported.clear();
+    entries.clear();
+    bool boxLeft = true;
+    std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+    const int result = Run(t, false, [&](TTextWizard& w) {
+      Click(w, VariableId);
+      Click(w, DateId);
+      Click(w, PrinterKeepsId);
+      w.FinishButton()->Click();
+      boxLeft = Child<TCheckBox>(w, PrinterKeepsId)->GetCheck() == BF_CHECKED;
+      return IDCANCEL;
+    });
+    label->AddObject(std::move(owned), false);
+    if (printerFontJoined) {
+      EXPECT_EQ(result, IDOK);
+      ASSERT_NE(t->Variable, nullptr);
+      EXPECT_EQ(t->Variable->InputType, VarPrinterClock);
+    } else {
+      EXPECT_EQ(result, IDCANCEL);
+      ASSERT_EQ(reported.size(), 1u);
+      EXPECT_EQ(reported[0].first, 1522);
+      EXPECT_EQ(EntryIds(), std::vector<int32_t>{1523});
+      EXPECT_FALSE(boxLeft);
+      EXPECT_EQ(LabelBytes(), before);
+    }
+    while (label->GetObjects().Size() > 0) label->RemoveObject(*label->GetObjects().begin(), true);
+    label->Functions.Flush();
+    label->Vars.DeleteAll();
+  }
+}
+
+// The tag-settings button runs the view's tag dialog on the wizard's copy of the printer
+// settings: the label keeps its own until the finish takes the copy.
+TEST_F(PrinterKeptTextTest, TheTagSettingsAreEditedThroughTheViewAndTakenAtTheFinish) {
+  kadro::platform::RegisterOutsideServers();
+  Bind("kadro-tl300r.model");
+  // The label in a document with a view, as the design window has it.
+  TCommonDocData::SetPendingLabel(label.get());
+  auto doc = std::make_unique<kadroDocument>();
+  ASSERT_EQ(doc->GetLabel(), label.get());
+  auto view = std::make_unique<kadroView>(*doc, nullptr);
+  view->Create();
+  label->View = view.get();
+  TText* t = PrinterText("Tag");
+  std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  const int32_t kept = label->GetRFIDTag().PrinterSettings.AntennaOffset;
+  int dialogs = 0, modeSeen = -1;
+  int32_t meanwhile = -1;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, VariableId);
+      Click(*wizard, RfidId);
+      Type(*wizard, RfidTextId, "1234");
+      Click(*wizard, RfidSettingsId);
+      meanwhile = label->GetRFIDTag().PrinterSettings.AntennaOffset;
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    auto* dialog = dynamic_cast<kadro::platform::TRFIDDialogWindow*>(&w);
+    if (dialog == nullptr) return IDCANCEL;
+    ++dialogs;
+    modeSeen = dialog->GetMode();
+    dialog->SetValue("RFIDData", "nAntenna", std::to_string(kept + 7));
+    return IDOK;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  EXPECT_EQ(wizard.Execute(), IDOK);
+  SetDialogResponder(nullptr);
+  label->AddObject(std::move(owned), false);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(modeSeen, 1);
+  EXPECT_EQ(meanwhile, kept);
+  EXPECT_EQ(label->GetRFIDTag().PrinterSettings.AntennaOffset, kept + 7);
+  label->View = nullptr;
+  view.reset();
+  doc->DetachLabel();
+  doc.reset();
+}
+
 TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
   kadro::platform::RegisterOutsideServers();
   Bind("kadro-tl300r.model");
@@ -1224,6 +1475,99 @@ TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
 }  // namespace
 
 namespace {
+
+// Empty when both saves are equal, else where they part and what follows there on each side.
+std::string SaveDifference(const std::string& got, const std::string& want) {
+  if (got == want) return std::string();
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  auto show = [&](const std::string& s) {
+    std::string out;
+    for (std::size_t i = at; i < s.size() && i < at + 48; ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      out += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "\\x" + std::to_string(c);
+    }
+    return out;
+  };
+  return "at byte " + std::to_string(at) + ": got [" + show(got) + "] want [" + show(want) + "]";
+}
+
+// Undo of a replaced source brings the old variable back under its own number, in its place
+// in the list, and Redo the new one: the saved label matches each state byte for byte.
+TEST_F(TextWizardTest, UndoAndRedoOfAReplacedSourceSaveTheLabelOfEachState) {
+  InstallTextWizardHook();
+  TText* ahead = PlaceText("Ahead", "first");
+  TText* t = PlaceText("Text1", "abc");
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, CounterId);
+                   Type(w, StartValueId, "0005");
+                 }),
+            IDOK);
+  // The counter stands behind the other text's fixed value, so its place in the list shows.
+  ASSERT_EQ(label->Vars.Size(), 2u);
+  label->Vars.Remove(t->Variable, false);
+  label->Vars.Insert(1, t->Variable);
+  ASSERT_EQ(label->Vars[1], t->Variable);
+  const int counterId = t->Variable->ID;
+  const std::string shownBefore = t->Contents.Narrow();
+  // The variable and function records of each state, as the label file holds them (every
+  // sub-stream, in order); the layout Undo gives a text it puts back is not compared here.
+  auto recordBytes = [&] {
+    std::array<std::stringstream, TIO::kStreamCount> slots;
+    TIO io;
+    for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<std::size_t>(n)]);
+    EXPECT_TRUE(label->WriteVariables(label->Vars, io, false));
+    EXPECT_TRUE(label->WriteFunctions(label->Functions, io, false));
+    std::string all;
+    for (auto& slot : slots) all += slot.str() + '|';
+    return all;
+  };
+  const std::string before = recordBytes();
+  label->SetObjectSelected(ahead, false);
+  label->SetObjectSelected(t, true);
+  SetDialogResponder([](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, PromptedId);
+      Type(*wizard, PromptId, "Lot?");
+      wizard->FinishButton()->Click();
+    }
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  auto text = [&] { return dynamic_cast<TText*>(label->FindObjectById(t->ID)); };
+  ASSERT_NE(text(), nullptr);
+  ASSERT_NE(text()->Variable, nullptr);
+  const int promptId = text()->Variable->ID;
+  // The counter can come back: the prompt may not take its number.
+  EXPECT_NE(promptId, counterId);
+  const std::string after = recordBytes();
+  ASSERT_NE(after, before);
+
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  ASSERT_NE(text(), nullptr);
+  ASSERT_NE(text()->Variable, nullptr);
+  EXPECT_EQ(text()->Variable->ID, counterId);
+  EXPECT_EQ(FindVarByID(label->Vars, counterId), text()->Variable);
+  EXPECT_EQ(FindVarByID(label->Vars, promptId), nullptr);
+  EXPECT_EQ(text()->Contents.Narrow(), shownBefore);
+  EXPECT_EQ(SaveDifference(recordBytes(), before), "");
+
+  ASSERT_TRUE(label->Redo(nullptr));
+  ASSERT_NE(text(), nullptr);
+  ASSERT_NE(text()->Variable, nullptr);
+  EXPECT_EQ(text()->Variable->ID, promptId);
+  EXPECT_EQ(FindVarByID(label->Vars, counterId), nullptr);
+  EXPECT_EQ(SaveDifference(recordBytes(), after), "");
+  EXPECT_EQ(text()->Variable, FindVarByID(label->Vars, promptId));
+  // Read back, the label has exactly the variables it showed.
+  std::unique_ptr<TLabel> copy = Reopened();
+  EXPECT_EQ(copy->Vars.Size(), label->Vars.Size());
+  EXPECT_NE(FindVarByID(copy->Vars, promptId), nullptr);
+  SetLabelEditorHooks({});
+}
 
 TEST_F(TextWizardTest, ThePropertiesCommandReplacesASourceAsOneUndoStep) {
   InstallTextWizardHook();
