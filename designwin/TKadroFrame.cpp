@@ -11,6 +11,7 @@
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
 #include "platform/core/LocalPath.h"
+#include "platform/core/TextConv.h"
 #include "platform/framework/SessionEnd.h"
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TApplication.h"
@@ -113,6 +114,21 @@ TKadroFrame::~TKadroFrame() {
   // The children still use the module while they go.
   Destroy();
   while (!GetChildren().empty()) delete GetChildren().back();
+}
+
+int TKadroFrame::GetHintText(unsigned id, char* buffer, int size, int kind) const {
+  if (kind == htTooltip && languageModule_ && buffer && size > 0) {
+    std::string text = languageModule_->LoadString(id).value_or(std::string());
+    text = std::string(kadro::platform::CutUtf8(text, 256));
+    const size_t feed = text.find('\n');
+    if (feed != std::string::npos) {
+      const std::string_view tip = kadro::platform::CutUtf8(std::string_view(text).substr(feed + 1), static_cast<size_t>(size - 1));
+      tip.copy(buffer, tip.size());
+      buffer[tip.size()] = '\0';
+      return static_cast<int>(tip.size());
+    }
+  }
+  return TDecoratedMDIFrame::GetHintText(id, buffer, size, kind);
 }
 
 void TKadroFrame::SetupWindow() {

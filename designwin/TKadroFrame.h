@@ -47,6 +47,9 @@ class TKadroFrame : public TDecoratedMDIFrame {
   // The language module the frame loaded.
   std::shared_ptr<TModule> GetLanguageModule() const { return languageModule_; }
   void SetupMenuDescr() {}
+  // Tooltips come from the language module: the part of a command's string after its first
+  // line feed. Status hints and strings without a line feed are the decorated frame's.
+  int GetHintText(unsigned id, char* buffer, int size, int kind) const override;
 
   TKadroStatusBar* StatusBar = nullptr;
   TTextControlBar* TextBar = nullptr;

@@ -102,11 +102,11 @@ class TBarWizFocusEdit : public Edit {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     const LRESULT result = Edit::HandleMessage(msg, wParam, lParam);
     if ((msg == WM_KILLFOCUS || msg == WM_SETFOCUS) && this->IsWindow())
-      if (TWindow* parent = this->GetParent())
-        parent->SendMessage(WM_COMMAND,
-                            MAKELONG(static_cast<WORD>(this->GetId()),
-                                     static_cast<WORD>(msg == WM_KILLFOCUS ? TBarcodeWizard::EditKillFocus : TBarcodeWizard::EditSetFocus)),
+      if (TWindow* parent = this->GetParent()) {
+        const UINT code = msg == WM_KILLFOCUS ? TBarcodeWizard::EditKillFocus : TBarcodeWizard::EditSetFocus;
+        parent->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(this->GetId()), static_cast<WORD>(code)),
                             static_cast<LPARAM>(this->GetHandle()));
+      }
     return result;
   }
 };
@@ -968,8 +968,8 @@ void TBarcodeWizard::FitRfidData(const std::string& text, bool fill) {
   const std::string shown = rfidText_->GetText();
   const bool placeholder = fill && !(firstFill_ && !shown.empty());
   char fitted[256] = {};
-  visor.FitTagData(id, bit, rfidLength_, placeholder ? std::string() : (fill ? shown : text),
-                                      placeholder, fitted, sizeof fitted);
+  visor.FitTagData(id, bit, rfidLength_, placeholder ? std::string() : (fill ? shown : text), placeholder, fitted,
+                   sizeof fitted);
   rfidText_->SetText(std::string(fitted, strnlen(fitted, sizeof fitted)));
 }
 
@@ -1082,8 +1082,7 @@ bool TBarcodeWizard::CheckPrinterClock() {
   const unsigned clockWord = ReadClockWord(Label()->GetVisor());
   auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
   if (!(clockWord & 0x8)) fail(1527);
-  const TWindow* days = ChildWithId(DaysId);
-  if (b.Is(b.Date) && b.Days > 0 && days && days->IsWindowVisible() && !(clockWord & 0x10)) fail(1526);
+  if (b.Is(b.Date) && b.Days > 0 && !(clockWord & 0x10)) fail(1526);
   if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(clockWord & 0x20)) fail(1525);
   if (details.GetEntryCount() == 0) return true;
   printerKeeps_->Uncheck();

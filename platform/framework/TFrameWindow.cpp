@@ -1,5 +1,6 @@
 #include "platform/framework/TFrameWindow.h"
 
+#include "platform/core/TextConv.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TWindowBackend.h"
@@ -107,6 +108,20 @@ TWindow* TFrameWindow::GetCommandTarget() {
 TDecoratedFrame::TDecoratedFrame(TWindow* parent, const std::string& title, TWindow* clientWnd,
                                  bool trackMenuSelection, TModule* module)
     : TFrameWindow(parent, title, clientWnd, false, module), trackMenuSelection_(trackMenuSelection) {}
+
+int TDecoratedFrame::GetHintText(unsigned id, char* buffer, int size, int kind) const {
+  if (buffer && size > 0) buffer[0] = '\0';
+  const TModule* module = GetModule();
+  const std::optional<std::string> text = module ? module->LoadString(id) : std::nullopt;
+  if (!text || !buffer || size <= 0) return 0;
+  const size_t feed = text->find('\n');
+  std::string_view part(*text);
+  if (feed != std::string::npos) part = kind == htTooltip ? part.substr(feed + 1) : part.substr(0, feed);
+  part = kadro::platform::CutUtf8(part, static_cast<size_t>(size - 1));
+  part.copy(buffer, part.size());
+  buffer[part.size()] = '\0';
+  return static_cast<int>(part.size());
+}
 
 void TDecoratedFrame::Insert(TWindow& decoration, TLocation location) {
   decoration.SetParent(this);

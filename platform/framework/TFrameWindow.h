@@ -73,6 +73,12 @@ class TDecoratedFrame : public TFrameWindow {
   TStatusBar* GetStatusBar() const { return statusBar_; }
   void SetStatusBar(TStatusBar* bar) { statusBar_ = bar; }
   bool TracksMenuSelection() const { return trackMenuSelection_; }
+  // What a command's string says of it: its status-bar hint (the text before the first line
+  // feed) or its tooltip (the text after it; the whole text when it has no line feed), from the
+  // frame's module, into buffer (cut to size - 1 bytes, never inside a character). Answers the
+  // length; 0 when the command has no text.
+  enum THintKind { htStatus = 1, htTooltip = 2 };
+  virtual int GetHintText(unsigned id, char* buffer, int size, int kind) const;
   // Top decorations stack down from the top, bottom ones up from the bottom, left and right ones
   // inward from their edges, each at its own height (or width); the client takes the rest.
   void Layout() override;

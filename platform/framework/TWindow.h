@@ -129,6 +129,11 @@ class TWindow : public TEventHandler {
   // Prepares the device context of WM_PAINT before Paint: a scrolled window is shifted to the
   // scrolled position. A window that places its drawing itself overrides it.
   virtual void SetupDC(TDC& dc);
+  // The tip a display shows while the pointer rests at a client point: its text and the client
+  // area it holds for (the tip is asked again once the pointer leaves it). False: no tip there.
+  virtual bool GetToolTip(POINT, std::string&, RECT&) const { return false; }
+  // Whether the window gives tips at all: the display asks only those that do.
+  virtual bool HasToolTips() const { return false; }
   // The pixels of the client area as last painted (made on first use at the client size).
   TBitmap& GetBacking();
   // Tells the back end that a part of the backing changed outside WM_PAINT.

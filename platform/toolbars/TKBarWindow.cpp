@@ -1,8 +1,15 @@
 #include "platform/toolbars/TKBarWindow.h"
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 
+#include "platform/core/Folders.h"
 #include "platform/framework/SysColors.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMenu.h"
+#include "platform/framework/TModule.h"
+#include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 
@@ -38,12 +45,140 @@ std::vector<B> ButtonsOf(int position) {
               {B::Colour, static_cast<int>(RGB(255, 0, 0)), "R"},    {B::Colour, static_cast<int>(RGB(0, 128, 0)), "G"},
               {B::Colour, static_cast<int>(RGB(0, 0, 255)), "B"}};
     default:
+      // The window menu sits with the displays: the top bar is full with the text bar's lists.
       return {{B::Display, 0, ""}, {B::Zoom, 50, "50%"}, {B::Zoom, 100, "100%"}, {B::Zoom, 200, "200%"},
-              {B::Display, 1, ""}};
+              {B::Display, 1, ""}, {B::WindowMenu, 0, "Win"}};
   }
 }
 
+// The library's own pictures and texts, in the "toolbars" folder of the program data.
+const TModule& BarResources() {
+  static const TModule module(
+      "kbars", std::make_shared<const kadro::platform::ResourceModule>(kadro::platform::ResourceModule::FromFolder(
+                   kadro::platform::JoinPath(kadro::platform::ProgramDataDir(), "toolbars"), "KBARS")));
+  return module;
+}
+
+// The library's picture and text ids of the buttons that are no command.
+constexpr int kJustifyId = 30001;
+constexpr int kZoomBase = 30000;
+constexpr int kLinearBarcodePicture = 30300;
+constexpr int kMatrixBarcodePicture = 30301;
+constexpr int kColourNameBase = 30400;
+constexpr int kDisplayNameBase = 30600;
+constexpr int kWindowMenuId = 30700;
+// The window menu's items: the first label window, the second, ...
+constexpr UINT kWindowMenuFirst = 0x7F00;
+constexpr COLORREF kSeeThrough = RGB(255, 0, 255);
+
+bool IsTwoDimensional(const std::string& barcodeName) {
+  std::string upper;
+  for (char c : barcodeName) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* mark : {"QR", "MATRIX", "AZTEC", "MAXI", "PDF417", "CODABLOCK", "DOTCODE", "HAN XIN"})
+    if (upper.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+// A picture with its see-through pixels left out. A disabled button shows it carved into the
+// face: its dark pixels as a shadow with a lit edge below and right, its light pixels not at all.
+void DrawBarPicture(TDC& dc, const TBitmap& picture, int x, int y, bool enabled) {
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  for (int pass = enabled ? 1 : 0; pass < 2; ++pass)
+    for (int row = 0; row < picture.Height(); ++row)
+      for (int col = 0; col < picture.Width(); ++col) {
+        const COLORREF c = picture.GetPixel(col, row);
+        if (c == kSeeThrough) continue;
+        if (enabled) {
+          dc.SetPixel(x + col, y + row, c);
+        } else if (!IsLightPixel(ColorToPixel(c))) {
+          if (pass == 0) dc.SetPixel(x + col + 1, y + row + 1, light);
+          else dc.SetPixel(x + col, y + row, shadow);
+        }
+      }
+}
+
 }  // namespace
+
+int TKBarWindow::PictureIdOf(const TButton& button) {
+  switch (button.Action) {
+    case B::Command:
+    case B::TextCommand:
+      return button.Id;
+    case B::Justify:
+      return kJustifyId;
+    case B::Zoom:
+      return kZoomBase + button.Id;
+    case B::Barcode:
+      return IsTwoDimensional(button.Name) ? kMatrixBarcodePicture : kLinearBarcodePicture;
+    case B::WindowMenu:
+      return kWindowMenuId;
+    case B::Colour:
+    case B::Display:
+      break;
+  }
+  return 0;
+}
+
+void TKBarWindow::ShowWindowMenu(POINT at) {
+  const auto windows = KBarsState().windowMenu;
+  TMenu menu;
+  for (size_t i = 0; i < windows.size(); ++i) {
+    menu.AppendItem(kWindowMenuFirst + static_cast<UINT>(i), windows[i].second);
+    if (windows[i].first == KBarsState().activeChild) menu.Items().back().checked = 1;
+  }
+  if (windows.empty()) {
+    menu.AppendItem(kWindowMenuFirst, BarResources().LoadString(kWindowMenuId + 1).value_or(std::string()));
+    menu.Items().back().enabled = false;
+  }
+  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, ClientToScreen(at), *this);
+  if (chosen < kWindowMenuFirst || chosen - kWindowMenuFirst >= windows.size()) return;
+  const HWND child = windows[chosen - kWindowMenuFirst].first;
+  // The label window's MDI client makes it the active one.
+  if (TWindow* w = TWindow::FromHandle(child); w && w->GetParent())
+    w->GetParent()->SendMessage(WM_MDIACTIVATE, static_cast<WPARAM>(child), 0);
+}
+
+std::string TKBarWindow::ToolTipOf(size_t index) const {
+  if (index >= buttons_.size()) return {};
+  const B& b = buttons_[index];
+  auto own = [](int id) { return BarResources().LoadString(static_cast<unsigned>(id)).value_or(std::string()); };
+  switch (b.Action) {
+    case B::Command:
+    case B::TextCommand: {
+      // The frame knows what its commands do; a command it has no text for shows its name.
+      if (const auto* frame = dynamic_cast<const TDecoratedFrame*>(TWindow::FromHandle(frame_))) {
+        char tip[256];
+        if (frame->GetHintText(static_cast<unsigned>(b.Id), tip, sizeof tip, TDecoratedFrame::htTooltip) > 0) return tip;
+      }
+      return b.Name.empty() ? b.Caption : b.Name;
+    }
+    case B::Justify:
+      return own(kJustifyId);
+    case B::WindowMenu:
+      return own(kWindowMenuId);
+    case B::Zoom:
+      return own(kZoomBase + b.Id);
+    case B::Barcode:
+      return b.Name;
+    case B::Colour: {
+      int nth = 0;
+      for (size_t i = 0; i < index; ++i) nth += buttons_[i].Action == B::Colour ? 1 : 0;
+      return own(kColourNameBase + nth);
+    }
+    case B::Display:
+      return own(kDisplayNameBase + b.Id);
+  }
+  return {};
+}
+
+bool TKBarWindow::GetToolTip(POINT p, std::string& text, RECT& area) const {
+  const int index = ButtonAt(p);
+  if (index < 0) return false;
+  text = ToolTipOf(static_cast<size_t>(index));
+  area = ButtonRect(static_cast<size_t>(index));
+  return !text.empty();
+}
 
 TKBarWindow::TKBarWindow(TWindow* parent, int position, HWND frame)
     : TWindow(parent, "kbar"), position_(position), frame_(frame), buttons_(ButtonsOf(position)) {
@@ -97,7 +232,7 @@ void TKBarWindow::SetBarcodeNames(const std::vector<std::string>& names) {
   for (const B& b : buttons_)
     if (b.Action != B::Barcode) kept.push_back(b);
   for (size_t i = 0; i < names.size() && i < 8; ++i)
-    kept.push_back(B{B::Barcode, static_cast<int>(i), names[i].substr(0, 4)});
+    kept.push_back(B{B::Barcode, static_cast<int>(i), names[i].substr(0, 4), true, 0, names[i]});
   buttons_ = std::move(kept);
   if (IsWindow()) Invalidate(false);
 }
@@ -115,7 +250,7 @@ void TKBarWindow::AddToolsEntry(int commandId, const std::string& text) {
   std::string caption;
   for (char c : text)
     if (c != '&') caption += c;
-  buttons_.push_back(B{B::Command, commandId, caption.substr(0, 6)});
+  buttons_.push_back(B{B::Command, commandId, caption.substr(0, 6), true, 0, caption});
   if (IsWindow()) Invalidate(false);
 }
 
@@ -147,6 +282,9 @@ LRESULT TKBarWindow::EvBarLButtonDown(WPARAM, LPARAM point) {
       buttons_[static_cast<size_t>(index)].Checked = KBarsJustificationOn() ? 0 : 1;
       KBarsTextBarSetJustification(buttons_[static_cast<size_t>(index)].Checked != 0);
       Invalidate(false);
+      break;
+    case B::WindowMenu:
+      ShowWindowMenu(POINT{ButtonRect(static_cast<size_t>(index)).left, ButtonRect(static_cast<size_t>(index)).bottom});
       break;
     case B::Display:
       break;
@@ -243,7 +381,13 @@ void TKBarWindow::Paint(TDC& dc, bool, const RECT&) {
     dc.SelectObject(b.Checked ? light : shadow);
     dc.LineTo(r.right - 1, r.bottom - 1);
     dc.LineTo(r.left, r.bottom - 1);
-    if (b.Action != B::Colour) {
+    const int picture = PictureIdOf(b);
+    if (const std::shared_ptr<const TBitmap> shown = picture ? BarResources().LoadBitmap(static_cast<unsigned>(picture)) : nullptr) {
+      // A pressed button's picture sits one pixel lower right, as if pushed in.
+      const int shift = b.Checked ? 1 : 0;
+      DrawBarPicture(dc, *shown, (r.left + r.right - shown->Width()) / 2 + shift,
+                     (r.top + r.bottom - shown->Height()) / 2 + shift, b.Enabled);
+    } else if (b.Action != B::Colour) {
       dc.SetTextColor(GetSysColor(b.Enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
       dc.TextOut((r.left + r.right) / 2, r.top + 7, b.Caption);
     }

@@ -1,8 +1,10 @@
 // The library's bars: a row (top, bottom) or column (left, right) of buttons inside the
 // program's side bar. The top bar holds the command buttons, the left bar the toolbox, the right
-// bar the colour and barcode palettes, the bottom bar the zoom and print-layout displays.
-// Buttons show a short caption; commands go to the frame, palette and zoom choices to the
-// active label window.
+// bar the colour and barcode palettes, the bottom bar the zoom and print-layout displays and
+// the window menu.
+// Buttons show a picture of the library's own (a colour button its colour, a display its text)
+// and a tooltip: a command's tip is the frame's hint text of the command, the others' the
+// library's. Commands go to the frame, palette and zoom choices to the active label window.
 #pragma once
 
 #include "platform/framework/TControl.h"
@@ -18,12 +20,14 @@ class TKBarWindow : public TWindow {
 
  public:
   struct TButton {
-    enum TAction { Command, Colour, Barcode, Zoom, Display, TextCommand, Justify };
+    enum TAction { Command, Colour, Barcode, Zoom, Display, TextCommand, Justify, WindowMenu };
     TAction Action = Command;
     int Id = 0;          // command id; for palettes and zooms the value sent
     std::string Caption;
     bool Enabled = true;
     int Checked = 0;
+    // The whole name where the caption is cut (a barcode kind, a Tools entry).
+    std::string Name = {};
   };
   static constexpr int ButtonSize = 24;
   static constexpr int Thickness = 28;
@@ -41,10 +45,20 @@ class TKBarWindow : public TWindow {
   void SetBarcodeNames(const std::vector<std::string>& names);
   // Takes the command's buttons off the bar.
   void RemoveCommand(int commandId);
+  // The window menu: the label windows the library lists, shown under the button at `at`
+  // (client coordinates); the one chosen becomes the active label window.
+  void ShowWindowMenu(POINT at);
   // An entry of the Tools menu: a button at the end of the bar that sends its command.
   void AddToolsEntry(int commandId, const std::string& text);
 
   void Paint(TDC& dc, bool erase, const RECT& rect) override;
+  bool GetToolTip(POINT p, std::string& text, RECT& area) const override;
+  bool HasToolTips() const override { return true; }
+  // The tooltip of a button; empty when it has none.
+  std::string ToolTipOf(size_t index) const;
+  // The id of a button's picture among the library's pictures; 0: it shows no picture.
+  static int PictureIdOf(const TButton& button);
+  static constexpr int PictureSize = 16;
 
   // The text bar's lists on the top bar: they show the library's font and size lists, and a pick
   // in them is a choice in the text bar.

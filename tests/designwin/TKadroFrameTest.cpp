@@ -8,6 +8,7 @@
 #include "platform/ole/OleTypes.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/framework/SysColors.h"
+#include "platform/framework/TModule.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/registry/Registry.h"
 #include "services/GlobalServices.h"
@@ -16,6 +17,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <set>
 
 namespace {
 
@@ -393,6 +396,177 @@ TEST_F(FrameTest, PaletteChangesRepaintTheLabelWindowsWhenTheProgramHasAPalette)
   EXPECT_EQ(child->HorizontalRuler->GetPaintCount(), painted + 1);
   frame->SendMessage(WM_PALETTECHANGED, 0, 0);
   EXPECT_EQ(child->HorizontalRuler->GetPaintCount(), painted + 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Every button of the four bars, as the user sees them once the barcode engine listed its kinds
+// and the font downloader joined the Tools entries.
+class BarButtonsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    char records[2][76] = {};
+    std::strcpy(records[0], "Code 128");
+    std::strcpy(records[1], "QR Code");
+    tb::KBarsUpdateBarcodeList(records, 2);
+    tb::KBarsAddToolsMenu(CM_FONT_DOWNLOADER, "&Font Downloader");
+  }
+  tb::TKBarWindow& Bar(int position) {
+    return *dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[static_cast<size_t>(position)]->LibraryBar));
+  }
+  // The tip the bar gives at the button's centre.
+  std::string TipAt(tb::TKBarWindow& bar, size_t index) {
+    const RECT r = bar.ButtonRect(index);
+    std::string text;
+    RECT area{};
+    if (!bar.GetToolTip(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, text, area)) return "(none)";
+    EXPECT_EQ(area, r) << text;
+    return text;
+  }
+  std::shared_ptr<const TBitmap> PictureOf(const tb::TKBarWindow::TButton& b) {
+    const std::string folder = kadro::platform::JoinPath(kadro::platform::ProgramDataDir(), "toolbars");
+    static TModule pictures("pictures", std::make_shared<const kadro::platform::ResourceModule>(
+                                            kadro::platform::ResourceModule::FromFolder(folder, "KBARS")));
+    const int id = tb::TKBarWindow::PictureIdOf(b);
+    return id ? pictures.LoadBitmap(static_cast<unsigned>(id)) : nullptr;
+  }
+};
+
+TEST_F(BarButtonsTest, EveryButtonHasATipAndEveryButtonButColoursAndDisplaysAPicture) {
+  int pictures = 0;
+  for (int position = 0; position < 4; ++position) {
+    tb::TKBarWindow& bar = Bar(position);
+    for (size_t i = 0; i < bar.Buttons().size(); ++i) {
+      const auto& b = bar.Buttons()[i];
+      SCOPED_TRACE(std::to_string(position) + ": " + b.Caption);
+      const std::string tip = TipAt(bar, i);
+      EXPECT_NE(tip, "(none)");
+      EXPECT_FALSE(tip.empty());
+      const bool drawn = b.Action == tb::TKBarWindow::TButton::Colour || b.Action == tb::TKBarWindow::TButton::Display;
+      const auto picture = PictureOf(b);
+      if (drawn) continue;
+      ASSERT_NE(picture, nullptr) << "no picture";
+      EXPECT_EQ(picture->Width(), tb::TKBarWindow::PictureSize);
+      EXPECT_EQ(picture->Height(), tb::TKBarWindow::PictureSize);
+      ++pictures;
+    }
+  }
+  EXPECT_GE(pictures, 40);
+}
+
+TEST_F(BarButtonsTest, TipsNameWhatTheButtonDoes) {
+  auto tipOf = [&](int position, auto match) {
+    tb::TKBarWindow& bar = Bar(position);
+    for (size_t i = 0; i < bar.Buttons().size(); ++i)
+      if (match(bar.Buttons()[i])) return TipAt(bar, i);
+    return std::string("(no such button)");
+  };
+  using B = tb::TKBarWindow::TButton;
+  auto command = [](int id) { return [id](const B& b) { return b.Id == id && b.Action == B::Command; }; };
+  // Commands from the language module's texts (the part after the line feed), the rest the
+  // library's own.
+  EXPECT_EQ(tipOf(0, command(24331)), "New label");
+  EXPECT_EQ(tipOf(0, [](const B& b) { return b.Id == 301 && b.Action == B::TextCommand; }), "Bold");
+  EXPECT_EQ(tipOf(1, command(201)), "Pointer");
+  EXPECT_EQ(tipOf(1, command(205)), "Inverse box");
+  EXPECT_EQ(tipOf(0, command(static_cast<int>(CM_FONT_DOWNLOADER))), "Font downloader");
+  EXPECT_EQ(tipOf(0, [](const B& b) { return b.Action == B::Justify; }), "Justify");
+  EXPECT_EQ(tipOf(2, [](const B& b) { return b.Action == B::Colour && b.Id == static_cast<int>(RGB(255, 0, 0)); }), "Red");
+  EXPECT_EQ(tipOf(2, [](const B& b) { return b.Action == B::Barcode && b.Id == 1; }), "QR Code");
+  EXPECT_EQ(tipOf(3, [](const B& b) { return b.Action == B::Zoom && b.Id == 200; }), "Zoom 200%");
+  // A matrix code and a linear one look different.
+  const auto& barcodes = Bar(2).Buttons();
+  const auto code128 = std::find_if(barcodes.begin(), barcodes.end(), [](const B& b) { return b.Name == "Code 128"; });
+  const auto qr = std::find_if(barcodes.begin(), barcodes.end(), [](const B& b) { return b.Name == "QR Code"; });
+  ASSERT_TRUE(code128 != barcodes.end() && qr != barcodes.end());
+  EXPECT_NE(tb::TKBarWindow::PictureIdOf(*code128), tb::TKBarWindow::PictureIdOf(*qr));
+  // Between buttons there is no tip.
+  std::string text;
+  RECT area{};
+  const RECT first = Bar(1).ButtonRect(0);
+  EXPECT_FALSE(Bar(1).GetToolTip(POINT{first.right, first.bottom}, text, area));
+}
+
+TEST_F(BarButtonsTest, AButtonShowsItsPictureOnTheFaceAndADisabledOneCarvedIn) {
+  tb::TKBarWindow& toolbox = Bar(1);
+  using B = tb::TKBarWindow::TButton;
+  const auto at = std::find_if(toolbox.Buttons().begin(), toolbox.Buttons().end(),
+                               [](const B& b) { return b.Id == 203; });  // the picture tool: many colours
+  ASSERT_NE(at, toolbox.Buttons().end());
+  const size_t index = static_cast<size_t>(at - toolbox.Buttons().begin());
+  const auto picture = PictureOf(*at);
+  ASSERT_NE(picture, nullptr);
+  const RECT r = toolbox.ButtonRect(index);
+  const int x0 = (r.left + r.right - 16) / 2, y0 = (r.top + r.bottom - 16) / 2;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+
+  tb::KBarsUpdateButtonState(203, true, 0);
+  toolbox.Invalidate(false);
+  toolbox.UpdateWindow();
+  int mismatches = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const COLORREF want = picture->GetPixel(x, y) == RGB(255, 0, 255) ? face : picture->GetPixel(x, y);
+      mismatches += toolbox.GetBacking().GetPixel(x0 + x, y0 + y) != want ? 1 : 0;
+    }
+  EXPECT_EQ(mismatches, 0) << "the picture pixel for pixel, the face where it is see-through";
+
+  // Disabled: only the shadow and light colours of the face; the sky's light blue is gone.
+  tb::KBarsUpdateButtonState(203, false, 0);
+  toolbox.UpdateWindow();
+  std::set<COLORREF> shown;
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 17; ++x) shown.insert(toolbox.GetBacking().GetPixel(x0 + x, y0 + y));
+  EXPECT_EQ(shown, (std::set<COLORREF>{face, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)}));
+}
+
+// The menu the window-menu button shows, as the user saw it; the item the user picks.
+std::vector<std::pair<std::string, int>> shownWindowMenu;
+size_t pickedWindow = 0;
+UINT PickWindow(const TMenu& menu) {
+  shownWindowMenu.clear();
+  for (const auto& item : menu.Items()) shownWindowMenu.emplace_back(item.text, item.enabled ? item.checked : -1);
+  return pickedWindow < menu.Items().size() && menu.Items()[pickedWindow].enabled ? menu.Items()[pickedWindow].id : 0;
+}
+
+TEST_F(BarButtonsTest, TheWindowMenuListsTheLabelWindowsAndMakesTheChosenOneActive) {
+  tb::TKBarWindow& top = Bar(3);
+  using B = tb::TKBarWindow::TButton;
+  const auto at = std::find_if(top.Buttons().begin(), top.Buttons().end(), [](const B& b) { return b.Action == B::WindowMenu; });
+  ASSERT_NE(at, top.Buttons().end());
+  const RECT r = top.ButtonRect(static_cast<size_t>(at - top.Buttons().begin()));
+  const LPARAM centre = MAKELONG((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  TMenu::SetPopupMenuResponder(PickWindow);
+  // No label window: one item that cannot be chosen.
+  top.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  EXPECT_EQ(shownWindowMenu, (std::vector<std::pair<std::string, int>>{{"(No label windows)", -1}}));
+
+  kadroChild* first = Open("", false);
+  kadroChild* second = Open("", false);
+  tb::KBarsAddWindowMenuEntry(first->GetHandle(), "box.lbl");
+  tb::KBarsAddWindowMenuEntry(second->GetHandle(), "shelf.lbl");
+  client->ActivateChild(first);
+  pickedWindow = 1;
+  top.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  TMenu::SetPopupMenuResponder(nullptr);
+  // The active one is checked; the one chosen becomes active.
+  EXPECT_EQ(shownWindowMenu, (std::vector<std::pair<std::string, int>>{{"box.lbl", 1}, {"shelf.lbl", 0}}));
+  EXPECT_EQ(client->GetActiveMDIChild(), second);
+  EXPECT_EQ(tb::KBarsState().activeChild, second->GetHandle());
+}
+
+// The frame's hint texts: the status part before a string's first line feed, the tooltip after it.
+TEST_F(FrameTest, HintTextsSplitAtTheFirstLineFeed) {
+  char buffer[64];
+  EXPECT_EQ(frame->GetHintText(24331, buffer, sizeof buffer, TDecoratedFrame::htTooltip), 9);
+  EXPECT_STREQ(buffer, "New label");
+  EXPECT_EQ(frame->GetHintText(24331, buffer, 4, TDecoratedFrame::htTooltip), 3);
+  EXPECT_STREQ(buffer, "New");
+  EXPECT_EQ(frame->GetHintText(999999, buffer, sizeof buffer, TDecoratedFrame::htTooltip), 0);
+  EXPECT_STREQ(buffer, "");
 }
 
 }  // namespace

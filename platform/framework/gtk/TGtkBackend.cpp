@@ -178,6 +178,8 @@ struct TGtkBackend::Impl {
     RECT start{};
   };
   TFrameDrag drag;
+  // The text of the tip the display last asked a window for.
+  std::string lastToolTip;
 
   std::map<HWND, Entry> entries;
   TGtkBackend* self = nullptr;
@@ -272,6 +274,10 @@ struct TGtkBackend::Impl {
     g_signal_connect(area, "button-release-event", G_CALLBACK(OnButton), this);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(OnMotion), this);
     g_signal_connect(area, "scroll-event", G_CALLBACK(OnScroll), this);
+    if (w.HasToolTips()) {
+      gtk_widget_set_has_tooltip(area, TRUE);
+      g_signal_connect(area, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
+    }
     if (w.AcceptsFiles()) AcceptDrops(area);
     return area;
   }
@@ -639,6 +645,28 @@ struct TGtkBackend::Impl {
     const POINT screen = w->ClientToScreen(ClientPoint(*w, ev->x, ev->y));
     PostMouse(*top, msg, screen, keys);
     return TRUE;
+  }
+
+  // The display asks for the tip of the point the pointer rests on: the window's own, held for
+  // the area the window names (its client coordinates), so that the next area asks again.
+  static gboolean OnQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
+                                 Impl* self) {
+    TWindow* w = TWindow::FromHandle(HwndOf(widget));
+    if (!w || keyboard) return FALSE;
+    std::string text;
+    RECT area{};
+    if (!w->GetToolTip(ClientPoint(*w, x, y), text, area) || text.empty()) return FALSE;
+    gtk_tooltip_set_text(tooltip, text.c_str());
+    const RECT origin = ClientRectInWidget(*w);
+    GdkRectangle r{area.left + origin.left, area.top + origin.top, area.right - area.left, area.bottom - area.top};
+    gtk_tooltip_set_tip_area(tooltip, &r);
+    self->lastToolTip = text;
+    return TRUE;
+  }
+
+  // Where the client area's origin lies in its widget (an MDI child's frame shifts it).
+  static RECT ClientRectInWidget(const TWindow& w) {
+    return IsMdiFrame(w) ? RECT{kMdiBorder, kMdiCaption, 0, 0} : RECT{};
   }
 
   // A point of a widget in its window's client coordinates (an MDI child's frame shifts it).
@@ -1137,6 +1165,8 @@ std::optional<COLORREF> TGtkBackend::ScreenPixel(POINT p) const {
   g_object_unref(pb);
   return c;
 }
+
+std::string TGtkBackend::LastToolTip() const { return impl_->lastToolTip; }
 
 void* TGtkBackend::WidgetOf(const TWindow& w) const {
   Impl::Entry* e = impl_->Find(w);

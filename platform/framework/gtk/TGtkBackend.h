@@ -43,6 +43,8 @@ class TGtkBackend : public TWindowBackend {
   // a screen pixel as the display shows it (nullopt off screen).
   std::optional<POINT> ClientOriginOnScreen(const TWindow& window) const;
   std::optional<COLORREF> ScreenPixel(POINT screen) const;
+  // The text of the last tooltip a window gave the display to show ("" before any).
+  std::string LastToolTip() const;
   // The GtkWidget of a window (as an opaque pointer), or null.
   void* WidgetOf(const TWindow& window) const;
   // The text an edit field shows (an edit, or a combo box's field); nullopt for other windows.

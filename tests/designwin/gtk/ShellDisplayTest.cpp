@@ -86,6 +86,25 @@ class ShellDisplayTest : public kadro::test::GtkTest {
       return p.x >= 0 && frame->WindowFromScreenPoint(POINT{p.x + 1, p.y + 1}) == &w;
     });
   }
+  // A label window with a real view of an 80 x 40 mm label holding a rectangle.
+  std::pair<kadroChild*, kadroView*> OpenDesigned() {
+    docs.push_back(std::make_unique<kadroDocument>());
+    TLabel& label = *docs.back()->GetLabel();
+    TLabelSettings& s = label.GetSettings();
+    s.PhysPageSizeX = s.PageSizeX = 10000;
+    s.PhysPageSizeY = s.PageSizeY = 6000;
+    s.LabelSizeX = 8000;
+    s.LabelSizeY = 4000;
+    auto* box = new TRectangle(&label, label.NewObjectId(), 1000, 1000, 3000, 1500, false, false, false);
+    label.AddObject(std::unique_ptr<TObject>(box), false);
+    auto* child = new kadroChild(*client, "designed");
+    child->Attr.X = 10, child->Attr.Y = 10, child->Attr.W = 620, child->Attr.H = 420;
+    child->Create();
+    auto* view = new kadroView(*docs.back());
+    child->AttachLabelView(*view);
+    client->ActivateChild(child);
+    return {child, view};
+  }
   void Xdo(POINT at, const std::string& then) {
     Run("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " " + then);
   }
@@ -147,21 +166,8 @@ TEST_F(ShellDisplayTest, AClickOnABarButtonRunsItsCommand) {
 }
 
 TEST_F(ShellDisplayTest, ALabelWindowShowsItsLabelInTheViewAndTheToolboxChangesTheViewsTool) {
-  docs.push_back(std::make_unique<kadroDocument>());
-  TLabel& label = *docs.back()->GetLabel();
-  TLabelSettings& s = label.GetSettings();
-  s.PhysPageSizeX = s.PageSizeX = 10000;
-  s.PhysPageSizeY = s.PageSizeY = 6000;
-  s.LabelSizeX = 8000;
-  s.LabelSizeY = 4000;
-  auto* box = new TRectangle(&label, label.NewObjectId(), 1000, 1000, 3000, 1500, false, false, false);
-  label.AddObject(std::unique_ptr<TObject>(box), false);
-  auto* child = new kadroChild(*client, "designed");
-  child->Attr.X = 10, child->Attr.Y = 10, child->Attr.W = 620, child->Attr.H = 420;
-  child->Create();
-  auto* view = new kadroView(*docs.back());
-  child->AttachLabelView(*view);
-  client->ActivateChild(child);
+  auto [child, view] = OpenDesigned();
+  TLabel& label = *view->Label();
 
   // The view sits inside the caption and border, beside the rulers, and shows the label.
   EXPECT_EQ(view->Attr.X, 20);
@@ -193,6 +199,71 @@ TEST_F(ShellDisplayTest, ALabelWindowShowsItsLabelInTheViewAndTheToolboxChangesT
     app_->PumpWaitingMessages();
     return view->Tool == ToolText;
   })) << view->Tool;
+}
+
+TEST_F(ShellDisplayTest, AGuideLineIsPulledOutOfTheRulerIntoTheLabel) {
+  DeskTop.GuidelinesVisible = true;
+  auto [child, view] = OpenDesigned();
+  TLabel& label = *view->Label();
+  ASSERT_TRUE(label.Settings.GuideLines.empty());
+  TRuler& ruler = *child->HorizontalRuler;
+  const POINT drop{200, 110};
+  // The display shows both where the pointer goes.
+  POINT from{}, to{};
+  ASSERT_TRUE(WaitFor([&] {
+    from = OnScreen(ruler, POINT{200, 10});
+    to = OnScreen(*view, drop);
+    return Backend().ScreenPixel(from) == ruler.GetBacking().GetPixel(200, 10) &&
+           Backend().ScreenPixel(to) == view->GetBacking().GetPixel(drop.x, drop.y);
+  }));
+  auto pumped = [&](const std::function<bool()>& done, int maxMs = 3000) {
+    return WaitFor([&] {
+      app_->PumpWaitingMessages();
+      return done();
+    }, maxMs);
+  };
+  Xdo(from, "mousedown 1");
+  ASSERT_TRUE(pumped([&] { return view->Tool == ToolGuideH; })) << view->Tool;
+  // The view holds the drag: the pointer travels over the ruler's edge into the label.
+  Run("xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y + 20) + " sleep 0.05 mousemove " +
+      std::to_string(to.x) + " " + std::to_string(to.y - 10) + " sleep 0.05 mousemove " + std::to_string(to.x) + " " +
+      std::to_string(to.y));
+  pumped([] { return false; }, 300);
+  Run("xdotool mouseup 1");
+  ASSERT_TRUE(pumped([&] { return label.Settings.GuideLines.size() == 1; }));
+  EXPECT_NEAR(label.Settings.GuideLines[0].y, view->ToLogical(drop).y, ToLogical(label.ScreenScale, 2, false));
+  EXPECT_EQ(view->Tool, ToolSelect);
+}
+
+TEST_F(ShellDisplayTest, BarButtonsShowTheirPicturesAndATipWhereThePointerRests) {
+  auto* toolbox = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[1]->LibraryBar));
+  ASSERT_NE(toolbox, nullptr);
+  auto indexOf = [&](int id) {
+    size_t i = 0;
+    while (i < toolbox->Buttons().size() && toolbox->Buttons()[i].Id != id) ++i;
+    return i;
+  };
+  const size_t text = indexOf(204), barcode = indexOf(202);
+  ASSERT_LT(barcode, toolbox->Buttons().size());
+  ASSERT_TRUE(Settled(*toolbox));
+  // The screen shows the button as the bar painted it, a picture and not a caption: the letter's
+  // strokes in black cover more than a caption's would.
+  const RECT r = toolbox->ButtonRect(text);
+  int dark = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) dark += toolbox->GetBacking().GetPixel(x, y) == RGB(0, 0, 0) ? 1 : 0;
+  EXPECT_GT(dark, 30);
+  EXPECT_TRUE(WaitFor([&] {
+    for (int y = r.top; y < r.bottom; y += 3)
+      for (int x = r.left; x < r.right; x += 3)
+        if (Backend().ScreenPixel(OnScreen(*toolbox, POINT{x, y})) != toolbox->GetBacking().GetPixel(x, y)) return false;
+    return true;
+  }));
+  for (const auto& [index, tip] : {std::pair<size_t, std::string>{text, "Text"}, {barcode, "Barcode"}}) {
+    const RECT b = toolbox->ButtonRect(index);
+    Xdo(OnScreen(*toolbox, POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2}), "sleep 0.05 mousemove_relative 1 1");
+    EXPECT_TRUE(WaitFor([&] { return Backend().LastToolTip() == tip; }, 4000)) << Backend().LastToolTip();
+  }
 }
 
 TEST_F(ShellDisplayTest, DoubleClicksOnThePrinterFieldOpenThePrinterCommands) {

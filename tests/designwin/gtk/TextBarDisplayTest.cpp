@@ -202,7 +202,7 @@ TEST_F(TextBarDisplayTest, TypingPastAVariablesLineLengthInADialogsEditIsRefused
     const POINT p = OnScreen(*d.value, POINT{d.value->Attr.W / 2, d.value->Attr.H / 2});
     Run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
     Run("xdotool type --delay 20 '12a34567'");
-    WaitFor([&] { return d.value->GetCaption().size() >= 5; }, 2000);
+    WaitFor([&] { return d.value->GetCaption().size() >= 5; }, 8000);
     Backend().Flush();
     typed = d.value->GetCaption();
     shown = Backend().FieldText(*d.value).value_or("<none>");

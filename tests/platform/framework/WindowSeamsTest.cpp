@@ -5,10 +5,12 @@
 #include "platform/framework/TClientDC.h"
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TMDIClient.h"
+#include "platform/framework/TModule.h"
 #include "platform/framework/TScroller.h"
 #include "platform/gdi/TBitmap.h"
 #include "tests/platform/framework/FrameworkFixture.h"
 
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -392,5 +394,47 @@ TEST_F(WindowSeamsTest, APopupMenuAnswersOrPostsTheEnabledCommandChosen) {
   EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, POINT{5, 5}, owner), 0u) << "a disabled item is no answer";
   TMenu::SetPopupMenuResponder(nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+// A decorated frame's hint texts: a command's string holds its status hint, a line feed and its
+// tooltip; a string without one serves both.
+struct THintCase {
+  unsigned id;
+  int kind;
+  int size;
+  const char* text;
+};
+
+class HintTextTest : public FrameworkTest, public ::testing::WithParamInterface<THintCase> {};
+
+TEST_P(HintTextTest, AHintIsThePartOfTheStringForItsKindCutToTheBuffer) {
+  const std::string folder = InHome("hints");
+  WriteFile(folder + "/strings.txt",
+            "100 = Saves the label.\\nSave\n"
+            "101 = Grid\n"
+            "102 = Turns the label.\\nTurn \xC3\xA4\\nnot this\n");
+  TModule module("hints", std::make_shared<kadro::platform::ResourceModule>(
+                              kadro::platform::ResourceModule::FromFolder(folder, "TST")));
+  TDecoratedFrame frame(nullptr, "frame", nullptr, false, &module);
+  const THintCase& c = GetParam();
+  std::vector<char> buffer(static_cast<size_t>(c.size), 'x');
+  EXPECT_EQ(frame.GetHintText(c.id, buffer.data(), c.size, c.kind), static_cast<int>(std::strlen(c.text)));
+  EXPECT_STREQ(buffer.data(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HintTextTest,
+    ::testing::Values(THintCase{100, TDecoratedFrame::htTooltip, 64, "Save"},
+                      THintCase{100, TDecoratedFrame::htStatus, 64, "Saves the label."},
+                      THintCase{101, TDecoratedFrame::htTooltip, 64, "Grid"},
+                      THintCase{101, TDecoratedFrame::htStatus, 64, "Grid"},
+                      // Only the first line feed divides; the cut never splits a character.
+                      THintCase{102, TDecoratedFrame::htTooltip, 64, "Turn \xC3\xA4\nnot this"},
+                      THintCase{102, TDecoratedFrame::htTooltip, 7, "Turn "},
+                      THintCase{100, TDecoratedFrame::htStatus, 6, "Saves"},
+                      THintCase{999, TDecoratedFrame::htTooltip, 64, ""}));
 
 }  // namespace

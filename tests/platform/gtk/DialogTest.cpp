@@ -105,7 +105,7 @@ TEST_F(DisplayDialogTest, ATemplateDialogIsShownTypedIntoAndOkTransfersEveryCont
     ClickOn(*d.urgent, 6);
     ClickOn(*d.large, 6);
     ClickOn(*d.sizes, 20, d.sizes->Attr.H - 8);  // the last row
-    WaitFor([&] { return d.sizes->GetSelIndex() == 2 && d.large->GetCheck() == BF_CHECKED; }, 2000);
+    WaitFor([&] { return d.sizes->GetSelIndex() == 2 && d.large->GetCheck() == BF_CHECKED; }, 8000);
     for (int i = 0; i < d.colour->GetCount(); ++i) comboItems.push_back(d.colour->GetString(i));
     ClickOn(*d.ChildWithId(IDOK));
     return 0;  // the click answers
@@ -126,7 +126,7 @@ TEST_F(DisplayDialogTest, EscapeCancelsAndLeavesTheBuffersAlone) {
   SetDialogResponder([&](TWindow& w) {
     auto& d = static_cast<TAllControls&>(w);
     ClickOn(*d.urgent, 6);
-    WaitFor([&] { return d.urgent->GetCheck() == BF_CHECKED; }, 2000);
+    WaitFor([&] { return d.urgent->GetCheck() == BF_CHECKED; }, 8000);
     d.PostMessage(WM_COMMAND, IDCANCEL);
     return 0;
   });

@@ -4,12 +4,15 @@
 #include "platform/framework/TClientDC.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/framework/TDropFiles.h"
 #include "platform/framework/TStatusBar.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TModule.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/resources/ResourceScript.h"
 #include "tests/platform/gtk/GtkFixture.h"
+
+#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -50,6 +53,14 @@ class TPainted : public TFrameWindow {
       case WM_MOUSEMOVE:
         if (GetCapture() == this) seen.push_back({msg, wParam, lParam});
         break;
+      case WM_DROPFILES: {
+        const HDROP drop = kadro::platform::DropOf(wParam);
+        for (unsigned i = 0; i < kadro::platform::DragQueryFileCount(drop); ++i)
+          dropped.push_back(kadro::platform::DragQueryFile(drop, i));
+        dropPoint = kadro::platform::DragQueryPoint(drop);
+        kadro::platform::DragFinish(drop);
+        return 0;
+      }
       default:
         break;
     }
@@ -65,6 +76,8 @@ class TPainted : public TFrameWindow {
   }
   std::vector<TSeen> seen;
   bool captureOnPress = false;
+  std::vector<std::string> dropped;
+  POINT dropPoint{};
 };
 
 class TWithCommand : public TPainted {
@@ -197,6 +210,39 @@ TEST_F(DisplayTest, TypedTextArrivesAsCharactersAndAltDigitRunsItsAccelerator) {
   EXPECT_TRUE(WaitFor([&] { return w.ran == 1; }));
   // The window goes before the module it reads its resources from.
   app_->DeleteMainWindow();
+}
+
+TEST_F(DisplayTest, FilesDraggedInFromAnotherProgramArriveAsADropList) {
+  TPainted w;
+  w.DragAcceptFiles(true);
+  Show(w);
+  // Names a file manager has to quote in its URIs: a blank, a letter outside ASCII, a '#'.
+  const std::vector<std::string> files = {InHome("Box label \xC3\xA4.lbl"), InHome("second #2.lbl")};
+  const POINT from{900, 700};
+  const POINT to = OnScreen(w, POINT{150, 90});
+  std::string command = "/usr/bin/python3 " + kadro::test::FixturesDir() + "/display/drag-files.py " +
+                        std::to_string(from.x) + " " + std::to_string(from.y) + " " + std::to_string(to.x) + " " +
+                        std::to_string(to.y);
+  for (const std::string& f : files) command += " '" + f + "'";
+  const int status = Run(command);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no GTK for Python to drag from";
+  EXPECT_EQ(status, 0) << "the other program's drag found no taker";
+  ASSERT_TRUE(WaitFor([&] { return !w.dropped.empty(); }));
+  EXPECT_EQ(w.dropped, files);
+  EXPECT_NEAR(w.dropPoint.x, 150, 3);
+  EXPECT_NEAR(w.dropPoint.y, 90, 3);
+}
+
+TEST_F(DisplayTest, AWindowThatTakesNoFilesRefusesADrag) {
+  TPainted w;
+  Show(w);
+  const POINT to = OnScreen(w, POINT{150, 90});
+  const int status = Run("/usr/bin/python3 " + kadro::test::FixturesDir() + "/display/drag-files.py 900 700 " +
+                         std::to_string(to.x) + " " + std::to_string(to.y) + " '" + InHome("a.lbl") + "'");
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no GTK for Python to drag from";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  WaitFor([] { return false; }, 300);
+  EXPECT_TRUE(w.dropped.empty());
 }
 
 }  // namespace

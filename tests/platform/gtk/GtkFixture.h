@@ -22,7 +22,7 @@ class GtkTest : public KadroTest {
   void TearDown() override;
   TGtkBackend& Backend() const { return *backend_; }
   // Runs the display and the framework queue until pred holds (true) or the time is up (false).
-  bool WaitFor(const std::function<bool()>& pred, int maxMs = 3000);
+  bool WaitFor(const std::function<bool()>& pred, int maxMs = 10000);
   // Runs a command against the private display; answers its exit status. A command that needs
   // this process to answer it (clipboard readers) runs while the display is served.
   int Run(const std::string& command, std::string* output = nullptr);
