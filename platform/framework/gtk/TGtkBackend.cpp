@@ -387,6 +387,7 @@ struct TGtkBackend::Impl {
       widget = gtk_entry_new();
       gtk_entry_set_text(GTK_ENTRY(widget), w.GetCaption().c_str());
       gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
+      if (w.Attr.Style & ES_PASSWORD) gtk_entry_set_visibility(GTK_ENTRY(widget), FALSE);
       g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), this);
     } else if (dynamic_cast<TStatic*>(&w)) {
       widget = gtk_label_new(nullptr);
@@ -418,6 +419,8 @@ struct TGtkBackend::Impl {
       gtk_tree_view_append_column(GTK_TREE_VIEW(widget),
                                   gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr));
       SetHwnd(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), w.GetHandle());
+      if (list->SelectsSeveral())
+        gtk_tree_selection_set_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), GTK_SELECTION_MULTIPLE);
       g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed", G_CALLBACK(OnListSelection), this);
       e.widget = widget;
       FillList(*list, e);
@@ -459,7 +462,14 @@ struct TGtkBackend::Impl {
     } else if (GTK_IS_TREE_VIEW(e.widget)) {
       GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(e.widget));
       gtk_tree_selection_unselect_all(sel);
-      if (list.GetSelIndex() >= 0) {
+      if (list.SelectsSeveral()) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+          if (!list.IsRowSelected(i)) continue;
+          GtkTreePath* path = gtk_tree_path_new_from_indices(i, -1);
+          gtk_tree_selection_select_path(sel, path);
+          gtk_tree_path_free(path);
+        }
+      } else if (list.GetSelIndex() >= 0) {
         GtkTreePath* path = gtk_tree_path_new_from_indices(list.GetSelIndex(), -1);
         gtk_tree_selection_select_path(sel, path);
         gtk_tree_path_free(path);
@@ -841,6 +851,19 @@ struct TGtkBackend::Impl {
     if (self->syncing) return;
     auto* list = dynamic_cast<TListBox*>(TWindow::FromHandle(HwndOf(sel)));
     if (!list) return;
+    if (list->SelectsSeveral()) {
+      // The rows the user has selected, as a whole.
+      std::vector<int> rows;
+      GList* paths = gtk_tree_selection_get_selected_rows(sel, nullptr);
+      for (GList* p = paths; p != nullptr; p = p->next)
+        rows.push_back(gtk_tree_path_get_indices(static_cast<GtkTreePath*>(p->data))[0]);
+      g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+      std::sort(rows.begin(), rows.end());
+      ++self->syncing;
+      list->PickRows(rows);
+      --self->syncing;
+      return;
+    }
     GtkTreeModel* model = nullptr;
     GtkTreeIter iter;
     int index = -1;
