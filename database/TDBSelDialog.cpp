@@ -37,6 +37,8 @@ END_RESPONSE_TABLE;
 TDBSelDialog::TDBSelDialog(TWindow* parent, TLabel* label, unsigned resId, TModule* module)
     : THelpDialog(parent, resId, module), label_(label), parentWindow_(parent) {
   list_ = new TIDListBox(this, FunctionListId);
+  // Several connections may be chosen for one Delete.
+  list_->Attr.Style |= LBS_EXTENDEDSEL;
   edit_ = new TButton(this, EditId);
   editOther_ = new TButton(this, EditOtherId);
   delete_ = new TButton(this, DeleteId);
@@ -57,7 +59,7 @@ void TDBSelDialog::FillList() {
 }
 
 void TDBSelDialog::UpdateEditButtons() {
-  const bool one = list_->GetCount() > 0 && list_->GetSelIndex() >= 0;
+  const bool one = list_->GetCount() > 0 && list_->GetSelCount() == 1;
   edit_->EnableWindow(one);
   editOther_->EnableWindow(one);
 }
@@ -77,30 +79,44 @@ void TDBSelDialog::CmNew() {
 
 void TDBSelDialog::EditSelected(int mode) {
   const int row = list_->GetSelIndex();
-  if (row < 0) return;
+  if (row < 0 || list_->GetSelCount() > 1) return;
   TOperator* f = FindFunctionByID(label_->Functions, static_cast<int>(list_->GetItemData(row)));
   if (f != nullptr) EditFunction(f, mode);
 }
 
 void TDBSelDialog::CmDelete() {
-  const int row = list_->GetSelIndex();
-  if (row < 0) return;
+  const std::vector<int> rows = list_->GetSelIndexes();
+  if (rows.empty()) return;
+  const bool several = rows.size() > 1;
   int answer = 0;
-  ReportError(this, 6502, &answer);
+  ReportError(this, several ? 6524 : 6502, &answer);
   if (answer != 4) return;
-  TOperator* f = FindFunctionByID(label_->Functions, static_cast<int>(list_->GetItemData(row)));
-  if (f != nullptr) {
+  int removed = 0;
+  for (const int selected : rows) {
+    const int row = selected - removed;
+    TOperator* f = FindFunctionByID(label_->Functions, static_cast<int>(list_->GetItemData(row)));
+    if (f == nullptr) continue;
+    const bool lookup = f->OperatorKind == OpDatabaseLookup;
     if (f->IsUsed(true)) {
-      ReportError(this, f->OperatorKind == OpDatabaseLookup ? 1285 : 1074);
-      return;
+      if (!several) {
+        ReportError(this, lookup ? 1285 : 1074);
+        break;
+      }
+      char description[10241] = {};
+      f->GetDescriptionText(description, sizeof description - 1, false);
+      int skip = 0;
+      ReportError(this, lookup ? 6525 : 6526, &skip, description);
+      if (skip == 1) continue;
+      break;
     }
     // The outputs go with the function; the label cuts every link to them before they are freed.
     for (TVar* v : std::vector<TVar*>(f->InVars.begin(), f->InVars.end())) f->RemoveInput(v);
     for (TVar* v : std::vector<TVar*>(f->OutVars.begin(), f->OutVars.end())) label_->DeleteVariable(v);
     std::unique_ptr<TOperator> gone = label_->Functions.Detach(f);
-    FillList();
-    if (list_->GetCount() > 0) list_->SetSelIndex(std::min(row, list_->GetCount() - 1));
+    list_->DeleteString(row);
+    ++removed;
   }
+  if (list_->GetCount() > 0 && list_->GetSelIndex() < 0) list_->SetSelIndex(0);
   delete_->EnableWindow(list_->GetCount() > 0);
   UpdateEditButtons();
 }

@@ -1,6 +1,7 @@
 #include "database/TSeekOperator.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -523,7 +524,15 @@ void TSeekOperator::TakeQuantity() {
   for (TVar* v : Label->Vars) {
     const std::string name = v->LongName.empty() ? std::string(v->Name) : v->LongName;
     if (strcasecmp(name.c_str(), "!Quantity") == 0) {
-      v->SetValue(quantity);  // a refused value is left as it was
+      if (v->SetValue(quantity) != 0) return;  // a refused value is left as it was
+      // In a run the record's own number of labels is how long this record lasts: the run set
+      // the lifetimes from the first record's number only.
+      const long labels = std::strtol(quantity.Narrow().c_str(), nullptr, 10);
+      if (BasedOnQuantity && labels > 0 && !Recalculating() && Label->GetProduction()) {
+        Lifetime = static_cast<int32_t>(std::min<long>(labels, INT32_MAX));
+        v->Lifetime = Lifetime;
+        v->LifetimeCounter = 0;
+      }
       return;
     }
   }

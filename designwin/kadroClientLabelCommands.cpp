@@ -13,7 +13,9 @@
 #include "platform/print/RecordBytes.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
+#include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +28,50 @@ constexpr int kClientStoreKind = 2;
 kadroView* ClientLabelView(const kadroClient& client) {
   kadroChild* child = client.ActiveLabelChild();
   return child != nullptr ? dynamic_cast<kadroView*>(child->GetClientWindow()) : nullptr;
+}
+
+// The warning that the printer keeps the label under a shorter name than its file's, and the
+// two texts it is built from.
+constexpr int kStoreNameTooLong = 5508, kStoreNameLimitText = 9192, kStoreNameKeptText = 9193;
+// The longest name the warning shows.
+constexpr int kStoreNameShown = 16;
+
+// A file name's own part: without drive, folders and extension. Label paths may still carry
+// the separators of the system they were saved on.
+std::string BareFileName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\:");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// UTF-8 text: its number of characters, and its first n characters whole.
+size_t CharacterCount(const std::string& text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+std::string FirstCharacters(const std::string& text, size_t n) {
+  size_t at = 0;
+  for (size_t seen = 0; at < text.size(); ++at)
+    if ((text[at] & 0xC0) != 0x80 && seen++ == n) break;
+  return text.substr(0, at);
+}
+
+// Whether the export may go on under the label's file name: a printer that keeps shorter store
+// names than the file's warns, and the user chooses.
+bool StoreNameAccepted(TWindow* window, TLabel& label) {
+  const int most = label.GetVisor().GetMaxStoreNameLength();
+  const TDocument* doc = label.GetDocument();
+  if (most <= 0 || doc == nullptr || doc->GetDocPath().empty()) return true;
+  const std::string name = BareFileName(doc->GetDocPath());
+  if (CharacterCount(name) <= static_cast<size_t>(most)) return true;
+  const int shown = std::min(most, kStoreNameShown);
+  const std::string detail = LoadResString(kStoreNameLimitText) + " " + std::to_string(shown) + "\r\n" +
+                             LoadResString(kStoreNameKeptText) + " " +
+                             FirstCharacters(name, static_cast<size_t>(shown));
+  ExtKadroError().Add(TKadroContents(detail), TKadroContents());
+  int answer = 0;
+  ReportError(window, kStoreNameTooLong, &answer);
+  return answer == 1;
 }
 
 }  // namespace
@@ -79,7 +125,9 @@ void kadroClient::CmExportToPrinter() {
     ReportError(this, message);
     return;
   }
-  if (label->GetPrintMode() != 1) {
+  if (!StoreNameAccepted(this, *label)) return;
+  // An export an automation client started asks nobody for values.
+  if (label->GetPrintMode() != 1 && !label->GetPrinter().Unattended) {
     const bool kept = DeskTop.LabelExportMode;
     DeskTop.LabelExportMode = true;
     TVars prompts(label, false);

@@ -28,6 +28,19 @@
 // Recomputation
 
 void TLabel::EvaluateAllFunctions() {
+  // A refresh while designing: lookups read a sample record and ask for no record selection.
+  // Its own failures are dropped; details pending for a report (a print run that just failed)
+  // are kept for it.
+  struct Restore {
+    TLabel* label;
+    bool recalculating;
+    TExtKadroError pending;
+    ~Restore() {
+      label->Recalculating = recalculating;
+      ExtKadroError() = pending;
+    }
+  } restore{this, Recalculating, ExtKadroError()};
+  Recalculating = true;
   const int highest = ComputeEvaluationLevels(this);
   auto compute = [this](TOperator* f) {
     int id = f->StartLifetime(1, false);

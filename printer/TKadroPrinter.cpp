@@ -1,13 +1,16 @@
 #include "printer/TKadroPrinter.h"
 
 #include "services/ErrorReport.h"
+#include "platform/framework/TApplication.h"
 #include "platform/framework/TPrintout.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/PrinterEscapes.h"
 #include "platform/gdi/WinGdi.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
+#include "printer/TPrinterAbortDlg.h"
 #include "printer/TSelectPrinter.h"
 
 #include <algorithm>
@@ -186,8 +189,13 @@ bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool show
   pageSize_ = {printDC_->GetDeviceCaps(HORZRES), printDC_->GetDeviceCaps(VERTRES)};
   const auto [w, h] = GetDevModePaperSize(*this);
   printout.SetPrintParams(printDC_.get(), SIZE{w, h});
-  (void)showAbortWindow;  // no abort window without a display: the abort comes through SetAborted
-  abortWindow_ = nullptr;
+  // The abort window: the user's way to stop the job. It belongs to no window, so that it stays
+  // usable while the session's window is disabled.
+  abortWindow_.reset();
+  if (showAbortWindow) {
+    abortWindow_ = std::make_unique<TPrinterAbortDlg>(nullptr, printout.GetTitle(), GetDevice(), GetPort(), printDC_.get());
+    if (!abortWindow_->Create()) abortWindow_.reset();
+  }
   if (parent_) parent_->EnableWindow(false);
   banding_ = printout.WantBanding() && (printDC_->GetDeviceCaps(RASTERCAPS) & RC_BANDING);
   if (banding_) {
@@ -201,6 +209,18 @@ bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool show
   pageNumber_ = 0;
   pagesInJob_ = 0;
   return true;
+}
+
+void TKadroPrinter::ServiceAbortWindow() {
+  if (!abortWindow_ || !abortWindow_->IsWindow()) return;
+  abortWindow_->SetPage(pageNumber_);
+  TApplication* app = TApplication::Current();
+  if (app == nullptr) return;
+  // A display's events first (the user's click), then the program's queue, as the program's
+  // loop would between two messages. An end of the program asked meanwhile stays asked for the
+  // loop that runs after the job.
+  if (GetWindowBackend().HasDisplay()) GetWindowBackend().WaitForEvents(0);
+  if (!app->PumpWaitingMessages()) app->PostQuitMessage(app->GetExitCode());
 }
 
 bool TKadroPrinter::PrintPageBands() {
@@ -255,6 +275,9 @@ bool TKadroPrinter::PrintPageBands() {
     if (ErrorCode > 0) ErrorCode = printDC_->EndPage();
     ++pageNumber_;
     ++pagesInJob_;
+    // The printer took the page: the abort window shows the next one and hears its Cancel,
+    // which stops the job at that page.
+    ServiceAbortWindow();
   }
   return ErrorCode > 0 && !aborted_;
 }
@@ -269,7 +292,10 @@ bool TKadroPrinter::EndSession() {
     printout_->EndPrinting();
   }
   if (parent_) parent_->EnableWindow(true);
-  abortWindow_ = nullptr;
+  if (abortWindow_) {
+    abortWindow_->Destroy();
+    abortWindow_.reset();
+  }
   if (UserAbortDC == printDC_.get()) UserAbortDC = nullptr;
   printDC_.reset();
   errorText_.clear();

@@ -20,6 +20,7 @@ class TKadroPrintDC;
 class TPrintout;
 class TWindow;
 class TDC;
+class TPrinterAbortDlg;
 
 class TKadroPrinter {
  public:
@@ -122,6 +123,8 @@ class TKadroPrinter {
 
  private:
   void Select(const kadro::platform::PrinterInfo& info, std::optional<DEVMODE> devMode);
+  // Shows the page being printed in the abort window and lets it take the user's Cancel.
+  void ServiceAbortWindow();
 
   kadro::platform::PrinterInfo info_;
   DEVMODE devMode_;
@@ -132,7 +135,7 @@ class TKadroPrinter {
   int pageCopies_ = 1;
   std::string outputFile_;
   std::string errorText_;
-  TWindow* abortWindow_ = nullptr;
+  std::unique_ptr<TPrinterAbortDlg> abortWindow_;
 
   std::unique_ptr<TKadroPrintDC> printDC_;
   bool banding_ = false;

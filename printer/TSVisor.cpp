@@ -670,6 +670,8 @@ bool TSVisor::GetStoredGraphicSizes(std::vector<int>* first, std::vector<int>* s
 
 int TSVisor::GetStoreLocationCount() const { return Bounded(GetI16(store6134_, 66), MaxStoreLocations); }
 
+int TSVisor::GetMaxStoreNameLength() const { return GetI16(store6134_, 64); }
+
 std::string TSVisor::GetStoreLocationName(int i) const {
   if (i < 0 || i >= GetStoreLocationCount()) return {};
   return GetText(store6134_, 68 + 64 * i, 64);

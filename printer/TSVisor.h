@@ -175,6 +175,9 @@ class TSVisor {
                              bool* flagB) const;
   std::array<uint8_t, 644> GetStoreLocations() const { return store6134_; }
   int GetStoreLocationCount() const;
+  // The longest store name the printer keeps (the i16 at 64 of the record, between the item
+  // flags and the count); 0 or below: the printer names no limit.
+  int GetMaxStoreNameLength() const;
   std::string GetStoreLocationName(int i) const;
   uint8_t GetStoreLocationFlags(int i) const;
   // Appends the names of the usable locations joined by the list separator; returns the count

@@ -3,6 +3,7 @@
 #include "label/TLabel.h"
 #include "platform/framework/TDocManager.h"
 
+#include <algorithm>
 #include <fstream>
 
 std::string AutoPreviewDataFile;
@@ -11,7 +12,29 @@ TAutoPreviewData::TAutoPreviewData(std::string fileName, TLabel* label)
     : FileName(std::move(fileName)), Label(label) {}
 
 TAutoPreviewData::~TAutoPreviewData() {
+  CommitPage();
   if (!Written) Flush();
+}
+
+void TAutoPreviewData::AddPlanned(const std::string& labelText, const std::string& printerText,
+                                  const TKadroContents& values, int n, int position, int positions) {
+  page_.push_back({labelText, printerText, values, n, position, std::max(1, positions)});
+}
+
+void TAutoPreviewData::CommitPage() {
+  for (const PlannedGroup& g : page_) Add(g.LabelName, g.PrinterName, g.Values, g.Quantity);
+  page_.clear();
+}
+
+void TAutoPreviewData::DropFrom(int position) {
+  std::vector<PlannedGroup> kept;
+  for (PlannedGroup& g : page_) {
+    if (g.Position >= position) continue;
+    const int printed = std::min(g.Positions, position - g.Position);
+    if (printed < g.Positions) g.Quantity = static_cast<int>(static_cast<long long>(g.Quantity) * printed / g.Positions);
+    if (g.Quantity > 0) kept.push_back(std::move(g));
+  }
+  page_ = std::move(kept);
 }
 
 void TAutoPreviewData::Add(const std::string& labelText, const std::string& printerText, const TKadroContents& values,

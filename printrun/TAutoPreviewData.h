@@ -6,6 +6,7 @@
 #include "platform/utility/TKadroContents.h"
 
 #include <string>
+#include <vector>
 
 class TLabel;
 
@@ -25,6 +26,18 @@ class TAutoPreviewData {
   void Add(const std::string& labelText, const std::string& printerText, const TKadroContents& values, int n);
   void Flush();
 
+  // A run's groups wait with the other groups of their page until the page is printed, so that
+  // a run that ends in the middle of a page logs only the labels it printed. A group of n labels
+  // planned from a position of the page over a number of positions (its copies are spread over
+  // them).
+  void AddPlanned(const std::string& labelText, const std::string& printerText, const TKadroContents& values, int n,
+                  int position, int positions);
+  // The page planned so far was printed: its groups are added, in order.
+  void CommitPage();
+  // The labels of the page from this position on were not printed: their groups are dropped, a
+  // group that began before it keeps the labels of its positions before it.
+  void DropFrom(int position);
+
   std::string LabelName;
   std::string PrinterName;
   TKadroContents Values;
@@ -32,4 +45,12 @@ class TAutoPreviewData {
   bool Written = true;
   std::string FileName;
   TLabel* Label = nullptr;
+
+ private:
+  struct PlannedGroup {
+    std::string LabelName, PrinterName;
+    TKadroContents Values;
+    int Quantity = 0, Position = 0, Positions = 1;
+  };
+  std::vector<PlannedGroup> page_;
 };

@@ -147,6 +147,7 @@ void TProduction::EndRun() {
 
 void TProduction::RewindToPosition(int n) {
   if (n < 0 || n > LabelsPerPage) return;
+  if (JobLog) JobLog->DropFrom(n);
   ResumeSlot = n;
   Rewound = true;
 }
@@ -283,7 +284,7 @@ int TProduction::CountLabelPositions() const {
   return n;
 }
 
-void TProduction::LogJob(int n) {
+void TProduction::LogJob(int n, int position) {
   if (!JobLog) return;
   TDocument* doc = Label->GetDocument();
   const std::string labelText = doc != nullptr && !doc->GetDocPath().empty() ? doc->GetDocPath() : "NoName";
@@ -292,13 +293,16 @@ void TProduction::LogJob(int n) {
     if (!v->IsUsed(false)) continue;
     values += v->LongName + "=" + EncodeSpecialChars(v->Value, true, true).Narrow() + "\r\n";
   }
-  JobLog->Add(labelText, Printer != nullptr ? Printer->GetDevice() : std::string(), TKadroContents(values), n);
+  JobLog->AddPlanned(labelText, Printer != nullptr ? Printer->GetDevice() : std::string(), TKadroContents(values), n,
+                     position, std::min(n, LabelsPerPage - position));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Planning a page
 
 int TProduction::NextLabel(bool start, TDC*) {
+  // Planning the next page means the one before was printed.
+  if (JobLog) JobLog->CommitPage();
   int p = 0;
   const bool fetching = (Printer != nullptr && Printer->IsPrinting()) || RunMode == 2 || RunMode == 3;
   if (start) {
@@ -340,7 +344,10 @@ int TProduction::NextLabel(bool start, TDC*) {
   PreviousStates = PositionStates;
   std::fill(PositionStates.begin(), PositionStates.end(), 0);
   const int firstPosition = p;
-  bool evaluated = true;  // the values of the first group were computed above (or at the last fetch)
+  // The values of the first group were computed above, or at the last fetch of the page before;
+  // a page planned outside a print run fetches nothing, so its first group evaluates them anew.
+  bool& evaluated = EvaluatedAhead;
+  if (start) evaluated = true;
 
   const TLabel::TBatchSettings& batch = Label->Batch;
   const bool separators = batch.Leading || batch.Trailing;
@@ -424,7 +431,7 @@ int TProduction::NextLabel(bool start, TDC*) {
       if (rfid != 0) return rfid;
     }
     // 7. The job log.
-    LogJob(GroupSize);
+    LogJob(GroupSize, p);
     // 8. Function lifetimes.
     AdvanceFunctionLifetimes(Label, GroupSize);
     for (TOperator* f : Label->Functions.All()) f->IsChecked = false;

@@ -137,7 +137,7 @@ class TProduction {
   int GetCounterLimit(int n) const;
   int LargestCopies() const;
   int CountLabelPositions() const;
-  void LogJob(int n);
+  void LogJob(int n, int position);
   void TestBatchEnd(int p);
   // Whether a batch (or a cut) ends after this group by the rule of its mode.
   bool EndsByRule(int mode, int size, int counted, const std::string& variable, bool runEnded) const;
@@ -161,6 +161,8 @@ class TProduction {
   // unless the run was cut off.
   int ResumeSlot = 0;
   bool Rewound = false;
+  // Whether the functions were evaluated for the next group already (kept from page to page).
+  bool EvaluatedAhead = true;
   struct KeptValue {
     TVar* Var;
     TKadroContents Value;

@@ -148,4 +148,11 @@ int DbResultCursor::Value(const std::string& column, std::string& out) const {
   return 0;
 }
 
+bool DbResultCursor::RowValues(std::vector<std::string>& out) const {
+  out.clear();
+  if (position_ < 0 || eof_ || row_.size() != names_.size()) return false;
+  for (const auto& value : row_) out.push_back(value ? *value : std::string());
+  return true;
+}
+
 }  // namespace kadro::platform::dbengine

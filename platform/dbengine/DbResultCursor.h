@@ -32,6 +32,9 @@ class DbResultCursor {
   // The value of a column of the current row: 0 read, 1 no such column or no row. NULL reads empty.
   int Value(const std::string& column, std::string& out) const;
   int ColumnCount() const { return static_cast<int>(names_.size()); }
+  const std::vector<std::string>& ColumnNames() const { return names_; }
+  // The values of every column of the current row (NULL reads empty); false when there is none.
+  bool RowValues(std::vector<std::string>& out) const;
 
  private:
   bool Restart(std::string& error);

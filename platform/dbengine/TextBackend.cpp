@@ -1,6 +1,7 @@
 #include "platform/dbengine/TextBackend.h"
 
 #include "platform/core/TextConv.h"
+#include "platform/dbengine/TextFieldDefs.h"
 
 #include <fnmatch.h>
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace kadro::platform::dbengine {
 
@@ -69,6 +71,19 @@ std::string DeclaredType(const std::string& schemaType, int width) {
   if (t == "DATE" || t == "TIME" || t == "TIMESTAMP") return t;
   return "CHAR(" + std::to_string(width > 0 ? width : 255) + ")";
 }
+
+// One field of a schema or of field definitions.
+DbColumn SchemaColumn(const std::string& name, const std::string& type, int width, int offset, bool delimited) {
+  DbColumn column;
+  column.Name = name;
+  TypeFromDeclaration(DeclaredType(type, width), column.Type, column.Length);
+  // The width of a fixed-width field is kept whole for slicing the record.
+  column.Length = delimited ? (width > 0 ? std::min(width, 255) : column.Length) : width;
+  column.Offset = delimited ? 0 : std::max(0, offset);
+  return column;
+}
+
+std::string TableKey(const std::string& table) { return ToUpperAscii(fs::path(table).stem().string()); }
 
 }  // namespace
 
@@ -185,15 +200,55 @@ bool TextBackend::ListTables(std::vector<std::string>& tables, std::string& erro
   return true;
 }
 
-bool TextBackend::ReadLayout(const std::string& file, TextTableLayout& layout, std::string& error) const {
-  const fs::path path(file);
+// The schema file of a data file.
+static fs::path SchemaPathOf(const fs::path& path) {
   const std::string upper = ToUpperAscii(path.filename().string());
   std::string schemaName = upper.find(".TXT") != std::string::npos ? StripFirst(upper, ".TXT")
                                                                     : StripFirst(upper, ".CSV");
-  const fs::path schemaPath = path.parent_path() / (schemaName + ".SCH");
+  return path.parent_path() / (schemaName + ".SCH");
+}
+
+bool TextBackend::HasSchema(const std::string& table) const {
+  const std::string file = FileOfTable(table);
+  std::error_code ec;
+  return !file.empty() && fs::is_regular_file(SchemaPathOf(file), ec);
+}
+
+void TextBackend::SetDefinitions(const std::string& table, const std::string& text) {
+  const std::string key = TableKey(table);
+  auto it = definitions_.find(key);
+  const std::string before = it == definitions_.end() ? std::string() : it->second;
+  if (before == text) return;
+  if (text.empty())
+    definitions_.erase(key);
+  else
+    definitions_[key] = text;
+  // The table is loaded again with them.
+  for (auto t = tables_.begin(); t != tables_.end();) t = ToUpperAscii(t->first) == key ? tables_.erase(t) : ++t;
+}
+
+bool TextBackend::HasDefinitions(const std::string& table) const { return definitions_.count(TableKey(table)) > 0; }
+
+bool TextBackend::ReadLayout(const std::string& file, TextTableLayout& layout, std::string& error) const {
+  const fs::path path(file);
+  const std::string upper = ToUpperAscii(path.filename().string());
+  const fs::path schemaPath = SchemaPathOf(path);
   std::string text;
   if (!ReadWholeFile(schemaPath.string(), text)) {
-    layout = defaults_;
+    auto defined = definitions_.find(TableKey(file));
+    if (defined == definitions_.end()) {
+      layout = defaults_;
+      return true;
+    }
+    TextFieldDefs defs;
+    if (!TextFieldDefs::Parse(defined->second, defs, error)) return false;
+    layout.delimited = defs.Delimited;
+    layout.separator = defs.Separator;
+    layout.delimiter = defs.Delimiter;
+    layout.header = defs.FirstLineNames;
+    layout.columns.clear();
+    for (const TextFieldDef& f : defs.Fields)
+      layout.columns.push_back(SchemaColumn(f.Name, f.Type, f.Width, f.Offset, defs.Delimited));
     return true;
   }
   const auto ini = ParseIni(text);
@@ -227,16 +282,9 @@ bool TextBackend::ReadLayout(const std::string& file, TextTableLayout& layout, s
       return false;
     }
     const auto& p = parts[0];
-    DbColumn column;
-    column.Name = p[0];
     const int width = std::clamp(std::atoi(p[2].c_str()), 0, 65535);
-    column.Offset = p.size() > 4 ? std::max(0, std::atoi(p[4].c_str())) : 0;
-    TypeFromDeclaration(DeclaredType(p[1], width), column.Type, column.Length);
-    column.Length = width > 0 ? std::min(width, 255) : column.Length;
-    // The width of a fixed-width field is kept whole for slicing the record.
-    column.Offset = layout.delimited ? 0 : column.Offset;
-    layout.columns.push_back(column);
-    if (!layout.delimited) layout.columns.back().Length = width;
+    const int offset = p.size() > 4 ? std::max(0, std::atoi(p[4].c_str())) : 0;
+    layout.columns.push_back(SchemaColumn(p[0], p[1], width, offset, layout.delimited));
   }
   return true;
 }
@@ -251,21 +299,23 @@ bool TextBackend::LoadTable(const std::string& table, const std::string& file, L
     return false;
   }
   std::vector<std::vector<std::string>> rows;
+  // Fields named by the first line when nothing defines them.
+  const bool headerNames = layout.header && layout.columns.empty();
   if (layout.delimited) {
     rows = ParseDelimited(data, layout.separator, layout.delimiter);
-    if (layout.header) {
-      layout.columns.clear();
-      if (!rows.empty()) {
+    if (layout.header && !rows.empty()) {
+      if (headerNames)
         for (const auto& name : rows.front()) layout.columns.push_back({name, DbVarText, 255, 0});
-        rows.erase(rows.begin());
-      }
+      rows.erase(rows.begin());
     }
   } else {
     std::istringstream in(data);
     std::string line;
+    bool first = true;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty()) continue;
+      if (std::exchange(first, false) && layout.header) continue;
       std::vector<std::string> row;
       for (const DbColumn& c : layout.columns) {
         std::string value = static_cast<size_t>(c.Offset) < line.size()
@@ -302,7 +352,7 @@ bool TextBackend::LoadTable(const std::string& table, const std::string& file, L
                                : c.Type == DbFloat ? "FLOAT" : c.Type == DbBoolean ? "BOOLEAN"
                                : c.Type == DbDate ? "DATE" : c.Type == DbTime ? "TIME"
                                : c.Type == DbTimestamp ? "TIMESTAMP" : "CHAR(255)";
-    if (layout.header) declared = "TEXT";
+    if (headerNames) declared = "TEXT";
     create += QuoteSqlName(c.Name) + " " + declared;
     insert += "?";
   }
@@ -333,7 +383,7 @@ bool TextBackend::LoadTable(const std::string& table, const std::string& file, L
   loaded.columns = layout.columns;
   for (auto& c : loaded.columns) {
     c.Length = std::min(c.Length, 255);
-    if (layout.header) c.Length = 255;
+    if (headerNames) c.Length = 255;
   }
   return true;
 }
@@ -347,8 +397,15 @@ bool TextBackend::Refresh(std::string& error) {
     struct stat st{};
     if (file.empty() || stat(file.c_str(), &st) != 0) continue;
     const int64_t stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    // A schema written or changed since the table was loaded counts as a change of the table.
+    struct stat schema{};
+    const int64_t schemaStamp =
+        stat(SchemaPathOf(file).c_str(), &schema) == 0
+            ? static_cast<int64_t>(schema.st_mtim.tv_sec) * 1000000000 + schema.st_mtim.tv_nsec + schema.st_size
+            : -1;
     Loaded& loaded = tables_[table];
-    if (loaded.stamp == stamp && loaded.size == st.st_size && loaded.file == file) continue;
+    if (loaded.stamp == stamp && loaded.size == st.st_size && loaded.file == file && loaded.schemaStamp == schemaStamp)
+      continue;
     Loaded fresh;
     std::string failure;
     if (!LoadTable(table, file, fresh, failure)) {
@@ -360,6 +417,7 @@ bool TextBackend::Refresh(std::string& error) {
     loadErrors_.erase(table);
     fresh.stamp = stamp;
     fresh.size = st.st_size;
+    fresh.schemaStamp = schemaStamp;
     loaded = std::move(fresh);
   }
   return true;

@@ -7,7 +7,8 @@
 // in the same folder; the section is the upper-case file name, or that name without ".TXT" /
 // ".CSV". Keys: Field1.. "name,type,width,decimals,offset", FileType (VARYING or FIXED),
 // Delimiter, Separator ("\t" tab, "\s" blank), CharSet. A file without a schema is read as
-// delimited with the connection's Separator and Delimiter, its first line naming the fields.
+// delimited with the connection's Separator and Delimiter, its first line naming the fields,
+// unless field definitions were given for it (TextFieldDefs.h).
 #pragma once
 
 #include "platform/dbengine/SqliteBackend.h"
@@ -37,6 +38,12 @@ class TextBackend : public SqliteBackend {
   bool TableLayout(const std::string& table, TextTableLayout& layout, std::string& error) const;
   // The data file of a table, or empty when there is none.
   std::string FileOfTable(const std::string& table) const;
+  // Whether a schema file describes the table.
+  bool HasSchema(const std::string& table) const;
+  // Field definitions (TextFieldDefs text) for a table without a schema file: they take the
+  // place of the connection's defaults for it. An empty text drops them; a schema file wins.
+  void SetDefinitions(const std::string& table, const std::string& text);
+  bool HasDefinitions(const std::string& table) const;
 
  protected:
   std::unique_ptr<DbStatement> Prepare(const std::string& sql, std::string& error) override;
@@ -47,6 +54,7 @@ class TextBackend : public SqliteBackend {
     std::string file;
     int64_t stamp = -1;
     int64_t size = -1;
+    int64_t schemaStamp = -1;  // of the schema file, -1 when there is none
     std::vector<DbColumn> columns;
   };
   // Loads every data file that is new or changed since it was loaded.
@@ -59,6 +67,7 @@ class TextBackend : public SqliteBackend {
   TextTableLayout defaults_;
   std::map<std::string, Loaded> tables_;
   std::map<std::string, std::string> loadErrors_;
+  std::map<std::string, std::string> definitions_;  // by table name in upper case
 };
 
 // Splits delimited text into records of fields (quotes doubled inside quoted fields).

@@ -159,6 +159,12 @@ class TListBox : public TControl {
   int FindExactString(const std::string& text) const;
   // The user picks an item: selection and LBN_SELCHANGE.
   void Pick(int index);
+  // Lists in which the user selects several rows at once (LBS_EXTENDEDSEL, LBS_MULTIPLESEL): a
+  // display shows every selected row and hands the user's choice over as a whole. A list class
+  // that keeps several selected rows answers for them; this one keeps only its current row.
+  bool SelectsSeveral() const { return (Attr.Style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0; }
+  virtual bool IsRowSelected(int index) const { return index >= 0 && index == sel_; }
+  virtual void PickRows(const std::vector<int>& rows) { Pick(rows.empty() ? -1 : rows.front()); }
   void SetTransferBuffer(TListBoxData* data);
   void Transfer(TTransferDirection direction) override;
 

@@ -7,7 +7,13 @@
 #include "database/TDBWizData.h"
 #include "database/TDBWizzard.h"
 #include "functions/TConcOperator.h"
+#include "labelfile/kadroDocManager.h"
+#include "platform/print/Printers.h"
+#include "printer/TKadroPrinters.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/dbengine/TRecordSelectDialog.h"
 #include "objects/TText.h"
+#include "platform/dbengine/TFieldDefDialog.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/utility/TIDListBox.h"
 #include "platform/utility/TMultiListBox.h"
@@ -51,6 +57,7 @@ class DBWizzardTest : public dbtest::DatabaseTest {
   }
 
  public:
+  using kadro::test::KadroTest::InHome;
   // Types the database file and leaves the edit, which loads the table's fields.
   void ChooseFile(TDBWizzard& w) {
     w.PathEdit()->SetFocus();
@@ -308,6 +315,76 @@ TEST_F(DBWizzardTest, TheSelectionDialogListsLookupsAndDeletesOneNotInUse) {
   EXPECT_TRUE(label_->Vars.Empty());
 }
 
+TEST_F(DBWizzardTest, DeletingSeveralLookupsAsksOnceAndSkipsOrStopsAtOneInUse) {
+  // Three lookups, the middle one shown by a text; all three rows selected for one Delete.
+  struct Case {
+    const char* what;
+    int confirm;                    // answer to "delete the selected connections?"
+    int skip;                       // answer to "in use: skip it and go on?"
+    std::vector<std::string> left;  // lookups left afterwards
+    std::vector<int> asked;
+  } cases[] = {
+      {"skip the one in use", 4, 1, {"B"}, {6524, 6525}},
+      {"stop at the one in use", 4, 2, {"B", "C"}, {6524, 6525}},
+      {"declined", 2, 1, {"A", "B", "C"}, {6524}},
+  };
+  for (const Case& c : cases) {
+    std::vector<TVar*> outputs;
+    for (const char* name : {"A", "B", "C"}) {
+      auto f = std::make_unique<TSeekOperator>(label_.get(), NextFreeFunctionID(label_->Functions));
+      std::strcpy(f->Name, name);
+      auto* v = new TVar(label_.get(), NextFreeVarID(label_->Vars, 1));
+      v->LongName = std::string(name) + ".Code";
+      v->InputType = VarDatabaseOutput;
+      label_->Vars.Add(v);
+      f->AddOutput(v);
+      outputs.push_back(v);
+      label_->Functions.Add(std::move(f));
+    }
+    auto text = std::make_unique<TText>(label_.get(), label_->NewObjectId());
+    text->Variable = outputs[1];
+    ++outputs[1]->UseCount;
+    TObject* shown = label_->AddObject(std::move(text), false);
+    std::vector<int> asked;
+    SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+      for (int id : {6524, 6525, 6502, 1285}) {
+        const std::string message = LoadResString(id);
+        if (box.text.rfind(message.substr(0, message.find('%')), 0) == 0) {
+          asked.push_back(id);
+          break;
+        }
+      }
+      return box.text.rfind(LoadResString(6524), 0) == 0 ? c.confirm : c.skip;
+    });
+    SetDialogResponder([&](TWindow& w) {
+      auto& dialog = dynamic_cast<TDBSelDialog&>(w);
+      TIDListBox* list = dialog.FunctionList();
+      EXPECT_EQ(list->GetCount(), 3);
+      list->SetSel(1, true);
+      list->SetSel(2, true);
+      EXPECT_EQ(list->GetSelIndexes(), (std::vector<int>{0, 1, 2})) << c.what;
+      EXPECT_FALSE(dialog.ChildWithId(TDBSelDialog::EditId)->IsWindowEnabled()) << "Edit takes one row";
+      static_cast<TButton*>(dialog.ChildWithId(TDBSelDialog::DeleteId))->Click();
+      EXPECT_EQ(list->GetCount(), static_cast<int>(c.left.size())) << c.what;
+      return IDOK;
+    });
+    TDBSelDialog dialog(nullptr, label_.get());
+    dialog.Execute();
+    EXPECT_EQ(asked, c.asked) << c.what;
+    std::vector<std::string> left;
+    for (TOperator* f : label_->Functions.All()) left.push_back(f->Name);
+    EXPECT_EQ(left, c.left) << c.what;
+    EXPECT_EQ(label_->Vars.Size(), c.left.size()) << "a deleted lookup takes its output along";
+    --outputs[1]->UseCount;
+    label_->RemoveObject(shown, true);
+    while (!label_->Functions.All().empty()) {
+      TOperator* f = label_->Functions.All().front();
+      for (TVar* v : std::vector<TVar*>(f->OutVars.begin(), f->OutVars.end())) label_->DeleteVariable(v);
+      label_->Functions.Detach(f);
+    }
+  }
+}
+
 TEST_F(DBWizzardTest, FinishRefusesWithoutADatabaseOrWithoutAChosenField) {
   struct Case {
     const char* what;
@@ -338,6 +415,203 @@ TEST_F(DBWizzardTest, FinishRefusesWithoutADatabaseOrWithoutAChosenField) {
     EXPECT_TRUE(label_->Functions.Empty()) << c.what;
     EXPECT_TRUE(label_->Vars.Empty()) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using kadro::platform::dbengine::TFieldDefDialog;
+
+std::string EnvText(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The set-up run end to end on other kinds of database: a CSV table described by a schema, a CSV
+// table without one (whose fields the engine's editor defines on Next), and a PostgreSQL server
+// reached through an ODBC data source. Finish writes the lookup, and the design-time refresh
+// reads the first customer through it.
+struct WizardSource {
+  const char* name;
+  const char* table;
+  // Makes the data and chooses it on the wizard's first page; "" when it can run, else why not.
+  std::string (*prepare)(DBWizzardTest& t, std::string& path);
+  void (*choose)(DBWizzardTest& t, TDBWizzard& w, const std::string& path);
+};
+
+std::string CsvRows(bool header) {
+  std::string data = header ? "Code,Name,First Name,City\r\n" : "";
+  for (const auto& c : dbtest::Customers())
+    data += std::to_string(c.code) + ",\"" + c.name + "\",\"" + c.first + "\"," + c.city + "\r\n";
+  return data;
+}
+
+void TypePath(DBWizzardTest&, TDBWizzard& w, const std::string& path) {
+  w.PathEdit()->SetFocus();
+  w.PathEdit()->Type(path);
+  w.FieldList()->SetFocus();
+}
+
+const WizardSource kSources[] = {
+    {"csv_with_schema", "customers",
+     [](DBWizzardTest& t, std::string& path) {
+       path = t.InHome("texts/customers.csv");
+       dbtest::WriteText(path, CsvRows(false));
+       dbtest::WriteText(t.InHome("texts/CUSTOMERS.SCH"),
+                         "[CUSTOMERS]\r\nField1=Code,CHAR,4,0,0\r\nField2=Name,CHAR,30,0,5\r\n"
+                         "Field3=First Name,CHAR,30,0,36\r\nField4=City,CHAR,20,0,67\r\nFileType=VARYING\r\n"
+                         "Delimiter=\"\r\nSeparator=,\r\n");
+       return std::string();
+     },
+     TypePath},
+    {"csv_without_schema", "customers",
+     [](DBWizzardTest& t, std::string& path) {
+       path = t.InHome("plain/customers.csv");
+       dbtest::WriteText(path, CsvRows(true));
+       // As a wizard, with its Next button.
+       DeskTop.WizardUsage &= ~TDeskTop::WizardDatabase;
+       return std::string();
+     },
+     [](DBWizzardTest& t, TDBWizzard& w, const std::string& path) {
+       TypePath(t, w, path);
+       EXPECT_EQ(w.FieldList()->GetCount(), 0) << "the table's fields wait for their definitions";
+       EXPECT_TRUE(w.NextButton()->IsWindowEnabled());
+       w.NextButton()->Click();  // opens the engine's editor
+       EXPECT_EQ(w.GetCurrentPage(), 1);
+     }},
+    {"postgresql", "customers",
+     [](DBWizzardTest& t, std::string&) {
+       if (EnvText("KADRO_TEST_PG_SOCKET").empty())
+         return std::string("no PostgreSQL server was started for the tests (scripts/with-postgres)");
+       // The data source keeps the server's password in the test's own ODBC settings.
+       dbtest::WriteText(t.InHome("odbc.ini"), "[KadroShop]\nDriver=PostgreSQL Unicode\nServername=" +
+                                                   EnvText("KADRO_TEST_PG_SOCKET") + "\nPort=" +
+                                                   EnvText("KADRO_TEST_PG_PORT") + "\nDatabase=" +
+                                                   EnvText("KADRO_TEST_PG_DATABASE") + "\nUsername=" +
+                                                   EnvText("KADRO_TEST_PG_USER") + "\nPassword=" +
+                                                   EnvText("KADRO_TEST_PG_PASSWORD") + "\n");
+       return std::string();
+     },
+     [](DBWizzardTest&, TDBWizzard& w, const std::string&) {
+       w.SourceKind()->Click();
+       const int row = w.SourceList()->FindExactString("KadroShop");
+       ASSERT_GE(row, 0);
+       w.SourceList()->Pick(row);
+     }},
+};
+
+class WizardOnSource : public DBWizzardTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(WizardOnSource, FinishWritesALookupThatReadsTheTable) {
+  const WizardSource& source = kSources[GetParam()];
+  struct KeepUsage {
+    int bits = DeskTop.WizardUsage;
+    ~KeepUsage() { DeskTop.WizardUsage = bits; }
+  } keep;
+  std::string typed;
+  const std::string skip = source.prepare(*this, typed);
+  if (!skip.empty()) {
+    if (EnvText("CI") == "true") FAIL() << skip;
+    GTEST_SKIP() << skip;
+  }
+  int editors = 0;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TDBWizzard*>(&w)) {
+      source.choose(*this, *wizard, typed);
+      EXPECT_EQ(wizard->FieldList()->GetCount(), 4) << (messages.empty() ? "" : messages.back());
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    if (auto* editor = dynamic_cast<TFieldDefDialog*>(&w)) {
+      // The proposal names the fields from the file's first line; the code becomes a number.
+      ++editors;
+      EXPECT_TRUE(editor->Definitions().FirstLineNames);
+      editor->FieldList()->Pick(0);
+      editor->EnterField("Code", "INTEGER", 4);
+      editor->ChangeField(0);
+      return IDOK;
+    }
+    return w.GetDefaultAnswer();
+  });
+  TDBSelDialog dialog(nullptr, label_.get());
+  ASSERT_TRUE(dialog.CreateDatabaseConnection()) << (messages.empty() ? "" : messages.back());
+  EXPECT_EQ(editors, std::string(source.name) == "csv_without_schema" ? 1 : 0);
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->TableName, source.table);
+  ASSERT_EQ(f->Fields.GetItemsInContainer(), 4);
+  EXPECT_EQ(label_->Vars.Size(), 4u);
+  EXPECT_EQ(Texts().size(), 4u);
+  if (editors) {
+    EXPECT_NE(f->FieldDefs.find("Field1=Code,INTEGER,4,0,0"), std::string::npos) << f->FieldDefs;
+  }
+  EXPECT_EQ(f->Database->DBPassword, "") << "no password is kept that the user did not give";
+
+  // The design-time refresh reads the first record through the new lookup.
+  TVar* name = f->Fields[1].Variable;
+  ASSERT_NE(name, nullptr);
+  label_->EvaluateAllFunctions();
+  EXPECT_EQ(name->Value.Narrow(), "Smith") << Details();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, WizardOnSource, ::testing::Range<size_t>(0, std::size(kSources)),
+                         [](const auto& info) { return std::string(kSources[info.param].name); });
+
+}  // namespace
+
+namespace {
+
+// The record selection a lookup keeps goes into the label file and comes back with it.
+TEST_F(DBWizzardTest, TheRecordSelectionIsSavedWithTheLabelFile) {
+  // A printer for the labels to open on.
+  kadro::platform::PrinterInfo office;
+  office.Name = "Office";
+  office.Driver = "Office Laser";
+  office.Port = InHome("office.pdf");
+  ASSERT_EQ(kadro::platform::AddPrinter(office), ERROR_SUCCESS);
+  kadro::platform::SetDefaultPrinter(office.Name);
+  VerifyPrinters(nullptr, false);
+  kadroDocManager manager{dmMDI, nullptr, {}};
+  const std::string file = InHome("selected.lbl");
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(file);
+    TLabel* label = doc.GetLabel();
+    SetDialogResponder([&](TWindow& w) {
+      if (auto* wizard = dynamic_cast<TDBWizzard*>(&w)) {
+        ChooseFile(*wizard);
+        wizard->Radio(TDBWizzard::SelectedRecordsId)->Click();
+        wizard->Radio(TDBWizzard::PerRecordId)->Click();
+        wizard->FinishButton()->Click();
+        return IDCANCEL;
+      }
+      auto* d = dynamic_cast<kadro::platform::dbengine::TRecordSelectDialog*>(&w);
+      EXPECT_NE(d, nullptr) << typeid(w).name() << " " << w.GetCaption();
+      if (!d) return w.GetDefaultAnswer();
+      d->SetQuantity(2, 5);
+      d->Check(6, true);
+      return IDOK;
+    });
+    TDBSelDialog dialog(nullptr, label);
+    ASSERT_TRUE(dialog.CreateDatabaseConnection());
+    TSeekOperator* f = nullptr;
+    for (TOperator* g : label->Functions.All())
+      if (auto* s = dynamic_cast<TSeekOperator*>(g)) f = s;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->DoSelectRecords(0), 2);
+    EXPECT_EQ(f->SavedSelection, "3*5,7");
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true)) << (messages.empty() ? "" : messages.back());
+  }
+  kadroDocument reopened(nullptr, &manager);
+  reopened.SetDocPath(file);
+  ASSERT_TRUE(reopened.InitDoc() && reopened.Open(0));
+  TSeekOperator* f = nullptr;
+  for (TOperator* g : reopened.GetLabel()->Functions.All())
+    if (auto* s = dynamic_cast<TSeekOperator*>(g)) f = s;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->SavedSelection, "3*5,7");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
 #include "tests/database/DatabaseTestSupport.h"
 
 namespace {
@@ -133,8 +135,11 @@ TEST_F(DatabaseTest, CursorReadsAndMovesOnlyWhenOpen) {
 
   EXPECT_EQ(cursor.OpenTable("nope", "", 1, 0, false, nullptr), -1);
   EXPECT_NE(Details().find("Error code: 2711|Database Module"), std::string::npos) << Details();
+  SetDialogResponder([](TWindow&) { return IDCANCEL; });
   EXPECT_EQ(cursor.OpenTable("t", "", 2, 0, false, nullptr), 0) << "the selection was cancelled";
   EXPECT_EQ(cursor.RecordCount, 0);
+  EXPECT_TRUE(cursor.IsEmpty()) << "a cancelled selection offers no record";
+  SetDialogResponder(nullptr);
 }
 
 TEST(FieldArray, RecordsCopyAndCompareByName) {

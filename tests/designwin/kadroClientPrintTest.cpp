@@ -11,7 +11,9 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
 #include "printer/TKadroPrinters.h"
+#include "printer/TPrinterAbortDlg.h"
 #include "platform/ole/AutoServerRegistry.h"
+#include "platform/servers/ErrorHandlerServer.h"
 #include "platform/servers/StockManagerServer.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
@@ -28,6 +30,8 @@ namespace {
 
 // Control ids of the quick-print dialog.
 constexpr int kQuantityEdit = 110, kSetsEdit = 113, kSimulateButton = 101;
+
+struct PaperCase;
 
 class PrintCommandTest : public PrintRunTest {
  protected:
@@ -49,8 +53,8 @@ class PrintCommandTest : public PrintRunTest {
     PrintRunTest::TearDown();
   }
   // The label in a label document of the application, shown in the active MDI child.
-  void Open(int across = 1, int down = 1) {
-    MakeLabel("kadro-tl203.model", across, down);
+  void Open(int across = 1, int down = 1, bool plain = false) {
+    MakeLabel("kadro-tl203.model", across, down, plain);
     TCommonDocData::SetPendingLabel(label.get());
     auto owned = std::make_unique<kadroDocument>();
     doc = owned.get();
@@ -76,6 +80,7 @@ class PrintCommandTest : public PrintRunTest {
     static_cast<TEdit*>(dialog.ChildWithId(id))->SetText(text);
   }
   std::string CounterValue() const { return counter->Value.Narrow(); }
+  void ExpectPaperAfterSetup(const PaperCase& c);
 
   std::unique_ptr<TApplication> app;
   kadroClient* mdi = nullptr;
@@ -306,6 +311,91 @@ TEST_F(PrintCommandTest, ACancelledPrinterSetupKeepsThePrinter) {
   EXPECT_FALSE(ce.Enabled) << "a label that follows the default printer has no set-up of its own";
 }
 
+// The set-up's paper step: a paper the driver lists under an id below 256 takes the driver's
+// size; the label printer's own papers (256 and up) keep the size the label gave them. The
+// printer's settings do not mark the paper's width and length, so the set-up's merge of the
+// settings it had before leaves the size the paper step wrote.
+struct PaperCase {
+  int16_t paper;
+  int16_t width, length;  // expected, 0.1 mm
+};
+
+void PrintCommandTest::ExpectPaperAfterSetup(const PaperCase& c) {
+  SCOPED_TRACE(c.paper);
+  DEVMODE& dm = label->GetPrinter().GetDevMode();
+  dm.SetPaperSize(c.paper);
+  dm.SetPaperWidth(1234);
+  dm.SetPaperLength(567);
+  dm.WriteU32(DevModeOffset::Fields, (dm.dmFields() | DM_PAPERSIZE) & ~(DM_PAPERWIDTH | DM_PAPERLENGTH));
+  const std::string device = label->GetPrinter().GetDevice();
+  int shown = 0;
+  Answer([&](TWindow&) {
+    ++shown;
+    return IDOK;
+  });
+  mdi->CmPrinterSetup();
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(label->GetPrinter().GetDevice(), device) << "the dialog keeps the label's printer";
+  const DEVMODE& after = label->GetPrinter().GetDevMode();
+  EXPECT_EQ(after.dmPaperSize(), c.paper);
+  EXPECT_EQ(after.dmPaperWidth(), c.width);
+  EXPECT_EQ(after.dmPaperLength(), c.length);
+}
+
+TEST_F(PrintCommandTest, PrinterSetupGivesAPaperThePlainPrintersDriverListsItsSize) {
+  Open(1, 1, true);
+  ASSERT_GT(VerifyPrinters(nullptr, false), 0);
+  for (const PaperCase& c : {PaperCase{9, 2100, 2970}, PaperCase{11, 1485, 2100}, PaperCase{70, 1234, 567}})
+    ExpectPaperAfterSetup(c);
+}
+
+TEST_F(PrintCommandTest, PrinterSetupLeavesTheLabelPrintersOwnPapersTheirSize) {
+  Open();
+  ASSERT_GT(VerifyPrinters(nullptr, false), 0);
+  for (const PaperCase& c : {PaperCase{300, 1234, 567}, PaperCase{256, 1234, 567}}) ExpectPaperAfterSetup(c);
+}
+
+// A user who presses the abort window's Cancel as soon as the window is serviced.
+class CancellingUser : public TWindow {
+ public:
+  static constexpr UINT Press = WM_USER + 77;
+  CancellingUser() : TWindow(nullptr, "user") {}
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg != Press) return TWindow::HandleMessage(msg, wParam, lParam);
+    if (TPrinterAbortDlg* abort = TPrinterAbortDlg::Current()) {
+      pageShown = abort->GetPageText();
+      abort->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    }
+    return 0;
+  }
+  std::string pageShown;
+};
+
+// The abort window of a run: Cancel pressed once the printer took the first label stops the
+// run at the next one. The first label is on the port and in the pictures, the second nowhere,
+// the counter goes on from the second, and the run ends as cancelled.
+TEST_F(PrintCommandTest, CancelInTheAbortWindowStopsTheRunAtTheNextLabel) {
+  Open();
+  CancellingUser user;
+  ASSERT_TRUE(user.Create());
+  user.PostMessage(CancellingUser::Press);
+  EXPECT_FALSE(Print(10));
+  EXPECT_EQ(lastError, 6515);
+  EXPECT_EQ(user.pageShown, "Page 2");
+  EXPECT_EQ(options.PrintedCount, 1);
+  EXPECT_EQ(ReadPicture(Picture(1)), std::vector<std::string>{"CODE-128:000001"});
+  EXPECT_FALSE(std::filesystem::exists(Picture(2)));
+  const std::string stream = ReadFile(Port());
+  const std::string parameters("\x1A\x00\xD2\x17", 4);  // a print-parameter record: 22 bytes and 4, code 6098
+  EXPECT_NE(stream.find(parameters), std::string::npos);
+  EXPECT_EQ(stream.find(parameters, stream.find(parameters) + 1), std::string::npos) << "one label only";
+  EXPECT_EQ(CounterValue(), "000002");
+  EXPECT_EQ(TPrinterAbortDlg::Current(), nullptr) << "the window goes with its session";
+  // The next run has a window of its own, not cancelled.
+  EXPECT_TRUE(Print(2)) << lastError;
+  EXPECT_EQ(CounterValue(), "000004");
+}
+
 // The stock server hears of every print of a label whose stock asks for it: the labels printed,
 // and it may warn.
 TEST_F(PrintCommandTest, AfterAPrintTheStockServerChecksTheStockLevel) {
@@ -395,6 +485,79 @@ TEST_F(PrintCommandTest, TheStoreCommandIsOfferedOnlyForAPrinterThatKeepsLabels)
   const std::vector<int> numbers = StoreNumbersSent(ReadFile(Port()));
   ASSERT_FALSE(numbers.empty());
   EXPECT_EQ(numbers.front(), 0);
+}
+
+// A printer that keeps stored labels under names of at most 8 characters: a label file whose
+// name is longer warns with the name cut to 8 whole characters, and the user may stop the
+// export or go on; a name within the limit asks nothing.
+TEST_F(PrintCommandTest, AStoreNameLongerThanThePrinterKeepsIsWarnedAndTheUserChooses) {
+  Open();
+  ASSERT_EQ(label->GetVisor().GetMaxStoreNameLength(), 8);
+  std::vector<kadro::platform::ShownError> shown;
+  int answer = 2;
+  kadro::platform::SetErrorDisplay([&](const kadro::platform::ShownError& e) {
+    shown.push_back(e);
+    return answer;
+  });
+  const std::string limit = LoadResString(9192) + " 8\r\n" + LoadResString(9193) + " ";
+  struct Name {
+    std::string file, kept, next;
+  };
+  const Name names[] = {{"Jobs/ShelfLabels.lbl", "ShelfLab", "e"},
+                        {"\xC3\x84pfelk\xC3\xB6rbe.lbl", "\xC3\x84pfelk\xC3\xB6r", "b"}};
+  for (const auto& [file, kept, next] : names) {
+    SCOPED_TRACE(file);
+    shown.clear();
+    doc->SetDocPath(InHome(file));
+    answer = 2;
+    mdi->CmExportToPrinter();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].id, 5508);
+    EXPECT_NE(shown[0].details.find(limit + kept), std::string::npos) << shown[0].details;
+    EXPECT_EQ(shown[0].details.find(limit + kept + next), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Port())) << "stopped: nothing went to the printer";
+  }
+  answer = 1;
+  mdi->CmExportToPrinter();
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_FALSE(StoreNumbersSent(ReadFile(Port())).empty()) << "the user went on";
+  std::filesystem::remove(Port());
+  shown.clear();
+  doc->SetDocPath(InHome("Shelf8ch.lbl"));
+  mdi->CmExportToPrinter();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_FALSE(StoreNumbersSent(ReadFile(Port())).empty());
+  kadro::platform::SetErrorDisplay(nullptr);
+}
+
+// A user's export asks for the values the print dialog asks for, and a cancelled dialog stops
+// it; an export an automation client runs (the printer unattended) asks nobody and goes on.
+TEST_F(PrintCommandTest, OnlyAUsersExportAsksForPromptedValues) {
+  Open();
+  auto* prompt = new TPromptVar(label.get(), 7);
+  std::snprintf(prompt->Name, sizeof prompt->Name, "%s", "Lot");
+  prompt->InputType = VarPrompted;
+  prompt->Value = TKadroContents(std::string("A1"));
+  label->Vars.Add(prompt);
+  ASSERT_TRUE(greeting->LinkVariable(prompt, false));
+  TVars asked(label.get(), false);
+  label->CollectPrintDialogVars(asked);
+  ASSERT_EQ(asked.Size(), 1);
+  asked.Flush();
+  int shown = 0;
+  Answer([&](TWindow&) {
+    ++shown;
+    return IDCANCEL;
+  });
+  mdi->CmExportToPrinter();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(std::filesystem::exists(Port())) << "the user cancelled";
+  label->GetPrinter().SetUnattended(true);
+  mdi->CmExportToPrinter();
+  label->GetPrinter().SetUnattended(false);
+  EXPECT_EQ(shown, 1) << "nobody is asked";
+  EXPECT_FALSE(StoreNumbersSent(ReadFile(Port())).empty());
+  EXPECT_FALSE(DeskTop.LabelExportMode);
 }
 
 TEST_F(PrintCommandTest, PrintingWithClearedValuesPrintsOneLabelAndGivesBackTheVariablesKinds) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "printrun/TAutoPreviewData.h"
 #include "tests/printrun/PrintRunFixture.h"
 #include "variables/TPromptVar.h"
@@ -91,6 +94,24 @@ TEST_F(PrintRunTest, ASeriesOnAPlainPrinterIsOnePdfPagePerLabel) {
   EXPECT_EQ(counter->Value.Narrow(), "000006");
 }
 
+// 1,000 labels on a plain printer: 1,000 PDF pages, the first and the last carrying their
+// counter's values as text.
+TEST_F(PrintRunTest, AThousandLabelsToPdfCountToTheEnd) {
+  MakeLabel("", 1, 1, true);
+  ASSERT_TRUE(Print(1000)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 1000);
+  EXPECT_NE(ReadFile(InHome("office.pdf")).find("/Count 1000"), std::string::npos);
+  const std::string text = PdfText(InHome("office.pdf"));
+  if (!text.empty()) {
+    const size_t first = text.find("000001"), last = text.find("001000");
+    EXPECT_NE(first, std::string::npos);
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_LT(first, last);
+    EXPECT_EQ(text.find("001001"), std::string::npos);
+  }
+  EXPECT_EQ(counter->Value.Narrow(), "001001");
+}
+
 // A printer lost in the middle of the job (the fifth label's first record fails): the run ends
 // as aborted, the port keeps the four whole labels and nothing of the fifth, and the counter
 // goes on from the fifth label.
@@ -101,6 +122,87 @@ TEST_F(PrintRunTest, AnAbortedRunKeepsWholeLabelsAndItsCounterGoesOnFromTheFirst
   EXPECT_EQ(options.PrintedCount, 4);
   EXPECT_FALSE(std::filesystem::exists(Port() + ".part"));
   ASSERT_TRUE(std::filesystem::exists(Port()));
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(ReadPicture(Picture(n)), std::vector<std::string>{Code128(n)});
+  EXPECT_FALSE(std::filesystem::exists(Picture(5)));
+  EXPECT_EQ(counter->Value.Narrow(), "000005");
+}
+
+// The print-job log of a run aborted in the middle: it says how far the run got. Labels 1 to 4
+// were printed, label 5 was planned but the printer failed on it: the log holds entries for the
+// four printed labels only, and a run on a sheet cut short after its first labels logs those.
+TEST_F(PrintRunTest, TheJobLogOfAnAbortedRunHoldsOnlyThePrintedLabels) {
+  struct Case {
+    const char* name;
+    int across, down;
+    std::string faults;
+    int quantity;
+    std::vector<std::string> logged;  // the counter of each entry, one label each
+  } cases[] = {
+      {"one label a page, the fifth fails", 1, 1, "FailAfter = 6095/16", 10,
+       {"000001", "000002", "000003", "000004"}},
+      {"a sheet of 3, the second label fails", 3, 1, "FailAfter = 6095/4", 6, {"000001"}},
+      {"nothing printed", 1, 1, "Fail = 6094", 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel(FaultyModel("kadro-tl203.model", c.faults), c.across, c.down);
+    const std::string log = InHome("aborted.log");
+    std::filesystem::remove(log);
+    AutoPreviewDataFile = log;
+    const bool printed = Print(c.quantity);
+    AutoPreviewDataFile.clear();
+    EXPECT_FALSE(printed);
+    std::string expected;
+    const std::string head = "*LABEL*=" + InHome("series.lbl") + "\r\n*PRINTER*=" + label->GetPrinter().GetDevice() + "\r\n";
+    for (const std::string& value : c.logged) expected += head + "Counter=" + value + "\r\n*QUANTITY*=1\r\n";
+    EXPECT_EQ(ReadFile(log), expected);
+    EXPECT_EQ(options.PrintedCount, static_cast<int>(c.logged.size()));
+  }
+}
+
+// The print-parameter records (6098) of a job stream, which must be whole records end to end.
+int PagesInStream(const std::string& stream) {
+  int pages = 0;
+  size_t at = 0;
+  while (at + 6 <= stream.size()) {
+    const auto* b = reinterpret_cast<const uint8_t*>(stream.data() + at);
+    const size_t length = b[0] | (b[1] << 8);
+    if (at + 2 + length > stream.size()) return -1;
+    if (static_cast<int16_t>(b[2] | (b[3] << 8)) == 6098) ++pages;
+    at += 2 + length;
+  }
+  return at == stream.size() ? pages : -1;
+}
+
+// A disk that fills up in the middle of a job (the port's file may not grow beyond about four
+// and a half labels' records): the run ends as failed; the port keeps the four whole labels and
+// nothing of the fifth, as do the pictures, and the counter goes on from the fifth.
+TEST_F(PrintRunTest, ADiskFullInTheMiddleOfAJobKeepsOnlyWholeLabelsOnThePort) {
+  MakeLabel();
+  ASSERT_TRUE(Print(10)) << lastError;
+  const std::string whole = ReadFile(Port());
+  ASSERT_EQ(PagesInStream(whole), 10);
+  std::filesystem::remove(Port());
+  for (int n = 1; n <= 10; ++n) std::filesystem::remove(Picture(n));
+  counter->Value = TKadroContents(std::string("000001"));
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = whole.size() * 45 / 100;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool printed = Print(10);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(printed);
+  EXPECT_EQ(options.PrintedCount, 4);
+  EXPECT_FALSE(std::filesystem::exists(Port() + ".part"));
+  const std::string kept = ReadFile(Port());
+  EXPECT_EQ(PagesInStream(kept), 4);
+  EXPECT_EQ(kept, whole.substr(0, kept.size())) << "the same records as the whole job's first four labels";
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(ReadPicture(Picture(n)), std::vector<std::string>{Code128(n)});
   EXPECT_FALSE(std::filesystem::exists(Picture(5)));
   EXPECT_EQ(counter->Value.Narrow(), "000005");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "functions/TConcOperator.h"
 #include "printrun/TPrintOptions.h"
 #include "printrun/TProduction.h"
 #include "tests/printrun/PrintRunFixture.h"
@@ -33,15 +34,22 @@ class ProductionTest : public PrintRunTest {
       r = production.NextLabel(false, nullptr);
     }
     values.clear();
+    watchedValues.clear();
     for (int i = 0; i < production.LabelsPerPage; ++i) {
       TKadroContents v;
       counter->GetValueAt(i, v);
       values.push_back(v.Narrow());
+      if (watched == nullptr) continue;
+      TKadroContents w;
+      watched->GetValueAt(i, w);
+      watchedValues.push_back(w.Narrow());
     }
     production.EndRun();
     return pages;
   }
   std::vector<std::string> values;  // the counter in the last page's slots
+  TVar* watched = nullptr;          // another variable whose slots a test reads
+  std::vector<std::string> watchedValues;
 };
 
 // Quantities, skipped positions, sheets across and down, copies made by the printer for groups
@@ -93,6 +101,46 @@ TEST_F(ProductionTest, EachPositionKeepsItsOwnValues) {
   EXPECT_EQ(values[0], "000007");
   Plan(4, 0);
   EXPECT_EQ(values, (std::vector<std::string>{"000008", "000009", "000010", "000011", "", ""}));
+}
+
+// A function's output is planned per position as the variables it is made of are: a lot text
+// joined to the counter gives each position of a sheet its own text, and the printed sheet
+// carries them.
+TEST_F(ProductionTest, FunctionOutputsArePlannedPerPosition) {
+  MakeLabel("", 3, 2, true);
+  auto* lot = new TVar(label.get(), 5);
+  lot->LongName = "Lot";
+  std::snprintf(lot->Name, sizeof lot->Name, "%s", "Lot");
+  lot->Length = 10;
+  lot->Value = TKadroContents(std::string("LOT"));
+  label->Vars.Add(lot);
+  auto* marked = new TVar(label.get(), 6);
+  marked->LongName = "Marked";
+  std::snprintf(marked->Name, sizeof marked->Name, "%s", "Marked");
+  marked->InputType = VarFunctionOutput;
+  marked->Length = 40;
+  label->Vars.Add(marked);
+  auto join = std::make_unique<TConcOperator>(label.get(), 1, nullptr, 0);
+  join->AppendEntry(lot);
+  join->AppendEntry(counter);
+  std::snprintf(join->Separator, sizeof join->Separator, "%s", "/");
+  join->AddOutput(marked);
+  label->Functions.Add(std::move(join));
+  ASSERT_TRUE(greeting->LinkVariable(marked, false));
+  watched = marked;
+  // Planned outside a print run, the second sheet's first label is evaluated afresh, not left
+  // with the output of the label before it. (Positions not planned keep what they held.)
+  const std::vector<Page> pages = Plan(8, 0);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[1].states, "110000");
+  watchedValues.resize(2);
+  EXPECT_EQ(watchedValues, (std::vector<std::string>{"LOT/000007", "LOT/000008"}));
+  ASSERT_TRUE(Print(4)) << lastError;
+  const std::string text = PdfText(InHome("office.pdf"));
+  if (!text.empty()) {
+    for (const char* expected : {"LOT/000009", "LOT/000010", "LOT/000011", "LOT/000012"})
+      EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
 }
 
 // Batches every N labels: a trailing separator behind each batch (with the values of the label

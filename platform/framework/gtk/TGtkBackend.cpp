@@ -84,6 +84,21 @@ TMDIChild* MdiChildOf(TWindow* w) {
   return nullptr;
 }
 
+// A check box or radio button shows its state; a radio button turned off hands the group's
+// "on" to the group's hidden button, so a group may show none chosen.
+void ShowCheck(GtkWidget* widget, bool on) {
+  if (on || !GTK_IS_RADIO_BUTTON(widget)) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), on);
+    return;
+  }
+  if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget))) return;
+  for (GSList* l = gtk_radio_button_get_group(GTK_RADIO_BUTTON(widget)); l; l = l->next)
+    if (!gtk_widget_get_parent(GTK_WIDGET(l->data))) {
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(l->data), TRUE);
+      return;
+    }
+}
+
 TWindow* TopLevelOf(TWindow* w) {
   while (w && !IsTopLevel(*w)) w = w->GetParent();
   return w;
@@ -104,6 +119,17 @@ std::string MnemonicLabel(const std::string& text) {
     } else {
       out += shown[i];
     }
+  }
+  return out;
+}
+
+// Where GTK shows no mnemonic (a frame's title), the marks go and "&&" is a plain '&'.
+std::string PlainLabel(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&') ++i;
+    else if (text[i] == '&') continue;
+    out += text[i];
   }
   return out;
 }
@@ -333,16 +359,27 @@ struct TGtkBackend::Impl {
           if (dynamic_cast<TRadioButton*>(*(it - 1)))
             if (Entry* pe = Find(**(it - 1)); pe && GTK_IS_RADIO_BUTTON(pe->widget)) group = pe->widget;
       }
-      widget = group ? gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(group), w.GetCaption().c_str())
-                     : gtk_radio_button_new_with_label(nullptr, w.GetCaption().c_str());
-      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), radio->GetCheck() == BF_CHECKED);
+      if (!group) {
+        // A GTK radio group always has one button on, a dialog's group may have none: each group
+        // gets a hidden button that is on while none of the shown ones is.
+        GtkWidget* none = gtk_radio_button_new(nullptr);
+        g_object_ref_sink(none);
+        group = none;
+        widget = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(group),
+                                                                 MnemonicLabel(w.GetCaption()).c_str());
+        g_object_set_data_full(G_OBJECT(widget), "kadro-no-choice", none, g_object_unref);
+      } else {
+        widget = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(group),
+                                                                 MnemonicLabel(w.GetCaption()).c_str());
+      }
+      ShowCheck(widget, radio->GetCheck() == BF_CHECKED);
       g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), this);
     } else if (auto* check = dynamic_cast<TCheckBox*>(&w)) {
-      widget = gtk_check_button_new_with_label(w.GetCaption().c_str());
+      widget = gtk_check_button_new_with_mnemonic(MnemonicLabel(w.GetCaption()).c_str());
       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), check->GetCheck() == BF_CHECKED);
       g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), this);
     } else if (auto* button = dynamic_cast<TButton*>(&w)) {
-      widget = gtk_button_new_with_label(w.GetCaption().c_str());
+      widget = gtk_button_new_with_mnemonic(MnemonicLabel(w.GetCaption()).c_str());
       if (button->IsDefault()) gtk_widget_set_can_default(widget, TRUE);
       g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), this);
     } else if (dynamic_cast<TEdit*>(&w) && !dynamic_cast<TRichEdit*>(&w)) {
@@ -350,12 +387,14 @@ struct TGtkBackend::Impl {
       widget = gtk_entry_new();
       gtk_entry_set_text(GTK_ENTRY(widget), w.GetCaption().c_str());
       gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
+      if (w.Attr.Style & ES_PASSWORD) gtk_entry_set_visibility(GTK_ENTRY(widget), FALSE);
       g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), this);
     } else if (dynamic_cast<TStatic*>(&w)) {
-      widget = gtk_label_new(w.GetCaption().c_str());
+      widget = gtk_label_new(nullptr);
+      gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), MnemonicLabel(w.GetCaption()).c_str());
       gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
     } else if (dynamic_cast<TGroupBox*>(&w)) {
-      widget = gtk_frame_new(w.GetCaption().c_str());
+      widget = gtk_frame_new(PlainLabel(w.GetCaption()).c_str());
     } else if (auto* combo = dynamic_cast<TComboBox*>(&w)) {
       const bool editable = (w.Attr.Style & 0x3) == CBS_DROPDOWN;
       widget = editable ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
@@ -380,6 +419,8 @@ struct TGtkBackend::Impl {
       gtk_tree_view_append_column(GTK_TREE_VIEW(widget),
                                   gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr));
       SetHwnd(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), w.GetHandle());
+      if (list->SelectsSeveral())
+        gtk_tree_selection_set_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), GTK_SELECTION_MULTIPLE);
       g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed", G_CALLBACK(OnListSelection), this);
       e.widget = widget;
       FillList(*list, e);
@@ -421,7 +462,14 @@ struct TGtkBackend::Impl {
     } else if (GTK_IS_TREE_VIEW(e.widget)) {
       GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(e.widget));
       gtk_tree_selection_unselect_all(sel);
-      if (list.GetSelIndex() >= 0) {
+      if (list.SelectsSeveral()) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+          if (!list.IsRowSelected(i)) continue;
+          GtkTreePath* path = gtk_tree_path_new_from_indices(i, -1);
+          gtk_tree_selection_select_path(sel, path);
+          gtk_tree_path_free(path);
+        }
+      } else if (list.GetSelIndex() >= 0) {
         GtkTreePath* path = gtk_tree_path_new_from_indices(list.GetSelIndex(), -1);
         gtk_tree_selection_select_path(sel, path);
         gtk_tree_path_free(path);
@@ -803,6 +851,19 @@ struct TGtkBackend::Impl {
     if (self->syncing) return;
     auto* list = dynamic_cast<TListBox*>(TWindow::FromHandle(HwndOf(sel)));
     if (!list) return;
+    if (list->SelectsSeveral()) {
+      // The rows the user has selected, as a whole.
+      std::vector<int> rows;
+      GList* paths = gtk_tree_selection_get_selected_rows(sel, nullptr);
+      for (GList* p = paths; p != nullptr; p = p->next)
+        rows.push_back(gtk_tree_path_get_indices(static_cast<GtkTreePath*>(p->data))[0]);
+      g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+      std::sort(rows.begin(), rows.end());
+      ++self->syncing;
+      list->PickRows(rows);
+      --self->syncing;
+      return;
+    }
     GtkTreeModel* model = nullptr;
     GtkTreeIter iter;
     int index = -1;
@@ -944,11 +1005,12 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
         if (w.GetCaption() != gtk_entry_get_text(GTK_ENTRY(field)))
           gtk_entry_set_text(GTK_ENTRY(field), w.GetCaption().c_str());
       } else if (GTK_IS_BUTTON(e->widget)) {
-        gtk_button_set_label(GTK_BUTTON(e->widget), w.GetCaption().c_str());
+        gtk_button_set_use_underline(GTK_BUTTON(e->widget), TRUE);
+        gtk_button_set_label(GTK_BUTTON(e->widget), MnemonicLabel(w.GetCaption()).c_str());
       } else if (GTK_IS_LABEL(e->widget)) {
-        gtk_label_set_text(GTK_LABEL(e->widget), w.GetCaption().c_str());
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(e->widget), MnemonicLabel(w.GetCaption()).c_str());
       } else if (GTK_IS_FRAME(e->widget)) {
-        gtk_frame_set_label(GTK_FRAME(e->widget), w.GetCaption().c_str());
+        gtk_frame_set_label(GTK_FRAME(e->widget), PlainLabel(w.GetCaption()).c_str());
       } else {
         gtk_widget_queue_draw(e->widget);
       }
@@ -995,7 +1057,7 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
       break;
     case TWindowChange::Check:
       if (auto* check = dynamic_cast<TCheckBox*>(&w); check && GTK_IS_TOGGLE_BUTTON(e->widget))
-        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(e->widget), check->GetCheck() == BF_CHECKED);
+        ShowCheck(e->widget, check->GetCheck() == BF_CHECKED);
       break;
     case TWindowChange::Menu:
       impl_->RebuildMenu(w, *e);
@@ -1157,6 +1219,23 @@ std::optional<std::string> TGtkBackend::FieldText(const TWindow& w) const {
   if (GTK_IS_COMBO_BOX(e->widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(e->widget)))
     return std::string(gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(e->widget)))));
   return std::nullopt;
+}
+
+std::optional<std::pair<std::string, unsigned>> TGtkBackend::ShownCaption(const TWindow& w) const {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->widget == nullptr) return std::nullopt;
+  GtkWidget* label = e->widget;
+  if (GTK_IS_BUTTON(label)) label = gtk_bin_get_child(GTK_BIN(label));
+  if (label == nullptr || !GTK_IS_LABEL(label)) return std::nullopt;
+  const guint key = gtk_label_get_mnemonic_keyval(GTK_LABEL(label));
+  return std::make_pair(std::string(gtk_label_get_text(GTK_LABEL(label))),
+                        key == GDK_KEY_VoidSymbol ? 0u : static_cast<unsigned>(gdk_keyval_to_lower(key)));
+}
+
+std::optional<bool> TGtkBackend::ShownCheck(const TWindow& w) const {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->widget == nullptr || !GTK_IS_TOGGLE_BUTTON(e->widget)) return std::nullopt;
+  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(e->widget)) != FALSE;
 }
 
 void TGtkBackend::Flush(int maxMs) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 
 class TGtkBackend : public TWindowBackend {
@@ -49,6 +50,11 @@ class TGtkBackend : public TWindowBackend {
   void* WidgetOf(const TWindow& window) const;
   // The text an edit field shows (an edit, or a combo box's field); nullopt for other windows.
   std::optional<std::string> FieldText(const TWindow& window) const;
+  // The caption a button, check box, radio button or static shows (mnemonic marks taken out) and
+  // the key its mnemonic underlines (0 for none); nullopt for other windows.
+  std::optional<std::pair<std::string, unsigned>> ShownCaption(const TWindow& window) const;
+  // Whether a check box or radio button shows itself on; nullopt for other windows.
+  std::optional<bool> ShownCheck(const TWindow& window) const;
   // Runs the display's pending work until nothing is left (or the time is up).
   void Flush(int maxMs = 200);
 

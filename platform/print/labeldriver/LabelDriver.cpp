@@ -814,9 +814,7 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
     again.Paint(canvas);
     // The canvas read once as grey bytes, not dot by dot.
     const std::vector<uint8_t> gray = canvas.GrayBytes();
-    std::vector<uint32_t> dots(gray.size());
-    for (size_t i = 0; i < gray.size(); ++i) dots[i] = gray[i] < 128 ? colour : 0xFFFFFF;
-    page.Put(r.left - qx, r.top - qy, cw, ch, dots.data(), r);
+    page.PutGray(r.left - qx, r.top - qy, cw, ch, gray.data(), colour, r);
   },
         PutArea(r.left - qx, r.top - qy, cw, ch, r), {}});
   return true;

@@ -218,6 +218,8 @@ class LabelDriver : public PrinterEscapeChannel {
   bool pageDrawn_ = false;
   int pictureNumber_ = 0;
   int pagesWritten_ = 0;
+  // The bytes of the job file up to the end of its last page written whole.
+  uintmax_t wholeBytes_ = 0;
   std::vector<uint8_t> pageBytes_;
   std::vector<std::string> pictures_;
   std::vector<TagEncoding> encodings_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace kadro::platform {
@@ -32,6 +33,7 @@ bool LabelDriver::BeginJob(const std::string& port) {
   pictures_.clear();
   pictureNumber_ = 0;
   pagesWritten_ = 0;
+  wholeBytes_ = 0;
   pageBytes_.clear();
   pageDrawn_ = false;
   jobFailed_ = false;
@@ -59,11 +61,13 @@ bool LabelDriver::EndJobPage() {
   if (!pageBytes_.empty()) {
     job_->write(reinterpret_cast<const char*>(pageBytes_.data()), static_cast<std::streamsize>(pageBytes_.size()));
     job_->flush();
+    const size_t written = pageBytes_.size();
     pageBytes_.clear();
     if (!*job_) {
       jobFailed_ = true;
       return false;
     }
+    wholeBytes_ += written;
   }
   ++pagesWritten_;
   FinishJobPage();
@@ -92,8 +96,16 @@ void LabelDriver::FinishJobPage() {
     uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;
     const uint32_t* line = dots.data() + static_cast<size_t>(y) * w;
     if (mono) {
-      std::fill(row, row + stride, 0);
-      for (int x = 0; x < w; ++x)
+      // Eight dots a byte without a branch a dot: the page's rows are long and many.
+      const int whole = w / 8;
+      for (int b = 0; b < whole; ++b) {
+        const uint32_t* d = line + 8 * static_cast<size_t>(b);
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k) byte = (byte << 1) | (d[k] != 0 ? 1u : 0u);
+        row[b] = static_cast<uint8_t>(byte);
+      }
+      std::fill(row + whole, row + stride, 0);
+      for (int x = 8 * whole; x < w; ++x)
         if (line[x] != 0) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
       continue;
     }
@@ -121,12 +133,17 @@ bool LabelDriver::EndJob() {
   }
   job_->flush();
   const bool written = !jobFailed_ && static_cast<bool>(*job_);
+  if (!written) {
+    jobFailed_ = true;
+    AbortJob();
+    return false;
+  }
   job_.reset();
-  if (jobTemp_ != jobPath_ && (!written || std::rename(jobTemp_.c_str(), jobPath_.c_str()) != 0)) {
+  if (jobTemp_ != jobPath_ && std::rename(jobTemp_.c_str(), jobPath_.c_str()) != 0) {
     std::remove(jobTemp_.c_str());
     return false;
   }
-  return written;
+  return true;
 }
 
 void LabelDriver::AbortJob() {
@@ -134,9 +151,17 @@ void LabelDriver::AbortJob() {
   pageBytes_.clear();
   pageDrawn_ = false;
   job_->flush();
-  const bool kept = pagesWritten_ > 0 && !jobFailed_ && static_cast<bool>(*job_);
+  const bool failed = jobFailed_ || !*job_;
   job_.reset();
   if (jobTemp_ == jobPath_) return;
+  // The pages written whole reached the port; a write that failed (a full disk) is cut off at
+  // the end of the last whole page, so the port never holds half a page.
+  bool kept = pagesWritten_ > 0;
+  if (kept && failed) {
+    std::error_code error;
+    std::filesystem::resize_file(jobTemp_, wholeBytes_, error);
+    kept = !error;
+  }
   if (!kept || std::rename(jobTemp_.c_str(), jobPath_.c_str()) != 0) std::remove(jobTemp_.c_str());
 }
 

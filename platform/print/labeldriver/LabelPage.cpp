@@ -92,6 +92,19 @@ void LabelPage::Put(int x, int y, int w, int h, const uint32_t* pixels, const RE
   }
 }
 
+void LabelPage::PutGray(int x, int y, int w, int h, const uint8_t* grey, uint32_t ink, const RECT& clip) {
+  const int x0 = std::max({x, static_cast<int>(clip.left), 0});
+  const int y0 = std::max({y, static_cast<int>(clip.top), 0});
+  const int x1 = std::min({x + w, static_cast<int>(clip.right), width_});
+  const int y1 = std::min({y + h, static_cast<int>(clip.bottom), height_});
+  const uint32_t dark = Device(ink);
+  for (int py = y0; py < y1; ++py) {
+    const uint8_t* from = grey + static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(x0 - x);
+    uint32_t* to = dots_.data() + static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(x0);
+    for (int px = x0; px < x1; ++px) *to++ = *from++ < 128 ? dark : White;
+  }
+}
+
 bool LabelPage::FillDot(uint32_t fillStyle, uint32_t colour, int x, int y, uint32_t& dot) const {
   switch (fillStyle) {
     case 1: dot = White; return true;
@@ -153,26 +166,35 @@ void LabelPage::SquareBox(const RECT& r, const RECT& inner, bool outline, uint32
   // as the label would otherwise cost an ellipse test for every dot of it.
   const bool hasInner = inner.right > inner.left && inner.bottom > inner.top;
   uint32_t probe = 0;
-  const bool fills = FillDot(fillStyle, colour, 0, 0, probe) || HatchOf(fillStyle) >= 0;
-  auto ring = [&](int x, int y) {
-    uint32_t dot = 0;
-    if (outline) Set(x, y, edge);
-    else if (FillDot(fillStyle, colour, x, y, dot)) Set(x, y, dot);
+  const bool hatched = HatchOf(fillStyle) >= 0;
+  const bool fills = FillDot(fillStyle, colour, 0, 0, probe) || hatched;
+  // A solid fill or an outline is one dot for a whole run of a row.
+  const bool solid = fills && !hatched;
+  const uint32_t edgeDot = Device(edge), fillDot = Device(probe);
+  auto run = [&](int y, int from, int to, bool ringPart) {
+    if (from >= to) return;
+    uint32_t* row = dots_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    if (ringPart && outline) {
+      std::fill(row + from, row + to, edgeDot);
+    } else if (solid) {
+      std::fill(row + from, row + to, fillDot);
+    } else if (hatched) {
+      for (int x = from; x < to; ++x) {
+        uint32_t dot = 0;
+        if (FillDot(fillStyle, colour, x, y, dot)) row[x] = Device(dot);
+      }
+    }
   };
   const int x0 = std::max(0, static_cast<int>(r.left)), x1 = std::min(width_, static_cast<int>(r.right));
   for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y) {
     if (!hasInner || y < inner.top || y >= inner.bottom) {
-      for (int x = x0; x < x1; ++x) ring(x, y);
+      run(y, x0, x1, true);
       continue;
     }
     const int in0 = std::clamp(static_cast<int>(inner.left), x0, x1), in1 = std::clamp(static_cast<int>(inner.right), in0, x1);
-    for (int x = x0; x < in0; ++x) ring(x, y);
-    for (int x = in1; x < x1; ++x) ring(x, y);
-    if (!fills) continue;
-    for (int x = in0; x < in1; ++x) {
-      uint32_t dot = 0;
-      if (FillDot(fillStyle, colour, x, y, dot)) Set(x, y, dot);
-    }
+    run(y, x0, in0, true);
+    run(y, in1, x1, true);
+    run(y, in0, in1, false);
   }
 }
 

@@ -31,6 +31,9 @@ class LabelPage {
 
   // Puts a picture of w x h words at (x, y), clipped to `clip` and to the page.
   void Put(int x, int y, int w, int h, const uint32_t* pixels, const RECT& clip);
+  // Puts a grey picture of w x h bytes the same way: dots darker than half are `ink`, the others
+  // white.
+  void PutGray(int x, int y, int w, int h, const uint8_t* grey, uint32_t ink, const RECT& clip);
   // The native shapes, inside their announced rectangle r (device dots).
   // Box: edge thicknesses tx (top and bottom) and ty (left and right), corner size `radius`
   // (the corner ellipse's width and height; 0 square corners), outline and fill style codes.

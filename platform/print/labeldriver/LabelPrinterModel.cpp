@@ -105,6 +105,7 @@ constexpr NamedField NamedFields[] = {
     {6123, "Language", 66, FieldType::U16},
     {6123, "ModelCode", 68, FieldType::U16},
     {6133, "SynchPrint", 24, FieldType::I16},
+    {6134, "MaxNameLength", 64, FieldType::I16},
     {6134, "Count", 66, FieldType::I16},
 };
 

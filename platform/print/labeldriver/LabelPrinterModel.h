@@ -27,6 +27,8 @@
 //     [Graphics]       Graphic = name[, width, height in dots]          (function 6113)
 //     [Colours]        List0 = colours, List1 = colours                (function 6135)
 //     [StoreLocations] Location = name, flags   ExportKinds = 15 numbers
+//                      MaxNameLength = the longest name the printer keeps a stored label
+//                      under (0: no limit)
 //     [GraphicMemory]  Sizes1 = numbers, Sizes2 = numbers
 //     [Names]          Name = text (up to eight)
 //     [Dialogue]       Kinds = kind/flag, ... (what the driver asks for on every page, 6094)

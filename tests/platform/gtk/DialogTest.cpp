@@ -74,6 +74,16 @@ class DisplayDialogTest : public GtkTest {
               "  COMBOBOX 106 \"\" 120 60 80 14\n"
               "  DEFPUSHBUTTON 1 \"OK\" 40 120 50 14\n"
               "  PUSHBUTTON 2 \"Cancel\" 110 120 50 14\n"
+              "END\n"
+              "DIALOG 601 \"Choices\" 20 20 220 140\n"
+              "  LTEXT 201 \"&Name:\" 4 6 60 10\n"
+              "  PUSHBUTTON 202 \"&Keep && go\" 70 4 70 14\n"
+              "  RADIOBUTTON 203 \"&First\" 4 24 60 12\n"
+              "  RADIOBUTTON 204 \"Second\" 70 24 60 12\n"
+              "  LISTBOX 205 \"\" 4 40 100 30\n"
+              "  RADIOBUTTON 206 \"Other_file\" 4 76 100 12\n"
+              "  GROUPBOX 207 \"&Sizes\" 110 40 100 40\n"
+              "  PUSHBUTTON 2 \"Cancel\" 110 120 50 14\n"
               "END\n");
     module_ = std::make_unique<TModule>("test", std::make_shared<kadro::platform::ResourceModule>(
                                                     kadro::platform::ResourceModule::FromFolder(folder, "TST")));
@@ -119,6 +129,63 @@ TEST_F(DisplayDialogTest, ATemplateDialogIsShownTypedIntoAndOkTransfersEveryCont
   EXPECT_EQ(dlg.Xfer.Sizes.GetSelString(), "L");
   EXPECT_EQ(dlg.Xfer.Colour.Selection, "red");
   EXPECT_EQ(comboItems, (std::vector<std::string>{"red", "blue"}));
+}
+
+class TChoices : public TDialog {
+ public:
+  explicit TChoices(TModule* module) : TDialog(nullptr, 601, module) {
+    name = new TStatic(this, 201);
+    keep = new TButton(this, 202);
+    first = new TRadioButton(this, 203);
+    second = new TRadioButton(this, 204);
+    new TListBox(this, 205);
+    other = new TRadioButton(this, 206);
+    sizes = new TGroupBox(this, 207);
+  }
+  void SetupWindow() override {
+    TDialog::SetupWindow();
+    first->Check();
+  }
+  TStatic* name;
+  TButton* keep;
+  TRadioButton *first, *second, *other;
+  TGroupBox* sizes;
+};
+
+// Captions mark their mnemonic with '&' and a plain '&' as "&&"; a radio button alone in its
+// group (another control between it and the others) shows off until it is checked.
+TEST_F(DisplayDialogTest, CaptionsShowTheirMnemonicsAndALoneRadioButtonCanBeOff) {
+  TChoices dlg(module_.get());
+  using Shown = std::pair<std::string, unsigned>;
+  std::optional<Shown> name, keep, other;
+  std::optional<bool> firstOn, otherOn, otherAfterCheck, firstAfterCheck, otherAfterUncheck;
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = static_cast<TChoices&>(w);
+    Backend().Flush();
+    name = Backend().ShownCaption(*d.name);
+    keep = Backend().ShownCaption(*d.keep);
+    other = Backend().ShownCaption(*d.other);
+    firstOn = Backend().ShownCheck(*d.first);
+    otherOn = Backend().ShownCheck(*d.other);
+    d.other->Check();
+    Backend().Flush();
+    otherAfterCheck = Backend().ShownCheck(*d.other);
+    firstAfterCheck = Backend().ShownCheck(*d.first);
+    d.other->Uncheck();
+    Backend().Flush();
+    otherAfterUncheck = Backend().ShownCheck(*d.other);
+    d.PostMessage(WM_COMMAND, IDCANCEL);
+    return 0;
+  });
+  EXPECT_EQ(dlg.Execute(), IDCANCEL);
+  EXPECT_EQ(name, (Shown{"Name:", 'n'}));
+  EXPECT_EQ(keep, (Shown{"Keep & go", 'k'}));
+  EXPECT_EQ(other, (Shown{"Other_file", 0u}));
+  EXPECT_EQ(firstOn, true);
+  EXPECT_EQ(otherOn, false);
+  EXPECT_EQ(otherAfterCheck, true);
+  EXPECT_EQ(firstAfterCheck, true);
+  EXPECT_EQ(otherAfterUncheck, false);
 }
 
 TEST_F(DisplayDialogTest, EscapeCancelsAndLeavesTheBuffersAlone) {
