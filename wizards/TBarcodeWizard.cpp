@@ -327,46 +327,14 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   rfidExtra_ = barcode_->RfidExtra;
   rfidSettings_ = std::make_unique<TRFIDPrinterSettings>(barcode_->Label->GetRFIDTag().PrinterSettings);
   rfidSettingsType_ = barcode_->Label->GetRFIDTag().GetTagType();
-  provider_ = ExternalProviders[0].get();
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TBarcodeWizard::~TBarcodeWizard() {
-  // The provider's window lives as long as the wizard.
-  if (setupWindow_ != 0)
-    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
-      try {
-        proxy->DestroySetupWindow();
-      } catch (const std::exception&) {
-      }
-    }
-}
+TBarcodeWizard::~TBarcodeWizard() = default;
 
-TIKCPLib4Proxy* TBarcodeWizard::ScriptProvider() {
-  return provider_ != nullptr ? BindExternalProvider(*provider_) : nullptr;
-}
+TIKCPLib4Proxy* TBarcodeWizard::ScriptProvider() { return scriptWindow_.Proxy(); }
 
-void TBarcodeWizard::ShowScriptPage(bool shown) {
-  TIKCPLib4Proxy* proxy = ScriptProvider();
-  if (proxy == nullptr) return;
-  try {
-    if (!shown) {
-      if (setupWindow_ != 0) proxy->HideSetupWindow();
-      return;
-    }
-    proxy->ReleaseObjects();
-    if (setupWindow_ == 0) {
-      // The provider's window fills the page area below the header.
-      const RECT r = GetClientRect();
-      setupWindow_ = proxy->CreateSetupWindow(static_cast<int>(GetHandle()), r.left, r.top + 90,
-                                             r.right - r.left - 6, r.bottom - r.top - 150);
-    }
-    proxy->ShowSetupWindow();
-    proxy->ActivateSetupWindow();
-  } catch (const std::exception&) {
-    // A provider that fails leaves the page empty; the finish asks it again.
-  }
-}
+void TBarcodeWizard::ShowScriptPage(bool shown) { scriptWindow_.Show(*this, shown); }
 
 TLabel* TBarcodeWizard::Label() const { return barcode_->Label; }
 
@@ -512,7 +480,7 @@ void TBarcodeWizard::SetupWindow() {
     contents_->EnableWindow(false);
   }
   // The script source needs a registered contents provider.
-  script_->EnableWindow(provider_ != nullptr);
+  script_->EnableWindow(scriptWindow_.Provider() != nullptr);
   rfid_->EnableWindow(rfidAvailable_);
   if (rfidAvailable_) TagTypeChanged();
   UpdateTypeLimits();
@@ -1799,7 +1767,7 @@ bool TBarcodeWizard::CanClose() {
   // The old variable leaves when the source is new, and with it an outside function that served
   // the barcode (the provider makes its own again when it applies its set-up).
   const bool script = !gs1 && b.Is(b.Variable) && b.Is(b.Script) && ScriptProvider() != nullptr;
-  if (barcode_->Variable != nullptr && provider_ != nullptr) RemoveServingFunction(*label, *barcode_);
+  if (barcode_->Variable != nullptr && scriptWindow_.Provider() != nullptr) RemoveServingFunction(*label, *barcode_);
   if (TVar* old = barcode_->Variable; old && functionOutput_ && old->InputType == VarFunctionOutput) {
     // A concatenation made for this barcode goes with it.
     if (TOperator* f = BarWizSourceOf(label, old)) {
@@ -1913,7 +1881,7 @@ bool TBarcodeWizard::CanClose() {
   if (script)
     if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
       std::u16string shown;
-      const bool applied = ApplyScriptSource(*label, *barcode_, *provider_, *proxy, shown);
+      const bool applied = ApplyScriptSource(*label, *barcode_, *scriptWindow_.Provider(), *proxy, shown);
       if (barcode_->Variable != nullptr) barcode_->Variable->LongName = barcode_->Name;
       if (applied) barcode_->Contents = TKadroContents(shown);
     }

@@ -19,6 +19,7 @@
 #include "platform/utility/TWizzard.h"
 #include "wizards/TBarcodeWizardXfer.h"
 #include "wizards/TEanWizData.h"
+#include "wizards/TScriptSetupWindow.h"
 #include "wizards/TWizardFocusEdit.h"
 
 class TBarcode;
@@ -116,7 +117,7 @@ class TBarcodeWizard : public TWizzard {
   // The script page: the set-up window of the first registered contents provider.
   TIKCPLib4Proxy* ScriptProvider();
   void ShowScriptPage(bool shown);
-  int ScriptSetupWindow() const { return setupWindow_; }
+  int ScriptSetupWindow() const { return scriptWindow_.Handle(); }
   // The database page: the selected fields of the label's lookup function.
   void FillDatabaseFields();
   void SelectDatabaseClicked();
@@ -247,8 +248,7 @@ class TBarcodeWizard : public TWizzard {
   TSortedComboBox *tagType_, *tagSubtype_;
   TEdit* rfidText_;
   bool rfidAvailable_ = false;
-  TExternalOpProvider* provider_ = nullptr;
-  int setupWindow_ = 0;
+  TScriptSetupWindow scriptWindow_;
   // The RFID page's memory: the last tag type and sub-type chosen, the object's binding (start,
   // length, third value) and the tag's printer settings as the wizard will hand them over.
   std::string lastTagType_;

@@ -357,7 +357,6 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   minutes_ = number(MinutesId, &b.Minutes, 0, 1000);
   hours_ = number(HoursId, &b.Hours, 0, 1000);
   for (int i = 0; i < 4; ++i) timeStatics_[i] = new TStatic(this, TimeStatic1Id + i);
-  provider_ = ExternalProviders[0].get();
   font_ = text_->Font;
   pointSize_ = text_->PtSizeY;
   color_ = text_->Color;
@@ -366,42 +365,11 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TTextWizard::~TTextWizard() {
-  // The provider's window lives as long as the wizard.
-  if (setupWindow_ != 0)
-    if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
-      try {
-        proxy->DestroySetupWindow();
-      } catch (const std::exception&) {
-      }
-    }
-}
+TTextWizard::~TTextWizard() = default;
 
-TIKCPLib4Proxy* TTextWizard::ScriptProvider() {
-  return provider_ != nullptr ? BindExternalProvider(*provider_) : nullptr;
-}
+TIKCPLib4Proxy* TTextWizard::ScriptProvider() { return scriptWindow_.Proxy(); }
 
-void TTextWizard::ShowScriptPage(bool shown) {
-  TIKCPLib4Proxy* proxy = ScriptProvider();
-  if (proxy == nullptr) return;
-  try {
-    if (!shown) {
-      if (setupWindow_ != 0) proxy->HideSetupWindow();
-      return;
-    }
-    proxy->ReleaseObjects();
-    if (setupWindow_ == 0) {
-      // The provider's window fills the page area below the header.
-      const RECT r = GetClientRect();
-      setupWindow_ = proxy->CreateSetupWindow(static_cast<int>(GetHandle()), r.left, r.top + 90,
-                                             r.right - r.left - 6, r.bottom - r.top - 150);
-    }
-    proxy->ShowSetupWindow();
-    proxy->ActivateSetupWindow();
-  } catch (const std::exception&) {
-    // A provider that fails leaves the page empty; the finish asks it again.
-  }
-}
+void TTextWizard::ShowScriptPage(bool shown) { scriptWindow_.Show(*this, shown); }
 
 TLabel* TTextWizard::Label() const { return text_->Label; }
 
@@ -1896,7 +1864,7 @@ bool TTextWizard::CanClose() {
     TOperator* function = TextWizSourceOf(label, old);
     // An outside function that serves the text goes with the source: left in the label, it
     // would name an output the label no longer has.
-    if (provider_ != nullptr)
+    if (scriptWindow_.Provider() != nullptr)
       if (const TOperator* served = RemoveServingFunction(*label, *text_); served != nullptr && function == served)
         function = nullptr;
     if ((currencyMode_ || linkedMode_) && function != nullptr) {
@@ -1955,7 +1923,7 @@ bool TTextWizard::CanClose() {
   // it made to serve the text becomes the label's contents provider for it.
   if (scriptSource) {
     std::u16string shown;
-    const bool applied = ApplyScriptSource(*label, *text_, *provider_, *ScriptProvider(), shown);
+    const bool applied = ApplyScriptSource(*label, *text_, *scriptWindow_.Provider(), *ScriptProvider(), shown);
     if (applied) text_->Contents = TKadroContents(shown);
   }
 

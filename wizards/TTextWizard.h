@@ -17,6 +17,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/utility/TWizzard.h"
+#include "wizards/TScriptSetupWindow.h"
 #include "wizards/TTextWizardXfer.h"
 
 class TCheckBox;
@@ -68,7 +69,7 @@ class TTextWizard : public TWizzard {
   bool ComputedMode() const { return computedMode_; }
   bool CurrencyMode() const { return currencyMode_; }
   bool LinkedMode() const { return linkedMode_; }
-  int ScriptSetupWindow() const { return setupWindow_; }
+  int ScriptSetupWindow() const { return scriptWindow_.Handle(); }
   int StartPage() const { return startPage_; }
 
   // --- navigation
@@ -168,8 +169,7 @@ class TTextWizard : public TWizzard {
   COLORREF color_ = 0;
   TFormat* valueFormat_ = nullptr;
   // The provider of the first provider slot and its set-up window (0: none yet).
-  TExternalOpProvider* provider_ = nullptr;
-  int setupWindow_ = 0;
+  TScriptSetupWindow scriptWindow_;
   // The clock kind the picture list was filled for: 0 none, 1 date, 2 time.
   int clockKind_ = 0;
   uint16_t printerCaps_ = 0;

@@ -1,0 +1,26 @@
+#pragma once
+
+class TExternalOpProvider;
+class TIKCPLib4Proxy;
+class TWindow;
+
+// The outside provider's set-up window on a wizard's script page: made the first time the page
+// shows, hidden while another page shows, destroyed with the wizard that holds it.
+class TScriptSetupWindow {
+ public:
+  // The wizards offer the first provider the settings declare (none: the script source is off).
+  TScriptSetupWindow();
+  ~TScriptSetupWindow();
+  TScriptSetupWindow(const TScriptSetupWindow&) = delete;
+  TScriptSetupWindow& operator=(const TScriptSetupWindow&) = delete;
+
+  TExternalOpProvider* Provider() const { return provider_; }
+  // The provider bound for use, or null when there is none or it cannot be started.
+  TIKCPLib4Proxy* Proxy() const;
+  void Show(TWindow& wizard, bool shown);
+  int Handle() const { return window_; }
+
+ private:
+  TExternalOpProvider* provider_ = nullptr;
+  int window_ = 0;
+};
