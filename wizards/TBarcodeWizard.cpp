@@ -45,6 +45,7 @@
 #include "variables/TVars.h"
 #include "wizards/TEanWizzard.h"
 #include "wizards/TTextWizardXfer.h"
+#include "wizards/TSourcePageControls.h"
 #include "wizards/TWizardFocusEdit.h"
 #include "wizards/TextSourceHelpers.h"
 #include "wizards/WizardShowMode.h"
@@ -204,82 +205,52 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
       directDefinition_(directDefinition),
       hadVariable_(barcode->Variable != nullptr) {
   TBarcodeWizardXfer& b = xfer_;
-  auto check = [&](int id, uint16_t* field) {
-    auto* c = new TCheckBox(this, id);
-    c->SetTransferBuffer(field);
-    return c;
-  };
-  auto radio = [&](int id, uint16_t* field) {
-    auto* c = new TRadioButton(this, id);
-    c->SetTransferBuffer(field);
-    return c;
-  };
-  auto edit = [&](int id, std::string* field) {
-    TEdit* e = nullptr;
-    if (id == StartValueId || id == RollOverValueId || id == CounterPreviewId || id == CounterPreview2Id ||
-        id == ClockSampleId)
-      e = new TWizardFocusEdit<TEdit>(this, id);
-    else
-      e = new TEdit(this, id);
-    e->SetTransferBuffer(field);
-    return e;
-  };
-  auto number = [&](int id, double* field, double lo, double hi) {
-    auto* e = new TWizardFocusEdit<TExNumEdit>(this, id, lo, hi, 0);
-    e->SetTransferBuffer(field);
-    return e;
-  };
-  auto wide = [&](int id, TKadroContents* field, int limit) {
-    auto* e = new TUnicodeKadroEdit(this, id, limit);
-    e->SetTransferBuffer(field);
-    // Only the contents edit has the special-character button (its id + 28000, 28115); the
-    // prefix and suffix edits are too short for one.
-    e->NoButton = id != TextId;
-    return e;
-  };
+  const TSourcePageControls make(this);
   // Radio buttons made one after another form one group; statics and other controls between
   // them keep the groups of the pages apart. The record binds each control to its own field.
-  printerKeeps_ = check(PrinterKeepsId, &b.PrinterKeeps);
+  printerKeeps_ = make.Check(PrinterKeepsId, &b.PrinterKeeps);
   printerClockPicture_ = new TExactComboBox(this, PrinterClockPictureId);
   printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
   new TStatic(this, HiddenStaticId);
-  contents_ = wide(TextId, &b.Text, kBarWizContentsLimit);
-  typeName_ = edit(TypeNameId, &b.TypeName);
+  // Only the contents edit has the special-character button (28115); the prefix and suffix edits
+  // are too short for one.
+  contents_ = make.Wide(TextId, &b.Text, kBarWizContentsLimit, true);
+  typeName_ = make.Edit(TypeNameId, &b.TypeName);
   new TButton(this, DefineId);
-  fixed_ = radio(FixedTextId, &b.FixedText);
-  variable_ = radio(VariableId, &b.Variable);
+  fixed_ = make.Radio(FixedTextId, &b.FixedText);
+  variable_ = make.Radio(VariableId, &b.Variable);
   new TStatic(this, 1524);
-  counter_ = radio(CounterId, &b.Counter);
-  prompted_ = radio(PromptedId, &b.Prompted);
-  date_ = radio(DateId, &b.Date);
-  time_ = radio(TimeId, &b.Time);
-  database_ = radio(DatabaseId, &b.Database);
-  prompt_ = edit(PromptId, &b.Prompt);
-  promptLength_ = number(PromptLengthId, &b.PromptLength, 1, 4096);
-  required_ = check(RequiredId, &b.Required);
-  format0_ = radio(Format0Id, &b.Format0);
-  format1_ = radio(Format1Id, &b.Format1);
-  format2_ = radio(Format2Id, &b.Format2);
+  counter_ = make.Radio(CounterId, &b.Counter);
+  prompted_ = make.Radio(PromptedId, &b.Prompted);
+  date_ = make.Radio(DateId, &b.Date);
+  time_ = make.Radio(TimeId, &b.Time);
+  database_ = make.Radio(DatabaseId, &b.Database);
+  prompt_ = make.Edit(PromptId, &b.Prompt);
+  promptLength_ = make.Number(PromptLengthId, &b.PromptLength, 1, 4096);
+  required_ = make.Check(RequiredId, &b.Required);
+  format0_ = make.Radio(Format0Id, &b.Format0);
+  format1_ = make.Radio(Format1Id, &b.Format1);
+  format2_ = make.Radio(Format2Id, &b.Format2);
   auto* currency = new TRadioButton(this, CurrencyId);
-  counterLength_ = number(CounterLengthId, &b.CounterLength, 1, 255);
-  startValue_ = edit(StartValueId, &b.StartValue);
-  askStart_ = check(AskStartId, &b.AskStart);
-  startPrompt_ = edit(StartPromptId, &b.StartPrompt);
-  up_ = radio(UpId, &b.Up);
-  down_ = radio(DownId, &b.Down);
-  step_ = number(StepId, &b.Step, 1, 32767);
-  labelsPerValue_ = number(LabelsPerValueId, &b.LabelsPerValue, 1, 32767);
-  rollOver_ = check(RollOverId, &b.RollOver);
-  rollOverValue_ = edit(RollOverValueId, &b.RollOverValue);
+  counterLength_ = make.Number(CounterLengthId, &b.CounterLength, 1, 255);
+  startValue_ = make.Edit(StartValueId, &b.StartValue);
+  askStart_ = make.Check(AskStartId, &b.AskStart);
+  startPrompt_ = make.Edit(StartPromptId, &b.StartPrompt);
+  up_ = make.Radio(UpId, &b.Up);
+  down_ = make.Radio(DownId, &b.Down);
+  step_ = make.Number(StepId, &b.Step, 1, 32767);
+  labelsPerValue_ = make.Number(LabelsPerValueId, &b.LabelsPerValue, 1, 32767);
+  rollOver_ = make.Check(RollOverId, &b.RollOver);
+  rollOverValue_ = make.Edit(RollOverValueId, &b.RollOverValue);
   clockPicture_ = new TExactComboBox(this, ClockPictureId);
   clockPicture_->SetTransferBuffer(&b.ClockPicture);
-  number(DaysId, &b.Days, 0, 1000);
-  number(MonthsId, &b.Months, 0, 1000);
-  number(YearsId, &b.Years, 0, 1000);
+  make.Number(DaysId, &b.Days, 0, 1000);
+  make.Number(MonthsId, &b.Months, 0, 1000);
+  make.Number(YearsId, &b.Years, 0, 1000);
   for (int id : {DateStatic1Id, DateStatic2Id, DateStatic3Id, DateStatic4Id}) new TStatic(this, id);
-  counterPreview_ = edit(CounterPreviewId, &b.CounterPreview);
-  counterPreview2_ = edit(CounterPreview2Id, &b.CounterPreview2);
-  edit(ClockSampleId, &b.ClockSample);
+  counterPreview_ = make.Edit(CounterPreviewId, &b.CounterPreview);
+  counterPreview2_ = make.Edit(CounterPreview2Id, &b.CounterPreview2);
+  make.Edit(ClockSampleId, &b.ClockSample);
   new TStatic(this, DateSampleId);
   new TStatic(this, TimeSampleId);
   // The text wizard's currency input has no place in a barcode: always hidden.
@@ -287,38 +258,38 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   currency->EnableWindow(false);
   field_ = new TUtf8SortedComboBox(this, FieldId);
   field_->SetTransferBuffer(&b.Field);
-  fieldLength_ = number(FieldLengthId, &b.FieldLength, 1, 255);
-  prefix_ = wide(PrefixId, &b.Prefix, kBarWizLineLimit);
-  suffix_ = wide(SuffixId, &b.Suffix, kBarWizLineLimit);
-  linked_ = radio(LinkedId, &b.Linked);
+  fieldLength_ = make.Number(FieldLengthId, &b.FieldLength, 1, 255);
+  prefix_ = make.Wide(PrefixId, &b.Prefix, kBarWizLineLimit, false);
+  suffix_ = make.Wide(SuffixId, &b.Suffix, kBarWizLineLimit, false);
+  linked_ = make.Radio(LinkedId, &b.Linked);
   linkUp_ = new TButton(this, LinkUpId);
   linkDown_ = new TButton(this, LinkDownId);
   linkAdd_ = new TButton(this, LinkAddId);
   linkRemove_ = new TButton(this, LinkRemoveId);
   links_ = new TListBox(this, LinksId);
   links_->SetTransferBuffer(&b.Links);
-  separator_ = edit(SeparatorId, &b.Separator);
-  objectName_ = edit(ObjectNameId, &b.ObjectName);
+  separator_ = make.Edit(SeparatorId, &b.Separator);
+  objectName_ = make.Edit(ObjectNameId, &b.ObjectName);
   linkable_ = new TTrComboBox(this, LinkableId);
   linkable_->SetTransferBuffer(&b.Linkable);
-  radio(NoSeparatorId, &b.NoSeparator);
-  radio(NewLineId, &b.NewLine);
-  ownSeparator_ = radio(OwnSeparatorId, &b.OwnSeparator);
-  status_ = check(StatusId, &b.Status);
-  rfid_ = radio(RfidId, &b.Rfid);
+  make.Radio(NoSeparatorId, &b.NoSeparator);
+  make.Radio(NewLineId, &b.NewLine);
+  ownSeparator_ = make.Radio(OwnSeparatorId, &b.OwnSeparator);
+  status_ = make.Check(StatusId, &b.Status);
+  rfid_ = make.Radio(RfidId, &b.Rfid);
   tagType_ = new TSortedComboBox(this, TagTypeId);
   tagType_->SetTransferBuffer(&b.TagType);
   tagSubtype_ = new TSortedComboBox(this, TagSubtypeId);
   tagSubtype_->SetTransferBuffer(&b.TagSubtype);
   auto* tagField = new TSortedComboBox(this, TagFieldId);
   tagField->SetTransferBuffer(&b.TagField);
-  rfidText_ = edit(RfidTextId, &b.RfidText);
+  rfidText_ = make.Edit(RfidTextId, &b.RfidText);
   new TButton(this, RfidSettingsId);
   new TButton(this, RfidBindingId);
-  script_ = radio(ScriptId, &b.Script);
-  number(SecondsId, &b.Seconds, 0, 1000);
-  number(MinutesId, &b.Minutes, 0, 1000);
-  number(HoursId, &b.Hours, 0, 1000);
+  script_ = make.Radio(ScriptId, &b.Script);
+  make.Number(SecondsId, &b.Seconds, 0, 1000);
+  make.Number(MinutesId, &b.Minutes, 0, 1000);
+  make.Number(HoursId, &b.Hours, 0, 1000);
   SetHelpContext(HelpContext);
   format_ = FindLabelFormat(barcode_->Label, data_.FormatID);
   gs1Flag_ = IsGs1Type(data_.Type);

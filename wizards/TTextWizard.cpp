@@ -51,6 +51,7 @@
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "wizards/TSourcePageControls.h"
 #include "wizards/TWizardFocusEdit.h"
 #include "wizards/TextSourceHelpers.h"
 #include "wizards/WizardShowMode.h"
@@ -237,83 +238,51 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
       fromCreation_(fromCreation),
       rfidPrinter_(std::make_unique<TRFIDPrinterSettings>(nullptr)) {
   TTextWizardXfer& b = xfer_;
-  auto check = [&](int id, uint16_t* field) {
-    auto* c = new TCheckBox(this, id);
-    c->SetTransferBuffer(field);
-    return c;
-  };
-  auto radio = [&](int id, uint16_t* field) {
-    auto* c = new TRadioButton(this, id);
-    c->SetTransferBuffer(field);
-    return c;
-  };
-  auto edit = [&](int id, std::string* field) {
-    // The counter's start and limit values and the previews have focus rows in the table.
-    TEdit* e = nullptr;
-    if (id == StartValueId || id == RollOverValueId || id == CounterPreviewId || id == CounterPreview2Id ||
-        id == ClockSampleId)
-      e = new TWizardFocusEdit<TEdit>(this, id);
-    else
-      e = new TEdit(this, id);
-    e->SetTransferBuffer(field);
-    return e;
-  };
-  auto number = [&](int id, double* field, double lo, double hi) {
-    auto* e = new TWizardFocusEdit<TExNumEdit>(this, id, lo, hi, 0);
-    e->SetTransferBuffer(field);
-    return e;
-  };
-  auto wide = [&](int id, TKadroContents* field, int limit) {
-    auto* e = new TUnicodeKadroEdit(this, id, limit);
-    e->SetTransferBuffer(field);
-    // The prefix and suffix edits are short and take no glyph button; the contents edit's
-    // button is the page's own (28115), with the wizard's menu.
-    e->NoButton = true;
-    return e;
-  };
-  printerKeeps_ = check(PrinterKeepsId, &b.PrinterKeeps);
+  const TSourcePageControls make(this);
+  printerKeeps_ = make.Check(PrinterKeepsId, &b.PrinterKeeps);
   printerClockPicture_ = new TExactComboBox(this, PrinterClockPictureId);
   printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
   hiddenStatic_ = new TStatic(this, HiddenStaticId);
-  textEdit_ = wide(TextId, &b.Text, kTextWizTextLimit);
-  fontText_ = edit(FontTextId, &b.FontText);
+  // The contents edit's glyph button is the page's own (28115), with the wizard's menu.
+  textEdit_ = make.Wide(TextId, &b.Text, kTextWizTextLimit, false);
+  fontText_ = make.Edit(FontTextId, &b.FontText);
   fontButton_ = new TButton(this, FontButtonId);
   specialChars_ = new TButton(this, SpecialCharsId);
-  fixedText_ = radio(FixedTextId, &b.FixedText);
-  variable_ = radio(VariableId, &b.Variable);
-  inverse_ = check(InverseId, &b.Inverse);
-  counter_ = radio(CounterId, &b.Counter);
-  prompted_ = radio(PromptedId, &b.Prompted);
-  date_ = radio(DateId, &b.Date);
-  time_ = radio(TimeId, &b.Time);
-  database_ = radio(DatabaseId, &b.Database);
-  prompt_ = edit(PromptId, &b.Prompt);
-  promptLength_ = number(PromptLengthId, &b.PromptLength, 1, 4096);
-  required_ = check(RequiredId, &b.Required);
-  format0_ = radio(Format0Id, &b.Format0);
-  format1_ = radio(Format1Id, &b.Format1);
-  format2_ = radio(Format2Id, &b.Format2);
-  currency_ = radio(CurrencyId, &b.Currency);
-  counterLength_ = number(CounterLengthId, &b.CounterLength, 1, 255);
-  startValue_ = edit(StartValueId, &b.StartValue);
-  askStart_ = check(AskStartId, &b.AskStart);
-  startPrompt_ = edit(StartPromptId, &b.StartPrompt);
-  up_ = radio(UpId, &b.Up);
-  down_ = radio(DownId, &b.Down);
-  step_ = number(StepId, &b.Step, 1, 32767);
-  labelsPerValue_ = number(LabelsPerValueId, &b.LabelsPerValue, 1, 32767);
-  rollOver_ = check(RollOverId, &b.RollOver);
-  rollOverValue_ = edit(RollOverValueId, &b.RollOverValue);
+  fixedText_ = make.Radio(FixedTextId, &b.FixedText);
+  variable_ = make.Radio(VariableId, &b.Variable);
+  inverse_ = make.Check(InverseId, &b.Inverse);
+  counter_ = make.Radio(CounterId, &b.Counter);
+  prompted_ = make.Radio(PromptedId, &b.Prompted);
+  date_ = make.Radio(DateId, &b.Date);
+  time_ = make.Radio(TimeId, &b.Time);
+  database_ = make.Radio(DatabaseId, &b.Database);
+  prompt_ = make.Edit(PromptId, &b.Prompt);
+  promptLength_ = make.Number(PromptLengthId, &b.PromptLength, 1, 4096);
+  required_ = make.Check(RequiredId, &b.Required);
+  format0_ = make.Radio(Format0Id, &b.Format0);
+  format1_ = make.Radio(Format1Id, &b.Format1);
+  format2_ = make.Radio(Format2Id, &b.Format2);
+  currency_ = make.Radio(CurrencyId, &b.Currency);
+  counterLength_ = make.Number(CounterLengthId, &b.CounterLength, 1, 255);
+  startValue_ = make.Edit(StartValueId, &b.StartValue);
+  askStart_ = make.Check(AskStartId, &b.AskStart);
+  startPrompt_ = make.Edit(StartPromptId, &b.StartPrompt);
+  up_ = make.Radio(UpId, &b.Up);
+  down_ = make.Radio(DownId, &b.Down);
+  step_ = make.Number(StepId, &b.Step, 1, 32767);
+  labelsPerValue_ = make.Number(LabelsPerValueId, &b.LabelsPerValue, 1, 32767);
+  rollOver_ = make.Check(RollOverId, &b.RollOver);
+  rollOverValue_ = make.Edit(RollOverValueId, &b.RollOverValue);
   clockPicture_ = new TExactComboBox(this, ClockPictureId);
   clockPicture_->SetTransferBuffer(&b.ClockPicture);
-  days_ = number(DaysId, &b.Days, 0, 1000);
-  months_ = number(MonthsId, &b.Months, 0, 1000);
-  years_ = number(YearsId, &b.Years, 0, 1000);
+  days_ = make.Number(DaysId, &b.Days, 0, 1000);
+  months_ = make.Number(MonthsId, &b.Months, 0, 1000);
+  years_ = make.Number(YearsId, &b.Years, 0, 1000);
   const int dateStatics[4] = {DateStatic1Id, DateStatic2Id, DateStatic3Id, DateStatic4Id};
   for (int i = 0; i < 4; ++i) dateStatics_[i] = new TStatic(this, dateStatics[i]);
-  counterPreview_ = edit(CounterPreviewId, &b.CounterPreview);
-  counterPreview2_ = edit(CounterPreview2Id, &b.CounterPreview2);
-  clockSample_ = edit(ClockSampleId, &b.ClockSample);
+  counterPreview_ = make.Edit(CounterPreviewId, &b.CounterPreview);
+  counterPreview2_ = make.Edit(CounterPreview2Id, &b.CounterPreview2);
+  clockSample_ = make.Edit(ClockSampleId, &b.ClockSample);
   dateSample_ = new TStatic(this, DateSampleId);
   timeSample_ = new TStatic(this, TimeSampleId);
   sourceCurrency_ = new TComboBox(this, SourceCurrencyId);
@@ -324,38 +293,38 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   rounding_->SetTransferBuffer(&b.Rounding);
   field_ = new TUtf8SortedComboBox(this, FieldId);
   field_->SetTransferBuffer(&b.Field);
-  fieldLength_ = number(FieldLengthId, &b.FieldLength, 1, 255);
-  prefix_ = wide(PrefixId, &b.Prefix, kTextWizLineLimit);
-  suffix_ = wide(SuffixId, &b.Suffix, kTextWizLineLimit);
-  linked_ = radio(LinkedId, &b.Linked);
+  fieldLength_ = make.Number(FieldLengthId, &b.FieldLength, 1, 255);
+  prefix_ = make.Wide(PrefixId, &b.Prefix, kTextWizLineLimit, false);
+  suffix_ = make.Wide(SuffixId, &b.Suffix, kTextWizLineLimit, false);
+  linked_ = make.Radio(LinkedId, &b.Linked);
   linkUp_ = new TButton(this, LinkUpId);
   linkDown_ = new TButton(this, LinkDownId);
   linkAdd_ = new TButton(this, LinkAddId);
   linkRemove_ = new TButton(this, LinkRemoveId);
   links_ = new TListBox(this, LinksId);
   links_->SetTransferBuffer(&b.Links);
-  separator_ = edit(SeparatorId, &b.Separator);
-  objectName_ = edit(ObjectNameId, &b.ObjectName);
+  separator_ = make.Edit(SeparatorId, &b.Separator);
+  objectName_ = make.Edit(ObjectNameId, &b.ObjectName);
   linkable_ = new TTrComboBox(this, LinkableId);
   linkable_->SetTransferBuffer(&b.Linkable);
-  noSeparator_ = radio(NoSeparatorId, &b.NoSeparator);
-  newLine_ = radio(NewLineId, &b.NewLine);
-  ownSeparator_ = radio(OwnSeparatorId, &b.OwnSeparator);
-  status_ = check(StatusId, &b.Status);
-  rfid_ = radio(RfidId, &b.Rfid);
+  noSeparator_ = make.Radio(NoSeparatorId, &b.NoSeparator);
+  newLine_ = make.Radio(NewLineId, &b.NewLine);
+  ownSeparator_ = make.Radio(OwnSeparatorId, &b.OwnSeparator);
+  status_ = make.Check(StatusId, &b.Status);
+  rfid_ = make.Radio(RfidId, &b.Rfid);
   tagType_ = new TSortedComboBox(this, TagTypeId);
   tagType_->SetTransferBuffer(&b.TagType);
   tagSubtype_ = new TSortedComboBox(this, TagSubtypeId);
   tagSubtype_->SetTransferBuffer(&b.TagSubtype);
   tagField_ = new TSortedComboBox(this, TagFieldId);
   tagField_->SetTransferBuffer(&b.TagField);
-  rfidText_ = edit(RfidTextId, &b.RfidText);
+  rfidText_ = make.Edit(RfidTextId, &b.RfidText);
   rfidSettings_ = new TButton(this, RfidSettingsId);
   rfidBinding_ = new TButton(this, RfidBindingId);
-  script_ = radio(ScriptId, &b.Script);
-  seconds_ = number(SecondsId, &b.Seconds, 0, 1000);
-  minutes_ = number(MinutesId, &b.Minutes, 0, 1000);
-  hours_ = number(HoursId, &b.Hours, 0, 1000);
+  script_ = make.Radio(ScriptId, &b.Script);
+  seconds_ = make.Number(SecondsId, &b.Seconds, 0, 1000);
+  minutes_ = make.Number(MinutesId, &b.Minutes, 0, 1000);
+  hours_ = make.Number(HoursId, &b.Hours, 0, 1000);
   for (int i = 0; i < 4; ++i) timeStatics_[i] = new TStatic(this, TimeStatic1Id + i);
   font_ = text_->Font;
   pointSize_ = text_->PtSizeY;
