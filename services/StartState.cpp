@@ -6,6 +6,7 @@ bool MachineKeyWritable = false;
 bool MachineKeyReadOnly = true;
 std::string ProgramPath;
 bool AutomationStart = false;
+bool ShowDialogsDuringAutomation = false;
 bool NoKadroDriver = false;
 bool SilentSwitch = false;
 bool RestartRecoveryActive = false;
