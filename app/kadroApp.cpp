@@ -483,6 +483,7 @@ void kadroApp::InitMainWindow() {
 
   if (printers >= 1) {
     WriteRunLog("....Getting global formats\r\n");
+    NameBuiltInFormats();
     DestroySplash();
     WriteRunLog("....Splash destroyed\r\n");
     WriteRunLog("...InitMainWindow END\r\n");
