@@ -108,15 +108,22 @@ struct VarFamily {
   std::unique_ptr<TVar> (*make)(TLabel* label);
 };
 
+// The reader gives the variables their IDs from the file (-1 until read).
 const VarFamily kVarFamilies[] = {
     {"PROMPTVAR%d", "promptv", [](int k) { return k == VarPrompted; },
-     [](TLabel* l) -> std::unique_ptr<TVar> { return std::make_unique<TPromptVar>(l); }},
+     [](TLabel* l) -> std::unique_ptr<TVar> { return std::make_unique<TPromptVar>(l, -1); }},
     {"CLOCKVAR%d", "variable", [](int k) { return k == VarClock || k == VarPrinterClock; },
-     [](TLabel* l) -> std::unique_ptr<TVar> { return std::make_unique<TClockVar>(l); }},
-    {"VARIABLE%d", "variable", [](int k) { return k == VarFunctionOutput || k == VarExternalOutput; },
-     [](TLabel* l) { return std::make_unique<TVar>(l); }},
+     [](TLabel* l) -> std::unique_ptr<TVar> { return std::make_unique<TClockVar>(l, -1); }},
+    // Plain variables (counters among them), stored values and restricted ones read back as the
+    // class this family makes, so they travel with it rather than being lost on saving.
+    {"VARIABLE%d", "variable",
+     [](int k) {
+       return k == VarFunctionOutput || k == VarExternalOutput || k == VarPlain || k == VarStored ||
+              k == VarRestricted;
+     },
+     [](TLabel* l) { return std::make_unique<TVar>(l, -1); }},
     {"DBVARIABLE%d", "variable", [](int k) { return k == VarDatabaseOutput; },
-     [](TLabel* l) { return std::make_unique<TVar>(l); }},
+     [](TLabel* l) { return std::make_unique<TVar>(l, -1); }},
 };
 
 std::string SectionName(const char* pattern, int n) {
@@ -155,12 +162,16 @@ bool TLabel::WriteVariables(TVars& list, TIO& io, bool clipboard) {
   for (const VarFamily& family : kVarFamilies) {
     std::vector<TVar*> members;
     for (TVar* v : list)
-      if (family.holds(v->InputType)) members.push_back(v);
+      if (family.holds(v->InputType == VarGivenLocal ? v->LocalKind : v->InputType)) members.push_back(v);
     if (!xml) io.WriteInt(static_cast<int>(members.size()));
     int n = 0;
     for (TVar* v : members) {
       if (sections) sections->SetSection(SectionName(family.upper, ++n).c_str(), family.lower);
+      // A value given in the label's local automation mode is not stored: the kind it wraps is.
+      const int32_t kind = v->InputType;
+      if (kind == VarGivenLocal) v->InputType = v->LocalKind;
       v->SaveTagged(records);
+      v->InputType = kind;
     }
   }
   if (xml) xml->CloseCurrentTag();
