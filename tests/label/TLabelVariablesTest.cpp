@@ -209,6 +209,26 @@ TEST_F(LabelVariablesTest, RecordRulesOnSavingAndReading) {
   EXPECT_EQ(backDated.Lifetime, -10);
 }
 
+// A prompted variable keeps a lifetime in labels only where it means something: asked every n
+// labels, or counting with each value repeated.
+TEST_F(LabelVariablesTest, PromptedLifetimesSurviveWhereTheyMeanSomething) {
+  struct Case {
+    int promptType, incrementType, lifetime, read;
+  } cases[] = {{1, 0, 5, 5}, {0, 1, 3, 3}, {0, 0, 5, -1}, {2, 0, 5, -1}, {3, 0, 7, -1}};
+  for (const Case& c : cases) {
+    TPromptVar* p = Prompted(*label, 1, "Asked");
+    p->PromptType = c.promptType;
+    p->VarIncrement.IncrementType = c.incrementType;
+    p->Lifetime = c.lifetime;
+    Streams s;
+    p->Save(s.io);
+    TPromptVar back(label.get(), -1);
+    back.Load(s.io);
+    EXPECT_EQ(back.Lifetime, c.read) << "prompt type " << c.promptType << ", increment " << c.incrementType;
+    label->Vars.DeleteAll();
+  }
+}
+
 TEST_F(LabelVariablesTest, OldFilesAndMissingSubStreamsKeepTheirDefaults) {
   TVar* v = Add(*label, 1, "Shortname", VarPlain);
   std::strcpy(v->Name, "Shortname");
