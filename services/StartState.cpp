@@ -1,4 +1,5 @@
 #include "services/StartState.h"
+#include "services/AutomationOptions.h"
 
 #include "platform/core/Folders.h"
 

@@ -15,10 +15,6 @@ extern std::string ProgramPath;
 std::string ProgramFolder();
 // The last option of the command line is "automation" or "embedding".
 extern bool AutomationStart;
-// Whether the engine's record selection may show itself while the program serves automation
-// clients (the machine-wide setting "ShowDialogsDuringAutomation" of "Special", TRUE or FALSE);
-// off, a selection there is refused.
-extern bool ShowDialogsDuringAutomation;
 // Printers of the in-house label-printer driver are driven as plain printers ("nokadro").
 extern bool NoKadroDriver;
 // An option beginning "silent" was given: no dialogs and no toolbars of the design window.

@@ -1,5 +1,5 @@
 #include "services/TDeskTop.h"
-#include "services/StartState.h"
+#include "services/AutomationOptions.h"
 
 #include "services/DataFiles.h"
 #include "services/ReferencedFiles.h"
