@@ -1,5 +1,6 @@
 #include "database/TKadroCursor.h"
 
+#include "services/AutomationOptions.h"
 #include "services/StartState.h"
 #include "services/TextHelpers.h"
 #include "database/TKadroDatabase.h"

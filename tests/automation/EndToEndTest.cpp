@@ -338,8 +338,6 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
                                        "get $v MaxValue\n"
                                        "put $v Tag i:-77\n"
                                        "get $v Tag\n"
-                                       "put $v IsDisabled b:true\n"
-                                       "get $v IsDisabled\n"
                                        "get $v HasPickList\n"
                                        "get $v PickList\n"
                                        "get $v HasAdditionalListPropertyPage\n"
@@ -351,6 +349,8 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
                                        "put $v TraceOn b:true\n"
                                        "call $v ShouldTraceNow b:true\n"
                                        "call $v UpdateDependantOperators\n"
+                                       "put $v IsDisabled b:true\n"
+                                       "get $v IsDisabled\n"
                                        "release $v\n"
                                        "release $vars\n"
                                        "call $app Quit\n");
@@ -376,11 +376,11 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
                         "ok str x",
                         "ok str Z9",
                         "ok i4 -77",
-                        "ok i4 1",
                         "ok i4 0", "ok str ", "ok i4 0", "ok i4 0", "ok str ",
                         "ok i4 0",                            // no such function
                         "ok i4 0", "ok i4 1",                 // traced only with TraceOn
                         "ok i4 0",
+                        "ok i4 1",                            // disabled
                     }));
 }
 
