@@ -8,6 +8,7 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/labelfile/SampleLabel.h"
 
 namespace {
 
@@ -15,6 +16,14 @@ using dbtest::DatabaseTest;
 
 class OldLabelDatabasesTest : public DatabaseTest, public ::testing::WithParamInterface<bool> {
  protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+  }
+  void TearDown() override {
+    kadro::test::ForgetLabelPrinters();
+    DatabaseTest::TearDown();
+  }
   std::unique_ptr<kadroDocument> Document(const std::string& path) {
     auto doc = std::make_unique<kadroDocument>(nullptr, &manager);
     doc->SetDocPath(path);
