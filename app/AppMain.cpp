@@ -9,6 +9,7 @@
 #include "app/StartFlags.h"
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
+#include "platform/dbengine/SqliteBackend.h"
 #include "app/kadroApp.h"
 #include "platform/core/CrashFilter.h"
 #include "platform/core/FileAccess.h"
@@ -169,6 +170,11 @@ int AppMain(int argc, char** argv) {
       TRegProfile special("Special", false, false);
       SingleUse = special.GetInt("SingleUse", 0) != 0;
       WriteRunLog(".SingleUse Registered\r\n");
+    }
+    {
+      // How long one database query may run before it is ended (seconds; 0: no limit).
+      TRegProfile database("Database", false, false);
+      kadro::platform::dbengine::SetQueryTimeLimit(std::chrono::seconds(database.GetInt("QueryTimeLimit", 30)));
     }
     if (SingleUse) {
       AppRegInfo.Set("usage", "1");

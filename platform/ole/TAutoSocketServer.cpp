@@ -48,13 +48,16 @@ bool MakeSocketAddress(const std::string& path, sockaddr_un& addr) {
   return true;
 }
 
-// Whether something answers on the socket path.
+// Whether something answers on the socket path. Asked without waiting: a server whose queue of
+// waiting connections is full (one that hangs) counts as there, and never holds up the start of
+// another program, an unattended job's included.
 bool SomeoneAnswers(const std::string& path) {
   sockaddr_un addr;
   if (!MakeSocketAddress(path, addr)) return false;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  const bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  const bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN ||
+                       errno == EINPROGRESS;
   ::close(fd);
   return answers;
 }

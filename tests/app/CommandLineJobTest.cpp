@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "app/AppMain.h"
 #include "labelfile/TStockDocument.h"
@@ -106,6 +113,51 @@ TEST_F(CommandLineJobTest, AJobFileRunsAndTheExitCodeSaysWhetherEveryJobPrinted)
   EXPECT_EQ(Start({"-x", bad}), 1);
   EXPECT_FALSE(fs::exists(InHome("elsewhere/out.prn")));
   EXPECT_FALSE(fs::exists(InHome("jobs/bad.prn")));
+}
+
+// SIGTERM (a log-out, a service manager) during a long print, through the program as a child:
+// the print ends after the page under way, the job says so and stops with exit code 1 before its
+// next lines, and the open label is kept for a restart as when the program is idle.
+TEST_F(CommandLineJobTest, SigtermDuringAPrintEndsItAfterThePageAndStopsTheJob) {
+  const std::string job = WriteFile(InHome("jobs/long.job"), "LABEL \"" + label +
+                                                                 "\"\nPORT long.prn\nPRINT 200000\n"
+                                                                 "PORT after.prn\nPRINT 1\nQUIT\n");
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string errors = InHome("stderr.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+    (void)err;
+    ::execl(binary.c_str(), binary.c_str(), "-x", job.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // A few pages out, then the signal.
+  const std::string picture = InHome("jobs/long-0003.png");
+  for (int i = 0; i < 600 && !fs::exists(picture); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool started = fs::exists(picture);
+  ::kill(child, SIGTERM);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 600 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the program ran on after SIGTERM";
+  }
+  ASSERT_TRUE(started) << ReadFile(errors);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFile(errors).find("The job was stopped"), std::string::npos) << ReadFile(errors);
+  // The whole pages printed are the job's file; the lines after the print did not run.
+  EXPECT_TRUE(fs::exists(InHome("jobs/long.prn")));
+  EXPECT_FALSE(fs::exists(InHome("jobs/long.prn.part")));
+  EXPECT_FALSE(fs::exists(InHome("jobs/long-9999.png")));
+  EXPECT_FALSE(fs::exists(InHome("jobs/after.prn")));
+  EXPECT_TRUE(fs::exists(InHome("system/RestartManager.ini")));
 }
 
 }  // namespace

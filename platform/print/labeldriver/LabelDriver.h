@@ -29,6 +29,7 @@
 // it was.
 #pragma once
 
+#include "platform/core/FileAccess.h"
 #include "platform/print/DevMode.h"
 #include "platform/print/PrinterEscapeChannel.h"
 #include "platform/print/labeldriver/LabelPage.h"
@@ -156,7 +157,7 @@ class LabelDriver : public PrinterEscapeChannel {
   RECT PageBand() const;
   void WriteToJob(std::span<const uint8_t> record);
   // The page drawn since the last page record, as the job's next picture.
-  void FinishJobPage();
+  bool FinishJobPage();
 
   struct Announced {
     RECT Rect{};
@@ -212,7 +213,7 @@ class LabelDriver : public PrinterEscapeChannel {
   size_t keptBytes_ = 0;
   bool recordsCut_ = false;
   // The job under way.
-  std::unique_ptr<std::ofstream> job_;
+  TFile job_;
   std::string jobPath_, jobTemp_, pictureStem_;
   bool jobFailed_ = false;
   bool pageDrawn_ = false;
