@@ -303,7 +303,8 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
     }
     case JobCmdPrint:
     case JobCmdSessionPrint:
-      if (cmd.QuantityUnreadable) {
+      // A count below one (other than UNLIMITED and VARIABLE) prints nothing: that is no success.
+      if (cmd.QuantityUnreadable || (cmd.Code == JobCmdPrint && cmd.Quantity < 1 && cmd.Quantity != -1 && cmd.Quantity != -2)) {
         if (!JobIgnoreErrors) ReportError(nullptr, kJobQuantityUnreadable);
         return false;
       }

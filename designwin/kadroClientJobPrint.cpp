@@ -23,6 +23,8 @@
 #include "services/TKadroProfile.h"
 #include "variables/TVar.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -154,7 +156,9 @@ void kadroClient::PrintWithOptions(int quantity, int skip, int copies, int label
   // 8. Copies and label sets.
   options.nCopies = copies;
   options.NumberOfLabelSets = labelSets;
-  if (copies > 1 && options.Quantity > 0) options.Quantity *= copies;
+  // Held to what the count holds: a huge copy count is the most labels, never a wrapped one.
+  if (copies > 1 && options.Quantity > 0)
+    options.Quantity = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(options.Quantity) * copies, INT32_MAX));
   // 9. A program that collects preview data gets the labels computed, never printed.
   if (!AutoPreviewDataFile.empty()) runMode = 7;
   std::optional<TXOwl> failure;

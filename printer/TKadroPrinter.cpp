@@ -16,6 +16,25 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include "platform/core/StopSignals.h"
+
+#include <map>
+
+namespace {
+
+// While a printer's session runs, SIGTERM and SIGINT end it after the page under way.
+std::map<const TKadroPrinter*, std::unique_ptr<kadro::platform::TStopSignals>>& StopSignalsOfSessions() {
+  static std::map<const TKadroPrinter*, std::unique_ptr<kadro::platform::TStopSignals>> sessions;
+  return sessions;
+}
+
+std::unique_ptr<kadro::platform::TStopSignals>& SessionStopSignals(const TKadroPrinter* printer) {
+  return StopSignalsOfSessions()[printer];
+}
+
+void EndSessionStopSignals(const TKadroPrinter* printer) { StopSignalsOfSessions().erase(printer); }
+
+}  // namespace
 
 TDC* TKadroPrinter::UserAbortDC = nullptr;
 
@@ -177,12 +196,12 @@ void TKadroPrinter::ReportError(TWindow* parent, TPrintout*) {
 bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool showAbortWindow) {
   ErrorCode = 1;
   aborted_ = false;
-  if (!stopSignals_) stopSignals_ = std::make_unique<kadro::platform::TStopSignals>();
+  SessionStopSignals(this) = std::make_unique<kadro::platform::TStopSignals>();
   printDC_ = std::make_unique<TKadroPrintDC>(GetDriver(), GetDevice(), GetPort(), &devMode_);
   if (!printDC_->IsValid()) {
     const std::string why = printDC_->LoadError();
     printDC_.reset();
-    stopSignals_.reset();
+    SessionStopSignals(this).reset();
     ErrorCode = 0;
     throw TXOwl("Printer error: " + why);
   }
@@ -311,7 +330,7 @@ bool TKadroPrinter::EndSession() {
   parent_ = nullptr;
   const bool ok = ErrorCode > 0 && !(ErrorCode & 0x4000);
   // A stop nobody took over is the program's again (this may end it).
-  stopSignals_.reset();
+  EndSessionStopSignals(this);
   return ok;
 }
 

@@ -7,7 +7,6 @@
 // again for more), EndSession ends or aborts the document.
 #pragma once
 
-#include "platform/core/StopSignals.h"
 #include "platform/print/DevMode.h"
 #include "platform/print/Printers.h"
 #include "printer/TEpsonWrapper.h"
@@ -139,8 +138,6 @@ class TKadroPrinter {
   std::unique_ptr<TPrinterAbortDlg> abortWindow_;
 
   std::unique_ptr<TKadroPrintDC> printDC_;
-  // While a session runs, SIGTERM and SIGINT end it after the page under way.
-  std::unique_ptr<kadro::platform::TStopSignals> stopSignals_;
   bool banding_ = false;
   bool bandInfo_ = false;
   RECT band_{};

@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int kClientSendWaitMs = 1000;
+
 bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
@@ -30,9 +32,10 @@ bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A client that does not read its reply within 10 s is given up.
+      // A client that does not read its reply within a second is given up: the server has one
+      // thread, and every other client waits while it waits.
       pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 10000) <= 0) return false;
+      if (::poll(&p, 1, kClientSendWaitMs) <= 0) return false;
       continue;
     }
     return false;

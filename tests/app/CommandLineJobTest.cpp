@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +94,14 @@ TEST_F(CommandLineJobTest, ThePrintSwitchPrintsTheLabelsNamedAfterIt) {
   EXPECT_GT(fs::file_size(InHome("shelf.prn")), 0u);
 }
 
+TEST_F(CommandLineJobTest, AFifoNamedAsALabelIsRefusedWithoutWaiting) {
+  // Nobody writes into the FIFO: opening it to read would wait for good.
+  const std::string fifo = InHome("waiting.lbl");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Start({"-p", fifo}), 1);
+  EXPECT_FALSE(fs::exists(InHome("shelf.prn")));
+}
+
 TEST_F(CommandLineJobTest, WithoutItsBlankAtTheEndThePrintSwitchOnlyOpens) {
   EXPECT_EQ(Start({label, "-p"}), 0);
   EXPECT_FALSE(fs::exists(InHome("shelf.prn")));
@@ -158,6 +168,50 @@ TEST_F(CommandLineJobTest, SigtermDuringAPrintEndsItAfterThePageAndStopsTheJob) 
   EXPECT_FALSE(fs::exists(InHome("jobs/long-9999.png")));
   EXPECT_FALSE(fs::exists(InHome("jobs/after.prn")));
   EXPECT_TRUE(fs::exists(InHome("system/RestartManager.ini")));
+}
+
+// Under a file size limit (ulimit -f) the print meets EFBIG as it meets a full disk: the program
+// is not killed, the job fails with exit code 1, and it leaves no ".part" and no cut picture.
+TEST_F(CommandLineJobTest, AFileSizeLimitEndsThePrintLikeAFullDisk) {
+  const std::string job = WriteFile(InHome("jobs/limited.job"), "LABEL \"" + label +
+                                                                    "\"\nPORT limited.prn\nPRINT 40\nQUIT\n");
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string errors = InHome("stderr.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+    (void)err;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 12000;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::execl(binary.c_str(), binary.c_str(), "-x", job.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 1200 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the program did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << " " << ReadFile(errors);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << ReadFile(errors);
+  EXPECT_FALSE(fs::exists(InHome("jobs/limited.prn.part")));
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(InHome("jobs"))) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.ends_with(".part") || name.find(".~") != std::string::npos) << name;
+    if (!name.ends_with(".png")) continue;
+    ++pictures;
+    EXPECT_GT(entry.file_size(), 8u) << name;
+  }
+  EXPECT_LT(pictures, 40);
 }
 
 }  // namespace
