@@ -97,11 +97,14 @@ bool ReadJobLines(const std::string& path, std::vector<std::u16string>& lines) {
   if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
     // UTF-16, low byte first: carriage returns are dropped, a line ends after its line feed.
     std::u16string line;
+    bool comment = false;  // the line being cut is a comment: so is every piece of it
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
       const char16_t c = static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
       if (c == u'\r') continue;
+      if (line.empty() && comment) line.push_back(u';');
       line.push_back(c);
       if (c == u'\n' || line.size() >= kJobLineBytes) {
+        comment = c != u'\n' && line.front() == u';';
         lines.push_back(std::move(line));
         line.clear();
       }
@@ -112,12 +115,18 @@ bool ReadJobLines(const std::string& path, std::vector<std::u16string>& lines) {
   size_t pos = 0;
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   // Without a byte-order mark the text is in the system code page, which is UTF-8 here.
+  bool comment = false;
   while (pos < bytes.size()) {
     size_t end = bytes.find('\n', pos);
     end = end == std::string::npos ? bytes.size() : end + 1;
     if (end - pos > kJobLineBytes) end = pos + std::string(kadro::platform::CutUtf8(std::string_view(bytes).substr(pos), kJobLineBytes)).size();
     if (end == pos) end = pos + 1;
     std::string line = bytes.substr(pos, end - pos);
+    // The rest of a cut line is the next line, as peers expect; but the rest of a cut comment
+    // stays a comment, so that a long comment cannot carry a command.
+    const bool cut = line.back() != '\n';
+    if (comment) line.insert(0, ";");
+    comment = cut && line.front() == ';';
     // Text mode: a CR LF ending reads as LF.
     if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.erase(line.size() - 2, 1);
     lines.push_back(kadro::platform::Utf8ToUtf16(line));

@@ -214,6 +214,38 @@ TEST_F(CommandLineJobTest, AFileSizeLimitEndsThePrintLikeAFullDisk) {
   EXPECT_LT(pictures, 40);
 }
 
+// Started only to serve automation, the program that cannot serve (its socket folder is open to
+// other users) says why and fails, instead of ending as if it had served.
+TEST_F(CommandLineJobTest, AnAutomationStartThatCannotServeSaysWhyAndFails) {
+  fs::create_directories(InHome("run"));
+  fs::permissions(InHome("run"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string errors = InHome("stderr.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+    (void)err;
+    ::execl(binary.c_str(), binary.c_str(), "-Automation", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 600 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the program waited for a client it cannot serve";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFile(errors).find("open to other users"), std::string::npos) << ReadFile(errors);
+}
+
 }  // namespace
 
 namespace {

@@ -338,6 +338,51 @@ TEST_F(JobFileRunnerTest, NoFileOfAJobReachesOutsideThroughQuotesOrLinks) {
   EXPECT_FALSE(fs::exists(jobs + "/two words.prn.part"));
 }
 
+TEST_F(JobFileRunnerTest, LabelsAcrossAndDownBeyondAnyPageAreADamagedFile) {
+  // The counts are stored as they were set; reading them back is where a damaged (or hostile)
+  // file is caught, before a page of billions of positions is laid out.
+  struct Case {
+    int32_t across, down;
+    bool opens;
+  };
+  const Case cases[] = {{3, 2, true}, {64, 64, true}, {100000, 100000, false}, {2147483647, 1, false}, {-4, 2, false}};
+  for (const Case& c : cases) {
+    const std::string path = jobs + "/sheet.lbl";
+    fs::copy_file(labelPath, path, fs::copy_options::overwrite_existing);
+    kadroDocument* doc = OpenLabelDocument(*manager, path);
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->GetSettings().WebX = c.across;
+    doc->GetLabel()->GetSettings().WebY = c.down;
+    ASSERT_TRUE(doc->Commit(true));
+    ASSERT_TRUE(CloseLabelDocument(*manager, doc));
+    boxes.clear();
+    EXPECT_EQ(Run("LABEL \"" + path + "\"\nCLEARVARIABLEVALUES\n"), c.opens) << c.across << " x " << c.down << Boxes();
+    if (!c.opens) {
+      EXPECT_NE(Boxes().find("\"Contents\""), std::string::npos) << Boxes();
+    }
+    if (runner->JobDocument != nullptr) {
+      EXPECT_TRUE(CloseLabelDocument(*manager, runner->JobDocument));
+    }
+    runner->JobDocument = nullptr;
+    runner->JobLabelOpened = false;
+  }
+}
+
+TEST_F(JobFileRunnerTest, TheRestOfALongCommentStaysAComment) {
+  // The line is cut after 4,299 bytes and its rest read as the next line; a comment's rest must
+  // not run as a command, in either encoding.
+  const std::string tail = "CREATEFILE carried.txt";
+  const std::string comment = ";" + std::string(4298, 'x') + tail + std::string(4299 - tail.size(), 'y') + tail + "\n";
+  ASSERT_TRUE(Run(comment + "CREATEFILE after.txt\n")) << Boxes();
+  EXPECT_FALSE(fs::exists(jobs + "/carried.txt"));
+  EXPECT_TRUE(fs::exists(jobs + "/after.txt"));
+  std::string wide = "\xFF\xFE";
+  for (char c : comment + "CREATEFILE wide.txt\n") wide += std::string{c, '\0'};
+  ASSERT_TRUE(Run(wide, "wide.job")) << Boxes();
+  EXPECT_FALSE(fs::exists(jobs + "/carried.txt"));
+  EXPECT_TRUE(fs::exists(jobs + "/wide.txt"));
+}
+
 TEST_F(JobFileRunnerTest, JobFilesAreReadInEveryEncoding) {
   const std::string name = "gr\xC3\xB6\xC3\x9F" "e.txt";  // größe.txt
   // UTF-16 with its byte-order mark, lines ending in CR LF.
