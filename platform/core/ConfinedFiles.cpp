@@ -164,9 +164,14 @@ ConfinedCheck TWriteConfinement::Check(const std::string& path, std::string* res
   const std::string inside = folder->RealPath + (folder->RealPath == "/" ? "" : "/") + Join(rest, rest.size());
   Place place;
   TPlaceCloser closer{place};
-  if (!Reach(inside, place)) return errno == ELOOP ? ConfinedCheck::LinkInTheWay : ConfinedCheck::Outside;
-  // A link as the file itself, dangling or not, would be written through.
-  if (IsLink(place.ParentFd, place.Name)) return ConfinedCheck::LinkInTheWay;
+  if (!Reach(inside, place)) {
+    if (errno == ELOOP) return ConfinedCheck::LinkInTheWay;
+    // A folder on the way that is not there: the path is inside, and writing it will fail.
+    if (errno != ENOENT) return ConfinedCheck::Outside;
+  } else if (IsLink(place.ParentFd, place.Name)) {
+    // A link as the file itself, dangling or not, would be written through.
+    return ConfinedCheck::LinkInTheWay;
+  }
   if (resolved != nullptr) *resolved = inside;
   return ConfinedCheck::Inside;
 }
