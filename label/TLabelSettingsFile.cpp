@@ -337,7 +337,8 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
   LabelOffsetY = std::max(0L, ReadLongValue(io));
   WebX = ReadIntValue(io);
   WebY = ReadIntValue(io);
-  if (WebX < 0 || WebY < 0 || static_cast<int64_t>(WebX) * WebY > kMaxLabelsPerPage ||
+  // -1 is kept for "as many as the page takes", worked out when the printer is bound.
+  if (WebX < -1 || WebY < -1 || static_cast<int64_t>(WebX) * WebY > kMaxLabelsPerPage ||
       WebX > kMaxLabelsPerPage || WebY > kMaxLabelsPerPage)
     throw TXIO("The label file is damaged: its stream \"Contents\" gives " + std::to_string(WebX) + " labels across and " +
                std::to_string(WebY) + " down (a page holds at most " + std::to_string(kMaxLabelsPerPage) + ").");
