@@ -41,7 +41,7 @@ struct PrinterInfo {
   bool PerUser = true;
   bool IsCupsQueue = false;  // Port is then the queue's device
   bool Shared = false;
-  std::optional<bool> Pictures;  // as declared; see WritesPictures()
+  std::optional<bool> Pictures = std::nullopt;  // as declared; see WritesPictures()
 
   bool IsLabelPrinter() const { return Driver == LabelDriverName; }
   // Whether a job writes the pictures of its pages: as declared, else only on a file port (a

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace kadro::platform {
 
@@ -22,7 +23,12 @@ PagePictureWriter::~PagePictureWriter() {
 }
 
 bool PagePictureWriter::WriteOne(const TDib& picture, const std::string& path) {
-  const std::vector<uint8_t> png = imaging::EncodePng(picture, imaging::PngSpeed::Fast);
+  std::vector<uint8_t> png;
+  try {
+    png = imaging::EncodePng(picture, imaging::PngSpeed::Fast);
+  } catch (const std::bad_alloc&) {
+    return false;  // no memory for this picture: it is left out, the job goes on
+  }
   if (png.empty()) return false;
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return false;
