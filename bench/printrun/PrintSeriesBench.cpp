@@ -131,6 +131,7 @@ std::string CheckOutput(const std::string& printer, int labels) {
 
 void PrintSeries(benchmark::State& state, const char* printer, bool pictures = true) {
   const int labels = static_cast<int>(state.range(0));
+  Home();  // the printers are declared there
   if (auto info = kadro::platform::FindPrinter(printer); info && info->IsLabelPrinter()) {
     info->Pictures = pictures;
     kadro::platform::AddPrinter(*info);
