@@ -1,5 +1,6 @@
 #include "platform/core/Folders.h"
 
+#include "platform/core/InstallDirs.h"
 #include "platform/core/Process.h"
 
 #include <sys/stat.h>

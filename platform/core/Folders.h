@@ -6,8 +6,7 @@
 //   $KADRO_HOME/tmp      temporary files
 //   $KADRO_HOME/system   the system folder (data files the program reads and writes)
 // Program data is read from $KADRO_HOME/share/kadro when that folder exists, else from the
-// share/kadro folder beside the executable's bin/ folder, else from the data folder of the prefix
-// the program was built to be installed in (/usr/share/kadro for the package).
+// share/kadro folder beside the executable's bin/ folder.
 #pragma once
 
 #include <string>
@@ -20,16 +19,13 @@ std::string ProgramDir();
 std::string ProgramFile();
 // Read-only program data: language modules, .DEF files, printer models.
 std::string ProgramDataDir();
-// The program data folder of the install prefix the program was built for.
-std::string InstalledDataDir();
 // Per-user settings; created on first use.
 std::string UserConfigDir();
 // The default system folder: the data files the program reads at start-up and writes back
 // (default pictures, formats, default objects), kept apart from the read-only program data.
 // $XDG_DATA_HOME/kadro/system (~/.local/share/kadro/system) without KADRO_HOME; created on first use.
 std::string SystemDataDir();
-// Machine-wide settings: <prefix>/etc/kadro, and /etc/kadro for a program installed in /usr;
-// created on first use when possible.
+// Machine-wide settings; created on first use when possible.
 std::string MachineConfigDir();
 // Temporary files; created on first use.
 std::string TempDir();

@@ -1,4 +1,4 @@
-#include "platform/core/Folders.h"
+#include "platform/core/InstallDirs.h"
 
 #ifndef KADRO_INSTALL_DATADIR
 #define KADRO_INSTALL_DATADIR "/usr/local/share/kadro"

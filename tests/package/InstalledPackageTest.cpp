@@ -2,6 +2,7 @@
 // that the installed kadro works from there, that its desktop files pass the desktop's own
 // checks, and that purging it leaves nothing behind.
 #include "tests/support/KadroFixture.h"
+#include "tests/support/ShellCommands.h"
 
 #include <gmock/gmock.h>
 

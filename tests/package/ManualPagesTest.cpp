@@ -2,6 +2,7 @@
 // page as the reader typed it (dots, quotes and backslashes included), the sections that only
 // concern a checkout must stay out, and the pages must render without a warning.
 #include "tests/support/KadroFixture.h"
+#include "tests/support/ShellCommands.h"
 
 #include <gmock/gmock.h>
 

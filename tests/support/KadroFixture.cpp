@@ -3,10 +3,6 @@
 #include "platform/core/Folders.h"
 #include "platform/core/SystemTime.h"
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -24,41 +20,6 @@ int64_t pinnedMs = 0;
 // in any checkout, and the compiler cache reuses it in a clone in another folder.
 std::string FixturesDir() { return KADRO_TEST_FIXTURES_DIR; }
 std::string BuildDir() { return KADRO_BUILD_DIR; }
-
-int RunCommand(const std::string& command, std::string* output) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  std::string text;
-  std::array<char, 4096> buf{};
-  for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0;) text.append(buf.data(), n);
-  const int status = ::pclose(pipe);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ShellQuoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::map<std::string, std::string> FolderContents(const std::string& dir) {
-  namespace fs = std::filesystem;
-  std::map<std::string, std::string> contents;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string relative = fs::relative(it->path(), dir).string();
-    if (it->is_directory()) {
-      contents[relative + "/"] = "";
-    } else {
-      std::ifstream in(it->path(), std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      contents[relative] = text.str();
-    }
-  }
-  return contents;
-}
 
 bool LongTests() {
   const char* v = std::getenv("KADRO_LONG_TESTS");

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -51,14 +50,5 @@ std::vector<uint8_t> HexBytes(const std::string& spaced);
 
 // The lines of a run log without their time stamps and line ends.
 std::vector<std::string> RunLogLines(const std::string& path);
-
-// Runs a shell command line; answers its exit code (-1 when it did not exit) and what it wrote to
-// standard output and standard error.
-int RunCommand(const std::string& command, std::string* output = nullptr);
-// A word for a shell command line: in single quotes, with the quotes inside escaped.
-std::string ShellQuoted(const std::string& word);
-// Every file under a folder (by its path relative to the folder, folders ending in "/") with its
-// contents, to compare a folder before and after.
-std::map<std::string, std::string> FolderContents(const std::string& dir);
 
 }  // namespace kadro::test

@@ -6,6 +6,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/SpawnProgram.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/ShellCommands.h"
 
 #include <gmock/gmock.h>
 
