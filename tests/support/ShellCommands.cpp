@@ -45,4 +45,22 @@ std::map<std::string, std::string> FolderContents(const std::string& dir) {
   return contents;
 }
 
+void WriteOtherProgramsDesktopFiles(const std::string& dataDir) {
+  namespace fs = std::filesystem;
+  const auto write = [&](const std::string& relative, const std::string& text) {
+    const fs::path path = fs::path(dataDir) / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  write("applications/viewer.desktop",
+        "[Desktop Entry]\nType=Application\nName=Viewer\nExec=cat %f\nMimeType=image/x-viewer;\n");
+  write("mime/packages/viewer.xml",
+        "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "  <mime-type type=\"image/x-viewer\"><comment>viewer picture</comment>"
+        "<glob pattern=\"*.vwr\"/></mime-type>\n</mime-info>\n");
+  write("icons/hicolor/48x48/apps/viewer.png", "not really a picture");
+  RunCommand("update-mime-database " + ShellQuoted(dataDir + "/mime"));
+  RunCommand("update-desktop-database " + ShellQuoted(dataDir + "/applications"));
+}
+
 }  // namespace kadro::test

@@ -16,4 +16,9 @@ std::string ShellQuoted(const std::string& word);
 // contents, to compare a folder before and after.
 std::map<std::string, std::string> FolderContents(const std::string& dir);
 
+// Fills a user's XDG data folder with another program's menu entry, file type and icon, and the
+// databases the desktop's tools make of them (when those tools are installed): the folder as
+// kadro finds it on a user's machine.
+void WriteOtherProgramsDesktopFiles(const std::string& dataDir);
+
 }  // namespace kadro::test

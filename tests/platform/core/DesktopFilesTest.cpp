@@ -31,22 +31,6 @@ bool HaveTools(std::initializer_list<const char*> tools) {
 
 class DesktopFilesTest : public kadro::test::KadroTest {
  protected:
-  // A data folder holding another program's menu entry and file type, with the databases the
-  // desktop's tools made of them: the user's folder as kadro finds it.
-  std::string OtherProgramsFolder() {
-    const std::string dir = InHome("data");
-    WriteFile(dir + "/applications/viewer.desktop",
-              "[Desktop Entry]\nType=Application\nName=Viewer\nExec=cat %f\nMimeType=image/x-viewer;\n");
-    WriteFile(dir + "/mime/packages/viewer.xml",
-              "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-              "  <mime-type type=\"image/x-viewer\"><comment>viewer picture</comment>"
-              "<glob pattern=\"*.vwr\"/></mime-type>\n</mime-info>\n");
-    WriteFile(dir + "/icons/hicolor/48x48/apps/viewer.png", "not really a picture");
-    EXPECT_EQ(RunCommand("update-mime-database " + ShellQuoted(dir + "/mime")), 0);
-    EXPECT_EQ(RunCommand("update-desktop-database " + ShellQuoted(dir + "/applications")), 0);
-    return dir;
-  }
-
   // What GLib (and so the file manager) makes of a file and which program opens its type, with
   // only the given user data folder and the system's.
   static std::string Gio(const std::string& dataDir, const std::string& arguments) {
@@ -103,7 +87,8 @@ TEST_F(DesktopFilesTest, TheUserDataFolderFollowsKadroHomeThenXdgDataHome) {
 TEST_F(DesktopFilesTest, InstalledFilesOpenLabelsAndRunJobsAndRemovingThemLeavesTheFolderAsItWas) {
   if (!HaveTools({"update-mime-database", "update-desktop-database", "gio", "desktop-file-validate"}))
     GTEST_SKIP() << "the desktop's tools are not installed (scripts/install-deps installs them)";
-  const std::string dir = OtherProgramsFolder();
+  const std::string dir = InHome("data");
+  kadro::test::WriteOtherProgramsDesktopFiles(dir);
   const auto before = FolderContents(dir);
 
   std::vector<std::string> written;
