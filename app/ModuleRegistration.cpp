@@ -115,10 +115,7 @@ void UnRegisterInfo() {
 
 bool RegisterDesktopFiles() {
   namespace p = kadro::platform;
-  if (p::DesktopFilesInstalledWithProgram()) {
-    WriteRunLog(".Desktop files come with the installation\r\n");
-    return true;
-  }
+  if (p::DesktopFilesInstalledWithProgram()) return true;
   const std::string folder = p::UserDesktopDataDir();
   std::string error;
   if (!p::InstallUserDesktopFiles(folder, nullptr, &error)) {
@@ -127,7 +124,6 @@ bool RegisterDesktopFiles() {
     return false;
   }
   std::printf("kadro: menu entry, file types (.lbl, .lbt, .job) and icon installed for you in %s\n", folder.c_str());
-  WriteRunLog(".Desktop files installed in %s\r\n", folder.c_str());
   return true;
 }
 
@@ -140,6 +136,5 @@ bool UnregisterDesktopFiles() {
     WriteRunLog(".Desktop files not removed: %s\r\n", error.c_str());
     return false;
   }
-  WriteRunLog(".Desktop files removed from %s\r\n", folder.c_str());
   return true;
 }

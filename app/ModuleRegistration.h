@@ -34,6 +34,7 @@ void UnRegisterInfo();
 
 // The menu entries, file types and icon in the user's XDG data folder, for a program that does
 // not run from its package (the package's own serve then): installed, saying where, or removed.
-// A failure is told on standard error and in the run log; the answer says whether it worked.
+// A failure is told on standard error and in the run log (the log's start sequence is otherwise
+// left as it is); the answer says whether it worked.
 bool RegisterDesktopFiles();
 bool UnregisterDesktopFiles();
