@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,7 +16,8 @@ namespace kadro::platform {
 
 namespace {
 
-const TWriteConfinement* g_current = nullptr;
+// Read by the threads that write page pictures while a job's command runs.
+std::atomic<const TWriteConfinement*> g_current{nullptr};
 
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> out;

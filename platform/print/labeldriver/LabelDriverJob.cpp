@@ -41,7 +41,7 @@ bool LabelDriver::BeginJob(const std::string& port) {
   if (port.empty() || port.rfind("cups:", 0) == 0) return true;
   jobPath_ = port;
   jobTemp_ = IsDevicePort(port) ? port : port + ".part";
-  pictureStem_ = IsDevicePort(port) ? std::string() : PictureStem(port);
+  pictureStem_ = IsDevicePort(port) || !picturesOn_ ? std::string() : PictureStem(port);
   // Opened where a job may write, with no link followed (see ConfinedFiles.h).
   job_ = TFile(OpenOutputFile(jobTemp_, OutputMode::Replace));
   return job_.IsOpen();
@@ -66,25 +66,20 @@ bool LabelDriver::EndJobPage() {
     wholeBytes_ += written;
   }
   ++pagesWritten_;
-  // The page is on the port; a picture of it that could not be written (a full disk, a link in
-  // its way) still fails the job, which keeps its whole pages.
-  if (!FinishJobPage()) {
-    jobFailed_ = true;
-    return false;
-  }
+  FinishJobPage();
   return true;
 }
 
-bool LabelDriver::FinishJobPage() {
+void LabelDriver::FinishJobPage() {
   if (!job_.IsOpen() || !pageDrawn_ || pictureStem_.empty()) {
     pageDrawn_ = false;
-    return true;
+    return;
   }
   pageDrawn_ = false;
   // The steps still waiting are drawn first.
   const LabelPage& page = Page();
   const int w = page.Width(), h = page.Height();
-  if (w <= 0 || h <= 0) return true;
+  if (w <= 0 || h <= 0) return;
   const std::vector<uint32_t>& dots = page.Dots();
   // A monochrome printer's page is a picture of one bit per dot (0 black, 1 white); a colour
   // printer's keeps its colours.
@@ -116,14 +111,19 @@ bool LabelDriver::FinishJobPage() {
       row[3 * x + 2] = static_cast<uint8_t>(line[x] >> 16);
     }
   }
-  const std::vector<uint8_t> png = imaging::EncodePng(dib);
   char number[24];
   std::snprintf(number, sizeof number, "-%04d.png", ++pictureNumber_);
-  const std::string path = pictureStem_ + number;
-  // A picture cut short (a full disk) is removed, never left empty or half.
-  if (!WriteOutputFile(path, png.data(), png.size())) return false;
-  pictures_.push_back(path);
-  return true;
+  if (!pictureWriter_) pictureWriter_ = std::make_unique<PagePictureWriter>();
+  pictureWriter_->Write(std::move(dib), pictureStem_ + number);
+}
+
+void LabelDriver::SetPictureWorkers(unsigned threads) {
+  if (pictureWriter_) pictures_ = pictureWriter_->Finish();
+  pictureWriter_ = std::make_unique<PagePictureWriter>(threads);
+}
+
+void LabelDriver::CollectPictures() {
+  if (pictureWriter_) pictures_ = pictureWriter_->Finish();
 }
 
 bool LabelDriver::EndJob() {
@@ -132,6 +132,7 @@ bool LabelDriver::EndJob() {
   bool written = !jobFailed_;
   if (written && !pageBytes_.empty()) written = job_.Write(pageBytes_.data(), pageBytes_.size());
   pageBytes_.clear();
+  CollectPictures();
   if (!written) {
     jobFailed_ = true;
     AbortJob();
@@ -149,6 +150,8 @@ void LabelDriver::AbortJob() {
   if (!job_.IsOpen()) return;
   pageBytes_.clear();
   pageDrawn_ = false;
+  // The pictures of the pages that ended are written whole, as those pages are.
+  CollectPictures();
   const bool failed = jobFailed_;
   if (jobTemp_ == jobPath_) {
     job_.Close();
