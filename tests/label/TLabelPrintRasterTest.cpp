@@ -11,6 +11,8 @@
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "tests/objects/PrinterBench.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,34 @@ TEST_F(PrintRasterTest, LinesAnnounceAKindOfTheirOwnOnlyWhenTheKindListNamesIt) 
   EXPECT_TRUE(label->GetVisor().KnowsKinds314And315());
   ASSERT_EQ(Print(Kinds()), 0);
   EXPECT_FALSE(label->GetVisor().KnowsKinds314And315());
+}
+
+// The announcement tells the printer when the value an object shows is a clock of its own
+// formats (7 marks 1, 6 marks 2), and carries the object's storage identifier.
+TEST_F(PrintRasterTest, TheAnnouncementMarksClockFormatsAndCarriesTheStoreId) {
+  Bind("kadro-tl300r.model");
+  Compose();
+  auto* clock = new TVar(label.get(), 40);
+  clock->LongName = "Clock";
+  label->Vars.Add(clock);
+  box->Variable = clock;
+  const struct {
+    int format, marker;
+  } cases[] = {{7, 1}, {6, 2}, {1, 0}};
+  for (const auto& c : cases) {
+    clock->FormatID = c.format;
+    box->PlaneIndex = 1;
+    ASSERT_EQ(Print(Kinds()), 0) << c.format;
+    bool found = false;
+    for (const auto* r : driver->RecordsOf(DF_ObjectAnnouncement)) {
+      if (GetU16(r->Payload, 16) != 302) continue;
+      found = true;
+      EXPECT_EQ(GetU16(r->Payload, 18), c.marker) << c.format;
+      EXPECT_EQ(GetI16(r->Payload, 42), 1) << c.format;
+    }
+    EXPECT_TRUE(found) << c.format;
+  }
+  box->Variable = nullptr;
 }
 
 TEST_F(PrintRasterTest, PositionsOfAPageGetObjectNumbersOfTheirOwnWhenTheDriverHasNone) {
