@@ -397,7 +397,9 @@ int TProduction::NextLabel(bool start, TDC*) {
       }
       const int largest = LargestCopies();
       const long long cap = static_cast<long long>(largest) * LabelsPerPage;
-      if (GroupLimit >= cap || (Options->QuantityUnlimited && GroupLimit > cap))
+      // An open-ended run caps only a group above the copies a job takes; any other at them.
+      const bool reaches = Options->QuantityUnlimited ? GroupLimit > cap : GroupLimit >= cap;
+      if (reaches)
         GroupLimit = static_cast<int>(largest < 2 ? cap : static_cast<long long>(largest - 1) * LabelsPerPage);
       GroupRemaining = std::max(1, GroupLimit);
     }
