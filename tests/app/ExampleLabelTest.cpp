@@ -66,12 +66,16 @@ TEST_F(ExampleLabelTest, TheSavedExamplePrintsItsTexts) {
   ASSERT_TRUE(PrintExampleSeries(path, 2, &printed, &error)) << error;
   EXPECT_EQ(printed.Labels, 2);
   const std::string job = ReadFile(printed.Stream);
-  // 6115 = C3 17: the texts reach the driver as printer-font text records.
-  EXPECT_NE(job.find("\xC3\x17"), std::string::npos);
+  // The texts reach the driver as printer-font text records: code 6115 (E3 17), the reply word,
+  // then the long layout's size word 113.
+  int textRecords = 0;
+  for (size_t at = job.find("\xE3\x17"); at != std::string::npos && at + 6 <= job.size(); at = job.find("\xE3\x17", at + 1))
+    textRecords += job[at + 4] == '\x71' && job[at + 5] == '\0';
+  EXPECT_GE(textRecords, 4);
   // At 203 dpi the greeting (6 to 70 mm across, 5 to 13 mm down) and the counter (14 to 20 mm
   // down) hold ink; the frame's edge lies outside these areas.
   const RECT greeting{60, 45, 540, 100}, number{60, 117, 300, 155};
-  for (const std::string picture : {printed.PicturesFrom, printed.PicturesFrom.substr(0, printed.PicturesFrom.size() - 8) + "0002.png"}) {
+  for (const std::string& picture : {printed.PicturesFrom, printed.PicturesFrom.substr(0, printed.PicturesFrom.size() - 8) + "0002.png"}) {
     EXPECT_GT(InkIn(picture, greeting), 300) << picture;
     EXPECT_GT(InkIn(picture, number), 100) << picture;
   }

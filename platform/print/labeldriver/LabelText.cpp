@@ -119,13 +119,13 @@ void DrawLabelText(LabelPage& page, const RECT& cell, const RECT& clip, const La
     return;
   }
   // Only the letters are put: what lies between them stays as it was.
-  std::vector<uint32_t> dots(grey.size());
+  std::vector<uint32_t> cellDots(grey.size());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
-      dots[i] = grey[i] < 128 ? ink : page.At(cell.left + x, cell.top + y);
+      cellDots[i] = grey[i] < 128 ? ink : page.At(cell.left + x, cell.top + y);
     }
-  page.Put(cell.left, cell.top, w, h, dots.data(), clip);
+  page.Put(cell.left, cell.top, w, h, cellDots.data(), clip);
 }
 
 }  // namespace kadro::platform
