@@ -264,6 +264,23 @@ TEST_F(PrintRasterTest, LinesAnnounceAKindOfTheirOwnOnlyWhenTheKindListNamesIt) 
   EXPECT_FALSE(label->GetVisor().KnowsKinds314And315());
 }
 
+// A shape the printer draws itself goes whole, however large: cut into strips, every strip would
+// be drawn as a whole box with its own edges.
+TEST_F(PrintRasterTest, ALargeBoxGoesAsOneRecord) {
+  Bind("kadro-tl300r.model");  // raw colour rows: about 570 rows of a label's width a strip
+  Compose();
+  box->Rect = RECT{200, 200, 7800, 5800};
+  ASSERT_EQ(Print(Kinds()), 0);
+  ASSERT_FALSE(Refused());
+  int boxes = 0;
+  for (const Seen& s : Announcements()) boxes += s.kind == 302;
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(driver->RecordsOf(6096).size(), 1u);
+  // No edge across the middle of the box.
+  const RECT r = PrinterRect(*box);
+  EXPECT_EQ(driver->Page().At((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0xFFFFFFu);
+}
+
 // The announcement tells the printer when the value an object shows is a clock of its own
 // formats (7 marks 1, 6 marks 2), and carries the object's storage identifier.
 TEST_F(PrintRasterTest, TheAnnouncementMarksClockFormatsAndCarriesTheStoreId) {
