@@ -386,6 +386,14 @@ int TProduction::NextLabel(bool start, TDC*) {
       if (FunctionResult == kFunctionEndOfData && RunMode == 3) return NextLabelNothingPlanned;
       return planned > 0 ? planned : NextLabelNoMore;
     }
+    // The values of the next label could not be made (a lookup found no record): the labels
+    // planned so far print and the run ends there, never with the last label's values again.
+    if (FunctionResult != 0) {
+      const int planned = CountLabelPositions() - Options->SkipLabels;
+      if (planned > 0) return planned;
+      if (RunMode == 0 || RunMode == 2 || RunMode == 3) ReportError(Window, FunctionResult);
+      return NextLabelNoMore;
+    }
     // 2. A new group limit.
     if (GroupRemaining == 0 && !leading) {
       const int lifetime = GetLifetimeLimit();
