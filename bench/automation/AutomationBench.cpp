@@ -1,6 +1,6 @@
-// Round trips of ErrorID reads from a client to a "kadro -Automation" child over the socket:
-// calls per second, and the median and 99th percentile of one call. The goal is at least 10,000
-// calls a second, which holds only while the program's loop waits in the poll of its sources.
+// Round trips of ErrorID reads (an Invoke of a property get) from clients to a "kadro
+// -Automation" child over the socket: calls per second, and the median and 99th percentile of
+// one call. Goals: at least 50,000 calls a second for one client, 100,000 for four together.
 #include "platform/core/Folders.h"
 #include "platform/ole/TAutoClient.h"
 #include "platform/print/Printers.h"
@@ -25,6 +25,7 @@ namespace {
 struct Server {
   pid_t pid = -1;
   std::string home;
+  bool started = false;
 
   bool Start() {
     home = (std::filesystem::temp_directory_path() / ("kadro-bench-auto-" + std::to_string(getpid()))).string();
@@ -55,11 +56,29 @@ struct Server {
   }
 };
 
+// One server for the whole run, shared by every client thread. A program started for
+// automation ends when its first client leaves: a connection held for the whole run keeps it.
+Server& Shared() {
+  static Server server;
+  static TAutoClient holder;
+  static const bool started = [] {
+    std::string why;
+    const bool ok = server.Start() && holder.Connect(why);
+    std::atexit([] { Shared().Stop(); });
+    return ok;
+  }();
+  server.started = started;
+  return server;
+}
+
+// Each client thread: its own connection, reading the application's ErrorID (a property get by
+// dispatch id) as fast as the round trips go. Every answer is checked (the call succeeded and
+// gave the number) before the calls count; a call that fails ends the benchmark with an error.
+// Rates are the calls of all clients together per second of the run.
 void BM_ErrorIdRoundTrip(benchmark::State& state) {
-  Server server;
-  if (!server.Start()) {
+  Server& server = Shared();
+  if (!server.started) {
     state.SkipWithError("kadro -Automation did not serve");
-    server.Stop();
     return;
   }
   TAutoClient client;
@@ -67,28 +86,33 @@ void BM_ErrorIdRoundTrip(benchmark::State& state) {
   TAutoHandle app;
   if (!client.Connect(why) || client.CreateObject(u"Tessaly2.Application", app) != S_OK_) {
     state.SkipWithError("no application object");
-    server.Stop();
     return;
   }
   std::vector<double> micros;
   micros.reserve(1 << 20);
   TAutoVal result;
+  int64_t answered = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (client.Invoke(app, 19, 2, {}, result) != S_OK_) state.SkipWithError("call failed");
+    const HRESULT_T hr = client.Invoke(app, 19, 2, {}, result);
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    if (hr != S_OK_ || !result.Is<int32_t>()) {
+      state.SkipWithError("a call failed or answered no number");
+      break;
+    }
+    ++answered;
   }
-  state.SetItemsProcessed(state.iterations());
+  if (answered != static_cast<int64_t>(state.iterations())) return;
+  state.SetItemsProcessed(answered);
   std::sort(micros.begin(), micros.end());
   if (!micros.empty()) {
-    state.counters["p50_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    state.counters["p50_us"] = benchmark::Counter(micros[micros.size() / 2], benchmark::Counter::kAvgThreads);
+    state.counters["p99_us"] = benchmark::Counter(micros[std::min(micros.size() - 1, micros.size() * 99 / 100)],
+                                                  benchmark::Counter::kAvgThreads);
   }
-  state.counters["calls_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  TAutoVal ignored;
-  client.Invoke(app, 2, 1, {}, ignored);  // Quit
-  server.Stop();
+  state.counters["calls_per_s"] = benchmark::Counter(static_cast<double>(answered), benchmark::Counter::kIsRate);
+  client.Release(app);
 }
-BENCHMARK(BM_ErrorIdRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ErrorIdRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Threads(1)->Threads(4);
 
 }  // namespace

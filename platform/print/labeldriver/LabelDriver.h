@@ -33,6 +33,7 @@
 #include "platform/print/PrinterEscapeChannel.h"
 #include "platform/print/labeldriver/LabelPage.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
+#include "platform/print/labeldriver/PagePictureWriter.h"
 
 #include <array>
 #include <cstdint>
@@ -79,8 +80,9 @@ class LabelDriver : public PrinterEscapeChannel {
   int ExtEscape(int escape, std::span<const uint8_t> input, std::span<uint8_t> output) override;
 
   // The job: every record the driver takes goes, as received, into the job's byte stream on the
-  // printer's port, a page at a time when the page ends, and every page it drew becomes a PNG
-  // beside the port: "<port without extension>-0001.png", numbered from 1 in each job. A file
+  // printer's port, a page at a time when the page ends, and, when the printer writes pictures,
+  // every page it drew becomes a PNG beside the port: "<port without extension>-0001.png",
+  // numbered from 1 in each job, written by a pool of workers while the job goes on. A file
   // port is written under a temporary name and put in place when the job ends; an aborted job
   // keeps its whole pages only (the file goes when there is none), so no page is ever cut. A
   // page that cannot be written fails the page's end and every record after it.
@@ -91,11 +93,18 @@ class LabelDriver : public PrinterEscapeChannel {
   bool EndJob();
   void AbortJob();
   ~LabelDriver() override;
+  // The pictures of the last job, in page order, once it has ended.
   const std::vector<std::string>& JobPictures() const { return pictures_; }
+  // Whether jobs on a file port write the pages' pictures (on unless told); a device port never
+  // does. Workers: how many threads write them (0: one per core).
+  void SetPictures(bool on) { picturesOn_ = on; }
+  bool Pictures() const { return picturesOn_; }
+  void SetPictureWorkers(unsigned threads);
 
-  // The records of the last jobs, as received; a run of many labels keeps the first
-  // KeptRecordBytes of them (RecordsCut then tells), the job's byte stream has them all.
-  static constexpr size_t KeptRecordBytes = size_t(64) << 20;
+  // The records of the last jobs, as received, for a look at what a print sent: only the first
+  // KeptRecordBytes of them are kept (RecordsCut then tells), so that a long run's memory stays
+  // flat; the job's byte stream on the port has them all.
+  static constexpr size_t KeptRecordBytes = size_t(8) << 20;
   const std::vector<DriverRecord>& Records() const { return records_; }
   bool RecordsCut() const { return recordsCut_; }
   // The records of one function code, in the order received.
@@ -159,6 +168,8 @@ class LabelDriver : public PrinterEscapeChannel {
   void WriteToJob(std::span<const uint8_t> record);
   // The page drawn since the last page record, as the job's next picture.
   void FinishJobPage();
+  // Waits for the pictures handed to the workers; they become JobPictures().
+  void CollectPictures();
 
   struct Announced {
     RECT Rect{};
@@ -224,6 +235,8 @@ class LabelDriver : public PrinterEscapeChannel {
   uintmax_t wholeBytes_ = 0;
   std::vector<uint8_t> pageBytes_;
   std::vector<std::string> pictures_;
+  bool picturesOn_ = true;
+  std::unique_ptr<PagePictureWriter> pictureWriter_;
   std::vector<TagEncoding> encodings_;
   int pageNumber_ = -1;
 };

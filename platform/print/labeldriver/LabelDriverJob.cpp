@@ -41,7 +41,7 @@ bool LabelDriver::BeginJob(const std::string& port) {
   if (port.empty() || port.rfind("cups:", 0) == 0) return true;
   jobPath_ = port;
   jobTemp_ = IsDevicePort(port) ? port : port + ".part";
-  pictureStem_ = IsDevicePort(port) ? std::string() : PictureStem(port);
+  pictureStem_ = IsDevicePort(port) || !picturesOn_ ? std::string() : PictureStem(port);
   job_ = std::make_unique<std::ofstream>(jobTemp_, std::ios::binary | std::ios::trunc);
   if (!*job_) {
     job_.reset();
@@ -115,13 +115,19 @@ void LabelDriver::FinishJobPage() {
       row[3 * x + 2] = static_cast<uint8_t>(line[x] >> 16);
     }
   }
-  const std::vector<uint8_t> png = imaging::EncodePng(dib);
   char number[24];
   std::snprintf(number, sizeof number, "-%04d.png", ++pictureNumber_);
-  const std::string path = pictureStem_ + number;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  if (out) pictures_.push_back(path);
+  if (!pictureWriter_) pictureWriter_ = std::make_unique<PagePictureWriter>();
+  pictureWriter_->Write(std::move(dib), pictureStem_ + number);
+}
+
+void LabelDriver::SetPictureWorkers(unsigned threads) {
+  if (pictureWriter_) pictures_ = pictureWriter_->Finish();
+  pictureWriter_ = std::make_unique<PagePictureWriter>(threads);
+}
+
+void LabelDriver::CollectPictures() {
+  if (pictureWriter_) pictures_ = pictureWriter_->Finish();
 }
 
 bool LabelDriver::EndJob() {
@@ -132,6 +138,7 @@ bool LabelDriver::EndJob() {
     pageBytes_.clear();
   }
   job_->flush();
+  CollectPictures();
   const bool written = !jobFailed_ && static_cast<bool>(*job_);
   if (!written) {
     jobFailed_ = true;
@@ -151,6 +158,8 @@ void LabelDriver::AbortJob() {
   pageBytes_.clear();
   pageDrawn_ = false;
   job_->flush();
+  // The pictures of the pages that ended are written whole, as those pages are.
+  CollectPictures();
   const bool failed = jobFailed_ || !*job_;
   job_.reset();
   if (jobTemp_ == jobPath_) return;

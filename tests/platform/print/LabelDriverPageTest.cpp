@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 namespace kadro::platform {
 namespace {
 
@@ -105,6 +108,10 @@ class LabelDriverPageTest : public kadro::test::KadroTest {
           box.right = std::max<LONG>(box.right, x + 1), box.bottom = std::max<LONG>(box.bottom, y + 1);
         }
     return box;
+  }
+  static std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static int BlackIn(const LabelPage& page, RECT r) {
     int n = 0;
@@ -422,6 +429,61 @@ TEST_F(LabelDriverPageTest, ATextOverABoxKeepsTheBox) {
   ASSERT_GE(Send(d, 6115, TextRecord(113, "Font A", -30, 0, 0, Narrow("Kadro"))), 0);
   EXPECT_TRUE(d.Page().IsBlack(r.left, r.top) && d.Page().IsBlack(r.right - 1, r.bottom - 1));
   EXPECT_GT(BlackIn(d.Page(), r), frame);
+}
+
+// A job's pictures are written by a pool of workers while the job goes on: whatever the number
+// of workers, every page's PNG holds the very bytes one thread writes, the pictures are listed in
+// page order, and each shows its own page (a mark that moves from page to page).
+TEST_F(LabelDriverPageTest, PicturesWrittenByManyWorkersEqualThoseWrittenByOne) {
+  for (const char* model : {"kadro-tl203.model", "kadro-tl300r.model"}) {
+    SCOPED_TRACE(model);
+    constexpr int kPages = 13;
+    std::vector<std::vector<std::string>> written;
+    std::vector<std::vector<uint32_t>> pages;
+    for (const unsigned workers : {1u, 4u}) {
+      LabelDriver d = Driver(model);
+      d.SetPictureWorkers(workers);
+      const std::string port = InHome(std::string("job") + std::to_string(workers) + ".prn");
+      ASSERT_TRUE(d.BeginJob(port));
+      for (int page = 0; page < kPages; ++page) {
+        d.BeginJobPage();
+        ASSERT_GE(Send(d, 6095, Announcement(1, RECT{0, 0, 60, 40}, 302)), 0);
+        ASSERT_GE(Send(d, 6096, Box(2, 2, 1, 0, 0)), 0);
+        const RECT mark{10 + 8 * page, 10 + page, 18 + 8 * page, 12 + page};
+        ASSERT_GE(Send(d, 6095, Announcement(2, mark, 303)), 0);
+        ASSERT_GE(Send(d, 6116, BitmapRecord(8, 2, 2, 0, Hex("00 FF 0F FF"))), 0);
+        if (workers == 1) pages.push_back(d.Page().Dots());
+        ASSERT_TRUE(d.EndJobPage());
+        Send(d, 6120, Bytes(8, 0));
+      }
+      ASSERT_TRUE(d.EndJob());
+      ASSERT_EQ(d.JobPictures().size(), size_t(kPages));
+      written.push_back(d.JobPictures());
+    }
+    for (int page = 0; page < kPages; ++page) {
+      SCOPED_TRACE(page);
+      char suffix[24];
+      std::snprintf(suffix, sizeof suffix, "-%04d.png", page + 1);
+      EXPECT_EQ(written[1][page], InHome(std::string("job4") + suffix));
+      const std::string one = ReadFileBytes(written[0][page]), many = ReadFileBytes(written[1][page]);
+      ASSERT_FALSE(one.empty());
+      EXPECT_TRUE(one == many);
+      // The picture is the page: decoded, every dot is the page's dot.
+      auto dib = imaging::ReadPng(reinterpret_cast<const uint8_t*>(many.data()), many.size(), nullptr);
+      ASSERT_TRUE(dib);
+      const LabelPage& size = Driver(model).Page();
+      ASSERT_EQ(dib->Width(), size.Width());
+      ASSERT_EQ(dib->Height(), size.Height());
+      int differing = 0;
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 130; ++x) {
+          const uint32_t dot = pages[page][static_cast<size_t>(y) * size.Width() + x];
+          const COLORREF c = dib->GetPixel(x, y);
+          differing += (dot == 0) != (c == RGB(0, 0, 0));
+        }
+      EXPECT_EQ(differing, 0);
+    }
+  }
 }
 
 }  // namespace
