@@ -144,6 +144,8 @@ class LabelDriver : public PrinterEscapeChannel {
   std::vector<uint8_t> BlockAnswer(int code) const;
   int CountFor(int code, size_t actual) const;
   int16_t AnswerQuery(std::span<uint8_t> p) const;
+  // The kinds the dialogue (6094) asks for in its current round; none once the page's are done.
+  std::vector<std::pair<int16_t, uint8_t>> DialogueRound() const;
   int16_t AnswerFont(std::span<uint8_t> p) const;
   int DriverVersion() const { return model_.DataVersion > 500 ? model_.DataVersion - 500 : model_.DataVersion; }
 
@@ -209,7 +211,7 @@ class LabelDriver : public PrinterEscapeChannel {
   std::set<int> failedOnce_;
   std::map<int, int> exchanges_;  // per code, for the FailAfter fault
   int releaseNotices_ = 0;
-  bool dialogueDone_ = false;
+  int dialogueRound_ = 0;  // the rounds of the page's dialogue already answered
   mutable LabelPage page_;
   mutable bool pageFresh_ = true;  // page_ must be made again (white) before the next step
   mutable std::vector<Step> pending_;
