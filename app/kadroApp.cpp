@@ -297,7 +297,12 @@ void kadroApp::StartServingAutomation() {
   TAutomationServerOptions options;
   options.StartedForAutomation = AutomationStart;
   options.SingleUse = SingleUse;
-  StartAutomationServer(*this, *this, options);
+  // Started only to serve: when it cannot, it says why and ends with a failure, instead of
+  // waiting for a client that cannot come.
+  if (!StartAutomationServer(*this, *this, options) && AutomationStart) {
+    JobRunFailed = true;
+    if (TFrameWindow* main = GetMainWindow()) main->PostMessage(WM_CLOSE);
+  }
 }
 
 int kadroApp::Run() {

@@ -247,6 +247,9 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
 bool TLabel::Read() {
   BeingLoaded = true;
   IsNew = false;
+  // A label read from a file brings its own layout on the page: the printer binding that follows
+  // clips it to the page, it does not lay it out anew as for a label just made.
+  NewLabel = false;
   const bool profileMode = IsProfileMode();
 
   std::unique_ptr<TProfileIO> profile;

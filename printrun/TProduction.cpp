@@ -413,6 +413,14 @@ int TProduction::NextLabel(bool start, TDC*) {
       if (FunctionResult == kFunctionEndOfData && RunMode == 3) return NextLabelNothingPlanned;
       return planned > 0 ? planned : NextLabelNoMore;
     }
+    // The values of the next label could not be made (a lookup found no record): the labels
+    // planned so far print and the run ends there, never with the last label's values again.
+    if (FunctionResult != 0) {
+      const int planned = CountLabelPositions() - Options->SkipLabels;
+      if (planned > 0) return planned;
+      if (RunMode == 0 || RunMode == 2 || RunMode == 3) ReportError(Window, FunctionResult);
+      return NextLabelNoMore;
+    }
     // 2. A new group limit.
     if (GroupRemaining == 0 && !leading) {
       const int lifetime = GetLifetimeLimit();
@@ -424,7 +432,9 @@ int TProduction::NextLabel(bool start, TDC*) {
       }
       const int largest = LargestCopies();
       const long long cap = static_cast<long long>(largest) * LabelsPerPage;
-      if (GroupLimit >= cap || (Options->QuantityUnlimited && GroupLimit > cap))
+      // An open-ended run caps only a group above the copies a job takes; any other at them.
+      const bool reaches = Options->QuantityUnlimited ? GroupLimit > cap : GroupLimit >= cap;
+      if (reaches)
         GroupLimit = static_cast<int>(largest < 2 ? cap : static_cast<long long>(largest - 1) * LabelsPerPage);
       GroupRemaining = std::max(1, GroupLimit);
     }
