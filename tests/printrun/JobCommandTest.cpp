@@ -81,7 +81,9 @@ TEST_F(JobCommandTest, LinesGiveTheirCodesAndTexts) {
     if (cmd.Code != c.code || c.code == 8) continue;
     // A value or table that cannot be read still names what it was for: the report says which.
     if (c.code == 9 || c.code == 23) {
-      if (!c.text1.empty()) EXPECT_EQ(cmd.Text1, c.text1) << c.line;
+      if (!c.text1.empty()) {
+        EXPECT_EQ(cmd.Text1, c.text1) << c.line;
+      }
       continue;
     }
     EXPECT_EQ(cmd.Text1, c.text1) << c.line;

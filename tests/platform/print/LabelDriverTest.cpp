@@ -187,7 +187,9 @@ TEST_F(LabelDriverTest, CountRepliesThenTables) {
       EXPECT_EQ(GetText(std::span<const uint8_t>(full).subspan(6 + 266 * 3), 4, 262), "FRAGILE");
     }
     if (c.code == 5) {
-      EXPECT_EQ(GetI32(full, 6 + 52 * 3), 1003);
+      // The fourth format's record: its name at 2, its id at 18.
+      EXPECT_EQ(GetText(std::span<const uint8_t>(full).subspan(6 + 52 * 3), 2, 16), "Printable");
+      EXPECT_EQ(GetU16(full, 6 + 52 * 3 + 18), 1003);
     }
   }
 }
