@@ -194,6 +194,9 @@ void TVar::SetPictureType(int type) {
 void TVar::SetFormatID(int id) {
   FormatID = id;
   Format = FindFormatByID(varlink::Formats(Label), id);
+  // A label bound to a label printer before the global formats were read holds only the
+  // printer's own: the built-in formats are still found in the global list.
+  if (Format == nullptr) Format = FindFormatByID(FormatList(), id);
 }
 
 // ---------------------------------------------------------------------------------------------

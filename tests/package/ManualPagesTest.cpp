@@ -6,7 +6,6 @@
 
 #include <gmock/gmock.h>
 
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -118,12 +117,13 @@ TEST_F(ManualPagesTest, TheBuiltPagesSayWhatTheReadmeSays) {
 
   // Every switch of the README's table is an option of kadro(1).
   const std::string kadro = Render(man + "man1/kadro.1", &warnings);
-  const std::regex row(R"(^\| `([^`]+)`)");
+  // A table row that starts with a switch in backticks: "| `-log` | ...".
   int switches = 0;
   for (const std::string& line : ReadmeSection(readme, "## Using kadro")) {
-    std::smatch m;
-    if (!std::regex_search(line, m, row)) continue;
-    EXPECT_THAT(kadro, HasSubstr("\n       " + m[1].str())) << line;
+    if (line.rfind("| `", 0) != 0) continue;
+    const size_t end = line.find('`', 3);
+    if (end == std::string::npos || end == 3) continue;
+    EXPECT_THAT(kadro, HasSubstr("\n       " + line.substr(3, end - 3))) << line;
     ++switches;
   }
   EXPECT_GE(switches, 10);

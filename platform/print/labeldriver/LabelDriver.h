@@ -231,6 +231,7 @@ class LabelDriver : public PrinterEscapeChannel {
   bool jobFailed_ = false;
   bool pageDrawn_ = false;
   int pictureNumber_ = 0;
+  size_t picturesHanded_ = 0;  // pictures given to the writer since it was last asked for them
   int pagesWritten_ = 0;
   // The bytes of the job file up to the end of its last page written whole.
   uintmax_t wholeBytes_ = 0;

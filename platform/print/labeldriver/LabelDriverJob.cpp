@@ -115,15 +115,21 @@ void LabelDriver::FinishJobPage() {
   std::snprintf(number, sizeof number, "-%04d.png", ++pictureNumber_);
   if (!pictureWriter_) pictureWriter_ = std::make_unique<PagePictureWriter>();
   pictureWriter_->Write(std::move(dib), pictureStem_ + number);
+  ++picturesHanded_;
 }
 
 void LabelDriver::SetPictureWorkers(unsigned threads) {
-  if (pictureWriter_) pictures_ = pictureWriter_->Finish();
+  CollectPictures();
   pictureWriter_ = std::make_unique<PagePictureWriter>(threads);
 }
 
 void LabelDriver::CollectPictures() {
-  if (pictureWriter_) pictures_ = pictureWriter_->Finish();
+  if (!pictureWriter_) return;
+  pictures_ = pictureWriter_->Finish();
+  // A page whose picture could not be written (a link in the way, a full disk) fails the job:
+  // the pictures are what the user checks the print by.
+  if (pictures_.size() < picturesHanded_) jobFailed_ = true;
+  picturesHanded_ = 0;
 }
 
 bool LabelDriver::EndJob() {
@@ -133,6 +139,7 @@ bool LabelDriver::EndJob() {
   if (written && !pageBytes_.empty()) written = job_.Write(pageBytes_.data(), pageBytes_.size());
   pageBytes_.clear();
   CollectPictures();
+  if (jobFailed_) written = false;
   if (!written) {
     jobFailed_ = true;
     AbortJob();

@@ -471,7 +471,8 @@ TEST_F(LabelDriverPageTest, PicturesWrittenByManyWorkersEqualThoseWrittenByOne) 
       // The picture is the page: decoded, every dot is the page's dot.
       auto dib = imaging::ReadPng(reinterpret_cast<const uint8_t*>(many.data()), many.size(), nullptr);
       ASSERT_TRUE(dib);
-      const LabelPage& size = Driver(model).Page();
+      auto&& driver = Driver(model);  // the page lives as long as its driver
+      const LabelPage& size = driver.Page();
       ASSERT_EQ(dib->Width(), size.Width());
       ASSERT_EQ(dib->Height(), size.Height());
       int differing = 0;
