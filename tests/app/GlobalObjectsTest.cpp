@@ -18,6 +18,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/ole/AutoServerRegistry.h"
+#include "platform/servers/OutsideServers.h"
 #include "platform/registry/Registry.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "tests/support/KadroFixture.h"
@@ -228,6 +229,9 @@ TEST_F(GlobalObjectsTest, SeedingNeverReplacesTheUsersFiles) {
 }
 
 TEST_F(GlobalObjectsTest, DatabaseEngineThatCannotBeBoundIsFatal) {
+  // The outside servers register themselves on the first bind; do it now so that the engine
+  // stays unregistered.
+  kadro::platform::RegisterOutsideServers();
   kadro::platform::UnregisterAutoServer(TISessionProxy::ProgId);
   EXPECT_THROW(ConstructGlobals(), TXOwl);
   ASSERT_EQ(boxes.size(), 1u);

@@ -284,7 +284,9 @@ TEST_P(UnattendedLookupTest, ALookupThatMatchesNothingPrintsNothing) {
     if (dynamic_cast<TRecordSelectDialog*>(&w)) ++selections;
     return w.GetDefaultAnswer();
   });
-  if (c.seekType == 2) EXPECT_EQ(f->DoSelectRecords(0), 0);
+  if (c.seekType == 2) {
+    EXPECT_EQ(f->DoSelectRecords(0), 0);
+  }
   EXPECT_EQ(product->Value.Narrow(), "") << "no record was taken";
   EXPECT_FALSE(PrintAsSetUp(3));
   EXPECT_NE(lastError, 0);
