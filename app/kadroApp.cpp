@@ -1,6 +1,7 @@
 #include "app/kadroApp.h"
 
 #include "automation/AutomationServer.h"
+#include "platform/print/PrinterWatch.h"
 #include "platform/ole/TAutoConnection.h"
 
 #include "services/ErrorReport.h"
@@ -64,6 +65,8 @@ using kadro::platform::RegSetDword;
 constexpr unsigned kProgramIcon = 1001;
 constexpr unsigned kSmallIcon = 1004;
 constexpr unsigned kHelpCursor = 24000;
+// How often the printers are looked at for a change, in milliseconds.
+constexpr UINT kPrinterWatchPeriodMs = 5000;
 
 HKEY OpenMainWindowKey() {
   HKEY key = 0;
@@ -340,6 +343,12 @@ void kadroApp::InitInstance() {
   WriteRunLog("...MainWindow Created\r\n");
   if (!BreakMessageLoop && GetMainWindow()) GetMainWindow()->DragAcceptFiles(true);
   if (!BreakMessageLoop) StartServingAutomation();
+  // A printer that comes or goes, or another default printer, reaches the program as the
+  // system's change of its settings: labels that follow the default printer take the new one.
+  if (!BreakMessageLoop) {
+    auto watch = std::make_shared<kadro::platform::PrinterWatch>();
+    WatchSystemSettings([watch] { return watch->Poll(); }, kPrinterWatchPeriodMs);
+  }
   WriteRunLog("..InitInstance END\r\n");
 }
 

@@ -186,7 +186,7 @@ void kadroApp::OpenFiles(const std::vector<TFileDrop>& files) {
   }
 }
 
-LRESULT kadroApp::EvWinIniChange(WPARAM wParam, LPARAM lParam) {
+LRESULT kadroApp::EvWinIniChange(WPARAM, LPARAM lParam) {
   const char* text = reinterpret_cast<const char*>(lParam);
   const std::string section = text ? text : "";
   kadroClient* client = MainClient(*this);
@@ -197,7 +197,6 @@ LRESULT kadroApp::EvWinIniChange(WPARAM wParam, LPARAM lParam) {
     client->PrinterRefreshPending = true;
     return 0;
   }
-  for (TMDIChild* child : client->GetMDIChildren())
-    if (child->GetHandle()) child->SendMessage(WM_WININICHANGE, wParam, lParam);
+  client->NotifySettingChanged(section);
   return 0;
 }

@@ -226,6 +226,8 @@ void TTextControlBar::CeRefresh(TCommandEnabler& ce) {
   if (candidate == CurrentView && !RefreshRequested) return;
   CurrentView = candidate;
   RefreshRequested = false;
+  // The colour palette offers the colours of the new view's printer.
+  if (view != nullptr) view->UpdateColourPrinter(true);
   PrototypeText.reset();
   tb::KBarsTextBarClearFontList();
   tb::KBarsTextBarClearSizeList();

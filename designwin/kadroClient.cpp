@@ -3,6 +3,7 @@
 #include "designwin/TKadroFrame.h"
 #include "designwin/TRuler.h"
 #include "designwin/kadroChild.h"
+#include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "labelfile/TCommonDocData.h"
 #include "platform/framework/SysColors.h"
@@ -251,6 +252,15 @@ LRESULT kadroClient::EvTimer(WPARAM wParam, LPARAM) {
   if (wParam != PrinterRefreshTimer) return 0;
   KillTimer(PrinterRefreshTimer);
   VerifyPrinters(nullptr, false);
+  // Labels that follow the default printer take the new one.
+  NotifySettingChanged("devices");
   PrinterRefreshPending = false;
   return 0;
+}
+
+void kadroClient::NotifySettingChanged(const std::string& section) {
+  // A view may close its program (no printer left): walk a copy of the list.
+  const auto children = GetMDIChildren();
+  for (TMDIChild* child : children)
+    if (auto* view = dynamic_cast<kadroView*>(child->GetClientWindow())) view->SettingChanged(section);
 }

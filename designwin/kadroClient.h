@@ -49,6 +49,8 @@ class kadroClient : public TMDIClient {
   // The label of the active label window, or null.
   TLabel* ActiveLabel() const;
   kadroChild* ActiveLabelChild() const;
+  // A changed system setting (section name) for every label view (kadroView::SettingChanged).
+  void NotifySettingChanged(const std::string& section);
   // Invalidates every label window (rulers and view with them); with update repaints at once.
   void InvalidateChildren(bool update);
   // The label window (or other child) under a screen point, or null.

@@ -16,6 +16,8 @@
 #include "platform/framework/TModule.h"
 #include "platform/framework/TScroller.h"
 #include "platform/gdi/TDC.h"
+#include "platform/print/Printers.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/utility/DeviceScale.h"
 #include "printer/TKadroPrintDC.h"
 #include "printrun/TPrintOptions.h"
@@ -29,6 +31,8 @@ namespace {
 constexpr int kViewScrollUnit = 10;
 // Room for the selection handles around an object, in pixels.
 constexpr int kViewHandleMargin = 11;
+// No printer is installed.
+constexpr int kNoPrinterInstalled = 1011;
 
 // The cursor pictures of the program module, in table order; entry 5 is the system I-beam.
 constexpr unsigned kViewCursorIds[CurCount] = {4001, 4002, 4003, 4004, 4005, 0,    4007, 4008, 4009, 4010, 4011,
@@ -422,6 +426,27 @@ void kadroView::SettingChanged(const std::string& section) {
       Invalidate(true);
     }
   } catch (const TXOwl& e) {
-    ReportError(this, static_cast<int>(e.GetErrorCode()));
+    if (!kadro::platform::EnumPrinters().empty()) {
+      ReportError(this, static_cast<int>(e.GetErrorCode()));
+      return;
+    }
+    ReportError(this, kNoPrinterInstalled);
+    if (TApplication* app = GetApplication())
+      if (TFrameWindow* main = app->GetMainWindow()) main->PostMessage(WM_CLOSE);
   }
+}
+
+void kadroView::UpdateColourPrinter(bool force) {
+  TLabel* label = Label();
+  if (!label) return;
+  const std::array<uint8_t, 74> info = label->GetVisor().GetDriverInfo();
+  const bool colour = (info[10] | info[11]) != 0;
+  if (colour == ColourPrinter && !force) return;
+  ColourPrinter = colour;
+  std::vector<COLORREF> colours;
+  if (colour) {
+    const std::vector<uint32_t>& list = label->GetVisor().GetColourList(label->GetCurrentPage() == 2 ? 1 : 0);
+    for (size_t i = 0; i < list.size() && i < 16; ++i) colours.push_back(static_cast<COLORREF>(list[i]));
+  }
+  kadro::platform::toolbars::KBarsSetCustomColors(colours.data(), static_cast<int>(colours.size()));
 }

@@ -242,8 +242,13 @@ class kadroView : public TOleView, public TCommonViewData {
   bool EvOcViewGetSiteRect(RECT& rect) const;
   bool EvOcViewGetScale(int& siteSize, int& partSize) const;
 
-  // Settings of the system changed (section name).
+  // Settings of the system changed (section name): "devices" or "windows" (any case) let the
+  // label follow a changed default printer, "clear cache" binds its printer again. When the
+  // printer binding fails and no printer is left, the program says so and ends.
   void SettingChanged(const std::string& section);
+  // Reads whether the label's printer prints colours; when that changed (or forced), the colour
+  // palette of the tool bars offers the printer's colours of the side shown, or none.
+  void UpdateColourPrinter(bool force);
 
   // The cursor of a table entry.
   const TCursor& CursorOf(int entry) const { return Cursors[static_cast<size_t>(entry)]; }

@@ -154,13 +154,36 @@ int TApplication::MessageLoop() {
       exitCode_ = 0;
       return exitCode_;
     }
-    const long delay = NextTimerDelay();
+    if (PollSystemSettings()) continue;
+    long delay = NextTimerDelay();
+    if (settingsPoll_) {
+      const long watch = static_cast<long>(std::max<int64_t>(0, settingsDue_ - kadro::platform::NowMilliseconds()));
+      delay = delay < 0 ? watch : std::min(delay, watch);
+    }
     // A display wakes the loop itself (input or the next timer); without one the loop looks
     // again every little while for the end of the run.
     const int wait = GetWindowBackend().HasDisplay() ? (delay < 0 ? -1 : static_cast<int>(delay))
                                                      : (delay < 0 ? 50 : static_cast<int>(std::min(delay, 50L)));
     if (GetWindowBackend().WaitForEvents(wait)) idleCount = 0;
   }
+}
+
+void TApplication::WatchSystemSettings(std::function<std::vector<std::string>()> poll, UINT periodMs) {
+  settingsPoll_ = std::move(poll);
+  settingsPeriod_ = std::max<UINT>(periodMs, 1);
+  settingsDue_ = kadro::platform::NowMilliseconds() + settingsPeriod_;
+}
+
+bool TApplication::PollSystemSettings() {
+  if (!settingsPoll_) return false;
+  const int64_t now = kadro::platform::NowMilliseconds();
+  if (now < settingsDue_) return false;
+  settingsDue_ = now + settingsPeriod_;
+  const std::vector<std::string> sections = settingsPoll_();
+  if (sections.empty() || !mainWindow_ || !mainWindow_->IsWindow()) return false;
+  for (const std::string& section : sections)
+    mainWindow_->SendMessage(WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(section.c_str()));
+  return true;
 }
 
 void TApplication::AddTimer(HWND hwnd, UINT id, UINT elapseMs) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,14 @@ class TApplication : public TModule, public TEventHandler {
   // Milliseconds until the next timer is due (-1: none).
   long NextTimerDelay() const;
 
+  // Watches settings of the system, as the system tells the program's windows of a changed
+  // setting: every period the loop asks the poll, and each section it answers reaches the main
+  // window as WM_WININICHANGE (lParam the section's text). A watch never keeps a loop without
+  // display alive. A null poll ends the watch.
+  void WatchSystemSettings(std::function<std::vector<std::string>()> poll, UINT periodMs);
+  // Asks the watch now when it is due; answers whether it told the main window of a change.
+  bool PollSystemSettings();
+
   // Runs a window modally until it is destroyed; answers the result it ended with. Without a
   // display the responder (or the window's default answer) presses its buttons.
   int BeginModal(TWindow* window);
@@ -121,6 +130,9 @@ class TApplication : public TModule, public TEventHandler {
   std::unique_ptr<TDocManager> docManager_;
   std::deque<TMsg> queue_;
   std::vector<Timer> timers_;
+  std::function<std::vector<std::string>()> settingsPoll_;
+  UINT settingsPeriod_ = 0;
+  int64_t settingsDue_ = 0;
   bool quitReceived_ = false;
   int exitCode_ = 0;
   int modalDepth_ = 0;

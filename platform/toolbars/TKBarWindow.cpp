@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <memory>
 
 #include "platform/core/Folders.h"
@@ -65,6 +66,7 @@ constexpr int kZoomBase = 30000;
 constexpr int kLinearBarcodePicture = 30300;
 constexpr int kMatrixBarcodePicture = 30301;
 constexpr int kColourNameBase = 30400;
+constexpr int kPrinterColourName = 30500;
 constexpr int kDisplayNameBase = 30600;
 constexpr int kWindowMenuId = 30700;
 // The window menu's items: the first label window, the second, ...
@@ -162,6 +164,16 @@ std::string TKBarWindow::ToolTipOf(size_t index) const {
     case B::Barcode:
       return b.Name;
     case B::Colour: {
+      if (b.Custom) {
+        // The printer's colours are named by their value, as red, green and blue in hex.
+        const COLORREF c = static_cast<COLORREF>(b.Id);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+        std::string text = own(kPrinterColourName);
+        const size_t at = text.find("%s");
+        if (at == std::string::npos) return hex;
+        return text.replace(at, 2, hex);
+      }
       int nth = 0;
       for (size_t i = 0; i < index; ++i) nth += buttons_[i].Action == B::Colour ? 1 : 0;
       return own(kColourNameBase + nth);
@@ -233,6 +245,25 @@ void TKBarWindow::SetBarcodeNames(const std::vector<std::string>& names) {
     if (b.Action != B::Barcode) kept.push_back(b);
   for (size_t i = 0; i < names.size() && i < 8; ++i)
     kept.push_back(B{B::Barcode, static_cast<int>(i), names[i].substr(0, 4), true, 0, names[i]});
+  buttons_ = std::move(kept);
+  if (IsWindow()) Invalidate(false);
+}
+
+void TKBarWindow::SetCustomColours(const std::vector<COLORREF>& colours) {
+  std::vector<B> kept;
+  size_t at = 0;
+  for (const B& b : buttons_) {
+    if (b.Custom) continue;
+    kept.push_back(b);
+    if (b.Action == B::Colour) at = kept.size();
+  }
+  std::vector<B> added;
+  for (COLORREF c : colours) {
+    B b{B::Colour, static_cast<int>(c), ""};
+    b.Custom = true;
+    added.push_back(b);
+  }
+  kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
   buttons_ = std::move(kept);
   if (IsWindow()) Invalidate(false);
 }

@@ -28,6 +28,8 @@ class TKBarWindow : public TWindow {
     int Checked = 0;
     // The whole name where the caption is cut (a barcode kind, a Tools entry).
     std::string Name = {};
+    // A colour of the printer's (not one of the palette's own).
+    bool Custom = false;
   };
   static constexpr int ButtonSize = 24;
   static constexpr int Thickness = 28;
@@ -43,6 +45,8 @@ class TKBarWindow : public TWindow {
   bool SetButtonState(int id, bool enabled, int checked);
   void SetDisplay(const std::string& zoomText, const std::string& layoutText);
   void SetBarcodeNames(const std::vector<std::string>& names);
+  // The printer's colours after the palette's fixed ones, in place of those shown before.
+  void SetCustomColours(const std::vector<COLORREF>& colours);
   // Takes the command's buttons off the bar.
   void RemoveCommand(int commandId);
   // The window menu: the label windows the library lists, shown under the button at `at`

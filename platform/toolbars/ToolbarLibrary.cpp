@@ -157,6 +157,7 @@ HWND CreateBar(int position, HWND parent, HWND frame) {
   for (int command : State().hiddenCommands) bar->RemoveCommand(command);
   if (position == 3) bar->SetDisplay(std::to_string(State().zoom) + "%", "");
   if (position == 2 && !State().barcodeNames.empty()) bar->SetBarcodeNames(State().barcodeNames);
+  if (position == 2 && !State().customColours.empty()) bar->SetCustomColours(State().customColours);
   if (position == 0)
     for (const auto& [id, text] : State().toolsMenu) bar->AddToolsEntry(id, text);
   // The bar tells the program how thick it wants its edge.
@@ -417,6 +418,13 @@ long KBarsUpdateBarcodeList(const void* records, int count) {
   for (int i = 0; i < count; ++i, p += 76) names.emplace_back(p, strnlen(p, 64));
   State().barcodeNames = names;
   if (TKBarWindow* bar = Bar(2)) bar->SetBarcodeNames(names);
+  return 1;
+}
+
+long KBarsSetCustomColors(const COLORREF* colours, int count) {
+  if (!Active() || count < 0 || (colours == nullptr && count > 0)) return 0;
+  State().customColours.assign(colours, colours + std::min(count, 16));
+  if (TKBarWindow* bar = Bar(2)) bar->SetCustomColours(State().customColours);
   return 1;
 }
 

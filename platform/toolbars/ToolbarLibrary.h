@@ -98,6 +98,9 @@ long KBarsTextBarPressButton(int id);
 long KBarsTextBarSetJustification(bool on);
 // The barcode palette: count records of the barcode engine (76 bytes each; the name at the start).
 long KBarsUpdateBarcodeList(const void* records, int count);
+// The printer's own colours, shown in the colour palette after the fixed ones (at most 16);
+// a count of 0 takes them away.
+long KBarsSetCustomColors(const COLORREF* colours, int count);
 // An entry of the Tools menu; choosing it sends the command to the frame.
 long KBarsAddToolsMenu(int commandId, const std::string& text);
 long KBarsActivate(bool active);
@@ -165,6 +168,7 @@ struct TToolbarLibraryState {
   // The state the library shows per button id: enabled, checked.
   std::map<int, std::pair<bool, int>> buttons;
   std::vector<std::pair<int, std::string>> toolsMenu;
+  std::vector<COLORREF> customColours;
   std::vector<std::pair<HWND, std::string>> windowMenu;
   bool active = false;
   bool hidden = false;

@@ -24,29 +24,13 @@
 #include "services/JobState.h"
 #include "services/TExtKadroError.h"
 #include "tests/labelfile/SampleLabel.h"
+#include "tests/printer/PrinterCatalog.h"
 #include "tests/app/AppWindowFixture.h"
 #include "tests/support/KadroFixture.h"
 
 #include <fstream>
 
 namespace {
-
-// A child that remembers the setting changes handed to it.
-class TSettingsChild : public TMDIChild {
-  DECLARE_RESPONSE_TABLE(TSettingsChild);
-
- public:
-  using TMDIChild::TMDIChild;
-  LRESULT EvWinIniChange(WPARAM, LPARAM lParam) {
-    sections.emplace_back(reinterpret_cast<const char*>(lParam));
-    return 0;
-  }
-  std::vector<std::string> sections;
-};
-
-DEFINE_RESPONSE_TABLE1(TSettingsChild, TMDIChild)
-  EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
-END_RESPONSE_TABLE;
 
 class DocumentWindowsTest : public kadro::test::AppWindowTest {
  protected:
@@ -373,19 +357,56 @@ TEST_F(DocumentWindowsTest, ALabelWhosePrinterTheUserDoesNotReplaceOpensWithoutA
   EXPECT_FALSE(SuppressOpenFailureMessage);  // used up
 }
 
-TEST_F(DocumentWindowsTest, SettingChangesRefreshThePrintersOrReachEveryChild) {
-  auto* child = new TSettingsChild(*client, "one");
-  child->Create();
+// A label that follows the default printer takes another default once the printers' change has
+// settled (the refresh timer), and then offers that printer's colours; other sections reach the
+// views at once and leave the printer alone.
+TEST_F(DocumentWindowsTest, ALabelFollowsTheDefaultPrinterWhenTheSystemSaysItChanged) {
+  namespace tb = kadro::platform::toolbars;
+  tb::KBarsReset();
+  tb::KBarsInit(6, 9, "", 0, "", "");
+  kadro::platform::AddPrinter(kadro::test::LabelPrinter("Shelf 300", "kadro-tl203.model", InHome("shelf.prn")));
+  kadro::platform::AddPrinter(kadro::test::LabelPrinter("Shelf red", "kadro-tl300r.model", InHome("red.prn")));
+  ASSERT_EQ(kadro::platform::SetDefaultPrinter("Shelf 300"), ERROR_SUCCESS);
+  VerifyPrinters(nullptr, false);
+  kadro::platform::SetKeyState(VK_SHIFT, true);
+  Command(CM_FILENEW);
+  kadro::platform::SetKeyState(VK_SHIFT, false);
+  auto* doc = dynamic_cast<kadroDocument*>(manager->FirstDocument());
+  ASSERT_NE(doc, nullptr);
+  TLabel* label = doc->GetLabel();
+  ASSERT_TRUE(label->SetPrinterByName("Shelf 300"));
+  label->GetSettings().FollowsDefaultPrinter = true;
+  auto* view = dynamic_cast<kadroView*>(dynamic_cast<kadroChild*>(client->GetActiveMDIChild())->GetClientWindow());
+  ASSERT_NE(view, nullptr);
+  view->UpdateColourPrinter(true);
+  EXPECT_FALSE(view->ColourPrinter);
+  EXPECT_TRUE(tb::KBarsState().customColours.empty());
+
+  ASSERT_EQ(kadro::platform::SetDefaultPrinter("Shelf red"), ERROR_SUCCESS);
   const std::string intl = "intl";
   main->SendMessage(WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(intl.c_str()));
-  EXPECT_EQ(child->sections, (std::vector<std::string>{"intl"}));
   EXPECT_FALSE(client->PrinterRefreshPending);
+  EXPECT_EQ(label->GetPrinter().GetDevice(), "Shelf 300");
 
-  const std::string devices = "Devices";
-  main->SendMessage(WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(devices.c_str()));
+  const std::string windows = "Windows";
+  main->SendMessage(WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(windows.c_str()));
   EXPECT_TRUE(client->PrinterRefreshPending);
   EXPECT_TRUE(app.HasTimer(client->GetHandle(), 1));
-  EXPECT_EQ(child->sections.size(), 1u);
+  EXPECT_EQ(label->GetPrinter().GetDevice(), "Shelf 300") << "not before the change settles";
+  client->SendMessage(WM_TIMER, 1, 0);
+  EXPECT_FALSE(client->PrinterRefreshPending);
+  EXPECT_FALSE(app.HasTimer(client->GetHandle(), 1));
+  EXPECT_EQ(label->GetPrinter().GetDevice(), "Shelf red");
+
+  view->UpdateColourPrinter(false);
+  EXPECT_TRUE(view->ColourPrinter);
+  EXPECT_EQ(tb::KBarsState().customColours, (std::vector<COLORREF>{0x000000, 0x0000FF}));
+  // A label that keeps its printer stays where it is.
+  label->GetSettings().FollowsDefaultPrinter = false;
+  ASSERT_EQ(kadro::platform::SetDefaultPrinter("Shelf 300"), ERROR_SUCCESS);
+  client->NotifySettingChanged("devices");
+  EXPECT_EQ(label->GetPrinter().GetDevice(), "Shelf red");
+  tb::KBarsReset();
 }
 
 }  // namespace

@@ -413,6 +413,8 @@ class BarButtonsTest : public FrameTest {
     std::strcpy(records[1], "QR Code");
     tb::KBarsUpdateBarcodeList(records, 2);
     tb::KBarsAddToolsMenu(CM_FONT_DOWNLOADER, "&Font Downloader");
+    const COLORREF printerColours[] = {RGB(0, 0, 0), RGB(0x12, 0x34, 0xAB)};
+    tb::KBarsSetCustomColors(printerColours, 2);
   }
   tb::TKBarWindow& Bar(int position) {
     return *dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(frame->SideBars[static_cast<size_t>(position)]->LibraryBar));
@@ -476,6 +478,8 @@ TEST_F(BarButtonsTest, TipsNameWhatTheButtonDoes) {
   EXPECT_EQ(tipOf(0, [](const B& b) { return b.Action == B::Justify; }), "Justify");
   EXPECT_EQ(tipOf(2, [](const B& b) { return b.Action == B::Colour && b.Id == static_cast<int>(RGB(255, 0, 0)); }), "Red");
   EXPECT_EQ(tipOf(2, [](const B& b) { return b.Action == B::Barcode && b.Id == 1; }), "QR Code");
+  EXPECT_EQ(tipOf(2, [](const B& b) { return b.Custom && b.Id == static_cast<int>(RGB(0x12, 0x34, 0xAB)); }),
+            "Printer colour #1234AB");
   EXPECT_EQ(tipOf(3, [](const B& b) { return b.Action == B::Zoom && b.Id == 200; }), "Zoom 200%");
   // A matrix code and a linear one look different.
   const auto& barcodes = Bar(2).Buttons();
@@ -488,6 +492,28 @@ TEST_F(BarButtonsTest, TipsNameWhatTheButtonDoes) {
   RECT area{};
   const RECT first = Bar(1).ButtonRect(0);
   EXPECT_FALSE(Bar(1).GetToolTip(POINT{first.right, first.bottom}, text, area));
+}
+
+// The printer's colours follow the palette's own, before the barcodes; another printer's take
+// their place, and none leaves the palette's own.
+TEST_F(BarButtonsTest, ThePrintersColoursJoinThePaletteAfterItsOwn) {
+  using B = tb::TKBarWindow::TButton;
+  auto palette = [&] {
+    std::vector<std::string> shown;
+    for (const B& b : Bar(2).Buttons())
+      shown.push_back(b.Action == B::Barcode ? b.Name : (b.Custom ? "*" : "") + std::to_string(b.Id));
+    return shown;
+  };
+  const std::string k = std::to_string(RGB(0, 0, 0)), w = std::to_string(RGB(255, 255, 255)),
+                    r = std::to_string(RGB(255, 0, 0)), g = std::to_string(RGB(0, 128, 0)),
+                    b = std::to_string(RGB(0, 0, 255));
+  EXPECT_EQ(palette(), (std::vector<std::string>{k, w, r, g, b, "*" + k, "*" + std::to_string(RGB(0x12, 0x34, 0xAB)),
+                                                 "Code 128", "QR Code"}));
+  const COLORREF red = RGB(200, 0, 0);
+  tb::KBarsSetCustomColors(&red, 1);
+  EXPECT_EQ(palette(), (std::vector<std::string>{k, w, r, g, b, "*" + std::to_string(red), "Code 128", "QR Code"}));
+  tb::KBarsSetCustomColors(nullptr, 0);
+  EXPECT_EQ(palette(), (std::vector<std::string>{k, w, r, g, b, "Code 128", "QR Code"}));
 }
 
 TEST_F(BarButtonsTest, AButtonShowsItsPictureOnTheFaceAndADisabledOneCarvedIn) {

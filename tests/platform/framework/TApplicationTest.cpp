@@ -23,7 +23,54 @@ class TTestApp : public TApplication {
   }
 };
 
+// A main window that keeps the setting sections the system told it of.
+class TSettingsFrame : public TFrameWindow {
+  DECLARE_RESPONSE_TABLE(TSettingsFrame);
+
+ public:
+  TSettingsFrame() : TFrameWindow(nullptr, "main") {}
+  LRESULT EvWinIniChange(WPARAM, LPARAM lParam) {
+    sections.emplace_back(reinterpret_cast<const char*>(lParam));
+    return 0;
+  }
+  std::vector<std::string> sections;
+};
+
+DEFINE_RESPONSE_TABLE1(TSettingsFrame, TFrameWindow)
+  EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
+END_RESPONSE_TABLE;
+
 using ApplicationTest = FrameworkTest;
+
+// A watched setting is asked once a period; what it answers reaches the main window as the
+// system's setting change, and the watch keeps no idle loop without display alive.
+TEST_F(ApplicationTest, AWatchedSettingReachesTheMainWindowOncePerPeriod) {
+  PinClock(2026, 1, 5, 10, 0, 0, 0);
+  TApplication app("test");
+  auto* frame = new TSettingsFrame;
+  app.SetMainWindow(frame);
+  frame->Create();
+  std::vector<std::vector<std::string>> answers = {{}, {"windows", "devices"}};
+  size_t polls = 0;
+  app.WatchSystemSettings([&] { return polls < answers.size() ? answers[polls++] : std::vector<std::string>(); }, 5000);
+  EXPECT_FALSE(app.PollSystemSettings());
+  EXPECT_EQ(polls, 0u);
+  AdvanceClock(5000);
+  EXPECT_FALSE(app.PollSystemSettings());
+  EXPECT_EQ(polls, 1u);
+  AdvanceClock(4999);
+  EXPECT_FALSE(app.PollSystemSettings());
+  EXPECT_EQ(polls, 1u);
+  AdvanceClock(1);
+  EXPECT_TRUE(app.PollSystemSettings());
+  EXPECT_EQ(frame->sections, (std::vector<std::string>{"windows", "devices"}));
+
+  EXPECT_EQ(app.MessageLoop(), 0);
+  EXPECT_FALSE(frame->IsWindow());
+  app.WatchSystemSettings(nullptr, 0);
+  AdvanceClock(10000);
+  EXPECT_FALSE(app.PollSystemSettings());
+}
 
 TEST_F(ApplicationTest, SentMessagesRunAtOncePostedOnesInOrderThroughTheQueue) {
   TApplication app("test");

@@ -1,5 +1,6 @@
 #include "platform/print/Printers.h"
 
+#include "platform/print/PrinterWatch.h"
 #include "platform/print/RecordBytes.h"
 #include "platform/print/labeldriver/LabelDriver.h"
 #include "tests/support/KadroFixture.h"
@@ -22,6 +23,21 @@ class PrintersTest : public kadro::test::KadroTest {
   const PrinterInfo label{"Shipping", LabelDriverName, "/tmp/labels.prn", "kadro-tl203.model", true};
   const PrinterInfo office{"Office", "Generic PostScript", "cups:office", "", false};
 };
+
+// The watch names what changed since its last look: a printer that came or went, another default.
+TEST_F(PrintersTest, TheWatchTellsWhichPrinterSettingChangedSinceItsLastLook) {
+  ASSERT_EQ(AddPrinter(office), ERROR_SUCCESS);
+  PrinterWatch watch;
+  EXPECT_TRUE(watch.Poll().empty());
+  ASSERT_EQ(AddPrinter(label), ERROR_SUCCESS);
+  EXPECT_EQ(watch.Poll(), (std::vector<std::string>{"devices"}));
+  EXPECT_TRUE(watch.Poll().empty()) << "told once";
+  ASSERT_EQ(SetDefaultPrinter("Shipping"), ERROR_SUCCESS);
+  EXPECT_EQ(watch.Poll(), (std::vector<std::string>{"windows"}));
+  // The default printer goes with it: both change.
+  ASSERT_EQ(DeletePrinter("Shipping", true), ERROR_SUCCESS);
+  EXPECT_EQ(watch.Poll(), (std::vector<std::string>{"windows", "devices"}));
+}
 
 TEST_F(PrintersTest, ListsDeclaredPrintersByNameUserBeforeMachine) {
   EXPECT_TRUE(EnumPrinters().empty());
