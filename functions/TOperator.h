@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,10 @@ class TOperators : public TAutoServed {
  public:
   explicit TOperators(TLabel* owner) : Owner(owner) {}
   void Add(std::unique_ptr<TOperator> op) { items_.push_back(std::move(op)); }
+  // Puts a function at a place of the list (at the end when the place lies beyond it).
+  void Insert(std::size_t at, std::unique_ptr<TOperator> op) {
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(at, items_.size())), std::move(op));
+  }
   // Takes a function out of the list; answers it (null when it is not there).
   std::unique_ptr<TOperator> Detach(TOperator* op);
   // Deletes every function, the last first (a function leaves its inputs' consumer lists).

@@ -243,6 +243,7 @@ void TLabel::ClearForStock() {
 }
 
 void TLabel::DropContents() {
+  ParkedFunctions.clear();
   Functions.Flush();
   Vars.DeleteAll();
   ParkedVars.DeleteAll();

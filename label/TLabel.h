@@ -482,6 +482,14 @@ class TLabel : public TAutoServed {
   // Whether a variable parked under the ID could still come back (Undo): a new variable must
   // not take that ID.
   bool IsParkedVariableID(int32_t id) const;
+  // The wizards park a function whose output an object no longer shows (a concatenation or a
+  // currency conversion replaced by another source): out of Functions and of its inputs'
+  // consumers, with its outputs, so that Undo can bring it back.
+  void ParkFunction(TOperator* function);
+  // Brings back the parked function that computes the variable, at its place and wired to its
+  // inputs again (parked inputs come back too); null when no parked function computes it.
+  TOperator* UnparkFunctionOf(const TVar* output);
+  bool HasParkedFunctionOf(const TVar* output) const;
   // Destroys the variable as one operation: out of every list (the label's, the parked ones,
   // every function's), unlinked from objects and lookup conditions, its client handles cut.
   void DeleteVariable(TVar* variable);
@@ -809,6 +817,13 @@ class TLabel : public TAutoServed {
   // The place in Vars each parked variable left.
   std::map<const TVar*, std::size_t> ParkedPlaces;
   TOperators Functions;
+  // Functions a wizard replaced, with the IDs of their inputs and the place each left.
+  struct TParkedFunction {
+    std::unique_ptr<TOperator> Function;
+    std::vector<int32_t> InputIds;
+    std::size_t Place = 0;
+  };
+  std::vector<TParkedFunction> ParkedFunctions;
   // The data of the outside function providers that keep storage with a label, by provider slot.
   std::array<std::unique_ptr<TExternalOpProviderStorage>, 15> ProviderStorages;
   std::vector<std::shared_ptr<TKadroDatabase>> Databases;

@@ -171,6 +171,47 @@ bool TLabel::UnparkVariable(TVar* v) {
   return true;
 }
 
+void TLabel::ParkFunction(TOperator* function) {
+  if (function == nullptr) return;
+  const std::vector<TOperator*> all = Functions.All();
+  const auto at = std::find(all.begin(), all.end(), function);
+  if (at == all.end()) return;
+  TParkedFunction parked;
+  parked.Place = static_cast<std::size_t>(at - all.begin());
+  for (TVar* in : function->InVars) parked.InputIds.push_back(in->ID);
+  while (!function->InVars.Empty()) function->RemoveInput(function->InVars[0]);
+  parked.Function = Functions.Detach(function);
+  ParkedFunctions.push_back(std::move(parked));
+}
+
+bool TLabel::HasParkedFunctionOf(const TVar* output) const {
+  if (output == nullptr) return false;
+  for (const TParkedFunction& parked : ParkedFunctions)
+    if (parked.Function->HasOutput(output->ID)) return true;
+  return false;
+}
+
+TOperator* TLabel::UnparkFunctionOf(const TVar* output) {
+  if (output == nullptr) return nullptr;
+  for (auto it = ParkedFunctions.begin(); it != ParkedFunctions.end(); ++it) {
+    if (!it->Function->HasOutput(output->ID)) continue;
+    TParkedFunction parked = std::move(*it);
+    ParkedFunctions.erase(it);
+    TOperator* f = parked.Function.get();
+    // Parked inputs come back last first, each to the place it left.
+    for (auto id = parked.InputIds.rbegin(); id != parked.InputIds.rend(); ++id)
+      if (FindVarByID(Vars, *id) == nullptr)
+        if (TVar* kept = FindVarByID(ParkedVars, *id)) UnparkVariable(kept);
+    for (int32_t id : parked.InputIds)
+      if (TVar* in = FindVarByID(Vars, id)) f->AddInput(in);
+    // A function made since may have taken its number.
+    if (FindFunctionByID(Functions, f->ID) != nullptr) f->ID = NextFreeFunctionID(Functions);
+    Functions.Insert(parked.Place, std::move(parked.Function));
+    return f;
+  }
+  return nullptr;
+}
+
 bool TLabel::IsParkedVariableID(int32_t id) const { return FindVarByID(ParkedVars, id) != nullptr; }
 
 void TLabel::DeleteVariable(TVar* v) {

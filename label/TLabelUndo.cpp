@@ -176,8 +176,10 @@ TVar* TLabel::UndoVariableBack(const TVar* named, int32_t id, bool& parked) {
   // Compared by address and ID only: the named variable may have been freed since.
   for (TVar* v : ParkedVars)
     if (v == named && v->ID == id) {
-      // An output whose function went with the change has nothing left to compute it.
-      if (v->InputType == VarFunctionOutput && v->GetSourceFunction() == nullptr) return nullptr;
+      // An output whose function went with the change comes back with it (once the variable
+      // is back, UnparkFunctionOf), or not at all.
+      if (v->InputType == VarFunctionOutput && v->GetSourceFunction() == nullptr && !HasParkedFunctionOf(v))
+        return nullptr;
       parked = true;
       return v;
     }
@@ -186,12 +188,29 @@ TVar* TLabel::UndoVariableBack(const TVar* named, int32_t id, bool& parked) {
 
 void TLabel::UndoParkIfLeft(TVar* v) {
   if (v == nullptr || v->UseCount > 0 || !v->Consumers.empty()) return;
-  // Function outputs, database fields and outside values belong to their functions.
-  if (v->InputType == VarFunctionOutput || v->InputType == VarDatabaseOutput || v->InputType == VarExternalOutput)
+  auto shown = [&](const TVar* x) {
+    for (const TObject* o : Objects)
+      if (o->Variable == x || o->SecondVariable == x) return true;
+    return RFIDTag.IsVariableUsed(x);
+  };
+  // A concatenation or currency conversion a wizard replaced leaves again with its outputs
+  // once none of them is used; its inputs follow when nothing else uses them.
+  if (v->InputType == VarFunctionOutput) {
+    TOperator* f = v->GetSourceFunction();
+    if (f == nullptr || !UndoKeepsFunctionKind(f->OperatorKind)) return;
+    for (TVar* out : f->OutVars)
+      if (out->UseCount > 0 || !out->Consumers.empty() || shown(out)) return;
+    const std::vector<TVar*> inputs(f->InVars.begin(), f->InVars.end());
+    const std::vector<TVar*> outputs(f->OutVars.begin(), f->OutVars.end());
+    // In the order the wizard parks them: the function, its inputs, its outputs.
+    ParkFunction(f);
+    for (TVar* in : inputs) UndoParkIfLeft(in);
+    for (TVar* out : outputs) ParkVariable(out);
     return;
-  for (const TObject* o : Objects)
-    if (o->Variable == v || o->SecondVariable == v) return;
-  if (RFIDTag.IsVariableUsed(v)) return;
+  }
+  // Database fields and outside values belong to their functions.
+  if (v->InputType == VarDatabaseOutput || v->InputType == VarExternalOutput) return;
+  if (shown(v)) return;
   ParkVariable(v);
 }
 
@@ -389,7 +408,12 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
         if (firstParked || secondParked) {
           if (oldVar != newVar) UndoParkIfLeft(oldVar);
           if (oldSecond != newSecond) UndoParkIfLeft(oldSecond);
-          if (firstParked) UnparkVariable(newVar);
+          if (firstParked) {
+            UnparkVariable(newVar);
+            // Its function and inputs come back in the reverse order they left.
+            if (newVar->InputType == VarFunctionOutput && newVar->GetSourceFunction() == nullptr)
+              if (TOperator* f = UnparkFunctionOf(newVar)) f->Evaluate();
+          }
           if (secondParked) UnparkVariable(newSecond);
         }
         copy = std::move(out);

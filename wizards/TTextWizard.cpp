@@ -1838,13 +1838,12 @@ bool TTextWizard::CanClose() {
         function = nullptr;
     if ((currencyMode_ || linkedMode_) && function != nullptr) {
       std::vector<TVar*> inputs(function->InVars.begin(), function->InVars.end());
-      while (!function->InVars.Empty()) function->RemoveInput(function->InVars[0]);
-      std::unique_ptr<TOperator> gone = label->Functions.Detach(function);
+      // Parked with its output, not freed: Undo brings it back.
+      label->ParkFunction(function);
       function = nullptr;
       if (currencyMode_)
         for (TVar* in : inputs)
           if (in->UseCount <= 0) label->ParkVariable(in);
-      gone->OutVars.Flush();
     }
     text_->Variable = nullptr;
     text_->VariableID = 0;

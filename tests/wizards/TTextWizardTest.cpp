@@ -1643,6 +1643,101 @@ TEST_F(TextWizardTest, UndoAndRedoOfAReplacedSourceSaveTheLabelOfEachState) {
   SetLabelEditorHooks({});
 }
 
+// A concatenation or a currency conversion that a new source replaced comes back with Undo,
+// wired to its inputs, and goes again with Redo: the label's variable and function records match
+// each state byte for byte.
+class ReplacedFunctionUndoTest : public TextWizardTest {
+ protected:
+  void Check(const std::function<void(TTextWizard&)>& make) {
+    InstallTextWizardHook();
+    PlaceText("A", "one");
+    PlaceText("B", "two");
+    TText* t = PlaceText("Joined", "abc");
+    ASSERT_EQ(Edit(t, make), IDOK);
+    ASSERT_EQ(label->Functions.Size(), 1u);
+    const int32_t functionId = label->Functions[0]->ID;
+    ASSERT_NE(t->Variable, nullptr);
+    const int32_t outputId = t->Variable->ID;
+    const std::string shownBefore = t->Contents.Narrow();
+    auto recordBytes = [&] {
+      std::array<std::stringstream, TIO::kStreamCount> slots;
+      TIO io;
+      for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<std::size_t>(n)]);
+      EXPECT_TRUE(label->WriteVariables(label->Vars, io, false));
+      EXPECT_TRUE(label->WriteFunctions(label->Functions, io, false));
+      std::string all;
+      for (auto& slot : slots) all += slot.str() + '|';
+      return all;
+    };
+    const std::string before = recordBytes();
+    for (TObject* o : label->GetObjects()) label->SetObjectSelected(o, o == t);
+    SetDialogResponder([](TWindow& w) {
+      if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+        Click(*wizard, FixedTextId);
+        Type(*wizard, TextId, "Fixed");
+        wizard->FinishButton()->Click();
+      }
+      return IDCANCEL;
+    });
+    label->EditObjectProperties(POINT{0, 0}, true, false);
+    SetDialogResponder(nullptr);
+    auto text = [&] { return dynamic_cast<TText*>(label->FindObjectById(t->ID)); };
+    ASSERT_NE(text(), nullptr);
+    EXPECT_EQ(label->Functions.Size(), 0u);
+    const std::string after = recordBytes();
+
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+      ASSERT_EQ(label->Functions.Size(), 1u);
+      TOperator* back = label->Functions[0];
+      EXPECT_EQ(back->ID, functionId);
+      ASSERT_NE(text()->Variable, nullptr);
+      EXPECT_EQ(text()->Variable->ID, outputId);
+      EXPECT_EQ(text()->Variable->GetSourceFunction(), back);
+      EXPECT_EQ(SaveDifference(recordBytes(), before), "");
+      ASSERT_FALSE(back->InVars.Empty());
+      for (TVar* in : back->InVars) {
+        EXPECT_EQ(FindVarByID(label->Vars, in->ID), in);
+        EXPECT_NE(std::find(in->Consumers.begin(), in->Consumers.end(), back), in->Consumers.end());
+      }
+      EXPECT_EQ(text()->Contents.Narrow(), shownBefore);
+
+      ASSERT_TRUE(label->Redo(nullptr));
+      EXPECT_EQ(label->Functions.Size(), 0u);
+      EXPECT_EQ(text()->Variable, nullptr);
+      EXPECT_EQ(SaveDifference(recordBytes(), after), "");
+    }
+    SetLabelEditorHooks({});
+  }
+};
+
+TEST_F(ReplacedFunctionUndoTest, AConcatenation) {
+  Check([](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, LinkedId);
+    auto* combo = Child<TComboBox>(w, LinkableId);
+    for (const char* name : {"B", "A"}) {
+      combo->Pick(combo->FindExactString(name));
+      Click(w, LinkAddId);
+    }
+  });
+}
+
+TEST_F(ReplacedFunctionUndoTest, ACurrencyConversion) {
+  WriteFile(InHome("rates/EURO.DEF"),
+            "[GENERAL]\nnCurrencies=2\n[CURRENCY1]\nName=Euro\nRate=1\n[CURRENCY2]\nName=Mark\nRate=2\n");
+  ASSERT_EQ(ReadCurrencyTable(InHome("rates")), 2);
+  Check([](TTextWizard& w) {
+    Click(w, VariableId);
+    Click(w, PromptedId);
+    Type(w, PromptId, "Price?");
+    Click(w, CurrencyId);
+    Child<TComboBox>(w, TargetCurrencyId)->Pick(1);
+  });
+  ReleaseCurrencyTable();
+}
+
 TEST_F(TextWizardTest, ThePropertiesCommandReplacesASourceAsOneUndoStep) {
   InstallTextWizardHook();
   TText* t = PlaceText("Text1", "abc");
