@@ -15,7 +15,6 @@
 #include <vector>
 
 class TDocManager;
-class kadroClient;
 class kadroDocument;
 
 // A job file larger than this is not run.
@@ -23,7 +22,7 @@ inline constexpr int64_t kJobFileSizeLimit = 16 * 1024 * 1024;
 
 class TJobFileRunner {
  public:
-  TJobFileRunner(kadroClient* client, TDocManager* manager) : Client(client), Manager(manager) {}
+  explicit TJobFileRunner(TDocManager* manager) : Manager(manager) {}
 
   // Runs the file; false when it could not be read or a line failed (the file stops there).
   // mode: 1 normal; 2 and 3 print sessions' prints at once (3 also ignores PORT and
@@ -55,7 +54,6 @@ class TJobFileRunner {
   // Set by QUIT when the program is to end.
   bool QuitRequested = false;
 
-  kadroClient* Client;
   TDocManager* Manager;
 
  private:

@@ -171,7 +171,10 @@ TLabel::TLabel(bool isStock)
   ChangeBounds = RECT{};
 }
 
+void (*TLabel::GoingAwayHook)(TLabel&) = nullptr;
+
 TLabel::~TLabel() {
+  if (GoingAwayHook != nullptr) GoingAwayHook(*this);
   // A fetch's temporary files never outlive the label that holds them.
   DeleteStockTempFiles();
   // 1.

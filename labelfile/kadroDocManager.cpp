@@ -1,6 +1,5 @@
 #include "labelfile/kadroDocManager.h"
 
-#include "designwin/kadroClient.h"
 #include "labelfile/TStockDocument.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
@@ -182,7 +181,9 @@ bool kadroDocManager::HelpInstead(unsigned commandId) {
   return ShowContextHelpInstead(MainHandle(GetApplication()), commandId);
 }
 
-bool kadroDocManager::PrintJobsRunning() const { return kadroClient::PrintRuns != 0; }
+bool (*kadroDocManager::PrintRunsUnderWay)() = nullptr;
+
+bool kadroDocManager::PrintJobsRunning() const { return PrintRunsUnderWay != nullptr && PrintRunsUnderWay(); }
 
 void kadroDocManager::CmFileNew() {
   if (HelpInstead(CM_FILENEW)) return;

@@ -16,7 +16,7 @@
 
 #include "bench/support/BenchHome.h"
 #include "database/TSeekOperator.h"
-#include "designwin/kadroClient.h"
+#include "printrun/TPrintRunner.h"
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarServerBase.h"
@@ -143,13 +143,13 @@ struct LookupLabel {
 
 // Prints the label `labels` times; answers the processor seconds the run took (the machine's
 // other work stays out of them).
-double TimedPrint(LookupLabel& made, kadroClient& client, int labels, int& printed) {
+double TimedPrint(LookupLabel& made, int labels, int& printed) {
   (*made.label->GetVars())[0]->Value = TKadroContents(std::string("000001"));
   TPrintOptions options;
   InitPrintOptions(options);
   options.Quantity = labels;
   const std::clock_t start = std::clock();
-  client.RunPrintJob(nullptr, made.label.get(), &options, 1, nullptr, -1);
+  TPrintRunner::Program().RunPrintJob(*made.label, options, RunPrint, nullptr);
   printed += options.PrintedCount;
   return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
@@ -158,17 +158,16 @@ double TimedPrint(LookupLabel& made, kadroClient& client, int labels, int& print
 void BM_PrintWithAndWithoutKeyedLookup(benchmark::State& state) {
   const int labels = static_cast<int>(state.range(0));
   LookupLabel plain(false), lookup(true);
-  kadroClient client;
   int printed = 0;
   // Fonts, symbol caches and the driver's tables load once, outside the measured runs.
-  TimedPrint(plain, client, 200, printed);
-  TimedPrint(lookup, client, 200, printed);
+  TimedPrint(plain, 200, printed);
+  TimedPrint(lookup, 200, printed);
   printed = 0;
   double bestPlain = 1e9, bestLookup = 1e9;
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
-      bestPlain = std::min(bestPlain, TimedPrint(plain, client, labels, printed));
-      bestLookup = std::min(bestLookup, TimedPrint(lookup, client, labels, printed));
+      bestPlain = std::min(bestPlain, TimedPrint(plain, labels, printed));
+      bestLookup = std::min(bestLookup, TimedPrint(lookup, labels, printed));
     }
   }
   if (printed != 6 * labels * static_cast<int>(state.iterations())) state.SkipWithError("not every label was printed");

@@ -2,7 +2,7 @@
 // a box: to PDF through a plain printer, and through our label-printer driver into a ".prn"
 // (with the driver's pictures of the pages), at 10,000 and 100,000 labels. Reports labels per
 // second; the time per label at both sizes shows whether the run stays linear.
-#include "designwin/kadroClient.h"
+#include "printrun/TPrintRunner.h"
 #include "label/TLabel.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
@@ -110,13 +110,12 @@ void PrintSeries(benchmark::State& state, const char* printer) {
   const int labels = static_cast<int>(state.range(0));
   TDocument document;
   auto label = SheetLabel(printer, document);
-  kadroClient client;
   int printed = 0;
   for (auto _ : state) {
     TPrintOptions options;
     InitPrintOptions(options);
     options.Quantity = labels;
-    client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1);
+    TPrintRunner::Program().RunPrintJob(*label, options, RunPrint, nullptr);
     printed += options.PrintedCount;
   }
   state.counters["labels_per_second"] = benchmark::Counter(printed, benchmark::Counter::kIsRate);
