@@ -8,6 +8,7 @@
 
 #include "designwin/TOnScreenEdit.h"
 #include "designwin/kadroClient.h"
+#include "label/SimulationPass.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"

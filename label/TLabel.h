@@ -47,7 +47,6 @@ struct TExportDefDelete {
 class TExternalOpProviderStorage;
 class TGraphics;
 class TKadroDatabase;
-
 class TLabelBarServer;
 class TMetaFilePict;
 class TOcPart;
@@ -69,14 +68,6 @@ class TOcPartCollection {
   virtual std::string PartName(int index) const = 0;
 };
 
-// The passes of the design view's print simulation.
-enum SimulationPassKind : int {
-  SimulationIdle = 0,
-  SimulationSheet = 1,    // the sheet with its page, grid and background
-  SimulationLabel = 2,    // the labels of the sheet, one by one
-  SimulationStopped = 3,  // a label could not be drawn: the simulation stops
-};
-
 // Snapping preferences, read at the moment of each test (the modifier keys reverse them).
 struct TSnapPreferences {
   bool GuidelinesVisible = true;
@@ -90,9 +81,6 @@ class TLabel : public TAutoServed {
  public:
   explicit TLabel(bool isStock);
   virtual ~TLabel();
-  // Called first when a label goes away, while all of it is still there: the print runner ends
-  // a print session the label is in. Installed by the runner; none: nothing to end.
-  static void (*GoingAwayHook)(TLabel& label);
   TLabel(const TLabel&) = delete;
   TLabel& operator=(const TLabel&) = delete;
 
@@ -979,10 +967,10 @@ class TLabel : public TAutoServed {
   std::vector<int> PrinterChangeNotices;
   // Previews are stored with the label file.
   bool SavePreviews = true;
-  // Painting state: nothing painted; the design view's print-simulation pass and the labels its
-  // sheet pass shows; no design aids at all.
+  // Painting state: nothing painted; the design view's print-simulation pass (0 none, 1 sheet,
+  // 2 one label, 3 stopped) and the labels its sheet pass shows; no design aids at all.
   bool PaintDisabled = false;
-  int SimulationPass = SimulationIdle;
+  int SimulationPass = 0;
   int SimulationCount = 0;
   bool PlainRendering = false;
   // The picture of the RFID tag's type shown on the label, and the file it was read from.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "label/SimulationPass.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
 #include "platform/gdi/TBitmap.h"

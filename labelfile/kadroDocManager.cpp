@@ -1,6 +1,7 @@
 #include "labelfile/kadroDocManager.h"
 
 #include "labelfile/TStockDocument.h"
+#include "labelfile/PrintRunsUnderWay.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
@@ -181,7 +182,7 @@ bool kadroDocManager::HelpInstead(unsigned commandId) {
   return ShowContextHelpInstead(MainHandle(GetApplication()), commandId);
 }
 
-bool (*kadroDocManager::PrintRunsUnderWay)() = nullptr;
+bool (*PrintRunsUnderWay)() = nullptr;
 
 bool kadroDocManager::PrintJobsRunning() const { return PrintRunsUnderWay != nullptr && PrintRunsUnderWay(); }
 

@@ -139,12 +139,6 @@ class kadroDocManager : public TDocManager {
   // A command asked for its help topic instead: the flag is cleared and help shown.
   bool HelpInstead(unsigned commandId);
   bool PrintJobsRunning() const;
-
- public:
-  // Whether print runs are under way; installed by the print runner (none: no runs can be).
-  static bool (*PrintRunsUnderWay)();
-
- private:
   // The read-only decision of the open road for one file (the run log says why).
   void DecideReadOnly(const std::string& fullPath, const std::string& listed, bool libraryReadOnly);
   TDocTemplate* StockTemplate() const;

@@ -2,8 +2,9 @@
 // simulation of the same production without a printer, and the program's one runner.
 #include "printrun/TPrintRunner.h"
 
+#include "label/SimulationPass.h"
 #include "label/TLabel.h"
-#include "labelfile/kadroDocManager.h"
+#include "labelfile/PrintRunsUnderWay.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
@@ -28,7 +29,7 @@ IPrintRunHost* InstalledHost = nullptr;
 
 // The document manager holds its commands back while runs are under way.
 [[maybe_unused]] const bool RunsShownToDocuments = [] {
-  kadroDocManager::PrintRunsUnderWay = [] { return TPrintRunner::PrintRuns != 0; };
+  PrintRunsUnderWay = [] { return TPrintRunner::PrintRuns != 0; };
   return true;
 }();
 

@@ -3,6 +3,7 @@
 #include "printrun/TPrintRunner.h"
 
 #include "functions/TSubsetOperator.h"
+#include "label/LabelGoingAway.h"
 #include "label/TLabel.h"
 #include "labelfile/TProfileIO.h"
 #include "labelfile/kadroDocument.h"
@@ -199,12 +200,12 @@ class TPrintRunner::TSession {
 };
 
 TPrintRunner::TPrintRunner() {
-  TLabel::GoingAwayHook = [](TLabel& label) { Program().LabelGoingAway(label); };
+  LabelGoingAwayHook = [](TLabel& label) { Program().LabelGoingAway(label); };
 }
 
 TPrintRunner::~TPrintRunner() {
   // Labels that outlive the runner have no session to end.
-  TLabel::GoingAwayHook = nullptr;
+  LabelGoingAwayHook = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
