@@ -9,7 +9,7 @@
 #include "labelfile/kadroDocument.h"
 #include "labelsetup/PropertiesDialog.h"
 #include "labelsetup/TAdvancedExport.h"
-#include "labelsetup/TExportDef.h"
+#include "label/TExportDef.h"
 #include "platform/framework/TApplication.h"
 #include "platform/print/RecordBytes.h"
 #include "printrun/TPrintRunner.h"

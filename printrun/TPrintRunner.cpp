@@ -4,7 +4,7 @@
 
 #include "label/SimulationPass.h"
 #include "label/TLabel.h"
-#include "labelfile/PrintRunsUnderWay.h"
+#include "labelfile/DocumentHooks.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
