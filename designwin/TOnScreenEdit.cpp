@@ -23,8 +23,7 @@
 
 namespace {
 
-// A label about to be written loses its in-place editor first, so the text being typed is not
-// left to an editor whose label changed under it.
+// The document manager closes a label's in-place editor before it writes the label.
 [[maybe_unused]] const bool InPlaceEditorClosable = [] {
   CloseInPlaceEditor = [](TLabel& label) {
     delete label.OnScreenEdit;
