@@ -82,8 +82,8 @@ class TPrintRunner {
 
   // A print session keeps one job open over many prints, each with the variables' values of
   // its moment; only whole sheets print until the session ends. SessionPrint and EndSession
-  // throw TXOwl kRunAbortedError or kRunFailedError. A session whose label goes away ends
-  // first, printing what it was asked for.
+  // throw TXOwl kRunAbortedError or kRunFailedError (SessionPrint also when no session is
+  // open). A session whose label goes away ends first, printing what it was asked for.
   void BeginSession(const char* output, int runMode, kadroDocument* doc);
   void SessionPrint(int quantity, int skip);
   void EndSession();

@@ -355,7 +355,9 @@ void TPrintRunner::QueueSessionQuantity(TVar* variable, int quantity) {
 }
 
 void TPrintRunner::SessionPrint(int quantity, int skip) {
-  if (!session_) return;
+  // A print into a session that never began (or broke off) printed nothing: a failure, never a
+  // quiet success.
+  if (!session_) throw TXOwl(kRunFailedError);
   TLabel& label = session_->Label;
   TPrintSessionState& session = sessionState_;
   TProduction& production = session_->PrintOut->Production;
