@@ -44,10 +44,13 @@ class IPrintRunHost {
   virtual void ShowProgress(const std::string& text) { (void)text; }
   // The print file of a run that asks for one: a suggested folder and name, with the extension
   // of what the printer writes; empty when nobody chose one (the run then prints nothing).
+  // Without anybody to ask, the suggested file is taken, as an unattended dialog's default
+  // answer takes it.
   virtual std::string AskPrintFile(TLabel& label, const std::string& folder, const std::string& name,
                                    const char* extension) {
-    (void)label, (void)folder, (void)name, (void)extension;
-    return {};
+    (void)label, (void)extension;
+    if (name.empty()) return {};
+    return folder.empty() ? name : folder + "/" + name;
   }
   // The production the label's window draws from (null: none any more).
   virtual void ShowProduction(TLabel& label, TProduction* production) { (void)label, (void)production; }
