@@ -453,7 +453,7 @@ TEST_F(PrintRunTest, LaterSetsOfLabelsRepeatTheValuesOfTheFirst) {
     options.CurrentLabelSet = set;
     options.LabelSetPosition = set;
     for (int n = 1; n <= 3; ++n) std::filesystem::remove(Picture(n));
-    ASSERT_NO_THROW(client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1));
+    ASSERT_NO_THROW(TPrintRunner::Program().RunPrintJob(*label, options, RunPrint, nullptr));
     EXPECT_EQ(options.PrintedCount, 3);
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadPicture(Picture(n)), std::vector<std::string>{Code128(n)}) << n;
   }
