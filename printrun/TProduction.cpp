@@ -42,6 +42,30 @@ bool SkipsValueSteps(const TVar* v) {
   return v->InputType == VarFunctionOutput || v->InputType == VarDatabaseOutput || v->InputType == VarExternalOutput;
 }
 
+// The variables whose values a later set of labels repeats: asked, clocked or given values.
+bool KeepsValueHistory(const TVar* v) {
+  return !v->Disabled && (v->InputType == VarPrompted || v->InputType == VarClock || v->InputType == VarGiven);
+}
+
+// Several sets of the same labels: the first set keeps the values of its labels, one entry a
+// label, and every later set takes them back in turn, so that each set repeats the first.
+int FollowValueHistory(TLabel& label, int setPosition, int index) {
+  if (setPosition == 1) {
+    for (TVar* v : *label.GetVars())
+      if (KeepsValueHistory(v)) {
+        if (index == 0) v->ClearValueList();
+        v->AppendToValueList();
+      }
+  } else if (setPosition == 2) {
+    for (TVar* v : *label.GetVars()) {
+      if (!KeepsValueHistory(v)) continue;
+      if (index >= static_cast<int>(v->ValueList.size())) return kNoMoreValues;
+      v->TakeFromValueList(index);
+    }
+  }
+  return 0;
+}
+
 bool IsPromptedKind(const TVar* v) {
   return v->InputType == VarPrompted || (v->InputType == VarGiven && v->SavedKind == VarPrompted);
 }
@@ -195,9 +219,11 @@ int TProduction::AdvanceValues(int count) {
       return id;
     }
   }
+  if (const int id = FollowValueHistory(*Label, Options->LabelSetPosition, ValueIndex + 1)) return id;
   ++ValueIndex;
   return 0;
 }
+
 
 int TProduction::EvaluateFunctions() {
   FunctionsOk = true;
@@ -323,6 +349,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     for (TVar* v : *Label->GetVars()) v->AllocateValues(LabelsPerPage);
     for (TObject* o : Label->GetObjects()) o->AllocatePrintValues(LabelsPerPage + 1);
     if (StartValues() != 0) return NextLabelStop;
+    if (FollowValueHistory(*Label, Options->LabelSetPosition, 0) != 0) return NextLabelNoMore;
     ExtKadroError().Clear();
     FunctionResult = EvaluateFunctions();
     if (FunctionResult == -1) return NextLabelStop;

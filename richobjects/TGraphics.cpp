@@ -181,7 +181,7 @@ void TGraphics::UsePlaceholder() {
 void TGraphics::LoadPicture(bool quiet) {
   std::string name = FileName;
   bool placeholder = false;
-  if (Status == StatusPictureError) {
+  if (Status == StatusPictureError || Missing) {
     Missing = true;
     placeholder = true;
   }

@@ -1,5 +1,7 @@
 // The document manager's file commands in the running application, the document windows it
 // makes, dropped files and changes of the system's settings.
+#include "app/TLangDialog.h"
+#include "services/Help.h"
 #include "app/ModuleRegistration.h"
 #include "app/TOpenWizard.h"
 #include "app/kadroApp.h"
@@ -384,6 +386,27 @@ TEST_F(DocumentWindowsTest, SettingChangesRefreshThePrintersOrReachEveryChild) {
   EXPECT_TRUE(client->PrinterRefreshPending);
   EXPECT_TRUE(app.HasTimer(client->GetHandle(), 1));
   EXPECT_EQ(child->sections.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The Language menu item's command reaches the language dialog from the main window; with context
+// help armed it opens the help topic instead.
+TEST_F(DocumentWindowsTest, TheLanguageCommandOpensTheLanguageDialog) {
+  int shown = 0;
+  SetDialogResponder([&](TWindow& w) {
+    if (dynamic_cast<TLangDialog*>(&w) != nullptr) ++shown;
+    return IDCANCEL;
+  });
+  Command(118);
+  EXPECT_EQ(shown, 1);
+  ContextHelpArmed = true;
+  Command(118);
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(ContextHelpArmed) << "the help topic was asked for instead";
+  SetDialogResponder(nullptr);
 }
 
 }  // namespace
