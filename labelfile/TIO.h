@@ -56,6 +56,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <string_view>
