@@ -28,6 +28,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TRegProfile.h"
+#include "variables/TVar.h"
 
 #include <cerrno>
 #include <cstring>
@@ -39,6 +40,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A print of VARIABLE takes its count from the label's quantity variable; a label without one
+// would print without end. Says so and answers true when it is missing.
+bool QuantityVariableMissing(TLabel& label, int quantity) {
+  if (quantity != -2) return false;
+  for (TVar* v : *label.GetVars())
+    if (v->VarQuantity) return false;
+  ReportError(nullptr, -2, nullptr,
+              "The print quantity VARIABLE needs a quantity variable on the label, and this label has none.");
+  return true;
+}
 
 // Message ids of the runner.
 constexpr int kJobFileUnreadable = 1136;
@@ -93,7 +105,19 @@ bool ReadJobLines(const std::string& path, std::vector<std::u16string>& lines) {
   std::string bytes(static_cast<size_t>(size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
+  SplitJobText(bytes, lines);
+  return true;
+}
 
+bool IsBlank(const std::u16string& line) {
+  for (char16_t c : line)
+    if (c != u' ' && c != u'\t' && c != u'\r') return false;
+  return true;
+}
+
+}  // namespace
+
+void SplitJobText(const std::string& bytes, std::vector<std::u16string>& lines) {
   if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
     // UTF-16, low byte first: carriage returns are dropped, a line ends after its line feed.
     std::u16string line;
@@ -110,7 +134,7 @@ bool ReadJobLines(const std::string& path, std::vector<std::u16string>& lines) {
       }
     }
     if (!line.empty()) lines.push_back(std::move(line));
-    return true;
+    return;
   }
   size_t pos = 0;
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
@@ -132,16 +156,7 @@ bool ReadJobLines(const std::string& path, std::vector<std::u16string>& lines) {
     lines.push_back(kadro::platform::Utf8ToUtf16(line));
     pos = end;
   }
-  return true;
 }
-
-bool IsBlank(const std::u16string& line) {
-  for (char16_t c : line)
-    if (c != u' ' && c != u'\t' && c != u'\r') return false;
-  return true;
-}
-
-}  // namespace
 
 std::vector<std::string> TJobFileRunner::AllowedFolders() const {
   std::vector<std::string> folders;
@@ -530,6 +545,7 @@ bool TJobFileRunner::Print(int mode, int quantity, int skip, int copies, int set
   if (!SessionCheck()) return false;
   AdoptActiveLabel();
   if (NoCurrentLabel()) return false;
+  if (QuantityVariableMissing(*JobDocument->GetLabel(), quantity)) return false;
   JobPrinting = true;
   TKadroPrinter& printer = JobDocument->GetLabel()->GetPrinter();
   printer.SetUnattended(true);
@@ -572,6 +588,7 @@ bool TJobFileRunner::SessionPrint(int mode, int quantity, int skip, bool direct)
     return false;
   }
   if (NoCurrentLabel()) return false;
+  if (QuantityVariableMissing(*JobDocument->GetLabel(), quantity)) return false;
   try {
     if (direct) TPrintRunner::Program().PrintWithOptions(quantity, skip, 1, 1, nullptr, mode, JobDocument, std::string());
     else TPrintRunner::Program().SessionPrint(quantity, skip);

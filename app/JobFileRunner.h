@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+// Splits the bytes of a job file into its lines as wide text: UTF-16 after its byte-order mark,
+// else UTF-8 (a UTF-8 mark dropped); a line longer than a peer sends is cut and its rest read as
+// the next line, except that the rest of a comment stays a comment.
+void SplitJobText(const std::string& bytes, std::vector<std::u16string>& lines);
+
 class TDocManager;
 class kadroDocument;
 

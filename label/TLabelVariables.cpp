@@ -43,7 +43,7 @@ void TLabel::EvaluateAllFunctions() {
   } restore{this, Recalculating, ExtKadroError()};
   Recalculating = true;
   const int highest = ComputeEvaluationLevels(this);
-  auto compute = [this](TOperator* f) {
+  auto compute = [](TOperator* f) {
     int id = f->StartLifetime(1, false);
     if (id == 0) id = EvaluateFunction(*f);
     if (id == 0) return;

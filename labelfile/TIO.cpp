@@ -82,7 +82,26 @@ TIO::TIO() = default;
 TIO::~TIO() = default;
 
 void TIO::Fail(const std::string& what) const {
-  throw TXIO("Stream " + std::to_string(current_) + ": " + what);
+  const std::string& name = names_[static_cast<size_t>(current_)];
+  throw TXIO(name.empty() ? "Stream " + std::to_string(current_) + ": " + what : "Stream \"" + name + "\": " + what);
+}
+
+bool TIO::HoldsUnreadBytes(int n) const {
+  std::istream* in = GetInStream(n);
+  return in && in->good() && in->rdbuf() && in->rdbuf()->sgetc() != std::char_traits<char>::eof();
+}
+
+void TIO::NameStream(int n, std::string name) {
+  if (n >= 0 && n < kStreamCount) names_[static_cast<size_t>(n)] = std::move(name);
+}
+
+void TIO::NoteDamage(int n, const std::string& what) {
+  if (!damage_.empty()) return;
+  const std::string& name = n >= 0 && n < kStreamCount ? names_[static_cast<size_t>(n)] : std::string();
+  const std::string which = name.empty() ? "Stream " + std::to_string(n) : "The stream \"" + name + "\"";
+  // The failure's own text already names the slot: keep only what failed.
+  const size_t colon = what.find(": ");
+  damage_ = which + " of the label file is damaged: " + (colon == std::string::npos ? what : what.substr(colon + 2));
 }
 
 // --- sub-streams
@@ -144,7 +163,11 @@ uint8_t TIO::PeekTag(std::istream& in) {
 void TIO::ReadExact(std::istream& in, void* data, size_t size) {
   if (size == 0) return;
   in.read(static_cast<char*>(data), static_cast<std::streamsize>(size));
-  if (static_cast<size_t>(in.gcount()) != size) Fail("read past the end");
+  if (static_cast<size_t>(in.gcount()) != size) {
+    // The value's tag was there: the stream ends inside the value.
+    NoteDamage(current_, "a value is cut short");
+    Fail("read past the end");
+  }
 }
 
 void TIO::SkipExact(std::istream& in, uint64_t size) {

@@ -56,6 +56,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -146,6 +147,8 @@ class TIO {
   virtual bool IsStreamPresent(int n) const;
   // Runs a group of reads on slot n, then returns to slot 0. A stream exception inside the group
   // ends it and the answer is false: a record from before the group keeps the caller's defaults.
+  // A slot of the binary form that still held bytes and fails inside the group is damaged (cut or
+  // shrunk), not old: that is noted (see Damage()).
   template <class Reads>
   bool ReadSubStream(int n, Reads&& reads) {
     // A slot without a stream fails its first read: answer at once, without the exception.
@@ -153,16 +156,29 @@ class TIO {
       ResetCurrentStream();
       return false;
     }
+    const bool held = HoldsUnreadBytes(n);
     SetCurrentStream(n);
     bool ok = true;
     try {
       reads();
-    } catch (const TXIO&) {
+    } catch (const TXIO& e) {
       ok = false;
+      if (held) NoteDamage(n, e.why());
     }
     ResetCurrentStream();
     return ok;
   }
+  // Whether slot n's input (binary form) has bytes not read yet; text forms answer false.
+  virtual bool HoldsUnreadBytes(int n) const;
+  // Names slot n in the texts of its failures (the stream's name in the file).
+  void NameStream(int n, std::string name);
+
+  // The first damage met since ClearDamage(): a value cut short, or a group of a slot that ran
+  // out of bytes in its middle. Readers that keep defaults for what is missing cannot tell such a
+  // stream from an older one; the file's reader asks here afterwards and refuses the file, the
+  // text naming the stream. Empty when none.
+  const std::string& Damage() const { return damage_; }
+  void ClearDamage() { damage_.clear(); }
   // Runs a group of writes on slot n, then returns to slot 0.
   template <class Writes>
   void WriteSubStream(int n, Writes&& writes) {
@@ -224,6 +240,9 @@ class TIO {
 
   std::array<std::istream*, kStreamCount> in_{};
   std::array<std::ostream*, kStreamCount> out_{};
+  std::array<std::string, kStreamCount> names_{};
+  std::string damage_;
+  void NoteDamage(int n, const std::string& what);
   int current_ = 0;
 
   // Memory and file forms.

@@ -59,6 +59,7 @@ class TTextIO : public TIO {
 
   // Sub-stream numbers do not matter in the text forms: every slot is there.
   bool IsStreamPresent(int n) const override;
+  bool HoldsUnreadBytes(int) const override { return false; }
 
  protected:
   TTextIO() = default;

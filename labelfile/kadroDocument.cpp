@@ -88,6 +88,12 @@ bool kadroDocument::IsTextLabelFile(const std::string& path) {
   if (path.empty() || !kadro::platform::IsRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
+  // A text label is read whole into memory; one larger than any label could be (a sparse file
+  // of a gigabyte) is no text label, and the compound-file reader refuses it by its size.
+  constexpr std::streamoff kMaxTextLabel = std::streamoff{64} << 20;
+  in.seekg(0, std::ios::end);
+  if (!in || in.tellg() > kMaxTextLabel) return false;
+  in.seekg(0);
   char buffer[512] = {};
   in.read(buffer, 511);
   const char* at = buffer;
@@ -117,6 +123,16 @@ bool kadroDocument::PrepareOpen() {
   openMode_ = ReadOnlyOpenSet() || readOnly ? ReadOnlyMode : ReadWriteMode;
   return true;
 }
+
+namespace {
+
+bool HasStream(const TOcStorage& storage, const char* name) {
+  for (const STATSTG& e : storage.EnumElements())
+    if (e.type == STGTY_STREAM && kadro::platform::EqualsNoCase(e.name, name)) return true;
+  return false;
+}
+
+}  // namespace
 
 bool kadroDocument::OpenStorage(DWORD mode) {
   const std::string& path = GetDocPath();
@@ -188,7 +204,15 @@ bool kadroDocument::Open(int, const std::string& path) {
   for (int n = 1; n < TIO::kStreamCount; ++n) {
     const char* name = StreamNames()[static_cast<size_t>(n)];
     if (name[0] == '\0') continue;
-    if (auto s = storage_->OpenStream(name, kStreamRead)) streams[n] = std::move(s);
+    if (auto s = storage_->OpenStream(name, kStreamRead)) {
+      streams[n] = std::move(s);
+    } else if (HasStream(*storage_, name)) {
+      // There but unreadable (its sectors cut away): reading on without it would give another
+      // label than the one saved.
+      ReportError(Label->Window, -2, nullptr, ("The stream \"" + std::string(name) + "\" of the label file is damaged: " +
+                                               storage_->LastError()).c_str());
+      return false;
+    }
   }
   if (!contents) {
     ReportError(Label->Window, kNoDefaultStream);
@@ -197,14 +221,26 @@ bool kadroDocument::Open(int, const std::string& path) {
   DefaultInStream = contents.get();
   Label->AttachInStream(contents.get(), 0);
   for (auto& [n, s] : streams) Label->AttachInStream(s.get(), n);
+  Label->GetIO().NameStream(0, kDefaultStream);
+  for (int n = 1; n < TIO::kStreamCount; ++n) Label->GetIO().NameStream(n, StreamNames()[static_cast<size_t>(n)]);
   bool ok = false;
+  Label->GetIO().ClearDamage();
   try {
     ok = Label->Read();
   } catch (const TXOwl& e) {
     ReportError(Label->Window, e.ResId() ? static_cast<int>(e.ResId()) : -2, nullptr, e.why().c_str());
     ok = false;
   }
-  for (int n = 0; n < TIO::kStreamCount; ++n) Label->AttachInStream(nullptr, n);
+  if (ok && !Label->GetIO().Damage().empty()) {
+    WriteRunLog("...%s\r\n", Label->GetIO().Damage().c_str());
+    ReportError(Label->Window, -2, nullptr, Label->GetIO().Damage().c_str());
+    ok = false;
+  }
+  Label->GetIO().ClearDamage();
+  for (int n = 0; n < TIO::kStreamCount; ++n) {
+    Label->AttachInStream(nullptr, n);
+    Label->GetIO().NameStream(n, std::string());
+  }
   DefaultInStream = nullptr;
   if (!ok) return false;
   open_ = true;

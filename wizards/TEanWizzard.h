@@ -90,6 +90,7 @@ class TEanWizzard : public TWizzard {
   void CancelClicked() override { CancelPressed(); }
   // Header texts of page 6 for the row's identifier (length choice or multiplier); {0, 0}
   // elsewhere, where the page's own section applies.
+  using TWizzard::GetV3Controls;
   std::pair<unsigned, unsigned> GetV3Controls(int page) const;
 
   // --- handlers

@@ -235,7 +235,6 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
     : TWizzard(parent, Categories(fromCreation), Sections(), FrameTemplate, module, 0),
       text_(text),
       preset_(preset),
-      fromCreation_(fromCreation),
       rfidPrinter_(std::make_unique<TRFIDPrinterSettings>(nullptr)) {
   TTextWizardXfer& b = xfer_;
   const TSourcePageControls make(this);

@@ -158,7 +158,6 @@ class TTextWizard : public TWizzard {
   TText* text_;
   TTextWizardXfer xfer_;
   bool preset_;
-  bool fromCreation_;
   bool fontChanged_ = false;
   bool computedMode_ = false, currencyMode_ = false, linkedMode_ = false;
   int startPage_ = 0;

@@ -25,8 +25,9 @@ long DefineDots(const std::string& text) {
 
 }  // namespace
 
-TBarcodeDefineDialog::TBarcodeDefineDialog(TWindow* parent, const TBarcodeData& data, int unit, int preference)
-    : TDialog(parent, ResId), state_(new State{data}), unit_(unit), preference_(preference) {
+TBarcodeDefineDialog::TBarcodeDefineDialog(TWindow* parent, const TBarcodeData& data, [[maybe_unused]] int unit,
+                                           int preference)
+    : TDialog(parent, ResId), state_(new State{data}), preference_(preference) {
   types_ = new TListBox(this, TypeId);
   module_ = new TEdit(this, ModuleId);
   height_ = new TEdit(this, HeightId);

@@ -40,7 +40,6 @@ class TBarcodeDefineDialog : public TDialog {
  private:
   struct State;
   State* state_;
-  int unit_;
   int preference_;
   TListBox* types_;
   TEdit* module_;

@@ -5,6 +5,8 @@
 #include "platform/framework/TApplication.h"
 
 #include <algorithm>
+#include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -17,6 +19,9 @@ struct ServedClasses {
   // References of objects served with mode 1 or 2, over all connections.
   // Keyed by the objects' weak links, so an object gone and a new one at its address never mix.
   std::map<std::weak_ptr<TAutoServed*>, int, std::owner_less<std::weak_ptr<TAutoServed*>>> counted;
+  // Every connection alive, and the one whose call runs now (Quit asks about the others).
+  std::set<const TAutoConnection*> connections;
+  const TAutoConnection* calling = nullptr;
 };
 
 ServedClasses& Served() {
@@ -44,6 +49,10 @@ class TAutoQuitCommand : public TAutoCommand {
   void Execute() override {
     const TAutoDescriptor app = TAutoStack::Application();
     if (app.Mode != 2 || !app.Object) return;
+    // One client's Quit must not pull the program from under another that still works with it.
+    for (const TAutoConnection* other : Served().connections)
+      if (other != Served().calling && other->HoldsObjects())
+        throw std::runtime_error("Another automation client still holds objects of this program; it keeps serving them.");
     UnregisterServedClass(Served().appProgId);
     RunServedRelease(app.Object, app.Class, 2);
   }
@@ -84,8 +93,16 @@ TAutoCommand* BuildAutoQuitCommand(TAutoServed*, int attr, TAutoStack&) { return
 
 int TAutoConnection::CallDepth() { return Served().depth; }
 
+TAutoConnection::TAutoConnection() { Served().connections.insert(this); }
+
 TAutoConnection::~TAutoConnection() {
   while (!handles_.empty()) Drop(handles_.begin()->first);
+  Served().connections.erase(this);
+  if (Served().calling == this) Served().calling = nullptr;
+}
+
+bool TAutoConnection::HoldsObjects() const {
+  return std::any_of(handles_.begin(), handles_.end(), [](const auto& h) { return !h.second.Link.expired(); });
 }
 
 TAutoHandle TAutoConnection::Serve(const TAutoDescriptor& d) {
@@ -152,8 +169,12 @@ TAutoReply TAutoConnection::Handle(const TAutoRequest& request) {
   const TApplication* app = TApplication::Current();
   if (s.depth > 0 || (app && app->ModalDepth() > 0) || (s.busy && s.busy())) return Failure(RPC_E_SERVERCALL_RETRYLATER);
   ++s.depth;
+  s.calling = this;
   struct Depth {
-    ~Depth() { --Served().depth; }
+    ~Depth() {
+      --Served().depth;
+      Served().calling = nullptr;
+    }
   } depth;
   try {
     return Dispatch(request);

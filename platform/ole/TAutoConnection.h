@@ -39,11 +39,13 @@ void UnregisterApplicationObject();
 
 // The builder of the framework's Quit command: with the application served in mode 2 it runs
 // the application class's release command (which ends the program); otherwise it does nothing.
+// While another connection still holds a live object, Quit fails with DISP_E_EXCEPTION and the
+// program keeps serving.
 TAutoCommand* BuildAutoQuitCommand(TAutoServed* owner, int attr, TAutoStack& args);
 
 class TAutoConnection {
  public:
-  TAutoConnection() = default;
+  TAutoConnection();
   // Releases every reference the client still holds.
   ~TAutoConnection();
   TAutoConnection(const TAutoConnection&) = delete;
@@ -58,6 +60,8 @@ class TAutoConnection {
   TAutoReply Handle(const TAutoRequest& request);
 
   size_t HandleCount() const { return handles_.size(); }
+  // Whether the client holds a handle whose object is still there.
+  bool HoldsObjects() const;
   // Calls running now (more than 0 while a call pumps the loop).
   static int CallDepth();
 

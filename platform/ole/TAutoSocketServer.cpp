@@ -21,27 +21,25 @@
 
 namespace {
 
-constexpr int kClientSendWaitMs = 1000;
+// How long a client may leave its reply unread (no byte of it taken) before it is dropped.
+constexpr unsigned kClientSendWaitMs = 5000;
 
-bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t sent = 0;
+enum class TSent { All, Waiting, Failed };
+
+// Sends what the socket takes now, never waiting: the server has one thread, and a client that
+// does not read must not hold up the others.
+TSent SendSome(int fd, const std::vector<uint8_t>& bytes, size_t& sent) {
   while (sent < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       sent += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A client that does not read its reply within a second is given up: the server has one
-      // thread, and every other client waits while it waits.
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, kClientSendWaitMs) <= 0) return false;
-      continue;
-    }
-    return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return TSent::Waiting;
+    return TSent::Failed;
   }
-  return true;
+  return TSent::All;
 }
 
 bool MakeSocketAddress(const std::string& path, sockaddr_un& addr) {
@@ -95,6 +93,13 @@ struct TAutoSocketServer::Impl {
     size_t inBegin = 0, inEnd = 0;
     std::vector<std::vector<uint8_t>> retired;
     std::vector<uint8_t> out;  // the reply frame, its room kept the same way
+    // A reply the socket did not take at once: its rest goes out as the client reads. Until it
+    // is all gone the client's further requests wait unread, and after `sendWaitMs` without a
+    // byte taken the client is dropped.
+    size_t outSent = 0;
+    bool writing = false;
+    guint outSource = 0;
+    gint64 lastTaken = 0;
     std::unique_ptr<TAutoConnection> dispatch;
     bool busy = false;
     bool closing = false;
@@ -111,6 +116,8 @@ struct TAutoSocketServer::Impl {
   TAutoSocketServer* owner = nullptr;
   TApplication* heldApp = nullptr;
   guint holdTimer = 0;
+  unsigned sendWaitMs = kClientSendWaitMs;
+  guint slowTimer = 0;  // runs while some client has a reply waiting
 
   void EndHold() {
     if (holdTimer) g_source_remove(holdTimer);
@@ -140,8 +147,8 @@ struct TAutoSocketServer::Impl {
     auto c = std::make_unique<Client>();
     c->fd = fd;
     c->dispatch = std::make_unique<TAutoConnection>();
-    c->source = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &Impl::OnClient, this);
     clients[fd] = std::move(c);
+    WatchReading(*clients[fd]);
     const bool first = !hadClient;
     hadClient = true;
     if (singleUse) StopListening();
@@ -197,7 +204,7 @@ struct TAutoSocketServer::Impl {
 
   void ProcessFrames(Client& c) {
     c.busy = true;
-    while (!c.closing && c.inEnd - c.inBegin >= 4) {
+    while (!c.closing && !c.writing && c.inEnd - c.inBegin >= 4) {
       const uint8_t* head = c.in.data() + c.inBegin;
       const uint32_t length = static_cast<uint32_t>(head[0]) | (static_cast<uint32_t>(head[1]) << 8) |
                               (static_cast<uint32_t>(head[2]) << 16) | (static_cast<uint32_t>(head[3]) << 24);
@@ -208,11 +215,67 @@ struct TAutoSocketServer::Impl {
       if (c.inEnd - c.inBegin < 4 + static_cast<size_t>(length)) break;
       const size_t body = c.inBegin + 4;
       c.inBegin += 4 + static_cast<size_t>(length);
-      if (!c.dispatch->HandleFrame(c.in.data() + body, length, c.out) || !SendAll(c.fd, c.out)) c.closing = true;
+      if (!c.dispatch->HandleFrame(c.in.data() + body, length, c.out)) {
+        c.closing = true;
+      } else {
+        c.outSent = 0;
+        const TSent sent = SendSome(c.fd, c.out, c.outSent);
+        if (sent == TSent::Failed) c.closing = true;
+        if (sent == TSent::Waiting) WatchWriting(c);
+      }
       c.retired.clear();
     }
     if (c.inBegin == c.inEnd) c.inBegin = c.inEnd = 0;
     c.busy = false;
+  }
+
+  // Reading and writing take turns: while a reply waits, the client's socket is watched only for
+  // room to write (and its requests stay in the socket); then for reading again.
+  void WatchReading(Client& c) {
+    c.source = g_unix_fd_add(c.fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &Impl::OnClient, this);
+  }
+  void WatchWriting(Client& c) {
+    c.writing = true;
+    c.lastTaken = g_get_monotonic_time();
+    if (c.source) g_source_remove(c.source);
+    c.source = 0;
+    c.outSource = g_unix_fd_add(c.fd, static_cast<GIOCondition>(G_IO_OUT | G_IO_HUP | G_IO_ERR), &Impl::OnWritable, this);
+    if (!slowTimer) slowTimer = g_timeout_add(std::max(sendWaitMs / 4, 10u), &Impl::OnSlowCheck, this);
+  }
+  static gboolean OnWritable(gint fd, GIOCondition, gpointer data) {
+    static_cast<Impl*>(data)->Writable(fd);
+    return G_SOURCE_CONTINUE;  // Writable removed the source when it is done with it
+  }
+  void Writable(int fd) {
+    auto it = clients.find(fd);
+    if (it == clients.end()) return;
+    Client& c = *it->second;
+    const size_t before = c.outSent;
+    const TSent sent = SendSome(c.fd, c.out, c.outSent);
+    if (c.outSent > before) c.lastTaken = g_get_monotonic_time();
+    if (sent == TSent::Waiting) return;
+    g_source_remove(c.outSource);
+    c.outSource = 0;
+    c.writing = false;
+    if (sent == TSent::Failed) c.closing = true;
+    if (!c.closing) {
+      WatchReading(c);
+      if (!c.busy) ProcessFrames(c);  // requests that came with the earlier ones
+    }
+    if (c.closing && !c.busy) Close(fd, true);
+  }
+  // Drops every client whose waiting reply took no byte within the wait.
+  static gboolean OnSlowCheck(gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    const gint64 now = g_get_monotonic_time();
+    std::vector<int> slow;
+    for (auto& [fd, c] : impl->clients)
+      if (c->writing && now - c->lastTaken >= static_cast<gint64>(impl->sendWaitMs) * 1000) slow.push_back(fd);
+    for (int fd : slow) impl->Close(fd, true);
+    for (auto& [fd, c] : impl->clients)
+      if (c->writing) return G_SOURCE_CONTINUE;
+    impl->slowTimer = 0;
+    return G_SOURCE_REMOVE;
   }
 
   void Close(int fd, bool removeSource) {
@@ -221,6 +284,7 @@ struct TAutoSocketServer::Impl {
     std::unique_ptr<Client> c = std::move(it->second);
     clients.erase(it);
     if (removeSource && c->source) g_source_remove(c->source);
+    if (c->outSource) g_source_remove(c->outSource);
     ::close(c->fd);
     c->dispatch.reset();  // releases the client's references
     if (clients.empty()) {
@@ -244,6 +308,8 @@ TAutoSocketServer::TAutoSocketServer() : impl_(std::make_unique<Impl>()) { impl_
 
 TAutoSocketServer::~TAutoSocketServer() {
   impl_->EndHold();
+  if (impl_->slowTimer) g_source_remove(impl_->slowTimer);
+  impl_->slowTimer = 0;
   impl_->StopListening();
   OnAllGone = nullptr;
   while (!impl_->clients.empty()) impl_->Close(impl_->clients.begin()->first, true);
@@ -323,5 +389,6 @@ bool TAutoSocketServer::IsListening() const { return impl_->listenFd >= 0; }
 void TAutoSocketServer::StopListening() { impl_->StopListening(); }
 void TAutoSocketServer::SetSingleUse(bool singleUse) { impl_->singleUse = singleUse; }
 void TAutoSocketServer::SetAllowedUid(uint32_t uid) { impl_->allowedUid = uid; }
+void TAutoSocketServer::SetSendWait(unsigned milliseconds) { impl_->sendWaitMs = std::max(milliseconds, 1u); }
 size_t TAutoSocketServer::ConnectionCount() const { return impl_->clients.size(); }
 int TAutoSocketServer::RefusedPeers() const { return impl_->refused; }

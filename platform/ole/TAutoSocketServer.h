@@ -5,7 +5,9 @@
 // folder of another user or with wider rights means no listening. The socket is 0600, and a
 // peer of another user id (checked on every connection) is dropped at once. Connections are
 // sources of the GLib loop the message loop waits on; each has its own TAutoConnection. A frame
-// that is malformed or longer than 16 MiB closes its connection, never the server.
+// that is malformed or longer than 16 MiB closes its connection, never the server. Replies are
+// sent without waiting: a client that leaves its reply unread waits alone (its next requests
+// stay unread meanwhile) and is dropped when it takes nothing for a while.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,9 @@ class TAutoSocketServer {
   void SetSingleUse(bool singleUse);
   // The user id peers must have (our own unless changed).
   void SetAllowedUid(uint32_t uid);
+  // How long a client may leave a reply unread before it is dropped (5 s unless changed). The
+  // others are served meanwhile: a reply the socket does not take waits with its client.
+  void SetSendWait(unsigned milliseconds);
 
   // Keeps the application's loop running until the first client has come and gone; when no
   // client comes within `waitSeconds` the hold ends.

@@ -66,6 +66,7 @@ class TUtf8ListBox : public TSAListBox {
   // Transfer through a list-box record: the UTF-8 texts, item data and selection.
   void SetTransferBuffer(TListBoxData* data);
   void Transfer(TTransferDirection direction) override;
+  using TSAListBox::TransferData;
   unsigned TransferData(TListBoxData& data, TTransferDirection direction);
 
  protected:

@@ -9,6 +9,8 @@
 #include "objects/TText.h"
 #include "variables/TVar.h"
 #include "platform/imaging/ImageLibrary.h"
+#include "platform/ole/TAutoClass.h"
+#include "platform/ole/TAutoClient.h"
 #include "platform/print/Printers.h"
 #include "tests/automation/PortFileLabels.h"
 #include "tests/support/BarcodeReaders.h"
@@ -128,6 +130,32 @@ TEST_F(EndToEndTest, AClientOpensALabelCallsItAndQuitsTheServer) {
             "error 0x80020006\n"
             "error 0x8002000F\n"
             "ok empty\n");
+}
+
+TEST_F(EndToEndTest, QuitFromOneClientWaitsForTheOthersThatHoldObjects) {
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  std::string why;
+  TAutoClient first, second;
+  ASSERT_TRUE(first.Connect(why)) << why;
+  ASSERT_TRUE(second.Connect(why)) << why;
+  TAutoHandle app1, app2;
+  ASSERT_EQ(first.CreateObject(u"Tessaly2.Application", app1), S_OK_);
+  ASSERT_EQ(second.CreateObject(u"Tessaly2.Application", app2), S_OK_);
+  int32_t quit = 0;
+  ASSERT_EQ(second.GetIdOfName(app2, u"Quit", quit), S_OK_);
+  // The first client still works with the program: the second's Quit is refused and says why.
+  TAutoVal result;
+  std::u16string text;
+  EXPECT_EQ(second.Invoke(app2, quit, akMethod, {}, result, &text), DISP_E_EXCEPTION);
+  EXPECT_NE(text.find(u"Another automation client"), std::u16string::npos);
+  int32_t errorId = 0;
+  ASSERT_EQ(first.GetIdOfName(app1, u"ErrorID", errorId), S_OK_);
+  EXPECT_EQ(first.Invoke(app1, errorId, akGet, {}, result), S_OK_);
+  // Once the second let go of its objects (still connected), the first one's Quit ends the program.
+  EXPECT_EQ(second.Release(app2), S_OK_);
+  EXPECT_EQ(first.Invoke(app1, quit, akMethod, {}, result), S_OK_);
+  EXPECT_EQ(Wait(server, 60), 0);
 }
 
 TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient) {

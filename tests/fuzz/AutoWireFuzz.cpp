@@ -1,15 +1,11 @@
 // Fuzz target of the automation wire: a byte stream of frames, as a client would send them on
-// one connection, through the decoder and the dispatcher of the test class. Built with clang's
-// libFuzzer when KADRO_FUZZ is on; otherwise a replay program that runs the files it is given
-// (the corpus, in the tests).
+// one connection, through the decoder and the dispatcher of the test class.
 #include "platform/ole/TAutoConnection.h"
 #include "platform/ole/TAutoWire.h"
+#include "tests/fuzz/FuzzTarget.h"
 #include "tests/platform/ole/AutoTestClass.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -54,21 +50,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
-
-#ifndef KADRO_LIBFUZZER
-int main(int argc, char** argv) {
-  int ran = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "cannot read %s\n", argv[i]);
-      return 2;
-    }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    ++ran;
-  }
-  std::printf("%d passed, 0 failed\n", ran);
-  return 0;
-}
-#endif

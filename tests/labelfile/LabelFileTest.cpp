@@ -872,6 +872,64 @@ TEST_F(DamagedFiles, TruncatedStreamsAndHugeLengthsGiveAnError) {
   }
 }
 
+// A stream of the file that lost bytes at its end (its size shrunk in the directory by a tool, a
+// copy cut short) is refused with its name, whichever stream it is: reading on with the defaults
+// of the values that were lost would print another label than the one saved. The main stream is
+// also cut in its middle.
+TEST_F(DamagedFiles, AShrunkStreamIsRefusedWithItsName) {
+  const std::string file = FileSeed(false);
+  const std::string seedPath = WriteFile(InHome("streams.lbl"), file);
+  std::vector<std::pair<std::string, std::string>> streams;  // name, bytes
+  {
+    auto storage = TOcStorage::Open(seedPath, STGM_READ);
+    ASSERT_TRUE(storage);
+    for (const STATSTG& e : storage->EnumElements()) {
+      bool label = e.name == "Contents";
+      for (const char* name : kadroDocument::StreamNames()) label = label || e.name == name;
+      if (!label || e.type != STGTY_STREAM || e.size == 0) continue;
+      auto stream = storage->OpenStream(e.name, STGM_READ);
+      ASSERT_TRUE(stream);
+      streams.emplace_back(e.name, std::string(std::istreambuf_iterator<char>(*stream), {}));
+    }
+  }
+  ASSERT_GT(streams.size(), 10u);
+  int refused = 0;
+  for (const auto& [name, bytes] : streams) {
+    std::vector<size_t> cuts = {bytes.size() - 1};
+    if (name == "Contents") cuts.push_back(bytes.size() / 2);
+    for (const size_t keep : cuts) {
+      SCOPED_TRACE(name + " cut to " + std::to_string(keep) + " of " + std::to_string(bytes.size()));
+      const std::string path = WriteFile(InHome("shrunk.lbl"), file);
+      {
+        auto storage = TOcStorage::Open(path, kadroDocument::ReadWriteMode);
+        ASSERT_TRUE(storage);
+        auto stream = storage->CreateStream(name, kadroDocument::ReadWriteMode);
+        ASSERT_TRUE(stream);
+        stream->write(bytes.data(), static_cast<std::streamsize>(keep));
+        stream.reset();
+        ASSERT_TRUE(storage->Commit());
+      }
+      shown.texts.clear();
+      EXPECT_EQ(OpenDocument(path), nullptr);
+      EXPECT_TRUE(shown.Saw("\"" + name + "\"")) << (shown.texts.empty() ? "nothing shown" : shown.texts.back());
+      ++refused;
+    }
+  }
+  EXPECT_EQ(refused, static_cast<int>(streams.size() + 1));
+}
+
+// A file of a gigabyte named as a label (sparse: it costs no disk) is refused by its size, as a
+// text label and as a compound file, without being read into memory first.
+TEST_F(DamagedFiles, AHugeSparseFileIsRefusedByItsSize) {
+  const std::string text = FileSeed(true);
+  const std::string compound = FileSeed(false);
+  for (const std::string* head : {&text, &compound}) {
+    const std::string path = WriteFile(InHome("huge.lbl"), *head);
+    ASSERT_EQ(::truncate(path.c_str(), off_t{1000} << 20), 0);
+    EXPECT_EQ(OpenDocument(path), nullptr);
+  }
+}
+
 // A bounded mutation run over the reader, seeded with the three round-trip forms. The run is
 // short by default; KADRO_FUZZ_ITERATIONS asks for a longer one.
 TEST_F(DamagedFiles, MutatedFilesNeverCrashTheReader) {

@@ -126,6 +126,62 @@ TEST_F(TAutoSocketServerTest, BadFramesCloseOnlyTheirConnection) {
   });
 }
 
+TEST_F(TAutoSocketServerTest, AClientThatDoesNotReadIsDroppedWithoutHoldingUpTheOthers) {
+  TAutoSocketServer server;
+  std::string why;
+  ASSERT_TRUE(server.Listen(why)) << why;
+  server.SetSendWait(2000);
+  // The slow client makes an object and asks for its description thousands of times, reading
+  // nothing: its replies outgrow what the socket holds long before the requests end.
+  TAutoRequest create;
+  create.Op = TAutoOp::CreateObject;
+  create.Text = u"Test.Thing";
+  TAutoRequest describe;
+  describe.Op = TAutoOp::Describe;
+  describe.Handle = 1;
+  std::vector<uint8_t> flood = FrameAutoBody(EncodeAutoRequest(create));
+  const std::vector<uint8_t> one = FrameAutoBody(EncodeAutoRequest(describe));
+  for (int i = 0; i < 4000; ++i) flood.insert(flood.end(), one.begin(), one.end());
+
+  const int slow = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = TAutoSocketServer::SocketPath();
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::connect(slow, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  int sendRoom = static_cast<int>(flood.size()) * 2;
+  ::setsockopt(slow, SOL_SOCKET, SO_SNDBUF, &sendRoom, sizeof sendRoom);
+  ASSERT_EQ(::send(slow, flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT), static_cast<ssize_t>(flood.size()));
+  // Let the server take the requests until its replies no longer fit.
+  for (int i = 0; i < 40; ++i) GetWindowBackend().WaitForEvents(5);
+
+  WithClient([&] {
+    TAutoClient client;
+    std::string err;
+    ASSERT_TRUE(client.Connect(err)) << err;
+    TAutoHandle h;
+    ASSERT_EQ(client.CreateObject(u"Test.Thing", h), S_OK_);
+    for (int i = 0; i < 50; ++i) {
+      TAutoVal result;
+      ASSERT_EQ(client.Invoke(h, 3, akMethod, {TAutoVal(int32_t{i}), TAutoVal(int16_t{1})}, result), S_OK_);
+      ASSERT_TRUE(result == TAutoVal(int32_t{i + 1}));
+    }
+  });
+  // The other client was served, and has gone, while the slow one still waits for room: nobody
+  // waited for it.
+  for (int i = 0; i < 100 && server.ConnectionCount() > 1; ++i) GetWindowBackend().WaitForEvents(5);
+  EXPECT_EQ(server.ConnectionCount(), 1u);
+  // Past the wait, the client that never read is gone, and the socket closed under it.
+  for (int i = 0; i < 1000 && server.ConnectionCount() > 0; ++i) GetWindowBackend().WaitForEvents(5);
+  EXPECT_EQ(server.ConnectionCount(), 0u);
+  std::vector<uint8_t> sink(1 << 16);
+  ssize_t n = 0;
+  while ((n = ::recv(slow, sink.data(), sink.size(), 0)) > 0) {
+  }
+  EXPECT_EQ(n, 0);
+  ::close(slow);
+}
+
 TEST_F(TAutoSocketServerTest, TheHoldLastsUntilTheFirstClientWentAndSingleUseListensOnce) {
   TApplication app;
   TAutoSocketServer server;
