@@ -59,6 +59,8 @@ namespace {
 using kadro::platform::RegGetDword;
 using kadro::platform::RegSetDword;
 
+// The main frame's menu bar and accelerators.
+constexpr unsigned kMainMenu = 100;
 // The program's icons and the help cursor in its own module.
 constexpr unsigned kProgramIcon = 1001;
 constexpr unsigned kSmallIcon = 1004;
@@ -416,7 +418,7 @@ void kadroApp::InitMainWindow() {
 
   std::unique_ptr<TKadroFrame> frame;
   try {
-    frame = std::make_unique<TKadroFrame>(AppName, 0, *client_, true, this);
+    frame = std::make_unique<TKadroFrame>(AppName, kMainMenu, *client_, true, this);
     (void)ownedClient_.release();  // the frame owns its client now
   } catch (const TXOwl& e) {
     ReportStartupError(e, "", false);

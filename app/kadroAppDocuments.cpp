@@ -96,8 +96,18 @@ void kadroApp::EvNewView(TView& view) {
     if (labelDoc != nullptr && labelDoc->GetLabel() != nullptr) {
       TLabel* label = labelDoc->GetLabel();
       try {
+        // The label learns its printer's paper before the view fits it: a label read from a
+        // file has no page size until it is bound.
+        WriteRunLog("...before change printer\r\n");
+        if (auto* labelView = dynamic_cast<kadroView*>(viewWindow)) labelView->PrinterChanged();
+        WriteRunLog("...after change printer\r\n");
+        WriteRunLog("...view set bkgnd color\r\n");
+        viewWindow->Invalidate(true);
         WriteRunLog("...recheck elements\r\n");
         label->UpdateObjects();
+        WriteRunLog("...set unit\r\n");
+        WriteRunLog("...child setup unit\r\n");
+        if (auto* labelChild = dynamic_cast<kadroChild*>(child)) labelChild->SetUnit(label->GetUnit());
         // The status bar's panes follow the label now in front.
         label->ShowPrinterName();
         label->ShowPageStatus();

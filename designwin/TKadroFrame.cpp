@@ -75,6 +75,7 @@ DEFINE_RESPONSE_TABLE1(TKadroFrame, TDecoratedMDIFrame)
   EV_COMMAND_ENABLE(177, CeAlignSelection),
   EV_COMMAND_ENABLE(176, CeAlignSelection),
   EV_COMMAND(5000, CmReloadGuiProfile),
+  EV_COMMAND(kCmExit, CmExit),
   EV_MESSAGE(WM_QUERYENDSESSION, EvQueryEndSession),
   EV_MESSAGE(WM_ENDSESSION, EvEndSession),
   EV_MESSAGE(WM_OCEVENT, EvOcEvent),
@@ -134,6 +135,8 @@ int TKadroFrame::GetHintText(unsigned id, char* buffer, int size, int kind) cons
 void TKadroFrame::SetupWindow() {
   TDecoratedMDIFrame::SetupWindow();
   if (!AutomationStart) {
+    // The toolbar library keeps the recent files and the label windows in the menu bar.
+    tb::KBarsAttachMenu(GetHandle());
     tb::KBarsSetBarSizeCallBack([this](int position, int size) -> long {
       ResizeSideBar(position, size);
       return 0;
@@ -260,6 +263,15 @@ void TKadroFrame::CeAlignSelection(TCommandEnabler& ce) {
 }
 
 void TKadroFrame::CmReloadGuiProfile() { DeskTop.ReadGUIProfile(); }
+
+// Exit ends the program as its close button does: every changed label is asked about first.
+void TKadroFrame::CmExit() { PostMessage(WM_CLOSE, 0, 0); }
+
+void TKadroFrame::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  // The recent files and the label windows of the menu are the toolbar library's items.
+  if (control == 0 && tb::KBarsMenuCommand(id)) return;
+  TDecoratedMDIFrame::EvCommand(id, control, notifyCode);
+}
 
 LRESULT TKadroFrame::EvQueryEndSession(WPARAM, LPARAM flags) {
   if (flags == ENDSESSION_CLOSEAPP) SaveForRestart();

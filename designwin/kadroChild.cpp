@@ -9,6 +9,7 @@
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
+#include "platform/framework/TApplication.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/utility/TBitmapButton.h"
 #include "services/JobState.h"
@@ -22,6 +23,7 @@ namespace tb = kadro::platform::toolbars;
 DEFINE_RESPONSE_TABLE1(kadroChild, TMDIChild)
   EV_COMMAND(742, CmSwapOrientationCommand),
   EV_MESSAGE(WM_SIZE, EvChildSize),
+  EV_MESSAGE(WM_CLOSE, EvCloseDocument),
   EV_MESSAGE(WM_MDIACTIVATE, EvMDIActivate),
   EV_MESSAGE(tb::KBM_PALETTECOLOUR, EvPaletteColour),
   EV_MESSAGE(tb::KBM_DEFAULTBARCODE, EvDefaultBarcode),
@@ -80,8 +82,10 @@ void kadroChild::AttachLabelView(kadroView& view) {
   SetLabel(label);
   Layout(true);
   if (label == nullptr) return;
-  // The label was bound to its printer before it had a window: its first zoom follows now.
-  if (!label->ZoomInitialised) {
+  // The label was bound to its printer before it had a window: its first zoom follows now. A
+  // label without a page yet (read from a file, not yet bound) is fitted by its binding.
+  const bool hasPage = label->GetSettings().PhysPageSizeX > 0 && label->GetSettings().PhysPageSizeY > 0;
+  if (!label->ZoomInitialised && hasPage) {
     label->ZoomInitialised = true;
     label->SetZoomMode(DeskTop.DefaultZoom);
     label->RecalcViewExtent(DeskTop.DefaultZoom);
@@ -152,6 +156,18 @@ void kadroChild::ReportPrinter() {
     default: break;
   }
   tb::KBarsSetPrinterSafe(label->GetPrinter().GetDevice(), language);
+}
+
+LRESULT kadroChild::EvCloseDocument(WPARAM, LPARAM) {
+  TApplication* app = GetApplication();
+  TDocManager* manager = app != nullptr ? app->GetDocManager() : nullptr;
+  auto* view = dynamic_cast<TView*>(GetClientWindow());
+  if (manager == nullptr || view == nullptr) {
+    CloseWindow();
+    return 0;
+  }
+  manager->CloseDocument(view->GetDocument());
+  return 0;
 }
 
 LRESULT kadroChild::EvChildSize(WPARAM wParam, LPARAM lParam) {

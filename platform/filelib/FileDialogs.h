@@ -90,8 +90,10 @@ class TFileChooser : public TWindow {
     return OnSelectionChanged ? OnSelectionChanged(path) : Preview{};
   }
 
-  // Writes the answer into the block.
+  // Writes the answer into the block. A name saved without an extension gets the one of the
+  // chosen filter ("*.lbl"), else the default extension.
   void StoreAnswer(std::vector<uint8_t>& block) const;
+  std::string WithExtension(const std::string& path) const;
 
  private:
   bool save_;

@@ -74,7 +74,11 @@ void TApplication::InitInstance() {
   mainWindow_->ShowWindow(nCmdShow);
 }
 
-bool TApplication::CanClose() { return !mainWindow_ || mainWindow_->CanClose(); }
+bool TApplication::CanClose() {
+  // The documents come first: a changed label asks to be saved before any window goes.
+  if (docManager_ && !docManager_->CanCloseAll()) return false;
+  return !mainWindow_ || mainWindow_->CanClose();
+}
 
 bool TApplication::ProcessAppMsg(TMsg& msg) {
   // Accelerators of the main window turn key presses into commands.

@@ -87,7 +87,7 @@ void TFrameWindow::IdleAction(long) {
   bool changed = false;
   for (UINT id : menu_->CommandIds()) {
     TCommandEnabler ce = QueryCommand(id);
-    if (TMenu::TItem* item = menu_->FindItem(id)) {
+    if (TMenu::TItem* item = menu_->FindItem(id); item && !item->ownState) {
       const std::string text = ce.Text.empty() ? item->text : ce.Text;
       if (item->enabled == ce.Enabled && item->checked == ce.Checked && item->text == text) continue;
       item->enabled = ce.Enabled;

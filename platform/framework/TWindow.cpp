@@ -465,7 +465,9 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // Files dropped on the main window and changes of the system's settings are the
   // application's when its table answers them.
-  if (msg == WM_DROPFILES || msg == WM_WININICHANGE) {
+  // So are the private messages (from WM_USER on) that reach the main window, such as the
+  // toolbar library's recent-file and window-menu choices.
+  if (msg == WM_DROPFILES || msg == WM_WININICHANGE || msg >= WM_USER) {
     TApplication* app = GetApplication();
     TEventInfo info{msg};
     if (app && app->IsMainWindow(this) && app->Find(info)) return TEventHandler::Dispatch(info, wParam, lParam);
