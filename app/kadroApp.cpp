@@ -6,6 +6,7 @@
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "app/GlobalObjects.h"
+#include "app/HelpBook.h"
 #include "app/LanguageSelection.h"
 #include "app/ModuleRegistration.h"
 #include "services/RunLog.h"
@@ -432,7 +433,13 @@ void kadroApp::InitMainWindow() {
   ResModule = languageModule_->Resources();
   WriteRunLog("....ResourceModule Got\r\n");
 
-  // The help loader needs a help file; none is installed with this program yet.
+  // The help book shipped with the program answers the help calls in the desktop's browser.
+  {
+    auto book = std::make_shared<THelpBook>(kadro::platform::ProgramDataDir(), CurrentLanguageCode());
+    if (kadro::platform::FileExists(kadro::platform::JoinPath(book->Folder(), "index.html")))
+      HtmlHelpDll = std::make_unique<THtmlHelpDll>(
+          [book](HWND, const std::string&, UINT command, uintptr_t data) { return book->Show(command, data); });
+  }
 
   std::string fontFace;
   if (LoadResString(nullptr, 11000, fontFace) == 0 || fontFace.empty()) fontFace = "MS Sans Serif";
@@ -511,15 +518,23 @@ void kadroApp::InitMainWindow() {
 bool kadroApp::ProcessAppMsg(TMsg& msg) {
   using kadro::platform::GetKeyState;
   const bool f1Down = GetKeyState(VK_F1) < 0;
+  const HWND owner = GetMainWindow() != nullptr ? GetMainWindow()->GetHandle() : 0;
   if (msg.message == WM_COMMAND && (HelpMode || f1Down)) {
     HelpMode = false;
     ContextHelpArmed = false;
-    return true;  // the command's help topic opens instead of the command
+    // The command's help topic opens instead of the command.
+    const UINT id = LOWORD(static_cast<DWORD>(msg.wParam));
+    if (id == 2001)
+      ShowHelp(owner, HELP_FINDER, 0);
+    else
+      ShowHelp(owner, HELP_CONTEXT, id);
+    return true;
   }
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
     if (GetKeyState(VK_SHIFT) < 0) {
       HelpMode = true;
     } else {
+      ShowHelp(owner, HELP_FINDER, 0);
       ContextHelpArmed = false;
     }
     return true;
@@ -562,9 +577,9 @@ bool kadroApp::CanClose() {
   return agreed;
 }
 
-void kadroApp::CmHelpContents() { HelpUsed = false; }
+void kadroApp::CmHelpContents() { HelpUsed = ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : 0, HELP_FINDER, 0); }
 
-void kadroApp::CmHelpIndex() { HelpUsed = false; }
+void kadroApp::CmHelpIndex() { HelpUsed = ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : 0, HELP_FINDER, 0); }
 
 void kadroApp::CmHelpAbout() {
   if (ContextHelpArmed) {

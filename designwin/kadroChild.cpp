@@ -20,15 +20,39 @@
 
 namespace tb = kadro::platform::toolbars;
 
+namespace {
+LRESULT CloseLabelWindow(kadroChild& child);
+}
+
 DEFINE_RESPONSE_TABLE1(kadroChild, TMDIChild)
   EV_COMMAND(742, CmSwapOrientationCommand),
   EV_MESSAGE(WM_SIZE, EvChildSize),
-  EV_MESSAGE(WM_CLOSE, EvCloseDocument),
+  // The window's close button closes its label as File Close does (a changed label asks).
+  {TResponseEntry::Message, WM_CLOSE, 0, 0,
+   [](TEventHandler& h, WPARAM, LPARAM) -> LRESULT { return CloseLabelWindow(static_cast<kadroChild&>(h)); }},
   EV_MESSAGE(WM_MDIACTIVATE, EvMDIActivate),
   EV_MESSAGE(tb::KBM_PALETTECOLOUR, EvPaletteColour),
   EV_MESSAGE(tb::KBM_DEFAULTBARCODE, EvDefaultBarcode),
   EV_MESSAGE(tb::KBM_ZOOM, EvLibraryZoom),
 END_RESPONSE_TABLE;
+
+namespace {
+
+LRESULT CloseLabelWindow(kadroChild& child) {
+  auto* client = dynamic_cast<TMDIClient*>(child.GetParent());
+  TApplication* app = child.GetApplication();
+  TFrameWindow* frame = app != nullptr ? app->GetMainWindow() : nullptr;
+  if (client == nullptr || frame == nullptr || dynamic_cast<TView*>(child.GetClientWindow()) == nullptr) {
+    child.CloseWindow();
+    return 0;
+  }
+  // File Close works on the window in front: this one comes there first.
+  if (client->GetActiveMDIChild() != &child) client->ActivateChild(&child);
+  frame->SendMessage(WM_COMMAND, CM_FILECLOSE, 0);
+  return 0;
+}
+
+}  // namespace
 
 namespace {
 
@@ -156,18 +180,6 @@ void kadroChild::ReportPrinter() {
     default: break;
   }
   tb::KBarsSetPrinterSafe(label->GetPrinter().GetDevice(), language);
-}
-
-LRESULT kadroChild::EvCloseDocument(WPARAM, LPARAM) {
-  TApplication* app = GetApplication();
-  TDocManager* manager = app != nullptr ? app->GetDocManager() : nullptr;
-  auto* view = dynamic_cast<TView*>(GetClientWindow());
-  if (manager == nullptr || view == nullptr) {
-    CloseWindow();
-    return 0;
-  }
-  manager->CloseDocument(view->GetDocument());
-  return 0;
 }
 
 LRESULT kadroChild::EvChildSize(WPARAM wParam, LPARAM lParam) {

@@ -70,8 +70,6 @@ class kadroChild : public TMDIChild {
  protected:
   void SetupWindow() override;
   LRESULT EvChildSize(WPARAM wParam, LPARAM lParam);
-  // The window's close button closes its document as File Close does (a changed label asks).
-  LRESULT EvCloseDocument(WPARAM wParam, LPARAM lParam);
   LRESULT EvMDIActivate(WPARAM wParam, LPARAM lParam);
   LRESULT EvPaletteColour(WPARAM wParam, LPARAM lParam);
   LRESULT EvDefaultBarcode(WPARAM wParam, LPARAM lParam);

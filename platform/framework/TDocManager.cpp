@@ -227,15 +227,12 @@ void TDocManager::CmFileSave() {
 void TDocManager::CmFileSaveAs() {}
 
 void TDocManager::CmFileClose() {
-  if (TDocument* doc = GetCurrentDoc()) CloseDocument(*doc);
-}
-
-bool TDocManager::CloseDocument(TDocument& doc) {
-  for (TView* v : doc.GetViews())
-    if (!v->CanClose()) return false;
-  if (!FlushDocument(doc)) return false;
-  DeleteDocument(&doc);
-  return true;
+  TDocument* doc = GetCurrentDoc();
+  if (doc == nullptr) return;
+  for (TView* v : doc->GetViews())
+    if (!v->CanClose()) return;
+  if (!FlushDocument(*doc)) return;
+  DeleteDocument(doc);
 }
 
 void TDocManager::CeFileNew(TCommandEnabler& ce) { ce.Enable(!templates_.empty()); }

@@ -191,9 +191,6 @@ class TDocManager : public TEventHandler {
   // Whether every open document may go: each one's views agree and each modified one is saved
   // or dropped as its user answers; a Cancel keeps them all (the ones already saved stay saved).
   bool CanCloseAll();
-  // Closes one document as File Close does: its views agree, a modified one is asked about;
-  // answers whether it went.
-  bool CloseDocument(TDocument& doc);
   // Shows a message about a document; the answer is the button pressed.
   virtual int PostDocMessage(TDocument& doc, unsigned id, int boxType);
 
