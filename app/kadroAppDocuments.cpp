@@ -5,6 +5,7 @@
 #include "app/DocumentWindows.h"
 #include "app/JobFileRunner.h"
 #include "app/TOpenWizard.h"
+#include "designwin/TRuler.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
 #include "designwin/kadroView.h"
@@ -99,7 +100,11 @@ void kadroApp::EvNewView(TView& view) {
         // The label learns its printer's paper before the view fits it: a label read from a
         // file has no page size until it is bound.
         WriteRunLog("...before change printer\r\n");
-        if (auto* labelView = dynamic_cast<kadroView*>(viewWindow)) labelView->PrinterChanged();
+        label->ChangePrinter(true, false, false);
+        if (auto* labelChild = dynamic_cast<kadroChild*>(child)) {
+          if (labelChild->HorizontalRuler != nullptr) labelChild->HorizontalRuler->Invalidate(true);
+          if (labelChild->VerticalRuler != nullptr) labelChild->VerticalRuler->Invalidate(true);
+        }
         WriteRunLog("...after change printer\r\n");
         WriteRunLog("...view set bkgnd color\r\n");
         viewWindow->Invalidate(true);

@@ -19,6 +19,7 @@
 #include "platform/ole/OleTypes.h"
 #include "platform/ole/TAutoProxy.h"
 #include "platform/registry/Registry.h"
+#include "platform/toolbars/KBarsMenu.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "services/GlobalServices.h"
 #include "services/RunLog.h"
@@ -75,7 +76,6 @@ DEFINE_RESPONSE_TABLE1(TKadroFrame, TDecoratedMDIFrame)
   EV_COMMAND_ENABLE(177, CeAlignSelection),
   EV_COMMAND_ENABLE(176, CeAlignSelection),
   EV_COMMAND(5000, CmReloadGuiProfile),
-  EV_COMMAND(kCmExit, CmExit),
   EV_MESSAGE(WM_QUERYENDSESSION, EvQueryEndSession),
   EV_MESSAGE(WM_ENDSESSION, EvEndSession),
   EV_MESSAGE(WM_OCEVENT, EvOcEvent),
@@ -264,14 +264,6 @@ void TKadroFrame::CeAlignSelection(TCommandEnabler& ce) {
 
 void TKadroFrame::CmReloadGuiProfile() { DeskTop.ReadGUIProfile(); }
 
-// Exit ends the program as its close button does: every changed label is asked about first.
-void TKadroFrame::CmExit() { PostMessage(WM_CLOSE, 0, 0); }
-
-void TKadroFrame::EvCommand(UINT id, HWND control, UINT notifyCode) {
-  // The recent files and the label windows of the menu are the toolbar library's items.
-  if (control == 0 && tb::KBarsMenuCommand(id)) return;
-  TDecoratedMDIFrame::EvCommand(id, control, notifyCode);
-}
 
 LRESULT TKadroFrame::EvQueryEndSession(WPARAM, LPARAM flags) {
   if (flags == ENDSESSION_CLOSEAPP) SaveForRestart();

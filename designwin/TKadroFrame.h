@@ -77,11 +77,6 @@ class TKadroFrame : public TDecoratedMDIFrame {
   // The program stays after all: the labels get their modified marks back.
   void RestoreAfterRestartSave();
 
-  // The menu's Exit.
-  static constexpr UINT kCmExit = 24310;
-  void CmExit();
-  void EvCommand(UINT id, HWND control, UINT notifyCode) override;
-
  protected:
   void SetupWindow() override;
   LRESULT EvEnterIdle(WPARAM source, LPARAM window);

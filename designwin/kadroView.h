@@ -225,10 +225,6 @@ class kadroView : public TOleView, public TCommonViewData {
   // The rulers' scrollers take these ranges and positions; SyncRulers hands them the view's.
   void SetRulerScroll(long xRange, long yRange, long xPos, long yPos);
   void SyncRulers();
-  // The label binds itself to its printer anew (paper, units, fit of a first showing); the
-  // rulers repaint. A label that cannot be bound raises the framework's error.
-  void PrinterChanged();
-  void RefreshRulers();
   // The view took the focus: its label window owns the status bar and shows its texts.
   void TookFocus();
   // The rich-edit control over a paragraph: opened by a double click (a new

@@ -89,17 +89,6 @@ void kadroView::SetRulerScroll(long xRange, long yRange, long xPos, long yPos) {
   follow(Child->VerticalRuler, yRange, yPos, false);
 }
 
-void kadroView::PrinterChanged() {
-  if (TLabel* label = Label()) label->ChangePrinter(true, false, false);
-  RefreshRulers();
-}
-
-void kadroView::RefreshRulers() {
-  if (Child == nullptr) return;
-  if (Child->HorizontalRuler != nullptr) Child->HorizontalRuler->Invalidate(true);
-  if (Child->VerticalRuler != nullptr) Child->VerticalRuler->Invalidate(true);
-}
-
 void kadroView::SyncRulers() {
   // The rulers measure what the view shows: they take its scroll position (both scroll by the
   // same unit).

@@ -90,10 +90,8 @@ class TFileChooser : public TWindow {
     return OnSelectionChanged ? OnSelectionChanged(path) : Preview{};
   }
 
-  // Writes the answer into the block. A name saved without an extension gets the one of the
-  // chosen filter ("*.lbl"), else the default extension.
+  // Writes the answer into the block.
   void StoreAnswer(std::vector<uint8_t>& block) const;
-  std::string WithExtension(const std::string& path) const;
 
  private:
   bool save_;

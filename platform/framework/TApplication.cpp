@@ -78,9 +78,29 @@ void TApplication::InitInstance() {
   mainWindow_->ShowWindow(nCmdShow);
 }
 
+namespace {
+
+// Whether every open document may go: each one's views agree and each modified one is saved or
+// dropped as its user answers; a Cancel keeps them all (the ones already saved stay saved).
+bool CanCloseAllDocuments(TDocManager& manager) {
+  // A copy: saving a document may replace it by another one (a conversion on Save As).
+  std::vector<TDocument*> docs;
+  for (const auto& d : manager.GetDocuments()) docs.push_back(d.get());
+  for (TDocument* doc : docs) {
+    const auto& open = manager.GetDocuments();
+    if (std::none_of(open.begin(), open.end(), [doc](const auto& d) { return d.get() == doc; })) continue;
+    for (TView* v : doc->GetViews())
+      if (!v->CanClose()) return false;
+    if (!manager.FlushDocument(*doc)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TApplication::CanClose() {
   // The documents come first: a changed label asks to be saved before any window goes.
-  if (docManager_ && !docManager_->CanCloseAll()) return false;
+  if (docManager_ && !CanCloseAllDocuments(*docManager_)) return false;
   return !mainWindow_ || mainWindow_->CanClose();
 }
 

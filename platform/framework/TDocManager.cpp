@@ -185,20 +185,6 @@ bool TDocManager::FlushDocument(TDocument& doc) {
   return true;
 }
 
-bool TDocManager::CanCloseAll() {
-  // A copy: saving a document may replace it by another one (a conversion on Save As).
-  std::vector<TDocument*> docs;
-  for (const auto& d : documents_) docs.push_back(d.get());
-  for (TDocument* doc : docs) {
-    const bool stillOpen = std::any_of(documents_.begin(), documents_.end(), [doc](const auto& d) { return d.get() == doc; });
-    if (!stillOpen) continue;
-    for (TView* v : doc->GetViews())
-      if (!v->CanClose()) return false;
-    if (!FlushDocument(*doc)) return false;
-  }
-  return true;
-}
-
 int TDocManager::PostDocMessage(TDocument& doc, unsigned id, int boxType) {
   const HWND owner = app_ && app_->GetMainWindow() ? app_->GetMainWindow()->GetHandle() : 0;
   return kadro::platform::MessageBox(owner, "Message " + std::to_string(id), doc.GetTitle(), static_cast<UINT>(boxType));

@@ -188,9 +188,6 @@ class TDocManager : public TEventHandler {
   // Whether a document may close: a modified one asks to be saved (Yes saves, No drops the
   // changes, Cancel keeps it open).
   virtual bool FlushDocument(TDocument& doc);
-  // Whether every open document may go: each one's views agree and each modified one is saved
-  // or dropped as its user answers; a Cancel keeps them all (the ones already saved stay saved).
-  bool CanCloseAll();
   // Shows a message about a document; the answer is the button pressed.
   virtual int PostDocMessage(TDocument& doc, unsigned id, int boxType);
 

@@ -31,9 +31,6 @@ class TFrameWindow : public TWindow {
     NotifyBackend(static_cast<int>(TWindowChange::Menu));
   }
   TMenu* GetMenu() const { return menu_.get(); }
-  // The items of the menu changed from outside (added, taken away, renamed): the display shows
-  // them anew.
-  void MenuChanged() { NotifyBackend(static_cast<int>(TWindowChange::Menu)); }
   // Accelerator table by resource id, from the frame's module.
   void SetAcceleratorTable(unsigned resId);
   const TAccelerators* GetAccelerators() const { return accelerators_.get(); }

@@ -60,18 +60,6 @@ void TMenu::AppendItem(UINT id, const std::string& text) {
   items_.push_back(std::move(item));
 }
 
-bool TMenu::Locate(UINT id, TMenu*& menu, size_t& position) {
-  for (size_t i = 0; i < items_.size(); ++i) {
-    if (items_[i].kind == TItem::Command && items_[i].id == id) {
-      menu = this;
-      position = i;
-      return true;
-    }
-    if (items_[i].popup && items_[i].popup->Locate(id, menu, position)) return true;
-  }
-  return false;
-}
-
 TMenu::TItem* TMenu::FindItem(UINT id) {
   for (auto& item : items_) {
     if (item.kind == TItem::Command && item.id == id) return &item;

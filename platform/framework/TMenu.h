@@ -22,9 +22,6 @@ class TMenu {
     std::string text;
     bool enabled = true;
     int checked = 0;
-    // An item whose state the one who put it there keeps (the recent files, the window list):
-    // idle processing leaves it as it is.
-    bool ownState = false;
     std::unique_ptr<TMenu> popup;
   };
 
@@ -36,9 +33,6 @@ class TMenu {
   std::vector<TItem>& Items() { return items_; }
   const std::vector<TItem>& Items() const { return items_; }
   void AppendItem(UINT id, const std::string& text);
-  // Where the item with this command id lies: its menu (this one or a popup inside) and its
-  // position there; false when the menu has no such item.
-  bool Locate(UINT id, TMenu*& menu, size_t& position);
   // The item of a command anywhere in the menu, or null.
   TItem* FindItem(UINT id);
   // Every command id of the menu, popups included, in menu order.

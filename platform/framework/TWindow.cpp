@@ -1,5 +1,6 @@
 #include "platform/framework/TWindow.h"
 
+#include "platform/framework/MenuCommandOwner.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TCursor.h"
@@ -511,7 +512,12 @@ void TWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
     }
     if (w == this) break;
   }
-  if (TApplication* app = GetApplication(); app && app->Find(info)) TEventHandler::Dispatch(info, id, 0);
+  if (TApplication* app = GetApplication(); app && app->Find(info)) {
+    TEventHandler::Dispatch(info, id, 0);
+    return;
+  }
+  // A menu item no table answers may belong to the part that put it there.
+  if (const auto& owner = kadro::platform::MenuCommandOwner(); owner.Run) owner.Run(id);
 }
 
 void TWindow::EvCommandEnable(TCommandEnabler& ce) { RouteCommandEnable(ce); }

@@ -1,9 +1,11 @@
 #include "platform/toolbars/ToolbarLibrary.h"
 
+#include "platform/toolbars/KBarsMenu.h"
 #include "platform/toolbars/TKBarWindow.h"
 
 #include <cstring>
 #include "platform/core/TextConv.h"
+#include "platform/framework/MenuCommandOwner.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TMenu.h"
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace kadro::platform::toolbars {
@@ -71,13 +75,27 @@ std::vector<std::string> MruItems() {
   return items;
 }
 
+// Where the item with the id lies: its menu (a popup inside) and its position there.
+bool Locate(TMenu& menu, UINT id, TMenu*& owner, size_t& position) {
+  auto& items = menu.Items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind == TMenu::TItem::Command && items[i].id == id) {
+      owner = &menu;
+      position = i;
+      return true;
+    }
+    if (items[i].popup && Locate(*items[i].popup, id, owner, position)) return true;
+  }
+  return false;
+}
+
 // Replaces the run of items with ids [first, first + room) by one item per text (numbered, with
 // its mnemonic); with no texts one greyed item with the empty text keeps the place.
 bool Refill(TMenu& menu, UINT first, UINT room, const std::vector<std::string>& texts, const std::string& emptyText) {
   TMenu* popup = nullptr;
   size_t at = 0;
   bool found = false;
-  for (UINT id = first; id < first + room && !found; ++id) found = menu.Locate(id, popup, at);
+  for (UINT id = first; id < first + room && !found; ++id) found = Locate(menu, id, popup, at);
   if (!found) return false;
   auto& items = popup->Items();
   std::erase_if(items, [&](const TMenu::TItem& i) { return i.kind == TMenu::TItem::Command && i.id >= first && i.id < first + room; });
@@ -88,7 +106,6 @@ bool Refill(TMenu& menu, UINT first, UINT room, const std::vector<std::string>& 
     item.id = first + static_cast<UINT>(i);
     const std::string number = std::to_string(i + 1);
     item.text = (i < 9 ? "&" + number : number) + " " + texts[i];
-    item.ownState = true;
     fresh.push_back(std::move(item));
   }
   if (fresh.empty()) {
@@ -96,7 +113,6 @@ bool Refill(TMenu& menu, UINT first, UINT room, const std::vector<std::string>& 
     item.id = first;
     item.text = emptyText;
     item.enabled = false;
-    item.ownState = true;
     fresh.push_back(std::move(item));
   }
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(fresh.begin()),
@@ -117,8 +133,12 @@ void RefreshMenu() {
   }
   Refill(*menu, KBarsMruItem, static_cast<UINT>(kMruMaxRoom), MruItems(), mruEmptyText);
   Refill(*menu, KBarsWindowItem, KBarsWindowItemRoom, windows, windowsEmptyText);
-  frame->MenuChanged();
+  // The frame shows its menu anew.
+  frame->SetMenu(std::make_unique<TMenu>(std::move(*menu)));
 }
+
+bool IsMruItem(UINT id) { return id >= KBarsMruItem && id < KBarsMruItem + static_cast<UINT>(kMruMaxRoom); }
+bool IsWindowItem(UINT id) { return id >= KBarsWindowItem && id < KBarsWindowItem + KBarsWindowItemRoom; }
 
 }  // namespace
 
@@ -130,18 +150,27 @@ long KBarsAttachMenu(HWND frame) {
   // The resource's place-holders name the empty lists.
   if (const TMenu::TItem* item = menu->FindItem(KBarsMruItem)) mruEmptyText = item->text;
   if (const TMenu::TItem* item = menu->FindItem(KBarsWindowItem)) windowsEmptyText = item->text;
+  // The items of the lists are offered while they name a file or a window; choosing one is the
+  // library's message to the frame.
+  SetMenuCommandOwner(TMenuCommandOwner{
+      [](UINT id) -> std::optional<bool> {
+        if (IsMruItem(id)) return id - KBarsMruItem < MruItems().size();
+        if (IsWindowItem(id)) return id - KBarsWindowItem < State().windowMenu.size();
+        return std::nullopt;
+      },
+      [](UINT id) { return KBarsMenuCommand(id); }});
   RefreshMenu();
   return 1;
 }
 
 bool KBarsMenuCommand(UINT id) {
   TWindow* frame = TWindow::FromHandle(menuFrame);
-  if (id >= KBarsMruItem && id < KBarsMruItem + static_cast<UINT>(kMruMaxRoom)) {
+  if (IsMruItem(id)) {
     if (frame != nullptr && id - KBarsMruItem < MruItems().size())
       frame->PostMessage(kMsgRecentFile, id - KBarsMruItem, 0);
     return true;
   }
-  if (id >= KBarsWindowItem && id < KBarsWindowItem + KBarsWindowItemRoom) {
+  if (IsWindowItem(id)) {
     const size_t index = id - KBarsWindowItem;
     if (frame != nullptr && index < State().windowMenu.size())
       frame->PostMessage(kMsgActivateChild, reinterpret_cast<WPARAM>(State().windowMenu[index].first), 0);
@@ -638,6 +667,7 @@ const TToolbarLibraryState& KBarsState() { return State(); }
 void KBarsReset() {
   State() = TToolbarLibraryState{};
   menuFrame = 0;
+  SetMenuCommandOwner(TMenuCommandOwner{});
 }
 
 }  // namespace kadro::platform::toolbars

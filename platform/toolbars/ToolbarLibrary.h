@@ -132,16 +132,6 @@ long KBarsGetMRUText(long index, char* buffer, long size);
 long KBarsRemoveMRUItem(const std::string& path);
 // Puts a path at the top of the list; the oldest drops off when the list is full.
 long KBarsAddMRUItem(const std::string& path);
-// The frame whose menu bar shows the recent files and the label windows (0: none). Item
-// KBarsMruItem of its menu makes room for the recent files, item KBarsWindowItem for the label
-// windows; the library keeps both lists shown there as they change.
-inline constexpr UINT KBarsMruItem = 32100;
-inline constexpr UINT KBarsWindowItem = 32200;
-inline constexpr UINT KBarsWindowItemRoom = 64;
-long KBarsAttachMenu(HWND frame);
-// A menu command of those items becomes the library's message to the frame: 31990 with the
-// recent file's index, 1530 with the label window. Answers whether the id was one of them.
-bool KBarsMenuCommand(UINT id);
 // Shows `toolId` as the toolbox's current tool.
 long KBarsCheckToolbox(long toolId);
 // Takes the buttons of these commands off the bars (the commands the program does not offer).

@@ -5,6 +5,7 @@
 #include "app/ToolbarCalls.h"
 #include "designwin/kadroChild.h"
 #include "platform/framework/TMenu.h"
+#include "platform/toolbars/KBarsMenu.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "services/TRegProfile.h"
 
