@@ -137,7 +137,7 @@ TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
   EXPECT_TRUE(doc->IsDirty());
 
   // Closing the document takes its window and view away.
-  doc->SetDirty(false);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(false);
   Command(CM_FILECLOSE);
   EXPECT_TRUE(client->GetMDIChildren().empty());
   EXPECT_EQ(client->ChildCount, 0);
@@ -408,7 +408,7 @@ TEST_F(ClosingTheProgramTest, AChangedLabelAsksAndCancelKeepsEverythingOpen) {
   ASSERT_NE(doc, nullptr);
   ASSERT_NE(untouched, nullptr);
   dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Shelf, changed";
-  doc->SetDirty(true);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
   std::vector<TMessageBoxInfo> boxes;
   SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
     boxes.push_back(box);
@@ -430,7 +430,7 @@ TEST_F(ClosingTheProgramTest, SaveWritesTheChangedLabelBeforeTheProgramEnds) {
   TDocument* doc = manager->OpenDocument(path);
   ASSERT_NE(doc, nullptr);
   dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Shelf, kept";
-  doc->SetDirty(true);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
   int asked = 0;
   SetMessageBoxResponder([&](const TMessageBoxInfo&) {
     ++asked;
@@ -452,7 +452,7 @@ TEST_F(ClosingTheProgramTest, DontSaveDropsTheChangesAndUnchangedLabelsAreNotAsk
   manager->OpenDocument(WriteLabel("other.lbl", "Other"));
   ASSERT_NE(doc, nullptr);
   dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "never saved";
-  doc->SetDirty(true);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
   int asked = 0;
   SetMessageBoxResponder([&](const TMessageBoxInfo&) {
     ++asked;

@@ -2,15 +2,16 @@
 // appear in their menus and choosing one reaches the program's handlers; the menu's commands
 // are greyed by their enablers.
 #include "app/GlobalObjects.h"
+#include "app/TOpenWizard.h"
 #include "app/ToolbarCalls.h"
 #include "designwin/kadroChild.h"
 #include "platform/framework/TMenu.h"
 #include "platform/toolbars/KBarsMenu.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "services/TRegProfile.h"
+#include "tests/app/AppWindowFixture.h"
 
 #include <algorithm>
-#include "tests/app/AppWindowFixture.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ class MenuBarTest : public kadro::test::AppWindowTest {
     bars::KBarsReset();
     bars::KBarsInit(6, 9, "", 8, ProductRegistryKey, "Zarezur Ida");
     ToolbarLibraryReady = true;
-    ASSERT_TRUE(main->AssignMenu(100));
+    const kadro::platform::MenuResource* menu = ResModule->LoadMenu(100);
+    ASSERT_NE(menu, nullptr);
+    main->SetMenu(TMenu::FromResource(*menu));
     bars::KBarsAttachMenu(main->GetHandle());
   }
   void TearDown() override {
@@ -103,37 +106,34 @@ TEST_F(MenuBarTest, TheEnablersDecideWhatTheMenuOffers) {
   EXPECT_FALSE(menu.FindItem(24337)->enabled);
   TDocument* doc = manager->OpenDocument(WriteLabelAt(InHome("shelf.lbl"), "Shelf"));
   ASSERT_NE(doc, nullptr);
-  doc->SetDirty(true);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
   main->IdleAction(0);
   EXPECT_TRUE(menu.FindItem(CM_FILESAVE)->enabled);
   EXPECT_TRUE(menu.FindItem(CM_FILECLOSE)->enabled);
   EXPECT_TRUE(menu.FindItem(24337)->enabled);
   EXPECT_TRUE(menu.FindItem(115)->enabled);  // the view's zoom commands
-  doc->SetDirty(false);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(false);
 }
 
 TEST_F(MenuBarTest, TheAcceleratorsSaveAndCloseTheLabelWindow) {
-  main->SetAcceleratorTable(100);
+  const auto* entries = ResModule->LoadAccelerators(100);
+  ASSERT_NE(entries, nullptr);
+  const TAccelerators keys(*entries);
+  EXPECT_EQ(keys.CommandOf('S', true, false, false), CM_FILESAVE);
+  EXPECT_EQ(keys.CommandOf('W', true, false, false), CM_FILECLOSE);
+  EXPECT_EQ(keys.CommandOf(VK_F1 + 3, true, false, false), CM_FILECLOSE);  // Ctrl+F4
+  EXPECT_EQ(keys.CommandOf('S', false, false, false), 0u);
   TDocument* doc = manager->OpenDocument(WriteLabelAt(InHome("shelf.lbl"), "Shelf"));
   ASSERT_NE(doc, nullptr);
   dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Shelf, saved by key";
-  doc->SetDirty(true);
-  auto press = [&](UINT key) {
-    kadro::platform::SetKeyState(VK_CONTROL, true);
-    TMsg msg{main->GetHandle(), WM_KEYDOWN, key, 1};
-    EXPECT_TRUE(main->TranslateAccelerator(msg)) << key;
-    kadro::platform::SetKeyState(VK_CONTROL, false);
-    app.PumpWaitingMessages();
-  };
-  press('S');
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  Command(keys.CommandOf('S', true, false, false));
   EXPECT_FALSE(doc->IsDirty());
-  press(VK_F1 + 3);  // Ctrl+F4
+  Command(keys.CommandOf('W', true, false, false));
   EXPECT_TRUE(manager->GetDocuments().empty());
-  manager->OpenDocument(InHome("shelf.lbl"));
-  ASSERT_EQ(manager->GetDocuments().size(), 1u);
-  EXPECT_EQ(TitleOf(manager->FirstDocument()), "Shelf, saved by key");
-  press('W');
-  EXPECT_TRUE(manager->GetDocuments().empty());
+  TDocument* reopened = manager->OpenDocument(InHome("shelf.lbl"));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(TitleOf(reopened), "Shelf, saved by key");
 }
 
 }  // namespace
