@@ -96,22 +96,26 @@ TEST_F(MenuBarTest, TheWindowMenuListsTheLabelWindowsAndBringsTheChosenOneToTheF
 }
 
 TEST_F(MenuBarTest, TheEnablersDecideWhatTheMenuOffers) {
-  main->IdleAction(0);
-  TMenu& menu = *main->GetMenu();
+  // The library puts a new menu in when its lists change: the item is looked up each time.
+  auto offered = [&](UINT id) {
+    main->IdleAction(0);
+    const TMenu::TItem* item = main->GetMenu()->FindItem(id);
+    EXPECT_NE(item, nullptr) << id;
+    return item != nullptr && item->enabled;
+  };
   // Without a label: New and Open are offered, Save, Close and Print are not.
-  EXPECT_TRUE(menu.FindItem(CM_FILENEW)->enabled);
-  EXPECT_TRUE(menu.FindItem(CM_FILEOPEN)->enabled);
-  EXPECT_FALSE(menu.FindItem(CM_FILESAVE)->enabled);
-  EXPECT_FALSE(menu.FindItem(CM_FILECLOSE)->enabled);
-  EXPECT_FALSE(menu.FindItem(24337)->enabled);
+  EXPECT_TRUE(offered(CM_FILENEW));
+  EXPECT_TRUE(offered(CM_FILEOPEN));
+  EXPECT_FALSE(offered(CM_FILESAVE));
+  EXPECT_FALSE(offered(CM_FILECLOSE));
+  EXPECT_FALSE(offered(24337));
   TDocument* doc = manager->OpenDocument(WriteLabelAt(InHome("shelf.lbl"), "Shelf"));
   ASSERT_NE(doc, nullptr);
   dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
-  main->IdleAction(0);
-  EXPECT_TRUE(menu.FindItem(CM_FILESAVE)->enabled);
-  EXPECT_TRUE(menu.FindItem(CM_FILECLOSE)->enabled);
-  EXPECT_TRUE(menu.FindItem(24337)->enabled);
-  EXPECT_TRUE(menu.FindItem(115)->enabled);  // the view's zoom commands
+  EXPECT_TRUE(offered(CM_FILESAVE));
+  EXPECT_TRUE(offered(CM_FILECLOSE));
+  EXPECT_TRUE(offered(24337));
+  EXPECT_TRUE(offered(115));  // the view's zoom commands
   dynamic_cast<kadroDocument&>(*doc).SetDirty(false);
 }
 

@@ -806,8 +806,13 @@ struct TGtkBackend::Impl {
     if (!TWindow::FromHandle(h)) return FALSE;
     const bool down = ev->type == GDK_KEY_PRESS;
     const UINT vk = VirtualKeyOf(ev->keyval);
-    if (vk) PostKey(h, vk, down);
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(toplevel));
+    // The key goes to the control the display gave the focus to (a click or Tab in GTK's own
+    // controls moves it without the framework hearing): the framework's focus follows first.
+    if (focus && down)
+      if (TWindow* fw = TWindow::FromHandle(HwndOf(focus)); fw && fw != TWindow::GetFocus() && fw->IsWindowEnabled())
+        fw->SetFocus();
+    if (vk) PostKey(h, vk, down);
     // GTK's own controls take their keys themselves; our windows get the text as WM_CHAR.
     const bool ours = !focus || GTK_IS_DRAWING_AREA(focus);
     if (!ours) return FALSE;
