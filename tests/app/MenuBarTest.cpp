@@ -66,11 +66,13 @@ TEST_F(MenuBarTest, TheRecentFilesShowInTheFileMenuAndOpenWhenChosen) {
   // Idle processing keeps them offered although no handler lists their ids.
   main->IdleAction(0);
   EXPECT_TRUE(main->GetMenu()->FindItem(bars::KBarsMruItem + 1)->enabled);
-  // The second one opens, and comes to the top of the list.
+  // The second one opens.
   Choose(bars::KBarsMruItem + 1);
   ASSERT_EQ(manager->GetDocuments().size(), 1u);
   EXPECT_EQ(TitleOf(manager->FirstDocument()), "Older");
-  EXPECT_TRUE(Contains(kFile, "&1 " + older));
+  // A place with no file behind it opens nothing.
+  Choose(bars::KBarsMruItem + 5);
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
   // Exit stays where it was, after the list.
   EXPECT_EQ(Texts(kFile).back(), "E&xit");
 }

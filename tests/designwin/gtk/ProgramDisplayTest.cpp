@@ -5,6 +5,7 @@
 #include "labelfile/kadroDocument.h"
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
+#include "objects/TText.h"
 #include "platform/print/Printers.h"
 #include "services/StringResources.h"
 #include "tests/labelfile/SampleLabel.h"
@@ -95,7 +96,8 @@ TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOn
   saved.SetDocPath(path);
   ASSERT_TRUE(saved.InitDoc() && saved.Open(0));
   std::vector<std::string> texts;
-  for (TObject* o : saved.GetLabel()->Objects) texts.push_back(o->Texts.empty() ? std::string() : o->Texts[0].Narrow());
+  for (TObject* o : saved.GetLabel()->Objects)
+    if (auto* text = dynamic_cast<TText*>(o)) texts.push_back(text->Contents.Narrow());
   EXPECT_EQ(texts, std::vector<std::string>{"Hello 123"});
   kadro::test::ForgetLabelPrinters();
   ResModule = nullptr;

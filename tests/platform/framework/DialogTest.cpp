@@ -155,7 +155,9 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
     kadro::platform::PostKey(dlg.GetHandle(), c.key, false);
     app_->PumpWaitingMessages();
     EXPECT_EQ(!dlg.IsWindow(), c.closedWith != 0) << c.key << " in " << c.focus;
-    if (c.closedWith != 0) EXPECT_EQ(dlg.GetModalResult(), c.closedWith) << c.key << " in " << c.focus;
+    if (c.closedWith != 0) {
+      EXPECT_EQ(dlg.GetModalResult(), c.closedWith) << c.key << " in " << c.focus;
+    }
   }
 }
 
