@@ -9,6 +9,7 @@
 #include "app/StartFlags.h"
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
+#include "platform/dbengine/SqliteBackend.h"
 #include "app/kadroApp.h"
 #include "platform/core/CrashFilter.h"
 #include "platform/core/FileAccess.h"
@@ -26,6 +27,7 @@
 #include "services/JobState.h"
 
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -124,6 +126,10 @@ int AppMain(int argc, char** argv) {
   // First of all: a crash from here on leaves a report in the temporary folder, and a fresh
   // program started with the switch below shows the closing box.
   kadro::platform::InstallCrashFilter(kadro::platform::TempDir(), kadro::platform::ProgramFile(), kCrashBoxSwitch);
+  // A file size limit (ulimit -f) makes a write fail with EFBIG, which every writer handles as a
+  // full disk (the old file kept, no temporary left, whole pages only), instead of ending the
+  // program in the middle of a save or a page.
+  std::signal(SIGXFSZ, SIG_IGN);
   ChooseWindowBackend(JoinCommandLine(argc, argv, 1));
   // A program without a display shows its messages on standard error and in the run log,
   // unless whoever runs it installed a display of its own.
@@ -169,6 +175,11 @@ int AppMain(int argc, char** argv) {
       TRegProfile special("Special", false, false);
       SingleUse = special.GetInt("SingleUse", 0) != 0;
       WriteRunLog(".SingleUse Registered\r\n");
+    }
+    {
+      // How long one database query may run before it is ended (seconds; 0: no limit).
+      TRegProfile database("Database", false, false);
+      kadro::platform::dbengine::SetQueryTimeLimit(std::chrono::seconds(database.GetInt("QueryTimeLimit", 30)));
     }
     if (SingleUse) {
       AppRegInfo.Set("usage", "1");

@@ -14,6 +14,7 @@
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
+#include "platform/framework/SessionEnd.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TWindowBackend.h"
@@ -26,8 +27,10 @@
 #include "services/TKadroProfile.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -107,6 +110,16 @@ bool kadroApp::RunJobFile(const std::string& path, int mode) {
   TJobFileRunner* runner = GetJobRunner();
   runner->QuitEndsProgram = !AutomationStart;
   const bool ok = runner->RunJobFile(path, mode);
+  if (const int signal = std::exchange(runner->StopSignal, 0); signal != 0) {
+    // Stopped from outside: the program ends as that signal ends it when idle, the end of the
+    // session keeping the open labels for a restart.
+    if (TFrameWindow* main = GetMainWindow()) {
+      if (signal == SIGTERM) kadro::platform::DeliverSessionEnd(*main);
+      else main->PostMessage(WM_CLOSE);
+    }
+    runner->QuitRequested = false;
+    return ok;
+  }
   if (runner->QuitRequested) {
     runner->QuitRequested = false;
     if (TFrameWindow* main = GetMainWindow()) main->PostMessage(WM_CLOSE);

@@ -15,6 +15,7 @@
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "services/GlobalServices.h"
+#include "services/JobState.h"
 #include "services/TISessionProxy.h"
 #include "platform/core/Folders.h"
 #include "platform/dbengine/SqliteBackend.h"
@@ -154,12 +155,23 @@ bool PrintSavedExample(kadroDocManager& manager, kadroClient& client, const std:
                        int count, ExamplePrintResult* result, std::string* error) {
   kadroDocument doc(nullptr, &manager);
   doc.SetDocPath(path);
-  if (!doc.InitDoc() || !doc.Open(0)) {
+  // The label is opened for its printer and bound to it the way a job file's LABEL command with a
+  // printer does, so that the example prints what a user's own label prints.
+  ForcedPrinter = printer;
+  const bool opened = doc.InitDoc() && doc.Open(0);
+  ForcedPrinter.clear();
+  if (!opened) {
     if (error) *error = "cannot open " + path;
     return false;
   }
   TLabel& label = *doc.GetLabel();
-  if (!BindTo(label, printer)) {
+  try {
+    label.ChangePrinter(false, false, true);
+  } catch (const TXOwl& e) {
+    if (error) *error = std::string("cannot use the printer \"") + printer + "\": " + e.what();
+    return false;
+  }
+  if (label.GetPrinter().GetDevice() != printer || !label.GetPrinter().IsValid()) {
     if (error) *error = std::string("cannot use the printer \"") + printer + "\"";
     return false;
   }
@@ -191,8 +203,16 @@ std::string MakeExampleLabel(std::string* error) {
   kadro::platform::EnsureDir(folder);
   const std::string path = kadro::platform::JoinPath(folder, "kadro example.lbl");
   // The example runs before the program's start-up check: the list of usable printers that
-  // opening a label binds against is made here.
-  VerifyPrinters(nullptr, false);
+  // opening a label binds against is made here. Without any printer a label cannot be laid out
+  // on a page, nor printed: say so, and how to declare one.
+  if (VerifyPrinters(nullptr, false) < 1) {
+    if (error)
+      *error = "no printer is installed. Declare one, for example a label printer that writes its jobs into a "
+               "file: kadro-printer-setup --name \"Label printer\" --model kadro-tl203.model --port "
+               "\"" + kadro::platform::JoinPath(folder, "labels.prn") + "\" --default (or kadro-printer-setup "
+               "--if-none), and run kadro -example again";
+    return {};
+  }
   kadroDocManager manager(dmMDI, nullptr, {});
   {
     kadroDocument doc(nullptr, &manager);

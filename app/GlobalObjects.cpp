@@ -34,9 +34,10 @@ namespace {
 
 constexpr long kProductCode = 6;
 
-// The database engine's session. A missing engine costs one run-log line and the program goes
-// on without it (the database parts take a null session as no engine); an engine that is there
-// but will not start is fatal.
+constexpr const char* kEngineBroken = "Application component (ARDS5) is not installed properly. Please reinstall application!";
+
+// The database engine's session. An engine that cannot be bound or will not start is fatal: the
+// program says so and stops.
 void ConnectDatabaseSession(int languageId) {
   if (SessionProxy) return;
   auto session = std::make_unique<TISessionProxy>();
@@ -44,20 +45,32 @@ void ConnectDatabaseSession(int languageId) {
   if (!bound)
     WriteRunLog(".....Bind error for %s: %s\n", TISessionProxy::ProgId, session->LastBindError().c_str());
   WriteRunLog("....ARDS5 session intialized\r\n");
-  if (!bound) return;
+  if (!bound) {
+    kadro::platform::MessageBox(0, kEngineBroken, "Fatal Error", MB_OK);
+    throw TXOwl(kEngineBroken);
+  }
   SessionProxy = std::move(session);
   try {
     SessionProxy->Initialize(kProductCode, languageId, kadro::platform::Utf8ToUtf16(HelpFilePath));
     SessionProxy->PutProp206(1);
     SessionProxy->Call207(2);
   } catch (...) {
-    kadro::platform::MessageBox(0, "Application component (ARDS5) is not installed properly. Please reinstall application!",
-                                "Fatal Error", MB_OK);
+    kadro::platform::MessageBox(0, kEngineBroken, "Fatal Error", MB_OK);
     throw;
   }
 }
 
 }  // namespace
+
+void NameBuiltInFormats() {
+  constexpr unsigned kFirstFormatName = 7598;
+  for (TFormat* format : FormatList()) {
+    if (format->ID < 0 || format->ID > 7) continue;
+    std::string name;
+    if (LoadResString(nullptr, kFirstFormatName + static_cast<unsigned>(format->ID), name) > 0)
+      format->Name = TKadroContents(name);
+  }
+}
 
 int AddBarcodeEngineFormatsToFormatList() {
   return AddBarcodeEngineFormats([](const uint8_t* record) { AddEngineFormats(record, 1); });

@@ -10,6 +10,8 @@
 void ConstructGlobals();
 // The barcode engine's formats into the global format list, after the formats of "FORMATS.DEF".
 int AddBarcodeEngineFormatsToFormatList();
+// The built-in formats 0 to 7 take their names from the language module (messages 7598 on).
+void NameBuiltInFormats();
 // Releases what ConstructGlobals built, in order, saving the preferences first (unless started
 // for automation). Safe to call when ConstructGlobals failed half-way or never ran.
 void DestructGlobals();

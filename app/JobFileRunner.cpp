@@ -7,12 +7,17 @@
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
+#include "platform/core/ConfinedFiles.h"
+#include "platform/core/FileAccess.h"
+#include "platform/core/Folders.h"
+#include "platform/core/StopSignals.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
 #include "printer/TKadroPrinters.h"
 #include "printrun/JobCommand.h"
+#include "printrun/PrintTarget.h"
 #include "printrun/TAutoPreviewData.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
@@ -24,6 +29,8 @@
 #include "services/TExtKadroError.h"
 #include "services/TRegProfile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -39,6 +46,8 @@ constexpr int kJobSyntaxMessage = 1137;
 constexpr int kJobBadSetValue = 1138;
 constexpr int kJobPathNotAllowed = 1139;
 constexpr int kJobNoLabel = 1141;
+constexpr int kJobFileRefused = 1143;
+constexpr int kJobStopped = 1145;
 constexpr int kJobSessionOpen = 1275;
 constexpr int kJobNoSession = 1276;
 constexpr int kJobPrinterNotFound = 1289;
@@ -61,26 +70,6 @@ std::string LabelFileName(const std::string& name) {
   const std::string lower = LowerPath(name);
   if (lower.find(".lbl") != std::string::npos || lower.find(".lbt") != std::string::npos) return name;
   return name + ".lbl";
-}
-
-// The resolved form of a path: absolute, ".." folded, symbolic links of its existing part
-// followed.
-fs::path ResolvedPath(const std::string& path) {
-  std::error_code ec;
-  fs::path p = fs::absolute(fs::path(path), ec);
-  if (ec) return {};
-  fs::path resolved = fs::weakly_canonical(p, ec);
-  return ec ? p.lexically_normal() : resolved;
-}
-
-bool IsInside(const fs::path& path, const fs::path& folder) {
-  if (folder.empty() || path.empty()) return false;
-  auto f = folder.begin(), p = path.begin();
-  for (; f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // a trailing separator
-    if (p == path.end() || *p != *f) return false;
-  }
-  return true;
 }
 
 // Whether the line carries an identification or credentials that no log may show.
@@ -108,11 +97,14 @@ bool ReadJobLines(const std::string& path, std::vector<std::u16string>& lines) {
   if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
     // UTF-16, low byte first: carriage returns are dropped, a line ends after its line feed.
     std::u16string line;
+    bool comment = false;  // the line being cut is a comment: so is every piece of it
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
       const char16_t c = static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
       if (c == u'\r') continue;
+      if (line.empty() && comment) line.push_back(u';');
       line.push_back(c);
       if (c == u'\n' || line.size() >= kJobLineBytes) {
+        comment = c != u'\n' && line.front() == u';';
         lines.push_back(std::move(line));
         line.clear();
       }
@@ -123,12 +115,18 @@ bool ReadJobLines(const std::string& path, std::vector<std::u16string>& lines) {
   size_t pos = 0;
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   // Without a byte-order mark the text is in the system code page, which is UTF-8 here.
+  bool comment = false;
   while (pos < bytes.size()) {
     size_t end = bytes.find('\n', pos);
     end = end == std::string::npos ? bytes.size() : end + 1;
     if (end - pos > kJobLineBytes) end = pos + std::string(kadro::platform::CutUtf8(std::string_view(bytes).substr(pos), kJobLineBytes)).size();
     if (end == pos) end = pos + 1;
     std::string line = bytes.substr(pos, end - pos);
+    // The rest of a cut line is the next line, as peers expect; but the rest of a cut comment
+    // stays a comment, so that a long comment cannot carry a command.
+    const bool cut = line.back() != '\n';
+    if (comment) line.insert(0, ";");
+    comment = cut && line.front() == ';';
     // Text mode: a CR LF ending reads as LF.
     if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.erase(line.size() - 2, 1);
     lines.push_back(kadro::platform::Utf8ToUtf16(line));
@@ -163,10 +161,8 @@ std::vector<std::string> TJobFileRunner::AllowedFolders() const {
 }
 
 bool TJobFileRunner::IsAllowedPath(const std::string& path) const {
-  const fs::path resolved = ResolvedPath(JobPath(path));
-  for (const std::string& folder : AllowedFolders())
-    if (IsInside(resolved, ResolvedPath(folder))) return true;
-  return false;
+  const kadro::platform::TWriteConfinement confinement(AllowedFolders());
+  return confinement.Check(JobPath(path)) == kadro::platform::ConfinedCheck::Inside;
 }
 
 std::string TJobFileRunner::JobPath(const std::string& name) const {
@@ -174,17 +170,26 @@ std::string TJobFileRunner::JobPath(const std::string& name) const {
   return (fs::path(jobFolder_) / name).string();
 }
 
-bool TJobFileRunner::CheckWritablePath(const std::string& path) {
-  if (IsAllowedPath(path)) return true;
+bool TJobFileRunner::CheckWritablePath(const std::string& path, std::string* resolved) {
+  const kadro::platform::TWriteConfinement confinement(AllowedFolders());
+  const kadro::platform::ConfinedCheck where = confinement.Check(JobPath(path), resolved);
+  if (where == kadro::platform::ConfinedCheck::Inside) return true;
   // The path is the detail: the folders themselves are the user's own.
   ExtKadroError().Add(TKadroContents(path), TKadroContents(""));
-  ReportError(nullptr, kJobPathNotAllowed);
+  ReportError(nullptr, where == kadro::platform::ConfinedCheck::LinkInTheWay ? kJobFileRefused : kJobPathNotAllowed);
   return false;
+}
+
+void TJobFileRunner::ReportFileRefused(const std::string& path) {
+  if (JobIgnoreErrors) return;
+  ExtKadroError().Add(TKadroContents(path), TKadroContents(std::strerror(errno)));
+  ReportError(nullptr, kJobFileRefused);
 }
 
 bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
   // 1.
   JobPort.clear();
+  StopSignal = 0;
   std::vector<std::u16string> lines;
   if (!ReadJobLines(path, lines)) {
     ReportError(nullptr, kJobFileUnreadable, nullptr, path.c_str());
@@ -197,11 +202,26 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
   jobFolder_ = fs::absolute(fs::path(path), ec).parent_path().string();
   JobFileRunning = true;
   bool ok = true;
+  // SIGTERM and SIGINT end the job after the line (and the page) under way.
+  const kadro::platform::TStopSignals stopSignals;
   // 4.
   for (std::u16string& line : lines) {
     if (!line.empty() && line.back() == u'\n') line.pop_back();
     if (line.empty() || IsBlank(line) || line.front() == u';') continue;
-    if (RunJobCommand(mode, line, true)) continue;
+    const bool goOn = RunJobCommand(mode, line, true);
+    if (kadro::platform::StopRequested()) {
+      if (JobSessionActive) {
+        EndSessionAfterFailure();
+        JobSessionActive = false;
+      }
+      // Said even when errors are ignored: the job did less than it was asked.
+      ReportError(nullptr, kJobStopped);
+      StopSignal = kadro::platform::TakeStopRequest();
+      ok = false;
+      lastStopPlanned_ = false;
+      break;
+    }
+    if (goOn) continue;
     // 5. A failed line ends the file and any session it left open.
     if (JobSessionActive) {
       EndSessionAfterFailure();
@@ -214,8 +234,8 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
   JobFileRunning = false;
   jobFolder_.clear();
   // A RETURN or a QUIT ends the file as planned; anything else that stopped it failed.
-  if (!ok && !QuitRequested && !lastStopPlanned_) JobRunFailed = true;
-  const bool succeeded = ok || lastStopPlanned_ || QuitRequested;
+  if (!ok && (StopSignal != 0 || (!QuitRequested && !lastStopPlanned_))) JobRunFailed = true;
+  const bool succeeded = ok || (StopSignal == 0 && (lastStopPlanned_ || QuitRequested));
   lastStopPlanned_ = false;
   return succeeded;
 }
@@ -272,6 +292,11 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
   if (mode == 5 || mode == 6) mode = 1;
   const bool direct = !AutoPreviewDataFile.empty() || mode == 2 || mode == 3;
   const JobCommand cmd = ParseJobCommand(line);
+  // Every file the command makes is opened from the allowed folders, with no link followed; the
+  // program's own temporary folder holds the pieces of a print that is added to a file.
+  std::vector<std::string> writable = AllowedFolders();
+  writable.push_back(kadro::platform::TempDir());
+  const kadro::platform::TWriteConfinement confinement(writable);
   // 2.
   switch (cmd.Code) {
     case JobCmdLabel:
@@ -287,7 +312,8 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
     }
     case JobCmdPrint:
     case JobCmdSessionPrint:
-      if (cmd.QuantityUnreadable) {
+      // A count below one (other than UNLIMITED and VARIABLE) prints nothing: that is no success.
+      if (cmd.QuantityUnreadable || (cmd.Code == JobCmdPrint && cmd.Quantity < 1 && cmd.Quantity != -1 && cmd.Quantity != -2)) {
         if (!JobIgnoreErrors) ReportError(nullptr, kJobQuantityUnreadable);
         return false;
       }
@@ -309,8 +335,18 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
     case JobCmdPort:
       if (!SessionCheck()) return false;
       if (mode == 3) return true;
-      if (!cmd.Text1.empty() && !CheckWritablePath(cmd.Text1)) return false;
-      JobPort = JobPath(cmd.Text1);
+      if (cmd.Text1.empty()) {
+        JobPort.clear();
+        return true;
+      }
+      {
+        // Checked as the print will read it: the file without its quotes and option words, and
+        // kept resolved, so what was checked is what is written.
+        const TPrintTarget target = ParsePrintTarget(cmd.Text1.c_str());
+        std::string resolved;
+        if (!CheckWritablePath(target.File, &resolved)) return false;
+        JobPort = FormatPrintTarget(resolved, target.Append);
+      }
       return true;
     case JobCmdFileClose:
       if (!SessionCheck()) return false;
@@ -331,17 +367,31 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
       kadro::platform::MessageBox(0, cmd.Text1, cmd.Text2, MB_OK);
       return true;
     case JobCmdDeleteFile: {
-      if (!CheckWritablePath(cmd.Text1)) return false;
-      std::error_code ec;
-      fs::remove(JobPath(cmd.Text1), ec);  // a file that is not there is no failure
-      return true;
+      std::string path;
+      if (!CheckWritablePath(cmd.Text1, &path)) return false;
+      // A file that is not there is no failure; a folder is never deleted.
+      if (kadro::platform::RemoveOutputFile(path) || errno == ENOENT) return true;
+      ReportFileRefused(path);
+      return false;
     }
     case JobCmdCreateFile: {
-      if (!CheckWritablePath(cmd.Text1)) return false;
-      const std::string path = JobPath(cmd.Text1);
-      std::error_code ec;
-      if (!fs::exists(path, ec)) std::ofstream(path, std::ios::binary) << "KadroLabel";
-      return true;
+      std::string path;
+      if (!CheckWritablePath(cmd.Text1, &path)) return false;
+      // Made only when it is not there: an existing file (or a link) is left as it is.
+      static constexpr char kCreatedFileText[] = "KadroLabel";
+      kadro::platform::TFile made(kadro::platform::OpenOutputFile(path, kadro::platform::OutputMode::CreateNew));
+      if (!made.IsOpen()) {
+        if (errno == EEXIST) return true;
+      } else if (made.Write(kCreatedFileText, sizeof kCreatedFileText - 1)) {
+        return true;
+      } else {
+        const int error = errno;
+        made.Close();
+        kadro::platform::RemoveOutputFile(path);  // a file cut short is no file
+        errno = error;
+      }
+      ReportFileRefused(path);
+      return false;
     }
     case JobCmdLogin:
       return true;  // nothing to log in to; the value is never kept
@@ -563,7 +613,8 @@ bool TJobFileRunner::SessionEnd(bool direct) {
 
 bool TJobFileRunner::ImportLabel(const std::string& source, const std::string& target, int importer, int format) {
   // The label written goes where a job may write, like every other output of a job.
-  if (Manager == nullptr || !CheckWritablePath(target)) return false;
+  std::string targetPath;
+  if (Manager == nullptr || !CheckWritablePath(target, &targetPath)) return false;
   // An importer that is not there cannot say so itself.
   if (importer < 0 || importer >= DeskTop.ImportFilterCount) {
     if (!JobIgnoreErrors) ReportError(nullptr, kJobImportFailed);
@@ -598,7 +649,7 @@ bool TJobFileRunner::ImportLabel(const std::string& source, const std::string& t
     delete label;
     return false;
   }
-  written->SetDocPath(JobPath(target));
+  written->SetDocPath(targetPath);
   const bool ok = written->Commit(false);
   written->Close();
   if (!ok && !JobIgnoreErrors) ReportError(nullptr, kJobImportFailed);
@@ -611,18 +662,19 @@ bool TJobFileRunner::ExportLabel(const std::string& file, int storeNumber, bool 
   if (NoCurrentLabel()) return false;
   if (Client == nullptr) return true;
   TLabel* label = JobDocument->GetLabel();
+  std::string exportPath;
   int id = label->CheckExportSupport(3);
   if (id == 0) {
     // Labels without an export definition have one store place.
     const int places = 1;
     if (storeNumber < 0 || storeNumber >= places) {
       id = kJobStoreNumber;
-    } else if (!file.empty() && !CheckWritablePath(file)) {
+    } else if (!file.empty() && !CheckWritablePath(file, &exportPath)) {
       return false;
     } else {
       label->GetPrinter().SetUnattended(true);
       try {
-        Client->ExportVariableFile(label->View, label, storeNumber, JobPath(file), variableFile);
+        Client->ExportVariableFile(label->View, label, storeNumber, exportPath, variableFile);
       } catch (const TXOwl&) {
         id = kJobExportFailed;
       }

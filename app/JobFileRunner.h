@@ -3,11 +3,12 @@
 // carried out on the job's current label. The application owns one runner; automation hands it
 // the commands it does not carry out itself.
 //
-// Files a job writes or deletes (DELETEFILE, CREATEFILE, the print file of PORT, the export file
-// of EXPORTLABEL) must lie inside the allowed folders, after ".." and symbolic links are
-// resolved: the folders of the setting DESKTOP "Job File Folders" (separated by ";"), else the
-// job file's folder and the user's labels folder. Relative names are taken from the job file's
-// folder.
+// Files a job writes or deletes (DELETEFILE, CREATEFILE, the print file of PORT with its
+// ".part" and page pictures, the export file of EXPORTLABEL) must lie inside the allowed folders:
+// the folders of the setting DESKTOP "Job File Folders" (separated by ";"), else the job file's
+// folder and the user's labels folder. Relative names are taken from the job file's folder. A
+// path is resolved once, as the print reads it, and every file is opened from the folder's
+// descriptor with no symbolic link followed: a link on the way is an error, never a way out.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,9 @@ class TJobFileRunner {
   bool QuitEndsProgram = true;
   // Set by QUIT when the program is to end.
   bool QuitRequested = false;
+  // The signal (SIGTERM, SIGINT) that stopped the last job file; 0 when none did. The caller
+  // ends the program as the signal would have.
+  int StopSignal = 0;
 
   kadroClient* Client;
   TDocManager* Manager;
@@ -64,8 +68,11 @@ class TJobFileRunner {
   void AdoptActiveLabel();
   bool CloseCurrentLabel();
   bool ReportSyntax(int id, const std::u16string& line);
-  // A file the job writes or deletes; false (reported) when it lies outside the allowed folders.
-  bool CheckWritablePath(const std::string& path);
+  // A file the job writes or deletes; false (reported) when it lies outside the allowed folders
+  // or a link stands in its way. resolved: the path to write, resolved once.
+  bool CheckWritablePath(const std::string& path, std::string* resolved = nullptr);
+  // A file inside the folders that the system refused (errno says why).
+  void ReportFileRefused(const std::string& path);
   bool OpenLabel(const std::string& text1, const std::string& printer);
   bool Print(int mode, int quantity, int skip, int copies, int sets, bool direct);
   bool SessionStart(int mode, bool direct);

@@ -4,8 +4,12 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/TStockDocument.h"
 #include "labelfile/kadroDocument.h"
+#include "platform/core/DesktopFiles.h"
 #include "platform/core/Folders.h"
 #include "platform/registry/Registry.h"
+#include "services/RunLog.h"
+
+#include <cstdio>
 
 // The seven data formats a label offers: the program's own clipboard format, the embedding and
 // link sources, and the static pictures (metafile, bitmap, DIB, enhanced metafile), each as
@@ -100,9 +104,37 @@ void RegisterInfo() {
   SetDefaultValue("kadro.Application\\DefaultIcon", path);
   path += ",1";
   SetDefaultValue("kadro6.Document.1\\DefaultIcon", path);
+  RegisterDesktopFiles();
 }
 
 void UnRegisterInfo() {
   DeleteWithDefaultIcon("kadro.Application");
   DeleteWithDefaultIcon("kadro6.Document.1");
+  UnregisterDesktopFiles();
+}
+
+bool RegisterDesktopFiles() {
+  namespace p = kadro::platform;
+  if (p::DesktopFilesInstalledWithProgram()) return true;
+  const std::string folder = p::UserDesktopDataDir();
+  std::string error;
+  if (!p::InstallUserDesktopFiles(folder, nullptr, &error)) {
+    std::fprintf(stderr, "kadro: the menu entry and file types were not installed: %s\n", error.c_str());
+    WriteRunLog(".Desktop files not installed: %s\r\n", error.c_str());
+    return false;
+  }
+  std::printf("kadro: menu entry, file types (.lbl, .lbt, .job) and icon installed for you in %s\n", folder.c_str());
+  return true;
+}
+
+bool UnregisterDesktopFiles() {
+  namespace p = kadro::platform;
+  const std::string folder = p::UserDesktopDataDir();
+  std::string error;
+  if (!p::RemoveUserDesktopFiles(folder, &error)) {
+    std::fprintf(stderr, "kadro: the menu entry and file types were not all removed: %s\n", error.c_str());
+    WriteRunLog(".Desktop files not removed: %s\r\n", error.c_str());
+    return false;
+  }
+  return true;
 }

@@ -28,6 +28,13 @@ TDocTemplate* GetAltLabelTemplate();
 std::vector<TDocTemplate*> DocumentTemplates();
 
 // Writes and removes the default-icon keys of "kadro.Application" and "kadro6.Document.1" under
-// HKEY_CLASSES_ROOT. Failures pass silently.
+// HKEY_CLASSES_ROOT (failures pass silently), and the program's desktop files for the user.
 void RegisterInfo();
 void UnRegisterInfo();
+
+// The menu entries, file types and icon in the user's XDG data folder, for a program that does
+// not run from its package (the package's own serve then): installed, saying where, or removed.
+// A failure is told on standard error and in the run log (the log's start sequence is otherwise
+// left as it is); the answer says whether it worked.
+bool RegisterDesktopFiles();
+bool UnregisterDesktopFiles();

@@ -36,6 +36,7 @@
 #include "designwin/kadroView.h"
 #include "platform/utility/THelpDialog.h"
 #include "services/Help.h"
+#include "app/TLangDialog.h"
 #include "designwin/kadroClient.h"
 #include "labelfile/kadroDocManager.h"
 #include "label/TLabel.h"
@@ -102,6 +103,7 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND_AND_ENABLE(2010, CmWebHome, CeAlways),
   EV_COMMAND(185, CmWebSupport),
   EV_COMMAND(134, CmNothing),
+  EV_COMMAND(118, CmLanguage),
   EV_COMMAND_AND_ENABLE(112, CmRunJobFile, CeNotPrinting),
   EV_COMMAND(119, CmRunJobFileMode3),
   EV_COMMAND_AND_ENABLE(131, CmImport, CeAlways),
@@ -277,6 +279,11 @@ void OpenWebPage(int pageId) {
 void kadroApp::CmWebHome() { OpenWebPage(DeskTop.OemMode ? 23 : 22); }
 void kadroApp::CmWebSupport() { OpenWebPage(7); }
 
+void kadroApp::CmLanguage() {
+  if (ShowContextHelpInstead(0, 118)) return;
+  TLangDialog(GetMainWindow(), 26, languageModule_.get()).Execute();
+}
+
 int kadroApp::GetJobFileKind(const std::string& fileName) {
   const size_t dot = fileName.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : fileName.substr(dot);
@@ -293,7 +300,12 @@ void kadroApp::StartServingAutomation() {
   TAutomationServerOptions options;
   options.StartedForAutomation = AutomationStart;
   options.SingleUse = SingleUse;
-  StartAutomationServer(*this, *this, options);
+  // Started only to serve: when it cannot, it says why and ends with a failure, instead of
+  // waiting for a client that cannot come.
+  if (!StartAutomationServer(*this, *this, options) && AutomationStart) {
+    JobRunFailed = true;
+    if (TFrameWindow* main = GetMainWindow()) main->PostMessage(WM_CLOSE);
+  }
 }
 
 int kadroApp::Run() {
@@ -492,6 +504,7 @@ void kadroApp::InitMainWindow() {
 
   if (printers >= 1) {
     WriteRunLog("....Getting global formats\r\n");
+    NameBuiltInFormats();
     DestroySplash();
     WriteRunLog("....Splash destroyed\r\n");
     WriteRunLog("...InitMainWindow END\r\n");

@@ -118,6 +118,9 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   void CmWebHome();
   void CmWebSupport();
   void CmNothing() {}
+  // Command 118: the language dialog, in which the user picks the language of the next start
+  // (its help topic instead while context help is armed).
+  void CmLanguage();
 
   // Commands 112 and 119: a job file chosen in the open dialog runs in mode 1 or 3, on the label
   // of the active window when there is one.

@@ -36,6 +36,7 @@
 #include "platform/ole/TServedDispatch.h"
 #include "services/RunLog.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -152,6 +153,7 @@ bool StartAutomationServer(TApplication& app, TAutoServed& appObject, const TAut
   std::string why;
   if (!server->Listen(why)) {
     WriteRunLog(".Automation not served: %s\r\n", why.c_str());
+    if (options.StartedForAutomation) std::fprintf(stderr, "kadro: automation is not served: %s\n", why.c_str());
     return false;
   }
   if (options.StartedForAutomation) server->HoldUntilClientsGone(app, 30);

@@ -73,16 +73,12 @@ bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& reque
   {
     UnattendedScope unattended(label->GetPrinter());
     SilentScope silent;
-    if (r.QuantityUnreadable) {
-      // A quantity that is no number and no keyword would print nothing and answer success.
-      ReportError(nullptr, 1277);
-    } else {
-      try {
-        TAutomationPrintRoad::PrintWithOptions(*client, r.Quantity, r.Skip, r.Copies, r.Sets, OutputFile(doc),
-                                               r.PrintMode(), doc, r.JobLines());
-      } catch (const TXOwl& e) {
-        if (SilentError.ErrorID == 0) ReportError(nullptr, e.GetErrorCode() ? static_cast<int>(e.GetErrorCode()) : 32742);
-      }
+    // A quantity with no digits reads 0: the run prints nothing and that is no failure.
+    try {
+      TAutomationPrintRoad::PrintWithOptions(*client, r.Quantity, r.Skip, r.Copies, r.Sets, OutputFile(doc),
+                                             r.PrintMode(), doc, r.JobLines());
+    } catch (const TXOwl& e) {
+      if (SilentError.ErrorID == 0) ReportError(nullptr, e.GetErrorCode() ? static_cast<int>(e.GetErrorCode()) : 32742);
     }
   }
   const int status = label->GetPrinter().GetErrorCode();
@@ -125,12 +121,6 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
   const TPrintRequest r = TPrintRequest::ParseSession(request);
   SilentError.ErrorID = 0;
   SilentScope silent;
-  if (r.QuantityUnreadable) {
-    // As in Print: a quantity that is no number would print nothing and answer success. The
-    // session stays open for a request that can be read.
-    ReportError(nullptr, 1277);
-    return false;
-  }
   bool ok = true;
   try {
     UnattendedScope unattended(label->GetPrinter());

@@ -1,5 +1,6 @@
 #include "database/TKadroCursor.h"
 
+#include "services/AutomationOptions.h"
 #include "services/StartState.h"
 #include "services/TextHelpers.h"
 #include "database/TKadroDatabase.h"
@@ -91,8 +92,11 @@ int TKadroCursor::OpenSQL(const std::string& query, const std::vector<TBoundValu
 
 int TKadroCursor::SelectRecords(long window, bool eachRecord) {
   // Running as an automation server, the engine's selection would wait for a user who is not
-  // there.
-  if (AutomationStart) return -2;
+  // there, unless the settings allow dialogs then.
+  if (AutomationStart && !ShowDialogsDuringAutomation) {
+    RecordCount = 0;
+    return -2;
+  }
   if (!EngineDataSet) return 0;
   std::string selection = Selection;
   const long result = EngineDataSet->SelectRecords(ParentWindow != 0 ? ParentWindow : window, eachRecord ? 1 : 0,

@@ -24,6 +24,9 @@ namespace {
 
 constexpr size_t kIniValueLimit = 4095;
 constexpr int kConnectionStream = 17;
+// Put in front of a password this program scrambled; printable, as the text form needs, and not
+// what a typed password begins with.
+constexpr std::string_view kScrambledMark = "{kadro}";
 
 // The key=value lines of a text read as one INI section (keys ignore case).
 std::map<std::string, std::string> ReadSection(const std::string& text) {
@@ -151,8 +154,13 @@ bool TKadroDatabase::Write(TIO& io) const {
   }
   if (version >= 26) io.WriteBool(EngineFlag);
   if (version >= 27) {
+    // Kept unreadable at rest; the mark in front tells it from a password an older file holds
+    // as it was entered.
     std::string scrambled;
-    if (!DBPassword.empty()) ScrambleText(PasswordScrambleKey(), DBPassword, scrambled);
+    if (!DBPassword.empty() && ScrambleText(PasswordScrambleKey(), DBPassword, scrambled) > 0)
+      scrambled.insert(0, kScrambledMark);
+    else
+      scrambled = DBPassword;
     io.WriteString(scrambled);
   }
   io.WriteSubStream(kConnectionStream, [&] { io.WriteString(Connection); });
@@ -183,10 +191,13 @@ bool TKadroDatabase::Read(TIO& io) {
   else
     EngineFlag = true;
   if (version >= 27) {
-    std::string scrambled;
-    io.ReadString(scrambled);
+    std::string stored;
+    io.ReadString(stored);
     DBPassword.clear();
-    if (!scrambled.empty()) UnscrambleText(PasswordScrambleKey(), scrambled, DBPassword);
+    if (stored.starts_with(kScrambledMark))
+      UnscrambleText(PasswordScrambleKey(), std::string_view(stored).substr(kScrambledMark.size()), DBPassword);
+    else
+      DBPassword = stored;
   }
   std::string connection;
   const bool read = io.ReadSubStream(kConnectionStream, [&] { io.ReadString(connection); });

@@ -14,6 +14,8 @@
 #include "platform/framework/TXOwl.h"
 #include "printrun/TProduction.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
+#include "services/StartState.h"
 #include "services/NumberText.h"
 #include "services/TExtKadroError.h"
 #include "variables/TFPPicture.h"
@@ -120,6 +122,12 @@ void TSeekOperator::CopyFrom(const TOperator& other) {
 
 bool TSeekOperator::Recalculating() const { return Label && Label->Recalculating; }
 bool TSeekOperator::RenderingPreview() const { return Label && Label->RenderingPreview; }
+
+namespace {
+// The designer shows a record even when the conditions match nothing; a label driven by an
+// automation client or a job file prints what the conditions select, so nothing then.
+bool DesignerFallbackAllowed() { return !AutomationStart && !JobFileRunning; }
+}  // namespace
 long TSeekOperator::LabelWindow() const {
   return Label && Label->Window ? static_cast<long>(Label->Window->GetHandle()) : 0;
 }
@@ -301,7 +309,8 @@ int TSeekOperator::NormalEvaluate() {
     TBoundStatement sample;
     bool hadWords = false;
     int result = Query(seek, false, sample, hadWords);
-    if ((result == -1 || result == -2) && !(Recalculating() && bUseFilter)) {
+    const bool designing = Recalculating() && bUseFilter && DesignerFallbackAllowed();
+    if ((result == -1 || result == -2) && !designing) {
       if (result == -2) return kSelectionRefused;
       if (!bUseFilter) return kOpenFailed;
       AddD2();
@@ -312,7 +321,7 @@ int TSeekOperator::NormalEvaluate() {
     if (ReuseCursor) {
       ReuseCursor = false;
     } else {
-      if (Recalculating() && bUseFilter && !RenderingPreview()) {
+      if (designing && !RenderingPreview()) {
         const int plainSeek = SeekType == 2 && !ShowSelection ? 1 : SeekType;
         const TFieldArray* records = FieldsUnbound ? nullptr : &Fields;
         if (result != 0) {

@@ -2,15 +2,17 @@
 // open over many prints, and the export of a label into its printer's store.
 #include "designwin/kadroClient.h"
 
-#include "functions/TSubsetOperator.h"
 #include "label/TLabel.h"
 #include "labelfile/TProfileIO.h"
 #include "labelfile/kadroDocument.h"
+#include "platform/core/ConfinedFiles.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TXOwl.h"
 #include "printer/TKadroPrinter.h"
 #include "printrun/APXPrintOut.h"
+#include "printrun/PrintTarget.h"
 #include "printrun/TAutoPreviewData.h"
 #include "printrun/TProduction.h"
 #include "services/ErrorReport.h"
@@ -21,6 +23,8 @@
 #include "services/TKadroProfile.h"
 #include "variables/TVar.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -31,34 +35,16 @@ constexpr unsigned kSessionAborted = 6515;
 constexpr unsigned kSessionFailed = 32742;
 constexpr int kVariableFileNeedsName = 1197;
 
-// Where output goes: the file name, then option words; "APPEND" (any case) appends.
-struct TPrintTarget {
-  std::string File;
-  bool Append = false;
-};
-
-TPrintTarget ParsePrintTarget(const char* output) {
-  TPrintTarget out;
-  if (output == nullptr) return out;
-  const std::string text(output);
-  out.File = ExtractDelimitedField(text, 1, '"', ',');
-  for (int n = 2;; ++n) {
-    int start = 0, end = 0;
-    const std::string field = ExtractDelimitedField(text, n, '"', ',', &start, &end);
-    if (start == 0 && end == 0 && field.empty()) break;
-    if (kadro::platform::ToUpperAscii(field) == "APPEND") out.Append = true;
-  }
-  return out;
-}
-
 // Appends source to target and deletes source. Files that cannot be opened are skipped.
+// The target is opened where a job may write, with no link followed.
 void AppendPrintFile(const std::string& source, const std::string& target) {
   {
     std::ifstream in(source, std::ios::binary);
-    std::ofstream out(target, std::ios::binary | std::ios::app);
-    if (in && out) {
-      char buffer[1024];
-      while (in.read(buffer, sizeof buffer) || in.gcount() > 0) out.write(buffer, in.gcount());
+    kadro::platform::TFile out(kadro::platform::OpenOutputFile(target, kadro::platform::OutputMode::Append));
+    if (in && out.IsOpen()) {
+      char buffer[1 << 16];
+      while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        if (!out.Write(buffer, static_cast<size_t>(in.gcount()))) break;
     }
   }
   std::error_code ec;
@@ -170,7 +156,9 @@ void kadroClient::PrintWithOptions(int quantity, int skip, int copies, int label
   // 8. Copies and label sets.
   options.nCopies = copies;
   options.NumberOfLabelSets = labelSets;
-  if (copies > 1 && options.Quantity > 0) options.Quantity *= copies;
+  // Held to what the count holds: a huge copy count is the most labels, never a wrapped one.
+  if (copies > 1 && options.Quantity > 0)
+    options.Quantity = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(options.Quantity) * copies, INT32_MAX));
   // 9. A program that collects preview data gets the labels computed, never printed.
   if (!AutoPreviewDataFile.empty()) runMode = 7;
   std::optional<TXOwl> failure;

@@ -18,6 +18,7 @@
 #include "services/TDeskTop.h"
 #include "variables/TVar.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,16 @@ namespace {
 
 constexpr unsigned kRunAborted = 6515;
 constexpr unsigned kPrintFailed = 32742;
+constexpr int kFewerLabels = 6533;
+
+// When a run of a fixed quantity printed fewer labels than it asked for: "Printed=<n>\r\nAsked=
+// <m>", the details of the report that says so; empty when it printed them all or its quantity
+// was open (unlimited, from a variable, by pages).
+std::string MissingLabelsText(const TPrintOptions& options) {
+  if (options.ProdKind != 0 || options.QuantityUnlimited || options.PagesSet || options.Quantity <= 0) return {};
+  if (options.PrintedCount >= options.Quantity) return {};
+  return "Printed=" + std::to_string(std::max(0, options.PrintedCount)) + "\r\nAsked=" + std::to_string(options.Quantity);
+}
 
 std::string DocumentPath(const TLabel* label) {
   const TDocument* doc = label->GetDocument();
@@ -124,6 +135,15 @@ void kadroClient::RunPrintJob(kadroView* view, TLabel* label, TPrintOptions* opt
   if (runMode == 1 || runMode == 7) {
     if (aborted) throw TXOwl(kRunAborted);
     if (!ok) throw TXOwl(kPrintFailed);
+  }
+  // A run that ended early without a word (a lookup that found no record, a value that could
+  // not be made) printed fewer labels than asked: that is never a print that happened.
+  if (ok && !aborted && (runMode == 0 || runMode == 1)) {
+    if (const std::string missing = MissingLabelsText(*options); !missing.empty()) {
+      ReportError(label->Window, kFewerLabels, nullptr, missing.c_str());
+      // Reported once: the caller only learns that the run failed.
+      if (runMode == 1) throw TXOwl(missing);
+    }
   }
   // 18.
   for (TVar* v : *label->GetVars()) v->PrintJobMark = false;

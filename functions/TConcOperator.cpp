@@ -1,4 +1,5 @@
 #include "functions/TConcOperator.h"
+#include "variables/VarText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -108,10 +109,11 @@ int TConcOperator::Evaluate() {
   for (int i = 0; i < nVariables && room > 0; ++i) {
     TVar* var = FindVarByID(InVars, Order[static_cast<size_t>(i)]);
     if (!var) return kNoSource;
+    // Room, separator and values count characters: a cut never splits one.
     if (i > 0 && !result.empty() && !separator.empty()) {
-      const std::string cut = separator.substr(0, static_cast<size_t>(room));
+      const std::string cut = vartext::Left(separator, room);
       result += cut;
-      room -= static_cast<int>(cut.size());
+      room -= vartext::Length(cut);
     }
     TKadroContents text;
     auto* clock = dynamic_cast<TClockVar*>(var);
@@ -125,8 +127,8 @@ int TConcOperator::Evaluate() {
       var->GetPrintText(text, nullptr);
     }
     const std::string value = text.Narrow();
-    const int taken = std::min(static_cast<int>(value.size()), room);
-    result += datePicture ? value : value.substr(0, static_cast<size_t>(std::max(room, 0)));
+    const int taken = std::min(vartext::Length(value), room);
+    result += datePicture ? value : vartext::Left(value, std::max(room, 0));
     room -= taken;
   }
   return GiveOutput(out, TKadroContents(result));
@@ -193,8 +195,10 @@ std::string TConcOperator::Composition(int depth) {
     } else if (prompt && prompt->IsFixedPrompt()) {
       text += var->Value.Narrow();
     } else {
-      char marker[16];
-      std::snprintf(marker, sizeof marker, "%c%c#003%03i", 27, 27, var->ID % 1000);
+      // The id at least three digits wide, never cut: 10001 stays 10001 (a cut id names
+      // another variable).
+      char marker[32];
+      std::snprintf(marker, sizeof marker, "%c%c#003%03i", 27, 27, static_cast<int>(var->ID));
       text += var->Prefix.Narrow() + marker + var->Suffix.Narrow();
     }
     if (i + 1 < nVariables) text += Separator;
@@ -254,9 +258,13 @@ std::unique_ptr<TOperator> TConcOperator::Clone(TVars& variables) const {
   copy->Positions = Positions;
   copy->ObjectLinksSaved = ObjectLinksSaved;
   copy->ObjectLinkNames = ObjectLinkNames;
-  if (Label)
-    for (int id : Order)
-      if (TVar* v = FindVarByID(*Label->GetVars(), id); v && !copy->HasInput(id)) copy->AddInput(v);
+  // The clone reads the variables it is cloned among (a copied label's own); only an input that
+  // list lacks comes from the label.
+  for (int id : Order) {
+    TVar* v = FindVarByID(variables, id);
+    if (v == nullptr && Label) v = FindVarByID(*Label->GetVars(), id);
+    if (v && !copy->HasInput(id)) copy->AddInput(v);
+  }
   for (TVar* out : OutVars) {
     TVar* clone = out->Clone().release();
     variables.Append(clone);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "services/TDeskTop.h"
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "label/TLabel.h"
@@ -246,6 +247,9 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
 bool TLabel::Read() {
   BeingLoaded = true;
   IsNew = false;
+  // A label read from a file brings its own layout on the page: the printer binding that follows
+  // clips it to the page, it does not lay it out anew as for a label just made.
+  NewLabel = false;
   const bool profileMode = IsProfileMode();
 
   std::unique_ptr<TProfileIO> profile;
@@ -284,7 +288,10 @@ bool TLabel::Read() {
     }
   } else {
     profile = std::make_unique<TProfileIO>(DocumentPathOf(*this));
-    if (!profile->IsValid()) throw TXOwl("Error creating profile IO. Please report error to Rorire");
+    if (!profile->IsValid()) {
+      DeleteStockTempFiles();
+      throw TXOwl("Error creating profile IO. Please report error to Rorire");
+    }
     profile->SetSection("GENERAL", "label");
     ReadStoredText(*profile, 20);
     int version = 0;
@@ -557,7 +564,8 @@ bool TLabel::Read() {
         SavedStoreLocation = location;
         SynchronizedPrinting = synchronized;
       })) {
-    LabelColor = RGB(255, 255, 255);
+    // Labels of older files take the colour the user set for labels.
+    LabelColor = DeskTop.LabelColor;
     SavedStoreMode = 0;
     SavedStoreLocationName.clear();
     SavedStoreLocation = -1;
@@ -570,7 +578,7 @@ bool TLabel::Read() {
     for (short& w : words) io.ReadShort(w);
     for (unsigned short& w : tail) io.ReadUShort(w);
   });
-  if (profileMode && LabelColor == 0) LabelColor = RGB(255, 255, 255);
+  if (profileMode && LabelColor == 0) LabelColor = DeskTop.LabelColor;
 
   if (!ObjectNameList.empty()) {
     const std::string detail = "Objects=" + JoinedObjectNames();

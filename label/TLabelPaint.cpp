@@ -2,7 +2,9 @@
 // z-order, the selection handles, band limits and guide lines. One routine serves the design
 // view, the printer, previews and the drag repaint; the current scale decides what it draws.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <span>
 
 #include "label/TLabel.h"
@@ -28,8 +30,16 @@ constexpr int kPaintGuideLength = 9999;
 // Page-view lines reach 10 mm beyond the page.
 constexpr long kPaintLayoutOverhang = 1000;
 
+// In 64 bits and held to the range of a coordinate: positions from a damaged file may lie near
+// the ends of it, where a plain difference would overflow.
+LONG ShiftedCoordinate(LONG value, LONG by) {
+  const int64_t shifted = static_cast<int64_t>(value) - by;
+  return static_cast<LONG>(std::clamp<int64_t>(shifted, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
 RECT PaintShift(const RECT& r, POINT origin) {
-  return RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+  return RECT{ShiftedCoordinate(r.left, origin.x), ShiftedCoordinate(r.top, origin.y),
+              ShiftedCoordinate(r.right, origin.x), ShiftedCoordinate(r.bottom, origin.y)};
 }
 
 bool PaintRectsOverlap(const RECT& a, const RECT& b) {

@@ -337,6 +337,10 @@ ObjectRecords::Announcement TLabel::ObjectAnnouncement(TObject& o, const RECT& r
     else if (kind == KindInverseBox) kind = 315;
   }
   a.ObjectKind = kind;
+  // The printer learns that the value it shows is a clock of its own format (7) or of the
+  // three-value one (6).
+  if (o.Variable != nullptr) a.VariableMarker = o.Variable->FormatID == 7 ? 1 : o.Variable->FormatID == 6 ? 2 : 0;
+  a.StoreId = o.GetPlaneIndex(o.PlaneIndex);
   a.Colour = o.GetPlaneColor(o.PlaneIndex);
   if (printerSide) {
     a.SideValue1 = o.PrinterSideValue[0];

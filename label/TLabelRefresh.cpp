@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kRefreshOutsideLabel = 7575;
+constexpr int kRefreshBadPicture = 9205;
 constexpr int kRefreshTooLong = 1594;
 constexpr int kRefreshAbandon = 8;
 constexpr int kRefreshNoSuchVariable = 1140;
@@ -72,8 +73,8 @@ void TLabel::UpdateObjects() {
     if (o->GetLeft() != 0 && o->GetTop() != 0 &&
         (RefreshUnitsDrifted(o->XUnit.GetIntValue(), o->GetLeft()) || RefreshUnitsDrifted(o->YUnit.GetIntValue(), o->GetTop())))
       o->SetupUnits();
-    // Phantoms and objects whose own contents failed to load keep the status they were given.
-    if (o->Status == StatusHidden || o->Status == StatusLoadFailed || o->Status == StatusPictureError) continue;
+    // Phantoms and graphics the printer does not keep stay as they were given.
+    if (o->Status == StatusHidden || o->Status == StatusLoadFailed) continue;
     const int before = o->Status;
     if (o->UpdateHint()) {
       if (before != StatusWarning) InvalidateObject(o);
@@ -88,6 +89,12 @@ void TLabel::UpdateObjects() {
     } else {
       o->Status = StatusWarning;
       o->HintText = LoadResString(kRefreshOutsideLabel);
+    }
+    // A picture kept after its file failed to load is invalid: it prints only when the user lets
+    // invalid elements print.
+    if (auto* picture = dynamic_cast<TGraphics*>(o); picture != nullptr && picture->Missing) {
+      o->Status = StatusWarning;
+      o->HintText = LoadResString(kRefreshBadPicture);
     }
     if (o->Status != before) InvalidateObject(o);
   }

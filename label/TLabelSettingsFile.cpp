@@ -1,7 +1,9 @@
 // The settings block of the label file: the page geometry and document texts in the main stream,
 // the later additions in numbered sub-streams, each read under its own guard so that a file from
 // an older program keeps the defaults of what it lacks.
+#include <cstdint>
 #include <ctime>
+#include <string>
 #include <memory>
 #include <utility>
 
@@ -15,6 +17,11 @@
 #include "platform/print/DevMode.h"
 
 namespace {
+
+// The most label positions one page may hold: more than any stock has, and few enough that the
+// tables kept for each position of a page stay small. Labels across and down beyond it come from
+// a damaged file.
+constexpr int64_t kMaxLabelsPerPage = 4096;
 
 constexpr int kFormStream = 1;
 constexpr int kPlaneStream = 2;
@@ -330,6 +337,11 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
   LabelOffsetY = std::max(0L, ReadLongValue(io));
   WebX = ReadIntValue(io);
   WebY = ReadIntValue(io);
+  // -1 is kept for "as many as the page takes", worked out when the printer is bound.
+  if (WebX < -1 || WebY < -1 || static_cast<int64_t>(WebX) * WebY > kMaxLabelsPerPage ||
+      WebX > kMaxLabelsPerPage || WebY > kMaxLabelsPerPage)
+    throw TXIO("The label file is damaged: its stream \"Contents\" gives " + std::to_string(WebX) + " labels across and " +
+               std::to_string(WebY) + " down (a page holds at most " + std::to_string(kMaxLabelsPerPage) + ").");
   GapX = ReadLongValue(io);
   GapY = ReadLongValue(io);
   RadiusX = ReadLongValue(io);

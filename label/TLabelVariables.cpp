@@ -8,6 +8,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
+#include "database/TKadroDatabase.h"
 #include "database/TSeekOperator.h"
 #include "functions/FunctionKinds.h"
 #include "functions/FunctionRun.h"
@@ -107,15 +108,22 @@ struct VarFamily {
   std::unique_ptr<TVar> (*make)(TLabel* label);
 };
 
+// The reader gives the variables their IDs from the file (-1 until read).
 const VarFamily kVarFamilies[] = {
     {"PROMPTVAR%d", "promptv", [](int k) { return k == VarPrompted; },
-     [](TLabel* l) -> std::unique_ptr<TVar> { return std::make_unique<TPromptVar>(l); }},
+     [](TLabel* l) -> std::unique_ptr<TVar> { return std::make_unique<TPromptVar>(l, -1); }},
     {"CLOCKVAR%d", "variable", [](int k) { return k == VarClock || k == VarPrinterClock; },
-     [](TLabel* l) -> std::unique_ptr<TVar> { return std::make_unique<TClockVar>(l); }},
-    {"VARIABLE%d", "variable", [](int k) { return k == VarFunctionOutput || k == VarExternalOutput; },
-     [](TLabel* l) { return std::make_unique<TVar>(l); }},
+     [](TLabel* l) -> std::unique_ptr<TVar> { return std::make_unique<TClockVar>(l, -1); }},
+    // Plain variables (counters among them), stored values and restricted ones read back as the
+    // class this family makes, so they travel with it rather than being lost on saving.
+    {"VARIABLE%d", "variable",
+     [](int k) {
+       return k == VarFunctionOutput || k == VarExternalOutput || k == VarPlain || k == VarStored ||
+              k == VarRestricted;
+     },
+     [](TLabel* l) { return std::make_unique<TVar>(l, -1); }},
     {"DBVARIABLE%d", "variable", [](int k) { return k == VarDatabaseOutput; },
-     [](TLabel* l) { return std::make_unique<TVar>(l); }},
+     [](TLabel* l) { return std::make_unique<TVar>(l, -1); }},
 };
 
 std::string SectionName(const char* pattern, int n) {
@@ -154,12 +162,16 @@ bool TLabel::WriteVariables(TVars& list, TIO& io, bool clipboard) {
   for (const VarFamily& family : kVarFamilies) {
     std::vector<TVar*> members;
     for (TVar* v : list)
-      if (family.holds(v->InputType)) members.push_back(v);
+      if (family.holds(v->InputType == VarGivenLocal ? v->LocalKind : v->InputType)) members.push_back(v);
     if (!xml) io.WriteInt(static_cast<int>(members.size()));
     int n = 0;
     for (TVar* v : members) {
       if (sections) sections->SetSection(SectionName(family.upper, ++n).c_str(), family.lower);
+      // A value given in the label's local automation mode is not stored: the kind it wraps is.
+      const int32_t kind = v->InputType;
+      if (kind == VarGivenLocal) v->InputType = v->LocalKind;
       v->SaveTagged(records);
+      v->InputType = kind;
     }
   }
   if (xml) xml->CloseCurrentTag();
@@ -401,20 +413,39 @@ bool TLabel::ReadFunctions(TOperators& list, TIO& io, bool clipboard) {
 // ---------------------------------------------------------------------------------------------
 // The databases part of old files
 
-bool TLabel::WriteDatabases(TIO& io, bool) {
-  // Database definitions belong to look-up functions, which this program does not build yet:
-  // the part holds none of them.
-  io.WriteInt(0);
+// Files of version 24 and older keep the definitions of the label's lookups in a part of their
+// own; each lookup stores the name of its definition and takes a copy while it is read.
+bool TLabel::WriteDatabases(TIO& io, bool clipboard) {
+  std::vector<TSeekOperator*> lookups;
+  for (TOperator* f : Functions.All())
+    if (auto* lookup = dynamic_cast<TSeekOperator*>(f); lookup && f->OperatorKind == OpDatabaseLookup)
+      lookups.push_back(lookup);
+  io.WriteInt(static_cast<int>(lookups.size()));
+  auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
+  std::unique_ptr<TProfileIO> sections = profile ? std::make_unique<TProfileIO>(*profile) : nullptr;
+  TIO& records = sections ? *sections : io;
+  int n = 0;
+  for (TSeekOperator* lookup : lookups) {
+    if (sections) sections->SetSection(SectionName("DATABASE%d", ++n).c_str(), "database");
+    lookup->Database->Write(records);
+  }
   return true;
 }
 
-bool TLabel::ReadDatabases(std::vector<std::shared_ptr<TKadroDatabase>>&, TIO& io, bool) {
+bool TLabel::ReadDatabases(std::vector<std::shared_ptr<TKadroDatabase>>& list, TIO& io, bool clipboard) {
   try {
     int count = 0;
     io.ReadInt(count);
-    // A definition's record cannot be skipped without its reader; a file that holds any is not
-    // read further rather than read out of step.
-    if (count > 0) throw TXIO("database definitions are not supported");
+    if (count < 0) throw TXIO("damaged databases part");
+    auto* profile = clipboard ? nullptr : dynamic_cast<TProfileIO*>(&io);
+    std::unique_ptr<TProfileIO> sections = profile ? std::make_unique<TProfileIO>(*profile) : nullptr;
+    TIO& records = sections ? *sections : io;
+    for (int n = 1; n <= count; ++n) {
+      if (sections) sections->SetSection(SectionName("DATABASE%d", n).c_str(), "database");
+      auto definition = std::make_shared<TKadroDatabase>(this);
+      definition->Read(records);
+      list.push_back(std::move(definition));
+    }
   } catch (const TXOwl& e) {
     ReportError(Window, static_cast<int>(e.ResId()), nullptr, e.what());
     return false;

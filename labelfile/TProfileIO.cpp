@@ -1,10 +1,10 @@
 #include "labelfile/TProfileIO.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 
+#include "platform/core/ConfinedFiles.h"
 #include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
@@ -128,21 +128,13 @@ std::string TProfileIO::File::Text() const {
 
 void TProfileIO::File::Save() {
   // A new file beside the old one, renamed over it: a failed save leaves the old file whole.
+  // Both go where a job may write, with no link followed, when a job writes them.
   std::string temp = path + ".~new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw TXIO("Cannot write the profile file " + path);
-    std::string text = Text();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      throw TXIO("Cannot write the profile file " + path);
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  const std::string text = Text();
+  if (!kadro::platform::WriteOutputFile(temp, text.data(), text.size()))
+    throw TXIO("Cannot write the profile file " + path);
+  if (!kadro::platform::RenameOutputFile(temp, path)) {
+    kadro::platform::RemoveOutputFile(temp);
     throw TXIO("Cannot write the profile file " + path);
   }
   dirty = false;

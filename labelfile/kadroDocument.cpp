@@ -16,6 +16,7 @@
 #include "labelfile/OlePartList.h"
 #include "labelfile/kadroDocManager.h"
 #include "objects/TOleObject.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/FileAttributes.h"
 #include "platform/core/TextConv.h"
 #include "platform/ole/TOcPropertySet.h"
@@ -84,7 +85,7 @@ bool kadroDocument::ReadOnlyOpenSet() const { return manager_ != nullptr && mana
 // Text-label test, open mode, InitDoc
 
 bool kadroDocument::IsTextLabelFile(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty() || !kadro::platform::IsRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   char buffer[512] = {};
@@ -135,6 +136,11 @@ bool kadroDocument::InitDoc() {
   if (Label != nullptr && GetDocPath().empty() && Label->GetPrinter().ErrorCode == 4104)
     Label->GetPrinter().ClearErrorCode();
   const std::string& path = GetDocPath();
+  // A FIFO or a device named as a label is refused at once: reading it could wait for ever.
+  if (!path.empty() && kadro::platform::PathExists(path) && !kadro::platform::IsRegularFile(path)) {
+    WriteRunLog("...InitDoc %s is not a file\r\n", path.c_str());
+    return false;
+  }
   if (IsTextLabelFile(path)) {
     WriteRunLog("....IsTextFile = true\r\n");
     PrepareOpen();

@@ -379,6 +379,12 @@ int TObject::CountPrintPackets(TDC* screenDc) {
   if (Label == nullptr) return 1;
   TSVisor& visor = Label->GetVisor();
   if (!visor.HasDriverData() || !visor.IsObjectOutputMode()) return 1;
+  // Only pictures are cut into strips: a shape, text or barcode the printer draws itself from its
+  // one record would be drawn whole in every strip (a box would get an edge across its middle).
+  if (GetPrintKind() != KindPicture) {
+    PrintPacketCount = 1;
+    return 1;
+  }
   if (!ContentsChanged && Label->GetProduction() != nullptr && PrintPacketCount != 0) return PrintPacketCount;
   TScreenDC fallback;
   TDC& screen = screenDc ? *screenDc : static_cast<TDC&>(fallback);

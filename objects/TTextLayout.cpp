@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "label/TLabel.h"
 #include "objects/ObjectHelpers.h"
@@ -164,6 +165,20 @@ int TText::AverageWidth720(TDC& dc, int32_t ptSizeY) {
   return ToDevice(FontScale(), ToLogical(printer, tm.tmAveCharWidth, true), true);
 }
 
+namespace {
+
+// A font size or scale worked out in floating point, held to what the fields hold: sizes and
+// scales read from a damaged file may be near the ends of the range, where the products overflow.
+// Below 1/10 of the range so that rounding steps after it cannot overflow either.
+int32_t SizeFrom(double value) {
+  constexpr double kLargest = std::numeric_limits<int32_t>::max() / 10;
+  if (!(value > -kLargest)) return static_cast<int32_t>(-kLargest);
+  if (!(value < kLargest)) return static_cast<int32_t>(kLargest);
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
 void TText::LayoutFontSize(TDC& dc) {
   if (FontKind == SizeListFont) {
     const auto& hl = ResizeData.HLayout.multipliers;
@@ -184,12 +199,12 @@ void TText::LayoutFontSize(TDC& dc) {
   if (PrinterFont && PtSizeX == 0) PtSizeX = avgW;
   if (ApplyScale) {
     if (ScaleFactor == 100 && !PrinterFont) PtSizeX = 0;
-    else PtSizeX = std::max(static_cast<int32_t>(avgW * ScaleFactor * 0.01), 1);
+    else PtSizeX = std::max(SizeFrom(avgW * static_cast<double>(ScaleFactor) * 0.01), 1);
     ApplyScale = false;
   } else if (!RescaleByDrag) {
     if (PtSizeX == 0) ScaleFactor = 100;
-    else if (static_cast<int32_t>(avgW * ScaleFactor * 0.01) != PtSizeX)
-      ScaleFactor = std::max(static_cast<int32_t>(PtSizeX * 100.0 / avgW), 1);
+    else if (SizeFrom(avgW * static_cast<double>(ScaleFactor) * 0.01) != PtSizeX)
+      ScaleFactor = std::max(SizeFrom(PtSizeX * 100.0 / avgW), 1);
   }
   if (RescaleByDrag) {
     int q = Rotation;
@@ -204,15 +219,15 @@ void TText::LayoutFontSize(TDC& dc) {
     const long fNew = odd ? wNew : hNew, fOld = odd ? wOld : hOld;      // across it
     const bool along = (!odd && (DragHandle == 3 || DragHandle == 5)) || (odd && (DragHandle == 1 || DragHandle == 7));
     if (DragHandle % 2 == 0) {
-      PtSizeY = static_cast<int32_t>(eNew * PtSizeY / eOld);
-      PtSizeY = std::max((PtSizeY + 5) / 10 * 10, 10);
-      if (PtSizeX != 0) PtSizeX = static_cast<int32_t>(fNew * PtSizeX / fOld);
+      PtSizeY = SizeFrom(static_cast<double>(eNew) * PtSizeY / eOld);
+      PtSizeY = std::max(SizeFrom((static_cast<double>(PtSizeY) + 5) / 10) * 10, 10);
+      if (PtSizeX != 0) PtSizeX = SizeFrom(static_cast<double>(fNew) * PtSizeX / fOld);
     } else if (along) {
       if (PtSizeX == 0) PtSizeX = ToDevice(font, ToLogical(printer, ToDevice(printer, ToLogical(font, avgW, true), true), true), true);
-      PtSizeX = static_cast<int32_t>(eNew * PtSizeX / eOld);
+      PtSizeX = SizeFrom(static_cast<double>(eNew) * PtSizeX / eOld);
     } else {
       if (PtSizeX == 0) PtSizeX = avgW;
-      PtSizeY = std::max(static_cast<int32_t>(fNew * PtSizeY / fOld), 10);
+      PtSizeY = std::max(SizeFrom(static_cast<double>(fNew) * PtSizeY / fOld), 10);
     }
     if (PtSizeX != 0 && PtSizeX < 1) PtSizeX = 1;
     avgW = std::max(AverageWidth720(dc, PtSizeY), 1);
@@ -227,7 +242,7 @@ void TText::LayoutFontSize(TDC& dc) {
   Font.lfHeight = -ToDevice(printer, ToLogical(font, PtSizeY, false), false);
   Font.lfWidth = PtSizeX == 0 ? 0 : std::max(ToDevice(printer, ToLogical(font, PtSizeX, true), true), 1);
   if (RecomputeScale) {
-    ScaleFactor = PtSizeX == 0 ? 100 : std::max(static_cast<int32_t>(PtSizeX * 100.0 / avgW), 1);
+    ScaleFactor = PtSizeX == 0 ? 100 : std::max(SizeFrom(PtSizeX * 100.0 / avgW), 1);
     RecomputeScale = false;
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/print/RecordBytes.h"
 #include "printer/DriverCommand.h"
 #include "printer/ObjectDriverRecords.h"
+#include "printer/PrinterTextBytes.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
 #include "services/TDeskTop.h"
@@ -93,16 +94,8 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   Font.lfWidth = printFont.lfWidth;
 
   // The text in logical (reading) order: the printer shapes and orders it itself.
-  std::vector<uint8_t> bytes;
-  if (static_cast<uint16_t>(DriverFontFlags) & kUtf16Font) {
-    for (char16_t ch : text) {
-      bytes.push_back(static_cast<uint8_t>(ch & 0xFF));
-      bytes.push_back(static_cast<uint8_t>(ch >> 8));
-    }
-  } else {
-    const std::string narrow = ContentsToCharset(TKadroContents(text), Font.lfCharSet);
-    bytes.assign(narrow.begin(), narrow.end());
-  }
+  const bool utf16 = (static_cast<uint16_t>(DriverFontFlags) & kUtf16Font) && version >= 5;
+  const std::vector<uint8_t> bytes = PrinterTextBytes(text, Font.lfCharSet, utf16, version);
   const auto block6 = visor.GetInfoBlock6();
   const uint16_t styles = static_cast<uint16_t>(block6[2] | block6[3] << 8);
   uint16_t flags = 0;
@@ -112,7 +105,7 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   if ((styles & 0x40) && Font.lfUnderline) flags |= 0x0040;
   if (bMirror) flags |= 0x0100;
   if ((styles & 0x400) && (styles & 0x800)) flags |= bRTL ? 0x0800 : 0x0400;
-  if (static_cast<uint16_t>(DriverFontFlags) & kUtf16Font) flags |= 0x1000;
+  if (utf16) flags |= 0x1000;
   if (AnchorPoint == 1 || AnchorPoint == 4 || AnchorPoint == 7) flags |= 0x4000;
   if (AnchorPoint == 2 || AnchorPoint == 5 || AnchorPoint == 8) flags |= 0x8000;
   uint16_t variableLines = 0;

@@ -16,6 +16,25 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include "platform/core/StopSignals.h"
+
+#include <map>
+
+namespace {
+
+// While a printer's session runs, SIGTERM and SIGINT end it after the page under way.
+std::map<const TKadroPrinter*, std::unique_ptr<kadro::platform::TStopSignals>>& StopSignalsOfSessions() {
+  static std::map<const TKadroPrinter*, std::unique_ptr<kadro::platform::TStopSignals>> sessions;
+  return sessions;
+}
+
+std::unique_ptr<kadro::platform::TStopSignals>& SessionStopSignals(const TKadroPrinter* printer) {
+  return StopSignalsOfSessions()[printer];
+}
+
+void EndSessionStopSignals(const TKadroPrinter* printer) { StopSignalsOfSessions().erase(printer); }
+
+}  // namespace
 
 TDC* TKadroPrinter::UserAbortDC = nullptr;
 
@@ -177,10 +196,12 @@ void TKadroPrinter::ReportError(TWindow* parent, TPrintout*) {
 bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool showAbortWindow) {
   ErrorCode = 1;
   aborted_ = false;
+  SessionStopSignals(this) = std::make_unique<kadro::platform::TStopSignals>();
   printDC_ = std::make_unique<TKadroPrintDC>(GetDriver(), GetDevice(), GetPort(), &devMode_);
   if (!printDC_->IsValid()) {
     const std::string why = printDC_->LoadError();
     printDC_.reset();
+    SessionStopSignals(this).reset();
     ErrorCode = 0;
     throw TXOwl("Printer error: " + why);
   }
@@ -243,6 +264,11 @@ bool TKadroPrinter::PrintPageBands() {
   const bool split = splitPages_ > 0 && outputFile_.empty() && info_.IsCupsQueue;
   while (ErrorCode > 0) {
     if (!printout.HasPage(pageNumber_)) break;
+    // Asked to stop from outside: the pages printed stay whole, as after the user's Cancel.
+    if (kadro::platform::StopRequested()) {
+      aborted_ = true;
+      break;
+    }
     if (split && pagesInJob_ >= splitPages_) {
       if (printDC_->EndDoc() <= 0) ErrorCode = 0x4000 | 1;
       if (ErrorCode > 0) ErrorCode = printDC_->StartDoc(printout.GetTitle(), outputFile_);
@@ -302,7 +328,10 @@ bool TKadroPrinter::EndSession() {
   if (ErrorCode > 0 && (ErrorCode & 0x4000)) ReportError(parent_, printout_);
   printout_ = nullptr;
   parent_ = nullptr;
-  return ErrorCode > 0 && !(ErrorCode & 0x4000);
+  const bool ok = ErrorCode > 0 && !(ErrorCode & 0x4000);
+  // A stop nobody took over is the program's again (this may end it).
+  EndSessionStopSignals(this);
+  return ok;
 }
 
 std::pair<int, int> GetDevModePaperSize(const TKadroPrinter& printer) {

@@ -155,13 +155,14 @@ void ParsePrint(JobLineReader& in, JobCommand& cmd, int32_t code) {
 void ParseSet(JobLineReader& in, JobCommand& cmd) {
   std::u16string name, value;
   if (!in.Required(name, kTextBuffer, true) || !in.BehindEquals()) return;
+  // The name is read before the value: the report of a value that cannot be read names it.
+  cmd.Text1 = Narrow(name);
   // A qualifier of 128 or more matches no character: values are plain tokens then.
   const int quote = JobTextQualifier < 128 ? JobTextQualifier : -1;
   if (!in.Required(value, kValueBuffer, true, quote)) {
     cmd.Code = JobCmdBadSetValue;
     return;
   }
-  cmd.Text1 = Narrow(name);
   cmd.WideValue = std::move(value);
   cmd.Number1 = cmd.Number2 = -9999;
   if (in.OptionalNumber(cmd.Number1, kTextBuffer, true)) in.OptionalNumber(cmd.Number2, kTextBuffer, true);
@@ -179,11 +180,13 @@ bool ParseOneText(JobLineReader& in, std::string& field, int buffer, bool escape
 void ParseNameEqualsText(JobLineReader& in, JobCommand& cmd, int32_t code, bool escapes, int32_t missingCode) {
   std::u16string name, text;
   if (!in.Required(name, kTextBuffer, escapes) || !in.BehindEquals()) return;
+  cmd.Text1 = Narrow(name);
   if (!in.Required(text, kTextBuffer, escapes)) {
     cmd.Code = missingCode;
+    // A line that is no command carries nothing.
+    if (missingCode == JobCmdSyntaxError) cmd.Text1.clear();
     return;
   }
-  cmd.Text1 = Narrow(name);
   cmd.Text2 = Narrow(text);
   cmd.Code = code;
 }

@@ -42,6 +42,30 @@ bool SkipsValueSteps(const TVar* v) {
   return v->InputType == VarFunctionOutput || v->InputType == VarDatabaseOutput || v->InputType == VarExternalOutput;
 }
 
+// The variables whose values a later set of labels repeats: asked, clocked or given values.
+bool KeepsValueHistory(const TVar* v) {
+  return !v->Disabled && (v->InputType == VarPrompted || v->InputType == VarClock || v->InputType == VarGiven);
+}
+
+// Several sets of the same labels: the first set keeps the values of its labels, one entry a
+// label, and every later set takes them back in turn, so that each set repeats the first.
+int FollowValueHistory(TLabel& label, int setPosition, int index) {
+  if (setPosition == 1) {
+    for (TVar* v : *label.GetVars())
+      if (KeepsValueHistory(v)) {
+        if (index == 0) v->ClearValueList();
+        v->AppendToValueList();
+      }
+  } else if (setPosition == 2) {
+    for (TVar* v : *label.GetVars()) {
+      if (!KeepsValueHistory(v)) continue;
+      if (index >= static_cast<int>(v->ValueList.size())) return kNoMoreValues;
+      v->TakeFromValueList(index);
+    }
+  }
+  return 0;
+}
+
 bool IsPromptedKind(const TVar* v) {
   return v->InputType == VarPrompted || (v->InputType == VarGiven && v->SavedKind == VarPrompted);
 }
@@ -195,9 +219,11 @@ int TProduction::AdvanceValues(int count) {
       return id;
     }
   }
+  if (const int id = FollowValueHistory(*Label, Options->LabelSetPosition, ValueIndex + 1)) return id;
   ++ValueIndex;
   return 0;
 }
+
 
 int TProduction::EvaluateFunctions() {
   FunctionsOk = true;
@@ -323,6 +349,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     for (TVar* v : *Label->GetVars()) v->AllocateValues(LabelsPerPage);
     for (TObject* o : Label->GetObjects()) o->AllocatePrintValues(LabelsPerPage + 1);
     if (StartValues() != 0) return NextLabelStop;
+    if (FollowValueHistory(*Label, Options->LabelSetPosition, 0) != 0) return NextLabelNoMore;
     ExtKadroError().Clear();
     FunctionResult = EvaluateFunctions();
     if (FunctionResult == -1) return NextLabelStop;
@@ -386,6 +413,14 @@ int TProduction::NextLabel(bool start, TDC*) {
       if (FunctionResult == kFunctionEndOfData && RunMode == 3) return NextLabelNothingPlanned;
       return planned > 0 ? planned : NextLabelNoMore;
     }
+    // The values of the next label could not be made (a lookup found no record): the labels
+    // planned so far print and the run ends there, never with the last label's values again.
+    if (FunctionResult != 0) {
+      const int planned = CountLabelPositions() - Options->SkipLabels;
+      if (planned > 0) return planned;
+      if (RunMode == 0 || RunMode == 2 || RunMode == 3) ReportError(Window, FunctionResult);
+      return NextLabelNoMore;
+    }
     // 2. A new group limit.
     if (GroupRemaining == 0 && !leading) {
       const int lifetime = GetLifetimeLimit();
@@ -397,7 +432,9 @@ int TProduction::NextLabel(bool start, TDC*) {
       }
       const int largest = LargestCopies();
       const long long cap = static_cast<long long>(largest) * LabelsPerPage;
-      if (GroupLimit >= cap || (Options->QuantityUnlimited && GroupLimit > cap))
+      // An open-ended run caps only a group above the copies a job takes; any other at them.
+      const bool reaches = Options->QuantityUnlimited ? GroupLimit > cap : GroupLimit >= cap;
+      if (reaches)
         GroupLimit = static_cast<int>(largest < 2 ? cap : static_cast<long long>(largest - 1) * LabelsPerPage);
       GroupRemaining = std::max(1, GroupLimit);
     }

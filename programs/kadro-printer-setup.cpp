@@ -3,12 +3,15 @@
 //
 //   kadro-printer-setup --list-models
 //   kadro-printer-setup --list
-//   kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--default] [--machine] [--if-none]
+//   kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--pictures on|off] [--default] [--machine] [--if-none]
 //   kadro-printer-setup --remove NAME [--machine]
 //
 // MODEL is a shipped model file name (see --list-models) or a path; PORT is a file the jobs are
 // written to, a device path, or "cups:QUEUE" for a raw queue of the print scheduler. Without
 // choices the first shipped model is declared on a file in the user's documents folder.
+// --pictures says whether each job also writes a PNG of every page beside a file port (without
+// it: on for a file, off for a device). --list shows, per printer, its name, driver, port and, for
+// a label printer, "pictures on" or "pictures off".
 // --if-none declares nothing when any printer is installed already. "/RUN PROGRAM" (as the
 // program passes it) starts the program once the printer is declared.
 #include "platform/core/ChildProcess.h"
@@ -47,15 +50,15 @@ bool UsablePort(const std::string& port) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--default] [--machine] "
-               "[--if-none]\n       kadro-printer-setup --list | --list-models | --remove NAME [--machine]\n");
+               "usage: kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--pictures on|off] [--default] "
+               "[--machine] [--if-none]\n       kadro-printer-setup --list | --list-models | --remove NAME [--machine]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string name, model, port, remove, run;
+  std::string name, model, port, remove, run, pictures;
   bool makeDefault = false, machine = false, ifNone = false, list = false, listModels = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
     else if (a == "--model") { if (!value(model)) return Usage(); }
     else if (a == "--port") { if (!value(port)) return Usage(); }
     else if (a == "--remove") { if (!value(remove)) return Usage(); }
+    else if (a == "--pictures") { if (!value(pictures) || (pictures != "on" && pictures != "off")) return Usage(); }
     else if (a == "--default") makeDefault = true;
     else if (a == "--machine") machine = true;
     else if (a == "--if-none") ifNone = true;
@@ -83,8 +87,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (list) {
-    for (const auto& p : kp::EnumPrinters())
-      std::printf("%s\t%s\t%s\n", p.Name.c_str(), p.Driver.c_str(), p.Port.c_str());
+    for (const auto& p : kp::EnumPrinters()) {
+      std::printf("%s\t%s\t%s", p.Name.c_str(), p.Driver.c_str(), p.Port.c_str());
+      if (p.IsLabelPrinter()) std::printf("\tpictures %s", p.WritesPictures() ? "on" : "off");
+      std::printf("\n");
+    }
     return 0;
   }
   if (!remove.empty()) {
@@ -126,6 +133,7 @@ int main(int argc, char** argv) {
   printer.Model = model;
   printer.Port = port;
   printer.PerUser = !machine;
+  if (!pictures.empty()) printer.Pictures = pictures == "on";
   if (kp::AddPrinter(printer) != ERROR_SUCCESS) {
     std::fprintf(stderr, "kadro-printer-setup: the printer \"%s\" cannot be declared\n", name.c_str());
     return 1;

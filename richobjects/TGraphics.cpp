@@ -181,7 +181,7 @@ void TGraphics::UsePlaceholder() {
 void TGraphics::LoadPicture(bool quiet) {
   std::string name = FileName;
   bool placeholder = false;
-  if (Status == StatusPictureError) {
+  if (Status == StatusPictureError || Missing) {
     Missing = true;
     placeholder = true;
   }
@@ -248,11 +248,13 @@ void TGraphics::LoadPicture(bool quiet) {
 }
 
 void TGraphics::ApplyCutPrefix(bool keepReferences) {
+  // The folders of the user's preference; a caller may name others in their place.
+  const std::string& markers = CutMarkers.empty() ? DeskTop.GraphicsCutFolder : CutMarkers;
   size_t at = 0;
-  while (at <= CutMarkers.size()) {
-    size_t end = CutMarkers.find(';', at);
-    if (end == std::string::npos) end = CutMarkers.size();
-    const std::string entry = CutMarkers.substr(at, end - at);
+  while (at <= markers.size()) {
+    size_t end = markers.find(';', at);
+    if (end == std::string::npos) end = markers.size();
+    const std::string entry = markers.substr(at, end - at);
     if (!entry.empty() && FileName.find(entry) != std::string::npos) {
       MakeDefaultName(nullptr, keepReferences, "CUT_");
       return;

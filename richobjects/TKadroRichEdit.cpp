@@ -87,18 +87,37 @@ void TKadroRichEdit::CreateMetafile(bool transparent) {
     Document = kadro::platform::ReadRtf(ContentsRTF);
   }
   if (Owner != nullptr) {
-    bool oneFace = true, oneSize = true;
+    bool oneFace = true, oneSize = true, oneBold = true, oneItalic = true, oneUnderline = true, oneAlign = true;
     const RichRun* first = nullptr;
-    for (const auto& p : Document.paragraphs)
+    const kadro::platform::RichParagraph* firstParagraph = nullptr;
+    for (const auto& p : Document.paragraphs) {
+      if (firstParagraph == nullptr) firstParagraph = &p;
+      oneAlign &= p.align == firstParagraph->align;
       for (const auto& r : p.runs) {
         if (first == nullptr) first = &r;
         oneFace &= r.face == first->face;
         oneSize &= r.halfPoints == first->halfPoints;
+        oneBold &= r.bold == first->bold;
+        oneItalic &= r.italic == first->italic;
+        oneUnderline &= r.underline == first->underline;
       }
-    Owner->UniformFace = oneFace || InputMode == 1;
-    Owner->UniformSize = oneSize || InputMode == 1;
+    }
+    // Plain text takes the object's own face and styles throughout.
+    const bool plain = InputMode == 1;
+    Owner->UniformFace = oneFace || plain;
+    Owner->UniformSize = oneSize || plain;
+    Owner->UniformBold = oneBold || plain;
+    Owner->UniformItalic = oneItalic || plain;
+    Owner->UniformUnderline = oneUnderline || plain;
+    Owner->UniformAlignment = oneAlign || plain;
     // The toolbar shows the size of text in one size: tenths of a point.
     if (Owner->UniformSize && first != nullptr) Owner->PtSizeY = first->halfPoints * 5;
+    // And the style of text in one style: the runs' own, as the object's font tells it.
+    if (!plain && first != nullptr) {
+      if (oneBold) Owner->Font.lfWeight = first->bold ? 700 : 400;
+      if (oneItalic) Owner->Font.lfItalic = first->italic ? 1 : 0;
+      if (oneUnderline) Owner->Font.lfUnderline = first->underline ? 1 : 0;
+    }
   }
   kadro::platform::RichTextLayout layout(Document, *ReferenceDC, Width, Height);
   FitCount = layout.FitCount();

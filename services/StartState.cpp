@@ -1,4 +1,5 @@
 #include "services/StartState.h"
+#include "services/AutomationOptions.h"
 
 #include "platform/core/Folders.h"
 
@@ -6,6 +7,7 @@ bool MachineKeyWritable = false;
 bool MachineKeyReadOnly = true;
 std::string ProgramPath;
 bool AutomationStart = false;
+bool ShowDialogsDuringAutomation = false;
 bool NoKadroDriver = false;
 bool SilentSwitch = false;
 bool RestartRecoveryActive = false;

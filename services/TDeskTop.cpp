@@ -1,4 +1,5 @@
 #include "services/TDeskTop.h"
+#include "services/AutomationOptions.h"
 
 #include "services/DataFiles.h"
 #include "services/ReferencedFiles.h"
@@ -31,6 +32,13 @@ bool ReadFlagText(const TRegProfile& p, const char* name, const char* def) {
   char buffer[255];
   p.GetString(name, buffer, sizeof buffer, def);
   return kadro::platform::EqualsNoCase(buffer, "TRUE");
+}
+
+// A flag written as "TRUE"/"FALSE" that earlier versions wrote as a digit: both read.
+bool ReadFlagTextOrDigit(const TRegProfile& p, const char* name, const char* def) {
+  char buffer[255];
+  p.GetString(name, buffer, sizeof buffer, def);
+  return kadro::platform::EqualsNoCase(buffer, "TRUE") || std::strtol(buffer, nullptr, 10) != 0;
 }
 
 void WriteFlagText(TRegProfile& p, const char* name, bool value) { p.SetString(name, value ? "TRUE" : "FALSE"); }
@@ -79,7 +87,8 @@ TDeskTopDataFiles* dataFiles = nullptr;
 // with logic of their own (folders, the unit, the grid, languages, colours, the keys an
 // automation start leaves alone) are read and saved by hand beside the table's.
 enum class TPrefForm {
-  FlagText,   // "TRUE" / "FALSE"
+  FlagText,         // "TRUE" / "FALSE"
+  FlagTextOrDigit,  // saved as "TRUE" / "FALSE", read also as a number
   Flag,       // a number, 1 / 0
   DigitFlag,  // read as a number, saved as the text "1" / "0"
   Number,     // a number
@@ -141,8 +150,9 @@ const TPrefKey kPrefKeys[] = {
     // What the view showed last time is not restored: these start off in every run.
     Flag("Production", "View Paragraphs", TPrefForm::DigitFlag, &TDeskTop::ViewParagraphs, 0, nullptr, kSavedOnly),
     Flag("Production", "View Locked", TPrefForm::DigitFlag, &TDeskTop::ViewLocked, 0, nullptr, kSavedOnly),
-    Flag("Production", "View Printer Elements", TPrefForm::DigitFlag, &TDeskTop::ViewPrinterElements, 1),
-    Flag("Production", "View Printer Counters", TPrefForm::DigitFlag, &TDeskTop::ViewPrinterCounters, 1),
+    // Written as their view toggles write them; a digit of earlier versions still reads.
+    Flag("Production", "View Printer Elements", TPrefForm::FlagTextOrDigit, &TDeskTop::ViewPrinterElements, 1, "TRUE"),
+    Flag("Production", "View Printer Counters", TPrefForm::FlagTextOrDigit, &TDeskTop::ViewPrinterCounters, 1, "TRUE"),
     Flag("Production", "View Variable Names", TPrefForm::DigitFlag, &TDeskTop::ViewVariableNames, 0, nullptr,
          kSavedOnly),
     Flag("Production", "View Object Names", TPrefForm::DigitFlag, &TDeskTop::ViewObjectNames, 0, nullptr, kSavedOnly),
@@ -161,6 +171,7 @@ void TDeskTop::ReadPrefKeys(const char* section, const TRegProfile& profile) {
     if (key.savedOnly || !SameSection(key, section)) continue;
     switch (key.form) {
       case TPrefForm::FlagText: this->*key.flag = ReadFlagText(profile, key.name, key.textDef); break;
+      case TPrefForm::FlagTextOrDigit: this->*key.flag = ReadFlagTextOrDigit(profile, key.name, key.textDef); break;
       case TPrefForm::Flag:
       case TPrefForm::DigitFlag: this->*key.flag = ReadFlag(profile, key.name, key.def); break;
       case TPrefForm::Number: this->*key.number = static_cast<int>(profile.GetInt(key.name, key.def)); break;
@@ -173,7 +184,8 @@ void TDeskTop::SavePrefKeys(const char* section, TRegProfile& profile) const {
     if (!SameSection(key, section)) continue;
     const char* name = key.saveName ? key.saveName : key.name;
     switch (key.form) {
-      case TPrefForm::FlagText: WriteFlagText(profile, name, this->*key.flag); break;
+      case TPrefForm::FlagText:
+      case TPrefForm::FlagTextOrDigit: WriteFlagText(profile, name, this->*key.flag); break;
       case TPrefForm::Flag: WriteFlag(profile, name, this->*key.flag); break;
       case TPrefForm::DigitFlag: WriteDigitText(profile, name, this->*key.flag); break;
       case TPrefForm::Number: profile.SetInt(name, this->*key.number); break;
@@ -257,6 +269,7 @@ void TDeskTop::Load() {
   LineThickness = static_cast<int>(special.GetInt("LineThickness", 300));
   LineXOffset = static_cast<int>(special.GetInt("LineXOffset", 1200));
   ReloadPrintInvalidElementsOption = ReadFlag(special, "ReloadPrintInvalidElementsOption", 0);
+  ::ShowDialogsDuringAutomation = ReadFlagText(special, "ShowDialogsDuringAutomation", "FALSE");
   EnableQuietZonesByDefault = ReadFlag(special, "EnableQuietZonesByDefault", 1);
   VariableLabelSizingEnabled = ReadFlag(special, "VariableLabelSizingEnabled", 0);
   PrintTimesFileLog = ReadText(special, "PrintTimesFileLog", 260);

@@ -13,6 +13,11 @@ TClockVar::TClockVar(TLabel* label) : TVar(label) {
   ClockDate = ClockTime = kadro::platform::GetLocalTime();
 }
 
+TClockVar::TClockVar(TLabel* label, int id) : TVar(label, id) {
+  InputType = VarClock;
+  ClockDate = ClockTime = kadro::platform::GetLocalTime();
+}
+
 TClockVar::TClockVar(const TClockVar& o) : TVar(o) {
   ClockDate = ClockTime = kadro::platform::GetLocalTime();
   InputType = o.InputType;

@@ -7,6 +7,7 @@
 class TClockVar : public TVar {
  public:
   explicit TClockVar(TLabel* label);
+  TClockVar(TLabel* label, int id);
   TClockVar(const TClockVar& other);
   std::unique_ptr<TVar> Clone() const override;
 

@@ -452,9 +452,10 @@ std::string FormatTime(const TIntlFormat& r, int hour, int minute, int second, b
   std::string time;
   if (r.ShowHours && r.ShowMinutes && r.ShowSeconds) time = hourText + sep + Pad(minute, 2) + sep + Pad(second, 2);
   else if (r.ShowHours && r.ShowMinutes) time = hourText + sep + Pad(minute, 2);
-  else if (r.ShowHours) time = hourText;
-  else if (r.ShowMinutes) return Pad(minute, 2);
-  else if (r.ShowSeconds) return Pad(second, 2);
+  else if (r.ShowHours && !r.ShowMinutes && !r.ShowSeconds) time = hourText;
+  else if (r.ShowMinutes && !r.ShowHours && !r.ShowSeconds) return Pad(minute, 2);
+  else if (r.ShowSeconds && !r.ShowHours && !r.ShowMinutes) return Pad(second, 2);
+  // Any other mix (hours and seconds, minutes and seconds) shows the designator alone.
   else return hour < 12 ? r.AMText : r.PMText;
   if (designatorFirst) return (hour < 12 ? r.AMText : r.PMText) + " " + time;
   if (!designator.empty()) time += " " + designator;

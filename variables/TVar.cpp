@@ -41,21 +41,22 @@ std::unique_ptr<TVarImage> LoadVarImage(const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TVar::TVar(TLabel* label) : Label(label) {
+TVar::TVar(TLabel* label) : TVar(label, -1) {
+  // Without an ID of its own the variable is asked for after the label's others.
   if (TVars* vars = varlink::Vars(label))
     PromptOrder = 1000 + NextFreeVarID(*vars, 0);
   else
     PromptOrder = 1000;
+}
+
+// Given its ID, a variable counts none of the label's others: building or reading a label of
+// many variables stays linear.
+TVar::TVar(TLabel* label, int id) : Label(label), ID(id), PromptOrder(id + 1000) {
   Format = FindFormatByID(varlink::Formats(label), 0);
   InputPicture = std::make_unique<TPicture>();
   OutputPicture = std::make_unique<TPicture>();
   const SYSTEMTIME now = kadro::platform::GetLocalTime();
   LastRolloverDate = LastRolloverTime = RolloverTime = SavedRolloverDate = LastDailyRollover = now;
-}
-
-TVar::TVar(TLabel* label, int id) : TVar(label) {
-  ID = id;
-  PromptOrder = id + 1000;
 }
 
 TVar::TVar(const TVar& o)
@@ -193,6 +194,9 @@ void TVar::SetPictureType(int type) {
 void TVar::SetFormatID(int id) {
   FormatID = id;
   Format = FindFormatByID(varlink::Formats(Label), id);
+  // A label bound to a label printer before the global formats were read holds only the
+  // printer's own: the built-in formats are still found in the global list.
+  if (Format == nullptr) Format = FindFormatByID(FormatList(), id);
 }
 
 // ---------------------------------------------------------------------------------------------

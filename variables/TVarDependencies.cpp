@@ -141,13 +141,14 @@ bool TVar::IsValueReady() const {
   if (TOperator* source = GetSourceFunction()) return source->InputsReady();
   const int quantity = 1;  // the print run's quantity once runs carry job settings here
   if (GetLifetimeLabels(quantity) > 0) return false;
+  // A counter's value moves on from label to label, also one whose value was set from outside
+  // (a job file's SET, automation's SetValue): never known in advance, so a lookup keyed by it
+  // reads anew for each label instead of ending after the first.
+  if (VarIncrement.IncrementType != 0) return false;
   if (InputType == VarGiven) return true;
   if (InputType == VarPrompted) {
     const auto* prompt = dynamic_cast<const TPromptVar*>(this);
     if (!prompt) return false;
-    // A counter's value moves on from label to label: never known in advance, so a lookup keyed
-    // by it reads anew for each label instead of ending after the first.
-    if (VarIncrement.IncrementType != 0) return false;
     if (prompt->DefaultType == 2) return true;
     return prompt->PromptType == 0 || (prompt->DefaultType == 0 && prompt->PromptType == 1);
   }

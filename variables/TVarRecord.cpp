@@ -363,6 +363,8 @@ bool TPromptVar::Load(TIO& io) {
   io.ReadBool(DynamicValue);
   ValueRequired = false;
   if (LabelVersion(*this) >= 17) io.ReadBool(ValueRequired);
-  if (Lifetime > 0) Lifetime = -1;
+  // A lifetime in labels means something only to a value asked every n labels or to a counter
+  // that repeats each value; for those it is kept.
+  if (Lifetime > 0 && PromptType != 1 && VarIncrement.IncrementType == 0) Lifetime = -1;
   return true;
 }

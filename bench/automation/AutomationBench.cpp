@@ -1,6 +1,7 @@
-// Round trips of ErrorID reads from a client to a "kadro -Automation" child over the socket:
-// calls per second, and the median and 99th percentile of one call. The goal is at least 10,000
-// calls a second, which holds only while the program's loop waits in the poll of its sources.
+// Round trips of ErrorID reads (an Invoke of a property get) from clients to a "kadro
+// -Automation" child over the socket: calls per second, and the median and 99th percentile of
+// one call. Goal: at least 50,000 calls a second for one client (four clients together, 100,000,
+// need a program that serves more than its first client).
 #include "platform/core/Folders.h"
 #include "platform/ole/TAutoClient.h"
 #include "platform/print/Printers.h"
@@ -55,7 +56,12 @@ struct Server {
   }
 };
 
+// One client reading the application's ErrorID (a property get by dispatch id) as fast as the
+// round trips go. Every answer is checked (the call succeeded and gave the number) before the
+// calls count; a call that fails ends the benchmark with an error.
 void BM_ErrorIdRoundTrip(benchmark::State& state) {
+  // A program started for automation serves its first client only, and ends when it leaves: each
+  // run starts its own.
   Server server;
   if (!server.Start()) {
     state.SkipWithError("kadro -Automation did not serve");
@@ -73,18 +79,29 @@ void BM_ErrorIdRoundTrip(benchmark::State& state) {
   std::vector<double> micros;
   micros.reserve(1 << 20);
   TAutoVal result;
+  int64_t answered = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (client.Invoke(app, 19, 2, {}, result) != S_OK_) state.SkipWithError("call failed");
+    const HRESULT_T hr = client.Invoke(app, 19, 2, {}, result);
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    if (hr != S_OK_ || !result.Is<int32_t>()) {
+      state.SkipWithError("a call failed or answered no number");
+      break;
+    }
+    ++answered;
   }
-  state.SetItemsProcessed(state.iterations());
+  if (answered != static_cast<int64_t>(state.iterations())) {
+    server.Stop();
+    return;
+  }
+  state.SetItemsProcessed(answered);
   std::sort(micros.begin(), micros.end());
   if (!micros.empty()) {
-    state.counters["p50_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    state.counters["p50_us"] = benchmark::Counter(micros[micros.size() / 2], benchmark::Counter::kAvgThreads);
+    state.counters["p99_us"] = benchmark::Counter(micros[std::min(micros.size() - 1, micros.size() * 99 / 100)],
+                                                  benchmark::Counter::kAvgThreads);
   }
-  state.counters["calls_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["calls_per_s"] = benchmark::Counter(static_cast<double>(answered), benchmark::Counter::kIsRate);
   TAutoVal ignored;
   client.Invoke(app, 2, 1, {}, ignored);  // Quit
   server.Stop();

@@ -1,8 +1,9 @@
 // A print of 10,000 labels through our label-printer driver, each label showing a product name
 // that a keyed lookup (seek type 0, a condition on the label's counter) reads from an indexed
 // 100,000-row SQLite table, against the same print showing the counter without a lookup. The
-// difference per label is the lookup's cost; reported as lookups per second (goal: at least
-// 10,000, i.e. the lookups add under a second to the 10,000 labels).
+// difference per label is the lookup's cost; reported as lookups per second of processor time
+// (goal: at least 10,000, i.e. the lookups add under a second to the 10,000 labels), once every
+// label was printed and the lookups found the products.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -88,7 +89,7 @@ struct LookupLabel {
     s.LabelSizeX = s.PaperSizeX = s.PageSizeX = 5000;
     s.LabelSizeY = s.PaperSizeY = s.PageSizeY = 3000;
     kadro::bench::BindLabelPrinter(*label, dc, lookup ? "LookupLabels" : "PlainLabels", "kadro-tl203.model",
-                                   Home().home + (lookup ? "/lookup.prn" : "/plain.prn"));
+                                   Home().home + (lookup ? "/lookup.prn" : "/plain.prn"), false);
     label->GetPrinter().GetDevMode().SetPaperLength(300);
     label->BarServer = std::make_unique<TLabelBarServer>(&BarEngine());
 
@@ -101,6 +102,7 @@ struct LookupLabel {
     counter->VarIncrement.StepInt = 1;
     label->Vars.Add(counter);
     TVar* shown = counter;
+    this->counter = counter;
     if (lookup) {
       auto f = std::make_unique<TSeekOperator>(label.get(), 1);
       std::strcpy(f->Name, "Products");
@@ -126,6 +128,7 @@ struct LookupLabel {
       f->BuildSQL();
       label->Functions.Add(std::move(f));
       shown = product;
+      this->product = product;
     }
     auto* text = new TText(label.get(), label->NewObjectId());
     text->Rect = RECT{400, 300, 4600, 900};
@@ -139,19 +142,28 @@ struct LookupLabel {
     code->LinkVariable(shown, false);
   }
   ~LookupLabel() { label->Document = nullptr; }
+  TVar* counter = nullptr;
+  TVar* product = nullptr;  // with the lookup: the name it found
 };
 
-// Prints the label `labels` times; answers the processor seconds the run took (the machine's
-// other work stays out of them).
-double TimedPrint(LookupLabel& made, kadroClient& client, int labels, int& printed) {
-  (*made.label->GetVars())[0]->Value = TKadroContents(std::string("000001"));
+// Prints the label `labels` times; answers the processor seconds the run's thread took (the
+// machine's other work stays out of them, and the printer writes no pictures, so the run is this
+// thread's alone). Counts the labels printed, and, with the lookup, whether the last label's
+// lookup found the last label's product (its name is its code as the counter prints it).
+double TimedPrint(LookupLabel& made, kadroClient& client, int labels, int& printed, int& looked) {
+  made.counter->Value = TKadroContents(std::string("000001"));
+  if (made.product) made.product->Value = TKadroContents(std::string());
   TPrintOptions options;
   InitPrintOptions(options);
   options.Quantity = labels;
-  const std::clock_t start = std::clock();
+  const double start = kadro::bench::ThreadCpuSeconds();
   client.RunPrintJob(nullptr, made.label.get(), &options, 1, nullptr, -1);
+  const double took = kadro::bench::ThreadCpuSeconds() - start;
   printed += options.PrintedCount;
-  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  char last[16];
+  std::snprintf(last, sizeof last, "%06d", labels);
+  if (made.product && made.product->Value.Narrow() == last) looked += labels;
+  return took;
 }
 
 // The two prints in turn, three times each; the fastest of each counts.
@@ -159,24 +171,30 @@ void BM_PrintWithAndWithoutKeyedLookup(benchmark::State& state) {
   const int labels = static_cast<int>(state.range(0));
   LookupLabel plain(false), lookup(true);
   kadroClient client;
-  int printed = 0;
+  int printed = 0, looked = 0;
   // Fonts, symbol caches and the driver's tables load once, outside the measured runs.
-  TimedPrint(plain, client, 200, printed);
-  TimedPrint(lookup, client, 200, printed);
-  printed = 0;
+  TimedPrint(plain, client, 200, printed, looked);
+  TimedPrint(lookup, client, 200, printed, looked);
+  printed = looked = 0;
+  constexpr int kRounds = 5;
   double bestPlain = 1e9, bestLookup = 1e9;
   for (auto _ : state) {
-    for (int round = 0; round < 3; ++round) {
-      bestPlain = std::min(bestPlain, TimedPrint(plain, client, labels, printed));
-      bestLookup = std::min(bestLookup, TimedPrint(lookup, client, labels, printed));
+    for (int round = 0; round < kRounds; ++round) {
+      bestPlain = std::min(bestPlain, TimedPrint(plain, client, labels, printed, looked));
+      bestLookup = std::min(bestLookup, TimedPrint(lookup, client, labels, printed, looked));
     }
   }
-  if (printed != 6 * labels * static_cast<int>(state.iterations())) state.SkipWithError("not every label was printed");
+  const int runs = kRounds * static_cast<int>(state.iterations());
+  if (printed != 2 * runs * labels) return state.SkipWithError("not every label was printed");
+  if (looked != runs * labels) return state.SkipWithError("the lookups did not find every label's product");
   const double extra = bestLookup - bestPlain;
+  // The lookups cost something; a difference at or below nothing means the two runs could not be
+  // told apart on this machine, and no rate is given for it.
+  if (extra <= 0) return state.SkipWithError("the lookups' cost is lost in the machine's noise: run again");
   state.counters["plain_labels/s"] = labels / bestPlain;
   state.counters["lookup_labels/s"] = labels / bestLookup;
   state.counters["lookups_add_s"] = extra;
-  state.counters["lookups/s"] = extra > 0 ? labels / extra : 0;
+  state.counters["lookups/s"] = labels / extra;
 }
 
 BENCHMARK(BM_PrintWithAndWithoutKeyedLookup)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);

@@ -4,9 +4,16 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "label/TLabel.h"
 #include "platform/print/PrinterDriverAdapter.h"
@@ -27,16 +34,18 @@ inline std::string MakeBenchHome() {
   return home;
 }
 
-// Declares a printer of our label driver with the given model and port, binds the label to it
+// Declares a printer of our label driver with the given model and port (writing the pages'
+// pictures or not), binds the label to it
 // (driver companion and printer scale) and makes a printer DC on it; answers the DC's driver.
 inline kadro::platform::LabelDriver* BindLabelPrinter(TLabel& label, std::unique_ptr<TKadroPrintDC>& dc,
                                                       const std::string& name, const std::string& model,
-                                                      const std::string& port) {
+                                                      const std::string& port, bool pictures = true) {
   kadro::platform::PrinterInfo p;
   p.Name = name;
   p.Driver = kadro::platform::LabelDriverName;
   p.Model = model;
   p.Port = port;
+  p.Pictures = pictures;
   kadro::platform::AddPrinter(p);
   label.Printer = TKadroPrinter(p.Name);
   label.GetVisor().SetPrinter(&label.GetPrinter());
@@ -46,6 +55,89 @@ inline kadro::platform::LabelDriver* BindLabelPrinter(TLabel& label, std::unique
   label.PrinterScale.zoom = 100;
   auto* channel = dynamic_cast<kadro::platform::ChannelPrintDriver*>(dc->Driver());
   return channel ? dynamic_cast<kadro::platform::LabelDriver*>(channel->Channel()) : nullptr;
+}
+
+// What a command printed on its standard output ("" when it could not run).
+inline std::string CommandOutput(const std::string& command) {
+  std::string text;
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return text;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
+  ::pclose(pipe);
+  return text;
+}
+
+// The pages of a PDF as pdfinfo counts them; -1 when it cannot tell.
+inline int PdfPages(const std::string& path) {
+  const std::string info = CommandOutput("pdfinfo '" + path + "'");
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// How many different numbers of exactly `digits` digits the PDF's text shows (pdftotext): the
+// labels drawn, when each label prints its own counter.
+inline size_t PdfDistinctNumbers(const std::string& path, size_t digits) {
+  const std::string text = CommandOutput("pdftotext '" + path + "' -");
+  std::set<std::string> seen;
+  for (size_t i = 0; i < text.size();) {
+    size_t j = i;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j - i == digits) seen.insert(text.substr(i, digits));
+    i = j > i ? j : i + 1;
+  }
+  return seen.size();
+}
+
+// The labels a label-printer job drew, read from the job's records as the printer would: each
+// page begins with its print parameters (6098), and a label counts when some object was announced
+// (6095) inside its place on the sheet (labelWidth x labelHeight dots a place). -1 when the job
+// cannot be read.
+inline long JobLabelsDrawn(const std::string& prn, double labelWidth, double labelHeight) {
+  std::ifstream in(prn, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  auto u16 = [&](size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
+  auto i16 = [&](size_t at) { return static_cast<int16_t>(u16(at)); };
+  long drawn = 0;
+  std::set<std::pair<int, int>> places;
+  for (size_t at = 0; at < bytes.size();) {
+    if (at + 6 > bytes.size()) return -1;
+    const size_t length = u16(at);
+    if (length < 4 || length == 0xFFFF || at + 2 + length > bytes.size()) return -1;
+    const int16_t code = i16(at + 2);
+    if (code == 6098) {
+      drawn += static_cast<long>(places.size());
+      places.clear();
+    } else if (code == 6095 && length >= 4 + 16) {
+      const size_t p = at + 6;
+      places.emplace(static_cast<int>(i16(p + 8) / labelWidth), static_cast<int>(i16(p + 10) / labelHeight));
+    }
+    at += 2 + length;
+  }
+  return drawn + static_cast<long>(places.size());
+}
+
+// Processor seconds this thread has run: what the machine's other work does not change.
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of the whole process (every thread: a pool's work counts).
+inline double ProcessCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Resident memory of this process now, and at its highest, in MiB (from /proc/self/status).
+inline double ResidentMiB(bool peak) {
+  std::ifstream status("/proc/self/status");
+  const std::string key = peak ? "VmHWM:" : "VmRSS:";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
+  return -1;
 }
 
 }  // namespace kadro::bench

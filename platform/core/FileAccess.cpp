@@ -12,6 +12,15 @@ bool CanRead(const std::string& path) { return ::access(path.c_str(), R_OK) == 0
 bool CanWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+bool IsRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
 int64_t FileSizeOf(int fd) {
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) return -1;

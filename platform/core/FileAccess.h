@@ -12,6 +12,9 @@ namespace kadro::platform {
 bool CanRead(const std::string& path);
 bool CanWrite(const std::string& path);
 bool PathExists(const std::string& path);
+// Whether path is a regular file, asked without waiting: a FIFO or a device is not, and asking
+// never blocks on it (a plain open of a FIFO waits for a writer).
+bool IsRegularFile(const std::string& path);
 
 // The size of an open file; -1 when it cannot be asked.
 int64_t FileSizeOf(int fd);
@@ -35,6 +38,8 @@ class TFile {
 
   TFile() = default;
   TFile(const std::string& path, Mode mode);
+  // Takes over a descriptor opened elsewhere (-1: closed).
+  explicit TFile(int fd) : fd_(fd) {}
   ~TFile();
   TFile(TFile&& other) noexcept;
   TFile& operator=(TFile&& other) noexcept;

@@ -1,5 +1,6 @@
 #include "platform/core/Folders.h"
 
+#include "platform/core/InstallDirs.h"
 #include "platform/core/Process.h"
 
 #include <sys/stat.h>
@@ -97,7 +98,10 @@ std::string ProgramDataDir() {
   const std::string beside = JoinPath(exeDir, "../share/kadro");
   std::error_code ec;
   auto canon = fs::weakly_canonical(beside, ec);
-  return ec ? beside : canon.string();
+  const std::string found = ec ? beside : canon.string();
+  // A program copied or linked away from its installation still finds the installed data.
+  if (!DirExists(found) && DirExists(InstalledDataDir())) return InstalledDataDir();
+  return found;
 }
 
 std::string UserConfigDir() {
@@ -117,6 +121,8 @@ std::string MachineConfigDir() {
   if (!home.empty()) return Ensured(JoinPath(home, "machine"));
   std::error_code ec;
   auto prefix = fs::weakly_canonical(JoinPath(ProgramDir(), ".."), ec);
+  // The file-system hierarchy keeps the configuration of what is installed in /usr in /etc.
+  if (!ec && prefix == "/usr") return "/etc/kadro";
   return JoinPath(ec ? JoinPath(ProgramDir(), "..") : prefix.string(), "etc/kadro");
 }
 

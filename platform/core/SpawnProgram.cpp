@@ -2,6 +2,7 @@
 
 #include "platform/core/Process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,13 +18,20 @@ namespace {
 
 bool IsExecutableFile(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
 
-pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments) {
+pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments, bool quiet = false) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (quiet) {
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  const int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     SetLastError(static_cast<DWORD>(rc));
     return -1;
@@ -64,6 +72,13 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   const std::string path = FindProgramOnPath(program);
   if (path.empty()) return -1;
   const pid_t pid = Spawn(path, arguments);
+  return pid < 0 ? -1 : WaitFor(pid);
+}
+
+int RunProgramQuietly(const std::string& program, const std::vector<std::string>& arguments) {
+  const std::string path = FindProgramOnPath(program);
+  if (path.empty()) return -1;
+  const pid_t pid = Spawn(path, arguments, true);
   return pid < 0 ? -1 : WaitFor(pid);
 }
 

@@ -14,6 +14,9 @@ std::string FindProgramOnPath(const std::string& name);
 // Runs the program (a path or a name looked up on PATH) with the arguments and waits for it;
 // its exit status, or -1 when it could not be started or did not exit normally.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+// The same with the program's standard output and error thrown away (a tool whose notes would
+// only confuse the user).
+int RunProgramQuietly(const std::string& program, const std::vector<std::string>& arguments);
 
 // Starts the program and lets it run on by itself (no zombie is left behind when it ends);
 // true when it was started.

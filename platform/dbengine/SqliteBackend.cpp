@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/core/StopSignals.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
@@ -27,9 +29,31 @@ int Authorize(void* data, int action, const char* first, const char*, const char
   }
 }
 
+std::chrono::milliseconds g_queryTimeLimit{30000};
+
+// Asked by SQLite every few thousand steps of a statement: non-zero ends it (SQLITE_INTERRUPT).
+int Progress(void* data) { return static_cast<SqliteLink*>(data)->PastTimeLimit() ? 1 : 0; }
+
+constexpr int kProgressSteps = 10000;
+
 }  // namespace
 
-SqliteLink::SqliteLink(sqlite3* db) : db_(db) { sqlite3_set_authorizer(db_, Authorize, this); }
+void SetQueryTimeLimit(std::chrono::milliseconds limit) { g_queryTimeLimit = limit; }
+std::chrono::milliseconds QueryTimeLimit() { return g_queryTimeLimit; }
+
+SqliteLink::SqliteLink(sqlite3* db) : db_(db) {
+  sqlite3_set_authorizer(db_, Authorize, this);
+  sqlite3_progress_handler(db_, kProgressSteps, Progress, this);
+}
+
+void SqliteLink::StartQuery() {
+  deadline_ = g_queryTimeLimit.count() > 0 ? std::chrono::steady_clock::now() + g_queryTimeLimit
+                                           : std::chrono::steady_clock::time_point::max();
+}
+
+bool SqliteLink::PastTimeLimit() const {
+  return kadro::platform::StopRequested() || std::chrono::steady_clock::now() > deadline_;
+}
 
 SqliteLink::~SqliteLink() { sqlite3_close_v2(db_); }
 
@@ -44,6 +68,7 @@ class SqliteStatement : public DbStatement {
   bool Execute(const std::vector<DbParam>& params, std::string& error) override {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    link_->StartQuery();
     const int wanted = sqlite3_bind_parameter_count(stmt_);
     if (wanted != static_cast<int>(params.size())) {
       error = "The query has " + std::to_string(wanted) + " value markers but " +
@@ -85,7 +110,11 @@ class SqliteStatement : public DbStatement {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return 1;
     if (rc == SQLITE_DONE) return 0;
-    error = sqlite3_errmsg(link_->Get());
+    if (rc == SQLITE_INTERRUPT)
+      error = "The query was ended: it ran longer than " + std::to_string(g_queryTimeLimit.count() / 1000) +
+              " seconds, or the program was asked to stop.";
+    else
+      error = sqlite3_errmsg(link_->Get());
     return -1;
   }
 

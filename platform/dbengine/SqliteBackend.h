@@ -4,6 +4,8 @@
 
 #include "platform/dbengine/DbBackend.h"
 
+#include <chrono>
+
 struct sqlite3;
 
 namespace kadro::platform::dbengine {
@@ -20,11 +22,21 @@ class SqliteLink {
   sqlite3* Get() const { return db_; }
   void AllowWrites(bool allow) { writes_ = allow; }
   bool WritesAllowed() const { return writes_; }
+  // A statement's run starts now: it is ended once it runs past the time limit, or when a stop
+  // is asked for.
+  void StartQuery();
+  bool PastTimeLimit() const;
 
  private:
   sqlite3* db_;
   bool writes_ = false;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
+
+// How long one query may run before it is ended (a recursive view never answers); the program
+// sets it from its settings. Default 30 s; 0 or less: no limit.
+void SetQueryTimeLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds QueryTimeLimit();
 
 class SqliteBackend : public DbBackend {
  public:

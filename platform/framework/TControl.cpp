@@ -304,14 +304,30 @@ void TComboBox::SetTransferBuffer(TComboBoxData* data) {
   TransferEnabled = data != nullptr;
 }
 
+// A sorted combo puts its rows in an order of its own: the buffer's entries and the rows are
+// matched by text and item data, never by position.
 void TComboBox::Transfer(TTransferDirection direction) {
   if (!comboBuffer_) return;
+  TComboBoxData& b = *comboBuffer_;
+  auto dataOf = [&](size_t i) { return i < b.ItemDatas.size() ? b.ItemDatas[i] : uint32_t{0}; };
   if (direction == TTransferDirection::Set) {
-    SetItems(comboBuffer_->Strings, comboBuffer_->ItemDatas);
-    SetSelIndex(comboBuffer_->SelIndex);
-    SetCaption(comboBuffer_->SelIndex >= 0 ? GetString(comboBuffer_->SelIndex) : comboBuffer_->Selection);
+    SetItems(b.Strings, b.ItemDatas);
+    int row = -1;
+    if (b.SelIndex >= 0 && static_cast<size_t>(b.SelIndex) < b.Strings.size()) {
+      const size_t i = static_cast<size_t>(b.SelIndex);
+      for (int r = 0; r < GetCount() && row < 0; ++r)
+        if (GetString(r) == b.Strings[i] && GetItemData(r) == dataOf(i)) row = r;
+    }
+    SetSelIndex(row);
+    SetCaption(row >= 0 ? GetString(row) : b.Selection);
   } else if (direction == TTransferDirection::Get) {
-    comboBuffer_->SelIndex = GetSelIndex();
-    comboBuffer_->Selection = GetSelIndex() >= 0 ? GetString(GetSelIndex()) : GetCaption();
+    const int row = GetSelIndex();
+    b.SelIndex = -1;
+    if (row >= 0) {
+      const std::string text = GetString(row);
+      for (size_t i = 0; i < b.Strings.size() && b.SelIndex < 0; ++i)
+        if (b.Strings[i] == text && dataOf(i) == GetItemData(row)) b.SelIndex = static_cast<int>(i);
+    }
+    b.Selection = row >= 0 ? GetString(row) : GetCaption();
   }
 }

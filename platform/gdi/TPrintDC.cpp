@@ -1,10 +1,14 @@
 #include "platform/gdi/TPrintDC.h"
 
+#include "platform/core/ConfinedFiles.h"
+
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo.h>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -34,8 +38,12 @@ class PageStreamDriver : public TPrintDriver {
       // Written under a temporary name and put in place when the document ends: a document cut
       // off by a full disk never stands as the file.
       target_ = path;
-      file_ = std::fopen((path + ".part").c_str(), "wb");
-      if (!file_) return -1;
+      const int fd = kadro::platform::OpenOutputFile(path + ".part", kadro::platform::OutputMode::Replace);
+      file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+      if (!file_) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+      }
     } else {
       buffer_->clear();
     }
@@ -87,8 +95,8 @@ class PageStreamDriver : public TPrintDriver {
   bool Place() {
     if (target_.empty()) return !failed_;
     const std::string part = target_ + ".part";
-    const bool ok = !failed_ && std::rename(part.c_str(), target_.c_str()) == 0;
-    if (!ok) std::remove(part.c_str());
+    const bool ok = !failed_ && kadro::platform::RenameOutputFile(part, target_);
+    if (!ok) kadro::platform::RemoveOutputFile(part);
     target_.clear();
     return ok;
   }

@@ -32,7 +32,10 @@ std::optional<TDib> ReadTiff(const uint8_t* data, size_t size, std::string* erro
 // Writing. A BMP file is the 14-byte file header and the packed DIB; PNG keeps palette depths
 // (1, 4, 8 bits) as palette images; PCX is always written with 24 bits.
 std::vector<uint8_t> EncodeBmp(const TDib& dib);
-std::vector<uint8_t> EncodePng(const TDib& dib);
+// Fast: a low deflate level and no filter search, for pictures written by the thousand (a
+// label printer's pages); a few times quicker for a somewhat larger file.
+enum class PngSpeed { Small, Fast };
+std::vector<uint8_t> EncodePng(const TDib& dib, PngSpeed speed = PngSpeed::Small);
 std::vector<uint8_t> EncodePcx24(const TDib& dib);
 bool WriteImageFile(const TDib& dib, const std::string& path, ImageFormat format, std::string* error = nullptr);
 

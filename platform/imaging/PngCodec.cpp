@@ -127,7 +127,7 @@ std::optional<TDib> ReadPng(const uint8_t* data, size_t size, std::string* error
   return dib;
 }
 
-std::vector<uint8_t> EncodePng(const TDib& dib) {
+std::vector<uint8_t> EncodePng(const TDib& dib, PngSpeed speed) {
   std::vector<uint8_t> out;
   char message[200] = "";
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, ErrorFn, WarningFn);
@@ -153,19 +153,26 @@ std::vector<uint8_t> EncodePng(const TDib& dib) {
   const BITMAPINFOHEADER hdr = dib.Header();
   if (hdr.biXPelsPerMeter > 0 && hdr.biYPelsPerMeter > 0)
     png_set_pHYs(png, info, uint32_t(hdr.biXPelsPerMeter), uint32_t(hdr.biYPelsPerMeter), PNG_RESOLUTION_METER);
+  if (speed == PngSpeed::Fast) {
+    // A quick deflate; rows of one or a few bits a dot gain nothing from a filter search, other
+    // rows take the one filter that suits most pictures.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, bpp < 8 ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+  }
   png_write_info(png, info);
   const size_t rowBytes = indexed ? (size_t(w) * bpp + 7) / 8 : size_t(w) * 3;
-  rowsData.resize(rowBytes * size_t(h));
+  if (!indexed) rowsData.resize(rowBytes * size_t(h));
   rows.resize(size_t(h));
   for (int y = 0; y < h; ++y) {
-    uint8_t* dst = rowsData.data() + rowBytes * size_t(y);
     const uint8_t* src = dib.Bits() + size_t(dib.RowBytes()) * size_t(h - 1 - y);
     if (indexed) {
-      std::memcpy(dst, src, rowBytes);
-    } else {
-      const int step = bpp / 8;
-      for (int x = 0; x < w; ++x) dst[x * 3] = src[x * step + 2], dst[x * 3 + 1] = src[x * step + 1], dst[x * 3 + 2] = src[x * step];
+      // Palette rows are the PNG's rows as they stand: the writer reads them in place.
+      rows[size_t(y)] = const_cast<uint8_t*>(src);
+      continue;
     }
+    uint8_t* dst = rowsData.data() + rowBytes * size_t(y);
+    const int step = bpp / 8;
+    for (int x = 0; x < w; ++x) dst[x * 3] = src[x * step + 2], dst[x * 3 + 1] = src[x * step + 1], dst[x * 3 + 2] = src[x * step];
     rows[size_t(y)] = dst;
   }
   png_write_image(png, rows.data());

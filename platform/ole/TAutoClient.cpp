@@ -19,6 +19,7 @@ TAutoClient::~TAutoClient() { Close(); }
 void TAutoClient::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  inBegin_ = inEnd_ = 0;
 }
 
 bool TAutoClient::Connect(std::string& why, const std::string& path) {
@@ -63,11 +64,10 @@ bool TAutoClient::ConnectOrStart(const std::string& program, std::string& why, i
   return false;
 }
 
-bool TAutoClient::SendFrame(const std::vector<uint8_t>& body) {
-  const std::vector<uint8_t> frame = FrameAutoBody(body);
+bool TAutoClient::SendFrame() {
   size_t sent = 0;
-  while (sent < frame.size()) {
-    const ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+  while (sent < out_.size()) {
+    const ssize_t n = ::send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     sent += static_cast<size_t>(n);
@@ -75,32 +75,41 @@ bool TAutoClient::SendFrame(const std::vector<uint8_t>& body) {
   return true;
 }
 
-bool TAutoClient::ReadFrame(std::vector<uint8_t>& body) {
-  auto readAll = [&](uint8_t* to, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-      const ssize_t n = ::recv(fd_, to + got, size - got, 0);
+bool TAutoClient::ReadFrame() {
+  if (inBegin_ == inEnd_) inBegin_ = inEnd_ = 0;
+  if (in_.size() < 4096) in_.resize(4096);
+  // Reads until `need` bytes wait from inBegin_; one read mostly brings the whole reply.
+  auto fill = [&](size_t need) {
+    if (inBegin_ + need > in_.size()) {
+      std::memmove(in_.data(), in_.data() + inBegin_, inEnd_ - inBegin_);
+      inEnd_ -= inBegin_;
+      inBegin_ = 0;
+      if (need > in_.size()) in_.resize(need);
+    }
+    while (inEnd_ - inBegin_ < need) {
+      const ssize_t n = ::recv(fd_, in_.data() + inEnd_, in_.size() - inEnd_, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
-      got += static_cast<size_t>(n);
+      inEnd_ += static_cast<size_t>(n);
     }
     return true;
   };
-  uint8_t head[4];
-  if (!readAll(head, 4)) return false;
+  if (!fill(4)) return false;
+  const uint8_t* head = in_.data() + inBegin_;
   const uint32_t length = static_cast<uint32_t>(head[0]) | (static_cast<uint32_t>(head[1]) << 8) |
                           (static_cast<uint32_t>(head[2]) << 16) | (static_cast<uint32_t>(head[3]) << 24);
-  if (length > kAutoMaxFrame) return false;
-  body.resize(length);
-  return readAll(body.data(), length);
+  if (length > kAutoMaxFrame || !fill(4 + static_cast<size_t>(length))) return false;
+  bodyAt_ = inBegin_ + 4;
+  body_ = length;
+  inBegin_ += 4 + static_cast<size_t>(length);
+  return true;
 }
 
 HRESULT_T TAutoClient::Call(const TAutoRequest& request, TAutoReply& reply) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(RetryForMs);
-  const std::vector<uint8_t> body = EncodeAutoRequest(request);
+  EncodeAutoRequestFrame(request, out_);
   for (;;) {
-    std::vector<uint8_t> answer;
-    if (fd_ < 0 || !SendFrame(body) || !ReadFrame(answer) || !DecodeAutoReply(request.Op, answer.data(), answer.size(), reply)) {
+    if (fd_ < 0 || !SendFrame() || !ReadFrame() || !DecodeAutoReply(request.Op, in_.data() + bodyAt_, body_, reply)) {
       Close();
       reply = TAutoReply();
       reply.Result = RPC_E_DISCONNECTED;

@@ -38,8 +38,14 @@ class TAutoClient {
   int RetryForMs = 5000;
 
  private:
-  bool SendFrame(const std::vector<uint8_t>& body);
-  bool ReadFrame(std::vector<uint8_t>& body);
+  bool SendFrame();
+  // Reads the next reply frame into in_.
+  bool ReadFrame();
 
   int fd_ = -1;
+  // The request frame going out and the bytes come in, kept from call to call: a call allocates
+  // nothing for them once they have grown. The reply read last is `body_` bytes from `bodyAt_`.
+  std::vector<uint8_t> out_;
+  std::vector<uint8_t> in_;
+  size_t inBegin_ = 0, inEnd_ = 0, bodyAt_ = 0, body_ = 0;
 };

@@ -125,17 +125,26 @@ void TAutoConnection::Drop(uint32_t handle) {
   if (!gone.Link.expired()) RunServedRelease(gone.Object, gone.Class, gone.Mode);
 }
 
-bool TAutoConnection::HandleBody(const uint8_t* data, size_t size, std::vector<uint8_t>& reply) {
+template <typename Encode>
+bool TAutoConnection::Answer(const uint8_t* data, size_t size, Encode&& encode) {
   TAutoRequest request;
   HRESULT_T refusal = S_OK_;
   if (!DecodeAutoRequest(data, size, request, refusal)) return false;
   TAutoReply answer = refusal != S_OK_ ? Failure(refusal) : Handle(request);
   try {
-    reply = EncodeAutoReply(request.Op, answer);
+    encode(request.Op, answer);
   } catch (const std::exception&) {
-    reply = EncodeAutoReply(request.Op, Failure(E_FAIL_));
+    encode(request.Op, Failure(E_FAIL_));
   }
   return true;
+}
+
+bool TAutoConnection::HandleBody(const uint8_t* data, size_t size, std::vector<uint8_t>& reply) {
+  return Answer(data, size, [&](TAutoOp op, const TAutoReply& answer) { reply = EncodeAutoReply(op, answer); });
+}
+
+bool TAutoConnection::HandleFrame(const uint8_t* data, size_t size, std::vector<uint8_t>& frame) {
+  return Answer(data, size, [&](TAutoOp op, const TAutoReply& answer) { EncodeAutoReplyFrame(op, answer, frame); });
 }
 
 TAutoReply TAutoConnection::Handle(const TAutoRequest& request) {

@@ -52,6 +52,8 @@ class TAutoConnection {
   // Handles one request body and fills the reply body. False: the body is malformed and the
   // connection is to be closed (no reply).
   bool HandleBody(const uint8_t* data, size_t size, std::vector<uint8_t>& reply);
+  // The same with the reply as a whole frame (length and body), written over `frame`.
+  bool HandleFrame(const uint8_t* data, size_t size, std::vector<uint8_t>& frame);
   // The same without the wire form.
   TAutoReply Handle(const TAutoRequest& request);
 
@@ -60,6 +62,8 @@ class TAutoConnection {
   static int CallDepth();
 
  private:
+  template <typename Encode>
+  bool Answer(const uint8_t* data, size_t size, Encode&& encode);
   struct Entry {
     std::weak_ptr<TAutoServed*> Link;
     TAutoServed* Object = nullptr;

@@ -6,6 +6,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@
 
 namespace {
 
+constexpr int kClientSendWaitMs = 1000;
+
 bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
@@ -30,9 +33,10 @@ bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A client that does not read its reply within 10 s is given up.
+      // A client that does not read its reply within a second is given up: the server has one
+      // thread, and every other client waits while it waits.
       pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 10000) <= 0) return false;
+      if (::poll(&p, 1, kClientSendWaitMs) <= 0) return false;
       continue;
     }
     return false;
@@ -48,13 +52,16 @@ bool MakeSocketAddress(const std::string& path, sockaddr_un& addr) {
   return true;
 }
 
-// Whether something answers on the socket path.
+// Whether something answers on the socket path. Asked without waiting: a server whose queue of
+// waiting connections is full (one that hangs) counts as there, and never holds up the start of
+// another program, an unattended job's included.
 bool SomeoneAnswers(const std::string& path) {
   sockaddr_un addr;
   if (!MakeSocketAddress(path, addr)) return false;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  const bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  const bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN ||
+                       errno == EINPROGRESS;
   ::close(fd);
   return answers;
 }
@@ -80,7 +87,14 @@ struct TAutoSocketServer::Impl {
   struct Client {
     int fd = -1;
     guint source = 0;
-    std::vector<uint8_t> in;
+    // What came in: the bytes from inBegin to inEnd wait to be handled. The buffer keeps its
+    // room from call to call and grows only for a frame larger than it; frames are handled where
+    // they lie. A buffer grown while a call runs (a call that pumps the loop) keeps the old one
+    // alive in `retired` until that call is done, since its request still lies there.
+    std::vector<uint8_t> in = std::vector<uint8_t>(65536);
+    size_t inBegin = 0, inEnd = 0;
+    std::vector<std::vector<uint8_t>> retired;
+    std::vector<uint8_t> out;  // the reply frame, its room kept the same way
     std::unique_ptr<TAutoConnection> dispatch;
     bool busy = false;
     bool closing = false;
@@ -139,12 +153,15 @@ struct TAutoSocketServer::Impl {
     auto it = clients.find(fd);
     if (it == clients.end()) return false;
     Client& c = *it->second;
-    uint8_t buf[65536];
     for (;;) {
-      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (c.inEnd == c.in.size() && !MakeRoom(c)) break;  // the frame check below closes it
+      const size_t room = c.in.size() - c.inEnd;
+      const ssize_t n = ::recv(fd, c.in.data() + c.inEnd, room, 0);
       if (n > 0) {
-        c.in.insert(c.in.end(), buf, buf + n);
-        if (c.in.size() > kAutoMaxFrame + 4) break;  // the frame check below closes it
+        c.inEnd += static_cast<size_t>(n);
+        // Less than the room: nothing more waited. What comes later wakes the loop again, so
+        // a call costs no second read that only finds the socket empty.
+        if (static_cast<size_t>(n) < room) break;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -161,21 +178,40 @@ struct TAutoSocketServer::Impl {
     return true;
   }
 
+  // Room after inEnd: the waiting bytes move to the front, or the buffer grows for a frame
+  // larger than it (never beyond the largest frame). False when there is no room to give.
+  static bool MakeRoom(Client& c) {
+    if (c.inBegin > 0 && !c.busy) {
+      std::memmove(c.in.data(), c.in.data() + c.inBegin, c.inEnd - c.inBegin);
+      c.inEnd -= c.inBegin;
+      c.inBegin = 0;
+      return true;
+    }
+    if (c.in.size() >= kAutoMaxFrame + 4) return false;
+    std::vector<uint8_t> larger(std::min<size_t>(2 * c.in.size(), kAutoMaxFrame + 4));
+    std::memcpy(larger.data(), c.in.data(), c.inEnd);
+    if (c.busy) c.retired.push_back(std::move(c.in));
+    c.in = std::move(larger);
+    return true;
+  }
+
   void ProcessFrames(Client& c) {
     c.busy = true;
-    while (!c.closing && c.in.size() >= 4) {
-      const uint32_t length = static_cast<uint32_t>(c.in[0]) | (static_cast<uint32_t>(c.in[1]) << 8) |
-                              (static_cast<uint32_t>(c.in[2]) << 16) | (static_cast<uint32_t>(c.in[3]) << 24);
+    while (!c.closing && c.inEnd - c.inBegin >= 4) {
+      const uint8_t* head = c.in.data() + c.inBegin;
+      const uint32_t length = static_cast<uint32_t>(head[0]) | (static_cast<uint32_t>(head[1]) << 8) |
+                              (static_cast<uint32_t>(head[2]) << 16) | (static_cast<uint32_t>(head[3]) << 24);
       if (length > kAutoMaxFrame) {
         c.closing = true;
         break;
       }
-      if (c.in.size() < 4 + static_cast<size_t>(length)) break;
-      std::vector<uint8_t> body(c.in.begin() + 4, c.in.begin() + 4 + length);
-      c.in.erase(c.in.begin(), c.in.begin() + 4 + length);
-      std::vector<uint8_t> reply;
-      if (!c.dispatch->HandleBody(body.data(), body.size(), reply) || !SendAll(c.fd, FrameAutoBody(reply))) c.closing = true;
+      if (c.inEnd - c.inBegin < 4 + static_cast<size_t>(length)) break;
+      const size_t body = c.inBegin + 4;
+      c.inBegin += 4 + static_cast<size_t>(length);
+      if (!c.dispatch->HandleFrame(c.in.data() + body, length, c.out) || !SendAll(c.fd, c.out)) c.closing = true;
+      c.retired.clear();
     }
+    if (c.inBegin == c.inEnd) c.inBegin = c.inEnd = 0;
     c.busy = false;
   }
 

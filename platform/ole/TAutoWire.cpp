@@ -195,8 +195,9 @@ bool DecodeAutoRequest(const uint8_t* data, size_t size, TAutoRequest& out, HRES
   return r.AtEnd();
 }
 
-std::vector<uint8_t> EncodeAutoRequest(const TAutoRequest& request) {
-  TAutoWireWriter w;
+namespace {
+
+void WriteRequest(TAutoWireWriter& w, const TAutoRequest& request) {
   w.U8(static_cast<uint8_t>(request.Op));
   switch (request.Op) {
     case TAutoOp::CreateObject:
@@ -219,15 +220,13 @@ std::vector<uint8_t> EncodeAutoRequest(const TAutoRequest& request) {
       for (const auto& a : request.Args) w.Value(a);
       break;
   }
-  return std::move(w.Bytes());
 }
 
-std::vector<uint8_t> EncodeAutoReply(TAutoOp op, const TAutoReply& reply) {
-  TAutoWireWriter w;
+void WriteReply(TAutoWireWriter& w, TAutoOp op, const TAutoReply& reply) {
   w.I32(reply.Result);
   if (reply.Result != S_OK_) {
     w.Text(reply.ErrorText);
-    return std::move(w.Bytes());
+    return;
   }
   switch (op) {
     case TAutoOp::CreateObject:
@@ -261,7 +260,39 @@ std::vector<uint8_t> EncodeAutoReply(TAutoOp op, const TAutoReply& reply) {
       break;
     }
   }
+}
+
+// Writes the frame over `frame`: a length word, the body, then the length filled in.
+template <typename WriteBody>
+void WriteFrame(std::vector<uint8_t>& frame, WriteBody&& body) {
+  frame.clear();
+  frame.resize(4);
+  TAutoWireWriter w(frame);
+  body(w);
+  const uint32_t length = static_cast<uint32_t>(frame.size() - 4);
+  for (int i = 0; i < 4; ++i) frame[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeAutoRequest(const TAutoRequest& request) {
+  TAutoWireWriter w;
+  WriteRequest(w, request);
   return std::move(w.Bytes());
+}
+
+std::vector<uint8_t> EncodeAutoReply(TAutoOp op, const TAutoReply& reply) {
+  TAutoWireWriter w;
+  WriteReply(w, op, reply);
+  return std::move(w.Bytes());
+}
+
+void EncodeAutoRequestFrame(const TAutoRequest& request, std::vector<uint8_t>& frame) {
+  WriteFrame(frame, [&](TAutoWireWriter& w) { WriteRequest(w, request); });
+}
+
+void EncodeAutoReplyFrame(TAutoOp op, const TAutoReply& reply, std::vector<uint8_t>& frame) {
+  WriteFrame(frame, [&](TAutoWireWriter& w) { WriteReply(w, op, reply); });
 }
 
 bool DecodeAutoReply(TAutoOp op, const uint8_t* data, size_t size, TAutoReply& out) {

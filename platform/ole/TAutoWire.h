@@ -64,9 +64,14 @@ struct TAutoReply {
   std::u16string ErrorText;
 };
 
-// Little-endian writer of bodies.
+// Little-endian writer of bodies: into a vector of its own, or appending to one it is given (a
+// buffer that lives from call to call, so that a call allocates nothing once it has grown).
 class TAutoWireWriter {
  public:
+  TAutoWireWriter() = default;
+  explicit TAutoWireWriter(std::vector<uint8_t>& into) : bytes_(into) {}
+  TAutoWireWriter(const TAutoWireWriter&) = delete;
+  TAutoWireWriter& operator=(const TAutoWireWriter&) = delete;
   void U8(uint8_t v) { bytes_.push_back(v); }
   void U16(uint16_t v);
   void U32(uint32_t v);
@@ -78,7 +83,8 @@ class TAutoWireWriter {
   std::vector<uint8_t>& Bytes() { return bytes_; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> own_;
+  std::vector<uint8_t>& bytes_ = own_;
 };
 
 // Reader that checks every length against what is left; any failure latches.
@@ -110,3 +116,7 @@ std::vector<uint8_t> EncodeAutoReply(TAutoOp op, const TAutoReply& reply);
 bool DecodeAutoReply(TAutoOp op, const uint8_t* data, size_t size, TAutoReply& out);
 // The body behind its u32 length.
 std::vector<uint8_t> FrameAutoBody(const std::vector<uint8_t>& body);
+// The whole frame (length and body) of a request or a reply, written over `frame`: the buffer
+// keeps its room from call to call.
+void EncodeAutoRequestFrame(const TAutoRequest& request, std::vector<uint8_t>& frame);
+void EncodeAutoReplyFrame(TAutoOp op, const TAutoReply& reply, std::vector<uint8_t>& frame);

@@ -63,7 +63,9 @@ namespace {
 
 constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 // Compound files larger than this are not loaded (label files are a few hundred kilobytes).
-constexpr uint64_t kMaxFileSize = uint64_t{1} << 30;
+// Larger than any label with its pictures; a file beyond it is refused before it is read (a
+// sparse file of a gigabyte would otherwise be read and copied whole first).
+constexpr uint64_t kMaxFileSize = uint64_t{256} << 20;
 constexpr int kMaxDepth = 32;
 constexpr size_t kMaxElements = 100000;
 constexpr size_t kChunk = 64 * 1024;
@@ -115,7 +117,9 @@ void Remove(StorageNode& dir, const std::string& name) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO or a device named as a file is refused by its kind before
+  // any read could block.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = "Cannot open " + path + ": " + std::strerror(errno);
     return false;
@@ -126,6 +130,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     error = path + " is not a file";
     return false;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
     ::close(fd);
     error = path + " is too large for a compound file";

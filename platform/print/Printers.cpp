@@ -63,6 +63,7 @@ std::optional<PrinterInfo> ReadPrinter(HKEY root, const std::string& name) {
   RegGetString(key, "Driver", &p.Driver);
   RegGetString(key, "Port", &p.Port);
   RegGetString(key, "Model", &p.Model);
+  if (DWORD pictures = 0; RegGetDword(key, "Pictures", &pictures)) p.Pictures = pictures != 0;
   RegCloseKey(key);
   return p;
 }
@@ -107,6 +108,11 @@ bool UsableName(const std::string& name) { return !name.empty() && name.find('\\
 
 }  // namespace
 
+bool PrinterInfo::WritesPictures() const {
+  if (Port.empty() || Port.front() != '/' || Port.rfind("/dev/", 0) == 0) return false;
+  return Pictures.value_or(true);
+}
+
 std::vector<PrinterInfo> EnumPrinters() {
   std::map<std::string, PrinterInfo> byName;
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
@@ -137,6 +143,10 @@ LONG AddPrinter(const PrinterInfo& printer) {
   rc = RegSetString(key, "Driver", printer.Driver);
   if (rc == ERROR_SUCCESS) rc = RegSetString(key, "Port", printer.Port);
   if (rc == ERROR_SUCCESS) rc = RegSetString(key, "Model", printer.Model);
+  if (rc == ERROR_SUCCESS) {
+    if (printer.Pictures) rc = RegSetDword(key, "Pictures", *printer.Pictures ? 1 : 0);
+    else RegDeleteValue(key, "Pictures");
+  }
   RegCloseKey(key);
   return rc;
 }
@@ -272,7 +282,11 @@ std::unique_ptr<PrinterEscapeChannel> CreatePrinterChannel(const PrinterInfo& pr
   auto model = LoadLabelPrinterModel(printer.Model, error);
   if (!model) return nullptr;
   if (model->Faults.Crash) std::abort();
-  return std::make_unique<LabelDriver>(std::move(*model), devMode);
+  auto driver = std::make_unique<LabelDriver>(std::move(*model), devMode);
+  // A device port never takes pictures; the driver knows its port only when a job starts (a print
+  // to a file goes elsewhere).
+  driver->SetPictures(printer.Pictures.value_or(true));
+  return driver;
 }
 
 }  // namespace kadro::platform

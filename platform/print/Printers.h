@@ -7,6 +7,8 @@
 //              folder, or a path)
 //   "Port"     where the job goes: a file path, or "cups:<queue>" for a raw queue
 //   "DevMode"  REG_BINARY: the printer's settings, when they were changed
+//   "Pictures" REG_DWORD, label printers: 1 when each job also writes a PNG of every page beside
+//              a file port, 0 when not; without it, on for a file port and off for a device
 //
 // and the printers key itself may name the default printer in its value "Default". A user's
 // printer hides a machine printer of the same name.
@@ -39,8 +41,12 @@ struct PrinterInfo {
   bool PerUser = true;
   bool IsCupsQueue = false;  // Port is then the queue's device
   bool Shared = false;
+  std::optional<bool> Pictures = std::nullopt;  // as declared; see WritesPictures()
 
   bool IsLabelPrinter() const { return Driver == LabelDriverName; }
+  // Whether a job writes the pictures of its pages: as declared, else only on a file port (a
+  // device or a scheduler queue has no folder beside it to take them).
+  bool WritesPictures() const;
   friend bool operator==(const PrinterInfo&, const PrinterInfo&) = default;
 };
 

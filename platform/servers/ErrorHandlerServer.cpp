@@ -40,7 +40,14 @@ void SetMessageCatalog(std::function<std::optional<std::string>(unsigned)> catal
   Catalog() = std::move(catalog);
 }
 
+namespace {
+// Messages that ask whether to go on: OK goes on (answer 1), Cancel stops (answer 2).
+constexpr int32_t kGoOnOrStop[] = {5508};
+}  // namespace
+
 void ComposeError(ShownError& e) {
+  for (int32_t id : kGoOnOrStop)
+    if (e.id == id) e.style = MB_OKCANCEL | MB_ICONQUESTION;
   std::string text = MessageText(static_cast<unsigned>(e.id)).value_or("Error " + std::to_string(e.id) + ".");
   const auto pos = text.find("%s");
   if (pos != std::string::npos)
@@ -89,8 +96,7 @@ TAutoVal ErrorHandlerServer::Invoke(int32_t dispId, TDispatchKind, std::vector<T
       } else {
         // The framework's message box: on a display a box owned by the window; without one the
         // installed message display and responder.
-        answer = kadro::platform::MessageBox(static_cast<HWND>(e.window), e.detailedMessage, "Zarezur Ida",
-                                             MB_OK | MB_ICONERROR);
+        answer = kadro::platform::MessageBox(static_cast<HWND>(e.window), e.detailedMessage, "Zarezur Ida", e.style);
       }
       if (args.size() > 6 && args[6].Is<int32_t*>() && args[6].Get<int32_t*>())
         *args[6].Get<int32_t*>() = answer;

@@ -5,6 +5,7 @@
 // language module; "%s" in it takes the caller's insert text.
 #pragma once
 
+#include "platform/framework/Messages.h"
 #include "platform/ole/TAutoDispatch.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct ShownError {
   std::vector<std::pair<int32_t, std::string>> entries;  // numbered detail entries
   std::string message;                                 // the message as composed
   std::string detailedMessage;                         // message plus details
+  UINT style = MB_OK | MB_ICONERROR;                   // the buttons and icon the message takes
 };
 
 // Shows a message and returns the answer code (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No, 8 ...).

@@ -200,9 +200,14 @@ TEST_F(AppMainTest, RegistrationRoundTripInAFreshHome) {
   const auto lines = LogLines();
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
             (std::vector<std::string>{".SingleUse Registered", ".RegisterInfo called"}));
+  // Run from a build, the program also gives the user's desktop its menu entry and file types.
+  EXPECT_TRUE(kadro::platform::FileExists(InHome("share/applications/kadro.desktop")));
+  EXPECT_TRUE(kadro::platform::FileExists(InHome("share/mime/packages/kadro.xml")));
 
   ResetStartState();
   EXPECT_EQ(Start({"/UnregServer"}), 0);
+  for (const char* folder : {"share/applications", "share/mime", "share/icons"})
+    EXPECT_FALSE(kadro::platform::DirExists(InHome(folder))) << folder;
   for (const char* key : {"kadro.Application", "kadro6.Document.1", "Tessaly2.Application", "dadodudaz6.Document.1",
                           "dadodudaz6.Document.2", ".lbl", ".lbt"})
     EXPECT_EQ(ClassDefault(key), "<missing>") << key;

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "app/AppMain.h"
 #include "labelfile/TStockDocument.h"
@@ -85,6 +94,14 @@ TEST_F(CommandLineJobTest, ThePrintSwitchPrintsTheLabelsNamedAfterIt) {
   EXPECT_GT(fs::file_size(InHome("shelf.prn")), 0u);
 }
 
+TEST_F(CommandLineJobTest, AFifoNamedAsALabelIsRefusedWithoutWaiting) {
+  // Nobody writes into the FIFO: opening it to read would wait for good.
+  const std::string fifo = InHome("waiting.lbl");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Start({"-p", fifo}), 1);
+  EXPECT_FALSE(fs::exists(InHome("shelf.prn")));
+}
+
 TEST_F(CommandLineJobTest, WithoutItsBlankAtTheEndThePrintSwitchOnlyOpens) {
   EXPECT_EQ(Start({label, "-p"}), 0);
   EXPECT_FALSE(fs::exists(InHome("shelf.prn")));
@@ -106,6 +123,127 @@ TEST_F(CommandLineJobTest, AJobFileRunsAndTheExitCodeSaysWhetherEveryJobPrinted)
   EXPECT_EQ(Start({"-x", bad}), 1);
   EXPECT_FALSE(fs::exists(InHome("elsewhere/out.prn")));
   EXPECT_FALSE(fs::exists(InHome("jobs/bad.prn")));
+}
+
+// SIGTERM (a log-out, a service manager) during a long print, through the program as a child:
+// the print ends after the page under way, the job says so and stops with exit code 1 before its
+// next lines, and the open label is kept for a restart as when the program is idle.
+TEST_F(CommandLineJobTest, SigtermDuringAPrintEndsItAfterThePageAndStopsTheJob) {
+  const std::string job = WriteFile(InHome("jobs/long.job"), "LABEL \"" + label +
+                                                                 "\"\nPORT long.prn\nPRINT 200000\n"
+                                                                 "PORT after.prn\nPRINT 1\nQUIT\n");
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string errors = InHome("stderr.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+    (void)err;
+    ::execl(binary.c_str(), binary.c_str(), "-x", job.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // A few pages out, then the signal.
+  const std::string picture = InHome("jobs/long-0003.png");
+  for (int i = 0; i < 600 && !fs::exists(picture); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool started = fs::exists(picture);
+  ::kill(child, SIGTERM);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 600 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the program ran on after SIGTERM";
+  }
+  ASSERT_TRUE(started) << ReadFile(errors);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFile(errors).find("The job was stopped"), std::string::npos) << ReadFile(errors);
+  // The whole pages printed are the job's file; the lines after the print did not run.
+  EXPECT_TRUE(fs::exists(InHome("jobs/long.prn")));
+  EXPECT_FALSE(fs::exists(InHome("jobs/long.prn.part")));
+  EXPECT_FALSE(fs::exists(InHome("jobs/long-9999.png")));
+  EXPECT_FALSE(fs::exists(InHome("jobs/after.prn")));
+  EXPECT_TRUE(fs::exists(InHome("system/RestartManager.ini")));
+}
+
+// Under a file size limit (ulimit -f) the print meets EFBIG as it meets a full disk: the program
+// is not killed, the job fails with exit code 1, and it leaves no ".part" and no cut picture.
+TEST_F(CommandLineJobTest, AFileSizeLimitEndsThePrintLikeAFullDisk) {
+  const std::string job = WriteFile(InHome("jobs/limited.job"), "LABEL \"" + label +
+                                                                    "\"\nPORT limited.prn\nPRINT 40\nQUIT\n");
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string errors = InHome("stderr.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+    (void)err;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 12000;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::execl(binary.c_str(), binary.c_str(), "-x", job.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 1200 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the program did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << " " << ReadFile(errors);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << ReadFile(errors);
+  EXPECT_FALSE(fs::exists(InHome("jobs/limited.prn.part")));
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(InHome("jobs"))) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.ends_with(".part") || name.find(".~") != std::string::npos) << name;
+    if (!name.ends_with(".png")) continue;
+    ++pictures;
+    EXPECT_GT(entry.file_size(), 8u) << name;
+  }
+  EXPECT_LT(pictures, 40);
+}
+
+// Started only to serve automation, the program that cannot serve (its socket folder is open to
+// other users) says why and fails, instead of ending as if it had served.
+TEST_F(CommandLineJobTest, AnAutomationStartThatCannotServeSaysWhyAndFails) {
+  fs::create_directories(InHome("run"));
+  fs::permissions(InHome("run"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string errors = InHome("stderr.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+    (void)err;
+    ::execl(binary.c_str(), binary.c_str(), "-Automation", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 600 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the program waited for a client it cannot serve";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFile(errors).find("open to other users"), std::string::npos) << ReadFile(errors);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The document manager's file commands in the running application, the document windows it
 // makes, dropped files and changes of the system's settings.
+#include "app/TLangDialog.h"
+#include "services/Help.h"
 #include "app/ModuleRegistration.h"
 #include "app/TOpenWizard.h"
 #include "app/kadroApp.h"
@@ -497,6 +499,23 @@ TEST_F(DocumentWindowsTest, ASavedLabelOpensBoundToItsPrinterAndFittedInItsWindo
   EXPECT_LT(centre.x, client.Width());
   EXPECT_GT(centre.y, 0);
   EXPECT_LT(centre.y, client.Height());
+}
+
+// The Language menu item's command reaches the language dialog from the main window; with context
+// help armed it opens the help topic instead.
+TEST_F(DocumentWindowsTest, TheLanguageCommandOpensTheLanguageDialog) {
+  int shown = 0;
+  SetDialogResponder([&](TWindow& w) {
+    if (dynamic_cast<TLangDialog*>(&w) != nullptr) ++shown;
+    return IDCANCEL;
+  });
+  Command(118);
+  EXPECT_EQ(shown, 1);
+  ContextHelpArmed = true;
+  Command(118);
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(ContextHelpArmed) << "the help topic was asked for instead";
+  SetDialogResponder(nullptr);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
+#include "platform/gdi/TDib.h"
 #include "platform/gdi/TPrintDC.h"
+#include "platform/imaging/ImageLibrary.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/print/Printers.h"
 #include "services/TISessionProxy.h"
@@ -40,7 +42,53 @@ class ExampleLabelTest : public kadro::test::KadroTest {
     KadroTest::TearDown();
   }
   std::string folder;
+  // The black dots of a driver picture inside a rectangle of dots.
+  static int InkIn(const std::string& png, RECT r) {
+    const std::string bytes = ReadFile(png);
+    std::string why;
+    const auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why);
+    EXPECT_TRUE(dib) << png << ": " << why;
+    if (!dib) return 0;
+    int n = 0;
+    for (int y = r.top; y < std::min<int>(r.bottom, dib->Height()); ++y)
+      for (int x = r.left; x < std::min<int>(r.right, dib->Width()); ++x) n += dib->GetPixel(x, y) == RGB(0, 0, 0);
+    return n;
+  }
 };
+
+// The example label, saved and opened again, prints what it shows: the greeting and the counter
+// in the printer's own font (driver text records), the frame and the barcode.
+TEST_F(ExampleLabelTest, TheSavedExamplePrintsItsTexts) {
+  std::string error;
+  const std::string path = MakeExampleLabel(&error);
+  ASSERT_FALSE(path.empty()) << error;
+  ExamplePrintResult printed;
+  ASSERT_TRUE(PrintExampleSeries(path, 2, &printed, &error)) << error;
+  EXPECT_EQ(printed.Labels, 2);
+  const std::string job = ReadFile(printed.Stream);
+  // The texts reach the driver as printer-font text records: code 6115 (E3 17), the reply word,
+  // then the long layout's size word 113.
+  int textRecords = 0;
+  for (size_t at = job.find("\xE3\x17"); at != std::string::npos && at + 6 <= job.size(); at = job.find("\xE3\x17", at + 1))
+    textRecords += job[at + 4] == '\x71' && job[at + 5] == '\0';
+  EXPECT_GE(textRecords, 4);
+  // At 203 dpi the greeting (6 to 70 mm across, 5 to 13 mm down) and the counter (14 to 20 mm
+  // down) hold ink; the frame's edge lies outside these areas.
+  const RECT greeting{60, 45, 540, 100}, number{60, 117, 300, 155};
+  for (const std::string& picture : {printed.PicturesFrom, printed.PicturesFrom.substr(0, printed.PicturesFrom.size() - 8) + "0002.png"}) {
+    EXPECT_GT(InkIn(picture, greeting), 300) << picture;
+    EXPECT_GT(InkIn(picture, number), 100) << picture;
+  }
+}
+
+// Without any printer the example cannot be laid out: it says so and how to declare one.
+TEST_F(ExampleLabelTest, WithoutAPrinterTheExampleSaysHowToDeclareOne) {
+  ASSERT_EQ(kadro::platform::DeletePrinter("Shelf", true), ERROR_SUCCESS);
+  std::string error;
+  EXPECT_TRUE(MakeExampleLabel(&error).empty());
+  EXPECT_NE(error.find("no printer is installed"), std::string::npos) << error;
+  EXPECT_NE(error.find("kadro-printer-setup"), std::string::npos) << error;
+}
 
 TEST_F(ExampleLabelTest, PrintsEveryLabelOfACounterKeyedLookup) {
   std::string error;

@@ -4,6 +4,7 @@
 #include "services/ErrorReport.h"
 #include "services/GlobalServices.h"
 #include "services/RunLog.h"
+#include "services/StringResources.h"
 #include "app/StartFlags.h"
 #include "services/TDeskTop.h"
 #include "services/TISessionProxy.h"
@@ -17,6 +18,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/ole/AutoServerRegistry.h"
+#include "platform/servers/OutsideServers.h"
 #include "platform/registry/Registry.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "tests/support/KadroFixture.h"
@@ -226,6 +228,18 @@ TEST_F(GlobalObjectsTest, SeedingNeverReplacesTheUsersFiles) {
   EXPECT_EQ(SeedDataFolder(shipped, shipped), 0);
 }
 
+TEST_F(GlobalObjectsTest, DatabaseEngineThatCannotBeBoundIsFatal) {
+  // The outside servers register themselves on the first bind; do it now so that the engine
+  // stays unregistered.
+  kadro::platform::RegisterOutsideServers();
+  kadro::platform::UnregisterAutoServer(TISessionProxy::ProgId);
+  EXPECT_THROW(ConstructGlobals(), TXOwl);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Fatal Error: Application component (ARDS5) is not installed properly. Please reinstall application!");
+  EXPECT_EQ(SessionProxy, nullptr);
+  DestructGlobals();
+}
+
 TEST_F(GlobalObjectsTest, DatabaseEngineThatFailsItsSetUpIsFatal) {
   std::vector<int32_t> calls;
   int32_t refused = 207;
@@ -248,6 +262,27 @@ TEST_F(GlobalObjectsTest, DatabaseEngineThatFailsItsSetUpIsFatal) {
   EXPECT_EQ(calls, (std::vector<int32_t>{1, 206, 207}));
   ConstructGlobals();
   EXPECT_EQ(calls.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The formats 0 to 7 are named in the user's language at start-up; others keep their own names.
+TEST_F(GlobalObjectsTest, BuiltInFormatsAreNamedFromTheLanguageModule) {
+  static const TResourceModule english("ENG");
+  ResModule = &english;
+  ClearFormatList();
+  ASSERT_GT(LoadGlobalFormats(kadro::platform::ProgramDataDir()), 8);
+  FindFormatByID(FormatList(), 0)->Name = TKadroContents("renamed");
+  const std::string eighth = FindFormatByID(FormatList(), 8)->Name.Narrow();
+  NameBuiltInFormats();
+  const char* const expected[] = {"All characters", "Numeric", "Alphanumeric", "Upper-case letters", "Hexadecimal",
+                                  "Upper-case letters and digits", "Date", "Time"};
+  for (int id = 0; id <= 7; ++id) EXPECT_EQ(FindFormatByID(FormatList(), id)->Name.Narrow(), expected[id]) << id;
+  EXPECT_EQ(FindFormatByID(FormatList(), 8)->Name.Narrow(), eighth);
+  ClearFormatList();
+  ResModule = nullptr;
 }
 
 }  // namespace

@@ -268,7 +268,8 @@ TEST_F(JobFileRunnerTest, FilesOutsideTheAllowedFoldersAreNeitherWrittenNorDelet
     boxes.clear();
     JobRunFailed = false;
     EXPECT_FALSE(Run(line + "CREATEFILE after.txt\n")) << line;
-    EXPECT_NE(Boxes().find("allowed folders"), std::string::npos) << line << Boxes();
+    EXPECT_TRUE(Boxes().find("allowed folders") != std::string::npos || Boxes().find("symbolic link") != std::string::npos)
+        << line << Boxes();
     EXPECT_EQ(ReadFile(outside + "/keep.txt"), "mine") << line;
     EXPECT_FALSE(fs::exists(outside + "/new.txt")) << line;
     EXPECT_FALSE(fs::exists(jobs + "/after.txt")) << line;
@@ -285,6 +286,101 @@ TEST_F(JobFileRunnerTest, FilesOutsideTheAllowedFoldersAreNeitherWrittenNorDelet
   ASSERT_TRUE(Run("CREATEFILE ../outside/new.txt\n")) << Boxes();
   EXPECT_TRUE(fs::exists(outside + "/new.txt"));
   EXPECT_FALSE(Run("CREATEFILE inside.txt\n"));
+}
+
+TEST_F(JobFileRunnerTest, NoFileOfAJobReachesOutsideThroughQuotesOrLinks) {
+  // The job folder's parent is outside: a quote the print drops, or a link planted in the job
+  // folder (for the port, its ".part", a page picture, a created file), must not reach it.
+  const std::string outside = InHome("outside");
+  fs::create_directories(outside);
+  WriteFile(outside + "/victim", "mine");
+  fs::create_symlink(outside + "/victim", jobs + "/planted.prn.part");
+  fs::create_symlink(outside + "/victim", jobs + "/pictured-0001.png");
+  fs::create_symlink(outside + "/made.prn", jobs + "/dangling.prn");
+  fs::create_symlink(outside + "/made.txt", jobs + "/dangling.txt");
+  struct Case {
+    std::string lines;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"PORT .\"./escaped.prn\n", "allowed folders"},
+      {"PORT .\"./escaped.prn,APPEND\n", "allowed folders"},
+      {"PORT \"../escaped.prn\",APPEND\n", "allowed folders"},
+      {"PORT dangling.prn,APPEND\n", "symbolic link"},
+      {"PORT dangling.prn\n", "symbolic link"},
+      {"CREATEFILE dangling.txt\n", "symbolic link"},
+      {"PORT planted.prn\n" + LabelLine("Shelf") + "PRINT 1\n", ""},
+      {"PORT pictured.prn\n" + LabelLine("Shelf") + "PRINT 1\n", ""},
+      {"DELETEFILE .\n", "folder"},
+      {"DELETEFILE \"" + jobs + "\"\n", "folder"},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    JobRunFailed = false;
+    EXPECT_FALSE(Run(c.lines + "CREATEFILE after.txt\n")) << c.lines;
+    EXPECT_TRUE(JobRunFailed) << c.lines;
+    if (!c.message.empty()) {
+      EXPECT_NE(Boxes().find(c.message), std::string::npos) << c.lines << Boxes();
+    }
+    EXPECT_EQ(ReadFile(outside + "/victim"), "mine") << c.lines;
+    EXPECT_FALSE(fs::exists(InHome("escaped.prn"))) << c.lines;
+    EXPECT_FALSE(fs::exists(outside + "/made.prn")) << c.lines;
+    EXPECT_FALSE(fs::exists(outside + "/made.txt")) << c.lines;
+    EXPECT_FALSE(fs::exists(jobs + "/after.txt")) << c.lines;
+    EXPECT_TRUE(fs::is_directory(jobs)) << c.lines;
+  }
+  // The page that reached the port before its picture was refused stays; the link stays a link.
+  EXPECT_TRUE(fs::is_symlink(jobs + "/pictured-0001.png"));
+  EXPECT_TRUE(fs::is_symlink(jobs + "/planted.prn.part"));
+  // A quoted name is one file, written where it was checked, and added to.
+  ASSERT_TRUE(Run("PORT \"two words.prn\",APPEND\n" + LabelLine("Shelf") + "PRINT 1\nPRINT 1\n")) << Boxes();
+  EXPECT_TRUE(fs::exists(jobs + "/two words.prn"));
+  EXPECT_FALSE(fs::exists(jobs + "/two words.prn.part"));
+}
+
+TEST_F(JobFileRunnerTest, LabelsAcrossAndDownBeyondAnyPageAreADamagedFile) {
+  // The counts are stored as they were set; reading them back is where a damaged (or hostile)
+  // file is caught, before a page of billions of positions is laid out.
+  struct Case {
+    int32_t across, down;
+    bool opens;
+  };
+  const Case cases[] = {{3, 2, true}, {64, 64, true}, {100000, 100000, false}, {2147483647, 1, false}, {-4, 2, false}};
+  for (const Case& c : cases) {
+    const std::string path = jobs + "/sheet.lbl";
+    fs::copy_file(labelPath, path, fs::copy_options::overwrite_existing);
+    kadroDocument* doc = OpenLabelDocument(*manager, path);
+    ASSERT_NE(doc, nullptr);
+    doc->GetLabel()->GetSettings().WebX = c.across;
+    doc->GetLabel()->GetSettings().WebY = c.down;
+    ASSERT_TRUE(doc->Commit(true));
+    ASSERT_TRUE(CloseLabelDocument(*manager, doc));
+    boxes.clear();
+    EXPECT_EQ(Run("LABEL \"" + path + "\"\nCLEARVARIABLEVALUES\n"), c.opens) << c.across << " x " << c.down << Boxes();
+    if (!c.opens) {
+      EXPECT_NE(Boxes().find("\"Contents\""), std::string::npos) << Boxes();
+    }
+    if (runner->JobDocument != nullptr) {
+      EXPECT_TRUE(CloseLabelDocument(*manager, runner->JobDocument));
+    }
+    runner->JobDocument = nullptr;
+    runner->JobLabelOpened = false;
+  }
+}
+
+TEST_F(JobFileRunnerTest, TheRestOfALongCommentStaysAComment) {
+  // The line is cut after 4,299 bytes and its rest read as the next line; a comment's rest must
+  // not run as a command, in either encoding.
+  const std::string tail = "CREATEFILE carried.txt";
+  const std::string comment = ";" + std::string(4298, 'x') + tail + std::string(4299 - tail.size(), 'y') + tail + "\n";
+  ASSERT_TRUE(Run(comment + "CREATEFILE after.txt\n")) << Boxes();
+  EXPECT_FALSE(fs::exists(jobs + "/carried.txt"));
+  EXPECT_TRUE(fs::exists(jobs + "/after.txt"));
+  std::string wide = "\xFF\xFE";
+  for (char c : comment + "CREATEFILE wide.txt\n") wide += std::string{c, '\0'};
+  ASSERT_TRUE(Run(wide, "wide.job")) << Boxes();
+  EXPECT_FALSE(fs::exists(jobs + "/carried.txt"));
+  EXPECT_TRUE(fs::exists(jobs + "/wide.txt"));
 }
 
 TEST_F(JobFileRunnerTest, JobFilesAreReadInEveryEncoding) {

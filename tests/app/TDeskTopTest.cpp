@@ -136,8 +136,8 @@ const Saved FreshUserKeys[] = {
     {"Production", "Standard checking", std::string("0")},
     {"Production", "View Paragraphs", std::string("0")},
     {"Production", "View Locked", std::string("0")},
-    {"Production", "View Printer Elements", std::string("1")},
-    {"Production", "View Printer Counters", std::string("1")},
+    {"Production", "View Printer Elements", std::string("TRUE")},
+    {"Production", "View Printer Counters", std::string("TRUE")},
     {"Production", "View Variable Names", std::string("0")},
     {"Production", "View Object Names", std::string("0")},
     {"Production", "PrinterCheckEnabled", std::string("0")},
@@ -230,6 +230,9 @@ TEST_F(TDeskTopTest, StoredValuesAreReadAndWrittenBackInTheirForms) {
   SetUser("CustomColors", "Color6", std::string("65280"));
   SetUser("Production", "Standard Checking", DWORD{1});
   SetUser("Production", "View Paragraphs", std::string("1"));
+  // Earlier versions wrote these two as digits; now as their toggles write them.
+  SetUser("Production", "View Printer Elements", std::string("0"));
+  SetUser("Production", "View Printer Counters", std::string("false"));
   SetUser("Production", "Variable View Mode", DWORD{2});
   SetUser("GUIProfile", "WizardUsage", DWORD{0x1FF & ~0x200});
 
@@ -265,6 +268,8 @@ TEST_F(TDeskTopTest, StoredValuesAreReadAndWrittenBackInTheirForms) {
   EXPECT_EQ(d->CustomColors[5], 65280u);
   EXPECT_TRUE(d->StandardChecking);
   EXPECT_FALSE(d->ViewParagraphs);
+  EXPECT_FALSE(d->ViewPrinterElements);
+  EXPECT_FALSE(d->ViewPrinterCounters);
   EXPECT_EQ(d->VariableViewMode, 2);
   EXPECT_FALSE(d->LabelSetupWizard);
 
@@ -289,6 +294,8 @@ TEST_F(TDeskTopTest, StoredValuesAreReadAndWrittenBackInTheirForms) {
       {"CustomColors", "Color5", std::string("0")},
       {"Production", "Standard Checking", std::string("1")},
       {"Production", "View Paragraphs", std::string("0")},
+      {"Production", "View Printer Elements", std::string("FALSE")},
+      {"Production", "View Printer Counters", std::string("FALSE")},
       {"Production", "LabelSetupWizard", std::string("0")},
       {"Production", "Variable View Mode", DWORD{2}},
       {"GUIProfile", "WizardUsage", DWORD{0x1FF & ~0x200}},

@@ -127,25 +127,22 @@ TEST_F(DocumentAutomationTest, DocumentMembersAnswerBooleansOfTheirOwnTypes) {
   EXPECT_TRUE(Call(docHandle, "Application", {}, akGet) == TAutoVal(Create(u"Tessaly2.Application")));
 }
 
-TEST_F(DocumentAutomationTest, PrintRequestsThatCannotBeReadFailWithAnErrorId) {
+TEST_F(DocumentAutomationTest, AQuantityWithoutDigitsPrintsNothingAndSucceeds) {
   docHandle = Create(u"Test.Document");
   SilentMode = false;
-  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u" unlimited")}) == TAutoVal(int32_t{0}));
-  EXPECT_EQ(SilentError.ErrorID, 1277);
+  // A keyword after a blank is no keyword: the quantity reads 0 and nothing is printed.
+  SilentError.ErrorID = 555;
+  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u" unlimited")}) == TAutoVal(int32_t{1}));
+  EXPECT_EQ(SilentError.ErrorID, 0);
   EXPECT_FALSE(SilentMode);  // put back as it was
   // A real quantity clears the error first; until print runs take the call it breaks off.
   EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"3")}) == TAutoVal(int32_t{0}));
   EXPECT_EQ(SilentError.ErrorID, 32742);
-  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"abc,1")}) == TAutoVal(int32_t{0}));
-  EXPECT_EQ(SilentError.ErrorID, 1277);
-  // In a session too; the session stays open.
-  doc->SessionRunning = true;
-  EXPECT_TRUE(Call(docHandle, "SessionPrint", {TAutoVal(u"many,2")}) == TAutoVal(false));
-  EXPECT_EQ(SilentError.ErrorID, 1277);
-  EXPECT_TRUE(doc->SessionRunning);
-  doc->SessionRunning = false;
+  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"abc,1")}) == TAutoVal(int32_t{1}));
+  EXPECT_EQ(SilentError.ErrorID, 0);
   // A successful Print after a failed one: the id reads 0 and the texts are hidden again.
   const TAutoHandle appHandle = Create(u"Tessaly2.Application");
+  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"3")}) == TAutoVal(int32_t{0}));
   EXPECT_FALSE(Call(appHandle, "DetailedMessage", {}, akGet) == TAutoVal(u""));
   EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"0")}) == TAutoVal(int32_t{1}));
   EXPECT_TRUE(Call(appHandle, "ErrorID", {}, akGet) == TAutoVal(int32_t{0}));

@@ -7,6 +7,7 @@
 #include "database/TSeekOperator.h"
 #include "functions/TConcOperator.h"
 #include "objects/TText.h"
+#include "variables/TVar.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/Printers.h"
 #include "tests/automation/PortFileLabels.h"
@@ -122,8 +123,8 @@ TEST_F(EndToEndTest, AClientOpensALabelCallsItAndQuitsTheServer) {
             "ok bool -1\n"
             "ok i4 1\n"
             "ok i4 0\n"
+            "ok i4 1\n"  // " unlimited" reads 0: nothing to print, no failure
             "ok i4 0\n"
-            "ok i4 1277\n"
             "error 0x80020006\n"
             "error 0x8002000F\n"
             "ok empty\n");
@@ -169,7 +170,7 @@ TEST_F(EndToEndTest, AClientPrintsThroughTheLabelsMembers) {
             "ok obj 1\n"
             "ok obj 2\n"
             "ok str Logging Disabled\n"
-            "ok str Print Failed\n"
+            "ok str Logging Disabled\n"  // a quantity without digits prints nothing and fails nothing
             "ok bool 0\n"
             "ok i4 1\n"
             "ok empty\n");
@@ -284,6 +285,100 @@ TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
                                               "ok i4 1", "ok empty", "ok str Orders", "ok empty", "ok str ;",
                                               "ok str Code", "ok i4 0", "ok empty", "ok str Code", "ok empty",
                                               "ok str Orders", "ok empty"}));
+}
+
+// A variable's face read and written through the socket: its printed and pure values, its texts,
+// the checks and pictures a put resets, the status members and the list hooks every kind answers.
+TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
+  const std::string label = MakeLabel([](TLabel& l) {
+    auto* lot = new TVar(&l, 7);
+    lot->LongName = "Lot";
+    lot->Description = "lot number";
+    l.Vars.Add(lot);
+    auto text = std::make_unique<TText>(&l, l.NewObjectId());
+    text->Rect = RECT{300, 1600, 5000, 2800};
+    text->SetupUnits();
+    text->LinkVariable(lot, false);
+    l.AddObject(std::move(text), false);
+  });
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "$doc = open \"" + label + "\"\n"
+                                       "$vars = get $doc Variables\n"
+                                       "$v = call $vars FindByName s:Lot\n"
+                                       "get $v Description\n"
+                                       "put $v Prefix s:L-\n"
+                                       "put $v Suffix s:!\n"
+                                       "call $v SetValue \"s:B \xc3\xa4\"\n"
+                                       "call $v GetValue\n"
+                                       "get $v #0\n"
+                                       "call $v GetPureValue\n"
+                                       "get $v VarType\n"
+                                       "get $v IsUsed\n"
+                                       "get $v IsInternal\n"
+                                       "get $v IsStoreVariable\n"
+                                       "put $v FormatID i:4242\n"
+                                       "get $v FormatID\n"
+                                       "put $v PictureType i:3\n"
+                                       "get $v PictureType\n"
+                                       "put $v InputPicture s:9.99\n"
+                                       "get $v InputPicture\n"
+                                       "put $v PictureType i:7\n"
+                                       "get $v PictureType\n"
+                                       "get $v InputPicture\n"
+                                       "put $v PadCharacter s:xyz\n"
+                                       "get $v PadCharacter\n"
+                                       "put $v HasMaxValue b:true\n"
+                                       "put $v MaxValue s:Z9\n"
+                                       "get $v MaxValue\n"
+                                       "put $v Tag i:-77\n"
+                                       "get $v Tag\n"
+                                       "get $v HasPickList\n"
+                                       "get $v PickList\n"
+                                       "get $v HasAdditionalListPropertyPage\n"
+                                       "call $v ShowAdditionalPropertyPage i:0\n"
+                                       "call $v GetSelectedListElement\n"
+                                       "call $v DependsOnFunction i:999\n"
+                                       "put $v TraceOn b:false\n"
+                                       "call $v ShouldTraceNow b:true\n"
+                                       "put $v TraceOn b:true\n"
+                                       "call $v ShouldTraceNow b:true\n"
+                                       "call $v UpdateDependantOperators\n"
+                                       "put $v IsDisabled b:true\n"
+                                       "get $v IsDisabled\n"
+                                       "release $v\n"
+                                       "release $vars\n"
+                                       "call $app Quit\n");
+  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(Wait(client, 60), 0);
+  EXPECT_EQ(Wait(server, 60), 0);
+  std::vector<std::string> values;
+  std::istringstream out(ReadFile(InHome("client.out")));
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("ok obj ", 0) != 0 && line != "ok empty") values.push_back(line);
+  EXPECT_EQ(values, (std::vector<std::string>{
+                        "ok str lot number",
+                        "ok i4 0",                            // the value was taken
+                        "ok str L-B \xc3\xa4!", "ok str L-B \xc3\xa4!",  // prefix and suffix around it, as Default
+                        "ok str B \xc3\xa4",                  // the value as given
+                        "ok i4 0",                            // still the plain kind it was
+                        "ok i4 1", "ok i4 0", "ok i4 0",      // used, not internal, not asked for
+                        "ok i4 0",                            // an unknown format falls back to 0
+                        "ok i4 3", "ok str 9.99",
+                        "ok i4 0", "ok str ",                 // an unknown picture type is plain
+                        "ok str x",
+                        "ok str Z9",
+                        "ok i4 -77",
+                        "ok i4 0", "ok str ", "ok i4 0", "ok i4 0", "ok str ",
+                        "ok i4 0",                            // no such function
+                        "ok i4 0", "ok i4 1",                 // traced only with TraceOn
+                        "ok i4 0",
+                        "ok i4 1",                            // disabled
+                    }));
 }
 
 }  // namespace

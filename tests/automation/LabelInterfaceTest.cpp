@@ -374,9 +374,10 @@ TEST_F(LabelDocumentInterfaceTest, PrintAndGetJobIdPrintsTheQuantityAndNamesNoJo
   EXPECT_TRUE(Call("PrintAndGetJobID", {TAutoVal(u"3"), TAutoVal(u"ignored")}) == TAutoVal(u"Logging Disabled"));
   EXPECT_EQ(SilentError.ErrorID, 0);
   EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
-  // A request the print refuses.
-  EXPECT_TRUE(Call("PrintAndGetJobID", {TAutoVal(u"abc"), TAutoVal(u"")}) == TAutoVal(u"Print Failed"));
-  EXPECT_EQ(SilentError.ErrorID, 1277);
+  // A quantity without digits reads 0: nothing more is printed, and that is no failure.
+  EXPECT_TRUE(Call("PrintAndGetJobID", {TAutoVal(u"abc"), TAutoVal(u"")}) == TAutoVal(u"Logging Disabled"));
+  EXPECT_EQ(SilentError.ErrorID, 0);
+  EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
 }
 
 TEST_F(LabelDocumentInterfaceTest, ExportToPrinterNeedsTheLabelsWindowAndWritesItsFile) {

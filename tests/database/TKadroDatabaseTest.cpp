@@ -110,7 +110,8 @@ TEST_F(DefinitionTest, BinaryPartIsPositionalAndVersionGated) {
     if (version >= 27) {
       std::string scrambled;
       ScrambleText(PasswordScrambleKey(), kPassword, scrambled);
-      expected += "0a07000000" + Hex(scrambled);
+      // Marked as scrambled, so that a password an older file holds as entered reads as such.
+      expected += "0a0e000000" + Hex("{kadro}" + scrambled);
       EXPECT_EQ(scrambled.find(kPassword), std::string::npos);
     }
     EXPECT_EQ(Hex(s0.str()), expected) << "version " << version;

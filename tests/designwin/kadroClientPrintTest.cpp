@@ -513,6 +513,7 @@ TEST_F(PrintCommandTest, AStoreNameLongerThanThePrinterKeepsIsWarnedAndTheUserCh
     mdi->CmExportToPrinter();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].id, 5508);
+    EXPECT_EQ(shown[0].style & 0xF, static_cast<UINT>(MB_OKCANCEL)) << "the user may go on or stop";
     EXPECT_NE(shown[0].details.find(limit + kept), std::string::npos) << shown[0].details;
     EXPECT_EQ(shown[0].details.find(limit + kept + next), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Port())) << "stopped: nothing went to the printer";

@@ -49,6 +49,10 @@ TEST_F(ConcTest, JoinsValuesWithTheDecodedSeparator) {
       {{"abc", "def"}, "-", 5, "abc-d"},
       {{"a", "b"}, "##", 100, "a#b"},
       {{"a", "b"}, "", 100, "ab"},
+      // Room, separators and cuts count characters, never bytes: no character is split.
+      {{"\u00e4\u00f6\u00fc", "ab"}, "", 5, "\u00e4\u00f6\u00fcab"},
+      {{"\u00e4\u00f6\u00fc", "ab"}, "", 4, "\u00e4\u00f6\u00fca"},
+      {{"\u00e4", "\u00f6"}, "\u00b7", 2, "\u00e4\u00b7"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
@@ -95,10 +99,12 @@ TEST_F(ConcTest, ComposesTheTextThePrinterJoinsItself) {
   TVar* a = Var(7, "x");
   a->Prefix = TKadroContents("<");
   TVar* b = Var(8, "y");
-  Conc({a, b}, "/");
+  // An id of more than three digits keeps them all: a cut one would name another variable.
+  TVar* c = Var(10001, "z");
+  Conc({a, b, c}, "/");
   std::string text;
   conc->GetPrinterComposition(text);
-  EXPECT_EQ(text, std::string("<\x1b\x1b#003007/\x1b\x1b#003008"));
+  EXPECT_EQ(text, std::string("<\x1b\x1b#003007/\x1b\x1b#003008/\x1b\x1b#00310001"));
 }
 
 TEST_F(ConcTest, ANestedConcatenationComposesInPlaceAndLendsItsPrinterClock) {

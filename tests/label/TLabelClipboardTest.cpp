@@ -3,6 +3,8 @@
 // refused without change, and a drag goes through the transfer buffer instead of the clipboard.
 #include <gtest/gtest.h>
 
+#include "services/TDeskTop.h"
+
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
@@ -379,9 +381,10 @@ TEST_F(ClipboardTest, APastedPictureFromAMarkedFolderIsNamedAsCut) {
   label->AddObject(std::unique_ptr<TObject>(picture), false);
   label->SetObjectSelected(picture, true);
   label->CopySelection();
-  TGraphics::CutMarkers = "elsewhere;cut-outs/";
+  // The user's preference names the folders.
+  DeskTop.GraphicsCutFolder = "elsewhere;cut-outs/";
   other->PasteFromClipboard(0, nullptr, false);
-  TGraphics::CutMarkers.clear();
+  DeskTop.GraphicsCutFolder.clear();
   ASSERT_EQ(other->Objects.Size(), 1u);
   EXPECT_EQ(other->Objects[0]->Name.rfind("CUT_", 0), 0u) << other->Objects[0]->Name;
   // Without a marker the ordinary name.

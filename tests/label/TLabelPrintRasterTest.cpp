@@ -11,6 +11,8 @@
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "tests/objects/PrinterBench.h"
+#include "variables/TVar.h"
+#include "variables/TVars.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,51 @@ TEST_F(PrintRasterTest, LinesAnnounceAKindOfTheirOwnOnlyWhenTheKindListNamesIt) 
   EXPECT_TRUE(label->GetVisor().KnowsKinds314And315());
   ASSERT_EQ(Print(Kinds()), 0);
   EXPECT_FALSE(label->GetVisor().KnowsKinds314And315());
+}
+
+// A shape the printer draws itself goes whole, however large: cut into strips, every strip would
+// be drawn as a whole box with its own edges.
+TEST_F(PrintRasterTest, ALargeBoxGoesAsOneRecord) {
+  Bind("kadro-tl300r.model");  // raw colour rows: about 570 rows of a label's width a strip
+  Compose();
+  box->Rect = RECT{200, 200, 7800, 5800};
+  ASSERT_EQ(Print(Kinds()), 0);
+  ASSERT_FALSE(Refused());
+  int boxes = 0;
+  for (const Seen& s : Announcements()) boxes += s.kind == 302;
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(driver->RecordsOf(6096).size(), 1u);
+  // No edge across the middle of the box.
+  const RECT r = PrinterRect(*box);
+  EXPECT_EQ(driver->Page().At((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0xFFFFFFu);
+}
+
+// The announcement tells the printer when the value an object shows is a clock of its own
+// formats (7 marks 1, 6 marks 2), and carries the object's storage identifier.
+TEST_F(PrintRasterTest, TheAnnouncementMarksClockFormatsAndCarriesTheStoreId) {
+  Bind("kadro-tl300r.model");
+  Compose();
+  auto* clock = new TVar(label.get(), 40);
+  clock->LongName = "Clock";
+  label->Vars.Add(clock);
+  box->Variable = clock;
+  const struct {
+    int format, marker;
+  } cases[] = {{7, 1}, {6, 2}, {1, 0}};
+  for (const auto& c : cases) {
+    clock->FormatID = c.format;
+    box->PlaneIndex = 1;
+    ASSERT_EQ(Print(Kinds()), 0) << c.format;
+    bool found = false;
+    for (const auto* r : driver->RecordsOf(DF_ObjectAnnouncement)) {
+      if (GetU16(r->Payload, 16) != 302) continue;
+      found = true;
+      EXPECT_EQ(GetU16(r->Payload, 18), c.marker) << c.format;
+      EXPECT_EQ(GetI16(r->Payload, 42), 1) << c.format;
+    }
+    EXPECT_TRUE(found) << c.format;
+  }
+  box->Variable = nullptr;
 }
 
 TEST_F(PrintRasterTest, PositionsOfAPageGetObjectNumbersOfTheirOwnWhenTheDriverHasNone) {

@@ -209,6 +209,26 @@ TEST_F(LabelVariablesTest, RecordRulesOnSavingAndReading) {
   EXPECT_EQ(backDated.Lifetime, -10);
 }
 
+// A prompted variable keeps a lifetime in labels only where it means something: asked every n
+// labels, or counting with each value repeated.
+TEST_F(LabelVariablesTest, PromptedLifetimesSurviveWhereTheyMeanSomething) {
+  struct Case {
+    int promptType, incrementType, lifetime, read;
+  } cases[] = {{1, 0, 5, 5}, {0, 1, 3, 3}, {0, 0, 5, -1}, {2, 0, 5, -1}, {3, 0, 7, -1}};
+  for (const Case& c : cases) {
+    TPromptVar* p = Prompted(*label, 1, "Asked");
+    p->PromptType = c.promptType;
+    p->VarIncrement.IncrementType = c.incrementType;
+    p->Lifetime = c.lifetime;
+    Streams s;
+    p->Save(s.io);
+    TPromptVar back(label.get(), -1);
+    back.Load(s.io);
+    EXPECT_EQ(back.Lifetime, c.read) << "prompt type " << c.promptType << ", increment " << c.incrementType;
+    label->Vars.DeleteAll();
+  }
+}
+
 TEST_F(LabelVariablesTest, OldFilesAndMissingSubStreamsKeepTheirDefaults) {
   TVar* v = Add(*label, 1, "Shortname", VarPlain);
   std::strcpy(v->Name, "Shortname");
@@ -282,13 +302,24 @@ TEST_F(LabelVariablesTest, PartRoundTripsByFamilyAndRenamesDuplicates) {
   Add(*label, 4, "Lookup", VarDatabaseOutput);
   TPromptVar* off = Prompted(*label, 5, "Paused");
   off->Disabled = true;
-  Add(*label, 6, "Plain", VarPlain);  // plain variables belong to no family
+  // Plain variables (a counter), stored values and a value given in local automation mode travel
+  // with the computed ones.
+  Add(*label, 6, "Plain", VarPlain)->VarIncrement.IncrementType = 1;
+  Add(*label, 7, "Stored", VarStored);
+  TVar* local = Add(*label, 8, "Local", VarGivenLocal);
+  local->LocalKind = VarPlain;
   Streams s;
   ASSERT_TRUE(label->WriteVariables(label->Vars, s.io, true));
 
   auto other = NewLabel();
   ASSERT_TRUE(other->ReadVariables(other->Vars, s.io, true));
-  EXPECT_EQ(LongNames(other->Vars), (std::vector<std::string>{"Price", "Paused", "price2", "PRICE3", "Lookup"}));
+  EXPECT_EQ(LongNames(other->Vars),
+            (std::vector<std::string>{"Price", "Paused", "price2", "PRICE3", "Plain", "Stored", "Local", "Lookup"}));
+  EXPECT_EQ(other->Vars[4]->InputType, VarPlain);
+  EXPECT_EQ(other->Vars[4]->VarIncrement.IncrementType, 1);
+  EXPECT_EQ(other->Vars[5]->InputType, VarStored);
+  EXPECT_EQ(other->Vars[6]->InputType, VarPlain);
+  EXPECT_EQ(local->InputType, VarGivenLocal) << "the label keeps its given value";
   EXPECT_NE(dynamic_cast<TPromptVar*>(other->Vars[1]), nullptr);
   EXPECT_TRUE(other->Vars[1]->Disabled);  // a disabled prompt is kept, not dropped
   EXPECT_NE(dynamic_cast<TClockVar*>(other->Vars[2]), nullptr);

@@ -574,10 +574,15 @@ TEST_F(LabelFileTest, AFileWithoutTheMagicIsReadAsVersionZero) {
   io.AttachOutStream(0, nullptr);
   const std::string bytes = out.str();
 
+  // A file without the colour takes the colour the user set for labels.
+  const COLORREF preferred = DeskTop.LabelColor;
+  DeskTop.LabelColor = RGB(250, 240, 200);
   TLabel read(false);
   std::istringstream in(bytes);
   read.AttachInStream(&in, 0);
   ASSERT_TRUE(read.Read());
+  EXPECT_EQ(read.LabelColor, RGB(250, 240, 200));
+  DeskTop.LabelColor = preferred;
   EXPECT_EQ(read.Version, 29);
   EXPECT_EQ(read.StoredDeviceName, "Old printer");
   EXPECT_EQ(read.GetSettings().LabelSizeX, 4000);
@@ -587,6 +592,21 @@ TEST_F(LabelFileTest, AFileWithoutTheMagicIsReadAsVersionZero) {
   EXPECT_DOUBLE_EQ(shown.GetValue(), 4000 / TUnit::LogicalPerUnit(shown.GetUnit(), shown.GetRes()));
   EXPECT_EQ(read.GetObjects().Size(), 0u);
   EXPECT_FALSE(read.NoPrinter);
+}
+
+// The text form cannot tell a label colour of 0 from none: it reads as the preferred colour.
+TEST_F(LabelFileTest, ATextLabelWithoutAColourTakesThePreferredOne) {
+  const std::string path = InHome("colour.lbt");
+  auto saved = NewDocument(path, true);
+  saved->GetLabel()->LabelColor = 0;
+  saved->SetDirty(true);
+  ASSERT_TRUE(saved->Commit(true));
+  const COLORREF preferred = DeskTop.LabelColor;
+  DeskTop.LabelColor = RGB(250, 240, 200);
+  auto opened = OpenDocument(path);
+  DeskTop.LabelColor = preferred;
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->GetLabel()->LabelColor, RGB(250, 240, 200));
 }
 
 TEST_F(LabelFileTest, AFileOfANewerVersionIsRefusedWithItsMessage) {

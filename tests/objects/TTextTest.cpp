@@ -14,6 +14,7 @@
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "printer/DriverFonts.h"
+#include "printer/PrinterTextBytes.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "variables/TFormat.h"
@@ -373,6 +374,32 @@ TEST_F(TextTest, RecordsSkipEmptyLinesAndCarryTheFlags) {
 
   TText* empty = Text(TKadroContents(""), "Swiss 721");
   EXPECT_EQ(empty->CountPrintPackets(nullptr), 0) << "this driver takes no empty objects";
+}
+
+// The bytes of a printer-font line: UTF-16 only where the layout can say so, else the code page
+// of the font's character set, with 1252 for every set the printer does not list.
+TEST_F(TextTest, PrinterTextBytesFollowTheCharacterSetAndTheDriverVersion) {
+  const struct {
+    const char16_t* text;
+    int charset;
+    bool utf16Font;
+    int version;
+    Bytes bytes;
+  } cases[] = {
+      {u"\u00e9", 0, false, 9, {0xE9}},
+      {u"\u00e9", 77, false, 9, {0xE9}},          // not a listed set: 1252, not UTF-8
+      {u"\u00e9", 1, false, 9, {0xC3, 0xA9}},     // the system's own code page
+      {u"\u0416", 204, false, 9, {0xC6}},         // Cyrillic in 1251
+      {u"\u0105", 238, false, 9, {0xB9}},         // Central European in 1250
+      {u"\u00e9", 0, true, 9, {0xE9, 0x00}},
+      {u"\u00e9", 0, true, 5, {0xE9, 0x00}},
+      {u"\u00e9", 0, true, 4, {0xE9}},            // the short layout is always 8-bit
+      {u"", 0, false, 9, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "charset " << c.charset << " utf16 " << c.utf16Font << " v" << c.version);
+    EXPECT_EQ(PrinterTextBytes(c.text, c.charset, c.utf16Font, c.version), c.bytes);
+  }
 }
 
 TEST_F(TextTest, ScreenFontsPrintAsBitmaps) {

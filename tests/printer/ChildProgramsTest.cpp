@@ -63,6 +63,27 @@ TEST_F(ChildProgramsTest, TheInstallerDeclaresALabelPrinterOfAShippedModelOnAPor
   EXPECT_FALSE(kadro::platform::FindPrinter("Shelf"));
 }
 
+// Whether a printer writes its pages' pictures: on by default for a file, off for a device,
+// as declared otherwise; --list shows it for every label printer.
+TEST_F(ChildProgramsTest, TheInstallerDeclaresAndListsWhetherAPrinterWritesPictures) {
+  const std::string setup = Program("kadro-printer-setup");
+  const std::string file = InHome("file.prn");
+  std::string out;
+  ASSERT_EQ(RunCommand(setup + " --name File --port '" + file + "'", &out), 0) << out;
+  ASSERT_EQ(RunCommand(setup + " --name Quiet --pictures off --port '" + InHome("quiet.prn") + "'", &out), 0) << out;
+  ASSERT_EQ(RunCommand(setup + " --name Dock --port /dev/usb/lp9", &out), 0) << out;
+  ASSERT_EQ(RunCommand(setup + " --name Forced --pictures on --port /dev/usb/lp8", &out), 0) << out;
+  ASSERT_EQ(RunCommand(setup + " --list", &out), 0) << out;
+  EXPECT_THAT(out, HasSubstr("File\tKadro Label Printer\t" + file + "\tpictures on\n"));
+  EXPECT_THAT(out, HasSubstr("Quiet\tKadro Label Printer\t" + InHome("quiet.prn") + "\tpictures off\n"));
+  EXPECT_THAT(out, HasSubstr("Dock\tKadro Label Printer\t/dev/usb/lp9\tpictures off\n"));
+  // A device has no folder for pictures whatever was declared.
+  EXPECT_THAT(out, HasSubstr("Forced\tKadro Label Printer\t/dev/usb/lp8\tpictures off\n"));
+  EXPECT_EQ(kadro::platform::FindPrinter("Quiet")->Pictures, std::optional<bool>(false));
+  EXPECT_EQ(kadro::platform::FindPrinter("File")->Pictures, std::nullopt);
+  EXPECT_EQ(RunCommand(setup + " --pictures maybe --port '" + file + "'"), 2);
+}
+
 TEST_F(ChildProgramsTest, TheInstallerRefusesWhatItCannotDeclare) {
   const std::string setup = Program("kadro-printer-setup");
   const struct {

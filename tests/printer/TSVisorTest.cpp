@@ -22,6 +22,7 @@ using kadro::platform::GetText;
 using kadro::platform::LabelDriver;
 using kadro::platform::LabelPrinterModel;
 using kadro::platform::PrinterInfo;
+using kadro::platform::PutU32;
 
 Bytes Hex(const std::string& text) { return kadro::test::HexBytes(text); }
 
@@ -405,8 +406,15 @@ TEST_F(TSVisorTest, ReadsEveryTableOfThe203DotModelInItsOrder) {
   EXPECT_EQ(b.visor.GetTimePictures(), (std::vector<std::string>{"hh:mm", "hh:mm:ss", "hh:mm AM"}));
   ASSERT_EQ(handed.size(), 3u);
   EXPECT_EQ(handed, b.visor.GetDriverFormats());
-  EXPECT_EQ(handed[1].Words[0], 1001);
-  EXPECT_EQ(handed[1].Words[4], 26);
+  // Each format arrives as the value-format record: its name at 2, its id at 18, a bit for every
+  // character it allows from 20 on (most significant first).
+  Bytes record(52);
+  for (size_t w = 0; w < 13; ++w) PutU32(record, 4 * w, static_cast<uint32_t>(handed[1].Words[w]));
+  EXPECT_EQ(GetText(record, 2, 16), "Capitals");
+  EXPECT_EQ(GetU16(record, 18), 1001);
+  const auto allows = [&](int code) { return (record[20 + static_cast<size_t>(code / 8)] & (0x80 >> (code % 8))) != 0; };
+  EXPECT_TRUE(allows('A') && allows('Z'));
+  EXPECT_FALSE(allows('a') || allows('0') || allows('@') || allows('['));
   ASSERT_EQ(b.visor.GetStoredGraphicCount(), 3);
   EXPECT_EQ(b.visor.GetStoredGraphic(1), "CE_MARK");
   std::vector<int> first, second;

@@ -63,7 +63,8 @@ TEST_F(JobCommandTest, LinesGiveTheirCodesAndTexts) {
       {"IMPORTLABEL in.txt,   ", 9},
       {"SETDATABASE Db = shop.db", 21, "Db", "shop.db"},
       {"SETTABLE Db = items", 22, "Db", "items"},
-      {"SETDATABASE Db =", 23},
+      {"SETDATABASE Db =", 23, "Db"},
+      {"SETTABLE Db =", 23, "Db"},
       {"SETDATABASE Db", 8},
       {"SETPRINTPARAM PRINTSPEED = 4", 24, "PRINTSPEED", "4"},
       {"SETPRINTPARAM PRINTSPEED =", 8},
@@ -72,12 +73,19 @@ TEST_F(JobCommandTest, LinesGiveTheirCodesAndTexts) {
       {"PARENTPRINTJOBID 77", 29, "", "", "77"},
       {"CLEARVARIABLEVALUES", 31},
       {"SET A", 8},
-      {"SET A=", 9},
+      {"SET A=", 9, "A"},
   };
   for (const auto& c : cases) {
     const JobCommand cmd = ParseJobCommand(W(c.line));
     EXPECT_EQ(cmd.Code, c.code) << c.line;
-    if (cmd.Code != c.code || c.code == 8 || c.code == 9 || c.code == 23) continue;
+    if (cmd.Code != c.code || c.code == 8) continue;
+    // A value or table that cannot be read still names what it was for: the report says which.
+    if (c.code == 9 || c.code == 23) {
+      if (!c.text1.empty()) {
+        EXPECT_EQ(cmd.Text1, c.text1) << c.line;
+      }
+      continue;
+    }
     EXPECT_EQ(cmd.Text1, c.text1) << c.line;
     EXPECT_EQ(cmd.Text2, c.text2) << c.line;
     EXPECT_EQ(cmd.Text3, c.text3) << c.line;

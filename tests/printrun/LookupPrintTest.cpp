@@ -14,6 +14,8 @@
 #include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
 #include "services/TISessionProxy.h"
+#include "services/JobState.h"
+#include "services/StartState.h"
 #include "tests/printrun/PrintRunFixture.h"
 
 namespace {
@@ -226,5 +228,77 @@ TEST_F(LookupPrintTest, AStatementTheEngineRefusesEndsThePrintWithTheEnginesText
   EXPECT_NE(all.find("|Database Module"), std::string::npos) << all;
   ExtKadroError().Clear();
 }
+
+// Driven by an automation client or a job file, a lookup whose conditions match nothing prints no
+// label (the designer would show the table's first record as a sample), and a selection that
+// cannot be shown selects nothing; the run says why.
+struct UnattendedCase {
+  const char* what;
+  bool automation, job;
+  int seekType;
+};
+
+class UnattendedLookupTest : public LookupPrintTest, public ::testing::WithParamInterface<UnattendedCase> {
+ protected:
+  void TearDown() override {
+    AutomationStart = JobFileRunning = false;
+    ExtKadroError().Clear();
+    LookupPrintTest::TearDown();
+  }
+};
+
+TEST_P(UnattendedLookupTest, ALookupThatMatchesNothingPrintsNothing) {
+  const UnattendedCase& c = GetParam();
+  MakeLabel();
+  auto lookup = std::make_unique<TSeekOperator>(label.get(), 1);
+  std::strcpy(lookup->Name, "Products");
+  lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=" + dbPath + "\r\nUtf8FieldNames=TRUE");
+  lookup->TableName = "Products";
+  lookup->Database->GetFields("Products", &lookup->Fields, nullptr, nullptr);
+  lookup->nFields = lookup->Fields.GetItemsInContainer();
+  auto* product = new TVar(label.get(), 2);
+  product->LongName = "Products.Name";
+  product->InputType = 7;
+  product->Length = 10;
+  label->Vars.Add(product);
+  counter->Value = TKadroContents(std::string("005000"));  // no product has this code
+  lookup->AddInput(counter);
+  lookup->AddOutput(product);
+  TKadroField* name = lookup->FindField("Name");
+  ASSERT_NE(name, nullptr);
+  name->bSelected = true;
+  name->Variable = product;
+  name->VariableID = product->ID;
+  lookup->Parameters.Create("Code")->Variable = counter;
+  lookup->bUseFilter = true;
+  lookup->SeekType = c.seekType;
+  lookup->BuildSQL();
+  TSeekOperator* f = lookup.get();
+  label->Functions.Add(std::move(lookup));
+  ASSERT_TRUE(barcode->LinkVariable(product, false));
+
+  AutomationStart = c.automation;
+  JobFileRunning = c.job;
+  int selections = 0;
+  SetDialogResponder([&](TWindow& w) {
+    if (dynamic_cast<TRecordSelectDialog*>(&w)) ++selections;
+    return w.GetDefaultAnswer();
+  });
+  if (c.seekType == 2) {
+    EXPECT_EQ(f->DoSelectRecords(0), 0);
+  }
+  EXPECT_EQ(product->Value.Narrow(), "") << "no record was taken";
+  EXPECT_FALSE(PrintAsSetUp(3));
+  EXPECT_NE(lastError, 0);
+  EXPECT_EQ(selections, 0);
+  EXPECT_EQ(options.PrintedCount, 0);
+  EXPECT_TRUE(Pictures().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UnattendedLookupTest,
+                         ::testing::Values(UnattendedCase{"SelectionUnderAutomation", true, false, 2},
+                                           UnattendedCase{"LookupInAJobFile", false, true, 0},
+                                           UnattendedCase{"LookupUnderAutomation", true, false, 0}),
+                         [](const ::testing::TestParamInfo<UnattendedCase>& i) { return std::string(i.param.what); });
 
 }  // namespace

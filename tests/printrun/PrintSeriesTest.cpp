@@ -426,3 +426,37 @@ TEST_F(PrintRunTest, RebindingGivesBarcodesBackToThePrinterWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several sets of the same labels: the first set keeps its labels' asked values and every later
+// set repeats them, instead of counting on.
+TEST_F(PrintRunTest, LaterSetsOfLabelsRepeatTheValuesOfTheFirst) {
+  MakeLabel();
+  auto* asked = new TPromptVar(label.get(), 2);
+  asked->LongName = "Asked";
+  asked->DefaultType = 1;
+  asked->DefaultValue = TKadroContents(std::string("000001"));
+  asked->SetFormatID(1);
+  asked->Length = 6;
+  asked->VarIncrement.IncrementType = 1;
+  asked->VarIncrement.StepInt = 1;
+  asked->Value = TKadroContents(std::string("000001"));
+  label->Vars.Add(asked);
+  ASSERT_TRUE(text->LinkVariable(asked, false));
+  ASSERT_TRUE(barcode->LinkVariable(asked, false));
+  for (int set = 1; set <= 2; ++set) {
+    SCOPED_TRACE(set);
+    InitPrintOptions(options);
+    options.Quantity = 3;
+    options.NumberOfLabelSets = 2;
+    options.CurrentLabelSet = set;
+    options.LabelSetPosition = set;
+    for (int n = 1; n <= 3; ++n) std::filesystem::remove(Picture(n));
+    ASSERT_NO_THROW(client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1));
+    EXPECT_EQ(options.PrintedCount, 3);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadPicture(Picture(n)), std::vector<std::string>{Code128(n)}) << n;
+  }
+}
+
+}  // namespace

@@ -19,10 +19,16 @@ std::unique_ptr<kadro::platform::LabelDriver> Replay(const std::string& stream, 
   size_t at = 0;
   while (at + 6 <= stream.size()) {
     const auto* b = reinterpret_cast<const uint8_t*>(stream.data() + at);
-    const size_t size = 2 + (b[0] | (b[1] << 8));
+    size_t size = 2 + (b[0] | (b[1] << 8));
+    // A bitmap longer than the length word can count says its length in its own header.
+    if (size == 2 + 0xFFFF && (b[2] | (b[3] << 8)) == 6116 && at + 20 <= stream.size())
+      size = 6 + 14 + (static_cast<size_t>(b[16]) | static_cast<size_t>(b[17]) << 8 | static_cast<size_t>(b[18]) << 16 |
+                       static_cast<size_t>(b[19]) << 24);
     if (at + size > stream.size()) break;
     std::vector<uint8_t> record(b, b + size), answer(size);
-    EXPECT_GE(driver->ExtEscape(PASSTHROUGH, record, answer), 0) << "record at " << at;
+    EXPECT_GE(driver->ExtEscape(PASSTHROUGH, record, answer), 0)
+        << "record " << (b[2] | (b[3] << 8)) << " at " << at << ": "
+        << (driver->Records().empty() ? std::string() : driver->Records().back().Reason);
     at += size;
   }
   EXPECT_EQ(at, stream.size());

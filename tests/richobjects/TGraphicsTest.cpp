@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "services/StringResources.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -230,6 +232,22 @@ TEST_F(PictureTest, MissingLinkedPictureShowsThePlaceholder) {
   ASSERT_NE(read.GetDib(), nullptr);
   EXPECT_EQ(read.FileName, file) << "the name stays so that saving keeps the link";
   EXPECT_EQ(ExtKadroError().GetTextPairCount(), 1);
+  ExtKadroError().Clear();
+
+  // The refresh marks it invalid with its hint, inside the label too, so that it is held back
+  // from print unless invalid elements may print.
+  static const TResourceModule english("ENG");
+  ResModule = &english;
+  auto kept = std::make_unique<TGraphics>(label.get(), 78);
+  TGraphics* placed = kept.get();
+  auto again = OpenBlock();
+  placed->Load(*again, false, false);
+  placed->Rect = RECT{0, 0, 100, 100};
+  label->AddObject(std::move(kept), false);
+  label->UpdateObjects();
+  EXPECT_EQ(placed->Status, StatusWarning);
+  EXPECT_EQ(placed->HintText, "The picture file could not be loaded.");
+  ResModule = nullptr;
 }
 
 TEST_F(PictureTest, DamagedFilesAreRefusedWithTXGraphLoad) {

@@ -160,6 +160,30 @@ TEST_F(RichTextTest, LayoutCountsLinesAndDrawsBoldAndCentredText) {
   EXPECT_NEAR((left + right) / 2 - 10, w / 2, 6);
 }
 
+// The text bar shows a style as mixed only when the text's runs differ in it.
+TEST_F(RichTextTest, TheTextTellsWhichStylesItHoldsThroughout) {
+  struct Case {
+    const char* rtf;
+    uint8_t bold, italic, underline, alignment;
+  } cases[] = {
+      {"{\\rtf1\\fs28\\b one\\par two\\par}", 1, 1, 1, 1},
+      {"{\\rtf1\\fs28\\b one \\b0\\i two\\par}", 0, 0, 1, 1},
+      {"{\\rtf1\\fs28\\ul one\\par\\qc two\\par}", 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    TRTFText* r = Rich(c.rtf);
+    EXPECT_EQ(r->UniformBold, c.bold) << c.rtf;
+    EXPECT_EQ(r->UniformItalic, c.italic) << c.rtf;
+    EXPECT_EQ(r->UniformUnderline, c.underline) << c.rtf;
+    EXPECT_EQ(r->UniformAlignment, c.alignment) << c.rtf;
+  }
+  // Bold throughout: the object's font says so, as the bar reads it.
+  EXPECT_EQ(Rich(cases[0].rtf)->Font.lfWeight, 700);
+  // Plain text holds the object's own styles throughout.
+  TRTFText* plain = Rich("abc");
+  EXPECT_EQ(plain->UniformBold + plain->UniformItalic + plain->UniformUnderline + plain->UniformAlignment, 4);
+}
+
 TEST_F(RichTextTest, PlainContentsTakeTheObjectsFont) {
   TRTFText* r = Rich("abc");
   r->Font.lfWeight = 700;

@@ -133,6 +133,8 @@ TEST_F(CalendarPictureTest, TimeTokensInTwelveAndTwentyFourHourForms) {
       {"ss", 9, 5, 7, "07"},                   {"HH", 23, 5, 7, "23"},
       {"{AM,PM} hh:mm", 13, 5, 0, "PM 01:05"}, {"h12:mm", 13, 5, 0, "1:05"},
       {"h24:mm", 13, 5, 0, "13:05"},         {"{vorm,nachm}", 13, 0, 0, "nach"},
+      // Hours with seconds, or minutes with seconds, show the designator alone.
+      {"hh:ss{AM,PM}", 7, 5, 7, "AM"},         {"mm:ss{AM,PM}", 19, 5, 7, "PM"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatTimeWith(c.picture, c.h, c.m, c.s), c.text) << c.picture << " " << c.h << ":" << c.m;

@@ -224,4 +224,20 @@ TEST_F(PromptVarTest, ACounterIsNeverReadyInAdvance) {
   }
 }
 
+// A counter whose value a job file's SET or automation's SetValue gave holds a given value, and
+// still moves on with every label: a lookup keyed by it must read for each label.
+TEST_F(PromptVarTest, ACounterSetFromOutsideIsNotReadyInAdvance) {
+  for (const int increment : {0, 1}) {
+    TPromptVar* p = AddPrompt(50 + increment, "Given" + std::to_string(increment), 0);
+    p->InputType = VarPrompted;
+    p->Lifetime = -1;
+    p->VarIncrement.IncrementType = increment;
+    p->DefaultType = 1;
+    p->PromptType = 0;
+    ASSERT_EQ(p->SetValueFromCommand(TKadroContents("000003"), nullptr, nullptr), 0);
+    EXPECT_EQ(p->InputType, VarGiven);
+    EXPECT_EQ(p->IsValueReady(), increment == 0) << increment;
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/core/TextConv.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
+#include "platform/print/labeldriver/LabelText.h"
 #include "platform/print/labeldriver/LzUnpack.h"
 
 #include <algorithm>
@@ -275,6 +276,19 @@ int LabelDriver::CountFor(int code, size_t actual) const {
   return it != model_.Faults.Count.end() ? it->second : static_cast<int>(actual);
 }
 
+std::vector<std::pair<int16_t, uint8_t>> LabelDriver::DialogueRound() const {
+  // The values the printer keeps itself (317) are asked for in a round of their own, before the
+  // rest: the program sends those records in that round and draws the label in a round that
+  // asks for no printer-kept values.
+  std::vector<std::pair<int16_t, uint8_t>> kept, rest;
+  for (const auto& k : model_.DialogueKinds) (k.first == 317 ? kept : rest).push_back(k);
+  std::vector<std::vector<std::pair<int16_t, uint8_t>>> rounds;
+  if (!kept.empty()) rounds.push_back(std::move(kept));
+  if (!rest.empty()) rounds.push_back(std::move(rest));
+  return dialogueRound_ < static_cast<int>(rounds.size()) ? rounds[static_cast<size_t>(dialogueRound_)]
+                                                           : std::vector<std::pair<int16_t, uint8_t>>{};
+}
+
 int16_t LabelDriver::Answer(int16_t code, std::span<uint8_t> p) {
   if (LabelDriverBlockSize(code) > 0) {
     // An information block: filled as far as the caller's size word and the payload allow.
@@ -357,19 +371,20 @@ int16_t LabelDriver::Answer(int16_t code, std::span<uint8_t> p) {
       }
       return current_->Reply;
     case 6094: {
-      if (p.empty()) return static_cast<int16_t>(dialogueDone_ ? 0 : CountFor(6094, model_.DialogueKinds.size()));
-      const size_t n = std::min(model_.DialogueKinds.size(), p.size() / 3);
+      const std::vector<std::pair<int16_t, uint8_t>> kinds = DialogueRound();
+      if (p.empty()) return static_cast<int16_t>(kinds.empty() ? 0 : CountFor(6094, kinds.size()));
+      const size_t n = std::min(kinds.size(), p.size() / 3);
       for (size_t i = 0; i < n; ++i) {
-        PutI16(p, 3 * i, model_.DialogueKinds[i].first);
-        p[3 * i + 2] = model_.DialogueKinds[i].second;
+        PutI16(p, 3 * i, kinds[i].first);
+        p[3 * i + 2] = kinds[i].second;
       }
-      dialogueDone_ = true;
+      ++dialogueRound_;
       return static_cast<int16_t>(n);
     }
     case 6098:
     case 6120:
       // A new page: the dialogue starts again.
-      dialogueDone_ = false;
+      dialogueRound_ = 0;
       return 0;
     default:
       // Data the program sends (objects, bitmaps, variables, job records): kept, nothing to say.
@@ -699,22 +714,22 @@ bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
     why = "text record without an announced text";
     return false;
   }
-  const uint16_t layout = p.size() >= 2 ? GetU16(p, 0) : 0;
-  const size_t header = layout == 113 ? 112 : layout == 47 ? 46 : layout == 31 ? 30 : 0;
-  if (header == 0 || p.size() < header) {
-    why = "text record of a wrong layout";
-    return false;
-  }
-  const size_t length = GetU16(p, header - 2);
-  if (header + length != p.size()) {
-    why = "text record whose length disagrees with its text";
-    return false;
-  }
-  const std::string face = GetText(p, 2, layout == 31 ? 16 : 32);
-  if (!model_.FindFont(face)) {
+  std::optional<LabelTextRun> run = LabelTextRun::Read(p, why);
+  if (!run) return false;
+  const LabelPrinterFont* font = model_.FindFont(run->Face);
+  if (!font) {
     why = "text record in a font this printer does not have";
     return false;
   }
+  // A size of 0 is the font's own.
+  if (run->Height == 0) run->Height = -std::max<int>(1, font->BaseHeight);
+  // The text is drawn in the band of its announcement: the cell the program laid the line out in.
+  const RECT cell = current_->Rect;
+  const RECT clip = current_->Band.right > current_->Band.left ? current_->Band : cell;
+  Draw({[cell, clip, run = std::move(*run), colour = current_->Colour](LabelPage& page) {
+          DrawLabelText(page, cell, clip, run, colour);
+        },
+        std::nullopt, {}});
   return true;
 }
 

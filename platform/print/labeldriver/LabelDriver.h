@@ -29,10 +29,12 @@
 // it was.
 #pragma once
 
+#include "platform/core/FileAccess.h"
 #include "platform/print/DevMode.h"
 #include "platform/print/PrinterEscapeChannel.h"
 #include "platform/print/labeldriver/LabelPage.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
+#include "platform/print/labeldriver/PagePictureWriter.h"
 
 #include <array>
 #include <cstdint>
@@ -79,8 +81,9 @@ class LabelDriver : public PrinterEscapeChannel {
   int ExtEscape(int escape, std::span<const uint8_t> input, std::span<uint8_t> output) override;
 
   // The job: every record the driver takes goes, as received, into the job's byte stream on the
-  // printer's port, a page at a time when the page ends, and every page it drew becomes a PNG
-  // beside the port: "<port without extension>-0001.png", numbered from 1 in each job. A file
+  // printer's port, a page at a time when the page ends, and, when the printer writes pictures,
+  // every page it drew becomes a PNG beside the port: "<port without extension>-0001.png",
+  // numbered from 1 in each job, written by a pool of workers while the job goes on. A file
   // port is written under a temporary name and put in place when the job ends; an aborted job
   // keeps its whole pages only (the file goes when there is none), so no page is ever cut. A
   // page that cannot be written fails the page's end and every record after it.
@@ -91,11 +94,18 @@ class LabelDriver : public PrinterEscapeChannel {
   bool EndJob();
   void AbortJob();
   ~LabelDriver() override;
+  // The pictures of the last job, in page order, once it has ended.
   const std::vector<std::string>& JobPictures() const { return pictures_; }
+  // Whether jobs on a file port write the pages' pictures (on unless told); a device port never
+  // does. Workers: how many threads write them (0: one per core).
+  void SetPictures(bool on) { picturesOn_ = on; }
+  bool Pictures() const { return picturesOn_; }
+  void SetPictureWorkers(unsigned threads);
 
-  // The records of the last jobs, as received; a run of many labels keeps the first
-  // KeptRecordBytes of them (RecordsCut then tells), the job's byte stream has them all.
-  static constexpr size_t KeptRecordBytes = size_t(64) << 20;
+  // The records of the last jobs, as received, for a look at what a print sent: only the first
+  // KeptRecordBytes of them are kept (RecordsCut then tells), so that a long run's memory stays
+  // flat; the job's byte stream on the port has them all.
+  static constexpr size_t KeptRecordBytes = size_t(8) << 20;
   const std::vector<DriverRecord>& Records() const { return records_; }
   bool RecordsCut() const { return recordsCut_; }
   // The records of one function code, in the order received.
@@ -134,6 +144,8 @@ class LabelDriver : public PrinterEscapeChannel {
   std::vector<uint8_t> BlockAnswer(int code) const;
   int CountFor(int code, size_t actual) const;
   int16_t AnswerQuery(std::span<uint8_t> p) const;
+  // The kinds the dialogue (6094) asks for in its current round; none once the page's are done.
+  std::vector<std::pair<int16_t, uint8_t>> DialogueRound() const;
   int16_t AnswerFont(std::span<uint8_t> p) const;
   int DriverVersion() const { return model_.DataVersion > 500 ? model_.DataVersion - 500 : model_.DataVersion; }
 
@@ -157,6 +169,8 @@ class LabelDriver : public PrinterEscapeChannel {
   void WriteToJob(std::span<const uint8_t> record);
   // The page drawn since the last page record, as the job's next picture.
   void FinishJobPage();
+  // Waits for the pictures handed to the workers; they become JobPictures().
+  void CollectPictures();
 
   struct Announced {
     RECT Rect{};
@@ -197,7 +211,7 @@ class LabelDriver : public PrinterEscapeChannel {
   std::set<int> failedOnce_;
   std::map<int, int> exchanges_;  // per code, for the FailAfter fault
   int releaseNotices_ = 0;
-  bool dialogueDone_ = false;
+  int dialogueRound_ = 0;  // the rounds of the page's dialogue already answered
   mutable LabelPage page_;
   mutable bool pageFresh_ = true;  // page_ must be made again (white) before the next step
   mutable std::vector<Step> pending_;
@@ -212,16 +226,19 @@ class LabelDriver : public PrinterEscapeChannel {
   size_t keptBytes_ = 0;
   bool recordsCut_ = false;
   // The job under way.
-  std::unique_ptr<std::ofstream> job_;
+  TFile job_;
   std::string jobPath_, jobTemp_, pictureStem_;
   bool jobFailed_ = false;
   bool pageDrawn_ = false;
   int pictureNumber_ = 0;
+  size_t picturesHanded_ = 0;  // pictures given to the writer since it was last asked for them
   int pagesWritten_ = 0;
   // The bytes of the job file up to the end of its last page written whole.
   uintmax_t wholeBytes_ = 0;
   std::vector<uint8_t> pageBytes_;
   std::vector<std::string> pictures_;
+  bool picturesOn_ = true;
+  std::unique_ptr<PagePictureWriter> pictureWriter_;
   std::vector<TagEncoding> encodings_;
   int pageNumber_ = -1;
 };

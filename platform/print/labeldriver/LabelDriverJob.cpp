@@ -2,13 +2,13 @@
 // and a PNG of every page it drew, so that a user and a test see what the printer would print.
 #include "platform/print/labeldriver/LabelDriver.h"
 
+#include "platform/core/ConfinedFiles.h"
+#include "platform/core/FileAccess.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace kadro::platform {
 
@@ -41,29 +41,25 @@ bool LabelDriver::BeginJob(const std::string& port) {
   if (port.empty() || port.rfind("cups:", 0) == 0) return true;
   jobPath_ = port;
   jobTemp_ = IsDevicePort(port) ? port : port + ".part";
-  pictureStem_ = IsDevicePort(port) ? std::string() : PictureStem(port);
-  job_ = std::make_unique<std::ofstream>(jobTemp_, std::ios::binary | std::ios::trunc);
-  if (!*job_) {
-    job_.reset();
-    return false;
-  }
-  return true;
+  pictureStem_ = IsDevicePort(port) || !picturesOn_ ? std::string() : PictureStem(port);
+  // Opened where a job may write, with no link followed (see ConfinedFiles.h).
+  job_ = TFile(OpenOutputFile(jobTemp_, OutputMode::Replace));
+  return job_.IsOpen();
 }
 
 void LabelDriver::WriteToJob(std::span<const uint8_t> record) {
-  if (!job_) return;
+  if (!job_.IsOpen()) return;
   pageBytes_.insert(pageBytes_.end(), record.begin(), record.end());
 }
 
 bool LabelDriver::EndJobPage() {
-  if (!job_) return !jobFailed_;
+  if (!job_.IsOpen()) return !jobFailed_;
   if (jobFailed_) return false;
   if (!pageBytes_.empty()) {
-    job_->write(reinterpret_cast<const char*>(pageBytes_.data()), static_cast<std::streamsize>(pageBytes_.size()));
-    job_->flush();
+    const bool put = job_.Write(pageBytes_.data(), pageBytes_.size());
     const size_t written = pageBytes_.size();
     pageBytes_.clear();
-    if (!*job_) {
+    if (!put) {
       jobFailed_ = true;
       return false;
     }
@@ -75,7 +71,7 @@ bool LabelDriver::EndJobPage() {
 }
 
 void LabelDriver::FinishJobPage() {
-  if (!job_ || !pageDrawn_ || pictureStem_.empty()) {
+  if (!job_.IsOpen() || !pageDrawn_ || pictureStem_.empty()) {
     pageDrawn_ = false;
     return;
   }
@@ -115,54 +111,65 @@ void LabelDriver::FinishJobPage() {
       row[3 * x + 2] = static_cast<uint8_t>(line[x] >> 16);
     }
   }
-  const std::vector<uint8_t> png = imaging::EncodePng(dib);
   char number[24];
   std::snprintf(number, sizeof number, "-%04d.png", ++pictureNumber_);
-  const std::string path = pictureStem_ + number;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  if (out) pictures_.push_back(path);
+  if (!pictureWriter_) pictureWriter_ = std::make_unique<PagePictureWriter>();
+  pictureWriter_->Write(std::move(dib), pictureStem_ + number);
+  ++picturesHanded_;
+}
+
+void LabelDriver::SetPictureWorkers(unsigned threads) {
+  CollectPictures();
+  pictureWriter_ = std::make_unique<PagePictureWriter>(threads);
+}
+
+void LabelDriver::CollectPictures() {
+  if (!pictureWriter_) return;
+  pictures_ = pictureWriter_->Finish();
+  // A page whose picture could not be written (a link in the way, a full disk) fails the job:
+  // the pictures are what the user checks the print by.
+  if (pictures_.size() < picturesHanded_) jobFailed_ = true;
+  picturesHanded_ = 0;
 }
 
 bool LabelDriver::EndJob() {
-  if (!job_) return !jobFailed_;
+  if (!job_.IsOpen()) return !jobFailed_;
   // Records after the last page's end belong to no page: they go with the job's end.
-  if (!pageBytes_.empty()) {
-    job_->write(reinterpret_cast<const char*>(pageBytes_.data()), static_cast<std::streamsize>(pageBytes_.size()));
-    pageBytes_.clear();
-  }
-  job_->flush();
-  const bool written = !jobFailed_ && static_cast<bool>(*job_);
+  bool written = !jobFailed_;
+  if (written && !pageBytes_.empty()) written = job_.Write(pageBytes_.data(), pageBytes_.size());
+  pageBytes_.clear();
+  CollectPictures();
+  if (jobFailed_) written = false;
   if (!written) {
     jobFailed_ = true;
     AbortJob();
     return false;
   }
-  job_.reset();
-  if (jobTemp_ != jobPath_ && std::rename(jobTemp_.c_str(), jobPath_.c_str()) != 0) {
-    std::remove(jobTemp_.c_str());
+  job_.Close();
+  if (jobTemp_ != jobPath_ && !RenameOutputFile(jobTemp_, jobPath_)) {
+    RemoveOutputFile(jobTemp_);
     return false;
   }
   return true;
 }
 
 void LabelDriver::AbortJob() {
-  if (!job_) return;
+  if (!job_.IsOpen()) return;
   pageBytes_.clear();
   pageDrawn_ = false;
-  job_->flush();
-  const bool failed = jobFailed_ || !*job_;
-  job_.reset();
-  if (jobTemp_ == jobPath_) return;
-  // The pages written whole reached the port; a write that failed (a full disk) is cut off at
-  // the end of the last whole page, so the port never holds half a page.
-  bool kept = pagesWritten_ > 0;
-  if (kept && failed) {
-    std::error_code error;
-    std::filesystem::resize_file(jobTemp_, wholeBytes_, error);
-    kept = !error;
+  // The pictures of the pages that ended are written whole, as those pages are.
+  CollectPictures();
+  const bool failed = jobFailed_;
+  if (jobTemp_ == jobPath_) {
+    job_.Close();
+    return;
   }
-  if (!kept || std::rename(jobTemp_.c_str(), jobPath_.c_str()) != 0) std::remove(jobTemp_.c_str());
+  // The pages written whole reached the port; a write that failed (a full disk, a size limit)
+  // is cut off at the end of the last whole page, so the port never holds half a page.
+  bool kept = pagesWritten_ > 0;
+  if (kept && failed) kept = TruncateFile(job_.Handle(), static_cast<int64_t>(wholeBytes_));
+  job_.Close();
+  if (!kept || !RenameOutputFile(jobTemp_, jobPath_)) RemoveOutputFile(jobTemp_);
 }
 
 }  // namespace kadro::platform

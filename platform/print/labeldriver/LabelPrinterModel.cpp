@@ -357,11 +357,27 @@ class Parser {
     if (section_ == "Elements") return ElementKey(key, value);
     if (section_ == "Formats") {
       if (key != "Format") return Bad("unknown key " + key);
-      std::vector<long long> v;
-      if (!Numbers(value, &v)) return false;
-      if (v.size() != 13) return Bad("a format has thirteen numbers");
+      // "id, name, codes": the record the program reads as a value format of the printer: a
+      // reserved word, the name (16 bytes), the id at 18, and a bit for every character code the
+      // format allows (most significant bit first) from 20 on.
+      const std::vector<std::string> parts = SplitList(value);
+      if (parts.size() < 3) return Bad("a format has an id, a name and its character codes");
+      long long id = 0;
+      if (!Number(parts[0], &id)) return false;
+      if (id < 1000 || id > 1999) return Bad("a printer's format id lies from 1000 to 1999");
+      if (parts[1].empty() || parts[1].size() > 15) return Bad("a format's name has 1 to 15 characters");
       std::array<uint8_t, 52> f{};
-      for (size_t i = 0; i < 13; ++i) PutU32(f, 4 * i, static_cast<uint32_t>(v[i]));
+      PutText(f, 2, 16, parts[1]);
+      PutU16(f, 18, static_cast<uint16_t>(id));
+      for (size_t i = 2; i < parts.size(); ++i) {
+        const size_t dash = parts[i].find('-');
+        long long from = 0, to = 0;
+        if (!Number(Trim(parts[i].substr(0, dash)), &from)) return false;
+        to = from;
+        if (dash != std::string::npos && !Number(Trim(parts[i].substr(dash + 1)), &to)) return false;
+        if (from < 1 || to > 255 || from > to) return Bad("character codes from 1 to 255: " + parts[i]);
+        for (long long c = from; c <= to; ++c) f[20 + static_cast<size_t>(c / 8)] |= static_cast<uint8_t>(0x80u >> (c % 8));
+      }
       m_.Formats.push_back(f);
       return true;
     }

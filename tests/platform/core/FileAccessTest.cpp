@@ -69,4 +69,16 @@ TEST_F(FileAccessTest, RightsFollowThePermissions) {
   EXPECT_FALSE(CanWrite(path));
 }
 
+TEST_F(FileAccessTest, OnlyARegularFileIsAFileAndAskingNeverWaits) {
+  // A FIFO has no writer here: a plain open for reading would wait for ever.
+  const std::string fifo = InHome("label.lbl");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string file = WriteFile(InHome("real.lbl"), "x");
+  EXPECT_FALSE(IsRegularFile(fifo));
+  EXPECT_TRUE(IsRegularFile(file));
+  EXPECT_FALSE(IsRegularFile(Home()));
+  EXPECT_FALSE(IsRegularFile(InHome("missing.lbl")));
+  EXPECT_FALSE(IsRegularFile("/dev/null"));
+}
+
 }  // namespace

@@ -39,9 +39,23 @@ TEST_F(SpawnProgramTest, ArgumentsReachTheProgramAsTheyStand) {
   EXPECT_EQ(ReadFile(InHome("args")), "[a b][\"q\"][x;rm -rf y][$HOME][]");
 }
 
+TEST_F(SpawnProgramTest, AProgramRunQuietlyWritesNothingToOurOutputs) {
+  const std::vector<std::string> noisy = {"-c", "echo out; echo err >&2; exit 4"};
+  for (bool quiet : {false, true}) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(quiet ? RunProgramQuietly("sh", noisy) : RunProgram("sh", noisy), 4);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, quiet ? "" : "out\n");
+    EXPECT_EQ(err, quiet ? "" : "err\n");
+  }
+}
+
 TEST_F(SpawnProgramTest, MissingProgramsAreNotStarted) {
   EXPECT_EQ(FindProgramOnPath("no-such-program-here"), "");
   EXPECT_EQ(RunProgram("no-such-program-here", {}), -1);
+  EXPECT_EQ(RunProgramQuietly("no-such-program-here", {}), -1);
   EXPECT_FALSE(StartProgram("no-such-program-here", {}));
   EXPECT_EQ(RunProgram(InHome("bin/missing"), {}), -1);
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/core/TextConv.h"
 #include "platform/dbengine/DbBackend.h"
 #include "platform/dbengine/DbResultCursor.h"
 #include "platform/dbengine/OdbcBackend.h"
+#include "platform/dbengine/SqliteBackend.h"
 #include "platform/dbengine/TextBackend.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/ole/AutoServerRegistry.h"
@@ -142,6 +144,32 @@ TEST_F(DbEngineTest, CursorMovesBackAndToBookmarksOverAForwardOnlyStatement) {
   EXPECT_FALSE(std::filesystem::exists(attached));
   DbResultCursor drop(text, "DROP TABLE a", {});
   EXPECT_FALSE(drop.Activate(error));
+}
+
+TEST_F(DbEngineTest, AQueryThatNeverAnswersEndsAtTheTimeLimit) {
+  // A recursive view that never yields a row: without a limit the lookup would wait for ever.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE VIEW endless AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) "
+                         "SELECT x AS n, 'a' AS s FROM r WHERE x < 0;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const auto kept = QueryTimeLimit();
+  SetQueryTimeLimit(std::chrono::milliseconds(300));
+  std::string error;
+  auto backend = MakeDbBackend(DbConnectionText("Driver=SQLITE\r\nDatabase=" + path_), error);
+  ASSERT_TRUE(backend) << error;
+  DbResultCursor endless(backend, "SELECT n, s FROM endless", {});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(endless.Activate(error));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_NE(error.find("was ended"), std::string::npos) << error;
+  // A query within the limit answers as before, on the same connection.
+  DbResultCursor table(backend, "SELECT n, s FROM t ORDER BY n", {});
+  EXPECT_TRUE(table.Activate(error)) << error;
+  SetQueryTimeLimit(kept);
 }
 
 TEST_F(DbEngineTest, SessionServerAnswersByDispatchId) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 namespace kadro::platform {
 namespace {
 
@@ -65,6 +68,50 @@ class LabelDriverPageTest : public kadro::test::KadroTest {
     PutI16(b, 10, static_cast<int16_t>(radius));
     PutU32(b, 12, fill);
     return b;
+  }
+  // A printer-font text record (6115) of a layout: 31 (below version 5), 47 or 113.
+  static Bytes TextRecord(int layout, const std::string& face, int height, int rotation, uint16_t flags,
+                          const Bytes& text) {
+    const size_t header = layout == 113 ? 112 : layout == 47 ? 46 : 30;
+    Bytes r(header + text.size(), 0);
+    PutU16(r, 0, static_cast<uint16_t>(layout));
+    PutText(r, 2, layout == 31 ? 16 : 32, face);
+    const size_t at = layout == 31 ? 18 : 34;
+    PutI16(r, at + 2, static_cast<int16_t>(height));
+    PutU16(r, at + 6, static_cast<uint16_t>(rotation));
+    if (layout != 31) PutU16(r, at + 8, flags);
+    PutU16(r, header - 2, static_cast<uint16_t>(text.size()));
+    std::copy(text.begin(), text.end(), r.begin() + static_cast<long>(header));
+    return r;
+  }
+  static Bytes Narrow(const std::string& text) { return Bytes(text.begin(), text.end()); }
+  static Bytes Utf16(const std::u16string& text) {
+    Bytes b;
+    for (char16_t c : text) b.push_back(static_cast<uint8_t>(c & 0xFF)), b.push_back(static_cast<uint8_t>(c >> 8));
+    return b;
+  }
+  // The page after one announced text.
+  static std::vector<uint32_t> TextPage(const std::string& model, RECT r, const Bytes& record, RECT* ink = nullptr) {
+    LabelDriver d = Driver(model);
+    EXPECT_GE(Send(d, 6095, Announcement(1, r, 301)), 0);
+    EXPECT_GE(Send(d, 6115, record), 0);
+    if (ink) *ink = InkBox(d.Page());
+    return d.Page().Dots();
+  }
+  // The smallest rectangle holding every black dot (empty when none).
+  static RECT InkBox(const LabelPage& page) {
+    RECT box{page.Width(), page.Height(), 0, 0};
+    for (int y = 0; y < page.Height(); ++y)
+      for (int x = 0; x < page.Width(); ++x)
+        if (page.IsBlack(x, y)) {
+          box.left = std::min<LONG>(box.left, x), box.top = std::min<LONG>(box.top, y);
+          box.right = std::max<LONG>(box.right, x + 1), box.bottom = std::max<LONG>(box.bottom, y + 1);
+        }
+    return box;
+  }
+  static std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static int BlackIn(const LabelPage& page, RECT r) {
     int n = 0;
@@ -297,6 +344,147 @@ TEST_F(LabelDriverPageTest, ThePageAskedOnceEqualsThePageAskedAfterEveryRecord) 
   for (int n = 0; n < 2500; ++n)
     for (size_t i = 0; i < records.size(); ++i) ASSERT_GE(Send(many, records[i].first, records[i].second), 0) << n;
   EXPECT_EQ(many.Page().Dots(), eager.Page().Dots());
+}
+
+// A printer-font text prints: every layout of the record draws the same line in the model's
+// font inside the cell the program announced for it, and nothing outside.
+TEST_F(LabelDriverPageTest, APrinterFontTextDrawsTheSameLineInEveryLayout) {
+  const RECT cell{100, 50, 500, 90};
+  RECT ink{};
+  const std::vector<uint32_t> v9 = TextPage("kadro-tl203.model", cell, TextRecord(113, "Font A", -30, 0, 0, Narrow("Hello 42")), &ink);
+  EXPECT_GT(ink.right - ink.left, 60);
+  EXPECT_GT(ink.bottom - ink.top, 12);
+  EXPECT_TRUE(ink.left >= cell.left && ink.top >= cell.top && ink.right <= cell.right && ink.bottom <= cell.bottom);
+  EXPECT_LT(ink.left, cell.left + 10);  // left-aligned by default
+  const struct {
+    const char* name;
+    Bytes record;
+  } same[] = {
+      {"layout 47", TextRecord(47, "Font A", -30, 0, 0, Narrow("Hello 42"))},
+      {"layout 31", TextRecord(31, "Font A", -30, 0, 0, Narrow("Hello 42"))},
+      {"UTF-16", TextRecord(113, "Font A", -30, 0, 0x1000, Utf16(u"Hello 42"))},
+  };
+  for (const auto& c : same) EXPECT_EQ(TextPage("kadro-tl203.model", cell, c.record), v9) << c.name;
+  // Code page 1252 is the printer's 8-bit text: E9 is the same "é" as UTF-16 00E9.
+  EXPECT_EQ(TextPage("kadro-tl203.model", cell, TextRecord(113, "Font A", -30, 0, 0, Bytes{'c', 'a', 'f', 0xE9})),
+            TextPage("kadro-tl203.model", cell, TextRecord(113, "Font A", -30, 0, 0x1000, Utf16(u"caf\u00e9"))));
+  // A different text draws differently.
+  EXPECT_NE(TextPage("kadro-tl203.model", cell, TextRecord(113, "Font A", -30, 0, 0, Narrow("Hello 43"))), v9);
+}
+
+TEST_F(LabelDriverPageTest, AlignmentRotationInverseAndMirrorOfAPrinterFontText) {
+  const RECT cell{100, 50, 500, 90};
+  const Bytes text = Narrow("Kadro");
+  RECT left{}, centre{}, right{};
+  TextPage("kadro-tl203.model", cell, TextRecord(113, "Font A", -30, 0, 0, text), &left);
+  TextPage("kadro-tl203.model", cell, TextRecord(113, "Font A", -30, 0, 0x4000, text), &centre);
+  TextPage("kadro-tl203.model", cell, TextRecord(113, "Font A", -30, 0, 0x8000, text), &right);
+  EXPECT_NEAR((centre.left + centre.right) / 2, (cell.left + cell.right) / 2, 3);
+  EXPECT_GT(right.right, cell.right - 6);
+  EXPECT_EQ(right.right - right.left, left.right - left.left);
+
+  // Half a turn puts every dot at the opposite corner of the cell.
+  const std::vector<uint32_t> up = TextPage("kadro-tl203.model", cell, TextRecord(113, "Font A", -30, 0, 0, text));
+  const std::vector<uint32_t> down = TextPage("kadro-tl203.model", cell, TextRecord(113, "Font A", -30, 2, 0, text));
+  LabelDriver probe = Driver("kadro-tl203.model");
+  const int w = probe.Page().Width();
+  int differ = 0;
+  for (int y = cell.top; y < cell.bottom; ++y)
+    for (int x = cell.left; x < cell.right; ++x) {
+      const int tx = cell.left + cell.right - 1 - x, ty = cell.top + cell.bottom - 1 - y;
+      differ += up[static_cast<size_t>(y * w + x)] != down[static_cast<size_t>(ty * w + tx)];
+    }
+  EXPECT_EQ(differ, 0);
+
+  // A quarter turn runs up a tall cell.
+  RECT tall{};
+  TextPage("kadro-tl203.model", RECT{200, 20, 240, 300}, TextRecord(113, "Font A", -30, 1, 0, text), &tall);
+  EXPECT_GT(tall.bottom - tall.top, 2 * (tall.right - tall.left));
+  EXPECT_GT(tall.bottom, 300 - 10);  // starting at the bottom edge
+
+  // Inverse: the cell is ink, the letters are left white.
+  LabelDriver inverse = Driver("kadro-tl203.model");
+  ASSERT_GE(Send(inverse, 6095, Announcement(1, cell, 301)), 0);
+  ASSERT_GE(Send(inverse, 6115, TextRecord(113, "Font A", -30, 0, 0x0008, text)), 0);
+  LabelDriver plain = Driver("kadro-tl203.model");
+  ASSERT_GE(Send(plain, 6095, Announcement(1, cell, 301)), 0);
+  ASSERT_GE(Send(plain, 6115, TextRecord(113, "Font A", -30, 0, 0, text)), 0);
+  const int area = (cell.right - cell.left) * (cell.bottom - cell.top);
+  EXPECT_EQ(BlackIn(inverse.Page(), cell), area - BlackIn(plain.Page(), cell));
+
+  // Mirror: read backwards, the ink of a left-aligned line goes to the cell's right.
+  RECT mirrored{};
+  TextPage("kadro-tl203.model", cell, TextRecord(113, "Font A", -30, 0, 0x0100, text), &mirrored);
+  EXPECT_GT(mirrored.right, cell.right - 6);
+}
+
+// A text's letters go over what lies under them: the box under a text shows between them.
+TEST_F(LabelDriverPageTest, ATextOverABoxKeepsTheBox) {
+  LabelDriver d = Driver("kadro-tl203.model");
+  const RECT r{100, 50, 500, 90};
+  ASSERT_GE(Send(d, 6095, Announcement(1, r, 302)), 0);
+  ASSERT_GE(Send(d, 6096, Box(2, 2, 1, 0, 0)), 0);
+  const int frame = BlackIn(d.Page(), r);
+  ASSERT_GE(Send(d, 6095, Announcement(2, r, 301)), 0);
+  ASSERT_GE(Send(d, 6115, TextRecord(113, "Font A", -30, 0, 0, Narrow("Kadro"))), 0);
+  EXPECT_TRUE(d.Page().IsBlack(r.left, r.top) && d.Page().IsBlack(r.right - 1, r.bottom - 1));
+  EXPECT_GT(BlackIn(d.Page(), r), frame);
+}
+
+// A job's pictures are written by a pool of workers while the job goes on: whatever the number
+// of workers, every page's PNG holds the very bytes one thread writes, the pictures are listed in
+// page order, and each shows its own page (a mark that moves from page to page).
+TEST_F(LabelDriverPageTest, PicturesWrittenByManyWorkersEqualThoseWrittenByOne) {
+  for (const char* model : {"kadro-tl203.model", "kadro-tl300r.model"}) {
+    SCOPED_TRACE(model);
+    constexpr int kPages = 13;
+    std::vector<std::vector<std::string>> written;
+    std::vector<std::vector<uint32_t>> pages;
+    for (const unsigned workers : {1u, 4u}) {
+      LabelDriver d = Driver(model);
+      d.SetPictureWorkers(workers);
+      const std::string port = InHome(std::string("job") + std::to_string(workers) + ".prn");
+      ASSERT_TRUE(d.BeginJob(port));
+      for (int page = 0; page < kPages; ++page) {
+        d.BeginJobPage();
+        ASSERT_GE(Send(d, 6095, Announcement(1, RECT{0, 0, 60, 40}, 302)), 0);
+        ASSERT_GE(Send(d, 6096, Box(2, 2, 1, 0, 0)), 0);
+        const RECT mark{10 + 8 * page, 10 + page, 18 + 8 * page, 12 + page};
+        ASSERT_GE(Send(d, 6095, Announcement(2, mark, 303)), 0);
+        ASSERT_GE(Send(d, 6116, BitmapRecord(8, 2, 2, 0, Hex("00 FF 0F FF"))), 0);
+        if (workers == 1) pages.push_back(d.Page().Dots());
+        ASSERT_TRUE(d.EndJobPage());
+        Send(d, 6120, Bytes(8, 0));
+      }
+      ASSERT_TRUE(d.EndJob());
+      ASSERT_EQ(d.JobPictures().size(), size_t(kPages));
+      written.push_back(d.JobPictures());
+    }
+    for (int page = 0; page < kPages; ++page) {
+      SCOPED_TRACE(page);
+      char suffix[24];
+      std::snprintf(suffix, sizeof suffix, "-%04d.png", page + 1);
+      EXPECT_EQ(written[1][page], InHome(std::string("job4") + suffix));
+      const std::string one = ReadFileBytes(written[0][page]), many = ReadFileBytes(written[1][page]);
+      ASSERT_FALSE(one.empty());
+      EXPECT_TRUE(one == many);
+      // The picture is the page: decoded, every dot is the page's dot.
+      auto dib = imaging::ReadPng(reinterpret_cast<const uint8_t*>(many.data()), many.size(), nullptr);
+      ASSERT_TRUE(dib);
+      auto&& driver = Driver(model);  // the page lives as long as its driver
+      const LabelPage& size = driver.Page();
+      ASSERT_EQ(dib->Width(), size.Width());
+      ASSERT_EQ(dib->Height(), size.Height());
+      int differing = 0;
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 130; ++x) {
+          const uint32_t dot = pages[page][static_cast<size_t>(y) * size.Width() + x];
+          const COLORREF c = dib->GetPixel(x, y);
+          differing += (dot == 0) != (c == RGB(0, 0, 0));
+        }
+      EXPECT_EQ(differing, 0);
+    }
+  }
 }
 
 }  // namespace

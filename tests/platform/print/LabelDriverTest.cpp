@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 
 namespace kadro::platform {
@@ -185,7 +187,9 @@ TEST_F(LabelDriverTest, CountRepliesThenTables) {
       EXPECT_EQ(GetText(std::span<const uint8_t>(full).subspan(6 + 266 * 3), 4, 262), "FRAGILE");
     }
     if (c.code == 5) {
-      EXPECT_EQ(GetI32(full, 6 + 52 * 3), 1003);
+      // The fourth format's record: its name at 2, its id at 18.
+      EXPECT_EQ(GetText(std::span<const uint8_t>(full).subspan(6 + 52 * 3), 2, 16), "Printable");
+      EXPECT_EQ(GetU16(full, 6 + 52 * 3 + 18), 1003);
     }
   }
 }
@@ -253,6 +257,34 @@ TEST_F(LabelDriverTest, AnswersTheDialogueOncePerPage) {
   count = Frame(6094, {});
   driver.Escape(PASSTHROUGH, count);
   EXPECT_EQ(GetI16(count, 4), 8) << "a new page asks again";
+}
+
+// A printer that keeps values itself asks for them (317) in a round before the one that asks for
+// the objects: the program draws a label only in a round without 317.
+TEST_F(LabelDriverTest, AsksForPrinterKeptValuesInARoundOfTheirOwn) {
+  LabelDriver driver = Driver(Model("kadro-tl300r.model"));
+  std::vector<std::vector<int16_t>> rounds;
+  for (int page = 0; page < 2; ++page) {
+    rounds.clear();
+    for (;;) {
+      Bytes count = Frame(6094, {});
+      driver.Escape(PASSTHROUGH, count);
+      const int16_t n = GetI16(count, 4);
+      if (n == 0) break;
+      Bytes list = Frame(6094, Bytes(3 * static_cast<size_t>(n), 0));
+      driver.Escape(PASSTHROUGH, list);
+      std::vector<int16_t> kinds;
+      for (int i = 0; i < GetI16(list, 4); ++i) kinds.push_back(GetI16(list, 6 + 3 * static_cast<size_t>(i)));
+      rounds.push_back(kinds);
+      ASSERT_LT(rounds.size(), 4u);
+    }
+    ASSERT_EQ(rounds.size(), 2u) << page;
+    EXPECT_EQ(rounds[0], std::vector<int16_t>{317});
+    EXPECT_EQ(rounds[1].size(), 12u);
+    EXPECT_EQ(std::count(rounds[1].begin(), rounds[1].end(), 317), 0);
+    Bytes params = Frame(6098, Bytes(22, 0));
+    driver.Escape(PASSTHROUGH, params);
+  }
 }
 
 TEST_F(LabelDriverTest, UnpacksPackedBitmapRecords) {

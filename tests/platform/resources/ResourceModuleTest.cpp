@@ -94,3 +94,27 @@ TEST(ResourceScriptTest, NamedDialogBlocksHoldThePagesOfAMultiPageDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every message id of the shipped English module means one thing: no id stands in two of its
+// string files (the later file would silently win over the earlier).
+TEST(ShippedModule, NoMessageIdHasTwoTexts) {
+  const std::filesystem::path folder = std::filesystem::path(kadro::test::BuildDir()) / "share/kadro/lang/ENG";
+  std::map<unsigned, std::string> seen;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("strings", 0) != 0 || entry.path().extension() != ".txt") continue;
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [id, message] : ResourceModule::ParseStringTable(text)) {
+      const auto [at, added] = seen.emplace(id, name);
+      EXPECT_TRUE(added) << "message " << id << " in " << at->second << " and " << name;
+    }
+  }
+  EXPECT_GT(files, 10);
+}
+
+}  // namespace

@@ -63,6 +63,25 @@ TEST(Utf8Controls, SortedInsertsKeepTheArrayInStepWithTheRows) {
   EXPECT_EQ(list->GetString(buffer, sizeof buffer, 0), -1);
 }
 
+// The transfer buffer keeps its own order; the sorted rows are found by text and item data.
+TEST(Utf8Controls, ASortedComboTransfersTheSelectedEntryNotItsRow) {
+  TWindow parent(nullptr);
+  auto* combo = new TUtf8SortedComboBox(&parent, 346);
+  TComboBoxData data;
+  data.Strings = {"Pear", "Apple", "Fig", "Apple"};
+  data.ItemDatas = {10, 20, 30, 40};
+  data.Select(3);  // the second "Apple"
+  combo->SetTransferBuffer(&data);
+  combo->Transfer(TTransferDirection::Set);
+  ASSERT_EQ(combo->GetSelIndex(), 1);
+  EXPECT_EQ(combo->GetString(combo->GetSelIndex()), "Apple");
+  EXPECT_EQ(combo->GetItemData(combo->GetSelIndex()), 40u);
+  combo->SetSelIndex(combo->FindExact("Pear"));
+  combo->Transfer(TTransferDirection::Get);
+  EXPECT_EQ(data.SelIndex, 0);
+  EXPECT_EQ(data.Selection, "Pear");
+}
+
 TEST(Utf8Controls, ItemsDrawTheirColumnsAsUtf8AtTheTabStops) {
   struct Case {
     std::string text;

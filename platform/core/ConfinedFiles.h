@@ -1,0 +1,74 @@
+// Files written on behalf of someone who may only write inside some folders (a job file). While a
+// TWriteConfinement lives, every file opened, renamed or removed through the functions below is
+// reached from a descriptor of one of its folders, one name at a time, and a symbolic link met on
+// the way is an error instead of a way out: a link planted in the folder, a folder swapped for a
+// link between the check and the write, or a ".." that climbs out cannot reach a file outside.
+// Without a confinement in force the functions act on the path as it stands.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kadro::platform {
+
+enum class ConfinedCheck {
+  Inside,        // the path lies in one of the folders
+  Outside,       // the path lies in none of them (or names no file)
+  LinkInTheWay,  // a symbolic link stands on the way to the file, or is the file
+};
+
+class TWriteConfinement {
+ public:
+  // The folders as named; each is resolved once, here (a folder that cannot be opened is left
+  // out). Installs itself until destroyed; an inner confinement replaces an outer one.
+  explicit TWriteConfinement(const std::vector<std::string>& folders);
+  ~TWriteConfinement();
+  TWriteConfinement(const TWriteConfinement&) = delete;
+  TWriteConfinement& operator=(const TWriteConfinement&) = delete;
+
+  // The confinement in force, or null.
+  static const TWriteConfinement* Current();
+
+  // Where path (absolute, or relative to the working folder) lies; when inside, resolved is the
+  // path as it will be written: the folder's real path and the rest with "." and ".." folded.
+  ConfinedCheck Check(const std::string& path, std::string* resolved = nullptr) const;
+
+  struct Place {
+    int ParentFd = -1;  // the folder that holds the file, opened with no link followed (owned)
+    std::string Name;   // the file's own name in it
+  };
+  // Opens the folder that holds path; false (errno set: EACCES outside, ELOOP a link in the
+  // way) when it cannot be reached from one of the folders without a link.
+  bool Reach(const std::string& path, Place& place) const;
+
+ private:
+  struct Folder {
+    std::vector<std::string> Real, Spelled;  // components of the resolved and the named form
+    std::string RealPath;
+    int Fd = -1;
+  };
+  // The folder path lies in and the components after it; false when none holds it.
+  bool Locate(const std::string& path, const Folder*& folder, std::vector<std::string>& rest) const;
+
+  std::vector<Folder> folders_;
+  const TWriteConfinement* outer_;
+};
+
+enum class OutputMode {
+  Replace,    // created, or emptied when it is there
+  Append,     // created when missing; every write goes to the end
+  CreateNew,  // only created: a file (or a link) already there is EEXIST
+};
+
+// Opens a file for writing (mode 0666 less the umask); -1 with errno set when it cannot be. Under
+// a confinement a link as the file or on the way to it is ELOOP, a file outside EACCES.
+int OpenOutputFile(const std::string& path, OutputMode mode);
+// Renames a file within the confinement in force (a link at the target is replaced, never
+// followed).
+bool RenameOutputFile(const std::string& from, const std::string& to);
+// Removes a file (never a folder: EISDIR); false with errno set when it could not be removed.
+bool RemoveOutputFile(const std::string& path);
+// Writes bytes as a whole new file (Replace); false when any of them did not reach it.
+bool WriteOutputFile(const std::string& path, const void* bytes, size_t size);
+
+}  // namespace kadro::platform
