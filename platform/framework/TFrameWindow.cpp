@@ -13,7 +13,9 @@
 #include <algorithm>
 
 namespace {
-// Exit: the frame closes as from its close button (a program's main frame asks first).
+// Exit: the program's main frame closes as from its close button (it asks first). A label's
+// frame inside it (an MDI child is a frame too) may hear the command first: Exit still ends the
+// program, never only that one label.
 constexpr UINT kCmExit = 24310;
 }  // namespace
 
@@ -21,7 +23,10 @@ DEFINE_RESPONSE_TABLE1(TFrameWindow, TWindow)
   EV_MESSAGE(WM_SIZE, EvFrameSize),
   {TResponseEntry::Command, WM_COMMAND, kCmExit, 0,
    [](TEventHandler& h, WPARAM, LPARAM) -> LRESULT {
-     static_cast<TFrameWindow&>(h).PostMessage(WM_CLOSE, 0, 0);
+     auto& frame = static_cast<TFrameWindow&>(h);
+     TApplication* app = frame.GetApplication();
+     TWindow* main = app != nullptr ? app->GetMainWindow() : nullptr;
+     (main != nullptr && main->IsWindow() ? *main : frame).PostMessage(WM_CLOSE, 0, 0);
      return 0;
    }},
 END_RESPONSE_TABLE;

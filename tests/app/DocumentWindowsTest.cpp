@@ -448,6 +448,26 @@ TEST_F(ClosingTheProgramTest, SaveWritesTheChangedLabelBeforeTheProgramEnds) {
   EXPECT_EQ(TitleOf(reopened), "Shelf, kept");
 }
 
+// Exit from the menu reaches the active label's frame before the main frame: it must still end
+// the program after the one question, not close only that label window.
+TEST_F(ClosingTheProgramTest, ExitWithALabelWindowActiveEndsTheProgram) {
+  const std::string path = WriteLabel("shelf.lbl", "Shelf");
+  TDocument* doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(client->GetMDIChildren().size(), 1u);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  int asked = 0;
+  SetMessageBoxResponder([&](const TMessageBoxInfo&) {
+    ++asked;
+    return IDYES;
+  });
+  Command(24310);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(main->IsWindow()) << "Exit closed the label window only";
+  SetMessageBoxResponder(nullptr);
+}
+
 TEST_F(ClosingTheProgramTest, DontSaveDropsTheChangesAndUnchangedLabelsAreNotAsked) {
   const std::string path = WriteLabel("shelf.lbl", "Shelf");
   TDocument* doc = manager->OpenDocument(path);

@@ -801,6 +801,24 @@ struct TGtkBackend::Impl {
     return TRUE;
   }
 
+  // A modifier released while a menu or another window had the keyboard (Alt of Alt+I, whose
+  // release the open menu takes) never reaches us: the state of the next key tells it is up, and
+  // the program hears its release first, so that key is not taken as Alt+key.
+  static void ReleaseLostModifiers(HWND h, UINT vk, bool down, guint state) {
+    static bool held[3] = {};
+    static const struct {
+      UINT vk;
+      guint mask;
+    } modifiers[] = {{VK_SHIFT, GDK_SHIFT_MASK}, {VK_CONTROL, GDK_CONTROL_MASK}, {VK_MENU, GDK_MOD1_MASK}};
+    for (size_t i = 0; i < 3; ++i) {
+      if (vk == modifiers[i].vk) continue;
+      if (held[i] && !(state & modifiers[i].mask)) PostKey(h, modifiers[i].vk, false);
+      held[i] = (state & modifiers[i].mask) != 0;
+    }
+    for (size_t i = 0; i < 3; ++i)
+      if (vk == modifiers[i].vk) held[i] = down;
+  }
+
   static gboolean OnKey(GtkWidget* toplevel, GdkEventKey* ev, Impl*) {
     const HWND h = HwndOf(toplevel);
     if (!TWindow::FromHandle(h)) return FALSE;
@@ -812,6 +830,7 @@ struct TGtkBackend::Impl {
     if (focus && down)
       if (TWindow* fw = TWindow::FromHandle(HwndOf(focus)); fw && fw != TWindow::GetFocus() && fw->IsWindowEnabled())
         fw->SetFocus();
+    ReleaseLostModifiers(h, vk, down, ev->state);
     if (vk) PostKey(h, vk, down);
     // GTK's own controls take their keys themselves; our windows get the text as WM_CHAR.
     const bool ours = !focus || GTK_IS_DRAWING_AREA(focus);
