@@ -10,6 +10,7 @@
 #include "app/ToolbarCalls.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/kadroClient.h"
+#include "printrun/TPrintRunner.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
@@ -102,7 +103,7 @@ void RecoverClosedDocuments(TDocManager* manager) {
 }  // namespace
 
 TJobFileRunner* kadroApp::GetJobRunner() {
-  if (!jobRunner_) jobRunner_ = std::make_unique<TJobFileRunner>(client_, GetDocManager());
+  if (!jobRunner_) jobRunner_ = std::make_unique<TJobFileRunner>(GetDocManager());
   return jobRunner_.get();
 }
 
@@ -207,12 +208,12 @@ void kadroApp::CmProcessCommandLine() {
   }
   const bool dde = Contains(text, {"/dde", "/DDE"});
   // 9. The print switch prints what opened, one label each, without asking.
-  if (print && client_ != nullptr) {
+  if (print) {
     for (kadroDocument* doc : opened) {
       TKadroPrinter& printer = doc->GetLabel()->GetPrinter();
       printer.SetUnattended(true);
       try {
-        client_->PrintWithOptions(1, 0, 1, 1, nullptr, 1, doc, std::string());
+        TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, nullptr, RunPrint, doc, std::string());
       } catch (const TXOwl& e) {
         if (e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
         JobRunFailed = true;

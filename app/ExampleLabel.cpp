@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "database/TSeekOperator.h"
-#include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
@@ -25,6 +24,7 @@
 #include "platform/utility/DeviceScale.h"
 #include "printer/TKadroPrintDC.h"
 #include "printrun/TPrintOptions.h"
+#include "printrun/TPrintRunner.h"
 #include "richobjects/TBarcode.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
@@ -151,7 +151,7 @@ bool MakeExampleDatabase(const std::string& path, std::string* error) {
 
 // Opens the saved example, binds it to the printer and prints the series; what came out goes
 // into the result: the driver's stream and pictures, or the PDF.
-bool PrintSavedExample(kadroDocManager& manager, kadroClient& client, const std::string& path, const char* printer,
+bool PrintSavedExample(kadroDocManager& manager, const std::string& path, const char* printer,
                        int count, ExamplePrintResult* result, std::string* error) {
   kadroDocument doc(nullptr, &manager);
   doc.SetDocPath(path);
@@ -179,7 +179,7 @@ bool PrintSavedExample(kadroDocManager& manager, kadroClient& client, const std:
   InitPrintOptions(options);
   options.Quantity = count;
   try {
-    client.RunPrintJob(nullptr, &label, &options, 1, nullptr, -1);
+    TPrintRunner::Program().RunPrintJob(label, options, RunPrint, nullptr);
   } catch (const TXOwl& e) {
     if (error) *error = std::string("printing to \"") + printer + "\" failed: " + e.what();
     return false;
@@ -275,10 +275,9 @@ bool PrintExampleSeries(const std::string& path, int count, ExamplePrintResult* 
   DeclareExamplePrinters(folder);
   VerifyPrinters(nullptr, false);
   kadroDocManager manager(dmMDI, nullptr, {});
-  kadroClient client;
   for (const char* printer : {kExamplePdfPrinter, kExampleLabelPrinter}) {
     // Each print starts from the label as saved: the same series on both printers.
-    if (!PrintSavedExample(manager, client, path, printer, count, result, error)) return false;
+    if (!PrintSavedExample(manager, path, printer, count, result, error)) return false;
   }
   return true;
 }
@@ -378,6 +377,5 @@ bool PrintExampleLookupSeries(const std::string& path, int count, ExamplePrintRe
   VerifyPrinters(nullptr, false);
   ExampleSession session;
   kadroDocManager manager(dmMDI, nullptr, {});
-  kadroClient client;
-  return PrintSavedExample(manager, client, path, kProductsPrinter, count, result, error);
+  return PrintSavedExample(manager, path, kProductsPrinter, count, result, error);
 }

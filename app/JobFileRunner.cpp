@@ -2,7 +2,6 @@
 
 #include "app/JobLabelDocuments.h"
 #include "app/TImporter.h"
-#include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocManager.h"
@@ -19,6 +18,7 @@
 #include "printrun/JobCommand.h"
 #include "printrun/PrintTarget.h"
 #include "printrun/TAutoPreviewData.h"
+#include "printrun/TPrintRunner.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
@@ -196,8 +196,6 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
     JobRunFailed = true;
     return false;
   }
-  // 3.
-  if (Client == nullptr) return false;
   std::error_code ec;
   jobFolder_ = fs::absolute(fs::path(path), ec).parent_path().string();
   JobFileRunning = true;
@@ -242,7 +240,7 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
 
 void TJobFileRunner::EndSessionAfterFailure() {
   try {
-    if (Client->SessionOpen()) Client->EndPrintSession(0);
+    TPrintRunner::Program().EndSession();
   } catch (const TXOwl&) {
     // The session is given up; its failure was the line's.
   }
@@ -411,7 +409,7 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
     }
     case JobCmdPrintJobName:
       if (!SessionCheck()) return false;
-      if (mode != 3) kadroClient::PrintJobName = cmd.Text1;
+      if (mode != 3) TPrintRunner::PrintJobName = cmd.Text1;
       return true;
     case JobCmdSessionStart:
       return SessionStart(mode, direct);
@@ -532,13 +530,12 @@ bool TJobFileRunner::Print(int mode, int quantity, int skip, int copies, int set
   if (!SessionCheck()) return false;
   AdoptActiveLabel();
   if (NoCurrentLabel()) return false;
-  if (Client == nullptr) return false;
   JobPrinting = true;
   TKadroPrinter& printer = JobDocument->GetLabel()->GetPrinter();
   printer.SetUnattended(true);
   bool failed = false;
   try {
-    Client->PrintWithOptions(quantity, skip, copies, sets, JobPort.empty() ? nullptr : JobPort.c_str(), mode,
+    TPrintRunner::Program().PrintWithOptions(quantity, skip, copies, sets, JobPort.empty() ? nullptr : JobPort.c_str(), mode,
                              JobDocument, std::string());
   } catch (const TXOwl& e) {
     failed = true;
@@ -558,10 +555,9 @@ bool TJobFileRunner::Print(int mode, int quantity, int skip, int copies, int set
 bool TJobFileRunner::SessionStart(int mode, bool direct) {
   if (direct) return true;
   if (NoCurrentLabel()) return false;
-  if (Client == nullptr) return false;
   JobPrinting = true;
   try {
-    Client->BeginPrintSession(JobPort.empty() ? nullptr : JobPort.c_str(), mode, JobDocument);
+    TPrintRunner::Program().BeginSession(JobPort.empty() ? nullptr : JobPort.c_str(), mode, JobDocument);
   } catch (const TXOwl&) {
     JobPrinting = false;
     return false;
@@ -576,10 +572,9 @@ bool TJobFileRunner::SessionPrint(int mode, int quantity, int skip, bool direct)
     return false;
   }
   if (NoCurrentLabel()) return false;
-  if (Client == nullptr) return false;
   try {
-    if (direct) Client->PrintWithOptions(quantity, skip, 1, 1, nullptr, mode, JobDocument, std::string());
-    else Client->SessionPrint(quantity, skip);
+    if (direct) TPrintRunner::Program().PrintWithOptions(quantity, skip, 1, 1, nullptr, mode, JobDocument, std::string());
+    else TPrintRunner::Program().SessionPrint(quantity, skip);
   } catch (const TXOwl& e) {
     if (!JobIgnoreErrors && e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
     EndSessionAfterFailure();
@@ -596,10 +591,9 @@ bool TJobFileRunner::SessionEnd(bool direct) {
     return false;
   }
   if (NoCurrentLabel()) return false;
-  if (Client == nullptr) return false;
   bool ok = true;
   try {
-    Client->EndPrintSession(0);
+    TPrintRunner::Program().EndSession();
   } catch (const TXOwl& e) {
     // The last sheets did not print: the session is given up, and the job did not print all.
     ok = false;
@@ -660,7 +654,6 @@ bool TJobFileRunner::ExportLabel(const std::string& file, int storeNumber, bool 
   if (!SessionCheck()) return false;
   AdoptActiveLabel();
   if (NoCurrentLabel()) return false;
-  if (Client == nullptr) return true;
   TLabel* label = JobDocument->GetLabel();
   std::string exportPath;
   int id = label->CheckExportSupport(3);
@@ -674,7 +667,7 @@ bool TJobFileRunner::ExportLabel(const std::string& file, int storeNumber, bool 
     } else {
       label->GetPrinter().SetUnattended(true);
       try {
-        Client->ExportVariableFile(label->View, label, storeNumber, exportPath, variableFile);
+        TPrintRunner::Program().ExportVariableFile(*label, storeNumber, exportPath, variableFile);
       } catch (const TXOwl&) {
         id = kJobExportFailed;
       }

@@ -16,7 +16,6 @@
 #include <vector>
 
 class TDocManager;
-class kadroClient;
 class kadroDocument;
 
 // A job file larger than this is not run.
@@ -24,7 +23,7 @@ inline constexpr int64_t kJobFileSizeLimit = 16 * 1024 * 1024;
 
 class TJobFileRunner {
  public:
-  TJobFileRunner(kadroClient* client, TDocManager* manager) : Client(client), Manager(manager) {}
+  explicit TJobFileRunner(TDocManager* manager) : Manager(manager) {}
 
   // Runs the file; false when it could not be read or a line failed (the file stops there).
   // mode: 1 normal; 2 and 3 print sessions' prints at once (3 also ignores PORT and
@@ -59,7 +58,6 @@ class TJobFileRunner {
   // ends the program as the signal would have.
   int StopSignal = 0;
 
-  kadroClient* Client;
   TDocManager* Manager;
 
  private:

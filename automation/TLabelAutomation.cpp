@@ -8,13 +8,13 @@
 #include "automation/TObjectAutomation.h"
 #include "automation/TVarListAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
-#include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TXOwl.h"
+#include "printrun/TPrintRunner.h"
 #include "services/ErrorReport.h"
 
 TAutoClass* kadroLabelClass = nullptr;
@@ -48,12 +48,6 @@ TAutoVal Long(long v) { return TAutoVal(static_cast<int32_t>(v)); }
 TAutoVal Flag(bool v) { return TAutoVal(int32_t{v ? 1 : 0}); }
 bool Writing(int attr) { return (attr & akPut) != 0; }
 constexpr int kPut = TAutoStack::PutIndex;
-
-kadroClient* MainClient() {
-  TApplication* app = TApplication::Current();
-  if (!app || !app->GetMainWindow()) return nullptr;
-  return dynamic_cast<kadroClient*>(app->GetMainWindow()->GetClientWindow());
-}
 
 // --- the label's lists ---------------------------------------------------------------------------
 
@@ -283,7 +277,7 @@ std::string TLabelAutomation::PrintAndGetJobID(TLabel& label, const std::string&
 }
 
 bool TLabelAutomation::SetPrintJobName(const std::string& name) {
-  kadroClient::PrintJobName = name;
+  TPrintRunner::PrintJobName = name;
   return true;
 }
 
@@ -306,8 +300,7 @@ bool PrintFileAllowed(const std::string& file) {
 bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std::string& file, bool variableFile) {
   SilentMode = true;
   bool answer = false;
-  kadroClient* client = MainClient();
-  if (dynamic_cast<kadroDocument*>(label.GetDocument()) != nullptr && label.Window != nullptr && client != nullptr) {
+  if (dynamic_cast<kadroDocument*>(label.GetDocument()) != nullptr && label.Window != nullptr) {
     SilentError.ErrorID = 0;
     if (const int id = label.CheckExportSupport(3); id != 0) {
       ReportError(nullptr, id);
@@ -317,7 +310,7 @@ bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std
       TKadroPrinter& printer = label.GetPrinter();
       printer.SetUnattended(true);
       try {
-        client->ExportVariableFile(nullptr, &label, variant, file, variableFile);
+        TPrintRunner::Program().ExportVariableFile(label, variant, file, variableFile);
       } catch (const xmsg&) {
         if (SilentError.ErrorID == 0) ReportError(nullptr, 32742);
       }

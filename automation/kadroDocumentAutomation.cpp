@@ -4,7 +4,6 @@
 #include "automation/TLabelAutomation.h"
 #include "automation/TPrintRequest.h"
 #include "automation/kadroAppAutomation.h"
-#include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
@@ -14,6 +13,7 @@
 #include "services/ErrorReport.h"
 #include "printrun/JobCommand.h"
 #include "printrun/TAutoPreviewData.h"
+#include "printrun/TPrintRunner.h"
 #include "services/JobState.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
@@ -22,12 +22,6 @@
 TAutoClass* kadroDocumentClass = nullptr;
 
 namespace {
-
-kadroClient* FindMDIClient() {
-  TApplication* app = TApplication::Current();
-  if (!app || !app->GetMainWindow()) return nullptr;
-  return dynamic_cast<kadroClient*>(app->GetMainWindow()->GetClientWindow());
-}
 
 // Raises the silent flag for the length of an accessor and puts the old value back.
 struct SilentScope {
@@ -64,9 +58,8 @@ constexpr long kMacroVariableDetail = 15019;
 }  // namespace
 
 bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& request) {
-  kadroClient* client = FindMDIClient();
   TLabel* label = doc.GetLabel();
-  if (!client || !label) return false;
+  if (!label) return false;
   const TPrintRequest r = TPrintRequest::ParsePrint(request);
   label->StopUpdates = r.StopUpdates;
   SilentError.ErrorID = 0;
@@ -75,7 +68,7 @@ bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& reque
     SilentScope silent;
     // A quantity with no digits reads 0: the run prints nothing and that is no failure.
     try {
-      TAutomationPrintRoad::PrintWithOptions(*client, r.Quantity, r.Skip, r.Copies, r.Sets, OutputFile(doc),
+      TAutomationPrintRoad::PrintWithOptions(r.Quantity, r.Skip, r.Copies, r.Sets, OutputFile(doc),
                                              r.PrintMode(), doc, r.JobLines());
     } catch (const TXOwl& e) {
       if (SilentError.ErrorID == 0) ReportError(nullptr, e.GetErrorCode() ? static_cast<int>(e.GetErrorCode()) : 32742);
@@ -94,13 +87,12 @@ bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   if (doc.SessionRunning) return false;
   TLabel* label = doc.GetLabel();
   PrintSessionActive = label != nullptr && (label->OriginalPrintIdGiven || !ParentPrintJobId.empty());
-  kadroClient* client = FindMDIClient();
-  if (!client || !label) return false;
+  if (!label) return false;
   SilentError.ErrorID = 0;
   SilentScope silent;
   try {
     UnattendedScope unattended(label->GetPrinter());
-    TAutomationPrintRoad::BeginPrintSession(*client, OutputFile(doc), 1, doc);
+    TAutomationPrintRoad::BeginPrintSession(OutputFile(doc), 1, doc);
   } catch (const xmsg&) {
     ReportBrokenRun(*label);
     return false;
@@ -115,16 +107,15 @@ bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
 
 bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string& request) {
   if (!doc.SessionRunning) return false;
-  kadroClient* client = FindMDIClient();
   TLabel* label = doc.GetLabel();
-  if (!client || !label) return false;
+  if (!label) return false;
   const TPrintRequest r = TPrintRequest::ParseSession(request);
   SilentError.ErrorID = 0;
   SilentScope silent;
   bool ok = true;
   try {
     UnattendedScope unattended(label->GetPrinter());
-    TAutomationPrintRoad::SessionPrint(*client, r.Quantity, r.Skip);
+    TAutomationPrintRoad::SessionPrint(r.Quantity, r.Skip);
     ok = SilentError.ErrorID == 0;
   } catch (const xmsg&) {
     ReportBrokenRun(*label);
@@ -133,7 +124,7 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
   if (!ok) {
     // A failed part ends the session.
     try {
-      TAutomationPrintRoad::EndPrintSession(*client, 1);
+      TAutomationPrintRoad::EndPrintSession();
     } catch (const xmsg&) {
     }
     doc.SessionRunning = false;
@@ -146,14 +137,13 @@ bool kadroDocumentAutomation::SessionEnd(kadroDocument& doc) {
   if (!doc.SessionRunning) return false;
   doc.SessionRunning = false;
   PrintSessionActive = false;
-  kadroClient* client = FindMDIClient();
   TLabel* label = doc.GetLabel();
-  if (!client || !label) return false;
+  if (!label) return false;
   SilentError.ErrorID = 0;
   SilentScope silent;
   try {
     UnattendedScope unattended(label->GetPrinter());
-    TAutomationPrintRoad::EndPrintSession(*client, 1);
+    TAutomationPrintRoad::EndPrintSession();
   } catch (const xmsg&) {
     ReportBrokenRun(*label);
     return false;
@@ -174,7 +164,6 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
   };
   try {
     const JobCommand cmd = ParseJobCommand(macro);
-    kadroClient* client = FindMDIClient();
     switch (cmd.Code) {
       case JobCmdLabel:
       case JobCmdReturn:
@@ -198,8 +187,7 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
           ReportError(nullptr, 1277);
           return false;
         }
-        if (client == nullptr) return false;
-        TAutomationPrintRoad::PrintWithOptions(*client, cmd.Quantity, cmd.Skip, cmd.Copies, cmd.LabelSets,
+        TAutomationPrintRoad::PrintWithOptions(cmd.Quantity, cmd.Skip, cmd.Copies, cmd.LabelSets,
                                                OutputFile(doc), 1, doc, std::string());
         return true;
       case JobCmdQuit:
@@ -227,12 +215,11 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
       }
       case JobCmdPrintJobName:
         if (refusedInSession()) return false;
-        kadroClient::PrintJobName = cmd.Text1;
+        TPrintRunner::PrintJobName = cmd.Text1;
         return true;
       case JobCmdSessionStart:
         if (previewData) return true;
-        if (client == nullptr) return false;
-        TAutomationPrintRoad::BeginPrintSession(*client, nullptr, 1, doc);
+        TAutomationPrintRoad::BeginPrintSession(nullptr, 1, doc);
         doc.SessionRunning = true;
         return true;
       case JobCmdSessionPrint:
@@ -244,11 +231,10 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
           ReportError(nullptr, 1277);
           return false;
         }
-        if (client == nullptr) return false;
         if (previewData)
-          TAutomationPrintRoad::PrintWithOptions(*client, cmd.Quantity, cmd.Skip, 1, 1, nullptr, 1, doc, std::string());
+          TAutomationPrintRoad::PrintWithOptions(cmd.Quantity, cmd.Skip, 1, 1, nullptr, 1, doc, std::string());
         else
-          TAutomationPrintRoad::SessionPrint(*client, cmd.Quantity, cmd.Skip);
+          TAutomationPrintRoad::SessionPrint(cmd.Quantity, cmd.Skip);
         return true;
       case JobCmdSessionEnd:
         if (previewData) return true;
@@ -256,8 +242,7 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
           ReportError(nullptr, kMacroNoSession);
           return false;
         }
-        if (client == nullptr) return false;
-        TAutomationPrintRoad::EndPrintSession(*client, 1);
+        TAutomationPrintRoad::EndPrintSession();
         doc.SessionRunning = false;
         return true;
       case JobCmdSetPrintParam: {

@@ -6,6 +6,7 @@
 
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
+#include "labelfile/DocumentHooks.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
@@ -21,6 +22,15 @@
 #include "variables/TVar.h"
 
 namespace {
+
+// The document manager closes a label's in-place editor before it writes the label.
+[[maybe_unused]] const bool InPlaceEditorClosable = [] {
+  CloseInPlaceEditor = [](TLabel& label) {
+    delete label.OnScreenEdit;
+    label.OnScreenEdit = nullptr;
+  };
+  return true;
+}();
 
 constexpr char16_t kEditCR = u'\r';
 constexpr char16_t kEditLF = u'\n';

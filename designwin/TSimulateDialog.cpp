@@ -4,6 +4,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/framework/TControl.h"
 #include "printrun/TPrintOptions.h"
+#include "printrun/TPrintRunner.h"
 #include "printrun/TProduction.h"
 #include "services/StringResources.h"
 
@@ -24,10 +25,6 @@ std::string Format(const char* format, int a, int b = 0, int c = 0) {
 }
 
 }  // namespace
-
-bool SimulationPageIsLast(const TLabel& label) {
-  return !(label.Settings.CurrentSide < SidesOf(label) && !HasSeparatorOption(label));
-}
 
 TSimulateDialog::TSimulateDialog(TWindow* parent, TLabel* label, int last, int previousShown, int positions,
                                  TPrintOptions* options, TProduction* production, bool& autoAdvance, POINT& corner,

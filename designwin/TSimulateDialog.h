@@ -60,7 +60,3 @@ class TSimulateDialog : public TDialog {
   std::string advanceCaption_, stopCaption_;
   bool endState_ = false;
 };
-
-// Whether the simulated page is the last side of its sheet (the end test of the simulation and
-// of its dialog look at it).
-bool SimulationPageIsLast(const TLabel& label);

@@ -11,6 +11,7 @@
 #include "platform/utility/DeviceScale.h"
 #include "services/Help.h"
 #include "services/TDeskTop.h"
+#include "printrun/TPrintRunner.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void TStockView::Paint(TDC& dc, bool erase, const RECT& rect) {
   TWindowView::Paint(dc, erase, rect);
   TLabel* label = Label();
   // While print jobs run the label belongs to them.
-  if (label == nullptr || kadroClient::PrintRuns != 0) return;
+  if (label == nullptr || TPrintRunner::PrintRuns != 0) return;
   const POINT o = GetScrollOffset();
   label->CurrentScale = &label->ScreenScale;
   label->Paint(dc, RECT{rect.left + o.x, rect.top + o.y, rect.right + o.x, rect.bottom + o.y});

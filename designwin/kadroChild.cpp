@@ -15,6 +15,7 @@
 #include "services/JobState.h"
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
+#include "printrun/TPrintRunner.h"
 
 #include <utility>
 
@@ -205,7 +206,7 @@ LRESULT kadroChild::EvMDIActivate(WPARAM wParam, LPARAM lParam) {
       bar->ClearAll();
     }
   }
-  if (coming == GetHandle() && kadroClient::PrintRuns == 0) {
+  if (coming == GetHandle() && TPrintRunner::PrintRuns == 0) {
     tb::BarsSetActiveMDIChild(GetHandle());
     ReportPrinter();
     if (bar != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "designwin/TKadroFrame.h"
 #include "designwin/TRuler.h"
+#include "designwin/TWindowRunHost.h"
 #include "designwin/kadroChild.h"
 #include "label/TLabel.h"
 #include "labelfile/TCommonDocData.h"
@@ -9,6 +10,7 @@
 #include "platform/framework/TClientDC.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "printer/TKadroPrinters.h"
+#include "printrun/TPrintRunner.h"
 #include "services/GradientFill.h"
 #include "services/Help.h"
 #include "services/StartState.h"
@@ -19,6 +21,7 @@ namespace tb = kadro::platform::toolbars;
 int kadroClient::SentOrientation = -999;
 int kadroClient::SentRotation = -999;
 int kadroClient::SentZoom = -999;
+std::string kadroClient::LastPrintFileFolder;
 
 DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(122, CmSnapGrid, CeToggle),
@@ -56,6 +59,13 @@ namespace {
 bool HelpInstead(UINT id) { return ShowContextHelpInstead(0, id); }
 
 }  // namespace
+
+kadroClient::kadroClient(TModule* module) : TMDIClient(module), runHost_(std::make_unique<TWindowRunHost>(*this)) {
+  // Runs whose caller names no host show themselves in the program's window.
+  TPrintRunner::InstallHost(runHost_.get());
+}
+
+kadroClient::~kadroClient() { TPrintRunner::UninstallHost(runHost_.get()); }
 
 void kadroClient::SetupWindow() {
   TMDIClient::SetupWindow();

@@ -4,16 +4,11 @@
 
 #include "platform/framework/TMDIClient.h"
 
-#include "platform/print/DevMode.h"
-#include "printrun/TPrintOptions.h"
-
 #include <memory>
-#include <optional>
 #include <string>
 
-class APXPrintOut;
 class TLabel;
-class TVar;
+class TWindowRunHost;
 class kadroChild;
 class kadroDocument;
 class kadroView;
@@ -70,13 +65,6 @@ class kadroClient : public TMDIClient {
   // A settings change asked for a printer-list refresh that timer 1 has not run yet.
   bool PrinterRefreshPending = false;
 
-  // Prints the label's production on its printer (or into the chosen print file) in one job.
-  // Run modes 1 and 7 turn an aborted job into TXOwl 6515 and a failed one into TXOwl 32742.
-  void RunPrintJob(kadroView* view, TLabel* label, TPrintOptions* options, int runMode, const char* outputFile,
-                   int fileVariant);
-  // Runs the production without a printer; quiet: every label's values computed page by page.
-  void SimulatePrint(kadroView* view, TLabel* label, TPrintOptions* options, int runMode, bool quiet);
-
   // 718: the document properties of the active label; 147: its export into the printer's store,
   // the values the printer cannot keep asked for first and the store location chosen when the
   // printer offers several; offered while the label's printer keeps labels and no run is under
@@ -93,50 +81,11 @@ class kadroClient : public TMDIClient {
   // Timer 1: the installed printers are checked again after a settings change.
   static constexpr UINT PrinterRefreshTimer = 1;
 
-  // Prints one request of a program (a job file, automation) without the quick-print dialog:
-  // quantity (-1 unlimited, -2 from a variable, 0 or another negative nothing), skipped
-  // positions, copies, label sets; output: a file name and option words separated by commas
-  // ("APPEND" appends to the file), null for the printer's port; run mode 1 prints, 7 computes
-  // the labels quietly, any other simulates; jobOptions: key=value lines ("RecallPrinting",
-  // "StoreLocation", "NormalPrinting", "WriteRFID", "PurePrint"). Throws the run's TXOwl when a
-  // print broke off, after the label is set back.
-  void PrintWithOptions(int quantity, int skip, int copies, int labelSets, const char* output, int runMode,
-                        kadroDocument* doc, const std::string& jobOptions);
-  // A print session keeps one job open over many prints, each with the variables' values of
-  // its moment; only whole sheets print until the session ends. SessionPrint and EndPrintSession
-  // throw TXOwl 6515 (aborted) or 32742 (failed).
-  void BeginPrintSession(const char* output, int runMode, kadroDocument* doc);
-  void SessionPrint(int quantity, int skip);
-  void EndPrintSession(int mode = 0);
-  void QueueSessionQuantity(TVar* variable, int quantity);
-  bool SessionOpen() const { return SessionPrintOut != nullptr && SessionLabel != nullptr; }
-  // After a program's print of a label whose stock asks for it: the stock server counts the
-  // labels printed and warns, outside silent runs, when the stock runs low.
-  void CheckStockAfterRun(TLabel& label);
-  // Exports the label into its printer's store (store number), printing into exportFile when
-  // not empty; with createVariableFile the variables go to a ".lvr" file beside exportFile.
-  void ExportVariableFile(kadroView* view, TLabel* label, int storeNumber, const std::string& exportFile,
-                          bool createVariableFile);
-
-  // The print session.
-  TPrintOptions SessionOptions;
-  bool SessionFirstPrint = false;
-  int SessionSavedSide = 0;
-  std::unique_ptr<APXPrintOut> SessionPrintOut;
-  TLabel* SessionLabel = nullptr;
-  std::optional<DEVMODE> SessionDevMode;
-  int SessionPendingLabels = 0;
-  int SessionPendingSkip = 0;
-  std::string SessionTempFile;
-  std::string SessionTargetFile;
-  bool SessionAppend = false;
-
-  // Print runs under way (raised for the duration of each run).
-  static int PrintRuns;
-  // The name the next print job takes (set by a job command), used once.
-  static std::string PrintJobName;
   // The folder of the last print file chosen.
   static std::string LastPrintFileFolder;
+  // The host of the runs started from the window (and of every run whose caller names none
+  // while this client is the program's).
+  TWindowRunHost& RunHost() { return *runHost_; }
 
  protected:
   void SetupWindow() override;
@@ -167,4 +116,6 @@ class kadroClient : public TMDIClient {
   void CeLabelViewMode(TCommandEnabler& ce);
   void CeLabelWithLabel(TCommandEnabler& ce);
   void CeBarDisplays(TCommandEnabler& ce);
+
+  std::unique_ptr<TWindowRunHost> runHost_;
 };

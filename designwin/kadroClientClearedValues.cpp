@@ -1,9 +1,11 @@
 // The MDI client's command that prints one label with the variables' value lists emptied (706).
 #include "designwin/kadroClient.h"
+#include "designwin/TWindowRunHost.h"
 
 #include "label/TLabel.h"
 #include "platform/framework/TXOwl.h"
 #include "printrun/TPrintOptions.h"
+#include "printrun/TPrintRunner.h"
 #include "services/Help.h"
 #include "services/JobState.h"
 #include "variables/TVar.h"
@@ -31,7 +33,7 @@ void kadroClient::CmPrintClearedValues() {
   options.Quantity = 1;
   options.SimulationState = 3;
   try {
-    RunPrintJob(label.View, &label, &options, 0, nullptr, -1);
+    TPrintRunner::Program().RunPrintJob(label, options, RunFromDialog, nullptr, &RunHost());
   } catch (const TXOwl&) {
     // The run reported its own failure.
   }

@@ -3,14 +3,16 @@
 // the store location when the printer keeps more than one.
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
+#include "designwin/TWindowRunHost.h"
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
 #include "labelsetup/PropertiesDialog.h"
 #include "labelsetup/TAdvancedExport.h"
-#include "labelsetup/TExportDef.h"
+#include "label/TExportDef.h"
 #include "platform/framework/TApplication.h"
 #include "platform/print/RecordBytes.h"
+#include "printrun/TPrintRunner.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
 #include "services/StringResources.h"
@@ -140,7 +142,7 @@ void kadroClient::CmExportToPrinter() {
   }
   const int store = ChooseExportStore(*label);
   if (store < 0) return;
-  ExportVariableFile(label->View, label, store, std::string(), false);
+  TPrintRunner::Program().ExportVariableFile(*label, store, std::string(), false, &RunHost());
 }
 
 void kadroClient::CeExportToPrinter(TCommandEnabler& ce) {
@@ -151,5 +153,5 @@ void kadroClient::CeExportToPrinter(TCommandEnabler& ce) {
     const auto info = label->GetVisor().GetDriverInfo();
     stores = (kadro::platform::GetU16(std::span<const uint8_t>(info.data(), info.size()), 8) & 1) != 0;
   }
-  ce.Enable(label != nullptr && PrintRuns == 0 && stores);
+  ce.Enable(label != nullptr && TPrintRunner::PrintRuns == 0 && stores);
 }

@@ -3,6 +3,7 @@
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/kadroChild.h"
+#include "designwin/TWindowRunHost.h"
 #include "designwin/kadroClient.h"
 
 #include "label/PrinterChecks.h"
@@ -16,6 +17,7 @@
 #include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"
 #include "printrun/PrintOptionsText.h"
+#include "printrun/TPrintRunner.h"
 #include "printrun/TPrintOptions.h"
 #include "services/ErrorReport.h"
 #include "services/QuickPrintReply.h"
@@ -137,18 +139,18 @@ void kadroClient::CmPrintSimulate() {
 
 void kadroClient::CePrint(TCommandEnabler& ce) {
   TLabel* label = ActiveLabel();
-  ce.Enable(label != nullptr && PrintRuns == 0 && !label->GetPrinter().SetupError());
+  ce.Enable(label != nullptr && TPrintRunner::PrintRuns == 0 && !label->GetPrinter().SetupError());
 }
 
 void kadroClient::CePrinterSetup(TCommandEnabler& ce) {
   TLabel* label = ActiveLabel();
-  ce.Enable(label != nullptr && PrintRuns == 0 && !label->GetPrinter().SetupError() &&
+  ce.Enable(label != nullptr && TPrintRunner::PrintRuns == 0 && !label->GetPrinter().SetupError() &&
             !label->GetSettings().FollowsDefaultPrinter);
 }
 
 void kadroClient::CePrinterProperties(TCommandEnabler& ce) {
   TLabel* label = ActiveLabel();
-  ce.Enable(label != nullptr && PrintRuns == 0 && !label->GetPrinter().SetupError());
+  ce.Enable(label != nullptr && TPrintRunner::PrintRuns == 0 && !label->GetPrinter().SetupError());
 }
 
 namespace {
@@ -254,7 +256,6 @@ void kadroClient::PrintLabel(int startMode) {
   TLabel* found = ActiveLabel();
   if (found == nullptr) return;
   TLabel& label = *found;
-  kadroView* view = label.View;
   TLabelSettings& settings = label.GetSettings();
   // 2.
   const int zoom = label.Zoom;
@@ -395,7 +396,7 @@ void kadroClient::PrintLabel(int startMode) {
         }
         options.SimulationState = 0;
         try {
-          SimulatePrint(view, &label, &options, 2, false);
+          TPrintRunner::Program().Simulate(label, options, RunSimulate, false, &RunHost());
         } catch (const TXOwl&) {
           // Leaving the simulation early is the user's choice, not a failure.
         }
@@ -422,7 +423,7 @@ void kadroClient::PrintLabel(int startMode) {
         for (options.CurrentLabelSet = 1; options.CurrentLabelSet <= options.NumberOfLabelSets; ++options.CurrentLabelSet) {
           backup.Restore(options, !fromSimulation);
           options.LabelSetPosition = options.NumberOfLabelSets <= 1 ? 0 : options.CurrentLabelSet == 1 ? 1 : 2;
-          RunPrintJob(view, &label, &options, 0, nullptr, -1);
+          TPrintRunner::Program().RunPrintJob(label, options, RunFromDialog, nullptr, &RunHost());
         }
       } catch (const TXOwl&) {
         // A run that failed ends the label sets; the command goes on as after a run.

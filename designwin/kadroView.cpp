@@ -8,6 +8,7 @@
 
 #include "designwin/TOnScreenEdit.h"
 #include "designwin/kadroClient.h"
+#include "label/SimulationPass.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
@@ -22,6 +23,7 @@
 #include "printrun/TProduction.h"
 #include "services/ErrorReport.h"
 #include "services/TDeskTop.h"
+#include "printrun/TPrintRunner.h"
 
 namespace {
 
@@ -154,7 +156,7 @@ bool kadroView::CanEdit(bool force, bool ignoreModes) const {
   const bool a = force || (Tool != ToolEditing && !HasEditor());
   const bool b = ignoreModes || LayoutMode == 0;
   const bool c = ignoreModes || label == nullptr || !label->Settings.Locked;
-  const bool d = kadroClient::PrintRuns == 0;
+  const bool d = TPrintRunner::PrintRuns == 0;
   return a && b && c && d;
 }
 
@@ -195,7 +197,7 @@ void kadroView::SetupDC(TDC&) {
 }
 
 void kadroView::Paint(TDC& dc, bool, const RECT& rect) {
-  if (kadroClient::PrintRuns != 0) return;
+  if (TPrintRunner::PrintRuns != 0) return;
   TLabel* label = Label();
   if (!label) return;
   SyncLabel();
@@ -213,7 +215,7 @@ void kadroView::Paint(TDC& dc, bool, const RECT& rect) {
 
 void kadroView::PaintSimulation(TDC& dc, const RECT& rect) {
   TLabel* label = Label();
-  if (label->SimulationPass == 3) return;
+  if (label->SimulationPass == SimulationStopped) return;
   const bool ownDC = !label->PrintDC && label->Printer.IsValid();
   if (ownDC) label->PrintDC = std::make_unique<TKadroPrintDC>(label->Printer.GetInfo(), label->Printer.GetDevMode());
   label->SimulationCount = SimulationCount;
@@ -221,11 +223,11 @@ void kadroView::PaintSimulation(TDC& dc, const RECT& rect) {
   const POINT o = GetScrollOffset();
   const RECT clip{rect.left + o.x, rect.top + o.y, rect.right + o.x, rect.bottom + o.y};
   label->CurrentScale = &label->ScreenScale;
-  label->SimulationPass = 1;
+  label->SimulationPass = SimulationSheet;
   label->Paint(dc, clip);
-  label->SimulationPass = 2;
+  label->SimulationPass = SimulationLabel;
   WalkSimulationSheet(dc, clip);
-  if (label->SimulationPass != 3) label->SimulationPass = 0;
+  if (label->SimulationPass != SimulationStopped) label->SimulationPass = SimulationIdle;
   if (ownDC) label->PrintDC.reset();
 }
 
@@ -248,7 +250,7 @@ void kadroView::WalkSimulationSheet(TDC& dc, const RECT& clip) {
       if (number <= skipped) continue;
       const int error = Production->PrepareLabel(number - 1);
       if (error != 0) {
-        label->SimulationPass = 3;
+        label->SimulationPass = SimulationStopped;
         ReportError(this, error);
         return;
       }
@@ -400,7 +402,7 @@ kadroView::TDimensions kadroView::ComputeDimensions() const {
 // --- framework --------------------------------------------------------------------------------
 
 bool kadroView::CanClose() {
-  if (kadroClient::PrintRuns != 0 || Creating) return false;
+  if (TPrintRunner::PrintRuns != 0 || Creating) return false;
   return TOleView::CanClose();
 }
 

@@ -1,4 +1,5 @@
 #include "label/TLabel.h"
+#include "label/LabelGoingAway.h"
 
 #include <algorithm>
 #include <cctype>
@@ -171,7 +172,10 @@ TLabel::TLabel(bool isStock)
   ChangeBounds = RECT{};
 }
 
+void (*LabelGoingAwayHook)(TLabel&) = nullptr;
+
 TLabel::~TLabel() {
+  if (LabelGoingAwayHook != nullptr) LabelGoingAwayHook(*this);
   // A fetch's temporary files never outlive the label that holds them.
   DeleteStockTempFiles();
   // 1.

@@ -1,5 +1,5 @@
 #include "label/TLabel.h"
-#include "labelsetup/TExportDef.h"
+#include "label/TExportDef.h"
 
 void TExportDefDelete::operator()(TExportDef* definition) const { delete definition; }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <span>
 
+#include "label/SimulationPass.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
 #include "platform/gdi/TBitmap.h"
@@ -87,10 +88,10 @@ void TLabel::Paint(TDC& dc, const RECT& clip) {
     bool value;
     ~Restore() { label.NoDecorations = value; }
   } restore{*this, savedNoDecorations};
-  if (!printing && SimulationPass != 2) DrawPageBackground(dc, logicalClip);
-  if (SimulationPass != 1) PaintBackgroundPicture(dc, logicalClip);
-  if (!printing && SimulationPass != 2) DrawGridPoints(dc, logicalClip);
-  if (SimulationPass == 1) {
+  if (!printing && SimulationPass != SimulationLabel) DrawPageBackground(dc, logicalClip);
+  if (SimulationPass != SimulationSheet) PaintBackgroundPicture(dc, logicalClip);
+  if (!printing && SimulationPass != SimulationLabel) DrawGridPoints(dc, logicalClip);
+  if (SimulationPass == SimulationSheet) {
     dc.RestoreDC();
     return;
   }
@@ -175,7 +176,7 @@ void TLabel::DrawPageBackground(TDC& dc, const RECT&) {
     if (s.PageOffsetX + s.PageSizeX < s.PhysPageSizeX) PaintLine(dc, {area.right, area.top}, {area.right, area.bottom});
     if (s.PageOffsetY + s.PageSizeY < s.PhysPageSizeY) PaintLine(dc, {area.left, area.bottom}, {area.right, area.bottom});
   }
-  if (s.Locked && !PlainRendering && SimulationPass != 1) {
+  if (s.Locked && !PlainRendering && SimulationPass != SimulationSheet) {
     const SIZE d = ToDeviceSize(ViewScale(), s.RadiusX / 2, s.RadiusY / 2);
     PaintPadlock(dc, 3 + d.cx - origin.x, 3 + d.cy - origin.y);
   }
@@ -194,7 +195,7 @@ void TLabel::DrawLabelShapes(TDC& dc) {
     const RECT d = PaintShift(ToDeviceRect(ViewScale(), x, y, x + s.LabelSizeX, y + s.LabelSizeY), origin);
     dc.RoundRect(d.left, d.top, d.right, d.bottom, corner.x, corner.y);
   };
-  if (SimulationPass == 1) {
+  if (SimulationPass == SimulationSheet) {
     int start[2] = {0, 0}, end[2] = {1, 1}, step[2] = {1, 1};
     s.GetSheetOrder(start, end, step);
     const bool odd = s.LabelProcessingOrder % 2 == 1;
@@ -211,7 +212,7 @@ void TLabel::DrawLabelShapes(TDC& dc) {
   for (int r = 0; r < s.WebY; ++r)
     for (int c = 0; c < s.WebX; ++c) {
       ++counter;
-      if (SimulationPass != 0 && counter > SimulationCount) return;
+      if (SimulationPass != SimulationIdle && counter > SimulationCount) return;
       shape(c, r);
       if (RenderingPreview) return;
     }
@@ -256,7 +257,7 @@ void TLabel::DrawRfidMark(TDC& dc) {
 }
 
 void TLabel::DrawGridPoints(TDC& dc, const RECT& clip) {
-  if (PageDragActive || !DeskTop.GridVisible || SimulationPass == 1 || PlainRendering) return;
+  if (PageDragActive || !DeskTop.GridVisible || SimulationPass == SimulationSheet || PlainRendering) return;
   const long sx = DeskTop.GridXSize.GetIntValue(), sy = DeskTop.GridYSize.GetIntValue();
   // A step below one logical unit has no points to draw.
   if (sx < 1 || sy < 1) return;

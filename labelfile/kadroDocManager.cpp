@@ -1,7 +1,7 @@
 #include "labelfile/kadroDocManager.h"
 
-#include "designwin/kadroClient.h"
 #include "labelfile/TStockDocument.h"
+#include "labelfile/DocumentHooks.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
@@ -9,7 +9,6 @@
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
-#include "designwin/TOnScreenEdit.h"
 #include "label/TLabel.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
@@ -182,7 +181,10 @@ bool kadroDocManager::HelpInstead(unsigned commandId) {
   return ShowContextHelpInstead(MainHandle(GetApplication()), commandId);
 }
 
-bool kadroDocManager::PrintJobsRunning() const { return kadroClient::PrintRuns != 0; }
+bool (*PrintRunsUnderWay)() = nullptr;
+void (*CloseInPlaceEditor)(TLabel&) = nullptr;
+
+bool kadroDocManager::PrintJobsRunning() const { return PrintRunsUnderWay != nullptr && PrintRunsUnderWay(); }
 
 void kadroDocManager::CmFileNew() {
   if (HelpInstead(CM_FILENEW)) return;
@@ -434,10 +436,9 @@ bool kadroDocManager::FlushDocument(TDocument& doc) {
         doc.SetTemplate(chosen);
       }
     }
-    if (label != nullptr && label->GetLabel() != nullptr && label->GetLabel()->OnScreenEdit != nullptr) {
-      delete label->GetLabel()->OnScreenEdit;
-      label->GetLabel()->OnScreenEdit = nullptr;
-    }
+    if (label != nullptr && label->GetLabel() != nullptr && label->GetLabel()->OnScreenEdit != nullptr &&
+        CloseInPlaceEditor != nullptr)
+      CloseInPlaceEditor(*label->GetLabel());
     if (doc.Commit(false)) {
       answer = true;
       break;
@@ -471,10 +472,7 @@ bool kadroDocManager::SaveCopy(TDocument& doc, TDocTemplate* chosen) {
   }
   temporary->SetDocPath(doc.GetDocPath());
   SetDocumentDirty(temporary, true);
-  if (label->OnScreenEdit != nullptr) {
-    delete label->OnScreenEdit;
-    label->OnScreenEdit = nullptr;
-  }
+  if (label->OnScreenEdit != nullptr && CloseInPlaceEditor != nullptr) CloseInPlaceEditor(*label);
   // No delete of the old file: the commit replaces it only once the copy is written.
   const bool ok = temporary->Commit(true);
   // The label goes back to the document it belongs to, whatever the commit did.

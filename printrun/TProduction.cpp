@@ -83,12 +83,20 @@ TProduction::TProduction(TWindow* window, TKadroPrinter* printer, TLabel* label,
   const TLabelSettings& s = label->GetSettings();
   LabelsPerPage = std::max(1, static_cast<int>(s.WebX) * static_cast<int>(s.WebY));
   PositionStates.assign(static_cast<size_t>(LabelsPerPage) + 1, 0);
+  attachedOver_ = label->Production;
   label->Production = this;
+  attached_ = true;
 }
 
 TProduction::~TProduction() {
-  if (Label != nullptr && Label->Production == this) Label->Production = nullptr;
+  Detach();
   JobLog.reset();  // writes the pending entry
+}
+
+void TProduction::Detach() {
+  if (!attached_) return;
+  attached_ = false;
+  if (Label != nullptr && Label->Production == this) Label->Production = attachedOver_;
 }
 
 void TProduction::ReportAndCancel(int id) {
@@ -178,7 +186,7 @@ void TProduction::RewindToPosition(int n) {
 
 int TProduction::FirstPlannedPosition() const {
   for (int i = 0; i < LabelsPerPage; ++i)
-    if (PositionStates[static_cast<size_t>(i)] != 0) return i;
+    if (PositionStates[static_cast<size_t>(i)] != PositionEmpty) return i;
   return LabelsPerPage;
 }
 
@@ -306,7 +314,7 @@ int TProduction::LargestCopies() const {
 int TProduction::CountLabelPositions() const {
   int n = 0;
   for (int i = 0; i < LabelsPerPage; ++i)
-    if (PositionStates[static_cast<size_t>(i)] == 1) ++n;
+    if (PositionStates[static_cast<size_t>(i)] == PositionLabel) ++n;
   return n;
 }
 
@@ -476,7 +484,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     const int filled = std::min(GroupSize, LabelsPerPage - p);
     for (int i = p; i < p + filled; ++i) {
       for (TVar* v : *Label->GetVars()) v->StoreValueAt(i);
-      PositionStates[static_cast<size_t>(i)] = leading ? 2 : 1;
+      PositionStates[static_cast<size_t>(i)] = leading ? PositionLeadingSeparator : PositionLabel;
     }
     LastSlot = p + filled - 1;
     // 10. Counters.
@@ -652,9 +660,9 @@ void TProduction::PlanSeparatorPosition(int p) {
   if (ParamRecord != nullptr) ParamRecord->Copies = 1;
   const int before = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
   SeparatorNext = false;
-  int state = 1;
-  if (Label->Batch.Trailing && TrailerPending && before != 2) {
-    state = 3;
+  int state = PositionLabel;
+  if (Label->Batch.Trailing && TrailerPending && before != PositionLeadingSeparator) {
+    state = PositionTrailingSeparator;
     TrailerPending = false;
     if (Options->ProdKind == 0 && Produced >= RequestedQuantity) {
       ForceNextPage = true;

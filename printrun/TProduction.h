@@ -37,6 +37,14 @@ struct TPrintParamRecord {
   int16_t OutputMode = 0;
 };
 
+// What a position of the planned page holds.
+enum : int {
+  PositionEmpty = 0,
+  PositionLabel = 1,
+  PositionLeadingSeparator = 2,
+  PositionTrailingSeparator = 3,
+};
+
 // Results of NextLabel.
 enum : int {
   NextLabelStop = -1,
@@ -49,9 +57,12 @@ class TProduction {
  public:
   // A production that is attached to nothing: only its run mode is read.
   TProduction() = default;
+  // A production is its label's run from its making until Detach or its end; then the label
+  // has again the production it had before (none, or the run this one stood in for).
   TProduction(TWindow* window, TKadroPrinter* printer, TLabel* label, int runMode, TPrintOptions* options,
               TPrintParamRecord* paramRecord);
   ~TProduction();
+  void Detach();
   TProduction(const TProduction&) = delete;
   TProduction& operator=(const TProduction&) = delete;
 
@@ -171,4 +182,6 @@ class TProduction {
   };
   std::vector<KeptValue> KeptValues;
   bool InternalPlanning = false;
+  TProduction* attachedOver_ = nullptr;
+  bool attached_ = false;
 };

@@ -17,7 +17,7 @@
 
 #include "bench/support/BenchHome.h"
 #include "database/TSeekOperator.h"
-#include "designwin/kadroClient.h"
+#include "printrun/TPrintRunner.h"
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarServerBase.h"
@@ -150,14 +150,14 @@ struct LookupLabel {
 // machine's other work stays out of them, and the printer writes no pictures, so the run is this
 // thread's alone). Counts the labels printed, and, with the lookup, whether the last label's
 // lookup found the last label's product (its name is its code as the counter prints it).
-double TimedPrint(LookupLabel& made, kadroClient& client, int labels, int& printed, int& looked) {
+double TimedPrint(LookupLabel& made, int labels, int& printed, int& looked) {
   made.counter->Value = TKadroContents(std::string("000001"));
   if (made.product) made.product->Value = TKadroContents(std::string());
   TPrintOptions options;
   InitPrintOptions(options);
   options.Quantity = labels;
   const double start = kadro::bench::ThreadCpuSeconds();
-  client.RunPrintJob(nullptr, made.label.get(), &options, 1, nullptr, -1);
+  TPrintRunner::Program().RunPrintJob(*made.label, options, RunPrint, nullptr);
   const double took = kadro::bench::ThreadCpuSeconds() - start;
   printed += options.PrintedCount;
   char last[16];
@@ -170,18 +170,17 @@ double TimedPrint(LookupLabel& made, kadroClient& client, int labels, int& print
 void BM_PrintWithAndWithoutKeyedLookup(benchmark::State& state) {
   const int labels = static_cast<int>(state.range(0));
   LookupLabel plain(false), lookup(true);
-  kadroClient client;
   int printed = 0, looked = 0;
   // Fonts, symbol caches and the driver's tables load once, outside the measured runs.
-  TimedPrint(plain, client, 200, printed, looked);
-  TimedPrint(lookup, client, 200, printed, looked);
+  TimedPrint(plain, 200, printed, looked);
+  TimedPrint(lookup, 200, printed, looked);
   printed = looked = 0;
   constexpr int kRounds = 5;
   double bestPlain = 1e9, bestLookup = 1e9;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      bestPlain = std::min(bestPlain, TimedPrint(plain, client, labels, printed, looked));
-      bestLookup = std::min(bestLookup, TimedPrint(lookup, client, labels, printed, looked));
+      bestPlain = std::min(bestPlain, TimedPrint(plain, labels, printed, looked));
+      bestLookup = std::min(bestLookup, TimedPrint(lookup, labels, printed, looked));
     }
   }
   const int runs = kRounds * static_cast<int>(state.iterations());

@@ -5,7 +5,7 @@
 // machine may be shared), and the process's peak resident memory (meaningful when the run is
 // the only one of its process: 1,000,000 labels stay under 80 MiB on both roads). The time per
 // label at the sizes shows whether the run stays linear.
-#include "designwin/kadroClient.h"
+#include "printrun/TPrintRunner.h"
 #include "label/TLabel.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
@@ -138,7 +138,6 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
   }
   TDocument document;
   auto label = SheetLabel(printer, document);
-  kadroClient client;
   int printed = 0;
   double cpu = 0;
   for (auto _ : state) {
@@ -146,7 +145,7 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
     InitPrintOptions(options);
     options.Quantity = labels;
     const double start = kadro::bench::ProcessCpuSeconds();
-    client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1);
+    TPrintRunner::Program().RunPrintJob(*label, options, RunPrint, nullptr);
     cpu += kadro::bench::ProcessCpuSeconds() - start;
     printed += options.PrintedCount;
   }

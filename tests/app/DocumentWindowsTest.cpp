@@ -8,6 +8,7 @@
 #include "designwin/TRuler.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
+#include "printrun/TPrintRunner.h"
 #include "designwin/kadroView.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/utility/TBitmapButton.h"
@@ -180,12 +181,12 @@ TEST_F(DocumentWindowsTest, NewSaveAndCloseWaitWhilePrintRunsAreUnderWay) {
   dynamic_cast<kadroDocument*>(manager->FirstDocument())->SetDirty(true);
   EXPECT_TRUE(Enabled(CM_FILENEW));
   EXPECT_TRUE(Enabled(CM_FILESAVE));
-  kadroClient::PrintRuns = 1;
+  TPrintRunner::PrintRuns = 1;
   EXPECT_FALSE(Enabled(CM_FILENEW));
   EXPECT_FALSE(Enabled(CM_FILESAVE));
   EXPECT_FALSE(Enabled(CM_FILESAVEAS));
   Command(CM_FILENEW);
-  kadroClient::PrintRuns = 0;
+  TPrintRunner::PrintRuns = 0;
   EXPECT_EQ(manager->GetDocuments().size(), 1u);
 }
 

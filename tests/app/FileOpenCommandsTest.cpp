@@ -86,8 +86,6 @@ TEST_F(FileOpenCommandsTest, AChosenJobFileRunsAndItsFolderBecomesTheLabelsFolde
     chooser.Choose(answer);
     return IDOK;
   });
-  // The program's client is made with its main window; this one is the test's own.
-  app.GetJobRunner()->Client = client;
   Command(112);
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[2].pattern, "*.csv");

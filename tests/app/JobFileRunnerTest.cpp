@@ -6,7 +6,7 @@
 #include "app/JobFileRunner.h"
 #include "app/JobLabelDocuments.h"
 #include "app/ModuleRegistration.h"
-#include "designwin/kadroClient.h"
+#include "printrun/TPrintRunner.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
@@ -60,7 +60,7 @@ class JobFileRunnerTest : public kadro::test::KadroTest {
     jobs = InHome("jobs");
     fs::create_directories(jobs);
     manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, DocumentTemplates());
-    runner = std::make_unique<TJobFileRunner>(&client, manager.get());
+    runner = std::make_unique<TJobFileRunner>(manager.get());
     SetMessageBoxDisplay([this](const TMessageBoxInfo& b) { boxes.push_back(b.caption + ": " + b.text); });
   }
   void TearDown() override {
@@ -133,7 +133,6 @@ class JobFileRunnerTest : public kadro::test::KadroTest {
     return n;
   }
 
-  kadroClient client;
   std::unique_ptr<kadroDocManager> manager;
   std::unique_ptr<TJobFileRunner> runner;
   std::string labelPath, jobs;
@@ -186,7 +185,7 @@ TEST_F(JobFileRunnerTest, ASessionPrintsSeveralRequestsIntoOneJob) {
   ASSERT_EQ(CountPictures(prn), 3);
   EXPECT_EQ(BarcodeOn(Picture(prn, 1)), "000100");
   EXPECT_EQ(BarcodeOn(Picture(prn, 3)), "000700");
-  EXPECT_FALSE(client.SessionOpen());
+  EXPECT_FALSE(TPrintRunner::Program().SessionOpen());
 }
 
 TEST_F(JobFileRunnerTest, AppendedOutputCollectsEveryPrintInOneFile) {
@@ -238,14 +237,14 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
     fs::remove(jobs + "/after.txt");
     runner.reset();
     manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, DocumentTemplates());
-    runner = std::make_unique<TJobFileRunner>(&client, manager.get());
+    runner = std::make_unique<TJobFileRunner>(manager.get());
     const bool ok = Run(c.lines + "CREATEFILE after.txt\n");
     EXPECT_EQ(fs::exists(jobs + "/after.txt"), c.goesOn) << c.lines;
     EXPECT_EQ(JobRunFailed, c.failed) << c.lines;
     EXPECT_EQ(ok, !c.failed) << c.lines;
     if (c.message.empty()) EXPECT_TRUE(boxes.empty()) << c.lines << Boxes();
     else EXPECT_NE(Boxes().find(c.message), std::string::npos) << c.lines << Boxes();
-    EXPECT_FALSE(client.SessionOpen()) << c.lines;
+    EXPECT_FALSE(TPrintRunner::Program().SessionOpen()) << c.lines;
   }
 }
 
@@ -427,7 +426,7 @@ TEST_F(JobFileRunnerTest, OversizedFilesAndSecretsAreKeptOut) {
 
 namespace {
 
-// The MDI client's printing for programs, on the example label opened as a document: sheets of
+// The print runner's printing for programs, on the example label opened as a document: sheets of
 // 2 x 2 labels on the plain printer, whose PDF pages are the sheets.
 class ClientJobPrintTest : public JobFileRunnerTest {
  protected:
@@ -453,49 +452,49 @@ class ClientJobPrintTest : public JobFileRunnerTest {
 TEST_F(ClientJobPrintTest, ASessionPrintsWholeSheetsUntilItEnds) {
   UseSheets(2, 2);
   const std::string out = Out("sheets.pdf");
-  client.BeginPrintSession(out.c_str(), 1, doc);
-  ASSERT_TRUE(client.SessionOpen());
-  client.SessionPrint(3, 0);  // no sheet full yet
-  EXPECT_EQ(client.SessionPendingLabels, 3);
-  client.SessionPrint(2, 0);  // one sheet of four, one label waits
-  EXPECT_EQ(client.SessionPendingLabels, 1);
-  EXPECT_EQ(client.SessionOptions.Quantity, 4);
-  client.SessionPrint(0, 0);  // nothing
-  client.EndPrintSession();
-  EXPECT_FALSE(client.SessionOpen());
-  EXPECT_EQ(client.SessionOptions.Quantity, 5);
+  TPrintRunner::Program().BeginSession(out.c_str(), 1, doc);
+  ASSERT_TRUE(TPrintRunner::Program().SessionOpen());
+  TPrintRunner::Program().SessionPrint(3, 0);  // no sheet full yet
+  EXPECT_EQ(TPrintRunner::Program().SessionState().PendingLabels, 3);
+  TPrintRunner::Program().SessionPrint(2, 0);  // one sheet of four, one label waits
+  EXPECT_EQ(TPrintRunner::Program().SessionState().PendingLabels, 1);
+  EXPECT_EQ(TPrintRunner::Program().SessionState().Options.Quantity, 4);
+  TPrintRunner::Program().SessionPrint(0, 0);  // nothing
+  TPrintRunner::Program().EndSession();
+  EXPECT_FALSE(TPrintRunner::Program().SessionOpen());
+  EXPECT_EQ(TPrintRunner::Program().SessionState().Options.Quantity, 5);
   EXPECT_EQ(PdfPages(out), 2);
-  EXPECT_EQ(kadroClient::PrintRuns, 0);
+  EXPECT_EQ(TPrintRunner::PrintRuns, 0);
 }
 
 TEST_F(ClientJobPrintTest, ASessionsFirstSkipLeavesPositionsOfItsFirstSheetEmpty) {
   UseSheets(2, 2);
   const std::string out = Out("skip.pdf");
-  client.BeginPrintSession((out + ",append").c_str(), 1, doc);
-  EXPECT_TRUE(client.SessionAppend);
-  client.SessionPrint(3, 1);
-  EXPECT_EQ(client.SessionOptions.Quantity, 3);
-  EXPECT_EQ(client.SessionOptions.SkipLabels, 1);
-  EXPECT_EQ(client.SessionPendingLabels, 0);
-  client.EndPrintSession();
+  TPrintRunner::Program().BeginSession((out + ",append").c_str(), 1, doc);
+  EXPECT_TRUE(TPrintRunner::Program().SessionState().Append);
+  TPrintRunner::Program().SessionPrint(3, 1);
+  EXPECT_EQ(TPrintRunner::Program().SessionState().Options.Quantity, 3);
+  EXPECT_EQ(TPrintRunner::Program().SessionState().Options.SkipLabels, 1);
+  EXPECT_EQ(TPrintRunner::Program().SessionState().PendingLabels, 0);
+  TPrintRunner::Program().EndSession();
   // Appended: the job went to a temporary file first, which is gone now.
   EXPECT_EQ(PdfPages(out), 1);
-  EXPECT_TRUE(client.SessionTempFile.empty());
+  EXPECT_TRUE(TPrintRunner::Program().SessionState().TempFile.empty());
 }
 
 TEST_F(ClientJobPrintTest, JobOptionsCopiesAndSkipsShapeTheRequest) {
   UseSheets(2, 3);
   // Ten labels, three copies each: thirty labels on five sheets of six. A skip of six cannot be
   // kept on a sheet of six.
-  client.PrintWithOptions(10, 6, 3, 1, Out("copies.pdf").c_str(), 1, doc, "");
+  TPrintRunner::Program().PrintWithOptions(10, 6, 3, 1, Out("copies.pdf").c_str(), 1, doc, "");
   EXPECT_EQ(PdfPages(Out("copies.pdf")), 5);
   // Two label sets of one sheet each, appended to the same file: two documents of one page.
-  client.PrintWithOptions(6, 0, 1, 2, (Out("sets.pdf") + ",APPEND").c_str(), 1, doc, "");
+  TPrintRunner::Program().PrintWithOptions(6, 0, 1, 2, (Out("sets.pdf") + ",APPEND").c_str(), 1, doc, "");
   EXPECT_EQ(PdfPages(Out("sets.pdf")), 2);
   EXPECT_EQ(ReadFile(Out("sets.pdf")).rfind("%PDF-", 0), 0u);
   // Nothing is printed for a quantity of 0 or below -2.
   for (int quantity : {0, -3}) {
-    client.PrintWithOptions(quantity, 0, 1, 1, Out("none.pdf").c_str(), 1, doc, "");
+    TPrintRunner::Program().PrintWithOptions(quantity, 0, 1, 1, Out("none.pdf").c_str(), 1, doc, "");
     EXPECT_FALSE(fs::exists(Out("none.pdf"))) << quantity;
   }
   // The document is left as unchanged as it was found.
@@ -504,7 +503,7 @@ TEST_F(ClientJobPrintTest, JobOptionsCopiesAndSkipsShapeTheRequest) {
 
 TEST_F(ClientJobPrintTest, APreviewDataFileComputesTheLabelsWithoutPrinting) {
   AutoPreviewDataFile = Out("preview.txt");
-  client.PrintWithOptions(3, 0, 1, 1, Out("never.pdf").c_str(), 1, doc, "");
+  TPrintRunner::Program().PrintWithOptions(3, 0, 1, 1, Out("never.pdf").c_str(), 1, doc, "");
   AutoPreviewDataFile.clear();
   EXPECT_FALSE(fs::exists(Out("never.pdf")));
   EXPECT_TRUE(fs::exists(Out("preview.txt")));
@@ -513,9 +512,9 @@ TEST_F(ClientJobPrintTest, APreviewDataFileComputesTheLabelsWithoutPrinting) {
 TEST_F(ClientJobPrintTest, ABrokenRunIsThrownAfterTheLabelIsSetBack) {
   // A print file in a folder that does not exist cannot be written.
   const int keptMode = doc->GetLabel()->GetPrintMode();
-  EXPECT_THROW(client.PrintWithOptions(2, 0, 1, 1, Out("missing/x.pdf").c_str(), 1, doc, ""), TXOwl);
+  EXPECT_THROW(TPrintRunner::Program().PrintWithOptions(2, 0, 1, 1, Out("missing/x.pdf").c_str(), 1, doc, ""), TXOwl);
   EXPECT_EQ(doc->GetLabel()->GetPrintMode(), keptMode);
-  EXPECT_EQ(kadroClient::PrintRuns, 0);
+  EXPECT_EQ(TPrintRunner::PrintRuns, 0);
 }
 
 }  // namespace
@@ -572,12 +571,12 @@ TEST_F(JobFileRunnerTest, LabelOpensEachFileOnceAndClosesOnlyWhatTheJobOpened) {
   ASSERT_EQ(manager->GetDocuments().size(), 1u);
   EXPECT_EQ(manager->GetDocuments().front()->GetDocPath(), folder + "/b.lbl");
   // A label the user had open is taken as it is and left open.
-  runner = std::make_unique<TJobFileRunner>(&client, manager.get());
+  runner = std::make_unique<TJobFileRunner>(manager.get());
   manager->DeleteDocument(manager->FirstDocument());
   ASSERT_TRUE(Run("LABEL mine.lbl\nFILECLOSE\n"));
   EXPECT_TRUE(manager->GetDocuments().empty());
   ASSERT_NE(OpenLabelDocument(*manager, folder + "/mine.lbl"), nullptr);
-  runner = std::make_unique<TJobFileRunner>(&client, manager.get());
+  runner = std::make_unique<TJobFileRunner>(manager.get());
   ASSERT_TRUE(Run("LABEL mine.lbl\nLABEL b.lbl\n")) << Boxes();
   EXPECT_EQ(manager->GetDocuments().size(), 2u);
 }
@@ -623,6 +622,43 @@ TEST_F(JobFileRunnerTest, ImportLabelWritesTheConvertedLabelAsALabelFile) {
   EXPECT_FALSE(fs::exists(jobs + "/again.lbl"));
   DeskTop.ImportFilters.clear();
   DeskTop.ImportFilterCount = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A job file that ends with its print session open leaves the session to its label: when the
+// label goes, the session ends as SESSIONEND would, the job is closed and its labels kept.
+TEST_F(JobFileRunnerTest, ASessionLeftOpenEndsWhenItsLabelGoes) {
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT open.prn\nSESSIONSTART\nSET Counter=000100\nSESSIONPRINT 2\n")) << Boxes();
+  ASSERT_TRUE(TPrintRunner::Program().SessionOpen());
+  EXPECT_EQ(TPrintRunner::PrintRuns, 1);
+  runner.reset();
+  manager.reset();  // every document closes, the job's label with it
+  EXPECT_FALSE(TPrintRunner::Program().SessionOpen());
+  EXPECT_EQ(TPrintRunner::PrintRuns, 0);
+  const std::string prn = jobs + "/open.prn";
+  EXPECT_TRUE(fs::exists(prn)) << "the job was closed";
+  EXPECT_FALSE(fs::exists(prn + ".part"));
+  ASSERT_EQ(CountPictures(prn), 2);
+  EXPECT_EQ(BarcodeOn(Picture(prn, 1)), "000100");
+}
+
+// A session over sheets of several labels: the labels still waiting for a full sheet print
+// when the document goes without ending the session.
+TEST_F(ClientJobPrintTest, ASessionsWaitingLabelsPrintWhenItsDocumentGoes) {
+  UseSheets(2, 2);
+  const std::string out = Out("left.pdf");
+  TPrintRunner::Program().BeginSession(out.c_str(), RunPrint, doc);
+  TPrintRunner::Program().SessionPrint(5, 0);  // one sheet now, one label waits
+  EXPECT_EQ(TPrintRunner::Program().SessionState().PendingLabels, 1);
+  CloseLabelDocument(*manager, doc);
+  doc = nullptr;
+  EXPECT_FALSE(TPrintRunner::Program().SessionOpen());
+  EXPECT_EQ(TPrintRunner::PrintRuns, 0);
+  EXPECT_EQ(TPrintRunner::Program().SessionState().Options.Quantity, 5);
+  EXPECT_EQ(PdfPages(out), 2);
 }
 
 }  // namespace

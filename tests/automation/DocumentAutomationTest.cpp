@@ -2,6 +2,7 @@
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
 #include "designwin/kadroClient.h"
+#include "printrun/TPrintRunner.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
@@ -43,7 +44,7 @@ class DocumentAutomationTest : public kadro::test::KadroTest {
   void TearDown() override {
     UnregisterServedClass("Test.Document");
     UnregisterApplicationObject();
-    // The client's print state refers to the document: the windows go first, as in the program.
+    // The windows go first, as in the program.
     app.DeleteMainWindow();
     doc.reset();
     DestroyAutomationClasses();
@@ -220,8 +221,8 @@ TEST_F(DocumentAutomationTest, MacroLinesActOnTheDocumentOrAreRefusedWithTheirMe
   }
   doc->SessionRunning = false;
   EXPECT_EQ(doc->PrintPort, "labels.prn");
-  EXPECT_EQ(kadroClient::PrintJobName, "Nightly");
-  kadroClient::PrintJobName.clear();
+  EXPECT_EQ(TPrintRunner::PrintJobName, "Nightly");
+  TPrintRunner::PrintJobName.clear();
 
   // With errors ignored a refused SET answers false and reports nothing.
   SilentError = TSilentError{};

@@ -3,7 +3,10 @@
 // next time, and the simulation dialog stepping through the sheets.
 #include "designwin/TPrintFileDialog.h"
 #include "designwin/TSimulateDialog.h"
+#include "designwin/TWindowRunHost.h"
+#include "designwin/kadroClient.h"
 #include "designwin/kadroView.h"
+#include "printrun/TPrintRunner.h"
 #include "printrun/TProduction.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
@@ -185,10 +188,10 @@ TEST_F(PrintCommandTest, PrintAndSimulateAreEnabledForAnActiveLabelWhenNoRunIsUn
   TCommandEnabler ce(24337);
   mdi->CePrint(ce);
   EXPECT_TRUE(ce.Enabled);
-  ++kadroClient::PrintRuns;
+  ++TPrintRunner::PrintRuns;
   TCommandEnabler during(24340);
   mdi->CePrint(during);
-  --kadroClient::PrintRuns;
+  --TPrintRunner::PrintRuns;
   EXPECT_FALSE(during.Enabled);
 }
 
@@ -261,7 +264,7 @@ TEST_F(PrintCommandTest, PrintToFileAsksForTheFileFirst) {
     options.Quantity = 2;
     options.PrintToFile = true;
     options.RunFlags = 1;
-    mdi->RunPrintJob(nullptr, label.get(), &options, 0, nullptr, -1);
+    TPrintRunner::Program().RunPrintJob(*label, options, RunFromDialog, nullptr, &mdi->RunHost());
   };
   printToFile("job7", IDOK);
   EXPECT_TRUE(std::filesystem::exists(InHome("job7.prn")));
@@ -615,17 +618,17 @@ TEST_F(PrintCommandTest, AProgramsPrintChecksTheStockAndWarnsOnlyOutsideSilentRu
   s.StockType = "Rolls";
   s.StockName = "Small";
   s.StockWarning = true;
-  mdi->PrintWithOptions(4, 0, 1, 1, nullptr, 1, doc, "");
+  TPrintRunner::Program().PrintWithOptions(4, 0, 1, 1, nullptr, 1, doc, "");
   EXPECT_EQ(server->counted, std::vector<int32_t>{4});
   EXPECT_EQ(server->warnings, 1);
   SilentMode = true;
-  mdi->PrintWithOptions(2, 0, 1, 1, nullptr, 1, doc, "");
+  TPrintRunner::Program().PrintWithOptions(2, 0, 1, 1, nullptr, 1, doc, "");
   SilentMode = false;
   EXPECT_EQ(server->counted, (std::vector<int32_t>{4, 2}));
   EXPECT_EQ(server->warnings, 1) << "no warning in a silent run";
   // A stock whose definition no longer asks for it: no count.
   std::ofstream(folder + "/Rolls/Small.stock", std::ios::binary) << "StockFlags=4\r\n";
-  mdi->PrintWithOptions(1, 0, 1, 1, nullptr, 1, doc, "");
+  TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, nullptr, 1, doc, "");
   EXPECT_EQ(server->counted.size(), 2u);
   StockManagerProxy.reset();
   kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
@@ -652,7 +655,8 @@ TEST_F(PrintCommandTest, TheViewDrawsTheSimulatedSheetForTheRunsDurationOnly) {
          });
   InitPrintOptions(options);
   options.Quantity = 3;
-  EXPECT_THROW(mdi->SimulatePrint(view.get(), label.get(), &options, 2, false), TXOwl) << "left early";
+  TWindowRunHost host(*mdi, view.get());
+  EXPECT_THROW(TPrintRunner::Program().Simulate(*label, options, RunSimulate, false, &host), TXOwl) << "left early";
   EXPECT_EQ(seenTool, ToolSimulation);
   EXPECT_NE(seenProduction, nullptr);
   EXPECT_EQ(seenCount, 1);
@@ -660,7 +664,7 @@ TEST_F(PrintCommandTest, TheViewDrawsTheSimulatedSheetForTheRunsDurationOnly) {
   EXPECT_EQ(view->Tool, ToolSelect) << "nothing selected";
   // A print leaves the view selecting as well.
   view->Tool = ToolZoom;
-  mdi->RunPrintJob(view.get(), label.get(), &options, 0, nullptr, -1);
+  TPrintRunner::Program().RunPrintJob(*label, options, RunFromDialog, nullptr, &host);
   EXPECT_EQ(view->Tool, ToolSelect);
   EXPECT_EQ(view->PreviousTool, ToolZoom);
 }

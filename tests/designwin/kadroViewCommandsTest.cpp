@@ -7,6 +7,7 @@
 
 #include "designwin/TOnScreenEdit.h"
 #include "designwin/kadroClient.h"
+#include "printrun/TPrintRunner.h"
 #include "objects/TGroup.h"
 #include "platform/framework/TClipboard.h"
 #include "services/ErrorReport.h"
@@ -46,14 +47,14 @@ TEST_F(CommandsTest, EnablersFollowTheEditStateOfTheView) {
       {"in-place editing", [&] { view->Tool = ToolEditing; }, false, true, false, true, false},
       {"layout mode", [&] { view->LayoutMode = 1; }, false, false, false, false, false},
       {"edit lock", [&] { label->Settings.Locked = true; }, false, false, false, false, false},
-      {"print run", [] { kadroClient::PrintRuns = 1; }, false, false, false, false, false},
+      {"print run", [] { TPrintRunner::PrintRuns = 1; }, false, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     view->Tool = ToolSelected;
     view->LayoutMode = 0;
     label->Settings.Locked = false;
-    kadroClient::PrintRuns = 0;
+    TPrintRunner::PrintRuns = 0;
     c.set();
     EXPECT_EQ(view->CanEdit(false, false), c.canEdit);
     EXPECT_EQ(view->CanEdit(true, false), c.canEditForced);
@@ -61,7 +62,7 @@ TEST_F(CommandsTest, EnablersFollowTheEditStateOfTheView) {
     EXPECT_EQ(Enabler(738).first, c.ungroupable);
     EXPECT_EQ(Enabler(24325).first, c.deleteEnabled);
   }
-  kadroClient::PrintRuns = 0;
+  TPrintRunner::PrintRuns = 0;
   // No OLE server: inserting objects and pasting links stay off.
   EXPECT_FALSE(Enabler(24313).first);
   EXPECT_FALSE(Enabler(24312).first);
@@ -432,9 +433,9 @@ TEST_F(CommandsTest, SettingChangesRebindThePrinterOnlyForTheirSections) {
 }
 
 TEST_F(CommandsTest, CloseIsRefusedDuringPrintRunsAndWhileCreating) {
-  kadroClient::PrintRuns = 1;
+  TPrintRunner::PrintRuns = 1;
   EXPECT_FALSE(view->CanClose());
-  kadroClient::PrintRuns = 0;
+  TPrintRunner::PrintRuns = 0;
   view->Creating = true;
   EXPECT_FALSE(view->CanClose());
   view->Creating = false;

@@ -62,7 +62,7 @@ class LookupPrintTest : public PrintRunTest {
     label->FindQuantityVar(options);
     options.Quantity = quantity;
     try {
-      client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1);
+      TPrintRunner::Program().RunPrintJob(*label, options, RunPrint, nullptr);
     } catch (const TXOwl& e) {
       lastError = static_cast<int>(e.GetErrorCode());
       return false;

@@ -1,6 +1,6 @@
 // A label with a counter, a text and a Code 128 showing the counter, and a frame, bound to one
 // of our label printers (whose port is a file of the test's home) or to a plain printer that
-// writes PDF; printed through the MDI client's print run as the program does.
+// writes PDF; printed through the print runner as the program does.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "designwin/kadroClient.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
@@ -20,6 +19,7 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "printrun/TPrintOptions.h"
+#include "printrun/TPrintRunner.h"
 #include "richobjects/TBarcode.h"
 #include "tests/objects/PrinterBench.h"
 #include "tests/support/BarcodeReaders.h"
@@ -124,7 +124,7 @@ class PrintRunTest : public PrinterBench {
     options.Quantity = quantity * copies;
     options.nCopies = copies;
     try {
-      client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1);
+      TPrintRunner::Program().RunPrintJob(*label, options, RunPrint, nullptr);
     } catch (const TXOwl& e) {
       lastError = static_cast<int>(e.GetErrorCode());
       return false;
@@ -165,7 +165,6 @@ class PrintRunTest : public PrinterBench {
 
   TBarServerBase engine{1, "", false, nullptr, false, 12};
   TDocument document;
-  kadroClient client;
   TPrintOptions options;
   TVar* counter = nullptr;
   TRectangle* frame = nullptr;

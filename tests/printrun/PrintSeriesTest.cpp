@@ -364,7 +364,7 @@ TEST_F(PrintRunTest, PrintToFileWritesBesideTheLabel) {
     options.Quantity = 2;
     options.PrintToFile = true;
     options.RunFlags = 1;
-    ASSERT_NO_THROW(client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1));
+    ASSERT_NO_THROW(TPrintRunner::Program().RunPrintJob(*label, options, RunPrint, nullptr));
     EXPECT_EQ(options.PrintedCount, 2);
     const std::string file = InHome(plain ? "series.pdf" : "series.prn");
     EXPECT_TRUE(std::filesystem::exists(file));
@@ -385,7 +385,7 @@ TEST_F(PrintRunTest, AQuietSimulationLeavesTheLabelAsItWas) {
   MakeLabel("kadro-tl203.model", 2, 1);
   InitPrintOptions(options);
   options.Quantity = 5;
-  ASSERT_NO_THROW(client.SimulatePrint(nullptr, label.get(), &options, 3, true));
+  ASSERT_NO_THROW(TPrintRunner::Program().Simulate(*label, options, RunSimulateCheck, true));
   EXPECT_EQ(counter->Value.Narrow(), "000001");
   EXPECT_FALSE(std::filesystem::exists(Port()));
   EXPECT_EQ(label->GetProduction(), nullptr);
@@ -453,7 +453,7 @@ TEST_F(PrintRunTest, LaterSetsOfLabelsRepeatTheValuesOfTheFirst) {
     options.CurrentLabelSet = set;
     options.LabelSetPosition = set;
     for (int n = 1; n <= 3; ++n) std::filesystem::remove(Picture(n));
-    ASSERT_NO_THROW(client.RunPrintJob(nullptr, label.get(), &options, 1, nullptr, -1));
+    ASSERT_NO_THROW(TPrintRunner::Program().RunPrintJob(*label, options, RunPrint, nullptr));
     EXPECT_EQ(options.PrintedCount, 3);
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadPicture(Picture(n)), std::vector<std::string>{Code128(n)}) << n;
   }

@@ -1,4 +1,4 @@
-#include "labelsetup/TExportDef.h"
+#include "label/TExportDef.h"
 
 #include "label/TLabel.h"
 #include "platform/core/Folders.h"
@@ -25,7 +25,7 @@ constexpr unsigned kExportKindsValid = 0x10;
 constexpr size_t kItemFlagsAt = 2, kStoreCountAt = 66, kStoreNamesAt = 68;
 
 template <size_t N>
-int ReadI16(const std::array<uint8_t, N>& b, size_t at) {
+int ReadStoreI16(const std::array<uint8_t, N>& b, size_t at) {
   return static_cast<int16_t>(static_cast<uint16_t>(b[at] | (b[at + 1] << 8)));
 }
 
@@ -60,10 +60,10 @@ bool TExportDef::Load() {
   } else if (kadro::platform::EqualsNoCase(limitation, "Printer")) {
     record.limitation = LimitPrinter;
     const TSVisor& visor = Label->GetVisor();
-    const bool valid = (static_cast<unsigned>(ReadI16(visor.GetDriverInfo(), kDriverFlagsAt)) & kExportKindsValid) != 0;
+    const bool valid = (static_cast<unsigned>(ReadStoreI16(visor.GetDriverInfo(), kDriverFlagsAt)) & kExportKindsValid) != 0;
     const auto store = visor.GetStoreLocations();
     for (int n = 0; n < ItemCount; ++n)
-      record.unsupported[static_cast<size_t>(n)] = valid ? ReadI16(store, kItemFlagsAt + 2 * static_cast<size_t>(n)) : 1;
+      record.unsupported[static_cast<size_t>(n)] = valid ? ReadStoreI16(store, kItemFlagsAt + 2 * static_cast<size_t>(n)) : 1;
   } else if (kadro::platform::EqualsNoCase(limitation, "File")) {
     record.limitation = LimitFile;
     const std::string items = ReadValue(section + ".Unsupported", "Items", path);
@@ -102,7 +102,7 @@ bool TExportDef::HasPrinterRecord() const {
 bool TExportDef::GetPrinterStoreLocations(int limitation, StoreNames& names) const {
   if (limitation != LimitPrinter || !HasPrinterRecord() || !Label) return false;
   const auto store = Label->GetVisor().GetStoreLocations();
-  const int count = ReadI16(store, kStoreCountAt);
+  const int count = ReadStoreI16(store, kStoreCountAt);
   if (count < 1 || count > MaxStoreLocations) return false;
   for (int i = 0; i < count; ++i) {
     auto& entry = names[static_cast<size_t>(i)];
@@ -117,6 +117,6 @@ bool TExportDef::GetPrinterStoreLocations(int limitation, StoreNames& names) con
 
 int TExportDef::GetPrinterStoreValue(int limitation) const {
   if (limitation != LimitPrinter || !HasPrinterRecord() || !Label) return 1;
-  const int count = ReadI16(Label->GetVisor().GetStoreLocations(), kStoreCountAt);
+  const int count = ReadStoreI16(Label->GetVisor().GetStoreLocations(), kStoreCountAt);
   return count != 0 ? count : 1;
 }

@@ -1,4 +1,4 @@
-#include "labelsetup/TExportDef.h"
+#include "label/TExportDef.h"
 
 #include "label/TLabel.h"
 #include "platform/core/Folders.h"
