@@ -443,6 +443,10 @@ void kadroApp::InitMainWindow() {
 
   languageModule_ = frame->GetLanguageModule();
   ResModule = languageModule_->Resources();
+  // The program's own module has no templates or texts: the windows made with it as their
+  // module (the label windows, their views and the dialogs they open) find them in the language
+  // module, as the frame does, instead of opening empty.
+  SetResources(std::shared_ptr<const TResourceModule>(languageModule_, languageModule_->Resources()), false);
   WriteRunLog("....ResourceModule Got\r\n");
 
   // The help book shipped with the program answers the help calls in the desktop's browser.
