@@ -158,6 +158,11 @@ std::vector<uint8_t> EncodePng(const TDib& dib, PngSpeed speed) {
     // rows take the one filter that suits most pictures.
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, bpp < 8 ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+    // A small hash table and window: setting up deflate's default tables (a quarter of a
+    // megabyte, made and whitened for every picture) costs many times the compression of a
+    // label's page, which finds its repeats within a few rows anyway.
+    png_set_compression_mem_level(png, 2);
+    png_set_compression_window_bits(png, 13);
   }
   png_write_info(png, info);
   const size_t rowBytes = indexed ? (size_t(w) * bpp + 7) / 8 : size_t(w) * 3;
