@@ -120,7 +120,10 @@ void kadroApp::CmIgnored(UINT) {}
 void kadroApp::CeIgnored(TCommandEnabler&) {}
 
 LRESULT kadroApp::EvActivateChild(WPARAM child, LPARAM) {
-  if (client_) client_->SendMessage(WM_MDIACTIVATE, child, 0);
+  // The client of the main frame, also when the frame was given its client from outside.
+  TWindow* client = client_;
+  if (client == nullptr && GetMainWindow() != nullptr) client = GetMainWindow()->GetClientWindow();
+  if (client != nullptr) client->SendMessage(WM_MDIACTIVATE, child, 0);
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "app/TOpenWizard.h"
 
+#include "app/ToolbarCalls.h"
+
 #include "platform/framework/Messages.h"
 #include "services/StartState.h"
 #include "services/StringResources.h"
@@ -52,6 +54,8 @@ void AddToRecentFiles(const std::string& path) {
     const std::string name = "MRU" + std::to_string(i);
     mru.SetString(name.c_str(), i < static_cast<long>(files.size()) ? files[static_cast<size_t>(i)] : std::string());
   }
+  // The toolbar library's menu shows the list as it is now.
+  BarsAddMRUItem(path.substr(0, 259));
 }
 
 std::string RecentFileDisplayName(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "app/GlobalObjects.h"
+#include "app/HelpBook.h"
 #include "app/LanguageSelection.h"
 #include "app/ModuleRegistration.h"
 #include "services/RunLog.h"
@@ -61,6 +62,8 @@ namespace {
 using kadro::platform::RegGetDword;
 using kadro::platform::RegSetDword;
 
+// The main frame's menu bar and accelerators.
+constexpr unsigned kMainMenu = 100;
 // The program's icons and the help cursor in its own module.
 constexpr unsigned kProgramIcon = 1001;
 constexpr unsigned kSmallIcon = 1004;
@@ -437,7 +440,7 @@ void kadroApp::InitMainWindow() {
 
   std::unique_ptr<TKadroFrame> frame;
   try {
-    frame = std::make_unique<TKadroFrame>(AppName, 0, *client_, true, this);
+    frame = std::make_unique<TKadroFrame>(AppName, kMainMenu, *client_, true, this);
     (void)ownedClient_.release();  // the frame owns its client now
   } catch (const TXOwl& e) {
     ReportStartupError(e, "", false);
@@ -449,9 +452,19 @@ void kadroApp::InitMainWindow() {
 
   languageModule_ = frame->GetLanguageModule();
   ResModule = languageModule_->Resources();
+  // The program's own module has no templates or texts: the windows made with it as their
+  // module (the label windows, their views and the dialogs they open) find them in the language
+  // module, as the frame does, instead of opening empty.
+  SetResources(std::shared_ptr<const TResourceModule>(languageModule_, languageModule_->Resources()), false);
   WriteRunLog("....ResourceModule Got\r\n");
 
-  // The help loader needs a help file; none is installed with this program yet.
+  // The help book shipped with the program answers the help calls in the desktop's browser.
+  {
+    auto book = std::make_shared<THelpBook>(kadro::platform::ProgramDataDir(), CurrentLanguageCode());
+    if (kadro::platform::FileExists(kadro::platform::JoinPath(book->Folder(), "index.html")))
+      HtmlHelpDll = std::make_unique<THtmlHelpDll>(
+          [book](HWND, const std::string&, UINT command, uintptr_t data) { return book->Show(command, data); });
+  }
 
   std::string fontFace;
   if (LoadResString(nullptr, 11000, fontFace) == 0 || fontFace.empty()) fontFace = "MS Sans Serif";
@@ -531,15 +544,23 @@ void kadroApp::InitMainWindow() {
 bool kadroApp::ProcessAppMsg(TMsg& msg) {
   using kadro::platform::GetKeyState;
   const bool f1Down = GetKeyState(VK_F1) < 0;
+  const HWND owner = GetMainWindow() != nullptr ? GetMainWindow()->GetHandle() : 0;
   if (msg.message == WM_COMMAND && (HelpMode || f1Down)) {
     HelpMode = false;
     ContextHelpArmed = false;
-    return true;  // the command's help topic opens instead of the command
+    // The command's help topic opens instead of the command.
+    const UINT id = LOWORD(static_cast<DWORD>(msg.wParam));
+    if (id == 2001)
+      ShowHelp(owner, HELP_FINDER, 0);
+    else
+      ShowHelp(owner, HELP_CONTEXT, id);
+    return true;
   }
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
     if (GetKeyState(VK_SHIFT) < 0) {
       HelpMode = true;
     } else {
+      ShowHelp(owner, HELP_FINDER, 0);
       ContextHelpArmed = false;
     }
     return true;
@@ -582,9 +603,9 @@ bool kadroApp::CanClose() {
   return agreed;
 }
 
-void kadroApp::CmHelpContents() { HelpUsed = false; }
+void kadroApp::CmHelpContents() { HelpUsed = ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : 0, HELP_FINDER, 0); }
 
-void kadroApp::CmHelpIndex() { HelpUsed = false; }
+void kadroApp::CmHelpIndex() { HelpUsed = ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : 0, HELP_FINDER, 0); }
 
 void kadroApp::CmHelpAbout() {
   if (ContextHelpArmed) {

@@ -5,6 +5,7 @@
 #include "app/DocumentWindows.h"
 #include "app/JobFileRunner.h"
 #include "app/TOpenWizard.h"
+#include "designwin/TRuler.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
 #include "designwin/kadroView.h"
@@ -96,8 +97,22 @@ void kadroApp::EvNewView(TView& view) {
     if (labelDoc != nullptr && labelDoc->GetLabel() != nullptr) {
       TLabel* label = labelDoc->GetLabel();
       try {
+        // The label learns its printer's paper before the view fits it: a label read from a
+        // file has no page size until it is bound.
+        WriteRunLog("...before change printer\r\n");
+        label->ChangePrinter(true, false, false);
+        if (auto* labelChild = dynamic_cast<kadroChild*>(child)) {
+          if (labelChild->HorizontalRuler != nullptr) labelChild->HorizontalRuler->Invalidate(true);
+          if (labelChild->VerticalRuler != nullptr) labelChild->VerticalRuler->Invalidate(true);
+        }
+        WriteRunLog("...after change printer\r\n");
+        WriteRunLog("...view set bkgnd color\r\n");
+        viewWindow->Invalidate(true);
         WriteRunLog("...recheck elements\r\n");
         label->UpdateObjects();
+        WriteRunLog("...set unit\r\n");
+        WriteRunLog("...child setup unit\r\n");
+        if (auto* labelChild = dynamic_cast<kadroChild*>(child)) labelChild->SetUnit(label->GetUnit());
         // The status bar's panes follow the label now in front.
         label->ShowPrinterName();
         label->ShowPageStatus();

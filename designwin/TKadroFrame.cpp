@@ -19,6 +19,7 @@
 #include "platform/ole/OleTypes.h"
 #include "platform/ole/TAutoProxy.h"
 #include "platform/registry/Registry.h"
+#include "platform/toolbars/KBarsMenu.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "services/GlobalServices.h"
 #include "services/RunLog.h"
@@ -134,6 +135,8 @@ int TKadroFrame::GetHintText(unsigned id, char* buffer, int size, int kind) cons
 void TKadroFrame::SetupWindow() {
   TDecoratedMDIFrame::SetupWindow();
   if (!AutomationStart) {
+    // The toolbar library keeps the recent files and the label windows in the menu bar.
+    tb::KBarsAttachMenu(GetHandle());
     tb::KBarsSetBarSizeCallBack([this](int position, int size) -> long {
       ResizeSideBar(position, size);
       return 0;
@@ -260,6 +263,7 @@ void TKadroFrame::CeAlignSelection(TCommandEnabler& ce) {
 }
 
 void TKadroFrame::CmReloadGuiProfile() { DeskTop.ReadGUIProfile(); }
+
 
 LRESULT TKadroFrame::EvQueryEndSession(WPARAM, LPARAM flags) {
   if (flags == ENDSESSION_CLOSEAPP) SaveForRestart();

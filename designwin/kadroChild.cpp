@@ -9,6 +9,7 @@
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
+#include "platform/framework/TApplication.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/utility/TBitmapButton.h"
 #include "services/JobState.h"
@@ -20,14 +21,39 @@
 
 namespace tb = kadro::platform::toolbars;
 
+namespace {
+LRESULT CloseLabelWindow(kadroChild& child);
+}
+
 DEFINE_RESPONSE_TABLE1(kadroChild, TMDIChild)
   EV_COMMAND(742, CmSwapOrientationCommand),
   EV_MESSAGE(WM_SIZE, EvChildSize),
+  // The window's close button closes its label as File Close does (a changed label asks).
+  {TResponseEntry::Message, WM_CLOSE, 0, 0,
+   [](TEventHandler& h, WPARAM, LPARAM) -> LRESULT { return CloseLabelWindow(static_cast<kadroChild&>(h)); }},
   EV_MESSAGE(WM_MDIACTIVATE, EvMDIActivate),
   EV_MESSAGE(tb::KBM_PALETTECOLOUR, EvPaletteColour),
   EV_MESSAGE(tb::KBM_DEFAULTBARCODE, EvDefaultBarcode),
   EV_MESSAGE(tb::KBM_ZOOM, EvLibraryZoom),
 END_RESPONSE_TABLE;
+
+namespace {
+
+LRESULT CloseLabelWindow(kadroChild& child) {
+  auto* client = dynamic_cast<TMDIClient*>(child.GetParent());
+  TApplication* app = child.GetApplication();
+  TFrameWindow* frame = app != nullptr ? app->GetMainWindow() : nullptr;
+  if (client == nullptr || frame == nullptr || dynamic_cast<TView*>(child.GetClientWindow()) == nullptr) {
+    child.CloseWindow();
+    return 0;
+  }
+  // File Close works on the window in front: this one comes there first.
+  if (client->GetActiveMDIChild() != &child) client->ActivateChild(&child);
+  frame->SendMessage(WM_COMMAND, CM_FILECLOSE, 0);
+  return 0;
+}
+
+}  // namespace
 
 namespace {
 
@@ -81,8 +107,10 @@ void kadroChild::AttachLabelView(kadroView& view) {
   SetLabel(label);
   Layout(true);
   if (label == nullptr) return;
-  // The label was bound to its printer before it had a window: its first zoom follows now.
-  if (!label->ZoomInitialised) {
+  // The label was bound to its printer before it had a window: its first zoom follows now. A
+  // label without a page yet (read from a file, not yet bound) is fitted by its binding.
+  const bool hasPage = label->GetSettings().PhysPageSizeX > 0 && label->GetSettings().PhysPageSizeY > 0;
+  if (!label->ZoomInitialised && hasPage) {
     label->ZoomInitialised = true;
     label->SetZoomMode(DeskTop.DefaultZoom);
     label->RecalcViewExtent(DeskTop.DefaultZoom);

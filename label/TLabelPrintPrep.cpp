@@ -25,7 +25,7 @@
 namespace {
 
 // The automation face of a list of variables the quick-print dialog asks for: 1 count, 2 the
-// name of an index, 3 its value, 4 (index, value) a new value the user typed.
+// name of an index, 3 its value (its default while it has none), 4 (index, value) a new value the user typed.
 class PromptListDispatch : public TAutoDispatch {
  public:
   explicit PromptListDispatch(TVars& list) : list_(list) {}
@@ -39,7 +39,8 @@ class PromptListDispatch : public TAutoDispatch {
     }
     switch (dispId) {
       case 2: return TAutoVal(kadro::platform::Utf8ToUtf16(v->LongName.empty() ? std::string(v->Name) : v->LongName));
-      case 3: return TAutoVal(v->Value.Wide());
+      // A variable with no value of its own yet prints its default: the dialog offers that.
+      case 3: return TAutoVal((v->Value.IsEmpty() ? v->DefaultValue : v->Value).Wide());
       case 4:
         if (args.size() < 2) break;
         return TAutoVal(static_cast<int32_t>(v->SetValue(TKadroContents(args[1].AsText()))));

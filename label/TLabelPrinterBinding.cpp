@@ -300,8 +300,9 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     ShowPrinterName();
     ShowPageStatus();
     if (!ZoomInitialised) {
+      // The default zoom mode fits the label (or page) to the window now that its size is known.
       ZoomInitialised = true;
-      ZoomMode = DeskTop.DefaultZoom;
+      SetZoomMode(DeskTop.DefaultZoom);
       RecalcViewExtent(ZoomMode);
     }
   }

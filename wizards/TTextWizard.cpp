@@ -48,6 +48,7 @@
 #include "variables/TFormat.h"
 #include "variables/TIntlFormat.h"
 #include "variables/TKadroFilterValidator.h"
+#include "variables/VarText.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
@@ -614,8 +615,17 @@ void TTextWizard::UpdateTextValidator() {
     textEdit_->SetValidator(nullptr);
     return;
   }
+  // Every character the format accepts (a user format: its own list), not the counting order
+  // that stops at "z": a blank, punctuation and accented letters are text too.
   std::string allowed;
-  valueFormat_->GetAllowedCharacters(allowed, false);
+  if (valueFormat_->HasOwnCharList()) {
+    valueFormat_->GetAllowedCharacters(allowed, true);
+  } else {
+    std::vector<uint32_t> codes;
+    for (uint32_t c = 1; c <= 255; ++c)
+      if (c != '\r' && c != '\n' && valueFormat_->IsAllowed(c)) codes.push_back(c);
+    allowed = vartext::Encode(codes);
+  }
   textEdit_->SetValidator(std::make_unique<TKadroFilterValidator>(allowed + "\r\n"));
 }
 

@@ -135,9 +135,33 @@ void TFileChooser::ChooseMany(const std::string& folder, const std::vector<std::
   chosen_.insert(chosen_.end(), names.begin(), names.end());
 }
 
+namespace {
+
+// A name saved without an extension gets the one of the chosen filter ("*.lbl"), else the
+// default extension.
+std::string WithExtension(const std::string& path, const std::vector<TFileChooser::Filter>& filters, int filterPosition,
+                          const std::string& defaultExt) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (name.empty() || name.find('.') != std::string::npos) return path;
+  std::string ext;
+  if (filterPosition >= 1 && static_cast<size_t>(filterPosition) <= filters.size()) {
+    // The filter's first pattern when it names one extension ("*.lbl;*.lbt" gives ".lbl").
+    const std::string& pattern = filters[static_cast<size_t>(filterPosition - 1)].pattern;
+    const std::string first = pattern.substr(0, pattern.find(';'));
+    if (first.rfind("*.", 0) == 0 && first.size() > 2 && first.find_first_of("*?", 2) == std::string::npos)
+      ext = first.substr(2);
+  }
+  if (ext.empty()) ext = defaultExt;
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  return ext.empty() ? path : path + "." + ext;
+}
+
+}  // namespace
+
 void TFileChooser::StoreAnswer(std::vector<uint8_t>& block) const {
   std::vector<std::u16string> list;
-  for (const std::string& s : chosen_) list.push_back(Utf8ToUtf16(s));
+  for (const std::string& s : chosen_) list.push_back(Utf8ToUtf16(save_ && list.empty() ? WithExtension(s, filters_, filterPosition_, defaultExt_) : s));
   PutChosenList(block, list);
   uint32_t flags = GetBlockValue(block, FlagsOffset) & ~DialogReadOnly;
   if (readOnly_) flags |= DialogReadOnly;

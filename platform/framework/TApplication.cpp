@@ -2,12 +2,16 @@
 
 #include "platform/core/SystemTime.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TDialog.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TRichEdit.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 TApplication* currentApp = nullptr;
@@ -74,9 +78,72 @@ void TApplication::InitInstance() {
   mainWindow_->ShowWindow(nCmdShow);
 }
 
-bool TApplication::CanClose() { return !mainWindow_ || mainWindow_->CanClose(); }
+namespace {
+
+// Whether every open document may go: each one's views agree and each modified one is saved or
+// dropped as its user answers; a Cancel keeps them all (the ones already saved stay saved).
+bool CanCloseAllDocuments(TDocManager& manager) {
+  // A copy: saving a document may replace it by another one (a conversion on Save As).
+  std::vector<TDocument*> docs;
+  for (const auto& d : manager.GetDocuments()) docs.push_back(d.get());
+  for (TDocument* doc : docs) {
+    const auto& open = manager.GetDocuments();
+    if (std::none_of(open.begin(), open.end(), [doc](const auto& d) { return d.get() == doc; })) continue;
+    for (TView* v : doc->GetViews())
+      if (!v->CanClose()) return false;
+    if (!manager.FlushDocument(*doc)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TApplication::CanClose() {
+  // The documents come first: a changed label asks to be saved before any window goes.
+  if (docManager_ && !CanCloseAllDocuments(*docManager_)) return false;
+  return !mainWindow_ || mainWindow_->CanClose();
+}
+
+namespace {
+
+// The dialog keys: Escape cancels the dialog the key was typed in, Enter presses its default
+// button (OK when none is marked) unless a button or a rich-text edit has the focus, which
+// takes the key itself. Answers whether the key was one of them.
+bool DialogKey(const TMsg& msg) {
+  if (msg.message != WM_KEYDOWN || (msg.wParam != VK_ESCAPE && msg.wParam != VK_RETURN)) return false;
+  TWindow* target = TWindow::FromHandle(msg.hwnd);
+  TDialog* dialog = nullptr;
+  for (TWindow* w = target; w != nullptr && dialog == nullptr; w = w->GetParent()) dialog = dynamic_cast<TDialog*>(w);
+  if (dialog == nullptr || !dialog->IsWindow() || !dialog->IsWindowEnabled()) return false;
+  if (msg.wParam == VK_ESCAPE) {
+    dialog->PostMessage(WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }
+  if (dynamic_cast<TButton*>(target) != nullptr) return false;
+  if (dynamic_cast<TRichEdit*>(target) != nullptr) return false;
+  int id = IDOK;
+  std::function<bool(TWindow&)> findDefault = [&](TWindow& w) {
+    for (TWindow* c : w.GetChildren()) {
+      auto* button = dynamic_cast<TButton*>(c);
+      if (button != nullptr && button->IsDefault() && button->IsWindowEnabled()) {
+        id = button->GetId();
+        return true;
+      }
+      if (dynamic_cast<TDialog*>(c) == nullptr && findDefault(*c)) return true;
+    }
+    return false;
+  };
+  findDefault(*dialog);
+  TWindow* button = dialog->ChildWithId(id);
+  if (button != nullptr && !button->IsWindowEnabled()) return true;
+  dialog->PostMessage(WM_COMMAND, static_cast<WPARAM>(id), button != nullptr ? static_cast<LPARAM>(button->GetHandle()) : 0);
+  return true;
+}
+
+}  // namespace
 
 bool TApplication::ProcessAppMsg(TMsg& msg) {
+  if (DialogKey(msg)) return true;
   // Accelerators of the main window turn key presses into commands.
   if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && mainWindow_ && mainWindow_->IsWindow())
     return mainWindow_->TranslateAccelerator(msg);

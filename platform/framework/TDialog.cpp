@@ -5,6 +5,9 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TModule.h"
+#include "platform/framework/TWindowBackend.h"
+
+#include <algorithm>
 
 DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
   EV_COMMAND(IDOK, CmOk),
@@ -67,6 +70,16 @@ std::vector<TWindow*> TDialog::ApplyControls(const kadro::platform::DialogResour
 bool TDialog::Create() {
   if (IsWindow()) return true;
   ApplyTemplate();
+  // A dialog nobody placed opens centred on its owner's window (on the screen without one).
+  if (Attr.X == 0 && Attr.Y == 0 && Attr.W > 0 && Attr.H > 0) {
+    TWindow* owner = GetParent();
+    while (owner != nullptr && (owner->GetStyle() & WS_CHILD) != 0) owner = owner->GetParent();
+    const SIZE screen = GetWindowBackend().ScreenSize();
+    RECT area{0, 0, screen.cx, screen.cy};
+    if (owner != nullptr && owner->IsWindow() && owner->Attr.W > 0 && owner->Attr.H > 0) area = owner->GetWindowRect();
+    Attr.X = std::max<int>(0, static_cast<int>(area.left + (area.Width() - Attr.W) / 2));
+    Attr.Y = std::max<int>(0, static_cast<int>(area.top + (area.Height() - Attr.H) / 2));
+  }
   return TWindow::Create();
 }
 

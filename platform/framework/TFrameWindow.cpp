@@ -1,5 +1,6 @@
 #include "platform/framework/TFrameWindow.h"
 
+#include "platform/framework/MenuCommandOwner.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TMDIClient.h"
@@ -11,8 +12,23 @@
 
 #include <algorithm>
 
+namespace {
+// Exit: the program's main frame closes as from its close button (it asks first). A label's
+// frame inside it (an MDI child is a frame too) may hear the command first: Exit still ends the
+// program, never only that one label.
+constexpr UINT kCmExit = 24310;
+}  // namespace
+
 DEFINE_RESPONSE_TABLE1(TFrameWindow, TWindow)
   EV_MESSAGE(WM_SIZE, EvFrameSize),
+  {TResponseEntry::Command, WM_COMMAND, kCmExit, 0,
+   [](TEventHandler& h, WPARAM, LPARAM) -> LRESULT {
+     auto& frame = static_cast<TFrameWindow&>(h);
+     TApplication* app = frame.GetApplication();
+     TWindow* main = app != nullptr ? app->GetMainWindow() : nullptr;
+     (main != nullptr && main->IsWindow() ? *main : frame).PostMessage(WM_CLOSE, 0, 0);
+     return 0;
+   }},
 END_RESPONSE_TABLE;
 
 TFrameWindow::TFrameWindow(TWindow* parent, const std::string& title, TWindow* clientWnd, bool, TModule* module)
@@ -88,6 +104,15 @@ void TFrameWindow::IdleAction(long) {
   for (UINT id : menu_->CommandIds()) {
     TCommandEnabler ce = QueryCommand(id);
     if (TMenu::TItem* item = menu_->FindItem(id)) {
+      // An item another part keeps (the recent files, the window list) says itself.
+      if (const auto& owner = kadro::platform::MenuCommandOwner(); owner.Offered)
+        if (const std::optional<bool> offered = owner.Offered(id)) {
+          if (item->enabled != *offered) {
+            item->enabled = *offered;
+            changed = true;
+          }
+          continue;
+        }
       const std::string text = ce.Text.empty() ? item->text : ce.Text;
       if (item->enabled == ce.Enabled && item->checked == ce.Checked && item->text == text) continue;
       item->enabled = ce.Enabled;

@@ -1,5 +1,6 @@
 #include "platform/framework/TWindow.h"
 
+#include "platform/framework/MenuCommandOwner.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TCursor.h"
@@ -465,7 +466,9 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // Files dropped on the main window and changes of the system's settings are the
   // application's when its table answers them.
-  if (msg == WM_DROPFILES || msg == WM_WININICHANGE) {
+  // So are the private messages (from WM_USER on) that reach the main window, such as the
+  // toolbar library's recent-file and window-menu choices.
+  if (msg == WM_DROPFILES || msg == WM_WININICHANGE || msg >= WM_USER) {
     TApplication* app = GetApplication();
     TEventInfo info{msg};
     if (app && app->IsMainWindow(this) && app->Find(info)) return TEventHandler::Dispatch(info, wParam, lParam);
@@ -509,7 +512,12 @@ void TWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
     }
     if (w == this) break;
   }
-  if (TApplication* app = GetApplication(); app && app->Find(info)) TEventHandler::Dispatch(info, id, 0);
+  if (TApplication* app = GetApplication(); app && app->Find(info)) {
+    TEventHandler::Dispatch(info, id, 0);
+    return;
+  }
+  // A menu item no table answers may belong to the part that put it there.
+  if (const auto& owner = kadro::platform::MenuCommandOwner(); owner.Run) owner.Run(id);
 }
 
 void TWindow::EvCommandEnable(TCommandEnabler& ce) { RouteCommandEnable(ce); }

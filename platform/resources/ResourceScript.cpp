@@ -135,6 +135,14 @@ void ResourceScript::Parse(const std::string& text) {
     if (w.empty() || (!q[0] && w[0][0] == '#')) continue;
     const std::string head = q[0] ? std::string() : ToUpperAscii(w[0]);
 
+    // A block that starts before the last one ended: the last one misses its END. Read as a
+    // statement it would swallow the new block whole (a dialog's line looks like a control's).
+    if (block != None && (head == "MENU" || head == "ACCELERATORS" || head == "DIALOG")) {
+      fail("missing END before " + w[0]);
+      block = None;
+      menuStack.clear();
+    }
+
     if (block == None) {
       unsigned id = 0;
       // A dialog block may carry a name in place of a number: a page of a multi-page dialog.

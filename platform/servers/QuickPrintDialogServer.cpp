@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace kadro::platform {
@@ -24,37 +25,62 @@ constexpr int IdToFile = 120, IdClose = 121, IdClear = 122;
 constexpr int IdPromptBase = 200;
 
 class QuickPrintWindow : public TDialog {
+  static constexpr int kMargin = 16, kGap = 8, kRowHeight = 34, kLabelWidth = 220, kFieldWidth = 120;
+  static constexpr int kButtonWidth = 140, kWidth = 2 * kMargin + 4 * kButtonWidth + 3 * kGap;
+
  public:
   QuickPrintWindow(QuickPrintSettings& settings, const std::shared_ptr<TAutoDispatch>& prompts)
       : TDialog(nullptr, 0), settings_(settings), prompts_(prompts) {
     SetCaption("Print");
-    auto edit = [&](int id, const char* label, const char* key, int y) {
-      new TStatic(this, -1, label);
-      auto* e = new TEdit(this, id, settings_.Get(key, "0"));
-      e->Attr.Y = y;
-      edits_.push_back({e, key});
+    // One row a field: its label on the left, its edit on the right; then the options, the
+    // prompted values and a row of buttons. Rows leave room for the toolkit's tallest controls.
+    int y = kMargin;
+    auto place = [](TWindow* w, int x, int top, int width, int height) {
+      w->Attr.X = x;
+      w->Attr.Y = top;
+      w->Attr.W = width;
+      w->Attr.H = height;
     };
-    edit(IdQuantity, "Quantity", "Quantity", 10);
-    edit(IdCopies, "Copies of each label", "nCopies", 40);
-    edit(IdSkip, "Labels to skip", "SkipLabels", 70);
-    edit(IdSets, "Label sets", "NumberOfLabelSets", 100);
+    auto field = [&](int id, const std::string& label, const std::string& value) {
+      place(new TStatic(this, -1, label), kMargin, y + 8, kLabelWidth, kRowHeight - 8);
+      auto* e = new TEdit(this, id, value);
+      place(e, kMargin + kLabelWidth + kGap, y, kFieldWidth, kRowHeight);
+      y += kRowHeight + kGap;
+      return e;
+    };
+    auto edit = [&](int id, const char* label, const char* key) {
+      edits_.push_back({field(id, label, settings_.Get(key, "0")), key});
+    };
+    edit(IdQuantity, "Quantity", "Quantity");
+    edit(IdCopies, "Copies of each label", "nCopies");
+    edit(IdSkip, "Labels to skip", "SkipLabels");
+    edit(IdSets, "Label sets", "NumberOfLabelSets");
     auto check = [&](int id, const char* label, const char* key) {
       auto* c = new TCheckBox(this, id, label);
+      place(c, kMargin, y, kWidth - 2 * kMargin, kRowHeight);
+      y += kRowHeight;
       checks_.push_back({c, key});
     };
     check(IdToFile, "Print to file", "PrintToFile");
     check(IdClose, "Close after printing", "CloseAfterPrint");
     check(IdClear, "Clear the prompted values after printing", "ClearValuesAfterPrint");
+    y += kGap;
     // The prompted values, one edit each.
     const int count = prompts_ ? Member(1, {}).AsLong() : 0;
-    for (int i = 0; i < count && i < 50; ++i) {
-      new TStatic(this, -1, Utf16ToUtf8(Member(2, {int32_t(i)}).AsText()));
-      promptEdits_.push_back(new TEdit(this, IdPromptBase + i, Utf16ToUtf8(Member(3, {int32_t(i)}).AsText())));
+    for (int i = 0; i < count && i < 50; ++i)
+      promptEdits_.push_back(field(IdPromptBase + i, Utf16ToUtf8(Member(2, {int32_t(i)}).AsText()),
+                                   Utf16ToUtf8(Member(3, {int32_t(i)}).AsText())));
+    // The buttons right-aligned in one row, the default one first.
+    const int buttonsWidth = 4 * kButtonWidth + 3 * kGap;
+    int x = kWidth - kMargin - buttonsWidth;
+    for (auto [id, text, isDefault] : {std::tuple{int(IDOK), "Print", true}, std::tuple{IdSimulate, "Simulate", false},
+                                       std::tuple{IdStore, "Store in printer", false},
+                                       std::tuple{int(IDCANCEL), "Cancel", false}}) {
+      place(new TButton(this, id, text, isDefault), x, y + kGap, kButtonWidth, kRowHeight);
+      x += kButtonWidth + kGap;
     }
-    new TButton(this, IDOK, "Print", true);
-    new TButton(this, IdSimulate, "Simulate");
-    new TButton(this, IdStore, "Store in printer");
-    new TButton(this, IDCANCEL, "Cancel");
+    Attr.W = kWidth;
+    Attr.H = y + kGap + kRowHeight + kMargin;
   }
 
   int Code() const { return code_; }

@@ -1,14 +1,20 @@
 #include "platform/toolbars/ToolbarLibrary.h"
 
+#include "platform/toolbars/KBarsMenu.h"
 #include "platform/toolbars/TKBarWindow.h"
 
 #include <cstring>
 #include "platform/core/TextConv.h"
+#include "platform/framework/MenuCommandOwner.h"
 #include "platform/framework/Messages.h"
+#include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMenu.h"
 #include "platform/registry/Registry.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace kadro::platform::toolbars {
@@ -56,7 +62,122 @@ void WriteMru(HKEY key, std::vector<std::string> items) {
   }
 }
 
+HWND menuFrame = 0;
+std::string mruEmptyText, windowsEmptyText;
+constexpr UINT kMsgRecentFile = 31990;
+constexpr UINT kMsgActivateChild = 1530;
+
+std::vector<std::string> MruItems() {
+  HKEY key = State().initialised ? OpenMruKey() : 0;
+  if (!key) return {};
+  std::vector<std::string> items = ReadMru(key);
+  RegCloseKey(key);
+  return items;
+}
+
+// Where the item with the id lies: its menu (a popup inside) and its position there.
+bool Locate(TMenu& menu, UINT id, TMenu*& owner, size_t& position) {
+  auto& items = menu.Items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind == TMenu::TItem::Command && items[i].id == id) {
+      owner = &menu;
+      position = i;
+      return true;
+    }
+    if (items[i].popup && Locate(*items[i].popup, id, owner, position)) return true;
+  }
+  return false;
+}
+
+// Replaces the run of items with ids [first, first + room) by one item per text (numbered, with
+// its mnemonic); with no texts one greyed item with the empty text keeps the place.
+bool Refill(TMenu& menu, UINT first, UINT room, const std::vector<std::string>& texts, const std::string& emptyText) {
+  TMenu* popup = nullptr;
+  size_t at = 0;
+  bool found = false;
+  for (UINT id = first; id < first + room && !found; ++id) found = Locate(menu, id, popup, at);
+  if (!found) return false;
+  auto& items = popup->Items();
+  std::erase_if(items, [&](const TMenu::TItem& i) { return i.kind == TMenu::TItem::Command && i.id >= first && i.id < first + room; });
+  at = std::min(at, items.size());
+  std::vector<TMenu::TItem> fresh;
+  for (size_t i = 0; i < texts.size() && i < room; ++i) {
+    TMenu::TItem item;
+    item.id = first + static_cast<UINT>(i);
+    const std::string number = std::to_string(i + 1);
+    item.text = (i < 9 ? "&" + number : number) + " " + texts[i];
+    fresh.push_back(std::move(item));
+  }
+  if (fresh.empty()) {
+    TMenu::TItem item;
+    item.id = first;
+    item.text = emptyText;
+    item.enabled = false;
+    fresh.push_back(std::move(item));
+  }
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(fresh.begin()),
+               std::make_move_iterator(fresh.end()));
+  return true;
+}
+
+// Shows the current recent files and label windows in the attached frame's menu.
+void RefreshMenu() {
+  auto* frame = dynamic_cast<TFrameWindow*>(TWindow::FromHandle(menuFrame));
+  TMenu* menu = frame != nullptr ? frame->GetMenu() : nullptr;
+  if (menu == nullptr) return;
+  std::vector<std::string> windows;
+  for (auto& [child, title] : State().windowMenu) {
+    // A window's title follows its caption (a label saved under a new name, its modified mark).
+    if (TWindow* w = TWindow::FromHandle(child)) title = w->GetCaption();
+    windows.push_back(title);
+  }
+  Refill(*menu, KBarsMruItem, static_cast<UINT>(kMruMaxRoom), MruItems(), mruEmptyText);
+  Refill(*menu, KBarsWindowItem, KBarsWindowItemRoom, windows, windowsEmptyText);
+  // The frame shows its menu anew.
+  frame->SetMenu(std::make_unique<TMenu>(std::move(*menu)));
+}
+
+bool IsMruItem(UINT id) { return id >= KBarsMruItem && id < KBarsMruItem + static_cast<UINT>(kMruMaxRoom); }
+bool IsWindowItem(UINT id) { return id >= KBarsWindowItem && id < KBarsWindowItem + KBarsWindowItemRoom; }
+
 }  // namespace
+
+long KBarsAttachMenu(HWND frame) {
+  menuFrame = frame;
+  auto* f = dynamic_cast<TFrameWindow*>(TWindow::FromHandle(frame));
+  TMenu* menu = f != nullptr ? f->GetMenu() : nullptr;
+  if (menu == nullptr) return 0;
+  // The resource's place-holders name the empty lists.
+  if (const TMenu::TItem* item = menu->FindItem(KBarsMruItem)) mruEmptyText = item->text;
+  if (const TMenu::TItem* item = menu->FindItem(KBarsWindowItem)) windowsEmptyText = item->text;
+  // The items of the lists are offered while they name a file or a window; choosing one is the
+  // library's message to the frame.
+  SetMenuCommandOwner(TMenuCommandOwner{
+      [](UINT id) -> std::optional<bool> {
+        if (IsMruItem(id)) return id - KBarsMruItem < MruItems().size();
+        if (IsWindowItem(id)) return id - KBarsWindowItem < State().windowMenu.size();
+        return std::nullopt;
+      },
+      [](UINT id) { return KBarsMenuCommand(id); }});
+  RefreshMenu();
+  return 1;
+}
+
+bool KBarsMenuCommand(UINT id) {
+  TWindow* frame = TWindow::FromHandle(menuFrame);
+  if (IsMruItem(id)) {
+    if (frame != nullptr && id - KBarsMruItem < MruItems().size())
+      frame->PostMessage(kMsgRecentFile, id - KBarsMruItem, 0);
+    return true;
+  }
+  if (IsWindowItem(id)) {
+    const size_t index = id - KBarsWindowItem;
+    if (frame != nullptr && index < State().windowMenu.size())
+      frame->PostMessage(kMsgActivateChild, reinterpret_cast<WPARAM>(State().windowMenu[index].first), 0);
+    return true;
+  }
+  return false;
+}
 
 long KBarsGetMRUText(long index, char* buffer, long size) {
   if (buffer && size > 0) buffer[0] = '\0';
@@ -84,6 +205,7 @@ long KBarsRemoveMRUItem(const std::string& path) {
     WriteMru(key, items);
   }
   RegCloseKey(key);
+  RefreshMenu();
   return 0;
 }
 
@@ -97,6 +219,7 @@ long KBarsAddMRUItem(const std::string& path) {
   items.insert(items.begin(), path);
   WriteMru(key, items);
   RegCloseKey(key);
+  RefreshMenu();
   return 0;
 }
 
@@ -504,12 +627,14 @@ long KBarsUpdateZoom(int zoomPercent) {
 long KBarsAddWindowMenuEntry(HWND child, const std::string& title) {
   if (!Active()) return 0;
   State().windowMenu.emplace_back(child, title);
+  RefreshMenu();
   return 1;
 }
 
 long KBarsRemoveWindowMenuEntry(HWND child) {
   if (!Active()) return 0;
   std::erase_if(State().windowMenu, [child](const auto& entry) { return entry.first == child; });
+  RefreshMenu();
   return 1;
 }
 
@@ -547,6 +672,10 @@ long KBarsDBBarSetSelString(const std::string& text) {
 
 const TToolbarLibraryState& KBarsState() { return State(); }
 
-void KBarsReset() { State() = TToolbarLibraryState{}; }
+void KBarsReset() {
+  State() = TToolbarLibraryState{};
+  menuFrame = 0;
+  SetMenuCommandOwner(TMenuCommandOwner{});
+}
 
 }  // namespace kadro::platform::toolbars

@@ -19,6 +19,8 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TDropFiles.h"
 #include "platform/framework/TMDIClient.h"
+#include "platform/framework/TScroller.h"
+#include "platform/utility/DeviceScale.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -122,7 +124,7 @@ TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
   EXPECT_TRUE(doc->IsDirty());
 
   // Closing the document takes its window and view away.
-  doc->SetDirty(false);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(false);
   Command(CM_FILECLOSE);
   EXPECT_TRUE(client->GetMDIChildren().empty());
   EXPECT_EQ(client->ChildCount, 0);
@@ -413,6 +415,133 @@ TEST_F(DocumentWindowsTest, ALabelFollowsTheDefaultPrinterWhenTheSystemSaysItCha
 }  // namespace
 
 namespace {
+
+class ClosingTheProgramTest : public DocumentWindowsTest {
+ protected:
+  // The program's close as its frame hears it from the close button, a window manager or Exit.
+  void CloseProgram() {
+    main->SendMessage(WM_CLOSE, 0, 0);
+    app.PumpWaitingMessages();
+  }
+};
+
+TEST_F(ClosingTheProgramTest, AChangedLabelAsksAndCancelKeepsEverythingOpen) {
+  const std::string path = WriteLabel("shelf.lbl", "Shelf");
+  TDocument* untouched = manager->OpenDocument(WriteLabel("other.lbl", "Other"));
+  TDocument* doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(untouched, nullptr);
+  dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Shelf, changed";
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  std::vector<TMessageBoxInfo> boxes;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    boxes.push_back(box);
+    return IDCANCEL;
+  });
+  CloseProgram();
+  // One question, for the changed label only; the answer keeps the program and both labels.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, LoadResString(kMsgSaveChanges));
+  EXPECT_EQ(boxes[0].caption, "Zarezur Ida - shelf.lbl");
+  EXPECT_TRUE(main->IsWindow());
+  EXPECT_EQ(manager->GetDocuments().size(), 2u);
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_EQ(client->GetMDIChildren().size(), 2u);
+}
+
+TEST_F(ClosingTheProgramTest, SaveWritesTheChangedLabelBeforeTheProgramEnds) {
+  const std::string path = WriteLabel("shelf.lbl", "Shelf");
+  TDocument* doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Shelf, kept";
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  int asked = 0;
+  SetMessageBoxResponder([&](const TMessageBoxInfo&) {
+    ++asked;
+    return IDYES;
+  });
+  CloseProgram();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(main->IsWindow());
+  EXPECT_TRUE(manager->GetDocuments().empty());
+  SetMessageBoxResponder(nullptr);
+  TDocument* reopened = manager->OpenDocument(path);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(TitleOf(reopened), "Shelf, kept");
+}
+
+// Exit from the menu reaches the active label's frame before the main frame: it must still end
+// the program after the one question, not close only that label window.
+TEST_F(ClosingTheProgramTest, ExitWithALabelWindowActiveEndsTheProgram) {
+  const std::string path = WriteLabel("shelf.lbl", "Shelf");
+  TDocument* doc = manager->OpenDocument(path);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(client->GetMDIChildren().size(), 1u);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  int asked = 0;
+  SetMessageBoxResponder([&](const TMessageBoxInfo&) {
+    ++asked;
+    return IDYES;
+  });
+  Command(24310);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(main->IsWindow()) << "Exit closed the label window only";
+  SetMessageBoxResponder(nullptr);
+}
+
+TEST_F(ClosingTheProgramTest, DontSaveDropsTheChangesAndUnchangedLabelsAreNotAsked) {
+  const std::string path = WriteLabel("shelf.lbl", "Shelf");
+  TDocument* doc = manager->OpenDocument(path);
+  manager->OpenDocument(WriteLabel("other.lbl", "Other"));
+  ASSERT_NE(doc, nullptr);
+  dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "never saved";
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  int asked = 0;
+  SetMessageBoxResponder([&](const TMessageBoxInfo&) {
+    ++asked;
+    return IDNO;
+  });
+  CloseProgram();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(main->IsWindow());
+  SetMessageBoxResponder(nullptr);
+  TDocument* reopened = manager->OpenDocument(path);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(TitleOf(reopened), "Shelf");
+}
+
+TEST_F(DocumentWindowsTest, ASavedLabelOpensBoundToItsPrinterAndFittedInItsWindow) {
+  main->MoveWindow(0, 0, 1000, 800, true);
+  TDocument* doc = manager->OpenDocument(WriteLabel("shelf.lbl", "Shelf"));
+  ASSERT_NE(doc, nullptr);
+  TLabel* label = dynamic_cast<kadroDocument&>(*doc).GetLabel();
+  auto* view = dynamic_cast<kadroView*>(label->Window);
+  ASSERT_NE(view, nullptr);
+  // The printer's paper is known before the view fits: the label fills its window instead of
+  // being blown up to the largest zoom around an empty page.
+  EXPECT_GT(label->GetSettings().PhysPageSizeX, 0);
+  EXPECT_GT(label->GetSettings().PhysPageSizeY, 0);
+  EXPECT_TRUE(label->ZoomInitialised);
+  EXPECT_GT(label->Zoom, 10);
+  EXPECT_LT(label->Zoom, 3000);
+  // The label's centre lies inside the window, and the canvas scrolls around it.
+  const RECT client = view->GetClientRect();
+  ASSERT_GT(client.Width(), 100);
+  const TScroller* scroller = view->GetScroller();
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_GT(scroller->XRange, 0);
+  EXPECT_GT(scroller->YRange, 0);
+  const auto& s = label->GetSettings();
+  const POINT device = ToDevicePoint(label->ScreenScale, static_cast<int32_t>(s.LabelSizeX / 2),
+                                     static_cast<int32_t>(s.LabelSizeY / 2));
+  const POINT offset = view->GetScrollOffset();
+  const POINT centre{device.x - offset.x, device.y - offset.y};
+  EXPECT_GT(centre.x, 0);
+  EXPECT_LT(centre.x, client.Width());
+  EXPECT_GT(centre.y, 0);
+  EXPECT_LT(centre.y, client.Height());
+}
 
 // The Language menu item's command reaches the language dialog from the main window; with context
 // help armed it opens the help topic instead.

@@ -78,6 +78,24 @@ TEST_F(PrintPrepTest, TheUsersChoicesComeBackInTheReply) {
   EXPECT_EQ(prompt->Value.Narrow(), "B7");
 }
 
+// The field of a prompted value starts with what would print: its value, or its default while
+// it has none (a label read from its file keeps only the default).
+TEST_F(PrintPrepTest, ThePromptFieldStartsWithTheValueOrElseTheDefault) {
+  prompt->DefaultValue = TKadroContents("000001");
+  for (const auto& [value, shown] : {std::pair{"A1", "A1"}, std::pair{"", "000001"}}) {
+    prompt->InputType = VarPrompted;
+    prompt->Value = TKadroContents(value);
+    std::string field = "(no dialog)";
+    SetDialogResponder([&](TWindow& dialog) {
+      field = static_cast<TEdit*>(dialog.ChildWithId(200))->GetText();
+      return IDCANCEL;
+    });
+    std::string settings = "Quantity=1\r\n";
+    label->QuickPrintDialog(prompts, 1, &settings, false);
+    EXPECT_EQ(field, shown) << "value '" << value << "'";
+  }
+}
+
 TEST_F(PrintPrepTest, ACancelledDialogChangesNothing) {
   SetDialogResponder([](TWindow& dialog) {
     static_cast<TEdit*>(dialog.ChildWithId(110))->SetText("99");

@@ -1123,6 +1123,16 @@ TEST_F(TextWizardTest, FixedTextTakesOnlyWhatTheTextsFormatAllows) {
     EXPECT_EQ(Child<TEdit>(w, TextId)->GetValidator(), nullptr);
     return IDCANCEL;
   });
+  // The format of all characters takes blanks, punctuation and accented letters as typed.
+  t->Format = FindLabelFormat(label.get(), 0);
+  ASSERT_NE(t->Format, nullptr);
+  Run(t, false, [](TTextWizard& w) {
+    for (const char* typed : {"Hello", "Hello ", "Hello 123", "Hello 123, {~} caf\u00e9!"}) {
+      Type(w, TextId, typed);
+      EXPECT_EQ(Child<TEdit>(w, TextId)->GetText(), typed);
+    }
+    return IDCANCEL;
+  });
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 using kadro::platform::PostChars;
@@ -53,8 +55,16 @@ bool IsMdiFrame(const TWindow& w) { return dynamic_cast<const TMDIChild*>(&w) !=
 
 // Which part of an MDI child's frame a point hits: edges to drag (left 1, top 2, right 4,
 // bottom 8), the caption (16), or its client area (0).
-enum : int { kEdgeLeft = 1, kEdgeTop = 2, kEdgeRight = 4, kEdgeBottom = 8, kCaptionHit = 16 };
+enum : int { kEdgeLeft = 1, kEdgeTop = 2, kEdgeRight = 4, kEdgeBottom = 8, kCaptionHit = 16, kCloseHit = 32 };
+// The close box at the caption's right end.
+constexpr int kMdiCloseBox = kMdiCaption - kMdiBorder - 2;
+RECT MdiCloseBox(const TWindow& w) {
+  const LONG right = w.Attr.W - kMdiBorder - 2;
+  return RECT{right - kMdiCloseBox, kMdiBorder + 1, right, kMdiBorder + 1 + kMdiCloseBox};
+}
 int MdiHit(const TWindow& w, double x, double y) {
+  const RECT box = MdiCloseBox(w);
+  if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) return kCloseHit;
   int edges = 0;
   if (x < kMdiBorder) edges |= kEdgeLeft;
   if (x >= w.Attr.W - kMdiBorder) edges |= kEdgeRight;
@@ -121,6 +131,26 @@ std::string MnemonicLabel(const std::string& text) {
     }
   }
   return out;
+}
+
+// The key a menu text names after its tab ("Ctrl+S", "Ctrl+F4", "F1") shows at the item's right.
+void ShowAcceleratorText(GtkWidget* item, const std::string& text) {
+  const size_t tab = text.find('\t');
+  if (tab == std::string::npos) return;
+  std::string rest = text.substr(tab + 1), spec;
+  for (size_t plus = rest.find('+'); plus != std::string::npos && plus + 1 < rest.size(); plus = rest.find('+')) {
+    const std::string mod = rest.substr(0, plus);
+    if (mod == "Ctrl") spec += "<Control>";
+    if (mod == "Shift") spec += "<Shift>";
+    if (mod == "Alt") spec += "<Alt>";
+    rest = rest.substr(plus + 1);
+  }
+  if (rest.size() == 1) rest[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
+  guint key = 0;
+  GdkModifierType mods{};
+  gtk_accelerator_parse((spec + rest).c_str(), &key, &mods);
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
+  if (key != 0 && GTK_IS_ACCEL_LABEL(label)) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
 }
 
 // Where GTK shows no mnemonic (a frame's title), the marks go and "&&" is a plain '&'.
@@ -496,6 +526,7 @@ struct TGtkBackend::Impl {
         mi = item.checked ? gtk_check_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str())
                           : gtk_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str());
         if (item.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), TRUE);
+        ShowAcceleratorText(mi, item.text);
         gtk_widget_set_sensitive(mi, item.enabled);
         SetHwnd(mi, frame);
         g_object_set_data(G_OBJECT(mi), "kadro-id", GUINT_TO_POINTER(item.id));
@@ -521,7 +552,10 @@ struct TGtkBackend::Impl {
     // An open menu keeps its items: only their state changes.
     bool sameShape = menu && !e.menuItems.empty();
     if (sameShape) {
-      for (UINT id : menu->CommandIds())
+      // Items taken away (a shorter list of recent files) or added make the menu anew.
+      const std::vector<UINT> ids = menu->CommandIds();
+      sameShape = std::set<UINT>(ids.begin(), ids.end()).size() == e.menuItems.size();
+      for (UINT id : ids)
         if (!e.menuItems.count(id)) sameShape = false;
     }
     if (sameShape) {
@@ -605,6 +639,18 @@ struct TGtkBackend::Impl {
     cairo_set_font_size(cr, 12);
     cairo_move_to(cr, kMdiBorder + 4, kMdiCaption - 6);
     cairo_show_text(cr, w.GetCaption().c_str());
+    // The close box: a button face with a cross.
+    const RECT box = MdiCloseBox(w);
+    source(GetSysColor(COLOR_BTNFACE));
+    cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    cairo_fill(cr);
+    source(GetSysColor(COLOR_BTNTEXT));
+    cairo_set_line_width(cr, 1.5);
+    cairo_move_to(cr, box.left + 4, box.top + 4);
+    cairo_line_to(cr, box.right - 4, box.bottom - 4);
+    cairo_move_to(cr, box.right - 4, box.top + 4);
+    cairo_line_to(cr, box.left + 4, box.bottom - 4);
+    cairo_stroke(cr);
   }
 
   // A press on an MDI child's frame activates the child and may start moving or sizing it.
@@ -613,6 +659,11 @@ struct TGtkBackend::Impl {
     if (!child) return false;
     const int hit = MdiHit(w, ev->x, ev->y);
     if (!hit) return false;
+    if (hit == kCloseHit) {
+      // The window closes as its close command says (a label window asks to save a change).
+      if (ev->type == GDK_BUTTON_RELEASE && ev->button == 1) w.PostMessage(WM_CLOSE);
+      return true;
+    }
     if (ev->type == GDK_BUTTON_PRESS && ev->button == 1) {
       if (auto* client = dynamic_cast<TMDIClient*>(w.GetParent()); client && client->GetActiveMDIChild() != child)
         client->ActivateChild(child);
@@ -750,13 +801,37 @@ struct TGtkBackend::Impl {
     return TRUE;
   }
 
+  // A modifier released while a menu or another window had the keyboard (Alt of Alt+I, whose
+  // release the open menu takes) never reaches us: the state of the next key tells it is up, and
+  // the program hears its release first, so that key is not taken as Alt+key.
+  static void ReleaseLostModifiers(HWND h, UINT vk, bool down, guint state) {
+    static bool held[3] = {};
+    static const struct {
+      UINT vk;
+      guint mask;
+    } modifiers[] = {{VK_SHIFT, GDK_SHIFT_MASK}, {VK_CONTROL, GDK_CONTROL_MASK}, {VK_MENU, GDK_MOD1_MASK}};
+    for (size_t i = 0; i < 3; ++i) {
+      if (vk == modifiers[i].vk) continue;
+      if (held[i] && !(state & modifiers[i].mask)) PostKey(h, modifiers[i].vk, false);
+      held[i] = (state & modifiers[i].mask) != 0;
+    }
+    for (size_t i = 0; i < 3; ++i)
+      if (vk == modifiers[i].vk) held[i] = down;
+  }
+
   static gboolean OnKey(GtkWidget* toplevel, GdkEventKey* ev, Impl*) {
     const HWND h = HwndOf(toplevel);
     if (!TWindow::FromHandle(h)) return FALSE;
     const bool down = ev->type == GDK_KEY_PRESS;
     const UINT vk = VirtualKeyOf(ev->keyval);
-    if (vk) PostKey(h, vk, down);
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(toplevel));
+    // The key goes to the control the display gave the focus to (a click or Tab in GTK's own
+    // controls moves it without the framework hearing): the framework's focus follows first.
+    if (focus && down)
+      if (TWindow* fw = TWindow::FromHandle(HwndOf(focus)); fw && fw != TWindow::GetFocus() && fw->IsWindowEnabled())
+        fw->SetFocus();
+    ReleaseLostModifiers(h, vk, down, ev->state);
+    if (vk) PostKey(h, vk, down);
     // GTK's own controls take their keys themselves; our windows get the text as WM_CHAR.
     const bool ours = !focus || GTK_IS_DRAWING_AREA(focus);
     if (!ours) return FALSE;

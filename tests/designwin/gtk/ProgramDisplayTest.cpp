@@ -1,6 +1,14 @@
 // The program itself on a display: started as a person starts it, it shows its main window on
 // the X server, and a key typed there runs the command of its accelerator.
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/ObjectKind.h"
+#include "objects/TObject.h"
+#include "objects/TText.h"
 #include "platform/print/Printers.h"
+#include "services/StringResources.h"
+#include "tests/labelfile/SampleLabel.h"
 #include "tests/platform/gtk/GtkFixture.h"
 
 #include <sys/wait.h>
@@ -36,6 +44,63 @@ TEST_F(ProgramDisplayTest, TheProgramShowsItsFrameAndAnAcceleratorOpensTheOpenDi
   EXPECT_NE(WEXITSTATUS(status), 11) << "Ctrl+O showed no Open dialog";
   EXPECT_NE(WEXITSTATUS(status), 12) << "the program did not end with the session";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A person's evening with the program: a saved label opens, a text typed with blanks goes on it
+// through the Insert menu and the text wizard, Exit asks about the change (Escape keeps the
+// program running), and the second Exit saves it with Yes.
+TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOnYes) {
+  static const TResourceModule english("ENG");
+  ResModule = &english;
+  kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+  const std::string path = InHome("shelf.lbl");
+  kadroDocManager manager(dmMDI, nullptr, {});
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  const std::string program = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string script =
+      "KADRO_BACKEND=gtk '" + program + "' '" + path + "' >'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
+      "frame=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zarezur Ida' | head -1)\n"
+      "[ -n \"$frame\" ] || { kill $pid; wait $pid; exit 10; }\n"
+      "sleep 2\n"
+      // The text tool from the Insert menu, then a click in the middle of the fitted label.
+      "xdotool windowfocus --sync $frame key --clearmodifiers alt+i; sleep 0.5; xdotool key t; sleep 0.5\n"
+      "eval $(xdotool getwindowgeometry --shell $frame)\n"
+      "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1\n"
+      "wizard=$(timeout 20 xdotool search --sync --onlyvisible --name '^Text$' | head -1)\n"
+      "[ -n \"$wizard\" ] || { kill $pid; wait $pid; exit 11; }\n"
+      "sleep 0.5; xdotool type --delay 40 'Hello 123'; sleep 0.5; xdotool key Return; sleep 1\n"
+      // Exit asks; Escape answers Cancel and the program stays.
+      "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
+      "ask=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zarezur Ida - ' | head -1)\n"
+      "[ -n \"$ask\" ] || { kill $pid; wait $pid; exit 12; }\n"
+      "xdotool windowfocus --sync $ask key Escape; sleep 1.5\n"
+      "kill -0 $pid || exit 13\n"
+      // Exit again; Yes, the default answer, saves and the program ends.
+      "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
+      "ask=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zarezur Ida - ' | head -1)\n"
+      "[ -n \"$ask\" ] || { kill $pid; wait $pid; exit 14; }\n"
+      "xdotool windowfocus --sync $ask key Return\n"
+      "timeout 20 tail --pid=$pid -f /dev/null || { kill $pid; exit 15; }\n";
+  const int status = Run("sh '" + WriteFile(InHome("evening.sh"), script) + "'");
+  ASSERT_TRUE(WIFEXITED(status));
+  const char* why[] = {"no main window showed", "no text wizard opened", "Exit asked nothing",
+                       "Cancel ended the program", "the second Exit asked nothing", "Yes did not end the program"};
+  const int code = WEXITSTATUS(status);
+  ASSERT_EQ(code, 0) << (code >= 10 && code <= 15 ? why[code - 10] : "the script failed");
+  // The label on disk holds the text as it was typed, blank included.
+  kadroDocument saved(nullptr, &manager);
+  saved.SetDocPath(path);
+  ASSERT_TRUE(saved.InitDoc() && saved.Open(0));
+  std::vector<std::string> texts;
+  for (TObject* o : saved.GetLabel()->Objects)
+    if (auto* text = dynamic_cast<TText*>(o)) texts.push_back(text->Contents.Narrow());
+  EXPECT_EQ(texts, std::vector<std::string>{"Hello 123"});
+  kadro::test::ForgetLabelPrinters();
+  ResModule = nullptr;
 }
 
 }  // namespace

@@ -110,4 +110,43 @@ TEST_F(FileDialogTest, CancelledEmptyOrMalformedAnswersChooseNothing) {
   EXPECT_EQ(fl::KadroFileOpenDialog(block), 2);
 }
 
+TEST_F(FileDialogTest, ASavedNameWithoutExtensionTakesTheChosenFiltersOne) {
+  struct Case {
+    const char* typed;
+    int filter;
+    const char16_t* defaultExt;
+    const char16_t* saved;
+  };
+  const Case cases[] = {
+      {"/labels/gui1", 1, u"lbl", u"/labels/gui1.lbl"},
+      {"/labels/gui1", 2, u"lbl", u"/labels/gui1.lbt"},       // the filter chosen in the dialog wins
+      {"/labels/gui1.LBL", 2, u"lbl", u"/labels/gui1.LBL"},   // an extension of its own stays
+      {"/labels/v1.2/gui1", 1, u"lbl", u"/labels/v1.2/gui1.lbl"},  // a dot in the folder is no extension
+      {"/labels/gui1", 3, u"lbl", u"/labels/gui1.lbl"},       // "all files": the default extension
+      {"/labels/gui1", 3, u"", u"/labels/gui1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> block = fl::NewDialogBlock();
+    fl::PutBlockText(block, fl::FilterOffset, u"Label (*.lbl)|*.lbl|Text (*.lbt)|*.lbt|All files|*.*|");
+    fl::PutBlockText(block, fl::DefaultExtOffset, c.defaultExt);
+    SetDialogResponder([&](TWindow& w) {
+      auto& chooser = dynamic_cast<fl::TFileChooser&>(w);
+      chooser.Choose(c.typed);
+      chooser.SelectFilter(c.filter);
+      return IDOK;
+    });
+    ASSERT_EQ(fl::KadroFileSaveDialog(block), 0) << c.typed;
+    EXPECT_EQ(fl::GetChosenList(block), (std::vector<std::u16string>{c.saved})) << c.typed << " filter " << c.filter;
+  }
+  // An opened name is taken as it is.
+  std::vector<uint8_t> block = fl::NewDialogBlock();
+  fl::PutBlockText(block, fl::FilterOffset, u"Label (*.lbl)|*.lbl|");
+  SetDialogResponder([](TWindow& w) {
+    dynamic_cast<fl::TFileChooser&>(w).Choose("/labels/gui1");
+    return IDOK;
+  });
+  ASSERT_EQ(fl::KadroFileOpenDialog(block), 0);
+  EXPECT_EQ(fl::GetChosenList(block), (std::vector<std::u16string>{u"/labels/gui1"}));
+}
+
 }  // namespace

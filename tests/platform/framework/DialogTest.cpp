@@ -130,6 +130,37 @@ TEST_F(DialogTest, TemplateGivesCaptionGeometryAndUnboundControls) {
   EXPECT_EQ(dlg.GetChildren().size(), 6u);
 }
 
+TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
+  struct Case {
+    UINT key;
+    int focus;        // the control with the focus
+    bool okDisabled;
+    int closedWith;   // 0: the dialog stays open
+  };
+  const Case cases[] = {
+      {VK_RETURN, 101, false, IDOK},      // in an edit: the default button
+      {VK_RETURN, 103, false, IDOK},      // in a list
+      {VK_ESCAPE, 101, false, IDCANCEL},  // anywhere: Cancel
+      {VK_ESCAPE, 102, false, IDCANCEL},
+      {VK_RETURN, 2, false, 0},           // a push button with the focus takes Enter itself
+      {VK_RETURN, 101, true, 0},          // a greyed default button is not pressed
+  };
+  for (const Case& c : cases) {
+    TOrderDlg dlg(module_.get());
+    ASSERT_TRUE(dlg.Create());
+    if (c.okDisabled) dlg.ChildWithId(IDOK)->EnableWindow(false);
+    dlg.ChildWithId(c.focus)->SetFocus();
+    kadro::platform::PostKey(dlg.GetHandle(), c.key, true);
+    app_->PumpWaitingMessages();
+    kadro::platform::PostKey(dlg.GetHandle(), c.key, false);
+    app_->PumpWaitingMessages();
+    EXPECT_EQ(!dlg.IsWindow(), c.closedWith != 0) << c.key << " in " << c.focus;
+    if (c.closedWith != 0) {
+      EXPECT_EQ(dlg.GetModalResult(), c.closedWith) << c.key << " in " << c.focus;
+    }
+  }
+}
+
 TEST_F(DialogTest, RadioButtonsOfARunExcludeEachOther) {
   TWindow parent(nullptr);
   auto* a = new TRadioButton(&parent, 1);

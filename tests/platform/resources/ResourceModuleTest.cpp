@@ -93,9 +93,43 @@ TEST(ResourceScriptTest, NamedDialogBlocksHoldThePagesOfAMultiPageDialog) {
   EXPECT_GE(script.errors.size(), 2u);
 }
 
+// A block whose END is missing must not swallow the next block: a dialog's head line reads like a
+// control statement, and the dialog would vanish without a word.
+TEST(ResourceScriptTest, ABlockMissingItsEndIsReportedAndTheNextBlockStillLoads) {
+  kadro::platform::ResourceScript script;
+  script.Parse(
+      "DIALOG 16 \"Before\" 0 0 100 50\n"
+      "  LTEXT -1 \"Text\" 5 5 50 10\n"
+      "DIALOG 17 \"Print Simulation\" 0 0 200 96\n"
+      "  DEFPUSHBUTTON 102 \"Next >\" 71 50 58 14\n"
+      "END\n"
+      "MENU 5\n"
+      "  POPUP \"&File\"\n"
+      "    ITEM 1 \"&Open\"\n"
+      "DIALOG 18 \"After\" 0 0 10 10\n"
+      "END\n");
+  ASSERT_EQ(script.dialogs.count(16), 1u);
+  EXPECT_EQ(script.dialogs[16].controls.size(), 1u) << "the next dialog became a control";
+  ASSERT_EQ(script.dialogs.count(17), 1u);
+  EXPECT_EQ(script.dialogs[17].caption, "Print Simulation");
+  EXPECT_EQ(script.dialogs[17].controls.size(), 1u);
+  EXPECT_EQ(script.dialogs.count(18), 1u);
+  EXPECT_EQ(script.errors.size(), 2u);
+}
+
 }  // namespace
 
 namespace {
+
+// The shipped English module reads without a fault in any of its menu, accelerator and dialog
+// files: a fault there loses a dialog or a menu at run time.
+TEST(ShippedModule, EveryScriptFileReadsWithoutErrors) {
+  const ResourceModule english("ENG");
+  ASSERT_TRUE(english.IsLoaded());
+  EXPECT_TRUE(english.ScriptErrors().empty()) << ::testing::PrintToString(english.ScriptErrors());
+  EXPECT_NE(english.LoadDialog(17), nullptr);
+  EXPECT_NE(english.LoadDialog(10), nullptr);
+}
 
 // Every message id of the shipped English module means one thing: no id stands in two of its
 // string files (the later file would silently win over the earlier).

@@ -1,0 +1,33 @@
+// The program's help: a book of HTML pages shipped with the program data (help/<language>/),
+// with a list of which page answers which help topic (topics.txt: "id page.html#anchor" a line).
+// A topic opens in the desktop's browser, started with an argument vector (no shell).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+class THelpBook {
+ public:
+  // Reads the book of the language code (the English one when that language has none).
+  THelpBook(const std::string& dataFolder, const std::string& languageCode);
+
+  const std::string& Folder() const { return folder_; }
+  // The page of a topic as a file URI (with its anchor); "" for a topic the book lacks. The
+  // topic 9999999 (what a help call asks when the first topic is missing) is the contents.
+  std::string TopicUri(uintptr_t topic) const;
+  std::string ContentsUri() const;
+
+  // Answers an HTML help call: shows the contents, a topic, or (close) nothing; false when the
+  // topic is missing or the browser could not be started.
+  bool Show(unsigned command, uintptr_t data) const;
+
+  // What opens a URI; the desktop's opener (xdg-open) unless a test puts its own.
+  using TOpener = std::function<bool(const std::string& uri)>;
+  static void SetOpener(TOpener opener);
+
+ private:
+  std::string folder_;
+  std::map<uintptr_t, std::string> topics_;
+};

@@ -1,0 +1,84 @@
+// The help book: every command of the menu bar has its page, and a help call reaches the
+// desktop's browser with one file URI (the page and its anchor), whatever the folder is called.
+#include "app/HelpBook.h"
+
+#include "platform/core/Folders.h"
+#include "services/StringResources.h"
+#include "services/Help.h"
+#include "tests/support/KadroFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+class HelpBookTest : public kadro::test::KadroTest {
+ protected:
+  void TearDown() override {
+    THelpBook::SetOpener(nullptr);
+    HtmlHelpDll.reset();
+    KadroTest::TearDown();
+  }
+  static std::string Shipped() { return kadro::test::BuildDir() + "/share/kadro"; }
+};
+
+std::string FileOfUri(const std::string& uri) {
+  std::string path = uri.substr(std::string("file://").size());
+  return path.substr(0, path.find('#'));
+}
+
+TEST_F(HelpBookTest, EveryCommandOfTheMenuBarHasAPageThatExists) {
+  const THelpBook book(Shipped(), "ENG");
+  const TResourceModule english("ENG");
+  const auto* menu = english.LoadMenu(100);
+  ASSERT_NE(menu, nullptr);
+  std::function<void(const std::vector<kadro::platform::MenuResourceItem>&)> walk =
+      [&](const std::vector<kadro::platform::MenuResourceItem>& items) {
+        for (const auto& item : items) {
+          walk(item.items);
+          // The place-holders of the recent files and the window list are no commands.
+          if (item.kind != kadro::platform::MenuResourceItem::Item || item.id == 32100 || item.id == 32200) continue;
+          const std::string uri = book.TopicUri(item.id);
+          ASSERT_FALSE(uri.empty()) << item.text << " (" << item.id << ") has no help topic";
+          EXPECT_TRUE(std::filesystem::exists(FileOfUri(uri))) << uri;
+          EXPECT_NE(uri.find("#c" + std::to_string(item.id)), std::string::npos) << uri;
+        }
+      };
+  walk(menu->items);
+  EXPECT_TRUE(std::filesystem::exists(FileOfUri(book.ContentsUri())));
+}
+
+TEST_F(HelpBookTest, AHelpCallOpensTheTopicOrTheContentsThroughTheOpener) {
+  // A book in a folder whose name has blanks and a quote: the URI escapes them and stays one
+  // argument.
+  const std::string data = InHome("my \"help\" data");
+  std::filesystem::create_directories(data + "/help/ENG");
+  WriteFile(data + "/help/ENG/index.html", "<html></html>");
+  WriteFile(data + "/help/ENG/commands.html", "<html></html>");
+  WriteFile(data + "/help/ENG/topics.txt", "# comment\n24333 commands.html#c24333\n");
+  auto book = std::make_shared<THelpBook>(data, "DEU");  // no German book: the English one
+  std::vector<std::string> opened;
+  THelpBook::SetOpener([&](const std::string& uri) {
+    opened.push_back(uri);
+    return true;
+  });
+  HtmlHelpDll = std::make_unique<THtmlHelpDll>(
+      [book](HWND, const std::string&, UINT command, uintptr_t topic) { return book->Show(command, topic); });
+  EXPECT_TRUE(ShowHelp(0, HELP_CONTEXT, 24333));
+  EXPECT_TRUE(ShowHelp(0, HELP_CONTEXT, 4711));  // missing: the contents instead
+  EXPECT_TRUE(ShowHelp(0, HELP_FINDER, 0));
+  EXPECT_TRUE(ShowHelp(0, HELP_QUIT, 0));  // nothing to close: no browser
+  ASSERT_EQ(opened.size(), 3u);
+  const std::string escaped = "my%20%22help%22%20data/help/ENG/";
+  EXPECT_NE(opened[0].find(escaped + "commands.html#c24333"), std::string::npos) << opened[0];
+  EXPECT_EQ(opened[0].rfind("file:///", 0), 0u);
+  EXPECT_NE(opened[1].find(escaped + "index.html"), std::string::npos) << opened[1];
+  EXPECT_EQ(opened[2], opened[1]);
+  // A browser that cannot be started is a failed call.
+  THelpBook::SetOpener([](const std::string&) { return false; });
+  EXPECT_FALSE(ShowHelp(0, HELP_FINDER, 0));
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The menu bar as the toolbar library keeps it: the recent files and the open label windows
+// appear in their menus and choosing one reaches the program's handlers; the menu's commands
+// are greyed by their enablers.
+#include "app/GlobalObjects.h"
+#include "app/TOpenWizard.h"
+#include "app/ToolbarCalls.h"
+#include "designwin/kadroChild.h"
+#include "platform/framework/TMenu.h"
+#include "platform/toolbars/KBarsMenu.h"
+#include "platform/toolbars/ToolbarLibrary.h"
+#include "services/TRegProfile.h"
+#include "tests/app/AppWindowFixture.h"
+
+#include <algorithm>
+
+namespace {
+
+namespace bars = kadro::platform::toolbars;
+
+class MenuBarTest : public kadro::test::AppWindowTest {
+ protected:
+  void SetUp() override {
+    AppWindowTest::SetUp();
+    bars::KBarsReset();
+    bars::KBarsInit(6, 9, "", 8, ProductRegistryKey, "Zarezur Ida");
+    ToolbarLibraryReady = true;
+    const kadro::platform::MenuResource* menu = ResModule->LoadMenu(100);
+    ASSERT_NE(menu, nullptr);
+    main->SetMenu(TMenu::FromResource(*menu));
+    bars::KBarsAttachMenu(main->GetHandle());
+  }
+  void TearDown() override {
+    ToolbarLibraryReady = false;
+    bars::KBarsReset();
+    AppWindowTest::TearDown();
+  }
+  // The texts of a top-level menu's items (separators as "-").
+  std::vector<std::string> Texts(size_t popup) {
+    std::vector<std::string> texts;
+    for (const TMenu::TItem& item : main->GetMenu()->Items()[popup].popup->Items())
+      texts.push_back(item.kind == TMenu::TItem::Separator ? "-" : item.text);
+    return texts;
+  }
+  bool Contains(size_t popup, const std::string& text) {
+    const std::vector<std::string> texts = Texts(popup);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  void Choose(UINT id) {
+    ASSERT_TRUE(bars::KBarsMenuCommand(id));
+    app.PumpWaitingMessages();
+  }
+};
+
+TEST_F(MenuBarTest, TheRecentFilesShowInTheFileMenuAndOpenWhenChosen) {
+  constexpr size_t kFile = 0;
+  // With no recent file the place-holder shows, greyed.
+  ASSERT_TRUE(Contains(kFile, "(recent files)"));
+  EXPECT_FALSE(main->GetMenu()->FindItem(bars::KBarsMruItem)->enabled);
+  const std::string older = WriteLabelAt(InHome("older.lbl"), "Older");
+  const std::string newer = WriteLabelAt(InHome("newer.lbl"), "Newer");
+  AddToRecentFiles(older);
+  AddToRecentFiles(newer);
+  EXPECT_FALSE(Contains(kFile, "(recent files)"));
+  EXPECT_TRUE(Contains(kFile, "&1 " + newer));
+  EXPECT_TRUE(Contains(kFile, "&2 " + older));
+  // Idle processing keeps them offered although no handler lists their ids.
+  main->IdleAction(0);
+  EXPECT_TRUE(main->GetMenu()->FindItem(bars::KBarsMruItem + 1)->enabled);
+  // The second one opens.
+  Choose(bars::KBarsMruItem + 1);
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  EXPECT_EQ(TitleOf(manager->FirstDocument()), "Older");
+  // A place with no file behind it opens nothing.
+  Choose(bars::KBarsMruItem + 5);
+  EXPECT_EQ(manager->GetDocuments().size(), 1u);
+  // Exit stays where it was, after the list.
+  EXPECT_EQ(Texts(kFile).back(), "E&xit");
+}
+
+TEST_F(MenuBarTest, TheWindowMenuListsTheLabelWindowsAndBringsTheChosenOneToTheFront) {
+  constexpr size_t kWindow = 5;
+  ASSERT_EQ(main->GetMenu()->Items()[kWindow].text, "&Window");
+  EXPECT_EQ(Texts(kWindow), (std::vector<std::string>{"(label windows)"}));
+  TDocument* first = manager->OpenDocument(WriteLabelAt(InHome("first.lbl"), "First"));
+  TDocument* second = manager->OpenDocument(WriteLabelAt(InHome("second.lbl"), "Second"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(Texts(kWindow).size(), 2u);
+  EXPECT_NE(Texts(kWindow)[0].find("first.lbl"), std::string::npos) << Texts(kWindow)[0];
+  EXPECT_NE(Texts(kWindow)[1].find("second.lbl"), std::string::npos) << Texts(kWindow)[1];
+  EXPECT_EQ(manager->GetCurrentDoc(), second);
+  Choose(bars::KBarsWindowItem);
+  EXPECT_EQ(manager->GetCurrentDoc(), first);
+  // A closed window leaves the menu.
+  Command(CM_FILECLOSE);
+  EXPECT_EQ(Texts(kWindow).size(), 1u);
+  EXPECT_NE(Texts(kWindow)[0].find("second.lbl"), std::string::npos);
+}
+
+TEST_F(MenuBarTest, TheEnablersDecideWhatTheMenuOffers) {
+  // The library puts a new menu in when its lists change: the item is looked up each time.
+  auto offered = [&](UINT id) {
+    main->IdleAction(0);
+    const TMenu::TItem* item = main->GetMenu()->FindItem(id);
+    EXPECT_NE(item, nullptr) << id;
+    return item != nullptr && item->enabled;
+  };
+  // Without a label: New and Open are offered, Save, Close and Print are not.
+  EXPECT_TRUE(offered(CM_FILENEW));
+  EXPECT_TRUE(offered(CM_FILEOPEN));
+  EXPECT_FALSE(offered(CM_FILESAVE));
+  EXPECT_FALSE(offered(CM_FILECLOSE));
+  EXPECT_FALSE(offered(24337));
+  TDocument* doc = manager->OpenDocument(WriteLabelAt(InHome("shelf.lbl"), "Shelf"));
+  ASSERT_NE(doc, nullptr);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  EXPECT_TRUE(offered(CM_FILESAVE));
+  EXPECT_TRUE(offered(CM_FILECLOSE));
+  EXPECT_TRUE(offered(24337));
+  EXPECT_TRUE(offered(115));  // the view's zoom commands
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(false);
+}
+
+TEST_F(MenuBarTest, TheAcceleratorsSaveAndCloseTheLabelWindow) {
+  const auto* entries = ResModule->LoadAccelerators(100);
+  ASSERT_NE(entries, nullptr);
+  const TAccelerators keys(*entries);
+  EXPECT_EQ(keys.CommandOf('S', true, false, false), CM_FILESAVE);
+  EXPECT_EQ(keys.CommandOf('W', true, false, false), CM_FILECLOSE);
+  EXPECT_EQ(keys.CommandOf(VK_F1 + 3, true, false, false), CM_FILECLOSE);  // Ctrl+F4
+  EXPECT_EQ(keys.CommandOf('S', false, false, false), 0u);
+  TDocument* doc = manager->OpenDocument(WriteLabelAt(InHome("shelf.lbl"), "Shelf"));
+  ASSERT_NE(doc, nullptr);
+  dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Shelf, saved by key";
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  Command(keys.CommandOf('S', true, false, false));
+  EXPECT_FALSE(doc->IsDirty());
+  Command(keys.CommandOf('W', true, false, false));
+  EXPECT_TRUE(manager->GetDocuments().empty());
+  TDocument* reopened = manager->OpenDocument(InHome("shelf.lbl"));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(TitleOf(reopened), "Shelf, saved by key");
+}
+
+}  // namespace
