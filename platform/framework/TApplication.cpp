@@ -124,7 +124,11 @@ bool TApplication::PumpWaitingMessages() {
 }
 
 bool TApplication::IdleAction(long idleCount) {
-  if (idleCount == 0 && mainWindow_ && mainWindow_->IsWindow()) mainWindow_->IdleAction(idleCount);
+  // The idle pass brings menus and bars up to date for the user to see: a hidden main window (a
+  // program serving automation clients) skips it, or every call a client makes would pay for it.
+  // The first pass after the window shows does it.
+  if (idleCount == 0 && mainWindow_ && mainWindow_->IsWindow() && mainWindow_->IsWindowVisible())
+    mainWindow_->IdleAction(idleCount);
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/TextConv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -120,7 +121,8 @@ TAutoClass::~TAutoClass() { std::erase(ClassList(), this); }
 
 const std::vector<TAutoClass*>& TAutoClass::List() { return ClassList(); }
 
-void TAutoClass::Flatten(std::vector<TAutoMember>& out, int32_t& next, const std::vector<TAutoLocator>& path) const {
+bool TAutoClass::Flatten(std::vector<TAutoMember>& out, int32_t& next, const std::vector<TAutoLocator>& path) const {
+  bool complete = true;
   for (const TAutoSymbol* s = table_; s->Kind != akClose; ++s) {
     if (s->Kind & akArg) {
       if (!out.empty()) out.back().Args.push_back(s);
@@ -128,10 +130,13 @@ void TAutoClass::Flatten(std::vector<TAutoMember>& out, int32_t& next, const std
     }
     if (s->Kind & akExtends) {
       const TAutoClass* extended = s->Type.Class ? *s->Type.Class : nullptr;
-      if (!extended) continue;
+      if (!extended) {
+        complete = false;
+        continue;
+      }
       std::vector<TAutoLocator> deeper = path;
       deeper.push_back(s->Locate);
-      extended->Flatten(out, next, deeper);
+      complete = extended->Flatten(out, next, deeper) && complete;
       continue;
     }
     TAutoMember m;
@@ -142,23 +147,39 @@ void TAutoClass::Flatten(std::vector<TAutoMember>& out, int32_t& next, const std
     m.Path = path;
     out.push_back(std::move(m));
   }
+  return complete;
 }
 
-std::vector<TAutoMember> TAutoClass::Members() const {
-  std::vector<TAutoMember> out;
+const TAutoClass::MemberIndex& TAutoClass::Index() const {
+  if (const MemberIndex* kept = index_.load(std::memory_order_acquire)) return *kept;
+  std::lock_guard<std::mutex> lock(indexLock_);
+  if (const MemberIndex* kept = index_.load(std::memory_order_acquire)) return *kept;
+  auto made = std::make_unique<MemberIndex>();
   int32_t next = 1;
-  Flatten(out, next, {});
-  return out;
+  const bool complete = Flatten(made->members, next, {});
+  for (size_t i = 0; i < made->members.size(); ++i) made->byId.emplace_back(made->members[i].Id, i);
+  std::stable_sort(made->byId.begin(), made->byId.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const MemberIndex* result = made.get();
+  indexes_.push_back(std::move(made));
+  // An incomplete list answers this call only; the next one looks again.
+  if (complete) index_.store(result, std::memory_order_release);
+  return *result;
+}
+
+const std::vector<TAutoMember>& TAutoClass::Members() const { return Index().members; }
+
+const TAutoMember* TAutoClass::Member(int32_t id) const {
+  const MemberIndex& index = Index();
+  auto it = std::lower_bound(index.byId.begin(), index.byId.end(), id,
+                             [](const auto& entry, int32_t wanted) { return entry.first < wanted; });
+  return it != index.byId.end() && it->first == id ? &index.members[it->second] : nullptr;
 }
 
 bool TAutoClass::FindMember(int32_t id, TAutoMember& out) const {
-  for (auto& m : Members()) {
-    if (m.Id == id) {
-      out = std::move(m);
-      return true;
-    }
-  }
-  return false;
+  const TAutoMember* m = Member(id);
+  if (m) out = *m;
+  return m != nullptr;
 }
 
 int32_t TAutoClass::FindName(std::string_view name) const {
@@ -170,8 +191,9 @@ int32_t TAutoClass::FindName(std::string_view name) const {
 HRESULT_T TAutoClass::Call(TAutoServed* owner, int32_t id, uint16_t kind, const std::vector<TAutoVal>& args,
                            TAutoVal& result, std::string& exceptionText) const {
   result = TAutoVal();
-  TAutoMember m;
-  if (!FindMember(id, m)) return DISP_E_MEMBERNOTFOUND;
+  const TAutoMember* found = Member(id);
+  if (!found) return DISP_E_MEMBERNOTFOUND;
+  const TAutoMember& m = *found;
   const uint16_t memberKind = m.Symbol->Kind;
   if (kind != akMethod && kind != akGet && kind != akPut) return DISP_E_MEMBERNOTFOUND;
   // A property read may be called as a method, as automation clients do for arguments-free reads.

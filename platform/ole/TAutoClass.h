@@ -13,8 +13,10 @@
 #include "platform/ole/TAutoServed.h"
 #include "platform/ole/TAutoVal.h"
 
+#include <atomic>
 #include <functional>
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -132,9 +134,12 @@ class TAutoClass {
   void* GetAggregator() const { return aggregator_; }
   TAutoReleaseBuilder GetReleaseBuilder() const { return closing_->Release; }
 
-  // Members in dispatch order, extended tables merged in.
-  std::vector<TAutoMember> Members() const;
+  // Members in dispatch order, extended tables merged in. Worked out once (the tables are
+  // static) and kept, so a call finds its member without building the list again.
+  const std::vector<TAutoMember>& Members() const;
   bool FindMember(int32_t id, TAutoMember& out) const;
+  // The member with a dispatch id, or null.
+  const TAutoMember* Member(int32_t id) const;
   // The dispatch id of a member name in any letter case, or -1.
   int32_t FindName(std::string_view name) const;
 
@@ -150,8 +155,18 @@ class TAutoClass {
   static void WriteTypeLibrary(std::ostream& out);
 
  private:
-  void Flatten(std::vector<TAutoMember>& out, int32_t& next, const std::vector<TAutoLocator>& path) const;
+  // Answers false when an extended class is not there yet (its record is made later at start):
+  // such a list is not kept.
+  bool Flatten(std::vector<TAutoMember>& out, int32_t& next, const std::vector<TAutoLocator>& path) const;
+  struct MemberIndex {
+    std::vector<TAutoMember> members;
+    std::vector<std::pair<int32_t, size_t>> byId;  // sorted by id; the first of equal ids wins
+  };
+  const MemberIndex& Index() const;
 
+  mutable std::mutex indexLock_;
+  mutable std::atomic<const MemberIndex*> index_{nullptr};
+  mutable std::vector<std::unique_ptr<MemberIndex>> indexes_;  // the kept one, and lists made before it
   TAutoSymbol* table_;
   TAutoSymbol* closing_;
   const std::type_info& type_;

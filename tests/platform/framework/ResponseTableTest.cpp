@@ -96,7 +96,7 @@ TEST_F(ResponseTableTest, EnablersAnswerAlongTheCommandRoute) {
   }
 }
 
-TEST_F(ResponseTableTest, IdleProcessingUpdatesTheMenuFromTheEnablers) {
+TEST_F(ResponseTableTest, IdleProcessingUpdatesTheShownMenuFromTheEnablers) {
   TAppWithCommand app;
   const std::string folder = InHome("module");
   WriteFile(folder + "/menus.txt",
@@ -107,8 +107,12 @@ TEST_F(ResponseTableTest, IdleProcessingUpdatesTheMenuFromTheEnablers) {
   app.SetMainWindow(frame);
   ASSERT_TRUE(frame->AssignMenu(1));
   frame->Create();
-  ASSERT_FALSE(app.IdleAction(0));
   TMenu* menu = frame->GetMenu();
+  // A hidden main window (a program serving automation) is not brought up to date: nobody sees it.
+  ASSERT_FALSE(app.IdleAction(0));
+  EXPECT_TRUE(menu->FindItem(999)->enabled);
+  frame->ShowWindow(SW_SHOW);
+  ASSERT_FALSE(app.IdleAction(0));
   EXPECT_TRUE(menu->FindItem(100)->enabled);
   EXPECT_EQ(menu->FindItem(100)->checked, BF_CHECKED);
   EXPECT_FALSE(menu->FindItem(999)->enabled);
