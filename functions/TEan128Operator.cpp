@@ -232,9 +232,10 @@ int TEan128Operator::Compose(std::string& data, std::string& human, bool check) 
     if (!var || !id) return kNoSource;
     TKadroContents text;
     if (check && var->InputType == VarPrinterClock && PrintedByPrinter()) {
-      // The printer stamps its own clock: the value is the marker it replaces.
-      char marker[16];
-      std::snprintf(marker, sizeof marker, "%c%s%.3d", 27, "##", var->ID % 1000);
+      // The printer stamps its own clock: the value is the marker it replaces. The id is at
+      // least three digits wide and never cut (a cut id names another variable).
+      char marker[24];
+      std::snprintf(marker, sizeof marker, "%c%s%.3d", 27, "##", static_cast<int>(var->ID));
       text = TKadroContents(var->Prefix.Narrow() + marker + var->Suffix.Narrow());
     } else if (check) {
       var->GetPrintText(text, nullptr);

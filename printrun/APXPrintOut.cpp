@@ -414,7 +414,10 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
           return false;
         }
       } else {
-        const RECT page{0, 0, pageSize_.cx, pageSize_.cy};
+        // The page in the device's own pixels: the print parameters' page size is the paper's
+        // in tenths of a millimetre, which at more than 254 dots an inch cuts the lower rows off.
+        const RECT page{0, 0, std::max<LONG>(pageSize_.cx, dc_->GetDeviceCaps(HORZRES)),
+                        std::max<LONG>(pageSize_.cy, dc_->GetDeviceCaps(VERTRES))};
         Label->Paint(*dc_, page);
       }
       // With separators only the ordinary labels count.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/print/Printers.h"
+#include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "printrun/JobCommand.h"
 #include "services/JobState.h"
 #include "services/RunLog.h"
@@ -123,6 +125,54 @@ TEST_F(CommandLineJobTest, AJobFileRunsAndTheExitCodeSaysWhetherEveryJobPrinted)
   EXPECT_EQ(Start({"-x", bad}), 1);
   EXPECT_FALSE(fs::exists(InHome("elsewhere/out.prn")));
   EXPECT_FALSE(fs::exists(InHome("jobs/bad.prn")));
+}
+
+// A printer that refuses a record in the middle of every label (its texts in the printer's own
+// fonts): a job file and the print switch both end with exit code 1 and say on standard error
+// and in the run log that the run was cancelled, never printing the whole series.
+TEST_F(CommandLineJobTest, ARefusedRecordFailsTheJobFileAndThePrintSwitch) {
+  const std::string model = InHome("refusing.model");
+  WriteFile(model, ReadFile(kadro::platform::LabelPrinterModelPath("kadro-tl203.model")) + "\n[Faults]\nFail = 6115\n");
+  kadro::platform::PrinterInfo refusing;
+  refusing.Name = "Refusing";
+  refusing.Driver = kadro::platform::LabelDriverName;
+  refusing.Model = model;
+  refusing.Port = InHome("refusing.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(refusing), ERROR_SUCCESS);
+  const std::string job =
+      WriteFile(InHome("jobs/refused.job"), "LABEL \"" + label + "\", \"Refusing\"\nPORT refused.prn\nPRINT 3\nQUIT\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* printer;
+  } const cases[] = {{{"-log", "-x", job}, "Shelf"}, {{"-log", "-p", label}, "Refusing"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ResetProcessState();
+    kadro::platform::InstallPrintDriverFactory();
+    ASSERT_EQ(kadro::platform::SetDefaultPrinter(c.printer), ERROR_SUCCESS);
+    // The label is bound to the default printer it was saved with.
+    std::string error;
+    ASSERT_EQ(MakeExampleLabel(&error), label) << error;
+    // As a program without a display: its messages go to standard error and the run log.
+    SetMessageBoxDisplay(nullptr);
+    std::remove(InHome("bin/KADRORUN.LOG").c_str());
+    const std::string errors = InHome("stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    ::close(file);
+    const int rc = Start(c.args);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    EXPECT_EQ(rc, 1);
+    const std::string said = ReadFile(errors), log = ReadFile(InHome("bin/KADRORUN.LOG"));
+    EXPECT_NE(said.find("The print run was cancelled"), std::string::npos) << said;
+    EXPECT_NE(log.find("The print run was cancelled"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(InHome("jobs/refused-0003.png")));
+    EXPECT_FALSE(fs::exists(InHome("refusing-0001.png")));
+  }
 }
 
 // SIGTERM (a log-out, a service manager) during a long print, through the program as a child:

@@ -23,6 +23,11 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TRegProfile.h"
+#include "objects/TRectangle.h"
+#include "objects/TText.h"
+#include "platform/utility/DeviceScale.h"
+#include "printer/TKadroPrintDC.h"
+#include "variables/TPromptVar.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
 
@@ -163,6 +168,77 @@ TEST_F(JobFileRunnerTest, PrintsAHundredLabelsToALabelPrinterFileAndToAPdf) {
   // The printers' own ports were never written.
   EXPECT_FALSE(fs::exists(InHome("shelf-port.prn")));
   EXPECT_FALSE(fs::exists(InHome("office-port.pdf")));
+}
+
+// A sheet of address labels (3 across x 10 down of 66.7 x 25.4 mm, 12.7 mm from the top), saved
+// for the PDF printer and printed by a job: 30 labels a page, each position with
+// its own number. A label read from a file must not be laid out again as a new label on the page
+// (its positions would step off it), nor lose its lowest row.
+TEST_F(JobFileRunnerTest, ASavedSheetOfThirtyPrintsEveryPositionOfEachPage) {
+  const std::string path = InHome("sheet.lbl");
+  {
+    kadroDocument doc(nullptr, manager.get());
+    doc.SetDocPath(path);
+    TLabel& label = *doc.GetLabel();
+    TLabelSettings& s = label.GetSettings();
+    // 2.5 mm between the columns: the three fit the narrower A4 as well, the PDF printer's own paper.
+    s.LabelSizeX = 6670, s.LabelSizeY = 2540, s.WebX = 3, s.WebY = 10, s.GapX = 250;
+    s.LabelOffsetX = 480, s.LabelOffsetY = 1270;
+    s.PaperSizeX = s.PageSizeX = 21590;
+    s.PaperSizeY = s.PageSizeY = 27940;
+    s.SetupUnitValues(&label);
+    label.Printer = TKadroPrinter("Office");
+    ASSERT_TRUE(label.Printer.IsValid());
+    label.Printer.GetDevMode().SetPaperSize(1);
+    label.GetVisor().SetPrinter(&label.GetPrinter());
+    TKadroPrintDC dc(label.GetPrinter().GetInfo(), label.GetPrinter().GetDevMode());
+    ASSERT_TRUE(dc.IsValid());
+    label.GetVisor().ReadDriverInfo(&label.GetPrinter(), dc.Channel(), true);
+    InitDeviceScale(label.PrinterScale, dc);
+    label.PrinterScale.zoom = 100;
+    auto* counter = new TPromptVar(&label);
+    counter->ID = 10001;
+    counter->LongName = "Counter";
+    counter->InputType = VarPrompted;
+    counter->DefaultType = 1;
+    counter->DefaultValue = TKadroContents("000001");
+    counter->SetFormatID(1);
+    counter->Length = 6;
+    counter->VarIncrement.IncrementType = 1;
+    counter->VarIncrement.StepInt = 1;
+    counter->Value = TKadroContents("000001");
+    label.Vars.Add(counter);
+    auto frame = std::make_unique<TRectangle>(&label, label.NewObjectId());
+    frame->Rect = RECT{100, 100, 6570, 2440};
+    frame->SetupUnits();
+    label.AddObject(std::move(frame), false);
+    auto name = std::make_unique<TText>(&label, label.NewObjectId());
+    name->Rect = RECT{400, 300, 6000, 900};
+    name->Contents = TKadroContents("Jane Doe");
+    name->SetupUnits();
+    label.AddObject(std::move(name), false);
+    auto number = std::make_unique<TText>(&label, label.NewObjectId());
+    number->Rect = RECT{400, 1500, 6000, 2100};
+    number->SetupUnits();
+    ASSERT_TRUE(number->LinkVariable(counter, false));
+    label.AddObject(std::move(number), false);
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  ASSERT_TRUE(Run("LABEL \"" + path + "\", \"Office\"\nPORT sheet.pdf\nPRINT 60\n")) << Boxes();
+  EXPECT_FALSE(JobRunFailed);
+  EXPECT_EQ(CountPageObjects(ReadFile(jobs + "/sheet.pdf")), 2);
+  const std::string text = PdfText(jobs + "/sheet.pdf");
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  const size_t secondPage = text.find('\f');
+  ASSERT_NE(secondPage, std::string::npos);
+  for (int n = 1; n <= 60; ++n) {
+    char value[16];
+    std::snprintf(value, sizeof value, "%06d", n);
+    const size_t at = text.find(value);
+    ASSERT_NE(at, std::string::npos) << value;
+    EXPECT_EQ(at < secondPage, n <= 30) << value;
+  }
 }
 
 TEST_F(JobFileRunnerTest, EachPrintTakesTheValuesSetBeforeIt) {

@@ -12,6 +12,7 @@
 #include "platform/ole/TAutoClass.h"
 #include "platform/ole/TAutoClient.h"
 #include "platform/print/Printers.h"
+#include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "tests/automation/PortFileLabels.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
@@ -248,6 +249,43 @@ TEST_F(EndToEndTest, AClientSetsAVariableAndPrintsASeries) {
     ASSERT_EQ(found.size(), 1u) << name;
     EXPECT_EQ(found[0].substr(found[0].find(':') + 1), expected[n - 1]) << name;
   }
+}
+
+// A printer that refuses the record that starts each label: Print answers 0 (not printed) and
+// the application's ErrorID says why, instead of a success with fewer labels.
+TEST_F(EndToEndTest, APrintWhoseRecordIsRefusedAnswersFalseWithItsErrorId) {
+  const std::string model = InHome("refusing.model");
+  WriteFile(model, ReadFile(kadro::platform::LabelPrinterModelPath("kadro-tl203.model")) + "\n[Faults]\nFail = 6094\n");
+  kadro::platform::PrinterInfo refusing;
+  refusing.Name = "Refusing";
+  refusing.Driver = kadro::platform::LabelDriverName;
+  refusing.Model = model;
+  refusing.Port = InHome("refusing.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(refusing), ERROR_SUCCESS);
+  ASSERT_EQ(kadro::platform::SetDefaultPrinter(refusing.Name), ERROR_SUCCESS);
+  std::string error;
+  const std::string label = MakeExampleLabel(&error);
+  ASSERT_FALSE(label.empty()) << error;
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "$doc = open \"" + label + "\"\n"
+                                       "call $doc Print s:3\n"
+                                       "get $app ErrorID\n"
+                                       "call $app Quit\n");
+  const pid_t client = Start({kadro::test::BuildDir() + "/bin/kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(Wait(client, 60), 0);
+  EXPECT_EQ(Wait(server, 60), 0);
+  std::istringstream answers(ReadFile(InHome("client.out")));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(answers, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u) << ReadFile(InHome("client.out"));
+  EXPECT_EQ(lines[2], "ok i4 0");
+  EXPECT_NE(lines[3], "ok i4 0");
+  EXPECT_EQ(lines[3].rfind("ok i4 ", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(InHome("refusing-0001.png")));
 }
 
 // Each face of a label's functions and database lookups once through the socket: the lists,

@@ -149,6 +149,16 @@ TEST_F(Gs1Test, APrinterClockBecomesTheMarkerThePrinterReplaces) {
   label->Production = &run;
   ASSERT_EQ(f->Evaluate(), 0);
   EXPECT_EQ(f->DataOutput->Value.Narrow(), F + "10D\x1b##" + std::to_string(clock->ID));
+  // A five-digit id stays whole: cut to three digits it would name another variable.
+  const auto shortId = clock->ID;
+  clock->ID = 10001;
+  for (auto& e : f->Entries)
+    if (e.VariableID == shortId) e.VariableID = clock->ID;
+  ASSERT_EQ(f->Evaluate(), 0);
+  EXPECT_EQ(f->DataOutput->Value.Narrow(), F + "10D\x1b##10001");
+  clock->ID = shortId;
+  for (auto& e : f->Entries)
+    if (e.VariableID == 10001) e.VariableID = shortId;
   // A simulated run uses the clock's own text.
   run.RunMode = 2;
   clock->Value = TKadroContents("0101");

@@ -351,6 +351,48 @@ TEST_F(PrintRunTest, ASheetOfLabelsThroughTheDriverFillsEveryPosition) {
 
 namespace {
 
+// A sheet of address labels on US Letter (3 across x 10 down of 66.7 x 25.4 mm, 12.7 mm from the
+// top) printed to PDF: every page carries 30 labels, the lowest row as well; a page's picture is
+// finer than a tenth of a millimetre, so a page clipped to the paper's size in tenths of a
+// millimetre lost its lower rows.
+TEST_F(PrintRunTest, ASheetOfThirtyOnLetterToPdfDrawsEveryPosition) {
+  MakeLabel("", 3, 10, true);
+  TLabelSettings& s = label->GetSettings();
+  s.LabelSizeX = 6670;
+  s.LabelSizeY = 2540;
+  s.GapX = 300;
+  s.LabelOffsetX = 480;
+  s.LabelOffsetY = 1270;
+  s.PaperSizeX = s.PageSizeX = 21590;
+  s.PaperSizeY = s.PageSizeY = 27940;
+  label->GetPrinter().GetDevMode().SetPaperSize(1);
+  frame->Rect = RECT{100, 100, 6570, 2440};
+  text->Rect = RECT{400, 1500, 6000, 2100};
+  greeting->Rect = RECT{400, 300, 6000, 900};
+  label->RemoveObject(barcode, true);
+  barcode = nullptr;
+  for (TObject* o : label->GetObjects()) o->SetupUnits();
+  ASSERT_TRUE(Print(60)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 60);
+  const std::string pdf = ReadFile(InHome("office.pdf"));
+  EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+  const std::string text = PdfText(InHome("office.pdf"));
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
+  const size_t secondPage = text.find('\f');
+  ASSERT_NE(secondPage, std::string::npos);
+  for (int n = 1; n <= 60; ++n) {
+    char value[16];
+    std::snprintf(value, sizeof value, "%06d", n);
+    const size_t at = text.find(value);
+    ASSERT_NE(at, std::string::npos) << value;
+    EXPECT_EQ(at < secondPage, n <= 30) << value;
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // Printing to a file: the label driver's job becomes "<label>.prn" beside the label, a plain
 // printer's pages "<label>.pdf"; the printer's own port gets nothing.
 TEST_F(PrintRunTest, PrintToFileWritesBesideTheLabel) {
