@@ -82,7 +82,8 @@ TIO::TIO() = default;
 TIO::~TIO() = default;
 
 void TIO::Fail(const std::string& what) const {
-  const std::string& name = names_[static_cast<size_t>(current_)];
+  // A stream number outside the table (a caller may select any) has no name.
+  const std::string name = current_ >= 0 && current_ < kStreamCount ? names_[static_cast<size_t>(current_)] : std::string();
   throw TXIO(name.empty() ? "Stream " + std::to_string(current_) + ": " + what : "Stream \"" + name + "\": " + what);
 }
 

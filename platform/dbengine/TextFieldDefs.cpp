@@ -12,7 +12,8 @@ namespace kadro::platform::dbengine {
 
 namespace {
 
-// A field name in double quotes when it holds a comma or a quote.
+// A field's name or type in double quotes when it holds a comma or a quote, so that it reads back
+// as one value.
 std::string DefinitionName(const std::string& name) {
   if (name.find_first_of(",\"") == std::string::npos) return name;
   std::string out = "\"";
@@ -45,7 +46,7 @@ std::string TextFieldDefs::Text() const {
     const TextFieldDef& f = Fields[i];
     const int32_t offset = Delimited ? running : f.Offset;
     running += f.Width + 1;
-    out += "Field" + std::to_string(i + 1) + "=" + DefinitionName(f.Name) + "," + (f.Type.empty() ? "CHAR" : f.Type) +
+    out += "Field" + std::to_string(i + 1) + "=" + DefinitionName(f.Name) + "," + (f.Type.empty() ? "CHAR" : DefinitionName(f.Type)) +
            "," + std::to_string(f.Width) + ",0," + std::to_string(offset) + "\r\n";
   }
   out += std::string("FileType=") + (Delimited ? "VARYING" : "FIXED") + "\r\n";

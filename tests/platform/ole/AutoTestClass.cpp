@@ -37,7 +37,8 @@ struct TCommand_FuncAdd : TAutoCommand {
   TCommand_FuncAdd(TAutoServed* o, int attr, int32_t a, int16_t b) : TAutoCommand(attr), owner(o), a(a), b(b) {}
   void Execute() override {
     ++Thing(owner).Calls;
-    result = a + b;
+    // A client may send any two numbers: the sum wraps at 32 bits rather than overflow.
+    result = static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(static_cast<int32_t>(b)));
   }
   void Return(TAutoVal& v) override { v = TAutoVal(result); }
   TAutoServed* owner;
