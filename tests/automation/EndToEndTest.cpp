@@ -179,6 +179,31 @@ TEST_F(EndToEndTest, AClientLeavingWithItsSessionOpenEndsTheProgramCleanly) {
   EXPECT_EQ(Wait(server, 60), 0) << ReadFile(InHome("server.out"));
 }
 
+// A print of quantity VARIABLE on a label without a quantity variable would never end: the
+// print and the session's print both answer false at once, with the application's ErrorID set.
+TEST_F(EndToEndTest, APrintOfVariableQuantityWithoutAQuantityVariableFails) {
+  const std::string label = MakeLabel();
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "$doc = open \"" + label + "\"\n"
+                                       "call $doc Print s:VARIABLE\n"
+                                       "get $app ErrorID\n"
+                                       "call $doc SessionStart\n"
+                                       "call $doc SessionPrint s:variable\n"
+                                       "get $app ErrorID\n"
+                                       "call $app Quit\n");
+  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(Wait(client, 60), 0) << ReadFile(InHome("client.out"));
+  EXPECT_EQ(Wait(server, 60), 0) << ReadFile(InHome("server.out"));
+  // 91083: the general failure, whose text names the missing quantity variable.
+  EXPECT_EQ(ReadFile(InHome("client.out")),
+            "ok obj 1\nok obj 2\nok i4 0\nok i4 91083\nok bool -1\nok bool 0\nok i4 91083\nok empty\n");
+}
+
 TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient) {
   const std::string bin = kadro::test::BuildDir() + "/bin/";
   const std::string script = WriteFile(InHome("calls.txt"),
