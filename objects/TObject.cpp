@@ -261,7 +261,7 @@ void TObject::GetStatusText(std::string& text) {
     text = LoadResString(7573);
   } else if (FindExternalFunction() != nullptr) {
     // An external function's provider names no contents here: nothing is said.
-  } else if (VariableHook3(Label, false)) {
+  } else if (LinksFixedPrompt()) {
     text = LoadResString(7573);
   } else {
     text = LoadResString(7574) + ": " + LinkedVariableName(Variable);
@@ -275,16 +275,6 @@ void TObject::GetStatusText(std::string& text) {
 
 int TObject::GetDataLength() { return -1; }
 void TObject::Edit(bool) {}
-int TObject::VariableHook1(int) { return 0; }
-int TObject::VariableHook2(int, std::string&) { return 0; }
-
-int TObject::VariableHook4(TLabel*, int, bool) { return 0; }
-// Without a variable the fifth hook answers 1; a variable's own hooks answer 0.
-int TObject::VariableHook5(int, int) { return Variable == nullptr ? 1 : 0; }
-int TObject::VariableHook6(int) { return 0; }
-int TObject::VariableHook7(int, int) { return 0; }
-int TObject::VariableHook8(int, int) { return 0; }
-int TObject::VariableHook9(int, int) { return 0; }
 bool TObject::IsPrinterNative() { return false; }
 
 bool TObject::IsRunPrinting() {
@@ -303,8 +293,6 @@ void TObject::Select(bool flag) {
   }
 }
 
-void TObject::EmptyHook1() {}
-void TObject::EmptyHook2() {}
 bool TObject::IsGrouped() { return Group != nullptr; }
 bool TObject::IsEditable() { return true; }
 void TObject::RecalcContents() {}

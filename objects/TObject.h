@@ -74,96 +74,87 @@ class TObject : public TAutoServed {
   TObject(const TObject& other);
   TObject& operator=(const TObject&) = delete;
 
-  // --- virtual operations, in slot order ----------------------------------------------------
-  virtual ~TObject();                                                       // 0
-  virtual uint32_t CheckVariableLink(int exportVariant);                    // 1
-  virtual void SetPrinterSideVariable(bool flag);                           // 2
-  virtual bool GetPrinterSideVariable();                                    // 3
-  virtual int GetAnchorColumn(int pointIndex);                              // 4
-  virtual bool IsEngineKind();                                              // 5
-  virtual void RefreshEngineData();                                         // 6
-  virtual int GetExtraValue();                                              // 7
-  virtual bool GetExtraText(std::string& text);                             // 8
-  virtual std::unique_ptr<TObject> Clone();                                 // 9
+  // --- virtual operations ---------------------------------------------------------------------
+  virtual ~TObject();
+  virtual uint32_t CheckVariableLink(int exportVariant);
+  virtual void SetPrinterSideVariable(bool flag);
+  virtual bool GetPrinterSideVariable();
+  virtual int GetAnchorColumn(int pointIndex);
+  virtual bool IsEngineKind();
+  virtual void RefreshEngineData();
+  virtual int GetExtraValue();
+  virtual bool GetExtraText(std::string& text);
+  virtual std::unique_ptr<TObject> Clone();
   virtual void MakeDefaultName(const char* givenName, bool keepReferences,
-                               const char* leadingText);                    // 10
-  virtual void SetupUnits();                                                // 11
-  virtual void ConvertUnits(int unit);                                      // 12
-  virtual void ResetUnitResolution();                                       // 13
-  virtual void ChangeUnitResolution();                                      // 14
-  virtual void RecalcSize();                                                // 15
-  virtual void Invalidate();                                                // 16
-  virtual void Paint(TDC& dc, const RECT& clip);                            // 17
-  virtual void PaintHandles(TDC& dc);                                       // 18
-  virtual void GetStatusText(std::string& text);                            // 19
-  virtual int GetDataLength();                                              // 20
-  virtual void Edit(bool flag);                                             // 21
-  virtual int VariableHook1(int value);                                     // 22
-  virtual int VariableHook2(int value, std::string& text);                  // 23
-  virtual bool VariableHook3(TLabel* label, bool flag);                     // 24
-  virtual int VariableHook4(TLabel* label, int value, bool flag);           // 25
-  virtual int VariableHook5(int value1, int value2);                        // 26
-  virtual int VariableHook6(int value);                                     // 27
-  virtual int VariableHook7(int value1, int value2);                        // 28
-  virtual int VariableHook8(int value1, int value2);                        // 29
-  virtual int VariableHook9(int value1, int value2);                        // 30
-  virtual bool IsPrinterNative();                                           // 31
-  virtual void DrawPolyPath(TDC& dc, const POINT* points, const BYTE* types, int count);  // 32
-  virtual bool IsRunPrinting();                                             // 33
-  virtual void PaintOutline(TDC& memoryDc, const RECT& clip);               // 34
-  virtual bool AcceptsHit(POINT point);                                     // 35
-  virtual void Select(bool flag);                                           // 36
-  virtual void EmptyHook1();                                                // 37
-  virtual void EmptyHook2();                                                // 38
-  virtual int CountPrintPackets(TDC* screenDc);                             // 39
-  virtual RECT GetPrintPacketRect(int packetIndex);                         // 40
-  virtual void SaveTrackRects();                                            // 41
-  virtual bool HitTest(POINT point);                                        // 42
-  virtual bool IsGrouped();                                                 // 43
-  virtual bool IsEditable();                                                // 44
-  virtual void MoveBy(POINT offset);                                        // 45
-  virtual void AdjustDrag(POINT& delta);                                    // 46
-  virtual void ResizeTrack();                                               // 47
-  virtual void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom);  // 48
-  virtual bool IsHorizontal();                                              // 49
-  virtual void RecalcContents();                                            // 50
-  virtual void RecalcLayout();                                              // 51
-  virtual void Load(TIO& io, bool defaultsOnly, bool keepNames);            // 52
-  virtual void Save(TIO& io, bool defaultsOnly);                            // 53
-  virtual COLORREF GetShadeColor(COLORREF color, int level);                // 54
-  virtual TBrush GetFillBrush(COLORREF color, int style);                   // 55
-  virtual TPen GetLinePen(COLORREF color, int width, int style);            // 56
-  virtual COLORREF GetDrawColor();                                          // 57
-  virtual bool UpdateHint();                                                // 58
-  virtual bool LinkVariable(TVar* variable, bool checkContents);            // 59
-  virtual void BackupContents();                                            // 60
-  virtual void RestoreContents();                                           // 61
-  virtual bool IsEmpty();                                                   // 62
-  virtual bool SetContents(const TKadroContents& text, int valueNumber, int slot);  // 63
-  virtual void UnlinkVariable();                                            // 64
-  virtual void ApplyPicture(bool flag);                                     // 65
-  virtual bool IsPrintable(const TPrintPass* passTable, int count);         // 66
-  virtual uint32_t GetPrintKind();                                          // 67
-  virtual int Print(TDC& dc, const RECT& rect, int plane);                  // 68
-  virtual bool IsMultiColor();                                              // 69
-  virtual COLORREF GetPlaneColor(int plane);                                // 70
-  virtual int GetPlaneIndex(int plane);                                     // 71
+                               const char* leadingText);
+  virtual void SetupUnits();
+  virtual void ConvertUnits(int unit);
+  virtual void ResetUnitResolution();
+  virtual void ChangeUnitResolution();
+  virtual void RecalcSize();
+  virtual void Invalidate();
+  virtual void Paint(TDC& dc, const RECT& clip);
+  virtual void PaintHandles(TDC& dc);
+  virtual void GetStatusText(std::string& text);
+  virtual int GetDataLength();
+  virtual void Edit(bool flag);
+  // Whether the object shows a prompted variable that always gives its fixed value.
+  bool LinksFixedPrompt() const;
+  virtual bool IsPrinterNative();
+  virtual void DrawPolyPath(TDC& dc, const POINT* points, const BYTE* types, int count);
+  virtual bool IsRunPrinting();
+  virtual void PaintOutline(TDC& memoryDc, const RECT& clip);
+  virtual bool AcceptsHit(POINT point);
+  virtual void Select(bool flag);
+  virtual int CountPrintPackets(TDC* screenDc);
+  virtual RECT GetPrintPacketRect(int packetIndex);
+  virtual void SaveTrackRects();
+  virtual bool HitTest(POINT point);
+  virtual bool IsGrouped();
+  virtual bool IsEditable();
+  virtual void MoveBy(POINT offset);
+  virtual void AdjustDrag(POINT& delta);
+  virtual void ResizeTrack();
+  virtual void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  virtual bool IsHorizontal();
+  virtual void RecalcContents();
+  virtual void RecalcLayout();
+  virtual void Load(TIO& io, bool defaultsOnly, bool keepNames);
+  virtual void Save(TIO& io, bool defaultsOnly);
+  virtual COLORREF GetShadeColor(COLORREF color, int level);
+  virtual TBrush GetFillBrush(COLORREF color, int style);
+  virtual TPen GetLinePen(COLORREF color, int width, int style);
+  virtual COLORREF GetDrawColor();
+  virtual bool UpdateHint();
+  virtual bool LinkVariable(TVar* variable, bool checkContents);
+  virtual void BackupContents();
+  virtual void RestoreContents();
+  virtual bool IsEmpty();
+  virtual bool SetContents(const TKadroContents& text, int valueNumber, int slot);
+  virtual void UnlinkVariable();
+  virtual void ApplyPicture(bool flag);
+  virtual bool IsPrintable(const TPrintPass* passTable, int count);
+  virtual uint32_t GetPrintKind();
+  virtual int Print(TDC& dc, const RECT& rect, int plane);
+  virtual bool IsMultiColor();
+  virtual COLORREF GetPlaneColor(int plane);
+  virtual int GetPlaneIndex(int plane);
   virtual void RenderToBitmap(TDC& dc, const RECT& rect, bool forPrint, bool dither,
-                              COLORREF planeColor);                         // 72
-  virtual bool CopyToClipboard(TClipboard& clipboard);                      // 73
-  virtual int PrepareDriverData(bool report);                               // 74
-  virtual std::string GetDefaultsFileName();                                // 75
-  virtual HGLOBAL GetDefaultsBlock(bool create);              // 76
-  virtual void ApplyDefaults();                                             // 77
-  virtual void SaveContentsForPrint();                                      // 78
-  virtual void PrepareContentsForPrint();                                   // 79
-  virtual void RestoreContentsAfterPrint();                                 // 80
-  virtual TOperator* FindExternalFunction();                                // 81
-  virtual TAutoObject* GetAutomationObject();                               // 82
+                              COLORREF planeColor);
+  virtual bool CopyToClipboard(TClipboard& clipboard);
+  virtual int PrepareDriverData(bool report);
+  virtual std::string GetDefaultsFileName();
+  virtual HGLOBAL GetDefaultsBlock(bool create);
+  virtual void ApplyDefaults();
+  virtual void SaveContentsForPrint();
+  virtual void PrepareContentsForPrint();
+  virtual void RestoreContentsAfterPrint();
+  virtual TOperator* FindExternalFunction();
+  virtual TAutoObject* GetAutomationObject();
   // Lets the user edit where the object's value is read from the RFID tag (start byte, length,
   // read selection) in the label's RFID dialog; true when accepted, the label then changed.
   bool EditRFIDBinding(TWindow* parent);
-  virtual int ExtraHook(int value1, int value2, int value3);                // 83
+  virtual int ExtraHook(int value1, int value2, int value3);
 
   // --- identity -------------------------------------------------------------------------------
   bool HasSameID(const TObject& other) const { return ID == other.ID; }

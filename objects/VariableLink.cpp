@@ -184,7 +184,7 @@ void TObject::UnlinkVariable() {
 }
 
 // The fixed-value test: a prompted variable that always gives its fixed value.
-bool TObject::VariableHook3(TLabel*, bool) {
+bool TObject::LinksFixedPrompt() const {
   const auto* prompted = dynamic_cast<const TPromptVar*>(Variable);
   return prompted != nullptr && prompted->IsFixedPrompt();
 }
