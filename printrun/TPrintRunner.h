@@ -90,6 +90,9 @@ class TPrintRunner {
   bool SessionOpen() const;
   TLabel* SessionLabel() const;
   const TPrintSessionState& SessionState() const { return sessionState_; }
+  // The label's session, if it has one, ends now (its label or the window it reports to is
+  // going away), printing what it was asked for.
+  void LabelGoingAway(TLabel& label);
   // A variable's value of the moment queued for the session's next print of quantity labels.
   void QueueSessionQuantity(TVar* variable, int quantity);
 
@@ -109,7 +112,6 @@ class TPrintRunner {
  private:
   TPrintRunner();
   class TSession;
-  void LabelGoingAway(TLabel& label);
   IPrintRunHost& HostOr(IPrintRunHost* host) const;
 
   std::unique_ptr<TSession> session_;

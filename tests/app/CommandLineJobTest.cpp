@@ -175,6 +175,21 @@ TEST_F(CommandLineJobTest, ARefusedRecordFailsTheJobFileAndThePrintSwitch) {
   }
 }
 
+// A job file that ends with its print session open (after SESSIONSTART alone, and after a
+// SESSIONPRINT): the session ends with the job's label, before the program's parts go away (the
+// sanitizer build checks that no part of the session outlives the label).
+TEST_F(CommandLineJobTest, AJobEndingWithItsSessionOpenEndsCleanly) {
+  const std::string start = "LABEL \"" + label + "\"\nPORT session.prn\nSESSIONSTART\n";
+  const std::string started = WriteFile(InHome("jobs/started.job"), start);
+  EXPECT_EQ(Start({"-x", started}), 0) << ::testing::PrintToString(boxes);
+
+  ResetProcessState();
+  kadro::platform::InstallPrintDriverFactory();
+  const std::string printed = WriteFile(InHome("jobs/printed.job"), start + "SESSIONPRINT 1\n");
+  EXPECT_EQ(Start({"-x", printed}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(fs::exists(InHome("jobs/session-0001.png")));
+}
+
 // SIGTERM (a log-out, a service manager) during a long print, through the program as a child:
 // the print ends after the page under way, the job says so and stops with exit code 1 before its
 // next lines, and the open label is kept for a restart as when the program is idle.

@@ -159,6 +159,26 @@ TEST_F(EndToEndTest, QuitFromOneClientWaitsForTheOthersThatHoldObjects) {
   EXPECT_EQ(Wait(server, 60), 0);
 }
 
+// A client that leaves in the middle of a print session: its document goes with it and ends the
+// session first, and the program ends as with any client that left (the sanitizer build checks
+// that nothing of the session outlives its label).
+TEST_F(EndToEndTest, AClientLeavingWithItsSessionOpenEndsTheProgramCleanly) {
+  const std::string label = MakeLabel();
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "$doc = open \"" + label + "\"\n"
+                                       "call $doc SessionStart\n"
+                                       "call $doc SessionPrint s:1\n");
+  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(Wait(client, 60), 0) << ReadFile(InHome("client.out"));
+  EXPECT_EQ(ReadFile(InHome("client.out")), "ok obj 1\nok obj 2\nok bool -1\nok bool -1\n");
+  EXPECT_EQ(Wait(server, 60), 0) << ReadFile(InHome("server.out"));
+}
+
 TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient) {
   const std::string bin = kadro::test::BuildDir() + "/bin/";
   const std::string script = WriteFile(InHome("calls.txt"),
