@@ -46,18 +46,6 @@ bool IsMeasuredText(const TObject& o) { return o.Kind == KindText || o.Kind == K
 
 int16_t Clamp16(long v) { return static_cast<int16_t>(std::clamp(v, 0L, 32767L)); }
 
-// Gives the printer's settings the width and length of the standard paper their code names, as
-// the driver's paper list has them.
-void TakeSizesOfNamedPaper(TKadroPrinter& printer) {
-  DEVMODE& dm = printer.GetDevMode();
-  for (const auto& paper : kadro::platform::PaperList(printer.GetInfo()))
-    if (paper.Id == dm.dmPaperSize() && paper.Id < 256) {
-      if (dm.dmPaperWidth() != paper.Width) dm.SetPaperWidth(paper.Width);
-      if (dm.dmPaperLength() != paper.Length) dm.SetPaperLength(paper.Length);
-      return;
-    }
-}
-
 }  // namespace
 
 void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent) {
@@ -101,10 +89,6 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
         }
       }
     }
-    // A standard paper is named by its code: sizes left from another paper (the driver's default
-    // before the code was set, or settings read from a file) would lay a sheet out on the wrong
-    // page.
-    if (!Printer.IsKadroDriver()) TakeSizesOfNamedPaper(Printer);
     WriteRunLog("...before PrintDC\r\n");
     dc = std::make_unique<TKadroPrintDC>(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), &dm);
     if (!dc->IsValid()) {
@@ -466,7 +450,11 @@ bool TLabel::SetPrinterByName(const std::string& nameOrPort) {
   const bool wasCustom = IsCustomPaper(old.dmPaperSize()), isCustom = IsCustomPaper(dm.dmPaperSize());
   if (wasCustom && !isCustom) AdoptPrintingOffset = true;
   if (Settings.UsePrinterPaper && isCustom && !wasCustom) FitPageToLabel = true;
-  TakeSizesOfNamedPaper(Printer);
+  for (const auto& paper : kadro::platform::PaperList(Printer.GetInfo()))
+    if (paper.Id == dm.dmPaperSize() && paper.Id < 256) {
+      dm.SetPaperWidth(paper.Width);
+      dm.SetPaperLength(paper.Length);
+    }
   ZoomInitialised = false;
   ChangePrinter(true, false, false);
   return true;
