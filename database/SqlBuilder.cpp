@@ -320,7 +320,7 @@ TBoundStatement SubstituteVariables(const std::string& statement, TSeekOperator&
   return out;
 }
 
-std::string MakeTopOneStatement(const std::string& s) {
+std::string MakeTopOneStatement(const std::string& s, const std::string& driverType) {
   size_t where = s.find("WHERE");
   if (where == std::string::npos) where = s.find("where");
   if (where == std::string::npos) return s;
@@ -328,12 +328,15 @@ std::string MakeTopOneStatement(const std::string& s) {
   size_t select = cut.find("SELECT");
   if (select == std::string::npos) select = cut.find("select");
   if (select == std::string::npos) return cut;
-  return "SELECT TOP 1" + cut.substr(select + 6);
+  if (driverType == "SQL Server") return "SELECT TOP 1" + cut.substr(select + 6);
+  std::string text = "SELECT" + cut.substr(select + 6);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  return text + " LIMIT 1";
 }
 
-TBoundStatement MakeTopOneStatement(const TBoundStatement& statement) {
+TBoundStatement MakeTopOneStatement(const TBoundStatement& statement, const std::string& driverType) {
   TBoundStatement out = statement;
-  out.Text = MakeTopOneStatement(statement.Text);
+  out.Text = MakeTopOneStatement(statement.Text, driverType);
   // Markers before the cut keep their values; those behind it go.
   size_t kept = 0;
   const size_t where = statement.Text.find(statement.Text.find("WHERE") != std::string::npos ? "WHERE" : "where");

@@ -41,6 +41,8 @@ struct TBoundStatement {
   std::string Error;
 };
 TBoundStatement SubstituteVariables(const std::string& statement, TSeekOperator& function);
-std::string MakeTopOneStatement(const std::string& statement);
+// The statement cut before its conditions, asking for its first row only: "SELECT TOP 1 ..." for
+// SQL Server, "... LIMIT 1" for the other engines (SQLite, PostgreSQL), which refuse TOP.
+std::string MakeTopOneStatement(const std::string& statement, const std::string& driverType = "SQL Server");
 // The same on a bound statement: the values of the markers cut away go with them.
-TBoundStatement MakeTopOneStatement(const TBoundStatement& statement);
+TBoundStatement MakeTopOneStatement(const TBoundStatement& statement, const std::string& driverType = "SQL Server");

@@ -7,6 +7,7 @@
 #include "label/TLabel.h"
 #include "labelfile/TIO.h"
 #include "labelfile/TProfileIO.h"
+#include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
@@ -79,6 +80,31 @@ std::string StripSuffixNoCase(std::string name, const char* suffix) {
   const size_t n = std::char_traits<char>::length(suffix);
   if (name.size() >= n && EqualsNoCase(std::string_view(name).substr(name.size() - n), suffix)) name.resize(name.size() - n);
   return name;
+}
+
+// A file database named without a folder (a label handed on together with its table) is the
+// one beside the label, when the label has a file and that database is there.
+std::string FindDatabaseBesideLabel(const std::string& connection, const std::string& labelPath) {
+  const size_t slash = labelPath.find_last_of('/');
+  if (slash == std::string::npos) return connection;
+  std::string out;
+  for (size_t pos = 0; pos < connection.size();) {
+    size_t end = connection.find("\r\n", pos);
+    const size_t next = end == std::string::npos ? connection.size() : end + 2;
+    if (end == std::string::npos) end = connection.size();
+    std::string line = connection.substr(pos, end - pos);
+    pos = next;
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && EqualsNoCase(line.substr(0, eq), "Database")) {
+      const std::string name = line.substr(eq + 1);
+      const std::string beside = labelPath.substr(0, slash + 1) + name;
+      if (!name.empty() && name.find('/') == std::string::npos && kadro::platform::FileExists(beside))
+        line = line.substr(0, eq + 1) + beside;
+    }
+    if (!out.empty()) out += "\r\n";
+    out += line;
+  }
+  return out;
 }
 
 }  // namespace
@@ -246,6 +272,7 @@ bool TKadroDatabase::Open() {
       ParseConnection();
     }
     std::string engineText = Connection;
+    if (Label && Label->GetDocument()) engineText = FindDatabaseBesideLabel(engineText, Label->GetDocument()->GetDocPath());
     // The password travels only in the text handed to the engine.
     if (!DBPassword.empty()) engineText += "\r\nPassword=" + DBPassword;
     auto dispatch = SessionProxy->OpenDatabase(engineText);

@@ -266,7 +266,7 @@ int TSeekOperator::Query(int seekType, bool check, TBoundStatement& sample, bool
     LastStatement = statement;
     result = Cursor->OpenSQL(statement.Text, statement.Values, TableName, FieldDefs, seekType, window,
                              bEnteredForEachRecord, records);
-    sample = MakeTopOneStatement(statement);
+    sample = MakeTopOneStatement(statement, Database->DriverType);
   } else {
     Cursor->Selection = SavedSelection;
     if (CustomSQL) {

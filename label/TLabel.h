@@ -758,6 +758,10 @@ class TLabel : public TAutoServed {
   bool HalftoneOption = false;
   bool ColourPlaneOption = false;
   bool PicturesOffPrint = false;
+  // Set while a position renders for a driver that works in raster mode but does not take
+  // pictures into its raster (no raster flag on its picture kind): the pictures then print as
+  // objects of their own instead of not at all.
+  bool PictureRasterRefused = false;
   // Set by the print side while its pass table holds kinds 314 or 315.
   bool SeparatePass = false;
 

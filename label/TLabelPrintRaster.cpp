@@ -49,7 +49,8 @@ class PrintState {
         scale_(label.CurrentScale),
         origin_(label.GetPrintOrigin()),
         plane_(label.GetSettings().TwoColourBackSide),
-        raster_(label.RasterOnlyDrawing) {
+        raster_(label.RasterOnlyDrawing),
+        refused_(label.PictureRasterRefused) {
     label.CurrentScale = &label.PrinterScale;
   }
   ~PrintState() {
@@ -57,6 +58,7 @@ class PrintState {
     label_.SetPrintOrigin(origin_);
     label_.GetSettings().TwoColourBackSide = plane_;
     label_.RasterOnlyDrawing = raster_;
+    label_.PictureRasterRefused = refused_;
   }
   PrintState(const PrintState&) = delete;
   PrintState& operator=(const PrintState&) = delete;
@@ -67,6 +69,7 @@ class PrintState {
   POINT origin_;
   int plane_;
   bool raster_;
+  bool refused_;
 };
 
 }  // namespace
@@ -393,6 +396,7 @@ int TLabel::RenderPrintRaster(TDC& dc, const std::vector<uint8_t>& kinds, int ki
   // 1. The pictures as one raster, per colour plane.
   const auto block4 = Visor.GetInfoBlock4();
   const bool rasterMode = kadro::platform::GetU16(std::span<const uint8_t>(block4.data(), block4.size()), 2) == 3 || PicturesOffPrint;
+  PictureRasterRefused = rasterMode && !listed(KindPicture, 1);
   if (rasterMode && listed(KindPicture, 1)) {
     const auto info = Visor.GetDriverInfo();
     const bool colourOption = kadro::platform::GetU16(std::span<const uint8_t>(info.data(), info.size()), 18) & 1;

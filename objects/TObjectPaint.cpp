@@ -518,8 +518,9 @@ bool TObject::IsPrintable(const TPrintPass* passTable, int count) {
   const uint32_t printKind = GetPrintKind();
   const auto block4 = visor.GetInfoBlock4();
   // Picture and OLE objects go in the label's picture raster when the driver takes one; an
-  // object of another kind that prints as a picture goes by itself, or it would not print.
-  if ((Kind == KindPicture || Kind == KindOle) &&
+  // object of another kind that prints as a picture goes by itself, or it would not print. A
+  // driver in raster mode that does not take pictures into its raster gets them as objects.
+  if ((Kind == KindPicture || Kind == KindOle) && !Label->PictureRasterRefused &&
       (kadro::platform::GetU16(std::span(block4.data(), block4.size()), 2) == 3 || Label->PicturesOffPrint))
     return false;
   if (Status == StatusWarning && !DeskTop.PrintInvalidElements) return false;

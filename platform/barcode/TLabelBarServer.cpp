@@ -78,6 +78,19 @@ SymbolKey KeyOf(const TBarcodeData& d, const std::u16string& text, int32_t dpi) 
 
 constexpr size_t kCachedSymbols = 32;
 
+// The sizes a description keeps in printer dots, taken from the resolution they were set for to
+// another, so that the symbol keeps its size on the label. A module stays at least one dot.
+void ScaleDots(TBarcodeData& d, int32_t from, int32_t to) {
+  auto scaled = [from, to](int32_t dots) {
+    return dots <= 0 ? dots : std::max<int32_t>(1, static_cast<int32_t>((int64_t(dots) * to * 2 + from) / (2 * int64_t(from))));
+  };
+  d.ModuleWidth = std::min<int32_t>(scaled(d.ModuleWidth), bc::kMaxModuleDots);
+  d.BarHeight = std::min<int32_t>(scaled(d.BarHeight), bc::kMaxSymbolDots);
+  d.TextFont.Height = scaled(d.TextFont.Height);
+  d.TextSizeX = scaled(d.TextSizeX);
+  d.TextSizeY = scaled(d.TextSizeY);
+}
+
 }  // namespace
 
 struct TLabelBarServer::CachedSymbol {
@@ -144,6 +157,11 @@ int TLabelBarServer::ProcessBarcode(const TXY& device, TBarcodeData& data, const
   const bc::BarcodeType* type = bc::FindType(data.Type);
   if (!type) return bc::BarUnknownType;
   const int32_t dpi = DeviceDpi(device, printer_);
+  // A barcode laid out for a printer of another resolution keeps its size in millimetres there.
+  if (data.DeviceDpi > 0 && data.DeviceDpi != dpi) {
+    ScaleDots(data, data.DeviceDpi, dpi);
+    data.DeviceDpi = dpi;
+  }
   std::u16string value = text && length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
   std::shared_ptr<const bc::BarSymbol> symbol;
   int rc = Encode(data, value, dpi, symbol);

@@ -116,6 +116,25 @@ TEST(SqlStatement, TopOneCutsFromWhere) {
   EXPECT_TRUE(MakeTopOneStatement(bound).Values.empty());
 }
 
+// Engines other than SQL Server refuse TOP: they get the first row through LIMIT.
+TEST(SqlStatement, TopOneSpeaksEachEnginesDialect) {
+  struct Case {
+    const char* driver;
+    const char* statement;
+    const char* sample;
+  } const cases[] = {
+      {"SQL Server", "SELECT a, b FROM t WHERE c = 1 ORDER BY a", "SELECT TOP 1 a, b FROM t "},
+      {"SQLITE", "SELECT a, b FROM t WHERE c = 1 ORDER BY a", "SELECT a, b FROM t LIMIT 1"},
+      {"PostgreSQL", "select a from t\r\nwhere b = 2", "SELECT a from t LIMIT 1"},
+      {"SQLITE", "SELECT a FROM t", "SELECT a FROM t"},  // nothing to cut: the statement stays
+  };
+  for (const Case& c : cases) EXPECT_EQ(MakeTopOneStatement(c.statement, c.driver), c.sample) << c.driver;
+  TBoundStatement bound{true, "SELECT a FROM t WHERE b = ?", {{TBoundValue::Text, "1"}}, ""};
+  const TBoundStatement sample = MakeTopOneStatement(bound, "SQLITE");
+  EXPECT_EQ(sample.Text, "SELECT a FROM t LIMIT 1");
+  EXPECT_TRUE(sample.Values.empty());
+}
+
 class SubstituteTest : public DatabaseTest {
  protected:
   void SetUp() override {

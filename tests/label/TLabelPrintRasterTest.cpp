@@ -362,6 +362,14 @@ TEST_F(PrintRasterTest, WithoutTheRasterFlagPicturesAreLeftToTheObjects) {
   kinds[2] = 0;  // 303 without flag 1
   ASSERT_EQ(Print(kinds), 0);
   for (const auto* r : driver->RecordsOf(DF_ObjectAnnouncement)) EXPECT_NE(GetU16(r->Payload, 2), 1) << "no raster";
+  // The driver keeps its raster mode, yet the picture is not lost: it goes as an object of its
+  // own and shows on the page, its black corner dot where it stands.
+  ASSERT_FALSE(Refused());
+  bool announced = false;
+  for (const Seen& s : Announcements()) announced = announced || (s.number == static_cast<int>(picture->ID) && s.kind == 303);
+  EXPECT_TRUE(announced);
+  EXPECT_EQ(PageAt(*picture, 2, 2), 0u);
+  EXPECT_FALSE(label->PictureRasterRefused) << "the flag lasts only while the position renders";
 }
 
 // Pictures printed one by one (no picture raster): the label's background picture is

@@ -473,3 +473,56 @@ TEST_F(TLabelPrinterBindingTest, NewUnitsMeasureATextsFrameAgainOnThePrinter) {
   label.ChangePrinter(true, false, true);
   EXPECT_EQ(text->ResizeData.VSizes.Current, measured);
 }
+
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+
+namespace {
+
+// A sheet of address labels (3 across of 66.7 mm with 3.2 mm between them, 4.8 mm in) fits US
+// Letter but not A4. Saved for a plain printer whose own paper is A4 and opened again, it gets its
+// Letter back and keeps its three columns. The paper is chosen as the page set-up chooses it: its
+// code with its width and length (sizes in the settings stand for themselves, whatever the code).
+TEST_F(TLabelPrinterBindingTest, ASavedSheetGetsItsPaperBackOnAPlainPrinter) {
+  {
+    const std::string path = InHome("sheet.lbl");
+    kadroDocManager manager(dmMDI, nullptr, {});
+    {
+      kadroDocument doc(nullptr, &manager);
+      doc.SetDocPath(path);
+      TLabel& label = *doc.GetLabel();
+      label.Printer.SetPrinterByName("Office Laser");
+      DEVMODE& dm = label.Printer.GetDevMode();
+      dm.SetPaperSize(1);
+      dm.SetPaperWidth(2159);
+      dm.SetPaperLength(2794);
+      label.ChangePrinter(false, false, true);
+      TLabelSettings& s = label.Settings;
+      s.SheetPaper = true;
+      s.LabelSizeX = 6670, s.LabelSizeY = 2540, s.GapX = 320, s.GapY = 0;
+      s.LabelOffsetX = 480, s.LabelOffsetY = 1270;
+      s.WebX = 3, s.WebY = 10;
+      s.SetupUnitValues(&label);
+      label.ChangePrinter(false, false, true);
+      EXPECT_EQ(s.WebX, 3);
+      EXPECT_NEAR(s.PhysPageSizeX, 21590, 10);
+      doc.SetDirty(true);
+      ASSERT_TRUE(doc.Commit(true));
+    }
+    kadroDocument opened(nullptr, &manager);
+    opened.SetDocPath(path);
+    ASSERT_TRUE(opened.InitDoc() && opened.Open(0));
+    TLabel& label = *opened.GetLabel();
+    label.ChangePrinter(false, false, true);
+    const TLabelSettings& s = label.Settings;
+    EXPECT_EQ(label.Printer.GetDevice(), "Office Laser");
+    EXPECT_EQ(label.Printer.GetDevMode().dmPaperSize(), 1);
+    EXPECT_NEAR(s.PhysPageSizeX, 21590, 10);
+    EXPECT_NEAR(s.PhysPageSizeY, 27940, 10);
+    EXPECT_EQ(s.WebX, 3);
+    EXPECT_EQ(s.WebY, 10);
+    EXPECT_EQ(s.LabelOffsetX, 480);
+  }
+}
+
+}  // namespace

@@ -543,3 +543,40 @@ TEST_F(BarcodeEngineTest, TheDefinitionDialogChangesTypeSizeTextAndRotation) {
 }
 
 }  // namespace
+
+namespace {
+
+// A barcode laid out for a printer of one resolution and printed on another keeps its size on the
+// label (within a module's rounding), its bars and its human-readable line, and still reads back.
+TEST_F(BarcodeEngineTest, ADesignKeepsItsSizeOnAPrinterOfAnotherResolution) {
+  struct Case {
+    int from, to;
+  } const cases[] = {{203, 300}, {300, 203}, {203, 600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    TBarcodeData data = Defaults(bc::TypeCode128, c.from);
+    SIZE designed{}, printed{};
+    ASSERT_EQ(Process(data, u"000001", c.from, &designed), 0);
+    const int32_t module = data.ModuleWidth, bars = data.BarHeight, text = data.TextFont.Height;
+    ASSERT_EQ(Process(data, u"000001", c.to, &printed), 0);
+    EXPECT_EQ(data.DeviceDpi, c.to);
+    EXPECT_NEAR(data.ModuleWidth, module * c.to / double(c.from), 0.5 + 1e-9);
+    EXPECT_NEAR(data.BarHeight, bars * c.to / double(c.from), 0.5 + 1e-9);
+    EXPECT_NEAR(data.TextFont.Height, text * c.to / double(c.from), 0.5 + 1e-9);
+    // 0.01 mm: the width moves by at most half a module's rounding over the symbol.
+    const double moduleUnits = 2540.0 / std::min(c.from, c.to);
+    EXPECT_NEAR(printed.cx, designed.cx, data.WidthModules * moduleUnits / 2) << designed.cx << " " << printed.cx;
+    EXPECT_NEAR(printed.cy, designed.cy, designed.cy / 10);
+    // Encoding again at the same resolution changes nothing.
+    SIZE again{};
+    ASSERT_EQ(Process(data, u"000001", c.to, &again), 0);
+    EXPECT_EQ(again.cx, printed.cx);
+    auto raster = Render(data, u"000001", c.to);
+    ASSERT_TRUE(raster);
+    const auto found = ReadWithZbar(*raster);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], "CODE-128:000001");
+  }
+}
+
+}  // namespace
