@@ -164,7 +164,10 @@ bool TDC::DrawFigure(const PathBuilder& build, bool fill, bool stroke) {
     ApplyClip(cr);
     if (!raster && rop != R2_COPYPEN) {
       // Vector devices have no pixels to combine; inverting modes come closest as a difference.
-      if (rop == R2_NOT || rop == R2_XORPEN || rop == R2_NOTXORPEN) cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+      if (rop == R2_NOT || rop == R2_XORPEN || rop == R2_NOTXORPEN) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+        ++blends_;
+      }
     }
     paint(cr, 0, 0);
     cairo_restore(cr);
