@@ -80,6 +80,10 @@ class TPrintRunner {
   void PrintWithOptions(int quantity, int skip, int copies, int labelSets, const char* output, int runMode,
                         kadroDocument* doc, const std::string& jobOptions);
 
+  // A print of quantity VARIABLE (-2) takes its count from the label's quantity variable; a
+  // label without one would print without end. Says so and answers true when it is missing.
+  static bool QuantityVariableMissing(TLabel& label, int quantity);
+
   // A print session keeps one job open over many prints, each with the variables' values of
   // its moment; only whole sheets print until the session ends. SessionPrint and EndSession
   // throw TXOwl kRunAbortedError or kRunFailedError (SessionPrint also when no session is
