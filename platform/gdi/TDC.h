@@ -180,6 +180,9 @@ class TDC {
   bool PolyBezierTo(const POINT* points, int count);
   bool PolyDraw(const POINT* points, const BYTE* types, int count);
   bool FillRect(const RECT& rect, const TBrush& brush);
+  // Rectangles of one brush filled together, as one figure: what lies where they overlap is
+  // filled once. Logged as one FillRect each.
+  bool FillRects(const RECT* rects, size_t count, const TBrush& brush);
   bool FrameRect(const RECT& rect, const TBrush& brush);
   bool InvertRect(const RECT& rect);
   bool FillRgn(const TRegion& region, const TBrush& brush);  // region in device units

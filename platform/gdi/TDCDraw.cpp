@@ -553,6 +553,17 @@ bool TDC::FillRect(const RECT& rect, const TBrush& brush) {
   return FillDeviceRects(&d, 1, brush);
 }
 
+bool TDC::FillRects(const RECT* rects, size_t count, const TBrush& brush) {
+  std::vector<RECT> device;
+  device.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const RECT& r = rects[i];
+    Record("FillRect", Nums({r.left, r.top, r.right, r.bottom}));
+    device.push_back(DeviceRect(r.left, r.top, r.right, r.bottom));
+  }
+  return FillDeviceRects(device.data(), device.size(), brush);
+}
+
 bool TDC::FrameRect(const RECT& rect, const TBrush& brush) {
   Record("FrameRect", Nums({rect.left, rect.top, rect.right, rect.bottom}));
   const RECT d = DeviceRect(rect.left, rect.top, rect.right, rect.bottom);
