@@ -192,6 +192,9 @@ class TLabel : public TAutoServed {
   bool StatusShown(const TObject* o) const;
   bool OverlapsClip(const TObject* o, const RECT& logicalClip) const;
   void PaintOneObject(TDC& dc, TObject* o, const RECT& logicalClip);
+  // Paints the objects in their order; on a device that keeps stamps, each run of objects that
+  // no value changes is drawn once a job and placed again on every label.
+  void PaintObjectsStamped(TDC& dc, const std::vector<TObject*>& shown, const RECT& logicalClip);
   void DrawLabelShapes(TDC& dc);
   void DrawRfidMark(TDC& dc);
   void DrawBandLimits(TDC& dc);

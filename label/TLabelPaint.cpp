@@ -429,6 +429,13 @@ void TLabel::PaintObjects(TDC& dc, const RECT& clip) {
     return emptyOle || OverlapsClip(o, clip);
   };
   if (mode != 1) {
+    if (IsPrinting() && dc.CanStamp()) {
+      std::vector<TObject*> shown;
+      for (TObject* o : ZOrder)
+        if (o->Kind != KindInverseBox && !dragged(o) && passes(o)) shown.push_back(o);
+      PaintObjectsStamped(dc, shown, clip);
+      return;
+    }
     for (TObject* o : ZOrder)
       if (o->Kind != KindInverseBox && !dragged(o) && passes(o)) PaintOneObject(dc, o, clip);
     return;
@@ -449,6 +456,43 @@ void TLabel::PaintObjects(TDC& dc, const RECT& clip) {
     }
   }
   dc.SetROP2(saved);
+}
+
+void TLabel::PaintObjectsStamped(TDC& dc, const std::vector<TObject*>& shown, const RECT& clip) {
+  // An object shows the same on every label when no variable (a counter, a function, a prompt,
+  // a database field) reaches it, neither its own nor one of an object it is anchored to.
+  auto fixed = [](TObject* o) { return o->Variable == nullptr && !o->AnchorChainHasVariable(); };
+  size_t i = 0;
+  while (i < shown.size()) {
+    if (!fixed(shown[i])) {
+      PaintOneObject(dc, shown[i++], clip);
+      continue;
+    }
+    // A run of fixed objects between changing ones keeps its place in the order.
+    size_t end = i;
+    while (end < shown.size() && fixed(shown[end])) ++end;
+    std::vector<uintptr_t> key{reinterpret_cast<uintptr_t>(this), static_cast<uintptr_t>(Settings.CurrentPlane),
+                               static_cast<uintptr_t>(Settings.CurrentSide)};
+    for (size_t k = i; k < end; ++k) key.push_back(reinterpret_cast<uintptr_t>(shown[k]));
+    TDC::StampSlot& slot = dc.KeptStamp(key);
+    if (!slot.Tried) {
+      slot.Tried = true;
+      // Drawn once at the sheet's corner, in the label's own place, with the page's clip moved
+      // along.
+      const POINT kept = PrintOrigin;
+      const POINT shift = ToLogicalPoint(PrinterScale, kept.x, kept.y);
+      const RECT local{clip.left - shift.x, clip.top - shift.y, clip.right - shift.x, clip.bottom - shift.y};
+      PrintOrigin = POINT{0, 0};
+      if (dc.BeginStamp()) {
+        for (size_t k = i; k < end; ++k) PaintOneObject(dc, shown[k], local);
+        slot.Stamp = dc.EndStamp();
+      }
+      PrintOrigin = kept;
+    }
+    if (!slot.Stamp || !dc.PlaceStamp(*slot.Stamp, PrintOrigin.x, PrintOrigin.y))
+      for (size_t k = i; k < end; ++k) PaintOneObject(dc, shown[k], clip);
+    i = end;
+  }
 }
 
 void TLabel::PaintEditedText(TDC& dc, const RECT& clip) {

@@ -18,8 +18,11 @@
 #include "platform/print/Printers.h"
 #include "platform/utility/DeviceScale.h"
 #include "printer/TKadroPrintDC.h"
+#include "platform/gdi/TPrintDC.h"
+#include "platform/imaging/ImageLibrary.h"
 #include "printrun/TPrintOptions.h"
 #include "richobjects/TBarcode.h"
+#include "richobjects/TGraphics.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
 
@@ -109,6 +112,29 @@ std::unique_ptr<TLabel> SheetLabel(const std::string& printer, TDocument& docume
   return label;
 }
 
+// The address label of the same sheet: a frame, a logo and the sender's line that never change,
+// and the addressee's number (the counter) as text and Code 128 that change on every label.
+std::unique_ptr<TLabel> AddressLabel(TDocument& document) {
+  auto label = SheetLabel("BenchPdf", document);
+  const std::string png = Home() + "/logo.png";
+  if (!std::filesystem::exists(png)) {
+    TDib dib(64, 64, 24);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) dib.SetPixel(x, y, (x - 32) * (x - 32) + (y - 32) * (y - 32) < 900 ? RGB(200, 30, 30) : RGB(255, 255, 255));
+    kadro::platform::imaging::WriteImageFile(dib, png, kadro::platform::imaging::ImageFormat::Png);
+  }
+  auto* logo = new TGraphics(label.get(), label->NewObjectId(), 2400, 2000, png);
+  logo->Rect = RECT{2400, 2000, 3100, 2700};
+  logo->SetupUnits();
+  label->AddObject(std::unique_ptr<TObject>(logo), false);
+  auto* sender = new TText(label.get(), label->NewObjectId());
+  sender->Rect = RECT{300, 2200, 2300, 2600};
+  sender->Contents = TKadroContents(std::string("Kadro Labels, 1 Main St"));
+  sender->SetupUnits();
+  label->AddObject(std::unique_ptr<TObject>(sender), false);
+  return label;
+}
+
 // What the job drew, read back from its output: the labels in the PDF's text (each shows its own
 // counter) and its pages, or the labels the driver's job announced objects in. A run that drew
 // fewer labels than asked reports an error, not a rate.
@@ -129,7 +155,7 @@ std::string CheckOutput(const std::string& printer, int labels) {
   return {};
 }
 
-void PrintSeries(benchmark::State& state, const char* printer, bool pictures = true) {
+void PrintSeries(benchmark::State& state, const char* printer, bool pictures = true, bool address = false) {
   const int labels = static_cast<int>(state.range(0));
   Home();  // the printers are declared there
   if (auto info = kadro::platform::FindPrinter(printer); info && info->IsLabelPrinter()) {
@@ -137,7 +163,7 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
     kadro::platform::AddPrinter(*info);
   }
   TDocument document;
-  auto label = SheetLabel(printer, document);
+  auto label = address ? AddressLabel(document) : SheetLabel(printer, document);
   int printed = 0;
   double cpu = 0;
   for (auto _ : state) {
@@ -164,10 +190,23 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
 }
 
 void BM_PrintSeriesToPdf(benchmark::State& state) { PrintSeries(state, "BenchPdf"); }
+// The address label with what never changes kept once in the document and placed on each label,
+// and the same drawn in full on every label: the first should reach twice the second's rate.
+void BM_AddressSheetToPdfStamped(benchmark::State& state) {
+  TPrintDC::SetStamping(true);
+  PrintSeries(state, "BenchPdf", true, true);
+}
+void BM_AddressSheetToPdfDrawn(benchmark::State& state) {
+  TPrintDC::SetStamping(false);
+  PrintSeries(state, "BenchPdf", true, true);
+  TPrintDC::SetStamping(true);
+}
 void BM_PrintSeriesThroughLabelDriver(benchmark::State& state) { PrintSeries(state, "BenchLabels"); }
 void BM_PrintSeriesThroughLabelDriverNoPictures(benchmark::State& state) { PrintSeries(state, "BenchLabels", false); }
 
 BENCHMARK(BM_PrintSeriesToPdf)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_AddressSheetToPdfStamped)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_AddressSheetToPdfDrawn)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_PrintSeriesThroughLabelDriver)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_PrintSeriesThroughLabelDriverNoPictures)->Arg(10000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -25,7 +25,16 @@ TBarDCCanvas::TBarDCCanvas(TDC& dc) : dc_(dc), saved_(dc.SaveDC()) {
   dc_.SelectObject(TPen::Stock(NULL_PEN));
 }
 
-TBarDCCanvas::~TBarDCCanvas() { dc_.RestoreDC(saved_); }
+TBarDCCanvas::~TBarDCCanvas() {
+  FlushBars();
+  dc_.RestoreDC(saved_);
+}
+
+void TBarDCCanvas::FlushBars() {
+  if (bars_.empty()) return;
+  dc_.FillRects(bars_.data(), bars_.size(), UseBrush(barColor_));
+  bars_.clear();
+}
 
 const TBrush& TBarDCCanvas::UseBrush(COLORREF color) {
   if (!brush_ || brushColor_ != color) {
@@ -38,17 +47,21 @@ const TBrush& TBarDCCanvas::UseBrush(COLORREF color) {
 
 void TBarDCCanvas::FillRect(const RECT& r, COLORREF color) {
   if (r.IsEmpty()) return;
-  dc_.FillRect(r, UseBrush(color));
+  if (!bars_.empty() && barColor_ != color) FlushBars();
+  barColor_ = color;
+  bars_.push_back(r);
 }
 
 void TBarDCCanvas::FillPolygon(const std::vector<POINT>& points, COLORREF color) {
   if (points.size() < 3) return;
+  FlushBars();
   UseBrush(color);
   dc_.Polygon(points.data(), static_cast<int>(points.size()));
 }
 
 void TBarDCCanvas::FillEllipse(const RECT& box, COLORREF color) {
   if (box.IsEmpty()) return;
+  FlushBars();
   UseBrush(color);
   // Without a pen an ellipse fills one pixel less to the right and below than its rectangle.
   dc_.Ellipse(box.left, box.top, box.right + 1, box.bottom + 1);
@@ -57,6 +70,7 @@ void TBarDCCanvas::FillEllipse(const RECT& box, COLORREF color) {
 void TBarDCCanvas::DrawText(const std::string& utf8, const RECT& box, int align, const TBarFont& font, int pixelHeight,
                             int quarterTurns, COLORREF color) {
   if (utf8.empty() || pixelHeight <= 0) return;
+  FlushBars();
   const int turns = quarterTurns & 3;
   LOGFONT lf{};
   // The line's height is its cell; the glyphs' em takes four fifths of it.

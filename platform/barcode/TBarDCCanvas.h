@@ -11,6 +11,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/barcode/TBarCanvas.h"
 #include "platform/gdi/GdiObjects.h"
@@ -36,9 +37,14 @@ class TBarDCCanvas : public TBarCanvas {
  private:
   // A solid brush of color, selected into the context; made again only when the colour changes.
   const TBrush& UseBrush(COLORREF color);
+  // The bars wait and go out together, one figure per run of one colour: a document printer
+  // then writes one fill for a symbol instead of one for each bar.
+  void FlushBars();
 
   TDC& dc_;
   int saved_;
   std::optional<TBrush> brush_;
   COLORREF brushColor_ = 0;
+  std::vector<RECT> bars_;
+  COLORREF barColor_ = 0;
 };

@@ -197,6 +197,11 @@ bool TDC::ModifyWorldTransform(const XFORM* xf, DWORD mode) {
   return true;
 }
 
+bool TDC::PlainDevice() const {
+  const Matrix m = Transform();
+  return !st_.clip && m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 && m.y0 == 0;
+}
+
 TDC::Matrix TDC::Transform() const {
   // World transform first, then window to viewport.
   const double sx = double(st_.viewportExt.cx) / st_.windowExt.cx;

@@ -12,7 +12,9 @@
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/WinGdi.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,8 @@ typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_pattern cairo_pattern_t;
 
 class TDib;
+// A drawing kept once by a document device and placed again where it recurs (see BeginStamp).
+class TDrawingStamp;
 
 namespace kadro::platform::gdi {
 struct RealizedFont;
@@ -176,6 +180,9 @@ class TDC {
   bool PolyBezierTo(const POINT* points, int count);
   bool PolyDraw(const POINT* points, const BYTE* types, int count);
   bool FillRect(const RECT& rect, const TBrush& brush);
+  // Rectangles of one brush filled together, as one figure: what lies where they overlap is
+  // filled once. Logged as one FillRect each.
+  bool FillRects(const RECT* rects, size_t count, const TBrush& brush);
   bool FrameRect(const RECT& rect, const TBrush& brush);
   bool InvertRect(const RECT& rect);
   bool FillRgn(const TRegion& region, const TBrush& brush);  // region in device units
@@ -252,6 +259,30 @@ class TDC {
   virtual int Escape(int escape, int inSize, const void* in, void* out);
   virtual int ExtEscape(int escape, int inSize, const void* in, int outSize, void* out);
 
+  // --- drawing that recurs ---
+  // A document device (PDF pages) keeps a drawing that recurs on every label once and places it
+  // again wherever it recurs: the document then holds it a single time. Between BeginStamp and
+  // EndStamp the drawing goes into a stamp instead of the page. BeginStamp refuses (false) on a
+  // device that cannot, outside a page, and under a clip or a mapping other than device pixels.
+  // EndStamp answers none when the drawing combined its colours with what lay below it (an
+  // inverting or multiplying mode): kept apart it would not look the same, so it is drawn each
+  // time instead.
+  virtual bool CanStamp() const { return false; }
+  virtual bool BeginStamp() { return false; }
+  virtual std::shared_ptr<const TDrawingStamp> EndStamp() { return nullptr; }
+  // Places a stamp moved by (dx, dy) device pixels; false when it could not.
+  virtual bool PlaceStamp(const TDrawingStamp& stamp, int dx, int dy) {
+    (void)stamp, (void)dx, (void)dy;
+    return false;
+  }
+  // Where a caller keeps its stamps for the life of this device context (one print job), under
+  // keys of its own. Tried tells a stamp that was made (or refused) from one not made yet.
+  struct StampSlot {
+    bool Tried = false;
+    std::shared_ptr<const TDrawingStamp> Stamp;
+  };
+  StampSlot& KeptStamp(const std::vector<uintptr_t>& key) { return stamps_[key]; }
+
   // --- recording for tests ---
   void SetRecorder(std::vector<TDCCall>* log) { recorder_ = log; }
 
@@ -268,6 +299,10 @@ class TDC {
   void DropCairo();
   void SetCaps(const TDeviceCaps& caps) { caps_ = caps; }
   void ResetState();
+  // Counts the drawings that combined colours with what lay below them (see EndStamp).
+  unsigned BlendsSoFar() const { return blends_; }
+  // Whether drawing now lands on device pixels as given: no clip, no mapping, no transform.
+  bool PlainDevice() const;
 
  private:
   struct State {
@@ -343,6 +378,8 @@ class TDC {
   cairo_t* pathCr_ = nullptr;  // path bracket open while set
   std::vector<std::pair<BYTE, std::pair<double, double>>> path_;  // closed path, device units
   std::vector<TDCCall>* recorder_ = nullptr;
+  unsigned blends_ = 0;
+  std::map<std::vector<uintptr_t>, StampSlot> stamps_;
 };
 
 // A memory device context: draws into the bitmap selected into it (a 1 x 1 monochrome one at first).

@@ -89,12 +89,14 @@ bool TDC::Blit(const RECT& dst, const TBitmap* src, const RECT& srcRect, DWORD r
       if (code == 0x88) cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
       else if (code == 0x66) cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
       else if (code == 0xEE) cairo_set_operator(cr, CAIRO_OPERATOR_LIGHTEN);
+      if (code == 0x88 || code == 0x66 || code == 0xEE) ++blends_;
       cairo_rectangle(cr, 0, 0, asw, ash);
       cairo_fill(cr);
       cairo_surface_destroy(img);
     } else {
       if (code == 0x55) {
         cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+        ++blends_;
         cairo_set_source_rgb(cr, 1, 1, 1);
       } else if (code == 0x00 || code == 0xFF) {
         cairo_set_source_rgb(cr, code ? 1 : 0, code ? 1 : 0, code ? 1 : 0);

@@ -164,7 +164,10 @@ bool TDC::DrawFigure(const PathBuilder& build, bool fill, bool stroke) {
     ApplyClip(cr);
     if (!raster && rop != R2_COPYPEN) {
       // Vector devices have no pixels to combine; inverting modes come closest as a difference.
-      if (rop == R2_NOT || rop == R2_XORPEN || rop == R2_NOTXORPEN) cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+      if (rop == R2_NOT || rop == R2_XORPEN || rop == R2_NOTXORPEN) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+        ++blends_;
+      }
     }
     paint(cr, 0, 0);
     cairo_restore(cr);
@@ -548,6 +551,17 @@ bool TDC::FillRect(const RECT& rect, const TBrush& brush) {
   Record("FillRect", Nums({rect.left, rect.top, rect.right, rect.bottom}));
   const RECT d = DeviceRect(rect.left, rect.top, rect.right, rect.bottom);
   return FillDeviceRects(&d, 1, brush);
+}
+
+bool TDC::FillRects(const RECT* rects, size_t count, const TBrush& brush) {
+  std::vector<RECT> device;
+  device.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const RECT& r = rects[i];
+    Record("FillRect", Nums({r.left, r.top, r.right, r.bottom}));
+    device.push_back(DeviceRect(r.left, r.top, r.right, r.bottom));
+  }
+  return FillDeviceRects(device.data(), device.size(), brush);
 }
 
 bool TDC::FrameRect(const RECT& rect, const TBrush& brush) {

@@ -7,6 +7,7 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include <unistd.h>
@@ -112,6 +113,11 @@ class PageStreamDriver : public TPrintDriver {
   bool failed_ = false;
 };
 
+std::atomic<bool>& Stamping() {
+  static std::atomic<bool> on{true};
+  return on;
+}
+
 TDeviceCaps CapsOf(const TPrintDriver* d) {
   if (!d) return TDeviceCaps::Printer(0, 0, 300, 300);
   return d->Caps();
@@ -142,6 +148,7 @@ TPrintDC::TPrintDC(const std::string& driver, const std::string& device, const s
 TPrintDC::TPrintDC(std::unique_ptr<TPrintDriver> driver) : TDC(CapsOf(driver.get())), driver_(std::move(driver)) {}
 
 TPrintDC::~TPrintDC() {
+  if (stampCr_) cairo_destroy(stampCr_);
   if (inDoc_ && driver_) driver_->AbortDoc();
   if (vectorCr_) cairo_destroy(vectorCr_);
   DropCairo();
@@ -150,6 +157,7 @@ TPrintDC::~TPrintDC() {
 cairo_t* TPrintDC::Cairo() {
   if (!driver_ || !inPage_) return nullptr;
   if (page_) return TDC::Cairo();
+  if (stampCr_) return stampCr_;
   if (!vectorCr_) {
     cairo_surface_t* s = driver_->Surface();
     if (!s) return nullptr;
@@ -183,6 +191,7 @@ int TPrintDC::StartPage() {
 
 int TPrintDC::EndPage() {
   if (!driver_ || !inPage_) return SP_ERROR;
+  if (stampCr_) EndStamp();
   inPage_ = false;
   int r;
   if (page_) {
@@ -240,3 +249,71 @@ int TPrintDC::Escape(int escape, int inSize, const void* in, void* out) {
 }
 
 std::vector<TDeviceFont> TPrintDC::DeviceFonts() const { return driver_ ? driver_->DeviceFonts() : std::vector<TDeviceFont>{}; }
+
+// --- stamps ----------------------------------------------------------------------------------------
+
+// A recording of drawing commands in page points; the PDF writer emits it once as a form and
+// refers to it from every page that places it.
+class TDrawingStamp {
+ public:
+  explicit TDrawingStamp(cairo_surface_t* recording) : recording_(recording) {}
+  ~TDrawingStamp() { cairo_surface_destroy(recording_); }
+  TDrawingStamp(const TDrawingStamp&) = delete;
+  TDrawingStamp& operator=(const TDrawingStamp&) = delete;
+  cairo_surface_t* Recording() const { return recording_; }
+
+ private:
+  cairo_surface_t* recording_;
+};
+
+void TPrintDC::SetStamping(bool on) { Stamping() = on; }
+
+bool TPrintDC::CanStamp() const {
+  if (!Stamping() || !driver_ || page_) return false;
+  cairo_surface_t* s = driver_->Surface();
+  return s && cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_PDF;
+}
+
+bool TPrintDC::BeginStamp() {
+  if (stampCr_ || !inPage_ || !CanStamp() || !PlainDevice()) return false;
+  // Room around the page: a stamp placed anywhere on it keeps what was drawn off its own corner.
+  const double w = Caps().width * 72.0 / Caps().dpiX, h = Caps().height * 72.0 / Caps().dpiY;
+  const cairo_rectangle_t extents{-w, -h, 3 * w, 3 * h};
+  cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  stampCr_ = cairo_create(recording);
+  cairo_surface_destroy(recording);
+  if (cairo_status(stampCr_) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(stampCr_);
+    stampCr_ = nullptr;
+    return false;
+  }
+  cairo_scale(stampCr_, 72.0 / Caps().dpiX, 72.0 / Caps().dpiY);
+  stampBlends_ = BlendsSoFar();
+  return true;
+}
+
+std::shared_ptr<const TDrawingStamp> TPrintDC::EndStamp() {
+  if (!stampCr_) return nullptr;
+  cairo_surface_t* recording = cairo_surface_reference(cairo_get_target(stampCr_));
+  const bool sound = cairo_status(stampCr_) == CAIRO_STATUS_SUCCESS && BlendsSoFar() == stampBlends_;
+  cairo_destroy(stampCr_);
+  stampCr_ = nullptr;
+  if (!sound) {
+    cairo_surface_destroy(recording);
+    return nullptr;
+  }
+  return std::make_shared<const TDrawingStamp>(recording);
+}
+
+bool TPrintDC::PlaceStamp(const TDrawingStamp& stamp, int dx, int dy) {
+  if (stampCr_) return false;
+  cairo_t* cr = Cairo();
+  if (!cr || page_) return false;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_translate(cr, dx * 72.0 / Caps().dpiX, dy * 72.0 / Caps().dpiY);
+  cairo_set_source_surface(cr, stamp.Recording(), 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+}

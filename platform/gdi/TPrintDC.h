@@ -66,6 +66,15 @@ class TPrintDC : public TDC {
   int ExtEscape(int escape, int inSize, const void* in, int outSize, void* out) override;
   TBitmap* Raster() const override { return page_.get(); }
 
+  // PDF pages keep what recurs on every label as one shared drawing (see TDC::BeginStamp).
+  bool CanStamp() const override;
+  bool BeginStamp() override;
+  std::shared_ptr<const TDrawingStamp> EndStamp() override;
+  bool PlaceStamp(const TDrawingStamp& stamp, int dx, int dy) override;
+  // Off, every label is drawn in full: for comparing the two. On by default, for every PDF
+  // printer of the process.
+  static void SetStamping(bool on);
+
  protected:
   std::vector<TDeviceFont> DeviceFonts() const override;
   cairo_t* Cairo() override;
@@ -74,6 +83,8 @@ class TPrintDC : public TDC {
   std::unique_ptr<TPrintDriver> driver_;
   std::unique_ptr<TBitmap> page_;
   cairo_t* vectorCr_ = nullptr;
+  cairo_t* stampCr_ = nullptr;  // a stamp is being drawn
+  unsigned stampBlends_ = 0;
   bool inDoc_ = false;
   bool inPage_ = false;
 };
