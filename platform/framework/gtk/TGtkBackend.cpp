@@ -153,6 +153,16 @@ void ShowAcceleratorText(GtkWidget* item, const std::string& text) {
   if (key != 0 && GTK_IS_ACCEL_LABEL(label)) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
 }
 
+// A static's text: its line breaks are CR LF (or a CR alone) where GTK breaks at LF.
+std::string StaticLabel(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') out += text[i];
+    else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
+  }
+  return MnemonicLabel(out);
+}
+
 // Where GTK shows no mnemonic (a frame's title), the marks go and "&&" is a plain '&'.
 std::string PlainLabel(const std::string& text) {
   std::string out;
@@ -415,19 +425,33 @@ struct TGtkBackend::Impl {
     } else if (dynamic_cast<TEdit*>(&w) && !dynamic_cast<TRichEdit*>(&w)) {
       // A rich edit draws itself on a canvas and takes its typing as WM_CHAR.
       widget = gtk_entry_new();
+      // The template decides a field's width; GTK's own wish (150 pixels) would lay it over its
+      // neighbours.
+      gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);
       gtk_entry_set_text(GTK_ENTRY(widget), w.GetCaption().c_str());
       gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
       if (w.Attr.Style & ES_PASSWORD) gtk_entry_set_visibility(GTK_ENTRY(widget), FALSE);
       g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), this);
     } else if (dynamic_cast<TStatic*>(&w)) {
       widget = gtk_label_new(nullptr);
-      gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), MnemonicLabel(w.GetCaption()).c_str());
+      gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), StaticLabel(w.GetCaption()).c_str());
       gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
+      gtk_label_set_yalign(GTK_LABEL(widget), 0.0f);
+      // The dialog's layout gives a long text the lines it needs; a text that still has too
+      // little room ends in an ellipsis rather than pushing the widget past its place.
+      gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
+      gtk_label_set_line_wrap_mode(GTK_LABEL(widget), PANGO_WRAP_WORD_CHAR);
     } else if (dynamic_cast<TGroupBox*>(&w)) {
       widget = gtk_frame_new(PlainLabel(w.GetCaption()).c_str());
     } else if (auto* combo = dynamic_cast<TComboBox*>(&w)) {
       const bool editable = (w.Attr.Style & 0x3) == CBS_DROPDOWN;
       widget = editable ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
+      // An item longer than the template's width ends in an ellipsis instead of widening the box
+      // over its neighbours (the open list still shows it whole).
+      GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
+      for (GList* l = cells; l; l = l->next)
+        if (GTK_IS_CELL_RENDERER_TEXT(l->data)) g_object_set(l->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+      g_list_free(cells);
       for (int i = 0; i < combo->GetCount(); ++i)
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), combo->GetString(i).c_str());
       gtk_combo_box_set_active(GTK_COMBO_BOX(widget), combo->GetSelIndex());
@@ -1083,7 +1107,7 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
         gtk_button_set_use_underline(GTK_BUTTON(e->widget), TRUE);
         gtk_button_set_label(GTK_BUTTON(e->widget), MnemonicLabel(w.GetCaption()).c_str());
       } else if (GTK_IS_LABEL(e->widget)) {
-        gtk_label_set_text_with_mnemonic(GTK_LABEL(e->widget), MnemonicLabel(w.GetCaption()).c_str());
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(e->widget), StaticLabel(w.GetCaption()).c_str());
       } else if (GTK_IS_FRAME(e->widget)) {
         gtk_frame_set_label(GTK_FRAME(e->widget), PlainLabel(w.GetCaption()).c_str());
       } else {
@@ -1281,6 +1305,66 @@ std::optional<COLORREF> TGtkBackend::ScreenPixel(POINT p) const {
 }
 
 std::string TGtkBackend::LastToolTip() const { return impl_->lastToolTip; }
+
+std::optional<SIZE> TGtkBackend::DialogBaseUnits(const TWindow& w) const {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->widget == nullptr) return std::nullopt;
+  // The average width of the letters and the line height of the font the dialog's texts use.
+  PangoLayout* layout =
+      gtk_widget_create_pango_layout(e->widget, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return SIZE{(width / 26 + 1) / 2, height};
+}
+
+std::optional<SIZE> TGtkBackend::NaturalSize(TWindow& w, int wrapWidth) {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->widget == nullptr || e->toplevel != nullptr) return std::nullopt;
+  if (GTK_IS_LABEL(e->widget)) {
+    // The text itself: a wrapping label's own wish is a guess at a pleasing shape.
+    PangoLayout* layout = gtk_widget_create_pango_layout(e->widget, gtk_label_get_text(GTK_LABEL(e->widget)));
+    if (wrapWidth > 0) {
+      pango_layout_set_width(layout, wrapWidth * PANGO_SCALE);
+      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return SIZE{width + 1, height};
+  }
+  // What GTK asks for on its own: the size request set for the framework's geometry and a hidden
+  // widget's zero size put aside while it is asked.
+  GtkWidget* widget = e->placed;
+  int requestW = -1, requestH = -1;
+  gtk_widget_get_size_request(widget, &requestW, &requestH);
+  const bool visible = gtk_widget_get_visible(widget);
+  ++impl_->syncing;
+  gtk_widget_set_size_request(widget, -1, -1);
+  if (!visible) gtk_widget_set_visible(widget, TRUE);
+  GtkRequisition minimum{}, natural{};
+  gtk_widget_get_preferred_size(widget, &minimum, &natural);
+  if (!visible) gtk_widget_set_visible(widget, FALSE);
+  gtk_widget_set_size_request(widget, requestW, requestH);
+  --impl_->syncing;
+  // A field, a list or a drawing needs its smallest size across; a button or a check box the
+  // whole caption.
+  const bool field = GTK_IS_ENTRY(e->widget) || GTK_IS_COMBO_BOX(e->widget) || GTK_IS_TREE_VIEW(e->widget) ||
+                     GTK_IS_DRAWING_AREA(e->widget);
+  if (GTK_IS_DRAWING_AREA(e->widget)) return SIZE{0, 0};
+  if (GTK_IS_TREE_VIEW(e->widget)) return SIZE{minimum.width, minimum.height};
+  return SIZE{field ? minimum.width : natural.width, natural.height};
+}
+
+std::optional<RECT> TGtkBackend::ShownRect(const TWindow& w) const {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->placed == nullptr || e->toplevel != nullptr || !gtk_widget_get_mapped(e->placed))
+    return std::nullopt;
+  GtkAllocation a{};
+  gtk_widget_get_allocation(e->placed, &a);
+  return RECT{a.x, a.y, a.x + a.width, a.y + a.height};
+}
 
 void* TGtkBackend::WidgetOf(const TWindow& w) const {
   Impl::Entry* e = impl_->Find(w);
