@@ -15,6 +15,7 @@
 #include "platform/framework/TMenu.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TRichEdit.h"
+#include "platform/framework/TScroller.h"
 #include "platform/gdi/TBitmap.h"
 
 #include <gtk/gtk.h>
@@ -234,6 +235,9 @@ struct TGtkBackend::Impl {
     GtkWidget* placed = nullptr;    // what sits in the layer (the widget or a scroller round it)
     GtkListStore* store = nullptr;  // list boxes
     std::map<UINT, GtkWidget*> menuItems;
+    // The scroll bars of a window with a scroller, over its client area's right and bottom edges.
+    GtkWidget* hbar = nullptr;
+    GtkWidget* vbar = nullptr;
   };
 
   // A caption or border of an MDI child being dragged by the user.
@@ -320,6 +324,85 @@ struct TGtkBackend::Impl {
     const SIZE shown = ShownSize(w);
     gtk_widget_set_size_request(e->placed, shown.cx, shown.cy);
     gtk_widget_set_visible(e->placed, EffectivelyVisible(w));
+    PlaceScrollBars(w, *e, te->layer, at, shown);
+  }
+
+  // --- scroll bars: a window with a scroller shows its range and position in two bars laid over
+  // its right and bottom edges; moving one is the window's WM_HSCROLL or WM_VSCROLL ---
+  static constexpr int kBarThickness = 14;
+
+  void MakeScrollBars(TWindow& w, Entry& e) {
+    if (!(w.Attr.Style & (WS_HSCROLL | WS_VSCROLL))) return;
+    for (bool horizontal : {true, false}) {
+      if (!(w.Attr.Style & (horizontal ? WS_HSCROLL : WS_VSCROLL))) continue;
+      GtkWidget* bar = gtk_scrollbar_new(horizontal ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL, nullptr);
+      // A window of its own keeps the bar above the window's drawing when that is raised.
+      GtkWidget* box = gtk_event_box_new();
+      gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), TRUE);
+      gtk_container_add(GTK_CONTAINER(box), bar);
+      SetHwnd(bar, w.GetHandle());
+      g_object_set_data(G_OBJECT(bar), "kadro-horizontal", GINT_TO_POINTER(horizontal ? 1 : 0));
+      g_signal_connect(bar, "value-changed", G_CALLBACK(OnScrollBar), this);
+      gtk_widget_show_all(box);
+      gtk_widget_set_no_show_all(box, TRUE);
+      (horizontal ? e.hbar : e.vbar) = box;
+    }
+  }
+
+  void ShowScrollRange(TWindow& w, Entry& e) {
+    const TScroller* s = w.GetScroller();
+    for (GtkWidget* box : {e.hbar, e.vbar}) {
+      if (!box) continue;
+      const bool horizontal = box == e.hbar;
+      GtkRange* range = GTK_RANGE(gtk_bin_get_child(GTK_BIN(box)));
+      GtkAdjustment* a = gtk_range_get_adjustment(range);
+      const long max = s ? (horizontal ? s->XRange : s->YRange) : 0;
+      const long page = s ? std::max(1L, horizontal ? s->XPage : s->YPage) : 1;
+      const long line = s ? std::max(1L, horizontal ? s->XLine : s->YLine) : 1;
+      const long pos = s ? (horizontal ? s->XPos : s->YPos) : 0;
+      ++syncing;
+      gtk_adjustment_configure(a, static_cast<double>(pos), 0, static_cast<double>(max + page), static_cast<double>(line),
+                               static_cast<double>(page), static_cast<double>(page));
+      --syncing;
+    }
+  }
+
+  void PlaceScrollBars(TWindow& w, Entry& e, GtkWidget* layer, POINT at, SIZE shown) {
+    if (!e.hbar && !e.vbar) return;
+    const TScroller* s = w.GetScroller();
+    const bool visible = EffectivelyVisible(w);
+    const bool across = e.hbar && s && s->XRange > 0, down = e.vbar && s && s->YRange > 0;
+    const int w0 = static_cast<int>(shown.cx), h0 = static_cast<int>(shown.cy);
+    const int corner = across && down ? kBarThickness : 0;
+    const struct {
+      GtkWidget* box;
+      bool shown;
+      int x, y, cx, cy;
+    } bars[] = {{e.hbar, across, 0, h0 - kBarThickness, w0 - corner, kBarThickness},
+                {e.vbar, down, w0 - kBarThickness, 0, kBarThickness, h0 - corner}};
+    for (const auto& b : bars) {
+      if (!b.box) continue;
+      if (gtk_widget_get_parent(b.box) != layer) {
+        if (GtkWidget* old = gtk_widget_get_parent(b.box)) gtk_container_remove(GTK_CONTAINER(old), b.box);
+        gtk_layout_put(GTK_LAYOUT(layer), b.box, at.x + b.x, at.y + b.y);
+      } else {
+        gtk_layout_move(GTK_LAYOUT(layer), b.box, at.x + b.x, at.y + b.y);
+      }
+      gtk_widget_set_size_request(b.box, std::max(1, b.cx), std::max(1, b.cy));
+      gtk_widget_set_visible(b.box, visible && b.shown && b.cx > 0 && b.cy > 0);
+      if (GdkWindow* gw = gtk_widget_get_window(b.box); gw && gtk_widget_get_realized(b.box)) gdk_window_raise(gw);
+    }
+    ShowScrollRange(w, e);
+  }
+
+  static void OnScrollBar(GtkRange* range, Impl* self) {
+    if (self->syncing) return;
+    TWindow* w = TWindow::FromHandle(HwndOf(range));
+    if (!w) return;
+    const bool horizontal = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(range), "kadro-horizontal")) != 0;
+    const int pos = static_cast<int>(gtk_range_get_value(range) + 0.5);
+    // The thumb's new place, as the system's scroll bar reports a thumb let go there.
+    w->SendMessage(horizontal ? WM_HSCROLL : WM_VSCROLL, MAKELONG(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(pos)), 0);
   }
 
   void PlaceTree(TWindow& w) {
@@ -485,6 +568,7 @@ struct TGtkBackend::Impl {
     }
     if (!widget) {
       widget = MakeCanvas(w);
+      MakeScrollBars(w, e);
     }
     SetHwnd(widget, w.GetHandle());
     e.widget = widget;
@@ -1083,9 +1167,13 @@ void TGtkBackend::DestroyWidget(TWindow& w) {
   if (!e) return;
   if (impl_->grabbed && (impl_->grabbed == e->widget)) CaptureChanged(nullptr);
   GtkWidget* gone = e->toplevel ? e->toplevel : e->placed;
+  GtkWidget* hbar = e->hbar;
+  GtkWidget* vbar = e->vbar;
   if (e->menubar && impl_->openMenu) impl_->openMenu = nullptr;
   impl_->entries.erase(w.GetHandle());
   if (gone) gtk_widget_destroy(gone);
+  if (hbar) gtk_widget_destroy(hbar);
+  if (vbar) gtk_widget_destroy(vbar);
 }
 
 void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
@@ -1169,6 +1257,9 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
       }
       break;
     case TWindowChange::Scroll:
+      if (e->hbar || e->vbar) impl_->Place(w);
+      gtk_widget_queue_draw(e->widget);
+      break;
     case TWindowChange::Caret:
       gtk_widget_queue_draw(e->widget);
       break;
