@@ -41,17 +41,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A print of VARIABLE takes its count from the label's quantity variable; a label without one
-// would print without end. Says so and answers true when it is missing.
-bool QuantityVariableMissing(TLabel& label, int quantity) {
-  if (quantity != -2) return false;
-  for (TVar* v : *label.GetVars())
-    if (v->VarQuantity) return false;
-  ReportError(nullptr, -2, nullptr,
-              "The print quantity VARIABLE needs a quantity variable on the label, and this label has none.");
-  return true;
-}
-
 // Message ids of the runner.
 constexpr int kJobFileUnreadable = 1136;
 constexpr int kJobSyntaxMessage = 1137;
@@ -545,7 +534,7 @@ bool TJobFileRunner::Print(int mode, int quantity, int skip, int copies, int set
   if (!SessionCheck()) return false;
   AdoptActiveLabel();
   if (NoCurrentLabel()) return false;
-  if (QuantityVariableMissing(*JobDocument->GetLabel(), quantity)) return false;
+  if (TPrintRunner::QuantityVariableMissing(*JobDocument->GetLabel(), quantity)) return false;
   JobPrinting = true;
   TKadroPrinter& printer = JobDocument->GetLabel()->GetPrinter();
   printer.SetUnattended(true);
@@ -588,7 +577,7 @@ bool TJobFileRunner::SessionPrint(int mode, int quantity, int skip, bool direct)
     return false;
   }
   if (NoCurrentLabel()) return false;
-  if (QuantityVariableMissing(*JobDocument->GetLabel(), quantity)) return false;
+  if (TPrintRunner::QuantityVariableMissing(*JobDocument->GetLabel(), quantity)) return false;
   try {
     if (direct) TPrintRunner::Program().PrintWithOptions(quantity, skip, 1, 1, nullptr, mode, JobDocument, std::string());
     else TPrintRunner::Program().SessionPrint(quantity, skip);

@@ -95,6 +95,9 @@ kadroView::~kadroView() {
       label->OnScreenEdit = nullptr;
     }
     if (label->View == this) {
+      // A print session of this label reports to this window: it ends with the window, not
+      // later with the label, when the window is already gone.
+      TPrintRunner::Program().LabelGoingAway(*label);
       label->View = nullptr;
       label->Window = nullptr;
     }

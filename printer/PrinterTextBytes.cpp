@@ -3,23 +3,14 @@
 #include <string>
 
 #include "platform/core/TextConv.h"
+#include "services/TextHelpers.h"
 
 unsigned PrinterTextCodePage(int charset) {
-  switch (charset) {
-    case 1: return 65001;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 238: return 1250;
-    default: return 1252;
-  }
+  // 1 is the system's own set: UTF-8 here. Every set without a code page of its own is 1252 on
+  // the printer, where the screen's text takes UTF-8.
+  if (charset == 1) return 65001;
+  const unsigned codePage = CharsetToCodePage(charset);
+  return codePage == 65001 ? 1252 : codePage;
 }
 
 std::vector<uint8_t> PrinterTextBytes(std::u16string_view text, int charset, bool utf16Font, int driverVersion) {

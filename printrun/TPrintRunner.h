@@ -80,6 +80,10 @@ class TPrintRunner {
   void PrintWithOptions(int quantity, int skip, int copies, int labelSets, const char* output, int runMode,
                         kadroDocument* doc, const std::string& jobOptions);
 
+  // A print of quantity VARIABLE (-2) takes its count from the label's quantity variable; a
+  // label without one would print without end. Says so and answers true when it is missing.
+  static bool QuantityVariableMissing(TLabel& label, int quantity);
+
   // A print session keeps one job open over many prints, each with the variables' values of
   // its moment; only whole sheets print until the session ends. SessionPrint and EndSession
   // throw TXOwl kRunAbortedError or kRunFailedError (SessionPrint also when no session is
@@ -90,6 +94,9 @@ class TPrintRunner {
   bool SessionOpen() const;
   TLabel* SessionLabel() const;
   const TPrintSessionState& SessionState() const { return sessionState_; }
+  // The label's session, if it has one, ends now (its label or the window it reports to is
+  // going away), printing what it was asked for.
+  void LabelGoingAway(TLabel& label);
   // A variable's value of the moment queued for the session's next print of quantity labels.
   void QueueSessionQuantity(TVar* variable, int quantity);
 
@@ -109,7 +116,6 @@ class TPrintRunner {
  private:
   TPrintRunner();
   class TSession;
-  void LabelGoingAway(TLabel& label);
   IPrintRunHost& HostOr(IPrintRunHost* host) const;
 
   std::unique_ptr<TSession> session_;

@@ -198,10 +198,20 @@ TPrintRunner::~TPrintRunner() {
 // ---------------------------------------------------------------------------------------------
 // One request of a program
 
+bool TPrintRunner::QuantityVariableMissing(TLabel& label, int quantity) {
+  if (quantity != -2) return false;
+  for (TVar* v : *label.GetVars())
+    if (v->VarQuantity) return false;
+  ReportError(nullptr, -2, nullptr,
+              "The print quantity VARIABLE needs a quantity variable on the label, and this label has none.");
+  return true;
+}
+
 void TPrintRunner::PrintWithOptions(int quantity, int skip, int copies, int labelSets, const char* output,
                                     int runMode, kadroDocument* doc, const std::string& jobOptions) {
   TLabel* label = doc != nullptr ? doc->GetLabel() : nullptr;
   if (label == nullptr) return;
+  if (QuantityVariableMissing(*label, quantity)) throw TXOwl(kRunFailedError);
   const TPrintTarget where = ParsePrintTarget(output);
   const TKadroProfile profile(jobOptions);
   TPrintOptions options;
@@ -348,6 +358,7 @@ void TPrintRunner::SessionPrint(int quantity, int skip) {
   // quiet success.
   if (!session_) throw TXOwl(kRunFailedError);
   TLabel& label = session_->Label;
+  if (QuantityVariableMissing(label, quantity)) throw TXOwl(kRunFailedError);
   TPrintSessionState& session = sessionState_;
   TProduction& production = session_->PrintOut->Production;
   const int n = production.LabelsPerPage;

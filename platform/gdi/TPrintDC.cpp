@@ -1,6 +1,7 @@
 #include "platform/gdi/TPrintDC.h"
 
 #include "platform/core/ConfinedFiles.h"
+#include "platform/core/HeapTuning.h"
 
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
@@ -161,6 +162,7 @@ cairo_t* TPrintDC::Cairo() {
 
 int TPrintDC::StartDoc(const DOCINFO& info) {
   if (!driver_ || inDoc_) return SP_ERROR;
+  kadro::platform::KeepFreedMemoryForPages();
   const int r = driver_->StartDoc(info.lpszDocName ? info.lpszDocName : "", info.lpszOutput ? info.lpszOutput : "");
   if (r <= 0) return SP_ERROR;
   inDoc_ = true;

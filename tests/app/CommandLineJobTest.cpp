@@ -26,6 +26,8 @@
 #include "services/RunLog.h"
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
+#include "tests/printer/PrinterCatalog.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/KadroFixture.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 
@@ -131,13 +133,8 @@ TEST_F(CommandLineJobTest, AJobFileRunsAndTheExitCodeSaysWhetherEveryJobPrinted)
 // fonts): a job file and the print switch both end with exit code 1 and say on standard error
 // and in the run log that the run was cancelled, never printing the whole series.
 TEST_F(CommandLineJobTest, ARefusedRecordFailsTheJobFileAndThePrintSwitch) {
-  const std::string model = InHome("refusing.model");
-  WriteFile(model, ReadFile(kadro::platform::LabelPrinterModelPath("kadro-tl203.model")) + "\n[Faults]\nFail = 6115\n");
-  kadro::platform::PrinterInfo refusing;
-  refusing.Name = "Refusing";
-  refusing.Driver = kadro::platform::LabelDriverName;
-  refusing.Model = model;
-  refusing.Port = InHome("refusing.prn");
+  const kadro::platform::PrinterInfo refusing = kadro::test::LabelPrinter(
+      "Refusing", kadro::test::FaultyModel(Home(), "kadro-tl203.model", "[Faults]\nFail = 6115"), InHome("refusing.prn"));
   ASSERT_EQ(kadro::platform::AddPrinter(refusing), ERROR_SUCCESS);
   const std::string job =
       WriteFile(InHome("jobs/refused.job"), "LABEL \"" + label + "\", \"Refusing\"\nPORT refused.prn\nPRINT 3\nQUIT\n");
@@ -175,6 +172,21 @@ TEST_F(CommandLineJobTest, ARefusedRecordFailsTheJobFileAndThePrintSwitch) {
   }
 }
 
+// A job file that ends with its print session open (after SESSIONSTART alone, and after a
+// SESSIONPRINT): the session ends with the job's label, before the program's parts go away (the
+// sanitizer build checks that no part of the session outlives the label).
+TEST_F(CommandLineJobTest, AJobEndingWithItsSessionOpenEndsCleanly) {
+  const std::string start = "LABEL \"" + label + "\"\nPORT session.prn\nSESSIONSTART\n";
+  const std::string started = WriteFile(InHome("jobs/started.job"), start);
+  EXPECT_EQ(Start({"-x", started}), 0) << ::testing::PrintToString(boxes);
+
+  ResetProcessState();
+  kadro::platform::InstallPrintDriverFactory();
+  const std::string printed = WriteFile(InHome("jobs/printed.job"), start + "SESSIONPRINT 1\n");
+  EXPECT_EQ(Start({"-x", printed}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(fs::exists(InHome("jobs/session-0001.png")));
+}
+
 // SIGTERM (a log-out, a service manager) during a long print, through the program as a child:
 // the print ends after the page under way, the job says so and stops with exit code 1 before its
 // next lines, and the open label is kept for a restart as when the program is idle.
@@ -184,30 +196,16 @@ TEST_F(CommandLineJobTest, SigtermDuringAPrintEndsItAfterThePageAndStopsTheJob) 
                                                                  "PORT after.prn\nPRINT 1\nQUIT\n");
   const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
   const std::string errors = InHome("stderr.txt");
-  const pid_t child = ::fork();
+  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
-    (void)err;
-    ::execl(binary.c_str(), binary.c_str(), "-x", job.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   // A few pages out, then the signal.
   const std::string picture = InHome("jobs/long-0003.png");
   for (int i = 0; i < 600 && !fs::exists(picture); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const bool started = fs::exists(picture);
   ::kill(child, SIGTERM);
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 600 && done == 0; ++i) {
-    done = ::waitpid(child, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (done == 0) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    FAIL() << "the program ran on after SIGTERM";
-  }
+  const std::optional<int> ended = kadro::test::WaitForChild(child, 30);
+  if (!ended) FAIL() << "the program ran on after SIGTERM";
+  const int status = *ended;
   ASSERT_TRUE(started) << ReadFile(errors);
   ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -227,29 +225,16 @@ TEST_F(CommandLineJobTest, AFileSizeLimitEndsThePrintLikeAFullDisk) {
                                                                     "\"\nPORT limited.prn\nPRINT 40\nQUIT\n");
   const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
   const std::string errors = InHome("stderr.txt");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
-    (void)err;
+  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors, [] {
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 12000;
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::execl(binary.c_str(), binary.c_str(), "-x", job.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 1200 && done == 0; ++i) {
-    done = ::waitpid(child, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (done == 0) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    FAIL() << "the program did not end";
-  }
+  });
+  ASSERT_GE(child, 0);
+  const std::optional<int> ended = kadro::test::WaitForChild(child, 60);
+  if (!ended) FAIL() << "the program did not end";
+  const int status = *ended;
   ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << " " << ReadFile(errors);
   EXPECT_EQ(WEXITSTATUS(status), 1) << ReadFile(errors);
   EXPECT_FALSE(fs::exists(InHome("jobs/limited.prn.part")));
@@ -272,25 +257,11 @@ TEST_F(CommandLineJobTest, AnAutomationStartThatCannotServeSaysWhyAndFails) {
                                      fs::perms::others_read | fs::perms::others_exec);
   const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
   const std::string errors = InHome("stderr.txt");
-  const pid_t child = ::fork();
+  const pid_t child = kadro::test::StartChild({binary, "-Automation"}, std::string(), errors);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
-    (void)err;
-    ::execl(binary.c_str(), binary.c_str(), "-Automation", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 600 && done == 0; ++i) {
-    done = ::waitpid(child, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (done == 0) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    FAIL() << "the program waited for a client it cannot serve";
-  }
+  const std::optional<int> ended = kadro::test::WaitForChild(child, 30);
+  if (!ended) FAIL() << "the program waited for a client it cannot serve";
+  const int status = *ended;
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(ReadFile(errors).find("open to other users"), std::string::npos) << ReadFile(errors);

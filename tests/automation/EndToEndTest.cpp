@@ -14,7 +14,9 @@
 #include "platform/print/Printers.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "tests/automation/PortFileLabels.h"
+#include "tests/printer/PrinterCatalog.h"
 #include "tests/support/BarcodeReaders.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/KadroFixture.h"
 
 #include <chrono>
@@ -22,13 +24,15 @@
 #include <functional>
 #include <filesystem>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
 
 extern char** environ;
+
+using kadro::test::ExitCodeOf;
+using kadro::test::StartChild;
 
 namespace {
 
@@ -67,33 +71,19 @@ class EndToEndTest : public kadro::test::KadroTest {
   // "kadro -Automation" in the test's home, once its socket is there: a client that came before
   // the socket would start a server of its own. -1 when it could not be started.
   pid_t StartServer() {
-    const pid_t server = Start({kadro::test::BuildDir() + "/bin/kadro", "-Automation"}, InHome("server.out"));
+    const pid_t server = StartChild({kadro::test::BuildDir() + "/bin/kadro", "-Automation"}, InHome("server.out"));
     for (int i = 0; server > 0 && i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return server;
   }
-  static pid_t Start(const std::vector<std::string>& args, const std::string& out = std::string()) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-  }
-  // The exit status, or -1 when the program is still running after the bound (then ended).
-  static int Wait(pid_t pid, int boundSeconds) {
-    for (int i = 0; i < boundSeconds * 50; ++i) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
+  // What the client answered, without the object handles (numbered by the connection) and,
+  // unless kept, the empty answers of puts and releases.
+  std::vector<std::string> Answers(bool keepEmpty) const {
+    std::vector<std::string> values;
+    std::istringstream out(ReadFile(InHome("client.out")));
+    for (std::string line; std::getline(out, line);)
+      if (line.rfind("ok obj ", 0) != 0 && (keepEmpty || line != "ok empty")) values.push_back(line);
+    return values;
   }
 };
 
@@ -115,10 +105,10 @@ TEST_F(EndToEndTest, AClientOpensALabelCallsItAndQuitsTheServer) {
                                        "call $doc Print\n"
                                        "call $app Quit\n");
   // kadro-auto finds the server through the socket of the shared home.
-  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
   ASSERT_GT(client, 0);
-  EXPECT_EQ(Wait(client, 60), 1);  // two calls were refused
-  EXPECT_EQ(Wait(server, 60), 0);
+  EXPECT_EQ(ExitCodeOf(client, 60), 1);  // two calls were refused
+  EXPECT_EQ(ExitCodeOf(server, 60), 0);
   EXPECT_EQ(ReadFile(InHome("client.out")),
             "ok obj 1\n"
             "ok obj 2\n"
@@ -156,7 +146,52 @@ TEST_F(EndToEndTest, QuitFromOneClientWaitsForTheOthersThatHoldObjects) {
   // Once the second let go of its objects (still connected), the first one's Quit ends the program.
   EXPECT_EQ(second.Release(app2), S_OK_);
   EXPECT_EQ(first.Invoke(app1, quit, akMethod, {}, result), S_OK_);
-  EXPECT_EQ(Wait(server, 60), 0);
+  EXPECT_EQ(ExitCodeOf(server, 60), 0);
+}
+
+// A client that leaves in the middle of a print session: its document goes with it and ends the
+// session first, and the program ends as with any client that left (the sanitizer build checks
+// that nothing of the session outlives its label).
+TEST_F(EndToEndTest, AClientLeavingWithItsSessionOpenEndsTheProgramCleanly) {
+  const std::string label = MakeLabel();
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "$doc = open \"" + label + "\"\n"
+                                       "call $doc SessionStart\n"
+                                       "call $doc SessionPrint s:1\n");
+  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(ExitCodeOf(client, 60), 0) << ReadFile(InHome("client.out"));
+  EXPECT_EQ(ReadFile(InHome("client.out")), "ok obj 1\nok obj 2\nok bool -1\nok bool -1\n");
+  EXPECT_EQ(ExitCodeOf(server, 60), 0) << ReadFile(InHome("server.out"));
+}
+
+// A print of quantity VARIABLE on a label without a quantity variable would never end: the
+// print and the session's print both answer false at once, with the application's ErrorID set.
+TEST_F(EndToEndTest, APrintOfVariableQuantityWithoutAQuantityVariableFails) {
+  const std::string label = MakeLabel();
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  const std::string script = WriteFile(InHome("calls.txt"),
+                                       "$app = create Tessaly2.Application\n"
+                                       "$doc = open \"" + label + "\"\n"
+                                       "call $doc Print s:VARIABLE\n"
+                                       "get $app ErrorID\n"
+                                       "call $doc SessionStart\n"
+                                       "call $doc SessionPrint s:variable\n"
+                                       "get $app ErrorID\n"
+                                       "call $app Quit\n");
+  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(ExitCodeOf(client, 60), 0) << ReadFile(InHome("client.out"));
+  EXPECT_EQ(ExitCodeOf(server, 60), 0) << ReadFile(InHome("server.out"));
+  // 91083: the general failure, whose text names the missing quantity variable.
+  EXPECT_EQ(ReadFile(InHome("client.out")),
+            "ok obj 1\nok obj 2\nok i4 0\nok i4 91083\nok bool -1\nok bool 0\nok i4 91083\nok empty\n");
 }
 
 TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient) {
@@ -165,9 +200,9 @@ TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient
                                        "$app = create Tessaly2.Application\n"
                                        "get $app ErrorID\n"
                                        "get $app #11\n");
-  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
   ASSERT_GT(client, 0);
-  EXPECT_EQ(Wait(client, 60), 0);
+  EXPECT_EQ(ExitCodeOf(client, 60), 0);
   EXPECT_EQ(ReadFile(InHome("client.out")), "ok obj 1\nok i4 0\nok str \n");
   // The client went: releasing the application object of a program started for automation
   // ends it, and its socket goes with it.
@@ -191,10 +226,10 @@ TEST_F(EndToEndTest, AClientPrintsThroughTheLabelsMembers) {
                                        "get $doc SynchronizedPrinting\n"
                                        "call $doc ExportToPrinter i:3 \"s:" + InHome("export.prn") + "\" b:false\n"
                                        "call $app Quit\n");
-  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
   ASSERT_GT(client, 0);
-  EXPECT_EQ(Wait(client, 60), 0);
-  EXPECT_EQ(Wait(server, 60), 0);
+  EXPECT_EQ(ExitCodeOf(client, 60), 0);
+  EXPECT_EQ(ExitCodeOf(server, 60), 0);
   EXPECT_EQ(ReadFile(InHome("client.out")),
             "ok obj 1\n"
             "ok obj 2\n"
@@ -225,10 +260,10 @@ TEST_F(EndToEndTest, AClientSetsAVariableAndPrintsASeries) {
                                        "call $doc Print s:3\n"
                                        "get $app ErrorID\n"
                                        "call $app Quit\n");
-  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
   ASSERT_GT(client, 0);
-  EXPECT_EQ(Wait(client, 60), 0);
-  EXPECT_EQ(Wait(server, 60), 0);
+  EXPECT_EQ(ExitCodeOf(client, 60), 0);
+  EXPECT_EQ(ExitCodeOf(server, 60), 0);
   EXPECT_EQ(ReadFile(InHome("client.out")), "ok obj 1\nok obj 2\nok i4 1\nok i4 1\nok i4 0\nok empty\n");
   EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
   const char* const expected[] = {"000042", "000043", "000044"};
@@ -254,13 +289,8 @@ TEST_F(EndToEndTest, AClientSetsAVariableAndPrintsASeries) {
 // A printer that refuses the record that starts each label: Print answers 0 (not printed) and
 // the application's ErrorID says why, instead of a success with fewer labels.
 TEST_F(EndToEndTest, APrintWhoseRecordIsRefusedAnswersFalseWithItsErrorId) {
-  const std::string model = InHome("refusing.model");
-  WriteFile(model, ReadFile(kadro::platform::LabelPrinterModelPath("kadro-tl203.model")) + "\n[Faults]\nFail = 6094\n");
-  kadro::platform::PrinterInfo refusing;
-  refusing.Name = "Refusing";
-  refusing.Driver = kadro::platform::LabelDriverName;
-  refusing.Model = model;
-  refusing.Port = InHome("refusing.prn");
+  const kadro::platform::PrinterInfo refusing = kadro::test::LabelPrinter(
+      "Refusing", kadro::test::FaultyModel(Home(), "kadro-tl203.model", "[Faults]\nFail = 6094"), InHome("refusing.prn"));
   ASSERT_EQ(kadro::platform::AddPrinter(refusing), ERROR_SUCCESS);
   ASSERT_EQ(kadro::platform::SetDefaultPrinter(refusing.Name), ERROR_SUCCESS);
   std::string error;
@@ -274,10 +304,10 @@ TEST_F(EndToEndTest, APrintWhoseRecordIsRefusedAnswersFalseWithItsErrorId) {
                                        "call $doc Print s:3\n"
                                        "get $app ErrorID\n"
                                        "call $app Quit\n");
-  const pid_t client = Start({kadro::test::BuildDir() + "/bin/kadro-auto", script}, InHome("client.out"));
+  const pid_t client = StartChild({kadro::test::BuildDir() + "/bin/kadro-auto", script}, InHome("client.out"));
   ASSERT_GT(client, 0);
-  EXPECT_EQ(Wait(client, 60), 0);
-  EXPECT_EQ(Wait(server, 60), 0);
+  EXPECT_EQ(ExitCodeOf(client, 60), 0);
+  EXPECT_EQ(ExitCodeOf(server, 60), 0);
   std::istringstream answers(ReadFile(InHome("client.out")));
   std::vector<std::string> lines;
   for (std::string line; std::getline(answers, line);) lines.push_back(line);
@@ -338,16 +368,12 @@ TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
                                        "release $code\n"
                                        "get $db Name\n"
                                        "call $app Quit\n");
-  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
   ASSERT_GT(client, 0);
-  EXPECT_EQ(Wait(client, 60), 0);
-  EXPECT_EQ(Wait(server, 60), 0);
+  EXPECT_EQ(ExitCodeOf(client, 60), 0);
+  EXPECT_EQ(ExitCodeOf(server, 60), 0);
   // Object handles are numbered by the connection; the values are the faces' answers.
-  std::vector<std::string> values;
-  std::istringstream out(ReadFile(InHome("client.out")));
-  for (std::string line; std::getline(out, line);)
-    if (line.rfind("ok obj ", 0) != 0) values.push_back(line);
-  EXPECT_EQ(values, (std::vector<std::string>{"ok i4 1", "ok str Join", "ok i4 3", "ok empty", "ok str x = \xc3\xa4",
+  EXPECT_EQ(Answers(true), (std::vector<std::string>{"ok i4 1", "ok str Join", "ok i4 3", "ok empty", "ok str x = \xc3\xa4",
                                               "ok i4 1", "ok empty", "ok str Orders", "ok empty", "ok str ;",
                                               "ok str Code", "ok i4 0", "ok empty", "ok str Code", "ok empty",
                                               "ok str Orders", "ok empty"}));
@@ -418,15 +444,11 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
                                        "release $v\n"
                                        "release $vars\n"
                                        "call $app Quit\n");
-  const pid_t client = Start({bin + "kadro-auto", script}, InHome("client.out"));
+  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
   ASSERT_GT(client, 0);
-  EXPECT_EQ(Wait(client, 60), 0);
-  EXPECT_EQ(Wait(server, 60), 0);
-  std::vector<std::string> values;
-  std::istringstream out(ReadFile(InHome("client.out")));
-  for (std::string line; std::getline(out, line);)
-    if (line.rfind("ok obj ", 0) != 0 && line != "ok empty") values.push_back(line);
-  EXPECT_EQ(values, (std::vector<std::string>{
+  EXPECT_EQ(ExitCodeOf(client, 60), 0);
+  EXPECT_EQ(ExitCodeOf(server, 60), 0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{
                         "ok str lot number",
                         "ok i4 0",                            // the value was taken
                         "ok str L-B \xc3\xa4!", "ok str L-B \xc3\xa4!",  // prefix and suffix around it, as Default

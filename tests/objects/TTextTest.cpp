@@ -391,6 +391,7 @@ TEST_F(TextTest, PrinterTextBytesFollowTheCharacterSetAndTheDriverVersion) {
       {u"\u00e9", 1, false, 9, {0xC3, 0xA9}},     // the system's own code page
       {u"\u0416", 204, false, 9, {0xC6}},         // Cyrillic in 1251
       {u"\u0105", 238, false, 9, {0xB9}},         // Central European in 1250
+      {u"\u0e01", 222, false, 9, {0xA1}},         // Thai in 874
       {u"\u00e9", 0, true, 9, {0xE9, 0x00}},
       {u"\u00e9", 0, true, 5, {0xE9, 0x00}},
       {u"\u00e9", 0, true, 4, {0xE9}},            // the short layout is always 8-bit
