@@ -90,3 +90,48 @@ TEST_F(PrintDisplayTest, CtrlPPrintsTheOpenLabelWithItsTextAndBarcode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dark pixels in a part of a screenshot: a blank sheet has almost none, a label its frame and text.
+int DarkPixels(const std::string& bytes, RECT part) {
+  auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+  if (!dib) return -1;
+  int dark = 0;
+  for (LONG y = std::max<LONG>(0, part.top); y < std::min<LONG>(dib->Height(), part.bottom); ++y)
+    for (LONG x = std::max<LONG>(0, part.left); x < std::min<LONG>(dib->Width(), part.right); ++x) {
+      const COLORREF c = dib->GetPixel(static_cast<int>(x), static_cast<int>(y));
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 80) ++dark;
+    }
+  return dark;
+}
+
+TEST_F(PrintDisplayTest, TheSimulationShowsTheLabelBehindItsDialog) {
+  const std::string design = InHome("design.png"), simulated = InHome("simulated.png");
+  // The part of the frame where the label's greeting and frame lie, away from the corner the
+  // simulation's dialog takes.
+  const int code = RunProgram(
+      "eval $(xdotool getwindowgeometry --shell $frame)\n"
+      "import -window root '" + design + "'\n"
+      "xdotool windowfocus --sync $frame key --clearmodifiers ctrl+p\n"
+      "dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Print$' | head -1)\n"
+      "[ -n \"$dialog\" ] || { kill $pid; wait $pid; exit 11; }\n"
+      "sleep 0.5; xdotool windowfocus --sync $dialog key alt+s\n"
+      "sim=$(timeout 20 xdotool search --sync --onlyvisible --name '^Print Simulation$' | head -1)\n"
+      "[ -n \"$sim\" ] || { kill $pid; wait $pid; exit 13; }\n"
+      "sleep 1.5; import -window root '" + simulated + "'\n"
+      "echo \"$X $Y $WIDTH $HEIGHT\" > '" + InHome("frame.txt") + "'\n"
+      "xdotool windowfocus --sync $sim key Escape; sleep 0.5\n");
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  std::istringstream frame(ReadFile(InHome("frame.txt")));
+  LONG x = 0, y = 0, w = 0, h = 0;
+  frame >> x >> y >> w >> h;
+  ASSERT_GT(w, 200);
+  const RECT part{x + 60, y + 120, x + w / 2, y + h / 2};
+  const int before = DarkPixels(ReadFile(design), part), during = DarkPixels(ReadFile(simulated), part);
+  EXPECT_GT(before, 500) << "the design view shows no label";
+  EXPECT_GT(during, before / 3) << "the simulation shows a blank sheet (" << during << " dark pixels, " << before
+                                << " in the design view)";
+}
+
+}  // namespace
