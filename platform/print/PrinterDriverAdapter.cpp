@@ -59,9 +59,11 @@ TDeviceCaps PlainCaps(const DEVMODE& dm) {
 ChannelPrintDriver::ChannelPrintDriver(const PrinterInfo& printer, const DEVMODE& devMode,
                                        std::unique_ptr<PrinterEscapeChannel> channel)
     : channel_(std::move(channel)), printer_(printer) {
-  if (const auto* label = dynamic_cast<const LabelDriver*>(channel_.get()); label && printer.IsLabelPrinter()) {
-    caps_ = LabelCaps(label->Model(), devMode);
-    fonts_ = FontsOf(label->Model());
+  // The printer's back end chose the channel: our label driver's takes the job's records itself.
+  label_ = dynamic_cast<LabelDriver*>(channel_.get());
+  if (label_) {
+    caps_ = LabelCaps(label_->Model(), devMode);
+    fonts_ = FontsOf(label_->Model());
   } else {
     caps_ = PlainCaps(devMode);
     if (printer.IsCupsQueue) pages_ = MakePageBufferDriver(TPageFormat::Pdf, &pdf_, caps_);
@@ -70,8 +72,8 @@ ChannelPrintDriver::ChannelPrintDriver(const PrinterInfo& printer, const DEVMODE
 }
 
 int ChannelPrintDriver::StartDoc(const std::string& docName, const std::string& output) {
-  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter())
-    return label->BeginJob(output.empty() ? printer_.Port : output) ? 1 : -1;
+  if (label_)
+    return label_->BeginJob(output.empty() ? printer_.Port : output) ? 1 : -1;
   if (!pages_) return 1;
   title_ = docName;
   toFile_ = printer_.IsCupsQueue && !output.empty();
@@ -82,8 +84,8 @@ int ChannelPrintDriver::StartDoc(const std::string& docName, const std::string& 
 }
 
 int ChannelPrintDriver::EndDoc() {
-  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter())
-    return label->EndJob() ? 1 : -1;
+  if (label_)
+    return label_->EndJob() ? 1 : -1;
   if (!pages_) return 1;
   const int r = pages_->EndDoc();
   if (toFile_) {
@@ -98,22 +100,22 @@ int ChannelPrintDriver::EndDoc() {
 }
 
 int ChannelPrintDriver::StartPage() {
-  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter()) {
-    label->BeginJobPage();
+  if (label_) {
+    label_->BeginJobPage();
     return 1;
   }
   return pages_ ? pages_->StartPage() : 1;
 }
 
 int ChannelPrintDriver::EndPage(const TBitmap* page) {
-  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter())
-    return label->EndJobPage() ? 1 : -1;
+  if (label_)
+    return label_->EndJobPage() ? 1 : -1;
   return pages_ ? pages_->EndPage(page) : 1;
 }
 
 int ChannelPrintDriver::AbortDoc() {
-  if (auto* label = dynamic_cast<LabelDriver*>(channel_.get()); label && printer_.IsLabelPrinter()) {
-    label->AbortJob();
+  if (label_) {
+    label_->AbortJob();
     return 1;
   }
   return pages_ ? pages_->AbortDoc() : 1;

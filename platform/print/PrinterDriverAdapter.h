@@ -14,6 +14,8 @@
 
 namespace kadro::platform {
 
+class LabelDriver;
+
 class ChannelPrintDriver : public TPrintDriver {
  public:
   ChannelPrintDriver(const PrinterInfo& printer, const DEVMODE& devMode, std::unique_ptr<PrinterEscapeChannel> channel);
@@ -39,6 +41,7 @@ class ChannelPrintDriver : public TPrintDriver {
 
  private:
   std::unique_ptr<PrinterEscapeChannel> channel_;
+  LabelDriver* label_ = nullptr;  // the channel, when it is our label driver
   TDeviceCaps caps_;
   std::vector<TDeviceFont> fonts_;
   PrinterInfo printer_;

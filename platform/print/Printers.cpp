@@ -1,8 +1,7 @@
 #include "platform/print/Printers.h"
 
 #include "platform/print/CupsQueues.h"
-#include "platform/print/RecordBytes.h"
-#include "platform/print/labeldriver/LabelDriver.h"
+#include "platform/print/PrinterBackEnd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,47 +10,6 @@
 namespace kadro::platform {
 
 namespace {
-
-// Any printer but ours: page escapes only, no private records.
-class PlainPrinterChannel : public PrinterEscapeChannel {
- public:
-  explicit PlainPrinterChannel(const DEVMODE& dm) : devMode_(dm) {}
-
-  int Escape(int escape, std::span<uint8_t> input) override {
-    if (escape != QUERYESCSUPPORT) return 0;
-    const int32_t asked = GetI32(input, 0);
-    return asked == QUERYESCSUPPORT || asked == GETPHYSPAGESIZE || asked == GETPRINTINGOFFSET ? 1 : 0;
-  }
-
-  int ExtEscape(int escape, std::span<const uint8_t> input, std::span<uint8_t> output) override {
-    switch (escape) {
-      case QUERYESCSUPPORT: {
-        std::vector<uint8_t> copy(input.begin(), input.end());
-        return Escape(escape, copy);
-      }
-      case GETPHYSPAGESIZE: {
-        const long dpi = devMode_.dmPrintQuality() > 0 ? devMode_.dmPrintQuality() : 300;
-        long w = devMode_.dmPaperWidth() * dpi / 254;
-        long h = devMode_.dmPaperLength() * dpi / 254;
-        if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(w, h);
-        PutI32(output, 0, static_cast<int32_t>(w));
-        PutI32(output, 4, static_cast<int32_t>(h));
-        return output.size() >= 8 ? 1 : -1;
-      }
-      case GETPRINTINGOFFSET: {
-        // A quarter inch of margin, as office printers have.
-        const long dpi = devMode_.dmPrintQuality() > 0 ? devMode_.dmPrintQuality() : 300;
-        PutI32(output, 0, static_cast<int32_t>(dpi / 4));
-        PutI32(output, 4, static_cast<int32_t>(dpi / 4));
-        return output.size() >= 8 ? 1 : -1;
-      }
-      default: return 0;
-    }
-  }
-
- private:
-  DEVMODE devMode_;
-};
 
 std::optional<PrinterInfo> ReadPrinter(HKEY root, const std::string& name) {
   HKEY key = 0;
@@ -184,22 +142,7 @@ LONG SetDefaultPrinter(const std::string& name) {
 }
 
 std::optional<DEVMODE> DefaultDevMode(const PrinterInfo& printer, std::string* error) {
-  if (printer.IsLabelPrinter()) {
-    auto model = LoadLabelPrinterModel(printer.Model, error);
-    if (!model) return std::nullopt;
-    return LabelDriver::DefaultDevMode(*model, printer.Name);
-  }
-  DEVMODE dm = DEVMODE::Make(printer.Name, 0);
-  dm.SetOrientation(DMORIENT_PORTRAIT);
-  dm.SetPaperSize(9);  // A4
-  dm.SetPaperWidth(2100);
-  dm.SetPaperLength(2970);
-  dm.SetScale(100);
-  dm.SetCopies(1);
-  dm.SetPrintQuality(300);
-  dm.SetYResolution(300);
-  dm.SetColor(DMCOLOR_COLOR);
-  return dm;
+  return PrinterBackEndFor(printer).DefaultDevMode(printer, error);
 }
 
 std::optional<DEVMODE> GetPrinterDevMode(const PrinterInfo& printer, std::string* error) {
@@ -216,7 +159,7 @@ std::optional<DEVMODE> GetPrinterDevMode(const PrinterInfo& printer, std::string
     RegCloseKey(key);
     if (!bytes.empty()) {
       DEVMODE stored = DEVMODE::FromBytes(std::move(bytes));
-      if (stored.IsValid() && HasKadroDriverData(stored) == printer.IsLabelPrinter()) return stored;
+      if (stored.IsValid() && PrinterBackEndFor(printer).OwnsDevMode(stored)) return stored;
     }
   }
   return DefaultDevMode(printer, error);
@@ -234,59 +177,25 @@ LONG SetPrinterDevMode(const PrinterInfo& printer, const DEVMODE& devMode) {
   return rc;
 }
 
-std::vector<PaperEntry> PaperList(const PrinterInfo& printer) {
-  if (!printer.IsLabelPrinter()) return {{1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}, {11, "A5", 1485, 2100}};
-  const auto model = LoadLabelPrinterModel(printer.Model, nullptr);
-  if (!model) return {};
-  // The user's own size first (256, a name without capitals marks it as the driver's free size),
-  // then the model's own label.
-  const auto w = static_cast<int16_t>(model->PaperWidth), l = static_cast<int16_t>(model->PaperLength);
-  return {{256, "user defined size", w, l}, {300, model->Name + " label", w, l}};
-}
+std::vector<PaperEntry> PaperList(const PrinterInfo& printer) { return PrinterBackEndFor(printer).Papers(printer); }
 
 std::vector<std::pair<int16_t, std::string>> BinList(const PrinterInfo& printer) {
-  if (printer.IsLabelPrinter()) return {{15, "Roll"}, {4, "Manual Feed"}};
-  return {{7, "Automatically Select"}, {1, "Upper Tray"}, {2, "Lower Tray"}};
+  return PrinterBackEndFor(printer).Bins(printer);
 }
 
 long DeviceCapabilities(const PrinterInfo& printer, int capability) {
   if (capability == DC_BINS || capability == DC_BINNAMES) return static_cast<long>(BinList(printer).size());
   if (capability == DC_PAPERS || capability == DC_PAPERNAMES || capability == DC_PAPERSIZE)
     return static_cast<long>(PaperList(printer).size());
-  if (capability == DC_MINEXTENT || capability == DC_MAXEXTENT) {
-    // A label printer's paper: at least 10 mm each way, at most the print head's width and the
-    // longest label the model prints (0.1 mm, x in the low and y in the high 16 bits). Other
-    // printers name no limits.
-    if (!printer.IsLabelPrinter()) return -1;
-    const auto model = LoadLabelPrinterModel(printer.Model, nullptr);
-    if (!model || model->Resolution <= 0) return -1;
-    const auto tenths = [&](int dots) { return std::clamp<long>(dots * 254L / model->Resolution, 100, 0x7FFF); };
-    const long x = capability == DC_MINEXTENT ? 100 : tenths(model->PrintWidth);
-    const long y = capability == DC_MINEXTENT ? 100 : tenths(model->MaxLength);
-    return x | (y << 16);
-  }
-  if (capability != DC_COPIES) return -1;
-  if (printer.IsLabelPrinter()) {
-    const auto model = LoadLabelPrinterModel(printer.Model, nullptr);
-    if (!model) return -1;
-    const auto* info = model->Block(6117);
-    const int32_t copies = info ? GetI32(*info, 2) : 0;
-    return copies > 0 ? copies : 9999;
-  }
-  return 999;
+  if (capability == DC_MINEXTENT || capability == DC_MAXEXTENT)
+    return PrinterBackEndFor(printer).PaperExtent(printer, capability == DC_MAXEXTENT);
+  if (capability == DC_COPIES) return PrinterBackEndFor(printer).MaxCopies(printer);
+  return -1;
 }
 
 std::unique_ptr<PrinterEscapeChannel> CreatePrinterChannel(const PrinterInfo& printer, const DEVMODE& devMode,
                                                            std::string* error) {
-  if (!printer.IsLabelPrinter()) return std::make_unique<PlainPrinterChannel>(devMode);
-  auto model = LoadLabelPrinterModel(printer.Model, error);
-  if (!model) return nullptr;
-  if (model->Faults.Crash) std::abort();
-  auto driver = std::make_unique<LabelDriver>(std::move(*model), devMode);
-  // A device port never takes pictures; the driver knows its port only when a job starts (a print
-  // to a file goes elsewhere).
-  driver->SetPictures(printer.Pictures.value_or(true));
-  return driver;
+  return PrinterBackEndFor(printer).CreateChannel(printer, devMode, error);
 }
 
 }  // namespace kadro::platform

@@ -1,5 +1,7 @@
 #include "platform/print/Printers.h"
 
+#include "platform/print/PlainPrinterBackEnd.h"
+#include "platform/print/PrinterBackEnd.h"
 #include "platform/print/PrinterWatch.h"
 #include "platform/print/RecordBytes.h"
 #include "platform/print/labeldriver/LabelDriver.h"
@@ -114,6 +116,39 @@ TEST_F(PrintersTest, ChannelsFollowTheDriver) {
   EXPECT_NE(error.find("missing.model"), std::string::npos);
   EXPECT_EQ(DeviceCapabilities(label, DC_COPIES), 32000);
   EXPECT_EQ(DeviceCapabilities(office, DC_COPIES), 999);
+}
+
+// A kind of printer is one back end, registered under its driver's name: every question about
+// a printer of that driver goes to it, and taking it away gives the printer the plain kind.
+TEST_F(PrintersTest, ABackEndRegisteredForADriverAnswersForItsPrinters) {
+  struct Thermal : PlainPrinterBackEnd {
+    std::optional<DEVMODE> DefaultDevMode(const PrinterInfo& printer, std::string* error) const override {
+      auto dm = PlainPrinterBackEnd::DefaultDevMode(printer, error);
+      dm->SetPrintQuality(600);
+      return dm;
+    }
+    std::vector<PaperEntry> Papers(const PrinterInfo&) const override { return {{400, "Ticket", 800, 1500}}; }
+    std::vector<std::pair<int16_t, std::string>> Bins(const PrinterInfo&) const override { return {{15, "Roll"}}; }
+    long PaperExtent(const PrinterInfo&, bool largest) const override { return largest ? 800 | (3000 << 16) : 1; }
+    long MaxCopies(const PrinterInfo&) const override { return 5; }
+  };
+  const PrinterInfo ticket{"Tickets", "Thermal Ticket", "/tmp/tickets.prn", "", true};
+  RegisterPrinterBackEnd("Thermal Ticket", std::make_unique<Thermal>());
+  EXPECT_EQ(DefaultDevMode(ticket)->dmPrintQuality(), 600);
+  ASSERT_EQ(PaperList(ticket).size(), 1u);
+  EXPECT_EQ(PaperList(ticket)[0].Name, "Ticket");
+  EXPECT_EQ(BinList(ticket), (std::vector<std::pair<int16_t, std::string>>{{15, "Roll"}}));
+  EXPECT_EQ(DeviceCapabilities(ticket, DC_PAPERS), 1);
+  EXPECT_EQ(DeviceCapabilities(ticket, DC_MAXEXTENT), 800 | (3000 << 16));
+  EXPECT_EQ(DeviceCapabilities(ticket, DC_COPIES), 5);
+  EXPECT_EQ(DeviceCapabilities(ticket, 999), -1);
+
+  RegisterPrinterBackEnd("Thermal Ticket", nullptr);
+  EXPECT_EQ(DefaultDevMode(ticket)->dmPrintQuality(), 300);
+  EXPECT_EQ(PaperList(ticket).size(), 3u);
+  EXPECT_EQ(DeviceCapabilities(ticket, DC_COPIES), 999);
+  EXPECT_EQ(DeviceCapabilities(ticket, DC_MAXEXTENT), -1);
+  EXPECT_EQ(DeviceCapabilities(label, DC_MINEXTENT), 100 | (100 << 16));
 }
 
 }  // namespace
