@@ -582,6 +582,9 @@ class TLabel : public TAutoServed {
   // fitted size less one pixel. With sampleValues the variables show sample values meanwhile.
   // A 16-colour DIB; none for a label without a size.
   std::optional<TDib> MakePreviewDib(int width, int height, bool sampleValues, bool exactSize);
+  // Paints the label (its page in a page view) as the previews show it, without design aids, at
+  // `zoom` into the rectangle `fitted` of a picture of the given size.
+  void PaintFitted(TDC& dc, const RECT& fitted, long zoom, SIZE picture);
 
   // --- object-mode print on our label-printer driver (TLabelPrintRaster.cpp) -----------------
   // Prints the label at position `positionIndex` of the page: the pictures' raster when the

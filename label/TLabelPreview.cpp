@@ -82,6 +82,26 @@ std::optional<TDib> TLabel::DrawPreview(int width, int height, bool sampleValues
   const int scaleH = exactSize ? height : bitmapH;
   long zoom = 10000L * scaleW / sourceX;
   zoom = std::min(zoom, 10000L * scaleH / sourceY);
+  PaintFitted(dc, fitted, zoom, SIZE{bitmapW, bitmapH});
+  dc.RestoreBitmap();
+
+  TDib dib(bitmap, 24);
+  if (sixteenColours) {
+    TDib mapped(bitmapW, bitmapH, 4, PreviewPalette());
+    for (int y = 0; y < bitmapH; ++y)
+      for (int x = 0; x < bitmapW; ++x) mapped.SetPixel(x, y, dib.GetPixel(x, y));
+    dib = std::move(mapped);
+  }
+
+  if (sampleValues) {
+    FillingPreview = previousFilling;
+    SampleDisplayMode = previousSampleMode;
+    PropagateVariable();
+  }
+  return dib;
+}
+
+void TLabel::PaintFitted(TDC& dc, const RECT& fitted, long zoom, SIZE picture) {
   TXY* const previousScale = CurrentScale;
   const TXY previousPreview = PreviewScale;
   const POINT previousOrigin = DrawOrigin;
@@ -102,29 +122,13 @@ std::optional<TDib> TLabel::DrawPreview(int width, int height, bool sampleValues
   RenderingPreview = true;
   NoDecorations = true;
   PlainRendering = true;
-  Paint(dc, RECT{0, 0, bitmapW, bitmapH});
+  Paint(dc, RECT{0, 0, picture.cx, picture.cy});
   PlainRendering = previousPlain;
   NoDecorations = previousDecorations;
   RenderingPreview = previousRendering;
   DrawOrigin = previousOrigin;
   PreviewScale = previousPreview;
   CurrentScale = previousScale;
-  dc.RestoreBitmap();
-
-  TDib dib(bitmap, 24);
-  if (sixteenColours) {
-    TDib mapped(bitmapW, bitmapH, 4, PreviewPalette());
-    for (int y = 0; y < bitmapH; ++y)
-      for (int x = 0; x < bitmapW; ++x) mapped.SetPixel(x, y, dib.GetPixel(x, y));
-    dib = std::move(mapped);
-  }
-
-  if (sampleValues) {
-    FillingPreview = previousFilling;
-    SampleDisplayMode = previousSampleMode;
-    PropagateVariable();
-  }
-  return dib;
 }
 
 std::optional<TDib> TLabel::RenderPreview(int side) {

@@ -19,6 +19,8 @@
 #include "platform/core/FileAccess.h"
 #include "platform/core/FileAttributes.h"
 #include "platform/core/TextConv.h"
+#include "platform/core/Process.h"
+#include "platform/core/SystemTime.h"
 #include "platform/ole/TOcPropertySet.h"
 
 namespace {
@@ -45,6 +47,11 @@ const SummaryProperty kSummary[] = {
     {&FMTID_SummaryInformation, 6, 4}, {&FMTID_SummaryInformation, 9, 5},
     {&FMTID_DocSummaryInformation, 2, 6},
 };
+// The summary information's stamps of a save (its standard property ids).
+constexpr PROPID kLastSavedBy = 8;
+constexpr PROPID kCreated = 12;
+constexpr PROPID kLastSaved = 13;
+constexpr PROPID kApplicationName = 18;
 
 
 }  // namespace
@@ -290,6 +297,27 @@ bool kadroDocument::WritePreviews() {
   return true;
 }
 
+// What every save leaves in the summary information besides the label's texts: who saved it
+// last, when the file was made and last saved, and the program that wrote it. A file that
+// already has a creation time keeps it.
+bool kadroDocument::StampSummaryProperties() {
+  std::unique_ptr<TOcPropertySet> ps = TOcPropertySet::Open(*storage_, FMTID_SummaryInformation);
+  if (!ps) ps = TOcPropertySet::Create(*storage_, FMTID_SummaryInformation);
+  if (!ps) return false;
+  // Windows file times count 100 ns steps from 1601.
+  const uint64_t ticks = static_cast<uint64_t>(kadro::platform::NowMilliseconds() + 11644473600000LL) * 10000u;
+  TPropVariant now;
+  now.vt = VT_FILETIME;
+  now.filetime.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  now.filetime.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  TPropVariant created;
+  const bool ok = ps->WriteProperty(kLastSavedBy, TPropVariant::WideText(
+                                                      kadro::platform::Utf8ToUtf16(kadro::platform::CurrentUserName()))) &&
+                  (ps->ReadProperty(kCreated, created) || ps->WriteProperty(kCreated, now)) &&
+                  ps->WriteProperty(kLastSaved, now) && ps->WriteProperty(kApplicationName, TPropVariant::WideText(u"kadro"));
+  return ps->Commit() && ok;
+}
+
 bool kadroDocument::CommitCompound() {
   if (storage_ && storage_->GetPath() == GetDocPath() && !storage_->IsReadOnly()) {
     if (!SaveOlePartList(oc_, *storage_, true, true)) {
@@ -366,6 +394,8 @@ bool kadroDocument::CommitCompound() {
     return false;
   }
   WritePreviews();
+  if (!StampSummaryProperties())
+    WriteRunLog("...the summary information of %s could not be written\r\n", GetDocPath().c_str());
   if (!storage_->Commit()) {
     WriteRunLog("...commit of %s failed: %s\r\n", GetDocPath().c_str(), storage_->LastError().c_str());
     storage_->Revert();

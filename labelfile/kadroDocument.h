@@ -95,6 +95,7 @@ class kadroDocument : public TDocument, public TCommonDocData, public TAutoServe
   bool OpenStorage(DWORD mode);
   bool CommitCompound();
   bool WritePreviews();
+  bool StampSummaryProperties();
 
   TSharedDevMode sharedDevMode_;
   TKadroContents OpenedFilePath_;

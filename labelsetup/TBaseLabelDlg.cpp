@@ -1,5 +1,7 @@
 #include "labelsetup/TBaseLabelDlg.h"
 
+#include "label/SimulationPass.h"
+
 #include "label/TLabel.h"
 #include "labelsetup/TLabelPreview.h"
 #include "labelsetup/TStockDefinition.h"
@@ -159,7 +161,8 @@ void TBaseLabelDlg::SetupWindow() {
   TLabel& label = *Label;
   LoadFromLabel(label, false);
   C.Unit->SetCaption(LoadResString(static_cast<unsigned>(MsgUnitFirst + Unit)));
-  Xfer->ColourPrint = label.Settings.PlaneCount > 1 || label.Settings.TwoColourMode ? 1 : 0;
+  // A second colour: a second side, or the mark the colour printer's driver prints.
+  Xfer->ColourPrint = label.Settings.PlaneCount > 1 || label.Settings.TwoSided || label.Settings.TwoColourMode ? 1 : 0;
   Xfer->UseDefaultPrinter = 0;
   Xfer->FixedPrinter = label.Settings.FollowsDefaultPrinter ? 0 : 1;
   Xfer->FollowDefaultPrinter = label.Settings.FollowsDefaultPrinter ? 1 : 0;
@@ -888,10 +891,9 @@ void TBaseLabelDlg::LoadFromLabel(TLabel& label, bool keepPrintArea) {
   }
 }
 
-void TBaseLabelDlg::StoreToLabel(TLabel& label) {
-  TransferPageControls(0);
+// The page of a record into a label's settings, in the record's unit.
+void TBaseLabelDlg::WritePage(TLabel& label, const TBaseLabelDlgXfer& x, int unit) {
   TLabelSettings& s = label.Settings;
-  const TBaseLabelDlgXfer& x = *Xfer;
   s.ULabelSizeY = x.LabelHeight;
   s.ULabelSizeX = x.LabelWidth;
   s.ULabelOffsetX = x.LeftMargin;
@@ -906,13 +908,41 @@ void TBaseLabelDlg::StoreToLabel(TLabel& label) {
   s.UGapY = x.GapDown;
   s.WebX = x.LabelsAcross;
   s.WebY = x.LabelsDown;
-  s.LabelDimensionsUnit = Unit;
+  s.LabelDimensionsUnit = unit;
   for (TUnit* u : {&s.ULabelSizeX, &s.ULabelSizeY, &s.ULabelOffsetX, &s.ULabelOffsetY, &s.ULabelOffsetR,
                    &s.ULabelOffsetB, &s.UPaperSizeX, &s.UPaperSizeY, &s.URadiusX, &s.URadiusY, &s.UGapX, &s.UGapY})
-    u->ConvertTo(Unit);
-  // The colour choice is hidden in the wizard and the value came from the label: the sides stay.
-  if (s.CurrentSide > (s.TwoSided ? 2 : 1)) s.CurrentSide = 1;
+    u->ConvertTo(unit);
   s.ReadUnitValues();
+}
+
+void TBaseLabelDlg::StoreToLabel(TLabel& label) {
+  TransferPageControls(0);
+  TLabelSettings& s = label.Settings;
+  const TBaseLabelDlgXfer& x = *Xfer;
+  WritePage(label, x, Unit);
+  // The second colour. A printer that prints it itself takes it as a mark on the objects of one
+  // side (a label of two sides becomes one, its back side's objects marked); another printer
+  // prints it as a second side (the marked objects go there). The label's sides are the
+  // objects' page numbers, the second colour their side mark. A label in the printer's
+  // two-colour mode keeps its planes as they are.
+  if (!s.TwoColourMode) {
+    const bool colour = x.ColourPrint != 0;
+    if (DriverHasColour) {
+      if (s.PlaneCount == 2 && colour) {
+        s.CurrentSide = s.CurrentPlane == 2 ? 1 : 0;
+        label.MoveBackSideToSecondColour();
+      }
+      s.PlaneCount = 1;
+      s.TwoSided = colour;
+      if (!colour) s.CurrentSide = 0;
+    } else {
+      s.PlaneCount = colour ? 2 : 1;
+      if (s.TwoSided && s.PlaneCount == 2) label.MoveSecondColourToBackSide();
+      s.TwoSided = false;
+      s.CurrentSide = 0;
+    }
+  }
+  if (s.PlaneCount < s.CurrentPlane) s.CurrentPlane = 1;
 }
 
 void TBaseLabelDlg::EnableControls(bool enable) {
@@ -931,37 +961,41 @@ void TBaseLabelDlg::HideColourCheck() {
 }
 
 void TBaseLabelDlg::PaintLabelPreview(bool fromStock, const std::string& stockText) {
-  if (!PreviewDC || !PreviewBitmap) return;
-  // The page as the record (or the stock) has it, fitted into the picture.
-  TBaseLabelDlgXfer page = *Xfer;
+  if (!PreviewDC || !PreviewBitmap || !ScratchLabel) return;
+  // The scratch label takes the page as the record (or the stock) has it and paints itself:
+  // its labels with their corners, the first in the label colour.
+  TLabel& scratch = *ScratchLabel;
+  scratch.Settings.PageOffsetX = Label->Settings.PageOffsetX;
+  scratch.Settings.PageOffsetY = Label->Settings.PageOffsetY;
   if (fromStock) {
-    const TStockDefinition d(stockText);
-    d.FillPage(page, d.Unit(Unit));
+    LoadStockIntoLabel(scratch, stockText);
   } else {
     EnPaperSizeKillFocus();
-    TransferPageControls(0);
-    page = *Xfer;
+    StoreToLabel(scratch);
   }
   const int w = PreviewBitmap->Width(), h = PreviewBitmap->Height();
   TDC& dc = *PreviewDC;
   // The picture's ground: the stock brush over the whole picture.
   dc.SelectStockObject(BLACK_BRUSH);
   dc.Rectangle(0, 0, w, h);
-  const long pw = page.PaperWidth.GetIntValue(), ph = page.PaperHeight.GetIntValue();
+  const long pw = scratch.Settings.PaperSizeX, ph = scratch.Settings.PaperSizeY;
   if (pw > 0 && ph > 0) {
+    // The paper fitted into the picture, centred across the other direction.
+    long zoom = std::min(10000L * w / pw, 10000L * h / ph);
+    if (zoom <= 0) zoom = 100;
+    const int fw = static_cast<int>(pw * zoom / 10000), fh = static_cast<int>(ph * zoom / 10000);
+    const RECT paper{(w - fw) / 2, (h - fh) / 2, (w - fw) / 2 + fw, (h - fh) / 2 + fh};
     dc.SelectStockObject(WHITE_BRUSH);
-    const double scale = std::min(static_cast<double>(w) / pw, static_cast<double>(h) / ph);
-    const int ox = static_cast<int>((w - pw * scale) / 2), oy = static_cast<int>((h - ph * scale) / 2);
-    auto at = [scale](long v) { return static_cast<int>(v * scale); };
-    dc.Rectangle(ox, oy, ox + at(pw), oy + at(ph));
-    const long lw = page.LabelWidth.GetIntValue(), lh = page.LabelHeight.GetIntValue();
-    const long gx = page.GapAcross.GetIntValue(), gy = page.GapDown.GetIntValue();
-    for (int row = 0; row < std::min(page.LabelsDown, 50); ++row)
-      for (int col = 0; col < std::min(page.LabelsAcross, 50); ++col) {
-        const long x0 = page.LeftMargin.GetIntValue() + col * (lw + gx);
-        const long y0 = page.TopMargin.GetIntValue() + row * (lh + gy);
-        dc.Rectangle(ox + at(x0), oy + at(y0), ox + at(x0 + lw), oy + at(y0 + lh));
-      }
+    dc.Rectangle(paper);
+    scratch.Settings.PhysPageSizeX = pw;
+    scratch.Settings.PhysPageSizeY = ph;
+    // The sheet as the print simulation shows it: every label of the page, the first in the
+    // label colour.
+    scratch.PageView = true;
+    scratch.SimulationPass = SimulationSheet;
+    scratch.SimulationCount = std::max(1, scratch.Settings.WebX) * std::max(1, scratch.Settings.WebY);
+    scratch.PaintFitted(dc, paper, zoom, SIZE{w, h});
+    scratch.SimulationPass = SimulationIdle;
     if (DoesNotFit) {
       TPen red(RGB(255, 0, 0), 1, PS_SOLID);
       dc.SelectObject(red);
@@ -1386,23 +1420,7 @@ void TBaseLabelDlg::LoadStockIntoLabel(TLabel& label, const std::string& text) {
   TBaseLabelDlgXfer page;
   const int unit = d.Unit(Unit);
   d.FillPage(page, unit);
-  TLabelSettings& s = label.Settings;
-  s.LabelDimensionsUnit = unit;
-  s.UPaperSizeX = page.PaperWidth;
-  s.UPaperSizeY = page.PaperHeight;
-  s.WebX = page.LabelsAcross;
-  s.WebY = page.LabelsDown;
-  s.ULabelSizeX = page.LabelWidth;
-  s.ULabelSizeY = page.LabelHeight;
-  s.ULabelOffsetX = page.LeftMargin;
-  s.ULabelOffsetY = page.TopMargin;
-  s.ULabelOffsetR = page.RightMargin;
-  s.ULabelOffsetB = page.BottomMargin;
-  s.UGapX = page.GapAcross;
-  s.UGapY = page.GapDown;
-  s.URadiusX = page.CornerRadiusX;
-  s.URadiusY = page.CornerRadiusY;
-  s.ReadUnitValues();
+  WritePage(label, page, unit);
 }
 
 bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text) {

@@ -154,6 +154,7 @@ class TBaseLabelDlg : public TEventHandler {
   // --- transfer, binding, preview ---
   void LoadFromLabel(TLabel& label, bool keepPrintArea);
   void StoreToLabel(TLabel& label);
+  static void WritePage(TLabel& label, const TBaseLabelDlgXfer& page, int unit);
   void HideColourCheck();
   int CurrentPage() const;
   void PaintLabelPreview(bool fromStock = false, const std::string& stockText = std::string());

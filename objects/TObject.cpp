@@ -104,6 +104,7 @@ TObject::TObject(const TObject& o)
       RfidRole(o.RfidRole),
       RfidFieldType(o.RfidFieldType),
       RfidSubType(o.RfidSubType),
+      RfidDataField(o.RfidDataField),
       RfidStart(o.RfidStart),
       RfidLength(o.RfidLength),
       RfidExtra(o.RfidExtra),

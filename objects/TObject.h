@@ -302,6 +302,9 @@ class TObject : public TAutoServed {
   int32_t RfidRole = 100;
   int32_t RfidFieldType = 0;
   int32_t RfidSubType = 0;
+  // What the object does with its tag field (the object wizards' data-field choice, 0 to 2).
+  // The tag itself goes by RfidFieldType alone.
+  int32_t RfidDataField = 0;
   int32_t RfidStart = 0;
   int32_t RfidLength = 0;
   int32_t RfidExtra = 0;

@@ -237,15 +237,30 @@ void TKadroPrinter::ServiceAbortWindow() {
   abortWindow_->SetPage(pageNumber_);
   TApplication* app = TApplication::Current();
   if (app == nullptr) return;
-  // A display's events first (the user's click), then the program's queue, as the program's
-  // loop would between two messages. An end of the program asked meanwhile stays asked for the
-  // loop that runs after the job.
+  // A display's events first (the user's click), then what waits in the program's queue for
+  // the abort window itself: its input and its painting. Everything else (a job command, a
+  // window's own work, an end of the program asked meanwhile) waits in its order for the loop
+  // that runs after the job; outside requests are held until the pages are out.
   if (GetWindowBackend().HasDisplay()) GetWindowBackend().WaitForEvents(0);
-  if (!app->PumpWaitingMessages()) app->PostQuitMessage(app->GetExitCode());
+  const TWindow* own = abortWindow_.get();
+  app->PumpWaitingMessagesFor([own](const TMsg& msg) {
+    const UINT m = msg.message;
+    const bool input = m == WM_PAINT || m == WM_COMMAND || m == WM_SYSCOMMAND || m == WM_CLOSE ||
+                       (m >= WM_KEYDOWN && m <= WM_SYSCHAR) || (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL);
+    if (!input || msg.hwnd == 0) return false;
+    for (const TWindow* w = TWindow::FromHandle(msg.hwnd); w != nullptr; w = w->GetParent())
+      if (w == own) return true;
+    return false;
+  });
 }
 
 bool TKadroPrinter::PrintPageBands() {
   if (!printout_ || !printDC_) return false;
+  // No automation call runs in the middle of the pages: they are answered once these are out.
+  struct OutsideHold {
+    OutsideHold() { TApplication::HoldOutsideRequests(); }
+    ~OutsideHold() { TApplication::ReleaseOutsideRequests(); }
+  } hold;
   TPrintout& printout = *printout_;
   if (pageNumber_ == 0) {
     pageNumber_ = 1;

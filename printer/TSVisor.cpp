@@ -5,6 +5,7 @@
 #include "services/TDeskTop.h"
 #include "label/TLabel.h"
 #include "platform/core/Process.h"
+#include "platform/framework/TControl.h"
 #include "platform/core/TextConv.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/TKadroPrintDC.h"
@@ -902,6 +903,120 @@ int TSVisor::GetFieldReadSupport(int id, int32_t field) {
   for (const auto* s : SubtypesOf(*t))
     if (SubtypeBit(*s) == field) return static_cast<uint16_t>(SubtypeFlags(*s));
   return 0;
+}
+
+namespace {
+// The two fields of a tag type without field types, as its field-type list names them.
+constexpr unsigned UniqueIdFieldName = 1377;
+constexpr unsigned UserDataFieldName = 1376;
+// What an object does with its tag data field: choices 0, 1 and 2.
+constexpr unsigned DataFieldChoiceName = 9159;
+
+void AddComboItem(TComboBoxData& combo, const std::string& text, uint32_t data) {
+  combo.Strings.push_back(text);
+  combo.ItemDatas.push_back(data);
+}
+
+// The bits of choices 0, 1 and 2 in a tag type's own offer words, by field type and object kind.
+std::array<int, 3> PlainChoiceBits(int objectKind, int32_t fieldType) {
+  if (objectKind == 304) return fieldType == 1 ? std::array<int, 3>{0x200, 0x400, 0x800} : std::array<int, 3>{0x40, 0x80, 0x100};
+  return fieldType == 1 ? std::array<int, 3>{0x8, 0x10, 0x20} : std::array<int, 3>{0x1, 0x2, 0x4};
+}
+}  // namespace
+
+bool SelectComboItemById(TComboBoxData& combo, uint32_t id) {
+  for (size_t i = 0; i < combo.ItemDatas.size(); ++i)
+    if (combo.ItemDatas[i] == id) {
+      combo.Select(static_cast<int>(i));
+      return true;
+    }
+  return false;
+}
+
+bool TSVisor::FillTagTypeCombo(int objectKind, int currentTagType, TComboBoxData& combo) {
+  combo.Clear();
+  if (objectKind != 301 && objectKind != 304) return false;
+  // In the order the list shows them: by name, so that the first shown is the one taken when
+  // the object has no tag type yet.
+  std::vector<std::pair<std::string, int>> usable;
+  for (const auto& t : tagTypes_) {
+    const int id = TagId(t);
+    const std::string name = GetText(t, 18, 32);
+    if (id != 0 && !name.empty() && IsTagUsableFor(id, objectKind)) usable.emplace_back(name, id);
+  }
+  std::sort(usable.begin(), usable.end());
+  for (const auto& [name, id] : usable) AddComboItem(combo, name, static_cast<uint32_t>(id));
+  if (combo.Strings.empty()) return false;
+  if (!SelectComboItemById(combo, static_cast<uint32_t>(currentTagType))) combo.Select(0);
+  return true;
+}
+
+void TSVisor::FillTagSubtypeCombo(TComboBoxData& combo, int id) {
+  const bool had = combo.SelIndex >= 0 && combo.SelIndex < static_cast<int>(combo.ItemDatas.size());
+  const uint32_t kept = had ? combo.ItemDatas[static_cast<size_t>(combo.SelIndex)] : 0;
+  combo.Clear();
+  const auto* t = FindTagType(id);
+  if (t == nullptr) return;
+  if (TagMask(*t) == 0) {
+    AddComboItem(combo, LoadResString(UniqueIdFieldName), 1);
+    AddComboItem(combo, LoadResString(UserDataFieldName), 2);
+  } else {
+    for (const auto* sub : SubtypesOf(*t))
+      if (Selectable(*sub)) AddComboItem(combo, GetText(*sub, 14, 32), static_cast<uint32_t>(SubtypeBit(*sub)));
+  }
+  if (had) SelectComboItemById(combo, kept);
+}
+
+void TSVisor::SelectDefaultTagSubtype(TComboBoxData& combo, int id) {
+  const auto* t = FindTagType(id);
+  if (t == nullptr) return;
+  if (TagMask(*t) != 0) {
+    for (const auto* sub : SubtypesOf(*t))
+      if (Selectable(*sub) && SelectComboItemById(combo, static_cast<uint32_t>(SubtypeBit(*sub)))) return;
+    return;
+  }
+  if (HasTagUserDataField(id))
+    SelectComboItemById(combo, 2);
+  else if (IsPlainTagType(id))
+    SelectComboItemById(combo, 1);
+}
+
+bool TSVisor::FillTagFieldCombo(TComboBoxData& combo, int id, int objectKind, int32_t fieldType, int current,
+                                bool takeDefault) {
+  combo.Clear();
+  int offered = 0, preset = 0;
+  std::array<int, 3> bits{0x80, 0x40, 0x100};
+  if (const auto* t = FindTagType(id)) {
+    if (TagMask(*t) == 0) {
+      if (fieldType == 1 || fieldType == 2) {
+        bits = PlainChoiceBits(objectKind, fieldType);
+        offered = static_cast<uint16_t>(GetI16(*t, 70));
+        preset = static_cast<uint16_t>(GetI16(*t, 72));
+      }
+    } else if (fieldType != 0 && (fieldType & TagMask(*t)) == fieldType) {
+      for (const auto* sub : SubtypesOf(*t))
+        if (SubtypeBit(*sub) == fieldType) {
+          offered = static_cast<uint16_t>(GetI16(*sub, 46));
+          preset = static_cast<uint16_t>(GetI16(*sub, 48));
+        }
+    }
+  }
+  int wanted = current;
+  if (takeDefault) {
+    wanted = 0;
+    for (int i = 2; i >= 0; --i)
+      if (preset & bits[static_cast<size_t>(i)]) wanted = i;
+  }
+  for (int i = 0; i < 3; ++i)
+    if (offered & bits[static_cast<size_t>(i)])
+      AddComboItem(combo, LoadResString(DataFieldChoiceName + static_cast<unsigned>(i)), static_cast<uint32_t>(i));
+  if (combo.Strings.empty()) {
+    AddComboItem(combo, LoadResString(DataFieldChoiceName), 0);
+    combo.Select(0);
+    return false;
+  }
+  if (!SelectComboItemById(combo, static_cast<uint32_t>(wanted))) combo.Select(0);
+  return true;
 }
 
 int TSVisor::FitTagData(int id, int fieldType, int limit, const std::string& text, bool placeholder,

@@ -23,6 +23,7 @@
 #include <vector>
 
 class TDC;
+struct TComboBoxData;
 class TLabel;
 struct DriverFontInfo;
 
@@ -239,6 +240,24 @@ class TSVisor {
   int FitTagData(int id, int fieldType, int limit, const std::string& text, bool placeholder, char* destination,
                  int room);
 
+  // --- the object wizards' tag page ---
+  // The tag types usable by an object of this kind (text 301 or barcode 304 only), named, with
+  // their ids as item data; the object's tag type is selected. Answers whether any was added.
+  bool FillTagTypeCombo(int objectKind, int currentTagType, TComboBoxData& combo);
+  // The selectable field types of a tag type, named, with their bit values; a type without
+  // field types offers its unique id (1) and its user data (2). The selection is kept by value.
+  void FillTagSubtypeCombo(TComboBoxData& combo, int id);
+  // The field type a new choice of tag type starts with.
+  void SelectDefaultTagSubtype(TComboBoxData& combo, int id);
+  // What an object does with its tag data field (item data 0, 1, 2), as the tag type offers it
+  // for the object's kind and field type: the type's default when `takeDefault`, else
+  // `current`. Answers false when the type offers no choice: only the first is listed then,
+  // and the caller disables the list.
+  bool FillTagFieldCombo(TComboBoxData& combo, int id, int objectKind, int32_t fieldType, int current,
+                         bool takeDefault);
+  // The binding button is offered where the tag type has room for the field type.
+  bool EnableTagButton(int id, int32_t fieldType) { return HasTagRoomFor(id, fieldType); }
+
  private:
   void ResetToDefaults();
   void SetOtherDriverDefaults(TKadroPrinter* printer);
@@ -307,3 +326,6 @@ class TSVisor {
 // The value of a query for any printer given with its DEVMODE, without a label: -1 when the
 // DEVMODE has no driver tail, the driver did not answer, or answered no value.
 int QueryDriverValue(PrinterEscapeChannel* dc, const TKadroPrinter* printer, int16_t query);
+
+// Selects the item whose item data is `id`; answers whether there was one.
+bool SelectComboItemById(TComboBoxData& combo, uint32_t id);

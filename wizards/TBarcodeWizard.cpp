@@ -281,11 +281,11 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   tagType_->SetTransferBuffer(&b.TagType);
   tagSubtype_ = new TSortedComboBox(this, TagSubtypeId);
   tagSubtype_->SetTransferBuffer(&b.TagSubtype);
-  auto* tagField = new TSortedComboBox(this, TagFieldId);
-  tagField->SetTransferBuffer(&b.TagField);
+  tagField_ = new TSortedComboBox(this, TagFieldId);
+  tagField_->SetTransferBuffer(&b.TagField);
   rfidText_ = make.Edit(RfidTextId, &b.RfidText);
   new TButton(this, RfidSettingsId);
-  new TButton(this, RfidBindingId);
+  rfidBinding_ = new TButton(this, RfidBindingId);
   script_ = make.Radio(ScriptId, &b.Script);
   make.Number(SecondsId, &b.Seconds, 0, 1000);
   make.Number(MinutesId, &b.Minutes, 0, 1000);
@@ -805,28 +805,9 @@ void TBarcodeWizard::FieldLengthChanged() {
 }
 
 bool TBarcodeWizard::FillTagTypes() {
-  TSVisor& visor = Label()->GetVisor();
-  TComboBoxData& d = xfer_.TagType;
-  d.Clear();
-  std::vector<std::pair<std::string, int>> types;
-  for (const auto& type : visor.GetTagTypes()) {
-    const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
-    const char* name = reinterpret_cast<const char*>(type.data() + 18);
-    const std::string text(name, strnlen(name, 32));
-    if (!text.empty() && visor.IsTagUsableFor(id, KindBarcode)) types.emplace_back(text, id);
-  }
-  std::sort(types.begin(), types.end());
-  for (const auto& [name, id] : types) {
-    d.Strings.push_back(name);
-    d.ItemDatas.push_back(static_cast<uint32_t>(id));
-  }
-  // The label's tag type comes first.
-  const int current = Label()->GetRFIDTag().GetTagType();
-  int at = 0;
-  for (size_t i = 0; i < types.size(); ++i)
-    if (types[i].second == current) at = static_cast<int>(i);
-  if (!types.empty()) d.Select(at);
-  return !types.empty();
+  xfer_.TagType.Clear();
+  if (barcode_->Kind != KindBarcode) return false;
+  return Label()->GetVisor().FillTagTypeCombo(KindBarcode, Label()->GetRFIDTag().GetTagType(), xfer_.TagType);
 }
 
 void TBarcodeWizard::TagTypeChanged() {
@@ -835,28 +816,16 @@ void TBarcodeWizard::TagTypeChanged() {
   TransferData(TTransferDirection::Get);
   const auto* type = visor.FindTagTypeByName(BarWizComboText(xfer_.TagType));
   if (type == nullptr) return;
+  const int id = static_cast<int16_t>((*type)[4] | ((*type)[5] << 8));
   TComboBoxData& d = xfer_.TagSubtype;
-  d.Clear();
-  auto i32 = [](const uint8_t* p) {
-    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-  };
-  const int32_t mask = i32(type->data() + 86);
-  for (const auto& record : visor.GetTagSubtypes()) {
-    const int32_t bit = i32(record.data() + 10);
-    // The fields of the type: the sub-types whose bit its mask holds.
-    if (mask == 0 || bit == 0 || (bit & mask) != bit) continue;
-    const char* text = reinterpret_cast<const char*>(record.data() + 14);
-    d.Strings.emplace_back(text, strnlen(text, 32));
-    d.ItemDatas.push_back(static_cast<uint32_t>(bit));
-  }
-  int at = 0;
-  for (size_t i = 0; i < d.ItemDatas.size(); ++i)
-    if (static_cast<int>(d.ItemDatas[i]) == barcode_->RfidSubType) at = static_cast<int>(i);
-  if (!d.Strings.empty()) d.Select(at);
+  visor.FillTagSubtypeCombo(d, id);
+  // The first fill shows the barcode's own field; another tag type starts at its default field.
+  if (!(firstFill_ && SelectComboItemById(d, static_cast<uint32_t>(barcode_->RfidSubType))))
+    visor.SelectDefaultTagSubtype(d, id);
   TransferData(TTransferDirection::Set);
   tagType_->EnableWindow(!Label()->RfidUseTag);
   // A choice only where the type has several fields.
-  tagSubtype_->EnableWindow(d.Strings.size() > 1);
+  tagSubtype_->EnableWindow(visor.HasSeveralTagSubtypes(id));
   TagSubtypeChanged();
 }
 
@@ -877,6 +846,15 @@ void TBarcodeWizard::TagSubtypeChanged() {
     rfidLength_ = visor.GetTagMemorySize(id, bit);
   }
   FitRfidData(std::string(), true);
+  // The data-field choices of the field: the barcode's own on the first fill, the type's default
+  // for another type or field, else the one shown.
+  const bool changed = type != lastTagType_ || bit != lastSubtype_;
+  const int shown = tagField_->GetSelIndex();
+  const int current = firstFill_ || shown < 0 ? barcode_->RfidDataField : static_cast<int>(tagField_->GetItemData(shown));
+  const bool offered = visor.FillTagFieldCombo(xfer_.TagField, id, KindBarcode, bit, current, !firstFill_ && changed);
+  tagField_->Transfer(TTransferDirection::Set);
+  tagField_->EnableWindow(offered);
+  rfidBinding_->EnableWindow(visor.EnableTagButton(id, bit));
   firstFill_ = false;
   lastTagType_ = type;
   lastSubtype_ = bit;
@@ -920,6 +898,7 @@ void TBarcodeWizard::RfidBindingClicked() {
   copy.RfidExtra = rfidExtra_;
   const int sub = tagSubtype_->GetSelIndex();
   copy.RfidSubType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
+  copy.RfidFieldType = copy.RfidSubType;
   if (!copy.EditRFIDBinding(this)) return;
   rfidStart_ = copy.RfidStart;
   rfidLength_ = copy.RfidLength;
@@ -1605,42 +1584,7 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     source.vars.push_back(std::move(clock));
     return true;
   }
-  auto v = std::make_unique<TPromptVar>(label, NextFreeVarID(label->Vars, 0));
-  v->LongName = "PromptV" + std::to_string(v->ID);
-  v->PromptType = 0;
-  if (b.Is(b.Counter)) {
-    v->DefaultValue = TKadroContents(b.StartValue);
-    if (b.Is(b.AskStart)) {
-      v->DefaultType = 1;
-      v->Prompt = b.StartPrompt;
-    } else {
-      v->DefaultType = 2;
-    }
-    v->Length = BarWizInt(b.CounterLength);
-    v->VarIncrement.IncrementType = b.Is(b.Up) ? 1 : 2;
-    v->Count = BarWizInt(b.LabelsPerValue);
-    v->VarIncrement.StepKind = 0;
-    v->VarIncrement.StepInt = BarWizInt(b.Step);
-    v->RollOver = b.Is(b.RollOver);
-    if (v->RollOver) {
-      v->HasMinValue = v->HasMaxValue = true;
-      const TKadroContents start(b.StartValue), end(b.RollOverValue);
-      // Counting up runs from the start to the roll-over value, counting down the other way.
-      v->MinValue = v->VarIncrement.IncrementType == 1 ? start : end;
-      v->MaxValue = v->VarIncrement.IncrementType == 1 ? end : start;
-    } else {
-      v->HasMinValue = v->HasMaxValue = false;
-      v->MinValue.Clear();
-      v->MaxValue.Clear();
-    }
-    const TFormat* numeric = FindLabelFormat(label, 1);
-    v->SetFormatID(numeric && numeric->IsValidValue(TKadroContents(b.StartValue), nullptr) ? 1 : 0);
-  } else {
-    v->ValueRequired = b.Is(b.Required);
-    v->Prompt = b.Prompt;
-    v->Length = BarWizInt(b.PromptLength);
-    v->SetFormatID(b.Is(b.Format1) ? 1 : b.Is(b.Format2) ? 2 : 0);
-  }
+  auto v = MakePageVariable(label, NextFreeVarID(label->Vars, 0), b, b.Is(b.Counter));
   source.shown = v.get();
   source.vars.push_back(std::move(v));
   return true;
@@ -1874,7 +1818,9 @@ bool TBarcodeWizard::CanClose() {
     const int type = static_cast<int>(BarWizComboItem(b.TagType));
     tag.SetTagType(type, false);
     barcode_->RfidSubType = static_cast<int32_t>(BarWizComboItem(b.TagSubtype));
-    barcode_->RfidFieldType = static_cast<int32_t>(BarWizComboItem(b.TagField));
+    // The tag reads the field type; what the barcode does with that field is the data-field choice.
+    barcode_->RfidFieldType = barcode_->RfidSubType;
+    barcode_->RfidDataField = static_cast<int32_t>(BarWizComboItem(b.TagField));
     barcode_->RfidRole = 450;
     if (rfidLength_ == 0) rfidLength_ = label->GetVisor().GetTagMemorySize(type, barcode_->RfidSubType);
     barcode_->RfidStart = rfidStart_;

@@ -245,7 +245,8 @@ class TBarcodeWizard : public TWizzard {
   TEdit* objectName_;
   TCheckBox* status_;
   TRadioButton *rfid_, *script_;
-  TSortedComboBox *tagType_, *tagSubtype_;
+  TSortedComboBox *tagType_, *tagSubtype_, *tagField_ = nullptr;
+  TButton* rfidBinding_ = nullptr;
   TEdit* rfidText_;
   bool rfidAvailable_ = false;
   TScriptSetupWindow scriptWindow_;

@@ -924,23 +924,7 @@ bool TTextWizard::FillTagTypes() {
   TLabel* label = Label();
   xfer_.TagType.Clear();
   if (label == nullptr || text_->Kind != KindText) return false;
-  TSVisor& visor = label->GetVisor();
-  std::vector<std::pair<std::string, int>> types;
-  for (const auto& type : visor.GetTagTypes()) {
-    const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
-    const char* name = reinterpret_cast<const char*>(type.data() + 18);
-    const std::string text(name, strnlen(name, 32));
-    if (!text.empty() && visor.IsTagUsableFor(id, KindText)) types.emplace_back(text, id);
-  }
-  std::sort(types.begin(), types.end());
-  for (const auto& [name, id] : types) TextWizAddItem(xfer_.TagType, name, static_cast<uint32_t>(id));
-  // The label's tag type is the one shown first.
-  const int current = label->GetRFIDTag().GetTagType();
-  int at = 0;
-  for (size_t i = 0; i < types.size(); ++i)
-    if (types[i].second == current) at = static_cast<int>(i);
-  if (!types.empty()) xfer_.TagType.Select(at);
-  return !types.empty();
+  return label->GetVisor().FillTagTypeCombo(KindText, label->GetRFIDTag().GetTagType(), xfer_.TagType);
 }
 
 void TTextWizard::TagTypeSelected() {
@@ -951,23 +935,13 @@ void TTextWizard::TagTypeSelected() {
   const std::string name = TextWizComboText(xfer_.TagType);
   const auto* type = visor.FindTagTypeByName(name);
   if (type == nullptr) return;
-  xfer_.TagSubtype.Clear();
-  auto i32 = [](const uint8_t* p) { return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24)); };
-  const int32_t mask = i32(type->data() + 86);
-  for (const auto& record : visor.GetTagSubtypes()) {
-    const auto* sub = &record;
-    const int32_t bit = i32(sub->data() + 10);
-    // The fields of the type: the sub-types whose bit its mask holds.
-    if (mask == 0 || bit == 0 || (bit & mask) != bit) continue;
-    const char* text = reinterpret_cast<const char*>(sub->data() + 14);
-    TextWizAddItem(xfer_.TagSubtype, std::string(text, strnlen(text, 32)), static_cast<uint32_t>(bit));
-  }
-  int at = 0;
-  for (size_t i = 0; i < xfer_.TagSubtype.ItemDatas.size(); ++i)
-    if (static_cast<int>(xfer_.TagSubtype.ItemDatas[i]) == text_->RfidSubType) at = static_cast<int>(i);
-  if (!xfer_.TagSubtype.Strings.empty()) xfer_.TagSubtype.Select(at);
+  const int id = static_cast<int16_t>((*type)[4] | ((*type)[5] << 8));
+  visor.FillTagSubtypeCombo(xfer_.TagSubtype, id);
+  // The first fill shows the text's own field; another tag type starts at its default field.
+  if (!(firstFill_ && SelectComboItemById(xfer_.TagSubtype, static_cast<uint32_t>(text_->RfidSubType))))
+    visor.SelectDefaultTagSubtype(xfer_.TagSubtype, id);
   TransferData(TTransferDirection::Set);
-  tagSubtype_->EnableWindow(xfer_.TagSubtype.Strings.size() > 1);
+  tagSubtype_->EnableWindow(visor.HasSeveralTagSubtypes(id));
   TagSubtypeSelected();
   lastTagType_ = name;
 }
@@ -977,10 +951,10 @@ void TTextWizard::TagSubtypeSelected() {
   const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
   const int sel = tagType_->GetSelIndex();
   const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
+  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
   // Another tag or field: the text is fitted anew.
   if (bit != lastSubtype_ || type != lastTagType_) {
     TLabel* label = Label();
-    const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
     if (label != nullptr && id != 0) {
       const int room = label->GetVisor().GetTagMemorySize(id, bit);
       if (room > 0) {
@@ -989,8 +963,22 @@ void TTextWizard::TagSubtypeSelected() {
       }
     }
   }
+  FillTagFields(id, bit, bit != lastSubtype_ || type != lastTagType_);
   lastSubtype_ = bit;
   firstFill_ = false;
+}
+
+void TTextWizard::FillTagFields(int id, int bit, bool changed) {
+  TLabel* label = Label();
+  if (label == nullptr || id == 0) return;
+  TSVisor& visor = label->GetVisor();
+  // The first fill shows the text's own choice; the same field again keeps the one shown.
+  const int shown = tagField_->GetSelIndex();
+  const int current = firstFill_ || shown < 0 ? text_->RfidDataField : static_cast<int>(tagField_->GetItemData(shown));
+  const bool offered = visor.FillTagFieldCombo(xfer_.TagField, id, KindText, bit, current, !firstFill_ && changed);
+  tagField_->Transfer(TTransferDirection::Set);
+  tagField_->EnableWindow(offered);
+  rfidBinding_->EnableWindow(visor.EnableTagButton(id, bit));
 }
 
 void TTextWizard::RfidSettingsClicked() {
@@ -1533,35 +1521,13 @@ bool TTextWizard::BuildSource(NewSource& source) {
   };
   if (b.Is(b.Prompted) || b.Is(b.Counter)) {
     const int id = nextId();
-    auto owned = std::make_unique<TPromptVar>(label, id);
+    std::unique_ptr<TPromptVar> owned = MakePageVariable(label, id, b, b.Is(b.Counter));
     TPromptVar& v = *owned;
-    v.LongName = "PromptV" + std::to_string(id);
-    v.PromptType = 0;
     if (b.Is(b.Counter)) {
-      v.DefaultValue = v.Value = TKadroContents(b.StartValue);
-      v.Prompt = b.StartPrompt;
-      v.DefaultType = b.Is(b.AskStart) ? 1 : 2;
-      v.Length = TextWizInt(b.CounterLength);
-      v.VarIncrement.IncrementType = b.Is(b.Up) ? 1 : 2;
-      v.Count = std::max(1, TextWizInt(b.LabelsPerValue));
-      v.VarIncrement.StepKind = 0;
-      v.VarIncrement.StepInt = TextWizInt(b.Step);
-      v.RollOver = b.Is(b.RollOver);
-      v.HasMinValue = v.HasMaxValue = v.RollOver;
-      if (v.RollOver) {
-        v.MinValue = TKadroContents(b.Is(b.Up) ? b.StartValue : b.RollOverValue);
-        v.MaxValue = TKadroContents(b.Is(b.Up) ? b.RollOverValue : b.StartValue);
-      }
-      TFormat* f1 = FindLabelFormat(label, 1);
-      v.SetFormatID(f1 != nullptr && f1->IsValidValue(v.DefaultValue, nullptr) ? 1 : 0);
       source.shown = keep(std::move(owned));
       return true;
     }
-    v.Prompt = b.Prompt;
-    v.Length = TextWizInt(b.PromptLength);
-    v.ValueRequired = b.Is(b.Required);
     if (!b.Is(b.Currency)) {
-      v.SetFormatID(b.Is(b.Format1) ? 1 : b.Is(b.Format2) ? 2 : 0);
       source.shown = keep(std::move(owned));
       return true;
     }
@@ -1949,7 +1915,9 @@ bool TTextWizard::CanClose() {
     label->RfidUseTag = true;
     tag.SetTagType(static_cast<int>(TextWizComboItem(b.TagType, 0)), false);
     text_->RfidSubType = static_cast<int32_t>(TextWizComboItem(b.TagSubtype, 0));
-    text_->RfidFieldType = static_cast<int32_t>(TextWizComboItem(b.TagField, 0));
+    // The tag reads the field type; what the text does with that field is the data-field choice.
+    text_->RfidFieldType = text_->RfidSubType;
+    text_->RfidDataField = static_cast<int32_t>(TextWizComboItem(b.TagField, 0));
     text_->Contents = TKadroContents(b.RfidText);
     text_->RfidRole = 450;
     text_->RfidStart = rfidStart_;

@@ -113,6 +113,8 @@ class TTextWizard : public TWizzard {
   bool FillTagTypes();
   void TagTypeSelected();
   void TagSubtypeSelected();
+  // Fills the data-field choices of a field of the tag type and offers the binding button.
+  void FillTagFields(int id, int bit, bool changed);
   // The tag's printer settings (button 906): the label's tag dialog edits the wizard's copy.
   void RfidSettingsClicked();
   // The read binding of the text to the tag (start, length, selection), edited on a copy.

@@ -1,6 +1,7 @@
 #include "wizards/TextSourceHelpers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "label/TLabel.h"
 #include "objects/TObject.h"
@@ -16,6 +17,8 @@
 #include "services/TextHelpers.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
+#include "variables/TVarDefinitionXfer.h"
+#include "wizards/TSourcePagesXfer.h"
 
 namespace {
 
@@ -210,4 +213,66 @@ bool ApplyScriptSource(TLabel& label, TObject& object, TExternalOpProvider& prov
       shown = contents;
   }
   return applied;
+}
+
+namespace {
+void CopyPageText(char* out, size_t room, const std::string& text) {
+  const size_t n = std::min(text.size(), room - 1);
+  std::copy_n(text.data(), n, out);
+  out[n] = '\0';
+}
+void SelectItemData(TComboBoxData& list, uint32_t data) {
+  for (size_t i = 0; i < list.ItemDatas.size(); ++i)
+    if (list.ItemDatas[i] == data) list.Select(static_cast<int>(i));
+}
+std::string PageMnemonics(const std::string& text) { return EncodeSpecialChars(TKadroContents(text), false, true).Narrow(); }
+int PageInt(double v) { return static_cast<int>(std::lround(v)); }
+}  // namespace
+
+std::unique_ptr<TPromptVar> MakePageVariable(TLabel* label, int id, const TSourcePagesXfer& b, bool counter) {
+  auto v = std::make_unique<TPromptVar>(label, id);
+  TVarDefinitionXfer x;
+  v->GetDefinition(x);
+  CopyPageText(x.Name, sizeof x.Name, "PromptV" + std::to_string(id));
+  x.MultiLine = 0;
+  x.Lines = 1;
+  x.PromptEvery = x.PromptPerQuantity = x.PromptFixed = 0;
+  x.PromptOnce = 1;
+  int format = 0;
+  if (counter) {
+    const bool up = b.Is(b.Up);
+    x.DefaultText = PageMnemonics(b.StartValue);
+    // A start value not asked for is fixed: the counter starts there without a question.
+    x.PromptFixed = b.Is(b.AskStart) ? 0 : 1;
+    x.PromptOnce = b.Is(b.AskStart) ? 1 : 0;
+    x.PromptText = b.StartPrompt;
+    x.Width = PageInt(b.CounterLength);
+    x.PlainPage = TVarCountingPage{};
+    x.PlainPage.Up = up ? 1 : 0;
+    x.PlainPage.Down = up ? 0 : 1;
+    x.PlainPage.Count = std::max(1, PageInt(b.LabelsPerValue));
+    x.PlainPage.Step1 = PageInt(b.Step);
+    // Counting up runs from the start to the roll-over value, counting down the other way.
+    x.RollOver = b.Is(b.RollOver) ? 1 : 0;
+    x.HasMinValue = x.HasMaxValue = x.RollOver;
+    x.MinValue = x.RollOver ? PageMnemonics(up ? b.StartValue : b.RollOverValue) : std::string();
+    x.MaxValue = x.RollOver ? PageMnemonics(up ? b.RollOverValue : b.StartValue) : std::string();
+    const TFormat* numeric = FindLabelFormat(label, 1);
+    format = numeric && numeric->IsValidValue(TKadroContents(b.StartValue), nullptr) ? 1 : 0;
+  } else {
+    x.PromptText = b.Prompt;
+    x.Width = PageInt(b.PromptLength);
+    x.ValueRequired = b.Is(b.Required) ? 1 : 0;
+    format = b.Is(b.Format1) ? 1 : b.Is(b.Format2) ? 2 : 0;
+  }
+  SelectItemData(x.FormatChoiceList, static_cast<uint32_t>(format));
+  v->SetDefinition(x);
+  // A label whose own list holds only its printer's formats still knows the program's.
+  if (v->FormatID != format) v->SetFormatID(format);
+  // The counter shows its start value until it is asked for or counts.
+  if (counter) {
+    v->Value = v->DefaultValue;
+    if (b.Is(b.AskStart)) v->DefaultType = 1;
+  }
+  return v;
 }

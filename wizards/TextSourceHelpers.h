@@ -26,6 +26,13 @@ void RefreshFixedValueVariable(TPromptVar& var, TObject& object);
 // The object's text as a fixed-value variable keeps it.
 std::string FixedValueText(TObject& object);
 
+struct TSourcePagesXfer;
+
+// A new prompted variable (not yet in any list), "PromptV" + id, from the counter page (a counter
+// that starts at the start value, asked for or fixed) or the prompt page of the source pages. It
+// is made through its own definition record, as the variable pages write a variable.
+std::unique_ptr<TPromptVar> MakePageVariable(TLabel* label, int id, const TSourcePagesXfer& page, bool counter);
+
 // The picture of an amount of `length` characters: the decimal separator and two places, then
 // groups of three places with a thousands separator in front of each group after the first
 // while at least two places remain.

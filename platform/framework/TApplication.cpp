@@ -190,6 +190,37 @@ bool TApplication::PumpWaitingMessages() {
   }
 }
 
+void TApplication::PumpWaitingMessagesFor(const std::function<bool(const TMsg&)>& serve) {
+  // Each waiting message is looked at once: what a served one posts waits for the next round.
+  std::deque<TMsg> kept;
+  for (size_t n = queue_.size(); n > 0 && !queue_.empty(); --n) {
+    TMsg msg = queue_.front();
+    queue_.pop_front();
+    if (msg.message == WM_QUIT || !serve(msg)) {
+      kept.push_back(msg);
+      continue;
+    }
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+      kadro::platform::SetKeyState(static_cast<int>(msg.wParam), true);
+    if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
+      kadro::platform::SetKeyState(static_cast<int>(msg.wParam), false);
+    if (!ProcessAppMsg(msg)) Dispatch(msg);
+  }
+  // What was left comes first again, before anything posted meanwhile.
+  queue_.insert(queue_.begin(), kept.begin(), kept.end());
+  TWindow::PaintInvalidWindows();
+}
+
+namespace {
+int outsideHolds = 0;
+}
+
+void TApplication::HoldOutsideRequests() { ++outsideHolds; }
+void TApplication::ReleaseOutsideRequests() {
+  if (outsideHolds > 0) --outsideHolds;
+}
+bool TApplication::OutsideRequestsHeld() { return outsideHolds > 0; }
+
 bool TApplication::IdleAction(long idleCount) {
   // The idle pass brings menus and bars up to date for the user to see: a hidden main window (a
   // program serving automation clients) skips it, or every call a client makes would pay for it.

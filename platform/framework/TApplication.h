@@ -72,6 +72,15 @@ class TApplication : public TModule, public TEventHandler {
   // Dispatches every waiting message (and due timers) once; answers whether the loop is to go on.
   bool PumpWaitingMessages();
   size_t QueueSize() const { return queue_.size(); }
+  // Dispatches only the waiting messages `serve` takes, in their order, and paints; the others
+  // (a quit among them) stay queued in their order for the loop that runs next, and timers wait
+  // as well. A print serves its abort window this way between pages.
+  void PumpWaitingMessagesFor(const std::function<bool(const TMsg&)>& serve);
+  // Requests from outside the program (automation calls) wait while a hold is on: a print holds
+  // them until it ends, so that none of them runs in its middle.
+  static void HoldOutsideRequests();
+  static void ReleaseOutsideRequests();
+  static bool OutsideRequestsHeld();
   bool QuitReceived() const { return quitReceived_; }
 
   // Timers, by window handle and id.

@@ -118,6 +118,30 @@ struct TAutoSocketServer::Impl {
   guint holdTimer = 0;
   unsigned sendWaitMs = kClientSendWaitMs;
   guint slowTimer = 0;  // runs while some client has a reply waiting
+  guint resumeTimer = 0;  // runs while the program holds outside requests and a client waits
+
+  // While the program holds outside requests (a print runs), the clients' requests stay unread
+  // in their sockets, their sources gone; when the hold ends they are read and served in turn.
+  void WaitForRelease() {
+    if (!resumeTimer) resumeTimer = g_timeout_add(10, &Impl::OnResumeCheck, this);
+  }
+  static gboolean OnResumeCheck(gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (TApplication::OutsideRequestsHeld()) return G_SOURCE_CONTINUE;
+    impl->resumeTimer = 0;
+    std::vector<int> fds;
+    for (auto& [fd, c] : impl->clients) fds.push_back(fd);
+    for (int fd : fds) {
+      auto it = impl->clients.find(fd);
+      if (it == impl->clients.end()) continue;
+      Client& c = *it->second;
+      if (c.busy) continue;
+      if (c.source == 0 && !c.writing && !c.closing) impl->WatchReading(c);
+      impl->ProcessFrames(c);
+      if (c.closing && !c.busy) impl->Close(fd, true);
+    }
+    return G_SOURCE_REMOVE;
+  }
 
   void EndHold() {
     if (holdTimer) g_source_remove(holdTimer);
@@ -155,11 +179,17 @@ struct TAutoSocketServer::Impl {
     if (first && owner->OnFirstClient) owner->OnFirstClient();
   }
 
-  // Answers false when the connection is closed (its source goes with it).
+  // Answers false when the connection is closed, or waits unread for a hold of outside requests
+  // to end (its source goes with it).
   bool Readable(int fd, GIOCondition) {
     auto it = clients.find(fd);
     if (it == clients.end()) return false;
     Client& c = *it->second;
+    if (!c.busy && TApplication::OutsideRequestsHeld()) {
+      c.source = 0;  // the source goes with the answer below
+      WaitForRelease();
+      return false;
+    }
     for (;;) {
       if (c.inEnd == c.in.size() && !MakeRoom(c)) break;  // the frame check below closes it
       const size_t room = c.in.size() - c.inEnd;
@@ -203,6 +233,10 @@ struct TAutoSocketServer::Impl {
   }
 
   void ProcessFrames(Client& c) {
+    if (TApplication::OutsideRequestsHeld()) {
+      WaitForRelease();
+      return;
+    }
     c.busy = true;
     while (!c.closing && !c.writing && c.inEnd - c.inBegin >= 4) {
       const uint8_t* head = c.in.data() + c.inBegin;
@@ -310,6 +344,8 @@ TAutoSocketServer::~TAutoSocketServer() {
   impl_->EndHold();
   if (impl_->slowTimer) g_source_remove(impl_->slowTimer);
   impl_->slowTimer = 0;
+  if (impl_->resumeTimer) g_source_remove(impl_->resumeTimer);
+  impl_->resumeTimer = 0;
   impl_->StopListening();
   OnAllGone = nullptr;
   while (!impl_->clients.empty()) impl_->Close(impl_->clients.begin()->first, true);

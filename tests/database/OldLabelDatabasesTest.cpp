@@ -36,6 +36,8 @@ class OldLabelDatabasesTest : public DatabaseTest, public ::testing::WithParamIn
 TEST_P(OldLabelDatabasesTest, AVersion24LabelWithLookupsReadsAndWritesTheSameBytes) {
   const std::string ext = GetParam() ? ".lbt" : ".lbl";
   const std::string path = InHome("old" + ext), again = InHome("again" + ext);
+  // A save stamps its time into the file's summary information: both saves happen at once.
+  PinClock(2026, 12, 15, 10, 0, 0, 0);
   auto saved = Document(path);
   TLabel& label = *saved->GetLabel();
   label.Version = 24;

@@ -13,6 +13,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
+#include "platform/framework/TWindowBackend.h"
 #include "printer/TKadroPrinters.h"
 #include "printer/TPrinterAbortDlg.h"
 #include "platform/ole/AutoServerRegistry.h"
@@ -358,33 +359,56 @@ TEST_F(PrintCommandTest, PrinterSetupLeavesTheLabelPrintersOwnPapersTheirSize) {
   for (const PaperCase& c : {PaperCase{300, 1234, 567}, PaperCase{256, 1234, 567}}) ExpectPaperAfterSetup(c);
 }
 
-// A user who presses the abort window's Cancel as soon as the window is serviced.
-class CancellingUser : public TWindow {
+// The display a user sits at: the user presses the abort window's Cancel as soon as the window
+// shows, and reads the page it names whenever that changes, while automation calls are held or
+// not.
+class UserAtTheDisplay : public THeadlessBackend {
  public:
-  static constexpr UINT Press = WM_USER + 77;
-  CancellingUser() : TWindow(nullptr, "user") {}
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg != Press) return TWindow::HandleMessage(msg, wParam, lParam);
-    if (TPrinterAbortDlg* abort = TPrinterAbortDlg::Current()) {
-      pageShown = abort->GetPageText();
-      abort->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    }
-    return 0;
+  void CreateWidget(TWindow& w) override {
+    if (dynamic_cast<TPrinterAbortDlg*>(&w) != nullptr && pressCancel) w.PostMessage(WM_COMMAND, IDCANCEL, 0);
   }
-  std::string pageShown;
+  void WindowChanged(TWindow& w, TWindowChange what) override {
+    TPrinterAbortDlg* abort = TPrinterAbortDlg::Current();
+    if (what != TWindowChange::Text || abort == nullptr || &w != abort->ChildWithId(TPrinterAbortDlg::IdPage)) return;
+    pages.push_back(abort->GetPageText());
+    held.push_back(TApplication::OutsideRequestsHeld());
+  }
+  bool pressCancel = true;
+  std::vector<std::string> pages;
+  std::vector<bool> held;
 };
 
-// The abort window of a run: Cancel pressed once the printer took the first label stops the
-// run at the next one. The first label is on the port and in the pictures, the second nowhere,
-// the counter goes on from the second, and the run ends as cancelled.
+// Another window of the program with work waiting in the queue (a job command, say): it notes
+// whether a print was running when its turn came.
+class WaitingWork : public TWindow {
+ public:
+  static constexpr UINT Run = WM_USER + 77;
+  WaitingWork() : TWindow(nullptr, "work") {}
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg != Run) return TWindow::HandleMessage(msg, wParam, lParam);
+    ranDuringPrint.push_back(TPrinterAbortDlg::Current() != nullptr);
+    return 0;
+  }
+  std::vector<bool> ranDuringPrint;
+};
+
 TEST_F(PrintCommandTest, CancelInTheAbortWindowStopsTheRunAtTheNextLabel) {
   Open();
-  CancellingUser user;
-  ASSERT_TRUE(user.Create());
-  user.PostMessage(CancellingUser::Press);
+  auto display = std::make_unique<UserAtTheDisplay>();
+  UserAtTheDisplay& user = *display;
+  SetWindowBackend(std::move(display));
+  struct Restore {
+    ~Restore() { SetWindowBackend(nullptr); }
+  } restore;
+  WaitingWork work;
+  ASSERT_TRUE(work.Create());
+  work.PostMessage(WaitingWork::Run);
   EXPECT_FALSE(Print(10));
   EXPECT_EQ(lastError, 6515);
-  EXPECT_EQ(user.pageShown, "Page 2");
+  // Cancel was heard once the printer took the first label, while the window named the second.
+  EXPECT_EQ(user.pages, std::vector<std::string>{"Page 2"});
+  EXPECT_EQ(user.held, std::vector<bool>{true}) << "automation waits while the pages print";
+  EXPECT_FALSE(TApplication::OutsideRequestsHeld());
   EXPECT_EQ(options.PrintedCount, 1);
   EXPECT_EQ(ReadPicture(Picture(1)), std::vector<std::string>{"CODE-128:000001"});
   EXPECT_FALSE(std::filesystem::exists(Picture(2)));
@@ -394,7 +418,12 @@ TEST_F(PrintCommandTest, CancelInTheAbortWindowStopsTheRunAtTheNextLabel) {
   EXPECT_EQ(stream.find(parameters, stream.find(parameters) + 1), std::string::npos) << "one label only";
   EXPECT_EQ(CounterValue(), "000002");
   EXPECT_EQ(TPrinterAbortDlg::Current(), nullptr) << "the window goes with its session";
+  // The work that waited in the queue runs after the run, not between its labels.
+  EXPECT_TRUE(work.ranDuringPrint.empty());
+  app->PumpWaitingMessages();
+  EXPECT_EQ(work.ranDuringPrint, std::vector<bool>{false});
   // The next run has a window of its own, not cancelled.
+  user.pressCancel = false;
   EXPECT_TRUE(Print(2)) << lastError;
   EXPECT_EQ(CounterValue(), "000004");
 }

@@ -94,6 +94,18 @@ class DeleteTest : public LabelTest {
   }
 };
 
+// A text with fixed contents keeps them in a hidden variable of its own: it goes with the text,
+// so the saved label holds no value that nothing shows.
+TEST_F(DeleteTest, ATextsHiddenFixedValueGoesWithIt) {
+  TVar* hidden = Var(7, VarPrompted);
+  TText* t = Text("Fixed");
+  t->SecondVariable = hidden;
+  Select(t);
+  label->DeleteSelection();
+  EXPECT_EQ(label->FindObjectByName("Fixed"), nullptr);
+  EXPECT_FALSE(HasVar(hidden));
+}
+
 TEST_F(DeleteTest, RemovesObjectsWithOneUndoStepThatHoldsTheirCopies) {
   TVar* prompted = Var(1, VarPrompted);
   TText* a = Text("A", prompted);

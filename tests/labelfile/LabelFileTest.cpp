@@ -247,6 +247,8 @@ class LabelFileRoundTrip : public LabelFileTest, public ::testing::WithParamInte
 
 TEST_P(LabelFileRoundTrip, EveryFieldComesBackAndASecondSaveIsByteIdentical) {
   const Form form = GetParam();
+  // A save stamps its time into the file's summary information: the saves here happen at once.
+  PinClock(2026, 12, 15, 10, 0, 0, 0);
   const std::string path = InHome(form == Form::Text ? "sample.lbt" : "sample.lbl");
   const std::string again = InHome(form == Form::Text ? "again.lbt" : "again.lbl");
   std::string first, second;

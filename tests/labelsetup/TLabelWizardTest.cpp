@@ -8,6 +8,7 @@
 #include "labelfile/kadroDocument.h"
 #include "labelsetup/TLabelPreview.h"
 #include "objects/TObject.h"
+#include "objects/TRectangle.h"
 #include "platform/core/Folders.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
@@ -369,6 +370,69 @@ TEST_F(TLabelWizardTest, ThePreviewCrossesALayoutThatDoesNotFitAndShowsNoPaperAs
     EXPECT_EQ(picture->GetPixel(cw / 2, ch / 2), RGB(0, 0, 0));
     return IDCANCEL;
   });
+}
+
+// The preview is the page as the label paints it: the first label in the label colour, the
+// others in the colour of labels not being edited, each with its round corners.
+TEST_F(TLabelWizardTest, ThePreviewIsThePagePaintedByTheLabel) {
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    w.SelectPage(TBaseLabelDlg::PageLabel);
+    Type(c.LabelWidth, 40);
+    Type(c.LabelHeight, 30);
+    w.SelectPage(TBaseLabelDlg::PageLayout);
+    c.FourMargins->Click();
+    Count(c.Across, 2);
+    Type(c.GapAcross, 4);
+    Type(c.RadiusX, 6);
+    Type(c.RadiusY, 6);
+    for (TUnitEdit* e : {c.LeftMargin, c.RightMargin, c.TopMargin, c.BottomMargin}) Type(e, 2);
+    const TBitmap* picture = w.GetPreviewBitmap();
+    EXPECT_NE(picture, nullptr);
+    if (!picture) return IDCANCEL;
+    // The paper (88 x 34 mm) fitted across the picture, centred down it.
+    const int cw = picture->Width(), ch = picture->Height();
+    const double scale = static_cast<double>(cw) / 88;
+    const int top = static_cast<int>((ch - 34 * scale) / 2);
+    auto at = [&](double x, double y) { return picture->GetPixel(static_cast<int>(x * scale), top + static_cast<int>(y * scale)); };
+    EXPECT_EQ(at(22, 17), DeskTop.LabelColor) << "the first label";
+    EXPECT_EQ(at(66, 17), DeskTop.InactiveColor) << "the second label";
+    EXPECT_EQ(at(44, 17), RGB(255, 255, 255)) << "the gap is the paper's";
+    // Corners of 6 mm: the paper shows at the second label's corner, the label a little inside.
+    EXPECT_EQ(at(46.3, 2.3), RGB(255, 255, 255)) << cw << " x " << ch;
+    EXPECT_EQ(at(49.5, 5.5), DeskTop.InactiveColor) << cw << " x " << ch;
+    return IDCANCEL;
+  });
+}
+
+// A printer that prints the second colour itself takes a label of two sides as one side whose
+// back-side objects are marked for the second colour; finishing keeps that, nothing is lost.
+TEST_F(TLabelWizardTest, FinishOnAColourPrinterMergesTheBackSideIntoTheSecondColour) {
+  BindTo("Dock 300");
+  TLabelSettings& s = label->GetSettings();
+  s.PlaneCount = 2;
+  s.CurrentPlane = 2;
+  s.TwoSided = false;
+  auto* front = new TRectangle(label.get(), label->NewObjectId(), 100, 100, 500, 500, false, false, false);
+  auto* back = new TRectangle(label.get(), label->NewObjectId(), 700, 100, 500, 500, false, false, false);
+  front->PageNumber = 1;
+  back->PageNumber = 2;
+  label->AddObject(std::unique_ptr<TObject>(front), false);
+  label->AddObject(std::unique_ptr<TObject>(back), false);
+  ASSERT_EQ(Run([](TLabelWizard&) { return TWizzard::FinishId; }), IDOK);
+  EXPECT_EQ(s.PlaneCount, 1);
+  EXPECT_EQ(s.CurrentPlane, 1);
+  EXPECT_TRUE(s.TwoSided) << "the driver prints the second colour";
+  EXPECT_EQ(s.CurrentSide, 1) << "the back side was shown: the second colour is";
+  EXPECT_EQ(front->PageNumber, 1);
+  EXPECT_EQ(front->Side, 0);
+  EXPECT_EQ(back->PageNumber, 1);
+  EXPECT_EQ(back->Side, 1);
+  // Again: the second colour stays as it is.
+  ASSERT_EQ(Run([](TLabelWizard&) { return TWizzard::FinishId; }), IDOK);
+  EXPECT_EQ(s.PlaneCount, 1);
+  EXPECT_TRUE(s.TwoSided);
+  EXPECT_EQ(back->Side, 1);
 }
 
 TEST_F(TLabelWizardTest, TheShowModeBoxKeepsItsChoiceInTheRunsOwnBit) {

@@ -1,4 +1,5 @@
 #include "printer/TSVisor.h"
+#include "platform/framework/TControl.h"
 
 #include "services/RunLog.h"
 #include "services/StringResources.h"
@@ -557,6 +558,67 @@ TEST_F(TSVisorTest, LooksUpTagTypesAndFitsTheirData) {
   EXPECT_EQ(v.FitTagData(201, 3, 0, "", true, wide, sizeof wide), 8);
   EXPECT_EQ(std::string(wide), "00000000");
   EXPECT_EQ(v.FitTagData(999, 1, 0, "x", false, wide, sizeof wide), 0);
+}
+
+TEST_F(TSVisorTest, FillsTheObjectWizardsTagLists) {
+  Bench b("kadro-tl300r.model");
+  b.visor.ReadDriverInfo(&b.printer, &b.tap, true);
+  TSVisor& v = b.visor;
+  TComboBoxData types;
+  EXPECT_FALSE(v.FillTagTypeCombo(305, 201, types)) << "a line takes no tag";
+  EXPECT_TRUE(types.Strings.empty());
+  ASSERT_TRUE(v.FillTagTypeCombo(304, 201, types));
+  EXPECT_EQ(types.ItemDatas, (std::vector<uint32_t>{201, 101})) << "by name";
+  EXPECT_EQ(types.Selection, "HF ISO 15693");
+
+  // Field types: the UHF type's own, by bit; the HF type's unique id and user data. A refill
+  // keeps the field chosen where the new type has it.
+  TComboBoxData fields;
+  v.FillTagSubtypeCombo(fields, 101);
+  EXPECT_EQ(fields.ItemDatas, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(fields.Strings[1], "User memory");
+  EXPECT_EQ(fields.SelIndex, -1);
+  v.SelectDefaultTagSubtype(fields, 101);
+  EXPECT_EQ(fields.SelIndex, 0);
+  ASSERT_TRUE(SelectComboItemById(fields, 2));
+  v.FillTagSubtypeCombo(fields, 201);
+  EXPECT_EQ(fields.ItemDatas, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(fields.SelIndex, 1);
+  v.SelectDefaultTagSubtype(fields, 201);
+  EXPECT_EQ(fields.ItemDatas[static_cast<size_t>(fields.SelIndex)], 2u) << "the HF type has a user data field";
+  EXPECT_FALSE(SelectComboItemById(fields, 7));
+  v.FillTagSubtypeCombo(fields, 999);
+  EXPECT_TRUE(fields.Strings.empty());
+
+  struct Case {
+    int id, kind, fieldType, current;
+    bool takeDefault, offered;
+    std::vector<uint32_t> choices;
+    uint32_t selected;
+  };
+  const Case cases[] = {
+      {201, 301, 1, 1, false, true, {0, 1}, 1},   // the type's own offer word, text bits 0x8, 0x10
+      {201, 301, 1, 1, true, true, {0, 1}, 0},    // its default word holds 0x8
+      {201, 301, 2, 2, false, true, {0}, 0},      // 0x1 only; a choice not offered falls to the first
+      {201, 304, 1, 0, true, true, {0, 1}, 0},    // barcode bits 0x200, 0x400
+      {201, 304, 2, 0, false, false, {0}, 0},     // no barcode bit for field type 2
+      {101, 301, 1, 1, false, true, {0, 1}, 1},   // the EPC field's words: 0x80 and 0x40
+      {101, 304, 2, 2, false, true, {0, 2}, 2},   // user memory: 0x80 and 0x100
+      {101, 301, 4, 0, false, false, {0}, 0},     // not a field of the type
+      {999, 301, 1, 0, true, false, {0}, 0},
+  };
+  for (const Case& c : cases) {
+    TComboBoxData choices;
+    EXPECT_EQ(v.FillTagFieldCombo(choices, c.id, c.kind, c.fieldType, c.current, c.takeDefault), c.offered)
+        << c.id << " " << c.kind << " " << c.fieldType;
+    EXPECT_EQ(choices.ItemDatas, c.choices) << c.id << " " << c.kind << " " << c.fieldType;
+    ASSERT_GE(choices.SelIndex, 0);
+    EXPECT_EQ(choices.ItemDatas[static_cast<size_t>(choices.SelIndex)], c.selected) << c.id << " " << c.fieldType;
+  }
+  EXPECT_TRUE(v.EnableTagButton(201, 1));
+  EXPECT_TRUE(v.EnableTagButton(101, 2));
+  EXPECT_FALSE(v.EnableTagButton(101, 4));
+  EXPECT_FALSE(v.EnableTagButton(999, 1));
 }
 
 TEST_F(TSVisorTest, ADriverThatLiesIsBoundedByTheRoomOfItsTables) {

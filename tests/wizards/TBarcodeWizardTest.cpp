@@ -653,13 +653,13 @@ TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
   owned->Description.FormatID = 0;
   TBarcode* b = owned.get();
   TBarcodeWizard::PresetSource() = 7;
-  // The page offers the tag type's sample data; without a text the finish is
-  // refused and the label stays as it was.
+  // The page offers the tag's user data field, filled with placeholders as far as it holds;
+  // without a text the finish is refused and the label stays as it was.
   const std::string before = Snapshot();
   EXPECT_NE(Run(*b, true, [&](TWindow& w) {
               auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
               EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
-              EXPECT_EQ(wizard.RfidTextEdit()->GetText(), "00000000");
+              EXPECT_EQ(wizard.RfidTextEdit()->GetText(), std::string(28 * 4, '?'));
               wizard.RfidTextEdit()->SetText("");
               wizard.ObjectNameEdit()->SetText("Tagged");
               return TWizzard::FinishId;

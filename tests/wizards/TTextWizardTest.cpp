@@ -970,6 +970,72 @@ TEST_F(PrinterKeptTextTest, AnRfidIdentifierBindsTheTextToTheLabelsTag) {
   EXPECT_EQ(t->RfidRole, 100);
 }
 
+TEST_F(PrinterKeptTextTest, TheTagPageOffersTheFieldsDataChoicesAndTheBindingByTheTagsRoom) {
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Tag");
+  struct Seen {
+    std::vector<uint32_t> subtypes, choices;
+    bool choicesEnabled, bindingEnabled;
+  };
+  auto look = [](TTextWizard& w) {
+    auto* subtypes = Child<TComboBox>(w, TagSubtypeId);
+    auto* choices = Child<TComboBox>(w, TagFieldId);
+    Seen seen{{}, {}, choices->IsWindowEnabled(), Child<TButton>(w, RfidBindingId)->IsWindowEnabled()};
+    for (int i = 0; i < subtypes->GetCount(); ++i) seen.subtypes.push_back(subtypes->GetItemData(i));
+    for (int i = 0; i < choices->GetCount(); ++i) seen.choices.push_back(choices->GetItemData(i));
+    // The lists show their rows by name.
+    std::sort(seen.subtypes.begin(), seen.subtypes.end());
+    std::sort(seen.choices.begin(), seen.choices.end());
+    return seen;
+  };
+  std::vector<Seen> seen;
+  auto pickData = [](TComboBox* combo, uint32_t data) {
+    for (int i = 0; i < combo->GetCount(); ++i)
+      if (combo->GetItemData(i) == data) combo->Pick(i);
+  };
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, RfidId);
+                   auto* types = Child<TComboBox>(w, TagTypeId);
+                   // The HF type has no fields of its own: its unique id and its user data.
+                   types->Pick(types->FindExactString("HF ISO 15693"));
+                   seen.push_back(look(w));
+                   types->Pick(types->FindExactString("UHF EPC Class 1 Gen 2"));
+                   seen.push_back(look(w));
+                   pickData(Child<TComboBox>(w, TagSubtypeId), 2);
+                   seen.push_back(look(w));
+                   pickData(Child<TComboBox>(w, TagFieldId), 2);
+                   Type(w, RfidTextId, "30140000");
+                 }),
+            IDOK);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].subtypes, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(seen[0].choices, (std::vector<uint32_t>{0}));  // text bits of field type 2: only 0x1
+  EXPECT_TRUE(seen[0].bindingEnabled);
+  EXPECT_EQ(seen[1].choices, (std::vector<uint32_t>{0, 1}));  // the EPC field
+  EXPECT_TRUE(seen[1].choicesEnabled);
+  EXPECT_TRUE(seen[1].bindingEnabled);
+  EXPECT_EQ(seen[2].choices, (std::vector<uint32_t>{0, 2}));  // user memory
+  // The tag goes by the field; the choice is the text's own.
+  EXPECT_EQ(t->RfidSubType, 2);
+  EXPECT_EQ(t->RfidFieldType, 2);
+  EXPECT_EQ(t->RfidDataField, 2);
+  EXPECT_EQ(t->RfidRole, 450);
+  // Opened again, the page shows the text's own field and choice; another choice leaves the
+  // field the tag reads as it was.
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   auto* choices = Child<TComboBox>(w, TagFieldId);
+                   ASSERT_GE(choices->GetSelIndex(), 0);
+                   EXPECT_EQ(choices->GetItemData(choices->GetSelIndex()), 2u);
+                   pickData(choices, 0);
+                 }),
+            IDOK);
+  EXPECT_EQ(t->RfidFieldType, 2);
+  EXPECT_EQ(t->RfidDataField, 0);
+}
+
 TEST_F(PrinterKeptTextTest, AnRfidIdentifierNeedsAPrinterFont) {
   Bind("kadro-tl300r.model");
   TText* t = PlaceText("Tag", "abc");

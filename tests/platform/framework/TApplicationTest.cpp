@@ -85,6 +85,40 @@ TEST_F(ApplicationTest, SentMessagesRunAtOncePostedOnesInOrderThroughTheQueue) {
   EXPECT_EQ(app.QueueSize(), 0u);
 }
 
+// A pump for one window only (a print's abort window between pages) serves what it takes and
+// leaves the rest, the quit included, queued in its order ahead of what comes later.
+TEST_F(ApplicationTest, AFilteredPumpLeavesWhatItDoesNotTakeInItsOrder) {
+  TApplication app("test");
+  TRecorder served, waiting;
+  served.Create();
+  waiting.Create();
+  waiting.PostMessage(WM_USER, 1);
+  served.PostMessage(WM_USER, 2);
+  app.PostQuitMessage(3);
+  waiting.PostMessage(WM_USER, 4);
+  served.PostMessage(WM_USER, 5);
+  const HWND own = served.GetHandle();
+  app.PumpWaitingMessagesFor([own](const TMsg& msg) { return msg.hwnd == own; });
+  EXPECT_EQ(served.seen, (std::vector<std::string>{"user2", "user5"}));
+  EXPECT_TRUE(waiting.seen.empty());
+  EXPECT_FALSE(app.QuitReceived());
+  waiting.PostMessage(WM_USER, 6);
+  EXPECT_FALSE(app.PumpWaitingMessages());
+  EXPECT_EQ(waiting.seen, (std::vector<std::string>{"user1"})) << "the quit keeps its place";
+  EXPECT_EQ(app.GetExitCode(), 3);
+  EXPECT_TRUE(app.PumpWaitingMessages());
+  EXPECT_EQ(waiting.seen, (std::vector<std::string>{"user1", "user4", "user6"}));
+
+  EXPECT_FALSE(TApplication::OutsideRequestsHeld());
+  TApplication::HoldOutsideRequests();
+  TApplication::HoldOutsideRequests();
+  TApplication::ReleaseOutsideRequests();
+  EXPECT_TRUE(TApplication::OutsideRequestsHeld()) << "holds count";
+  TApplication::ReleaseOutsideRequests();
+  TApplication::ReleaseOutsideRequests();
+  EXPECT_FALSE(TApplication::OutsideRequestsHeld());
+}
+
 TEST_F(ApplicationTest, PostingToAGoneWindowIsDroppedQuietly) {
   TApplication app("test");
   HWND gone = 0;

@@ -7,6 +7,7 @@
 #include "tests/support/KadroFixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -97,6 +98,39 @@ TEST_F(TAutoSocketServerTest, ServesCallsThroughTheSocketInAPrivateFolder) {
   TAutoSocketServer second;
   EXPECT_FALSE(second.Listen(why));
   EXPECT_NE(why.find("another program"), std::string::npos);
+}
+
+// While the program holds outside requests (a print runs), a call waits unanswered however
+// often the loop turns; once the hold ends it is answered.
+TEST_F(TAutoSocketServerTest, ACallSentDuringAHoldIsAnsweredAfterIt) {
+  TAutoSocketServer server;
+  std::string why;
+  ASSERT_TRUE(server.Listen(why)) << why;
+  std::atomic<int> stage{0};
+  std::atomic<bool> answered{false};
+  std::thread client([&] {
+    TAutoClient c;
+    std::string err;
+    if (!c.Connect(err)) return;
+    TAutoHandle h;
+    if (c.CreateObject(u"Test.Thing", h) != S_OK_) return;
+    stage = 1;
+    while (stage != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TAutoVal result;
+    answered = c.Invoke(h, 3, akMethod, {TAutoVal(int32_t{2}), TAutoVal(int16_t{3})}, result) == S_OK_ &&
+               result == TAutoVal(int32_t{5});
+    stage = 3;
+  });
+  for (int i = 0; i < 2000 && stage == 0; ++i) GetWindowBackend().WaitForEvents(5);
+  EXPECT_EQ(stage, 1);
+  TApplication::HoldOutsideRequests();
+  stage = 2;
+  for (int i = 0; i < 40; ++i) GetWindowBackend().WaitForEvents(5);
+  EXPECT_EQ(stage, 2) << "answered in the middle of the hold";
+  TApplication::ReleaseOutsideRequests();
+  for (int i = 0; i < 2000 && stage != 3; ++i) GetWindowBackend().WaitForEvents(5);
+  client.join();
+  EXPECT_TRUE(answered);
 }
 
 TEST_F(TAutoSocketServerTest, BadFramesCloseOnlyTheirConnection) {
