@@ -18,6 +18,7 @@
 #include "platform/framework/SessionEnd.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMDIClient.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
 #include "services/DownloaderCheck.h"
@@ -90,6 +91,10 @@ void RecoverClosedDocuments(TDocManager* manager) {
         if (kadroDocument* doc = OpenLabelDocument(*manager, temp)) {
           doc->SetDocPath(orig);
           doc->SetDirty(dirty);
+          // The label's window opened under its copy's name: it shows the label's own.
+          for (TView* view : doc->GetViews())
+            if (TWindow* window = view->GetWindow())
+              if (auto* child = dynamic_cast<TMDIChild*>(window->GetParent())) child->SetCaption(doc->GetTitle());
         }
       }
       std::error_code ec;

@@ -9,10 +9,14 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  // "-example": first build, save and reopen the example label, and say where it is.
+  // "-example" is a job of the command line: build, save and reopen the example label, print its
+  // series, say where everything went, and end (without a window, also on a display).
+  bool example = false, exampleFailed = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i] ? argv[i] : "";
     if (arg == "-example" || arg == "/example") {
+      example = true;
+      exampleFailed = true;
       std::string error;
       const std::string path = MakeExampleLabel(&error);
       if (path.empty()) {
@@ -39,7 +43,12 @@ int main(int argc, char** argv) {
       std::printf("Example series of %d labels whose product names come from a SQLite table (%s/kadro products.db):\n"
                   "  label: %s\n  through the label-printer driver: %s\n  one picture per label: %s ...\n",
                   looked.Labels, folder.c_str(), products.c_str(), looked.Stream.c_str(), looked.PicturesFrom.c_str());
+      exampleFailed = false;
     }
+  }
+  if (example) {
+    std::fflush(stdout);
+    return exampleFailed ? 1 : 0;
   }
   const int rc = AppMain(argc, argv);
   Registrar.reset();

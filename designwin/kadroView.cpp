@@ -267,6 +267,9 @@ void kadroView::WalkSimulationSheet(TDC& dc, const RECT& clip) {
       label->SetDrawOrigin(POINT{savedOrigin.x + d.cx, savedOrigin.y + d.cy});
       const int state = Production->GetPositionState(number - 1);
       if (sided) label->Settings.CurrentSide = state >= 1 && state <= 3 ? state : -1;
+      // A one-sided label shows the objects its print prints: those of side 0 (the run counts the
+      // sheet's pass as side 1).
+      else if (!s.TwoSided) label->Settings.CurrentSide = 0;
       if (state == 0) label->Settings.CurrentSide = -1;
       label->Paint(dc, clip);
       ++SimulationDrawn;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "designwin/TOnScreenEdit.h"
+#include "designwin/TRuler.h"
+#include "designwin/kadroChild.h"
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
@@ -39,6 +41,32 @@ constexpr int kMouseMenuShift = 10;
 constexpr UINT kMouseKeyboardRequest = 0x1000;
 
 bool MouseAltDown() { return kadro::platform::GetKeyState(VK_MENU) < 0; }
+
+// The rulers' position marks: a line at a client point on each ruler, or a band over a client
+// rectangle's span on each.
+void RulerMarksAt(const kadroView& view, POINT client) {
+  if (view.Child == nullptr) return;
+  if (view.Child->HorizontalRuler != nullptr) view.Child->HorizontalRuler->ShowMark(client.x, 1);
+  if (view.Child->VerticalRuler != nullptr) view.Child->VerticalRuler->ShowMark(client.y, 1);
+}
+
+void RulerMarksOf(const kadroView& view, const RECT& client) {
+  if (view.Child == nullptr) return;
+  if (view.Child->HorizontalRuler != nullptr)
+    view.Child->HorizontalRuler->ShowMark(client.left, static_cast<int>(client.right - client.left));
+  if (view.Child->VerticalRuler != nullptr)
+    view.Child->VerticalRuler->ShowMark(client.top, static_cast<int>(client.bottom - client.top));
+}
+
+// The selection's rectangle in client pixels, without its handles' margin (a move or a resize
+// in progress has changed it already).
+RECT SelectionInClient(const kadroView& view) {
+  const TLabel* label = view.Label();
+  if (label == nullptr) return RECT{};
+  const RECT r = label->GetSelectionRect(false);
+  const POINT o = view.GetScrollOffset();
+  return RECT{r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y};
+}
 
 RECT MouseNormalised(POINT a, POINT b) {
   return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -200,6 +228,7 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
       label->BeginMoveSelection();
       UpdateWindow();
       MarkModified();
+      RulerMarksOf(*this, SelectionInClient(*this));
     } else if (HitCode >= 3 && HitCode <= 11) {
       if (ctrl) {
         Tool = ToolAnchor;
@@ -462,6 +491,7 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
       case ToolSelect:
       case ToolSelected:
         HitCode = label->HitTestHandles(POINT{point.x + o.x, point.y + o.y});
+        RulerMarksAt(*this, point);
         break;
       case ToolBand:
       case ToolZoomBand:
@@ -470,6 +500,7 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
         DragPoint = point;
         DragRect = MouseNormalised(DragStart, DragPoint);
         DrawBand();
+        RulerMarksOf(*this, DragRect);
         break;
       case ToolMoving:
         EnsureDragDC();
@@ -482,6 +513,7 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
           if (label->CanMoveSelectionTo(offset)) {
             label->DragSelectedObjects(*DragDC, offset, MoveLockH, MoveLockV);
             DragPoint = point;
+            RulerMarksOf(*this, SelectionInClient(*this));
           } else {
             // The pointer stays where the last accepted move left it.
             const POINT screen = kadro::platform::GetCursorPos();
@@ -498,6 +530,7 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
         POINT offset{point.x - DragStart.x, point.y - DragStart.y};
         label->ResizeSelectedObjects(*DragDC, offset);
         DragPoint = point;
+        RulerMarksOf(*this, SelectionInClient(*this));
         break;
       }
       case ToolText: case ToolDataText: case ToolParagraph: case ToolDataParagraph: case ToolRichText:
@@ -509,6 +542,7 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
         DrawGuideLine(Tool, DragPoint);
         DragPoint = point;
         DrawGuideLine(Tool, DragPoint);
+        RulerMarksAt(*this, point);
         break;
       default:
         break;
@@ -646,6 +680,7 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
   if (DropMode != DropNone) {
     DropSelection(point);
     DropMode = DropNone;
+    RulerMarksAt(*this, point);
   }
   label->ShowSelectionStatus(true);
   HitCode = label->HitTestHandles(POINT{point.x + o.x, point.y + o.y});

@@ -24,6 +24,13 @@
 
 namespace {
 
+// Where the picture chooser opens: the folder the last picture came from, else the picture folder
+// of the preferences.
+std::string PictureStartFolder(const std::string& last) {
+  if (!last.empty()) return last;
+  return DeskTop.CurrentGraphicsDir.empty() ? DeskTop.GraphicsDir : DeskTop.CurrentGraphicsDir;
+}
+
 constexpr unsigned kGraphCaption = 9197, kGraphFileMissing = 15030, kGraphNoName = 1551;
 constexpr unsigned kGraphNotStored = 1176, kGraphNotLoaded = 1013;
 // Longest stored-graphic name the list shows unshortened.
@@ -123,7 +130,7 @@ void TDeGraphWizard::Browse() {
     return;
   }
   std::string chosen;
-  if (dedoz4Open(this, chosen, TLabel::LastPictureFolder, 6, std::string(), 0)) name_->SetText(chosen);
+  if (dedoz4Open(this, chosen, PictureStartFolder(TLabel::LastPictureFolder), 6, std::string(), 0)) name_->SetText(chosen);
 }
 
 bool TDeGraphWizard::Refuse(unsigned message, TWindow* over) {
@@ -351,7 +358,7 @@ void InstallPictureWizardHooks() {
   };
   hooks.PictureFileDialog = [](TLabel&, bool, const std::string& folder) {
     std::string name;
-    return dedoz4Open(GraphMainWindow(), name, folder, 6, std::string(), 0) ? name : std::string();
+    return dedoz4Open(GraphMainWindow(), name, PictureStartFolder(folder), 6, std::string(), 0) ? name : std::string();
   };
   SetLabelEditorHooks(std::move(hooks));
 }

@@ -4,10 +4,12 @@
 
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
+#include "platform/framework/TGridAxis.h"
 #include "platform/framework/TModule.h"
 #include "platform/framework/TWindowBackend.h"
 
 #include <algorithm>
+#include <optional>
 
 DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
   EV_COMMAND(IDOK, CmOk),
@@ -25,6 +27,8 @@ void TDialog::ApplyTemplate() {
   hasTemplate_ = res != nullptr;
   if (!res) return;
   if (GetCaption().empty()) SetCaption(res->caption);
+  templateCx_ = res->cx;
+  templateCy_ = res->cy;
   Attr.W = DialogUnitsToPixelsX(res->cx);
   Attr.H = DialogUnitsToPixelsY(res->cy);
   ApplyControls(*res, 0, 0);
@@ -63,6 +67,11 @@ std::vector<TWindow*> TDialog::ApplyControls(const kadro::platform::DialogResour
     if (c.disabled) control->Attr.Style |= WS_DISABLED;
     if (c.hidden) control->Attr.Style &= ~WS_VISIBLE;
     placed.push_back(control);
+    // A control bound twice (a frame's and a page's block) keeps the last place.
+    auto known = std::find_if(places_.begin(), places_.end(), [&](const TTemplatePlace& p) { return p.control == control; });
+    const TTemplatePlace place{control, c.kind, c.x + dx, c.y + dy, c.cx, c.cy};
+    if (known != places_.end()) *known = place;
+    else places_.push_back(place);
   }
   return placed;
 }
@@ -70,21 +79,87 @@ std::vector<TWindow*> TDialog::ApplyControls(const kadro::platform::DialogResour
 bool TDialog::Create() {
   if (IsWindow()) return true;
   ApplyTemplate();
-  // A dialog nobody placed opens centred on its owner's window (on the screen without one).
-  if (Attr.X == 0 && Attr.Y == 0 && Attr.W > 0 && Attr.H > 0) {
-    TWindow* owner = GetParent();
-    while (owner != nullptr && (owner->GetStyle() & WS_CHILD) != 0) owner = owner->GetParent();
-    const SIZE screen = GetWindowBackend().ScreenSize();
-    RECT area{0, 0, screen.cx, screen.cy};
-    if (owner != nullptr && owner->IsWindow() && owner->Attr.W > 0 && owner->Attr.H > 0) area = owner->GetWindowRect();
-    Attr.X = std::max<int>(0, static_cast<int>(area.left + (area.Width() - Attr.W) / 2));
-    Attr.Y = std::max<int>(0, static_cast<int>(area.top + (area.Height() - Attr.H) / 2));
-  }
+  unplaced_ = Attr.X == 0 && Attr.Y == 0;
+  CentreOnOwner();
   return TWindow::Create();
+}
+
+void TDialog::CentreOnOwner() {
+  if (!unplaced_ || Attr.W <= 0 || Attr.H <= 0) return;
+  TWindow* owner = GetParent();
+  while (owner != nullptr && (owner->GetStyle() & WS_CHILD) != 0) owner = owner->GetParent();
+  const SIZE screen = GetWindowBackend().ScreenSize();
+  RECT area{0, 0, screen.cx, screen.cy};
+  if (owner != nullptr && owner->IsWindow() && owner->Attr.W > 0 && owner->Attr.H > 0) area = owner->GetWindowRect();
+  // Kept on the screen: a dialog larger than its owner still shows its title bar and buttons.
+  int x = static_cast<int>(area.left + (area.Width() - Attr.W) / 2);
+  int y = static_cast<int>(area.top + (area.Height() - Attr.H) / 2);
+  x = std::max(0, std::min<int>(x, static_cast<int>(screen.cx) - Attr.W));
+  y = std::max(0, std::min<int>(y, static_cast<int>(screen.cy) - Attr.H));
+  Attr.X = x;
+  Attr.Y = y;
+}
+
+void TDialog::LayoutTemplate() {
+  TWindowBackend& backend = GetWindowBackend();
+  const std::optional<SIZE> base = backend.DialogBaseUnits(*this);
+  if (!base || places_.empty()) return;  // the template's own scale holds
+  // A combo box's template height is its open list's; closed it is one line of a field.
+  constexpr int kFieldHeight = 14;
+  struct TItem {
+    const TTemplatePlace* place;
+    int top, bottom;
+    std::optional<SIZE> need;
+    bool wraps = false;
+  };
+  TGridAxis xs(static_cast<int>(base->cx), 4), ys(static_cast<int>(base->cy), 8);
+  xs.AddLine(0);
+  ys.AddLine(0);
+  if (hasTemplate_) {
+    xs.AddLine(templateCx_);
+    ys.AddLine(templateCy_);
+  }
+  std::vector<TItem> items;
+  for (const TTemplatePlace& p : places_) {
+    TItem item{&p, p.y, p.y + (p.kind == "COMBOBOX" ? std::min(p.cy, kFieldHeight) : p.cy), std::nullopt};
+    if (p.control->IsWindow()) item.need = backend.NaturalSize(*p.control, 0);
+    if (item.need && p.kind == "LTEXT") {
+      // A text the template gives two lines or more wraps in its width rather than widen it.
+      const int lineDu = 8 * static_cast<int>(item.need->cy) / std::max<int>(1, static_cast<int>(base->cy));
+      item.wraps = p.cy >= 2 * std::max(8, lineDu) - 2 && item.need->cx > xs.Scale(p.cx);
+    }
+    xs.Require(p.x, p.x + p.cx, item.need && !item.wraps ? static_cast<int>(item.need->cx) : 0);
+    items.push_back(item);
+  }
+  xs.Solve();
+  for (TItem& item : items) {
+    const TTemplatePlace& p = *item.place;
+    if (item.wraps) item.need = backend.NaturalSize(*p.control, xs.Map(p.x + p.cx) - xs.Map(p.x));
+    ys.Require(item.top, item.bottom, item.need ? static_cast<int>(item.need->cy) : 0);
+  }
+  ys.Solve();
+  for (const TItem& item : items) {
+    const TTemplatePlace& p = *item.place;
+    const int x = xs.Map(p.x), y = ys.Map(item.top);
+    const int w = xs.Map(p.x + p.cx) - x, h = ys.Map(item.bottom) - y;
+    if (p.control->IsWindow()) p.control->MoveWindow(x, y, w, h);
+    else {
+      p.control->Attr.X = x;
+      p.control->Attr.Y = y;
+      p.control->Attr.W = w;
+      p.control->Attr.H = h;
+    }
+  }
+  if (!hasTemplate_) return;
+  Attr.W = xs.Map(templateCx_);
+  Attr.H = ys.Map(templateCy_);
+  CentreOnOwner();
+  MoveWindow(Attr.X, Attr.Y, Attr.W, Attr.H);
 }
 
 void TDialog::SetupWindow() {
   TWindow::SetupWindow();
+  LayoutTemplate();
   TransferData(TTransferDirection::Set);
 }
 

@@ -25,9 +25,20 @@ class TDialog : public TWindow {
   // Whether the template was found (after Create or Execute).
   bool HasTemplate() const { return hasTemplate_; }
 
-  // Dialog units of the template to window pixels (the 8-point dialog font's base units).
+  // Dialog units of the template to window pixels at the system dialog font's base units (6 x
+  // 13), which hold where no display measures the real font. On a display the template is laid
+  // out again once its controls exist (LayoutTemplate).
   static int DialogUnitsToPixelsX(int du) { return du * 6 / 4; }
   static int DialogUnitsToPixelsY(int du) { return du * 13 / 8; }
+
+  // Where a template placed a control, in dialog units (the dialog's own size for the dialog);
+  // null for a control no template placed.
+  struct TTemplatePlace {
+    TWindow* control = nullptr;
+    std::string kind;
+    int x = 0, y = 0, cx = 0, cy = 0;
+  };
+  const std::vector<TTemplatePlace>& TemplatePlaces() const { return places_; }
 
   void CmOk();
   void CmCancel();
@@ -38,10 +49,20 @@ class TDialog : public TWindow {
   // dialog class bound to an id takes the block's place and text, the others are made as plain
   // controls of their kind. Answers the controls in the block's order.
   std::vector<TWindow*> ApplyControls(const kadro::platform::DialogResource& res, int dx, int dy);
+  // Lays the template's controls out at the sizes the display's font and controls need: the
+  // template's rows and columns stay, a row or column grows where a control needs more room, and
+  // the dialog grows with them. Runs once the controls exist; a dialog whose texts change later
+  // may call it again.
+  void LayoutTemplate();
 
  private:
   void ApplyTemplate();
+  // Centres a dialog nobody placed on its owner's window (on the screen without one).
+  void CentreOnOwner();
 
   unsigned resId_;
   bool hasTemplate_ = false;
+  bool unplaced_ = false;
+  int templateCx_ = 0, templateCy_ = 0;
+  std::vector<TTemplatePlace> places_;
 };

@@ -49,6 +49,13 @@ class TWindowBackend {
   // answers whether the menu took it.
   virtual bool MenuKey(UINT) { return false; }
   virtual SIZE ScreenSize() const = 0;
+  // The base units of a dialog's font in pixels: its average character width and its line
+  // height. nullopt when the back end draws no text (the system dialog font's 6 x 13 holds).
+  virtual std::optional<SIZE> DialogBaseUnits(const TWindow&) const { return std::nullopt; }
+  // The smallest size that shows a control whole: its caption uncut, a field or a combo box one
+  // line high. With wrapWidth > 0 (a text), the size its text needs wrapped at that width.
+  // nullopt when the back end has no display (the template's sizes hold).
+  virtual std::optional<SIZE> NaturalSize(TWindow&, int /*wrapWidth*/) { return std::nullopt; }
   // Runs a modal dialog on the display and answers the id it closed with; nullopt when the back
   // end has no display, and the installed responder answers instead.
   virtual std::optional<int> RunModal(TWindow& dialog) = 0;

@@ -5,16 +5,23 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/TextConv.h"
+#include "platform/filelib/FileDialogs.h"
 #include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TWindowBackend.h"
+#include "platform/imaging/ImageLibrary.h"
 
 namespace {
+
+// The extensions of the picture files the library reads.
+const char* const kPictureKinds[] = {".png", ".jpg", ".jpeg", ".bmp", ".dib", ".pcx", ".gif", ".tif", ".tiff",
+                                     ".wmf", ".emf"};
 
 bool PictureOpenIsPicture(const std::filesystem::path& p) {
   std::string ext = p.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  static const char* const kinds[] = {".png", ".jpg", ".jpeg", ".bmp", ".dib", ".pcx", ".gif", ".tif", ".tiff",
-                                      ".wmf", ".emf"};
-  return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return ext == k; });
+  return std::any_of(std::begin(kPictureKinds), std::end(kPictureKinds), [&](const char* k) { return ext == k; });
 }
 
 }  // namespace
@@ -68,6 +75,29 @@ bool TPictureOpenDialog::CanClose() {
 
 bool dedoz4Open(TWindow* owner, std::string& name, const std::string& startFolder, int /*kind*/,
                 const std::string& /*language*/, int /*flags*/) {
+  // On a display a person gets the desktop's file chooser, which moves between folders, with the
+  // picture drawn beside the list by the library's own readers.
+  if (GetWindowBackend().HasDisplay() && !GetDialogResponder()) {
+    namespace fl = kadro::platform::filelib;
+    std::string patterns;
+    for (const char* kind : kPictureKinds) patterns += std::string(patterns.empty() ? "*" : ";*") + kind;
+    std::vector<uint8_t> block = fl::NewDialogBlock();
+    fl::PutBlockValue(block, fl::OwnerOffset, static_cast<uint32_t>(owner != nullptr ? owner->GetHandle() : 0));
+    fl::PutBlockText(block, fl::FilterOffset, kadro::platform::Utf8ToUtf16("Pictures|" + patterns + "|All files|*|"));
+    fl::PutBlockText(block, fl::InitialFolderOffset, kadro::platform::Utf8ToUtf16(startFolder));
+    fl::PutBlockValue(block, fl::FlagsOffset, fl::DialogHideReadOnly);
+    const auto preview = [](const std::string& path) {
+      fl::TFileChooser::Preview pane;
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(path, ec) && PictureOpenIsPicture(path)) pane.picture = kadro::platform::imaging::ReadImageFile(path);
+      return pane;
+    };
+    if (fl::KadroFileOpenDialog(block, preview) != 0) return false;
+    const std::vector<std::u16string> chosen = fl::GetChosenList(block);
+    if (chosen.empty()) return false;
+    name = kadro::platform::Utf16ToUtf8(chosen.front());
+    return true;
+  }
   std::string chosen;
   TPictureOpenDialog dialog(owner, chosen, startFolder);
   if (dialog.Execute() != IDOK || chosen.empty()) return false;

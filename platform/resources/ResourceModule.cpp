@@ -93,6 +93,18 @@ const DialogResource* ResourceModule::LoadDialog(unsigned id) const {
   return it == script_.dialogs.end() ? nullptr : &it->second;
 }
 
+std::vector<unsigned> ResourceModule::DialogIds() const {
+  std::vector<unsigned> ids;
+  for (const auto& [id, block] : script_.dialogs) ids.push_back(id);
+  return ids;
+}
+
+std::vector<std::string> ResourceModule::DialogNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, block] : script_.namedDialogs) names.push_back(name);
+  return names;
+}
+
 const DialogResource* ResourceModule::LoadNamedDialog(const std::string& name) const {
   auto it = script_.namedDialogs.find(name);
   return it == script_.namedDialogs.end() ? nullptr : &it->second;

@@ -50,6 +50,9 @@ class ResourceModule {
   const DialogResource* LoadDialog(unsigned id) const;
   // A named dialog block (a page of a multi-page dialog); null when the module has none.
   const DialogResource* LoadNamedDialog(const std::string& name) const;
+  // The ids and names of every dialog block the module holds (tools and tests that go over all).
+  std::vector<unsigned> DialogIds() const;
+  std::vector<std::string> DialogNames() const;
   // Statements of the resource files that could not be read ("<file> line N: what").
   const std::vector<std::string>& ScriptErrors() const { return script_.errors; }
 

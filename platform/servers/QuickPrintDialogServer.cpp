@@ -73,8 +73,8 @@ class QuickPrintWindow : public TDialog {
     // The buttons right-aligned in one row, the default one first.
     const int buttonsWidth = 4 * kButtonWidth + 3 * kGap;
     int x = kWidth - kMargin - buttonsWidth;
-    for (auto [id, text, isDefault] : {std::tuple{int(IDOK), "Print", true}, std::tuple{IdSimulate, "Simulate", false},
-                                       std::tuple{IdStore, "Store in printer", false},
+    for (auto [id, text, isDefault] : {std::tuple{int(IDOK), "&Print", true}, std::tuple{IdSimulate, "&Simulate", false},
+                                       std::tuple{IdStore, "S&tore in printer", false},
                                        std::tuple{int(IDCANCEL), "Cancel", false}}) {
       place(new TButton(this, id, text, isDefault), x, y + kGap, kButtonWidth, kRowHeight);
       x += kButtonWidth + kGap;

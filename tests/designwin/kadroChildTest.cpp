@@ -151,3 +151,61 @@ TEST_F(LabelWindowTest, UnitsReachBothRulersAndThePanelConvertsItsValues) {
 }
 
 }  // namespace
+
+#include "designwin/TRuler.h"
+#include "designwin/kadroView.h"
+#include "objects/TRectangle.h"
+
+namespace {
+
+// While an object is moved, sized or a band drawn, each ruler marks where it lies.
+TEST_F(LabelWindowTest, TheRulersMarkWhatTheMouseMovesOrSpans) {
+  kadroChild* child = OpenLabelWindow("marks");
+  kadroDocument& doc = *docs.back();
+  TLabel* label = doc.GetLabel();
+  TLabelSettings& s = label->Settings;
+  s.PhysPageSizeX = s.PageSizeX = 10000;
+  s.PhysPageSizeY = s.PageSizeY = 6000;
+  s.LabelSizeX = 8000;
+  s.LabelSizeY = 4000;
+  s.CurrentPlane = 1;
+  auto* view = new kadroView(doc, child);
+  view->Create();
+  child->AttachLabelView(*view);
+  auto* box = new TRectangle(label, label->NewObjectId(), 1000, 1000, 2000, 1000, false, false, false);
+  label->AddObject(std::unique_ptr<TObject>(box), false);
+  label->SetObjectSelected(box, true);
+  view->Tool = ToolSelected;
+  const POINT o = view->GetScrollOffset();
+  const RECT sel = label->GetSelectionRect(false);
+  const POINT inside{(sel.left + sel.right) / 2 - o.x, (sel.top + sel.bottom) / 2 - o.y};
+
+  // Pointing: a line at the pointer.
+  view->EvMouseMove(0, inside);
+  EXPECT_TRUE(child->HorizontalRuler->MarkVisible);
+  EXPECT_EQ(child->HorizontalRuler->MarkPosition, inside.x);
+  EXPECT_EQ(child->VerticalRuler->MarkPosition, inside.y);
+  EXPECT_EQ(child->HorizontalRuler->MarkLength, 1);
+
+  // Moving: a band over the selection where it is dragged to.
+  view->EvLButtonDown(MK_LBUTTON, inside);
+  view->EvMouseMove(MK_LBUTTON, POINT{inside.x + 30, inside.y + 12});
+  EXPECT_EQ(child->HorizontalRuler->MarkPosition, sel.left - o.x + 30);
+  EXPECT_EQ(child->HorizontalRuler->MarkLength, sel.right - sel.left);
+  EXPECT_EQ(child->VerticalRuler->MarkPosition, sel.top - o.y + 12);
+  EXPECT_EQ(child->VerticalRuler->MarkLength, sel.bottom - sel.top);
+  view->EvLButtonUp(0, POINT{inside.x + 30, inside.y + 12});
+
+  // A band: its span on each ruler.
+  label->DeselectAll();
+  view->Tool = ToolSelect;
+  const POINT from{5, 5}, to{45, 25};
+  view->EvLButtonDown(MK_LBUTTON, from);
+  view->EvMouseMove(MK_LBUTTON, to);
+  EXPECT_EQ(child->HorizontalRuler->MarkPosition, 5);
+  EXPECT_EQ(child->HorizontalRuler->MarkLength, 40);
+  EXPECT_EQ(child->VerticalRuler->MarkLength, 20);
+  view->EvLButtonUp(0, to);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "platform/framework/TMenu.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TRichEdit.h"
+#include "platform/framework/TScroller.h"
 #include "platform/gdi/TBitmap.h"
 
 #include <gtk/gtk.h>
@@ -153,6 +154,16 @@ void ShowAcceleratorText(GtkWidget* item, const std::string& text) {
   if (key != 0 && GTK_IS_ACCEL_LABEL(label)) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
 }
 
+// A static's text: its line breaks are CR LF (or a CR alone) where GTK breaks at LF.
+std::string StaticLabel(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') out += text[i];
+    else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
+  }
+  return MnemonicLabel(out);
+}
+
 // Where GTK shows no mnemonic (a frame's title), the marks go and "&&" is a plain '&'.
 std::string PlainLabel(const std::string& text) {
   std::string out;
@@ -224,6 +235,9 @@ struct TGtkBackend::Impl {
     GtkWidget* placed = nullptr;    // what sits in the layer (the widget or a scroller round it)
     GtkListStore* store = nullptr;  // list boxes
     std::map<UINT, GtkWidget*> menuItems;
+    // The scroll bars of a window with a scroller, over its client area's right and bottom edges.
+    GtkWidget* hbar = nullptr;
+    GtkWidget* vbar = nullptr;
   };
 
   // A caption or border of an MDI child being dragged by the user.
@@ -310,6 +324,85 @@ struct TGtkBackend::Impl {
     const SIZE shown = ShownSize(w);
     gtk_widget_set_size_request(e->placed, shown.cx, shown.cy);
     gtk_widget_set_visible(e->placed, EffectivelyVisible(w));
+    PlaceScrollBars(w, *e, te->layer, at, shown);
+  }
+
+  // --- scroll bars: a window with a scroller shows its range and position in two bars laid over
+  // its right and bottom edges; moving one is the window's WM_HSCROLL or WM_VSCROLL ---
+  static constexpr int kBarThickness = 14;
+
+  void MakeScrollBars(TWindow& w, Entry& e) {
+    if (!(w.Attr.Style & (WS_HSCROLL | WS_VSCROLL))) return;
+    for (bool horizontal : {true, false}) {
+      if (!(w.Attr.Style & (horizontal ? WS_HSCROLL : WS_VSCROLL))) continue;
+      GtkWidget* bar = gtk_scrollbar_new(horizontal ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL, nullptr);
+      // A window of its own keeps the bar above the window's drawing when that is raised.
+      GtkWidget* box = gtk_event_box_new();
+      gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), TRUE);
+      gtk_container_add(GTK_CONTAINER(box), bar);
+      SetHwnd(bar, w.GetHandle());
+      g_object_set_data(G_OBJECT(bar), "kadro-horizontal", GINT_TO_POINTER(horizontal ? 1 : 0));
+      g_signal_connect(bar, "value-changed", G_CALLBACK(OnScrollBar), this);
+      gtk_widget_show_all(box);
+      gtk_widget_set_no_show_all(box, TRUE);
+      (horizontal ? e.hbar : e.vbar) = box;
+    }
+  }
+
+  void ShowScrollRange(TWindow& w, Entry& e) {
+    const TScroller* s = w.GetScroller();
+    for (GtkWidget* box : {e.hbar, e.vbar}) {
+      if (!box) continue;
+      const bool horizontal = box == e.hbar;
+      GtkRange* range = GTK_RANGE(gtk_bin_get_child(GTK_BIN(box)));
+      GtkAdjustment* a = gtk_range_get_adjustment(range);
+      const long max = s ? (horizontal ? s->XRange : s->YRange) : 0;
+      const long page = s ? std::max(1L, horizontal ? s->XPage : s->YPage) : 1;
+      const long line = s ? std::max(1L, horizontal ? s->XLine : s->YLine) : 1;
+      const long pos = s ? (horizontal ? s->XPos : s->YPos) : 0;
+      ++syncing;
+      gtk_adjustment_configure(a, static_cast<double>(pos), 0, static_cast<double>(max + page), static_cast<double>(line),
+                               static_cast<double>(page), static_cast<double>(page));
+      --syncing;
+    }
+  }
+
+  void PlaceScrollBars(TWindow& w, Entry& e, GtkWidget* layer, POINT at, SIZE shown) {
+    if (!e.hbar && !e.vbar) return;
+    const TScroller* s = w.GetScroller();
+    const bool visible = EffectivelyVisible(w);
+    const bool across = e.hbar && s && s->XRange > 0, down = e.vbar && s && s->YRange > 0;
+    const int w0 = static_cast<int>(shown.cx), h0 = static_cast<int>(shown.cy);
+    const int corner = across && down ? kBarThickness : 0;
+    const struct {
+      GtkWidget* box;
+      bool shown;
+      int x, y, cx, cy;
+    } bars[] = {{e.hbar, across, 0, h0 - kBarThickness, w0 - corner, kBarThickness},
+                {e.vbar, down, w0 - kBarThickness, 0, kBarThickness, h0 - corner}};
+    for (const auto& b : bars) {
+      if (!b.box) continue;
+      if (gtk_widget_get_parent(b.box) != layer) {
+        if (GtkWidget* old = gtk_widget_get_parent(b.box)) gtk_container_remove(GTK_CONTAINER(old), b.box);
+        gtk_layout_put(GTK_LAYOUT(layer), b.box, at.x + b.x, at.y + b.y);
+      } else {
+        gtk_layout_move(GTK_LAYOUT(layer), b.box, at.x + b.x, at.y + b.y);
+      }
+      gtk_widget_set_size_request(b.box, std::max(1, b.cx), std::max(1, b.cy));
+      gtk_widget_set_visible(b.box, visible && b.shown && b.cx > 0 && b.cy > 0);
+      if (GdkWindow* gw = gtk_widget_get_window(b.box); gw && gtk_widget_get_realized(b.box)) gdk_window_raise(gw);
+    }
+    ShowScrollRange(w, e);
+  }
+
+  static void OnScrollBar(GtkRange* range, Impl* self) {
+    if (self->syncing) return;
+    TWindow* w = TWindow::FromHandle(HwndOf(range));
+    if (!w) return;
+    const bool horizontal = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(range), "kadro-horizontal")) != 0;
+    const int pos = static_cast<int>(gtk_range_get_value(range) + 0.5);
+    // The thumb's new place, as the system's scroll bar reports a thumb let go there.
+    w->SendMessage(horizontal ? WM_HSCROLL : WM_VSCROLL, MAKELONG(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(pos)), 0);
   }
 
   void PlaceTree(TWindow& w) {
@@ -415,19 +508,33 @@ struct TGtkBackend::Impl {
     } else if (dynamic_cast<TEdit*>(&w) && !dynamic_cast<TRichEdit*>(&w)) {
       // A rich edit draws itself on a canvas and takes its typing as WM_CHAR.
       widget = gtk_entry_new();
+      // The template decides a field's width; GTK's own wish (150 pixels) would lay it over its
+      // neighbours.
+      gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);
       gtk_entry_set_text(GTK_ENTRY(widget), w.GetCaption().c_str());
       gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
       if (w.Attr.Style & ES_PASSWORD) gtk_entry_set_visibility(GTK_ENTRY(widget), FALSE);
       g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), this);
     } else if (dynamic_cast<TStatic*>(&w)) {
       widget = gtk_label_new(nullptr);
-      gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), MnemonicLabel(w.GetCaption()).c_str());
+      gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), StaticLabel(w.GetCaption()).c_str());
       gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
+      gtk_label_set_yalign(GTK_LABEL(widget), 0.0f);
+      // The dialog's layout gives a long text the lines it needs; a text that still has too
+      // little room ends in an ellipsis rather than pushing the widget past its place.
+      gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
+      gtk_label_set_line_wrap_mode(GTK_LABEL(widget), PANGO_WRAP_WORD_CHAR);
     } else if (dynamic_cast<TGroupBox*>(&w)) {
       widget = gtk_frame_new(PlainLabel(w.GetCaption()).c_str());
     } else if (auto* combo = dynamic_cast<TComboBox*>(&w)) {
       const bool editable = (w.Attr.Style & 0x3) == CBS_DROPDOWN;
       widget = editable ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
+      // An item longer than the template's width ends in an ellipsis instead of widening the box
+      // over its neighbours (the open list still shows it whole).
+      GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
+      for (GList* l = cells; l; l = l->next)
+        if (GTK_IS_CELL_RENDERER_TEXT(l->data)) g_object_set(l->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+      g_list_free(cells);
       for (int i = 0; i < combo->GetCount(); ++i)
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), combo->GetString(i).c_str());
       gtk_combo_box_set_active(GTK_COMBO_BOX(widget), combo->GetSelIndex());
@@ -461,6 +568,7 @@ struct TGtkBackend::Impl {
     }
     if (!widget) {
       widget = MakeCanvas(w);
+      MakeScrollBars(w, e);
     }
     SetHwnd(widget, w.GetHandle());
     e.widget = widget;
@@ -1059,9 +1167,13 @@ void TGtkBackend::DestroyWidget(TWindow& w) {
   if (!e) return;
   if (impl_->grabbed && (impl_->grabbed == e->widget)) CaptureChanged(nullptr);
   GtkWidget* gone = e->toplevel ? e->toplevel : e->placed;
+  GtkWidget* hbar = e->hbar;
+  GtkWidget* vbar = e->vbar;
   if (e->menubar && impl_->openMenu) impl_->openMenu = nullptr;
   impl_->entries.erase(w.GetHandle());
   if (gone) gtk_widget_destroy(gone);
+  if (hbar) gtk_widget_destroy(hbar);
+  if (vbar) gtk_widget_destroy(vbar);
 }
 
 void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
@@ -1083,7 +1195,7 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
         gtk_button_set_use_underline(GTK_BUTTON(e->widget), TRUE);
         gtk_button_set_label(GTK_BUTTON(e->widget), MnemonicLabel(w.GetCaption()).c_str());
       } else if (GTK_IS_LABEL(e->widget)) {
-        gtk_label_set_text_with_mnemonic(GTK_LABEL(e->widget), MnemonicLabel(w.GetCaption()).c_str());
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(e->widget), StaticLabel(w.GetCaption()).c_str());
       } else if (GTK_IS_FRAME(e->widget)) {
         gtk_frame_set_label(GTK_FRAME(e->widget), PlainLabel(w.GetCaption()).c_str());
       } else {
@@ -1145,6 +1257,9 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
       }
       break;
     case TWindowChange::Scroll:
+      if (e->hbar || e->vbar) impl_->Place(w);
+      gtk_widget_queue_draw(e->widget);
+      break;
     case TWindowChange::Caret:
       gtk_widget_queue_draw(e->widget);
       break;
@@ -1281,6 +1396,66 @@ std::optional<COLORREF> TGtkBackend::ScreenPixel(POINT p) const {
 }
 
 std::string TGtkBackend::LastToolTip() const { return impl_->lastToolTip; }
+
+std::optional<SIZE> TGtkBackend::DialogBaseUnits(const TWindow& w) const {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->widget == nullptr) return std::nullopt;
+  // The average width of the letters and the line height of the font the dialog's texts use.
+  PangoLayout* layout =
+      gtk_widget_create_pango_layout(e->widget, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return SIZE{(width / 26 + 1) / 2, height};
+}
+
+std::optional<SIZE> TGtkBackend::NaturalSize(TWindow& w, int wrapWidth) {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->widget == nullptr || e->toplevel != nullptr) return std::nullopt;
+  if (GTK_IS_LABEL(e->widget)) {
+    // The text itself: a wrapping label's own wish is a guess at a pleasing shape.
+    PangoLayout* layout = gtk_widget_create_pango_layout(e->widget, gtk_label_get_text(GTK_LABEL(e->widget)));
+    if (wrapWidth > 0) {
+      pango_layout_set_width(layout, wrapWidth * PANGO_SCALE);
+      pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return SIZE{width + 1, height};
+  }
+  // What GTK asks for on its own: the size request set for the framework's geometry and a hidden
+  // widget's zero size put aside while it is asked.
+  GtkWidget* widget = e->placed;
+  int requestW = -1, requestH = -1;
+  gtk_widget_get_size_request(widget, &requestW, &requestH);
+  const bool visible = gtk_widget_get_visible(widget);
+  ++impl_->syncing;
+  gtk_widget_set_size_request(widget, -1, -1);
+  if (!visible) gtk_widget_set_visible(widget, TRUE);
+  GtkRequisition minimum{}, natural{};
+  gtk_widget_get_preferred_size(widget, &minimum, &natural);
+  if (!visible) gtk_widget_set_visible(widget, FALSE);
+  gtk_widget_set_size_request(widget, requestW, requestH);
+  --impl_->syncing;
+  // A field, a list or a drawing needs its smallest size across; a button or a check box the
+  // whole caption.
+  const bool field = GTK_IS_ENTRY(e->widget) || GTK_IS_COMBO_BOX(e->widget) || GTK_IS_TREE_VIEW(e->widget) ||
+                     GTK_IS_DRAWING_AREA(e->widget);
+  if (GTK_IS_DRAWING_AREA(e->widget)) return SIZE{0, 0};
+  if (GTK_IS_TREE_VIEW(e->widget)) return SIZE{minimum.width, minimum.height};
+  return SIZE{field ? minimum.width : natural.width, natural.height};
+}
+
+std::optional<RECT> TGtkBackend::ShownRect(const TWindow& w) const {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->placed == nullptr || e->toplevel != nullptr || !gtk_widget_get_mapped(e->placed))
+    return std::nullopt;
+  GtkAllocation a{};
+  gtk_widget_get_allocation(e->placed, &a);
+  return RECT{a.x, a.y, a.x + a.width, a.y + a.height};
+}
 
 void* TGtkBackend::WidgetOf(const TWindow& w) const {
   Impl::Entry* e = impl_->Find(w);

@@ -31,6 +31,8 @@ class TGtkBackend : public TWindowBackend {
   void CaptureChanged(TWindow* window) override;
   void WarpPointer(POINT p) override;
   SIZE ScreenSize() const override;
+  std::optional<SIZE> DialogBaseUnits(const TWindow& window) const override;
+  std::optional<SIZE> NaturalSize(TWindow& window, int wrapWidth) override;
   std::optional<int> RunModal(TWindow& dialog) override;
   std::optional<int> ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                                     UINT type) override;
@@ -46,6 +48,9 @@ class TGtkBackend : public TWindowBackend {
   std::optional<COLORREF> ScreenPixel(POINT screen) const;
   // The text of the last tooltip a window gave the display to show ("" before any).
   std::string LastToolTip() const;
+  // Where a control's widget shows, in its top-level's client coordinates; nullopt for a
+  // top-level or a control not shown.
+  std::optional<RECT> ShownRect(const TWindow& window) const;
   // The GtkWidget of a window (as an opaque pointer), or null.
   void* WidgetOf(const TWindow& window) const;
   // The text an edit field shows (an edit, or a combo box's field); nullopt for other windows.

@@ -114,7 +114,10 @@ TEST_F(DisplayDialogTest, ATemplateDialogIsShownTypedIntoAndOkTransfersEveryCont
     Run("xdotool key ctrl+a type --delay 20 'Grüße'");
     ClickOn(*d.urgent, 6);
     ClickOn(*d.large, 6);
-    ClickOn(*d.sizes, 20, d.sizes->Attr.H - 8);  // the last row
+    // The last row: the list's first row clicked, then End (the laid-out list may be taller than
+    // its rows).
+    ClickOn(*d.sizes, 20, 8);
+    Run("xdotool key End");
     WaitFor([&] { return d.sizes->GetSelIndex() == 2 && d.large->GetCheck() == BF_CHECKED; }, 8000);
     for (int i = 0; i < d.colour->GetCount(); ++i) comboItems.push_back(d.colour->GetString(i));
     ClickOn(*d.ChildWithId(IDOK));
