@@ -30,6 +30,7 @@
 #include "variables/TPromptVar.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/PdfPages.h"
 
 namespace fs = std::filesystem;
 
@@ -230,15 +231,7 @@ TEST_F(JobFileRunnerTest, ASavedSheetOfThirtyPrintsEveryPositionOfEachPage) {
   EXPECT_EQ(CountPageObjects(ReadFile(jobs + "/sheet.pdf")), 2);
   const std::string text = PdfText(jobs + "/sheet.pdf");
   if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
-  const size_t secondPage = text.find('\f');
-  ASSERT_NE(secondPage, std::string::npos);
-  for (int n = 1; n <= 60; ++n) {
-    char value[16];
-    std::snprintf(value, sizeof value, "%06d", n);
-    const size_t at = text.find(value);
-    ASSERT_NE(at, std::string::npos) << value;
-    EXPECT_EQ(at < secondPage, n <= 30) << value;
-  }
+  kadro::test::ExpectCountersOnTwoPages(text, 60, 30);
 }
 
 TEST_F(JobFileRunnerTest, EachPrintTakesTheValuesSetBeforeIt) {

@@ -5,6 +5,7 @@
 
 #include "printrun/TAutoPreviewData.h"
 #include "tests/printrun/PrintRunFixture.h"
+#include "tests/support/PdfPages.h"
 #include "variables/TPromptVar.h"
 
 namespace {
@@ -378,15 +379,7 @@ TEST_F(PrintRunTest, ASheetOfThirtyOnLetterToPdfDrawsEveryPosition) {
   EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
   const std::string text = PdfText(InHome("office.pdf"));
   if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
-  const size_t secondPage = text.find('\f');
-  ASSERT_NE(secondPage, std::string::npos);
-  for (int n = 1; n <= 60; ++n) {
-    char value[16];
-    std::snprintf(value, sizeof value, "%06d", n);
-    const size_t at = text.find(value);
-    ASSERT_NE(at, std::string::npos) << value;
-    EXPECT_EQ(at < secondPage, n <= 30) << value;
-  }
+  kadro::test::ExpectCountersOnTwoPages(text, 60, 30);
 }
 
 }  // namespace
