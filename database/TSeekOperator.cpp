@@ -1,4 +1,7 @@
 #include "database/TSeekOperator.h"
+#include "services/PrintRunMode.h"
+
+#include "functions/FunctionKinds.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,12 +10,11 @@
 #include <cstring>
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
-#include "labelfile/TXmlIO.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
+#include "services/TXmlIO.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
-#include "printrun/TProduction.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "services/StartState.h"
@@ -177,10 +179,11 @@ int TSeekOperator::StartLifetime(int quantity, bool force) {
   if (!Cursor) {
     Cursor = std::make_unique<TKadroCursor>(Database.get());
   } else if (SeekType != 2 || (Cursor->Open && Cursor->SeekType == 2)) {
-    TProduction* run = Label ? Label->GetProduction() : nullptr;
+    const bool run = Label != nullptr && Label->GetProduction() != nullptr;
+    const int mode = run ? Label->GetRunMode() : RunFromDialog;
     if (!Recalculating() && run) {
       KeepCursor = true;
-      if (run->GetRunMode() == 2 || Lifetime == -2 || force) {
+      if (mode == RunSimulate || Lifetime == -2 || force) {
         Cursor->SaveBookmark();
         ReopenCursor = true;
       } else {
@@ -190,7 +193,7 @@ int TSeekOperator::StartLifetime(int quantity, bool force) {
     if (Cursor->Open) {
       bool other = false;
       if (SeekType != 2)
-        other = (run && (run->GetRunMode() == 1 || run->GetRunMode() == 7)) || RenderingPreview();
+        other = (run && (mode == RunPrint || mode == RunComputeQuietly)) || RenderingPreview();
       if (bCollect) other = true;
       if ((SeekType == 2 || !bUseFilter) && !other) ReuseCursor = true;
     }
@@ -1027,4 +1030,9 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
     std::memset(CollectSeparator, 0, sizeof CollectSeparator);
   }
   return true;
+}
+
+void RegisterLookupFunction() {
+  RegisterFunctionKind(OpDatabaseLookup,
+                       [](const TOperator& common) -> std::unique_ptr<TOperator> { return std::make_unique<TSeekOperator>(common); });
 }

@@ -107,3 +107,6 @@ class TSeekOperator : public TOperator {
   bool RenderingPreview() const;
   long LabelWindow() const;
 };
+
+// Lets the label reader make database lookups from their kind code.
+void RegisterLookupFunction();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "services/GlobalServices.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/checkdigit/TAlgo.h"
 #include "variables/TVar.h"
 

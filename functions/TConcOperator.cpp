@@ -6,7 +6,7 @@
 
 #include "services/TDeskTop.h"
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObject.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TClockVar.h"

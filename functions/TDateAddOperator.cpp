@@ -4,7 +4,7 @@
 
 #include "services/TExtKadroError.h"
 #include "functions/TLinFuncOperator.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "variables/TDatePicture.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"

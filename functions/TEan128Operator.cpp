@@ -1,4 +1,5 @@
 #include "functions/TEan128Operator.h"
+#include "services/PrintRunMode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,9 +9,8 @@
 #include "services/TExtKadroError.h"
 #include "functions/TAppID.h"
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/framework/TXOwl.h"
-#include "printrun/TProduction.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
 
@@ -281,8 +281,9 @@ int TEan128Operator::Compose(std::string& data, std::string& human, bool check) 
 }
 
 bool TEan128Operator::PrintedByPrinter() const {
-  const TProduction* run = Label ? Label->GetProduction() : nullptr;
-  return run && run->GetRunMode() != 2 && run->GetRunMode() != 7;
+  if (Label == nullptr || Label->GetProduction() == nullptr) return false;
+  const int mode = Label->GetRunMode();
+  return mode != RunSimulate && mode != RunComputeQuietly;
 }
 
 int TEan128Operator::Evaluate() {

@@ -6,7 +6,7 @@
 
 #include "services/CurrencyTable.h"
 #include "functions/TLinFuncOperator.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TVar.h"

@@ -10,7 +10,7 @@
 #include "functions/ExternalProviderInit.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObject.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TCursor.h"

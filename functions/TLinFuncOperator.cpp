@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
 

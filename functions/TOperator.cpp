@@ -7,9 +7,9 @@
 
 #include "label/TLabel.h"
 #include "objects/TObject.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
-#include "labelfile/TXmlIO.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
+#include "services/TXmlIO.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "variables/TVar.h"
 
 namespace {

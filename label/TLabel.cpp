@@ -7,18 +7,19 @@
 
 #include "platform/barcode/TLabelBarServer.h"
 #include "services/GlobalServices.h"
+#include "services/PrintRunMode.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "variables/TVarLabelLink.h"
+#include "database/TSeekOperator.h"
 #include "functions/TConcOperator.h"
 #include "functions/TExternalOperator.h"
 #include "platform/print/Printers.h"
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
 #include "objects/TUndoData.h"
-#include "printrun/TPrintOptions.h"
-#include "printrun/TProduction.h"
+#include "services/TPrintOptions.h"
 #include "richobjects/TGraphics.h"
 
 namespace {
@@ -57,6 +58,12 @@ void ConnectVariablesToLabels() {
       return conc ? DecodeEscapedText(conc->Separator, 10) : std::string();
     };
   if (!link.FillingPreview) link.FillingPreview = [](TLabel* label) { return label->FillingPreview; };
+  if (!link.SetFillingPreview) link.SetFillingPreview = [](TLabel* label, bool on) { label->FillingPreview = on; };
+  if (!link.Recalculating) link.Recalculating = [](TLabel* label) { return label->Recalculating; };
+  if (!link.SetRecalculating) link.SetRecalculating = [](TLabel* label, bool on) { label->Recalculating = on; };
+  if (!link.Version) link.Version = [](TLabel* label) { return label->GetVersion(); };
+  if (!link.DataGeneration) link.DataGeneration = [](TLabel* label) { return label->DataGeneration; };
+  if (!link.Window) link.Window = [](TLabel* label) { return label->Window; };
   if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabel* label) { return label->CollectingPrompts; };
   if (!link.SampleDisplayMode) link.SampleDisplayMode = [](TLabel* label) { return label ? label->SampleDisplayMode : 0; };
   if (!link.PrinterVarMode) link.PrinterVarMode = [](TLabel* label) { return label->GetPrinterVarMode(); };
@@ -104,6 +111,8 @@ void ConnectVariablesToLabels() {
 TLabel::TLabel(bool isStock)
     : IsStock(isStock), Functions(this), RFIDTag(this) {
   ConnectVariablesToLabels();
+  // The label reader makes every kind of function, the database lookup among them.
+  RegisterLookupFunction();
   // 1. The settings know their label; flags and counters start as declared.
   Settings.Owner = this;
   // The preferences give a new label its unit, colour and the defaults of its settings.
@@ -124,6 +133,7 @@ TLabel::TLabel(bool isStock)
   // 3. The label's instance of the global barcode engine, when start-up built one.
   if (TBarServerBase* engine = GlobalBarServer()) BarServer = std::make_unique<TLabelBarServer>(engine);
   // The driver hands the label its value formats whenever it is read.
+  Visor.SetLabelDevice(&Printer, &PrintDC);
   Visor.SetFormatsHandler([this](const std::vector<DriverValueFormat>& f) { ReplaceDriverFormats(f); });
   // 4.
   IsNew = true;
@@ -539,3 +549,5 @@ void TLabel::RecalcViewExtent(int mode) {
   // A label shown in a window lays its canvas out at once; without one there is nothing to scroll.
   if (Window != nullptr) UpdateViewExtent(mode);
 }
+
+int TLabel::GetRunMode() const { return Production != nullptr ? Production->GetRunMode() : RunFromDialog; }

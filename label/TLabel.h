@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "platform/ole/TAutoServed.h"
+#include "services/PrintRunMode.h"
 #include "platform/utility/DeviceScale.h"
 #include "label/TLabelSettings.h"
 #include "label/TZoomState.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObjects.h"
 #include "platform/core/WinTypes.h"
 #include "platform/gdi/TDib.h"
@@ -730,7 +731,10 @@ class TLabel : public TAutoServed {
   TVars* GetVars() { return ReadingPaste && PastedVars != nullptr ? PastedVars : &Vars; }
   TDocument* GetDocument() const { return Document; }
   int GetVersion() const { return Version; }
-  TProduction* GetProduction() const { return Production; }
+  // The run the label is in (the print runner's production), or none.
+  TLabelRun* GetProduction() const { return Production; }
+  // The mode of the run the label is in (RunFromDialog without one).
+  int GetRunMode() const;
   bool IsStockLabel() const { return IsStock; }
   bool IsProfileMode() const { return TextForm && !CopyingToClipboard && !ReadingPaste; }
   bool IsXmlStorage() const { return XmlStorage; }
@@ -851,7 +855,7 @@ class TLabel : public TAutoServed {
   bool ReadingPaste = false;
   TVars* PastedVars = nullptr;
   RECT ChangeBounds{};
-  TProduction* Production = nullptr;
+  TLabelRun* Production = nullptr;
   bool TextForm = false;
   bool XmlStorage = false;
   std::string StockDevModeFile, StockPictureFile;

@@ -4,7 +4,7 @@
 
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
-#include "labelfile/kadroDocument.h"
+#include "label/TLabelDocument.h"
 #include "objects/TObject.h"
 #include "objects/TUndoData.h"
 #include "printer/TKadroPrintDC.h"

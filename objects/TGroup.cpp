@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
 #include "objects/TRectangle.h"
 #include "platform/core/TextConv.h"
 #include "platform/gdi/TDC.h"

@@ -1,4 +1,5 @@
 #include "objects/TObject.h"
+#include "services/PrintRunMode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,6 @@
 #include "label/TLabel.h"
 #include "objects/TGroup.h"
 #include "objects/TUndoData.h"
-#include "printrun/TProduction.h"
 #include "platform/core/Locale.h"
 
 namespace {
@@ -280,8 +280,7 @@ bool TObject::IsPrinterNative() { return false; }
 
 bool TObject::IsRunPrinting() {
   if (Label == nullptr || Label->GetProduction() == nullptr) return false;
-  const int mode = Label->GetProduction()->GetRunMode();
-  return mode != 2 && mode != 3;
+  return !IsSimulation(Label->GetRunMode());
 }
 
 void TObject::PaintOutline(TDC& memoryDc, const RECT& clip) { Paint(memoryDc, clip); }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObject.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "printer/LzPackEscape.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
-#include "printrun/TProduction.h"
 #include "variables/TVar.h"
 
 namespace {

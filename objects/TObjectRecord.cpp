@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObject.h"
 #include "variables/TVar.h"
 

@@ -1,6 +1,6 @@
 #include "objects/TOleObject.h"
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/TDC.h"
 #include "services/StringResources.h"

@@ -7,7 +7,7 @@
 #include "label/TLabel.h"
 #include "objects/TGroup.h"
 #include "platform/print/RecordBytes.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObjectDefaults.h"
 
 namespace {

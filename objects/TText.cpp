@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/ObjectHelpers.h"
 #include "objects/TObjectDefaults.h"
 #include "printer/DriverFonts.h"
@@ -148,7 +148,7 @@ void TText::InitDefaults() {
   Font.lfClipPrecision = 0x20;
   Font.lfQuality = 1;
   Font.lfPitchAndFamily = 2;
-  CopyFace(Font.lfFaceName, GetDefaultPrinterFontName(Label).c_str());
+  CopyFace(Font.lfFaceName, GetDefaultPrinterFontName(Label ? Label->PrintDC.get() : nullptr).c_str());
   ChosenFont = LOGFONT{};
   ChosenFont.lfCharSet = 1;
   CopyFace(ChosenFont.lfFaceName, Font.lfFaceName);

@@ -1,7 +1,7 @@
 #include "rfid/TRFIDTag.h"
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTagManager.h"
 #include "services/TIRFIDDialogProxy.h"

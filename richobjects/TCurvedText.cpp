@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/ObjectHelpers.h"
 #include "objects/TGroup.h"
 #include "platform/framework/TWindow.h"

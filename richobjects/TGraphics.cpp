@@ -9,7 +9,7 @@
 #include <span>
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/core/Folders.h"
 #include "platform/gdi/MetafilePlayer.h"

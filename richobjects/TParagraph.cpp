@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"

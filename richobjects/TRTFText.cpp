@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TGroup.h"
 #include "platform/gdi/RichTextLayout.h"
 #include "platform/gdi/TDC.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "services/DefaultPictures.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "variables/TBinaryPicture.h"
 #include "variables/TDatePicture.h"
 #include "variables/TFPPicture.h"

@@ -35,6 +35,16 @@ TFormats& Formats(TLabel* label) {
 }
 TVars* Vars(TLabel* label) { return Ask<TVars*>(VarLabelLink().Vars, nullptr, label); }
 bool FillingPreview(TLabel* label) { return Ask(VarLabelLink().FillingPreview, false, label); }
+void SetFillingPreview(TLabel* label, bool on) {
+  if (label && VarLabelLink().SetFillingPreview) VarLabelLink().SetFillingPreview(label, on);
+}
+bool Recalculating(TLabel* label) { return Ask(VarLabelLink().Recalculating, false, label); }
+void SetRecalculating(TLabel* label, bool on) {
+  if (label && VarLabelLink().SetRecalculating) VarLabelLink().SetRecalculating(label, on);
+}
+int Version(TLabel* label) { return Ask(VarLabelLink().Version, 29, label); }
+int DataGeneration(TLabel* label) { return Ask(VarLabelLink().DataGeneration, 0, label); }
+TWindow* Window(TLabel* label) { return Ask<TWindow*>(VarLabelLink().Window, nullptr, label); }
 bool CollectingPrompts(TLabel* label) { return Ask(VarLabelLink().CollectingPrompts, false, label); }
 int SampleDisplayMode(TLabel* label) {
   const auto& fn = VarLabelLink().SampleDisplayMode;

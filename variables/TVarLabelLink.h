@@ -16,6 +16,7 @@
 #include "variables/TFormat.h"
 
 class TLabel;
+class TWindow;
 class TVar;
 class TVars;
 class TOperator;
@@ -36,6 +37,13 @@ struct TVarLabelLink {
   std::function<TFormats*(TLabel*)> Formats;
   std::function<TVars*(TLabel*)> Vars;
   std::function<bool(TLabel*)> FillingPreview;
+  std::function<void(TLabel*, bool)> SetFillingPreview;
+  // The label is recalculating its values while designing: lookups read a sample record.
+  std::function<bool(TLabel*)> Recalculating;
+  std::function<void(TLabel*, bool)> SetRecalculating;
+  std::function<int(TLabel*)> Version;         // the label file's version (29 without a label)
+  std::function<int(TLabel*)> DataGeneration;  // the data generation the label was written with
+  std::function<TWindow*(TLabel*)> Window;     // the label's window, the owner of its messages
   std::function<bool(TLabel*)> CollectingPrompts;  // the print command collects what to ask
   std::function<int(TLabel*)> SampleDisplayMode;
   std::function<int(TLabel*)> PrinterVarMode;
@@ -69,6 +77,12 @@ namespace varlink {
 TFormats& Formats(TLabel* label);
 TVars* Vars(TLabel* label);
 bool FillingPreview(TLabel* label);
+void SetFillingPreview(TLabel* label, bool on);
+bool Recalculating(TLabel* label);
+void SetRecalculating(TLabel* label, bool on);
+int Version(TLabel* label);
+int DataGeneration(TLabel* label);
+TWindow* Window(TLabel* label);
 bool CollectingPrompts(TLabel* label);
 int SampleDisplayMode(TLabel* label);
 int PrinterVarMode(TLabel* label);

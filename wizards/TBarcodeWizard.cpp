@@ -1,6 +1,6 @@
 #include "wizards/TBarcodeWizard.h"
 
-#include "database/TDBSelDialog.h"
+#include "wizards/TDBSelDialog.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "wizards/TTextWizard.h"
 
-#include "database/TDBSelDialog.h"
+#include "wizards/TDBSelDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <typeinfo>
 
 #include "functions/ExternalProviderInit.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "rfid/TRFIDTag.h"
 #include "functions/TConcOperator.h"
 #include "functions/TExternalOperator.h"

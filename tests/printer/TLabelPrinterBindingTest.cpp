@@ -8,7 +8,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "objects/TGroup.h"
 #include "objects/TText.h"
 #include "objects/TRectangle.h"

@@ -1,14 +1,14 @@
 #include "tests/rfid/RFIDFixture.h"
 
 #include "automation/AutomationServer.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TRectangle.h"
-#include "labelfile/TProfileIO.h"
+#include "services/TProfileIO.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/ole/TServedDispatch.h"
 #include "platform/servers/RFIDDialogServer.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "rfid/TRFIDTagManager.h"
 #include "services/TDeskTop.h"
 

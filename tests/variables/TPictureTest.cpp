@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "tests/variables/VarTestSupport.h"
 #include "variables/TBinaryPicture.h"
 #include "variables/TDatePicture.h"

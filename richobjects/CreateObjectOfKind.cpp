@@ -1,4 +1,4 @@
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"

@@ -1,4 +1,4 @@
-#include "database/TDBWizzard.h"
+#include "wizards/TDBWizzard.h"
 
 #include "database/TDBWizData.h"
 #include "functions/TSubsetOperator.h"
