@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "services/TIO.h"
 #include "services/TProfileIO.h"
 #include "services/TXmlIO.h"
@@ -85,7 +84,7 @@ bool HasWhere(const std::string& sql) {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TSeekOperator::TSeekOperator(TLabel* label, int32_t id)
+TSeekOperator::TSeekOperator(TLabelCore* label, int32_t id)
     : TOperator(label, id), Database(std::make_unique<TKadroDatabase>(label)), Parameters(label) {
   OperatorKind = OpDatabaseLookup;
   Lifetime = 1;
@@ -533,7 +532,7 @@ void TSeekOperator::TakeQuantity() {
   if (!bEnteredForEachRecord || !Label) return;
   TKadroContents quantity;
   if (!Cursor->ReadField(kQuantityField, quantity)) return;
-  for (TVar* v : Label->Vars) {
+  for (TVar* v : Label->LabelVars()) {
     const std::string name = v->LongName.empty() ? std::string(v->Name) : v->LongName;
     if (strcasecmp(name.c_str(), "!Quantity") == 0) {
       if (v->SetValue(quantity) != 0) return;  // a refused value is left as it was
@@ -829,7 +828,7 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
     std::string name;
     io.ReadString(name);
     if (Label)
-      for (const auto& db : Label->Databases)
+      for (const auto& db : Label->GetDatabases())
         if (db && db->Name == name) {
           *Database = *db;
           break;
@@ -963,7 +962,7 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
       }
       for (TVar* v : orphans) {
         OutVars.Remove(v, false);
-        if (Label) Label->Vars.Remove(v, true);
+        if (Label) Label->LabelVars().Remove(v, true);
       }
     }
   }

@@ -42,7 +42,7 @@ void TDateAddOperator::InitKind() {
 }
 
 TDateAddOperator::TDateAddOperator(const TOperator& common) : TOperator(common) { InitKind(); }
-TDateAddOperator::TDateAddOperator(TLabel* label, int id) : TOperator(label, id) { InitKind(); }
+TDateAddOperator::TDateAddOperator(TLabelCore* label, int id) : TOperator(label, id) { InitKind(); }
 
 bool TDateAddOperator::Save(TIO& io) {
   TOperator::Save(io);

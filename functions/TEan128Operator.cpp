@@ -8,7 +8,7 @@
 
 #include "services/TExtKadroError.h"
 #include "functions/TAppID.h"
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "services/TIO.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TFormat.h"
@@ -40,7 +40,7 @@ void AddEntry(long id, const std::string& text) { ExtKadroError().AddEntry(id, T
 
 std::string VarDescription(const TVar* var) { return var ? var->DescriptionText() : std::string(); }
 
-TVar* MakeOutput(TLabel* label, TVars& variables, const char* name) {
+TVar* MakeOutput(TLabelCore* label, TVars& variables, const char* name) {
   auto* v = new (std::nothrow) TVar(label, NextFreeVarID(variables, 0));
   if (!v) throw TXOwl(static_cast<unsigned>(kNoMemory));
   v->InputType = VarFunctionOutput;
@@ -70,7 +70,7 @@ void TEan128Operator::InitKind() {
   DataOutput = TextOutput = nullptr;
 }
 
-TEan128Operator::TEan128Operator(TLabel* label, int id, TVars* variables, bool makeOutputs) : TOperator(label, id) {
+TEan128Operator::TEan128Operator(TLabelCore* label, int id, TVars* variables, bool makeOutputs) : TOperator(label, id) {
   InitKind();
   if (!makeOutputs || !variables) return;
   DataOutput = MakeOutput(label, *variables, "EAN");

@@ -9,7 +9,7 @@
 
 #include "services/PasswordScramble.h"
 #include "label/TLabel.h"
-#include "label/TLabelSettings.h"
+#include "variables/TLabelSettings.h"
 #include "services/TIO.h"
 #include "services/TProfileIO.h"
 #include "services/TXmlIO.h"

@@ -6,10 +6,11 @@
 
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TGroup.h"
 #include "objects/TUndoData.h"
 #include "platform/core/Locale.h"
+#include "objects/TObjects.h"
 
 namespace {
 
@@ -33,12 +34,12 @@ void InitBadgeFont(LOGFONT& font) {
 
 // --- construction --------------------------------------------------------------------------
 
-TObject::TObject(TLabel* label, uint32_t id)
+TObject::TObject(TLabelCore* label, uint32_t id)
     : ID(id), ResizeData(label), Anchor(label, this), Label(label) {
   InitFromLabel();
 }
 
-TObject::TObject(TLabel* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+TObject::TObject(TLabelCore* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : ID(id), Rect{x, y, x + width, y + height}, ResizeData(label), Anchor(label, this),
       Label(label) {
   InitFromLabel();
@@ -347,15 +348,4 @@ void TObject::PrepareContentsForPrint() {}
 void TObject::RestoreContentsAfterPrint() {}
 TAutoObject* TObject::GetAutomationObject() { return nullptr; }
 
-bool TObject::EditRFIDBinding(TWindow* parent) {
-  if (Label == nullptr) return false;
-  DetailedReadRecord record{RfidStart, RfidLength, RfidExtra, RfidFieldType};
-  if (!Label->GetRFIDTag().ShowRFIDDialog(2, &record, parent)) return false;
-  RfidStart = record.StartingByte;
-  RfidLength = record.LengthInBytes;
-  RfidExtra = record.ReadSelectionType;
-  Label->DocumentModified = true;
-  Label->SetDirty(true);
-  return true;
-}
 int TObject::ExtraHook(int, int, int) { return 0; }

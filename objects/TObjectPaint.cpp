@@ -6,7 +6,7 @@
 #include <new>
 
 #include "services/TDeskTop.h"
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TObject.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"

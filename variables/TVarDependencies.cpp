@@ -97,14 +97,14 @@ bool TVar::DependsOnFunction(const TOperator* function) const {
   return DependsOnFunctionVisit(this, function, seen);
 }
 
-bool TVar::IsShownByObject(TLabel* label) const {
+bool TVar::IsShownByObject(TLabelCore* label) const {
   for (const TVarObjectView& o : varlink::Objects(label))
     if ((o.FirstVariable && o.FirstVariable->ID == ID) || (o.SecondVariable && o.SecondVariable->ID == ID))
       return true;
   return false;
 }
 
-bool TVar::IsShownByPrinterElement(TLabel* label) const {
+bool TVar::IsShownByPrinterElement(TLabelCore* label) const {
   for (const TVarObjectView& o : varlink::Objects(label)) {
     const bool shows =
         (o.FirstVariable && o.FirstVariable->ID == ID) || (o.SecondVariable && o.SecondVariable->ID == ID);

@@ -1,5 +1,7 @@
 #include "wizards/TBarcodeWizard.h"
 
+#include "wizards/RfidBindingEdit.h"
+
 #include "wizards/TDBSelDialog.h"
 
 #include <algorithm>
@@ -899,7 +901,7 @@ void TBarcodeWizard::RfidBindingClicked() {
   const int sub = tagSubtype_->GetSelIndex();
   copy.RfidSubType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
   copy.RfidFieldType = copy.RfidSubType;
-  if (!copy.EditRFIDBinding(this)) return;
+  if (!EditRfidBinding(copy, this)) return;
   rfidStart_ = copy.RfidStart;
   rfidLength_ = copy.RfidLength;
   rfidExtra_ = copy.RfidExtra;

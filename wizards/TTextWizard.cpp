@@ -1,5 +1,7 @@
 #include "wizards/TTextWizard.h"
 
+#include "wizards/RfidBindingEdit.h"
+
 #include "wizards/TDBSelDialog.h"
 
 #include <algorithm>
@@ -1004,7 +1006,7 @@ void TTextWizard::RfidBindingClicked() {
   copy.RfidExtra = rfidExtra_;
   const int sub = tagSubtype_->GetSelIndex();
   copy.RfidFieldType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
-  if (!copy.EditRFIDBinding(this)) return;
+  if (!EditRfidBinding(copy, this)) return;
   rfidStart_ = copy.RfidStart;
   rfidLength_ = copy.RfidLength;
   rfidExtra_ = copy.RfidExtra;
