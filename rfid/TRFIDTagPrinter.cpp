@@ -9,6 +9,7 @@
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
+#include "platform/core/TextConv.h"
 
 #include <algorithm>
 #include <vector>
