@@ -26,6 +26,7 @@
 #include "services/ErrorReport.h"
 #include "services/TDeskTop.h"
 #include "printrun/TPrintRunner.h"
+#include "platform/framework/TApplication.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "services/TKadroProfile.h"
 #include "services/TextConversions.h"
 #include "variables/TVar.h"
+#include "platform/framework/TDocManager.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,6 +2,8 @@
 
 #include "platform/framework/TDocManager.h"
 
+bool SuppressOpenFailureMessage = false;
+
 TLabelFileReader& LabelFileReader() {
   static TLabelFileReader reader;
   return reader;

@@ -37,6 +37,10 @@ class TLabelDocument {
 TLabelDocument* AsLabelDocument(TDocument* document);
 const TLabelDocument* AsLabelDocument(const TDocument* document);
 
+// One-shot, program-wide: the next message 32504 (a file that could not be opened) is not
+// shown, because the label reader already said why (or the user chose not to open it).
+extern bool SuppressOpenFailureMessage;
+
 // Sets a document's modified flag (label and stock documents).
 void SetDocumentDirty(TDocument* document, bool flag);
 

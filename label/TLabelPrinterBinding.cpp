@@ -23,6 +23,7 @@
 #include "platform/framework/TDocManager.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/framework/TWindow.h"
+#include "label/TLabelDocument.h"
 
 #include <algorithm>
 #include <cctype>

@@ -11,6 +11,7 @@
 #include "platform/framework/TWindow.h"
 #include "richobjects/TGraphics.h"
 #include "variables/TVar.h"
+#include "objects/TGroup.h"
 
 namespace {
 

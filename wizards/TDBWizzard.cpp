@@ -16,6 +16,7 @@
 #include "variables/TVar.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 
 namespace {
