@@ -21,6 +21,7 @@
 #include "objects/TUndoData.h"
 #include "services/TPrintOptions.h"
 #include "richobjects/TGraphics.h"
+#include "variables/TVar.h"
 
 namespace {
 
@@ -88,18 +89,7 @@ void ConnectVariablesToLabels() {
   };
   if (!link.Objects) link.Objects = [](TLabelCore* core) { TLabel* label = AsLabel(core);
     std::vector<TVarObjectView> views;
-    for (TObject* o : label->GetObjects()) {
-      TVarObjectView v;
-      v.FirstVariable = o->Variable;
-      v.SecondVariable = o->SecondVariable;
-      v.Kind = static_cast<int>(o->Kind);
-      v.Status = o->Status;
-      v.PrinterNative = o->IsPrinterNative();
-      v.VariableOption = o->GetPrinterSideVariable();
-      v.AnchorPoint = o->AnchorPoint;
-      v.Name = o->GetName();
-      views.push_back(v);
-    }
+    for (TObject* o : label->GetObjects()) views.push_back(o->VariableView());
     return views;
   };
   // A variable that fills a block of the RFID tag is in use.

@@ -9,6 +9,7 @@
 #include "variables/TLabelCore.h"
 #include "objects/TGroup.h"
 #include "objects/TUndoData.h"
+#include "variables/TVarLabelLink.h"
 #include "platform/core/Locale.h"
 #include "objects/TObjects.h"
 
@@ -349,3 +350,16 @@ void TObject::RestoreContentsAfterPrint() {}
 TAutoObject* TObject::GetAutomationObject() { return nullptr; }
 
 int TObject::ExtraHook(int, int, int) { return 0; }
+
+TVarObjectView TObject::VariableView() {
+  TVarObjectView v;
+  v.FirstVariable = Variable;
+  v.SecondVariable = SecondVariable;
+  v.Kind = static_cast<int>(Kind);
+  v.Status = Status;
+  v.PrinterNative = IsPrinterNative();
+  v.VariableOption = GetPrinterSideVariable();
+  v.AnchorPoint = AnchorPoint;
+  v.Name = GetName();
+  return v;
+}

@@ -29,6 +29,7 @@ class TGroup;
 class TIO;
 class TLabelCore;
 class TOperator;
+struct TVarObjectView;
 class TVar;
 class TWindow;
 
@@ -150,6 +151,8 @@ class TObject : public TAutoServed {
   virtual void PrepareContentsForPrint();
   virtual void RestoreContentsAfterPrint();
   virtual TOperator* FindExternalFunction();
+  // What the object shows of the label's variables, as the variables and functions see it.
+  TVarObjectView VariableView();
   virtual TAutoObject* GetAutomationObject();
   virtual int ExtraHook(int value1, int value2, int value3);
 

@@ -202,7 +202,7 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
     : TWizzard(parent, Categories(), Sections(), FrameTemplate, module, 0),
       barcode_(barcode),
       data_(barcode->Description),
-      gs1_(barcode->Label),
+      gs1_(AsLabel(barcode->Label)),
       creation_(creation),
       directDefinition_(directDefinition),
       hadVariable_(barcode->Variable != nullptr) {
@@ -309,7 +309,7 @@ TIKCPLib4Proxy* TBarcodeWizard::ScriptProvider() { return scriptWindow_.Proxy();
 
 void TBarcodeWizard::ShowScriptPage(bool shown) { scriptWindow_.Show(*this, shown); }
 
-TLabel* TBarcodeWizard::Label() const { return barcode_->Label; }
+TLabel* TBarcodeWizard::Label() const { return AsLabel(barcode_->Label); }
 
 // ---------------------------------------------------------------------------------------------
 // Set-up

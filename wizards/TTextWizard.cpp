@@ -58,6 +58,7 @@
 #include "wizards/TWizardFocusEdit.h"
 #include "wizards/TextSourceHelpers.h"
 #include "wizards/WizardShowMode.h"
+#include "variables/TVarLabelLink.h"
 
 using namespace textwiz;
 
@@ -342,7 +343,7 @@ TIKCPLib4Proxy* TTextWizard::ScriptProvider() { return scriptWindow_.Proxy(); }
 
 void TTextWizard::ShowScriptPage(bool shown) { scriptWindow_.Show(*this, shown); }
 
-TLabel* TTextWizard::Label() const { return text_->Label; }
+TLabel* TTextWizard::Label() const { return AsLabel(text_->Label); }
 
 // --- navigation ---
 
@@ -1786,7 +1787,8 @@ bool TTextWizard::CanClose() {
     if (conc == nullptr) continue;
     if ((text_->Variable && conc->HasInput(text_->Variable->ID)) ||
         (text_->SecondVariable && conc->HasInput(text_->SecondVariable->ID))) {
-      conc->SaveObjectLinks(text_);
+      const TVarObjectView view = text_->VariableView();
+      conc->SaveObjectLinks(&view);
       relinked.push_back(conc);
     }
   }
@@ -1908,7 +1910,8 @@ bool TTextWizard::CanClose() {
   if (showValues && newSource && b.Is(b.Linked) && text_->Variable != nullptr)
     if (TOperator* made = TextWizSourceOf(label, text_->Variable)) label->PropagateVariable(made, true, true);
   refreshConsumers();
-  for (TConcOperator* conc : relinked) conc->RestoreObjectLinks(text_, formerName);
+  const TVarObjectView rebuilt = text_->VariableView();
+  for (TConcOperator* conc : relinked) conc->RestoreObjectLinks(&rebuilt, formerName);
   if (TVar* v = text_->Variable ? text_->Variable : text_->SecondVariable) v->UpdateDependantOperators();
   refreshConsumers();
 

@@ -87,7 +87,7 @@ void ExpectSameObject(TObject* a, TObject* b) {
   EXPECT_EQ(a->Color, b->Color);
   EXPECT_EQ(a->Rotation, b->Rotation);
   EXPECT_EQ(a->Name, b->Name);
-  if (a->Label != nullptr && !a->Label->IsStockLabel()) {
+  if (a->Label != nullptr && !AsLabel(a->Label)->IsStockLabel()) {
     EXPECT_EQ(a->PageNumber, b->PageNumber);
   }
   EXPECT_EQ(a->ZOrder, b->ZOrder);
