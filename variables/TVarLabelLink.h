@@ -30,7 +30,7 @@ struct TVarObjectView {
   bool PrinterNative = false;   // drawn by the printer with its own fonts or elements
   bool VariableOption = false;  // the object's variable option
   int AnchorPoint = 0;          // 0 to 8
-  std::string Name;             // the object's name
+  std::string Name = {};        // the object's name
 };
 
 struct TVarLabelLink {
