@@ -3,6 +3,7 @@
 #include "functions/TOperator.h"
 #include "platform/framework/TXOwl.h"
 #include "services/TExtKadroError.h"
+#include "variables/TLabelCore.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
@@ -20,15 +21,23 @@ int EvaluateFunction(TOperator& f) {
   }
 }
 
+namespace {
+
+std::vector<TOperator*> FunctionsOf(TLabelCore* label) {
+  return label != nullptr ? label->GetFunctions().All() : std::vector<TOperator*>{};
+}
+
+}  // namespace
+
 int StartFunctionRun(TLabelCore* label, int quantity) {
-  for (TOperator* f : varlink::Functions(label))
+  for (TOperator* f : FunctionsOf(label))
     if (f->IsUsed(false))
       if (const int id = f->StartLifetime(quantity, false)) return id;
   return 0;
 }
 
 int ComputeFunctionsForLabel(TLabelCore* label, int highest, int quantity) {
-  const std::vector<TOperator*> functions = varlink::Functions(label);
+  const std::vector<TOperator*> functions = FunctionsOf(label);
   std::vector<TOperator*> used;
   for (TOperator* f : functions)
     if (f->IsUsed(false)) {
@@ -61,12 +70,12 @@ int ComputeFunctionsForLabel(TLabelCore* label, int highest, int quantity) {
 }
 
 void AdvanceFunctionLifetimes(TLabelCore* label, int labels) {
-  for (TOperator* f : varlink::Functions(label)) f->AdvanceLifetime(labels);
+  for (TOperator* f : FunctionsOf(label)) f->AdvanceLifetime(labels);
 }
 
 int EndFunctionRun(TLabelCore* label) {
   int answer = 0;
-  for (TOperator* f : varlink::Functions(label))
+  for (TOperator* f : FunctionsOf(label))
     if (f->IsUsed(false))
       if (const int id = f->EndRun(); id && !answer) answer = id;
   return answer;

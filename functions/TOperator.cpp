@@ -1,5 +1,7 @@
 #include "functions/TOperator.h"
 
+#include "functions/FunctionRun.h"
+
 #include "platform/core/TextConv.h"
 
 #include <algorithm>
@@ -84,16 +86,13 @@ std::vector<int> ReadIdList(TIO& io, const char* tag) {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TOperator::TOperator(TLabelCore* label, int32_t id) : ID(id), Label(label), InVars(label, false), OutVars(label, false) {}
+TOperator::TOperator(TLabelCore* label, int32_t id) : TVarFunction(label, id) {}
 
 TOperator::TOperator(const TOperator& other)
-    : TAutoServed(), ID(other.ID), OperatorKind(other.OperatorKind), Description(other.Description), Label(other.Label),
-      InVars(other.Label, false), OutVars(other.Label, false), Level(other.Level), IsChecked(other.IsChecked),
+    : TVarFunction(other), Description(other.Description), IsChecked(other.IsChecked),
       Busy(other.Busy), Lifetime(other.Lifetime), LifetimeCount(other.LifetimeCount),
-      BasedOnQuantity(other.BasedOnQuantity), bEnteredForEachRecord(other.bEnteredForEachRecord),
-      bCollect(other.bCollect), CollectLimit(other.CollectLimit), Review(other.Review),
+      bEnteredForEachRecord(other.bEnteredForEachRecord), CollectLimit(other.CollectLimit), Review(other.Review),
       LinksAreSaved(other.LinksAreSaved) {
-  std::memcpy(Name, other.Name, sizeof Name);
   std::memcpy(CollectSeparator, other.CollectSeparator, sizeof CollectSeparator);
   for (TVar* v : other.InVars) AddInput(v);
   for (TVar* v : other.OutVars) OutVars.Append(v);
@@ -416,3 +415,5 @@ void TOperator::EndList(TIO& io) {
 
 TVar* TOperator::FirstInput() const { return InVars.Size() > 0 ? *InVars.begin() : nullptr; }
 TVar* TOperator::FirstOutput() const { return OutVars.Size() > 0 ? *OutVars.begin() : nullptr; }
+
+int TOperator::EvaluateNow() { return EvaluateFunction(*this); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/utility/TKadroContents.h"
+#include "variables/TVarFunction.h"
 #include "variables/TVars.h"
 
 // Message id every function kind answers when an input or output variable it needs is missing.
@@ -28,19 +29,7 @@ class TIO;
 class TVar;
 class TAutoObject;
 
-enum OperatorKindCode : int32_t {
-  OpConcatenation = 1,
-  OpSubset = 2,
-  OpLinear = 3,
-  OpDatabaseLookup = 4,
-  OpGs1128 = 5,
-  OpCheckDigit = 6,
-  OpDateAdd = 7,
-  OpCurrency = 8,
-  OpExternal = 9,
-};
-
-class TOperator : public TAutoServed {
+class TOperator : public TVarFunction {
  public:
   TOperator(TLabelCore* label, int32_t id);
   // The empty function the label reader builds a kind from: no ID yet.
@@ -59,21 +48,21 @@ class TOperator : public TAutoServed {
   virtual bool Load(TIO& io, TVars& variables);
   virtual bool SaveTagged(TIO& io);
   virtual bool Save(TIO& io);
-  virtual int Evaluate();
-  virtual int StartLifetime(int quantity, bool flag);
+  int Evaluate() override;
+  int StartLifetime(int quantity, bool flag) override;
   virtual int AdvanceLifetime(int labels);
-  virtual int EndRun();
+  int EndRun() override;
   // Computes at most once per label: a second call before IsChecked is cleared answers 0.
   virtual int EvaluateGuarded();
   virtual void ReplaceVariable(TVar* oldVar, TVar* newVar);
-  virtual bool InputsReady();
-  virtual bool GetOutputText(int varId, TKadroContents& out);
+  bool InputsReady() override;
+  bool GetOutputText(int varId, TKadroContents& out) override;
   virtual bool IsSame(const TOperator* other) const;
   virtual void CopyFrom(const TOperator& other);
-  virtual void UpdateOutputDefinition();
+  void UpdateOutputDefinition() override;
   virtual void SaveLinksByName();
   virtual void RestoreLinksByName();
-  virtual bool IsPrinterComputable() const;
+  bool IsPrinterComputable() const override;
   // Appends "FuncName=<Name>\r\n" to the buffer's text (or starts a new one); answers 0 when it
   // fits into `size`, else the length needed, leaving the buffer alone.
   virtual int GetDescriptionText(char* buffer, int size, bool append) const;
@@ -81,15 +70,17 @@ class TOperator : public TAutoServed {
 
   // True when any output variable is in use. A function met again while the same question
   // walks round a cycle of functions counts as unused there, so the question always ends.
-  bool IsUsed(bool flag) const;
+  bool IsUsed(bool flag) const override;
   // Shows the variable's new text in every object of the label that shows it.
   void RefreshOutputObjects(TVar* variable);
   // The lifetime in labels: Lifetime x quantity, or Lifetime itself when negative.
   int GetLifetimeLabels(int quantity) const { return Lifetime < 0 ? Lifetime : Lifetime * quantity; }
   // Whether a function without inputs is due for recomputation on this label of a run.
   bool IsLifetimeDue(int quantity) const;
-  bool HasInput(int varId) const;
-  bool HasOutput(int varId) const;
+  bool HasInput(int varId) const override;
+  bool HasOutput(int varId) const override;
+  // Evaluate, as a print run computes it (a failure an outside engine raises becomes a message).
+  int EvaluateNow() override;
   // Adds the variable to the input list and the function to the variable's consumers.
   void AddInput(TVar* var);
   void AddOutput(TVar* var);
@@ -102,21 +93,12 @@ class TOperator : public TAutoServed {
   bool IsBusy() const { return Busy; }
   bool LinksSaved() const { return LinksAreSaved; }
 
-  int32_t ID = 0;
-  int32_t OperatorKind = 0;
-  char Name[1025] = {};
   std::string Description;
-  TLabelCore* Label = nullptr;
-  TVars InVars;
-  TVars OutVars;
-  int32_t Level = -1;
   bool IsChecked = false;
   bool Busy = false;
   int32_t Lifetime = -1;
   int32_t LifetimeCount = 0;
-  bool BasedOnQuantity = false;
   bool bEnteredForEachRecord = false;
-  bool bCollect = false;
   int32_t CollectLimit = 10;
   char CollectSeparator[15] = {};
   bool Review = false;
@@ -147,6 +129,10 @@ class TOperator : public TAutoServed {
 };
 
 // A list of functions: the label's own list and the lists of pasted data own them.
+// The function a variable names: every label function is a TOperator.
+inline TOperator* AsOperator(TVarFunction* f) { return static_cast<TOperator*>(f); }
+inline const TOperator* AsOperator(const TVarFunction* f) { return static_cast<const TOperator*>(f); }
+
 class TOperators : public TAutoServed {
  public:
   explicit TOperators(TLabelCore* owner) : Owner(owner) {}

@@ -51,10 +51,17 @@ void ConnectVariablesToLabels() {
   TVarLabelLink& link = VarLabelLink();
   if (!link.Vars) link.Vars = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label ? label->GetVars() : nullptr; };
   if (!link.Formats) link.Formats = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label ? &label->GetFormats() : &FormatList(); };
-  if (!link.Functions) link.Functions = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Functions.All(); };
-  if (!link.GetProviderValue) link.GetProviderValue = ExternalFunctionContents;
+  if (!link.Functions)
+    link.Functions = [](TLabelCore* core) {
+      const std::vector<TOperator*> all = AsLabel(core)->Functions.All();
+      return std::vector<TVarFunction*>(all.begin(), all.end());
+    };
+  if (!link.GetProviderValue)
+    link.GetProviderValue = [](TVarFunction* f, int varId, TKadroContents& out) {
+      return ExternalFunctionContents(AsOperator(f), varId, out);
+    };
   if (!link.Separator)
-    link.Separator = [](TOperator* f) {
+    link.Separator = [](TVarFunction* f) {
       auto* conc = dynamic_cast<TConcOperator*>(f);
       return conc ? DecodeEscapedText(conc->Separator, 10) : std::string();
     };

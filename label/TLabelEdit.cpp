@@ -76,7 +76,7 @@ void TLabel::DeleteSelection() {
     TVar* v = o->Variable;
     if (v != nullptr) --v->UseCount;
     if (v != nullptr && v->InputType == VarExternalOutput) {
-      if (TOperator* f = v->GetSourceFunction()) {
+      if (TOperator* f = AsOperator(v->GetSourceFunction())) {
         ForgetConsumer(Vars, f);
         f->InVars.Flush();
         for (TVar* out : f->OutVars) Vars.Remove(out, false);

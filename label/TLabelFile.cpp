@@ -625,7 +625,7 @@ void TLabel::RemoveUnusedExternalOutputs() {
   for (TVar* var : Vars)
     if (var->InputType == VarExternalOutput && var->UseCount == 0 && !shownSecond(var)) unused.push_back(var);
   for (TVar* var : unused) {
-    if (TOperator* source = var->GetSourceFunction()) {
+    if (TOperator* source = AsOperator(var->GetSourceFunction())) {
       source->OutVars.Remove(var, false);
       std::vector<TVar*> inputs(source->InVars.begin(), source->InVars.end());
       for (TVar* input : inputs) source->RemoveInput(input);

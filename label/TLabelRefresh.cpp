@@ -261,8 +261,8 @@ void TLabel::PropagateVariable(TOperator* f, bool evaluate, bool refresh) {
     live(false);
     // The chain of consumers, depth first; each step refreshes the label.
     for (TVar* out : f->OutVars) {
-      const std::vector<TOperator*> consumers = out->Consumers;
-      for (TOperator* next : consumers) PropagateVariable(next, true, true);
+      const std::vector<TVarFunction*> consumers = out->Consumers;
+      for (TVarFunction* next : consumers) PropagateVariable(AsOperator(next), true, true);
     }
     PropagationChain.pop_back();
   }

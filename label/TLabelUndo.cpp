@@ -196,7 +196,7 @@ void TLabel::UndoParkIfLeft(TVar* v) {
   // A concatenation or currency conversion a wizard replaced leaves again with its outputs
   // once none of them is used; its inputs follow when nothing else uses them.
   if (v->InputType == VarFunctionOutput) {
-    TOperator* f = v->GetSourceFunction();
+    TOperator* f = AsOperator(v->GetSourceFunction());
     if (f == nullptr || !UndoKeepsFunctionKind(f->OperatorKind)) return;
     for (TVar* out : f->OutVars)
       if (out->UseCount > 0 || !out->Consumers.empty() || shown(out)) return;

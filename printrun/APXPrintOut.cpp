@@ -451,10 +451,10 @@ void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>& kinds, int cou
       if (v->AreAllObjectsMarked(Label)) send(MakeVariableRecord(*v, 316, utf8));
       continue;
     }
-    TOperator* function = nullptr;
+    TVarFunction* function = nullptr;
     if (concatenations && v->InputType == VarFunctionOutput && v->CanPrinterCompute(function) && function != nullptr &&
         function->OperatorKind == 1)
-      send(MakeVariableRecord(*v, 321, utf8, function));
+      send(MakeVariableRecord(*v, 321, utf8, AsOperator(function)));
   }
 }
 
@@ -462,7 +462,7 @@ void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>& kinds, int cou
 void APXPrintOut::SendPrinterKeptRecords(bool& failed) {
   TSVisor& visor = Label->GetVisor();
   for (TVar* v : *Label->GetVars()) {
-    TOperator* function = nullptr;
+    TVarFunction* function = nullptr;
     if (!v->IsUsed(false) || !v->CanPrinterCompute(function)) continue;
     int16_t reply = 0;
     std::vector<uint8_t> record = MakePrinterKeptRecord(*v, PrinterKeptTextsOf(*v));

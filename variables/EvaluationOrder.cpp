@@ -4,7 +4,7 @@
 #include <string>
 
 #include "services/RunLog.h"
-#include "functions/TOperator.h"
+#include "variables/TVarFunction.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
@@ -22,7 +22,7 @@ bool IsComputed(const TVar* v) {
 
 int ComputeEvaluationLevels(TLabelCore* label) {
   TVars* vars = varlink::Vars(label);
-  const std::vector<TOperator*> functions = varlink::Functions(label);
+  const std::vector<TVarFunction*> functions = varlink::Functions(label);
   TVar* quantity = nullptr;
   if (vars)
     for (TVar* v : *vars) {
@@ -30,13 +30,13 @@ int ComputeEvaluationLevels(TLabelCore* label) {
       v->Level = IsComputed(v) ? -1 : 0;
       if (v->VarQuantity) quantity = v;
     }
-  for (TOperator* f : functions) f->Level = -1;
+  for (TVarFunction* f : functions) f->Level = -1;
 
   int maximum = 0;
   bool changed = true;
   while (changed) {
     changed = false;
-    for (TOperator* f : functions) {
+    for (TVarFunction* f : functions) {
       if (f->Level != -1 || !f->IsUsed(false)) continue;
       int a = 0;
       bool placeable = true;
@@ -60,14 +60,14 @@ int ComputeEvaluationLevels(TLabelCore* label) {
   // Functions on a cycle are never computed; the trace names them so that a label whose values
   // stay empty can be understood.
   std::string unplaced;
-  for (TOperator* f : UnplacedFunctions(label)) unplaced += (unplaced.empty() ? "" : ", ") + std::string(f->Name);
+  for (TVarFunction* f : UnplacedFunctions(label)) unplaced += (unplaced.empty() ? "" : ", ") + std::string(f->Name);
   if (!unplaced.empty()) WriteRunLog("Functions without evaluation level: %s\r\n", unplaced.c_str());
   return maximum;
 }
 
-std::vector<TOperator*> UnplacedFunctions(TLabelCore* label) {
-  std::vector<TOperator*> out;
-  for (TOperator* f : varlink::Functions(label))
+std::vector<TVarFunction*> UnplacedFunctions(TLabelCore* label) {
+  std::vector<TVarFunction*> out;
+  for (TVarFunction* f : varlink::Functions(label))
     if (f->Level == -1 && f->IsUsed(false)) out.push_back(f);
   return out;
 }

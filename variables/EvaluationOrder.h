@@ -6,7 +6,7 @@
 #include <vector>
 
 class TLabelCore;
-class TOperator;
+class TVarFunction;
 
 // Gives the levels; answers the highest level given, 0 when no function got one. Clears every
 // variable's changed flag.
@@ -14,4 +14,4 @@ int ComputeEvaluationLevels(TLabelCore* label);
 
 // The used functions that the last ComputeEvaluationLevels left without a level: those on a
 // cycle of functions and those fed by one.
-std::vector<TOperator*> UnplacedFunctions(TLabelCore* label);
+std::vector<TVarFunction*> UnplacedFunctions(TLabelCore* label);

@@ -7,7 +7,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
-#include "functions/TOperator.h"
+#include "variables/TVarFunction.h"
 #include "platform/core/SystemTime.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TControl.h"
@@ -131,8 +131,8 @@ TVar::TVar(const TVar& o)
 
 TVar::~TVar() {
   // A function never owns its variables: one that goes away leaves no pointer to it behind.
-  for (TOperator* f : Consumers) f->InVars.Remove(this, false);
-  for (TOperator* f : varlink::Functions(Label)) f->OutVars.Remove(this, false);
+  for (TVarFunction* f : Consumers) f->InVars.Remove(this, false);
+  for (TVarFunction* f : varlink::Functions(Label)) f->OutVars.Remove(this, false);
 }
 
 std::unique_ptr<TVar> TVar::Clone() const { return std::make_unique<TVar>(*this); }
@@ -283,7 +283,7 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
   // 2. Longer than the variable takes: only a function that makes the variable may widen it.
   if (length > GetMaxLength()) {
     bool widen = false;
-    for (TOperator* f : varlink::Functions(Label)) {
+    for (TVarFunction* f : varlink::Functions(Label)) {
       if (!varlink::HasOutput(f, ID)) continue;
       const int kind = varlink::FunctionKind(f);
       widen = kind == 9 || kind == 5;
@@ -365,7 +365,7 @@ int TVar::SetValueFromAutomation(const TKadroContents& value) {
   if (id == 0 && CountsAsPrompted() && IsValueRequired() && s.empty()) id = 1025;
   if (id == 0 && length > GetMaxLength()) {
     // A GS1 or external function hands its outputs texts of their own length.
-    TOperator* source = GetSourceFunction();
+    TVarFunction* source = GetSourceFunction();
     const int kind = source ? varlink::FunctionKind(source) : 0;
     if (kind == 5 || kind == 9)
       Length = length;
@@ -613,7 +613,7 @@ int TVar::GetObjectAlignment() const {
 
 bool TVar::IsGs1LinkedVariable() const {
   // Held by a GS1-128 function of the label (kinds 5 and 10) as its output.
-  for (TOperator* f : varlink::Functions(Label)) {
+  for (TVarFunction* f : varlink::Functions(Label)) {
     if (f == nullptr || (f->OperatorKind != 5 && f->OperatorKind != 10)) continue;
     for (TVar* out : f->OutVars)
       if (out == this) return true;

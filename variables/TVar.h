@@ -26,7 +26,7 @@ class TLabelCore;
 class TIO;
 struct TVarDefinitionXfer;
 class TFormat;
-class TOperator;
+class TVarFunction;
 class TObject;
 class TVarValue;
 class TEdit;
@@ -117,7 +117,7 @@ class TVar : public TAutoServed {
   virtual void GetSampleText(TKadroContents& out, bool flag) const;                  // 38
   virtual bool IsShownByDrawnObject(TLabelCore* label) const;                            // 41
   virtual bool IsPrinterKept(TLabelCore* label) const;                                   // 42
-  virtual bool FeedsFunction(TLabelCore* label, TOperator* function) const;              // 44
+  virtual bool FeedsFunction(TLabelCore* label, TVarFunction* function) const;              // 44
   virtual bool FeedsPrinterFunction(TLabelCore* label) const;                            // 45
   virtual bool IsPrinterComputedOutput() const;                                      // 46
   virtual bool FeedsStoredPrinterConcat(TLabelCore* label) const;                        // 43
@@ -140,13 +140,13 @@ class TVar : public TAutoServed {
   // --- use and the source of the value. The walks over functions stop where a cycle of
   // functions would bring them back to where they started.
   bool IsUsed(bool flag) const;
-  TOperator* GetSourceFunction() const;
+  TVarFunction* GetSourceFunction() const;
   bool DependsOnVar(const TVar* other) const;
-  bool DependsOnFunction(const TOperator* function) const;
+  bool DependsOnFunction(const TVarFunction* function) const;
   bool IsShownByObject(TLabelCore* label) const;
   bool IsShownByPrinterElement(TLabelCore* label) const;
   bool IsUnused() const;
-  bool IsOutputOfOtherFunction(const TOperator* function) const;
+  bool IsOutputOfOtherFunction(const TVarFunction* function) const;
   bool IsPrinterClockInConcat() const;
   bool IsPromptInConcat() const;
   // Whether the value for the current label is known without asking anyone.
@@ -179,12 +179,12 @@ class TVar : public TAutoServed {
   // --- what the label printer can keep itself (printer-kept clocks, fixed prompted values and
   // the concatenations the driver computes), and what must be asked at print time
   bool AreAllObjectsMarked(TLabelCore* label) const;
-  bool CanPrinterCompute(TOperator*& function) const;
+  bool CanPrinterCompute(TVarFunction*& function) const;
   // A kind-2 clock that a print run switched from a printer clock (the driver keeps clocks).
   bool WasPrinterClock() const;
   // Every input of the concatenation (through the concatenations feeding it) is a fixed
   // prompted value or the one printer clock, which goes to clock; count counts the clocks.
-  static bool CheckPrinterConcatInputs(TOperator* function, int& count, TVar*& clock);
+  static bool CheckPrinterConcatInputs(TVarFunction* function, int& count, TVar*& clock);
   bool FindPrinterConcat(TVar*& clock) const;
   bool IsPrinterFixedConcatInput() const;
   // 1 when the text the printer puts around its clock fits its limits, else 0.
@@ -290,7 +290,7 @@ class TVar : public TAutoServed {
   SYSTEMTIME RolloverTime{};
   SYSTEMTIME SavedRolloverDate{};
   SYSTEMTIME LastDailyRollover{};
-  std::vector<TOperator*> Consumers;  // not owned
+  std::vector<TVarFunction*> Consumers;  // not owned
   int32_t SavedLength = 0;
   bool TraceOn = true;
   std::unique_ptr<TPicture> InputPicture, OutputPicture;

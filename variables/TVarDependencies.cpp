@@ -5,8 +5,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
-#include "functions/FunctionRun.h"
-#include "functions/TOperator.h"
+#include "variables/TVarFunction.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
@@ -18,8 +17,8 @@ constexpr int kObjectStatusHidden = 2;
 // A function's warning that its value is not complete yet; the walk takes it as success.
 constexpr int kNotCompleteYet = 1580;
 
-bool DependsOnVarVisit(const TVar* v, const TVar* other, std::set<const TOperator*>& seen) {
-  TOperator* source = v->GetSourceFunction();
+bool DependsOnVarVisit(const TVar* v, const TVar* other, std::set<const TVarFunction*>& seen) {
+  TVarFunction* source = v->GetSourceFunction();
   if (!source || !other || !seen.insert(source).second) return false;
   for (TVar* input : source->InVars) {
     if (input->ID == other->ID) return true;
@@ -28,38 +27,38 @@ bool DependsOnVarVisit(const TVar* v, const TVar* other, std::set<const TOperato
   return false;
 }
 
-bool DependsOnFunctionVisit(const TVar* v, const TOperator* f, std::set<const TOperator*>& seen) {
+bool DependsOnFunctionVisit(const TVar* v, const TVarFunction* f, std::set<const TVarFunction*>& seen) {
   if (!f || !seen.insert(f).second) return false;
   for (TVar* out : f->OutVars) {
     if (out == v || out->ID == v->ID) return true;
-    for (TOperator* consumer : out->Consumers)
+    for (TVarFunction* consumer : out->Consumers)
       if (DependsOnFunctionVisit(v, consumer, seen)) return true;
   }
   return false;
 }
 
 bool IsInputOfKind(const TVar* v, int kind) {
-  for (TOperator* f : varlink::Functions(v->Label))
+  for (TVarFunction* f : varlink::Functions(v->Label))
     if (f->OperatorKind == kind && f->HasInput(v->ID)) return true;
   return false;
 }
 
 // The functions on the current walk: a function met again is on a cycle and is not entered.
-std::set<const TOperator*>& FunctionsOnWalk() {
-  static std::set<const TOperator*> onWalk;
+std::set<const TVarFunction*>& FunctionsOnWalk() {
+  static std::set<const TVarFunction*> onWalk;
   return onWalk;
 }
-std::set<const TOperator*>& FunctionsOnUpdate() {
-  static std::set<const TOperator*> onUpdate;
+std::set<const TVarFunction*>& FunctionsOnUpdate() {
+  static std::set<const TVarFunction*> onUpdate;
   return onUpdate;
 }
 
 // RecalcConsumers without the final report.
 int RecalcWalk(TVar* var) {
-  for (TOperator* f : std::vector<TOperator*>(var->Consumers)) {
+  for (TVarFunction* f : std::vector<TVarFunction*>(var->Consumers)) {
     if (!FunctionsOnWalk().insert(f).second) continue;
     struct Leave {
-      TOperator* f;
+      TVarFunction* f;
       ~Leave() { FunctionsOnWalk().erase(f); }
     } leave{f};
     f->EndRun();
@@ -68,10 +67,10 @@ int RecalcWalk(TVar* var) {
     if (var->Label) {
       const bool filling = varlink::FillingPreview(var->Label);
       varlink::SetFillingPreview(var->Label, true);
-      id = EvaluateFunction(*f);
+      id = f->EvaluateNow();
       varlink::SetFillingPreview(var->Label, filling);
     } else {
-      id = EvaluateFunction(*f);
+      id = f->EvaluateNow();
     }
     if (id == kNotCompleteYet) {
       ExtKadroError().Clear();
@@ -88,12 +87,12 @@ int RecalcWalk(TVar* var) {
 }  // namespace
 
 bool TVar::DependsOnVar(const TVar* other) const {
-  std::set<const TOperator*> seen;
+  std::set<const TVarFunction*> seen;
   return DependsOnVarVisit(this, other, seen);
 }
 
-bool TVar::DependsOnFunction(const TOperator* function) const {
-  std::set<const TOperator*> seen;
+bool TVar::DependsOnFunction(const TVarFunction* function) const {
+  std::set<const TVarFunction*> seen;
   return DependsOnFunctionVisit(this, function, seen);
 }
 
@@ -116,13 +115,13 @@ bool TVar::IsShownByPrinterElement(TLabelCore* label) const {
 bool TVar::IsUnused() const {
   for (const TVarObjectView& o : varlink::Objects(Label))
     if (o.FirstVariable && o.FirstVariable->ID == ID && o.Status != kObjectStatusHidden) return false;
-  for (TOperator* f : varlink::Functions(Label))
+  for (TVarFunction* f : varlink::Functions(Label))
     if (f->HasInput(ID) && f->IsUsed(false)) return false;
   return !varlink::RFIDUses(Label, this);
 }
 
-bool TVar::IsOutputOfOtherFunction(const TOperator* function) const {
-  for (TOperator* f : varlink::Functions(Label)) {
+bool TVar::IsOutputOfOtherFunction(const TVarFunction* function) const {
+  for (TVarFunction* f : varlink::Functions(Label)) {
     if (function && f->ID == function->ID) continue;
     if (f->HasOutput(ID)) return true;
   }
@@ -137,7 +136,7 @@ bool TVar::IsPromptInConcat() const { return InputType == VarPrompted && IsInput
 
 bool TVar::IsValueReady() const {
   if (InputType == VarStored) return true;
-  if (TOperator* source = GetSourceFunction()) return source->InputsReady();
+  if (TVarFunction* source = GetSourceFunction()) return source->InputsReady();
   const int quantity = 1;  // the print run's quantity once runs carry job settings here
   if (GetLifetimeLabels(quantity) > 0) return false;
   // A counter's value moves on from label to label, also one whose value was set from outside
@@ -155,7 +154,7 @@ bool TVar::IsValueReady() const {
 }
 
 void TVar::UpdateDependantOperators() {
-  for (TOperator* f : std::vector<TOperator*>(Consumers)) {
+  for (TVarFunction* f : std::vector<TVarFunction*>(Consumers)) {
     if (!FunctionsOnUpdate().insert(f).second) continue;
     f->UpdateOutputDefinition();
     for (TVar* out : f->OutVars)

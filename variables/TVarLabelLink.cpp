@@ -1,6 +1,6 @@
 #include "variables/TVarLabelLink.h"
 
-#include "functions/TOperator.h"
+#include "variables/TVarFunction.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 
@@ -19,7 +19,7 @@ R Ask(const F& fn, R fallback, TLabelCore* label, A&&... args) {
   return fn(label, std::forward<A>(args)...);
 }
 template <typename R, typename F, typename... A>
-R AskOp(const F& fn, R fallback, TOperator* op, A&&... args) {
+R AskOp(const F& fn, R fallback, TVarFunction* op, A&&... args) {
   if (!op || !fn) return fallback;
   return fn(op, std::forward<A>(args)...);
 }
@@ -69,24 +69,24 @@ std::vector<TVarObjectView> Objects(TLabelCore* label) {
   return Ask(VarLabelLink().Objects, std::vector<TVarObjectView>{}, label);
 }
 bool RFIDUses(TLabelCore* label, const TVar* var) { return Ask(VarLabelLink().RFIDUses, false, label, var); }
-std::vector<TOperator*> Functions(TLabelCore* label) {
-  return Ask(VarLabelLink().Functions, std::vector<TOperator*>{}, label);
+std::vector<TVarFunction*> Functions(TLabelCore* label) {
+  return Ask(VarLabelLink().Functions, std::vector<TVarFunction*>{}, label);
 }
-int FunctionKind(TOperator* op) { return op ? op->OperatorKind : 0; }
-bool HasOutput(TOperator* op, int varId) { return op && op->HasOutput(varId); }
-std::vector<int> InputIds(TOperator* op) {
+int FunctionKind(TVarFunction* op) { return op ? op->OperatorKind : 0; }
+bool HasOutput(TVarFunction* op, int varId) { return op && op->HasOutput(varId); }
+std::vector<int> InputIds(TVarFunction* op) {
   std::vector<int> ids;
   if (op)
     for (TVar* v : op->InVars) ids.push_back(v->ID);
   return ids;
 }
-bool FunctionIsUsed(TOperator* op, bool flag) { return op && op->IsUsed(flag); }
-bool GetOutputText(TOperator* op, int varId, TKadroContents& out) { return op && op->GetOutputText(varId, out); }
-bool GetProviderValue(TOperator* op, int varId, TKadroContents& out) {
+bool FunctionIsUsed(TVarFunction* op, bool flag) { return op && op->IsUsed(flag); }
+bool GetOutputText(TVarFunction* op, int varId, TKadroContents& out) { return op && op->GetOutputText(varId, out); }
+bool GetProviderValue(TVarFunction* op, int varId, TKadroContents& out) {
   return AskOp(VarLabelLink().GetProviderValue, false, op, varId, out);
 }
-bool IsPrinterComputed(TOperator* op) { return op && op->IsPrinterComputable(); }
-std::string Separator(TOperator* op) {
+bool IsPrinterComputed(TVarFunction* op) { return op && op->IsPrinterComputable(); }
+std::string Separator(TVarFunction* op) {
   return AskOp(VarLabelLink().Separator, std::string{}, op);
 }
 

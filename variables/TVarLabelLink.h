@@ -19,7 +19,7 @@ class TLabelCore;
 class TWindow;
 class TVar;
 class TVars;
-class TOperator;
+class TVarFunction;
 
 // What the variable reads of one label object.
 struct TVarObjectView {
@@ -64,10 +64,10 @@ struct TVarLabelLink {
   std::function<std::vector<TVarObjectView>(TLabelCore*)> Objects;
   std::function<bool(TLabelCore*, const TVar*)> RFIDUses;
   // --- functions, in the label's list order
-  std::function<std::vector<TOperator*>(TLabelCore*)> Functions;
+  std::function<std::vector<TVarFunction*>(TLabelCore*)> Functions;
   // An external function's value for an output; false when it has none.
-  std::function<bool(TOperator*, int varId, TKadroContents&)> GetProviderValue;
-  std::function<std::string(TOperator*)> Separator;   // decoded separator of a concatenation
+  std::function<bool(TVarFunction*, int varId, TKadroContents&)> GetProviderValue;
+  std::function<std::string(TVarFunction*)> Separator;   // decoded separator of a concatenation
 };
 
 // The one table; the label side fills it at start-up.
@@ -97,13 +97,13 @@ bool HasPrintRun(TLabelCore* label);
 int LabelsPerPage(TLabelCore* label);
 std::vector<TVarObjectView> Objects(TLabelCore* label);
 bool RFIDUses(TLabelCore* label, const TVar* var);
-std::vector<TOperator*> Functions(TLabelCore* label);
-int FunctionKind(TOperator* op);
-bool HasOutput(TOperator* op, int varId);
-std::vector<int> InputIds(TOperator* op);
-bool FunctionIsUsed(TOperator* op, bool flag);
-bool GetOutputText(TOperator* op, int varId, TKadroContents& out);
-bool GetProviderValue(TOperator* op, int varId, TKadroContents& out);
-bool IsPrinterComputed(TOperator* op);
-std::string Separator(TOperator* op);
+std::vector<TVarFunction*> Functions(TLabelCore* label);
+int FunctionKind(TVarFunction* op);
+bool HasOutput(TVarFunction* op, int varId);
+std::vector<int> InputIds(TVarFunction* op);
+bool FunctionIsUsed(TVarFunction* op, bool flag);
+bool GetOutputText(TVarFunction* op, int varId, TKadroContents& out);
+bool GetProviderValue(TVarFunction* op, int varId, TKadroContents& out);
+bool IsPrinterComputed(TVarFunction* op);
+std::string Separator(TVarFunction* op);
 }  // namespace varlink

@@ -3,7 +3,7 @@
 #include <memory>
 #include <set>
 
-#include "functions/TOperator.h"
+#include "variables/TVarFunction.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
@@ -20,16 +20,16 @@ constexpr uint32_t kPrinterKeepsClocks = 0x100;
 // The longest text the printer puts before or after its clock in one concatenation.
 constexpr int kMaxClockFrame = 31;
 
-bool IsConcat(const TOperator* f) { return f && f->OperatorKind == OpConcatenation; }
+bool IsConcat(const TVarFunction* f) { return f && f->OperatorKind == OpConcatenation; }
 
 // A concatenation that the driver computes itself for a stored label.
-bool LeftToPrinter(const TOperator* f) {
+bool LeftToPrinter(const TVarFunction* f) {
   return f && varlink::UsePrinterSideVariables(f->Label) && f->IsPrinterComputable();
 }
 
 // The printer clock among the inputs of a concatenation, through the concatenations that feed
 // it; the walk ends where a cycle of functions would bring it back.
-TVar* FindPrinterClockInput(const TOperator* f, std::set<const TOperator*>& seen) {
+TVar* FindPrinterClockInput(const TVarFunction* f, std::set<const TVarFunction*>& seen) {
   if (!IsConcat(f) || !seen.insert(f).second) return nullptr;
   for (TVar* v : f->InVars) {
     if (v->InputType == VarPrinterClock) return v;
@@ -85,7 +85,7 @@ void TVar::GetSampleText(TKadroContents& out, bool) const {
 
 bool TVar::FeedsStoredPrinterConcat(TLabelCore* label) const {
   if (!label || !IsUsed(false) || !varlink::UsePrinterSideVariables(label)) return false;
-  for (TOperator* f : varlink::Functions(label))
+  for (TVarFunction* f : varlink::Functions(label))
     if (IsConcat(f) && f->HasInput(ID) && f->IsPrinterComputable()) return true;
   return false;
 }
@@ -107,7 +107,7 @@ bool TVar::WasPrinterClock() const {
   return Label && (varlink::DriverFlags(Label) & kPrinterKeepsClocks) && InputType == VarClock && ClockMarker == 3;
 }
 
-bool TVar::CanPrinterCompute(TOperator*& function) const {
+bool TVar::CanPrinterCompute(TVarFunction*& function) const {
   function = nullptr;
   if (InputType == VarStored) return false;
   const uint16_t support = varlink::VariableSupport(Label);
@@ -116,7 +116,7 @@ bool TVar::CanPrinterCompute(TOperator*& function) const {
   if (!IsUsed(false)) return false;
   if (InputType == VarPrinterClock) return true;
   if (InputType != VarFunctionOutput) return WasPrinterClock();
-  TOperator* source = GetSourceFunction();
+  TVarFunction* source = GetSourceFunction();
   if (!source) return true;
   if (!IsConcat(source)) return false;
   int count = 0;
@@ -127,13 +127,13 @@ bool TVar::CanPrinterCompute(TOperator*& function) const {
   return count > 0;
 }
 
-bool TVar::CheckPrinterConcatInputs(TOperator* function, int& count, TVar*& clock) {
+bool TVar::CheckPrinterConcatInputs(TVarFunction* function, int& count, TVar*& clock) {
   if (!function) return false;
-  std::set<const TOperator*> seen;
-  const auto visit = [&](auto& self, TOperator* f) -> bool {
+  std::set<const TVarFunction*> seen;
+  const auto visit = [&](auto& self, TVarFunction* f) -> bool {
     if (!seen.insert(f).second) return false;  // a cycle of functions is nothing a printer keeps
     for (TVar* v : f->InVars) {
-      if (TOperator* source = v->GetSourceFunction()) {
+      if (TVarFunction* source = v->GetSourceFunction()) {
         if (!self(self, source)) return false;
       } else if (v->InputType == VarPrinterClock) {
         if (++count > 1) return false;
@@ -149,20 +149,20 @@ bool TVar::CheckPrinterConcatInputs(TOperator* function, int& count, TVar*& cloc
 
 bool TVar::FindPrinterConcat(TVar*& clock) const {
   clock = nullptr;
-  std::set<const TOperator*> seen;
+  std::set<const TVarFunction*> seen;
   const auto search = [&](auto& self, const TVar* v) -> bool {
     if (v->Consumers.empty()) {
-      TOperator* source = v->GetSourceFunction();
+      TVarFunction* source = v->GetSourceFunction();
       if (!IsConcat(source) || LeftToPrinter(source)) return false;
-      std::set<const TOperator*> inputs;
+      std::set<const TVarFunction*> inputs;
       clock = FindPrinterClockInput(source, inputs);
       return clock != nullptr;
     }
-    for (TOperator* f : v->Consumers) {
+    for (TVarFunction* f : v->Consumers) {
       if (!IsConcat(f)) continue;
       if (LeftToPrinter(f)) return false;
       if (!seen.insert(f).second) continue;
-      std::set<const TOperator*> inputs;
+      std::set<const TVarFunction*> inputs;
       if ((clock = FindPrinterClockInput(f, inputs))) return true;
       for (TVar* out : f->OutVars)
         if (self(self, out)) return true;
@@ -181,14 +181,14 @@ int TVar::CheckPrinterConcatChain() {
   TVar* clock = nullptr;
   if (!FindPrinterConcat(clock)) return 1;
   if (!Consumers.empty()) {
-    for (TOperator* f : Consumers) {
+    for (TVarFunction* f : Consumers) {
       if (!IsConcat(f)) continue;
       for (TVar* out : f->OutVars)
         if (out != this && !out->CheckPrinterConcatChain()) return 0;
     }
     return 1;
   }
-  TOperator* source = GetSourceFunction();
+  TVarFunction* source = GetSourceFunction();
   if (!clock || !source) return 1;
   source->UpdateOutputDefinition();
   source->Evaluate();
@@ -217,17 +217,17 @@ bool TVar::CanPrinterTakeFixedValue(const TKadroContents& value) {
 }
 
 bool TVar::CanPrinterClockFeedConcats() const {
-  for (const TOperator* f : Consumers)
+  for (const TVarFunction* f : Consumers)
     if (IsConcat(f) && !f->IsPrinterComputable()) return false;
   return true;
 }
 
 bool TVar::IsFixedValueChain() const {
-  std::set<const TOperator*> seen;
+  std::set<const TVarFunction*> seen;
   const auto test = [&](auto& self, const TVar* v) -> bool {
     if (v->IsFixedPrompt()) return true;
     if (v->InputType != VarFunctionOutput) return false;
-    TOperator* source = v->GetSourceFunction();
+    TVarFunction* source = v->GetSourceFunction();
     if (!IsConcat(source) || !seen.insert(source).second) return false;
     for (TVar* input : source->InVars)
       if (!self(self, input)) return false;
@@ -238,7 +238,7 @@ bool TVar::IsFixedValueChain() const {
 
 bool TVar::IsPrinterClockChainValid() const {
   if (InputType != VarPrinterClock) return false;
-  for (TOperator* f : Consumers) {
+  for (TVarFunction* f : Consumers) {
     if (!IsConcat(f)) continue;
     int count = 0;
     TVar* clock = nullptr;
@@ -248,10 +248,10 @@ bool TVar::IsPrinterClockChainValid() const {
 }
 
 int TVar::GetPromptSourceID() const {
-  std::set<const TOperator*> seen;
+  std::set<const TVarFunction*> seen;
   const TVar* v = this;
   while (true) {
-    TOperator* source = v->GetSourceFunction();
+    TVarFunction* source = v->GetSourceFunction();
     if (!source) return v->InputType == VarPrompted ? v->ID : -1;
     if (!IsConcat(source) || source->InVars.Size() != 1 || !seen.insert(source).second) return -1;
     v = source->InVars[0];

@@ -6,7 +6,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
-#include "functions/TOperator.h"
+#include "variables/TVarFunction.h"
 #include "platform/core/SystemTime.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
@@ -37,7 +37,7 @@ bool TVar::IsUsed(bool flag) const {
   if (VarQuantity && (SilentMode || varlink::FillingPreview(Label) || varlink::CollectingPrompts(Label))) return true;
   if (Consumers.empty()) return false;
   if (flag) return true;
-  for (TOperator* f : Consumers) {
+  for (TVarFunction* f : Consumers) {
     // Look-ups outside collect mode do not make their inputs used.
     if (f->OperatorKind == kDatabaseLookup && !f->bCollect) continue;
     if (varlink::FunctionIsUsed(f, flag)) return true;
@@ -45,9 +45,9 @@ bool TVar::IsUsed(bool flag) const {
   return false;
 }
 
-TOperator* TVar::GetSourceFunction() const {
+TVarFunction* TVar::GetSourceFunction() const {
   if (InputType != VarFunctionOutput && InputType != VarDatabaseOutput && InputType != VarExternalOutput) return nullptr;
-  for (TOperator* f : varlink::Functions(Label))
+  for (TVarFunction* f : varlink::Functions(Label))
     if (varlink::HasOutput(f, ID)) return f;
   return nullptr;
 }
@@ -77,7 +77,7 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
   };
   // 1. The output of an external function with a value of its own.
   if (InputType == VarFunctionOutput) {
-    TOperator* source = GetSourceFunction();
+    TVarFunction* source = GetSourceFunction();
     TKadroContents provided;
     if (source && varlink::FunctionKind(source) == kExternalFunction && varlink::GetProviderValue(source, ID, provided)) {
       std::string text = provided.Narrow();
@@ -88,8 +88,8 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
   }
   // 2. A contents provider's output: the last provider function that makes it.
   if (InputType == VarExternalOutput) {
-    TOperator* last = nullptr;
-    for (TOperator* f : varlink::Functions(Label))
+    TVarFunction* last = nullptr;
+    for (TVarFunction* f : varlink::Functions(Label))
       if (varlink::FunctionKind(f) == kExternalFunction && varlink::HasOutput(f, ID)) last = f;
     TKadroContents provided;
     if (last && varlink::GetProviderValue(last, ID, provided)) {
@@ -103,7 +103,7 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
   TKadroContents pc;
   bool final = false;
   if (Label) {
-    for (TOperator* f : varlink::Functions(Label))
+    for (TVarFunction* f : varlink::Functions(Label))
       if (varlink::HasOutput(f, ID)) {
         final = varlink::GetOutputText(f, ID, pc);
         break;
@@ -130,7 +130,7 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
       p = sampleValue.Narrow();
     } else {
       TKadroContents sample;
-      TOperator* source = InputType == VarFunctionOutput ? GetSourceFunction() : nullptr;
+      TVarFunction* source = InputType == VarFunctionOutput ? GetSourceFunction() : nullptr;
       if (sampleMode == 1 && Format) {
         p = filling ? std::string() : (MakeSample(sample), sample.Narrow());
       } else if (source && !MultiLine && varlink::FunctionKind(source) == kConcatenation) {
@@ -375,7 +375,7 @@ bool TVar::IsShownByDrawnObject(TLabelCore* label) const {
   return false;
 }
 
-bool TVar::FeedsFunction(TLabelCore* label, TOperator* function) const {
+bool TVar::FeedsFunction(TLabelCore* label, TVarFunction* function) const {
   if (!function || !IsUsed(false)) return false;
   TVars* vars = varlink::Vars(label);
   for (int id : varlink::InputIds(function)) {
@@ -384,7 +384,7 @@ bool TVar::FeedsFunction(TLabelCore* label, TOperator* function) const {
       if (id == ID) return true;
       continue;
     }
-    TOperator* source = input->GetSourceFunction();
+    TVarFunction* source = input->GetSourceFunction();
     if (source && source != function && FeedsFunction(label, source)) return true;
   }
   return false;
@@ -392,7 +392,7 @@ bool TVar::FeedsFunction(TLabelCore* label, TOperator* function) const {
 
 bool TVar::FeedsPrinterFunction(TLabelCore* label) const {
   if (!IsUsed(false)) return false;
-  for (TOperator* f : varlink::Functions(label)) {
+  for (TVarFunction* f : varlink::Functions(label)) {
     if (!FeedsFunction(label, f)) continue;
     if ((varlink::UsePrinterSideVariables(label) && varlink::IsPrinterComputed(f)) || varlink::InputIds(f).size() > 1)
       return true;
@@ -402,14 +402,14 @@ bool TVar::FeedsPrinterFunction(TLabelCore* label) const {
 
 bool TVar::IsPrinterComputedOutput() const {
   if (InputType != VarFunctionOutput || !IsUsed(false)) return false;
-  TOperator* source = GetSourceFunction();
+  TVarFunction* source = GetSourceFunction();
   return source && varlink::FunctionKind(source) == kConcatenation && varlink::IsPrinterComputed(source) &&
          varlink::UsePrinterSideVariables(Label);
 }
 
 bool TVar::IsComputedByProgram() const {
   if (InputType != VarFunctionOutput) return true;
-  TOperator* source = GetSourceFunction();
+  TVarFunction* source = GetSourceFunction();
   return !(source && varlink::FunctionKind(source) == kConcatenation && varlink::IsPrinterComputed(source) &&
            varlink::UsePrinterSideVariables(Label));
 }

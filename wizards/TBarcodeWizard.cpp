@@ -1004,7 +1004,7 @@ void TBarcodeWizard::FillLinkable() {
     if (o->Variable && ((barcode_->Variable && o->Variable->DependsOnVar(barcode_->Variable)) ||
                         (barcode_->SecondVariable && o->Variable->DependsOnVar(barcode_->SecondVariable))))
       continue;
-    TOperator* computing = nullptr;
+    TVarFunction* computing = nullptr;
     if (candidate->CanPrinterCompute(computing)) continue;
     d.Strings.push_back(o->GetName());
     d.ItemDatas.push_back(static_cast<uint32_t>(candidate->ID));

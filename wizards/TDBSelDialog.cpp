@@ -184,7 +184,7 @@ void DropFieldVariable(TLabel& label, TSeekOperator& f, TVar* v) {
 
 // Another function of the label reads the variable.
 bool ReadByOtherFunction(const TVar* v, const TOperator* self) {
-  return std::any_of(v->Consumers.begin(), v->Consumers.end(), [&](const TOperator* c) { return c != self; });
+  return std::any_of(v->Consumers.begin(), v->Consumers.end(), [&](const TVarFunction* c) { return c != self; });
 }
 
 // The field name from the engine (UTF-8) as the label keeps names: at most 255 characters.

@@ -807,7 +807,7 @@ void TTextWizard::AddLink() {
   TVar* added = FindVarByID(label->Vars, static_cast<int>(linkable_->GetItemData(sel)));
   if (added == nullptr) return;
   auto printerSide = [](TVar* v) {
-    TOperator* f = nullptr;
+    TVarFunction* f = nullptr;
     return v->InputType == VarPrinterClock || v->CanPrinterCompute(f);
   };
   bool listSide = false, listAllFixed = true;
@@ -1689,7 +1689,7 @@ bool TTextWizard::TryPrinterClock(TVar& clock) {
   }
   if (places.empty()) return true;
   const int keptId = clock.ID, keptKind = clock.InputType;
-  const std::vector<TOperator*> keptConsumers = was->Consumers;
+  const std::vector<TVarFunction*> keptConsumers = was->Consumers;
   clock.ID = was->ID;
   clock.InputType = VarPrinterClock;
   TKadroContents value;
@@ -1905,7 +1905,7 @@ bool TTextWizard::CanClose() {
     if (!showValues) return;
     for (TVar* v : {text_->Variable, text_->SecondVariable})
       if (v != nullptr)
-        for (TOperator* f : std::vector<TOperator*>(v->Consumers)) label->PropagateVariable(f, true, true);
+        for (TVarFunction* f : std::vector<TVarFunction*>(v->Consumers)) label->PropagateVariable(AsOperator(f), true, true);
   };
   if (showValues && newSource && b.Is(b.Linked) && text_->Variable != nullptr)
     if (TOperator* made = TextWizSourceOf(label, text_->Variable)) label->PropagateVariable(made, true, true);

@@ -238,7 +238,7 @@ TEST_F(DeleteTest, FunctionsAndVariablesGoOnlyWhenNothingElseUsesThem) {
     EXPECT_FALSE(HasVar(out));
     EXPECT_TRUE(HasVar(a) && HasVar(b));
     for (TVar* in : {a, b})
-      for (TOperator* c : in->Consumers) EXPECT_NE(c, static_cast<TOperator*>(f));
+      for (TVarFunction* c : in->Consumers) EXPECT_NE(c, static_cast<TVarFunction*>(f));
   }
   // A database output always stays.
   {

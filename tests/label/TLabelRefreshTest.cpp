@@ -72,8 +72,8 @@ class RefreshTest : public LabelTest {
   // that takes it is evaluated and carries the value on.
   void Changed(TVar* v, const std::string& value) {
     v->PreviewValue = TKadroContents(value);
-    const std::vector<TOperator*> consumers = v->Consumers;
-    for (TOperator* f : consumers) label->PropagateVariable(f, true, true);
+    const std::vector<TVarFunction*> consumers = v->Consumers;
+    for (TVarFunction* f : consumers) label->PropagateVariable(AsOperator(f), true, true);
   }
   int savedViewMode_ = 0;
 };

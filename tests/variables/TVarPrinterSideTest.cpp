@@ -36,7 +36,7 @@ class PrinterSideTest : public vartest::VariablesTest {
   void SetUp() override {
     VariablesTest::SetUp();
     VarLabelLink().Functions = [this](TLabelCore*) {
-      std::vector<TOperator*> list;
+      std::vector<TVarFunction*> list;
       for (auto& f : functions_) list.push_back(f.get());
       return list;
     };
@@ -161,7 +161,7 @@ TEST_F(PrinterSideTest, WhatThePrinterComputesAndWhatIsAsked) {
   TVar* out = Output(10);
   JoinFunction* f = Join(1, {lot, clock}, out);
   out->UseCount = clock->UseCount = 1;
-  TOperator* function = nullptr;
+  TVarFunction* function = nullptr;
   EXPECT_FALSE(out->CanPrinterCompute(function));  // the driver keeps no variables
   label_.VariableSupport = 0x1;
   EXPECT_FALSE(out->CanPrinterCompute(function));  // nor computes function outputs
