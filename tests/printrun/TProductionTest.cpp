@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "functions/TConcOperator.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "printrun/TProduction.h"
 #include "tests/printrun/PrintRunFixture.h"
 
