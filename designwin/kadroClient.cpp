@@ -240,7 +240,7 @@ LRESULT kadroClient::EvDropFiles(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT kadroClient::EvClientSize(WPARAM wParam, LPARAM lParam) {
-  EvSize(wParam, lParam);
+  EvMDIClientSize(wParam, lParam);
   Invalidate(true);
   return 0;
 }

@@ -246,6 +246,7 @@ DEFINE_RESPONSE_TABLE1(TMDIClient, TWindow)
   EV_MESSAGE(WM_MDIACTIVATE, EvMDIActivate),
   EV_MESSAGE(WM_MDICASCADE, EvMDICascade),
   EV_MESSAGE(WM_MDITILE, EvMDITile),
+  EV_MESSAGE(WM_SIZE, EvMDIClientSize),
 END_RESPONSE_TABLE;
 
 TMDIClient::TMDIClient(TModule* module) : TWindow(nullptr, std::string(), module) {
@@ -385,6 +386,14 @@ LRESULT TMDIClient::EvMDICascade(WPARAM, LPARAM) {
 
 LRESULT TMDIClient::EvMDITile(WPARAM wParam, LPARAM) {
   TileChildren((wParam & 1) == 0);
+  return 0;
+}
+
+LRESULT TMDIClient::EvMDIClientSize(WPARAM wParam, LPARAM lParam) {
+  EvSize(wParam, lParam);
+  const RECT client = GetClientRect();
+  for (TMDIChild* child : GetMDIChildren())
+    if (child->IsWindow() && child->IsZoomed()) child->MoveWindow(client, true);
   return 0;
 }
 

@@ -34,6 +34,8 @@ class TMDIClient : public TWindow {
   LRESULT EvMDIActivate(WPARAM wParam, LPARAM lParam);
   LRESULT EvMDICascade(WPARAM wParam, LPARAM lParam);
   LRESULT EvMDITile(WPARAM wParam, LPARAM lParam);
+  // The client's new size: a maximised child grows or shrinks with it.
+  LRESULT EvMDIClientSize(WPARAM wParam, LPARAM lParam);
 
  private:
   friend class TMDIChild;

@@ -1645,12 +1645,13 @@ std::optional<int> TGtkBackend::ShowMessageBox(HWND owner, const std::string& te
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
   std::vector<std::pair<const char*, int>> buttons;
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: buttons = {{"OK", IDOK}, {"Cancel", IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {{"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}}; break;
-    case MB_YESNOCANCEL: buttons = {{"Yes", IDYES}, {"No", IDNO}, {"Cancel", IDCANCEL}}; break;
-    case MB_YESNO: buttons = {{"Yes", IDYES}, {"No", IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{"Retry", IDRETRY}, {"Cancel", IDCANCEL}}; break;
-    default: buttons = {{"OK", IDOK}}; break;
+    // Each button answers its own key (Alt+Y, Alt+N, ...), as the system's boxes do.
+    case MB_OKCANCEL: buttons = {{"_OK", IDOK}, {"_Cancel", IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE: buttons = {{"_Abort", IDABORT}, {"_Retry", IDRETRY}, {"_Ignore", IDIGNORE}}; break;
+    case MB_YESNOCANCEL: buttons = {{"_Yes", IDYES}, {"_No", IDNO}, {"_Cancel", IDCANCEL}}; break;
+    case MB_YESNO: buttons = {{"_Yes", IDYES}, {"_No", IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{"_Retry", IDRETRY}, {"_Cancel", IDCANCEL}}; break;
+    default: buttons = {{"_OK", IDOK}}; break;
   }
   for (const auto& [label, id] : buttons) gtk_dialog_add_button(GTK_DIALOG(box), label, id);
   gtk_dialog_set_default_response(GTK_DIALOG(box), DefaultMessageBoxAnswer(type));

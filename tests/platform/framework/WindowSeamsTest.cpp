@@ -294,7 +294,7 @@ class TLoggingChild : public TMDIChild {
   }
 };
 
-TEST_F(WindowSeamsTest, MdiActivationTellsBothChildrenAndTileMovesThem) {
+TEST_F(WindowSeamsTest, MdiActivationTellsBothChildrenTileMovesThemAndAMaximisedOneFollowsTheFrame) {
   auto* client = new TMDIClient;
   TDecoratedMDIFrame frame("frame", 0, *client);
   frame.Attr.W = 400, frame.Attr.H = 300;
@@ -317,6 +317,12 @@ TEST_F(WindowSeamsTest, MdiActivationTellsBothChildrenAndTileMovesThem) {
 
   client->MaximizeChild(b);
   EXPECT_TRUE(client->IsChildMaximized());
+  EXPECT_EQ(b->GetWindowRect(), (RECT{0, 0, 400, 300}));
+  // The frame maximised: the maximised child fills the larger client, the other keeps its place.
+  frame.SetWindowPos(0, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(b->GetWindowRect(), (RECT{0, 0, 640, 480}));
+  EXPECT_EQ(a->GetWindowRect(), (RECT{0, 0, 200, 300}));
+  frame.SetWindowPos(0, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(b->GetWindowRect(), (RECT{0, 0, 400, 300}));
   b->ShowWindow(SW_RESTORE);
   EXPECT_EQ(b->GetWindowRect(), (RECT{200, 0, 400, 300}));

@@ -1,0 +1,147 @@
+// The design window on a display as a person works in it: the frame and its bars follow the
+// window when the window manager maximises and restores it, the rulers show their scales, the
+// example's counter shows its value in the view, and a question answered No leaves the label as
+// it was.
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "tests/designwin/gtk/ExampleOnDisplay.h"
+
+namespace {
+
+class DesignWindowDisplayTest : public kadro::test::ExampleOnDisplayTest {
+ protected:
+  static bool Red(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
+  static bool Caption(COLORREF c) { return GetBValue(c) > 150 && GetRValue(c) < 100 && GetGValue(c) < 150; }
+
+  // Checks one screenshot of the frame at its place g: the status bar along the window's bottom
+  // edge names the printer, the colour palette lies along its right edge.
+  void ExpectBarsAlongTheEdges(const std::string& shot, const RECT& g, const char* when) {
+    const RECT bottom{g.left, g.bottom - 30, g.left + g.Width() / 2, g.bottom};
+    const std::string status = Text(shot, &bottom);
+    EXPECT_NE(status.find("Dock 203"), std::string::npos) << when << ": no status bar at the bottom: " << status;
+    const RECT right{g.right - 40, g.top, g.right, g.top + g.Height() / 2};
+    EXPECT_GT(PixelsWhere(shot, right, Red), 20) << when << ": no palette along the right edge";
+  }
+
+  // The top of the horizontal ruler in a screenshot: just below the label window's lit caption,
+  // looked for down the middle of the frame g.
+  static LONG RulerTop(const std::string& shot, const RECT& g) {
+    auto dib = Picture(shot);
+    if (!dib) return -1;
+    const int x = static_cast<int>(g.left + g.Width() / 2);
+    bool inCaption = false;
+    for (int y = static_cast<int>(g.top); y < std::min<int>(dib->Height(), static_cast<int>(g.bottom)); ++y) {
+      const bool lit = Caption(dib->GetPixel(x, y));
+      if (inCaption && !lit) return y;
+      inCaption = inCaption || lit;
+    }
+    return -1;
+  }
+};
+
+TEST_F(DesignWindowDisplayTest, TheFrameAndItsBarsFollowTheWindowMaximisedAndRestored) {
+  const std::string maximised = InHome("maximised.png"), restored = InHome("restored.png");
+  const int code = RunProgram(
+      "geom $frame > '" + InHome("before.txt") + "'\n"
+      "xdotool windowfocus --sync $frame key --clearmodifiers super+Up; sleep 2\n"
+      "geom $frame > '" + InHome("maximised.txt") + "'; import -window root '" + maximised + "'\n"
+      "xdotool windowfocus --sync $frame key --clearmodifiers super+Up; sleep 2\n"
+      "geom $frame > '" + InHome("restored.txt") + "'; import -window root '" + restored + "'\n",
+      true);
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  const RECT before = Geometry(InHome("before.txt")), big = Geometry(InHome("maximised.txt")),
+             back = Geometry(InHome("restored.txt"));
+  ASSERT_GE(big.Width(), 1200) << "the window manager did not maximise the frame";
+  ASSERT_EQ(back.Width(), before.Width()) << "the window manager did not restore the frame";
+  ExpectBarsAlongTheEdges(maximised, big, "maximised");
+  ExpectBarsAlongTheEdges(restored, back, "restored");
+  // The label window fills the frame's middle: its ruler reaches the window's right part.
+  for (const auto& [shot, g] : {std::pair{maximised, big}, std::pair{restored, back}}) {
+    const LONG top = RulerTop(shot, g);
+    ASSERT_GT(top, g.top) << shot << ": no label window";
+    const RECT farRuler{g.left + g.Width() * 3 / 4, top, g.right - 60, top + 20};
+    EXPECT_GT(DarkPixels(shot, farRuler), 10) << shot << ": the ruler ends short of the window's right part";
+  }
+}
+
+// The example label opened at its first zoom: the ruler along the top draws its ticks and numbers
+// (it scrolls with a view far wider than its own range), and the counter's text shows its first
+// value in the view, as the print shows it.
+TEST_F(DesignWindowDisplayTest, TheRulerShowsItsScaleAndTheCounterItsValue) {
+  const std::string shot = InHome("design.png");
+  const int code = RunProgram("geom $frame > '" + InHome("frame.txt") + "'; import -window root '" + shot + "'\n");
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  const RECT g = Geometry(InHome("frame.txt"));
+  const LONG top = RulerTop(shot, g);
+  ASSERT_GT(top, g.top) << "no label window";
+  const RECT ruler{g.left + 80, top + 2, g.right - 80, top + 18};
+  EXPECT_GT(DarkPixels(shot, ruler), 150) << "the horizontal ruler is blank";
+
+  // The label's frame: its top border is the first dark line below the ruler, down the middle,
+  // and runs from the frame's left to its right edge (2 to 78 mm of the label).
+  auto dib = Picture(shot);
+  ASSERT_TRUE(dib);
+  const int cx = static_cast<int>(g.left + g.Width() / 2);
+  const auto thick = [&](int y) {
+    for (int i = 0; i < 4; ++i)
+      if (!Dark(dib->GetPixel(cx, y + i))) return false;
+    return true;
+  };
+  int frameTop = static_cast<int>(top) + 25;
+  while (frameTop < g.bottom && !thick(frameTop)) ++frameTop;
+  ASSERT_LT(frameTop, g.bottom) << "no label in the view";
+  const int y = frameTop + 2;
+  int left = cx, right = cx;
+  while (left > g.left && Dark(dib->GetPixel(left - 1, y))) --left;
+  while (right < g.right && Dark(dib->GetPixel(right + 1, y))) ++right;
+  const double perMm = (right - left + 1) / 76.0;
+  ASSERT_GT(perMm, 2.0) << "the frame's top border is not a line across the label";
+  // The counter's text lies at 6 to 40 mm across, 14 to 20 mm down; its left part, beside the
+  // badge with the variable's name in its middle, holds the first digits.
+  const auto at = [&](double mmX, double mmY) {
+    return POINT{left + static_cast<LONG>((mmX - 2) * perMm), frameTop + static_cast<LONG>((mmY - 2) * perMm)};
+  };
+  const POINT from = at(6.5, 14.5), to = at(13, 19.5);
+  EXPECT_GT(DarkPixels(shot, RECT{from.x, from.y, to.x, to.y}), 40) << "the counter's text is empty in the view";
+}
+
+// Delete all guide lines asks first; No keeps them, and the label has nothing to save.
+TEST_F(DesignWindowDisplayTest, AQuestionAnsweredNoLeavesTheLabelAsItWas) {
+  kadroDocManager manager(dmMDI, nullptr, {});
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(label_);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    doc.GetLabel()->AddGuideLine(true, POINT{0, 3000});
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  const std::string asked = InHome("asked.png");
+  const int code = RunProgram(
+      "xdotool windowfocus --sync $frame key --clearmodifiers alt+v; sleep 0.5; xdotool key d\n"
+      "box=\n"
+      "for i in $(seq 50); do\n"
+      "  box=$(xdotool search --onlyvisible --name '^Zarezur Ida$' | grep -v \"^$frame\\$\" | head -1)\n"
+      "  [ -n \"$box\" ] && break; sleep 0.2\n"
+      "done\n"
+      "[ -n \"$box\" ] || end 11\n"
+      "sleep 0.5; geom $box > '" + InHome("box.txt") + "'; import -window root '" + asked + "'\n"
+      "xdotool windowfocus --sync $box key --clearmodifiers alt+n; sleep 1\n"
+      // Nothing changed: Exit ends the program without a question.
+      "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
+      "timeout 10 tail --pid=$pid -f /dev/null || end 13\n");
+  const char* why[] = {"no main window showed", "Delete all guide lines asked nothing", "", "No changed the label"};
+  ASSERT_EQ(code, 0) << (code >= 10 && code <= 13 ? why[code - 10] : "the script failed") << "\n"
+                     << ReadFile(InHome("program.out"));
+  const RECT box = Geometry(InHome("box.txt"));
+  const std::string text = Text(asked, &box);
+  EXPECT_NE(text.find("Delete all guide lines of the label?"), std::string::npos) << text;
+  EXPECT_NE(text.find("No"), std::string::npos) << "the question offers no No: " << text;
+  kadroDocument saved(nullptr, &manager);
+  saved.SetDocPath(label_);
+  ASSERT_TRUE(saved.InitDoc() && saved.Open(0));
+  EXPECT_EQ(saved.GetLabel()->GetSettings().GuideLines.size(), 1u);
+}
+
+}  // namespace
