@@ -240,6 +240,9 @@ std::string MakeExampleLabel(std::string* error) {
     number->Name = "Number";
     number->SetupUnits();
     number->LinkVariable(counter, false);
+    // Linking takes no value: the text shows the counter's first value in the design view as
+    // the print shows it.
+    number->SetContents(counter->Value, -1, -1);
     label.AddObject(std::move(number), false);
 
     label.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
@@ -336,6 +339,9 @@ std::string MakeExampleLookupLabel(const std::string& folder, std::string* error
     number->Name = "Number";
     number->SetupUnits();
     number->LinkVariable(counter, false);
+    // Linking takes no value: the text shows the counter's first value in the design view as
+    // the print shows it.
+    number->SetContents(counter->Value, -1, -1);
     label.AddObject(std::move(number), false);
 
     auto productText = std::make_unique<TText>(&label, label.NewObjectId());

@@ -9,6 +9,7 @@
 #include "platform/utility/DeviceScale.h"
 #include "services/TDeskTop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,14 @@ int TRuler::ScrollOffset() const {
   const TScroller* s = GetScroller();
   if (s == nullptr) return 0;
   return static_cast<int>((Horizontal ? s->XPos : s->YPos) * ScrollUnit);
+}
+
+int TRuler::StripEnd() const {
+  const RECT client = GetClientRect();
+  const int length = Horizontal ? client.Width() : client.Height();
+  const TScroller* s = GetScroller();
+  const long range = std::max<long>(ScrollRange, s == nullptr ? 0 : Horizontal ? s->XRange : s->YRange);
+  return length + static_cast<int>(range) * ScrollUnit + 1;
 }
 
 RECT TRuler::AxisRect(int along0, int across0, int along1, int across1) const {
@@ -90,10 +99,8 @@ std::vector<TRuler::TScaleItem> TRuler::Scale() const {
   const TXY& scale = label.ScreenScale;
   const int offset = ScrollOffset();
   const int O = LabelOrigin();
-  const RECT client = GetClientRect();
-  const int length = Horizontal ? client.Width() : client.Height();
   // The shrunk strip, in content coordinates.
-  const int inStart = 4, inEnd = length + ScrollRange * ScrollUnit + 1 - 4;
+  const int inStart = 4, inEnd = StripEnd() - 4;
 
   const long L1 = ToLogical(scale, inStart - O, Horizontal);
   const long L2 = ToLogical(scale, inEnd - O, Horizontal);
@@ -171,9 +178,8 @@ void TRuler::Paint(TDC& dc, bool, const RECT& rect) {
 
   // 2. The background strip, in content coordinates along the axis.
   const RECT client = GetClientRect();
-  const int length = Horizontal ? client.Width() : client.Height();
   const int across = Horizontal ? client.Height() : client.Width();
-  const int stripEnd = length + ScrollRange * ScrollUnit + 1;
+  const int stripEnd = StripEnd();
   const int stripAcross = across + 1;
   {
     RECT strip = AxisRect(-offset, -acrossOffset, stripEnd - offset, stripAcross - acrossOffset);

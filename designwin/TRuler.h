@@ -67,6 +67,9 @@ class TRuler : public TWindow {
   void DrawMarkLine(TDC& dc, int at) const;
   // The label's drawing origin along the axis, on the screen's scale.
   int LabelOrigin() const;
+  // Where the scrollable strip ends along the axis, in content pixels: the client's length plus
+  // the range the ruler scrolls over (the view's, when that is the larger).
+  int StripEnd() const;
 
   bool Horizontal;
   TLabel* Label = nullptr;

@@ -41,13 +41,50 @@ void SetMessageCatalog(std::function<std::optional<std::string>(unsigned)> catal
 }
 
 namespace {
-// Messages that ask whether to go on: OK goes on (answer 1), Cancel stops (answer 2).
-constexpr int32_t kGoOnOrStop[] = {5508};
+// The messages that ask, with the buttons their callers read the answer of. The error handler
+// answers in its own codes: OK 1, Cancel 2, Yes 4, No 8.
+struct Question {
+  int32_t id;
+  UINT buttons;
+};
+constexpr Question kQuestions[] = {
+    // OK goes on, Cancel stops.
+    {5508, MB_OKCANCEL},  // store the label under the printer's shorter name
+    {6525, MB_OKCANCEL},  // a database connection in use: skip it and go on
+    {6526, MB_OKCANCEL},  // a function in use: skip it and go on
+    {6532, MB_OKCANCEL},  // the save failed: save under another name
+    // Yes does what the question says, No leaves things as they are.
+    {1594, MB_YESNO},  // the label grows past the printer's length: print it cut
+    {6502, MB_YESNO},  // delete the database connection
+    {6505, MB_YESNO},  // remove the application identifier
+    {6506, MB_YESNO},  // drop the links to data stored in the printer
+    {6512, MB_YESNO},  // remove a chosen field's variable that is in use
+    {6518, MB_YESNO},  // insert a label of another size
+    {6519, MB_YESNO},  // replace the page's objects by the inserted ones
+    {6524, MB_YESNO},  // delete the selected database connections
+    {6527, MB_YESNO},  // use the label's RFID tag again
+    {6530, MB_YESNO},  // turn the log of RFID reads on
+    {6531, MB_YESNO},  // delete all guide lines
+};
 }  // namespace
 
+UINT QuestionButtons(int32_t id) {
+  for (const Question& q : kQuestions)
+    if (q.id == id) return q.buttons;
+  return MB_OK;
+}
+
+int32_t AnswerCode(int pressed) {
+  switch (pressed) {
+    case IDCANCEL: return 2;
+    case IDYES: return 4;
+    case IDNO: return 8;
+    default: return 1;
+  }
+}
+
 void ComposeError(ShownError& e) {
-  for (int32_t id : kGoOnOrStop)
-    if (e.id == id) e.style = MB_OKCANCEL | MB_ICONQUESTION;
+  if (const UINT buttons = QuestionButtons(e.id); buttons != MB_OK) e.style = buttons | MB_ICONQUESTION;
   std::string text = MessageText(static_cast<unsigned>(e.id)).value_or("Error " + std::to_string(e.id) + ".");
   const auto pos = text.find("%s");
   if (pos != std::string::npos)
@@ -96,7 +133,8 @@ TAutoVal ErrorHandlerServer::Invoke(int32_t dispId, TDispatchKind, std::vector<T
       } else {
         // The framework's message box: on a display a box owned by the window; without one the
         // installed message display and responder.
-        answer = kadro::platform::MessageBox(static_cast<HWND>(e.window), e.detailedMessage, "Zarezur Ida", e.style);
+        answer = AnswerCode(
+            kadro::platform::MessageBox(static_cast<HWND>(e.window), e.detailedMessage, "Zarezur Ida", e.style));
       }
       if (args.size() > 6 && args[6].Is<int32_t*>() && args[6].Get<int32_t*>())
         *args[6].Get<int32_t*>() = answer;

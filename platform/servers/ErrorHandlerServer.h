@@ -29,12 +29,17 @@ struct ShownError {
   UINT style = MB_OK | MB_ICONERROR;                   // the buttons and icon the message takes
 };
 
-// Shows a message and returns the answer code (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No, 8 ...).
-// Unset, the message goes to the framework's message box (OK button, answer 1 unless a
-// responder answers otherwise).
+// Shows a message and returns the error handler's answer code (1 OK, 2 Cancel, 4 Yes, 8 No).
+// Unset, the message goes to the framework's message box with the buttons of its style.
 void SetErrorDisplay(std::function<int32_t(const ShownError&)> display);
 // Where message texts come from; unset, the English language module is used.
 void SetMessageCatalog(std::function<std::optional<std::string>(unsigned id)> catalog);
+
+// The buttons a message id is shown with: a question gets those its callers read the answer
+// of (MB_YESNO, MB_OKCANCEL); any other message MB_OK.
+UINT QuestionButtons(int32_t id);
+// The error handler's answer code for a message box's button (IDYES -> 4, IDNO -> 8, ...).
+int32_t AnswerCode(int pressed);
 
 // Composes the message and detailed message of a report (exposed for tests).
 void ComposeError(ShownError& e);

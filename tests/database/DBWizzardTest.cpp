@@ -168,8 +168,8 @@ TEST_F(DBWizzardTest, ASecondRunEditsTheLookupAndAFieldUnchosenTakesItsVariableA
   const std::weak_ptr<TAutoServed*> city = f->Fields[3].Variable->ServedLink();
 
   // The second run opens on the fields of the lookup it edits; the question about the city's
-  // text is answered "go on".
-  answer = 4;
+  // text is answered Yes, "go on".
+  answer = IDYES;
   ASSERT_TRUE(Run([&](TDBWizzard& w) {
     EXPECT_EQ(w.GetCurrentPage(), TDBWizzard::FieldsPage);
     EXPECT_EQ(w.FieldList()->GetCount(), 4);
@@ -288,7 +288,7 @@ TEST_F(DBWizzardTest, TheSelectionDialogListsLookupsAndDeletesOneNotInUse) {
     int answer;
     bool deleted;
     int message;
-  } cases[] = {{"in use", true, 4, false, 1285}, {"declined", false, IDOK, false, 6502}, {"deleted", false, 4, true, 6502}};
+  } cases[] = {{"in use", true, IDYES, false, 1285}, {"declined", false, IDNO, false, 6502}, {"deleted", false, IDYES, true, 6502}};
   for (const Case& c : cases) {
     auto text = std::make_unique<TText>(label_.get(), label_->NewObjectId());
     text->Variable = c.shown ? code : nullptr;
@@ -319,14 +319,14 @@ TEST_F(DBWizzardTest, DeletingSeveralLookupsAsksOnceAndSkipsOrStopsAtOneInUse) {
   // Three lookups, the middle one shown by a text; all three rows selected for one Delete.
   struct Case {
     const char* what;
-    int confirm;                    // answer to "delete the selected connections?"
-    int skip;                       // answer to "in use: skip it and go on?"
+    int confirm;                    // the button pressed on "delete the selected connections?"
+    int skip;                       // the button pressed on "in use: skip it and go on?"
     std::vector<std::string> left;  // lookups left afterwards
     std::vector<int> asked;
   } cases[] = {
-      {"skip the one in use", 4, 1, {"B"}, {6524, 6525}},
-      {"stop at the one in use", 4, 2, {"B", "C"}, {6524, 6525}},
-      {"declined", 2, 1, {"A", "B", "C"}, {6524}},
+      {"skip the one in use", IDYES, IDOK, {"B"}, {6524, 6525}},
+      {"stop at the one in use", IDYES, IDCANCEL, {"B", "C"}, {6524, 6525}},
+      {"declined", IDNO, IDOK, {"A", "B", "C"}, {6524}},
   };
   for (const Case& c : cases) {
     std::vector<TVar*> outputs;

@@ -138,6 +138,19 @@ TEST_F(RulerTest, ScrollingShiftsTheScaleAndUnitCycles) {
   EXPECT_EQ(top->GetUnit(), 7);  // stored as given; the scale treats it as dots
 }
 
+// A zoomed label's view scrolls over more than the ruler's own range: with the label's origin far
+// along, scrolled into sight, the ruler still draws its scale where the label shows.
+TEST_F(RulerTest, AViewScrolledBeyondTheRulersOwnRangeStillShowsTheScale) {
+  label->SetDrawOrigin(POINT{14160, 30});
+  top->GetScroller()->SetRange(1500, TRuler::ScrollRange);
+  top->GetScroller()->ScrollTo(1412, 0);  // the origin 40 pixels into the ruler
+  const auto items = top->Scale();
+  EXPECT_EQ(Positions(Of(items, TItem::Major, 0, 600)).front(), 40);
+  EXPECT_EQ(Values(Of(items, TItem::Number, 41, 600)).front(), 1);
+  top->UpdateWindow();
+  EXPECT_TRUE(Dark(top->GetBacking().GetPixel(40, 10)));
+}
+
 TEST_F(RulerTest, PaintedPixels) {
   top->UpdateWindow();
   const TBitmap& px = top->GetBacking();

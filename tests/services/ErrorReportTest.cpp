@@ -2,6 +2,7 @@
 
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/servers/ErrorHandlerServer.h"
 #include "tests/support/KadroFixture.h"
@@ -123,6 +124,46 @@ TEST_F(ErrorReportTest, SilentModeRecordsTheLastError) {
   EXPECT_EQ(SilentError.message, "The operation could not be completed.\nx");
   EXPECT_EQ(SilentError.detailedMessage, "The operation could not be completed.\nx\r\nAB\r\nC");
   EXPECT_EQ(details.GetTextPairCount(), 0);
+}
+
+// Each question is shown with the buttons its caller reads the answer of, and the button the
+// user presses reaches the caller as the error handler's code: a caller that goes on only on 4
+// (Yes) must be able to hear 8 (No), one that goes on on 1 (OK) must be able to hear 2 (Cancel).
+TEST_F(ErrorReportTest, QuestionsOfferTheButtonsTheirCallersCompareTheAnswerWith) {
+  SetErrorDisplay(nullptr);
+  const struct {
+    int id;
+    UINT buttons;
+  } table[] = {
+      {5508, MB_OKCANCEL}, {6525, MB_OKCANCEL}, {6526, MB_OKCANCEL}, {6532, MB_OKCANCEL}, {1594, MB_YESNO},
+      {6502, MB_YESNO},    {6505, MB_YESNO},    {6506, MB_YESNO},    {6512, MB_YESNO},    {6518, MB_YESNO},
+      {6519, MB_YESNO},    {6524, MB_YESNO},    {6527, MB_YESNO},    {6530, MB_YESNO},    {6531, MB_YESNO},
+      {91083, MB_OK},      {1612, MB_OK},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.id);
+    for (const bool first : {true, false}) {
+      UINT shownType = 0;
+      std::string text;
+      SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+        shownType = box.type;
+        text = box.text;
+        if ((box.type & MB_TYPEMASK) == MB_YESNO) return first ? IDYES : IDNO;
+        if ((box.type & MB_TYPEMASK) == MB_OKCANCEL) return first ? IDOK : IDCANCEL;
+        return IDOK;
+      });
+      int answer = 0;
+      ReportError(nullptr, row.id, &answer);
+      EXPECT_EQ(shownType & MB_TYPEMASK, row.buttons);
+      const int expected = row.buttons == MB_YESNO ? (first ? 4 : 8) : row.buttons == MB_OKCANCEL ? (first ? 1 : 2) : 1;
+      EXPECT_EQ(answer, expected);
+      // A question reads as one, so the user knows what Yes or OK does.
+      if (row.buttons != MB_OK) {
+        EXPECT_EQ(text.back(), '?') << text;
+      }
+    }
+  }
+  SetMessageBoxResponder(nullptr);
 }
 
 TEST_F(ErrorReportTest, InsertTextFillsThePlaceholderOfTheMessage) {

@@ -258,6 +258,9 @@ struct TGtkBackend::Impl {
   GtkWidget* openMenu = nullptr;  // the menu shell with the keyboard now, if any
   guint enterIdleSource = 0;
   GtkWidget* grabbed = nullptr;
+  // Top-levels the window manager resized, told to the framework once GTK's allocation is over.
+  std::set<HWND> resizedTopLevels;
+  guint layerSizeSource = 0;
 
   Entry* Find(HWND h) {
     auto it = entries.find(h);
@@ -965,14 +968,49 @@ struct TGtkBackend::Impl {
     Entry* e = w ? self->Find(*w) : nullptr;
     if (!w || !e || self->syncing || !gtk_widget_get_mapped(e->toplevel)) return;
     if (alloc->width == w->Attr.W && alloc->height == w->Attr.H) return;
-    // The user resized the window: the framework hears it as WM_SIZE.
-    ++self->syncing;
-    w->SetWindowPos(0, 0, 0, alloc->width, alloc->height, SWP_NOMOVE | SWP_NOZORDER);
-    gtk_widget_set_size_request(e->widget, std::max(1, alloc->width), std::max(1, alloc->height));
-    --self->syncing;
+    // The user (or the window manager: maximised, restored) resized the window. The framework
+    // hears it once this allocation is over: widgets it moves and sizes now would keep their old
+    // allocation until the next resize, the frame's bars left where the old size had them.
+    self->resizedTopLevels.insert(w->GetHandle());
+    if (!self->layerSizeSource) self->layerSizeSource = g_idle_add(TellLayerSizes, self);
   }
 
-  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, Impl*) { return FALSE; }
+  static gboolean TellLayerSizes(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->layerSizeSource = 0;
+    const std::set<HWND> resized = std::move(self->resizedTopLevels);
+    self->resizedTopLevels.clear();
+    for (HWND h : resized) {
+      TWindow* w = TWindow::FromHandle(h);
+      Entry* e = w ? self->Find(*w) : nullptr;
+      if (!e || !e->layer || !gtk_widget_get_mapped(e->toplevel)) continue;
+      const int width = gtk_widget_get_allocated_width(e->layer), height = gtk_widget_get_allocated_height(e->layer);
+      if (width == w->Attr.W && height == w->Attr.H) continue;
+      // The framework hears it as WM_SIZE and lays its children out again.
+      ++self->syncing;
+      w->SetWindowPos(0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+      gtk_widget_set_size_request(e->widget, std::max(1, width), std::max(1, height));
+      --self->syncing;
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  // The window manager maximised, minimised or restored the window: the framework's state says
+  // so too, so that the program's own showing of the window keeps it and its placement is saved
+  // as the user left it.
+  static gboolean OnWindowState(GtkWidget* toplevel, GdkEventWindowState* ev, Impl*) {
+    TWindow* w = TWindow::FromHandle(HwndOf(toplevel));
+    if (!w) return FALSE;
+    if (ev->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) {
+      if (ev->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) w->Attr.Style |= WS_MAXIMIZE;
+      else w->Attr.Style &= ~WS_MAXIMIZE;
+    }
+    if (ev->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+      if (ev->new_window_state & GDK_WINDOW_STATE_ICONIFIED) w->Attr.Style |= WS_MINIMIZE;
+      else w->Attr.Style &= ~WS_MINIMIZE;
+    }
+    return FALSE;
+  }
 
   static void OnClicked(GtkWidget* widget, Impl* self) {
     if (self->syncing) return;
@@ -1133,6 +1171,7 @@ TGtkBackend::~TGtkBackend() {
     if (e.toplevel) gtk_widget_destroy(e.toplevel);
   impl_->entries.clear();
   if (impl_->enterIdleSource) g_source_remove(impl_->enterIdleSource);
+  if (impl_->layerSizeSource) g_source_remove(impl_->layerSizeSource);
   if (theImpl == impl_.get()) theImpl = nullptr;
 }
 
