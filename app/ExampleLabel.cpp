@@ -23,7 +23,7 @@
 #include "platform/print/Printers.h"
 #include "platform/utility/DeviceScale.h"
 #include "printer/TKadroPrintDC.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "printrun/TPrintRunner.h"
 #include "richobjects/TBarcode.h"
 #include "variables/TFormat.h"

@@ -28,7 +28,7 @@
 #include "wizards/TTextWizard.h"
 #include "app/TOpenWizard.h"
 #include "label/TLabelEditorHooks.h"
-#include "labelfile/TLabelOpenDialog.h"
+#include "designwin/TLabelOpenDialog.h"
 #include "designwin/TControlBars.h"
 #include "designwin/TTextControlBar.h"
 #include "designwin/TKadroFrame.h"
@@ -52,7 +52,8 @@
 #include "platform/print/TKPrinterLibrary.h"
 #include "platform/registry/Registry.h"
 #include "platform/utility/TGoodiesLibrary.h"
-#include "printer/TAddPrnDlg.h"
+#include "designwin/TAddPrnDlg.h"
+#include "designwin/TSelectPrinter.h"
 #include "printer/TKadroPrinters.h"
 
 TIApplicationProxy* FormConverter = nullptr;
@@ -217,6 +218,7 @@ void InstallLabelFileDialogHook() {
 kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(registrar) {
   InstallLabelWindowHooks();
   InstallLabelFileDialogHook();
+  InstallPrinterDialogHooks();
   kadroDocManager::RecentFileHook = AddToRecentFiles;
   JobCommandRunner = [this](int mode, const std::u16string& line, bool oemFlag) {
     return RunJobCommand(mode, line, oemFlag);

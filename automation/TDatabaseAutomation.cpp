@@ -77,8 +77,8 @@ class TClientSeekParam : public TSeekParam {
 };
 
 TLabel* LiveLabelOf(TSeekParam& p) {
-  if (auto* own = dynamic_cast<TClientSeekParam*>(&p)) return own->LabelAlive() ? own->Label : nullptr;
-  return p.Label;
+  if (auto* own = dynamic_cast<TClientSeekParam*>(&p)) return own->LabelAlive() ? AsLabel(own->Label) : nullptr;
+  return AsLabel(p.Label);
 }
 
 bool ListHolds(const TVars& list, const TVar* v) { return std::find(list.begin(), list.end(), v) != list.end(); }
@@ -279,7 +279,7 @@ class TCommand_ParamsCreate : public TAutoCommand {
  public:
   TCommand_ParamsCreate(TSeekParams* l, int attr, std::string f) : TAutoCommand(attr), This(l), field(std::move(f)) {}
   void Execute() override {
-    made = new TClientSeekParam(This->Label);
+    made = new TClientSeekParam(AsLabel(This->Label));
     made->Field = field;
   }
   void Return(TAutoVal& v) override { v = TAutoVal(TAutoDescriptor{made, kadroDBParameterClass, 1}); }
@@ -359,7 +359,7 @@ class TCommand_FieldsFind : public TAutoCommand {
     } else {
       if (index >= 1 && index <= This->GetItemsInContainer()) at = index - 1;
     }
-    if (at >= 0) copy = new TClientField((*This)[at], This->Label);
+    if (at >= 0) copy = new TClientField((*This)[at], AsLabel(This->Label));
   }
   void Return(TAutoVal& v) override { v = TAutoVal(copy ? TAutoDescriptor{copy, kadroDBFieldClass, 1} : TAutoDescriptor{}); }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {

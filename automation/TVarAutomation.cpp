@@ -136,7 +136,7 @@ class TCommand_FuncDependsOnFunction : public TAutoCommand {
  public:
   TCommand_FuncDependsOnFunction(TVar* v, int attr, int32_t id) : TAutoCommand(attr), This(v), functionId(id) {}
   void Execute() override {
-    TOperator* f = This->Label ? FindFunctionByID(This->Label->Functions, functionId) : nullptr;
+    TOperator* f = AsLabel(This->Label) ? FindFunctionByID(AsLabel(This->Label)->Functions, functionId) : nullptr;
     result = f != nullptr && This->DependsOnFunction(f);
   }
   void Return(TAutoVal& v) override { v = TAutoVal(int32_t{result ? 1 : 0}); }
@@ -179,7 +179,7 @@ class TCommand_FuncUpdateDependantOperators : public TAutoCommand {
  public:
   TCommand_FuncUpdateDependantOperators(TVar* v, int attr) : TAutoCommand(attr), This(v) {}
   void Execute() override {
-    TLabel* label = This->Label;
+    TLabel* label = AsLabel(This->Label);
     const bool local = label != nullptr && label->LocalActiveX;
     if (label != nullptr) label->LocalActiveX = false;
     result = This->RecalcConsumers();

@@ -115,7 +115,7 @@ class TCommand_VarsCreate : public TVarAnswer {
     v->Length = 10;
     v->Lifetime = -1;
     This->Add(v);
-    if (This->Label != nullptr) This->Label->NotifyFrameBars();
+    if (AsLabel(This->Label) != nullptr) AsLabel(This->Label)->NotifyFrameBars();
     found = v;
   }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
@@ -131,7 +131,7 @@ class TCommand_VarsAdd : public TAutoCommand {
   TCommand_VarsAdd(TVars* l, int attr, int32_t i) : TAutoCommand(attr), This(l), id(i) {}
   void Execute() override {
     if (This->Label == nullptr || FindVarByID(*This, id) != nullptr) return;
-    TVar* v = FindVarByID(This->Label->Vars, id);
+    TVar* v = FindVarByID(AsLabel(This->Label)->Vars, id);
     if (v == nullptr) return;
     This->Add(v);
     done = true;
@@ -155,13 +155,13 @@ class TVarsYesNo : public TAutoCommand {
   bool done = false;
 };
 
-bool IsLabelOwnList(const TVars& list) { return list.Label != nullptr && &list.Label->Vars == &list; }
+bool IsLabelOwnList(const TVars& list) { return AsLabel(list.Label) != nullptr && &AsLabel(list.Label)->Vars == &list; }
 
 // Out of this list, alive: the label's own list hands the variable to the label to keep, since
 // clients, objects and functions may still refer to it.
 void LetGoOfVariable(TVars& list, TVar* v) {
   if (IsLabelOwnList(list))
-    list.Label->ParkVariable(v);
+    AsLabel(list.Label)->ParkVariable(v);
   else
     list.Remove(v, false);
 }
@@ -209,13 +209,13 @@ class TCommand_VarsDelete : public TVarsYesNo {
         // Out of this list too: a list that is neither the label's nor a function's would keep
         // the freed variable otherwise.
         This->Remove(v, false);
-        This->Label->DeleteVariable(v);
+        AsLabel(This->Label)->DeleteVariable(v);
       } else {
         This->Remove(v, true);
       }
       done = true;
     }
-    if (This->Label != nullptr) This->Label->NotifyFrameBars();
+    if (AsLabel(This->Label) != nullptr) AsLabel(This->Label)->NotifyFrameBars();
   }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
     auto* l = dynamic_cast<TVars*>(o);

@@ -7,12 +7,12 @@
 
 #include <string>
 
-class TLabel;
+class TLabelCore;
 
 struct TDBWizData {
-  explicit TDBWizData(TLabel* label) : Label(label), Database(label) {}
+  explicit TDBWizData(TLabelCore* label) : Label(label), Database(label) {}
 
-  TLabel* Label;
+  TLabelCore* Label;
   std::string DatabasePath;
   std::string TableName;
   std::string FieldDefs;

@@ -4,9 +4,9 @@
 #include "services/StartState.h"
 #include "services/TExtKadroError.h"
 #include "functions/TSubsetOperator.h"
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TDocManager.h"
@@ -125,7 +125,7 @@ void AddEngineErrorDetails() {
   ExtKadroError().Add(TKadroContents(std::string(line)), TKadroContents("Database Module"));
 }
 
-TKadroDatabase::TKadroDatabase(TLabel* label) : Label(label) { Reopen(); }
+TKadroDatabase::TKadroDatabase(TLabelCore* label) : Label(label) { Reopen(); }
 
 TKadroDatabase::~TKadroDatabase() {
   if (Connected) Disconnect();

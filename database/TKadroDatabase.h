@@ -15,11 +15,11 @@
 #include <vector>
 
 class TIO;
-class TLabel;
+class TLabelCore;
 
 class TKadroDatabase : public TAutoServed {
  public:
-  explicit TKadroDatabase(TLabel* label);
+  explicit TKadroDatabase(TLabelCore* label);
   ~TKadroDatabase();
   TKadroDatabase(const TKadroDatabase& other);
   // Copies every member but the engine database and Connected.
@@ -50,7 +50,7 @@ class TKadroDatabase : public TAutoServed {
                                       const std::string& name);
   TIArDatabaseProxy* GetEngineDatabase() const { return EngineDatabase.get(); }
 
-  TLabel* Label;
+  TLabelCore* Label;
   std::string Connection;
   bool Utf8FieldNames = true;
   std::string Name;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class TLabel;
+class TLabelCore;
 class TVar;
 
 class TKadroField : public TAutoServed {
@@ -55,7 +55,7 @@ class TFieldArray : public TAutoServed {
   // Index of the first record whose name is exactly these bytes, or -1.
   int FindByName(const std::string& name) const;
   // The label whose variables the fields feed (a lookup function's array only; else null).
-  TLabel* Label = nullptr;
+  TLabelCore* Label = nullptr;
 
   auto begin() { return items_.begin(); }
   auto end() { return items_.end(); }

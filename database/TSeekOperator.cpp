@@ -1,18 +1,19 @@
 #include "database/TSeekOperator.h"
+#include "services/PrintRunMode.h"
+
+#include "functions/FunctionKinds.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
-#include "labelfile/TXmlIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
+#include "services/TXmlIO.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
-#include "printrun/TProduction.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "services/StartState.h"
@@ -83,7 +84,7 @@ bool HasWhere(const std::string& sql) {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TSeekOperator::TSeekOperator(TLabel* label, int32_t id)
+TSeekOperator::TSeekOperator(TLabelCore* label, int32_t id)
     : TOperator(label, id), Database(std::make_unique<TKadroDatabase>(label)), Parameters(label) {
   OperatorKind = OpDatabaseLookup;
   Lifetime = 1;
@@ -177,10 +178,11 @@ int TSeekOperator::StartLifetime(int quantity, bool force) {
   if (!Cursor) {
     Cursor = std::make_unique<TKadroCursor>(Database.get());
   } else if (SeekType != 2 || (Cursor->Open && Cursor->SeekType == 2)) {
-    TProduction* run = Label ? Label->GetProduction() : nullptr;
+    const bool run = Label != nullptr && Label->GetProduction() != nullptr;
+    const int mode = run ? Label->GetRunMode() : RunFromDialog;
     if (!Recalculating() && run) {
       KeepCursor = true;
-      if (run->GetRunMode() == 2 || Lifetime == -2 || force) {
+      if (mode == RunSimulate || Lifetime == -2 || force) {
         Cursor->SaveBookmark();
         ReopenCursor = true;
       } else {
@@ -190,7 +192,7 @@ int TSeekOperator::StartLifetime(int quantity, bool force) {
     if (Cursor->Open) {
       bool other = false;
       if (SeekType != 2)
-        other = (run && (run->GetRunMode() == 1 || run->GetRunMode() == 7)) || RenderingPreview();
+        other = (run && (mode == RunPrint || mode == RunComputeQuietly)) || RenderingPreview();
       if (bCollect) other = true;
       if ((SeekType == 2 || !bUseFilter) && !other) ReuseCursor = true;
     }
@@ -530,7 +532,7 @@ void TSeekOperator::TakeQuantity() {
   if (!bEnteredForEachRecord || !Label) return;
   TKadroContents quantity;
   if (!Cursor->ReadField(kQuantityField, quantity)) return;
-  for (TVar* v : Label->Vars) {
+  for (TVar* v : Label->LabelVars()) {
     const std::string name = v->LongName.empty() ? std::string(v->Name) : v->LongName;
     if (strcasecmp(name.c_str(), "!Quantity") == 0) {
       if (v->SetValue(quantity) != 0) return;  // a refused value is left as it was
@@ -826,7 +828,7 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
     std::string name;
     io.ReadString(name);
     if (Label)
-      for (const auto& db : Label->Databases)
+      for (const auto& db : Label->GetDatabases())
         if (db && db->Name == name) {
           *Database = *db;
           break;
@@ -960,7 +962,7 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
       }
       for (TVar* v : orphans) {
         OutVars.Remove(v, false);
-        if (Label) Label->Vars.Remove(v, true);
+        if (Label) Label->LabelVars().Remove(v, true);
       }
     }
   }
@@ -1027,4 +1029,9 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
     std::memset(CollectSeparator, 0, sizeof CollectSeparator);
   }
   return true;
+}
+
+void RegisterLookupFunction() {
+  RegisterFunctionKind(OpDatabaseLookup,
+                       [](const TOperator& common) -> std::unique_ptr<TOperator> { return std::make_unique<TSeekOperator>(common); });
 }

@@ -16,8 +16,8 @@
 class TSeekOperator : public TOperator {
  public:
   // A new function of the label.
-  TSeekOperator(TLabel* label, int32_t id);
-  explicit TSeekOperator(TLabel* label) : TSeekOperator(label, -1) {}
+  TSeekOperator(TLabelCore* label, int32_t id);
+  explicit TSeekOperator(TLabelCore* label) : TSeekOperator(label, -1) {}
   // The label reader's form: the common members of the plain function it made.
   explicit TSeekOperator(const TOperator& common);
   ~TSeekOperator() override;
@@ -107,3 +107,6 @@ class TSeekOperator : public TOperator {
   bool RenderingPreview() const;
   long LabelWindow() const;
 };
+
+// Lets the label reader make database lookups from their kind code.
+void RegisterLookupFunction();

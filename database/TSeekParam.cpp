@@ -1,7 +1,7 @@
 #include "database/TSeekParam.h"
 
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 

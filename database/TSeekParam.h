@@ -9,13 +9,13 @@
 #include <vector>
 
 class TIO;
-class TLabel;
+class TLabelCore;
 class TVar;
 class TVars;
 
 class TSeekParam : public TAutoServed {
  public:
-  explicit TSeekParam(TLabel* label) : Label(label) {}
+  explicit TSeekParam(TLabelCore* label) : Label(label) {}
   // Reads Field, Relation and the variable's ID; the variable is looked up in the list.
   bool Load(TIO& io, const TVars& vars);
   // Writes Field, Relation and the variable's ID (-1 without a variable).
@@ -24,7 +24,7 @@ class TSeekParam : public TAutoServed {
   const char* OperatorText() const;
   static const char* OperatorText(int32_t relation);
 
-  TLabel* Label;
+  TLabelCore* Label;
   std::string Field;
   int32_t Relation = 0;
   TVar* Variable = nullptr;  // not owned
@@ -33,7 +33,7 @@ class TSeekParam : public TAutoServed {
 
 class TSeekParams : public TAutoServed {
  public:
-  explicit TSeekParams(TLabel* label) : Label(label) {}
+  explicit TSeekParams(TLabelCore* label) : Label(label) {}
   void Add(std::unique_ptr<TSeekParam> param) { items_.push_back(std::move(param)); }
   // Removes and deletes every condition (the list owns them).
   void Flush() { items_.clear(); }
@@ -50,7 +50,7 @@ class TSeekParams : public TAutoServed {
   void Read(TIO& io, const TVars& vars);
   void Write(TIO& io) const;
 
-  TLabel* Label;
+  TLabelCore* Label;
 
  private:
   std::vector<std::unique_ptr<TSeekParam>> items_;

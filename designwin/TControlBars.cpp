@@ -4,7 +4,7 @@
 #include "designwin/TKadroFrame.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
-#include "database/TDBSelDialog.h"
+#include "wizards/TDBSelDialog.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "labelfile/TCommonDocData.h"

@@ -3,7 +3,7 @@
 #include "label/TLabel.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/TControl.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "printrun/TPrintRunner.h"
 #include "printrun/TProduction.h"
 #include "services/StringResources.h"

@@ -4,7 +4,7 @@
 
 #include "label/TLabel.h"
 #include "platform/framework/TXOwl.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "printrun/TPrintRunner.h"
 #include "services/Help.h"
 #include "services/JobState.h"

@@ -18,7 +18,7 @@
 #include "printer/TKadroPrinters.h"
 #include "printrun/PrintOptionsText.h"
 #include "printrun/TPrintRunner.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "services/ErrorReport.h"
 #include "services/QuickPrintReply.h"
 #include "services/StartState.h"

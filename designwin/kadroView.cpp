@@ -21,11 +21,12 @@
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/utility/DeviceScale.h"
 #include "printer/TKadroPrintDC.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "printrun/TProduction.h"
 #include "services/ErrorReport.h"
 #include "services/TDeskTop.h"
 #include "printrun/TPrintRunner.h"
+#include "platform/framework/TApplication.h"
 
 namespace {
 

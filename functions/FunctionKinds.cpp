@@ -1,7 +1,5 @@
 #include "functions/FunctionKinds.h"
 
-#include "database/TSeekOperator.h"
-
 #include "functions/TAlgoOperator.h"
 #include "functions/TConcOperator.h"
 #include "functions/TDateAddOperator.h"
@@ -11,12 +9,26 @@
 #include "functions/TLinFuncOperator.h"
 #include "functions/TSubsetOperator.h"
 
+#include <map>
+
+namespace {
+
+std::map<int, FunctionMaker>& RegisteredKinds() {
+  static std::map<int, FunctionMaker> makers;
+  return makers;
+}
+
+}  // namespace
+
+void RegisterFunctionKind(int kind, FunctionMaker maker) { RegisteredKinds()[kind] = maker; }
+
 std::unique_ptr<TOperator> MakeFunctionOfKind(const TOperator& common, int kind) {
+  if (const auto it = RegisteredKinds().find(kind); it != RegisteredKinds().end() && it->second != nullptr)
+    return it->second(common);
   switch (kind) {
     case OpConcatenation: return std::make_unique<TConcOperator>(common);
     case OpSubset: return std::make_unique<TSubsetOperator>(common);
     case OpLinear: return std::make_unique<TLinFuncOperator>(common);
-    case OpDatabaseLookup: return std::make_unique<TSeekOperator>(common);
     case OpGs1128: return std::make_unique<TEan128Operator>(common);
     case OpCheckDigit: return std::make_unique<TAlgoOperator>(common);
     case OpDateAdd: return std::make_unique<TDateAddOperator>(common);

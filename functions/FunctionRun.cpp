@@ -20,14 +20,14 @@ int EvaluateFunction(TOperator& f) {
   }
 }
 
-int StartFunctionRun(TLabel* label, int quantity) {
+int StartFunctionRun(TLabelCore* label, int quantity) {
   for (TOperator* f : varlink::Functions(label))
     if (f->IsUsed(false))
       if (const int id = f->StartLifetime(quantity, false)) return id;
   return 0;
 }
 
-int ComputeFunctionsForLabel(TLabel* label, int highest, int quantity) {
+int ComputeFunctionsForLabel(TLabelCore* label, int highest, int quantity) {
   const std::vector<TOperator*> functions = varlink::Functions(label);
   std::vector<TOperator*> used;
   for (TOperator* f : functions)
@@ -60,11 +60,11 @@ int ComputeFunctionsForLabel(TLabel* label, int highest, int quantity) {
   return answer;
 }
 
-void AdvanceFunctionLifetimes(TLabel* label, int labels) {
+void AdvanceFunctionLifetimes(TLabelCore* label, int labels) {
   for (TOperator* f : varlink::Functions(label)) f->AdvanceLifetime(labels);
 }
 
-int EndFunctionRun(TLabel* label) {
+int EndFunctionRun(TLabelCore* label) {
   int answer = 0;
   for (TOperator* f : varlink::Functions(label))
     if (f->IsUsed(false))

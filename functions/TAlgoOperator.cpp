@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "services/GlobalServices.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/checkdigit/TAlgo.h"
 #include "variables/TVar.h"
 
@@ -18,7 +18,7 @@ TAlgo* TAlgoOperator::Library() { return testLibrary ? testLibrary : GlobalAlgo(
 void TAlgoOperator::SetLibraryForTesting(TAlgo* algo) { testLibrary = algo; }
 
 TAlgoOperator::TAlgoOperator(const TOperator& common) : TOperator(common) { OperatorKind = OpCheckDigit; }
-TAlgoOperator::TAlgoOperator(TLabel* label, int id) : TOperator(label, id) { OperatorKind = OpCheckDigit; }
+TAlgoOperator::TAlgoOperator(TLabelCore* label, int id) : TOperator(label, id) { OperatorKind = OpCheckDigit; }
 
 bool TAlgoOperator::Save(TIO& io) {
   TOperator::Save(io);

@@ -11,7 +11,7 @@ class TAlgo;
 class TAlgoOperator : public TOperator {
  public:
   explicit TAlgoOperator(const TOperator& common);
-  TAlgoOperator(TLabel* label, int id);
+  TAlgoOperator(TLabelCore* label, int id);
 
   bool Load(TIO& io, TVars& variables) override;
   bool Save(TIO& io) override;

@@ -5,7 +5,7 @@
 #include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
 
-TAppIDData::TAppIDData(TLabel* label, TVars* vars, bool makeVariable) : Label(label), Vars(vars) {
+TAppIDData::TAppIDData(TLabelCore* label, TVars* vars, bool makeVariable) : Label(label), Vars(vars) {
   if (!makeVariable) return;
   Variable = new TPromptVar(label, FreeID());
   // Fixed-value mode: the variable takes its default value and is never asked.

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class TAppID;
-class TLabel;
+class TLabelCore;
 class TPromptVar;
 class TVars;
 
@@ -14,7 +14,7 @@ class TAppIDData {
  public:
   // With makeVariable, makes a fixed-value prompted variable under the first ID from 1 up that
   // neither the wizard's list nor the label's own list uses, and adds it to the wizard's list.
-  TAppIDData(TLabel* label, TVars* vars, bool makeVariable);
+  TAppIDData(TLabelCore* label, TVars* vars, bool makeVariable);
   // Takes the variable out of the wizard's list (without deleting it there) and deletes it.
   ~TAppIDData();
   TAppIDData(const TAppIDData&) = delete;
@@ -32,7 +32,7 @@ class TAppIDData {
   TPromptVar* Variable = nullptr;  // owned; null when the row has none
   int32_t AppID = 0;               // ID of the row's TAppID, 0 for none yet
   uint8_t Mode = 1;                // 1: the identifier's check digit is computed, 0: typed
-  TLabel* Label;
+  TLabelCore* Label;
   TVars* Vars;                     // the wizard's list of new variables (not owned)
   // For an identifier with a decimal multiplier the number of decimals (0 to 9); for one with a
   // length choice the index of the length 1, 3, 5 ... 19.

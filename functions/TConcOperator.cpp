@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "services/TDeskTop.h"
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
-#include "objects/TObject.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TClockVar.h"
 #include "variables/TPromptVar.h"
@@ -36,7 +35,7 @@ void TConcOperator::InitKind() {
   ObjectLinksSaved = false;
 }
 
-TConcOperator::TConcOperator(TLabel* label, int id, TVars* variables, char makeOutput) : TOperator(label, id) {
+TConcOperator::TConcOperator(TLabelCore* label, int id, TVars* variables, char makeOutput) : TOperator(label, id) {
   InitKind();
   if (!makeOutput || !variables) return;
   auto* out = new (std::nothrow) TVar(label, NextFreeVarID(*variables, 0));
@@ -210,12 +209,13 @@ void TConcOperator::GetPrinterComposition(std::string& out) { out = Composition(
 
 bool TConcOperator::IsPrinterComputable() const {
   if (!Label) return false;
-  auto shownNatively = [this](const TVar* v, bool& shownAtAll) {
+  const std::vector<TVarObjectView> objects = varlink::Objects(Label);
+  auto shownNatively = [&objects](const TVar* v, bool& shownAtAll) {
     shownAtAll = false;
-    for (TObject* o : Label->GetObjects()) {
-      if (o->Variable != v) continue;
+    for (const TVarObjectView& o : objects) {
+      if (o.FirstVariable != v) continue;
       shownAtAll = true;
-      if (o->IsPrinterNative()) return true;
+      if (o.PrinterNative) return true;
     }
     return false;
   };
@@ -305,17 +305,18 @@ void TConcOperator::RestoreLinksByName() {
   LinksAreSaved = false;
 }
 
-void TConcOperator::SaveObjectLinks(TObject* rebuilt) {
+void TConcOperator::SaveObjectLinks(const TVarObjectView* rebuilt) {
   ObjectLinkNames.clear();
   if (Label) {
+    const std::vector<TVarObjectView> objects = varlink::Objects(Label);
     for (int id : Order) {
       TVar* var = FindVarByID(*Label->GetVars(), id);
       if (!var) continue;
-      TObject* shows = nullptr;
-      if (rebuilt && (rebuilt->Variable == var || rebuilt->SecondVariable == var)) shows = rebuilt;
-      for (TObject* o : Label->GetObjects())
-        if (!shows && (o->Variable == var || o->SecondVariable == var)) shows = o;
-      if (shows) ObjectLinkNames.push_back(shows->GetName());
+      const TVarObjectView* shows = nullptr;
+      if (rebuilt && (rebuilt->FirstVariable == var || rebuilt->SecondVariable == var)) shows = rebuilt;
+      for (const TVarObjectView& o : objects)
+        if (!shows && (o.FirstVariable == var || o.SecondVariable == var)) shows = &o;
+      if (shows) ObjectLinkNames.push_back(shows->Name);
     }
   }
   while (!InVars.Empty()) RemoveInput(InVars[0]);
@@ -324,19 +325,21 @@ void TConcOperator::SaveObjectLinks(TObject* rebuilt) {
   ObjectLinksSaved = true;
 }
 
-void TConcOperator::RestoreObjectLinks(TObject* rebuilt, const std::string& rebuiltName) {
+void TConcOperator::RestoreObjectLinks(const TVarObjectView* rebuilt, const std::string& rebuiltName) {
   if (!ObjectLinksSaved) return;
   ObjectLinksSaved = false;
+  const std::vector<TVarObjectView> objects = varlink::Objects(Label);
+  // The views name the variables an object shows; the entries take the label's own.
+  auto own = [](const TVar* v) { return const_cast<TVar*>(v); };
   for (const std::string& name : ObjectLinkNames) {
     if (name == rebuiltName && rebuilt) {
-      if (rebuilt->Variable) AppendEntry(rebuilt->Variable);
-      if (rebuilt->SecondVariable) AppendEntry(rebuilt->SecondVariable);
+      if (rebuilt->FirstVariable) AppendEntry(own(rebuilt->FirstVariable));
+      if (rebuilt->SecondVariable) AppendEntry(own(rebuilt->SecondVariable));
       continue;
     }
-    if (!Label) continue;
-    for (TObject* o : Label->GetObjects()) {
-      if (o->GetName() != name) continue;
-      AppendEntry(o->Variable ? o->Variable : o->SecondVariable);
+    for (const TVarObjectView& o : objects) {
+      if (o.Name != name) continue;
+      AppendEntry(own(o.FirstVariable ? o.FirstVariable : o.SecondVariable));
       break;
     }
   }

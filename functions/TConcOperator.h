@@ -7,7 +7,7 @@
 
 #include "functions/TOperator.h"
 
-class TObject;
+struct TVarObjectView;
 
 class TConcOperator : public TOperator {
  public:
@@ -16,7 +16,7 @@ class TConcOperator : public TOperator {
 
   // For the wizards: with makeOutput a new output variable named from "Concatenate" joins the
   // list and the function's outputs.
-  TConcOperator(TLabel* label, int id, TVars* variables, char makeOutput);
+  TConcOperator(TLabelCore* label, int id, TVars* variables, char makeOutput);
   // The label reader's: the kind built from the common part already read.
   explicit TConcOperator(const TOperator& common);
 
@@ -33,8 +33,8 @@ class TConcOperator : public TOperator {
 
   // Around a wizard's rebuilding of an object: the inputs are remembered by the names of the
   // objects showing them and the order is rebuilt from those names afterwards.
-  void SaveObjectLinks(TObject* rebuilt);
-  void RestoreObjectLinks(TObject* rebuilt, const std::string& rebuiltName);
+  void SaveObjectLinks(const TVarObjectView* rebuilt);
+  void RestoreObjectLinks(const TVarObjectView* rebuilt, const std::string& rebuiltName);
   // The printer-kept clock among the inputs (searched through nested concatenations).
   bool FindPrinterClockInput(TVar*& clock) const;
 

@@ -4,7 +4,7 @@
 
 #include "services/TExtKadroError.h"
 #include "functions/TLinFuncOperator.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "variables/TDatePicture.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
@@ -42,7 +42,7 @@ void TDateAddOperator::InitKind() {
 }
 
 TDateAddOperator::TDateAddOperator(const TOperator& common) : TOperator(common) { InitKind(); }
-TDateAddOperator::TDateAddOperator(TLabel* label, int id) : TOperator(label, id) { InitKind(); }
+TDateAddOperator::TDateAddOperator(TLabelCore* label, int id) : TOperator(label, id) { InitKind(); }
 
 bool TDateAddOperator::Save(TIO& io) {
   TOperator::Save(io);

@@ -13,7 +13,7 @@ class TDateAddOperator : public TOperator {
   static constexpr int kLastYear = 9999;
 
   explicit TDateAddOperator(const TOperator& common);
-  TDateAddOperator(TLabel* label, int id);
+  TDateAddOperator(TLabelCore* label, int id);
 
   bool Load(TIO& io, TVars& variables) override;
   bool Save(TIO& io) override;

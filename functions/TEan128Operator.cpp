@@ -1,4 +1,5 @@
 #include "functions/TEan128Operator.h"
+#include "services/PrintRunMode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,10 +8,9 @@
 
 #include "services/TExtKadroError.h"
 #include "functions/TAppID.h"
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "platform/framework/TXOwl.h"
-#include "printrun/TProduction.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
 
@@ -40,7 +40,7 @@ void AddEntry(long id, const std::string& text) { ExtKadroError().AddEntry(id, T
 
 std::string VarDescription(const TVar* var) { return var ? var->DescriptionText() : std::string(); }
 
-TVar* MakeOutput(TLabel* label, TVars& variables, const char* name) {
+TVar* MakeOutput(TLabelCore* label, TVars& variables, const char* name) {
   auto* v = new (std::nothrow) TVar(label, NextFreeVarID(variables, 0));
   if (!v) throw TXOwl(static_cast<unsigned>(kNoMemory));
   v->InputType = VarFunctionOutput;
@@ -70,7 +70,7 @@ void TEan128Operator::InitKind() {
   DataOutput = TextOutput = nullptr;
 }
 
-TEan128Operator::TEan128Operator(TLabel* label, int id, TVars* variables, bool makeOutputs) : TOperator(label, id) {
+TEan128Operator::TEan128Operator(TLabelCore* label, int id, TVars* variables, bool makeOutputs) : TOperator(label, id) {
   InitKind();
   if (!makeOutputs || !variables) return;
   DataOutput = MakeOutput(label, *variables, "EAN");
@@ -281,8 +281,9 @@ int TEan128Operator::Compose(std::string& data, std::string& human, bool check) 
 }
 
 bool TEan128Operator::PrintedByPrinter() const {
-  const TProduction* run = Label ? Label->GetProduction() : nullptr;
-  return run && run->GetRunMode() != 2 && run->GetRunMode() != 7;
+  if (Label == nullptr || Label->GetProduction() == nullptr) return false;
+  const int mode = Label->GetRunMode();
+  return mode != RunSimulate && mode != RunComputeQuietly;
 }
 
 int TEan128Operator::Evaluate() {

@@ -26,7 +26,7 @@ class TEan128Operator : public TOperator {
 
   // For the wizard: with makeOutputs the data output (from "EAN", format 2006) and the text
   // output (from "TextEAN") join the list and the function's outputs.
-  TEan128Operator(TLabel* label, int id, TVars* variables, bool makeOutputs);
+  TEan128Operator(TLabelCore* label, int id, TVars* variables, bool makeOutputs);
   explicit TEan128Operator(const TOperator& common);
 
   std::unique_ptr<TOperator> Clone(TVars& variables) const override;

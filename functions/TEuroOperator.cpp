@@ -6,7 +6,7 @@
 
 #include "services/CurrencyTable.h"
 #include "functions/TLinFuncOperator.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TVar.h"
@@ -59,7 +59,7 @@ std::string RoundCurrency(double y, int rounding) {
   return text;
 }
 
-TEuroOperator::TEuroOperator(TLabel* label, int id) : TOperator(label, id) { OperatorKind = OpCurrency; }
+TEuroOperator::TEuroOperator(TLabelCore* label, int id) : TOperator(label, id) { OperatorKind = OpCurrency; }
 TEuroOperator::TEuroOperator(const TOperator& common) : TOperator(common) {
   OperatorKind = OpCurrency;
   LinksAreSaved = false;

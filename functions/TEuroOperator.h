@@ -22,7 +22,7 @@ class TEuroVar {
 
 class TEuroOperator : public TOperator {
  public:
-  TEuroOperator(TLabel* label, int id);
+  TEuroOperator(TLabelCore* label, int id);
   explicit TEuroOperator(const TOperator& common);
 
   std::unique_ptr<TOperator> Clone(TVars& variables) const override;

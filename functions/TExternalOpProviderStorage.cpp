@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/core/Folders.h"
 
 TExternalOpProviderStorage::TExternalOpProviderStorage() {

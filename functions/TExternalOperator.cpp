@@ -9,12 +9,13 @@
 #include "services/TExternalOpProvider.h"
 #include "functions/ExternalProviderInit.h"
 #include "functions/TIKCPLib4Proxy.h"
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
-#include "objects/TObject.h"
+#include "variables/TLabelCore.h"
+#include "variables/TVarLabelLink.h"
+#include "services/TIO.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TCursor.h"
 #include "variables/TVar.h"
+#include "functions/TExternalOpProviderStorage.h"
 
 namespace {
 constexpr int kProviderFailed = -2;
@@ -24,7 +25,7 @@ constexpr int kContentsVersion = 3;
 constexpr int kWideVersion = 6;
 }  // namespace
 
-TExternalOperator::TExternalOperator(TLabel* label, int id) : TOperator(label, id) { OperatorKind = OpExternal; }
+TExternalOperator::TExternalOperator(TLabelCore* label, int id) : TOperator(label, id) { OperatorKind = OpExternal; }
 TExternalOperator::TExternalOperator(const TOperator& common) : TOperator(common) { OperatorKind = OpExternal; }
 
 bool TExternalOperator::Save(TIO& io) {
@@ -72,7 +73,7 @@ R TExternalOperator::Guarded(const char* what, R missing, F&& body) {
   return missing;
 }
 
-TIKCPLib4Proxy* TExternalOperator::HandOver(TLabel* label, TObject* object, Storage storage,
+TIKCPLib4Proxy* TExternalOperator::HandOver(TLabelCore* label, TObject* object, Storage storage,
                                             TExternalOpProvider*& provider) {
   provider = FindExtProvider(ProviderName);
   if (!provider) return nullptr;
@@ -92,13 +93,13 @@ TIKCPLib4Proxy* TExternalOperator::HandOver(TLabel* label, TObject* object, Stor
   return proxy;
 }
 
-TExternalOperator* CreateExternalFunction(TLabel* label) {
+TExternalOperator* CreateExternalFunction(TLabelCore* label) {
   if (!label) return nullptr;
-  const int id = NextFreeFunctionID(label->Functions);
+  const int id = NextFreeFunctionID(label->GetFunctions());
   auto f = std::make_unique<TExternalOperator>(label, id);
   f->SetName("ContentsProvider " + std::to_string(id));
   TExternalOperator* made = f.get();
-  label->Functions.Add(std::move(f));
+  label->GetFunctions().Add(std::move(f));
   return made;
 }
 
@@ -122,9 +123,9 @@ int TExternalOperator::Evaluate() {
         if (GetDescriptionText(buffer.data(), kDescriptionBuffer, false) != 0) buffer[0] = '\0';
         ExtKadroError().AddEntry(kFunctionDescription, TKadroContents(std::string(buffer.data())));
       } else if (TVar* first = FirstOutput(); first && Label) {
-        for (TObject* o : Label->GetObjects())
-          if (o->Variable == first) {
-            ExtKadroError().AddEntry(kElementName, TKadroContents("ElementName=" + o->GetName()));
+        for (const TVarObjectView& o : varlink::Objects(Label))
+          if (o.FirstVariable == first) {
+            ExtKadroError().AddEntry(kElementName, TKadroContents("ElementName=" + o.Name));
             break;
           }
       }
@@ -137,7 +138,7 @@ int TExternalOperator::Evaluate() {
   return answer;
 }
 
-bool TExternalOperator::QueryObjectValue(TLabel* label, TObject* object, int32_t* number) {
+bool TExternalOperator::QueryObjectValue(TLabelCore* label, TObject* object, int32_t* number) {
   return Guarded("QueryObjectValue", false, [&] {
     TExternalOpProvider* p = nullptr;
     TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
@@ -151,7 +152,7 @@ bool TExternalOperator::QueryObjectValue(TLabel* label, TObject* object, int32_t
   });
 }
 
-bool TExternalOperator::HasProviderText(TLabel* label, TObject* object) {
+bool TExternalOperator::HasProviderText(TLabelCore* label, TObject* object) {
   return Guarded("HasProviderText", false, [&] {
     TExternalOpProvider* p = nullptr;
     TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
@@ -171,7 +172,7 @@ int TExternalOperator::GetProviderValue() {
   });
 }
 
-bool TExternalOperator::GetObjectText(TLabel* label, TObject* object, std::string& text) {
+bool TExternalOperator::GetObjectText(TLabelCore* label, TObject* object, std::string& text) {
   std::string got;
   const bool ok = Guarded("GetObjectText", false, [&] {
     TExternalOpProvider* p = nullptr;
@@ -187,7 +188,7 @@ bool TExternalOperator::GetObjectText(TLabel* label, TObject* object, std::strin
   return ok;
 }
 
-bool TExternalOperator::PrepareContents(TLabel* label, TObject* object, TVar* variable, bool flag) {
+bool TExternalOperator::PrepareContents(TLabelCore* label, TObject* object, TVar* variable, bool flag) {
   return Guarded("PrepareContents", false, [&] {
     TExternalOpProvider* p = nullptr;
     TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::ByVersion, p);
@@ -199,7 +200,7 @@ bool TExternalOperator::PrepareContents(TLabel* label, TObject* object, TVar* va
   });
 }
 
-bool TExternalOperator::GetProviderText(TLabel* label, TObject* object, std::string& text) {
+bool TExternalOperator::GetProviderText(TLabelCore* label, TObject* object, std::string& text) {
   std::string got;
   bool found = false;
   const bool asked = Guarded("GetProviderText", false, [&] {
@@ -219,7 +220,7 @@ bool TExternalOperator::GetProviderText(TLabel* label, TObject* object, std::str
   return found;
 }
 
-bool TExternalOperator::HasObjectText(TLabel* label, TObject* object) {
+bool TExternalOperator::HasObjectText(TLabelCore* label, TObject* object) {
   return Guarded("HasObjectText", false, [&] {
     TExternalOpProvider* p = nullptr;
     TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
@@ -230,7 +231,7 @@ bool TExternalOperator::HasObjectText(TLabel* label, TObject* object) {
   });
 }
 
-bool TExternalOperator::GetContents(TLabel* label, TObject* object, TVar* variable, std::u16string& text) {
+bool TExternalOperator::GetContents(TLabelCore* label, TObject* object, TVar* variable, std::u16string& text) {
   std::u16string got;
   bool found = false;
   const bool asked = Guarded("GetContents", false, [&] {
@@ -253,7 +254,7 @@ bool TExternalOperator::GetContents(TLabel* label, TObject* object, TVar* variab
   return found;
 }
 
-bool TExternalOperator::SetContents(TLabel* label, TObject* object, TVar* variable, const std::u16string& text) {
+bool TExternalOperator::SetContents(TLabelCore* label, TObject* object, TVar* variable, const std::u16string& text) {
   return Guarded("SetContents", false, [&] {
     TExternalOpProvider* p = nullptr;
     TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
@@ -273,7 +274,7 @@ bool TExternalOperator::SetContents(TLabel* label, TObject* object, TVar* variab
   });
 }
 
-bool TExternalOperator::SetObjectValue(TLabel* label, TObject* object, TVar* variable, int number) {
+bool TExternalOperator::SetObjectValue(TLabelCore* label, TObject* object, TVar* variable, int number) {
   return Guarded("SetObjectValue", false, [&] {
     TExternalOpProvider* p = nullptr;
     TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
@@ -290,7 +291,7 @@ bool ExternalFunctionContents(TOperator* function, int varId, TKadroContents& ou
   auto* external = dynamic_cast<TExternalOperator*>(function);
   if (!external) return false;
   TVar* variable = FindVarByID(external->OutVars, varId);
-  TLabel* label = external->GetLabel();
+  TLabelCore* label = external->GetLabel();
   if (!external->PrepareContents(label, nullptr, variable, false)) return false;
   std::u16string text;
   if (!external->GetContents(label, nullptr, variable, text)) return false;

@@ -19,7 +19,7 @@ class TIKCPLib4Proxy;
 
 class TExternalOperator : public TOperator {
  public:
-  TExternalOperator(TLabel* label, int id);
+  TExternalOperator(TLabelCore* label, int id);
   explicit TExternalOperator(const TOperator& common);
 
   bool Load(TIO& io, TVars& variables) override;
@@ -32,16 +32,16 @@ class TExternalOperator : public TOperator {
   int GetDescriptionText(char* buffer, int size, bool append) const override;
 
   // The provider operations; each answers as for a missing provider when it has none.
-  bool QueryObjectValue(TLabel* label, TObject* object, int32_t* number);
-  bool HasProviderText(TLabel* label, TObject* object);
+  bool QueryObjectValue(TLabelCore* label, TObject* object, int32_t* number);
+  bool HasProviderText(TLabelCore* label, TObject* object);
   int GetProviderValue();
-  bool GetObjectText(TLabel* label, TObject* object, std::string& text);
-  bool PrepareContents(TLabel* label, TObject* object, TVar* variable, bool flag);
-  bool GetProviderText(TLabel* label, TObject* object, std::string& text);
-  bool HasObjectText(TLabel* label, TObject* object);
-  bool GetContents(TLabel* label, TObject* object, TVar* variable, std::u16string& text);
-  bool SetContents(TLabel* label, TObject* object, TVar* variable, const std::u16string& text);
-  bool SetObjectValue(TLabel* label, TObject* object, TVar* variable, int number);
+  bool GetObjectText(TLabelCore* label, TObject* object, std::string& text);
+  bool PrepareContents(TLabelCore* label, TObject* object, TVar* variable, bool flag);
+  bool GetProviderText(TLabelCore* label, TObject* object, std::string& text);
+  bool HasObjectText(TLabelCore* label, TObject* object);
+  bool GetContents(TLabelCore* label, TObject* object, TVar* variable, std::u16string& text);
+  bool SetContents(TLabelCore* label, TObject* object, TVar* variable, const std::u16string& text);
+  bool SetObjectValue(TLabelCore* label, TObject* object, TVar* variable, int number);
 
   std::string Definition;
   std::string ProviderName;
@@ -50,7 +50,7 @@ class TExternalOperator : public TOperator {
  private:
   enum class Storage { None, Narrow, ByVersion };
   // The hand-over before a call: the provider's bound proxy, or null when there is none.
-  TIKCPLib4Proxy* HandOver(TLabel* label, TObject* object, Storage storage, TExternalOpProvider*& provider);
+  TIKCPLib4Proxy* HandOver(TLabelCore* label, TObject* object, Storage storage, TExternalOpProvider*& provider);
   // Runs one provider operation; a failure of the provider logs and gives `missing`.
   template <class R, class F>
   R Guarded(const char* what, R missing, F&& body);
@@ -58,7 +58,7 @@ class TExternalOperator : public TOperator {
 
 // A new external function of the label under its first free ID, named "ContentsProvider <ID>",
 // added to the label's functions (automation makes them so).
-TExternalOperator* CreateExternalFunction(TLabel* label);
+TExternalOperator* CreateExternalFunction(TLabelCore* label);
 
 // The value a contents provider gives a variable it feeds (the variable's computation asks it):
 // false when the function is no external function or its provider supplies nothing.

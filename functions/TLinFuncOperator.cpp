@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
 
@@ -53,7 +53,7 @@ void TLinFuncOperator::InitKind() {
 }
 
 TLinFuncOperator::TLinFuncOperator(const TOperator& common) : TOperator(common) { InitKind(); }
-TLinFuncOperator::TLinFuncOperator(TLabel* label, int id) : TOperator(label, id) { InitKind(); }
+TLinFuncOperator::TLinFuncOperator(TLabelCore* label, int id) : TOperator(label, id) { InitKind(); }
 
 bool TLinFuncOperator::Save(TIO& io) {
   TOperator::Save(io);

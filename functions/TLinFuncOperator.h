@@ -9,7 +9,7 @@
 class TLinFuncOperator : public TOperator {
  public:
   explicit TLinFuncOperator(const TOperator& common);
-  TLinFuncOperator(TLabel* label, int id);
+  TLinFuncOperator(TLabelCore* label, int id);
 
   bool Load(TIO& io, TVars& variables) override;
   bool Save(TIO& io) override;

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "label/TLabel.h"
-#include "objects/TObject.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
-#include "labelfile/TXmlIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
+#include "services/TXmlIO.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
 
@@ -86,7 +84,7 @@ std::vector<int> ReadIdList(TIO& io, const char* tag) {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TOperator::TOperator(TLabel* label, int32_t id) : ID(id), Label(label), InVars(label, false), OutVars(label, false) {}
+TOperator::TOperator(TLabelCore* label, int32_t id) : ID(id), Label(label), InVars(label, false), OutVars(label, false) {}
 
 TOperator::TOperator(const TOperator& other)
     : TAutoServed(), ID(other.ID), OperatorKind(other.OperatorKind), Description(other.Description), Label(other.Label),
@@ -269,12 +267,7 @@ void TOperator::RefreshOutputObjects(TVar* variable) {
   if (Label->GetProduction() || Label->ReadingObjects) return;
   TKadroContents text;
   variable->ComputeValue(text, 0, false);
-  for (TObject* object : Label->GetObjects()) {
-    if (!object->Variable || object->Variable->ID != variable->ID) continue;
-    Label->InvalidateObject(object);
-    object->SetContents(text, 0, 0);
-    Label->InvalidateObject(object);
-  }
+  Label->ShowValueInObjects(variable->ID, text);
 }
 
 // ---------------------------------------------------------------------------------------------

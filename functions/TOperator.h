@@ -23,7 +23,7 @@ inline constexpr int kNoSource = 1065;
 // Room for a function's description text.
 inline constexpr int kDescriptionBuffer = 10240;
 
-class TLabel;
+class TLabelCore;
 class TIO;
 class TVar;
 class TAutoObject;
@@ -42,9 +42,9 @@ enum OperatorKindCode : int32_t {
 
 class TOperator : public TAutoServed {
  public:
-  TOperator(TLabel* label, int32_t id);
+  TOperator(TLabelCore* label, int32_t id);
   // The empty function the label reader builds a kind from: no ID yet.
-  explicit TOperator(TLabel* label) : TOperator(label, -1) {}
+  explicit TOperator(TLabelCore* label) : TOperator(label, -1) {}
   // Copies every field and both lists (the same variables in the same order). The kinds build
   // themselves from the common part the label reader made.
   TOperator(const TOperator& other);
@@ -96,7 +96,7 @@ class TOperator : public TAutoServed {
   void RemoveInput(TVar* var);
   void SetName(const std::string& name);
   std::string GetName() const { return Name; }
-  TLabel* GetLabel() const { return Label; }
+  TLabelCore* GetLabel() const { return Label; }
   int32_t GetLifetimeCount() const { return LifetimeCount; }
   void SetLifetimeCount(int32_t count) { LifetimeCount = count; }
   bool IsBusy() const { return Busy; }
@@ -106,7 +106,7 @@ class TOperator : public TAutoServed {
   int32_t OperatorKind = 0;
   char Name[1025] = {};
   std::string Description;
-  TLabel* Label = nullptr;
+  TLabelCore* Label = nullptr;
   TVars InVars;
   TVars OutVars;
   int32_t Level = -1;
@@ -149,7 +149,7 @@ class TOperator : public TAutoServed {
 // A list of functions: the label's own list and the lists of pasted data own them.
 class TOperators : public TAutoServed {
  public:
-  explicit TOperators(TLabel* owner) : Owner(owner) {}
+  explicit TOperators(TLabelCore* owner) : Owner(owner) {}
   void Add(std::unique_ptr<TOperator> op) { items_.push_back(std::move(op)); }
   // Puts a function at a place of the list (at the end when the place lies beyond it).
   void Insert(std::size_t at, std::unique_ptr<TOperator> op) {
@@ -163,7 +163,7 @@ class TOperators : public TAutoServed {
   bool Empty() const { return items_.empty(); }
   TOperator* operator[](std::size_t i) const { return items_[i].get(); }
   std::vector<TOperator*> All() const;
-  TLabel* Owner;
+  TLabelCore* Owner;
 
  private:
   std::vector<std::unique_ptr<TOperator>> items_;

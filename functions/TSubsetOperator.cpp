@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "variables/TVar.h"
 
 namespace {
@@ -66,7 +66,7 @@ void TSubsetOperator::InitKind() {
 }
 
 TSubsetOperator::TSubsetOperator(const TOperator& common) : TOperator(common) { InitKind(); }
-TSubsetOperator::TSubsetOperator(TLabel* label, int id) : TOperator(label, id) { InitKind(); }
+TSubsetOperator::TSubsetOperator(TLabelCore* label, int id) : TOperator(label, id) { InitKind(); }
 
 bool TSubsetOperator::Save(TIO& io) {
   TOperator::Save(io);

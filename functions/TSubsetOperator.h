@@ -9,7 +9,7 @@
 class TSubsetOperator : public TOperator {
  public:
   explicit TSubsetOperator(const TOperator& common);
-  TSubsetOperator(TLabel* label, int id);
+  TSubsetOperator(TLabelCore* label, int id);
 
   bool Load(TIO& io, TVars& variables) override;
   bool Save(TIO& io) override;

@@ -7,19 +7,21 @@
 
 #include "platform/barcode/TLabelBarServer.h"
 #include "services/GlobalServices.h"
+#include "services/PrintRunMode.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "variables/TVarLabelLink.h"
+#include "database/TSeekOperator.h"
 #include "functions/TConcOperator.h"
 #include "functions/TExternalOperator.h"
 #include "platform/print/Printers.h"
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
 #include "objects/TUndoData.h"
-#include "printrun/TPrintOptions.h"
-#include "printrun/TProduction.h"
+#include "services/TPrintOptions.h"
 #include "richobjects/TGraphics.h"
+#include "variables/TVar.h"
 
 namespace {
 
@@ -47,56 +49,52 @@ namespace {
 // through one table; the label side fills it once, when the first label is made.
 void ConnectVariablesToLabels() {
   TVarLabelLink& link = VarLabelLink();
-  if (!link.Vars) link.Vars = [](TLabel* label) { return label ? label->GetVars() : nullptr; };
-  if (!link.Formats) link.Formats = [](TLabel* label) { return label ? &label->GetFormats() : &FormatList(); };
-  if (!link.Functions) link.Functions = [](TLabel* label) { return label->Functions.All(); };
+  if (!link.Vars) link.Vars = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label ? label->GetVars() : nullptr; };
+  if (!link.Formats) link.Formats = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label ? &label->GetFormats() : &FormatList(); };
+  if (!link.Functions) link.Functions = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Functions.All(); };
   if (!link.GetProviderValue) link.GetProviderValue = ExternalFunctionContents;
   if (!link.Separator)
     link.Separator = [](TOperator* f) {
       auto* conc = dynamic_cast<TConcOperator*>(f);
       return conc ? DecodeEscapedText(conc->Separator, 10) : std::string();
     };
-  if (!link.FillingPreview) link.FillingPreview = [](TLabel* label) { return label->FillingPreview; };
-  if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabel* label) { return label->CollectingPrompts; };
-  if (!link.SampleDisplayMode) link.SampleDisplayMode = [](TLabel* label) { return label ? label->SampleDisplayMode : 0; };
-  if (!link.PrinterVarMode) link.PrinterVarMode = [](TLabel* label) { return label->GetPrinterVarMode(); };
-  if (!link.LocalActiveX) link.LocalActiveX = [](TLabel* label) { return label->LocalActiveX; };
+  if (!link.FillingPreview) link.FillingPreview = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->FillingPreview; };
+  if (!link.SetFillingPreview) link.SetFillingPreview = [](TLabelCore* core, bool on) { TLabel* label = AsLabel(core); label->FillingPreview = on; };
+  if (!link.Recalculating) link.Recalculating = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Recalculating; };
+  if (!link.SetRecalculating) link.SetRecalculating = [](TLabelCore* core, bool on) { TLabel* label = AsLabel(core); label->Recalculating = on; };
+  if (!link.Version) link.Version = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->GetVersion(); };
+  if (!link.DataGeneration) link.DataGeneration = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->DataGeneration; };
+  if (!link.Window) link.Window = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Window; };
+  if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->CollectingPrompts; };
+  if (!link.SampleDisplayMode) link.SampleDisplayMode = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label ? label->SampleDisplayMode : 0; };
+  if (!link.PrinterVarMode) link.PrinterVarMode = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->GetPrinterVarMode(); };
+  if (!link.LocalActiveX) link.LocalActiveX = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->LocalActiveX; };
   // A print run attached to the label is the printer's run: values given meanwhile are queued.
-  if (!link.IsPrinting) link.IsPrinting = [](TLabel* label) { return label->Production != nullptr; };
-  if (!link.HasPrintRun) link.HasPrintRun = [](TLabel* label) { return label->Production != nullptr; };
-  if (!link.LabelsPerPage) link.LabelsPerPage = [](TLabel* label) {
+  if (!link.IsPrinting) link.IsPrinting = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Production != nullptr; };
+  if (!link.HasPrintRun) link.HasPrintRun = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Production != nullptr; };
+  if (!link.LabelsPerPage) link.LabelsPerPage = [](TLabelCore* core) { TLabel* label = AsLabel(core);
     return std::max(label->Settings.WebX, 1) * std::max(label->Settings.WebY, 1);
   };
-  if (!link.DriverFlags) link.DriverFlags = [](TLabel* label) -> uint32_t {
+  if (!link.DriverFlags) link.DriverFlags = [](TLabelCore* core) -> uint32_t { TLabel* label = AsLabel(core);
     if (!label->Visor.HasDriverData()) return 0;
     const auto info = label->Visor.GetDriverInfo();
     return static_cast<uint32_t>(info[8] | (info[9] << 8));
   };
-  if (!link.UsePrinterSideVariables) link.UsePrinterSideVariables = [](TLabel* label) {
+  if (!link.UsePrinterSideVariables) link.UsePrinterSideVariables = [](TLabelCore* core) { TLabel* label = AsLabel(core);
     return label->Visor.HasDriverData() && label->Visor.UsePrinterSideVariables(false, std::nullopt, 0, false);
   };
-  if (!link.PrinterClockPictures) link.PrinterClockPictures = [](TLabel* label, bool datePictures) {
+  if (!link.PrinterClockPictures) link.PrinterClockPictures = [](TLabelCore* core, bool datePictures) { TLabel* label = AsLabel(core);
     if (!label->Visor.HasDriverData()) return std::vector<std::string>{};
     return datePictures ? label->Visor.GetDatePictures() : label->Visor.GetTimePictures();
   };
-  if (!link.Objects) link.Objects = [](TLabel* label) {
+  if (!link.Objects) link.Objects = [](TLabelCore* core) { TLabel* label = AsLabel(core);
     std::vector<TVarObjectView> views;
-    for (TObject* o : label->GetObjects()) {
-      TVarObjectView v;
-      v.FirstVariable = o->Variable;
-      v.SecondVariable = o->SecondVariable;
-      v.Kind = static_cast<int>(o->Kind);
-      v.Status = o->Status;
-      v.PrinterNative = o->IsPrinterNative();
-      v.VariableOption = o->GetPrinterSideVariable();
-      v.AnchorPoint = o->AnchorPoint;
-      views.push_back(v);
-    }
+    for (TObject* o : label->GetObjects()) views.push_back(o->VariableView());
     return views;
   };
   // A variable that fills a block of the RFID tag is in use.
   if (!link.RFIDUses)
-    link.RFIDUses = [](TLabel* label, const TVar* var) { return label && label->GetRFIDTag().IsVariableUsed(var); };
+    link.RFIDUses = [](TLabelCore* core, const TVar* var) { TLabel* label = AsLabel(core); return label && label->GetRFIDTag().IsVariableUsed(var); };
 }
 
 }  // namespace
@@ -104,6 +102,8 @@ void ConnectVariablesToLabels() {
 TLabel::TLabel(bool isStock)
     : IsStock(isStock), Functions(this), RFIDTag(this) {
   ConnectVariablesToLabels();
+  // The label reader makes every kind of function, the database lookup among them.
+  RegisterLookupFunction();
   // 1. The settings know their label; flags and counters start as declared.
   Settings.Owner = this;
   // The preferences give a new label its unit, colour and the defaults of its settings.
@@ -124,6 +124,7 @@ TLabel::TLabel(bool isStock)
   // 3. The label's instance of the global barcode engine, when start-up built one.
   if (TBarServerBase* engine = GlobalBarServer()) BarServer = std::make_unique<TLabelBarServer>(engine);
   // The driver hands the label its value formats whenever it is read.
+  Visor.SetLabelDevice(&Printer, &PrintDC);
   Visor.SetFormatsHandler([this](const std::vector<DriverValueFormat>& f) { ReplaceDriverFormats(f); });
   // 4.
   IsNew = true;
@@ -538,4 +539,13 @@ void TLabel::RecalcViewExtent(int mode) {
   ViewExtentMode = mode;
   // A label shown in a window lays its canvas out at once; without one there is nothing to scroll.
   if (Window != nullptr) UpdateViewExtent(mode);
+}
+
+void TLabel::ShowValueInObjects(int variableId, const TKadroContents& text) {
+  for (TObject* object : GetObjects()) {
+    if (!object->Variable || object->Variable->ID != variableId) continue;
+    InvalidateObject(object);
+    object->SetContents(text, 0, 0);
+    InvalidateObject(object);
+  }
 }

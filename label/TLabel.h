@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ole/TAutoServed.h"
+#include "variables/TLabelCore.h"
+#include "services/PrintRunMode.h"
 #include "platform/utility/DeviceScale.h"
-#include "label/TLabelSettings.h"
+#include "variables/TLabelSettings.h"
 #include "label/TZoomState.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObjects.h"
 #include "platform/core/WinTypes.h"
 #include "platform/gdi/TDib.h"
@@ -59,14 +60,7 @@ class TUndoData;
 class TWindow;
 class kadroView;
 
-// What a document offers the label of its OLE parts: the names of the parts in order.
-class TOcPartCollection {
- public:
-  virtual ~TOcPartCollection() = default;
-  virtual int Count() const = 0;
-  virtual TOcPart* Part(int index) const = 0;
-  virtual std::string PartName(int index) const = 0;
-};
+class TOcPartCollection;
 
 // Snapping preferences, read at the moment of each test (the modifier keys reverse them).
 struct TSnapPreferences {
@@ -77,7 +71,7 @@ struct TSnapPreferences {
   long GridSizeX = 10, GridSizeY = 10;    // logical units
 };
 
-class TLabel : public TAutoServed {
+class TLabel : public TLabelCore {
  public:
   explicit TLabel(bool isStock);
   virtual ~TLabel();
@@ -86,7 +80,7 @@ class TLabel : public TAutoServed {
 
   // The automation object of "ILabel", as in-process servers (the RFID dialog) call it; none
   // until the automation layer has installed its maker.
-  std::shared_ptr<TAutoDispatch> GetAutomationObject();
+  std::shared_ptr<TAutoDispatch> GetAutomationObject() override;
   using TAutomationObjectMaker = std::shared_ptr<TAutoDispatch> (*)(TLabel&);
   static void SetAutomationObjectMaker(TAutomationObjectMaker maker);
 
@@ -94,13 +88,13 @@ class TLabel : public TAutoServed {
 
   // --- object list and z-order -----------------------------------------------------------------
   // The label takes the object; returns it, now owned by the label (null for none).
-  TObject* AddObject(std::unique_ptr<TObject> object, bool byZOrder);
+  TObject* AddObject(std::unique_ptr<TObject> object, bool byZOrder) override;
   // Takes the object out of the label. With destroy it is deleted (and null returned); without,
   // it is handed back to the caller.
-  std::unique_ptr<TObject> RemoveObject(TObject* object, bool destroy);
+  std::unique_ptr<TObject> RemoveObject(TObject* object, bool destroy) override;
   void RenumberZOrder();
   void BringSelectionToFront();
-  TObject* FindObjectByName(const std::string& name) const;
+  TObject* FindObjectByName(const std::string& name) const override;
   bool HasObjectOfKind(int kind) const;
   int CountSelectedOfKind(int kind) const;
   bool UsesAnchoring() const;
@@ -117,16 +111,17 @@ class TLabel : public TAutoServed {
   TObject* FindLastObject(bool landscape) const;
   TObject* FindFirstEndAnchoredObject(bool landscape) const;
   // Asks the design view to repaint an object's area (nothing without a view).
-  void InvalidateObject(TObject* object);
+  void InvalidateObject(TObject* object) override;
   // The refresh after value or layout changes: anchors, layouts, measurement values, statuses.
-  void UpdateObjects();
+  void UpdateObjects() override;
+  void ShowValueInObjects(int variableId, const TKadroContents& text) override;
   // Deletes the selected objects with the variables and functions that only feed them, as one
   // undo step; refused with a message (nothing deleted) when a selected object's variable feeds
   // a function, another object is anchored to a selected one (those become selected), or the
   // RFID tag uses a selected object's variable. Locked objects are only deselected.
   void DeleteSelection();
   // Adds a name to ObjectNameList unless it is there; the list joined with ", ".
-  void AddObjectName(const std::string& name);
+  void AddObjectName(const std::string& name) override;
   std::string JoinedObjectNames() const;
   // The next free object ID (raises the counter and answers the new value).
   uint32_t NewObjectId() { return static_cast<uint32_t>(++LastId); }
@@ -184,9 +179,6 @@ class TLabel : public TAutoServed {
   // Empties a function's output list, deleting its variables (already out of the label's list).
   void DeleteFunctionOutputs(TOperator* function);
   // Painting helpers.
-  bool IsPrinting() const { return CurrentScale == &PrinterScale; }
-  // The scale the design aids and the page are drawn at: the screen, or a preview's own.
-  const TXY& ViewScale() const { return CurrentScale && CurrentScale != &PrinterScale ? *CurrentScale : ScreenScale; }
   bool TwoPassColour() const { return Settings.TwoSided || Settings.PlaneCount > 1; }
   bool OnCurrentPage(const TObject* o, bool always) const;
   bool StatusShown(const TObject* o) const;
@@ -320,11 +312,11 @@ class TLabel : public TAutoServed {
 
   // --- undo entry points the editing operations call ----------------------------------------
   // Kind 1 remembers the selected objects' IDs for the next entry; other kinds open an entry.
-  bool SaveUndo(int kind);
+  bool SaveUndo(int kind) override;
   // Records one step of kind 2 to 5 for the objects (only read); call after SaveUndo(1) and
   // before the change (for an insertion: after the objects are in the label).
-  bool UndoSnapshotObject(int kind, TObject* object);
-  bool UndoSnapshotObjects(int kind, const TObjects& objects);
+  bool UndoSnapshotObject(int kind, TObject* object) override;
+  bool UndoSnapshotObjects(int kind, const TObjects& objects) override;
   // Undo (undo true) or the redo that Redo chose; false when there is nothing to apply.
   bool UndoRedoStep(void* context, bool undo);
   bool Redo(void* context);
@@ -346,8 +338,6 @@ class TLabel : public TAutoServed {
   // --- store / recall ------------------------------------------------------------------------
   void SetStoreMode(unsigned mode);
   int GetSavedStoreRecallMode() const { return SavedStoreMode; }
-  int GetPrinterVarMode() const { return CurrentStoreMode; }
-  int GetPrintMode() const { return StoreRecallPhase; }
   void SetStoreRecallMode(int phase) { StoreRecallPhase = phase; }
   void SetStoreLocationId(int index) { SavedStoreLocation = index; }
   void SetCurrentStoreLocationId(int index) { CurrentStoreLocation = index; }
@@ -358,25 +348,12 @@ class TLabel : public TAutoServed {
   void ClearSavedStoreLocation() { SavedStoreLocationName.clear(); }
   std::string GetCurrentStoreLocation() const;
   bool IsStoreRecallPrint() const;
-  bool IsStoringForRecall() const { return SavedStoreMode == 1 && StoreRecallPhase == 1; }
 
   // --- geometry and scales -------------------------------------------------------------------
-  POINT GetOrigin() const;
+  POINT GetOrigin() const override;
   POINT GetDrawOrigin() const;
-  POINT GetStoredDrawOrigin() const { return DrawOrigin; }
-  void SetDrawOrigin(POINT p) { DrawOrigin = p; }
-  POINT GetPrintOrigin() const { return PrintOrigin; }
-  void SetPrintOrigin(POINT p) { PrintOrigin = p; }
-  POINT GetPrintExtent() const { return PrintExtent; }
-  int GetResX() const { return PrinterScale.dpiX; }
-  int GetResY() const { return PrinterScale.dpiY; }
-  long GetWidth() const { return Settings.LabelSizeX; }
-  long GetHeight() const { return Settings.LabelSizeY; }
-  int GetUnit() const { return CurrUnit; }
-  int GetCurrentPage() const { return Settings.CurrentPlane; }
-  int GetCurrentSide() const { return Settings.CurrentSide; }
   // The orientation of the printer's DEVMODE (2 landscape).
-  short GetOrientation() const { return Printer.GetDevMode().dmOrientation(); }
+  short GetOrientation() const override { return Printer.GetDevMode().dmOrientation(); }
 
   // --- sheet layout and defaults -------------------------------------------------------------
   void ReadLabelDefaults();
@@ -538,7 +515,7 @@ class TLabel : public TAutoServed {
   // empty for a label that was never saved.
   std::string VariableValueFilePath() const;
   // The storage record of the provider of that internal name (ignoring case), or null.
-  TExternalOpProviderStorage* FindProviderStorage(const std::string& name) const;
+  TExternalOpProviderStorage* FindProviderStorage(const std::string& name) const override;
   // Gives every provider that keeps data with labels its record in this label.
   void MakeProviderStorages();
 
@@ -704,7 +681,7 @@ class TLabel : public TAutoServed {
   std::string GetDependantFilesList(int listType);
   int32_t GetLastRevisionID() const;
   bool GetIsLabelReadOnly() const;
-  void SetDirty(bool flag);
+  void SetDirty(bool flag) override;
   void SetLocalActiveX(bool on);
   // Shows (status 0) or hides (status 2) the first object of that name: 1610 none, 1611 an
   // object in another state.
@@ -721,52 +698,40 @@ class TLabel : public TAutoServed {
  public:
 
   // --- accessors -----------------------------------------------------------------------------
-  TOwnedObjects& GetObjects() { return Objects; }
-  const TOwnedObjects& GetObjects() const { return Objects; }
-  TObjects& GetSelection() { return Selection; }
+  TOwnedObjects& GetObjects() override { return Objects; }
+  const TOwnedObjects& GetObjects() const override { return Objects; }
+  TObjects& GetSelection() override { return Selection; }
   const std::vector<TObject*>& GetZOrder() const { return ZOrder; }
-  TFormats& GetFormats() { return Formats; }
+  TFormats& GetFormats() override { return Formats; }
   // The label's variables; while a paste is read, the pasted data's own list.
-  TVars* GetVars() { return ReadingPaste && PastedVars != nullptr ? PastedVars : &Vars; }
-  TDocument* GetDocument() const { return Document; }
-  int GetVersion() const { return Version; }
-  TProduction* GetProduction() const { return Production; }
+  TVars* GetVars() override { return ReadingPaste && PastedVars != nullptr ? PastedVars : &Vars; }
+  TVars& LabelVars() override { return Vars; }
+  TOperators& GetFunctions() override { return Functions; }
+  std::vector<std::shared_ptr<TKadroDatabase>>& GetDatabases() override { return Databases; }
+  std::unique_ptr<TRFIDTag>& ExtraTag() override { return ExtraRFIDTag; }
+  TLabelBarServer* GetBarServer() override { return BarServer.get(); }
+  TPrintOptions* GetLastPrintOptions() override { return LastPrintOptions.get(); }
+  bool HasView() const override { return View != nullptr; }
   bool IsStockLabel() const { return IsStock; }
-  bool IsProfileMode() const { return TextForm && !CopyingToClipboard && !ReadingPaste; }
-  bool IsXmlStorage() const { return XmlStorage; }
-  bool IsCopyingToClipboard() const { return CopyingToClipboard; }
-  bool IsRenderingPreview() const { return RenderingPreview; }
-  TLabelSettings& GetSettings() { return Settings; }
   TIO& GetIO() { return IO; }
-  TRFIDTag& GetRFIDTag() { return RFIDTag; }
-  TKadroPrinter& GetPrinter() { return Printer; }
-  TSVisor& GetVisor() { return Visor; }
+  TRFIDTag& GetRFIDTag() override { return RFIDTag; }
+  TKadroPrinter& GetPrinter() override { return Printer; }
+  TSVisor& GetVisor() override { return Visor; }
   // The label's export definition, read from "export.def" on first use (defaults when the file
   // cannot be read).
   TExportDef& GetExportDef();
-  // Whether the objects draw for the printer now: the printer scale is current, or an object
-  // renders itself into a bitmap for printing.
-  bool DrawsForPrinter() const { return CurrentScale == &PrinterScale || RenderingForPrint; }
 
   // --- drawing switches ------------------------------------------------------------------------
   // Set while the label is drawn for the clipboard, a preview image or an interactive print:
   // the objects leave out their design-view decorations.
-  bool NoDecorations = false;
   // Set while the print side draws the label raster for the label-printer driver: only objects
   // that print as bitmaps draw themselves into it.
-  bool RasterOnlyDrawing = false;
-  bool RenderingForPrint = false;
   // Options the objects read when they render for the printer; no operation of the label sets
   // them yet, so they stay off.
-  bool HalftoneOption = false;
-  bool ColourPlaneOption = false;
-  bool PicturesOffPrint = false;
   // Set while a position renders for a driver that works in raster mode but does not take
   // pictures into its raster (no raster flag on its picture kind): the pictures then print as
   // objects of their own instead of not at all.
-  bool PictureRasterRefused = false;
   // Set by the print side while its pass table holds kinds 314 or 315.
-  bool SeparatePass = false;
 
   // Print state: labels printed by the current run (grows by the copies of each page), and the
   // option to let the printer make the copies of a group of identical labels.
@@ -806,17 +771,13 @@ class TLabel : public TAutoServed {
   bool HasMarkerLine = false;
   std::vector<std::string> ObjectNameList;
   bool AspectRatio = false;
-  bool SynchronizedPrinting = false;
   TObject* LabelAnchor = nullptr;
   std::shared_ptr<TMetaFilePict> Metafile;
   std::unique_ptr<TExportDef, TExportDefDelete> ExportDef;
   bool IsStock;
   bool PageView = false;
   bool IsNew = true;
-  int Version = 29;
-  TWindow* Window = nullptr;
   kadroView* View = nullptr;
-  TDocument* Document = nullptr;
   TOwnedObjects Objects;
   TObjects Selection;
   std::vector<TObject*> ZOrder;
@@ -838,40 +799,22 @@ class TLabel : public TAutoServed {
   std::array<std::unique_ptr<TExternalOpProviderStorage>, 15> ProviderStorages;
   std::vector<std::shared_ptr<TKadroDatabase>> Databases;
   int LastId = 1;
-  int Zoom = 100;
   int ZoomMode = 0;
   TZoomHistory ZoomHistory;
   POINT ViewCentre{0, 0};
-  POINT DrawOrigin{100, 100};
-  POINT PrintOrigin{0, 0};
-  POINT PrintExtent{0, 0};
   bool ZoomInitialised = false;
   TIO IO;
-  bool CopyingToClipboard = false;
-  bool ReadingPaste = false;
   TVars* PastedVars = nullptr;
   RECT ChangeBounds{};
-  TProduction* Production = nullptr;
-  bool TextForm = false;
-  bool XmlStorage = false;
   std::string StockDevModeFile, StockPictureFile;
-  int SavedStoreMode = 0;
-  int StoreRecallPhase = 0;
   int SavedStoreLocation = -1;
   int CurrentStoreLocation = -1;
-  int CurrentStoreMode = 0;
   std::string SavedStoreLocationName;
   std::string CurrentStoreLocationName;
   short Orientation = 0;
   // The label's instance of the barcode engine; none when start-up built no engine.
   std::unique_ptr<TLabelBarServer> BarServer;
-  TXY ScreenScale;
-  TXY PrinterScale;
-  TXY PreviewScale;
-  TXY* CurrentScale = nullptr;
-  TLabelSettings Settings;
   TKadroPrinter Printer;
-  std::unique_ptr<TKadroPrintDC> PrintDC;
   bool NoPrinter = false;
   // Printer binding state.
   bool NotDefined = false;
@@ -886,7 +829,6 @@ class TLabel : public TAutoServed {
   std::vector<std::string> PendingPrinterMessageTexts;
   std::vector<std::string> AnchorNames;
   bool PaperMissingWarning = false, SheetLayoutWarning = false, RollLayoutWarning = false;
-  bool DocumentModified = false;
   bool BackgroundPictureFlag = true;
   int BackgroundPictureMode = 0;
   std::string BackgroundPicturePath;
@@ -900,11 +842,7 @@ class TLabel : public TAutoServed {
   TRFIDTag RFIDTag;
   std::unique_ptr<TRFIDTag> ExtraRFIDTag;
   COLORREF LabelColor = RGB(255, 255, 255);
-  int CurrUnit = UnitMm;
   bool StopUpdates = false;
-  bool RenderingPreview = false;
-  // Set while the design view recomputes the functions fed by a changed variable.
-  bool Recalculating = false;
   std::string OriginalPrintId;
   bool OriginalPrintIdGiven = false;
   std::string OriginalPrintJobOwner, OriginalPrintJobWorkstation, OriginalPrinterName;
@@ -916,15 +854,12 @@ class TLabel : public TAutoServed {
   long DragMinPaperX = 0, DragMinPaperY = 0, DragMaxPaperX = 0, DragMaxPaperY = 0;
   long DragStartPhysX = 0, DragStartPhysY = 0;
   // Refresh and object-reader state read by the objects.
-  bool UnresolvedVarLinks = false;
-  bool SkipDefaultsOnce = false;
   bool InsertEntryDue = false;
   // Grid snapping suspended by a command that works through the selected objects.
   bool GridSnapSuspended = false;
   // Preferences of snapping and the modifier keys held now (Shift reverses guide-line
   // snapping, Alt grid snapping); the design view keeps the keys up to date.
   TSnapPreferences SnapPreferences;
-  bool ShiftHeld = false;
   bool AltHeld = false;
   // Client size of the label's window in device pixels (the zoom tool fits into it).
   SIZE ClientSize{0, 0};
@@ -942,8 +877,6 @@ class TLabel : public TAutoServed {
   // The data generation stored with the label (this writer stores 20); the label reader sets
   // it. Variables of generations below 10 quote their list items on reading.
   int DataGeneration = 20;
-  // On while the label reader builds objects: output objects are not refreshed meanwhile.
-  bool ReadingObjects = false;
   // Set by the reader for the printer binding that follows an open; cleared by the first
   // set-up of a new label.
   bool BeingLoaded = false;
@@ -983,13 +916,7 @@ class TLabel : public TAutoServed {
   // The RFID state of the label beside its tag, as the dialog's exchange file names it:
   // "bUseRFTagInLabel" (the label writes its tag), "bHasUniqueRF" (objects show what the tag
   // reads), "bRFFromDialog"; the unique-id sample text an unbound unique-id object shows.
-  bool RfidUseTag = false;
-  bool RfidHasUniqueRF = false;
-  bool RfidFromDialog = false;
-  TKadroContents RfidData;
   bool RfidExtraFlag = false;
-  // Message ids the last printer change collected for its summary.
-  std::vector<int> PrinterChangeNotices;
   // Previews are stored with the label file.
   bool SavePreviews = true;
   // Painting state: nothing painted; the design view's print-simulation pass (0 none, 1 sheet,
@@ -1091,3 +1018,7 @@ inline constexpr unsigned InsertInPlace = 16;
 // Raised while an automation print session runs for a label that carries an original print id,
 // or for a job that has a parent print-job id (the label's current state then reads 3).
 extern bool PrintSessionActive;
+
+// The label a part holds as its core: every core is a label.
+inline TLabel* AsLabel(TLabelCore* core) { return static_cast<TLabel*>(core); }
+inline const TLabel* AsLabel(const TLabelCore* core) { return static_cast<const TLabel*>(core); }

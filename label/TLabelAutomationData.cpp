@@ -3,25 +3,26 @@
 // on, its last revision, visibility by name, the GS1-128 function's variable and the editing
 // requests posted to the label's window.
 #include "label/TLabel.h"
+#include "services/PrintRunMode.h"
 
 #include "database/TKadroDatabase.h"
 #include "database/TSeekOperator.h"
 #include "functions/TEan128Operator.h"
 #include "functions/TSubsetOperator.h"
-#include "labelfile/kadroDocument.h"
+#include "label/TLabelDocument.h"
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
 #include "platform/core/Folders.h"
 #include "platform/core/LocalPath.h"
 #include "platform/framework/TWindow.h"
 #include "platform/imaging/ImageLibrary.h"
-#include "printrun/TProduction.h"
 #include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
 #include "services/ReferencedFiles.h"
 #include "services/TKadroProfile.h"
 #include "services/TextConversions.h"
 #include "variables/TVar.h"
+#include "platform/framework/TDocManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,7 +50,7 @@ bool ProfileSaysYes(const TKadroProfile& profile, const char* key) {
 // --- exports ---------------------------------------------------------------------------------
 
 bool TLabel::GeneralExport(const std::string&) {
-  if (dynamic_cast<kadroDocument*>(Document) == nullptr) return false;
+  if (AsLabelDocument(Document) == nullptr) return false;
   SilentForCall silent;
   // The document's export into a folder has nothing to write yet.
   return false;
@@ -96,7 +97,7 @@ bool TLabel::GeneralExportEx(const std::string& folder, const std::string& param
 int TLabel::GetCurrentState() const {
   if (Production == nullptr) return 0;
   const int mode = Production->GetRunMode();
-  if (mode != 0 && mode != 1) return 2;
+  if (mode != RunFromDialog && mode != RunPrint) return 2;
   return PrintSessionActive ? 3 : 1;
 }
 
@@ -197,12 +198,12 @@ int32_t TLabel::GetLastRevisionID() const {
 }
 
 bool TLabel::GetIsLabelReadOnly() const {
-  const auto* doc = dynamic_cast<const kadroDocument*>(Document);
+  const TLabelDocument* doc = AsLabelDocument(Document);
   return doc != nullptr && (doc->GetOpenMode() & 2) == 0;
 }
 
 void TLabel::SetDirty(bool flag) {
-  if (auto* doc = dynamic_cast<kadroDocument*>(Document)) doc->SetDirty(flag);
+  if (AsLabelDocument(Document) != nullptr) Document->SetDirty(flag);
 }
 
 void TLabel::SetLocalActiveX(bool on) {

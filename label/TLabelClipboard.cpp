@@ -23,7 +23,7 @@
 #include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
 #include "services/TextHelpers.h"
-#include "labelfile/kadroDocument.h"
+#include "label/TLabelDocument.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 

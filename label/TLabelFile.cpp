@@ -12,7 +12,7 @@
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "label/TLabel.h"
-#include "labelfile/TProfileIO.h"
+#include "services/TProfileIO.h"
 #include "services/TKadroProfile.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "objects/TObject.h"

@@ -1,15 +1,11 @@
 // Inserting the objects of the current page of another label file onto a page of this label:
 // through the clipboard, at the places they had there.
-#include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
-#include "labelfile/kadroDocManager.h"
-#include "labelfile/kadroDocument.h"
+#include "label/TLabelDocument.h"
 #include "objects/TObject.h"
-#include "platform/framework/TApplication.h"
 #include "platform/framework/TWindow.h"
 #include "services/ErrorReport.h"
 
@@ -20,51 +16,21 @@ constexpr int kReplacePageObjects = 6519;
 constexpr int kAnswerStop = 8;
 constexpr int kAnswerReplace = 4;
 
-bool InsertSamePath(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 }  // namespace
 
 bool TLabel::InsertLabelFile(int page) {
   const TLabelEditorHooks& hooks = LabelEditorHooks();
-  TApplication* app = TApplication::Current();
-  auto* manager = app != nullptr ? dynamic_cast<kadroDocManager*>(app->GetDocManager()) : nullptr;
   // 2.
   const std::string path = hooks.LabelFileDialog ? hooks.LabelFileDialog(*this) : std::string();
   if (path.empty()) return true;
   // 3.
   DeselectAll();
   // 4, 5. An open label document is used as it is; any other is opened read-only for the call.
-  kadroDocument* source = nullptr;
-  std::unique_ptr<kadroDocument> opened;
-  if (manager != nullptr)
-    for (const auto& doc : manager->GetDocuments())
-      if (InsertSamePath(doc->GetDocPath(), path)) {
-        source = dynamic_cast<kadroDocument*>(doc.get());
-        if (source == nullptr) return false;
-        break;
-      }
-  if (source == nullptr) {
-    opened = std::make_unique<kadroDocument>(nullptr, manager);
-    const bool silent = SilentMode;
-    SilentMode = true;
-    if (manager != nullptr) manager->bReadOnlyOpen = true;
-    const bool ok = opened->SetDocPath(path) && opened->InitDoc() && opened->Open(0);
-    if (manager != nullptr) manager->bReadOnlyOpen = false;
-    SilentMode = silent;
-    if (!ok) {
-      opened->Close();
-      return false;
-    }
-    source = opened.get();
-  }
+  std::unique_ptr<TLabelFileReading> source = LabelFileReader() ? LabelFileReader()(path) : nullptr;
+  if (source == nullptr) return false;
   TLabel* from = source->GetLabel();
-  auto closeOpened = [&] {
-    if (opened) opened->Close();
-  };
+  auto closeOpened = [&] { source.reset(); };
   if (from == nullptr || from == this) {
     closeOpened();
     return false;

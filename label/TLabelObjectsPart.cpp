@@ -7,8 +7,8 @@
 
 #include "services/ErrorReport.h"
 #include "label/TLabel.h"
-#include "labelfile/TProfileIO.h"
-#include "objects/CreateObjectOfKind.h"
+#include "services/TProfileIO.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "objects/TGroup.h"
 #include "objects/TObject.h"
 #include "platform/core/TextConv.h"

@@ -16,7 +16,6 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/TSVisor.h"
-#include "printrun/TProduction.h"
 #include "rfid/TRFIDTagInfo.h"
 #include "services/TDeskTop.h"
 

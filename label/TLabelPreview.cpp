@@ -5,7 +5,7 @@
 
 #include "label/TLabel.h"
 #include "platform/framework/SysColors.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "services/TDeskTop.h"
 #include "objects/TObject.h"
 #include "platform/gdi/GdiObjects.h"

@@ -7,13 +7,14 @@
 #include "database/TSeekOperator.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
-#include "labelfile/kadroDocument.h"
+#include "label/TLabelDocument.h"
+#include "platform/framework/TDocManager.h"
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
 #include "platform/core/TextConv.h"
 #include "platform/ole/TAutoDispatch.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
 #include "services/TIQuickPrintDialogProxy.h"
@@ -58,14 +59,14 @@ class PromptListDispatch : public TAutoDispatch {
 // The automation face of the label's document: 1 its title.
 class LabelDocumentDispatch : public TAutoDispatch {
  public:
-  explicit LabelDocumentDispatch(kadroDocument& doc) : doc_(doc) {}
+  explicit LabelDocumentDispatch(TDocument& doc) : doc_(doc) {}
   TAutoVal Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>&, bool& ok) override {
     ok = dispId == 1;
     return ok ? TAutoVal(kadro::platform::Utf8ToUtf16(doc_.GetTitle())) : TAutoVal();
   }
 
  private:
-  kadroDocument& doc_;
+  TDocument& doc_;
 };
 
 const TPromptVar* AsPrompt(const TVar* v) { return dynamic_cast<const TPromptVar*>(v); }
@@ -89,7 +90,7 @@ int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* setting
   TVars extraA(this, false), extraB(this, false);
   try {
     proxy->Initialize(6, DeskTop.CurrentLanguageId(), "");
-    auto* doc = dynamic_cast<kadroDocument*>(Document);
+    TDocument* doc = AsLabelDocument(Document) != nullptr ? Document : nullptr;
     if (doc != nullptr) {
       auto docObject = std::make_shared<LabelDocumentDispatch>(*doc);
       auto promptObject = std::make_shared<PromptListDispatch>(prompts);

@@ -20,6 +20,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
 #include "richobjects/TGraphics.h"
+#include "variables/TVar.h"
 
 namespace {
 

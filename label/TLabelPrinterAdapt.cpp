@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "objects/ObjectKind.h"
 #include "objects/TGroup.h"
 #include "objects/TRectangle.h"

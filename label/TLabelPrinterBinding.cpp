@@ -19,11 +19,11 @@
 #include "printer/DriverCommand.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
-#include "printer/TSelectPrinter.h"
-#include "labelfile/kadroDocManager.h"
+#include "printer/PrinterDialogHooks.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/framework/TWindow.h"
+#include "label/TLabelDocument.h"
 
 #include <algorithm>
 #include <cctype>
@@ -533,8 +533,8 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
         defaultAllowed = true;
       } else {
         std::string chosen = device;
-        TSelectPrinter dialog(nullptr, chosen, stored.DriverModel);
-        if (dialog.Execute() != IDOK) {
+        const auto& select = PrinterDialogHooks().SelectPrinter;
+        if (!select || select(nullptr, chosen, stored.DriverModel) != IDOK) {
           // The user chose not to open it: no message that it could not be opened.
           SuppressOpenFailureMessage = true;
           return false;

@@ -6,7 +6,7 @@
 // only inside the block that was allocated for it.
 #include "label/TLabel.h"
 
-#include "labelfile/kadroDocument.h"
+#include "label/TLabelDocument.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/print/DevMode.h"
 #include "platform/print/RecordBytes.h"
@@ -204,16 +204,16 @@ void TLabel::SetPrinterName(const std::string& name) {
 }
 
 std::string TLabel::GetPrinterPort() const {
-  const auto* doc = dynamic_cast<const kadroDocument*>(Document);
+  const TLabelDocument* doc = AsLabelDocument(Document);
   if (!doc) return std::string();
-  if (!doc->PortText.empty()) return doc->PortText;
+  if (const std::string text = doc->GetPortText(); !text.empty()) return text;
   const std::string listed = GetInstalledPrinterPort(Printer.GetDevice());
   return listed.empty() ? Printer.GetPort() : listed;
 }
 
 void TLabel::SetPrinterPort(const std::string& port) {
-  auto* doc = dynamic_cast<kadroDocument*>(Document);
-  if (doc && !port.empty()) doc->PortText = port;
+  TLabelDocument* doc = AsLabelDocument(Document);
+  if (doc && !port.empty()) doc->SetPortText(port);
 }
 
 std::string TLabel::GetPrintersList() const {
@@ -330,21 +330,21 @@ std::string TLabel::GetReasonForUnavailableStoreRecall() const {
 // --- the shared DEVMODE --------------------------------------------------------------------------
 
 long TLabel::GetDEVMODESize() {
-  auto* doc = dynamic_cast<kadroDocument*>(Document);
+  TLabelDocument* doc = AsLabelDocument(Document);
   return doc ? doc->GetDevModeSize() : 0;
 }
 
 std::string TLabel::OpenDEVMODE() {
-  auto* doc = dynamic_cast<kadroDocument*>(Document);
+  TLabelDocument* doc = AsLabelDocument(Document);
   return doc ? doc->OpenSharedDevMode() : std::string();
 }
 
 bool TLabel::UpdateDEVMODE() {
-  auto* doc = dynamic_cast<kadroDocument*>(Document);
+  TLabelDocument* doc = AsLabelDocument(Document);
   return doc && doc->UpdateSharedDevMode();
 }
 
 bool TLabel::CloseDEVMODE() {
-  auto* doc = dynamic_cast<kadroDocument*>(Document);
+  TLabelDocument* doc = AsLabelDocument(Document);
   return doc && doc->CloseSharedDevMode();
 }

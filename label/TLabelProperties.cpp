@@ -4,13 +4,14 @@
 
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
-#include "labelfile/kadroDocument.h"
+#include "label/TLabelDocument.h"
 #include "objects/TObject.h"
 #include "objects/TUndoData.h"
 #include "printer/TKadroPrintDC.h"
 #include "platform/framework/TWindow.h"
 #include "richobjects/TGraphics.h"
 #include "variables/TVar.h"
+#include "objects/TGroup.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the length of a label that follows its content, the objects' validity; and variable values
 // carried through the functions to the objects that show them.
 #include <algorithm>
+#include "services/PrintRunMode.h"
 #include <cctype>
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "label/TLabel.h"
 #include "objects/TObject.h"
 #include "platform/framework/TXOwl.h"
-#include "printrun/TProduction.h"
 #include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
@@ -173,7 +173,7 @@ bool TLabel::ApplyVariableLabelSize(bool view) {
     Printer.SetDevMode(std::move(*copy));
   }
   s.LengthChanged = true;
-  const bool simulating = Production != nullptr && (Production->GetRunMode() == 2 || Production->GetRunMode() == 3);
+  const bool simulating = Production != nullptr && IsSimulation(Production->GetRunMode());
   if (!view && !simulating) return true;
   if (ZoomMode != 0 && !simulating) RecalcViewExtent(0);
   InvalidateArea(RECT{0, 0, static_cast<LONG>(s.PhysPageSizeX), static_cast<LONG>(s.PhysPageSizeY)});

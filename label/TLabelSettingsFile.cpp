@@ -9,11 +9,11 @@
 
 #include "services/PasswordScramble.h"
 #include "label/TLabel.h"
-#include "label/TLabelSettings.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
-#include "labelfile/TXmlIO.h"
-#include "labelfile/kadroDocument.h"
+#include "variables/TLabelSettings.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
+#include "services/TXmlIO.h"
+#include "label/TLabelDocument.h"
 #include "platform/print/DevMode.h"
 
 namespace {
@@ -148,7 +148,7 @@ void TLabelSettings::Write(TIO* stream, TLabel* label) {
   io.WriteText(Description.c_str());
   io.WriteText(Author.c_str());
   if (label != nullptr)
-    if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->ExchangeSummaryProperties(true);
+    if (auto* doc = AsLabelDocument(label->GetDocument())) doc->ExchangeSummaryProperties(true);
 
   io.WriteLong(PageSizeX);
   io.WriteLong(PageSizeY);
@@ -322,7 +322,7 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
   Description = ReadSettingsText(io, 256);
   Author = ReadSettingsText(io, 256);
   if (label != nullptr)
-    if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) {
+    if (auto* doc = AsLabelDocument(label->GetDocument())) {
       doc->ExchangeSummaryProperties(false);
       if (SummaryTexts[0].IsEmpty()) SummaryTexts[0] = TKadroContents(Title);
       if (SummaryTexts[2].IsEmpty()) SummaryTexts[2] = TKadroContents(Author);

@@ -6,7 +6,7 @@
 
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
-#include "labelfile/kadroDocument.h"
+#include "label/TLabelDocument.h"
 #include "objects/TGroup.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"

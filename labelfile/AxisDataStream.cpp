@@ -1,7 +1,7 @@
 #include "labelfile/AxisDataStream.h"
 
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
 
 void WriteAxisData(TIO& io, const TAxisData& axis) {
   io.WriteLong(axis.step);

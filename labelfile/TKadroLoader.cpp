@@ -1,6 +1,6 @@
 #include "labelfile/TKadroLoader.h"
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/ole/OleTypes.h"
 #include "platform/ole/TOcStorage.h"

@@ -77,7 +77,7 @@ class TStockDocument : public TDocument, public TCommonDocData {
   bool IsOpen() const override { return attached_ > 0; }
   bool Close() override { return true; }
   bool IsDirty() const override { return dirty_; }
-  void SetDirty(bool dirty) { dirty_ = dirty; }
+  void SetDirty(bool dirty) override { dirty_ = dirty; }
   bool IsReadOnly() const { return (openMode_ & 2) == 0; }
   int GetOpenMode() const { return openMode_; }
   // The properties of the class library's base document.

@@ -20,7 +20,6 @@
 #include <cctype>
 #include <cstring>
 
-bool SuppressOpenFailureMessage = false;
 
 namespace {
 

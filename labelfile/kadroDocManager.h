@@ -6,16 +6,13 @@
 // through OpenDocument; FindDocument finds a document already open under a path.
 #pragma once
 
+#include "label/TLabelDocument.h"
 #include "platform/framework/TDocManager.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-// One-shot, program-wide: the next message 32504 (a file that could not be opened) is not
-// shown, because the label reader already said why (or the user chose not to open it).
-extern bool SuppressOpenFailureMessage;
 
 // A bounded list of paths as the file dialogs fill it: the room counts every entry's bytes and
 // terminator and the closing empty entry; an entry that does not fit is refused.

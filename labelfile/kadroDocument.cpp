@@ -2,6 +2,8 @@
 
 #include "labelfile/TStockDocument.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -17,6 +19,7 @@
 #include "labelfile/kadroDocManager.h"
 #include "objects/TOleObject.h"
 #include "platform/core/FileAccess.h"
+#include "platform/framework/TApplication.h"
 #include "platform/core/FileAttributes.h"
 #include "platform/core/TextConv.h"
 #include "platform/core/Process.h"
@@ -525,11 +528,6 @@ bool kadroDocument::ExchangeSummaryProperties(bool write) {
   return outcome;
 }
 
-void SetDocumentDirty(TDocument* document, bool flag) {
-  if (auto* doc = dynamic_cast<kadroDocument*>(document)) doc->SetDirty(flag);
-  if (auto* stock = dynamic_cast<TStockDocument*>(document)) stock->SetDirty(flag);
-}
-
 long kadroDocument::GetDevModeSize() const {
   return Label != nullptr ? TSharedDevMode::GetDevModeSize(Label->GetPrinter()) : 0;
 }
@@ -559,3 +557,63 @@ bool kadroDocument::CloseSharedDevMode() {
   if (closed) DevModeMappingName.clear();
   return closed;
 }
+
+// --- label files read in by a label ----------------------------------------------------------
+
+namespace {
+
+bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// An open label document, read as it is.
+class OpenDocumentReading : public TLabelFileReading {
+ public:
+  explicit OpenDocumentReading(kadroDocument& doc) : doc_(doc) {}
+  TLabel* GetLabel() override { return doc_.GetLabel(); }
+
+ private:
+  kadroDocument& doc_;
+};
+
+// A label file opened read-only for the reading, closed when it ends.
+class OpenedFileReading : public TLabelFileReading {
+ public:
+  explicit OpenedFileReading(std::unique_ptr<kadroDocument> doc) : doc_(std::move(doc)) {}
+  ~OpenedFileReading() override { doc_->Close(); }
+  TLabel* GetLabel() override { return doc_->GetLabel(); }
+
+ private:
+  std::unique_ptr<kadroDocument> doc_;
+};
+
+std::unique_ptr<TLabelFileReading> ReadLabelFileForLabel(const std::string& path) {
+  TApplication* app = TApplication::Current();
+  auto* manager = app != nullptr ? dynamic_cast<kadroDocManager*>(app->GetDocManager()) : nullptr;
+  if (manager != nullptr)
+    for (const auto& doc : manager->GetDocuments())
+      if (SamePathIgnoringCase(doc->GetDocPath(), path)) {
+        auto* label = dynamic_cast<kadroDocument*>(doc.get());
+        if (label == nullptr) return nullptr;
+        return std::make_unique<OpenDocumentReading>(*label);
+      }
+  auto opened = std::make_unique<kadroDocument>(nullptr, manager);
+  const bool silent = SilentMode;
+  SilentMode = true;
+  if (manager != nullptr) manager->bReadOnlyOpen = true;
+  const bool ok = opened->SetDocPath(path) && opened->InitDoc() && opened->Open(0);
+  if (manager != nullptr) manager->bReadOnlyOpen = false;
+  SilentMode = silent;
+  if (!ok) {
+    opened->Close();
+    return nullptr;
+  }
+  return std::make_unique<OpenedFileReading>(std::move(opened));
+}
+
+// Every program that has label documents lets a label read other label files through them.
+[[maybe_unused]] const bool kLabelFileReaderInstalled = (LabelFileReader() = ReadLabelFileForLabel, true);
+
+}  // namespace

@@ -19,11 +19,12 @@
 #include "platform/ole/TOcStorage.h"
 #include "platform/utility/TKadroContents.h"
 #include "printer/TSharedDevMode.h"
+#include "label/TLabelDocument.h"
 
 class TAutoObject;
 class kadroDocManager;
 
-class kadroDocument : public TDocument, public TCommonDocData, public TAutoServed {
+class kadroDocument : public TDocument, public TLabelDocument, public TCommonDocData, public TAutoServed {
  public:
   // Open modes of the document.
   static constexpr DWORD ReadWriteMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED;
@@ -48,21 +49,23 @@ class kadroDocument : public TDocument, public TCommonDocData, public TAutoServe
 
   // The summary property sets of the storage: write stores the label's summary texts, read
   // loads them. False without an open storage (a text label, a document not opened yet).
-  bool ExchangeSummaryProperties(bool write);
+  bool ExchangeSummaryProperties(bool write) override;
 
   // The label printer's DEVMODE handed to an automation client through a named shared-memory
   // block: its size (message 1371 and 0 without one); publishing it under a new name (empty on
   // failure); taking the client's changes back (never the paper) and binding the label to its
   // printer again; releasing the block.
-  long GetDevModeSize() const;
-  std::string OpenSharedDevMode();
-  bool UpdateSharedDevMode();
-  bool CloseSharedDevMode();
+  long GetDevModeSize() const override;
+  std::string OpenSharedDevMode() override;
+  bool UpdateSharedDevMode() override;
+  bool CloseSharedDevMode() override;
 
   bool IsDirty() const override { return dirty_; }
-  void SetDirty(bool dirty) { dirty_ = dirty; }
+  void SetDirty(bool dirty) override { dirty_ = dirty; }
   std::string GetTitle() const override { return title_; }
-  DWORD GetOpenMode() const { return openMode_; }
+  DWORD GetOpenMode() const override { return openMode_; }
+  std::string GetPortText() const override { return PortText; }
+  void SetPortText(const std::string& port) override { PortText = port; }
   bool IsReadOnly() const { return (openMode_ & 3) == STGM_READ; }
   TOcStorage* GetStorage() const { return storage_.get(); }
   TOcDocument& GetOcDocument() { return oc_; }
@@ -109,5 +112,3 @@ class kadroDocument : public TDocument, public TCommonDocData, public TAutoServe
   std::string title_;
 };
 
-// Sets a document's modified flag (label and stock documents).
-void SetDocumentDirty(TDocument* document, bool flag);

@@ -5,7 +5,7 @@
 // RunNewGuideLine and RunEditGuideLine are what the label view's commands do with it.
 #pragma once
 
-#include "label/TGuideLine.h"
+#include "variables/TGuideLine.h"
 #include "platform/core/WinTypes.h"
 #include "platform/utility/THelpDialog.h"
 

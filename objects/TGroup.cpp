@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
 #include "objects/TRectangle.h"
 #include "platform/core/TextConv.h"
 #include "platform/gdi/TDC.h"
@@ -13,6 +12,7 @@
 #include "platform/utility/TMyUIHandle.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
+#include "objects/TObjects.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int32_t GroupMulDiv(int64_t a, int64_t b, int64_t c) {
 
 }  // namespace
 
-TGroup::TGroup(TLabel* label, uint32_t id) : TObject(label, id) {
+TGroup::TGroup(TLabelCore* label, uint32_t id) : TObject(label, id) {
   Kind = KindGroup;
   ResizeData.KeepProportionsAtCorners = true;
   ResizeData.AxesFollowRotation = false;

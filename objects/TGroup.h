@@ -10,7 +10,7 @@
 
 class TGroup : public TObject {
  public:
-  TGroup(TLabel* label, uint32_t id);
+  TGroup(TLabelCore* label, uint32_t id);
   // A copy names the same members but links none of them: whoever made it links them by name.
   TGroup(const TGroup& other);
   // Unlinks the members that still point here; the members themselves stay in the label.

@@ -1,15 +1,17 @@
 #include "objects/TObject.h"
+#include "services/PrintRunMode.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TGroup.h"
 #include "objects/TUndoData.h"
-#include "printrun/TProduction.h"
+#include "variables/TVarLabelLink.h"
 #include "platform/core/Locale.h"
+#include "objects/TObjects.h"
 
 namespace {
 
@@ -33,12 +35,12 @@ void InitBadgeFont(LOGFONT& font) {
 
 // --- construction --------------------------------------------------------------------------
 
-TObject::TObject(TLabel* label, uint32_t id)
+TObject::TObject(TLabelCore* label, uint32_t id)
     : ID(id), ResizeData(label), Anchor(label, this), Label(label) {
   InitFromLabel();
 }
 
-TObject::TObject(TLabel* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+TObject::TObject(TLabelCore* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : ID(id), Rect{x, y, x + width, y + height}, ResizeData(label), Anchor(label, this),
       Label(label) {
   InitFromLabel();
@@ -280,8 +282,7 @@ bool TObject::IsPrinterNative() { return false; }
 
 bool TObject::IsRunPrinting() {
   if (Label == nullptr || Label->GetProduction() == nullptr) return false;
-  const int mode = Label->GetProduction()->GetRunMode();
-  return mode != 2 && mode != 3;
+  return !IsSimulation(Label->GetRunMode());
 }
 
 void TObject::PaintOutline(TDC& memoryDc, const RECT& clip) { Paint(memoryDc, clip); }
@@ -348,15 +349,17 @@ void TObject::PrepareContentsForPrint() {}
 void TObject::RestoreContentsAfterPrint() {}
 TAutoObject* TObject::GetAutomationObject() { return nullptr; }
 
-bool TObject::EditRFIDBinding(TWindow* parent) {
-  if (Label == nullptr) return false;
-  DetailedReadRecord record{RfidStart, RfidLength, RfidExtra, RfidFieldType};
-  if (!Label->GetRFIDTag().ShowRFIDDialog(2, &record, parent)) return false;
-  RfidStart = record.StartingByte;
-  RfidLength = record.LengthInBytes;
-  RfidExtra = record.ReadSelectionType;
-  Label->DocumentModified = true;
-  Label->SetDirty(true);
-  return true;
-}
 int TObject::ExtraHook(int, int, int) { return 0; }
+
+TVarObjectView TObject::VariableView() {
+  TVarObjectView v;
+  v.FirstVariable = Variable;
+  v.SecondVariable = SecondVariable;
+  v.Kind = static_cast<int>(Kind);
+  v.Status = Status;
+  v.PrinterNative = IsPrinterNative();
+  v.VariableOption = GetPrinterSideVariable();
+  v.AnchorPoint = AnchorPoint;
+  v.Name = GetName();
+  return v;
+}

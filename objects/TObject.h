@@ -27,8 +27,9 @@ class TDC;
 class TFormat;
 class TGroup;
 class TIO;
-class TLabel;
+class TLabelCore;
 class TOperator;
+struct TVarObjectView;
 class TVar;
 class TWindow;
 
@@ -69,8 +70,8 @@ inline constexpr uint8_t PassWithoutVariable = 2;
 // disconnected, never as freed memory.
 class TObject : public TAutoServed {
  public:
-  TObject(TLabel* label, uint32_t id);
-  TObject(TLabel* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  TObject(TLabelCore* label, uint32_t id);
+  TObject(TLabelCore* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   TObject(const TObject& other);
   TObject& operator=(const TObject&) = delete;
 
@@ -150,10 +151,9 @@ class TObject : public TAutoServed {
   virtual void PrepareContentsForPrint();
   virtual void RestoreContentsAfterPrint();
   virtual TOperator* FindExternalFunction();
+  // What the object shows of the label's variables, as the variables and functions see it.
+  TVarObjectView VariableView();
   virtual TAutoObject* GetAutomationObject();
-  // Lets the user edit where the object's value is read from the RFID tag (start byte, length,
-  // read selection) in the label's RFID dialog; true when accepted, the label then changed.
-  bool EditRFIDBinding(TWindow* parent);
   virtual int ExtraHook(int value1, int value2, int value3);
 
   // --- identity -------------------------------------------------------------------------------
@@ -289,7 +289,7 @@ class TObject : public TAutoServed {
   std::unique_ptr<TObjectAnchor> ExtraAnchor;
   // Shared only so that the object model need not see the bitmap type; the object is its one owner.
   std::shared_ptr<TBitmap> PrintBitmap;
-  TLabel* Label;
+  TLabelCore* Label;
   int32_t RfidRole = 100;
   int32_t RfidFieldType = 0;
   int32_t RfidSubType = 0;
@@ -335,8 +335,8 @@ int LinkedVariableKind(const TVar* variable);
 // The variable's own link check (message id, 0 when it has no objection).
 uint32_t LinkedVariableCheck(TVar* variable, int exportVariant);
 // The label's format with an ID (the global list when the label has none), or null.
-TFormat* FindLabelFormat(TLabel* label, int id);
+TFormat* FindLabelFormat(TLabelCore* label, int id);
 // The label's variable with an ID (the pasted data's list during a paste), or null.
-TVar* FindLabelVariable(TLabel* label, int id);
+TVar* FindLabelVariable(TLabelCore* label, int id);
 int FormatIdOf(const TFormat* format);
 int VariableIdOf(const TVar* variable);

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <vector>
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "objects/TObject.h"
 
 namespace {
@@ -13,7 +12,7 @@ constexpr int kAnchorStream = 34;
 
 }  // namespace
 
-TObjectAnchor::TObjectAnchor(TLabel* label, TObject* owner) : Owner(owner), Label(label) {
+TObjectAnchor::TObjectAnchor(TLabelCore* label, TObject* owner) : Owner(owner), Label(label) {
   if (Label != nullptr) {
     HOffset.Setup(Label->GetUnit(), 0, Label->GetResX());
     VOffset.Setup(Label->GetUnit(), 0, Label->GetResY());

@@ -9,7 +9,7 @@
 #include "platform/utility/TUnit.h"
 
 class TIO;
-class TLabel;
+class TLabelCore;
 class TObject;
 
 enum AnchorMode : uint32_t { AnchorNone = 0, AnchorToLabel = 1, AnchorToObject = 2 };
@@ -17,7 +17,7 @@ enum AnchorEdge : uint32_t { EdgeLeft = 1, EdgeTop = 2, EdgeRight = 3, EdgeBotto
 
 class TObjectAnchor {
  public:
-  TObjectAnchor(TLabel* label, TObject* owner);
+  TObjectAnchor(TLabelCore* label, TObject* owner);
   TObjectAnchor(const TObjectAnchor& other) = delete;
   // Copies the settings and keeps its own owner and label.
   TObjectAnchor& operator=(const TObjectAnchor& other);
@@ -68,7 +68,7 @@ class TObjectAnchor {
   int32_t HOffsetLogical = 0;
   int32_t VOffsetLogical = 0;
   TObject* Owner;
-  TLabel* Label;
+  TLabelCore* Label;
 
  private:
   RECT LabelRect() const;

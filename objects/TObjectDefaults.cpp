@@ -2,7 +2,7 @@
 
 #include "services/DataFiles.h"
 #include "objects/ObjectKind.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObject.h"
 #include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"

@@ -1,13 +1,13 @@
 // The changes a client makes to an object through its automation face. Each records its undo
 // entry before it changes anything, so that the label's ordinary undo takes it back.
 #include "objects/TObject.h"
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TGroup.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/SysColors.h"
 #include "services/ErrorReport.h"
 #include "variables/TVar.h"
+#include "objects/TObjects.h"
 
 #include <cctype>
 

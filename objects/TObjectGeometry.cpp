@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TGroup.h"
 #include "objects/TObject.h"
+#include "objects/TObjects.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ namespace {
 constexpr int kHandleTurn[9] = {2, 5, 8, 1, 4, 7, 0, 3, 6};
 constexpr int kPointTurn[9] = {6, 3, 0, 7, 4, 1, 8, 5, 2};
 
-bool ShiftHeld(const TLabel* label) { return label != nullptr && label->ShiftHeld; }
+bool ShiftHeld(const TLabelCore* label) { return label != nullptr && label->ShiftHeld; }
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "services/TDeskTop.h"
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TObject.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
@@ -18,7 +18,6 @@
 #include "printer/LzPackEscape.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
-#include "printrun/TProduction.h"
 #include "variables/TVar.h"
 
 namespace {

@@ -3,9 +3,8 @@
 // versions added sit in numbered sub-streams, each read under its own guard so that a missing
 // or short one gives its defaults; the main-stream items are gated by the label's version.
 #include <cstring>
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "objects/TObject.h"
 #include "variables/TVar.h"
 
@@ -23,8 +22,8 @@ constexpr int kPrinterVariableStream = 45;
 constexpr int kMarkerStream = 49;
 constexpr int kReservedBytes = 64;
 
-int Version(const TLabel* label) { return label ? label->GetVersion() : 29; }
-bool ProfileMode(const TLabel* label) { return label != nullptr && label->IsProfileMode(); }
+int Version(const TLabelCore* label) { return label ? label->GetVersion() : 29; }
+bool ProfileMode(const TLabelCore* label) { return label != nullptr && label->IsProfileMode(); }
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 #include "objects/TOleObject.h"
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/TDC.h"
 #include "services/StringResources.h"
+#include "printer/TSVisor.h"
 
 TkadroPart::~TkadroPart() {
   if (!Part) return;
@@ -13,7 +14,7 @@ TkadroPart::~TkadroPart() {
   if (others <= 0) Part->Close();
 }
 
-TOleObject::TOleObject(TLabel* label, uint32_t id) : TObject(label, id) {
+TOleObject::TOleObject(TLabelCore* label, uint32_t id) : TObject(label, id) {
   Kind = KindOle;
   MakeDefaultName(nullptr, false, nullptr);
 }
@@ -97,7 +98,7 @@ void TOleObject::Paint(TDC& dc, const RECT& clip) {
       dc.RestoreObjects();
     }
     const bool zero = clip.left == 0 && clip.top == 0 && clip.right == 0 && clip.bottom == 0;
-    if (!zero && !Label->NoDecorations && !Label->DrawsForPrinter() && Label->View != nullptr) {
+    if (!zero && !Label->NoDecorations && !Label->DrawsForPrinter() && Label->HasView()) {
       dc.SelectObject(TPen(RGB(0, 0, 0), 1, part->IsLink() ? PS_DASH : PS_SOLID));
       dc.SelectObject(TBrush::Hollow());
       dc.Rectangle(r);

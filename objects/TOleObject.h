@@ -5,8 +5,7 @@
 
 #include <memory>
 #include <string>
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TObject.h"
 #include "platform/ole/TOcDocument.h"
 
@@ -23,6 +22,15 @@ class TkadroPart {
 };
 
 // The parts of a document as the label links its objects to them.
+// What a document offers the label of its OLE parts: the names of the parts in order.
+class TOcPartCollection {
+ public:
+  virtual ~TOcPartCollection() = default;
+  virtual int Count() const = 0;
+  virtual TOcPart* Part(int index) const = 0;
+  virtual std::string PartName(int index) const = 0;
+};
+
 class TDocumentParts : public TOcPartCollection {
  public:
   explicit TDocumentParts(TOcDocument& document) : Document(document) {}
@@ -38,7 +46,7 @@ inline int32_t LabelToPart(int32_t v) { return v * 100 / 1000; }
 
 class TOleObject : public TObject {
  public:
-  TOleObject(TLabel* label, uint32_t id);
+  TOleObject(TLabelCore* label, uint32_t id);
   // Shares the holder of the object it copies.
   TOleObject(const TOleObject& other);
   ~TOleObject() override;

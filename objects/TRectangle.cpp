@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "services/StringResources.h"
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TGroup.h"
 #include "platform/print/RecordBytes.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObjectDefaults.h"
 
 namespace {
@@ -15,9 +15,9 @@ namespace {
 constexpr int kShapeStream = 11;
 constexpr int kFreeAngleStream = 43;
 
-int LabelUnit(const TLabel* label) { return label ? label->GetUnit() : UnitMm; }
-int ResX(const TLabel* label) { return label ? label->GetResX() : 0; }
-int ResY(const TLabel* label) { return label ? label->GetResY() : 0; }
+int LabelUnit(const TLabelCore* label) { return label ? label->GetUnit() : UnitMm; }
+int ResX(const TLabelCore* label) { return label ? label->GetResX() : 0; }
+int ResY(const TLabelCore* label) { return label ? label->GetResY() : 0; }
 
 bool Overlaps(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -25,7 +25,7 @@ bool Overlaps(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-TRectangle::TRectangle(TLabel* label, uint32_t id) : TObject(label, id) {
+TRectangle::TRectangle(TLabelCore* label, uint32_t id) : TObject(label, id) {
   Kind = KindRectangle;
   RotateFlag = 7;
   TurnedOnDrag = false;
@@ -34,7 +34,7 @@ TRectangle::TRectangle(TLabel* label, uint32_t id) : TObject(label, id) {
   LastFreeLineRect = RECT{};
 }
 
-TRectangle::TRectangle(TLabel* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height, bool line,
+TRectangle::TRectangle(TLabelCore* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height, bool line,
                        bool inverse, bool ellipse)
     : TObject(label, id, x, y, width, height) {
   Kind = line ? KindLine : inverse ? KindInverseBox : ellipse ? KindEllipse : KindRectangle;

@@ -23,8 +23,8 @@ struct DriverShapeCaps {
 
 class TRectangle : public TObject {
  public:
-  TRectangle(TLabel* label, uint32_t id);
-  TRectangle(TLabel* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+  TRectangle(TLabelCore* label, uint32_t id);
+  TRectangle(TLabelCore* label, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
              bool line, bool inverse, bool ellipse);
   TRectangle(const TRectangle& other);
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "services/TDeskTop.h"
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TGroup.h"
 #include "platform/print/RecordBytes.h"
 #include "objects/TRectangle.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "services/TDeskTop.h"
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TRectangle.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/DriverCommand.h"

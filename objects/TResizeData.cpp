@@ -2,8 +2,7 @@
 
 #include <cmath>
 #include <utility>
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 
 namespace {
 
@@ -11,7 +10,7 @@ int32_t RoundSize(long double x) { return static_cast<int32_t>(std::trunc(x + 0.
 
 }  // namespace
 
-TWAxisData::TWAxisData(bool horizontal, TLabel* label) : Label(label), Horizontal(horizontal) {}
+TWAxisData::TWAxisData(bool horizontal, TLabelCore* label) : Label(label), Horizontal(horizontal) {}
 
 void TWAxisData::Recalc(const TAxisData& layout, int unitKind) {
   long double f = 1;
@@ -65,7 +64,7 @@ int32_t TWAxisData::NearestStep(int32_t size) const {
   return i;
 }
 
-TResizeData::TResizeData(TLabel* label)
+TResizeData::TResizeData(TLabelCore* label)
     : HLayout(true), VLayout(false), HSizes(true, label), VSizes(false, label), Label(label) {}
 
 void TResizeData::Assign(const TResizeData& other) {

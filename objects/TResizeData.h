@@ -7,12 +7,12 @@
 
 #include "platform/utility/DeviceScale.h"
 
-class TLabel;
+class TLabelCore;
 
 // Sizes of one axis in label units.
 class TWAxisData {
  public:
-  TWAxisData(bool horizontal, TLabel* label);
+  TWAxisData(bool horizontal, TLabelCore* label);
   TWAxisData(const TWAxisData&) = default;
   TWAxisData& operator=(const TWAxisData&) = default;
 
@@ -34,13 +34,13 @@ class TWAxisData {
   int32_t Maximum = 0;  // 0: no maximum
   std::vector<int32_t> Steps;
   int32_t Current = 0;  // step index with steps, else the size itself
-  TLabel* Label;
+  TLabelCore* Label;
   bool Horizontal;
 };
 
 class TResizeData {
  public:
-  explicit TResizeData(TLabel* label);
+  explicit TResizeData(TLabelCore* label);
   TResizeData(const TResizeData&) = default;
   TResizeData& operator=(const TResizeData&) = default;
 
@@ -51,7 +51,7 @@ class TResizeData {
   void SwapAxes();
   // The chosen sizes of both axes (width, height).
   SIZE GetStepSize() const;
-  TLabel* GetLabel() const { return Label; }
+  TLabelCore* GetLabel() const { return Label; }
   // Both size records derived again from their layouts.
   void Recalc();
 
@@ -63,5 +63,5 @@ class TResizeData {
   bool AxesFollowRotation = true;
   TWAxisData HSizes;
   TWAxisData VSizes;
-  TLabel* Label;
+  TLabelCore* Label;
 };

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "objects/ObjectHelpers.h"
 #include "objects/TObjectDefaults.h"
 #include "printer/DriverFonts.h"
@@ -30,7 +29,7 @@ constexpr int kExtraSizeStream = 29;
 constexpr int kOption56Stream = 56;
 constexpr int kReservedStyleBytes = 58;
 
-int Version(const TLabel* label) { return label ? label->GetVersion() : 29; }
+int Version(const TLabelCore* label) { return label ? label->GetVersion() : 29; }
 
 void CopyFace(char* to, const char* from) {
   std::memset(to, 0, LF_FACESIZE);
@@ -122,13 +121,13 @@ unsigned CodePageOfCharset(int charSet, bool printerSide) {
   }
 }
 
-TText::TText(TLabel* label, uint32_t id) : TObject(label, id) {
+TText::TText(TLabelCore* label, uint32_t id) : TObject(label, id) {
   InitDefaults();
   RectBeforeLayout = RECT{};
   MakeDefaultName(nullptr, false, nullptr);
 }
 
-TText::TText(TLabel* label, uint32_t id, int32_t x, int32_t y) : TObject(label, id) {
+TText::TText(TLabelCore* label, uint32_t id, int32_t x, int32_t y) : TObject(label, id) {
   InitDefaults();
   Rect = RECT{x, y, x + 100, y + 100};
   MakeDefaultName(nullptr, false, nullptr);
@@ -148,7 +147,7 @@ void TText::InitDefaults() {
   Font.lfClipPrecision = 0x20;
   Font.lfQuality = 1;
   Font.lfPitchAndFamily = 2;
-  CopyFace(Font.lfFaceName, GetDefaultPrinterFontName(Label).c_str());
+  CopyFace(Font.lfFaceName, GetDefaultPrinterFontName(Label ? Label->PrintDC.get() : nullptr).c_str());
   ChosenFont = LOGFONT{};
   ChosenFont.lfCharSet = 1;
   CopyFace(ChosenFont.lfFaceName, Font.lfFaceName);

@@ -19,8 +19,8 @@ class TText : public TObject {
   // Font kinds: a printer font with a list of sizes, a printer font the printer scales, any other font.
   enum : uint32_t { SizeListFont = 1, ScalablePrinterFont = 2, WindowsFont = 3 };
 
-  TText(TLabel* label, uint32_t id);
-  TText(TLabel* label, uint32_t id, int32_t x, int32_t y);
+  TText(TLabelCore* label, uint32_t id);
+  TText(TLabelCore* label, uint32_t id, int32_t x, int32_t y);
   TText(const TText& other);
   ~TText() override;
 

@@ -1,7 +1,7 @@
 // Changes a client makes to a text object: each records the old object for undo (save those the
 // label's undo never restored: justification and the mask character), re-lays the text out and
 // repaints it.
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/ObjectKind.h"
 #include "objects/TText.h"
 #include "printer/TSVisor.h"

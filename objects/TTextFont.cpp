@@ -2,8 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TText.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/Messages.h"

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/ObjectHelpers.h"
 #include "objects/TText.h"
 #include "platform/core/TextConv.h"
@@ -15,6 +14,7 @@
 #include "objects/TGroup.h"
 #include "platform/framework/TXOwl.h"
 #include "services/TFontCache.h"
+#include "printer/TKadroPrinter.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // Drawing a text on any device context with the advances its layout measured on the printer.
 #include <algorithm>
 #include <cmath>
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TText.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"

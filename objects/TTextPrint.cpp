@@ -2,8 +2,7 @@
 // driver's text record, one per non-empty line; any other font as a bitmap.
 #include <algorithm>
 #include <cstring>
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TText.h"
 #include "platform/core/TextConv.h"
 #include "platform/print/RecordBytes.h"

@@ -28,7 +28,7 @@ enum UndoKind : int {
 
 class TUndoData {
  public:
-  explicit TUndoData(TLabel* label, int kind = 0)
+  explicit TUndoData(TLabelCore* label, int kind = 0)
       : Kind(kind), Variables(label, true), Functions(label) {}
   ~TUndoData();
   TUndoData(const TUndoData&) = delete;

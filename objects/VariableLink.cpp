@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "services/TExtKadroError.h"
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "variables/TFormat.h"
 #include "functions/TOperator.h"
 #include "variables/TPromptVar.h"
@@ -30,13 +30,13 @@ uint32_t LinkedVariableCheck(TVar* variable, int) {
   return variable ? static_cast<uint32_t>(variable->CheckPrinterSupport()) : 0;
 }
 
-TFormat* FindLabelFormat(TLabel* label, int id) {
+TFormat* FindLabelFormat(TLabelCore* label, int id) {
   if (label != nullptr)
     if (TFormat* f = FindFormatByID(label->GetFormats(), id)) return f;
   return FindFormatByID(FormatList(), id);
 }
 
-TVar* FindLabelVariable(TLabel* label, int id) {
+TVar* FindLabelVariable(TLabelCore* label, int id) {
   if (label == nullptr) return nullptr;
   TVars* vars = label->GetVars();
   return vars ? FindVarByID(*vars, id) : nullptr;
@@ -57,8 +57,8 @@ TKadroContents Detail(const std::string& text) { return TKadroContents(text); }
 std::string FormatName(const TFormat* f) { return f ? f->Name.Narrow() : std::string(); }
 
 // The outside-provider function of the label whose outputs hold the variable.
-TOperator* FindProviderOf(TLabel* label, const TVar* variable) {
-  for (TOperator* f : label->Functions.All())
+TOperator* FindProviderOf(TLabelCore* label, const TVar* variable) {
+  for (TOperator* f : label->GetFunctions().All())
     if (f->OperatorKind == OpExternal && f->HasOutput(variable->ID)) return f;
   return nullptr;
 }
@@ -172,7 +172,7 @@ void TObject::UnlinkVariable() {
     // still show stay in the label's list, so that no object is left with a lost variable.
     if (TOperator* function = FindProviderOf(Label, unlinked)) {
       std::vector<TVar*> outputs(function->OutVars.begin(), function->OutVars.end());
-      std::unique_ptr<TOperator> detached = Label->Functions.Detach(function);
+      std::unique_ptr<TOperator> detached = Label->GetFunctions().Detach(function);
       detached.reset();  // leaves its inputs' lists of consuming functions
       for (TVar* out : outputs)
         if (out->UseCount <= 0) Label->GetVars()->Remove(out, true);

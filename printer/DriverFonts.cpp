@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "label/TLabel.h"
 #include "platform/gdi/TDC.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/TKadroPrintDC.h"
@@ -196,7 +195,7 @@ void TSVisor::CreateDriverFont(TDC& dc, LOGFONT& font, DriverFontInfo& r, const 
     font.lfQuality = 1;
     font.lfPitchAndFamily = 2;
     font.lfCharSet = 1;
-    const std::string fallback = GetDefaultPrinterFontName(GetLabel());
+    const std::string fallback = GetDefaultPrinterFontName(LabelPrintDC());
     if (attempt == 0 && fallback != "Arial" && fallback != before.lfFaceName) {
       SetFace(font.lfFaceName, fallback.c_str(), LF_FACESIZE);
       continue;
@@ -279,10 +278,10 @@ bool TSVisor::FindDriverFont(TDC& dc, const char*, LOGFONT& font, int wantedKind
   return matched;
 }
 
-std::string GetDefaultPrinterFontName(TLabel* label) {
-  if (label != nullptr && label->PrintDC != nullptr && label->PrintDC->IsValid()) {
+std::string GetDefaultPrinterFontName(TKadroPrintDC* dc) {
+  if (dc != nullptr && dc->IsValid()) {
     std::string face;
-    label->PrintDC->EnumFontFamilies(nullptr, [&](const LOGFONT& lf, const TEXTMETRIC&, int type) {
+    dc->EnumFontFamilies(nullptr, [&](const LOGFONT& lf, const TEXTMETRIC&, int type) {
       if (type & DEVICE_FONTTYPE) face = std::string(lf.lfFaceName, ::strnlen(lf.lfFaceName, LF_FACESIZE));
       return face.empty();
     });

@@ -10,7 +10,7 @@
 #include "platform/gdi/WinGdi.h"
 
 class PrinterEscapeChannel;
-class TLabel;
+class TKadroPrintDC;
 class TSVisor;
 
 // The result of binding one font; TSVisor::CreateDriverFont fills it.
@@ -46,6 +46,6 @@ int EnumAllFonts(const LOGFONT& font, const TEXTMETRIC& metrics, int fontType, D
 // 128-byte layout can).
 bool AskDriverAboutFont(DriverFontInfo& result, const LOGFONT& font, const TEXTMETRIC& metrics);
 
-// The default printer-font face of the label's printer: its first resident font when the label's
-// printer DC lists one, else "Arial".
-std::string GetDefaultPrinterFontName(TLabel* label);
+// The default printer-font face of a label's printer: the first resident font its printer DC
+// lists, else "Arial" (also without a DC).
+std::string GetDefaultPrinterFontName(TKadroPrintDC* dc);

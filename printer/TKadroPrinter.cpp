@@ -10,8 +10,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
-#include "printer/TPrinterAbortDlg.h"
-#include "printer/TSelectPrinter.h"
+#include "printer/PrinterDialogHooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -134,8 +133,8 @@ int TKadroPrinter::ExecPrintSetupDialog(TWindow* parent) {
 
 int TKadroPrinter::ExecPrintDialog(TWindow* parent) {
   std::string name = GetDevice();
-  TSelectPrinter dialog(parent, name, GetDriver());
-  const int result = dialog.Execute();
+  const auto& select = PrinterDialogHooks().SelectPrinter;
+  const int result = select ? select(parent, name, GetDriver()) : IDCANCEL;
   if (result == IDOK && name != GetDevice()) {
     try {
       SetPrinterByName(name);
@@ -213,10 +212,8 @@ bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool show
   // The abort window: the user's way to stop the job. It belongs to no window, so that it stays
   // usable while the session's window is disabled.
   abortWindow_.reset();
-  if (showAbortWindow) {
-    abortWindow_ = std::make_unique<TPrinterAbortDlg>(nullptr, printout.GetTitle(), GetDevice(), GetPort(), printDC_.get());
-    if (!abortWindow_->Create()) abortWindow_.reset();
-  }
+  if (showAbortWindow && PrinterDialogHooks().AbortWindow)
+    abortWindow_ = PrinterDialogHooks().AbortWindow(printout.GetTitle(), GetDevice(), GetPort(), printDC_.get());
   if (parent_) parent_->EnableWindow(false);
   banding_ = printout.WantBanding() && (printDC_->GetDeviceCaps(RASTERCAPS) & RC_BANDING);
   if (banding_) {
@@ -233,7 +230,7 @@ bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool show
 }
 
 void TKadroPrinter::ServiceAbortWindow() {
-  if (!abortWindow_ || !abortWindow_->IsWindow()) return;
+  if (!abortWindow_ || !abortWindow_->IsShown()) return;
   abortWindow_->SetPage(pageNumber_);
   TApplication* app = TApplication::Current();
   if (app == nullptr) return;
@@ -242,7 +239,7 @@ void TKadroPrinter::ServiceAbortWindow() {
   // window's own work, an end of the program asked meanwhile) waits in its order for the loop
   // that runs after the job; outside requests are held until the pages are out.
   if (GetWindowBackend().HasDisplay()) GetWindowBackend().WaitForEvents(0);
-  const TWindow* own = abortWindow_.get();
+  const TWindow* own = abortWindow_->Window();
   app->PumpWaitingMessagesFor([own](const TMsg& msg) {
     const UINT m = msg.message;
     const bool input = m == WM_PAINT || m == WM_COMMAND || m == WM_SYSCOMMAND || m == WM_CLOSE ||
@@ -333,10 +330,7 @@ bool TKadroPrinter::EndSession() {
     printout_->EndPrinting();
   }
   if (parent_) parent_->EnableWindow(true);
-  if (abortWindow_) {
-    abortWindow_->Destroy();
-    abortWindow_.reset();
-  }
+  abortWindow_.reset();
   if (UserAbortDC == printDC_.get()) UserAbortDC = nullptr;
   printDC_.reset();
   errorText_.clear();

@@ -20,7 +20,7 @@ class TKadroPrintDC;
 class TPrintout;
 class TWindow;
 class TDC;
-class TPrinterAbortDlg;
+class TPrintAbortWindow;
 
 class TKadroPrinter {
  public:
@@ -135,7 +135,7 @@ class TKadroPrinter {
   int pageCopies_ = 1;
   std::string outputFile_;
   std::string errorText_;
-  std::unique_ptr<TPrinterAbortDlg> abortWindow_;
+  std::unique_ptr<TPrintAbortWindow> abortWindow_;
 
   std::unique_ptr<TKadroPrintDC> printDC_;
   bool banding_ = false;

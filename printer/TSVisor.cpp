@@ -3,7 +3,6 @@
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
-#include "label/TLabel.h"
 #include "platform/core/Process.h"
 #include "platform/framework/TControl.h"
 #include "platform/core/TextConv.h"
@@ -407,8 +406,9 @@ void TSVisor::ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, b
   // printer; else a DC is made for the reading.
   std::unique_ptr<TKadroPrintDC> temporary;
   if (!dc && kadroDriver_) {
-    if (Label && printer == &Label->Printer && Label->PrintDC && Label->PrintDC->IsValid()) {
-      dc = Label->PrintDC->Channel();
+    TKadroPrintDC* labelDC = LabelPrintDC();
+    if (labelPrinter_ != nullptr && printer == labelPrinter_ && labelDC != nullptr && labelDC->IsValid()) {
+      dc = labelDC->Channel();
     } else {
       temporary = std::make_unique<TKadroPrintDC>(printer->GetInfo(), printer->GetDevMode());
       dc = temporary->Channel();

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 class TDC;
 struct TComboBoxData;
 class TLabel;
+class TKadroPrintDC;
 struct DriverFontInfo;
 
 // A value format of the printer (function 5): thirteen 32-bit words, handed whole to the
@@ -64,6 +66,13 @@ class TSVisor {
   TSVisor& operator=(const TSVisor&) = delete;
 
   TLabel* GetLabel() const { return Label; }
+  // The label's own printer and its DC: they carry the driver exchange for that printer when no
+  // DC is given. The label sets them; a visor of its own (a set-up dialog's) has none.
+  void SetLabelDevice(const TKadroPrinter* printer, const std::unique_ptr<TKadroPrintDC>* dc) {
+    labelPrinter_ = printer;
+    labelDC_ = dc;
+  }
+  TKadroPrintDC* LabelPrintDC() const { return labelDC_ != nullptr ? labelDC_->get() : nullptr; }
 
   // --- What the label decides (kept here until the label's settings carry them) ---
   // The label's own in-house-driver setting (on for new labels).
@@ -279,6 +288,8 @@ class TSVisor {
   static std::vector<std::string> Pictures(const std::vector<std::array<uint8_t, 16>>& table);
 
   TLabel* Label;
+  const TKadroPrinter* labelPrinter_ = nullptr;
+  const std::unique_ptr<TKadroPrintDC>* labelDC_ = nullptr;
   TKadroPrinter* printer_ = nullptr;
   bool kadroDriver_ = false;
   std::array<uint8_t, 12> block2_{};

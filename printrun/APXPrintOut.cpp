@@ -12,7 +12,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinter.h"
 #include "printrun/PrintJobRecords.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "rfid/RFIDPrintData.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"

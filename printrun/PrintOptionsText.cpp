@@ -1,6 +1,6 @@
 #include "printrun/PrintOptionsText.h"
 
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "services/TextConversions.h"
 
 #include <utility>

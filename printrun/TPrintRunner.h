@@ -5,8 +5,9 @@
 // no window, and reports progress and asks its questions through the run's host.
 #pragma once
 
+#include "services/PrintRunMode.h"
 #include "printrun/IPrintRunHost.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 
 #include <memory>
 #include <string>
@@ -18,15 +19,6 @@ class kadroDocument;
 // Whether the simulated page is the last side of its sheet (the end test of the simulation and
 // of its dialog look at it).
 bool SimulationPageIsLast(const TLabel& label);
-
-// What a run does with its labels.
-enum PrintRunMode : int {
-  RunFromDialog = 0,      // a print the user started from the print dialog
-  RunPrint = 1,           // a print for a program (job file, automation, command line)
-  RunSimulate = 2,        // the simulation the user steps through
-  RunSimulateCheck = 3,   // a simulation that checks the labels without offering to print
-  RunComputeQuietly = 7,  // every label's values computed page by page, nothing printed
-};
 
 // The errors a broken run throws (as TXOwl) to the program that asked for it.
 inline constexpr unsigned kRunAbortedError = 6515;

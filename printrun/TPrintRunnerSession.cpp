@@ -5,7 +5,7 @@
 #include "functions/TSubsetOperator.h"
 #include "label/LabelGoingAway.h"
 #include "label/TLabel.h"
-#include "labelfile/TProfileIO.h"
+#include "services/TProfileIO.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/ConfinedFiles.h"
 #include "platform/core/FileAccess.h"
@@ -341,7 +341,8 @@ void TPrintRunner::BeginSession(const char* output, int runMode, kadroDocument* 
 
 void TPrintRunner::QueueSessionQuantity(TVar* variable, int quantity) {
   if (variable->InputType != VarGiven) return;
-  TProduction* production = session_ ? session_->Label.GetProduction() : nullptr;
+  // The label's run is the production this session attached.
+  auto* production = session_ ? static_cast<TProduction*>(session_->Label.GetProduction()) : nullptr;
   const int limit = production != nullptr ? production->LabelsPerPage : 9999;
   // A job file queues one value with each SET; a program's session queues the value of the
   // moment with each print.

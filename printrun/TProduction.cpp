@@ -1,4 +1,5 @@
 #include "printrun/TProduction.h"
+#include "services/PrintRunMode.h"
 
 #include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
@@ -8,7 +9,7 @@
 #include "platform/print/RecordBytes.h"
 #include "printer/TKadroPrinter.h"
 #include "printrun/APXPrintOut.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "rfid/RFIDPrintData.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
@@ -90,7 +91,8 @@ void AddDescription(TVar* v) {
 
 TProduction::TProduction(TWindow* window, TKadroPrinter* printer, TLabel* label, int runMode, TPrintOptions* options,
                          TPrintParamRecord* paramRecord)
-    : RunMode(runMode), Printer(printer), Window(window), Label(label), Options(options), ParamRecord(paramRecord) {
+    : Printer(printer), Window(window), Label(label), Options(options), ParamRecord(paramRecord) {
+  RunMode = runMode;
   const TLabelSettings& s = label->GetSettings();
   LabelsPerPage = std::max(1, static_cast<int>(s.WebX) * static_cast<int>(s.WebY));
   PositionStates.assign(static_cast<size_t>(LabelsPerPage) + 1, 0);
@@ -134,7 +136,7 @@ void TProduction::BeginRun() {
         v->InputType = VarClock;
       }
   RunStarted = false;
-  if (RunMode != 4) {
+  if (RunMode != RunWithoutTexts) {
     for (TObject* o : Label->GetObjects())
       if (o->Variable != nullptr && !o->LinkVariable(o->Variable, false)) return ReportAndCancel(kObjectRefusesVariable);
   }
@@ -163,7 +165,7 @@ void TProduction::BeginRun() {
   FirstLabel = true;
   // Runs that must leave the label's values as they were keep them to put back at the end.
   KeptValues.clear();
-  if (RunMode == 2 || RunMode == 3)
+  if (IsSimulation(RunMode))
     for (TVar* v : *Label->GetVars()) KeptValues.push_back({v, v->Value, v->CountCounter, v->LastRolloverDate});
   if (!AutoPreviewDataFile.empty()) JobLog = std::make_unique<TAutoPreviewData>(AutoPreviewDataFile, Label);
 }
@@ -179,11 +181,11 @@ void TProduction::EndRun() {
       if (!IsPromptedKind(v)) {
         // A counter goes on from the first label not printed: the next run neither repeats
         // the last label nor skips the labels a cut-off run did not print.
-        if (IsCounter(v) && planned && RunMode != 2 && RunMode != 3) v->LoadValueAt(ResumeSlot);
+        if (IsCounter(v) && planned && !IsSimulation(RunMode)) v->LoadValueAt(ResumeSlot);
         continue;
       }
       auto* p = dynamic_cast<TPromptVar*>(v);
-      if (p != nullptr && (Options->ClearValuesAfterPrint || RunMode == 2 || RunMode == 3)) {
+      if (p != nullptr && (Options->ClearValuesAfterPrint || IsSimulation(RunMode))) {
         v->Value = p->DefaultValue;
       } else if (IsCounter(v)) {
         if (Rewound && planned) v->LoadValueAt(ResumeSlot);
@@ -257,7 +259,7 @@ int TProduction::StartValues() {
 }
 
 int TProduction::AdvanceValues(int count) {
-  if (RunMode == 4) return 0;
+  if (RunMode == RunWithoutTexts) return 0;
   for (TOperator* f : Label->Functions.All()) f->IsChecked = false;
   for (TVar* v : *Label->GetVars()) {
     if (!v->IsUsed(false) || SkipsValueSteps(v)) continue;
@@ -297,7 +299,7 @@ int TProduction::EvaluateFunctions() {
 
 int TProduction::AdvanceCounters(int n) {
   // A print with cleared values shows the label as it stands: nothing counts on.
-  if (RunMode == 4 || PrintingClearedValues) return 0;
+  if (RunMode == RunWithoutTexts || PrintingClearedValues) return 0;
   CutterCounter.Advance(n);
   BatchCounter.Advance(n);
   for (TVar* v : *Label->GetVars()) {
@@ -385,7 +387,7 @@ int TProduction::GetLifetimeLimit() const {
 // Labels left on the current value of the counters, then bounded by the printer's cutter and
 // batch action so that a group of copies ends where the action falls; -1 when nothing bounds it.
 int TProduction::GetCounterLimit(int n) {
-  if (RunMode == 2 || RunMode == 3 || Label->SynchronizedPrinting) return 1;
+  if (IsSimulation(RunMode) || Label->SynchronizedPrinting) return 1;
   const TLabelSettings& s = Label->GetSettings();
   if (s.IsMultiband && s.NumberOfBands > 1) return 1;
   int limit = INT_MAX;
@@ -485,7 +487,7 @@ int TProduction::NextLabel(bool start, TDC*) {
   // Planning the next page means the one before was printed.
   if (JobLog) JobLog->CommitPage();
   int p = 0;
-  const bool fetching = (Printer != nullptr && Printer->IsPrinting()) || RunMode == 2 || RunMode == 3;
+  const bool fetching = (Printer != nullptr && Printer->IsPrinting()) || IsSimulation(RunMode);
   if (start) {
     Produced = 0;
     SeparatorCounted = 0;
@@ -511,7 +513,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     FunctionResult = EvaluateFunctions();
     if (FunctionResult == -1) return NextLabelStop;
     if (FunctionResult != 0) {
-      if (FunctionResult != kNoMoreValues && (RunMode == 0 || RunMode == 2 || RunMode == 3))
+      if (FunctionResult != kNoMoreValues && (RunMode == RunFromDialog || IsSimulation(RunMode)))
         ReportError(Window, FunctionResult);
       return NextLabelNoMore;
     }
@@ -565,7 +567,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (FunctionResult == -1) return NextLabelStop;
     if (FunctionResult == kFunctionEndOfData || FunctionResult == kNoMoreValues) {
       const int planned = CountLabelPositions() - Options->SkipLabels;
-      if (FunctionResult == kFunctionEndOfData && RunMode == 3) return NextLabelNothingPlanned;
+      if (FunctionResult == kFunctionEndOfData && RunMode == RunSimulateCheck) return NextLabelNothingPlanned;
       return planned > 0 ? planned : NextLabelNoMore;
     }
     // The values of the next label could not be made (a lookup found no record): the labels
@@ -573,7 +575,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (FunctionResult != 0) {
       const int planned = CountLabelPositions() - Options->SkipLabels;
       if (planned > 0) return planned;
-      if (RunMode == 0 || RunMode == 2 || RunMode == 3) ReportError(Window, FunctionResult);
+      if (RunMode == RunFromDialog || IsSimulation(RunMode)) ReportError(Window, FunctionResult);
       return NextLabelNoMore;
     }
     // 2. A new group limit.
@@ -616,7 +618,7 @@ int TProduction::NextLabel(bool start, TDC*) {
       FunctionResult = EvaluateFunctions();
       if (FunctionResult == -1) return NextLabelStop;
       if (FunctionResult != 0) {
-        if (FunctionResult != kNoMoreValues && (RunMode == 0 || RunMode == 2 || RunMode == 3))
+        if (FunctionResult != kNoMoreValues && (RunMode == RunFromDialog || IsSimulation(RunMode)))
           ReportError(Window, FunctionResult);
         return NextLabelNoMore;
       }
@@ -849,7 +851,7 @@ int TProduction::PrepareLabel(int n) {
   for (TObject* o : Label->GetObjects()) {
     TVar* v = o->Variable;
     if (v == nullptr) continue;
-    if (RunMode == 4) continue;
+    if (RunMode == RunWithoutTexts) continue;
     TKadroContents text;
     if (const int id = v->GetPrintText(text, o)) {
       AddDescription(v);

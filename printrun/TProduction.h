@@ -10,6 +10,7 @@
 #include "printrun/TAutoPreviewData.h"
 #include "printrun/TLabelStatusValue.h"
 #include "platform/core/WinTypes.h"
+#include "services/PrintRunMode.h"
 #include "platform/utility/TKadroContents.h"
 #include "services/TIRFIDDialogProxy.h"
 
@@ -73,7 +74,7 @@ struct TActionCounter {
   }
 };
 
-class TProduction {
+class TProduction : public TLabelRun {
  public:
   // A production that is attached to nothing: only its run mode is read.
   TProduction() = default;
@@ -87,7 +88,6 @@ class TProduction {
   TProduction& operator=(const TProduction&) = delete;
 
   // 2 and 3 are the modes that only simulate or preview a run.
-  int GetRunMode() const { return RunMode; }
 
   // Prepares the run; a failure is reported and cancels the run.
   void BeginRun();
@@ -117,7 +117,6 @@ class TProduction {
   void RememberValues();
   void WriteRememberedValues();
 
-  int RunMode = 0;
 
   bool SavedPrintInvalid = true;
   bool ReloadedPrintInvalid = false;
@@ -221,6 +220,6 @@ class TProduction {
   };
   std::vector<KeptValue> KeptValues;
   bool InternalPlanning = false;
-  TProduction* attachedOver_ = nullptr;
+  TLabelRun* attachedOver_ = nullptr;
   bool attached_ = false;
 };

@@ -2,10 +2,11 @@
 // follows the last answer take the value printed last, and the remembered-values file beside the
 // label file carries them (and the roll-over points of clock counters) to the next opening.
 #include "printrun/TProduction.h"
+#include "services/PrintRunMode.h"
 
 #include "label/TLabel.h"
 #include "printer/TKadroPrinter.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "variables/TPromptVar.h"
 #include "variables/VarValueFile.h"
 
@@ -20,7 +21,7 @@ TPromptVar* RememberingPrompt(TVar* v) {
 }  // namespace
 
 void TProduction::RememberValues() {
-  if (RunMode == 2 || RunMode == 3 || Label->GetPrintMode() == 1) return;
+  if (IsSimulation(RunMode) || Label->GetPrintMode() == 1) return;
   if (Printer != nullptr && Printer->Unattended) return;
   for (TVar* v : *Label->GetVars())
     if (TPromptVar* p = RememberingPrompt(v)) {
@@ -31,7 +32,7 @@ void TProduction::RememberValues() {
 }
 
 void TProduction::WriteRememberedValues() {
-  if (RunMode == 2 || RunMode == 3 || Label->GetPrintMode() == 1) return;
+  if (IsSimulation(RunMode) || Label->GetPrintMode() == 1) return;
   for (TVar* v : *Label->GetVars())
     if (TPromptVar* p = RememberingPrompt(v); p != nullptr && !v->ValueSlots.empty()) {
       // The spare slot holds the values the next label would have taken.

@@ -1,6 +1,5 @@
 #include "rfid/RFIDPrintData.h"
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/DriverCommand.h"
 #include "printer/TSVisor.h"
@@ -59,7 +58,7 @@ void AddVariableDetail(TVar* v, bool fit) {
 }
 
 // One data record (6126) in the tag type's short or long form.
-bool SendDataRecord(TLabel& label, PrinterEscapeChannel* dc, bool longForm, uint16_t numberOrFormat, uint16_t part,
+bool SendDataRecord(TLabelCore& label, PrinterEscapeChannel* dc, bool longForm, uint16_t numberOrFormat, uint16_t part,
                     uint16_t value, uint32_t flags, const TRFIDTagData& field, const std::vector<uint8_t>& data) {
   const TRFIDTag& tag = label.GetRFIDTag();
   const size_t head = longForm ? 152 : 20;
@@ -99,7 +98,7 @@ std::string RFIDItemText(const TRFIDBlockData& item, bool exporting, bool* sentA
   return text;
 }
 
-int PrepareRFIDData(TLabel& label, std::unique_ptr<TIRFIDDialogProxy>& proxy) {
+int PrepareRFIDData(TLabelCore& label, std::unique_ptr<TIRFIDDialogProxy>& proxy) {
   if (!label.RfidUseTag) return 0;
   for (TRFIDTagData& field : label.GetRFIDTag().DataFields) {
     if (field.Blocks.empty() || !field.IsEPC) continue;
@@ -160,14 +159,14 @@ int PrepareRFIDData(TLabel& label, std::unique_ptr<TIRFIDDialogProxy>& proxy) {
   return 0;
 }
 
-bool SendPageRFIDSettings(TLabel& label, PrinterEscapeChannel* dc, bool canSendRFIDData) {
+bool SendPageRFIDSettings(TLabelCore& label, PrinterEscapeChannel* dc, bool canSendRFIDData) {
   TRFIDTag& tag = label.GetRFIDTag();
   if (!((label.RfidUseTag && canSendRFIDData) || label.RfidHasUniqueRF || tag.HasEnabledData())) return true;
   tag.ApplyPrinterDefaults(false);
   return SendRFIDSettings(label, dc) >= 0;
 }
 
-int CheckRFIDData(TLabel& label, bool exporting) {
+int CheckRFIDData(TLabelCore& label, bool exporting) {
   TRFIDTag& tag = label.GetRFIDTag();
   if (tag.GetTagType() == -1) return 0;
   TSVisor& visor = label.GetVisor();
@@ -220,7 +219,7 @@ int CheckRFIDData(TLabel& label, bool exporting) {
   return 0;
 }
 
-bool SendRFIDData(TLabel& label, PrinterEscapeChannel* dc, bool exporting) {
+bool SendRFIDData(TLabelCore& label, PrinterEscapeChannel* dc, bool exporting) {
   TRFIDTag& tag = label.GetRFIDTag();
   if (tag.GetTagType() == -1) return true;
   TSVisor& visor = label.GetVisor();
@@ -273,7 +272,7 @@ bool SendRFIDData(TLabel& label, PrinterEscapeChannel* dc, bool exporting) {
   return true;
 }
 
-bool SendRFIDBlockLayout(TLabel& label, PrinterEscapeChannel* dc, const TRFIDTagData& field) {
+bool SendRFIDBlockLayout(TLabelCore& label, PrinterEscapeChannel* dc, const TRFIDTagData& field) {
   TRFIDTag& tag = label.GetRFIDTag();
   TSVisor& visor = label.GetVisor();
   const int option = visor.GetTagTypeOption(tag.GetTagType());

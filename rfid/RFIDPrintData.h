@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-class TLabel;
+class TLabelCore;
 class TRFIDTagData;
 class TRFIDBlockData;
 class TIRFIDDialogProxy;
@@ -33,20 +33,20 @@ class PrinterEscapeChannel;
 // Encodes every EPC field of the label's tag through the RFID server: the field's EPCBlock gets
 // the EPC, its blocks the lengths of their parts. 0, or -1 on failure (reported). The proxy is
 // bound on first use and kept by the caller for the rest of its run.
-int PrepareRFIDData(TLabel& label, std::unique_ptr<TIRFIDDialogProxy>& proxy);
+int PrepareRFIDData(TLabelCore& label, std::unique_ptr<TIRFIDDialogProxy>& proxy);
 
 // Before the labels of a page: when the label uses its tag (its flag with the run allowing RFID
 // data, objects reading the tag, or read-and-store data), completes the tag's settings with the
 // tag type's defaults and sends them. False when the driver refused the record.
-bool SendPageRFIDSettings(TLabel& label, PrinterEscapeChannel* dc, bool canSendRFIDData);
+bool SendPageRFIDSettings(TLabelCore& label, PrinterEscapeChannel* dc, bool canSendRFIDData);
 
 // 0 when the tag's data fit, else 1053 with the reasons as pending details.
-int CheckRFIDData(TLabel& label, bool exporting);
+int CheckRFIDData(TLabelCore& label, bool exporting);
 
 // Sends the data records of every field; false when the driver refused one (the run then ends
 // as on any other driver failure, or a tag would stay blank).
-bool SendRFIDData(TLabel& label, PrinterEscapeChannel* dc, bool exporting);
-bool SendRFIDBlockLayout(TLabel& label, PrinterEscapeChannel* dc, const TRFIDTagData& field);
+bool SendRFIDData(TLabelCore& label, PrinterEscapeChannel* dc, bool exporting);
+bool SendRFIDBlockLayout(TLabelCore& label, PrinterEscapeChannel* dc, const TRFIDTagData& field);
 
 // The text an item sends: a variable's ID while exporting or for a printer clock, else the
 // variable's printed text or the fixed text; hexadecimal text of odd length gets a "0" before

@@ -1,14 +1,13 @@
 #include "rfid/TRFIDTag.h"
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTagManager.h"
 #include "services/TIRFIDDialogProxy.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 
-TRFIDTag::TRFIDTag(TLabel* label) : Label(label), PrinterSettings(label) {}
+TRFIDTag::TRFIDTag(TLabelCore* label) : Label(label), PrinterSettings(label) {}
 
 TRFIDTag::~TRFIDTag() { ReleaseDialog(); }
 
@@ -47,7 +46,7 @@ void TRFIDTag::SetTagType(int type, bool force) {
   BuildDataFields(type);
   PrinterSettings.SetDefaults(type);
   PluginData.Clear();
-  if (Label != nullptr) Label->ExtraRFIDTag.reset();
+  if (Label != nullptr) Label->ExtraTag().reset();
 }
 
 void TRFIDTag::BuildDataFields(int type) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class TLabel;
+class TLabelCore;
 class TIO;
 class TVar;
 class TObject;
@@ -59,11 +59,11 @@ class TRFIDTagData {
 
 class TRFIDPrinterSettings {
  public:
-  explicit TRFIDPrinterSettings(TLabel* label) : Label(label) {}
+  explicit TRFIDPrinterSettings(TLabelCore* label) : Label(label) {}
   // The tag type's defaults from the printer's record; nothing when the printer lacks it.
   void SetDefaults(int type);
 
-  TLabel* Label;
+  TLabelCore* Label;
   int32_t AntennaOffset = 0;
   int32_t NumberOfRetries = -1;  // -1: not set, the tag type's default is taken
   uint32_t RfidFlags = 0;
@@ -91,7 +91,7 @@ struct DetailedReadRecord {
 
 class TRFIDTag {
  public:
-  explicit TRFIDTag(TLabel* label);
+  explicit TRFIDTag(TLabelCore* label);
   ~TRFIDTag();
   TRFIDTag(const TRFIDTag&) = delete;
   // Copies type, settings, description, data fields and plug-in; never the dialog or the
@@ -130,11 +130,11 @@ class TRFIDTag {
   void TakeOverEpcField(const std::vector<TRFIDTagData>& kept);
   void TakeOverDataFields(const std::vector<TRFIDTagData>& kept);
   void MergePrinterSettings(const TRFIDPrinterSettings& saved);
-  static bool ObjectLosesBinding(TLabel* label, const TagTypeRecord* record, const TObject* object);
+  static bool ObjectLosesBinding(TLabelCore* label, const TagTypeRecord* record, const TObject* object);
 
   int32_t TagType = -1;
   std::unique_ptr<TIRFIDDialogProxy> DialogProxy;
-  TLabel* Label;
+  TLabelCore* Label;
   std::unique_ptr<TRFIDTagInfo> TagInfo;
   TRFIDPrinterSettings PrinterSettings;
   std::vector<TRFIDTagData> DataFields;  // DataFieldCount is their count
@@ -149,4 +149,4 @@ class TRFIDTag {
 
 // Fills the settings record from the label's tag and sends it (driver function 6136); the
 // driver's answer, or -1 when it refused the record.
-int SendRFIDSettings(TLabel& label, PrinterEscapeChannel* dc);
+int SendRFIDSettings(TLabelCore& label, PrinterEscapeChannel* dc);

@@ -1,6 +1,6 @@
 // The outside RFID dialog: the tag goes out in the exchange file and comes back when the user
 // accepts.
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "platform/framework/TWindow.h"
 #include "rfid/TRFIDTag.h"
 #include "rfid/TRFIDTagManager.h"

@@ -1,6 +1,5 @@
 #include "rfid/TRFIDTagInfo.h"
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/print/RecordBytes.h"
@@ -114,7 +113,7 @@ std::string TagSubtypeInfo::FieldName() const { return kadro::platform::GetText(
 uint16_t TagSubtypeInfo::ReadSupport() const { return GetU16(r_, 54); }
 uint16_t TagSubtypeInfo::OptionsFlags() const { return GetU16(r_, 56); }
 
-TRFIDTagInfo::TRFIDTagInfo(int tagId, TLabel* label) : Label(label) {
+TRFIDTagInfo::TRFIDTagInfo(int tagId, TLabelCore* label) : Label(label) {
   if (label == nullptr || tagId == -1) return;
   if (const TagTypeRecord* r = label->GetVisor().FindTagType(tagId)) Bytes = *r;
 }

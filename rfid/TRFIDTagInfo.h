@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-class TLabel;
+class TLabelCore;
 class TRFIDTag;
 
 using TagTypeRecord = std::array<uint8_t, 166>;
@@ -60,9 +60,9 @@ class TRFIDTagInfo {
   static constexpr int kLockItems = 8;
   static constexpr uint16_t kLockTableOffset = 150;
 
-  TRFIDTagInfo(const TagTypeRecord& record, TLabel* label) : Label(label), Bytes(record) {}
+  TRFIDTagInfo(const TagTypeRecord& record, TLabelCore* label) : Label(label), Bytes(record) {}
   // The printer's description of that id; all zeros when the printer does not know it.
-  TRFIDTagInfo(int tagId, TLabel* label);
+  TRFIDTagInfo(int tagId, TLabelCore* label);
 
   // Every field except the label pointer; names without regard to letter case.
   bool IsSame(const TRFIDTagInfo& other) const;
@@ -104,7 +104,7 @@ class TRFIDTagInfo {
   uint16_t ReadStoreFlags() const { return static_cast<uint16_t>(Get("ReadStoreFlags")); }
   int16_t DefPowerAttenuation() const { return static_cast<int16_t>(Get("DefPowerAttenuation")); }
 
-  TLabel* Label = nullptr;
+  TLabelCore* Label = nullptr;
   // The record's bytes; the unused bytes 94 to 117 are never compared or stored.
   TagTypeRecord Bytes{};
 };

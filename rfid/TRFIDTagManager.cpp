@@ -1,14 +1,13 @@
 #include "rfid/TRFIDTagManager.h"
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
 #include "objects/TObject.h"
 #include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/servers/RFIDDialogServer.h"
 #include "printer/TSVisor.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "rfid/RFIDConversion.h"
 #include "rfid/TRFIDTag.h"
 #include "services/ErrorReport.h"
@@ -18,6 +17,7 @@
 #include "services/TextHelpers.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "objects/TObjects.h"
 
 #include <cstdio>
 #include <fstream>
@@ -134,7 +134,7 @@ std::string MakeExchangeFileName() {
   return kadro::platform::MakeTempFile(kadro::platform::TempDir(), "rfiddata");
 }
 
-TRFIDTagManager::TRFIDTagManager(TRFIDTag* tag, TLabel* label, TIO* stream, TWindow* window)
+TRFIDTagManager::TRFIDTagManager(TRFIDTag* tag, TLabelCore* label, TIO* stream, TWindow* window)
     : window_(window), tag_(tag), label_(label), stream_(stream) {}
 
 TRFIDTagManager::~TRFIDTagManager() { DropExchangeFile(); }
@@ -756,8 +756,8 @@ bool TRFIDTagManager::ReadExchangeIni() {
     label_->RfidUseTag = g.GetInt("bUseRFTagInLabel", 0) != 0;
     // A tag the user has just put to use is meant to be written: the print options the label
     // kept from its last print may have had sending switched off for a label without a tag.
-    if (label_->RfidUseTag && !wasInUse && label_->LastPrintOptions)
-      label_->LastPrintOptions->CanSendRFIDDataToPrinter = true;
+    if (label_->RfidUseTag && !wasInUse && label_->GetLastPrintOptions() != nullptr)
+      label_->GetLastPrintOptions()->CanSendRFIDDataToPrinter = true;
   }
   // 2. The tag and its settings.
   TKadroProfile d("RFIDData", exchangeFile_);

@@ -8,14 +8,14 @@
 
 class TRFIDTag;
 class TRFIDTagData;
-class TLabel;
+class TLabelCore;
 class TIO;
 class TWindow;
 struct DetailedReadRecord;
 
 class TRFIDTagManager {
  public:
-  TRFIDTagManager(TRFIDTag* tag, TLabel* label, TIO* stream, TWindow* window = nullptr);
+  TRFIDTagManager(TRFIDTag* tag, TLabelCore* label, TIO* stream, TWindow* window = nullptr);
   ~TRFIDTagManager();
   TRFIDTagManager(const TRFIDTagManager&) = delete;
   TRFIDTagManager& operator=(const TRFIDTagManager&) = delete;
@@ -61,7 +61,7 @@ class TRFIDTagManager {
   std::string exchangeFile_;
   TWindow* window_;
   TRFIDTag* tag_;
-  TLabel* label_;
+  TLabelCore* label_;
   TIO* stream_;
 };
 

@@ -1,6 +1,6 @@
 // The tag against the label's printer: printer changes, objects bound to the tag, variable
 // lengths, and the settings record sent before each page.
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/TObject.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/DriverCommand.h"
@@ -9,6 +9,8 @@
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
+#include "objects/TObjects.h"
+#include "platform/core/TextConv.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,13 +23,13 @@ constexpr int kUnbound = 100;
 }  // namespace
 
 void TRFIDTag::AdaptToPrinter() {
-  TLabel& label = *Label;
+  TLabelCore& label = *Label;
   TSVisor& visor = label.GetVisor();
   // 1. and 2.
   bool restored = false;
   if (TagType == -1) {
-    if (!label.ExtraRFIDTag) return;
-    *this = *label.ExtraRFIDTag;
+    if (!label.ExtraTag()) return;
+    *this = *label.ExtraTag();
     restored = true;
   }
 
@@ -85,8 +87,8 @@ void TRFIDTag::AdaptToPrinter() {
     }
   } else if (!found) {
     if (!restored) {
-      label.ExtraRFIDTag = std::make_unique<TRFIDTag>(Label);
-      *label.ExtraRFIDTag = *this;
+      label.ExtraTag() = std::make_unique<TRFIDTag>(Label);
+      *label.ExtraTag() = *this;
     }
     Reset();
   }
@@ -215,7 +217,7 @@ void TRFIDTag::MergePrinterSettings(const TRFIDPrinterSettings& saved) {
     if (info.SetupFlags() & bit) ps.RfidFlags = (ps.RfidFlags & ~bit) | (saved.RfidFlags & bit);
 }
 
-bool TRFIDTag::ObjectLosesBinding(TLabel* label, const TagTypeRecord* record, const TObject* object) {
+bool TRFIDTag::ObjectLosesBinding(TLabelCore* label, const TagTypeRecord* record, const TObject* object) {
   if (record == nullptr || object == nullptr || label == nullptr) return true;
   TSVisor& visor = label->GetVisor();
   const TRFIDTagInfo rec(*record, label);
@@ -238,7 +240,7 @@ bool TRFIDTag::ObjectLosesBinding(TLabel* label, const TagTypeRecord* record, co
 }
 
 void TRFIDTag::UpdateObjectsForPrinter(TObject* current) {
-  TLabel& label = *Label;
+  TLabelCore& label = *Label;
   TSVisor& visor = label.GetVisor();
   const TagTypeRecord* record = visor.FindTagType(TagType);
   bool unbound = false, anyBound = false;
@@ -320,7 +322,7 @@ void TRFIDTag::ApplyPrinterDefaults(bool force) {
   if (force || ps.PowerAttenuation == -1) ps.PowerAttenuation = rec.DefPowerAttenuation();
 }
 
-int SendRFIDSettings(TLabel& label, PrinterEscapeChannel* dc) {
+int SendRFIDSettings(TLabelCore& label, PrinterEscapeChannel* dc) {
   using namespace kadro::platform;
   const TRFIDTag& tag = label.GetRFIDTag();
   const TRFIDPrinterSettings& ps = tag.PrinterSettings;

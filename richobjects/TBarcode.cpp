@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
@@ -27,7 +26,7 @@ constexpr int kBarcodeTextStream = 19;
 
 // Tells the label's engine which printer it encodes for: the label's printer, and whether its
 // driver's capability blocks let the driver draw barcodes itself.
-void BindEngine(TLabel& label, TLabelBarServer& engine) {
+void BindEngine(TLabelCore& label, TLabelBarServer& engine) {
   TSVisor& visor = label.GetVisor();
   TBarPrinter printer;
   printer.Name = label.GetPrinter().IsValid() ? label.GetPrinter().GetDevice() : std::string();
@@ -46,7 +45,7 @@ std::u16string Questions(size_t n) { return std::u16string(n, u'?'); }
 
 }  // namespace
 
-TBarcode::TBarcode(TLabel* label, uint32_t id) : TObject(label, id) {
+TBarcode::TBarcode(TLabelCore* label, uint32_t id) : TObject(label, id) {
   Kind = KindBarcode;
   if (TLabelBarServer* engine = Engine()) {
     BindEngine(*Label, *engine);
@@ -55,7 +54,7 @@ TBarcode::TBarcode(TLabel* label, uint32_t id) : TObject(label, id) {
   MakeDefaultName(nullptr, false, nullptr);
 }
 
-TBarcode::TBarcode(TLabel* label, uint32_t id, int32_t x, int32_t y) : TBarcode(label, id) {
+TBarcode::TBarcode(TLabelCore* label, uint32_t id, int32_t x, int32_t y) : TBarcode(label, id) {
   Rect = RECT{x, y, x, y};
   Description.DriverPayload.clear();
   Description.OldBlock.clear();
@@ -70,7 +69,7 @@ TBarcode::TBarcode(const TBarcode& other)
 
 TLabelBarServer* TBarcode::Engine() const {
   if (Label == nullptr) return nullptr;
-  return Label->BarServer.get();
+  return Label->GetBarServer();
 }
 
 HGLOBAL TBarcode::GetDefaultsBlock(bool create) { return GetKindDefaultsBlock(KindBarcode, create); }

@@ -11,9 +11,9 @@ class TLabelBarServer;
 
 class TBarcode : public TObject {
  public:
-  TBarcode(TLabel* label, uint32_t id);
+  TBarcode(TLabelCore* label, uint32_t id);
   // Placed at a position; the engine sizes it at the first encoding.
-  TBarcode(TLabel* label, uint32_t id, int32_t x, int32_t y);
+  TBarcode(TLabelCore* label, uint32_t id, int32_t x, int32_t y);
   // Takes the object part, the text, the description and the placeholder flag; the kept text and
   // the print-time text start empty.
   TBarcode(const TBarcode& other);

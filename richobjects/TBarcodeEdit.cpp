@@ -1,6 +1,6 @@
 // Changes a client makes to a barcode: each records the old object for undo, then lets the
 // engine process the barcode again and repaints it.
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "richobjects/TBarcode.h"
 

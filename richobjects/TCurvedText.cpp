@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "objects/ObjectHelpers.h"
 #include "objects/TGroup.h"
 #include "platform/framework/TWindow.h"
@@ -27,9 +26,9 @@ void MoveAlong(double& x, double& y, double phi, double t) {
 }
 }  // namespace
 
-TCurvedText::TCurvedText(TLabel* label, uint32_t id) : TText(label, id) { InitCurved(); }
+TCurvedText::TCurvedText(TLabelCore* label, uint32_t id) : TText(label, id) { InitCurved(); }
 
-TCurvedText::TCurvedText(TLabel* label, uint32_t id, int32_t x, int32_t y) : TText(label, id, x, y) {
+TCurvedText::TCurvedText(TLabelCore* label, uint32_t id, int32_t x, int32_t y) : TText(label, id, x, y) {
   InitCurved();
   AlignToAnchor(POINT{x, y}, SIZE{2000, 2000});
 }

@@ -10,8 +10,8 @@
 
 class TCurvedText : public TText {
  public:
-  TCurvedText(TLabel* label, uint32_t id);
-  TCurvedText(TLabel* label, uint32_t id, int32_t x, int32_t y);
+  TCurvedText(TLabelCore* label, uint32_t id);
+  TCurvedText(TLabelCore* label, uint32_t id, int32_t x, int32_t y);
   TCurvedText(const TCurvedText& other) = default;
 
   std::unique_ptr<TObject> Clone() override { return std::make_unique<TCurvedText>(*this); }

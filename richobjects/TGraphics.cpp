@@ -7,9 +7,8 @@
 #include <fstream>
 #include <optional>
 #include <span>
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/core/Folders.h"
 #include "platform/gdi/MetafilePlayer.h"
@@ -103,13 +102,13 @@ std::shared_ptr<const TDib> PlaceholderDib() {
 TXGraphLoad::TXGraphLoad(unsigned code, std::string text)
     : TXOwl(text.empty() ? "Picture " + std::to_string(code) : text, code), text_(std::move(text)) {}
 
-TGraphics::TGraphics(TLabel* label, uint32_t id) : TObject(label, id) {
+TGraphics::TGraphics(TLabelCore* label, uint32_t id) : TObject(label, id) {
   Kind = KindPicture;
   RotateFlag = 0;
   MakeDefaultName(nullptr, false, nullptr);
 }
 
-TGraphics::TGraphics(TLabel* label, uint32_t id, int32_t x, int32_t y, const std::string& file)
+TGraphics::TGraphics(TLabelCore* label, uint32_t id, int32_t x, int32_t y, const std::string& file)
     : TGraphics(label, id) {
   Rect = RECT{x, y, x, y};
   FileName = file;

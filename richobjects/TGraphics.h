@@ -34,9 +34,9 @@ class TGraphics : public TObject {
   // The printer's stored graphic of that name, compared without regard to case, copied whole
   // into `entry`; false when the printer keeps no graphics or none has the name.
   static bool FindStoredGraphic(const TSVisor& visor, const std::string& name, std::array<uint8_t, 266>& entry);
-  TGraphics(TLabel* label, uint32_t id);
+  TGraphics(TLabelCore* label, uint32_t id);
   // A picture of a file, sized to it; without a readable file the object stays empty.
-  TGraphics(TLabel* label, uint32_t id, int32_t x, int32_t y, const std::string& file);
+  TGraphics(TLabelCore* label, uint32_t id, int32_t x, int32_t y, const std::string& file);
   // Copies the picture and its settings; the rotated and printer bitmaps are made again.
   TGraphics(const TGraphics& other);
   ~TGraphics() override;

@@ -1,6 +1,6 @@
 // Changes a client makes to a picture: each records the old object for undo, then re-lays the
 // picture out and repaints it.
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "platform/core/Folders.h"
 #include "printer/TSVisor.h"
 #include "richobjects/TGraphics.h"

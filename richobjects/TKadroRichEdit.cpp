@@ -6,8 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "platform/core/TextConv.h"
 #include "platform/utility/DeviceScale.h"
 #include "richobjects/TRTFText.h"
@@ -41,7 +40,7 @@ LRESULT TKadroRichEdit::EvChar(WPARAM ch, LPARAM flags) {
 
 void TKadroRichEdit::FitToView() {
   if (Owner == nullptr || Owner->Label == nullptr) return;
-  TLabel& label = *Owner->Label;
+  TLabelCore& label = *Owner->Label;
   ShowWindow(SW_HIDE);
   const TXY& scale = label.CurrentScale ? *label.CurrentScale : label.ScreenScale;
   const POINT origin = label.GetOrigin();

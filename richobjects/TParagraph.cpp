@@ -2,9 +2,8 @@
 #include "richobjects/TParagraph.h"
 
 #include <cstdio>
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
@@ -16,9 +15,9 @@ constexpr int kParagraphOption56Stream = 56;
 constexpr uint32_t kParagraphOverflowMessage = 15025;
 }  // namespace
 
-TParagraph::TParagraph(TLabel* label, uint32_t id) : TText(label, id) { InitParagraph(); }
+TParagraph::TParagraph(TLabelCore* label, uint32_t id) : TText(label, id) { InitParagraph(); }
 
-TParagraph::TParagraph(TLabel* label, uint32_t id, int32_t x, int32_t y) : TText(label, id, x, y) { InitParagraph(); }
+TParagraph::TParagraph(TLabelCore* label, uint32_t id, int32_t x, int32_t y) : TText(label, id, x, y) { InitParagraph(); }
 
 void TParagraph::InitParagraph() {
   Kind = KindParagraph;

@@ -11,8 +11,8 @@
 
 class TParagraph : public TText {
  public:
-  TParagraph(TLabel* label, uint32_t id);
-  TParagraph(TLabel* label, uint32_t id, int32_t x, int32_t y);
+  TParagraph(TLabelCore* label, uint32_t id);
+  TParagraph(TLabelCore* label, uint32_t id, int32_t x, int32_t y);
   TParagraph(const TParagraph& other);
 
   std::unique_ptr<TObject> Clone() override { return std::make_unique<TParagraph>(*this); }

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-
-#include "label/TLabel.h"
+#include "variables/TLabelCore.h"
 #include "objects/ObjectHelpers.h"
 #include "objects/TGroup.h"
 #include "platform/gdi/TDC.h"
@@ -15,6 +14,7 @@
 #include "richobjects/TParagraph.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "objects/TObjects.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 #include "richobjects/TRTFText.h"
 
 #include <cstring>
-
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "variables/TLabelCore.h"
+#include "services/TIO.h"
 #include "objects/TGroup.h"
 #include "platform/gdi/RichTextLayout.h"
 #include "platform/gdi/TDC.h"
@@ -26,9 +25,9 @@ constexpr int kRichHeightStream = 47;
 constexpr uint32_t kRichOverflowMessage = 15037;
 }  // namespace
 
-TRTFText::TRTFText(TLabel* label, uint32_t id) : TText(label, id) { InitRich(); }
+TRTFText::TRTFText(TLabelCore* label, uint32_t id) : TText(label, id) { InitRich(); }
 
-TRTFText::TRTFText(TLabel* label, uint32_t id, int32_t x, int32_t y) : TText(label, id, x, y) { InitRich(); }
+TRTFText::TRTFText(TLabelCore* label, uint32_t id, int32_t x, int32_t y) : TText(label, id, x, y) { InitRich(); }
 
 void TRTFText::InitRich() {
   Kind = KindRichText;

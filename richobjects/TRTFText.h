@@ -14,8 +14,8 @@ class RichPicture;
 
 class TRTFText : public TText {
  public:
-  TRTFText(TLabel* label, uint32_t id);
-  TRTFText(TLabel* label, uint32_t id, int32_t x, int32_t y);
+  TRTFText(TLabelCore* label, uint32_t id);
+  TRTFText(TLabelCore* label, uint32_t id, int32_t x, int32_t y);
   TRTFText(const TRTFText& other);
   ~TRTFText() override;
 

@@ -20,7 +20,7 @@ bool IsComputed(const TVar* v) {
 
 }  // namespace
 
-int ComputeEvaluationLevels(TLabel* label) {
+int ComputeEvaluationLevels(TLabelCore* label) {
   TVars* vars = varlink::Vars(label);
   const std::vector<TOperator*> functions = varlink::Functions(label);
   TVar* quantity = nullptr;
@@ -65,7 +65,7 @@ int ComputeEvaluationLevels(TLabel* label) {
   return maximum;
 }
 
-std::vector<TOperator*> UnplacedFunctions(TLabel* label) {
+std::vector<TOperator*> UnplacedFunctions(TLabelCore* label) {
   std::vector<TOperator*> out;
   for (TOperator* f : varlink::Functions(label))
     if (f->Level == -1 && f->IsUsed(false)) out.push_back(f);

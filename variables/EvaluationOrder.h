@@ -5,13 +5,13 @@
 
 #include <vector>
 
-class TLabel;
+class TLabelCore;
 class TOperator;
 
 // Gives the levels; answers the highest level given, 0 when no function got one. Clears every
 // variable's changed flag.
-int ComputeEvaluationLevels(TLabel* label);
+int ComputeEvaluationLevels(TLabelCore* label);
 
 // The used functions that the last ComputeEvaluationLevels left without a level: those on a
 // cycle of functions and those fed by one.
-std::vector<TOperator*> UnplacedFunctions(TLabel* label);
+std::vector<TOperator*> UnplacedFunctions(TLabelCore* label);

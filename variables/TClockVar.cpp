@@ -8,12 +8,12 @@ namespace {
 constexpr int kTimeFormat = 7;
 }
 
-TClockVar::TClockVar(TLabel* label) : TVar(label) {
+TClockVar::TClockVar(TLabelCore* label) : TVar(label) {
   InputType = VarClock;
   ClockDate = ClockTime = kadro::platform::GetLocalTime();
 }
 
-TClockVar::TClockVar(TLabel* label, int id) : TVar(label, id) {
+TClockVar::TClockVar(TLabelCore* label, int id) : TVar(label, id) {
   InputType = VarClock;
   ClockDate = ClockTime = kadro::platform::GetLocalTime();
 }

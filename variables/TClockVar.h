@@ -6,8 +6,8 @@
 
 class TClockVar : public TVar {
  public:
-  explicit TClockVar(TLabel* label);
-  TClockVar(TLabel* label, int id);
+  explicit TClockVar(TLabelCore* label);
+  TClockVar(TLabelCore* label, int id);
   TClockVar(const TClockVar& other);
   std::unique_ptr<TVar> Clone() const override;
 

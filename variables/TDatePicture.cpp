@@ -625,7 +625,7 @@ int TTimePicture::Convert(const TKadroContents& in, TKadroContents& out, TPictur
   return 0;
 }
 
-void TTimePicture::FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabel* label,
+void TTimePicture::FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabelCore* label,
                                     bool includeOutputOnly) {
   TPicture::FillPictureCombo(combo, printerPictures, label, includeOutputOnly);
   bool present = false;

@@ -67,7 +67,7 @@ class TTimePicture : public TCalendarPicture {
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;
   bool IsValidPicture(const std::string& picture, bool strict) override;
   int AttachValidator(TEdit* edit) override;
-  void FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabel* label,
+  void FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabelCore* label,
                         bool includeOutputOnly) override;
 
   void ParseTime(const std::string& text);

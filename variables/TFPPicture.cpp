@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "variables/TKadroFilterValidator.h"
 #include "variables/VarText.h"
 

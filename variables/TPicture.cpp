@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "services/DefaultPictures.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "variables/TBinaryPicture.h"
 #include "variables/TDatePicture.h"
 #include "variables/TFPPicture.h"
@@ -67,7 +67,7 @@ int TPicture::Convert(const TKadroContents& in, TKadroContents& out, TPicture*) 
 
 int TPicture::AttachValidator(TEdit*) { return -2; }
 
-std::vector<std::string> TPicture::CandidatePictures(bool printerPictures, TLabel* label,
+std::vector<std::string> TPicture::CandidatePictures(bool printerPictures, TLabelCore* label,
                                                      bool includeOutputOnly) const {
   if (printerPictures && IsClockPicture() && label)
     return varlink::PrinterClockPictures(label, Type == PictureDate);
@@ -77,12 +77,12 @@ std::vector<std::string> TPicture::CandidatePictures(bool printerPictures, TLabe
   return list;
 }
 
-void TPicture::FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabel* label,
+void TPicture::FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabelCore* label,
                                 bool includeOutputOnly) {
   combo = CandidatePictures(printerPictures, label, includeOutputOnly);
 }
 
-bool TPicture::FillPictureComboForFormat(TPictureCombo& combo, bool printerPictures, TLabel* label,
+bool TPicture::FillPictureComboForFormat(TPictureCombo& combo, bool printerPictures, TLabelCore* label,
                                          bool includeOutputOnly, int formatId, int requiredLength) {
   if (!label) return false;
   TFormat* format = FindFormatByID(varlink::Formats(label), formatId);
@@ -101,7 +101,7 @@ bool TPicture::FillPictureComboForFormat(TPictureCombo& combo, bool printerPictu
   return !combo.empty();
 }
 
-bool TPicture::HasPicturesForFormat(int formatId, int requiredLength, TLabel* label,
+bool TPicture::HasPicturesForFormat(int formatId, int requiredLength, TLabelCore* label,
                                     bool defaultPicturesSkipped) {
   if (!label) return false;
   TFormat* format = FindFormatByID(varlink::Formats(label), formatId);
@@ -143,14 +143,14 @@ bool TPicture::Save(TIO& io, bool input) {
   return true;
 }
 
-bool TPicture::IsPrinterPicture(const std::string& text, TLabel* label) {
+bool TPicture::IsPrinterPicture(const std::string& text, TLabelCore* label) {
   if (!label) return true;
   if (!IsClockPicture()) return false;
   const auto list = varlink::PrinterClockPictures(label, Type == PictureDate);
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-int TPicture::GetPrinterPictures(std::vector<std::string>* out, TLabel* label) {
+int TPicture::GetPrinterPictures(std::vector<std::string>* out, TLabelCore* label) {
   if (!label || !IsClockPicture()) return 0;
   auto list = varlink::PrinterClockPictures(label, Type == PictureDate);
   const int count = static_cast<int>(list.size());

@@ -17,7 +17,7 @@
 #include "variables/TVarIncrement.h"
 
 class TIO;
-class TLabel;
+class TLabelCore;
 class TEdit;
 
 enum PictureType : int32_t {
@@ -69,20 +69,20 @@ class TPicture {
   virtual int Convert(const TKadroContents& in, TKadroContents& out,
                       TPicture* inputPicture);                                  // 12
   virtual int AttachValidator(TEdit* edit);                                     // 13
-  virtual void FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabel* label,
+  virtual void FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabelCore* label,
                                 bool includeOutputOnly);                        // 14
   virtual bool FillPictureComboForFormat(TPictureCombo& combo, bool printerPictures,
-                                         TLabel* label, bool includeOutputOnly, int formatId,
+                                         TLabelCore* label, bool includeOutputOnly, int formatId,
                                          int requiredLength);                   // 15
-  virtual bool HasPicturesForFormat(int formatId, int requiredLength, TLabel* label,
+  virtual bool HasPicturesForFormat(int formatId, int requiredLength, TLabelCore* label,
                                     bool defaultPicturesSkipped);               // 16
   virtual int PassThrough(int value);                                           // 17
   // Reads the text and the auto-fill flag; the caller has read the type to build the class.
   virtual bool Load(TIO& io);                                                   // 18
   // Writes type, text and auto-fill under the input or the output keys.
   virtual bool Save(TIO& io, bool input);                                       // 19
-  virtual bool IsPrinterPicture(const std::string& text, TLabel* label);        // 20
-  virtual int GetPrinterPictures(std::vector<std::string>* out, TLabel* label); // 21
+  virtual bool IsPrinterPicture(const std::string& text, TLabelCore* label);        // 20
+  virtual int GetPrinterPictures(std::vector<std::string>* out, TLabelCore* label); // 21
 
   int32_t GetType() const { return Type; }
   const std::string& GetText() const { return Text; }
@@ -96,7 +96,7 @@ class TPicture {
 
  protected:
   // The candidate picture texts of this type: the printer's clock pictures, or DefaultPictures.
-  std::vector<std::string> CandidatePictures(bool printerPictures, TLabel* label,
+  std::vector<std::string> CandidatePictures(bool printerPictures, TLabelCore* label,
                                              bool includeOutputOnly) const;
   bool IsClockPicture() const { return Type == PictureDate || Type == PictureTime; }
 };

@@ -9,9 +9,9 @@
 #include "variables/TVars.h"
 #include "variables/VarText.h"
 
-TPromptVar::TPromptVar(TLabel* label) : TVar(label) { InputType = VarPrompted; }
+TPromptVar::TPromptVar(TLabelCore* label) : TVar(label) { InputType = VarPrompted; }
 
-TPromptVar::TPromptVar(TLabel* label, int id) : TVar(label, id) { InputType = VarPrompted; }
+TPromptVar::TPromptVar(TLabelCore* label, int id) : TVar(label, id) { InputType = VarPrompted; }
 
 TPromptVar::TPromptVar(const TPromptVar& o)
     : TVar(o),

@@ -12,8 +12,8 @@ class TVars;
 
 class TPromptVar : public TVar {
  public:
-  explicit TPromptVar(TLabel* label);
-  TPromptVar(TLabel* label, int id);
+  explicit TPromptVar(TLabelCore* label);
+  TPromptVar(TLabelCore* label, int id);
   TPromptVar(const TPromptVar& other);
   std::unique_ptr<TVar> Clone() const override;
   bool Load(TIO& io) override;

@@ -41,7 +41,7 @@ std::unique_ptr<TVarImage> LoadVarImage(const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TVar::TVar(TLabel* label) : TVar(label, -1) {
+TVar::TVar(TLabelCore* label) : TVar(label, -1) {
   // Without an ID of its own the variable is asked for after the label's others.
   if (TVars* vars = varlink::Vars(label))
     PromptOrder = 1000 + NextFreeVarID(*vars, 0);
@@ -51,7 +51,7 @@ TVar::TVar(TLabel* label) : TVar(label, -1) {
 
 // Given its ID, a variable counts none of the label's others: building or reading a label of
 // many variables stays linear.
-TVar::TVar(TLabel* label, int id) : Label(label), ID(id), PromptOrder(id + 1000) {
+TVar::TVar(TLabelCore* label, int id) : Label(label), ID(id), PromptOrder(id + 1000) {
   Format = FindFormatByID(varlink::Formats(label), 0);
   InputPicture = std::make_unique<TPicture>();
   OutputPicture = std::make_unique<TPicture>();
@@ -171,7 +171,7 @@ std::string TVar::Justify(const std::string& text, int width) const {
   }
 }
 
-TLabel* TVar::ValueLabel() const {
+TLabelCore* TVar::ValueLabel() const {
   if (Label) return Label;
   if (InputType == VarStored || SavedKind == VarStored) return StoreLabel;
   return nullptr;
@@ -302,7 +302,7 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
     InputType = VarGiven;
   }
   // 4. While the printer prints, the value waits in the queue.
-  TLabel* label = ValueLabel();
+  TLabelCore* label = ValueLabel();
   if (varlink::IsPrinting(label)) {
     if (IsUsed(false)) QueueValue(value);
     return 0;

@@ -22,7 +22,7 @@
 #include "variables/TPicture.h"
 #include "variables/TVarIncrement.h"
 
-class TLabel;
+class TLabelCore;
 class TIO;
 struct TVarDefinitionXfer;
 class TFormat;
@@ -59,8 +59,8 @@ enum VarKind : int32_t {
 // disconnected.
 class TVar : public TAutoServed {
  public:
-  explicit TVar(TLabel* label);
-  TVar(TLabel* label, int id);
+  explicit TVar(TLabelCore* label);
+  TVar(TLabelCore* label, int id);
   TVar(const TVar& other);
   TVar& operator=(const TVar&) = delete;
   virtual ~TVar();                                                                   // 0
@@ -115,12 +115,12 @@ class TVar : public TAutoServed {
   virtual std::string GetProperty(const std::string& key) const;                     // 28
   virtual bool IsFixedPrompt() const { return false; }                               // 31
   virtual void GetSampleText(TKadroContents& out, bool flag) const;                  // 38
-  virtual bool IsShownByDrawnObject(TLabel* label) const;                            // 41
-  virtual bool IsPrinterKept(TLabel* label) const;                                   // 42
-  virtual bool FeedsFunction(TLabel* label, TOperator* function) const;              // 44
-  virtual bool FeedsPrinterFunction(TLabel* label) const;                            // 45
+  virtual bool IsShownByDrawnObject(TLabelCore* label) const;                            // 41
+  virtual bool IsPrinterKept(TLabelCore* label) const;                                   // 42
+  virtual bool FeedsFunction(TLabelCore* label, TOperator* function) const;              // 44
+  virtual bool FeedsPrinterFunction(TLabelCore* label) const;                            // 45
   virtual bool IsPrinterComputedOutput() const;                                      // 46
-  virtual bool FeedsStoredPrinterConcat(TLabel* label) const;                        // 43
+  virtual bool FeedsStoredPrinterConcat(TLabelCore* label) const;                        // 43
   // Slot 31 made safe for kind-1 variables of other classes (false for them).
   virtual bool IsFixedPromptVar() const;                                             // 47
   virtual int GetObjectAlignment() const;                                            // 48
@@ -143,8 +143,8 @@ class TVar : public TAutoServed {
   TOperator* GetSourceFunction() const;
   bool DependsOnVar(const TVar* other) const;
   bool DependsOnFunction(const TOperator* function) const;
-  bool IsShownByObject(TLabel* label) const;
-  bool IsShownByPrinterElement(TLabel* label) const;
+  bool IsShownByObject(TLabelCore* label) const;
+  bool IsShownByPrinterElement(TLabelCore* label) const;
   bool IsUnused() const;
   bool IsOutputOfOtherFunction(const TOperator* function) const;
   bool IsPrinterClockInConcat() const;
@@ -185,7 +185,7 @@ class TVar : public TAutoServed {
 
   // --- what the label printer can keep itself (printer-kept clocks, fixed prompted values and
   // the concatenations the driver computes), and what must be asked at print time
-  bool AreAllObjectsMarked(TLabel* label) const;
+  bool AreAllObjectsMarked(TLabelCore* label) const;
   bool CanPrinterCompute(TOperator*& function) const;
   // A kind-2 clock that a print run switched from a printer clock (the driver keeps clocks).
   bool WasPrinterClock() const;
@@ -203,7 +203,7 @@ class TVar : public TAutoServed {
   bool CanPrinterClockFeedConcats() const;
   bool IsPrinterClockChainValid() const;
   int GetPromptSourceID() const;
-  bool MustPromptAtPrint(TLabel* label) const;
+  bool MustPromptAtPrint(TLabelCore* label) const;
 
   // --- value slots of a print run and the queue of values given while the printer prints
   void AllocateValues(int count);
@@ -228,7 +228,7 @@ class TVar : public TAutoServed {
   void SetFormatID(int id);
 
   // The label that queued values and print-run slots refer to.
-  TLabel* ValueLabel() const;
+  TLabelCore* ValueLabel() const;
 
   // --- fields, in declared order
   TKadroContents Value;
@@ -244,8 +244,8 @@ class TVar : public TAutoServed {
   std::vector<TKadroContents> QueueValues;
   std::vector<int32_t> QueueLifetimes;
   int32_t QueueCount = 0;
-  TLabel* Label = nullptr;
-  TLabel* StoreLabel = nullptr;
+  TLabelCore* Label = nullptr;
+  TLabelCore* StoreLabel = nullptr;
   int32_t ID = -1;
   char Name[13] = {};
   std::string LongName;

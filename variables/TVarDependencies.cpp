@@ -7,7 +7,6 @@
 #include "services/TExtKadroError.h"
 #include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
-#include "label/TLabel.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
@@ -67,10 +66,10 @@ int RecalcWalk(TVar* var) {
     if (int id = f->StartLifetime(1, false)) return id;
     int id = 0;
     if (var->Label) {
-      const bool filling = var->Label->FillingPreview;
-      var->Label->FillingPreview = true;
+      const bool filling = varlink::FillingPreview(var->Label);
+      varlink::SetFillingPreview(var->Label, true);
       id = EvaluateFunction(*f);
-      var->Label->FillingPreview = filling;
+      varlink::SetFillingPreview(var->Label, filling);
     } else {
       id = EvaluateFunction(*f);
     }
@@ -98,14 +97,14 @@ bool TVar::DependsOnFunction(const TOperator* function) const {
   return DependsOnFunctionVisit(this, function, seen);
 }
 
-bool TVar::IsShownByObject(TLabel* label) const {
+bool TVar::IsShownByObject(TLabelCore* label) const {
   for (const TVarObjectView& o : varlink::Objects(label))
     if ((o.FirstVariable && o.FirstVariable->ID == ID) || (o.SecondVariable && o.SecondVariable->ID == ID))
       return true;
   return false;
 }
 
-bool TVar::IsShownByPrinterElement(TLabel* label) const {
+bool TVar::IsShownByPrinterElement(TLabelCore* label) const {
   for (const TVarObjectView& o : varlink::Objects(label)) {
     const bool shows =
         (o.FirstVariable && o.FirstVariable->ID == ID) || (o.SecondVariable && o.SecondVariable->ID == ID);
@@ -168,15 +167,15 @@ void TVar::UpdateDependantOperators() {
 int TVar::RecalcConsumers() {
   if (!Label) return 0;
   // Lookups read a sample record while designing rather than moving through a run.
-  const bool recalculating = Label->Recalculating;
-  Label->Recalculating = true;
+  const bool recalculating = varlink::Recalculating(Label);
+  varlink::SetRecalculating(Label, true);
   const int id = RecalcWalk(this);
-  Label->Recalculating = recalculating;
+  varlink::SetRecalculating(Label, recalculating);
   if (id == 0) return 0;
   ExtKadroError().Clear();
   const bool silent = SilentMode;
   SilentMode = true;
-  ReportError(Label->Window, id);
+  ReportError(varlink::Window(Label), id);
   SilentMode = silent;
   return id;
 }

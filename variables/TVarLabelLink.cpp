@@ -14,7 +14,7 @@ namespace varlink {
 namespace {
 // Calls the entry when both it and the label are there, else answers the fallback.
 template <typename R, typename F, typename... A>
-R Ask(const F& fn, R fallback, TLabel* label, A&&... args) {
+R Ask(const F& fn, R fallback, TLabelCore* label, A&&... args) {
   if (!label || !fn) return fallback;
   return fn(label, std::forward<A>(args)...);
 }
@@ -25,7 +25,7 @@ R AskOp(const F& fn, R fallback, TOperator* op, A&&... args) {
 }
 }  // namespace
 
-TFormats& Formats(TLabel* label) {
+TFormats& Formats(TLabelCore* label) {
   if (label && VarLabelLink().Formats) {
     TFormats* formats = VarLabelLink().Formats(label);
     // A label's list starts as a copy of the global one; an empty one has not been filled yet.
@@ -33,33 +33,43 @@ TFormats& Formats(TLabel* label) {
   }
   return FormatList();
 }
-TVars* Vars(TLabel* label) { return Ask<TVars*>(VarLabelLink().Vars, nullptr, label); }
-bool FillingPreview(TLabel* label) { return Ask(VarLabelLink().FillingPreview, false, label); }
-bool CollectingPrompts(TLabel* label) { return Ask(VarLabelLink().CollectingPrompts, false, label); }
-int SampleDisplayMode(TLabel* label) {
+TVars* Vars(TLabelCore* label) { return Ask<TVars*>(VarLabelLink().Vars, nullptr, label); }
+bool FillingPreview(TLabelCore* label) { return Ask(VarLabelLink().FillingPreview, false, label); }
+void SetFillingPreview(TLabelCore* label, bool on) {
+  if (label && VarLabelLink().SetFillingPreview) VarLabelLink().SetFillingPreview(label, on);
+}
+bool Recalculating(TLabelCore* label) { return Ask(VarLabelLink().Recalculating, false, label); }
+void SetRecalculating(TLabelCore* label, bool on) {
+  if (label && VarLabelLink().SetRecalculating) VarLabelLink().SetRecalculating(label, on);
+}
+int Version(TLabelCore* label) { return Ask(VarLabelLink().Version, 29, label); }
+int DataGeneration(TLabelCore* label) { return Ask(VarLabelLink().DataGeneration, 0, label); }
+TWindow* Window(TLabelCore* label) { return Ask<TWindow*>(VarLabelLink().Window, nullptr, label); }
+bool CollectingPrompts(TLabelCore* label) { return Ask(VarLabelLink().CollectingPrompts, false, label); }
+int SampleDisplayMode(TLabelCore* label) {
   const auto& fn = VarLabelLink().SampleDisplayMode;
   return fn ? fn(label) : 0;
 }
-int PrinterVarMode(TLabel* label) { return Ask(VarLabelLink().PrinterVarMode, 0, label); }
-bool LocalActiveX(TLabel* label) { return Ask(VarLabelLink().LocalActiveX, false, label); }
-bool IsPrinting(TLabel* label) { return Ask(VarLabelLink().IsPrinting, false, label); }
-uint32_t DriverFlags(TLabel* label) { return Ask<uint32_t>(VarLabelLink().DriverFlags, 0u, label); }
-uint16_t VariableSupport(TLabel* label) {
+int PrinterVarMode(TLabelCore* label) { return Ask(VarLabelLink().PrinterVarMode, 0, label); }
+bool LocalActiveX(TLabelCore* label) { return Ask(VarLabelLink().LocalActiveX, false, label); }
+bool IsPrinting(TLabelCore* label) { return Ask(VarLabelLink().IsPrinting, false, label); }
+uint32_t DriverFlags(TLabelCore* label) { return Ask<uint32_t>(VarLabelLink().DriverFlags, 0u, label); }
+uint16_t VariableSupport(TLabelCore* label) {
   return Ask<uint16_t>(VarLabelLink().VariableSupport, uint16_t{0}, label);
 }
-bool UsePrinterSideVariables(TLabel* label) {
+bool UsePrinterSideVariables(TLabelCore* label) {
   return Ask(VarLabelLink().UsePrinterSideVariables, false, label);
 }
-std::vector<std::string> PrinterClockPictures(TLabel* label, bool datePictures) {
+std::vector<std::string> PrinterClockPictures(TLabelCore* label, bool datePictures) {
   return Ask(VarLabelLink().PrinterClockPictures, std::vector<std::string>{}, label, datePictures);
 }
-bool HasPrintRun(TLabel* label) { return Ask(VarLabelLink().HasPrintRun, false, label); }
-int LabelsPerPage(TLabel* label) { return Ask(VarLabelLink().LabelsPerPage, 0, label); }
-std::vector<TVarObjectView> Objects(TLabel* label) {
+bool HasPrintRun(TLabelCore* label) { return Ask(VarLabelLink().HasPrintRun, false, label); }
+int LabelsPerPage(TLabelCore* label) { return Ask(VarLabelLink().LabelsPerPage, 0, label); }
+std::vector<TVarObjectView> Objects(TLabelCore* label) {
   return Ask(VarLabelLink().Objects, std::vector<TVarObjectView>{}, label);
 }
-bool RFIDUses(TLabel* label, const TVar* var) { return Ask(VarLabelLink().RFIDUses, false, label, var); }
-std::vector<TOperator*> Functions(TLabel* label) {
+bool RFIDUses(TLabelCore* label, const TVar* var) { return Ask(VarLabelLink().RFIDUses, false, label, var); }
+std::vector<TOperator*> Functions(TLabelCore* label) {
   return Ask(VarLabelLink().Functions, std::vector<TOperator*>{}, label);
 }
 int FunctionKind(TOperator* op) { return op ? op->OperatorKind : 0; }

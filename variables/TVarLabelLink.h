@@ -15,7 +15,8 @@
 #include "platform/utility/TKadroContents.h"
 #include "variables/TFormat.h"
 
-class TLabel;
+class TLabelCore;
+class TWindow;
 class TVar;
 class TVars;
 class TOperator;
@@ -29,33 +30,41 @@ struct TVarObjectView {
   bool PrinterNative = false;   // drawn by the printer with its own fonts or elements
   bool VariableOption = false;  // the object's variable option
   int AnchorPoint = 0;          // 0 to 8
+  std::string Name = {};        // the object's name
 };
 
 struct TVarLabelLink {
   // --- the label
-  std::function<TFormats*(TLabel*)> Formats;
-  std::function<TVars*(TLabel*)> Vars;
-  std::function<bool(TLabel*)> FillingPreview;
-  std::function<bool(TLabel*)> CollectingPrompts;  // the print command collects what to ask
-  std::function<int(TLabel*)> SampleDisplayMode;
-  std::function<int(TLabel*)> PrinterVarMode;
-  std::function<bool(TLabel*)> LocalActiveX;  // the label's local automation mode
+  std::function<TFormats*(TLabelCore*)> Formats;
+  std::function<TVars*(TLabelCore*)> Vars;
+  std::function<bool(TLabelCore*)> FillingPreview;
+  std::function<void(TLabelCore*, bool)> SetFillingPreview;
+  // The label is recalculating its values while designing: lookups read a sample record.
+  std::function<bool(TLabelCore*)> Recalculating;
+  std::function<void(TLabelCore*, bool)> SetRecalculating;
+  std::function<int(TLabelCore*)> Version;         // the label file's version (29 without a label)
+  std::function<int(TLabelCore*)> DataGeneration;  // the data generation the label was written with
+  std::function<TWindow*(TLabelCore*)> Window;     // the label's window, the owner of its messages
+  std::function<bool(TLabelCore*)> CollectingPrompts;  // the print command collects what to ask
+  std::function<int(TLabelCore*)> SampleDisplayMode;
+  std::function<int(TLabelCore*)> PrinterVarMode;
+  std::function<bool(TLabelCore*)> LocalActiveX;  // the label's local automation mode
   // --- the printer and its driver
-  std::function<bool(TLabel*)> IsPrinting;
-  std::function<uint32_t(TLabel*)> DriverFlags;  // flags word of the driver information
+  std::function<bool(TLabelCore*)> IsPrinting;
+  std::function<uint32_t(TLabelCore*)> DriverFlags;  // flags word of the driver information
   // The driver's variable-support word (bits 0x1, 0x2, 0x8, 0x10: variables it keeps; 0x4,
   // 0x20: function outputs it computes).
-  std::function<uint16_t(TLabel*)> VariableSupport;
-  std::function<bool(TLabel*)> UsePrinterSideVariables;
-  std::function<std::vector<std::string>(TLabel*, bool datePictures)> PrinterClockPictures;
+  std::function<uint16_t(TLabelCore*)> VariableSupport;
+  std::function<bool(TLabelCore*)> UsePrinterSideVariables;
+  std::function<std::vector<std::string>(TLabelCore*, bool datePictures)> PrinterClockPictures;
   // --- the print run
-  std::function<bool(TLabel*)> HasPrintRun;
-  std::function<int(TLabel*)> LabelsPerPage;
+  std::function<bool(TLabelCore*)> HasPrintRun;
+  std::function<int(TLabelCore*)> LabelsPerPage;
   // --- objects and the RFID tag
-  std::function<std::vector<TVarObjectView>(TLabel*)> Objects;
-  std::function<bool(TLabel*, const TVar*)> RFIDUses;
+  std::function<std::vector<TVarObjectView>(TLabelCore*)> Objects;
+  std::function<bool(TLabelCore*, const TVar*)> RFIDUses;
   // --- functions, in the label's list order
-  std::function<std::vector<TOperator*>(TLabel*)> Functions;
+  std::function<std::vector<TOperator*>(TLabelCore*)> Functions;
   // An external function's value for an output; false when it has none.
   std::function<bool(TOperator*, int varId, TKadroContents&)> GetProviderValue;
   std::function<std::string(TOperator*)> Separator;   // decoded separator of a concatenation
@@ -66,23 +75,29 @@ TVarLabelLink& VarLabelLink();
 
 // Convenience readers (the questions about one function go to the function itself) that apply the "no such part" answers.
 namespace varlink {
-TFormats& Formats(TLabel* label);
-TVars* Vars(TLabel* label);
-bool FillingPreview(TLabel* label);
-bool CollectingPrompts(TLabel* label);
-int SampleDisplayMode(TLabel* label);
-int PrinterVarMode(TLabel* label);
-bool LocalActiveX(TLabel* label);
-bool IsPrinting(TLabel* label);
-uint32_t DriverFlags(TLabel* label);
-uint16_t VariableSupport(TLabel* label);
-bool UsePrinterSideVariables(TLabel* label);
-std::vector<std::string> PrinterClockPictures(TLabel* label, bool datePictures);
-bool HasPrintRun(TLabel* label);
-int LabelsPerPage(TLabel* label);
-std::vector<TVarObjectView> Objects(TLabel* label);
-bool RFIDUses(TLabel* label, const TVar* var);
-std::vector<TOperator*> Functions(TLabel* label);
+TFormats& Formats(TLabelCore* label);
+TVars* Vars(TLabelCore* label);
+bool FillingPreview(TLabelCore* label);
+void SetFillingPreview(TLabelCore* label, bool on);
+bool Recalculating(TLabelCore* label);
+void SetRecalculating(TLabelCore* label, bool on);
+int Version(TLabelCore* label);
+int DataGeneration(TLabelCore* label);
+TWindow* Window(TLabelCore* label);
+bool CollectingPrompts(TLabelCore* label);
+int SampleDisplayMode(TLabelCore* label);
+int PrinterVarMode(TLabelCore* label);
+bool LocalActiveX(TLabelCore* label);
+bool IsPrinting(TLabelCore* label);
+uint32_t DriverFlags(TLabelCore* label);
+uint16_t VariableSupport(TLabelCore* label);
+bool UsePrinterSideVariables(TLabelCore* label);
+std::vector<std::string> PrinterClockPictures(TLabelCore* label, bool datePictures);
+bool HasPrintRun(TLabelCore* label);
+int LabelsPerPage(TLabelCore* label);
+std::vector<TVarObjectView> Objects(TLabelCore* label);
+bool RFIDUses(TLabelCore* label, const TVar* var);
+std::vector<TOperator*> Functions(TLabelCore* label);
 int FunctionKind(TOperator* op);
 bool HasOutput(TOperator* op, int varId);
 std::vector<int> InputIds(TOperator* op);

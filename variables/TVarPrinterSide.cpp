@@ -83,7 +83,7 @@ void TVar::GetSampleText(TKadroContents& out, bool) const {
   if (!MakeSample(out)) out = TKadroContents(std::string());
 }
 
-bool TVar::FeedsStoredPrinterConcat(TLabel* label) const {
+bool TVar::FeedsStoredPrinterConcat(TLabelCore* label) const {
   if (!label || !IsUsed(false) || !varlink::UsePrinterSideVariables(label)) return false;
   for (TOperator* f : varlink::Functions(label))
     if (IsConcat(f) && f->HasInput(ID) && f->IsPrinterComputable()) return true;
@@ -93,7 +93,7 @@ bool TVar::FeedsStoredPrinterConcat(TLabel* label) const {
 // ---------------------------------------------------------------------------------------------
 // Printer-side tests
 
-bool TVar::AreAllObjectsMarked(TLabel* label) const {
+bool TVar::AreAllObjectsMarked(TLabelCore* label) const {
   bool any = false;
   for (const TVarObjectView& o : varlink::Objects(label)) {
     if (o.FirstVariable != this && o.SecondVariable != this) continue;
@@ -258,7 +258,7 @@ int TVar::GetPromptSourceID() const {
   }
 }
 
-bool TVar::MustPromptAtPrint(TLabel* label) const {
+bool TVar::MustPromptAtPrint(TLabelCore* label) const {
   if (InputType == VarFunctionOutput || InputType == VarExternalOutput || !IsUsed(false)) return false;
   const auto asked = [](int kind) { return kind == VarPrompted || kind == VarDatabaseOutput; };
   const bool kindAsked = asked(InputType) || (InputType == VarGivenLocal && asked(LocalKind)) ||

@@ -5,10 +5,9 @@
 
 #include "services/TextConversions.h"
 #include "services/StringResources.h"
-#include "label/TLabel.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
-#include "labelfile/TXmlIO.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
+#include "services/TXmlIO.h"
 #include "platform/core/SystemTime.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
@@ -31,7 +30,7 @@ constexpr int kBasedOnQuantity = -10;
 // The data generation this writer stores with a label; list pictures of older ones get quoted.
 constexpr int kQuotedListsGeneration = 10;
 
-int LabelVersion(const TVar& v) { return v.Label ? v.Label->GetVersion() : 29; }
+int LabelVersion(const TVar& v) { return varlink::Version(v.Label); }
 
 // The two places a money picture fills with its symbol and placement stay free in the profile
 // form for every other picture, so that every variable takes the same number of entries.
@@ -263,7 +262,7 @@ bool TVar::Load(TIO& io) {
     picture->Load(io);
     SkipMoneyPlaces(io, *picture);
     if (input && picture->Type == PictureList && !picture->Text.empty() && Label &&
-        Label->DataGeneration < kQuotedListsGeneration)
+        varlink::DataGeneration(Label) < kQuotedListsGeneration)
       picture->Text = QuoteListItems(picture->Text);
   }
   if (Label) {

@@ -359,7 +359,7 @@ int TVar::CheckPrinterSupport() {
   return 0;
 }
 
-bool TVar::IsPrinterKept(TLabel* label) const {
+bool TVar::IsPrinterKept(TLabelCore* label) const {
   for (const TVarObjectView& o : varlink::Objects(label)) {
     if (!o.PrinterNative || !o.FirstVariable) continue;
     if (o.FirstVariable->InputType == VarFunctionOutput || InputType == VarExternalOutput) continue;
@@ -368,14 +368,14 @@ bool TVar::IsPrinterKept(TLabel* label) const {
   return false;
 }
 
-bool TVar::IsShownByDrawnObject(TLabel* label) const {
+bool TVar::IsShownByDrawnObject(TLabelCore* label) const {
   if (InputType == VarFunctionOutput || InputType == VarExternalOutput) return true;
   for (const TVarObjectView& o : varlink::Objects(label))
     if (SameVar(o.FirstVariable, this) && !o.PrinterNative) return true;
   return false;
 }
 
-bool TVar::FeedsFunction(TLabel* label, TOperator* function) const {
+bool TVar::FeedsFunction(TLabelCore* label, TOperator* function) const {
   if (!function || !IsUsed(false)) return false;
   TVars* vars = varlink::Vars(label);
   for (int id : varlink::InputIds(function)) {
@@ -390,7 +390,7 @@ bool TVar::FeedsFunction(TLabel* label, TOperator* function) const {
   return false;
 }
 
-bool TVar::FeedsPrinterFunction(TLabel* label) const {
+bool TVar::FeedsPrinterFunction(TLabelCore* label) const {
   if (!IsUsed(false)) return false;
   for (TOperator* f : varlink::Functions(label)) {
     if (!FeedsFunction(label, f)) continue;

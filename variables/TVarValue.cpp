@@ -76,7 +76,7 @@ void TVar::AllocateQueue(int n) {
 }
 
 void TVar::QueueValue(const TKadroContents& value) {
-  TLabel* label = ValueLabel();
+  TLabelCore* label = ValueLabel();
   const int limit = varlink::HasPrintRun(label) ? varlink::LabelsPerPage(label) : 9999;
   if (QueueValues.empty()) AllocateQueue(varlink::HasPrintRun(label) ? limit : 0);
   if (ReplaceLastQueued && QueueCount > 0) {

@@ -10,13 +10,13 @@
 #include "platform/ole/TAutoServed.h"
 
 class TAutoDispatch;
-class TLabel;
+class TLabelCore;
 class TVar;
 
 // Served to automation clients as a variable list.
 class TVars : public TAutoServed {
  public:
-  explicit TVars(TLabel* label = nullptr, bool owns = false) : Label(label), Owns(owns) {}
+  explicit TVars(TLabelCore* label = nullptr, bool owns = false) : Label(label), Owns(owns) {}
   ~TVars() override;
   TVars(const TVars&) = delete;
   TVars& operator=(const TVars&) = delete;
@@ -56,7 +56,7 @@ class TVars : public TAutoServed {
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
 
-  TLabel* Label;
+  TLabelCore* Label;
   bool Owns;
 
  private:

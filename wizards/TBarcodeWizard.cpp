@@ -1,6 +1,8 @@
 #include "wizards/TBarcodeWizard.h"
 
-#include "database/TDBSelDialog.h"
+#include "wizards/RfidBindingEdit.h"
+
+#include "wizards/TDBSelDialog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -200,7 +202,7 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
     : TWizzard(parent, Categories(), Sections(), FrameTemplate, module, 0),
       barcode_(barcode),
       data_(barcode->Description),
-      gs1_(barcode->Label),
+      gs1_(AsLabel(barcode->Label)),
       creation_(creation),
       directDefinition_(directDefinition),
       hadVariable_(barcode->Variable != nullptr) {
@@ -307,7 +309,7 @@ TIKCPLib4Proxy* TBarcodeWizard::ScriptProvider() { return scriptWindow_.Proxy();
 
 void TBarcodeWizard::ShowScriptPage(bool shown) { scriptWindow_.Show(*this, shown); }
 
-TLabel* TBarcodeWizard::Label() const { return barcode_->Label; }
+TLabel* TBarcodeWizard::Label() const { return AsLabel(barcode_->Label); }
 
 // ---------------------------------------------------------------------------------------------
 // Set-up
@@ -899,7 +901,7 @@ void TBarcodeWizard::RfidBindingClicked() {
   const int sub = tagSubtype_->GetSelIndex();
   copy.RfidSubType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
   copy.RfidFieldType = copy.RfidSubType;
-  if (!copy.EditRFIDBinding(this)) return;
+  if (!EditRfidBinding(copy, this)) return;
   rfidStart_ = copy.RfidStart;
   rfidLength_ = copy.RfidLength;
   rfidExtra_ = copy.RfidExtra;

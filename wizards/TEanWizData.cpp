@@ -4,6 +4,7 @@
 
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
+#include "label/TLabel.h"
 
 TEanWizData::TEanWizData(TLabel* label) : Label(label), WorkVars(label, false) {}
 

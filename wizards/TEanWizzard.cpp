@@ -22,6 +22,7 @@
 #include "variables/TVarLabelLink.h"
 #include "wizards/TEanWizData.h"
 #include "wizards/WizardShowMode.h"
+#include "label/TLabel.h"
 
 namespace {
 

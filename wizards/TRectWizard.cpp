@@ -86,7 +86,7 @@ TRectWizard::TRectWizard(TWindow* parent, TRectangle* rectangle, TModule* module
     : TWizzard(parent, TWizzardCategory{"IDSEC_RECTGENERAL", kShapeTitle}, TWizzardSection{1494, 1495}, 0,
                FrameTemplate, module, 0),
       rectangle_(rectangle) {
-  TLabel* label = rectangle_->Label;
+  TLabel* label = AsLabel(rectangle_->Label);
   const double dotCm = ShapeDotsToLogical(label, 1, true) * 0.001;
   thicknessX_ = new TUnitEdit(this, ThicknessXId);
   thicknessX_->SetRange(dotCm, kMaxThicknessDots * dotCm);
@@ -153,14 +153,14 @@ LRESULT TRectWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TRectWizard::SetField(TUnit& field, long logical, bool horizontal) {
-  field.Setup(ShapeUnitOf(rectangle_->Label), logical, ShapeResOf(rectangle_->Label, horizontal));
+  field.Setup(ShapeUnitOf(AsLabel(rectangle_->Label)), logical, ShapeResOf(AsLabel(rectangle_->Label), horizontal));
   TransferData(TTransferDirection::Set);
 }
 
 // A frame line is at least one printer dot and at most half the side it runs across.
 void TRectWizard::ClampThickness(TUnit& v, bool horizontal, long across) {
   TransferData(TTransferDirection::Get);
-  const long dot = ShapeDotsToLogical(rectangle_->Label, 1, horizontal);
+  const long dot = ShapeDotsToLogical(AsLabel(rectangle_->Label), 1, horizontal);
   if (v.GetIntValue() < dot) SetField(v, dot, horizontal);
   if (v.GetIntValue() > across / 2) SetField(v, across / 2, horizontal);
   UpdateGraphicsCheck();
@@ -173,7 +173,7 @@ void TRectWizard::ThicknessYChanged() { ClampThickness(Buffer().ThicknessY, fals
 void TRectWizard::RoundThicknessChanged() {
   TransferData(TTransferDirection::Get);
   TUnit& v = Buffer().RoundThickness;
-  const long dot = ShapeDotsToLogical(rectangle_->Label, 1, false);
+  const long dot = ShapeDotsToLogical(AsLabel(rectangle_->Label), 1, false);
   const long w = rectangle_->Width(), h = rectangle_->Height();
   if (v.GetIntValue() < dot) SetField(v, dot, true);
   if (v.GetIntValue() > h / 2 || v.GetIntValue() > w / 2) SetField(v, std::min(w, h) / 2, true);
@@ -204,7 +204,7 @@ void TRectWizard::CBGraphicsClicked() { userChoseGraphics_ = graphics_->GetCheck
 bool TRectWizard::CheckDriverLimits(bool interactive, std::string* out) {
   TransferData(TTransferDirection::Get);
   const TRectWizardXfer& b = Buffer();
-  TLabel* label = rectangle_->Label;
+  TLabel* label = AsLabel(rectangle_->Label);
   std::array<uint8_t, 32> caps{};
   if (label) caps = label->GetVisor().GetBoxCaps();
   auto word = [&](size_t at) { return ShapeCapsWord(caps.data(), caps.size(), at); };
@@ -284,7 +284,7 @@ TEllipseWizard::TEllipseWizard(TWindow* parent, TRectangle* ellipse, TModule* mo
                FrameTemplate, module, 0),
       ellipse_(ellipse) {
   thickness_ = new TUnitEdit(this, ThicknessId);
-  const double dotCm = ShapeDotsToLogical(ellipse_->Label, 1, true) * 0.001;
+  const double dotCm = ShapeDotsToLogical(AsLabel(ellipse_->Label), 1, true) * 0.001;
   thickness_->SetRange(dotCm, std::min(ellipse_->Width(), ellipse_->Height()) / 2 * 0.001);
   graphics_ = new TCheckBox(this, GraphicsId);
   thickness_->SetTransferBuffer(&Buffer().Thickness);
@@ -320,7 +320,7 @@ LRESULT TEllipseWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TEllipseWizard::ThicknessChanged() {
   TransferData(TTransferDirection::Get);
   TUnit& v = Buffer().Thickness;
-  TLabel* label = ellipse_->Label;
+  TLabel* label = AsLabel(ellipse_->Label);
   const long dot = ShapeDotsToLogical(label, 1, false);
   const long w = ellipse_->Width(), h = ellipse_->Height();
   auto set = [&](long logical) {
@@ -336,7 +336,7 @@ void TEllipseWizard::CBGraphicsClicked() { userChoseGraphics_ = graphics_->GetCh
 
 bool TEllipseWizard::CheckDriverLimits(bool interactive, std::string* out) {
   TransferData(TTransferDirection::Get);
-  TLabel* label = ellipse_->Label;
+  TLabel* label = AsLabel(ellipse_->Label);
   std::array<uint8_t, 24> caps{};
   if (label) caps = label->GetVisor().GetEllipseCaps();
   auto word = [&](size_t at) { return ShapeCapsWord(caps.data(), caps.size(), at); };

@@ -1,6 +1,8 @@
 #include "wizards/TTextWizard.h"
 
-#include "database/TDBSelDialog.h"
+#include "wizards/RfidBindingEdit.h"
+
+#include "wizards/TDBSelDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,7 @@
 #include <typeinfo>
 
 #include "functions/ExternalProviderInit.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "rfid/TRFIDTag.h"
 #include "functions/TConcOperator.h"
 #include "functions/TExternalOperator.h"
@@ -56,6 +58,7 @@
 #include "wizards/TWizardFocusEdit.h"
 #include "wizards/TextSourceHelpers.h"
 #include "wizards/WizardShowMode.h"
+#include "variables/TVarLabelLink.h"
 
 using namespace textwiz;
 
@@ -340,7 +343,7 @@ TIKCPLib4Proxy* TTextWizard::ScriptProvider() { return scriptWindow_.Proxy(); }
 
 void TTextWizard::ShowScriptPage(bool shown) { scriptWindow_.Show(*this, shown); }
 
-TLabel* TTextWizard::Label() const { return text_->Label; }
+TLabel* TTextWizard::Label() const { return AsLabel(text_->Label); }
 
 // --- navigation ---
 
@@ -1004,7 +1007,7 @@ void TTextWizard::RfidBindingClicked() {
   copy.RfidExtra = rfidExtra_;
   const int sub = tagSubtype_->GetSelIndex();
   copy.RfidFieldType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
-  if (!copy.EditRFIDBinding(this)) return;
+  if (!EditRfidBinding(copy, this)) return;
   rfidStart_ = copy.RfidStart;
   rfidLength_ = copy.RfidLength;
   rfidExtra_ = copy.RfidExtra;
@@ -1784,7 +1787,8 @@ bool TTextWizard::CanClose() {
     if (conc == nullptr) continue;
     if ((text_->Variable && conc->HasInput(text_->Variable->ID)) ||
         (text_->SecondVariable && conc->HasInput(text_->SecondVariable->ID))) {
-      conc->SaveObjectLinks(text_);
+      const TVarObjectView view = text_->VariableView();
+      conc->SaveObjectLinks(&view);
       relinked.push_back(conc);
     }
   }
@@ -1906,7 +1910,8 @@ bool TTextWizard::CanClose() {
   if (showValues && newSource && b.Is(b.Linked) && text_->Variable != nullptr)
     if (TOperator* made = TextWizSourceOf(label, text_->Variable)) label->PropagateVariable(made, true, true);
   refreshConsumers();
-  for (TConcOperator* conc : relinked) conc->RestoreObjectLinks(text_, formerName);
+  const TVarObjectView rebuilt = text_->VariableView();
+  for (TConcOperator* conc : relinked) conc->RestoreObjectLinks(&rebuilt, formerName);
   if (TVar* v = text_->Variable ? text_->Variable : text_->SecondVariable) v->UpdateDependantOperators();
   refreshConsumers();
 

@@ -24,7 +24,7 @@
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/core/Folders.h"
 #include "platform/framework/TDocManager.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "richobjects/TBarcode.h"
 #include "services/TISessionProxy.h"
 #include "variables/TFormat.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "variables/TVar.h"
 
 namespace {

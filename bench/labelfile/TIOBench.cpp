@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/ole/TOcStorage.h"
 

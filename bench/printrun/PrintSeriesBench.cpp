@@ -20,7 +20,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "platform/gdi/TPrintDC.h"
 #include "platform/imaging/ImageLibrary.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "variables/TFormat.h"

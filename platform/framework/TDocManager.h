@@ -64,6 +64,8 @@ class TDocument {
   virtual bool Commit(bool /*force*/) { return true; }
   virtual bool IsOpen() const { return false; }
   virtual bool IsDirty() const { return false; }
+  // A document that keeps no modified flag ignores it.
+  virtual void SetDirty(bool) {}
   virtual bool Close() { return true; }
   // The name shown in captions: the file name, or what the document makes of having none.
   virtual std::string GetTitle() const;

@@ -185,8 +185,14 @@ struct TAutoSocketServer::Impl {
     auto it = clients.find(fd);
     if (it == clients.end()) return false;
     Client& c = *it->second;
-    if (!c.busy && TApplication::OutsideRequestsHeld()) {
+    if (c.busy) {
+      // A call of this client pumps the loop: its further requests wait in the socket until the
+      // call is done, and the end of that call watches the socket again.
       c.source = 0;  // the source goes with the answer below
+      return false;
+    }
+    if (TApplication::OutsideRequestsHeld()) {
+      c.source = 0;
       WaitForRelease();
       return false;
     }
@@ -206,13 +212,14 @@ struct TAutoSocketServer::Impl {
       c.closing = true;  // end of stream or error
       break;
     }
-    // A call that pumps the loop may bring us here again: the outer run handles the frames.
-    if (!c.busy) ProcessFrames(c);
-    if (c.closing && !c.busy) {
-      Close(fd, false);
+    ProcessFrames(c);
+    if (c.closing) {
+      // The source may be a new one by now (a call that pumped the loop); removing the running
+      // one from its own dispatch is allowed.
+      Close(fd, true);
       return false;
     }
-    return true;
+    return c.source != 0;
   }
 
   // Room after inEnd: the waiting bytes move to the front, or the buffer grows for a frame
@@ -261,12 +268,29 @@ struct TAutoSocketServer::Impl {
     }
     if (c.inBegin == c.inEnd) c.inBegin = c.inEnd = 0;
     c.busy = false;
+    // Watched again after a call that pumped the loop took the client's source out.
+    if (c.source == 0 && !c.writing && !c.closing) {
+      if (TApplication::OutsideRequestsHeld())
+        WaitForRelease();
+      else
+        WatchReading(c);
+    }
   }
 
   // Reading and writing take turns: while a reply waits, the client's socket is watched only for
   // room to write (and its requests stay in the socket); then for reading again.
+  //
+  // The reading source may run again inside its own dispatch (a call that pumps the loop), so
+  // GLib never blocks it: blocking takes the socket out of the loop's poll set and puts it back,
+  // and each change wakes the loop through its own descriptor (two writes, a read and another
+  // pass for every call). Readable refuses that nested run itself.
   void WatchReading(Client& c) {
-    c.source = g_unix_fd_add(c.fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &Impl::OnClient, this);
+    GSource* source = g_unix_fd_source_new(c.fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+    g_source_set_can_recurse(source, TRUE);
+    g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(&Impl::OnClient)), this,
+                          nullptr);
+    c.source = g_source_attach(source, nullptr);
+    g_source_unref(source);
   }
   void WatchWriting(Client& c) {
     c.writing = true;

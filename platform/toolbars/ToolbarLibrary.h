@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/WinTypes.h"
+#include "platform/framework/Messages.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "labelfile/TStockDocument.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "platform/filelib/FileDialogs.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TMDIClient.h"

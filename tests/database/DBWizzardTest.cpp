@@ -3,9 +3,9 @@
 // on Finish, what Cancel leaves, and what a second run changes.
 #include <gtest/gtest.h>
 
-#include "database/TDBSelDialog.h"
+#include "wizards/TDBSelDialog.h"
 #include "database/TDBWizData.h"
-#include "database/TDBWizzard.h"
+#include "wizards/TDBWizzard.h"
 #include "functions/TConcOperator.h"
 #include "labelfile/kadroDocManager.h"
 #include "platform/print/Printers.h"

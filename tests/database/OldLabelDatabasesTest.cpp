@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "database/TKadroDatabase.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "tests/database/DatabaseTestSupport.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "functions/FunctionKinds.h"
-#include "labelfile/TProfileIO.h"
-#include "labelfile/TXmlIO.h"
+#include "services/TProfileIO.h"
+#include "services/TXmlIO.h"
 #include "tests/database/DatabaseTestSupport.h"
 
 namespace {

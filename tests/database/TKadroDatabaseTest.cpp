@@ -4,9 +4,9 @@
 
 #include "services/PasswordScramble.h"
 #include "services/RunLog.h"
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
-#include "labelfile/TXmlIO.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
+#include "services/TXmlIO.h"
 #include "tests/database/DatabaseTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "database/TSeekOperator.h"
 #include "designwin/TTextControlBar.h"
 #include "designwin/TKadroFrame.h"
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "objects/TObject.h"
 #include "platform/framework/ModalResponder.h"
 #include "tests/designwin/ShellFixture.h"

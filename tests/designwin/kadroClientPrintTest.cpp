@@ -15,7 +15,8 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TWindowBackend.h"
 #include "printer/TKadroPrinters.h"
-#include "printer/TPrinterAbortDlg.h"
+#include "designwin/TPrinterAbortDlg.h"
+#include "designwin/TSelectPrinter.h"
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/servers/ErrorHandlerServer.h"
 #include "platform/servers/StockManagerServer.h"
@@ -41,6 +42,7 @@ class PrintCommandTest : public PrintRunTest {
  protected:
   void SetUp() override {
     PrintRunTest::SetUp();
+    InstallPrinterDialogHooks();
     app = std::make_unique<TApplication>("print");
     app->SetDocManager(std::make_unique<TDocManager>(dmMDI, app.get(), std::vector<TDocTemplate*>{}));
     mdi = new kadroClient;
@@ -49,6 +51,7 @@ class PrintCommandTest : public PrintRunTest {
   }
   void TearDown() override {
     SetDialogResponder(nullptr);
+    SetPrinterDialogHooks({});
     if (doc != nullptr) doc->DetachLabel();
     label->Document = nullptr;
     label->Window = nullptr;

@@ -1,7 +1,7 @@
 // The MDI client's workspace commands: the toggles saved with the preferences, the label view
 // modes, the toolbar library's print-layout and zoom displays, and command 742 of the label
 // window on labels bound to real label printers.
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "objects/TObject.h"
 #include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"

@@ -10,7 +10,7 @@
 #include "functions/FunctionKinds.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "tests/support/KadroFixture.h"
 #include "variables/TVar.h"
 

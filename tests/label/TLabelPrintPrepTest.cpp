@@ -4,7 +4,7 @@
 #include "database/TSeekOperator.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "variables/TFormat.h"
 #include "objects/TText.h"
 #include "platform/framework/ModalResponder.h"

@@ -1,4 +1,4 @@
-#include "label/TLabelSettings.h"
+#include "variables/TLabelSettings.h"
 
 #include <gtest/gtest.h>
 

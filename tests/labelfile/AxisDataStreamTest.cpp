@@ -1,7 +1,7 @@
 #include "labelfile/AxisDataStream.h"
 
-#include "labelfile/TIO.h"
-#include "labelfile/TProfileIO.h"
+#include "services/TIO.h"
+#include "services/TProfileIO.h"
 #include "tests/support/KadroFixture.h"
 
 #include <array>

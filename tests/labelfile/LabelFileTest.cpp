@@ -15,9 +15,9 @@
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "labelfile/TCommonDocData.h"
-#include "labelfile/TProfileIO.h"
+#include "services/TProfileIO.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TGroup.h"
@@ -87,7 +87,7 @@ void ExpectSameObject(TObject* a, TObject* b) {
   EXPECT_EQ(a->Color, b->Color);
   EXPECT_EQ(a->Rotation, b->Rotation);
   EXPECT_EQ(a->Name, b->Name);
-  if (a->Label != nullptr && !a->Label->IsStockLabel()) {
+  if (a->Label != nullptr && !AsLabel(a->Label)->IsStockLabel()) {
     EXPECT_EQ(a->PageNumber, b->PageNumber);
   }
   EXPECT_EQ(a->ZOrder, b->ZOrder);

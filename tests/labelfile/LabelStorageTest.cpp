@@ -1,7 +1,7 @@
 // The typed stream over the streams of a compound file, as the label document attaches them.
 #include <map>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/ole/TOcStorage.h"
 #include "tests/labelfile/TypedValues.h"
 #include "tests/support/KadroFixture.h"

@@ -1,8 +1,8 @@
 // The open dialog's preview: the label and stock loaders and what the dialog shows of a file.
 #include "label/TLabel.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "labelfile/TKadroLoader.h"
-#include "labelfile/TLabelOpenDialog.h"
+#include "designwin/TLabelOpenDialog.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/filelib/FileDialogs.h"

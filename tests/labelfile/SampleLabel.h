@@ -9,7 +9,7 @@
 #include "printer/TKadroPrinters.h"
 #include "services/JobState.h"
 #include "tests/printer/PrinterCatalog.h"
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "objects/TGroup.h"
 #include "objects/TObject.h"
 #include "objects/TOleObject.h"

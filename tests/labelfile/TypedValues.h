@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/core/GlobalMemory.h"
 
 namespace kadro::test {

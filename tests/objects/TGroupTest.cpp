@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TRectangle.h"
 #include "tests/objects/ObjectTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TObject.h"
 #include "objects/TObjectDefaults.h"
 #include "objects/TRectangle.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "services/ErrorReport.h"
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "objects/TGroup.h"
 #include "objects/TObjectDefaults.h"
 #include "objects/TRectangle.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TRectangle.h"
 #include "platform/core/GlobalMemory.h"
 #include "tests/objects/ObjectTestSupport.h"

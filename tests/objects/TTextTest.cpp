@@ -6,7 +6,7 @@
 #include <fstream>
 #include <numeric>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TText.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/TextConv.h"

@@ -8,7 +8,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TDC.h"
 #include "printer/TKadroPrinters.h"
-#include "printer/TSelectPrinter.h"
+#include "designwin/TSelectPrinter.h"
 #include "tests/printer/PrinterCatalog.h"
 #include "tests/support/KadroFixture.h"
 

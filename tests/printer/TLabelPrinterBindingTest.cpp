@@ -8,13 +8,15 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "objects/TGroup.h"
 #include "objects/TText.h"
 #include "objects/TRectangle.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
+#include "designwin/TSelectPrinter.h"
+#include "printer/PrinterDialogHooks.h"
 #include "tests/printer/PrinterCatalog.h"
 #include "tests/support/KadroFixture.h"
 
@@ -131,6 +133,11 @@ TEST_F(TLabelPrinterBindingTest, AStoredPrinterThatIsGoneFallsBackToTheDefaultWh
 TEST_F(TLabelPrinterBindingTest, AStoredPrinterThatIsGoneAsksTheUser) {
   TLabel::TStoredPrinter stored = Stored("Office upstairs", DEVMODE::Make("x", 0));
   stored.DriverModel = "Office Laser";
+  // The program's printer dialogs, as the design window installs them, for this test only.
+  struct Installed {
+    Installed() { InstallPrinterDialogHooks(); }
+    ~Installed() { SetPrinterDialogHooks({}); }
+  } installed;
   std::string offered;
   SetDialogResponder([&](TWindow& w) {
     auto* list = dynamic_cast<TListBox*>(w.ChildWithId(891));

@@ -3,7 +3,7 @@
 #include "platform/core/TextConv.h"
 #include "printrun/JobCommand.h"
 #include "printrun/PrintOptionsText.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "services/QuickPrintReply.h"
 #include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"

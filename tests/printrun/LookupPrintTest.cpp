@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "database/TDBSelDialog.h"
-#include "database/TDBWizzard.h"
+#include "wizards/TDBSelDialog.h"
+#include "wizards/TDBWizzard.h"
 #include "database/TSeekOperator.h"
 #include "platform/dbengine/TRecordSelectDialog.h"
 #include "platform/framework/ModalResponder.h"

@@ -18,7 +18,7 @@
 #include "platform/framework/TDocManager.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/PrinterDriverAdapter.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "printrun/TPrintRunner.h"
 #include "richobjects/TBarcode.h"
 #include "tests/objects/PrinterBench.h"

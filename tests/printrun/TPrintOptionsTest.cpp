@@ -2,7 +2,7 @@
 // line form its reply comes back in, byte for byte, and read back into a record.
 #include "platform/servers/QuickPrintDialogServer.h"
 #include "printrun/PrintOptionsText.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "services/QuickPrintReply.h"
 #include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"

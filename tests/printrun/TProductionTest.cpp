@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "functions/TConcOperator.h"
-#include "printrun/TPrintOptions.h"
 #include "objects/CreateObjectOfKind.h"
+#include "services/TPrintOptions.h"
 #include "printrun/TProduction.h"
 #include "platform/core/SystemTime.h"
 #include "services/JobState.h"

@@ -1,14 +1,15 @@
+#include "wizards/RfidBindingEdit.h"
 #include "tests/rfid/RFIDFixture.h"
 
 #include "automation/AutomationServer.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "objects/TRectangle.h"
-#include "labelfile/TProfileIO.h"
+#include "services/TProfileIO.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/ole/TServedDispatch.h"
 #include "platform/servers/RFIDDialogServer.h"
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 #include "rfid/TRFIDTagManager.h"
 #include "services/TDeskTop.h"
 
@@ -434,7 +435,7 @@ TEST_F(ExchangeTest, AnObjectsBindingIsEditedInTheObjectDialog) {
     return IDOK;
   });
   label->DocumentModified = false;
-  EXPECT_TRUE(object.EditRFIDBinding(nullptr));
+  EXPECT_TRUE(EditRfidBinding(object, nullptr));
   EXPECT_EQ(object.RfidStart, 6);
   EXPECT_EQ(object.RfidLength, 8);
   EXPECT_EQ(object.RfidExtra, 1);
@@ -443,7 +444,7 @@ TEST_F(ExchangeTest, AnObjectsBindingIsEditedInTheObjectDialog) {
 
   SetDialogResponder([](TWindow&) { return IDCANCEL; });
   label->DocumentModified = false;
-  EXPECT_FALSE(object.EditRFIDBinding(nullptr));
+  EXPECT_FALSE(EditRfidBinding(object, nullptr));
   EXPECT_EQ(object.RfidStart, 6);
   EXPECT_FALSE(label->DocumentModified);
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/barcode/TBarServerBase.h"

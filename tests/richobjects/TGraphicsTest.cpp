@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDib.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDib.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/gdi/RichTextLayout.h"
 #include "platform/gdi/TBitmap.h"

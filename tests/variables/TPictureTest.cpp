@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "tests/variables/VarTestSupport.h"
 #include "variables/TBinaryPicture.h"
 #include "variables/TDatePicture.h"
@@ -262,7 +262,7 @@ TEST_F(PictureTest, PredefinedPicturesFillTheCombos) {
 
   // Only pictures whose sample the format takes, and of the required length.
   vartest::TestLabel label;
-  TLabel* l = vartest::AsLabel(label);
+  TLabelCore* l = vartest::AsLabel(label);
   EXPECT_TRUE(date.FillPictureComboForFormat(combo, false, l, false, 6, 0));
   EXPECT_EQ(combo, (TPictureCombo{"DD.MM.YY", "YYYYMMDD"}));
   EXPECT_TRUE(date.FillPictureComboForFormat(combo, false, l, false, 1, 0));

@@ -16,7 +16,7 @@ using vartest::AsLabel;
 // A concatenation as the label's functions hold it: its output is its inputs' texts joined.
 class JoinFunction : public TOperator {
  public:
-  JoinFunction(TLabel* label, int id) : TOperator(label, id) { OperatorKind = OpConcatenation; }
+  JoinFunction(TLabelCore* label, int id) : TOperator(label, id) { OperatorKind = OpConcatenation; }
   int Evaluate() override {
     std::string text;
     for (TVar* v : InVars) {
@@ -35,12 +35,12 @@ class PrinterSideTest : public vartest::VariablesTest {
  protected:
   void SetUp() override {
     VariablesTest::SetUp();
-    VarLabelLink().Functions = [this](TLabel*) {
+    VarLabelLink().Functions = [this](TLabelCore*) {
       std::vector<TOperator*> list;
       for (auto& f : functions_) list.push_back(f.get());
       return list;
     };
-    VarLabelLink().UsePrinterSideVariables = [this](TLabel*) { return printerSide_; };
+    VarLabelLink().UsePrinterSideVariables = [this](TLabelCore*) { return printerSide_; };
   }
   void TearDown() override {
     functions_.clear();  // they leave the consumer lists of their inputs

@@ -476,7 +476,7 @@ TEST_F(VarAutomationTest, ValuesFromAutomation) {
   EXPECT_EQ(v.SavedKind, VarPlain);
 
   bool local = true;
-  VarLabelLink().LocalActiveX = [&](TLabel*) { return local; };
+  VarLabelLink().LocalActiveX = [&](TLabelCore*) { return local; };
   TVar w(vartest::AsLabel(label_), 2);
   w.InputType = VarPrompted;
   EXPECT_EQ(w.SetValueFromAutomation(TKadroContents("x")), 0);

@@ -35,8 +35,8 @@ struct TestLabel {
   std::vector<TVarObjectView> Objects;
 };
 
-inline TestLabel* Of(TLabel* label) { return reinterpret_cast<TestLabel*>(label); }
-inline TLabel* AsLabel(TestLabel& label) { return reinterpret_cast<TLabel*>(&label); }
+inline TestLabel* Of(TLabelCore* label) { return reinterpret_cast<TestLabel*>(label); }
+inline TLabelCore* AsLabel(TestLabel& label) { return reinterpret_cast<TLabelCore*>(&label); }
 
 class VariablesTest : public kadro::test::KadroTest {
  protected:
@@ -55,17 +55,17 @@ class VariablesTest : public kadro::test::KadroTest {
     ExtKadroError().Clear();
     TVarLabelLink& link = VarLabelLink();
     link = TVarLabelLink{};
-    link.Vars = [](TLabel* l) { return &Of(l)->Vars; };
-    link.Formats = [](TLabel* l) { return &Of(l)->Formats; };
-    link.FillingPreview = [](TLabel* l) { return Of(l)->FillingPreview; };
-    link.SampleDisplayMode = [](TLabel* l) { return l ? Of(l)->SampleDisplayMode : 0; };
-    link.IsPrinting = [](TLabel* l) { return Of(l)->Printing; };
-    link.HasPrintRun = [](TLabel* l) { return Of(l)->PrintRun; };
-    link.LabelsPerPage = [](TLabel* l) { return Of(l)->LabelsPerPage; };
-    link.PrinterVarMode = [](TLabel* l) { return Of(l)->PrinterVarMode; };
-    link.DriverFlags = [](TLabel* l) { return Of(l)->DriverFlags; };
-    link.VariableSupport = [](TLabel* l) { return l ? Of(l)->VariableSupport : uint16_t{0}; };
-    link.Objects = [](TLabel* l) { return Of(l)->Objects; };
+    link.Vars = [](TLabelCore* l) { return &Of(l)->Vars; };
+    link.Formats = [](TLabelCore* l) { return &Of(l)->Formats; };
+    link.FillingPreview = [](TLabelCore* l) { return Of(l)->FillingPreview; };
+    link.SampleDisplayMode = [](TLabelCore* l) { return l ? Of(l)->SampleDisplayMode : 0; };
+    link.IsPrinting = [](TLabelCore* l) { return Of(l)->Printing; };
+    link.HasPrintRun = [](TLabelCore* l) { return Of(l)->PrintRun; };
+    link.LabelsPerPage = [](TLabelCore* l) { return Of(l)->LabelsPerPage; };
+    link.PrinterVarMode = [](TLabelCore* l) { return Of(l)->PrinterVarMode; };
+    link.DriverFlags = [](TLabelCore* l) { return Of(l)->DriverFlags; };
+    link.VariableSupport = [](TLabelCore* l) { return l ? Of(l)->VariableSupport : uint16_t{0}; };
+    link.Objects = [](TLabelCore* l) { return Of(l)->Objects; };
   }
   void TearDown() override {
     VarLabelLink() = TVarLabelLink{};

@@ -32,7 +32,7 @@
 #include "richobjects/TBarcode.h"
 #include "rfid/TRFIDTag.h"
 #include "platform/core/Folders.h"
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 #include "services/DefaultPictures.h"
 #include "services/TDeskTop.h"
 #include "variables/TFormat.h"

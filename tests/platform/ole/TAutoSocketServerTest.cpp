@@ -133,6 +133,88 @@ TEST_F(TAutoSocketServerTest, ACallSentDuringAHoldIsAnsweredAfterIt) {
   EXPECT_TRUE(answered);
 }
 
+// A call whose command pumps the loop: what its client sends meanwhile waits (answered after it,
+// in order), another client is told to retry, and the loop keeps turning without spinning on
+// the waiting socket.
+TEST_F(TAutoSocketServerTest, ACallThatPumpsTheLoopKeepsItsClientsNextRequestForAfterIt) {
+  TAutoSocketServer server;
+  std::string why;
+  ASSERT_TRUE(server.Listen(why)) << why;
+  std::atomic<int> stage{0};
+  std::atomic<HRESULT_T> other{S_OK_};
+  int pumped = 0;
+  TAutoCommand::Hook = [&](TAutoCommand&) {
+    if (stage != 0) return true;
+    stage = 1;  // the first client sends its second request now
+    for (int i = 0; i < 4000 && stage != 2; ++i) GetWindowBackend().WaitForEvents(1);
+    // The second request lies in the socket (or the buffer) by now: more passes must not run it.
+    for (; pumped < 20; ++pumped) GetWindowBackend().WaitForEvents(1);
+    return true;
+  };
+  std::vector<std::string> replies;
+  WithClient([&] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = TAutoSocketServer::SocketPath();
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const timeval patience{5, 0};  // a reply that never comes fails the test instead of hanging it
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    auto send = [&](const TAutoRequest& r) {
+      std::vector<uint8_t> frame;
+      EncodeAutoRequestFrame(r, frame);
+      ASSERT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    };
+    std::string in;
+    auto reply = [&]() -> std::string {
+      char buf[256];
+      while (in.size() < 4 || in.size() < 4 + static_cast<size_t>(static_cast<uint8_t>(in[0]))) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return "closed";
+        in.append(buf, static_cast<size_t>(n));
+      }
+      const size_t length = 4 + static_cast<uint8_t>(in[0]);
+      std::string one = in.substr(0, length);
+      in.erase(0, length);
+      return kadro::test::Hex(one);
+    };
+    TAutoRequest create;
+    create.Op = TAutoOp::CreateObject;
+    create.Text = u"Test.Thing";
+    send(create);
+    EXPECT_EQ(reply(), "0a000000" "00000000" "0900" "01000000");
+    TAutoRequest add;
+    add.Op = TAutoOp::Invoke;
+    add.Handle = 1;
+    add.DispId = 3;
+    add.Kind = akMethod;
+    add.Args = {TAutoVal(int32_t{2}), TAutoVal(int32_t{3})};
+    send(add);
+    while (stage != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    add.Args = {TAutoVal(int32_t{4}), TAutoVal(int32_t{5})};
+    send(add);
+    // Another client, meanwhile, is told to retry rather than run inside the first call.
+    TAutoClient second;
+    second.RetryForMs = 0;
+    std::string err;
+    TAutoHandle h;
+    if (second.Connect(err)) other = second.CreateObject(u"Test.Thing", h);
+    stage = 2;
+    replies.push_back(reply());
+    replies.push_back(reply());
+    ::close(fd);
+  });
+  TAutoCommand::Hook = nullptr;
+  EXPECT_EQ(other.load(), RPC_E_SERVERCALL_RETRYLATER);
+  EXPECT_EQ(pumped, 20);
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0], "0a000000" "00000000" "0300" "05000000");
+  EXPECT_EQ(replies[1], "0a000000" "00000000" "0300" "09000000");
+  for (int i = 0; i < 200 && server.ConnectionCount() > 0; ++i) GetWindowBackend().WaitForEvents(5);
+  EXPECT_EQ(server.ConnectionCount(), 0u);
+}
+
 TEST_F(TAutoSocketServerTest, BadFramesCloseOnlyTheirConnection) {
   TAutoSocketServer server;
   std::string why;

@@ -1,4 +1,4 @@
-#include "printer/TAddPrnDlg.h"
+#include "designwin/TAddPrnDlg.h"
 
 #include "platform/framework/TWindowBackend.h"
 

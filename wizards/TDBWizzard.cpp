@@ -1,4 +1,4 @@
-#include "database/TDBWizzard.h"
+#include "wizards/TDBWizzard.h"
 
 #include "database/TDBWizData.h"
 #include "functions/TSubsetOperator.h"
@@ -16,6 +16,7 @@
 #include "variables/TVar.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 
 namespace {

@@ -36,5 +36,8 @@ class TSelectPrinter : public TDialog {
   TStatic* InfoText;
 };
 
+// Installs the printer's windows: this dialog and the print session's abort window.
+void InstallPrinterDialogHooks();
+
 // The dialog's transfer record, one for the program.
 extern TListBoxData TSelectPrinterXfer;

@@ -1,4 +1,4 @@
-#include "labelfile/TTextIO.h"
+#include "services/TTextIO.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "labelfile/TXmlIO.h"
+#include "services/TXmlIO.h"
 
 #include <algorithm>
 #include <charconv>

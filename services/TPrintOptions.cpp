@@ -1,4 +1,4 @@
-#include "printrun/TPrintOptions.h"
+#include "services/TPrintOptions.h"
 
 #include "services/TDeskTop.h"
 

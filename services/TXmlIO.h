@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "labelfile/TTextIO.h"
+#include "services/TTextIO.h"
 
 class TXmlIO : public TTextIO {
  public:

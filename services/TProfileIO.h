@@ -30,7 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "labelfile/TTextIO.h"
+#include "services/TTextIO.h"
 
 class TProfileIO : public TTextIO {
  public:

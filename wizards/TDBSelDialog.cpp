@@ -1,7 +1,7 @@
-#include "database/TDBSelDialog.h"
+#include "wizards/TDBSelDialog.h"
 
 #include "database/TDBWizData.h"
-#include "database/TDBWizzard.h"
+#include "wizards/TDBWizzard.h"
 #include "database/TSeekOperator.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"

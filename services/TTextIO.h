@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 
 class TTextIO : public TIO {
  public:

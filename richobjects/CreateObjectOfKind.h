@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-class TLabel;
+class TLabelCore;
 class TObject;
 
 // The class of the kind table for the code (shapes take their kind from it); null for a code
 // without a class. The caller owns the object.
-TObject* CreateObjectOfKind(TLabel* label, uint32_t kind, uint32_t id);
+TObject* CreateObjectOfKind(TLabelCore* label, uint32_t kind, uint32_t id);

@@ -1,4 +1,4 @@
-#include "labelfile/TProfileIO.h"
+#include "services/TProfileIO.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "printer/TPrinterAbortDlg.h"
+#include "designwin/TPrinterAbortDlg.h"
 
 #include "printer/TKadroPrinter.h"
 #include "services/StringResources.h"

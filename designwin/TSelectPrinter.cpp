@@ -1,4 +1,6 @@
-#include "printer/TSelectPrinter.h"
+#include "designwin/TSelectPrinter.h"
+
+#include "designwin/TPrinterAbortDlg.h"
 
 #include "services/StringResources.h"
 #include "platform/framework/Messages.h"
@@ -108,3 +110,20 @@ bool TSelectPrinter::CanClose() {
 }
 
 void TSelectPrinter::EvListDoubleClick() { CloseWindow(IDOK); }
+
+void InstallPrinterDialogHooks() {
+  TPrinterDialogHooks hooks;
+  hooks.SelectPrinter = [](TWindow* parent, std::string& printerName, const std::string& driverName) {
+    TSelectPrinter dialog(parent, printerName, driverName);
+    return dialog.Execute();
+  };
+  // The abort window belongs to no window, so that it stays usable while the session's window
+  // is disabled.
+  hooks.AbortWindow = [](const std::string& title, const std::string& device, const std::string& port,
+                         TDC* dc) -> std::unique_ptr<TPrintAbortWindow> {
+    auto window = std::make_unique<TPrinterAbortDlg>(nullptr, title, device, port, dc);
+    if (!window->Create()) return nullptr;
+    return window;
+  };
+  SetPrinterDialogHooks(std::move(hooks));
+}

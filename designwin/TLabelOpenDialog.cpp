@@ -1,4 +1,4 @@
-#include "labelfile/TLabelOpenDialog.h"
+#include "designwin/TLabelOpenDialog.h"
 
 #include "labelfile/TKadroLoader.h"
 #include "platform/core/FileAttributes.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "label/TGuideLine.h"
+#include "variables/TGuideLine.h"
 #include "platform/ole/TAutoServed.h"
 #include "platform/utility/TKadroContents.h"
 #include "platform/utility/TUnit.h"

@@ -1,4 +1,4 @@
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
@@ -10,7 +10,7 @@
 #include "richobjects/TParagraph.h"
 #include "richobjects/TRTFText.h"
 
-TObject* CreateObjectOfKind(TLabel* label, uint32_t kind, uint32_t id) {
+TObject* CreateObjectOfKind(TLabelCore* label, uint32_t kind, uint32_t id) {
   switch (kind) {
     case KindPlain: return new TObject(label, id);
     case KindText: return new TText(label, id);

@@ -5,12 +5,13 @@
 
 #include "platform/framework/TControl.h"
 #include "platform/framework/TDialog.h"
+#include "printer/PrinterDialogHooks.h"
 
 #include <string>
 
 class TDC;
 
-class TPrinterAbortDlg : public TDialog {
+class TPrinterAbortDlg : public TDialog, public TPrintAbortWindow {
   DECLARE_RESPONSE_TABLE(TPrinterAbortDlg);
 
  public:
@@ -23,7 +24,9 @@ class TPrinterAbortDlg : public TDialog {
   ~TPrinterAbortDlg() override;
 
   // The page item: the text of message 1124 with the page number.
-  void SetPage(int page);
+  void SetPage(int page) override;
+  bool IsShown() const override { return IsWindow(); }
+  const TWindow* Window() const override { return this; }
   std::string GetPageText() const { return page_->GetText(); }
   bool Cancelled() const { return cancelled_; }
 

@@ -1,4 +1,4 @@
-#include "labelfile/TIO.h"
+#include "services/TIO.h"
 
 #include <fcntl.h>
 #include <unistd.h>
