@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "functions/TConcOperator.h"
-#include "objects/CreateObjectOfKind.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "services/TPrintOptions.h"
 #include "printrun/TProduction.h"
 #include "platform/core/SystemTime.h"
