@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -87,7 +88,13 @@ bool TAutoClient::ReadFrame() {
       if (need > in_.size()) in_.resize(need);
     }
     while (inEnd_ - inBegin_ < need) {
-      const ssize_t n = ::recv(fd_, in_.data() + inEnd_, in_.size() - inEnd_, 0);
+      // Waits in poll, not in recv: a reader asleep in recv is woken each time the server takes
+      // our request (the socket's room to write grew) and sleeps again, a second pair of
+      // switches every call; poll wakes for the reply alone.
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
+      const ssize_t n = ::recv(fd_, in_.data() + inEnd_, in_.size() - inEnd_, MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       inEnd_ += static_cast<size_t>(n);

@@ -44,6 +44,7 @@ void LabelDriver::NewPage() {
   pageHeight_ = static_cast<int>(length);
   pageFresh_ = true;
   pending_.clear();
+  handed_.reset();
   current_.reset();
   last_.reset();
   objectBand_ = ObjectBand::None;
@@ -71,6 +72,10 @@ const LabelPage& LabelDriver::Page() const {
     if (page_.Width() == pageWidth_ && page_.Height() == pageHeight_ && page_.IsColour() == model_.Colour) page_.Clear();
     else page_ = LabelPage(pageWidth_, pageHeight_, model_.Colour);
     pageFresh_ = false;
+  }
+  if (handed_) {
+    for (const Step& step : *handed_) step.Run(page_);
+    handed_.reset();
   }
   for (auto& step : pending_) step.Run(page_);
   pending_.clear();
@@ -514,6 +519,7 @@ size_t PaddedRow(int bitsPerDot, int width) { return static_cast<size_t>((bitsPe
 }  // namespace
 
 const std::vector<uint32_t>& LabelDriver::Picture::Ready() {
+  std::call_once(*Made, [this] {
   if (BitsPerDot == 1) {
     Dots = MonoDots(Rows, Width, Height, BytesPerRow);
   } else if (BitsPerDot > 1) {
@@ -529,6 +535,7 @@ const std::vector<uint32_t>& LabelDriver::Picture::Ready() {
   BitsPerDot = 0;
   Rows.clear();
   Rows.shrink_to_fit();
+  });
   return Dots;
 }
 
@@ -726,10 +733,19 @@ bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
   // The text is drawn in the band of its announcement: the cell the program laid the line out in.
   const RECT cell = current_->Rect;
   const RECT clip = current_->Band.right > current_->Band.left ? current_->Band : cell;
-  Draw({[cell, clip, run = std::move(*run), colour = current_->Colour](LabelPage& page) {
-          DrawLabelText(page, cell, clip, run, colour);
+  // Laid out when the page is drawn or handed to the picture workers, on the job's thread.
+  struct Text {
+    LabelTextRun Run;
+    std::optional<LabelTextCell> Laid;
+  };
+  auto text = std::make_shared<Text>(Text{std::move(*run), std::nullopt});
+  Draw({[cell, clip, text, colour = current_->Colour](LabelPage& page) {
+          if (!text->Laid) text->Laid = LayLabelText(cell, text->Run);
+          PutLabelText(page, cell, clip, *text->Laid, colour);
         },
-        std::nullopt, {}});
+        std::nullopt, {}, [cell, text] {
+          if (!text->Laid) text->Laid = LayLabelText(cell, text->Run);
+        }});
   return true;
 }
 
@@ -822,16 +838,30 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   const int qx = across ? 0 : outside, qy = across ? outside : 0;
   const int cw = rw + 2 * qx, ch = rh + 2 * qy;
   // Drawing waits for the page: the step makes the symbol again from the record's own bytes.
-  Draw({[printer, record = std::vector<uint8_t>(p.begin(), p.end()), r, qx, qy, cw, ch, colour = current_->Colour](LabelPage& page) {
-    BarcodeJob again(printer, record, head, GetU32(record, head - 4));
-    again.Encodes();
-    TBarRasterCanvas canvas(cw, ch);
-    again.Paint(canvas);
-    // The canvas read once as grey bytes, not dot by dot.
-    const std::vector<uint8_t> gray = canvas.GrayBytes();
-    page.PutGray(r.left - qx, r.top - qy, cw, ch, gray.data(), colour, r);
-  },
-        PutArea(r.left - qx, r.top - qy, cw, ch, r), {}});
+  // The symbol's human-readable text goes through the text libraries, whose font maps belong to
+  // the job's thread: the symbol is made there (when the page is drawn or handed to the picture
+  // workers), and only put on the page elsewhere.
+  struct Symbol {
+    TBarPrinter Printer;
+    std::vector<uint8_t> Record;
+    int Width = 0, Height = 0;
+    std::optional<std::vector<uint8_t>> Grey;
+    void Make() {
+      if (Grey) return;
+      BarcodeJob again(Printer, Record, head, GetU32(Record, head - 4));
+      again.Encodes();
+      TBarRasterCanvas canvas(Width, Height);
+      again.Paint(canvas);
+      // The canvas read once as grey bytes, not dot by dot.
+      Grey = canvas.GrayBytes();
+    }
+  };
+  auto symbol = std::make_shared<Symbol>(Symbol{printer, std::vector<uint8_t>(p.begin(), p.end()), cw, ch, std::nullopt});
+  Draw({[symbol, r, qx, qy, cw, ch, colour = current_->Colour](LabelPage& page) {
+          symbol->Make();
+          page.PutGray(r.left - qx, r.top - qy, cw, ch, symbol->Grey->data(), colour, r);
+        },
+        PutArea(r.left - qx, r.top - qy, cw, ch, r), {}, [symbol] { symbol->Make(); }});
   return true;
 }
 

@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -189,6 +190,9 @@ class LabelDriver : public PrinterEscapeChannel {
     std::vector<uint8_t> Rows;  // rows not yet turned into dots
     size_t BytesPerRow = 0;
     int BitsPerDot = 0;         // of Rows: 1, 24 or 32
+    // Made once, by whichever thread draws the picture first (a held picture is drawn on many
+    // pages, by the picture workers at once).
+    std::shared_ptr<std::once_flag> Made = std::make_shared<std::once_flag>();
     const std::vector<uint32_t>& Ready();
   };
   using Held = std::shared_ptr<Picture>;
@@ -196,11 +200,21 @@ class LabelDriver : public PrinterEscapeChannel {
   // `Covers` (a picture) makes earlier pictures wholly under it needless; a shape with a `Same`
   // key sets the same dots to the same values as an earlier one of that key. Each dot of the page
   // only ever depends on the steps that touch it, so dropping those earlier steps changes no dot.
+  //
+  // A finished page's steps are drawn by the picture workers, several pages at once: Run only
+  // reads what it captured (or makes it once, thread-safe), and what only the job's thread may
+  // do (laying text out through the font engine) is done by Prepare, on the job's thread, before
+  // the steps are handed over.
   struct Step {
+    Step(std::function<void(LabelPage&)> run, std::optional<RECT> covers, std::string same,
+         std::function<void()> prepare = nullptr)
+        : Run(std::move(run)), Covers(covers), Same(std::move(same)), Prepare(std::move(prepare)) {}
     std::function<void(LabelPage&)> Run;
     std::optional<RECT> Covers;
     std::string Same;
+    std::function<void()> Prepare;
   };
+  using Steps = std::vector<Step>;
   void Draw(Step step);
   // The dots a picture of w x h at (x, y), clipped to `clip`, sets on the page.
   RECT PutArea(int x, int y, int w, int h, const RECT& clip) const;
@@ -215,6 +229,9 @@ class LabelDriver : public PrinterEscapeChannel {
   mutable LabelPage page_;
   mutable bool pageFresh_ = true;  // page_ must be made again (white) before the next step
   mutable std::vector<Step> pending_;
+  // The steps of the page handed to the picture workers, not yet drawn on page_ (Page() draws
+  // them there when asked).
+  mutable std::shared_ptr<const Steps> handed_;
   int pageWidth_ = 0, pageHeight_ = 0;
   std::optional<Announced> current_;
   std::optional<Announced> last_;  // the announcement before, for the next band of a raster

@@ -112,19 +112,11 @@ bool LabelDriver::EndJobPage() {
   return true;
 }
 
-void LabelDriver::FinishJobPage() {
-  if (!job_.IsOpen() || !pageDrawn_ || pictureStem_.empty()) {
-    pageDrawn_ = false;
-    return;
-  }
-  pageDrawn_ = false;
-  // The steps still waiting are drawn first.
-  const LabelPage& page = Page();
+// The page as a picture: one bit a dot (0 black, 1 white) for a monochrome printer, its colours
+// for a colour one.
+TDib PagePicture(const LabelPage& page) {
   const int w = page.Width(), h = page.Height();
-  if (w <= 0 || h <= 0) return;
   const std::vector<uint32_t>& dots = page.Dots();
-  // A monochrome printer's page is a picture of one bit per dot (0 black, 1 white); a colour
-  // printer's keeps its colours.
   const bool mono = !page.IsColour();
   TDib dib = mono ? TDib(w, h, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}) : TDib(w, h, 24);
   const int stride = dib.RowBytes();
@@ -143,11 +135,43 @@ void LabelDriver::FinishJobPage() {
       row[3 * x + 2] = static_cast<uint8_t>(line[x] >> 16);
     }
   }
+  return dib;
+}
+
+void LabelDriver::FinishJobPage() {
+  if (!job_.IsOpen() || !pageDrawn_ || pictureStem_.empty()) {
+    pageDrawn_ = false;
+    return;
+  }
+  pageDrawn_ = false;
+  if (pageWidth_ <= 0 || pageHeight_ <= 0) return;
   char number[24];
   std::snprintf(number, sizeof number, "-%04d.png", ++pictureNumber_);
   if (!pictureWriter_) pictureWriter_ = std::make_unique<PagePictureWriter>();
-  pictureWriter_->Write(std::move(dib), pictureStem_ + number);
   ++picturesHanded_;
+  if (!pageFresh_ || handed_) {
+    // Part of the page is drawn already (it was looked at, or a long run of records was drawn
+    // on the way): the rest is drawn here and the picture handed over as it is.
+    pictureWriter_->Write(PagePicture(Page()), pictureStem_ + number);
+    return;
+  }
+  // The page is drawn by a worker on a page of its own, from the steps as they are; they stay
+  // here too (handed_), for a look at the page afterwards.
+  for (const Step& step : pending_)
+    if (step.Prepare) step.Prepare();
+  auto steps = std::make_shared<const Steps>(std::move(pending_));
+  pending_.clear();
+  handed_ = steps;
+  pictureWriter_->Write(
+      [steps, w = pageWidth_, h = pageHeight_, colour = model_.Colour]() {
+        // Each worker keeps its page from job to job, whitened for the next.
+        thread_local LabelPage page;
+        if (page.Width() == w && page.Height() == h && page.IsColour() == colour) page.Clear();
+        else page = LabelPage(w, h, colour);
+        for (const Step& step : *steps) step.Run(page);
+        return PagePicture(page);
+      },
+      pictureStem_ + number);
 }
 
 void LabelDriver::SetPictureWorkers(unsigned threads) {

@@ -60,9 +60,10 @@ std::optional<LabelTextRun> LabelTextRun::Read(std::span<const uint8_t> p, std::
   return run;
 }
 
-void DrawLabelText(LabelPage& page, const RECT& cell, const RECT& clip, const LabelTextRun& run, uint32_t ink) {
+LabelTextCell LayLabelText(const RECT& cell, const LabelTextRun& run) {
+  LabelTextCell laid;
   const int w = static_cast<int>(cell.right - cell.left), h = static_cast<int>(cell.bottom - cell.top);
-  if (w < 1 || h < 1) return;
+  if (w < 1 || h < 1) return laid;
   // The line is laid out upright in a strip as long as the run and as high as the line, and the
   // strip is then turned into the cell.
   const bool across = (run.Rotation & 1) != 0;
@@ -114,7 +115,18 @@ void DrawLabelText(LabelPage& page, const RECT& cell, const RECT& clip, const La
       }
       grey[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = static_cast<uint8_t>(inverse ? 255 - level : level);
     }
-  if (inverse) {
+  laid.Width = w;
+  laid.Height = h;
+  laid.Inverse = inverse;
+  laid.Grey = std::move(grey);
+  return laid;
+}
+
+void PutLabelText(LabelPage& page, const RECT& cell, const RECT& clip, const LabelTextCell& text, uint32_t ink) {
+  const int w = text.Width, h = text.Height;
+  if (w < 1 || h < 1) return;
+  const std::vector<uint8_t>& grey = text.Grey;
+  if (text.Inverse) {
     page.PutGray(cell.left, cell.top, w, h, grey.data(), ink, clip);
     return;
   }
@@ -126,6 +138,10 @@ void DrawLabelText(LabelPage& page, const RECT& cell, const RECT& clip, const La
       cellDots[i] = grey[i] < 128 ? ink : page.At(cell.left + x, cell.top + y);
     }
   page.Put(cell.left, cell.top, w, h, cellDots.data(), clip);
+}
+
+void DrawLabelText(LabelPage& page, const RECT& cell, const RECT& clip, const LabelTextRun& run, uint32_t ink) {
+  PutLabelText(page, cell, clip, LayLabelText(cell, run), ink);
 }
 
 }  // namespace kadro::platform

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/core/WinTypes.h"
 
@@ -33,6 +34,18 @@ struct LabelTextRun {
   // length disagrees with the text. 8-bit text is read in code page 1252, the printer's own.
   static std::optional<LabelTextRun> Read(std::span<const uint8_t> record, std::string& why);
 };
+
+// A run laid out in its cell: a grey byte a dot of the cell, in the cell's orientation (dark is
+// ink; for an inverse run the letters are light on dark).
+struct LabelTextCell {
+  int Width = 0, Height = 0;
+  bool Inverse = false;
+  std::vector<uint8_t> Grey;
+};
+// Lays the run out through the program's fonts. The font engine keeps its caches for the thread
+// that draws the labels, so this runs there; putting the cell on a page runs anywhere.
+LabelTextCell LayLabelText(const RECT& cell, const LabelTextRun& run);
+void PutLabelText(LabelPage& page, const RECT& cell, const RECT& clip, const LabelTextCell& text, uint32_t ink);
 
 // Draws the run into `cell` (page dots), clipped to `clip`: the text starts at the cell's edge
 // its rotation makes the top, aligned along the run by the centre and right flags; an inverse

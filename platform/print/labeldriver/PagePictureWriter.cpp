@@ -37,9 +37,34 @@ bool PagePictureWriter::WriteOne(const TDib& picture, const std::string& path) {
 }
 
 void PagePictureWriter::Write(TDib picture, std::string path) {
+  Queue(Task{0, std::move(picture), nullptr, std::move(path)});
+}
+
+void PagePictureWriter::Write(std::function<TDib()> make, std::string path) {
+  Queue(Task{0, std::nullopt, std::move(make), std::move(path)});
+}
+
+namespace {
+// A picture a worker makes that fails for want of memory is left out like one that cannot be
+// written; the job goes on.
+bool MakeAndWrite(const std::function<TDib()>& make, std::optional<TDib>& picture, const std::string& path) {
+  if (make) {
+    try {
+      picture = make();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  const bool ok = picture && PagePictureWriter::WriteOne(*picture, path);
+  picture.reset();
+  return ok;
+}
+}  // namespace
+
+void PagePictureWriter::Queue(Task task) {
   if (threads_ == 1) {
-    const bool ok = WriteOne(picture, path);
-    paths_.push_back(std::move(path));
+    const bool ok = MakeAndWrite(task.Make, task.Picture, task.Path);
+    paths_.push_back(std::move(task.Path));
     written_.push_back(ok);
     return;
   }
@@ -48,10 +73,10 @@ void PagePictureWriter::Write(TDib picture, std::string path) {
     for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
   // Two pages a worker keep every worker busy; more would only hold memory.
   progress_.wait(lock, [this] { return waiting_.size() < 2 * size_t(threads_); });
-  const size_t index = paths_.size();
-  paths_.push_back(path);
+  task.Index = paths_.size();
+  paths_.push_back(task.Path);
   written_.push_back(0);
-  waiting_.push_back(Task{index, std::move(picture), std::move(path)});
+  waiting_.push_back(std::move(task));
   lock.unlock();
   wake_.notify_one();
 }
@@ -66,7 +91,8 @@ void PagePictureWriter::Work() {
     ++running_;
     lock.unlock();
     progress_.notify_all();
-    const bool ok = WriteOne(task.Picture, task.Path);
+    const bool ok = MakeAndWrite(task.Make, task.Picture, task.Path);
+    task.Make = nullptr;  // what the page held goes before the next is taken
     lock.lock();
     written_[task.Index] = ok;
     --running_;

@@ -1,6 +1,6 @@
-// Writes the pictures of a label-printer job's pages. Encoding a page as PNG costs far more than
-// drawing it, so a pool of worker threads (one per core unless told) encodes and writes the
-// pages while the job's own thread goes on with the next ones. Each picture goes to its own
+// Writes the pictures of a label-printer job's pages. A pool of worker threads (one per core
+// unless told) draws the pages, encodes and writes them while the job's own thread goes on with
+// the next ones. Each picture goes to its own
 // file, so the order the workers finish in changes nothing on disk: every file holds the same
 // bytes one thread would have written, and Finish() lists them in the order they were handed in.
 //
@@ -13,7 +13,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,9 @@ class PagePictureWriter {
   unsigned Threads() const { return threads_; }
   // Hands in the next page's picture, to be written as a PNG at `path`.
   void Write(TDib picture, std::string path);
+  // The same with the picture made by a worker too: `make` runs on a worker thread (on the
+  // caller's with one thread), several at once for different pages.
+  void Write(std::function<TDib()> make, std::string path);
   // Waits until every picture handed in is written; answers the paths of those written, in the
   // order they were handed in (one that could not be written is left out), and starts afresh.
   std::vector<std::string> Finish();
@@ -44,9 +49,11 @@ class PagePictureWriter {
  private:
   struct Task {
     size_t Index = 0;
-    TDib Picture;
+    std::optional<TDib> Picture;  // none when a worker makes it
+    std::function<TDib()> Make;
     std::string Path;
   };
+  void Queue(Task task);
   void Work();
 
   unsigned threads_ = 1;

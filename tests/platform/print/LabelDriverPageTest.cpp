@@ -84,6 +84,19 @@ class LabelDriverPageTest : public kadro::test::KadroTest {
     std::copy(text.begin(), text.end(), r.begin() + static_cast<long>(header));
     return r;
   }
+  // A barcode record (6097): Code 128 of `text`, bars across the run, quiet zones on.
+  static Bytes BarcodeRecord(const std::string& text) {
+    Bytes r(25 + text.size(), 0);
+    PutU16(r, 0, 1);
+    PutU32(r, 2, 4);      // Code 128
+    PutU32(r, 7, 25);     // module width
+    PutU32(r, 11, 800);   // bar height
+    PutU32(r, 15, 0);     // text below
+    r[19] = 1;
+    PutU32(r, 21, static_cast<uint32_t>(text.size()));
+    std::copy(text.begin(), text.end(), r.begin() + 25);
+    return r;
+  }
   static Bytes Narrow(const std::string& text) { return Bytes(text.begin(), text.end()); }
   static Bytes Utf16(const std::u16string& text) {
     Bytes b;
@@ -452,7 +465,26 @@ TEST_F(LabelDriverPageTest, PicturesWrittenByManyWorkersEqualThoseWrittenByOne) 
         const RECT mark{10 + 8 * page, 10 + page, 18 + 8 * page, 12 + page};
         ASSERT_GE(Send(d, 6095, Announcement(2, mark, 303)), 0);
         ASSERT_GE(Send(d, 6116, BitmapRecord(8, 2, 2, 0, Hex("00 FF 0F FF"))), 0);
-        if (workers == 1) pages.push_back(d.Page().Dots());
+        // What the workers draw on their own: a held picture repeated from the first page, a
+        // printer-font text and a barcode that change from page to page.
+        const RECT logo{140, 10, 156, 14};
+        ASSERT_GE(Send(d, 6095, Announcement(3, logo, 303)), 0);
+        ASSERT_GE(Send(d, 6116, page == 0 ? BitmapRecord(16, 4, 2, 0, Hex("F0 0F 0F F0 FF 00 00 FF"))
+                                          : BitmapRecord(16, 4, 0, 0, {})),
+                  0)
+            << d.Records().back().Reason;
+        const std::string counter = "No " + std::to_string(1000 + page);
+        ASSERT_GE(Send(d, 6095, Announcement(4, RECT{10, 70, 300, 100}, 301)), 0);
+        ASSERT_GE(Send(d, 6115, TextRecord(113, "Font A", -24, 0, 0, Narrow(counter))), 0);
+        ASSERT_GE(Send(d, 6095, Announcement(5, RECT{20, 110, 320, 190}, 304)), 0);
+        ASSERT_GE(Send(d, 6097, BarcodeRecord(counter)), 0);
+        // One worker: the page is looked at first, so the job's thread draws it, as before.
+        if (workers == 1) {
+          pages.push_back(d.Page().Dots());
+          EXPECT_GT(BlackIn(d.Page(), RECT{10, 70, 300, 100}), 20);
+          EXPECT_GT(BlackIn(d.Page(), RECT{20, 110, 320, 190}), 500);
+          EXPECT_EQ(BlackIn(d.Page(), logo), 32);
+        }
         ASSERT_TRUE(d.EndJobPage());
         Send(d, 6120, Bytes(8, 0));
       }
@@ -476,8 +508,8 @@ TEST_F(LabelDriverPageTest, PicturesWrittenByManyWorkersEqualThoseWrittenByOne) 
       ASSERT_EQ(dib->Width(), size.Width());
       ASSERT_EQ(dib->Height(), size.Height());
       int differing = 0;
-      for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 130; ++x) {
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 330; ++x) {
           const uint32_t dot = pages[page][static_cast<size_t>(y) * size.Width() + x];
           const COLORREF c = dib->GetPixel(x, y);
           differing += (dot == 0) != (c == RGB(0, 0, 0));
