@@ -12,14 +12,17 @@
 #include "services/TPrintOptions.h"
 #include "rfid/RFIDPrintData.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TIRFIDDialogProxy.h"
 #include "services/TRegProfile.h"
 #include "services/TextHelpers.h"
 #include "variables/EvaluationOrder.h"
+#include "variables/TClockVar.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
 
 #include <algorithm>
@@ -33,6 +36,14 @@ constexpr int kPromptRequired = 1054;
 constexpr int kNoMoreValues = 102;
 constexpr int kEndOfData = 1142;
 constexpr int kFunctionEndOfData = 5500;
+// The element kind of the printer's cutter.
+constexpr int kCutterKind = 306;
+// An element kind that names an action (0 and 9999 name none).
+bool IsActionKind(int kind) { return kind != 0 && kind != 9999; }
+// The driver information's flag: the printer keeps clocks of its own.
+constexpr uint32_t kPrinterKeepsClocks = 0x100;
+// The mark of a printer clock the program stamps for a run.
+constexpr int kSwitchedClock = 3;
 
 bool IsCounter(const TVar* v) {
   const int type = v->VarIncrement.IncrementType;
@@ -116,13 +127,24 @@ void TProduction::BeginRun() {
     DeskTop.PrintInvalidElements = production.GetString("Print invalid elements", "TRUE") != "FALSE";
     ReloadedPrintInvalid = true;
   }
+  // A printer that keeps clocks cannot put its clock into a text the program joins: such a clock
+  // is stamped by the program for this run and handed back to the printer at its end.
+  if (!DeskTop.LabelExportMode && (varlink::DriverFlags(Label) & kPrinterKeepsClocks))
+    for (TVar* v : *Label->GetVars())
+      if (v->IsPrinterClockInConcat()) {
+        v->ClockMarker = kSwitchedClock;
+        v->InputType = VarClock;
+      }
   RunStarted = false;
   if (RunMode != RunWithoutTexts) {
     for (TObject* o : Label->GetObjects())
       if (o->Variable != nullptr && !o->LinkVariable(o->Variable, false)) return ReportAndCancel(kObjectRefusesVariable);
   }
-  for (TObject* o : Label->GetObjects())
+  for (TObject* o : Label->GetObjects()) {
     if (o->Variable != nullptr) o->BackupContents();
+    // The marker line prints on the run's first label only.
+    if (o->MarkerLine) o->MarkerArmed = true;
+  }
   for (TVar* v : *Label->GetVars()) v->SavedLength = v->Length;
   RunStarted = true;
   const bool moreSets = Options->CurrentLabelSet < Options->NumberOfLabelSets;
@@ -130,6 +152,13 @@ void TProduction::BeginRun() {
     if (f->IsUsed(false))
       if (const int id = f->StartLifetime(Options->nCopies, moreSets)) return ReportAndCancel(id);
   HighestLevel = ComputeEvaluationLevels(Label);
+  // The printer's actions count labels of their own: a cut every N labels, a batch action.
+  const TLabelSettings& settings = Label->GetSettings();
+  CutterCounter = BatchCounter = TActionCounter{};
+  if (settings.CutterMode && HasCutterElement())
+    CutterCounter.Start(settings.DriverValue1 == 1 && settings.DriverValue2 > 0 ? settings.DriverValue2 : 9999);
+  if (IsActionKind(Label->Batch.ActionKind))
+    BatchCounter.Start(Label->Batch.Mode == 1 && Label->Batch.Size > 0 ? Label->Batch.Size : 9999);
   ActionCount = 0;
   for (TOperator* f : Label->Functions.All()) f->IsChecked = false;
   RequestedQuantity = Options->Quantity;
@@ -177,6 +206,8 @@ void TProduction::EndRun() {
   }
   KeptValues.clear();
   JobLog.reset();
+  for (TVar* v : *Label->GetVars())
+    if (v->ClockMarker == kSwitchedClock && v->InputType == VarClock) v->InputType = VarPrinterClock;
 }
 
 void TProduction::RewindToPosition(int n) {
@@ -207,6 +238,16 @@ int TProduction::StartValues() {
     if (p == nullptr) continue;
     if (Options->SimulationState == 3 && v->Value.IsEmpty()) v->Value = p->DefaultValue;
     const bool printerKeeps = Label->GetPrinterVarMode() == 1;
+    // A print with cleared values stands every asked value in by its sample text.
+    if (PrintingClearedValues) {
+      TKadroContents sample;
+      v->GetSampleText(sample, false);
+      if (const int id = v->SetValue(sample); id > 0) {
+        ReportError(Window, id);
+        return id;
+      }
+      continue;
+    }
     if (v->Value.IsEmpty() && p->DefaultType != 2 && !DeskTop.LabelExportMode && Options->LabelSetPosition != 2 &&
         !printerKeeps) {
       AddDescription(v);
@@ -235,6 +276,20 @@ int TProduction::AdvanceValues(int count) {
 }
 
 
+bool TProduction::FetchNextValues() {
+  // A value's lifetime counts the labels printed with it, however many groups they took.
+  const int labels = std::max(1, LabelsSinceFetch);
+  LabelsSinceFetch = 0;
+  PromptResult = AdvanceValues(labels);
+  if (PromptResult != 0) return false;
+  // A counter restarts before the functions that show it are computed; one that follows a
+  // function's output restarts once that output is known.
+  ApplyVariableChanges();
+  FunctionResult = EvaluateFunctions();
+  if (FunctionResult == 0) ApplyVariableChanges();
+  return true;
+}
+
 int TProduction::EvaluateFunctions() {
   FunctionsOk = true;
   const int id = ComputeFunctionsForLabel(Label, HighestLevel, std::max(1, Options->nCopies));
@@ -243,7 +298,10 @@ int TProduction::EvaluateFunctions() {
 }
 
 int TProduction::AdvanceCounters(int n) {
-  if (RunMode == RunWithoutTexts) return 0;
+  // A print with cleared values shows the label as it stands: nothing counts on.
+  if (RunMode == RunWithoutTexts || PrintingClearedValues) return 0;
+  CutterCounter.Advance(n);
+  BatchCounter.Advance(n);
   for (TVar* v : *Label->GetVars()) {
     if (!v->IsUsed(false)) continue;
     if (const int id = v->Increment(n, std::max(1, Options->nCopies)); id > 0) {
@@ -252,6 +310,39 @@ int TProduction::AdvanceCounters(int n) {
     }
   }
   return 0;
+}
+
+// Clocks the program reads take the time of the labels being planned: a long run's later labels
+// carry a later time. A clock that counts from label to label keeps its count.
+void TProduction::UpdateClocks() {
+  for (TVar* v : *Label->GetVars()) {
+    if (v->InputType != VarClock || !v->IsUsed(false)) continue;
+    const int type = v->VarIncrement.IncrementType;
+    if (type == 1 || type == 2) continue;
+    if (auto* clock = dynamic_cast<TClockVar*>(v)) clock->StampCurrentTime();
+  }
+}
+
+namespace {
+
+// The variable whose changes a counter follows, by its name.
+TVar* FollowedVariable(TLabel* label, const TVar* counter) {
+  TVar* followed = FindVarByName(*label->GetVars(), counter->SelectedVarName, -1);
+  return followed != counter ? followed : nullptr;
+}
+
+}  // namespace
+
+void TProduction::TakeChangeReferences() {
+  for (TVar* v : *Label->GetVars())
+    if (v->FollowsVariableChanges())
+      if (TVar* followed = FollowedVariable(Label, v)) v->ChangeReference = followed->Value;
+}
+
+void TProduction::ApplyVariableChanges() {
+  for (TVar* v : *Label->GetVars())
+    if (v->FollowsVariableChanges() && v->IsUsed(false))
+      if (TVar* followed = FollowedVariable(Label, v)) v->RestartOnVariableChange(followed->Value);
 }
 
 void TProduction::SetQuantityVariable() {
@@ -277,6 +368,9 @@ void TProduction::SetQuantityVariable() {
 // The smallest number of labels left before a used variable or used function needs a new value;
 // 1 while the label has objects that change on every label; -1 when nothing limits.
 int TProduction::GetLifetimeLimit() const {
+  // A label that differs from the next (an armed marker line) is planned alone, never copied.
+  for (const TObject* o : Label->GetObjects())
+    if (o->MarkerArmed) return 1;
   int limit = INT_MAX;
   const int copies = std::max(1, Options->nCopies);
   for (TVar* v : *Label->GetVars()) {
@@ -290,8 +384,9 @@ int TProduction::GetLifetimeLimit() const {
   return limit == INT_MAX ? -1 : limit;
 }
 
-// Labels left on the current value of the counters; -1 when no counter bounds the group.
-int TProduction::GetCounterLimit(int) const {
+// Labels left on the current value of the counters, then bounded by the printer's cutter and
+// batch action so that a group of copies ends where the action falls; -1 when nothing bounds it.
+int TProduction::GetCounterLimit(int n) {
   if (IsSimulation(RunMode) || Label->SynchronizedPrinting) return 1;
   const TLabelSettings& s = Label->GetSettings();
   if (s.IsMultiband && s.NumberOfBands > 1) return 1;
@@ -301,7 +396,59 @@ int TProduction::GetCounterLimit(int) const {
     if (!v->IsUsed(false) || !IsCounter(v)) continue;
     limit = std::min(limit, std::max(1, v->Count * copies - v->CountCounter));
   }
-  return limit == INT_MAX ? -1 : limit;
+  if (limit == INT_MAX) limit = -1;
+  if (CutterCounter.Active) limit = BoundByActionCounter(CutterCounter, kCutterKind, n, limit);
+  if (BatchCounter.Active) limit = BoundByActionCounter(BatchCounter, Label->Batch.ActionKind, n, limit);
+  return limit;
+}
+
+const std::array<uint8_t, 26>* TProduction::FindElement(int kind) const {
+  const TSVisor& visor = Label->GetVisor();
+  for (int i = 0; i < visor.GetObjectInfoCount(); ++i)
+    if (const auto* e = visor.GetObjectInfo(i); e != nullptr && ((*e)[20] | (*e)[21] << 8) == kind) return e;
+  return nullptr;
+}
+
+int TProduction::BoundByActionCounter(const TActionCounter& counter, int kind, int n, int limit) {
+  const auto* element = FindElement(kind);
+  if (element == nullptr) return limit;
+  const int c = counter.LabelsPerValue;
+  const int r = counter.Left();
+  if (c == LabelsPerPage) {
+    ActionCount = LabelsPerPage;
+    return limit;
+  }
+  // The printer that counts its action itself (the element's value) takes any group that ends
+  // before the action; the flag lets a group span several whole actions.
+  const bool counts = static_cast<int16_t>((*element)[24] | (*element)[25] << 8) != 0;
+  const bool wholeActions = ((*element)[18] | (*element)[19] << 8) != 0;
+  const auto roundDown = [&](int m) { return wholeActions && m >= c ? m / c * c : c; };
+  if (limit < 0) {
+    if (counts && n < r) return n;
+    if (counter.Fresh()) {
+      ActionCount = c;
+      return !counts && n < c ? n : roundDown(n);
+    }
+    ActionCount = r;
+    return r;
+  }
+  if (n < r || limit < r) {
+    if (counts) {
+      if (r == 1) {
+        ActionCount = 1;
+        return 1;
+      }
+      return std::min(limit, r - 1);
+    }
+    if (counter.Fresh()) {
+      ActionCount = c;
+      return limit >= c ? roundDown(limit) : limit;
+    }
+    ActionCount = std::min(limit, r);
+    return ActionCount;
+  }
+  ActionCount = r;
+  return r;
 }
 
 // The driver's largest number of copies of one job (driver information, offset 2); none (a
@@ -352,6 +499,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     AddedLabels = RequestedQuantity;
     BatchLabels = 0;
     CutLabels = 0;
+    LabelsSinceFetch = 0;
     BatchEnded = CutDue = false;
     FetchDue = false;
     LeadingPending = Label->Batch.Leading;
@@ -359,6 +507,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     for (TVar* v : *Label->GetVars()) v->AllocateValues(LabelsPerPage);
     for (TObject* o : Label->GetObjects()) o->AllocatePrintValues(LabelsPerPage + 1);
     if (StartValues() != 0) return NextLabelStop;
+    UpdateClocks();
     if (FollowValueHistory(*Label, Options->LabelSetPosition, 0) != 0) return NextLabelNoMore;
     ExtKadroError().Clear();
     FunctionResult = EvaluateFunctions();
@@ -368,7 +517,10 @@ int TProduction::NextLabel(bool start, TDC*) {
         ReportError(Window, FunctionResult);
       return NextLabelNoMore;
     }
+    TakeChangeReferences();
     SetQuantityVariable();
+    UpdateClocks();
+    ApplyVariableChanges();
     p = std::clamp(Options->SkipLabels, 0, LabelsPerPage);
     ResumeSlot = LabelsPerPage;
     Rewound = false;
@@ -380,7 +532,6 @@ int TProduction::NextLabel(bool start, TDC*) {
   PreparedCount = 0;
   PreviousStates = PositionStates;
   std::fill(PositionStates.begin(), PositionStates.end(), 0);
-  const int firstPosition = p;
   // The values of the first group were computed above, or at the last fetch of the page before;
   // a page planned outside a print run fetches nothing, so its first group evaluates them anew.
   bool& evaluated = EvaluatedAhead;
@@ -404,11 +555,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     // Values not fetched behind the last group (a separator came first) are fetched now.
     if (FetchDue) {
       FetchDue = false;
-      PromptResult = AdvanceValues(1);
-      if (PromptResult == 0) {
-        FunctionResult = EvaluateFunctions();
-        evaluated = true;
-      }
+      evaluated = FetchNextValues();
     }
     const bool leading = batch.Leading && LeadingPending;
     // 1. The data may have ended at the last fetch.
@@ -452,12 +599,17 @@ int TProduction::NextLabel(bool start, TDC*) {
     const int counterLimit = GetCounterLimit(GroupRemaining);
     GroupSize = counterLimit < 0 ? GroupRemaining : std::min(counterLimit, GroupRemaining);
     const bool driver = Label->GetVisor().HasDriverData();
-    if (p == firstPosition && LabelsPerPage > 1 && GroupSize > LabelsPerPage)
+    // Copies of a whole sheet repeat it page by page; a sheet begun at a skipped position holds
+    // only the positions left, and the rest of the group goes on the next sheet.
+    if (p == 0 && LabelsPerPage > 1 && GroupSize > LabelsPerPage)
       GroupSize = GroupSize / LabelsPerPage * LabelsPerPage;
     if (!Label->DevModeCopiesOption && !driver) GroupSize = std::min(GroupSize, LabelsPerPage);
-    if (p != firstPosition) GroupSize = std::min(GroupSize, LabelsPerPage - p);
+    if (p != 0) GroupSize = std::min(GroupSize, LabelsPerPage - p);
     if (batch.Mode == 1 && batch.Size > 0 && (separators || batch.NewPage))
       GroupSize = std::min(GroupSize, std::max(1, batch.Size - BatchLabels));
+    const TLabelSettings& cutter = Label->GetSettings();
+    if (cutter.CutterMode && cutter.DriverValue1 == 1 && cutter.DriverValue2 > 0 && Label->Cut.NewPage)
+      GroupSize = std::min(GroupSize, std::max(1, cutter.DriverValue2 - CutLabels));
     if (leading) GroupSize = 1;
     GroupSize = std::max(1, GroupSize);
     if (ParamRecord != nullptr) ParamRecord->Copies = GroupSize;
@@ -491,8 +643,10 @@ int TProduction::NextLabel(bool start, TDC*) {
     LastSlot = p + filled - 1;
     // 10. Counters.
     if (AdvanceCounters(GroupSize) != 0) return NextLabelValueError;
+    UpdateClocks();
     // 11.
     Produced += GroupSize;
+    if (!leading) LabelsSinceFetch += GroupSize;
     SeparatorCounted += GroupSize;
     PreparedCount += GroupSize;
     BatchLabels += GroupSize;
@@ -511,15 +665,13 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (GroupRemaining == 0 && moreWanted && fetching && SeparatorNext) {
       FetchDue = true;
     } else if (GroupRemaining == 0 && moreWanted && fetching) {
-      PromptResult = AdvanceValues(1);
-      if (PromptResult == 0) {
-        FunctionResult = EvaluateFunctions();
-        evaluated = true;
-      }
+      evaluated = FetchNextValues();
     } else if (!fetching) {
       evaluated = false;
     }
-    // 12. The latest values into the spare slot.
+    // 12. Counters that follow a variable start again where it changed; the latest values go
+    // into the spare slot.
+    ApplyVariableChanges();
     for (TVar* v : *Label->GetVars()) v->StoreValueAt(LabelsPerPage);
   }
   LastState = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
@@ -575,7 +727,7 @@ bool TProduction::EndsByRule(int mode, int size, int counted, const std::string&
 void TProduction::SetPageAction() {
   if (ParamRecord == nullptr) return;
   const TLabel::TBatchSettings& batch = Label->Batch;
-  const auto isKind = [](int kind) { return kind != 0 && kind != 9999; };
+  const auto isKind = IsActionKind;
   int kind = 0, count = 0;
   // A separator with an element of its own decides.
   for (int i = 0; i < LabelsPerPage && kind == 0; ++i) {
@@ -594,14 +746,17 @@ void TProduction::SetPageAction() {
   const int lastState = GetPositionState(LabelsPerPage - 1);
   if (kind == 0 && BatchEnded && isKind(batch.ActionKind) && lastState != 2 && lastState != 3) {
     kind = batch.ActionKind;
-    count = batch.Mode == 1 && !batch.NewPage && batch.Size > 0 ? std::min(batch.Size, std::max(1, copies)) : perPage;
+    count = batch.Mode == 1 && !batch.NewPage && batch.Size > 0
+                ? ActionCountFrom(BatchCounter, batch.Size, std::max(1, copies))
+                : perPage;
   } else if (kind == 0 && Label->GetSettings().CutterMode && HasCutterElement()) {
     const TLabelSettings& s = Label->GetSettings();
     if (CutDue)
-      count = s.DriverValue1 == 1 && !Label->Cut.NewPage && s.DriverValue2 > 0 ? std::min(s.DriverValue2, std::max(1, copies))
-                                                                                 : perPage;
+      count = s.DriverValue1 == 1 && !Label->Cut.NewPage && s.DriverValue2 > 0
+                  ? ActionCountFrom(CutterCounter, s.DriverValue2, std::max(1, copies))
+                  : perPage;
     // Behind the run's last trailing separator nothing is left to cut.
-    if (count > 0 || !(RunEndedAtSeparator)) kind = 306;
+    if (count > 0 || !(RunEndedAtSeparator)) kind = kCutterKind;
   }
   ParamRecord->PageAction = static_cast<int16_t>(kind);
   ParamRecord->ActionCount = static_cast<int16_t>(count);
@@ -609,11 +764,12 @@ void TProduction::SetPageAction() {
   RunEndedAtSeparator = false;
 }
 
-bool TProduction::HasCutterElement() const {
-  const TSVisor& visor = Label->GetVisor();
-  for (int i = 0; i < visor.GetObjectInfoCount(); ++i)
-    if (const auto* e = visor.GetObjectInfo(i); e != nullptr && ((*e)[20] | (*e)[21] << 8) == 306) return true;
-  return false;
+bool TProduction::HasCutterElement() const { return FindElement(kCutterKind) != nullptr; }
+
+int TProduction::ActionCountFrom(const TActionCounter& counter, int size, int copies) const {
+  const int perPage = std::max(1, copies / std::max(1, LabelsPerPage));
+  if (counter.Fresh()) return copies > counter.LabelsPerValue ? perPage : size;
+  return std::min(counter.LabelsPerValue, copies);
 }
 
 // After a group: a batch ends every Size labels (mode 1) and at the end of the run; a trailing

@@ -14,6 +14,8 @@
 #include "platform/utility/TKadroContents.h"
 #include "services/TIRFIDDialogProxy.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +54,24 @@ enum : int {
   NextLabelValueError = -2,
   NextLabelNoMore = -3,
   NextLabelNothingPlanned = -10,
+};
+
+// An internal counter of the print run: labels per value (labels per cut, per batch) and the
+// labels counted on the current value; fresh at the start of a value.
+struct TActionCounter {
+  bool Active = false;
+  int LabelsPerValue = 9999;
+  int Counted = 0;
+  bool Fresh() const { return Counted == 0; }
+  int Left() const { return LabelsPerValue - Counted; }
+  void Start(int labelsPerValue) {
+    Active = true;
+    LabelsPerValue = std::max(1, labelsPerValue);
+    Counted = 0;
+  }
+  void Advance(int n) {
+    if (Active) Counted = (Counted + n) % LabelsPerValue;
+  }
 };
 
 class TProduction : public TLabelRun {
@@ -121,6 +141,9 @@ class TProduction : public TLabelRun {
   int GroupRemaining = 0;
   int GroupSize = 0;
   TVar* QuantityVariable = nullptr;
+  // The internal counters of the cutter (labels per cut) and of the batch action.
+  TActionCounter CutterCounter, BatchCounter;
+  // The labels the printer's action covers, as the counters last bounded a group.
   int ActionCount = 0;
   int ValueIndex = 0;
   int PromptResult = 0;
@@ -141,10 +164,18 @@ class TProduction : public TLabelRun {
   int StartValues();
   int AdvanceValues(int count);
   int EvaluateFunctions();
+  // The next label's values: the variables step on, counters that follow a changed variable
+  // start again, the functions are computed. Answers whether the functions were computed.
+  bool FetchNextValues();
   int AdvanceCounters(int n);
+  void UpdateClocks();
+  // Counters that follow another variable's changes note its value at the start, and start
+  // again whenever the next label's value of it differs.
+  void TakeChangeReferences();
+  void ApplyVariableChanges();
   void SetQuantityVariable();
   int GetLifetimeLimit() const;
-  int GetCounterLimit(int n) const;
+  int GetCounterLimit(int n);
   int LargestCopies() const;
   int CountLabelPositions() const;
   void LogJob(int n, int position);
@@ -155,6 +186,12 @@ class TProduction : public TLabelRun {
   // the cutter with the number of labels per cut.
   void SetPageAction();
   bool HasCutterElement() const;
+  // The printer's element of that kind (its 26-byte record), or null.
+  const std::array<uint8_t, 26>* FindElement(int kind) const;
+  // Bounds a group by the labels left before the printer's action; limit < 0 means unbound.
+  int BoundByActionCounter(const TActionCounter& counter, int kind, int n, int limit);
+  // The action's count of a page from its counter: the labels it covers.
+  int ActionCountFrom(const TActionCounter& counter, int size, int copies) const;
   int CutLabels = 0;
   bool BatchEnded = false;
   bool CutDue = false;
@@ -163,6 +200,8 @@ class TProduction : public TLabelRun {
   int BatchLabels = 0;
   bool LeadingPending = false;
   bool FetchDue = false;
+  // Labels planned with the current values since they were fetched.
+  int LabelsSinceFetch = 0;
   int LastState = 0;
   void ReportAndCancel(int id);
   int HighestLevel = 0;

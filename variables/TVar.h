@@ -151,6 +151,13 @@ class TVar : public TAutoServed {
   bool IsPromptInConcat() const;
   // Whether the value for the current label is known without asking anyone.
   bool IsValueReady() const;
+  // A counter that starts again whenever another variable (SelectedVarName) changes its value.
+  bool FollowsVariableChanges() const;
+  // Restarts the count when the followed value differs from the reference, which takes it.
+  bool RestartOnVariableChange(const TKadroContents& followed);
+  // The value a count starts from: MinValue (upward) or MaxValue, else the format's first
+  // character.
+  void RestartCount(bool upward);
   // A changed definition: every consumer updates its outputs' definitions, depth first.
   void UpdateDependantOperators();
   // A changed value: every consumer is computed again, depth first; answers the message id
@@ -284,6 +291,9 @@ class TVar : public TAutoServed {
   bool RollOver = false, MinMax = true, DataChange = false, VariableChange = false;
   std::string SelectedVarName;
   TKadroContents OldSelectedVarName;
+  // The followed variable's value the count of a VariableChange counter belongs to (a print
+  // run's, not stored).
+  TKadroContents ChangeReference;
   SYSTEMTIME LastRolloverDate{};
   SYSTEMTIME LastRolloverTime{};
   std::string sCustomSequence;

@@ -572,6 +572,27 @@ void TVar::RollOverIfDue() {
   RollOverByClock(!down);
 }
 
+void TVar::RestartCount(bool upward) {
+  const TKadroContents& limit = upward ? MinValue : MaxValue;
+  if (!limit.IsEmpty()) {
+    Value = limit;
+  } else {
+    const uint32_t first = Format ? Format->GetFirstChar(true, false) : 0;
+    Value = TKadroContents(first ? vartext::Encode(first) : std::string());
+  }
+  ResetPictures();
+}
+
+bool TVar::FollowsVariableChanges() const { return RollOver && VariableChange && !SelectedVarName.empty(); }
+
+bool TVar::RestartOnVariableChange(const TKadroContents& followed) {
+  if (followed == ChangeReference) return false;
+  ChangeReference = followed;
+  RestartCount(VarIncrement.IncrementType != 2);
+  Changed = true;
+  return true;
+}
+
 bool TVar::RollOverByClock(bool upward) {
   const SYSTEMTIME now = kadro::platform::GetLocalTime();
   const SYSTEMTIME& lastDate = LastRolloverDate;
@@ -609,13 +630,7 @@ bool TVar::RollOverByClock(bool upward) {
       break;
   }
   if (!reset) return false;
-  const TKadroContents& limit = upward ? MinValue : MaxValue;
-  if (!limit.IsEmpty()) {
-    Value = limit;
-  } else {
-    const uint32_t first = Format ? Format->GetFirstChar(true, false) : 0;
-    Value = TKadroContents(first ? vartext::Encode(first) : std::string());
-  }
+  RestartCount(upward);
   if (DateRolloverType == 0 || DateRolloverType == 2 || DateRolloverType == 3)
     LastRolloverTime = now;
   else

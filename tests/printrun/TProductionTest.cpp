@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "functions/TConcOperator.h"
+#include "richobjects/CreateObjectOfKind.h"
 #include "services/TPrintOptions.h"
 #include "printrun/TProduction.h"
+#include "platform/core/SystemTime.h"
+#include "services/JobState.h"
+#include "services/TDeskTop.h"
+#include "variables/TPromptVar.h"
+#include "variables/TClockVar.h"
 #include "tests/printrun/PrintRunFixture.h"
 
 namespace {
@@ -67,6 +73,10 @@ TEST_F(ProductionTest, PagesArePlannedAsTheQuantityCopiesAndCountersAsk) {
   } cases[] = {
       {"7 on a 3 x 2 sheet", true, 3, 2, false, true, 1, 7, 0, {{"111111", 1}, {"100000", 1}}},
       {"skipping 2 of the first sheet", true, 3, 2, false, true, 1, 7, 2, {{"001111", 1}, {"111000", 1}}},
+      // A group of copies begun at a skipped position fills the positions left; the rest of it
+      // goes on the next sheet.
+      {"7 alike from a skip, sheets copied", true, 3, 2, true, false, 1, 7, 2, {{"001111", 4}, {"111000", 3}}},
+      {"7 alike from a skip on the driver", false, 3, 2, false, false, 1, 7, 2, {{"001111", 4}, {"111000", 3}}},
       {"50 alike, sheets copied", true, 3, 2, true, false, 1, 50, 0, {{"111111", 48}, {"110000", 2}}},
       {"50 alike, no copies", true, 3, 2, false, false, 1, 50, 0,
        {{"111111", 6}, {"111111", 6}, {"111111", 6}, {"111111", 6}, {"111111", 6}, {"111111", 6}, {"111111", 6},
@@ -284,6 +294,226 @@ TEST_F(ProductionTest, TheCutterCutsEveryNLabelsAndAtTheEnd) {
   ASSERT_EQ(plain.NextLabel(true, nullptr), 0);
   EXPECT_EQ(param.PageAction, 0);
   plain.EndRun();
+}
+
+// The printer's cutter and batch action count labels of their own: a group of identical copies
+// ends where the action falls, and the action's count says how many labels it covers.
+TEST_F(ProductionTest, ThePrintersActionsBoundTheGroupsOfCopies) {
+  struct Case {
+    const char* name;
+    bool cutter;           // else a batch action on the peeler (element 308: whole actions)
+    int every;             // labels per cut or per batch
+    bool counting;         // the counter counts every label
+    int quantity;
+    std::vector<int> copies;        // copies of each page
+    std::vector<int> actionCounts;  // ActionCount after each page
+    std::vector<std::pair<int, int>> actions;  // the page action and its count
+  } cases[] = {
+      {"a cut every 3 of 10 alike", true, 3, false, 10, {3, 3, 3, 1}, {3, 3, 3, 3}, {{306, 3}, {306, 3}, {306, 3}, {306, 1}}},
+      {"a cut every 3, each label its own", true, 3, true, 4, {1, 1, 1, 1}, {0, 0, 1, 1}, {{306, 0}, {306, 0}, {306, 3}, {306, 1}}},
+      {"a batch of 2 on the peeler takes whole batches", false, 2, false, 10, {10}, {2}, {{308, 10}}},
+      {"a batch of 4 on the peeler, 6 alike", false, 4, false, 6, {4, 2}, {4, 4}, {{308, 4}, {308, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel();
+    if (!c.counting) counter->VarIncrement.IncrementType = 0;
+    label->GetSettings().CutterMode = c.cutter;
+    if (c.cutter) {
+      label->GetSettings().DriverValue1 = 1;
+      label->GetSettings().DriverValue2 = c.every;
+    } else {
+      label->Batch.Mode = 1;
+      label->Batch.Size = c.every;
+      label->Batch.ActionKind = 308;
+    }
+    InitPrintOptions(options);
+    options.Quantity = c.quantity;
+    TPrintParamRecord param;
+    TProduction production(nullptr, &label->GetPrinter(), label.get(), 0, &options, &param);
+    production.BeginRun();
+    std::vector<int> copies, counts;
+    std::vector<std::pair<int, int>> actions;
+    int r = production.NextLabel(true, nullptr);
+    for (int guard = 0; r == 0 && guard < 20; ++guard) {
+      copies.push_back(param.Copies);
+      counts.push_back(production.ActionCount);
+      actions.emplace_back(param.PageAction, param.ActionCount);
+      if (production.Produced >= c.quantity) break;
+      r = production.NextLabel(false, nullptr);
+    }
+    production.EndRun();
+    EXPECT_EQ(copies, c.copies);
+    EXPECT_EQ(counts, c.actionCounts);
+    EXPECT_EQ(actions, c.actions);
+  }
+}
+
+// A counter that follows another variable starts again at its lowest value on the first label
+// where that variable's value changes: an item number within each lot.
+TEST_F(ProductionTest, ACounterStartsAgainWhereTheVariableItFollowsChanges) {
+  MakeLabel("", 3, 3, true);
+  counter->Count = 3;  // the lot changes every 3 labels
+  auto* item = new TVar(label.get(), 7);
+  item->LongName = "Item";
+  std::snprintf(item->Name, sizeof item->Name, "%s", "Item");
+  item->SetFormatID(1);
+  item->Length = 2;
+  item->Value = TKadroContents(std::string("01"));
+  item->VarIncrement.IncrementType = 1;
+  item->VarIncrement.StepInt = 1;
+  item->RollOver = item->VariableChange = true;
+  item->MinMax = false;
+  item->MinValue = TKadroContents(std::string("01"));
+  item->SelectedVarName = "Counter";
+  label->Vars.Add(item);
+  ASSERT_TRUE(greeting->LinkVariable(item, false));
+  watched = item;
+  Plan(9, 0);
+  EXPECT_EQ(values, (std::vector<std::string>{"000001", "000001", "000001", "000002", "000002", "000002", "000003",
+                                              "000003", "000003"}));
+  EXPECT_EQ(watchedValues, (std::vector<std::string>{"01", "02", "03", "01", "02", "03", "01", "02", "03"}));
+  // Without the option the item counts on.
+  item->VariableChange = false;
+  item->Value = TKadroContents(std::string("01"));
+  counter->Value = TKadroContents(std::string("000001"));
+  Plan(4, 0);
+  EXPECT_EQ(watchedValues[3], "04");
+}
+
+// A value given from outside for 2 labels, with no further values waiting: the run prints those 2
+// labels and reports that it printed fewer than asked.
+TEST_F(ProductionTest, AGivenValueEndsAfterItsLifetime) {
+  MakeLabel();
+  auto* given = new TVar(label.get(), 7);
+  given->LongName = "Given";
+  std::snprintf(given->Name, sizeof given->Name, "%s", "Given");
+  given->Length = 10;
+  given->Value = TKadroContents(std::string("GIVEN"));
+  given->InputType = VarGiven;
+  given->SavedKind = VarPlain;
+  given->Lifetime = 2;
+  label->Vars.Add(given);
+  ASSERT_TRUE(greeting->LinkVariable(given, false));
+  EXPECT_FALSE(Print(5));
+  EXPECT_TRUE(std::filesystem::exists(Picture(1)));
+  EXPECT_TRUE(std::filesystem::exists(Picture(2)));
+  EXPECT_FALSE(std::filesystem::exists(Picture(3)));
+}
+
+// A clock the printer keeps cannot go into a text the program joins on a printer that keeps
+// clocks: the program stamps it for the run, and hands it back to the printer afterwards. Every
+// clock the program stamps takes the time its label is planned at.
+TEST_F(ProductionTest, ClocksAreStampedForTheLabelsTheyArePlannedFor) {
+  MakeLabel("kadro-tl203.model", 3, 1);
+  auto* clock = new TClockVar(label.get());
+  clock->ID = 7;
+  clock->LongName = "Time";
+  std::snprintf(clock->Name, sizeof clock->Name, "%s", "Time");
+  clock->SetFormatID(7);
+  clock->SetPictureType(PictureTime);
+  clock->InputPicture->Text = clock->OutputPicture->Text = "HH:mm";
+  clock->InputType = VarPrinterClock;
+  label->Vars.Add(clock);
+  auto* stamped = new TVar(label.get(), 8);
+  stamped->LongName = "Stamped";
+  std::snprintf(stamped->Name, sizeof stamped->Name, "%s", "Stamped");
+  stamped->InputType = VarFunctionOutput;
+  stamped->Length = 40;
+  label->Vars.Add(stamped);
+  auto join = std::make_unique<TConcOperator>(label.get(), 1, nullptr, 0);
+  join->AppendEntry(clock);
+  join->AppendEntry(counter);
+  std::snprintf(join->Separator, sizeof join->Separator, "%s", " ");
+  join->AddOutput(stamped);
+  label->Functions.Add(std::move(join));
+  ASSERT_TRUE(greeting->LinkVariable(stamped, false));
+  ASSERT_TRUE(clock->IsPrinterClockInConcat());
+  // Every reading of the clock is a minute later than the one before.
+  int64_t now = int64_t{1700000000} * 1000;
+  kadro::platform::SetClockForTesting([&] { return now += 60000; });
+  InitPrintOptions(options);
+  options.Quantity = 3;
+  TPrintParamRecord param;
+  {
+    TProduction production(nullptr, &label->GetPrinter(), label.get(), 0, &options, &param);
+    production.BeginRun();
+    EXPECT_EQ(clock->InputType, VarClock);
+    EXPECT_TRUE(clock->WasPrinterClock());
+    ASSERT_EQ(production.NextLabel(true, nullptr), 0);
+    std::vector<std::string> times;
+    for (int i = 0; i < 3; ++i) {
+      TKadroContents t;
+      clock->GetValueAt(i, t);
+      times.push_back(t.Narrow());
+    }
+    EXPECT_LT(times[0], times[1]);
+    EXPECT_LT(times[1], times[2]);
+    production.EndRun();
+  }
+  kadro::platform::SetClockForTesting(nullptr);
+  EXPECT_EQ(clock->InputType, VarPrinterClock);
+  // A label exported into the printer keeps the printer's clock.
+  DeskTop.LabelExportMode = true;
+  {
+    TProduction production(nullptr, &label->GetPrinter(), label.get(), 0, &options, &param);
+    production.BeginRun();
+    EXPECT_EQ(clock->InputType, VarPrinterClock);
+    production.EndRun();
+  }
+  DeskTop.LabelExportMode = false;
+}
+
+// A print with cleared values shows every asked value by its sample text and counts nothing on.
+TEST_F(ProductionTest, APrintWithClearedValuesShowsSamplesAndCountsNothing) {
+  MakeLabel("", 1, 1, true);
+  auto* asked = new TPromptVar(label.get(), 7);
+  asked->LongName = "Asked";
+  std::snprintf(asked->Name, sizeof asked->Name, "%s", "Asked");
+  asked->Length = 10;
+  asked->DefaultType = 0;
+  asked->Value = TKadroContents(std::string("ASKED"));
+  asked->DefaultValue = TKadroContents(std::string("SAMPLE"));
+  label->Vars.Add(asked);
+  ASSERT_TRUE(greeting->LinkVariable(asked, false));
+  watched = asked;
+  PrintingClearedValues = true;
+  Plan(1, 0);
+  PrintingClearedValues = false;
+  EXPECT_EQ(watchedValues, (std::vector<std::string>{"SAMPLE"}));
+  EXPECT_EQ(counter->Value.Narrow(), "000001");
+  // Without the mode the label prints the value asked for, and counts on.
+  asked->Value = TKadroContents(std::string("ASKED"));
+  Plan(1, 0);
+  EXPECT_EQ(watchedValues, (std::vector<std::string>{"ASKED"}));
+  EXPECT_EQ(counter->Value.Narrow(), "000002");
+}
+
+// The marker line prints on a run's first label only: that label is planned alone, so that the
+// copies of the labels alike behind it go without the line.
+TEST_F(ProductionTest, TheMarkerLinePrintsOnTheFirstLabelOnly) {
+  MakeLabel();
+  counter->VarIncrement.IncrementType = 0;
+  // The line the printer binding adds to a new label when the preferences ask for it.
+  TObject* line = Place(CreateObjectOfKind(label.get(), KindLine, label->NewObjectId()));
+  line->MarkerLine = true;
+  line->Rect = RECT{0, 2800, 5000, 2900};
+  line->SetupUnits();
+  ASSERT_TRUE(Print(3)) << lastError;
+  // The first label alone, then the two alike as one page the printer copies.
+  const std::string first = ReadFile(Picture(1)), second = ReadFile(Picture(2));
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(std::filesystem::exists(Picture(3)));
+  // Without the line the three alike are one page of copies.
+  line->MarkerLine = false;
+  std::filesystem::remove(Picture(2));
+  ASSERT_TRUE(Print(3)) << lastError;
+  EXPECT_FALSE(std::filesystem::exists(Picture(2)));
 }
 
 }  // namespace
