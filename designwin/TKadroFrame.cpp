@@ -118,15 +118,17 @@ TKadroFrame::~TKadroFrame() {
 }
 
 int TKadroFrame::GetHintText(unsigned id, char* buffer, int size, int kind) const {
-  if (kind == htTooltip && languageModule_ && buffer && size > 0) {
-    std::string text = languageModule_->LoadString(id).value_or(std::string());
-    text = std::string(kadro::platform::CutUtf8(text, 256));
-    const size_t feed = text.find('\n');
-    if (feed != std::string::npos) {
-      const std::string_view tip = kadro::platform::CutUtf8(std::string_view(text).substr(feed + 1), static_cast<size_t>(size - 1));
-      tip.copy(buffer, tip.size());
-      buffer[tip.size()] = '\0';
-      return static_cast<int>(tip.size());
+  // The hints and tooltips are in the language module the frame loaded.
+  if (languageModule_ && buffer && size > 0) {
+    const std::string text = languageModule_->LoadString(id).value_or(std::string());
+    if (!text.empty()) {
+      const size_t feed = text.find('\n');
+      std::string_view part(text);
+      if (feed != std::string::npos) part = kind == htTooltip ? part.substr(feed + 1) : part.substr(0, feed);
+      part = kadro::platform::CutUtf8(part, static_cast<size_t>(std::min(size - 1, 256)));
+      part.copy(buffer, part.size());
+      buffer[part.size()] = '\0';
+      return static_cast<int>(part.size());
     }
   }
   return TDecoratedMDIFrame::GetHintText(id, buffer, size, kind);

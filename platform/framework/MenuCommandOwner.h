@@ -15,6 +15,9 @@ struct TMenuCommandOwner {
   std::function<std::optional<bool>(UINT id)> Offered;
   // Runs the id's command; false when the id is not one of the owner's.
   std::function<bool(UINT id)> Run;
+  // The id whose hint the item shows on the status bar (one for all items of a list); nullopt
+  // when the id is not one of the owner's.
+  std::function<std::optional<UINT>(UINT id)> HintOf;
 };
 
 // One owner; an empty one removes it.

@@ -61,6 +61,11 @@ inline constexpr UINT WM_HSCROLL = 0x0114;
 inline constexpr UINT WM_VSCROLL = 0x0115;
 inline constexpr UINT WM_INITMENU = 0x0116;
 inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
+// wParam: the item's id and, in the high word, its flags (MF_POPUP for a submenu's title);
+// flags 0xFFFF with lParam 0: the menu closed.
+inline constexpr UINT WM_MENUSELECT = 0x011F;
+inline constexpr UINT MF_POPUP = 0x0010;
+inline constexpr UINT MF_MENUCLOSED = 0xFFFF;
 inline constexpr UINT WM_ENTERIDLE = 0x0121;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;

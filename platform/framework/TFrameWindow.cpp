@@ -130,6 +130,10 @@ TWindow* TFrameWindow::GetCommandTarget() {
   return clientWnd_ ? clientWnd_ : this;
 }
 
+DEFINE_RESPONSE_TABLE1(TDecoratedFrame, TFrameWindow)
+  EV_MESSAGE(WM_MENUSELECT, EvMenuSelect),
+END_RESPONSE_TABLE;
+
 TDecoratedFrame::TDecoratedFrame(TWindow* parent, const std::string& title, TWindow* clientWnd,
                                  bool trackMenuSelection, TModule* module)
     : TFrameWindow(parent, title, clientWnd, false, module), trackMenuSelection_(trackMenuSelection) {}
@@ -146,6 +150,28 @@ int TDecoratedFrame::GetHintText(unsigned id, char* buffer, int size, int kind) 
   part.copy(buffer, part.size());
   buffer[part.size()] = '\0';
   return static_cast<int>(part.size());
+}
+
+LRESULT TDecoratedFrame::EvMenuSelect(WPARAM wParam, LPARAM lParam) {
+  if (!trackMenuSelection_ || statusBar_ == nullptr || !statusBar_->IsWindow()) return 0;
+  const UINT id = LOWORD(static_cast<DWORD>(wParam)), flags = HIWORD(static_cast<DWORD>(wParam));
+  if (flags == MF_MENUCLOSED && lParam == 0) {
+    if (showingMenuHint_) statusBar_->SetText(textBeforeMenu_);
+    showingMenuHint_ = false;
+    return 0;
+  }
+  if (!showingMenuHint_) textBeforeMenu_ = statusBar_->GetText();
+  showingMenuHint_ = true;
+  std::string hint;
+  if (!(flags & MF_POPUP)) {
+    UINT hintId = id;
+    if (const auto& owner = kadro::platform::MenuCommandOwner(); owner.HintOf)
+      if (const std::optional<UINT> listed = owner.HintOf(id)) hintId = *listed;
+    char buffer[257];
+    if (GetHintText(hintId, buffer, sizeof buffer, htStatus) > 0) hint = buffer;
+  }
+  statusBar_->SetText(hint);
+  return 0;
 }
 
 void TDecoratedFrame::Insert(TWindow& decoration, TLocation location) {

@@ -58,6 +58,8 @@ class TFrameWindow : public TWindow {
 };
 
 class TDecoratedFrame : public TFrameWindow {
+  DECLARE_RESPONSE_TABLE(TDecoratedFrame);
+
  public:
   enum TLocation { Top, Bottom, Left, Right };
 
@@ -83,10 +85,17 @@ class TDecoratedFrame : public TFrameWindow {
   // inward from their edges, each at its own height (or width); the client takes the rest.
   void Layout() override;
 
+ protected:
+  // A frame that tracks the menu selection shows the hint of the item the user is on in its
+  // status bar, and gives the bar its text back when the menu closes.
+  LRESULT EvMenuSelect(WPARAM wParam, LPARAM lParam);
+
  private:
   std::vector<std::pair<TWindow*, TLocation>> decorations_;
   TStatusBar* statusBar_ = nullptr;
   bool trackMenuSelection_ = false;
+  bool showingMenuHint_ = false;
+  std::string textBeforeMenu_;
 };
 
 // A decorated frame whose client is an MDI client: commands go to the active MDI child's client

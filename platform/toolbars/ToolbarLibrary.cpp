@@ -158,7 +158,12 @@ long KBarsAttachMenu(HWND frame) {
         if (IsWindowItem(id)) return id - KBarsWindowItem < State().windowMenu.size();
         return std::nullopt;
       },
-      [](UINT id) { return KBarsMenuCommand(id); }});
+      [](UINT id) { return KBarsMenuCommand(id); },
+      [](UINT id) -> std::optional<UINT> {
+        if (IsMruItem(id)) return KBarsMruItem;
+        if (IsWindowItem(id)) return KBarsWindowItem;
+        return std::nullopt;
+      }});
   RefreshMenu();
   return 1;
 }

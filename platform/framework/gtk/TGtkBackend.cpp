@@ -453,6 +453,8 @@ struct TGtkBackend::Impl {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(e.toplevel), box);
     e.menubar = gtk_menu_bar_new();
+    SetHwnd(e.menubar, w.GetHandle());
+    g_signal_connect(e.menubar, "deactivate", G_CALLBACK(OnMenuClosed), this);
     gtk_box_pack_start(GTK_BOX(box), e.menubar, FALSE, FALSE, 0);
     // A layout, not a fixed: what the children ask for must not hold the window at a size the
     // framework no longer gives it.
@@ -633,6 +635,9 @@ struct TGtkBackend::Impl {
         g_signal_connect(sub, "hide", G_CALLBACK(OnMenuHide), this);
         if (item.popup) AddMenuItems(sub, *item.popup, e, frame);
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), sub);
+        SetHwnd(mi, frame);
+        g_object_set_data(G_OBJECT(mi), "kadro-popup", GINT_TO_POINTER(1));
+        g_signal_connect(mi, "select", G_CALLBACK(OnMenuSelect), this);
       } else {
         mi = item.checked ? gtk_check_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str())
                           : gtk_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str());
@@ -642,6 +647,7 @@ struct TGtkBackend::Impl {
         SetHwnd(mi, frame);
         g_object_set_data(G_OBJECT(mi), "kadro-id", GUINT_TO_POINTER(item.id));
         g_signal_connect(mi, "activate", G_CALLBACK(OnMenuActivate), this);
+        g_signal_connect(mi, "select", G_CALLBACK(OnMenuSelect), this);
         e.menuItems[item.id] = mi;
       }
       gtk_menu_shell_append(GTK_MENU_SHELL(shell), mi);
@@ -1102,6 +1108,21 @@ struct TGtkBackend::Impl {
     if (self->syncing) return;
     const UINT id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "kadro-id"));
     if (TWindow* frame = TWindow::FromHandle(HwndOf(item))) frame->PostMessage(WM_COMMAND, id, 0);
+  }
+
+  // The item the user is on (by pointer or keys): its frame hears WM_MENUSELECT and shows the
+  // item's hint; a closed menu is WM_MENUSELECT with flags 0xFFFF.
+  static void OnMenuSelect(GtkWidget* item, Impl*) {
+    TWindow* frame = TopLevelOf(TWindow::FromHandle(HwndOf(item)));
+    if (!frame) return;
+    const UINT id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "kadro-id"));
+    const UINT flags = g_object_get_data(G_OBJECT(item), "kadro-popup") ? MF_POPUP : 0;
+    frame->SendMessage(WM_MENUSELECT, MAKELONG(static_cast<WORD>(id), static_cast<WORD>(flags)), 0);
+  }
+
+  static void OnMenuClosed(GtkWidget* shell, Impl*) {
+    if (TWindow* frame = TopLevelOf(TWindow::FromHandle(HwndOf(shell))))
+      frame->SendMessage(WM_MENUSELECT, MAKELONG(0, static_cast<WORD>(MF_MENUCLOSED)), 0);
   }
 
   static gboolean EnterIdleTick(gpointer data) {
@@ -1782,11 +1803,13 @@ std::optional<UINT> TGtkBackend::TrackPopupMenu(TMenu& menu, POINT screen, TWind
                        *out = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "kadro-id"));
                      }),
                      nullptr);
+    g_signal_connect(mi, "select", G_CALLBACK(Impl::OnMenuSelect), impl_.get());
   }
   bool closed = false;
   g_signal_connect(popup, "show", G_CALLBACK(Impl::OnMenuShow), impl_.get());
   g_signal_connect(popup, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
                    &closed);
+  g_signal_connect(popup, "deactivate", G_CALLBACK(Impl::OnMenuClosed), impl_.get());
   gtk_widget_show_all(popup);
   const RECT r = top->GetWindowRect();
   GdkRectangle at{static_cast<int>(screen.x - r.left), static_cast<int>(screen.y - r.top), 1, 1};
