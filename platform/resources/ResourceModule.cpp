@@ -83,6 +83,12 @@ const MenuResource* ResourceModule::LoadMenu(unsigned id) const {
   return it == script_.menus.end() ? nullptr : &it->second;
 }
 
+std::vector<unsigned> ResourceModule::MenuIds() const {
+  std::vector<unsigned> ids;
+  for (const auto& [id, menu] : script_.menus) ids.push_back(id);
+  return ids;
+}
+
 const std::vector<AcceleratorEntry>* ResourceModule::LoadAccelerators(unsigned id) const {
   auto it = script_.accelerators.find(id);
   return it == script_.accelerators.end() ? nullptr : &it->second;

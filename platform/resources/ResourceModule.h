@@ -46,6 +46,8 @@ class ResourceModule {
 
   // Null when the module has no such resource.
   const MenuResource* LoadMenu(unsigned id) const;
+  // The ids of every menu the module holds (tools and tests that go over all).
+  std::vector<unsigned> MenuIds() const;
   const std::vector<AcceleratorEntry>* LoadAccelerators(unsigned id) const;
   const DialogResource* LoadDialog(unsigned id) const;
   // A named dialog block (a page of a multi-page dialog); null when the module has none.

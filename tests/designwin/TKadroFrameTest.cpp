@@ -3,6 +3,7 @@
 #include "designwin/TKadroFrame.h"
 #include "designwin/TSideBarWindow.h"
 #include "platform/core/Folders.h"
+#include "platform/toolbars/KBarsMenu.h"
 #include "platform/toolbars/TKBarWindow.h"
 #include "platform/framework/SessionEnd.h"
 #include "platform/ole/OleTypes.h"
@@ -593,6 +594,29 @@ TEST_F(FrameTest, HintTextsSplitAtTheFirstLineFeed) {
   EXPECT_STREQ(buffer, "New");
   EXPECT_EQ(frame->GetHintText(999999, buffer, sizeof buffer, TDecoratedFrame::htTooltip), 0);
   EXPECT_STREQ(buffer, "");
+}
+
+// While the user is on a menu item the status bar shows its hint; the rows of the recent files
+// and of the label windows share their list's hint; a submenu's title shows none; when the menu
+// closes the bar gets its text back.
+TEST_F(FrameTest, TheStatusBarShowsTheHintOfTheMenuItemTheUserIsOn) {
+  ASSERT_TRUE(frame->AssignMenu(100));
+  ASSERT_EQ(tb::KBarsAttachMenu(frame->GetHandle()), 1);
+  bar->SetText("3 objects");
+  const auto select = [&](UINT id, UINT flags) {
+    frame->SendMessage(WM_MENUSELECT, MAKELONG(static_cast<WORD>(id), static_cast<WORD>(flags)), 0);
+    return bar->GetText();
+  };
+  EXPECT_EQ(select(24334, 0), "Saves the active label under a new name.");
+  EXPECT_EQ(select(24333, 0), "Saves the active label.");
+  EXPECT_EQ(select(tb::KBarsMruItem + 2, 0), "Opens this label again.");
+  EXPECT_EQ(select(tb::KBarsWindowItem + 1, 0), "Brings this label window to the front.");
+  EXPECT_EQ(select(0, MF_POPUP), "");
+  EXPECT_EQ(select(0, MF_MENUCLOSED), "3 objects");
+  // A second opening starts from the bar's text of then.
+  bar->SetText("Ready");
+  EXPECT_EQ(select(2009, 0), "Shows the program's version and copyright.");
+  EXPECT_EQ(select(0, MF_MENUCLOSED), "Ready");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -179,6 +180,35 @@ TEST_F(ShownTextsTest, EveryCommandButtonOfTheBarsHasItsTooltip) {
   }
   EXPECT_GT(buttons, 20);
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+// Every item of every menu the program shows has a status-bar hint: the part of its text before
+// the first line feed, which the frame shows while the user is on the item. The placeholders of
+// the lists the program fills (recent files, label windows) give the hint of each of their rows.
+TEST_F(ShownTextsTest, EveryMenuItemHasItsStatusHint) {
+  const kadro::platform::ResourceModule english("ENG");
+  ASSERT_TRUE(english.IsLoaded());
+  std::vector<std::string> missing;
+  size_t items = 0;
+  const std::function<void(unsigned, const std::vector<kadro::platform::MenuResourceItem>&)> walk =
+      [&](unsigned menu, const std::vector<kadro::platform::MenuResourceItem>& list) {
+        for (const auto& item : list) {
+          if (item.kind == kadro::platform::MenuResourceItem::Popup) walk(menu, item.items);
+          if (item.kind != kadro::platform::MenuResourceItem::Item) continue;
+          ++items;
+          const std::string text = english.LoadString(item.id).value_or(std::string());
+          const std::string hint = text.substr(0, text.find('\n'));
+          // A hint says what the item does: a sentence, not the item's own name again.
+          if (!kadro::platform::ResourceModule::IsUsableText(hint) || hint.find(' ') == std::string::npos ||
+              text.find('\n') == std::string::npos)
+            missing.push_back("menu " + std::to_string(menu) + ", item " + std::to_string(item.id) + " \"" + item.text + "\"");
+        }
+      };
+  for (unsigned id : english.MenuIds()) walk(id, english.LoadMenu(id)->items);
+  EXPECT_GT(items, 100u);
+  std::string report;
+  for (const std::string& m : missing) report += m + "\n";
+  EXPECT_TRUE(missing.empty()) << missing.size() << " items without a hint:\n" << report;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The design window on a display as a person works in it: the frame and its bars follow the
 // window when the window manager maximises and restores it, the rulers show their scales, the
 // example's counter shows its value in the view, and a question answered No leaves the label as
-// it was.
+// it was; the status bar shows the hint of the menu item under the pointer.
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
@@ -142,6 +142,31 @@ TEST_F(DesignWindowDisplayTest, AQuestionAnsweredNoLeavesTheLabelAsItWas) {
   saved.SetDocPath(label_);
   ASSERT_TRUE(saved.InitDoc() && saved.Open(0));
   EXPECT_EQ(saved.GetLabel()->GetSettings().GuideLines.size(), 1u);
+}
+
+// The pointer resting on an item of the open File menu shows the item's hint on the status bar;
+// when the menu closes the hint goes. The item is found where tesseract reads its name.
+TEST_F(DesignWindowDisplayTest, TheStatusBarShowsTheHintOfTheMenuItemUnderThePointer) {
+  const std::string menu = InHome("menu.png"), hinted = InHome("hinted.png"), closed = InHome("closed.png");
+  const int code = RunProgram(
+      "set -- $(geom $frame)\n"
+      "xdotool mousemove $(($1 + 20)) $(($2 + 12)) click 1; sleep 1; import -window root '" + menu + "'\n"
+      // The menu hangs below the frame's top-left corner.
+      "convert '" + menu + "' -crop 200x160+$1+$2 +repage '" + menu + ".part.png'\n"
+      "at=$(tesseract '" + menu + ".part.png' - tsv 2>/dev/null | "
+      "awk -F'\\t' -v x=$1 -v y=$2 '$12 == \"Close\" {print x + $7 + $9 / 2, y + $8 + $10 / 2; exit}')\n"
+      "[ -n \"$at\" ] || end 11\n"
+      "xdotool mousemove $at; sleep 0.3; xdotool mousemove_relative 2 0; sleep 1\n"
+      "geom $frame > '" + InHome("frame.txt") + "'; import -window root '" + hinted + "'\n"
+      "xdotool key Escape; sleep 1; import -window root '" + closed + "'\n",
+      true);
+  ASSERT_NE(code, 11) << "the File menu did not open (or its Close item was not read)";
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  const RECT g = Geometry(InHome("frame.txt"));
+  const RECT status{g.left, g.bottom - 26, g.left + 500, g.bottom};
+  const std::string shown = Text(hinted, &status);
+  EXPECT_NE(shown.find("Closes the active label window."), std::string::npos) << shown;
+  EXPECT_EQ(Text(closed, &status).find("Closes"), std::string::npos) << "the hint stays after the menu closed";
 }
 
 }  // namespace

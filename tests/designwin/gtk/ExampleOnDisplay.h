@@ -56,7 +56,9 @@ class ExampleOnDisplayTest : public GtkTest {
     script +=
         "KADRO_BACKEND=gtk '" + program + "' '" + (label.empty() ? label_ : label) + "' >'" + InHome("program.out") +
         "' 2>&1 & pid=$!\n"
-        "end() { kill $pid 2>/dev/null; wait $pid; [ -z \"$wm\" ] || kill $wm; exit $1; }\n"
+        // A program that does not end on its own (a crash box waits for its answer) is stopped.
+        "end() { kill $pid 2>/dev/null; timeout 10 tail --pid=$pid -f /dev/null || kill -9 $pid; wait $pid; "
+        "[ -z \"$wm\" ] || kill $wm; exit $1; }\n"
         "frame=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zarezur Ida' | head -1)\n"
         "[ -n \"$frame\" ] || end 10\n"
         "sleep 2\n" + keys +
