@@ -9,6 +9,7 @@
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
 #include "objects/TUndoData.h"
+#include "platform/core/Folders.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
@@ -25,10 +26,11 @@
 namespace {
 
 // Where the picture chooser opens: the folder the last picture came from, else the picture folder
-// of the preferences.
+// of the preferences, else (none set, as after installing) the user's own picture folder.
 std::string PictureStartFolder(const std::string& last) {
   if (!last.empty()) return last;
-  return DeskTop.CurrentGraphicsDir.empty() ? DeskTop.GraphicsDir : DeskTop.CurrentGraphicsDir;
+  if (!DeskTop.CurrentGraphicsDir.empty()) return DeskTop.CurrentGraphicsDir;
+  return DeskTop.GraphicsDir.empty() ? kadro::platform::PicturesDir() : DeskTop.GraphicsDir;
 }
 
 constexpr unsigned kGraphCaption = 9197, kGraphFileMissing = 15030, kGraphNoName = 1551;

@@ -32,13 +32,14 @@ std::string Ensured(const std::string& dir) {
   return dir;
 }
 
-// XDG_DOCUMENTS_DIR as the desktop's user-dirs.dirs file names it ("$HOME/Dokumente"), or "".
-std::string UserDirsDocuments() {
+// A folder as the desktop's user-dirs.dirs file names it (XDG_DOCUMENTS_DIR="$HOME/Dokumente"),
+// or "".
+std::string UserDirsEntry(const std::string& name) {
   const std::string config = EnvOr("XDG_CONFIG_HOME", JoinPath(Home(), ".config"));
   std::ifstream in(JoinPath(config, "user-dirs.dirs"));
   std::string line;
   while (std::getline(in, line)) {
-    const std::string key = "XDG_DOCUMENTS_DIR=";
+    const std::string key = name + "=";
     if (line.compare(0, key.size(), key) != 0) continue;
     std::string value = line.substr(key.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
@@ -137,10 +138,23 @@ std::string DocumentsDir() {
   if (!home.empty()) return Ensured(JoinPath(home, "Documents"));
   const std::string xdg = EnvOr("XDG_DOCUMENTS_DIR", "");
   if (!xdg.empty()) return xdg;
-  const std::string fromUserDirs = UserDirsDocuments();
+  const std::string fromUserDirs = UserDirsEntry("XDG_DOCUMENTS_DIR");
   if (!fromUserDirs.empty()) return fromUserDirs;
   const std::string docs = JoinPath(Home(), "Documents");
   return DirExists(docs) ? docs : Home();
+}
+
+std::string PicturesDir() {
+  const std::string home = KadroHome();
+  std::string pictures;
+  if (!home.empty()) {
+    pictures = JoinPath(home, "Pictures");
+  } else {
+    pictures = EnvOr("XDG_PICTURES_DIR", "");
+    if (pictures.empty()) pictures = UserDirsEntry("XDG_PICTURES_DIR");
+    if (pictures.empty()) pictures = JoinPath(Home(), "Pictures");
+  }
+  return DirExists(pictures) ? pictures : DocumentsDir();
 }
 
 std::string MakeTempFile(const std::string& dir, const std::string& prefix) {

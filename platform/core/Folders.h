@@ -32,6 +32,10 @@ std::string TempDir();
 // The user's document folder: $KADRO_HOME/Documents when KADRO_HOME is set, else
 // XDG_DOCUMENTS_DIR from the environment or the user-dirs.dirs file, else $HOME/Documents, else $HOME.
 std::string DocumentsDir();
+// The user's picture folder: $KADRO_HOME/Pictures when KADRO_HOME is set, else XDG_PICTURES_DIR
+// from the environment or the user-dirs.dirs file, else $HOME/Pictures; the document folder when
+// that folder does not exist.
+std::string PicturesDir();
 
 // Creates a new empty file "<dir>/<prefix>XXXXXX.tmp" and returns its path, or "" on failure.
 std::string MakeTempFile(const std::string& dir, const std::string& prefix);

@@ -64,6 +64,11 @@ class TWindowBackend {
   // Waits at most timeoutMs for outside events (display input, sockets) and dispatches them;
   // answers whether anything arrived.
   virtual bool WaitForEvents(int timeoutMs) = 0;
+  // Whether a modal dialog, a message box, a popup menu or a file chooser runs its own loop now.
+  virtual bool InNestedLoop() const { return false; }
+  // While on, every such loop ends at once as if cancelled, those open now and those opened
+  // later: the program leaves its dialogs when the session ends.
+  virtual void CancelNestedLoops(bool) {}
 };
 
 class THeadlessBackend : public TWindowBackend {

@@ -311,6 +311,29 @@ struct TGtkBackend::Impl {
     return true;
   }
 
+  // A box given less height than the theme draws it with (the font and size boxes of the text
+  // bar, one button high) loses the theme's padding, so that it stays inside its bar and off the
+  // windows below it.
+  static void CompactIfShort(GtkWidget* widget, int height) {
+    if (height <= 0) return;
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height(widget, &minimum, &natural);
+    if (height >= minimum) return;
+    static bool styled = false;
+    if (!styled) {
+      GtkCssProvider* css = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(css,
+                                      ".kadro-compact button, .kadro-compact entry { min-height: 0; padding-top: 0; "
+                                      "padding-bottom: 0; }",
+                                      -1, nullptr);
+      gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+      g_object_unref(css);
+      styled = true;
+    }
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), "kadro-compact");
+  }
+
   void Place(TWindow& w) {
     Entry* e = Find(w);
     if (!e || e->toplevel) return;
@@ -544,6 +567,7 @@ struct TGtkBackend::Impl {
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), combo->GetString(i).c_str());
       gtk_combo_box_set_active(GTK_COMBO_BOX(widget), combo->GetSelIndex());
       g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), this);
+      CompactIfShort(widget, w.Attr.H);
       if (editable) {
         // The edit field shows the caption; Return in it is the key the control hears.
         GtkWidget* field = gtk_bin_get_child(GTK_BIN(widget));
@@ -1584,11 +1608,38 @@ bool TGtkBackend::WaitForEvents(int timeoutMs) {
 }
 
 namespace {
+// How many nested loops run now, and whether they are being cancelled.
+int nestedLoops = 0;
+bool cancellingNestedLoops = false;
+
+// The toolkit's own dialogs (file choosers, the rich-text editor) run gtk_dialog_run: the shown
+// ones are answered Cancel.
+void CancelToolkitDialogs() {
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (GTK_IS_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+  g_list_free(tops);
+}
+
+bool ToolkitDialogShown() {
+  bool shown = false;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l && !shown; l = l->next)
+    shown = GTK_IS_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)) && gtk_window_get_modal(GTK_WINDOW(l->data));
+  g_list_free(tops);
+  return shown;
+}
+
 // The answer a modal run ends with, and the nested loop around it.
 template <class Done>
 void RunNestedLoop(Done done) {
   TApplication* app = TApplication::Current();
-  while (!done()) {
+  ++nestedLoops;
+  struct Depth {
+    ~Depth() { --nestedLoops; }
+  } depth;
+  while (!done() && !cancellingNestedLoops) {
     if (app && !app->PumpWaitingMessages()) {
       // The program is ending: the loop outside must see the quit as well.
       app->PostQuitMessage(app->GetExitCode());
@@ -1628,6 +1679,13 @@ gboolean AfterFirstDraw(GtkWidget* widget, cairo_t*, gpointer data) {
   return FALSE;
 }
 }  // namespace
+
+bool TGtkBackend::InNestedLoop() const { return nestedLoops > 0 || ToolkitDialogShown(); }
+
+void TGtkBackend::CancelNestedLoops(bool on) {
+  cancellingNestedLoops = on;
+  if (on) CancelToolkitDialogs();
+}
 
 std::optional<int> TGtkBackend::RunModal(TWindow& dialog) {
   Impl::Entry* e = impl_->Find(dialog);

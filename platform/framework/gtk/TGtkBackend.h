@@ -37,6 +37,8 @@ class TGtkBackend : public TWindowBackend {
   std::optional<int> ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                                     UINT type) override;
   bool WaitForEvents(int timeoutMs) override;
+  bool InNestedLoop() const override;
+  void CancelNestedLoops(bool on) override;
   void ClipboardChanged() override;
   std::optional<std::string> ReadClipboard(const std::string& target) override;
   std::optional<UINT> TrackPopupMenu(TMenu& menu, POINT screen, TWindow& owner) override;

@@ -2,6 +2,7 @@
 // framework's queue, their controls are GTK's, and what the user does there reaches the
 // transfer buffers.
 #include "platform/framework/ModalResponder.h"
+#include "platform/framework/SessionEnd.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TModule.h"
 #include "platform/resources/ResourceScript.h"
@@ -202,6 +203,58 @@ TEST_F(DisplayDialogTest, EscapeCancelsAndLeavesTheBuffersAlone) {
   });
   EXPECT_EQ(dlg.Execute(), IDCANCEL);
   EXPECT_EQ(dlg.Xfer.Urgent, BF_UNCHECKED);
+}
+
+// A window that agrees to the session's end and notes when it is closed.
+class TEndingWindow : public TWindow {
+ public:
+  TEndingWindow() : TWindow(nullptr, "ending") {}
+  LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_QUERYENDSESSION) return TRUE;
+    return TWindow::DefWindowProc(msg, wParam, lParam);
+  }
+  void CloseWindow(int) override {
+    ++closes;
+    closedInsideADialog = insideADialog;
+  }
+  bool insideADialog = false, closedInsideADialog = false;
+  int closes = 0;
+};
+
+// The session ends while a dialog is open: the dialog is cancelled, so is a question its caller
+// asks while it unwinds, and the window closes only once the program is back in its own loop
+// (closing it under the dialog's caller would return the caller to windows that are gone).
+// Dialogs opened after that run as before.
+TEST_F(DisplayDialogTest, TheSessionsEndCancelsTheOpenDialogsAndClosesTheWindowAfterThem) {
+  TEndingWindow main;
+  main.Create();
+  {
+    TAllControls dlg(module_.get());
+    SetDialogResponder([&](TWindow&) {
+      kadro::platform::DeliverSessionEnd(main);
+      return 0;
+    });
+    main.insideADialog = true;
+    EXPECT_EQ(dlg.Execute(), IDCANCEL);
+    SetDialogResponder(nullptr);
+    EXPECT_EQ(kadro::platform::MessageBox(0, "Save the label?", "kadro", MB_YESNOCANCEL), IDCANCEL);
+    main.insideADialog = false;
+  }
+  EXPECT_EQ(main.closes, 0);
+  EXPECT_TRUE(WaitFor([&] {
+    app_->PumpWaitingMessages();
+    return main.closes == 1;
+  }));
+  EXPECT_FALSE(main.closedInsideADialog);
+  EXPECT_FALSE(Backend().InNestedLoop());
+
+  TAllControls later(module_.get());
+  SetDialogResponder([&](TWindow& w) {
+    w.PostMessage(WM_COMMAND, IDOK);
+    return 0;
+  });
+  EXPECT_EQ(later.Execute(), IDOK);
+  SetDialogResponder(nullptr);
 }
 
 TEST_F(DisplayDialogTest, AMessageBoxAnswersWithItsDefaultButtonOnReturn) {
