@@ -318,8 +318,7 @@ std::string MakeExampleLookupLabel(const std::string& folder, std::string* error
     auto* product = new TVar(&label, 10002);
     product->LongName = "Products.Name";
     product->InputType = 7;
-    // Long enough for the longest name of the table: the design view shows that many "?" for it.
-    product->Length = 12;
+    product->Length = 30;
     product->Lifetime = -1;
     label.Vars.Add(product);
     lookup->AddInput(counter);
@@ -351,9 +350,6 @@ std::string MakeExampleLookupLabel(const std::string& folder, std::string* error
     productText->SetupUnits();
     productText->LinkVariable(product, false);
     label.AddObject(std::move(productText), false);
-    // As the text wizard leaves a new text: every linked object shows its variable as the design
-    // view shows it (the name, known only once a label's counter is looked up, as its placeholder).
-    label.PropagateVariable(nullptr, true, true);
 
     doc.SetDirty(true);
     if (!doc.Commit(true)) {

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 #include "app/ExampleLabel.h"
 #include "database/TSeekOperator.h"
 #include "label/TLabel.h"
-#include "objects/TText.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/gdi/TDib.h"
@@ -125,13 +123,6 @@ TEST_F(ExampleLabelTest, TheSavedLookupReadsTheRecordOfTheCounter) {
     TVar* counter = FindVarByName(label.Vars, "Counter", -1);
     TVar* product = FindVarByName(label.Vars, "Products.Name", -1);
     ASSERT_TRUE(counter && product);
-    // The design view shows the counter's first value and, for the name read only when a label
-    // prints, its placeholder as wide as the longest name.
-    std::map<std::string, std::string> shown;
-    for (TObject* o : label.Objects)
-      if (auto* text = dynamic_cast<TText*>(o)) shown[text->Name] = text->Contents.Narrow();
-    EXPECT_EQ(shown["Number"], "000001");
-    EXPECT_EQ(shown["Product"], std::string(12, '?'));
     ASSERT_EQ(label.Functions.Size(), 1u);
     auto* lookup = dynamic_cast<TSeekOperator*>(label.Functions.All()[0]);
     ASSERT_NE(lookup, nullptr);

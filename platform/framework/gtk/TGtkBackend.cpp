@@ -311,29 +311,6 @@ struct TGtkBackend::Impl {
     return true;
   }
 
-  // A box given less height than the theme draws it with (the font and size boxes of the text
-  // bar, one button high) loses the theme's padding, so that it stays inside its bar and off the
-  // windows below it.
-  static void CompactIfShort(GtkWidget* widget, int height) {
-    if (height <= 0) return;
-    int minimum = 0, natural = 0;
-    gtk_widget_get_preferred_height(widget, &minimum, &natural);
-    if (height >= minimum) return;
-    static bool styled = false;
-    if (!styled) {
-      GtkCssProvider* css = gtk_css_provider_new();
-      gtk_css_provider_load_from_data(css,
-                                      ".kadro-compact button, .kadro-compact entry { min-height: 0; padding-top: 0; "
-                                      "padding-bottom: 0; }",
-                                      -1, nullptr);
-      gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-      g_object_unref(css);
-      styled = true;
-    }
-    gtk_style_context_add_class(gtk_widget_get_style_context(widget), "kadro-compact");
-  }
-
   void Place(TWindow& w) {
     Entry* e = Find(w);
     if (!e || e->toplevel) return;
@@ -567,7 +544,6 @@ struct TGtkBackend::Impl {
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), combo->GetString(i).c_str());
       gtk_combo_box_set_active(GTK_COMBO_BOX(widget), combo->GetSelIndex());
       g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), this);
-      CompactIfShort(widget, w.Attr.H);
       if (editable) {
         // The edit field shows the caption; Return in it is the key the control hears.
         GtkWidget* field = gtk_bin_get_child(GTK_BIN(widget));
