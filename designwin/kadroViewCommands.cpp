@@ -404,7 +404,7 @@ void kadroView::CeRotate90(TCommandEnabler& ce) {
 void kadroView::CmGroup() {
   if (ContextHelp(737)) return;
   TLabel* label = Label();
-  // 1. The selection takes in every object anchored to it, with that object's group.
+  // The selection takes in every object anchored to it, with that object's group.
   for (bool added = true; added;) {
     added = false;
     for (TObject* s : CommandsSelected(*label))
@@ -416,7 +416,7 @@ void kadroView::CmGroup() {
         added = true;
       }
   }
-  // 2. Locked objects are not grouped.
+  // Locked objects are not grouped.
   std::string names;
   for (const TObject* o : label->GetSelection())
     if (o->bLocked) names += (names.empty() ? "" : ",") + o->GetName();
@@ -426,7 +426,7 @@ void kadroView::CmGroup() {
     ReportError(this, kCommandsLockedGroup, nullptr, ("LockedObject=" + names).c_str());
     return;
   }
-  // 3. Groups in the selection are dissolved first; their members join the new group.
+  // Groups in the selection are dissolved first; their members join the new group.
   Ungroup();
   auto group = std::make_unique<TGroup>(label, label->NewObjectId());
   group->MakeDefaultName(nullptr, false, nullptr);

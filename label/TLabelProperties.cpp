@@ -130,7 +130,7 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
     if (o != nullptr) InvalidateArea(PropertiesArea(o));
     if (!all) break;
   }
-  // 5. A guide line under the point.
+  // A guide line under the point.
   if (!handled) {
     const int index = FindGuideLine(at, false, false, false);
     if (index >= 0 && hooks.GuideLineDialog) {
@@ -141,7 +141,6 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
       handled = true;
     }
   }
-  // 6.
   if (handled || all) {
     if (lastAnswer == 1) {
       DocumentModified = true;

@@ -87,14 +87,13 @@ bool TLabel::UndoSnapshotObject(int kind, TObject* object) {
 }
 
 bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
-  // 1. A new step drops what could have been redone.
+  // A new step drops what could have been redone.
   while (UndoUndone > 0) {
     UndoWritePos = UndoSlot(UndoWritePos - 1);
     Undo[static_cast<size_t>(UndoWritePos)].reset();
     --UndoCount;
     --UndoUndone;
   }
-  // 2.
   if (!SaveUndo(kind)) return true;
   auto& slot = Undo[static_cast<size_t>(UndoWritePos)];
   TUndoData* entry = slot.get();
@@ -102,7 +101,6 @@ bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
   const std::vector<TObject*> list(objects.begin(), objects.end());
   std::vector<std::pair<TVar*, int32_t>> usage;
   for (TVar* v : Vars) usage.emplace_back(v, v->UseCount);
-  // 3.
   for (TObject* o : list) {
     if (o->Kind == KindOle) continue;
     if (kind == UndoDelete && o->bLocked) continue;
@@ -126,10 +124,9 @@ bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
     if (o->SecondVariable != nullptr) entry->SecondVariableIds[o->ID] = o->SecondVariable->ID;
     entry->Objects.push_back(std::move(copy));
   }
-  // 4. Usage counts were lowered only to ask whether a function's outputs are still used.
+  // Usage counts were lowered only to ask whether a function's outputs are still used.
   if (kind == UndoDelete)
     for (auto& [v, count] : usage) v->UseCount = count;
-  // 5.
   UndoWritePos = UndoSlot(UndoWritePos + 1);
   return true;
 }
@@ -273,13 +270,11 @@ TObject* TLabel::FindObjectById(uint32_t id) const {
 }
 
 bool TLabel::UndoRedoStep(void*, bool undo) {
-  // 1.
   if (UndoUndone >= UndoCount) return false;
   const int slot = UndoSlot(UndoWritePos - UndoUndone - 1);
   if (undo) ++UndoUndone;
   TUndoData* entry = Undo[static_cast<size_t>(slot)].get();
   if (entry == nullptr) return true;
-  // 2.
   DeselectAll();
   switch (entry->Kind) {
     case UndoInsert: {
@@ -436,7 +431,7 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
     default:
       break;
   }
-  // 7. The tag checks the objects bound to it against the label's printer.
+  // The tag checks the objects bound to it against the label's printer.
   const bool rfidBefore = RfidHasUniqueRF;
   RFIDTag.UpdateObjectsForPrinter(nullptr);
   if (RfidHasUniqueRF != rfidBefore && Window != nullptr) Window->Invalidate();

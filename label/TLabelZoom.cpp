@@ -36,12 +36,9 @@ void TLabel::SetZoom(int zoom) {
 }
 
 void TLabel::PushZoomState(const RECT& deviceRect) {
-  // 1.
   ZoomHistory.Push(TZoomState{ViewCentre.x, ViewCentre.y, Zoom});
-  // 2.
   const RECT logical = ToLogicalRect(ScreenScale, deviceRect.left, deviceRect.top,
                                      deviceRect.right, deviceRect.bottom);
-  // 3.
   const long w = (deviceRect.right - deviceRect.left) + 10;
   const long h = (deviceRect.bottom - deviceRect.top) + 10;
   long fx = 100, fy = 100;
@@ -49,16 +46,14 @@ void TLabel::PushZoomState(const RECT& deviceRect) {
     fx = ClientSize.cx * 100L / w;
     fy = ClientSize.cy * 100L / h;
   }
-  // 4. A zoom of 0 would stop every later conversion; the smallest zoom stands in for it.
+  // A zoom of 0 would stop every later conversion; the smallest zoom stands in for it.
   const long zoom = std::min(fx, fy) * Zoom / 100;
   Zoom = static_cast<int>(std::clamp(zoom, static_cast<long>(kMinZoom), static_cast<long>(kMaxZoom)));
   ScreenScale.zoom = Zoom;
-  // 5.
   ViewCentre.x = static_cast<LONG>(15 * Settings.PhysPageSizeX + Settings.LabelOffsetX +
                                    (logical.left + logical.right) / 2);
   ViewCentre.y = static_cast<LONG>(15 * Settings.PhysPageSizeY + Settings.LabelOffsetY +
                                    (logical.top + logical.bottom) / 2);
-  // 6.
   RecalcViewExtent(0);
 }
 

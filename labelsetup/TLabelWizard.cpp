@@ -192,7 +192,7 @@ void TLabelWizard::ChangeProperty() {
     return;
   }
   const int page = GetCurrentPage();
-  // 1. Leaving the stock page applies the stock chosen there.
+  // Leaving the stock page applies the stock chosen there.
   if (page != PageStock && previousPage_ == PageStock) {
     previousPage_ = page;
     if (!ApplyPendingStock()) return;

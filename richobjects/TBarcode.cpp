@@ -124,7 +124,7 @@ void TBarcode::RaiseFailure(int code) {
 
 void TBarcode::RecalcContents() {
   if (Contents.IsEmpty() || Engine() == nullptr) return;
-  // 2. The object's format is the one the engine assigned.
+  // The object's format is the one the engine assigned.
   FormatID = Description.FormatID;
   Format = FindLabelFormat(Label, FormatID);
   if (Format == nullptr) {
@@ -156,7 +156,7 @@ void TBarcode::RecalcContents() {
   RaiseFailure(code);
   if (code != 0) return;
 
-  // 10. The engine's size, kept at the anchor point, with its steps in printer dots.
+  // The engine's size, kept at the anchor point, with its steps in printer dots.
   AlignToAnchorPoint(size);
   LastEncoded = Rect;
   ResizeData.UnitKind = 2;
@@ -289,7 +289,7 @@ void TBarcode::ApplyPicture(bool flag) {
 }
 
 bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slot) {
-  // 1. Print runs hand the same value label after label: nothing to encode again.
+  // Print runs hand the same value label after label: nothing to encode again.
   if (valueNumber >= 0 && ValueCache && Label != nullptr && Label->GetProduction() != nullptr && slot >= 0 &&
       static_cast<size_t>(slot) < ValueCache->Texts.size() && static_cast<size_t>(slot) < ValueCache->Numbers.size()) {
     auto& stored = ValueCache->Texts[static_cast<size_t>(slot)];

@@ -267,7 +267,7 @@ int TVar::Validate(TKadroContents& value) {
 int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* increment, const int* count) {
   const std::string text = value.Narrow();
   const int length = vartext::Length(text);
-  // 1. The variable's rules.
+  // The variable's rules.
   if (IsInternal) return 1355;
   if ((HasMinValue && CompareWithFormat(MinValue, value) > 0) || (HasMaxValue && CompareWithFormat(MaxValue, value) < 0)) {
     ResetPictures();
@@ -280,7 +280,7 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
     return 1022;
   }
   if (InputType == VarPrompted && IsValueRequired() && text.empty()) return 1025;
-  // 2. Longer than the variable takes: only a function that makes the variable may widen it.
+  // Longer than the variable takes: only a function that makes the variable may widen it.
   if (length > GetMaxLength()) {
     bool widen = false;
     for (TVarFunction* f : varlink::Functions(Label)) {
@@ -295,19 +295,19 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
     }
     Length = length;
   }
-  // 3. The variable now holds a value given from outside.
+  // The variable now holds a value given from outside.
   if (InputType != VarGiven) {
     SavedKind = InputType;
     SavedLifetime = Lifetime;
     InputType = VarGiven;
   }
-  // 4. While the printer prints, the value waits in the queue.
+  // While the printer prints, the value waits in the queue.
   TLabelCore* label = ValueLabel();
   if (varlink::IsPrinting(label)) {
     if (IsUsed(false)) QueueValue(value);
     return 0;
   }
-  // 5. Stored now.
+  // Stored now.
   Lifetime = -1;
   if (InputType == VarStored || SavedKind == VarStored) {
     Value = value;

@@ -1597,7 +1597,7 @@ bool TBarcodeWizard::CanClose() {
   TBarcodeWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (!label || !TWizzard::CanClose()) return false;
-  // 1. Every check that can refuse runs before the label changes.
+  // Every check that can refuse runs before the label changes.
   if (!CheckPages()) return false;
   const bool gs1 = IsGs1Type(data_.Type);
   NewSource source;
@@ -1650,7 +1650,7 @@ bool TBarcodeWizard::CanClose() {
   }
   const int boundOldId = boundOld ? boundOld->ID : -1;
 
-  // 2. From here on nothing refuses: the object and the label change together.
+  // From here on nothing refuses: the object and the label change together.
   std::vector<TObject*> dataShowers, humanShowers;
   if (gs1Flag_ && gs1Function_) {
     TEan128Operator* old = gs1Function_;

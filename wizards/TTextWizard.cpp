@@ -1163,7 +1163,7 @@ void TTextWizard::SetupWindow() {
   rfidStart_ = text_->RfidStart;
   rfidLength_ = text_->RfidLength;
   rfidExtra_ = text_->RfidExtra;
-  // 2. The start page.
+  // The start page.
   TVar* var = text_->Variable;
   int start = GeneralPage;
   if (var != nullptr) {
@@ -1309,7 +1309,7 @@ void TTextWizard::SetupWindow() {
     fixedText_->Uncheck();
     variable_->Uncheck();
   }
-  // 5. Inverse text only where the printer or the font draws it.
+  // Inverse text only where the printer or the font draws it.
   const bool inverseOk = text_->FontKind == TText::WindowsFont ||
                          (label != nullptr && (ReadInfoBlock6Value(label->GetVisor()) & 8) != 0);
   if (!inverseOk) {
@@ -1328,11 +1328,11 @@ void TTextWizard::SetupWindow() {
   SourceKindClicked();
   CounterLengthChanged();
   UpdateTextValidator();
-  // 16. The printer keeps the variable only where it still can.
+  // The printer keeps the variable only where it still can.
   const bool keeps = (text_->PrinterSideVariable && CanPrinterKeepVariable()) || (var && var->InputType == VarPrinterClock);
   printerKeeps_->SetCheck(TextWizState(keeps));
   printerKeeps_->ShowWindow(SW_HIDE);
-  // 17. The printer puts at most 31 characters around a clock it keeps.
+  // The printer puts at most 31 characters around a clock it keeps.
   if (var != nullptr && var->InputType == VarPrinterClock && (ClockCaps() & 4))
     for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->LimitText(31);
   ChangeProperty();
@@ -1745,7 +1745,7 @@ bool TTextWizard::CanClose() {
   TTextWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (label == nullptr) return false;
-  // 1. Every check that can refuse runs before the label changes.
+  // Every check that can refuse runs before the label changes.
   if (CheckPages() != 0) return false;
   const bool variable = b.Is(b.Variable) && !computedMode_;
   const bool rfidSource = b.Is(b.Variable) && b.Is(b.Rfid);
@@ -1778,7 +1778,7 @@ bool TTextWizard::CanClose() {
     return false;
   }
 
-  // 2. From here on nothing refuses: the object and the label change together.
+  // From here on nothing refuses: the object and the label change together.
   const std::string formerName = text_->GetName();
   if (!computedMode_) text_->Contents = DecodeSpecialChars(b.Text, false);
   std::vector<TConcOperator*> relinked;
