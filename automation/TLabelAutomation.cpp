@@ -16,6 +16,7 @@
 #include "platform/framework/TXOwl.h"
 #include "printrun/TPrintRunner.h"
 #include "services/ErrorReport.h"
+#include "services/MessageIds.h"
 
 TAutoClass* kadroLabelClass = nullptr;
 TAutoClass* kadroLabelSettingsClass = nullptr;
@@ -305,14 +306,14 @@ bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std
     if (const int id = label.CheckExportSupport(3); id != 0) {
       ReportError(nullptr, id);
     } else if (!PrintFileAllowed(file)) {
-      ReportError(nullptr, 1289);
+      ReportError(nullptr, Msg::PrinterNotFound);
     } else {
       TKadroPrinter& printer = label.GetPrinter();
       printer.SetUnattended(true);
       try {
         TPrintRunner::Program().ExportVariableFile(label, variant, file, variableFile);
       } catch (const xmsg&) {
-        if (SilentError.ErrorID == 0) ReportError(nullptr, 32742);
+        if (SilentError.ErrorID == 0) ReportError(nullptr, Msg::PrintRunBrokenOff);
       }
       printer.SetUnattended(false);
       answer = SilentError.ErrorID == 0;

@@ -14,6 +14,7 @@
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
 
 namespace tb = kadro::platform::toolbars;
 
@@ -178,7 +179,7 @@ void TDBControlBar::CmRemoveConnection() {
   }
   if (function->IsUsed(false)) {
     ExtKadroError().Clear();
-    ReportError(this, 1285);
+    ReportError(this, Msg::ConnectionInUse);
     return;
   }
   for (TVar* out : function->OutVars) label->GetVars()->Remove(out, false);

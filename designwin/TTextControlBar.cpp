@@ -21,6 +21,7 @@
 #include "services/TDeskTop.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -526,7 +527,7 @@ bool TTextControlBar::CheckValueFormat(TText& text) {
   text.Contents = TKadroContents(kept);
   text.RecalcContents();
   SuppressNextChange = true;
-  ReportError(this, 1151);
+  ReportError(this, Msg::CharactersRemovedForBarcodeType);
   SuppressNextChange = false;
   return false;
 }
@@ -621,7 +622,7 @@ void TTextControlBar::CmFont() {
     if (text->RfidRole == 450 && !driverFont) {
       // The objects changed so far stay changed (the undo step holds them) and are shown so; a
       // refusal must not leave them looking untouched and the document unmodified.
-      ReportError(this, 1366);
+      ReportError(this, Msg::ChooseRfidPrinterFont);
       break;
     }
     const BYTE formerCharset = text->Font.lfCharSet;

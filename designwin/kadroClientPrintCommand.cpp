@@ -30,6 +30,7 @@
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "services/MessageIds.h"
 
 #include <cstdio>
 #include <fstream>
@@ -80,7 +81,7 @@ struct TRunFields {
 
 // After a print: the stock server warns when the label's stock runs low.
 void CheckStock(TLabel& label, TWindow* mainWindow) {
-  static const std::string noStock = LoadResString(9093);
+  static const std::string noStock = LoadResString(Msg::NoStock);
   const TLabelSettings& s = label.GetSettings();
   // The stock's definition asks for the check (its "StockFlags" bit 16).
   if (!s.StockWarning || s.StockName.empty() || s.StockName == noStock) return;
@@ -194,7 +195,7 @@ void kadroClient::CmPrinterSetup() {
     if (printer.ExecPrintSetupDialog(this) != IDOK) return;
     std::string listed;
     if (FindPrinterByNameOrPort(printer.GetDevice(), listed)) break;
-    kadro::platform::MessageBox(GetHandle(), LoadResString(11300), LoadResString(8001), MB_OK);
+    kadro::platform::MessageBox(GetHandle(), LoadResString(Msg::ChosenPrinterNotInstalled), LoadResString(Msg::PrinterSetup), MB_OK);
   }
   const int16_t orientation = printer.GetDevMode().dmOrientation();
   if (orientation != oldOrientation) label.OrientationChanged = true;

@@ -24,6 +24,7 @@
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/framework/TWindow.h"
 #include "label/TLabelDocument.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,7 +62,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     WriteRunLog("...kadro get default printer\r\n");
     std::string name;
     GetDefaultLabelPrinter(name);
-    if (name.empty()) throw TXOwl(1011);
+    if (name.empty()) throw TXOwl(Msg::NoPrinterInstalled);
     WriteRunLog("...set kadro printer\r\n");
     Printer.SetPrinterByName(name);
     WriteRunLog("...printer get setup\r\n");
@@ -419,8 +420,8 @@ bool TLabel::SetPrinterByName(const std::string& nameOrPort) {
   const DEVMODE old = Printer.GetDevMode();
   std::string found;
   if (!FindPrinterByNameOrPort(nameOrPort, found)) {
-    if (!found.empty()) ReportError(Window, 1587);
-    else ReportError(Window, 1612, nullptr, ("PrinterName=" + nameOrPort).c_str());
+    if (!found.empty()) ReportError(Window, Msg::PrinterCannotUsed);
+    else ReportError(Window, Msg::NoInstalledPrinterName, nullptr, ("PrinterName=" + nameOrPort).c_str());
     return false;
   }
   PrintDC.reset();
@@ -428,7 +429,7 @@ bool TLabel::SetPrinterByName(const std::string& nameOrPort) {
   try {
     Printer.SetPrinterByName(found);
   } catch (const TXOwl&) {
-    ReportError(Window, 1012);
+    ReportError(Window, Msg::PrinterCannotBeSelected);
   }
   if (Settings.MergeDevModeOnPrinterChange && copy) {
     try {
@@ -505,7 +506,7 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       // It exists, but the start-up check left it out for this user. This report says why the
       // label does not open: the document manager's own message stays away.
       SuppressOpenFailureMessage = true;
-      ReportError(Window, 1203);
+      ReportError(Window, Msg::LabelPrinterUnusable);
       return false;
     } catch (const TXOwl&) {
     }
@@ -550,7 +551,7 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       DocumentModified = true;
     }
     if (Printer.SetupError()) {
-      ReportError(Window, 1003);
+      ReportError(Window, Msg::LabelFileNotRead);
       return false;
     }
   }

@@ -5,6 +5,7 @@
 #include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -83,13 +84,13 @@ std::string TLabel::ShowPageStatus() {
     std::string name;
     if (s.CurrentPlane == 2 && s.Plane2) {
       c = 1;
-      name = LoadResString(702);
+      name = LoadResString(Msg::Back);
     } else if (s.CurrentPlane == 3 && s.Plane3) {
       c = s.Plane2 ? 3 : 2;
-      name = LoadResString(703);
+      name = LoadResString(Msg::ThirdPage);
     } else if (s.CurrentPlane == 1 && (s.Plane2 || s.Plane3)) {
       c = s.Plane2 ? 2 : 1;
-      name = LoadResString(9089);
+      name = LoadResString(Msg::Front);
     }
     const int n = (s.Plane2 && s.Plane3) ? 3 : (s.Plane2 || s.Plane3) ? 2 : s.PlaneCount;
     char buffer[512];
@@ -121,7 +122,7 @@ std::string TLabel::ShowSelectionStatus(bool notifyBars) {
     }
   }
   if (counted >= 2 || (counted == 1 && memberSelected)) {
-    text = std::to_string(counted) + " " + LoadResString(7572);
+    text = std::to_string(counted) + " " + LoadResString(Msg::ObjectsSelected);
   } else if (counted == 1 && Window != nullptr) {
     single->GetStatusText(text);
   }

@@ -23,6 +23,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TIStockManagerProxy.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1395,15 +1396,15 @@ void TBaseLabelDlg::ShowStockDescription(const std::string& text) {
   const int unit = d.Unit(Unit);
   std::string s;
   auto line = [&s](const std::string& t) { s += t + "\r\n"; };
-  line(LoadResString(9096));
+  line(LoadResString(Msg::LabelSize));
   line("    " + d.Text("ULabelSizeX") + " x " + d.Text("ULabelSizeY") + " " +
        LoadResString(static_cast<unsigned>(MsgUnitFirst + unit)));
-  line(LoadResString(9097));
-  line("    " + LoadResString(9051) + " " + std::to_string(d.Int("WEBX")) + ", " + LoadResString(9052) + " " +
+  line(LoadResString(Msg::Labels));
+  line("    " + LoadResString(Msg::Across) + " " + std::to_string(d.Int("WEBX")) + ", " + LoadResString(Msg::Down) + " " +
        std::to_string(d.Int("WEBY")));
-  line(LoadResString(9098));
+  line(LoadResString(Msg::Description));
   line("    " + d.Text("Description"));
-  line(LoadResString(9099));
+  line(LoadResString(Msg::Author));
   line("    " + d.Text("Author"));
   C.StockInfo->SetText(s.substr(0, 8191));
 }

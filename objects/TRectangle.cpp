@@ -9,6 +9,7 @@
 #include "platform/print/RecordBytes.h"
 #include "services/TIO.h"
 #include "objects/TObjectDefaults.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ void TRectangle::RecalcLayout() {
   }
   if (InverseUnsupported() && Status != StatusHidden) {
     Status = StatusWarning;
-    HintText = LoadResString(15027);
+    HintText = LoadResString(Msg::PrinterCannotPrintInverseObjects);
   }
   if (IsLineKind() && FreeAngle && (ViewState == ViewResizing || (Group != nullptr && Group->ViewState == ViewResizing))) {
     int32_t degrees = Rotation;
@@ -319,8 +320,8 @@ bool TRectangle::AcceptsHit(POINT point) {
 void TRectangle::GetStatusText(std::string& text) {
   const unsigned id = IsLineKind() ? 7615 : IsInverseKind() ? 7616 : IsEllipseKind() ? 7623 : 7612;
   text = LoadResString(id);
-  if (Status == StatusWarning) text += " / " + LoadResString(7576) + ": " + HintText;
-  else if (Status == StatusHidden) text += " / " + LoadResString(7577);
+  if (Status == StatusWarning) text += " / " + LoadResString(Msg::Warning) + ": " + HintText;
+  else if (Status == StatusHidden) text += " / " + LoadResString(Msg::Hidden);
 }
 
 bool TRectangle::UpdateHint() { return TObject::UpdateHint() || InverseUnsupported(); }

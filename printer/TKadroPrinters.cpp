@@ -15,6 +15,7 @@
 #include "printer/TEpsonWrapper.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinter.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -210,12 +211,12 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
       }
       if (known) {
         if (isDefault) {
-          Box(FormatWith(MessageOr(1303, "The default printer set on your operating system (%s) can not be used by the "
+          Box(FormatWith(MessageOr(Msg::DefaultPrinterNotUsable, "The default printer set on your operating system (%s) can not be used by the "
                                          "application, because it is not a proper Windows driver. Please set another "
                                          "printer as default and restart the application. If you continue using this "
                                          "driver as default, the results may be unpredictable!"),
                          p.Name),
-              LoadResString(7827), MB_OK | MB_ICONEXCLAMATION);
+              LoadResString(Msg::Language), MB_OK | MB_ICONEXCLAMATION);
         }
         continue;
       }
@@ -320,11 +321,11 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
         break;
       }
     if (chosen && !SilentMode)
-      Box(FormatWith(MessageOr(1283, "The default printer is not usable; %s is used instead."), chosen->Name),
-          LoadResString(7827), MB_OK | MB_ICONEXCLAMATION);
+      Box(FormatWith(MessageOr(Msg::DefaultPrinterReplaced, "The default printer is not usable; %s is used instead."), chosen->Name),
+          LoadResString(Msg::Language), MB_OK | MB_ICONEXCLAMATION);
   }
   if (!chosen) {
-    ReportError(nullptr, 1282);
+    ReportError(nullptr, Msg::NoUsablePrinter);
     WriteRunLog(".....GetCXPrinterInfo END\r\n");
     return 0;
   }

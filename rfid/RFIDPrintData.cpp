@@ -10,6 +10,7 @@
 #include "services/TIRFIDDialogProxy.h"
 #include "services/TextConversions.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
 
 #include <cstdlib>
 #include <vector>
@@ -131,7 +132,7 @@ int PrepareRFIDData(TLabelCore& label, std::unique_ptr<TIRFIDDialogProxy>& proxy
     std::string out;
     if (proxy->EncodeTagData(1, input, out) != 0) return serverFailed();
     if (!IsHex(out.substr(0, out.size() / 2 * 2))) {
-      ReportError(nullptr, 1040);
+      ReportError(nullptr, Msg::RfidAnswerNotHex);
       return -1;
     }
     TRFIDBlockData epc;

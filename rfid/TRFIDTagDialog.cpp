@@ -7,6 +7,7 @@
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "services/TIRFIDDialogProxy.h"
+#include "services/MessageIds.h"
 
 bool TRFIDTag::ConnectDialog() {
   if (DialogProxy) return DialogProxy->IsBound();
@@ -47,7 +48,7 @@ bool TRFIDTag::ShowRFIDDialog(int mode, DetailedReadRecord* record, TWindow* par
   // An object's read binding takes back only its three values.
   if (record != nullptr) {
     if (!manager.ReadDetailedRead(*record)) {
-      ReportError(owner, 32551, nullptr, ("IniFileName=" + file).c_str());
+      ReportError(owner, Msg::RfidDataFileNotRead, nullptr, ("IniFileName=" + file).c_str());
       return false;
     }
     return true;

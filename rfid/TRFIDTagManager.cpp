@@ -18,6 +18,7 @@
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 #include "objects/TObjects.h"
+#include "services/MessageIds.h"
 
 #include <cstdio>
 #include <fstream>
@@ -724,7 +725,7 @@ bool TRFIDTagManager::WriteExchangeFile() {
     return false;
   }
   if (!WriteWhole(exchangeFile_, ExchangeIniText(), false)) {
-    ReportError(window_, 32552, nullptr, ("IniFileName=" + exchangeFile_).c_str());
+    ReportError(window_, Msg::RfidDataFileNotWritten, nullptr, ("IniFileName=" + exchangeFile_).c_str());
     DropExchangeFile();
     return false;
   }
@@ -738,7 +739,7 @@ bool TRFIDTagManager::ReadExchangeFile() {
     return false;
   }
   if (!ReadExchangeIni()) {
-    ReportError(window_, 32551, nullptr, ("IniFileName=" + exchangeFile_).c_str());
+    ReportError(window_, Msg::RfidDataFileNotRead, nullptr, ("IniFileName=" + exchangeFile_).c_str());
     DropExchangeFile();
     return false;
   }
@@ -834,7 +835,7 @@ void TRFIDTagManager::CheckReadLogging() {
   const int fileMode = TKadroProfile("Log", path).GetInt("MSAccessMode", 0);
   if (DeskTop.DetailedPrintingControl && DeskTop.EventLogging && fileMode != 0) return;
   int answer = 0;
-  ReportError(window_, 6530, &answer);
+  ReportError(window_, Msg::TurnOnRfidLog, &answer);
   if (answer != 4) return;
   DeskTop.DetailedPrintingControl = true;
   DeskTop.EventLogging = true;

@@ -11,6 +11,7 @@
 #include "variables/TVar.h"
 #include "objects/TObjects.h"
 #include "platform/core/TextConv.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <vector>
@@ -76,7 +77,7 @@ void TRFIDTag::AdaptToPrinter() {
   bool declined = false;
   if (found && restored) {
     int answer = 0;
-    ReportError(label.Window, 6527, &answer);
+    ReportError(label.Window, Msg::UseRfidTagAgain, &answer);
     if (answer == 4) {
       label.RfidUseTag = true;
     } else {
@@ -258,7 +259,7 @@ void TRFIDTag::UpdateObjectsForPrinter(TObject* current) {
       anyBound = true;
     }
   }
-  if (unbound) ReportError(label.Window, 5509);
+  if (unbound) ReportError(label.Window, Msg::ObjectsNoLongerShowRfid);
   if (record == nullptr) return;
   if (!visor.IsPlainTagType(TagType)) label.RfidData = TKadroContents();
   const bool currentBound = current != nullptr && current->RfidRole == kBound;

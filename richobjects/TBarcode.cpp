@@ -16,6 +16,7 @@
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ void TBarcode::Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom
 void TBarcode::GetStatusText(std::string& text) {
   std::string base;
   TObject::GetStatusText(base);
-  text = LoadResString(7614) + ": " + Description.TypeName + " " + base;
+  text = LoadResString(Msg::Barcode) + ": " + Description.TypeName + " " + base;
 }
 
 bool TBarcode::EngineAllowsVariable() const {

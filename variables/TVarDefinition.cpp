@@ -13,6 +13,7 @@
 #include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
 #include "variables/VarText.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -81,19 +82,19 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
     Add(x.KindList, LoadResString(InputType == VarFunctionOutput ? 8020 : 8021), static_cast<uint32_t>(InputType), true);
     x.FunctionKind = true;
   } else if (InputType == VarStored) {
-    Add(x.KindList, LoadResString(8018), VarStored, true);
+    Add(x.KindList, LoadResString(Msg::Stored), VarStored, true);
     x.StoredKind = true;
   } else {
-    Add(x.KindList, LoadResString(8016), VarPrompted);
-    Add(x.KindList, LoadResString(8017), VarClock);
+    Add(x.KindList, LoadResString(Msg::Prompted), VarPrompted);
+    Add(x.KindList, LoadResString(Msg::Clock), VarClock);
     const bool printerClocks = !varlink::PrinterClockPictures(Label, false).empty() ||
                                !varlink::PrinterClockPictures(Label, true).empty();
     if (printerClocks) {
-      Add(x.KindList, LoadResString(8019), VarPrinterClock);
+      Add(x.KindList, LoadResString(Msg::PrinterClock), VarPrinterClock);
       x.PrinterClock = true;
     }
-    if (x.FixedChoice == -1) Add(x.KindList, LoadResString(8018), VarStored);
-    Add(x.KindList, LoadResString(8022), kListKind);
+    if (x.FixedChoice == -1) Add(x.KindList, LoadResString(Msg::Stored), VarStored);
+    Add(x.KindList, LoadResString(Msg::List), kListKind);
     const int wanted = InputType == VarPrompted && InputPicture->Type == PictureList ? kListKind : InputType;
     for (size_t i = 0; i < x.KindList.ItemDatas.size(); ++i)
       if (static_cast<int>(x.KindList.ItemDatas[i]) == wanted && !(wanted == VarStored)) x.KindList.Select(static_cast<int>(i));
