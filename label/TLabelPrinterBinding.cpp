@@ -351,7 +351,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   RFIDTag.AdaptToPrinter();
   if (RFIDTag.GetTagType() == -1 && !silent && Window) Window->Invalidate();
 
-  // 25-27. The frame's bars, the toolbar library, the variable values and the driver's cutter.
+  // The frame's bars, the toolbar library, the variable values and the driver's cutter.
   if (!silent && Window) NotifyFrameBars();
   WriteRunLog("...updating printer name variables\r\n");
   {

@@ -265,7 +265,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     RfidRole = 100;
   }
 
-  // 12-14. RFID binding.
+  // RFID binding.
   if (!io.ReadSubStream(kRfidTypeStream, [&] {
         int type = 0;
         io.ReadInt(type);

@@ -132,7 +132,7 @@ void TBarcode::RecalcContents() {
     FormatID = 1;
     Format = FindLabelFormat(Label, 1);
   }
-  // 4-5. A linked variable outside a print run stands for a value the run fills in.
+  // A linked variable outside a print run stands for a value the run fills in.
   PlaceholderShown = false;
   const bool onScreen = !Label->DrawsForPrinter();
   const bool running = Label->GetProduction() != nullptr;
@@ -308,7 +308,7 @@ bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slo
   } else {
     ContentsChanged = true;
   }
-  // 3-4. Encode; on failure the pending details explain it and the old text stays.
+  // Encode; on failure the pending details explain it and the old text stays.
   const TKadroContents old = Contents;
   Contents = value;
   try {

@@ -1210,7 +1210,7 @@ void TTextWizard::SetupWindow() {
   }
   startPage_ = start;
 
-  // 4-9. Defaults and lists, before the controls are first filled.
+  // Defaults and lists, before the controls are first filled.
   b.Text = computedMode_ ? TKadroContents(LoadResString(kTextWizComputedText))
                          : EncodeSpecialChars(text_->Contents, false, false);
   b.ObjectName = TextWizCut(text_->GetName(), kTextWizLineLimit);
@@ -1265,7 +1265,7 @@ void TTextWizard::SetupWindow() {
   b.RfidText = text_->RfidRole == 450 ? TextWizCut(DecodeSpecialChars(text_->Contents, false).Narrow(), kTextWizLineLimit)
                                       : std::string();
 
-  // 11-12. The source.
+  // The source.
   if (var == nullptr || computedMode_) {
     b.Prompted = BF_CHECKED;
     b.Format0 = BF_CHECKED;
