@@ -476,7 +476,6 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
     JobLabelOpened = false;
     return true;
   }
-  // 6, 7.
   std::error_code ec;
   if (!fs::is_regular_file(local, ec)) {
     ExtKadroError().Add(TKadroContents("The file does not exist."), TKadroContents(""));
@@ -491,7 +490,7 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
     }
     ForcedPrinter = printer;
   }
-  // 9, 10. A file another program is still writing may open a moment later.
+  // A file another program is still writing may open a moment later.
   OpeningLabelPath = name;
   kadroDocument* doc = OpenLabelDocument(*Manager, local);
   if (doc == nullptr) {

@@ -188,7 +188,6 @@ TLabel::~TLabel() {
   BackgroundPicture.reset();
   PrintDC.reset();
   ExportDef.reset();
-  // 6 to 8.
   DropContents();
   for (auto& entry : Undo) entry.reset();
   BarServer.reset();

@@ -687,7 +687,7 @@ class TLabel : public TLabelCore {
   // object in another state.
   bool SetObjectVisible(const std::string& name, bool visible);
   int32_t GetGenVariableForFunction(int32_t functionId) const;
-  // Posts one of the editing requests 1425 to 1429 to the design view; false without a view.
+  // Posts one of the editing requests (EditRequest in services/CommandIds.h) to the design view; false without a view.
   bool PostEditRequest(unsigned message, int32_t id);
   // Cleared by each automation print that hands back a job id; nothing fills it yet.
   std::string PrintJobId;

@@ -24,7 +24,7 @@ bool TLabel::InsertLabelFile(int page) {
   const std::string path = hooks.LabelFileDialog ? hooks.LabelFileDialog(*this) : std::string();
   if (path.empty()) return true;
   DeselectAll();
-  // 4, 5. An open label document is used as it is; any other is opened read-only for the call.
+  // An open label document is used as it is; any other is opened read-only for the call.
   std::unique_ptr<TLabelFileReading> source = LabelFileReader() ? LabelFileReader()(path) : nullptr;
   if (source == nullptr) return false;
   TLabel* from = source->GetLabel();
@@ -63,7 +63,6 @@ bool TLabel::InsertLabelFile(int page) {
       }
     }
   }
-  // 10, 11.
   from->SelectAllOfKind(KindPlain);
   from->CopySelection();
   const RECT before = from->GetSelectionRect(true);

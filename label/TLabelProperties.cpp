@@ -33,7 +33,6 @@ bool PropertiesContains(const RECT& r, POINT p) {
 
 void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, const POINT* logicalAt) {
   const TLabelEditorHooks& hooks = LabelEditorHooks();
-  // 1, 2.
   const POINT p = logicalAt != nullptr ? *logicalAt : ToLogicalPoint(ScreenScale, at.x, at.y);
   const std::vector<TObject*> walk(Selection.begin(), Selection.end());
   bool handled = false;

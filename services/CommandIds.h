@@ -5,10 +5,17 @@
 
 namespace Cmd {
 
+inline constexpr unsigned ZoomIn = 103;
+inline constexpr unsigned ZoomOut = 104;
+inline constexpr unsigned LayoutMode = 105;
 inline constexpr unsigned RotateSelection = 107;
 inline constexpr unsigned AlignSelection = 108;
 inline constexpr unsigned RunJobFile = 112;
 inline constexpr unsigned LabelSetup = 113;
+inline constexpr unsigned Zoom = 114;
+inline constexpr unsigned FitLabel = 115;
+inline constexpr unsigned FitPage = 116;
+inline constexpr unsigned FitObjects = 117;
 inline constexpr unsigned Language = 118;
 inline constexpr unsigned RunJobFileWithoutDialogs = 119;
 inline constexpr unsigned LayoutTool = 120;
@@ -18,8 +25,14 @@ inline constexpr unsigned ShowGrid = 123;
 inline constexpr unsigned CheckDigits = 130;
 inline constexpr unsigned Import = 131;
 inline constexpr unsigned NoAction = 134;
+inline constexpr unsigned ObjectProperties = 136;
+inline constexpr unsigned PasteHere = 137;
+inline constexpr unsigned DropPictureLinks = 138;
+inline constexpr unsigned Lock = 141;
+inline constexpr unsigned Frame = 142;
 inline constexpr unsigned ExportToPrinter = 147;
 inline constexpr unsigned ClearCache = 149;
+inline constexpr unsigned BarcodeProperties = 158;
 inline constexpr unsigned PrinterElements = 162;
 inline constexpr unsigned PrinterCounters = 163;
 inline constexpr unsigned ShowVariableNames = 165;
@@ -32,7 +45,9 @@ inline constexpr unsigned AlignRights = 174;
 inline constexpr unsigned AlignCentres = 175;
 inline constexpr unsigned SpreadAcross = 176;
 inline constexpr unsigned SpreadDown = 177;
+inline constexpr unsigned HelpOnly = 178;
 inline constexpr unsigned WebSupport = 185;
+inline constexpr unsigned FrameEachObject = 186;
 inline constexpr unsigned ConvertLabels = 196;
 inline constexpr unsigned PointerTool = 201;
 inline constexpr unsigned BarcodeTool = 202;
@@ -62,6 +77,7 @@ inline constexpr unsigned QuietlyAnswered401 = 401;
 inline constexpr unsigned DatabaseBarButton402 = 402;
 inline constexpr unsigned QuietlyAnswered405 = 405;
 inline constexpr unsigned DatabaseBarButton407 = 407;
+inline constexpr unsigned Variable = 408;
 inline constexpr unsigned DatabaseBarButton409 = 409;
 inline constexpr unsigned DatabaseBarButton410 = 410;
 inline constexpr unsigned DatabaseBarButton411 = 411;
@@ -83,6 +99,8 @@ inline constexpr unsigned ParagraphFromTime = 426;
 inline constexpr unsigned DatabaseBarButton429 = 429;
 inline constexpr unsigned TextFromLinkedVariable = 430;
 inline constexpr unsigned BarcodeFromLinkedVariable = 431;
+inline constexpr unsigned ContextInputKind432 = 432;
+inline constexpr unsigned ContextInputKind433 = 433;
 inline constexpr unsigned DatabaseBarButton434 = 434;
 inline constexpr unsigned DatabaseBarButton435 = 435;
 inline constexpr unsigned DatabaseBarButton436 = 436;
@@ -95,6 +113,7 @@ inline constexpr unsigned SmallerText = 508;
 inline constexpr unsigned LargerText = 509;
 inline constexpr unsigned ComputerFonts = 510;
 inline constexpr unsigned PrinterFonts = 511;
+inline constexpr unsigned DeselectAll = 602;
 inline constexpr unsigned TurnPrintUpright = 650;
 inline constexpr unsigned NewFromTemplate = 654;
 inline constexpr unsigned ViewSecondPlane = 702;
@@ -102,10 +121,19 @@ inline constexpr unsigned ViewThirdPlane = 703;
 inline constexpr unsigned InsertLabelFile = 704;
 inline constexpr unsigned StockManager = 705;
 inline constexpr unsigned PrintClearedValues = 706;
+inline constexpr unsigned FitDefault = 716;
 inline constexpr unsigned Properties = 718;
 inline constexpr unsigned ViewAllPlanes = 719;
+inline constexpr unsigned Group = 737;
+inline constexpr unsigned Ungroup = 738;
 inline constexpr unsigned TurnLabel = 742;
+inline constexpr unsigned ContextObjectOnly = 745;
 inline constexpr unsigned ActiveLabelOnly = 748;
+inline constexpr unsigned RfidLock = 800;
+inline constexpr unsigned DeleteGuideLine = 806;
+inline constexpr unsigned GuideLineProperties = 807;
+inline constexpr unsigned DeleteAllGuideLines = 808;
+inline constexpr unsigned AddGuideLine = 809;
 inline constexpr unsigned SnapToGuideLines = 812;
 inline constexpr unsigned ShowGuideLines = 813;
 inline constexpr unsigned InstallPrinter = 814;
@@ -117,6 +145,16 @@ inline constexpr unsigned HelpIndex = 2002;
 inline constexpr unsigned HelpAbout = 2009;
 inline constexpr unsigned WebHome = 2010;
 inline constexpr unsigned ReloadGuiProfile = 5000;
+inline constexpr unsigned EditPasteSpecial = 24311;
+inline constexpr unsigned EditPasteLink = 24312;
+inline constexpr unsigned EditInsertObject = 24313;
+inline constexpr unsigned EditLinks = 24314;
+inline constexpr unsigned Undo = 24321;
+inline constexpr unsigned Cut = 24322;
+inline constexpr unsigned Copy = 24323;
+inline constexpr unsigned Paste = 24324;
+inline constexpr unsigned Delete = 24325;
+inline constexpr unsigned Redo = 24329;
 inline constexpr unsigned Print = 24337;
 inline constexpr unsigned PrinterSetup = 24338;
 inline constexpr unsigned PrintSimulation = 24340;
@@ -149,3 +187,15 @@ inline constexpr unsigned IgnoredCommand31934 = 31934;
 inline constexpr unsigned IgnoredCommand31935 = 31935;
 
 }  // namespace Cmd
+
+// The editing requests automation posts to a label's design window (the id of the object or
+// function rides in the message's first parameter).
+namespace EditRequest {
+
+inline constexpr unsigned NewFunction = 1425;
+inline constexpr unsigned ObjectProperties = 1426;
+inline constexpr unsigned FunctionProperties = 1427;
+inline constexpr unsigned DeleteObject = 1428;
+inline constexpr unsigned DeleteFunction = 1429;
+
+}  // namespace EditRequest

@@ -140,7 +140,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
     Add(x.PictureTypeList, LoadResString(7534 + static_cast<unsigned>(i)), static_cast<uint32_t>(data), selected);
   }
 
-  // 6, 7. Pictures.
+  // Pictures.
   x.ListItems.Clear();
   x.InputPictureList.Clear();
   x.OutputPictureList.Clear();
