@@ -158,6 +158,16 @@ std::vector<TResponseEntry> CommandsTableRows() {
          static_cast<kadroView&>(h).EvVScroll(LOWORD(static_cast<DWORD>(wp)), static_cast<short>(HIWORD(static_cast<DWORD>(wp))));
          return 0;
        }},
+      {TResponseEntry::Message, EditRequest::ObjectProperties, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM) -> LRESULT {
+         static_cast<kadroView&>(h).EvObjectRequest(static_cast<int32_t>(wp), false);
+         return 0;
+       }},
+      {TResponseEntry::Message, EditRequest::DeleteObject, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM) -> LRESULT {
+         static_cast<kadroView&>(h).EvObjectRequest(static_cast<int32_t>(wp), true);
+         return 0;
+       }},
       T::Command(Cmd::Undo, &kadroView::CmEditUndo),
       T::CommandEnable(Cmd::Undo, &kadroView::CeUndo),
       T::Command(Cmd::Redo, &kadroView::CmEditRedo),
@@ -325,6 +335,24 @@ void kadroView::CmEditRedo() {
 void kadroView::CeUndo(TCommandEnabler& ce) { ce.Enable(Label()->CanUndo() && LayoutMode == 0 && CanEdit(false, false)); }
 
 void kadroView::CeRedo(TCommandEnabler& ce) { ce.Enable(Label()->CanRedo() && LayoutMode == 0 && CanEdit(false, false)); }
+
+// Automation asks for an object's properties, or for its removal, by the object's id: the view
+// does what the user does by selecting the object and choosing the command, with its undo step.
+void kadroView::EvObjectRequest(int32_t id, bool remove) {
+  TLabel* label = Label();
+  if (label == nullptr || !CanEdit(false, false)) return;
+  TObject* object = label->FindObjectById(static_cast<uint32_t>(id));
+  if (object == nullptr) return;
+  label->DeselectAll();
+  label->SetObjectSelected(object, true);
+  if (remove) {
+    CmEditDelete();
+    return;
+  }
+  const POINT centre{(object->Rect.left + object->Rect.right) / 2, (object->Rect.top + object->Rect.bottom) / 2};
+  label->EditObjectProperties(POINT{}, false, false, &centre);
+  TakeInvalidAreas();
+}
 
 void kadroView::CmEditDelete() {
   if (ContextHelp(24325)) return;
