@@ -189,7 +189,7 @@ TLabel::~TLabel() {
   PrintDC.reset();
   ExportDef.reset();
   DropContents();
-  for (auto& entry : Undo) entry.reset();
+  UndoHistory.Clear();
   BarServer.reset();
 }
 

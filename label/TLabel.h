@@ -16,6 +16,7 @@
 #include "services/PrintRunMode.h"
 #include "platform/utility/DeviceScale.h"
 #include "variables/TLabelSettings.h"
+#include "label/TUndoRing.h"
 #include "label/TZoomState.h"
 #include "services/TIO.h"
 #include "objects/TObjects.h"
@@ -832,8 +833,7 @@ class TLabel : public TLabelCore {
   bool BackgroundPictureFlag = true;
   int BackgroundPictureMode = 0;
   std::string BackgroundPicturePath;
-  std::array<std::unique_ptr<TUndoData>, 20> Undo;
-  int UndoCount = 0, UndoUndone = 0, UndoWritePos = 0;
+  TUndoRing UndoHistory;
   std::vector<uint32_t> PendingSelectionIds;
   TSVisor Visor{this};
   TOnScreenEdit* OnScreenEdit = nullptr;
