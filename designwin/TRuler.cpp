@@ -332,7 +332,7 @@ LRESULT TRuler::EvRulerHScroll(WPARAM wParam, LPARAM lParam) {
 LRESULT TRuler::EvLButtonDown(WPARAM wParam, LPARAM) {
   // A press on a ruler pulls a new guide line out of it: the view takes over the drag from its
   // own corner, and its capture then follows the pointer into the label.
-  kadroView* view = Label != nullptr ? Label->View : nullptr;
+  auto* view = Label != nullptr ? dynamic_cast<kadroView*>(Label->View) : nullptr;
   if (view == nullptr || !view->CanEdit(false, false)) return 0;
   if (!Label->CurrentSnapPreferences().GuidelinesVisible) return 0;
   view->PreviousTool = view->Tool;

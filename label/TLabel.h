@@ -59,7 +59,6 @@ class TOnScreenEdit;
 class TProduction;
 class TUndoData;
 class TWindow;
-class kadroView;
 
 class TOcPartCollection;
 
@@ -778,7 +777,8 @@ class TLabel : public TLabelCore {
   bool IsStock;
   bool PageView = false;
   bool IsNew = true;
-  kadroView* View = nullptr;
+  // The design view showing the label, if any; the label asks nothing of it but that it is there.
+  TWindow* View = nullptr;
   TOwnedObjects Objects;
   TObjects Selection;
   std::vector<TObject*> ZOrder;
