@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace kadro::platform {
@@ -21,7 +22,7 @@ void RunReleases(std::vector<std::function<void()>>& releases) {
 }  // namespace
 
 PictureWorkers::PictureWorkers() : owner_(::getpid()) {
-  const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned n = Threads();
   threads_.reserve(n);
   for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
 }
@@ -51,8 +52,15 @@ PictureWorkers* PictureWorkers::Pool() {
 }
 
 unsigned PictureWorkers::Threads() {
-  // The pool's size without starting it.
-  return std::max(1u, std::thread::hardware_concurrency());
+  // The cores this process may run on (a program started on a few cores keeps to them), without
+  // starting the pool.
+  static const unsigned cores = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+  }();
+  return cores;
 }
 
 void PictureWorkers::Run(std::function<void()> task) {

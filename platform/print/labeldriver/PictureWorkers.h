@@ -1,4 +1,4 @@
-// The process's picture workers: one thread per core, started when the first job hands them work
+// The process's picture workers: one thread per core it may run on, started when the first job hands them work
 // and joined when the program exits. Every job's pictures go to the same threads, so what the
 // text libraries keep per thread (pango's default font map and its caches) is made once per
 // worker and lives as long as the process, instead of being made and torn down with every job.
@@ -23,7 +23,7 @@ class PictureWorkers {
   // The pool, started on the first call. After the program's exit has joined it, tasks run on
   // the caller's thread.
   static void Run(std::function<void()> task);
-  // The workers' number: the machine's cores.
+  // The workers' number: the cores the process may run on.
   static unsigned Threads();
   // Called from a task: `release` runs on this worker once it has waited IdleAfter without work,
   // once for every call. Outside a worker it runs at once.
