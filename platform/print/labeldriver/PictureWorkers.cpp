@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -82,6 +83,8 @@ void PictureWorkers::OnIdle(std::function<void()> release) {
 }
 
 void PictureWorkers::Work() {
+  // Named for a look at the process's threads (top -H, a debugger).
+  ::pthread_setname_np(::pthread_self(), "kadro-pictures");
   std::vector<std::function<void()>> releases;
   idleReleases = &releases;
   const auto ready = [this] { return stopping_ || !tasks_.empty(); };
