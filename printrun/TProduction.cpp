@@ -852,6 +852,9 @@ int TProduction::PrepareLabel(int n) {
     TVar* v = o->Variable;
     if (v == nullptr) continue;
     if (RunMode == RunWithoutTexts) continue;
+    // A provider's output that no function of the label makes (a rich text's own variable, made
+    // when the label was read) has no value to give: the object prints what it was designed with.
+    if (v->InputType == VarExternalOutput && o->FindProviderFunction() == nullptr) continue;
     TKadroContents text;
     if (const int id = v->GetPrintText(text, o)) {
       AddDescription(v);

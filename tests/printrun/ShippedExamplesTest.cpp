@@ -1,0 +1,527 @@
+// The example labels the package ships (data/examples): how they are made, and each printed on the
+// roads a user takes — a job file, the print switch, automation — on both shipped label printer
+// models and to PDF, the pictures read back and the roads' pictures compared with each other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/TKadroField.h"
+#include "database/TSeekOperator.h"
+#include "database/TSeekParam.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "objects/TRectangle.h"
+#include "objects/TText.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "platform/core/Folders.h"
+#include "platform/dbengine/SqliteBackend.h"
+#include "platform/framework/TXOwl.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "platform/print/PrinterDriverAdapter.h"
+#include "platform/print/Printers.h"
+#include "platform/print/labeldriver/LabelPrinterModel.h"
+#include "printer/TKadroPrinters.h"
+#include "printrun/TPrintRunner.h"
+#include "richobjects/TBarcode.h"
+#include "richobjects/TParagraph.h"
+#include "richobjects/TRTFText.h"
+#include "services/GlobalServices.h"
+#include "services/JobState.h"
+#include "services/TISessionProxy.h"
+#include "services/TPrintOptions.h"
+#include "tests/support/BarcodeReaders.h"
+#include "tests/support/KadroFixture.h"
+#include "tests/support/ShellCommands.h"
+#include "variables/TFormat.h"
+#include "variables/TPromptVar.h"
+#include "variables/TVar.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using kadro::test::ShellQuoted;
+
+// The examples, by file name, with what a print of two of their labels must show.
+struct Example {
+  const char* file;
+  const char* barcode;  // what a reader finds on the first label ("" for none)
+  int textRecords;      // printer-font text records of two labels on a label printer
+  int pictures;         // label printer pictures of two labels: one per page of labels that differ
+  int pages;            // PDF pages of two labels
+  std::vector<const char*> texts;      // on the first label
+  std::vector<const char*> pdfTexts;   // what the PDF's text holds
+  bool sheet = false;                  // several labels on a page
+};
+const Example kExamples[] = {
+    {"address sheet.lbl", "", 6, 1, 1, {"Jane Doe", "12 Harbour Road", "000001"}, {"Jane Doe", "000001", "000002"}, true},
+    {"shelf label.lbl", "01095011015300031726010110BATCH7", 6, 2, 2, {"Apples", "2.49", "000001"},
+     {"00002", "09501101530003(17)260101(10)BATCH7"}},
+    {"paragraph.lbl", "", 3, 1, 2, {"Keep in a cool, dry place."}, {"in a cool, dry place."}},
+    {"rich text.lbl", "", 0, 1, 2, {}, {"the valley"}},
+};
+
+// --- making the examples --------------------------------------------------------------------------
+
+TPromptVar* AddCounter(TLabel& label, const char* name, int id) {
+  auto* counter = new TPromptVar(&label);
+  counter->ID = id;
+  counter->LongName = name;
+  counter->InputType = VarPrompted;
+  counter->DefaultType = 1;
+  counter->DefaultValue = TKadroContents("000001");
+  counter->SetFormatID(1);
+  counter->Length = 6;
+  counter->VarIncrement.IncrementType = 1;
+  counter->VarIncrement.StepInt = 1;
+  counter->Value = TKadroContents("000001");
+  label.Vars.Add(counter);
+  return counter;
+}
+
+template <class T>
+T* Add(TLabel& label, std::unique_ptr<T> object, const char* name) {
+  object->Name = name;
+  T* kept = object.get();
+  label.AddObject(std::move(object), false);
+  return kept;
+}
+
+TText* AddText(TLabel& label, RECT rect, const char* name, const char* text, TVar* variable = nullptr) {
+  auto t = std::make_unique<TText>(&label, label.NewObjectId());
+  t->Rect = rect;
+  if (text) t->Contents = TKadroContents(text);
+  t->SetupUnits();
+  if (variable) {
+    t->LinkVariable(variable, false);
+    // Linking takes no value: the text shows the variable's first value in the design view as
+    // the print shows it.
+    t->SetContents(variable->Value, -1, -1);
+  }
+  return Add(label, std::move(t), name);
+}
+
+// A label of w x h (0.01 mm) on the printer, following the user's default printer wherever it
+// is opened.
+void SetUpPage(TLabel& label, const char* title, const std::string& printer, long w, long h) {
+  TLabelSettings& s = label.GetSettings();
+  s.Title = title;
+  label.Printer.SetPrinterByName(printer);
+  if (label.Printer.IsKadroDriver()) label.Printer.GetDevMode().SetPaperLength(static_cast<int16_t>(h / 10));
+  label.ChangePrinter(false, false, true);
+  s.LabelSizeX = s.PageSizeX = s.PaperSizeX = w;
+  s.LabelSizeY = s.PageSizeY = s.PaperSizeY = h;
+  s.LabelOffsetX = s.LabelOffsetY = 0;
+  s.UseDefaultPrinter = true;
+  // The label's own paper, not the one the printer has in: the label keeps its size on every
+  // printer it is opened for.
+  s.UsePrinterPaper = false;
+  s.SetupUnitValues(&label);
+  // The label printer's paper is the label: its length goes with the label wherever it prints.
+  if (label.Printer.IsKadroDriver()) label.Printer.GetDevMode().SetPaperLength(static_cast<int16_t>(h / 10));
+}
+
+bool Save(kadroDocument& doc) {
+  doc.SetDirty(true);
+  return doc.Commit(true);
+}
+
+// Writes the five examples into the folder, laid out on the test's printers: "TL-203", "TL-300R"
+// and "PDF". Answers what failed, or nothing.
+std::string MakeExamples(const std::string& folder) {
+  fs::create_directories(folder);
+  kadroDocManager manager(dmMDI, nullptr, {});
+  auto path = [&](const char* name) { return (fs::path(folder) / name).string(); };
+  {
+    // A sheet of address labels on A4: 3 across x 7 down of 63.5 x 38.1 mm, 7.2 mm from the
+    // sheet's side and 15.1 mm from its top, 2.54 mm between the columns.
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path("address sheet.lbl"));
+    TLabel& label = *doc.GetLabel();
+    label.Printer.SetPrinterByName("PDF");
+    label.Printer.GetDevMode().SetPaperSize(9);
+    SetUpPage(label, "Address sheet", "PDF", 6350, 3810);
+    TLabelSettings& s = label.GetSettings();
+    s.SheetPaper = true;
+    s.PageSizeX = s.PaperSizeX = 21000, s.PageSizeY = s.PaperSizeY = 29700;
+    s.LabelOffsetX = 720, s.LabelOffsetY = 1510;
+    s.WebX = 3, s.WebY = 7;
+    s.GapX = 254, s.GapY = 0;
+    // A sheet stays with the office printer it was laid out for.
+    s.UseDefaultPrinter = false;
+    s.SetupUnitValues(&label);
+    TPromptVar* number = AddCounter(label, "Customer", 10001);
+    AddText(label, RECT{400, 500, 6000, 1200}, "Name", "Jane Doe");
+    AddText(label, RECT{400, 1500, 6000, 2200}, "Street", "12 Harbour Road");
+    AddText(label, RECT{400, 2500, 6000, 3200}, "Customer", nullptr, number);
+    if (!Save(doc)) return "address sheet";
+  }
+  {
+    // A shelf label: the product's name looked up by its code, its price and a GS1-128.
+    const std::string db = path("shelf products.db");
+    std::string script = "CREATE TABLE Products (Code INTEGER PRIMARY KEY, Name VARCHAR(30), Price VARCHAR(10));";
+    const char* const names[] = {"Apples", "Pears", "Plums", "Cherries", "Grapes"};
+    for (int i = 0; i < 5; ++i)
+      script += "INSERT INTO Products VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "', '" +
+                std::to_string(2 + i) + ".49');";
+    std::string why;
+    fs::remove(db);
+    if (!kadro::platform::dbengine::WriteSqliteDatabase(db, script, why)) return "shelf products: " + why;
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path("shelf label.lbl"));
+    TLabel& label = *doc.GetLabel();
+    SetUpPage(label, "Shelf label", "TL-203", 8000, 6000);
+    TPromptVar* code = AddCounter(label, "Code", 10001);
+    auto lookup = std::make_unique<TSeekOperator>(&label, 1);
+    std::strcpy(lookup->Name, "Products");
+    // The table lies beside the label: named without a folder, it is found there.
+    lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=shelf products.db\r\nUtf8FieldNames=TRUE");
+    lookup->TableName = "Products";
+    lookup->Database->GetFields("Products", &lookup->Fields, nullptr, nullptr);
+    lookup->nFields = lookup->Fields.GetItemsInContainer();
+    TKadroField* nameField = lookup->FindField("Name");
+    TKadroField* priceField = lookup->FindField("Price");
+    if (!nameField || !priceField) return "shelf label: the table's fields";
+    auto output = [&](TKadroField* field, int id, const char* name) {
+      auto* v = new TVar(&label, id);
+      v->LongName = name;
+      v->InputType = 7;
+      v->Length = 30;
+      v->Lifetime = -1;
+      label.Vars.Add(v);
+      lookup->AddOutput(v);
+      field->bSelected = true;
+      field->Variable = v;
+      field->VariableID = v->ID;
+      return v;
+    };
+    lookup->AddInput(code);
+    TVar* product = output(nameField, 10002, "Products.Name");
+    TVar* price = output(priceField, 10003, "Products.Price");
+    lookup->Parameters.Create("Code")->Variable = code;
+    lookup->bUseFilter = true;
+    lookup->SeekType = 0;
+    lookup->Lifetime = 1;
+    lookup->BuildSQL();
+    label.Functions.Add(std::move(lookup));
+    AddText(label, RECT{400, 300, 5000, 1100}, "Product", nullptr, product);
+    AddText(label, RECT{5200, 300, 7600, 1100}, "Price", nullptr, price);
+    // The code the product is looked up by stands on the label too: a lookup is driven by the
+    // values the label shows.
+    AddText(label, RECT{400, 1200, 3000, 1700}, "Code", nullptr, code);
+    label.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeGs1_128, 0);
+    auto gs1 = std::make_unique<TBarcode>(&label, label.NewObjectId(), 400, 2000);
+    gs1->SetContents(TKadroContents(std::string("\xBC" "0109501101530003" "17260101" "10BATCH7")), -1, 0);
+    // Narrower bars than the engine's first choice: the symbol fits the label's width.
+    gs1->Rect = RECT{400, 2000, 7600, 5600};
+    gs1->RecalcSize();
+    Add(label, std::move(gs1), "GTIN");
+    if (!Save(doc)) return "shelf label";
+  }
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path("paragraph.lbl"));
+    TLabel& label = *doc.GetLabel();
+    SetUpPage(label, "Paragraph", "TL-203", 8000, 5000);
+    auto p = std::make_unique<TParagraph>(&label, label.NewObjectId(), 400, 400);
+    p->Rect = RECT{400, 400, 7600, 4600};
+    p->Contents = TKadroContents(std::string("Keep in a cool, dry place. Once opened, use within three days and "
+                                             "close the bag after each use."));
+    p->RecalcContents();
+    Add(label, std::move(p), "Storage");
+    if (!Save(doc)) return "paragraph";
+  }
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path("rich text.lbl"));
+    TLabel& label = *doc.GetLabel();
+    SetUpPage(label, "Rich text", "TL-203", 8000, 5000);
+    auto r = std::make_unique<TRTFText>(&label, label.NewObjectId(), 400, 400);
+    r->Rect = RECT{400, 400, 7600, 4600};
+    r->Contents = TKadroContents(std::string("{\\rtf1{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\\f0\\fs36\\b Organic\\b0\\fs24  apples"
+                                             "\\par\\i from the valley\\i0\\par}"));
+    r->RecalcLayout();
+    Add(label, std::move(r), "Origin");
+    if (!Save(doc)) return "rich text";
+  }
+  return {};
+}
+
+std::string PictureOf(const std::string& prn, int n) {
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "-%04d.png", n);
+  return prn.substr(0, prn.size() - 4) + suffix;
+}
+
+int PicturesOf(const std::string& prn) {
+  int n = 0;
+  while (fs::exists(PictureOf(prn, n + 1))) ++n;
+  return n;
+}
+
+class ShippedExamplesTest : public kadro::test::KadroTest {
+ protected:
+  void SetUp() override {
+    KadroTest::SetUp();
+    kadro::platform::InstallPrintDriverFactory();
+    Declare("TL-203", "kadro-tl203.model", "tl203.prn");
+    Declare("TL-300R", "kadro-tl300r.model", "tl300r.prn");
+    kadro::platform::PrinterInfo pdf;
+    pdf.Name = "PDF";
+    pdf.Driver = "kadro PDF";
+    pdf.Port = InHome("pdf.pdf");
+    ASSERT_EQ(kadro::platform::AddPrinter(pdf), ERROR_SUCCESS);
+    ASSERT_EQ(kadro::platform::SetDefaultPrinter("TL-203"), ERROR_SUCCESS);
+    VerifyPrinters(nullptr, false);
+  }
+  void TearDown() override {
+    SessionProxy.reset();
+    SetPrintDriverFactory(nullptr);
+    KadroTest::TearDown();
+  }
+  void Declare(const std::string& name, const std::string& model, const std::string& port) {
+    kadro::platform::PrinterInfo p;
+    p.Name = name;
+    p.Driver = kadro::platform::LabelDriverName;
+    p.Model = model;
+    p.Port = InHome(port);
+    ASSERT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
+  }
+  // Runs the program with its arguments in the home; answers its exit code.
+  // Runs the program with its arguments in the home; answers its exit code, and what it wrote in
+  // output.
+  int Kadro(const std::string& arguments) {
+    output.clear();
+    return kadro::test::RunCommand("cd " + ShellQuoted(Home()) + " && " +
+                                       ShellQuoted(kadro::test::BuildDir() + "/bin/kadro") + " " + arguments + " 2>&1",
+                                   &output);
+  }
+  // What the program needs before it makes or prints a label in this process: the formats, the
+  // barcode engine and the database session.
+  static void StartProgramParts() {
+    if (GlobalBarServer() == nullptr) CreateBarcodeEngine(1, kadro::platform::ProgramDataDir(), false, true);
+    if (FindFormatByID(FormatList(), 1) == nullptr) LoadGlobalFormats(kadro::platform::ProgramDataDir());
+    if (!SessionProxy) {
+      SessionProxy = std::make_unique<TISessionProxy>();
+      if (!SessionProxy->Bind(TISessionProxy::ProgId)) SessionProxy.reset();
+    }
+  }
+  // The print runner's road: the saved label opened for the printer as a job's LABEL with a
+  // printer opens it, and count labels printed into the printer's port (the port's file and
+  // pictures of an earlier print go first).
+  bool RunnerPrint(const std::string& path, const std::string& printer, int count, std::string* why) {
+    StartProgramParts();
+    const std::string port = kadro::platform::FindPrinter(printer)->Port;
+    fs::remove(port);
+    for (int n = 1; fs::remove(PictureOf(port, n)); ++n) {
+    }
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    ForcedPrinter = printer;
+    const bool opened = doc.InitDoc() && doc.Open(0);
+    ForcedPrinter.clear();
+    if (!opened) return *why = "cannot open " + path, false;
+    TLabel& label = *doc.GetLabel();
+    TPrintOptions options;
+    InitPrintOptions(options);
+    options.Quantity = count;
+    try {
+      label.ChangePrinter(false, false, true);
+      TPrintRunner::Program().RunPrintJob(label, options, RunPrint, nullptr);
+    } catch (const TXOwl& e) {
+      return *why = e.what(), false;
+    }
+    if (options.PrintedCount != count) return *why = std::to_string(options.PrintedCount) + " labels printed", false;
+    return true;
+  }
+  std::string output;
+};
+
+// Set KADRO_WRITE_EXAMPLES to a folder to make the examples there again (then copy them into
+// data/examples).
+TEST_F(ShippedExamplesTest, MakeTheExamples) {
+  const char* folder = std::getenv("KADRO_WRITE_EXAMPLES");
+  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "KADRO_WRITE_EXAMPLES names no folder";
+  StartProgramParts();
+  ASSERT_TRUE(SessionProxy);
+  // A saved label keeps its printer's port: the printers the examples are made on write into
+  // files named without a folder, so no folder of this machine goes into them.
+  for (const char* name : {"TL-203", "TL-300R", "PDF"}) {
+    kadro::platform::PrinterInfo p = *kadro::platform::FindPrinter(name);
+    p.Port = fs::path(p.Port).filename().string();
+    ASSERT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
+  }
+  VerifyPrinters(nullptr, false);
+  EXPECT_EQ(MakeExamples(folder), "");
+}
+
+// What zbar reads on a driver picture ("" for nothing).
+std::string BarcodeOn(const std::string& png) {
+  std::ifstream in(png, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+  if (!dib) return "<no picture>";
+  const int w = dib->Width(), h = dib->Height();
+  std::vector<uint8_t> gray(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = dib->GetPixel(x, y);
+      gray[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3);
+    }
+  const auto found = kadro::test::ReadWithZbar(gray, w, h);
+  if (found.empty()) return "";
+  return found.front().substr(found.front().find(':') + 1);
+}
+
+// The printer-font text records (6115: E3 17, the reply word, the long layout's size word 113).
+int TextRecords(const std::string& job) {
+  int n = 0;
+  for (size_t at = job.find("\xE3\x17"); at != std::string::npos && at + 6 <= job.size(); at = job.find("\xE3\x17", at + 1))
+    n += job[at + 4] == '\x71' && job[at + 5] == '\0';
+  return n;
+}
+
+// Whether a driver's job carries the text, in 8 bits or in UTF-16.
+bool JobHasText(const std::string& job, const std::string& text) {
+  std::string wide;
+  for (char c : text) wide += std::string{c, '\0'};
+  return job.find(text) != std::string::npos || job.find(wide) != std::string::npos;
+}
+
+// The text pdftotext reads from a PDF, pages separated by form feeds.
+std::string PdfText(const std::string& pdf) {
+  std::string text;
+  kadro::test::RunCommand("pdftotext " + ShellQuoted(pdf) + " - 2>/dev/null", &text);
+  return text;
+}
+
+// The pages of a PDF as pdftoppm renders them in grey, each page's bytes ("" for a page that is
+// not there): two prints of the same labels render alike whatever their files' dates say.
+std::vector<std::string> RenderedPages(const std::string& pdf) {
+  const std::string stem = pdf.substr(0, pdf.size() - 4) + "-page";
+  kadro::test::RunCommand("pdftoppm -r 50 -gray " + ShellQuoted(pdf) + " " + ShellQuoted(stem) + " 2>/dev/null");
+  std::vector<std::string> pages;
+  for (int n = 1;; ++n) {
+    std::string page;
+    for (const char* digits : {"%d", "%02d", "%03d"}) {
+      char name[16];
+      std::snprintf(name, sizeof name, digits, n);
+      const std::string path = stem + "-" + name + ".pgm";
+      if (fs::exists(path)) {
+        std::ifstream in(path, std::ios::binary);
+        page.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+    }
+    if (page.empty()) break;
+    pages.push_back(page);
+  }
+  return pages;
+}
+
+const char* const kLabelPrinters[] = {"TL-203", "TL-300R"};
+
+// Each shipped example on the roads a user takes. The job file prints two labels of each on both
+// label printer models and to PDF; automation, the print switch and the print runner print the
+// same labels again, and what each road printed must be what the job printed: the label
+// printers' pictures byte for byte, the PDF pages as rendered. The job's prints are read back:
+// every label asked for came out, barcodes read as designed, texts reached the label printers as
+// their own records and stand in the PDF.
+TEST_F(ShippedExamplesTest, EachExamplePrintsAlikeOnEveryRoadAndPrinter) {
+  const std::string examples = InHome("examples"), out = InHome("out");
+  fs::create_directories(out);
+  fs::copy(fs::path(kadro::platform::ProgramDataDir()) / "examples", examples);
+  auto jobOut = [&](size_t i, const std::string& printer) {
+    return out + "/job-" + std::to_string(i) + "-" + printer + (printer == "PDF" ? ".pdf" : ".prn");
+  };
+
+  // The job: printer after printer, so that each LABEL opens another file than the one before
+  // (a job keeps the label it has open when it names the same file again).
+  std::string job;
+  for (const std::string printer : {"TL-203", "TL-300R", "PDF"})
+    for (size_t i = 0; i < std::size(kExamples); ++i)
+      job += "LABEL \"" + examples + "/" + kExamples[i].file + "\", \"" + printer + "\"\nPORT " + jobOut(i, printer) +
+             "\nPRINT 2\n";
+  WriteFile(InHome("examples.job"), job + "QUIT\n");
+  ASSERT_EQ(Kadro("-x examples.job"), 0) << output;
+
+  // Automation: one label of each on the default printer.
+  std::string calls = "$app = create Tessaly2.Application\n";
+  for (size_t i = 0; i < std::size(kExamples); ++i) {
+    const std::string doc = "$d" + std::to_string(i);
+    calls += doc + " = open \"" + examples + "/" + kExamples[i].file + "\"\n" + "call " + doc +
+             " ExecuteMacro \"s:PORT " + out + "/auto-" + std::to_string(i) + ".prn\"\n" + "call " + doc + " Print s:1\n";
+  }
+  WriteFile(InHome("calls.txt"), calls + "call $app Quit\n");
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  std::string codes;
+  kadro::test::RunCommand("cd " + ShellQuoted(Home()) + " && { " + ShellQuoted(bin + "kadro") +
+                              " -Automation >server.out 2>&1 & server=$!; for i in $(seq 1 500); do "
+                              "[ -S run/automation.sock ] && break; sleep 0.02; done; timeout 60 " +
+                              ShellQuoted(bin + "kadro-auto") + " calls.txt >client.out; echo $?; wait $server; }",
+                          &codes);
+  EXPECT_EQ(codes, "0\n") << ReadFile(InHome("client.out")) << ReadFile(InHome("server.out"));
+
+  for (size_t i = 0; i < std::size(kExamples); ++i) {
+    const Example& e = kExamples[i];
+    SCOPED_TRACE(e.file);
+    const std::string path = examples + "/" + e.file;
+
+    // The job's prints, read back.
+    for (const std::string printer : kLabelPrinters) {
+      SCOPED_TRACE(printer);
+      const std::string prn = jobOut(i, printer);
+      const std::string stream = ReadFile(prn);
+      EXPECT_EQ(PicturesOf(prn), e.pictures);
+      EXPECT_EQ(TextRecords(stream), e.textRecords);
+      for (const char* text : e.texts) EXPECT_TRUE(JobHasText(stream, text)) << text;
+      EXPECT_EQ(BarcodeOn(PictureOf(prn, 1)), e.barcode);
+    }
+    const std::string pdf = jobOut(i, "PDF");
+    const std::string pdfText = PdfText(pdf);
+    EXPECT_EQ(std::count(pdfText.begin(), pdfText.end(), '\f'), e.pages) << pdfText;
+    for (const char* text : e.pdfTexts) EXPECT_NE(pdfText.find(text), std::string::npos) << text << " in\n" << pdfText;
+
+    // The print switch: one label on the label's printer, into its port. A sheet is laid out for
+    // the office printer ("PDF"); the other labels follow the default printer, the TL-203.
+    const std::string port = e.sheet ? InHome("pdf.pdf") : InHome("tl203.prn");
+    fs::remove(port);
+    fs::remove(PictureOf(port, 1));
+    EXPECT_EQ(Kadro("-p " + ShellQuoted(path)), 0) << output;
+    const std::string byAutomation = out + "/auto-" + std::to_string(i) + ".prn";
+    if (e.sheet) {
+      const std::vector<std::string> bySwitch = RenderedPages(port);
+      EXPECT_EQ(bySwitch.size(), 1u);
+      EXPECT_TRUE(RenderedPages(byAutomation) == bySwitch) << "automation's page differs from the print switch's";
+    } else {
+      const std::string bySwitch = ReadFile(PictureOf(port, 1));
+      EXPECT_FALSE(bySwitch.empty());
+      EXPECT_TRUE(ReadFile(PictureOf(byAutomation, 1)) == bySwitch) << "automation's picture differs from the print switch's";
+      EXPECT_TRUE(ReadFile(PictureOf(jobOut(i, "TL-203"), 1)) == bySwitch) << "the print switch's picture differs from the job's";
+    }
+
+    // The print runner in this process: the same two labels to PDF, and on the TL-300R.
+    std::string why;
+    ASSERT_TRUE(RunnerPrint(path, "PDF", 2, &why)) << why;
+    const std::vector<std::string> byJob = RenderedPages(pdf), byRunner = RenderedPages(InHome("pdf.pdf"));
+    EXPECT_EQ(byJob.size(), static_cast<size_t>(e.pages));
+    EXPECT_TRUE(byJob == byRunner) << "the runner's PDF pages differ from the job's";
+    if (e.sheet) continue;
+    ASSERT_TRUE(RunnerPrint(path, "TL-300R", 2, &why)) << why;
+    for (int n = 1; n <= e.pictures; ++n)
+      EXPECT_TRUE(ReadFile(PictureOf(InHome("tl300r.prn"), n)) == ReadFile(PictureOf(jobOut(i, "TL-300R"), n)))
+          << "the runner's picture " << n << " differs";
+  }
+}
+
+}  // namespace
