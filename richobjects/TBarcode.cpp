@@ -15,7 +15,10 @@
 #include "printer/TSVisor.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
+#include "variables/TPicture.h"
 #include "variables/TVar.h"
+#include "variables/TVarFunction.h"
+#include "variables/TVarLabelLink.h"
 
 namespace {
 
@@ -42,6 +45,22 @@ void BindEngine(TLabelCore& label, TLabelBarServer& engine) {
 }
 
 std::u16string Questions(size_t n) { return std::u16string(n, u'?'); }
+
+// Bits of the driver's variable-support word.
+constexpr uint16_t kKeepsDateClocks = 0x08, kKeepsTimeClocks = 0x10, kComputesClockConcats = 0x20;
+// Bit of the driver's second variable capability word: it counts inside printer concatenations.
+constexpr uint16_t kCountsInConcats = 0x2;
+
+// The picture a printer-kept clock's stand-in text is read with: a date or a time picture of a
+// fixed pattern, or the output picture itself for any other kind.
+std::unique_ptr<TPicture> ReferencePicture(const TPicture& output) {
+  if (output.GetType() == PictureDate || output.GetType() == PictureTime) {
+    auto reference = MakePicture(output.GetType());
+    reference->SetText(output.GetType() == PictureDate ? "DD/MM/YYYY" : "h:m:s");
+    return reference;
+  }
+  return output.Clone();
+}
 
 }  // namespace
 
@@ -122,20 +141,74 @@ void TBarcode::RaiseFailure(int code) {
   throw TXOwl(LoadResString(id), id);
 }
 
+void TBarcode::BindPrinterClock() {
+  TVar* v = Variable;
+  if (v == nullptr || v->InputType != VarPrinterClock || Label->ReadingObjects) return;
+  const uint16_t support = varlink::VariableSupport(Label);
+  if (!(support & (kKeepsDateClocks | kKeepsTimeClocks))) {
+    v->InputType = VarClock;
+    return;
+  }
+  TPicture* picture = v->GetOutputPicture();
+  if (picture == nullptr || !picture->IsPrinterPicture(picture->GetText(), Label)) {
+    std::vector<std::string> pictures;
+    if (picture != nullptr && picture->GetPrinterPictures(&pictures, Label) > 0 && !pictures.empty()) {
+      picture->SetText(pictures.front());
+    } else {
+      v->InputType = VarClock;
+      return;
+    }
+  }
+  TVar* clock = nullptr;
+  if (!(support & kComputesClockConcats) && v->FindPrinterConcat(clock)) v->InputType = VarClock;
+}
+
+void TBarcode::DropPrinterSideForCountedConcatInput() {
+  TVar* v = Variable;
+  if (!PrinterSideVariable || v == nullptr || v->InputType != VarPrompted) return;
+  for (TVarFunction* f : varlink::Functions(Label)) {
+    if (f->OperatorKind != OpConcatenation || !f->HasInput(v->ID)) continue;
+    if (v->VarIncrement.IncrementType != 0 && !varlink::UsePrinterSideVariables(Label) &&
+        !(Label->GetVisor().GetVariableCapabilities().second & kCountsInConcats)) {
+      PrinterSideVariable = false;
+      return;
+    }
+  }
+}
+
 void TBarcode::RecalcContents() {
   if (Contents.IsEmpty() || Engine() == nullptr) return;
-  // 2. The object's format is the one the engine assigned.
+  // The object's format is the one the engine assigned.
   FormatID = Description.FormatID;
   Format = FindLabelFormat(Label, FormatID);
   if (Format == nullptr) {
     FormatID = 1;
     Format = FindLabelFormat(Label, 1);
   }
-  // 4-5. A linked variable outside a print run stands for a value the run fills in.
+  BindPrinterClock();
+
+  // A linked variable outside a print run stands for a value the run fills in, unless it is a
+  // fixed prompted value; with sample display on, its preview value shows as a sample instead.
   PlaceholderShown = false;
   const bool onScreen = !Label->DrawsForPrinter();
   const bool running = Label->GetProduction() != nullptr;
-  Description.PrinterValue = Variable != nullptr && !running;
+  bool sample = false;
+  if (Variable != nullptr && !running) {
+    sample = varlink::SampleDisplayMode(Label) == 1 && !Variable->PreviewValue.IsEmpty();
+    Description.PrinterValue = !sample && !Variable->IsFixedPrompt();
+  } else {
+    Description.PrinterValue = false;
+  }
+  if (Variable == nullptr || Variable->IsFixedPrompt()) Description.PrinterValue = false;
+  // During a run a clock the printer keeps shows a stand-in of its picture: the printer prints
+  // the time.
+  if (running && Variable != nullptr && Variable->InputType == VarPrinterClock && Variable->GetOutputPicture()) {
+    TPicture& output = *Variable->GetOutputPicture();
+    const std::unique_ptr<TPicture> reference = ReferencePicture(output);
+    TKadroContents standIn;
+    output.Convert(TKadroContents(std::string()), standIn, reference.get());
+    if (!standIn.IsEmpty()) Contents = standIn;
+  }
 
   SIZE size{Width(), Height()};
   const std::u16string text = EngineText(Contents);
@@ -145,7 +218,8 @@ void TBarcode::RecalcContents() {
     code = Encode(text, size);
   }
   if (code != 0 && Variable != nullptr && !running) {
-    // A sample for the design view: the value padded to the variable's length.
+    // A sample for the design view: the value padded to the variable's length. The text itself
+    // stays as it is.
     Description.PrinterValue = true;
     PlaceholderShown = true;
     std::u16string padded = text;
@@ -156,13 +230,14 @@ void TBarcode::RecalcContents() {
   RaiseFailure(code);
   if (code != 0) return;
 
-  // 10. The engine's size, kept at the anchor point, with its steps in printer dots.
+  // The engine's size, kept at the anchor point, with its steps in printer dots.
   AlignToAnchorPoint(size);
   LastEncoded = Rect;
   ResizeData.UnitKind = 2;
   ResizeData.AxesFollowRotation = true;
   ResizeData.Recalc();
   ResizeFlag = Description.ResizeFlags;
+  DropPrinterSideForCountedConcatInput();
 }
 
 void TBarcode::ChooseSteps() {

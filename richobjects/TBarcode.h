@@ -88,5 +88,11 @@ class TBarcode : public TObject {
   // through code page 1252.
   std::u16string EngineText(const TKadroContents& value) const;
   void MarkStale() { LastEncoded = RECT{-1, -1, -1, -1}; }
+  // A clock the printer would keep stays the printer's only when its driver keeps clocks, knows
+  // the clock's picture and computes what the clock feeds; otherwise the program computes it.
+  void BindPrinterClock();
+  // A counting prompted value that a printer-computed concatenation takes cannot be left to the
+  // printer when the driver cannot count inside such a concatenation.
+  void DropPrinterSideForCountedConcatInput();
   bool SizePending = false;
 };

@@ -222,13 +222,24 @@ void TLabelBarServer::ResizeBarcode(const TXY& device, TBarcodeData& data, SIZE 
   if (!type || data.WidthModules <= 0) return;
   const int32_t dpi = DeviceDpi(device, printer_);
   const bool sideways = (data.Rotation & 1) != 0;
-  auto toDots = [dpi](LONG units) { return static_cast<int32_t>(std::max<int64_t>(0, int64_t(units) * dpi / 2540)); };
+  // Rounded to the nearest dot, as dots become label units: a size the engine gave comes back as
+  // the same dots, and the module it was made of still fits it.
+  auto toDots = [dpi](LONG units) {
+    return static_cast<int32_t>(std::max<int64_t>(0, (int64_t(units) * dpi * 2 + 2540) / (2 * 2540)));
+  };
   const int32_t along = toDots(sideways ? requested.cy : requested.cx);
   const int32_t across = toDots(sideways ? requested.cx : requested.cy);
   const int32_t quietModules = data.QuietZone ? type->quietModules : 0;
   const int32_t quietModulesV = data.QuietZone ? type->quietModulesV : 0;
-  int32_t x = along / (data.WidthModules + 2 * quietModules);
-  if (data.HeightModules > 0) x = std::min(x, across / (data.HeightModules + 2 * quietModulesV));
+  // The module that comes closest to the size asked for (the object steps down itself when that
+  // comes out more than 3 % too wide): a box laid out on a printer of another resolution keeps
+  // its barcode's size there instead of losing up to a dot a module.
+  const int32_t modulesAlong = data.WidthModules + 2 * quietModules;
+  int32_t x = (along + modulesAlong / 2) / modulesAlong;
+  if (data.HeightModules > 0) {
+    const int32_t modulesAcross = data.HeightModules + 2 * quietModulesV;
+    x = std::min(x, (across + modulesAcross / 2) / modulesAcross);
+  }
   x = std::clamp<int32_t>(x, 1, bc::kMaxModuleDots);
   data.ModuleWidth = x;
   if (type->shape == bc::SymbolShape::Linear) {
@@ -294,12 +305,16 @@ void TLabelBarServer::PaintBarcode(const TXY& paint, TDC& dc, const RECT& rect, 
 }
 
 namespace {
-constexpr uint32_t kEngineRecordVersion = 1;
+// Version 2 adds, to the record of a label file of version 10 or later, the resolution the sizes
+// in printer dots were set for: a label opened for a printer of another resolution keeps its
+// barcodes' size in millimetres. Older records give no resolution and keep their dots.
+constexpr uint32_t kEngineRecordVersion = 2;
+constexpr int32_t kMostDotsPerInch = 4800;
 }
 
 bool TLabelBarServer::SaveBarcode(TBarcodeIO& io, const TBarcodeData& data, bool newForm) const {
   std::vector<uint8_t> out;
-  PutLe(out, kEngineRecordVersion, 4);
+  PutLe(out, newForm ? kEngineRecordVersion : 1u, 4);
   PutLe(out, static_cast<uint32_t>(data.ModuleWidth), 4);
   PutLe(out, static_cast<uint32_t>(data.BarHeight), 4);
   PutLe(out, static_cast<uint32_t>(data.Option1), 4);
@@ -308,6 +323,7 @@ bool TLabelBarServer::SaveBarcode(TBarcodeIO& io, const TBarcodeData& data, bool
     PutLe(out, static_cast<uint32_t>(data.TextSizeX), 4);
     PutLe(out, static_cast<uint32_t>(data.TextSizeY), 4);
     PutLe(out, data.MaskFlag ? 1 : 0, 1);
+    PutLe(out, static_cast<uint32_t>(data.DeviceDpi), 4);
   }
   return io.Write(out.data(), out.size());
 }
@@ -335,6 +351,10 @@ bool TLabelBarServer::LoadBarcode(TBarcodeIO& io, TBarcodeData& data, bool newFo
     data.TextSizeX = tx;
     data.TextSizeY = ty;
     data.MaskFlag = mask != 0;
+    // The resolution the dots were set for; a record without one (or with one no printer has)
+    // leaves the dots to the printer the label is printed on.
+    int32_t dpi = 0;
+    data.DeviceDpi = version >= 2 && read32(dpi) && dpi > 0 && dpi <= kMostDotsPerInch ? dpi : 0;
   }
   return true;
 }

@@ -384,6 +384,32 @@ std::string BarcodeOn(const std::string& png) {
   return found.front().substr(found.front().find(':') + 1);
 }
 
+// The width in millimetres of the bars on a driver picture of the given resolution: from the
+// first to the last dark dot of the row that changes between dark and light most often.
+double BarsWidthMm(const std::string& png, int dpi) {
+  std::ifstream in(png, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+  if (!dib) return 0;
+  int bestChanges = 0, first = 0, last = 0;
+  for (int y = 0; y < dib->Height(); ++y) {
+    int changes = 0, from = -1, to = -1;
+    bool dark = false;
+    for (int x = 0; x < dib->Width(); ++x) {
+      const COLORREF c = dib->GetPixel(x, y);
+      const bool d = GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
+      if (d != dark) ++changes;
+      dark = d;
+      if (d) {
+        if (from < 0) from = x;
+        to = x;
+      }
+    }
+    if (changes > bestChanges) bestChanges = changes, first = from, last = to;
+  }
+  return (last - first + 1) * 25.4 / dpi;
+}
+
 // The printer-font text records (6115: E3 17, the reply word, the long layout's size word 113).
 int TextRecords(const std::string& job) {
   int n = 0;
@@ -486,6 +512,13 @@ TEST_F(ShippedExamplesTest, EachExamplePrintsAlikeOnEveryRoadAndPrinter) {
       EXPECT_EQ(TextRecords(stream), e.textRecords);
       for (const char* text : e.texts) EXPECT_TRUE(JobHasText(stream, text)) << text;
       EXPECT_EQ(BarcodeOn(PictureOf(prn, 1)), e.barcode);
+    }
+    // A barcode keeps its size on a printer of another resolution than the one it was laid out
+    // for.
+    if (*e.barcode) {
+      const double on203 = BarsWidthMm(PictureOf(jobOut(i, "TL-203"), 1), 203);
+      EXPECT_GT(on203, 40);
+      EXPECT_NEAR(BarsWidthMm(PictureOf(jobOut(i, "TL-300R"), 1), 300), on203, on203 * 0.05);
     }
     const std::string pdf = jobOut(i, "PDF");
     const std::string pdfText = PdfText(pdf);

@@ -4,6 +4,7 @@
 #include "richobjects/CreateObjectOfKind.h"
 #include "services/TPrintOptions.h"
 #include "printrun/TProduction.h"
+#include "richobjects/TRTFText.h"
 #include "platform/core/SystemTime.h"
 #include "services/JobState.h"
 #include "services/TDeskTop.h"
@@ -514,6 +515,28 @@ TEST_F(ProductionTest, TheMarkerLinePrintsOnTheFirstLabelOnly) {
   std::filesystem::remove(Picture(2));
   ASSERT_TRUE(Print(3)) << lastError;
   EXPECT_FALSE(std::filesystem::exists(Picture(2)));
+}
+
+// A rich text keeps the text it was designed with: its own variable, which no function of the
+// label fills, gives it nothing to print instead (it printed empty before).
+TEST_F(ProductionTest, ARichTextWhoseVariableNoFunctionFillsPrintsItsOwnText) {
+  MakeLabel();
+  const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\\f0\\fs24 Organic apples\\par}";
+  auto* rich = Place(new TRTFText(label.get(), label->NewObjectId(), 300, 300));
+  rich->Rect = RECT{300, 300, 4700, 1900};
+  rich->Contents = TKadroContents(rtf);
+  rich->LinkRtfVariable();
+  ASSERT_NE(rich->Variable, nullptr);
+  ASSERT_EQ(rich->Variable->InputType, VarExternalOutput);
+  InitPrintOptions(options);
+  options.Quantity = 1;
+  TPrintParamRecord param;
+  TProduction production(nullptr, &label->GetPrinter(), label.get(), 0, &options, &param);
+  production.BeginRun();
+  ASSERT_EQ(production.NextLabel(true, nullptr), 0);
+  EXPECT_EQ(production.PrepareLabel(0), 0);
+  EXPECT_EQ(rich->Contents.Narrow(), rtf);
+  production.EndRun();
 }
 
 }  // namespace

@@ -13,7 +13,12 @@
 #include "services/TExtKadroError.h"
 #include "tests/objects/PrinterBench.h"
 #include "tests/support/BarcodeReaders.h"
+#include "functions/TOperator.h"
+#include "services/PrintRunMode.h"
+#include "variables/TClockVar.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
 
 namespace bc = kadro::platform::barcode;
 using kadro::test::ReadWithDmtx;
@@ -340,6 +345,194 @@ TEST_F(BarcodeObjectTest, EmptyTextDoesNothing) {
   b.RecalcContents();
   b.RecalcLayout();
   EXPECT_EQ(b.Rect, before);
+}
+
+// A concatenation as the label's functions hold it.
+class Join : public TOperator {
+ public:
+  Join(TLabelCore* label, int id) : TOperator(label, id) { OperatorKind = OpConcatenation; }
+  int Evaluate() override { return 0; }
+  bool IsPrinterComputable() const override { return true; }
+};
+
+// The label's answers about its driver and functions, set by each case and put back afterwards.
+class BarcodeValueTest : public BarcodeObjectTest {
+ protected:
+  void SetUp() override {
+    BarcodeObjectTest::SetUp();
+    saved_ = VarLabelLink();
+    VarLabelLink().VariableSupport = [this](TLabelCore*) { return support; };
+    VarLabelLink().PrinterClockPictures = [this](TLabelCore*, bool) { return printerPictures; };
+    VarLabelLink().SampleDisplayMode = [this](TLabelCore*) { return sampleMode; };
+    VarLabelLink().UsePrinterSideVariables = [this](TLabelCore*) { return printerSide; };
+    VarLabelLink().Functions = [this](TLabelCore*) {
+      std::vector<TVarFunction*> list;
+      for (auto& f : functions) list.push_back(f.get());
+      return list;
+    };
+  }
+  void TearDown() override {
+    functions.clear();
+    VarLabelLink() = saved_;
+    BarcodeObjectTest::TearDown();
+  }
+  TClockVar* PrinterClock(const std::string& picture) {
+    auto* c = new TClockVar(label.get());
+    c->ID = 700 + static_cast<int>(label->Vars.Size());
+    c->InputType = VarPrinterClock;
+    c->SetPictureType(PictureDate);
+    c->GetInputPicture()->Text = c->GetOutputPicture()->Text = picture;
+    label->Vars.Add(c);
+    return c;
+  }
+  TPromptVar* Prompted(bool counts, bool fixed) {
+    auto* p = new TPromptVar(label.get());
+    p->ID = 800 + static_cast<int>(label->Vars.Size());
+    p->InputType = VarPrompted;
+    p->Length = 6;
+    p->DefaultType = fixed ? 2 : 1;
+    p->Value = p->DefaultValue = TKadroContents("000001");
+    p->VarIncrement.IncrementType = counts ? 1 : 0;
+    label->Vars.Add(p);
+    return p;
+  }
+  void FeedIntoJoin(TVar* v) {
+    functions.push_back(std::make_unique<Join>(label.get(), 900 + static_cast<int>(functions.size())));
+    functions.back()->AddInput(v);
+    auto* out = new TVar(label.get(), 950 + static_cast<int>(functions.size()));
+    out->InputType = VarFunctionOutput;
+    label->Vars.Add(out);
+    functions.back()->AddOutput(out);
+  }
+
+  uint16_t support = 0;
+  std::vector<std::string> printerPictures;
+  int sampleMode = 0;
+  bool printerSide = false;
+  std::vector<std::unique_ptr<Join>> functions;
+
+ private:
+  TVarLabelLink saved_;
+};
+
+// A clock the printer would keep stays the printer's only when the driver keeps clocks (bits 0x08
+// or 0x10), knows its picture (else the first picture it knows is taken) and, for a clock that
+// feeds a concatenation, computes such concatenations (0x20); otherwise the program computes it.
+// A label being read keeps what it holds.
+TEST_F(BarcodeValueTest, APrinterKeptClockFallsBackToTheProgramsClockByDriverBits) {
+  struct Case {
+    const char* name;
+    uint16_t support;
+    std::vector<std::string> known;
+    bool concat, reading;
+    int kind;
+    const char* picture;
+  } const cases[] = {
+      {"no clock bits", 0x01, {"DD.MM.YY"}, false, false, VarClock, "DD.MM.YY"},
+      {"dates kept, picture known", 0x08, {"DD.MM.YY"}, false, false, VarPrinterClock, "DD.MM.YY"},
+      {"times kept, another picture taken", 0x10, {"YYYY-MM-DD", "DD/MM/YY"}, false, false, VarPrinterClock, "YYYY-MM-DD"},
+      {"no picture the printer knows", 0x08, {}, false, false, VarClock, "DD.MM.YY"},
+      {"in a concatenation the printer cannot compute", 0x08, {"DD.MM.YY"}, true, false, VarClock, "DD.MM.YY"},
+      {"in a concatenation the printer computes", 0x28, {"DD.MM.YY"}, true, false, VarPrinterClock, "DD.MM.YY"},
+      {"while the label is read", 0x00, {}, false, true, VarPrinterClock, "DD.MM.YY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    support = c.support;
+    printerPictures = c.known;
+    TClockVar* clock = PrinterClock("DD.MM.YY");
+    if (c.concat) FeedIntoJoin(clock);
+    TBarcode* b = Barcode(bc::TypeCode128, "01.02.26");
+    b->Variable = clock;
+    label->ReadingObjects = c.reading;
+    b->RecalcContents();
+    label->ReadingObjects = false;
+    EXPECT_EQ(clock->InputType, c.kind);
+    EXPECT_EQ(clock->GetOutputPicture()->Text, c.picture);
+    b->Variable = nullptr;
+    functions.clear();
+  }
+}
+
+// Outside a print run a linked value stands for what the run fills in, except a fixed prompted
+// value and a sample shown from the variable's preview value; without a variable there is
+// nothing to fill in.
+TEST_F(BarcodeValueTest, APrinterSideValueIsMarkedOnlyForValuesTheRunFillsIn) {
+  struct Case {
+    const char* name;
+    bool variable, fixed, preview;
+    int sampleMode;
+    bool printerValue;
+  } const cases[] = {
+      {"fixed text", false, false, false, 0, false},
+      {"counter", true, false, false, 0, true},
+      {"fixed prompted value", true, true, false, 0, false},
+      {"sample shown from the preview value", true, false, true, 1, false},
+      {"sample mode without a preview value", true, false, false, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sampleMode = c.sampleMode;
+    TBarcode* b = Barcode(bc::TypeCode128, "000001");
+    if (c.variable) {
+      TPromptVar* p = Prompted(!c.fixed, c.fixed);
+      if (c.preview) p->PreviewValue = TKadroContents("000042");
+      b->Variable = p;
+    }
+    b->RecalcContents();
+    EXPECT_EQ(b->Description.PrinterValue, c.printerValue);
+    EXPECT_FALSE(b->PlaceholderShown);
+    b->Variable = nullptr;
+  }
+}
+
+// A counting prompted value that a concatenation takes is left to the printer only when the
+// label leaves its variables to the printer or the driver counts inside concatenations (bit 0x2
+// of its second capability word); otherwise the barcode's printer-variable mark goes.
+TEST_F(BarcodeValueTest, ACountedInputOfAConcatenationStaysWithTheProgramUnlessThePrinterCounts) {
+  struct Case {
+    const char* name;
+    bool counts, inJoin, printerSide, driverCounts, kept;
+  } const cases[] = {
+      {"counted, joined, printer cannot count", true, true, false, false, false},
+      {"not counted", false, true, false, false, true},
+      {"not joined", true, false, false, false, true},
+      {"label leaves variables to the printer", true, true, true, false, true},
+      {"driver counts in concatenations", true, true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bind(ModelWith("kadro-tl203.model", {{"VariableCaps", c.driverCounts ? "Barcodes = 0x002E" : "Barcodes = 0x0028"}}));
+    printerSide = c.printerSide;
+    TPromptVar* p = Prompted(c.counts, false);
+    if (c.inJoin) FeedIntoJoin(p);
+    TBarcode* b = Barcode(bc::TypeCode128, "000001");
+    b->Variable = p;
+    b->PrinterSideVariable = true;
+    b->RecalcContents();
+    EXPECT_EQ(b->PrinterSideVariable, c.kept);
+    b->Variable = nullptr;
+    functions.clear();
+  }
+}
+
+// During a run a clock the printer keeps shows the stand-in its picture gives (the picture's
+// reading of the present day), whatever the text before: the printer prints its own time there.
+TEST_F(BarcodeValueTest, APrinterKeptClockShowsItsPicturesStandInDuringARun) {
+  PinClock(2026, 3, 4, 10, 0, 0, 0);
+  support = 0x08;
+  printerPictures = {"DD.MM.YY"};
+  TClockVar* clock = PrinterClock("DD.MM.YY");
+  TBarcode* b = Barcode(bc::TypeCode128, "01.01.00");
+  b->Variable = clock;
+  TLabelRun run;
+  label->Production = &run;
+  b->RecalcContents();
+  label->Production = nullptr;
+  EXPECT_EQ(clock->InputType, VarPrinterClock);
+  EXPECT_FALSE(b->Description.PrinterValue);
+  EXPECT_EQ(b->Contents.Narrow(), "04.03.26");
+  b->Variable = nullptr;
 }
 
 }  // namespace

@@ -108,10 +108,11 @@ TEST(TBarcodeDataTest, EngineSettingsRoundTrip) {
   d.Option1 = 2;
   d.TextSizeX = 24;
   d.MaskFlag = true;
+  d.DeviceDpi = 203;
   TBarcodeMemIO io;
   ASSERT_TRUE(server.SaveBarcode(io, d, true));
-  const std::vector<uint8_t> expected = {1, 0, 0, 0, 3, 0, 0, 0, 120, 0, 0, 0, 2, 0, 0, 0,
-                                         0, 0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 1};
+  const std::vector<uint8_t> expected = {2, 0, 0, 0, 3, 0, 0, 0, 120, 0, 0, 0, 2, 0, 0, 0, 0,
+                                         0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 1, 203, 0, 0, 0};
   EXPECT_EQ(io.Bytes(), expected);
   TBarcodeData back;
   TBarcodeMemIO in(io.Bytes());
@@ -119,6 +120,20 @@ TEST(TBarcodeDataTest, EngineSettingsRoundTrip) {
   EXPECT_EQ(back.ModuleWidth, 3);
   EXPECT_EQ(back.BarHeight, 120);
   EXPECT_TRUE(back.MaskFlag);
+  EXPECT_EQ(back.DeviceDpi, 203);
+  // A record of the first version, and the old form, carry no resolution: the dots stay as they
+  // are on any printer.
+  const std::vector<uint8_t> first(expected.begin(), expected.end() - 4);
+  std::vector<uint8_t> firstVersion = first;
+  firstVersion[0] = 1;
+  TBarcodeMemIO oldIn(firstVersion);
+  TBarcodeData old;
+  ASSERT_TRUE(server.LoadBarcode(oldIn, old, true));
+  EXPECT_EQ(old.ModuleWidth, 3);
+  EXPECT_EQ(old.DeviceDpi, 0);
+  TBarcodeMemIO oldForm;
+  ASSERT_TRUE(server.SaveBarcode(oldForm, d, false));
+  EXPECT_EQ(oldForm.Bytes(), (std::vector<uint8_t>{1, 0, 0, 0, 3, 0, 0, 0, 120, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}));
   // A module width the engine never draws marks the record as damaged.
   std::vector<uint8_t> bad = expected;
   bad[4] = 200;

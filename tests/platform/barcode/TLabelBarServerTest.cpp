@@ -292,7 +292,10 @@ TEST_F(BarcodeEngineTest, SizesComeInWholeModulesAndConvertToLabelUnits) {
   EXPECT_EQ(size.cy, (linear.SymbolWidth * 2540 * 2 + 300) / 600);
   server.ResizeBarcode(MakeScale(300), linear, SIZE{2000, 9000});
   ASSERT_EQ(server.ProcessBarcode(MakeScale(300), linear, text.data(), 4, ax, ay, size), 0);
-  EXPECT_LE(size.cy, 9000);
+  // The module closest to the length asked for: within half a module of it, and within the 3 %
+  // the barcode object lets a symbol exceed its box.
+  EXPECT_NEAR(size.cy, 9000, (linear.WidthModules + 20) * 2540.0 / 300 / 2);
+  EXPECT_LE(size.cy, 9000 * 1.03);
   EXPECT_LE(size.cx, 2000);
   EXPECT_GT(size.cx, 1950);  // the free height takes up the rest exactly
 }
@@ -546,8 +549,9 @@ TEST_F(BarcodeEngineTest, TheDefinitionDialogChangesTypeSizeTextAndRotation) {
 
 namespace {
 
-// A barcode laid out for a printer of one resolution and printed on another keeps its size on the
-// label (within a module's rounding), its bars and its human-readable line, and still reads back.
+// A barcode laid out for a printer of one resolution, saved, and printed on another keeps its size
+// on the label (within a module's rounding), its bars and its human-readable line, and still
+// reads back.
 TEST_F(BarcodeEngineTest, ADesignKeepsItsSizeOnAPrinterOfAnotherResolution) {
   struct Case {
     int from, to;
@@ -558,6 +562,15 @@ TEST_F(BarcodeEngineTest, ADesignKeepsItsSizeOnAPrinterOfAnotherResolution) {
     SIZE designed{}, printed{};
     ASSERT_EQ(Process(data, u"000001", c.from, &designed), 0);
     const int32_t module = data.ModuleWidth, bars = data.BarHeight, text = data.TextFont.Height;
+    // Saved with the label and read again, as a label opened for the other printer is.
+    TBarcodeMemIO saved;
+    ASSERT_TRUE(data.Save(saved, true));
+    ASSERT_TRUE(server.SaveBarcode(saved, data, true));
+    TBarcodeMemIO reading(saved.Bytes());
+    data = TBarcodeData();
+    ASSERT_TRUE(data.Load(reading, true));
+    ASSERT_TRUE(server.LoadBarcode(reading, data, true));
+    EXPECT_EQ(data.DeviceDpi, c.from);
     ASSERT_EQ(Process(data, u"000001", c.to, &printed), 0);
     EXPECT_EQ(data.DeviceDpi, c.to);
     EXPECT_NEAR(data.ModuleWidth, module * c.to / double(c.from), 0.5 + 1e-9);
