@@ -24,6 +24,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TNTSecurity.h"
+#include "services/MessageIds.h"
 
 
 namespace {
@@ -151,7 +152,7 @@ LRESULT kadroApp::CmRecentFile(WPARAM index, LPARAM) {
 bool kadroApp::RecentFileThere(const std::string& item, const std::string& local) {
   if (!local.empty() && kadro::platform::PathExists(local)) return true;
   WriteRunLog("....Function >> access(\"%s\",0) << failed to find specified file.\r\n", item.c_str());
-  ReportError(nullptr, 32504);
+  ReportError(nullptr, Msg::FileNotOpened);
   BarsRemoveMRUItem(item);
   return false;
 }

@@ -152,25 +152,23 @@ void kadroApp::HideUnofferedCommands() {
 }
 
 void kadroApp::CmProcessCommandLine() {
-  // 1. Commands the toolbars do not offer in this installation.
+  // Commands the toolbars do not offer in this installation.
   HideUnofferedCommands();
   std::string text;
   for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
-  // 3. An unregistration request does nothing else.
+  // An unregistration request does nothing else.
   if (HasOptionStartingWith("unregister")) return;
   // The system that ended the session does not start us again with the switch: a restart file
   // left behind by that ending is taken at the next interactive start as well.
   const bool restart = text.find("/restartmanager") != std::string::npos ||
                        (!AutomationStart && !SilentSwitch &&
                         kadro::platform::FileExists(kadro::platform::JoinPath(DeskTop.SystemDir, "RestartManager.ini")));
-  // 5. The print switch wants its trailing blank: "-p" at the very end prints nothing.
+  // The print switch wants its trailing blank: "-p" at the very end prints nothing.
   const bool print = Contains(text, {"-p ", "-P ", "/p ", "/P "});
-  // 6.
   if (restart) RecoverClosedDocuments(GetDocManager());
-  // 7.
   if (Contains(text, {"-i", "-I", "/i", "/I"})) JobModeSwitch = 1;
   if (Contains(text, {"-x", "-X", "/x", "/X"})) JobModeSwitch = 2;
-  // 8.1 A job file; later arguments are not looked at.
+  // A job file; later arguments are not looked at.
   if (Contains(text, {".job", ".JOB"})) {
     for (size_t i = 1; i < ProgramArguments.size(); ++i) {
       if (!Contains(ProgramArguments[i], {".job", ".JOB"})) continue;
@@ -181,7 +179,7 @@ void kadroApp::CmProcessCommandLine() {
       if (TFrameWindow* main = GetMainWindow()) main->PostMessage(WM_CLOSE);
     return;
   }
-  // 8.2 Label files.
+  // Label files.
   std::vector<kadroDocument*> opened;
   if (Contains(text, {".lbl", ".LBL", ".lbt", ".LBT"}) && GetDocManager() != nullptr) {
     for (size_t i = 1; i < ProgramArguments.size(); ++i) {
@@ -212,7 +210,7 @@ void kadroApp::CmProcessCommandLine() {
     }
   }
   const bool dde = Contains(text, {"/dde", "/DDE"});
-  // 9. The print switch prints what opened, one label each, without asking.
+  // The print switch prints what opened, one label each, without asking.
   if (print) {
     for (kadroDocument* doc : opened) {
       TKadroPrinter& printer = doc->GetLabel()->GetPrinter();
@@ -226,7 +224,7 @@ void kadroApp::CmProcessCommandLine() {
       printer.SetUnattended(false);
     }
   }
-  // 10. Nothing open, somebody at the display, and nobody started it for another program: the
+  // Nothing open, somebody at the display, and nobody started it for another program: the
   // open wizard offers a new label, a recent file or another file.
   const bool nothingOpen = (client_ == nullptr || client_->GetMDIChildren().empty()) &&
                            (GetDocManager() == nullptr || GetDocManager()->GetDocuments().empty());

@@ -191,7 +191,6 @@ void TJobFileRunner::ReportFileRefused(const std::string& path) {
 }
 
 bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
-  // 1.
   JobPort.clear();
   StopSignal = 0;
   std::vector<std::u16string> lines;
@@ -206,7 +205,6 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
   bool ok = true;
   // SIGTERM and SIGINT end the job after the line (and the page) under way.
   const kadro::platform::TStopSignals stopSignals;
-  // 4.
   for (std::u16string& line : lines) {
     if (!line.empty() && line.back() == u'\n') line.pop_back();
     if (line.empty() || IsBlank(line) || line.front() == u';') continue;
@@ -224,7 +222,7 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
       break;
     }
     if (goOn) continue;
-    // 5. A failed line ends the file and any session it left open.
+    // A failed line ends the file and any session it left open.
     if (JobSessionActive) {
       EndSessionAfterFailure();
       JobSessionActive = false;
@@ -232,7 +230,6 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
     ok = false;
     break;
   }
-  // 6.
   JobFileRunning = false;
   jobFolder_.clear();
   // A RETURN or a QUIT ends the file as planned; anything else that stopped it failed.
@@ -290,7 +287,6 @@ bool TJobFileRunner::ReportSyntax(int id, const std::u16string& line) {
 
 bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oemFlag) {
   (void)oemFlag;  // handed on by the callers; the parser does not act on it
-  // 1.
   if (mode == 5 || mode == 6) mode = 1;
   const bool direct = !AutoPreviewDataFile.empty() || mode == 2 || mode == 3;
   const JobCommand cmd = ParseJobCommand(line);
@@ -299,7 +295,6 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
   std::vector<std::string> writable = AllowedFolders();
   writable.push_back(kadro::platform::TempDir());
   const kadro::platform::TWriteConfinement confinement(writable);
-  // 2.
   switch (cmd.Code) {
     case JobCmdLabel:
       return OpenLabel(cmd.Text1, cmd.Text2);
@@ -456,16 +451,14 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
 }
 
 bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& printer) {
-  // 1.
   if (!SessionCheck()) return false;
-  // 2. A bare name is looked for in the labels folder.
+  // A bare name is looked for in the labels folder.
   std::string name = text1;
   if (text1.find('/') == std::string::npos && text1.find('\\') == std::string::npos &&
       !IsHttpPathW(kadro::platform::Utf8ToUtf16(text1)))
     name = (fs::path(DeskTop.LabelsDir) / text1).string();
-  // 3.
   const std::string local = LabelFileName(JobPath(name));
-  // 4. The label the job opened before goes, unless it is this one.
+  // The label the job opened before goes, unless it is this one.
   if (JobLabelOpened) {
     if (JobDocument != nullptr) {
       if (JobDocument->GetDocPath().empty() || LowerPath(JobDocument->GetDocPath()) != LowerPath(local)) {
@@ -476,21 +469,19 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
     }
     if (JobLabelOpened) return true;
   }
-  // 5. A label the user has open already is taken as it is.
+  // A label the user has open already is taken as it is.
   if (Manager == nullptr) return false;
   if (kadroDocument* open = FindLabelDocument(*Manager, local)) {
     JobDocument = open;
     JobLabelOpened = false;
     return true;
   }
-  // 6, 7.
   std::error_code ec;
   if (!fs::is_regular_file(local, ec)) {
     ExtKadroError().Add(TKadroContents("The file does not exist."), TKadroContents(""));
     ReportError(nullptr, kJobLabelUnreadable, nullptr, ("LabelName=" + name).c_str());
     return false;
   }
-  // 8.
   if (!printer.empty()) {
     if (!PrinterHasDevMode(printer)) {
       ExtKadroError().Add(TKadroContents(printer), TKadroContents(""));
@@ -499,7 +490,7 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
     }
     ForcedPrinter = printer;
   }
-  // 9, 10. A file another program is still writing may open a moment later.
+  // A file another program is still writing may open a moment later.
   OpeningLabelPath = name;
   kadroDocument* doc = OpenLabelDocument(*Manager, local);
   if (doc == nullptr) {
@@ -515,10 +506,8 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
     }
     if (doc == nullptr) WriteRunLog("...CM_LABEL All attempts to open file :%s ware unsuccessful.\r\n", local.c_str());
   }
-  // 11.
   OpeningLabelPath.clear();
   ForcedPrinter.clear();
-  // 12.
   if (doc == nullptr) return false;
   if (doc->GetLabel() == nullptr || doc->GetLabel()->IsStockLabel()) {
     CloseLabelDocument(*Manager, doc);

@@ -5,6 +5,7 @@
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "services/MessageIds.h"
 
 #include <cstring>
 #include <filesystem>
@@ -122,8 +123,8 @@ bool kadroApp::ConvertWithImporter(int importer, int format, const std::string& 
   const int result = convert(source.c_str(), target.c_str(), format);
   if (result == 0) return true;
   if (result < 0) {
-    const std::string text = LoadResString(1170);
-    const std::string caption = LoadResString(1002);
+    const std::string text = LoadResString(Msg::FileNotImported);
+    const std::string caption = LoadResString(Msg::Import);
     if (SilentMode) {
       char buffer[256] = {};
       if (getError) getError(buffer, 255);

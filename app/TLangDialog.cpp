@@ -5,6 +5,7 @@
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
 #include "platform/framework/ModalResponder.h"
+#include "services/MessageIds.h"
 
 #include <cstdio>
 
@@ -41,7 +42,7 @@ bool TLangDialog::CanClose() {
   if (sel >= 0 && sel < static_cast<int>(Xfer.Languages.ItemDatas.size())) {
     const uint32_t entry = Xfer.Languages.ItemDatas[sel];
     if (entry < DeskTop.LanguageModules.size() && DeskTop.LanguageModules[entry] != DeskTop.CurrentModule) {
-      kadro::platform::MessageBox(GetHandle(), LoadResString(9158), LoadResString(7827), MB_OK);
+      kadro::platform::MessageBox(GetHandle(), LoadResString(Msg::NewLanguageUsedNextStart), LoadResString(Msg::Language), MB_OK);
       DeskTop.CurrentModule = DeskTop.LanguageModules[entry];
     }
   }

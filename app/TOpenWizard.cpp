@@ -7,6 +7,7 @@
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <string>
@@ -86,7 +87,7 @@ TRadioButton* TOpenWizard::Option(int id) const {
 void TOpenWizard::SetupWindow() {
   TWizzard::SetupWindow();
   DisableCheckBoxes(true, true);
-  SetCaption(LoadResString(1213));
+  SetCaption(LoadResString(Msg::Welcome));
 
   list_->ClearList();
   recentFiles_ = ReadRecentFiles();

@@ -16,6 +16,8 @@
 #include "platform/framework/TXOwl.h"
 #include "printrun/TPrintRunner.h"
 #include "services/ErrorReport.h"
+#include "services/CommandIds.h"
+#include "services/MessageIds.h"
 
 TAutoClass* kadroLabelClass = nullptr;
 TAutoClass* kadroLabelSettingsClass = nullptr;
@@ -305,14 +307,14 @@ bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std
     if (const int id = label.CheckExportSupport(3); id != 0) {
       ReportError(nullptr, id);
     } else if (!PrintFileAllowed(file)) {
-      ReportError(nullptr, 1289);
+      ReportError(nullptr, Msg::PrinterNotFound);
     } else {
       TKadroPrinter& printer = label.GetPrinter();
       printer.SetUnattended(true);
       try {
         TPrintRunner::Program().ExportVariableFile(label, variant, file, variableFile);
       } catch (const xmsg&) {
-        if (SilentError.ErrorID == 0) ReportError(nullptr, 32742);
+        if (SilentError.ErrorID == 0) ReportError(nullptr, Msg::PrintRunBrokenOff);
       }
       printer.SetUnattended(false);
       answer = SilentError.ErrorID == 0;
@@ -332,21 +334,21 @@ TAutoSymbol* TLabelAutomation::Table() {
       {"CurrUnit", "", akGet, -1, {VT_I4}, &TLabelCommand<kCurrUnit>::Build},
       {"GlobalVariables", "", akGet, -1, {VT_DISPATCH, &kadroVarListClass}, &TLabelCommand<kNoObject>::Build},
       {"NewVariable", "", akMethod, -1, {VT_I4}, &TLabelCommand<kFalse>::Build},
-      {"NewFunction", "", akMethod, -1, {VT_I4}, &TLabelCommand<PostRequest<1425, false>>::Build},
+      {"NewFunction", "", akMethod, -1, {VT_I4}, &TLabelCommand<PostRequest<EditRequest::NewFunction, false>>::Build},
       {"NewDatabase", "", akMethod, -1, {VT_I4}, &TLabelCommand<kFalse>::Build},
-      {"ObjectProperties", "", akMethod, -1, {VT_I4}, &TLabelCommand<PostRequest<1426, true>>::Build},
+      {"ObjectProperties", "", akMethod, -1, {VT_I4}, &TLabelCommand<PostRequest<EditRequest::ObjectProperties, true>>::Build},
       {"ID", "", akArg, 0, {VT_I4}},
       {"VariableProperties", "", akMethod, -1, {VT_I4}, &TLabelCommand<kFalse>::Build},
       {"ID", "", akArg, 0, {VT_I4}},
-      {"FunctionProperties", "", akMethod, -1, {VT_I4}, &TLabelCommand<PostRequest<1427, true>>::Build},
+      {"FunctionProperties", "", akMethod, -1, {VT_I4}, &TLabelCommand<PostRequest<EditRequest::FunctionProperties, true>>::Build},
       {"ID", "", akArg, 0, {VT_I4}},
       {"DatabaseProperties", "", akMethod, -1, {VT_I4}, &TLabelCommand<kFalse>::Build},
       {"ID", "", akArg, 0, {VT_I4}},
-      {"DeleteObject", "", akMethod, -1, {VT_I4}, &TLabelCommand<PostRequest<1428, true>>::Build},
+      {"DeleteObject", "", akMethod, -1, {VT_I4}, &TLabelCommand<PostRequest<EditRequest::DeleteObject, true>>::Build},
       {"ID", "", akArg, 0, {VT_I4}},
       {"DeleteVariable", "", akMethod, -1, {VT_I4}, &TLabelCommand<kFalse>::Build},
       {"ID", "", akArg, 0, {VT_I4}},
-      {"DeleteFunction", "", akMethod, -1, {VT_I4}, &TLabelCommand<PostRequest<1429, true>>::Build},
+      {"DeleteFunction", "", akMethod, -1, {VT_I4}, &TLabelCommand<PostRequest<EditRequest::DeleteFunction, true>>::Build},
       {"ID", "", akArg, 0, {VT_I4}},
       {"DeleteDatabase", "", akMethod, -1, {VT_I4}, &TLabelCommand<kFalse>::Build},
       {"ID", "", akArg, 0, {VT_I4}},

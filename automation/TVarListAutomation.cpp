@@ -8,6 +8,7 @@
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -263,7 +264,7 @@ int TVarListAutomation::SetValues(TVars& list, const std::u16string& values) {
     if (v == nullptr) {
       const bool old = SilentMode;
       SilentMode = true;
-      ReportError(nullptr, 1140);
+      ReportError(nullptr, Msg::LabelNoVariableName);
       SilentMode = old;
       return 1140;
     }

@@ -18,6 +18,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "variables/TPicture.h"
+#include "services/MessageIds.h"
 
 TAutoClass* kadroDocumentClass = nullptr;
 
@@ -43,7 +44,7 @@ void ReportBrokenRun(TLabel& label) {
   if (SilentError.ErrorID != 0) return;
   const std::string text = label.GetPrinter().TakeErrorText();
   if (!text.empty()) ExtKadroError().AddEntry(0, TKadroContents(text.c_str()));
-  ReportError(nullptr, 32742);
+  ReportError(nullptr, Msg::PrintRunBrokenOff);
 }
 
 const char* OutputFile(const kadroDocument& doc) { return doc.PrintPort.empty() ? nullptr : doc.PrintPort.c_str(); }
@@ -184,7 +185,7 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
         if (refusedInSession()) return false;
         if (cmd.QuantityUnreadable) {
           // A quantity that is no number would print nothing and answer success.
-          ReportError(nullptr, 1277);
+          ReportError(nullptr, Msg::PrintQuantityInvalid);
           return false;
         }
         TAutomationPrintRoad::PrintWithOptions(cmd.Quantity, cmd.Skip, cmd.Copies, cmd.LabelSets,
@@ -228,7 +229,7 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
           return false;
         }
         if (cmd.QuantityUnreadable) {
-          ReportError(nullptr, 1277);
+          ReportError(nullptr, Msg::PrintQuantityInvalid);
           return false;
         }
         if (previewData)

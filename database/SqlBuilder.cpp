@@ -112,7 +112,7 @@ std::string SplitDescending(const std::string& item, bool& descending) {
 
 std::string BuildSelectStatement(const TSelectInput& in) {
   const Quotes q = QuotesFor(in.DriverType);
-  // 1. the sort list
+  // The sort list
   std::vector<SortItem> sort;
   if (!in.AdvancedOrder.empty()) {
     for (int n = 1;; ++n) {
@@ -127,7 +127,7 @@ std::string BuildSelectStatement(const TSelectInput& in) {
   } else if (!in.Index.empty()) {
     sort.push_back({in.Index, false, false});
   }
-  // 2. table reference and alias
+  // Table reference and alias
   std::string alias, tableRef;
   if (IsPlainIdentifier(in.Table, true) && in.DriverType != "EXCEL") {
     alias = tableRef = in.Table;
@@ -144,7 +144,7 @@ std::string BuildSelectStatement(const TSelectInput& in) {
   const size_t conditions = std::min({in.ConditionFields.size(), in.ConditionVariables.size(),
                                       in.ConditionOperators.size()});
   std::vector<bool> covered(conditions, false);
-  // 3.-4. the chosen fields
+  // The chosen fields
   std::string sql = "SELECT ";
   for (size_t i = 0; i < in.Chosen.size(); ++i) {
     if (i) sql += ", ";
@@ -164,15 +164,15 @@ std::string BuildSelectStatement(const TSelectInput& in) {
       sql += alias + "." + Quoted(q, shown);
     }
   }
-  // 5.-6. sort columns and condition columns that were not chosen
+  // Sort columns and condition columns that were not chosen
   for (const SortItem& s : sort)
     if (!s.seen) sql += ", " + alias + "." + Quoted(q, FromUtf8Name(s.name, in.Utf8Names));
   for (size_t c = 0; c < conditions; ++c)
     if (!covered[c]) sql += ", " + alias + "." + Quoted(q, FromUtf8Name(in.ConditionFields[c], in.Utf8Names));
-  // 7. the table
+  // The table
   sql += "\r\nFROM " + tableRef;
   if (alias != tableRef) sql += " " + alias;
-  // 8. the conditions
+  // The conditions
   if (in.Where) {
     sql += "\r\nWHERE ";
     for (size_t c = 0; c < conditions; ++c) {
@@ -180,7 +180,7 @@ std::string BuildSelectStatement(const TSelectInput& in) {
       sql += column(in.ConditionFields[c], true) + " " + in.ConditionOperators[c] + " :" + in.ConditionVariables[c];
     }
   }
-  // 9. the sort order
+  // The sort order
   if (!sort.empty()) {
     sql += "\r\nORDER BY ";
     for (size_t i = 0; i < sort.size(); ++i) {

@@ -821,7 +821,7 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
   const int version = FileVersion();
   const bool profile = Label ? Label->IsProfileMode() : dynamic_cast<TProfileIO*>(&io) != nullptr;
 
-  // 2. the definition
+  // The definition
   if (version >= 25) {
     Database->Read(io);
   } else {
@@ -834,11 +834,11 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
           break;
         }
   }
-  // 3. the table
+  // The table
   io.ReadString(TableName);
   Fields.Flush();
   nFields = 0;
-  // 4./5. the fields
+  // The fields
   auto addField = [&](const TKadroField& f) {
     // Records past the array's limit are read and dropped.
     if (Fields.Add(f)) ++nFields;
@@ -906,7 +906,6 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
       addField(f);
     }
   }
-  // 6.
   io.ReadString(Index);
   AdvancedOrder.clear();
   if (!io.ReadSubStream(kOrderStream, [&] { io.ReadString(AdvancedOrder); })) AdvancedOrder.clear();
@@ -915,9 +914,8 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
   io.ReadString(SQL);
   CustomSQL = false;
   if (version >= 18) io.ReadBool(CustomSQL);
-  // 7.
   Parameters.Read(io, variables);
-  // 8. the old lifetime
+  // The old lifetime
   if (Lifetime == -1) {
     Lifetime = 1;
     for (const auto& p : Parameters) {
@@ -926,7 +924,7 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
       if (p->Variable->GetLifetimeLabels(1) > 0) Lifetime = p->Variable->GetLifetimeLabels(1);
     }
   }
-  // 9. text-file definitions of old files
+  // Text-file definitions of old files
   if (version >= 14) {
     bool ascii = false;
     io.ReadBool(ascii);
@@ -966,7 +964,7 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
       }
     }
   }
-  // 10. the engine's field definitions
+  // The engine's field definitions
   const bool haveDefs = io.ReadSubStream(kFieldDefsStream, [&] { io.ReadString(FieldDefs); });
   if (!haveDefs) FieldDefs.clear();
   if (Database->IsTextDatabase()) {
@@ -980,14 +978,13 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
       temporary.WriteSchemaFile(TableName, &Fields, false);
     }
   }
-  // 11.
   SkipRecords = 0;
   if (version >= 25) {
     long skip = 0;
     io.ReadLong(skip);
     SkipRecords = static_cast<int32_t>(skip);
   }
-  // 12. the compound-file block. The XML form never carries it and reads its values in order,
+  // The compound-file block. The XML form never carries it and reads its values in order,
   // so reading it there would take the values that follow.
   const bool xml = Label ? Label->IsXmlStorage() : dynamic_cast<TXmlIO*>(&io) != nullptr;
   if (!profile && !xml) {
@@ -1004,10 +1001,8 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
       for (int i = 0; i < kReservedTexts; ++i) io.ReadString(ignored);
     });
   }
-  // 13.
   if (!io.ReadSubStream(kFilterStream, [&] { io.ReadBool(bUseFilter); }))
     bUseFilter = Parameters.GetItemsInContainer() > 0;
-  // 14.
   bool each = false, collect = false;
   long limit = 10;
   char separator[5] = {};

@@ -14,6 +14,8 @@
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
+#include "services/CommandIds.h"
 
 namespace tb = kadro::platform::toolbars;
 
@@ -69,14 +71,14 @@ TLabel* TKadroControlBar::CurrentLabel() const {
 // ---------------------------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(TAlignControlBar, TWindow)
-  EV_COMMAND_AND_ENABLE(170, Cm170, CeRefresh),
-  EV_COMMAND_AND_ENABLE(171, Cm171, CeSelection),
-  EV_COMMAND_AND_ENABLE(172, Cm172, CeSelection),
-  EV_COMMAND_AND_ENABLE(173, Cm173, CeSelection),
-  EV_COMMAND_AND_ENABLE(174, Cm174, CeSelection),
-  EV_COMMAND_AND_ENABLE(175, Cm175, CeSelection),
-  EV_COMMAND_AND_ENABLE(176, Cm176, CeSelection),
-  EV_COMMAND_AND_ENABLE(177, Cm177, CeSelection),
+  EV_COMMAND_AND_ENABLE(Cmd::AlignTops, Cm170, CeRefresh),
+  EV_COMMAND_AND_ENABLE(Cmd::AlignBottoms, Cm171, CeSelection),
+  EV_COMMAND_AND_ENABLE(Cmd::AlignMiddles, Cm172, CeSelection),
+  EV_COMMAND_AND_ENABLE(Cmd::AlignLefts, Cm173, CeSelection),
+  EV_COMMAND_AND_ENABLE(Cmd::AlignRights, Cm174, CeSelection),
+  EV_COMMAND_AND_ENABLE(Cmd::AlignCentres, Cm175, CeSelection),
+  EV_COMMAND_AND_ENABLE(Cmd::SpreadAcross, Cm176, CeSelection),
+  EV_COMMAND_AND_ENABLE(Cmd::SpreadDown, Cm177, CeSelection),
 END_RESPONSE_TABLE;
 
 TAlignControlBar::TAlignControlBar(int id, const std::string& title, TWindow* frame)
@@ -114,9 +116,9 @@ void TAlignControlBar::CmAlign(UINT id) {
 // ---------------------------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(TDBControlBar, TWindow)
-  EV_COMMAND_ENABLE(506, CeRefresh),
-  EV_COMMAND_AND_ENABLE(503, CmRemoveConnection, CeRemoveConnection),
-  EV_COMMAND(506, CmNewConnection),
+  EV_COMMAND_ENABLE(Cmd::NewConnection, CeRefresh),
+  EV_COMMAND_AND_ENABLE(Cmd::RemoveConnection, CmRemoveConnection, CeRemoveConnection),
+  EV_COMMAND(Cmd::NewConnection, CmNewConnection),
 END_RESPONSE_TABLE;
 
 namespace {
@@ -178,7 +180,7 @@ void TDBControlBar::CmRemoveConnection() {
   }
   if (function->IsUsed(false)) {
     ExtKadroError().Clear();
-    ReportError(this, 1285);
+    ReportError(this, Msg::ConnectionInUse);
     return;
   }
   for (TVar* out : function->OutVars) label->GetVars()->Remove(out, false);

@@ -97,12 +97,10 @@ int TLine::ColumnAt(int x) const {
 
 TOnScreenEdit::TOnScreenEdit(TLabel* label, TText* object, bool newObject)
     : label_(label), object_(object), newObject_(newObject) {
-  // 1.
   SetDocumentDirty(label_->GetDocument(), true);
-  // 2.
   for (TObject* o : label_->GetSelection()) label_->InvalidateObject(o);
   label_->DeselectAll();
-  // 3. The edited object stays in the label's list, marked as edited, so that the label paints it.
+  // The edited object stays in the label's list, marked as edited, so that the label paints it.
   bool listed = false;
   for (TObject* o : label_->GetObjects()) listed = listed || o == object_;
   if (!listed) label_->AddObject(std::unique_ptr<TObject>(object_), false);
@@ -111,18 +109,15 @@ TOnScreenEdit::TOnScreenEdit(TLabel* label, TText* object, bool newObject)
   text_ = original_.Wide();
   // A variable's text keeps to the variable's rules while it is typed.
   if (object_->Variable != nullptr) validator_ = object_->Variable->MakeEditValidator(nullptr, false);
-  // 4.
   object_->ViewState = ViewEditing;
   UpdateLayout();
-  // 5. Texts measure on the printer's device context; without a printer the text object measures
+  // Texts measure on the printer's device context; without a printer the text object measures
   // on the screen.
   if (!label_->PrintDC && label_->Printer.IsValid()) {
     label_->PrintDC = std::make_unique<TKadroPrintDC>(label_->Printer.GetInfo(), label_->Printer.GetDevMode());
     ownsPrintDC_ = true;
   }
-  // 6.
   BuildLines();
-  // 7.
   ShowCaret();
   label_->InvalidateObject(object_);
 }
@@ -354,13 +349,12 @@ void TOnScreenEdit::PlaceCaret() {
 
 int TOnScreenEdit::PlaceCaretAt(POINT p) {
   const RECT& r = object_->Rect;
-  // 1.
   if (p.x < r.left || p.y < r.top || p.x >= r.right || p.y >= r.bottom) {
     endResult_ = 2;
     return 2;
   }
   if (FreeAngle() && Angle() % 90 != 0) {
-    // 2. The nearest boundary to the point moved by half a caret toward the line's middle.
+    // The nearest boundary to the point moved by half a caret toward the line's middle.
     int q = 0;
     CaretPoint(caretLine_, caretColumn_, &q);
     const SIZE half = ToLogicalSize(label_->ScreenScale, caretWidth_ / 2, caretHeight_ / 2);
@@ -381,7 +375,6 @@ int TOnScreenEdit::PlaceCaretAt(POINT p) {
         }
       }
   } else {
-    // 3.
     long rx = p.x - r.left, ry = p.y - r.top;
     const long W = r.Width(), H = r.Height();
     switch (Quarter()) {
@@ -396,7 +389,6 @@ int TOnScreenEdit::PlaceCaretAt(POINT p) {
     caretLine_ = line;
     caretColumn_ = Line(line).ColumnAt(static_cast<int>(rx - lineOffsets_[static_cast<size_t>(line)]));
   }
-  // 4.
   PlaceCaret();
   endResult_ = 1;
   return 1;

@@ -169,14 +169,14 @@ void TRuler::Paint(TDC& dc, bool, const RECT& rect) {
   const int O = LabelOrigin();
   const TXY& scale = label.ScreenScale;
 
-  // 1. Tools.
+  // Tools.
   const COLORREF face = GetSysColor(COLOR_3DFACE);
   const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
   const COLORREF appBack = DeskTop.BackgroundColor;
   const TBrush appBrush(appBack);
   const TBrush labelBrush(label.LabelColor);
 
-  // 2. The background strip, in content coordinates along the axis.
+  // The background strip, in content coordinates along the axis.
   const RECT client = GetClientRect();
   const int across = Horizontal ? client.Height() : client.Width();
   const int stripEnd = StripEnd();
@@ -188,14 +188,14 @@ void TRuler::Paint(TDC& dc, bool, const RECT& rect) {
   const int inEnd = stripEnd - 4;                              // along, content coordinates
   const int inAcrossStart = 4, inAcrossEnd = stripAcross - 4;  // across
 
-  // 3. The label band.
+  // The label band.
   const int labelLength =
       Horizontal ? ToDeviceSize(scale, label.GetWidth(), label.GetHeight()).cx
                  : ToDeviceSize(scale, label.GetWidth(), label.GetHeight()).cy;
   dc.FillRect(AxisRect(O - offset, 4 - acrossOffset, O + labelLength - offset, kMarkBottom - acrossOffset),
               labelBrush);
 
-  // 4. Frames around the label band and the parts before and after it.
+  // Frames around the label band and the parts before and after it.
   const TPen framePen(appBack == shadow ? face : shadow);
   dc.SelectObject(framePen);
   const auto frame = [&](int a0, int a1) {
@@ -212,7 +212,7 @@ void TRuler::Paint(TDC& dc, bool, const RECT& rect) {
   dc.RestorePen();
   const int oldBkMode = dc.SetBkMode(TRANSPARENT);
 
-  // 5., 6. The scale.
+  // The scale.
   const TPen tickPen(RGB(0, 0, 0));
   dc.SelectObject(tickPen);
   const TFont font("", 12, 0, 0, 0, FW_NORMAL);
@@ -251,7 +251,7 @@ void TRuler::Paint(TDC& dc, bool, const RECT& rect) {
     }
   }
 
-  // 7. Restore, then the mark: a band is not drawn again and counts as gone.
+  // Restore, then the mark: a band is not drawn again and counts as gone.
   dc.SetTextAlign(oldAlign);
   dc.RestoreFont();
   const int oldRop = dc.SetROP2(R2_NOT);
@@ -332,7 +332,7 @@ LRESULT TRuler::EvRulerHScroll(WPARAM wParam, LPARAM lParam) {
 LRESULT TRuler::EvLButtonDown(WPARAM wParam, LPARAM) {
   // A press on a ruler pulls a new guide line out of it: the view takes over the drag from its
   // own corner, and its capture then follows the pointer into the label.
-  kadroView* view = Label != nullptr ? Label->View : nullptr;
+  auto* view = Label != nullptr ? dynamic_cast<kadroView*>(Label->View) : nullptr;
   if (view == nullptr || !view->CanEdit(false, false)) return 0;
   if (!Label->CurrentSnapPreferences().GuidelinesVisible) return 0;
   view->PreviousTool = view->Tool;

@@ -87,12 +87,11 @@ std::string TSimulateDialog::LabelsText() const {
 
 void TSimulateDialog::SetupWindow() {
   TDialog::SetupWindow();
-  // 1. The dialog's bottom-right corner where the last one was left.
+  // The dialog's bottom-right corner where the last one was left.
   const RECT r = GetWindowRect();
   MoveWindow(corner_.x - r.Width(), corner_.y - r.Height(), r.Width(), r.Height());
-  // 3.
   if (TWindow* labels = ChildWithId(IdLabels)) labels->SetCaption(LabelsText());
-  // 4. The end state: the run's last labels are on this sheet.
+  // The end state: the run's last labels are on this sheet.
   if (options_->ProdKind != 0) {
     if (TWindow* w = ChildWithId(IdQuantity)) w->EnableWindow(false);
     if (TWindow* w = ChildWithId(IdSpare)) w->EnableWindow(false);
@@ -103,16 +102,13 @@ void TSimulateDialog::SetupWindow() {
     endState_ = SimulationPageIsLast(*label_) && runMode_ != 3 &&
                 ((last_ == options_->Quantity && counted >= added) || counted == added);
   }
-  // 5.
   if (endState_) {
     if (TWindow* w = ChildWithId(IDCANCEL)) w->SetCaption(LoadResString(kCloseCaption));
     if (TWindow* w = ChildWithId(IdNext)) w->EnableWindow(false);
     if (TWindow* w = ChildWithId(IdAutoAdvance)) w->EnableWindow(false);
   }
-  // 6.
   if (IsFirstPage())
     if (TWindow* w = ChildWithId(IdPrevious)) w->EnableWindow(false);
-  // 7.
   if (TWindow* w = ChildWithId(IdAutoAdvance)) advanceCaption_ = w->GetCaption().substr(0, 32);
   stopCaption_ = LoadResString(kStopCaption).substr(0, 32);
   if (stopCaption_.empty()) stopCaption_ = advanceCaption_;

@@ -21,6 +21,8 @@
 #include "services/TDeskTop.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
+#include "services/CommandIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,22 +60,22 @@ const char* const TTextControlBar::StandardSizes[19] = {"4",  "5",  "6",  "7",  
                                                         "16", "18", "20", "22", "24", "28", "36", "48", "72"};
 
 DEFINE_RESPONSE_TABLE1(TTextControlBar, TWindow)
-  EV_COMMAND_ENABLE(301, CeRefresh),
-  EV_COMMAND(309, CmFont),
-  EV_COMMAND(310, CmSize),
-  EV_COMMAND(301, Cm301),
-  EV_COMMAND(311, Cm311),
-  EV_COMMAND_AND_ENABLE(302, Cm302, CeItalic),
-  EV_COMMAND(312, Cm312),
-  EV_COMMAND_AND_ENABLE(305, Cm305, CeUnderline),
-  EV_COMMAND(315, Cm315),
-  EV_COMMAND_AND_ENABLE(306, Cm306, CeAlign),
-  EV_COMMAND_AND_ENABLE(307, Cm307, CeAlign),
-  EV_COMMAND_AND_ENABLE(308, Cm308, CeAlign),
-  EV_COMMAND_AND_ENABLE(508, Cm508, CeSizeStep),
-  EV_COMMAND_AND_ENABLE(509, Cm509, CeSizeStep),
-  EV_COMMAND_AND_ENABLE(510, Cm510, CeFilterTrueType),
-  EV_COMMAND_AND_ENABLE(511, Cm511, CeFilterPrinter),
+  EV_COMMAND_ENABLE(Cmd::Bold, CeRefresh),
+  EV_COMMAND(Cmd::Font, CmFont),
+  EV_COMMAND(Cmd::Size, CmSize),
+  EV_COMMAND(Cmd::Bold, Cm301),
+  EV_COMMAND(Cmd::BoldOff, Cm311),
+  EV_COMMAND_AND_ENABLE(Cmd::Italic, Cm302, CeItalic),
+  EV_COMMAND(Cmd::ItalicOff, Cm312),
+  EV_COMMAND_AND_ENABLE(Cmd::Underline, Cm305, CeUnderline),
+  EV_COMMAND(Cmd::UnderlineOff, Cm315),
+  EV_COMMAND_AND_ENABLE(Cmd::AlignLeft, Cm306, CeAlign),
+  EV_COMMAND_AND_ENABLE(Cmd::Centre, Cm307, CeAlign),
+  EV_COMMAND_AND_ENABLE(Cmd::AlignRight, Cm308, CeAlign),
+  EV_COMMAND_AND_ENABLE(Cmd::SmallerText, Cm508, CeSizeStep),
+  EV_COMMAND_AND_ENABLE(Cmd::LargerText, Cm509, CeSizeStep),
+  EV_COMMAND_AND_ENABLE(Cmd::ComputerFonts, Cm510, CeFilterTrueType),
+  EV_COMMAND_AND_ENABLE(Cmd::PrinterFonts, Cm511, CeFilterPrinter),
 END_RESPONSE_TABLE;
 
 TTextControlBar::TTextControlBar(int id, const std::string& title, TWindow* frame)
@@ -526,7 +528,7 @@ bool TTextControlBar::CheckValueFormat(TText& text) {
   text.Contents = TKadroContents(kept);
   text.RecalcContents();
   SuppressNextChange = true;
-  ReportError(this, 1151);
+  ReportError(this, Msg::CharactersRemovedForBarcodeType);
   SuppressNextChange = false;
   return false;
 }
@@ -621,7 +623,7 @@ void TTextControlBar::CmFont() {
     if (text->RfidRole == 450 && !driverFont) {
       // The objects changed so far stay changed (the undo step holds them) and are shown so; a
       // refusal must not leave them looking untouched and the document unmodified.
-      ReportError(this, 1366);
+      ReportError(this, Msg::ChooseRfidPrinterFont);
       break;
     }
     const BYTE formerCharset = text->Font.lfCharSet;

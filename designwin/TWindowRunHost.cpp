@@ -7,7 +7,7 @@
 #include "label/TLabel.h"
 #include "platform/framework/Messages.h"
 
-kadroView* TWindowRunHost::View(TLabel& label) const { return view_ != nullptr ? view_ : label.View; }
+kadroView* TWindowRunHost::View(TLabel& label) const { return view_ != nullptr ? view_ : dynamic_cast<kadroView*>(label.View); }
 
 void TWindowRunHost::ShowProgress(const std::string& text) { client_.ShowStatusText(text); }
 

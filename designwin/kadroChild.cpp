@@ -16,6 +16,7 @@
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
 #include "printrun/TPrintRunner.h"
+#include "services/CommandIds.h"
 
 #include <utility>
 
@@ -26,7 +27,7 @@ LRESULT CloseLabelWindow(kadroChild& child);
 }
 
 DEFINE_RESPONSE_TABLE1(kadroChild, TMDIChild)
-  EV_COMMAND(742, CmSwapOrientationCommand),
+  EV_COMMAND(Cmd::TurnLabel, CmSwapOrientationCommand),
   EV_MESSAGE(WM_SIZE, EvChildSize),
   // The window's close button closes its label as File Close does (a changed label asks).
   {TResponseEntry::Message, WM_CLOSE, 0, 0,

@@ -16,6 +16,7 @@
 #include "services/Help.h"
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
+#include "services/CommandIds.h"
 
 namespace tb = kadro::platform::toolbars;
 
@@ -25,28 +26,28 @@ int kadroClient::SentZoom = -999;
 std::string kadroClient::LastPrintFileFolder;
 
 DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
-  EV_COMMAND_AND_ENABLE(122, CmSnapGrid, CeToggle),
-  EV_COMMAND_AND_ENABLE(123, CmGrid, CeToggle),
-  EV_COMMAND_AND_ENABLE(812, CmSnapGuides, CeToggle),
-  EV_COMMAND_AND_ENABLE(813, CmGuides, CeToggle),
-  EV_COMMAND_AND_ENABLE(162, CmPrinterElements, CeToggle),
-  EV_COMMAND_AND_ENABLE(163, CmPrinterCounters, CeToggle),
-  EV_COMMAND_AND_ENABLE(165, CmVariableMode0, CeToggle),
-  EV_COMMAND_AND_ENABLE(166, CmVariableMode1, CeToggle),
-  EV_COMMAND_AND_ENABLE(719, CmViewMode0, CeLabelViewMode),
-  EV_COMMAND_AND_ENABLE(702, CmViewMode1, CeLabelViewMode),
-  EV_COMMAND_AND_ENABLE(703, CmViewMode2, CeLabelViewMode),
-  EV_COMMAND_AND_ENABLE(748, CmNothing, CeLabelWithLabel),
-  EV_COMMAND_AND_ENABLE(704, CmInsertLabelFile, CeInsertLabelFile),
-  EV_COMMAND_AND_ENABLE(113, CmLabelSetup, CeLabelSetup),
-  EV_COMMAND_AND_ENABLE(718, CmProperties, CeProperties),
-  EV_COMMAND_AND_ENABLE(147, CmExportToPrinter, CeExportToPrinter),
-  EV_COMMAND_ENABLE(650, CeBarDisplays),
-  EV_COMMAND_AND_ENABLE(24337, CmPrint, CePrint),
-  EV_COMMAND_AND_ENABLE(24340, CmPrintSimulate, CePrint),
-  EV_COMMAND_AND_ENABLE(24338, CmPrinterSetup, CePrinterSetup),
-  EV_COMMAND_AND_ENABLE(24342, CmPrinterProperties, CePrinterProperties),
-  EV_COMMAND_AND_ENABLE(706, CmPrintClearedValues, CePrintClearedValues),
+  EV_COMMAND_AND_ENABLE(Cmd::SnapToGrid, CmSnapGrid, CeToggle),
+  EV_COMMAND_AND_ENABLE(Cmd::ShowGrid, CmGrid, CeToggle),
+  EV_COMMAND_AND_ENABLE(Cmd::SnapToGuideLines, CmSnapGuides, CeToggle),
+  EV_COMMAND_AND_ENABLE(Cmd::ShowGuideLines, CmGuides, CeToggle),
+  EV_COMMAND_AND_ENABLE(Cmd::PrinterElements, CmPrinterElements, CeToggle),
+  EV_COMMAND_AND_ENABLE(Cmd::PrinterCounters, CmPrinterCounters, CeToggle),
+  EV_COMMAND_AND_ENABLE(Cmd::ShowVariableNames, CmVariableMode0, CeToggle),
+  EV_COMMAND_AND_ENABLE(Cmd::ShowVariableValues, CmVariableMode1, CeToggle),
+  EV_COMMAND_AND_ENABLE(Cmd::ViewAllPlanes, CmViewMode0, CeLabelViewMode),
+  EV_COMMAND_AND_ENABLE(Cmd::ViewSecondPlane, CmViewMode1, CeLabelViewMode),
+  EV_COMMAND_AND_ENABLE(Cmd::ViewThirdPlane, CmViewMode2, CeLabelViewMode),
+  EV_COMMAND_AND_ENABLE(Cmd::ActiveLabelOnly, CmNothing, CeLabelWithLabel),
+  EV_COMMAND_AND_ENABLE(Cmd::InsertLabelFile, CmInsertLabelFile, CeInsertLabelFile),
+  EV_COMMAND_AND_ENABLE(Cmd::LabelSetup, CmLabelSetup, CeLabelSetup),
+  EV_COMMAND_AND_ENABLE(Cmd::Properties, CmProperties, CeProperties),
+  EV_COMMAND_AND_ENABLE(Cmd::ExportToPrinter, CmExportToPrinter, CeExportToPrinter),
+  EV_COMMAND_ENABLE(Cmd::TurnPrintUpright, CeBarDisplays),
+  EV_COMMAND_AND_ENABLE(Cmd::Print, CmPrint, CePrint),
+  EV_COMMAND_AND_ENABLE(Cmd::PrintSimulation, CmPrintSimulate, CePrint),
+  EV_COMMAND_AND_ENABLE(Cmd::PrinterSetup, CmPrinterSetup, CePrinterSetup),
+  EV_COMMAND_AND_ENABLE(Cmd::PrinterProperties, CmPrinterProperties, CePrinterProperties),
+  EV_COMMAND_AND_ENABLE(Cmd::PrintClearedValues, CmPrintClearedValues, CePrintClearedValues),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_SIZE, EvClientSize),
   EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColorChange),
@@ -108,14 +109,14 @@ void kadroClient::CmToggle(UINT id) {
   if (HelpInstead(id)) return;
   TDeskTop& d = DeskTop;
   switch (id) {
-    case 123: d.GridVisible = !d.GridVisible; break;
-    case 122: d.SnapToGrid = !d.SnapToGrid; break;
-    case 813: d.GuidelinesVisible = !d.GuidelinesVisible; break;
-    case 812: d.SnapToGuidelines = !d.SnapToGuidelines; break;
-    case 162: d.ViewPrinterElements = !d.ViewPrinterElements; break;
-    case 163: d.ViewPrinterCounters = !d.ViewPrinterCounters; break;
-    case 165: d.VariableViewMode = 0; break;
-    case 166: d.VariableViewMode = 1; break;
+    case Cmd::ShowGrid: d.GridVisible = !d.GridVisible; break;
+    case Cmd::SnapToGrid: d.SnapToGrid = !d.SnapToGrid; break;
+    case Cmd::ShowGuideLines: d.GuidelinesVisible = !d.GuidelinesVisible; break;
+    case Cmd::SnapToGuideLines: d.SnapToGuidelines = !d.SnapToGuidelines; break;
+    case Cmd::PrinterElements: d.ViewPrinterElements = !d.ViewPrinterElements; break;
+    case Cmd::PrinterCounters: d.ViewPrinterCounters = !d.ViewPrinterCounters; break;
+    case Cmd::ShowVariableNames: d.VariableViewMode = 0; break;
+    case Cmd::ShowVariableValues: d.VariableViewMode = 1; break;
     default: return;
   }
   d.Save(false);
@@ -133,15 +134,15 @@ void kadroClient::CeToggle(TCommandEnabler& ce) {
   const TDeskTop& d = DeskTop;
   bool on = false;
   switch (ce.GetId()) {
-    case 123: on = d.GridVisible; break;
-    case 122: on = d.SnapToGrid; break;
-    case 813: on = d.GuidelinesVisible; break;
+    case Cmd::ShowGrid: on = d.GridVisible; break;
+    case Cmd::SnapToGrid: on = d.SnapToGrid; break;
+    case Cmd::ShowGuideLines: on = d.GuidelinesVisible; break;
     // Snapping to guide lines shows only while they show.
-    case 812: on = d.SnapToGuidelines && d.GuidelinesVisible; break;
-    case 162: on = d.ViewPrinterElements; break;
-    case 163: on = d.ViewPrinterCounters; break;
-    case 165: on = d.VariableViewMode == 0; break;
-    case 166: on = d.VariableViewMode == 1; break;
+    case Cmd::SnapToGuideLines: on = d.SnapToGuidelines && d.GuidelinesVisible; break;
+    case Cmd::PrinterElements: on = d.ViewPrinterElements; break;
+    case Cmd::PrinterCounters: on = d.ViewPrinterCounters; break;
+    case Cmd::ShowVariableNames: on = d.VariableViewMode == 0; break;
+    case Cmd::ShowVariableValues: on = d.VariableViewMode == 1; break;
     default: break;
   }
   ce.Enable(true);
@@ -173,11 +174,11 @@ void kadroClient::CeLabelViewMode(TCommandEnabler& ce) {
   const TLabelSettings& s = label->GetSettings();
   const int mode = DeskTop.LabelViewMode;
   switch (ce.GetId()) {
-    case 702:
+    case Cmd::ViewSecondPlane:
       ce.Enable(s.Plane2);
       ce.SetCheck(s.Plane2 && mode == 1 && s.CurrentPlane == 2 ? 1 : 0);
       break;
-    case 703:
+    case Cmd::ViewThirdPlane:
       ce.Enable(s.Plane3);
       ce.SetCheck(s.Plane3 && mode == 2 && s.CurrentPlane == 3 ? 1 : 0);
       break;

@@ -14,14 +14,12 @@
 void kadroClient::CePrintClearedValues(TCommandEnabler& ce) { ce.Enable(ActiveLabel() != nullptr); }
 
 void kadroClient::CmPrintClearedValues() {
-  // 1.
   if (ShowContextHelpInstead(0, 706)) return;
-  // 2. A printer-list refresh that a settings change asked for runs first.
+  // A printer-list refresh that a settings change asked for runs first.
   if (PrinterRefreshPending) {
     KillTimer(PrinterRefreshTimer);
     EvTimer(PrinterRefreshTimer, 0);
   }
-  // 3.
   TLabel* found = ActiveLabel();
   if (found == nullptr) return;
   TLabel& label = *found;

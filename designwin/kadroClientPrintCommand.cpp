@@ -30,6 +30,7 @@
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "services/MessageIds.h"
 
 #include <cstdio>
 #include <fstream>
@@ -80,7 +81,7 @@ struct TRunFields {
 
 // After a print: the stock server warns when the label's stock runs low.
 void CheckStock(TLabel& label, TWindow* mainWindow) {
-  static const std::string noStock = LoadResString(9093);
+  static const std::string noStock = LoadResString(Msg::NoStock);
   const TLabelSettings& s = label.GetSettings();
   // The stock's definition asks for the check (its "StockFlags" bit 16).
   if (!s.StockWarning || s.StockName.empty() || s.StockName == noStock) return;
@@ -182,39 +183,36 @@ void kadroClient::CmPrinterSetup() {
   if (found == nullptr) return;
   TLabel& label = *found;
   TKadroPrinter& printer = label.GetPrinter();
-  // 3.
   TZoomKeeper zoom(label);
   if (label.GetSettings().FollowsDefaultPrinter) return;
   label.PrintDC.reset();
   if (printer.GetDevice().empty()) return;
-  // 4.
   const std::optional<DEVMODE> old = CopyPrinterDevMode(printer);
   const int16_t oldOrientation = printer.GetDevMode().dmOrientation();
   const int16_t oldPaper = printer.GetDevMode().dmPaperSize();
-  // 5. Until a printer of the list is chosen; a cancelled dialog keeps the printer it had.
+  // Until a printer of the list is chosen; a cancelled dialog keeps the printer it had.
   for (;;) {
     if (printer.ExecPrintSetupDialog(this) != IDOK) return;
     std::string listed;
     if (FindPrinterByNameOrPort(printer.GetDevice(), listed)) break;
-    kadro::platform::MessageBox(GetHandle(), LoadResString(11300), LoadResString(8001), MB_OK);
+    kadro::platform::MessageBox(GetHandle(), LoadResString(Msg::ChosenPrinterNotInstalled), LoadResString(Msg::PrinterSetup), MB_OK);
   }
-  // 6.
   const int16_t orientation = printer.GetDevMode().dmOrientation();
   if (orientation != oldOrientation) label.OrientationChanged = true;
   label.Orientation = orientation;
-  // 7. Leaving a paper of the label's own size the label keeps the printer's offset; coming to
+  // Leaving a paper of the label's own size the label keeps the printer's offset; coming to
   // one on sheets, the page fits the label. (The maker's custom layout does not exist here.)
   DEVMODE& dm = printer.GetDevMode();
   const bool wasCustom = oldPaper == DMPAPER_USER, isCustom = dm.dmPaperSize() == DMPAPER_USER;
   if (wasCustom && !isCustom) label.AdoptPrintingOffset = true;
   if (label.GetSettings().UsePrinterPaper && isCustom && !wasCustom) label.FitPageToLabel = true;
-  // 8. A paper the driver names takes the driver's size.
+  // A paper the driver names takes the driver's size.
   for (const auto& paper : kadro::platform::PaperList(printer.GetInfo()))
     if (paper.Id == dm.dmPaperSize() && paper.Id < 256) {
       dm.SetPaperWidth(paper.Width);
       dm.SetPaperLength(paper.Length);
     }
-  // 9. The settings of the printer before that the new one can take.
+  // The settings of the printer before that the new one can take.
   if (old) printer.ApplyDevMode(*old, DeskTop.DevModeDriverVersionCompatibiltyMerge);
   label.QueryDriverSettings(printer);
   label.SetZoomInitialised(false);
@@ -228,22 +226,19 @@ void kadroClient::CmPrinterProperties() {
   if (found == nullptr) return;
   TLabel& label = *found;
   TKadroPrinter& printer = label.GetPrinter();
-  // 1.
   TZoomKeeper zoom(label);
   label.PrintDC.reset();
   if (printer.GetDevice().empty()) return;
-  // 2.
   std::optional<DEVMODE> copy = CopyPrinterDevMode(printer);
   if (!copy) return;
   const int16_t oldOrientation = copy->dmOrientation();
-  // 3.
   if (GetPrinterDevModeCopy(this, *copy, printer.GetDevice())) {
     printer.SetDevMode(*copy);
     label.Orientation = copy->dmOrientation();
     if (label.Orientation != oldOrientation) label.OrientationChanged = true;
     label.QueryDriverSettings(printer);
   }
-  // 4. The document counts as changed whatever the dialog answered.
+  // The document counts as changed whatever the dialog answered.
   if (auto* doc = dynamic_cast<kadroDocument*>(label.GetDocument())) doc->SetDirty(true);
   label.SetZoomInitialised(false);
   PrinterChanged(label);
@@ -252,12 +247,10 @@ void kadroClient::CmPrinterProperties() {
 }
 
 void kadroClient::PrintLabel(int startMode) {
-  // 1.
   TLabel* found = ActiveLabel();
   if (found == nullptr) return;
   TLabel& label = *found;
   TLabelSettings& settings = label.GetSettings();
-  // 2.
   const int zoom = label.Zoom;
   const POINT centre = label.ViewCentre;
   const long paperX = settings.PaperSizeX, paperY = settings.PaperSizeY;
@@ -268,10 +261,9 @@ void kadroClient::PrintLabel(int startMode) {
     label.SetZoom(zoom);
   };
   if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
-  // 3.
   TPrintOptions options;
   InitPrintOptions(options);
-  // 4. The dialog offers the user's last choices while the label still offers what it did then.
+  // The dialog offers the user's last choices while the label still offers what it did then.
   if (label.LastPrintOptions && label.LastDefaultOptions) {
     const std::string last = PrintOptionsToText(*label.LastPrintOptions);
     label.FindQuantityVar(options);
@@ -283,18 +275,16 @@ void kadroClient::PrintLabel(int startMode) {
     }
   }
   bool defaultsTaken = label.LastPrintOptions && label.LastDefaultOptions;
-  // 5.
   options.bUsesRFID = label.RfidUseTag || label.GetRFIDTag().HasEnabledData();
   if (label.LastPrintOptions) label.LastPrintOptions->bUsesRFID = options.bUsesRFID;
-  // 6. Variables fed from outside return to their own kind for the dialog.
+  // Variables fed from outside return to their own kind for the dialog.
   for (TVar* v : *label.GetVars())
     if (v->InputType == 6) {
       v->InputType = v->SavedKind;
       v->Lifetime = v->SavedLifetime;
     }
-  // 7.
   ComputeEvaluationLevels(&label);
-  // 8. The variables the dialog asks for.
+  // The variables the dialog asks for.
   TVars prompts(&label, false);
   label.CollectingPrompts = true;
   for (TVar* v : *label.GetVars()) {
@@ -305,11 +295,10 @@ void kadroClient::PrintLabel(int startMode) {
     prompts.Append(v);
   }
   label.CollectingPrompts = false;
-  // 9.
   options.RunFlags |= 1;
   int result = 1;
   bool ended = false;
-  // 10. The dialog loop.
+  // The dialog loop.
   while (result > 0 && !ended) {
     ExtKadroError().Clear();
     for (TVar* v : *label.GetVars()) v->ClearValueList();
@@ -330,7 +319,7 @@ void kadroClient::PrintLabel(int startMode) {
     if (result <= 0) break;
     restoreZoom();
     ReadQuickPrintReply(options, text);
-    // 10.8. What the user chose becomes the label's own.
+    // What the user chose becomes the label's own.
     if (options.ProdKind == 0) {
       settings.PrintPages = options.PagesSet;
       const int perSheet = std::max(1, settings.WebX) * std::max(1, settings.WebY);
@@ -347,13 +336,10 @@ void kadroClient::PrintLabel(int startMode) {
       label.SetStoreLocationId(label.FindStoreLocation(options.CurrentPrintSlot));
       if (auto* doc = dynamic_cast<kadroDocument*>(label.GetDocument())) doc->SetDirty(true);
     }
-    // 10.9.
     options.UseCurrProdInfo = true;
     if (!label.LastPrintOptions) label.LastPrintOptions = std::make_unique<TPrintOptions>();
     TakeChoices(*label.LastPrintOptions, options);
-    // 10.10.
     if (result == kCodeKeep) break;
-    // 10.11.
     if (result == kCodeSimulate) {
       label.Simulating = true;
       startMode = 2;
@@ -363,12 +349,11 @@ void kadroClient::PrintLabel(int startMode) {
     } else if (result == kCodeStore) {
       startMode = 3;
     }
-    // 10.12.
     CheckLabelForPrinter(label.GetVisor(), false, false);
     label.RunningLabelCount = 0;
     bool fromSimulation = false;
     const TRunFields backup(options);
-    // 10.13. Storing the label in the printer: a label the printer cannot keep ends the command;
+    // Storing the label in the printer: a label the printer cannot keep ends the command;
     // otherwise it goes into the printer's store and the dialog opens again.
     if (result == kCodeStore) {
       if (!label.UsesNoAdvancedFeatures()) {
@@ -385,7 +370,7 @@ void kadroClient::PrintLabel(int startMode) {
       label.SetStoreRecallMode(0);
       continue;
     }
-    // 10.14. The simulation, repeated while its dialog asks to simulate once more.
+    // The simulation, repeated while its dialog asks to simulate once more.
     if (result == kCodeSimulate) {
       do {
         backup.Restore(options, false);
@@ -405,10 +390,8 @@ void kadroClient::PrintLabel(int startMode) {
         result = kCodePrint;
         fromSimulation = true;
       }
-      // 10.15.
       if (result == kCodeSimulate && options.SimulationState == 2) continue;
     }
-    // 10.16.
     if (result == kCodePrint) {
       bool recall = false;
       if (label.GetPrinterVarMode() == 1) {
@@ -432,25 +415,21 @@ void kadroClient::PrintLabel(int startMode) {
       options.LabelSetPosition = 0;
       if (fromSimulation) options.SimulationState = backup.SimulationState;
     }
-    // 10.17.
     options.PrintedCount = 0;
     options.LastLabelPage = -1;
     options.PageStartCount = 0;
-    // 10.18.
     if (result == kCodePrint) {
       TApplication* app = TApplication::Current();
       CheckStock(label, app ? app->GetMainWindow() : nullptr);
     }
-    // 10.19.
     label.UpdateObjects();
     if (label.Window != nullptr) {
       label.Window->Invalidate();
       label.Window->UpdateWindow();
     }
-    // 10.20.
     if (DeskTop.QuickPrintBits & 2) ended = true;
   }
-  // 11. The end of the command.
+  // The end of the command.
   for (TVar* v : *label.GetVars())
     if (v->InputType == VarGivenLocal) v->InputType = v->LocalKind;
   prompts.Flush();

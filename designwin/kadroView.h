@@ -145,6 +145,8 @@ class kadroView : public TOleView, public TCommonViewData {
   void CmEditUndo();
   void CmEditRedo();
   void CmEditDelete();
+  // The object requests automation posts (EditRequest::ObjectProperties and DeleteObject).
+  void EvObjectRequest(int32_t id, bool remove);
   void CmZoomIn();
   void CmZoomOut();
   // One zoom step in or out (while a text is edited in place, its font size instead).

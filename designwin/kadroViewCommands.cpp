@@ -23,6 +23,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "platform/framework/TClipboard.h"
+#include "services/CommandIds.h"
 
 namespace {
 
@@ -157,88 +158,98 @@ std::vector<TResponseEntry> CommandsTableRows() {
          static_cast<kadroView&>(h).EvVScroll(LOWORD(static_cast<DWORD>(wp)), static_cast<short>(HIWORD(static_cast<DWORD>(wp))));
          return 0;
        }},
-      T::Command(24321, &kadroView::CmEditUndo),
-      T::CommandEnable(24321, &kadroView::CeUndo),
-      T::Command(24329, &kadroView::CmEditRedo),
-      T::CommandEnable(24329, &kadroView::CeRedo),
-      T::Command(24325, &kadroView::CmEditDelete),
-      T::CommandEnable(24325, &kadroView::CeDelete),
-      T::Command(24322, &kadroView::CmEditCut),
-      T::CommandEnable(24322, &kadroView::CeCopy),
-      T::Command(24323, &kadroView::CmEditCopy),
-      T::CommandEnable(24323, &kadroView::CeCopy),
-      T::Command(24324, &kadroView::CmEditPaste),
-      T::CommandEnable(24324, &kadroView::CePaste),
-      T::Command(137, &kadroView::CmEditPasteAt),
-      T::CommandEnable(137, &kadroView::CePaste),
-      T::Command(115, &kadroView::CmFitLabel),
-      T::Command(116, &kadroView::CmFitPage),
-      T::Command(117, &kadroView::CmFitObjects),
-      T::CommandEnable(117, &kadroView::CeFitObjects),
-      T::Command(716, &kadroView::CmFitDefault),
-      T::Command(142, &kadroView::FrameSelection),
-      T::Command(186, &kadroView::FrameEachObject),
+      {TResponseEntry::Message, EditRequest::ObjectProperties, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM) -> LRESULT {
+         static_cast<kadroView&>(h).EvObjectRequest(static_cast<int32_t>(wp), false);
+         return 0;
+       }},
+      {TResponseEntry::Message, EditRequest::DeleteObject, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM) -> LRESULT {
+         static_cast<kadroView&>(h).EvObjectRequest(static_cast<int32_t>(wp), true);
+         return 0;
+       }},
+      T::Command(Cmd::Undo, &kadroView::CmEditUndo),
+      T::CommandEnable(Cmd::Undo, &kadroView::CeUndo),
+      T::Command(Cmd::Redo, &kadroView::CmEditRedo),
+      T::CommandEnable(Cmd::Redo, &kadroView::CeRedo),
+      T::Command(Cmd::Delete, &kadroView::CmEditDelete),
+      T::CommandEnable(Cmd::Delete, &kadroView::CeDelete),
+      T::Command(Cmd::Cut, &kadroView::CmEditCut),
+      T::CommandEnable(Cmd::Cut, &kadroView::CeCopy),
+      T::Command(Cmd::Copy, &kadroView::CmEditCopy),
+      T::CommandEnable(Cmd::Copy, &kadroView::CeCopy),
+      T::Command(Cmd::Paste, &kadroView::CmEditPaste),
+      T::CommandEnable(Cmd::Paste, &kadroView::CePaste),
+      T::Command(Cmd::PasteHere, &kadroView::CmEditPasteAt),
+      T::CommandEnable(Cmd::PasteHere, &kadroView::CePaste),
+      T::Command(Cmd::FitLabel, &kadroView::CmFitLabel),
+      T::Command(Cmd::FitPage, &kadroView::CmFitPage),
+      T::Command(Cmd::FitObjects, &kadroView::CmFitObjects),
+      T::CommandEnable(Cmd::FitObjects, &kadroView::CeFitObjects),
+      T::Command(Cmd::FitDefault, &kadroView::CmFitDefault),
+      T::Command(Cmd::Frame, &kadroView::FrameSelection),
+      T::Command(Cmd::FrameEachObject, &kadroView::FrameEachObject),
       CommandsWithId(113, &kadroView::CmLabelSetup),
       CommandsWithId(743, &kadroView::CmLabelSetup),
-      T::Command(158, &kadroView::CmContextBarcodeProperties),
-      T::CommandEnable(158, &kadroView::CeContextBarcodeProperties),
-      T::Command(809, &kadroView::CmAddGuideLine),
-      T::CommandEnable(809, &kadroView::CeGuideLines),
-      T::Command(114, &kadroView::CmZoomDialog),
-      T::CommandEnable(114, &kadroView::CeZoomTool),
-      T::Command(108, &kadroView::CmAlignDialog),
-      T::CommandEnable(108, &kadroView::CeAlignDialog),
+      T::Command(Cmd::BarcodeProperties, &kadroView::CmContextBarcodeProperties),
+      T::CommandEnable(Cmd::BarcodeProperties, &kadroView::CeContextBarcodeProperties),
+      T::Command(Cmd::AddGuideLine, &kadroView::CmAddGuideLine),
+      T::CommandEnable(Cmd::AddGuideLine, &kadroView::CeGuideLines),
+      T::Command(Cmd::Zoom, &kadroView::CmZoomDialog),
+      T::CommandEnable(Cmd::Zoom, &kadroView::CeZoomTool),
+      T::Command(Cmd::AlignSelection, &kadroView::CmAlignDialog),
+      T::CommandEnable(Cmd::AlignSelection, &kadroView::CeAlignDialog),
       {TResponseEntry::Message, 1526, 0, 0,
        [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).EvPaletteColour(wp, lp); }},
       {TResponseEntry::Message, 1527, 0, 0,
        [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).EvDefaultBarcode(wp, lp); }},
-      T::Command(807, &kadroView::CmGuideLineProperties),
-      T::CommandEnable(807, &kadroView::CeGuideLines),
-      T::Command(103, &kadroView::CmZoomIn),
-      T::Command(104, &kadroView::CmZoomOut),
-      T::Command(107, &kadroView::CmRotate90),
-      T::CommandEnable(107, &kadroView::CeRotate90),
-      T::Command(737, &kadroView::CmGroup),
-      T::CommandEnable(737, &kadroView::CeGroup),
-      T::Command(738, &kadroView::Ungroup),
-      T::CommandEnable(738, &kadroView::CeUngroup),
-      T::Command(201, &kadroView::CmPointerTool),
-      T::CommandEnable(201, &kadroView::CeToolE1),
-      T::Command(120, &kadroView::CmZoomTool),
-      T::CommandEnable(120, &kadroView::CeZoomTool),
-      T::Command(121, &kadroView::CmPreviousZoom),
-      T::CommandEnable(121, &kadroView::CeZoomTool),
-      T::Command(602, &kadroView::CmDeselectAll),
-      T::CommandEnable(602, &kadroView::CeDeselectAll),
+      T::Command(Cmd::GuideLineProperties, &kadroView::CmGuideLineProperties),
+      T::CommandEnable(Cmd::GuideLineProperties, &kadroView::CeGuideLines),
+      T::Command(Cmd::ZoomIn, &kadroView::CmZoomIn),
+      T::Command(Cmd::ZoomOut, &kadroView::CmZoomOut),
+      T::Command(Cmd::RotateSelection, &kadroView::CmRotate90),
+      T::CommandEnable(Cmd::RotateSelection, &kadroView::CeRotate90),
+      T::Command(Cmd::Group, &kadroView::CmGroup),
+      T::CommandEnable(Cmd::Group, &kadroView::CeGroup),
+      T::Command(Cmd::Ungroup, &kadroView::Ungroup),
+      T::CommandEnable(Cmd::Ungroup, &kadroView::CeUngroup),
+      T::Command(Cmd::PointerTool, &kadroView::CmPointerTool),
+      T::CommandEnable(Cmd::PointerTool, &kadroView::CeToolE1),
+      T::Command(Cmd::LayoutTool, &kadroView::CmZoomTool),
+      T::CommandEnable(Cmd::LayoutTool, &kadroView::CeZoomTool),
+      T::Command(Cmd::PreviousZoom, &kadroView::CmPreviousZoom),
+      T::CommandEnable(Cmd::PreviousZoom, &kadroView::CeZoomTool),
+      T::Command(Cmd::DeselectAll, &kadroView::CmDeselectAll),
+      T::CommandEnable(Cmd::DeselectAll, &kadroView::CeDeselectAll),
       CommandsWithId(603, &kadroView::CmSelectContext),
       CommandsWithId(604, &kadroView::CmSelectContext),
-      T::Command(141, &kadroView::CmLockToggle),
-      T::CommandEnable(141, &kadroView::CeLockToggle),
-      T::Command(105, &kadroView::CmLayoutMode),
-      T::CommandEnable(105, &kadroView::CeLayoutMode),
-      T::Command(806, &kadroView::CmDeleteGuideLine),
-      T::CommandEnable(806, &kadroView::CeGuideLines),
-      T::Command(808, &kadroView::CmDeleteAllGuideLines),
-      T::CommandEnable(808, &kadroView::CeDeleteAllGuideLines),
-      T::Command(136, &kadroView::CmContextProperties),
-      T::CommandEnable(136, &kadroView::CeContextProperties),
-      T::Command(432, &kadroView::CmNothing),
-      T::CommandEnable(432, &kadroView::CeContextInputKind),
-      T::Command(433, &kadroView::CmNothing),
-      T::CommandEnable(433, &kadroView::CeContextInputKind),
-      T::Command(745, &kadroView::CmNothing),
-      T::CommandEnable(745, &kadroView::CeContextObject),
-      T::Command(408, &kadroView::CmContextVariable),
-      T::CommandEnable(408, &kadroView::CeContextVariable),
-      T::Command(24313, &kadroView::CmEditInsertObject),
-      T::Command(24312, &kadroView::CmEditPasteLink),
+      T::Command(Cmd::Lock, &kadroView::CmLockToggle),
+      T::CommandEnable(Cmd::Lock, &kadroView::CeLockToggle),
+      T::Command(Cmd::LayoutMode, &kadroView::CmLayoutMode),
+      T::CommandEnable(Cmd::LayoutMode, &kadroView::CeLayoutMode),
+      T::Command(Cmd::DeleteGuideLine, &kadroView::CmDeleteGuideLine),
+      T::CommandEnable(Cmd::DeleteGuideLine, &kadroView::CeGuideLines),
+      T::Command(Cmd::DeleteAllGuideLines, &kadroView::CmDeleteAllGuideLines),
+      T::CommandEnable(Cmd::DeleteAllGuideLines, &kadroView::CeDeleteAllGuideLines),
+      T::Command(Cmd::ObjectProperties, &kadroView::CmContextProperties),
+      T::CommandEnable(Cmd::ObjectProperties, &kadroView::CeContextProperties),
+      T::Command(Cmd::ContextInputKind432, &kadroView::CmNothing),
+      T::CommandEnable(Cmd::ContextInputKind432, &kadroView::CeContextInputKind),
+      T::Command(Cmd::ContextInputKind433, &kadroView::CmNothing),
+      T::CommandEnable(Cmd::ContextInputKind433, &kadroView::CeContextInputKind),
+      T::Command(Cmd::ContextObjectOnly, &kadroView::CmNothing),
+      T::CommandEnable(Cmd::ContextObjectOnly, &kadroView::CeContextObject),
+      T::Command(Cmd::Variable, &kadroView::CmContextVariable),
+      T::CommandEnable(Cmd::Variable, &kadroView::CeContextVariable),
+      T::Command(Cmd::EditInsertObject, &kadroView::CmEditInsertObject),
+      T::Command(Cmd::EditPasteLink, &kadroView::CmEditPasteLink),
       CommandsWithId(24337, &kadroView::ForwardToClient),
-      T::Command(178, &kadroView::CmHelpOnly),
-      T::CommandEnable(178, &kadroView::CeAlways),
-      T::CommandEnable(24311, &kadroView::CeOleServer),
-      T::CommandEnable(24312, &kadroView::CeOleServer),
-      T::CommandEnable(24313, &kadroView::CeOleServer),
-      T::CommandEnable(24314, &kadroView::CeOleServer),
+      T::Command(Cmd::HelpOnly, &kadroView::CmHelpOnly),
+      T::CommandEnable(Cmd::HelpOnly, &kadroView::CeAlways),
+      T::CommandEnable(Cmd::EditPasteSpecial, &kadroView::CeOleServer),
+      T::CommandEnable(Cmd::EditPasteLink, &kadroView::CeOleServer),
+      T::CommandEnable(Cmd::EditInsertObject, &kadroView::CeOleServer),
+      T::CommandEnable(Cmd::EditLinks, &kadroView::CeOleServer),
       {TResponseEntry::Message, WM_SETFOCUS, 0, 0,
        [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).MsgSetFocusRow(wp, lp); }},
       {TResponseEntry::Message, WM_KILLFOCUS, 0, 0,
@@ -258,10 +269,10 @@ std::vector<TResponseEntry> CommandsTableRows() {
     rows.push_back(CommandsWithId(id, &kadroView::CmSide));
     rows.push_back(T::CommandEnable(id, &kadroView::CeSide));
   }
-  rows.push_back(T::Command(800, &kadroView::CmRfidLock));
-  rows.push_back(T::CommandEnable(800, &kadroView::CeRfidLock));
-  rows.push_back(T::Command(138, &kadroView::CmDropPictureLinks));
-  rows.push_back(T::CommandEnable(138, &kadroView::CeDropPictureLinks));
+  rows.push_back(T::Command(Cmd::RfidLock, &kadroView::CmRfidLock));
+  rows.push_back(T::CommandEnable(Cmd::RfidLock, &kadroView::CeRfidLock));
+  rows.push_back(T::Command(Cmd::DropPictureLinks, &kadroView::CmDropPictureLinks));
+  rows.push_back(T::CommandEnable(Cmd::DropPictureLinks, &kadroView::CeDropPictureLinks));
   for (UINT id : {195u, 741u}) {
     rows.push_back(CommandsWithId(id, &kadroView::CmRfidDialog));
     rows.push_back(T::CommandEnable(id, &kadroView::CeRfid));
@@ -324,6 +335,24 @@ void kadroView::CmEditRedo() {
 void kadroView::CeUndo(TCommandEnabler& ce) { ce.Enable(Label()->CanUndo() && LayoutMode == 0 && CanEdit(false, false)); }
 
 void kadroView::CeRedo(TCommandEnabler& ce) { ce.Enable(Label()->CanRedo() && LayoutMode == 0 && CanEdit(false, false)); }
+
+// Automation asks for an object's properties, or for its removal, by the object's id: the view
+// does what the user does by selecting the object and choosing the command, with its undo step.
+void kadroView::EvObjectRequest(int32_t id, bool remove) {
+  TLabel* label = Label();
+  if (label == nullptr || !CanEdit(false, false)) return;
+  TObject* object = label->FindObjectById(static_cast<uint32_t>(id));
+  if (object == nullptr) return;
+  label->DeselectAll();
+  label->SetObjectSelected(object, true);
+  if (remove) {
+    CmEditDelete();
+    return;
+  }
+  const POINT centre{(object->Rect.left + object->Rect.right) / 2, (object->Rect.top + object->Rect.bottom) / 2};
+  label->EditObjectProperties(POINT{}, false, false, &centre);
+  TakeInvalidAreas();
+}
 
 void kadroView::CmEditDelete() {
   if (ContextHelp(24325)) return;
@@ -404,7 +433,7 @@ void kadroView::CeRotate90(TCommandEnabler& ce) {
 void kadroView::CmGroup() {
   if (ContextHelp(737)) return;
   TLabel* label = Label();
-  // 1. The selection takes in every object anchored to it, with that object's group.
+  // The selection takes in every object anchored to it, with that object's group.
   for (bool added = true; added;) {
     added = false;
     for (TObject* s : CommandsSelected(*label))
@@ -416,7 +445,7 @@ void kadroView::CmGroup() {
         added = true;
       }
   }
-  // 2. Locked objects are not grouped.
+  // Locked objects are not grouped.
   std::string names;
   for (const TObject* o : label->GetSelection())
     if (o->bLocked) names += (names.empty() ? "" : ",") + o->GetName();
@@ -426,7 +455,7 @@ void kadroView::CmGroup() {
     ReportError(this, kCommandsLockedGroup, nullptr, ("LockedObject=" + names).c_str());
     return;
   }
-  // 3. Groups in the selection are dissolved first; their members join the new group.
+  // Groups in the selection are dissolved first; their members join the new group.
   Ungroup();
   auto group = std::make_unique<TGroup>(label, label->NewObjectId());
   group->MakeDefaultName(nullptr, false, nullptr);

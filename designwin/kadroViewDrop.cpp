@@ -12,13 +12,13 @@ bool kadroView::ContainsClientPoint(POINT point) const {
 
 void kadroView::TrackDropTarget(UINT modKeys, POINT point) {
   DropTarget = nullptr;
-  // 1. A selection that cannot be copied never lands anywhere.
+  // A selection that cannot be copied never lands anywhere.
   if (!Label()->SelectionCanBeCopied()) {
     DropMode = DropRefused;
     EvSetCursor();
     return;
   }
-  // 2. The label window under the pointer: a label view inside an MDI child of our MDI client.
+  // The label window under the pointer: a label view inside an MDI child of our MDI client.
   const POINT screen = ClientToScreen(point);
   TWindow* child = GetParent();
   auto* client = child != nullptr ? dynamic_cast<kadroClient*>(child->GetParent()) : nullptr;
@@ -40,13 +40,11 @@ void kadroView::TrackDropTarget(UINT modKeys, POINT point) {
   }
   const bool ctrl = (modKeys & MK_CONTROL) != 0;
   if (DropTarget == this) {
-    // 3.
     DropMode = DropRefused;
   } else if (DropTarget != nullptr && !DropTarget->ContainsClientPoint(DropTarget->ScreenToClient(screen))) {
-    // 4.
     DropMode = DropRefused;
   } else if (ctrl) {
-    // 5. Copying to nowhere is refused.
+    // Copying to nowhere is refused.
     DropMode = DropTarget != nullptr ? DropCopy : DropRefused;
   } else {
     DropMode = DropTarget != nullptr ? DropMove : DropDelete;
@@ -56,11 +54,10 @@ void kadroView::TrackDropTarget(UINT modKeys, POINT point) {
 
 POINT kadroView::DropPastePoint(POINT point) const {
   const TLabel* label = Label();
-  // 1. The grab offset is kept in label units, so that it scales with the target's zoom.
+  // The grab offset is kept in label units, so that it scales with the target's zoom.
   const POINT o = GetScrollOffset();
   const RECT selection = label->GetSelectionRect(false);
   const SIZE grab = ToLogicalSize(label->ScreenScale, selection.left - o.x - DragStart.x, selection.top - o.y - DragStart.y);
-  // 2.
   const POINT screen = ClientToScreen(point);
   if (DropTarget == nullptr) return screen;
   const POINT at = DropTarget->ScreenToClient(screen);

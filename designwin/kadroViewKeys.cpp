@@ -91,9 +91,8 @@ void kadroView::ReplayMoveForDrop() {
 void kadroView::EvKeyDown(UINT key, UINT repeat, UINT) {
   TLabel* label = Label();
   if (!label) return;
-  // 2.
   if (key == VK_F1) return;
-  // 3. The in-place editor first; a key it does not take ends the editing.
+  // The in-place editor first; a key it does not take ends the editing.
   if (label->OnScreenEdit != nullptr) {
     const int answer = label->OnScreenEdit->HandleKey(key, static_cast<int>(repeat), false);
     if (answer == 1) {
@@ -103,11 +102,9 @@ void kadroView::EvKeyDown(UINT key, UINT repeat, UINT) {
     EndInPlaceEditing();
     return;
   }
-  // 4.
   const bool shift = KeysDown(VK_SHIFT), ctrl = KeysDown(VK_CONTROL);
   if (!shift) ResizeRemainder = POINT{0, 0};
   const POINT pointer = PointerClient();
-  // 5.
   switch (key) {
     case VK_TAB:
       if (CanEdit(false, false) && (Tool == ToolSelect || Tool == ToolSelected)) {
@@ -163,9 +160,7 @@ void kadroView::EvKeyDown(UINT key, UINT repeat, UINT) {
     default:
       break;
   }
-  // 6.
   ReplayMoveForDrop();
-  // 7.
   ShowDimensions();
   TakeInvalidAreas();
 }

@@ -149,12 +149,11 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
   TLabel* label = Label();
   if (!label) return;
   SyncLabel();
-  // 1.
   if (TWindow::GetFocus() != this) SetFocus();
   const POINT o = GetScrollOffset();
   const POINT device{point.x + o.x, point.y + o.y};
   const bool shift = (modKeys & MK_SHIFT) != 0, ctrl = (modKeys & MK_CONTROL) != 0;
-  // 2. Sheet-layout markers.
+  // Sheet-layout markers.
   if (LayoutMode == 1) {
     HitCode = label->HitTestHandles(device);
     if (HitCode != 0) {
@@ -171,24 +170,22 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
     }
     return;
   }
-  // 3. An OLE part active in place is only deactivated.
+  // An OLE part active in place is only deactivated.
   if (IsPartActive()) {
     Deactivate();
     Invalidate(true);
     return;
   }
-  // 4.
   if (HandMode) {
     DragPoint = DragStart = point;
     return;
   }
-  // 5.
   const RECT oldArea = SelectionArea();
   EnsureDragDC();
   DragPoint = DragStart = point;
   DragRect = RECT{point.x, point.y, point.x, point.y};
   const bool mayEdit = CanEdit(false, false);
-  // 6. An in-place editor takes clicks inside its text; a click outside ends the editing.
+  // An in-place editor takes clicks inside its text; a click outside ends the editing.
   if (label->OnScreenEdit != nullptr && Tool != ToolZoom) {
     if (label->OnScreenEdit->PlaceCaretAt(ToLogicalPoint(label->ScreenScale, device.x, device.y)) == 1) {
       DropDragDC();
@@ -196,7 +193,7 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
     }
     EndInPlaceEditing();
   }
-  // 7. A rich-edit control takes presses inside its object; a press outside closes it.
+  // A rich-edit control takes presses inside its object; a press outside closes it.
   if (RichEditor != nullptr && Tool != ToolZoom) {
     const POINT p = ToLogicalPoint(label->ScreenScale, device.x, device.y);
     const RECT& r = RichEditedObject != nullptr ? RichEditedObject->Rect : RECT{};
@@ -207,7 +204,7 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
     CloseRichEditor();
     ResetToolAfterEditor();
   }
-  // 8. Selection tools.
+  // Selection tools.
   if (Tool == ToolSelect || Tool == ToolSelected) {
     if (!mayEdit) {
       DropDragDC();
@@ -261,7 +258,6 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
       MarkModified();
     }
   }
-  // 9.
   switch (Tool) {
     case ToolSelect:
       if (!mayEdit) break;
@@ -338,7 +334,6 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
   if (Tool != ToolBand && Tool != ToolBandAdding && Tool != ToolZoomBand && Tool != ToolMoving &&
       Tool != ToolSizing && Tool != ToolGuideH && Tool != ToolGuideV)
     DropDragDC();
-  // 10.
   label->ShowSelectionStatus(true);
   TakeInvalidAreas();
 }
@@ -429,7 +424,7 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
   TLabel* label = Label();
   if (!label) return;
   SyncLabel();
-  // 1. Panning with the hand.
+  // Panning with the hand.
   if (HandMode) {
     if ((modKeys & MK_LBUTTON) == 0 || !GetScroller()) return;
     TScroller& s = *GetScroller();
@@ -444,7 +439,7 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
   }
   const bool alt = MouseAltDown();
   const bool ctrl = (modKeys & MK_CONTROL) != 0;
-  // 2. Automatic scrolling while dragging outside the view.
+  // Automatic scrolling while dragging outside the view.
   const bool bandTool = Tool == ToolBand || Tool == ToolZoomBand || Tool == ToolBandAdding;
   if (!ContainsClientPoint(point) && GetScroller() && GetScroller()->AutoMode && !alt && Tool != ToolSizing &&
       Tool != ToolGuideH && Tool != ToolGuideV && TWindow::GetCapture() == this) {
@@ -465,14 +460,13 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
     }
   }
   const POINT o = GetScrollOffset();
-  // 3. A layout marker under drag.
+  // A layout marker under drag.
   if (LayoutMode == 1 && HitCode != 0) {
     EnsureDragDC();
     label->DrawLayoutMarker(*DragDC, HitCode);
     label->DragLayoutMarker(HitCode, POINT{point.x - DragStart.x, point.y - DragStart.y});
     label->DrawLayoutMarker(*DragDC, HitCode);
   } else {
-    // 4.
     if (Tool == ToolSizing) {
       SnapPoint(point, modKeys);
     } else if (Tool == ToolMoving) {
@@ -486,7 +480,6 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
       if (MoveLockH) point.y = DragStart.y;
       if (MoveLockV) point.x = DragStart.x;
     }
-    // 5.
     switch (Tool) {
       case ToolSelect:
       case ToolSelected:
@@ -548,7 +541,6 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
         break;
     }
   }
-  // 6.
   LastMousePoint = POINT{point.x + o.x, point.y + o.y};
   ShowDimensions();
 }
@@ -560,10 +552,10 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
   if (!label) return;
   SyncLabel();
   const bool alt = MouseAltDown();
-  // 1. A new object waiting for its size, released where it was pressed: the pointer is read.
+  // A new object waiting for its size, released where it was pressed: the pointer is read.
   if (Tool == ToolSizing && DragPoint.x == DragStart.x && DragPoint.y == DragStart.y)
     point = ScreenToClient(kadro::platform::GetCursorPos());
-  // 2. Sheet-layout markers.
+  // Sheet-layout markers.
   if (LayoutMode == 1) {
     if (HitCode == 0) return;
     EnsureDragDC();
@@ -584,7 +576,7 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
     TWindow::ReleaseCapture();
     return;
   }
-  // 3. Guide line released: added back only inside the view.
+  // Guide line released: added back only inside the view.
   if (Tool == ToolGuideH || Tool == ToolGuideV) {
     DrawGuideLine(Tool, DragPoint);
     DropDragDC();
@@ -599,7 +591,6 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
     HitCode = 0;
     return;
   }
-  // 4.
   if (!DragDC) return;
   if (Tool == ToolSizing) SnapPoint(point, modKeys);
   switch (Tool) {
@@ -693,24 +684,23 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
 void kadroView::EvLButtonDblClk(UINT modKeys, POINT point) {
   TLabel* label = Label();
   if (!label) return;
-  // 1. Refused only by layout mode or the edit lock: the label's set-up is what may change.
+  // Refused only by layout mode or the edit lock: the label's set-up is what may change.
   if (!CanEdit(false, false)) {
     if (CanEdit(false, true)) label->RunLabelSetupWizard();
     return;
   }
-  // 2.
   if (Tool == ToolZoom) return;
   const POINT o = GetScrollOffset();
   const POINT device{point.x + o.x, point.y + o.y};
   if (label->OleObjectAtPoint(device) != nullptr && LayoutMode == 0) {
-    // 3. Opening or activating a part needs its server, which this platform has not: the part
+    // Opening or activating a part needs its server, which this platform has not: the part
     // only becomes the selected one.
     if ((modKeys & MK_CONTROL) == 0) SetSelection(label->GetSelectedOlePart());
   } else if (TObject* hit = label->ObjectAtPoint(device); hit != nullptr && hit->Kind == KindParagraph) {
     // Paragraphs are typed into on the view; rich texts keep their formatting in their editor.
     OpenRichEditor(hit);
   } else {
-    // 4. The Enter key asks for the properties of every selected object.
+    // The Enter key asks for the properties of every selected object.
     label->EditObjectProperties(device, (modKeys & kMouseKeyboardRequest) != 0, false);
   }
   TakeInvalidAreas();
@@ -719,14 +709,11 @@ void kadroView::EvLButtonDblClk(UINT modKeys, POINT point) {
 void kadroView::EvRButtonUp(UINT modKeys, POINT point) {
   TLabel* label = Label();
   if (!label) return;
-  // 1.
   if (LayoutMode != 0 || HandMode) return;
-  // 2. An operation in progress ends first.
+  // An operation in progress ends first.
   if (Tool == ToolBand || Tool == ToolMoving || Tool == ToolSizing || Tool == ToolZoomBand || Tool == ToolBandAdding)
     EvLButtonUp(modKeys, point);
-  // 3.
   if (!CanEdit(false, false)) return;
-  // 4.
   ContextPoint = point;
   ContextObject = nullptr;
   const POINT o = GetScrollOffset();
@@ -747,21 +734,18 @@ void kadroView::EvRButtonUp(UINT modKeys, POINT point) {
     }
     popup.TrackPopupMenu(0, ClientToScreen(at), *this);
   };
-  // 5.
   if (label->OleObjectAtPoint(device) != nullptr) {
     SetSelection(label->GetSelectedOlePart());
     if (GetSelectedPart() == nullptr) return;
     show(32405, point, false);
     return;
   }
-  // 6.
   if (TObject* hit = label->ObjectAtPoint(device)) {
     ContextObject = hit;
     show(hit->Kind == KindBarcode ? 652 : 650, POINT{point.x - kMouseMenuShift, point.y - kMouseMenuShift},
          hit->Kind == KindLine || hit->Kind == KindInverseBox);
     return;
   }
-  // 7.
   const int hit = label->HitTestHandles(device);
   show(hit == 20 || hit == 21 ? 655 : 651, point, false);
 }

@@ -60,15 +60,12 @@ void kadroView::CmSide(UINT id) {
   TLabel* label = Label();
   TLabelSettings& s = label->Settings;
   const bool back = id == 721;
-  // 1. and 2.
   if (!IsTwoSided() && !s.TwoColourMode) return;
   if (s.TwoColourMode && s.TwoColourBackSide == (back ? 1 : 0)) return;
-  // 3.
   EndInPlaceEditing();
   if (StickyTool == 0) Tool = SelectionTool();
-  // 4.
   label->DeselectAll();
-  // 5. The label counts its sides from 0.
+  // The label counts its sides from 0.
   if (s.TwoColourMode) s.TwoColourBackSide = back ? 1 : 0;
   else s.CurrentSide = back ? 1 : 0;
   if (back) {
@@ -77,7 +74,6 @@ void kadroView::CmSide(UINT id) {
   } else {
     s.RestoreLabelOffset();
   }
-  // 6.
   Invalidate(true);
   label->ShowPageStatus();
   MarkModified();

@@ -1,4 +1,5 @@
 #include "functions/TIKCPLib4Proxy.h"
+#include "services/DispatchIds.h"
 
 #include <cctype>
 #include <exception>
@@ -112,78 +113,78 @@ std::u16string TIKCPLib4Proxy::OutText(int id) {
 
 int TIKCPLib4Proxy::Initialize(int version, int language, int, const std::string& helpFile) {
   // The third argument is 6 whatever the caller holds.
-  return Call(1, TDispatchKind::Method, {TAutoVal(int32_t{version}), TAutoVal(int32_t{language}), TAutoVal(int32_t{6}),
+  return Call(ProviderDisp::Initialize, TDispatchKind::Method, {TAutoVal(int32_t{version}), TAutoVal(int32_t{language}), TAutoVal(int32_t{6}),
                                          TAutoVal(Wide(helpFile))})
       .AsLong();
 }
-std::string TIKCPLib4Proxy::GetFunctionName() { return Narrow(Call(2, TDispatchKind::PropertyGet).AsText()); }
-std::string TIKCPLib4Proxy::GetCPName() { return Narrow(Call(3, TDispatchKind::PropertyGet).AsText()); }
-int TIKCPLib4Proxy::GetIsFunction() { return Call(4, TDispatchKind::PropertyGet).AsLong(); }
-int TIKCPLib4Proxy::GetIsCP() { return Call(5, TDispatchKind::PropertyGet).AsLong(); }
-void TIKCPLib4Proxy::PutLabel(std::shared_ptr<TAutoDispatch> o) { Call(6, TDispatchKind::PropertyPut, {TAutoVal(o)}); }
+std::string TIKCPLib4Proxy::GetFunctionName() { return Narrow(Call(ProviderDisp::FunctionName, TDispatchKind::PropertyGet).AsText()); }
+std::string TIKCPLib4Proxy::GetCPName() { return Narrow(Call(ProviderDisp::CPName, TDispatchKind::PropertyGet).AsText()); }
+int TIKCPLib4Proxy::GetIsFunction() { return Call(ProviderDisp::IsFunction, TDispatchKind::PropertyGet).AsLong(); }
+int TIKCPLib4Proxy::GetIsCP() { return Call(ProviderDisp::IsCP, TDispatchKind::PropertyGet).AsLong(); }
+void TIKCPLib4Proxy::PutLabel(std::shared_ptr<TAutoDispatch> o) { Call(ProviderDisp::Label, TDispatchKind::PropertyPut, {TAutoVal(o)}); }
 void TIKCPLib4Proxy::PutFunction(std::shared_ptr<TAutoDispatch> o) {
-  Call(7, TDispatchKind::PropertyPut, {TAutoVal(o)});
+  Call(ProviderDisp::Function, TDispatchKind::PropertyPut, {TAutoVal(o)});
 }
 void TIKCPLib4Proxy::PutLabelObject(std::shared_ptr<TAutoDispatch> o) {
-  Call(8, TDispatchKind::PropertyPut, {TAutoVal(o)});
+  Call(ProviderDisp::LabelObject, TDispatchKind::PropertyPut, {TAutoVal(o)});
 }
-int TIKCPLib4Proxy::Calculate() { return Call(19, TDispatchKind::Method).AsLong(); }
-std::string TIKCPLib4Proxy::GetInternalName() { return Narrow(Call(21, TDispatchKind::PropertyGet).AsText()); }
+int TIKCPLib4Proxy::Calculate() { return Call(ProviderDisp::Calculate, TDispatchKind::Method).AsLong(); }
+std::string TIKCPLib4Proxy::GetInternalName() { return Narrow(Call(ProviderDisp::InternalName, TDispatchKind::PropertyGet).AsText()); }
 std::string TIKCPLib4Proxy::GetErrorText(int error) {
-  return Narrow(Call(22, TDispatchKind::Method, {TAutoVal(int32_t{error})}).AsText());
+  return Narrow(Call(ProviderDisp::ErrorText, TDispatchKind::Method, {TAutoVal(int32_t{error})}).AsText());
 }
-void TIKCPLib4Proxy::ReleaseObjects() { Call(23, TDispatchKind::Method); }
-int TIKCPLib4Proxy::GetHasSetup() { return Call(24, TDispatchKind::PropertyGet).AsLong(); }
-std::string TIKCPLib4Proxy::GetSetupName() { return Narrow(Call(25, TDispatchKind::PropertyGet).AsText()); }
-int TIKCPLib4Proxy::GetNeedsLabelStorage() { return Call(26, TDispatchKind::PropertyGet).AsLong(); }
+void TIKCPLib4Proxy::ReleaseObjects() { Call(ProviderDisp::ReleaseObjects, TDispatchKind::Method); }
+int TIKCPLib4Proxy::GetHasSetup() { return Call(ProviderDisp::HasSetup, TDispatchKind::PropertyGet).AsLong(); }
+std::string TIKCPLib4Proxy::GetSetupName() { return Narrow(Call(ProviderDisp::SetupName, TDispatchKind::PropertyGet).AsText()); }
+int TIKCPLib4Proxy::GetNeedsLabelStorage() { return Call(ProviderDisp::NeedsLabelStorage, TDispatchKind::PropertyGet).AsLong(); }
 void TIKCPLib4Proxy::PutLabelStorage(const std::string& path) {
-  Call(28, TDispatchKind::PropertyPut, {TAutoVal(Wide(path))});
+  Call(ProviderDisp::LabelStorage, TDispatchKind::PropertyPut, {TAutoVal(Wide(path))});
 }
 int TIKCPLib4Proxy::PrepareContents(std::shared_ptr<TAutoDispatch> function, std::shared_ptr<TAutoDispatch> variable,
                                     int flag) {
-  return Call(29, TDispatchKind::Method, {TAutoVal(function), TAutoVal(variable), TAutoVal(int32_t{flag})}).AsLong();
+  return Call(ProviderDisp::PrepareContents, TDispatchKind::Method, {TAutoVal(function), TAutoVal(variable), TAutoVal(int32_t{flag})}).AsLong();
 }
-std::u16string TIKCPLib4Proxy::GetContentsText() { return Call(30, TDispatchKind::PropertyGet).AsText(); }
+std::u16string TIKCPLib4Proxy::GetContentsText() { return Call(ProviderDisp::ContentsText, TDispatchKind::PropertyGet).AsText(); }
 void TIKCPLib4Proxy::PutContentsText(const std::u16string& text) {
-  Call(30, TDispatchKind::PropertyPut, {TAutoVal(text)});
+  Call(ProviderDisp::ContentsText, TDispatchKind::PropertyPut, {TAutoVal(text)});
 }
-int TIKCPLib4Proxy::HasObjectText() { return Call(31, TDispatchKind::Method).AsLong(); }
+int TIKCPLib4Proxy::HasObjectText() { return Call(ProviderDisp::HasObjectText, TDispatchKind::Method).AsLong(); }
 int TIKCPLib4Proxy::SetObjectValue(int value) {
-  return Call(32, TDispatchKind::Method, {TAutoVal(int32_t{value})}).AsLong();
+  return Call(ProviderDisp::SetObjectValue, TDispatchKind::Method, {TAutoVal(int32_t{value})}).AsLong();
 }
-std::string TIKCPLib4Proxy::GetObjectText() { return Narrow(Call(33, TDispatchKind::PropertyGet).AsText()); }
-int TIKCPLib4Proxy::HasProviderText() { return Call(34, TDispatchKind::Method).AsLong(); }
-std::string TIKCPLib4Proxy::GetProviderText() { return Narrow(Call(35, TDispatchKind::PropertyGet).AsText()); }
-int TIKCPLib4Proxy::GetProviderValue() { return Call(36, TDispatchKind::Method).AsLong(); }
+std::string TIKCPLib4Proxy::GetObjectText() { return Narrow(Call(ProviderDisp::ObjectText, TDispatchKind::PropertyGet).AsText()); }
+int TIKCPLib4Proxy::HasProviderText() { return Call(ProviderDisp::HasProviderText, TDispatchKind::Method).AsLong(); }
+std::string TIKCPLib4Proxy::GetProviderText() { return Narrow(Call(ProviderDisp::ProviderText, TDispatchKind::PropertyGet).AsText()); }
+int TIKCPLib4Proxy::GetProviderValue() { return Call(ProviderDisp::ProviderValue, TDispatchKind::Method).AsLong(); }
 int TIKCPLib4Proxy::QueryObjectValue(std::shared_ptr<TAutoDispatch> object, int32_t* value) {
-  return Call(38, TDispatchKind::Method, {TAutoVal(object), TAutoVal(value)}).AsLong();
+  return Call(ProviderDisp::QueryObjectValue, TDispatchKind::Method, {TAutoVal(object), TAutoVal(value)}).AsLong();
 }
-std::u16string TIKCPLib4Proxy::GetSetupNameW() { return OutText(201); }
-std::u16string TIKCPLib4Proxy::GetFunctionNameW() { return OutText(202); }
-std::u16string TIKCPLib4Proxy::GetCPNameW() { return OutText(203); }
-std::u16string TIKCPLib4Proxy::GetInternalNameW() { return OutText(205); }
+std::u16string TIKCPLib4Proxy::GetSetupNameW() { return OutText(ProviderDisp::SetupNameW); }
+std::u16string TIKCPLib4Proxy::GetFunctionNameW() { return OutText(ProviderDisp::FunctionNameW); }
+std::u16string TIKCPLib4Proxy::GetCPNameW() { return OutText(ProviderDisp::CPNameW); }
+std::u16string TIKCPLib4Proxy::GetInternalNameW() { return OutText(ProviderDisp::InternalNameW); }
 void TIKCPLib4Proxy::PutLabelStorageW(const std::string& path, int direction) {
   // The provider gets its own copy: whatever it writes into it does not reach the caller.
   std::u16string text = Wide(path);
-  Call(206, TDispatchKind::Method, {TAutoVal(&text), TAutoVal(int32_t{direction})});
+  Call(ProviderDisp::LabelStorageW, TDispatchKind::Method, {TAutoVal(&text), TAutoVal(int32_t{direction})});
 }
 void TIKCPLib4Proxy::GetContentsTextW(std::u16string& text, int direction) {
-  Call(207, TDispatchKind::Method, {TAutoVal(&text), TAutoVal(int32_t{direction})});
+  Call(ProviderDisp::ContentsTextW, TDispatchKind::Method, {TAutoVal(&text), TAutoVal(int32_t{direction})});
 }
-std::u16string TIKCPLib4Proxy::GetObjectTextW() { return OutText(208); }
-std::u16string TIKCPLib4Proxy::GetProviderTextW() { return OutText(209); }
+std::u16string TIKCPLib4Proxy::GetObjectTextW() { return OutText(ProviderDisp::ObjectTextW); }
+std::u16string TIKCPLib4Proxy::GetProviderTextW() { return OutText(ProviderDisp::ProviderTextW); }
 
 int TIKCPLib4Proxy::CreateSetupWindow(int parent, int x, int y, int width, int height) {
-  return Call(11, TDispatchKind::Method,
+  return Call(ProviderDisp::CreateSetupWindow, TDispatchKind::Method,
               {TAutoVal(int32_t{parent}), TAutoVal(int32_t{x}), TAutoVal(int32_t{y}), TAutoVal(int32_t{width}),
                TAutoVal(int32_t{height})})
       .AsLong();
 }
-int TIKCPLib4Proxy::DestroySetupWindow() { return Call(12, TDispatchKind::Method).AsLong(); }
-void TIKCPLib4Proxy::ShowSetupWindow() { Call(13, TDispatchKind::Method); }
-void TIKCPLib4Proxy::HideSetupWindow() { Call(14, TDispatchKind::Method); }
-void TIKCPLib4Proxy::ActivateSetupWindow() { Call(16, TDispatchKind::Method); }
-int TIKCPLib4Proxy::CanFinishSetup() { return Call(17, TDispatchKind::Method).AsLong(); }
-void TIKCPLib4Proxy::ApplySetup() { Call(18, TDispatchKind::Method); }
-std::string TIKCPLib4Proxy::GetDefinitionText() { return Narrow(Call(20, TDispatchKind::PropertyGet).AsText()); }
-std::u16string TIKCPLib4Proxy::GetDefinitionTextW() { return OutText(204); }
+int TIKCPLib4Proxy::DestroySetupWindow() { return Call(ProviderDisp::DestroySetupWindow, TDispatchKind::Method).AsLong(); }
+void TIKCPLib4Proxy::ShowSetupWindow() { Call(ProviderDisp::ShowSetupWindow, TDispatchKind::Method); }
+void TIKCPLib4Proxy::HideSetupWindow() { Call(ProviderDisp::HideSetupWindow, TDispatchKind::Method); }
+void TIKCPLib4Proxy::ActivateSetupWindow() { Call(ProviderDisp::ActivateSetupWindow, TDispatchKind::Method); }
+int TIKCPLib4Proxy::CanFinishSetup() { return Call(ProviderDisp::CanFinishSetup, TDispatchKind::Method).AsLong(); }
+void TIKCPLib4Proxy::ApplySetup() { Call(ProviderDisp::ApplySetup, TDispatchKind::Method); }
+std::string TIKCPLib4Proxy::GetDefinitionText() { return Narrow(Call(ProviderDisp::DefinitionText, TDispatchKind::PropertyGet).AsText()); }
+std::u16string TIKCPLib4Proxy::GetDefinitionTextW() { return OutText(ProviderDisp::DefinitionTextW); }

@@ -17,6 +17,7 @@
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ bool CheckLabelForPrinter(TSVisor& visor, bool countOnly, bool stopOn0x20) {
     if (CheckObjectForPrinter(visor, o, v, false, newlyMarked, 0)) continue;
     if (increment != 0 && increment != 3) result = false;
     o.PrinterCounter = false;
-    if (!o.PrinterSideVariable) ReportError(nullptr, 1335);
+    if (!o.PrinterSideVariable) ReportError(nullptr, Msg::PrinterCannotKeepCounter);
     if (stopOn0x20 && (o.Kind == KindText || o.Kind == KindBarcode) && (CapabilityOf(visor, o) & CapStopCheck)) {
       ExtKadroError().Clear();
       ExtKadroError().AddEntry(1531, TKadroContents(""));
@@ -142,7 +143,7 @@ void TLabel::ReportUnsupportedFeatures() {
   std::string list;
   ListUnsupportedFeatures(list);
   ExtKadroError().Add(TKadroContents("ErrorFeatures=" + list), TKadroContents(""));
-  ReportError(nullptr, 1606);
+  ReportError(nullptr, Msg::LabelUsesStoreRecallFeatures);
 }
 
 int TLabel::CountUsedVars() {

@@ -111,7 +111,7 @@ TLabel::TLabel(bool isStock)
   ConnectVariablesToLabels();
   // The label reader makes every kind of function, the database lookup among them.
   RegisterLookupFunction();
-  // 1. The settings know their label; flags and counters start as declared.
+  // The settings know their label; flags and counters start as declared.
   Settings.Owner = this;
   // The preferences give a new label its unit, colour and the defaults of its settings.
   CurrUnit = DeskTop.CurrentUnit;
@@ -121,33 +121,31 @@ TLabel::TLabel(bool isStock)
   Settings.VariableSizing = DeskTop.VariableLabelSizingEnabled;
   if (!DeskTop.UseFormOnLabelCreate.empty()) Settings.FormFileName = DeskTop.UseFormOnLabelCreate;
   ReadSnapPreferences();
-  // 2. A stock label takes the default printer's orientation (portrait without a DEVMODE).
+  // A stock label takes the default printer's orientation (portrait without a DEVMODE).
   Orientation = 0;
   if (IsStock) {
     const TKadroPrinter defaultPrinter(kadro::platform::GetDefaultPrinter());
     const short o = defaultPrinter.IsValid() ? defaultPrinter.GetDevMode().dmOrientation() : 0;
     Orientation = o > 0 ? o : 1;
   }
-  // 3. The label's instance of the global barcode engine, when start-up built one.
+  // The label's instance of the global barcode engine, when start-up built one.
   if (TBarServerBase* engine = GlobalBarServer()) BarServer = std::make_unique<TLabelBarServer>(engine);
   // The driver hands the label its value formats whenever it is read.
   Visor.SetLabelDevice(&Printer, &PrintDC);
   Visor.SetFormatsHandler([this](const std::vector<DriverValueFormat>& f) { ReplaceDriverFormats(f); });
-  // 4.
   IsNew = true;
   NoPrinter = false;
   Zoom = 100;
   ZoomMode = 0;
   LastId = 1;
-  // 5. Screen and preview scales; no printer device context yet.
+  // Screen and preview scales; no printer device context yet.
   InitScreenScale(ScreenScale);
   ScreenScale.zoom = Zoom;
   InitScreenScale(PreviewScale);
   PrintDC.reset();
-  // 6. The label defaults of the INI file.
+  // The label defaults of the INI file.
   ReadLabelDefaults();
   CurrentScale = &ScreenScale;
-  // 7.
   BackgroundPictureFlag = true;
   BackgroundPictureMode = 0;
   BackgroundPicturePath.clear();
@@ -155,17 +153,15 @@ TLabel::TLabel(bool isStock)
     Settings.WebX = -1;
     Settings.WebY = -1;
   }
-  // 8. The default printer; a printer that cannot be bound leaves the label's printer as it was.
+  // The default printer; a printer that cannot be bound leaves the label's printer as it was.
   const std::string defaultPrinter = kadro::platform::GetDefaultPrinter();
   if (!defaultPrinter.empty()) {
     TKadroPrinter printer(defaultPrinter);
     if (printer.IsValid()) Printer = std::move(printer);
   }
   BindPrinterDevice();
-  // 9.
   PropagationMode = -1;
   WriteRunLog("TLabel Constructor \r\n");
-  // 10.
   OriginalPrintId.clear();
   OriginalPrintJobOwner.clear();
   OriginalPrintJobWorkstation.clear();
@@ -186,20 +182,14 @@ TLabel::~TLabel() {
   if (LabelGoingAwayHook != nullptr) LabelGoingAwayHook(*this);
   // A fetch's temporary files never outlive the label that holds them.
   DeleteStockTempFiles();
-  // 1.
   ExtraRFIDTag.reset();
-  // 2.
   WriteRunLog("TLabel Destructor \r\n");
-  // 3.
   Metafile.reset();
-  // 5.
   BackgroundPicture.reset();
   PrintDC.reset();
   ExportDef.reset();
-  // 6 to 8.
   DropContents();
-  // 9.
-  for (auto& entry : Undo) entry.reset();
+  UndoHistory.Clear();
   BarServer.reset();
 }
 

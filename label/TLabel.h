@@ -16,6 +16,7 @@
 #include "services/PrintRunMode.h"
 #include "platform/utility/DeviceScale.h"
 #include "variables/TLabelSettings.h"
+#include "label/TUndoRing.h"
 #include "label/TZoomState.h"
 #include "services/TIO.h"
 #include "objects/TObjects.h"
@@ -58,7 +59,6 @@ class TOnScreenEdit;
 class TProduction;
 class TUndoData;
 class TWindow;
-class kadroView;
 
 class TOcPartCollection;
 
@@ -687,7 +687,7 @@ class TLabel : public TLabelCore {
   // object in another state.
   bool SetObjectVisible(const std::string& name, bool visible);
   int32_t GetGenVariableForFunction(int32_t functionId) const;
-  // Posts one of the editing requests 1425 to 1429 to the design view; false without a view.
+  // Posts one of the editing requests (EditRequest in services/CommandIds.h) to the design view; false without a view.
   bool PostEditRequest(unsigned message, int32_t id);
   // Cleared by each automation print that hands back a job id; nothing fills it yet.
   std::string PrintJobId;
@@ -777,7 +777,8 @@ class TLabel : public TLabelCore {
   bool IsStock;
   bool PageView = false;
   bool IsNew = true;
-  kadroView* View = nullptr;
+  // The design view showing the label, if any; the label asks nothing of it but that it is there.
+  TWindow* View = nullptr;
   TOwnedObjects Objects;
   TObjects Selection;
   std::vector<TObject*> ZOrder;
@@ -832,8 +833,7 @@ class TLabel : public TLabelCore {
   bool BackgroundPictureFlag = true;
   int BackgroundPictureMode = 0;
   std::string BackgroundPicturePath;
-  std::array<std::unique_ptr<TUndoData>, 20> Undo;
-  int UndoCount = 0, UndoUndone = 0, UndoWritePos = 0;
+  TUndoRing UndoHistory;
   std::vector<uint32_t> PendingSelectionIds;
   TSVisor Visor{this};
   TOnScreenEdit* OnScreenEdit = nullptr;

@@ -40,19 +40,17 @@ void TLabel::MoveAlignedObject(TObject* o, POINT offset) {
 }
 
 void TLabel::AlignSelectedObjects(unsigned mode) {
-  // 1.
   int counted = 0;
   for (const TObject* o : Selection)
     if (AlignMovable(o)) ++counted;
   if (counted == 0) return;
-  // 2.
   const RECT S = GetSelectionBounds(false);
   SaveUndo(UndoSelection);
   UndoSnapshotObjects(UndoChange, Selection);
   const unsigned vertical = mode & 0x0F;
   const unsigned horizontal = mode & 0xF0;
   const bool toLabel = (mode & 4096) != 0;
-  // 3. Reference rectangle and values.
+  // Reference rectangle and values.
   RECT R{};
   long top = 0, bottom = 0, left = 0, right = 0;
   const long labelX = Settings.LabelSizeX, labelY = Settings.LabelSizeY;
@@ -74,7 +72,6 @@ void TLabel::AlignSelectedObjects(unsigned mode) {
       any = true;
     }
   }
-  // 4.
   const std::vector<TObject*> selected(Selection.begin(), Selection.end());
   for (TObject* o : selected) {
     if (!AlignEligible(o)) continue;
@@ -94,7 +91,7 @@ void TLabel::AlignSelectedObjects(unsigned mode) {
     else if (horizontal == 32) d.x = static_cast<LONG>((R.right - R.left) / 2 + R.left - (o->Rect.left + o->Width() / 2));
     MoveAlignedObject(o, d);
   }
-  // 5. Spreading.
+  // Spreading.
   if (counted > 1 && (mode & (128 | 8)) != 0) {
     const RECT A = toLabel ? RECT{0, 0, static_cast<LONG>(labelX), static_cast<LONG>(labelY)} : S;
     for (const bool across : {true, false}) {
@@ -123,6 +120,5 @@ void TLabel::AlignSelectedObjects(unsigned mode) {
       }
     }
   }
-  // 6.
   UpdateObjects();
 }

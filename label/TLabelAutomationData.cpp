@@ -241,7 +241,8 @@ int32_t TLabel::GetGenVariableForFunction(int32_t functionId) const {
 
 bool TLabel::PostEditRequest(unsigned message, int32_t id) {
   if (Window == nullptr) return false;
-  // The view has no handler for these yet: the answer only tells whether there is a view.
+  // The view handles the object requests; the function requests have no editor to open yet, and
+  // the answer only tells whether there is a view.
   Window->PostMessage(message, static_cast<WPARAM>(id), 0);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "services/TExtKadroError.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void TLabel::RebuildBackgroundPicture(bool report) {
     if (g->GetDib() == nullptr && g->GetMetafile() == nullptr) {
       if (report) {
         ExtKadroError().AddEntry(15030, TKadroContents("FileName=" + BackgroundPicturePath));
-        ReportError(Window, 1064);
+        ReportError(Window, Msg::StockBackgroundNotRead);
       }
       return;
     }

@@ -86,7 +86,7 @@ void TLabel::CopySelection() {
   const RECT bounds = GetSelectionBounds(false);
   const POINT P{bounds.left, bounds.top};
   const std::vector<TObject*> selected(Selection.begin(), Selection.end());
-  // 4. Rectangles relative to the corner, and no anchor in the copy.
+  // Rectangles relative to the corner, and no anchor in the copy.
   for (TObject* o : selected) {
     if (o->Variable != nullptr) CollectVariableClosure(o->Variable, vars, functions);
     o->Rect = ClipShift(o->Rect, -P.x, -P.y);
@@ -113,7 +113,7 @@ void TLabel::CopySelection() {
       ok = false;
     }
   }
-  // 7. Back where they were, whatever happened.
+  // Back where they were, whatever happened.
   for (TObject* o : selected) {
     o->Rect = ClipShift(o->Rect, P.x, P.y);
     if (o->ExtraAnchor) {
@@ -225,7 +225,7 @@ std::optional<TDib> TLabel::RenderSelection(const RECT& bounds) {
 }
 
 void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) {
-  // 1. Text becomes a new text object.
+  // Text becomes a new text object.
   if (format == CF_TEXT || format == CF_UNICODETEXT) {
     const POINT device = at != nullptr ? ToDevicePoint(ScreenScale, at->x, at->y) : POINT{0, 0};
     InsertNewObject(KindText, device, InsertFromClipboard, static_cast<unsigned>(format));
@@ -233,7 +233,6 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) 
     UpdateObjects();
     return;
   }
-  // 2.
   ReadingPaste = true;
   const bool fromBuffer = TransferViaBuffer;
   HGLOBAL block = 0;
@@ -263,11 +262,10 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) 
     long X = 0, Y = 0;
     io.ReadLong(X);
     io.ReadLong(Y);
-    // 4.
     POINT T{static_cast<LONG>(X), static_cast<LONG>(Y)};
     if (at != nullptr) T = *at;
     else if (!keepPosition) T = POINT{static_cast<LONG>(X + kPasteShift), static_cast<LONG>(Y + kPasteShift)};
-    // 6. A reader reports its own failure; the paste then reports its own as well.
+    // A reader reports its own failure; the paste then reports its own as well.
     const bool silent = SilentMode;
     SilentMode = true;
     ok = ReadVariables(vars, io, true) && ReadFunctions(functions, io, true) && ReadObjects(objects, io, true);
@@ -285,7 +283,7 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) 
   } catch (const TXOwl&) {
     ok = false;
   }
-  // 12. What joined the label's own items, or everything after a failure. A pasted object whose
+  // What joined the label's own items, or everything after a failure. A pasted object whose
   // variables go with the failed paste must not keep pointing at them.
   for (TObject* o : objects) {
     o->Variable = nullptr;
@@ -305,7 +303,6 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) 
     UpdateObjects();
     return;
   }
-  // 14.
   if (merged) UndoSnapshotObjects(UndoInserted, Selection);
   ReadingPaste = false;
   ShowSelectionStatus(true);

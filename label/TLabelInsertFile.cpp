@@ -21,12 +21,10 @@ constexpr int kAnswerReplace = 4;
 
 bool TLabel::InsertLabelFile(int page) {
   const TLabelEditorHooks& hooks = LabelEditorHooks();
-  // 2.
   const std::string path = hooks.LabelFileDialog ? hooks.LabelFileDialog(*this) : std::string();
   if (path.empty()) return true;
-  // 3.
   DeselectAll();
-  // 4, 5. An open label document is used as it is; any other is opened read-only for the call.
+  // An open label document is used as it is; any other is opened read-only for the call.
   std::unique_ptr<TLabelFileReading> source = LabelFileReader() ? LabelFileReader()(path) : nullptr;
   if (source == nullptr) return false;
   TLabel* from = source->GetLabel();
@@ -35,10 +33,8 @@ bool TLabel::InsertLabelFile(int page) {
     closeOpened();
     return false;
   }
-  // 7.
   const int keptPlane = Settings.CurrentPlane;
   Settings.CurrentPlane = page;
-  // 8.
   if (from->Settings.LabelSizeX != Settings.LabelSizeX || from->Settings.LabelSizeY != Settings.LabelSizeY) {
     int answer = 0;
     ReportError(nullptr, kSizesDiffer, &answer);
@@ -48,7 +44,7 @@ bool TLabel::InsertLabelFile(int page) {
       return false;
     }
   }
-  // 9. No undo entry records the objects removed here.
+  // No undo entry records the objects removed here.
   if (LastId > 1) {
     bool onPage = false;
     for (const TObject* o : Objects)
@@ -67,7 +63,6 @@ bool TLabel::InsertLabelFile(int page) {
       }
     }
   }
-  // 10, 11.
   from->SelectAllOfKind(KindPlain);
   from->CopySelection();
   const RECT before = from->GetSelectionRect(true);
@@ -75,14 +70,12 @@ bool TLabel::InsertLabelFile(int page) {
   PasteFromClipboard(0, nullptr, true);
   const RECT after = GetSelectionRect(true);
   DeselectAll();
-  // 12.
   DocumentModified = true;
   SetDocumentDirty(Document, true);
   if (Window != nullptr) {
     Window->InvalidateRect(before, true);
     Window->InvalidateRect(after, true);
   }
-  // 13.
   closeOpened();
   Settings.CurrentPlane = keptPlane;
   return true;

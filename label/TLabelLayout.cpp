@@ -102,7 +102,7 @@ void TLabel::DrawLayoutMarker(TDC& dc, int kind) {
   dc.SaveDC();
   dc.SelectStockObject(BLACK_PEN);
   dc.SelectStockObject(NULL_BRUSH);
-  // 1. The edge the kind moves, where the drag has put it.
+  // The edge the kind moves, where the drag has put it.
   const bool across = kind % 2 == 1;
   long edge = 0;
   switch (kind) {
@@ -124,7 +124,7 @@ void TLabel::DrawLayoutMarker(TDC& dc, int kind) {
     dc.Rectangle(a.x - kSquare / 2, a.y - kSquare / 2, a.x + kSquare / 2, a.y + kSquare / 2);
     dc.Rectangle(b.x, b.y - kSquare / 2, b.x + kSquare, b.y + kSquare / 2);
   }
-  // 2. Every label position of the sheet.
+  // Every label position of the sheet.
   const SIZE radius = ToDeviceSize(ScreenScale, static_cast<int32_t>(s.RadiusX / 2), static_cast<int32_t>(s.RadiusY / 2));
   for (int row = 0; row < std::max(1, s.WebY); ++row)
     for (int col = 0; col < std::max(1, s.WebX); ++col) {

@@ -178,14 +178,13 @@ int TLabel::CountDatabaseFunctions() const {
 }
 
 void TLabel::FindQuantityVar(TPrintOptions& options) {
-  // 1.
   TVar* quantityVar = nullptr;
   for (TVar* v : *GetVars())
     if (v->VarQuantity) {
       quantityVar = v;
       break;
     }
-  // 2. The quantity comes from a prompt asked for it, or a function counts by it.
+  // The quantity comes from a prompt asked for it, or a function counts by it.
   bool variableQuantity = false;
   if (quantityVar != nullptr) {
     for (TVar* v : *GetVars()) {
@@ -196,7 +195,7 @@ void TLabel::FindQuantityVar(TPrintOptions& options) {
       for (TOperator* f : Functions.All())
         if (f->BasedOnQuantity) variableQuantity = true;
   }
-  // 3. Only the first database look-up is looked at.
+  // Only the first database look-up is looked at.
   bool databaseMark = false, selectionMark = false, collectMark = false;
   for (TOperator* f : Functions.All()) {
     if (f->OperatorKind != 4) continue;
@@ -211,23 +210,19 @@ void TLabel::FindQuantityVar(TPrintOptions& options) {
     }
     break;
   }
-  // 4.
   const bool databaseQuantity = quantityVar != nullptr && quantityVar->InputType == 7;
   const bool quantityField = databaseQuantity && std::string(quantityVar->Name) == "!Quantity";
-  // 5.
   if (databaseMark) options.SetupFlags |= 1;
   if (selectionMark) options.SetupFlags |= 2;
   if (collectMark) options.SetupFlags |= 4;
   if (variableQuantity) options.SetupFlags |= 8;
   if (databaseQuantity) options.SetupFlags |= 0x10;
   if (quantityField) options.SetupFlags |= 0x20;
-  // 6.
   options.CurrentPrintType = GetPrinterVarMode();
   options.CurrentPrintSlot = GetCurrentStoreLocation().substr(0, 259);
   options.Quantity = Settings.DefaultQuantity;
   options.nCopies = Settings.QuantityOption;
   options.PagesSet = Settings.PrintPages;
-  // 7.
   options.ProdKind = variableQuantity ? 2 : (databaseMark || selectionMark) ? 1 : 0;
 }
 
@@ -254,12 +249,11 @@ void RelinkFormat(Holder& h, const TFormats& formats) {
 }  // namespace
 
 void TLabel::ReplaceDriverFormats(const std::vector<DriverValueFormat>& formats) {
-  // 1. The label's list starts as the global one.
+  // The label's list starts as the global one.
   if (Formats.empty()) Formats = FormatList();
-  // 2. Out with every printer format: those of the printer before, and any the label carried.
+  // Out with every printer format: those of the printer before, and any the label carried.
   std::erase_if(Formats, [](const TFormat* f) { return f->ID >= 1000 && f->ID <= 1999; });
   PrinterFormats.clear();
-  // 3.
   for (const DriverValueFormat& f : formats) {
     uint8_t bytes[TFormatDef::kSize];
     for (size_t i = 0; i < f.Words.size(); ++i) {
@@ -271,9 +265,8 @@ void TLabel::ReplaceDriverFormats(const std::vector<DriverValueFormat>& formats)
     PrinterFormats.push_back(std::make_unique<TFormat>(def));
     AddFormat(Formats, PrinterFormats.back().get());
   }
-  // 4.
   for (TVar* v : *GetVars()) RelinkFormat(*v, Formats);
-  // 5. Objects; a clock's text is computed again, since its format may have changed.
+  // Objects; a clock's text is computed again, since its format may have changed.
   for (TObject* o : Objects) {
     RelinkFormat(*o, Formats);
     TVar* v = o->Variable;

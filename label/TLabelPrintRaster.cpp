@@ -394,7 +394,7 @@ int TLabel::RenderPrintRaster(TDC& dc, const std::vector<uint8_t>& kinds, int ki
   std::vector<TPrintPass> passes;
   for (const Entry& e : list) passes.push_back(TPrintPass{static_cast<int16_t>(e.Kind), PassWithVariable | PassWithoutVariable});
 
-  // 1. The pictures as one raster, per colour plane.
+  // The pictures as one raster, per colour plane.
   const auto block4 = Visor.GetInfoBlock4();
   const bool rasterMode = kadro::platform::GetU16(std::span<const uint8_t>(block4.data(), block4.size()), 2) == 3 || PicturesOffPrint;
   PictureRasterRefused = rasterMode && !listed(KindPicture, 1);
@@ -412,12 +412,12 @@ int TLabel::RenderPrintRaster(TDC& dc, const std::vector<uint8_t>& kinds, int ki
     }
   }
 
-  // 2. Lines and inverse boxes announce kinds of their own when the driver lists them.
+  // Lines and inverse boxes announce kinds of their own when the driver lists them.
   const bool separate = listed(314, 0) || listed(315, 0);
   Visor.SetKnowsKinds314And315(separate);
   SeparatePass = separate;
 
-  // 3. The background picture first, then every printable object in the label's print order.
+  // The background picture first, then every printable object in the label's print order.
   if (PrintsBackgroundPicture()) {
     TGraphics& back = *BackgroundPicture;
     back.PageNumber = GetCurrentPage();

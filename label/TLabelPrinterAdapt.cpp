@@ -18,6 +18,7 @@
 #include "services/RunLog.h"
 #include "services/TExtKadroError.h"
 #include "variables/TFormat.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void TLabel::DropFailedObjects(bool silent) {
     if (o->Status == 3) failed.push_back(o);
   if (failed.empty()) return;
   if (!silent) {
-    ReportError(Window, 1179);
+    ReportError(Window, Msg::SomeObjectsDidNotSuit);
     if (Window) Window->Invalidate();
   }
   auto inLabel = [this](const TObject* object) {
@@ -164,7 +165,7 @@ void TLabel::ReportPendingPrinterMessages(bool silent) {
   ExtKadroError().Clear();
   for (int id : PendingPrinterMessageIds) ExtKadroError().AddEntry(id, TKadroContents());
   for (const std::string& text : PendingPrinterMessageTexts) ExtKadroError().Add(text, "");
-  ReportError(Window, 5510);
+  ReportError(Window, Msg::PrinterReportedLabelProblems);
 }
 
 void TLabel::GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const {

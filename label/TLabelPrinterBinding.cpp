@@ -24,6 +24,7 @@
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/framework/TWindow.h"
 #include "label/TLabelDocument.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,12 +57,12 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   const bool firstBinding = !EverBound;
   TLabelSettings& s = Settings;
 
-  // 2. A label without a usable printer takes the default one.
+  // A label without a usable printer takes the default one.
   if (Printer.SetupError() && !NotDefined) {
     WriteRunLog("...kadro get default printer\r\n");
     std::string name;
     GetDefaultLabelPrinter(name);
-    if (name.empty()) throw TXOwl(1011);
+    if (name.empty()) throw TXOwl(Msg::NoPrinterInstalled);
     WriteRunLog("...set kadro printer\r\n");
     Printer.SetPrinterByName(name);
     WriteRunLog("...printer get setup\r\n");
@@ -75,7 +76,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   DEVMODE& dm = Printer.GetDevMode();
   const bool landscape = dm.dmOrientation() == DMORIENT_LANDSCAPE;
   if (!NotDefined && !Printer.SetupError()) {
-    // 5. Geometry from the driver.
+    // Geometry from the driver.
     WriteRunLog("...bNotDefined == false \r\n");
     WriteRunLog("...retrieving printer data\r\n");
     WriteRunLog("...retrieving devmode\r\n");
@@ -133,7 +134,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (std::labs(s.PageSizeX - s.PaperSizeX) <= 10) s.PageSizeX = s.PaperSizeX;
     if (std::labs(s.PageSizeY - s.PaperSizeY) <= 10) s.PageSizeY = s.PaperSizeY;
   } else if (NotDefined) {
-    // 6. Geometry from the DEVMODE alone.
+    // Geometry from the DEVMODE alone.
     WriteRunLog("...bNotDefined == true \r\n");
     WriteRunLog("...retrieving devmode\r\n");
     s.PhysPageSizeX = (landscape ? dm.dmPaperLength() : dm.dmPaperWidth()) * 10L;
@@ -145,7 +146,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     s.PageSizeX = s.PaperSizeX, s.PageSizeY = s.PaperSizeY;
   }
 
-  // 7. A page made of several printer pages glued with an overlap.
+  // A page made of several printer pages glued with an overlap.
   if (s.IsMultiband && s.NumberOfBands > 1) {
     const long n = s.NumberOfBands;
     if (landscape) {
@@ -159,15 +160,14 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     }
   }
 
-  // 8.
   if (s.VariableSizing) s.UpdatePaperLimits(this);
 
-  // 9. The driver companion reads the driver's tables through the new device context.
+  // The driver companion reads the driver's tables through the new device context.
   WriteRunLog("...svisor change printer\r\n");
   Visor.ReadDriverInfo(NotDefined ? nullptr : &Printer, dc ? dc->Channel() : nullptr, silent);
   TakeDriverInfo();
 
-  // 10. Two colour planes need a driver that prints them; without one the second colour moves
+  // Two colour planes need a driver that prints them; without one the second colour moves
   // to the back side. A page fitted to the label may turn its two sides into two colours.
   {
     const auto info = Visor.GetDriverInfo();
@@ -190,13 +190,13 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     }
   }
 
-  // 11. A cutter the driver does not report is off.
+  // A cutter the driver does not report is off.
   {
     const int cutter = Printer.IsKadroDriver() && dc ? Visor.QueryDriver(dc->Channel(), 219) : -1;
     if (cutter != 1 && cutter != 2) Settings.CutterMode = false;
   }
 
-  // 12. Where the paper comes from.
+  // Where the paper comes from.
   const bool known = PaperSizeKnown(Printer);
   if (Printer.IsKadroDriver()) {
     if (!known) s.UsePrinterPaper = false;
@@ -206,13 +206,12 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (s.PaperFormat < 256) s.UsePrinterPaper = true;
   }
 
-  // 13.
   if (AdoptPrintingOffset) {
     AdoptPrintingOffset = false;
     s.LabelOffsetX = s.PageOffsetX, s.LabelOffsetY = s.PageOffsetY;
     s.SetupUnitValues(this);
   }
-  // 14. The page shrinks to the label.
+  // The page shrinks to the label.
   if (FitPageToLabel) {
     s.LabelOffsetX = s.LabelOffsetY = 0;
     s.WebX = s.WebY = 1;
@@ -224,7 +223,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     s.UsePrinterPaper = false;
   }
 
-  // 15. The label on the page.
+  // The label on the page.
   auto webs = [&] {
     s.WebX = static_cast<int>((s.PhysPageSizeX - s.LabelSizeX - s.LabelOffsetX) / std::max(1L, s.GapX + s.LabelSizeX)) + 1;
     s.WebY = static_cast<int>((s.PhysPageSizeY - s.LabelSizeY - s.LabelOffsetY) / std::max(1L, s.GapY + s.LabelSizeY)) + 1;
@@ -273,7 +272,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (s.WebX == -1) webs();
   }
 
-  // 16. A label read from a file that runs right to left mirrors its offset once.
+  // A label read from a file that runs right to left mirrors its offset once.
   if (MirrorOffsetPending) {
     MirrorOffsetPending = false;
     if (s.IsAcrossReversed()) {
@@ -282,7 +281,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     }
   }
 
-  // 17. The form name of a standard paper, from the driver's paper list.
+  // The form name of a standard paper, from the driver's paper list.
   {
     DEVMODE& live = Printer.GetDevMode();
     if ((!(live.dmFields() & DM_FORMNAME) && live.dmPaperSize() < 256) || DeskTop.CheckPrinterForms) {
@@ -294,7 +293,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
         }
     }
   }
-  // 18. The status bar and the zoom of a shown label.
+  // The status bar and the zoom of a shown label.
   if (!silent && Window) {
     WriteRunLog("...showprinter, showform\r\n");
     ShowPrinterName();
@@ -307,7 +306,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     }
   }
 
-  // 20. The label keeps the device context of this binding.
+  // The label keeps the device context of this binding.
   WriteRunLog("...retrieving printer data\r\n");
   WriteRunLog("...retrieving devmode\r\n");
   WriteRunLog("...setting PrnDC\r\n");
@@ -315,11 +314,11 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     dc = std::make_unique<TKadroPrintDC>(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), &Printer.GetDevMode());
   PrintDC = std::move(dc);
 
-  // 19. Objects whose variable went missing show sample contents.
+  // Objects whose variable went missing show sample contents.
   WriteRunLog("...setting up all sizes of objects\r\n");
   GiveSampleContentsToUnlinkedObjects();
 
-  // 21. The objects are laid out for the printer. Barcodes that were printed as pictures for the
+  // The objects are laid out for the printer. Barcodes that were printed as pictures for the
   // printer before may go to this one as barcodes again.
   for (TObject* o : Objects) {
     if (restorePrinterBarcodes && o->Kind == KindBarcode)
@@ -338,7 +337,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (resetUnits) o->ResetUnitResolution();
     else o->ChangeUnitResolution();
   }
-  // 22. An object that cannot be computed for this printer leaves the label, and a group left
+  // An object that cannot be computed for this printer leaves the label, and a group left
   // with fewer than two members is dissolved.
   DropFailedObjects(silent);
   if (OrientationChanged) {
@@ -346,13 +345,13 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (!silent && Window) RecalcViewExtent(ZoomMode);
   }
 
-  // 24. The background picture placed again at the new printer's resolution.
+  // The background picture placed again at the new printer's resolution.
   PrepareBackgroundForPrint();
   WriteRunLog("...RFIDData change printer\r\n");
   RFIDTag.AdaptToPrinter();
   if (RFIDTag.GetTagType() == -1 && !silent && Window) Window->Invalidate();
 
-  // 25-27. The frame's bars, the toolbar library, the variable values and the driver's cutter.
+  // The frame's bars, the toolbar library, the variable values and the driver's cutter.
   if (!silent && Window) NotifyFrameBars();
   WriteRunLog("...updating printer name variables\r\n");
   {
@@ -368,7 +367,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     ApplyCutterSettings(Printer, PrintDC.get());
   EverBound = true;
 
-  // 28. The storage location of a label that stores in the printer.
+  // The storage location of a label that stores in the printer.
   if (GetPrinterVarMode() == 1) {
     const std::string current = GetCurrentStoreLocation();
     int match = -1, firstUsable = -1;
@@ -397,7 +396,6 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     ClearSavedStoreLocation();
     ClearStoreLocationOverride();
   }
-  // 29.
   ReportPendingPrinterMessages(silent);
   WriteRunLog("...ChangePrinter END\r\n");
 }
@@ -422,8 +420,8 @@ bool TLabel::SetPrinterByName(const std::string& nameOrPort) {
   const DEVMODE old = Printer.GetDevMode();
   std::string found;
   if (!FindPrinterByNameOrPort(nameOrPort, found)) {
-    if (!found.empty()) ReportError(Window, 1587);
-    else ReportError(Window, 1612, nullptr, ("PrinterName=" + nameOrPort).c_str());
+    if (!found.empty()) ReportError(Window, Msg::PrinterCannotUsed);
+    else ReportError(Window, Msg::NoInstalledPrinterName, nullptr, ("PrinterName=" + nameOrPort).c_str());
     return false;
   }
   PrintDC.reset();
@@ -431,7 +429,7 @@ bool TLabel::SetPrinterByName(const std::string& nameOrPort) {
   try {
     Printer.SetPrinterByName(found);
   } catch (const TXOwl&) {
-    ReportError(Window, 1012);
+    ReportError(Window, Msg::PrinterCannotBeSelected);
   }
   if (Settings.MergeDevModeOnPrinterChange && copy) {
     try {
@@ -508,7 +506,7 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       // It exists, but the start-up check left it out for this user. This report says why the
       // label does not open: the document manager's own message stays away.
       SuppressOpenFailureMessage = true;
-      ReportError(Window, 1203);
+      ReportError(Window, Msg::LabelPrinterUnusable);
       return false;
     } catch (const TXOwl&) {
     }
@@ -553,7 +551,7 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       DocumentModified = true;
     }
     if (Printer.SetupError()) {
-      ReportError(Window, 1003);
+      ReportError(Window, Msg::LabelFileNotRead);
       return false;
     }
   }

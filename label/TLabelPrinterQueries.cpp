@@ -17,6 +17,7 @@
 #include "services/JobState.h"
 #include "services/StringResources.h"
 #include "services/TextConversions.h"
+#include "services/MessageIds.h"
 
 #include <cctype>
 #include <cstdio>
@@ -42,7 +43,7 @@ std::string Quoted(std::string text) {
   return text;
 }
 
-std::string NotAvailable() { return LoadResString(7891); }
+std::string NotAvailable() { return LoadResString(Msg::NotAvailable); }
 
 // The largest number of page colours a reply may name; larger or negative counts read as none.
 constexpr int kMaxPageColours = 256;
@@ -104,7 +105,7 @@ std::string ReadParameter(TSVisor& visor, PrinterEscapeChannel* dc, const TKadro
   if (code < 0) {
     if (QueryKeyIs(key, "NUMBER_OF_FRONT_PAGE_COLORS")) return std::to_string(AskPageColourCount(visor, dc, printer, 0));
     if (QueryKeyIs(key, "NUMBER_OF_BACK_PAGE_COLORS")) return std::to_string(AskPageColourCount(visor, dc, printer, 1));
-    return LoadResString(1357);
+    return LoadResString(Msg::PrintParameterNotKnown);
   }
   TQueryReply r;
   if (AskDriverQuery(visor, dc, printer, code, r) != 0) return NotAvailable();
@@ -196,7 +197,7 @@ TQueryPrinter MakeQueryPrinter(TLabel& label, const std::string& name) {
 
 void TLabel::SetPrinterName(const std::string& name) {
   if (Printer.IsPrinting()) {
-    if (name != Printer.GetDevice()) ReportError(Window, 1663);
+    if (name != Printer.GetDevice()) ReportError(Window, Msg::PrinterCannotChangedWhilePrints);
     return;
   }
   SilentError.ErrorID = 0;
@@ -304,7 +305,7 @@ void TLabel::SetSynchronizedPrinting(bool on) {
     return;
   }
   SynchronizedPrinting = false;
-  ReportError(Window, 1601);
+  ReportError(Window, Msg::PrinterDoesNotSupportSynchronized);
 }
 
 std::string TLabel::GetReasonForUnavailableStoreRecall() const {
@@ -312,7 +313,7 @@ std::string TLabel::GetReasonForUnavailableStoreRecall() const {
   ListUnsupportedFeatures(features);
   // The format is a translatable text: its first two "%s" take the list, every other "%"
   // sequence stays as written (a language file never reaches printf).
-  const std::string format = LoadResString(9243);
+  const std::string format = LoadResString(Msg::StoreRecallCannotPrintLabel);
   std::string out;
   int filled = 0;
   for (size_t i = 0; i < format.size(); ++i) {

@@ -33,7 +33,6 @@ bool PropertiesContains(const RECT& r, POINT p) {
 
 void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, const POINT* logicalAt) {
   const TLabelEditorHooks& hooks = LabelEditorHooks();
-  // 1, 2.
   const POINT p = logicalAt != nullptr ? *logicalAt : ToLogicalPoint(ScreenScale, at.x, at.y);
   const std::vector<TObject*> walk(Selection.begin(), Selection.end());
   bool handled = false;
@@ -130,7 +129,7 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
     if (o != nullptr) InvalidateArea(PropertiesArea(o));
     if (!all) break;
   }
-  // 5. A guide line under the point.
+  // A guide line under the point.
   if (!handled) {
     const int index = FindGuideLine(at, false, false, false);
     if (index >= 0 && hooks.GuideLineDialog) {
@@ -141,7 +140,6 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
       handled = true;
     }
   }
-  // 6.
   if (handled || all) {
     if (lastAnswer == 1) {
       DocumentModified = true;

@@ -220,15 +220,14 @@ bool MulAdd(int64_t a, int64_t b, int64_t c, int64_t& out) {
 
 bool TLabelSettings::SetLabelSize(long width, long height, long left, long top, long right,
                                   long bottom) {
-  // 1.
   if (width < 0 || height < 0 || Owner == nullptr) return false;
   TKadroPrinter& printer = Owner->Printer;
   // Without a DEVMODE there is no paper to write: refused before anything changes.
   if (!printer.GetDevMode().IsValid()) return false;
-  // 2. The limits our printer layer gives (a label printer's model; the fall-backs otherwise).
+  // The limits our printer layer gives (a label printer's model; the fall-backs otherwise).
   const TPaperExtents e = QueryPaperExtentsOf(printer, true);
   const bool landscape = printer.GetDevMode().dmOrientation() == DMORIENT_LANDSCAPE;
-  // 3. and 4. The paper the layout needs, in 64 bits; a size past 32 bits never fits.
+  // The paper the layout needs, in 64 bits; a size past 32 bits never fits.
   int64_t across = 0, down = 0;
   bool ok = true;
   if (SheetPaper) {
@@ -253,9 +252,7 @@ bool TLabelSettings::SetLabelSize(long width, long height, long left, long top, 
   }
   constexpr int64_t kLimit = INT32_MAX;
   if (!ok || across > kLimit || down > kLimit || across < -kLimit || down < -kLimit) return false;
-  // 5.
   if (across > e.MaxX * 10 || down > e.MaxY * 10 || across < e.MinX * 10 || down < e.MinY * 10) return false;
-  // 6.
   const int unit = LabelDimensionsUnit;
   const int rx = Owner->PrinterScale.dpiX, ry = Owner->PrinterScale.dpiY;
   if (SheetPaper) {
@@ -283,7 +280,7 @@ bool TLabelSettings::SetLabelSize(long width, long height, long left, long top, 
     ULabelOffsetR.Setup(unit, right, rx);
     ULabelOffsetB.Setup(unit, bottom, ry);
   }
-  // 7. A copy of the DEVMODE takes the paper, in tenths of a millimetre, and goes back; the
+  // A copy of the DEVMODE takes the paper, in tenths of a millimetre, and goes back; the
   // label is bound to its printer again, which reads the page back into the settings.
   DEVMODE devMode = printer.GetDevMode();
   const int64_t paperWidth = (landscape ? down : across) / 10;

@@ -14,6 +14,7 @@
 #include "services/TKadroProfile.h"
 #include "objects/TObject.h"
 #include "richobjects/TGraphics.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool TLabel::FetchStockFiles(std::string& definition) {
   }
   StockDevModeFile.clear();
   StockPictureFile.clear();
-  if (Settings.StockName == LoadResString(9093)) return false;
+  if (Settings.StockName == LoadResString(Msg::NoStock)) return false;
   const std::string temp = kadro::platform::TempDir();
   StockDevModeFile = kadro::platform::MakeTempFile(temp, "devmode");
   StockPictureFile = kadro::platform::MakeTempFile(temp, "bgpic");

@@ -1,5 +1,6 @@
-// The label's undo ring: 20 entries, each owning what it keeps. Applying an entry exchanges its
-// contents with the label's, so the same entry serves for undo and redo.
+// What the label's undo steps keep and how they are applied (the ring of steps is TUndoRing).
+// Applying an entry exchanges its contents with the label's, so the same entry serves for undo
+// and redo.
 
 #include <algorithm>
 #include <cstdio>
@@ -20,11 +21,8 @@
 
 namespace {
 
-constexpr int kUndoRingSlots = 20;
 // A picture holding more than this is never copied into the ring.
 constexpr size_t kUndoPictureLimit = 10u * 1024u * 1024u;
-
-int UndoSlot(int slot) { return ((slot % kUndoRingSlots) + kUndoRingSlots) % kUndoRingSlots; }
 
 bool UndoHasId(const std::vector<uint32_t>& ids, uint32_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -71,11 +69,8 @@ bool TLabel::SaveUndo(int kind) {
     for (const TObject* o : Selection) PendingSelectionIds.push_back(o->ID);
     return true;
   }
-  if (UndoCount < kUndoRingSlots) ++UndoCount;
-  auto& slot = Undo[static_cast<size_t>(UndoWritePos)];
-  slot.reset();
-  slot = std::make_unique<TUndoData>(this, kind);
-  slot->SelectedIds = std::move(PendingSelectionIds);
+  TUndoData& entry = UndoHistory.Open(std::make_unique<TUndoData>(this, kind));
+  entry.SelectedIds = std::move(PendingSelectionIds);
   PendingSelectionIds.clear();
   return true;
 }
@@ -87,22 +82,13 @@ bool TLabel::UndoSnapshotObject(int kind, TObject* object) {
 }
 
 bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
-  // 1. A new step drops what could have been redone.
-  while (UndoUndone > 0) {
-    UndoWritePos = UndoSlot(UndoWritePos - 1);
-    Undo[static_cast<size_t>(UndoWritePos)].reset();
-    --UndoCount;
-    --UndoUndone;
-  }
-  // 2.
+  UndoHistory.DropRedoable();
   if (!SaveUndo(kind)) return true;
-  auto& slot = Undo[static_cast<size_t>(UndoWritePos)];
-  TUndoData* entry = slot.get();
+  TUndoData* entry = UndoHistory.Opened();
   // The list may be the selection, which the loop below does not change; copy it all the same.
   const std::vector<TObject*> list(objects.begin(), objects.end());
   std::vector<std::pair<TVar*, int32_t>> usage;
   for (TVar* v : Vars) usage.emplace_back(v, v->UseCount);
-  // 3.
   for (TObject* o : list) {
     if (o->Kind == KindOle) continue;
     if (kind == UndoDelete && o->bLocked) continue;
@@ -110,8 +96,7 @@ bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
       // Too large to keep: the step is not recorded at all, and the variables' usage is as it
       // was before the step.
       for (auto& [v, count] : usage) v->UseCount = count;
-      slot.reset();
-      --UndoCount;
+      UndoHistory.Abandon();
       return true;
     }
     std::unique_ptr<TObject> copy = o->Clone();
@@ -126,11 +111,10 @@ bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
     if (o->SecondVariable != nullptr) entry->SecondVariableIds[o->ID] = o->SecondVariable->ID;
     entry->Objects.push_back(std::move(copy));
   }
-  // 4. Usage counts were lowered only to ask whether a function's outputs are still used.
+  // Usage counts were lowered only to ask whether a function's outputs are still used.
   if (kind == UndoDelete)
     for (auto& [v, count] : usage) v->UseCount = count;
-  // 5.
-  UndoWritePos = UndoSlot(UndoWritePos + 1);
+  UndoHistory.Commit();
   return true;
 }
 
@@ -214,12 +198,12 @@ void TLabel::UndoParkIfLeft(TVar* v) {
   ParkVariable(v);
 }
 
-bool TLabel::CanUndo() const { return UndoUndone < UndoCount; }
-bool TLabel::CanRedo() const { return UndoUndone > 0; }
+bool TLabel::CanUndo() const { return UndoHistory.CanUndo(); }
+bool TLabel::CanRedo() const { return UndoHistory.CanRedo(); }
 
 bool TLabel::Redo(void* context) {
-  if (UndoUndone <= 0) return false;
-  --UndoUndone;
+  if (!UndoHistory.CanRedo()) return false;
+  UndoHistory.MarkRedone();
   return UndoRedoStep(context, false);
 }
 
@@ -273,13 +257,9 @@ TObject* TLabel::FindObjectById(uint32_t id) const {
 }
 
 bool TLabel::UndoRedoStep(void*, bool undo) {
-  // 1.
-  if (UndoUndone >= UndoCount) return false;
-  const int slot = UndoSlot(UndoWritePos - UndoUndone - 1);
-  if (undo) ++UndoUndone;
-  TUndoData* entry = Undo[static_cast<size_t>(slot)].get();
+  if (!UndoHistory.CanUndo()) return false;
+  TUndoData* entry = UndoHistory.Take(undo);
   if (entry == nullptr) return true;
-  // 2.
   DeselectAll();
   switch (entry->Kind) {
     case UndoInsert: {
@@ -436,7 +416,7 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
     default:
       break;
   }
-  // 7. The tag checks the objects bound to it against the label's printer.
+  // The tag checks the objects bound to it against the label's printer.
   const bool rfidBefore = RfidHasUniqueRF;
   RFIDTag.UpdateObjectsForPrinter(nullptr);
   if (RfidHasUniqueRF != rfidBefore && Window != nullptr) Window->Invalidate();

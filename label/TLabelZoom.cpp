@@ -5,6 +5,7 @@
 #include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -36,12 +37,9 @@ void TLabel::SetZoom(int zoom) {
 }
 
 void TLabel::PushZoomState(const RECT& deviceRect) {
-  // 1.
   ZoomHistory.Push(TZoomState{ViewCentre.x, ViewCentre.y, Zoom});
-  // 2.
   const RECT logical = ToLogicalRect(ScreenScale, deviceRect.left, deviceRect.top,
                                      deviceRect.right, deviceRect.bottom);
-  // 3.
   const long w = (deviceRect.right - deviceRect.left) + 10;
   const long h = (deviceRect.bottom - deviceRect.top) + 10;
   long fx = 100, fy = 100;
@@ -49,16 +47,14 @@ void TLabel::PushZoomState(const RECT& deviceRect) {
     fx = ClientSize.cx * 100L / w;
     fy = ClientSize.cy * 100L / h;
   }
-  // 4. A zoom of 0 would stop every later conversion; the smallest zoom stands in for it.
+  // A zoom of 0 would stop every later conversion; the smallest zoom stands in for it.
   const long zoom = std::min(fx, fy) * Zoom / 100;
   Zoom = static_cast<int>(std::clamp(zoom, static_cast<long>(kMinZoom), static_cast<long>(kMaxZoom)));
   ScreenScale.zoom = Zoom;
-  // 5.
   ViewCentre.x = static_cast<LONG>(15 * Settings.PhysPageSizeX + Settings.LabelOffsetX +
                                    (logical.left + logical.right) / 2);
   ViewCentre.y = static_cast<LONG>(15 * Settings.PhysPageSizeY + Settings.LabelOffsetY +
                                    (logical.top + logical.bottom) / 2);
-  // 6.
   RecalcViewExtent(0);
 }
 
@@ -88,13 +84,13 @@ std::string TLabel::ShowPageStatus() {
     std::string name;
     if (s.CurrentPlane == 2 && s.Plane2) {
       c = 1;
-      name = LoadResString(702);
+      name = LoadResString(Msg::Back);
     } else if (s.CurrentPlane == 3 && s.Plane3) {
       c = s.Plane2 ? 3 : 2;
-      name = LoadResString(703);
+      name = LoadResString(Msg::ThirdPage);
     } else if (s.CurrentPlane == 1 && (s.Plane2 || s.Plane3)) {
       c = s.Plane2 ? 2 : 1;
-      name = LoadResString(9089);
+      name = LoadResString(Msg::Front);
     }
     const int n = (s.Plane2 && s.Plane3) ? 3 : (s.Plane2 || s.Plane3) ? 2 : s.PlaneCount;
     char buffer[512];
@@ -126,7 +122,7 @@ std::string TLabel::ShowSelectionStatus(bool notifyBars) {
     }
   }
   if (counted >= 2 || (counted == 1 && memberSelected)) {
-    text = std::to_string(counted) + " " + LoadResString(7572);
+    text = std::to_string(counted) + " " + LoadResString(Msg::ObjectsSelected);
   } else if (counted == 1 && Window != nullptr) {
     single->GetStatusText(text);
   }

@@ -23,6 +23,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TIStockManagerProxy.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -252,7 +253,7 @@ void TBaseLabelDlg::ChangeProperty() {
 
 bool TBaseLabelDlg::CanClose() {
   TLabel& label = *Label;
-  // 1. A stock chosen on this page and not applied yet.
+  // A stock chosen on this page and not applied yet.
   if (CurrentPage() == PageStock && StockPending) {
     StockPending = false;
     if (!BindStockServer()) return false;
@@ -268,7 +269,7 @@ bool TBaseLabelDlg::CanClose() {
       }
     }
   }
-  // 2. The page checks.
+  // The page checks.
   if (Xfer->FourMargins) GeometryChanged();
   TransferPageControls(0);
   EnPaperSizeKillFocus();
@@ -281,7 +282,7 @@ bool TBaseLabelDlg::CanClose() {
     ReportError(Owner, error.Message);
     return false;
   }
-  // 3. The stock binding.
+  // The stock binding.
   const std::string allTypes = LoadResString(MsgAllTypes);
   std::string type = ListText(C.StockTypes), name = ListText(C.StockNames);
   if (type == allTypes) {
@@ -303,10 +304,10 @@ bool TBaseLabelDlg::CanClose() {
     label.Settings.StockWarning = false;
   }
   label.DeleteStockTempFiles();
-  // 4.-5. The page into the label.
+  // The page into the label.
   StoreToLabel(label);
   label.CurrUnit = label.Settings.LabelDimensionsUnit;
-  // 7. Store mode.
+  // Store mode.
   if (Xfer->NormalPrinting) {
     label.SetStoreMode(0);
   } else if (Xfer->StoreAndRecall) {
@@ -319,10 +320,9 @@ bool TBaseLabelDlg::CanClose() {
     label.SetStoreLocationId(index);
     label.SetCurrentStoreLocationId(index);
   }
-  // 8.
   label.Settings.SheetPaper = Xfer->FourMargins == 0;
   label.Settings.FollowsDefaultPrinter = Xfer->FixedPrinter == 0 && Xfer->FollowDefaultPrinter != 0;
-  // 9.-11. Printer and paper.
+  // Printer and paper.
   label.QueryDriverSettings(Printer);
   DEVMODE copy = Printer.GetDevMode();
   if (const int sel = SelectedPaper(); sel >= 0) {
@@ -500,7 +500,7 @@ void TBaseLabelDlg::SetLabelEditRanges() {
 }
 
 void TBaseLabelDlg::FillPaperList() {
-  // 2. A user-defined paper without a size takes the printer's page.
+  // A user-defined paper without a size takes the printer's page.
   {
     DEVMODE& dm = Printer.GetDevMode();
     if (dm.dmPaperSize() == TPaperList::UserDefinedId && dm.dmPaperWidth() < 2 && dm.dmPaperLength() < 2) {
@@ -513,15 +513,13 @@ void TBaseLabelDlg::FillPaperList() {
       }
     }
   }
-  // 3. Our driver's tail.
+  // Our driver's tail.
   const bool ours = HasKadroDriverData(Printer.GetDevMode());
   if (ours) SetDriverModeWord(Printer.GetDevMode(), 3);
   Printer.SetKadroDriver(ours);
-  // 4.
   Landscape = Printer.GetDevMode().dmOrientation() == DMORIENT_LANDSCAPE;
   SetBox(C.Landscape, Landscape);
   SetBox(C.Portrait, !Landscape);
-  // 5.
   TKadroPrintDC dc(Printer.GetInfo(), Printer.GetDevMode());
   if (dc.IsValid()) {
     ResolutionX = dc.GetDeviceCaps(LOGPIXELSX);
@@ -531,10 +529,8 @@ void TBaseLabelDlg::FillPaperList() {
     ReadPrintableArea(dc);
     ReadDriverInfo(dc);
   }
-  // 6.
   UpdatePaperExtents(true);
   SetSizeEditRanges();
-  // 7.-8.
   std::vector<uint16_t> ids;
   std::vector<TPaperSize> sizes;
   std::vector<std::string> names;
@@ -566,7 +562,6 @@ void TBaseLabelDlg::FillPaperList() {
       C.LabelHeight->SetUnit(Xfer->LabelHeight);
     }
   }
-  // 9.
   C.Papers->SetSelIndex(selected);
   if (PaperList.Ids[static_cast<size_t>(selected)] < TPaperList::UserDefinedId) {
     SetBox(C.TwoMargins, true);
@@ -575,7 +570,7 @@ void TBaseLabelDlg::FillPaperList() {
   ShowPaperSize();
   UpdateMarginModeChoice();
   C.PaperPreview->SetPaperSize(Xfer->PaperWidth.GetIntValue(), Xfer->PaperHeight.GetIntValue());
-  // 10. Rotation of our driver.
+  // Rotation of our driver.
   if (Printer.IsKadroDriver() && dc.IsValid() && Visor) {
     RotationSupported = Visor->QueryDriver(dc.Channel(), 304) != -1;
     DriverRotation = Visor->QueryDriver(dc.Channel(), 291);
@@ -588,7 +583,6 @@ void TBaseLabelDlg::FillPaperList() {
     }
   }
   UpdateRotatedOutput();
-  // 11.
   HideColourCheck();
   if (ScratchLabel) GeometryChanged();
 }
@@ -1402,15 +1396,15 @@ void TBaseLabelDlg::ShowStockDescription(const std::string& text) {
   const int unit = d.Unit(Unit);
   std::string s;
   auto line = [&s](const std::string& t) { s += t + "\r\n"; };
-  line(LoadResString(9096));
+  line(LoadResString(Msg::LabelSize));
   line("    " + d.Text("ULabelSizeX") + " x " + d.Text("ULabelSizeY") + " " +
        LoadResString(static_cast<unsigned>(MsgUnitFirst + unit)));
-  line(LoadResString(9097));
-  line("    " + LoadResString(9051) + " " + std::to_string(d.Int("WEBX")) + ", " + LoadResString(9052) + " " +
+  line(LoadResString(Msg::Labels));
+  line("    " + LoadResString(Msg::Across) + " " + std::to_string(d.Int("WEBX")) + ", " + LoadResString(Msg::Down) + " " +
        std::to_string(d.Int("WEBY")));
-  line(LoadResString(9098));
+  line(LoadResString(Msg::Description));
   line("    " + d.Text("Description"));
-  line(LoadResString(9099));
+  line(LoadResString(Msg::Author));
   line("    " + d.Text("Author"));
   C.StockInfo->SetText(s.substr(0, 8191));
 }
@@ -1426,7 +1420,7 @@ void TBaseLabelDlg::LoadStockIntoLabel(TLabel& label, const std::string& text) {
 bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text) {
   const TStockDefinition d(text);
   const int flags = d.Flags();
-  // 2. The stock's printer, or its paper on the printer chosen.
+  // The stock's printer, or its paper on the printer chosen.
   if (flags & TStockDefinition::NamesPrinter) {
     try {
       Printer.SetPrinterByName(d.Text("PrnDevice", "0"));
@@ -1454,27 +1448,26 @@ bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text) {
       PaperList.Sizes[entry] = portrait ? TPaperSize{x / 10, y / 10} : TPaperSize{y / 10, x / 10};
     C.Papers->SetSelIndex(static_cast<int>(entry));
   }
-  // 3. The stock's printer settings: only a file whose sizes agree with its length is merged.
+  // The stock's printer settings: only a file whose sizes agree with its length is merged.
   if (d.Int("HasPrnSettings") != 0 && (flags & TStockDefinition::MergesPrinterSettings)) {
     const DEVMODE given = DEVMODE::FromBytes(ReadSetupFile(d.Text("DevMode")));
     if (given.IsValid() && given.ByteCount() == given.PrivateEnd())
       Printer.ApplyDevMode(given, DeskTop.DevModeDriverVersionCompatibiltyMerge);
     FillPaperList();
   }
-  // 5.-6.
   ShowStockDescription(text);
   if (!d.PaperWithin(MinPaperW, MinPaperH, MaxPaperW, MaxPaperH)) {
     ReportError(Owner, MsgUnsuitableStock);
     return false;
   }
-  // 7. The stock's unit, as the unit button would step to it.
+  // The stock's unit, as the unit button would step to it.
   const int unit = d.Unit(Unit);
   for (int i = 0; i < 4 && Unit != unit; ++i) CmUnit();
-  // 9. Margin mode.
+  // Margin mode.
   const bool two = d.Int("Sheets", 1) != 0;
   SetBox(C.TwoMargins, two);
   SetBox(C.FourMargins, !two);
-  // 10. Paper.
+  // Paper.
   {
     int sel = SelectedPaper();
     const int id = d.Int("PaperFormat", PaperList.Ids[static_cast<size_t>(sel >= 0 ? sel : 0)]);
@@ -1484,7 +1477,7 @@ bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text) {
     CbnPaperChange();
     C.Papers->SetSelIndex(sel);
   }
-  // 11.-12. The stock's paper size counts for a user-defined paper (or when none is chosen).
+  // The stock's paper size counts for a user-defined paper (or when none is chosen).
   const int sel = SelectedPaper();
   const bool sizeCounts = sel < 0 || PaperList.IsUserDefined(sel);
   TransferPageControls(0);
@@ -1500,7 +1493,7 @@ bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text) {
       Printer.GetDevMode().SetPaperLength(static_cast<int16_t>(std::clamp<long>(y / 10, 0, 0x7FFF)));
     }
   }
-  // 13. The labels.
+  // The labels.
   Xfer->LabelWidth = page.LabelWidth;
   Xfer->LabelHeight = page.LabelHeight;
   Xfer->LeftMargin = page.LeftMargin;
@@ -1515,7 +1508,7 @@ bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text) {
   Xfer->LabelsDown = page.LabelsDown;
   Xfer->TwoMargins = two ? 1 : 0;
   Xfer->FourMargins = two ? 0 : 1;
-  // 14. Orientation.
+  // Orientation.
   const int orientation = d.Int("Orientation", IsChecked(C.Portrait) ? 1 : 2);
   TransferPageControls(1);
   if (orientation == 1 || orientation == 2) {
@@ -1529,12 +1522,11 @@ bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text) {
       TransferPageControls(1);
     }
   }
-  // 16. Allowed label sizes.
+  // Allowed label sizes.
   SetLabelEditRanges();
-  // 17.
   GeometryChanged();
   FitCheck();
-  // 18. The background picture.
+  // The background picture.
   if (flags & TStockDefinition::AppliesBackground) ApplyStockBackground(d);
   return true;
 }

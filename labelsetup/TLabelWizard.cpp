@@ -12,6 +12,7 @@
 #include "platform/utility/TUnitEdit.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ void TLabelWizard::ChangeProperty() {
     return;
   }
   const int page = GetCurrentPage();
-  // 1. Leaving the stock page applies the stock chosen there.
+  // Leaving the stock page applies the stock chosen there.
   if (page != PageStock && previousPage_ == PageStock) {
     previousPage_ = page;
     if (!ApplyPendingStock()) return;
@@ -286,7 +287,7 @@ void TLabelWizard::CBShowModeClicked() {
 
 int RunLabelWizard(TWindow* parent, TLabel& label, bool newLabel, TModule* module) {
   TLabelWizard wizard(parent, &label, module, newLabel);
-  if (label.IsStockLabel()) wizard.SetCaption(LoadResString(7502));
+  if (label.IsStockLabel()) wizard.SetCaption(LoadResString(Msg::StockSetup));
   return wizard.Execute() == IDOK ? 1 : 2;
 }
 

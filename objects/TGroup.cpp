@@ -13,6 +13,7 @@
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "objects/TObjects.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -223,9 +224,9 @@ void TGroup::Save(TIO& io, bool) {
 }
 
 void TGroup::GetStatusText(std::string& text) {
-  text = LoadResString(9182);
-  if (Status == StatusWarning) text += " / " + LoadResString(7576) + ": " + HintText;
-  else if (Status == StatusHidden) text += " / " + LoadResString(7577);
+  text = LoadResString(Msg::Group);
+  if (Status == StatusWarning) text += " / " + LoadResString(Msg::Warning) + ": " + HintText;
+  else if (Status == StatusHidden) text += " / " + LoadResString(Msg::Hidden);
 }
 
 void TGroup::Paint(TDC& dc, const RECT&) {

@@ -12,6 +12,7 @@
 #include "variables/TVarLabelLink.h"
 #include "platform/core/Locale.h"
 #include "objects/TObjects.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -261,18 +262,18 @@ void TObject::Invalidate() {
 void TObject::GetStatusText(std::string& text) {
   text.clear();
   if (Variable == nullptr) {
-    text = LoadResString(7573);
+    text = LoadResString(Msg::Fixed);
   } else if (FindExternalFunction() != nullptr) {
     // An external function's provider names no contents here: nothing is said.
   } else if (LinksFixedPrompt()) {
-    text = LoadResString(7573);
+    text = LoadResString(Msg::Fixed);
   } else {
-    text = LoadResString(7574) + ": " + LinkedVariableName(Variable);
+    text = LoadResString(Msg::Variable) + ": " + LinkedVariableName(Variable);
   }
   if (Status == StatusWarning) {
-    text += " / " + LoadResString(7576) + ": " + HintText;
+    text += " / " + LoadResString(Msg::Warning) + ": " + HintText;
   } else if (Status == StatusHidden) {
-    text += " / " + LoadResString(7577);
+    text += " / " + LoadResString(Msg::Hidden);
   }
 }
 
@@ -301,7 +302,7 @@ void TObject::RecalcContents() {}
 
 bool TObject::UpdateHint() {
   if (!SpansSeveralBands()) return false;
-  HintText = LoadResString(9223);
+  HintText = LoadResString(Msg::ObjectLiesAcrossBandLimit);
   return true;
 }
 

@@ -100,14 +100,14 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   const bool full = !defaultsOnly;
   const int version = Version(Label);
 
-  // 1. The kind; the label reader has read it itself for the text kinds of a full record.
+  // The kind; the label reader has read it itself for the text kinds of a full record.
   if (!(full && (Kind == KindText || Kind == KindCurvedText))) {
     unsigned kind = 0;
     io.ReadUInt(kind);
     Kind = kind;
   }
 
-  // 2. Status, rectangle and measurement values.
+  // Status, rectangle and measurement values.
   if (full) {
     if (version >= 5) {
       int status = 0;
@@ -137,7 +137,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     }
   }
 
-  // 3. Colour and rotation.
+  // Colour and rotation.
   uint8_t color[4] = {};
   io.ReadBytes(color, 4);
   Color = RGB(color[0], color[1], color[2]);
@@ -146,7 +146,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   Rotation = rotation;
   RotationTarget = Rotation;
 
-  // 4. Allowed turns.
+  // Allowed turns.
   const uint8_t rotateFlagBefore = RotateFlag;
   if (!io.ReadSubStream(kRotateStream, [&] {
         unsigned char flag = 0;
@@ -159,7 +159,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     RotateFlag = rotateFlagBefore;
   }
 
-  // 5. Format and variable.
+  // Format and variable.
   if (full && version >= 3) {
     unsigned formatId = 0;
     io.ReadUInt(formatId);
@@ -174,7 +174,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
       Label->UnresolvedVarLinks = true;
   }
 
-  // 6. Z-order.
+  // Z-order.
   if (version >= 16) {
     int z = -1;
     io.ReadInt(z);
@@ -183,7 +183,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     ZOrder = -1;
   }
 
-  // 7. Page.
+  // Page.
   const int32_t pageBefore = PageNumber;
   if (!io.ReadSubStream(kPageStream, [&] {
         int page = 1;
@@ -194,7 +194,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   if (PageNumber < 1) PageNumber = 1;
   if (defaultsOnly) PageNumber = pageBefore;
 
-  // 8. Lock, reference point, name and the reserved block.
+  // Lock, reference point, name and the reserved block.
   std::string nameRead;
   if (!io.ReadSubStream(kLockStream, [&] {
         bool locked = false, extra = false;
@@ -232,13 +232,13 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     }
   }
 
-  // 9. A linked variable names the object, except the outputs of a database function.
+  // A linked variable names the object, except the outputs of a database function.
   if (Variable != nullptr && LinkedVariableKind(Variable) != 7) {
     const std::string variableName = LinkedVariableName(Variable);
     if (!variableName.empty()) Name = variableName;
   }
 
-  // 10. Counted by the printer.
+  // Counted by the printer.
   CounterFlagMissing = false;
   if (!io.ReadSubStream(kCounterStream, [&] {
         bool counter = false;
@@ -250,7 +250,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     NeedsLayout = false;
   }
 
-  // 11. Side, plane and RFID role.
+  // Side, plane and RFID role.
   if (!io.ReadSubStream(kSideStream, [&] {
         int side = 0, plane = 0, role = 100;
         io.ReadInt(side);
@@ -265,7 +265,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     RfidRole = 100;
   }
 
-  // 12-14. RFID binding.
+  // RFID binding.
   if (!io.ReadSubStream(kRfidTypeStream, [&] {
         int type = 0;
         io.ReadInt(type);
@@ -292,10 +292,10 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     RfidStart = RfidLength = RfidExtra = 0;
   }
 
-  // 15. The anchor.
+  // The anchor.
   Anchor.Load(io);
 
-  // 16. Computed by the printer.
+  // Computed by the printer.
   if (!io.ReadSubStream(kPrinterVariableStream, [&] {
         bool flag = false;
         io.ReadBool(flag);
@@ -303,7 +303,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
       }))
     PrinterSideVariable = false;
 
-  // 17. Marker line; a pasted object never keeps the flag.
+  // Marker line; a pasted object never keeps the flag.
   if (!io.ReadSubStream(kMarkerStream, [&] {
         bool flag = false;
         io.ReadBool(flag);

@@ -5,6 +5,7 @@
 #include "platform/gdi/TDC.h"
 #include "services/StringResources.h"
 #include "printer/TSVisor.h"
+#include "services/MessageIds.h"
 
 TkadroPart::~TkadroPart() {
   if (!Part) return;
@@ -33,7 +34,7 @@ void TOleObject::ReleaseHolder() {
 }
 
 void TOleObject::AttachPart(TOcPart* part) {
-  if (part == nullptr) throw TXOwl(LoadResString(10009), 10009);
+  if (part == nullptr) throw TXOwl(LoadResString(Msg::EmbeddedObjectCannotAttached), 10009);
   // Binding the part the object already holds changes nothing: giving the holder up first would
   // close that very part and take it out of its document.
   if (GetPart() == part) {
@@ -70,7 +71,7 @@ void TOleObject::GivePartRect() {
 bool TOleObject::Activate(std::string& message) {
   TOcPart* part = GetPart();
   if (part == nullptr) {
-    message = LoadResString(10009);
+    message = LoadResString(Msg::EmbeddedObjectCannotAttached);
     return false;
   }
   return part->Activate(message);
@@ -109,9 +110,9 @@ void TOleObject::Paint(TDC& dc, const RECT& clip) {
 }
 
 void TOleObject::GetStatusText(std::string& text) {
-  text = LoadResString(7617);
-  if (Status == StatusWarning) text += " / " + LoadResString(7576) + ": " + HintText;
-  else if (Status == StatusHidden) text += " / " + LoadResString(7577);
+  text = LoadResString(Msg::OLE);
+  if (Status == StatusWarning) text += " / " + LoadResString(Msg::Warning) + ": " + HintText;
+  else if (Status == StatusHidden) text += " / " + LoadResString(Msg::Hidden);
 }
 
 void TOleObject::Select(bool flag) {

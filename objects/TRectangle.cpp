@@ -9,6 +9,7 @@
 #include "platform/print/RecordBytes.h"
 #include "services/TIO.h"
 #include "objects/TObjectDefaults.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ void TRectangle::RecalcLayout() {
   }
   if (InverseUnsupported() && Status != StatusHidden) {
     Status = StatusWarning;
-    HintText = LoadResString(15027);
+    HintText = LoadResString(Msg::PrinterCannotPrintInverseObjects);
   }
   if (IsLineKind() && FreeAngle && (ViewState == ViewResizing || (Group != nullptr && Group->ViewState == ViewResizing))) {
     int32_t degrees = Rotation;
@@ -237,7 +238,7 @@ void TRectangle::Rotate90(int32_t left, int32_t top, int32_t right, int32_t bott
 
 void TRectangle::AdjustDrag(POINT& delta) {
   const int handle = DragHandle;
-  // 1. A line dragged across its length turns.
+  // A line dragged across its length turns.
   if (IsLineKind() && !FreeAngle && handle % 2 == 1) {
     const RECT start = SavedRect;
     const RECT moved{start.left, start.top, start.right + delta.x, start.bottom + delta.y};
@@ -254,7 +255,7 @@ void TRectangle::AdjustDrag(POINT& delta) {
       DragHandle = handle == 5 ? 7 : 5;
     }
   }
-  // 2. Shift keeps ellipses, rectangles and inverse boxes square at the corners.
+  // Shift keeps ellipses, rectangles and inverse boxes square at the corners.
   if (!IsLineKind() && Label != nullptr && Label->ShiftHeld && DragHandle % 2 == 0) {
     const long ws = SavedRect.right - SavedRect.left, hs = SavedRect.bottom - SavedRect.top;
     switch (DragHandle) {
@@ -266,7 +267,7 @@ void TRectangle::AdjustDrag(POINT& delta) {
       default: break;
     }
   }
-  // 3. While turned, the delta counts from the turned rectangle.
+  // While turned, the delta counts from the turned rectangle.
   POINT shift{0, 0};
   if (TurnedOnDrag) {
     shift.x = (SavedRect.right - SavedRect.left) - (TurnOriginRect.right - TurnOriginRect.left);
@@ -278,7 +279,7 @@ void TRectangle::AdjustDrag(POINT& delta) {
   TObject::AdjustDrag(delta);
   delta.x += shift.x;
   delta.y += shift.y;
-  // 5. Smallest sizes.
+  // Smallest sizes.
   if (IsLineKind() && FreeAngle) {
     int32_t degrees = Rotation;
     if (FreeLineLength(Rect, degrees) < 0) Rect = LastFreeLineRect;
@@ -293,7 +294,7 @@ void TRectangle::AdjustDrag(POINT& delta) {
   } else {
     RecalcLayout();
   }
-  // 6. Lines and ellipses print natively whenever the driver takes them.
+  // Lines and ellipses print natively whenever the driver takes them.
   if (IsLineKind() && FreeAngle) PrintAsGraphics = true;
   else if (IsLineKind() || IsEllipseKind()) PrintAsGraphics = !NativeTestOf(false);
 }
@@ -319,8 +320,8 @@ bool TRectangle::AcceptsHit(POINT point) {
 void TRectangle::GetStatusText(std::string& text) {
   const unsigned id = IsLineKind() ? 7615 : IsInverseKind() ? 7616 : IsEllipseKind() ? 7623 : 7612;
   text = LoadResString(id);
-  if (Status == StatusWarning) text += " / " + LoadResString(7576) + ": " + HintText;
-  else if (Status == StatusHidden) text += " / " + LoadResString(7577);
+  if (Status == StatusWarning) text += " / " + LoadResString(Msg::Warning) + ": " + HintText;
+  else if (Status == StatusHidden) text += " / " + LoadResString(Msg::Hidden);
 }
 
 bool TRectangle::UpdateHint() { return TObject::UpdateHint() || InverseUnsupported(); }

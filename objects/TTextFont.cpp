@@ -15,6 +15,7 @@
 #include "services/StringResources.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -283,5 +284,5 @@ void TText::GetStatusText(std::string& text) {
   TObject::GetStatusText(base);
   char size[32];
   std::snprintf(size, sizeof size, " %dPt ", (v + 5) / 10);
-  text = LoadResString(7611) + ": " + Font.lfFaceName + size + base;
+  text = LoadResString(Msg::Text) + ": " + Font.lfFaceName + size + base;
 }

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <climits>
 #include "platform/core/StopSignals.h"
+#include "services/MessageIds.h"
 
 #include <map>
 
@@ -103,10 +104,10 @@ void TKadroPrinter::SetPrinter(const std::string& driver, const std::string& dev
 
 void TKadroPrinter::SetPrinterByName(const std::string& device) {
   std::string driver, port;
-  if (!GetPrinterDriverAndPort(device, driver, port)) throw TXOwl(1012);
+  if (!GetPrinterDriverAndPort(device, driver, port)) throw TXOwl(Msg::PrinterCannotBeSelected);
   const TCXPrinterInfo* entry = FindPrinterInfo(device);
   SetPrinter(driver, entry->Name, port);
-  if (!valid_) throw TXOwl(1012);
+  if (!valid_) throw TXOwl(Msg::PrinterCannotBeSelected);
   if (const DEVMODE* listed = GetPrinterDevMode(entry->Name)) {
     devMode_ = *listed;
     kadroDriver_ = HasKadroDriverData(devMode_);
@@ -153,9 +154,9 @@ void TKadroPrinter::ApplyDevMode(const DEVMODE& given, bool force) {
   if (force && d.dmDriverVersion() != 0x400) d.WriteU16(DevModeOffset::DriverVersion, 0x400);
   epson_.EpsonSetLayoutSize(GetDevice(), d.dmPaperWidth(), d.dmPaperLength());
   const auto info = kadro::platform::FindPrinter(GetDevice());
-  if (!valid_ || !info) throw TXOwl(1012);
+  if (!valid_ || !info) throw TXOwl(Msg::PrinterCannotBeSelected);
   auto own = kadro::platform::GetPrinterDevMode(*info);
-  if (!own || own->PrivateEnd() == 0) throw TXOwl(1507);
+  if (!own || own->PrivateEnd() == 0) throw TXOwl(Msg::PrinterHasNoDriverSettings);
   DEVMODE merged = std::move(*own);
   if (devMode_.IsValid() && HasKadroDriverData(devMode_) == HasKadroDriverData(merged)) merged = devMode_;
   const uint32_t fields = d.dmFields();
@@ -189,7 +190,7 @@ void TKadroPrinter::ReportError(TWindow* parent, TPrintout*) {
   const int code = ErrorCode;
   ErrorCode = -16385;
   errorText_ = "Printer error " + std::to_string(code & ~0x4000);
-  if (!Unattended) ::ReportError(parent, 4104, nullptr, errorText_.c_str());
+  if (!Unattended) ::ReportError(parent, Msg::PrinterReportedError, nullptr, errorText_.c_str());
 }
 
 bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool showAbortWindow) {

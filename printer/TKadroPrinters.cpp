@@ -15,6 +15,7 @@
 #include "printer/TEpsonWrapper.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinter.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -183,7 +184,7 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
     const bool isDefault = !defaultName.empty() && defaultName.compare(0, p.Name.size(), p.Name) == 0 &&
                            (defaultName.size() == p.Name.size() || defaultName[p.Name.size()] == ',');
 
-    // 1. The maker's custom-paper library serves a printer whose driver and DEVMODE both say so.
+    // The maker's custom-paper library serves a printer whose driver and DEVMODE both say so.
     if (dm && p.Driver.rfind("EPSON", 0) == 0 && dm->DeviceName().rfind("EPSON", 0) == 0 && HasSupportedEpsonPrinters() &&
         IsSupportedEpsonPrinter(p.Driver)) {
       entry->IsEpson = true;
@@ -198,7 +199,7 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
       if (entry->IsEpson) wrapper.RegisterLayout(p.Name);
     }
 
-    // 2. A printer recorded as bad stays out.
+    // A printer recorded as bad stays out.
     if (enabled || isDefault) {
       bool known = false;
       for (size_t i = 0; i < PrinterCheckRecords.size(); ++i) {
@@ -210,18 +211,18 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
       }
       if (known) {
         if (isDefault) {
-          Box(FormatWith(MessageOr(1303, "The default printer set on your operating system (%s) can not be used by the "
+          Box(FormatWith(MessageOr(Msg::DefaultPrinterNotUsable, "The default printer set on your operating system (%s) can not be used by the "
                                          "application, because it is not a proper Windows driver. Please set another "
                                          "printer as default and restart the application. If you continue using this "
                                          "driver as default, the results may be unpredictable!"),
                          p.Name),
-              LoadResString(7827), MB_OK | MB_ICONEXCLAMATION);
+              LoadResString(Msg::Language), MB_OK | MB_ICONEXCLAMATION);
         }
         continue;
       }
     }
 
-    // 3. The crash marker: should the test end the program, the next start knows which printer.
+    // The crash marker: should the test end the program, the next start knows which printer.
     if (enabled) {
       if (splash) splash->ShowStatus("Checking printer: ", p.Name);
       WriteRecords(SystemFile("chkprint.inf"), {record});
@@ -229,7 +230,7 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
 
     WriteRunLog(".......Testing for printer %d (%s):\r\n", number, p.Name.c_str());
     bool good = true;
-    // 5. The DC test.
+    // The DC test.
     if (enabled) {
       try {
         WriteRunLog("........ Going to create DC\r\n");
@@ -256,7 +257,7 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
       WriteRunLog(".......DC test result: %s\r\n", good ? "PASS" : "FAILED");
     }
 
-    // 6. The DEVMODE test.
+    // The DEVMODE test.
     if (good && !DeskTop.DisablePrinterDevModeCheck) {
       WriteRunLog(".......DevMode checking for printer %d:\r\n", number);
       if (enabled && isDefault) {
@@ -271,7 +272,7 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
       }
     }
 
-    // 7. The access test.
+    // The access test.
     entry->Status = 1;
     if (good && enabled && !DeskTop.PrinterSecurityCheckDisabled) {
       WriteRunLog(".......Printer %d Security test started (%s)\r\n", number, p.Name.c_str());
@@ -282,7 +283,7 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
       WriteRunLog(".......Printer %d Security test completed (%s)\r\n", number, p.Name.c_str());
     }
 
-    // 8. A good printer is listed.
+    // A good printer is listed.
     if (good) {
       WriteRunLog(".......Printer %d good: %s\r\n", number, p.Name.c_str());
       entry->Name = p.Name;
@@ -297,14 +298,14 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
     if (enabled) std::remove(SystemFile("chkprint.inf").c_str());
   }
 
-  // 5. Records of printers no longer installed are dropped.
+  // Records of printers no longer installed are dropped.
   if (enabled && !PrinterCheckRecords.empty()) {
     for (size_t i = PrinterCheckRecords.size(); i-- > 0;)
       if (!seen[i]) PrinterCheckRecords.erase(PrinterCheckRecords.begin() + static_cast<long>(i));
     WriteXPrintInf();
   }
 
-  // 6. The default printer.
+  // The default printer.
   TCXPrinterInfo* chosen = nullptr;
   for (const auto& e : KadroPrinters.Entries()) {
     e->IsDefault = false;
@@ -320,11 +321,11 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
         break;
       }
     if (chosen && !SilentMode)
-      Box(FormatWith(MessageOr(1283, "The default printer is not usable; %s is used instead."), chosen->Name),
-          LoadResString(7827), MB_OK | MB_ICONEXCLAMATION);
+      Box(FormatWith(MessageOr(Msg::DefaultPrinterReplaced, "The default printer is not usable; %s is used instead."), chosen->Name),
+          LoadResString(Msg::Language), MB_OK | MB_ICONEXCLAMATION);
   }
   if (!chosen) {
-    ReportError(nullptr, 1282);
+    ReportError(nullptr, Msg::NoUsablePrinter);
     WriteRunLog(".....GetCXPrinterInfo END\r\n");
     return 0;
   }

@@ -391,7 +391,7 @@ void TSVisor::SetOtherDriverDefaults(TKadroPrinter* printer) {
 }
 
 void TSVisor::ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, bool quiet) {
-  // 1. The printer.
+  // The printer.
   printer_ = printer;
   if (!printer) {
     kadroDriver_ = false;
@@ -399,7 +399,7 @@ void TSVisor::ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, b
     if (formatsHandler_) formatsHandler_({});
     return;
   }
-  // 2. Back to what is known before the driver says anything.
+  // Back to what is known before the driver says anything.
   ResetToDefaults();
 
   // Without a DC given, the label's own printer DC carries the exchange when it has one for this
@@ -416,16 +416,16 @@ void TSVisor::ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, b
   }
 
   if (!kadroDriver_) {
-    // 3. Any other driver.
+    // Any other driver.
     SetOtherDriverDefaults(printer);
   } else {
-    // 4. Our driver: the driver information record.
+    // Our driver: the driver information record.
     printer->SetKadroDriver(true);
     PutU16(info6117_, 6, 1);
     if (GetDriverVersion() >= 3) Ask(dc, DF_DriverInfo, info6117_);
     if (GetDriverVersion() < 3 || GetI32(info6117_, 2) < 1) PutI32(info6117_, 2, 9999);
 
-    // 5. Variable limits, the element count and the DEVMODE positions of the settings.
+    // Variable limits, the element count and the DEVMODE positions of the settings.
     Ask(dc, DF_VariableLimits, block2_);
     int16_t elementCount = 0;
     SendEscape(dc, DF_Elements, 0, nullptr, &elementCount);
@@ -435,13 +435,13 @@ void TSVisor::ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, b
     positions_[CutterModeSlot] = AskPosition(dc, 382);
     positions_[RotationSlot] = AskPosition(dc, 304);
 
-    // 6. The label's cutter settings, when it still asks for them.
+    // The label's cutter settings, when it still asks for them.
     if (!quiet && askDriverCutter_) ReadCutterForLabel(dc);
 
-    // 7. and 8. The element table.
+    // The element table.
     ReadElements(dc, elementCount);
 
-    // 9. Shapes, output mode, font styles, variable capabilities, printer variables.
+    // Shapes, output mode, font styles, variable capabilities, printer variables.
     SetShapeDefaults(0);
     Ask(dc, DF_NativeBoxes, block10_);
     Ask(dc, DF_NativeLines, block11_);
@@ -453,29 +453,29 @@ void TSVisor::ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, b
     if (dataVersion_ < 2) PutU16(block14_, 0, 4);
     Ask(dc, DF_PrinterVariables, block14_);
 
-    // 10. Date and time pictures.
+    // Date and time pictures.
     if (GetDriverVersion() >= 2) ReadPictures(dc);
 
-    // 11. Print mode and value formats.
+    // Print mode and value formats.
     Ask(dc, DF_PrintMode, block4_);
     ReadFormats(dc);
 
-    // 12. Graphics kept in the printer.
+    // Graphics kept in the printer.
     ReadStoredGraphics(dc);
 
-    // 13. Names.
+    // Names.
     Ask(dc, DF_Names, block6100_);
 
-    // 14. and 15. RFID tag types and their sub-types.
+    // RFID tag types and their sub-types.
     ReadTagTypes(dc);
     ReadTagSubtypes(dc);
 
-    // 16. Storage locations, identity, synchronous printing: zero unless answered.
+    // Storage locations, identity, synchronous printing: zero unless answered.
     ReadAnsweredOrZero(dc, DF_StoreLocations, store6134_);
     ReadAnsweredOrZero(dc, DF_Identity, block6123_);
     ReadAnsweredOrZero(dc, DF_Synch, block6133_);
 
-    // 17. The driver option word.
+    // The driver option word.
     {
       std::vector<uint8_t> q = DriverQuery::Make(251);
       int16_t reply = 0;
@@ -483,17 +483,17 @@ void TSVisor::ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, b
       optionWord_ = reply == 1 ? GetI32(q, DriverQuery::Value) : 0;
     }
 
-    // 18. Colour lists.
+    // Colour lists.
     if (GetU16(info6117_, 10) != 0) ReadColourLists(dc);
 
-    // 19. Halftone bitmaps, print rotation and the value beside it.
+    // Halftone bitmaps, print rotation and the value beside it.
     const int halftone = QueryDriver(dc, 497);
     halftone_ = halftone >= 0 && halftone <= 2;
     printRotation_ = QueryDriver(dc, 304);
     query291_ = printRotation_ >= 0 ? QueryDriver(dc, 291) : -1;
   }
 
-  // 20. The temporary DC goes; the label gets the printer's formats.
+  // The temporary DC goes; the label gets the printer's formats.
   temporary.reset();
   if (!quiet && formatsHandler_) formatsHandler_(formats_);
 }

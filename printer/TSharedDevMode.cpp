@@ -3,13 +3,14 @@
 #include "services/ErrorReport.h"
 #include "platform/core/SharedMemory.h"
 #include "printer/TKadroPrinter.h"
+#include "services/MessageIds.h"
 
 using kadro::platform::SharedMemory;
 
 long TSharedDevMode::GetDevModeSize(const TKadroPrinter& printer) {
   const DEVMODE& dm = printer.GetDevMode();
   if (!dm.IsValid()) {
-    ReportError(nullptr, 1371);
+    ReportError(nullptr, Msg::LabelPrinterNoSettings);
     return 0;
   }
   return static_cast<long>(dm.PrivateEnd());
@@ -18,7 +19,7 @@ long TSharedDevMode::GetDevModeSize(const TKadroPrinter& printer) {
 std::string TSharedDevMode::Open(const TKadroPrinter& printer) {
   const DEVMODE& dm = printer.GetDevMode();
   if (!dm.IsValid()) {
-    ReportError(nullptr, 1371);
+    ReportError(nullptr, Msg::LabelPrinterNoSettings);
     return "";
   }
   // A second publication replaces the first: one block per document at a time.
@@ -26,7 +27,7 @@ std::string TSharedDevMode::Open(const TKadroPrinter& printer) {
   name_ = "DEVMODE_" + kadro::platform::NewUuidText();
   std::vector<uint8_t> bytes(dm.Bytes().begin(), dm.Bytes().begin() + static_cast<long>(dm.PrivateEnd()));
   if (!SharedMemory::Create(name_, bytes)) {
-    ReportError(nullptr, 1372);
+    ReportError(nullptr, Msg::SharedPrinterSettingsFailed);
     return "";
   }
   return name_;
@@ -35,26 +36,26 @@ std::string TSharedDevMode::Open(const TKadroPrinter& printer) {
 bool TSharedDevMode::Update(TKadroPrinter& printer, bool* orientationChanged, bool forceVersion) {
   if (orientationChanged) *orientationChanged = false;
   if (name_.empty()) {
-    ReportError(nullptr, 1373);
+    ReportError(nullptr, Msg::PrinterSettingsNotShared);
     return false;
   }
   const DEVMODE& current = printer.GetDevMode();
   if (!current.IsValid()) {
-    ReportError(nullptr, 1371);
+    ReportError(nullptr, Msg::LabelPrinterNoSettings);
     return false;
   }
   // The block is read as long as the printer's DEVMODE, whatever the client wrote into its size
   // fields; the merge reads the fields only inside these bytes.
   std::vector<uint8_t> bytes;
   if (!SharedMemory::Read(name_, current.PrivateEnd(), &bytes)) {
-    ReportError(nullptr, 1372);
+    ReportError(nullptr, Msg::SharedPrinterSettingsFailed);
     return false;
   }
   DEVMODE mapped = DEVMODE::FromBytes(std::move(bytes));
   // The client may change the settings, never the layout: sizes that differ from the printer's
   // would make the merge read the driver's part at the wrong place.
   if (mapped.dmSize() != current.dmSize() || mapped.dmDriverExtra() != current.dmDriverExtra()) {
-    ReportError(nullptr, 1372);
+    ReportError(nullptr, Msg::SharedPrinterSettingsFailed);
     return false;
   }
   mapped.WriteI16(DevModeOffset::PaperSize, current.dmPaperSize());

@@ -1,6 +1,7 @@
 #include "printrun/TLabelStatusValue.h"
 
 #include "platform/framework/TXOwl.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <new>
@@ -9,7 +10,7 @@ TLabelStatusValue::TLabelStatusValue(int count) : Count(std::max(0, count)) {
   try {
     States.assign(static_cast<size_t>(Count) + 1, 0);
   } catch (const std::bad_alloc&) {
-    throw TXOwl(32761);
+    throw TXOwl(Msg::NoMemoryForValues);
   }
   std::fill_n(States.begin(), Count, 1);
 }

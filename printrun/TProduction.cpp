@@ -541,7 +541,7 @@ int TProduction::NextLabel(bool start, TDC*) {
   const bool separators = batch.Leading || batch.Trailing;
   while (p < LabelsPerPage &&
          (Produced < RequestedQuantity || Options->ProdKind != 0 || TrailerPending || SeparatorNext)) {
-    // 3. The rest of the page stays empty after a batch that asks for a new page.
+    // The rest of the page stays empty after a batch that asks for a new page.
     if (MoreOnPage) {
       PreparedCount += LabelsPerPage - p;
       MoreOnPage = false;
@@ -558,7 +558,7 @@ int TProduction::NextLabel(bool start, TDC*) {
       evaluated = FetchNextValues();
     }
     const bool leading = batch.Leading && LeadingPending;
-    // 1. The data may have ended at the last fetch.
+    // The data may have ended at the last fetch.
     if (PromptResult == kNoMoreValues || PromptResult == kEndOfData) {
       const int planned = CountLabelPositions() - Options->SkipLabels;
       return planned > 0 ? planned : NextLabelNothingPlanned;
@@ -578,7 +578,7 @@ int TProduction::NextLabel(bool start, TDC*) {
       if (RunMode == RunFromDialog || IsSimulation(RunMode)) ReportError(Window, FunctionResult);
       return NextLabelNoMore;
     }
-    // 2. A new group limit.
+    // A new group limit.
     if (GroupRemaining == 0 && !leading) {
       const int lifetime = GetLifetimeLimit();
       if (Options->ProdKind == 0) {
@@ -595,7 +595,7 @@ int TProduction::NextLabel(bool start, TDC*) {
         GroupLimit = static_cast<int>(largest < 2 ? cap : static_cast<long long>(largest - 1) * LabelsPerPage);
       GroupRemaining = std::max(1, GroupLimit);
     }
-    // 4. The size of the group.
+    // The size of the group.
     const int counterLimit = GetCounterLimit(GroupRemaining);
     GroupSize = counterLimit < 0 ? GroupRemaining : std::min(counterLimit, GroupRemaining);
     const bool driver = Label->GetVisor().HasDriverData();
@@ -613,7 +613,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (leading) GroupSize = 1;
     GroupSize = std::max(1, GroupSize);
     if (ParamRecord != nullptr) ParamRecord->Copies = GroupSize;
-    // 5. Functions of this group's values.
+    // Functions of this group's values.
     if (!evaluated) {
       FunctionResult = EvaluateFunctions();
       if (FunctionResult == -1) return NextLabelStop;
@@ -624,27 +624,26 @@ int TProduction::NextLabel(bool start, TDC*) {
       }
     }
     evaluated = false;
-    // 6. The group's EPC fields are encoded from the values just evaluated.
+    // The group's EPC fields are encoded from the values just evaluated.
     if (Label->RfidUseTag) {
       const int rfid = PrepareRFIDData(*Label, RFIDDialog);
       if (rfid != 0) return rfid;
     }
-    // 7. The job log.
+    // The job log.
     LogJob(GroupSize, p);
-    // 8. Function lifetimes.
+    // Function lifetimes.
     AdvanceFunctionLifetimes(Label, GroupSize);
     for (TOperator* f : Label->Functions.All()) f->IsChecked = false;
-    // 9. The values into the slots of the positions the group fills on this page.
+    // The values into the slots of the positions the group fills on this page.
     const int filled = std::min(GroupSize, LabelsPerPage - p);
     for (int i = p; i < p + filled; ++i) {
       for (TVar* v : *Label->GetVars()) v->StoreValueAt(i);
       PositionStates[static_cast<size_t>(i)] = leading ? PositionLeadingSeparator : PositionLabel;
     }
     LastSlot = p + filled - 1;
-    // 10. Counters.
+    // Counters.
     if (AdvanceCounters(GroupSize) != 0) return NextLabelValueError;
     UpdateClocks();
-    // 11.
     Produced += GroupSize;
     if (!leading) LabelsSinceFetch += GroupSize;
     SeparatorCounted += GroupSize;
@@ -669,14 +668,14 @@ int TProduction::NextLabel(bool start, TDC*) {
     } else if (!fetching) {
       evaluated = false;
     }
-    // 12. Counters that follow a variable start again where it changed; the latest values go
+    // Counters that follow a variable start again where it changed; the latest values go
     // into the spare slot.
     ApplyVariableChanges();
     for (TVar* v : *Label->GetVars()) v->StoreValueAt(LabelsPerPage);
   }
   LastState = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
   StatesChanged = PreviousStates != PositionStates;
-  // 6. What the printer does after the page.
+  // What the printer does after the page.
   SetPageAction();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "services/TIRFIDDialogProxy.h"
 #include "services/TextConversions.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
 
 #include <cstdlib>
 #include <vector>
@@ -102,7 +103,7 @@ int PrepareRFIDData(TLabelCore& label, std::unique_ptr<TIRFIDDialogProxy>& proxy
   if (!label.RfidUseTag) return 0;
   for (TRFIDTagData& field : label.GetRFIDTag().DataFields) {
     if (field.Blocks.empty() || !field.IsEPC) continue;
-    // 1. The encoding and every part, each quoted as a value.
+    // The encoding and every part, each quoted as a value.
     std::string input = std::to_string(field.EPCEncodingID) + ",";
     for (TRFIDBlockData& b : field.Blocks) {
       TKadroContents value;
@@ -113,7 +114,7 @@ int PrepareRFIDData(TLabelCore& label, std::unique_ptr<TIRFIDDialogProxy>& proxy
       QuoteValueW(value);
       input += value.Narrow() + ",";
     }
-    // 2. The server, bound once per run.
+    // The server, bound once per run.
     if (!proxy) {
       proxy = std::make_unique<TIRFIDDialogProxy>();
       if (!proxy->Bind(TIRFIDDialogProxy::ProgId))
@@ -127,11 +128,11 @@ int PrepareRFIDData(TLabelCore& label, std::unique_ptr<TIRFIDDialogProxy>& proxy
       ReportError(nullptr, static_cast<int>(proxy->GetErrorCode()));
       return -1;
     };
-    // 3. - 5. The EPC.
+    // The EPC.
     std::string out;
     if (proxy->EncodeTagData(1, input, out) != 0) return serverFailed();
     if (!IsHex(out.substr(0, out.size() / 2 * 2))) {
-      ReportError(nullptr, 1040);
+      ReportError(nullptr, Msg::RfidAnswerNotHex);
       return -1;
     }
     TRFIDBlockData epc;
@@ -141,7 +142,7 @@ int PrepareRFIDData(TLabelCore& label, std::unique_ptr<TIRFIDDialogProxy>& proxy
     epc.VarID = -1;
     epc.bBlockLocked = field.Blocks.front().bBlockLocked;
     field.EPCBlock = epc;
-    // 6. - 8. The length of each part; as many as the field has blocks.
+    // The length of each part; as many as the field has blocks.
     if (proxy->EncodeTagData(2, input, out) != 0) return serverFailed();
     std::vector<int> lengths;
     size_t at = 0;
@@ -182,7 +183,7 @@ int CheckRFIDData(TLabelCore& label, bool exporting) {
     int length = 0;
     TVar* lastVar = nullptr;
     bool wholeTag = false;
-    // 1. Each variable's text fits its room.
+    // Each variable's text fits its room.
     for (const TRFIDBlockData& item : field.Blocks) {
       const bool hex = item.nType == kHex;
       bool asId = false;
@@ -201,7 +202,7 @@ int CheckRFIDData(TLabelCore& label, bool exporting) {
         break;
       }
     }
-    // 2. What the identifier and the user memory take.
+    // What the identifier and the user memory take.
     if (wholeTag) {
       reserved = field.nBlockStart;
       continue;
@@ -214,7 +215,6 @@ int CheckRFIDData(TLabelCore& label, bool exporting) {
       userVar = lastVar;
     }
   }
-  // 3. and 4.
   if (userMemory >= 0 && userMemory < reserved + userLength + identifierLength) return fail(userVar, true);
   return 0;
 }
@@ -223,13 +223,13 @@ bool SendRFIDData(TLabelCore& label, PrinterEscapeChannel* dc, bool exporting) {
   TRFIDTag& tag = label.GetRFIDTag();
   if (tag.GetTagType() == -1) return true;
   TSVisor& visor = label.GetVisor();
-  // 1. The record form.
+  // The record form.
   const int option = visor.GetTagTypeOption(tag.GetTagType());
   if (option < 0) return true;
   const bool longForm = option > 1;
   for (const TRFIDTagData& field : tag.DataFields) {
     if (field.Blocks.empty()) continue;
-    // 2. A field encoded from one text: its EPC in one record, then its layout.
+    // A field encoded from one text: its EPC in one record, then its layout.
     if (field.IsEPC) {
       const TRFIDBlockData& epc = field.EPCBlock;
       if (!SendDataRecord(label, dc, longForm, static_cast<uint16_t>(epc.nType), 1, static_cast<uint16_t>(epc.nNum),
@@ -238,7 +238,7 @@ bool SendRFIDData(TLabelCore& label, PrinterEscapeChannel* dc, bool exporting) {
       if (!SendRFIDBlockLayout(label, dc, field)) return false;
       continue;
     }
-    // 3. Each item in parts of the field's room.
+    // Each item in parts of the field's room.
     const int items = field.GetBlockCount();
     int running = 0;
     for (const TRFIDBlockData& item : field.Blocks) {

@@ -7,6 +7,7 @@
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "services/TIRFIDDialogProxy.h"
+#include "services/MessageIds.h"
 
 bool TRFIDTag::ConnectDialog() {
   if (DialogProxy) return DialogProxy->IsBound();
@@ -23,12 +24,12 @@ bool TRFIDTag::ShowRFIDDialog(int mode, DetailedReadRecord* record, TWindow* par
   if (Label == nullptr) return false;
   // The manager's end removes the exchange file on every path.
   TRFIDTagManager manager(this, Label, nullptr, nullptr);
-  // 1. and 2. The exchange file, with the object's read binding when there is one.
+  // The exchange file, with the object's read binding when there is one.
   if (!manager.WriteExchangeFile()) return false;
   if (record != nullptr && !manager.WriteDetailedRead(*record)) return false;
-  // 3. The server.
+  // The server.
   if (!ConnectDialog()) return false;
-  // 4. The dialog of the mode; only 0 means the user accepted. The label's automation object
+  // The dialog of the mode; only 0 means the user accepted. The label's automation object
   // goes with it (the dialog lists the label's variables through it) when the program serves
   // automation.
   TWindow* owner = parent != nullptr ? parent : Label->Window;
@@ -44,14 +45,14 @@ bool TRFIDTag::ShowRFIDDialog(int mode, DetailedReadRecord* record, TWindow* par
     default: return false;
   }
   if (answer != 0) return false;
-  // 5. An object's read binding takes back only its three values.
+  // An object's read binding takes back only its three values.
   if (record != nullptr) {
     if (!manager.ReadDetailedRead(*record)) {
-      ReportError(owner, 32551, nullptr, ("IniFileName=" + file).c_str());
+      ReportError(owner, Msg::RfidDataFileNotRead, nullptr, ("IniFileName=" + file).c_str());
       return false;
     }
     return true;
   }
-  // 6. The whole tag.
+  // The whole tag.
   return manager.ReadExchangeFile();
 }

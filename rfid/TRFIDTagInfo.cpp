@@ -152,20 +152,20 @@ void TRFIDTagInfo::Clear() {
 
 bool TRFIDTagInfo::IsCompatible(const TagTypeRecord& candidate, bool& gen2) const {
   const TRFIDTagInfo c(candidate, Label);
-  // 1. and 2. Capability and block bits (Flags bit 8 is not compared).
+  // Capability and block bits (Flags bit 8 is not compared).
   if (!KeepsBits(Flags(), c.Flags(), 0x1FF7)) return false;
   if (!KeepsBits(static_cast<uint16_t>(Get("BlockFlags")), static_cast<uint16_t>(c.Get("BlockFlags")), 0xFF))
     return false;
-  // 3. and 4. Memory.
+  // Memory.
   if (NumberOfBlocks() > c.NumberOfBlocks()) return false;
   if (BlockSize() > c.BlockSize()) return false;
-  // 5. Options (128 and 512 not compared).
+  // Options (128 and 512 not compared).
   if (!KeepsBits(SetupFlags(), c.SetupFlags(), 0x57F)) return false;
-  // 6. Element formats (bit 8 not compared).
+  // Element formats (bit 8 not compared).
   if (!KeepsBits(static_cast<uint16_t>(Get("RFIDElementFormatFlags")),
                  static_cast<uint16_t>(c.Get("RFIDElementFormatFlags")), 0xFF7))
     return false;
-  // 7. Field types.
+  // Field types.
   gen2 = false;
   if (SupportedDataFields() == 0 && c.SupportedDataFields() > 0) {
     if (ToLowerAscii(TagName()).find("gen2") == std::string::npos) return false;
@@ -173,9 +173,9 @@ bool TRFIDTagInfo::IsCompatible(const TagTypeRecord& candidate, bool& gen2) cons
   } else if ((static_cast<uint32_t>(SupportedDataFields()) & ~static_cast<uint32_t>(c.SupportedDataFields())) != 0) {
     return false;
   }
-  // 8. Read-and-store.
+  // Read-and-store.
   if (!KeepsBits(ReadStoreFlags(), c.ReadStoreFlags(), 0x3F)) return false;
-  // 9. Lock table.
+  // Lock table.
   for (int i = 0; i < kLockItems; ++i)
     if (LockItem(i) != c.LockItem(i)) return false;
   return true;

@@ -18,6 +18,7 @@
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 #include "objects/TObjects.h"
+#include "services/MessageIds.h"
 
 #include <cstdio>
 #include <fstream>
@@ -224,7 +225,7 @@ bool TRFIDTagManager::ReadRfidData(TIO& io) {
     return tag_->DataFields.front();
   };
 
-  // 1. Type, antenna, the first field's blocks.
+  // Type, antenna, the first field's blocks.
   if (!(*s).ReadSubStream(kTypeStream, [&] {
         int type = -1, antenna = 0, n = 0;
         (*s).ReadInt(type);
@@ -252,7 +253,7 @@ bool TRFIDTagManager::ReadRfidData(TIO& io) {
     first().Blocks.clear();
   }
   TRFIDTagData& field = first();
-  // 2. Retries and block locks.
+  // Retries and block locks.
   if (!(*s).ReadSubStream(kRetriesStream, [&] {
         int retries = 1;
         (*s).ReadInt(retries);
@@ -262,7 +263,7 @@ bool TRFIDTagManager::ReadRfidData(TIO& io) {
         s.StopGroup();
       }))
     ps.NumberOfRetries = 1;
-  // 3. EPC and option bits.
+  // EPC and option bits.
   if (!(*s).ReadSubStream(kEpcStream, [&] {
         bool epc = false;
         int header = 0, flags = 0;
@@ -277,9 +278,9 @@ bool TRFIDTagManager::ReadRfidData(TIO& io) {
     field.EPCHeader = 0;
     ps.RfidFlags = 0;
   }
-  // 4. Tags to stop.
+  // Tags to stop.
   if (!(*s).ReadSubStream(kTagsToStopStream, [&] { (*s).ReadInt(ps.MaxTagsToStop); })) ps.MaxTagsToStop = 0;
-  // 5. Encoding and block layout words.
+  // Encoding and block layout words.
   if (!(*s).ReadSubStream(kLayoutStream, [&] {
         int encoding = 0;
         (*s).ReadInt(encoding);
@@ -292,7 +293,6 @@ bool TRFIDTagManager::ReadRfidData(TIO& io) {
         s.StopGroup();
       }))
     field.EPCEncodingID = 0;
-  // 6. - 8.
   DeriveEncoding(field);
   // A tag without type that was saved without description reads none back, so that a label
   // saves again as it was read; every other tag gets a description to read into.
@@ -725,7 +725,7 @@ bool TRFIDTagManager::WriteExchangeFile() {
     return false;
   }
   if (!WriteWhole(exchangeFile_, ExchangeIniText(), false)) {
-    ReportError(window_, 32552, nullptr, ("IniFileName=" + exchangeFile_).c_str());
+    ReportError(window_, Msg::RfidDataFileNotWritten, nullptr, ("IniFileName=" + exchangeFile_).c_str());
     DropExchangeFile();
     return false;
   }
@@ -739,7 +739,7 @@ bool TRFIDTagManager::ReadExchangeFile() {
     return false;
   }
   if (!ReadExchangeIni()) {
-    ReportError(window_, 32551, nullptr, ("IniFileName=" + exchangeFile_).c_str());
+    ReportError(window_, Msg::RfidDataFileNotRead, nullptr, ("IniFileName=" + exchangeFile_).c_str());
     DropExchangeFile();
     return false;
   }
@@ -749,7 +749,7 @@ bool TRFIDTagManager::ReadExchangeFile() {
 bool TRFIDTagManager::ReadExchangeIni() {
   DropProfileCache();
   TRFIDTag& tag = *tag_;
-  // 1. The label's flag.
+  // The label's flag.
   {
     TKadroProfile g("GENERAL", exchangeFile_);
     const bool wasInUse = label_->RfidUseTag;
@@ -759,7 +759,7 @@ bool TRFIDTagManager::ReadExchangeIni() {
     if (label_->RfidUseTag && !wasInUse && label_->GetLastPrintOptions() != nullptr)
       label_->GetLastPrintOptions()->CanSendRFIDDataToPrinter = true;
   }
-  // 2. The tag and its settings.
+  // The tag and its settings.
   TKadroProfile d("RFIDData", exchangeFile_);
   tag.SetTagType(d.GetInt("nID", -1), false);
   TRFIDPrinterSettings& ps = tag.PrinterSettings;
@@ -773,7 +773,7 @@ bool TRFIDTagManager::ReadExchangeIni() {
   tag.DataFields.assign(static_cast<size_t>(count), TRFIDTagData());
   TSVisor& visor = label_->GetVisor();
   for (int i = 0; i < count; ++i) {
-    // 3. The field.
+    // The field.
     TRFIDTagData& f = tag.DataFields[static_cast<size_t>(i)];
     TKadroProfile fs(SectionName("RFIDDataField%d", i), exchangeFile_);
     int blocks = fs.GetInt("nBlocks", 0);
@@ -784,7 +784,7 @@ bool TRFIDTagManager::ReadExchangeIni() {
     for (const FieldInt& fi : kFieldInts) f.*fi.Member = fs.GetInt(fi.IniKey, fi.Default);
     f.bHasUnifiedBlocks = fs.GetInt("bHasUnifiedBlocks", 0) != 0;
     f.Blocks.assign(static_cast<size_t>(blocks), TRFIDBlockData());
-    // 4. Its blocks; a field handled as one unit carries its data in the first block only.
+    // Its blocks; a field handled as one unit carries its data in the first block only.
     const int blockSize = visor.GetTagBlockSize(tag.TagType, static_cast<int32_t>(f.FieldTypeID));
     const int room = f.bHasUnifiedBlocks ? blockSize * blocks : blockSize;
     const int readBlocks = f.bHasUnifiedBlocks ? std::min(blocks, 1) : blocks;
@@ -805,7 +805,7 @@ bool TRFIDTagManager::ReadExchangeIni() {
       b.nFieldLength = bs.GetInt("nFieldLength", 0);
     }
   }
-  // 5. The plug-in.
+  // The plug-in.
   TKadroProfile pl("RFIDPlugin", exchangeFile_);
   tag.PluginData.PluginClassName = TKadroContents(pl.ReadString("PluginClassName"));
   int size = pl.GetInt("PluginSetupDataSize", 0);
@@ -817,7 +817,7 @@ bool TRFIDTagManager::ReadExchangeIni() {
   } else {
     tag.PluginData.PluginSetupData = TKadroContents();
   }
-  // 6. Synchronized printing follows the driver and the read-and-store data.
+  // Synchronized printing follows the driver and the read-and-store data.
   if (!visor.IsSynchPrintSupported()) {
     label_->SynchronizedPrinting = false;
   } else if (visor.AnyTagTypeMarked() && tag.HasEnabledData()) {
@@ -835,7 +835,7 @@ void TRFIDTagManager::CheckReadLogging() {
   const int fileMode = TKadroProfile("Log", path).GetInt("MSAccessMode", 0);
   if (DeskTop.DetailedPrintingControl && DeskTop.EventLogging && fileMode != 0) return;
   int answer = 0;
-  ReportError(window_, 6530, &answer);
+  ReportError(window_, Msg::TurnOnRfidLog, &answer);
   if (answer != 4) return;
   DeskTop.DetailedPrintingControl = true;
   DeskTop.EventLogging = true;

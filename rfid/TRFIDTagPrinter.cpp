@@ -11,6 +11,7 @@
 #include "variables/TVar.h"
 #include "objects/TObjects.h"
 #include "platform/core/TextConv.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,7 +26,6 @@ constexpr int kUnbound = 100;
 void TRFIDTag::AdaptToPrinter() {
   TLabelCore& label = *Label;
   TSVisor& visor = label.GetVisor();
-  // 1. and 2.
   bool restored = false;
   if (TagType == -1) {
     if (!label.ExtraTag()) return;
@@ -33,7 +33,7 @@ void TRFIDTag::AdaptToPrinter() {
     restored = true;
   }
 
-  // 3. The search over the new printer's tag types.
+  // The search over the new printer's tag types.
   bool exact = false;
   const TagTypeRecord* compatible = nullptr;
   const TagTypeRecord* gen2 = nullptr;
@@ -70,15 +70,14 @@ void TRFIDTag::AdaptToPrinter() {
       }
     }
   }
-  // 4.
   MatchTagById = false;
   const bool found = exact || compatible || gen2 || dataFit;
 
-  // 5. Asking before a parked tag comes back; parking the tag when nothing fits.
+  // Asking before a parked tag comes back; parking the tag when nothing fits.
   bool declined = false;
   if (found && restored) {
     int answer = 0;
-    ReportError(label.Window, 6527, &answer);
+    ReportError(label.Window, Msg::UseRfidTagAgain, &answer);
     if (answer == 4) {
       label.RfidUseTag = true;
     } else {
@@ -93,7 +92,7 @@ void TRFIDTag::AdaptToPrinter() {
     Reset();
   }
 
-  // 6. Rebuilding for the chosen tag type. A declined tag stays reset: it has no description to
+  // Rebuilding for the chosen tag type. A declined tag stays reset: it has no description to
   // rebuild from. An exact match keeps the tag as it is, even when a compatible type came first
   // in the list (rebuilding for that one would drop the tag's data for nothing).
   if (!declined && !exact && (compatible || gen2 || dataFit)) {
@@ -118,13 +117,13 @@ void TRFIDTag::AdaptToPrinter() {
     }
   }
 
-  // 7. Without a tag type the label's flags go.
+  // Without a tag type the label's flags go.
   if (TagType == -1) {
     label.RfidUseTag = false;
     label.RfidHasUniqueRF = false;
     label.RfidData = TKadroContents();
   }
-  // 8. The objects.
+  // The objects.
   bool unbound = false, anyBound = false;
   for (TObject* o : label.GetObjects()) {
     if (o->RfidRole == kBound && !found) {
@@ -137,7 +136,7 @@ void TRFIDTag::AdaptToPrinter() {
     if (o->RfidRole == kBound) anyBound = true;
   }
   if (!anyBound) label.RfidHasUniqueRF = false;
-  // 9. The notices of the printer change.
+  // The notices of the printer change.
   if (!found && !restored)
     for (int id : {5511, 5512, 5513}) label.PrinterChangeNotices.push_back(id);
   if (unbound) label.PrinterChangeNotices.push_back(1367);
@@ -260,7 +259,7 @@ void TRFIDTag::UpdateObjectsForPrinter(TObject* current) {
       anyBound = true;
     }
   }
-  if (unbound) ReportError(label.Window, 5509);
+  if (unbound) ReportError(label.Window, Msg::ObjectsNoLongerShowRfid);
   if (record == nullptr) return;
   if (!visor.IsPlainTagType(TagType)) label.RfidData = TKadroContents();
   const bool currentBound = current != nullptr && current->RfidRole == kBound;
@@ -282,7 +281,7 @@ bool TRFIDTag::CheckVariableLength(TVar* var, int id) {
         ++j;
         continue;
       }
-      // 1. The kind of variable the tag type takes.
+      // The kind of variable the tag type takes.
       if (record != nullptr) {
         const bool ok = var->InputType == VarPrinterClock ? (TRFIDTagInfo(*record, Label).Flags() & 1024) != 0
                                                           : var->InputType >= 1 && var->InputType <= 7;
@@ -291,14 +290,13 @@ bool TRFIDTag::CheckVariableLength(TVar* var, int id) {
           return false;
         }
       }
-      // 2. The run: this block and the free blocks after it.
+      // The run: this block and the free blocks after it.
       int run = 1;
       while (j + run < n && field.Blocks[static_cast<size_t>(j + run)].VarID == -1 &&
              field.Blocks[static_cast<size_t>(j + run)].Data.empty())
         ++run;
       int room = run * visor.GetTagBlockSize(TagType, static_cast<int32_t>(field.FieldTypeID));
       if (b.nType == 128) room *= 2;
-      // 3.
       if (room < var->Length) {
         ExtKadroError().Clear();
         ExtKadroError().AddEntry(15048, TKadroContents("DataLen=" + std::to_string(room)));

@@ -17,6 +17,7 @@
 #include "services/TExtKadroError.h"
 #include "variables/TPicture.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
 #include "variables/TVarFunction.h"
 #include "variables/TVarLabelLink.h"
 
@@ -317,7 +318,7 @@ void TBarcode::Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom
 void TBarcode::GetStatusText(std::string& text) {
   std::string base;
   TObject::GetStatusText(base);
-  text = LoadResString(7614) + ": " + Description.TypeName + " " + base;
+  text = LoadResString(Msg::Barcode) + ": " + Description.TypeName + " " + base;
 }
 
 bool TBarcode::EngineAllowsVariable() const {
@@ -364,7 +365,7 @@ void TBarcode::ApplyPicture(bool flag) {
 }
 
 bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slot) {
-  // 1. Print runs hand the same value label after label: nothing to encode again.
+  // Print runs hand the same value label after label: nothing to encode again.
   if (valueNumber >= 0 && ValueCache && Label != nullptr && Label->GetProduction() != nullptr && slot >= 0 &&
       static_cast<size_t>(slot) < ValueCache->Texts.size() && static_cast<size_t>(slot) < ValueCache->Numbers.size()) {
     auto& stored = ValueCache->Texts[static_cast<size_t>(slot)];
@@ -382,7 +383,7 @@ bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slo
   } else {
     ContentsChanged = true;
   }
-  // 3-4. Encode; on failure the pending details explain it and the old text stays.
+  // Encode; on failure the pending details explain it and the old text stays.
   const TKadroContents old = Contents;
   Contents = value;
   try {

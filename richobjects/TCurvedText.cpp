@@ -13,6 +13,7 @@
 #include "platform/utility/DeviceScale.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
+#include "services/MessageIds.h"
 
 namespace {
 constexpr int kCurvedStream = 43;
@@ -38,7 +39,7 @@ void TCurvedText::InitCurved() { Kind = KindCurvedText; }
 void TCurvedText::GetStatusText(std::string& text) {
   std::string base;
   TObject::GetStatusText(base);
-  text = LoadResString(9247) + " - " + base;
+  text = LoadResString(Msg::CurvedText) + " - " + base;
 }
 
 void TCurvedText::MoveBy(POINT offset) {

@@ -25,6 +25,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
 
 namespace imaging = kadro::platform::imaging;
 
@@ -192,7 +193,7 @@ void TGraphics::LoadPicture(bool quiet) {
       placeholder = true;
     } else {
       ImageType = 0;
-      throw TXOwl(LoadResString(1013), 1013);
+      throw TXOwl(LoadResString(Msg::PictureFileNotRead), 1013);
     }
   }
   ImageType = type;
@@ -769,7 +770,7 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     } else if (ImageType == 2 || ImageType == 4) {
       unsigned long n = 0;
       io.ReadULong(n);
-      if (n > kMaxMetafileBytes) throw TXGraphLoad(1581, LoadResString(7501));
+      if (n > kMaxMetafileBytes) throw TXGraphLoad(1581, LoadResString(Msg::PictureDrawingTooLarge));
       std::vector<uint8_t> bytes;
       uint8_t chunk[65536];
       for (unsigned long left = n; left > 0;) {
@@ -779,7 +780,7 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
         left -= static_cast<unsigned long>(piece);
       }
       const SIZE stored = PictureSize;
-      if (!TakeMetafile(std::move(bytes))) throw TXGraphLoad(1581, LoadResString(7501));
+      if (!TakeMetafile(std::move(bytes))) throw TXGraphLoad(1581, LoadResString(Msg::PictureDrawingTooLarge));
       PictureSize = stored;
     }
   } else {

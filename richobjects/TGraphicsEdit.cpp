@@ -5,6 +5,7 @@
 #include "printer/TSVisor.h"
 #include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
+#include "services/MessageIds.h"
 
 void TGraphics::SetHorzMirror(bool flag) {
   RecordUndo(false);
@@ -41,7 +42,7 @@ void TGraphics::SetOnMemoryCard(bool flag) {
   if (flag && Label != nullptr) {
     std::array<uint8_t, 266> entry{};
     if (!FindStoredGraphic(Label->GetVisor(), StoredGraphicName(), entry)) {
-      ReportError(nullptr, 1176);
+      ReportError(nullptr, Msg::PrinterKeepsNoGraphicName);
       return;
     }
     StoredGraphic = entry;

@@ -7,6 +7,7 @@
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
 
 namespace {
 constexpr int kParagraphStretchStream = 33;
@@ -52,7 +53,7 @@ void TParagraph::GetStatusText(std::string& text) {
   TObject::GetStatusText(base);
   char size[32];
   std::snprintf(size, sizeof size, " %dPt ", (PtSizeY + 5) / 10);
-  text = LoadResString(7619) + ": " + Font.lfFaceName + size + base;
+  text = LoadResString(Msg::Paragraph) + ": " + Font.lfFaceName + size + base;
 }
 
 void TParagraph::Paint(TDC& dc, const RECT& clip) {

@@ -15,6 +15,7 @@
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "objects/TObjects.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -308,7 +309,7 @@ void TParagraph::RecalcLayout() {
     const bool waitsForRun = Variable != nullptr && Label != nullptr && Label->GetProduction() == nullptr;
     if (!waitsForRun && !GetOptionFlag56()) {
       Status = StatusWarning;
-      HintText = LoadResString(15025);
+      HintText = LoadResString(Msg::TextDoesNotFitParagraph);
     }
   }
   if (Group != nullptr && (Group->ViewState == ViewNormal || Group->ViewState == ViewSelected)) Group->RecalcLayout();

@@ -18,6 +18,7 @@
 #include "services/TIRichEditorProxy.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "services/MessageIds.h"
 
 namespace {
 constexpr int kRichFitStream = 19;
@@ -67,7 +68,7 @@ TRTFText::~TRTFText() = default;
 void TRTFText::GetStatusText(std::string& text) {
   std::string base;
   TObject::GetStatusText(base);
-  text = LoadResString(7622) + " - " + base;
+  text = LoadResString(Msg::RichText) + " - " + base;
 }
 
 void TRTFText::AdjustDrag(POINT& delta) {

@@ -1,4 +1,5 @@
 #include "services/ErrorReport.h"
+#include "services/DispatchIds.h"
 
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
@@ -49,10 +50,10 @@ TIErrorHandlerProxy* GetErrorHandlerProxy() {
   if (!errorHandlerProxy) {
     errorHandlerProxy = std::make_unique<TIErrorHandlerProxy>();
     errorHandlerProxy->Bind("KLog5.ErrorHandler");
-    errorHandlerProxy->Call(201, {int32_t{6}, static_cast<int32_t>(ErrorHandlerLanguageId), Utf8ToUtf16(HelpFilePath)});
-    errorHandlerProxy->Call(206, {int32_t{2}});
+    errorHandlerProxy->Call(ErrorHandlerDisp::Initialize, {int32_t{6}, static_cast<int32_t>(ErrorHandlerLanguageId), Utf8ToUtf16(HelpFilePath)});
+    errorHandlerProxy->Call(ErrorHandlerDisp::SetMode, {int32_t{2}});
   }
-  errorHandlerProxy->Call(204);
+  errorHandlerProxy->Call(ErrorHandlerDisp::Reset);
   return errorHandlerProxy.get();
 }
 
@@ -105,7 +106,7 @@ int ReportErrorEx(int id, HWND window, int* answer, const char* text) {
       long entryId = 0;
       TKadroContents entryText;
       details.GetEntry(i, entryId, entryText);
-      proxy.Call(205, {static_cast<int32_t>(entryId), entryText.Wide()});
+      proxy.Call(ErrorHandlerDisp::AddDetail, {static_cast<int32_t>(entryId), entryText.Wide()});
     }
   };
 
@@ -116,7 +117,7 @@ int ReportErrorEx(int id, HWND window, int* answer, const char* text) {
     std::string joined;
     for (const auto& p : pieces) joined += p;
     result = proxy
-                 ->Call(203, {static_cast<int32_t>(window), reportedId, insert, Utf8ToUtf16(joined), TAutoVal(),
+                 ->Call(ErrorHandlerDisp::Report, {static_cast<int32_t>(window), reportedId, insert, Utf8ToUtf16(joined), TAutoVal(),
                               TAutoVal(), answerRef})
                  .AsLong();
   } else {
@@ -130,13 +131,13 @@ int ReportErrorEx(int id, HWND window, int* answer, const char* text) {
     }
     sendEntries(*proxy);
     result = proxy
-                 ->Call(203, {static_cast<int32_t>(window), reportedId, insert, Utf8ToUtf16(joined),
+                 ->Call(ErrorHandlerDisp::Report, {static_cast<int32_t>(window), reportedId, insert, Utf8ToUtf16(joined),
                               TAutoVal(silent->Dispatch()), TAutoVal(), answerRef})
                  .AsLong();
-    SilentError.ErrorID = silent->Get(201).AsLong();
+    SilentError.ErrorID = silent->Get(SilentErrorDisp::ErrorId).AsLong();
     std::u16string message, detailed;
-    silent->Call(206, {&message, int32_t{1}});
-    silent->Call(207, {&detailed, int32_t{1}});
+    silent->Call(SilentErrorDisp::Message, {&message, int32_t{1}});
+    silent->Call(SilentErrorDisp::DetailedMessage, {&detailed, int32_t{1}});
     SilentError.message = kadro::platform::Utf16ToUtf8(message);
     SilentError.detailedMessage = kadro::platform::Utf16ToUtf8(detailed);
   }

@@ -1,4 +1,5 @@
 #include "services/ReferencedFiles.h"
+#include "services/DispatchIds.h"
 
 #include "services/DocFileAccess.h"
 #include "services/RunLog.h"
@@ -175,7 +176,7 @@ void MakeSamplesShortcut(const std::string& shortcutPath, const std::string& sam
     return;
   }
   using kadro::platform::Utf8ToUtf16;
-  utilities.Call(1, {TAutoVal(Utf8ToUtf16(shortcutPath)), TAutoVal(Utf8ToUtf16(target)), TAutoVal(u""),
+  utilities.Call(UtilitiesDisp::CreateShortcut, {TAutoVal(Utf8ToUtf16(shortcutPath)), TAutoVal(Utf8ToUtf16(target)), TAutoVal(u""),
                      TAutoVal(Utf8ToUtf16(target)), TAutoVal(int32_t{1}), TAutoVal(u""), TAutoVal(int32_t{0})});
   utilities.Unbind();
 }

@@ -82,10 +82,10 @@ class TIO {
   TIO(const TIO&) = delete;
   TIO& operator=(const TIO&) = delete;
 
-  // --- the typed pairs, in slot order, read before write. A write takes the value, then a key
-  // (ignored by the binary form; null in every label-file writer).
+  // --- the typed pairs, read before write. A write takes the value, then a key (ignored by the
+  // binary form; null in every label-file writer).
 
-  // 1, 2: raw block of `length` bytes. A read fills exactly `length` bytes; a stored block that is
+  // Raw block of `length` bytes. A read fills exactly `length` bytes; a stored block that is
   // longer is consumed whole, one that is shorter throws.
   virtual void ReadBytes(void* data, int length);
   virtual void WriteBytes(const void* data, int length, const char* key = nullptr);
@@ -94,11 +94,11 @@ class TIO {
   // A raw block of whatever length is stored, taken in bounded pieces as the bytes arrive: the
   // reads of a block whose length a stored count gives, which compare the two afterwards.
   virtual void ReadBlock(std::string& bytes);
-  // 3: a global memory block: its size and bytes. A read allocates a new movable block that the
+  // A global memory block: its size and bytes. A read allocates a new movable block that the
   // caller owns (0 for an empty block).
   virtual void ReadHandle(HGLOBAL& handle);
   virtual void WriteHandle(HGLOBAL handle, const char* key = nullptr);
-  // 4-12
+  // Numbers, each in its own width.
   virtual void ReadInt(int& value);
   virtual void WriteInt(int value, const char* key = nullptr);
   virtual void ReadUInt(unsigned int& value);
@@ -117,18 +117,16 @@ class TIO {
   virtual void WriteChar(char value, const char* key = nullptr);
   virtual void ReadUChar(unsigned char& value);
   virtual void WriteUChar(unsigned char value, const char* key = nullptr);
-  // 13
   virtual void ReadBool(bool& value);
   virtual void WriteBool(bool value, const char* key = nullptr);
-  // 14: character text. The read fills `buffer` with at most capacity - 1 bytes (never splitting a
+  // Character text. The read fills `buffer` with at most capacity - 1 bytes (never splitting a
   // UTF-8 character) and a terminating zero, and consumes the whole stored value. The flag of the
   // write is accepted for the callers' sake and changes nothing in the stored bytes.
   virtual void ReadText(char* buffer, int capacity);
   virtual void WriteText(const char* text, const char* key = nullptr, bool flag = true);
-  // 15
   virtual void ReadString(std::string& value);
   virtual void WriteString(const std::string& value, const char* key = nullptr, bool flag = true);
-  // 16, 17
+  // A colour, and the contents of a text object.
   virtual void ReadColor(TColor& value);
   virtual void WriteColor(const TColor& value, const char* key = nullptr);
   virtual void ReadContents(TKadroContents& value);

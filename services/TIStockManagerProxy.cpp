@@ -1,4 +1,5 @@
 #include "services/TIStockManagerProxy.h"
+#include "services/DispatchIds.h"
 
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
@@ -12,35 +13,35 @@ using kadro::platform::Utf8ToUtf16;
 std::unique_ptr<TIStockManagerProxy> StockManagerProxy;
 
 long TIStockManagerProxy::OpenManager(long clientWindow, std::shared_ptr<TAutoDispatch> object) {
-  return Call(2, {TAutoVal(int32_t(clientWindow)), TAutoVal(std::move(object))}).AsLong();
+  return Call(StockManagerDisp::OpenManager, {TAutoVal(int32_t(clientWindow)), TAutoVal(std::move(object))}).AsLong();
 }
 
 long TIStockManagerProxy::GetStockTypes(std::string& types) {
   std::u16string reply;
-  const long r = Call(3, {TAutoVal(&reply)}).AsLong();
+  const long r = Call(StockManagerDisp::StockTypes, {TAutoVal(&reply)}).AsLong();
   types = Utf16ToUtf8(reply);
   return r;
 }
 
 long TIStockManagerProxy::GetStockNames(const std::string& type, std::string& names) {
   std::u16string reply;
-  const long r = Call(4, {TAutoVal(Utf8ToUtf16(type)), TAutoVal(&reply)}).AsLong();
+  const long r = Call(StockManagerDisp::StockNames, {TAutoVal(Utf8ToUtf16(type)), TAutoVal(&reply)}).AsLong();
   names = Utf16ToUtf8(reply);
   return r;
 }
 
 TAutoVal TIStockManagerProxy::Initialize(long application, long languageId, const std::string& helpFile,
                                          const std::string& systemFolder, const std::string& productKey) {
-  return Call(5, {TAutoVal(int32_t(application)), TAutoVal(int32_t(languageId)), TAutoVal(Utf8ToUtf16(helpFile)),
+  return Call(StockManagerDisp::Initialize, {TAutoVal(int32_t(application)), TAutoVal(int32_t(languageId)), TAutoVal(Utf8ToUtf16(helpFile)),
                   TAutoVal(Utf8ToUtf16(systemFolder)), TAutoVal(Utf8ToUtf16(productKey))});
 }
 
 long TIStockManagerProxy::CheckStockLevel(const std::string& key1, const std::string& key2, long stockFlag) {
-  return Call(7, {TAutoVal(Utf8ToUtf16(key1)), TAutoVal(Utf8ToUtf16(key2)), TAutoVal(int32_t(stockFlag))}).AsLong();
+  return Call(StockManagerDisp::CheckStockLevel, {TAutoVal(Utf8ToUtf16(key1)), TAutoVal(Utf8ToUtf16(key2)), TAutoVal(int32_t(stockFlag))}).AsLong();
 }
 
 long TIStockManagerProxy::ShowStockWarning(long clientWindow, const std::string& key1, const std::string& key2) {
-  return Call(8, {TAutoVal(int32_t(clientWindow)), TAutoVal(Utf8ToUtf16(key1)), TAutoVal(Utf8ToUtf16(key2))}).AsLong();
+  return Call(StockManagerDisp::ShowStockWarning, {TAutoVal(int32_t(clientWindow)), TAutoVal(Utf8ToUtf16(key1)), TAutoVal(Utf8ToUtf16(key2))}).AsLong();
 }
 
 long TIStockManagerProxy::GetErrorCode() { return Get(9).AsLong(); }
@@ -48,14 +49,14 @@ long TIStockManagerProxy::GetErrorCode() { return Get(9).AsLong(); }
 std::string TIStockManagerProxy::GetStockDefinition(const std::string& key1, const std::string& key2,
                                                     const std::string& devModeFile, const std::string& pictureFile) {
   std::u16string reply;
-  Call(201, {TAutoVal(Utf8ToUtf16(key1)), TAutoVal(Utf8ToUtf16(key2)), TAutoVal(Utf8ToUtf16(devModeFile)),
+  Call(StockManagerDisp::StockDefinition, {TAutoVal(Utf8ToUtf16(key1)), TAutoVal(Utf8ToUtf16(key2)), TAutoVal(Utf8ToUtf16(devModeFile)),
              TAutoVal(Utf8ToUtf16(pictureFile)), TAutoVal(&reply)});
   return Utf16ToUtf8(reply);
 }
 
 std::string TIStockManagerProxy::GetErrorText() {
   std::u16string reply;
-  Call(203, {TAutoVal(&reply)});
+  Call(StockManagerDisp::ErrorText, {TAutoVal(&reply)});
   return Utf16ToUtf8(reply);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/TextConv.h"
 #include "variables/TPicture.h"
 #include "variables/VarText.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -472,7 +473,7 @@ std::string FormatsFileErrorText(const std::string& folder) {
 
 const std::string& SamplePlaceholder() {
   if (!PlaceholderLoaded()) {
-    PlaceholderCache() = LoadResString(7852);
+    PlaceholderCache() = LoadResString(Msg::ValuePlaceholder);
     PlaceholderLoaded() = true;
   }
   return PlaceholderCache();

@@ -7,6 +7,7 @@
 #include "services/ErrorReport.h"
 #include "services/TextHelpers.h"
 #include "variables/TDatePicture.h"
+#include "services/MessageIds.h"
 
 int AttachValidatorTo(TEdit* edit, std::unique_ptr<TValidator> validator) {
   if (!edit) return -2;
@@ -54,7 +55,7 @@ std::string TimeSet(const TTimePicture* picture) {
 
 }  // namespace
 
-void TKadroFilterValidator::Error(TWindow* owner) { ReportError(owner, 32521); }
+void TKadroFilterValidator::Error(TWindow* owner) { ReportError(owner, Msg::ValueNotValidVariable); }
 
 bool TKadroFilterValidator::IsValidInput(std::string& text, bool suppressFill) {
   std::string decoded = Decoded(text);
@@ -68,7 +69,7 @@ bool TKadroFilterValidator::IsValid(const std::string& text) {
 
 TDateValidator::TDateValidator(TDatePicture* picture) : TFilterValidator(DateSet(picture)), picture_(picture) {}
 
-void TDateValidator::Error(TWindow* owner) { ReportError(owner, 1057); }
+void TDateValidator::Error(TWindow* owner) { ReportError(owner, Msg::DateNotValid); }
 
 bool TDateValidator::IsValid(const std::string& text) {
   return TFilterValidator::IsValid(text) && picture_->IsValid(TKadroContents(text));
@@ -78,7 +79,7 @@ TTimeValidator::TTimeValidator(TTimePicture* picture) : TFilterValidator(TimeSet
   Designators(picture->Text, am_, pm_);
 }
 
-void TTimeValidator::Error(TWindow* owner) { ReportError(owner, 1058); }
+void TTimeValidator::Error(TWindow* owner) { ReportError(owner, Msg::TimeNotValid); }
 
 bool TTimeValidator::IsValid(const std::string& text) {
   const size_t blank = text.find(' ');

@@ -2,6 +2,7 @@
 
 #include "services/ErrorReport.h"
 #include "variables/TListPicture.h"
+#include "services/MessageIds.h"
 
 TListValidator::TListValidator(const std::string& picture, bool autoFill) : TPXPictureValidator(picture, autoFill) {
   std::string list = picture;
@@ -13,7 +14,7 @@ TListValidator::TListValidator(const std::string& picture, bool autoFill) : TPXP
   }
 }
 
-void TListValidator::Error(TWindow* owner) { ReportError(owner, 1152); }
+void TListValidator::Error(TWindow* owner) { ReportError(owner, Msg::ValueNotOneListEntries); }
 
 bool TListValidator::IsValidInput(std::string& text, bool) {
   if (text.empty()) return true;

@@ -19,6 +19,7 @@
 #include "variables/TVarValue.h"
 #include "variables/TVars.h"
 #include "variables/VarText.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -223,18 +224,18 @@ int TVar::SetValue(const TKadroContents& value) {
 int TVar::Validate(TKadroContents& value) {
   if (Format && !Format->IsValidValue(value, InputPicture.get())) {
     const std::string formatName = Format->Name.Narrow();
-    AddFailure(15003, "AIDValue=" + SingleQuoted(value.Narrow()) + "\r\nFormatName=" + SingleQuoted(formatName) +
+    AddFailure(Msg::ValueDoesNotMatchFormat, "AIDValue=" + SingleQuoted(value.Narrow()) + "\r\nFormatName=" + SingleQuoted(formatName) +
                           "\r\nVarName=" + SingleQuoted(LongName));
     ResetPictures();
     return 1023;
   }
   if (HasMinValue && CompareWithFormat(MinValue, value) > 0) {
-    AddFailure(1130, "MinValue=" + MinValue.Narrow());
+    AddFailure(Msg::ValueBelowLowestValueAllowed, "MinValue=" + MinValue.Narrow());
     ResetPictures();
     return 1024;
   }
   if (HasMaxValue && CompareWithFormat(MaxValue, value) < 0) {
-    AddFailure(1131, "MaxValue=" + MaxValue.Narrow());
+    AddFailure(Msg::ValueAboveHighestValueAllowed, "MaxValue=" + MaxValue.Narrow());
     ResetPictures();
     return 1024;
   }
@@ -244,7 +245,7 @@ int TVar::Validate(TKadroContents& value) {
     const std::string c = converted.Narrow();
     ResetPictures();
     if (!c.empty() && vartext::Length(c) != Length) {
-      AddFailure(15004, "Contents=" + c + "\r\nLength=" + std::to_string(Length));
+      AddFailure(Msg::ValueLengthWrong, "Contents=" + c + "\r\nLength=" + std::to_string(Length));
       return 1022;
     }
   }
@@ -258,7 +259,7 @@ int TVar::Validate(TKadroContents& value) {
   OutputPicture->Convert(value, converted, InputPicture.get());
   ResetPictures();
   if (vartext::Length(converted.Narrow()) > Length) {
-    AddFailure(15005, "Value=" + converted.Narrow() + "\r\nLength=" + std::to_string(Length));
+    AddFailure(Msg::ValueLongerVariableAllows, "Value=" + converted.Narrow() + "\r\nLength=" + std::to_string(Length));
     return 1022;
   }
   return 0;
@@ -267,20 +268,20 @@ int TVar::Validate(TKadroContents& value) {
 int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* increment, const int* count) {
   const std::string text = value.Narrow();
   const int length = vartext::Length(text);
-  // 1. The variable's rules.
+  // The variable's rules.
   if (IsInternal) return 1355;
   if ((HasMinValue && CompareWithFormat(MinValue, value) > 0) || (HasMaxValue && CompareWithFormat(MaxValue, value) < 0)) {
     ResetPictures();
-    AddFailure(1021, HasMinValue ? "MinValue=" + MinValue.Narrow() : "MaxValue=" + MaxValue.Narrow());
+    AddFailure(Msg::ValueOutsideLimitsVariable, HasMinValue ? "MinValue=" + MinValue.Narrow() : "MaxValue=" + MaxValue.Narrow());
     return 1021;
   }
   ResetPictures();
   if (FixedLength && !text.empty() && length != Length) {
-    AddFailure(15004, "Contents=" + text + "\r\nLength=" + std::to_string(Length));
+    AddFailure(Msg::ValueLengthWrong, "Contents=" + text + "\r\nLength=" + std::to_string(Length));
     return 1022;
   }
   if (InputType == VarPrompted && IsValueRequired() && text.empty()) return 1025;
-  // 2. Longer than the variable takes: only a function that makes the variable may widen it.
+  // Longer than the variable takes: only a function that makes the variable may widen it.
   if (length > GetMaxLength()) {
     bool widen = false;
     for (TVarFunction* f : varlink::Functions(Label)) {
@@ -290,24 +291,24 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
       break;
     }
     if (!widen) {
-      AddFailure(15004, "Contents=" + text + "\r\nLength=" + std::to_string(Length));
+      AddFailure(Msg::ValueLengthWrong, "Contents=" + text + "\r\nLength=" + std::to_string(Length));
       return 1022;
     }
     Length = length;
   }
-  // 3. The variable now holds a value given from outside.
+  // The variable now holds a value given from outside.
   if (InputType != VarGiven) {
     SavedKind = InputType;
     SavedLifetime = Lifetime;
     InputType = VarGiven;
   }
-  // 4. While the printer prints, the value waits in the queue.
+  // While the printer prints, the value waits in the queue.
   TLabelCore* label = ValueLabel();
   if (varlink::IsPrinting(label)) {
     if (IsUsed(false)) QueueValue(value);
     return 0;
   }
-  // 5. Stored now.
+  // Stored now.
   Lifetime = -1;
   if (InputType == VarStored || SavedKind == VarStored) {
     Value = value;

@@ -13,6 +13,7 @@
 #include "variables/TVarLabelLink.h"
 #include "variables/TVars.h"
 #include "variables/VarText.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -74,33 +75,33 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
   x.Width = MultiLine ? LineLength : Length;
   x.FixedLength = FixedLength;
 
-  // 1. Kinds offered.
+  // Kinds offered.
   x.KindList.Clear();
   x.StoredKind = x.FunctionKind = x.PrinterClock = false;
   if (InputType == VarFunctionOutput || InputType == VarDatabaseOutput) {
     Add(x.KindList, LoadResString(InputType == VarFunctionOutput ? 8020 : 8021), static_cast<uint32_t>(InputType), true);
     x.FunctionKind = true;
   } else if (InputType == VarStored) {
-    Add(x.KindList, LoadResString(8018), VarStored, true);
+    Add(x.KindList, LoadResString(Msg::Stored), VarStored, true);
     x.StoredKind = true;
   } else {
-    Add(x.KindList, LoadResString(8016), VarPrompted);
-    Add(x.KindList, LoadResString(8017), VarClock);
+    Add(x.KindList, LoadResString(Msg::Prompted), VarPrompted);
+    Add(x.KindList, LoadResString(Msg::Clock), VarClock);
     const bool printerClocks = !varlink::PrinterClockPictures(Label, false).empty() ||
                                !varlink::PrinterClockPictures(Label, true).empty();
     if (printerClocks) {
-      Add(x.KindList, LoadResString(8019), VarPrinterClock);
+      Add(x.KindList, LoadResString(Msg::PrinterClock), VarPrinterClock);
       x.PrinterClock = true;
     }
-    if (x.FixedChoice == -1) Add(x.KindList, LoadResString(8018), VarStored);
-    Add(x.KindList, LoadResString(8022), kListKind);
+    if (x.FixedChoice == -1) Add(x.KindList, LoadResString(Msg::Stored), VarStored);
+    Add(x.KindList, LoadResString(Msg::List), kListKind);
     const int wanted = InputType == VarPrompted && InputPicture->Type == PictureList ? kListKind : InputType;
     for (size_t i = 0; i < x.KindList.ItemDatas.size(); ++i)
       if (static_cast<int>(x.KindList.ItemDatas[i]) == wanted && !(wanted == VarStored)) x.KindList.Select(static_cast<int>(i));
     if (x.KindList.SelIndex < 0) x.KindList.Select(0);
   }
 
-  // 2. Formats: user formats only when they are the variable's own.
+  // Formats: user formats only when they are the variable's own.
   TFormats& formats = varlink::Formats(Label);
   x.Formats = &formats;
   if (!Format && !formats.empty()) {
@@ -112,7 +113,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
     if (f->ID < 500 || f->ID > 999 || f == Format)
       Add(x.FormatChoiceList, f->Name.Narrow(), static_cast<uint32_t>(f->ID), f == Format);
 
-  // 3. Justification.
+  // Justification.
   x.JustificationList.Clear();
   for (int j = 0; j < 4; ++j) Add(x.JustificationList, LoadResString(7530 + j), static_cast<uint32_t>(j), j == Justification);
   x.PadCharEntry[0] = static_cast<char>(PadCharacter);
@@ -121,7 +122,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
   x.Suffix = Mnemonics(Suffix);
   CopyText(x.CustomSequence, sizeof x.CustomSequence, sCustomSequence);
 
-  // 4. Counting pages.
+  // Counting pages.
   const TVarIncrement& inc = VarIncrement;
   const int type = inc.IncrementType;
   FillPage(x.PlainPage, type == 3 ? 0 : type, Count, inc.StepInt, 0, 0);
@@ -129,7 +130,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
   FillPage(x.DatePage, type, Count, inc.StepDay, inc.StepMon, inc.StepYear);
   FillPage(x.TimePage, type, Count, inc.StepSec, inc.StepMin, inc.StepHour);
 
-  // 5. Picture types that suit the format (the sixth entry is the binary picture).
+  // Picture types that suit the format (the sixth entry is the binary picture).
   x.PictureTypeList.Clear();
   const int inputType = InputPicture->Type;
   for (int i = 0; i <= 5; ++i) {
@@ -139,7 +140,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
     Add(x.PictureTypeList, LoadResString(7534 + static_cast<unsigned>(i)), static_cast<uint32_t>(data), selected);
   }
 
-  // 6, 7. Pictures.
+  // Pictures.
   x.ListItems.Clear();
   x.InputPictureList.Clear();
   x.OutputPictureList.Clear();
@@ -165,7 +166,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
     SelectText(x.OutputPictureList, OutputPicture->Text);
   }
 
-  // 8. Money.
+  // Money.
   x.MoneyPlacementList.Clear();
   const auto* money = dynamic_cast<const TMoneyPicture*>(InputPicture.get());
   CopyText(x.MoneySymbol, sizeof x.MoneySymbol, money ? money->Symbol : std::string());
@@ -173,7 +174,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
   for (int i = 0; i < 4; ++i)
     Add(x.MoneyPlacementList, placements[i], static_cast<uint32_t>(i), money ? money->Placement == i : i == 0);
 
-  // 9. The stored value.
+  // The stored value.
   x.ValueText = InputType == VarStored ? Mnemonics(Value) : std::string();
 
   x.MultiLine = MultiLine;
@@ -194,7 +195,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
   if (TVars* vars = varlink::Vars(Label))
     for (TVar* v : *vars) Add(x.VariableList, v->LongName, static_cast<uint32_t>(v->ID), v->LongName == SelectedVarName);
 
-  // 10. Clock roll-overs.
+  // Clock roll-overs.
   x.DateRolloverList.Clear();
   for (int t = 0; t <= 8; ++t) {
     const unsigned id = t <= 6 ? 9115 + static_cast<unsigned>(t) : (t == 7 ? 9229 : 9237);
@@ -239,7 +240,7 @@ int TVar::SetDefinition(const TVarDefinitionXfer& x) {
   Prefix = FromMnemonics(x.Prefix);
   Suffix = FromMnemonics(x.Suffix);
 
-  // 6. The counting page of the new format.
+  // The counting page of the new format.
   TVarIncrement& inc = VarIncrement;
   if (FormatID == kDateFormat) {
     inc.StepKind = 1;
@@ -277,20 +278,20 @@ int TVar::SetDefinition(const TVarDefinitionXfer& x) {
   DataChange = x.DataChange;
   VariableChange = x.VariableChange;
 
-  // 7. Pictures.
+  // Pictures.
   const int pictureType = kindChoice == kListKind ? PictureList : SelectedData(x.PictureTypeList, InputPicture->Type);
   if (pictureType != InputPicture->Type) {
     InputPicture = MakePicture(pictureType);
     OutputPicture = MakePicture(pictureType);
   }
-  // 8. Money.
+  // Money.
   const int placement = x.MoneyPlacementList.SelIndex < 0 ? 0 : x.MoneyPlacementList.SelIndex;
   for (TPicture* p : {InputPicture.get(), OutputPicture.get()})
     if (auto* money = dynamic_cast<TMoneyPicture*>(p)) {
       money->Symbol = x.MoneySymbol;
       money->Placement = placement;
     }
-  // 9. Picture texts.
+  // Picture texts.
   if (x.FilledWithList) {
     InputPicture->Text = x.ListText;
   } else {
@@ -300,7 +301,7 @@ int TVar::SetDefinition(const TVarDefinitionXfer& x) {
   InputPicture->AutoFill = false;
   OutputPicture->AutoFill = false;
 
-  // 10. Clock roll-overs.
+  // Clock roll-overs.
   if (x.DateRolloverList.SelIndex >= 0) DateRolloverType = x.DateRolloverList.SelIndex;
   if (x.WeekdayList.SelIndex >= 0) WeekRoloverType = x.WeekdayList.SelIndex;
   RolloverTime = x.RolloverTime;

@@ -75,7 +75,7 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
     else if (sampleMode == 0)
       text += Placeholder(Length);
   };
-  // 1. The output of an external function with a value of its own.
+  // The output of an external function with a value of its own.
   if (InputType == VarFunctionOutput) {
     TVarFunction* source = GetSourceFunction();
     TKadroContents provided;
@@ -86,7 +86,7 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
       return;
     }
   }
-  // 2. A contents provider's output: the last provider function that makes it.
+  // A contents provider's output: the last provider function that makes it.
   if (InputType == VarExternalOutput) {
     TVarFunction* last = nullptr;
     for (TVarFunction* f : varlink::Functions(Label))
@@ -99,7 +99,7 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
       return;
     }
   }
-  // 3. The text a function gives for this output.
+  // The text a function gives for this output.
   TKadroContents pc;
   bool final = false;
   if (Label) {
@@ -110,7 +110,7 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
       }
   }
   std::string p = pc.Narrow();
-  // 4. The preview value.
+  // The preview value.
   if (!final && !PreviewValue.IsEmpty() && (usePreview || sampleMode == 1)) {
     TKadroContents converted;
     OutputPicture->Convert(PreviewValue, converted, InputPicture.get());
@@ -122,7 +122,7 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
     }
     final = true;
   }
-  // 5. Samples and placeholders.
+  // Samples and placeholders.
   if (!final && !usePreview) {
     TPicture* picture = OutputPicture->Type == PicturePlain ? InputPicture.get() : OutputPicture.get();
     TKadroContents sampleValue;
@@ -185,12 +185,11 @@ void TVar::ComputeValue(TKadroContents& out, int, bool usePreview) {
     }
   }
   ResetPictures();
-  // 6. Framed, unless an empty preview value stays empty.
+  // Framed, unless an empty preview value stays empty.
   if (filling && p.empty())
     out = TKadroContents(std::string());
   else
     out = TKadroContents(Prefix.Narrow() + p + Suffix.Narrow());
-  // 7.
   BreakIntoLines(out);
 }
 
@@ -208,12 +207,11 @@ void TVar::StepForPrint() {
 }
 
 int TVar::GetPrintText(TKadroContents& out, TObject*) {
-  // 1.
   if (varlink::FillingPreview(Label) && InputType != VarGiven && InputType != VarGivenLocal) {
     ComputeValue(out, 0, false);
     return 0;
   }
-  // 2. Outside the limits: the shown text, and the refusal.
+  // Outside the limits: the shown text, and the refusal.
   if (HasMinValue && CompareWithFormat(MinValue, Value) > 0) {
     ResetPictures();
     ExtKadroError().Clear();
@@ -229,31 +227,26 @@ int TVar::GetPrintText(TKadroContents& out, TObject*) {
     return 1021;
   }
   ResetPictures();
-  // 3. A counter that steps before printing prints its next value and keeps its own.
+  // A counter that steps before printing prints its next value and keeps its own.
   const bool stepped = VarIncrement.IncrementType == 3 && InputType != VarClock;
   const TKadroContents keptValue = Value;
   const int keptCountCounter = CountCounter;
   const bool keptChanged = Changed;
   if (stepped) StepForPrint();
-  // 4.
   TKadroContents converted;
   if (!Value.IsEmpty()) OutputPicture->Convert(Value, converted, InputPicture.get());
   std::string text = converted.Narrow();
-  // 5.
   if (Justification && vartext::Length(text) < Length) {
     const int width = Length - (MultiLine ? 2 * (nLines - 1) : 0);
     text = Justify(text, width);
   }
-  // 6.
   if (!text.empty())
     out = TKadroContents(Prefix.Narrow() + text + Suffix.Narrow());
   else if (PrintsDefaultWhenEmpty())
     out = DefaultValue;
   else
     out = TKadroContents(std::string());
-  // 7.
   BreakIntoLines(out);
-  // 8.
   if (stepped) {
     Value = keptValue;
     CountCounter = keptCountCounter;

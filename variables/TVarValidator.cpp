@@ -3,6 +3,7 @@
 #include "platform/framework/TControl.h"
 #include "services/ErrorReport.h"
 #include "services/TextHelpers.h"
+#include "services/MessageIds.h"
 
 #include <cstring>
 #include <vector>
@@ -161,4 +162,4 @@ bool TVarValidator::IsValidInput(char* buffer, size_t size, bool suppressFill) {
   return true;
 }
 
-void TVarValidator::Error(TWindow* owner) { ReportError(owner, 32521); }
+void TVarValidator::Error(TWindow* owner) { ReportError(owner, Msg::ValueNotValidVariable); }

@@ -51,6 +51,7 @@
 #include "wizards/TWizardFocusEdit.h"
 #include "wizards/TextSourceHelpers.h"
 #include "wizards/WizardShowMode.h"
+#include "services/MessageIds.h"
 
 namespace bc = kadro::platform::barcode;
 using namespace textwiz;
@@ -664,7 +665,7 @@ void TBarcodeWizard::DefineBarcode() {
       }
       if (dropped) {
         contents_->SetContents(TKadroContents(kept));
-        ReportError(this, 1151);
+        ReportError(this, Msg::CharactersRemovedForBarcodeType);
       }
     }
     format_ = format;
@@ -964,7 +965,7 @@ bool TBarcodeWizard::CheckPrinterCounter() {
   if (details.GetEntryCount() == 0) return true;
   printerKeeps_->Uncheck();
   b.PrinterKeeps = BF_UNCHECKED;
-  Refuse(printerKeeps_, 1335);
+  Refuse(printerKeeps_, Msg::PrinterCannotKeepCounter);
   return false;
 }
 
@@ -980,7 +981,7 @@ bool TBarcodeWizard::CheckPrinterClock() {
   if (details.GetEntryCount() == 0) return true;
   printerKeeps_->Uncheck();
   b.PrinterKeeps = BF_UNCHECKED;
-  Refuse(printerKeeps_, 1528);
+  Refuse(printerKeeps_, Msg::PrinterCannotKeepClockBecause);
   return false;
 }
 
@@ -1096,7 +1097,7 @@ void TBarcodeWizard::FormatKillFocus() {
   if (!MakeDateTimePictures(text, date)) {
     ExtKadroError().AddEntry(15011, TKadroContents("FormatName=" + (format_ ? format_->Name.Narrow() : std::string()) +
                                                    "\r\nContents=" + text));
-    ReportError(this, 15011);
+    ReportError(this, Msg::BarcodeContentsDoNotSuit);
     list->SetFocus();
     UpdateClockPreview();
     return;
@@ -1360,7 +1361,7 @@ int TBarcodeWizard::EngineCheck(const std::u16string& text, const std::string& s
     if (buffer[0]) ExtKadroError().Add(TKadroContents(std::string(buffer)), TKadroContents("Barcode Module"));
   }
   if (rc >= 20 && rc <= 25) ExtKadroError().AddEntry(15016, TKadroContents("Contents=" + shownText));
-  ReportError(this, 1150);
+  ReportError(this, Msg::BarcodeCannotEncodeContents);
   return 1150;
 }
 
@@ -1371,7 +1372,7 @@ bool TBarcodeWizard::CheckPages() {
   const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
   data_.VariableData = (b.Is(b.Variable) || gs1) && !rfid;
   if (rfid && b.RfidText.empty()) {
-    Refuse(rfidText_, 9114);
+    Refuse(rfidText_, Msg::TypeRFIDText);
     return false;
   }
   // The provider decides whether its set-up is complete: back to its page when it is not.
@@ -1384,33 +1385,33 @@ bool TBarcodeWizard::CheckPages() {
       }
     }
   if (b.ObjectName.empty()) {
-    Refuse(objectName_, 1293);
+    Refuse(objectName_, Msg::TypeNameObject);
     return false;
   }
   for (const auto& o : label->GetObjects())
     if (o != barcode_ && o->ID != barcode_->ID && BarWizSameText(o->Name, b.ObjectName)) {
-      Refuse(objectName_, 1291);
+      Refuse(objectName_, Msg::AnotherObjectName);
       return false;
     }
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Linked) && b.Links.Strings.empty()) {
-    Refuse(links_, 1292);
+    Refuse(links_, Msg::ChooseObjectsLink);
     return false;
   }
   if (b.Text.IsEmpty() && b.Is(b.FixedText) && !gs1) {
-    Refuse(contents_, 1010);
+    Refuse(contents_, Msg::TypeText);
     return false;
   }
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Prompted) && b.Prompt.empty()) {
-    Refuse(prompt_, 1200);
+    Refuse(prompt_, Msg::TypePrompt);
     return false;
   }
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Counter)) {
     if (b.StartValue.empty()) {
-      Refuse(startValue_, 1201);
+      Refuse(startValue_, Msg::TypeStartValue);
       return false;
     }
     if (b.Is(b.RollOver) && b.RollOverValue.empty()) {
-      Refuse(rollOverValue_, 1258);
+      Refuse(rollOverValue_, Msg::TypeRollOverValue);
       return false;
     }
     data_.VariableData = false;
@@ -1419,7 +1420,7 @@ bool TBarcodeWizard::CheckPages() {
       return false;
     data_.VariableData = true;
     if (b.Is(b.AskStart) && b.StartPrompt.empty()) {
-      Refuse(startPrompt_, 1200);
+      Refuse(startPrompt_, Msg::TypePrompt);
       return false;
     }
   }
@@ -1427,24 +1428,24 @@ bool TBarcodeWizard::CheckPages() {
   if (clock) {
     const bool keeps = b.Is(b.PrinterKeeps);
     if (BarWizComboText(keeps ? b.PrinterClockPicture : b.ClockPicture).empty()) {
-      Refuse(keeps ? static_cast<TWindow*>(printerClockPicture_) : clockPicture_, 1202);
+      Refuse(keeps ? static_cast<TWindow*>(printerClockPicture_) : clockPicture_, Msg::ChoosePicture);
       return false;
     }
     // The printer keeps a clock only in a barcode it draws itself: say so, at the type's button.
     if (keeps && (!data_.PrinterBarcode || data_.ForcePicture)) {
       ExtKadroError().AddEntry(15039, TKadroContents(""));
-      Refuse(ChildWithId(DefineId), 1528);
+      Refuse(ChildWithId(DefineId), Msg::PrinterCannotKeepClockBecause);
       return false;
     }
   }
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && !CheckPrinterCounter()) return false;
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Database) && BarWizComboText(b.Field).empty()) {
-    Refuse(field_, 1274);
+    Refuse(field_, Msg::ChooseField);
     return false;
   }
   if (clock && b.Is(b.PrinterKeeps) && !CheckPrinterClock()) return false;
   if (gs1 && gs1_.RowCount() == 0) {
-    ReportError(this, 1150);
+    ReportError(this, Msg::BarcodeCannotEncodeContents);
     return false;
   }
   if (rfid && BarWizComboText(b.TagType).empty()) return false;
@@ -1597,12 +1598,12 @@ bool TBarcodeWizard::CanClose() {
   TBarcodeWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (!label || !TWizzard::CanClose()) return false;
-  // 1. Every check that can refuse runs before the label changes.
+  // Every check that can refuse runs before the label changes.
   if (!CheckPages()) return false;
   const bool gs1 = IsGs1Type(data_.Type);
   NewSource source;
   if (!BuildSource(source)) {
-    Refuse(field_, 1274);
+    Refuse(field_, Msg::ChooseField);
     return false;
   }
   // The composed GS1-128 data must encode before the old function goes.
@@ -1626,7 +1627,7 @@ bool TBarcodeWizard::CanClose() {
     probe.Description = data_;
     probe.Variable = nullptr;
     if (!probe.LinkVariable(source.shown, false)) {
-      ReportError(this, 1049);
+      ReportError(this, Msg::BarcodeCannotShowVariable);
       return false;
     }
     // The probe counted itself as a user of the variable.
@@ -1645,12 +1646,12 @@ bool TBarcodeWizard::CanClose() {
   const bool oldGoesWithFunction = boundOld && gs1Flag_ && gs1Function_ && boundOld == gs1Function_->DataOutput;
   if (boundOld && ((source.shown == nullptr && oldGoesWithFunction) ||
                    (source.shown != nullptr && !tag.CheckVariableLength(source.shown, boundOld->ID)))) {
-    ReportError(this, 1620);
+    ReportError(this, Msg::NewVariableDoesNotFitRfid);
     return false;
   }
   const int boundOldId = boundOld ? boundOld->ID : -1;
 
-  // 2. From here on nothing refuses: the object and the label change together.
+  // From here on nothing refuses: the object and the label change together.
   std::vector<TObject*> dataShowers, humanShowers;
   if (gs1Flag_ && gs1Function_) {
     TEan128Operator* old = gs1Function_;

@@ -17,6 +17,7 @@
 #include "services/TDeskTop.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <new>
@@ -282,7 +283,7 @@ bool TDBSelDialog::CreateDatabaseConnection() {
     }
     numbering.Flush();
     if (made.size() < needed) {
-      ReportError(this, 32761);
+      ReportError(this, Msg::NoMemoryForValues);
       finished = false;
     }
   }

@@ -14,6 +14,7 @@
 #include "services/TDeskTop.h"
 #include "services/TISessionProxy.h"
 #include "variables/TVar.h"
+#include "services/MessageIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -293,7 +294,7 @@ void TDBWizzard::TableChanged() {
   tableChanging_ = true;
   loadFailed_ = false;
   LoadFields();
-  if (loadFailed_) ReportError(this, 1190);
+  if (loadFailed_) ReportError(this, Msg::FieldsTableNotRead);
   tableChanging_ = false;
   ChangeProperty();
 }
@@ -311,7 +312,7 @@ void TDBWizzard::LoadFields() {
       return;
     }
     if (!kadro::platform::FileExists(d.DatabasePath)) {
-      ReportError(this, 1193);
+      ReportError(this, Msg::DatabaseFileDoesNotExist);
       return;
     }
     // The engine opens the file by its path.
@@ -444,7 +445,7 @@ void TDBWizzard::Browse() {
   if (Checked(FileKindId)) path_->SetText(d.Database.GetTableInfo(d.TableName));
   loadFailed_ = false;
   LoadFields();
-  if (loadFailed_) ReportError(this, 1190);
+  if (loadFailed_) ReportError(this, Msg::FieldsTableNotRead);
   ChangeProperty();
 }
 
@@ -471,7 +472,7 @@ void TDBWizzard::EditTableQuery() {
   TDBWizData& d = *data_;
   const bool wasConnected = d.Database.Connected;
   if (!wasConnected && !d.Database.Connect(0, &d.TableName)) {
-    ReportError(this, 10014);
+    ReportError(this, Msg::DatabaseNotConnected);
     return;
   }
   if (d.Database.EditQuery(static_cast<long>(GetHandle()), d.TableName, d.FieldDefs) == 1) {
@@ -534,7 +535,7 @@ void TDBWizzard::NextClicked() {
   }
   if (GetCurrentPage() == QuantityPage && quantity_->GetSelCount() == 0) {
     quantity_->SetFocus();
-    ReportError(this, 1192);
+    ReportError(this, Msg::ChooseQuantityField);
     return;
   }
   TWizzard::NextClicked();
@@ -555,15 +556,15 @@ bool TDBWizzard::CanClose() {
   if (Checked(FileKindId)) {
     if (path_->GetText().empty()) {
       SilentError = TSilentError{};
-      return Refuse(path_, 1180);
+      return Refuse(path_, Msg::ChooseDatabase);
     }
     d.DatabasePath = path_->GetText();
   } else {
-    if (sources_->GetSelIndex() < 0) return Refuse(sources_, 1180);
-    if (tables_->GetSelIndex() < 0) return Refuse(tables_, 1180);
+    if (sources_->GetSelIndex() < 0) return Refuse(sources_, Msg::ChooseDatabase);
+    if (tables_->GetSelIndex() < 0) return Refuse(tables_, Msg::ChooseDatabase);
   }
-  if (fields_->GetCount() == 0) return d.Database.IsTextDatabase() ? Refuse(fields_, 1084) : Refuse(path_, 1190);
-  if (fields_->GetSelCount() == 0) return Refuse(fields_, 1191);
+  if (fields_->GetCount() == 0) return d.Database.IsTextDatabase() ? Refuse(fields_, Msg::DefineFieldsTextTableFirst) : Refuse(path_, Msg::FieldsTableNotRead);
+  if (fields_->GetSelCount() == 0) return Refuse(fields_, Msg::ChooseLeastOneField);
   MarkChosenFields();
   for (const TKadroField& old : d.OldFields) {
     if (!old.bSelected || old.Variable == nullptr) continue;
@@ -571,7 +572,7 @@ bool TDBWizzard::CanClose() {
     if (at >= 0 && d.Fields[at].bSelected) continue;
     if (old.Variable->IsUsed(false)) {
       int answer = 0;
-      ReportError(this, 6512, &answer);
+      ReportError(this, Msg::RemoveUnchosenFieldInUse, &answer);
       if (answer != 4) return false;
       break;
     }
@@ -582,7 +583,7 @@ bool TDBWizzard::CanClose() {
   d.QuantityPerRecord = Checked(PerRecordId);
   if (d.QuantityFromField) {
     const std::vector<int> q = quantity_->GetSelIndexes();
-    if (q.empty()) return Refuse(quantity_, 1192);
+    if (q.empty()) return Refuse(quantity_, Msg::ChooseQuantityField);
     d.QuantityField = quantity_->GetString(q.front());
   } else {
     d.QuantityField.clear();

@@ -15,6 +15,7 @@
 #include "platform/utility/TUnitEdit.h"
 #include "services/StringResources.h"
 #include "wizards/WizardShowMode.h"
+#include "services/MessageIds.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void TRectWizard::SetupWindow() {
     b.ThicknessY = b.Radius = r.ThicknessYUnit;
   }
   b.AsGraphics = r.PrintAsGraphics ? BF_CHECKED : BF_UNCHECKED;
-  SetCaption(LoadResString(7612));
+  SetCaption(LoadResString(Msg::Rectangle));
   TransferData(TTransferDirection::Set);
   CBRoundedClicked();
   ChangeProperty();
@@ -300,7 +301,7 @@ void TEllipseWizard::SetupWindow() {
   TEllipseWizardXfer& b = Buffer();
   b.Thickness = ellipse_->PenWidthUnit;
   b.AsGraphics = ellipse_->PrintAsGraphics ? BF_CHECKED : BF_UNCHECKED;
-  SetCaption(LoadResString(7623));
+  SetCaption(LoadResString(Msg::Ellipse));
   TransferData(TTransferDirection::Set);
   ChangeProperty();
   UpdateGraphicsCheck();

@@ -59,6 +59,7 @@
 #include "wizards/TextSourceHelpers.h"
 #include "wizards/WizardShowMode.h"
 #include "variables/TVarLabelLink.h"
+#include "services/MessageIds.h"
 
 using namespace textwiz;
 
@@ -537,7 +538,7 @@ void TTextWizard::FontClicked() {
     }
     if (dropped) {
       textEdit_->SetContents(EncodeSpecialChars(TKadroContents(kept), false, false));
-      ReportError(this, 1151);
+      ReportError(this, Msg::CharactersRemovedForBarcodeType);
     }
   }
   const bool inverseOk = copy.FontKind == TText::WindowsFont ||
@@ -820,9 +821,9 @@ void TTextWizard::AddLink() {
   const bool newSide = printerSide(added);
   TSVisor& visor = label->GetVisor();
   if (!(ReadDriverInfoFlags(visor) & 0x100) && ReadDriverConcatWord(visor) == 0) {
-    if (listSide && newSide) return void(ReportError(this, 1518));
-    if (listSide && !added->IsFixedValueChain()) return void(ReportError(this, 1519));
-    if (newSide && !listAllFixed) return void(ReportError(this, 1519));
+    if (listSide && newSide) return void(ReportError(this, Msg::PrinterJoinsOnlyOneVariable));
+    if (listSide && !added->IsFixedValueChain()) return void(ReportError(this, Msg::PrinterJoinsOnlyFixedTexts));
+    if (newSide && !listAllFixed) return void(ReportError(this, Msg::PrinterJoinsOnlyFixedTexts));
   }
   // A chain the printer takes part in is tried as it would stand, before it is offered.
   if (listSide || newSide) {
@@ -833,7 +834,7 @@ void TTextWizard::AddLink() {
     if (!TryLinkChain(inputs)) {
       ExtKadroError().Clear();
       ExtKadroError().AddEntry(1521, TKadroContents(""));
-      return void(ReportError(this, 1520));
+      return void(ReportError(this, Msg::PrinterCannotJoinTexts));
     }
   }
   links_->SetItemData(links_->AddString(text), static_cast<uint32_t>(added->ID));
@@ -1163,7 +1164,7 @@ void TTextWizard::SetupWindow() {
   rfidStart_ = text_->RfidStart;
   rfidLength_ = text_->RfidLength;
   rfidExtra_ = text_->RfidExtra;
-  // 2. The start page.
+  // The start page.
   TVar* var = text_->Variable;
   int start = GeneralPage;
   if (var != nullptr) {
@@ -1209,7 +1210,7 @@ void TTextWizard::SetupWindow() {
   }
   startPage_ = start;
 
-  // 4-9. Defaults and lists, before the controls are first filled.
+  // Defaults and lists, before the controls are first filled.
   b.Text = computedMode_ ? TKadroContents(LoadResString(kTextWizComputedText))
                          : EncodeSpecialChars(text_->Contents, false, false);
   b.ObjectName = TextWizCut(text_->GetName(), kTextWizLineLimit);
@@ -1264,7 +1265,7 @@ void TTextWizard::SetupWindow() {
   b.RfidText = text_->RfidRole == 450 ? TextWizCut(DecodeSpecialChars(text_->Contents, false).Narrow(), kTextWizLineLimit)
                                       : std::string();
 
-  // 11-12. The source.
+  // The source.
   if (var == nullptr || computedMode_) {
     b.Prompted = BF_CHECKED;
     b.Format0 = BF_CHECKED;
@@ -1309,7 +1310,7 @@ void TTextWizard::SetupWindow() {
     fixedText_->Uncheck();
     variable_->Uncheck();
   }
-  // 5. Inverse text only where the printer or the font draws it.
+  // Inverse text only where the printer or the font draws it.
   const bool inverseOk = text_->FontKind == TText::WindowsFont ||
                          (label != nullptr && (ReadInfoBlock6Value(label->GetVisor()) & 8) != 0);
   if (!inverseOk) {
@@ -1328,11 +1329,11 @@ void TTextWizard::SetupWindow() {
   SourceKindClicked();
   CounterLengthChanged();
   UpdateTextValidator();
-  // 16. The printer keeps the variable only where it still can.
+  // The printer keeps the variable only where it still can.
   const bool keeps = (text_->PrinterSideVariable && CanPrinterKeepVariable()) || (var && var->InputType == VarPrinterClock);
   printerKeeps_->SetCheck(TextWizState(keeps));
   printerKeeps_->ShowWindow(SW_HIDE);
-  // 17. The printer puts at most 31 characters around a clock it keeps.
+  // The printer puts at most 31 characters around a clock it keeps.
   if (var != nullptr && var->InputType == VarPrinterClock && (ClockCaps() & 4))
     for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->LimitText(31);
   ChangeProperty();
@@ -1411,7 +1412,7 @@ bool TTextWizard::CheckPrinterCounter() {
   if (details.GetEntryCount() == 0) return true;
   printerKeeps_->Uncheck();
   b.PrinterKeeps = 0;
-  Refuse(printerKeeps_, 1335);
+  Refuse(printerKeeps_, Msg::PrinterCannotKeepCounter);
   return false;
 }
 
@@ -1428,7 +1429,7 @@ bool TTextWizard::CheckPrinterClock() {
   if (details.GetEntryCount() == 0) return true;
   printerKeeps_->Uncheck();
   b.PrinterKeeps = 0;
-  Refuse(printerKeeps_, 1528);
+  Refuse(printerKeeps_, Msg::PrinterCannotKeepClockBecause);
   return false;
 }
 
@@ -1439,9 +1440,9 @@ int TTextWizard::CheckPages() {
   // chain takes.
   TVar* checked = text_->Variable ? text_->Variable : text_->SecondVariable;
   if (checked != nullptr && checked->IsPrinterFixedConcatInput()) {
-    if (!b.Is(b.FixedText)) return Refuse(fixedText_, 1516), 1516;
+    if (!b.Is(b.FixedText)) return Refuse(fixedText_, Msg::TextPartOfPrinterJoin), 1516;
     const TKadroContents fixed = DecodeSpecialChars(b.Text, false);
-    if (!fixed.IsEmpty() && !checked->CanPrinterTakeFixedValue(fixed)) return Refuse(textEdit_, 1517), 1517;
+    if (!fixed.IsEmpty() && !checked->CanPrinterTakeFixedValue(fixed)) return Refuse(textEdit_, Msg::TextPrinterJoinsCannotTake), 1517;
   }
   // The provider decides whether its set-up is complete: back to its page when it is not.
   if (b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText)) {
@@ -1453,23 +1454,23 @@ int TTextWizard::CheckPages() {
       }
     }
   }
-  if (b.ObjectName.empty()) return Refuse(objectName_, 1293), 1293;
+  if (b.ObjectName.empty()) return Refuse(objectName_, Msg::TypeNameObject), 1293;
   if (label != nullptr)
     for (const auto& o : label->GetObjects())
-      if (o->ID != text_->ID && TextWizSameNoCase(o->GetName(), b.ObjectName)) return Refuse(objectName_, 1291), 1291;
+      if (o->ID != text_->ID && TextWizSameNoCase(o->GetName(), b.ObjectName)) return Refuse(objectName_, Msg::AnotherObjectName), 1291;
   const bool variable = b.Is(b.Variable);
-  if (variable && b.Is(b.Linked) && b.Links.Strings.empty()) return Refuse(links_, 1292), 1292;
+  if (variable && b.Is(b.Linked) && b.Links.Strings.empty()) return Refuse(links_, Msg::ChooseObjectsLink), 1292;
   if (!computedMode_) {
-    if (b.Text.IsEmpty() && b.Is(b.FixedText)) return Refuse(textEdit_, 1010), 1010;
-    if (variable && b.Is(b.Prompted) && b.Prompt.empty()) return Refuse(prompt_, 1200), 1200;
+    if (b.Text.IsEmpty() && b.Is(b.FixedText)) return Refuse(textEdit_, Msg::TypeText), 1010;
+    if (variable && b.Is(b.Prompted) && b.Prompt.empty()) return Refuse(prompt_, Msg::TypePrompt), 1200;
     if (variable && b.Is(b.Counter)) {
-      if (b.StartValue.empty()) return Refuse(startValue_, 1201), 1201;
-      if (b.Is(b.RollOver) && b.RollOverValue.empty()) return Refuse(rollOverValue_, 1258), 1258;
-      if (b.Is(b.AskStart) && b.StartPrompt.empty()) return Refuse(startPrompt_, 1200), 1200;
+      if (b.StartValue.empty()) return Refuse(startValue_, Msg::TypeStartValue), 1201;
+      if (b.Is(b.RollOver) && b.RollOverValue.empty()) return Refuse(rollOverValue_, Msg::TypeRollOverValue), 1258;
+      if (b.Is(b.AskStart) && b.StartPrompt.empty()) return Refuse(startPrompt_, Msg::TypePrompt), 1200;
     }
     if (variable && IsClockChosen() && TextWizComboText(ClockDataInUse()).empty())
-      return Refuse(ClockComboInUse(), 1202), 1202;
-    if (variable && b.Is(b.Database) && TextWizComboText(b.Field).empty()) return Refuse(field_, 1274), 1274;
+      return Refuse(ClockComboInUse(), Msg::ChoosePicture), 1202;
+    if (variable && b.Is(b.Database) && TextWizComboText(b.Field).empty()) return Refuse(field_, Msg::ChooseField), 1274;
   }
   // A fixed text that feeds concatenations must fit the format of every object they feed.
   if (!b.Text.IsEmpty() && text_->SecondVariable != nullptr && b.Is(b.FixedText) && label != nullptr) {
@@ -1479,14 +1480,14 @@ int TTextWizard::CheckPages() {
       for (const auto& o : label->GetObjects())
         for (TVar* out : f->OutVars)
           if (o->Variable == out && o->Format != nullptr && !o->Format->IsValidValue(fixed, nullptr))
-            return Refuse(textEdit_, 9113), 9113;
+            return Refuse(textEdit_, Msg::TextDoesNotFitFormat), 9113;
     }
   }
   if (variable && b.Is(b.Rfid)) {
     if (text_->Kind != KindText || text_->PrinterFont) {
-      if (b.RfidText.empty()) return Refuse(rfidText_, 9114), 9114;
+      if (b.RfidText.empty()) return Refuse(rfidText_, Msg::TypeRFIDText), 9114;
     } else {
-      return Refuse(fontButton_, 1366), 1366;
+      return Refuse(fontButton_, Msg::ChooseRfidPrinterFont), 1366;
     }
     if (TextWizComboText(b.TagType).empty()) return -1;
   }
@@ -1745,7 +1746,7 @@ bool TTextWizard::CanClose() {
   TTextWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (label == nullptr) return false;
-  // 1. Every check that can refuse runs before the label changes.
+  // Every check that can refuse runs before the label changes.
   if (CheckPages() != 0) return false;
   const bool variable = b.Is(b.Variable) && !computedMode_;
   const bool rfidSource = b.Is(b.Variable) && b.Is(b.Rfid);
@@ -1763,7 +1764,7 @@ bool TTextWizard::CanClose() {
   TRFIDTag& tag = label->GetRFIDTag();
   if (old != nullptr && newSource && source.shown != nullptr && tag.GetDataFieldCount() > 0 &&
       !tag.CheckVariableLength(source.shown, old->ID)) {
-    ReportError(this, 1620);
+    ReportError(this, Msg::NewVariableDoesNotFitRfid);
     return false;
   }
 
@@ -1774,11 +1775,11 @@ bool TTextWizard::CanClose() {
     ExtKadroError().Clear();
     ExtKadroError().AddEntry(1523, TKadroContents(""));
     TApplication* app = TApplication::Current();
-    ReportError(app != nullptr ? app->GetMainWindow() : nullptr, 1522);
+    ReportError(app != nullptr ? app->GetMainWindow() : nullptr, Msg::PrinterCannotKeepClock);
     return false;
   }
 
-  // 2. From here on nothing refuses: the object and the label change together.
+  // From here on nothing refuses: the object and the label change together.
   const std::string formerName = text_->GetName();
   if (!computedMode_) text_->Contents = DecodeSpecialChars(b.Text, false);
   std::vector<TConcOperator*> relinked;

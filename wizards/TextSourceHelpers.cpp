@@ -143,7 +143,8 @@ int SnapFontSize(int wanted, const std::vector<int>& offered) {
 }
 
 void EditTagSettingsCopy(TLabel& label, int tagType, TRFIDPrinterSettings& copy, int& copyType) {
-  if (label.View == nullptr || tagType == 0 || label.GetVisor().FindTagType(tagType) == nullptr) return;
+  auto* view = dynamic_cast<kadroView*>(label.View);
+  if (view == nullptr || tagType == 0 || label.GetVisor().FindTagType(tagType) == nullptr) return;
   TRFIDTag& tag = label.GetRFIDTag();
   const int keptType = tag.GetTagType();
   const TRFIDPrinterSettings keptSettings = tag.PrinterSettings;
@@ -153,7 +154,7 @@ void EditTagSettingsCopy(TLabel& label, int tagType, TRFIDPrinterSettings& copy,
     copyType = tagType;
   }
   tag.PrinterSettings = copy;
-  label.View->CmRfidTag();
+  view->CmRfidTag();
   copy = tag.PrinterSettings;
   tag.SetTagType(keptType, false);
   tag.PrinterSettings = keptSettings;

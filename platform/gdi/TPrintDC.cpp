@@ -165,8 +165,11 @@ cairo_t* TPrintDC::Cairo() {
     cairo_surface_t* s = driver_->Surface();
     if (!s) return nullptr;
     vectorCr_ = cairo_create(s);
-    // Drawing is in device pixels; the page surface counts in points.
+    // Drawing is in device pixels; the page surface counts in points. As on any printer, the
+    // device's origin is the corner of the printable area, which lies the physical offset into
+    // the page: callers place things on the paper by taking that offset off.
     cairo_scale(vectorCr_, 72.0 / Caps().dpiX, 72.0 / Caps().dpiY);
+    cairo_translate(vectorCr_, Caps().offsetX, Caps().offsetY);
   }
   return vectorCr_;
 }
@@ -328,7 +331,7 @@ bool TPrintDC::PlaceStamp(const TDrawingStamp& stamp, int dx, int dy) {
   if (!cr || page_) return false;
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  cairo_translate(cr, dx * 72.0 / Caps().dpiX, dy * 72.0 / Caps().dpiY);
+  cairo_translate(cr, (dx + Caps().offsetX) * 72.0 / Caps().dpiX, (dy + Caps().offsetY) * 72.0 / Caps().dpiY);
   cairo_set_source_surface(cr, stamp.Recording(), 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);

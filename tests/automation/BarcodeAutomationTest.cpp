@@ -58,8 +58,8 @@ TEST_F(BarcodeAutomationTest, ContentsOutsideTheBmpRoundTripAndOneUndoRestoresTh
   TAutoVal back;
   Call(b, "Contents", akGet, {}, &back);
   EXPECT_TRUE(back == TAutoVal(value));
-  ASSERT_EQ(label->UndoCount, 1);
-  for (const auto& slot : label->Undo) {
+  ASSERT_EQ(label->UndoHistory.Count(), 1);
+  for (const auto& slot : label->UndoHistory.Entries()) {
     if (slot) {
       EXPECT_EQ(static_cast<const TBarcode&>(*slot->Objects.at(0)).Contents.Wide(), u"old");
     }
@@ -102,8 +102,8 @@ TEST_F(BarcodeAutomationTest, FlagsReadAsLongsAndEachChangeIsUndoable) {
     Call(b, c.member, akGet, {}, &v);
     EXPECT_EQ(v.VarType(), VT_I4);
     EXPECT_EQ(v.AsLong(), before ? 0 : 1) << c.member;
-    ASSERT_EQ(label->UndoCount, 1) << c.member;
-    for (const auto& slot : label->Undo) {
+    ASSERT_EQ(label->UndoHistory.Count(), 1) << c.member;
+    for (const auto& slot : label->UndoHistory.Entries()) {
       if (slot) {
         EXPECT_EQ(static_cast<const TBarcode&>(*slot->Objects.at(0)).Description.*c.field, before) << c.member;
       }
@@ -120,16 +120,16 @@ TEST_F(BarcodeAutomationTest, TheMaskNeedsATypeThatTakesOneAndColorRecordsNothin
   b->Description.TextPosition = 0;
   Call(b, "ContentsMask", akPut, {TAutoVal(u"##-##")});
   EXPECT_EQ(b->Description.ContentsMask, "##-##");
-  EXPECT_EQ(label->UndoCount, 1);
+  EXPECT_EQ(label->UndoHistory.Count(), 1);
   ASSERT_EQ(Call(b, "Color", akPut, {TAutoVal(int32_t{0x0000FF})}), S_OK_);
   TAutoVal v;
   Call(b, "Color", akGet, {}, &v);
   EXPECT_EQ(v.AsLong(), 0x0000FF);
-  EXPECT_EQ(label->UndoCount, 1);
+  EXPECT_EQ(label->UndoHistory.Count(), 1);
   // A question to the engine changes nothing.
   Call(b, "GetProperty", akMethod, {TAutoVal(u"TypeName")}, &v);
   EXPECT_TRUE(v == TAutoVal(std::u16string(u"Code 128")));
-  EXPECT_EQ(label->UndoCount, 1);
+  EXPECT_EQ(label->UndoHistory.Count(), 1);
 }
 
 }  // namespace

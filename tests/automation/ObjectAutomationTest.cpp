@@ -47,11 +47,11 @@ class ObjectAutomationTest : public kadro::test::LabelAutomationTest {
     return v;
   }
   TAutoDescriptor ListFace() { return TAutoDescriptor{&label->GetObjects(), kadroObjectListClass, 0}; }
-  int UndoEntries() const { return label->UndoCount; }
+  int UndoEntries() const { return label->UndoHistory.Count(); }
   // The one entry of a label that has recorded one step.
   TUndoData* OnlyUndo() const {
     TUndoData* found = nullptr;
-    for (const auto& slot : label->Undo)
+    for (const auto& slot : label->UndoHistory.Entries())
       if (slot) {
         EXPECT_EQ(found, nullptr);
         found = slot.get();

@@ -67,8 +67,8 @@ TEST_F(PictureAutomationTest, LoadTakesTheBitmapsSizeAndOneUndoRestoresTheOldPic
   // Twice the pixels each way: twice the size at the printer's resolution.
   EXPECT_EQ(g->Width(), 2 * (before.right - before.left));
   EXPECT_EQ(g->Height(), 3 * (before.bottom - before.top));
-  ASSERT_EQ(label->UndoCount, 1);
-  for (const auto& slot : label->Undo) {
+  ASSERT_EQ(label->UndoHistory.Count(), 1);
+  for (const auto& slot : label->UndoHistory.Entries()) {
     if (!slot) continue;
     const auto& old = static_cast<const TGraphics&>(*slot->Objects.at(0));
     EXPECT_EQ(old.FileName, InHome("first.bmp"));

@@ -104,7 +104,7 @@ TEST_F(TextAutomationTest, KindOnlyMembersReadNeutralValuesAndIgnoreWritesElsewh
     TText* t = AddKind(c.kind);
     ASSERT_EQ(Call(t, c.member, akPut, {TAutoVal(c.put)}), S_OK_) << c.kind << c.member;
     EXPECT_EQ(GetLong(t, c.member), c.readBack) << c.kind << c.member;
-    EXPECT_EQ(label->UndoCount, c.undoEntries) << c.kind << c.member;
+    EXPECT_EQ(label->UndoHistory.Count(), c.undoEntries) << c.kind << c.member;
   }
   // Any other direction leaves the flag as it was.
   label = std::make_unique<TLabel>(false);
@@ -140,7 +140,7 @@ TEST_F(TextAutomationTest, RightToLeftNeedsThePrintersSupport) {
   ASSERT_EQ(Call(t, "IsRTL", akPut, {TAutoVal(int32_t{1})}), S_OK_);
   EXPECT_EQ(GetLong(t, "IsRTL"), 0);
   EXPECT_FALSE(t->bRTL);
-  EXPECT_EQ(label->UndoCount, 0);
+  EXPECT_EQ(label->UndoHistory.Count(), 0);
 }
 
 // Faces the printer cannot map fall back to its default; what is stored stays whole UTF-8 within
@@ -153,8 +153,8 @@ TEST_F(TextAutomationTest, FontNamesStayWholeCharactersAndUndoRestoresTheFace) {
   const std::string now = t->Font.lfFaceName;
   EXPECT_LE(now.size(), 31u);
   EXPECT_TRUE(kadro::platform::IsValidUtf8(now));
-  ASSERT_EQ(label->UndoCount, 1);
-  for (const auto& slot : label->Undo) {
+  ASSERT_EQ(label->UndoHistory.Count(), 1);
+  for (const auto& slot : label->UndoHistory.Entries()) {
     if (slot && !slot->Objects.empty()) {
       EXPECT_STREQ(static_cast<TText*>(slot->Objects[0].get())->Font.lfFaceName, "Before");
     }
@@ -192,12 +192,12 @@ TEST_F(TextAutomationTest, EveryUndoableChangeKeepsTheOldObjectAndTheOthersRecor
     ASSERT_EQ(Call(t, c.member, akPut, {c.value}), S_OK_) << c.member;
     EXPECT_NE(c.read(*t), before) << c.member;
     if (!c.undone) {
-      EXPECT_EQ(label->UndoCount, 0) << c.member;
+      EXPECT_EQ(label->UndoHistory.Count(), 0) << c.member;
       continue;
     }
-    ASSERT_EQ(label->UndoCount, 1) << c.member;
+    ASSERT_EQ(label->UndoHistory.Count(), 1) << c.member;
     const TUndoData* entry = nullptr;
-    for (const auto& slot : label->Undo)
+    for (const auto& slot : label->UndoHistory.Entries())
       if (slot) entry = slot.get();
     ASSERT_EQ(entry->Objects.size(), 1u);
     EXPECT_EQ(c.read(static_cast<TText&>(*entry->Objects[0])), before) << c.member;
@@ -224,7 +224,7 @@ TEST_F(TextAutomationTest, SizesOutsideTheirRangesAreRefusedBeforeAnyChange) {
     const int32_t before = GetLong(t, c.member);
     EXPECT_EQ(Call(t, c.member, akPut, {TAutoVal(c.value)}), c.expected) << c.member << " " << c.value;
     if (c.expected != S_OK_) {
-      EXPECT_EQ(label->UndoCount, 0) << c.member;
+      EXPECT_EQ(label->UndoHistory.Count(), 0) << c.member;
       EXPECT_EQ(GetLong(t, c.member), before) << c.member;
     }
   }
@@ -238,7 +238,7 @@ TEST_F(TextAutomationTest, ContentsTravelAsWideTextAndARefusalLeavesThemAlone) {
   ASSERT_EQ(Call(t, "SetContents", akMethod, {TAutoVal(text)}, &r), S_OK_);
   EXPECT_EQ(r.AsLong(), 0);
   EXPECT_TRUE(Get(t, "Contents") == TAutoVal(text));
-  EXPECT_EQ(label->UndoCount, 1);
+  EXPECT_EQ(label->UndoHistory.Count(), 1);
 }
 
 }  // namespace

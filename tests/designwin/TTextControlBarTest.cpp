@@ -363,12 +363,12 @@ TEST_F(TextBarTest, ATypedSizeChangesTheSelectionAndAnUnreadableOneChangesNothin
     EXPECT_EQ(tb::KBarsTextBarGetSizeSelIndex(), -1) << typed;
     EXPECT_FALSE(doc->IsDirty()) << typed;
   }
-  const int undoBefore = label->UndoCount;
+  const int undoBefore = label->UndoHistory.Count();
   tb::KBarsTextBarTypeSize("13,5");
   app.PumpWaitingMessages();
   EXPECT_EQ(t->PtSizeY, 135);
   EXPECT_TRUE(doc->IsDirty());
-  EXPECT_EQ(label->UndoCount, undoBefore + 1);
+  EXPECT_EQ(label->UndoHistory.Count(), undoBefore + 1);
 }
 
 TEST_F(TextBarTest, StyleButtonsToggleTheSelectedTexts) {
@@ -394,12 +394,12 @@ TEST_F(TextBarTest, SizeStepsFollowTheScalableTable) {
   Open();
   TText* t = Text("DejaVu Sans", 240);
   Refresh();
-  const int undoBefore = label->UndoCount;
+  const int undoBefore = label->UndoHistory.Count();
   bar->SendMessage(WM_COMMAND, 509, 0);
   EXPECT_EQ(t->PtSizeY, 260);
   bar->SendMessage(WM_COMMAND, 509, 0);
   EXPECT_EQ(t->PtSizeY, 360);
-  EXPECT_EQ(label->UndoCount, undoBefore + 2) << "one undo step each";
+  EXPECT_EQ(label->UndoHistory.Count(), undoBefore + 2) << "one undo step each";
   EXPECT_TRUE(doc->IsDirty());
   t->PtSizeY = 240;
   bar->SendMessage(WM_COMMAND, 508, 0);
@@ -429,7 +429,7 @@ TEST_F(TextBarTest, InTheRichEditControlTheCommandsFormatItsSelectionAndTheBarFo
   Refresh();
   EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex(), Entry("DejaVu Sans")) << "the control starts in the object's font";
   EXPECT_EQ(tb::KBarsTextBarGetSizeSelIndex(), 8) << "12 points";
-  const int undoBefore = label->UndoCount;
+  const int undoBefore = label->UndoHistory.Count();
 
   view->RichEditor->SetSelection(0, 5);
   tb::KBarsTextBarChooseFont(Entry("Liberation Serif"));
@@ -477,7 +477,7 @@ TEST_F(TextBarTest, InTheRichEditControlTheCommandsFormatItsSelectionAndTheBarFo
   // Until the control closes the object and the undo history stay as they were.
   EXPECT_STREQ(p->Font.lfFaceName, "DejaVu Sans");
   EXPECT_EQ(p->PtSizeY, 120);
-  EXPECT_EQ(label->UndoCount, undoBefore);
+  EXPECT_EQ(label->UndoHistory.Count(), undoBefore);
 }
 
 TEST_F(TextBarTest, ClosingTheRichEditControlGivesTheParagraphTheFontOfAllItsTextInOneUndoStep) {
@@ -526,7 +526,7 @@ TEST_F(TextBarTest, SelectedRichTextTakesFaceSizeStylesAndAlignmentAndShowsItsMi
   EXPECT_EQ(bar->Bold, 0);
   EXPECT_EQ(bar->Italic, 2);
 
-  const int undoBefore = label->UndoCount;
+  const int undoBefore = label->UndoHistory.Count();
   tb::KBarsTextBarChooseFont(Entry("Liberation Serif"));
   app.PumpWaitingMessages();
   EXPECT_STREQ(rich->Font.lfFaceName, "Liberation Serif");
@@ -553,7 +553,7 @@ TEST_F(TextBarTest, SelectedRichTextTakesFaceSizeStylesAndAlignmentAndShowsItsMi
   }
   EXPECT_TRUE(rich->ContentsChanged);
   EXPECT_TRUE(doc->IsDirty());
-  EXPECT_GT(label->UndoCount, undoBefore);
+  EXPECT_GT(label->UndoHistory.Count(), undoBefore);
 }
 
 TEST(FontEnumer, ScriptsOfAFaceBecomeEntriesAndFindOneStops) {

@@ -7,9 +7,12 @@
 
 #include "designwin/TOnScreenEdit.h"
 #include "designwin/kadroClient.h"
+#include "label/TLabelEditorHooks.h"
 #include "printrun/TPrintRunner.h"
 #include "objects/TGroup.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/framework/TApplication.h"
+#include "services/CommandIds.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
 #include "services/StartState.h"
@@ -440,6 +443,37 @@ TEST_F(CommandsTest, CloseIsRefusedDuringPrintRunsAndWhileCreating) {
   EXPECT_FALSE(view->CanClose());
   view->Creating = false;
   EXPECT_TRUE(view->CanClose());
+}
+
+// The requests automation posts to the label's window reach the view: an object's properties
+// open its editor, a delete removes it as the Delete command does; an unknown id does nothing.
+TEST_F(CommandsTest, AutomationObjectRequestsReachTheView) {
+  TApplication app{"test"};
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  static uint32_t editedId;
+  editedId = 0;
+  TLabelEditorHooks hooks = saved;
+  hooks.RectWizard = [](TLabel&, TObject& o) {
+    editedId = o.ID;
+    return 2;
+  };
+  SetLabelEditorHooks(hooks);
+  TRectangle* first = Box(1000, 1000, 1000, 1000);
+  TRectangle* second = Box(5000, 1000, 1000, 1000);
+  const uint32_t firstId = first->ID, secondId = second->ID;
+  label->SetObjectSelected(first, true);
+
+  ASSERT_TRUE(label->PostEditRequest(EditRequest::ObjectProperties, static_cast<int32_t>(secondId)));
+  app.PumpWaitingMessages();
+  EXPECT_EQ(editedId, secondId) << "the object named by the request, not the selected one";
+
+  ASSERT_TRUE(label->PostEditRequest(EditRequest::DeleteObject, static_cast<int32_t>(firstId)));
+  ASSERT_TRUE(label->PostEditRequest(EditRequest::DeleteObject, 999999));
+  app.PumpWaitingMessages();
+  EXPECT_EQ(label->FindObjectById(firstId), nullptr);
+  EXPECT_NE(label->FindObjectById(secondId), nullptr);
+  EXPECT_TRUE(doc->IsDirty());
+  SetLabelEditorHooks(saved);
 }
 
 }  // namespace

@@ -98,9 +98,9 @@ TEST_F(AlignTest, LockedBoxesStayButCountInTheBoundsAndAnchorsToMovedBoxesAreCle
 
   // Nothing movable: no change and no undo step.
   moved->bLocked = true;
-  const int undoBefore = label->UndoCount;
+  const int undoBefore = label->UndoHistory.Count();
   label->AlignSelectedObjects(16);
-  EXPECT_EQ(label->UndoCount, undoBefore);
+  EXPECT_EQ(label->UndoHistory.Count(), undoBefore);
   EXPECT_EQ(moved->Rect.left, 500);
 }
 

@@ -73,8 +73,7 @@ class DeleteTest : public LabelTest {
     return false;
   }
   const TUndoData* LastUndo() const {
-    const int last = (label->UndoWritePos + 19) % 20;
-    return label->UndoCount == 0 ? nullptr : label->Undo[static_cast<size_t>(last)].get();
+    return label->UndoHistory.Newest();
   }
   TConcOperator* Join(int id, std::initializer_list<TVar*> inputs, TVar* out) {
     auto f = std::make_unique<TConcOperator>(label.get(), id, nullptr, 0);
@@ -151,9 +150,9 @@ TEST_F(DeleteTest, LockedObjectsAreOnlyDeselectedAndAnEmptySelectionStillRecords
   ASSERT_NE(LastUndo(), nullptr);
   EXPECT_EQ(LastUndo()->Kind, UndoRemoved);
 
-  const int before = label->UndoCount;
+  const int before = label->UndoHistory.Count();
   label->DeleteSelection();
-  EXPECT_EQ(label->UndoCount, before + 1);
+  EXPECT_EQ(label->UndoHistory.Count(), before + 1);
   EXPECT_TRUE(LastUndo()->Objects.empty());
 }
 
@@ -165,12 +164,12 @@ TEST_F(DeleteTest, AVariableFeedingAFunctionRefusesTheWholeDeletion) {
   TRectangle* other = Box("Other");
   Select(other);
   Select(feeder);
-  const int undoBefore = label->UndoCount;
+  const int undoBefore = label->UndoHistory.Count();
   label->DeleteSelection();
   EXPECT_EQ(SilentError.ErrorID % 100000 % 10000, 1294);
   EXPECT_EQ(label->Objects.Size(), 2u);
   EXPECT_TRUE(feeder->IsSelected());
-  EXPECT_EQ(label->UndoCount, undoBefore);
+  EXPECT_EQ(label->UndoHistory.Count(), undoBefore);
 }
 
 TEST_F(DeleteTest, AnchoredObjectsBecomeSelectedOnceAndAreNamedInTheReport) {

@@ -79,7 +79,7 @@ class PaintTest : public LabelTest {
   // The entries of the label's undo ring, whatever slot each stands in.
   std::vector<const TUndoData*> UndoEntries() const {
     std::vector<const TUndoData*> out;
-    for (const auto& e : label->Undo)
+    for (const auto& e : label->UndoHistory.Entries())
       if (e) out.push_back(e.get());
     return out;
   }

@@ -98,7 +98,7 @@ TEST_F(LabelCoreTest, BuildsAndTearsDownWithEverythingItOwns) {
   EXPECT_EQ(l->Functions.Size(), 2u);
   EXPECT_EQ(l->Functions[0]->ID, -1);
   EXPECT_EQ(l->Functions[0]->CollectLimit, 10);
-  EXPECT_EQ(l->UndoCount, 1);
+  EXPECT_EQ(l->UndoHistory.Count(), 1);
   EXPECT_EQ(l->GetVars()->Size(), 3u);
   owned.reset();
 

@@ -244,7 +244,7 @@ TEST_F(UndoTest, LockedAndOleObjectsStayOutOfADeletion) {
   SelectOnly({a, ole, t});
   L().SaveUndo(UndoSelection);
   L().UndoSnapshotObjects(UndoDelete, L().GetSelection());
-  const TUndoData* entry = L().Undo[0].get();
+  const TUndoData* entry = L().UndoHistory.Newest();
   ASSERT_NE(entry, nullptr);
   ASSERT_EQ(entry->Objects.size(), 1u);
   EXPECT_EQ(entry->Objects[0]->ID, t->ID);
@@ -271,7 +271,7 @@ TEST_F(UndoTest, ATextWhoseVariableWentWithItComesBackWithAFixedPrompt) {
 
   L().Redo(nullptr);
   L().Vars.Remove(FindVarByID(L().Vars, 20), true);
-  L().Undo[0]->Variables.DeleteAll();
+  L().UndoHistory.Newest()->Variables.DeleteAll();
   L().UndoRedoStep(nullptr, true);
   back = L().FindObjectByName("Text");
   ASSERT_NE(back, nullptr);
@@ -289,18 +289,18 @@ TEST_F(UndoTest, TheRingKeepsTwentyStepsAndANewStepDropsTheRedoEntries) {
     L().UndoSnapshotObject(UndoChange, a);
     a->Rect.left = i;
   }
-  EXPECT_EQ(L().UndoCount, 20);
+  EXPECT_EQ(L().UndoHistory.Count(), 20);
   int undone = 0;
   while (L().UndoRedoStep(nullptr, true)) ++undone;
   EXPECT_EQ(undone, 20);
   EXPECT_EQ(L().FindObjectByName("A")->Rect.left, 1);  // the first step fell off the ring
 
   for (int i = 0; i < 17; ++i) L().Redo(nullptr);
-  EXPECT_EQ(L().UndoUndone, 3);
+  EXPECT_EQ(L().UndoHistory.Undone(), 3);
   L().SaveUndo(UndoSelection);
   L().UndoSnapshotObject(UndoChange, L().FindObjectByName("A"));
   EXPECT_FALSE(L().CanRedo());
-  EXPECT_EQ(L().UndoCount, 18);
+  EXPECT_EQ(L().UndoHistory.Count(), 18);
 
   // An empty step still makes an entry; applying it restores only the selection.
   TObject* now = L().FindObjectByName("A");
@@ -333,7 +333,7 @@ TEST_F(UndoTest, APictureOverTenMebibytesLeavesTheStepUnrecorded) {
   SelectOnly({a, large, t});
   L().SaveUndo(UndoSelection);
   L().UndoSnapshotObjects(UndoDelete, L().GetSelection());
-  EXPECT_EQ(L().UndoCount, 1);
+  EXPECT_EQ(L().UndoHistory.Count(), 1);
   EXPECT_EQ(Snapshot(L()), before);  // the usage counts too
   // The ring goes on as before: its one entry is the change of A.
   EXPECT_TRUE(L().UndoRedoStep(nullptr, true));
@@ -343,9 +343,9 @@ TEST_F(UndoTest, APictureOverTenMebibytesLeavesTheStepUnrecorded) {
   SelectOnly({small});
   L().SaveUndo(UndoSelection);
   L().UndoSnapshotObjects(UndoDelete, L().GetSelection());
-  EXPECT_EQ(L().UndoCount, 1);
-  ASSERT_NE(L().Undo[0], nullptr);
-  EXPECT_EQ(L().Undo[0]->Objects.size(), 1u);
+  EXPECT_EQ(L().UndoHistory.Count(), 1);
+  ASSERT_NE(L().UndoHistory.Newest(), nullptr);
+  EXPECT_EQ(L().UndoHistory.Newest()->Objects.size(), 1u);
 }
 
 TEST_F(UndoTest, AGroupIsTurnedWithItsMembersAsOneStep) {

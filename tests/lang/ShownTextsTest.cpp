@@ -56,19 +56,29 @@ class ShownTextsTest : public kadro::test::KadroTest {
     // pattern over whole files would take seconds.
     static const std::regex constant(R"(\bconst(?:expr)?\s+(?:static\s+)?[\w:]+\s+([A-Za-z_]\w*)\s*=\s*(\d{2,6})\s*;)");
     static const std::regex enumerator(R"((?:^|[{,])\s*([A-Za-z_]\w*)\s*=\s*(\d{2,6})\s*(?=[,}]|$))");
+    // A name inside a namespace block is known by its namespace too ("Msg::Import" and
+    // "Cmd::Import" are different numbers).
+    static const std::regex opens(R"(^namespace\s+(\w+)\s*\{)");
     for (const auto& [file, text] : Sources()) {
       size_t begin = 0;
+      std::string space;
       while (begin < text.size()) {
         size_t end = text.find('\n', begin);
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(begin, end - begin);
         begin = end + 1;
+        std::smatch opened;
+        if (std::regex_search(line, opened, opens)) space = opened[1];
+        if (line.rfind("}  // namespace", 0) == 0) space.clear();
         if (line.find('=') == std::string::npos || line.find("==") != std::string::npos) continue;
         const bool isConst = line.find("const") != std::string::npos;
         const std::regex& def = isConst ? constant : enumerator;
         if (!isConst && line.find(';') != std::string::npos) continue;
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), def); it != std::sregex_iterator(); ++it)
-          names[(*it)[1]].insert(static_cast<unsigned>(std::stoul((*it)[2])));
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), def); it != std::sregex_iterator(); ++it) {
+          const auto value = static_cast<unsigned>(std::stoul((*it)[2]));
+          names[(*it)[1]].insert(value);
+          if (!space.empty()) names[space + "::" + (*it)[1].str()].insert(value);
+        }
       }
     }
     return names;
@@ -149,7 +159,13 @@ TEST_F(ShownTextsTest, EveryTextIdTheCodeShowsHasItsEnglishText) {
       } else if (!skip.count((*it)[1])) {
         // A variable or a parameter names no number: the call that hands it in is checked where
         // its value is written.
-        const auto found = names.find((*it)[1]);
+        const std::string whole = it->str();
+        const auto split = whole.rfind("::");
+        const auto qualifier = split == std::string::npos ? std::string::npos : whole.rfind("::", split - 1);
+        const std::string qualified = split == std::string::npos ? std::string()
+                                      : whole.substr(qualifier == std::string::npos ? 0 : qualifier + 2);
+        auto found = qualified.empty() ? names.end() : names.find(qualified);
+        if (found == names.end()) found = names.find((*it)[1]);
         if (found != names.end()) ids = found->second;
       }
       for (unsigned id : ids) {

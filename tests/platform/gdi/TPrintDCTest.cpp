@@ -1,10 +1,14 @@
 // Printer device contexts: PDF and PostScript pages, and a raster driver with its escape channel.
 #include "platform/gdi/TPrintDC.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
 #include "tests/support/KadroFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -83,6 +87,47 @@ TEST_F(TPrintDCTest, PdfPagesGoIntoTheStream) {
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
   EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
   EXPECT_NE(pdf.find("LiberationSans"), std::string::npos);  // the font is embedded
+}
+
+// The device's origin is the corner of the printable area, as the printer reports it: a square
+// drawn at (0, 0) and one stamped there stand the physical offset into the PDF page, and the page
+// is the whole paper.
+TEST_F(TPrintDCTest, PdfPagesPutTheOriginWhereThePrintableAreaStarts) {
+  if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
+  TDeviceCaps caps = TDeviceCaps::Printer(1200, 1200, 300, 300, false);  // 4 x 4 inches
+  caps.offsetX = 75;   // a quarter inch
+  caps.offsetY = 150;  // half an inch
+  const std::string path = InHome("offset.pdf");
+  TPrintDC dc(MakePageFileDriver(TPageFormat::Pdf, path, caps));
+  ASSERT_GT(dc.StartDoc(DOCINFO{}), 0);
+  ASSERT_GT(dc.StartPage(), 0);
+  dc.SelectObject(TBrush(RGB(0, 0, 0)));
+  dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
+  // Drawn directly, and drawn once into a stamp that is placed 600 pixels further right.
+  EXPECT_TRUE(dc.Rectangle(0, 0, 150, 150));
+  ASSERT_TRUE(dc.BeginStamp());
+  EXPECT_TRUE(dc.Rectangle(0, 0, 150, 150));
+  const auto stamp = dc.EndStamp();
+  ASSERT_TRUE(stamp);
+  EXPECT_TRUE(dc.PlaceStamp(*stamp, 600, 0));
+  ASSERT_GT(dc.EndPage(), 0);
+  ASSERT_GT(dc.EndDoc(), 0);
+
+  const std::string out = InHome("offset-page");
+  ASSERT_EQ(std::system(("pdftoppm -r 100 -png -singlefile '" + path + "' '" + out + "'").c_str()), 0);
+  std::optional<TDib> page = kadro::platform::imaging::ReadImageFile(out + ".png");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->Width(), 400);
+  EXPECT_EQ(page->Height(), 400);
+  auto dark = [&](int x, int y) { return GetRValue(page->GetPixel(x, y)) < 128; };
+  // At 100 dpi: the drawn square from (25, 50) to (75, 100), the stamped one 200 further right.
+  for (int dx : {0, 200}) {
+    EXPECT_FALSE(dark(dx + 20, 55)) << dx << ": left of the printable area";
+    EXPECT_FALSE(dark(dx + 30, 45)) << dx << ": above the printable area";
+    EXPECT_TRUE(dark(dx + 30, 55)) << dx;
+    EXPECT_TRUE(dark(dx + 70, 95)) << dx;
+    EXPECT_FALSE(dark(dx + 80, 95)) << dx;
+  }
 }
 
 TEST_F(TPrintDCTest, PostScriptFileAndAnUnwritableOutput) {

@@ -1,0 +1,50 @@
+// The label's undo history: a ring of the last 20 steps, each owning what it keeps, and how many
+// of the newest were undone (those can be redone until a new step is recorded). What a step keeps
+// and how it is applied is the label's business; the ring only keeps the order.
+#pragma once
+
+#include <array>
+#include <memory>
+
+class TUndoData;
+
+class TUndoRing {
+ public:
+  static constexpr int Slots = 20;
+
+  // Out of line: the steps' type is complete only there.
+  TUndoRing();
+  ~TUndoRing();
+  TUndoRing(const TUndoRing&) = delete;
+  TUndoRing& operator=(const TUndoRing&) = delete;
+
+  int Count() const { return count_; }
+  int Undone() const { return undone_; }
+  bool CanUndo() const { return undone_ < count_; }
+  bool CanRedo() const { return undone_ > 0; }
+
+  // A new step drops what could have been redone.
+  void DropRedoable();
+  // Puts `entry` into the write slot (over the oldest step when the ring is full). It becomes a
+  // step only with Commit; Abandon forgets it.
+  TUndoData& Open(std::unique_ptr<TUndoData> entry);
+  TUndoData* Opened() { return entries_[static_cast<size_t>(writePos_)].get(); }
+  void Commit() { writePos_ = Slot(writePos_ + 1); }
+  void Abandon();
+  // The newest step not yet undone, marked undone when `undo` is set; call only when CanUndo.
+  TUndoData* Take(bool undo);
+  // Makes the last undone step the next to apply again; call only when CanRedo.
+  void MarkRedone() { --undone_; }
+  void Clear();
+  // Every slot, empty ones too, in storage order (for inspection).
+  const std::array<std::unique_ptr<TUndoData>, Slots>& Entries() const { return entries_; }
+  // The step recorded last, undone or not; null when there is none.
+  const TUndoData* Newest() const { return count_ == 0 ? nullptr : entries_[static_cast<size_t>(Slot(writePos_ - 1))].get(); }
+  TUndoData* Newest() { return count_ == 0 ? nullptr : entries_[static_cast<size_t>(Slot(writePos_ - 1))].get(); }
+
+ private:
+  static int Slot(int i) { return ((i % Slots) + Slots) % Slots; }
+
+  std::array<std::unique_ptr<TUndoData>, Slots> entries_;
+  int count_ = 0, undone_ = 0, writePos_ = 0;
+};
