@@ -176,6 +176,8 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
     printed += options.PrintedCount;
   }
   label->Document = nullptr;
+  // The job's own peak, before the check reads its output.
+  const double peak = kadro::bench::ResidentMiB(true);
   if (printed != labels * static_cast<int>(state.iterations())) {
     state.SkipWithError("not every label was printed");
     return;
@@ -186,7 +188,7 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
   }
   state.counters["labels_per_second"] = benchmark::Counter(printed, benchmark::Counter::kIsRate);
   state.counters["labels_per_cpu_second"] = cpu > 0 ? printed / cpu : 0;
-  state.counters["peak_resident_MiB"] = kadro::bench::ResidentMiB(true);
+  state.counters["peak_resident_MiB"] = peak;
 }
 
 void BM_PrintSeriesToPdf(benchmark::State& state) { PrintSeries(state, "BenchPdf"); }

@@ -94,26 +94,28 @@ inline size_t PdfDistinctNumbers(const std::string& path, size_t digits) {
 // (6095) inside its place on the sheet (labelWidth x labelHeight dots a place). -1 when the job
 // cannot be read.
 inline long JobLabelsDrawn(const std::string& prn, double labelWidth, double labelHeight) {
+  // Read a record at a time: a million labels' job is far larger than what the job itself kept.
   std::ifstream in(prn, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  auto u16 = [&](size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
-  auto i16 = [&](size_t at) { return static_cast<int16_t>(u16(at)); };
+  if (!in) return -1;
+  std::vector<uint8_t> record;
   long drawn = 0;
   std::set<std::pair<int, int>> places;
-  for (size_t at = 0; at < bytes.size();) {
-    if (at + 6 > bytes.size()) return -1;
-    const size_t length = u16(at);
-    if (length < 4 || length == 0xFFFF || at + 2 + length > bytes.size()) return -1;
-    const int16_t code = i16(at + 2);
+  uint8_t head[2];
+  while (in.read(reinterpret_cast<char*>(head), 2)) {
+    const size_t length = static_cast<size_t>(head[0] | head[1] << 8);
+    if (length < 4 || length == 0xFFFF) return -1;
+    record.resize(length);
+    if (!in.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(length))) return -1;
+    auto i16 = [&](size_t at) { return static_cast<int16_t>(record[at] | record[at + 1] << 8); };
+    const int16_t code = i16(0);
     if (code == 6098) {
       drawn += static_cast<long>(places.size());
       places.clear();
     } else if (code == 6095 && length >= 4 + 16) {
-      const size_t p = at + 6;
-      places.emplace(static_cast<int>(i16(p + 8) / labelWidth), static_cast<int>(i16(p + 10) / labelHeight));
+      places.emplace(static_cast<int>(i16(4 + 8) / labelWidth), static_cast<int>(i16(4 + 10) / labelHeight));
     }
-    at += 2 + length;
   }
+  if (!in.eof() || in.gcount() != 0) return -1;  // a record cut short
   return drawn + static_cast<long>(places.size());
 }
 

@@ -135,14 +135,18 @@ std::vector<uint8_t> TBarRasterCanvas::GrayBytes() const {
   std::vector<uint8_t> out(static_cast<size_t>(width_) * static_cast<size_t>(height_));
   cairo_surface_flush(impl_->surface);
   const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
-  int stride = cairo_image_surface_get_stride(impl_->surface);
-  for (int y = 0; y < height_; ++y)
+  const int stride = cairo_image_surface_get_stride(impl_->surface);
+  for (int y = 0; y < height_; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+    uint8_t* to = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
     for (int x = 0; x < width_; ++x) {
-      uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-      unsigned r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-      out[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] =
-          static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
+      const uint32_t px = row[x];
+      const unsigned r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      // A symbol is black on white with grey edges to its letters: a grey dot is its own value
+      // (the weights add up to 1000), with no division.
+      to[x] = static_cast<uint8_t>(r == g && g == b ? b : (r * 299 + g * 587 + b * 114) / 1000);
     }
+  }
   return out;
 }
 

@@ -156,7 +156,10 @@ TPrintDC::~TPrintDC() {
 
 cairo_t* TPrintDC::Cairo() {
   if (!driver_ || !inPage_) return nullptr;
-  if (page_) return TDC::Cairo();
+  if (page_) {
+    pageCairo_ = true;
+    return TDC::Cairo();
+  }
   if (stampCr_) return stampCr_;
   if (!vectorCr_) {
     cairo_surface_t* s = driver_->Surface();
@@ -186,8 +189,20 @@ int TPrintDC::StartPage() {
   inPage_ = true;
   if (!driver_->Surface()) {
     const TDeviceCaps& c = Caps();
-    page_ = std::make_unique<TBitmap>(c.width, c.height, 1, c.Monochrome() ? 1 : 32);
-    page_->Fill(RGB(255, 255, 255));
+    const int bits = c.Monochrome() ? 1 : 32;
+    // The last page's bitmap serves again, whitened only when something was drawn on it: a
+    // label printer's pages (its objects go as records) are never drawn on, and a page of a
+    // few megabytes made and whitened per label cost a quarter of the print's own time.
+    if (spare_ && spare_->Width() == c.width && spare_->Height() == c.height && spare_->BitsPerPixel() == bits) {
+      page_ = std::move(spare_);
+      if (!spareWhite_) page_->Fill(RGB(255, 255, 255));
+    } else {
+      spare_.reset();
+      page_ = std::make_unique<TBitmap>(c.width, c.height, 1, bits);
+      page_->Fill(RGB(255, 255, 255));
+    }
+    whiteGeneration_ = page_->Generation();
+    pageCairo_ = false;
   }
   return 1;
 }
@@ -200,7 +215,9 @@ int TPrintDC::EndPage() {
   if (page_) {
     DropCairo();
     r = driver_->EndPage(page_.get());
-    page_.reset();
+    // Drawing through cairo marks the bitmap only afterwards; a context made for it counts too.
+    spareWhite_ = !pageCairo_ && page_->Generation() == whiteGeneration_;
+    spare_ = std::move(page_);
   } else {
     if (vectorCr_) {
       cairo_show_page(vectorCr_);

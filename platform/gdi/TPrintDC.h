@@ -82,6 +82,11 @@ class TPrintDC : public TDC {
  private:
   std::unique_ptr<TPrintDriver> driver_;
   std::unique_ptr<TBitmap> page_;
+  // The last page's bitmap, kept for the next page, and whether it is still all white.
+  std::unique_ptr<TBitmap> spare_;
+  bool spareWhite_ = false;
+  uint64_t whiteGeneration_ = 0;  // page_'s generation when it was white
+  bool pageCairo_ = false;        // a cairo context was made for page_
   cairo_t* vectorCr_ = nullptr;
   cairo_t* stampCr_ = nullptr;  // a stamp is being drawn
   unsigned stampBlends_ = 0;

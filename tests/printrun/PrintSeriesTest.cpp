@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -75,6 +76,35 @@ TEST_F(PrintRunTest, AThousandLabelsCountToTheEnd) {
   EXPECT_EQ(ReadPicture(Picture(1000)), std::vector<std::string>{Code128(1000)});
   EXPECT_FALSE(std::filesystem::exists(Picture(1001)));
   EXPECT_EQ(counter->Value.Narrow(), "001001");
+}
+
+// Job after job in one session, the picture workers (kept for the whole process) draw the pages,
+// several at once, barcodes and their human-readable lines among them: the same series printed
+// again gives the very same pictures, and each sheet reads back as its labels' barcodes.
+TEST_F(PrintRunTest, JobAfterJobInOneSessionWritesTheSamePictures) {
+  MakeLabel("kadro-tl203.model", 2, 3);
+  constexpr int kSheets = 8, kLabels = 6 * kSheets;
+  std::vector<std::string> first;
+  for (int job = 0; job < 6; ++job) {
+    SCOPED_TRACE(job);
+    counter->Value = TKadroContents(std::string("000001"));
+    ASSERT_TRUE(Print(kLabels)) << lastError;
+    ASSERT_EQ(options.PrintedCount, kLabels);
+    EXPECT_FALSE(std::filesystem::exists(Picture(kSheets + 1)));
+    std::vector<std::string> pictures;
+    for (int n = 1; n <= kSheets; ++n) pictures.push_back(ReadFile(Picture(n)));
+    if (job > 0) {
+      for (int n = 0; n < kSheets; ++n) EXPECT_TRUE(pictures[n] == first[n]) << "sheet " << n + 1;
+      continue;
+    }
+    first = pictures;
+    for (const int sheet : {1, kSheets}) {
+      std::vector<std::string> read = ReadPicture(Picture(sheet)), expected;
+      for (int n = 6 * sheet - 5; n <= 6 * sheet; ++n) expected.push_back(Code128(n));
+      std::sort(read.begin(), read.end());
+      EXPECT_EQ(read, expected) << "sheet " << sheet;
+    }
+  }
 }
 
 // The same series on a plain printer: one PDF page per label, with the counter's text.

@@ -837,31 +837,36 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   const int outside = std::clamp((static_cast<int>(data.SymbolWidth) - run) / 2, 0, quiet);
   const int qx = across ? 0 : outside, qy = across ? outside : 0;
   const int cw = rw + 2 * qx, ch = rh + 2 * qy;
-  // Drawing waits for the page: the step makes the symbol again from the record's own bytes.
-  // The symbol's human-readable text goes through the text libraries, whose font maps belong to
-  // the job's thread: the symbol is made there (when the page is drawn or handed to the picture
-  // workers), and only put on the page elsewhere.
+  // Drawing waits for the page: the step makes the symbol again from the record's own bytes, on
+  // whichever thread draws the page first (a picture worker, or the job's thread when the page is
+  // looked at), and only once.
   struct Symbol {
     TBarPrinter Printer;
     std::vector<uint8_t> Record;
     int Width = 0, Height = 0;
-    std::optional<std::vector<uint8_t>> Grey;
-    void Make() {
-      if (Grey) return;
-      BarcodeJob again(Printer, Record, head, GetU32(Record, head - 4));
-      again.Encodes();
-      TBarRasterCanvas canvas(Width, Height);
-      again.Paint(canvas);
-      // The canvas read once as grey bytes, not dot by dot.
-      Grey = canvas.GrayBytes();
+    std::once_flag Made;
+    std::vector<uint8_t> Grey;
+    const std::vector<uint8_t>& Ready() {
+      std::call_once(Made, [this] {
+        BarcodeJob again(Printer, Record, head, GetU32(Record, head - 4));
+        again.Encodes();
+        TBarRasterCanvas canvas(Width, Height);
+        again.Paint(canvas);
+        // The canvas read once as grey bytes, not dot by dot.
+        Grey = canvas.GrayBytes();
+      });
+      return Grey;
     }
   };
-  auto symbol = std::make_shared<Symbol>(Symbol{printer, std::vector<uint8_t>(p.begin(), p.end()), cw, ch, std::nullopt});
+  auto symbol = std::make_shared<Symbol>();
+  symbol->Printer = printer;
+  symbol->Record.assign(p.begin(), p.end());
+  symbol->Width = cw;
+  symbol->Height = ch;
   Draw({[symbol, r, qx, qy, cw, ch, colour = current_->Colour](LabelPage& page) {
-          symbol->Make();
-          page.PutGray(r.left - qx, r.top - qy, cw, ch, symbol->Grey->data(), colour, r);
+          page.PutGray(r.left - qx, r.top - qy, cw, ch, symbol->Ready().data(), colour, r);
         },
-        PutArea(r.left - qx, r.top - qy, cw, ch, r), {}, [symbol] { symbol->Make(); }});
+        PutArea(r.left - qx, r.top - qy, cw, ch, r), {}});
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/FileAccess.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
+#include "platform/print/labeldriver/PictureWorkers.h"
 
 #include <algorithm>
 #include <array>
@@ -64,6 +65,21 @@ void PackMonoRow(const uint32_t* line, int w, uint8_t* row, int stride) {
   std::fill(row + (x >> 3), row + stride, 0);
   for (; x < w; ++x)
     if (line[x] != 0) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+}
+
+// Each picture worker keeps its page from page to page and job to job, whitened for the next, and
+// lets it go once it has had no work for a while.
+thread_local LabelPage workerPage;
+
+LabelPage& WorkerPage(int w, int h, bool colour) {
+  LabelPage& page = workerPage;
+  if (page.Width() == w && page.Height() == h && page.IsColour() == colour) {
+    page.Clear();
+    return page;
+  }
+  if (page.Width() == 0) PictureWorkers::OnIdle([] { workerPage = LabelPage(); });
+  page = LabelPage(w, h, colour);
+  return page;
 }
 
 }  // namespace
@@ -164,10 +180,7 @@ void LabelDriver::FinishJobPage() {
   handed_ = steps;
   pictureWriter_->Write(
       [steps, w = pageWidth_, h = pageHeight_, colour = model_.Colour]() {
-        // Each worker keeps its page from job to job, whitened for the next.
-        thread_local LabelPage page;
-        if (page.Width() == w && page.Height() == h && page.IsColour() == colour) page.Clear();
-        else page = LabelPage(w, h, colour);
+        LabelPage& page = WorkerPage(w, h, colour);
         for (const Step& step : *steps) step.Run(page);
         return PagePicture(page);
       },

@@ -3,6 +3,7 @@
 #include "platform/core/ConfinedFiles.h"
 
 #include "platform/imaging/ImageLibrary.h"
+#include "platform/print/labeldriver/PictureWorkers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,18 +12,10 @@
 namespace kadro::platform {
 
 PagePictureWriter::PagePictureWriter(unsigned threads) {
-  threads_ = threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+  threads_ = threads > 0 ? threads : PictureWorkers::Threads();
 }
 
-PagePictureWriter::~PagePictureWriter() {
-  Discard();
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  for (std::thread& t : workers_) t.join();
-}
+PagePictureWriter::~PagePictureWriter() { Discard(); }
 
 bool PagePictureWriter::WriteOne(const TDib& picture, const std::string& path) {
   std::vector<uint8_t> png;
@@ -45,79 +38,81 @@ void PagePictureWriter::Write(std::function<TDib()> make, std::string path) {
 }
 
 namespace {
-// A picture a worker makes that fails for want of memory is left out like one that cannot be
-// written; the job goes on.
+// A picture a worker makes that fails (for want of memory, say) is left out like one that cannot
+// be written; the job goes on, and fails when it ends.
 bool MakeAndWrite(const std::function<TDib()>& make, std::optional<TDib>& picture, const std::string& path) {
-  if (make) {
-    try {
-      picture = make();
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+  bool ok = false;
+  try {
+    if (make) picture = make();
+    ok = picture && PagePictureWriter::WriteOne(*picture, path);
+  } catch (...) {
   }
-  const bool ok = picture && PagePictureWriter::WriteOne(*picture, path);
   picture.reset();
   return ok;
 }
 }  // namespace
 
 void PagePictureWriter::Queue(Task task) {
+  State& state = *state_;
   if (threads_ == 1) {
     const bool ok = MakeAndWrite(task.Make, task.Picture, task.Path);
-    paths_.push_back(std::move(task.Path));
-    written_.push_back(ok);
+    state.Paths.push_back(std::move(task.Path));
+    state.Written.push_back(ok);
     return;
   }
-  std::unique_lock lock(mutex_);
-  if (workers_.empty())
-    for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+  std::unique_lock lock(state.Mutex);
   // Two pages a worker keep every worker busy; more would only hold memory.
-  progress_.wait(lock, [this] { return waiting_.size() < 2 * size_t(threads_); });
-  task.Index = paths_.size();
-  paths_.push_back(task.Path);
-  written_.push_back(0);
-  waiting_.push_back(std::move(task));
+  state.Progress.wait(lock, [&] { return state.Waiting.size() < 2 * size_t(threads_); });
+  task.Index = state.Paths.size();
+  state.Paths.push_back(task.Path);
+  state.Written.push_back(0);
+  state.Waiting.push_back(std::move(task));
+  if (state.Busy == threads_) return;
+  ++state.Busy;
   lock.unlock();
-  wake_.notify_one();
+  PictureWorkers::Run([s = state_] { Next(s); });
 }
 
-void PagePictureWriter::Work() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-    if (waiting_.empty()) return;
-    Task task = std::move(waiting_.front());
-    waiting_.pop_front();
-    ++running_;
+void PagePictureWriter::Next(std::shared_ptr<State> state) {
+  std::unique_lock lock(state->Mutex);
+  if (!state->Waiting.empty()) {
+    Task task = std::move(state->Waiting.front());
+    state->Waiting.pop_front();
     lock.unlock();
-    progress_.notify_all();
+    state->Progress.notify_all();
     const bool ok = MakeAndWrite(task.Make, task.Picture, task.Path);
     task.Make = nullptr;  // what the page held goes before the next is taken
     lock.lock();
-    written_[task.Index] = ok;
-    --running_;
-    progress_.notify_all();
+    state->Written[task.Index] = ok;
   }
+  // The worker goes back to the pool between pages, so that other jobs' pages get their turn.
+  const bool more = !state->Waiting.empty();
+  if (!more) --state->Busy;
+  lock.unlock();
+  state->Progress.notify_all();
+  if (more) PictureWorkers::Run([state] { Next(state); });
 }
 
 std::vector<std::string> PagePictureWriter::Finish() {
-  std::unique_lock lock(mutex_);
-  progress_.wait(lock, [this] { return waiting_.empty() && running_ == 0; });
+  State& state = *state_;
+  std::unique_lock lock(state.Mutex);
+  state.Progress.wait(lock, [&] { return state.Waiting.empty() && state.Busy == 0; });
   std::vector<std::string> done;
-  done.reserve(paths_.size());
-  for (size_t i = 0; i < paths_.size(); ++i)
-    if (written_[i]) done.push_back(std::move(paths_[i]));
-  paths_.clear();
-  written_.clear();
+  done.reserve(state.Paths.size());
+  for (size_t i = 0; i < state.Paths.size(); ++i)
+    if (state.Written[i]) done.push_back(std::move(state.Paths[i]));
+  state.Paths.clear();
+  state.Written.clear();
   return done;
 }
 
 void PagePictureWriter::Discard() {
-  std::unique_lock lock(mutex_);
-  waiting_.clear();
-  progress_.wait(lock, [this] { return running_ == 0; });
-  paths_.clear();
-  written_.clear();
+  State& state = *state_;
+  std::unique_lock lock(state.Mutex);
+  state.Waiting.clear();
+  state.Progress.wait(lock, [&] { return state.Busy == 0; });
+  state.Paths.clear();
+  state.Written.clear();
 }
 
 }  // namespace kadro::platform

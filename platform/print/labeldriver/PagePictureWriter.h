@@ -1,8 +1,9 @@
-// Writes the pictures of a label-printer job's pages. A pool of worker threads (one per core
-// unless told) draws the pages, encodes and writes them while the job's own thread goes on with
-// the next ones. Each picture goes to its own
-// file, so the order the workers finish in changes nothing on disk: every file holds the same
-// bytes one thread would have written, and Finish() lists them in the order they were handed in.
+// Writes the pictures of a label-printer job's pages. The process's picture workers (one per
+// core, see PictureWorkers.h) draw the pages, encode and write them while the job's own thread
+// goes on with the next ones; a writer keeps at most `threads` of them busy at once. Each picture
+// goes to its own file, so the order the workers finish in changes nothing on disk: every file
+// holds the same bytes one thread would have written, and Finish() lists them in the order they
+// were handed in.
 //
 // The workers touch nothing but the pictures handed to them and their files; the job's thread
 // waits only when too many pages are waiting, which keeps a long job's memory flat.
@@ -17,14 +18,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace kadro::platform {
 
 class PagePictureWriter {
  public:
-  // threads 0: one per core of the machine. With one thread the pictures are written on the
+  // threads 0: as many as the machine has cores. With one thread the pictures are written on the
   // caller's thread as they are handed in.
   explicit PagePictureWriter(unsigned threads = 0);
   ~PagePictureWriter();
@@ -53,20 +54,23 @@ class PagePictureWriter {
     std::function<TDib()> Make;
     std::string Path;
   };
+  // What the workers share with the writer; a worker's last touch of it may come after the
+  // writer has gone.
+  struct State {
+    std::mutex Mutex;
+    std::condition_variable Progress;  // a task done, for Write and Finish
+    std::deque<Task> Waiting;
+    unsigned Busy = 0;                 // workers at this writer's tasks
+    // Per picture handed in since the last Finish: its path, and whether it was written.
+    std::vector<std::string> Paths;
+    std::vector<char> Written;
+  };
   void Queue(Task task);
-  void Work();
+  // Runs the next waiting task on a worker and hands the worker on while tasks wait.
+  static void Next(std::shared_ptr<State> state);
 
   unsigned threads_ = 1;
-  std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable wake_;      // a task or the end for the workers
-  std::condition_variable progress_;  // a task done, for Write and Finish
-  std::deque<Task> waiting_;
-  size_t running_ = 0;
-  bool stopping_ = false;
-  // Per picture handed in since the last Finish: its path, and whether it was written.
-  std::vector<std::string> paths_;
-  std::vector<char> written_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace kadro::platform

@@ -85,13 +85,13 @@ class LabelDriverPageTest : public kadro::test::KadroTest {
     return r;
   }
   // A barcode record (6097): Code 128 of `text`, bars across the run, quiet zones on.
-  static Bytes BarcodeRecord(const std::string& text) {
+  static Bytes BarcodeRecord(const std::string& text, uint32_t textPosition = 0) {
     Bytes r(25 + text.size(), 0);
     PutU16(r, 0, 1);
     PutU32(r, 2, 4);      // Code 128
     PutU32(r, 7, 25);     // module width
     PutU32(r, 11, 800);   // bar height
-    PutU32(r, 15, 0);     // text below
+    PutU32(r, 15, textPosition);  // 0 no human-readable line, 1 below, 4 above
     r[19] = 1;
     PutU32(r, 21, static_cast<uint32_t>(text.size()));
     std::copy(text.begin(), text.end(), r.begin() + 25);
@@ -466,7 +466,8 @@ TEST_F(LabelDriverPageTest, PicturesWrittenByManyWorkersEqualThoseWrittenByOne) 
         ASSERT_GE(Send(d, 6095, Announcement(2, mark, 303)), 0);
         ASSERT_GE(Send(d, 6116, BitmapRecord(8, 2, 2, 0, Hex("00 FF 0F FF"))), 0);
         // What the workers draw on their own: a held picture repeated from the first page, a
-        // printer-font text and a barcode that change from page to page.
+        // printer-font text and a barcode with its human-readable line (set by the text
+        // libraries) that change from page to page.
         const RECT logo{140, 10, 156, 14};
         ASSERT_GE(Send(d, 6095, Announcement(3, logo, 303)), 0);
         ASSERT_GE(Send(d, 6116, page == 0 ? BitmapRecord(16, 4, 2, 0, Hex("F0 0F 0F F0 FF 00 00 FF"))
@@ -477,7 +478,7 @@ TEST_F(LabelDriverPageTest, PicturesWrittenByManyWorkersEqualThoseWrittenByOne) 
         ASSERT_GE(Send(d, 6095, Announcement(4, RECT{10, 70, 300, 100}, 301)), 0);
         ASSERT_GE(Send(d, 6115, TextRecord(113, "Font A", -24, 0, 0, Narrow(counter))), 0);
         ASSERT_GE(Send(d, 6095, Announcement(5, RECT{20, 110, 320, 190}, 304)), 0);
-        ASSERT_GE(Send(d, 6097, BarcodeRecord(counter)), 0);
+        ASSERT_GE(Send(d, 6097, BarcodeRecord(counter, 1)), 0);
         // One worker: the page is looked at first, so the job's thread draws it, as before.
         if (workers == 1) {
           pages.push_back(d.Page().Dots());
