@@ -98,22 +98,6 @@ void SetUpExamplePage(TLabel& label, const char* title, int32_t length) {
   if (!defaultPrinter.empty()) BindTo(label, defaultPrinter);
 }
 
-// The series counter of both examples: six digits from 000001, one up per label.
-TPromptVar* AddExampleCounter(TLabel& label) {
-  auto* counter = new TPromptVar(&label);
-  counter->ID = 10001;
-  counter->LongName = "Counter";
-  counter->InputType = VarPrompted;
-  counter->DefaultType = 1;
-  counter->DefaultValue = TKadroContents("000001");
-  counter->SetFormatID(1);
-  counter->Length = 6;
-  counter->VarIncrement.IncrementType = 1;
-  counter->VarIncrement.StepInt = 1;
-  counter->Value = TKadroContents("000001");
-  label.Vars.Add(counter);
-  return counter;
-}
 
 // The example's lookups need the database engine before start-up binds it; a session bound here
 // is let go again so that start-up binds and initialises its own.
@@ -196,6 +180,22 @@ bool PrintSavedExample(kadroDocManager& manager, const std::string& path, const 
 
 }  // namespace
 
+TPromptVar* AddSixDigitCounter(TLabel& label, const char* name, int32_t id) {
+  auto* counter = new TPromptVar(&label);
+  counter->ID = id;
+  counter->LongName = name;
+  counter->InputType = VarPrompted;
+  counter->DefaultType = 1;
+  counter->DefaultValue = TKadroContents("000001");
+  counter->SetFormatID(1);
+  counter->Length = 6;
+  counter->VarIncrement.IncrementType = 1;
+  counter->VarIncrement.StepInt = 1;
+  counter->Value = TKadroContents("000001");
+  label.Vars.Add(counter);
+  return counter;
+}
+
 std::string MakeExampleLabel(std::string* error) {
   EnsureFormats();
   EnsureBarcodeEngine();
@@ -220,7 +220,7 @@ std::string MakeExampleLabel(std::string* error) {
     TLabel& label = *doc.GetLabel();
     SetUpExamplePage(label, "Example label", 6000);  // 80 mm x 60 mm
 
-    TPromptVar* counter = AddExampleCounter(label);
+    TPromptVar* counter = AddSixDigitCounter(label, "Counter", 10001);
 
     auto frame = std::make_unique<TRectangle>(&label, label.NewObjectId());
     frame->Rect = RECT{200, 200, 7800, 5800};
@@ -301,7 +301,7 @@ std::string MakeExampleLookupLabel(const std::string& folder, std::string* error
     TLabel& label = *doc.GetLabel();
     SetUpExamplePage(label, "Products", 3000);  // 80 mm x 30 mm
 
-    TPromptVar* counter = AddExampleCounter(label);
+    TPromptVar* counter = AddSixDigitCounter(label, "Counter", 10001);
 
     // A database lookup: the product whose code is the counter, read once per label.
     auto lookup = std::make_unique<TSeekOperator>(&label, 1);

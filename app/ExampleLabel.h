@@ -3,7 +3,15 @@
 // printed to PDF and through our label-printer driver.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+class TLabel;
+class TPromptVar;
+
+// A prompted series counter of six digits from 000001, one up per label, added to the label's
+// variables: the counter of every example label.
+TPromptVar* AddSixDigitCounter(TLabel& label, const char* name, int32_t id);
 
 // Builds, saves and reopens the example label. Answers its path, or "" with the reason in *error.
 std::string MakeExampleLabel(std::string* error);

@@ -5,13 +5,13 @@
 #include "platform/registry/Registry.h"
 #include "services/ErrorReport.h"
 #include "services/TIStockManagerProxy.h"
+#include "services/CommandIds.h"
 
 using namespace kadro::platform;
 
 namespace {
 constexpr const char* kPrinterSettings = "system-config-printer";
 constexpr const char* kPrintAdminPage = "http://localhost:631/admin";
-constexpr int kFontDownloaderCommand = 31890;
 constexpr int kFontDownloaderMissing = 32540;
 }  // namespace
 
@@ -27,7 +27,7 @@ bool CanStartLabelConverter() { return !FindProgramOnPath(LabelConverterPath()).
 bool StartLabelConverter() { return CanStartLabelConverter() && StartProgram(LabelConverterPath(), {}); }
 
 void RunFontDownloaderCommand(int command) {
-  if (command != kFontDownloaderCommand) return;
+  if (command != static_cast<int>(Cmd::FontDownloaderFirst)) return;
   HKEY key = 0;
   if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, FontDownloaderKey, KEY_READ, &key) != ERROR_SUCCESS) return;
   BYTE data[260] = {};

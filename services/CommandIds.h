@@ -160,31 +160,12 @@ inline constexpr unsigned PrinterSetup = 24338;
 inline constexpr unsigned PrintSimulation = 24340;
 inline constexpr unsigned PrinterProperties = 24342;
 inline constexpr unsigned SendByMail = 24345;
+// The font downloader's commands, one per kind of printer, and the commands of a range that is
+// answered and ignored.
 inline constexpr unsigned FontDownloaderFirst = 31890;
-inline constexpr unsigned FontDownloader2 = 31891;
-inline constexpr unsigned FontDownloader3 = 31892;
-inline constexpr unsigned FontDownloader4 = 31893;
-inline constexpr unsigned FontDownloader5 = 31894;
-inline constexpr unsigned FontDownloader6 = 31895;
-inline constexpr unsigned FontDownloader7 = 31896;
-inline constexpr unsigned FontDownloader8 = 31897;
 inline constexpr unsigned FontDownloaderLast = 31898;
-inline constexpr unsigned IgnoredCommand31920 = 31920;
-inline constexpr unsigned IgnoredCommand31921 = 31921;
-inline constexpr unsigned IgnoredCommand31922 = 31922;
-inline constexpr unsigned IgnoredCommand31923 = 31923;
-inline constexpr unsigned IgnoredCommand31924 = 31924;
-inline constexpr unsigned IgnoredCommand31925 = 31925;
-inline constexpr unsigned IgnoredCommand31926 = 31926;
-inline constexpr unsigned IgnoredCommand31927 = 31927;
-inline constexpr unsigned IgnoredCommand31928 = 31928;
-inline constexpr unsigned IgnoredCommand31929 = 31929;
-inline constexpr unsigned IgnoredCommand31930 = 31930;
-inline constexpr unsigned IgnoredCommand31931 = 31931;
-inline constexpr unsigned IgnoredCommand31932 = 31932;
-inline constexpr unsigned IgnoredCommand31933 = 31933;
-inline constexpr unsigned IgnoredCommand31934 = 31934;
-inline constexpr unsigned IgnoredCommand31935 = 31935;
+inline constexpr unsigned IgnoredFirst = 31920;
+inline constexpr unsigned IgnoredLast = 31935;
 
 }  // namespace Cmd
 

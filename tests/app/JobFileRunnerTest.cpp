@@ -94,20 +94,9 @@ class JobFileRunnerTest : public kadro::test::KadroTest {
   }
   // What zbar reads on a picture the label-printer driver drew of one label.
   static std::string BarcodeOn(const std::string& png) {
-    const std::string bytes = ReadFile(png);
-    auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
-    if (!dib) return "<no picture>";
-    const int w = dib->Width(), h = dib->Height();
-    std::vector<uint8_t> gray(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const COLORREF c = dib->GetPixel(x, y);
-        gray[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3);
-      }
-    const auto found = kadro::test::ReadWithZbar(gray, w, h);
-    if (found.empty()) return "<none>";
-    const std::string& text = found.front();
-    return text.substr(text.find(':') + 1);  // the reader names the symbology first
+    const auto found = kadro::test::ReadPngWithZbar(png);
+    if (!found) return "<no picture>";
+    return found->empty() ? "<none>" : kadro::test::ZbarData(found->front());
   }
   // The picture n (from 1) of the labels printed into a ".prn" file.
   static std::string Picture(const std::string& prn, int n) {

@@ -270,19 +270,10 @@ TEST_F(EndToEndTest, AClientSetsAVariableAndPrintsASeries) {
   for (int n = 1; n <= 3; ++n) {
     char name[24];
     std::snprintf(name, sizeof name, "shelf-%04d.png", n);
-    const std::string bytes = ReadFile(InHome(name));
-    auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
-    ASSERT_TRUE(dib) << name;
-    const int w = dib->Width(), h = dib->Height();
-    std::vector<uint8_t> gray(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const COLORREF c = dib->GetPixel(x, y);
-        gray[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3);
-      }
-    const auto found = kadro::test::ReadWithZbar(gray, w, h);
-    ASSERT_EQ(found.size(), 1u) << name;
-    EXPECT_EQ(found[0].substr(found[0].find(':') + 1), expected[n - 1]) << name;
+    const auto found = kadro::test::ReadPngWithZbar(InHome(name));
+    ASSERT_TRUE(found) << name;
+    ASSERT_EQ(found->size(), 1u) << name;
+    EXPECT_EQ(kadro::test::ZbarData(found->front()), expected[n - 1]) << name;
   }
 }
 

@@ -145,24 +145,8 @@ class PrintRunTest : public PrinterBench {
   }
   // What zbar reads on a PNG the driver wrote.
   static std::vector<std::string> ReadPicture(const std::string& path) {
-    const std::string bytes = ReadFile(path);
-    auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
-    if (!dib) return {};
-    std::vector<uint8_t> gray = Gray(*dib);
-    return kadro::test::ReadWithZbar(gray, dib->Width(), dib->Height());
+    return kadro::test::ReadPngWithZbar(path).value_or(std::vector<std::string>{});
   }
-  // Grey bytes of a decoded picture, rows top first.
-  static std::vector<uint8_t> Gray(const TDib& dib) {
-    const int w = dib.Width(), h = dib.Height();
-    std::vector<uint8_t> gray(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const COLORREF c = dib.GetPixel(x, y);
-        gray[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3);
-      }
-    return gray;
-  }
-
   TBarServerBase engine{1, "", false, nullptr, false, 12};
   TDocument document;
   TPrintOptions options;

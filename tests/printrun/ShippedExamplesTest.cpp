@@ -3,6 +3,8 @@
 // models and to PDF, the pictures read back and the roads' pictures compared with each other.
 #include <gtest/gtest.h>
 
+#include "app/ExampleLabel.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -72,22 +74,6 @@ const Example kExamples[] = {
 };
 
 // --- making the examples --------------------------------------------------------------------------
-
-TPromptVar* AddCounter(TLabel& label, const char* name, int id) {
-  auto* counter = new TPromptVar(&label);
-  counter->ID = id;
-  counter->LongName = name;
-  counter->InputType = VarPrompted;
-  counter->DefaultType = 1;
-  counter->DefaultValue = TKadroContents("000001");
-  counter->SetFormatID(1);
-  counter->Length = 6;
-  counter->VarIncrement.IncrementType = 1;
-  counter->VarIncrement.StepInt = 1;
-  counter->Value = TKadroContents("000001");
-  label.Vars.Add(counter);
-  return counter;
-}
 
 template <class T>
 T* Add(TLabel& label, std::unique_ptr<T> object, const char* name) {
@@ -160,7 +146,7 @@ std::string MakeExamples(const std::string& folder) {
     // A sheet stays with the office printer it was laid out for.
     s.UseDefaultPrinter = false;
     s.SetupUnitValues(&label);
-    TPromptVar* number = AddCounter(label, "Customer", 10001);
+    TPromptVar* number = AddSixDigitCounter(label, "Customer", 10001);
     AddText(label, RECT{400, 500, 6000, 1200}, "Name", "Jane Doe");
     AddText(label, RECT{400, 1500, 6000, 2200}, "Street", "12 Harbour Road");
     AddText(label, RECT{400, 2500, 6000, 3200}, "Customer", nullptr, number);
@@ -181,7 +167,7 @@ std::string MakeExamples(const std::string& folder) {
     doc.SetDocPath(path("shelf label.lbl"));
     TLabel& label = *doc.GetLabel();
     SetUpPage(label, "Shelf label", "TL-203", 8000, 6000);
-    TPromptVar* code = AddCounter(label, "Code", 10001);
+    TPromptVar* code = AddSixDigitCounter(label, "Code", 10001);
     auto lookup = std::make_unique<TSeekOperator>(&label, 1);
     std::strcpy(lookup->Name, "Products");
     // The table lies beside the label: named without a folder, it is found there.
@@ -368,20 +354,9 @@ TEST_F(ShippedExamplesTest, MakeTheExamples) {
 
 // What zbar reads on a driver picture ("" for nothing).
 std::string BarcodeOn(const std::string& png) {
-  std::ifstream in(png, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
-  if (!dib) return "<no picture>";
-  const int w = dib->Width(), h = dib->Height();
-  std::vector<uint8_t> gray(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const COLORREF c = dib->GetPixel(x, y);
-      gray[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3);
-    }
-  const auto found = kadro::test::ReadWithZbar(gray, w, h);
-  if (found.empty()) return "";
-  return found.front().substr(found.front().find(':') + 1);
+  const auto found = kadro::test::ReadPngWithZbar(png);
+  if (!found) return "<no picture>";
+  return found->empty() ? "" : kadro::test::ZbarData(found->front());
 }
 
 // The width in millimetres of the bars on a driver picture of the given resolution: from the

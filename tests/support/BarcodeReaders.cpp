@@ -1,5 +1,11 @@
 #include "tests/support/BarcodeReaders.h"
 
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+
+#include <fstream>
+#include <iterator>
+
 #include <dmtx.h>
 #include <zbar.h>
 
@@ -30,6 +36,23 @@ std::vector<std::string> ReadWithZbar(const std::vector<uint8_t>& gray, int widt
 std::vector<std::string> ReadWithZbar(const TBarRasterCanvas& raster) {
   return ReadWithZbar(raster.GrayBytes(), raster.Width(), raster.Height());
 }
+
+std::optional<std::vector<std::string>> ReadPngWithZbar(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+  if (!dib) return std::nullopt;
+  const int w = dib->Width(), h = dib->Height();
+  std::vector<uint8_t> gray(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = dib->GetPixel(x, y);
+      gray[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3);
+    }
+  return ReadWithZbar(gray, w, h);
+}
+
+std::string ZbarData(const std::string& found) { return found.substr(found.find(':') + 1); }
 
 std::string ReadWithDmtx(const std::vector<uint8_t>& gray, int width, int height) {
   // libdmtx takes a writable buffer.

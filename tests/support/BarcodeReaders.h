@@ -5,6 +5,7 @@
 #include "platform/barcode/TBarCanvas.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace kadro::test {
 // "<symbology>:<data>".
 std::vector<std::string> ReadWithZbar(const std::vector<uint8_t>& gray, int width, int height);
 std::vector<std::string> ReadWithZbar(const TBarRasterCanvas& raster);
+// The same for a PNG file (a picture the driver wrote); nullopt when the file is no PNG.
+std::optional<std::vector<std::string>> ReadPngWithZbar(const std::string& path);
+// The data of one of zbar's answers, without the symbology before it.
+std::string ZbarData(const std::string& found);
 // The data of the first DataMatrix libdmtx finds, or "".
 std::string ReadWithDmtx(const std::vector<uint8_t>& gray, int width, int height);
 std::string ReadWithDmtx(const TBarRasterCanvas& raster);

@@ -99,16 +99,7 @@ class ExampleOnDisplayTest : public GtkTest {
     return platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
   }
   static std::vector<std::string> Barcodes(const std::string& path) {
-    auto dib = Picture(path);
-    if (!dib) return {};
-    std::vector<uint8_t> gray(static_cast<size_t>(dib->Width()) * dib->Height());
-    for (int y = 0; y < dib->Height(); ++y)
-      for (int x = 0; x < dib->Width(); ++x) {
-        const COLORREF c = dib->GetPixel(x, y);
-        gray[static_cast<size_t>(y) * dib->Width() + x] =
-            static_cast<uint8_t>((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3);
-      }
-    return ReadWithZbar(gray, dib->Width(), dib->Height());
+    return ReadPngWithZbar(path).value_or(std::vector<std::string>{});
   }
   // The pixels of a part of a picture that pass a test: dark ones, say, of which a blank sheet
   // has almost none and a label its frame and text.
