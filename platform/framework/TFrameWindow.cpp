@@ -3,6 +3,8 @@
 #include "platform/framework/MenuCommandOwner.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TApplication.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TDialog.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TModule.h"
@@ -17,6 +19,13 @@ namespace {
 // frame inside it (an MDI child is a frame too) may hear the command first: Exit still ends the
 // program, never only that one label.
 constexpr UINT kCmExit = 24310;
+
+// The keys a text field edits with itself: they stay with a field that has the focus, whatever
+// command the frame gives them elsewhere.
+bool EditsText(UINT key, bool ctrl, bool alt) {
+  if (key == VK_DELETE || key == VK_INSERT || key == VK_BACK || key == VK_PRIOR || key == VK_NEXT) return true;
+  return ctrl && !alt && (key == 'X' || key == 'C' || key == 'V' || key == 'A' || key == 'Z' || key == 'Y');
+}
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(TFrameWindow, TWindow)
@@ -83,8 +92,16 @@ void TFrameWindow::SetAcceleratorTable(unsigned resId) {
 bool TFrameWindow::TranslateAccelerator(const TMsg& msg) {
   if (!accelerators_ || (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)) return false;
   using kadro::platform::GetKeyState;
-  const UINT cmd = accelerators_->CommandOf(static_cast<UINT>(msg.wParam), GetKeyState(VK_CONTROL) < 0,
-                                            GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0);
+  const UINT key = static_cast<UINT>(msg.wParam);
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+  // A key for a dialog (modal or not) is the dialog's; one for a text field or a combo box's
+  // field edits the field.
+  for (TWindow* w = TWindow::FromHandle(msg.hwnd); w != nullptr && w != this; w = w->GetParent()) {
+    if (dynamic_cast<TDialog*>(w) != nullptr) return false;
+    if ((dynamic_cast<TEdit*>(w) != nullptr || dynamic_cast<TComboBox*>(w) != nullptr) && EditsText(key, ctrl, alt))
+      return false;
+  }
+  const UINT cmd = accelerators_->CommandOf(key, ctrl, GetKeyState(VK_SHIFT) < 0, alt);
   if (!cmd) return false;
   // A disabled command is not run from its key either.
   if (!QueryCommand(cmd).Enabled) return true;

@@ -33,6 +33,7 @@ class TFrameWindow : public TWindow {
   TMenu* GetMenu() const { return menu_.get(); }
   // Accelerator table by resource id, from the frame's module.
   void SetAcceleratorTable(unsigned resId);
+  void SetAcceleratorTable(std::unique_ptr<TAccelerators> table) { accelerators_ = std::move(table); }
   const TAccelerators* GetAccelerators() const { return accelerators_.get(); }
   // A key press that matches an accelerator becomes a command; true when it did.
   virtual bool TranslateAccelerator(const TMsg& msg);

@@ -104,7 +104,7 @@ bool ParseAcceleratorKey(const std::string& text, AcceleratorEntry& out) {
   static const std::map<std::string, unsigned> named = {
       {"ENTER", 0x0D}, {"ESC", 0x1B}, {"TAB", 0x09},   {"SPACE", 0x20}, {"DEL", 0x2E},  {"INS", 0x2D},
       {"HOME", 0x24},  {"END", 0x23}, {"PGUP", 0x21},  {"PGDN", 0x22},  {"LEFT", 0x25}, {"RIGHT", 0x27},
-      {"UP", 0x26},    {"DOWN", 0x28}, {"BACK", 0x08}};
+      {"UP", 0x26},    {"DOWN", 0x28}, {"BACK", 0x08},  {"NUMPLUS", 0x6B}, {"NUMMINUS", 0x6D}};
   auto it = named.find(key);
   if (it == named.end()) return false;
   out.key = it->second;

@@ -5,6 +5,8 @@
 #include "app/TOpenWizard.h"
 #include "app/ToolbarCalls.h"
 #include "designwin/kadroChild.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TDialog.h"
 #include "platform/framework/TMenu.h"
 #include "platform/toolbars/KBarsMenu.h"
 #include "platform/toolbars/ToolbarLibrary.h"
@@ -140,6 +142,74 @@ TEST_F(MenuBarTest, TheAcceleratorsSaveAndCloseTheLabelWindow) {
   TDocument* reopened = manager->OpenDocument(InHome("shelf.lbl"));
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(TitleOf(reopened), "Shelf, saved by key");
+}
+
+}  // namespace
+
+namespace {
+
+// Every key of the frame's table, as its language module gives it, names its command.
+TEST_F(MenuBarTest, EveryKeyOfTheFrameNamesItsCommand) {
+  const auto* entries = ResModule->LoadAccelerators(100);
+  ASSERT_NE(entries, nullptr);
+  const TAccelerators keys(*entries);
+  struct Row {
+    UINT key;
+    bool ctrl, shift, alt;
+    UINT command;
+  };
+  const Row rows[] = {
+      {VK_DELETE, false, false, false, 24325}, {VK_DELETE, false, true, false, 24322},
+      {VK_INSERT, true, false, false, 24323},  {VK_INSERT, false, true, false, 24324},
+      {VK_DELETE, true, false, false, 24326},  {VK_BACK, false, false, true, 24321},
+      {VK_F1 + 2, false, false, false, 24353}, {0x6B, false, false, false, 103},
+      {0x6D, false, false, false, 121},        {VK_BACK, false, true, true, 24329},
+      {'T', true, false, false, 107},          {'A', true, false, false, 601},
+      {'G', true, false, false, 122},          {'H', true, false, false, 813},
+      {VK_PRIOR, false, false, false, 124},    {VK_NEXT, false, false, false, 125},
+      {VK_PRIOR, true, false, false, 126},     {VK_NEXT, true, false, false, 127},
+      {'X', true, false, false, 24322},        {'C', true, false, false, 24323},
+      {'V', true, false, false, 24324},        {'Z', true, false, false, 24321},
+      {'Y', true, false, false, 24329},        {'N', true, false, false, 24331},
+      {'O', true, false, false, 24332},        {'S', true, false, false, 24333},
+      {'P', true, false, false, 24337},        {'R', true, false, false, 24340},
+      {'0', false, false, true, 201},          {'1', false, false, true, 204},
+      {'2', false, false, true, 202},          {'3', false, false, true, 203},
+      {'4', false, false, true, 207},          {'5', false, false, true, 206},
+      {'6', false, false, true, 214},          {'7', false, false, true, 205},
+      {'S', true, true, false, 24334},         {'T', true, false, true, 706},
+      {'0', true, true, false, 716},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(keys.CommandOf(r.key, r.ctrl, r.shift, r.alt), r.command) << "key " << r.key;
+  // A key the table does not name does nothing.
+  EXPECT_EQ(keys.CommandOf('C', false, false, false), 0u);
+  EXPECT_EQ(keys.CommandOf('C', true, true, false), 0u);
+}
+
+// Delete and the clipboard keys edit a text field that has the focus, and a dialog's keys are
+// the dialog's: only elsewhere do they reach the frame's commands.
+TEST_F(MenuBarTest, KeysThatEditAFieldStayWithTheField) {
+  main->SetAcceleratorTable(std::make_unique<TAccelerators>(*ResModule->LoadAccelerators(100)));
+  auto* field = new TEdit(main, 4711);
+  field->Create();
+  auto* dialog = new TDialog(main, 26);
+  dialog->Create();
+  auto* dialogField = new TEdit(dialog, 4712);
+  dialogField->Create();
+  const auto key = [](TWindow* to, UINT vk) { return TMsg{to->GetHandle(), WM_KEYDOWN, vk, 1}; };
+  EXPECT_TRUE(main->TranslateAccelerator(key(main, VK_DELETE)));
+  EXPECT_FALSE(main->TranslateAccelerator(key(field, VK_DELETE)));
+  EXPECT_FALSE(main->TranslateAccelerator(key(dialogField, VK_DELETE)));
+  EXPECT_FALSE(main->TranslateAccelerator(key(dialog, VK_F1 + 2)));
+  // A key no field edits keeps its command in a field too.
+  EXPECT_TRUE(main->TranslateAccelerator(key(field, VK_F1 + 2)));
+  kadro::platform::SetKeyState(VK_CONTROL, true);
+  EXPECT_FALSE(main->TranslateAccelerator(key(field, 'C')));
+  EXPECT_TRUE(main->TranslateAccelerator(key(main, 'C')));
+  EXPECT_TRUE(main->TranslateAccelerator(key(field, 'S')));
+  kadro::platform::SetKeyState(VK_CONTROL, false);
+  dialog->Destroy(IDCANCEL);
 }
 
 }  // namespace

@@ -198,6 +198,8 @@ UINT VirtualKeyOf(guint keyval) {
     case GDK_KEY_Up: return VK_UP;
     case GDK_KEY_Down: return VK_DOWN;
     case GDK_KEY_space: return VK_SPACE;
+    case GDK_KEY_KP_Add: return 0x6B;
+    case GDK_KEY_KP_Subtract: return 0x6D;
     case GDK_KEY_Shift_L:
     case GDK_KEY_Shift_R: return VK_SHIFT;
     case GDK_KEY_Control_L:
@@ -940,7 +942,15 @@ struct TGtkBackend::Impl {
     const HWND h = HwndOf(toplevel);
     if (!TWindow::FromHandle(h)) return FALSE;
     const bool down = ev->type == GDK_KEY_PRESS;
-    const UINT vk = VirtualKeyOf(ev->keyval);
+    UINT vk = VirtualKeyOf(ev->keyval);
+    // A key that Shift turns into a sign (Ctrl+Shift+0 gives ")") is still the key itself.
+    if (vk == 0) {
+      guint plain = 0;
+      if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gtk_widget_get_display(toplevel)),
+                                              ev->hardware_keycode, GdkModifierType(0), ev->group, &plain,
+                                              nullptr, nullptr, nullptr))
+        vk = VirtualKeyOf(plain);
+    }
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(toplevel));
     // The key goes to the control the display gave the focus to (a click or Tab in GTK's own
     // controls moves it without the framework hearing): the framework's focus follows first.
