@@ -311,11 +311,13 @@ struct TGtkBackend::Impl {
     return true;
   }
 
-  // A combo box placed lower than the theme draws it (the toolbar's font and size boxes in a bar
-  // of button height) loses its button's padding, so that it stays inside its bar instead of
-  // reaching over what lies below.
-  static void FitComboHeight(GtkWidget* widget, int height) {
+  // A combo box of a bar placed lower than the theme draws it (the toolbar's font and size boxes
+  // in a bar of button height) loses its button's padding, so that it stays inside its bar
+  // instead of reaching over what lies below. Dialogs give their combo boxes the height they need.
+  static void FitComboHeight(const TWindow& w, GtkWidget* widget, int height) {
     if (!GTK_IS_COMBO_BOX(widget)) return;
+    for (const TWindow* p = w.GetParent(); p; p = p->GetParent())
+      if (dynamic_cast<const TDialog*>(p)) return;
     GtkStyleContext* style = gtk_widget_get_style_context(widget);
     if (gtk_style_context_has_class(style, "kadro-compact")) return;
     int minimum = 0;
@@ -349,7 +351,7 @@ struct TGtkBackend::Impl {
       gtk_layout_move(GTK_LAYOUT(te->layer), e->placed, at.x, at.y);
     }
     const SIZE shown = ShownSize(w);
-    FitComboHeight(e->placed, shown.cy);
+    FitComboHeight(w, e->placed, shown.cy);
     gtk_widget_set_size_request(e->placed, shown.cx, shown.cy);
     gtk_widget_set_visible(e->placed, EffectivelyVisible(w));
     PlaceScrollBars(w, *e, te->layer, at, shown);
