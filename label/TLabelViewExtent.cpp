@@ -48,10 +48,11 @@ void TLabel::StoreViewScroll(const TViewScroll& scroll) {
   OwnScroll = scroll;
   if (Window != nullptr && Window->GetScroller() != nullptr) {
     TScroller& s = *Window->GetScroller();
-    s.SetRange(scroll.XRange, scroll.YRange);
-    // Stored directly: the whole window is repainted afterwards, nothing is scrolled.
+    // Stored directly: the whole window is repainted afterwards, nothing is scrolled. The range
+    // comes last, so that the scroll bars show the new position with it.
     s.XPos = scroll.XPos;
     s.YPos = scroll.YPos;
+    s.SetRange(scroll.XRange, scroll.YRange);
   }
   ScrollPosition = POINT{static_cast<LONG>(scroll.XPos * scroll.XUnit), static_cast<LONG>(scroll.YPos * scroll.YUnit)};
 }

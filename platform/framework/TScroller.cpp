@@ -53,7 +53,7 @@ bool TScroller::ScrollTo(long x, long y) {
   return true;
 }
 
-long TScroller::Step(UINT request, int thumbPos, long pos, long line, long page, long range) const {
+long TScroller::Step(UINT request, long thumbPos, long pos, long line, long page, long range) const {
   switch (request) {
     case SB_LINEUP: return pos - line;
     case SB_LINEDOWN: return pos + line;
@@ -67,9 +67,13 @@ long TScroller::Step(UINT request, int thumbPos, long pos, long line, long page,
   }
 }
 
-void TScroller::HScroll(UINT request, int thumbPos) { ScrollTo(Step(request, thumbPos, XPos, XLine, XPage, XRange), YPos); }
+void TScroller::HScroll(UINT request, int thumbPos) {
+  ScrollTo(Step(request, ThumbPos >= 0 ? ThumbPos : thumbPos, XPos, XLine, XPage, XRange), YPos);
+}
 
-void TScroller::VScroll(UINT request, int thumbPos) { ScrollTo(XPos, Step(request, thumbPos, YPos, YLine, YPage, YRange)); }
+void TScroller::VScroll(UINT request, int thumbPos) {
+  ScrollTo(XPos, Step(request, ThumbPos >= 0 ? ThumbPos : thumbPos, YPos, YLine, YPage, YRange));
+}
 
 void TScroller::BeginView(TDC& dc) const { dc.SetWindowOrg(static_cast<int>(XPos * XUnit), static_cast<int>(YPos * YUnit)); }
 

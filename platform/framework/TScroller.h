@@ -36,12 +36,16 @@ class TScroller {
   bool AutoOrg = true;
 
   long XPos = 0, YPos = 0;
+  // The thumb's whole position while a scroll bar reports a move of it (what the system answers
+  // for the tracked position): the message's 16 bits cannot hold the positions of a large
+  // canvas. -1 outside such a report.
+  long ThumbPos = -1;
   long XRange = 0, YRange = 0;
   int XUnit = 1, YUnit = 1;
   long XLine = 1, YLine = 1;
   long XPage = 1, YPage = 1;
 
  private:
-  long Step(UINT request, int thumbPos, long pos, long line, long page, long range) const;
+  long Step(UINT request, long thumbPos, long pos, long line, long page, long range) const;
   TWindow* window_ = nullptr;
 };

@@ -313,6 +313,32 @@ struct TGtkBackend::Impl {
     return true;
   }
 
+  // A combo box of a bar placed lower than the theme draws it (the toolbar's font and size boxes
+  // in a bar of button height) loses its button's padding, so that it stays inside its bar
+  // instead of reaching over what lies below. Dialogs give their combo boxes the height they need.
+  static void FitComboHeight(const TWindow& w, GtkWidget* widget, int height) {
+    if (!GTK_IS_COMBO_BOX(widget)) return;
+    for (const TWindow* p = w.GetParent(); p; p = p->GetParent())
+      if (dynamic_cast<const TDialog*>(p)) return;
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    if (gtk_style_context_has_class(style, "kadro-compact")) return;
+    int minimum = 0;
+    gtk_widget_get_preferred_height(widget, &minimum, nullptr);
+    if (minimum <= height) return;
+    static GtkCssProvider* compact = [] {
+      GtkCssProvider* css = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(css,
+                                      ".kadro-compact button, .kadro-compact entry { min-height: 0; padding-top: 0; "
+                                      "padding-bottom: 0; }",
+                                      -1, nullptr);
+      gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+      return css;
+    }();
+    (void)compact;
+    gtk_style_context_add_class(style, "kadro-compact");
+  }
+
   void Place(TWindow& w) {
     Entry* e = Find(w);
     if (!e || e->toplevel) return;
@@ -327,6 +353,7 @@ struct TGtkBackend::Impl {
       gtk_layout_move(GTK_LAYOUT(te->layer), e->placed, at.x, at.y);
     }
     const SIZE shown = ShownSize(w);
+    FitComboHeight(w, e->placed, shown.cy);
     gtk_widget_set_size_request(e->placed, shown.cx, shown.cy);
     gtk_widget_set_visible(e->placed, EffectivelyVisible(w));
     PlaceScrollBars(w, *e, te->layer, at, shown);
@@ -366,7 +393,9 @@ struct TGtkBackend::Impl {
       const long line = s ? std::max(1L, horizontal ? s->XLine : s->YLine) : 1;
       const long pos = s ? (horizontal ? s->XPos : s->YPos) : 0;
       ++syncing;
-      gtk_adjustment_configure(a, static_cast<double>(pos), 0, static_cast<double>(max + page), static_cast<double>(line),
+      // The range covers the canvas; the thumb's last place shows its end at the page's end, where
+      // the scroller stops too.
+      gtk_adjustment_configure(a, static_cast<double>(pos), 0, static_cast<double>(std::max(max, page)), static_cast<double>(line),
                                static_cast<double>(page), static_cast<double>(page));
       --syncing;
     }
@@ -405,9 +434,13 @@ struct TGtkBackend::Impl {
     TWindow* w = TWindow::FromHandle(HwndOf(range));
     if (!w) return;
     const bool horizontal = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(range), "kadro-horizontal")) != 0;
-    const int pos = static_cast<int>(gtk_range_get_value(range) + 0.5);
-    // The thumb's new place, as the system's scroll bar reports a thumb let go there.
+    const long pos = static_cast<long>(gtk_range_get_value(range) + 0.5);
+    // The thumb's new place, as the system's scroll bar reports a thumb let go there; the
+    // scroller reads the whole position beside the message's 16 bits.
+    TScroller* s = w->GetScroller();
+    if (s) s->ThumbPos = pos;
     w->SendMessage(horizontal ? WM_HSCROLL : WM_VSCROLL, MAKELONG(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(pos)), 0);
+    if (s && TWindow::FromHandle(HwndOf(range)) == w && w->GetScroller() == s) s->ThumbPos = -1;
   }
 
   void PlaceTree(TWindow& w) {

@@ -193,4 +193,61 @@ TEST_F(DesignWindowDisplayTest, TheZoomDialogOfTheContextMenuSetsTheZoomTyped) {
   EXPECT_NE(shown.find("120%"), std::string::npos) << "the zoom bar shows " << shown << " in a frame at " << g.left << "," << g.top << " " << g.Width() << "x" << g.Height();
 }
 
+// A label zoomed in shows a slider in each scroll bar of its view; dragging the horizontal one
+// to the right moves it there and scrolls the label to the left.
+TEST_F(DesignWindowDisplayTest, AZoomedLabelScrollsWhenItsScrollBarIsDragged) {
+  const std::string zoomed = InHome("zoomed.png"), dragged = InHome("dragged.png");
+  // The slider is the middle grey of the theme's scroll bars; the script finds it along the
+  // view's bottom edge, between the vertical ruler and the vertical bar, and drags it by its middle.
+  const std::string slider =
+      "convert '" + zoomed + "' -crop ${3}x20+$1+$(($2 + $4 - 75)) +repage txt:- | "
+      "awk -F'[ ,:()]+' -v x=$1 -v y=$(($2 + $4 - 75)) -v w=$3 "
+      "'NR > 1 && $1 >= 60 && $1 < w - 60 && $3 >= 100 && $3 <= 160 && $4 >= 100 && $4 <= 160 && $5 >= 100 && $5 <= 160 "
+      "{ if (n == 0 || $1 < l) l = $1; if ($1 > r) r = $1; t += $2; n++ } "
+      "END { if (n > 50) print x + int((l + r) / 2), y + int(t / n) }'";
+  const int code = RunProgram(
+      "set -- $(geom $frame)\n"
+      "xdotool mousemove $(($1 + $3 - 65)) $(($2 + $4 / 2)) click 3; sleep 0.5; xdotool key z\n"
+      "box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zoom$' | head -1)\n"
+      "[ -n \"$box\" ] || end 11\n"
+      "xdotool type 400; xdotool key Return; sleep 1\n"
+      "import -window root '" + zoomed + "'\n"
+      "at=$(" + slider + ")\n"
+      "[ -n \"$at\" ] || end 13\n"
+      "xdotool mousemove $at mousedown 1; sleep 0.2\n"
+      "for i in 1 2 3 4 5 6; do xdotool mousemove_relative 25 0; sleep 0.05; done\n"
+      "xdotool mouseup 1; sleep 1; import -window root '" + dragged + "'\n"
+      "geom $frame > '" + InHome("frame.txt") + "'\n");
+  ASSERT_NE(code, 11) << "the context menu's Zoom... opened no dialog";
+  ASSERT_NE(code, 13) << "the zoomed view shows no horizontal scroll bar";
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  const RECT g = Geometry(InHome("frame.txt"));
+  const auto grey = [](COLORREF c) {
+    const auto in = [](int v) { return v >= 100 && v <= 160; };
+    return in(GetRValue(c)) && in(GetGValue(c)) && in(GetBValue(c));
+  };
+  // The left end of the horizontal slider, and the slider of the vertical bar along the view's
+  // right edge.
+  const auto sliderLeft = [&](const std::string& shot) {
+    auto dib = Picture(shot);
+    for (LONG x = g.left + 60; dib && x < g.right - 60; ++x)
+      for (LONG y = g.bottom - 75; y < g.bottom - 55; ++y)
+        if (grey(dib->GetPixel(static_cast<int>(x), static_cast<int>(y)))) return x;
+    return LONG{-1};
+  };
+  EXPECT_GT(PixelsWhere(zoomed, RECT{g.right - 70, g.top + 120, g.right - 30, g.bottom - 90}, grey), 50)
+      << "no vertical scroll bar";
+  const LONG before = sliderLeft(zoomed), after = sliderLeft(dragged);
+  EXPECT_GT(after, before + 60) << "the slider did not follow the drag";
+  // The view between the rulers and the bars shows another part of the label.
+  auto a = Picture(zoomed), b = Picture(dragged);
+  ASSERT_TRUE(a && b);
+  int changed = 0;
+  for (LONG y = g.top + 150; y < g.bottom - 100; y += 2)
+    for (LONG x = g.left + 80; x < g.right - 80; x += 2)
+      if (a->GetPixel(static_cast<int>(x), static_cast<int>(y)) != b->GetPixel(static_cast<int>(x), static_cast<int>(y)))
+        ++changed;
+  EXPECT_GT(changed, 1000) << "the view did not scroll";
+}
+
 }  // namespace

@@ -23,6 +23,10 @@ class ExampleOnDisplayTest : public GtkTest {
     GtkTest::SetUp();
     if (IsSkipped()) return;
     ::setenv("XDG_DOCUMENTS_DIR", InHome("documents").c_str(), 1);
+    // Tesseract reads the small pictures of these tests in a fraction of a second on one thread;
+    // its worker threads, spinning beside the other tests of a busy machine, took it ten times
+    // as long.
+    ::setenv("OMP_THREAD_LIMIT", "1", 1);
     std::filesystem::create_directories(InHome("documents"));
     DeclareDefaultLabelPrinter(InHome("dock.prn"));
     std::string error;
@@ -32,6 +36,7 @@ class ExampleOnDisplayTest : public GtkTest {
   void TearDown() override {
     ForgetLabelPrinters();
     ::unsetenv("XDG_DOCUMENTS_DIR");
+    ::unsetenv("OMP_THREAD_LIMIT");
     GtkTest::TearDown();
   }
 

@@ -149,6 +149,16 @@ TEST_F(TextBarDisplayTest, AFontChosenAndASizeTypedInTheTopBarChangeTheSelectedT
   ASSERT_LT(chosen + 1, fonts->GetCount());
   std::vector<bool> before;
   ASSERT_TRUE(WaitFor([&] { return Count(before = Picture()) > 0; })) << "the text shows";
+  // Both lists show inside the bar, no higher than its buttons, over nothing below it.
+  const auto bar = Backend().ShownRect(*top);
+  ASSERT_TRUE(bar);
+  for (TComboBox* list : {fonts, sizes}) {
+    const auto shown = Backend().ShownRect(*list);
+    ASSERT_TRUE(shown);
+    EXPECT_GE(shown->top, bar->top) << list->GetId();
+    EXPECT_LE(shown->bottom, bar->bottom) << list->GetId() << ": " << shown->Height() << " px in a bar of "
+                                          << bar->Height();
+  }
 
   // The wheel over the font list takes the next font.
   const std::string next = fonts->GetString(chosen + 1);

@@ -356,6 +356,21 @@ TEST_F(WindowSeamsTest, ScrollerClampsToItsRangeAndShiftsPainting) {
   EXPECT_EQ(w.GetBacking().GetPixel(1, 1), RGB(255, 0, 0));
 }
 
+// A thumb dragged past 32767 units of a large canvas (a label zoomed in) goes there, though the
+// message carries its position in 16 bits, as the bar reports its whole position beside it.
+TEST_F(WindowSeamsTest, AThumbPastSixteenBitsScrollsToItsWholePosition) {
+  TLoggingWindow w(nullptr, 0, 0, 100, 100);
+  w.SetScroller(new TScroller(&w, 1, 1, 100000, 100000));
+  w.Create();
+  TScroller& s = *w.GetScroller();
+  s.ThumbPos = 40000;
+  w.SendMessage(WM_HSCROLL, MAKELONG(SB_THUMBPOSITION, static_cast<WORD>(40000)));
+  EXPECT_EQ(s.XPos, 40000);
+  s.ThumbPos = -1;
+  w.SendMessage(WM_VSCROLL, MAKELONG(SB_THUMBPOSITION, 300));
+  EXPECT_EQ(s.YPos, 300) << "without a whole position the message's own counts";
+}
+
 TEST_F(WindowSeamsTest, ClipboardKeepsDataByRegisteredFormatName) {
   const UINT mine = RegisterClipboardFormat("Kadro Objects");
   EXPECT_EQ(RegisterClipboardFormat("Kadro Objects"), mine);
