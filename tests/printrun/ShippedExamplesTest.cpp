@@ -677,4 +677,26 @@ TEST_F(ShippedExamplesTest, ALookupKeyedOnAValueNoObjectShowsPrintsEveryLabelOrF
   }
 }
 
+
+// A job run with nobody there opens the user's labels, sets a value and prints: at its end the
+// files stand as the user saved them, byte for byte, and nothing was written beside them.
+TEST_F(ShippedExamplesTest, AJobRunLeavesTheLabelFilesItPrintedAsTheyWere) {
+  const std::string examples = InHome("examples");
+  fs::copy(fs::path(kadro::platform::ProgramDataDir()) / "examples", examples);
+  std::map<std::string, std::string> saved;
+  for (const auto& e : fs::directory_iterator(examples)) saved[e.path().filename().string()] = ReadFile(e.path().string());
+  WriteFile(InHome("keep.job"), "LABEL \"" + examples + "/address sheet.lbl\", \"PDF\"\nPORT " + InHome("keep.pdf") +
+                                    "\nSET Customer=000041\nPRINT 3\n"
+                                    "LABEL \"" + examples + "/shelf label.lbl\", \"TL-300R\"\nPORT " + InHome("keep.prn") +
+                                    "\nPRINT 2\nLABEL \"" + examples + "/two colours.lbl\", \"PDF\"\nPORT " +
+                                    InHome("keep2.pdf") + "\nPRINT 1\nQUIT\n");
+  ASSERT_EQ(Kadro("-x keep.job"), 0) << output;
+  EXPECT_TRUE(fs::exists(InHome("keep.pdf")));
+  EXPECT_EQ(PicturesOf(InHome("keep.prn")), 2);
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(examples)) after[e.path().filename().string()] = ReadFile(e.path().string());
+  EXPECT_EQ(after.size(), saved.size());
+  for (const auto& [name, bytes] : saved) EXPECT_TRUE(after[name] == bytes) << name << " was written";
+}
+
 }  // namespace
