@@ -399,7 +399,7 @@ bool kadroDocManager::FlushDocument(TDocument& doc) {
     int choice = IDNO;
     // With nobody to answer (no display, or a run started without a user) the question's default
     // would overwrite the user's file unasked: the changes of such a run are left unsaved.
-    const bool nobodyToAsk = !GetWindowBackend().HasDisplay() || DeskTop.UnattendedStart;
+    const bool nobodyToAsk = !HasMessageBoxResponder() && (!GetWindowBackend().HasDisplay() || DeskTop.UnattendedStart);
     if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart || nobodyToAsk)
       choice = IDNO;
     else

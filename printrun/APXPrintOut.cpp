@@ -415,7 +415,12 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
       Label->PrintOrigin = origin;
       // The second colour prints on the same label.
       Label->SecondPrintOrigin = origin;
-      if (SeparatorOption()) s.CurrentPlane = state >= 1 && state <= 3 ? state : -1;
+      if (SeparatorOption()) {
+        // A separator prints its own page of the label; without one it prints the label itself.
+        int plane = state >= 1 && state <= 3 ? state : -1;
+        if ((plane == 2 && !s.Plane2) || (plane == 3 && !s.Plane3)) plane = 1;
+        s.CurrentPlane = plane;
+      }
       if (kinds != nullptr) {
         if (Label->RenderPrintRaster(*dc_, *kinds, count, s.WebX * outer + inner) != 0) {
           Production.RewindToPosition(j - 1);
