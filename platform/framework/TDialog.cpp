@@ -9,6 +9,7 @@
 #include "platform/framework/TWindowBackend.h"
 
 #include <algorithm>
+#include <string_view>
 #include <optional>
 
 DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
@@ -161,22 +162,45 @@ void TDialog::SetupWindow() {
   TWindow::SetupWindow();
   LayoutTemplate();
   TransferData(TTransferDirection::Set);
+  FocusFirstControl();
+}
+
+// A dialog opens with the focus on its first control a user can tab to, as the system's dialogs
+// do: typing goes straight into its first field. A dialog's own SetupWindow that puts the focus
+// elsewhere does so after this.
+void TDialog::FocusFirstControl() {
+  for (TWindow* c : GetChildren()) {
+    auto* control = dynamic_cast<TControl*>(c);
+    if (!control || !control->IsWindow() || !control->IsWindowVisible() || !control->IsWindowEnabled()) continue;
+    if (!(control->GetStyle() & WS_TABSTOP)) continue;
+    const std::string_view kind = control->Kind();
+    if (kind == "LTEXT" || kind == "GROUPBOX") continue;
+    control->SetFocus();
+    return;
+  }
 }
 
 int TDialog::Execute() {
+  // The window that had the focus gets it back when the dialog is gone, as the system gives it
+  // back to the owner: keys typed after a dialog reach the view they were typed into before.
+  const HWND before = TWindow::GetFocus() ? TWindow::GetFocus()->GetHandle() : 0;
   if (!Create()) return -1;
+  const int answer = RunModal();
+  if (TWindow* w = before ? TWindow::FromHandle(before) : nullptr; w && !TWindow::GetFocus()) w->SetFocus();
+  return answer;
+}
+
+int TDialog::RunModal() {
   TApplication* app = GetApplication();
-  if (!app) {
-    // Without an application there is no loop to run a dialog in: it answers as scripted, or
-    // with its default.
-    const TDialogResponder& responder = GetDialogResponder();
-    const int answer = responder ? responder(*this) : GetDefaultAnswer();
-    if (!IsWindow()) return GetModalResult();  // the responder closed it itself
-    SendMessage(WM_COMMAND, static_cast<WPARAM>(answer), 0);
-    if (IsWindow()) Destroy(IDCANCEL);
-    return GetModalResult();
-  }
-  return app->BeginModal(this);
+  if (app) return app->BeginModal(this);
+  // Without an application there is no loop to run a dialog in: it answers as scripted, or with
+  // its default.
+  const TDialogResponder& responder = GetDialogResponder();
+  const int answer = responder ? responder(*this) : GetDefaultAnswer();
+  if (!IsWindow()) return GetModalResult();  // the responder closed it itself
+  SendMessage(WM_COMMAND, static_cast<WPARAM>(answer), 0);
+  if (IsWindow()) Destroy(IDCANCEL);
+  return GetModalResult();
 }
 
 void TDialog::CloseWindow(int retVal) {

@@ -59,6 +59,8 @@ class TDialog : public TWindow {
   void ApplyTemplate();
   // Centres a dialog nobody placed on its owner's window (on the screen without one).
   void CentreOnOwner();
+  void FocusFirstControl();
+  int RunModal();
 
   unsigned resId_;
   bool hasTemplate_ = false;

@@ -169,4 +169,28 @@ TEST_F(DesignWindowDisplayTest, TheStatusBarShowsTheHintOfTheMenuItemUnderThePoi
   EXPECT_EQ(Text(closed, &status).find("Closes"), std::string::npos) << "the hint stays after the menu closed";
 }
 
+// "Zoom..." of the label's context menu opens a dialog of its real size with the focus in its
+// percent field: typed over and confirmed with Return, the view shows the label at that zoom.
+TEST_F(DesignWindowDisplayTest, TheZoomDialogOfTheContextMenuSetsTheZoomTyped) {
+  const std::string zoomed = InHome("zoomed.png");
+  const int code = RunProgram(
+      "set -- $(geom $frame)\n"
+      // Beside the label, where no object is.
+      "xdotool mousemove $(($1 + $3 - 65)) $(($2 + $4 / 2)) click 3; sleep 0.5; xdotool key z\n"
+      "box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zoom$' | head -1)\n"
+      "[ -n \"$box\" ] || end 11\n"
+      "geom $box > '" + InHome("box.txt") + "'\n"
+      "xdotool type 120; xdotool key Return; sleep 1\n"
+      "geom $frame > '" + InHome("frame.txt") + "'; import -window root '" + zoomed + "'\n");
+  ASSERT_NE(code, 11) << "the context menu's Zoom... opened no dialog";
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  const RECT box = Geometry(InHome("box.txt"));
+  EXPECT_GT(box.Width(), 200);
+  EXPECT_GT(box.Height(), 120);
+  const RECT g = Geometry(InHome("frame.txt"));
+  const RECT zoomBox{g.left + 36, g.bottom - 47, g.left + 100, g.bottom - 27};
+  const std::string shown = Text(zoomed, &zoomBox, true);
+  EXPECT_NE(shown.find("120%"), std::string::npos) << "the zoom bar shows " << shown << " in a frame at " << g.left << "," << g.top << " " << g.Width() << "x" << g.Height();
+}
+
 }  // namespace

@@ -75,8 +75,9 @@ class ExampleOnDisplayTest : public GtkTest {
     return RECT{x, y, x + w, y + h};
   }
   // The text tesseract reads in a picture, or in a part of it enlarged (small screen text reads
-  // better three times as large).
-  static std::string Text(const std::string& path, const RECT* part = nullptr) {
+  // better three times as large); oneLine reads a part that holds a single line of text (a field,
+  // a status bar), which tesseract misses as a page.
+  static std::string Text(const std::string& path, const RECT* part = nullptr, bool oneLine = false) {
     std::string source = path;
     if (part) {
       source = path + ".part.png";
@@ -86,7 +87,7 @@ class ExampleOnDisplayTest : public GtkTest {
         return {};
     }
     std::string out;
-    if (FILE* p = ::popen(("tesseract '" + source + "' - 2>/dev/null").c_str(), "r")) {
+    if (FILE* p = ::popen(("tesseract '" + source + "' - " + (oneLine ? "--psm 7 " : "") + "2>/dev/null").c_str(), "r")) {
       char buf[4096];
       size_t n;
       while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);

@@ -161,6 +161,26 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
   }
 }
 
+// A dialog opens with the focus in its first control a user can tab to (never a static text; a
+// greyed control is passed over), and the window that had the focus gets it back afterwards.
+TEST_F(DialogTest, TheFirstTabStopTakesTheFocusAndTheOwnerGetsItBack) {
+  TWindow owner(nullptr);
+  ASSERT_TRUE(owner.Create());
+  for (const bool nameGreyed : {false, true}) {
+    owner.SetFocus();
+    TOrderDlg dlg(module_.get());
+    if (nameGreyed) dlg.name->Attr.Style |= WS_DISABLED;
+    TWindow* focused = nullptr;
+    SetDialogResponder([&](TWindow&) {
+      focused = TWindow::GetFocus();
+      return IDOK;
+    });
+    EXPECT_EQ(dlg.Execute(), IDOK);
+    EXPECT_EQ(focused, nameGreyed ? static_cast<TWindow*>(dlg.urgent) : dlg.name) << nameGreyed;
+    EXPECT_EQ(TWindow::GetFocus(), &owner) << nameGreyed;
+  }
+}
+
 TEST_F(DialogTest, RadioButtonsOfARunExcludeEachOther) {
   TWindow parent(nullptr);
   auto* a = new TRadioButton(&parent, 1);
