@@ -189,6 +189,8 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
   state.counters["labels_per_second"] = benchmark::Counter(printed, benchmark::Counter::kIsRate);
   state.counters["labels_per_cpu_second"] = cpu > 0 ? printed / cpu : 0;
   state.counters["peak_resident_MiB"] = peak;
+  // The whole benchmark's peak once its check has read the output: it should stay near the job's.
+  state.counters["process_peak_MiB"] = kadro::bench::ResidentMiB(true);
 }
 
 void BM_PrintSeriesToPdf(benchmark::State& state) { PrintSeries(state, "BenchPdf"); }

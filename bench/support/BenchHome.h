@@ -76,17 +76,41 @@ inline int PdfPages(const std::string& path) {
 }
 
 // How many different numbers of exactly `digits` digits the PDF's text shows (pdftotext): the
-// labels drawn, when each label prints its own counter.
+// labels drawn, when each label prints its own counter. pdftotext's output is read through a pipe
+// a block at a time and each number marked in a bit set, so a million labels' check stays small
+// beside the job it measures.
 inline size_t PdfDistinctNumbers(const std::string& path, size_t digits) {
-  const std::string text = CommandOutput("pdftotext '" + path + "' -");
-  std::set<std::string> seen;
-  for (size_t i = 0; i < text.size();) {
-    size_t j = i;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
-    if (j - i == digits) seen.insert(text.substr(i, digits));
-    i = j > i ? j : i + 1;
-  }
-  return seen.size();
+  if (digits == 0 || digits > 9) return 0;
+  FILE* pipe = ::popen(("pdftotext '" + path + "' - 2>/dev/null").c_str(), "r");
+  if (!pipe) return 0;
+  size_t limit = 1;
+  for (size_t i = 0; i < digits; ++i) limit *= 10;
+  std::vector<bool> seen(limit);
+  size_t distinct = 0;
+  size_t run = 0;        // digits in the number being read (more than `digits`: too long)
+  size_t value = 0;
+  auto finish = [&] {
+    if (run == digits && !seen[value]) {
+      seen[value] = true;
+      ++distinct;
+    }
+    run = 0;
+    value = 0;
+  };
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+    for (size_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c >= '0' && c <= '9') {
+        if (run < digits) value = value * 10 + static_cast<size_t>(c - '0');
+        ++run;
+      } else {
+        finish();
+      }
+    }
+  finish();
+  ::pclose(pipe);
+  return distinct;
 }
 
 // The labels a label-printer job drew, read from the job's records as the printer would: each

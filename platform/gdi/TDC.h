@@ -347,6 +347,10 @@ class TDC {
   double PenPixelOffset() const;
   // Fills device rectangles with a brush, clipped, without smoothing the edges.
   bool FillDeviceRects(const RECT* rects, size_t count, const TBrush& brush);
+  // Whether device rectangles are a row of bars sharing their top and bottom, and that row drawn
+  // as strokes (on page files, where it is the smaller form).
+  static bool SameRow(const RECT* rects, size_t count);
+  static void StrokeRow(cairo_t* cr, const RECT* rects, size_t count);
   // Draws the points after the current position, then moves it to the last point.
   bool DrawFromCurrent(const POINT* pts, int n, bool (TDC::*draw)(const POINT*, int));
   uint32_t DevColor(COLORREF c) const;

@@ -592,12 +592,47 @@ bool TDC::FillDeviceRects(const RECT* rects, size_t count, const TBrush& brush) 
   cairo_pattern_t* pat = BrushPattern(brush);
   cairo_set_source(cr, pat);
   cairo_pattern_destroy(pat);
-  for (size_t i = 0; i < count; ++i)
-    cairo_rectangle(cr, rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
-  cairo_fill(cr);
+  if (!Raster() && SameRow(rects, count)) {
+    StrokeRow(cr, rects, count);
+  } else {
+    for (size_t i = 0; i < count; ++i)
+      cairo_rectangle(cr, rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
+    cairo_fill(cr);
+  }
   cairo_restore(cr);
   AfterDraw();
   return true;
+}
+
+bool TDC::SameRow(const RECT* rects, size_t count) {
+  // Below a handful a row saves too little to be worth the strokes' own set-up.
+  if (count < 8) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (rects[i].top != rects[0].top || rects[i].bottom != rects[0].bottom || rects[i].Width() <= 0) return false;
+  return rects[0].bottom > rects[0].top;
+}
+
+void TDC::StrokeRow(cairo_t* cr, const RECT* rects, size_t count) {
+  // A row of bars of one height (a barcode's) goes to a page file as a vertical line a bar,
+  // stroked once for each width with square ends cut at the bars' top and bottom: the same area
+  // as the bars' rectangles in half the coordinates, which is most of what a page of changing
+  // barcodes costs to write and compress.
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  const double top = rects[0].top, bottom = rects[0].bottom;
+  std::vector<bool> done(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (done[i]) continue;
+    const long width = rects[i].Width();
+    for (size_t j = i; j < count; ++j) {
+      if (done[j] || rects[j].Width() != width) continue;
+      done[j] = true;
+      const double x = rects[j].left + width / 2.0;
+      cairo_move_to(cr, x, top);
+      cairo_line_to(cr, x, bottom);
+    }
+    cairo_set_line_width(cr, static_cast<double>(width));
+    cairo_stroke(cr);
+  }
 }
 
 bool TDC::InvertRect(const RECT& rect) {
