@@ -117,7 +117,7 @@ bool TLabel::PrintsBackgroundPicture() const {
   if (!BackgroundPictureHas || !BackgroundPicture || !BackgroundPictureFlag) return false;
   // Only the first side carries it, and only the first colour pass.
   if (GetCurrentPage() >= 2 && Settings.PlaneCount >= GetCurrentPage()) return false;
-  return !(Settings.TwoColourMode && Settings.TwoColourBackSide != 0);
+  return !(ColourPlaneCount() > 1 && Settings.TwoColourBackSide != 0);
 }
 
 void TLabel::PaintBackgroundPicture(TDC& dc, const RECT& logicalClip) {
@@ -126,7 +126,7 @@ void TLabel::PaintBackgroundPicture(TDC& dc, const RECT& logicalClip) {
   if (printing ? !BackgroundPictureFlag : (GetProduction() != nullptr && !BackgroundPictureFlag)) return;
   if (printing && !PrintsBackgroundPicture()) return;
   if (!printing && GetCurrentPage() >= 2 && Settings.PlaneCount >= GetCurrentPage()) return;
-  if (Settings.TwoColourMode && Settings.TwoColourBackSide != 0) return;
+  if (ColourPlaneCount() > 1 && Settings.TwoColourBackSide != 0) return;
   const TXY& scale = CurrentScale ? *CurrentScale : ScreenScale;
   const POINT origin = GetOrigin();
   const SIZE size = ToDeviceSize(scale, Settings.LabelSizeX, Settings.LabelSizeY);

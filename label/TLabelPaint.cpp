@@ -390,6 +390,8 @@ void TLabel::DrawGuideLines(TDC& dc) {
 
 bool TLabel::OnCurrentPage(const TObject* o, bool always) const {
   if (o->PageNumber != Settings.CurrentPlane) return false;
+  // A colour mark counts only on a label in two colours: a printer of one colour prints it.
+  if (!Settings.TwoSided) return true;
   return !(always || TwoPassColour()) || o->Side == Settings.CurrentSide;
 }
 

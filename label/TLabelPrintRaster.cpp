@@ -73,9 +73,19 @@ class PrintState {
   bool refused_;
 };
 
+// The colour plane an object prints on.
+int ColourPlaneOf(const TLabelSettings& s, const TObject& o) {
+  if (s.TwoSided) return o.Side == 1 ? 1 : 0;
+  return s.TwoColourMode ? o.PlaneIndex : 0;
+}
+
 }  // namespace
 
-int TLabel::ColourPlaneCount() const { return Settings.TwoColourMode ? 2 : 1; }
+// A label in two colours prints them as two planes: the printer's second colour is the objects'
+// colour mark (or, in the printer's own two-colour mode, their plane).
+int TLabel::ColourPlaneCount() const { return Settings.TwoColourMode || Settings.TwoSided ? 2 : 1; }
+
+
 
 POINT TLabel::PlaneOrigin(int plane) const { return plane == 1 ? SecondPrintOrigin : PrintOrigin; }
 
@@ -91,7 +101,7 @@ RECT TLabel::GetObjectsBounds(bool picturesOnly) {
   for (TObject* o : ZOrder) {
     if (picturesOnly && o->Kind != KindPicture && o->Kind != KindOle) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
-    if (o->PlaneIndex != Settings.TwoColourBackSide && Settings.TwoColourMode) continue;
+    if (ColourPlaneCount() > 1 && ColourPlaneOf(Settings, *o) != Settings.TwoColourBackSide) continue;
     const RECT r = o->DeviceRect();
     if (!any) bounds = r;
     bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
@@ -119,7 +129,7 @@ void TLabel::PaintPrintBand(TDC& dc, const RECT& band) {
   // The background picture lies under the pictures of the raster.
   PaintBackgroundPicture(dc, clip);
   for (TObject* o : ZOrder) {
-    if (Settings.TwoColourMode && o->PlaneIndex != Settings.TwoColourBackSide) continue;
+    if (ColourPlaneCount() > 1 && ColourPlaneOf(Settings, *o) != Settings.TwoColourBackSide) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
     // The raster holds the pictures; every other object prints by itself.
     if (o->Kind != KindPicture && o->Kind != KindOle) continue;
@@ -218,7 +228,7 @@ ObjectRecords::Announcement TLabel::RasterAnnouncement(long number, const RECT& 
 RECT TLabel::PictureRasterRect() {
   // Plane 1 is painted from the label's second origin.
   const POINT saved = PrintOrigin;
-  PrintOrigin = PlaneOrigin(Settings.TwoColourMode ? Settings.TwoColourBackSide : 0);
+  PrintOrigin = PlaneOrigin(ColourPlaneCount() > 1 ? Settings.TwoColourBackSide : 0);
   const RECT r = Intersected(GetObjectsBounds(true), LabelDeviceArea());
   PrintOrigin = saved;
   return r;
@@ -350,7 +360,7 @@ ObjectRecords::Announcement TLabel::ObjectAnnouncement(TObject& o, const RECT& r
     a.SideValue1 = o.PrinterSideValue[0];
     a.SideValue2 = o.PrinterSideValue[1];
   }
-  a.Plane = o.PlaneIndex;
+  a.Plane = ColourPlaneOf(Settings, o);
   return a;
 }
 

@@ -396,7 +396,10 @@ bool kadroDocManager::FlushDocument(TDocument& doc) {
   bool answer = true;
   while (doc.IsDirty()) {
     int choice = IDNO;
-    if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart)
+    // With nobody to answer (no display, or a run started without a user) the question's default
+    // would overwrite the user's file unasked: the changes of such a run are left unsaved.
+    const bool nobodyToAsk = !HasMessageBoxResponder() && (!GetWindowBackend().HasDisplay() || DeskTop.UnattendedStart);
+    if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart || nobodyToAsk)
       choice = IDNO;
     else
       choice = PostDocMessage(doc, kMsgSaveChanges, MB_YESNOCANCEL);

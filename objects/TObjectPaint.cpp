@@ -526,8 +526,7 @@ bool TObject::IsPrintable(const TPrintPass* passTable, int count) {
   if ((Width() == 0 || Height() == 0) && kadro::platform::GetU16(std::span(block4.data(), block4.size()), 4) == 0)
     return false;
   if (PageNumber != Label->GetCurrentPage()) return false;
-  if (Side != Label->GetCurrentSide() && (Label->GetSettings().TwoSided || Label->GetSettings().PlaneCount > 1)) return false;
-  if (!Label->GetSettings().TwoSided && Side >= 1) return false;
+  // Both colours of a side print; the announcement names the colour an object takes.
   for (int i = 0; i < count; ++i) {
     if (static_cast<uint32_t>(passTable[i].Kind) != printKind) continue;
     const uint8_t flags = passTable[i].Flags;

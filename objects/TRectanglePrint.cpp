@@ -94,8 +94,7 @@ bool TRectangle::IsPrintable(const TPrintPass* passTable, int n) {
   if (Status == StatusWarning && !DeskTop.PrintInvalidElements) return false;
   if ((Width() == 0 || Height() == 0) && GetU16(info, 4) == 0) return false;
   if (PageNumber != Label->GetCurrentPage()) return false;
-  if (Side != Label->GetCurrentSide() && (Label->GetSettings().TwoSided || Label->GetSettings().PlaneCount > 1))
-    return false;
+  // Both colours of a side print; the announcement names the colour an object takes.
   bool separate = false;
   for (int i = 0; i < n; ++i) separate = separate || passTable[i].Kind == 314 || passTable[i].Kind == 315;
   for (int i = 0; i < n; ++i) {

@@ -66,7 +66,15 @@ void APXPrintOut::GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& s
 void APXPrintOut::BeginRender(RECT&) {}
 void APXPrintOut::EndRender() {}
 
-int APXPrintOut::Sides() const { return Label->GetSettings().TwoSided ? 2 : 1; }
+// The label's sides are its pages (front, back); its two colours print together on each side.
+int APXPrintOut::Sides() const { return std::max(1, Label->GetSettings().PlaneCount); }
+
+void APXPrintOut::SetPageSide(int page, int sides) {
+  TLabelSettings& s = Label->GetSettings();
+  s.CurrentPlane = SeparatorOption() ? 1 : (page - 1) % sides + 1;
+  // The colour the design view shows is no side of the print: the sheet runs in its own order.
+  s.CurrentSide = 0;
+}
 bool APXPrintOut::SeparatorOption() const { return Label->Batch.Leading || Label->Batch.Trailing; }
 
 PrinterEscapeChannel* APXPrintOut::Channel() const {
@@ -164,7 +172,7 @@ bool APXPrintOut::HasPage(int page) {
   if (page <= 0) return false;
   if (Options->PrintedCount >= Options->Quantity && Options->ProdKind == 0 && !Production.TrailerPending && band < 2)
     return false;
-  if (BatchStarted && Label->GetCurrentSide() >= sides && sides > 1) return false;
+  if (BatchStarted && Label->GetCurrentPage() >= sides && sides > 1) return false;
   if (static_cast<long long>(sides) * Options->Quantity < page && Production.AddedLabels < page && Options->ProdKind == 0)
     return false;
   return true;
@@ -267,8 +275,7 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
     visor.SendEscape(channel, DF_JobRecord, job, &reply);
   }
   const int sides = Sides();
-  Label->GetSettings().CurrentSide = SeparatorOption() ? 1 : (page - 1) % sides + 1;
-  if (sides == 1) Label->GetSettings().CurrentSide = 0;
+  SetPageSide(page, sides);
   // The print-parameter record with this page's copies.
   const int32_t keptCopies = ParamRecord.Copies;
   ParamRecord.Copies = CopiesPerPage;
@@ -360,19 +367,19 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
   if (!rendered || walked == pageStart) {
     if (!SeparatorOption()) Options->PrintedCount = pageStart + 1;
   }
-  if (Label->GetCurrentSide() < sides && sides > 1 && !SeparatorOption()) Options->PrintedCount = pageStart;
+  if (Label->GetCurrentPage() < sides && sides > 1 && !SeparatorOption()) Options->PrintedCount = pageStart;
   return true;
 }
 
 void APXPrintOut::PrintGdiPage(int page, int) {
   const int sides = Sides();
-  Label->GetSettings().CurrentSide = sides == 1 ? 0 : (SeparatorOption() ? 1 : (page - 1) % sides + 1);
+  SetPageSide(page, sides);
   const int pageStart = Options->PrintedCount;
   RECT local{};
   BeginRender(local);
   RenderPositions(nullptr, 0);
   EndRender();
-  if (Label->GetCurrentSide() < sides && sides > 1 && !SeparatorOption()) Options->PrintedCount = pageStart;
+  if (Label->GetCurrentPage() < sides && sides > 1 && !SeparatorOption()) Options->PrintedCount = pageStart;
 }
 
 // The positions of the page in the label's processing order: each one's values made current and
@@ -383,7 +390,7 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
   s.GetSheetOrder(start, end, step);
   int j = 0;
   int previousState = 0;
-  const int sideBefore = s.CurrentSide;
+  const int sideBefore = s.CurrentPlane;
   for (int outer = start[1]; outer != end[1]; outer += step[1]) {
     for (int inner = start[0]; inner != end[0]; inner += step[0]) {
       ++j;
@@ -406,7 +413,14 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
       }
       const POINT origin = LabelOrigin(outer, inner, 1);
       Label->PrintOrigin = origin;
-      if (SeparatorOption()) s.CurrentSide = state >= 1 && state <= 3 ? state : -1;
+      // The second colour prints on the same label.
+      Label->SecondPrintOrigin = origin;
+      if (SeparatorOption()) {
+        // A separator prints its own page of the label; without one it prints the label itself.
+        int plane = state >= 1 && state <= 3 ? state : -1;
+        if ((plane == 2 && !s.Plane2) || (plane == 3 && !s.Plane3)) plane = 1;
+        s.CurrentPlane = plane;
+      }
       if (kinds != nullptr) {
         if (Label->RenderPrintRaster(*dc_, *kinds, count, s.WebX * outer + inner) != 0) {
           Production.RewindToPosition(j - 1);
@@ -422,7 +436,7 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
       }
       // With separators only the ordinary labels count.
       if (!SeparatorOption() || state == 1) Options->PrintedCount += CopiesPerPage;
-      s.CurrentSide = sideBefore;
+      s.CurrentPlane = sideBefore;
       previousState = state;
     }
   }

@@ -65,6 +65,7 @@ class APXPrintOut : public TPrintout {
 
  private:
   int Sides() const;
+  void SetPageSide(int page, int sides);
   bool SeparatorOption() const;
   POINT LabelOrigin(int outer, int inner, int band) const;
   PrinterEscapeChannel* Channel() const;

@@ -90,9 +90,9 @@ int NextPage(TProduction& production, bool start) {
 }  // namespace
 
 bool SimulationPageIsLast(const TLabel& label) {
-  const int sides = label.Settings.TwoSided ? 2 : 1;
+  const int sides = std::max(1, label.Settings.PlaneCount);
   const bool separators = label.Batch.Leading || label.Batch.Trailing;
-  return !(label.Settings.CurrentSide < sides && !separators);
+  return !(label.Settings.CurrentPlane < sides && !separators);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -129,6 +129,8 @@ void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
     printFile = AskedPrintFile(host, label);
     if (printFile.empty()) return;
   }
+  // The print walks the label's sides and leaves its colours; the design view shows what it showed.
+  const int keptSide = label.GetSettings().CurrentPlane, keptColour = label.GetSettings().CurrentSide;
   auto printout = std::make_unique<APXPrintOut>(&printer, NextJobName(label), label.Window, &label, runMode, &options);
   printout->SetBanding(label.GetVisor().HasDriverData());
   printout->SetJobRecord(jobDevMode ? &*jobDevMode : nullptr);
@@ -150,7 +152,8 @@ void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
   }
   if (options.PrintToFile) printer.SetOutputFile(nullptr);
   --PrintRuns;
-  label.GetSettings().CurrentSide = printout->Label->GetSettings().CurrentSide;
+  label.GetSettings().CurrentPlane = keptSide;
+  label.GetSettings().CurrentSide = keptColour;
   if (label.GetSettings().VariableSizing) label.UpdateObjects();
   host.RunEnded(label);
   host.SetLook(label, TRunLook::AfterRun);
@@ -190,7 +193,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
   // The production is the label's for the simulation, so that its window draws the sheet.
   TPrintParamRecord param;
   TProduction production(window, &printer, &label, runMode, &options, &param);
-  const int side = settings.CurrentSide;
+  const int side = settings.CurrentPlane;
   host.ShowProduction(label, &production);
   printer.ClearErrorCode();
   production.BeginRun();
@@ -224,7 +227,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
   }
   std::vector<TSimulationStepRecord> history;
   const bool separators = label.Batch.Leading || label.Batch.Trailing;
-  const int sides = settings.TwoSided ? 2 : 1;
+  const int sides = std::max(1, settings.PlaneCount);
   while (!stop && printer.GetErrorCode() >= 0) {
     // The positions of this sheet: the last sheet of a fixed quantity holds only the rest.
     int positions = production.LabelsPerPage;
@@ -238,12 +241,12 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
     host.SetLook(label, TRunLook::Simulating);
     label.SimulationPass = SimulationSheet;
     // A separator prints with a side of its own: the page shows one side.
-    const bool twoSided = settings.TwoSided;
-    if (separators) settings.TwoSided = false;
+    const int keptSides = settings.PlaneCount;
+    if (separators) settings.PlaneCount = 1;
     const int pageSides = separators ? 1 : sides;
     if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
     for (int s = 1; s <= pageSides && !stop; ++s) {
-      settings.CurrentSide = s;
+      settings.CurrentPlane = s;
       if (settings.IsAcrossReversed()) {
         settings.RestoreLabelOffset();
         settings.SaveLabelOffset();
@@ -304,7 +307,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
           // An earlier sheet again, with the values it had.
           const size_t entry = history.size() - 1 - back;
           const TSimulationStepRecord& again = history[entry];
-          settings.CurrentSide = again.Side;
+          settings.CurrentPlane = again.Side;
           production.SeparatorCounted = again.SeparatorCounted;
           production.AddedLabels = again.AddedLabels;
           label.SimulationCount = again.Positions;
@@ -322,7 +325,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
       previousLast = last;
     }
     if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
-    settings.TwoSided = twoSided;
+    settings.PlaneCount = keptSides;
     if (stop) break;
     // The natural end: the quantity is shown.
     host.SetLook(label, TRunLook::Resumed);
@@ -345,7 +348,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
   production.ClearVariableValues();
   production.ClearStates();
   production.EndRun();
-  settings.CurrentSide = side;
+  settings.CurrentPlane = side;
   if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
   if (!quiet && settings.VariableSizing) label.UpdateObjects();
   host.ShowProduction(label, nullptr);

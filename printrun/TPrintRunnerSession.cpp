@@ -137,7 +137,8 @@ class TPrintRunner::TSession {
     o.SkipLabels = 0, o.PrintToFile = false, o.SimulationState = 0, o.RunFlags = 0;
     TKadroPrinter& printer = label.GetPrinter();
     DevMode = CopyPrinterDevMode(printer);
-    SavedSide = label.GetSettings().CurrentSide;
+    SavedSide = label.GetSettings().CurrentPlane;
+    SavedColour = label.GetSettings().CurrentSide;
     PrintOut = std::make_unique<APXPrintOut>(&printer, jobName, label.Window, &label, runMode, &State.Options);
     PrintOut->SetBanding(label.GetVisor().HasDriverData());
     PrintOut->SetJobRecord(DevMode ? &*DevMode : nullptr);
@@ -168,7 +169,8 @@ class TPrintRunner::TSession {
       State.TargetFile.clear();
     }
     --PrintRuns;
-    Label.GetSettings().CurrentSide = SavedSide;
+    Label.GetSettings().CurrentPlane = SavedSide;
+    Label.GetSettings().CurrentSide = SavedColour;
     PrintOut.reset();
     try {
       Label.PropagateVariable(nullptr, true, true);
@@ -182,6 +184,7 @@ class TPrintRunner::TSession {
   TLabel& Label;
   TPrintSessionState& State;
   int SavedSide = 0;
+  int SavedColour = 0;  // the colour the design view shows
   std::unique_ptr<APXPrintOut> PrintOut;
   std::optional<DEVMODE> DevMode;
 };

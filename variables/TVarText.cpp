@@ -19,7 +19,6 @@ namespace {
 constexpr uint32_t kDriverKeepsPrefixSuffix = 0x20;
 constexpr uint32_t kDriverKeepsMultiLine = 0x80;
 constexpr int kConcatenation = 1;
-constexpr int kDatabaseLookup = 4;
 constexpr int kExternalFunction = 9;
 
 std::string Placeholder(int width) { return width > 0 ? std::string(static_cast<size_t>(width), '?') : std::string(); }
@@ -37,11 +36,10 @@ bool TVar::IsUsed(bool flag) const {
   if (VarQuantity && (SilentMode || varlink::FillingPreview(Label) || varlink::CollectingPrompts(Label))) return true;
   if (Consumers.empty()) return false;
   if (flag) return true;
-  for (TVarFunction* f : Consumers) {
-    // Look-ups outside collect mode do not make their inputs used.
-    if (f->OperatorKind == kDatabaseLookup && !f->bCollect) continue;
+  // A used function makes its inputs used, a lookup too: its key must step and be asked for
+  // on every label even when no object shows it, or the lookup would never run again.
+  for (TVarFunction* f : Consumers)
     if (varlink::FunctionIsUsed(f, flag)) return true;
-  }
   return false;
 }
 

@@ -28,6 +28,7 @@ const TDialogResponder& GetDialogResponder() { return DialogResponder(); }
 void SetMessageBoxResponder(TMessageBoxResponder responder) { BoxResponder() = std::move(responder); }
 void SetMessageBoxDisplay(TMessageBoxDisplay display) { BoxDisplay() = std::move(display); }
 bool HasMessageBoxDisplay() { return static_cast<bool>(BoxDisplay()); }
+bool HasMessageBoxResponder() { return static_cast<bool>(BoxResponder()); }
 
 int DefaultMessageBoxAnswer(UINT type) {
   static const int buttons[][3] = {

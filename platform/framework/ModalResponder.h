@@ -29,6 +29,8 @@ const TDialogResponder& GetDialogResponder();
 void SetMessageBoxResponder(TMessageBoxResponder responder);
 void SetMessageBoxDisplay(TMessageBoxDisplay display);
 bool HasMessageBoxDisplay();
+// Whether a responder answers message boxes in place of a user (a test scripting one).
+bool HasMessageBoxResponder();
 
 // Shows what a modal dialog says (caption and static texts) and the button it is answered with,
 // through the message-box display: a run without display and without responder tells its

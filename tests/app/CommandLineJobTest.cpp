@@ -129,6 +129,25 @@ TEST_F(CommandLineJobTest, AJobFileRunsAndTheExitCodeSaysWhetherEveryJobPrinted)
   EXPECT_FALSE(fs::exists(InHome("jobs/bad.prn")));
 }
 
+// A job opens the user's label, sets its counter and prints: the label's values changed, but
+// with nobody there to answer the save question the file stays as the user saved it, and no
+// copy of it is written beside it either.
+TEST_F(CommandLineJobTest, AJobLeavesTheLabelFileItPrintedAsTheUserSavedIt) {
+  const std::string saved = ReadFile(label);
+  ASSERT_FALSE(saved.empty());
+  const auto written = fs::last_write_time(label);
+  const std::string job = WriteFile(InHome("jobs/keep.job"),
+                                    "LABEL \"" + label + "\"\nPORT keep.prn\nSET Counter=000041\nPRINT 3\nQUIT\n");
+  EXPECT_EQ(Start({"-x", job}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(fs::exists(InHome("jobs/keep-0003.png")));
+  EXPECT_TRUE(ReadFile(label) == saved) << "the job wrote the user's label file";
+  EXPECT_EQ(fs::last_write_time(label), written);
+  std::vector<std::string> labels;
+  for (const auto& e : fs::directory_iterator(fs::path(label).parent_path()))
+    if (e.path().extension() == ".lbl") labels.push_back(e.path().filename().string());
+  EXPECT_EQ(labels, std::vector<std::string>{fs::path(label).filename().string()});
+}
+
 // A printer that refuses a record in the middle of every label (its texts in the printer's own
 // fonts): a job file and the print switch both end with exit code 1 and say on standard error
 // and in the run log that the run was cancelled, never printing the whole series.

@@ -251,7 +251,8 @@ TEST_F(PrintRasterTest, TwoColourPlanesSendTwoRastersEachWithItsOwnObjects) {
     EXPECT_EQ(p[14], 0) << "the corner dot, blue byte";
     EXPECT_EQ(p[14 + 4 * 40 + 2], 0xFF) << "red beside it";
   }
-  EXPECT_EQ(PageAt(*second, 2, 2), 0u);
+  // The printer prints plane 1 in its second colour (red).
+  EXPECT_EQ(PageAt(*second, 2, 2), 0xFF0000u);
   EXPECT_EQ(label->GetSettings().TwoColourBackSide, 0) << "the current plane is given back";
 }
 

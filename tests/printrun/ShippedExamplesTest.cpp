@@ -43,6 +43,7 @@
 #include "services/TPrintOptions.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/PictureInks.h"
 #include "tests/support/ShellCommands.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
@@ -64,6 +65,8 @@ struct Example {
   std::vector<const char*> texts;      // on the first label
   std::vector<const char*> pdfTexts;   // what the PDF's text holds
   bool sheet = false;                  // several labels on a page
+  const char* printer = nullptr;       // the printer the label stays with (none: the default one)
+  RECT secondColour{};                 // where the label's second colour prints (none: nowhere)
 };
 const Example kExamples[] = {
     {"address sheet.lbl", "", 6, 1, 1, {"Jane Doe", "12 Harbour Road", "000001"}, {"Jane Doe", "000001", "000002"}, true},
@@ -71,6 +74,9 @@ const Example kExamples[] = {
      {"00002", "09501101530003(17)260101(10)BATCH7"}},
     {"paragraph.lbl", "", 3, 1, 2, {"Keep in a cool, dry place."}, {"in a cool, dry place."}},
     {"rich text.lbl", "", 0, 1, 2, {}, {"the valley"}},
+    // An office printer prints the second colour as a page of its own: two pages a label.
+    {"two colours.lbl", "000001", 6, 2, 4, {"FRAGILE", "Handle with care", "000001"}, {"FRAGILE", "Handle with care"},
+     false, "TL-300R", RECT{400, 300, 7600, 1300}},
 };
 
 // --- making the examples --------------------------------------------------------------------------
@@ -122,7 +128,72 @@ bool Save(kadroDocument& doc) {
   return doc.Commit(true);
 }
 
-// Writes the five examples into the folder, laid out on the test's printers: "TL-203", "TL-300R"
+// A shelf label: the product's name and price looked up by its code in "shelf products.db"
+// beside it (written here), and a GS1-128; with showCode the code stands on the label too.
+std::string MakeShelfLabel(kadroDocManager& manager, const std::string& folder, const char* file, bool showCode) {
+  auto path = [&](const char* name) { return (fs::path(folder) / name).string(); };
+  const std::string db = path("shelf products.db");
+  std::string script = "CREATE TABLE Products (Code INTEGER PRIMARY KEY, Name VARCHAR(30), Price VARCHAR(10));";
+  const char* const names[] = {"Apples", "Pears", "Plums", "Cherries", "Grapes"};
+  for (int i = 0; i < 5; ++i)
+    script += "INSERT INTO Products VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "', '" +
+              std::to_string(2 + i) + ".49');";
+  std::string why;
+  fs::remove(db);
+  if (!kadro::platform::dbengine::WriteSqliteDatabase(db, script, why)) return "shelf products: " + why;
+  kadroDocument doc(nullptr, &manager);
+  doc.SetDocPath(path(file));
+  TLabel& label = *doc.GetLabel();
+  SetUpPage(label, "Shelf label", "TL-203", 8000, 6000);
+  TPromptVar* code = AddSixDigitCounter(label, "Code", 10001);
+  auto lookup = std::make_unique<TSeekOperator>(&label, 1);
+  std::strcpy(lookup->Name, "Products");
+  // The table lies beside the label: named without a folder, it is found there.
+  lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=shelf products.db\r\nUtf8FieldNames=TRUE");
+  lookup->TableName = "Products";
+  lookup->Database->GetFields("Products", &lookup->Fields, nullptr, nullptr);
+  lookup->nFields = lookup->Fields.GetItemsInContainer();
+  TKadroField* nameField = lookup->FindField("Name");
+  TKadroField* priceField = lookup->FindField("Price");
+  if (!nameField || !priceField) return std::string(file) + ": the table's fields";
+  auto output = [&](TKadroField* field, int id, const char* name) {
+    auto* v = new TVar(&label, id);
+    v->LongName = name;
+    v->InputType = 7;
+    v->Length = 30;
+    v->Lifetime = -1;
+    label.Vars.Add(v);
+    lookup->AddOutput(v);
+    field->bSelected = true;
+    field->Variable = v;
+    field->VariableID = v->ID;
+    return v;
+  };
+  lookup->AddInput(code);
+  TVar* product = output(nameField, 10002, "Products.Name");
+  TVar* price = output(priceField, 10003, "Products.Price");
+  lookup->Parameters.Create("Code")->Variable = code;
+  lookup->bUseFilter = true;
+  lookup->SeekType = 0;
+  lookup->Lifetime = 1;
+  lookup->BuildSQL();
+  label.Functions.Add(std::move(lookup));
+  AddText(label, RECT{400, 300, 5000, 1100}, "Product", nullptr, product);
+  AddText(label, RECT{5200, 300, 7600, 1100}, "Price", nullptr, price);
+  // The code the product is looked up by, on the label or only its key.
+  if (showCode) AddText(label, RECT{400, 1200, 3000, 1700}, "Code", nullptr, code);
+  label.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeGs1_128, 0);
+  auto gs1 = std::make_unique<TBarcode>(&label, label.NewObjectId(), 400, 2000);
+  gs1->SetContents(TKadroContents(std::string("\xBC" "0109501101530003" "17260101" "10BATCH7")), -1, 0);
+  // Narrower bars than the engine's first choice: the symbol fits the label's width.
+  gs1->Rect = RECT{400, 2000, 7600, 5600};
+  gs1->RecalcSize();
+  Add(label, std::move(gs1), "GTIN");
+  if (!Save(doc)) return file;
+  return {};
+}
+
+// Writes the six examples into the folder, laid out on the test's printers: "TL-203", "TL-300R"
 // and "PDF". Answers what failed, or nothing.
 std::string MakeExamples(const std::string& folder) {
   fs::create_directories(folder);
@@ -152,68 +223,7 @@ std::string MakeExamples(const std::string& folder) {
     AddText(label, RECT{400, 2500, 6000, 3200}, "Customer", nullptr, number);
     if (!Save(doc)) return "address sheet";
   }
-  {
-    // A shelf label: the product's name looked up by its code, its price and a GS1-128.
-    const std::string db = path("shelf products.db");
-    std::string script = "CREATE TABLE Products (Code INTEGER PRIMARY KEY, Name VARCHAR(30), Price VARCHAR(10));";
-    const char* const names[] = {"Apples", "Pears", "Plums", "Cherries", "Grapes"};
-    for (int i = 0; i < 5; ++i)
-      script += "INSERT INTO Products VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "', '" +
-                std::to_string(2 + i) + ".49');";
-    std::string why;
-    fs::remove(db);
-    if (!kadro::platform::dbengine::WriteSqliteDatabase(db, script, why)) return "shelf products: " + why;
-    kadroDocument doc(nullptr, &manager);
-    doc.SetDocPath(path("shelf label.lbl"));
-    TLabel& label = *doc.GetLabel();
-    SetUpPage(label, "Shelf label", "TL-203", 8000, 6000);
-    TPromptVar* code = AddSixDigitCounter(label, "Code", 10001);
-    auto lookup = std::make_unique<TSeekOperator>(&label, 1);
-    std::strcpy(lookup->Name, "Products");
-    // The table lies beside the label: named without a folder, it is found there.
-    lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=shelf products.db\r\nUtf8FieldNames=TRUE");
-    lookup->TableName = "Products";
-    lookup->Database->GetFields("Products", &lookup->Fields, nullptr, nullptr);
-    lookup->nFields = lookup->Fields.GetItemsInContainer();
-    TKadroField* nameField = lookup->FindField("Name");
-    TKadroField* priceField = lookup->FindField("Price");
-    if (!nameField || !priceField) return "shelf label: the table's fields";
-    auto output = [&](TKadroField* field, int id, const char* name) {
-      auto* v = new TVar(&label, id);
-      v->LongName = name;
-      v->InputType = 7;
-      v->Length = 30;
-      v->Lifetime = -1;
-      label.Vars.Add(v);
-      lookup->AddOutput(v);
-      field->bSelected = true;
-      field->Variable = v;
-      field->VariableID = v->ID;
-      return v;
-    };
-    lookup->AddInput(code);
-    TVar* product = output(nameField, 10002, "Products.Name");
-    TVar* price = output(priceField, 10003, "Products.Price");
-    lookup->Parameters.Create("Code")->Variable = code;
-    lookup->bUseFilter = true;
-    lookup->SeekType = 0;
-    lookup->Lifetime = 1;
-    lookup->BuildSQL();
-    label.Functions.Add(std::move(lookup));
-    AddText(label, RECT{400, 300, 5000, 1100}, "Product", nullptr, product);
-    AddText(label, RECT{5200, 300, 7600, 1100}, "Price", nullptr, price);
-    // The code the product is looked up by stands on the label too: a lookup is driven by the
-    // values the label shows.
-    AddText(label, RECT{400, 1200, 3000, 1700}, "Code", nullptr, code);
-    label.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeGs1_128, 0);
-    auto gs1 = std::make_unique<TBarcode>(&label, label.NewObjectId(), 400, 2000);
-    gs1->SetContents(TKadroContents(std::string("\xBC" "0109501101530003" "17260101" "10BATCH7")), -1, 0);
-    // Narrower bars than the engine's first choice: the symbol fits the label's width.
-    gs1->Rect = RECT{400, 2000, 7600, 5600};
-    gs1->RecalcSize();
-    Add(label, std::move(gs1), "GTIN");
-    if (!Save(doc)) return "shelf label";
-  }
+  if (std::string why = MakeShelfLabel(manager, folder, "shelf label.lbl", true); !why.empty()) return why;
   {
     kadroDocument doc(nullptr, &manager);
     doc.SetDocPath(path("paragraph.lbl"));
@@ -239,6 +249,34 @@ std::string MakeExamples(const std::string& folder) {
     r->RecalcLayout();
     Add(label, std::move(r), "Origin");
     if (!Save(doc)) return "rich text";
+  }
+  {
+    // A parcel label in two colours for the TL-300R: the warning and the frame in the printer's
+    // second colour, the parcel's number and its Code 128 in the first.
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path("two colours.lbl"));
+    TLabel& label = *doc.GetLabel();
+    SetUpPage(label, "Two colours", "TL-300R", 8000, 5000);
+    TLabelSettings& s = label.GetSettings();
+    // The label is made for the printer of two colours: it stays with it.
+    s.UseDefaultPrinter = false;
+    s.TwoSided = true;
+    s.CurrentSide = 0;
+    TPromptVar* parcel = AddSixDigitCounter(label, "Parcel", 10001);
+    auto frame = std::make_unique<TRectangle>(&label, label.NewObjectId());
+    frame->Rect = RECT{100, 100, 7900, 4900};
+    frame->SetupUnits();
+    frame->Side = 1;
+    Add(label, std::move(frame), "Frame");
+    AddText(label, RECT{400, 300, 7600, 1300}, "Warning", "FRAGILE")->Side = 1;
+    AddText(label, RECT{400, 1400, 7600, 2000}, "Care", "Handle with care");
+    AddText(label, RECT{400, 2100, 3000, 2600}, "Parcel", nullptr, parcel);
+    label.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
+    auto code = std::make_unique<TBarcode>(&label, label.NewObjectId(), 400, 2800);
+    code->SetContents(TKadroContents(std::string("000001")), -1, 0);
+    code->LinkVariable(parcel, false);
+    Add(label, std::move(code), "Code");
+    if (!Save(doc)) return "two colours";
   }
   return {};
 }
@@ -456,7 +494,7 @@ TEST_F(ShippedExamplesTest, EachExamplePrintsAlikeOnEveryRoadAndPrinter) {
   WriteFile(InHome("examples.job"), job + "QUIT\n");
   ASSERT_EQ(Kadro("-x examples.job"), 0) << output;
 
-  // Automation: one label of each on the default printer.
+  // Automation: one label of each on its printer.
   std::string calls = "$app = create Tessaly2.Application\n";
   for (size_t i = 0; i < std::size(kExamples); ++i) {
     const std::string doc = "$d" + std::to_string(i);
@@ -488,6 +526,17 @@ TEST_F(ShippedExamplesTest, EachExamplePrintsAlikeOnEveryRoadAndPrinter) {
       for (const char* text : e.texts) EXPECT_TRUE(JobHasText(stream, text)) << text;
       EXPECT_EQ(BarcodeOn(PictureOf(prn, 1)), e.barcode);
     }
+    // The second colour: in the second ribbon's red on the printer of two colours, in black on
+    // the printer of one, and the first colour never red.
+    if (e.secondColour.right > 0) {
+      const kadro::test::Inks on300 = kadro::test::InksIn(PictureOf(jobOut(i, "TL-300R"), 1), e.secondColour, 300);
+      const kadro::test::Inks on203 = kadro::test::InksIn(PictureOf(jobOut(i, "TL-203"), 1), e.secondColour, 203);
+      EXPECT_GT(on300.red, 200);
+      EXPECT_EQ(on300.dark, 0);
+      EXPECT_GT(on203.dark, 100);
+      EXPECT_EQ(on203.red, 0);
+      EXPECT_EQ(kadro::test::InksIn(PictureOf(jobOut(i, "TL-300R"), 1), RECT{400, 1400, 7600, 2600}, 300).red, 0);
+    }
     // A barcode keeps its size on a printer of another resolution than the one it was laid out
     // for.
     if (*e.barcode) {
@@ -501,8 +550,10 @@ TEST_F(ShippedExamplesTest, EachExamplePrintsAlikeOnEveryRoadAndPrinter) {
     for (const char* text : e.pdfTexts) EXPECT_NE(pdfText.find(text), std::string::npos) << text << " in\n" << pdfText;
 
     // The print switch: one label on the label's printer, into its port. A sheet is laid out for
-    // the office printer ("PDF"); the other labels follow the default printer, the TL-203.
-    const std::string port = e.sheet ? InHome("pdf.pdf") : InHome("tl203.prn");
+    // the office printer ("PDF"), the two-colour label for the TL-300R; the other labels follow
+    // the default printer, the TL-203.
+    const std::string ownPrinter = e.printer ? e.printer : "TL-203";
+    const std::string port = e.sheet ? InHome("pdf.pdf") : InHome(ownPrinter == "TL-300R" ? "tl300r.prn" : "tl203.prn");
     fs::remove(port);
     fs::remove(PictureOf(port, 1));
     EXPECT_EQ(Kadro("-p " + ShellQuoted(path)), 0) << output;
@@ -515,7 +566,7 @@ TEST_F(ShippedExamplesTest, EachExamplePrintsAlikeOnEveryRoadAndPrinter) {
       const std::string bySwitch = ReadFile(PictureOf(port, 1));
       EXPECT_FALSE(bySwitch.empty());
       EXPECT_TRUE(ReadFile(PictureOf(byAutomation, 1)) == bySwitch) << "automation's picture differs from the print switch's";
-      EXPECT_TRUE(ReadFile(PictureOf(jobOut(i, "TL-203"), 1)) == bySwitch) << "the print switch's picture differs from the job's";
+      EXPECT_TRUE(ReadFile(PictureOf(jobOut(i, ownPrinter), 1)) == bySwitch) << "the print switch's picture differs from the job's";
     }
 
     // The print runner in this process: the same two labels to PDF, and on the TL-300R.
@@ -530,6 +581,122 @@ TEST_F(ShippedExamplesTest, EachExamplePrintsAlikeOnEveryRoadAndPrinter) {
       EXPECT_TRUE(ReadFile(PictureOf(InHome("tl300r.prn"), n)) == ReadFile(PictureOf(jobOut(i, "TL-300R"), n)))
           << "the runner's picture " << n << " differs";
   }
+}
+
+
+// A shelf label whose lookup is keyed on a code that no object shows, the code set from outside:
+// on every road each label asked for carries its own product, and a code the table does not hold
+// ends the run with the reason and a failure (the labels before it printed, none after).
+TEST_F(ShippedExamplesTest, ALookupKeyedOnAValueNoObjectShowsPrintsEveryLabelOrFails) {
+  StartProgramParts();
+  ASSERT_TRUE(SessionProxy);
+  const std::string folder = InHome("hidden");
+  fs::create_directories(folder);
+  {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    ASSERT_EQ(MakeShelfLabel(manager, folder, "hidden code.lbl", false), "");
+  }
+  const std::string path = folder + "/hidden code.lbl";
+  struct Case {
+    const char* road;
+    const char* first;                     // the code set before the print of 3
+    std::vector<const char*> products;     // what the labels printed carry
+    bool ok;
+  } const cases[] = {
+      {"job", "000002", {"Pears", "Plums", "Cherries"}, true},
+      {"job", "000004", {"Cherries", "Grapes"}, false},
+      {"automation", "000001", {"Apples", "Pears", "Plums"}, true},
+      {"automation", "000005", {"Grapes"}, false},
+      {"runner", "000003", {"Plums", "Cherries", "Grapes"}, true},
+      {"runner", "000009", {}, false},
+  };
+  const char* const all[] = {"Apples", "Pears", "Plums", "Cherries", "Grapes"};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.road) + " from " + c.first);
+    const std::string prn = InHome("lookup-" + std::to_string(++n) + ".prn");
+    std::string said;
+    if (std::string(c.road) == "job") {
+      WriteFile(InHome("lookup.job"), "LABEL \"" + path + "\", \"TL-203\"\nPORT " + prn + "\nSET Code=" + c.first +
+                                          "\nPRINT 3\nQUIT\n");
+      EXPECT_EQ(Kadro("-x lookup.job"), c.ok ? 0 : 1) << output;
+      said = output;
+    } else if (std::string(c.road) == "automation") {
+      WriteFile(InHome("calls.txt"), "$app = create Tessaly2.Application\n$d = open \"" + path + "\"\n"
+                                     "call $d ExecuteMacro \"s:PORT " + prn + "\"\n"
+                                     "$vars = get $d Variables\n$v = call $vars FindByName s:Code\n"
+                                     "call $v SetValue s:" + c.first + "\ncall $d Print s:3\nget $app ErrorID\ncall $app Quit\n");
+      const std::string bin = kadro::test::BuildDir() + "/bin/";
+      kadro::test::RunCommand("cd " + ShellQuoted(Home()) + " && { " + ShellQuoted(bin + "kadro") +
+                              " -Automation >server.out 2>&1 & server=$!; for i in $(seq 1 500); do "
+                              "[ -S run/automation.sock ] && break; sleep 0.02; done; timeout 60 " +
+                              ShellQuoted(bin + "kadro-auto") + " calls.txt >client.out; wait $server; }");
+      std::vector<std::string> lines;
+      std::istringstream in(ReadFile(InHome("client.out")));
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      ASSERT_EQ(lines.size(), 9u) << ReadFile(InHome("client.out")) << ReadFile(InHome("server.out"));
+      EXPECT_EQ(lines[6], c.ok ? "ok i4 1" : "ok i4 0");
+      EXPECT_EQ(lines[7] == "ok i4 0", c.ok) << lines[7];
+      said = ReadFile(InHome("server.out"));
+    } else {
+      StartProgramParts();
+      kadroDocManager manager(dmMDI, nullptr, {});
+      kadroDocument doc(nullptr, &manager);
+      doc.SetDocPath(path);
+      ForcedPrinter = "TL-203";
+      const bool opened = doc.InitDoc() && doc.Open(0);
+      ForcedPrinter.clear();
+      ASSERT_TRUE(opened);
+      TLabel& label = *doc.GetLabel();
+      label.ChangePrinter(false, false, true);
+      ASSERT_EQ(label.SetVariableValue("Code", c.first, -9999, -9999), 0);
+      TPrintOptions options;
+      InitPrintOptions(options);
+      options.Quantity = 3;
+      bool failed = false;
+      try {
+        TPrintRunner::Program().RunPrintJob(label, options, RunPrint, prn.c_str());
+      } catch (const TXOwl& e) {
+        failed = true;
+        said = e.what();
+      }
+      EXPECT_EQ(failed, !c.ok);
+      EXPECT_EQ(options.PrintedCount, static_cast<int>(c.products.size()));
+    }
+    const std::string stream = ReadFile(prn);
+    EXPECT_EQ(PicturesOf(prn), static_cast<int>(c.products.size()));
+    for (const char* product : all) {
+      const bool printed = std::find_if(c.products.begin(), c.products.end(),
+                                        [&](const char* p) { return std::string(p) == product; }) != c.products.end();
+      EXPECT_EQ(JobHasText(stream, product), printed) << product << "\n" << said;
+    }
+    // The job file tells why on standard error; automation through ErrorID, the runner its error.
+    if (!c.ok && std::string(c.road) != "automation") {
+      EXPECT_FALSE(said.empty()) << "the reason is told";
+    }
+  }
+}
+
+
+// A job run with nobody there opens the user's labels, sets a value and prints: at its end the
+// files stand as the user saved them, byte for byte, and nothing was written beside them.
+TEST_F(ShippedExamplesTest, AJobRunLeavesTheLabelFilesItPrintedAsTheyWere) {
+  const std::string examples = InHome("examples");
+  fs::copy(fs::path(kadro::platform::ProgramDataDir()) / "examples", examples);
+  std::map<std::string, std::string> saved;
+  for (const auto& e : fs::directory_iterator(examples)) saved[e.path().filename().string()] = ReadFile(e.path().string());
+  WriteFile(InHome("keep.job"), "LABEL \"" + examples + "/address sheet.lbl\", \"PDF\"\nPORT " + InHome("keep.pdf") +
+                                    "\nSET Customer=000041\nPRINT 3\n"
+                                    "LABEL \"" + examples + "/shelf label.lbl\", \"TL-300R\"\nPORT " + InHome("keep.prn") +
+                                    "\nPRINT 2\nLABEL \"" + examples + "/two colours.lbl\", \"PDF\"\nPORT " +
+                                    InHome("keep2.pdf") + "\nPRINT 1\nQUIT\n");
+  ASSERT_EQ(Kadro("-x keep.job"), 0) << output;
+  EXPECT_TRUE(fs::exists(InHome("keep.pdf")));
+  EXPECT_EQ(PicturesOf(InHome("keep.prn")), 2);
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(examples)) after[e.path().filename().string()] = ReadFile(e.path().string());
+  EXPECT_EQ(after.size(), saved.size());
+  for (const auto& [name, bytes] : saved) EXPECT_TRUE(after[name] == bytes) << name << " was written";
 }
 
 }  // namespace

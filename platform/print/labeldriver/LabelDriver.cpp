@@ -569,6 +569,12 @@ bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why)
   a.Rect = RECT{GetI16(p, 8), GetI16(p, 10), GetI16(p, 12), GetI16(p, 14)};
   a.Kind = GetU16(p, 16);
   a.Colour = size >= 24 ? DotOfColorRef(GetU32(p, 20)) : 0;
+  const auto* info = model_.Block(6117);
+  const bool twoColour = info != nullptr && info->size() >= 14 && GetU16(*info, 12) != 0 && model_.Colours[0].size() >= 2;
+  if (twoColour && size >= 46 && GetI16(p, 44) == 1) {
+    a.SecondPlane = true;
+    a.Colour = DotOfColorRef(model_.Colours[0][1]);
+  }
   const RECT& r = a.Rect;
   if (r.left > r.right || r.top > r.bottom || r.left < 0 || r.top < 0 || r.right > pageWidth_ ||
       r.bottom > pageHeight_) {
@@ -620,8 +626,9 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
       why = "repeat of a picture the driver does not hold";
       return false;
     }
-    Draw({[r, rw, rh, picture = held->second](LabelPage& page) {
-            page.Put(r.left, r.top, rw, rh, picture->Ready().data(), r);
+    Draw({[r, rw, rh, picture = held->second, a = *current_](LabelPage& page) {
+            if (a.SecondPlane) page.PutInk(r.left, r.top, rw, rh, picture->Ready().data(), a.Colour, r);
+            else page.Put(r.left, r.top, rw, rh, picture->Ready().data(), r);
           },
           PutArea(r.left, r.top, rw, rh, r), {}});
     return true;
@@ -708,7 +715,10 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
   if (emptyObject) picture.Width = picture.Height = 1;
   else if (format != 2) picture.Width = w, picture.Height = h;
   auto taken = std::make_shared<Picture>(std::move(picture));
-  Draw({[r, taken](LabelPage& page) { page.Put(r.left, r.top, taken->Width, taken->Height, taken->Ready().data(), r); },
+  Draw({[r, taken, a = *current_](LabelPage& page) {
+          if (a.SecondPlane) page.PutInk(r.left, r.top, taken->Width, taken->Height, taken->Ready().data(), a.Colour, r);
+          else page.Put(r.left, r.top, taken->Width, taken->Height, taken->Ready().data(), r);
+        },
         PutArea(r.left, r.top, taken->Width, taken->Height, r), {}});
   held_[current_->Number] = std::move(taken);
   return true;

@@ -178,6 +178,9 @@ class LabelDriver : public PrinterEscapeChannel {
     uint16_t Kind = 0;
     uint16_t Number = 0;
     uint32_t Colour = 0;  // page dot, 0x00RRGGBB
+    // A two-colour printer prints the second colour plane with its second ribbon: the dots of
+    // that plane take its colour and leave the first plane's dots beside them.
+    bool SecondPlane = false;
     // The band of the rectangle the driver asks for, and its reply: 1 the last band, 2 more
     // bands follow (the program announces the object again for each).
     RECT Band{};

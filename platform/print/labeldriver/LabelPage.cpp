@@ -92,6 +92,20 @@ void LabelPage::Put(int x, int y, int w, int h, const uint32_t* pixels, const RE
   }
 }
 
+void LabelPage::PutInk(int x, int y, int w, int h, const uint32_t* pixels, uint32_t ink, const RECT& clip) {
+  const int x0 = std::max({x, static_cast<int>(clip.left), 0});
+  const int y0 = std::max({y, static_cast<int>(clip.top), 0});
+  const int x1 = std::min({x + w, static_cast<int>(clip.right), width_});
+  const int y1 = std::min({y + h, static_cast<int>(clip.bottom), height_});
+  const uint32_t dot = Device(ink);
+  for (int py = y0; py < y1; ++py) {
+    const uint32_t* from = pixels + static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(x0 - x);
+    uint32_t* to = dots_.data() + static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(x0);
+    for (int px = x0; px < x1; ++px, ++from, ++to)
+      if ((*from & White) != White) *to = dot;
+  }
+}
+
 void LabelPage::PutGray(int x, int y, int w, int h, const uint8_t* grey, uint32_t ink, const RECT& clip) {
   const int x0 = std::max({x, static_cast<int>(clip.left), 0});
   const int y0 = std::max({y, static_cast<int>(clip.top), 0});

@@ -31,6 +31,8 @@ class LabelPage {
 
   // Puts a picture of w x h words at (x, y), clipped to `clip` and to the page.
   void Put(int x, int y, int w, int h, const uint32_t* pixels, const RECT& clip);
+  // Every dot of the pixels that is not white, in the ink; white dots leave the page as it is.
+  void PutInk(int x, int y, int w, int h, const uint32_t* pixels, uint32_t ink, const RECT& clip);
   // Puts a grey picture of w x h bytes the same way: dots darker than half are `ink`, the others
   // white.
   void PutGray(int x, int y, int w, int h, const uint8_t* grey, uint32_t ink, const RECT& clip);

@@ -1,0 +1,97 @@
+// A label's colours and sides through the print runner: every object of every colour reaches the
+// printer on the side it lies on, a two-colour printer prints the second colour in its second
+// ribbon, and a printer of one colour prints both in its one.
+#include <gtest/gtest.h>
+
+#include "tests/printrun/PrintRunFixture.h"
+#include "tests/support/PictureInks.h"
+
+namespace {
+
+using kadro::test::InksIn;
+
+struct ColourCase {
+  const char* name;
+  const char* model;
+  int dpi;
+  bool twoColours;   // the label prints its colour marks as the printer's two colours
+  int viewedColour;  // the colour the design view showed when the print began
+  bool redOnPicture; // the marked objects come out in the printer's second colour
+};
+const ColourCase kColourCases[] = {
+    {"two colours on the two-colour printer", "kadro-tl300r.model", 300, true, 0, true},
+    {"two colours, the second one in view", "kadro-tl300r.model", 300, true, 1, true},
+    {"one colour on the two-colour printer", "kadro-tl300r.model", 300, false, 0, false},
+    {"a second-colour mark on the one-colour printer", "kadro-tl203.model", 203, false, 0, false},
+};
+
+class LabelColoursTest : public PrintRunTest, public ::testing::WithParamInterface<ColourCase> {};
+
+// The greeting and the frame carry the second colour, the counter's text and its barcode the
+// first: two labels print, each with all four objects, in their colours.
+TEST_P(LabelColoursTest, EveryColourOfALabelReachesThePrinter) {
+  {
+    const ColourCase& c = GetParam();
+    MakeLabel(c.model);
+    TLabelSettings& s = label->GetSettings();
+    s.TwoSided = c.twoColours;
+    s.CurrentSide = c.viewedColour;
+    // The greeting beside the barcode, where nothing else prints.
+    greeting->Rect = RECT{2600, 1200, 4800, 1900};
+    greeting->SetupUnits();
+    greeting->SetContents(TKadroContents(std::string("Hello")), -1, -1);
+    greeting->Side = 1;
+    frame->Side = 1;
+    ASSERT_TRUE(Print(2)) << lastError;
+    EXPECT_EQ(options.PrintedCount, 2);
+    EXPECT_EQ(s.CurrentSide, c.viewedColour) << "the design view shows the colour it showed";
+    for (int n = 1; n <= 2; ++n) {
+      SCOPED_TRACE(n);
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "CODE-128:%06d", n);
+      EXPECT_EQ(ReadPicture(Picture(n)), std::vector<std::string>{expected});
+      const kadro::test::Inks hello = InksIn(Picture(n), greeting->Rect, c.dpi);
+      const kadro::test::Inks number = InksIn(Picture(n), text->Rect, c.dpi);
+      const kadro::test::Inks edge = InksIn(Picture(n), RECT{100, 100, 4900, 200}, c.dpi);
+      EXPECT_GT(number.dark, 50) << "the counter's text";
+      EXPECT_EQ(number.red, 0);
+      if (c.redOnPicture) {
+        EXPECT_GT(hello.red, 50) << "the greeting in the second colour";
+        EXPECT_EQ(hello.dark, 0);
+        EXPECT_GT(edge.red, 50) << "the frame in the second colour";
+      } else {
+        EXPECT_GT(hello.dark, 50) << "the greeting in the printer's one colour";
+        EXPECT_EQ(hello.red, 0);
+        EXPECT_GT(edge.dark, 50) << "the frame";
+      }
+    }
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Colours, LabelColoursTest, ::testing::ValuesIn(kColourCases),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+// A label of two sides on a plain printer: each label is two pages, the front's objects on the
+// first and the back's on the second, and the series counts labels, not pages.
+TEST_F(PrintRunTest, ATwoSidedLabelPrintsEachSideOnItsOwnPage) {
+  MakeLabel("", 1, 1, true);
+  TLabelSettings& s = label->GetSettings();
+  s.PlaneCount = 2;
+  greeting->PageNumber = 2;
+  ASSERT_TRUE(Print(2)) << lastError;
+  EXPECT_EQ(options.PrintedCount, 2);
+  EXPECT_EQ(s.CurrentPlane, 1) << "the design view shows the side it showed";
+  const std::string pdf = PdfText(Port());
+  std::vector<std::string> pages;
+  for (size_t from = 0, ff; (ff = pdf.find('\f', from)) != std::string::npos; from = ff + 1)
+    pages.push_back(pdf.substr(from, ff - from));
+  ASSERT_EQ(pages.size(), 4u) << pdf;
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_NE(pages[2 * n].find("00000" + std::to_string(n + 1)), std::string::npos) << pages[2 * n];
+    EXPECT_EQ(pages[2 * n].find("Hello"), std::string::npos) << pages[2 * n];
+    EXPECT_NE(pages[2 * n + 1].find("Hello"), std::string::npos) << pages[2 * n + 1];
+    EXPECT_EQ(pages[2 * n + 1].find("00000"), std::string::npos) << pages[2 * n + 1];
+  }
+}
+
+}  // namespace
