@@ -144,7 +144,7 @@ std::string CheckOutput(const std::string& printer, int labels) {
     const int pages = kadro::bench::PdfPages(pdf);
     const int sheets = (labels + 29) / 30;
     if (pages != sheets) return "the PDF has " + std::to_string(pages) + " pages, not " + std::to_string(sheets);
-    const size_t drawn = kadro::bench::PdfDistinctNumbers(pdf, 7);
+    const size_t drawn = kadro::bench::PdfDistinctNumbers(pdf, 7, pages);
     if (drawn != static_cast<size_t>(labels))
       return "the PDF shows " + std::to_string(drawn) + " of " + std::to_string(labels) + " labels";
     return {};
@@ -191,6 +191,7 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
   state.counters["peak_resident_MiB"] = peak;
   // The whole benchmark's peak once its check has read the output: it should stay near the job's.
   state.counters["process_peak_MiB"] = kadro::bench::ResidentMiB(true);
+  state.counters["check_peak_MiB"] = kadro::bench::ChildrenPeakMiB();
 }
 
 void BM_PrintSeriesToPdf(benchmark::State& state) { PrintSeries(state, "BenchPdf"); }

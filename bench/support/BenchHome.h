@@ -3,7 +3,9 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -77,17 +79,16 @@ inline int PdfPages(const std::string& path) {
 
 // How many different numbers of exactly `digits` digits the PDF's text shows (pdftotext): the
 // labels drawn, when each label prints its own counter. pdftotext's output is read through a pipe
-// a block at a time and each number marked in a bit set, so a million labels' check stays small
-// beside the job it measures.
-inline size_t PdfDistinctNumbers(const std::string& path, size_t digits) {
-  if (digits == 0 || digits > 9) return 0;
-  FILE* pipe = ::popen(("pdftotext '" + path + "' - 2>/dev/null").c_str(), "r");
-  if (!pipe) return 0;
+// a block at a time and each number marked in a bit set; a long PDF is read a range of pages at a
+// time (pdftotext's own memory grows with the pages it has read), so the check stays small beside
+// the job it measures. `pages` is the PDF's page count (pdfinfo's).
+inline size_t PdfDistinctNumbers(const std::string& path, size_t digits, int pages) {
+  if (digits == 0 || digits > 9 || pages <= 0) return 0;
   size_t limit = 1;
   for (size_t i = 0; i < digits; ++i) limit *= 10;
   std::vector<bool> seen(limit);
   size_t distinct = 0;
-  size_t run = 0;        // digits in the number being read (more than `digits`: too long)
+  size_t run = 0;  // digits in the number being read (more than `digits`: too long)
   size_t value = 0;
   auto finish = [&] {
     if (run == digits && !seen[value]) {
@@ -97,20 +98,35 @@ inline size_t PdfDistinctNumbers(const std::string& path, size_t digits) {
     run = 0;
     value = 0;
   };
+  constexpr int kPagesARead = 2000;
   char buf[65536];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-    for (size_t i = 0; i < n; ++i) {
-      const char c = buf[i];
-      if (c >= '0' && c <= '9') {
-        if (run < digits) value = value * 10 + static_cast<size_t>(c - '0');
-        ++run;
-      } else {
-        finish();
+  for (int first = 1; first <= pages; first += kPagesARead) {
+    const int last = std::min(pages, first + kPagesARead - 1);
+    FILE* pipe = ::popen(("pdftotext -f " + std::to_string(first) + " -l " + std::to_string(last) + " '" + path +
+                          "' - 2>/dev/null").c_str(), "r");
+    if (!pipe) return 0;
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+      for (size_t i = 0; i < n; ++i) {
+        const char c = buf[i];
+        if (c >= '0' && c <= '9') {
+          if (run < digits) value = value * 10 + static_cast<size_t>(c - '0');
+          ++run;
+        } else {
+          finish();
+        }
       }
-    }
-  finish();
-  ::pclose(pipe);
+    finish();
+    ::pclose(pipe);
+  }
   return distinct;
+}
+
+// Peak resident memory of the children this process has waited for (the checks' pdftotext and
+// pdfinfo), in MiB.
+inline double ChildrenPeakMiB() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // The labels a label-printer job drew, read from the job's records as the printer would: each
