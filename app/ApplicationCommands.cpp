@@ -187,7 +187,7 @@ void kadroApp::OpenRecentFile(const std::string& item) {
     GetDocFileError(detail);
     ExtKadroError().Add(TKadroContents(""), detail);
     const std::string extra = "LabelName=" + item;
-    ReportError(nullptr, 180123, nullptr, extra.c_str());
+    ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, extra.c_str());
     return;
   }
   if (!openedWide.empty()) local = kadro::platform::Utf16ToUtf8(openedWide);

@@ -24,6 +24,7 @@
 #include "services/DownloaderCheck.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
+#include "services/MessageIds.h"
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
 #include "services/TKadroProfile.h"
@@ -189,7 +190,7 @@ void kadroApp::CmProcessCommandLine() {
       if (doc == nullptr) doc = OpenLabelDocument(*GetDocManager(), name);
       if (doc == nullptr) {
         // The list stops at a file that cannot be opened.
-        ReportError(nullptr, 180123, nullptr, ("LabelName=" + name).c_str());
+        ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
         JobRunFailed = true;
         break;
       }
@@ -203,7 +204,7 @@ void kadroApp::CmProcessCommandLine() {
       if (!Contains(ProgramArguments[i], {".stk", ".STK"})) continue;
       const std::string name = RebuildSplitName(text, i);
       if (manager->OpenFile(name) == nullptr) {
-        ReportError(nullptr, 180123, nullptr, ("LabelName=" + name).c_str());
+        ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
         JobRunFailed = true;
         break;
       }

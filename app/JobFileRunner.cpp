@@ -22,6 +22,7 @@
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
+#include "services/MessageIds.h"
 #include "services/ReferencedFiles.h"
 #include "services/RunLog.h"
 #include "services/StartState.h"
@@ -59,7 +60,6 @@ constexpr int kJobQuitRefused = 5506;
 constexpr int kJobVariableDetail = 15019;
 constexpr int kJobPrinterNoSettings = 32742;
 constexpr int kJobExportFailed = 40001;
-constexpr int kJobLabelUnreadable = 180123;
 
 // A code-page or UTF-8 line is read up to this many bytes; the rest is the next line.
 constexpr size_t kJobLineBytes = 4299;
@@ -479,7 +479,7 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   std::error_code ec;
   if (!fs::is_regular_file(local, ec)) {
     ExtKadroError().Add(TKadroContents("The file does not exist."), TKadroContents(""));
-    ReportError(nullptr, kJobLabelUnreadable, nullptr, ("LabelName=" + name).c_str());
+    ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
     return false;
   }
   if (!printer.empty()) {

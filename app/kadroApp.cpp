@@ -10,6 +10,7 @@
 #include "app/HelpBook.h"
 #include "app/LanguageSelection.h"
 #include "app/ModuleRegistration.h"
+#include "services/MessageIds.h"
 #include "services/RunLog.h"
 #include "app/StartFlags.h"
 #include "services/StringResources.h"
@@ -470,7 +471,7 @@ void kadroApp::InitMainWindow() {
   }
 
   std::string fontFace;
-  if (LoadResString(nullptr, 11000, fontFace) == 0 || fontFace.empty()) fontFace = "MS Sans Serif";
+  if (LoadResString(nullptr, Msg::DialogFontFace, fontFace) == 0 || fontFace.empty()) fontFace = "MS Sans Serif";
   DeskTop.DialogFontFace = fontFace;
 
   // The dialogs' Help buttons open their topics in the program's help.

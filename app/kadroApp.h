@@ -63,8 +63,8 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   // Files dropped on the main window open as OpenFiles opens them.
   LRESULT EvDropFiles(WPARAM wParam, LPARAM lParam);
   // Opens each listed file, or activates its window when it is open already. Files of no
-  // document type are skipped; a file the file library cannot open ends the list with error
-  // 180123 naming it.
+  // document type are skipped; a file the file library cannot open ends the list with the
+  // cannot-be-opened error naming it.
   void OpenFiles(const std::vector<TFileDrop>& files);
   // A change of the system's settings (lParam: the section text): "windows" or "devices" start
   // the client's printer-list refresh in 5 seconds; any other section goes to every child.

@@ -17,8 +17,10 @@
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/toolbars/ToolbarLibrary.h"
+#include "services/CommandIds.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
+#include "services/MessageIds.h"
 #include "services/ReferencedFiles.h"
 #include "services/RunLog.h"
 #include "services/TExtKadroError.h"
@@ -27,9 +29,6 @@
 
 namespace {
 
-// The label set-up wizard of a label view.
-constexpr UINT kCmLabelSetup = 113;
-constexpr int kCannotOpenLabelFile = 180123;
 constexpr UINT kPrinterRefreshTimer = 1;
 constexpr UINT kPrinterRefreshDelayMs = 5000;
 
@@ -121,7 +120,7 @@ void kadroApp::EvNewView(TView& view) {
           if (kadro::platform::GetKeyState(VK_SHIFT) < 0)
             label->FirstSetup = false;
           else if (viewWindow->GetHandle())
-            viewWindow->PostMessage(WM_COMMAND, kCmLabelSetup, 0);
+            viewWindow->PostMessage(WM_COMMAND, Cmd::LabelSetup, 0);
         }
       } catch (const TXOwl& e) {
         // A label whose window cannot be set up does not stay open half made.
@@ -177,7 +176,7 @@ void kadroApp::OpenFiles(const std::vector<TFileDrop>& files) {
       GetDocFileError(why);
       ExtKadroError().Add(TKadroContents(""), why);
       const std::string name = "LabelName=" + path;
-      ReportError(nullptr, kCannotOpenLabelFile, nullptr, name.c_str());
+      ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, name.c_str());
       return;
     }
     const bool noPrompt = mode == 1 && kadroManager != nullptr;

@@ -172,7 +172,7 @@ void TDBControlBar::CeRemoveConnection(TCommandEnabler& ce) { ce.Enable(CurrentV
 
 void TDBControlBar::CmRemoveConnection() {
   TLabel* label = CurrentLabel();
-  if (label == nullptr || label->OnScreenEdit != nullptr) return;
+  if (label == nullptr || label->IsEditingInPlace()) return;
   TOperator* function = FirstDatabaseFunction(*label);
   if (function == nullptr) {
     label->ShowSelectionStatus(true);
@@ -200,7 +200,7 @@ void TDBControlBar::CmRemoveConnection() {
 
 void TDBControlBar::CmNewConnection() {
   TLabel* label = CurrentLabel();
-  if (label == nullptr || label->OnScreenEdit != nullptr) return;
+  if (label == nullptr || label->IsEditingInPlace()) return;
   // The dialog is only the set-up's context: it is never shown.
   TDBSelDialog dialog(this, label);
   dialog.CreateDatabaseConnection();

@@ -23,15 +23,6 @@
 
 namespace {
 
-// The document manager closes a label's in-place editor before it writes the label.
-[[maybe_unused]] const bool InPlaceEditorClosable = [] {
-  CloseInPlaceEditor = [](TLabel& label) {
-    delete label.OnScreenEdit;
-    label.OnScreenEdit = nullptr;
-  };
-  return true;
-}();
-
 constexpr char16_t kEditCR = u'\r';
 constexpr char16_t kEditLF = u'\n';
 // Pixels per scroll unit of the design view: the caret scrolls the view a line per ten pixels.
@@ -566,18 +557,17 @@ void TOnScreenEdit::InsertAtCaret(char16_t ch) {
   }
 }
 
+TOnScreenEdit* EditorOn(const TLabel* label) {
+  return static_cast<TOnScreenEdit*>(label->InPlaceEditor());
+}
+
 void InstallInPlaceEditorHook() {
   TLabelEditorHooks hooks = LabelEditorHooks();
   hooks.InPlaceEditor = [](TLabel& label, std::unique_ptr<TObject> object) {
     if (dynamic_cast<TText*>(object.get()) == nullptr) return;
     auto* text = static_cast<TText*>(object.release());
     // One editor per label: the one before ends with its text kept.
-    if (label.OnScreenEdit != nullptr) {
-      TOnScreenEdit* before = label.OnScreenEdit;
-      label.OnScreenEdit = nullptr;
-      delete before;
-    }
-    label.OnScreenEdit = new TOnScreenEdit(&label, text, true);
+    label.OpenInPlaceEditor(std::make_unique<TOnScreenEdit>(&label, text, true));
   };
   SetLabelEditorHooks(std::move(hooks));
 }

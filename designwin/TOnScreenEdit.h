@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "label/TInPlaceEditor.h"
 #include "platform/core/WinTypes.h"
 #include "platform/utility/TKadroContents.h"
 
@@ -51,7 +52,7 @@ class TLine {
   std::vector<uint8_t> starts_;
 };
 
-class TOnScreenEdit {
+class TOnScreenEdit : public TInPlaceEditor {
  public:
   // The editor's line table, as the text object's layout.
   static constexpr int MaxLines = 100;
@@ -64,7 +65,7 @@ class TOnScreenEdit {
   // Ends editing by the end result: 0 (Escape) gives back the text as it was before editing
   // (a new object goes); otherwise the text stays with one undo step. A text left empty is
   // removed, through an undo step when it existed before.
-  ~TOnScreenEdit();
+  ~TOnScreenEdit() override;
   TOnScreenEdit(const TOnScreenEdit&) = delete;
   TOnScreenEdit& operator=(const TOnScreenEdit&) = delete;
 
@@ -127,6 +128,9 @@ class TOnScreenEdit {
   // The rules of the edited object's variable (characters, lines, line length), or none.
   std::unique_ptr<TValidator> validator_;
 };
+
+// The editor open on `label`, or null: the only kind of in-place editor the window opens.
+TOnScreenEdit* EditorOn(const TLabel* label);
 
 // Lets a label hand its new texts to the in-place editor (installed once at start-up).
 void InstallInPlaceEditorHook();

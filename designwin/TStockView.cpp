@@ -9,6 +9,7 @@
 #include "platform/framework/TClientDC.h"
 #include "platform/framework/TScroller.h"
 #include "platform/utility/DeviceScale.h"
+#include "services/CommandIds.h"
 #include "services/Help.h"
 #include "services/TDeskTop.h"
 #include "printrun/TPrintRunner.h"
@@ -17,11 +18,6 @@ namespace {
 
 constexpr int kStockScrollUnit = 10;
 constexpr double kInchesPerCm = 0.3937007874015748;
-constexpr unsigned kCmFitPage = 116;
-constexpr unsigned kCmFitLabel = 115;
-constexpr unsigned kCmZoomIn = 103;
-constexpr unsigned kCmZoomOut = 104;
-constexpr unsigned kCmLabelSetup = 113;
 
 TResponseEntry StockMouse(UINT msg, void (TStockView::*pmf)(UINT, POINT)) {
   return {TResponseEntry::Message, msg, 0, 0, [pmf](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT {
@@ -52,11 +48,11 @@ DEFINE_RESPONSE_TABLE1(TStockView, TWindowView)
      static_cast<TStockView&>(h).EvSetFocus();
      return 0;
    }},
-  EV_COMMAND(kCmFitPage, FitPage),
-  EV_COMMAND(kCmFitLabel, FitLabel),
-  EV_COMMAND(kCmZoomIn, CmZoomIn),
-  EV_COMMAND(kCmZoomOut, CmZoomOut),
-  EV_COMMAND(kCmLabelSetup, CmLabelSetup),
+  EV_COMMAND(Cmd::FitPage, FitPage),
+  EV_COMMAND(Cmd::FitLabel, FitLabel),
+  EV_COMMAND(Cmd::ZoomIn, CmZoomIn),
+  EV_COMMAND(Cmd::ZoomOut, CmZoomOut),
+  EV_COMMAND(Cmd::LabelSetup, CmLabelSetup),
 END_RESPONSE_TABLE;
 
 TStockView::TStockView(TStockDocument& document, TWindow* parent) : TWindowView(document, parent) {
@@ -267,16 +263,16 @@ void TStockView::FitLabel() {
 bool TStockView::HelpInstead(unsigned commandId) { return ShowContextHelpInstead(GetHandle(), commandId); }
 
 void TStockView::CmZoomIn() {
-  if (HelpInstead(kCmZoomIn)) return;
+  if (HelpInstead(Cmd::ZoomIn)) return;
   if (TLabel* label = Label()) label->ZoomIn(false);
 }
 
 void TStockView::CmZoomOut() {
-  if (HelpInstead(kCmZoomOut)) return;
+  if (HelpInstead(Cmd::ZoomOut)) return;
   if (TLabel* label = Label()) label->ZoomOut(false);
 }
 
 void TStockView::CmLabelSetup() {
-  if (HelpInstead(kCmLabelSetup)) return;
+  if (HelpInstead(Cmd::LabelSetup)) return;
   if (TLabel* label = Label()) label->RunLabelSetupWizard();
 }

@@ -339,7 +339,7 @@ void TTextControlBar::FillTextBarSizeList(TLabel* label, const std::string& face
 
 bool TTextControlBar::HasTextTargets(TLabel* label) const {
   if (label == nullptr) return false;
-  if (label->OnScreenEdit != nullptr) return true;
+  if (label->IsEditingInPlace()) return true;
   for (TObject* object : label->GetSelection())
     if (const_cast<TTextControlBar*>(this)->AcceptsKind(static_cast<int>(object->Kind))) return true;
   if ((label->GetVisor().GetDriverInfo()[8] & 0x40) != 0)
@@ -374,9 +374,9 @@ void TTextControlBar::UpdateFromLabel(TLabel* label) {
     Bold = Italic = Underline = 0;
     richReference = ReadRichEditor(*rich, *richEdited, fontMixed, sizeMixed);
     reference = richReference.get();
-  } else if (label->OnScreenEdit != nullptr && label->OnScreenEdit->GetTextObject() != nullptr) {
+  } else if (label->IsEditingInPlace() && EditorOn(label)->GetTextObject() != nullptr) {
     Bold = Italic = Underline = 0;
-    reference = label->OnScreenEdit->GetTextObject();
+    reference = EditorOn(label)->GetTextObject();
     ReadStyleFrom(*reference);
   } else if (!label->GetSelection().Empty()) {
     Bold = Italic = Underline = 0;
@@ -587,7 +587,7 @@ void TTextControlBar::CmFont() {
     if (PrototypeText != nullptr) ApplyFontToText(*PrototypeText, found);
     return;
   }
-  if (TOnScreenEdit* editor = label->OnScreenEdit) {
+  if (TOnScreenEdit* editor = EditorOn(label)) {
     TText* text = editor->GetTextObject();
     if (text == nullptr) return;
     RefreshEditorBefore(editor);
@@ -691,7 +691,7 @@ void TTextControlBar::CmSize() {
     if (PrototypeText != nullptr) PrototypeText->PtSizeY = size;
     return;
   }
-  if (TOnScreenEdit* editor = label->OnScreenEdit) {
+  if (TOnScreenEdit* editor = EditorOn(label)) {
     TText* edited = editor->GetTextObject();
     if (edited == nullptr) return;
     RefreshEditorBefore(editor);
@@ -768,7 +768,7 @@ void TTextControlBar::CmStyle(UINT id) {
     WriteDefaults(*defaults);
     return;
   }
-  if (TOnScreenEdit* editor = label->OnScreenEdit) {
+  if (TOnScreenEdit* editor = EditorOn(label)) {
     TText* text = editor->GetTextObject();
     if (text == nullptr || (text->PrinterFont && !printerFontsStyled)) return;
     RefreshEditorBefore(editor);
@@ -823,7 +823,7 @@ void TTextControlBar::CmAlign(UINT id) {
     WriteDefaults(*defaults);
     return;
   }
-  if (TOnScreenEdit* editor = label->OnScreenEdit) {
+  if (TOnScreenEdit* editor = EditorOn(label)) {
     TText* text = editor->GetTextObject();
     if (text == nullptr) return;
     RefreshEditorBefore(editor);

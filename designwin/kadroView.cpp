@@ -91,10 +91,7 @@ kadroView::kadroView(kadroDocument& document, TWindow* parent) : TOleView(docume
 kadroView::~kadroView() {
   StickyTool = -999;
   if (TLabel* label = Label()) {
-    if (label->OnScreenEdit != nullptr) {
-      delete label->OnScreenEdit;
-      label->OnScreenEdit = nullptr;
-    }
+    label->CloseInPlaceEditor();
     if (label->View == this) {
       // A print session of this label reports to this window: it ends with the window, not
       // later with the label, when the window is already gone.
@@ -151,7 +148,7 @@ POINT kadroView::ToLogical(POINT client) const {
 
 bool kadroView::HasEditor() const {
   const TLabel* label = Label();
-  return label != nullptr && label->OnScreenEdit != nullptr;
+  return label != nullptr && label->IsEditingInPlace();
 }
 
 int kadroView::SelectionTool() const {

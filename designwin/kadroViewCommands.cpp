@@ -357,8 +357,8 @@ void kadroView::EvObjectRequest(int32_t id, bool remove) {
 void kadroView::CmEditDelete() {
   if (ContextHelp(24325)) return;
   TLabel* label = Label();
-  if (label->OnScreenEdit != nullptr) {
-    if (label->OnScreenEdit->HandleKey(VK_DELETE, 1, false) != 1) EndInPlaceEditing();
+  if (label->IsEditingInPlace()) {
+    if (EditorOn(label)->HandleKey(VK_DELETE, 1, false) != 1) EndInPlaceEditing();
     TakeInvalidAreas();
     return;
   }
@@ -382,7 +382,7 @@ void kadroView::CmEditDelete() {
 
 void kadroView::CeDelete(TCommandEnabler& ce) {
   TLabel* label = Label();
-  ce.Enable(label->OnScreenEdit != nullptr ||
+  ce.Enable(label->IsEditingInPlace() ||
             (!label->GetSelection().Empty() && LayoutMode == 0 && CanEdit(false, false)));
 }
 
@@ -394,8 +394,8 @@ void kadroView::ZoomStep(bool in) {
   if (ContextHelp(in ? 103 : 104)) return;
   TLabel* label = Label();
   // While a text is edited in place the zoom keys size its font instead.
-  if (label->OnScreenEdit != nullptr) {
-    label->OnScreenEdit->HandleKey(in ? '+' : '-', 1, true);
+  if (label->IsEditingInPlace()) {
+    EditorOn(label)->HandleKey(in ? '+' : '-', 1, true);
     TakeInvalidAreas();
     return;
   }
@@ -416,7 +416,7 @@ void kadroView::CmRotate90() {
   InvalidateSelection();
   CheckPointerTool();
   StickyTool = 0;
-  Tool = label->OnScreenEdit != nullptr ? ToolEditing : ToolSelected;
+  Tool = label->IsEditingInPlace() ? ToolEditing : ToolSelected;
   MarkModified();
   TakeInvalidAreas();
 }
@@ -588,7 +588,7 @@ void kadroView::CmPreviousZoom() {
   Invalidate(true);
   CheckPointerTool();
   StickyTool = 0;
-  Tool = label->OnScreenEdit != nullptr ? ToolEditing : SelectionTool();
+  Tool = label->IsEditingInPlace() ? ToolEditing : SelectionTool();
 }
 
 // --- selection --------------------------------------------------------------------------------
@@ -752,14 +752,14 @@ void kadroView::CmLabelSetup(UINT) {
 
 void kadroView::CmEditCopy() {
   if (ContextHelp(24323)) return;
-  Label()->CopySelection();
+  Label()->Clipboard.Copy();
 }
 
 void kadroView::CmEditCut() {
   if (ContextHelp(24322)) return;
   TLabel* label = Label();
   const RECT area = SelectionArea();
-  label->CutSelection();
+  label->Clipboard.Cut();
   MarkModified();
   InvalidateRect(area, true);
   SetSelection(nullptr);
@@ -770,7 +770,7 @@ void kadroView::CmEditCut() {
 }
 
 void kadroView::CeCopy(TCommandEnabler& ce) {
-  ce.Enable(LayoutMode == 0 && CanEdit(false, false) && Label()->SelectionCanBeCopied());
+  ce.Enable(LayoutMode == 0 && CanEdit(false, false) && Label()->Clipboard.CanCopy());
 }
 
 int kadroView::PasteFormat() const {
@@ -788,7 +788,7 @@ void kadroView::PasteAt(const POINT* at) {
   label->DeselectAll();
   SetSelection(nullptr);
   const int format = PasteFormat();
-  if (format >= 0) label->PasteFromClipboard(format, at, false);
+  if (format >= 0) label->Clipboard.Paste(format, at, false);
   MarkModified();
   InvalidateRect(area, true);
   InvalidateSelection();
@@ -941,13 +941,13 @@ bool kadroView::EvOcViewGetScale(int& siteSize, int& partSize) const {
 LRESULT kadroView::MsgSetFocusRow(WPARAM, LPARAM) {
   if (StickyTool == -999) return 0;
   TLabel* label = Label();
-  if (label && label->OnScreenEdit != nullptr) label->OnScreenEdit->ShowCaret();
+  if (label && label->IsEditingInPlace()) EditorOn(label)->ShowCaret();
   TookFocus();
   return 0;
 }
 
 LRESULT kadroView::MsgKillFocusRow(WPARAM, LPARAM) {
   TLabel* label = Label();
-  if (label && label->OnScreenEdit != nullptr) label->OnScreenEdit->HideCaret();
+  if (label && label->IsEditingInPlace()) EditorOn(label)->HideCaret();
   return 0;
 }

@@ -13,7 +13,7 @@ bool kadroView::ContainsClientPoint(POINT point) const {
 void kadroView::TrackDropTarget(UINT modKeys, POINT point) {
   DropTarget = nullptr;
   // A selection that cannot be copied never lands anywhere.
-  if (!Label()->SelectionCanBeCopied()) {
+  if (!Label()->Clipboard.CanCopy()) {
     DropMode = DropRefused;
     EvSetCursor();
     return;
@@ -74,9 +74,9 @@ void kadroView::DropSelection(POINT point) {
       const POINT at = DropPastePoint(point);
       // The objects travel through the label's transfer buffer, so the clipboard keeps what the
       // user copied; an OLE part travels the same way.
-      Label()->CopySelectionForDrag();
+      Label()->Clipboard.CopyForDrag();
       TLabel* target = DropTarget->Label();
-      target->PasteAtPoint(at);
+      target->Clipboard.PasteAt(at);
       DropTarget->Tool = target->GetSelection().Empty() && DropTarget->GetSelectedPart() == nullptr ? ToolSelect
                                                                                                     : ToolSelected;
       DropTarget->TakeInvalidAreas();

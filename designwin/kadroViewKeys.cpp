@@ -93,8 +93,8 @@ void kadroView::EvKeyDown(UINT key, UINT repeat, UINT) {
   if (!label) return;
   if (key == VK_F1) return;
   // The in-place editor first; a key it does not take ends the editing.
-  if (label->OnScreenEdit != nullptr) {
-    const int answer = label->OnScreenEdit->HandleKey(key, static_cast<int>(repeat), false);
+  if (label->IsEditingInPlace()) {
+    const int answer = EditorOn(label)->HandleKey(key, static_cast<int>(repeat), false);
     if (answer == 1) {
       TakeInvalidAreas();
       return;
@@ -168,7 +168,7 @@ void kadroView::EvKeyDown(UINT key, UINT repeat, UINT) {
 void kadroView::EvKeyUp(UINT key, UINT, UINT) {
   ResizeRemainder = POINT{0, 0};
   TLabel* label = Label();
-  if (!label || label->OnScreenEdit != nullptr) return;
+  if (!label || label->IsEditingInPlace()) return;
   if (key == VK_SPACE && (Tool == ToolSelect || Tool == ToolSelected) && HandMode) {
     HandMode = false;
     TWindow::ReleaseCapture();
@@ -180,8 +180,8 @@ void kadroView::EvKeyUp(UINT key, UINT, UINT) {
 
 void kadroView::EvChar(UINT ch, UINT repeat, UINT) {
   TLabel* label = Label();
-  if (!label || label->OnScreenEdit == nullptr) return;
-  if (label->OnScreenEdit->HandleKey(ch, static_cast<int>(repeat), true) != 1) EndInPlaceEditing();
+  if (!label || !label->IsEditingInPlace()) return;
+  if (EditorOn(label)->HandleKey(ch, static_cast<int>(repeat), true) != 1) EndInPlaceEditing();
   TakeInvalidAreas();
 }
 

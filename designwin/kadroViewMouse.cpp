@@ -135,10 +135,8 @@ void kadroView::ResetToolAfterEditor() { Tool = StickyTool != 0 ? StickyTool : S
 
 void kadroView::EndInPlaceEditing() {
   TLabel* label = Label();
-  if (!label || !label->OnScreenEdit) return;
-  TOnScreenEdit* editor = label->OnScreenEdit;
-  label->OnScreenEdit = nullptr;
-  delete editor;
+  if (!label || !label->IsEditingInPlace()) return;
+  label->CloseInPlaceEditor();
   ResetToolAfterEditor();
   TakeInvalidAreas();
 }
@@ -186,8 +184,8 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
   DragRect = RECT{point.x, point.y, point.x, point.y};
   const bool mayEdit = CanEdit(false, false);
   // An in-place editor takes clicks inside its text; a click outside ends the editing.
-  if (label->OnScreenEdit != nullptr && Tool != ToolZoom) {
-    if (label->OnScreenEdit->PlaceCaretAt(ToLogicalPoint(label->ScreenScale, device.x, device.y)) == 1) {
+  if (label->IsEditingInPlace() && Tool != ToolZoom) {
+    if (EditorOn(label)->PlaceCaretAt(ToLogicalPoint(label->ScreenScale, device.x, device.y)) == 1) {
       DropDragDC();
       return;
     }
@@ -292,9 +290,9 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
       TObject* hit = label->ObjectAtPoint(device);
       if (hit != nullptr && hit->Kind == KindText && hit->Variable == nullptr &&
           (Tool == ToolText || Tool == ToolText2)) {
-        if (label->OnScreenEdit != nullptr) EndInPlaceEditing();
+        if (label->IsEditingInPlace()) EndInPlaceEditing();
         auto* editor = new TOnScreenEdit(label, static_cast<TText*>(hit), false);
-        label->OnScreenEdit = editor;
+        label->OpenInPlaceEditor(std::unique_ptr<TInPlaceEditor>(editor));
         editor->PlaceCaretAt(ToLogicalPoint(label->ScreenScale, device.x, device.y));
         Tool = ToolEditing;
         if (StickyTool == 0) CheckPointerTool();
@@ -348,14 +346,14 @@ void kadroView::PlaceObject(int kind, unsigned flags, POINT device, const RECT& 
   label->CtrlHeld = kadro::platform::GetKeyState(VK_CONTROL) < 0;
   const int result = label->InsertNewObject(kind, device, flags, 0);
   label->CtrlHeld = false;
-  if (result < 0 || (label->LastId == before && label->OnScreenEdit == nullptr)) {
+  if (result < 0 || (label->LastId == before && !label->IsEditingInPlace())) {
     // Nothing placed (a wizard cancelled): back to the sticky tool or the pointer.
     Tool = StickyTool != 0 ? StickyTool : SelectionTool();
     return;
   }
   if (!oldArea.IsEmpty()) InvalidateRect(oldArea, true);
   InvalidateSelection();
-  Tool = label->OnScreenEdit != nullptr ? ToolEditing : StickyTool != 0 ? StickyTool : ToolSelected;
+  Tool = label->IsEditingInPlace() ? ToolEditing : StickyTool != 0 ? StickyTool : ToolSelected;
   MarkModified();
 }
 
@@ -659,7 +657,7 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
       } else {
         label->PushZoomState(MouseShift(DragRect, o).Grown(5));
         Invalidate(true);
-        Tool = label->OnScreenEdit ? ToolEditing : SelectionTool();
+        Tool = label->IsEditingInPlace() ? ToolEditing : SelectionTool();
         CheckPointerTool();
         StickyTool = 0;
       }

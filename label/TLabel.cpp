@@ -180,6 +180,8 @@ void (*LabelGoingAwayHook)(TLabel&) = nullptr;
 
 TLabel::~TLabel() {
   if (LabelGoingAwayHook != nullptr) LabelGoingAwayHook(*this);
+  // The editor ends while the text it types into is still on the label.
+  CloseInPlaceEditor();
   // A fetch's temporary files never outlive the label that holds them.
   DeleteStockTempFiles();
   ExtraRFIDTag.reset();
@@ -191,6 +193,16 @@ TLabel::~TLabel() {
   DropContents();
   UndoHistory.Clear();
   BarServer.reset();
+}
+
+void TLabel::OpenInPlaceEditor(std::unique_ptr<TInPlaceEditor> editor) {
+  CloseInPlaceEditor();
+  OpenEditor = std::move(editor);
+}
+
+void TLabel::CloseInPlaceEditor() {
+  // Taken out first: what the editor does as it ends sees the label with no editor open.
+  std::unique_ptr<TInPlaceEditor> ending = std::move(OpenEditor);
 }
 
 void TLabel::BindPrinterDevice() {

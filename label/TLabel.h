@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "label/TInPlaceEditor.h"
+#include "label/TLabelClipboard.h"
 #include "variables/TLabelCore.h"
 #include "services/PrintRunMode.h"
 #include "platform/utility/DeviceScale.h"
@@ -55,7 +57,6 @@ class TOcPart;
 class TOleObject;
 class TProfileIO;
 class TKadroProfile;
-class TOnScreenEdit;
 class TProduction;
 class TUndoData;
 class TWindow;
@@ -72,6 +73,8 @@ struct TSnapPreferences {
 };
 
 class TLabel : public TLabelCore {
+  friend class TLabelClipboard;
+
  public:
   explicit TLabel(bool isStock);
   virtual ~TLabel();
@@ -237,34 +240,10 @@ class TLabel : public TLabelCore {
   TViewScroll ViewScroll() const;
 
   // --- clipboard, drag transfer, label file insertion -----------------------------------------------
-  // Copies the selection: the private block (to the internal transfer buffer while
-  // TransferViaBuffer is set, else to the clipboard with pictures of the selection).
-  void CopySelection();
-  void CutSelection();
-  // Pastes text (format 1 or 13) as a new text object, or the private block: its corner lands at
-  // `at` (label units), or where it was (keepPosition), or 2 mm right and down of it.
-  void PasteFromClipboard(int format, const POINT* at, bool keepPosition);
-  // The two halves of a drag between views: the source copies into the transfer buffer, the
-  // target pastes it with its corner at a device point of its view.
-  void CopySelectionForDrag();
-  void PasteAtPoint(POINT devicePoint);
-  // Whether the selection may be copied: not empty, and an OLE object only alone.
-  bool SelectionCanBeCopied() const;
   // Copies the objects of the current page of another label file onto the page given.
   bool InsertLabelFile(int page);
-  // What a copy carries with a variable: the variable, or the function computing it with its
-  // outputs and, recursively, its inputs.
-  void CollectVariableClosure(TVar* variable, TVars& vars, std::vector<TOperator*>& functions);
-  void CollectVariable(TVar* variable, TVars& list);
-  void CollectFunction(TOperator* function, std::vector<TOperator*>& list);
-  bool FunctionFeedsPastedObjects(const TOperator* function, const TOwnedObjects& objects) const;
-  // Decides which pasted variables and functions join the label's own and numbers and names the
-  // new ones; false (one detail entry pending) when a pasted item clashes with the label's.
-  bool MergePastedDefinitions(TOwnedObjects& objects, TVars& vars, TOperators& functions);
-  // Moves the pasted objects and the new variables and functions into the label.
-  void AdoptPastedItems(TOwnedObjects& objects, TVars& vars, TOperators& functions);
-  // Route the next copy or paste through the internal transfer buffer.
-  bool TransferViaBuffer = false;
+  // Copy, cut and paste of its objects, and the drag between views.
+  TLabelClipboard Clipboard{*this};
   // While set, Ctrl does not open the rectangle wizard (the frame commands).
   bool NoShapeWizard = false;
   // The next label set-up wizard opens as the new-label wizard.
@@ -285,18 +264,12 @@ class TLabel : public TLabelCore {
   RECT GetAllObjectsBounds() const;
   void ClearAnchorsTo(TObject* target);
   void MoveAlignedObject(TObject* object, POINT offset);
-  void PutSelectionPictures(TClipboard& clipboard, const RECT& bounds);
-  std::optional<TDib> RenderSelection(const RECT& bounds);
-  void AddFixedValueVariables(TOwnedObjects& objects);
-  void DropFixedValueVariables();
-  void PlacePastedObjects(TOwnedObjects& objects, POINT corner);
   int32_t DriverDotsToLogical(int16_t dots) const;
   void FitInsertedPicture(TObject& picture, POINT at);
   void AddInsertedObject(std::unique_ptr<TObject> object, bool selected, bool undo);
   void AddSizingObject(std::unique_ptr<TObject> object, int handle);
   int InsertPicture(uint32_t id, POINT logicalAt, POINT deviceAt, unsigned flags, unsigned format);
   TViewScroll OwnScroll;
-  std::vector<TVar*> PastedFixedVars;
 
  public:
   // --- OLE parts -----------------------------------------------------------------------------
@@ -475,6 +448,14 @@ class TLabel : public TLabelCore {
   void DeleteVariable(TVar* variable);
   // Notes the centre mode of the change and, in a window, recomputes the view extent with it.
   void RecalcViewExtent(int mode);
+
+  // --- the in-place text editor its window opened on the label, if any ---
+  bool IsEditingInPlace() const { return OpenEditor != nullptr; }
+  TInPlaceEditor* InPlaceEditor() const { return OpenEditor.get(); }
+  // Takes the editor the window opened; one open before ends first, its text kept.
+  void OpenInPlaceEditor(std::unique_ptr<TInPlaceEditor> editor);
+  // Ends the editing, keeping what was typed. Nothing happens when none is open.
+  void CloseInPlaceEditor();
 
   // --- variables and functions (their parts of the label file live in TLabelVariables.cpp) ---
   // The full recomputation after a variable changed: evaluation levels, then the used functions
@@ -836,7 +817,6 @@ class TLabel : public TLabelCore {
   TUndoRing UndoHistory;
   std::vector<uint32_t> PendingSelectionIds;
   TSVisor Visor{this};
-  TOnScreenEdit* OnScreenEdit = nullptr;
   int PropagationMode = -1;
   bool LocalActiveX = false;
   TRFIDTag RFIDTag;
@@ -941,6 +921,7 @@ class TLabel : public TLabelCore {
   std::string LabelTexts[2];
 
  private:
+  std::unique_ptr<TInPlaceEditor> OpenEditor;
   // Drops the functions, variables, databases, format links, selection and objects, in that order.
   void DropContents();
   // Undo helpers: select by IDs, link objects to their groups by GroupID, take one object out.

@@ -1,6 +1,8 @@
 // Copy, cut and paste of label objects: the private block (the selection's corner, then the
 // variables, functions and objects it needs, in the binary stream form), the pictures of the
 // selection in the standard formats, and the internal transfer buffer of a drag between views.
+#include "label/TLabelClipboard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -76,23 +78,23 @@ UINT KadroClipboardFormat() {
 
 bool HasTransferBlock() { return gTransferBuffer != 0; }
 
-void TLabel::CopySelection() {
-  CopyingToClipboard = true;
+void TLabelClipboard::Copy() {
+  label_.CopyingToClipboard = true;
   HGLOBAL block = GlobalAlloc(GHND, kClipboardBlockSize);
   TIO io;
   bool ok = block != 0;
-  TVars vars(this, false);
+  TVars vars(&label_, false);
   std::vector<TOperator*> functions;
-  const RECT bounds = GetSelectionBounds(false);
+  const RECT bounds = label_.GetSelectionBounds(false);
   const POINT P{bounds.left, bounds.top};
-  const std::vector<TObject*> selected(Selection.begin(), Selection.end());
+  const std::vector<TObject*> selected(label_.Selection.begin(), label_.Selection.end());
   // Rectangles relative to the corner, and no anchor in the copy.
   for (TObject* o : selected) {
     if (o->Variable != nullptr) CollectVariableClosure(o->Variable, vars, functions);
     o->Rect = ClipShift(o->Rect, -P.x, -P.y);
     o->SetupUnits();
     if (o->Anchor.IsActive()) {
-      o->ExtraAnchor = std::make_unique<TObjectAnchor>(this, o);
+      o->ExtraAnchor = std::make_unique<TObjectAnchor>(&label_, o);
       *o->ExtraAnchor = o->Anchor;
       o->Anchor.Reset();
     }
@@ -104,7 +106,7 @@ void TLabel::CopySelection() {
       io.Rewind();
       io.WriteLong(P.x);
       io.WriteLong(P.y);
-      ok = WriteVariables(vars, io, true) && WriteFunctions(functions, io, true) && WriteObjects(selected, io, true);
+      ok = label_.WriteVariables(vars, io, true) && label_.WriteFunctions(functions, io, true) && label_.WriteObjects(selected, io, true);
       if (ok) {
         io.Close();
         io.Strip();
@@ -124,37 +126,37 @@ void TLabel::CopySelection() {
   }
   if (!ok) {
     if (block != 0) GlobalFree(block);
-    CopyingToClipboard = false;
+    label_.CopyingToClipboard = false;
     TransferViaBuffer = false;
-    ReportError(Window, kCopyFailed);
+    ReportError(label_.Window, kCopyFailed);
     return;
   }
   if (TransferViaBuffer) {
     if (gTransferBuffer != 0) GlobalFree(gTransferBuffer);
     gTransferBuffer = block;
     TransferViaBuffer = false;
-    CopyingToClipboard = false;
+    label_.CopyingToClipboard = false;
     return;
   }
   {
-    TClipboard clipboard(Window != nullptr ? Window->GetHandle() : 0);
+    TClipboard clipboard(label_.Window != nullptr ? label_.Window->GetHandle() : 0);
     clipboard.EmptyClipboard();
     clipboard.SetClipboardData(KadroClipboardFormat(), ClipBlockBytes(block));
     GlobalFree(block);
     PutSelectionPictures(clipboard, bounds);
   }
-  CopyingToClipboard = false;
+  label_.CopyingToClipboard = false;
 }
 
-void TLabel::CutSelection() {
-  CopySelection();
-  DeleteSelection();
-  ShowSelectionStatus(true);
+void TLabelClipboard::Cut() {
+  Copy();
+  label_.DeleteSelection();
+  label_.ShowSelectionStatus(true);
 }
 
-void TLabel::PutSelectionPictures(TClipboard& clipboard, const RECT& bounds) {
+void TLabelClipboard::PutSelectionPictures(TClipboard& clipboard, const RECT& bounds) {
   namespace kp = kadro::platform;
-  const std::vector<TObject*> selected(Selection.begin(), Selection.end());
+  const std::vector<TObject*> selected(label_.Selection.begin(), label_.Selection.end());
   auto put = [&clipboard](UINT format, const std::vector<uint8_t>& bytes) {
     if (!bytes.empty()) clipboard.SetClipboardData(format, std::string(bytes.begin(), bytes.end()));
   };
@@ -185,38 +187,38 @@ void TLabel::PutSelectionPictures(TClipboard& clipboard, const RECT& bounds) {
   put(CF_BITMAP, kp::imaging::EncodePng(*dib));
 }
 
-std::optional<TDib> TLabel::RenderSelection(const RECT& bounds) {
+std::optional<TDib> TLabelClipboard::RenderSelection(const RECT& bounds) {
   const RECT R{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
-  TXY scale = PrinterScale;
+  TXY scale = label_.PrinterScale;
   if (scale.ppmX <= 0.0 || scale.ppmY <= 0.0) {
     // A label without a bound printer renders at the screen's resolution.
-    scale = ScreenScale;
+    scale = label_.ScreenScale;
     scale.zoom = 100;
   }
   const RECT D = ToDeviceRect(scale, R);
   const int w = static_cast<int>(D.right), h = static_cast<int>(D.bottom);
   if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 64LL * 1024 * 1024) return std::nullopt;
-  const POINT keptOrigin = PrintOrigin;
-  const TXY keptPrinter = PrinterScale;
-  TXY* const keptScale = CurrentScale;
-  const bool keptPlain = PlainRendering, keptDecorations = NoDecorations;
+  const POINT keptOrigin = label_.PrintOrigin;
+  const TXY keptPrinter = label_.PrinterScale;
+  TXY* const keptScale = label_.CurrentScale;
+  const bool keptPlain = label_.PlainRendering, keptDecorations = label_.NoDecorations;
   // The selection's corner lands on the bitmap's first pixel.
   const POINT corner = ToDevicePoint(scale, bounds.left, bounds.top);
-  PrinterScale = scale;
-  PrintOrigin = POINT{-corner.x - PrintExtent.x, -corner.y - PrintExtent.y};
+  label_.PrinterScale = scale;
+  label_.PrintOrigin = POINT{-corner.x - label_.PrintExtent.x, -corner.y - label_.PrintExtent.y};
   TMemoryDC dc;
   TBitmap bitmap(w, h);
   dc.SelectObject(bitmap);
   dc.FillRect(RECT{0, 0, w, h}, TBrush(RGB(255, 255, 255)));
-  PlainRendering = true;
-  NoDecorations = true;
-  CurrentScale = &PrinterScale;
-  Paint(dc, RECT{0, 0, w, h});
-  CurrentScale = keptScale;
-  NoDecorations = keptDecorations;
-  PlainRendering = keptPlain;
-  PrintOrigin = keptOrigin;
-  PrinterScale = keptPrinter;
+  label_.PlainRendering = true;
+  label_.NoDecorations = true;
+  label_.CurrentScale = &label_.PrinterScale;
+  label_.Paint(dc, RECT{0, 0, w, h});
+  label_.CurrentScale = keptScale;
+  label_.NoDecorations = keptDecorations;
+  label_.PlainRendering = keptPlain;
+  label_.PrintOrigin = keptOrigin;
+  label_.PrinterScale = keptPrinter;
   dc.RestoreBitmap();
   TDib dib(bitmap, 24);
   const auto perMetre = static_cast<LONG>(scale.dpiX * 100 * (1 / 2.54));
@@ -224,23 +226,23 @@ std::optional<TDib> TLabel::RenderSelection(const RECT& bounds) {
   return dib;
 }
 
-void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) {
+void TLabelClipboard::Paste(int format, const POINT* at, bool keepPosition) {
   // Text becomes a new text object.
   if (format == CF_TEXT || format == CF_UNICODETEXT) {
-    const POINT device = at != nullptr ? ToDevicePoint(ScreenScale, at->x, at->y) : POINT{0, 0};
-    InsertNewObject(KindText, device, InsertFromClipboard, static_cast<unsigned>(format));
-    ShowSelectionStatus(true);
-    UpdateObjects();
+    const POINT device = at != nullptr ? ToDevicePoint(label_.ScreenScale, at->x, at->y) : POINT{0, 0};
+    label_.InsertNewObject(KindText, device, InsertFromClipboard, static_cast<unsigned>(format));
+    label_.ShowSelectionStatus(true);
+    label_.UpdateObjects();
     return;
   }
-  ReadingPaste = true;
+  label_.ReadingPaste = true;
   const bool fromBuffer = TransferViaBuffer;
   HGLOBAL block = 0;
   if (fromBuffer) {
     block = gTransferBuffer;
     gTransferBuffer = 0;
   } else {
-    TClipboard clipboard(Window != nullptr ? Window->GetHandle() : 0);
+    TClipboard clipboard(label_.Window != nullptr ? label_.Window->GetHandle() : 0);
     // A block cut short would read as fewer objects than were copied: it is refused whole.
     auto bytes = clipboard.GetClipboardData(KadroClipboardFormat());
     if (bytes && TIO::IsCompleteContainer(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()))
@@ -248,9 +250,9 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) 
   }
   TransferViaBuffer = false;
   TOwnedObjects objects;
-  TVars vars(this, true);
-  TOperators functions(this);
-  PastedVars = &vars;
+  TVars vars(&label_, true);
+  TOperators functions(&label_);
+  label_.PastedVars = &vars;
   bool ok = block != 0;
   bool merged = false;
   TIO io;
@@ -268,7 +270,7 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) 
     // A reader reports its own failure; the paste then reports its own as well.
     const bool silent = SilentMode;
     SilentMode = true;
-    ok = ReadVariables(vars, io, true) && ReadFunctions(functions, io, true) && ReadObjects(objects, io, true);
+    ok = label_.ReadVariables(vars, io, true) && label_.ReadFunctions(functions, io, true) && label_.ReadObjects(objects, io, true);
     SilentMode = silent;
     if (ok) {
       AddFixedValueVariables(objects);
@@ -276,9 +278,9 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) 
       for (TOperator* f : functions.All()) f->SaveLinksByName();
       merged = MergePastedDefinitions(objects, vars, functions);
       if (merged) AdoptPastedItems(objects, vars, functions);
-      for (TOperator* f : Functions.All()) f->RestoreLinksByName();
+      for (TOperator* f : label_.Functions.All()) f->RestoreLinksByName();
       for (TOperator* f : functions.All()) f->RestoreLinksByName();
-      if (!merged) ReportError(Window, kMergeRefused);
+      if (!merged) ReportError(label_.Window, kMergeRefused);
     }
   } catch (const TXOwl&) {
     ok = false;
@@ -294,27 +296,27 @@ void TLabel::PasteFromClipboard(int format, const POINT* at, bool keepPosition) 
   if (!merged) DropFixedValueVariables();
   vars.DeleteAll();
   PastedFixedVars.clear();
-  PastedVars = nullptr;
+  label_.PastedVars = nullptr;
   if (block != 0) GlobalFree(block);
   if (!ok) {
-    ReadingPaste = false;
-    ReportError(Window, kPasteFailed);
-    ShowSelectionStatus(true);
-    UpdateObjects();
+    label_.ReadingPaste = false;
+    ReportError(label_.Window, kPasteFailed);
+    label_.ShowSelectionStatus(true);
+    label_.UpdateObjects();
     return;
   }
-  if (merged) UndoSnapshotObjects(UndoInserted, Selection);
-  ReadingPaste = false;
-  ShowSelectionStatus(true);
-  UpdateObjects();
+  if (merged) label_.UndoSnapshotObjects(UndoInserted, label_.Selection);
+  label_.ReadingPaste = false;
+  label_.ShowSelectionStatus(true);
+  label_.UpdateObjects();
 }
 
-void TLabel::AddFixedValueVariables(TOwnedObjects& objects) {
+void TLabelClipboard::AddFixedValueVariables(TOwnedObjects& objects) {
   for (TObject* o : objects) {
     if (o->Kind != KindText && o->Kind != KindBarcode) continue;
     if (o->Variable != nullptr || o->SecondVariable != nullptr) continue;
     const TKadroContents* contents = ClipFixedContents(o);
-    auto* v = new TPromptVar(this, NextFreeVarID(Vars, 0));
+    auto* v = new TPromptVar(&label_, NextFreeVarID(label_.Vars, 0));
     v->LongName = o->Name;
     v->Description = o->Name;
     const TKadroContents value = EncodeSpecialChars(contents ? *contents : TKadroContents(), false, false);
@@ -325,26 +327,26 @@ void TLabel::AddFixedValueVariables(TOwnedObjects& objects) {
     v->Length = static_cast<int32_t>(value.Wide().size());
     v->HasMinValue = v->HasMaxValue = false;
     v->MinValue = v->MaxValue = TKadroContents();
-    Vars.Add(v);
+    label_.Vars.Add(v);
     PastedFixedVars.push_back(v);
     o->SecondVariable = v;
   }
 }
 
-void TLabel::DropFixedValueVariables() {
+void TLabelClipboard::DropFixedValueVariables() {
   // A refused paste leaves no fixed value behind that no object of the label uses.
-  for (TVar* v : PastedFixedVars) Vars.Remove(v, true);
+  for (TVar* v : PastedFixedVars) label_.Vars.Remove(v, true);
   PastedFixedVars.clear();
 }
 
-void TLabel::PlacePastedObjects(TOwnedObjects& objects, POINT T) {
+void TLabelClipboard::PlacePastedObjects(TOwnedObjects& objects, POINT T) {
   int n = 1;
   for (TObject* o : objects) {
     bool printerSide = false;
     if ((o->Kind == KindText || o->Kind == KindBarcode) && o->Variable != nullptr &&
         o->Variable->VarIncrement.IncrementType == 1) {
       o->RecalcContents();
-      if (CheckObjectForPrinter(Visor, *o, *o->Variable, false, true, n)) {
+      if (CheckObjectForPrinter(label_.Visor, *o, *o->Variable, false, true, n)) {
         ++n;
         printerSide = true;
       }
@@ -352,8 +354,8 @@ void TLabel::PlacePastedObjects(TOwnedObjects& objects, POINT T) {
     if (!printerSide) {
       o->PrinterSideVariable = false;
     }
-    o->PageNumber = Settings.CurrentPlane;
-    o->Side = Settings.CurrentSide;
+    o->PageNumber = label_.Settings.CurrentPlane;
+    o->Side = label_.Settings.CurrentSide;
     o->Rect = ClipShift(o->Rect, T.x, T.y);
     o->RecalcContents();
     o->ResetUnitResolution();
@@ -376,28 +378,28 @@ void TLabel::PlacePastedObjects(TOwnedObjects& objects, POINT T) {
   }
 }
 
-void TLabel::CopySelectionForDrag() {
+void TLabelClipboard::CopyForDrag() {
   TransferViaBuffer = true;
-  CopySelection();
+  Copy();
 }
 
-void TLabel::PasteAtPoint(POINT p) {
-  const POINT origin = GetOrigin();
-  InvalidAreas.push_back(ClipShift(GetSelectionRect(true), -origin.x, -origin.y));
-  DeselectAll();
+void TLabelClipboard::PasteAt(POINT p) {
+  const POINT origin = label_.GetOrigin();
+  label_.InvalidAreas.push_back(ClipShift(label_.GetSelectionRect(true), -origin.x, -origin.y));
+  label_.DeselectAll();
   TransferViaBuffer = true;
-  const POINT at = ToLogicalPoint(ScreenScale, p.x, p.y);
-  PasteFromClipboard(0, &at, false);
-  InvalidAreas.push_back(ClipShift(GetSelectionRect(true), -origin.x, -origin.y));
-  if (Window != nullptr) Window->Invalidate(true);
-  DocumentModified = true;
-  SetDocumentDirty(Document, true);
+  const POINT at = ToLogicalPoint(label_.ScreenScale, p.x, p.y);
+  Paste(0, &at, false);
+  label_.InvalidAreas.push_back(ClipShift(label_.GetSelectionRect(true), -origin.x, -origin.y));
+  if (label_.Window != nullptr) label_.Window->Invalidate(true);
+  label_.DocumentModified = true;
+  SetDocumentDirty(label_.Document, true);
 }
 
-bool TLabel::SelectionCanBeCopied() const {
-  if (Selection.Size() == 0) return false;
-  if (Selection.Size() == 1) return true;
-  for (const TObject* o : Selection)
+bool TLabelClipboard::CanCopy() const {
+  if (label_.Selection.Size() == 0) return false;
+  if (label_.Selection.Size() == 1) return true;
+  for (const TObject* o : label_.Selection)
     if (o->Kind == KindOle) return false;
   return true;
 }

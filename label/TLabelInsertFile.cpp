@@ -64,10 +64,10 @@ bool TLabel::InsertLabelFile(int page) {
     }
   }
   from->SelectAllOfKind(KindPlain);
-  from->CopySelection();
+  from->Clipboard.Copy();
   const RECT before = from->GetSelectionRect(true);
   from->DeselectAll();
-  PasteFromClipboard(0, nullptr, true);
+  Clipboard.Paste(0, nullptr, true);
   const RECT after = GetSelectionRect(true);
   DeselectAll();
   DocumentModified = true;

@@ -112,7 +112,7 @@ void TLabel::Paint(TDC& dc, const RECT& clip) {
   PaintObjects(dc, logicalClip);
   // An OLE part found without area at its first paint takes its object with it.
   RemoveEmptyOleObjects();
-  if (OnScreenEdit != nullptr) PaintEditedText(dc, logicalClip);
+  if (IsEditingInPlace()) PaintEditedText(dc, logicalClip);
   PaintInverseBoxes(dc, logicalClip);
   if (CurrentScale != &PreviewScale) PaintDraggedObjects(dc, logicalClip);
   const int rop = dc.GetROP2();

@@ -1,6 +1,8 @@
 // What a copy carries beside its objects (the variables they show and the functions that compute
 // them), and how a paste decides for each carried variable and function whether it is one the
 // label already has or a new one, with the names and IDs new ones get.
+#include "label/TLabelClipboard.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -66,24 +68,24 @@ void MergeRenameOutput(TOperator* f, TVar* w, const std::string& name) {
 
 }  // namespace
 
-void TLabel::CollectVariable(TVar* v, TVars& list) {
+void TLabelClipboard::CollectVariable(TVar* v, TVars& list) {
   if (v != nullptr && FindVarByID(list, v->ID) == nullptr) list.Append(v);
 }
 
-void TLabel::CollectFunction(TOperator* f, std::vector<TOperator*>& list) {
+void TLabelClipboard::CollectFunction(TOperator* f, std::vector<TOperator*>& list) {
   if (f == nullptr) return;
   for (const TOperator* g : list)
     if (g->ID == f->ID) return;
   list.push_back(f);
 }
 
-void TLabel::CollectVariableClosure(TVar* v, TVars& vars, std::vector<TOperator*>& functions) {
+void TLabelClipboard::CollectVariableClosure(TVar* v, TVars& vars, std::vector<TOperator*>& functions) {
   if (v == nullptr) return;
   if (!MergeIsOutputKind(v->InputType)) {
     CollectVariable(v, vars);
     return;
   }
-  TOperator* f = MergeSourceOf(Functions, v);
+  TOperator* f = MergeSourceOf(label_.Functions, v);
   if (f == nullptr) return;
   // A function met again (a cycle, or an input shared by two outputs) is already complete.
   for (const TOperator* g : functions)
@@ -93,14 +95,14 @@ void TLabel::CollectVariableClosure(TVar* v, TVars& vars, std::vector<TOperator*
   for (TVar* in : f->InVars) CollectVariableClosure(in, vars, functions);
 }
 
-bool TLabel::FunctionFeedsPastedObjects(const TOperator* f, const TOwnedObjects& objects) const {
+bool TLabelClipboard::FunctionFeedsPastedObjects(const TOperator* f, const TOwnedObjects& objects) const {
   if (f == nullptr) return false;
   for (const TObject* o : objects)
     if (o->Variable != nullptr && f->HasOutput(o->Variable->ID)) return true;
   return false;
 }
 
-bool TLabel::MergePastedDefinitions(TOwnedObjects& objects, TVars& vars, TOperators& functions) {
+bool TLabelClipboard::MergePastedDefinitions(TOwnedObjects& objects, TVars& vars, TOperators& functions) {
   // Phase 1: a concatenation whose inputs the label does not all have is dissolved; the objects
   // that showed it show sample contents instead.
   for (TObject* o : objects) {
@@ -109,7 +111,7 @@ bool TLabel::MergePastedDefinitions(TOwnedObjects& objects, TVars& vars, TOperat
     if (f == nullptr || f->OperatorKind != OpConcatenation) continue;
     size_t have = 0;
     for (const TVar* in : f->InVars)
-      if (FindVarByName(Vars, in->LongName, -1) != nullptr) ++have;
+      if (FindVarByName(label_.Vars, in->LongName, -1) != nullptr) ++have;
     if (have == f->InVars.Size()) continue;
     for (TObject* shower : objects) {
       if (shower->Variable == nullptr || !f->HasOutput(shower->Variable->ID)) continue;
@@ -130,7 +132,7 @@ bool TLabel::MergePastedDefinitions(TOwnedObjects& objects, TVars& vars, TOperat
   std::vector<int> reservedVars;
   auto freeFunctionId = [&] {
     int id = 1;
-    while (FindFunctionByID(Functions, id) != nullptr ||
+    while (FindFunctionByID(label_.Functions, id) != nullptr ||
            std::find(reservedFunctions.begin(), reservedFunctions.end(), id) != reservedFunctions.end())
       ++id;
     reservedFunctions.push_back(id);
@@ -138,13 +140,13 @@ bool TLabel::MergePastedDefinitions(TOwnedObjects& objects, TVars& vars, TOperat
   };
   auto freeVarId = [&] {
     int id = 1;
-    while (FindVarByID(Vars, id) != nullptr || std::find(reservedVars.begin(), reservedVars.end(), id) != reservedVars.end())
+    while (FindVarByID(label_.Vars, id) != nullptr || std::find(reservedVars.begin(), reservedVars.end(), id) != reservedVars.end())
       ++id;
     reservedVars.push_back(id);
     return id;
   };
   for (TOperator* f : functions.All()) {
-    TOperator* e = FindFunctionByName(Functions, f->Name, nullptr);
+    TOperator* e = FindFunctionByName(label_.Functions, f->Name, nullptr);
     bool join = false;
     if (e != nullptr && e->OperatorKind == OpDatabaseLookup) join = true;
     else if (FunctionFeedsPastedObjects(f, objects)) join = false;
@@ -185,7 +187,7 @@ bool TLabel::MergePastedDefinitions(TOwnedObjects& objects, TVars& vars, TOperat
   // Phase 3: plain variables.
   for (TVar* v : std::vector<TVar*>(vars.begin(), vars.end())) {
     if (MergeIsOutputKind(v->InputType)) continue;
-    TVar* t = FindVarByName(Vars, v->LongName, -1);
+    TVar* t = FindVarByName(label_.Vars, v->LongName, -1);
     bool used = false;
     for (const TObject* o : objects)
       if (o->Variable == v) used = true;
@@ -202,9 +204,9 @@ bool TLabel::MergePastedDefinitions(TOwnedObjects& objects, TVars& vars, TOperat
 
   // Phase 4: objects.
   for (TObject* o : objects) {
-    o->ID = NewObjectId();
+    o->ID = label_.NewObjectId();
     if (o->Variable != nullptr && o->Variable->ID == 0) {
-      TVar* t = FindVarByName(Vars, o->Variable->LongName, -1);
+      TVar* t = FindVarByName(label_.Vars, o->Variable->LongName, -1);
       o->Variable = t;
       o->VariableID = t != nullptr ? t->ID : 0;
     }
@@ -212,8 +214,8 @@ bool TLabel::MergePastedDefinitions(TOwnedObjects& objects, TVars& vars, TOperat
   return true;
 }
 
-void TLabel::AdoptPastedItems(TOwnedObjects& objects, TVars& vars, TOperators& functions) {
-  Selection.Flush();
+void TLabelClipboard::AdoptPastedItems(TOwnedObjects& objects, TVars& vars, TOperators& functions) {
+  label_.Selection.Flush();
   std::vector<TObject*> pasted(objects.begin(), objects.end());
   for (TObject* o : pasted) {
     o->bLocked = false;
@@ -222,7 +224,7 @@ void TLabel::AdoptPastedItems(TOwnedObjects& objects, TVars& vars, TOperators& f
     o->MakeDefaultName(nullptr, true, nullptr);
     if (o->Kind == KindPicture) static_cast<TGraphics*>(o)->ApplyCutPrefix(true);
     o->ZOrder = -1;
-    AddObject(objects.Detach(o), false);
+    label_.AddObject(objects.Detach(o), false);
     if (o->Variable != nullptr && o->Variable->InputType != VarDatabaseOutput) {
       TOperator* f = o->Variable->InputType == VarFunctionOutput ? MergeSourceOf(functions, o->Variable) : nullptr;
       MergeRenameOutput(f, o->Variable, o->Name);
@@ -233,8 +235,8 @@ void TLabel::AdoptPastedItems(TOwnedObjects& objects, TVars& vars, TOperators& f
   for (TVar* v : std::vector<TVar*>(vars.begin(), vars.end())) {
     if (v->ID == 0) continue;
     vars.Remove(v, false);
-    v->Label = this;
-    Vars.Add(v);
+    v->Label = &label_;
+    label_.Vars.Add(v);
   }
   for (TOperator* f : functions.All()) {
     if (f->ID == 0) continue;
@@ -242,8 +244,8 @@ void TLabel::AdoptPastedItems(TOwnedObjects& objects, TVars& vars, TOperators& f
     const std::vector<TVar*> inputs(f->InVars.begin(), f->InVars.end());
     for (TVar* in : inputs) f->RemoveInput(in);
     for (TVar* in : inputs)
-      if (TVar* ours = FindVarByName(Vars, in->LongName, -1)) f->AddInput(ours);
-    f->Label = this;
-    Functions.Add(std::move(owned));
+      if (TVar* ours = FindVarByName(label_.Vars, in->LongName, -1)) f->AddInput(ours);
+    f->Label = &label_;
+    label_.Functions.Add(std::move(owned));
   }
 }

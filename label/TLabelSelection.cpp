@@ -71,7 +71,7 @@ RECT TLabel::GetSelectionBounds(bool withoutLocked) const {
     bounds = any ? SelectUnion(bounds, r) : r;
     any = true;
   };
-  if (OnScreenEdit != nullptr)
+  if (IsEditingInPlace())
     for (const TObject* o : Objects)
       if (o->ViewState == ViewEditing) {
         take(o->Rect);

@@ -10,6 +10,7 @@
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
 #include "label/TLabel.h"
+#include "services/CommandIds.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
@@ -35,7 +36,6 @@ void HandOverLabel(TLabel* label, bool stock) {
   TCommonDocData::SetPendingLabel(label);
 }
 
-constexpr unsigned kCmFileNewStock = 129;
 constexpr unsigned kReadOnlySaveText = 6520;
 constexpr unsigned kReadOnlySaveQuestion = 6521;
 constexpr unsigned kReadOnlySaveCaption = 7557;
@@ -74,8 +74,8 @@ struct TextLabelTemplateShown {
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(kadroDocManager, TDocManager)
-  EV_COMMAND(kCmFileNewStock, CmFileNewStock),
-  EV_COMMAND_ENABLE(kCmFileNewStock, CeFileNew),
+  EV_COMMAND(Cmd::FileNewStock, CmFileNewStock),
+  EV_COMMAND_ENABLE(Cmd::FileNewStock, CeFileNew),
   EV_COMMAND_ENABLE(CM_FILENEW, CeFileNew),
   EV_COMMAND_ENABLE(CM_FILESAVE, CeFileSave),
   EV_COMMAND_ENABLE(CM_FILESAVEAS, CeFileSaveAs),
@@ -181,7 +181,6 @@ bool kadroDocManager::HelpInstead(unsigned commandId) {
 }
 
 bool (*PrintRunsUnderWay)() = nullptr;
-void (*CloseInPlaceEditor)(TLabel&) = nullptr;
 
 bool kadroDocManager::PrintJobsRunning() const { return PrintRunsUnderWay != nullptr && PrintRunsUnderWay(); }
 
@@ -201,7 +200,7 @@ void kadroDocManager::CmFileNew() {
 }
 
 void kadroDocManager::CmFileNewStock() {
-  if (HelpInstead(kCmFileNewStock)) return;
+  if (HelpInstead(Cmd::FileNewStock)) return;
   try {
     CreateDoc(TemplateWithExtension(GetTemplates(), "stk"), std::string(), nullptr, dtNewDoc);
   } catch (const TXOwl& e) {
@@ -435,9 +434,8 @@ bool kadroDocManager::FlushDocument(TDocument& doc) {
         doc.SetTemplate(chosen);
       }
     }
-    if (label != nullptr && label->GetLabel() != nullptr && label->GetLabel()->OnScreenEdit != nullptr &&
-        CloseInPlaceEditor != nullptr)
-      CloseInPlaceEditor(*label->GetLabel());
+    // What is being typed goes into the file.
+    if (label != nullptr && label->GetLabel() != nullptr) label->GetLabel()->CloseInPlaceEditor();
     if (doc.Commit(false)) {
       answer = true;
       break;
@@ -471,7 +469,7 @@ bool kadroDocManager::SaveCopy(TDocument& doc, TDocTemplate* chosen) {
   }
   temporary->SetDocPath(doc.GetDocPath());
   SetDocumentDirty(temporary, true);
-  if (label->OnScreenEdit != nullptr && CloseInPlaceEditor != nullptr) CloseInPlaceEditor(*label);
+  label->CloseInPlaceEditor();
   // No delete of the old file: the commit replaces it only once the copy is written.
   const bool ok = temporary->Commit(true);
   // The label goes back to the document it belongs to, whatever the commit did.

@@ -12,6 +12,7 @@
 #include "platform/framework/TXOwl.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
+#include "services/MessageIds.h"
 #include "services/ReferencedFiles.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
@@ -26,7 +27,6 @@ using kadro::platform::Utf8ToUtf16;
 
 namespace {
 
-constexpr int kMsgFileNotOpened = 180123;
 constexpr int kMsgSaveTargetRefused = 1281;
 
 // The folder of a path (web paths included), without its closing separator; empty for a bare
@@ -342,7 +342,7 @@ TDocument* kadroDocManager::CreateAnyDoc(const std::string&, uint32_t flags) {
     if (OpenDocFile(Utf8ToUtf16(chosenPath), opened, &mode, &version) != 0) {
       AddLibraryErrorToDetails();
       const std::string extra = "LabelName=" + chosenPath;
-      ReportError(nullptr, kMsgFileNotOpened, nullptr, extra.c_str());
+      ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, extra.c_str());
       bReadOnlyOpen = false;
       SelectedFileCount = 0;
       return nullptr;

@@ -170,7 +170,7 @@ void TObject::SetName(const std::string& newName, bool keepReferences) {
   if (Label != nullptr) {
     for (const TObject* o : Label->GetObjects()) {
       if (o->ID != ID && o->Name == newName) {
-        ReportError(nullptr, 155101);
+        ReportError(nullptr, Msg::ObjectNameTaken);
         return;
       }
     }

@@ -176,7 +176,7 @@ class TObject : public TAutoServed {
   // The undo entry of a change: the selected IDs, then a copy of this object, or of the whole
   // selection when `wholeSelectionWhenGrouped` and the object sits in a group.
   void RecordUndo(bool wholeSelectionWhenGrouped);
-  // False (error 155101 reported) when another object carries the name in any letter case.
+  // False (the name-taken error reported) when another object carries the name in any letter case.
   bool SetNameChecked(const std::string& newName);
   void SetSelected(bool flag);
   // Quarter turns 0..3, or degrees 0..359 with a free angle; callers check the range.

@@ -1,6 +1,7 @@
 // The changes a client makes to an object through its automation face. Each records its undo
 // entry before it changes anything, so that the label's ordinary undo takes it back.
 #include "objects/TObject.h"
+#include "services/MessageIds.h"
 #include "variables/TLabelCore.h"
 #include "objects/TGroup.h"
 #include "objects/TUndoData.h"
@@ -36,7 +37,7 @@ bool TObject::SetNameChecked(const std::string& newName) {
   if (Label != nullptr)
     for (TObject* o : Label->GetObjects())
       if (o != this && SameNameAnyCase(o->Name, newName)) {
-        ReportError(nullptr, 155101);
+        ReportError(nullptr, Msg::ObjectNameTaken);
         return false;
       }
   SetName(newName, true);

@@ -22,6 +22,7 @@ inline constexpr unsigned LayoutTool = 120;
 inline constexpr unsigned PreviousZoom = 121;
 inline constexpr unsigned SnapToGrid = 122;
 inline constexpr unsigned ShowGrid = 123;
+inline constexpr unsigned FileNewStock = 129;
 inline constexpr unsigned CheckDigits = 130;
 inline constexpr unsigned Import = 131;
 inline constexpr unsigned NoAction = 134;

@@ -116,6 +116,7 @@ inline constexpr int StoreRecallCannotPrintLabel = 9243;
 inline constexpr int CurvedText = 9247;
 inline constexpr int EmbeddedObjectCannotAttached = 10009;
 inline constexpr int DatabaseNotConnected = 10014;
+inline constexpr int DialogFontFace = 11000;
 inline constexpr int ChosenPrinterNotInstalled = 11300;
 inline constexpr int ValueDoesNotMatchFormat = 15003;
 inline constexpr int ValueLengthWrong = 15004;
@@ -129,5 +130,7 @@ inline constexpr int RfidDataFileNotRead = 32551;
 inline constexpr int RfidDataFileNotWritten = 32552;
 inline constexpr int PrintRunBrokenOff = 32742;
 inline constexpr int NoMemoryForValues = 32761;
+inline constexpr int ObjectNameTaken = 155101;
+inline constexpr int LabelFileCannotBeOpened = 180123;
 
 }  // namespace Msg

@@ -132,7 +132,7 @@ bool TDBSelDialog::CreateConnectionForObject(TWindow* objectWindow) {
 }
 
 bool RunDBSelectDialog(TLabel* label, TWindow* callingWizard) {
-  if (label == nullptr || label->OnScreenEdit != nullptr) return false;
+  if (label == nullptr || label->IsEditingInPlace()) return false;
   TDBSelDialog dialog(label->Window, label);
   const bool finished = (DeskTop.WizardUsage & TDeskTop::WizardDatabase) != 0
                             ? dialog.CreateDatabaseConnection()

@@ -22,7 +22,7 @@ class EditTest : public ViewTest {
     view->Tool = ToolText;
     view->EvLButtonDown(MK_LBUTTON, At(t->Rect.left + 1, t->Rect.top + 1));
     view->EvLButtonUp(0, At(t->Rect.left + 1, t->Rect.top + 1));
-    return label->OnScreenEdit;
+    return EditorOn(label);
   }
   void Type(const std::u16string& text) {
     for (char16_t c : text) view->EvChar(c, 1, 0);
@@ -46,7 +46,7 @@ TEST_F(EditTest, ClickWithTheTextToolOpensTheEditorAndTypingChangesTheText) {
   // A click outside ends the editing and keeps the text, one undo step away from "abc".
   view->EvLButtonDown(MK_LBUTTON, At(7000, 3500));
   view->EvLButtonUp(0, At(7000, 3500));
-  EXPECT_EQ(label->OnScreenEdit, nullptr);
+  EXPECT_FALSE(label->IsEditingInPlace());
   // The click only ended the editing: the text stays selected.
   EXPECT_EQ(view->Tool, ToolSelected);
   EXPECT_TRUE(t->IsSelected());
@@ -58,6 +58,33 @@ TEST_F(EditTest, ClickWithTheTextToolOpensTheEditorAndTypingChangesTheText) {
   EXPECT_EQ(static_cast<TText*>(back)->Contents.Wide(), u"abc");
 }
 
+// Whatever writes or drops the label (a save, the label going) ends the editing through the label
+// itself, keeping what was typed as a click elsewhere does.
+TEST_F(EditTest, TheLabelEndsItsEditorKeepingWhatWasTyped) {
+  TText* t = Text(1000, 1000, u"abc");
+  const uint32_t id = t->ID;
+  ASSERT_NE(Edit(t), nullptr);
+  Key(VK_END);
+  Type(u"d");
+  label->CloseInPlaceEditor();
+  EXPECT_FALSE(label->IsEditingInPlace());
+  EXPECT_EQ(Contents(t), u"abcd");
+  EXPECT_NE(t->ViewState, ViewEditing);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  t = static_cast<TText*>(label->FindObjectById(id));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(Contents(t), u"abc");
+  // A second editor opened on the label ends the first.
+  TText* u = Text(3000, 1000, u"xyz");
+  label->OpenInPlaceEditor(std::make_unique<TOnScreenEdit>(label, u, false));
+  EditorOn(label)->HandleKey(u'1', 1, true);
+  label->OpenInPlaceEditor(std::make_unique<TOnScreenEdit>(label, t, false));
+  EXPECT_NE(Contents(u).find(u'1'), std::u16string::npos);
+  EXPECT_NE(u->ViewState, ViewEditing);
+  EXPECT_EQ(EditorOn(label)->GetTextObject(), t);
+  view->EndInPlaceEditing();
+}
+
 TEST_F(EditTest, EscapeGivesBackTheTextAsItWas) {
   TText* t = Text(1000, 1000, u"abc");
   Edit(t);
@@ -65,7 +92,7 @@ TEST_F(EditTest, EscapeGivesBackTheTextAsItWas) {
   Type(u"xy");
   EXPECT_EQ(Contents(t), u"xyabc");
   Key(VK_ESCAPE);
-  EXPECT_EQ(label->OnScreenEdit, nullptr);
+  EXPECT_FALSE(label->IsEditingInPlace());
   EXPECT_EQ(Contents(t), u"abc");
   EXPECT_TRUE(t->IsSelected());
 }
@@ -89,7 +116,7 @@ TEST_F(EditTest, ANewTextLeftEmptyGoesWithoutTrace) {
   auto* t = new TText(label, label->NewObjectId(), 1000, 1000);
   const uint32_t id = t->ID;
   const bool couldUndo = label->CanUndo();
-  label->OnScreenEdit = new TOnScreenEdit(label, t, true);
+  label->OpenInPlaceEditor(std::make_unique<TOnScreenEdit>(label, t, true));
   EXPECT_NE(label->FindObjectById(id), nullptr);
   view->EndInPlaceEditing();
   EXPECT_EQ(label->FindObjectById(id), nullptr);
@@ -168,7 +195,7 @@ TEST_F(EditTest, TextsStopAtTheirCharacterAndLineLimits) {
 TEST_F(EditTest, EnterInASingleLineVariableTextIsRefused) {
   TText* t = Text(1000, 1000, u"ab");
   auto* e = new TOnScreenEdit(label, t, false);
-  label->OnScreenEdit = e;
+  label->OpenInPlaceEditor(std::unique_ptr<TInPlaceEditor>(e));
   TVar variable(label);
   variable.MultiLine = false;
   t->Variable = &variable;
@@ -191,7 +218,7 @@ TEST_F(EditTest, AVariablesTextKeepsToTheVariablesRulesWhileTyped) {
   variable.BreakLines = true;
   t->Variable = &variable;
   auto* e = new TOnScreenEdit(label, t, false);
-  label->OnScreenEdit = e;
+  label->OpenInPlaceEditor(std::unique_ptr<TInPlaceEditor>(e));
   Key(VK_END);
   Type(u"a");
   EXPECT_EQ(Contents(t), u"12") << "outside the format";

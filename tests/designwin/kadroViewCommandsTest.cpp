@@ -385,8 +385,8 @@ TEST_F(CommandsTest, PrinterModelEnablersAndClientCommandsWithoutAClient) {
 
 TEST_F(CommandsTest, FocusShowsTheEditorsCaretUnlessTheViewIsGoing) {
   TText* t = Text(1000, 1000, u"abc");
-  label->OnScreenEdit = new TOnScreenEdit(label, t, false);
-  label->OnScreenEdit->HideCaret();
+  label->OpenInPlaceEditor(std::make_unique<TOnScreenEdit>(label, t, false));
+  EditorOn(label)->HideCaret();
   view->HandleMessage(WM_SETFOCUS, 0, 0);
   EXPECT_TRUE(kadro::platform::Caret().Visible());
   view->HandleMessage(WM_KILLFOCUS, 0, 0);

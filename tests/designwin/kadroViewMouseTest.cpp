@@ -350,7 +350,7 @@ TEST_F(MouseTest, TheTextToolPlacesANewTextInTheInPlaceEditor) {
   view->Tool = ToolText2;
   view->EvLButtonDown(MK_LBUTTON, At(5000, 3000));
   view->EvLButtonUp(0, At(5000, 3000));
-  ASSERT_NE(label->OnScreenEdit, nullptr);
+  ASSERT_TRUE(label->IsEditingInPlace());
   EXPECT_EQ(view->Tool, ToolEditing);
   for (char16_t c : std::u16string(u"Hi")) view->EvChar(c, 1, 0);
   view->EndInPlaceEditing();

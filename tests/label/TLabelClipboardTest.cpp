@@ -120,7 +120,7 @@ class ClipboardTest : public LabelTest {
 
 TEST_F(ClipboardTest, ACopyPutsThePrivateBlockFirstThenThePicturesOfTheSelection) {
   CopySource();
-  label->CopySelection();
+  label->Clipboard.Copy();
   const std::vector<UINT> formats = TClipboard().Formats();
   EXPECT_EQ(formats, (std::vector<UINT>{KadroClipboardFormat(), CF_ENHMETAFILE, CF_METAFILEPICT, CF_DIB, CF_BITMAP}));
   // The enhanced metafile's frame is the selection's size in 0.01 mm.
@@ -140,7 +140,7 @@ TEST_F(ClipboardTest, ACopyPutsThePrivateBlockFirstThenThePicturesOfTheSelection
 
 TEST_F(ClipboardTest, PastingIntoAnotherLabelCarriesTheVariablesAndFunctionAndShiftsTheCorner) {
   CopySource();
-  label->CopySelection();
+  label->Clipboard.Copy();
   // The target already has one of the inputs and a function of the source's function's name.
   Prompted(*other, 1, "First");
   Prompted(*other, 2, "Second");
@@ -150,7 +150,7 @@ TEST_F(ClipboardTest, PastingIntoAnotherLabelCarriesTheVariablesAndFunctionAndSh
   Join(*other, 1, "Conc 1", {first}, busy);
   Text(*other, "Text1", {0, 0, 100, 100}, busy);
 
-  other->PasteFromClipboard(0, nullptr, false);
+  other->Clipboard.Paste(0, nullptr, false);
   ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
   ASSERT_EQ(other->Objects.Size(), 3u);
   ASSERT_EQ(other->Selection.Size(), 2u);
@@ -184,7 +184,7 @@ TEST_F(ClipboardTest, PastingIntoAnotherLabelCarriesTheVariablesAndFunctionAndSh
 
   // The clipboard keeps its data: a second paste lands at the same place again.
   other->DeselectAll();
-  other->PasteFromClipboard(0, nullptr, false);
+  other->Clipboard.Paste(0, nullptr, false);
   EXPECT_EQ(LastErrorId(), 0);
   for (TObject* o : other->Selection)
     if (o->Kind == KindRectangle) {
@@ -194,9 +194,9 @@ TEST_F(ClipboardTest, PastingIntoAnotherLabelCarriesTheVariablesAndFunctionAndSh
 
 TEST_F(ClipboardTest, AConcatenationWithAnInputTheTargetLacksIsDissolved) {
   CopySource();
-  label->CopySelection();
+  label->Clipboard.Copy();
   Prompted(*other, 7, "First");
-  other->PasteFromClipboard(0, nullptr, true);
+  other->Clipboard.Paste(0, nullptr, true);
   ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
   EXPECT_TRUE(other->Functions.Empty());
   TObject* text = nullptr;
@@ -217,13 +217,13 @@ TEST_F(ClipboardTest, APlainVariableOfAnObjectIsAlwaysNewEvenBesideANamesakeOfAn
   TVar* shown = Prompted(*label, 1, "Code");
   TText* t = Text(*label, "Text1", {0, 0, 1000, 500}, shown);
   label->SetObjectSelected(t, true);
-  label->CopySelection();
+  label->Clipboard.Copy();
   auto* counter = new TVar(other.get(), 1);
   counter->InputType = VarPlain;
   counter->LongName = "Code";
   other->Vars.Add(counter);
 
-  other->PasteFromClipboard(0, nullptr, true);
+  other->Clipboard.Paste(0, nullptr, true);
   ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
   ASSERT_EQ(other->Vars.Size(), 2u);
   // The pasted variable joins in front.
@@ -248,14 +248,14 @@ TEST_F(ClipboardTest, AFunctionOfTheSameNameButAnotherShapeRefusesThePasteWithou
   TText* t = Text(*label, "T", {0, 0, 100, 100}, out2);
   (void)b;
   label->SetObjectSelected(t, true);
-  label->CopySelection();
+  label->Clipboard.Copy();
 
   TVar* x = Prompted(*other, 1, "A");
   TVar* y = Prompted(*other, 2, "Y");
   TVar* z = Output(*other, 3, "Z");
   Join(*other, 1, "Shared", {x, y}, z);
   const size_t varsBefore = other->Vars.Size();
-  other->PasteFromClipboard(0, nullptr, false);
+  other->Clipboard.Paste(0, nullptr, false);
   EXPECT_EQ(LastErrorId(), 1124);
   EXPECT_TRUE(other->Objects.Empty());
   EXPECT_EQ(other->Vars.Size(), varsBefore);
@@ -270,12 +270,12 @@ TEST_F(ClipboardTest, NewFunctionsTakeTheFreeNumbersOfTheTargetAndOfEachOther) {
     TText* t = Text(*label, "T" + std::to_string(n), {n * 1000, 0, n * 1000 + 500, 500}, out);
     label->SetObjectSelected(t, true);
   }
-  label->CopySelection();
+  label->Clipboard.Copy();
   TVar* ours = Prompted(*other, 1, "In");
   Join(*other, 1, "Kept 1", {ours}, Output(*other, 2, "K1"));
   Join(*other, 3, "Kept 3", {ours}, Output(*other, 3, "K3"));
 
-  other->PasteFromClipboard(0, nullptr, true);
+  other->Clipboard.Paste(0, nullptr, true);
   ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
   std::vector<std::pair<int, std::string>> functions;
   for (TOperator* f : other->Functions.All()) functions.emplace_back(f->ID, f->Name);
@@ -294,7 +294,7 @@ TEST_F(ClipboardTest, NewFunctionsTakeTheFreeNumbersOfTheTargetAndOfEachOther) {
 
 TEST_F(ClipboardTest, ADamagedOrMissingBlockIsRefusedAndLeavesTheLabelAsItWas) {
   CopySource();
-  label->CopySelection();
+  label->Clipboard.Copy();
   const std::optional<std::string> copied = TClipboard().GetClipboardData(KadroClipboardFormat());
   ASSERT_TRUE(copied.has_value());
   const std::string block = *copied;
@@ -307,7 +307,7 @@ TEST_F(ClipboardTest, ADamagedOrMissingBlockIsRefusedAndLeavesTheLabelAsItWas) {
       if (keep > 0) clipboard.SetClipboardData(KadroClipboardFormat(), block.substr(0, keep));
     }
     SilentError = {};
-    other->PasteFromClipboard(0, nullptr, false);
+    other->Clipboard.Paste(0, nullptr, false);
     EXPECT_EQ(LastErrorId(), 1118);
     EXPECT_EQ(other->Objects.Size(), 1u);
     EXPECT_TRUE(other->Vars.Empty());
@@ -322,14 +322,14 @@ TEST_F(ClipboardTest, ADragGoesThroughTheTransferBufferAndLandsAtTheDropPoint) {
     TClipboard clipboard;
     clipboard.SetClipboardData(CF_UNICODETEXT, "untouched");
   }
-  label->CopySelectionForDrag();
-  EXPECT_FALSE(label->TransferViaBuffer);
+  label->Clipboard.CopyForDrag();
+  EXPECT_FALSE(label->Clipboard.TransferViaBuffer);
   EXPECT_TRUE(HasTransferBlock());
   EXPECT_FALSE(TClipboard().IsClipboardFormatAvailable(KadroClipboardFormat()));
 
   const POINT drop = ToDevicePoint(other->ScreenScale, 3000, 1000);
-  other->PasteAtPoint(drop);
-  EXPECT_FALSE(other->TransferViaBuffer);
+  other->Clipboard.PasteAt(drop);
+  EXPECT_FALSE(other->Clipboard.TransferViaBuffer);
   EXPECT_FALSE(HasTransferBlock());
   EXPECT_EQ(other->GetSelectionBounds(false).left, ToLogicalPoint(other->ScreenScale, drop.x, drop.y).x);
   EXPECT_EQ(other->GetSelectionBounds(false).top, ToLogicalPoint(other->ScreenScale, drop.x, drop.y).y);
@@ -342,7 +342,7 @@ TEST_F(ClipboardTest, TextOnTheClipboardBecomesOneTextObject) {
     clipboard.SetClipboardData(CF_UNICODETEXT, "Hello");
   }
   const POINT at{500, 700};
-  other->PasteFromClipboard(CF_UNICODETEXT, &at, false);
+  other->Clipboard.Paste(CF_UNICODETEXT, &at, false);
   ASSERT_EQ(other->Objects.Size(), 1u);
   auto* text = dynamic_cast<TText*>(other->Objects[0]);
   ASSERT_NE(text, nullptr);
@@ -357,7 +357,7 @@ TEST_F(ClipboardTest, TheRenderingsShowOnlyTheSelectedObjects) {
   auto* filled = new TRectangle(label.get(), label->NewObjectId(), 500, 500, 1000, 1000, false, true, false);
   label->AddObject(std::unique_ptr<TObject>(filled), false);
   label->SetObjectSelected(frame, true);
-  label->CopySelection();
+  label->Clipboard.Copy();
   const std::optional<std::string> packed = TClipboard().GetClipboardData(CF_DIB);
   ASSERT_TRUE(packed.has_value());
   const auto dib = TDib::FromPacked(reinterpret_cast<const uint8_t*>(packed->data()), packed->size());
@@ -380,15 +380,15 @@ TEST_F(ClipboardTest, APastedPictureFromAMarkedFolderIsNamedAsCut) {
   picture->Name = "Logo";
   label->AddObject(std::unique_ptr<TObject>(picture), false);
   label->SetObjectSelected(picture, true);
-  label->CopySelection();
+  label->Clipboard.Copy();
   // The user's preference names the folders.
   DeskTop.GraphicsCutFolder = "elsewhere;cut-outs/";
-  other->PasteFromClipboard(0, nullptr, false);
+  other->Clipboard.Paste(0, nullptr, false);
   DeskTop.GraphicsCutFolder.clear();
   ASSERT_EQ(other->Objects.Size(), 1u);
   EXPECT_EQ(other->Objects[0]->Name.rfind("CUT_", 0), 0u) << other->Objects[0]->Name;
   // Without a marker the ordinary name.
-  other->PasteFromClipboard(0, nullptr, false);
+  other->Clipboard.Paste(0, nullptr, false);
   ASSERT_EQ(other->Objects.Size(), 2u);
   int cut = 0;
   for (const TObject* o : other->Objects) cut += o->Name.rfind("CUT_", 0) == 0 ? 1 : 0;
@@ -398,19 +398,19 @@ TEST_F(ClipboardTest, APastedPictureFromAMarkedFolderIsNamedAsCut) {
 TEST_F(ClipboardTest, CutThenPasteGivesTheObjectsBackWhereTheyWere) {
   TRectangle* b = Box(*label, "Rectangle1", {1500, 2600, 2500, 3000});
   label->SetObjectSelected(b, true);
-  label->CutSelection();
+  label->Clipboard.Cut();
   EXPECT_TRUE(label->Objects.Empty());
-  label->PasteFromClipboard(0, nullptr, true);
+  label->Clipboard.Paste(0, nullptr, true);
   ASSERT_EQ(label->Objects.Size(), 1u);
   EXPECT_EQ(label->Objects[0]->Rect, (RECT{1500, 2600, 2500, 3000}));
   EXPECT_TRUE(label->Objects[0]->IsSelected());
 }
 
 TEST_F(ClipboardTest, SelectionsThatMayBeCopied) {
-  EXPECT_FALSE(label->SelectionCanBeCopied());
+  EXPECT_FALSE(label->Clipboard.CanCopy());
   TRectangle* b = Box(*label, "B", {0, 0, 100, 100});
   label->SetObjectSelected(b, true);
-  EXPECT_TRUE(label->SelectionCanBeCopied());
+  EXPECT_TRUE(label->Clipboard.CanCopy());
 }
 
 }  // namespace

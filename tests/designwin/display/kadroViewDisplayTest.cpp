@@ -96,9 +96,9 @@ TEST_F(ViewDisplayTest, ATextTypedInPlaceShowsWithTheCaret) {
   view->HandleMessage(WM_COMMAND, 822, 0);
   const POINT at = ScreenAt(2000, 1500);
   Run("xdotool mousemove " + Xy(at) + " click 1");
-  ASSERT_TRUE(WaitFor([&] { return label->OnScreenEdit != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return label->IsEditingInPlace(); }));
   Run("xdotool type --delay 30 'Grüße'");
-  TText* text = label->OnScreenEdit->GetTextObject();
+  TText* text = EditorOn(label)->GetTextObject();
   ASSERT_TRUE(WaitFor([&] { return text->Contents.Narrow() == "Grüße"; })) << text->Contents.Narrow();
   EXPECT_TRUE(kadro::platform::Caret().Visible());
   // Dark pixels of the letters within the text's rectangle.
@@ -113,7 +113,7 @@ TEST_F(ViewDisplayTest, ATextTypedInPlaceShowsWithTheCaret) {
   });
   EXPECT_TRUE(inked);
   Run("xdotool key Escape");
-  ASSERT_TRUE(WaitFor([&] { return label->OnScreenEdit == nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return !label->IsEditingInPlace(); }));
 }
 
 TEST_F(ViewDisplayTest, ObjectsAndTextGoThroughTheSharedClipboard) {
