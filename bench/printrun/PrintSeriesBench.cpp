@@ -144,7 +144,7 @@ std::string CheckOutput(const std::string& printer, int labels) {
     const int pages = kadro::bench::PdfPages(pdf);
     const int sheets = (labels + 29) / 30;
     if (pages != sheets) return "the PDF has " + std::to_string(pages) + " pages, not " + std::to_string(sheets);
-    const size_t drawn = kadro::bench::PdfDistinctNumbers(pdf, 7, pages);
+    const size_t drawn = kadro::bench::PdfDistinctNumbers(pdf, 7);
     if (drawn != static_cast<size_t>(labels))
       return "the PDF shows " + std::to_string(drawn) + " of " + std::to_string(labels) + " labels";
     return {};

@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -79,11 +78,12 @@ inline int PdfPages(const std::string& path) {
 
 // How many different numbers of exactly `digits` digits the PDF's text shows (pdftotext): the
 // labels drawn, when each label prints its own counter. pdftotext's output is read through a pipe
-// a block at a time and each number marked in a bit set; a long PDF is read a range of pages at a
-// time (pdftotext's own memory grows with the pages it has read), so the check stays small beside
-// the job it measures. `pages` is the PDF's page count (pdfinfo's).
-inline size_t PdfDistinctNumbers(const std::string& path, size_t digits, int pages) {
-  if (digits == 0 || digits > 9 || pages <= 0) return 0;
+// a block at a time and each number marked in a bit set, so the check adds little to the process
+// it measures (pdftotext itself grows with the PDF's pages: its peak is reported apart).
+inline size_t PdfDistinctNumbers(const std::string& path, size_t digits) {
+  if (digits == 0 || digits > 9) return 0;
+  FILE* pipe = ::popen(("pdftotext '" + path + "' - 2>/dev/null").c_str(), "r");
+  if (!pipe) return 0;
   size_t limit = 1;
   for (size_t i = 0; i < digits; ++i) limit *= 10;
   std::vector<bool> seen(limit);
@@ -98,26 +98,19 @@ inline size_t PdfDistinctNumbers(const std::string& path, size_t digits, int pag
     run = 0;
     value = 0;
   };
-  constexpr int kPagesARead = 2000;
   char buf[65536];
-  for (int first = 1; first <= pages; first += kPagesARead) {
-    const int last = std::min(pages, first + kPagesARead - 1);
-    FILE* pipe = ::popen(("pdftotext -f " + std::to_string(first) + " -l " + std::to_string(last) + " '" + path +
-                          "' - 2>/dev/null").c_str(), "r");
-    if (!pipe) return 0;
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-      for (size_t i = 0; i < n; ++i) {
-        const char c = buf[i];
-        if (c >= '0' && c <= '9') {
-          if (run < digits) value = value * 10 + static_cast<size_t>(c - '0');
-          ++run;
-        } else {
-          finish();
-        }
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+    for (size_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c >= '0' && c <= '9') {
+        if (run < digits) value = value * 10 + static_cast<size_t>(c - '0');
+        ++run;
+      } else {
+        finish();
       }
-    finish();
-    ::pclose(pipe);
-  }
+    }
+  finish();
+  ::pclose(pipe);
   return distinct;
 }
 
