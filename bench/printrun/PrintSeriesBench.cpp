@@ -191,6 +191,7 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
   state.counters["peak_resident_MiB"] = peak;
   // The whole benchmark's peak once its check has read the output: it should stay near the job's.
   state.counters["process_peak_MiB"] = kadro::bench::ResidentMiB(true);
+  state.counters["check_peak_MiB"] = kadro::bench::ChildrenPeakMiB();
 }
 
 void BM_PrintSeriesToPdf(benchmark::State& state) { PrintSeries(state, "BenchPdf"); }

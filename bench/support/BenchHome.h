@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -77,8 +78,8 @@ inline int PdfPages(const std::string& path) {
 
 // How many different numbers of exactly `digits` digits the PDF's text shows (pdftotext): the
 // labels drawn, when each label prints its own counter. pdftotext's output is read through a pipe
-// a block at a time and each number marked in a bit set, so a million labels' check stays small
-// beside the job it measures.
+// a block at a time and each number marked in a bit set, so the check adds little to the process
+// it measures (pdftotext itself grows with the PDF's pages: its peak is reported apart).
 inline size_t PdfDistinctNumbers(const std::string& path, size_t digits) {
   if (digits == 0 || digits > 9) return 0;
   FILE* pipe = ::popen(("pdftotext '" + path + "' - 2>/dev/null").c_str(), "r");
@@ -87,7 +88,7 @@ inline size_t PdfDistinctNumbers(const std::string& path, size_t digits) {
   for (size_t i = 0; i < digits; ++i) limit *= 10;
   std::vector<bool> seen(limit);
   size_t distinct = 0;
-  size_t run = 0;        // digits in the number being read (more than `digits`: too long)
+  size_t run = 0;  // digits in the number being read (more than `digits`: too long)
   size_t value = 0;
   auto finish = [&] {
     if (run == digits && !seen[value]) {
@@ -111,6 +112,14 @@ inline size_t PdfDistinctNumbers(const std::string& path, size_t digits) {
   finish();
   ::pclose(pipe);
   return distinct;
+}
+
+// Peak resident memory of the children this process has waited for (the checks' pdftotext and
+// pdfinfo), in MiB.
+inline double ChildrenPeakMiB() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // The labels a label-printer job drew, read from the job's records as the printer would: each
