@@ -4,7 +4,6 @@
 #include "platform/core/TextConv.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
-#include "platform/framework/TDialog.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TModule.h"
@@ -94,10 +93,8 @@ bool TFrameWindow::TranslateAccelerator(const TMsg& msg) {
   using kadro::platform::GetKeyState;
   const UINT key = static_cast<UINT>(msg.wParam);
   const bool ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
-  // A key for a dialog (modal or not) is the dialog's; one for a text field or a combo box's
-  // field edits the field.
+  // A key for a text field or a combo box's field edits the field, in the frame or a dialog.
   for (TWindow* w = TWindow::FromHandle(msg.hwnd); w != nullptr && w != this; w = w->GetParent()) {
-    if (dynamic_cast<TDialog*>(w) != nullptr) return false;
     if ((dynamic_cast<TEdit*>(w) != nullptr || dynamic_cast<TComboBox*>(w) != nullptr) && EditsText(key, ctrl, alt))
       return false;
   }

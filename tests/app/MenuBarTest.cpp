@@ -187,8 +187,8 @@ TEST_F(MenuBarTest, EveryKeyOfTheFrameNamesItsCommand) {
   EXPECT_EQ(keys.CommandOf('C', true, true, false), 0u);
 }
 
-// Delete and the clipboard keys edit a text field that has the focus, and a dialog's keys are
-// the dialog's: only elsewhere do they reach the frame's commands.
+// Delete and the clipboard keys edit a text field that has the focus, in the frame or a dialog:
+// only elsewhere do they reach the frame's commands.
 TEST_F(MenuBarTest, KeysThatEditAFieldStayWithTheField) {
   main->SetAcceleratorTable(std::make_unique<TAccelerators>(*ResModule->LoadAccelerators(100)));
   auto* field = new TEdit(main, 4711);
@@ -201,7 +201,8 @@ TEST_F(MenuBarTest, KeysThatEditAFieldStayWithTheField) {
   EXPECT_TRUE(main->TranslateAccelerator(key(main, VK_DELETE)));
   EXPECT_FALSE(main->TranslateAccelerator(key(field, VK_DELETE)));
   EXPECT_FALSE(main->TranslateAccelerator(key(dialogField, VK_DELETE)));
-  EXPECT_FALSE(main->TranslateAccelerator(key(dialog, VK_F1 + 2)));
+  // Elsewhere in a dialog the frame's keys still work (Ctrl+O from the start wizard).
+  EXPECT_TRUE(main->TranslateAccelerator(key(dialog, VK_F1 + 2)));
   // A key no field edits keeps its command in a field too.
   EXPECT_TRUE(main->TranslateAccelerator(key(field, VK_F1 + 2)));
   kadro::platform::SetKeyState(VK_CONTROL, true);
