@@ -567,6 +567,7 @@ void InstallInPlaceEditorHook() {
     if (dynamic_cast<TText*>(object.get()) == nullptr) return;
     auto* text = static_cast<TText*>(object.release());
     // One editor per label: the one before ends with its text kept.
+    label.CloseInPlaceEditor();
     label.OpenInPlaceEditor(std::make_unique<TOnScreenEdit>(&label, text, true));
   };
   SetLabelEditorHooks(std::move(hooks));

@@ -85,7 +85,7 @@ bool TFrameWindow::AssignMenu(unsigned menuResId) {
 
 void TFrameWindow::SetAcceleratorTable(unsigned resId) {
   TModule* module = GetModule();
-  accelerators_ = module ? TAccelerators::Load(*module, resId) : nullptr;
+  SetAcceleratorTable(module ? TAccelerators::Load(*module, resId) : nullptr);
 }
 
 bool TFrameWindow::TranslateAccelerator(const TMsg& msg) {
