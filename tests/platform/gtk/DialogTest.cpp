@@ -111,8 +111,14 @@ TEST_F(DisplayDialogTest, ATemplateDialogIsShownTypedIntoAndOkTransfersEveryCont
                      Backend().ClientOriginOnScreen(*d.name).has_value();
     // What the transfer put in shows on the controls.
     EXPECT_EQ(d.name->GetCaption(), "old");
-    ClickOn(*d.name);
-    Run("xdotool key ctrl+a type --delay 20 'Grüße'");
+    // xdotool types a letter the keyboard map lacks through a key it binds for a moment; a
+    // display too busy to read the key before the binding goes back gets nothing. Typing again
+    // is the tool's mend, not the dialog's.
+    for (int attempt = 0; attempt < 3 && d.name->GetCaption() != "Grüße"; ++attempt) {
+      ClickOn(*d.name);
+      Run("xdotool key ctrl+a type --delay 40 'Grüße'");
+      WaitFor([&] { return d.name->GetCaption() == "Grüße"; }, 3000);
+    }
     ClickOn(*d.urgent, 6);
     ClickOn(*d.large, 6);
     // The last row: the list's first row clicked, then End (the laid-out list may be taller than
