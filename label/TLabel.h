@@ -805,6 +805,14 @@ class TLabel : public TLabelCore {
   bool AdoptPrintingOffset = false;
   bool FitPageToLabel = false;
   bool MirrorOffsetPending = false;
+  // A printer of one colour set the label's two colours aside (the colour the view showed, and
+  // whether the second colour went to the back side); a later printer of two colours takes
+  // them up again, so a label passing through another printer keeps its colours.
+  struct SetAsideColours {
+    bool Pending = false;
+    int ShownColour = 0;
+    bool OnBackSide = false;
+  } ColoursSetAside;
   // Set by the first binding that completed; the cutter settings go to the driver then.
   bool EverBound = false;
   std::vector<int> PendingPrinterMessageIds;

@@ -173,6 +173,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     const auto info = Visor.GetDriverInfo();
     const unsigned colourSupport = kadro::platform::GetU16(info, 12);
     if (s.TwoSided && colourSupport == 0) {
+      ColoursSetAside = {true, s.CurrentSide, false};
       s.TwoSided = false;
       s.CurrentSide = 0;
       if ((!AdoptPrintingOffset && Printer.IsKadroDriver() && PaperSizeKnown(Printer)) || s.Plane2 || s.Plane3) {
@@ -180,6 +181,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
       } else {
         s.PlaneCount = 2;
         MoveSecondColourToBackSide();
+        ColoursSetAside.OnBackSide = true;
       }
     }
     if (FitPageToLabel && s.PlaneCount == 2 && colourSupport != 0) {
@@ -187,7 +189,19 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
       s.CurrentSide = s.CurrentPlane == 2 ? 1 : 0;
       s.CurrentPlane = 1;
       MoveBackSideToSecondColour();
+      ColoursSetAside = {};
     }
+    // Back on a printer of two colours, the colours set aside return as they were designed.
+    if (ColoursSetAside.Pending && colourSupport != 0 && !s.TwoSided) {
+      s.TwoSided = true;
+      s.CurrentSide = ColoursSetAside.ShownColour;
+      if (ColoursSetAside.OnBackSide) {
+        MoveBackSideToSecondColour();
+        s.PlaneCount = 1;
+        s.CurrentPlane = 1;
+      }
+    }
+    if (colourSupport != 0) ColoursSetAside = {};
   }
 
   // A cutter the driver does not report is off.

@@ -700,3 +700,32 @@ TEST_F(ShippedExamplesTest, AJobRunLeavesTheLabelFilesItPrintedAsTheyWere) {
 }
 
 }  // namespace
+
+// The two-colour label opened for another printer first and then sent by the job to a printer of
+// two colours the user has just declared: its second colour comes back in the second ribbon's
+// red, whether the printer in between had one colour (the marks kept) or was an office printer
+// (the second colour moved to a back side), and each label is one picture.
+TEST_F(ShippedExamplesTest, TheTwoColourLabelKeepsItsColoursWhenAJobSwitchesToAPrinterOfTwo) {
+  Declare("Parcel", "kadro-tl300r.model", "parcel.prn");
+  const std::string source = kadro::platform::ProgramDataDir() + "/examples/two colours.lbl";
+  const char* const between[] = {"TL-203", "PDF"};
+  std::string job;
+  for (const std::string first : between) {
+    const std::string copy = InHome("two colours via " + first + ".lbl");
+    fs::copy_file(source, copy);
+    job += "LABEL \"" + copy + "\", \"" + first + "\"\nPRINTER \"Parcel\"\nPORT " + InHome("via-" + first + ".prn") +
+           "\nPRINT 2\n";
+  }
+  WriteFile(InHome("switch.job"), job + "QUIT\n");
+  ASSERT_EQ(Kadro("-x switch.job"), 0) << output;
+  for (const std::string first : between) {
+    SCOPED_TRACE(first);
+    const std::string prn = InHome("via-" + first + ".prn");
+    EXPECT_EQ(PicturesOf(prn), 2);
+    const kadro::test::Inks warning = kadro::test::InksIn(PictureOf(prn, 1), RECT{400, 300, 7600, 1300}, 300);
+    EXPECT_GT(warning.red, 200) << "the warning in the second colour";
+    EXPECT_EQ(warning.dark, 0);
+    EXPECT_EQ(kadro::test::InksIn(PictureOf(prn, 1), RECT{400, 1400, 7600, 2600}, 300).red, 0) << "the first colour";
+    EXPECT_EQ(BarcodeOn(PictureOf(prn, 2)), "000002");
+  }
+}
