@@ -202,6 +202,14 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
       }
     }
     if (colourSupport != 0) ColoursSetAside = {};
+    // A label printer prints one side: a second colour moved to the back side comes to the
+    // front again, marked, and prints in the printer's one colour rather than not at all.
+    if (ColoursSetAside.OnBackSide && Printer.IsKadroDriver() && !s.Plane2 && !s.Plane3) {
+      MoveBackSideToSecondColour();
+      s.PlaneCount = 1;
+      s.CurrentPlane = 1;
+      ColoursSetAside.OnBackSide = false;
+    }
   }
 
   // A cutter the driver does not report is off.

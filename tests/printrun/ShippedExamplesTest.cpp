@@ -701,31 +701,45 @@ TEST_F(ShippedExamplesTest, AJobRunLeavesTheLabelFilesItPrintedAsTheyWere) {
 
 }  // namespace
 
-// The two-colour label opened for another printer first and then sent by the job to a printer of
-// two colours the user has just declared: its second colour comes back in the second ribbon's
-// red, whether the printer in between had one colour (the marks kept) or was an office printer
-// (the second colour moved to a back side), and each label is one picture.
-TEST_F(ShippedExamplesTest, TheTwoColourLabelKeepsItsColoursWhenAJobSwitchesToAPrinterOfTwo) {
+// The two-colour label opened for another printer first and then sent by the job to a printer
+// the user has just declared: on a printer of two colours its second colour comes back in the
+// second ribbon's red, whether the printer in between had one colour (the marks kept) or was an
+// office printer (the second colour moved to a back side); on a label printer of one colour
+// every object prints, the second colour in its one. Each label is one picture.
+TEST_F(ShippedExamplesTest, TheTwoColourLabelKeepsItsColoursWhenAJobSwitchesPrinters) {
   Declare("Parcel", "kadro-tl300r.model", "parcel.prn");
+  Declare("Shelf", "kadro-tl203.model", "shelf.prn");
   const std::string source = kadro::platform::ProgramDataDir() + "/examples/two colours.lbl";
-  const char* const between[] = {"TL-203", "PDF"};
+  struct Case {
+    const char* first;
+    const char* then;
+    int dpi;
+    bool red;
+  } const cases[] = {{"TL-203", "Parcel", 300, true}, {"PDF", "Parcel", 300, true}, {"PDF", "Shelf", 203, false}};
+  auto port = [&](const Case& c) { return InHome(std::string("via-") + c.first + "-" + c.then + ".prn"); };
   std::string job;
-  for (const std::string first : between) {
-    const std::string copy = InHome("two colours via " + first + ".lbl");
+  for (const Case& c : cases) {
+    const std::string copy = InHome(std::string("two colours via ") + c.first + " to " + c.then + ".lbl");
     fs::copy_file(source, copy);
-    job += "LABEL \"" + copy + "\", \"" + first + "\"\nPRINTER \"Parcel\"\nPORT " + InHome("via-" + first + ".prn") +
-           "\nPRINT 2\n";
+    job += "LABEL \"" + copy + "\", \"" + c.first + "\"\nPRINTER \"" + c.then + "\"\nPORT " + port(c) + "\nPRINT 2\n";
   }
   WriteFile(InHome("switch.job"), job + "QUIT\n");
   ASSERT_EQ(Kadro("-x switch.job"), 0) << output;
-  for (const std::string first : between) {
-    SCOPED_TRACE(first);
-    const std::string prn = InHome("via-" + first + ".prn");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.then);
+    const std::string prn = port(c);
     EXPECT_EQ(PicturesOf(prn), 2);
-    const kadro::test::Inks warning = kadro::test::InksIn(PictureOf(prn, 1), RECT{400, 300, 7600, 1300}, 300);
-    EXPECT_GT(warning.red, 200) << "the warning in the second colour";
-    EXPECT_EQ(warning.dark, 0);
-    EXPECT_EQ(kadro::test::InksIn(PictureOf(prn, 1), RECT{400, 1400, 7600, 2600}, 300).red, 0) << "the first colour";
+    const kadro::test::Inks warning = kadro::test::InksIn(PictureOf(prn, 1), RECT{400, 300, 7600, 1300}, c.dpi);
+    const kadro::test::Inks edge = kadro::test::InksIn(PictureOf(prn, 1), RECT{100, 100, 7900, 200}, c.dpi);
+    if (c.red) {
+      EXPECT_GT(warning.red, 200) << "the warning in the second colour";
+      EXPECT_EQ(warning.dark, 0);
+      EXPECT_GT(edge.red, 50) << "the frame in the second colour";
+    } else {
+      EXPECT_GT(warning.dark, 100) << "the warning in the printer's one colour";
+      EXPECT_GT(edge.dark, 50) << "the frame";
+    }
+    EXPECT_EQ(kadro::test::InksIn(PictureOf(prn, 1), RECT{400, 1400, 7600, 2600}, c.dpi).red, 0) << "the first colour";
     EXPECT_EQ(BarcodeOn(PictureOf(prn, 2)), "000002");
   }
 }
