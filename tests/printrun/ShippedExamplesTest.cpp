@@ -714,3 +714,31 @@ TEST_F(ShippedExamplesTest, AJobRunLeavesTheLabelFilesItPrintedAsTheyWere) {
 }
 
 }  // namespace
+// A label of two sides made on the office printer, printed by jobs: the office printer prints
+// both sides; a label printer, which prints one, prints nothing and the job fails, naming the
+// objects of the back side.
+TEST_F(ShippedExamplesTest, AJobOfATwoSidedLabelOnALabelPrinterFailsNamingTheBackSide) {
+  StartProgramParts();
+  const std::string path = InHome("two sides.lbl");
+  {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    TLabel& label = *doc.GetLabel();
+    SetUpPage(label, "Two sides", "PDF", 8000, 5000);
+    label.GetSettings().UseDefaultPrinter = false;
+    label.GetSettings().PlaneCount = 2;
+    AddText(label, RECT{400, 300, 7600, 1300}, "Front", "Front text");
+    AddText(label, RECT{400, 1400, 7600, 2400}, "Back", "Back text")->PageNumber = 2;
+    ASSERT_TRUE(Save(doc));
+  }
+  WriteFile(InHome("office.job"), "LABEL \"" + path + "\"\nPORT " + InHome("sides.pdf") + "\nPRINT 1\nQUIT\n");
+  ASSERT_EQ(Kadro("-x office.job"), 0) << output;
+  const std::string pdf = PdfText(InHome("sides.pdf"));
+  EXPECT_EQ(std::count(pdf.begin(), pdf.end(), '\f'), 2) << pdf;
+  EXPECT_NE(pdf.find("Back text"), std::string::npos) << pdf;
+  WriteFile(InHome("label.job"), "LABEL \"" + path + "\", \"TL-203\"\nPRINT 1\nQUIT\n");
+  EXPECT_EQ(Kadro("-x label.job"), 1) << output;
+  EXPECT_NE(output.find("Objects=Back (side 2)"), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(InHome("tl203.prn"))) << "nothing reached the printer";
+}
