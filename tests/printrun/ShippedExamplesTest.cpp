@@ -742,3 +742,55 @@ TEST_F(ShippedExamplesTest, AJobOfATwoSidedLabelOnALabelPrinterFailsNamingTheBac
   EXPECT_NE(output.find("Objects=Back (side 2)"), std::string::npos) << output;
   EXPECT_FALSE(fs::exists(InHome("tl203.prn"))) << "nothing reached the printer";
 }
+
+// A label printed on the office printer comes out on its own paper: the page of a PDF print is
+// the paper the label was laid out on (US Letter, or a 100 x 150 mm parcel label), not the
+// printer's A4, through a job and through the print switch.
+TEST_F(ShippedExamplesTest, APdfPrintIsOnTheLabelsOwnPaper) {
+  StartProgramParts();
+  struct Paper {
+    const char* file;
+    short code;          // the paper's code, 256 for a size of its own
+    long w, h;           // 0.01 mm
+    const char* pages;   // what pdfinfo says of the page
+  } const papers[] = {{"letter.lbl", 1, 21590, 27940, "612 x 792 pts"},
+                      {"parcel.lbl", 256, 10000, 15000, "283.46 x 425.2 pts"}};
+  {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    for (const Paper& p : papers) {
+      kadroDocument doc(nullptr, &manager);
+      doc.SetDocPath(InHome(p.file));
+      TLabel& label = *doc.GetLabel();
+      label.Printer.SetPrinterByName("PDF");
+      label.ChangePrinter(false, false, true);
+      // The paper as the label set-up takes the user's choice: into the printer settings, and
+      // the label bound to them again.
+      DEVMODE& dm = label.Printer.GetDevMode();
+      dm.SetPaperSize(p.code);
+      dm.SetPaperWidth(static_cast<int16_t>(p.w / 10));
+      dm.SetPaperLength(static_cast<int16_t>(p.h / 10));
+      label.ChangePrinter(true, false, true);
+      TLabelSettings& s = label.GetSettings();
+      s.Title = p.file;
+      s.LabelSizeX = p.w - 2000, s.LabelSizeY = p.h - 2000;
+      s.LabelOffsetX = s.LabelOffsetY = 1000;
+      s.UseDefaultPrinter = false;
+      s.SetupUnitValues(&label);
+      AddText(label, RECT{400, 400, 6000, 1200}, "Name", p.file);
+      ASSERT_TRUE(Save(doc)) << p.file;
+    }
+  }
+  for (const Paper& p : papers) {
+    SCOPED_TRACE(p.file);
+    const std::string pdf = InHome(std::string(p.file) + ".pdf");
+    WriteFile(InHome("paper.job"), "LABEL \"" + InHome(p.file) + "\"\nPORT " + pdf + "\nPRINT 1\nQUIT\n");
+    ASSERT_EQ(Kadro("-x paper.job"), 0) << output;
+    std::string info;
+    kadro::test::RunCommand("pdfinfo " + ShellQuoted(pdf), &info);
+    EXPECT_NE(info.find(std::string("Page size:      ") + p.pages), std::string::npos) << info;
+    fs::remove(InHome("pdf.pdf"));
+    ASSERT_EQ(Kadro("-p " + ShellQuoted(InHome(p.file))), 0) << output;
+    kadro::test::RunCommand("pdfinfo " + ShellQuoted(InHome("pdf.pdf")), &info);
+    EXPECT_NE(info.find(std::string("Page size:      ") + p.pages), std::string::npos) << info;
+  }
+}
