@@ -307,11 +307,12 @@ void LabelPage::Ellipse(const RECT& r, int pen, uint32_t lineStyle, uint32_t fil
     }
 }
 
-void LabelPage::Line(const RECT& r, uint32_t lineStyle, uint32_t colour) {
-  const uint32_t dot = lineStyle == 32 ? White : colour;
+void LabelPage::Fill(const RECT& r, uint32_t dot) {
   const int x0 = std::max(0, static_cast<int>(r.left)), x1 = std::min(width_, static_cast<int>(r.right));
   for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y) Run(y, x0, x1, dot);
 }
+
+void LabelPage::Line(const RECT& r, uint32_t lineStyle, uint32_t colour) { Fill(r, lineStyle == 32 ? White : colour); }
 
 void LabelPage::Inverse(const RECT& r, bool clear) {
   for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y)

@@ -50,6 +50,8 @@ class LabelPage {
   void Box(const RECT& r, int tx, int ty, int radius, uint32_t lineStyle, uint32_t fillStyle, uint32_t colour);
   // Ellipse in r with an outline of `pen` dots.
   void Ellipse(const RECT& r, int pen, uint32_t lineStyle, uint32_t fillStyle, uint32_t colour);
+  // Every dot of r (clipped to the page) set to one dot.
+  void Fill(const RECT& r, uint32_t dot);
   // A line fills its rectangle.
   void Line(const RECT& r, uint32_t lineStyle, uint32_t colour);
   // Inverts every dot of r, or clears them to white.
