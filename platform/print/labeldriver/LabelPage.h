@@ -29,7 +29,7 @@ class LabelPage {
   // The dot at (x, y); white outside the page.
   uint32_t At(int x, int y) const;
   bool IsBlack(int x, int y) const { return At(x, y) == 0; }
-  // Every dot as a word, rows top to bottom.
+  // Every dot as a word, rows top to bottom: a copy, made anew each time.
   std::vector<uint32_t> Dots() const;
   // A monochrome page's row y: (Width() + 7) / 8 bytes, one bit a dot, 1 white; the bits past
   // the last dot are 0.
