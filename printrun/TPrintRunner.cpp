@@ -138,8 +138,9 @@ void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
   ++PrintRuns;
   // A plain printer's queue takes long jobs in parts when the preferences ask for it.
   printer.SetSplitJob(DeskTop.SplitJob && !label.GetVisor().HasDriverData() ? DeskTop.SplitCount : 0);
-  if (options.PrintToFile) printer.SetOutputFile(printFile.empty() ? nullptr : printFile.c_str());
-  else printer.SetOutputFile(outputFile);
+  // The file the user was just asked for; else the caller's file. "Print to file" is the dialog's
+  // remembered choice: with nobody asked it must not take away a file a job or a caller named.
+  printer.SetOutputFile(!printFile.empty() ? printFile.c_str() : outputFile);
   bool ok = false;
   try {
     if (printer.BeginSession(*printout, label.Window, !SilentSwitch)) {
@@ -150,7 +151,7 @@ void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
     if (printer.IsPrinting()) printer.EndSession();
     ok = false;
   }
-  if (options.PrintToFile) printer.SetOutputFile(nullptr);
+  if (!printFile.empty()) printer.SetOutputFile(nullptr);
   --PrintRuns;
   label.GetSettings().CurrentPlane = keptSide;
   label.GetSettings().CurrentSide = keptColour;

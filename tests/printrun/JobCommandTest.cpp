@@ -17,11 +17,14 @@ class JobCommandTest : public kadro::test::KadroTest {
   void SetUp() override {
     KadroTest::SetUp();
     JobTextQualifier = '"';
+    quickPrintBits_ = DeskTop.QuickPrintBits;
   }
   void TearDown() override {
     JobTextQualifier = '"';
+    DeskTop.QuickPrintBits = quickPrintBits_;
     KadroTest::TearDown();
   }
+  int quickPrintBits_ = 0;
 };
 
 struct LineCase {

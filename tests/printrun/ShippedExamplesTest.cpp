@@ -30,6 +30,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/PrinterDriverAdapter.h"
+#include "platform/registry/Registry.h"
 #include "platform/print/Printers.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "printer/TKadroPrinters.h"
@@ -40,7 +41,9 @@
 #include "services/GlobalServices.h"
 #include "services/JobState.h"
 #include "services/TISessionProxy.h"
+#include "services/TDeskTop.h"
 #include "services/TPrintOptions.h"
+#include "services/TRegProfile.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
 #include "tests/support/PictureInks.h"
@@ -597,6 +600,16 @@ TEST_F(ShippedExamplesTest, ALookupKeyedOnAValueNoObjectShowsPrintsEveryLabelOrF
     ASSERT_EQ(MakeShelfLabel(manager, folder, "hidden code.lbl", false), "");
   }
   const std::string path = folder + "/hidden code.lbl";
+  // The user once ticked "Print to file" in the print dialog, which the preferences remember:
+  // a job's PORT and a caller's file still get the labels (nobody is asked for a file there).
+  HKEY desktop = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, std::string(ProductRegistryKey) + "\\DESKTOP", KEY_WRITE, &desktop),
+            ERROR_SUCCESS);
+  kadro::platform::RegSetDword(desktop, "Quillon Print Settings", 3);
+  RegCloseKey(desktop);
+  ASSERT_TRUE(kadro::platform::FlushRegistry());  // the job and automation programs read it
+  const int keptQuickPrintBits = DeskTop.QuickPrintBits;
+  DeskTop.QuickPrintBits = 3;
   struct Case {
     const char* road;
     const char* first;                     // the code set before the print of 3
@@ -675,6 +688,7 @@ TEST_F(ShippedExamplesTest, ALookupKeyedOnAValueNoObjectShowsPrintsEveryLabelOrF
       EXPECT_FALSE(said.empty()) << "the reason is told";
     }
   }
+  DeskTop.QuickPrintBits = keptQuickPrintBits;
 }
 
 
