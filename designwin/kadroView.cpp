@@ -245,8 +245,9 @@ void kadroView::WalkSimulationSheet(TDC& dc, const RECT& clip) {
   const long stepX = s.LabelSizeX + s.GapX, stepY = s.LabelSizeY + s.GapY;
   const int skipped = Production->Options != nullptr ? Production->Options->SkipLabels : 0;
   const POINT savedOrigin = label->GetStoredDrawOrigin();
-  const int savedSide = s.CurrentSide;
-  const bool sided = s.TwoSided || s.TwoColourMode;
+  // A label with separator sides shows, in each position, the side the production put there.
+  const int savedSide = s.CurrentPlane;
+  const bool sided = s.Plane2 || s.Plane3;
   int number = 0;
   for (int row = start[1]; row != end[1]; row += step[1]) {
     for (int col = start[0]; col != end[0]; col += step[0]) {
@@ -264,15 +265,13 @@ void kadroView::WalkSimulationSheet(TDC& dc, const RECT& clip) {
       const SIZE d = ToDeviceSize(label->ScreenScale, offset.x, offset.y);
       label->SetDrawOrigin(POINT{savedOrigin.x + d.cx, savedOrigin.y + d.cy});
       const int state = Production->GetPositionState(number - 1);
-      if (sided) label->Settings.CurrentSide = state >= 1 && state <= 3 ? state : -1;
-      // A one-sided label shows the objects its print prints: those of side 0 (the run counts the
-      // sheet's pass as side 1).
-      else if (!s.TwoSided) label->Settings.CurrentSide = 0;
-      if (state == 0) label->Settings.CurrentSide = -1;
+      if (sided) label->Settings.CurrentPlane = state >= 1 && state <= 3 ? state : -1;
+      // A position the production leaves empty shows nothing.
+      if (state == 0) label->Settings.CurrentPlane = -1;
       label->Paint(dc, clip);
       ++SimulationDrawn;
       label->SetDrawOrigin(savedOrigin);
-      label->Settings.CurrentSide = savedSide;
+      label->Settings.CurrentPlane = savedSide;
     }
   }
 }

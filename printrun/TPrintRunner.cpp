@@ -30,6 +30,7 @@ namespace {
 IPrintRunHost* InstalledHost = nullptr;
 
 constexpr int kFewerLabels = 6533;
+constexpr int kSideNotPrinted = 6534;
 
 // When a run of a fixed quantity printed fewer labels than it asked for: "Printed=<n>\r\nAsked=
 // <m>", the details of the report that says so; empty when it printed them all or its quantity
@@ -117,11 +118,44 @@ IPrintRunHost& TPrintRunner::DefaultHost() {
 IPrintRunHost& TPrintRunner::HostOr(IPrintRunHost* host) const { return host != nullptr ? *host : DefaultHost(); }
 
 // ---------------------------------------------------------------------------------------------
+// The sides a run prints
+
+std::vector<std::string> TPrintRunner::ObjectsOnUnprintedSides(const TLabel& label) {
+  const TLabelSettings& s = label.Settings;
+  const bool separators = label.Batch.Leading || label.Batch.Trailing;
+  const int sides = separators ? 1 : std::max(1, s.PlaneCount);
+  auto printed = [&](int side) {
+    return side <= sides || (side == 2 && s.Plane2) || (side == 3 && s.Plane3);
+  };
+  std::vector<std::string> lost;
+  for (const TObject* o : label.Objects)
+    if (!printed(o->PageNumber))
+      lost.push_back((o->Name.empty() ? "#" + std::to_string(o->ID) : o->Name) + " (side " +
+                     std::to_string(o->PageNumber) + ")");
+  return lost;
+}
+
+bool TPrintRunner::EverySidePrints(TLabel& label) {
+  const std::vector<std::string> lost = ObjectsOnUnprintedSides(label);
+  if (lost.empty()) return true;
+  std::string names;
+  for (const std::string& name : lost) names += (names.empty() ? "" : ", ") + name;
+  ReportError(label.Window, kSideNotPrinted, nullptr, ("Printer=" + label.GetPrinter().GetDevice() + "\r\nObjects=" + names).c_str());
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
 // A print job
 
 void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMode, const char* outputFile,
                                IPrintRunHost* hostOrNull) {
   IPrintRunHost& host = HostOr(hostOrNull);
+  // Nothing prints when a side of the label would be left out.
+  // Reported once: a program's caller only learns that the run failed.
+  if (!EverySidePrints(label)) {
+    if (runMode == RunPrint || runMode == RunComputeQuietly) throw TXOwl("A side of the label does not print.");
+    return;
+  }
   TKadroPrinter& printer = label.GetPrinter();
   std::optional<DEVMODE> jobDevMode = CopyPrinterDevMode(printer);
   std::string printFile;

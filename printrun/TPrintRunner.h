@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TLabel;
 class TVar;
@@ -61,6 +62,14 @@ class TPrintRunner {
   // else the host shows sheet after sheet. Leaving a shown simulation early throws
   // kRunAbortedError.
   void Simulate(TLabel& label, TPrintOptions& options, int runMode, bool quiet, IPrintRunHost* host = nullptr);
+
+  // The objects that lie on a side of the label its printer does not print (a label printer
+  // prints one side; a binding to one leaves a two-sided label its front only), by name, with
+  // their sides: "Name (side 2)". Empty when every object prints.
+  static std::vector<std::string> ObjectsOnUnprintedSides(const TLabel& label);
+  // A run that would lose objects does not begin: says which (message 6534 with the objects as
+  // its detail) and answers false.
+  static bool EverySidePrints(TLabel& label);
 
   // Prints one request of a program without the print dialog: quantity (-1 unlimited, -2 from a
   // variable, 0 or another negative nothing), skipped positions, copies, label sets; output: a

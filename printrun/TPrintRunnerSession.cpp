@@ -322,6 +322,7 @@ TLabel* TPrintRunner::SessionLabel() const { return session_ ? &session_->Label 
 void TPrintRunner::BeginSession(const char* output, int runMode, kadroDocument* doc) {
   TLabel* label = doc != nullptr ? doc->GetLabel() : nullptr;
   if (label == nullptr) return;
+  if (!EverySidePrints(*label)) throw TXOwl("A side of the label does not print.");
   // A session still open for another request ends before the new one begins.
   if (session_) {
     try {

@@ -1,5 +1,7 @@
 #include "platform/barcode/TBarCanvas.h"
 
+#include "platform/barcode/BarCairoPaint.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -15,17 +17,8 @@
 struct TBarRasterCanvas::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
-  // One layout for every text of the canvas; its font changes only when the text's does.
-  PangoLayout* layout = nullptr;
-  TBarFont font;
-  int pixelHeight = -1;
+  kadro::platform::barcode::BarTextLayout text;
 };
-
-namespace {
-void SetColor(cairo_t* cr, COLORREF c) {
-  cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
-}
-}  // namespace
 
 TBarRasterCanvas::TBarRasterCanvas(int width, int height)
     : impl_(std::make_unique<Impl>()), width_(std::max(1, width)), height_(std::max(1, height)) {
@@ -35,7 +28,6 @@ TBarRasterCanvas::TBarRasterCanvas(int width, int height)
 }
 
 TBarRasterCanvas::~TBarRasterCanvas() {
-  if (impl_->layout) g_object_unref(impl_->layout);
   cairo_destroy(impl_->cr);
   cairo_surface_destroy(impl_->surface);
 }
@@ -45,80 +37,19 @@ void TBarRasterCanvas::Clear() {
   cairo_paint(impl_->cr);
 }
 
-void TBarRasterCanvas::FillRect(const RECT& r, COLORREF color) {
-  if (r.IsEmpty()) return;
-  cairo_t* cr = impl_->cr;
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  SetColor(cr, color);
-  cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
-  cairo_fill(cr);
-}
+void TBarRasterCanvas::FillRect(const RECT& r, COLORREF color) { kadro::platform::barcode::CairoFillRect(impl_->cr, r, color); }
 
 void TBarRasterCanvas::FillPolygon(const std::vector<POINT>& points, COLORREF color) {
-  if (points.size() < 3) return;
-  cairo_t* cr = impl_->cr;
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  SetColor(cr, color);
-  cairo_move_to(cr, points[0].x, points[0].y);
-  for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
-  cairo_close_path(cr);
-  cairo_fill(cr);
+  kadro::platform::barcode::CairoFillPolygon(impl_->cr, points, color);
 }
 
-void TBarRasterCanvas::FillEllipse(const RECT& box, COLORREF color) {
-  const double rx = box.Width() / 2.0, ry = box.Height() / 2.0;
-  if (rx <= 0 || ry <= 0) return;
-  const double cx = box.left + rx, cy = box.top + ry;
-  cairo_t* cr = impl_->cr;
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  SetColor(cr, color);
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy);
-  cairo_scale(cr, rx, ry);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
-  cairo_fill(cr);
-}
+void TBarRasterCanvas::FillEllipse(const RECT& box, COLORREF color) { kadro::platform::barcode::CairoFillEllipse(impl_->cr, box, color); }
 
 void TBarRasterCanvas::DrawText(const std::string& utf8, const RECT& box, int align, const TBarFont& font,
                                 int pixelHeight, int quarterTurns, COLORREF color) {
   if (utf8.empty() || pixelHeight <= 0) return;
-  cairo_t* cr = impl_->cr;
-  cairo_save(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-  SetColor(cr, color);
-  if (!impl_->layout) impl_->layout = pango_cairo_create_layout(cr);
-  PangoLayout* layout = impl_->layout;
-  if (impl_->pixelHeight != pixelHeight || !(impl_->font == font)) {
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, font.Face.c_str());
-    pango_font_description_set_absolute_size(desc, pixelHeight * 0.8 * PANGO_SCALE);
-    pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.Weight > 0 ? font.Weight : 400));
-    pango_font_description_set_style(desc, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
-    impl_->font = font;
-    impl_->pixelHeight = pixelHeight;
-  }
-  pango_layout_set_text(layout, utf8.c_str(), -1);
-  int tw = 0, th = 0;
-  pango_layout_get_pixel_size(layout, &tw, &th);
-  // The box is in device orientation; lay the text out along its long side.
-  const int turns = quarterTurns & 3;
-  const bool sideways = turns % 2 == 1;
-  const double lineLength = sideways ? box.Height() : box.Width();
-  const double lineDepth = sideways ? box.Width() : box.Height();
-  double along = align == 0 ? 0 : (align == 1 ? (lineLength - tw) / 2 : lineLength - tw);
-  double across = (lineDepth - th) / 2;
-  switch (turns) {
-    case 0: cairo_translate(cr, box.left + along, box.top + across); break;
-    case 1: cairo_translate(cr, box.left + across, box.bottom - along); cairo_rotate(cr, -M_PI / 2); break;
-    case 2: cairo_translate(cr, box.right - along, box.bottom - across); cairo_rotate(cr, M_PI); break;
-    case 3: cairo_translate(cr, box.right - across, box.top + along); cairo_rotate(cr, M_PI / 2); break;
-  }
-  pango_cairo_update_layout(cr, layout);  // the turned transformation
-  pango_cairo_show_layout(cr, layout);
-  cairo_restore(cr);
+  impl_->text.Lay(impl_->cr, utf8, box, align, font, pixelHeight, quarterTurns);
+  impl_->text.Draw(impl_->cr, color);
 }
 
 uint8_t TBarRasterCanvas::Gray(int x, int y) const {
@@ -126,9 +57,7 @@ uint8_t TBarRasterCanvas::Gray(int x, int y) const {
   cairo_surface_flush(impl_->surface);
   const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
   int stride = cairo_image_surface_get_stride(impl_->surface);
-  uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-  unsigned r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-  return static_cast<uint8_t>((r * 299 + g * 587 + b * 114) / 1000);
+  return kadro::platform::barcode::CairoPixelGrey(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
 }
 
 std::vector<uint8_t> TBarRasterCanvas::GrayBytes() const {
@@ -139,13 +68,7 @@ std::vector<uint8_t> TBarRasterCanvas::GrayBytes() const {
   for (int y = 0; y < height_; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
     uint8_t* to = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-    for (int x = 0; x < width_; ++x) {
-      const uint32_t px = row[x];
-      const unsigned r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-      // A symbol is black on white with grey edges to its letters: a grey dot is its own value
-      // (the weights add up to 1000), with no division.
-      to[x] = static_cast<uint8_t>(r == g && g == b ? b : (r * 299 + g * 587 + b * 114) / 1000);
-    }
+    for (int x = 0; x < width_; ++x) to[x] = kadro::platform::barcode::CairoPixelGrey(row[x]);
   }
   return out;
 }

@@ -2,11 +2,15 @@
 
 #include "platform/print/RecordBytes.h"
 
+#include <iterator>
 #include <utility>
 
 namespace kadro::platform {
 
 namespace {
+
+// The office sizes Letter, A4 and A5.
+const PaperEntry kPlainPapers[] = {{1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}, {11, "A5", 1485, 2100}};
 
 // The page escapes of a plain printer: its physical page and a quarter inch of margin.
 class PlainPrinterChannel : public PrinterEscapeChannel {
@@ -27,8 +31,9 @@ class PlainPrinterChannel : public PrinterEscapeChannel {
       }
       case GETPHYSPAGESIZE: {
         const long dpi = devMode_.dmPrintQuality() > 0 ? devMode_.dmPrintQuality() : 300;
-        long w = devMode_.dmPaperWidth() * dpi / 254;
-        long h = devMode_.dmPaperLength() * dpi / 254;
+        const auto [paperW, paperH] = PlainPaperOf(devMode_);
+        long w = paperW * dpi / 254;
+        long h = paperH * dpi / 254;
         if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(w, h);
         PutI32(output, 0, static_cast<int32_t>(w));
         PutI32(output, 4, static_cast<int32_t>(h));
@@ -51,6 +56,12 @@ class PlainPrinterChannel : public PrinterEscapeChannel {
 
 }  // namespace
 
+std::pair<long, long> PlainPaperOf(const DEVMODE& dm) {
+  for (const PaperEntry& paper : kPlainPapers)
+    if (paper.Id == dm.dmPaperSize()) return {paper.Width, paper.Length};
+  return {dm.dmPaperWidth(), dm.dmPaperLength()};
+}
+
 std::optional<DEVMODE> PlainPrinterBackEnd::DefaultDevMode(const PrinterInfo& printer, std::string*) const {
   DEVMODE dm = DEVMODE::Make(printer.Name, 0);
   dm.SetOrientation(DMORIENT_PORTRAIT);
@@ -68,7 +79,7 @@ std::optional<DEVMODE> PlainPrinterBackEnd::DefaultDevMode(const PrinterInfo& pr
 bool PlainPrinterBackEnd::OwnsDevMode(const DEVMODE& devMode) const { return !HasKadroDriverData(devMode); }
 
 std::vector<PaperEntry> PlainPrinterBackEnd::Papers(const PrinterInfo&) const {
-  return {{1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}, {11, "A5", 1485, 2100}};
+  return {std::begin(kPlainPapers), std::end(kPlainPapers)};
 }
 
 std::vector<std::pair<int16_t, std::string>> PlainPrinterBackEnd::Bins(const PrinterInfo&) const {

@@ -7,6 +7,11 @@
 
 namespace kadro::platform {
 
+// The paper a plain printer prints on, in 0.1 mm (width, length, upright): the standard paper
+// the DEVMODE's code names, as a driver takes it; the DEVMODE's own width and length for a paper
+// of its own (code 256) or a code the printer does not list.
+std::pair<long, long> PlainPaperOf(const DEVMODE& dm);
+
 class PlainPrinterBackEnd : public PrinterBackEnd {
  public:
   // An A4 portrait page at 300 dpi in colour, without a private area.

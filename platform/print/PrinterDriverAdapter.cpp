@@ -1,6 +1,7 @@
 #include "platform/print/PrinterDriverAdapter.h"
 
 #include "platform/print/CupsQueues.h"
+#include "platform/print/PlainPrinterBackEnd.h"
 #include "platform/print/labeldriver/LabelDriver.h"
 
 #include <algorithm>
@@ -46,7 +47,8 @@ TDeviceCaps LabelCaps(const LabelPrinterModel& model, const DEVMODE& dm) {
 
 TDeviceCaps PlainCaps(const DEVMODE& dm) {
   const int dpi = dm.dmPrintQuality() > 0 ? dm.dmPrintQuality() : 300;
-  int width = dm.dmPaperWidth() * dpi / 254, length = dm.dmPaperLength() * dpi / 254;
+  const auto [paperWidth, paperLength] = PlainPaperOf(dm);
+  int width = static_cast<int>(paperWidth * dpi / 254), length = static_cast<int>(paperLength * dpi / 254);
   if (dm.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
   TDeviceCaps caps = TDeviceCaps::Printer(width, length, dpi, dpi, false);
   // A quarter inch of margin, as the escape channel reports it.

@@ -387,6 +387,40 @@ TEST_F(MouseTest, ThePrintSimulationDrawsTheLabelsOfOneSheet) {
   view->Tool = ToolSelect;
 }
 
+// On a label with separator sides each simulated position shows the side its state names: the
+// front, the second side of a separator, or nothing where the production leaves it empty. The
+// colour the view shows and its side stay as they were.
+TEST_F(MouseTest, ThePrintSimulationShowsEachPositionsSide) {
+  TLabelSettings& s = label->Settings;
+  s.WebX = 2;
+  s.WebY = 1;
+  s.LabelSizeX = 4000;
+  s.LabelSizeY = 3000;
+  s.Plane2 = true;
+  s.CurrentPlane = 1;
+  s.CurrentSide = 0;
+  Box(200, 200, 600, 600)->PageNumber = 2;
+  TProduction production(view.get(), &label->GetPrinter(), label, 2, nullptr, nullptr);
+  view->SetProduction(&production);
+  view->Tool = ToolSimulation;
+  view->SimulationCount = 2;
+  std::vector<std::vector<uint8_t>> sheets;
+  for (const std::vector<int>& states : {std::vector<int>{1, 1}, std::vector<int>{2, 1}, std::vector<int>{0, 1}}) {
+    production.PositionStates = states;
+    view->Invalidate(true);
+    view->UpdateWindow();
+    EXPECT_EQ(view->SimulationDrawn, 2);
+    EXPECT_EQ(s.CurrentPlane, 1);
+    EXPECT_EQ(s.CurrentSide, 0);
+    sheets.push_back(view->GetBacking().GetBitmapBits());
+  }
+  EXPECT_NE(sheets[1], sheets[0]) << "the separator's side in the first position";
+  EXPECT_NE(sheets[2], sheets[0]) << "an empty first position";
+  EXPECT_NE(sheets[2], sheets[1]);
+  view->SetProduction(nullptr);
+  view->Tool = ToolSelect;
+}
+
 TEST_F(MouseTest, LayoutMarkersDragTheLabelWidthWithFeedbackThatErasesItself) {
   view->HandleMessage(WM_COMMAND, 105, 0);
   ASSERT_EQ(view->LayoutMode, 1);

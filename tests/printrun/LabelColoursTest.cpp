@@ -6,6 +6,8 @@
 #include "tests/printrun/PrintRunFixture.h"
 #include "tests/support/PictureInks.h"
 
+#include "services/ErrorReport.h"
+
 namespace {
 
 using kadro::test::InksIn;
@@ -93,5 +95,51 @@ TEST_F(PrintRunTest, ATwoSidedLabelPrintsEachSideOnItsOwnPage) {
     EXPECT_EQ(pages[2 * n + 1].find("00000"), std::string::npos) << pages[2 * n + 1];
   }
 }
+
+// A label of two sides bound to each kind of printer, as opening it for that printer binds it: an
+// office printer prints both sides, a page each; a label printer prints one side, so the run
+// does not begin and says which objects would be lost, and nothing reaches the printer.
+struct SidesCase {
+  const char* name;
+  const char* model;  // "" for the office printer
+  bool prints;
+};
+const SidesCase kSidesCases[] = {
+    {"office printer", "", true},
+    {"label printer of one colour", "kadro-tl203.model", false},
+    {"label printer of two colours", "kadro-tl300r.model", false},
+};
+
+class LabelSidesTest : public PrintRunTest, public ::testing::WithParamInterface<SidesCase> {};
+
+TEST_P(LabelSidesTest, BothSidesPrintOrTheRunSaysWhatWouldBeLost) {
+  const SidesCase& c = GetParam();
+  MakeLabel(c.model, 1, 1, *c.model == '\0');
+  TLabelSettings& s = label->GetSettings();
+  s.PlaneCount = 2;
+  greeting->Name = "Greeting";
+  greeting->PageNumber = 2;
+  label->ChangePrinter(false, false, true);
+  SilentError = {};
+  SilentMode = true;
+  const bool printed = Print(2);
+  SilentMode = false;
+  EXPECT_EQ(printed, c.prints);
+  if (c.prints) {
+    EXPECT_EQ(options.PrintedCount, 2);
+    const std::string pdf = PdfText(Port());
+    EXPECT_EQ(std::count(pdf.begin(), pdf.end(), '\f'), 4) << pdf;
+    EXPECT_NE(pdf.find("Hello"), std::string::npos) << "the back side";
+    EXPECT_EQ(SilentError.ErrorID, 0);
+  } else {
+    EXPECT_EQ(SilentError.ErrorID, 6534);
+    EXPECT_NE(SilentError.detailedMessage.find("Greeting (side 2)"), std::string::npos) << SilentError.detailedMessage;
+    EXPECT_FALSE(std::filesystem::exists(Port())) << "nothing reached the printer";
+    EXPECT_EQ(counter->Value.Narrow(), "000001") << "no label was counted";
+  }
+  SilentError = {};
+}
+INSTANTIATE_TEST_SUITE_P(Sides, LabelSidesTest, ::testing::ValuesIn(kSidesCases),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace

@@ -714,3 +714,92 @@ TEST_F(ShippedExamplesTest, AJobRunLeavesTheLabelFilesItPrintedAsTheyWere) {
 }
 
 }  // namespace
+// A label of two sides made on the office printer, printed by jobs: the office printer prints
+// both sides; a label printer, which prints one, prints nothing and the job fails, naming the
+// objects of the back side.
+TEST_F(ShippedExamplesTest, AJobOfATwoSidedLabelOnALabelPrinterFailsNamingTheBackSide) {
+  StartProgramParts();
+  const std::string path = InHome("two sides.lbl");
+  {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    TLabel& label = *doc.GetLabel();
+    SetUpPage(label, "Two sides", "PDF", 8000, 5000);
+    label.GetSettings().UseDefaultPrinter = false;
+    label.GetSettings().PlaneCount = 2;
+    AddText(label, RECT{400, 300, 7600, 1300}, "Front", "Front text");
+    AddText(label, RECT{400, 1400, 7600, 2400}, "Back", "Back text")->PageNumber = 2;
+    ASSERT_TRUE(Save(doc));
+  }
+  WriteFile(InHome("office.job"), "LABEL \"" + path + "\"\nPORT " + InHome("sides.pdf") + "\nPRINT 1\nQUIT\n");
+  ASSERT_EQ(Kadro("-x office.job"), 0) << output;
+  const std::string pdf = PdfText(InHome("sides.pdf"));
+  EXPECT_EQ(std::count(pdf.begin(), pdf.end(), '\f'), 2) << pdf;
+  EXPECT_NE(pdf.find("Back text"), std::string::npos) << pdf;
+  WriteFile(InHome("label.job"), "LABEL \"" + path + "\", \"TL-203\"\nPRINT 1\nQUIT\n");
+  EXPECT_EQ(Kadro("-x label.job"), 1) << output;
+  EXPECT_NE(output.find("Objects=Back (side 2)"), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(InHome("tl203.prn"))) << "nothing reached the printer";
+}
+
+// A label printed on the office printer comes out on its own paper: the page of a PDF print is
+// the paper the label was laid out on (US Letter, A5), not the printer's A4, through a job and
+// through the print switch.
+TEST_F(ShippedExamplesTest, APdfPrintIsOnTheLabelsOwnPaper) {
+  StartProgramParts();
+  struct Paper {
+    const char* file;
+    short code;   // the paper's code
+    long w, h;    // 0.01 mm
+    double ptW, ptH;  // the page pdfinfo reads, in points
+  } const papers[] = {{"letter.lbl", 1, 21590, 27940, 612, 792}, {"a5.lbl", 11, 14850, 21000, 420.94, 595.28}};
+  {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    for (const Paper& p : papers) {
+      kadroDocument doc(nullptr, &manager);
+      doc.SetDocPath(InHome(p.file));
+      TLabel& label = *doc.GetLabel();
+      label.Printer.SetPrinterByName("PDF");
+      label.ChangePrinter(false, false, true);
+      // The paper chosen by its code alone, as a driver's own settings name a standard paper:
+      // the width and length stay the A4 they were, and the driver prints on the paper the code
+      // names. The label is bound to the settings again.
+      DEVMODE& dm = label.Printer.GetDevMode();
+      dm.SetPaperSize(p.code);
+      label.ChangePrinter(true, false, true);
+      ASSERT_EQ(label.GetSettings().PhysPageSizeX / 100, p.w / 100) << "the page the driver reports";
+      TLabelSettings& s = label.GetSettings();
+      s.Title = p.file;
+      s.LabelSizeX = p.w - 2000, s.LabelSizeY = p.h - 2000;
+      s.LabelOffsetX = s.LabelOffsetY = 1000;
+      s.UseDefaultPrinter = false;
+      s.SetupUnitValues(&label);
+      AddText(label, RECT{400, 400, 6000, 1200}, "Name", p.file);
+      ASSERT_TRUE(Save(doc)) << p.file;
+    }
+  }
+  // The page size pdfinfo reads, in points (0 x 0 when it reads none).
+  auto pageSize = [](const std::string& pdf) {
+    std::string info;
+    kadro::test::RunCommand("pdfinfo " + ShellQuoted(pdf) + " 2>&1", &info);
+    double w = 0, h = 0;
+    if (const size_t at = info.find("Page size:"); at != std::string::npos)
+      std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h);
+    return std::pair{w, h};
+  };
+  for (const Paper& p : papers) {
+    SCOPED_TRACE(p.file);
+    const std::string pdf = InHome(std::string(p.file) + ".pdf");
+    WriteFile(InHome("paper.job"), "LABEL \"" + InHome(p.file) + "\"\nPORT " + pdf + "\nPRINT 1\nQUIT\n");
+    ASSERT_EQ(Kadro("-x paper.job"), 0) << output;
+    auto [w, h] = pageSize(pdf);
+    EXPECT_NEAR(w, p.ptW, 0.5) << "by the job";
+    EXPECT_NEAR(h, p.ptH, 0.5) << "by the job";
+    fs::remove(InHome("pdf.pdf"));
+    ASSERT_EQ(Kadro("-p " + ShellQuoted(InHome(p.file))), 0) << output;
+    std::tie(w, h) = pageSize(InHome("pdf.pdf"));
+    EXPECT_NEAR(w, p.ptW, 0.5) << "by the print switch";
+    EXPECT_NEAR(h, p.ptH, 0.5) << "by the print switch";
+  }
+}

@@ -44,9 +44,9 @@ class BarcodeObjectTest : public PrinterBench {
 
   // The page the driver printed, as grey bytes for the readers.
   std::vector<uint8_t> PageGray() const {
-    const auto& page = driver->Page();
-    std::vector<uint8_t> gray(page.Dots().size());
-    for (size_t i = 0; i < gray.size(); ++i) gray[i] = page.Dots()[i] == 0xFFFFFF ? 255 : 0;
+    const std::vector<uint32_t> dots = driver->Page().Dots();
+    std::vector<uint8_t> gray(dots.size());
+    for (size_t i = 0; i < gray.size(); ++i) gray[i] = dots[i] == 0xFFFFFF ? 255 : 0;
     return gray;
   }
 

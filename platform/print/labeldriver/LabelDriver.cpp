@@ -1,7 +1,7 @@
 #include "platform/print/labeldriver/LabelDriver.h"
 
 #include "platform/print/RecordBytes.h"
-#include "platform/barcode/TBarCanvas.h"
+#include "platform/barcode/TBarRecordCanvas.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/core/TextConv.h"
 #include "platform/gdi/TDib.h"
@@ -790,7 +790,7 @@ class BarcodeJob {
     return engine_.ProcessBarcode(scale_, data_, text_.data(), static_cast<int>(text_.size()), x, y, size) == 0;
   }
   const TBarcodeData& Data() const { return data_; }
-  void Paint(TBarRasterCanvas& canvas) {
+  void Paint(TBarCanvas& canvas) {
     engine_.PaintBarcode(scale_, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data_, text_.data(), static_cast<int>(text_.size()));
   }
 
@@ -800,6 +800,25 @@ class BarcodeJob {
   TBarcodeData data_;
   std::u16string text_;
 };
+
+// Puts a painted symbol with its top left corner at (x, y), clipped to `clip`: the dots of its
+// raster darker than half in the ink, the others white.
+void PutSymbol(LabelPage& page, const TBarRecordCanvas& symbol, int x, int y, uint32_t ink, const RECT& clip) {
+  const RECT area{std::max<LONG>(x, clip.left), std::max<LONG>(y, clip.top), std::min<LONG>(x + symbol.Width(), clip.right),
+                  std::min<LONG>(y + symbol.Height(), clip.bottom)};
+  if (area.IsEmpty()) return;
+  page.Fill(area, 0xFFFFFF);
+  for (const TBarRecordCanvas::Step& step : symbol.Steps()) {
+    if (step.Patch >= 0) {
+      page.PutGray(x + step.R.left, y + step.R.top, step.R.Width(), step.R.Height(), symbol.PatchGrey(step.Patch).data(),
+                   ink, area);
+      continue;
+    }
+    const RECT r{std::max<LONG>(x + step.R.left, area.left), std::max<LONG>(y + step.R.top, area.top),
+                 std::min<LONG>(x + step.R.right, area.right), std::min<LONG>(y + step.R.bottom, area.bottom)};
+    if (!r.IsEmpty()) page.Fill(r, step.Grey < 128 ? ink : 0xFFFFFF);
+  }
+}
 
 }  // namespace
 
@@ -855,17 +874,17 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
     std::vector<uint8_t> Record;
     int Width = 0, Height = 0;
     std::once_flag Made;
-    std::vector<uint8_t> Grey;
-    const std::vector<uint8_t>& Ready() {
+    // The bars as rectangles and the letters as grey patches: they go on the page one bit a dot
+    // as they are, with no raster of the whole symbol to go through.
+    std::unique_ptr<TBarRecordCanvas> Painted;
+    const TBarRecordCanvas& Ready() {
       std::call_once(Made, [this] {
         BarcodeJob again(Printer, Record, head, GetU32(Record, head - 4));
         again.Encodes();
-        TBarRasterCanvas canvas(Width, Height);
-        again.Paint(canvas);
-        // The canvas read once as grey bytes, not dot by dot.
-        Grey = canvas.GrayBytes();
+        Painted = std::make_unique<TBarRecordCanvas>(Width, Height);
+        again.Paint(*Painted);
       });
-      return Grey;
+      return *Painted;
     }
   };
   auto symbol = std::make_shared<Symbol>();
@@ -874,7 +893,7 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   symbol->Width = cw;
   symbol->Height = ch;
   Draw({[symbol, r, qx, qy, cw, ch, colour = current_->Colour](LabelPage& page) {
-          page.PutGray(r.left - qx, r.top - qy, cw, ch, symbol->Ready().data(), colour, r);
+          PutSymbol(page, symbol->Ready(), r.left - qx, r.top - qy, colour, r);
         },
         PutArea(r.left - qx, r.top - qy, cw, ch, r), {}});
   return true;

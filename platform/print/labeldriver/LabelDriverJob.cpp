@@ -9,11 +9,8 @@
 #include "platform/print/labeldriver/PictureWorkers.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace kadro::platform {
 
@@ -27,44 +24,6 @@ std::string PictureStem(const std::string& port) {
   const size_t slash = port.find_last_of('/');
   const size_t dot = port.find_last_of('.');
   return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? port.substr(0, dot) : port;
-}
-
-// The bits of a byte in the other order: a row's first dot is its byte's highest bit.
-constexpr std::array<uint8_t, 256> kReversedBits = [] {
-  std::array<uint8_t, 256> table{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = 0;
-    for (unsigned k = 0; k < 8; ++k) r |= ((i >> k) & 1u) << (7 - k);
-    table[i] = static_cast<uint8_t>(r);
-  }
-  return table;
-}();
-
-// One row of the page as one bit a dot, the first dot in the highest bit: 1 for a white dot
-// (any dot not black), 0 for black; the rest of the row's bytes are 0. Sixteen dots at a time
-// where the processor compares four words at once: the job's thread does this for every page.
-void PackMonoRow(const uint32_t* line, int w, uint8_t* row, int stride) {
-  int x = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; x + 16 <= w; x += 16) {
-    const __m128i* d = reinterpret_cast<const __m128i*>(line + x);
-    const __m128i a = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(d), zero), _mm_cmpeq_epi32(_mm_loadu_si128(d + 1), zero));
-    const __m128i b = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(d + 2), zero), _mm_cmpeq_epi32(_mm_loadu_si128(d + 3), zero));
-    // Bit k set: dot x + k is black.
-    const unsigned black = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
-    row[x >> 3] = kReversedBits[~black & 0xFF];
-    row[(x >> 3) + 1] = kReversedBits[(~black >> 8) & 0xFF];
-  }
-#endif
-  for (; x + 8 <= w; x += 8) {
-    unsigned byte = 0;
-    for (int k = 0; k < 8; ++k) byte = (byte << 1) | (line[x + k] != 0 ? 1u : 0u);
-    row[x >> 3] = static_cast<uint8_t>(byte);
-  }
-  std::fill(row + (x >> 3), row + stride, 0);
-  for (; x < w; ++x)
-    if (line[x] != 0) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
 }
 
 // Each picture worker keeps its page from page to page and job to job, whitened for the next, and
@@ -132,19 +91,26 @@ bool LabelDriver::EndJobPage() {
 // for a colour one.
 TDib PagePicture(const LabelPage& page) {
   const int w = page.Width(), h = page.Height();
-  const std::vector<uint32_t>& dots = page.Dots();
   const bool mono = !page.IsColour();
   TDib dib = mono ? TDib(w, h, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}) : TDib(w, h, 24);
   const int stride = dib.RowBytes();
   uint8_t* bits = dib.Bits();
+  if (mono) {
+    // The page keeps its rows as the picture does: they are copied as they are.
+    const size_t rowBytes = (static_cast<size_t>(w) + 7) / 8;
+    for (int y = 0; y < h; ++y) {
+      // Rows of a DIB run from the bottom up.
+      uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;
+      std::memcpy(row, page.MonoRow(y), rowBytes);
+      std::memset(row + rowBytes, 0, static_cast<size_t>(stride) - rowBytes);
+    }
+    return dib;
+  }
+  const std::vector<uint32_t> dots = page.Dots();
   for (int y = 0; y < h; ++y) {
     // Rows of a DIB run from the bottom up.
     uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;
     const uint32_t* line = dots.data() + static_cast<size_t>(y) * w;
-    if (mono) {
-      PackMonoRow(line, w, row, stride);
-      continue;
-    }
     for (int x = 0; x < w; ++x) {
       row[3 * x] = static_cast<uint8_t>(line[x]);
       row[3 * x + 1] = static_cast<uint8_t>(line[x] >> 8);

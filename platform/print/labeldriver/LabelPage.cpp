@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gdi/GdiObjects.h"  // the hatch tiles: the printer's hatches look like the screen's
 #include "platform/gdi/TBitmap.h"
@@ -59,22 +60,99 @@ RECT Inset(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy,
 
 }  // namespace
 
+namespace {
+
+// The bits of a monochrome row: 1 white, 0 black, dot x in bit 7 - (x & 7) of byte x / 8.
+inline void SetBit(uint8_t* row, int x, bool black) {
+  const uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));
+  if (black) row[x >> 3] = static_cast<uint8_t>(row[x >> 3] & ~mask);
+  else row[x >> 3] = static_cast<uint8_t>(row[x >> 3] | mask);
+}
+
+// Dots from..to-1 of a monochrome row all black or all white: whole bytes at once.
+void FillBits(uint8_t* row, int from, int to, bool black) {
+  if (from >= to) return;
+  const int firstWhole = (from + 7) & ~7, lastWhole = to & ~7;
+  if (firstWhole > lastWhole) {  // inside one byte
+    for (int x = from; x < to; ++x) SetBit(row, x, black);
+    return;
+  }
+  for (int x = from; x < firstWhole; ++x) SetBit(row, x, black);
+  if (lastWhole > firstWhole) std::memset(row + (firstWhole >> 3), black ? 0x00 : 0xFF, static_cast<size_t>((lastWhole - firstWhole) >> 3));
+  for (int x = lastWhole; x < to; ++x) SetBit(row, x, black);
+}
+
+}  // namespace
+
 LabelPage::LabelPage(int width, int height, bool colour)
-    : width_(std::max(0, width)), height_(std::max(0, height)), colour_(colour),
-      dots_(static_cast<size_t>(width_) * static_cast<size_t>(height_), White) {}
+    : width_(std::max(0, width)), height_(std::max(0, height)), colour_(colour) {
+  if (colour_) {
+    dots_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), White);
+  } else {
+    stride_ = (static_cast<size_t>(width_) + 7) / 8;
+    bits_.resize(stride_ * static_cast<size_t>(height_));
+    Clear();
+  }
+}
 
 uint32_t LabelPage::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return White;
+  if (!colour_) return (MonoRow(y)[x >> 3] & (0x80u >> (x & 7))) ? White : 0;
   return dots_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
-void LabelPage::Clear() { std::fill(dots_.begin(), dots_.end(), White); }
+std::vector<uint32_t> LabelPage::Dots() const {
+  if (colour_) return dots_;
+  std::vector<uint32_t> dots(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) dots[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = At(x, y);
+  return dots;
+}
+
+void LabelPage::Clear() {
+  if (colour_) {
+    std::fill(dots_.begin(), dots_.end(), White);
+    return;
+  }
+  if (stride_ == 0) return;
+  std::memset(bits_.data(), 0xFF, bits_.size());
+  // The bits past a row's last dot stay 0, as a bi-level picture's rows have them.
+  if (const int spare = width_ & 7)
+    for (int y = 0; y < height_; ++y) bits_[static_cast<size_t>(y) * stride_ + stride_ - 1] = static_cast<uint8_t>(0xFF00u >> spare);
+}
 
 uint32_t LabelPage::Device(uint32_t dot) const { return colour_ ? (dot & White) : MonoPixel(dot); }
 
 void LabelPage::Set(int x, int y, uint32_t dot) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (!colour_) {
+    SetBit(bits_.data() + static_cast<size_t>(y) * stride_, x, MonoPixel(dot) == 0);
+    return;
+  }
   dots_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = Device(dot);
+}
+
+void LabelPage::Run(int y, int from, int to, uint32_t dot) {
+  if (from >= to) return;
+  if (!colour_) {
+    FillBits(bits_.data() + static_cast<size_t>(y) * stride_, from, to, MonoPixel(dot) == 0);
+    return;
+  }
+  uint32_t* row = dots_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  std::fill(row + from, row + to, Device(dot));
+}
+
+template <class BlackAt>
+void LabelPage::MonoRowFrom(int y, int x0, int x1, BlackAt black) {
+  uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+  int x = x0;
+  for (; x < x1 && (x & 7) != 0; ++x) SetBit(row, x, black(x));
+  for (; x + 8 <= x1; x += 8) {
+    unsigned byte = 0;
+    for (int k = 0; k < 8; ++k) byte = (byte << 1) | (black(x + k) ? 0u : 1u);
+    row[x >> 3] = static_cast<uint8_t>(byte);
+  }
+  for (; x < x1; ++x) SetBit(row, x, black(x));
 }
 
 void LabelPage::Put(int x, int y, int w, int h, const uint32_t* pixels, const RECT& clip) {
@@ -84,11 +162,12 @@ void LabelPage::Put(int x, int y, int w, int h, const uint32_t* pixels, const RE
   const int y1 = std::min({y + h, static_cast<int>(clip.bottom), height_});
   for (int py = y0; py < y1; ++py) {
     const uint32_t* from = pixels + static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(x0 - x);
+    if (!colour_) {
+      MonoRowFrom(py, x0, x1, [from, x0](int px) { return MonoPixel(from[px - x0]) == 0; });
+      continue;
+    }
     uint32_t* to = dots_.data() + static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(x0);
-    if (colour_)
-      for (int px = x0; px < x1; ++px) *to++ = *from++ & White;
-    else
-      for (int px = x0; px < x1; ++px) *to++ = MonoPixel(*from++);
+    for (int px = x0; px < x1; ++px) *to++ = *from++ & White;
   }
 }
 
@@ -100,9 +179,8 @@ void LabelPage::PutInk(int x, int y, int w, int h, const uint32_t* pixels, uint3
   const uint32_t dot = Device(ink);
   for (int py = y0; py < y1; ++py) {
     const uint32_t* from = pixels + static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(x0 - x);
-    uint32_t* to = dots_.data() + static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(x0);
-    for (int px = x0; px < x1; ++px, ++from, ++to)
-      if ((*from & White) != White) *to = dot;
+    for (int px = x0; px < x1; ++px, ++from)
+      if ((*from & White) != White) Set(px, py, dot);
   }
 }
 
@@ -114,6 +192,11 @@ void LabelPage::PutGray(int x, int y, int w, int h, const uint8_t* grey, uint32_
   const uint32_t dark = Device(ink);
   for (int py = y0; py < y1; ++py) {
     const uint8_t* from = grey + static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(x0 - x);
+    if (!colour_) {
+      if (dark == 0) MonoRowFrom(py, x0, x1, [from, x0](int px) { return from[px - x0] < 128; });
+      else FillBits(bits_.data() + static_cast<size_t>(py) * stride_, x0, x1, false);  // a white ink leaves only white
+      continue;
+    }
     uint32_t* to = dots_.data() + static_cast<size_t>(py) * static_cast<size_t>(width_) + static_cast<size_t>(x0);
     for (int px = x0; px < x1; ++px) *to++ = *from++ < 128 ? dark : White;
   }
@@ -184,18 +267,16 @@ void LabelPage::SquareBox(const RECT& r, const RECT& inner, bool outline, uint32
   const bool fills = FillDot(fillStyle, colour, 0, 0, probe) || hatched;
   // A solid fill or an outline is one dot for a whole run of a row.
   const bool solid = fills && !hatched;
-  const uint32_t edgeDot = Device(edge), fillDot = Device(probe);
   auto run = [&](int y, int from, int to, bool ringPart) {
     if (from >= to) return;
-    uint32_t* row = dots_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
     if (ringPart && outline) {
-      std::fill(row + from, row + to, edgeDot);
+      Run(y, from, to, edge);
     } else if (solid) {
-      std::fill(row + from, row + to, fillDot);
+      Run(y, from, to, probe);
     } else if (hatched) {
       for (int x = from; x < to; ++x) {
         uint32_t dot = 0;
-        if (FillDot(fillStyle, colour, x, y, dot)) row[x] = Device(dot);
+        if (FillDot(fillStyle, colour, x, y, dot)) Set(x, y, dot);
       }
     }
   };
@@ -226,11 +307,12 @@ void LabelPage::Ellipse(const RECT& r, int pen, uint32_t lineStyle, uint32_t fil
     }
 }
 
-void LabelPage::Line(const RECT& r, uint32_t lineStyle, uint32_t colour) {
-  const uint32_t dot = lineStyle == 32 ? White : colour;
-  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y)
-    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(width_, static_cast<int>(r.right)); ++x) Set(x, y, dot);
+void LabelPage::Fill(const RECT& r, uint32_t dot) {
+  const int x0 = std::max(0, static_cast<int>(r.left)), x1 = std::min(width_, static_cast<int>(r.right));
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y) Run(y, x0, x1, dot);
 }
+
+void LabelPage::Line(const RECT& r, uint32_t lineStyle, uint32_t colour) { Fill(r, lineStyle == 32 ? White : colour); }
 
 void LabelPage::Inverse(const RECT& r, bool clear) {
   for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y)

@@ -1,6 +1,10 @@
-// The page our label-printer driver prints: one word per dot (0x00RRGGBB), white when a page
-// starts, drawn from the object records the program sends. It is what the printer would put on
-// the label; a monochrome printer only ever has black and white dots.
+// The page our label-printer driver prints, white when a page starts, drawn from the object
+// records the program sends. It is what the printer would put on the label. A colour printer's
+// page keeps one word per dot (0x00RRGGBB); a monochrome printer only ever has black and white
+// dots, and its page keeps one bit a dot (1 white, 0 black, a row's first dot in its first
+// byte's highest bit, as a bi-level picture stores it): a page as long as a sheet of labels is
+// whitened, drawn and written many times a second, and a word a dot would be 32 times the memory
+// to go through.
 //
 // The driver draws its native shapes itself, from the record fields alone, the way a printer's
 // firmware would: the program's own drawing of the same shapes (through its device contexts) is
@@ -25,7 +29,11 @@ class LabelPage {
   // The dot at (x, y); white outside the page.
   uint32_t At(int x, int y) const;
   bool IsBlack(int x, int y) const { return At(x, y) == 0; }
-  const std::vector<uint32_t>& Dots() const { return dots_; }
+  // Every dot as a word, rows top to bottom: a copy, made anew each time.
+  std::vector<uint32_t> Dots() const;
+  // A monochrome page's row y: (Width() + 7) / 8 bytes, one bit a dot, 1 white; the bits past
+  // the last dot are 0.
+  const uint8_t* MonoRow(int y) const { return bits_.data() + static_cast<size_t>(y) * stride_; }
   // Every dot white again.
   void Clear();
 
@@ -42,6 +50,8 @@ class LabelPage {
   void Box(const RECT& r, int tx, int ty, int radius, uint32_t lineStyle, uint32_t fillStyle, uint32_t colour);
   // Ellipse in r with an outline of `pen` dots.
   void Ellipse(const RECT& r, int pen, uint32_t lineStyle, uint32_t fillStyle, uint32_t colour);
+  // Every dot of r (clipped to the page) set to one dot.
+  void Fill(const RECT& r, uint32_t dot);
   // A line fills its rectangle.
   void Line(const RECT& r, uint32_t lineStyle, uint32_t colour);
   // Inverts every dot of r, or clears them to white.
@@ -51,13 +61,20 @@ class LabelPage {
   // The dot a fill style gives at (x, y) (hatches are anchored at the page's corner), or none.
   bool FillDot(uint32_t fillStyle, uint32_t colour, int x, int y, uint32_t& dot) const;
   void Set(int x, int y, uint32_t dot);
+  // Dots from..to-1 of row y (inside the page) set to one dot.
+  void Run(int y, int from, int to, uint32_t dot);
+  // A monochrome row's dots x0..x1-1 (inside the page), black where black(x) says so.
+  template <class BlackAt>
+  void MonoRowFrom(int y, int x0, int x1, BlackAt black);
   void SquareBox(const RECT& r, const RECT& inner, bool outline, uint32_t edge, uint32_t fillStyle, uint32_t colour);
   uint32_t Device(uint32_t dot) const;
 
   int width_ = 0;
   int height_ = 0;
   bool colour_ = false;
-  std::vector<uint32_t> dots_;
+  std::vector<uint32_t> dots_;   // a colour page's
+  std::vector<uint8_t> bits_;    // a monochrome page's
+  size_t stride_ = 0;            // bytes a row of bits_
 };
 
 }  // namespace kadro::platform

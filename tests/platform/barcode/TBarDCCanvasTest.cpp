@@ -6,6 +6,7 @@
 
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarDCCanvas.h"
+#include "platform/barcode/TBarRecordCanvas.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/checkdigit/TAlgo.h"
@@ -188,6 +189,51 @@ TEST_F(BarcodeOnDCTest, PrinterMemoryDCGetsTheRasterPixelForPixel) {
       const Image got = OnMemoryDC(*printer, scale, data, s.text, size);
       EXPECT_TRUE(got.gray == expected.gray) << Difference(got, expected);
       EXPECT_LT(InkBounds(got, RECT{0, 0, size.cx, size.cy}).left, size.cx) << "nothing painted";
+    }
+  }
+}
+
+TEST_F(BarcodeOnDCTest, RecordedSymbolGivesTheRasterByteForByte) {
+  // What the label-printer driver puts on its pages: bars kept as rectangles, letters and round
+  // or slanted shapes as patches painted by cairo over what lies under them. Replayed they must
+  // give the raster's grey levels exactly, human-readable lines (in every turn and place),
+  // hexagons, rings and a colour included.
+  const struct {
+    Symbol symbol;
+    bool withText;
+    int dpi;
+    COLORREF colour;
+  } cases[] = {
+      {{bc::TypeCode128, u"0000001", 0}, true, 203, RGB(0, 0, 0)},
+      {{bc::TypeCode128, u"Kadro label 128", 1}, true, 300, RGB(0, 0, 0)},
+      {{bc::TypeCode128, u"TURNED 128", 2}, true, 203, RGB(0, 0, 0)},
+      {{bc::TypeCode128, u"TURNED 128", 3}, true, 203, RGB(0, 0, 0)},
+      {{bc::TypeEan13, u"400638133393", 0}, true, 203, RGB(0, 0, 0)},
+      {{bc::TypeGs1_128, kGs1Data, 0}, true, 300, RGB(0, 0, 0)},
+      {{bc::TypeQrCode, u"https://example.org/kadro?id=42", 0}, false, 203, RGB(0, 0, 0)},
+      {{bc::TypeMaxiCode, u"MaxiCode from Kadro", 1}, false, 300, RGB(0, 0, 0)},
+      {{bc::TypePdf417, u"PDF417 on a printer", 0}, false, 203, RGB(0, 0, 0)},
+      {{bc::TypeUspsIntelligentMail, u"01234567094987654321", 0}, true, 203, RGB(0, 0, 0)},
+      {{bc::TypeCode128, u"RED-128", 0}, true, 203, RGB(200, 30, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.symbol.type) + ", turns " + std::to_string(c.symbol.turns));
+    TBarcodeData data = Encoded(c.symbol.type, c.symbol.text, c.dpi, c.symbol.turns, c.withText);
+    data.Color = c.colour;
+    const SIZE size = ImageSize(data);
+    const TXY scale = MakeScale(c.dpi);
+    const Image expected = OnRaster(scale, data, c.symbol.text, size);
+    TBarRecordCanvas recorded(size.cx, size.cy);
+    server.PaintBarcode(scale, recorded, RECT{0, 0, 0, 0}, POINT{-kMargin, -kMargin}, data, c.symbol.text.data(),
+                        int(c.symbol.text.size()));
+    const Image got{recorded.Width(), recorded.Height(), recorded.GrayBytes()};
+    EXPECT_TRUE(got.gray == expected.gray) << Difference(got, expected);
+    EXPECT_LT(InkBounds(got, RECT{0, 0, size.cx, size.cy}).left, size.cx) << "nothing painted";
+    // The bars stay rectangles: a symbol of bars needs no patch but for its line of letters.
+    if (c.symbol.type == bc::TypeCode128) {
+      EXPECT_EQ(std::count_if(recorded.Steps().begin(), recorded.Steps().end(),
+                              [](const TBarRecordCanvas::Step& s) { return s.Patch >= 0; }),
+                c.withText ? 1 : 0);
     }
   }
 }

@@ -1,0 +1,136 @@
+#include "platform/barcode/TBarRecordCanvas.h"
+
+#include "platform/barcode/BarCairoPaint.h"
+
+#include <algorithm>
+#include <cstring>
+
+struct TBarRecordCanvas::Impl {
+  kadro::platform::barcode::BarTextLayout text;
+  // A pixel's worth of surface for laying texts out before the patch they go on is known.
+  cairo_surface_t* scratch = nullptr;
+  cairo_t* scratchCr = nullptr;
+  ~Impl() {
+    if (scratchCr) cairo_destroy(scratchCr);
+    if (scratch) cairo_surface_destroy(scratch);
+  }
+};
+
+namespace {
+RECT InsideCanvas(const RECT& r, int width, int height) {
+  return RECT{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, width),
+              std::min<LONG>(r.bottom, height)};
+}
+uint8_t GreyOfColour(COLORREF c) {
+  return kadro::platform::barcode::CairoPixelGrey((static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+                        GetBValue(c));
+}
+}  // namespace
+
+TBarRecordCanvas::TBarRecordCanvas(int width, int height)
+    : impl_(std::make_unique<Impl>()), width_(std::max(1, width)), height_(std::max(1, height)) {}
+
+TBarRecordCanvas::~TBarRecordCanvas() = default;
+
+std::vector<uint8_t>& TBarRecordCanvas::Raster() {
+  if (raster_.empty()) {
+    raster_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 255);
+    std::vector<Step> done;
+    done.swap(steps_);
+    for (const Step& s : done) {
+      if (s.Patch >= 0) continue;  // none before the raster is made
+      AddRect(s.R, s.Grey);
+    }
+  }
+  return raster_;
+}
+
+void TBarRecordCanvas::AddRect(const RECT& r, uint8_t grey) {
+  steps_.push_back(Step{r, grey, -1});
+  if (raster_.empty()) return;
+  for (LONG y = r.top; y < r.bottom; ++y)
+    std::memset(raster_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(r.left), grey,
+                static_cast<size_t>(r.right - r.left));
+}
+
+void TBarRecordCanvas::FillRect(const RECT& r, COLORREF color) {
+  // Without anti-aliasing a rectangle on whole pixels covers exactly its pixels, in its colour.
+  if (r.IsEmpty()) return;
+  const RECT in = InsideCanvas(r, width_, height_);
+  if (in.IsEmpty()) return;
+  AddRect(in, GreyOfColour(color));
+}
+
+template <class Paint>
+void TBarRecordCanvas::AddPatch(RECT area, Paint paint) {
+  area = InsideCanvas(area, width_, height_);
+  if (area.IsEmpty()) return;
+  const std::vector<uint8_t>& raster = Raster();
+  const int w = area.Width(), h = area.Height();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  // The patch starts as the canvas is under it; painting goes in canvas coordinates.
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+    const uint8_t* from = raster.data() + static_cast<size_t>(area.top + y) * static_cast<size_t>(width_) + static_cast<size_t>(area.left);
+    for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | (uint32_t{from[x]} * 0x010101u);
+  }
+  cairo_surface_mark_dirty(surface);
+  cairo_surface_set_device_offset(surface, -area.left, -area.top);
+  cairo_t* cr = cairo_create(surface);
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  std::vector<uint8_t> grey(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+    uint8_t* to = grey.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    uint8_t* back = raster_.data() + static_cast<size_t>(area.top + y) * static_cast<size_t>(width_) + static_cast<size_t>(area.left);
+    for (int x = 0; x < w; ++x) to[x] = back[x] = kadro::platform::barcode::CairoPixelGrey(row[x]);
+  }
+  cairo_surface_destroy(surface);
+  steps_.push_back(Step{area, 0, static_cast<int>(patches_.size())});
+  patches_.push_back(std::move(grey));
+}
+
+void TBarRecordCanvas::FillPolygon(const std::vector<POINT>& points, COLORREF color) {
+  if (points.size() < 3) return;
+  RECT box{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const POINT& p : points)
+    box.left = std::min(box.left, p.x), box.top = std::min(box.top, p.y), box.right = std::max(box.right, p.x),
+    box.bottom = std::max(box.bottom, p.y);
+  AddPatch(RECT{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1},
+           [&](cairo_t* cr) { kadro::platform::barcode::CairoFillPolygon(cr, points, color); });
+}
+
+void TBarRecordCanvas::FillEllipse(const RECT& box, COLORREF color) {
+  if (box.IsEmpty()) return;
+  AddPatch(RECT{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1},
+           [&](cairo_t* cr) { kadro::platform::barcode::CairoFillEllipse(cr, box, color); });
+}
+
+void TBarRecordCanvas::DrawText(const std::string& utf8, const RECT& box, int align, const TBarFont& font,
+                                int pixelHeight, int quarterTurns, COLORREF color) {
+  if (utf8.empty() || pixelHeight <= 0) return;
+  if (!impl_->scratch) {
+    impl_->scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    impl_->scratchCr = cairo_create(impl_->scratch);
+  }
+  const RECT ink = impl_->text.Lay(impl_->scratchCr, utf8, box, align, font, pixelHeight, quarterTurns);
+  AddPatch(ink, [&](cairo_t* cr) { impl_->text.Draw(cr, color); });
+}
+
+std::vector<uint8_t> TBarRecordCanvas::GrayBytes() const {
+  // Made from the steps alone, as a page takes them.
+  std::vector<uint8_t> raster(static_cast<size_t>(width_) * static_cast<size_t>(height_), 255);
+  for (const Step& s : steps_)
+    for (LONG y = s.R.top; y < s.R.bottom; ++y) {
+      uint8_t* to = raster.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(s.R.left);
+      const size_t n = static_cast<size_t>(s.R.right - s.R.left);
+      if (s.Patch < 0) std::memset(to, s.Grey, n);
+      else std::memcpy(to, patches_[static_cast<size_t>(s.Patch)].data() + static_cast<size_t>(y - s.R.top) * n, n);
+    }
+  return raster;
+}
