@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -26,9 +27,22 @@ namespace kadro::bench {
 
 // A fresh folder as KADRO_HOME, headless, with no print scheduler: a benchmark never touches the
 // user's files or printers.
+// The folder goes when the process ends (a million labels' job and pictures are gigabytes on a
+// shared disk), unless KADRO_BENCH_KEEP is set for a look at the output.
 inline std::string MakeBenchHome() {
+  struct Homes {
+    std::vector<std::string> Made;
+    ~Homes() {
+      if (std::getenv("KADRO_BENCH_KEEP")) return;
+      std::error_code ec;
+      for (const std::string& home : Made) std::filesystem::remove_all(home, ec);
+    }
+  };
+  static Homes homes;
   std::string templ = (std::filesystem::temp_directory_path() / "kadro-bench-XXXXXX").string();
-  const std::string home = ::mkdtemp(templ.data()) ? templ : std::filesystem::temp_directory_path().string();
+  const bool made = ::mkdtemp(templ.data()) != nullptr;
+  const std::string home = made ? templ : std::filesystem::temp_directory_path().string();
+  if (made) homes.Made.push_back(home);
   ::setenv("KADRO_HOME", home.c_str(), 1);
   ::setenv("KADRO_BACKEND", "headless", 1);
   ::setenv("CUPS_SERVER", (home + "/no-scheduler.sock").c_str(), 1);

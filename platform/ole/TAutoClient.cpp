@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -87,17 +88,30 @@ bool TAutoClient::ReadFrame() {
       inBegin_ = 0;
       if (need > in_.size()) in_.resize(need);
     }
+    // A reply mostly comes within microseconds: it is looked for a moment before the thread
+    // sleeps, so that a loop of calls costs no sleep and wake-up of the caller each time.
+    std::chrono::steady_clock::time_point lookedSince{};
     while (inEnd_ - inBegin_ < need) {
+      const ssize_t n = ::recv(fd_, in_.data() + inEnd_, in_.size() - inEnd_, MSG_DONTWAIT);
+      if (n > 0) {
+        inEnd_ += static_cast<size_t>(n);
+        continue;
+      }
+      if (n == 0) return false;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      const auto now = std::chrono::steady_clock::now();
+      if (lookedSince == std::chrono::steady_clock::time_point{}) lookedSince = now;
+      if (now - lookedSince < kReplyLook) {
+        // A thread that waits its turn on this core goes first: the server may be that thread.
+        ::sched_yield();
+        continue;
+      }
       // Waits in poll, not in recv: a reader asleep in recv is woken each time the server takes
       // our request (the socket's room to write grew) and sleeps again, a second pair of
       // switches every call; poll wakes for the reply alone.
       pollfd ready{fd_, POLLIN, 0};
       if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
-      const ssize_t n = ::recv(fd_, in_.data() + inEnd_, in_.size() - inEnd_, MSG_DONTWAIT);
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      inEnd_ += static_cast<size_t>(n);
     }
     return true;
   };

@@ -5,6 +5,7 @@
 
 #include "platform/ole/TAutoWire.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class TAutoClient {
   int RetryForMs = 5000;
 
  private:
+  // How long a reply is looked for before the thread sleeps until it comes.
+  static constexpr std::chrono::microseconds kReplyLook{60};
   bool SendFrame();
   // Reads the next reply frame into in_.
   bool ReadFrame();

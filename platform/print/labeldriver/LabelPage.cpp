@@ -309,7 +309,29 @@ void LabelPage::Ellipse(const RECT& r, int pen, uint32_t lineStyle, uint32_t fil
 
 void LabelPage::Fill(const RECT& r, uint32_t dot) {
   const int x0 = std::max(0, static_cast<int>(r.left)), x1 = std::min(width_, static_cast<int>(r.right));
-  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y) Run(y, x0, x1, dot);
+  const int y0 = std::max(0, static_cast<int>(r.top)), y1 = std::min(height_, static_cast<int>(r.bottom));
+  if (x0 >= x1 || y0 >= y1) return;
+  if (colour_) {
+    for (int y = y0; y < y1; ++y) Run(y, x0, x1, dot);
+    return;
+  }
+  // A monochrome rectangle is the same bytes and masks on every row: a bar of a barcode, a few
+  // dots wide and many rows high, costs a masked byte or two a row.
+  const bool black = MonoPixel(dot) == 0;
+  const int firstByte = x0 >> 3, lastByte = (x1 - 1) >> 3;
+  const uint8_t firstMask = static_cast<uint8_t>(0xFFu >> (x0 & 7));
+  const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> (((x1 - 1) & 7) + 1));
+  uint8_t* row = bits_.data() + static_cast<size_t>(y0) * stride_;
+  for (int y = y0; y < y1; ++y, row += stride_) {
+    if (firstByte == lastByte) {
+      const uint8_t mask = firstMask & lastMask;
+      row[firstByte] = static_cast<uint8_t>(black ? row[firstByte] & ~mask : row[firstByte] | mask);
+      continue;
+    }
+    row[firstByte] = static_cast<uint8_t>(black ? row[firstByte] & ~firstMask : row[firstByte] | firstMask);
+    if (lastByte > firstByte + 1) std::memset(row + firstByte + 1, black ? 0x00 : 0xFF, static_cast<size_t>(lastByte - firstByte - 1));
+    row[lastByte] = static_cast<uint8_t>(black ? row[lastByte] & ~lastMask : row[lastByte] | lastMask);
+  }
 }
 
 void LabelPage::Line(const RECT& r, uint32_t lineStyle, uint32_t colour) { Fill(r, lineStyle == 32 ? White : colour); }

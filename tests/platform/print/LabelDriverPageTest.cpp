@@ -142,6 +142,35 @@ TEST_F(LabelDriverPageTest, ThePageIsTheHeadByTheLabelAndStartsWhite) {
   EXPECT_EQ(BlackIn(d.Page(), RECT{0, 0, 832, d.Page().Height()}), 0);
 }
 
+TEST_F(LabelDriverPageTest, AMonochromePageKeepsEveryDotOfItsRectanglesAndPictures) {
+  // One bit a dot: rectangles and grey pictures starting and ending on every place in a byte,
+  // black on white and white on black, must touch their own dots and no other; the rows go to
+  // the picture with the bits past the last dot left 0.
+  for (const bool blackOnWhite : {true, false}) {
+    for (int x0 = 0; x0 < 18; ++x0)
+      for (int x1 = x0 + 1; x1 <= 27; ++x1) {
+        SCOPED_TRACE(std::to_string(x0) + ".." + std::to_string(x1) + (blackOnWhite ? " black" : " white"));
+        LabelPage page(29, 4, false);
+        if (!blackOnWhite) page.Fill(RECT{0, 0, 29, 4}, 0);
+        page.Fill(RECT{x0, 1, x1, 3}, blackOnWhite ? 0 : 0xFFFFFF);
+        int wrong = 0;
+        for (int y = 0; y < 4; ++y)
+          for (int x = 0; x < 29; ++x) {
+            const bool inside = y >= 1 && y < 3 && x >= x0 && x < x1;
+            wrong += page.IsBlack(x, y) != (inside == blackOnWhite);
+          }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(page.MonoRow(0)[3] & 0x07, 0) << "bits past the last dot";
+        // The same span as a grey picture: dark dots in the ink, light ones white.
+        std::vector<uint8_t> grey(static_cast<size_t>(x1 - x0), 0);
+        for (size_t i = 1; i < grey.size(); i += 2) grey[i] = 200;
+        LabelPage put(29, 1, false);
+        put.PutGray(x0, 0, x1 - x0, 1, grey.data(), 0, RECT{0, 0, 29, 1});
+        for (int x = 0; x < 29; ++x) EXPECT_EQ(put.IsBlack(x, 0), x >= x0 && x < x1 && (x - x0) % 2 == 0) << x;
+      }
+  }
+}
+
 TEST_F(LabelDriverPageTest, MonochromeRowsLandAtTheAnnouncedPlace) {
   LabelDriver d = Driver("kadro-tl203.model");
   ASSERT_GE(Send(d, 6095, Announcement(7, RECT{100, 50, 110, 52}, 303)), 0);
