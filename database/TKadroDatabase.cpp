@@ -271,8 +271,8 @@ bool TKadroDatabase::Open() {
       SessionProxy->GetDefaultConnection(Connection);
       ParseConnection();
     }
-    std::string engineText = Connection;
-    if (Label && Label->GetDocument()) engineText = FindDatabaseBesideLabel(engineText, Label->GetDocument()->GetDocPath());
+    openedWith_ = EngineText();
+    std::string engineText = openedWith_;
     // The password travels only in the text handed to the engine.
     if (!DBPassword.empty()) engineText += "\r\nPassword=" + DBPassword;
     auto dispatch = SessionProxy->OpenDatabase(engineText);
@@ -293,7 +293,16 @@ void TKadroDatabase::Reopen() {
   Open();
 }
 
+std::string TKadroDatabase::EngineText() const {
+  if (Label && Label->GetDocument()) return FindDatabaseBesideLabel(Connection, Label->GetDocument()->GetDocPath());
+  return Connection;
+}
+
 bool TKadroDatabase::Connect(long window, const std::string* table) {
+  if (EngineDatabase && !Connection.empty() && EngineText() != openedWith_) {
+    CloseEngineDatabase();
+    Connected = false;
+  }
   if (Connected) {
     if (EngineDatabase) {
       try {

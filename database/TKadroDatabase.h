@@ -72,6 +72,11 @@ class TKadroDatabase : public TAutoServed {
   void ParseConnection();
   void CloseEngineDatabase();
   int Version() const;
+  // The connection text as handed to the engine, a database beside the label found. A label
+  // whose file moved since the engine opened its database (saved into another folder, or a
+  // recovered copy given back its own name) connects again to the one beside it now.
+  std::string EngineText() const;
+  std::string openedWith_;
 };
 
 // Adds the engine's last error as the two detail pairs of the pending error report.

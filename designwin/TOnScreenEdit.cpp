@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
 #include "labelfile/DocumentHooks.h"
@@ -154,6 +155,9 @@ TOnScreenEdit::~TOnScreenEdit() {
   }
   if (endResult_ != 0 || newObject_) SetDocumentDirty(label_->GetDocument(), true);
   if (ownsPrintDC_) label_->PrintDC.reset();
+  // Whoever ended the editing (a click on the view, a save, a print), the view no longer edits.
+  if (auto* view = dynamic_cast<kadroView*>(label_->View); view != nullptr && view->Tool == ToolEditing)
+    view->ResetToolAfterEditor();
   if (label_->Window != nullptr) label_->Window->Invalidate(true);
 }
 

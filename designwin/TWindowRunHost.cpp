@@ -49,6 +49,9 @@ void TWindowRunHost::SetLook(TLabel& label, TRunLook look) {
 }
 
 void TWindowRunHost::RunEnded(TLabel& label) {
+  // The progress of the run is over: the bar no longer says that it prints.
+  label.MessagePaneText.clear();
+  client_.ShowStatusText(std::string());
   TWindow* child = label.Window != nullptr ? label.Window->GetParent() : nullptr;
   if (child != nullptr && child->GetParent() == &client_)
     client_.SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);

@@ -127,6 +127,9 @@ void kadroClient::CmToggle(UINT id) {
       auto* child = dynamic_cast<kadroChild*>(c);
       if (child != nullptr && child->HasLabelView()) child->ViewData()->GetLabel(false)->PropagateVariable(nullptr, false, true);
     }
+    // The texts change all over the labels, and the command came to the client, not to a view
+    // that would take the label's changed areas: the views draw again at once.
+    InvalidateChildren(false);
   }
 }
 

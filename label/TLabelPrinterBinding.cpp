@@ -382,7 +382,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
         Printer.GetDevice(), language == 201 ? 1 : language == 203 ? 2 : language == 231 ? 3 : 0);
   }
   WriteRunLog("...update unknown values\r\n");
-  if (!InPrintDialog) PropagateVariable();
+  if (!InPrintDialog) PropagateVariable(nullptr, true, true);
   UpdateMarkerLine();
   WriteRunLog("...update printer cutter settings\r\n");
   if (firstBinding && Document != nullptr && !Document->GetDocPath().empty() && !Printer.SetupError())

@@ -94,8 +94,17 @@ void ComposeError(ShownError& e) {
   e.message = text;
   e.detailedMessage = text;
   if (!e.details.empty()) e.detailedMessage += "\r\n" + e.details;
-  for (const auto& [id, detail] : e.entries)
-    e.detailedMessage += "\r\n" + std::to_string(id) + ": " + detail;
+  // Each detail entry names a message of its own: its text, then what the caller gave with it
+  // ("Fields=Name"); an id without a text shows as its number.
+  for (const auto& [id, detail] : e.entries) {
+    const std::optional<std::string> caption = id > 0 ? MessageText(static_cast<unsigned>(id)) : std::nullopt;
+    if (!caption || caption->empty()) {
+      e.detailedMessage += "\r\n" + std::to_string(id) + ": " + detail;
+    } else {
+      e.detailedMessage += "\r\n" + *caption;
+      if (!detail.empty()) e.detailedMessage += (caption->back() == ':' ? " " : "\r\n") + detail;
+    }
+  }
 }
 
 TAutoVal ErrorHandlerServer::Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) {

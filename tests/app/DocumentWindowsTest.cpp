@@ -13,17 +13,21 @@
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/utility/TBitmapButton.h"
 #include "label/TLabel.h"
+#include "objects/TText.h"
 #include "labelfile/TStockDocument.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
+#include "platform/core/Folders.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TDropFiles.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TScroller.h"
 #include "platform/utility/DeviceScale.h"
+#include "services/CommandIds.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "services/TISessionProxy.h"
 #include "services/JobState.h"
 #include "services/TExtKadroError.h"
 #include "tests/labelfile/SampleLabel.h"
@@ -31,6 +35,7 @@
 #include "tests/app/AppWindowFixture.h"
 #include "tests/support/KadroFixture.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -128,6 +133,51 @@ TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
   Command(CM_FILECLOSE);
   EXPECT_TRUE(client->GetMDIChildren().empty());
   EXPECT_EQ(client->ChildCount, 0);
+}
+
+// The shipped shelf label looks its product up by its counter: opened, its view shows what the
+// View menu asks for at once, the looked-up texts or the variables' placeholders, and follows
+// each switch between the two.
+TEST_F(DocumentWindowsTest, AnOpenedLabelShowsItsLookedUpTextsOrPlaceholdersAsTheViewModeSays) {
+  namespace fs = std::filesystem;
+  const fs::path examples = fs::path(kadro::platform::ProgramDataDir()) / "examples";
+  for (const char* file : {"shelf label.lbl", "shelf products.db"}) fs::copy_file(examples / file, InHome(file));
+  // The database engine's session, as the program binds it at start-up.
+  SessionProxy = std::make_unique<TISessionProxy>();
+  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
+  struct EndSession {
+    ~EndSession() { SessionProxy.reset(); }
+  } endSession;
+  DeskTop.VariableViewMode = 1;
+  auto* doc = dynamic_cast<kadroDocument*>(manager->OpenDocument(InHome("shelf label.lbl")));
+  ASSERT_NE(doc, nullptr);
+  TLabel& label = *doc->GetLabel();
+  auto shown = [&](const char* name) {
+    auto* text = dynamic_cast<TText*>(label.FindObjectByName(name));
+    return text != nullptr ? text->Contents.Narrow() : std::string("(no text)");
+  };
+  EXPECT_EQ(shown("Product"), "Apples");
+  EXPECT_EQ(shown("Price"), "2.49");
+  EXPECT_EQ(shown("Code"), "000001");
+
+  auto* child = dynamic_cast<kadroChild*>(client->GetActiveMDIChild());
+  ASSERT_NE(child, nullptr);
+  TWindow* view = child->GetClientWindow();
+  ASSERT_NE(view, nullptr);
+  // The menu's command reaches the frame; the view is to draw again before the next message.
+  view->ValidateRect(nullptr);
+  main->SendMessage(WM_COMMAND, Cmd::ShowVariableNames, 0);
+  EXPECT_TRUE(view->IsInvalid()) << "the view does not draw the switched texts";
+  app.PumpWaitingMessages();
+  EXPECT_EQ(DeskTop.VariableViewMode, 0);
+  const std::string placeholder = shown("Product");
+  EXPECT_FALSE(placeholder.empty());
+  EXPECT_EQ(placeholder.find_first_not_of('?'), std::string::npos) << placeholder;
+
+  Command(Cmd::ShowVariableValues);
+  EXPECT_EQ(shown("Product"), "Apples");
+
+  doc->SetDirty(false);
 }
 
 TEST_F(DocumentWindowsTest, NewStockMakesAStockInItsOwnWindowThatSavesAndReadsBack) {

@@ -2,6 +2,7 @@
 // for a restart when the session closes the program.
 #include "designwin/TKadroFrame.h"
 #include "designwin/TSideBarWindow.h"
+#include "designwin/TWindowRunHost.h"
 #include "platform/core/Folders.h"
 #include "platform/toolbars/KBarsMenu.h"
 #include "platform/toolbars/TKBarWindow.h"
@@ -617,6 +618,21 @@ TEST_F(FrameTest, TheStatusBarShowsTheHintOfTheMenuItemTheUserIsOn) {
   bar->SetText("Ready");
   EXPECT_EQ(select(2009, 0), "Shows the program's version and copyright.");
   EXPECT_EQ(select(0, MF_MENUCLOSED), "Ready");
+}
+
+// A long run shows its progress in the status bar; once it ended the bar no longer says that it
+// prints, and a menu opened afterwards gives the bar back empty.
+TEST_F(FrameTest, TheStatusBarLetsGoOfARunsProgressWhenTheRunEnds) {
+  kadroChild* child = Open(InHome("series.lbl"), false);
+  TWindowRunHost host(*client);
+  host.ShowProgress("Printing series.lbl: 5 labels");
+  EXPECT_EQ(bar->GetText(), "Printing series.lbl: 5 labels");
+  host.RunEnded(*child->Label);
+  EXPECT_EQ(bar->GetText(), "");
+  EXPECT_EQ(child->Label->MessagePaneText, "");
+  frame->SendMessage(WM_MENUSELECT, MAKELONG(24333, 0), 0);
+  frame->SendMessage(WM_MENUSELECT, MAKELONG(0, static_cast<WORD>(MF_MENUCLOSED)), 0);
+  EXPECT_EQ(bar->GetText(), "");
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ TEST_F(EditTest, TheLabelEndsItsEditorKeepingWhatWasTyped) {
   Type(u"d");
   label->CloseInPlaceEditor();
   EXPECT_FALSE(label->IsEditingInPlace());
+  EXPECT_NE(view->Tool, ToolEditing) << "the view still takes keys and clicks as the editor's";
   EXPECT_EQ(Contents(t), u"abcd");
   EXPECT_NE(t->ViewState, ViewEditing);
   ASSERT_TRUE(label->UndoRedoStep(nullptr, true));

@@ -111,11 +111,14 @@ class ShownTextsTest : public kadro::test::KadroTest {
   }
 
   // The id arguments of the calls that show a text: ReportError(window, ID ...),
-  // ReportErrorEx(ID, ...), LoadResString(ID), a module's LoadString(ID).
+  // ReportErrorEx(ID, ...), LoadResString(ID), a module's LoadString(ID), and the detail entries
+  // a report shows under its message (AddEntry(ID, ...), the lookup's Entry(ID, ...)); and the
+  // ids the functions answer from their evaluation, which a print run reports as they come.
   static std::vector<TUse> ShownIds() {
     std::vector<TUse> uses;
-    const std::pair<const char*, size_t> calls[] = {
-        {"ReportError(", 1}, {"ReportErrorEx(", 0}, {"LoadResString(", 0}, {"->LoadString(", 0}, {".LoadString(", 0}};
+    const std::pair<const char*, size_t> calls[] = {{"ReportError(", 1},   {"ReportErrorEx(", 0}, {"LoadResString(", 0},
+                                                    {"->LoadString(", 0},  {".LoadString(", 0},   {"AddEntry(", 0},
+                                                    {"Entry(", 0}};
     for (const auto& [file, text] : Sources())
       for (const auto& [name, index] : calls)
         for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
@@ -125,10 +128,17 @@ class ShownTextsTest : public kadro::test::KadroTest {
           const std::vector<std::string> args = Arguments(text, at + std::strlen(name) - 1);
           // Declarations and definitions of the functions themselves take no id.
           if (args.size() <= index || args[index].find("unsigned ") != std::string::npos ||
-              args[index].find("int ") != std::string::npos)
+              args[index].find("int ") != std::string::npos || args[index].find("long ") != std::string::npos)
             continue;
           uses.push_back(TUse{file + ":" + std::to_string(LineOf(text, at)), args[index]});
         }
+    // A function's evaluation answers a message id by a named constant ("return kNoRecord;").
+    static const std::regex answered(R"(\breturn\s+(k[A-Z]\w*)\s*;)");
+    for (const auto& [file, text] : Sources()) {
+      if (file.size() < 12 || file.compare(file.size() - 12, 12, "Operator.cpp") != 0) continue;
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), answered); it != std::sregex_iterator(); ++it)
+        uses.push_back(TUse{file + ":" + std::to_string(LineOf(text, static_cast<size_t>(it->position()))), (*it)[1]});
+    }
     return uses;
   }
 };

@@ -126,6 +126,28 @@ TEST_F(ErrorReportTest, SilentModeRecordsTheLastError) {
   EXPECT_EQ(details.GetTextPairCount(), 0);
 }
 
+// A database lookup that found no record leaves its pending details and the print run reports
+// its answer: the user reads the message, the lookup's pair and each detail entry by its text,
+// with what the caller gave after a caption; an entry without a text keeps its number.
+TEST_F(ErrorReportTest, TheReportShowsTheMessageAndEachDetailEntryByItsText) {
+  auto& details = ExtKadroError();
+  details.Add("Products:\r\nshelf products.db, Products", "Database Module");
+  details.AddEntry(15014, TKadroContents(std::string()));
+  details.AddEntry(1167, TKadroContents(std::string("Fields=Name")));
+  details.AddEntry(15030, TKadroContents(std::string("FileName=gone.png")));
+  details.AddEntry(99, TKadroContents(std::string("Raw=1")));
+  ReportError(nullptr, 1271);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].message, "No record of the database matches the lookup.");
+  EXPECT_EQ(shown_[0].detailedMessage,
+            "No record of the database matches the lookup.\r\n"
+            "Products:\r\nshelf products.db, Products\r\n"
+            "No record matches the values the lookup searched for.\r\n"
+            "A field is missing from the database's records: Fields=Name\r\n"
+            "The picture file does not exist.\r\nFileName=gone.png\r\n"
+            "99: Raw=1");
+}
+
 // Each question is shown with the buttons its caller reads the answer of, and the button the
 // user presses reaches the caller as the error handler's code: a caller that goes on only on 4
 // (Yes) must be able to hear 8 (No), one that goes on on 1 (OK) must be able to hear 2 (Cancel).

@@ -49,6 +49,12 @@ bool IsTopLevel(const TWindow& w) { return !w.GetParent() || !(w.GetStyle() & WS
 // framework rectangle; its client area (and its children) sit below the caption, within the border.
 constexpr int kMdiCaption = 22;
 constexpr int kMdiBorder = 4;
+// The scroll bars of a window with a scroller lie along its right and bottom edges, outside its
+// client area as a system's do: what fits into the window fits beside them.
+constexpr int kScrollBarThickness = 14;
+bool ReservesScrollBar(const TWindow& w, bool horizontal) {
+  return w.GetScroller() != nullptr && (w.Attr.Style & (horizontal ? WS_HSCROLL : WS_VSCROLL)) != 0;
+}
 constexpr int kMdiMinW = 80;
 constexpr int kMdiMinH = kMdiCaption + 2 * kMdiBorder + 10;
 
@@ -361,7 +367,7 @@ struct TGtkBackend::Impl {
 
   // --- scroll bars: a window with a scroller shows its range and position in two bars laid over
   // its right and bottom edges; moving one is the window's WM_HSCROLL or WM_VSCROLL ---
-  static constexpr int kBarThickness = 14;
+  static constexpr int kBarThickness = kScrollBarThickness;
 
   void MakeScrollBars(TWindow& w, Entry& e) {
     if (!(w.Attr.Style & (WS_HSCROLL | WS_VSCROLL))) return;
@@ -405,7 +411,9 @@ struct TGtkBackend::Impl {
     if (!e.hbar && !e.vbar) return;
     const TScroller* s = w.GetScroller();
     const bool visible = EffectivelyVisible(w);
-    const bool across = e.hbar && s && s->XRange > 0, down = e.vbar && s && s->YRange > 0;
+    // A bar shows whenever the window keeps its place, a range of nothing with a thumb that
+    // fills it: the window never grows under a bar that comes later.
+    const bool across = e.hbar && s && ReservesScrollBar(w, true), down = e.vbar && s && ReservesScrollBar(w, false);
     const int w0 = static_cast<int>(shown.cx), h0 = static_cast<int>(shown.cy);
     const int corner = across && down ? kBarThickness : 0;
     const struct {
@@ -1940,6 +1948,7 @@ bool InstallGtkBackend() {
 
 RECT TGtkBackend::NonClientInsets(const TWindow& window) const {
   // An MDI child draws its caption and border inside its rectangle; its children sit below.
-  if (!IsMdiFrame(window)) return RECT{};
-  return RECT{kMdiBorder, kMdiCaption, kMdiBorder, kMdiBorder};
+  if (IsMdiFrame(window)) return RECT{kMdiBorder, kMdiCaption, kMdiBorder, kMdiBorder};
+  return RECT{0, 0, ReservesScrollBar(window, false) ? kScrollBarThickness : 0,
+              ReservesScrollBar(window, true) ? kScrollBarThickness : 0};
 }

@@ -3,6 +3,7 @@
 // the program itself, and what the child's client window paints stays below the caption.
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TMDIClient.h"
+#include "platform/framework/TScroller.h"
 #include "platform/gdi/TDC.h"
 #include "tests/platform/gtk/GtkFixture.h"
 
@@ -127,6 +128,34 @@ TEST_F(MdiTest, TheUserMovesAndSizesAChildByItsCaptionAndBorder) {
   Xdo(OnScreen(*aInside, POINT{30, 40}), "click 1");
   ASSERT_TRUE(WaitFor([&] { return aInside->presses.size() == 1; }));
   EXPECT_EQ(aInside->presses[0], (POINT{30, 40}));
+}
+
+// A window with scroll bars shows them along its right and bottom edges, outside its client
+// area as a system's are: what the program fits into the client area (a new label fitted into its
+// view) lies beside the bars, never under them.
+TEST_F(MdiTest, AWindowsScrollBarsLieOutsideItsClientArea) {
+  auto* client = new TMDIClient;
+  TDecoratedMDIFrame frame("frame", 0, *client);
+  frame.Attr.X = 20, frame.Attr.Y = 20, frame.Attr.W = 640, frame.Attr.H = 440;
+  frame.Attr.Style |= WS_VISIBLE;
+  frame.Create();
+  auto* inside = new TSolid(RGB(0, 160, 0));
+  inside->Attr.Style |= WS_HSCROLL | WS_VSCROLL;
+  inside->SetScroller(new TScroller(inside, 1, 1, 0, 0));
+  auto* child = new TRecordingChild(*client, "scrolled", inside);
+  child->Attr.X = 10, child->Attr.Y = 10, child->Attr.W = 300, child->Attr.H = 200;
+  child->Create();
+  ASSERT_TRUE(Shows(*inside, POINT{20, 20}, RGB(0, 160, 0))) << "the child never showed";
+  const RECT c = inside->GetClientRect();
+  EXPECT_EQ(c.Width(), inside->Attr.W - 14);
+  EXPECT_EQ(c.Height(), inside->Attr.H - 14);
+  // The client area's last column and row are the window's own; the bars lie beyond them.
+  EXPECT_TRUE(Shows(*inside, POINT{c.right - 1, c.bottom / 2}, RGB(0, 160, 0)));
+  EXPECT_TRUE(Shows(*inside, POINT{c.right / 2, c.bottom - 1}, RGB(0, 160, 0)));
+  EXPECT_NE(Backend().ScreenPixel(OnScreen(*inside, POINT{c.right + 7, c.bottom / 2})), RGB(0, 160, 0))
+      << "no vertical bar beside the client area";
+  EXPECT_NE(Backend().ScreenPixel(OnScreen(*inside, POINT{c.right / 2, c.bottom + 7})), RGB(0, 160, 0))
+      << "no horizontal bar below the client area";
 }
 
 }  // namespace
