@@ -57,7 +57,7 @@ class TClientField : public TKadroField {
   TVar* LiveVariable() const {
     if (label_ == nullptr || link_.expired() || VariableID < 0) return nullptr;
     if (TVar* v = FindVarByID(label_->Vars, VariableID)) return v;
-    return FindVarByID(label_->ParkedVars, VariableID);
+    return FindVarByID(label_->Registry.Parked(), VariableID);
   }
 
  private:
@@ -87,7 +87,7 @@ bool ListHolds(const TVars& list, const TVar* v) { return std::find(list.begin()
 TVar* LiveConditionVariable(TSeekParam& p) {
   TLabel* label = LiveLabelOf(p);
   if (p.Variable == nullptr || label == nullptr) return nullptr;
-  return ListHolds(label->Vars, p.Variable) || ListHolds(label->ParkedVars, p.Variable) ? p.Variable : nullptr;
+  return ListHolds(label->Vars, p.Variable) || ListHolds(label->Registry.Parked(), p.Variable) ? p.Variable : nullptr;
 }
 
 // --- IDatabaseList -----------------------------------------------------------------------------

@@ -162,7 +162,7 @@ bool IsLabelOwnList(const TVars& list) { return AsLabel(list.Label) != nullptr &
 // clients, objects and functions may still refer to it.
 void LetGoOfVariable(TVars& list, TVar* v) {
   if (IsLabelOwnList(list))
-    AsLabel(list.Label)->ParkVariable(v);
+    AsLabel(list.Label)->Registry.ParkVariable(v);
   else
     list.Remove(v, false);
 }

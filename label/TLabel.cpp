@@ -257,10 +257,9 @@ void TLabel::ClearForStock() {
 }
 
 void TLabel::DropContents() {
-  ParkedFunctions.clear();
+  Registry.DropParked();
   Functions.Flush();
   Vars.DeleteAll();
-  ParkedVars.DeleteAll();
   Databases.clear();
   // Formats are shared with the global list; the label deletes none of them.
   Formats.clear();

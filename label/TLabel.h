@@ -14,6 +14,7 @@
 
 #include "label/TInPlaceEditor.h"
 #include "label/TLabelClipboard.h"
+#include "label/TLabelVariableRegistry.h"
 #include "variables/TLabelCore.h"
 #include "services/PrintRunMode.h"
 #include "platform/utility/DeviceScale.h"
@@ -425,24 +426,6 @@ class TLabel : public TLabelCore {
   std::string ShowPageStatus();
   std::string ShowSelectionStatus(bool notifyBars);
   void NotifyFrameBars();
-  // A variable taken out of the label's own list by a client stays alive, unwritten, until the
-  // label goes (clients and functions may still refer to it).
-  // The wizards park the variable an object no longer shows, so that Undo can bring it back.
-  void ParkVariable(TVar* variable);
-  // Puts this very parked variable back into Vars at the place it left; false when it is not
-  // parked.
-  bool UnparkVariable(TVar* variable);
-  // Whether a variable parked under the ID could still come back (Undo): a new variable must
-  // not take that ID.
-  bool IsParkedVariableID(int32_t id) const;
-  // The wizards park a function whose output an object no longer shows (a concatenation or a
-  // currency conversion replaced by another source): out of Functions and of its inputs'
-  // consumers, with its outputs, so that Undo can bring it back.
-  void ParkFunction(TOperator* function);
-  // Brings back the parked function that computes the variable, at its place and wired to its
-  // inputs again (parked inputs come back too); null when no parked function computes it.
-  TOperator* UnparkFunctionOf(const TVar* output);
-  bool HasParkedFunctionOf(const TVar* output) const;
   // Destroys the variable as one operation: out of every list (the label's, the parked ones,
   // every function's), unlinked from objects and lookup conditions, its client handles cut.
   void DeleteVariable(TVar* variable);
@@ -457,7 +440,14 @@ class TLabel : public TLabelCore {
   // Ends the editing, keeping what was typed. Nothing happens when none is open.
   void CloseInPlaceEditor();
 
-  // --- variables and functions (their parts of the label file live in TLabelVariables.cpp) ---
+  // --- variables and functions ---
+  // The parked variables and functions, the outside providers' records and the label file's
+  // parts of them.
+  TLabelVariableRegistry Registry{*this};
+  // The storage record of the provider of that internal name (ignoring case), or null.
+  TExternalOpProviderStorage* FindProviderStorage(const std::string& name) const override {
+    return Registry.FindProviderStorage(name);
+  }
   // The full recomputation after a variable changed: evaluation levels, then the used functions
   // level by level; a function that fails leaves its outputs empty.
   void EvaluateAllFunctions();
@@ -481,24 +471,6 @@ class TLabel : public TLabelCore {
   int CheckExportSupport(int exportVariant);
   // Linked pictures without a variable lose their file link (they keep what they show).
   void ClearUnlinkedGraphics();
-  // The variables part: the records of `list` in their four families, then the variable value
-  // file beside the label file (never for a clipboard copy, never for a label without a path).
-  bool WriteVariables(TVars& list, TIO& io, bool clipboard);
-  bool ReadVariables(TVars& list, TIO& io, bool clipboard);
-  // The functions part: the provider storages, then the functions of `list` by kind.
-  bool WriteFunctions(const TOperators& list, TIO& io, bool clipboard);
-  bool WriteFunctions(const std::vector<TOperator*>& list, TIO& io, bool clipboard);
-  bool ReadFunctions(TOperators& list, TIO& io, bool clipboard);
-  // The databases part of old files (the definitions of the look-up functions).
-  bool WriteDatabases(TIO& io, bool clipboard);
-  bool ReadDatabases(std::vector<std::shared_ptr<TKadroDatabase>>& list, TIO& io, bool clipboard);
-  // The variable value file of the label: the label file's path with ".dvv" for its extension;
-  // empty for a label that was never saved.
-  std::string VariableValueFilePath() const;
-  // The storage record of the provider of that internal name (ignoring case), or null.
-  TExternalOpProviderStorage* FindProviderStorage(const std::string& name) const override;
-  // Gives every provider that keeps data with labels its record in this label.
-  void MakeProviderStorages();
 
   // --- stock link ----------------------------------------------------------------------------
   // Asks the stock-management server for the definition of the label's stock; on true the
@@ -765,20 +737,7 @@ class TLabel : public TLabelCore {
   std::vector<TObject*> ZOrder;
   TFormats Formats;
   TVars Vars{this, true};
-  // Variables a client took out of Vars: owned here, never written, freed with the label.
-  TVars ParkedVars{this, true};
-  // The place in Vars each parked variable left.
-  std::map<const TVar*, std::size_t> ParkedPlaces;
   TOperators Functions;
-  // Functions a wizard replaced, with the IDs of their inputs and the place each left.
-  struct TParkedFunction {
-    std::unique_ptr<TOperator> Function;
-    std::vector<int32_t> InputIds;
-    std::size_t Place = 0;
-  };
-  std::vector<TParkedFunction> ParkedFunctions;
-  // The data of the outside function providers that keep storage with a label, by provider slot.
-  std::array<std::unique_ptr<TExternalOpProviderStorage>, 15> ProviderStorages;
   std::vector<std::shared_ptr<TKadroDatabase>> Databases;
   int LastId = 1;
   int ZoomMode = 0;

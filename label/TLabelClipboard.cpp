@@ -106,7 +106,7 @@ void TLabelClipboard::Copy() {
       io.Rewind();
       io.WriteLong(P.x);
       io.WriteLong(P.y);
-      ok = label_.WriteVariables(vars, io, true) && label_.WriteFunctions(functions, io, true) && label_.WriteObjects(selected, io, true);
+      ok = label_.Registry.WriteVariables(vars, io, true) && label_.Registry.WriteFunctions(functions, io, true) && label_.WriteObjects(selected, io, true);
       if (ok) {
         io.Close();
         io.Strip();
@@ -270,7 +270,7 @@ void TLabelClipboard::Paste(int format, const POINT* at, bool keepPosition) {
     // A reader reports its own failure; the paste then reports its own as well.
     const bool silent = SilentMode;
     SilentMode = true;
-    ok = label_.ReadVariables(vars, io, true) && label_.ReadFunctions(functions, io, true) && label_.ReadObjects(objects, io, true);
+    ok = label_.Registry.ReadVariables(vars, io, true) && label_.Registry.ReadFunctions(functions, io, true) && label_.ReadObjects(objects, io, true);
     SilentMode = silent;
     if (ok) {
       AddFixedValueVariables(objects);

@@ -151,68 +151,6 @@ void TLabel::ForgetVariable(TVar* v) {
   ForgetDeletedVariable(v);
 }
 
-void TLabel::ParkVariable(TVar* v) {
-  if (v == nullptr) return;
-  const auto at = std::find(Vars.begin(), Vars.end(), v);
-  if (at == Vars.end()) return;
-  const std::size_t place = static_cast<std::size_t>(at - Vars.begin());
-  Vars.Remove(v, false);
-  ParkedVars.Add(v);
-  ParkedPlaces[v] = place;
-}
-
-bool TLabel::UnparkVariable(TVar* v) {
-  if (v == nullptr || std::find(ParkedVars.begin(), ParkedVars.end(), v) == ParkedVars.end()) return false;
-  ParkedVars.Remove(v, false);
-  const auto place = ParkedPlaces.find(v);
-  // Back where it was, so that a label saved after Undo reads as it did before the change.
-  Vars.Insert(place != ParkedPlaces.end() ? place->second : 0, v);
-  if (place != ParkedPlaces.end()) ParkedPlaces.erase(place);
-  return true;
-}
-
-void TLabel::ParkFunction(TOperator* function) {
-  if (function == nullptr) return;
-  const std::vector<TOperator*> all = Functions.All();
-  const auto at = std::find(all.begin(), all.end(), function);
-  if (at == all.end()) return;
-  TParkedFunction parked;
-  parked.Place = static_cast<std::size_t>(at - all.begin());
-  for (TVar* in : function->InVars) parked.InputIds.push_back(in->ID);
-  while (!function->InVars.Empty()) function->RemoveInput(function->InVars[0]);
-  parked.Function = Functions.Detach(function);
-  ParkedFunctions.push_back(std::move(parked));
-}
-
-bool TLabel::HasParkedFunctionOf(const TVar* output) const {
-  if (output == nullptr) return false;
-  for (const TParkedFunction& parked : ParkedFunctions)
-    if (parked.Function->HasOutput(output->ID)) return true;
-  return false;
-}
-
-TOperator* TLabel::UnparkFunctionOf(const TVar* output) {
-  if (output == nullptr) return nullptr;
-  for (auto it = ParkedFunctions.begin(); it != ParkedFunctions.end(); ++it) {
-    if (!it->Function->HasOutput(output->ID)) continue;
-    TParkedFunction parked = std::move(*it);
-    ParkedFunctions.erase(it);
-    TOperator* f = parked.Function.get();
-    // Parked inputs come back last first, each to the place it left.
-    for (auto id = parked.InputIds.rbegin(); id != parked.InputIds.rend(); ++id)
-      if (FindVarByID(Vars, *id) == nullptr)
-        if (TVar* kept = FindVarByID(ParkedVars, *id)) UnparkVariable(kept);
-    for (int32_t id : parked.InputIds)
-      if (TVar* in = FindVarByID(Vars, id)) f->AddInput(in);
-    // A function made since may have taken its number.
-    if (FindFunctionByID(Functions, f->ID) != nullptr) f->ID = NextFreeFunctionID(Functions);
-    Functions.Insert(parked.Place, std::move(parked.Function));
-    return f;
-  }
-  return nullptr;
-}
-
-bool TLabel::IsParkedVariableID(int32_t id) const { return FindVarByID(ParkedVars, id) != nullptr; }
 
 void TLabel::DeleteVariable(TVar* v) {
   if (v == nullptr) return;
@@ -232,8 +170,7 @@ void TLabel::DeleteVariable(TVar* v) {
 
 void TLabel::ForgetDeletedVariable(TVar* v) {
   // A parked variable is owned there: it must not be freed twice.
-  ParkedVars.Remove(v, false);
-  ParkedPlaces.erase(v);
+  Registry.ForgetParked(v);
   // No object may keep pointing to a variable that goes.
   for (TObject* o : Objects) {
     if (o->Variable == v) o->Variable = nullptr;

@@ -159,9 +159,9 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
     io.WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
   }
 
-  if (Version < 25 && !WriteDatabases(io, false)) return false;
-  if (!WriteVariables(Vars, io, false)) return false;
-  if (!WriteFunctions(Functions, io, false)) return false;
+  if (Version < 25 && !Registry.WriteDatabases(io, false)) return false;
+  if (!Registry.WriteVariables(Vars, io, false)) return false;
+  if (!Registry.WriteFunctions(Functions, io, false)) return false;
   RenumberZOrder();
   if (!WriteObjects(Objects, io, false)) return false;
 
@@ -399,20 +399,20 @@ bool TLabel::Read() {
 
   if (Version >= 6 && Version <= 24) {
     Databases.clear();
-    if (!ReadDatabases(Databases, io, false)) {
+    if (!Registry.ReadDatabases(Databases, io, false)) {
       DeleteStockTempFiles();
       return false;
     }
   }
   if (Version >= 3) {
     Vars.DeleteAll();
-    if (!ReadVariables(Vars, io, false)) {
+    if (!Registry.ReadVariables(Vars, io, false)) {
       DeleteStockTempFiles();
       return false;
     }
     Functions.Flush();
     if (Version >= 4) {
-      if (!ReadFunctions(Functions, io, false)) {
+      if (!Registry.ReadFunctions(Functions, io, false)) {
         DeleteStockTempFiles();
         return false;
       }

@@ -158,11 +158,11 @@ TVar* TLabel::UndoVariableBack(const TVar* named, int32_t id, bool& parked) {
   parked = false;
   if (TVar* v = FindVarByID(Vars, id)) return v;
   // Compared by address and ID only: the named variable may have been freed since.
-  for (TVar* v : ParkedVars)
+  for (TVar* v : Registry.Parked())
     if (v == named && v->ID == id) {
       // An output whose function went with the change comes back with it (once the variable
       // is back, UnparkFunctionOf), or not at all.
-      if (v->InputType == VarFunctionOutput && v->GetSourceFunction() == nullptr && !HasParkedFunctionOf(v))
+      if (v->InputType == VarFunctionOutput && v->GetSourceFunction() == nullptr && !Registry.HasParkedFunctionOf(v))
         return nullptr;
       parked = true;
       return v;
@@ -187,15 +187,15 @@ void TLabel::UndoParkIfLeft(TVar* v) {
     const std::vector<TVar*> inputs(f->InVars.begin(), f->InVars.end());
     const std::vector<TVar*> outputs(f->OutVars.begin(), f->OutVars.end());
     // In the order the wizard parks them: the function, its inputs, its outputs.
-    ParkFunction(f);
+    Registry.ParkFunction(f);
     for (TVar* in : inputs) UndoParkIfLeft(in);
-    for (TVar* out : outputs) ParkVariable(out);
+    for (TVar* out : outputs) Registry.ParkVariable(out);
     return;
   }
   // Database fields and outside values belong to their functions.
   if (v->InputType == VarDatabaseOutput || v->InputType == VarExternalOutput) return;
   if (shown(v)) return;
-  ParkVariable(v);
+  Registry.ParkVariable(v);
 }
 
 bool TLabel::CanUndo() const { return UndoHistory.CanUndo(); }
@@ -389,12 +389,12 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
           if (oldVar != newVar) UndoParkIfLeft(oldVar);
           if (oldSecond != newSecond) UndoParkIfLeft(oldSecond);
           if (firstParked) {
-            UnparkVariable(newVar);
+            Registry.UnparkVariable(newVar);
             // Its function and inputs come back in the reverse order they left.
             if (newVar->InputType == VarFunctionOutput && newVar->GetSourceFunction() == nullptr)
-              if (TOperator* f = UnparkFunctionOf(newVar)) f->Evaluate();
+              if (TOperator* f = Registry.UnparkFunctionOf(newVar)) f->Evaluate();
           }
-          if (secondParked) UnparkVariable(newSecond);
+          if (secondParked) Registry.UnparkVariable(newSecond);
         }
         copy = std::move(out);
       }

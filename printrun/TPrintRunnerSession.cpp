@@ -452,7 +452,7 @@ bool WriteVariableOnlyFile(TLabel& label, const std::string& path) {
     TProfileIO io(path, TProfileIO::Fresh{});
     if (io.IsValid()) {
       io.SetSection("GENERAL", "varonly");
-      ok = label.WriteVariables(*label.GetVars(), io, false);
+      ok = label.Registry.WriteVariables(*label.GetVars(), io, false);
       if (ok) io.Flush();
       else io.Discard();
     }

@@ -40,7 +40,7 @@ void TProduction::WriteRememberedValues() {
       p->DefaultValue = v->Value;
       p->RememberedCounter = v->CountCounter;
     }
-  const std::string path = Label->VariableValueFilePath();
+  const std::string path = Label->Registry.VariableValueFilePath();
   if (path.empty()) return;
   WriteVarValueFile(*Label->GetVars(), path);
   Label->PropagateVariable();

@@ -851,7 +851,7 @@ bool TTextWizard::TryLinkChain(const std::vector<TVar*>& inputs) {
   length += static_cast<int>(CountUtf8Characters(sep)) * (static_cast<int>(inputs.size()) - 1);
   // The trial concatenation and its output stand in the label only while the chain is checked;
   // they take numbers nothing else uses.
-  auto out = std::make_unique<TVar>(label, FindFreeVarID(label->Vars, label->ParkedVars, 0));
+  auto out = std::make_unique<TVar>(label, FindFreeVarID(label->Vars, label->Registry.Parked(), 0));
   out->InputType = VarFunctionOutput;
   out->Length = length;
   auto trial = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
@@ -1508,7 +1508,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
     leavingFunction = TextWizSourceOf(label, old);
   auto nextId = [&] {
     for (int id = 1;; ++id)
-      if (FindVarByID(label->Vars, id) == nullptr && !label->IsParkedVariableID(id) && FindVarByID(taken, id) == nullptr)
+      if (FindVarByID(label->Vars, id) == nullptr && !label->Registry.IsParkedVariableID(id) && FindVarByID(taken, id) == nullptr)
         return id;
   };
   auto nextFunctionId = [&] {
@@ -1819,11 +1819,11 @@ bool TTextWizard::CanClose() {
     if ((currencyMode_ || linkedMode_) && function != nullptr) {
       std::vector<TVar*> inputs(function->InVars.begin(), function->InVars.end());
       // Parked with its output, not freed: Undo brings it back.
-      label->ParkFunction(function);
+      label->Registry.ParkFunction(function);
       function = nullptr;
       if (currencyMode_)
         for (TVar* in : inputs)
-          if (in->UseCount <= 0) label->ParkVariable(in);
+          if (in->UseCount <= 0) label->Registry.ParkVariable(in);
     }
     text_->Variable = nullptr;
     text_->VariableID = 0;
@@ -1837,7 +1837,7 @@ bool TTextWizard::CanClose() {
         others == 0) {
       if (newSource && source.shown != nullptr && tag.GetDataFieldCount() > 0) tag.ReplaceVariable(source.shown, old->ID);
       // Parked, not freed: the caller's undo copy of the text still names it.
-      label->ParkVariable(old);
+      label->Registry.ParkVariable(old);
     }
   }
 
@@ -1892,9 +1892,9 @@ bool TTextWizard::CanClose() {
   if (text_->Variable != nullptr && text_->SecondVariable != nullptr) {
     TVar* hidden = text_->SecondVariable;
     text_->SecondVariable = nullptr;
-    label->ParkVariable(hidden);
+    label->Registry.ParkVariable(hidden);
   } else if (text_->Variable == nullptr && text_->SecondVariable == nullptr) {
-    auto fixed = MakeFixedValueVariable(label, *text_, FindFreeVarID(label->Vars, label->ParkedVars, 0));
+    auto fixed = MakeFixedValueVariable(label, *text_, FindFreeVarID(label->Vars, label->Registry.Parked(), 0));
     text_->SecondVariable = fixed.get();
     label->Vars.Add(fixed.release());
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) {

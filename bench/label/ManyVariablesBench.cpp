@@ -43,7 +43,7 @@ void BM_ReadManyVariables(benchmark::State& state) {
   {
     TIO out;
     out.AttachOutStream(0, &bytes);
-    label.WriteVariables(label.Vars, out, false);
+    label.Registry.WriteVariables(label.Vars, out, false);
   }
   const std::string stored = bytes.str();
   for (auto _ : state) {
@@ -51,7 +51,7 @@ void BM_ReadManyVariables(benchmark::State& state) {
     std::stringstream in(stored);
     TIO io;
     io.AttachInStream(0, &in);
-    read.ReadVariables(read.Vars, io, false);
+    read.Registry.ReadVariables(read.Vars, io, false);
     benchmark::DoNotOptimize(read.Vars);
   }
 }

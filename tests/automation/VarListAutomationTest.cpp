@@ -183,14 +183,14 @@ TEST_F(VarListAutomationTest, RemoveAndFlushOnTheLabelsListKeepTheVariableAliveU
 
   EXPECT_EQ(Call(label->Vars, "FlushList", akMethod, {}).AsLong(), 1);
   EXPECT_TRUE(label->Vars.Empty());
-  EXPECT_EQ(label->ParkedVars.Size(), 3u);
-  EXPECT_NE(FindVarByID(label->ParkedVars, 1), nullptr);
+  EXPECT_EQ(label->Registry.Parked().Size(), 3u);
+  EXPECT_NE(FindVarByID(label->Registry.Parked(), 1), nullptr);
   EXPECT_EQ(a->LongName, "Alpha");
   EXPECT_EQ(c->LongName, "Gamma");
   // A function's list lets go without touching the label's ownership.
   EXPECT_EQ(Call(inputs, "Remove", akMethod, {TAutoVal(int32_t{2})}).AsLong(), 1);
   EXPECT_TRUE(inputs.Empty());
-  EXPECT_EQ(label->ParkedVars.Size(), 3u);
+  EXPECT_EQ(label->Registry.Parked().Size(), 3u);
   // Closing the label frees the parked variables (the leak checker watches this).
   label.reset();
 }
@@ -235,7 +235,7 @@ TEST_F(VarListAutomationTest, DeleteThroughAFunctionsListUnlinksTheVariableEvery
   // A parked variable deleted later is freed once, by the delete and not again by the label.
   EXPECT_EQ(Call(label->Vars, "Remove", akMethod, {TAutoVal(int32_t{1})}).AsLong(), 1);
   EXPECT_EQ(Call(f->InVars, "Delete", akMethod, {TAutoVal(int32_t{1})}).AsLong(), 1);
-  EXPECT_TRUE(label->ParkedVars.Empty());
+  EXPECT_TRUE(label->Registry.Parked().Empty());
   EXPECT_TRUE(f->InVars.Empty());
   label.reset();
 }

@@ -123,7 +123,7 @@ TEST_F(ProviderTest, AProviderOfVersionThreeIsAskedOnceAndByItsNarrowMembers) {
 
 TEST_F(ProviderTest, EvaluationKeepsTheProvidersDataWithTheLabel) {
   Provider(1, "Kadro.SampleProvider");
-  label->MakeProviderStorages();
+  label->Registry.MakeProviderStorages();
   TExternalOpProviderStorage* storage = label->FindProviderStorage("SAMPLE");
   ASSERT_NE(storage, nullptr);
   TExternalOperator& f = Function("sample");  // names are compared ignoring case
@@ -149,10 +149,10 @@ TEST_F(ProviderTest, EvaluationKeepsTheProvidersDataWithTheLabel) {
 
   // The storage travels in the label file and comes back into the reading label's own file.
   kadro::test::RecordStreams s;
-  ASSERT_TRUE(label->WriteFunctions(label->Functions, s.io, false));
+  ASSERT_TRUE(label->Registry.WriteFunctions(label->Functions, s.io, false));
   auto other = std::make_unique<TLabel>(false);
   other->Vars.Add(new TVar(other.get(), out->ID));
-  ASSERT_TRUE(other->ReadFunctions(other->Functions, s.io, false));
+  ASSERT_TRUE(other->Registry.ReadFunctions(other->Functions, s.io, false));
   ASSERT_EQ(other->Functions.Size(), 1u);
   auto* read = dynamic_cast<TExternalOperator*>(other->Functions[0]);
   ASSERT_NE(read, nullptr);

@@ -103,7 +103,7 @@ class LabelVariablesTest : public kadro::test::KadroTest {
     for (TVar* v : vars) names.push_back(v->LongName);
     return names;
   }
-  std::string DvvPath() const { return label->VariableValueFilePath(); }
+  std::string DvvPath() const { return label->Registry.VariableValueFilePath(); }
 
   TDocument document;
   std::unique_ptr<TLabel> label;
@@ -288,7 +288,7 @@ TEST_F(LabelVariablesTest, ShortNamesAreUniqueAndStable) {
   Add(*label, 3, "Exactly12chr", VarClock);
   for (int round = 0; round < 2; ++round) {
     Streams s;
-    label->WriteVariables(label->Vars, s.io, true);
+    label->Registry.WriteVariables(label->Vars, s.io, true);
     EXPECT_STREQ(label->Vars[0]->Name, "Counter_fo~1");
     EXPECT_STREQ(label->Vars[1]->Name, "Counter_fo~2");
     EXPECT_STREQ(label->Vars[2]->Name, "Exactly12chr");
@@ -309,10 +309,10 @@ TEST_F(LabelVariablesTest, PartRoundTripsByFamilyAndRenamesDuplicates) {
   TVar* local = Add(*label, 8, "Local", VarGivenLocal);
   local->LocalKind = VarPlain;
   Streams s;
-  ASSERT_TRUE(label->WriteVariables(label->Vars, s.io, true));
+  ASSERT_TRUE(label->Registry.WriteVariables(label->Vars, s.io, true));
 
   auto other = NewLabel();
-  ASSERT_TRUE(other->ReadVariables(other->Vars, s.io, true));
+  ASSERT_TRUE(other->Registry.ReadVariables(other->Vars, s.io, true));
   EXPECT_EQ(LongNames(other->Vars),
             (std::vector<std::string>{"Price", "Paused", "price2", "PRICE3", "Plain", "Stored", "Local", "Lookup"}));
   EXPECT_EQ(other->Vars[4]->InputType, VarPlain);
@@ -335,7 +335,7 @@ TEST_F(LabelVariablesTest, TextFormNumbersSectionsPerFamily) {
   {
     TProfileIO io(path);
     io.SetSection("GENERAL", "general");
-    label->WriteVariables(label->Vars, io, false);
+    label->Registry.WriteVariables(label->Vars, io, false);
     io.Flush();
   }
   const std::string text = ReadFile(path);
@@ -344,7 +344,7 @@ TEST_F(LabelVariablesTest, TextFormNumbersSectionsPerFamily) {
   TProfileIO in(path);
   in.SetSection("GENERAL", "general");
   auto other = NewLabel();
-  ASSERT_TRUE(other->ReadVariables(other->Vars, in, false));
+  ASSERT_TRUE(other->Registry.ReadVariables(other->Vars, in, false));
   EXPECT_EQ(LongNames(other->Vars), (std::vector<std::string>{"First", "Second", "Third", "Now"}));
 }
 
@@ -354,7 +354,7 @@ TEST_F(LabelVariablesTest, XmlFormEnclosesTheRecordsWithoutCounts) {
   std::string text;
   TXmlIO xml(text);
   label->XmlStorage = true;
-  label->WriteVariables(label->Vars, xml, false);
+  label->Registry.WriteVariables(label->Vars, xml, false);
   EXPECT_EQ(text.find("<Variables>"), text.find('<'));
   size_t count = 0;
   for (size_t at = text.find("<Variable>"); at != std::string::npos; at = text.find("<Variable>", at + 1)) ++count;
@@ -384,7 +384,7 @@ TEST_F(LabelVariablesTest, ValueFileCarriesEscapedValuesAndRolloverState) {
   hourly->LastRolloverTime.wMinute = 5;
   hourly->LastRolloverTime.wSecond = 7;
   Streams s;
-  label->WriteVariables(label->Vars, s.io, false);
+  label->Registry.WriteVariables(label->Vars, s.io, false);
   const std::string dvv = ReadFile(DvvPath());
   EXPECT_EQ(dvv,
             "Note\ta<HT>b<CR><LF>c\t2\ta<HT>b<CR><LF>c\r\n"
@@ -421,18 +421,18 @@ TEST_F(LabelVariablesTest, ValueFileIsLeftAloneByClipboardAndUnsavedLabels) {
   Streams s;
   // Never saved: no file anywhere, not even ".dvv" in the working folder.
   EXPECT_EQ(DvvPath(), "");
-  label->WriteVariables(label->Vars, s.io, false);
+  label->Registry.WriteVariables(label->Vars, s.io, false);
   EXPECT_FALSE(std::ifstream(".dvv").good());
 
   document.SetDocPath(InHome("Box.lbl"));
   const std::string before = "Note\tkept\t0\tkept\r\n";
   WriteFile(DvvPath(), before);
-  label->WriteVariables(label->Vars, s.io, true);  // a copy to the clipboard
+  label->Registry.WriteVariables(label->Vars, s.io, true);  // a copy to the clipboard
   EXPECT_EQ(ReadFile(DvvPath()), before);
 
   // Nothing to carry: an old file goes away.
   v->DynamicValue = false;
-  label->WriteVariables(label->Vars, s.io, false);
+  label->Registry.WriteVariables(label->Vars, s.io, false);
   EXPECT_FALSE(std::ifstream(DvvPath()).good());
 }
 
@@ -443,9 +443,9 @@ TEST_F(LabelVariablesTest, FunctionsRoundTripWithTheirLinksAndStorages) {
   provider->InternalName = "Stock";
   provider->NeedsLabelStorage = true;
   ExternalProviders[2] = std::move(provider);
-  label->MakeProviderStorages();
+  label->Registry.MakeProviderStorages();
   ASSERT_NE(label->FindProviderStorage("STOCK"), nullptr);
-  WriteFile(label->ProviderStorages[2]->FileName, "provider bytes");
+  WriteFile(label->FindProviderStorage("Stock")->FileName, "provider bytes");
 
   TVar* a = Add(*label, 1, "A", VarPlain);
   TVar* out = Add(*label, 2, "Out", VarFunctionOutput);
@@ -460,11 +460,11 @@ TEST_F(LabelVariablesTest, FunctionsRoundTripWithTheirLinksAndStorages) {
     label->Functions.Add(std::move(f));
   }
   Streams s;
-  ASSERT_TRUE(label->WriteFunctions(label->Functions, s.io, false));
+  ASSERT_TRUE(label->Registry.WriteFunctions(label->Functions, s.io, false));
 
   auto other = NewLabel();
   other->Vars.Add(new TVar(other.get(), 1));
-  ASSERT_TRUE(other->ReadFunctions(other->Functions, s.io, false));
+  ASSERT_TRUE(other->Registry.ReadFunctions(other->Functions, s.io, false));
   ASSERT_EQ(other->Functions.Size(), 5u);
   // Stored by family: concatenation, GS1-128, check digit, currency, external.
   std::vector<int> read;
@@ -472,8 +472,8 @@ TEST_F(LabelVariablesTest, FunctionsRoundTripWithTheirLinksAndStorages) {
   EXPECT_EQ(read, (std::vector<int>{OpConcatenation, 10, OpCheckDigit, OpCurrency, OpExternal}));
   EXPECT_EQ(other->Functions[0]->InVars.Size(), 1u);
   EXPECT_TRUE(other->Functions[0]->OutVars.Empty());  // variable 2 is not in this label
-  ASSERT_NE(other->ProviderStorages[2], nullptr);  // made for the provider on reading
-  EXPECT_EQ(ReadFile(other->ProviderStorages[2]->FileName), "provider bytes");
+  ASSERT_NE(other->FindProviderStorage("Stock"), nullptr);  // made for the provider on reading
+  EXPECT_EQ(ReadFile(other->FindProviderStorage("Stock")->FileName), "provider bytes");
 }
 
 TEST_F(LabelVariablesTest, OldAndStockLabelsLeaveOutFamilies) {
@@ -482,11 +482,11 @@ TEST_F(LabelVariablesTest, OldAndStockLabelsLeaveOutFamilies) {
   label->Functions.Add(std::move(f));
   label->Version = 21;
   Streams s;
-  label->WriteFunctions(label->Functions, s.io, false);
+  label->Registry.WriteFunctions(label->Functions, s.io, false);
   label->Version = 22;
   auto reader = NewLabel();
   reader->Version = 21;
-  ASSERT_TRUE(reader->ReadFunctions(reader->Functions, s.io, false));
+  ASSERT_TRUE(reader->Registry.ReadFunctions(reader->Functions, s.io, false));
   EXPECT_TRUE(reader->Functions.Empty());
 
   // A stock label stores no storages, no currency and no external functions.
@@ -495,11 +495,11 @@ TEST_F(LabelVariablesTest, OldAndStockLabelsLeaveOutFamilies) {
   euro->OperatorKind = OpCurrency;
   stock->Functions.Add(std::move(euro));
   Streams t;
-  stock->WriteFunctions(stock->Functions, t.io, false);
+  stock->Registry.WriteFunctions(stock->Functions, t.io, false);
   EXPECT_TRUE(t.slots[14].str().empty());
   EXPECT_TRUE(t.slots[5].str().empty());
   auto stockReader = NewLabel(true);
-  ASSERT_TRUE(stockReader->ReadFunctions(stockReader->Functions, t.io, false));
+  ASSERT_TRUE(stockReader->Registry.ReadFunctions(stockReader->Functions, t.io, false));
   EXPECT_TRUE(stockReader->Functions.Empty());
 }
 
@@ -512,7 +512,7 @@ TEST_F(LabelVariablesTest, XmlFormLeavesOutCountsStoragesAndExternalFunctions) {
   std::string text;
   TXmlIO xml(text);
   label->XmlStorage = true;
-  label->WriteFunctions(label->Functions, xml, false);
+  label->Registry.WriteFunctions(label->Functions, xml, false);
   size_t count = 0;
   for (size_t at = text.find("<Operator>"); at != std::string::npos; at = text.find("<Operator>", at + 1)) ++count;
   EXPECT_EQ(count, 2u) << text;  // subset and currency
@@ -541,8 +541,8 @@ TEST_F(LabelVariablesTest, StorageOfAnUnknownProviderIsReadAndDropped) {
   provider->InternalName = "Stock";
   provider->NeedsLabelStorage = true;
   ExternalProviders[0] = std::move(provider);
-  ASSERT_TRUE(label->ReadFunctions(label->Functions, s.io, false));
-  EXPECT_EQ(ReadFile(label->ProviderStorages[0]->FileName), "ok");
+  ASSERT_TRUE(label->Registry.ReadFunctions(label->Functions, s.io, false));
+  EXPECT_EQ(ReadFile(label->FindProviderStorage("Stock")->FileName), "ok");
 }
 
 // --- a print series against the same labels printed one by one after saving and reopening
@@ -618,13 +618,13 @@ TEST_F(LabelVariablesTest, TenLabelsOneByOneMatchOneSeriesOfTen) {
   {
     auto first = NewLabel();
     build(*first);
-    first->WriteVariables(first->Vars, saved.io, false);
+    first->Registry.WriteVariables(first->Vars, saved.io, false);
   }
   for (int i = 0; i < 10; ++i) {
     // Reopen: the records, then the value file beside the label.
     auto reopened = NewLabel();
     for (auto& slot : saved.slots) slot.seekg(0);
-    ASSERT_TRUE(reopened->ReadVariables(reopened->Vars, saved.io, false));
+    ASSERT_TRUE(reopened->Registry.ReadVariables(reopened->Vars, saved.io, false));
     auto f = std::make_unique<DoubleFunction>(reopened.get(), 1);
     f->AddInput(reopened->Vars[0]);
     f->AddOutput(reopened->Vars[1]);
@@ -632,7 +632,7 @@ TEST_F(LabelVariablesTest, TenLabelsOneByOneMatchOneSeriesOfTen) {
     reopened->Functions.Add(std::move(f));
     oneByOne.push_back(PrintRun(*reopened, 1)[0]);
     Streams next;
-    reopened->WriteVariables(reopened->Vars, next.io, false);
+    reopened->Registry.WriteVariables(reopened->Vars, next.io, false);
     for (int n = 0; n < TIO::kStreamCount; ++n) saved.slots[n].str(next.slots[n].str());
     for (auto& slot : saved.slots) slot.clear();
   }

@@ -127,8 +127,8 @@ class BarcodeWizardTest : public PrinterBench {
     std::array<std::stringstream, TIO::kStreamCount> slots;
     TIO io;
     for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
-    label->WriteVariables(label->Vars, io, clipboard);
-    label->WriteFunctions(label->Functions, io, clipboard);
+    label->Registry.WriteVariables(label->Vars, io, clipboard);
+    label->Registry.WriteFunctions(label->Functions, io, clipboard);
     label->WriteObjects(label->GetObjects(), io, clipboard);
     std::string all;
     for (auto& s : slots) all += s.str() + "|";
@@ -828,15 +828,15 @@ TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeIsStoredAndReadBackAsItWas) {
     out.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
     out.AttachInStream(n, &slots[static_cast<size_t>(n)]);
   }
-  ASSERT_TRUE(label->WriteVariables(label->Vars, out, false));
-  ASSERT_TRUE(label->WriteFunctions(label->Functions, out, false));
+  ASSERT_TRUE(label->Registry.WriteVariables(label->Vars, out, false));
+  ASSERT_TRUE(label->Registry.WriteFunctions(label->Functions, out, false));
   ASSERT_TRUE(label->WriteObjects(label->GetObjects(), out, false));
   const std::string written = Snapshot(false);
   auto saved = std::move(label);
   label = std::make_unique<TLabel>(false);
   label->BarServer = std::make_unique<TLabelBarServer>(&engine);
-  ASSERT_TRUE(label->ReadVariables(label->Vars, out, false));
-  ASSERT_TRUE(label->ReadFunctions(label->Functions, out, false));
+  ASSERT_TRUE(label->Registry.ReadVariables(label->Vars, out, false));
+  ASSERT_TRUE(label->Registry.ReadFunctions(label->Functions, out, false));
   ASSERT_TRUE(label->ReadObjects(label->GetObjects(), out, false));
   EXPECT_EQ(Snapshot(false), written);
   ASSERT_EQ(label->Functions.Size(), 1u);
@@ -1336,13 +1336,13 @@ TEST_F(BarcodeWizardTest, AFinishedCounterReadsBackAndIsStoredAsItWas) {
     io.AttachOutStream(n, &slots[static_cast<size_t>(n)]);
     io.AttachInStream(n, &slots[static_cast<size_t>(n)]);
   }
-  ASSERT_TRUE(label->WriteVariables(label->Vars, io, false));
+  ASSERT_TRUE(label->Registry.WriteVariables(label->Vars, io, false));
   ASSERT_TRUE(label->WriteObjects(label->GetObjects(), io, false));
   const std::string written = Snapshot(false);
   auto saved = std::move(label);
   label = std::make_unique<TLabel>(false);
   label->BarServer = std::make_unique<TLabelBarServer>(&engine);
-  ASSERT_TRUE(label->ReadVariables(label->Vars, io, false));
+  ASSERT_TRUE(label->Registry.ReadVariables(label->Vars, io, false));
   ASSERT_TRUE(label->ReadObjects(label->GetObjects(), io, false));
   EXPECT_EQ(Snapshot(false), written);
   label = std::move(saved);

@@ -543,7 +543,7 @@ TEST_F(TextWizardTest, FixedTextAfterACounterDropsTheCounterForAHiddenFixedValue
   EXPECT_EQ(label->Vars[0], t->SecondVariable);
   // The counter is kept aside for Undo under its number: the hidden value takes another one.
   EXPECT_NE(t->SecondVariable->ID, counterId);
-  EXPECT_TRUE(label->IsParkedVariableID(counterId));
+  EXPECT_TRUE(label->Registry.IsParkedVariableID(counterId));
   EXPECT_EQ(t->SecondVariable->LongName, "Text1");
   EXPECT_EQ(t->SecondVariable->DefaultValue.Narrow(), "Fixed");
   EXPECT_EQ(t->Contents.Narrow(), "Fixed");
@@ -1351,14 +1351,14 @@ TEST_F(ScriptPageTest, AnotherSourceTakesTheOutsideFunctionOutWithItsOutput) {
   ASSERT_NE(f, nullptr);
   f->ProviderName = "SAMPLE";
   f->bContentsProvider = true;
-  auto* out = new TVar(label.get(), FindFreeVarID(label->Vars, label->ParkedVars, 0));
+  auto* out = new TVar(label.get(), FindFreeVarID(label->Vars, label->Registry.Parked(), 0));
   out->InputType = VarExternalOutput;
   out->LongName = "Served";
   label->Vars.Add(out);
   f->AddOutput(out);
   TVar* hidden = t->SecondVariable;
   t->SecondVariable = nullptr;
-  label->ParkVariable(hidden);
+  label->Registry.ParkVariable(hidden);
   t->Variable = out;
   t->VariableID = out->ID;
   out->UseCount = 1;
@@ -1668,8 +1668,8 @@ TEST_F(TextWizardTest, UndoAndRedoOfAReplacedSourceSaveTheLabelOfEachState) {
     std::array<std::stringstream, TIO::kStreamCount> slots;
     TIO io;
     for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<std::size_t>(n)]);
-    EXPECT_TRUE(label->WriteVariables(label->Vars, io, false));
-    EXPECT_TRUE(label->WriteFunctions(label->Functions, io, false));
+    EXPECT_TRUE(label->Registry.WriteVariables(label->Vars, io, false));
+    EXPECT_TRUE(label->Registry.WriteFunctions(label->Functions, io, false));
     std::string all;
     for (auto& slot : slots) all += slot.str() + '|';
     return all;
@@ -1739,8 +1739,8 @@ class ReplacedFunctionUndoTest : public TextWizardTest {
       std::array<std::stringstream, TIO::kStreamCount> slots;
       TIO io;
       for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<std::size_t>(n)]);
-      EXPECT_TRUE(label->WriteVariables(label->Vars, io, false));
-      EXPECT_TRUE(label->WriteFunctions(label->Functions, io, false));
+      EXPECT_TRUE(label->Registry.WriteVariables(label->Vars, io, false));
+      EXPECT_TRUE(label->Registry.WriteFunctions(label->Functions, io, false));
       std::string all;
       for (auto& slot : slots) all += slot.str() + '|';
       return all;
