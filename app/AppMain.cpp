@@ -115,9 +115,7 @@ std::unique_ptr<TApplication> MakeApplication(TOcRegistrar& registrar) {
 // The quick-print dialog asks no one in a run that nobody watches: a job run, a silent start, an
 // automation launch, or while an automation or job command works (it answers from its request).
 void InstallUnattendedPrintDialog() {
-  kadro::platform::QuickPrintDialogServer::SetUnattended([] {
-    return DeskTop.UnattendedStart || DeskTop.AutomationLaunch || SilentSwitch || SilentMode || JobFileRunning;
-  });
+  kadro::platform::QuickPrintDialogServer::SetUnattended(NobodyWatches);
 }
 
 }  // namespace

@@ -427,7 +427,9 @@ void kadroClient::PrintLabel(int startMode) {
       label.Window->Invalidate();
       label.Window->UpdateWindow();
     }
-    if (DeskTop.QuickPrintBits & 2) ended = true;
+    // The dialog opens again for the next print, unless it closes after printing or nobody is
+    // there to close it (it answered from its request, and would answer the same again).
+    if ((DeskTop.QuickPrintBits & 2) || NobodyWatches()) ended = true;
   }
   // The end of the command.
   for (TVar* v : *label.GetVars())

@@ -195,11 +195,16 @@ void TLabel::FindQuantityVar(TPrintOptions& options) {
       for (TOperator* f : Functions.All())
         if (f->BasedOnQuantity) variableQuantity = true;
   }
-  // Only the first database look-up is looked at.
+  // Only the first database look-up is looked at. A look-up that fetches the one record its key
+  // names (seek types 0 and 3 with a filter) never reaches an end of its data: it answers each
+  // label's key, and a key with no record is an error, so the run keeps the quantity asked for.
   bool databaseMark = false, selectionMark = false, collectMark = false;
   for (TOperator* f : Functions.All()) {
     if (f->OperatorKind != 4) continue;
-    if (f->IsUsed(false) && (f->GetLifetimeLabels(1) != -2 || f->BasedOnQuantity || f->bCollect)) {
+    const auto* keyed = dynamic_cast<const TSeekOperator*>(f);
+    const bool byKey = keyed != nullptr && keyed->bUseFilter && (keyed->SeekType == 0 || keyed->SeekType == 3) &&
+                       !f->bCollect && !f->BasedOnQuantity;
+    if (f->IsUsed(false) && !byKey && (f->GetLifetimeLabels(1) != -2 || f->BasedOnQuantity || f->bCollect)) {
       if (f->bCollect) {
         collectMark = true;
       } else {

@@ -260,6 +260,14 @@ int TProduction::StartValues() {
 
 int TProduction::AdvanceValues(int count) {
   if (RunMode == RunWithoutTexts) return 0;
+  // A quantity the user gave for this print (asked before the run or in the print dialog) is
+  // used up once its labels are planned: nobody is asked for another during the run, so the
+  // data ends there instead of the run printing on without end.
+  if (Options->ProdKind == 2 && QuantityVariable != nullptr && QuantityVariable->Lifetime >= 0 &&
+      (QuantityVariable->InputType == VarPrompted ||
+       (QuantityVariable->InputType == VarGivenLocal && QuantityVariable->LocalKind == VarPrompted)) &&
+      Produced >= QuantityVariable->Lifetime)
+    return kEndOfData;
   for (TOperator* f : Label->Functions.All()) f->IsChecked = false;
   for (TVar* v : *Label->GetVars()) {
     if (!v->IsUsed(false) || SkipsValueSteps(v)) continue;

@@ -1,5 +1,8 @@
 #include "services/StartState.h"
 #include "services/AutomationOptions.h"
+#include "services/ErrorReport.h"
+#include "services/JobState.h"
+#include "services/TDeskTop.h"
 
 #include "platform/core/Folders.h"
 
@@ -15,4 +18,8 @@ bool RestartRecoveryActive = false;
 std::string ProgramFolder() {
   const auto slash = ProgramPath.find_last_of('/');
   return slash == std::string::npos ? kadro::platform::ProgramDir() : ProgramPath.substr(0, slash);
+}
+
+bool NobodyWatches() {
+  return DeskTop.UnattendedStart || DeskTop.AutomationLaunch || SilentSwitch || SilentMode || JobFileRunning;
 }

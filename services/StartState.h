@@ -22,3 +22,7 @@ extern bool SilentSwitch;
 // The program was started again after the system closed it with documents open, and brought
 // them back: the recent-file list is left alone for the rest of the run.
 extern bool RestartRecoveryActive;
+
+// Nobody watches this run: a job run, a silent start, an automation launch, or while an
+// automation or job command works. Dialogs answer from their request instead of asking.
+bool NobodyWatches();

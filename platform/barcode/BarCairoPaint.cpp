@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace kadro::platform::barcode {
 
 namespace {
 void SetColor(cairo_t* cr, COLORREF c) {
   cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+// Symbols are painted on the picture workers' threads side by side, and their lines of text
+// mostly in one font and size. Cairo shares a scaled font between threads and aborts now and
+// then when one thread drops a font another is drawing with, so the text of symbols is laid out
+// and drawn one thread at a time; the bars do not wait.
+std::mutex& TextMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 // The user-space turn of a quarter-turned line (counter-clockwise on the page).
 void Turn(cairo_t* cr, int turns, double x, double y) {
@@ -54,11 +63,13 @@ void CairoFillEllipse(cairo_t* cr, const RECT& box, COLORREF color) {
 }
 
 BarTextLayout::~BarTextLayout() {
+  const std::lock_guard lock(TextMutex());
   if (layout_) g_object_unref(layout_);
 }
 
 RECT BarTextLayout::Lay(cairo_t* cr, const std::string& utf8, const RECT& box, int align, const TBarFont& font,
                         int pixelHeight, int quarterTurns) {
+  const std::lock_guard lock(TextMutex());
   if (!layout_) layout_ = pango_cairo_create_layout(cr);
   if (pixelHeight_ != pixelHeight || !(font_ == font)) {
     PangoFontDescription* desc = pango_font_description_new();
@@ -111,6 +122,7 @@ RECT BarTextLayout::Lay(cairo_t* cr, const std::string& utf8, const RECT& box, i
 
 void BarTextLayout::Draw(cairo_t* cr, COLORREF color) {
   if (!layout_) return;
+  const std::lock_guard lock(TextMutex());
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
   SetColor(cr, color);

@@ -21,7 +21,7 @@ std::function<bool()>& UnattendedHook() {
 // Command ids of the dialog's own controls.
 constexpr int IdSimulate = 101, IdStore = 102;
 constexpr int IdQuantity = 110, IdCopies = 111, IdSkip = 112, IdSets = 113;
-constexpr int IdToFile = 120, IdClose = 121, IdClear = 122;
+constexpr int IdToFile = 120, IdClose = 121, IdClear = 122, IdProdKind = 123;
 constexpr int IdPromptBase = 200;
 
 class QuickPrintWindow : public TDialog {
@@ -61,6 +61,19 @@ class QuickPrintWindow : public TDialog {
       y += kRowHeight;
       checks_.push_back({c, key});
     };
+    // A label whose look-up walks a table, or whose quantity a variable gives, chooses here
+    // between that and the quantity typed above (which the check greys while it is ticked).
+    const int prodKind = std::atoi(settings_.Get("ProdKind", "0").c_str());
+    const long setupFlags = std::strtol(settings_.Get("SetupFlags", "0").c_str(), nullptr, 10);
+    const bool quantityFromVariable = prodKind == 2 || (prodKind == 0 && (setupFlags & 8) != 0);
+    if (prodKind != 0 || (setupFlags & (1 | 8)) != 0) {
+      prodKindValue_ = quantityFromVariable ? 2 : 1;
+      prodKindBox_ = new TCheckBox(this, IdProdKind,
+                                   quantityFromVariable ? "Take the &quantity from the label's quantity variable"
+                                                        : "Print every &record, to the end of the data");
+      place(prodKindBox_, kMargin, y, kWidth - 2 * kMargin, kRowHeight);
+      y += kRowHeight;
+    }
     check(IdToFile, "Print to file", "PrintToFile");
     check(IdClose, "Close after printing", "CloseAfterPrint");
     check(IdClear, "Clear the prompted values after printing", "ClearValuesAfterPrint");
@@ -89,8 +102,17 @@ class QuickPrintWindow : public TDialog {
   void SetupWindow() override {
     TDialog::SetupWindow();
     for (auto& [box, key] : checks_) box->SetCheck(std::atoi(settings_.Get(key, "0").c_str()) != 0 ? BF_CHECKED : BF_UNCHECKED);
+    if (prodKindBox_ != nullptr) {
+      prodKindBox_->SetCheck(std::atoi(settings_.Get("ProdKind", "0").c_str()) != 0 ? BF_CHECKED : BF_UNCHECKED);
+      GreyQuantity();
+    }
   }
   void EvCommand(UINT id, HWND control, UINT notifyCode) override {
+    if (id == IdProdKind) {
+      TDialog::EvCommand(id, control, notifyCode);
+      GreyQuantity();
+      return;
+    }
     if (id == IDOK || id == IdSimulate || id == IdStore) {
       Take();
       code_ = id == IDOK ? 1 : id == IdSimulate ? 2 : 5;
@@ -106,6 +128,11 @@ class QuickPrintWindow : public TDialog {
     bool ok = false;
     return prompts_->Invoke(id, id == 4 ? TDispatchKind::Method : TDispatchKind::PropertyGet, args, ok);
   }
+  void GreyQuantity() {
+    const bool typed = prodKindBox_ == nullptr || prodKindBox_->GetCheck() != BF_CHECKED;
+    for (auto& [e, key] : edits_)
+      if (key == "Quantity") e->EnableWindow(typed);
+  }
   void Take() {
     for (auto& [e, key] : edits_) {
       const std::string text = e->GetText();
@@ -115,6 +142,7 @@ class QuickPrintWindow : public TDialog {
       if (!text.empty() && end && *end == '\0' && v >= 0) settings_.Set(key, std::to_string(v));
     }
     for (auto& [box, key] : checks_) settings_.Set(key, box->GetCheck() == BF_CHECKED ? "1" : "0");
+    if (prodKindBox_ != nullptr) settings_.Set("ProdKind", std::to_string(prodKindBox_->GetCheck() == BF_CHECKED ? prodKindValue_ : 0));
     for (size_t i = 0; i < promptEdits_.size(); ++i)
       Member(4, {int32_t(i), Utf8ToUtf16(promptEdits_[i]->GetText())});
   }
@@ -124,6 +152,8 @@ class QuickPrintWindow : public TDialog {
   std::vector<std::pair<TEdit*, std::string>> edits_;
   std::vector<std::pair<TCheckBox*, std::string>> checks_;
   std::vector<TEdit*> promptEdits_;
+  TCheckBox* prodKindBox_ = nullptr;
+  int prodKindValue_ = 0;
   int code_ = 0;
 };
 

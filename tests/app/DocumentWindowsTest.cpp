@@ -180,6 +180,43 @@ TEST_F(DocumentWindowsTest, AnOpenedLabelShowsItsLookedUpTextsOrPlaceholdersAsTh
   doc->SetDirty(false);
 }
 
+// The shelf label's lookup fetches the one record its counter names: printed from its window it
+// prints the quantity typed, not every product until a code finds none.
+TEST_F(DocumentWindowsTest, TheShelfLabelPrintsTheQuantityTypedFromItsWindow) {
+  namespace fs = std::filesystem;
+  const fs::path examples = fs::path(kadro::platform::ProgramDataDir()) / "examples";
+  for (const char* file : {"shelf label.lbl", "shelf products.db"}) fs::copy_file(examples / file, InHome(file));
+  SessionProxy = std::make_unique<TISessionProxy>();
+  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
+  struct EndSession {
+    ~EndSession() { SessionProxy.reset(); }
+  } endSession;
+  JobFileRunning = false;  // someone is there to be asked
+  auto* doc = dynamic_cast<kadroDocument*>(manager->OpenDocument(InHome("shelf label.lbl")));
+  ASSERT_NE(doc, nullptr);
+  std::vector<std::string> boxes;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    boxes.push_back(box.text);
+    return IDOK;
+  });
+  int dialogs = 0;
+  SetDialogResponder([&](TWindow& dialog) {
+    if (++dialogs > 1) return IDCANCEL;
+    EXPECT_EQ(dialog.ChildWithId(123), nullptr) << "no end of data to print to";
+    static_cast<TEdit*>(dialog.ChildWithId(110))->SetText("2");
+    return IDOK;
+  });
+  DeskTop.QuickPrintBits = 0;
+  Command(Cmd::Print);
+  SetDialogResponder(nullptr);
+  SetMessageBoxResponder(nullptr);
+  EXPECT_EQ(dialogs, 2) << "the dialog opens again after the print";
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_TRUE(fs::exists(InHome("dock-0002.png")));
+  EXPECT_FALSE(fs::exists(InHome("dock-0003.png"))) << "more labels than typed";
+  doc->SetDirty(false);
+}
+
 TEST_F(DocumentWindowsTest, NewStockMakesAStockInItsOwnWindowThatSavesAndReadsBack) {
   Command(129);
   ASSERT_EQ(manager->GetDocuments().size(), 1u);

@@ -19,10 +19,12 @@
 #include "designwin/TSelectPrinter.h"
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/servers/ErrorHandlerServer.h"
+#include "platform/servers/QuickPrintDialogServer.h"
 #include "platform/servers/StockManagerServer.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
 #include "services/JobState.h"
+#include "services/StartState.h"
 #include "services/StringResources.h"
 #include "services/TIStockManagerProxy.h"
 #include "services/TDeskTop.h"
@@ -34,7 +36,7 @@
 namespace {
 
 // Control ids of the quick-print dialog.
-constexpr int kQuantityEdit = 110, kSetsEdit = 113, kSimulateButton = 101;
+constexpr int kQuantityEdit = 110, kSetsEdit = 113, kSimulateButton = 101, kProdKindCheck = 123;
 
 struct PaperCase;
 
@@ -102,6 +104,7 @@ TEST_F(PrintCommandTest, TheDialogOffersTheLabelsQuantityAndPrintsWhatTheUserCho
   std::vector<std::string> offered;
   Answer([&](TWindow& dialog) {
     offered.push_back(EditText(dialog, kQuantityEdit));
+    EXPECT_EQ(dialog.ChildWithId(kProdKindCheck), nullptr) << "a plain label prints the quantity typed";
     SetEdit(dialog, kQuantityEdit, "4");
     return IDOK;
   });
@@ -171,6 +174,55 @@ TEST_F(PrintCommandTest, APromptedValueGivenInTheDialogHoldsForTheRunAndTheVaria
   mdi->PrintLabel(1);
   EXPECT_EQ(prompt->Value.Narrow(), "B7");
   EXPECT_EQ(prompt->InputType, VarPrompted) << "the kind given for the run is put back";
+}
+
+// A quantity variable asked for each print: the dialog offers it, ticked; the run prints the
+// quantity given and ends (it once printed on without end).
+TEST_F(PrintCommandTest, AQuantityAskedForEachPrintPrintsThatManyLabels) {
+  Open();
+  auto* copies = new TPromptVar(label.get(), 7);
+  std::snprintf(copies->Name, sizeof copies->Name, "%s", "Copies");
+  copies->InputType = VarPrompted;
+  copies->PromptType = 2;
+  copies->Lifetime = -10;
+  copies->VarQuantity = true;
+  copies->Value = TKadroContents(std::string("3"));
+  label->Vars.Add(copies);
+  ASSERT_TRUE(greeting->LinkVariable(copies, false));
+  DeskTop.QuickPrintBits = 2;
+  int quick = 0, others = 0;
+  bool ticked = false;
+  Answer([&](TWindow& dialog) {
+    if (dialog.ChildWithId(kQuantityEdit) == nullptr) return ++others, IDCANCEL;
+    ++quick;
+    auto* box = dynamic_cast<TCheckBox*>(dialog.ChildWithId(kProdKindCheck));
+    ticked = box != nullptr && box->GetCheck() == BF_CHECKED;
+    SetEdit(dialog, 200, "3");
+    return quick == 1 ? IDOK : IDCANCEL;
+  });
+  mdi->PrintLabel(1);
+  EXPECT_TRUE(ticked);
+  EXPECT_EQ(quick, 1);
+  EXPECT_EQ(others, 0);
+  EXPECT_EQ(CounterValue(), "000004") << "three labels";
+}
+
+// Where nobody watches (a job or automation drives the window's print) the dialog answers from
+// its request; the command prints once and ends, instead of opening the dialog for the next
+// print, which would answer the same again.
+TEST_F(PrintCommandTest, AnUnattendedDialogPrintsOnceAndTheCommandEnds) {
+  Open();
+  label->GetSettings().DefaultQuantity = 2;
+  DeskTop.QuickPrintBits = 0;  // the dialog would open again after a print
+  kadro::platform::QuickPrintDialogServer::SetUnattended(NobodyWatches);
+  JobFileRunning = true;
+  int asked = 0;
+  Answer([&](TWindow&) { return ++asked, IDCANCEL; });
+  mdi->PrintLabel(1);
+  JobFileRunning = false;
+  kadro::platform::QuickPrintDialogServer::SetUnattended(nullptr);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(CounterValue(), "000003") << "the label's two labels, once";
 }
 
 TEST_F(PrintCommandTest, NoActiveLabelWindowNoDialog) {

@@ -143,10 +143,11 @@ TEST_F(PrintPrepTest, TheQuantityVariableAndTheFirstLookupDecideWhatTheDialogOff
     uint32_t flags;
   };
   // A database look-up whose output a label object shows (or not).
-  auto lookup = [](TLabel& l, bool used, int seekType, bool collect) {
+  auto lookup = [](TLabel& l, bool used, int seekType, bool collect, bool byKey = false) {
     auto f = std::make_unique<TSeekOperator>(&l, static_cast<int32_t>(l.Functions.All().size() + 10));
     f->SeekType = seekType;
     f->bCollect = collect;
+    f->bUseFilter = byKey;
     auto* out = new TVar(&l, static_cast<int32_t>(l.GetVars()->Size() + 20));
     out->InputType = 5;
     out->UseCount = used ? 1 : 0;
@@ -167,6 +168,12 @@ TEST_F(PrintPrepTest, TheQuantityVariableAndTheFirstLookupDecideWhatTheDialogOff
       {"prompt per quantity without quantity variable", [](TLabel&, TPromptVar& p) { p.PromptType = 2; }, 0, 0},
       {"a look-up in use", [&](TLabel& l, TPromptVar&) { lookup(l, true, 1, false); }, 1, 1},
       {"a selection look-up", [&](TLabel& l, TPromptVar&) { lookup(l, true, 2, false); }, 1, 3},
+      // A look-up of the one record a label's key names prints the quantity asked for: it has no
+      // end of data, only keys without a record.
+      {"a look-up by key", [&](TLabel& l, TPromptVar&) { lookup(l, true, 0, false, true); }, 0, 0},
+      {"the last record of a key", [&](TLabel& l, TPromptVar&) { lookup(l, true, 3, false, true); }, 0, 0},
+      {"a walk through the records of a key", [&](TLabel& l, TPromptVar&) { lookup(l, true, 1, false, true); }, 1, 1},
+      {"one record without a key", [&](TLabel& l, TPromptVar&) { lookup(l, true, 0, false); }, 1, 1},
       {"a collecting look-up", [&](TLabel& l, TPromptVar&) { lookup(l, true, 1, true); }, 0, 4},
       {"only the first look-up counts",
        [&](TLabel& l, TPromptVar&) {

@@ -177,7 +177,7 @@ TEST_F(DesignWindowDisplayTest, TheZoomDialogOfTheContextMenuSetsTheZoomTyped) {
       "set -- $(geom $frame)\n"
       // Beside the label, where no object is.
       "xdotool mousemove $(($1 + $3 - 65)) $(($2 + $4 / 2)) click 3; sleep 0.5; xdotool key z\n"
-      "box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zoom$' | head -1)\n"
+      "box=$(findwin 10 '^Zoom$')\n"
       "[ -n \"$box\" ] || end 11\n"
       "geom $box > '" + InHome("box.txt") + "'\n"
       "xdotool type 120; xdotool key Return; sleep 1\n"
@@ -208,7 +208,7 @@ TEST_F(DesignWindowDisplayTest, AZoomedLabelScrollsWhenItsScrollBarIsDragged) {
   const int code = RunProgram(
       "set -- $(geom $frame)\n"
       "xdotool mousemove $(($1 + $3 - 65)) $(($2 + $4 / 2)) click 3; sleep 0.5; xdotool key z\n"
-      "box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zoom$' | head -1)\n"
+      "box=$(findwin 10 '^Zoom$')\n"
       "[ -n \"$box\" ] || end 11\n"
       "xdotool type 400; xdotool key Return; sleep 1\n"
       "import -window root '" + zoomed + "'\n"

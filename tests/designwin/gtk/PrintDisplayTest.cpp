@@ -14,7 +14,7 @@ TEST_F(PrintDisplayTest, CtrlPPrintsTheOpenLabelWithItsTextAndBarcode) {
   const std::string picture = InHome("dock-0001.png");
   const int code = RunProgram(
       "xdotool windowfocus --sync $frame key --clearmodifiers ctrl+p\n"
-      "dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Print$' | head -1)\n"
+      "dialog=$(findwin 20 '^Print$')\n"
       "[ -n \"$dialog\" ] || { kill $pid; wait $pid; exit 11; }\n"
       "sleep 0.5; xdotool windowfocus --sync $dialog key Return\n"
       "for i in $(seq 100); do [ -s '" + picture + "' ] && break; sleep 0.2; done; sleep 1\n");
@@ -34,10 +34,10 @@ TEST_F(PrintDisplayTest, TheSimulationShowsTheLabelBehindItsDialog) {
       "eval $(xdotool getwindowgeometry --shell $frame)\n"
       "import -window root '" + design + "'\n"
       "xdotool windowfocus --sync $frame key --clearmodifiers ctrl+p\n"
-      "dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Print$' | head -1)\n"
+      "dialog=$(findwin 20 '^Print$')\n"
       "[ -n \"$dialog\" ] || { kill $pid; wait $pid; exit 11; }\n"
       "sleep 0.5; xdotool windowfocus --sync $dialog key alt+s\n"
-      "sim=$(timeout 20 xdotool search --sync --onlyvisible --name '^Print Simulation$' | head -1)\n"
+      "sim=$(findwin 20 '^Print Simulation$')\n"
       "[ -n \"$sim\" ] || { kill $pid; wait $pid; exit 13; }\n"
       "sleep 1.5; import -window root '" + simulated + "'\n"
       "echo \"$X $Y $WIDTH $HEIGHT\" > '" + InHome("frame.txt") + "'\n"

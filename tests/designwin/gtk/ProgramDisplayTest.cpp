@@ -29,11 +29,11 @@ TEST_F(ProgramDisplayTest, TheProgramShowsItsFrameAndAnAcceleratorOpensTheOpenDi
   // again the program ends with the session (SIGTERM).
   const std::string script =
       "KADRO_BACKEND=gtk '" + program + "' >'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
-      "frame=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zarezur Ida' | head -1)\n"
+      "frame=$(findwin 30 '^Zarezur Ida')\n"
       "[ -n \"$frame\" ] || { kill $pid; wait $pid; exit 10; }\n"
       "sleep 1\n"
       "xdotool windowfocus --sync $frame key --clearmodifiers ctrl+o\n"
-      "timeout 20 xdotool search --sync --onlyvisible --name '^Open' >/dev/null; found=$?\n"
+      "findwin 20 '^Open' >/dev/null; found=$?\n"
       "xdotool key Escape; sleep 0.5\n"
       "kill $pid; timeout 20 tail --pid=$pid -f /dev/null || exit 12\n"
       "[ $found -eq 0 ] || exit 11\n";
@@ -63,25 +63,25 @@ TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOn
   const std::string program = kadro::test::BuildDir() + "/bin/kadro";
   const std::string script =
       "KADRO_BACKEND=gtk '" + program + "' '" + path + "' >'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
-      "frame=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zarezur Ida' | head -1)\n"
+      "frame=$(findwin 30 '^Zarezur Ida')\n"
       "[ -n \"$frame\" ] || { kill $pid; wait $pid; exit 10; }\n"
       "sleep 2\n"
       // The text tool from the Insert menu, then a click in the middle of the fitted label.
       "xdotool windowfocus --sync $frame key --clearmodifiers alt+i; sleep 0.5; xdotool key t; sleep 0.5\n"
       "eval $(xdotool getwindowgeometry --shell $frame)\n"
       "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1\n"
-      "wizard=$(timeout 20 xdotool search --sync --onlyvisible --name '^Text$' | head -1)\n"
+      "wizard=$(findwin 20 '^Text$')\n"
       "[ -n \"$wizard\" ] || { kill $pid; wait $pid; exit 11; }\n"
       "sleep 0.5; xdotool type --delay 40 'Hello 123'; sleep 0.5; xdotool key Return; sleep 1\n"
       // Exit asks; Escape answers Cancel and the program stays.
       "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
-      "ask=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zarezur Ida - ' | head -1)\n"
+      "ask=$(findwin 20 '^Zarezur Ida - ')\n"
       "[ -n \"$ask\" ] || { kill $pid; wait $pid; exit 12; }\n"
       "xdotool windowfocus --sync $ask key Escape; sleep 1.5\n"
       "kill -0 $pid || exit 13\n"
       // Exit again; Yes, the default answer, saves and the program ends.
       "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
-      "ask=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zarezur Ida - ' | head -1)\n"
+      "ask=$(findwin 20 '^Zarezur Ida - ')\n"
       "[ -n \"$ask\" ] || { kill $pid; wait $pid; exit 14; }\n"
       "xdotool windowfocus --sync $ask key Return\n"
       "timeout 20 tail --pid=$pid -f /dev/null || { kill $pid; exit 15; }\n";

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,12 +79,36 @@ void GtkTest::SetUp() {
   }
   backend_ = dynamic_cast<TGtkBackend*>(&GetWindowBackend());
   app_ = std::make_unique<TApplication>("gtk-test");
+  InstallFindWindow();
+}
+
+// "findwin SECONDS PATTERN" prints the first visible window whose name matches, waiting for it.
+// xdotool's own waiting search gives up for good on an X error, which a window closing while
+// the search walks the tree raises on a busy display; this one searches again.
+void GtkTest::InstallFindWindow() {
+  const std::string folder = InHome("test-bin");
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/findwin";
+  WriteFile(path,
+            "#!/bin/sh\n"
+            "end=$(( $(date +%s) + ${1:-20} ))\n"
+            "while :; do\n"
+            "  w=$(xdotool search --onlyvisible --name \"$2\" 2>/dev/null | head -1)\n"
+            "  [ -n \"$w\" ] && { echo \"$w\"; exit 0; }\n"
+            "  [ \"$(date +%s)\" -ge \"$end\" ] && exit 1\n"
+            "  sleep 0.2\n"
+            "done\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  const char* old = std::getenv("PATH");
+  savedPath_ = old ? old : "";
+  ::setenv("PATH", (folder + ":" + savedPath_).c_str(), 1);
 }
 
 void GtkTest::TearDown() {
   SetDialogResponder(nullptr);
   SetMessageBoxResponder(nullptr);
   app_.reset();
+  if (!savedPath_.empty()) ::setenv("PATH", savedPath_.c_str(), 1);
   KadroTest::TearDown();
 }
 

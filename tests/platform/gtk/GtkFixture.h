@@ -31,7 +31,9 @@ class GtkTest : public KadroTest {
   std::unique_ptr<TApplication> app_;
 
  private:
+  void InstallFindWindow();
   TGtkBackend* backend_ = nullptr;
+  std::string savedPath_;
 };
 
 }  // namespace kadro::test
