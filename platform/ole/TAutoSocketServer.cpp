@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +24,12 @@ namespace {
 
 // How long a client may leave its reply unread (no byte of it taken) before it is dropped.
 constexpr unsigned kClientSendWaitMs = 5000;
+// After a reply, the one client's socket is looked at this long for its next request before
+// the loop goes back to sleep in poll: a client calling in a loop sends it within a few
+// microseconds, and finding it here saves the sleep and wake-up of the program's thread on
+// every call. The loop's other work waits at most kLookTurnUs for a busy client's calls.
+constexpr gint64 kLookForNextUs = 30;
+constexpr gint64 kLookTurnUs = 2000;
 
 enum class TSent { All, Waiting, Failed };
 
@@ -213,6 +220,7 @@ struct TAutoSocketServer::Impl {
       break;
     }
     ProcessFrames(c);
+    if (clients.size() == 1) LookForNext(c);
     if (c.closing) {
       // The source may be a new one by now (a call that pumped the loop); removing the running
       // one from its own dispatch is allowed.
@@ -220,6 +228,38 @@ struct TAutoSocketServer::Impl {
       return false;
     }
     return c.source != 0;
+  }
+
+  // The next requests of a client that is alone, taken as they come for a moment (see
+  // kLookForNextUs) and handled here, for up to kLookTurnUs. Never while its reply waits, a
+  // hold or a call that pumps the loop runs, or with other clients waiting for their turn.
+  void LookForNext(Client& c) {
+    const gint64 start = g_get_monotonic_time();
+    gint64 lastCall = start;
+    for (;;) {
+      if (c.closing || c.writing || c.busy || c.source == 0 || TApplication::OutsideRequestsHeld()) return;
+      if (c.inEnd == c.in.size() && !MakeRoom(c)) return;
+      const ssize_t n = ::recv(c.fd, c.in.data() + c.inEnd, c.in.size() - c.inEnd, MSG_DONTWAIT);
+      if (n > 0) {
+        c.inEnd += static_cast<size_t>(n);
+        ProcessFrames(c);
+        lastCall = g_get_monotonic_time();
+        if (lastCall - start >= kLookTurnUs) return;
+        continue;
+      }
+      if (n == 0) {
+        c.closing = true;
+        return;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        c.closing = true;
+        return;
+      }
+      if (g_get_monotonic_time() - lastCall >= kLookForNextUs) return;
+      // A thread that waits its turn on this core goes first: the client may be that thread.
+      ::sched_yield();
+    }
   }
 
   // Room after inEnd: the waiting bytes move to the front, or the buffer grows for a frame
