@@ -221,6 +221,7 @@ struct TAutoSocketServer::Impl {
     }
     ProcessFrames(c);
     if (clients.size() == 1) LookForNext(c);
+    else LookForNextOfAll(fd);
     if (c.closing) {
       // The source may be a new one by now (a call that pumped the loop); removing the running
       // one from its own dispatch is allowed.
@@ -259,6 +260,41 @@ struct TAutoSocketServer::Impl {
       if (g_get_monotonic_time() - lastCall >= kLookForNextUs) return;
       // A thread that waits its turn on this core goes first: the client may be that thread.
       ::sched_yield();
+    }
+  }
+
+  // The same for several clients, in turn: each one's next request is taken as it comes, for
+  // as long as one of them sends within kLookForNextUs, up to kLookTurnUs. A client that ends
+  // (but the one being served by the loop, `current`) is closed here.
+  void LookForNextOfAll(int current) {
+    const gint64 start = g_get_monotonic_time();
+    gint64 lastCall = start;
+    std::vector<int> fds;
+    fds.reserve(clients.size());
+    for (auto& [fd, c] : clients) fds.push_back(fd);
+    for (;;) {
+      if (TApplication::OutsideRequestsHeld()) return;
+      bool any = false;
+      for (int fd : fds) {
+        auto it = clients.find(fd);
+        if (it == clients.end()) continue;
+        Client& c = *it->second;
+        if (c.closing || c.writing || c.busy || c.source == 0) continue;
+        if (c.inEnd == c.in.size() && !MakeRoom(c)) continue;
+        const ssize_t n = ::recv(c.fd, c.in.data() + c.inEnd, c.in.size() - c.inEnd, MSG_DONTWAIT);
+        if (n > 0) {
+          c.inEnd += static_cast<size_t>(n);
+          ProcessFrames(c);
+          any = true;
+        } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+          c.closing = true;
+        }
+        if (c.closing && !c.busy && fd != current) Close(fd, true);
+      }
+      const gint64 now = g_get_monotonic_time();
+      if (any) lastCall = now;
+      if (now - start >= kLookTurnUs || now - lastCall >= kLookForNextUs) return;
+      if (!any) ::sched_yield();
     }
   }
 
