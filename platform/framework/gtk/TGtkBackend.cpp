@@ -1026,9 +1026,10 @@ struct TGtkBackend::Impl {
         fw->SetFocus();
     ReleaseLostModifiers(h, vk, down, ev->state);
     if (vk) PostKey(h, vk, down);
-    // GTK's own controls take their keys themselves; our windows get the text as WM_CHAR.
+    // GTK's own controls take their keys themselves; our windows get the text as WM_CHAR. Enter
+    // on a check box or radio button is the dialog's (its default button), not a click of it.
     const bool ours = !focus || GTK_IS_DRAWING_AREA(focus);
-    if (!ours) return FALSE;
+    if (!ours) return vk == VK_RETURN && GTK_IS_TOGGLE_BUTTON(focus) && !(ev->state & GDK_MOD1_MASK);
     if (down && !(ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
       const gunichar c = gdk_keyval_to_unicode(ev->keyval);
       if (c >= 0x20 || c == '\r' || c == '\b' || c == '\t' || c == 0x1B) {
