@@ -27,7 +27,7 @@ TEST_F(PictureChooserDisplayTest, TheChooserOpensInThePictureFolderAndItsPicture
       "xdotool mousemove $((X + WIDTH * 3 / 5)) $((Y + HEIGHT * 2 / 5)) click 1\n"
       "wizard=$(findwin 20 '^Picture$')\n"
       "[ -n \"$wizard\" ] || end 11\n"
-      "sleep 1; xdotool windowfocus --sync $wizard key --clearmodifiers alt+b\n"
+      "sleep 1; xdotool windowfocus --sync $wizard key --clearmodifiers alt+r\n"
       "open=$(findwin 20 '^Open$')\n"
       "[ -n \"$open\" ] || end 13\n"
       "sleep 2; import -window root '" + chooser + "'\n"

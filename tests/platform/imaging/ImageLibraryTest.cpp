@@ -34,16 +34,18 @@ TDib Pattern(int bpp, int w = 13, int h = 7) {
 class ImageLibraryTest : public kadro::test::KadroTest {};
 
 TEST_F(ImageLibraryTest, PngKeepsEveryDepthAndPixel) {
-  for (int bpp : {1, 4, 8, 24}) {
-    const TDib dib = Pattern(bpp);
-    const auto png = EncodePng(dib);
-    ASSERT_FALSE(png.empty());
-    EXPECT_EQ(DetectFormat(png.data(), png.size()), ImageFormat::Png);
-    std::string why;
-    auto back = ReadPng(png.data(), png.size(), &why);
-    ASSERT_TRUE(back) << why;
-    EXPECT_EQ(back->Packed(), dib.Packed()) << bpp;
-  }
+  for (const PngSpeed speed : {PngSpeed::Small, PngSpeed::Fast})
+    for (int bpp : {1, 4, 8, 24}) {
+      SCOPED_TRACE(testing::Message() << "bits " << bpp << (speed == PngSpeed::Fast ? " fast" : " small"));
+      const TDib dib = Pattern(bpp);
+      const auto png = EncodePng(dib, speed);
+      ASSERT_FALSE(png.empty());
+      EXPECT_EQ(DetectFormat(png.data(), png.size()), ImageFormat::Png);
+      std::string why;
+      auto back = ReadPng(png.data(), png.size(), &why);
+      ASSERT_TRUE(back) << why;
+      EXPECT_EQ(back->Packed(), dib.Packed());
+    }
   // 32-bit pictures come back with 24 bits and the same colours.
   const TDib dib32 = Pattern(32);
   const auto png = EncodePng(dib32);
@@ -51,6 +53,45 @@ TEST_F(ImageLibraryTest, PngKeepsEveryDepthAndPixel) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->BitsPerPixel(), 24);
   EXPECT_EQ(back->GetPixel(12, 6), dib32.GetPixel(12, 6));
+}
+
+// A label printer's page the quick way: a sheet of one bit a dot with blank stretches, bars
+// repeated down many rows, scattered dots and a frame, at widths that leave part of the last
+// byte, whose rows are one or two bytes, or past the longest single copy of a row (258 bytes,
+// and just past it). It reads back (every check sum of the file and its deflate checked by the
+// reader) dot for dot, with its palette and resolution, and the long runs keep it small.
+TEST_F(ImageLibraryTest, FastPngOfABiLevelPageReadsBackDotForDot) {
+  const struct {
+    int w, h;
+  } sizes[] = {{837, 1201}, {2056, 40}, {2064, 40}, {2072, 40}, {4100, 40}, {9, 5}, {17, 3}, {1, 1}};
+  for (const auto& size : sizes) {
+    const int w = size.w, h = size.h;
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    TDib page(w, h, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
+    page.SetResolution(7992, 7992);  // 203 dpi
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool ink = false;
+        if (y >= h / 12 && y < h / 3) ink = (x / 3) % 5 < 2;  // bars
+        if (y >= h / 2 && y < h / 2 + h / 30 + 1) {
+          seed = seed * 1103515245u + 12345u;
+          ink = (seed >> 16) % 7 == 0;  // letters' scattered dots
+        }
+        if (x == 0 || x == w - 1 || y == 0 || y == h - 1) ink = true;  // a frame
+        page.SetIndex(x, y, ink ? 0 : 1);
+      }
+    const auto png = EncodePng(page, PngSpeed::Fast);
+    ASSERT_FALSE(png.empty());
+    if (h > 100) {
+      EXPECT_LT(png.size(), page.Size() / 4);
+    }
+    std::string why;
+    auto back = ReadPng(png.data(), png.size(), &why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->BitsPerPixel(), 1);
+    EXPECT_EQ(back->Packed(), page.Packed());
+  }
 }
 
 TEST_F(ImageLibraryTest, BmpFileIsTheFileHeaderAndThePackedDib) {
