@@ -7,7 +7,7 @@ pkg_check_modules(KADRO_PKG REQUIRED IMPORTED_TARGET
   glib-2.0 gobject-2.0
   cairo pango pangocairo fontconfig freetype2
   libgsf-1
-  libpng libjpeg libtiff-4
+  libpng libdeflate libjpeg libtiff-4
   sqlite3 odbc)
 # The display back end of the class framework (platform/framework/gtk only).
 pkg_check_modules(KADRO_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)

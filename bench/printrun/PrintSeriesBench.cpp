@@ -165,14 +165,16 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
   TDocument document;
   auto label = address ? AddressLabel(document) : SheetLabel(printer, document);
   int printed = 0;
-  double cpu = 0;
+  double cpu = 0, pictureCpu = 0;
   for (auto _ : state) {
     TPrintOptions options;
     InitPrintOptions(options);
     options.Quantity = labels;
     const double start = kadro::bench::ProcessCpuSeconds();
+    const double picturesStart = kadro::bench::ThreadsCpuSeconds("kadro-pictures");
     TPrintRunner::Program().RunPrintJob(*label, options, RunPrint, nullptr);
     cpu += kadro::bench::ProcessCpuSeconds() - start;
+    pictureCpu += kadro::bench::ThreadsCpuSeconds("kadro-pictures") - picturesStart;
     printed += options.PrintedCount;
   }
   label->Document = nullptr;
@@ -189,6 +191,8 @@ void PrintSeries(benchmark::State& state, const char* printer, bool pictures = t
   state.counters["labels_per_second"] = benchmark::Counter(printed, benchmark::Counter::kIsRate);
   state.counters["labels_per_cpu_second"] = cpu > 0 ? printed / cpu : 0;
   state.counters["peak_resident_MiB"] = peak;
+  // The driver's picture workers' part of the run's processor time (goal: a quarter or less).
+  if (pictureCpu > 0) state.counters["pictures_cpu_share"] = cpu > 0 ? pictureCpu / cpu : 0;
   // The whole benchmark's peak once its check has read the output: it should stay near the job's.
   state.counters["process_peak_MiB"] = kadro::bench::ResidentMiB(true);
   state.counters["check_peak_MiB"] = kadro::bench::ChildrenPeakMiB();

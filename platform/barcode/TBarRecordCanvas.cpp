@@ -32,25 +32,33 @@ TBarRecordCanvas::TBarRecordCanvas(int width, int height)
 
 TBarRecordCanvas::~TBarRecordCanvas() = default;
 
-std::vector<uint8_t>& TBarRecordCanvas::Raster() {
-  if (raster_.empty()) {
-    raster_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 255);
-    std::vector<Step> done;
-    done.swap(steps_);
-    for (const Step& s : done) {
-      if (s.Patch >= 0) continue;  // none before the raster is made
-      AddRect(s.R, s.Grey);
+void TBarRecordCanvas::AddRect(const RECT& r, uint8_t grey) { steps_.push_back(Step{r, grey, -1}); }
+
+void TBarRecordCanvas::Under(const RECT& area, unsigned char* data, int stride) const {
+  const int w = area.Width(), h = area.Height();
+  const auto pixel = [](uint8_t grey) { return 0xFF000000u | (uint32_t{grey} * 0x010101u); };
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+    std::fill(row, row + w, pixel(255));
+  }
+  // The steps so far, in their order, where they cross the area: what a whole raster of the
+  // symbol would hold there, without making one.
+  for (const Step& s : steps_) {
+    const RECT in{std::max(s.R.left, area.left), std::max(s.R.top, area.top), std::min(s.R.right, area.right),
+                  std::min(s.R.bottom, area.bottom)};
+    if (in.left >= in.right || in.top >= in.bottom) continue;
+    const size_t left = static_cast<size_t>(in.left - area.left), n = static_cast<size_t>(in.right - in.left);
+    for (LONG y = in.top; y < in.bottom; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y - area.top) * static_cast<size_t>(stride)) + left;
+      if (s.Patch < 0) {
+        std::fill(row, row + n, pixel(s.Grey));
+        continue;
+      }
+      const uint8_t* from = patches_[static_cast<size_t>(s.Patch)].data() +
+                            static_cast<size_t>(y - s.R.top) * static_cast<size_t>(s.R.Width()) + static_cast<size_t>(in.left - s.R.left);
+      for (size_t x = 0; x < n; ++x) row[x] = pixel(from[x]);
     }
   }
-  return raster_;
-}
-
-void TBarRecordCanvas::AddRect(const RECT& r, uint8_t grey) {
-  steps_.push_back(Step{r, grey, -1});
-  if (raster_.empty()) return;
-  for (LONG y = r.top; y < r.bottom; ++y)
-    std::memset(raster_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(r.left), grey,
-                static_cast<size_t>(r.right - r.left));
 }
 
 void TBarRecordCanvas::FillRect(const RECT& r, COLORREF color) {
@@ -65,18 +73,13 @@ template <class Paint>
 void TBarRecordCanvas::AddPatch(RECT area, Paint paint) {
   area = InsideCanvas(area, width_, height_);
   if (area.IsEmpty()) return;
-  const std::vector<uint8_t>& raster = Raster();
   const int w = area.Width(), h = area.Height();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   // The patch starts as the canvas is under it; painting goes in canvas coordinates.
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
-    const uint8_t* from = raster.data() + static_cast<size_t>(area.top + y) * static_cast<size_t>(width_) + static_cast<size_t>(area.left);
-    for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | (uint32_t{from[x]} * 0x010101u);
-  }
+  Under(area, data, stride);
   cairo_surface_mark_dirty(surface);
   cairo_surface_set_device_offset(surface, -area.left, -area.top);
   cairo_t* cr = cairo_create(surface);
@@ -87,8 +90,7 @@ void TBarRecordCanvas::AddPatch(RECT area, Paint paint) {
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
     uint8_t* to = grey.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    uint8_t* back = raster_.data() + static_cast<size_t>(area.top + y) * static_cast<size_t>(width_) + static_cast<size_t>(area.left);
-    for (int x = 0; x < w; ++x) to[x] = back[x] = kadro::platform::barcode::CairoPixelGrey(row[x]);
+    for (int x = 0; x < w; ++x) to[x] = kadro::platform::barcode::CairoPixelGrey(row[x]);
   }
   cairo_surface_destroy(surface);
   steps_.push_back(Step{area, 0, static_cast<int>(patches_.size())});

@@ -44,8 +44,8 @@ class TBarRecordCanvas : public TBarCanvas {
 
  private:
   struct Impl;
-  // The grey raster so far, made when the first patch needs what lies under it.
-  std::vector<uint8_t>& Raster();
+  // What the canvas holds so far over `area`, as cairo's pixels (rows `stride` bytes apart).
+  void Under(const RECT& area, unsigned char* data, int stride) const;
   void AddRect(const RECT& r, uint8_t grey);
   // Paints `paint` with cairo over the canvas's dots in `area` and keeps the result as a patch.
   template <class Paint>
@@ -56,5 +56,4 @@ class TBarRecordCanvas : public TBarCanvas {
   int height_;
   std::vector<Step> steps_;
   std::vector<std::vector<uint8_t>> patches_;
-  std::vector<uint8_t> raster_;
 };

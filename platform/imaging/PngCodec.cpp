@@ -2,6 +2,7 @@
 // destructor is alive between setjmp and the calls that may jump.
 #include "platform/imaging/ImageLibrary.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
@@ -40,6 +41,89 @@ void WriteFn(png_structp png, png_bytep data, png_size_t n) {
   out->insert(out->end(), data, data + n);
 }
 void FlushFn(png_structp) {}
+
+// One deflate set-up a thread, kept for every picture that thread writes: making one costs more
+// than compressing a label printer's page.
+struct Compressor {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+  ~Compressor() {
+    if (c) libdeflate_free_compressor(c);
+  }
+};
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+  out.insert(out.end(), b, b + 4);
+}
+
+// Appends a chunk whose data is already at the end of out (after its length and type, which
+// start at `start`), and its check sum.
+void CloseChunk(std::vector<uint8_t>& out, size_t start) {
+  const size_t length = out.size() - start - 8;
+  for (int i = 0; i < 4; ++i) out[start + size_t(i)] = uint8_t(length >> (24 - 8 * i));
+  PutBigEndian(out, libdeflate_crc32(0, out.data() + start + 4, out.size() - start - 4));
+}
+size_t OpenChunk(std::vector<uint8_t>& out, const char* type) {
+  const size_t start = out.size();
+  out.insert(out.end(), 4, 0);
+  out.insert(out.end(), type, type + 4);
+  return start;
+}
+
+// A palette picture the quick way: its rows (each behind a "no filter" byte) go through one
+// whole-buffer deflate at the lowest level, into a file put together here. Rows of a label
+// printer's page are long runs of one colour, which such a deflate takes at memory speed.
+// Empty when there is no memory for it.
+std::vector<uint8_t> EncodePaletteFast(const TDib& dib) {
+  thread_local Compressor compressor;
+  if (!compressor.c) return {};
+  const int w = dib.Width(), h = dib.Height(), bpp = dib.BitsPerPixel();
+  const size_t rowBytes = (size_t(w) * size_t(bpp) + 7) / 8, stride = size_t(dib.RowBytes());
+  std::vector<uint8_t> raw((rowBytes + 1) * size_t(h));
+  for (int y = 0; y < h; ++y) {
+    uint8_t* dst = raw.data() + (rowBytes + 1) * size_t(y);
+    dst[0] = 0;  // no filter
+    std::memcpy(dst + 1, dib.Bits() + stride * size_t(h - 1 - y), rowBytes);
+  }
+  std::vector<RGBQUAD> colours = dib.Colors();
+  if (colours.empty()) colours.push_back(RGBQUAD{0, 0, 0, 0});
+  if (colours.size() > (size_t(1) << bpp)) colours.resize(size_t(1) << bpp);
+  const size_t bound = libdeflate_zlib_compress_bound(compressor.c, raw.size());
+  std::vector<uint8_t> out;
+  out.reserve(8 + 25 + 12 + 3 * colours.size() + 21 + 12 + bound + 12);
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.insert(out.end(), kSignature, kSignature + 8);
+  size_t chunk = OpenChunk(out, "IHDR");
+  PutBigEndian(out, uint32_t(w));
+  PutBigEndian(out, uint32_t(h));
+  const uint8_t header[5] = {uint8_t(bpp), 3, 0, 0, 0};  // palette colours, deflate, no filter, no interlace
+  out.insert(out.end(), header, header + 5);
+  CloseChunk(out, chunk);
+  chunk = OpenChunk(out, "PLTE");
+  for (const RGBQUAD& q : colours) {
+    const uint8_t rgb[3] = {q.rgbRed, q.rgbGreen, q.rgbBlue};
+    out.insert(out.end(), rgb, rgb + 3);
+  }
+  CloseChunk(out, chunk);
+  const BITMAPINFOHEADER hdr = dib.Header();
+  if (hdr.biXPelsPerMeter > 0 && hdr.biYPelsPerMeter > 0) {
+    chunk = OpenChunk(out, "pHYs");
+    PutBigEndian(out, uint32_t(hdr.biXPelsPerMeter));
+    PutBigEndian(out, uint32_t(hdr.biYPelsPerMeter));
+    out.push_back(1);  // dots a metre
+    CloseChunk(out, chunk);
+  }
+  chunk = OpenChunk(out, "IDAT");
+  const size_t data = out.size();
+  out.resize(data + bound);
+  const size_t packed = libdeflate_zlib_compress(compressor.c, raw.data(), raw.size(), out.data() + data, bound);
+  if (packed == 0) return {};
+  out.resize(data + packed);
+  CloseChunk(out, chunk);
+  chunk = OpenChunk(out, "IEND");
+  CloseChunk(out, chunk);
+  return out;
+}
 
 }  // namespace
 
@@ -128,6 +212,7 @@ std::optional<TDib> ReadPng(const uint8_t* data, size_t size, std::string* error
 }
 
 std::vector<uint8_t> EncodePng(const TDib& dib, PngSpeed speed) {
+  if (speed == PngSpeed::Fast && dib.BitsPerPixel() <= 8 && dib.Width() > 0 && dib.Height() > 0) return EncodePaletteFast(dib);
   std::vector<uint8_t> out;
   char message[200] = "";
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, ErrorFn, WarningFn);

@@ -520,9 +520,11 @@ size_t PaddedRow(int bitsPerDot, int width) { return static_cast<size_t>((bitsPe
 
 const std::vector<uint32_t>& LabelDriver::Picture::Ready() {
   std::call_once(*Made, [this] {
-  if (BitsPerDot == 1) {
+  if (Mono) {
     Dots = MonoDots(Rows, Width, Height, BytesPerRow);
-  } else if (BitsPerDot > 1) {
+    return;
+  }
+  if (BitsPerDot > 1) {
     const size_t step = static_cast<size_t>(BitsPerDot / 8);
     Dots.resize(static_cast<size_t>(Width) * static_cast<size_t>(Height));
     for (int y = 0; y < Height; ++y)
@@ -537,6 +539,12 @@ const std::vector<uint32_t>& LabelDriver::Picture::Ready() {
   Rows.shrink_to_fit();
   });
   return Dots;
+}
+
+void LabelDriver::PutPicture(LabelPage& page, Picture& picture, const Announced& a, const RECT& r) {
+  if (a.SecondPlane) page.PutInk(r.left, r.top, picture.Width, picture.Height, picture.Ready().data(), a.Colour, r);
+  else if (picture.Mono && !page.IsColour()) page.PutBits(r.left, r.top, picture.Width, picture.Height, picture.Rows.data(), picture.BytesPerRow, r);
+  else page.Put(r.left, r.top, picture.Width, picture.Height, picture.Ready().data(), r);
 }
 
 bool LabelDriver::Take(int16_t code, std::span<const uint8_t> p, std::string& why) {
@@ -627,8 +635,7 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
       return false;
     }
     Draw({[r, rw, rh, picture = held->second, a = *current_](LabelPage& page) {
-            if (a.SecondPlane) page.PutInk(r.left, r.top, rw, rh, picture->Ready().data(), a.Colour, r);
-            else page.Put(r.left, r.top, rw, rh, picture->Ready().data(), r);
+            PutPicture(page, *picture, a, r);
           },
           PutArea(r.left, r.top, rw, rh, r), {}});
     return true;
@@ -675,6 +682,7 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
       picture.Rows = std::move(rows);
       picture.BytesPerRow = bytesPerRow;
       picture.BitsPerDot = 1;
+      picture.Mono = true;
       break;
     }
     case 2: {
@@ -716,8 +724,7 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
   else if (format != 2) picture.Width = w, picture.Height = h;
   auto taken = std::make_shared<Picture>(std::move(picture));
   Draw({[r, taken, a = *current_](LabelPage& page) {
-          if (a.SecondPlane) page.PutInk(r.left, r.top, taken->Width, taken->Height, taken->Ready().data(), a.Colour, r);
-          else page.Put(r.left, r.top, taken->Width, taken->Height, taken->Ready().data(), r);
+          PutPicture(page, *taken, a, r);
         },
         PutArea(r.left, r.top, taken->Width, taken->Height, r), {}});
   held_[current_->Number] = std::move(taken);

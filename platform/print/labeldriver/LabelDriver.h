@@ -190,9 +190,12 @@ class LabelDriver : public PrinterEscapeChannel {
   struct Picture {
     int Width = 0, Height = 0;
     std::vector<uint32_t> Dots;
-    std::vector<uint8_t> Rows;  // rows not yet turned into dots
+    std::vector<uint8_t> Rows;  // rows not yet turned into dots; one bit a dot, kept
     size_t BytesPerRow = 0;
     int BitsPerDot = 0;         // of Rows: 1, 24 or 32
+    // One bit a dot (1 white) as it came: its rows go on a monochrome page as they are, with no
+    // word a dot in between, and stay (Ready leaves them) for the pages drawn at once.
+    bool Mono = false;
     // Made once, by whichever thread draws the picture first (a held picture is drawn on many
     // pages, by the picture workers at once).
     std::shared_ptr<std::once_flag> Made = std::make_shared<std::once_flag>();
@@ -219,6 +222,8 @@ class LabelDriver : public PrinterEscapeChannel {
   };
   using Steps = std::vector<Step>;
   void Draw(Step step);
+  // A bitmap record's picture on the page at r: in the second colour's ink, or as it is.
+  static void PutPicture(LabelPage& page, Picture& picture, const Announced& a, const RECT& r);
   // The dots a picture of w x h at (x, y), clipped to `clip`, sets on the page.
   RECT PutArea(int x, int y, int w, int h, const RECT& clip) const;
 

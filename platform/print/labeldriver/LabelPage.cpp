@@ -171,6 +171,37 @@ void LabelPage::Put(int x, int y, int w, int h, const uint32_t* pixels, const RE
   }
 }
 
+void LabelPage::PutBits(int x, int y, int w, int h, const uint8_t* rows, size_t bytesPerRow, const RECT& clip) {
+  const int x0 = std::max({x, static_cast<int>(clip.left), 0});
+  const int y0 = std::max({y, static_cast<int>(clip.top), 0});
+  const int x1 = std::min({x + w, static_cast<int>(clip.right), width_});
+  const int y1 = std::min({y + h, static_cast<int>(clip.bottom), height_});
+  for (int py = y0; py < y1; ++py) {
+    const uint8_t* from = rows + static_cast<size_t>(py - y) * bytesPerRow;
+    const auto white = [from, x](int px) {
+      const int s = px - x;
+      return ((from[s >> 3] >> (7 - (s & 7))) & 1) != 0;
+    };
+    if (colour_) {
+      uint32_t* to = dots_.data() + static_cast<size_t>(py) * static_cast<size_t>(width_);
+      for (int px = x0; px < x1; ++px) to[px] = white(px) ? White : 0;
+      continue;
+    }
+    uint8_t* row = bits_.data() + static_cast<size_t>(py) * stride_;
+    int px = x0;
+    for (; px < x1 && (px & 7) != 0; ++px) SetBit(row, px, !white(px));
+    // Whole bytes of the page: eight dots of the picture's row, from where they start in it.
+    const int shift = (px - x) & 7;
+    for (; px + 8 <= x1; px += 8) {
+      const size_t i = static_cast<size_t>(px - x) >> 3;
+      unsigned v = unsigned{from[i]} << 8;
+      if (shift != 0 && i + 1 < bytesPerRow) v |= from[i + 1];
+      row[px >> 3] = static_cast<uint8_t>(v >> (8 - shift));
+    }
+    for (; px < x1; ++px) SetBit(row, px, !white(px));
+  }
+}
+
 void LabelPage::PutInk(int x, int y, int w, int h, const uint32_t* pixels, uint32_t ink, const RECT& clip) {
   const int x0 = std::max({x, static_cast<int>(clip.left), 0});
   const int y0 = std::max({y, static_cast<int>(clip.top), 0});

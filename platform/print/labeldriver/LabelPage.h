@@ -39,6 +39,9 @@ class LabelPage {
 
   // Puts a picture of w x h words at (x, y), clipped to `clip` and to the page.
   void Put(int x, int y, int w, int h, const uint32_t* pixels, const RECT& clip);
+  // The same with a picture of one bit a dot (1 white, a row's first dot in its first byte's
+  // highest bit, rows `bytesPerRow` apart): on a monochrome page its rows go in a byte at a time.
+  void PutBits(int x, int y, int w, int h, const uint8_t* rows, size_t bytesPerRow, const RECT& clip);
   // Every dot of the pixels that is not white, in the ink; white dots leave the page as it is.
   void PutInk(int x, int y, int w, int h, const uint32_t* pixels, uint32_t ink, const RECT& clip);
   // Puts a grey picture of w x h bytes the same way: dots darker than half are `ink`, the others

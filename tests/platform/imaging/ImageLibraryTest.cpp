@@ -34,16 +34,18 @@ TDib Pattern(int bpp, int w = 13, int h = 7) {
 class ImageLibraryTest : public kadro::test::KadroTest {};
 
 TEST_F(ImageLibraryTest, PngKeepsEveryDepthAndPixel) {
-  for (int bpp : {1, 4, 8, 24}) {
-    const TDib dib = Pattern(bpp);
-    const auto png = EncodePng(dib);
-    ASSERT_FALSE(png.empty());
-    EXPECT_EQ(DetectFormat(png.data(), png.size()), ImageFormat::Png);
-    std::string why;
-    auto back = ReadPng(png.data(), png.size(), &why);
-    ASSERT_TRUE(back) << why;
-    EXPECT_EQ(back->Packed(), dib.Packed()) << bpp;
-  }
+  for (const PngSpeed speed : {PngSpeed::Small, PngSpeed::Fast})
+    for (int bpp : {1, 4, 8, 24}) {
+      SCOPED_TRACE(testing::Message() << "bits " << bpp << (speed == PngSpeed::Fast ? " fast" : " small"));
+      const TDib dib = Pattern(bpp);
+      const auto png = EncodePng(dib, speed);
+      ASSERT_FALSE(png.empty());
+      EXPECT_EQ(DetectFormat(png.data(), png.size()), ImageFormat::Png);
+      std::string why;
+      auto back = ReadPng(png.data(), png.size(), &why);
+      ASSERT_TRUE(back) << why;
+      EXPECT_EQ(back->Packed(), dib.Packed());
+    }
   // 32-bit pictures come back with 24 bits and the same colours.
   const TDib dib32 = Pattern(32);
   const auto png = EncodePng(dib32);
@@ -51,6 +53,36 @@ TEST_F(ImageLibraryTest, PngKeepsEveryDepthAndPixel) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->BitsPerPixel(), 24);
   EXPECT_EQ(back->GetPixel(12, 6), dib32.GetPixel(12, 6));
+}
+
+// A label printer's page the quick way: a sheet of one bit a dot with blank stretches, bars
+// repeated down many rows and scattered dots, at a width that leaves part of the last byte. It
+// reads back (every check sum of the file and its deflate checked by the reader) dot for dot,
+// with its palette and resolution, and the long runs make it far smaller than its dots.
+TEST_F(ImageLibraryTest, FastPngOfABiLevelPageReadsBackDotForDot) {
+  const int w = 837, h = 1201;
+  TDib page(w, h, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
+  page.SetResolution(7992, 7992);  // 203 dpi
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool ink = false;
+      if (y >= 100 && y < 400) ink = (x / 3) % 5 < 2;  // bars
+      if (y >= 600 && y < 640) {
+        seed = seed * 1103515245u + 12345u;
+        ink = (seed >> 16) % 7 == 0;  // letters' scattered dots
+      }
+      if (x == 0 || x == w - 1 || y == 0 || y == h - 1) ink = true;  // a frame
+      page.SetIndex(x, y, ink ? 0 : 1);
+    }
+  const auto png = EncodePng(page, PngSpeed::Fast);
+  ASSERT_FALSE(png.empty());
+  EXPECT_LT(png.size(), page.Size() / 4);
+  std::string why;
+  auto back = ReadPng(png.data(), png.size(), &why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_EQ(back->BitsPerPixel(), 1);
+  EXPECT_EQ(back->Packed(), page.Packed());
 }
 
 TEST_F(ImageLibraryTest, BmpFileIsTheFileHeaderAndThePackedDib) {

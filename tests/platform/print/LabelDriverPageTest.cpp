@@ -171,6 +171,35 @@ TEST_F(LabelDriverPageTest, AMonochromePageKeepsEveryDotOfItsRectanglesAndPictur
   }
 }
 
+// A picture of one bit a dot goes on a page a byte at a time: at every offset against the page's
+// bytes, cut by the clip and by the page's edges, over a page that is not blank, it sets exactly
+// the dots the same picture set as words does, on monochrome and colour pages alike.
+TEST_F(LabelDriverPageTest, BitRowsGoOnThePageAsTheirWordsDo) {
+  const int w = 37, h = 3;
+  const size_t bytesPerRow = 6;  // padded to 16 bits, with stray bits past the last dot
+  std::vector<uint8_t> rows(bytesPerRow * h);
+  uint32_t seed = 7;
+  for (uint8_t& b : rows) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  std::vector<uint32_t> words(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      words[static_cast<size_t>(y) * w + x] = (rows[static_cast<size_t>(y) * bytesPerRow + x / 8] & (0x80 >> (x & 7))) ? 0xFFFFFF : 0;
+  const RECT clips[] = {{0, 0, 60, 6}, {3, 1, 41, 4}, {11, 0, 12, 6}, {0, 0, 60, 2}};
+  for (const bool colour : {false, true})
+    for (const RECT& clip : clips)
+      for (int x = -9; x < 30; ++x) {
+        SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " x " << x << " clip " << clip.left << ".." << clip.right);
+        LabelPage bits(60, 6, colour), dots(60, 6, colour);
+        for (LabelPage* page : {&bits, &dots}) page->Fill(RECT{0, 2, 60, 3}, 0);  // a black row under it
+        bits.PutBits(x, 1, w, h, rows.data(), bytesPerRow, clip);
+        dots.Put(x, 1, w, h, words.data(), clip);
+        ASSERT_EQ(bits.Dots(), dots.Dots());
+        if (!colour) {
+          EXPECT_EQ(bits.MonoRow(1)[7] & 0x0F, 0) << "bits past the last dot";
+        }
+      }
+}
+
 TEST_F(LabelDriverPageTest, MonochromeRowsLandAtTheAnnouncedPlace) {
   LabelDriver d = Driver("kadro-tl203.model");
   ASSERT_GE(Send(d, 6095, Announcement(7, RECT{100, 50, 110, 52}, 303)), 0);
