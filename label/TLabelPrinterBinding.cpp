@@ -129,13 +129,13 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
         }
       }
     }
-    WriteRunLog("...before label_.PrintDC\r\n");
+    WriteRunLog("...before PrintDC\r\n");
     dc = std::make_unique<TKadroPrintDC>(label_.Printer.GetDriver(), label_.Printer.GetDevice(), label_.Printer.GetPort(), &dm);
     if (!dc->IsValid()) {
       ExtKadroError().AddEntry(15023, TKadroContents());
       throw TXOwl(dc->LoadError().empty() ? "Printer error" : dc->LoadError());
     }
-    WriteRunLog("...after label_.PrintDC\r\n");
+    WriteRunLog("...after PrintDC\r\n");
     label_.PrinterScale = ScaleOf(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
     WriteRunLog("...escape GETPHYSPAGESIZE\r\n");
     const POINT phys = ToLogicalPoint(label_.PrinterScale, dc->GetDeviceCaps(PHYSICALWIDTH), dc->GetDeviceCaps(PHYSICALHEIGHT));
