@@ -107,8 +107,9 @@ bool TApplication::CanClose() {
 namespace {
 
 // The dialog keys: Escape cancels the dialog the key was typed in, Enter presses its default
-// button (OK when none is marked) unless a button or a rich-text edit has the focus, which
-// takes the key itself. Answers whether the key was one of them.
+// button (OK when none is marked) unless a push button or a rich-text edit has the focus, which
+// takes the key itself; a check box or radio button with the focus leaves Enter to the default
+// button, as the system's dialogs do. Answers whether the key was one of them.
 bool DialogKey(const TMsg& msg) {
   if (msg.message != WM_KEYDOWN || (msg.wParam != VK_ESCAPE && msg.wParam != VK_RETURN)) return false;
   TWindow* target = TWindow::FromHandle(msg.hwnd);
@@ -119,7 +120,7 @@ bool DialogKey(const TMsg& msg) {
     dialog->PostMessage(WM_COMMAND, IDCANCEL, 0);
     return true;
   }
-  if (dynamic_cast<TButton*>(target) != nullptr) return false;
+  if (dynamic_cast<TButton*>(target) != nullptr && dynamic_cast<TCheckBox*>(target) == nullptr) return false;
   if (dynamic_cast<TRichEdit*>(target) != nullptr) return false;
   int id = IDOK;
   std::function<bool(TWindow&)> findDefault = [&](TWindow& w) {

@@ -15,6 +15,7 @@
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
 #include "tests/objects/PrinterBench.h"
+#include "tests/wizards/WizardMnemonics.h"
 
 #include <functional>
 #include <memory>
@@ -130,6 +131,8 @@ TEST_F(ShapeWizardTest, ARoundedRectangleKeepsTwiceTheRadiusAndShowsItAgain) {
   r->SetupUnits();
   EXPECT_EQ(Run<TRectWizard>(r, [&](TRectWizard& w) {
               w.RoundedBox()->Click();
+              // The captions of the rounded box's fields keep their letters apart from the page's.
+              EXPECT_EQ(kadro::test::PageMnemonicClashes(w), std::vector<std::string>{});
               EXPECT_TRUE(w.RadiusEdit()->IsWindowVisible());
               EXPECT_FALSE(w.ThicknessXEdit()->IsWindowVisible());
               Enter(w.RoundThicknessEdit(), w.GraphicsBox(), "1");
@@ -163,6 +166,7 @@ TEST_F(ShapeWizardTest, ARoundedRectangleKeepsTwiceTheRadiusAndShowsItAgain) {
     EXPECT_EQ(w.ThicknessYEdit()->GetUnit().GetIntValue(), 60);
     EXPECT_TRUE(w.ThicknessXEdit()->IsWindowVisible());
     EXPECT_FALSE(w.RadiusEdit()->IsWindowVisible());
+    EXPECT_EQ(kadro::test::PageMnemonicClashes(w), std::vector<std::string>{});
     w.FinishButton()->Click();
     return IDCANCEL;
   });

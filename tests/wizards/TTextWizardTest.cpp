@@ -35,6 +35,7 @@
 #include "services/TDeskTop.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/objects/PrinterBench.h"
+#include "tests/wizards/WizardMnemonics.h"
 #include "platform/core/Folders.h"
 #include "variables/TClockVar.h"
 #include "variables/TFormat.h"
@@ -848,6 +849,26 @@ TEST_F(PrinterKeptTextTest, APrinterClockRefusesWhatTheDriversClockCannotDo) {
   // This printer's clock takes no text around it; the text is in a screen font.
   EXPECT_EQ(EntryIds(), (std::vector<int32_t>{1525, 1554}));
   EXPECT_EQ(t->Variable, nullptr);
+}
+
+// The texts the wizard puts on its pages for the printer's own counters and clock keep their
+// letters apart from the page's and the frame's, whichever source the page shows.
+TEST_F(PrinterKeptTextTest, EveryPageMarksEachLetterOnceWithTheTextsOfEachSource) {
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Kept");
+  std::vector<std::string> clashes;
+  Edit(t, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    for (const int source : {PromptedId, CounterId, DateId, TimeId, DatabaseId}) {
+      Click(w, source);
+      for (const std::string& clash : kadro::test::PageMnemonicClashes(w))
+        clashes.push_back(std::to_string(source) + ": " + clash);
+    }
+    Click(w, FixedTextId);
+  });
+  std::string report;
+  for (const std::string& c : clashes) report += c + "\n";
+  EXPECT_TRUE(clashes.empty()) << report;
 }
 
 TEST_F(PrinterKeptTextTest, APrinterClockCutsItsPrefixToThirtyOneCharacters) {

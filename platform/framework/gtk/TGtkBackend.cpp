@@ -682,19 +682,40 @@ struct TGtkBackend::Impl {
         g_object_set_data(G_OBJECT(mi), "kadro-popup", GINT_TO_POINTER(1));
         g_signal_connect(mi, "select", G_CALLBACK(OnMenuSelect), this);
       } else {
-        mi = item.checked ? gtk_check_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str())
-                          : gtk_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str());
-        if (item.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), TRUE);
-        ShowAcceleratorText(mi, item.text);
-        gtk_widget_set_sensitive(mi, item.enabled);
-        SetHwnd(mi, frame);
-        g_object_set_data(G_OBJECT(mi), "kadro-id", GUINT_TO_POINTER(item.id));
-        g_signal_connect(mi, "activate", G_CALLBACK(OnMenuActivate), this);
-        g_signal_connect(mi, "select", G_CALLBACK(OnMenuSelect), this);
+        mi = CommandItem(item, frame);
         e.menuItems[item.id] = mi;
       }
       gtk_menu_shell_append(GTK_MENU_SHELL(shell), mi);
     }
+  }
+
+  // The widget of a command: a check item while the command says it is on, a plain one else.
+  GtkWidget* CommandItem(const TMenu::TItem& item, HWND frame) {
+    GtkWidget* mi = item.checked ? gtk_check_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str())
+                                 : gtk_menu_item_new_with_mnemonic(MnemonicLabel(item.text).c_str());
+    if (item.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), TRUE);
+    ShowAcceleratorText(mi, item.text);
+    gtk_widget_set_sensitive(mi, item.enabled);
+    SetHwnd(mi, frame);
+    g_object_set_data(G_OBJECT(mi), "kadro-id", GUINT_TO_POINTER(item.id));
+    g_signal_connect(mi, "activate", G_CALLBACK(OnMenuActivate), this);
+    g_signal_connect(mi, "select", G_CALLBACK(OnMenuSelect), this);
+    return mi;
+  }
+
+  // A plain item whose command is now on (a view mode chosen, a toggle set) becomes a check item
+  // in its place, so that the menu shows the mark; the menu around it stays as it is, open or not.
+  GtkWidget* TurnIntoCheckItem(GtkWidget* mi, const TMenu::TItem& item, HWND frame) {
+    GtkWidget* shell = gtk_widget_get_parent(mi);
+    if (!shell || !GTK_IS_MENU_SHELL(shell)) return mi;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    const gint position = g_list_index(children, mi);
+    g_list_free(children);
+    GtkWidget* check = CommandItem(item, frame);
+    gtk_menu_shell_insert(GTK_MENU_SHELL(shell), check, position);
+    gtk_widget_show(check);
+    gtk_widget_destroy(mi);
+    return check;
   }
 
   // The GtkWindow at the framework's size: its client area plus the menu bar above it.
@@ -722,6 +743,11 @@ struct TGtkBackend::Impl {
       for (UINT id : menu->CommandIds()) {
         const TMenu::TItem* item = menu->FindItem(id);
         GtkWidget* mi = e.menuItems[id];
+        if (item->checked && !GTK_IS_CHECK_MENU_ITEM(mi)) {
+          ++syncing;
+          mi = e.menuItems[id] = TurnIntoCheckItem(mi, *item, w.GetHandle());
+          --syncing;
+        }
         gtk_widget_set_sensitive(mi, item->enabled);
         gtk_menu_item_set_label(GTK_MENU_ITEM(mi), MnemonicLabel(item->text).c_str());
         if (GTK_IS_CHECK_MENU_ITEM(mi)) {
@@ -1000,9 +1026,10 @@ struct TGtkBackend::Impl {
         fw->SetFocus();
     ReleaseLostModifiers(h, vk, down, ev->state);
     if (vk) PostKey(h, vk, down);
-    // GTK's own controls take their keys themselves; our windows get the text as WM_CHAR.
+    // GTK's own controls take their keys themselves; our windows get the text as WM_CHAR. Enter
+    // on a check box or radio button is the dialog's (its default button), not a click of it.
     const bool ours = !focus || GTK_IS_DRAWING_AREA(focus);
-    if (!ours) return FALSE;
+    if (!ours) return vk == VK_RETURN && GTK_IS_TOGGLE_BUTTON(focus) && !(ev->state & GDK_MOD1_MASK);
     if (down && !(ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
       const gunichar c = gdk_keyval_to_unicode(ev->keyval);
       if (c >= 0x20 || c == '\r' || c == '\b' || c == '\t' || c == 0x1B) {
@@ -1157,6 +1184,12 @@ struct TGtkBackend::Impl {
 
   static void OnMenuActivate(GtkWidget* item, Impl* self) {
     if (self->syncing) return;
+    // GTK turned a check item over itself; the command's enabler says what it shows.
+    if (GTK_IS_CHECK_MENU_ITEM(item)) {
+      ++self->syncing;
+      gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), !gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
+      --self->syncing;
+    }
     const UINT id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "kadro-id"));
     if (TWindow* frame = TWindow::FromHandle(HwndOf(item))) frame->PostMessage(WM_COMMAND, id, 0);
   }
@@ -1591,6 +1624,14 @@ std::optional<std::pair<std::string, unsigned>> TGtkBackend::ShownCaption(const 
   const guint key = gtk_label_get_mnemonic_keyval(GTK_LABEL(label));
   return std::make_pair(std::string(gtk_label_get_text(GTK_LABEL(label))),
                         key == GDK_KEY_VoidSymbol ? 0u : static_cast<unsigned>(gdk_keyval_to_lower(key)));
+}
+
+std::optional<bool> TGtkBackend::ShownMenuCheck(const TWindow& frame, UINT id) const {
+  Impl::Entry* e = impl_->Find(frame);
+  if (e == nullptr) return std::nullopt;
+  const auto at = e->menuItems.find(id);
+  if (at == e->menuItems.end()) return std::nullopt;
+  return GTK_IS_CHECK_MENU_ITEM(at->second) && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(at->second));
 }
 
 std::optional<bool> TGtkBackend::ShownCheck(const TWindow& w) const {

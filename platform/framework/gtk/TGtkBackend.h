@@ -62,6 +62,8 @@ class TGtkBackend : public TWindowBackend {
   std::optional<std::pair<std::string, unsigned>> ShownCaption(const TWindow& window) const;
   // Whether a check box or radio button shows itself on; nullopt for other windows.
   std::optional<bool> ShownCheck(const TWindow& window) const;
+  // Whether a frame's menu bar shows the command's item checked; nullopt when it has no such item.
+  std::optional<bool> ShownMenuCheck(const TWindow& frame, UINT id) const;
   // Runs the display's pending work until nothing is left (or the time is up).
   void Flush(int maxMs = 200);
 

@@ -27,7 +27,7 @@ TEST_F(PictureChooserDisplayTest, TheChooserOpensInThePictureFolderAndItsPicture
       "xdotool mousemove $((X + WIDTH * 3 / 5)) $((Y + HEIGHT * 2 / 5)) click 1\n"
       "wizard=$(timeout 20 xdotool search --sync --onlyvisible --name '^Picture$' | head -1)\n"
       "[ -n \"$wizard\" ] || end 11\n"
-      "sleep 1; xdotool windowfocus --sync $wizard key --clearmodifiers alt+b\n"
+      "sleep 1; xdotool windowfocus --sync $wizard key --clearmodifiers alt+r\n"
       "open=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open$' | head -1)\n"
       "[ -n \"$open\" ] || end 13\n"
       "sleep 2; import -window root '" + chooser + "'\n"

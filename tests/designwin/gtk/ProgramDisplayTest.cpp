@@ -103,4 +103,42 @@ TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOn
   ResModule = nullptr;
 }
 
+// The welcome wizard that opens when the program starts with no label: its keys are those of
+// every dialog. Return presses Finish with the focus on an option (Make a new label goes on to
+// the new label's set-up); Escape cancels it and leaves the empty program.
+TEST_F(ProgramDisplayTest, TheWelcomeWizardAnswersReturnWithFinishAndEscapeWithCancel) {
+  kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+  const std::string program = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string start =
+      "KADRO_BACKEND=gtk '" + program + "' >>'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
+      "end() { kill $pid 2>/dev/null; timeout 10 tail --pid=$pid -f /dev/null || kill -9 $pid; exit $1; }\n"
+      "welcome=$(timeout 30 xdotool search --sync --onlyvisible --name '^Welcome$' | head -1)\n"
+      "[ -n \"$welcome\" ] || end 10\n"
+      "sleep 1\n";
+  // Escape first: the new label of the second run would be kept for the next start, which then
+  // offers it instead of the wizard.
+  const std::string script =
+      "(\n" + start +
+      "xdotool windowfocus --sync $welcome key Escape; sleep 1.5\n"
+      "xdotool search --onlyvisible --name '^Welcome$' >/dev/null && end 12\n"
+      "xdotool search --onlyvisible --name '^Label Setup$' >/dev/null && end 13\n"
+      "kill -0 $pid || exit 14\n"
+      "end 0\n"
+      ") || exit $?\n"
+      "(\n" + start +
+      "xdotool windowfocus --sync $welcome key Return\n"
+      "timeout 20 xdotool search --sync --onlyvisible --name '^Label Setup$' >/dev/null || end 11\n"
+      "end 0\n"
+      ") || exit $?\n";
+  const int status = Run("sh '" + WriteFile(InHome("welcome.sh"), script) + "'");
+  ASSERT_TRUE(WIFEXITED(status));
+  const char* why[] = {"no welcome wizard showed", "Return did not finish the wizard into a new label's set-up",
+                       "Escape left the welcome wizard open", "Escape went on to a new label",
+                       "the program ended on Escape"};
+  const int code = WEXITSTATUS(status);
+  EXPECT_EQ(code, 0) << (code >= 10 && code <= 14 ? why[code - 10] : "the script failed") << "\n"
+                     << ReadFile(InHome("program.out"));
+  kadro::test::ForgetLabelPrinters();
+}
+
 }  // namespace

@@ -140,6 +140,7 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
   const Case cases[] = {
       {VK_RETURN, 101, false, IDOK},      // in an edit: the default button
       {VK_RETURN, 103, false, IDOK},      // in a list
+      {VK_RETURN, 102, false, IDOK},      // on a check box: the default button, not a click
       {VK_ESCAPE, 101, false, IDCANCEL},  // anywhere: Cancel
       {VK_ESCAPE, 102, false, IDCANCEL},
       {VK_RETURN, 2, false, 0},           // a push button with the focus takes Enter itself

@@ -71,17 +71,25 @@ class TMenuFrame : public TFrameWindow {
     ++popups;
     return 0;
   }
-  void CmFirst() { ++first; }
-  void CmSecond() { ++second; }
+  void CmFirst() {
+    ++first;
+    mode = 1;
+  }
+  void CmSecond() {
+    ++second;
+    mode = 2;
+  }
+  // The two commands are the two choices of one mode: the enabler checks the chosen one.
+  void CeMode(TCommandEnabler& ce) { ce.SetCheck(static_cast<int>(ce.GetId()) - 300 == mode ? 1 : 0); }
   bool answered = false;
-  int popups = 0, first = 0, second = 0;
+  int popups = 0, first = 0, second = 0, mode = 0;
 };
 
 DEFINE_RESPONSE_TABLE1(TMenuFrame, TFrameWindow)
   EV_MESSAGE(WM_ENTERIDLE, EvEnterIdle),
   EV_MESSAGE(WM_INITMENUPOPUP, EvInitMenuPopup),
-  EV_COMMAND(301, CmFirst),
-  EV_COMMAND(302, CmSecond),
+  EV_COMMAND_AND_ENABLE(301, CmFirst, CeMode),
+  EV_COMMAND_AND_ENABLE(302, CmSecond, CeMode),
 END_RESPONSE_TABLE;
 
 using MenuTest = GtkTest;
@@ -113,6 +121,49 @@ TEST_F(MenuTest, AnOpenMenuSaysItIsIdleAndAPostedReturnChoosesItsItem) {
 }  // namespace
 
 namespace {
+
+TEST_F(MenuTest, TheMenuBarChecksTheItemItsEnablerChecksAndMovesTheMarkWithTheChoice) {
+  const std::string folder = InHome("module");
+  WriteFile(folder + "/menus.txt",
+            "MENU 7\n  POPUP \"&View\"\n    ITEM 301 \"&First\"\n    ITEM 302 \"&Second\"\n  END\nEND\n");
+  TModule module("test", std::make_shared<kadro::platform::ResourceModule>(
+                             kadro::platform::ResourceModule::FromFolder(folder, "TST")));
+  auto* frame = new TMenuFrame;
+  frame->answered = true;  // no scripted Return
+  frame->SetModule(&module);
+  ASSERT_TRUE(frame->AssignMenu(7));
+  app_->SetMainWindow(frame);
+  frame->Create();
+  frame->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(WaitFor([&] { return Backend().ClientOriginOnScreen(*frame).has_value(); }));
+  // Neither is chosen yet: both items were built plain.
+  frame->IdleAction(0);
+  Backend().Flush(50);
+  EXPECT_EQ(Backend().ShownMenuCheck(*frame, 301), false);
+  EXPECT_EQ(Backend().ShownMenuCheck(*frame, 302), false);
+  // Each choice by the user's click moves the mark to its item, and only there.
+  const POINT origin = *Backend().ClientOriginOnScreen(*frame);
+  for (const UINT chosen : {302u, 301u, 301u}) {
+    frame->SendMessage(WM_COMMAND, chosen, 0);
+    frame->IdleAction(0);
+    Backend().Flush(50);
+    EXPECT_EQ(Backend().ShownMenuCheck(*frame, chosen), true) << chosen;
+    EXPECT_EQ(Backend().ShownMenuCheck(*frame, chosen == 301 ? 302 : 301), false) << chosen;
+  }
+  // Chosen again from the open menu: GTK's own turning of a check item does not take the mark
+  // away from the chosen mode.
+  Run("xdotool mousemove " + std::to_string(origin.x + 20) + " " + std::to_string(origin.y - 12) + " click 1");
+  ASSERT_TRUE(WaitFor([&] { return frame->popups > 0; }));
+  Backend().Flush(200);
+  Run("xdotool key Down key Return");
+  EXPECT_TRUE(WaitFor([&] { return frame->first == 3; }));
+  frame->IdleAction(0);
+  Backend().Flush(50);
+  EXPECT_EQ(Backend().ShownMenuCheck(*frame, 301), true);
+  EXPECT_EQ(Backend().ShownMenuCheck(*frame, 302), false);
+  EXPECT_EQ(Backend().ShownMenuCheck(*frame, 999), std::nullopt);
+  app_->DeleteMainWindow();
+}
 
 TEST_F(MenuTest, APopupMenuAnswersTheItemReturnChoosesWhileItIsOpen) {
   auto* frame = new TMenuFrame;
