@@ -407,6 +407,11 @@ bool TLabel::OverlapsClip(const TObject* o, const RECT& clip) const {
   if (IsPrinting()) {
     const POINT shift = ToLogicalPoint(PrinterScale, PrintOrigin.x, PrintOrigin.y);
     r = RECT{r.left + shift.x, r.top + shift.y, r.right + shift.x, r.bottom + shift.y};
+  } else {
+    // The view draws an object's name badge above its box: an area there repaints the object.
+    const RECT room = ToLogicalRect(ScreenScale, RECT{0, 0, TObject::BadgeRoomAbove, TObject::BadgeRoomAbove});
+    r.top -= room.bottom - room.top;
+    r.right += room.right - room.left;
   }
   return PaintRectsOverlap(r, clip);
 }
