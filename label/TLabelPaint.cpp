@@ -9,6 +9,7 @@
 
 #include "label/SimulationPass.h"
 #include "label/TLabel.h"
+#include "objects/ObjectBadge.h"
 #include "objects/TObject.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
@@ -409,7 +410,7 @@ bool TLabel::OverlapsClip(const TObject* o, const RECT& clip) const {
     r = RECT{r.left + shift.x, r.top + shift.y, r.right + shift.x, r.bottom + shift.y};
   } else {
     // The view draws an object's name badge above its box: an area there repaints the object.
-    const RECT room = ToLogicalRect(ScreenScale, RECT{0, 0, TObject::BadgeRoomAbove, TObject::BadgeRoomAbove});
+    const RECT room = ToLogicalRect(ScreenScale, RECT{0, 0, BadgeRoomAbove, BadgeRoomAbove});
     r.top -= room.bottom - room.top;
     r.right += room.right - room.left;
   }

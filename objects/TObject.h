@@ -284,12 +284,6 @@ class TObject : public TAutoServed {
   int32_t Side = 0;
   int32_t PlaneIndex = 0;
   LOGFONT BadgeFont{};
-  // Where the name badge of an object whose box shows at the device rectangle may lie: above
-  // the box's top-left corner, reaching a little into the box, within the margin the view
-  // repaints around an object.
-  static constexpr int BadgeRoomAbove = 11;
-  static constexpr int BadgeOverlap = 4;
-  static RECT BadgeArea(const RECT& deviceRect);
   uint16_t TextFlags = 0;
   TObjectAnchor Anchor;
   std::unique_ptr<TObjectAnchor> ExtraAnchor;

@@ -8,6 +8,7 @@
 #include "services/TDeskTop.h"
 #include "variables/TLabelCore.h"
 #include "objects/TObject.h"
+#include "objects/ObjectBadge.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
@@ -198,10 +199,6 @@ void TObject::Paint(TDC& dc, const RECT&) {
     MarkOffset += 16;
   }
   PaintBadge(dc, r);
-}
-
-RECT TObject::BadgeArea(const RECT& r) {
-  return RECT{r.left, r.top - BadgeRoomAbove, r.right + BadgeRoomAbove, r.top + BadgeOverlap};
 }
 
 void TObject::PaintBadge(TDC& dc, const RECT& r) {

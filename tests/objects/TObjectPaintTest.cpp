@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "objects/ObjectBadge.h"
 #include "objects/TRectangle.h"
 #include "platform/gdi/TDC.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -64,7 +65,7 @@ TEST_F(ObjectPaintTest, TheNameBadgeSitsAboveTheBoxAndLeavesTheObjectInSight) {
     TRectangle* box = Place(new TRectangle(label.get(), label->NewObjectId(), 1500, 1500, 2000, 500, false, false, false));
     box->Name = name;
     const RECT r = box->DeviceRect();
-    ASSERT_GT(r.top, TObject::BadgeRoomAbove);
+    ASSERT_GT(r.top, BadgeRoomAbove);
     const auto decorated = Drawn(*box);
     label->NoDecorations = true;
     const auto plain = Drawn(*box);
@@ -76,10 +77,10 @@ TEST_F(ObjectPaintTest, TheNameBadgeSitsAboveTheBoxAndLeavesTheObjectInSight) {
         const bool changed = std::memcmp(&decorated[at], &plain[at], 4) != 0;
         const bool inBox = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
         if (changed && inBox) {
-          EXPECT_LT(y, r.top + TObject::BadgeOverlap) << name << " covers the box at " << x << "," << y;
+          EXPECT_LT(y, r.top + BadgeOverlap) << name << " covers the box at " << x << "," << y;
         }
         if (changed) {
-          const RECT room = TObject::BadgeArea(r);
+          const RECT room = BadgeArea(r);
           EXPECT_TRUE(x >= room.left && x < room.right && y >= room.top && y < room.bottom)
               << name << " draws outside its area at " << x << "," << y;
         }
