@@ -6,8 +6,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace kadro::platform::imaging {
 
@@ -70,25 +72,183 @@ size_t OpenChunk(std::vector<uint8_t>& out, const char* type) {
   return start;
 }
 
-// A palette picture the quick way: its rows (each behind a "no filter" byte) go through one
-// whole-buffer deflate at the lowest level, into a file put together here. Rows of a label
-// printer's page are long runs of one colour, which such a deflate takes at memory speed.
-// Empty when there is no memory for it.
+// The deflate stream (in its zlib wrapper) of a bi-level picture's rows, each behind a "no
+// filter" byte, made here in one pass with deflate's fixed codes: a row equal to the one above
+// is a copy of it (most rows of a label's page: blank stretches, bars, frames' sides), bytes as
+// they are in the row above a copy of those, a run of one byte a copy of the byte before, and the
+// rest literal bytes. Far quicker than a general match search, on such pictures. Only for rows
+// that deflate can reach back to (Fits).
+// How many bytes from the start a and b have alike: eight at a time.
+size_t SameLength(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    if (x == y) continue;
+    const uint64_t differ = x ^ y;
+    if constexpr (std::endian::native == std::endian::little) return k + size_t(std::countr_zero(differ) / 8);
+    else return k + size_t(std::countl_zero(differ) / 8);
+  }
+  while (k < n && a[k] == b[k]) ++k;
+  return k;
+}
+
+class RowDeflater {
+ public:
+  explicit RowDeflater(size_t rowBytes) : n_(rowBytes + 1) {}
+
+  // A row copy reaches back one row, and is a match of three bytes or more.
+  bool Fits() const { return n_ >= 3 && n_ <= 32768; }
+  // The most bytes the stream of `rows` rows takes: nine bits a byte at worst, and the ends.
+  size_t Bound(size_t rows) const { return (n_ * rows * 9) / 8 + 64; }
+
+  // Writes the stream at `out` (Bound bytes of room); answers its length.
+  size_t Deflate(const uint8_t* const* rows, size_t count, uint8_t* out) {
+    out_ = out;
+    bits_ = 0;
+    filled_ = 0;
+    const uint8_t header[2] = {0x78, 0x01};  // deflate, 32 KB window, fastest
+    std::memcpy(out_, header, 2);
+    out_ += 2;
+    Put(1, 1);  // the last block
+    Put(1, 2);  // of fixed codes
+    uint32_t adler = 1;
+    const uint8_t none = 0;
+    const size_t row = n_ - 1;
+    for (size_t y = 0; y < count; ++y) {
+      const uint8_t* r = rows[y];
+      adler = libdeflate_adler32(adler, &none, 1);
+      adler = libdeflate_adler32(adler, r, row);
+      if (y > 0 && std::memcmp(r, rows[y - 1], row) == 0) {
+        Copy(n_, n_);
+        continue;
+      }
+      Literal(0);
+      const uint8_t* above = y > 0 ? rows[y - 1] : nullptr;
+      for (size_t i = 0; i < row;) {
+        // Dots as they are in the row above (a letter's rows differ from each other in a few
+        // bytes): a copy from one row back.
+        const size_t same = above ? SameLength(r + i, above + i, row - i) : 0;
+        if (same >= 3) {
+          Copy(same, n_);
+          i += same;
+          continue;
+        }
+        const size_t run = 1 + SameLength(r + i + 1, r + i, row - i - 1);  // each byte as the one before
+        Literal(r[i]);
+        if (run >= 4) {
+          Copy(run - 1, 1);
+          i += run;
+        } else {
+          ++i;
+        }
+      }
+    }
+    Symbol(256);  // end of block
+    if (filled_ > 0) *out_++ = static_cast<uint8_t>(bits_);
+    for (int shift = 24; shift >= 0; shift -= 8) *out_++ = static_cast<uint8_t>(adler >> shift);
+    return static_cast<size_t>(out_ - out);
+  }
+
+ private:
+  // Bits go in from the lowest; whole bytes go out as they fill.
+  void Put(uint32_t value, int count) {
+    bits_ |= uint64_t(value) << filled_;
+    filled_ += count;
+    while (filled_ >= 8) {
+      *out_++ = static_cast<uint8_t>(bits_);
+      bits_ >>= 8;
+      filled_ -= 8;
+    }
+  }
+  // A Huffman code goes highest bit first.
+  static uint32_t Reversed(uint32_t code, int length) {
+    uint32_t reversed = 0;
+    for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
+    return reversed;
+  }
+  void Code(uint32_t code, int length) { Put(Reversed(code, length), length); }
+  // The fixed literal and length codes, reversed once for all pictures.
+  struct FixedCodes {
+    uint16_t Bits[288];
+    uint8_t Length[288];
+    FixedCodes() {
+      for (unsigned s = 0; s < 288; ++s) {
+        const auto [code, length] = s < 144   ? std::pair{0x30 + s, 8}
+                                    : s < 256 ? std::pair{0x190 + (s - 144), 9}
+                                    : s < 280 ? std::pair{s - 256, 7}
+                                              : std::pair{0xC0 + (s - 280), 8};
+        Bits[s] = static_cast<uint16_t>(Reversed(code, length));
+        Length[s] = static_cast<uint8_t>(length);
+      }
+    }
+  };
+  void Symbol(unsigned s) {
+    static const FixedCodes codes;
+    Put(codes.Bits[s], codes.Length[s]);
+  }
+  void Literal(uint8_t b) { Symbol(b); }
+  // `length` (3 or more) bytes copied from `distance` back, as matches of 3 to 258 bytes.
+  void Copy(size_t length, size_t distance) {
+    while (length > 0) {
+      size_t take = std::min<size_t>(length, 258);
+      if (length - take > 0 && length - take < 3) take = length - 3;  // leave a whole match
+      Match(take, distance);
+      length -= take;
+    }
+  }
+  void Match(size_t length, size_t distance) {
+    static constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                                   193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                                   6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    int l = 28;
+    while (kLengthBase[l] > length) --l;
+    Symbol(257 + unsigned(l));
+    if (kLengthExtra[l]) Put(uint32_t(length - kLengthBase[l]), kLengthExtra[l]);
+    int d = 29;
+    while (kDistanceBase[d] > distance) --d;
+    Code(uint32_t(d), 5);
+    if (kDistanceExtra[d]) Put(uint32_t(distance - kDistanceBase[d]), kDistanceExtra[d]);
+  }
+  size_t n_;
+  uint8_t* out_ = nullptr;
+  uint64_t bits_ = 0;
+  int filled_ = 0;
+};
+
+// A palette picture the quick way, into a file put together here: a bi-level picture's rows go
+// through the row deflater above, others (each behind a "no filter" byte) through one
+// whole-buffer deflate at the lowest level.
 std::vector<uint8_t> EncodePaletteFast(const TDib& dib) {
   thread_local Compressor compressor;
   if (!compressor.c) return {};
   const int w = dib.Width(), h = dib.Height(), bpp = dib.BitsPerPixel();
   const size_t rowBytes = (size_t(w) * size_t(bpp) + 7) / 8, stride = size_t(dib.RowBytes());
-  std::vector<uint8_t> raw((rowBytes + 1) * size_t(h));
-  for (int y = 0; y < h; ++y) {
-    uint8_t* dst = raw.data() + (rowBytes + 1) * size_t(y);
-    dst[0] = 0;  // no filter
-    std::memcpy(dst + 1, dib.Bits() + stride * size_t(h - 1 - y), rowBytes);
+  RowDeflater rowDeflater(rowBytes);
+  const bool biLevel = bpp == 1 && rowDeflater.Fits();
+  std::vector<const uint8_t*> rows;
+  std::vector<uint8_t> raw;
+  if (biLevel) {
+    rows.resize(size_t(h));
+    for (int y = 0; y < h; ++y) rows[size_t(y)] = dib.Bits() + stride * size_t(h - 1 - y);  // a DIB's rows go up
+  } else {
+    raw.resize((rowBytes + 1) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+      uint8_t* dst = raw.data() + (rowBytes + 1) * size_t(y);
+      dst[0] = 0;  // no filter
+      std::memcpy(dst + 1, dib.Bits() + stride * size_t(h - 1 - y), rowBytes);
+    }
   }
   std::vector<RGBQUAD> colours = dib.Colors();
   if (colours.empty()) colours.push_back(RGBQUAD{0, 0, 0, 0});
   if (colours.size() > (size_t(1) << bpp)) colours.resize(size_t(1) << bpp);
-  const size_t bound = libdeflate_zlib_compress_bound(compressor.c, raw.size());
+  const size_t bound = biLevel ? rowDeflater.Bound(size_t(h)) : libdeflate_zlib_compress_bound(compressor.c, raw.size());
   std::vector<uint8_t> out;
   out.reserve(8 + 25 + 12 + 3 * colours.size() + 21 + 12 + bound + 12);
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -116,7 +276,8 @@ std::vector<uint8_t> EncodePaletteFast(const TDib& dib) {
   chunk = OpenChunk(out, "IDAT");
   const size_t data = out.size();
   out.resize(data + bound);
-  const size_t packed = libdeflate_zlib_compress(compressor.c, raw.data(), raw.size(), out.data() + data, bound);
+  const size_t packed = biLevel ? rowDeflater.Deflate(rows.data(), rows.size(), out.data() + data)
+                                : libdeflate_zlib_compress(compressor.c, raw.data(), raw.size(), out.data() + data, bound);
   if (packed == 0) return {};
   out.resize(data + packed);
   CloseChunk(out, chunk);

@@ -188,6 +188,44 @@ int32_t TAutoClass::FindName(std::string_view name) const {
   return -1;
 }
 
+namespace {
+// Freed commands' memory by size (in steps of kCommandGrain bytes), a few of each, per thread.
+constexpr size_t kCommandGrain = 16, kCommandSizes = 32, kCommandsKept = 4;
+struct CommandMemory {
+  void* Kept[kCommandSizes][kCommandsKept] = {};
+  size_t Count[kCommandSizes] = {};
+  ~CommandMemory();
+};
+thread_local bool commandMemoryGone = false;  // a command freed as its thread ends goes to the heap
+thread_local CommandMemory commandMemory;
+CommandMemory::~CommandMemory() {
+  commandMemoryGone = true;
+  for (size_t slot = 0; slot < kCommandSizes; ++slot)
+    for (size_t i = 0; i < Count[slot]; ++i) ::operator delete(Kept[slot][i]);
+}
+}  // namespace
+
+void* TAutoCommand::operator new(std::size_t size) {
+  const size_t slot = (size + kCommandGrain - 1) / kCommandGrain;
+  if (slot >= kCommandSizes || commandMemoryGone) return ::operator new(size);
+  CommandMemory& m = commandMemory;
+  if (m.Count[slot] > 0) return m.Kept[slot][--m.Count[slot]];
+  return ::operator new(slot * kCommandGrain);  // the size the slot holds, for any command of it
+}
+
+void TAutoCommand::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  const size_t slot = (size + kCommandGrain - 1) / kCommandGrain;
+  if (slot < kCommandSizes && !commandMemoryGone) {
+    CommandMemory& m = commandMemory;
+    if (m.Count[slot] < kCommandsKept) {
+      m.Kept[slot][m.Count[slot]++] = p;
+      return;
+    }
+  }
+  ::operator delete(p);
+}
+
 HRESULT_T TAutoClass::Call(TAutoServed* owner, int32_t id, uint16_t kind, const std::vector<TAutoVal>& args,
                            TAutoVal& result, std::string& exceptionText) const {
   result = TAutoVal();

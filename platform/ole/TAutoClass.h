@@ -108,6 +108,11 @@ class TAutoCommand {
   HRESULT_T Refusal = S_OK_;
   // Called before every command; answering false skips Execute.
   static std::function<bool(TAutoCommand&)> Hook;
+
+  // A command is made and dropped on every call: its memory stays with the thread for the next
+  // command of its size, and a loop of calls takes nothing from the heap.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 // One member as clients see it: number, entry, arguments, and the locators that lead from the

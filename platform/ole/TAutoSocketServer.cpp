@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +24,12 @@ namespace {
 
 // How long a client may leave its reply unread (no byte of it taken) before it is dropped.
 constexpr unsigned kClientSendWaitMs = 5000;
+// After a reply, the one client's socket is looked at this long for its next request before
+// the loop goes back to sleep in poll: a client calling in a loop sends it within a few
+// microseconds, and finding it here saves the sleep and wake-up of the program's thread on
+// every call. The loop's other work waits at most kLookTurnUs for a busy client's calls.
+constexpr gint64 kLookForNextUs = 30;
+constexpr gint64 kLookTurnUs = 2000;
 
 enum class TSent { All, Waiting, Failed };
 
@@ -213,6 +220,8 @@ struct TAutoSocketServer::Impl {
       break;
     }
     ProcessFrames(c);
+    if (clients.size() == 1) LookForNext(c);
+    else LookForNextOfAll(fd);
     if (c.closing) {
       // The source may be a new one by now (a call that pumped the loop); removing the running
       // one from its own dispatch is allowed.
@@ -220,6 +229,73 @@ struct TAutoSocketServer::Impl {
       return false;
     }
     return c.source != 0;
+  }
+
+  // The next requests of a client that is alone, taken as they come for a moment (see
+  // kLookForNextUs) and handled here, for up to kLookTurnUs. Never while its reply waits, a
+  // hold or a call that pumps the loop runs, or with other clients waiting for their turn.
+  void LookForNext(Client& c) {
+    const gint64 start = g_get_monotonic_time();
+    gint64 lastCall = start;
+    for (;;) {
+      if (c.closing || c.writing || c.busy || c.source == 0 || TApplication::OutsideRequestsHeld()) return;
+      if (c.inEnd == c.in.size() && !MakeRoom(c)) return;
+      const ssize_t n = ::recv(c.fd, c.in.data() + c.inEnd, c.in.size() - c.inEnd, MSG_DONTWAIT);
+      if (n > 0) {
+        c.inEnd += static_cast<size_t>(n);
+        ProcessFrames(c);
+        lastCall = g_get_monotonic_time();
+        if (lastCall - start >= kLookTurnUs) return;
+        continue;
+      }
+      if (n == 0) {
+        c.closing = true;
+        return;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        c.closing = true;
+        return;
+      }
+      if (g_get_monotonic_time() - lastCall >= kLookForNextUs) return;
+      // A thread that waits its turn on this core goes first: the client may be that thread.
+      ::sched_yield();
+    }
+  }
+
+  // The same for several clients, in turn: each one's next request is taken as it comes, for
+  // as long as one of them sends within kLookForNextUs, up to kLookTurnUs. A client that ends
+  // (but the one being served by the loop, `current`) is closed here.
+  void LookForNextOfAll(int current) {
+    const gint64 start = g_get_monotonic_time();
+    gint64 lastCall = start;
+    std::vector<int> fds;
+    fds.reserve(clients.size());
+    for (auto& [fd, c] : clients) fds.push_back(fd);
+    for (;;) {
+      if (TApplication::OutsideRequestsHeld()) return;
+      bool any = false;
+      for (int fd : fds) {
+        auto it = clients.find(fd);
+        if (it == clients.end()) continue;
+        Client& c = *it->second;
+        if (c.closing || c.writing || c.busy || c.source == 0) continue;
+        if (c.inEnd == c.in.size() && !MakeRoom(c)) continue;
+        const ssize_t n = ::recv(c.fd, c.in.data() + c.inEnd, c.in.size() - c.inEnd, MSG_DONTWAIT);
+        if (n > 0) {
+          c.inEnd += static_cast<size_t>(n);
+          ProcessFrames(c);
+          any = true;
+        } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+          c.closing = true;
+        }
+        if (c.closing && !c.busy && fd != current) Close(fd, true);
+      }
+      const gint64 now = g_get_monotonic_time();
+      if (any) lastCall = now;
+      if (now - start >= kLookTurnUs || now - lastCall >= kLookForNextUs) return;
+      if (!any) ::sched_yield();
+    }
   }
 
   // Room after inEnd: the waiting bytes move to the front, or the buffer grows for a frame

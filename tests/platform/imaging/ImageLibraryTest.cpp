@@ -56,33 +56,42 @@ TEST_F(ImageLibraryTest, PngKeepsEveryDepthAndPixel) {
 }
 
 // A label printer's page the quick way: a sheet of one bit a dot with blank stretches, bars
-// repeated down many rows and scattered dots, at a width that leaves part of the last byte. It
-// reads back (every check sum of the file and its deflate checked by the reader) dot for dot,
-// with its palette and resolution, and the long runs make it far smaller than its dots.
+// repeated down many rows, scattered dots and a frame, at widths that leave part of the last
+// byte, whose rows are one or two bytes, or past the longest single copy of a row (258 bytes,
+// and just past it). It reads back (every check sum of the file and its deflate checked by the
+// reader) dot for dot, with its palette and resolution, and the long runs keep it small.
 TEST_F(ImageLibraryTest, FastPngOfABiLevelPageReadsBackDotForDot) {
-  const int w = 837, h = 1201;
-  TDib page(w, h, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
-  page.SetResolution(7992, 7992);  // 203 dpi
-  uint32_t seed = 12345;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      bool ink = false;
-      if (y >= 100 && y < 400) ink = (x / 3) % 5 < 2;  // bars
-      if (y >= 600 && y < 640) {
-        seed = seed * 1103515245u + 12345u;
-        ink = (seed >> 16) % 7 == 0;  // letters' scattered dots
+  const struct {
+    int w, h;
+  } sizes[] = {{837, 1201}, {2056, 40}, {2064, 40}, {2072, 40}, {4100, 40}, {9, 5}, {17, 3}, {1, 1}};
+  for (const auto& size : sizes) {
+    const int w = size.w, h = size.h;
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    TDib page(w, h, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
+    page.SetResolution(7992, 7992);  // 203 dpi
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool ink = false;
+        if (y >= h / 12 && y < h / 3) ink = (x / 3) % 5 < 2;  // bars
+        if (y >= h / 2 && y < h / 2 + h / 30 + 1) {
+          seed = seed * 1103515245u + 12345u;
+          ink = (seed >> 16) % 7 == 0;  // letters' scattered dots
+        }
+        if (x == 0 || x == w - 1 || y == 0 || y == h - 1) ink = true;  // a frame
+        page.SetIndex(x, y, ink ? 0 : 1);
       }
-      if (x == 0 || x == w - 1 || y == 0 || y == h - 1) ink = true;  // a frame
-      page.SetIndex(x, y, ink ? 0 : 1);
+    const auto png = EncodePng(page, PngSpeed::Fast);
+    ASSERT_FALSE(png.empty());
+    if (h > 100) {
+      EXPECT_LT(png.size(), page.Size() / 4);
     }
-  const auto png = EncodePng(page, PngSpeed::Fast);
-  ASSERT_FALSE(png.empty());
-  EXPECT_LT(png.size(), page.Size() / 4);
-  std::string why;
-  auto back = ReadPng(png.data(), png.size(), &why);
-  ASSERT_TRUE(back) << why;
-  EXPECT_EQ(back->BitsPerPixel(), 1);
-  EXPECT_EQ(back->Packed(), page.Packed());
+    std::string why;
+    auto back = ReadPng(png.data(), png.size(), &why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->BitsPerPixel(), 1);
+    EXPECT_EQ(back->Packed(), page.Packed());
+  }
 }
 
 TEST_F(ImageLibraryTest, BmpFileIsTheFileHeaderAndThePackedDib) {

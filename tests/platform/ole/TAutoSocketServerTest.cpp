@@ -7,6 +7,8 @@
 #include "tests/support/KadroFixture.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <chrono>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,6 +16,20 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+// Every allocation of this test program is counted, for the calls that must take none.
+namespace {
+std::atomic<long> heapTakes{0};
+}  // namespace
+// The replaced operators pair malloc with free; the compiler only sees new beside free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  ++heapTakes;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -98,6 +114,41 @@ TEST_F(TAutoSocketServerTest, ServesCallsThroughTheSocketInAPrivateFolder) {
   TAutoSocketServer second;
   EXPECT_FALSE(second.Listen(why));
   EXPECT_NE(why.find("another program"), std::string::npos);
+}
+
+// A client reading a property in a loop costs the program nothing from the heap once the first
+// call has set up the buffers: the request is read where it lies, the command's memory is kept
+// from call to call and the reply goes into the frame of the one before.
+TEST_F(TAutoSocketServerTest, ReadingAPropertyAgainTakesNothingFromTheHeap) {
+  TAutoConnection connection;
+  std::vector<uint8_t> request, reply;
+  const auto call = [&](const TAutoRequest& r, TAutoReply& answer) {
+    EncodeAutoRequestFrame(r, request);
+    ASSERT_TRUE(connection.HandleFrame(request.data() + 4, request.size() - 4, reply));
+    ASSERT_TRUE(DecodeAutoReply(r.Op, reply.data() + 4, reply.size() - 4, answer));
+  };
+  TAutoRequest create;
+  create.Op = TAutoOp::CreateObject;
+  create.Text = u"Test.Thing";
+  TAutoReply created;
+  call(create, created);
+  ASSERT_TRUE(created.Value.Is<TAutoHandle>());
+  thing.Count = 41;
+  TAutoRequest get;
+  get.Op = TAutoOp::Invoke;
+  get.Handle = created.Value.Get<TAutoHandle>().Id;
+  get.DispId = 1;  // Count
+  get.Kind = akGet;
+  EncodeAutoRequestFrame(get, request);
+  TAutoReply first;
+  call(get, first);
+  ASSERT_TRUE(first.Value == TAutoVal(int32_t{41}));
+  const long before = heapTakes;
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(connection.HandleFrame(request.data() + 4, request.size() - 4, reply));
+  EXPECT_EQ(heapTakes - before, 0);
+  TAutoReply last;
+  ASSERT_TRUE(DecodeAutoReply(get.Op, reply.data() + 4, reply.size() - 4, last));
+  EXPECT_TRUE(last.Value == TAutoVal(int32_t{41}));
 }
 
 // While the program holds outside requests (a print runs), a call waits unanswered however
