@@ -150,7 +150,7 @@ bool PrintSavedExample(kadroDocManager& manager, const std::string& path, const 
   }
   TLabel& label = *doc.GetLabel();
   try {
-    label.ChangePrinter(false, false, true);
+    label.Binding.ChangePrinter(false, false, true);
   } catch (const TXOwl& e) {
     if (error) *error = std::string("cannot use the printer \"") + printer + "\": " + e.what();
     return false;

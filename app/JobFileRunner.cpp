@@ -399,7 +399,7 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
       if (!SessionCheck()) return false;
       if (NoCurrentLabel()) return false;
       // A printer that is not installed is this command's error, not the label's.
-      if (PrinterHasDevMode(cmd.Text1) && JobDocument->GetLabel()->SetPrinterByName(cmd.Text1)) return true;
+      if (PrinterHasDevMode(cmd.Text1) && JobDocument->GetLabel()->Binding.SetPrinterByName(cmd.Text1)) return true;
       if (!JobIgnoreErrors) {
         ExtKadroError().Add(TKadroContents(cmd.Text1), TKadroContents(""));
         ReportError(nullptr, kJobPrinterNotFound);
@@ -423,7 +423,7 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
       return true;
     case JobCmdSetPrintParam: {
       if (NoCurrentLabel()) return false;
-      const int r = JobDocument->GetLabel()->SetPrintParam(cmd.Text1, cmd.Text2);
+      const int r = JobDocument->GetLabel()->Binding.SetPrintParam(cmd.Text1, cmd.Text2);
       if (r == 0) return true;
       if (!JobIgnoreErrors) ReportError(nullptr, r);
       return false;

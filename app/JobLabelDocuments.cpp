@@ -25,7 +25,7 @@ kadroDocument* OpenLabelDocument(TDocManager& manager, const std::string& path) 
   // out for it) is what a print needs.
   if (TLabel* label = doc->GetLabel()) {
     try {
-      label->ChangePrinter(false, false, true);
+      label->Binding.ChangePrinter(false, false, true);
     } catch (const TXOwl&) {
       manager.DeleteDocument(doc);
       return nullptr;

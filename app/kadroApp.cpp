@@ -257,7 +257,7 @@ void kadroApp::CmClearCache() {
   // Every open label binds its printer again, as after a change of the system's settings.
   if (TDocManager* manager = GetDocManager()) {
     for (const auto& d : manager->GetDocuments())
-      if (auto* doc = dynamic_cast<kadroDocument*>(d.get()); doc && doc->GetLabel()) doc->GetLabel()->ChangePrinter(false, false, false);
+      if (auto* doc = dynamic_cast<kadroDocument*>(d.get()); doc && doc->GetLabel()) doc->GetLabel()->Binding.ChangePrinter(false, false, false);
   }
   if (TFrameWindow* main = GetMainWindow()) main->Invalidate(true);
 }

@@ -100,7 +100,7 @@ void kadroApp::EvNewView(TView& view) {
         // The label learns its printer's paper before the view fits it: a label read from a
         // file has no page size until it is bound.
         WriteRunLog("...before change printer\r\n");
-        label->ChangePrinter(true, false, false);
+        label->Binding.ChangePrinter(true, false, false);
         if (auto* labelChild = dynamic_cast<kadroChild*>(child)) {
           if (labelChild->HorizontalRuler != nullptr) labelChild->HorizontalRuler->Invalidate(true);
           if (labelChild->VerticalRuler != nullptr) labelChild->VerticalRuler->Invalidate(true);

@@ -108,49 +108,49 @@ TAutoVal PostRequest(TLabel& l, TAutoStack& s, int) {
 // --- printer and print parameters ----------------------------------------------------------------
 
 constexpr TLabelBody kPrinterName = [](TLabel& l, TAutoStack& s, int attr) {
-  if (Writing(attr)) l.SetPrinterName(s.String(kPut));
-  return Writing(attr) ? TAutoVal() : Text(l.GetPrinterName());
+  if (Writing(attr)) l.Binding.SetPrinterName(s.String(kPut));
+  return Writing(attr) ? TAutoVal() : Text(l.Binding.GetPrinterName());
 };
 constexpr TLabelBody kPrinterPort = [](TLabel& l, TAutoStack& s, int attr) {
-  if (Writing(attr)) l.SetPrinterPort(s.String(kPut));
-  return Writing(attr) ? TAutoVal() : Text(l.GetPrinterPort());
+  if (Writing(attr)) l.Binding.SetPrinterPort(s.String(kPut));
+  return Writing(attr) ? TAutoVal() : Text(l.Binding.GetPrinterPort());
 };
 constexpr TLabelBody kResX = [](TLabel& l, TAutoStack&, int) { return Long(l.GetResX()); };
 constexpr TLabelBody kResY = [](TLabel& l, TAutoStack&, int) { return Long(l.GetResY()); };
-constexpr TLabelBody kPrintersList = [](TLabel& l, TAutoStack&, int) { return Text(l.GetPrintersList()); };
-constexpr TLabelBody kSavedPrinter = [](TLabel& l, TAutoStack&, int) { return Text(l.GetSavedPrinterName()); };
+constexpr TLabelBody kPrintersList = [](TLabel& l, TAutoStack&, int) { return Text(l.Binding.GetPrintersList()); };
+constexpr TLabelBody kSavedPrinter = [](TLabel& l, TAutoStack&, int) { return Text(l.Binding.GetSavedPrinterName()); };
 constexpr TLabelBody kOriginalPrinter = [](TLabel& l, TAutoStack& s, int attr) {
   if (Writing(attr)) l.OriginalPrinterName = s.String(kPut);
   return Writing(attr) ? TAutoVal() : Text(l.OriginalPrinterName);
 };
-constexpr TLabelBody kGetPrintParam = [](TLabel& l, TAutoStack& s, int) { return Text(l.GetPrintParam(s.String(0))); };
+constexpr TLabelBody kGetPrintParam = [](TLabel& l, TAutoStack& s, int) { return Text(l.Binding.GetPrintParam(s.String(0))); };
 constexpr TLabelBody kGetPrintParamEx = [](TLabel& l, TAutoStack& s, int) {
-  return Text(l.GetPrintParamEx(s.String(0), s.String(1)));
+  return Text(l.Binding.GetPrintParamEx(s.String(0), s.String(1)));
 };
 constexpr TLabelBody kSetPrintParam = [](TLabel& l, TAutoStack& s, int) {
-  return Flag(l.AutoSetPrintParam(s.String(0), s.String(1)));
+  return Flag(l.Binding.AutoSetPrintParam(s.String(0), s.String(1)));
 };
 constexpr TLabelBody kPrintParamList = [](TLabel& l, TAutoStack& s, int) {
-  return Text(l.GetPrintParamList(s.String(0), s.String(1), s.Long(2)));
+  return Text(l.Binding.GetPrintParamList(s.String(0), s.String(1), s.Long(2)));
 };
-constexpr TLabelBody kSpeedList = [](TLabel& l, TAutoStack& s, int) { return Text(l.GetPrinterSpeedList(s.String(0))); };
+constexpr TLabelBody kSpeedList = [](TLabel& l, TAutoStack& s, int) { return Text(l.Binding.GetPrinterSpeedList(s.String(0))); };
 constexpr TLabelBody kSpeedValues = [](TLabel& l, TAutoStack& s, int) {
-  return Text(l.GetPrinterSpeedListValues(s.String(0)));
+  return Text(l.Binding.GetPrinterSpeedListValues(s.String(0)));
 };
-constexpr TLabelBody kSpeedUnit = [](TLabel& l, TAutoStack& s, int) { return Text(l.GetPrinterSpeedUnit(s.String(0))); };
+constexpr TLabelBody kSpeedUnit = [](TLabel& l, TAutoStack& s, int) { return Text(l.Binding.GetPrinterSpeedUnit(s.String(0))); };
 constexpr TLabelBody kDarknessList = [](TLabel& l, TAutoStack& s, int) {
-  return Text(l.GetPrinterDarknessList(s.String(0)));
+  return Text(l.Binding.GetPrinterDarknessList(s.String(0)));
 };
 constexpr TLabelBody kDarknessValues = [](TLabel& l, TAutoStack& s, int) {
-  return Text(l.GetPrinterDarknessListValues(s.String(0)));
+  return Text(l.Binding.GetPrinterDarknessListValues(s.String(0)));
 };
-constexpr TLabelBody kOpenDevMode = [](TLabel& l, TAutoStack&, int) { return Text(l.OpenDEVMODE()); };
-constexpr TLabelBody kUpdateDevMode = [](TLabel& l, TAutoStack&, int) { return TAutoVal(l.UpdateDEVMODE()); };
-constexpr TLabelBody kDevModeSize = [](TLabel& l, TAutoStack&, int) { return Long(l.GetDEVMODESize()); };
-constexpr TLabelBody kCloseDevMode = [](TLabel& l, TAutoStack&, int) { return TAutoVal(l.CloseDEVMODE()); };
+constexpr TLabelBody kOpenDevMode = [](TLabel& l, TAutoStack&, int) { return Text(l.Binding.OpenDEVMODE()); };
+constexpr TLabelBody kUpdateDevMode = [](TLabel& l, TAutoStack&, int) { return TAutoVal(l.Binding.UpdateDEVMODE()); };
+constexpr TLabelBody kDevModeSize = [](TLabel& l, TAutoStack&, int) { return Long(l.Binding.GetDEVMODESize()); };
+constexpr TLabelBody kCloseDevMode = [](TLabel& l, TAutoStack&, int) { return TAutoVal(l.Binding.CloseDEVMODE()); };
 constexpr TLabelBody kSynchronized = [](TLabel& l, TAutoStack& s, int attr) {
-  if (Writing(attr)) l.SetSynchronizedPrinting(s.Bool(kPut));
-  return Writing(attr) ? TAutoVal() : TAutoVal(l.GetSynchronizedPrinting());
+  if (Writing(attr)) l.Binding.SetSynchronizedPrinting(s.Bool(kPut));
+  return Writing(attr) ? TAutoVal() : TAutoVal(l.Binding.GetSynchronizedPrinting());
 };
 
 // --- printing, exports, downloads and store/recall --------------------------------------------------
@@ -189,14 +189,14 @@ constexpr TLabelBody kOriginalWorkstation = [](TLabel& l, TAutoStack& s, int att
   if (Writing(attr)) l.OriginalPrintJobWorkstation = s.String(kPut);
   return Writing(attr) ? TAutoVal() : Text(l.OriginalPrintJobWorkstation);
 };
-constexpr TLabelBody kDownloadLocations = [](TLabel& l, TAutoStack&, int) { return Text(l.GetDownloadLocationsList()); };
+constexpr TLabelBody kDownloadLocations = [](TLabel& l, TAutoStack&, int) { return Text(l.Binding.GetDownloadLocationsList()); };
 constexpr TLabelBody kDownloadLocationsFor = [](TLabel& l, TAutoStack& s, int) {
-  return Text(l.GetDownloadLocationsListForPrinter(s.String(0)));
+  return Text(l.Binding.GetDownloadLocationsListForPrinter(s.String(0)));
 };
-constexpr TLabelBody kRecallAvailable = [](TLabel& l, TAutoStack&, int) { return Flag(l.GetIsStoreRecallPrintingAvailable()); };
-constexpr TLabelBody kPrintType = [](TLabel& l, TAutoStack&, int) { return Long(l.GetPrintType()); };
-constexpr TLabelBody kRecallSupported = [](TLabel& l, TAutoStack&, int) { return Flag(l.GetIsStoreRecallSupported()); };
-constexpr TLabelBody kRecallReason = [](TLabel& l, TAutoStack&, int) { return Text(l.GetReasonForUnavailableStoreRecall()); };
+constexpr TLabelBody kRecallAvailable = [](TLabel& l, TAutoStack&, int) { return Flag(l.Binding.GetIsStoreRecallPrintingAvailable()); };
+constexpr TLabelBody kPrintType = [](TLabel& l, TAutoStack&, int) { return Long(l.Binding.GetPrintType()); };
+constexpr TLabelBody kRecallSupported = [](TLabel& l, TAutoStack&, int) { return Flag(l.Binding.GetIsStoreRecallSupported()); };
+constexpr TLabelBody kRecallReason = [](TLabel& l, TAutoStack&, int) { return Text(l.Binding.GetReasonForUnavailableStoreRecall()); };
 
 // --- ILabelSettings ----------------------------------------------------------------------------------
 

@@ -207,7 +207,7 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
         return true;
       case JobCmdPrinter: {
         if (refusedInSession()) return false;
-        const bool switched = label->SetPrinterByName(cmd.Text1);
+        const bool switched = label->Binding.SetPrinterByName(cmd.Text1);
         if (!switched && !JobIgnoreErrors) {
           ExtKadroError().Add(TKadroContents(""), TKadroContents(cmd.Text1));
           ReportError(nullptr, kMacroPrinterRefused);
@@ -247,7 +247,7 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
         doc.SessionRunning = false;
         return true;
       case JobCmdSetPrintParam: {
-        const int r = label->SetPrintParam(cmd.Text1, cmd.Text2);
+        const int r = label->Binding.SetPrintParam(cmd.Text1, cmd.Text2);
         if (r == 0) return true;
         if (!JobIgnoreErrors) ReportError(nullptr, r);
         return false;

@@ -349,7 +349,7 @@ void kadroChild::CmSwapOrientation() {
   }
 
   label.SetZoomInitialised(false);
-  label.ChangePrinter(false, false, false);
+  label.Binding.ChangePrinter(false, false, false);
 
   if (auto* client = dynamic_cast<kadroClient*>(GetParent())) {
     TCommandEnabler ce(650, client->GetHandle());

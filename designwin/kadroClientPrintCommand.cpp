@@ -157,7 +157,7 @@ void kadroClient::CePrinterProperties(TCommandEnabler& ce) {
 namespace {
 
 // What the label's view does when its printer changed: the label binds to it anew.
-void PrinterChanged(TLabel& label) { label.ChangePrinter(true, false, false); }
+void PrinterChanged(TLabel& label) { label.Binding.ChangePrinter(true, false, false); }
 
 // The zoom and paper of a label before a printer command; the zoom comes back when the paper
 // stayed the same.
@@ -198,14 +198,14 @@ void kadroClient::CmPrinterSetup() {
     kadro::platform::MessageBox(GetHandle(), LoadResString(Msg::ChosenPrinterNotInstalled), LoadResString(Msg::PrinterSetup), MB_OK);
   }
   const int16_t orientation = printer.GetDevMode().dmOrientation();
-  if (orientation != oldOrientation) label.OrientationChanged = true;
+  if (orientation != oldOrientation) label.Binding.OrientationChanged = true;
   label.Orientation = orientation;
   // Leaving a paper of the label's own size the label keeps the printer's offset; coming to
   // one on sheets, the page fits the label. (The maker's custom layout does not exist here.)
   DEVMODE& dm = printer.GetDevMode();
   const bool wasCustom = oldPaper == DMPAPER_USER, isCustom = dm.dmPaperSize() == DMPAPER_USER;
-  if (wasCustom && !isCustom) label.AdoptPrintingOffset = true;
-  if (label.GetSettings().UsePrinterPaper && isCustom && !wasCustom) label.FitPageToLabel = true;
+  if (wasCustom && !isCustom) label.Binding.AdoptPrintingOffset = true;
+  if (label.GetSettings().UsePrinterPaper && isCustom && !wasCustom) label.Binding.FitPageToLabel = true;
   // A paper the driver names takes the driver's size.
   for (const auto& paper : kadro::platform::PaperList(printer.GetInfo()))
     if (paper.Id == dm.dmPaperSize() && paper.Id < 256) {
@@ -214,7 +214,7 @@ void kadroClient::CmPrinterSetup() {
     }
   // The settings of the printer before that the new one can take.
   if (old) printer.ApplyDevMode(*old, DeskTop.DevModeDriverVersionCompatibiltyMerge);
-  label.QueryDriverSettings(printer);
+  label.Binding.QueryDriverSettings(printer);
   label.SetZoomInitialised(false);
   PrinterChanged(label);
   zoom.Restore();
@@ -235,8 +235,8 @@ void kadroClient::CmPrinterProperties() {
   if (GetPrinterDevModeCopy(this, *copy, printer.GetDevice())) {
     printer.SetDevMode(*copy);
     label.Orientation = copy->dmOrientation();
-    if (label.Orientation != oldOrientation) label.OrientationChanged = true;
-    label.QueryDriverSettings(printer);
+    if (label.Orientation != oldOrientation) label.Binding.OrientationChanged = true;
+    label.Binding.QueryDriverSettings(printer);
   }
   // The document counts as changed whatever the dialog answered.
   if (auto* doc = dynamic_cast<kadroDocument*>(label.GetDocument())) doc->SetDirty(true);
@@ -329,11 +329,11 @@ void kadroClient::PrintLabel(int startMode) {
     const bool knownType = options.CurrentPrintType == 0 || options.CurrentPrintType == 1;
     if (knownType) label.CurrentStoreMode = options.CurrentPrintType;
     label.SetCurrentStoreLocation(options.CurrentPrintSlot.c_str());
-    label.SetCurrentStoreLocationId(label.FindStoreLocation(options.CurrentPrintSlot));
+    label.SetCurrentStoreLocationId(label.Binding.FindStoreLocation(options.CurrentPrintSlot));
     if (options.bSavePrintMode) {
       if (knownType) label.SetStoreMode(static_cast<unsigned>(options.CurrentPrintType));
       label.SetStoreLocation(options.CurrentPrintSlot.c_str());
-      label.SetStoreLocationId(label.FindStoreLocation(options.CurrentPrintSlot));
+      label.SetStoreLocationId(label.Binding.FindStoreLocation(options.CurrentPrintSlot));
       if (auto* doc = dynamic_cast<kadroDocument*>(label.GetDocument())) doc->SetDirty(true);
     }
     options.UseCurrProdInfo = true;

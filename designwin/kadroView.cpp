@@ -425,9 +425,9 @@ void kadroView::SettingChanged(const std::string& section) {
   if (!label) return;
   try {
     if (ViewSameName(section, "devices") || ViewSameName(section, "windows")) {
-      label->FollowDefaultPrinter();
+      label->Binding.FollowDefaultPrinter();
     } else if (section == "clear cache") {
-      label->ChangePrinter(false, false, false);
+      label->Binding.ChangePrinter(false, false, false);
       Invalidate(true);
     }
   } catch (const TXOwl& e) {

@@ -134,7 +134,7 @@ TLabel::TLabel(bool isStock)
   Visor.SetLabelDevice(&Printer, &PrintDC);
   Visor.SetFormatsHandler([this](const std::vector<DriverValueFormat>& f) { ReplaceDriverFormats(f); });
   IsNew = true;
-  NoPrinter = false;
+  Binding.NoPrinter = false;
   Zoom = 100;
   ZoomMode = 0;
   LastId = 1;
@@ -159,7 +159,7 @@ TLabel::TLabel(bool isStock)
     TKadroPrinter printer(defaultPrinter);
     if (printer.IsValid()) Printer = std::move(printer);
   }
-  BindPrinterDevice();
+  Binding.BindPrinterDevice();
   PropagationMode = -1;
   WriteRunLog("TLabel Constructor \r\n");
   OriginalPrintId.clear();
@@ -203,42 +203,6 @@ void TLabel::OpenInPlaceEditor(std::unique_ptr<TInPlaceEditor> editor) {
 void TLabel::CloseInPlaceEditor() {
   // Taken out first: what the editor does as it ends sees the label with no editor open.
   std::unique_ptr<TInPlaceEditor> ending = std::move(OpenEditor);
-}
-
-void TLabel::BindPrinterDevice() {
-  if (!Printer.IsValid()) return;
-  PrintDC = std::make_unique<TKadroPrintDC>(Printer.GetInfo(), Printer.GetDevMode());
-  // The printer's resolution is the label's: units in dots and the printer scale count with it.
-  if (PrintDC->IsValid()) InitDeviceScale(PrinterScale, *PrintDC);
-  Visor.SetPrinter(&Printer);
-  if (Visor.HasDriverData()) {
-    // A new label takes the driver's cutter settings once.
-    if (IsNew) Visor.SetAskDriverCutter(true);
-    Visor.ReadDriverInfo(&Printer, PrintDC->Channel(), false);
-    if (!Visor.GetAskDriverCutter()) {
-      const DriverCutterSettings& cutter = Visor.GetCutterSettings();
-      Settings.CutterMode = cutter.CutterEnabled;
-      Settings.DriverValue1 = cutter.CutterMode;
-      Settings.DriverValue2 = cutter.CutInterval;
-    }
-  }
-  TakeDriverInfo();
-}
-
-void TLabel::TakeDriverInfo() {
-  // Our driver always prints the label's print options.
-  if (Visor.HasDriverData()) Settings.DriverOption = true;
-  if (BarServer) {
-    TBarPrinter p;
-    p.Name = Printer.GetDevice();
-    p.LabelDriver = Printer.IsKadroDriver();
-    p.Dpi = PrinterScale.dpiX;
-    // The engine's answer does not decide the binding: a failure there leaves the label as it is.
-    try {
-      BarServer->SetPrinterA(p, Settings.BarServerFlag);
-    } catch (...) {
-    }
-  }
 }
 
 namespace {

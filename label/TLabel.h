@@ -14,6 +14,7 @@
 
 #include "label/TInPlaceEditor.h"
 #include "label/TLabelClipboard.h"
+#include "label/TLabelPrinterBinding.h"
 #include "label/TLabelVariableRegistry.h"
 #include "variables/TLabelCore.h"
 #include "services/PrintRunMode.h"
@@ -75,6 +76,7 @@ struct TSnapPreferences {
 
 class TLabel : public TLabelCore {
   friend class TLabelClipboard;
+  friend class TLabelPrinterBinding;
 
  public:
   explicit TLabel(bool isStock);
@@ -329,6 +331,10 @@ class TLabel : public TLabelCore {
   // The orientation of the printer's DEVMODE (2 landscape).
   short GetOrientation() const override { return Printer.GetDevMode().dmOrientation(); }
 
+  // --- the printer binding ---------------------------------------------------------------------
+  // Binding the label to its printer, the driver's cutter and what clients ask of the printer.
+  TLabelPrinterBinding Binding{*this};
+
   // --- sheet layout and defaults -------------------------------------------------------------
   void ReadLabelDefaults();
   void SetPageView(bool on);
@@ -357,59 +363,6 @@ class TLabel : public TLabelCore {
   // Takes the grid and guide-line preferences into SnapPreferences (the grid in logical units).
   void ReadSnapPreferences();
 
-  // --- printer binding -----------------------------------------------------------------------
-  // Binds the label to its printer: page geometry, scales, driver companion, device context and
-  // the objects laid out for the printer. Raises TXOwl 1011 when no printer can be found.
-  void ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent);
-  // Binds another installed printer by its name or its network name; false (with a message) when
-  // it is not listed or not usable.
-  bool SetPrinterByName(const std::string& nameOrPort);
-  // A label that follows the system's default printer moves to a new default.
-  void FollowDefaultPrinter();
-  // The place of the marker line along the label's trailing edge (preferences "LineThickness" and
-  // "LineXOffset"), and the first marker line of the label moved there.
-  void GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const;
-  void UpdateMarkerLine();
-  // Two colour planes become two sides (objects of the second colour go to the back side), and
-  // back: objects of the back side become the second colour, all on the first side.
-  void MoveSecondColourToBackSide();
-  void MoveBackSideToSecondColour();
-  // Writes the label's cutter settings into the printer's DEVMODE through the driver's queries
-  // (our driver only); dc may be null, a temporary one is made then.
-  void ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc);
-  // The reverse: the label's cutter settings as the driver of its printer holds them now (after
-  // the driver's own dialogs changed them).
-  void QueryDriverSettings(TKadroPrinter& printer);
-  // Cutter state beside the settings: the driver's special cut mode, and the cut that falls
-  // between labels on a sheet.
-  bool CutterSpecialMode = false;
-  bool CutterOnSheet = false;
-  // Messages collected while binding (by the driver-table reader and the objects), reported
-  // together at the end of the binding.
-  void AddPendingPrinterMessage(int id);
-  void AddPendingPrinterMessage(const std::string& text);
-  std::string ResolvePrinterPort() const;
-  void StorePrinterPort(const std::string& port);
-
-  // The printer stored in a label file, as the reader found it.
-  struct TStoredPrinter {
-    std::string Driver, Device, Port, DriverModel;
-    int ResX = 0, ResY = 0;
-    std::vector<uint8_t> DevMode;  // as stored; its sizes are checked before use
-    int Version = 29;
-    bool TextForm = false;
-    // The printer settings of a linked stock; when present they take the place of the stored
-    // DEVMODE in a merge.
-    std::vector<uint8_t> StockDevMode;
-  };
-  // Binds a label read from a file to its stored printer or a fallback and settles the DEVMODE;
-  // false when reading must fail (the message was given).
-  bool BindStoredPrinter(const TStoredPrinter& stored);
-  // Sets one print parameter by key ("PAPERBIN", "PRINTOFFSETX", "PRINTSPEED", "PRINTDARKNESS" ...);
-  // 0 when done, else the message id that tells why not.
-  int SetPrintParam(const std::string& key, const std::string& value);
-  // The index of a usable storage location of the printer with exactly that name, or -1.
-  int FindStoreLocation(const std::string& name) const;
   // The names of anchored objects met while deleting ("Objects=" of the message that lists them).
   void AddAnchorName(const std::string& name);
   void ClearAnchorNames() { AnchorNames.clear(); }
@@ -586,44 +539,6 @@ class TLabel : public TLabelCore {
   POINT SecondPrintOrigin{0, 0};
 
 
-  // --- what automation clients ask of the label's printer (TLabelPrinterQueries.cpp) --------
-  std::string GetPrinterName() const { return Printer.GetDevice(); }
-  // Refused with 1663 while the printer prints (the same name changes nothing); else the label
-  // moves to the named printer as SetPrinterByName does.
-  void SetPrinterName(const std::string& name);
-  // The port a client gave the label's document, else the installed printer's, else the set-up's.
-  std::string GetPrinterPort() const;
-  void SetPrinterPort(const std::string& port);
-  std::string GetPrintersList() const;
-  std::string GetSavedPrinterName() const { return SavedPrinterName; }
-  // One parameter's value text on the label's printer or on a named one ("" without our driver).
-  std::string GetPrintParam(const std::string& name);
-  std::string GetPrintParamEx(const std::string& printerName, const std::string& name);
-  // The automation setter: PRINTROTATION through the driver companion, the rest through
-  // SetPrintParam with its refusal reported (unless the job ignores errors).
-  bool AutoSetPrintParam(const std::string& name, const std::string& value);
-  // The value list of a parameter on a named printer: mode 0 the values, 1 the names, other both.
-  std::string GetPrintParamList(const std::string& printerName, const std::string& name, int mode);
-  std::string GetPrinterSpeedList(const std::string& printerName) { return QueryDriverListOf(printerName, 309, 1); }
-  std::string GetPrinterSpeedListValues(const std::string& printerName) { return QueryDriverListOf(printerName, 309, 0); }
-  std::string GetPrinterDarknessList(const std::string& printerName) { return QueryDriverListOf(printerName, 308, 1); }
-  std::string GetPrinterDarknessListValues(const std::string& printerName) { return QueryDriverListOf(printerName, 308, 0); }
-  std::string GetPrinterSpeedUnit(const std::string& printerName);
-  std::string GetDownloadLocationsList() const;
-  std::string GetDownloadLocationsListForPrinter(const std::string& printerName);
-  bool GetSynchronizedPrinting() const { return SynchronizedPrinting; }
-  void SetSynchronizedPrinting(bool on);
-  bool GetIsStoreRecallSupported() const { return Visor.HasStoreLocation(); }
-  bool GetIsStoreRecallPrintingAvailable() const { return GetIsStoreRecallSupported() && UsesNoAdvancedFeatures(); }
-  std::string GetReasonForUnavailableStoreRecall() const;
-  int GetPrintType() const { return CurrentStoreMode; }
-  // The shared DEVMODE of the label's document (a label document only: 0, "" or false else).
-  long GetDEVMODESize();
-  std::string OpenDEVMODE();
-  bool UpdateDEVMODE();
-  bool CloseDEVMODE();
-  // The key's driver query code: 309, 308, 370 to 373, 383, 304; -1 for others.
-  static int GetPrintParamQueryId(const std::string& key);
 
   // --- exports, print jobs, previews and label data for automation (TLabelAutomationData.cpp) --
   bool GeneralExport(const std::string& folder);
@@ -644,11 +559,6 @@ class TLabel : public TLabelCore {
   bool PostEditRequest(unsigned message, int32_t id);
   // Cleared by each automation print that hands back a job id; nothing fills it yet.
   std::string PrintJobId;
-
- private:
-  std::string QueryDriverListOf(const std::string& printerName, int query, int mode);
-
- public:
 
   // --- accessors -----------------------------------------------------------------------------
   TOwnedObjects& GetObjects() override { return Objects; }
@@ -756,28 +666,7 @@ class TLabel : public TLabelCore {
   // The label's instance of the barcode engine; none when start-up built no engine.
   std::unique_ptr<TLabelBarServer> BarServer;
   TKadroPrinter Printer;
-  bool NoPrinter = false;
-  // Printer binding state.
-  bool NotDefined = false;
-  bool NewLabel = true;
-  bool OrientationChanged = false;
-  bool AdoptPrintingOffset = false;
-  bool FitPageToLabel = false;
-  bool MirrorOffsetPending = false;
-  // A printer of one colour set the label's two colours aside (the colour the view showed, and
-  // whether the second colour went to the back side); a later printer of two colours takes
-  // them up again, so a label passing through another printer keeps its colours.
-  struct SetAsideColours {
-    bool Pending = false;
-    int ShownColour = 0;
-    bool OnBackSide = false;
-  } ColoursSetAside;
-  // Set by the first binding that completed; the cutter settings go to the driver then.
-  bool EverBound = false;
-  std::vector<int> PendingPrinterMessageIds;
-  std::vector<std::string> PendingPrinterMessageTexts;
   std::vector<std::string> AnchorNames;
-  bool PaperMissingWarning = false, SheetLayoutWarning = false, RollLayoutWarning = false;
   bool BackgroundPictureFlag = true;
   int BackgroundPictureMode = 0;
   std::string BackgroundPicturePath;
@@ -793,7 +682,6 @@ class TLabel : public TLabelCore {
   std::string OriginalPrintId;
   bool OriginalPrintIdGiven = false;
   std::string OriginalPrintJobOwner, OriginalPrintJobWorkstation, OriginalPrinterName;
-  std::string SavedPrinterName;
   // Sheet-layout drag state.
   bool ShowGapMarkers = false;
   bool PageDragActive = false;
@@ -905,22 +793,9 @@ class TLabel : public TLabelCore {
   // their description as its second variable; then outputs of external functions no object
   // shows leave the label with their functions.
   void LinkVariablesByName();
-  // Steps of the printer binding: sample contents for objects whose variable is missing; objects
-  // whose contents cannot be computed for the printer leave the label (and their groups); the
-  // messages collected meanwhile.
-  void GiveSampleContentsToUnlinkedObjects();
-  void DropFailedObjects(bool silent);
-  // A new label on a printer gets a marker line when the preference "CreateLineMarker" asks.
-  void AddMarkerLine();
-  void ReportPendingPrinterMessages(bool silent);
   void RemoveUnusedExternalOutputs();
   void WritePreviewBlock(TIO& io, int side);
   std::optional<TDib> DrawPreview(int width, int height, bool sampleValues, bool exactSize, bool sixteenColours);
-  // The least binding to Printer: its DC and scale, the driver companion and the barcode engine.
-  void BindPrinterDevice();
-  // What the label takes from the driver after every binding: the driver option; and what it
-  // tells the barcode engine: the printer and its resolution.
-  void TakeDriverInfo();
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
   std::vector<int> ListUnsupportedFeatureIds() const;

@@ -70,7 +70,7 @@ bool TLabel::GeneralExportEx(const std::string& folder, const std::string& param
     StoreRecallPhase = 2;
     const std::string location = profile.ReadString("StoreLocation", "");
     if (!location.empty()) {
-      const int index = FindStoreLocation(location);
+      const int index = Binding.FindStoreLocation(location);
       if (index >= 0) {
         CurrentStoreLocationName = location.substr(0, 259);
         CurrentStoreLocation = index;

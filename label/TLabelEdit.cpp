@@ -184,3 +184,13 @@ void TLabel::DeleteFunctionOutputs(TOperator* f) {
   f->OutVars.Flush();
   for (TVar* v : outs) ForgetDeletedVariable(v);
 }
+
+void TLabel::AddAnchorName(const std::string& name) {
+  if (std::find(AnchorNames.begin(), AnchorNames.end(), name) == AnchorNames.end()) AnchorNames.push_back(name);
+}
+
+std::string TLabel::GetAnchorNames() const {
+  std::string joined;
+  for (const std::string& name : AnchorNames) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}

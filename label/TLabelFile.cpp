@@ -138,7 +138,7 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
   TIO& io = *stream;
 
   Settings.Write(stream, this);
-  io.WriteBool(NoPrinter);
+  io.WriteBool(Binding.NoPrinter);
   if (Version > 7) io.WriteInt(CurrUnit);
 
   io.WriteText(CutStoredText(Printer.GetDriver(), kDriverCapacity - 1).c_str());
@@ -249,7 +249,7 @@ bool TLabel::Read() {
   IsNew = false;
   // A label read from a file brings its own layout on the page: the printer binding that follows
   // clips it to the page, it does not lay it out anew as for a label just made.
-  NewLabel = false;
+  Binding.NewLabel = false;
   const bool profileMode = IsProfileMode();
 
   std::unique_ptr<TProfileIO> profile;
@@ -329,7 +329,7 @@ bool TLabel::Read() {
     DeleteStockTempFiles();
   }
 
-  if (Version >= 2) io.ReadBool(NoPrinter);
+  if (Version >= 2) io.ReadBool(Binding.NoPrinter);
   if (Version >= 8) {
     int unit = CurrUnit;
     io.ReadInt(unit);
@@ -345,7 +345,7 @@ bool TLabel::Read() {
     StoredDeviceName = stockLink->ReadString("PrnDevice", StoredDeviceName.c_str());
     StoredPortName = stockLink->ReadString("PrnOutput", StoredPortName.c_str());
   }
-  TStoredPrinter stored;
+  TLabelPrinterBinding::TStoredPrinter stored;
   stored.Driver = StoredDriverName;
   stored.Device = StoredDeviceName;
   stored.Port = StoredPortName;
@@ -378,7 +378,7 @@ bool TLabel::Read() {
       info.PerUser = declared.PerUser;
     }
   Printer = TKadroPrinter(info, devMode);
-  if (!BindStoredPrinter(stored)) {
+  if (!Binding.BindStoredPrinter(stored)) {
     DeleteStockTempFiles();
     return false;
   }

@@ -1,6 +1,8 @@
 // What the label adapts after it was bound to a printer: sample contents for objects whose
 // variable went missing, objects that cannot be computed for the new printer leaving the label,
 // the driver's cutter, and the messages collected while binding.
+#include "label/TLabelPrinterBinding.h"
+
 #include "label/TLabel.h"
 
 #include <algorithm>
@@ -47,9 +49,9 @@ TKadroContents* ShownContents(TObject* o) {
 
 }  // namespace
 
-void TLabel::GiveSampleContentsToUnlinkedObjects() {
-  if (!UnresolvedVarLinks) return;
-  for (TObject* o : Objects) {
+void TLabelPrinterBinding::GiveSampleContentsToUnlinkedObjects() {
+  if (!label_.UnresolvedVarLinks) return;
+  for (TObject* o : label_.Objects) {
     if (o->VariableID <= 0 || o->Variable != nullptr) continue;
     TKadroContents* contents = ShownContents(o);
     if (contents == nullptr || contents->IsEmpty()) continue;
@@ -59,17 +61,17 @@ void TLabel::GiveSampleContentsToUnlinkedObjects() {
   }
 }
 
-void TLabel::DropFailedObjects(bool silent) {
+void TLabelPrinterBinding::DropFailedObjects(bool silent) {
   std::vector<TObject*> failed;
-  for (TObject* o : Objects)
+  for (TObject* o : label_.Objects)
     if (o->Status == 3) failed.push_back(o);
   if (failed.empty()) return;
   if (!silent) {
-    ReportError(Window, Msg::SomeObjectsDidNotSuit);
-    if (Window) Window->Invalidate();
+    ReportError(label_.Window, Msg::SomeObjectsDidNotSuit);
+    if (label_.Window) label_.Window->Invalidate();
   }
   auto inLabel = [this](const TObject* object) {
-    for (TObject* o : Objects)
+    for (TObject* o : label_.Objects)
       if (o == object) return true;
     return false;
   };
@@ -89,28 +91,28 @@ void TLabel::DropFailedObjects(bool silent) {
       o->Group = nullptr;
       o->GroupID = 0;
       if (members.size() < 2) {
-        UndoSnapshotObject(3, group);
+        label_.UndoSnapshotObject(3, group);
         for (TObject* m : members) {
           m->Group = nullptr;
           m->GroupID = 0;
         }
         members.clear();
         group->MemberNames.clear();
-        InvalidateObject(group);
-        Selection.Detach(group);
-        RemoveObject(group, true);
+        label_.InvalidateObject(group);
+        label_.Selection.Detach(group);
+        label_.RemoveObject(group, true);
       } else {
         group->RecalcLayout();
-        InvalidateObject(group);
+        label_.InvalidateObject(group);
       }
     }
     // Out of the selection even when its selected mark was lost with its group.
-    Selection.Detach(o);
-    RemoveObject(o, true);
+    label_.Selection.Detach(o);
+    label_.RemoveObject(o, true);
   }
 }
 
-void TLabel::ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc) {
+void TLabelPrinterBinding::ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc) {
   std::unique_ptr<TKadroPrintDC> temporary;
   if (dc == nullptr) {
     temporary = std::make_unique<TKadroPrintDC>(printer.GetInfo(), printer.GetDevMode());
@@ -118,16 +120,16 @@ void TLabel::ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc) {
   }
   int t = 0, s = 0;
   if (printer.IsKadroDriver() && dc->IsValid()) {
-    t = Visor.QueryDriver(dc->Channel(), 219);
-    s = Visor.QueryDriver(dc->Channel(), 382);
+    t = label_.Visor.QueryDriver(dc->Channel(), 219);
+    s = label_.Visor.QueryDriver(dc->Channel(), 382);
   }
   temporary.reset();
   if (t != 1 && t != 2) return;
   // The label's cutter: on, its mode (0 after each label, 1 after a count) and the count.
-  const bool enabled = Settings.CutterMode;
-  const int mode = Settings.DriverValue1;
-  const int interval = Settings.DriverValue2;
-  auto write = [&](int16_t query, int32_t value) { Visor.WriteDevModeSetting(&printer, query, value); };
+  const bool enabled = label_.Settings.CutterMode;
+  const int mode = label_.Settings.DriverValue1;
+  const int interval = label_.Settings.DriverValue2;
+  auto write = [&](int16_t query, int32_t value) { label_.Visor.WriteDevModeSetting(&printer, query, value); };
   if (enabled) {
     const bool fits = (t == 1 && mode == 1) || (t == 2 && (mode == 0 || mode == 1));
     if (!fits) {
@@ -153,29 +155,29 @@ void TLabel::ApplyCutterSettings(TKadroPrinter& printer, TKadroPrintDC* dc) {
   }
 }
 
-void TLabel::AddPendingPrinterMessage(int id) {
+void TLabelPrinterBinding::AddPendingPrinterMessage(int id) {
   if (PendingPrinterMessageIds.size() < 10) PendingPrinterMessageIds.push_back(id);
 }
 
-void TLabel::AddPendingPrinterMessage(const std::string& text) { PendingPrinterMessageTexts.push_back(text); }
+void TLabelPrinterBinding::AddPendingPrinterMessage(const std::string& text) { PendingPrinterMessageTexts.push_back(text); }
 
-void TLabel::ReportPendingPrinterMessages(bool silent) {
+void TLabelPrinterBinding::ReportPendingPrinterMessages(bool silent) {
   const bool any = !PendingPrinterMessageIds.empty() || !PendingPrinterMessageTexts.empty();
   if (silent || !any) return;
   ExtKadroError().Clear();
   for (int id : PendingPrinterMessageIds) ExtKadroError().AddEntry(id, TKadroContents());
   for (const std::string& text : PendingPrinterMessageTexts) ExtKadroError().Add(text, "");
-  ReportError(Window, Msg::PrinterReportedLabelProblems);
+  ReportError(label_.Window, Msg::PrinterReportedLabelProblems);
 }
 
-void TLabel::GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const {
+void TLabelPrinterBinding::GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& height) const {
   const int thickness = DeskTop.LineThickness;
   const int offset = DeskTop.LineXOffset;
   // A driver that turns the print turns the side the line marks.
-  const int rotation = Visor.GetPrintRotation();
-  const bool flip = Visor.HasPrintRotation() &&
-                    ((rotation == 0 && Visor.GetQueryValue() == 1) || (rotation != 0 && Visor.GetQueryValue() == 0));
-  const int sizeX = static_cast<int>(Settings.LabelSizeX), sizeY = static_cast<int>(Settings.LabelSizeY);
+  const int rotation = label_.Visor.GetPrintRotation();
+  const bool flip = label_.Visor.HasPrintRotation() &&
+                    ((rotation == 0 && label_.Visor.GetQueryValue() == 1) || (rotation != 0 && label_.Visor.GetQueryValue() == 0));
+  const int sizeX = static_cast<int>(label_.Settings.LabelSizeX), sizeY = static_cast<int>(label_.Settings.LabelSizeY);
   if (landscape) {
     x = flip ? offset : sizeX - offset - thickness;
     y = 0;
@@ -189,12 +191,12 @@ void TLabel::GetMarkerLineRect(bool landscape, int& x, int& y, int& width, int& 
   }
 }
 
-void TLabel::UpdateMarkerLine() {
-  for (TObject* o : Objects) {
+void TLabelPrinterBinding::UpdateMarkerLine() {
+  for (TObject* o : label_.Objects) {
     if (!o->MarkerLine) continue;
     if (dynamic_cast<TRectangle*>(o) != nullptr) {
       int x = 0, y = 0, w = 0, h = 0;
-      GetMarkerLineRect(GetOrientation() == DMORIENT_LANDSCAPE, x, y, w, h);
+      GetMarkerLineRect(label_.GetOrientation() == DMORIENT_LANDSCAPE, x, y, w, h);
       o->Rect = RECT{x, y, x + w, y + h};
       o->RecalcContents();
       o->RecalcLayout();
@@ -203,50 +205,50 @@ void TLabel::UpdateMarkerLine() {
   }
 }
 
-void TLabel::AddMarkerLine() {
+void TLabelPrinterBinding::AddMarkerLine() {
   int x = 0, y = 0, w = 0, h = 0;
-  GetMarkerLineRect(GetOrientation() == DMORIENT_LANDSCAPE, x, y, w, h);
-  TObject* line = CreateObjectOfKind(this, KindLine, NewObjectId());
+  GetMarkerLineRect(label_.GetOrientation() == DMORIENT_LANDSCAPE, x, y, w, h);
+  TObject* line = CreateObjectOfKind(&label_, KindLine, label_.NewObjectId());
   if (line == nullptr) return;
   std::string name = "Marker Line";
-  for (int n = 2; FindObjectByName(name) != nullptr; ++n) name = "Marker Line" + std::to_string(n);
+  for (int n = 2; label_.FindObjectByName(name) != nullptr; ++n) name = "Marker Line" + std::to_string(n);
   line->Name = name;
   line->MarkerLine = true;
   line->ApplyDefaults();
   line->Rect = RECT{x, y, x + w, y + h};
   line->SetupUnits();
-  AddObject(std::unique_ptr<TObject>(line), false);
-  DocumentModified = true;
+  label_.AddObject(std::unique_ptr<TObject>(line), false);
+  label_.DocumentModified = true;
 }
 
-void TLabel::QueryDriverSettings(TKadroPrinter& printer) {
+void TLabelPrinterBinding::QueryDriverSettings(TKadroPrinter& printer) {
   int t = -1, p = -1, e = 0, s = -1;
   {
     WriteRunLog("...retrieving devmode\r\n");
     TKadroPrintDC dc(printer.GetInfo(), printer.GetDevMode());
     if (printer.IsKadroDriver() && dc.IsValid()) {
-      t = Visor.QueryDriver(dc.Channel(), 219);
-      p = Visor.QueryDriver(dc.Channel(), 306);
-      e = t == 2 ? Visor.QueryDriver(dc.Channel(), 307) : 0;
-      s = Visor.QueryDriver(dc.Channel(), 382);
+      t = label_.Visor.QueryDriver(dc.Channel(), 219);
+      p = label_.Visor.QueryDriver(dc.Channel(), 306);
+      e = t == 2 ? label_.Visor.QueryDriver(dc.Channel(), 307) : 0;
+      s = label_.Visor.QueryDriver(dc.Channel(), 382);
     }
   }
   if (t != 1 && t != 2) {
-    Settings.CutterMode = false;
+    label_.Settings.CutterMode = false;
   } else if (s <= 0) {
     // The driver's choice: a cut after each label, after a count of labels, or none.
-    if (s < 0) Settings.CutterMode = true;
+    if (s < 0) label_.Settings.CutterMode = true;
     if (e > 0) {
-      Settings.DriverValue1 = 0;
+      label_.Settings.DriverValue1 = 0;
     } else if (p > 0) {
-      Settings.DriverValue1 = 1;
-      Settings.DriverValue2 = p;
+      label_.Settings.DriverValue1 = 1;
+      label_.Settings.DriverValue2 = p;
     } else {
-      Settings.DriverValue1 = 0;
-      Settings.CutterMode = false;
+      label_.Settings.DriverValue1 = 0;
+      label_.Settings.CutterMode = false;
       CutterSpecialMode = false;
     }
     if (s == 0) CutterSpecialMode = false;
   }
-  CutterOnSheet = Settings.CutterMode && (Settings.WebX > 1 || Settings.WebY > 1);
+  CutterOnSheet = label_.Settings.CutterMode && (label_.Settings.WebX > 1 || label_.Settings.WebY > 1);
 }

@@ -1,6 +1,8 @@
 // The label's binding to its printer: the page geometry the printer's driver gives, the driver
 // companion, the device context, and the objects laid out again for the printer; the choice of
 // another printer; and the binding of a label read from a file to its stored printer.
+#include "label/TLabelPrinterBinding.h"
+
 #include "label/TLabel.h"
 
 #include "services/ErrorReport.h"
@@ -24,6 +26,7 @@
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "platform/framework/TWindow.h"
 #include "label/TLabelDocument.h"
+#include "platform/barcode/TLabelBarServer.h"
 #include "services/MessageIds.h"
 
 #include <algorithm>
@@ -49,63 +52,99 @@ int16_t Clamp16(long v) { return static_cast<int16_t>(std::clamp(v, 0L, 32767L))
 
 }  // namespace
 
-void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent) {
+void TLabelPrinterBinding::BindPrinterDevice() {
+  if (!label_.Printer.IsValid()) return;
+  label_.PrintDC = std::make_unique<TKadroPrintDC>(label_.Printer.GetInfo(), label_.Printer.GetDevMode());
+  // The printer's resolution is the label's: units in dots and the printer scale count with it.
+  if (label_.PrintDC->IsValid()) InitDeviceScale(label_.PrinterScale, *label_.PrintDC);
+  label_.Visor.SetPrinter(&label_.Printer);
+  if (label_.Visor.HasDriverData()) {
+    // A new label takes the driver's cutter settings once.
+    if (label_.IsNew) label_.Visor.SetAskDriverCutter(true);
+    label_.Visor.ReadDriverInfo(&label_.Printer, label_.PrintDC->Channel(), false);
+    if (!label_.Visor.GetAskDriverCutter()) {
+      const DriverCutterSettings& cutter = label_.Visor.GetCutterSettings();
+      label_.Settings.CutterMode = cutter.CutterEnabled;
+      label_.Settings.DriverValue1 = cutter.CutterMode;
+      label_.Settings.DriverValue2 = cutter.CutInterval;
+    }
+  }
+  TakeDriverInfo();
+}
+
+void TLabelPrinterBinding::TakeDriverInfo() {
+  // Our driver always prints the label's print options.
+  if (label_.Visor.HasDriverData()) label_.Settings.DriverOption = true;
+  if (label_.BarServer) {
+    TBarPrinter p;
+    p.Name = label_.Printer.GetDevice();
+    p.LabelDriver = label_.Printer.IsKadroDriver();
+    p.Dpi = label_.PrinterScale.dpiX;
+    // The engine's answer does not decide the binding: a failure there leaves the label as it is.
+    try {
+      label_.BarServer->SetPrinterA(p, label_.Settings.BarServerFlag);
+    } catch (...) {
+    }
+  }
+}
+
+void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent) {
   WriteRunLog("...ChangePrinter BEGIN\r\n");
-  PrintDC.reset();
+  label_.PrintDC.reset();
   PendingPrinterMessageIds.clear();
   PendingPrinterMessageTexts.clear();
   const bool firstBinding = !EverBound;
-  TLabelSettings& s = Settings;
+  TLabelSettings& s = label_.Settings;
 
   // A label without a usable printer takes the default one.
-  if (Printer.SetupError() && !NotDefined) {
+  if (label_.Printer.SetupError() && !NotDefined) {
     WriteRunLog("...kadro get default printer\r\n");
     std::string name;
     GetDefaultLabelPrinter(name);
     if (name.empty()) throw TXOwl(Msg::NoPrinterInstalled);
     WriteRunLog("...set kadro printer\r\n");
-    Printer.SetPrinterByName(name);
+    label_.Printer.SetPrinterByName(name);
     WriteRunLog("...printer get setup\r\n");
   }
   if (!NotDefined) {
     WriteRunLog("...svisor prepare printer\r\n");
-    Visor.SetPrinter(&Printer);
+    label_.Visor.SetPrinter(&label_.Printer);
   }
 
   std::unique_ptr<TKadroPrintDC> dc;
-  DEVMODE& dm = Printer.GetDevMode();
+  DEVMODE& dm = label_.Printer.GetDevMode();
   const bool landscape = dm.dmOrientation() == DMORIENT_LANDSCAPE;
-  if (!NotDefined && !Printer.SetupError()) {
+  if (!NotDefined && !label_.Printer.SetupError()) {
     // Geometry from the driver.
     WriteRunLog("...bNotDefined == false \r\n");
     WriteRunLog("...retrieving printer data\r\n");
     WriteRunLog("...retrieving devmode\r\n");
     if (IsCustomPaper(dm.dmPaperSize()) && dm.dmPaperWidth() < 2 && dm.dmPaperLength() < 2) {
-      TKadroPrintDC probe(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), nullptr);
+      TKadroPrintDC probe(label_.Printer.GetDriver(), label_.Printer.GetDevice(), label_.Printer.GetPort(), nullptr);
       if (probe.IsValid()) {
-        if (auto copy = CopyPrinterDevMode(Printer)) {
+        if (auto copy = CopyPrinterDevMode(label_.Printer)) {
           copy->SetPaperLength(Clamp16(probe.GetDeviceCaps(VERTSIZE) * 10L));
           copy->SetPaperWidth(Clamp16(probe.GetDeviceCaps(HORZSIZE) * 10L));
-          Printer.SetDevMode(std::move(*copy));
+          label_.Printer.SetDevMode(std::move(*copy));
         }
       }
     }
     WriteRunLog("...before PrintDC\r\n");
-    dc = std::make_unique<TKadroPrintDC>(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), &dm);
+    dc = std::make_unique<TKadroPrintDC>(label_.Printer.GetDriver(), label_.Printer.GetDevice(), label_.Printer.GetPort(), &dm);
     if (!dc->IsValid()) {
       ExtKadroError().AddEntry(15023, TKadroContents());
       throw TXOwl(dc->LoadError().empty() ? "Printer error" : dc->LoadError());
     }
     WriteRunLog("...after PrintDC\r\n");
-    PrinterScale = ScaleOf(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
+    label_.PrinterScale = ScaleOf(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
     WriteRunLog("...escape GETPHYSPAGESIZE\r\n");
-    const POINT phys = ToLogicalPoint(PrinterScale, dc->GetDeviceCaps(PHYSICALWIDTH), dc->GetDeviceCaps(PHYSICALHEIGHT));
+    const POINT phys = ToLogicalPoint(label_.PrinterScale, dc->GetDeviceCaps(PHYSICALWIDTH), dc->GetDeviceCaps(PHYSICALHEIGHT));
     s.PhysPageSizeX = phys.x, s.PhysPageSizeY = phys.y;
     WriteRunLog("...escape GETPRINTINGOFFSET\r\n");
     const POINT offset =
-        ToLogicalPoint(PrinterScale, dc->GetDeviceCaps(PHYSICALOFFSETX), dc->GetDeviceCaps(PHYSICALOFFSETY));
+        ToLogicalPoint(label_.PrinterScale, dc->GetDeviceCaps(PHYSICALOFFSETX), dc->GetDeviceCaps(PHYSICALOFFSETY));
     s.PageOffsetX = offset.x, s.PageOffsetY = offset.y;
-    const POINT area = ToLogicalPoint(PrinterScale, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+    const POINT area = ToLogicalPoint(label_.PrinterScale, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
     s.PageSizeX = area.x, s.PageSizeY = area.y;
     s.PrintQuality = dm.dmPrintQuality();
     s.PaperFormat = dm.dmPaperSize();
@@ -122,7 +161,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     } else {
       s.PaperSizeX = l * 10, s.PaperSizeY = w * 10;
     }
-    Printer.NotePaperAxes(turned);
+    label_.Printer.NotePaperAxes(turned);
     // Repairs.
     if (s.PhysPageSizeX == 0 || s.PhysPageSizeY == 0) s.PhysPageSizeX = s.PageSizeX, s.PhysPageSizeY = s.PageSizeY;
     if (s.PaperSizeX <= 0 || s.PaperSizeY <= 0 || s.PaperFormat <= 68)
@@ -160,23 +199,23 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     }
   }
 
-  if (s.VariableSizing) s.UpdatePaperLimits(this);
+  if (s.VariableSizing) s.UpdatePaperLimits(&label_);
 
   // The driver companion reads the driver's tables through the new device context.
   WriteRunLog("...svisor change printer\r\n");
-  Visor.ReadDriverInfo(NotDefined ? nullptr : &Printer, dc ? dc->Channel() : nullptr, silent);
+  label_.Visor.ReadDriverInfo(NotDefined ? nullptr : &label_.Printer, dc ? dc->Channel() : nullptr, silent);
   TakeDriverInfo();
 
   // Two colour planes need a driver that prints them; without one the second colour moves
   // to the back side. A page fitted to the label may turn its two sides into two colours.
   {
-    const auto info = Visor.GetDriverInfo();
+    const auto info = label_.Visor.GetDriverInfo();
     const unsigned colourSupport = kadro::platform::GetU16(info, 12);
     if (s.TwoSided && colourSupport == 0) {
       ColoursSetAside = {true, s.CurrentSide, false};
       s.TwoSided = false;
       s.CurrentSide = 0;
-      if ((!AdoptPrintingOffset && Printer.IsKadroDriver() && PaperSizeKnown(Printer)) || s.Plane2 || s.Plane3) {
+      if ((!AdoptPrintingOffset && label_.Printer.IsKadroDriver() && PaperSizeKnown(label_.Printer)) || s.Plane2 || s.Plane3) {
         s.RestoreLabelOffset();
       } else {
         s.PlaneCount = 2;
@@ -204,7 +243,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (colourSupport != 0) ColoursSetAside = {};
     // A label printer prints one side: a second colour moved to the back side comes to the
     // front again, marked, and prints in the printer's one colour rather than not at all.
-    if (ColoursSetAside.OnBackSide && Printer.IsKadroDriver() && !s.Plane2 && !s.Plane3) {
+    if (ColoursSetAside.OnBackSide && label_.Printer.IsKadroDriver() && !s.Plane2 && !s.Plane3) {
       MoveBackSideToSecondColour();
       s.PlaneCount = 1;
       s.CurrentPlane = 1;
@@ -214,13 +253,13 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
 
   // A cutter the driver does not report is off.
   {
-    const int cutter = Printer.IsKadroDriver() && dc ? Visor.QueryDriver(dc->Channel(), 219) : -1;
-    if (cutter != 1 && cutter != 2) Settings.CutterMode = false;
+    const int cutter = label_.Printer.IsKadroDriver() && dc ? label_.Visor.QueryDriver(dc->Channel(), 219) : -1;
+    if (cutter != 1 && cutter != 2) label_.Settings.CutterMode = false;
   }
 
   // Where the paper comes from.
-  const bool known = PaperSizeKnown(Printer);
-  if (Printer.IsKadroDriver()) {
+  const bool known = PaperSizeKnown(label_.Printer);
+  if (label_.Printer.IsKadroDriver()) {
     if (!known) s.UsePrinterPaper = false;
     if (!s.Plane2 && !s.Plane3) s.PlaneCount = s.CurrentPlane = 1;
   } else {
@@ -231,7 +270,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   if (AdoptPrintingOffset) {
     AdoptPrintingOffset = false;
     s.LabelOffsetX = s.PageOffsetX, s.LabelOffsetY = s.PageOffsetY;
-    s.SetupUnitValues(this);
+    s.SetupUnitValues(&label_);
   }
   // The page shrinks to the label.
   if (FitPageToLabel) {
@@ -241,7 +280,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     if (s.LabelSizeX < s.PhysPageSizeX) s.PhysPageSizeX = s.PageSizeX = s.PaperSizeX = s.LabelSizeX;
     if (s.LabelSizeY < s.PhysPageSizeY) s.PhysPageSizeY = s.PageSizeY = s.PaperSizeY = s.LabelSizeY;
     FitPageToLabel = false;
-    s.SetupUnitValues(this);
+    s.SetupUnitValues(&label_);
     s.UsePrinterPaper = false;
   }
 
@@ -254,7 +293,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     s.LabelSizeX = s.PageSizeX, s.LabelSizeY = s.PageSizeY;
     s.LabelOffsetX = s.PageOffsetX, s.LabelOffsetY = s.PageOffsetY;
     if (s.WebX == -1) webs();
-    s.SetupUnitValues(this);
+    s.SetupUnitValues(&label_);
     if (DeskTop.CreateLineMarker) AddMarkerLine();
     NewLabel = false;
   } else {
@@ -272,7 +311,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
       --s.WebY, changed = true;
     if (!s.UsePrinterPaper) {
       WriteRunLog("...get local devmode\r\n");
-      if (auto copy = CopyPrinterDevMode(Printer)) {
+      if (auto copy = CopyPrinterDevMode(label_.Printer)) {
         long pw = s.PageSizeX, ph = s.PageSizeY;
         if (s.IsMultiband && s.NumberOfBands > 1) {
           long& feed = landscape ? ph : pw;
@@ -286,11 +325,11 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
           copy->SetPaperLength(Clamp16(std::max(ph, s.PaperSizeY) / 10));
         }
         WriteRunLog("...set devmode\r\n");
-        Printer.SetDevMode(std::move(*copy));
+        label_.Printer.SetDevMode(std::move(*copy));
         changed = true;
       }
     }
-    if (changed || resetUnits) s.SetupUnitValues(this);
+    if (changed || resetUnits) s.SetupUnitValues(&label_);
     if (s.WebX == -1) webs();
   }
 
@@ -305,9 +344,9 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
 
   // The form name of a standard paper, from the driver's paper list.
   {
-    DEVMODE& live = Printer.GetDevMode();
+    DEVMODE& live = label_.Printer.GetDevMode();
     if ((!(live.dmFields() & DM_FORMNAME) && live.dmPaperSize() < 256) || DeskTop.CheckPrinterForms) {
-      for (const auto& paper : kadro::platform::PaperList(Printer.GetInfo()))
+      for (const auto& paper : kadro::platform::PaperList(label_.Printer.GetInfo()))
         if (paper.Id == live.dmPaperSize()) {
           live.SetFormName(paper.Name.substr(0, CCHFORMNAME - 1));
           live.WriteU32(DevModeOffset::Fields, live.dmFields() | DM_FORMNAME);
@@ -316,15 +355,15 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
     }
   }
   // The status bar and the zoom of a shown label.
-  if (!silent && Window) {
+  if (!silent && label_.Window) {
     WriteRunLog("...showprinter, showform\r\n");
-    ShowPrinterName();
-    ShowPageStatus();
-    if (!ZoomInitialised) {
+    label_.ShowPrinterName();
+    label_.ShowPageStatus();
+    if (!label_.ZoomInitialised) {
       // The default zoom mode fits the label (or page) to the window now that its size is known.
-      ZoomInitialised = true;
-      SetZoomMode(DeskTop.DefaultZoom);
-      RecalcViewExtent(ZoomMode);
+      label_.ZoomInitialised = true;
+      label_.SetZoomMode(DeskTop.DefaultZoom);
+      label_.RecalcViewExtent(label_.ZoomMode);
     }
   }
 
@@ -332,9 +371,9 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   WriteRunLog("...retrieving printer data\r\n");
   WriteRunLog("...retrieving devmode\r\n");
   WriteRunLog("...setting PrnDC\r\n");
-  if (!dc && !Printer.SetupError())
-    dc = std::make_unique<TKadroPrintDC>(Printer.GetDriver(), Printer.GetDevice(), Printer.GetPort(), &Printer.GetDevMode());
-  PrintDC = std::move(dc);
+  if (!dc && !label_.Printer.SetupError())
+    dc = std::make_unique<TKadroPrintDC>(label_.Printer.GetDriver(), label_.Printer.GetDevice(), label_.Printer.GetPort(), &label_.Printer.GetDevMode());
+  label_.PrintDC = std::move(dc);
 
   // Objects whose variable went missing show sample contents.
   WriteRunLog("...setting up all sizes of objects\r\n");
@@ -342,7 +381,7 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
 
   // The objects are laid out for the printer. Barcodes that were printed as pictures for the
   // printer before may go to this one as barcodes again.
-  for (TObject* o : Objects) {
+  for (TObject* o : label_.Objects) {
     if (restorePrinterBarcodes && o->Kind == KindBarcode)
       if (auto* barcode = dynamic_cast<TBarcode*>(o)) barcode->Description.ForcePicture = false;
     o->RecalcSize();
@@ -364,104 +403,104 @@ void TLabel::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool si
   DropFailedObjects(silent);
   if (OrientationChanged) {
     OrientationChanged = false;
-    if (!silent && Window) RecalcViewExtent(ZoomMode);
+    if (!silent && label_.Window) label_.RecalcViewExtent(label_.ZoomMode);
   }
 
   // The background picture placed again at the new printer's resolution.
-  PrepareBackgroundForPrint();
+  label_.PrepareBackgroundForPrint();
   WriteRunLog("...RFIDData change printer\r\n");
-  RFIDTag.AdaptToPrinter();
-  if (RFIDTag.GetTagType() == -1 && !silent && Window) Window->Invalidate();
+  label_.RFIDTag.AdaptToPrinter();
+  if (label_.RFIDTag.GetTagType() == -1 && !silent && label_.Window) label_.Window->Invalidate();
 
   // The frame's bars, the toolbar library, the variable values and the driver's cutter.
-  if (!silent && Window) NotifyFrameBars();
+  if (!silent && label_.Window) label_.NotifyFrameBars();
   WriteRunLog("...updating printer name variables\r\n");
   {
-    const int language = Visor.GetPrinterLanguage();
+    const int language = label_.Visor.GetPrinterLanguage();
     kadro::platform::toolbars::KBarsSetPrinterSafe(
-        Printer.GetDevice(), language == 201 ? 1 : language == 203 ? 2 : language == 231 ? 3 : 0);
+        label_.Printer.GetDevice(), language == 201 ? 1 : language == 203 ? 2 : language == 231 ? 3 : 0);
   }
   WriteRunLog("...update unknown values\r\n");
-  if (!InPrintDialog) PropagateVariable(nullptr, true, true);
+  if (!label_.InPrintDialog) label_.PropagateVariable(nullptr, true, true);
   UpdateMarkerLine();
   WriteRunLog("...update printer cutter settings\r\n");
-  if (firstBinding && Document != nullptr && !Document->GetDocPath().empty() && !Printer.SetupError())
-    ApplyCutterSettings(Printer, PrintDC.get());
+  if (firstBinding && label_.Document != nullptr && !label_.Document->GetDocPath().empty() && !label_.Printer.SetupError())
+    ApplyCutterSettings(label_.Printer, label_.PrintDC.get());
   EverBound = true;
 
   // The storage location of a label that stores in the printer.
-  if (GetPrinterVarMode() == 1) {
-    const std::string current = GetCurrentStoreLocation();
+  if (label_.GetPrinterVarMode() == 1) {
+    const std::string current = label_.GetCurrentStoreLocation();
     int match = -1, firstUsable = -1;
-    for (int i = 0; i < Visor.GetStoreLocationCount(); ++i) {
-      if (!(Visor.GetStoreLocationFlags(i) & 1)) continue;
+    for (int i = 0; i < label_.Visor.GetStoreLocationCount(); ++i) {
+      if (!(label_.Visor.GetStoreLocationFlags(i) & 1)) continue;
       if (firstUsable < 0) firstUsable = i;
-      if (Visor.GetStoreLocationName(i) == current) match = i;
+      if (label_.Visor.GetStoreLocationName(i) == current) match = i;
     }
     if (match < 0 && firstUsable >= 0) {
       match = firstUsable;
-      SetStoreLocation(Visor.GetStoreLocationName(match).c_str());
+      label_.SetStoreLocation(label_.Visor.GetStoreLocationName(match).c_str());
     }
     if (match >= 0) {
-      SetStoreLocationId(match);
-      SetCurrentStoreLocationId(match);
+      label_.SetStoreLocationId(match);
+      label_.SetCurrentStoreLocationId(match);
     } else {
-      SetStoreLocationId(-1);
-      SetCurrentStoreLocationId(GetStoreLocationIndex());
-      CurrentStoreMode = 0;
-      ClearSavedStoreLocation();
-      ClearStoreLocationOverride();
+      label_.SetStoreLocationId(-1);
+      label_.SetCurrentStoreLocationId(label_.GetStoreLocationIndex());
+      label_.CurrentStoreMode = 0;
+      label_.ClearSavedStoreLocation();
+      label_.ClearStoreLocationOverride();
     }
   } else {
-    SetStoreLocationId(-1);
-    SetCurrentStoreLocationId(GetStoreLocationIndex());
-    ClearSavedStoreLocation();
-    ClearStoreLocationOverride();
+    label_.SetStoreLocationId(-1);
+    label_.SetCurrentStoreLocationId(label_.GetStoreLocationIndex());
+    label_.ClearSavedStoreLocation();
+    label_.ClearStoreLocationOverride();
   }
   ReportPendingPrinterMessages(silent);
   WriteRunLog("...ChangePrinter END\r\n");
 }
 
 // The label's sides are the objects' page numbers, its colour planes their side numbers.
-void TLabel::MoveSecondColourToBackSide() {
-  for (TObject* o : Objects)
+void TLabelPrinterBinding::MoveSecondColourToBackSide() {
+  for (TObject* o : label_.Objects)
     if (o->Side == 1) {
       o->Side = 0;
       o->PageNumber = 2;
     }
 }
 
-void TLabel::MoveBackSideToSecondColour() {
-  for (TObject* o : Objects) {
+void TLabelPrinterBinding::MoveBackSideToSecondColour() {
+  for (TObject* o : label_.Objects) {
     o->Side = o->PageNumber == 2 ? 1 : 0;
     o->PageNumber = 1;
   }
 }
 
-bool TLabel::SetPrinterByName(const std::string& nameOrPort) {
-  const DEVMODE old = Printer.GetDevMode();
+bool TLabelPrinterBinding::SetPrinterByName(const std::string& nameOrPort) {
+  const DEVMODE old = label_.Printer.GetDevMode();
   std::string found;
   if (!FindPrinterByNameOrPort(nameOrPort, found)) {
-    if (!found.empty()) ReportError(Window, Msg::PrinterCannotUsed);
-    else ReportError(Window, Msg::NoInstalledPrinterName, nullptr, ("PrinterName=" + nameOrPort).c_str());
+    if (!found.empty()) ReportError(label_.Window, Msg::PrinterCannotUsed);
+    else ReportError(label_.Window, Msg::NoInstalledPrinterName, nullptr, ("PrinterName=" + nameOrPort).c_str());
     return false;
   }
-  PrintDC.reset();
-  const auto copy = CopyPrinterDevMode(Printer);
+  label_.PrintDC.reset();
+  const auto copy = CopyPrinterDevMode(label_.Printer);
   try {
-    Printer.SetPrinterByName(found);
+    label_.Printer.SetPrinterByName(found);
   } catch (const TXOwl&) {
-    ReportError(Window, Msg::PrinterCannotBeSelected);
+    ReportError(label_.Window, Msg::PrinterCannotBeSelected);
   }
-  if (Settings.MergeDevModeOnPrinterChange && copy) {
+  if (label_.Settings.MergeDevModeOnPrinterChange && copy) {
     try {
-      Printer.ApplyDevMode(*copy, DeskTop.DevModeDriverVersionCompatibiltyMerge);
+      label_.Printer.ApplyDevMode(*copy, DeskTop.DevModeDriverVersionCompatibiltyMerge);
     } catch (const TXOwl&) {
       // The new printer keeps its own settings.
     }
   }
-  DEVMODE& dm = Printer.GetDevMode();
-  if (!Settings.MergeDevModeOnPrinterChange) {
+  DEVMODE& dm = label_.Printer.GetDevMode();
+  if (!label_.Settings.MergeDevModeOnPrinterChange) {
     dm.SetPaperLength(old.dmPaperLength());
     dm.SetPaperWidth(old.dmPaperWidth());
     dm.SetOrientation(old.dmOrientation());
@@ -469,44 +508,44 @@ bool TLabel::SetPrinterByName(const std::string& nameOrPort) {
   if (dm.dmOrientation() != old.dmOrientation()) OrientationChanged = true;
   const bool wasCustom = IsCustomPaper(old.dmPaperSize()), isCustom = IsCustomPaper(dm.dmPaperSize());
   if (wasCustom && !isCustom) AdoptPrintingOffset = true;
-  if (Settings.UsePrinterPaper && isCustom && !wasCustom) FitPageToLabel = true;
-  for (const auto& paper : kadro::platform::PaperList(Printer.GetInfo()))
+  if (label_.Settings.UsePrinterPaper && isCustom && !wasCustom) FitPageToLabel = true;
+  for (const auto& paper : kadro::platform::PaperList(label_.Printer.GetInfo()))
     if (paper.Id == dm.dmPaperSize() && paper.Id < 256) {
       dm.SetPaperWidth(paper.Width);
       dm.SetPaperLength(paper.Length);
     }
-  ZoomInitialised = false;
+  label_.ZoomInitialised = false;
   ChangePrinter(true, false, false);
   return true;
 }
 
-void TLabel::FollowDefaultPrinter() {
-  const bool wasCustom = IsCustomPaper(Printer.GetDevMode().dmPaperSize());
+void TLabelPrinterBinding::FollowDefaultPrinter() {
+  const bool wasCustom = IsCustomPaper(label_.Printer.GetDevMode().dmPaperSize());
   std::string name;
   GetDefaultLabelPrinter(name);
-  if (!Settings.FollowsDefaultPrinter || name.empty() || name == Printer.GetDevice()) return;
-  PrintDC.reset();
-  Printer.SetPrinterByName(name);
-  const bool isCustom = IsCustomPaper(Printer.GetDevMode().dmPaperSize());
-  if (wasCustom && !PaperSizeKnown(Printer)) AdoptPrintingOffset = true;
-  else if (Settings.UsePrinterPaper && isCustom && !wasCustom) FitPageToLabel = true;
-  ZoomInitialised = false;
+  if (!label_.Settings.FollowsDefaultPrinter || name.empty() || name == label_.Printer.GetDevice()) return;
+  label_.PrintDC.reset();
+  label_.Printer.SetPrinterByName(name);
+  const bool isCustom = IsCustomPaper(label_.Printer.GetDevMode().dmPaperSize());
+  if (wasCustom && !PaperSizeKnown(label_.Printer)) AdoptPrintingOffset = true;
+  else if (label_.Settings.UsePrinterPaper && isCustom && !wasCustom) FitPageToLabel = true;
+  label_.ZoomInitialised = false;
   ChangePrinter(false, false, false);
-  Settings.SetupUnitValues(this);
+  label_.Settings.SetupUnitValues(&label_);
 }
 
-std::string TLabel::ResolvePrinterPort() const {
-  const std::string listed = GetInstalledPrinterPort(Printer.GetDevice());
-  return listed.empty() ? Printer.GetPort() : listed;
+std::string TLabelPrinterBinding::ResolvePrinterPort() const {
+  const std::string listed = GetInstalledPrinterPort(label_.Printer.GetDevice());
+  return listed.empty() ? label_.Printer.GetPort() : listed;
 }
 
-void TLabel::StorePrinterPort(const std::string& port) {
-  if (port.empty() || Printer.SetupError()) return;
-  Printer.SetPrinter(Printer.GetDriver(), Printer.GetDevice(), port);
+void TLabelPrinterBinding::StorePrinterPort(const std::string& port) {
+  if (port.empty() || label_.Printer.SetupError()) return;
+  label_.Printer.SetPrinter(label_.Printer.GetDriver(), label_.Printer.GetDevice(), port);
 }
 
-bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
-  TLabelSettings& s = Settings;
+bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
+  TLabelSettings& s = label_.Settings;
   std::string device = stored.Device;
   bool replaced = false, keepStored = true, landscape = false, defaultAllowed = true;
   std::string defaultName;
@@ -524,11 +563,11 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
   if (listed) device = found;
   if (!s.UseDefaultPrinter && !NoPrinter && !listed) {
     try {
-      Printer.SetPrinterByName(device);
+      label_.Printer.SetPrinterByName(device);
       // It exists, but the start-up check left it out for this user. This report says why the
       // label does not open: the document manager's own message stays away.
       SuppressOpenFailureMessage = true;
-      ReportError(Window, Msg::LabelPrinterUnusable);
+      ReportError(label_.Window, Msg::LabelPrinterUnusable);
       return false;
     } catch (const TXOwl&) {
     }
@@ -536,16 +575,16 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
     replaced = defaultName != device;
     device = defaultName;
   }
-  if (stored.ResX > 0 && stored.ResY > 0) PrinterScale = ScaleOf(stored.ResX, stored.ResY);
+  if (stored.ResX > 0 && stored.ResY > 0) label_.PrinterScale = ScaleOf(stored.ResX, stored.ResY);
 
   if (NoPrinter) {
-    Printer.SetKadroDriver(false);
+    label_.Printer.SetKadroDriver(false);
   } else {
     const bool followDefault = s.UseDefaultPrinter && !forced;
     const std::string bindName = followDefault ? defaultName : device;
     if (followDefault && bindName != device) replaced = true;
     try {
-      Printer.SetPrinterByName(bindName);
+      label_.Printer.SetPrinterByName(bindName);
     } catch (const TXOwl&) {
       if (SilentMode) {
         // An automation call: nobody to ask.
@@ -564,22 +603,22 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       }
       if (defaultAllowed) device = defaultName;
       try {
-        Printer.SetPrinterByName(device);
+        label_.Printer.SetPrinterByName(device);
       } catch (const TXOwl&) {
         return false;
       }
       replaced = true;
       keepStored = false;
-      DocumentModified = true;
+      label_.DocumentModified = true;
     }
-    if (Printer.SetupError()) {
-      ReportError(Window, Msg::LabelFileNotRead);
+    if (label_.Printer.SetupError()) {
+      ReportError(label_.Window, Msg::LabelFileNotRead);
       return false;
     }
   }
 
   // The DEVMODE.
-  DEVMODE& live = Printer.GetDevMode();
+  DEVMODE& live = label_.Printer.GetDevMode();
   if (stored.Version < 3 || stored.TextForm) {
     if (!replaced) {
       live.SetPrintQuality(static_cast<int16_t>(s.PrintQuality));
@@ -610,7 +649,7 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
   auto judge = [&](const DEVMODE* merged) {
     const int16_t mergedPaper = merged ? merged->ReadI16(DevModeOffset::PaperSize).value_or(0) : storedPaper;
     if (merged && s.SheetPaper && formless(live) && mergedPaper < 256) {
-      if (const int code = FindDriverPaperCode(Printer, *merged)) live.SetPaperSize(static_cast<int16_t>(code));
+      if (const int code = FindDriverPaperCode(label_.Printer, *merged)) live.SetPaperSize(static_cast<int16_t>(code));
     }
     const bool liveCustom = IsCustomPaper(live.dmPaperSize()), storedCustom = IsCustomPaper(mergedPaper);
     if (s.SheetPaper) {
@@ -621,18 +660,18 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
   };
   if (!s.UsePrinterPaper) {
     paperOnly();
-    if (IsCustomPaper(storedPaper) && !PaperSizeKnown(Printer)) {
+    if (IsCustomPaper(storedPaper) && !PaperSizeKnown(label_.Printer)) {
       replaced = PaperMissingWarning = true;
-    } else if (auto copy = CopyPrinterDevMode(Printer)) {
+    } else if (auto copy = CopyPrinterDevMode(label_.Printer)) {
       copy->SetPaperSize(static_cast<int16_t>(s.PaperFormat));
       if (havePublic && formless(*copy) && storedPaper < 256) {
-        if (const int code = FindDriverPaperCode(Printer, storedDm)) copy->SetPaperSize(static_cast<int16_t>(code));
+        if (const int code = FindDriverPaperCode(label_.Printer, storedDm)) copy->SetPaperSize(static_cast<int16_t>(code));
       }
       long l = s.PaperSizeY / 10, w = s.PaperSizeX / 10;
       if (landscape) std::swap(l, w);
       copy->SetPaperLength(Clamp16(l));
       copy->SetPaperWidth(Clamp16(w));
-      Printer.ApplyDevMode(*copy, DeskTop.DevModeDriverVersionCompatibiltyMerge);
+      label_.Printer.ApplyDevMode(*copy, DeskTop.DevModeDriverVersionCompatibiltyMerge);
       if (IsCustomPaper(live.dmPaperSize()) && live.dmPaperLength() == 0 && live.dmPaperWidth() == 0) {
         replaced = PaperMissingWarning = true;
       } else {
@@ -662,7 +701,7 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
     const bool mergedPublic = merged.Bytes().size() >= DevModeOffset::PublicSize;
     const int16_t mergedPaper = mergedPublic ? merged.ReadI16(DevModeOffset::PaperSize).value_or(0) : 0;
     const int16_t mergedOrientation = mergedPublic ? merged.ReadI16(DevModeOffset::Orientation).value_or(0) : 0;
-    if (IsCustomPaper(mergedPaper) && !PaperSizeKnown(Printer)) {
+    if (IsCustomPaper(mergedPaper) && !PaperSizeKnown(label_.Printer)) {
       replaced = PaperMissingWarning = true;
       if (mergedOrientation > 0) live.SetOrientation(mergedOrientation);
       judge(&merged);
@@ -670,7 +709,7 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
       const bool turned = mergedOrientation == DMORIENT_LANDSCAPE;
       if (merged.dmPaperWidth() == 0) merged.SetPaperWidth(Clamp16((turned ? s.PaperSizeY : s.PaperSizeX) / 10));
       if (merged.dmPaperLength() == 0) merged.SetPaperLength(Clamp16((turned ? s.PaperSizeX : s.PaperSizeY) / 10));
-      if (!(s.UseDefaultPrinter && !replaced)) Printer.ApplyDevMode(merged, DeskTop.DevModeDriverVersionCompatibiltyMerge);
+      if (!(s.UseDefaultPrinter && !replaced)) label_.Printer.ApplyDevMode(merged, DeskTop.DevModeDriverVersionCompatibiltyMerge);
       replaced = false;
       judge(&merged);
     }
@@ -678,15 +717,15 @@ bool TLabel::BindStoredPrinter(const TStoredPrinter& stored) {
   }
 
   if (keepStored && !buffer.empty()) {
-    Printer.SetDevMode(DEVMODE::FromBytes(std::move(buffer)));
+    label_.Printer.SetDevMode(DEVMODE::FromBytes(std::move(buffer)));
   } else if (replaced && defaultAllowed && !defaultName.empty()) {
     TKadroPrinter fresh;
     try {
       fresh.SetPrinterByName(defaultName);
       DEVMODE lent = fresh.GetDevMode();
       lent.SetOrientation(landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
-      Printer = std::move(fresh);
-      Printer.SetDevMode(std::move(lent));
+      label_.Printer = std::move(fresh);
+      label_.Printer.SetDevMode(std::move(lent));
     } catch (const TXOwl&) {
     }
   }
@@ -716,70 +755,60 @@ int QueryCodeOfKey(const std::string& key) {
 
 }  // namespace
 
-int TLabel::SetPrintParam(const std::string& key, const std::string& value) {
+int TLabelPrinterBinding::SetPrintParam(const std::string& key, const std::string& value) {
   if (SameIgnoringCase(key, "PAPERBIN")) {
-    for (const auto& [id, name] : kadro::platform::BinList(Printer.GetInfo())) {
+    for (const auto& [id, name] : kadro::platform::BinList(label_.Printer.GetInfo())) {
       if (!SameIgnoringCase(name.substr(0, 24), value)) continue;
-      auto copy = CopyPrinterDevMode(Printer);
+      auto copy = CopyPrinterDevMode(label_.Printer);
       if (!copy) return 1358;
       copy->SetDefaultSource(id);
-      Printer.SetDevMode(std::move(*copy));
+      label_.Printer.SetDevMode(std::move(*copy));
       return 0;
     }
     return 1356;
   }
   if (SameIgnoringCase(key, "PRINTOFFSETX") || SameIgnoringCase(key, "PRINTOFFSETY")) {
     const long v = std::strtol(value.c_str(), nullptr, 10);
-    (SameIgnoringCase(key, "PRINTOFFSETX") ? PrintOrigin.x : PrintOrigin.y) = static_cast<LONG>(v);
+    (SameIgnoringCase(key, "PRINTOFFSETX") ? label_.PrintOrigin.x : label_.PrintOrigin.y) = static_cast<LONG>(v);
     return 0;
   }
   const int code = QueryCodeOfKey(key);
   if (code == 0) return 1357;
-  TKadroPrintDC dc(Printer.GetInfo(), Printer.GetDevMode());
+  TKadroPrintDC dc(label_.Printer.GetInfo(), label_.Printer.GetDevMode());
   if (!dc.IsValid()) return 1358;
   std::vector<uint8_t> q = DriverQuery::Make(static_cast<int16_t>(code));
   // A query the driver did not answer is a failed one, whatever the reply word held before.
   int16_t reply = 0;
-  if (Visor.SendEscapeForDevMode(dc.Channel(), &Printer, DF_Query, q.size(), q.data(), &reply) < 0 || reply != 1)
+  if (label_.Visor.SendEscapeForDevMode(dc.Channel(), &label_.Printer, DF_Query, q.size(), q.data(), &reply) < 0 || reply != 1)
     return 1358;
   const int16_t length = GetI16(q, DriverQuery::TextLength);
   if (length <= 0) return 1359;
   const size_t room = std::min<size_t>(static_cast<size_t>(length), DriverCommand::MaxPayload - DriverQuery::Size);
   std::vector<uint8_t> full = DriverQuery::Make(static_cast<int16_t>(code), room);
   reply = 0;
-  if (Visor.SendEscapeForDevMode(dc.Channel(), &Printer, DF_Query, full.size(), full.data(), &reply) < 0 || reply != 1)
+  if (label_.Visor.SendEscapeForDevMode(dc.Channel(), &label_.Printer, DF_Query, full.size(), full.data(), &reply) < 0 || reply != 1)
     return 1358;
   if (GetI16(full, DriverQuery::TextLength) == 0) return 1359;
   if (GetU16(full, DriverQuery::Kind) != 1) return 1359;
   const int position = GetI16(full, DriverQuery::Position);
   for (const DriverListItem& item : ParseDriverList(GetText(full, DriverQuery::Text, room + 1))) {
     if (!SameIgnoringCase(item.Name, value)) continue;
-    auto copy = CopyPrinterDevMode(Printer);
+    auto copy = CopyPrinterDevMode(label_.Printer);
     if (!copy) return 1358;
     // The driver names the place; it is used only inside the driver part and before its tail.
     const auto at = copy->PrivateOffsetFromEnd(position, 4);
     const auto tail = DriverTailOffset(*copy);
     if (!at || (tail && *at + 4 > *tail)) return 1358;
     copy->WriteI32(*at, item.Value);
-    Printer.SetDevMode(std::move(*copy));
+    label_.Printer.SetDevMode(std::move(*copy));
     return 0;
   }
   return 1359;
 }
 
-int TLabel::FindStoreLocation(const std::string& name) const {
-  const int count = Visor.GetStoreLocationCount();
+int TLabelPrinterBinding::FindStoreLocation(const std::string& name) const {
+  const int count = label_.Visor.GetStoreLocationCount();
   for (int i = 0; i < count; ++i)
-    if ((Visor.GetStoreLocationFlags(i) & 1) && Visor.GetStoreLocationName(i) == name) return i;
+    if ((label_.Visor.GetStoreLocationFlags(i) & 1) && label_.Visor.GetStoreLocationName(i) == name) return i;
   return -1;
-}
-
-void TLabel::AddAnchorName(const std::string& name) {
-  if (std::find(AnchorNames.begin(), AnchorNames.end(), name) == AnchorNames.end()) AnchorNames.push_back(name);
-}
-
-std::string TLabel::GetAnchorNames() const {
-  std::string joined;
-  for (const std::string& name : AnchorNames) joined += (joined.empty() ? "" : ", ") + name;
-  return joined;
 }

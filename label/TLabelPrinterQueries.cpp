@@ -4,6 +4,8 @@
 //
 // Every reply of the driver is read as untrusted: a length, count or position it gives is used
 // only inside the block that was allocated for it.
+#include "label/TLabelPrinterBinding.h"
+
 #include "label/TLabel.h"
 
 #include "label/TLabelDocument.h"
@@ -101,7 +103,7 @@ int AskDriverQuery(TSVisor& visor, PrinterEscapeChannel* dc, const TKadroPrinter
 // The value text of one parameter (the answer starts as text 7891).
 std::string ReadParameter(TSVisor& visor, PrinterEscapeChannel* dc, const TKadroPrinter& printer, const std::string& key) {
   if (!dc) return NotAvailable();
-  const int code = TLabel::GetPrintParamQueryId(key);
+  const int code = TLabelPrinterBinding::GetPrintParamQueryId(key);
   if (code < 0) {
     if (QueryKeyIs(key, "NUMBER_OF_FRONT_PAGE_COLORS")) return std::to_string(AskPageColourCount(visor, dc, printer, 0));
     if (QueryKeyIs(key, "NUMBER_OF_BACK_PAGE_COLORS")) return std::to_string(AskPageColourCount(visor, dc, printer, 1));
@@ -157,7 +159,7 @@ std::string ReadStorageLocations(TSVisor& visor, PrinterEscapeChannel* dc, const
 
 }  // namespace
 
-int TLabel::GetPrintParamQueryId(const std::string& key) {
+int TLabelPrinterBinding::GetPrintParamQueryId(const std::string& key) {
   static const std::pair<const char*, int> keys[] = {
       {"PRINTSPEED", 309},     {"PRINTDARKNESS", 308},  {"PRINTDARKNESS1", 370}, {"PRINTDARKNESS2", 371},
       {"PRINTDARKNESS3", 372}, {"PRINTDARKNESS4", 373}, {"PRINTDARKNESS5", 383}, {"PRINTROTATION", 304}};
@@ -195,29 +197,31 @@ TQueryPrinter MakeQueryPrinter(TLabel& label, const std::string& name) {
 
 // --- printer and port --------------------------------------------------------------------------
 
-void TLabel::SetPrinterName(const std::string& name) {
-  if (Printer.IsPrinting()) {
-    if (name != Printer.GetDevice()) ReportError(Window, Msg::PrinterCannotChangedWhilePrints);
+std::string TLabelPrinterBinding::GetPrinterName() const { return label_.Printer.GetDevice(); }
+
+void TLabelPrinterBinding::SetPrinterName(const std::string& name) {
+  if (label_.Printer.IsPrinting()) {
+    if (name != label_.Printer.GetDevice()) ReportError(label_.Window, Msg::PrinterCannotChangedWhilePrints);
     return;
   }
   SilentError.ErrorID = 0;
   SetPrinterByName(name);
 }
 
-std::string TLabel::GetPrinterPort() const {
-  const TLabelDocument* doc = AsLabelDocument(Document);
+std::string TLabelPrinterBinding::GetPrinterPort() const {
+  const TLabelDocument* doc = AsLabelDocument(label_.Document);
   if (!doc) return std::string();
   if (const std::string text = doc->GetPortText(); !text.empty()) return text;
-  const std::string listed = GetInstalledPrinterPort(Printer.GetDevice());
-  return listed.empty() ? Printer.GetPort() : listed;
+  const std::string listed = GetInstalledPrinterPort(label_.Printer.GetDevice());
+  return listed.empty() ? label_.Printer.GetPort() : listed;
 }
 
-void TLabel::SetPrinterPort(const std::string& port) {
-  TLabelDocument* doc = AsLabelDocument(Document);
+void TLabelPrinterBinding::SetPrinterPort(const std::string& port) {
+  TLabelDocument* doc = AsLabelDocument(label_.Document);
   if (doc && !port.empty()) doc->SetPortText(port);
 }
 
-std::string TLabel::GetPrintersList() const {
+std::string TLabelPrinterBinding::GetPrintersList() const {
   std::string list;
   GetInstalledPrinterList(list);
   return list;
@@ -225,92 +229,102 @@ std::string TLabel::GetPrintersList() const {
 
 // --- print parameters --------------------------------------------------------------------------
 
-std::string TLabel::GetPrintParam(const std::string& name) {
-  if (!Visor.HasDriverData()) return std::string();
-  TKadroPrintDC dc(Printer.GetInfo(), Printer.GetDevMode());
-  return ReadParameter(Visor, dc.Channel(), Printer, name);
+std::string TLabelPrinterBinding::GetPrintParam(const std::string& name) {
+  if (!label_.Visor.HasDriverData()) return std::string();
+  TKadroPrintDC dc(label_.Printer.GetInfo(), label_.Printer.GetDevMode());
+  return ReadParameter(label_.Visor, dc.Channel(), label_.Printer, name);
 }
 
-std::string TLabel::GetPrintParamEx(const std::string& printerName, const std::string& name) {
-  TQueryPrinter q = MakeQueryPrinter(*this, printerName);
+std::string TLabelPrinterBinding::GetPrintParamEx(const std::string& printerName, const std::string& name) {
+  TQueryPrinter q = MakeQueryPrinter(label_, printerName);
   if (!q.Usable) return std::string();
-  return ReadParameter(Visor, q.Channel(), *q.Printer, name);
+  return ReadParameter(label_.Visor, q.Channel(), *q.Printer, name);
 }
 
-std::string TLabel::GetPrintParamList(const std::string& printerName, const std::string& name, int mode) {
-  TQueryPrinter q = MakeQueryPrinter(*this, printerName);
+std::string TLabelPrinterBinding::GetPrintParamList(const std::string& printerName, const std::string& name, int mode) {
+  TQueryPrinter q = MakeQueryPrinter(label_, printerName);
   if (!q.Usable) return Quoted(NotAvailable());
   const int code = GetPrintParamQueryId(name);
-  if (code >= 0) return ReadParameterList(Visor, q.Channel(), *q.Printer, code, mode);
+  if (code >= 0) return ReadParameterList(label_.Visor, q.Channel(), *q.Printer, code, mode);
   const bool front = QueryKeyIs(name, "FRONT_PAGE_COLOR_LIST");
   if (front || QueryKeyIs(name, "BACK_PAGE_COLOR_LIST")) {
     // The colours are asked only while the label has its own printer context.
-    if (!PrintDC) return std::string();
-    return AskPageColourList(Visor, q.Channel(), *q.Printer, front ? 0 : 1);
+    if (!label_.PrintDC) return std::string();
+    return AskPageColourList(label_.Visor, q.Channel(), *q.Printer, front ? 0 : 1);
   }
   return Quoted(NotAvailable());
 }
 
-std::string TLabel::QueryDriverListOf(const std::string& printerName, int query, int mode) {
-  TQueryPrinter q = MakeQueryPrinter(*this, printerName);
+std::string TLabelPrinterBinding::QueryDriverListOf(const std::string& printerName, int query, int mode) {
+  TQueryPrinter q = MakeQueryPrinter(label_, printerName);
   if (!q.Usable) return Quoted(NotAvailable());
-  return ReadParameterList(Visor, q.Channel(), *q.Printer, query, mode);
+  return ReadParameterList(label_.Visor, q.Channel(), *q.Printer, query, mode);
 }
 
-std::string TLabel::GetPrinterSpeedUnit(const std::string& printerName) {
-  TQueryPrinter q = MakeQueryPrinter(*this, printerName);
+std::string TLabelPrinterBinding::GetPrinterSpeedUnit(const std::string& printerName) {
+  TQueryPrinter q = MakeQueryPrinter(label_, printerName);
   if (!q.Usable) return std::string();
   TQueryReply r;
-  if (AskDriverQuery(Visor, q.Channel(), *q.Printer, 309, r) != 0) return std::string();
+  if (AskDriverQuery(label_.Visor, q.Channel(), *q.Printer, 309, r) != 0) return std::string();
   return r.Unit;
 }
 
-bool TLabel::AutoSetPrintParam(const std::string& name, const std::string& value) {
+bool TLabelPrinterBinding::AutoSetPrintParam(const std::string& name, const std::string& value) {
   if (QueryKeyIs(name, "PRINTROTATION")) {
     const long rotation = std::strtol(value.c_str(), nullptr, 10);
     if (rotation != 0 && rotation != 1) return false;
-    Visor.SetPrintRotation(&Printer, static_cast<int>(rotation));
+    label_.Visor.SetPrintRotation(&label_.Printer, static_cast<int>(rotation));
     return true;
   }
   SilentError.ErrorID = 0;
   const int id = SetPrintParam(name, value);
   if (id == 0) return true;
-  if (!JobIgnoreErrors) ReportError(Window, id);
+  if (!JobIgnoreErrors) ReportError(label_.Window, id);
   return false;
 }
 
 // --- storage locations, synchronized printing, store/recall -----------------------------------
 
-std::string TLabel::GetDownloadLocationsList() const {
-  if (!Printer.IsKadroDriver()) return std::string();
+std::string TLabelPrinterBinding::GetDownloadLocationsList() const {
+  if (!label_.Printer.IsKadroDriver()) return std::string();
   std::string out;
-  const int count = std::min(Visor.GetStoreLocationCount(), TSVisor::MaxStoreLocations);
+  const int count = std::min(label_.Visor.GetStoreLocationCount(), TSVisor::MaxStoreLocations);
   for (int i = 0; i < count; ++i) {
-    if (!(Visor.GetStoreLocationFlags(i) & 1)) continue;
+    if (!(label_.Visor.GetStoreLocationFlags(i) & 1)) continue;
     if (!out.empty()) out += ',';
-    out += Quoted(Visor.GetStoreLocationName(i));
+    out += Quoted(label_.Visor.GetStoreLocationName(i));
   }
   return out;
 }
 
-std::string TLabel::GetDownloadLocationsListForPrinter(const std::string& printerName) {
-  TQueryPrinter q = MakeQueryPrinter(*this, printerName);
+std::string TLabelPrinterBinding::GetDownloadLocationsListForPrinter(const std::string& printerName) {
+  TQueryPrinter q = MakeQueryPrinter(label_, printerName);
   if (!q.Usable) return std::string();
-  return ReadStorageLocations(Visor, q.Channel(), *q.Printer);
+  return ReadStorageLocations(label_.Visor, q.Channel(), *q.Printer);
 }
 
-void TLabel::SetSynchronizedPrinting(bool on) {
-  if (Visor.IsSynchPrintSupported()) {
-    SynchronizedPrinting = on;
+bool TLabelPrinterBinding::GetSynchronizedPrinting() const { return label_.SynchronizedPrinting; }
+
+bool TLabelPrinterBinding::GetIsStoreRecallSupported() const { return label_.Visor.HasStoreLocation(); }
+
+bool TLabelPrinterBinding::GetIsStoreRecallPrintingAvailable() const {
+  return GetIsStoreRecallSupported() && label_.UsesNoAdvancedFeatures();
+}
+
+int TLabelPrinterBinding::GetPrintType() const { return label_.CurrentStoreMode; }
+
+void TLabelPrinterBinding::SetSynchronizedPrinting(bool on) {
+  if (label_.Visor.IsSynchPrintSupported()) {
+    label_.SynchronizedPrinting = on;
     return;
   }
-  SynchronizedPrinting = false;
-  ReportError(Window, Msg::PrinterDoesNotSupportSynchronized);
+  label_.SynchronizedPrinting = false;
+  ReportError(label_.Window, Msg::PrinterDoesNotSupportSynchronized);
 }
 
-std::string TLabel::GetReasonForUnavailableStoreRecall() const {
+std::string TLabelPrinterBinding::GetReasonForUnavailableStoreRecall() const {
   std::string features;
-  ListUnsupportedFeatures(features);
+  label_.ListUnsupportedFeatures(features);
   // The format is a translatable text: its first two "%s" take the list, every other "%"
   // sequence stays as written (a language file never reaches printf).
   const std::string format = LoadResString(Msg::StoreRecallCannotPrintLabel);
@@ -330,22 +344,22 @@ std::string TLabel::GetReasonForUnavailableStoreRecall() const {
 
 // --- the shared DEVMODE --------------------------------------------------------------------------
 
-long TLabel::GetDEVMODESize() {
-  TLabelDocument* doc = AsLabelDocument(Document);
+long TLabelPrinterBinding::GetDEVMODESize() {
+  TLabelDocument* doc = AsLabelDocument(label_.Document);
   return doc ? doc->GetDevModeSize() : 0;
 }
 
-std::string TLabel::OpenDEVMODE() {
-  TLabelDocument* doc = AsLabelDocument(Document);
+std::string TLabelPrinterBinding::OpenDEVMODE() {
+  TLabelDocument* doc = AsLabelDocument(label_.Document);
   return doc ? doc->OpenSharedDevMode() : std::string();
 }
 
-bool TLabel::UpdateDEVMODE() {
-  TLabelDocument* doc = AsLabelDocument(Document);
+bool TLabelPrinterBinding::UpdateDEVMODE() {
+  TLabelDocument* doc = AsLabelDocument(label_.Document);
   return doc && doc->UpdateSharedDevMode();
 }
 
-bool TLabel::CloseDEVMODE() {
-  TLabelDocument* doc = AsLabelDocument(Document);
+bool TLabelPrinterBinding::CloseDEVMODE() {
+  TLabelDocument* doc = AsLabelDocument(label_.Document);
   return doc && doc->CloseSharedDevMode();
 }

@@ -164,7 +164,7 @@ void TLabel::RunLabelSetupWizard() {
   PrintDC.reset();
   if (Settings.IsAcrossReversed()) Settings.RestoreLabelOffset();
   const int answer = hooks.LabelSetupWizard ? hooks.LabelSetupWizard(*this, asNew) : 2;
-  if (!PrintDC && !NoPrinter)
+  if (!PrintDC && !Binding.NoPrinter)
     PrintDC = std::make_unique<TKadroPrintDC>(Printer.GetInfo(), Printer.GetDevMode());
   if (answer == 1) {
     if (Settings.IsAcrossReversed()) {

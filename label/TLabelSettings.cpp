@@ -290,7 +290,7 @@ bool TLabelSettings::SetLabelSize(long width, long height, long left, long top, 
   printer.SetDevMode(std::move(devMode));
   if (!printer.SetupError()) {
     try {
-      Owner->ChangePrinter(true, false, false);
+      Owner->Binding.ChangePrinter(true, false, false);
     } catch (const TXOwl&) {
       // A printer that is gone keeps the paper it was given.
     }

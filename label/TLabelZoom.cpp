@@ -69,7 +69,7 @@ void TLabel::PopZoomState() {
 
 std::string TLabel::ShowPrinterName() {
   if (Printer.GetDevice().empty()) return PrinterPaneText;
-  if (NoPrinter)
+  if (Binding.NoPrinter)
     PrinterPaneText = "none";
   else
     PrinterPaneText = Printer.GetDevice() + (Printer.IsKadroDriver() ? "" : " (Windows)");

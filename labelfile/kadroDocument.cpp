@@ -548,7 +548,7 @@ bool kadroDocument::UpdateSharedDevMode() {
   // A new orientation fits zoom and view extent again at the binding.
   if (orientationChanged) Label->SetZoomInitialised(false);
   Label->Orientation = Label->GetPrinter().GetDevMode().dmOrientation();
-  Label->ChangePrinter(true, false, true);
+  Label->Binding.ChangePrinter(true, false, true);
   return true;
 }
 

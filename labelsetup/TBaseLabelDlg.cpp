@@ -323,7 +323,7 @@ bool TBaseLabelDlg::CanClose() {
   label.Settings.SheetPaper = Xfer->FourMargins == 0;
   label.Settings.FollowsDefaultPrinter = Xfer->FixedPrinter == 0 && Xfer->FollowDefaultPrinter != 0;
   // Printer and paper.
-  label.QueryDriverSettings(Printer);
+  label.Binding.QueryDriverSettings(Printer);
   DEVMODE copy = Printer.GetDevMode();
   if (const int sel = SelectedPaper(); sel >= 0) {
     const TPaperSize& size = PaperList.Sizes[static_cast<size_t>(sel)];
@@ -331,12 +331,12 @@ bool TBaseLabelDlg::CanClose() {
     copy.SetPaperWidth(static_cast<int16_t>(std::clamp<long>(size.Width, 0, 0x7FFF)));
     copy.SetPaperLength(static_cast<int16_t>(std::clamp<long>(size.Height, 0, 0x7FFF)));
   }
-  if (copy.dmOrientation() != label.GetPrinter().GetDevMode().dmOrientation()) label.OrientationChanged = true;
+  if (copy.dmOrientation() != label.GetPrinter().GetDevMode().dmOrientation()) label.Binding.OrientationChanged = true;
   label.GetPrinter() = TKadroPrinter(Printer.GetInfo(), copy);
   label.GetPrinter().SetKadroDriver(HasKadroDriverData(copy));
   label.GetPrinter().MarkPaperTurned(Printer.IsPaperTurned());
   try {
-    label.ChangePrinter(true, false, true);
+    label.Binding.ChangePrinter(true, false, true);
   } catch (const TXOwl& e) {
     ReportError(Owner, static_cast<int>(e.GetErrorCode()));
     return false;
@@ -924,14 +924,14 @@ void TBaseLabelDlg::StoreToLabel(TLabel& label) {
     if (DriverHasColour) {
       if (s.PlaneCount == 2 && colour) {
         s.CurrentSide = s.CurrentPlane == 2 ? 1 : 0;
-        label.MoveBackSideToSecondColour();
+        label.Binding.MoveBackSideToSecondColour();
       }
       s.PlaneCount = 1;
       s.TwoSided = colour;
       if (!colour) s.CurrentSide = 0;
     } else {
       s.PlaneCount = colour ? 2 : 1;
-      if (s.TwoSided && s.PlaneCount == 2) label.MoveSecondColourToBackSide();
+      if (s.TwoSided && s.PlaneCount == 2) label.Binding.MoveSecondColourToBackSide();
       s.TwoSided = false;
       s.CurrentSide = 0;
     }

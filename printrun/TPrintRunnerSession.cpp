@@ -232,7 +232,7 @@ void TPrintRunner::PrintWithOptions(int quantity, int skip, int copies, int labe
       label->StoreRecallPhase = 2;
       const std::string location = profile.ReadString("StoreLocation", "");
       if (!location.empty()) {
-        const int index = label->FindStoreLocation(location);
+        const int index = label->Binding.FindStoreLocation(location);
         if (index >= 0) {
           label->SetCurrentStoreLocation(location.c_str());
           label->SetCurrentStoreLocationId(index);

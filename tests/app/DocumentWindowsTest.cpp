@@ -449,7 +449,7 @@ TEST_F(DocumentWindowsTest, ALabelWhosePrinterTheUserDoesNotReplaceOpensWithoutA
     kadroDocManager other(dmMDI, nullptr, {});
     kadroDocument doc(nullptr, &other);
     doc.SetDocPath(path);
-    ASSERT_TRUE(doc.GetLabel()->SetPrinterByName("Shelf 300"));
+    ASSERT_TRUE(doc.GetLabel()->Binding.SetPrinterByName("Shelf 300"));
     ASSERT_TRUE(doc.Commit(true));
   }
   kadro::platform::DeletePrinter("Shelf 300", true);
@@ -486,7 +486,7 @@ TEST_F(DocumentWindowsTest, ALabelFollowsTheDefaultPrinterWhenTheSystemSaysItCha
   auto* doc = dynamic_cast<kadroDocument*>(manager->FirstDocument());
   ASSERT_NE(doc, nullptr);
   TLabel* label = doc->GetLabel();
-  ASSERT_TRUE(label->SetPrinterByName("Shelf 300"));
+  ASSERT_TRUE(label->Binding.SetPrinterByName("Shelf 300"));
   label->GetSettings().FollowsDefaultPrinter = true;
   auto* view = dynamic_cast<kadroView*>(dynamic_cast<kadroChild*>(client->GetActiveMDIChild())->GetClientWindow());
   ASSERT_NE(view, nullptr);

@@ -97,7 +97,7 @@ TEST_F(StartedLabelTest, ANewLabelStandsOnWhatTheStartBuilt) {
   EXPECT_TRUE(label.BarServer->Printer().LabelDriver);
 
   // A binding again (as a document binds its label) keeps the engine told and the scale.
-  label.ChangePrinter(true, false, true);
+  label.Binding.ChangePrinter(true, false, true);
   EXPECT_EQ(label.GetResX(), 203);
   EXPECT_EQ(label.BarServer->Printer().Dpi, 203);
   EXPECT_TRUE(label.Settings.DriverOption);

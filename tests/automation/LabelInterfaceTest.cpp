@@ -220,9 +220,9 @@ TEST_F(LabelInterfaceTest, TheReasonFormatIsFilledOnlyAtItsFirstTwoTextPlaces) {
   ResModule = &module;
   label->GetSettings().WebY = 3;
   const std::string features = LoadResString(9239);
-  EXPECT_EQ(label->GetReasonForUnavailableStoreRecall(), "%d %n " + features + " " + features + " %s 100%");
+  EXPECT_EQ(label->Binding.GetReasonForUnavailableStoreRecall(), "%d %n " + features + " " + features + " %s 100%");
   label->GetSettings().WebY = 1;
-  EXPECT_EQ(label->GetReasonForUnavailableStoreRecall(), "%d %n   %s 100%");
+  EXPECT_EQ(label->Binding.GetReasonForUnavailableStoreRecall(), "%d %n   %s 100%");
   static const TResourceModule english("RESENG.DLL");
   ResModule = &english;
 }

@@ -290,7 +290,7 @@ TEST_F(PrintCommandTest, PrintToFileAsksForTheFileFirst) {
 TEST_F(PrintCommandTest, PrinterPropertiesTakeTheDriversCutterAndMarkTheDocument) {
   Open();
   ASSERT_GT(VerifyPrinters(nullptr, false), 0);
-  label->ChangePrinter(true, false, true);
+  label->Binding.ChangePrinter(true, false, true);
   ASSERT_TRUE(label->GetPrinter().IsKadroDriver());
   label->GetSettings().CutterMode = true;
   doc->SetDirty(false);
@@ -303,7 +303,7 @@ TEST_F(PrintCommandTest, PrinterPropertiesTakeTheDriversCutterAndMarkTheDocument
   // the end of a job, so the label's cutter is off.
   EXPECT_FALSE(label->GetSettings().CutterMode);
   EXPECT_EQ(label->GetSettings().DriverValue1, 0);
-  EXPECT_FALSE(label->CutterOnSheet);
+  EXPECT_FALSE(label->Binding.CutterOnSheet);
 }
 
 TEST_F(PrintCommandTest, ACancelledPrinterSetupKeepsThePrinter) {

@@ -136,14 +136,14 @@ class BoundLabelTest : public ClientTest {
     JobFileRunning = true;
     TLabel& label = *child->Label;
     label.Printer.SetPrinterByName(printer);
-    label.ChangePrinter(false, false, true);
+    label.Binding.ChangePrinter(false, false, true);
     TLabelSettings& s = label.GetSettings();
     s.LabelSizeX = 10000;
     s.LabelSizeY = 5000;
     s.LabelOffsetX = 120, s.LabelOffsetY = 340, s.GapX = 200, s.GapY = 300;
     s.SetupUnitValues(&label);
     // Bound again, so that what the binding derives (labels across, paper) is settled.
-    label.ChangePrinter(false, false, true);
+    label.Binding.ChangePrinter(false, false, true);
     return child;
   }
   struct TSnapshot {

@@ -58,15 +58,15 @@ class TLabelPrinterQueriesTest : public PrinterBench {
 
 TEST_F(TLabelPrinterQueriesTest, TheSpeedListGivesNamesValuesOrBoth) {
   Bind(Model(kSpeedQuery));
-  EXPECT_EQ(label->GetPrinterSpeedList(""), "slow,fast");
-  EXPECT_EQ(label->GetPrinterSpeedListValues(""), "1,2");
-  EXPECT_EQ(label->GetPrintParamList("", "PrintSpeed", 2), "1,slow,2,fast");
-  EXPECT_EQ(label->GetPrinterSpeedUnit(""), "ips");
+  EXPECT_EQ(label->Binding.GetPrinterSpeedList(""), "slow,fast");
+  EXPECT_EQ(label->Binding.GetPrinterSpeedListValues(""), "1,2");
+  EXPECT_EQ(label->Binding.GetPrintParamList("", "PrintSpeed", 2), "1,slow,2,fast");
+  EXPECT_EQ(label->Binding.GetPrinterSpeedUnit(""), "ips");
   // The shipped darkness list: its names hold no blank, so none is quoted.
-  EXPECT_EQ(label->GetPrinterDarknessListValues("").substr(0, 6), "0,2,4,");
+  EXPECT_EQ(label->Binding.GetPrinterDarknessListValues("").substr(0, 6), "0,2,4,");
   // A key without a query, and the colour lists of a printer without colours.
-  EXPECT_EQ(label->GetPrintParamList("", "PAPERBIN", 0), "\"" + NotAvailable() + "\"");
-  EXPECT_EQ(label->GetPrintParamList("", "FRONT_PAGE_COLOR_LIST", 0), "");
+  EXPECT_EQ(label->Binding.GetPrintParamList("", "PAPERBIN", 0), "\"" + NotAvailable() + "\"");
+  EXPECT_EQ(label->Binding.GetPrintParamList("", "FRONT_PAGE_COLOR_LIST", 0), "");
 }
 
 // The two steps as the driver takes them: the bare head, then the head with room for the text
@@ -101,62 +101,62 @@ TEST_F(TLabelPrinterQueriesTest, TheQueryAsksForTheLengthAndThenForTheText) {
 
 TEST_F(TLabelPrinterQueriesTest, SettingTheSpeedByItsNameWritesItsValueIntoTheDevMode) {
   Bind(Model(kSpeedQuery));
-  EXPECT_EQ(label->GetPrintParam("printspeed"), std::to_string(SpeedInDevMode()));
-  EXPECT_TRUE(label->AutoSetPrintParam("PRINTSPEED", "FAST"));
+  EXPECT_EQ(label->Binding.GetPrintParam("printspeed"), std::to_string(SpeedInDevMode()));
+  EXPECT_TRUE(label->Binding.AutoSetPrintParam("PRINTSPEED", "FAST"));
   EXPECT_EQ(SpeedInDevMode(), 2);
-  EXPECT_EQ(label->GetPrintParam("PRINTSPEED"), "2");
+  EXPECT_EQ(label->Binding.GetPrintParam("PRINTSPEED"), "2");
   EXPECT_EQ(SilentError.ErrorID, 0);
 
   const std::vector<uint8_t> before = label->GetPrinter().GetDevMode().Bytes();
-  EXPECT_FALSE(label->AutoSetPrintParam("PRINTSPEED", "medium"));
+  EXPECT_FALSE(label->Binding.AutoSetPrintParam("PRINTSPEED", "medium"));
   EXPECT_EQ(SilentError.ErrorID, 1359);
-  EXPECT_FALSE(label->AutoSetPrintParam("NOSUCHKEY", "1"));
+  EXPECT_FALSE(label->Binding.AutoSetPrintParam("NOSUCHKEY", "1"));
   EXPECT_EQ(SilentError.ErrorID, 1357);
   // A job that ignores errors hears of no refusal.
   JobIgnoreErrors = true;
   SilentError.ErrorID = 0;
-  EXPECT_FALSE(label->AutoSetPrintParam("PRINTSPEED", "medium"));
+  EXPECT_FALSE(label->Binding.AutoSetPrintParam("PRINTSPEED", "medium"));
   EXPECT_EQ(SilentError.ErrorID, 0);
   JobIgnoreErrors = false;
   // A rotation other than 0 or 1 is refused without a message.
   SilentError.ErrorID = 0;
-  EXPECT_FALSE(label->AutoSetPrintParam("PRINTROTATION", "2"));
+  EXPECT_FALSE(label->Binding.AutoSetPrintParam("PRINTROTATION", "2"));
   EXPECT_EQ(SilentError.ErrorID, 0);
   EXPECT_EQ(label->GetPrinter().GetDevMode().Bytes(), before);
 }
 
 TEST_F(TLabelPrinterQueriesTest, ValuesOfKeysTheDriverDoesNotKnow) {
   Bind(Model(kSpeedQuery));
-  EXPECT_EQ(label->GetPrintParam("NOSUCHKEY"), LoadResString(1357));
-  EXPECT_EQ(label->GetPrintParam("NUMBER_OF_FRONT_PAGE_COLORS"), "0");
+  EXPECT_EQ(label->Binding.GetPrintParam("NOSUCHKEY"), LoadResString(1357));
+  EXPECT_EQ(label->Binding.GetPrintParam("NUMBER_OF_FRONT_PAGE_COLORS"), "0");
   // PRINTDARKNESS5 asks query 383, which this driver does not answer.
-  EXPECT_EQ(label->GetPrintParam("printdarkness5"), NotAvailable());
-  EXPECT_EQ(TLabel::GetPrintParamQueryId("printdarkness5"), 383);
-  EXPECT_EQ(TLabel::GetPrintParamQueryId("PAPERBIN"), -1);
+  EXPECT_EQ(label->Binding.GetPrintParam("printdarkness5"), NotAvailable());
+  EXPECT_EQ(TLabelPrinterBinding::GetPrintParamQueryId("printdarkness5"), 383);
+  EXPECT_EQ(TLabelPrinterBinding::GetPrintParamQueryId("PAPERBIN"), -1);
 }
 
 TEST_F(TLabelPrinterQueriesTest, StorageLocationsListOnlyThoseUsableForDownloads) {
   Bind("kadro-tl203.model");
   label->GetPrinter().SetKadroDriver(true);
   // "Internal flash" has flag 3, "RAM" flag 2.
-  EXPECT_EQ(label->GetDownloadLocationsList(), "\"Internal flash\"");
-  EXPECT_EQ(label->GetDownloadLocationsListForPrinter(""), "\"Internal flash\"");
-  EXPECT_TRUE(label->GetIsStoreRecallSupported());
-  EXPECT_TRUE(label->GetIsStoreRecallPrintingAvailable());
+  EXPECT_EQ(label->Binding.GetDownloadLocationsList(), "\"Internal flash\"");
+  EXPECT_EQ(label->Binding.GetDownloadLocationsListForPrinter(""), "\"Internal flash\"");
+  EXPECT_TRUE(label->Binding.GetIsStoreRecallSupported());
+  EXPECT_TRUE(label->Binding.GetIsStoreRecallPrintingAvailable());
   label->GetSettings().WebX = 2;
-  EXPECT_FALSE(label->GetIsStoreRecallPrintingAvailable());
+  EXPECT_FALSE(label->Binding.GetIsStoreRecallPrintingAvailable());
 }
 
 TEST_F(TLabelPrinterQueriesTest, PageColoursOfAColourPrinter) {
   Bind("kadro-tl300r.model");
   label->PrintDC = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
-  const std::string front = label->GetPrintParam("NUMBER_OF_FRONT_PAGE_COLORS");
+  const std::string front = label->Binding.GetPrintParam("NUMBER_OF_FRONT_PAGE_COLORS");
   EXPECT_NE(front, "0");
-  const std::string list = label->GetPrintParamList("", "FRONT_PAGE_COLOR_LIST", 0);
+  const std::string list = label->Binding.GetPrintParamList("", "FRONT_PAGE_COLOR_LIST", 0);
   EXPECT_EQ(static_cast<size_t>(std::count(list.begin(), list.end(), ',')) + 1, std::stoul(front)) << list;
   // Without the label's own printer context the colours are not asked for.
   label->PrintDC.reset();
-  EXPECT_EQ(label->GetPrintParamList("", "FRONT_PAGE_COLOR_LIST", 0), "");
+  EXPECT_EQ(label->Binding.GetPrintParamList("", "FRONT_PAGE_COLOR_LIST", 0), "");
 }
 
 TEST_F(TLabelPrinterQueriesTest, MisbehavingDriversGiveTheFixedAnswers) {
@@ -179,12 +179,12 @@ TEST_F(TLabelPrinterQueriesTest, MisbehavingDriversGiveTheFixedAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.faults);
     Bind(Model(std::string(kSpeedQuery) + "\n[Faults]\n" + c.faults));
-    EXPECT_EQ(label->GetPrinterSpeedList(""), c.speedList ? std::string(c.speedList) : quotedNA);
+    EXPECT_EQ(label->Binding.GetPrinterSpeedList(""), c.speedList ? std::string(c.speedList) : quotedNA);
     if (!c.speedValue.empty()) {
-      EXPECT_EQ(label->GetPrintParam("PRINTSPEED"), c.speedValue);
+      EXPECT_EQ(label->Binding.GetPrintParam("PRINTSPEED"), c.speedValue);
     }
     SilentError.ErrorID = 0;
-    EXPECT_EQ(label->AutoSetPrintParam("PRINTSPEED", "fast"), c.setError == 0);
+    EXPECT_EQ(label->Binding.AutoSetPrintParam("PRINTSPEED", "fast"), c.setError == 0);
     EXPECT_EQ(SilentError.ErrorID, c.setError);
   }
 }
@@ -194,8 +194,8 @@ TEST_F(TLabelPrinterQueriesTest, AColourCountOutsideItsRangeReadsNone) {
     SCOPED_TRACE(count);
     Bind(Model(std::string("[Faults]\nCount = 6135/") + count, "kadro-tl300r.model"));
     label->PrintDC = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
-    EXPECT_EQ(label->GetPrintParam("NUMBER_OF_BACK_PAGE_COLORS"), "0");
-    EXPECT_EQ(label->GetPrintParamList("", "BACK_PAGE_COLOR_LIST", 0), "");
+    EXPECT_EQ(label->Binding.GetPrintParam("NUMBER_OF_BACK_PAGE_COLORS"), "0");
+    EXPECT_EQ(label->Binding.GetPrintParamList("", "BACK_PAGE_COLOR_LIST", 0), "");
   }
 }
 
@@ -204,7 +204,7 @@ TEST_F(TLabelPrinterQueriesTest, APositionOutsideThePrivatePartIsNeverWritten) {
   query.replace(query.find("Position = 120"), 14, "Position = 5000");
   Bind(Model(query));
   const std::vector<uint8_t> before = label->GetPrinter().GetDevMode().Bytes();
-  EXPECT_FALSE(label->AutoSetPrintParam("PRINTSPEED", "fast"));
+  EXPECT_FALSE(label->Binding.AutoSetPrintParam("PRINTSPEED", "fast"));
   EXPECT_EQ(SilentError.ErrorID, 1358);
   EXPECT_EQ(label->GetPrinter().GetDevMode().Bytes(), before);
 }
@@ -214,13 +214,13 @@ TEST_F(TLabelPrinterQueriesTest, APrinterOfAnotherDriverAnswersEmptyOrNotAvailab
             ERROR_SUCCESS);
   Bind(Model(kSpeedQuery));
   ASSERT_GE(VerifyPrinters(nullptr, false), 2);
-  EXPECT_EQ(label->GetPrintParamEx("Office", "PRINTSPEED"), "");
-  EXPECT_EQ(label->GetPrinterSpeedList("Office"), "\"" + NotAvailable() + "\"");
-  EXPECT_EQ(label->GetDownloadLocationsListForPrinter("Office"), "");
+  EXPECT_EQ(label->Binding.GetPrintParamEx("Office", "PRINTSPEED"), "");
+  EXPECT_EQ(label->Binding.GetPrinterSpeedList("Office"), "\"" + NotAvailable() + "\"");
+  EXPECT_EQ(label->Binding.GetDownloadLocationsListForPrinter("Office"), "");
   // A named printer of our driver is asked itself.
-  EXPECT_EQ(label->GetPrintParamEx(label->GetPrinterName(), "PRINTSPEED"), label->GetPrintParam("PRINTSPEED"));
+  EXPECT_EQ(label->Binding.GetPrintParamEx(label->Binding.GetPrinterName(), "PRINTSPEED"), label->Binding.GetPrintParam("PRINTSPEED"));
   // A name no printer has breaks the call off.
-  EXPECT_THROW(label->GetPrinterSpeedList("Nowhere"), TXOwl);
+  EXPECT_THROW(label->Binding.GetPrinterSpeedList("Nowhere"), TXOwl);
 }
 
 TEST_F(TLabelPrinterQueriesTest, ThePrintersListQuotesNamesWithBlanks) {
@@ -229,25 +229,25 @@ TEST_F(TLabelPrinterQueriesTest, ThePrintersListQuotesNamesWithBlanks) {
   ASSERT_EQ(kadro::platform::AddPrinter(kadro::platform::PrinterInfo{"Back Office", "Office Laser", InHome("b.pdf"), "", true}),
             ERROR_SUCCESS);
   ASSERT_EQ(VerifyPrinters(nullptr, false), 2);
-  const std::string list = label->GetPrintersList();
+  const std::string list = label->Binding.GetPrintersList();
   EXPECT_TRUE(list == "Desk,\"Back Office\"" || list == "\"Back Office\",Desk") << list;
 }
 
 TEST_F(TLabelPrinterQueriesTest, SynchronizedPrintingNeedsADriverThatSupportsIt) {
   Bind("kadro-tl203.model");  // its synchronized-printing block says no
-  label->SetSynchronizedPrinting(true);
-  EXPECT_FALSE(label->GetSynchronizedPrinting());
+  label->Binding.SetSynchronizedPrinting(true);
+  EXPECT_FALSE(label->Binding.GetSynchronizedPrinting());
   EXPECT_EQ(SilentError.ErrorID, 1601);
 }
 
 TEST_F(TLabelPrinterQueriesTest, APrinterNameNoInstalledPrinterHasIsRefused) {
   Bind(Model(kSpeedQuery));
   ASSERT_GE(VerifyPrinters(nullptr, false), 1);
-  const std::string before = label->GetPrinterName();
+  const std::string before = label->Binding.GetPrinterName();
   SilentError.ErrorID = 555;
-  label->SetPrinterName("Nowhere");
+  label->Binding.SetPrinterName("Nowhere");
   EXPECT_EQ(SilentError.ErrorID, 1612);
-  EXPECT_EQ(label->GetPrinterName(), before);
+  EXPECT_EQ(label->Binding.GetPrinterName(), before);
 }
 
 }  // namespace

@@ -336,7 +336,7 @@ TEST_F(ViewTest, StatusTexts) {
   EXPECT_EQ(label->ShowPrinterName(), "Office (Windows)");
   label->Printer.SetKadroDriver(true);
   EXPECT_EQ(label->ShowPrinterName(), "Office");
-  label->NoPrinter = true;
+  label->Binding.NoPrinter = true;
   EXPECT_EQ(label->ShowPrinterName(), "none");
 
   TLabelSettings& s = label->Settings;

@@ -183,7 +183,7 @@ void ExpectSameLabel(TLabel& a, TLabel& b, Form form) {
     EXPECT_EQ(s.ProgramHistory, t.ProgramHistory);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(s.SummaryTexts[i], t.SummaryTexts[i]) << i;
   }
-  EXPECT_EQ(a.NoPrinter, b.NoPrinter);
+  EXPECT_EQ(a.Binding.NoPrinter, b.Binding.NoPrinter);
   EXPECT_EQ(a.GetUnit(), b.GetUnit());
   EXPECT_EQ(a.PrinterScale.dpiX, b.PrinterScale.dpiX);
   EXPECT_EQ(a.BackgroundPictureHas, b.BackgroundPictureHas);
@@ -593,7 +593,7 @@ TEST_F(LabelFileTest, AFileWithoutTheMagicIsReadAsVersionZero) {
   const TUnit& shown = read.GetSettings().ULabelSizeX;
   EXPECT_DOUBLE_EQ(shown.GetValue(), 4000 / TUnit::LogicalPerUnit(shown.GetUnit(), shown.GetRes()));
   EXPECT_EQ(read.GetObjects().Size(), 0u);
-  EXPECT_FALSE(read.NoPrinter);
+  EXPECT_FALSE(read.Binding.NoPrinter);
 }
 
 // The text form cannot tell a label colour of 0 from none: it reads as the preferred colour.

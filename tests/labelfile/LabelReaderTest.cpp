@@ -88,7 +88,7 @@ class LabelReaderTest : public kadro::test::KadroTest {
 };
 
 void OnPrinter(TLabel& label, const std::string& device) {
-  label.NoPrinter = false;
+  label.Binding.NoPrinter = false;
   label.Printer.SetPrinterByName(device);
 }
 
@@ -242,7 +242,7 @@ TEST_F(LabelReaderTest, ADocumentHandsItsPrinterSettingsOutAndTakesThemBack) {
   kadroDocument doc(nullptr, &manager_);
   TLabel& label = *doc.GetLabel();
   OnPrinter(label, "Dock 203");
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   EXPECT_FALSE(doc.UpdateSharedDevMode());  // nothing published yet
   EXPECT_FALSE(doc.CloseSharedDevMode());
 

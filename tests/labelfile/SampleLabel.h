@@ -108,7 +108,7 @@ inline void FillSampleLabel(TLabel& label, int objects, bool withOle) {
   s.Revisions = {"first", "second"};
   s.RevisionCount = 2;
 
-  label.NoPrinter = true;
+  label.Binding.NoPrinter = true;
   label.PrinterScale.dpiX = 203;
   label.PrinterScale.dpiY = 203;
   label.Orientation = 2;

@@ -81,7 +81,7 @@ class TLabelWizardTest : public kadro::test::KadroTest {
   void BindTo(const std::string& printer) {
     label->GetPrinter() = TKadroPrinter(printer);
     ASSERT_TRUE(label->GetPrinter().IsValid());
-    label->ChangePrinter(true, false, true);
+    label->Binding.ChangePrinter(true, false, true);
   }
   void WriteStock(const std::string& type, const std::string& name, const std::string& text) {
     std::filesystem::create_directories(stocks_ + "/" + type);
@@ -650,7 +650,7 @@ TEST_F(TLabelWizardTest, TheSetUpSurvivesSavingAndOpeningTheLabel) {
     doc.SetDocPath(path);
     TLabel& l = *doc.GetLabel();
     l.GetPrinter() = TKadroPrinter("Dock 300");
-    l.ChangePrinter(true, false, true);
+    l.Binding.ChangePrinter(true, false, true);
     const int answer = Run(
         [&](TLabelWizard& w) {
           const auto& c = w.Controls();

@@ -56,8 +56,8 @@ class TLabelPrinterBindingTest : public kadro::test::KadroTest {
     KadroTest::TearDown();
   }
   // The stored form of a printer's DEVMODE, as a label file keeps it.
-  static TLabel::TStoredPrinter Stored(const std::string& device, const DEVMODE& dm) {
-    TLabel::TStoredPrinter p;
+  static TLabelPrinterBinding::TStoredPrinter Stored(const std::string& device, const DEVMODE& dm) {
+    TLabelPrinterBinding::TStoredPrinter p;
     p.Driver = kadro::platform::LabelDriverName;
     p.Device = device;
     p.ResX = p.ResY = 203;
@@ -82,16 +82,16 @@ TEST_F(TLabelPrinterBindingTest, BindsToEachShippedModelAndBack) {
       {"Dock 203", 203, 832 * 2540 / 203},
   };
   label.Printer.SetPrinterByName("Dock 203");
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   ASSERT_NE(label.PrintDC, nullptr);
   EXPECT_TRUE(label.PrintDC->IsValid());
-  EXPECT_FALSE(label.NewLabel);
+  EXPECT_FALSE(label.Binding.NewLabel);
   // A new label fills the printable area.
   EXPECT_EQ(label.Settings.LabelSizeX, label.Settings.PageSizeX);
   EXPECT_EQ(label.Settings.LabelSizeY, label.Settings.PageSizeY);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].printer);
-    ASSERT_TRUE(label.SetPrinterByName(cases[i].printer));
+    ASSERT_TRUE(label.Binding.SetPrinterByName(cases[i].printer));
     EXPECT_EQ(label.Printer.GetDevice(), cases[i].printer);
     EXPECT_TRUE(label.Printer.IsKadroDriver());
     EXPECT_EQ(label.GetResX(), cases[i].dpi);
@@ -106,7 +106,7 @@ TEST_F(TLabelPrinterBindingTest, BindsToEachShippedModelAndBack) {
     EXPECT_EQ(label.PrintDC->GetDeviceCaps(LOGPIXELSX), cases[i].dpi);
   }
   // A plain printer: not our driver, the paper comes from the printer.
-  ASSERT_TRUE(label.SetPrinterByName("office laser"));
+  ASSERT_TRUE(label.Binding.SetPrinterByName("office laser"));
   EXPECT_EQ(label.Printer.GetDevice(), "Office Laser");
   EXPECT_FALSE(label.Printer.IsKadroDriver());
   EXPECT_TRUE(label.Settings.UsePrinterPaper);
@@ -115,23 +115,23 @@ TEST_F(TLabelPrinterBindingTest, BindsToEachShippedModelAndBack) {
 
   // Names that are not installed are refused with a message and change nothing.
   boxes_.clear();
-  EXPECT_FALSE(label.SetPrinterByName("Basement"));
+  EXPECT_FALSE(label.Binding.SetPrinterByName("Basement"));
   EXPECT_EQ(label.Printer.GetDevice(), "Office Laser");
   EXPECT_EQ(boxes_.size(), 1u);
 }
 
 TEST_F(TLabelPrinterBindingTest, AStoredPrinterThatIsGoneFallsBackToTheDefaultWhenNobodyCanBeAsked) {
-  TLabel::TStoredPrinter stored = Stored("Gone Away", kadro::platform::GetPrinterDevMode(*kadro::platform::FindPrinter("Dock 300")).value());
+  TLabelPrinterBinding::TStoredPrinter stored = Stored("Gone Away", kadro::platform::GetPrinterDevMode(*kadro::platform::FindPrinter("Dock 300")).value());
   SilentMode = true;
-  ASSERT_TRUE(label_->BindStoredPrinter(stored));
+  ASSERT_TRUE(label_->Binding.BindStoredPrinter(stored));
   EXPECT_EQ(label_->Printer.GetDevice(), "Dock 203");
   EXPECT_TRUE(label_->Printer.IsKadroDriver());
-  label_->ChangePrinter(false, false, true);
+  label_->Binding.ChangePrinter(false, false, true);
   EXPECT_NE(label_->PrintDC, nullptr);
 }
 
 TEST_F(TLabelPrinterBindingTest, AStoredPrinterThatIsGoneAsksTheUser) {
-  TLabel::TStoredPrinter stored = Stored("Office upstairs", DEVMODE::Make("x", 0));
+  TLabelPrinterBinding::TStoredPrinter stored = Stored("Office upstairs", DEVMODE::Make("x", 0));
   stored.DriverModel = "Office Laser";
   // The program's printer dialogs, as the design window installs them, for this test only.
   struct Installed {
@@ -144,7 +144,7 @@ TEST_F(TLabelPrinterBindingTest, AStoredPrinterThatIsGoneAsksTheUser) {
     offered = list->GetString(list->GetSelIndex());
     return IDOK;
   });
-  ASSERT_TRUE(label_->BindStoredPrinter(stored));
+  ASSERT_TRUE(label_->Binding.BindStoredPrinter(stored));
   EXPECT_EQ(offered, "Office Laser");  // the stored driver's printer
   EXPECT_EQ(label_->Printer.GetDevice(), "Office Laser");
   EXPECT_TRUE(label_->DocumentModified);
@@ -152,7 +152,7 @@ TEST_F(TLabelPrinterBindingTest, AStoredPrinterThatIsGoneAsksTheUser) {
   // Cancelled: reading fails.
   SetDialogResponder([](TWindow&) { return IDCANCEL; });
   TLabel other(false);
-  EXPECT_FALSE(other.BindStoredPrinter(stored));
+  EXPECT_FALSE(other.Binding.BindStoredPrinter(stored));
 }
 
 TEST_F(TLabelPrinterBindingTest, AStoredDevModeIsRestoredOnlyWhenItIsWholeAndOfTheSameDriver) {
@@ -160,7 +160,7 @@ TEST_F(TLabelPrinterBindingTest, AStoredDevModeIsRestoredOnlyWhenItIsWholeAndOfT
   DEVMODE dm = kadro::platform::GetPrinterDevMode(*kadro::platform::FindPrinter("Dock 203")).value();
   dm.SetCopies(7);
   dm.SetOrientation(DMORIENT_LANDSCAPE);
-  ASSERT_TRUE(label_->BindStoredPrinter(Stored("Dock 203", dm)));
+  ASSERT_TRUE(label_->Binding.BindStoredPrinter(Stored("Dock 203", dm)));
   EXPECT_EQ(label_->Printer.GetDevMode().Bytes(), dm.Bytes());  // byte for byte
 
   // Lying sizes: a driver part that claims far more than the file holds is never taken whole.
@@ -173,30 +173,30 @@ TEST_F(TLabelPrinterBindingTest, AStoredDevModeIsRestoredOnlyWhenItIsWholeAndOfT
     forged.WriteU16(DevModeOffset::Size, lie.size);
     forged.WriteU16(DevModeOffset::DriverExtra, lie.extra);
     TLabel other(false);
-    ASSERT_TRUE(other.BindStoredPrinter(Stored("Dock 203", forged)));
+    ASSERT_TRUE(other.Binding.BindStoredPrinter(Stored("Dock 203", forged)));
     EXPECT_TRUE(other.Printer.GetDevMode().IsValid());
     EXPECT_TRUE(HasKadroDriverData(other.Printer.GetDevMode()));
-    other.ChangePrinter(false, false, true);
+    other.Binding.ChangePrinter(false, false, true);
     EXPECT_NE(other.PrintDC, nullptr);
   }
   // A stored DEVMODE cut short merges what it holds.
   DeskTop.MergeDevMode = true;
   std::vector<uint8_t> cut(dm.Bytes().begin(), dm.Bytes().begin() + 50);
-  TLabel::TStoredPrinter shortStored = Stored("Dock 203", dm);
+  TLabelPrinterBinding::TStoredPrinter shortStored = Stored("Dock 203", dm);
   shortStored.DevMode = cut;
   TLabel third(false);
-  ASSERT_TRUE(third.BindStoredPrinter(shortStored));
+  ASSERT_TRUE(third.Binding.BindStoredPrinter(shortStored));
   EXPECT_TRUE(HasKadroDriverData(third.Printer.GetDevMode()));
 }
 
 TEST_F(TLabelPrinterBindingTest, AnOldFileTakesQualityAndPaperFromTheSettings) {
-  TLabel::TStoredPrinter stored = Stored("Office Laser", DEVMODE());
+  TLabelPrinterBinding::TStoredPrinter stored = Stored("Office Laser", DEVMODE());
   stored.Version = 2;
   label_->Settings.PrintQuality = 600;
   label_->Settings.PaperFormat = 11;
   label_->Settings.PaperSizeX = 14850;
   label_->Settings.PaperSizeY = 21000;
-  ASSERT_TRUE(label_->BindStoredPrinter(stored));
+  ASSERT_TRUE(label_->Binding.BindStoredPrinter(stored));
   const DEVMODE& dm = label_->Printer.GetDevMode();
   EXPECT_EQ(dm.dmPrintQuality(), 600);
   EXPECT_EQ(dm.dmYResolution(), 203);
@@ -212,7 +212,7 @@ namespace {
 TEST_F(TLabelPrinterBindingTest, PrintParametersByKeyReachTheDevMode) {
   TLabel& label = *label_;
   label.Printer.SetPrinterByName("Dock 203");
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   auto valueAt = [&](int position) {
     const DEVMODE& dm = label.Printer.GetDevMode();
     return dm.ReadI32(*dm.PrivateOffsetFromEnd(position, 4)).value();
@@ -229,17 +229,17 @@ TEST_F(TLabelPrinterBindingTest, PrintParametersByKeyReachTheDevMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + "=" + c.value);
-    EXPECT_EQ(label.SetPrintParam(c.key, c.value), c.result);
+    EXPECT_EQ(label.Binding.SetPrintParam(c.key, c.value), c.result);
     if (c.position) {
       EXPECT_EQ(valueAt(c.position), c.written);
     }
   }
   EXPECT_TRUE(HasKadroDriverData(label.Printer.GetDevMode()));
 
-  EXPECT_EQ(label.SetPrintParam("PAPERBIN", "manual feed"), 0);
+  EXPECT_EQ(label.Binding.SetPrintParam("PAPERBIN", "manual feed"), 0);
   EXPECT_EQ(label.Printer.GetDevMode().dmDefaultSource(), 4);
-  EXPECT_EQ(label.SetPrintParam("PAPERBIN", "Drawer 9"), 1356);
-  EXPECT_EQ(label.SetPrintParam("printoffsetx", "250"), 0);
+  EXPECT_EQ(label.Binding.SetPrintParam("PAPERBIN", "Drawer 9"), 1356);
+  EXPECT_EQ(label.Binding.SetPrintParam("printoffsetx", "250"), 0);
   EXPECT_EQ(label.GetPrintOrigin().x, 250);
 }
 
@@ -252,9 +252,9 @@ namespace {
 // The binding's run-log lines tell how far a binding got; they come in a fixed order.
 TEST_F(TLabelPrinterBindingTest, TheBindingWritesItsStepsToTheRunLog) {
   label_->Printer.SetPrinterByName("Dock 203");
-  label_->ChangePrinter(false, false, true);  // the first binding lays the label out
+  label_->Binding.ChangePrinter(false, false, true);  // the first binding lays the label out
   RunLogPath = InHome("run.log");
-  label_->ChangePrinter(true, false, true);
+  label_->Binding.ChangePrinter(true, false, true);
   RunLogPath.clear();
   std::vector<std::string> lines;
   for (const std::string& line : kadro::test::RunLogLines(InHome("run.log")))
@@ -274,11 +274,11 @@ TEST_F(TLabelPrinterBindingTest, TheBindingWritesItsStepsToTheRunLog) {
 TEST_F(TLabelPrinterBindingTest, ALabelWithoutADefinedPrinterUsesItsDevModeAlone) {
   TLabel& label = *label_;
   label.Printer.SetPrinterByName("Dock 203");
-  label.NotDefined = true;
+  label.Binding.NotDefined = true;
   label.Printer.GetDevMode().SetOrientation(DMORIENT_LANDSCAPE);
   label.Printer.GetDevMode().SetPaperWidth(500);
   label.Printer.GetDevMode().SetPaperLength(800);
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   EXPECT_EQ(label.Settings.PhysPageSizeX, 8000);
   EXPECT_EQ(label.Settings.PhysPageSizeY, 5000);
   EXPECT_EQ(label.Settings.PageOffsetX, 0);
@@ -315,7 +315,7 @@ class UncomputableGroup : public TGroup {
 TEST_F(TLabelPrinterBindingTest, ObjectsThatCannotBeComputedLeaveTheLabelAndTheirGroupDissolves) {
   TLabel& label = *label_;
   label.Printer.SetPrinterByName("Dock 203");
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   TObject* kept = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
   TObject* failing = label.AddObject(std::make_unique<UncomputableObject>(&label, label.NewObjectId()), false);
   TObject* alone = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
@@ -326,7 +326,7 @@ TEST_F(TLabelPrinterBindingTest, ObjectsThatCannotBeComputedLeaveTheLabelAndThei
   label.Selection.Add(failing);
 
   boxes_.clear();
-  label.ChangePrinter(true, false, false);
+  label.Binding.ChangePrinter(true, false, false);
   // Message 1179 says so; the failed object is gone, and the group, left with one member, too.
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(label.GetObjects().Size(), 2u);
@@ -344,7 +344,7 @@ TEST_F(TLabelPrinterBindingTest, ObjectsThatCannotBeComputedLeaveTheLabelAndThei
       label.AddObject(std::make_unique<UncomputableGroup>(&label, label.NewObjectId()), false));
   failingGroup->AddMember(kept);
   failingGroup->AddMember(alone);
-  label.ChangePrinter(true, false, true);
+  label.Binding.ChangePrinter(true, false, true);
   EXPECT_EQ(label.GetZOrder(), (std::vector<TObject*>{kept, alone}));
   EXPECT_EQ(kept->Group, nullptr);
   EXPECT_EQ(alone->Group, nullptr);
@@ -354,16 +354,16 @@ TEST_F(TLabelPrinterBindingTest, MessagesCollectedWhileBindingAreReportedOnceAnd
   TLabel& label = *label_;
   label.Printer.SetPrinterByName("Office Laser");
   label.Settings.CutterMode = true;
-  label.AddPendingPrinterMessage(1179);
+  label.Binding.AddPendingPrinterMessage(1179);
   boxes_.clear();
-  label.ChangePrinter(false, false, false);
+  label.Binding.ChangePrinter(false, false, false);
   // The list is emptied at the start of each binding: nothing to report.
   EXPECT_TRUE(boxes_.empty());
   EXPECT_FALSE(label.Settings.CutterMode);
   EXPECT_EQ(kadro::platform::toolbars::KBarsState().printerName, "");  // the bars were never started
 
   kadro::platform::toolbars::KBarsInit(6, 9, "", 0, "", "");
-  label.SetPrinterByName("Dock 203");
+  label.Binding.SetPrinterByName("Dock 203");
   EXPECT_EQ(kadro::platform::toolbars::KBarsState().printerName, "Dock 203");
   kadro::platform::toolbars::KBarsReset();
 }
@@ -373,18 +373,18 @@ TEST_F(TLabelPrinterBindingTest, MessagesCollectedWhileBindingAreReportedOnceAnd
 TEST_F(TLabelPrinterBindingTest, TwoColoursBecomeTwoSidesOnAPrinterWithoutThemAndBack) {
   TLabel& label = *label_;
   label.Printer.SetPrinterByName("Dock 300");
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   TObject* first = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
   TObject* second = label.AddObject(std::make_unique<TRectangle>(&label, label.NewObjectId()), false);
   first->Side = 0;
   second->Side = 1;
   label.Settings.TwoSided = true;
   label.Settings.CurrentSide = 1;
-  label.ChangePrinter(false, false, true);  // the 300 dpi model prints two colours
+  label.Binding.ChangePrinter(false, false, true);  // the 300 dpi model prints two colours
   EXPECT_TRUE(label.Settings.TwoSided);
   EXPECT_EQ(second->Side, 1);
 
-  ASSERT_TRUE(label.SetPrinterByName("Office Laser"));
+  ASSERT_TRUE(label.Binding.SetPrinterByName("Office Laser"));
   EXPECT_FALSE(label.Settings.TwoSided);
   EXPECT_EQ(label.Settings.CurrentSide, 0);
   EXPECT_EQ(label.Settings.PlaneCount, 2);
@@ -394,8 +394,8 @@ TEST_F(TLabelPrinterBindingTest, TwoColoursBecomeTwoSidesOnAPrinterWithoutThemAn
 
   label.Printer.SetPrinterByName("Dock 300");
   label.Settings.CurrentPlane = 2;
-  label.FitPageToLabel = true;
-  label.ChangePrinter(false, false, true);
+  label.Binding.FitPageToLabel = true;
+  label.Binding.ChangePrinter(false, false, true);
   EXPECT_TRUE(label.Settings.TwoSided);
   EXPECT_EQ(label.Settings.CurrentSide, 1);
   EXPECT_EQ(label.Settings.CurrentPlane, 1);
@@ -408,7 +408,7 @@ TEST_F(TLabelPrinterBindingTest, ANewLabelGetsAMarkerLineAlongItsTrailingEdgeWhe
   DeskTop.CreateLineMarker = true;
   TLabel& label = *label_;
   label.Printer.SetPrinterByName("Dock 203");
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   DeskTop.CreateLineMarker = false;
   TObject* line = label.FindObjectByName("Marker Line");
   ASSERT_NE(line, nullptr);
@@ -421,7 +421,7 @@ TEST_F(TLabelPrinterBindingTest, ANewLabelGetsAMarkerLineAlongItsTrailingEdgeWhe
   EXPECT_EQ(line->Rect.bottom, y + 300);
   // A later binding keeps the one line where the label's size puts it.
   label.Settings.LabelSizeY -= 1000;
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   EXPECT_EQ(label.GetObjects().Size(), 1u);
   EXPECT_EQ(line->Rect.top, y - 1000);
 }
@@ -444,13 +444,13 @@ TEST_F(TLabelPrinterBindingTest, TheDriversPaperCodeIsFoundBySizeAndFormName) {
 TEST_F(TLabelPrinterBindingTest, ATextWhoseVariableWentMissingShowsCountedSampleCharacters) {
   TLabel& label = *label_;
   label.Printer.SetPrinterByName("Dock 203");
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   auto* text = static_cast<TText*>(label.AddObject(
       std::unique_ptr<TObject>(CreateObjectOfKind(&label, KindText, label.NewObjectId())), false));
   text->Contents = TKadroContents("XYZW");
   text->VariableID = 10007;  // no such variable in the label
   label.UnresolvedVarLinks = true;
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   // Without a format the characters are the digits, counted from the second one.
   EXPECT_EQ(text->Contents.Narrow(), "1234");
 }
@@ -458,7 +458,7 @@ TEST_F(TLabelPrinterBindingTest, ATextWhoseVariableWentMissingShowsCountedSample
 TEST_F(TLabelPrinterBindingTest, NewUnitsMeasureATextsFrameAgainOnThePrinter) {
   TLabel& label = *label_;
   label.Printer.SetPrinterByName("Dock 203");
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   auto* text = static_cast<TText*>(label.AddObject(
       std::unique_ptr<TObject>(CreateObjectOfKind(&label, KindText, label.NewObjectId())), false));
   // A printer font with a list of sizes: the frame is the size step nearest the point size.
@@ -475,9 +475,9 @@ TEST_F(TLabelPrinterBindingTest, NewUnitsMeasureATextsFrameAgainOnThePrinter) {
   ASSERT_GT(measured, 0);
   // A stale step is kept while the units stay, and measured again when they are reset.
   text->ResizeData.VSizes.Current = 0;
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   EXPECT_EQ(text->ResizeData.VSizes.Current, 0);
-  label.ChangePrinter(true, false, true);
+  label.Binding.ChangePrinter(true, false, true);
   EXPECT_EQ(text->ResizeData.VSizes.Current, measured);
 }
 
@@ -503,14 +503,14 @@ TEST_F(TLabelPrinterBindingTest, ASavedSheetGetsItsPaperBackOnAPlainPrinter) {
       dm.SetPaperSize(1);
       dm.SetPaperWidth(2159);
       dm.SetPaperLength(2794);
-      label.ChangePrinter(false, false, true);
+      label.Binding.ChangePrinter(false, false, true);
       TLabelSettings& s = label.Settings;
       s.SheetPaper = true;
       s.LabelSizeX = 6670, s.LabelSizeY = 2540, s.GapX = 320, s.GapY = 0;
       s.LabelOffsetX = 480, s.LabelOffsetY = 1270;
       s.WebX = 3, s.WebY = 10;
       s.SetupUnitValues(&label);
-      label.ChangePrinter(false, false, true);
+      label.Binding.ChangePrinter(false, false, true);
       EXPECT_EQ(s.WebX, 3);
       EXPECT_NEAR(s.PhysPageSizeX, 21590, 10);
       doc.SetDirty(true);
@@ -520,7 +520,7 @@ TEST_F(TLabelPrinterBindingTest, ASavedSheetGetsItsPaperBackOnAPlainPrinter) {
     opened.SetDocPath(path);
     ASSERT_TRUE(opened.InitDoc() && opened.Open(0));
     TLabel& label = *opened.GetLabel();
-    label.ChangePrinter(false, false, true);
+    label.Binding.ChangePrinter(false, false, true);
     const TLabelSettings& s = label.Settings;
     EXPECT_EQ(label.Printer.GetDevice(), "Office Laser");
     EXPECT_EQ(label.Printer.GetDevMode().dmPaperSize(), 1);

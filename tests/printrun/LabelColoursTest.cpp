@@ -119,7 +119,7 @@ TEST_P(LabelSidesTest, BothSidesPrintOrTheRunSaysWhatWouldBeLost) {
   s.PlaneCount = 2;
   greeting->Name = "Greeting";
   greeting->PageNumber = 2;
-  label->ChangePrinter(false, false, true);
+  label->Binding.ChangePrinter(false, false, true);
   SilentError = {};
   SilentMode = true;
   const bool printed = Print(2);

@@ -484,9 +484,9 @@ namespace {
 TEST_F(PrintRunTest, RebindingGivesBarcodesBackToThePrinterWhenAsked) {
   MakeLabel();
   barcode->Description.ForcePicture = true;
-  label->ChangePrinter(true, false, true);
+  label->Binding.ChangePrinter(true, false, true);
   EXPECT_TRUE(barcode->Description.ForcePicture);
-  label->ChangePrinter(true, true, true);
+  label->Binding.ChangePrinter(true, true, true);
   EXPECT_FALSE(barcode->Description.ForcePicture);
 }
 

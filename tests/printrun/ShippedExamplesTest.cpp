@@ -113,7 +113,7 @@ void SetUpPage(TLabel& label, const char* title, const std::string& printer, lon
   s.Title = title;
   label.Printer.SetPrinterByName(printer);
   if (label.Printer.IsKadroDriver()) label.Printer.GetDevMode().SetPaperLength(static_cast<int16_t>(h / 10));
-  label.ChangePrinter(false, false, true);
+  label.Binding.ChangePrinter(false, false, true);
   s.LabelSizeX = s.PageSizeX = s.PaperSizeX = w;
   s.LabelSizeY = s.PageSizeY = s.PaperSizeY = h;
   s.LabelOffsetX = s.LabelOffsetY = 0;
@@ -364,7 +364,7 @@ class ShippedExamplesTest : public kadro::test::KadroTest {
     InitPrintOptions(options);
     options.Quantity = count;
     try {
-      label.ChangePrinter(false, false, true);
+      label.Binding.ChangePrinter(false, false, true);
       TPrintRunner::Program().RunPrintJob(label, options, RunPrint, nullptr);
     } catch (const TXOwl& e) {
       return *why = e.what(), false;
@@ -661,7 +661,7 @@ TEST_F(ShippedExamplesTest, ALookupKeyedOnAValueNoObjectShowsPrintsEveryLabelOrF
       ForcedPrinter.clear();
       ASSERT_TRUE(opened);
       TLabel& label = *doc.GetLabel();
-      label.ChangePrinter(false, false, true);
+      label.Binding.ChangePrinter(false, false, true);
       ASSERT_EQ(label.SetVariableValue("Code", c.first, -9999, -9999), 0);
       TPrintOptions options;
       InitPrintOptions(options);
@@ -761,13 +761,13 @@ TEST_F(ShippedExamplesTest, APdfPrintIsOnTheLabelsOwnPaper) {
       doc.SetDocPath(InHome(p.file));
       TLabel& label = *doc.GetLabel();
       label.Printer.SetPrinterByName("PDF");
-      label.ChangePrinter(false, false, true);
+      label.Binding.ChangePrinter(false, false, true);
       // The paper chosen by its code alone, as a driver's own settings name a standard paper:
       // the width and length stay the A4 they were, and the driver prints on the paper the code
       // names. The label is bound to the settings again.
       DEVMODE& dm = label.Printer.GetDevMode();
       dm.SetPaperSize(p.code);
-      label.ChangePrinter(true, false, true);
+      label.Binding.ChangePrinter(true, false, true);
       ASSERT_EQ(label.GetSettings().PhysPageSizeX / 100, p.w / 100) << "the page the driver reports";
       TLabelSettings& s = label.GetSettings();
       s.Title = p.file;
