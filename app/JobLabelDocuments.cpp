@@ -63,7 +63,7 @@ kadroDocument* OpenRecoveredLabelDocument(TDocManager& manager, const std::strin
     return nullptr;
   if (TLabel* label = doc->GetLabel()) {
     try {
-      label->ChangePrinter(false, false, true);
+      label->Binding.ChangePrinter(false, false, true);
     } catch (const TXOwl&) {
       manager.DeleteDocument(doc);
       return nullptr;
