@@ -18,7 +18,6 @@
 #include "platform/framework/SessionEnd.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TFrameWindow.h"
-#include "platform/framework/TMDIClient.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
 #include "services/DownloaderCheck.h"
@@ -88,16 +87,7 @@ void RecoverClosedDocuments(TDocManager* manager) {
       const std::string orig = files.ReadString(("FileOrig" + number).c_str()).substr(0, 255);
       const std::string temp = files.ReadString(("FileTemp" + number).c_str()).substr(0, 255);
       const bool dirty = files.GetInt(("FileDirty" + number).c_str(), 0) != 0;
-      if (!temp.empty() && manager->MatchTemplate(temp) != nullptr) {
-        if (kadroDocument* doc = OpenLabelDocument(*manager, temp)) {
-          doc->SetDocPath(orig);
-          doc->SetDirty(dirty);
-          // The label's window opened under its copy's name: it shows the label's own.
-          for (TView* view : doc->GetViews())
-            if (TWindow* window = view->GetWindow())
-              if (auto* child = dynamic_cast<TMDIChild*>(window->GetParent())) child->SetCaption(doc->GetTitle());
-        }
-      }
+      if (!temp.empty() && manager->MatchTemplate(temp) != nullptr) OpenRecoveredLabelDocument(*manager, temp, orig, dirty);
       std::error_code ec;
       if (!temp.empty()) std::filesystem::remove(temp, ec);
     }

@@ -5,7 +5,9 @@
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TXOwl.h"
+#include "services/ReferencedFiles.h"
 
+#include <algorithm>
 
 kadroDocument* OpenLabelDocument(TDocManager& manager, const std::string& path) {
   auto* kadroManager = dynamic_cast<kadroDocManager*>(&manager);
@@ -21,6 +23,44 @@ kadroDocument* OpenLabelDocument(TDocManager& manager, const std::string& path) 
   }
   // Reading names the label's printer; binding to it (driver companion, scales, the objects laid
   // out for it) is what a print needs.
+  if (TLabel* label = doc->GetLabel()) {
+    try {
+      label->Binding.ChangePrinter(false, false, true);
+    } catch (const TXOwl&) {
+      manager.DeleteDocument(doc);
+      return nullptr;
+    }
+  }
+  return doc;
+}
+
+bool SettingUpRecoveredLabel = false;
+
+kadroDocument* OpenRecoveredLabelDocument(TDocManager& manager, const std::string& copy, const std::string& path,
+                                          bool changed) {
+  auto* kadroManager = dynamic_cast<kadroDocManager*>(&manager);
+  if (kadroManager == nullptr) return nullptr;
+  const bool keptSuppression = SuppressOpenFailureMessage;
+  SuppressOpenFailureMessage = true;
+  OpeningLabelPath = path;
+  TDocument* opened = kadroManager->OpenFile(copy, dtNoAutoView);
+  OpeningLabelPath.clear();
+  SuppressOpenFailureMessage = keptSuppression;
+  auto* doc = dynamic_cast<kadroDocument*>(opened);
+  if (doc == nullptr) {
+    if (opened != nullptr) manager.DeleteDocument(opened);
+    return nullptr;
+  }
+  // The label's own name before its window exists.
+  doc->SetDocPath(path);
+  doc->SetDirty(changed);
+  SettingUpRecoveredLabel = true;
+  manager.CreateView(*doc);
+  SettingUpRecoveredLabel = false;
+  // A window that could not be set up took its document with it.
+  const auto& documents = manager.GetDocuments();
+  if (std::none_of(documents.begin(), documents.end(), [doc](const auto& d) { return d.get() == doc; }))
+    return nullptr;
   if (TLabel* label = doc->GetLabel()) {
     try {
       label->Binding.ChangePrinter(false, false, true);

@@ -4,6 +4,7 @@
 
 #include "app/DocumentWindows.h"
 #include "app/JobFileRunner.h"
+#include "app/JobLabelDocuments.h"
 #include "app/TOpenWizard.h"
 #include "designwin/TRuler.h"
 #include "designwin/kadroChild.h"
@@ -115,8 +116,9 @@ void kadroApp::EvNewView(TView& view) {
         // The status bar's panes follow the label now in front.
         label->ShowPrinterName();
         label->ShowPageStatus();
-        // A new label starts with its set-up, unless Shift is held while it opens.
-        if (doc.GetDocPath().empty()) {
+        // A new label starts with its set-up, unless Shift is held while it opens; a recovered
+        // label never saved is no new one.
+        if (doc.GetDocPath().empty() && !SettingUpRecoveredLabel) {
           if (kadro::platform::GetKeyState(VK_SHIFT) < 0)
             label->FirstSetup = false;
           else if (viewWindow->GetHandle())

@@ -9,6 +9,7 @@
 
 #include "label/SimulationPass.h"
 #include "label/TLabel.h"
+#include "objects/ObjectBadge.h"
 #include "objects/TObject.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
@@ -407,6 +408,11 @@ bool TLabel::OverlapsClip(const TObject* o, const RECT& clip) const {
   if (IsPrinting()) {
     const POINT shift = ToLogicalPoint(PrinterScale, PrintOrigin.x, PrintOrigin.y);
     r = RECT{r.left + shift.x, r.top + shift.y, r.right + shift.x, r.bottom + shift.y};
+  } else {
+    // The view draws an object's name badge above its box: an area there repaints the object.
+    const RECT room = ToLogicalRect(ScreenScale, RECT{0, 0, BadgeRoomAbove, BadgeRoomAbove});
+    r.top -= room.bottom - room.top;
+    r.right += room.right - room.left;
   }
   return PaintRectsOverlap(r, clip);
 }

@@ -8,6 +8,7 @@
 #include "services/TDeskTop.h"
 #include "variables/TLabelCore.h"
 #include "objects/TObject.h"
+#include "objects/ObjectBadge.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
@@ -33,6 +34,7 @@ COLORREF EachChannel(COLORREF c, int divisor, int add) {
 constexpr unsigned ResizeFrameStyle = TMyUIHandle::Grips | TMyUIHandle::HandlesOut | TMyUIHandle::Framed;  // 137
 constexpr unsigned MoveFrameStyle = TMyUIHandle::DashedFrame;                                             // 2
 constexpr int FrameThickness = 10;
+constexpr LONG kBadgeSmallest = 7, kBadgeLargest = 12;  // the badge font's heights, in pixels
 
 // Bitmaps above this many raw bytes are packed when the driver takes packed rows.
 constexpr size_t PackAbove = 2097153;
@@ -202,10 +204,12 @@ void TObject::Paint(TDC& dc, const RECT&) {
 void TObject::PaintBadge(TDC& dc, const RECT& r) {
   const std::string text = Variable != nullptr && LinkedVariableKind(Variable) == 7 ? LinkedVariableName(Variable) : Name;
   if (text.empty()) return;
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  // The largest height up to 15 at which the name fits. Text extents grow about in proportion
-  // to the height, so the search starts from the proportional guess and corrects it by single
-  // steps: a few measurements instead of one for every height tried.
+  // The badge sits on the box's top-left corner, above the object, so that the object itself
+  // stays in sight however short its text: a badge in the middle of a short text or a small
+  // barcode hid it whole. It keeps to the area the view repaints around an object (BadgeArea)
+  // and grows with the object up to a readable size, never beyond it.
+  const RECT room = BadgeArea(r);
+  const int w = room.right - room.left, h = room.bottom - room.top;
   SIZE size{};
   auto measure = [&](LONG height) {
     BadgeFont.lfHeight = height;
@@ -214,24 +218,12 @@ void TObject::PaintBadge(TDC& dc, const RECT& r) {
     dc.RestoreFont();
     return size.cx + 8 <= w && size.cy + 4 <= h;
   };
-  constexpr LONG kLargest = 15, kSmallest = 2;
-  bool fits = measure(kLargest);
-  if (!fits && size.cx > 0 && size.cy > 0) {
-    const LONG guess = std::min<LONG>(kLargest * (w - 8) / size.cx, kLargest * (h - 4) / size.cy);
-    LONG height = std::clamp<LONG>(guess, kSmallest, kLargest - 1);
-    fits = measure(height);
-    while (!fits && height > kSmallest) fits = measure(--height);
-    while (fits && height < kLargest - 1) {
-      if (!measure(height + 1)) {
-        measure(height);
-        break;
-      }
-      ++height;
-    }
-  }
-  if (BadgeFont.lfHeight <= 2) return;
-  const int left = r.left + (w - size.cx) / 2, top = r.top + (h - size.cy) / 2;
-  const RECT textRect{left, top, left + size.cx, top + size.cy};
+  const LONG largest = std::clamp<LONG>((r.bottom - r.top) / 2, kBadgeSmallest, kBadgeLargest);
+  LONG height = largest;
+  bool fits = measure(height);
+  while (!fits && height > kBadgeSmallest) fits = measure(--height);
+  if (!fits) return;
+  const RECT textRect{room.left + 4, room.bottom - 2 - size.cy, room.left + 4 + size.cx, room.bottom - 2};
   dc.SaveDC();
   dc.FillRect(RECT{textRect.left - 4, textRect.top - 2, textRect.right + 4, textRect.bottom + 2}, TBrush(White));
   dc.SelectObject(TPen(RGB(0, 0, 255), 1, PS_SOLID));

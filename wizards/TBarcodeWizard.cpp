@@ -215,9 +215,11 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   printerClockPicture_ = new TExactComboBox(this, PrinterClockPictureId);
   printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
   new TStatic(this, HiddenStaticId);
-  // Only the contents edit has the special-character button (28115); the prefix and suffix edits
+  // Only the contents edit has the special-character button (28115), the page's own as on the
+  // text wizard's page, so that it keeps its place beside the edit; the prefix and suffix edits
   // are too short for one.
-  contents_ = make.Wide(TextId, &b.Text, kBarWizContentsLimit, true);
+  contents_ = make.Wide(TextId, &b.Text, kBarWizContentsLimit, false);
+  new TButton(this, SpecialCharsId);
   typeName_ = make.Edit(TypeNameId, &b.TypeName);
   new TButton(this, DefineId);
   fixed_ = make.Radio(FixedTextId, &b.FixedText);
@@ -273,6 +275,8 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   links_->SetTransferBuffer(&b.Links);
   separator_ = make.Edit(SeparatorId, &b.Separator);
   objectName_ = make.Edit(ObjectNameId, &b.ObjectName);
+  // No page block names it: it shows only where the advanced page puts it.
+  objectName_->Attr.Style &= ~static_cast<DWORD>(WS_VISIBLE);
   linkable_ = new TTrComboBox(this, LinkableId);
   linkable_->SetTransferBuffer(&b.Linkable);
   make.Radio(NoSeparatorId, &b.NoSeparator);
@@ -1274,10 +1278,7 @@ void TBarcodeWizard::PageEntered(int page) {
   // The shared advanced page names the text's own object-name edit; the barcode's takes its place.
   if (TWindow* other = ChildWithId(ObjectNameId - 1)) {
     other->ShowWindow(SW_HIDE);
-    objectName_->Attr.X = other->Attr.X;
-    objectName_->Attr.Y = other->Attr.Y;
-    objectName_->Attr.W = other->Attr.W;
-    objectName_->Attr.H = other->Attr.H;
+    objectName_->MoveWindow(other->Attr.X, other->Attr.Y, other->Attr.W, other->Attr.H);
   }
   objectName_->ShowWindow(page == AdvancedPage || IsDialogMode() ? SW_SHOW : SW_HIDE);
 }

@@ -1,5 +1,6 @@
 // The document manager's file commands in the running application, the document windows it
 // makes, dropped files and changes of the system's settings.
+#include "app/JobLabelDocuments.h"
 #include "app/TLangDialog.h"
 #include "services/Help.h"
 #include "app/ModuleRegistration.h"
@@ -35,6 +36,7 @@
 #include "tests/app/AppWindowFixture.h"
 #include "tests/support/KadroFixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -177,6 +179,63 @@ TEST_F(DocumentWindowsTest, AnOpenedLabelShowsItsLookedUpTextsOrPlaceholdersAsTh
   Command(Cmd::ShowVariableValues);
   EXPECT_EQ(shown("Product"), "Apples");
 
+  doc->SetDirty(false);
+}
+
+// A label the session's end kept in a copy comes back as the label it was: its window is set up
+// under the label's own path, so that the lookup finds its database beside the label (not beside
+// the copy), the window's title is the label's name and Save writes the label, not the copy.
+TEST_F(DocumentWindowsTest, ARecoveredLabelsWindowIsSetUpUnderTheLabelsOwnPath) {
+  namespace fs = std::filesystem;
+  const fs::path examples = fs::path(kadro::platform::ProgramDataDir()) / "examples";
+  fs::create_directories(InHome("labels"));
+  fs::create_directories(InHome("tmp"));
+  for (const char* file : {"shelf label.lbl", "shelf products.db"}) fs::copy_file(examples / file, InHome("labels") + "/" + file);
+  const std::string own = InHome("labels/shelf label.lbl"), copy = InHome("tmp/kept copy.lbl");
+  fs::copy_file(own, copy);
+  const auto ownWritten = fs::last_write_time(own);
+  SessionProxy = std::make_unique<TISessionProxy>();
+  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
+  struct EndSession {
+    ~EndSession() { SessionProxy.reset(); }
+  } endSession;
+  DeskTop.VariableViewMode = 1;
+
+  kadroDocument* doc = OpenRecoveredLabelDocument(*manager, copy, own, true);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetDocPath(), own);
+  EXPECT_TRUE(doc->IsDirty());
+  auto* product = dynamic_cast<TText*>(doc->GetLabel()->FindObjectByName("Product"));
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(product->Contents.Narrow(), "Apples") << "the lookup did not find the database beside the label";
+  auto* child = dynamic_cast<kadroChild*>(client->GetActiveMDIChild());
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->GetCaption().rfind("shelf label.lbl", 0), 0u) << child->GetCaption();
+
+  const std::string copyBytes = ReadFile(copy);
+  fs::last_write_time(own, ownWritten - std::chrono::hours(1));
+  Command(CM_FILESAVE);
+  EXPECT_FALSE(doc->IsDirty());
+  EXPECT_GT(fs::last_write_time(own), ownWritten - std::chrono::hours(1)) << "Save did not write the label";
+  EXPECT_EQ(ReadFile(copy), copyBytes) << "Save wrote the copy";
+}
+
+// A label never saved comes back unnamed and changed, and is not taken for a new label: no
+// set-up starts for it.
+TEST_F(DocumentWindowsTest, ARecoveredLabelNeverSavedStaysUnnamedWithoutANewLabelsSetUp) {
+  const std::string copy = WriteLabelAt(InHome("tmp/unnamed copy.lbl"), "Kept");
+  int setups = 0;
+  SetDialogResponder([&](TWindow&) {
+    ++setups;
+    return IDCANCEL;
+  });
+  kadroDocument* doc = OpenRecoveredLabelDocument(*manager, copy, std::string(), true);
+  ASSERT_NE(doc, nullptr);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(setups, 0);
+  EXPECT_EQ(doc->GetDocPath(), "");
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_EQ(TitleOf(doc), "Kept");
   doc->SetDirty(false);
 }
 

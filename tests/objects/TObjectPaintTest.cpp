@@ -2,6 +2,9 @@
 // screen form of its bitmap.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "objects/ObjectBadge.h"
 #include "objects/TRectangle.h"
 #include "platform/gdi/TDC.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -47,6 +50,48 @@ TEST_F(ObjectPaintTest, DecorationsOnlyOnTheDesignView) {
   box->Status = StatusHidden;
   label->NoDecorations = true;
   EXPECT_NE(Drawn(*box), plain);
+}
+
+// The name badge sits above the box's top-left corner, so that a small object stays in sight:
+// below a thin strip at its top the box shows as it does without decorations, whatever the
+// length of the name; the badge stays within the margin the view repaints around the box.
+TEST_F(ObjectPaintTest, TheNameBadgeSitsAboveTheBoxAndLeavesTheObjectInSight) {
+  label->SetDrawOrigin(POINT{0, 0});
+  const auto yellow = [](const std::vector<uint8_t>& bits, int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * 300 + static_cast<size_t>(x)) * 4;
+    return bits[at] == 0 && bits[at + 1] == 255 && bits[at + 2] == 255;
+  };
+  for (const char* name : {"Counter", "A much longer name than the box"}) {
+    TRectangle* box = Place(new TRectangle(label.get(), label->NewObjectId(), 1500, 1500, 2000, 500, false, false, false));
+    box->Name = name;
+    const RECT r = box->DeviceRect();
+    ASSERT_GT(r.top, BadgeRoomAbove);
+    const auto decorated = Drawn(*box);
+    label->NoDecorations = true;
+    const auto plain = Drawn(*box);
+    label->NoDecorations = false;
+    int above = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const size_t at = (static_cast<size_t>(y) * 300 + static_cast<size_t>(x)) * 4;
+        const bool changed = std::memcmp(&decorated[at], &plain[at], 4) != 0;
+        const bool inBox = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        if (changed && inBox) {
+          EXPECT_LT(y, r.top + BadgeOverlap) << name << " covers the box at " << x << "," << y;
+        }
+        if (changed) {
+          const RECT room = BadgeArea(r);
+          EXPECT_TRUE(x >= room.left && x < room.right && y >= room.top && y < room.bottom)
+              << name << " draws outside its area at " << x << "," << y;
+        }
+        if (yellow(decorated, x, y) && y < r.top) ++above;
+      }
+    // A short name shows; a name the area cannot hold is left out rather than drawn over the box.
+    if (std::string(name) == "Counter") {
+      EXPECT_GT(above, 20) << "no badge above the box";
+    }
+    label->RemoveObject(box, true);
+  }
 }
 
 TEST_F(ObjectPaintTest, LargeScreenRenderingsAreCappedAtAThousandPixels) {

@@ -964,7 +964,7 @@ TEST_F(BarcodeWizardTest, NumberChangesAndTheGlyphButtonReachTheirHandlers) {
     wizard.SendMessage(TBarcodeWizard::NumberChanged, textwiz::CounterLengthId, 0);
     starts.push_back(wizard.StartValueEdit()->GetText());
 
-    // One special-character button: the contents edit's own.
+    // One special-character button: the page's own, beside the contents edit.
     EXPECT_EQ(std::count_if(wizard.GetChildren().begin(), wizard.GetChildren().end(),
                             [](const TWindow* c) { return c->GetId() == textwiz::SpecialCharsId; }),
               1);
