@@ -46,6 +46,20 @@ class DocumentWindowsTest : public kadro::test::AppWindowTest {
  protected:
   std::string WriteLabel(const std::string& name, const std::string& title) { return WriteLabelAt(InHome(name), title); }
   bool Enabled(UINT id) { return main->QueryCommand(id).Enabled; }
+  // The shipped shelf label and its database copied into a folder, and the database engine's
+  // session bound as the program binds it at start-up; the session ends with the answer.
+  struct ShelfSession {
+    ~ShelfSession() { SessionProxy.reset(); }
+  };
+  [[nodiscard]] std::unique_ptr<ShelfSession> CopyShelfExample(const std::string& folder) {
+    namespace fs = std::filesystem;
+    const fs::path examples = fs::path(kadro::platform::ProgramDataDir()) / "examples";
+    fs::create_directories(folder);
+    for (const char* file : {"shelf label.lbl", "shelf products.db"}) fs::copy_file(examples / file, fs::path(folder) / file);
+    SessionProxy = std::make_unique<TISessionProxy>();
+    EXPECT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
+    return std::make_unique<ShelfSession>();
+  }
   void Drop(std::vector<std::string> files) {
     main->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(new TDropFiles{std::move(files), POINT{5, 5}}), 0);
     app.PumpWaitingMessages();
@@ -141,15 +155,7 @@ TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
 // View menu asks for at once, the looked-up texts or the variables' placeholders, and follows
 // each switch between the two.
 TEST_F(DocumentWindowsTest, AnOpenedLabelShowsItsLookedUpTextsOrPlaceholdersAsTheViewModeSays) {
-  namespace fs = std::filesystem;
-  const fs::path examples = fs::path(kadro::platform::ProgramDataDir()) / "examples";
-  for (const char* file : {"shelf label.lbl", "shelf products.db"}) fs::copy_file(examples / file, InHome(file));
-  // The database engine's session, as the program binds it at start-up.
-  SessionProxy = std::make_unique<TISessionProxy>();
-  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
-  struct EndSession {
-    ~EndSession() { SessionProxy.reset(); }
-  } endSession;
+  const auto session = CopyShelfExample(InHome(""));
   DeskTop.VariableViewMode = 1;
   auto* doc = dynamic_cast<kadroDocument*>(manager->OpenDocument(InHome("shelf label.lbl")));
   ASSERT_NE(doc, nullptr);
@@ -187,18 +193,11 @@ TEST_F(DocumentWindowsTest, AnOpenedLabelShowsItsLookedUpTextsOrPlaceholdersAsTh
 // the copy), the window's title is the label's name and Save writes the label, not the copy.
 TEST_F(DocumentWindowsTest, ARecoveredLabelsWindowIsSetUpUnderTheLabelsOwnPath) {
   namespace fs = std::filesystem;
-  const fs::path examples = fs::path(kadro::platform::ProgramDataDir()) / "examples";
-  fs::create_directories(InHome("labels"));
   fs::create_directories(InHome("tmp"));
-  for (const char* file : {"shelf label.lbl", "shelf products.db"}) fs::copy_file(examples / file, InHome("labels") + "/" + file);
+  const auto session = CopyShelfExample(InHome("labels"));
   const std::string own = InHome("labels/shelf label.lbl"), copy = InHome("tmp/kept copy.lbl");
   fs::copy_file(own, copy);
   const auto ownWritten = fs::last_write_time(own);
-  SessionProxy = std::make_unique<TISessionProxy>();
-  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
-  struct EndSession {
-    ~EndSession() { SessionProxy.reset(); }
-  } endSession;
   DeskTop.VariableViewMode = 1;
 
   kadroDocument* doc = OpenRecoveredLabelDocument(*manager, copy, own, true);
@@ -243,13 +242,7 @@ TEST_F(DocumentWindowsTest, ARecoveredLabelNeverSavedStaysUnnamedWithoutANewLabe
 // prints the quantity typed, not every product until a code finds none.
 TEST_F(DocumentWindowsTest, TheShelfLabelPrintsTheQuantityTypedFromItsWindow) {
   namespace fs = std::filesystem;
-  const fs::path examples = fs::path(kadro::platform::ProgramDataDir()) / "examples";
-  for (const char* file : {"shelf label.lbl", "shelf products.db"}) fs::copy_file(examples / file, InHome(file));
-  SessionProxy = std::make_unique<TISessionProxy>();
-  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
-  struct EndSession {
-    ~EndSession() { SessionProxy.reset(); }
-  } endSession;
+  const auto session = CopyShelfExample(InHome(""));
   JobFileRunning = false;  // someone is there to be asked
   auto* doc = dynamic_cast<kadroDocument*>(manager->OpenDocument(InHome("shelf label.lbl")));
   ASSERT_NE(doc, nullptr);
