@@ -148,8 +148,9 @@ struct LookupLabel {
 
 // Prints the label `labels` times; answers the processor seconds the run's thread took (the
 // machine's other work stays out of them, and the printer writes no pictures, so the run is this
-// thread's alone). Counts the labels printed, and, with the lookup, whether the last label's
-// lookup found the last label's product (its name is its code as the counter prints it).
+// thread's alone). Counts the labels printed, and, with the lookup, whether the lookup kept up
+// with the counter to the end: after a run the label shows its next label, so the product looked
+// up last is the one after the last label printed (its name is its code as the counter prints it).
 double TimedPrint(LookupLabel& made, int labels, int& printed, int& looked) {
   made.counter->Value = TKadroContents(std::string("000001"));
   if (made.product) made.product->Value = TKadroContents(std::string());
@@ -161,7 +162,7 @@ double TimedPrint(LookupLabel& made, int labels, int& printed, int& looked) {
   const double took = kadro::bench::ThreadCpuSeconds() - start;
   printed += options.PrintedCount;
   char last[16];
-  std::snprintf(last, sizeof last, "%06d", labels);
+  std::snprintf(last, sizeof last, "%06d", labels + 1);
   if (made.product && made.product->Value.Narrow() == last) looked += labels;
   return took;
 }
