@@ -28,8 +28,15 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+// The library's temporary buffers take memory through the no-throw form: it must come from the
+// same malloc the replaced delete frees into (the sanitizers check the pairs).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  ++heapTakes;
+  return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
