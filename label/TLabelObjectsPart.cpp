@@ -7,6 +7,7 @@
 
 #include "services/ErrorReport.h"
 #include "label/TLabel.h"
+#include "label/ReadFamilyCount.h"
 #include "services/TProfileIO.h"
 #include "richobjects/CreateObjectOfKind.h"
 #include "objects/TGroup.h"
@@ -113,16 +114,7 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
       if (f == kPictures && Version < 1) continue;
       if (f == kBarcodes && Version < 5) continue;
       if (family.stream != 0) io.SetCurrentStream(family.stream);
-      int count = 0;
-      if (family.stream != 0) {
-        try {
-          io.ReadInt(count);
-        } catch (const TXIO&) {
-          count = 0;
-        }
-      } else {
-        io.ReadInt(count);
-      }
+      const int count = ReadFamilyCount(io, family.stream != 0);
       if (count < 0) throw TXIO("a negative object count");
       for (int n = 1; n <= count; ++n) {
         if (sections) sections->SetSection(ObjectSectionName(family.section, n).c_str(), family.tag);

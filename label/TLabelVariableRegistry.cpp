@@ -15,6 +15,7 @@
 #include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
 #include "label/TLabelVariableRegistry.h"
+#include "label/ReadFamilyCount.h"
 
 #include "label/TLabel.h"
 #include "services/TExternalOpProvider.h"
@@ -420,16 +421,7 @@ bool TLabelVariableRegistry::ReadFunctions(TOperators& list, TIO& io, bool clipb
       }
       if (family.subStream >= 0) io.SetCurrentStream(family.subStream);
       auto readFamily = [&] {
-        int count = 0;
-        if (i == kExternalFamily) {
-          try {
-            io.ReadInt(count);
-          } catch (const TXIO&) {
-            count = 0;
-          }
-        } else {
-          io.ReadInt(count);
-        }
+        const int count = ReadFamilyCount(io, i == kExternalFamily);
         for (int n = 1; n <= count; ++n) {
           if (sections) sections->SetSection(SectionName(family.upper, n).c_str(), family.lower);
           // The family says the kind: it builds itself from the empty common part and reads
