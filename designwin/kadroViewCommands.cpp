@@ -370,7 +370,11 @@ void kadroView::CmEditDelete() {
     return;
   }
   const RECT area = SelectionArea();
-  label->DeleteSelection();
+  if (!label->DeleteSelection()) {
+    // Refused with a message: the label and its selection stay as they were.
+    TakeInvalidAreas();
+    return;
+  }
   MarkModified();
   InvalidateRect(area, true);
   SetSelection(nullptr);
@@ -759,7 +763,10 @@ void kadroView::CmEditCut() {
   if (ContextHelp(24322)) return;
   TLabel* label = Label();
   const RECT area = SelectionArea();
-  label->Clipboard.Cut();
+  if (!label->Clipboard.Cut()) {
+    TakeInvalidAreas();
+    return;
+  }
   MarkModified();
   InvalidateRect(area, true);
   SetSelection(nullptr);

@@ -124,8 +124,9 @@ class TLabel : public TLabelCore {
   // Deletes the selected objects with the variables and functions that only feed them, as one
   // undo step; refused with a message (nothing deleted) when a selected object's variable feeds
   // a function, another object is anchored to a selected one (those become selected), or the
-  // RFID tag uses a selected object's variable. Locked objects are only deselected.
-  void DeleteSelection();
+  // RFID tag uses a selected object's variable. Locked objects are only deselected. Answers
+  // whether the deletion went ahead, so that a refusal leaves the label unchanged.
+  bool DeleteSelection();
   // Adds a name to ObjectNameList unless it is there; the list joined with ", ".
   void AddObjectName(const std::string& name) override;
   std::string JoinedObjectNames() const;

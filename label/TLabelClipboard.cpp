@@ -148,10 +148,11 @@ void TLabelClipboard::Copy() {
   label_.CopyingToClipboard = false;
 }
 
-void TLabelClipboard::Cut() {
+bool TLabelClipboard::Cut() {
   Copy();
-  label_.DeleteSelection();
+  const bool deleted = label_.DeleteSelection();
   label_.ShowSelectionStatus(true);
+  return deleted;
 }
 
 void TLabelClipboard::PutSelectionPictures(TClipboard& clipboard, const RECT& bounds) {

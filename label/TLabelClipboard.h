@@ -26,7 +26,9 @@ class TLabelClipboard {
   // Copies the selection: the private block (to the internal transfer buffer while
   // TransferViaBuffer is set, else to the clipboard with pictures of the selection).
   void Copy();
-  void Cut();
+  // Copies the selection and deletes it; answers whether the deletion went ahead (a refused
+  // deletion leaves the copy on the clipboard and the label as it was).
+  bool Cut();
   // Pastes text (format 1 or 13) as a new text object, or the private block: its corner lands at
   // `at` (label units), or where it was (keepPosition), or 2 mm right and down of it.
   void Paste(int format, const POINT* at, bool keepPosition);

@@ -30,12 +30,12 @@ void ForgetConsumer(TVars& vars, TOperator* f) {
 
 }  // namespace
 
-void TLabel::DeleteSelection() {
+bool TLabel::DeleteSelection() {
   // Nothing feeding a function may go: the function would lose its input.
   for (TObject* o : Selection)
     if (FeedsFunction(o->Variable) || FeedsFunction(o->SecondVariable)) {
       ReportError(Window, kDeleteFeedsFunction);
-      return;
+      return false;
     }
 
   // Objects anchored to a selected one would lose their place: they are selected and named.
@@ -55,13 +55,13 @@ void TLabel::DeleteSelection() {
     const std::string name = "Name=" + r->GetName();
     ReportError(Window, kDeleteAnchoredObjects, nullptr, name.c_str());
     InvalidAreas.push_back(GetSelectionRect(true));
-    return;
+    return false;
   }
 
   for (TObject* o : Selection)
     if (o->Variable != nullptr && RFIDTag.IsVariableUsed(o->Variable)) {
       ReportError(Window, kDeleteRfidVariable);
-      return;
+      return false;
     }
 
   SaveUndo(UndoSelection);
@@ -101,6 +101,7 @@ void TLabel::DeleteSelection() {
     InvalidAreas.push_back(ToViewRect(RECT{0, 0, static_cast<LONG>(Settings.LabelSizeX), static_cast<LONG>(Settings.LabelSizeY)}));
   UpdateObjects();
   ShowSelectionStatus(true);
+  return true;
 }
 
 void TLabel::DropShownVariable(TObject* o, TVar* v) {

@@ -407,6 +407,29 @@ TEST_F(CommandsTest, InsertingAnObjectWithoutItsServerIsReported) {
   SilentError = {};
 }
 
+// A deletion or cut the label refuses (another object is anchored to the selected one) leaves
+// the label unchanged: no save question for it later.
+TEST_F(CommandsTest, ARefusedDeleteOrCutLeavesTheLabelUnchanged) {
+  TRectangle* base = Box(1000, 1000, 500, 500);
+  base->Name = "Base";
+  TRectangle* anchored = Box(2000, 1000, 500, 500);
+  anchored->Anchor.HMode = AnchorToObject;
+  anchored->Anchor.HTarget = "Base";
+  for (UINT command : {Cmd::Delete, Cmd::Cut}) {
+    label->SetObjectSelected(base, true);
+    doc->SetDirty(false);
+    SilentMode = true;
+    Command(command);
+    SilentMode = false;
+    EXPECT_EQ(SilentError.ErrorID % 10000, 1596) << command;
+    EXPECT_EQ(label->GetObjects().Size(), 2u) << command;
+    EXPECT_FALSE(doc->IsDirty()) << command;
+    SilentError = {};
+    label->SetObjectSelected(base, false);
+    label->SetObjectSelected(anchored, false);
+  }
+}
+
 TEST_F(CommandsTest, GroupingLockedObjectsIsReportedWithTheirNames) {
   TRectangle* a = Box(1000, 1000, 500, 500);
   TRectangle* b = Box(2000, 1000, 500, 500);

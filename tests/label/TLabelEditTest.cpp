@@ -112,7 +112,7 @@ TEST_F(DeleteTest, RemovesObjectsWithOneUndoStepThatHoldsTheirCopies) {
   TRectangle* keep = Box("Keep");
   Select(a);
   Select(b);
-  label->DeleteSelection();
+  EXPECT_TRUE(label->DeleteSelection());
 
   EXPECT_EQ(SilentError.ErrorID, 0);
   ASSERT_EQ(label->Objects.Size(), 1u);
@@ -165,7 +165,8 @@ TEST_F(DeleteTest, AVariableFeedingAFunctionRefusesTheWholeDeletion) {
   Select(other);
   Select(feeder);
   const int undoBefore = label->UndoHistory.Count();
-  label->DeleteSelection();
+  // Refused: the caller must not mark the label changed.
+  EXPECT_FALSE(label->DeleteSelection());
   EXPECT_EQ(SilentError.ErrorID % 100000 % 10000, 1294);
   EXPECT_EQ(label->Objects.Size(), 2u);
   EXPECT_TRUE(feeder->IsSelected());
@@ -182,7 +183,7 @@ TEST_F(DeleteTest, AnchoredObjectsBecomeSelectedOnceAndAreNamedInTheReport) {
   }
   Select(base);
   Select(second);  // already selected: must not be listed twice
-  label->DeleteSelection();
+  EXPECT_FALSE(label->DeleteSelection());
 
   EXPECT_EQ(SilentError.ErrorID % 100000 % 10000, 1596);
   EXPECT_NE(SilentError.detailedMessage.find("Name=Base"), std::string::npos) << SilentError.detailedMessage;
