@@ -1807,6 +1807,13 @@ std::optional<int> TGtkBackend::ShowMessageBox(HWND owner, const std::string& te
                      *static_cast<int*>(data) = response;
                    }),
                    &answer);
+  // A close by the window manager answers the box; the box itself stays until it is destroyed
+  // below (the dialog's own handler would destroy it at once, under our feet).
+  g_signal_connect(box, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+                     gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_DELETE_EVENT);
+                     return TRUE;
+                   }),
+                   nullptr);
   gtk_widget_show_all(box);
   // Return presses the default button, as it does in the system's boxes.
   if (GtkWidget* def = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), DefaultMessageBoxAnswer(type)))

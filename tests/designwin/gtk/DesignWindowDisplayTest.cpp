@@ -144,6 +144,44 @@ TEST_F(DesignWindowDisplayTest, AQuestionAnsweredNoLeavesTheLabelAsItWas) {
   EXPECT_EQ(saved.GetLabel()->GetSettings().GuideLines.size(), 1u);
 }
 
+// The same question closed by the window manager (its close button, Alt+F4) instead of a button:
+// that is its No, and the program goes on with the label as it was.
+TEST_F(DesignWindowDisplayTest, AQuestionClosedByTheWindowManagerIsItsNo) {
+  kadroDocManager manager(dmMDI, nullptr, {});
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(label_);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    doc.GetLabel()->AddGuideLine(true, POINT{0, 3000});
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  const int code = RunProgram(
+      "xdotool windowfocus --sync $frame key --clearmodifiers alt+v; sleep 0.5; xdotool key d\n"
+      "box=\n"
+      "for i in $(seq 50); do\n"
+      "  box=$(xdotool search --onlyvisible --name '^Zarezur Ida$' | grep -v \"^$frame\\$\" | head -1)\n"
+      "  [ -n \"$box\" ] && break; sleep 0.2\n"
+      "done\n"
+      "[ -n \"$box\" ] || end 11\n"
+      "sleep 0.5; xdotool windowfocus --sync $box key --clearmodifiers alt+F4; sleep 1\n"
+      "kill -0 $pid 2>/dev/null || end 12\n"
+      // Nothing changed: Exit ends the program without a question.
+      "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
+      "timeout 10 tail --pid=$pid -f /dev/null || end 13\n",
+      true);
+  const char* why[] = {"no main window showed", "Delete all guide lines asked nothing",
+                       "the program ended when its question was closed", "the closed question changed the label"};
+  ASSERT_EQ(code, 0) << (code >= 10 && code <= 13 ? why[code - 10] : "the script failed") << "\n"
+                     << ReadFile(InHome("program.out"));
+  // The toolkit complains when the box is destroyed twice (once by the window manager's close).
+  EXPECT_EQ(ReadFile(InHome("program.out")).find("CRITICAL"), std::string::npos) << ReadFile(InHome("program.out"));
+  kadroDocument saved(nullptr, &manager);
+  saved.SetDocPath(label_);
+  ASSERT_TRUE(saved.InitDoc() && saved.Open(0));
+  EXPECT_EQ(saved.GetLabel()->GetSettings().GuideLines.size(), 1u);
+}
+
 // The pointer resting on an item of the open File menu shows the item's hint on the status bar;
 // when the menu closes the hint goes. The item is found where tesseract reads its name.
 TEST_F(DesignWindowDisplayTest, TheStatusBarShowsTheHintOfTheMenuItemUnderThePointer) {

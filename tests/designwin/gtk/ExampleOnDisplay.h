@@ -43,7 +43,8 @@ class ExampleOnDisplayTest : public GtkTest {
   // The program on a label (the example unless named), a script of keys in between, then the end
   // of the session. The script finds the frame as $frame and the program as $pid; geom WINDOW
   // prints a window's place and size on the screen ("x y width height"). With a window manager
-  // (openbox: Super+Up maximises and restores) the windows get frames a person can work with.
+  // (openbox: Super+Up maximises and restores, Alt+F4 closes the active window) the windows get
+  // frames a person can work with.
   // Answers the script's exit status: 10 no main window, 12 the program did not end.
   int RunProgram(const std::string& keys, bool windowManager = false, const std::string& label = std::string()) {
     const std::string program = BuildDir() + "/bin/kadro";
@@ -54,7 +55,8 @@ class ExampleOnDisplayTest : public GtkTest {
     if (windowManager) {
       WriteFile(InHome("openbox.xml"),
                 "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                "<keyboard><keybind key=\"W-Up\"><action name=\"ToggleMaximize\"/></keybind></keyboard>\n"
+                "<keyboard><keybind key=\"W-Up\"><action name=\"ToggleMaximize\"/></keybind>\n"
+                "<keybind key=\"A-F4\"><action name=\"Close\"/></keybind></keyboard>\n"
                 "</openbox_config>\n");
       script += "openbox --config-file '" + InHome("openbox.xml") + "' >/dev/null 2>&1 & wm=$!; sleep 1\n";
     }
