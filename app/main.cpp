@@ -1,5 +1,6 @@
 // kadro: label designer and print engine.
 #include "app/AppMain.h"
+#include "app/CommandLineHelp.h"
 #include "app/ExampleLabel.h"
 #include "app/ModuleRegistration.h"
 #include "services/RunLog.h"
@@ -9,6 +10,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+  if (AnswerHelpSwitch(argc, argv)) return 0;
   // "-example" is a job of the command line: build, save and reopen the example label, print its
   // series, say where everything went, and end (without a window, also on a display).
   bool example = false, exampleFailed = false;

@@ -270,6 +270,28 @@ TEST_F(CommandLineJobTest, AFileSizeLimitEndsThePrintLikeAFullDisk) {
 
 // Started only to serve automation, the program that cannot serve (its socket folder is open to
 // other users) says why and fails, instead of ending as if it had served.
+// Help and version are answered at once, whatever else the line holds, with nothing started.
+TEST_F(CommandLineJobTest, HelpAndVersionAreAnsweredWithoutStarting) {
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  struct Case {
+    std::vector<std::string> args;
+    const char* expected;
+  };
+  const Case cases[] = {{{"--help"}, "Usage: kadro [switch ...]"},
+                        {{"-?"}, "  -p label.lbl ..."},
+                        {{"-log", "/?", label}, "-i, -x"},
+                        {{"--version"}, "kadro 2."}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args{binary};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string out = InHome("stdout.txt");
+    const pid_t child = kadro::test::StartChild(args, out);
+    ASSERT_GE(child, 0);
+    EXPECT_EQ(kadro::test::ExitCodeOf(child, 30), 0) << c.args[0];
+    EXPECT_NE(ReadFile(out).find(c.expected), std::string::npos) << c.args[0] << ": " << ReadFile(out);
+  }
+}
+
 TEST_F(CommandLineJobTest, AnAutomationStartThatCannotServeSaysWhyAndFails) {
   fs::create_directories(InHome("run"));
   fs::permissions(InHome("run"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
