@@ -179,7 +179,37 @@ class Session {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: kadro-auto [FILE ...]\n"
+    "Drives a running kadro through its automation socket, one call a line, from the files named\n"
+    "(\"-\" or none: standard input). When nothing answers, \"kadro -Automation\" is started.\n"
+    "\n"
+    "  $app = create Tessaly2.Application      a new object by ProgID\n"
+    "  $doc = open /path/label.lbl             a label file\n"
+    "  get $app ErrorID                        property read\n"
+    "  put $doc LabelFileName s:/tmp/x.lbl     property write\n"
+    "  call $doc Print s:3                     method call; arguments i:5 h:5 b:true d:2.5 s:text\n"
+    "                                          s:\"two words\" o:$doc e: (empty)\n"
+    "  release $doc\n"
+    "  describe $doc                           the class, its members and their ids\n"
+    "\n"
+    "Members are named (any case) or given by id as #4. Each line prints \"ok <type> <value>\" or\n"
+    "\"error 0x<code> <text>\". Ends with 0 when every call succeeded, 1 when one failed, 2 when\n"
+    "kadro could not be reached or a file not read.\n";
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    // Checked before kadro is reached: a name that cannot be read must not start a server.
+    if (arg != "-" && !std::ifstream(arg)) {
+      std::fprintf(stderr, "kadro-auto: cannot read %s\n", argv[i]);
+      return 2;
+    }
+  }
   TAutoClient client;
   std::string why;
   if (!client.ConnectOrStart(kadro::platform::ProgramDir() + "/kadro", why)) {
@@ -199,6 +229,10 @@ int main(int argc, char** argv) {
   };
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
+      if (std::string(argv[i]) == "-") {
+        if (!runStream(std::cin)) break;
+        continue;
+      }
       std::ifstream in(argv[i]);
       if (!in) {
         std::fprintf(stderr, "kadro-auto: cannot read %s\n", argv[i]);

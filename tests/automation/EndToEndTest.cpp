@@ -211,6 +211,18 @@ TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient
   EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
+// Help, and a file that cannot be read, are answered by the client alone: no server starts.
+TEST_F(EndToEndTest, TheClientsHelpAndAnUnreadableFileStartNoServer) {
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t help = StartChild({bin + "kadro-auto", "--help"}, InHome("help.out"));
+  EXPECT_EQ(ExitCodeOf(help, 30), 0);
+  EXPECT_NE(ReadFile(InHome("help.out")).find("usage: kadro-auto [FILE ...]"), std::string::npos);
+  const pid_t missing = StartChild({bin + "kadro-auto", InHome("none.txt")}, InHome("missing.out"), InHome("missing.err"));
+  EXPECT_EQ(ExitCodeOf(missing, 30), 2);
+  EXPECT_NE(ReadFile(InHome("missing.err")).find("cannot read"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(InHome("run/automation.sock")));
+}
+
 // The label's own members on a document the client opened: a print that names no job, a print
 // the request refuses, and an export into the printer's store written to a file.
 TEST_F(EndToEndTest, AClientPrintsThroughTheLabelsMembers) {
