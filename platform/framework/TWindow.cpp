@@ -534,7 +534,10 @@ bool TWindow::RouteCommandEnable(TCommandEnabler& ce) {
     hasHandler = hasHandler || app->HasCommand(ce.Id);
   }
   // Nobody has an enabler: a command is offered exactly when someone on its route handles it.
-  ce.Enabled = hasHandler;
+  // Told through Enable, so that an enabler recording the answer (a toolbar button's) sees it;
+  // the command still counts as having no enabler.
+  ce.Enable(hasHandler);
+  ce.Handled = false;
   return false;
 }
 

@@ -96,6 +96,29 @@ TEST_F(ResponseTableTest, EnablersAnswerAlongTheCommandRoute) {
   }
 }
 
+// An enabler that keeps its own record of the answer (a toolbar button's) is told through Enable
+// also when the answer comes from the route: a command nobody handles any more (its window
+// closed) must grey the button, not leave the last answer standing.
+TEST_F(ResponseTableTest, AnEnablerWithARecordIsToldTheRoutesAnswer) {
+  TAppWithCommand app;
+  TFrameWindow frame(nullptr, "frame", new TDerived);
+  frame.Create();
+  struct TRecording : TCommandEnabler {
+    using TCommandEnabler::TCommandEnabler;
+    void Enable(bool on) override {
+      TCommandEnabler::Enable(on);
+      told = on ? 1 : 0;
+    }
+    int told = -1;
+  };
+  for (const auto& [id, expected] : {std::pair{200u, 1}, std::pair{400u, 1}, std::pair{999u, 0}}) {
+    TRecording ce(id);
+    frame.SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+    EXPECT_EQ(ce.told, expected) << id;
+    EXPECT_FALSE(ce.IsHandled()) << id << ": no enabler answered it";
+  }
+}
+
 TEST_F(ResponseTableTest, IdleProcessingUpdatesTheShownMenuFromTheEnablers) {
   TAppWithCommand app;
   const std::string folder = InHome("module");
