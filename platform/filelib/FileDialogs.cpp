@@ -1,5 +1,6 @@
 #include "platform/filelib/FileDialogs.h"
 
+#include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/filelib/GtkFileChooser.h"
 #include "platform/framework/Messages.h"
@@ -122,6 +123,9 @@ TFileChooser::TFileChooser(bool save, const std::vector<uint8_t>& block)
   flags_ = GetBlockValue(block, FlagsOffset);
   filters_ = ParseFilterText(Utf16ToUtf8(GetBlockText(block, FilterOffset)));
   folder_ = Utf16ToUtf8(GetBlockText(block, InitialFolderOffset));
+  // No folder given (no labels folder is set, a label never saved): the user's documents, where
+  // the program's own files go, rather than whatever folder the program was started in.
+  if (folder_.empty()) folder_ = DocumentsDir();
   name_ = Utf16ToUtf8(GetBlockText(block, InitialNameOffset));
   defaultExt_ = Utf16ToUtf8(GetBlockText(block, DefaultExtOffset));
   const uint32_t index = GetBlockValue(block, FilterIndexOffset);

@@ -65,6 +65,7 @@ class TFileChooser : public TWindow {
   bool AllowsMany() const { return (flags_ & DialogMultiSelect) != 0; }
   bool ShowsReadOnlyBox() const { return (flags_ & DialogHideReadOnly) == 0; }
   const std::vector<Filter>& Filters() const { return filters_; }
+  // The block's folder, else the user's documents folder.
   const std::string& InitialFolder() const { return folder_; }
   const std::string& InitialName() const { return name_; }
   const std::string& DefaultExtension() const { return defaultExt_; }

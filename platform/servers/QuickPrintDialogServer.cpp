@@ -29,7 +29,7 @@ class QuickPrintWindow : public TDialog {
   static constexpr int kButtonWidth = 140, kWidth = 2 * kMargin + 4 * kButtonWidth + 3 * kGap;
 
  public:
-  QuickPrintWindow(QuickPrintSettings& settings, const std::shared_ptr<TAutoDispatch>& prompts)
+  QuickPrintWindow(QuickPrintSettings& settings, const std::shared_ptr<TAutoDispatch>& prompts, int startMode)
       : TDialog(nullptr, 0), settings_(settings), prompts_(prompts) {
     SetCaption("Print");
     // One row a field: its label on the left, its edit on the right; then the options, the
@@ -83,13 +83,15 @@ class QuickPrintWindow : public TDialog {
     for (int i = 0; i < count && i < 50; ++i)
       promptEdits_.push_back(field(IdPromptBase + i, Utf16ToUtf8(Member(2, {int32_t(i)}).AsText()),
                                    Utf16ToUtf8(Member(3, {int32_t(i)}).AsText())));
-    // The buttons right-aligned in one row, the default one first.
+    // The buttons right-aligned in one row. Return presses the one of the mode the dialog was
+    // opened in: Print simulation (and a return from a simulation) simulates, a store stores
+    // again, anything else prints.
+    const int defaultId = startMode == 2 ? IdSimulate : startMode == 3 ? IdStore : int(IDOK);
     const int buttonsWidth = 4 * kButtonWidth + 3 * kGap;
     int x = kWidth - kMargin - buttonsWidth;
-    for (auto [id, text, isDefault] : {std::tuple{int(IDOK), "&Print", true}, std::tuple{IdSimulate, "&Simulate", false},
-                                       std::tuple{IdStore, "S&tore in printer", false},
-                                       std::tuple{int(IDCANCEL), "Cancel", false}}) {
-      place(new TButton(this, id, text, isDefault), x, y + kGap, kButtonWidth, kRowHeight);
+    for (auto [id, text] : {std::pair{int(IDOK), "&Print"}, std::pair{IdSimulate, "&Simulate"},
+                            std::pair{IdStore, "S&tore in printer"}, std::pair{int(IDCANCEL), "Cancel"}}) {
+      place(new TButton(this, id, text, id == defaultId), x, y + kGap, kButtonWidth, kRowHeight);
       x += kButtonWidth + kGap;
     }
     Attr.W = kWidth;
@@ -234,14 +236,15 @@ std::string QuickPrintSettings::Text() const {
 
 void QuickPrintDialogServer::SetUnattended(std::function<bool()> unattended) { UnattendedHook() = std::move(unattended); }
 
-int QuickPrintDialogServer::Show(const std::string& text, const std::shared_ptr<TAutoDispatch>& prompts) {
+int QuickPrintDialogServer::Show(const std::string& text, const std::shared_ptr<TAutoDispatch>& prompts,
+                                 int startMode) {
   QuickPrintSettings settings(text);
   if (UnattendedHook() && UnattendedHook()()) {
     // Nobody to ask: print as requested.
     reply_ = settings.Text();
     return 1;
   }
-  QuickPrintWindow window(settings, prompts);
+  QuickPrintWindow window(settings, prompts, startMode);
   window.Execute();
   const int code = window.Code();
   reply_ = settings.Text();
@@ -258,7 +261,7 @@ TAutoVal QuickPrintDialogServer::Invoke(int32_t dispId, TDispatchKind kind, std:
         ok = false;
         return {};
       }
-      return TAutoVal(int32_t{Show(Utf16ToUtf8(args[1].AsText()), args[3].AsDispatch())});
+      return TAutoVal(int32_t{Show(Utf16ToUtf8(args[1].AsText()), args[3].AsDispatch(), static_cast<int>(args[4].AsLong()))});
     }
     case 201:
       if (args.empty() || !args[0].Is<std::u16string*>() || args[0].Get<std::u16string*>() == nullptr) {

@@ -1,5 +1,6 @@
 // The file library's dialog block: fields at their fixed offsets, bounded writes, the chosen
 // list, and the headless dialogs answered by the responder.
+#include "platform/core/Folders.h"
 #include "platform/filelib/FileDialogs.h"
 
 #include "platform/core/TextConv.h"
@@ -91,6 +92,19 @@ TEST_F(FileDialogTest, TheResponderSeesTheBlockAndItsAnswerComesBackInIt) {
   EXPECT_EQ(fl::GetChosenList(block), (std::vector<std::u16string>{u"/labels", u"a.lbl", u"b.lbl"}));
   EXPECT_EQ(fl::GetBlockValue(block, fl::FlagsOffset), fl::DialogMultiSelect | fl::DialogReadOnly);
   EXPECT_EQ(fl::GetBlockValue(block, fl::FilterIndexOffset), 1u);
+}
+
+// A dialog given no folder starts in the user's documents, not in the program's working folder.
+TEST_F(FileDialogTest, WithoutAFolderTheDialogStartsInTheDocuments) {
+  std::vector<uint8_t> block = fl::NewDialogBlock();
+  std::string folder = "unset";
+  SetDialogResponder([&](TWindow& w) {
+    folder = dynamic_cast<fl::TFileChooser&>(w).InitialFolder();
+    return IDCANCEL;
+  });
+  fl::KadroFileSaveDialog(block);
+  EXPECT_EQ(folder, kadro::platform::DocumentsDir());
+  EXPECT_FALSE(folder.empty());
 }
 
 TEST_F(FileDialogTest, CancelledEmptyOrMalformedAnswersChooseNothing) {

@@ -19,9 +19,9 @@ class QuickPrintDialogTest : public kadro::test::KadroTest {
     KadroTest::TearDown();
   }
   // The dialog as the print command opens it (dispatch 2), and its reply (201).
-  static int Show(QuickPrintDialogServer& server, const std::string& settings) {
+  static int Show(QuickPrintDialogServer& server, const std::string& settings, int32_t startMode = 1) {
     std::vector<TAutoVal> args{TAutoVal(int32_t{0}), TAutoVal(Utf8ToUtf16(settings)), TAutoVal(), TAutoVal(),
-                               TAutoVal(int32_t{1})};
+                               TAutoVal(startMode)};
     bool ok = false;
     const TAutoVal code = server.Invoke(2, TDispatchKind::Method, args, ok);
     return ok ? static_cast<int>(code.AsLong()) : -1;
@@ -35,6 +35,23 @@ class QuickPrintDialogTest : public kadro::test::KadroTest {
   }
   TApplication app{"quick print"};
 };
+
+// Return presses the button of the mode the dialog opens in: Print simulation must not print.
+TEST_F(QuickPrintDialogTest, TheDefaultButtonFollowsTheStartMode) {
+  constexpr int kSimulate = 101, kStore = 102;
+  for (const auto& [mode, expected] : {std::pair{0, int(IDOK)}, std::pair{1, int(IDOK)}, std::pair{2, kSimulate},
+                                       std::pair{3, kStore}}) {
+    std::vector<int> defaults;
+    SetDialogResponder([&](TWindow& dialog) {
+      for (int id : {int(IDOK), kSimulate, kStore, int(IDCANCEL)})
+        if (auto* b = dynamic_cast<TButton*>(dialog.ChildWithId(id)); b != nullptr && b->IsDefault()) defaults.push_back(id);
+      return IDCANCEL;
+    });
+    QuickPrintDialogServer server;
+    EXPECT_EQ(Show(server, "Quantity=1", mode), 0) << mode;
+    EXPECT_EQ(defaults, std::vector<int>{expected}) << "start mode " << mode;
+  }
+}
 
 // A label that walks its table, or whose quantity a variable gives, chooses between that and the
 // quantity typed: the check is ticked as the label offers it, greys the quantity while ticked,
