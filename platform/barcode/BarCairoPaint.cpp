@@ -118,6 +118,12 @@ RECT BarTextLayout::Lay(cairo_t* cr, const std::string& utf8, const RECT& box, i
               static_cast<LONG>(std::ceil(bottom))};
 }
 
+void BarTextLayout::Refresh(cairo_t* cr) {
+  if (!layout_) return;
+  const std::lock_guard lock(TextMutex());
+  pango_cairo_update_layout(cr, layout_);
+}
+
 void BarTextLayout::Draw(cairo_t* cr, COLORREF color) {
   if (!layout_) return;
   const std::lock_guard lock(TextMutex());
