@@ -1,5 +1,7 @@
 #include "platform/barcode/BarCairoPaint.h"
 
+#include "platform/core/CairoTextLock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -10,14 +12,10 @@ namespace {
 void SetColor(cairo_t* cr, COLORREF c) {
   cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
 }
-// Symbols are painted on the picture workers' threads side by side, and their lines of text
-// mostly in one font and size. Cairo shares a scaled font between threads and aborts now and
-// then when one thread drops a font another is drawing with, so the text of symbols is laid out
-// and drawn one thread at a time; the bars do not wait.
-std::mutex& TextMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// Symbols are painted on the picture workers' threads side by side, while the job's thread draws
+// its own texts: their lines of text are laid out and drawn under the process's one text lock
+// (see CairoTextLock.h); the bars do not wait.
+std::recursive_mutex& TextMutex() { return CairoTextMutex(); }
 // The user-space turn of a quarter-turned line (counter-clockwise on the page).
 void Turn(cairo_t* cr, int turns, double x, double y) {
   cairo_translate(cr, x, y);
@@ -118,6 +116,12 @@ RECT BarTextLayout::Lay(cairo_t* cr, const std::string& utf8, const RECT& box, i
   }
   return RECT{static_cast<LONG>(std::floor(left)), static_cast<LONG>(std::floor(top)), static_cast<LONG>(std::ceil(right)),
               static_cast<LONG>(std::ceil(bottom))};
+}
+
+void BarTextLayout::Refresh(cairo_t* cr) {
+  if (!layout_) return;
+  const std::lock_guard lock(TextMutex());
+  pango_cairo_update_layout(cr, layout_);
 }
 
 void BarTextLayout::Draw(cairo_t* cr, COLORREF color) {

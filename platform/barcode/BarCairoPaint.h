@@ -40,6 +40,8 @@ class BarTextLayout {
   // rectangle its letters may touch once drawn by Draw on a surface like cr's target.
   RECT Lay(cairo_t* cr, const std::string& utf8, const RECT& box, int align, const TBarFont& font, int pixelHeight,
            int quarterTurns);
+  // Takes cr's matrix and font options again, as a layout made for cr now would have them.
+  void Refresh(cairo_t* cr);
   // Draws the text last laid, in `color`, turned and placed as Lay said.
   void Draw(cairo_t* cr, COLORREF color);
 

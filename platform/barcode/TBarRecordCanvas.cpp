@@ -5,16 +5,26 @@
 #include <algorithm>
 #include <cstring>
 
-struct TBarRecordCanvas::Impl {
+namespace {
+// What a thread keeps from canvas to canvas for the symbols' texts: one layout (its pango
+// context, font and shaping caches) and the pixel of surface it is laid out on. A picture worker
+// paints a page's symbols one after another, and making these anew for every symbol cost about
+// as much as laying its line out.
+struct ThreadText {
   kadro::platform::barcode::BarTextLayout text;
-  // A pixel's worth of surface for laying texts out before the patch they go on is known.
-  cairo_surface_t* scratch = nullptr;
-  cairo_t* scratchCr = nullptr;
-  ~Impl() {
-    if (scratchCr) cairo_destroy(scratchCr);
-    if (scratch) cairo_surface_destroy(scratch);
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* scratchCr = cairo_create(scratch);
+  ~ThreadText() {
+    cairo_destroy(scratchCr);
+    cairo_surface_destroy(scratch);
   }
 };
+
+ThreadText& TextOfThisThread() {
+  thread_local ThreadText text;
+  return text;
+}
+}  // namespace
 
 namespace {
 RECT InsideCanvas(const RECT& r, int width, int height) {
@@ -28,7 +38,7 @@ uint8_t GreyOfColour(COLORREF c) {
 }  // namespace
 
 TBarRecordCanvas::TBarRecordCanvas(int width, int height)
-    : impl_(std::make_unique<Impl>()), width_(std::max(1, width)), height_(std::max(1, height)) {}
+    : width_(std::max(1, width)), height_(std::max(1, height)) {}
 
 TBarRecordCanvas::~TBarRecordCanvas() = default;
 
@@ -116,12 +126,13 @@ void TBarRecordCanvas::FillEllipse(const RECT& box, COLORREF color) {
 void TBarRecordCanvas::DrawText(const std::string& utf8, const RECT& box, int align, const TBarFont& font,
                                 int pixelHeight, int quarterTurns, COLORREF color) {
   if (utf8.empty() || pixelHeight <= 0) return;
-  if (!impl_->scratch) {
-    impl_->scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    impl_->scratchCr = cairo_create(impl_->scratch);
-  }
-  const RECT ink = impl_->text.Lay(impl_->scratchCr, utf8, box, align, font, pixelHeight, quarterTurns);
-  AddPatch(ink, [&](cairo_t* cr) { impl_->text.Draw(cr, color); });
+  ThreadText& thread = TextOfThisThread();
+  // The layout starts every canvas as one made for it would: what the last canvas's turned
+  // text left in its context goes.
+  if (!textLaid_) thread.text.Refresh(thread.scratchCr);
+  textLaid_ = true;
+  const RECT ink = thread.text.Lay(thread.scratchCr, utf8, box, align, font, pixelHeight, quarterTurns);
+  AddPatch(ink, [&](cairo_t* cr) { thread.text.Draw(cr, color); });
 }
 
 std::vector<uint8_t> TBarRecordCanvas::GrayBytes() const {

@@ -43,7 +43,6 @@ class TBarRecordCanvas : public TBarCanvas {
   std::vector<uint8_t> GrayBytes() const;
 
  private:
-  struct Impl;
   // What the canvas holds so far over `area`, as cairo's pixels (rows `stride` bytes apart).
   void Under(const RECT& area, unsigned char* data, int stride) const;
   void AddRect(const RECT& r, uint8_t grey);
@@ -51,7 +50,7 @@ class TBarRecordCanvas : public TBarCanvas {
   template <class Paint>
   void AddPatch(RECT area, Paint paint);
 
-  std::unique_ptr<Impl> impl_;
+  bool textLaid_ = false;  // a text of this canvas was laid out
   int width_;
   int height_;
   std::vector<Step> steps_;

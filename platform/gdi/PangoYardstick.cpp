@@ -2,9 +2,14 @@
 
 #include <pango/pangocairo.h>
 
+#include <mutex>
+
+#include "platform/core/CairoTextLock.h"
+
 namespace kadro::platform::gdi {
 
 int DrawWithPangoOnly(const std::string& utf8, const std::string& family, int pixelHeight) {
+  const std::lock_guard fonts(CairoTextMutex());
   static PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
   PangoContext* ctx = pango_font_map_create_context(map);
   PangoLayout* layout = pango_layout_new(ctx);

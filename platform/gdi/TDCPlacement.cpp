@@ -1,4 +1,5 @@
 // Character placement: the order and shapes in which a text is displayed.
+#include "platform/core/CairoTextLock.h"
 #include "platform/core/TextConv.h"
 #include "platform/gdi/FontEngine.h"
 #include "platform/gdi/TDC.h"
@@ -28,6 +29,7 @@ DWORD TDC::GetCharacterPlacement(std::string_view text, int, GCP_RESULTS& result
 #include <pango/pangocairo.h>
 
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -65,6 +67,8 @@ PangoFontMap* FontMap() {
 
 DWORD TDC::CharacterPlacement(const std::u32string& text, GCP_RESULTS& r, DWORD flags) const {
   if (text.empty()) return 0;
+  // The font map and cairo's scaled fonts are shared with the other threads' texts.
+  const std::lock_guard fonts(kadro::platform::CairoTextMutex());
   const auto font = Font();
   std::string utf8;
   std::vector<size_t> byteToChar;

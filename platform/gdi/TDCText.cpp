@@ -1,5 +1,6 @@
 // Text on a device context: fonts realised at the device's resolution, integer advances from the
 // font's design units, ExtTextOut with position arrays, opaque and clipped rectangles.
+#include "platform/core/CairoTextLock.h"
 #include "platform/core/TextConv.h"
 #include "platform/gdi/FontEngine.h"
 #include "platform/gdi/TDC.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 using kadro::platform::gdi::RealizedFont;
 
@@ -260,6 +262,8 @@ bool TDC::DrawText32(int x, int y, UINT options, const RECT* rect, const std::u3
     else if (h == TA_RIGHT) origin.x -= LONG(std::lround(width / sx));
     st_.current = origin;
   }
+  // Glyphs go through cairo's scaled fonts, which other threads use too.
+  const std::lock_guard fonts(kadro::platform::CairoTextMutex());
   if (pathCr_) {
     if (face->cairoFace) {
       cairo_save(pathCr_);

@@ -36,6 +36,10 @@ std::vector<uint8_t> EncodeBmp(const TDib& dib);
 // label printer's pages); a few times quicker for a somewhat larger file.
 enum class PngSpeed { Small, Fast };
 std::vector<uint8_t> EncodePng(const TDib& dib, PngSpeed speed = PngSpeed::Small);
+// A black-and-white picture (0 black, 1 white, a row's first dot in its first byte's highest bit)
+// from its rows top to bottom, each (width + 7) / 8 bytes: the bytes EncodePng(dib, Fast) gives
+// for the same dots in a 1-bit DIB of black and white with no resolution, without the DIB.
+std::vector<uint8_t> EncodeBiLevelPngFast(const uint8_t* const* rows, int width, int height);
 std::vector<uint8_t> EncodePcx24(const TDib& dib);
 bool WriteImageFile(const TDib& dib, const std::string& path, ImageFormat format, std::string* error = nullptr);
 

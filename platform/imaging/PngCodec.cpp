@@ -222,30 +222,26 @@ class RowDeflater {
   int filled_ = 0;
 };
 
-// A palette picture the quick way, into a file put together here: a bi-level picture's rows go
-// through the row deflater above, others (each behind a "no filter" byte) through one
-// whole-buffer deflate at the lowest level.
-std::vector<uint8_t> EncodePaletteFast(const TDib& dib) {
+// A palette picture the quick way, into a file put together here, from its rows top to bottom
+// (each `rowBytes` of `bpp` bits a dot): a bi-level picture's rows go through the row deflater
+// above, others (each behind a "no filter" byte) through one whole-buffer deflate at the lowest
+// level. A resolution of 0 writes none.
+std::vector<uint8_t> EncodeRowsFast(const uint8_t* const* rows, int w, int h, int bpp, std::vector<RGBQUAD> colours,
+                                    LONG xPelsPerMeter, LONG yPelsPerMeter) {
   thread_local Compressor compressor;
   if (!compressor.c) return {};
-  const int w = dib.Width(), h = dib.Height(), bpp = dib.BitsPerPixel();
-  const size_t rowBytes = (size_t(w) * size_t(bpp) + 7) / 8, stride = size_t(dib.RowBytes());
+  const size_t rowBytes = (size_t(w) * size_t(bpp) + 7) / 8;
   RowDeflater rowDeflater(rowBytes);
   const bool biLevel = bpp == 1 && rowDeflater.Fits();
-  std::vector<const uint8_t*> rows;
   std::vector<uint8_t> raw;
-  if (biLevel) {
-    rows.resize(size_t(h));
-    for (int y = 0; y < h; ++y) rows[size_t(y)] = dib.Bits() + stride * size_t(h - 1 - y);  // a DIB's rows go up
-  } else {
+  if (!biLevel) {
     raw.resize((rowBytes + 1) * size_t(h));
     for (int y = 0; y < h; ++y) {
       uint8_t* dst = raw.data() + (rowBytes + 1) * size_t(y);
       dst[0] = 0;  // no filter
-      std::memcpy(dst + 1, dib.Bits() + stride * size_t(h - 1 - y), rowBytes);
+      std::memcpy(dst + 1, rows[y], rowBytes);
     }
   }
-  std::vector<RGBQUAD> colours = dib.Colors();
   if (colours.empty()) colours.push_back(RGBQUAD{0, 0, 0, 0});
   if (colours.size() > (size_t(1) << bpp)) colours.resize(size_t(1) << bpp);
   const size_t bound = biLevel ? rowDeflater.Bound(size_t(h)) : libdeflate_zlib_compress_bound(compressor.c, raw.size());
@@ -265,18 +261,17 @@ std::vector<uint8_t> EncodePaletteFast(const TDib& dib) {
     out.insert(out.end(), rgb, rgb + 3);
   }
   CloseChunk(out, chunk);
-  const BITMAPINFOHEADER hdr = dib.Header();
-  if (hdr.biXPelsPerMeter > 0 && hdr.biYPelsPerMeter > 0) {
+  if (xPelsPerMeter > 0 && yPelsPerMeter > 0) {
     chunk = OpenChunk(out, "pHYs");
-    PutBigEndian(out, uint32_t(hdr.biXPelsPerMeter));
-    PutBigEndian(out, uint32_t(hdr.biYPelsPerMeter));
+    PutBigEndian(out, uint32_t(xPelsPerMeter));
+    PutBigEndian(out, uint32_t(yPelsPerMeter));
     out.push_back(1);  // dots a metre
     CloseChunk(out, chunk);
   }
   chunk = OpenChunk(out, "IDAT");
   const size_t data = out.size();
   out.resize(data + bound);
-  const size_t packed = biLevel ? rowDeflater.Deflate(rows.data(), rows.size(), out.data() + data)
+  const size_t packed = biLevel ? rowDeflater.Deflate(rows, size_t(h), out.data() + data)
                                 : libdeflate_zlib_compress(compressor.c, raw.data(), raw.size(), out.data() + data, bound);
   if (packed == 0) return {};
   out.resize(data + packed);
@@ -284,6 +279,15 @@ std::vector<uint8_t> EncodePaletteFast(const TDib& dib) {
   chunk = OpenChunk(out, "IEND");
   CloseChunk(out, chunk);
   return out;
+}
+
+std::vector<uint8_t> EncodePaletteFast(const TDib& dib) {
+  const int w = dib.Width(), h = dib.Height();
+  const size_t stride = size_t(dib.RowBytes());
+  std::vector<const uint8_t*> rows(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) rows[size_t(y)] = dib.Bits() + stride * size_t(h - 1 - y);  // a DIB's rows go up
+  const BITMAPINFOHEADER hdr = dib.Header();
+  return EncodeRowsFast(rows.data(), w, h, dib.BitsPerPixel(), dib.Colors(), hdr.biXPelsPerMeter, hdr.biYPelsPerMeter);
 }
 
 }  // namespace
@@ -370,6 +374,11 @@ std::optional<TDib> ReadPng(const uint8_t* data, size_t size, std::string* error
     }
   }
   return dib;
+}
+
+std::vector<uint8_t> EncodeBiLevelPngFast(const uint8_t* const* rows, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  return EncodeRowsFast(rows, width, height, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}, 0, 0);
 }
 
 std::vector<uint8_t> EncodePng(const TDib& dib, PngSpeed speed) {

@@ -873,12 +873,11 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   const int outside = std::clamp((static_cast<int>(data.SymbolWidth) - run) / 2, 0, quiet);
   const int qx = across ? 0 : outside, qy = across ? outside : 0;
   const int cw = rw + 2 * qx, ch = rh + 2 * qy;
-  // Drawing waits for the page: the step makes the symbol again from the record's own bytes, on
+  // Drawing waits for the page: the step paints the symbol the record was checked with, on
   // whichever thread draws the page first (a picture worker, or the job's thread when the page is
-  // looked at), and only once.
+  // looked at), and only once; the encoding is not made twice.
   struct Symbol {
-    TBarPrinter Printer;
-    std::vector<uint8_t> Record;
+    std::unique_ptr<BarcodeJob> Job;
     int Width = 0, Height = 0;
     std::once_flag Made;
     // The bars as rectangles and the letters as grey patches: they go on the page one bit a dot
@@ -886,17 +885,15 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
     std::unique_ptr<TBarRecordCanvas> Painted;
     const TBarRecordCanvas& Ready() {
       std::call_once(Made, [this] {
-        BarcodeJob again(Printer, Record, head, GetU32(Record, head - 4));
-        again.Encodes();
         Painted = std::make_unique<TBarRecordCanvas>(Width, Height);
-        again.Paint(*Painted);
+        Job->Paint(*Painted);
+        Job.reset();  // what the encoder holds goes once the symbol is painted
       });
       return *Painted;
     }
   };
   auto symbol = std::make_shared<Symbol>();
-  symbol->Printer = printer;
-  symbol->Record.assign(p.begin(), p.end());
+  symbol->Job = std::move(job);
   symbol->Width = cw;
   symbol->Height = ch;
   Draw({[symbol, r, qx, qy, cw, ch, colour = current_->Colour](LabelPage& page) {

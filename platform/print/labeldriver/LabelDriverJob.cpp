@@ -144,6 +144,21 @@ void LabelDriver::FinishJobPage() {
   auto steps = std::make_shared<const Steps>(std::move(pending_));
   pending_.clear();
   handed_ = steps;
+  if (!model_.Colour) {
+    // A monochrome page's rows are the picture's rows: they go into the PNG from the worker's
+    // page, with no picture of the page in between.
+    pictureWriter_->WriteEncoded(
+        [steps, w = pageWidth_, h = pageHeight_]() {
+          LabelPage& page = WorkerPage(w, h, false);
+          for (const Step& step : *steps) step.Run(page);
+          thread_local std::vector<const uint8_t*> rows;
+          rows.resize(static_cast<size_t>(h));
+          for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = page.MonoRow(y);
+          return imaging::EncodeBiLevelPngFast(rows.data(), w, h);
+        },
+        pictureStem_ + number);
+    return;
+  }
   pictureWriter_->Write(
       [steps, w = pageWidth_, h = pageHeight_, colour = model_.Colour]() {
         LabelPage& page = WorkerPage(w, h, colour);

@@ -17,6 +17,14 @@ PagePictureWriter::PagePictureWriter(unsigned threads) {
 
 PagePictureWriter::~PagePictureWriter() { Discard(); }
 
+namespace {
+bool WritePng(const std::vector<uint8_t>& png, const std::string& path) {
+  if (png.empty()) return false;
+  // Where a job may write, with no link followed; half a picture (a full disk) is no picture.
+  return WriteOutputFile(path, png.data(), png.size());
+}
+}  // namespace
+
 bool PagePictureWriter::WriteOne(const TDib& picture, const std::string& path) {
   std::vector<uint8_t> png;
   try {
@@ -24,38 +32,42 @@ bool PagePictureWriter::WriteOne(const TDib& picture, const std::string& path) {
   } catch (const std::bad_alloc&) {
     return false;  // no memory for this picture: it is left out, the job goes on
   }
-  if (png.empty()) return false;
-  // Where a job may write, with no link followed; half a picture (a full disk) is no picture.
-  return WriteOutputFile(path, png.data(), png.size());
+  return WritePng(png, path);
 }
 
 void PagePictureWriter::Write(TDib picture, std::string path) {
-  Queue(Task{0, std::move(picture), nullptr, std::move(path)});
+  Queue(Task{0, std::move(picture), nullptr, nullptr, std::move(path)});
 }
 
 void PagePictureWriter::Write(std::function<TDib()> make, std::string path) {
-  Queue(Task{0, std::nullopt, std::move(make), std::move(path)});
+  Queue(Task{0, std::nullopt, std::move(make), nullptr, std::move(path)});
 }
 
-namespace {
+void PagePictureWriter::WriteEncoded(std::function<std::vector<uint8_t>()> encode, std::string path) {
+  Queue(Task{0, std::nullopt, nullptr, std::move(encode), std::move(path)});
+}
+
 // A picture a worker makes that fails (for want of memory, say) is left out like one that cannot
 // be written; the job goes on, and fails when it ends.
-bool MakeAndWrite(const std::function<TDib()>& make, std::optional<TDib>& picture, const std::string& path) {
+bool PagePictureWriter::MakeAndWrite(Task& task) {
   bool ok = false;
   try {
-    if (make) picture = make();
-    ok = picture && PagePictureWriter::WriteOne(*picture, path);
+    if (task.Encode) {
+      ok = WritePng(task.Encode(), task.Path);
+    } else {
+      if (task.Make) task.Picture = task.Make();
+      ok = task.Picture && PagePictureWriter::WriteOne(*task.Picture, task.Path);
+    }
   } catch (...) {
   }
-  picture.reset();
+  task.Picture.reset();
   return ok;
 }
-}  // namespace
 
 void PagePictureWriter::Queue(Task task) {
   State& state = *state_;
   if (threads_ == 1) {
-    const bool ok = MakeAndWrite(task.Make, task.Picture, task.Path);
+    const bool ok = MakeAndWrite(task);
     state.Paths.push_back(std::move(task.Path));
     state.Written.push_back(ok);
     return;
@@ -80,8 +92,9 @@ void PagePictureWriter::Next(std::shared_ptr<State> state) {
     state->Waiting.pop_front();
     lock.unlock();
     state->Progress.notify_all();
-    const bool ok = MakeAndWrite(task.Make, task.Picture, task.Path);
+    const bool ok = MakeAndWrite(task);
     task.Make = nullptr;  // what the page held goes before the next is taken
+    task.Encode = nullptr;
     lock.lock();
     state->Written[task.Index] = ok;
   }

@@ -38,6 +38,9 @@ class PagePictureWriter {
   // The same with the picture made by a worker too: `make` runs on a worker thread (on the
   // caller's with one thread), several at once for different pages.
   void Write(std::function<TDib()> make, std::string path);
+  // The same with the picture made and encoded by a worker: `encode` answers the PNG's bytes
+  // (none when it failed).
+  void WriteEncoded(std::function<std::vector<uint8_t>()> encode, std::string path);
   // Waits until every picture handed in is written; answers the paths of those written, in the
   // order they were handed in (one that could not be written is left out), and starts afresh.
   std::vector<std::string> Finish();
@@ -52,6 +55,7 @@ class PagePictureWriter {
     size_t Index = 0;
     std::optional<TDib> Picture;  // none when a worker makes it
     std::function<TDib()> Make;
+    std::function<std::vector<uint8_t>()> Encode;
     std::string Path;
   };
   // What the workers share with the writer; a worker's last touch of it may come after the
@@ -66,6 +70,8 @@ class PagePictureWriter {
     std::vector<char> Written;
   };
   void Queue(Task task);
+  // Makes, encodes and writes a task's picture; false when it is left out.
+  static bool MakeAndWrite(Task& task);
   // Runs the next waiting task on a worker and hands the worker on while tasks wait.
   static void Next(std::shared_ptr<State> state);
 

@@ -216,8 +216,12 @@ TEST_F(BarcodeOnDCTest, RecordedSymbolGivesTheRasterByteForByte) {
       {{bc::TypeUspsIntelligentMail, u"01234567094987654321", 0}, true, 203, RGB(0, 0, 0)},
       {{bc::TypeCode128, u"RED-128", 0}, true, 203, RGB(200, 30, 30)},
   };
+  // Twice through the table: a thread lays every canvas's text out with the layout it keeps, and
+  // a symbol after a turned one, or after one in another size, must come out as the first time.
+  for (int pass = 0; pass < 2; ++pass)
   for (const auto& c : cases) {
-    SCOPED_TRACE("type " + std::to_string(c.symbol.type) + ", turns " + std::to_string(c.symbol.turns));
+    SCOPED_TRACE("pass " + std::to_string(pass) + ", type " + std::to_string(c.symbol.type) + ", turns " +
+                 std::to_string(c.symbol.turns));
     TBarcodeData data = Encoded(c.symbol.type, c.symbol.text, c.dpi, c.symbol.turns, c.withText);
     data.Color = c.colour;
     const SIZE size = ImageSize(data);

@@ -91,6 +91,13 @@ TEST_F(ImageLibraryTest, FastPngOfABiLevelPageReadsBackDotForDot) {
     ASSERT_TRUE(back) << why;
     EXPECT_EQ(back->BitsPerPixel(), 1);
     EXPECT_EQ(back->Packed(), page.Packed());
+    // The same dots handed in as rows top to bottom, with no picture around them (the label
+    // driver's workers write their pages so): the very bytes of the picture without a resolution.
+    TDib bare = page;
+    bare.SetResolution(0, 0);
+    std::vector<const uint8_t*> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = bare.Bits() + static_cast<size_t>(bare.RowBytes()) * static_cast<size_t>(h - 1 - y);
+    EXPECT_TRUE(EncodeBiLevelPngFast(rows.data(), w, h) == EncodePng(bare, PngSpeed::Fast));
   }
 }
 
