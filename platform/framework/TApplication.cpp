@@ -122,6 +122,9 @@ bool DialogKey(const TMsg& msg) {
   }
   if (dynamic_cast<TButton*>(target) != nullptr && dynamic_cast<TCheckBox*>(target) == nullptr) return false;
   if (dynamic_cast<TRichEdit*>(target) != nullptr) return false;
+  // An edit of several lines that breaks its lines on Enter.
+  if (dynamic_cast<TEdit*>(target) != nullptr && (target->GetStyle() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN))
+    return false;
   int id = IDOK;
   std::function<bool(TWindow&)> findDefault = [&](TWindow& w) {
     for (TWindow* c : w.GetChildren()) {
