@@ -208,9 +208,8 @@ TEST_F(ShellDisplayTest, TheCornerBetweenTheRulersShowsItsPictureInItsOwnPlace) 
   auto [child, view] = OpenDesigned();
   (void)view;
   TWindow& corner = *child->CornerButton;
-  ASSERT_TRUE(Settled(corner));
-  const auto shown = Backend().ShownRect(corner);
-  ASSERT_TRUE(shown.has_value());
+  std::optional<RECT> shown;
+  ASSERT_TRUE(WaitFor([&] { return (shown = Backend().ShownRect(corner)).has_value(); }));
   EXPECT_EQ(shown->Width(), 19);
   EXPECT_EQ(shown->Height(), 19);
   EXPECT_TRUE(Shows(corner, POINT{0, 18}, GetSysColor(COLOR_BTNFACE)));
