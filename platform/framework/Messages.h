@@ -194,10 +194,8 @@ inline constexpr DWORD WS_GROUP = 0x00020000;
 inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x00000001;
 inline constexpr DWORD BS_OWNERDRAW = 0x0000000B;
-inline constexpr DWORD ES_MULTILINE = 0x00000004;
 inline constexpr DWORD ES_PASSWORD = 0x00000020;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x00000080;
-inline constexpr DWORD ES_WANTRETURN = 0x00001000;
 inline constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
 
 // Show commands.

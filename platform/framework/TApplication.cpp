@@ -1,6 +1,7 @@
 #include "platform/framework/TApplication.h"
 
 #include "platform/core/SystemTime.h"
+#include "platform/framework/EditStyles.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TDialog.h"

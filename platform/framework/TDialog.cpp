@@ -1,5 +1,6 @@
 #include "platform/framework/TDialog.h"
 
+#include "platform/framework/EditStyles.h"
 #include "platform/framework/SysColors.h"
 
 #include "platform/framework/ModalResponder.h"

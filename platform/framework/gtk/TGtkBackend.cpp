@@ -2,6 +2,7 @@
 
 #include <clocale>
 
+#include "platform/framework/EditStyles.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
