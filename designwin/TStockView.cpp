@@ -100,7 +100,7 @@ void TStockView::Paint(TDC& dc, bool erase, const RECT& rect) {
   if (label == nullptr || TPrintRunner::PrintRuns != 0) return;
   const POINT o = GetScrollOffset();
   label->CurrentScale = &label->ScreenScale;
-  label->Paint(dc, RECT{rect.left + o.x, rect.top + o.y, rect.right + o.x, rect.bottom + o.y});
+  label->Painter.Paint(dc, RECT{rect.left + o.x, rect.top + o.y, rect.right + o.x, rect.bottom + o.y});
 }
 
 void TStockView::SetPositionUnit(int unit) {

@@ -213,26 +213,26 @@ void kadroView::Paint(TDC& dc, bool, const RECT& rect) {
   }
   const POINT o = GetScrollOffset();
   label->CurrentScale = &label->ScreenScale;
-  label->Paint(dc, RECT{rect.left + o.x, rect.top + o.y, rect.right + o.x, rect.bottom + o.y});
+  label->Painter.Paint(dc, RECT{rect.left + o.x, rect.top + o.y, rect.right + o.x, rect.bottom + o.y});
   // What the paint itself asked to repaint is painted now.
   label->InvalidAreas.clear();
 }
 
 void kadroView::PaintSimulation(TDC& dc, const RECT& rect) {
   TLabel* label = Label();
-  if (label->SimulationPass == SimulationStopped) return;
+  if (label->Painter.SimulationPass == SimulationStopped) return;
   const bool ownDC = !label->PrintDC && label->Printer.IsValid();
   if (ownDC) label->PrintDC = std::make_unique<TKadroPrintDC>(label->Printer.GetInfo(), label->Printer.GetDevMode());
-  label->SimulationCount = SimulationCount;
+  label->Painter.SimulationCount = SimulationCount;
   SimulationDrawn = 0;
   const POINT o = GetScrollOffset();
   const RECT clip{rect.left + o.x, rect.top + o.y, rect.right + o.x, rect.bottom + o.y};
   label->CurrentScale = &label->ScreenScale;
-  label->SimulationPass = SimulationSheet;
-  label->Paint(dc, clip);
-  label->SimulationPass = SimulationLabel;
+  label->Painter.SimulationPass = SimulationSheet;
+  label->Painter.Paint(dc, clip);
+  label->Painter.SimulationPass = SimulationLabel;
   WalkSimulationSheet(dc, clip);
-  if (label->SimulationPass != SimulationStopped) label->SimulationPass = SimulationIdle;
+  if (label->Painter.SimulationPass != SimulationStopped) label->Painter.SimulationPass = SimulationIdle;
   if (ownDC) label->PrintDC.reset();
 }
 
@@ -256,7 +256,7 @@ void kadroView::WalkSimulationSheet(TDC& dc, const RECT& clip) {
       if (number <= skipped) continue;
       const int error = Production->PrepareLabel(number - 1);
       if (error != 0) {
-        label->SimulationPass = SimulationStopped;
+        label->Painter.SimulationPass = SimulationStopped;
         ReportError(this, error);
         return;
       }
@@ -268,7 +268,7 @@ void kadroView::WalkSimulationSheet(TDC& dc, const RECT& clip) {
       if (sided) label->Settings.CurrentPlane = state >= 1 && state <= 3 ? state : -1;
       // A position the production leaves empty shows nothing.
       if (state == 0) label->Settings.CurrentPlane = -1;
-      label->Paint(dc, clip);
+      label->Painter.Paint(dc, clip);
       ++SimulationDrawn;
       label->SetDrawOrigin(savedOrigin);
       label->Settings.CurrentPlane = savedSide;

@@ -1,4 +1,4 @@
-// The passes of the design view's print simulation, kept in the label's SimulationPass while
+// The passes of the design view's print simulation, kept in the label painter's SimulationPass while
 // the view draws a simulated sheet.
 #pragma once
 

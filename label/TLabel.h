@@ -14,6 +14,7 @@
 
 #include "label/TInPlaceEditor.h"
 #include "label/TLabelClipboard.h"
+#include "label/TLabelPainter.h"
 #include "label/TLabelPrinterBinding.h"
 #include "label/TLabelVariableRegistry.h"
 #include "variables/TLabelCore.h"
@@ -76,6 +77,7 @@ struct TSnapPreferences {
 
 class TLabel : public TLabelCore {
   friend class TLabelClipboard;
+  friend class TLabelPainter;
   friend class TLabelPrinterBinding;
 
  public:
@@ -133,23 +135,13 @@ class TLabel : public TLabelCore {
   uint32_t NewObjectId() { return static_cast<uint32_t>(++LastId); }
 
   // --- painting ---------------------------------------------------------------------------------
-  // Draws the label, or the part inside `clip` (device units from the label's logical origin),
-  // on any device context. What is drawn follows the current scale: on the printer scale only
-  // the objects; on the screen and preview scales also the design aids, unless PlainRendering.
-  void Paint(TDC& dc, const RECT& clip);
-  void DrawPageBackground(TDC& dc, const RECT& logicalClip);
-  // The background picture over the label's area, under the objects: on the screen unless a
-  // print run that leaves it out is attached, on the printer when it is to be printed.
-  void PaintBackgroundPicture(TDC& dc, const RECT& logicalClip);
-  void DrawGridPoints(TDC& dc, const RECT& logicalClip);
-  void DrawLayoutGuides(TDC& dc);
-  void PaintObjects(TDC& dc, const RECT& logicalClip);
-  void PaintEditedText(TDC& dc, const RECT& logicalClip);
-  void PaintInverseBoxes(TDC& dc, const RECT& logicalClip);
-  void PaintSelectionHandles(TDC& dc, const RECT& logicalClip);
-  void PaintDraggedObjects(TDC& dc, const RECT& logicalClip);
+  // Draws the label on any device context, with the switches of its next paints.
+  TLabelPainter Painter{*this};
   // A logical rectangle as device pixels of the design view (screen scale, minus the origin).
   RECT ToViewRect(const RECT& logical) const;
+  // Whether an object is on the current page and side; a colour mark counts only on a label in
+  // two colours, and with `always` an object of the other side counts on a two-sided label too.
+  bool OnCurrentPage(const TObject* o, bool always) const;
 
   // --- selection, hit testing and dragging --------------------------------------------------------
   void SetObjectSelected(TObject* object, bool selected);
@@ -184,19 +176,7 @@ class TLabel : public TLabelCore {
   void ForgetDeletedVariable(TVar* variable);
   // Empties a function's output list, deleting its variables (already out of the label's list).
   void DeleteFunctionOutputs(TOperator* function);
-  // Painting helpers.
   bool TwoPassColour() const { return Settings.TwoSided || Settings.PlaneCount > 1; }
-  bool OnCurrentPage(const TObject* o, bool always) const;
-  bool StatusShown(const TObject* o) const;
-  bool OverlapsClip(const TObject* o, const RECT& logicalClip) const;
-  void PaintOneObject(TDC& dc, TObject* o, const RECT& logicalClip);
-  // Paints the objects in their order; on a device that keeps stamps, each run of objects that
-  // no value changes is drawn once a job and placed again on every label.
-  void PaintObjectsStamped(TDC& dc, const std::vector<TObject*>& shown, const RECT& logicalClip);
-  void DrawLabelShapes(TDC& dc);
-  void DrawRfidMark(TDC& dc);
-  void DrawBandLimits(TDC& dc);
-  void DrawGuideLines(TDC& dc);
   // Invalidates an object's area in the view (its device rectangle and 11 pixels around it).
   void InvalidateArea(const RECT& logical);
   void ShowVariable(TVar* variable);
@@ -584,18 +564,6 @@ class TLabel : public TLabelCore {
   // cannot be read).
   TExportDef& GetExportDef();
 
-  // --- drawing switches ------------------------------------------------------------------------
-  // Set while the label is drawn for the clipboard, a preview image or an interactive print:
-  // the objects leave out their design-view decorations.
-  // Set while the print side draws the label raster for the label-printer driver: only objects
-  // that print as bitmaps draw themselves into it.
-  // Options the objects read when they render for the printer; no operation of the label sets
-  // them yet, so they stay off.
-  // Set while a position renders for a driver that works in raster mode but does not take
-  // pictures into its raster (no raster flag on its picture kind): the pictures then print as
-  // objects of their own instead of not at all.
-  // Set by the print side while its pass table holds kinds 314 or 315.
-
   // Print state: labels printed by the current run (grows by the copies of each page), and the
   // option to let the printer make the copies of a group of identical labels.
   int RunningLabelCount = 0;
@@ -754,15 +722,6 @@ class TLabel : public TLabelCore {
   bool RfidExtraFlag = false;
   // Previews are stored with the label file.
   bool SavePreviews = true;
-  // Painting state: nothing painted; the design view's print-simulation pass (0 none, 1 sheet,
-  // 2 one label, 3 stopped) and the labels its sheet pass shows; no design aids at all.
-  bool PaintDisabled = false;
-  int SimulationPass = 0;
-  int SimulationCount = 0;
-  bool PlainRendering = false;
-  // The picture of the RFID tag's type shown on the label, and the file it was read from.
-  std::optional<TDib> RfidPicture;
-  std::string RfidPictureFile;
   // Reference rectangle of the align command (logical; empty for none).
   RECT AlignReference{};
   // Set when a new object was added in the sizing state; the end of its drag records its insertion.

@@ -119,20 +119,3 @@ bool TLabel::PrintsBackgroundPicture() const {
   if (GetCurrentPage() >= 2 && Settings.PlaneCount >= GetCurrentPage()) return false;
   return !(ColourPlaneCount() > 1 && Settings.TwoColourBackSide != 0);
 }
-
-void TLabel::PaintBackgroundPicture(TDC& dc, const RECT& logicalClip) {
-  if (!BackgroundPictureHas || !BackgroundPicture) return;
-  const bool printing = IsPrinting();
-  if (printing ? !BackgroundPictureFlag : (GetProduction() != nullptr && !BackgroundPictureFlag)) return;
-  if (printing && !PrintsBackgroundPicture()) return;
-  if (!printing && GetCurrentPage() >= 2 && Settings.PlaneCount >= GetCurrentPage()) return;
-  if (ColourPlaneCount() > 1 && Settings.TwoColourBackSide != 0) return;
-  const TXY& scale = CurrentScale ? *CurrentScale : ScreenScale;
-  const POINT origin = GetOrigin();
-  const SIZE size = ToDeviceSize(scale, Settings.LabelSizeX, Settings.LabelSizeY);
-  const RECT area{-origin.x, -origin.y, size.cx - origin.x, size.cy - origin.y};
-  dc.SaveDC();
-  if (BackgroundClipping) dc.IntersectClipRect(area);
-  BackgroundPicture->Paint(dc, logicalClip);
-  dc.RestoreDC();
-}

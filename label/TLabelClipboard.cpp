@@ -201,7 +201,7 @@ std::optional<TDib> TLabelClipboard::RenderSelection(const RECT& bounds) {
   const POINT keptOrigin = label_.PrintOrigin;
   const TXY keptPrinter = label_.PrinterScale;
   TXY* const keptScale = label_.CurrentScale;
-  const bool keptPlain = label_.PlainRendering, keptDecorations = label_.NoDecorations;
+  const bool keptPlain = label_.Painter.PlainRendering, keptDecorations = label_.NoDecorations;
   // The selection's corner lands on the bitmap's first pixel.
   const POINT corner = ToDevicePoint(scale, bounds.left, bounds.top);
   label_.PrinterScale = scale;
@@ -210,13 +210,13 @@ std::optional<TDib> TLabelClipboard::RenderSelection(const RECT& bounds) {
   TBitmap bitmap(w, h);
   dc.SelectObject(bitmap);
   dc.FillRect(RECT{0, 0, w, h}, TBrush(RGB(255, 255, 255)));
-  label_.PlainRendering = true;
+  label_.Painter.PlainRendering = true;
   label_.NoDecorations = true;
   label_.CurrentScale = &label_.PrinterScale;
-  label_.Paint(dc, RECT{0, 0, w, h});
+  label_.Painter.Paint(dc, RECT{0, 0, w, h});
   label_.CurrentScale = keptScale;
   label_.NoDecorations = keptDecorations;
-  label_.PlainRendering = keptPlain;
+  label_.Painter.PlainRendering = keptPlain;
   label_.PrintOrigin = keptOrigin;
   label_.PrinterScale = keptPrinter;
   dc.RestoreBitmap();

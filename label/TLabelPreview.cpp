@@ -107,7 +107,7 @@ void TLabel::PaintFitted(TDC& dc, const RECT& fitted, long zoom, SIZE picture) {
   const POINT previousOrigin = DrawOrigin;
   const bool previousRendering = RenderingPreview;
   const bool previousDecorations = NoDecorations;
-  const bool previousPlain = PlainRendering;
+  const bool previousPlain = Painter.PlainRendering;
   PreviewScale.zoom = static_cast<int>(std::max(1L, zoom));
   PreviewScale.ppmX = PreviewScale.ppmY = 1.0;
   PreviewScale.dpiX = PreviewScale.dpiY = 25;
@@ -121,9 +121,9 @@ void TLabel::PaintFitted(TDC& dc, const RECT& fitted, long zoom, SIZE picture) {
   }
   RenderingPreview = true;
   NoDecorations = true;
-  PlainRendering = true;
-  Paint(dc, RECT{0, 0, picture.cx, picture.cy});
-  PlainRendering = previousPlain;
+  Painter.PlainRendering = true;
+  Painter.Paint(dc, RECT{0, 0, picture.cx, picture.cy});
+  Painter.PlainRendering = previousPlain;
   NoDecorations = previousDecorations;
   RenderingPreview = previousRendering;
   DrawOrigin = previousOrigin;

@@ -127,7 +127,7 @@ void TLabel::PaintPrintBand(TDC& dc, const RECT& band) {
   PrintOrigin = POINT{saved.x - band.left, saved.y - band.top};
   const RECT clip{0, 0, band.right - band.left, band.bottom - band.top};
   // The background picture lies under the pictures of the raster.
-  PaintBackgroundPicture(dc, clip);
+  Painter.PaintBackgroundPicture(dc, clip);
   for (TObject* o : ZOrder) {
     if (ColourPlaneCount() > 1 && ColourPlaneOf(Settings, *o) != Settings.TwoColourBackSide) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;

@@ -3,6 +3,8 @@
 // dragging with snapping, the flicker-free repaint of the dragged area and the end of a drag
 // with its undo step.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "label/TLabel.h"
@@ -45,6 +47,13 @@ bool SelectInside(const RECT& inner, const RECT& outer) {
   return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
 }
 
+// In 64 bits and held to the range of a coordinate: positions from a damaged file may lie near
+// the ends of it, where a plain difference would overflow.
+LONG SelectShifted(LONG value, LONG by) {
+  const int64_t shifted = static_cast<int64_t>(value) - by;
+  return static_cast<LONG>(std::clamp<int64_t>(shifted, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
 bool SelectDraggable(const TObject* o) { return !o->bLocked && !o->MarkerLine; }
 
 // A sized barcode asks the engine for module width and bar height that fit its new rectangle.
@@ -56,6 +65,20 @@ void SelectFitBarcode(TLabel& label, TObject* o) {
 }  // namespace
 
 // --- selection ----------------------------------------------------------------------------------
+
+RECT TLabel::ToViewRect(const RECT& logical) const {
+  const RECT r = ToDeviceRect(ScreenScale, logical);
+  const POINT origin = GetOrigin();
+  return RECT{SelectShifted(r.left, origin.x), SelectShifted(r.top, origin.y), SelectShifted(r.right, origin.x),
+              SelectShifted(r.bottom, origin.y)};
+}
+
+bool TLabel::OnCurrentPage(const TObject* o, bool always) const {
+  if (o->PageNumber != Settings.CurrentPlane) return false;
+  // A colour mark counts only on a label in two colours: a printer of one colour prints it.
+  if (!Settings.TwoSided) return true;
+  return !(always || TwoPassColour()) || o->Side == Settings.CurrentSide;
+}
 
 void TLabel::SetObjectSelected(TObject* object, bool selected) {
   if (object == nullptr || object->IsSelected() == selected) return;
@@ -348,8 +371,8 @@ void TLabel::RepaintDragArea(TDC& dc, const RECT& deviceRect) {
     memory.Rectangle(0, 0, r.Width() + 1, r.Height() + 1);
     PreviewScale = ScreenScale;
     CurrentScale = &PreviewScale;
-    Paint(memory, r);
-    PaintDraggedObjects(memory, ToLogicalRect(PreviewScale, r));
+    Painter.Paint(memory, r);
+    Painter.PaintDraggedObjects(memory, ToLogicalRect(PreviewScale, r));
     CurrentScale = &ScreenScale;
     DrawOrigin = savedDraw;
     ScrollPosition = savedScroll;

@@ -986,10 +986,10 @@ void TBaseLabelDlg::PaintLabelPreview(bool fromStock, const std::string& stockTe
     // The sheet as the print simulation shows it: every label of the page, the first in the
     // label colour.
     scratch.PageView = true;
-    scratch.SimulationPass = SimulationSheet;
-    scratch.SimulationCount = std::max(1, scratch.Settings.WebX) * std::max(1, scratch.Settings.WebY);
+    scratch.Painter.SimulationPass = SimulationSheet;
+    scratch.Painter.SimulationCount = std::max(1, scratch.Settings.WebX) * std::max(1, scratch.Settings.WebY);
     scratch.PaintFitted(dc, paper, zoom, SIZE{w, h});
-    scratch.SimulationPass = SimulationIdle;
+    scratch.Painter.SimulationPass = SimulationIdle;
     if (DoesNotFit) {
       TPen red(RGB(255, 0, 0), 1, PS_SOLID);
       dc.SelectObject(red);

@@ -432,7 +432,7 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
         // in tenths of a millimetre, which at more than 254 dots an inch cuts the lower rows off.
         const RECT page{0, 0, std::max<LONG>(pageSize_.cx, dc_->GetDeviceCaps(HORZRES)),
                         std::max<LONG>(pageSize_.cy, dc_->GetDeviceCaps(VERTRES))};
-        Label->Paint(*dc_, page);
+        Label->Painter.Paint(*dc_, page);
       }
       // With separators only the ordinary labels count.
       if (!SeparatorOption() || state == 1) Options->PrintedCount += CopiesPerPage;

@@ -271,10 +271,10 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
       positions -= total - production.AddedLabels;
       total = production.AddedLabels;
     }
-    label.SimulationCount = positions;
+    label.Painter.SimulationCount = positions;
     host.ShowSimulationCount(label, positions);
     host.SetLook(label, TRunLook::Simulating);
-    label.SimulationPass = SimulationSheet;
+    label.Painter.SimulationPass = SimulationSheet;
     // A separator prints with a side of its own: the page shows one side.
     const int keptSides = settings.PlaneCount;
     if (separators) settings.PlaneCount = 1;
@@ -296,7 +296,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
       } else {
         repaint();
       }
-      if (label.SimulationPass == SimulationStopped) {
+      if (label.Painter.SimulationPass == SimulationStopped) {
         host.SetLook(label, TRunLook::Resumed);
         stop = true;
         break;
@@ -345,12 +345,12 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
           settings.CurrentPlane = again.Side;
           production.SeparatorCounted = again.SeparatorCounted;
           production.AddedLabels = again.AddedLabels;
-          label.SimulationCount = again.Positions;
+          label.Painter.SimulationCount = again.Positions;
           host.ShowSimulationCount(label, again.Positions);
           production.RestoreVariableValues(static_cast<int>(entry));
           production.RestoreStates(static_cast<int>(entry));
           repaint();
-          if (label.SimulationPass == SimulationStopped) {
+          if (label.Painter.SimulationPass == SimulationStopped) {
             stop = true;
             break;
           }
@@ -364,7 +364,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
     if (stop) break;
     // The natural end: the quantity is shown.
     host.SetLook(label, TRunLook::Resumed);
-    label.SimulationPass = SimulationIdle;
+    label.Painter.SimulationPass = SimulationIdle;
     if (options.ProdKind == 0 && total >= options.Quantity && total >= production.AddedLabels &&
         production.Produced >= options.Quantity)
       break;
@@ -388,7 +388,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
   if (!quiet && settings.VariableSizing) label.UpdateObjects();
   host.ShowProduction(label, nullptr);
   production.Detach();
-  label.SimulationPass = SimulationIdle;
+  label.Painter.SimulationPass = SimulationIdle;
   host.SetLook(label, TRunLook::AfterRun);
   printer.ClearErrorCode();
   repaint();

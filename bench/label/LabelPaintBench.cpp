@@ -69,9 +69,9 @@ void BM_RepaintWholeView(benchmark::State& state) {
   TWindowDC dc(backing);
   const POINT o = label.GetOrigin();
   const RECT clip{o.x, o.y, o.x + kViewWidth, o.y + kViewHeight};
-  label.Paint(dc, clip);  // first layouts outside the timing
+  label.Painter.Paint(dc, clip);  // first layouts outside the timing
   for (auto _ : state) {
-    label.Paint(dc, clip);
+    label.Painter.Paint(dc, clip);
     benchmark::ClobberMemory();
   }
   state.counters["objects"] = kObjects;

@@ -310,7 +310,7 @@ TEST_F(MouseTest, PaintShowsTheLabelAtTheScrollPosition) {
     dc.FillRect(RECT{0, 0, 640, 400}, TBrush(GetSysColor(5)));
     label->ScrollPosition = POINT{static_cast<LONG>(pos * 10), static_cast<LONG>(pos * 10)};
     const POINT o = label->GetOrigin();
-    label->Paint(dc, RECT{o.x, o.y, o.x + 640, o.y + 400});
+    label->Painter.Paint(dc, RECT{o.x, o.y, o.x + 640, o.y + 400});
     EXPECT_EQ(view->GetBacking().GetBitmapBits(), expected.GetBitmapBits());
   }
 }
@@ -372,7 +372,7 @@ TEST_F(MouseTest, ThePrintSimulationDrawsTheLabelsOfOneSheet) {
     view->Invalidate(true);
     view->UpdateWindow();
     EXPECT_EQ(view->SimulationDrawn, drawn) << count;
-    EXPECT_EQ(label->SimulationPass, 0);
+    EXPECT_EQ(label->Painter.SimulationPass, 0);
   }
   // The fourth position shows: the sheet of four differs from the sheet of three.
   view->SimulationCount = 4;

@@ -160,7 +160,7 @@ TEST_F(BackgroundTest, TheViewShowsThePictureUnderTheObjects) {
     {
       TWindowDC dc(view);
       const POINT o = label->GetOrigin();
-      label->Paint(dc, RECT{o.x, o.y, o.x + label->ClientSize.cx, o.y + label->ClientSize.cy});
+      label->Painter.Paint(dc, RECT{o.x, o.y, o.x + label->ClientSize.cx, o.y + label->ClientSize.cy});
     }
     auto at = [&](int32_t x, int32_t y) {
       const POINT p = ToDevicePoint(label->ScreenScale, x, y);

@@ -102,7 +102,7 @@ class PaintTest : public LabelTest {
 std::unique_ptr<TBitmap> PaintView(TLabel& label, RECT clip) {
   auto backing = std::make_unique<TBitmap>(label.ClientSize.cx, label.ClientSize.cy);
   TWindowDC dc(*backing);
-  label.Paint(dc, clip);
+  label.Painter.Paint(dc, clip);
   return backing;
 }
 
@@ -154,7 +154,7 @@ TEST_F(PaintTest, PrinterScaleDrawsOnlyTheObjects) {
   if (label->PrinterScale.ppmX == 0.0) InitDeviceScale(label->PrinterScale, 300, 300);
   const TDeviceCaps caps = TDeviceCaps::Printer(1200, 800, label->PrinterScale.dpiX, label->PrinterScale.dpiY);
   TRecordingDC viaLabel(caps), alone(caps);
-  label->Paint(viaLabel, RECT{0, 0, 1200, 800});
+  label->Painter.Paint(viaLabel, RECT{0, 0, 1200, 800});
   // The same objects drawn by themselves, in z-order.
   const RECT clip = ToLogicalRect(label->PrinterScale, RECT{0, 0, 1200, 800});
   for (TObject* o : {static_cast<TObject*>(a), static_cast<TObject*>(b)}) o->Paint(alone, clip);
@@ -165,9 +165,9 @@ TEST_F(PaintTest, PrinterScaleDrawsOnlyTheObjects) {
 
   // Plain rendering on the screen scale: the page with a hard shadow, no handles, guides or grid.
   label->CurrentScale = &label->ScreenScale;
-  label->PlainRendering = true;
+  label->Painter.PlainRendering = true;
   TRecordingDC plain;
-  label->Paint(plain, ViewClip());
+  label->Painter.Paint(plain, ViewClip());
   for (const TDCCall& c : plain.Calls()) {
     EXPECT_EQ(c.pen.find("808080"), std::string::npos) << c.ToString();  // guide lines
     EXPECT_NE(c.name, "PatBlt");
@@ -337,7 +337,7 @@ TEST_F(PaintTest, DragMovesBySnappedAmountAndRecordsOneChangeStep) {
   label->SetObjectSelected(locked, true);
   TBitmap backing(label->ClientSize.cx, label->ClientSize.cy);
   TWindowDC dc(backing);
-  label->Paint(dc, ViewClip());
+  label->Painter.Paint(dc, ViewClip());
   const size_t entriesBefore = UndoEntries().size();
 
   label->BeginMoveSelection();
@@ -474,10 +474,10 @@ TEST_F(PaintTest, SheetPassShowsLabelsInProcessingOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order);
     s.LabelProcessingOrder = c.order;
-    label->SimulationPass = 1;
-    label->SimulationCount = 4;
+    label->Painter.SimulationPass = 1;
+    label->Painter.SimulationCount = 4;
     TRecordingDC dc;
-    label->Paint(dc, ViewClip());
+    label->Painter.Paint(dc, ViewClip());
     std::vector<std::string> got, want;
     for (const TDCCall& call : Named(dc.Calls(), "RoundRect"))
       if (call.pen == "solid 1 #000000") got.push_back(call.args);
@@ -505,7 +505,7 @@ TEST_F(PaintTest, BandLimitsOfAMultiBandLabel) {
   s.NumberOfBands = 3;
   s.Overlap = 500;
   TRecordingDC dc;
-  label->Paint(dc, ViewClip());
+  label->Painter.Paint(dc, ViewClip());
   std::vector<long> blue;
   for (const TDCCall& c : Named(dc.Calls(), "LineTo"))
     if (c.pen == "solid 1 #FF0000") blue.push_back(std::stol(c.args.substr(c.args.rfind(',', c.args.rfind(',') - 1) + 1)));
@@ -541,13 +541,13 @@ TEST_F(PaintTest, WhichObjectsEachDeviceShows) {
   if (label->PrinterScale.ppmX == 0.0) InitDeviceScale(label->PrinterScale, 300, 300);
   auto drawn = [&](bool printing, bool plain, bool clipboard) {
     label->CurrentScale = printing ? &label->PrinterScale : &label->ScreenScale;
-    label->PlainRendering = plain;
+    label->Painter.PlainRendering = plain;
     label->CopyingToClipboard = clipboard;
     for (CountedBox* b : {valid, invalid, phantom}) b->Paints = 0;
     TRecordingDC dc(printing ? TDeviceCaps::Printer(2000, 1000, 300, 300) : TDeviceCaps::Screen());
-    label->Paint(dc, printing ? RECT{0, 0, 2000, 1000} : ViewClip());
+    label->Painter.Paint(dc, printing ? RECT{0, 0, 2000, 1000} : ViewClip());
     label->CurrentScale = &label->ScreenScale;
-    label->PlainRendering = label->CopyingToClipboard = false;
+    label->Painter.PlainRendering = label->CopyingToClipboard = false;
     std::string out;
     for (CountedBox* b : {valid, invalid, phantom}) out += std::to_string(b->Paints);
     return out;
@@ -577,7 +577,7 @@ TEST_F(PaintTest, WhichObjectsEachDeviceShows) {
   const RECT d = ToDeviceRect(label->ScreenScale, 400, 400, 1600, 1600);
   for (CountedBox* b : {valid, invalid, phantom}) b->Paints = 0;
   TRecordingDC dc;
-  label->Paint(dc, d);
+  label->Painter.Paint(dc, d);
   EXPECT_EQ(valid->Paints, 1);
   EXPECT_EQ(invalid->Paints + phantom->Paints, 0);
   DeskTop.PrintInvalidElements = savedInvalid;
@@ -589,13 +589,13 @@ TEST_F(PaintTest, WhichObjectsEachDeviceShows) {
 TEST_F(PaintTest, SmallTextIsGreekedOnTheScreenOnly) {
   auto* t = Place(new TText(label.get(), label->NewObjectId(), 1000, 1000));
   t->SetContents(TKadroContents(std::string("Lot 4711")), -1, -1);
-  label->PlainRendering = true;  // no name badges: the only text is the object's
+  label->Painter.PlainRendering = true;  // no name badges: the only text is the object's
   auto texts = [&](int zoom, bool printing) {
     label->ScreenScale.zoom = zoom;
     if (label->PrinterScale.ppmX == 0.0) InitDeviceScale(label->PrinterScale, 300, 300);
     label->CurrentScale = printing ? &label->PrinterScale : &label->ScreenScale;
     TRecordingDC dc(printing ? TDeviceCaps::Printer(2000, 1000, 300, 300) : TDeviceCaps::Screen());
-    label->Paint(dc, printing ? RECT{0, 0, 2000, 1000} : RECT{-10000, -10000, 10000, 10000});
+    label->Painter.Paint(dc, printing ? RECT{0, 0, 2000, 1000} : RECT{-10000, -10000, 10000, 10000});
     label->CurrentScale = &label->ScreenScale;
     size_t n = 0;
     for (const TDCCall& c : dc.Calls()) n += c.name.find("TextOut") != std::string::npos ? 1 : 0;
@@ -613,7 +613,7 @@ TEST_F(PaintTest, PageViewShowsTheSheetLayoutWithoutObjects) {
   label->Settings.GapX = 500;
   label->PageView = true;
   TRecordingDC dc;
-  label->Paint(dc, ViewClip());
+  label->Painter.Paint(dc, ViewClip());
   EXPECT_EQ(box->Paints, 0);
   std::map<std::string, int> lines;
   for (const TDCCall& c : Named(dc.Calls(), "LineTo")) ++lines[c.pen];
@@ -628,7 +628,7 @@ TEST_F(PaintTest, PageViewShowsTheSheetLayoutWithoutObjects) {
   // While the layout is dragged the view redraws its markers itself.
   label->PageDragActive = true;
   TRecordingDC dragging;
-  label->Paint(dragging, ViewClip());
+  label->Painter.Paint(dragging, ViewClip());
   EXPECT_TRUE(Named(dragging.Calls(), "LineTo").empty());
   EXPECT_EQ(box->Paints, 0);
 }
@@ -638,7 +638,7 @@ TEST_F(PaintTest, PageViewShowsTheSheetLayoutWithoutObjects) {
 TEST_F(PaintTest, RfidLabelsShowTheirTagPicture) {
   label->RfidUseTag = true;
   TRecordingDC plain;
-  label->Paint(plain, ViewClip());
+  label->Painter.Paint(plain, ViewClip());
   EXPECT_TRUE(Named(plain.Calls(), "StretchDIBits").empty());
   size_t frames = 0;
   for (const TDCCall& c : Named(plain.Calls(), "RoundRect")) frames += c.pen == "solid 1 #DCDCDC" ? 1 : 0;
@@ -647,7 +647,7 @@ TEST_F(PaintTest, RfidLabelsShowTheirTagPicture) {
   label->RFIDTag.SetTagType(1, true);
   ASSERT_NE(label->RFIDTag.TagInfo, nullptr);
   TRecordingDC typed;
-  label->Paint(typed, ViewClip());
+  label->Painter.Paint(typed, ViewClip());
   const auto pictures = Named(typed.Calls(), "StretchDIBits");
   ASSERT_EQ(pictures.size(), 1u);
   const RECT d = ToDeviceRect(label->ScreenScale, 0, 0, label->Settings.LabelSizeX, label->Settings.LabelSizeY);
@@ -655,12 +655,12 @@ TEST_F(PaintTest, RfidLabelsShowTheirTagPicture) {
   EXPECT_EQ(pictures[0].args.substr(0, pictures[0].args.find(" from")),
             std::to_string(100 + d.left) + "," + std::to_string(100 + d.top) + "," + std::to_string(d.Width()) + "," +
                 std::to_string(d.Height()));
-  EXPECT_FALSE(label->RfidPictureFile.empty());
+  EXPECT_FALSE(label->Painter.RfidPictureFileShown().empty());
 
   label->CurrentScale = &label->PrinterScale;
   if (label->PrinterScale.ppmX == 0.0) InitDeviceScale(label->PrinterScale, 300, 300);
   TRecordingDC printer(TDeviceCaps::Printer(1200, 800, 300, 300));
-  label->Paint(printer, RECT{0, 0, 1200, 800});
+  label->Painter.Paint(printer, RECT{0, 0, 1200, 800});
   EXPECT_TRUE(Named(printer.Calls(), "StretchDIBits").empty());
   label->CurrentScale = &label->ScreenScale;
 }

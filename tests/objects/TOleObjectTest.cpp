@@ -214,7 +214,7 @@ TEST_F(OleTest, APartWithoutAreaEndsItsObjectAfterThePaint) {
   TBitmap target(50, 50, 1, 32);
   TMemoryDC memory;
   memory.SelectObject(target);
-  label->Paint(memory, RECT{0, 0, 50, 50});
+  label->Painter.Paint(memory, RECT{0, 0, 50, 50});
   memory.RestoreBitmap();
   EXPECT_FALSE(kept->EmptyPart);
   ASSERT_EQ(label->GetObjects().Size(), 1u);

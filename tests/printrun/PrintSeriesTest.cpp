@@ -328,7 +328,7 @@ TEST_F(PrintRunTest, TheDriversPictureMatchesTheLabelPaintedOnAPage) {
   memory.FillRect(RECT{0, 0, printed->Width(), printed->Height()}, TBrush(RGB(255, 255, 255)));
   label->CurrentScale = &label->PrinterScale;
   label->PrintOrigin = POINT{0, 0};
-  label->Paint(memory, RECT{0, 0, printed->Width(), printed->Height()});
+  label->Painter.Paint(memory, RECT{0, 0, printed->Width(), printed->Height()});
   label->CurrentScale = &label->ScreenScale;
   memory.RestoreBitmap();
   const TDib painted(page, 24);
