@@ -2,6 +2,7 @@
 
 #include "app/kadroApp.h"
 #include "platform/core/SpawnProgram.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/WinGdi.h"
@@ -11,6 +12,7 @@
 #include "services/TKadroProfile.h"
 #include "services/TRegProfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -106,7 +108,16 @@ void kadroAboutDlg::SetupWindow() {
   const char* legal = nullptr;
   if (version.GetLegalCopyright(legal) && legal) picture_->Texts[TAboutBitmap::LegalLine] = legal;
   LoadResString(nullptr, 7841, picture_->Texts[TAboutBitmap::ClosingText]);
+  // The picture fills the window's width; OK lies in a row of its own below it, so that neither
+  // covers the other. The window is centred on the screen.
+  TWindow* ok = ChildWithId(IDOK);
+  const int okW = ok ? std::max(80, ok->Attr.W) : 0, okH = ok ? std::max(28, ok->Attr.H) : 0;
+  const int height = kAboutHeight + (ok ? okH + 16 : 0);
+  const SIZE screen = GetWindowBackend().ScreenSize();
+  MoveWindow(static_cast<int>((screen.cx - kAboutWidth) / 2), static_cast<int>((screen.cy - height) / 2), kAboutWidth,
+             height, true);
   picture_->MoveWindow(0, 0, kAboutWidth, kAboutHeight);
+  if (ok) ok->MoveWindow(kAboutWidth - okW - 12, kAboutHeight + 8, okW, okH, true);
 }
 
 std::string AboutVersion(const std::string& productVersion) {

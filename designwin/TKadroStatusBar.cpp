@@ -15,6 +15,11 @@ END_RESPONSE_TABLE;
 
 TKadroStatusBar* TKadroStatusBar::Instance = nullptr;
 
+namespace {
+// Room between a field's edge and its text.
+constexpr int kTextMargin = 4;
+}  // namespace
+
 TKadroStatusBar::TKadroStatusBar(TWindow* frame, const std::string& fontFace, int fontHeight, int fontWeight)
     : TStatusBar(frame) {
   Attr.Id = 32040;
@@ -47,6 +52,7 @@ void TKadroStatusBar::SetGadgetText(int id, const std::string& text) {
   TGadget* g = Find(id);
   if (g == nullptr || g->Text == text) return;
   g->Text = text;
+  if (!text.empty()) g->ShownWidth = std::max(g->ShownWidth, TextWidth(text) + 2 * kTextMargin);
   Invalidate(true);
 }
 
@@ -127,18 +133,28 @@ int TKadroStatusBar::CharWidth() const {
   return std::max(6, h > 0 ? (h * 6 + 5) / 10 : 6);
 }
 
+int TKadroStatusBar::TextWidth(const std::string& text) const {
+  TMemoryDC dc;
+  const TFont font(GetFontFace().c_str(), GetFontHeight() != 0 ? GetFontHeight() : -11);
+  dc.SelectObject(font);
+  const int width = static_cast<int>(dc.GetTextExtent(text).cx);
+  dc.RestoreFont();
+  return width;
+}
+
+int TKadroStatusBar::GadgetWidth(const TGadget& g) const { return std::max(g.WidthChars * CharWidth(), g.ShownWidth); }
+
 RECT TKadroStatusBar::GadgetRect(int id) const {
   const RECT client = GetClientRect();
-  const int cw = CharWidth();
   int left = 0;
   for (size_t i = 0; i < 2; ++i) {
-    const int w = gadgets_[i].WidthChars * cw;
+    const int w = GadgetWidth(gadgets_[i]);
     if (gadgets_[i].Id == id) return RECT{left, client.top, left + w, client.bottom};
     left += w;
   }
   int right = client.right;
   for (size_t i = gadgets_.size(); i-- > 2;) {
-    const int w = gadgets_[i].WidthChars * cw;
+    const int w = GadgetWidth(gadgets_[i]);
     if (gadgets_[i].Id == id) return RECT{right - w, client.top, right, client.bottom};
     right -= w;
   }
@@ -186,7 +202,7 @@ void TKadroStatusBar::Paint(TDC& dc, bool, const RECT&) {
   dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
   for (const TGadget& g : gadgets_) {
     const RECT gr = GadgetRect(g.Id);
-    dc.TextOut(gr.left + 2, 4, g.Text);
+    dc.TextOut(gr.left + kTextMargin, 4, g.Text);
   }
   const RECT left = GadgetRect(PrinterId), right = GadgetRect(PositionId);
   if (right.left > left.right) dc.TextOut(left.right + 4, 4, GetCaption());

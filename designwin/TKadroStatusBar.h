@@ -30,6 +30,10 @@ class TKadroStatusBar : public TStatusBar {
     int WidthChars = 0;
     std::string Text;
     bool Enabled = true;
+    // The widest text the field has shown, in pixels: the field grows to it and keeps that
+    // width, so a long position with the selection's size is never cut and the fields do not
+    // jump as the numbers change.
+    int ShownWidth = 0;
   };
 
   // Makes a window (a label window, or null for none) the owner.
@@ -65,6 +69,9 @@ class TKadroStatusBar : public TStatusBar {
  private:
   TGadget* Find(int id);
   int CharWidth() const;
+  int GadgetWidth(const TGadget& g) const;
+  // The width a text takes in the bar's font.
+  int TextWidth(const std::string& text) const;
   void SetGadgetText(int id, const std::string& text);
 
   TWindow* Owner = nullptr;

@@ -20,6 +20,7 @@
 #include "objects/TOleObject.h"
 #include "platform/core/FileAccess.h"
 #include "platform/framework/TApplication.h"
+#include "platform/framework/TOleView.h"
 #include "platform/core/FileAttributes.h"
 #include "platform/core/TextConv.h"
 #include "platform/core/Process.h"
@@ -468,6 +469,9 @@ bool kadroDocument::SetDocPath(const std::string& path) {
   }
   if (ReadOnlyOpenSet()) title += " - " + LoadResString(kReadOnlySuffix);
   title_ = title;
+  // The windows that show the label take its new name (Save As renames an open label).
+  for (TView* view : GetViews())
+    if (auto* shown = dynamic_cast<TOleView*>(view)) shown->SetDocTitle(title_, 0);
   return true;
 }
 

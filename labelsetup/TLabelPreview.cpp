@@ -121,13 +121,6 @@ TLabelPreview::TLabelPreview(TWindow* parent, int id, TLabel* label, TModule* mo
       landscape_(label && label->GetOrientation() == DMORIENT_LANDSCAPE),
       paperWidth_(label ? label->Settings.PageSizeX : 0), paperHeight_(label ? label->Settings.PageSizeY : 0) {}
 
-void TLabelPreview::SetupWindow() {
-  TControl::SetupWindow();
-  const RECT client = GetClientRect();
-  width_ = client.right - client.left;
-  height_ = client.bottom - client.top;
-}
-
 void TLabelPreview::SetPaperSize(long width, long height) {
   paperWidth_ = width;
   paperHeight_ = height;
@@ -181,7 +174,10 @@ void TLabelPreview::Draw(TDC& dc, const RECT& client) {
 }
 
 void TLabelPreview::Paint(TDC& dc, bool, const RECT&) {
-  Draw(dc, RECT{0, 0, width_ > 0 ? width_ : ClientOf(*this).right, height_ > 0 ? height_ : ClientOf(*this).bottom});
+  // The paper is white on the dialog's face, centred in the control as the dialog laid it out.
+  const RECT client = ClientOf(*this);
+  dc.FillRect(client, TBrush(GetSysColor(COLOR_BTNFACE)));
+  Draw(dc, client);
 }
 
 // --- TLabelPreviewButton --------------------------------------------------------------------

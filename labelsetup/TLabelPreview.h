@@ -87,16 +87,12 @@ class TLabelPreview : public TControl {
   void Draw(TDC& dc, const RECT& client);
   void Paint(TDC& dc, bool erase, const RECT& rect) override;
 
- protected:
-  void SetupWindow() override;
-
  private:
   void Redraw();
 
   TLabel* label_;
   bool landscape_;
   long paperWidth_, paperHeight_;
-  int width_ = 0, height_ = 0;
 };
 
 class TLabelPreviewButton : public TButton {

@@ -1,6 +1,7 @@
 #include "platform/framework/TApplication.h"
 
 #include "platform/core/SystemTime.h"
+#include "platform/framework/EditStyles.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TDialog.h"
@@ -122,6 +123,9 @@ bool DialogKey(const TMsg& msg) {
   }
   if (dynamic_cast<TButton*>(target) != nullptr && dynamic_cast<TCheckBox*>(target) == nullptr) return false;
   if (dynamic_cast<TRichEdit*>(target) != nullptr) return false;
+  // An edit of several lines that breaks its lines on Enter.
+  if (dynamic_cast<TEdit*>(target) != nullptr && (target->GetStyle() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN))
+    return false;
   int id = IDOK;
   std::function<bool(TWindow&)> findDefault = [&](TWindow& w) {
     for (TWindow* c : w.GetChildren()) {

@@ -1,5 +1,6 @@
 #include "platform/framework/TDialog.h"
 
+#include "platform/framework/EditStyles.h"
 #include "platform/framework/SysColors.h"
 
 #include "platform/framework/ModalResponder.h"
@@ -67,6 +68,7 @@ std::vector<TWindow*> TDialog::ApplyControls(const kadro::platform::DialogResour
     if (c.isDefault) control->Attr.Style |= BS_DEFPUSHBUTTON;
     if (c.disabled) control->Attr.Style |= WS_DISABLED;
     if (c.hidden) control->Attr.Style &= ~WS_VISIBLE;
+    if (c.multiline) control->Attr.Style |= ES_MULTILINE | ES_WANTRETURN;
     placed.push_back(control);
     // A control bound twice (a frame's and a page's block) keeps the last place.
     auto known = std::find_if(places_.begin(), places_.end(), [&](const TTemplatePlace& p) { return p.control == control; });
@@ -89,6 +91,10 @@ void TDialog::CentreOnOwner() {
   if (!unplaced_ || Attr.W <= 0 || Attr.H <= 0) return;
   TWindow* owner = GetParent();
   while (owner != nullptr && (owner->GetStyle() & WS_CHILD) != 0) owner = owner->GetParent();
+  // A dialog without an owner (an outside server's, asked for by the program) opens over the
+  // program's main window, where the user is working, rather than in the screen's middle.
+  if (owner == nullptr)
+    if (TApplication* app = GetApplication()) owner = app->GetMainWindow();
   const SIZE screen = GetWindowBackend().ScreenSize();
   RECT area{0, 0, screen.cx, screen.cy};
   if (owner != nullptr && owner->IsWindow() && owner->Attr.W > 0 && owner->Attr.H > 0) area = owner->GetWindowRect();

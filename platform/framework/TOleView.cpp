@@ -1,5 +1,6 @@
 #include "platform/framework/TOleView.h"
 
+#include "platform/framework/TMDIClient.h"
 #include "platform/ole/TOcDocument.h"
 
 TOleView::TOleView(TDocument& document, TWindow* parent) : TWindow(parent), TView(document) {}
@@ -12,6 +13,9 @@ void TOleView::SetSelection(TOcPart* part) {
 }
 
 bool TOleView::SetDocTitle(const std::string& docName, int index) {
-  SetCaption(index > 0 ? docName + ":" + std::to_string(index) : docName);
+  const std::string title = index > 0 ? docName + ":" + std::to_string(index) : docName;
+  SetCaption(title);
+  // The label window around the view shows the document's name in its caption.
+  if (auto* frame = dynamic_cast<TMDIChild*>(GetParent())) frame->SetCaption(title);
   return true;
 }

@@ -225,6 +225,8 @@ void ResourceScript::Parse(const std::string& text) {
           c.hidden = true;
         else if (flag == "DEFAULT")
           c.isDefault = true;
+        else if (flag == "MULTILINE")
+          c.multiline = true;
         else
           fail("unknown control flag " + w[k]);
       }

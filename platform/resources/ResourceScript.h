@@ -26,7 +26,7 @@
 //
 // Dialog geometry is in dialog units. Control kinds: PUSHBUTTON, DEFPUSHBUTTON, OWNERBUTTON,
 // EDITTEXT, LTEXT, CHECKBOX, RADIOBUTTON, LISTBOX, COMBOBOX, GROUPBOX. Flags after the geometry:
-// DISABLED, HIDDEN. Accelerator keys: [Ctrl+][Shift+][Alt+] and a letter, a digit, F1-F24,
+// DISABLED, HIDDEN, MULTILINE (an edit whose Enter breaks the line). Accelerator keys: [Ctrl+][Shift+][Alt+] and a letter, a digit, F1-F24,
 // Enter, Esc, Tab, Space, Del, Ins, Home, End, PgUp, PgDn, Left, Right, Up, Down, Back.
 #pragma once
 
@@ -61,6 +61,7 @@ struct DialogControlResource {
   std::string text;
   int x = 0, y = 0, cx = 0, cy = 0;
   bool isDefault = false, disabled = false, hidden = false;
+  bool multiline = false;  // an edit of several lines, its text shown from the top
 };
 
 struct DialogResource {

@@ -15,6 +15,8 @@ class TBitmapButton : public TButton {
   // The picture file in use, or empty when the button has no picture.
   const std::string& GetPictureFile() const { return pictureFile_; }
   unsigned GetBitmapResId() const { return bitmapResId_; }
+  // The button's face with its bitmap in the middle.
+  void Paint(TDC& dc, bool erase, const RECT& rect) override;
 
  private:
   unsigned bitmapResId_;

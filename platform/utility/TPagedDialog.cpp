@@ -67,8 +67,8 @@ void TPagedDialog::ShowCurrentPage() {
     for (TWindow* c : controls_[p]) c->ShowWindow(static_cast<int>(p) == current_ ? SW_SHOW : SW_HIDE);
   if (current_ < GetPageCount()) {
     TModule* module = GetModule();
-    const TWizzardCategory& page = pages_[static_cast<size_t>(current_)];
-    std::optional<std::string> text = module ? module->LoadString(page.number) : std::nullopt;
+    const unsigned id = HeaderTextId(current_);
+    std::optional<std::string> text = module && id != 0 ? module->LoadString(id) : std::nullopt;
     header_->SetText(text ? *text : std::string());
   }
   for (int row = 0; row < categoryList_->GetCount(); ++row)

@@ -69,6 +69,8 @@ class TPagedDialog : public THelpDialog {
   virtual void PageEntered(int /*page*/) {}
   // The category list is shown (a multi-page dialog, a wizard shown as one dialog).
   virtual bool ShowsCategories() const { return true; }
+  // The text id of a page's header: the page's category by default.
+  virtual unsigned HeaderTextId(int page) const { return GetCategory(page).number; }
 
  private:
   void EvCategoryChange() { CategoryNotify(); }

@@ -62,6 +62,15 @@ void TWizzard::ChangeProperty() {
 
 void TWizzard::PageEntered(int) { ChangeProperty(); }
 
+unsigned TWizzard::HeaderTextId(int page) const {
+  if (!IsDialogMode() && page >= 0) {
+    // A wizard of one section heads every page with it.
+    const size_t at = sections_.size() == 1 ? 0 : static_cast<size_t>(page);
+    if (at < sections_.size() && sections_[at].title != 0) return sections_[at].title;
+  }
+  return TPagedDialog::HeaderTextId(page);
+}
+
 void TWizzard::NextClicked() {
   if (!CanGoNext()) return;
   const int from = GetCurrentPage();

@@ -99,6 +99,9 @@ class TWizzard : public TPagedDialog {
  protected:
   void SetupWindow() override;
   bool ShowsCategories() const override { return IsDialogMode(); }
+  // Shown page by page, a page is headed by its section's title ("Start", "Rectangle"); shown as
+  // one dialog, by its category, as the category list beside it names it ("General").
+  unsigned HeaderTextId(int page) const override;
   void PageEntered(int page) override;
 
  private:

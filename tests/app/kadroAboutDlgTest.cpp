@@ -34,6 +34,7 @@ TEST(AboutVersion, TheBuildPartWeighsBuildAgainstDistribution) {
 
 }  // namespace
 
+#include "platform/framework/SysColors.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/WinGdi.h"
@@ -44,13 +45,15 @@ namespace {
 
 class AboutPictureTest : public kadro::test::KadroTest {};
 
-// Ink of a colour family in the rows [top, bottom) and columns from x0 on.
+// Ink of a colour family in the rows [top, bottom) and columns from x0 on; the ground (white, or
+// the button's face where no product picture covers it) is no ink.
 int InkRows(const TBitmap& bits, int top, int bottom, int x0, bool blue) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
   int n = 0;
   for (int y = top; y < bottom; ++y)
     for (int x = x0; x < 500; ++x) {
       const COLORREF c = bits.GetPixel(x, y) & 0xFFFFFF;
-      if (c == 0xFFFFFF) continue;
+      if (c == 0xFFFFFF || c == face) continue;
       const bool blueish = GetBValue(c) > 128 && GetRValue(c) < 128;
       n += blueish == blue;
     }

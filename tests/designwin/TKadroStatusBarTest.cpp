@@ -3,6 +3,8 @@
 #include "designwin/TKadroStatusBar.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/TDC.h"
 #include "tests/support/KadroFixture.h"
 
 namespace {
@@ -73,6 +75,15 @@ class StatusBarTest : public kadro::test::KadroTest {
     app.PumpWaitingMessages();
     return frame->commands.empty() ? 0 : frame->commands.back();
   }
+  // A text's width in the bar's font.
+  LONG Extent(const std::string& text) const {
+    TMemoryDC dc;
+    const TFont font(bar->GetFontFace().c_str(), bar->GetFontHeight() != 0 ? bar->GetFontHeight() : -11);
+    dc.SelectObject(font);
+    const LONG width = dc.GetTextExtent(text).cx;
+    dc.RestoreFont();
+    return width;
+  }
   TApplication app{"test"};
   TCommandFrame* frame = nullptr;
   TKadroStatusBar* bar = nullptr;
@@ -119,6 +130,29 @@ TEST_F(StatusBarTest, FieldsLieLeftToRightAroundTheMessageArea) {
   EXPECT_EQ(modified.right, 800);
   EXPECT_EQ(bar->GadgetAt(POINT{(printer.left + printer.right) / 2, 5}), TKadroStatusBar::PrinterId);
   EXPECT_EQ(bar->GadgetAt(POINT{(printer.right + position.left) / 2, 5}), 0);
+}
+
+// The position with the selection's size is longer than the field's fifteen characters: the
+// field grows to the whole text, left of the modified mark, and keeps that width for a shorter
+// position, so the fields do not jump while the pointer moves.
+TEST_F(StatusBarTest, TheFieldsGrowToTheirWholeTextAndKeepThatWidth) {
+  bar->SetActiveView(a);
+  const RECT before = bar->GadgetRect(TKadroStatusBar::PositionId);
+  bar->ShowPosition(a, 123.45, 67.89, 3, 100.5, 20.25, 0);
+  const std::string text = bar->GadgetText(TKadroStatusBar::PositionId);
+  const LONG needed = Extent(text);
+  const RECT grown = bar->GadgetRect(TKadroStatusBar::PositionId);
+  EXPECT_GT(grown.Width(), needed) << text;
+  EXPECT_GT(grown.Width(), before.Width());
+  EXPECT_EQ(grown.right, bar->GadgetRect(TKadroStatusBar::ModifiedId).left);
+  bar->ShowPosition(a, 1, 2, 3, -1, -1, 0);
+  EXPECT_EQ(bar->GadgetRect(TKadroStatusBar::PositionId).Width(), grown.Width());
+  // The printer's long name widens its field too; the message area gives the room.
+  const std::string printerName = "Warehouse label printer on the second floor, by the door";
+  bar->ShowPrinterText(a, printerName);
+  const RECT printer = bar->GadgetRect(TKadroStatusBar::PrinterId);
+  EXPECT_GT(printer.Width(), Extent(printerName));
+  EXPECT_LT(printer.right, grown.left);
 }
 
 TEST_F(StatusBarTest, DoubleClicksPostThePrinterAndPageCommands) {

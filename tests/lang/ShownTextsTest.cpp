@@ -126,11 +126,13 @@ class ShownTextsTest : public kadro::test::KadroTest {
           if (name[0] != '-' && name[0] != '.' && at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
             continue;
           const std::vector<std::string> args = Arguments(text, at + std::strlen(name) - 1);
+          // LoadResString(module, id, text) names the module first.
+          const size_t idAt = std::strcmp(name, "LoadResString(") == 0 && args.size() == 3 ? 1 : index;
           // Declarations and definitions of the functions themselves take no id.
-          if (args.size() <= index || args[index].find("unsigned ") != std::string::npos ||
-              args[index].find("int ") != std::string::npos || args[index].find("long ") != std::string::npos)
+          if (args.size() <= idAt || args[idAt].find("unsigned ") != std::string::npos ||
+              args[idAt].find("int ") != std::string::npos || args[idAt].find("long ") != std::string::npos)
             continue;
-          uses.push_back(TUse{file + ":" + std::to_string(LineOf(text, at)), args[index]});
+          uses.push_back(TUse{file + ":" + std::to_string(LineOf(text, at)), args[idAt]});
         }
     // A function's evaluation answers a message id by a named constant ("return kNoRecord;").
     static const std::regex answered(R"(\breturn\s+(k[A-Z]\w*)\s*;)");

@@ -66,7 +66,7 @@ class TWizzardTest : public kadro::test::KadroTest {
   void SetUp() override {
     KadroTest::SetUp();
     WriteFile(InHome("module/dialogs-pages.txt"), kPages);
-    WriteFile(InHome("module/strings.txt"), "9001 = First\n9002 = Second\n9003 = Third\n");
+    WriteFile(InHome("module/strings.txt"), "9001 = First\n9002 = Second\n9003 = Third\n9011 = Start\n9012 = Begin here.\n");
     // The frame comes from the shipped English module.
     const std::string frame = ReadFile(kadro::platform::ResourceModule::FolderOf("ENG") + "/dialogs.txt");
     WriteFile(InHome("module/dialogs.txt"), frame);
@@ -133,6 +133,23 @@ TEST_F(TWizzardTest, NextAndBackWalkThePagesAlongTheHistory) {
       EXPECT_EQ(w.Header()->GetText(), std::string(c.page == 0 ? "First" : c.page == 1 ? "Second" : "Third")) << i;
       return IDCANCEL;
     });
+  }
+}
+
+// A wizard of one page is headed by its section's title while it shows page by page, and by the
+// category that its list names when it shows as one dialog.
+TEST_F(TWizzardTest, AOnePageWizardIsHeadedByItsSectionAndAsADialogByItsCategory) {
+  for (const bool dialogMode : {false, true}) {
+    std::string header;
+    SetDialogResponder([&](TWindow& w) {
+      header = dynamic_cast<TWizzard&>(w).Header()->GetText();
+      return IDCANCEL;
+    });
+    TWizzard wizard(nullptr, TWizzardCategory{"IDSEC_FIRST", 9001}, TWizzardSection{9011, 9012}, 0,
+                    TWizzard::FrameTemplate, module_.get(), 1);
+    wizard.SetDialogMode(dialogMode);
+    wizard.Execute();
+    EXPECT_EQ(header, dialogMode ? "First" : "Start");
   }
 }
 

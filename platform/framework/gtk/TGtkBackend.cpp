@@ -2,6 +2,7 @@
 
 #include <clocale>
 
+#include "platform/framework/EditStyles.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
 #include <vector>
 
 using kadro::platform::PostChars;
@@ -116,6 +118,11 @@ void ShowCheck(GtkWidget* widget, bool on) {
     }
 }
 
+bool IsOwnerDrawnButton(const TWindow& w) {
+  const auto* button = dynamic_cast<const TButton*>(&w);
+  return button != nullptr && std::string_view(button->Kind()) == "OWNERBUTTON";
+}
+
 TWindow* TopLevelOf(TWindow* w) {
   while (w && !IsTopLevel(*w)) w = w->GetParent();
   return w;
@@ -168,6 +175,47 @@ std::string StaticLabel(const std::string& text) {
     else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
   }
   return MnemonicLabel(out);
+}
+
+// An edit of several lines holds its line breaks as CR LF; GTK's text view breaks at LF.
+std::string ViewText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string EditText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string TextOfView(GtkTextView* view) {
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+  GtkTextIter start, end;
+  gtk_text_buffer_get_bounds(buffer, &start, &end);
+  gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+  std::string out = EditText(text ? text : "");
+  g_free(text);
+  return out;
+}
+
+void ShowInView(GtkTextView* view, const std::string& text) {
+  if (TextOfView(view) == text) return;
+  const std::string shown = ViewText(text);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(view), shown.c_str(), static_cast<int>(shown.size()));
 }
 
 // Where GTK shows no mnemonic (a frame's title), the marks go and "&&" is a plain '&'.
@@ -549,10 +597,32 @@ struct TGtkBackend::Impl {
       widget = gtk_check_button_new_with_mnemonic(MnemonicLabel(w.GetCaption()).c_str());
       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), check->GetCheck() == BF_CHECKED);
       g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), this);
+    } else if (IsOwnerDrawnButton(w)) {
+      // A button that draws itself (a picture, a preview of the label) is a drawing widget like
+      // any window of ours: a GTK button would show its own face over the drawing, at a size of
+      // its own. A click on it is its BN_CLICKED.
     } else if (auto* button = dynamic_cast<TButton*>(&w)) {
       widget = gtk_button_new_with_mnemonic(MnemonicLabel(w.GetCaption()).c_str());
       if (button->IsDefault()) gtk_widget_set_can_default(widget, TRUE);
       g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), this);
+    } else if (dynamic_cast<TEdit*>(&w) && !dynamic_cast<TRichEdit*>(&w) && (w.Attr.Style & ES_MULTILINE)) {
+      // An edit of several lines shows its text from the top, breaks long lines at words and
+      // scrolls down when the text is longer than its box.
+      widget = gtk_text_view_new();
+      gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(widget), GTK_WRAP_WORD_CHAR);
+      gtk_text_view_set_left_margin(GTK_TEXT_VIEW(widget), 4);
+      gtk_text_view_set_right_margin(GTK_TEXT_VIEW(widget), 4);
+      gtk_text_view_set_top_margin(GTK_TEXT_VIEW(widget), 2);
+      gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(widget), FALSE);
+      ShowInView(GTK_TEXT_VIEW(widget), w.GetCaption());
+      GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+      SetHwnd(buffer, w.GetHandle());
+      g_signal_connect(buffer, "changed", G_CALLBACK(OnTextViewChanged), this);
+      GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+      gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+      gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
+      gtk_container_add(GTK_CONTAINER(scroller), widget);
+      e.placed = scroller;
     } else if (dynamic_cast<TEdit*>(&w) && !dynamic_cast<TRichEdit*>(&w)) {
       // A rich edit draws itself on a canvas and takes its typing as WM_CHAR.
       widget = gtk_entry_new();
@@ -917,8 +987,13 @@ struct TGtkBackend::Impl {
     WPARAM keys = KeyFlags(ev->state);
     keys = down ? (keys | ButtonFlag(ev->button)) : (keys & ~ButtonFlag(ev->button));
     if (down) gtk_widget_grab_focus(widget);
-    const POINT screen = w->ClientToScreen(ClientPoint(*w, ev->x, ev->y));
+    const POINT client = ClientPoint(*w, ev->x, ev->y);
+    const POINT screen = w->ClientToScreen(client);
     PostMouse(*top, msg, screen, keys);
+    // An owner-drawn button is clicked when the left button goes up over it.
+    if (msg == WM_LBUTTONUP && IsOwnerDrawnButton(*w) && client.x >= 0 && client.y >= 0 && client.x < w->Attr.W &&
+        client.y < w->Attr.H)
+      static_cast<TButton*>(w)->Click();
     return TRUE;
   }
 
@@ -1029,7 +1104,13 @@ struct TGtkBackend::Impl {
     // GTK's own controls take their keys themselves; our windows get the text as WM_CHAR. Enter
     // on a check box or radio button is the dialog's (its default button), not a click of it.
     const bool ours = !focus || GTK_IS_DRAWING_AREA(focus);
-    if (!ours) return vk == VK_RETURN && GTK_IS_TOGGLE_BUTTON(focus) && !(ev->state & GDK_MOD1_MASK);
+    // So is Enter in an edit of several lines that does not break its lines on Enter.
+    if (!ours) {
+      if (vk != VK_RETURN || (ev->state & GDK_MOD1_MASK)) return FALSE;
+      if (GTK_IS_TOGGLE_BUTTON(focus)) return TRUE;
+      const TWindow* fw = GTK_IS_TEXT_VIEW(focus) ? TWindow::FromHandle(HwndOf(focus)) : nullptr;
+      return fw && !(fw->GetStyle() & ES_WANTRETURN) && !(ev->state & GDK_CONTROL_MASK);
+    }
     if (down && !(ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
       const gunichar c = gdk_keyval_to_unicode(ev->keyval);
       if (c >= 0x20 || c == '\r' || c == '\b' || c == '\t' || c == 0x1B) {
@@ -1121,6 +1202,24 @@ struct TGtkBackend::Impl {
     if (edit->GetCaption() != gtk_entry_get_text(GTK_ENTRY(widget))) {
       gtk_entry_set_text(GTK_ENTRY(widget), edit->GetCaption().c_str());
       gtk_editable_set_position(GTK_EDITABLE(widget), -1);
+    }
+    --self->syncing;
+  }
+
+  static void OnTextViewChanged(GtkTextBuffer* buffer, Impl* self) {
+    if (self->syncing) return;
+    auto* edit = dynamic_cast<TEdit*>(TWindow::FromHandle(HwndOf(buffer)));
+    Entry* e = edit ? self->Find(*edit) : nullptr;
+    if (!e || !GTK_IS_TEXT_VIEW(e->widget)) return;
+    ++self->syncing;
+    const std::string typed = TextOfView(GTK_TEXT_VIEW(e->widget));
+    edit->Type(typed);
+    // A text the edit's validator refused or rewrote: the box shows what the edit holds.
+    if (edit->GetCaption() != typed) {
+      ShowInView(GTK_TEXT_VIEW(e->widget), edit->GetCaption());
+      GtkTextIter end;
+      gtk_text_buffer_get_end_iter(buffer, &end);
+      gtk_text_buffer_place_cursor(buffer, &end);
     }
     --self->syncing;
   }
@@ -1328,6 +1427,8 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
     case TWindowChange::Text:
       if (e->toplevel) {
         gtk_window_set_title(GTK_WINDOW(e->toplevel), w.GetCaption().c_str());
+      } else if (GTK_IS_TEXT_VIEW(e->widget)) {
+        ShowInView(GTK_TEXT_VIEW(e->widget), w.GetCaption());
       } else if (GTK_IS_ENTRY(e->widget)) {
         if (w.GetCaption() != gtk_entry_get_text(GTK_ENTRY(e->widget)))
           gtk_entry_set_text(GTK_ENTRY(e->widget), w.GetCaption().c_str());
@@ -1586,9 +1687,10 @@ std::optional<SIZE> TGtkBackend::NaturalSize(TWindow& w, int wrapWidth) {
   // A field, a list or a drawing needs its smallest size across; a button or a check box the
   // whole caption.
   const bool field = GTK_IS_ENTRY(e->widget) || GTK_IS_COMBO_BOX(e->widget) || GTK_IS_TREE_VIEW(e->widget) ||
+                     GTK_IS_TEXT_VIEW(e->widget) ||
                      GTK_IS_DRAWING_AREA(e->widget);
   if (GTK_IS_DRAWING_AREA(e->widget)) return SIZE{0, 0};
-  if (GTK_IS_TREE_VIEW(e->widget)) return SIZE{minimum.width, minimum.height};
+  if (GTK_IS_TREE_VIEW(e->widget) || GTK_IS_TEXT_VIEW(e->widget)) return SIZE{minimum.width, minimum.height};
   return SIZE{field ? minimum.width : natural.width, natural.height};
 }
 
@@ -1610,6 +1712,7 @@ std::optional<std::string> TGtkBackend::FieldText(const TWindow& w) const {
   Impl::Entry* e = impl_->Find(w);
   if (e == nullptr || e->widget == nullptr) return std::nullopt;
   if (GTK_IS_ENTRY(e->widget)) return std::string(gtk_entry_get_text(GTK_ENTRY(e->widget)));
+  if (GTK_IS_TEXT_VIEW(e->widget)) return TextOfView(GTK_TEXT_VIEW(e->widget));
   if (GTK_IS_COMBO_BOX(e->widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(e->widget)))
     return std::string(gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(e->widget)))));
   return std::nullopt;

@@ -289,3 +289,34 @@ TEST_F(DesignWindowDisplayTest, AZoomedLabelScrollsWhenItsScrollBarIsDragged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new label's set-up, walked page by page to its last, the label's own: the preview beside its
+// fields shows the paper (white) on its black ground, and the page is headed by its own name.
+TEST_F(DesignWindowDisplayTest, TheLabelSetupsLastPageShowsThePaperAndTheLabelInItsPreview) {
+  const std::string page = InHome("page.png");
+  const int code = RunProgram(
+      "xdotool windowfocus --sync $frame key --clearmodifiers ctrl+n\n"
+      "setup=$(findwin 20 '^Label Setup$')\n"
+      "[ -n \"$setup\" ] || end 11\n"
+      "sleep 1.5\n"
+      "for p in 1 2 3 4 5; do xdotool windowfocus --sync $setup key --clearmodifiers alt+n; sleep 1.2; done\n"
+      "import -window $setup '" + page + "'\n"
+      "xdotool windowfocus --sync $setup key --clearmodifiers Escape; sleep 1\n");
+  ASSERT_NE(code, 11) << "Ctrl+N opened no label set-up";
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  const auto shot = Picture(page);
+  ASSERT_TRUE(shot.has_value());
+  const LONG w = shot->Width(), h = shot->Height();
+  const RECT header{0, 0, w, h / 10};
+  EXPECT_NE(Text(page, &header).find("Label"), std::string::npos) << Text(page, &header);
+  // The preview lies right of the fields, above the buttons.
+  const RECT preview{w * 2 / 3, 0, w, h * 7 / 10};
+  const int ground = DarkPixels(page, preview);
+  const int paper = PixelsWhere(page, preview, [](COLORREF c) { return c == RGB(255, 255, 255); });
+  EXPECT_GT(ground, 2000) << "no preview ground";
+  EXPECT_GT(paper, 2000) << "no paper in the preview";
+}
+
+}  // namespace

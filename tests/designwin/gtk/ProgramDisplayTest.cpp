@@ -47,7 +47,7 @@ TEST_F(ProgramDisplayTest, TheProgramShowsItsFrameAndAnAcceleratorOpensTheOpenDi
 }
 
 // A person's evening with the program: a saved label opens, a text typed with blanks goes on it
-// through the Insert menu and the text wizard, Exit asks about the change (Escape keeps the
+// through the Insert menu and the text wizard (finished with Alt+F), Exit asks about the change (Escape keeps the
 // program running), and the second Exit saves it with Yes.
 TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOnYes) {
   static const TResourceModule english("ENG");
@@ -72,7 +72,8 @@ TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOn
       "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1\n"
       "wizard=$(findwin 20 '^Text$')\n"
       "[ -n \"$wizard\" ] || { kill $pid; wait $pid; exit 11; }\n"
-      "sleep 0.5; xdotool type --delay 40 'Hello 123'; sleep 0.5; xdotool key Return; sleep 1\n"
+      // The text's box takes Return as a new line: Finish is pressed by its key.
+      "sleep 0.5; xdotool type --delay 40 'Hello 123'; sleep 0.5; xdotool key --clearmodifiers alt+f; sleep 1\n"
       // Exit asks; Escape answers Cancel and the program stays.
       "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
       "ask=$(findwin 20 '^Zarezur Ida - ')\n"

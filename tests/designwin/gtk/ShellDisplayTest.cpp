@@ -201,6 +201,28 @@ TEST_F(ShellDisplayTest, ALabelWindowShowsItsLabelInTheViewAndTheToolboxChangesT
   })) << view->Tool;
 }
 
+// The corner between the rulers is the button that turns the label: it shows its picture on the
+// face colour within its own 19 pixels (a toolkit button there took the size it wanted and drew
+// a white box over the rulers' ends).
+TEST_F(ShellDisplayTest, TheCornerBetweenTheRulersShowsItsPictureInItsOwnPlace) {
+  auto [child, view] = OpenDesigned();
+  (void)view;
+  TWindow& corner = *child->CornerButton;
+  std::optional<RECT> shown;
+  ASSERT_TRUE(WaitFor([&] { return (shown = Backend().ShownRect(corner)).has_value(); }));
+  EXPECT_EQ(shown->Width(), 19);
+  EXPECT_EQ(shown->Height(), 19);
+  EXPECT_TRUE(Shows(corner, POINT{0, 18}, GetSysColor(COLOR_BTNFACE)));
+  // The picture's ink: the upright sheet's outline.
+  EXPECT_TRUE(WaitFor([&] {
+    int ink = 0;
+    for (int y = 0; y < 19; ++y)
+      for (int x = 0; x < 19; ++x)
+        if (const auto c = Backend().ScreenPixel(OnScreen(corner, POINT{x, y})); c && GetRValue(*c) < 100) ++ink;
+    return ink > 10;
+  }));
+}
+
 TEST_F(ShellDisplayTest, AGuideLineIsPulledOutOfTheRulerIntoTheLabel) {
   DeskTop.GuidelinesVisible = true;
   auto [child, view] = OpenDesigned();

@@ -5,6 +5,8 @@
 #include "platform/framework/SessionEnd.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TModule.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/TDC.h"
 #include "platform/resources/ResourceScript.h"
 #include "tests/platform/gtk/GtkFixture.h"
 
@@ -85,6 +87,12 @@ class DisplayDialogTest : public GtkTest {
               "  RADIOBUTTON 206 \"Other_file\" 4 76 100 12\n"
               "  GROUPBOX 207 \"&Sizes\" 110 40 100 40\n"
               "  PUSHBUTTON 2 \"Cancel\" 110 120 50 14\n"
+              "END\n"
+              "DIALOG 602 \"Notes\" 20 20 200 120\n"
+              "  EDITTEXT 301 \"\" 4 4 150 80 MULTILINE\n"
+              "  OWNERBUTTON 302 \"\" 160 4 12 12\n"
+              "  DEFPUSHBUTTON 1 \"OK\" 40 96 50 14\n"
+              "  PUSHBUTTON 2 \"Cancel\" 110 96 50 14\n"
               "END\n");
     module_ = std::make_unique<TModule>("test", std::make_shared<kadro::platform::ResourceModule>(
                                                     kadro::platform::ResourceModule::FromFolder(folder, "TST")));
@@ -209,6 +217,85 @@ TEST_F(DisplayDialogTest, EscapeCancelsAndLeavesTheBuffersAlone) {
   });
   EXPECT_EQ(dlg.Execute(), IDCANCEL);
   EXPECT_EQ(dlg.Xfer.Urgent, BF_UNCHECKED);
+}
+
+// A button that draws itself: a red face, and the clicks it hears.
+class TRedButton : public TButton {
+ public:
+  TRedButton(TWindow* parent, int id) : TButton(parent, id) {}
+  const char* Kind() const override { return "OWNERBUTTON"; }
+  void Paint(TDC& dc, bool, const RECT&) override { dc.FillRect(GetClientRect(), TBrush(RGB(255, 0, 0))); }
+};
+
+class TNotes : public TDialog {
+ public:
+  explicit TNotes(TModule* module) : TDialog(nullptr, 602, module) {
+    notes = new TEdit(this, 301);
+    notes->SetTransferBuffer(&Text);
+    red = new TRedButton(this, 302);
+  }
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_COMMAND && LOWORD(wParam) == 302 && HIWORD(wParam) == BN_CLICKED) ++redClicks;
+    return TDialog::HandleMessage(msg, wParam, lParam);
+  }
+  std::string Text = "first\r\nsecond";
+  TEdit* notes;
+  TRedButton* red;
+  int redClicks = 0;
+};
+
+// An edit of several lines shows its lines from the top, keeps Enter for a new line (the dialog
+// stays open) and holds its lines with CR LF, as the program's texts have them. A button that
+// draws itself shows its drawing in its own place, and a click on it is its BN_CLICKED.
+TEST_F(DisplayDialogTest, AnEditOfSeveralLinesShowsThemFromTheTopAndEnterBreaksTheLine) {
+  TNotes dlg(module_.get());
+  bool openAfterEnter = false;
+  int inkTop = 0, inkBottom = 0;
+  std::optional<std::string> shownFromCode;
+  std::optional<RECT> redPlace;
+  bool redShown = false;
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = static_cast<TNotes&>(w);
+    EXPECT_EQ(Backend().FieldText(*d.notes), "first\r\nsecond");
+    // The text's ink lies in the box's top rows; its lower half is empty.
+    WaitFor([&] {
+      inkTop = inkBottom = 0;
+      for (int y = 2; y < d.notes->Attr.H - 2; ++y)
+        for (int x = 4; x < d.notes->Attr.W - 4; x += 2) {
+          const auto c = Backend().ScreenPixel(OnScreen(*d.notes, POINT{x, y}));
+          if (c && GetRValue(*c) + GetGValue(*c) + GetBValue(*c) < 300) ++(y < 40 ? inkTop : inkBottom);
+        }
+      return inkTop > 20;
+    });
+    ClickOn(*d.notes, d.notes->Attr.W - 8, d.notes->Attr.H - 8);
+    Run("xdotool key ctrl+End Return type --delay 40 'third line'");
+    WaitFor([&] { return d.notes->GetCaption() == "first\r\nsecond\r\nthird line"; }, 8000);
+    openAfterEnter = d.IsWindow();
+    d.notes->SetText("a\r\nb");
+    Backend().Flush(50);
+    shownFromCode = Backend().FieldText(*d.notes);
+    d.notes->SetText("first\r\nsecond\r\nthird line");
+    redPlace = Backend().ShownRect(*d.red);
+    redShown = WaitFor([&] {
+      const auto c = Backend().ScreenPixel(OnScreen(*d.red, POINT{d.red->Attr.W / 2, d.red->Attr.H / 2}));
+      return c && *c == RGB(255, 0, 0);
+    });
+    ClickOn(*d.red);
+    WaitFor([&] { return d.redClicks == 1; }, 8000);
+    ClickOn(*d.ChildWithId(IDOK));
+    return 0;
+  });
+  EXPECT_EQ(dlg.Execute(), IDOK);
+  EXPECT_GT(inkTop, 20);
+  EXPECT_EQ(inkBottom, 0);
+  EXPECT_TRUE(openAfterEnter) << "Enter in the notes closed the dialog";
+  EXPECT_EQ(shownFromCode, "a\r\nb");
+  EXPECT_EQ(dlg.Text, "first\r\nsecond\r\nthird line");
+  ASSERT_TRUE(redPlace.has_value());
+  EXPECT_EQ(redPlace->Width(), dlg.red->Attr.W);
+  EXPECT_EQ(redPlace->Height(), dlg.red->Attr.H);
+  EXPECT_TRUE(redShown);
+  EXPECT_EQ(dlg.redClicks, 1);
 }
 
 // A window that agrees to the session's end and notes when it is closed.
