@@ -88,6 +88,14 @@ void TLabelPrinterBinding::TakeDriverInfo() {
   }
 }
 
+void TLabelPrinterBinding::TakeUpLoadedLabel() {
+  label_.BeingLoaded = false;
+  if (PaperMissingWarning) AdoptPrintingOffset = true;
+  else if (SheetLayoutWarning && label_.Settings.UsePrinterPaper) FitPageToLabel = true;
+  PaperMissingWarning = SheetLayoutWarning = false;
+  MirrorOffsetPending = true;
+}
+
 void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent) {
   WriteRunLog("...ChangePrinter BEGIN\r\n");
   label_.PrintDC.reset();
@@ -95,6 +103,7 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
   PendingPrinterMessageTexts.clear();
   const bool firstBinding = !EverBound;
   TLabelSettings& s = label_.Settings;
+  if (label_.BeingLoaded) TakeUpLoadedLabel();
 
   // A label without a usable printer takes the default one.
   if (label_.Printer.SetupError() && !NotDefined) {
@@ -652,11 +661,9 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
       if (const int code = FindDriverPaperCode(label_.Printer, *merged)) live.SetPaperSize(static_cast<int16_t>(code));
     }
     const bool liveCustom = IsCustomPaper(live.dmPaperSize()), storedCustom = IsCustomPaper(mergedPaper);
-    if (s.SheetPaper) {
-      if (liveCustom && !storedCustom) SheetLayoutWarning = true;
-    } else if (liveCustom && storedCustom && replaced) {
-      RollLayoutWarning = true;
-    }
+    // A roll label whose paper is custom on both printers keeps its own size: nothing for the
+    // binding after the open to take up.
+    if (s.SheetPaper && liveCustom && !storedCustom) SheetLayoutWarning = true;
   };
   if (!s.UsePrinterPaper) {
     paperOnly();
