@@ -90,9 +90,6 @@ void TLabelPrinterBinding::TakeDriverInfo() {
 
 void TLabelPrinterBinding::TakeUpLoadedLabel() {
   label_.BeingLoaded = false;
-  if (PaperMissingWarning) AdoptPrintingOffset = true;
-  else if (SheetLayoutWarning && label_.Settings.UsePrinterPaper) FitPageToLabel = true;
-  PaperMissingWarning = SheetLayoutWarning = false;
   MirrorOffsetPending = true;
 }
 
@@ -654,21 +651,17 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
   };
   // A standard paper known to the driver under its own code (when the DEVMODE names no form).
   auto formless = [&](const DEVMODE& dm) { return !(dm.dmFields() & DM_FORMNAME) || DeskTop.CheckPrinterForms; };
-  // The paper warnings; a merge first gives a sheet label the driver's code of its stored paper.
+  // A merge first gives a sheet label the driver's code of its stored paper.
   auto judge = [&](const DEVMODE* merged) {
     const int16_t mergedPaper = merged ? merged->ReadI16(DevModeOffset::PaperSize).value_or(0) : storedPaper;
     if (merged && s.SheetPaper && formless(live) && mergedPaper < 256) {
       if (const int code = FindDriverPaperCode(label_.Printer, *merged)) live.SetPaperSize(static_cast<int16_t>(code));
     }
-    const bool liveCustom = IsCustomPaper(live.dmPaperSize()), storedCustom = IsCustomPaper(mergedPaper);
-    // A roll label whose paper is custom on both printers keeps its own size: nothing for the
-    // binding after the open to take up.
-    if (s.SheetPaper && liveCustom && !storedCustom) SheetLayoutWarning = true;
   };
   if (!s.UsePrinterPaper) {
     paperOnly();
     if (IsCustomPaper(storedPaper) && !PaperSizeKnown(label_.Printer)) {
-      replaced = PaperMissingWarning = true;
+      replaced = true;
     } else if (auto copy = CopyPrinterDevMode(label_.Printer)) {
       copy->SetPaperSize(static_cast<int16_t>(s.PaperFormat));
       if (havePublic && formless(*copy) && storedPaper < 256) {
@@ -680,7 +673,7 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
       copy->SetPaperWidth(Clamp16(w));
       label_.Printer.ApplyDevMode(*copy, DeskTop.DevModeDriverVersionCompatibiltyMerge);
       if (IsCustomPaper(live.dmPaperSize()) && live.dmPaperLength() == 0 && live.dmPaperWidth() == 0) {
-        replaced = PaperMissingWarning = true;
+        replaced = true;
       } else {
         replaced = false;
         judge(nullptr);
@@ -709,7 +702,7 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
     const int16_t mergedPaper = mergedPublic ? merged.ReadI16(DevModeOffset::PaperSize).value_or(0) : 0;
     const int16_t mergedOrientation = mergedPublic ? merged.ReadI16(DevModeOffset::Orientation).value_or(0) : 0;
     if (IsCustomPaper(mergedPaper) && !PaperSizeKnown(label_.Printer)) {
-      replaced = PaperMissingWarning = true;
+      replaced = true;
       if (mergedOrientation > 0) live.SetOrientation(mergedOrientation);
       judge(&merged);
     } else {

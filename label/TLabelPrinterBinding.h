@@ -138,11 +138,6 @@ class TLabelPrinterBinding {
   } ColoursSetAside;
   // Set by the first binding that completed; the cutter settings go to the driver then.
   bool EverBound = false;
-  // What the binding of a stored printer found about the paper, for the binding that follows
-  // the open: the printer does not know the label's own paper (the label then takes the
-  // printing offset), or a sheet label's standard paper became the printer's custom one (on
-  // printer paper the page then shrinks to the label), as a switch to such a printer would.
-  bool PaperMissingWarning = false, SheetLayoutWarning = false;
   // The printer name the label file stored, as the reader found it; empty for a new label.
   std::string SavedPrinterName;
 
@@ -153,8 +148,7 @@ class TLabelPrinterBinding {
   // leave the label (and their groups); a marker line for a new label when the preference
   // "CreateLineMarker" asks; the messages collected meanwhile.
   void TakeDriverInfo();
-  // The first binding after an open takes up what the reader left for it: the paper warnings
-  // become the offset and fitting of a printer switch, and a label that runs right to left
+  // The first binding after an open takes up the reader's mark: a label that runs right to left
   // mirrors its offset once (the file holds the left one).
   void TakeUpLoadedLabel();
   void GiveSampleContentsToUnlinkedObjects();

@@ -189,36 +189,6 @@ TEST_F(TLabelPrinterBindingTest, AStoredDevModeIsRestoredOnlyWhenItIsWholeAndOfT
   EXPECT_TRUE(HasKadroDriverData(third.Printer.GetDevMode()));
 }
 
-// The binding that follows an open takes up, once, what the reader found about the paper: a
-// label whose own paper its printer does not know takes the printing offset, as a switch to such
-// a printer would give it.
-TEST_F(TLabelPrinterBindingTest, TheBindingAfterAnOpenTakesUpAMissingPaperOnce) {
-  TLabel& label = *label_;
-  DEVMODE dm = kadro::platform::GetPrinterDevMode(*kadro::platform::FindPrinter("Office Laser")).value();
-  dm.SetPaperSize(DMPAPER_USER);
-  label.Binding.NewLabel = false;
-  label.Settings.UsePrinterPaper = false;
-  label.Settings.LabelSizeX = 2000, label.Settings.LabelSizeY = 1000;
-  label.Settings.WebX = label.Settings.WebY = 1;
-  label.BeingLoaded = true;
-  ASSERT_TRUE(label.Binding.BindStoredPrinter(Stored("Office Laser", dm)));
-  EXPECT_TRUE(label.Binding.PaperMissingWarning);
-
-  label.Settings.LabelOffsetX = label.Settings.LabelOffsetY = 1234;
-  label.Binding.ChangePrinter(false, false, true);
-  EXPECT_FALSE(label.BeingLoaded);
-  EXPECT_FALSE(label.Binding.PaperMissingWarning);
-  EXPECT_EQ(label.Settings.LabelOffsetX, label.Settings.PageOffsetX);
-  EXPECT_EQ(label.Settings.LabelOffsetY, label.Settings.PageOffsetY);
-  ASSERT_NE(label.Settings.PageOffsetX, 1234);
-
-  // Taken up once: the next binding keeps the offset the user gave.
-  label.Settings.LabelOffsetX = label.Settings.LabelOffsetY = 1234;
-  label.Binding.ChangePrinter(false, false, true);
-  EXPECT_EQ(label.Settings.LabelOffsetX, 1234);
-  EXPECT_EQ(label.Settings.LabelOffsetY, 1234);
-}
-
 TEST_F(TLabelPrinterBindingTest, AnOldFileTakesQualityAndPaperFromTheSettings) {
   TLabelPrinterBinding::TStoredPrinter stored = Stored("Office Laser", DEVMODE());
   stored.Version = 2;
