@@ -23,7 +23,7 @@ void TLangDialog::SetupWindow() {
   for (int i = 0; i < DeskTop.LanguageCount; ++i) {
     const int id = DeskTop.LanguageIds[i];
     std::string text;
-    if (LoadResString(nullptr, 7899 + static_cast<unsigned>(id), text) == 0 || text.empty())
+    if (LoadResString(nullptr, Msg::LanguageNames + static_cast<unsigned>(id), text) == 0 || text.empty())
       text = DeskTop.LanguageNames[i];
     if (!oem.empty()) {
       char idText[16];

@@ -6,6 +6,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/WinGdi.h"
+#include "services/MessageIds.h"
 #include "services/ProjectRCVersion.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -100,14 +101,14 @@ void kadroAboutDlg::SetupWindow() {
       buildNumber = build;
       distribution = TKadroProfile("Version", DeskTop.LocalSystemDir + "/distrib.ini").ReadString("Version");
       if (distribution.size() > 128) distribution.resize(128);
-      LoadResString(nullptr, 9150, word);
+      LoadResString(nullptr, Msg::AboutBuildWord, word);
     }
     picture_->Texts[TAboutBitmap::ProductName] = name;
     picture_->Texts[TAboutBitmap::VersionLine] = AboutVersionLine(productVersion, buildNumber, distribution, word);
   }
   const char* legal = nullptr;
   if (version.GetLegalCopyright(legal) && legal) picture_->Texts[TAboutBitmap::LegalLine] = legal;
-  LoadResString(nullptr, 7841, picture_->Texts[TAboutBitmap::ClosingText]);
+  LoadResString(nullptr, Msg::AboutClosingText, picture_->Texts[TAboutBitmap::ClosingText]);
   // The picture fills the window's width; OK lies in a row of its own below it, so that neither
   // covers the other. The window is centred on the screen.
   TWindow* ok = ChildWithId(IDOK);

@@ -72,7 +72,7 @@ bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& reque
       TAutomationPrintRoad::PrintWithOptions(r.Quantity, r.Skip, r.Copies, r.Sets, OutputFile(doc),
                                              r.PrintMode(), doc, r.JobLines());
     } catch (const TXOwl& e) {
-      if (SilentError.ErrorID == 0) ReportError(nullptr, e.GetErrorCode() ? static_cast<int>(e.GetErrorCode()) : 32742);
+      if (SilentError.ErrorID == 0) ReportError(nullptr, e.GetErrorCode() ? static_cast<int>(e.GetErrorCode()) : Msg::PrintRunBrokenOff);
     }
   }
   const int status = label->GetPrinter().GetErrorCode();

@@ -5,6 +5,7 @@
 #include "services/StringResources.h"
 #include "platform/framework/Messages.h"
 #include "printer/TKadroPrinters.h"
+#include "services/MessageIds.h"
 
 #include <strings.h>
 
@@ -56,7 +57,7 @@ void TSelectPrinter::SetupWindow() {
   if (PrinterName != DriverName) info += " (" + DriverName + ")";
   info += "\"";
   std::string pattern;
-  if (LoadResString(nullptr, 9092, pattern) == 0 || pattern.find("%s") == std::string::npos) pattern = "%s";
+  if (LoadResString(nullptr, Msg::SelectPrinterNamePattern, pattern) == 0 || pattern.find("%s") == std::string::npos) pattern = "%s";
   pattern.replace(pattern.find("%s"), 2, info);
   InfoText->SetText(pattern);
 

@@ -10,21 +10,21 @@
 // Zoom
 
 DEFINE_RESPONSE_TABLE1(TZoomDialog, THelpDialog)
-  EV_COMMAND(102, CmZoom100),
-  EV_COMMAND(103, CmFitLabel),
-  EV_COMMAND(104, CmFitPage),
-  EV_COMMAND(105, CmFitObjects),
+  EV_COMMAND(TZoomDialog::Zoom100, CmZoom100),
+  EV_COMMAND(TZoomDialog::FitLabel, CmFitLabel),
+  EV_COMMAND(TZoomDialog::FitPage, CmFitPage),
+  EV_COMMAND(TZoomDialog::FitObjects, CmFitObjects),
 END_RESPONSE_TABLE;
 
 TZoomDialog::TZoomDialog(TWindow* parent, bool selectionPresent, int* zoom, unsigned resId, TModule* module)
     : THelpDialog(parent, resId, module), SelectionPresent(selectionPresent), zoom_(zoom) {
-  auto* edit = new TBoundedNumEdit(this, 101, MinZoom, MaxZoom, 1.0);
+  auto* edit = new TBoundedNumEdit(this, ZoomEditId, MinZoom, MaxZoom, 1.0);
   text_ = std::to_string(zoom_ != nullptr ? *zoom_ : 100);
   edit->SetTransferBuffer(&text_);
-  new TButton(this, 102, "100%");
-  new TButton(this, 103, "Label");
-  new TButton(this, 104, "Page");
-  new TButton(this, 105, "Objects");
+  new TButton(this, Zoom100, "100%");
+  new TButton(this, FitLabel, "Label");
+  new TButton(this, FitPage, "Page");
+  new TButton(this, FitObjects, "Objects");
 }
 
 void TZoomDialog::SetupWindow() {
@@ -36,7 +36,7 @@ void TZoomDialog::SetupWindow() {
 bool TZoomDialog::CanClose() {
   if (!THelpDialog::CanClose()) return false;
   TransferData(TTransferDirection::Get);
-  auto* edit = dynamic_cast<TBoundedNumEdit*>(ChildWithId(101));
+  auto* edit = dynamic_cast<TBoundedNumEdit*>(ChildWithId(ZoomEditId));
   const std::optional<double> value = edit != nullptr ? edit->GetValidNumber() : std::nullopt;
   // Only a number of the allowed range is taken, as a whole percentage.
   if (!value) return false;

@@ -15,6 +15,8 @@ class TZoomDialog : public THelpDialog {
   // Results besides OK (1) and Cancel (2): 102 zoom 100 %, 103 fit the label, 104 fit the page,
   // 105 fit the selected objects.
   static constexpr int Zoom100 = 102, FitLabel = 103, FitPage = 104, FitObjects = 105;
+  // The edit of the zoom in per cent.
+  static constexpr int ZoomEditId = 101;
   static constexpr int MinZoom = 5, MaxZoom = 3000;
 
   // zoom: the label's zoom before, the entered one after OK.

@@ -681,8 +681,8 @@ class TLabel : public TLabelCore {
   // The data generation stored with the label (this writer stores 20); the label reader sets
   // it. Variables of generations below 10 quote their list items on reading.
   int DataGeneration = 20;
-  // Set by the reader for the printer binding that follows an open; cleared by the first
-  // set-up of a new label.
+  // Set by the reader; the printer binding that follows the open takes it up (with the paper
+  // warnings the reader left). FirstSetup is cleared by the first set-up of a new label.
   bool BeingLoaded = false;
   bool FirstSetup = true;
   // The printer as the file names it (kept whatever printer the label is bound to).

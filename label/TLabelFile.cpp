@@ -337,6 +337,7 @@ bool TLabel::Read() {
   }
   StoredDriverName = ReadStoredText(io, kDriverCapacity);
   StoredDeviceName = ReadStoredText(io, kDeviceCapacity);
+  Binding.SavedPrinterName = StoredDeviceName;
   StoredPortName = ReadStoredText(io, kPortCapacity);
   StoredDriverModel.clear();
   if (!profileMode) io.ReadSubStream(kModelStream, [&] { StoredDriverModel = ReadStoredText(io, kDeviceCapacity); });

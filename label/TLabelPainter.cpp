@@ -15,9 +15,9 @@
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/RecordBytes.h"
-#include "richobjects/TGraphics.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTagInfo.h"
+#include "richobjects/TGraphics.h"
 #include "services/TDeskTop.h"
 
 namespace {

@@ -246,9 +246,6 @@ void TLabelPrinterBinding::QueryDriverSettings(TKadroPrinter& printer) {
     } else {
       label_.Settings.DriverValue1 = 0;
       label_.Settings.CutterMode = false;
-      CutterSpecialMode = false;
     }
-    if (s == 0) CutterSpecialMode = false;
   }
-  CutterOnSheet = label_.Settings.CutterMode && (label_.Settings.WebX > 1 || label_.Settings.WebY > 1);
 }

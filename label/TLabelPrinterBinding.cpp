@@ -88,6 +88,11 @@ void TLabelPrinterBinding::TakeDriverInfo() {
   }
 }
 
+void TLabelPrinterBinding::TakeUpLoadedLabel() {
+  label_.BeingLoaded = false;
+  MirrorOffsetPending = true;
+}
+
 void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent) {
   WriteRunLog("...ChangePrinter BEGIN\r\n");
   label_.PrintDC.reset();
@@ -95,6 +100,7 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
   PendingPrinterMessageTexts.clear();
   const bool firstBinding = !EverBound;
   TLabelSettings& s = label_.Settings;
+  if (label_.BeingLoaded) TakeUpLoadedLabel();
 
   // A label without a usable printer takes the default one.
   if (label_.Printer.SetupError() && !NotDefined) {
@@ -645,23 +651,17 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
   };
   // A standard paper known to the driver under its own code (when the DEVMODE names no form).
   auto formless = [&](const DEVMODE& dm) { return !(dm.dmFields() & DM_FORMNAME) || DeskTop.CheckPrinterForms; };
-  // The paper warnings; a merge first gives a sheet label the driver's code of its stored paper.
+  // A merge first gives a sheet label the driver's code of its stored paper.
   auto judge = [&](const DEVMODE* merged) {
     const int16_t mergedPaper = merged ? merged->ReadI16(DevModeOffset::PaperSize).value_or(0) : storedPaper;
     if (merged && s.SheetPaper && formless(live) && mergedPaper < 256) {
       if (const int code = FindDriverPaperCode(label_.Printer, *merged)) live.SetPaperSize(static_cast<int16_t>(code));
     }
-    const bool liveCustom = IsCustomPaper(live.dmPaperSize()), storedCustom = IsCustomPaper(mergedPaper);
-    if (s.SheetPaper) {
-      if (liveCustom && !storedCustom) SheetLayoutWarning = true;
-    } else if (liveCustom && storedCustom && replaced) {
-      RollLayoutWarning = true;
-    }
   };
   if (!s.UsePrinterPaper) {
     paperOnly();
     if (IsCustomPaper(storedPaper) && !PaperSizeKnown(label_.Printer)) {
-      replaced = PaperMissingWarning = true;
+      replaced = true;
     } else if (auto copy = CopyPrinterDevMode(label_.Printer)) {
       copy->SetPaperSize(static_cast<int16_t>(s.PaperFormat));
       if (havePublic && formless(*copy) && storedPaper < 256) {
@@ -673,7 +673,7 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
       copy->SetPaperWidth(Clamp16(w));
       label_.Printer.ApplyDevMode(*copy, DeskTop.DevModeDriverVersionCompatibiltyMerge);
       if (IsCustomPaper(live.dmPaperSize()) && live.dmPaperLength() == 0 && live.dmPaperWidth() == 0) {
-        replaced = PaperMissingWarning = true;
+        replaced = true;
       } else {
         replaced = false;
         judge(nullptr);
@@ -702,7 +702,7 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
     const int16_t mergedPaper = mergedPublic ? merged.ReadI16(DevModeOffset::PaperSize).value_or(0) : 0;
     const int16_t mergedOrientation = mergedPublic ? merged.ReadI16(DevModeOffset::Orientation).value_or(0) : 0;
     if (IsCustomPaper(mergedPaper) && !PaperSizeKnown(label_.Printer)) {
-      replaced = PaperMissingWarning = true;
+      replaced = true;
       if (mergedOrientation > 0) live.SetOrientation(mergedOrientation);
       judge(&merged);
     } else {

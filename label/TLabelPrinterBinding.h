@@ -138,12 +138,7 @@ class TLabelPrinterBinding {
   } ColoursSetAside;
   // Set by the first binding that completed; the cutter settings go to the driver then.
   bool EverBound = false;
-  // What the binding of a stored printer found about the paper.
-  bool PaperMissingWarning = false, SheetLayoutWarning = false, RollLayoutWarning = false;
-  // Cutter state beside the settings: the driver's special cut mode, and the cut that falls
-  // between labels on a sheet.
-  bool CutterSpecialMode = false;
-  bool CutterOnSheet = false;
+  // The printer name the label file stored, as the reader found it; empty for a new label.
   std::string SavedPrinterName;
 
  private:
@@ -153,6 +148,9 @@ class TLabelPrinterBinding {
   // leave the label (and their groups); a marker line for a new label when the preference
   // "CreateLineMarker" asks; the messages collected meanwhile.
   void TakeDriverInfo();
+  // The first binding after an open takes up the reader's mark: a label that runs right to left
+  // mirrors its offset once (the file holds the left one).
+  void TakeUpLoadedLabel();
   void GiveSampleContentsToUnlinkedObjects();
   void DropFailedObjects(bool silent);
   void AddMarkerLine();

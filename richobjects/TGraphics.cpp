@@ -154,7 +154,7 @@ uint32_t TGraphics::CheckVariableLink(int exportVariant) {
 void TGraphics::GetStatusText(std::string& text) {
   std::string base;
   TObject::GetStatusText(base);
-  text = LoadResString(OnMemoryCard ? 7828 : 7613);
+  text = LoadResString(OnMemoryCard ? Msg::PictureOnMemoryCardName : Msg::PictureName);
   if (Variable == nullptr) text += ": " + FileName;
   text += " " + base;
 }

@@ -50,25 +50,25 @@ class TPicture {
   TPicture();
   TPicture(const TPicture& other);
   TPicture& operator=(const TPicture&) = delete;
-  virtual ~TPicture();                                                          // 0
+  virtual ~TPicture();
   // A new picture of the same class holding the same state (the copy constructor by class).
   virtual std::unique_ptr<TPicture> Clone() const;
 
-  virtual void Reset();                                                         // 1
-  virtual void AllocateValues(int count);                                       // 2
-  virtual void StoreValueAt(int index);                                         // 3
-  virtual void LoadValueAt(int index);                                          // 4
-  virtual bool IsValid(const TKadroContents& value);                            // 5
-  virtual bool IsValidPicture(const std::string& picture, bool strict);         // 6
-  virtual int GetSampleValue(TKadroContents& out, bool force);                  // 7
-  virtual int CompareValues(const TKadroContents& a, const TKadroContents& b);  // 8
+  virtual void Reset();
+  virtual void AllocateValues(int count);
+  virtual void StoreValueAt(int index);
+  virtual void LoadValueAt(int index);
+  virtual bool IsValid(const TKadroContents& value);
+  virtual bool IsValidPicture(const std::string& picture, bool strict);
+  virtual int GetSampleValue(TKadroContents& out, bool force);
+  virtual int CompareValues(const TKadroContents& a, const TKadroContents& b);
   virtual int AddStep(TKadroContents& value, const TVarIncrement& increment,
                       int incrementType);                                       // 9
-  virtual int FormatValue(TKadroContents& out, const TPictureValue& value);     // 10
-  virtual int Normalize(TKadroContents value, TKadroContents& out);             // 11
+  virtual int FormatValue(TKadroContents& out, const TPictureValue& value);
+  virtual int Normalize(TKadroContents value, TKadroContents& out);
   virtual int Convert(const TKadroContents& in, TKadroContents& out,
                       TPicture* inputPicture);                                  // 12
-  virtual int AttachValidator(TEdit* edit);                                     // 13
+  virtual int AttachValidator(TEdit* edit);
   virtual void FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabelCore* label,
                                 bool includeOutputOnly);                        // 14
   virtual bool FillPictureComboForFormat(TPictureCombo& combo, bool printerPictures,
@@ -76,13 +76,13 @@ class TPicture {
                                          int requiredLength);                   // 15
   virtual bool HasPicturesForFormat(int formatId, int requiredLength, TLabelCore* label,
                                     bool defaultPicturesSkipped);               // 16
-  virtual int PassThrough(int value);                                           // 17
+  virtual int PassThrough(int value);
   // Reads the text and the auto-fill flag; the caller has read the type to build the class.
-  virtual bool Load(TIO& io);                                                   // 18
+  virtual bool Load(TIO& io);
   // Writes type, text and auto-fill under the input or the output keys.
-  virtual bool Save(TIO& io, bool input);                                       // 19
-  virtual bool IsPrinterPicture(const std::string& text, TLabelCore* label);        // 20
-  virtual int GetPrinterPictures(std::vector<std::string>* out, TLabelCore* label); // 21
+  virtual bool Save(TIO& io, bool input);
+  virtual bool IsPrinterPicture(const std::string& text, TLabelCore* label);
+  virtual int GetPrinterPictures(std::vector<std::string>* out, TLabelCore* label);
 
   int32_t GetType() const { return Type; }
   const std::string& GetText() const { return Text; }

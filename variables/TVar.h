@@ -63,12 +63,12 @@ class TVar : public TAutoServed {
   TVar(TLabelCore* label, int id);
   TVar(const TVar& other);
   TVar& operator=(const TVar&) = delete;
-  virtual ~TVar();                                                                   // 0
-  virtual std::unique_ptr<TVar> Clone() const;                                       // 1
+  virtual ~TVar();
+  virtual std::unique_ptr<TVar> Clone() const;
   // The record in the label file (see TVarRecord.cpp); the prompted variable appends its own.
-  virtual bool Load(TIO& io);                                                        // 2
-  virtual bool Save(TIO& io);                                                        // 3
-  virtual bool SaveTagged(TIO& io);                                                  // 4
+  virtual bool Load(TIO& io);
+  virtual bool Save(TIO& io);
+  virtual bool SaveTagged(TIO& io);
 
   // --- value operations
   // A value given by an automation client: cut to the maximum length with AutoTrim, checked,
@@ -82,29 +82,29 @@ class TVar : public TAutoServed {
   void Undefine();
   virtual int SetValueFromCommand(const TKadroContents& value, const TVarIncrement* increment,
                                   const int* count);                                 // 5
-  virtual void ComputeValue(TKadroContents& out, int unused, bool usePreview);       // 6
-  virtual int PrepareForPrint(int mode);                                             // 7
+  virtual void ComputeValue(TKadroContents& out, int unused, bool usePreview);
+  virtual int PrepareForPrint(int mode);
   virtual int ResetHook() { return 0; }                                              // 8
-  virtual int Increment(int labels, int multiplier);                                 // 9
-  virtual int AdvanceLabels(int labels, int multiplier);                             // 10
-  virtual int GetPrintText(TKadroContents& out, TObject* object);                   // 11
-  virtual double GetNumber();                                                        // 12
-  virtual int SetValue(const TKadroContents& value);                                 // 13
-  virtual void SetImage(const std::string& path);                                    // 14
-  virtual int SetNumber(const TKadroContents& number);                               // 15
-  virtual int Validate(TKadroContents& value);                                       // 16
-  virtual bool IsPadded() const;                                                     // 17
-  virtual int GetMaxLength() const;                                                  // 18
-  virtual void BreakIntoLines(TKadroContents& text) const;                           // 19
-  virtual int CheckPrinterSupport();                                                 // 20
-  virtual bool IsGs1LinkedVariable() const;                                          // 21
-  virtual int GetDescriptionText(char* buffer, int size, bool append) const;         // 23
-  virtual bool IsComputedByProgram() const;                                          // 24
+  virtual int Increment(int labels, int multiplier);
+  virtual int AdvanceLabels(int labels, int multiplier);
+  virtual int GetPrintText(TKadroContents& out, TObject* object);
+  virtual double GetNumber();
+  virtual int SetValue(const TKadroContents& value);
+  virtual void SetImage(const std::string& path);
+  virtual int SetNumber(const TKadroContents& number);
+  virtual int Validate(TKadroContents& value);
+  virtual bool IsPadded() const;
+  virtual int GetMaxLength() const;
+  virtual void BreakIntoLines(TKadroContents& text) const;
+  virtual int CheckPrinterSupport();
+  virtual bool IsGs1LinkedVariable() const;
+  virtual int GetDescriptionText(char* buffer, int size, bool append) const;
+  virtual bool IsComputedByProgram() const;
   // The definition to and from the transfer record of the variable pages; SetDefinition answers
   // the weekday list's selection, negative when none is selected.
-  virtual void GetDefinition(TVarDefinitionXfer& record);                            // 25
-  virtual int SetDefinition(const TVarDefinitionXfer& record);                       // 26
-  virtual int AttachEditValidator(TEdit* edit);                                      // 27
+  virtual void GetDefinition(TVarDefinitionXfer& record);
+  virtual int SetDefinition(const TVarDefinitionXfer& record);
+  virtual int AttachEditValidator(TEdit* edit);
   // Installs the validator of the variable's rules on one of the program's own edits (wide mode:
   // a text the validator rewrites goes back into the edit), unless the input picture checks the
   // edit itself.
@@ -112,18 +112,18 @@ class TVar : public TAutoServed {
   // The validator of the variable's rules for an edit of its value (null edit: the caller checks
   // a text of its own, as the label view's in-place editor does).
   std::unique_ptr<TValidator> MakeEditValidator(TEdit* edit, bool wide) const;
-  virtual std::string GetProperty(const std::string& key) const;                     // 28
+  virtual std::string GetProperty(const std::string& key) const;
   virtual bool IsFixedPrompt() const { return false; }                               // 31
-  virtual void GetSampleText(TKadroContents& out, bool flag) const;                  // 38
-  virtual bool IsShownByDrawnObject(TLabelCore* label) const;                            // 41
-  virtual bool IsPrinterKept(TLabelCore* label) const;                                   // 42
-  virtual bool FeedsFunction(TLabelCore* label, TVarFunction* function) const;              // 44
-  virtual bool FeedsPrinterFunction(TLabelCore* label) const;                            // 45
-  virtual bool IsPrinterComputedOutput() const;                                      // 46
-  virtual bool FeedsStoredPrinterConcat(TLabelCore* label) const;                        // 43
+  virtual void GetSampleText(TKadroContents& out, bool flag) const;
+  virtual bool IsShownByDrawnObject(TLabelCore* label) const;
+  virtual bool IsPrinterKept(TLabelCore* label) const;
+  virtual bool FeedsFunction(TLabelCore* label, TVarFunction* function) const;
+  virtual bool FeedsPrinterFunction(TLabelCore* label) const;
+  virtual bool IsPrinterComputedOutput() const;
+  virtual bool FeedsStoredPrinterConcat(TLabelCore* label) const;
   // Slot 31 made safe for kind-1 variables of other classes (false for them).
-  virtual bool IsFixedPromptVar() const;                                             // 47
-  virtual int GetObjectAlignment() const;                                            // 48
+  virtual bool IsFixedPromptVar() const;
+  virtual int GetObjectAlignment() const;
   virtual TAutoObject* GetAutomationObject() { return nullptr; }                     // 49
 
   // The description lines as one text ("VarCurrentValue=...\r\n" ...).
@@ -164,7 +164,7 @@ class TVar : public TAutoServed {
   // that ended the walk (reported silently), 0 when it went through.
   int RecalcConsumers();
   // The weekly and daily roll-over tests of a counter that resets by the clock.
-  virtual bool IsWeekRollover(const SYSTEMTIME& today, const SYSTEMTIME& last) const;     // 39
+  virtual bool IsWeekRollover(const SYSTEMTIME& today, const SYSTEMTIME& last) const;
   virtual bool IsDailyRollover(const SYSTEMTIME& last, const SYSTEMTIME& today, const SYSTEMTIME& reset,
                                const SYSTEMTIME& now) const;                                // 40
   // The lifetime in labels for a quantity q: Lifetime x q, or Lifetime itself when negative.

@@ -79,7 +79,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
   x.KindList.Clear();
   x.StoredKind = x.FunctionKind = x.PrinterClock = false;
   if (InputType == VarFunctionOutput || InputType == VarDatabaseOutput) {
-    Add(x.KindList, LoadResString(InputType == VarFunctionOutput ? 8020 : 8021), static_cast<uint32_t>(InputType), true);
+    Add(x.KindList, LoadResString(InputType == VarFunctionOutput ? Msg::FunctionOutputKind : Msg::DatabaseFieldKind), static_cast<uint32_t>(InputType), true);
     x.FunctionKind = true;
   } else if (InputType == VarStored) {
     Add(x.KindList, LoadResString(Msg::Stored), VarStored, true);
@@ -115,7 +115,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
 
   // Justification.
   x.JustificationList.Clear();
-  for (int j = 0; j < 4; ++j) Add(x.JustificationList, LoadResString(7530 + j), static_cast<uint32_t>(j), j == Justification);
+  for (int j = 0; j < 4; ++j) Add(x.JustificationList, LoadResString(Msg::JustificationNames + j), static_cast<uint32_t>(j), j == Justification);
   x.PadCharEntry[0] = static_cast<char>(PadCharacter);
   x.PadCharEntry[1] = '\0';
   x.Prefix = Mnemonics(Prefix);
@@ -137,7 +137,7 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
     if (Format && !Format->SuitsPictureType(i)) continue;
     const int data = i == 5 ? PictureBinary : i;
     const bool selected = inputType == PictureList ? i == PictureMoney : data == inputType;
-    Add(x.PictureTypeList, LoadResString(7534 + static_cast<unsigned>(i)), static_cast<uint32_t>(data), selected);
+    Add(x.PictureTypeList, LoadResString(Msg::PictureTypeNames + static_cast<unsigned>(i)), static_cast<uint32_t>(data), selected);
   }
 
   // Pictures.
@@ -198,11 +198,11 @@ void TVar::GetDefinition(TVarDefinitionXfer& x) {
   // Clock roll-overs.
   x.DateRolloverList.Clear();
   for (int t = 0; t <= 8; ++t) {
-    const unsigned id = t <= 6 ? 9115 + static_cast<unsigned>(t) : (t == 7 ? 9229 : 9237);
+    const unsigned id = t <= 6 ? Msg::DateRolloverNames + static_cast<unsigned>(t) : (t == 7 ? Msg::WeeklyRolloverName : Msg::DailyRolloverName);
     Add(x.DateRolloverList, LoadResString(id), static_cast<uint32_t>(t), t == DateRolloverType);
   }
   x.WeekdayList.Clear();
-  for (int d = 0; d < 7; ++d) Add(x.WeekdayList, LoadResString(9230 + static_cast<unsigned>(d)), static_cast<uint32_t>(d), d == WeekRoloverType);
+  for (int d = 0; d < 7; ++d) Add(x.WeekdayList, LoadResString(Msg::WeekdayNames + static_cast<unsigned>(d)), static_cast<uint32_t>(d), d == WeekRoloverType);
   x.RolloverTime = RolloverTime;
   x.FixedChoice = -1;
 }

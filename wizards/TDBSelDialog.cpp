@@ -90,7 +90,7 @@ void TDBSelDialog::CmDelete() {
   if (rows.empty()) return;
   const bool several = rows.size() > 1;
   int answer = 0;
-  ReportError(this, several ? 6524 : 6502, &answer);
+  ReportError(this, several ? Msg::DeleteConnectionsQuestion : Msg::DeleteConnectionQuestion, &answer);
   if (answer != 4) return;
   int removed = 0;
   for (const int selected : rows) {
@@ -100,13 +100,13 @@ void TDBSelDialog::CmDelete() {
     const bool lookup = f->OperatorKind == OpDatabaseLookup;
     if (f->IsUsed(true)) {
       if (!several) {
-        ReportError(this, lookup ? 1285 : 1074);
+        ReportError(this, lookup ? Msg::ConnectionInUse : Msg::FunctionInUse);
         break;
       }
       char description[10241] = {};
       f->GetDescriptionText(description, sizeof description - 1, false);
       int skip = 0;
-      ReportError(this, lookup ? 6525 : 6526, &skip, description);
+      ReportError(this, lookup ? Msg::ConnectionInUseSkipQuestion : Msg::FunctionInUseSkipQuestion, &skip, description);
       if (skip == 1) continue;
       break;
     }

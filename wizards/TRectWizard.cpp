@@ -192,9 +192,9 @@ void TRectWizard::RadiusChanged() {
 void TRectWizard::CBRoundedClicked() {
   for (TUnitEdit* e : {thicknessX_, thicknessY_, roundThickness_, radius_}) e->ShowWindow(SW_HIDE);
   const bool rounded = rounded_->GetCheck() == BF_CHECKED;
-  group_->SetCaption(LoadResString(rounded ? 7521 : 9048));
-  firstCaption_->SetText(LoadResString(rounded ? 9190 : 9188));
-  secondCaption_->SetText(LoadResString(rounded ? 9191 : 9189));
+  group_->SetCaption(LoadResString(rounded ? Msg::SettingsCaption : Msg::BoxCaption));
+  firstCaption_->SetText(LoadResString(rounded ? Msg::LineThicknessCaption : Msg::HorizontalLinesCaption));
+  secondCaption_->SetText(LoadResString(rounded ? Msg::CornerRadiusCaption : Msg::VerticalLinesCaption));
   (rounded ? roundThickness_ : thicknessX_)->ShowWindow(SW_SHOW);
   (rounded ? radius_ : thicknessY_)->ShowWindow(SW_SHOW);
   UpdateGraphicsCheck();

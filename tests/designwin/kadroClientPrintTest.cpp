@@ -355,7 +355,6 @@ TEST_F(PrintCommandTest, PrinterPropertiesTakeTheDriversCutterAndMarkTheDocument
   // the end of a job, so the label's cutter is off.
   EXPECT_FALSE(label->GetSettings().CutterMode);
   EXPECT_EQ(label->GetSettings().DriverValue1, 0);
-  EXPECT_FALSE(label->Binding.CutterOnSheet);
 }
 
 TEST_F(PrintCommandTest, ACancelledPrinterSetupKeepsThePrinter) {

@@ -190,6 +190,62 @@ TEST_F(LabelReaderTest, AMissingPrinterFallsBackToTheDefaultWhileAJobFileRuns) {
   EXPECT_FALSE(doc->IsDirty());
 }
 
+// The saved printer name is the one the file stored, whatever printer the label is bound to
+// now; a label that was never read has none.
+TEST_F(LabelReaderTest, TheSavedPrinterNameIsTheOneTheFileStored) {
+  EXPECT_EQ(TLabel(false).Binding.GetSavedPrinterName(), "");
+  ForcedPrinter = "Dock 300";
+  auto doc = SaveAndOpen([](TLabel& label) {
+    FillSampleLabel(label, 2, false);
+    label.GetSettings().StockName.clear();
+    OnPrinter(label, "Dock 203");
+  });
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetLabel()->GetPrinter().GetDevice(), "Dock 300");
+  EXPECT_EQ(doc->GetLabel()->Binding.GetSavedPrinterName(), "Dock 203");
+}
+
+// A label of two colours saved while it shows its second colour runs right to left. The file holds its left
+// offset; the binding after the open mirrors it once, so that the label shows what it showed
+// when it was saved, and saving it again stores the same left offset.
+TEST_F(LabelReaderTest, ALabelShowingItsSecondColourHasItsOffsetMirroredOnceAfterTheOpen) {
+  auto fill = [](TLabel& label) {
+    FillSampleLabel(label, 2, false);
+    label.GetSettings().StockName.clear();
+    OnPrinter(label, "Dock 300");  // a printer of two colours keeps the label's
+    TLabelSettings& s = label.GetSettings();
+    s.TwoSided = true;
+    s.CurrentSide = 1;
+    s.LabelSizeX = 4000;
+    s.WebX = 1;
+    s.LabelOffsetX = 300;
+  };
+  auto doc = SaveAndOpen(fill);
+  ASSERT_NE(doc, nullptr);
+  TLabel& label = *doc->GetLabel();
+  ASSERT_TRUE(label.GetSettings().IsAcrossReversed());
+  label.Binding.ChangePrinter(true, false, true);
+  const TLabelSettings& s = label.GetSettings();
+  ASSERT_TRUE(s.OffsetSaved);
+  EXPECT_EQ(s.SavedOffsetX, 300);
+  // The mirrored offset is the right margin the left one leaves.
+  EXPECT_EQ(s.LabelOffsetX, s.PhysPageSizeX - s.LabelSizeX - 300);
+  EXPECT_NE(s.LabelOffsetX, 300);
+  // Once: another binding leaves it mirrored as it is.
+  const long mirrored = s.LabelOffsetX;
+  label.Binding.ChangePrinter(false, false, true);
+  EXPECT_EQ(s.LabelOffsetX, mirrored);
+
+  // Saved again, the file still holds the left offset.
+  ASSERT_TRUE(doc->Commit(true));
+  auto again = std::make_unique<kadroDocument>(nullptr, &manager_);
+  again->SetDocPath(InHome("read.lbl"));
+  doc.reset();
+  ASSERT_TRUE(again->InitDoc());
+  ASSERT_TRUE(again->Open(0));
+  EXPECT_EQ(again->GetLabel()->GetSettings().LabelOffsetX, 300);
+}
+
 TEST_F(LabelReaderTest, PromptedVariablesFindTheirObjectByNameAndUnusedOutsideOutputsLeave) {
   auto doc = SaveAndOpen([](TLabel& label) {
     FillSampleLabel(label, 3, false);
