@@ -14,6 +14,35 @@ class DesignWindowDisplayTest : public kadro::test::ExampleOnDisplayTest {
   static bool Red(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
   static bool Caption(COLORREF c) { return GetBValue(c) > 150 && GetRValue(c) < 100 && GetGValue(c) < 150; }
 
+  // The example label saved with one guide line, for the question "Delete all guide lines?".
+  void SaveWithAGuideLine() {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(label_);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    doc.GetLabel()->AddGuideLine(true, POINT{0, 3000});
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  size_t GuideLinesSaved() {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument saved(nullptr, &manager);
+    saved.SetDocPath(label_);
+    EXPECT_TRUE(saved.InitDoc() && saved.Open(0));
+    return saved.GetLabel()->GetSettings().GuideLines.size();
+  }
+  // The script's part that asks View > Delete all guide lines and finds the question as $box
+  // (exit 11 when none came).
+  static std::string AskToDeleteTheGuideLines() {
+    return "xdotool windowfocus --sync $frame key --clearmodifiers alt+v; sleep 0.5; xdotool key d\n"
+           "box=\n"
+           "for i in $(seq 50); do\n"
+           "  box=$(xdotool search --onlyvisible --name '^Zarezur Ida$' | grep -v \"^$frame\\$\" | head -1)\n"
+           "  [ -n \"$box\" ] && break; sleep 0.2\n"
+           "done\n"
+           "[ -n \"$box\" ] || end 11\n";
+  }
+
   // Checks one screenshot of the frame at its place g: the status bar along the window's bottom
   // edge names the printer, the colour palette lies along its right edge.
   void ExpectBarsAlongTheEdges(const std::string& shot, const RECT& g, const char* when) {
@@ -108,24 +137,10 @@ TEST_F(DesignWindowDisplayTest, TheRulerShowsItsScaleAndTheCounterItsValue) {
 
 // Delete all guide lines asks first; No keeps them, and the label has nothing to save.
 TEST_F(DesignWindowDisplayTest, AQuestionAnsweredNoLeavesTheLabelAsItWas) {
-  kadroDocManager manager(dmMDI, nullptr, {});
-  {
-    kadroDocument doc(nullptr, &manager);
-    doc.SetDocPath(label_);
-    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
-    doc.GetLabel()->AddGuideLine(true, POINT{0, 3000});
-    doc.SetDirty(true);
-    ASSERT_TRUE(doc.Commit(true));
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveWithAGuideLine());
   const std::string asked = InHome("asked.png");
   const int code = RunProgram(
-      "xdotool windowfocus --sync $frame key --clearmodifiers alt+v; sleep 0.5; xdotool key d\n"
-      "box=\n"
-      "for i in $(seq 50); do\n"
-      "  box=$(xdotool search --onlyvisible --name '^Zarezur Ida$' | grep -v \"^$frame\\$\" | head -1)\n"
-      "  [ -n \"$box\" ] && break; sleep 0.2\n"
-      "done\n"
-      "[ -n \"$box\" ] || end 11\n"
+      AskToDeleteTheGuideLines() +
       "sleep 0.5; geom $box > '" + InHome("box.txt") + "'; import -window root '" + asked + "'\n"
       "xdotool windowfocus --sync $box key --clearmodifiers alt+n; sleep 1\n"
       // Nothing changed: Exit ends the program without a question.
@@ -138,32 +153,15 @@ TEST_F(DesignWindowDisplayTest, AQuestionAnsweredNoLeavesTheLabelAsItWas) {
   const std::string text = Text(asked, &box);
   EXPECT_NE(text.find("Delete all guide lines of the label?"), std::string::npos) << text;
   EXPECT_NE(text.find("No"), std::string::npos) << "the question offers no No: " << text;
-  kadroDocument saved(nullptr, &manager);
-  saved.SetDocPath(label_);
-  ASSERT_TRUE(saved.InitDoc() && saved.Open(0));
-  EXPECT_EQ(saved.GetLabel()->GetSettings().GuideLines.size(), 1u);
+  EXPECT_EQ(GuideLinesSaved(), 1u);
 }
 
 // The same question closed by the window manager (its close button, Alt+F4) instead of a button:
 // that is its No, and the program goes on with the label as it was.
 TEST_F(DesignWindowDisplayTest, AQuestionClosedByTheWindowManagerIsItsNo) {
-  kadroDocManager manager(dmMDI, nullptr, {});
-  {
-    kadroDocument doc(nullptr, &manager);
-    doc.SetDocPath(label_);
-    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
-    doc.GetLabel()->AddGuideLine(true, POINT{0, 3000});
-    doc.SetDirty(true);
-    ASSERT_TRUE(doc.Commit(true));
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveWithAGuideLine());
   const int code = RunProgram(
-      "xdotool windowfocus --sync $frame key --clearmodifiers alt+v; sleep 0.5; xdotool key d\n"
-      "box=\n"
-      "for i in $(seq 50); do\n"
-      "  box=$(xdotool search --onlyvisible --name '^Zarezur Ida$' | grep -v \"^$frame\\$\" | head -1)\n"
-      "  [ -n \"$box\" ] && break; sleep 0.2\n"
-      "done\n"
-      "[ -n \"$box\" ] || end 11\n"
+      AskToDeleteTheGuideLines() +
       "sleep 0.5; xdotool windowfocus --sync $box key --clearmodifiers alt+F4; sleep 1\n"
       "kill -0 $pid 2>/dev/null || end 12\n"
       // Nothing changed: Exit ends the program without a question.
@@ -176,10 +174,7 @@ TEST_F(DesignWindowDisplayTest, AQuestionClosedByTheWindowManagerIsItsNo) {
                      << ReadFile(InHome("program.out"));
   // The toolkit complains when the box is destroyed twice (once by the window manager's close).
   EXPECT_EQ(ReadFile(InHome("program.out")).find("CRITICAL"), std::string::npos) << ReadFile(InHome("program.out"));
-  kadroDocument saved(nullptr, &manager);
-  saved.SetDocPath(label_);
-  ASSERT_TRUE(saved.InitDoc() && saved.Open(0));
-  EXPECT_EQ(saved.GetLabel()->GetSettings().GuideLines.size(), 1u);
+  EXPECT_EQ(GuideLinesSaved(), 1u);
 }
 
 // The pointer resting on an item of the open File menu shows the item's hint on the status bar;
