@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include "services/ProjectRCVersion.h"
+
 std::string VersionText() {
-  return "kadro " + std::to_string(KADRO_VERSION_MAJOR) + "." + std::to_string(KADRO_VERSION_MINOR) + "." +
-         std::to_string(KADRO_VERSION_PATCH);
+  // The version the About box shows.
+  const char* version = "";
+  ProjectRCVersion().GetProductVersion(version);
+  return std::string("kadro ") + version;
 }
 
 std::string UsageText() {

@@ -6,7 +6,7 @@
 
 // The usage text: how to call the program and what each switch does.
 std::string UsageText();
-// "kadro 2.0.0".
+// "kadro 2.0.0.1": the version and build number the About box shows.
 std::string VersionText();
 // Writes the usage or the version to standard output when the command line asks for one
 // ("--help", "-help", "-h", "-?", "/?"; "--version", "-version"); answers whether it did.

@@ -1,16 +1,5 @@
-// kadro-auto: drives a running kadro through its automation socket, one call a line.
-//
-//   $app = create Tessaly2.Application      a new object by ProgID
-//   $doc = open /path/label.lbl             a label file (GetObject)
-//   get $app ErrorID                        property read
-//   put $doc LabelFileName s:/tmp/x.lbl     property write
-//   call $doc Print s:3                     method call; arguments i:5 h:5 b:true d:2.5 s:text
-//                                           s:"two words" o:$doc e: (empty)
-//   release $doc
-//   describe $doc                           the class, its members and their ids
-// Members are named (any case) or given by id as #4. Each line prints "ok <type> <value>" or
-// "error 0x<code> <text>". When nothing answers on the socket, "kadro -Automation" from this
-// program's folder is started. Lines come from the files named as arguments, else standard input.
+// kadro-auto: drives a running kadro through its automation socket, one call a line; kUsage
+// below says how (and is what --help prints).
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/ole/OleTypes.h"

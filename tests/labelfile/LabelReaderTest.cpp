@@ -49,6 +49,11 @@ class StockServer : public TAutoDispatch {
   int fetches = 0;
 };
 
+void OnPrinter(TLabel& label, const std::string& device) {
+  label.Binding.NoPrinter = false;
+  label.Printer.SetPrinterByName(device);
+}
+
 class LabelReaderTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
@@ -68,6 +73,14 @@ class LabelReaderTest : public kadro::test::KadroTest {
     KadroTest::TearDown();
   }
 
+  // The sample label of two objects, with no stock, saved on a printer and opened again.
+  std::unique_ptr<kadroDocument> SaveOnPrinterAndOpen(const char* printer) {
+    return SaveAndOpen([printer](TLabel& label) {
+      FillSampleLabel(label, 2, false);
+      label.GetSettings().StockName.clear();
+      OnPrinter(label, printer);
+    });
+  }
   // Saves the label's document and opens the file again.
   std::unique_ptr<kadroDocument> SaveAndOpen(const std::function<void(TLabel&)>& fill) {
     const std::string path = InHome("read.lbl");
@@ -86,11 +99,6 @@ class LabelReaderTest : public kadro::test::KadroTest {
   kadroDocManager manager_{dmMDI, nullptr, {}};
   std::shared_ptr<StockServer> server_ = std::make_shared<StockServer>();
 };
-
-void OnPrinter(TLabel& label, const std::string& device) {
-  label.Binding.NoPrinter = false;
-  label.Printer.SetPrinterByName(device);
-}
 
 TEST_F(LabelReaderTest, ALinkedStockDecidesLayoutPrinterAndPictureAndItsFilesAreDeleted) {
   server_->definition =
@@ -158,22 +166,14 @@ TEST_F(LabelReaderTest, AnUnlinkedStockOnlyGivesItsPrintFlagAndAFailedFetchChang
 
 TEST_F(LabelReaderTest, AForcedPrinterTakesThePlaceOfTheStoredOne) {
   ForcedPrinter = "Dock 300";
-  auto doc = SaveAndOpen([](TLabel& label) {
-    FillSampleLabel(label, 2, false);
-    label.GetSettings().StockName.clear();
-    OnPrinter(label, "Dock 203");
-  });
+  auto doc = SaveOnPrinterAndOpen("Dock 203");
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->GetLabel()->GetPrinter().GetDevice(), "Dock 300");
   EXPECT_EQ(doc->GetLabel()->StoredDeviceName, "Dock 203");
 }
 
 TEST_F(LabelReaderTest, AMissingPrinterFallsBackToTheDefaultWhileAJobFileRuns) {
-  auto doc = SaveAndOpen([](TLabel& label) {
-    FillSampleLabel(label, 2, false);
-    label.GetSettings().StockName.clear();
-    OnPrinter(label, "Dock 300");
-  });
+  auto doc = SaveOnPrinterAndOpen("Dock 300");
   ASSERT_NE(doc, nullptr);
   // The printer goes away; the file still names it.
   KadroPrinters.Flush();
@@ -195,11 +195,7 @@ TEST_F(LabelReaderTest, AMissingPrinterFallsBackToTheDefaultWhileAJobFileRuns) {
 TEST_F(LabelReaderTest, TheSavedPrinterNameIsTheOneTheFileStored) {
   EXPECT_EQ(TLabel(false).Binding.GetSavedPrinterName(), "");
   ForcedPrinter = "Dock 300";
-  auto doc = SaveAndOpen([](TLabel& label) {
-    FillSampleLabel(label, 2, false);
-    label.GetSettings().StockName.clear();
-    OnPrinter(label, "Dock 203");
-  });
+  auto doc = SaveOnPrinterAndOpen("Dock 203");
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->GetLabel()->GetPrinter().GetDevice(), "Dock 300");
   EXPECT_EQ(doc->GetLabel()->Binding.GetSavedPrinterName(), "Dock 203");
