@@ -5,9 +5,11 @@
 #include "services/ProjectRCVersion.h"
 
 std::string VersionText() {
-  // The version the About box shows.
+  // The version the About box shows. The text lives in the version block,
+  // so the block must outlive the pointer it hands out.
+  ProjectRCVersion block;
   const char* version = "";
-  ProjectRCVersion().GetProductVersion(version);
+  block.GetProductVersion(version);
   return std::string("kadro ") + version;
 }
 
