@@ -21,16 +21,28 @@ void TWAxisData::Recalc(const TAxisData& layout, int unitKind) {
   } else if (unitKind == 5) {
     f = 2.54L;
   }
-  const long double offsets = static_cast<long double>(layout.offset1) + layout.offset2;
-  Minimum = layout.step > 0 ? RoundSize((layout.step + offsets) * f) : 0;
-  Maximum = layout.extent > 0 ? RoundSize((layout.extent + offsets) * f) : 0;
-  const int count = layout.count > 0 ? layout.count : 0;
-  std::vector<int32_t> steps(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const long double m = i < static_cast<int>(layout.multipliers.size()) ? layout.multipliers[i] : 0;
-    steps[static_cast<size_t>(i)] = RoundSize((offsets + m * layout.step) * f);
+  if (!(last_.Valid && last_.Factor == f && last_.Step == layout.step && last_.Extent == layout.extent &&
+        last_.Offset1 == layout.offset1 && last_.Offset2 == layout.offset2 && last_.Count == layout.count &&
+        last_.Multipliers == layout.multipliers)) {
+    const long double offsets = static_cast<long double>(layout.offset1) + layout.offset2;
+    last_.Minimum = layout.step > 0 ? RoundSize((layout.step + offsets) * f) : 0;
+    last_.Maximum = layout.extent > 0 ? RoundSize((layout.extent + offsets) * f) : 0;
+    const int count = layout.count > 0 ? layout.count : 0;
+    last_.Steps.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const long double m = i < static_cast<int>(layout.multipliers.size()) ? layout.multipliers[i] : 0;
+      last_.Steps[static_cast<size_t>(i)] = RoundSize((offsets + m * layout.step) * f);
+    }
+    last_.Valid = true;
+    last_.Factor = f;
+    last_.Step = layout.step, last_.Extent = layout.extent, last_.Offset1 = layout.offset1, last_.Offset2 = layout.offset2;
+    last_.Count = layout.count;
+    last_.Multipliers = layout.multipliers;
   }
-  Steps = std::move(steps);
+  // The sizes may have been changed since (Assign, a swap of the axes): they are set every time.
+  Minimum = last_.Minimum;
+  Maximum = last_.Maximum;
+  Steps = last_.Steps;
 }
 
 void TWAxisData::Assign(const TWAxisData& other) {

@@ -36,6 +36,21 @@ class TWAxisData {
   int32_t Current = 0;  // step index with steps, else the size itself
   TLabelCore* Label;
   bool Horizontal;
+
+ private:
+  // What the last derivation started from and gave. A barcode derives its axes again for every
+  // label it prints, from the same layout nearly always, and the derivation's arithmetic in long
+  // double was a tenth of a label's time on the job's thread.
+  struct Derived {
+    bool Valid = false;
+    long double Factor = 0;
+    int32_t Step = 0, Extent = 0, Offset1 = 0, Offset2 = 0;
+    int Count = 0;
+    std::vector<int32_t> Multipliers;
+    int32_t Minimum = 0, Maximum = 0;
+    std::vector<int32_t> Steps;
+  };
+  Derived last_;
 };
 
 class TResizeData {

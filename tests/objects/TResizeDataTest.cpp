@@ -19,8 +19,8 @@ struct AxisCase {
   std::vector<int32_t> steps;
 };
 
-TEST_F(ResizeDataTest, AxisSizesFromLayoutData) {
-  const AxisCase cases[] = {
+std::vector<AxisCase> AxisCases() {
+  return {
       {"dots at 203 dpi", 2, 203, 2, 0, 0, 0, {1, 2, 3}, 25, 0, {25, 50, 75}},
       {"dots with offsets and extent", 2, 300, 10, 100, 1, 1, {1, 2}, 102, 864, {102, 186}},
       {"thousandths of an inch", 5, 203, 10, 0, 0, 0, {}, 25, 0, {}},
@@ -28,17 +28,28 @@ TEST_F(ResizeDataTest, AxisSizesFromLayoutData) {
       {"no step gives no minimum", 6, 203, 0, -5, 0, 0, {}, 0, 0, {}},
       // A label without a printer resolution has no dot size: label units stand in.
       {"dots without a resolution", 2, 0, 40, 0, 0, 0, {1}, 40, 0, {40}},
+      // The same layouts again, but for one value each.
+      {"dots at 300 dpi", 2, 300, 2, 0, 0, 0, {1, 2, 3}, 17, 0, {17, 34, 51}},
+      {"another multiplier", 2, 300, 2, 0, 0, 0, {1, 2, 4}, 17, 0, {17, 34, 68}},
+      {"another offset", 2, 300, 10, 100, 1, 2, {1, 2}, 110, 872, {110, 195}},
   };
-  for (const AxisCase& c : cases) {
+}
+
+TAxisData Layout(const AxisCase& c) {
+  TAxisData layout(true);
+  layout.step = c.step;
+  layout.extent = c.extent;
+  layout.offset1 = c.offset1;
+  layout.offset2 = c.offset2;
+  if (!c.multipliers.empty()) layout.SetArray(c.multipliers.data(), static_cast<int>(c.multipliers.size()));
+  return layout;
+}
+
+TEST_F(ResizeDataTest, AxisSizesFromLayoutData) {
+  for (const AxisCase& c : AxisCases()) {
     SCOPED_TRACE(c.name);
     label->PrinterScale.dpiX = c.dpi;
-    TAxisData layout(true);
-    layout.step = c.step;
-    layout.extent = c.extent;
-    layout.offset1 = c.offset1;
-    layout.offset2 = c.offset2;
-    if (!c.multipliers.empty())
-      layout.SetArray(c.multipliers.data(), static_cast<int>(c.multipliers.size()));
+    const TAxisData layout = Layout(c);
     TWAxisData axis(true, label.get());
     axis.Current = 1;
     axis.Recalc(layout, c.unitKind);
@@ -47,6 +58,28 @@ TEST_F(ResizeDataTest, AxisSizesFromLayoutData) {
     EXPECT_EQ(axis.Steps, c.steps);
     EXPECT_EQ(axis.Current, 1);  // the layout chooses the step, not the derivation
   }
+}
+
+// One axis derived again and again, as a barcode's are on every label: each derivation gives what
+// a fresh axis gives for its layout and resolution, even after its sizes were changed between.
+TEST_F(ResizeDataTest, AnAxisDerivedAgainFollowsEachLayout) {
+  TWAxisData axis(true, label.get());
+  const std::vector<AxisCase> cases = AxisCases();
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const AxisCase& c = cases[round == 0 ? i : cases.size() - 1 - i];
+      SCOPED_TRACE(c.name);
+      label->PrinterScale.dpiX = c.dpi;
+      axis.Recalc(Layout(c), c.unitKind);
+      EXPECT_EQ(axis.Minimum, c.minimum);
+      EXPECT_EQ(axis.Maximum, c.maximum);
+      EXPECT_EQ(axis.Steps, c.steps);
+      // The same layout once more, after the sizes were changed (a swap of the axes does).
+      axis.Minimum = 1, axis.Maximum = 2, axis.Steps = {3};
+      axis.Recalc(Layout(c), c.unitKind);
+      EXPECT_EQ(axis.Minimum, c.minimum);
+      EXPECT_EQ(axis.Steps, c.steps);
+    }
 }
 
 TEST_F(ResizeDataTest, VerticalAxisUsesTheVerticalResolution) {
