@@ -1,5 +1,6 @@
 #include "app/TSplashDialog.h"
 
+#include "services/ProjectRCVersion.h"
 #include "services/TDeskTop.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/utility/TBitmapButton.h"
@@ -12,7 +13,7 @@ TSplashDialog::TSplashDialog(TWindow* parent, unsigned resId, TModule* module) :
 
 void TSplashDialog::SetupWindow() {
   TDialog::SetupWindow();
-  SetCaption("Zarezur Ida");
+  SetCaption(KadroProductName);
   const SIZE screen = GetWindowBackend().ScreenSize();
   // Centred with truncation toward zero; a screen smaller than the window gives a negative edge.
   MoveWindow((screen.cx - kWidth) / 2, (screen.cy - kHeight) / 2, kWidth, kHeight, true);
