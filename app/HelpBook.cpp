@@ -24,12 +24,16 @@ struct TDesktopOpener {
 constexpr TDesktopOpener kDesktopOpeners[] = {
     {"xdg-open", nullptr}, {"gio", "open"}, {"x-www-browser", nullptr}, {"sensible-browser", nullptr}};
 
+// How long an opener is watched: one that finds no browser says so at once, while one that
+// shows the page itself may run on as long as the page is open.
+constexpr int kOpenerWatchMs = 1500;
+
 bool DesktopOpen(const std::string& uri) {
   for (const TDesktopOpener& opener : kDesktopOpeners) {
     std::vector<std::string> arguments;
     if (opener.verb != nullptr) arguments.emplace_back(opener.verb);
     arguments.push_back(uri);
-    if (kadro::platform::StartProgram(opener.program, arguments)) return true;
+    if (kadro::platform::StartProgramWatched(opener.program, arguments, kOpenerWatchMs)) return true;
   }
   return false;
 }

@@ -26,7 +26,8 @@ class THelpBook {
   std::string PageFile(uintptr_t topic) const;
 
   // What opens a URI; the desktop's opener (xdg-open, else gio, else the Debian browser choice)
-  // unless a test puts its own. It answers false when none of them could be started.
+  // unless a test puts its own. It answers false when none of them could be started or each one
+  // failed at once (no browser to hand the page to).
   using TOpener = std::function<bool(const std::string& uri)>;
   static void SetOpener(TOpener opener);
 

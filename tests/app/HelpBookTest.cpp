@@ -121,6 +121,11 @@ class HelpWithoutOpenerTest : public HelpBookTest {
 };
 
 TEST_F(HelpWithoutOpenerTest, NoOpenerNamesThePagesFileInAMessage) {
+  // The openers there are find nothing to open the page with.
+  for (const char* name : {"xdg-open", "gio"}) {
+    WriteFile(bin_ + "/" + name, "#!/bin/sh\nexit 4\n");
+    chmod((bin_ + "/" + name).c_str(), 0755);
+  }
   EXPECT_TRUE(ShowHelp(0, HELP_FINDER, 0));
   EXPECT_TRUE(ShowHelp(0, HELP_CONTEXT, 24333));
   EXPECT_TRUE(ShowHelp(0, HELP_CONTEXT, 4711));  // no page of its own: the contents
@@ -135,7 +140,11 @@ TEST_F(HelpWithoutOpenerTest, NoOpenerNamesThePagesFileInAMessage) {
 }
 
 TEST_F(HelpWithoutOpenerTest, AnotherOpenerOnThePathOpensThePage) {
-  // GLib's opener, as a bare window manager's desktop may have it without xdg-open.
+  // An xdg-open that finds no browser fails at once; GLib's opener, as a bare window manager's
+  // desktop may have it, then opens the page.
+  const std::string xdgOpen = bin_ + "/xdg-open";
+  WriteFile(xdgOpen, "#!/bin/sh\nexit 3\n");
+  chmod(xdgOpen.c_str(), 0755);
   const std::string gio = bin_ + "/gio";
   WriteFile(gio, "#!/bin/sh\nprintf '%s' \"$*\" > \"$KADRO_HOME/started\"\n");
   chmod(gio.c_str(), 0755);
