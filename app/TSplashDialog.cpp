@@ -19,6 +19,10 @@ void TSplashDialog::SetupWindow() {
   MoveWindow((screen.cx - kWidth) / 2, (screen.cy - kHeight) / 2, kWidth, kHeight, true);
   picture_->MoveWindow(2, 2, 500, 400);
   background_->MoveWindow(0, 0, kWidth, kHeight);
+  // The disabled button under the picture only gives it a raised face. A toolkit button is drawn
+  // over the windows that draw themselves, whatever their order, and would hide the picture; the
+  // dialog's own face is the same colour.
+  background_->ShowWindow(SW_HIDE);
   status_->MoveWindow(2, 401, 500, 20);
   status_->SetWindowFont(DeskTop.DialogFontFace, -11, 400, true);
 }
