@@ -14,6 +14,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"
 #include "printrun/JobCommand.h"
 #include "printrun/PrintTarget.h"
@@ -190,8 +191,19 @@ void TJobFileRunner::ReportFileRefused(const std::string& path) {
   ReportError(nullptr, kJobFileRefused);
 }
 
+const std::vector<std::string>& TJobFileRunner::PrinterPortFolders() {
+  if (!portFolders_) {
+    portFolders_.emplace();
+    for (const kadro::platform::PrinterInfo& p : kadro::platform::EnumPrinters())
+      if (!p.IsCupsQueue && !p.Port.empty() && p.Port.front() == '/')
+        portFolders_->push_back(fs::path(p.Port).parent_path().string());
+  }
+  return *portFolders_;
+}
+
 bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
   JobPort.clear();
+  portFolders_.reset();
   StopSignal = 0;
   std::vector<std::u16string> lines;
   if (!ReadJobLines(path, lines)) {
@@ -291,9 +303,12 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
   const bool direct = !AutoPreviewDataFile.empty() || mode == 2 || mode == 3;
   const JobCommand cmd = ParseJobCommand(line);
   // Every file the command makes is opened from the allowed folders, with no link followed; the
-  // program's own temporary folder holds the pieces of a print that is added to a file.
+  // program's own temporary folder holds the pieces of a print that is added to a file. A print
+  // that names no file goes to its printer's own port, which the user declared: its folder is
+  // reachable too (the names a job gives are checked against the allowed folders alone).
   std::vector<std::string> writable = AllowedFolders();
   writable.push_back(kadro::platform::TempDir());
+  for (const std::string& folder : PrinterPortFolders()) writable.push_back(folder);
   const kadro::platform::TWriteConfinement confinement(writable);
   switch (cmd.Code) {
     case JobCmdLabel:

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,13 @@ class TJobFileRunner {
   bool ImportLabel(const std::string& source, const std::string& target, int importer, int format);
   void EndSessionAfterFailure();
 
+  // The folders of the declared printers' own ports (a file of the user's, a device), read once
+  // a job file: a print that names no file goes there, and the confinement lets it.
+  const std::vector<std::string>& PrinterPortFolders();
+
   // The folder of the job file being run; empty between files.
   std::string jobFolder_;
+  std::optional<std::vector<std::string>> portFolders_;
   // The last line ended the file as planned (RETURN, or QUIT in a run that stays open).
   bool lastStopPlanned_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "automation/AutomationServer.h"
 #include "platform/print/PrinterWatch.h"
+#include "platform/toolbars/KBarsMenu.h"
 #include "platform/ole/TAutoConnection.h"
 
 #include "services/ErrorReport.h"
@@ -147,8 +148,8 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND_ENABLE(Cmd::TextToolSecondVariant, CeViewCommand),
   EV_COMMAND_AND_ENABLE(Cmd::CheckDigits, CmCheckDigitTool, CeNotPrinting),
   EV_COMMAND_AND_ENABLE(Cmd::SendByMail, CmSendMail, CeSendMail),
-  EV_MESSAGE(31990, CmRecentFile),
-  EV_MESSAGE(1530, EvActivateChild),
+  EV_MESSAGE(kadro::platform::toolbars::KBarsRecentFileMessage, CmRecentFile),
+  EV_MESSAGE(kadro::platform::toolbars::KBarsActivateChildMessage, EvActivateChild),
   EV_COMMAND_AND_ENABLE(Cmd::EmbedGraphics, CmEmbedGraphics, CeEmbedGraphics),
   EV_COMMAND_AND_ID(Cmd::IgnoredFirst, CmIgnored),
   EV_COMMAND_ENABLE(Cmd::IgnoredFirst, CeIgnored),

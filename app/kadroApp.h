@@ -102,12 +102,12 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   // The reserved ids 31920 to 31935: answered, and nothing done.
   void CmIgnored(UINT id);
   void CeIgnored(TCommandEnabler& ce);
-  // Message 1530 of the toolbar library's window menu: activates the MDI child it names.
+  // The toolbar library's window-menu message: activates the MDI child it names.
   LRESULT EvActivateChild(WPARAM child, LPARAM);
   // Command 818 turns the "Embed Graphics" preference over and saves the preferences.
   void CmEmbedGraphics();
   void CeEmbedGraphics(TCommandEnabler& ce);
-  // Message 31990 of the toolbar library's recent-file menu (the item's index first): brings an
+  // The toolbar library's recent-file message (the item's index first): brings an
   // open file to the front, else opens it (read-only files without the save question); a file
   // that is gone is reported (32504) and leaves the list.
   LRESULT CmRecentFile(WPARAM index, LPARAM);

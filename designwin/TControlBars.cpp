@@ -52,9 +52,14 @@ void TExBarWindow::EvCommandEnable(TCommandEnabler& ce) {
 TKadroControlBar::TKadroControlBar(TWindow* frame, int id, const std::string& title, std::vector<int> buttonIds)
     : TExBarWindow(frame, id, title, std::move(buttonIds)), Frame(dynamic_cast<TKadroFrame*>(frame)) {}
 
+namespace {
+// Each bar's caption is the language module's text numbered this much below the bar's id.
+constexpr int kBarCaptionTextOffset = 3150;
+}  // namespace
+
 void TKadroControlBar::SetupWindow() {
   TExBarWindow::SetupWindow();
-  const std::string caption = LoadResString(static_cast<unsigned>(GetId() - 3150));
+  const std::string caption = LoadResString(static_cast<unsigned>(GetId() - kBarCaptionTextOffset));
   if (!caption.empty()) SetCaption(caption);
 }
 

@@ -12,7 +12,7 @@
 TListBoxData TSelectPrinterXfer;
 
 DEFINE_RESPONSE_TABLE1(TSelectPrinter, TDialog)
-  EV_CHILD_NOTIFY(891, LBN_DBLCLK, EvListDoubleClick),
+  EV_CHILD_NOTIFY(TSelectPrinter::PrinterListId, LBN_DBLCLK, EvListDoubleClick),
 END_RESPONSE_TABLE;
 
 namespace {
@@ -34,7 +34,7 @@ TSelectPrinter::TSelectPrinter(TWindow* parent, std::string& printerName, const 
     : TDialog(parent, resId, module),
       PrinterName(printerName),
       DriverName(driverName),
-      PrinterList(new TListBox(this, 891)),
+      PrinterList(new TListBox(this, PrinterListId)),
       InfoText(new TStatic(this, 897)) {
   PrinterList->SetTransferBuffer(&TSelectPrinterXfer);
 }

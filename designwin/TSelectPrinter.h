@@ -13,6 +13,8 @@ class TSelectPrinter : public TDialog {
   DECLARE_RESPONSE_TABLE(TSelectPrinter);
 
  public:
+  static constexpr int PrinterListId = 891;
+
   // printerName: on entry the stored printer's name, on OK the chosen printer's full name.
   TSelectPrinter(TWindow* parent, std::string& printerName, const std::string& driverName, unsigned resId = 91,
                  TModule* module = nullptr);

@@ -201,6 +201,8 @@ void TStockView::EvLButtonUp(UINT, POINT point) {
   TWindow::ReleaseCapture();
 }
 
+void TStockView::DocumentCommitted() { kadroChild::ShowModifiedMark(Child, false); }
+
 void TStockView::EvLButtonDblClk(UINT, POINT point) {
   TLabel* label = Label();
   if (label == nullptr) return;

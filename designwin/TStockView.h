@@ -48,6 +48,8 @@ class TStockView : public TWindowView, public TCommonViewData {
   void EvHScroll(UINT code, int pos);
   void EvVScroll(UINT code, int pos);
   void EvSetFocus();
+  // A saved stock loses its modified mark.
+  void DocumentCommitted() override;
   void FitPage();
   void FitLabel();
   void CmZoomIn();

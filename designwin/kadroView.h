@@ -110,6 +110,8 @@ class kadroView : public TOleView, public TCommonViewData {
   void SetupDC(TDC& dc) override;
   void Paint(TDC& dc, bool erase, const RECT& rect) override;
   bool CanClose() override;
+  // A saved label loses its modified mark.
+  void DocumentCommitted() override;
   void EvCommand(UINT id, HWND control, UINT notifyCode) override;
   bool SetDocTitle(const std::string& docName, int index) override;
 

@@ -105,6 +105,10 @@ void kadroView::TookFocus() {
   if (Child != nullptr) kadroChild::ShowModifiedMark(Child, Doc().IsDirty());
 }
 
+void kadroView::DocumentCommitted() {
+  if (Child != nullptr) kadroChild::ShowModifiedMark(Child, false);
+}
+
 // --- dialogs ---------------------------------------------------------------------------------
 
 void kadroView::CmAddGuideLine() {

@@ -140,6 +140,7 @@ bool TStockDocument::Commit(bool) {
   // Only a save that reached the disk clears the modified flag: otherwise closing would lose the
   // changes unasked.
   dirty_ = !saved;
+  if (saved) NotifyCommitted();
   return saved;
 }
 

@@ -433,7 +433,10 @@ bool kadroDocument::Commit(bool) {
   }
   // Only a save that reached the disk clears the modified flag: after a failure the changes are
   // still only in the document.
-  if (result) SetDirty(false);
+  if (result) {
+    SetDirty(false);
+    NotifyCommitted();
+  }
   if (result && !OpenedFilePath_.IsEmpty() && IsHttpPathW(OpenedFilePath_.Wide())) {
     // Web paths are stored back by the file library; none is configured in this program, so the
     // local file is what was saved.

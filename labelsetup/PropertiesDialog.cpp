@@ -18,11 +18,11 @@
 
 DEFINE_RESPONSE_TABLE1(PropertiesDialog, TMultiPage)
 EV_CHILD_NOTIFY(PropertiesDialog::RevisionListId, LBN_SELCHANGE, EvRevisionSelChange),
-EV_COMMAND(239, CmNothing),
-EV_COMMAND(836, CmNothing),
-EV_COMMAND(1637, CmNothing),
-EV_COMMAND(837, CmNothing),
-EV_COMMAND(1638, CmNothing),
+EV_COMMAND(PropertiesDialog::SpareCheck1Id, CmNothing),
+EV_COMMAND(PropertiesDialog::SpareCheck2Id, CmNothing),
+EV_COMMAND(PropertiesDialog::SpareCheck3Id, CmNothing),
+EV_COMMAND(PropertiesDialog::SpareButton1Id, CmNothing),
+EV_COMMAND(PropertiesDialog::SpareButton2Id, CmNothing),
 END_RESPONSE_TABLE;
 
 namespace {
@@ -175,8 +175,8 @@ PropertiesDialog::PropertiesDialog(TWindow* parent, TLabel* label, TModule* modu
   new TListBox(this, RevisionListId);
   for (const auto& f : kRevisionFields) new TEdit(this, f.id);
   for (const auto& f : kFileInfoFields) new TEdit(this, f.id);
-  for (int id : {239, 836, 1637}) new TCheckBox(this, id);
-  for (int id : {837, 1638}) new TButton(this, id);
+  for (int id : {SpareCheck1Id, SpareCheck2Id, SpareCheck3Id}) new TCheckBox(this, id);
+  for (int id : {SpareButton1Id, SpareButton2Id}) new TButton(this, id);
   new TLabelPreviewButton(this, label, PreviewId);
 }
 
@@ -214,8 +214,9 @@ void PropertiesDialog::TransferFields(TTransferDirection direction) {
   const struct {
     int id;
     uint16_t PropertiesDialogXfer::*state;
-  } checks[] = {{239, &PropertiesDialogXfer::Check239}, {836, &PropertiesDialogXfer::Check836},
-                {1637, &PropertiesDialogXfer::Check1637}};
+  } checks[] = {{SpareCheck1Id, &PropertiesDialogXfer::SpareCheck1},
+                {SpareCheck2Id, &PropertiesDialogXfer::SpareCheck2},
+                {SpareCheck3Id, &PropertiesDialogXfer::SpareCheck3}};
   for (const auto& c : checks)
     if (auto* box = dynamic_cast<TCheckBox*>(ChildWithId(c.id))) {
       if (direction == TTransferDirection::Set) box->SetCheck(x.*c.state);

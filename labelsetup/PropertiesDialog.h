@@ -20,7 +20,7 @@ struct PropertiesDialogXfer {
   TListBoxData Revisions;
   std::string RevisionKind, RevisionComment;
   std::string FileInfo1, FileInfo2, FileInfo3;
-  uint16_t Check239 = 0, Check836 = 0, Check1637 = 0;
+  uint16_t SpareCheck1 = 0, SpareCheck2 = 0, SpareCheck3 = 0;
   std::string Spare1, Spare2;
 };
 PropertiesDialogXfer& PropertiesXfer();
@@ -35,6 +35,9 @@ class PropertiesDialog : public TMultiPage {
   // Summary edits 947 (title) to 953 (revision number); the revision history; file information.
   static constexpr int FirstSummaryId = 947, RevisionListId = 954, RevisionKindId = 955, RevisionCommentId = 956,
                        PreviewId = 958, FileInfo1Id = 969, FileInfo2Id = 970, FileInfo3Id = 971;
+  // Hidden controls the template keeps in its tab order; their commands are answered and do nothing.
+  static constexpr int SpareCheck1Id = 239, SpareCheck2Id = 836, SpareCheck3Id = 1637, SpareButton1Id = 837,
+                       SpareButton2Id = 1638;
 
   PropertiesDialog(TWindow* parent, TLabel* label, TModule* module = nullptr);
   ~PropertiesDialog() override;

@@ -78,6 +78,12 @@ std::string TDocument::GetTitle() const {
   return slash == std::string::npos ? path_ : path_.substr(slash + 1);
 }
 
+void TDocument::NotifyCommitted() {
+  // A view may not leave the list from its notification, but copy it all the same.
+  const std::vector<TView*> views = views_;
+  for (TView* view : views) view->DocumentCommitted();
+}
+
 TView::TView(TDocument& doc) : doc_(&doc) { doc.views_.push_back(this); }
 
 TView::~TView() {

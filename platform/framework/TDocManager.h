@@ -62,6 +62,9 @@ class TDocument {
   virtual bool InitDoc() { return true; }
   virtual bool Open(int /*mode*/, const std::string& /*path*/ = std::string()) { return true; }
   virtual bool Commit(bool /*force*/) { return true; }
+  // Tells each view that the document now stands saved as it shows it; a document calls it after
+  // a commit that reached its file.
+  void NotifyCommitted();
   virtual bool IsOpen() const { return false; }
   virtual bool IsDirty() const { return false; }
   // A document that keeps no modified flag ignores it.
@@ -102,6 +105,8 @@ class TView {
   virtual const char* GetViewName() const = 0;
   // Whether the view lets its document close now.
   virtual bool CanClose() { return true; }
+  // The document was saved: what the view shows of unsaved changes goes.
+  virtual void DocumentCommitted() {}
 
  private:
   TDocument* doc_;

@@ -11,11 +11,14 @@ namespace kadro::platform::toolbars {
 inline constexpr UINT KBarsMruItem = 32100;
 inline constexpr UINT KBarsWindowItem = 32200;
 inline constexpr UINT KBarsWindowItemRoom = 64;
+// The messages the library posts to the frame for a chosen item.
+inline constexpr UINT KBarsRecentFileMessage = 31990;   // the recent file's index first
+inline constexpr UINT KBarsActivateChildMessage = 1530;  // the label window first
 
 // The frame whose menu shows the two lists (0: none).
 long KBarsAttachMenu(HWND frame);
-// A command of those items becomes the library's message to the frame: 31990 with the recent
-// file's index, 1530 with the label window. Answers whether the id was one of them.
+// A command of those items becomes the library's message to the frame (KBarsRecentFileMessage or
+// KBarsActivateChildMessage). Answers whether the id was one of them.
 bool KBarsMenuCommand(UINT id);
 
 }  // namespace kadro::platform::toolbars

@@ -64,8 +64,6 @@ void WriteMru(HKEY key, std::vector<std::string> items) {
 
 HWND menuFrame = 0;
 std::string mruEmptyText, windowsEmptyText;
-constexpr UINT kMsgRecentFile = 31990;
-constexpr UINT kMsgActivateChild = 1530;
 
 std::vector<std::string> MruItems() {
   HKEY key = State().initialised ? OpenMruKey() : 0;
@@ -172,13 +170,13 @@ bool KBarsMenuCommand(UINT id) {
   TWindow* frame = TWindow::FromHandle(menuFrame);
   if (IsMruItem(id)) {
     if (frame != nullptr && id - KBarsMruItem < MruItems().size())
-      frame->PostMessage(kMsgRecentFile, id - KBarsMruItem, 0);
+      frame->PostMessage(KBarsRecentFileMessage, id - KBarsMruItem, 0);
     return true;
   }
   if (IsWindowItem(id)) {
     const size_t index = id - KBarsWindowItem;
     if (frame != nullptr && index < State().windowMenu.size())
-      frame->PostMessage(kMsgActivateChild, reinterpret_cast<WPARAM>(State().windowMenu[index].first), 0);
+      frame->PostMessage(KBarsActivateChildMessage, reinterpret_cast<WPARAM>(State().windowMenu[index].first), 0);
     return true;
   }
   return false;

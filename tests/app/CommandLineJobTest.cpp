@@ -129,6 +129,33 @@ TEST_F(CommandLineJobTest, AJobFileRunsAndTheExitCodeSaysWhetherEveryJobPrinted)
   EXPECT_FALSE(fs::exists(InHome("jobs/bad.prn")));
 }
 
+// A job that names no file prints to its printer's own port, which the user declared outside the
+// job's folder: the print and a session reach it, while a file the job names in that folder is
+// still refused.
+TEST_F(CommandLineJobTest, AJobWithoutAPortPrintsToThePrintersOwnPort) {
+  const std::string plain =
+      WriteFile(InHome("jobs/plain.job"), "LABEL \"" + label + "\"\nSET Counter=000041\nPRINT 3\n");
+  EXPECT_EQ(Start({"-x", plain}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(fs::exists(InHome("shelf-0003.png")));
+  EXPECT_GT(fs::file_size(InHome("shelf.prn")), 0u);
+  EXPECT_FALSE(fs::exists(InHome("shelf.prn.part")));
+
+  ResetProcessState();
+  kadro::platform::InstallPrintDriverFactory();
+  fs::remove(InHome("shelf.prn"));
+  const std::string session = WriteFile(InHome("jobs/session.job"),
+                                        "LABEL \"" + label + "\"\nSESSIONSTART\nSESSIONPRINT 2\nSESSIONEND\n");
+  EXPECT_EQ(Start({"-x", session}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_GT(fs::file_size(InHome("shelf.prn")), 0u);
+
+  ResetProcessState();
+  kadro::platform::InstallPrintDriverFactory();
+  const std::string named =
+      WriteFile(InHome("jobs/named.job"), "LABEL \"" + label + "\"\nPORT ../beside.prn\nPRINT 1\n");
+  EXPECT_EQ(Start({"-x", named}), 1);
+  EXPECT_FALSE(fs::exists(InHome("beside.prn")));
+}
+
 // A job opens the user's label, sets its counter and prints: the label's values changed, but
 // with nobody there to answer the save question the file stays as the user saved it, and no
 // copy of it is written beside it either.

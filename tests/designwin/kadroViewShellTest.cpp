@@ -318,6 +318,24 @@ TEST_F(ViewInWindowTest, PropertiesOfTheActiveLabelMarkItModifiedOnlyOnOk) {
   (void)view;
 }
 
+TEST_F(ViewInWindowTest, ASaveThatReachesTheFileTakesTheModifiedMarkAwayAndAFailedOneKeepsIt) {
+  kadroView* view = OpenDesignWindow("saved");
+  kadroDocument& doc = *docs[0];
+  Box(view->Label(), false);
+  doc.SetDirty(true);
+  kadroChild::ShowModifiedMark(view->Child, true);
+  ASSERT_EQ(bar->GadgetText(TKadroStatusBar::ModifiedId), "*");
+
+  doc.SetDocPath(InHome("no such folder/saved.lbl"));
+  EXPECT_FALSE(doc.Commit(true));
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::ModifiedId), "*");
+
+  doc.SetDocPath(InHome("saved.lbl"));
+  EXPECT_TRUE(doc.Commit(true));
+  EXPECT_FALSE(doc.IsDirty());
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::ModifiedId), "");
+}
+
 TEST_F(ViewInWindowTest, AnExportInStoreModeGoesToTheLabelsOwnLocationWithoutAsking) {
   kadroView* view = OpenDesignWindow("export");
   TLabel* label = view->Label();
