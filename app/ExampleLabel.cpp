@@ -62,7 +62,7 @@ void DeclareExamplePrinters(const std::string& folder) {
   if (!FindPrinter(kExamplePdfPrinter)) {
     PrinterInfo p;
     p.Name = kExamplePdfPrinter;
-    p.Driver = "kadro PDF";
+    p.Driver = PdfFileDriverName;
     p.Port = JoinPath(folder, "kadro example.pdf");
     AddPrinter(p);
   }

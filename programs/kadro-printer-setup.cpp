@@ -1,9 +1,11 @@
-// Declares printers of our label-printer driver: the printer-driver installer that the program
-// offers when it finds no printer, and what scripts use to set up a printer without asking.
+// Declares printers of our label-printer driver, and printers that write PDF files: the
+// printer-driver installer that the program offers when it finds no printer, and what scripts use
+// to set up a printer without asking.
 //
 //   kadro-printer-setup --list-models
 //   kadro-printer-setup --list
 //   kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--pictures on|off] [--default] [--machine] [--if-none]
+//   kadro-printer-setup --pdf [--name NAME] [--port FILE.pdf] [--default] [--machine]
 //   kadro-printer-setup --remove NAME [--machine]
 //
 // MODEL is a shipped model file name (see --list-models) or a path; PORT is a file the jobs are
@@ -12,6 +14,8 @@
 // --pictures says whether each job also writes a PNG of every page beside a file port (without
 // it: on for a file, off for a device). --list shows, per printer, its name, driver, port and, for
 // a label printer, "pictures on" or "pictures off".
+// --pdf declares a printer that writes each job as one PDF file at PORT (by default NAME.pdf in
+// the documents folder; the name "PDF" when none is given), as an office printer would print it.
 // --if-none declares nothing when any printer is installed already. "/RUN PROGRAM" (as the
 // program passes it) starts the program once the printer is declared.
 #include "platform/core/ChildProcess.h"
@@ -51,7 +55,9 @@ bool UsablePort(const std::string& port) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--pictures on|off] [--default] "
-               "[--machine] [--if-none]\n       kadro-printer-setup --list | --list-models | --remove NAME [--machine]\n");
+               "[--machine] [--if-none]\n"
+               "       kadro-printer-setup --pdf [--name NAME] [--port FILE.pdf] [--default] [--machine]\n"
+               "       kadro-printer-setup --list | --list-models | --remove NAME [--machine]\n");
   return 2;
 }
 
@@ -59,7 +65,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string name, model, port, remove, run, pictures;
-  bool makeDefault = false, machine = false, ifNone = false, list = false, listModels = false;
+  bool makeDefault = false, machine = false, ifNone = false, list = false, listModels = false, pdf = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -73,6 +79,7 @@ int main(int argc, char** argv) {
     else if (a == "--remove") { if (!value(remove)) return Usage(); }
     else if (a == "--pictures") { if (!value(pictures) || (pictures != "on" && pictures != "off")) return Usage(); }
     else if (a == "--default") makeDefault = true;
+    else if (a == "--pdf") pdf = true;
     else if (a == "--machine") machine = true;
     else if (a == "--if-none") ifNone = true;
     else if (a == "--list") list = true;
@@ -102,6 +109,32 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (ifNone && !kp::EnumPrinters().empty()) return 0;
+
+  if (pdf) {
+    // A model and pictures belong to label printers only.
+    if (!model.empty() || !pictures.empty()) return Usage();
+    if (name.empty()) name = "PDF";
+    if (port.empty()) {
+      kp::EnsureDir(kp::DocumentsDir());
+      port = kp::JoinPath(kp::DocumentsDir(), name + ".pdf");
+    }
+    if (port.front() != '/' || port.find('\n') != std::string::npos) {
+      std::fprintf(stderr, "kadro-printer-setup: the PDF file must be an absolute path\n");
+      return 2;
+    }
+    kp::PrinterInfo printer;
+    printer.Name = name;
+    printer.Driver = kp::PdfFileDriverName;
+    printer.Port = port;
+    printer.PerUser = !machine;
+    if (kp::AddPrinter(printer) != ERROR_SUCCESS) {
+      std::fprintf(stderr, "kadro-printer-setup: the printer \"%s\" cannot be declared\n", name.c_str());
+      return 1;
+    }
+    if (makeDefault) kp::SetDefaultPrinter(name);
+    std::printf("Declared printer \"%s\" (PDF) on %s\n", name.c_str(), port.c_str());
+    return 0;
+  }
 
   if (model.empty()) {
     const auto shipped = ShippedModels();

@@ -65,26 +65,44 @@ BarTextLayout::~BarTextLayout() {
   if (layout_) g_object_unref(layout_);
 }
 
+bool BarTextLayout::PlainContext() const {
+  const PangoMatrix* m = pango_context_get_matrix(pango_layout_get_context(layout_));
+  return !m || (m->xx == 1 && m->yy == 1 && m->xy == 0 && m->yx == 0);
+}
+
 RECT BarTextLayout::Lay(cairo_t* cr, const std::string& utf8, const RECT& box, int align, const TBarFont& font,
                         int pixelHeight, int quarterTurns) {
-  const std::lock_guard lock(TextMutex());
-  if (!layout_) layout_ = pango_cairo_create_layout(cr);
-  if (pixelHeight_ != pixelHeight || !(font_ == font)) {
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, font.Face.c_str());
-    pango_font_description_set_absolute_size(desc, pixelHeight * 0.8 * PANGO_SCALE);
-    pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.Weight > 0 ? font.Weight : 400));
-    pango_font_description_set_style(desc, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout_, desc);
-    pango_font_description_free(desc);
-    font_ = font;
-    pixelHeight_ = pixelHeight;
-  }
-  pango_layout_set_text(layout_, utf8.c_str(), -1);
-  int tw = 0, th = 0;
-  pango_layout_get_pixel_size(layout_, &tw, &th);
-  // The box is in device orientation; lay the text out along its long side.
   turns_ = quarterTurns & 3;
+  // An unturned line whose glyphs are all known is laid out here, without pango and without the
+  // lock; what a turned context lays out is pango's alone.
+  PangoRectangle ink{}, logical{};
+  fast_ = turns_ == 0 && layout_ && PlainContext() && glyphs_.Lay(utf8, font, pixelHeight, line_);
+  if (fast_) {
+    ++linesFromGlyphs_;
+    ink = line_.Ink, logical = line_.Logical;
+  } else {
+    const std::lock_guard lock(TextMutex());
+    if (!layout_) layout_ = pango_cairo_create_layout(cr);
+    if (pixelHeight_ != pixelHeight || !(font_ == font)) {
+      PangoFontDescription* desc = pango_font_description_new();
+      pango_font_description_set_family(desc, font.Face.c_str());
+      pango_font_description_set_absolute_size(desc, pixelHeight * 0.8 * PANGO_SCALE);
+      pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.Weight > 0 ? font.Weight : 400));
+      pango_font_description_set_style(desc, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+      pango_layout_set_font_description(layout_, desc);
+      pango_font_description_free(desc);
+      font_ = font;
+      pixelHeight_ = pixelHeight;
+    }
+    pango_layout_set_text(layout_, utf8.c_str(), -1);
+    pango_layout_get_extents(layout_, &ink, &logical);
+    if (turns_ == 0 && PlainContext()) glyphs_.Learn(layout_, utf8, font, pixelHeight);
+  }
+  // What pango's pixel size and pixel extents give: the rectangles rounded outwards.
+  pango_extents_to_pixels(&ink, nullptr);
+  pango_extents_to_pixels(&logical, nullptr);
+  const int tw = logical.width, th = logical.height;
+  // The box is in device orientation; lay the text out along its long side.
   const bool sideways = turns_ % 2 == 1;
   const double lineLength = sideways ? box.Height() : box.Width();
   const double lineDepth = sideways ? box.Width() : box.Height();
@@ -98,8 +116,6 @@ RECT BarTextLayout::Lay(cairo_t* cr, const std::string& utf8, const RECT& box, i
   }
   // The letters' ink, turned and placed, with room to spare: glyphs placed in a turned space
   // may reach a dot or two past the ink the layout reports unturned.
-  PangoRectangle ink{}, logical{};
-  pango_layout_get_pixel_extents(layout_, &ink, &logical);
   const int margin = 2 + th / 4;
   const double x0 = std::min(ink.x, logical.x) - margin, y0 = std::min(ink.y, logical.y) - margin;
   const double x1 = std::max(ink.x + ink.width, logical.x + logical.width) + margin;
@@ -131,8 +147,16 @@ void BarTextLayout::Draw(cairo_t* cr, COLORREF color) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
   SetColor(cr, color);
   Turn(cr, turns_, x_, y_);
-  pango_cairo_update_layout(cr, layout_);  // the turned transformation
-  pango_cairo_show_layout(cr, layout_);
+  if (fast_) {
+    // The calls pango's cairo renderer makes for a line of one run.
+    cairo_save(cr);
+    cairo_set_scaled_font(cr, line_.Font);
+    cairo_show_glyphs(cr, line_.Glyphs.data(), static_cast<int>(line_.Glyphs.size()));
+    cairo_restore(cr);
+  } else {
+    pango_cairo_update_layout(cr, layout_);  // the turned transformation
+    pango_cairo_show_layout(cr, layout_);
+  }
   cairo_restore(cr);
 }
 

@@ -2,6 +2,7 @@
 // so that a symbol's dots are the same whichever of them paints it.
 #pragma once
 
+#include "platform/barcode/BarGlyphCache.h"
 #include "platform/barcode/TBarcodeData.h"
 #include "platform/core/WinTypes.h"
 
@@ -28,7 +29,8 @@ inline uint8_t CairoPixelGrey(uint32_t px) {
 
 // One line of text as a canvas places it: laid out in the line's font, then turned and moved
 // into its box. One layout serves every text of a canvas; its font changes only when the text's
-// does.
+// does. Unturned lines of glyphs the layout has seen shaped before are laid out and drawn from
+// those glyphs (see BarGlyphCache.h): the same dots, without pango.
 class BarTextLayout {
  public:
   BarTextLayout() = default;
@@ -44,9 +46,18 @@ class BarTextLayout {
   void Refresh(cairo_t* cr);
   // Draws the text last laid, in `color`, turned and placed as Lay said.
   void Draw(cairo_t* cr, COLORREF color);
+  // How many lines were laid out from known glyphs.
+  int LinesFromKnownGlyphs() const { return linesFromGlyphs_; }
 
  private:
+  // The layout's context has no turn (a turned line drawn last leaves its turn there).
+  bool PlainContext() const;
+
   PangoLayout* layout_ = nullptr;
+  BarGlyphCache glyphs_;
+  BarGlyphLine line_;
+  bool fast_ = false;  // the last line was laid out from glyphs_
+  int linesFromGlyphs_ = 0;
   TBarFont font_;
   int pixelHeight_ = -1;
   // Where the last laid text goes: its turn and the device point of its origin.

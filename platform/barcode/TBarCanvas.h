@@ -48,6 +48,8 @@ class TBarRasterCanvas : public TBarCanvas {
   std::vector<uint8_t> GrayBytes() const;
   // Back to white.
   void Clear();
+  // The lines of text drawn from glyphs shaped before rather than laid out by pango afresh.
+  int LinesFromKnownGlyphs() const;
   // Writes the raster as a PNG file (for looking at a symbol); false on failure.
   bool WritePng(const std::string& path) const;
 

@@ -52,6 +52,8 @@ void TBarRasterCanvas::DrawText(const std::string& utf8, const RECT& box, int al
   impl_->text.Draw(impl_->cr, color);
 }
 
+int TBarRasterCanvas::LinesFromKnownGlyphs() const { return impl_->text.LinesFromKnownGlyphs(); }
+
 uint8_t TBarRasterCanvas::Gray(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 255;
   cairo_surface_flush(impl_->surface);

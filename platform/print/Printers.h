@@ -2,7 +2,8 @@
 // declared in the registry under a key of our own, per user (HKEY_CURRENT_USER) or for the
 // machine (HKEY_LOCAL_MACHINE), one sub-key per printer named after it:
 //
-//   "Driver"   the driver's name; LabelDriverName for printers of our label-printer driver
+//   "Driver"   the driver's name; LabelDriverName for printers of our label-printer driver, any
+//              other for a plain printer (whose file port takes each job as a PDF)
 //   "Model"    the model file of a label printer (a name in the program data's "printers"
 //              folder, or a path)
 //   "Port"     where the job goes: a file path, or "cups:<queue>" for a raw queue
@@ -32,6 +33,9 @@ namespace kadro::platform {
 inline constexpr const char* PrinterRegistryKey = "SOFTWARE\\Kadro\\Printers";
 inline constexpr const char* QueueSettingsKey = "SOFTWARE\\Kadro\\QueueSettings";
 inline constexpr const char* LabelDriverName = "Kadro Label Printer";
+// The driver name kadro-printer-setup gives a printer that writes its jobs as PDF files; any
+// driver but ours with a file as its port does the same.
+inline constexpr const char* PdfFileDriverName = "kadro PDF";
 
 struct PrinterInfo {
   std::string Name;

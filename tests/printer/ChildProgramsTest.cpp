@@ -84,6 +84,30 @@ TEST_F(ChildProgramsTest, TheInstallerDeclaresAndListsWhetherAPrinterWritesPictu
   EXPECT_EQ(RunCommand(setup + " --pictures maybe --port '" + file + "'"), 2);
 }
 
+// A printer that writes each job as a PDF file: an office printer without a print scheduler.
+TEST_F(ChildProgramsTest, TheInstallerDeclaresAPrinterThatWritesPdfFiles) {
+  const std::string setup = Program("kadro-printer-setup");
+  std::string out;
+  ASSERT_EQ(RunCommand(setup + " --pdf", &out), 0) << out;
+  const auto office = kadro::platform::FindPrinter("PDF");
+  ASSERT_TRUE(office);
+  EXPECT_FALSE(office->IsLabelPrinter());
+  EXPECT_EQ(office->Port, InHome("Documents/PDF.pdf"));
+
+  const std::string file = InHome("sheets.pdf");
+  ASSERT_EQ(RunCommand(setup + " --pdf --name Sheets --port '" + file + "' --default", &out), 0) << out;
+  EXPECT_EQ(kadro::platform::GetDefaultPrinter(), "Sheets");
+  ASSERT_EQ(RunCommand(setup + " --list", &out), 0) << out;
+  EXPECT_THAT(out, HasSubstr("Sheets\tkadro PDF\t" + file + "\n"));
+  ASSERT_EQ(VerifyPrinters(nullptr, false), 2);
+  TKadroPrintDC dc(*kadro::platform::FindPrinter("Sheets"), *GetPrinterDevMode("Sheets"));
+  EXPECT_TRUE(dc.IsValid());
+
+  for (const char* wrong : {" --pdf --model kadro-tl203.model", " --pdf --pictures on", " --pdf --port out.pdf"})
+    EXPECT_EQ(RunCommand(setup + wrong), 2) << wrong;
+  EXPECT_EQ(kadro::platform::EnumPrinters().size(), 2u);
+}
+
 TEST_F(ChildProgramsTest, TheInstallerRefusesWhatItCannotDeclare) {
   const std::string setup = Program("kadro-printer-setup");
   const struct {
