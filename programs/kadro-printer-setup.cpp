@@ -52,6 +52,27 @@ bool UsablePort(const std::string& port) {
   return !port.empty() && port.front() == '/' && port.find('\n') == std::string::npos;
 }
 
+std::string InDocuments(const std::string& file) {
+  kp::EnsureDir(kp::DocumentsDir());
+  return kp::JoinPath(kp::DocumentsDir(), file);
+}
+
+// Declares the printer under its name and port, for the user or the machine; 0, or the exit code
+// of a failure (said on standard error).
+int Declare(kp::PrinterInfo printer, const std::string& name, const std::string& port, bool machine, bool makeDefault,
+            const std::string& kind) {
+  printer.Name = name;
+  printer.Port = port;
+  printer.PerUser = !machine;
+  if (kp::AddPrinter(printer) != ERROR_SUCCESS) {
+    std::fprintf(stderr, "kadro-printer-setup: the printer \"%s\" cannot be declared\n", name.c_str());
+    return 1;
+  }
+  if (makeDefault) kp::SetDefaultPrinter(name);
+  std::printf("Declared printer \"%s\" (%s) on %s\n", name.c_str(), kind.c_str(), port.c_str());
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--pictures on|off] [--default] "
@@ -114,26 +135,14 @@ int main(int argc, char** argv) {
     // A model and pictures belong to label printers only.
     if (!model.empty() || !pictures.empty()) return Usage();
     if (name.empty()) name = "PDF";
-    if (port.empty()) {
-      kp::EnsureDir(kp::DocumentsDir());
-      port = kp::JoinPath(kp::DocumentsDir(), name + ".pdf");
-    }
+    if (port.empty()) port = InDocuments(name + ".pdf");
     if (port.front() != '/' || port.find('\n') != std::string::npos) {
       std::fprintf(stderr, "kadro-printer-setup: the PDF file must be an absolute path\n");
       return 2;
     }
     kp::PrinterInfo printer;
-    printer.Name = name;
     printer.Driver = kp::PdfFileDriverName;
-    printer.Port = port;
-    printer.PerUser = !machine;
-    if (kp::AddPrinter(printer) != ERROR_SUCCESS) {
-      std::fprintf(stderr, "kadro-printer-setup: the printer \"%s\" cannot be declared\n", name.c_str());
-      return 1;
-    }
-    if (makeDefault) kp::SetDefaultPrinter(name);
-    std::printf("Declared printer \"%s\" (PDF) on %s\n", name.c_str(), port.c_str());
-    return 0;
+    return Declare(printer, name, port, machine, makeDefault, "PDF");
   }
 
   if (model.empty()) {
@@ -151,28 +160,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (name.empty()) name = loaded->Name;
-  if (port.empty()) {
-    kp::EnsureDir(kp::DocumentsDir());
-    port = kp::JoinPath(kp::DocumentsDir(), name + ".prn");
-  }
+  if (port.empty()) port = InDocuments(name + ".prn");
   if (!UsablePort(port)) {
     std::fprintf(stderr, "kadro-printer-setup: the port must be an absolute path or cups:QUEUE\n");
     return 2;
   }
-
   kp::PrinterInfo printer;
-  printer.Name = name;
   printer.Driver = kp::LabelDriverName;
   printer.Model = model;
-  printer.Port = port;
-  printer.PerUser = !machine;
   if (!pictures.empty()) printer.Pictures = pictures == "on";
-  if (kp::AddPrinter(printer) != ERROR_SUCCESS) {
-    std::fprintf(stderr, "kadro-printer-setup: the printer \"%s\" cannot be declared\n", name.c_str());
-    return 1;
-  }
-  if (makeDefault) kp::SetDefaultPrinter(name);
-  std::printf("Declared printer \"%s\" (%s) on %s\n", name.c_str(), loaded->Name.c_str(), port.c_str());
+  if (const int failed = Declare(printer, name, port, machine, makeDefault, loaded->Name)) return failed;
   if (!run.empty() && !kp::StartChildProcess(run, {})) {
     std::fprintf(stderr, "kadro-printer-setup: cannot start %s\n", run.c_str());
     return 1;

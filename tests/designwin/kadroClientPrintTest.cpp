@@ -2,6 +2,7 @@
 // quick-print dialog answered by a scripted user, the runs it starts, the choices it offers the
 // next time, and the simulation dialog stepping through the sheets.
 #include "designwin/TPrintFileDialog.h"
+#include "platform/filelib/FileDialogs.h"
 #include "designwin/TSimulateDialog.h"
 #include "designwin/TWindowRunHost.h"
 #include "designwin/kadroClient.h"
@@ -308,12 +309,17 @@ TEST_F(PrintCommandTest, PrintToFileAsksForTheFileFirst) {
     ++replaceAsked;
     return IDNO;
   });
+  // The desktop's save dialog: the name offered is noted, the user's name chosen in the folder
+  // offered; shown again after a refused replace, the user then gives up.
   const auto printToFile = [&](const std::string& name, int answer) {
+    int shown = 0;
     SetDialogResponder([&, name, answer](TWindow& dialog) {
-      auto* edit = static_cast<TEdit*>(dialog.ChildWithId(TPrintFileDialog::IdFileName));
-      if (edit == nullptr) return IDCANCEL;
-      offered.push_back(edit->GetText());
-      edit->SetText(name);
+      auto* chooser = dynamic_cast<kadro::platform::filelib::TFileChooser*>(&dialog);
+      if (chooser == nullptr || ++shown > 1) return IDCANCEL;
+      EXPECT_TRUE(chooser->IsSave());
+      EXPECT_EQ(chooser->DefaultExtension(), "prn");
+      offered.push_back(chooser->InitialName());
+      chooser->Choose(chooser->InitialFolder() + "/" + name);
       return answer;
     });
     InitPrintOptions(options);

@@ -63,7 +63,7 @@ struct Example {
   const char* file;
   const char* barcode;  // what a reader finds on the first label ("" for none)
   int textRecords;      // printer-font text records of two labels on a label printer
-  int pictures;         // label printer pictures of two labels: one per page of labels that differ
+  int pictures;         // label printer pictures of two labels: one each time a page is printed
   int pages;            // PDF pages of two labels
   std::vector<const char*> texts;      // on the first label
   std::vector<const char*> pdfTexts;   // what the PDF's text holds
@@ -75,8 +75,9 @@ const Example kExamples[] = {
     {"address sheet.lbl", "", 6, 1, 1, {"Jane Doe", "12 Harbour Road", "000001"}, {"Jane Doe", "000001", "000002"}, true},
     {"shelf label.lbl", "01095011015300031726010110BATCH7", 6, 2, 2, {"Apples", "2.49", "000001"},
      {"00002", "09501101530003(17)260101(10)BATCH7"}},
-    {"paragraph.lbl", "", 3, 1, 2, {"Keep in a cool, dry place."}, {"in a cool, dry place."}},
-    {"rich text.lbl", "", 0, 1, 2, {}, {"the valley"}},
+    // Two labels alike go as one page that the printer prints twice: two pictures all the same.
+    {"paragraph.lbl", "", 3, 2, 2, {"Keep in a cool, dry place."}, {"in a cool, dry place."}},
+    {"rich text.lbl", "", 0, 2, 2, {}, {"the valley"}},
     // An office printer prints the second colour as a page of its own: two pages a label.
     {"two colours.lbl", "000001", 6, 2, 4, {"FRAGILE", "Handle with care", "000001"}, {"FRAGILE", "Handle with care"},
      false, "TL-300R", RECT{400, 300, 7600, 1300}},

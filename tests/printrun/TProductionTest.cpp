@@ -504,17 +504,18 @@ TEST_F(ProductionTest, TheMarkerLinePrintsOnTheFirstLabelOnly) {
   line->Rect = RECT{0, 2800, 5000, 2900};
   line->SetupUnits();
   ASSERT_TRUE(Print(3)) << lastError;
-  // The first label alone, then the two alike as one page the printer copies.
+  // The first label alone, then the two alike as one page the printer prints twice.
   const std::string first = ReadFile(Picture(1)), second = ReadFile(Picture(2));
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(second.empty());
   EXPECT_NE(first, second);
-  EXPECT_FALSE(std::filesystem::exists(Picture(3)));
-  // Without the line the three alike are one page of copies.
+  EXPECT_EQ(ReadFile(Picture(3)), second);
+  EXPECT_FALSE(std::filesystem::exists(Picture(4)));
+  // Without the line the three alike are one page, printed three times.
   line->MarkerLine = false;
-  std::filesystem::remove(Picture(2));
+  for (int n = 1; n <= 3; ++n) std::filesystem::remove(Picture(n));
   ASSERT_TRUE(Print(3)) << lastError;
-  EXPECT_FALSE(std::filesystem::exists(Picture(2)));
+  EXPECT_EQ(ReadFile(Picture(3)), ReadFile(Picture(1)));
 }
 
 // A rich text keeps the text it was designed with: its own variable, which no function of the

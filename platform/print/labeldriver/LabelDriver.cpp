@@ -17,6 +17,9 @@ namespace kadro::platform {
 namespace {
 
 constexpr size_t RecordHeader = 6;
+// The most times one page is printed that a job's pictures follow (the largest copy count the
+// program asks of any printer).
+constexpr uint32_t kMaxPageCopies = 9999;
 
 // The language block's counts and where they put it: 83 bytes before the end, in front of the
 // counts (61 to 53 bytes before the end) and of the tail (the last 15).
@@ -43,6 +46,7 @@ void LabelDriver::NewPage() {
   pageWidth_ = static_cast<int>(width);
   pageHeight_ = static_cast<int>(length);
   pageFresh_ = true;
+  pageCopies_ = 1;
   pending_.clear();
   handed_.reset();
   current_.reset();
@@ -387,6 +391,10 @@ int16_t LabelDriver::Answer(int16_t code, std::span<uint8_t> p) {
       return static_cast<int16_t>(n);
     }
     case 6098:
+      // The page's print parameters: its size word, then the times it is printed.
+      if (p.size() >= 6) pageCopies_ = static_cast<int>(std::clamp<uint32_t>(GetU32(p, 2), 1, kMaxPageCopies));
+      dialogueRound_ = 0;
+      return 0;
     case 6120:
       // A new page: the dialogue starts again.
       dialogueRound_ = 0;

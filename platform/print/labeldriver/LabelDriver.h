@@ -241,6 +241,9 @@ class LabelDriver : public PrinterEscapeChannel {
   // them there when asked).
   mutable std::shared_ptr<const Steps> handed_;
   int pageWidth_ = 0, pageHeight_ = 0;
+  // How many times the printer prints the page, from the page's print parameters (a label
+  // printed several times over is sent once): each time is a picture of its own.
+  int pageCopies_ = 1;
   std::optional<Announced> current_;
   std::optional<Announced> last_;  // the announcement before, for the next band of a raster
   // Where an announcement of an older interface stands in naming its band through NEXTBAND.

@@ -127,14 +127,20 @@ void LabelDriver::FinishJobPage() {
   }
   pageDrawn_ = false;
   if (pageWidth_ <= 0 || pageHeight_ <= 0) return;
-  char number[24];
-  std::snprintf(number, sizeof number, "-%04d.png", ++pictureNumber_);
+  // One picture for each time the printer prints the page.
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<size_t>(pageCopies_));
+  for (int copy = 0; copy < pageCopies_; ++copy) {
+    char number[24];
+    std::snprintf(number, sizeof number, "-%04d.png", ++pictureNumber_);
+    paths.push_back(pictureStem_ + number);
+  }
   if (!pictureWriter_) pictureWriter_ = std::make_unique<PagePictureWriter>();
-  ++picturesHanded_;
+  picturesHanded_ += paths.size();
   if (!pageFresh_ || handed_) {
     // Part of the page is drawn already (it was looked at, or a long run of records was drawn
     // on the way): the rest is drawn here and the picture handed over as it is.
-    pictureWriter_->Write(PagePicture(Page()), pictureStem_ + number);
+    pictureWriter_->Write(PagePicture(Page()), std::move(paths));
     return;
   }
   // The page is drawn by a worker on a page of its own, from the steps as they are; they stay
@@ -156,7 +162,7 @@ void LabelDriver::FinishJobPage() {
           for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = page.MonoRow(y);
           return imaging::EncodeBiLevelPngFast(rows.data(), w, h);
         },
-        pictureStem_ + number);
+        std::move(paths));
     return;
   }
   pictureWriter_->Write(
@@ -165,7 +171,7 @@ void LabelDriver::FinishJobPage() {
         for (const Step& step : *steps) step.Run(page);
         return PagePicture(page);
       },
-      pictureStem_ + number);
+      std::move(paths));
 }
 
 void LabelDriver::SetPictureWorkers(unsigned threads) {

@@ -18,33 +18,37 @@ PagePictureWriter::PagePictureWriter(unsigned threads) {
 PagePictureWriter::~PagePictureWriter() { Discard(); }
 
 namespace {
-bool WritePng(const std::vector<uint8_t>& png, const std::string& path) {
-  if (png.empty()) return false;
+bool WritePng(const std::vector<uint8_t>& png, const std::vector<std::string>& paths) {
+  if (png.empty() || paths.empty()) return false;
   // Where a job may write, with no link followed; half a picture (a full disk) is no picture.
-  return WriteOutputFile(path, png.data(), png.size());
+  for (const std::string& path : paths)
+    if (!WriteOutputFile(path, png.data(), png.size())) return false;
+  return true;
+}
+
+std::vector<uint8_t> EncodeOrNothing(const TDib& picture) {
+  try {
+    return imaging::EncodePng(picture, imaging::PngSpeed::Fast);
+  } catch (const std::bad_alloc&) {
+    return {};  // no memory for this picture: it is left out, the job goes on
+  }
 }
 }  // namespace
 
 bool PagePictureWriter::WriteOne(const TDib& picture, const std::string& path) {
-  std::vector<uint8_t> png;
-  try {
-    png = imaging::EncodePng(picture, imaging::PngSpeed::Fast);
-  } catch (const std::bad_alloc&) {
-    return false;  // no memory for this picture: it is left out, the job goes on
-  }
-  return WritePng(png, path);
+  return WritePng(EncodeOrNothing(picture), {path});
 }
 
-void PagePictureWriter::Write(TDib picture, std::string path) {
-  Queue(Task{0, std::move(picture), nullptr, nullptr, std::move(path)});
+void PagePictureWriter::Write(TDib picture, std::vector<std::string> paths) {
+  Queue(Task{0, std::move(picture), nullptr, nullptr, std::move(paths)});
 }
 
-void PagePictureWriter::Write(std::function<TDib()> make, std::string path) {
-  Queue(Task{0, std::nullopt, std::move(make), nullptr, std::move(path)});
+void PagePictureWriter::Write(std::function<TDib()> make, std::vector<std::string> paths) {
+  Queue(Task{0, std::nullopt, std::move(make), nullptr, std::move(paths)});
 }
 
-void PagePictureWriter::WriteEncoded(std::function<std::vector<uint8_t>()> encode, std::string path) {
-  Queue(Task{0, std::nullopt, nullptr, std::move(encode), std::move(path)});
+void PagePictureWriter::WriteEncoded(std::function<std::vector<uint8_t>()> encode, std::vector<std::string> paths) {
+  Queue(Task{0, std::nullopt, nullptr, std::move(encode), std::move(paths)});
 }
 
 // A picture a worker makes that fails (for want of memory, say) is left out like one that cannot
@@ -53,10 +57,10 @@ bool PagePictureWriter::MakeAndWrite(Task& task) {
   bool ok = false;
   try {
     if (task.Encode) {
-      ok = WritePng(task.Encode(), task.Path);
+      ok = WritePng(task.Encode(), task.Paths);
     } else {
       if (task.Make) task.Picture = task.Make();
-      ok = task.Picture && PagePictureWriter::WriteOne(*task.Picture, task.Path);
+      ok = task.Picture && WritePng(EncodeOrNothing(*task.Picture), task.Paths);
     }
   } catch (...) {
   }
@@ -68,7 +72,7 @@ void PagePictureWriter::Queue(Task task) {
   State& state = *state_;
   if (threads_ == 1) {
     const bool ok = MakeAndWrite(task);
-    state.Paths.push_back(std::move(task.Path));
+    state.Paths.push_back(std::move(task.Paths));
     state.Written.push_back(ok);
     return;
   }
@@ -76,7 +80,7 @@ void PagePictureWriter::Queue(Task task) {
   // Two pages a worker keep every worker busy; more would only hold memory.
   state.Progress.wait(lock, [&] { return state.Waiting.size() < 2 * size_t(threads_); });
   task.Index = state.Paths.size();
-  state.Paths.push_back(task.Path);
+  state.Paths.push_back(task.Paths);
   state.Written.push_back(0);
   state.Waiting.push_back(std::move(task));
   if (state.Busy == threads_) return;
@@ -113,7 +117,8 @@ std::vector<std::string> PagePictureWriter::Finish() {
   std::vector<std::string> done;
   done.reserve(state.Paths.size());
   for (size_t i = 0; i < state.Paths.size(); ++i)
-    if (state.Written[i]) done.push_back(std::move(state.Paths[i]));
+    if (state.Written[i])
+      for (std::string& path : state.Paths[i]) done.push_back(std::move(path));
   state.Paths.clear();
   state.Written.clear();
   return done;

@@ -33,16 +33,25 @@ class PagePictureWriter {
   PagePictureWriter& operator=(const PagePictureWriter&) = delete;
 
   unsigned Threads() const { return threads_; }
-  // Hands in the next page's picture, to be written as a PNG at `path`.
-  void Write(TDib picture, std::string path);
+  // Hands in the next page's picture, to be written as a PNG at `path`, or at each of `paths`
+  // (a page the printer prints more than once: one file for each time, the same bytes).
+  void Write(TDib picture, std::string path) { Write(std::move(picture), std::vector<std::string>{std::move(path)}); }
+  void Write(TDib picture, std::vector<std::string> paths);
   // The same with the picture made by a worker too: `make` runs on a worker thread (on the
   // caller's with one thread), several at once for different pages.
-  void Write(std::function<TDib()> make, std::string path);
+  void Write(std::function<TDib()> make, std::string path) {
+    Write(std::move(make), std::vector<std::string>{std::move(path)});
+  }
+  void Write(std::function<TDib()> make, std::vector<std::string> paths);
   // The same with the picture made and encoded by a worker: `encode` answers the PNG's bytes
   // (none when it failed).
-  void WriteEncoded(std::function<std::vector<uint8_t>()> encode, std::string path);
+  void WriteEncoded(std::function<std::vector<uint8_t>()> encode, std::string path) {
+    WriteEncoded(std::move(encode), std::vector<std::string>{std::move(path)});
+  }
+  void WriteEncoded(std::function<std::vector<uint8_t>()> encode, std::vector<std::string> paths);
   // Waits until every picture handed in is written; answers the paths of those written, in the
-  // order they were handed in (one that could not be written is left out), and starts afresh.
+  // order they were handed in (one that could not be written is left out, and with it every
+  // path of its page), and starts afresh.
   std::vector<std::string> Finish();
   // Drops the pictures not yet started and waits for those under way (an aborted job).
   void Discard();
@@ -56,7 +65,7 @@ class PagePictureWriter {
     std::optional<TDib> Picture;  // none when a worker makes it
     std::function<TDib()> Make;
     std::function<std::vector<uint8_t>()> Encode;
-    std::string Path;
+    std::vector<std::string> Paths;
   };
   // What the workers share with the writer; a worker's last touch of it may come after the
   // writer has gone.
@@ -65,8 +74,8 @@ class PagePictureWriter {
     std::condition_variable Progress;  // a task done, for Write and Finish
     std::deque<Task> Waiting;
     unsigned Busy = 0;                 // workers at this writer's tasks
-    // Per picture handed in since the last Finish: its path, and whether it was written.
-    std::vector<std::string> Paths;
+    // Per picture handed in since the last Finish: its paths, and whether it was written.
+    std::vector<std::vector<std::string>> Paths;
     std::vector<char> Written;
   };
   void Queue(Task task);

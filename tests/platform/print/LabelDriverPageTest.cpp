@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace kadro::platform {
@@ -579,4 +580,47 @@ TEST_F(LabelDriverPageTest, PicturesWrittenByManyWorkersEqualThoseWrittenByOne) 
 }
 
 }  // namespace
+// A page the printer prints several times (a label that does not change, asked for more than
+// once) comes once with its count in the page's print parameters: each time it is printed is a
+// picture of its own, numbered on, whatever the number of workers.
+TEST_F(LabelDriverPageTest, APagePrintedSeveralTimesGivesAPictureForEachTime) {
+  auto parameters = [](uint32_t copies) {
+    Bytes p(22, 0);
+    PutU16(p, 0, 22);
+    PutU32(p, 2, copies);
+    return p;
+  };
+  for (const unsigned workers : {1u, 4u}) {
+    SCOPED_TRACE(workers);
+    LabelDriver d = Driver("kadro-tl203.model");
+    d.SetPictureWorkers(workers);
+    const std::string port = InHome("copies" + std::to_string(workers) + ".prn");
+    ASSERT_TRUE(d.BeginJob(port));
+    const struct {
+      uint32_t copies;
+      RECT box;
+    } pages[] = {{3, RECT{0, 0, 60, 40}}, {1, RECT{0, 0, 90, 40}}, {0, RECT{0, 0, 120, 40}}};
+    for (const auto& page : pages) {
+      d.BeginJobPage();
+      ASSERT_GE(Send(d, 6098, parameters(page.copies)), 0);
+      ASSERT_GE(Send(d, 6095, Announcement(1, page.box, 302)), 0);
+      ASSERT_GE(Send(d, 6096, Box(2, 2, 1, 0, 0)), 0);
+      ASSERT_TRUE(d.EndJobPage());
+    }
+    ASSERT_TRUE(d.EndJob());
+    const std::vector<std::string>& pictures = d.JobPictures();
+    ASSERT_EQ(pictures.size(), 5u);
+    const std::string stem = InHome("copies" + std::to_string(workers));
+    for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i], stem + "-000" + std::to_string(i + 1) + ".png");
+    const std::string first = ReadFileBytes(pictures[0]);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(ReadFileBytes(pictures[1]), first);
+    EXPECT_EQ(ReadFileBytes(pictures[2]), first);
+    EXPECT_NE(ReadFileBytes(pictures[3]), first);
+    // A count of none prints the page once.
+    EXPECT_NE(ReadFileBytes(pictures[4]), ReadFileBytes(pictures[3]));
+    EXPECT_FALSE(std::filesystem::exists(stem + "-0006.png"));
+  }
+}
+
 }  // namespace kadro::platform
