@@ -114,6 +114,7 @@ void TOpenWizard::ShowCheckBoxes() {
   // One page has no page-by-page mode to choose. The other box is the setting that brought the
   // wizard up, so the user can turn it off for the next start here, where it shows.
   HideCheckBoxes(true, false);
+  OpenDialogBox()->ShowWindow(SW_SHOW);
   OpenDialogBox()->EnableWindow(true);
   OpenDialogBox()->SetCheck((DeskTop.WizardUsage & TDeskTop::WizardOpen) != 0 ? BF_CHECKED : BF_UNCHECKED);
 }

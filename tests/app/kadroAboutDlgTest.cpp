@@ -107,6 +107,8 @@ TEST_F(AboutPictureTest, TheBoxNamesTheProductAsTheMainWindowsTitleDoes) {
   EXPECT_EQ(dialog.Picture().Texts[TAboutBitmap::ProductName], std::string(AppName));
   EXPECT_EQ(std::string(AppName), "Zarezur Ida");
   EXPECT_NE(dialog.GetCaption().find(AppName), std::string::npos) << dialog.GetCaption();
+  // The picture takes no focus: OK has it, and Enter presses it.
+  EXPECT_EQ(TWindow::GetFocus(), dialog.ChildWithId(IDOK));
   ProjectRCVersion block;
   const char* version = nullptr;
   ASSERT_TRUE(block.GetProductVersion(version));
