@@ -216,10 +216,12 @@ void kadroApp::CmProcessCommandLine() {
     }
   }
   // Nothing open, somebody at the display, and nobody started it for another program: the
-  // open wizard offers a new label, a recent file or another file.
+  // open wizard offers a new label, a recent file or another file, unless the user turned it off
+  // with its "show at start" box.
   const bool nothingOpen = (client_ == nullptr || client_->GetMDIChildren().empty()) &&
                            (GetDocManager() == nullptr || GetDocManager()->GetDocuments().empty());
-  if (!dde && nothingOpen && !DeskTop.UnattendedStart && !AutomationStart && GetWindowBackend().HasDisplay()) {
+  if (!dde && nothingOpen && !DeskTop.UnattendedStart && !AutomationStart && GetWindowBackend().HasDisplay() &&
+      (DeskTop.WizardUsage & TDeskTop::WizardOpen) != 0) {
     TOpenWizard wizard(GetMainWindow());
     if (wizard.Execute() == IDOK) {
       TFrameWindow* main = GetMainWindow();

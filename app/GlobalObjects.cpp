@@ -5,6 +5,7 @@
 #include "services/DefaultPictures.h"
 #include "services/ErrorReport.h"
 #include "services/GlobalServices.h"
+#include "services/ProjectRCVersion.h"
 #include "app/LanguageSelection.h"
 #include "services/RunLog.h"
 #include "app/StartFlags.h"
@@ -78,7 +79,7 @@ int AddBarcodeEngineFormatsToFormatList() {
 
 long InitToolbarLibrary() {
   const long answer = kadro::platform::toolbars::KBarsInit(kProductCode, DeskTop.CurrentLanguageId(), HelpFilePath, 8,
-                                                           ProductRegistryKey, "Zarezur Ida");
+                                                           ProductRegistryKey, KadroProductName);
   if (answer == 0) ToolbarLibraryReady = true;
   return answer;
 }

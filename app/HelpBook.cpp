@@ -2,16 +2,41 @@
 
 #include "platform/core/Folders.h"
 #include "platform/core/SpawnProgram.h"
+#include "services/ErrorReport.h"
 #include "services/Help.h"
+#include "services/MessageIds.h"
 
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 namespace {
 
 constexpr uintptr_t kContentsTopic = 9999999;
 
-bool DesktopOpen(const std::string& uri) { return kadro::platform::StartProgram("xdg-open", {uri}); }
+// The programs that open a page in the desktop's browser, in the order they are tried: the
+// desktop's own opener, GLib's, then Debian's choice of browser. A desktop without xdg-open
+// (a bare window manager) often has one of the others.
+struct TDesktopOpener {
+  const char* program;
+  const char* verb;  // the first argument before the address, or null
+};
+constexpr TDesktopOpener kDesktopOpeners[] = {
+    {"xdg-open", nullptr}, {"gio", "open"}, {"x-www-browser", nullptr}, {"sensible-browser", nullptr}};
+
+// How long an opener is watched: one that finds no browser says so at once, while one that
+// shows the page itself may run on as long as the page is open.
+constexpr int kOpenerWatchMs = 1500;
+
+bool DesktopOpen(const std::string& uri) {
+  for (const TDesktopOpener& opener : kDesktopOpeners) {
+    std::vector<std::string> arguments;
+    if (opener.verb != nullptr) arguments.emplace_back(opener.verb);
+    arguments.push_back(uri);
+    if (kadro::platform::StartProgramWatched(opener.program, arguments, kOpenerWatchMs)) return true;
+  }
+  return false;
+}
 
 THelpBook::TOpener& Opener() {
   static THelpBook::TOpener opener = DesktopOpen;
@@ -67,7 +92,19 @@ std::string THelpBook::TopicUri(uintptr_t topic) const {
 bool THelpBook::Show(unsigned command, uintptr_t data) const {
   if (command == HH_CLOSE_ALL) return true;
   const std::string uri = command == HH_DISPLAY_TOC ? ContentsUri() : TopicUri(data);
-  return !uri.empty() && Opener() && Opener()(uri);
+  if (uri.empty()) return false;
+  if (Opener() && Opener()(uri)) return true;
+  // Nothing could show the page. Rather than leave a key press without an answer, the user is
+  // told which file holds the help, to open it by hand.
+  const std::string file = command == HH_DISPLAY_TOC ? kadro::platform::JoinPath(folder_, "index.html") : PageFile(data);
+  ReportError(nullptr, Msg::HelpNotOpened, nullptr, file.c_str());
+  return true;
+}
+
+std::string THelpBook::PageFile(uintptr_t topic) const {
+  const auto it = topics_.find(topic);
+  if (topic == kContentsTopic || it == topics_.end()) return kadro::platform::JoinPath(folder_, "index.html");
+  return kadro::platform::JoinPath(folder_, it->second.substr(0, it->second.find('#')));
 }
 
 void THelpBook::SetOpener(TOpener opener) {

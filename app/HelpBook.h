@@ -20,10 +20,14 @@ class THelpBook {
   std::string ContentsUri() const;
 
   // Answers an HTML help call: shows the contents, a topic, or (close) nothing; false when the
-  // topic is missing or the browser could not be started.
+  // topic is missing. When no program could open the page, a message names the page's file.
   bool Show(unsigned command, uintptr_t data) const;
+  // The file of a topic's page (the contents for a topic the book lacks).
+  std::string PageFile(uintptr_t topic) const;
 
-  // What opens a URI; the desktop's opener (xdg-open) unless a test puts its own.
+  // What opens a URI; the desktop's opener (xdg-open, else gio, else the Debian browser choice)
+  // unless a test puts its own. It answers false when none of them could be started or each one
+  // failed at once (no browser to hand the page to).
   using TOpener = std::function<bool(const std::string& uri)>;
   static void SetOpener(TOpener opener);
 

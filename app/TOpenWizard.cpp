@@ -86,7 +86,7 @@ TRadioButton* TOpenWizard::Option(int id) const {
 
 void TOpenWizard::SetupWindow() {
   TWizzard::SetupWindow();
-  DisableCheckBoxes(true, true);
+  ShowCheckBoxes();
   SetCaption(LoadResString(Msg::Welcome));
 
   list_->ClearList();
@@ -107,7 +107,16 @@ void TOpenWizard::SetupWindow() {
     list_->SetSelIndex(0);
   }
   ChangeProperty();
-  DisableCheckBoxes(true, true);
+  ShowCheckBoxes();
+}
+
+void TOpenWizard::ShowCheckBoxes() {
+  // One page has no page-by-page mode to choose. The other box is the setting that brought the
+  // wizard up, so the user can turn it off for the next start here, where it shows.
+  HideCheckBoxes(true, false);
+  OpenDialogBox()->ShowWindow(SW_SHOW);
+  OpenDialogBox()->EnableWindow(true);
+  OpenDialogBox()->SetCheck((DeskTop.WizardUsage & TDeskTop::WizardOpen) != 0 ? BF_CHECKED : BF_UNCHECKED);
 }
 
 bool TOpenWizard::CanClose() {
@@ -133,10 +142,10 @@ void TOpenWizard::EvRecentSelChange() {
 
 void TOpenWizard::EvRecentDblClk() { CloseWindow(IDOK); }
 
-void TOpenWizard::CBShowModeClicked() {
-  if (ShowModeBox()->GetCheck() == BF_CHECKED)
-    DeskTop.WizardUsage &= ~0x80;
+void TOpenWizard::CBOpenDialogClicked() {
+  if (OpenDialogBox()->GetCheck() == BF_CHECKED)
+    DeskTop.WizardUsage |= TDeskTop::WizardOpen;
   else
-    DeskTop.WizardUsage |= 0x80;
+    DeskTop.WizardUsage &= ~TDeskTop::WizardOpen;
   DeskTop.Save(false);
 }

@@ -42,7 +42,9 @@ class TOpenWizard : public TWizzard {
 
   bool CanClose() override;
   bool CanGoNext() override { return false; }
-  void CBShowModeClicked() override;
+  // The "show at start" box: ticked, the wizard comes up at the next start that opens nothing
+  // (preference WizardUsage, its open-wizard bit); the preferences are saved at once.
+  void CBOpenDialogClicked() override;
 
  protected:
   void SetupWindow() override;
@@ -50,6 +52,7 @@ class TOpenWizard : public TWizzard {
   void EvRecentDblClk();
 
  private:
+  void ShowCheckBoxes();
   std::vector<std::string> recentFiles_;
   TRadioButton* newLabel_;
   TRadioButton* recent_;

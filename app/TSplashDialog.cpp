@@ -1,5 +1,6 @@
 #include "app/TSplashDialog.h"
 
+#include "services/ProjectRCVersion.h"
 #include "services/TDeskTop.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/utility/TBitmapButton.h"
@@ -12,12 +13,16 @@ TSplashDialog::TSplashDialog(TWindow* parent, unsigned resId, TModule* module) :
 
 void TSplashDialog::SetupWindow() {
   TDialog::SetupWindow();
-  SetCaption("Zarezur Ida");
+  SetCaption(KadroProductName);
   const SIZE screen = GetWindowBackend().ScreenSize();
   // Centred with truncation toward zero; a screen smaller than the window gives a negative edge.
   MoveWindow((screen.cx - kWidth) / 2, (screen.cy - kHeight) / 2, kWidth, kHeight, true);
   picture_->MoveWindow(2, 2, 500, 400);
   background_->MoveWindow(0, 0, kWidth, kHeight);
+  // The disabled button under the picture only gives it a raised face. A toolkit button is drawn
+  // over the windows that draw themselves, whatever their order, and would hide the picture; the
+  // dialog's own face is the same colour.
+  background_->ShowWindow(SW_HIDE);
   status_->MoveWindow(2, 401, 500, 20);
   status_->SetWindowFont(DeskTop.DialogFontFace, -11, 400, true);
 }

@@ -9,6 +9,7 @@
 #include "platform/ole/TAutoServed.h"
 #include "platform/ole/TOcRegistrar.h"
 #include "services/JobState.h"
+#include "services/ProjectRCVersion.h"
 #include "app/TLabelMail.h"
 
 #include <memory>
@@ -22,7 +23,7 @@ class TJobFileRunner;
 class TSplashDialog;
 
 // The application's name: the main window's title.
-inline constexpr const char* AppName = "Zarezur Ida";
+inline constexpr const char* AppName = KadroProductName;
 
 // Lets the error report find the active label window of the main window's MDI client and
 // activate it again after the report.

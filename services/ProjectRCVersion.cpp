@@ -4,7 +4,7 @@
 
 ProjectRCVersion::ProjectRCVersion(HINSTANCE) {
   // The version block of this build: the numbers the build system gives the program.
-  name_ = "Kadro";
+  name_ = KadroProductName;
   version_ = std::to_string(KADRO_VERSION_MAJOR) + "." + std::to_string(KADRO_VERSION_MINOR) + "." +
              std::to_string(KADRO_VERSION_PATCH) + "." + std::to_string(KADRO_BUILD_NUMBER);
   copyright_ = "Copyright (C) the Kadro developers";

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 extern char** environ;
 
@@ -95,6 +96,31 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
   if (between == 0) {
     pid_t pid = 0;
     ::_exit(::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? 0 : 1);
+  }
+  return WaitFor(between) == 0;
+}
+
+bool StartProgramWatched(const std::string& program, const std::vector<std::string>& arguments, int watchMs) {
+  const std::string path = FindProgramOnPath(program);
+  if (path.empty()) return false;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // The go-between starts the program, watches it and answers for it with its own exit status;
+  // when the go-between ends, a program still running is nobody's child here.
+  const pid_t between = ::fork();
+  if (between < 0) return false;
+  if (between == 0) {
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) ::_exit(1);
+    const timespec step{0, 20 * 1000 * 1000};
+    for (int waited = 0; waited < watchMs; waited += 20) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) ::_exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+      ::nanosleep(&step, nullptr);
+    }
+    ::_exit(0);
   }
   return WaitFor(between) == 0;
 }

@@ -21,5 +21,9 @@ int RunProgramQuietly(const std::string& program, const std::vector<std::string>
 // Starts the program and lets it run on by itself (no zombie is left behind when it ends);
 // true when it was started.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+// Starts the program to run on by itself and watches it for up to watchMs milliseconds: false
+// when it could not be started, or ended within that time with a failure (an opener that finds
+// nothing to open with says so at once); true when it ended well or still runs.
+bool StartProgramWatched(const std::string& program, const std::vector<std::string>& arguments, int watchMs);
 
 }  // namespace kadro::platform

@@ -25,15 +25,17 @@ TDialog::TDialog(TWindow* parent, unsigned resId, TModule* module) : TWindow(par
 
 void TDialog::ApplyTemplate() {
   TModule* module = GetModule();
-  const kadro::platform::DialogResource* res = module ? module->LoadDialog(resId_) : nullptr;
-  hasTemplate_ = res != nullptr;
-  if (!res) return;
-  if (GetCaption().empty()) SetCaption(res->caption);
-  templateCx_ = res->cx;
-  templateCy_ = res->cy;
-  Attr.W = DialogUnitsToPixelsX(res->cx);
-  Attr.H = DialogUnitsToPixelsY(res->cy);
-  ApplyControls(*res, 0, 0);
+  const kadro::platform::DialogResource* found = module ? module->LoadDialog(resId_) : nullptr;
+  hasTemplate_ = found != nullptr;
+  if (!found) return;
+  kadro::platform::DialogResource res = *found;
+  AdaptTemplate(res);
+  if (GetCaption().empty()) SetCaption(res.caption);
+  templateCx_ = res.cx;
+  templateCy_ = res.cy;
+  Attr.W = DialogUnitsToPixelsX(res.cx);
+  Attr.H = DialogUnitsToPixelsY(res.cy);
+  ApplyControls(res, 0, 0);
 }
 
 std::vector<TWindow*> TDialog::ApplyControls(const kadro::platform::DialogResource& res, int dx, int dy) {

@@ -2,8 +2,11 @@
 
 #include "platform/core/TextConv.h"
 #include "platform/framework/TControl.h"
+#include "platform/framework/TApplication.h"
 #include "platform/framework/TDialog.h"
+#include "platform/framework/TModule.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <tuple>
@@ -18,89 +21,113 @@ std::function<bool()>& UnattendedHook() {
   return hook;
 }
 
-// Command ids of the dialog's own controls.
+// The dialog's template in the language module, and the ids of its controls.
+constexpr unsigned QuickPrintTemplate = 4320;
 constexpr int IdSimulate = 101, IdStore = 102;
 constexpr int IdQuantity = 110, IdCopies = 111, IdSkip = 112, IdSets = 113;
-constexpr int IdToFile = 120, IdClose = 121, IdClear = 122, IdProdKind = 123;
-constexpr int IdPromptBase = 200;
+constexpr int IdToFile = 120, IdClose = 121, IdClear = 122, IdProdKind = 123, IdProdKindVariable = 124;
+constexpr int IdPromptGroup = 130, IdPromptLabel = 199, IdPromptBase = 200;
+constexpr int kMaxPrompts = 50;
 
+using kadro::platform::DialogControlResource;
+using kadro::platform::DialogResource;
+
+DialogControlResource* FindControl(DialogResource& res, int id) {
+  for (auto& c : res.controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+// Moves every control whose top is at or below `at` by dy dialog units, grows (or shrinks) a
+// control reaching over `at` (a group box around the rows), and the dialog with them.
+void ShiftFrom(DialogResource& res, int at, int dy) {
+  for (auto& c : res.controls) {
+    if (c.y >= at) c.y += dy;
+    else if (c.y + c.cy > at) c.cy += dy;
+  }
+  res.cy += dy;
+}
+
+// Leaves out the rows from top to the next row below bottom: their controls go and what lies
+// below moves up.
+void RemoveRows(DialogResource& res, int top, int bottom) {
+  int next = res.cy;
+  for (const auto& c : res.controls)
+    if (c.y >= bottom) next = std::min(next, c.y);
+  std::erase_if(res.controls, [&](const DialogControlResource& c) { return c.y >= top && c.y < bottom; });
+  ShiftFrom(res, next, top - next);
+}
+
+// The modal window of the quick-print dialog, laid out from its template.
 class QuickPrintWindow : public TDialog {
-  static constexpr int kMargin = 16, kGap = 8, kRowHeight = 34, kLabelWidth = 220, kFieldWidth = 120;
-  static constexpr int kButtonWidth = 140, kWidth = 2 * kMargin + 4 * kButtonWidth + 3 * kGap;
-
  public:
-  QuickPrintWindow(QuickPrintSettings& settings, const std::shared_ptr<TAutoDispatch>& prompts, int startMode)
-      : TDialog(nullptr, 0), settings_(settings), prompts_(prompts) {
-    SetCaption("Print");
-    // One row a field: its label on the left, its edit on the right; then the options, the
-    // prompted values and a row of buttons. Rows leave room for the toolkit's tallest controls.
-    int y = kMargin;
-    auto place = [](TWindow* w, int x, int top, int width, int height) {
-      w->Attr.X = x;
-      w->Attr.Y = top;
-      w->Attr.W = width;
-      w->Attr.H = height;
-    };
-    auto field = [&](int id, const std::string& label, const std::string& value) {
-      place(new TStatic(this, -1, label), kMargin, y + 8, kLabelWidth, kRowHeight - 8);
-      auto* e = new TEdit(this, id, value);
-      place(e, kMargin + kLabelWidth + kGap, y, kFieldWidth, kRowHeight);
-      y += kRowHeight + kGap;
-      return e;
-    };
-    auto edit = [&](int id, const char* label, const char* key) {
-      edits_.push_back({field(id, label, settings_.Get(key, "0")), key});
-    };
-    edit(IdQuantity, "Quantity", "Quantity");
-    edit(IdCopies, "Copies of each label", "nCopies");
-    edit(IdSkip, "Labels to skip", "SkipLabels");
-    edit(IdSets, "Label sets", "NumberOfLabelSets");
-    auto check = [&](int id, const char* label, const char* key) {
-      auto* c = new TCheckBox(this, id, label);
-      place(c, kMargin, y, kWidth - 2 * kMargin, kRowHeight);
-      y += kRowHeight;
-      checks_.push_back({c, key});
-    };
+  QuickPrintWindow(TModule* module, QuickPrintSettings& settings, const std::shared_ptr<TAutoDispatch>& prompts,
+                   int startMode)
+      : TDialog(nullptr, QuickPrintTemplate, module), settings_(settings), prompts_(prompts) {
+    for (auto [id, key] : {std::pair{IdQuantity, "Quantity"}, std::pair{IdCopies, "nCopies"},
+                           std::pair{IdSkip, "SkipLabels"}, std::pair{IdSets, "NumberOfLabelSets"}})
+      edits_.push_back({new TEdit(this, id, settings_.Get(key, "0")), key});
+    for (auto [id, key] : {std::pair{IdToFile, "PrintToFile"}, std::pair{IdClose, "CloseAfterPrint"},
+                           std::pair{IdClear, "ClearValuesAfterPrint"}})
+      checks_.push_back({new TCheckBox(this, id), key});
     // A label whose look-up walks a table, or whose quantity a variable gives, chooses here
     // between that and the quantity typed above (which the check greys while it is ticked).
     const int prodKind = std::atoi(settings_.Get("ProdKind", "0").c_str());
     const long setupFlags = std::strtol(settings_.Get("SetupFlags", "0").c_str(), nullptr, 10);
-    const bool quantityFromVariable = prodKind == 2 || (prodKind == 0 && (setupFlags & 8) != 0);
+    quantityFromVariable_ = prodKind == 2 || (prodKind == 0 && (setupFlags & 8) != 0);
     if (prodKind != 0 || (setupFlags & (1 | 8)) != 0) {
-      prodKindValue_ = quantityFromVariable ? 2 : 1;
-      prodKindBox_ = new TCheckBox(this, IdProdKind,
-                                   quantityFromVariable ? "Take the &quantity from the label's quantity variable"
-                                                        : "Print every &record, to the end of the data");
-      place(prodKindBox_, kMargin, y, kWidth - 2 * kMargin, kRowHeight);
-      y += kRowHeight;
+      prodKindValue_ = quantityFromVariable_ ? 2 : 1;
+      prodKindBox_ = new TCheckBox(this, IdProdKind);
     }
-    check(IdToFile, "Print to file", "PrintToFile");
-    check(IdClose, "Close after printing", "CloseAfterPrint");
-    check(IdClear, "Clear the prompted values after printing", "ClearValuesAfterPrint");
-    y += kGap;
-    // The prompted values, one edit each.
-    const int count = prompts_ ? Member(1, {}).AsLong() : 0;
-    for (int i = 0; i < count && i < 50; ++i)
-      promptEdits_.push_back(field(IdPromptBase + i, Utf16ToUtf8(Member(2, {int32_t(i)}).AsText()),
-                                   Utf16ToUtf8(Member(3, {int32_t(i)}).AsText())));
-    // The buttons right-aligned in one row. Return presses the one of the mode the dialog was
-    // opened in: Print simulation (and a return from a simulation) simulates, a store stores
-    // again, anything else prints.
-    const int defaultId = startMode == 2 ? IdSimulate : startMode == 3 ? IdStore : int(IDOK);
-    const int buttonsWidth = 4 * kButtonWidth + 3 * kGap;
-    int x = kWidth - kMargin - buttonsWidth;
-    for (auto [id, text] : {std::pair{int(IDOK), "&Print"}, std::pair{IdSimulate, "&Simulate"},
-                            std::pair{IdStore, "S&tore in printer"}, std::pair{int(IDCANCEL), "Cancel"}}) {
-      place(new TButton(this, id, text, id == defaultId), x, y + kGap, kButtonWidth, kRowHeight);
-      x += kButtonWidth + kGap;
+    // The prompted values, an edit each.
+    const int count = prompts_ ? std::clamp(static_cast<int>(Member(1, {}).AsLong()), 0, kMaxPrompts) : 0;
+    for (int i = 0; i < count; ++i) {
+      promptNames_.push_back(Utf16ToUtf8(Member(2, {int32_t(i)}).AsText()));
+      promptEdits_.push_back(new TEdit(this, IdPromptBase + i, Utf16ToUtf8(Member(3, {int32_t(i)}).AsText())));
     }
-    Attr.W = kWidth;
-    Attr.H = y + kGap + kRowHeight + kMargin;
+    // Return presses the button of the mode the dialog was opened in: Print simulation (and a
+    // return from a simulation) simulates, a store stores again, anything else prints.
+    defaultId_ = startMode == 2 ? IdSimulate : startMode == 3 ? IdStore : int(IDOK);
   }
 
   int Code() const { return code_; }
 
  protected:
+  void AdaptTemplate(DialogResource& res) override {
+    for (auto& c : res.controls)
+      if (c.kind == "PUSHBUTTON" || c.kind == "DEFPUSHBUTTON") c.isDefault = c.id == defaultId_;
+    // Of the two production-kind boxes the one that fits the label stays, as box 123; none
+    // stays for a label that offers neither.
+    const DialogControlResource* variable = FindControl(res, IdProdKindVariable);
+    DialogControlResource* box = FindControl(res, IdProdKind);
+    if (box != nullptr && variable != nullptr && prodKindBox_ != nullptr && quantityFromVariable_) box->text = variable->text;
+    if (variable != nullptr) std::erase_if(res.controls, [](const auto& c) { return c.id == IdProdKindVariable; });
+    if (box != nullptr && prodKindBox_ == nullptr) RemoveRows(res, box->y, box->y + box->cy);
+    // The prompted-value row once for each value; without one, the group goes.
+    DialogControlResource* group = FindControl(res, IdPromptGroup);
+    const DialogControlResource* label = FindControl(res, IdPromptLabel);
+    const DialogControlResource* edit = FindControl(res, IdPromptBase);
+    if (group == nullptr || label == nullptr || edit == nullptr) return;
+    if (promptEdits_.empty()) {
+      RemoveRows(res, group->y, group->y + group->cy);
+      return;
+    }
+    const DialogControlResource labelRow = *label, editRow = *edit;
+    const int step = editRow.cy + 4;
+    const int rowBottom = std::max(labelRow.y + labelRow.cy, editRow.y + editRow.cy);
+    ShiftFrom(res, rowBottom, step * static_cast<int>(promptEdits_.size() - 1));
+    std::erase_if(res.controls, [](const auto& c) { return c.id == IdPromptLabel || c.id == IdPromptBase; });
+    for (size_t i = 0; i < promptEdits_.size(); ++i) {
+      DialogControlResource l = labelRow, e = editRow;
+      l.id = -1;
+      l.text = promptNames_[i] + ":";
+      e.id = IdPromptBase + static_cast<int>(i);
+      l.y += step * static_cast<int>(i);
+      e.y += step * static_cast<int>(i);
+      res.controls.push_back(l);
+      res.controls.push_back(e);
+    }
+  }
   void SetupWindow() override {
     TDialog::SetupWindow();
     for (auto& [box, key] : checks_) box->SetCheck(std::atoi(settings_.Get(key, "0").c_str()) != 0 ? BF_CHECKED : BF_UNCHECKED);
@@ -153,9 +180,12 @@ class QuickPrintWindow : public TDialog {
   std::shared_ptr<TAutoDispatch> prompts_;
   std::vector<std::pair<TEdit*, std::string>> edits_;
   std::vector<std::pair<TCheckBox*, std::string>> checks_;
+  std::vector<std::string> promptNames_;
   std::vector<TEdit*> promptEdits_;
   TCheckBox* prodKindBox_ = nullptr;
+  bool quantityFromVariable_ = false;
   int prodKindValue_ = 0;
+  int defaultId_ = IDOK;
   int code_ = 0;
 };
 
@@ -234,6 +264,19 @@ std::string QuickPrintSettings::Text() const {
   return out;
 }
 
+namespace {
+
+// Where the dialog's template comes from: the language module the program shows its windows
+// in, through the application; a program that set none gets the English one.
+TModule* TemplateModule() {
+  TApplication* app = TApplication::Current();
+  if (app != nullptr && app->LoadDialog(QuickPrintTemplate) != nullptr) return app;
+  static const std::unique_ptr<TModule> english = TModule::LoadLanguageModule("RESENG.DLL");
+  return english.get();
+}
+
+}  // namespace
+
 void QuickPrintDialogServer::SetUnattended(std::function<bool()> unattended) { UnattendedHook() = std::move(unattended); }
 
 int QuickPrintDialogServer::Show(const std::string& text, const std::shared_ptr<TAutoDispatch>& prompts,
@@ -244,7 +287,7 @@ int QuickPrintDialogServer::Show(const std::string& text, const std::shared_ptr<
     reply_ = settings.Text();
     return 1;
   }
-  QuickPrintWindow window(settings, prompts, startMode);
+  QuickPrintWindow window(TemplateModule(), settings, prompts, startMode);
   window.Execute();
   const int code = window.Code();
   reply_ = settings.Text();

@@ -10,7 +10,9 @@
 TBitmapButton::TBitmapButton(TWindow* parent, int id, unsigned bitmapResId, const std::string& fileName,
                              TModule* module)
     : TButton(parent, id, std::string(), false, module), bitmapResId_(bitmapResId) {
-  Attr.Style |= BS_OWNERDRAW;
+  // A picture is no stop of the keyboard: a dialog's focus starts on its controls, and Enter
+  // reaches the default button instead of a picture that does nothing with it.
+  Attr.Style = (Attr.Style | BS_OWNERDRAW) & ~WS_TABSTOP;
   const std::string path = kadro::platform::JoinPath(kadro::platform::ProgramDataDir(), fileName);
   if (!fileName.empty() && kadro::platform::FileExists(path)) pictureFile_ = path;
 }

@@ -39,6 +39,10 @@ void TWizzard::SetupWindow() {
   showMode_->SetCheck(IsDialogMode() ? BF_UNCHECKED : BF_CHECKED);
   back_->ShowWindow(IsDialogMode() ? SW_HIDE : SW_SHOW);
   next_->ShowWindow(IsDialogMode() ? SW_HIDE : SW_SHOW);
+  // The frame's second box is the welcome wizard's "show at start"; a wizard that gives it a
+  // meaning (its CBOpenDialogClicked) shows it again, the others would offer a box that does
+  // nothing.
+  openDialog_->ShowWindow(SW_HIDE);
   ChangeProperty();
 }
 

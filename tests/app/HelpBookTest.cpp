@@ -3,14 +3,22 @@
 #include "app/HelpBook.h"
 
 #include "platform/core/Folders.h"
-#include "services/StringResources.h"
+#include "platform/servers/ErrorHandlerServer.h"
+#include "services/ErrorReport.h"
 #include "services/Help.h"
+#include "services/MessageIds.h"
+#include "services/StringResources.h"
 #include "tests/support/KadroFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -76,9 +84,78 @@ TEST_F(HelpBookTest, AHelpCallOpensTheTopicOrTheContentsThroughTheOpener) {
   EXPECT_EQ(opened[0].rfind("file:///", 0), 0u);
   EXPECT_NE(opened[1].find(escaped + "index.html"), std::string::npos) << opened[1];
   EXPECT_EQ(opened[2], opened[1]);
-  // A browser that cannot be started is a failed call.
-  THelpBook::SetOpener([](const std::string&) { return false; });
-  EXPECT_FALSE(ShowHelp(0, HELP_FINDER, 0));
+}
+
+// Where no program can open the book, the help keys still answer: the desktop's opener is
+// looked for under several names, and with none of them a message names the page's file.
+class HelpWithoutOpenerTest : public HelpBookTest {
+ protected:
+  void SetUp() override {
+    HelpBookTest::SetUp();
+    savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    bin_ = InHome("bin");
+    std::filesystem::create_directories(bin_);
+    setenv("PATH", bin_.c_str(), 1);  // no xdg-open, nor anything else
+    kadro::platform::SetErrorDisplay([this](const kadro::platform::ShownError& e) {
+      shown_.emplace_back(e.id, e.insert);
+      return 1;
+    });
+    data_ = InHome("data");
+    std::filesystem::create_directories(data_ + "/help/ENG");
+    WriteFile(data_ + "/help/ENG/index.html", "<html></html>");
+    WriteFile(data_ + "/help/ENG/commands.html", "<html></html>");
+    WriteFile(data_ + "/help/ENG/topics.txt", "24333 commands.html#c24333\n");
+    book_ = std::make_shared<THelpBook>(data_, "ENG");
+    HtmlHelpDll = std::make_unique<THtmlHelpDll>(
+        [book = book_](HWND, const std::string&, UINT command, uintptr_t topic) { return book->Show(command, topic); });
+  }
+  void TearDown() override {
+    setenv("PATH", savedPath_.c_str(), 1);
+    kadro::platform::SetErrorDisplay(nullptr);
+    ReleaseErrorHandlerProxy();
+    HelpBookTest::TearDown();
+  }
+  std::string savedPath_, bin_, data_;
+  std::shared_ptr<THelpBook> book_;
+  std::vector<std::pair<int, std::string>> shown_;
+};
+
+TEST_F(HelpWithoutOpenerTest, NoOpenerNamesThePagesFileInAMessage) {
+  // The openers there are find nothing to open the page with.
+  for (const char* name : {"xdg-open", "gio"}) {
+    WriteFile(bin_ + "/" + name, "#!/bin/sh\nexit 4\n");
+    chmod((bin_ + "/" + name).c_str(), 0755);
+  }
+  EXPECT_TRUE(ShowHelp(0, HELP_FINDER, 0));
+  EXPECT_TRUE(ShowHelp(0, HELP_CONTEXT, 24333));
+  EXPECT_TRUE(ShowHelp(0, HELP_CONTEXT, 4711));  // no page of its own: the contents
+  const std::string folder = data_ + "/help/ENG/";
+  EXPECT_EQ(shown_, (std::vector<std::pair<int, std::string>>{{Msg::HelpNotOpened, folder + "index.html"},
+                                                               {Msg::HelpNotOpened, folder + "commands.html"},
+                                                               {Msg::HelpNotOpened, folder + "index.html"}}));
+  // The message has its text.
+  const TResourceModule english("ENG");
+  std::string text;
+  EXPECT_GT(LoadResString(&english, Msg::HelpNotOpened, text), 0);
+}
+
+TEST_F(HelpWithoutOpenerTest, AnotherOpenerOnThePathOpensThePage) {
+  // An xdg-open that finds no browser fails at once; GLib's opener, as a bare window manager's
+  // desktop may have it, then opens the page.
+  const std::string xdgOpen = bin_ + "/xdg-open";
+  WriteFile(xdgOpen, "#!/bin/sh\nexit 3\n");
+  chmod(xdgOpen.c_str(), 0755);
+  const std::string gio = bin_ + "/gio";
+  WriteFile(gio, "#!/bin/sh\nprintf '%s' \"$*\" > \"$KADRO_HOME/started\"\n");
+  chmod(gio.c_str(), 0755);
+  EXPECT_TRUE(ShowHelp(0, HELP_CONTEXT, 24333));
+  std::string started;
+  for (int i = 0; i < 500 && started.empty(); ++i) {
+    if (std::filesystem::exists(InHome("started"))) started = ReadFile(InHome("started"));
+    if (started.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(started, "open file://" + data_ + "/help/ENG/commands.html#c24333");
+  EXPECT_TRUE(shown_.empty());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "app/TOpenWizard.h"
 
 #include "platform/framework/Messages.h"
+#include "platform/framework/TControl.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
+#include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
 #include "tests/support/KadroFixture.h"
 
@@ -128,6 +130,35 @@ TEST_F(TOpenWizardTest, TheOptionsAnswerTheirCommands) {
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(unselected.answer, IDCANCEL);
   EXPECT_EQ(unselected.result, 0);
+}
+
+// The "show at start" box shows the setting that brings the wizard up at a start, and changes it
+// for the next start at once; the page-by-page box means nothing on one page and is not shown.
+TEST_F(TOpenWizardTest, TheShowAtStartBoxShowsAndSetsTheSettingThatBringsTheWizardUp) {
+  const auto stored = [] { return TRegProfile("GUIProfile", true, true).GetInt("WizardUsage", -1); };
+  DeskTop.Loaded = true;  // preferences are written back only after they were read
+  DeskTop.WizardUsage = 935;  // the default: the open wizard on
+  const Outcome off = Run([](TOpenWizard& w) {
+    EXPECT_FALSE(w.ShowModeBox()->IsWindowVisible());
+    TCheckBox* box = w.OpenDialogBox();
+    EXPECT_TRUE(box->IsWindowVisible());
+    EXPECT_TRUE(box->IsWindowEnabled());
+    EXPECT_EQ(box->GetCheck(), BF_CHECKED);
+    box->Click();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(off.answer, IDCANCEL);
+  EXPECT_EQ(DeskTop.WizardUsage, 935 & ~TDeskTop::WizardOpen);
+  EXPECT_EQ(stored(), 935 & ~TDeskTop::WizardOpen);
+
+  Run([](TOpenWizard& w) {
+    EXPECT_EQ(w.OpenDialogBox()->GetCheck(), BF_UNCHECKED);
+    w.OpenDialogBox()->Click();
+    return IDOK;
+  });
+  EXPECT_EQ(DeskTop.WizardUsage, 935);
+  EXPECT_EQ(stored(), 935);
+  DeskTop.Loaded = false;
 }
 
 }  // namespace

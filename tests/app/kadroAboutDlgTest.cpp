@@ -91,3 +91,30 @@ TEST_F(AboutPictureTest, TextsStandInRowsFromTheBottomUpWithTheLinkUnderThem) {
 }
 
 }  // namespace
+
+#include "app/kadroApp.h"
+#include "platform/framework/TModule.h"
+#include "services/ProjectRCVersion.h"
+
+namespace {
+
+// The box names the product as the main window's title bar does, from the build's version block.
+TEST_F(AboutPictureTest, TheBoxNamesTheProductAsTheMainWindowsTitleDoes) {
+  auto module = TModule::LoadLanguageModule("RESENG.DLL");
+  ASSERT_TRUE(module->IsLoaded());
+  kadroAboutDlg dialog(nullptr, module.get());
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_EQ(dialog.Picture().Texts[TAboutBitmap::ProductName], std::string(AppName));
+  EXPECT_EQ(std::string(AppName), "Zarezur Ida");
+  EXPECT_NE(dialog.GetCaption().find(AppName), std::string::npos) << dialog.GetCaption();
+  // The picture takes no focus: OK has it, and Enter presses it.
+  EXPECT_EQ(TWindow::GetFocus(), dialog.ChildWithId(IDOK));
+  ProjectRCVersion block;
+  const char* version = nullptr;
+  ASSERT_TRUE(block.GetProductVersion(version));
+  EXPECT_EQ(dialog.Picture().Texts[TAboutBitmap::VersionLine].rfind(AboutVersion(version).substr(0, 3), 0), 0u)
+      << dialog.Picture().Texts[TAboutBitmap::VersionLine];
+  dialog.Destroy();
+}
+
+}  // namespace

@@ -197,6 +197,8 @@ TEST_F(TWizzardTest, TheShowModeBoxFlipsTheWizardsBitInTheUserSettings) {
     EXPECT_FALSE(w.IsDialogMode());
     EXPECT_EQ(w.ShowModeBox()->GetCheck(), BF_CHECKED);
     EXPECT_FALSE(w.CategoryList()->IsWindowVisible());
+    // The welcome wizard's "show at start" box does nothing in another wizard: not shown.
+    EXPECT_FALSE(w.OpenDialogBox()->IsWindowVisible());
     w.ShowModeBox()->Click();
     return IDCANCEL;
   });

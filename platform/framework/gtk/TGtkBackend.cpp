@@ -560,6 +560,7 @@ struct TGtkBackend::Impl {
     g_signal_connect(e.toplevel, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(e.toplevel, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(e.toplevel, "key-release-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(e.toplevel, "focus-out-event", G_CALLBACK(OnFocusOut), this);
     g_signal_connect(e.layer, "size-allocate", G_CALLBACK(OnLayerSize), this);
     g_signal_connect(e.toplevel, "window-state-event", G_CALLBACK(OnWindowState), this);
     gtk_widget_show_all(box);
@@ -1121,6 +1122,19 @@ struct TGtkBackend::Impl {
     }
     // Alt goes on to the menu bar's mnemonics; other keys stay ours (no focus moves on Tab).
     return (ev->state & GDK_MOD1_MASK) || vk == VK_MENU || vk == VK_F1 + 9 ? FALSE : TRUE;
+  }
+
+  // A key held while the focus goes to a window not ours (the browser the help opened, the
+  // toolkit's own message box) is let go there, where we never hear it: it is let go here when
+  // the focus leaves, or it would stay down for good and change what every later key and command
+  // does (F1 held turns each command into its help). The modifiers follow each key's own state.
+  static gboolean OnFocusOut(GtkWidget* toplevel, GdkEvent*, Impl*) {
+    const HWND h = HwndOf(toplevel);
+    if (!TWindow::FromHandle(h)) return FALSE;
+    for (UINT vk = VK_BACK; vk < 256; ++vk)
+      if (vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU && kadro::platform::GetKeyState(static_cast<int>(vk)) < 0)
+        PostKey(h, vk, false);
+    return FALSE;
   }
 
   static gboolean OnDelete(GtkWidget* toplevel, GdkEvent*, Impl*) {

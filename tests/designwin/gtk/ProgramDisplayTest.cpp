@@ -142,4 +142,36 @@ TEST_F(ProgramDisplayTest, TheWelcomeWizardAnswersReturnWithFinishAndEscapeWithC
   kadro::test::ForgetLabelPrinters();
 }
 
+// The welcome wizard's "Show at start" box governs it: Alt+T unticks it, and the next start
+// opens the program without the wizard.
+TEST_F(ProgramDisplayTest, UntickingShowAtStartKeepsTheWelcomeWizardAwayAtTheNextStart) {
+  kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+  const std::string program = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string start = "KADRO_BACKEND=gtk '" + program + "' >>'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
+                            "end() { kill $pid 2>/dev/null; timeout 10 tail --pid=$pid -f /dev/null || kill -9 $pid; exit $1; }\n";
+  const std::string script =
+      "(\n" + start +
+      "welcome=$(findwin 30 '^Welcome$')\n"
+      "[ -n \"$welcome\" ] || end 10\n"
+      "sleep 1; xdotool windowfocus --sync $welcome key --clearmodifiers alt+t; sleep 0.5\n"
+      "xdotool windowfocus --sync $welcome key Escape; sleep 1\n"
+      "end 0\n"
+      ") || exit $?\n"
+      "(\n" + start +
+      "frame=$(findwin 30 '^Zarezur Ida$')\n"
+      "[ -n \"$frame\" ] || end 11\n"
+      "sleep 3\n"
+      "xdotool search --onlyvisible --name '^Welcome$' >/dev/null && end 12\n"
+      "end 0\n"
+      ") || exit $?\n";
+  const int status = Run("sh '" + WriteFile(InHome("show-at-start.sh"), script) + "'");
+  ASSERT_TRUE(WIFEXITED(status));
+  const char* why[] = {"no welcome wizard showed", "the second start showed no main window",
+                       "the welcome wizard came again after Show at start was unticked"};
+  const int code = WEXITSTATUS(status);
+  EXPECT_EQ(code, 0) << (code >= 10 && code <= 12 ? why[code - 10] : "the script failed") << "\n"
+                     << ReadFile(InHome("program.out"));
+  kadro::test::ForgetLabelPrinters();
+}
+
 }  // namespace

@@ -67,4 +67,16 @@ TEST_F(SpawnProgramTest, AStartedProgramRunsOnByItself) {
   EXPECT_EQ(ReadFile(InHome("args")), "[detached]");
 }
 
+// A watched start tells a program that failed at once from one that ended well or runs on.
+TEST_F(SpawnProgramTest, AWatchedStartTellsAProgramThatFailedAtOnce) {
+  EXPECT_FALSE(StartProgramWatched("echo-args", {"fails"}, 3000));  // exits 3
+  EXPECT_EQ(ReadFile(InHome("args")), "[fails]");
+  EXPECT_TRUE(StartProgramWatched("sh", {"-c", "exit 0"}, 3000));
+  EXPECT_FALSE(StartProgramWatched("no-such-program-here", {}, 3000));
+  // Still running when the watch ends: started. The watch lasts no longer than asked.
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_TRUE(StartProgramWatched("sh", {"-c", "sleep 5"}, 200));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 // control sizes: no two controls over each other unless one holds the other (a group box), no
 // caption or field cut short, and the window holds all of its contents.
 #include "platform/framework/TDialog.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/TModule.h"
+#include "platform/servers/QuickPrintDialogServer.h"
 #include "platform/utility/TPagedDialog.h"
 #include "tests/platform/gtk/GtkFixture.h"
 
@@ -105,6 +107,42 @@ TEST_F(DialogLayoutTest, EveryShippedTemplateShowsEveryControlWholeAndApart) {
   std::string report;
   for (const std::string& f : faults) report += f + "\n";
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << report;
+}
+
+// The quick-print dialog adds a row to its template for each prompted value: laid out on the
+// display with the most it shows (the production kind and three prompts), nothing overlaps or is cut.
+TEST_F(DialogLayoutTest, TheQuickPrintDialogWithItsPromptedValuesShowsEveryControlWholeAndApart) {
+  class Prompts : public TAutoDispatch {
+   public:
+    TAutoVal Invoke(int32_t id, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) override {
+      static const char16_t* const names[] = {u"Batch number of the day", u"Weight", u"Shelf"};
+      ok = true;
+      if (id == 1) return TAutoVal(int32_t{3});
+      if (id == 2) return TAutoVal(names[args.at(0).AsLong() % 3]);
+      if (id == 3) return TAutoVal(u"value");
+      return TAutoVal(int32_t{1});
+    }
+  };
+  std::vector<std::string> faults;
+  int prompts = 0;
+  SetDialogResponder([&](TWindow& w) {
+    auto& dlg = dynamic_cast<TDialog&>(w);
+    Backend().Flush(100);
+    for (const auto& p : dlg.TemplatePlaces()) prompts += p.control->GetId() >= 200 && p.control->GetId() < 250;
+    faults = Faults(dlg);
+    dlg.PostMessage(WM_COMMAND, IDCANCEL);
+    return 0;
+  });
+  kadro::platform::QuickPrintDialogServer server;
+  std::vector<TAutoVal> args{TAutoVal(int32_t{0}), TAutoVal(u"Quantity=1,ProdKind=2,SetupFlags=8"), TAutoVal(),
+                             TAutoVal(std::shared_ptr<TAutoDispatch>(std::make_shared<Prompts>())), TAutoVal(int32_t{2})};
+  bool ok = false;
+  EXPECT_EQ(server.Invoke(2, TDispatchKind::Method, args, ok).AsLong(), 0);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(prompts, 3);
+  std::string report;
+  for (const std::string& f : faults) report += f + "\n";
+  EXPECT_TRUE(faults.empty()) << report;
 }
 
 TEST_F(DialogLayoutTest, AFieldRowGrowsForItsCaptionAndADialogCentresOnTheScreen) {

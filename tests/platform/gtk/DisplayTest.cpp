@@ -168,6 +168,20 @@ TEST_F(DisplayTest, ClicksDoubleClicksWheelAndModifiersArriveAsMouseMessages) {
   EXPECT_EQ(w.Seen(WM_RBUTTONDOWN)[0].wParam, MK_RBUTTON | MK_SHIFT | MK_CONTROL);
 }
 
+// A key let go in another program's window (the browser the help opened, a message box) is not
+// held down for good: it is let go when the focus leaves.
+TEST_F(DisplayTest, AKeyLetGoInAnotherProgramsWindowIsNotLeftDown) {
+  TPainted w;
+  Show(w);
+  Run(Xdo("search --name '^painted$' windowfocus --sync keydown F1"));
+  ASSERT_TRUE(WaitFor([] { return kadro::platform::GetKeyState(VK_F1) < 0; }));
+  std::string pid;
+  Run("xmessage -title other-program hello >/dev/null 2>&1 & echo $!", &pid);
+  const int moved = Run(Xdo("search --sync --name '^other-program$' windowfocus --sync keyup F1"));
+  EXPECT_TRUE(WaitFor([] { return kadro::platform::GetKeyState(VK_F1) >= 0; }, 5000)) << "moved: " << moved;
+  Run("kill " + pid);
+}
+
 TEST_F(DisplayTest, ADragBeyondTheWindowStaysWithTheCaptureHolder) {
   TPainted w;
   w.captureOnPress = true;

@@ -3,6 +3,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
+#include "platform/framework/TDialog.h"
 #include "platform/servers/QuickPrintDialogServer.h"
 #include "tests/support/KadroFixture.h"
 
@@ -101,6 +102,85 @@ TEST_F(QuickPrintDialogTest, TheProductionKindIsOfferedWhereTheLabelHasOneAndThe
     EXPECT_EQ(reply.Get("ProdKind", "?"), c.prodKind) << what;
     EXPECT_EQ(reply.Get("Quantity", "?"), "4") << what;
   }
+}
+
+// The prompt list the print command hands the dialog: names and values by index, and the
+// values the dialog hands back.
+class FakePrompts : public TAutoDispatch {
+ public:
+  explicit FakePrompts(std::vector<std::pair<std::string, std::string>> items) : items(std::move(items)) {}
+  TAutoVal Invoke(int32_t id, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) override {
+    ok = true;
+    const auto at = [&] { return static_cast<size_t>(args.at(0).AsLong()); };
+    switch (id) {
+      case 1: return TAutoVal(static_cast<int32_t>(items.size()));
+      case 2: return TAutoVal(Utf8ToUtf16(items.at(at()).first));
+      case 3: return TAutoVal(Utf8ToUtf16(items.at(at()).second));
+      case 4: items.at(at()).second = Utf16ToUtf8(args.at(1).AsText()); return TAutoVal(int32_t{1});
+      default: ok = false; return {};
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> items;
+};
+
+// The dialog is its template: a row for each prompted value inside the group, one under the
+// other and above the buttons; without prompts and without a production kind the group and the
+// box go, and the buttons move up.
+TEST_F(QuickPrintDialogTest, TheTemplateGetsARowForEachPromptedValueAndLeavesOutWhatTheLabelLacks) {
+  constexpr int kGroup = 130, kFirstPrompt = 200;
+  struct Seen {
+    bool fromTemplate = false;
+    std::vector<int> promptTops;
+    std::vector<std::string> labels;
+    int groupTop = -1, groupBottom = -1, buttonsTop = -1, boxes = 0, height = 0;
+  };
+  const auto look = [](TWindow& w, Seen& seen) {
+    auto& dialog = dynamic_cast<TDialog&>(w);
+    seen.fromTemplate = dialog.HasTemplate();
+    seen.height = dialog.Attr.H;
+    for (const auto& place : dialog.TemplatePlaces()) {
+      const TWindow& c = *place.control;
+      if (c.GetId() >= kFirstPrompt && c.GetId() < kFirstPrompt + 50) seen.promptTops.push_back(c.Attr.Y);
+      if (place.kind == "LTEXT" && c.Attr.Y > dialog.ChildWithId(122)->Attr.Y) seen.labels.push_back(c.GetCaption());
+      if (c.GetId() == kGroup) seen.groupTop = c.Attr.Y, seen.groupBottom = c.Attr.Y + c.Attr.H;
+      if (c.GetId() == IDOK) seen.buttonsTop = c.Attr.Y;
+      if (place.kind == "CHECKBOX") ++seen.boxes;
+    }
+  };
+  Seen with, without;
+  SetDialogResponder([&](TWindow& w) {
+    look(w, with);
+    if (auto* shelf = dynamic_cast<TEdit*>(w.ChildWithId(kFirstPrompt + 2))) shelf->SetText("A3");
+    return IDOK;
+  });
+  QuickPrintDialogServer server;
+  auto prompts = std::make_shared<FakePrompts>(
+      std::vector<std::pair<std::string, std::string>>{{"Batch", "B-17"}, {"Weight", "250 g"}, {"Shelf", ""}});
+  std::vector<TAutoVal> args{TAutoVal(int32_t{0}), TAutoVal(u"Quantity=2,SetupFlags=1"), TAutoVal(),
+                             TAutoVal(std::shared_ptr<TAutoDispatch>(prompts)), TAutoVal(int32_t{1})};
+  bool ok = false;
+  EXPECT_EQ(server.Invoke(2, TDispatchKind::Method, args, ok).AsLong(), 1);
+  ASSERT_TRUE(with.fromTemplate);
+  ASSERT_EQ(with.promptTops.size(), 3u);
+  EXPECT_LT(with.promptTops[0], with.promptTops[1]);
+  EXPECT_LT(with.promptTops[1], with.promptTops[2]);
+  EXPECT_GT(with.promptTops[0], with.groupTop);
+  EXPECT_LT(with.promptTops[2], with.groupBottom);
+  EXPECT_GE(with.buttonsTop, with.groupBottom);
+  EXPECT_EQ(with.labels, (std::vector<std::string>{"Batch:", "Weight:", "Shelf:"}));
+  EXPECT_EQ(with.boxes, 4);  // the production kind and the three options
+  // The values come back as they were, or as edited.
+  EXPECT_EQ(prompts->items[1].second, "250 g");
+  EXPECT_EQ(prompts->items[2].second, "A3");
+
+  SetDialogResponder([&](TWindow& w) { return look(w, without), IDCANCEL; });
+  EXPECT_EQ(Show(server, "Quantity=2"), 0);
+  ASSERT_TRUE(without.fromTemplate);
+  EXPECT_TRUE(without.promptTops.empty());
+  EXPECT_EQ(without.groupTop, -1);
+  EXPECT_EQ(without.boxes, 3);
+  EXPECT_LT(without.buttonsTop, with.buttonsTop);
+  EXPECT_LT(without.height, with.height);
 }
 
 // Nobody to ask: the dialog answers Print with the settings as they came, and shows nothing.
