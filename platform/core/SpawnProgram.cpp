@@ -84,20 +84,8 @@ int RunProgramQuietly(const std::string& program, const std::vector<std::string>
 }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
-  const std::string path = FindProgramOnPath(program);
-  if (path.empty()) return false;
-  // A go-between starts the program and ends at once, so the program is nobody's child here.
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t between = ::fork();
-  if (between < 0) return false;
-  if (between == 0) {
-    pid_t pid = 0;
-    ::_exit(::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? 0 : 1);
-  }
-  return WaitFor(between) == 0;
+  // Not watched: the go-between answers once the program is started.
+  return StartProgramWatched(program, arguments, 0);
 }
 
 bool StartProgramWatched(const std::string& program, const std::vector<std::string>& arguments, int watchMs) {
