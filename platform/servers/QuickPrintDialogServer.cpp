@@ -1,4 +1,5 @@
 #include "platform/servers/QuickPrintDialogServer.h"
+#include "platform/servers/ServerDialogTemplates.h"
 
 #include "platform/core/TextConv.h"
 #include "platform/framework/TControl.h"
@@ -22,7 +23,6 @@ std::function<bool()>& UnattendedHook() {
 }
 
 // The dialog's template in the language module, and the ids of its controls.
-constexpr unsigned QuickPrintTemplate = 4320;
 constexpr int IdSimulate = 101, IdStore = 102;
 constexpr int IdQuantity = 110, IdCopies = 111, IdSkip = 112, IdSets = 113;
 constexpr int IdToFile = 120, IdClose = 121, IdClear = 122, IdProdKind = 123, IdProdKindVariable = 124;
@@ -264,18 +264,6 @@ std::string QuickPrintSettings::Text() const {
   return out;
 }
 
-namespace {
-
-// Where the dialog's template comes from: the language module the program shows its windows
-// in, through the application; a program that set none gets the English one.
-TModule* TemplateModule() {
-  TApplication* app = TApplication::Current();
-  if (app != nullptr && app->LoadDialog(QuickPrintTemplate) != nullptr) return app;
-  static const std::unique_ptr<TModule> english = TModule::LoadLanguageModule("RESENG.DLL");
-  return english.get();
-}
-
-}  // namespace
 
 void QuickPrintDialogServer::SetUnattended(std::function<bool()> unattended) { UnattendedHook() = std::move(unattended); }
 
@@ -287,7 +275,7 @@ int QuickPrintDialogServer::Show(const std::string& text, const std::shared_ptr<
     reply_ = settings.Text();
     return 1;
   }
-  QuickPrintWindow window(TemplateModule(), settings, prompts, startMode);
+  QuickPrintWindow window(ServerDialogModule(QuickPrintTemplate), settings, prompts, startMode);
   window.Execute();
   const int code = window.Code();
   reply_ = settings.Text();

@@ -3,6 +3,7 @@
 #include "platform/core/TextConv.h"
 #include "platform/framework/TControl.h"
 #include "platform/servers/EpcCodec.h"
+#include "platform/servers/ServerDialogTemplates.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -107,15 +108,17 @@ void ExchangeIni::Set(const std::string& section, const std::string& key, const 
 // --- the dialog --------------------------------------------------------------------------------
 
 TRFIDDialogWindow::TRFIDDialogWindow(TWindow* parent, int mode, ExchangeIni& ini, std::vector<std::string> variables)
-    : TDialog(parent, 0), mode_(mode), ini_(ini), variables_(std::move(variables)) {
+    : TDialog(parent, RfidTagTemplate, ServerDialogModule(RfidTagTemplate)),
+      mode_(mode),
+      ini_(ini),
+      variables_(std::move(variables)) {
   static const char* const kCaptions[] = {"RFID Tag", "RFID Settings", "RFID Read Range", "RFID Read and Store"};
   SetCaption(kCaptions[mode_ >= 0 && mode_ <= 3 ? mode_ : 0]);
-  Attr.W = 360;
-  Attr.H = 240;
   typeList_ = new TListBox(this, kTypeListId);
   variableList_ = new TListBox(this, kVariableListId);
-  new TButton(this, IDOK, "OK", true);
-  new TButton(this, IDCANCEL, "Cancel");
+  // Texts and places come from the template.
+  new TButton(this, IDOK, std::string(), true);
+  new TButton(this, IDCANCEL);
 }
 
 void TRFIDDialogWindow::SetupWindow() {

@@ -5,6 +5,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TDialog.h"
+#include "platform/servers/ServerDialogTemplates.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -197,15 +198,17 @@ class StockManagerWindow : public TDialog {
  public:
   static constexpr int IdList = 101, IdType = 102, IdName = 103, IdText = 104, IdSave = 105, IdDelete = 106;
 
-  explicit StockManagerWindow(StockManagerServer& server) : TDialog(nullptr, 0), server_(server) {
+  explicit StockManagerWindow(StockManagerServer& server)
+      : TDialog(nullptr, StockManagerTemplate, ServerDialogModule(StockManagerTemplate)), server_(server) {
     SetCaption("Label Stocks");
     list_ = new TListBox(this, IdList);
     type_ = new TEdit(this, IdType);
     name_ = new TEdit(this, IdName);
     text_ = new TEdit(this, IdText);
-    new TButton(this, IdSave, "Save");
-    new TButton(this, IdDelete, "Delete");
-    new TButton(this, IDCANCEL, "Close", true);
+    // Texts and places come from the template.
+    new TButton(this, IdSave);
+    new TButton(this, IdDelete);
+    new TButton(this, IDCANCEL, std::string(), true);
   }
 
  protected:
