@@ -15,7 +15,25 @@
 
 namespace {
 
-class ProgramDisplayTest : public kadro::test::GtkTest {};
+class ProgramDisplayTest : public kadro::test::GtkTest {
+ protected:
+  // Shell lines that start the program on the display, its output kept in program.out, and
+  // define `end CODE`, which closes it and leaves the sub-shell with that code.
+  std::string StartProgramLines() const {
+    const std::string program = kadro::test::BuildDir() + "/bin/kadro";
+    return "KADRO_BACKEND=gtk '" + program + "' >>'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
+           "end() { kill $pid 2>/dev/null; timeout 10 tail --pid=$pid -f /dev/null || kill -9 $pid; exit $1; }\n";
+  }
+  // Runs a script of such sub-shells; an exit code from 10 on is told by its reason in `why`.
+  void ExpectScriptPasses(const std::string& name, const std::string& script, const std::vector<std::string>& why) {
+    const int status = Run("sh '" + WriteFile(InHome(name), script) + "'");
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    const bool told = code >= 10 && code < 10 + static_cast<int>(why.size());
+    EXPECT_EQ(code, 0) << (told ? why[static_cast<size_t>(code - 10)] : "the script failed") << "\n"
+                       << ReadFile(InHome("program.out"));
+  }
+};
 
 TEST_F(ProgramDisplayTest, TheProgramShowsItsFrameAndAnAcceleratorOpensTheOpenDialog) {
   kadro::platform::PrinterInfo printer;
@@ -109,10 +127,7 @@ TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOn
 // the new label's set-up); Escape cancels it and leaves the empty program.
 TEST_F(ProgramDisplayTest, TheWelcomeWizardAnswersReturnWithFinishAndEscapeWithCancel) {
   kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
-  const std::string program = kadro::test::BuildDir() + "/bin/kadro";
-  const std::string start =
-      "KADRO_BACKEND=gtk '" + program + "' >>'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
-      "end() { kill $pid 2>/dev/null; timeout 10 tail --pid=$pid -f /dev/null || kill -9 $pid; exit $1; }\n"
+  const std::string start = StartProgramLines() +
       "welcome=$(findwin 30 '^Welcome$')\n"
       "[ -n \"$welcome\" ] || end 10\n"
       "sleep 1\n";
@@ -131,14 +146,10 @@ TEST_F(ProgramDisplayTest, TheWelcomeWizardAnswersReturnWithFinishAndEscapeWithC
       "findwin 20 '^Label Setup$' >/dev/null || end 11\n"
       "end 0\n"
       ") || exit $?\n";
-  const int status = Run("sh '" + WriteFile(InHome("welcome.sh"), script) + "'");
-  ASSERT_TRUE(WIFEXITED(status));
-  const char* why[] = {"no welcome wizard showed", "Return did not finish the wizard into a new label's set-up",
-                       "Escape left the welcome wizard open", "Escape went on to a new label",
-                       "the program ended on Escape"};
-  const int code = WEXITSTATUS(status);
-  EXPECT_EQ(code, 0) << (code >= 10 && code <= 14 ? why[code - 10] : "the script failed") << "\n"
-                     << ReadFile(InHome("program.out"));
+  ExpectScriptPasses("welcome.sh", script,
+                     {"no welcome wizard showed", "Return did not finish the wizard into a new label's set-up",
+                      "Escape left the welcome wizard open", "Escape went on to a new label",
+                      "the program ended on Escape"});
   kadro::test::ForgetLabelPrinters();
 }
 
@@ -146,9 +157,7 @@ TEST_F(ProgramDisplayTest, TheWelcomeWizardAnswersReturnWithFinishAndEscapeWithC
 // opens the program without the wizard.
 TEST_F(ProgramDisplayTest, UntickingShowAtStartKeepsTheWelcomeWizardAwayAtTheNextStart) {
   kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
-  const std::string program = kadro::test::BuildDir() + "/bin/kadro";
-  const std::string start = "KADRO_BACKEND=gtk '" + program + "' >>'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
-                            "end() { kill $pid 2>/dev/null; timeout 10 tail --pid=$pid -f /dev/null || kill -9 $pid; exit $1; }\n";
+  const std::string start = StartProgramLines();
   const std::string script =
       "(\n" + start +
       "welcome=$(findwin 30 '^Welcome$')\n"
@@ -164,13 +173,9 @@ TEST_F(ProgramDisplayTest, UntickingShowAtStartKeepsTheWelcomeWizardAwayAtTheNex
       "xdotool search --onlyvisible --name '^Welcome$' >/dev/null && end 12\n"
       "end 0\n"
       ") || exit $?\n";
-  const int status = Run("sh '" + WriteFile(InHome("show-at-start.sh"), script) + "'");
-  ASSERT_TRUE(WIFEXITED(status));
-  const char* why[] = {"no welcome wizard showed", "the second start showed no main window",
-                       "the welcome wizard came again after Show at start was unticked"};
-  const int code = WEXITSTATUS(status);
-  EXPECT_EQ(code, 0) << (code >= 10 && code <= 12 ? why[code - 10] : "the script failed") << "\n"
-                     << ReadFile(InHome("program.out"));
+  ExpectScriptPasses("show-at-start.sh", script,
+                     {"no welcome wizard showed", "the second start showed no main window",
+                      "the welcome wizard came again after Show at start was unticked"});
   kadro::test::ForgetLabelPrinters();
 }
 
