@@ -822,17 +822,23 @@ void PutSymbol(LabelPage& page, const TBarRecordCanvas& symbol, int x, int y, ui
   const RECT area{std::max<LONG>(x, clip.left), std::max<LONG>(y, clip.top), std::min<LONG>(x + symbol.Width(), clip.right),
                   std::min<LONG>(y + symbol.Height(), clip.bottom)};
   if (area.IsEmpty()) return;
-  page.Fill(area, 0xFFFFFF);
+  // The rectangles between two patches go on the page together (see LabelPage::FillEach).
+  thread_local std::vector<std::pair<RECT, uint32_t>> rects;
+  rects.clear();
+  rects.emplace_back(area, 0xFFFFFF);
   for (const TBarRecordCanvas::Step& step : symbol.Steps()) {
     if (step.Patch >= 0) {
+      page.FillEach(rects);
+      rects.clear();
       page.PutGray(x + step.R.left, y + step.R.top, step.R.Width(), step.R.Height(), symbol.PatchGrey(step.Patch),
                    ink, area);
       continue;
     }
     const RECT r{std::max<LONG>(x + step.R.left, area.left), std::max<LONG>(y + step.R.top, area.top),
                  std::min<LONG>(x + step.R.right, area.right), std::min<LONG>(y + step.R.bottom, area.bottom)};
-    if (!r.IsEmpty()) page.Fill(r, step.Grey < 128 ? ink : 0xFFFFFF);
+    if (!r.IsEmpty()) rects.emplace_back(r, step.Grey < 128 ? ink : 0xFFFFFF);
   }
+  page.FillEach(rects);
 }
 
 }  // namespace
