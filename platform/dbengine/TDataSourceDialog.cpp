@@ -4,47 +4,29 @@
 #include "platform/filelib/FileDialogs.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/servers/ServerDialogTemplates.h"
 
 #include <filesystem>
 
 namespace kadro::platform::dbengine {
 
-namespace {
-
-void PlaceControl(TWindow* w, int x, int y, int width, int height) {
-  w->Attr.X = x;
-  w->Attr.Y = y;
-  w->Attr.W = width;
-  w->Attr.H = height;
-}
-
-}  // namespace
-
 TDataSourceDialog::TDataSourceDialog(TWindow* parent, const std::string& connection,
                                      std::vector<std::string> dataSources)
-    : TDialog(parent, 0), given_(connection), dataSources_(std::move(dataSources)) {
-  SetCaption("Select Data Source");
-  Attr.W = 460;
-  Attr.H = 300;
-  radios_[OdbcSource] = new TRadioButton(this, OdbcId, "ODBC data source");
-  radios_[SqliteFile] = new TRadioButton(this, SqliteId, "SQLite database file");
-  radios_[TextFolder] = new TRadioButton(this, TextId, "Folder of text tables");
-  for (int i = 0; i < 3; ++i) PlaceControl(radios_[i], 10, 10 + i * 26, 220, 22);
+    : TDialog(parent, DataSourceTemplate, ServerDialogModule(DataSourceTemplate)),
+      given_(connection),
+      dataSources_(std::move(dataSources)) {
+  // Texts and places come from the template.
+  radios_[OdbcSource] = new TRadioButton(this, OdbcId);
+  radios_[SqliteFile] = new TRadioButton(this, SqliteId);
+  radios_[TextFolder] = new TRadioButton(this, TextId);
   sources_ = new TComboBox(this, SourceListId);
-  PlaceControl(sources_, 10, 96, 340, 24);
   path_ = new TEdit(this, PathId);
-  PlaceControl(path_, 10, 96, 340, 24);
-  browse_ = new TButton(this, BrowseId, "Browse...");
-  PlaceControl(browse_, 360, 96, 90, 24);
-  PlaceControl(new TStatic(this, -1, "User:"), 10, 136, 90, 22);
+  browse_ = new TButton(this, BrowseId);
   user_ = new TEdit(this, UserId);
-  PlaceControl(user_, 110, 134, 240, 24);
-  PlaceControl(new TStatic(this, -1, "Password:"), 10, 168, 90, 22);
   password_ = new TEdit(this, PasswordId);
   password_->Attr.Style |= ES_PASSWORD;
-  PlaceControl(password_, 110, 166, 240, 24);
-  PlaceControl(new TButton(this, IDOK, "OK", true), 270, 250, 80, 28);
-  PlaceControl(new TButton(this, IDCANCEL, "Cancel"), 360, 250, 80, 28);
+  new TButton(this, IDOK, std::string(), true);
+  new TButton(this, IDCANCEL);
 }
 
 void TDataSourceDialog::SetupWindow() {

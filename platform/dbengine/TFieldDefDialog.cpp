@@ -3,6 +3,7 @@
 #include "platform/core/TextConv.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/servers/ServerDialogTemplates.h"
 
 #include <cstdlib>
 
@@ -13,13 +14,6 @@ namespace {
 const char* const kFieldTypes[] = {"CHAR", "INTEGER", "LONGINT", "SHORTINT", "FLOAT",
                                    "NUMBER", "BOOL", "DATE", "TIME", "TIMESTAMP"};
 
-void Put(TWindow* w, int x, int y, int width, int height) {
-  w->Attr.X = x;
-  w->Attr.Y = y;
-  w->Attr.W = width;
-  w->Attr.H = height;
-}
-
 std::string FieldLine(const TextFieldDef& f, bool delimited) {
   std::string line = f.Name + "  " + f.Type + "  " + std::to_string(f.Width);
   if (!delimited) line += "  @" + std::to_string(f.Offset);
@@ -29,41 +23,24 @@ std::string FieldLine(const TextFieldDef& f, bool delimited) {
 }  // namespace
 
 TFieldDefDialog::TFieldDefDialog(TWindow* parent, TextFieldDefs definitions)
-    : TDialog(parent, 0), defs_(std::move(definitions)) {
-  SetCaption(defs_.Table.empty() ? std::string("Field Definitions") : "Field Definitions of " + defs_.Table);
-  Attr.W = 520;
-  Attr.H = 400;
+    : TDialog(parent, FieldDefTemplate, ServerDialogModule(FieldDefTemplate)), defs_(std::move(definitions)) {
+  if (!defs_.Table.empty()) SetCaption("Field Definitions of " + defs_.Table);
+  // Texts and places come from the template.
   list_ = new TListBox(this, FieldListId);
-  Put(list_, 10, 10, 300, 250);
-  Put(new TStatic(this, -1, "Name:"), 320, 10, 60, 22);
   name_ = new TEdit(this, NameId);
-  Put(name_, 390, 10, 120, 24);
-  Put(new TStatic(this, -1, "Type:"), 320, 40, 60, 22);
   type_ = new TComboBox(this, TypeId);
-  Put(type_, 390, 40, 120, 24);
-  Put(new TStatic(this, -1, "Width:"), 320, 70, 60, 22);
   width_ = new TEdit(this, WidthId, "20");
-  Put(width_, 390, 70, 120, 24);
-  Put(new TStatic(this, -1, "Offset:"), 320, 100, 60, 22);
   offset_ = new TEdit(this, OffsetId, "0");
-  Put(offset_, 390, 100, 120, 24);
-  Put(new TButton(this, AddId, "Add"), 320, 134, 60, 24);
-  Put(new TButton(this, ChangeId, "Change"), 385, 134, 60, 24);
-  Put(new TButton(this, RemoveId, "Remove"), 450, 134, 60, 24);
-  delimited_ = new TRadioButton(this, DelimitedId, "Delimited");
-  Put(delimited_, 10, 270, 120, 22);
-  fixed_ = new TRadioButton(this, FixedId, "Fixed width");
-  Put(fixed_, 140, 270, 120, 22);
-  Put(new TStatic(this, -1, "Separator:"), 10, 300, 80, 22);
+  new TButton(this, AddId);
+  new TButton(this, ChangeId);
+  new TButton(this, RemoveId);
+  delimited_ = new TRadioButton(this, DelimitedId);
+  fixed_ = new TRadioButton(this, FixedId);
   separator_ = new TEdit(this, SeparatorId);
-  Put(separator_, 95, 298, 40, 24);
-  Put(new TStatic(this, -1, "Delimiter:"), 150, 300, 80, 22);
   delimiter_ = new TEdit(this, DelimiterId);
-  Put(delimiter_, 235, 298, 40, 24);
-  firstLine_ = new TCheckBox(this, FirstLineId, "The first line names the fields");
-  Put(firstLine_, 10, 330, 280, 22);
-  Put(new TButton(this, IDOK, "OK", true), 340, 360, 80, 28);
-  Put(new TButton(this, IDCANCEL, "Cancel"), 430, 360, 80, 28);
+  firstLine_ = new TCheckBox(this, FirstLineId);
+  new TButton(this, IDOK, std::string(), true);
+  new TButton(this, IDCANCEL);
 }
 
 void TFieldDefDialog::SetupWindow() {

@@ -1,55 +1,101 @@
 #include "platform/dbengine/TRecordSelectDialog.h"
 
 #include "platform/framework/Messages.h"
+#include "platform/servers/ServerDialogTemplates.h"
 #include "platform/utility/TMultiListBox.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kadro::platform::dbengine {
 
+using kadro::platform::DialogControlResource;
+using kadro::platform::DialogResource;
+
 namespace {
 
 constexpr const char* kColumnGap = "  |  ";
+// Controls the template places without the dialog binding them.
+constexpr int QuantityCaptionId = 109;
+// A character of the dialog's font is about four dialog units wide on average.
+constexpr int kUnitsPerChar = 4;
 
-void Place(TWindow* w, int x, int y, int width, int height) {
-  w->Attr.X = x;
-  w->Attr.Y = y;
-  w->Attr.W = width;
-  w->Attr.H = height;
+DialogControlResource* FindControl(DialogResource& res, int id) {
+  for (auto& c : res.controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+// Moves every control whose top is at or below `at` by dy dialog units, and the dialog with them.
+void ShiftFrom(DialogResource& res, int at, int dy) {
+  for (auto& c : res.controls)
+    if (c.y >= at) c.y += dy;
+  res.cy += dy;
 }
 
 }  // namespace
 
 TRecordSelectDialog::TRecordSelectDialog(TWindow* parent, std::vector<std::string> columns, RecordSource source,
                                          bool quantityPerRecord, DbRecordSelection initial)
-    : TDialog(parent, 0),
+    : TDialog(parent, RecordSelectTemplate, ServerDialogModule(RecordSelectTemplate)),
       columns_(std::move(columns)),
       source_(std::move(source)),
       perRecord_(quantityPerRecord),
       selection_(std::move(initial)) {
-  SetCaption("Select Records");
-  Attr.W = 560;
-  Attr.H = 420;
   std::string header = perRecord_ ? std::string("Labels") + kColumnGap : std::string();
   for (size_t i = 0; i < columns_.size(); ++i) header += (i ? kColumnGap : "") + columns_[i];
-  header_ = new TStatic(this, -1, header);
-  Place(header_, 10, 10, 540, 20);
+  // Texts and places come from the template.
+  header_ = new TStatic(this, HeaderId, header);
   list_ = new TMultiListBox(this, ListId);
-  Place(list_, 10, 32, 540, 280);
   if (perRecord_) {
-    Place(new TStatic(this, -1, "Labels of this record:"), 10, 322, 150, 20);
     quantity_ = new TEdit(this, QuantityId, "1");
-    Place(quantity_, 165, 320, 80, 24);
-    setQuantity_ = new TButton(this, SetQuantityId, "Set");
-    Place(setQuantity_, 250, 320, 60, 24);
+    setQuantity_ = new TButton(this, SetQuantityId);
   }
-  Place(new TButton(this, CheckId, "Check"), 10, 370, 80, 28);
-  more_ = new TButton(this, MoreId, "More records");
-  Place(more_, 320, 320, 110, 24);
-  Place(new TButton(this, AllId, "All"), 440, 320, 50, 24);
-  Place(new TButton(this, NoneId, "None"), 500, 320, 50, 24);
-  Place(new TButton(this, IDOK, "OK", true), 380, 370, 80, 28);
-  Place(new TButton(this, IDCANCEL, "Cancel"), 470, 370, 80, 28);
+  new TButton(this, CheckId);
+  more_ = new TButton(this, MoreId);
+  new TButton(this, AllId);
+  new TButton(this, NoneId);
+  new TButton(this, IDOK, std::string(), true);
+  new TButton(this, IDCANCEL);
+}
+
+void TRecordSelectDialog::AdaptTemplate(DialogResource& res) {
+  // Without labels counted per record the row of a record's number goes, and what is below it
+  // moves up.
+  if (!perRecord_) {
+    const auto inRow = [](const DialogControlResource& c) {
+      return c.id == QuantityId || c.id == SetQuantityId || c.id == QuantityCaptionId;
+    };
+    int top = res.cy, bottom = 0;
+    for (const auto& c : res.controls)
+      if (inRow(c)) {
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y + c.cy);
+      }
+    if (top < bottom) {
+      int next = res.cy;
+      for (const auto& c : res.controls)
+        if (c.y >= bottom) next = std::min(next, c.y);
+      std::erase_if(res.controls, inRow);
+      ShiftFrom(res, next, top - next);
+    }
+  }
+  // Many columns: their names wrap over more lines rather than widen the dialog past the screen.
+  // A text the template gives two lines or more wraps in its width, and its row grows as far as
+  // the display's font needs; this only gives it the lines it will likely take.
+  DialogControlResource* header = FindControl(res, HeaderId);
+  if (header == nullptr) return;
+  const int perLine = std::max(1, header->cx / kUnitsPerChar);
+  const std::string& names = header_->GetCaption();
+  // Characters, not bytes: a UTF-8 continuation byte starts none.
+  const int length = static_cast<int>(std::count_if(names.begin(), names.end(), [](char b) {
+    return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+  }));
+  const int lines = std::max(1, (length + perLine - 1) / perLine);
+  if (lines == 1) return;
+  const int grow = header->cy * (lines - 1);
+  ShiftFrom(res, header->y + header->cy, grow);
+  header->cy += grow;
 }
 
 void TRecordSelectDialog::SetupWindow() {

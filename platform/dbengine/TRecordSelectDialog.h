@@ -29,7 +29,7 @@ class TRecordSelectDialog : public TDialog {
   using RecordSource = std::function<bool(long position, std::vector<std::string>& values)>;
 
   static constexpr int ListId = 101, QuantityId = 102, SetQuantityId = 103, MoreId = 104, AllId = 105,
-                       NoneId = 106, CheckId = 107;
+                       NoneId = 106, CheckId = 107, HeaderId = 108;
   static constexpr int PageSize = 100;
 
   TRecordSelectDialog(TWindow* parent, std::vector<std::string> columns, RecordSource source,
@@ -58,6 +58,7 @@ class TRecordSelectDialog : public TDialog {
 
  protected:
   void SetupWindow() override;
+  void AdaptTemplate(kadro::platform::DialogResource& res) override;
   void EvCommand(UINT id, HWND control, UINT notifyCode) override;
 
  private:

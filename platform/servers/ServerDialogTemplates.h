@@ -10,6 +10,10 @@ namespace kadro::platform {
 inline constexpr unsigned QuickPrintTemplate = 4320;
 inline constexpr unsigned RfidTagTemplate = 4321;
 inline constexpr unsigned StockManagerTemplate = 4322;
+// The database engine's dialogs.
+inline constexpr unsigned RecordSelectTemplate = 4323;
+inline constexpr unsigned FieldDefTemplate = 4324;
+inline constexpr unsigned DataSourceTemplate = 4325;
 
 // Where a server's template comes from: the language module the program shows its windows in,
 // through the application; a program that set none gets the English one.

@@ -1,6 +1,9 @@
 // Every dialog template the program ships, laid out on the display at the theme's fonts and
 // control sizes: no two controls over each other unless one holds the other (a group box), no
 // caption or field cut short, and the window holds all of its contents.
+#include "platform/dbengine/TDataSourceDialog.h"
+#include "platform/dbengine/TFieldDefDialog.h"
+#include "platform/dbengine/TRecordSelectDialog.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TModule.h"
@@ -10,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -181,6 +186,81 @@ TEST_F(DialogLayoutTest, AFieldRowGrowsForItsCaptionAndADialogCentresOnTheScreen
   EXPECT_NEAR(dlg.Attr.X + dlg.Attr.W / 2, screen.cx / 2, 2);
   EXPECT_NEAR(dlg.Attr.Y + dlg.Attr.H / 2, screen.cy / 2, 2);
   dlg.Destroy();
+}
+
+// The database engine's dialogs change their templates as they open: the record selection drops
+// its row of labels per record when labels are not counted so, and gives the names of many
+// columns more lines. Each as it opens shows every control whole and apart, within the screen.
+TEST_F(DialogLayoutTest, TheDatabaseEngineDialogsShowEveryControlWholeAndApartAsTheyOpen) {
+  using namespace kadro::platform::dbengine;
+  const auto threeRecords = [](long position, std::vector<std::string>& values) {
+    if (position >= 3) return false;
+    values = {std::to_string(position + 1), "Item " + std::to_string(position + 1)};
+    return true;
+  };
+  std::vector<std::string> manyColumns;
+  for (int i = 1; i <= 40; ++i) manyColumns.push_back("Column number " + std::to_string(i));
+  TextFieldDefs defs;
+  defs.Table = "orders";
+  defs.Fields = {{"Code", "CHAR", 4, 0}, {"Quantity", "INTEGER", 6, 5}};
+  struct Case {
+    std::string name;
+    std::function<std::unique_ptr<TDialog>()> make;
+  };
+  const Case cases[] = {
+      {"records, labels per record",
+       [&] {
+         return std::make_unique<TRecordSelectDialog>(nullptr, std::vector<std::string>{"Code", "Name"}, threeRecords,
+                                                      true, DbRecordSelection::Parse("2*3"));
+       }},
+      {"records",
+       [&] {
+         return std::make_unique<TRecordSelectDialog>(nullptr, std::vector<std::string>{"Code", "Name"}, threeRecords,
+                                                      false, DbRecordSelection());
+       }},
+      {"records of 40 columns",
+       [&] {
+         return std::make_unique<TRecordSelectDialog>(nullptr, manyColumns, threeRecords, true, DbRecordSelection());
+       }},
+      {"field definitions", [&] { return std::make_unique<TFieldDefDialog>(nullptr, defs); }},
+      {"SQLite file",
+       [&] {
+         return std::make_unique<TDataSourceDialog>(nullptr, "Driver=SQLITE\r\nDatabase=/tmp/x.db",
+                                                    std::vector<std::string>{});
+       }},
+      {"text folder",
+       [&] {
+         return std::make_unique<TDataSourceDialog>(nullptr, "Driver=TEXT\r\nDatabase=/tmp", std::vector<std::string>{});
+       }},
+      {"ODBC source",
+       [&] {
+         return std::make_unique<TDataSourceDialog>(nullptr, "Driver=ODBC\r\nDSN=stock\r\nUser=anna",
+                                                    std::vector<std::string>{"stock", "orders"});
+       }},
+  };
+  const SIZE screen = Backend().ScreenSize();
+  std::vector<std::string> faults;
+  int perRecordHeight = 0, plainHeight = 0;
+  for (const Case& c : cases) {
+    std::unique_ptr<TDialog> dlg = c.make();
+    ASSERT_TRUE(dlg->Create()) << c.name;
+    Backend().Flush(100);
+    EXPECT_TRUE(dlg->HasTemplate()) << c.name;
+    for (const std::string& f : Faults(*dlg)) faults.push_back(c.name + ": " + f);
+    if (dlg->Attr.W > screen.cx || dlg->Attr.H > screen.cy)
+      faults.push_back(c.name + ": larger than the screen (" + std::to_string(dlg->Attr.W) + "x" +
+                       std::to_string(dlg->Attr.H) + ")");
+    if (c.name == "records, labels per record") perRecordHeight = dlg->Attr.H;
+    if (c.name == "records") {
+      plainHeight = dlg->Attr.H;
+      EXPECT_EQ(dlg->ChildWithId(TRecordSelectDialog::QuantityId), nullptr);
+    }
+    dlg->Destroy();
+  }
+  EXPECT_LT(plainHeight, perRecordHeight) << "the row of labels per record leaves no gap";
+  std::string report;
+  for (const std::string& f : faults) report += f + "\n";
+  EXPECT_TRUE(faults.empty()) << report;
 }
 
 }  // namespace
