@@ -154,23 +154,31 @@ bool BarGlyphMasks::Draw(const BarGlyphLine& line, double x, double y, COLORREF 
     for (long py = y0; py < y1; ++py) {
       const uint8_t* from = m.Coverage.data() + static_cast<size_t>(py - top) * static_cast<size_t>(m.Width);
       uint8_t* to = coverage_.data() + static_cast<size_t>(py - by0) * bw;
-      for (long px = x0; px < x1; ++px)
-        to[px - bx0] = static_cast<uint8_t>(std::min(255u, unsigned{to[px - bx0]} + from[px - left]));
+      to += x0 - bx0;
+      from += x0 - left;
+      for (long n = x1 - x0, k = 0; k < n; ++k) {
+        const unsigned sum = unsigned{to[k]} + from[k];
+        to[k] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+      }
     }
   }
   const unsigned sr = GetRValue(colour), sg = GetGValue(colour), sb = GetBValue(colour);
   for (long py = by0; py < by1; ++py) {
     const uint8_t* cover = coverage_.data() + static_cast<size_t>(py - by0) * bw;
     uint8_t* row = grey + static_cast<size_t>(py) * static_cast<size_t>(w) + bx0;
+    if (sr == sg && sg == sb) {
+      // One grey in all three colours: the dot's own level. A dot no mask covers keeps its level
+      // (255 parts of it and none of the source), so every dot goes the same way.
+      for (size_t i = 0; i < bw; ++i) {
+        const unsigned m = cover[i], v = Multiply(row[i], 255 - m) + Multiply(sr, m);
+        row[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
+      }
+      continue;
+    }
     for (size_t i = 0; i < bw; ++i) {
       const unsigned m = cover[i];
       if (m == 0) continue;
-      const unsigned under = row[i];
-      const unsigned kept = Multiply(under, 255 - m);
-      if (sr == sg && sg == sb) {
-        row[i] = static_cast<uint8_t>(std::min(255u, kept + Multiply(sr, m)));  // one grey in all three
-        continue;
-      }
+      const unsigned kept = Multiply(row[i], 255 - m);
       const auto over = [kept, m](unsigned source) { return std::min(255u, kept + Multiply(source, m)); };
       row[i] = CairoPixelGrey((over(sr) << 16) | (over(sg) << 8) | over(sb));
     }
