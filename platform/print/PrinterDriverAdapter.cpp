@@ -38,8 +38,7 @@ TDeviceCaps LabelCaps(const LabelPrinterModel& model, const DEVMODE& dm) {
   const int dpi = model.Resolution;
   int width = model.PrintWidth;
   // The label's length from the settings, as the driver reports the physical page.
-  int length = dm.dmPaperLength() > 0 ? dm.dmPaperLength() * dpi / 254 : model.MaxLength;
-  length = std::min(length, model.MaxLength);
+  int length = model.LengthInDots(dm.dmPaperLength());
   if (model.Faults.ZeroPage) return TDeviceCaps::Printer(0, 0, dpi, dpi, !model.Colour);
   if (dm.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
   return TDeviceCaps::Printer(width, length, dpi, dpi, !model.Colour);

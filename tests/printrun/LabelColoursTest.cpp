@@ -179,4 +179,25 @@ TEST_F(PrintRunTest, APictureWhoseFileIsGoneStopsTheRunBeforeItBegins) {
   SilentError = {};
 }
 
+// A label printer's page is the label's length to the nearest dot, and the label reads its paper
+// back from that page: a label whose length falls between two dots keeps it however often it is
+// bound again (as every opening of its file does), and its pictures have the page's rows.
+TEST_F(PrintRunTest, ALengthBetweenTwoDotsStaysTheSameThroughEveryBinding) {
+  MakeLabel();
+  DEVMODE& dm = label->GetPrinter().GetDevMode();
+  // 296.9 mm: 2372.85 dots at 203 dpi, on a paper of a standard format (A4), whose size the
+  // label takes from the page.
+  dm.SetPaperSize(9);  // A4
+  dm.WriteU16(DevModeOffset::PaperLength, 2969);
+  std::vector<long> lengths;
+  for (int i = 0; i < 4; ++i) {
+    label->Binding.ChangePrinter(false, false, true);
+    lengths.push_back(label->GetSettings().PaperSizeY);
+    // What the saved file gives the next opening.
+    dm.WriteU16(DevModeOffset::PaperLength, static_cast<uint16_t>(label->GetSettings().PaperSizeY / 10));
+  }
+  EXPECT_EQ(lengths, std::vector<long>(4, lengths.front()));
+  EXPECT_NEAR(lengths.front(), 29690, 13) << "within a dot of what was asked";
+}
+
 }  // namespace

@@ -37,11 +37,8 @@ void LabelDriver::NewPage() {
   ++pageNumber_;
   // The page is the head's width by the label's length, turned for a landscape label, as the
   // physical page size answers it.
-  const long dpi = model_.Resolution;
   long width = model_.PrintWidth;
-  // Rounded as the program rounds a label's size to dots, so that a label fills its page.
-  long length = devMode_.dmPaperLength() > 0 ? (devMode_.dmPaperLength() * dpi + 127) / 254 : model_.MaxLength;
-  length = std::clamp<long>(length, 1, std::max(1, model_.MaxLength));
+  long length = std::clamp<long>(model_.LengthInDots(devMode_.dmPaperLength()), 1, std::max(1, model_.MaxLength));
   if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
   pageWidth_ = static_cast<int>(width);
   pageHeight_ = static_cast<int>(length);
@@ -62,10 +59,8 @@ void LabelDriver::BeginJobPage() {
 RECT LabelDriver::PageBand() const {
   // The page as the device reports it: the head's width by the label's length.
   if (model_.Faults.ZeroPage) return RECT{};
-  const long dpi = model_.Resolution;
   long width = model_.PrintWidth;
-  long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
-  length = std::min<long>(length, model_.MaxLength);
+  long length = model_.LengthInDots(devMode_.dmPaperLength());
   if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
   return RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(length)};
 }
@@ -161,9 +156,8 @@ int LabelDriver::ExtEscape(int escape, std::span<const uint8_t> input, std::span
     }
     case GETPHYSPAGESIZE: {
       // The printable width of the head by the label's length, in dots.
-      const long dpi = model_.Resolution;
       long width = model_.PrintWidth;
-      long length = devMode_.dmPaperLength() > 0 ? devMode_.dmPaperLength() * dpi / 254 : model_.MaxLength;
+      long length = model_.LengthInDots(devMode_.dmPaperLength());
       if (devMode_.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
       PutI32(output, 0, static_cast<int32_t>(width));
       PutI32(output, 4, static_cast<int32_t>(length));

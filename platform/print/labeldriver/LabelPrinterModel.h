@@ -62,6 +62,7 @@
 //                                              a broken driver does
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -146,6 +147,15 @@ struct LabelPrinterModel {
   std::map<int, LabelPrinterQuery> Queries;
   std::vector<std::pair<int16_t, uint8_t>> DialogueKinds;
   LabelPrinterFaults Faults;
+
+  // A label's length in the printer's dots, from the settings' paper length (0.1 mm), rounded to
+  // the nearest dot and held to what the printer takes; the longest label when none is set.
+  // Every size the driver answers comes from this, so that a label read back from those sizes
+  // keeps its length.
+  int LengthInDots(int paperLength) const {
+    if (paperLength <= 0) return MaxLength;
+    return static_cast<int>(std::min<long>((static_cast<long>(paperLength) * Resolution + 127) / 254, MaxLength));
+  }
 
   // The answer of one information block (empty when the model has none).
   const std::vector<uint8_t>* Block(int function) const;

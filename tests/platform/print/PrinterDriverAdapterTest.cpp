@@ -50,7 +50,7 @@ TEST_F(PrinterDriverAdapterTest, ALabelPrintersDCHasTheModelsPageAndReachesTheLa
   EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 203);
   EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 203);
   EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 832);  // the print head's width
-  EXPECT_EQ(dc.GetDeviceCaps(VERTRES), 500 * 203 / 254);  // the default label, 50 mm
+  EXPECT_EQ(dc.GetDeviceCaps(VERTRES), 400);  // the default label, 50 mm, to the nearest dot
   EXPECT_EQ(dc.GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
 
   auto direct = Direct(p);

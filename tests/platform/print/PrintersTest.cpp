@@ -101,7 +101,7 @@ TEST_F(PrintersTest, ChannelsFollowTheDriver) {
   std::vector<uint8_t> size(8, 0);
   EXPECT_EQ(channel->ExtEscape(GETPHYSPAGESIZE, {}, size), 1);
   EXPECT_EQ(GetI32(size, 0), 832);
-  EXPECT_EQ(GetI32(size, 4), 399);  // 50 mm at 203 dpi
+  EXPECT_EQ(GetI32(size, 4), 400);  // 50 mm at 203 dpi, to the nearest dot
 
   auto plain = CreatePrinterChannel(office, *DefaultDevMode(office));
   ASSERT_TRUE(plain);
