@@ -561,6 +561,7 @@ struct TGtkBackend::Impl {
     g_signal_connect(e.toplevel, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(e.toplevel, "key-release-event", G_CALLBACK(OnKey), this);
     g_signal_connect(e.toplevel, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+    g_signal_connect_after(e.toplevel, "set-focus", G_CALLBACK(OnSetFocus), this);
     g_signal_connect(e.layer, "size-allocate", G_CALLBACK(OnLayerSize), this);
     g_signal_connect(e.toplevel, "window-state-event", G_CALLBACK(OnWindowState), this);
     gtk_widget_show_all(box);
@@ -1135,6 +1136,21 @@ struct TGtkBackend::Impl {
       if (vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU && kadro::platform::GetKeyState(static_cast<int>(vk)) < 0)
         PostKey(h, vk, false);
     return FALSE;
+  }
+
+  // The framework's focus follows the display's at once: a click or Tab moves the focus between
+  // GTK's own controls without the framework hearing, and a control that checks what was typed
+  // when it is left (a path that loads its table) must hear it before the click on the next
+  // control runs that control's command, not at the next key.
+  static void OnSetFocus(GtkWindow* toplevel, GtkWidget* widget, Impl*) {
+    // A control's own inner widget (a combo box's button) stands for the control.
+    for (GtkWidget* at = widget; at != nullptr && at != GTK_WIDGET(toplevel); at = gtk_widget_get_parent(at)) {
+      const HWND h = HwndOf(at);
+      if (!h) continue;
+      TWindow* fw = TWindow::FromHandle(h);
+      if (fw && fw != TWindow::GetFocus() && (fw->GetStyle() & WS_CHILD) && fw->IsWindowEnabled()) fw->SetFocus();
+      return;
+    }
   }
 
   static gboolean OnDelete(GtkWidget* toplevel, GdkEvent*, Impl*) {

@@ -219,6 +219,64 @@ TEST_F(DisplayDialogTest, EscapeCancelsAndLeavesTheBuffersAlone) {
   EXPECT_EQ(dlg.Xfer.Urgent, BF_UNCHECKED);
 }
 
+// An edit that tells when it is left, in a dialog that tells its check box's clicks.
+class TLeaveEdit : public TEdit {
+ public:
+  TLeaveEdit(TWindow* parent, int id, std::vector<std::string>& log) : TEdit(parent, id), log_(log) {}
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_KILLFOCUS) log_.push_back("left");
+    return TEdit::HandleMessage(msg, wParam, lParam);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class TLeaveLog : public TDialog {
+ public:
+  explicit TLeaveLog(TModule* module) : TDialog(nullptr, 600, module) {
+    name = new TLeaveEdit(this, 101, log);
+    urgent = new TCheckBox(this, 102);
+  }
+  std::vector<std::string> log;
+  TEdit* name;
+  TCheckBox* urgent;
+
+ protected:
+  void EvCommand(UINT id, HWND control, UINT notifyCode) override {
+    if (id == 102 && notifyCode == BN_CLICKED) log.push_back("urgent clicked");
+    TDialog::EvCommand(id, control, notifyCode);
+  }
+};
+
+// Tab or a click that takes the focus out of an edit tells the edit at once (the framework's
+// focus follows the display's), and before the clicked control runs its command: a path typed
+// and left is read before the button beside it acts on it.
+TEST_F(DisplayDialogTest, AnEditLeftByTabOrByAClickHearsItBeforeTheClickedControlActs) {
+  TLeaveLog dlg(module_.get());
+  std::vector<std::string> afterTab, afterClick;
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = static_cast<TLeaveLog&>(w);
+    ClickOn(*d.name);
+    WaitFor([&] { return TWindow::GetFocus() == d.name; }, 3000);
+    d.log.clear();
+    Run("xdotool key Tab");
+    WaitFor([&] { return !d.log.empty(); }, 3000);
+    afterTab = d.log;
+    ClickOn(*d.name);
+    WaitFor([&] { return TWindow::GetFocus() == d.name; }, 3000);
+    d.log.clear();
+    ClickOn(*d.urgent, 6);
+    WaitFor([&] { return d.log.size() >= 2; }, 3000);
+    afterClick = d.log;
+    d.PostMessage(WM_COMMAND, IDCANCEL);
+    return 0;
+  });
+  EXPECT_EQ(dlg.Execute(), IDCANCEL);
+  EXPECT_EQ(afterTab, std::vector<std::string>{"left"});
+  EXPECT_EQ(afterClick, (std::vector<std::string>{"left", "urgent clicked"}));
+}
+
 // A button that draws itself: a red face, and the clicks it hears.
 class TRedButton : public TButton {
  public:
