@@ -23,6 +23,9 @@
 namespace {
 
 constexpr unsigned kDbWizTitle = 7519;
+// The pages' titles: in dialog mode they name the pages in the category list.
+constexpr unsigned kTableTitle = 1430, kFieldsTitle = 1434, kRecordsTitle = 1436, kQuantityTitle = 1438,
+                   kTextTitle = 1440;
 constexpr unsigned kDbWizHelp = 67;
 constexpr unsigned kBrowseFileText = 1503, kBrowseSourceText = 1504, kOtherSourceText = 9061;
 
@@ -93,13 +96,16 @@ END_RESPONSE_TABLE;
 
 TDBWizzard::TDBWizzard(TWindow* parent, TDBWizData* data, TModule* module)
     : TWizzard(parent,
-               {TWizzardCategory{"IDSEC_DBWIZ_TABLE", kDbWizTitle}, TWizzardCategory{"IDSEC_DBWIZ_FIELDS", kDbWizTitle},
-                TWizzardCategory{"IDSEC_DBWIZ_NAVIG", kDbWizTitle}, TWizzardCategory{"IDSEC_DBWIZ_VARQ", kDbWizTitle},
-                TWizzardCategory{"IDSEC_DBWIZ_TEXT", kDbWizTitle}},
-               {TWizzardSection{1430, 1431}, TWizzardSection{1434, 1435}, TWizzardSection{1436, 1437},
-                TWizzardSection{1438, 1439}, TWizzardSection{1440, 1441}},
+               {TWizzardCategory{"IDSEC_DBWIZ_TABLE", kTableTitle}, TWizzardCategory{"IDSEC_DBWIZ_FIELDS", kFieldsTitle},
+                TWizzardCategory{"IDSEC_DBWIZ_NAVIG", kRecordsTitle},
+                TWizzardCategory{"IDSEC_DBWIZ_VARQ", kQuantityTitle}, TWizzardCategory{"IDSEC_DBWIZ_TEXT", kTextTitle}},
+               {TWizzardSection{kTableTitle, 1431}, TWizzardSection{kFieldsTitle, 1435},
+                TWizzardSection{kRecordsTitle, 1437}, TWizzardSection{kQuantityTitle, 1439},
+                TWizzardSection{kTextTitle, 1441}},
                FrameTemplate, module, 0),
       data_(data) {
+  // The wizard's name is its window's title; each page's own title heads the page.
+  SetCaption(LoadResString(kDbWizTitle));
   fileKind_ = new TRadioButton(this, FileKindId);
   sourceKind_ = new TRadioButton(this, SourceKindId);
   path_ = new TDBWizPathEdit(this, PathId);
@@ -476,9 +482,22 @@ void TDBWizzard::EditTableQuery() {
     return;
   }
   if (d.Database.EditQuery(static_cast<long>(GetHandle()), d.TableName, d.FieldDefs) == 1) {
+    // New definitions keep the user's choice: a field unchosen before stays unchosen, the others
+    // (a field the definitions add among them) are chosen, as when the table's fields load.
+    std::vector<std::string> unchosen;
+    for (int row = 0; row < fields_->GetCount(); ++row)
+      if (!fields_->GetSel(row)) unchosen.push_back(fields_->GetString(row));
     RereadFields();
     fields_->Clear();
-    for (const TKadroField& f : d.Fields) fields_->Add(f.Name);
+    for (const TKadroField& f : d.Fields) {
+      const int row = fields_->Add(f.Name);
+      const bool wasUnchosen = std::any_of(unchosen.begin(), unchosen.end(),
+                                           [&](const std::string& name) { return SameNameAnyCase(name, f.Name); });
+      fields_->SetSel(row, !wasUnchosen);
+    }
+    MarkChosenFields();
+    // The definitions are given: Next has none left to ask for.
+    queryPending_ = false;
   }
   if (!wasConnected) d.Database.Disconnect();
 }

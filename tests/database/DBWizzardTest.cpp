@@ -15,6 +15,7 @@
 #include "objects/TText.h"
 #include "platform/dbengine/TFieldDefDialog.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/framework/TModule.h"
 #include "platform/utility/TIDListBox.h"
 #include "platform/utility/TMultiListBox.h"
 #include "services/StringResources.h"
@@ -154,6 +155,66 @@ TEST_F(DBWizzardTest, CancelOnANewConnectionLeavesTheLabelAsItWas) {
   EXPECT_TRUE(label_->Functions.Empty());
   EXPECT_EQ(VarNames(), std::vector<std::string>{"Kept"});
   EXPECT_TRUE(Texts().empty());
+}
+
+// In dialog mode (the preference's default) a text file without a schema gets its field
+// definitions through Fields...: the fields they give are chosen, a field the user unchose stays
+// so through a second edit, and Finish writes the lookup of the chosen ones. The window is named
+// after the wizard and the category list after the pages.
+TEST_F(DBWizzardTest, InDialogModeFieldsGivenThroughTheEditorAreChosenAndAnUnchosenOneStaysSo) {
+  const std::string csv = InHome("plain/products.csv");
+  dbtest::WriteText(csv, "Code,Name,Price\r\n1001,Apples,2.40\r\n1002,Bananas,1.90\r\n");
+  struct KeepUsage {
+    int bits = DeskTop.WizardUsage;
+    ~KeepUsage() { DeskTop.WizardUsage = bits; }
+  } keep;
+  DeskTop.WizardUsage |= TDeskTop::WizardDatabase;
+  int editors = 0;
+  std::string caption;
+  std::vector<std::string> categories;
+  std::vector<std::string> chosenAfterFirst, chosenAfterSecond;
+  const auto chosen = [](TDBWizzard& w) {
+    std::vector<std::string> names;
+    for (int row = 0; row < w.FieldList()->GetCount(); ++row)
+      if (w.FieldList()->GetSel(row)) names.push_back(w.FieldList()->GetString(row));
+    return names;
+  };
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TDBWizzard*>(&w)) {
+      caption = wizard->GetCaption();
+      for (int row = 0; row < wizard->CategoryList()->GetCount(); ++row)
+        categories.push_back(wizard->CategoryList()->GetString(row));
+      EXPECT_TRUE(wizard->IsDialogMode());
+      // The path typed and left loads the table, whose fields wait for their definitions.
+      wizard->PathEdit()->SetFocus();
+      wizard->PathEdit()->Type(csv);
+      wizard->FieldList()->SetFocus();
+      auto* fields = dynamic_cast<TButton*>(wizard->ChildWithId(TDBWizzard::EditFieldsId));
+      fields->Click();
+      chosenAfterFirst = chosen(*wizard);
+      Unchoose(*wizard, "Price");
+      fields->Click();
+      chosenAfterSecond = chosen(*wizard);
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    if (dynamic_cast<kadro::platform::dbengine::TFieldDefDialog*>(&w)) {
+      ++editors;
+      return IDOK;
+    }
+    return w.GetDefaultAnswer();
+  });
+  // The program's language module names the pages.
+  const std::unique_ptr<TModule> english = TModule::LoadLanguageModule("RESENG.DLL");
+  TDBSelDialog dialog(nullptr, label_.get(), TDBSelDialog::ResId, english.get());
+  ASSERT_TRUE(dialog.CreateDatabaseConnection()) << (messages.empty() ? "" : messages.back());
+  EXPECT_EQ(editors, 2) << "Finish asks for no definitions the user gave already";
+  EXPECT_EQ(caption, "Database wizard");
+  EXPECT_EQ(categories, (std::vector<std::string>{"Database", "Fields", "Records", "Quantity", "Text objects"}));
+  EXPECT_EQ(chosenAfterFirst, (std::vector<std::string>{"Code", "Name", "Price"}));
+  EXPECT_EQ(chosenAfterSecond, (std::vector<std::string>{"Code", "Name"}));
+  EXPECT_EQ(VarNames().size(), 2u);
+  EXPECT_EQ(Texts().size(), 2u);
 }
 
 TEST_F(DBWizzardTest, ASecondRunEditsTheLookupAndAFieldUnchosenTakesItsVariableAndObjectsAlong) {
