@@ -88,6 +88,7 @@ EV_COMMAND(TDBWizzard::OnePerRecordId, UpdateQuantityOptions),
 EV_COMMAND(TDBWizzard::FromFieldId, UpdateQuantityOptions),
 EV_COMMAND(TDBWizzard::PerRecordId, UpdateQuantityOptions),
 EV_CHILD_NOTIFY(TDBWizzard::FieldListId, LBN_SELCHANGE, FieldsChanged),
+EV_CHILD_NOTIFY(TDBWizzard::QuantityListId, LBN_SELCHANGE, QuantityChosen),
 EV_COMMAND(TDBWizzard::EditFieldsId, EditTableQuery),
 EV_COMMAND(TDBWizzard::FileKindId, SourceKindClicked),
 EV_COMMAND(TDBWizzard::SourceKindId, SourceKindClicked),
@@ -538,6 +539,15 @@ void TDBWizzard::FillQuantityList() {
   if (quantity_->GetCount() == 0) return;
   const int at = remembered.empty() ? 0 : SelectPrefix(*quantity_, remembered);
   quantity_->SetSel(at >= 0 ? at : 0, at >= 0 || remembered.empty());
+}
+
+void TDBWizzard::QuantityChosen() {
+  const int row = quantity_->GetSelIndex();
+  if (row < 0) return;
+  for (int i = 0; i < quantity_->GetCount(); ++i)
+    if (i != row && quantity_->GetSel(i)) quantity_->SetSel(i, false);
+  // A click that took the chosen row out chooses it again: the list always names one field.
+  if (!quantity_->GetSel(row)) quantity_->SetSel(row, true);
 }
 
 void TDBWizzard::NextClicked() {

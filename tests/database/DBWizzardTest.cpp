@@ -142,6 +142,35 @@ TEST_F(DBWizzardTest, FinishWritesTheLookupItsVariablesTheQuantityAndTextObjects
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// The quantity comes from one field: the row clicked last is the only one chosen, and a click
+// on the chosen row keeps it.
+TEST_F(DBWizzardTest, TheQuantityFieldIsTheOneClickedLast) {
+  std::vector<std::string> shown;
+  const bool finished = Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    w.Radio(TDBWizzard::FromFieldId)->Click();
+    w.SelectPage(TDBWizzard::QuantityPage);
+    TMultiListBox& list = *w.QuantityList();
+    ASSERT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list.GetSelIndexes(), std::vector<int>{0});
+    list.Toggle(2);
+    EXPECT_EQ(list.GetSelIndexes(), std::vector<int>{2});
+    list.Toggle(2);
+    EXPECT_EQ(list.GetSelIndexes(), std::vector<int>{2});
+    shown.push_back(list.GetString(2));
+    w.FinishButton()->Click();
+  });
+  ASSERT_TRUE(finished) << (messages.empty() ? "" : messages.front());
+  ASSERT_EQ(shown.size(), 1u);
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->BasedOnQuantity);
+  std::vector<std::string> quantityFields;
+  for (int i = 0; i < f->Fields.GetItemsInContainer(); ++i)
+    if (f->Fields[i].Variable != nullptr && f->Fields[i].Variable->VarQuantity) quantityFields.push_back(f->Fields[i].Name);
+  EXPECT_EQ(quantityFields, std::vector<std::string>{shown.front()});
+}
+
 TEST_F(DBWizzardTest, CancelOnANewConnectionLeavesTheLabelAsItWas) {
   auto* keep = new TVar(label_.get(), 1);
   keep->LongName = "Kept";

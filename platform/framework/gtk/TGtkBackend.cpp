@@ -679,6 +679,8 @@ struct TGtkBackend::Impl {
       if (list->SelectsSeveral())
         gtk_tree_selection_set_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), GTK_SELECTION_MULTIPLE);
       g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed", G_CALLBACK(OnListSelection), this);
+      if ((list->GetStyle() & LBS_MULTIPLESEL) && !(list->GetStyle() & LBS_EXTENDEDSEL))
+        g_signal_connect(widget, "button-press-event", G_CALLBACK(OnToggleListPress), this);
       e.widget = widget;
       FillList(*list, e);
       GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
@@ -1279,6 +1281,26 @@ struct TGtkBackend::Impl {
     combo->Pick(gtk_combo_box_get_active(GTK_COMBO_BOX(widget)));
     if (combo->GetSelIndex() >= 0) combo->SetCaption(combo->GetString(combo->GetSelIndex()));
     --self->syncing;
+  }
+
+  // A list of several selections (LBS_MULTIPLESEL, not LBS_EXTENDEDSEL) flips the row a click
+  // lands on and leaves the others as they are, as a list of check marks does; GTK's own click
+  // would select that row alone.
+  static gboolean OnToggleListPress(GtkWidget* view, GdkEventButton* ev, Impl*) {
+    if (ev->type != GDK_BUTTON_PRESS || ev->button != 1 || ev->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view)))
+      return FALSE;
+    GtkTreePath* path = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view), static_cast<gint>(ev->x), static_cast<gint>(ev->y), &path,
+                                       nullptr, nullptr, nullptr))
+      return FALSE;
+    gtk_widget_grab_focus(view);
+    GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+    if (gtk_tree_selection_path_is_selected(sel, path))
+      gtk_tree_selection_unselect_path(sel, path);
+    else
+      gtk_tree_selection_select_path(sel, path);
+    gtk_tree_path_free(path);
+    return TRUE;
   }
 
   static void OnListSelection(GtkTreeSelection* sel, Impl* self) {
