@@ -537,7 +537,14 @@ struct TGtkBackend::Impl {
     gtk_window_set_title(GTK_WINDOW(e.toplevel), w.GetCaption().c_str());
     if (dynamic_cast<TDialog*>(&w)) {
       gtk_window_set_type_hint(GTK_WINDOW(e.toplevel), GDK_WINDOW_TYPE_HINT_DIALOG);
-      if (TWindow* owner = TopLevelOf(w.GetParent()))
+      // A dialog that belongs to no window (the print job's abort window, which must stay usable
+      // while the program's windows are disabled) still stays with the program's main window:
+      // window managers keep a dialog of no window above every window of the program, so the
+      // question or the record selection the program shows next would open under it.
+      TWindow* owner = TopLevelOf(w.GetParent());
+      if (owner == nullptr)
+        if (TApplication* app = TApplication::Current(); app && app->GetMainWindow() != &w) owner = app->GetMainWindow();
+      if (owner != nullptr)
         if (Entry* oe = Find(*owner); oe && oe->toplevel)
           gtk_window_set_transient_for(GTK_WINDOW(e.toplevel), GTK_WINDOW(oe->toplevel));
     }
@@ -1145,6 +1152,8 @@ struct TGtkBackend::Impl {
   // when it is left (a path that loads its table) must hear it before the click on the next
   // control runs that control's command, not at the next key.
   static void OnSetFocus(GtkWindow* toplevel, GtkWidget* widget, Impl*) {
+    // Our own windows (drawing areas) move the framework's focus themselves, as their clicks say.
+    if (widget == nullptr || GTK_IS_DRAWING_AREA(widget)) return;
     // A control's own inner widget (a combo box's button) stands for the control.
     for (GtkWidget* at = widget; at != nullptr && at != GTK_WIDGET(toplevel); at = gtk_widget_get_parent(at)) {
       const HWND h = HwndOf(at);

@@ -4,6 +4,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/SessionEnd.h"
 #include "platform/framework/TDialog.h"
+#include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TModule.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TDC.h"
@@ -275,6 +276,29 @@ TEST_F(DisplayDialogTest, AnEditLeftByTabOrByAClickHearsItBeforeTheClickedContro
   EXPECT_EQ(dlg.Execute(), IDCANCEL);
   EXPECT_EQ(afterTab, std::vector<std::string>{"left"});
   EXPECT_EQ(afterClick, (std::vector<std::string>{"left", "urgent clicked"}));
+}
+
+// A dialog that belongs to no window (the print job's abort window) is still kept with the
+// program's main window: the window manager then shows what the program opens later over it,
+// where a dialog of no window would stay above every window of the program.
+TEST_F(DisplayDialogTest, ADialogOfNoWindowIsKeptWithTheMainWindow) {
+  auto* main = new TFrameWindow(nullptr, "Owner frame");
+  main->Attr.X = 100, main->Attr.Y = 100, main->Attr.W = 300, main->Attr.H = 200;
+  app_->SetMainWindow(main);
+  ASSERT_TRUE(main->Create());
+  main->ShowWindow(SW_SHOW);
+  TDialog dlg(nullptr, 601, module_.get());
+  ASSERT_TRUE(dlg.Create());
+  std::string frameId, dialogId, transient;
+  EXPECT_EQ(Run("findwin 10 '^Owner frame$'", &frameId), 0);
+  EXPECT_EQ(Run("findwin 10 '^Choices$'", &dialogId), 0);
+  Run("xprop -id " + std::to_string(std::atol(dialogId.c_str())) + " WM_TRANSIENT_FOR", &transient);
+  // "WM_TRANSIENT_FOR(WINDOW): window id # 0x1a00003"
+  const size_t hex = transient.find("0x");
+  ASSERT_NE(hex, std::string::npos) << transient;
+  EXPECT_EQ(std::strtol(transient.c_str() + hex, nullptr, 16), std::atol(frameId.c_str()));
+  dlg.Destroy();
+  app_->DeleteMainWindow();
 }
 
 // A button that draws itself: a red face, and the clicks it hears.
