@@ -185,6 +185,9 @@ void kadroApp::CmProcessCommandLine() {
         break;
       }
       opened.push_back(doc);
+      // Opened for the user (from the file manager or a shell), the label joins the recent files
+      // as File Open's would; an unattended run leaves the list alone.
+      AddToRecentFiles(doc->OpenedFilePath().IsEmpty() ? doc->GetDocPath() : doc->OpenedFilePath().Narrow());
     }
   }
   // Stock files named on the command line open as stocks in their own windows.

@@ -523,9 +523,16 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   }
   OpeningLabelPath.clear();
   ForcedPrinter.clear();
-  if (doc == nullptr) return false;
+  // The open itself stays quiet for a job; the job says why its line failed.
+  if (doc == nullptr) {
+    ExtKadroError().Add(TKadroContents("The file is damaged or is not a label."), TKadroContents(""));
+    ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
+    return false;
+  }
   if (doc->GetLabel() == nullptr || doc->GetLabel()->IsStockLabel()) {
     CloseLabelDocument(*Manager, doc);
+    ExtKadroError().Add(TKadroContents("The file holds a label stock, not a label."), TKadroContents(""));
+    ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
     return false;
   }
   JobDocument = doc;

@@ -87,6 +87,21 @@ DWORD ReadDword(HKEY key, const char* name, DWORD def) {
   return v;
 }
 
+// Whether the start asked for work that needs a printer: a job, a label to open or print, or
+// serving a client. Without a printer such a start has failed, and says so in its exit code.
+bool StartAskedForWork() {
+  if (AutomationStart) return true;
+  for (size_t i = 1; i < ProgramArguments.size(); ++i) {
+    const std::string& arg = ProgramArguments[i];
+    const size_t dot = arg.rfind('.');
+    if (dot == std::string::npos) continue;
+    const std::string_view ext = std::string_view(arg).substr(dot);
+    for (const char* wanted : {".job", ".lbl", ".lbt"})
+      if (kadro::platform::EqualsNoCase(ext, wanted)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
@@ -317,7 +332,8 @@ void kadroApp::StartServingAutomation() {
 }
 
 int kadroApp::Run() {
-  if (BreakMessageLoop) return 0;
+  // A start that ended before the loop fails only when it could not do what it was asked.
+  if (BreakMessageLoop) return JobRunFailed ? 1 : 0;
   const int status = TApplication::Run();
   // An unattended run tells whoever started it whether every job printed.
   return status == 0 && JobRunFailed ? 1 : status;
@@ -423,6 +439,7 @@ void kadroApp::InitMainWindow() {
   } catch (const TXOwl& e) {
     ReportStartupError(e, AppName, true);
     BreakMessageLoop = true;
+    JobRunFailed = true;
     DestroySplash();
     return;
   }
@@ -450,6 +467,7 @@ void kadroApp::InitMainWindow() {
   } catch (const TXOwl& e) {
     ReportStartupError(e, "", false);
     BreakMessageLoop = true;
+    JobRunFailed = true;
     DestroySplash();
     return;
   }
@@ -530,6 +548,7 @@ void kadroApp::InitMainWindow() {
   }
 
   WriteRunLog("....No printers installed\r\n");
+  if (StartAskedForWork()) JobRunFailed = true;
   {
     TAddPrnDlg dialog(splash_.get(), 307, languageModule_.get());
     if (dialog.Execute() == IDOK) {

@@ -135,7 +135,10 @@ RECT BarTextLayout::Lay(cairo_t* cr, const std::string& utf8, const RECT& box, i
 }
 
 void BarTextLayout::Refresh(cairo_t* cr) {
-  if (!layout_) return;
+  // Only a turned line leaves anything to take back: every surface the layout meets is an image
+  // surface of one kind (the same font options), and pango takes no translation from cr. A
+  // context without a turn is what cr would give it again, and the lock is not worth taking.
+  if (!layout_ || PlainContext()) return;
   const std::lock_guard lock(TextMutex());
   pango_cairo_update_layout(cr, layout_);
 }

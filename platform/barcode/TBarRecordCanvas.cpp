@@ -42,6 +42,14 @@ TBarRecordCanvas::TBarRecordCanvas(int width, int height)
 
 TBarRecordCanvas::~TBarRecordCanvas() = default;
 
+void TBarRecordCanvas::Reset(int width, int height) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+  steps_.clear();
+  usedPatches_ = 0;
+  textLaid_ = false;
+}
+
 void TBarRecordCanvas::AddRect(const RECT& r, uint8_t grey) { steps_.push_back(Step{r, grey, -1}); }
 
 void TBarRecordCanvas::Under(const RECT& area, unsigned char* data, int stride) const {
@@ -96,15 +104,16 @@ void TBarRecordCanvas::AddPatch(RECT area, Paint paint) {
   paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  std::vector<uint8_t> grey(static_cast<size_t>(w) * static_cast<size_t>(h));
+  if (usedPatches_ == patches_.size()) patches_.emplace_back();
+  std::vector<uint8_t>& grey = patches_[usedPatches_];
+  grey.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
     uint8_t* to = grey.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
     for (int x = 0; x < w; ++x) to[x] = kadro::platform::barcode::CairoPixelGrey(row[x]);
   }
   cairo_surface_destroy(surface);
-  steps_.push_back(Step{area, 0, static_cast<int>(patches_.size())});
-  patches_.push_back(std::move(grey));
+  steps_.push_back(Step{area, 0, static_cast<int>(usedPatches_++)});
 }
 
 void TBarRecordCanvas::FillPolygon(const std::vector<POINT>& points, COLORREF color) {

@@ -26,6 +26,9 @@ class TBarRecordCanvas : public TBarCanvas {
   ~TBarRecordCanvas() override;
   TBarRecordCanvas(const TBarRecordCanvas&) = delete;
   TBarRecordCanvas& operator=(const TBarRecordCanvas&) = delete;
+  // Empty again, of a new size, as one made anew would be; keeps its memory for the next
+  // symbol (a picture worker paints one symbol after another into the same canvas).
+  void Reset(int width, int height);
 
   void FillRect(const RECT& r, COLORREF color) override;
   void FillPolygon(const std::vector<POINT>& points, COLORREF color) override;
@@ -37,7 +40,7 @@ class TBarRecordCanvas : public TBarCanvas {
   int Height() const { return height_; }
   const std::vector<Step>& Steps() const { return steps_; }
   // Patch n's grey levels, rows of its rectangle's width.
-  const std::vector<uint8_t>& PatchGrey(int n) const { return patches_[static_cast<size_t>(n)]; }
+  const uint8_t* PatchGrey(int n) const { return patches_[static_cast<size_t>(n)].data(); }
   // The whole raster the steps give, one grey byte per pixel, made from the steps as a page takes
   // them: what a TBarRasterCanvas gives for the same painting.
   std::vector<uint8_t> GrayBytes() const;
@@ -54,5 +57,8 @@ class TBarRecordCanvas : public TBarCanvas {
   int width_;
   int height_;
   std::vector<Step> steps_;
+  // The patches' grey levels: the first usedPatches_ are this painting's, the rest memory kept
+  // from an earlier one.
   std::vector<std::vector<uint8_t>> patches_;
+  size_t usedPatches_ = 0;
 };

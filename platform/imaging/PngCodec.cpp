@@ -114,11 +114,11 @@ class RowDeflater {
     Put(1, 1);  // the last block
     Put(1, 2);  // of fixed codes
     uint32_t adler = 1;
-    const uint8_t none = 0;
     const size_t row = n_ - 1;
     for (size_t y = 0; y < count; ++y) {
       const uint8_t* r = rows[y];
-      adler = libdeflate_adler32(adler, &none, 1);
+      // The row's filter byte (0) adds nothing to the first sum and the first sum to the second.
+      adler = (((adler >> 16) + (adler & 0xFFFF)) % 65521) << 16 | (adler & 0xFFFF);
       adler = libdeflate_adler32(adler, r, row);
       if (y > 0 && std::memcmp(r, rows[y - 1], row) == 0) {
         Copy(n_, n_);
@@ -191,30 +191,50 @@ class RowDeflater {
   void Literal(uint8_t b) { Symbol(b); }
   // `length` (3 or more) bytes copied from `distance` back, as matches of 3 to 258 bytes.
   void Copy(size_t length, size_t distance) {
+    const Coded d = DistanceCode(distance);
     while (length > 0) {
       size_t take = std::min<size_t>(length, 258);
       if (length - take > 0 && length - take < 3) take = length - 3;  // leave a whole match
-      Match(take, distance);
+      const Coded& l = LengthCodes().Of[take];
+      Put(l.Bits, l.Count);
+      Put(d.Bits, d.Count);
       length -= take;
     }
   }
-  void Match(size_t length, size_t distance) {
-    static constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                                   193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    static constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                                   6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-    int l = 28;
-    while (kLengthBase[l] > length) --l;
-    Symbol(257 + unsigned(l));
-    if (kLengthExtra[l]) Put(uint32_t(length - kLengthBase[l]), kLengthExtra[l]);
+  // A length's or a distance's symbol with its extra bits after it, as they go out.
+  struct Coded {
+    uint32_t Bits = 0;
+    int Count = 0;
+  };
+  static constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                                 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  static constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+  // Every match length's code, made once.
+  struct LengthTable {
+    Coded Of[259];
+    LengthTable() {
+      static const FixedCodes codes;
+      for (size_t length = 3; length <= 258; ++length) {
+        int l = 28;
+        while (kLengthBase[l] > length) --l;
+        const unsigned s = 257 + unsigned(l);
+        Of[length] = Coded{codes.Bits[s] | uint32_t(length - kLengthBase[l]) << codes.Length[s], codes.Length[s] + kLengthExtra[l]};
+      }
+    }
+  };
+  static const LengthTable& LengthCodes() {
+    static const LengthTable table;
+    return table;
+  }
+  static Coded DistanceCode(size_t distance) {
     int d = 29;
     while (kDistanceBase[d] > distance) --d;
-    Code(uint32_t(d), 5);
-    if (kDistanceExtra[d]) Put(uint32_t(distance - kDistanceBase[d]), kDistanceExtra[d]);
+    return Coded{Reversed(uint32_t(d), 5) | uint32_t(distance - kDistanceBase[d]) << 5, 5 + kDistanceExtra[d]};
   }
   size_t n_;
   uint8_t* out_ = nullptr;
@@ -245,8 +265,19 @@ std::vector<uint8_t> EncodeRowsFast(const uint8_t* const* rows, int w, int h, in
   if (colours.empty()) colours.push_back(RGBQUAD{0, 0, 0, 0});
   if (colours.size() > (size_t(1) << bpp)) colours.resize(size_t(1) << bpp);
   const size_t bound = biLevel ? rowDeflater.Bound(size_t(h)) : libdeflate_zlib_compress_bound(compressor.c, raw.size());
+  // The stream goes first into room the thread keeps (the bound is far above what a label's
+  // page packs to, and would be whitened for every picture), then into the file's bytes. A
+  // larger picture's room is its own, and goes with it.
+  constexpr size_t kKeptRoom = size_t(1) << 20;
+  thread_local std::vector<uint8_t> kept;
+  std::vector<uint8_t> own;
+  std::vector<uint8_t>& packing = bound <= kKeptRoom ? kept : own;
+  if (packing.size() < bound) packing.resize(bound);
+  const size_t packed = biLevel ? rowDeflater.Deflate(rows, size_t(h), packing.data())
+                                : libdeflate_zlib_compress(compressor.c, raw.data(), raw.size(), packing.data(), bound);
+  if (packed == 0) return {};
   std::vector<uint8_t> out;
-  out.reserve(8 + 25 + 12 + 3 * colours.size() + 21 + 12 + bound + 12);
+  out.reserve(8 + 25 + 12 + 3 * colours.size() + 21 + 12 + packed + 12);
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.insert(out.end(), kSignature, kSignature + 8);
   size_t chunk = OpenChunk(out, "IHDR");
@@ -269,12 +300,7 @@ std::vector<uint8_t> EncodeRowsFast(const uint8_t* const* rows, int w, int h, in
     CloseChunk(out, chunk);
   }
   chunk = OpenChunk(out, "IDAT");
-  const size_t data = out.size();
-  out.resize(data + bound);
-  const size_t packed = biLevel ? rowDeflater.Deflate(rows, size_t(h), out.data() + data)
-                                : libdeflate_zlib_compress(compressor.c, raw.data(), raw.size(), out.data() + data, bound);
-  if (packed == 0) return {};
-  out.resize(data + packed);
+  out.insert(out.end(), packing.begin(), packing.begin() + static_cast<std::ptrdiff_t>(packed));
   CloseChunk(out, chunk);
   chunk = OpenChunk(out, "IEND");
   CloseChunk(out, chunk);

@@ -81,9 +81,10 @@ void InitGsf() {
   static std::once_flag once;
   std::call_once(once, [] {
     gsf_init();
-    // Broken files are answered with an error of ours; libgsf's own complaints would only be noise.
-    g_log_set_handler("libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
-                      DropGsfWarning, nullptr);
+    // Broken files are answered with an error of ours; libgsf's own complaints (its checks of a
+    // cut file's block numbers among them) would only be noise on the terminal.
+    const auto quiet = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
+    g_log_set_handler("libgsf:msole", quiet, DropGsfWarning, nullptr);
   });
 }
 

@@ -28,6 +28,12 @@ constexpr int IdQuantity = 110, IdCopies = 111, IdSkip = 112, IdSets = 113;
 constexpr int IdToFile = 120, IdClose = 121, IdClear = 122, IdProdKind = 123, IdProdKindVariable = 124;
 constexpr int IdPromptGroup = 130, IdPromptLabel = 199, IdPromptBase = 200;
 constexpr int kMaxPrompts = 50;
+// Prompted values stand in columns of this many rows, up to this many columns side by side (a
+// longer list makes the columns longer), the columns this far apart in dialog units. Two columns
+// of 14 keep the dialog within a screen of 1280 x 1024 at the usual fonts.
+constexpr int kPromptRowsPerColumn = 14;
+constexpr int kMaxPromptColumns = 2;
+constexpr int kPromptColumnGap = 8;
 
 using kadro::platform::DialogControlResource;
 using kadro::platform::DialogResource;
@@ -115,15 +121,28 @@ class QuickPrintWindow : public TDialog {
     const DialogControlResource labelRow = *label, editRow = *edit;
     const int step = editRow.cy + 4;
     const int rowBottom = std::max(labelRow.y + labelRow.cy, editRow.y + editRow.cy);
-    ShiftFrom(res, rowBottom, step * static_cast<int>(promptEdits_.size() - 1));
+    // Many values go side by side in columns, so that the dialog stays within the screen and
+    // its buttons within reach.
+    const int count = static_cast<int>(promptEdits_.size());
+    const int columns = std::min((count + kPromptRowsPerColumn - 1) / kPromptRowsPerColumn, kMaxPromptColumns);
+    const int rows = (count + columns - 1) / columns;
+    const int columnWidth = editRow.x + editRow.cx - labelRow.x + kPromptColumnGap;
+    const int wider = columnWidth * (columns - 1);
+    res.cx += wider;
+    group->cx += wider;
+    ShiftFrom(res, rowBottom, step * (rows - 1));
     std::erase_if(res.controls, [](const auto& c) { return c.id == IdPromptLabel || c.id == IdPromptBase; });
-    for (size_t i = 0; i < promptEdits_.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
       DialogControlResource l = labelRow, e = editRow;
       l.id = -1;
-      l.text = promptNames_[i] + ":";
-      e.id = IdPromptBase + static_cast<int>(i);
-      l.y += step * static_cast<int>(i);
-      e.y += step * static_cast<int>(i);
+      l.text = promptNames_[static_cast<size_t>(i)] + ":";
+      e.id = IdPromptBase + i;
+      // Down the first column, then down the next.
+      const int dx = columnWidth * (i / rows), dy = step * (i % rows);
+      l.x += dx;
+      e.x += dx;
+      l.y += dy;
+      e.y += dy;
       res.controls.push_back(l);
       res.controls.push_back(e);
     }

@@ -2,6 +2,7 @@
 #include "app/ModuleRegistration.h"
 #include "services/RunLog.h"
 #include "app/StartFlags.h"
+#include "services/JobState.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
@@ -40,6 +41,7 @@ void ResetStartState() {
   ProgramArguments.clear();
   SingleUse = false;
   ContextHelpArmed = false;
+  JobRunFailed = false;
   AppRegInfo.Set("usage", "2");
   Registrar.reset();
   RunLogPath.clear();
@@ -113,21 +115,25 @@ TEST_F(AppMainTest, CommandLinesSetTheStartFlags) {
     std::string language;
     int exitCode;
   };
+  // No printer is declared here: a start asked to print, to open a label or to serve a client
+  // cannot do it, and ends with a failure; a start asked for nothing ends with success.
   const Case cases[] = {
       {{}, false, false, false, false, false, "", 0},
       {{"/UnregServer"}, true, false, false, false, false, "", 0},
       {{"-RegServerX"}, true, false, false, false, false, "", 0},
       {{"-Register"}, false, false, false, false, false, "", 0},
-      {{"-Automation"}, false, true, true, true, false, "", 0},
+      {{"-Automation"}, false, true, true, true, false, "", 1},
       {{"-Automation", "-silent"}, false, true, true, false, false, "", 0},
-      {{"-embedding"}, false, true, true, true, false, "", 0},
+      {{"-embedding"}, false, true, true, true, false, "", 1},
       {{"-nokadro"}, false, false, false, false, true, "", 0},
       {{"-NoKadro"}, false, false, false, false, false, "", 0},
       {{"-SILENTLY"}, false, false, true, false, false, "", 0},
       {{"/lang=ger"}, false, false, false, false, false, "GER", 0},
       {{"x", "/LANG=GE"}, false, false, false, false, false, "", 0},
-      {{"C:\\jobs\\a-ix.job"}, false, false, true, false, false, "", 0},
-      {{"C:\\jobs\\a.job"}, false, false, false, false, false, "", 0},
+      {{"C:\\jobs\\a-ix.job"}, false, false, true, false, false, "", 1},
+      {{"C:\\jobs\\a.job"}, false, false, false, false, false, "", 1},
+      {{"-p", "C:\\labels\\a.LBL"}, false, false, false, false, false, "", 1},
+      {{"C:\\labels\\a.lbt"}, false, false, false, false, false, "", 1},
       {{"/JOB", "/X"}, false, false, true, false, false, "", 0},
   };
   for (const auto& c : cases) {

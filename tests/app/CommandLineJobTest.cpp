@@ -27,6 +27,7 @@
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
 #include "tests/printer/PrinterCatalog.h"
+#include "services/TRegProfile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KadroFixture.h"
 #include "platform/toolbars/ToolbarLibrary.h"
@@ -96,6 +97,18 @@ TEST_F(CommandLineJobTest, ThePrintSwitchPrintsTheLabelsNamedAfterIt) {
   EXPECT_TRUE(fs::exists(InHome("shelf-0001.png"))) << ::testing::PrintToString(boxes);
   EXPECT_FALSE(fs::exists(InHome("shelf-0002.png")));
   EXPECT_GT(fs::file_size(InHome("shelf.prn")), 0u);
+}
+
+TEST_F(CommandLineJobTest, ALabelOpenedFromTheCommandLineJoinsTheRecentFilesUnlessNobodyWatches) {
+  const auto first = [] { return TRegProfile("MRU", true, false).GetString("MRU0", ""); };
+  EXPECT_EQ(Start({label}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(first(), label);
+  // A job run opens its label for nobody: the user's list stays as it was.
+  fs::copy_file(label, InHome("other.lbl"));
+  const std::string job = WriteFile(InHome("other.job"), "LABEL \"" + InHome("other.lbl") + "\"\nQUIT\n");
+  ResetProcessState();
+  EXPECT_EQ(Start({"-x", job}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(first(), label);
 }
 
 TEST_F(CommandLineJobTest, AFifoNamedAsALabelIsRefusedWithoutWaiting) {

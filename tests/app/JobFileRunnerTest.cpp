@@ -253,6 +253,7 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
     bool failed;
   };
   const std::string label = LabelLine("Shelf");
+  const std::string damaged = WriteFile(jobs + "/damaged.lbl", "not a label at all");
   const Case cases[] = {
       {"BOGUS 1\n", "not a command", false, true},
       {"  ; a comment only at the line's start\n", "not a command", false, true},
@@ -274,6 +275,7 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
       {label + "PRINTER \"No such printer\"\n", "printer cannot be selected", false, true},
       {"IGNOREERROR ON\n" + label + "PRINTER \"No such printer\"\n", "", false, true},
       {"LABEL missing.lbl\n", "label file cannot be opened", false, true},
+      {"LABEL \"" + damaged + "\"\n", "damaged or is not a label", false, true},
       {"LABEL \"" + labelPath + "\", \"No such printer\"\n", "broken off", false, true},
       {label + "EXPORTLABEL x.prn, 3\n", "store location", false, true},
       {"IMPORTLABEL in.txt, out.lbl\n", "cannot be imported", false, true},

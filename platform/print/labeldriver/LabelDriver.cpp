@@ -822,17 +822,23 @@ void PutSymbol(LabelPage& page, const TBarRecordCanvas& symbol, int x, int y, ui
   const RECT area{std::max<LONG>(x, clip.left), std::max<LONG>(y, clip.top), std::min<LONG>(x + symbol.Width(), clip.right),
                   std::min<LONG>(y + symbol.Height(), clip.bottom)};
   if (area.IsEmpty()) return;
-  page.Fill(area, 0xFFFFFF);
+  // The rectangles between two patches go on the page together (see LabelPage::FillEach).
+  thread_local std::vector<std::pair<RECT, uint32_t>> rects;
+  rects.clear();
+  rects.emplace_back(area, 0xFFFFFF);
   for (const TBarRecordCanvas::Step& step : symbol.Steps()) {
     if (step.Patch >= 0) {
-      page.PutGray(x + step.R.left, y + step.R.top, step.R.Width(), step.R.Height(), symbol.PatchGrey(step.Patch).data(),
+      page.FillEach(rects);
+      rects.clear();
+      page.PutGray(x + step.R.left, y + step.R.top, step.R.Width(), step.R.Height(), symbol.PatchGrey(step.Patch),
                    ink, area);
       continue;
     }
     const RECT r{std::max<LONG>(x + step.R.left, area.left), std::max<LONG>(y + step.R.top, area.top),
                  std::min<LONG>(x + step.R.right, area.right), std::min<LONG>(y + step.R.bottom, area.bottom)};
-    if (!r.IsEmpty()) page.Fill(r, step.Grey < 128 ? ink : 0xFFFFFF);
+    if (!r.IsEmpty()) rects.emplace_back(r, step.Grey < 128 ? ink : 0xFFFFFF);
   }
+  page.FillEach(rects);
 }
 
 }  // namespace
@@ -882,30 +888,29 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   const int qx = across ? 0 : outside, qy = across ? outside : 0;
   const int cw = rw + 2 * qx, ch = rh + 2 * qy;
   // Drawing waits for the page: the step paints the symbol the record was checked with, on
-  // whichever thread draws the page first (a picture worker, or the job's thread when the page is
-  // looked at), and only once; the encoding is not made twice.
+  // whichever thread draws the page (a picture worker, or the job's thread when the page is looked
+  // at). The painting goes into a canvas the thread keeps from symbol to symbol and is put on the
+  // page at once: the worker keeps nothing of it, and what the job's thread made for the symbol
+  // (the encoder and its symbol) goes when the job's thread lets the page's steps go.
   struct Symbol {
     std::unique_ptr<BarcodeJob> Job;
     int Width = 0, Height = 0;
-    std::once_flag Made;
-    // The bars as rectangles and the letters as grey patches: they go on the page one bit a dot
-    // as they are, with no raster of the whole symbol to go through.
-    std::unique_ptr<TBarRecordCanvas> Painted;
-    const TBarRecordCanvas& Ready() {
-      std::call_once(Made, [this] {
-        Painted = std::make_unique<TBarRecordCanvas>(Width, Height);
-        Job->Paint(*Painted);
-        Job.reset();  // what the encoder holds goes once the symbol is painted
-      });
-      return *Painted;
+    // The encoder keeps its last symbols from call to call: one thread at a time paints with it.
+    std::mutex Painting;
+    void Put(LabelPage& page, int x, int y, uint32_t ink, const RECT& clip) {
+      thread_local TBarRecordCanvas canvas(1, 1);
+      const std::lock_guard lock(Painting);
+      canvas.Reset(Width, Height);
+      Job->Paint(canvas);
+      PutSymbol(page, canvas, x, y, ink, clip);
     }
   };
   auto symbol = std::make_shared<Symbol>();
   symbol->Job = std::move(job);
   symbol->Width = cw;
   symbol->Height = ch;
-  Draw({[symbol, r, qx, qy, cw, ch, colour = current_->Colour](LabelPage& page) {
-          PutSymbol(page, symbol->Ready(), r.left - qx, r.top - qy, colour, r);
+  Draw({[symbol, r, qx, qy, colour = current_->Colour](LabelPage& page) {
+          symbol->Put(page, r.left - qx, r.top - qy, colour, r);
         },
         PutArea(r.left - qx, r.top - qy, cw, ch, r), {}});
   return true;

@@ -240,6 +240,13 @@ class LabelDriver : public PrinterEscapeChannel {
   // The steps of the page handed to the picture workers, not yet drawn on page_ (Page() draws
   // them there when asked).
   mutable std::shared_ptr<const Steps> handed_;
+  // Every page's steps handed to the workers, until the workers are done with them: they are let
+  // go here, on the job's thread that made them. Memory freed on another thread than the one it
+  // came from waits for that thread's heap lock, and the workers spent much of their time there.
+  std::vector<std::shared_ptr<const Steps>> drawnSteps_;
+  // Lets go of the steps no worker holds any longer (all of them: waits for none, keeps none
+  // the job's thread still uses).
+  void ReleaseDrawnSteps();
   int pageWidth_ = 0, pageHeight_ = 0;
   // How many times the printer prints the page, from the page's print parameters (a label
   // printed several times over is sent once): each time is a picture of its own.

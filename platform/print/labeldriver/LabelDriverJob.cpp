@@ -9,6 +9,7 @@
 #include "platform/print/labeldriver/PictureWorkers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -147,9 +148,11 @@ void LabelDriver::FinishJobPage() {
   // here too (handed_), for a look at the page afterwards.
   for (const Step& step : pending_)
     if (step.Prepare) step.Prepare();
+  ReleaseDrawnSteps();
   auto steps = std::make_shared<const Steps>(std::move(pending_));
   pending_.clear();
   handed_ = steps;
+  drawnSteps_.push_back(steps);
   if (!model_.Colour) {
     // A monochrome page's rows are the picture's rows: they go into the PNG from the worker's
     // page, with no picture of the page in between.
@@ -174,6 +177,15 @@ void LabelDriver::FinishJobPage() {
       std::move(paths));
 }
 
+void LabelDriver::ReleaseDrawnSteps() {
+  std::erase_if(drawnSteps_, [](const std::shared_ptr<const Steps>& steps) {
+    if (steps.use_count() != 1) return false;
+    // The worker let its share go (a release); what it did with the steps comes before they go.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+  });
+}
+
 void LabelDriver::SetPictureWorkers(unsigned threads) {
   CollectPictures();
   pictureWriter_ = std::make_unique<PagePictureWriter>(threads);
@@ -182,6 +194,7 @@ void LabelDriver::SetPictureWorkers(unsigned threads) {
 void LabelDriver::CollectPictures() {
   if (!pictureWriter_) return;
   pictures_ = pictureWriter_->Finish();
+  ReleaseDrawnSteps();
   // A page whose picture could not be written (a link in the way, a full disk) fails the job:
   // the pictures are what the user checks the print by.
   if (pictures_.size() < picturesHanded_) jobFailed_ = true;

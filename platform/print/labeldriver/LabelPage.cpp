@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/gdi/GdiObjects.h"  // the hatch tiles: the printer's hatches look like the screen's
 #include "platform/gdi/TBitmap.h"
@@ -69,17 +70,23 @@ inline void SetBit(uint8_t* row, int x, bool black) {
   else row[x >> 3] = static_cast<uint8_t>(row[x >> 3] | mask);
 }
 
-// Dots from..to-1 of a monochrome row all black or all white: whole bytes at once.
+// Dots from..to-1 of a monochrome row all black or all white: the bytes at the ends through a
+// mask, the whole bytes between at once.
 void FillBits(uint8_t* row, int from, int to, bool black) {
   if (from >= to) return;
-  const int firstWhole = (from + 7) & ~7, lastWhole = to & ~7;
-  if (firstWhole > lastWhole) {  // inside one byte
-    for (int x = from; x < to; ++x) SetBit(row, x, black);
+  const int firstByte = from >> 3, lastByte = (to - 1) >> 3;
+  const auto set = [row, black](int i, uint8_t mask) {
+    row[i] = static_cast<uint8_t>(black ? row[i] & ~mask : row[i] | mask);
+  };
+  const uint8_t firstMask = static_cast<uint8_t>(0xFFu >> (from & 7));
+  const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> (((to - 1) & 7) + 1));
+  if (firstByte == lastByte) {
+    set(firstByte, firstMask & lastMask);
     return;
   }
-  for (int x = from; x < firstWhole; ++x) SetBit(row, x, black);
-  if (lastWhole > firstWhole) std::memset(row + (firstWhole >> 3), black ? 0x00 : 0xFF, static_cast<size_t>((lastWhole - firstWhole) >> 3));
-  for (int x = lastWhole; x < to; ++x) SetBit(row, x, black);
+  set(firstByte, firstMask);
+  if (lastByte > firstByte + 1) std::memset(row + firstByte + 1, black ? 0x00 : 0xFF, static_cast<size_t>(lastByte - firstByte - 1));
+  set(lastByte, lastMask);
 }
 
 }  // namespace
@@ -311,6 +318,24 @@ void LabelPage::SquareBox(const RECT& r, const RECT& inner, bool outline, uint32
       }
     }
   };
+  if (!hatched) {
+    // The ring and the inside as rectangles: a box as large as the label is a few fills.
+    const std::optional<uint32_t> ring = outline ? std::optional(edge) : solid ? std::optional(probe) : std::nullopt;
+    if (!hasInner) {
+      if (ring) Fill(r, *ring);
+      return;
+    }
+    if (inner.left >= r.left && inner.top >= r.top && inner.right <= r.right && inner.bottom <= r.bottom) {
+      if (ring) {
+        Fill(RECT{r.left, r.top, r.right, inner.top}, *ring);
+        Fill(RECT{r.left, inner.bottom, r.right, r.bottom}, *ring);
+        Fill(RECT{r.left, inner.top, inner.left, inner.bottom}, *ring);
+        Fill(RECT{inner.right, inner.top, r.right, inner.bottom}, *ring);
+      }
+      if (solid) Fill(inner, probe);
+      return;
+    }
+  }
   const int x0 = std::max(0, static_cast<int>(r.left)), x1 = std::min(width_, static_cast<int>(r.right));
   for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height_, static_cast<int>(r.bottom)); ++y) {
     if (!hasInner || y < inner.top || y >= inner.bottom) {
@@ -349,19 +374,50 @@ void LabelPage::Fill(const RECT& r, uint32_t dot) {
   // A monochrome rectangle is the same bytes and masks on every row: a bar of a barcode, a few
   // dots wide and many rows high, costs a masked byte or two a row.
   const bool black = MonoPixel(dot) == 0;
-  const int firstByte = x0 >> 3, lastByte = (x1 - 1) >> 3;
-  const uint8_t firstMask = static_cast<uint8_t>(0xFFu >> (x0 & 7));
-  const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> (((x1 - 1) & 7) + 1));
   uint8_t* row = bits_.data() + static_cast<size_t>(y0) * stride_;
-  for (int y = y0; y < y1; ++y, row += stride_) {
-    if (firstByte == lastByte) {
-      const uint8_t mask = firstMask & lastMask;
-      row[firstByte] = static_cast<uint8_t>(black ? row[firstByte] & ~mask : row[firstByte] | mask);
-      continue;
+  for (int y = y0; y < y1; ++y, row += stride_) FillBits(row, x0, x1, black);
+}
+
+void LabelPage::FillEach(std::span<const std::pair<RECT, uint32_t>> rects) {
+  if (colour_ || rects.size() < 2) {
+    for (const auto& [r, dot] : rects) Fill(r, dot);
+    return;
+  }
+  // The rectangles' rows fall into bands where the same rectangles cross every row (a symbol's
+  // bars: one band, or a few where guard bars reach lower). A band's first row is filled
+  // rectangle by rectangle; its other rows take that row's dots wherever a rectangle lies and
+  // keep their own elsewhere, which is what filling each of them would have given.
+  thread_local std::vector<int> edges;
+  thread_local std::vector<uint8_t> covered;
+  edges.clear();
+  for (const auto& [r, dot] : rects) {
+    const int top = std::max(0, static_cast<int>(r.top)), bottom = std::min(height_, static_cast<int>(r.bottom));
+    if (top >= bottom || std::max(0, static_cast<int>(r.left)) >= std::min(width_, static_cast<int>(r.right))) continue;
+    edges.push_back(top);
+    edges.push_back(bottom);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  covered.resize(stride_);
+  for (size_t b = 0; b + 1 < edges.size(); ++b) {
+    const int top = edges[b], bottom = edges[b + 1];
+    uint8_t* first = bits_.data() + static_cast<size_t>(top) * stride_;
+    int from = width_, to = 0;
+    for (const auto& [r, dot] : rects) {
+      if (r.top > top || r.bottom <= top) continue;
+      const int x0 = std::max(0, static_cast<int>(r.left)), x1 = std::min(width_, static_cast<int>(r.right));
+      if (x0 >= x1) continue;
+      if (from >= to) std::fill(covered.begin(), covered.end(), uint8_t{0});
+      FillBits(first, x0, x1, MonoPixel(dot) == 0);
+      FillBits(covered.data(), x0, x1, false);
+      from = std::min(from, x0), to = std::max(to, x1);
     }
-    row[firstByte] = static_cast<uint8_t>(black ? row[firstByte] & ~firstMask : row[firstByte] | firstMask);
-    if (lastByte > firstByte + 1) std::memset(row + firstByte + 1, black ? 0x00 : 0xFF, static_cast<size_t>(lastByte - firstByte - 1));
-    row[lastByte] = static_cast<uint8_t>(black ? row[lastByte] & ~lastMask : row[lastByte] | lastMask);
+    if (from >= to) continue;
+    const size_t a = static_cast<size_t>(from >> 3), z = static_cast<size_t>((to - 1) >> 3) + 1;
+    for (int y = top + 1; y < bottom; ++y) {
+      uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+      for (size_t i = a; i < z; ++i) row[i] = static_cast<uint8_t>((row[i] & ~covered[i]) | (first[i] & covered[i]));
+    }
   }
 }
 

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/core/WinTypes.h"
@@ -55,6 +57,9 @@ class LabelPage {
   void Ellipse(const RECT& r, int pen, uint32_t lineStyle, uint32_t fillStyle, uint32_t colour);
   // Every dot of r (clipped to the page) set to one dot.
   void Fill(const RECT& r, uint32_t dot);
+  // Fill of each rectangle with its dot, in turn: the same dots, quicker for many rectangles
+  // whose rows start and end alike (a symbol's bars).
+  void FillEach(std::span<const std::pair<RECT, uint32_t>> rects);
   // A line fills its rectangle.
   void Line(const RECT& r, uint32_t lineStyle, uint32_t colour);
   // Inverts every dot of r, or clears them to white.

@@ -114,40 +114,52 @@ TEST_F(DialogLayoutTest, EveryShippedTemplateShowsEveryControlWholeAndApart) {
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << report;
 }
 
-// The quick-print dialog adds a row to its template for each prompted value: laid out on the
-// display with the most it shows (the production kind and three prompts), nothing overlaps or is cut.
+// The quick-print dialog adds a row to its template for each prompted value, in columns side by
+// side when there are many: laid out on the display with the most it shows (the production kind
+// and the prompts), nothing overlaps or is cut, and up to 28 values leave the window within the
+// screen (1280 x 1024 here), its buttons within reach.
 TEST_F(DialogLayoutTest, TheQuickPrintDialogWithItsPromptedValuesShowsEveryControlWholeAndApart) {
   class Prompts : public TAutoDispatch {
    public:
+    explicit Prompts(int count) : count_(count) {}
     TAutoVal Invoke(int32_t id, TDispatchKind, std::vector<TAutoVal>& args, bool& ok) override {
       static const char16_t* const names[] = {u"Batch number of the day", u"Weight", u"Shelf"};
       ok = true;
-      if (id == 1) return TAutoVal(int32_t{3});
+      if (id == 1) return TAutoVal(int32_t{count_});
       if (id == 2) return TAutoVal(names[args.at(0).AsLong() % 3]);
       if (id == 3) return TAutoVal(u"value");
       return TAutoVal(int32_t{1});
     }
+
+   private:
+    int count_;
   };
-  std::vector<std::string> faults;
-  int prompts = 0;
-  SetDialogResponder([&](TWindow& w) {
-    auto& dlg = dynamic_cast<TDialog&>(w);
-    Backend().Flush(100);
-    for (const auto& p : dlg.TemplatePlaces()) prompts += p.control->GetId() >= 200 && p.control->GetId() < 250;
-    faults = Faults(dlg);
-    dlg.PostMessage(WM_COMMAND, IDCANCEL);
-    return 0;
-  });
-  kadro::platform::QuickPrintDialogServer server;
-  std::vector<TAutoVal> args{TAutoVal(int32_t{0}), TAutoVal(u"Quantity=1,ProdKind=2,SetupFlags=8"), TAutoVal(),
-                             TAutoVal(std::shared_ptr<TAutoDispatch>(std::make_shared<Prompts>())), TAutoVal(int32_t{2})};
-  bool ok = false;
-  EXPECT_EQ(server.Invoke(2, TDispatchKind::Method, args, ok).AsLong(), 0);
-  SetDialogResponder(nullptr);
-  EXPECT_EQ(prompts, 3);
-  std::string report;
-  for (const std::string& f : faults) report += f + "\n";
-  EXPECT_TRUE(faults.empty()) << report;
+  for (const int count : {3, 14, 15, 28, 50}) {
+    std::vector<std::string> faults;
+    int prompts = 0;
+    SetDialogResponder([&](TWindow& w) {
+      auto& dlg = dynamic_cast<TDialog&>(w);
+      Backend().Flush(100);
+      for (const auto& p : dlg.TemplatePlaces()) prompts += p.control->GetId() >= 200 && p.control->GetId() < 250;
+      faults = Faults(dlg);
+      // Room for the window's title bar and a panel.
+      if (count <= 28 && (dlg.Attr.W > 1280 || dlg.Attr.H > 1024 - 80))
+        faults.push_back("larger than the screen: " + std::to_string(dlg.Attr.W) + "x" + std::to_string(dlg.Attr.H));
+      dlg.PostMessage(WM_COMMAND, IDCANCEL);
+      return 0;
+    });
+    kadro::platform::QuickPrintDialogServer server;
+    std::vector<TAutoVal> args{TAutoVal(int32_t{0}), TAutoVal(u"Quantity=1,ProdKind=2,SetupFlags=8"), TAutoVal(),
+                               TAutoVal(std::shared_ptr<TAutoDispatch>(std::make_shared<Prompts>(count))),
+                               TAutoVal(int32_t{2})};
+    bool ok = false;
+    EXPECT_EQ(server.Invoke(2, TDispatchKind::Method, args, ok).AsLong(), 0);
+    SetDialogResponder(nullptr);
+    EXPECT_EQ(prompts, count);
+    std::string report;
+    for (const std::string& f : faults) report += f + "\n";
+    EXPECT_TRUE(faults.empty()) << count << " prompts:\n" << report;
+  }
 }
 
 TEST_F(DialogLayoutTest, AFieldRowGrowsForItsCaptionAndADialogCentresOnTheScreen) {
