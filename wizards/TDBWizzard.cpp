@@ -223,7 +223,9 @@ void TDBWizzard::UpdateSourceControls() {
   if (GetCurrentPage() != TablePage) return;
   const bool file = Checked(FileKindId);
   path_->ShowWindow(file ? SW_SHOW : SW_HIDE);
-  browse_->ShowWindow(file ? SW_SHOW : SW_HIDE);
+  // With a data source the button opens the engine's choice of one ("Data source..."): the only
+  // way to a source the list does not hold, and the list is empty where none is set up.
+  browse_->ShowWindow(SW_SHOW);
   sources_->ShowWindow(file ? SW_HIDE : SW_SHOW);
   ShowTableList(!file || data_->Database.HasTableChoice());
   browse_->SetCaption(LoadResString(file ? kBrowseFileText : kBrowseSourceText));
@@ -436,7 +438,11 @@ void TDBWizzard::Browse() {
     if (SelectPrefix(*sources_, d.Database.Alias) >= 0) {
       ShowTableList(true);
     } else {
-      SelectPrefix(*sources_, LoadResString(kOtherSourceText));
+      // A source the engine's dialog chose outside the list (a SQLite file, a folder of text
+      // tables) stands in it as the other data source, which keeps the connection as chosen.
+      const std::string other = LoadResString(kOtherSourceText);
+      if (sources_->FindExactString(other) < 0) sources_->AddString(other);
+      SelectPrefix(*sources_, other);
       tables_->SetSelIndex(-1);
       ShowTableList(false);
     }
@@ -457,13 +463,10 @@ void TDBWizzard::Browse() {
 }
 
 void TDBWizzard::SourceKindClicked() {
-  if (Checked(FileKindId)) {
-    browse_->ShowWindow(SW_SHOW);
-  } else {
+  if (!Checked(FileKindId)) {
     path_->SetText(std::string());
     if (sources_->GetCount() > 0 && sources_->GetSelIndex() < 0) sources_->SetSelIndex(0);
     if (dataSourceName_.empty()) dataSourceName_ = Selected(*sources_);
-    browse_->ShowWindow(SW_HIDE);
   }
   LoadFields();
   UpdateSourceControls();

@@ -13,6 +13,7 @@
 #include "labelfile/kadroDocument.h"
 #include "platform/dbengine/TRecordSelectDialog.h"
 #include "objects/TText.h"
+#include "platform/dbengine/TDataSourceDialog.h"
 #include "platform/dbengine/TFieldDefDialog.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TModule.h"
@@ -473,6 +474,53 @@ TEST_F(DBWizzardTest, DeletingSeveralLookupsAsksOnceAndSkipsOrStopsAtOneInUse) {
       label_->Functions.Detach(f);
     }
   }
+}
+
+// With "Data source" the button beside the list opens the engine's choice of a data source; a
+// SQLite file chosen there stands in the list as the other data source, its tables come, and
+// Finish writes the lookup that reads it. Cancel there changes nothing.
+TEST_F(DBWizzardTest, TheDataSourceButtonOpensTheEnginesChoiceWhoseSourceTheLookupReads) {
+  using kadro::platform::dbengine::TDataSourceDialog;
+  int choices = 0;
+  bool shown = false;
+  std::string other;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TDBWizzard*>(&w)) {
+      wizard->SourceKind()->Click();
+      auto* button = dynamic_cast<TButton*>(wizard->ChildWithId(TDBWizzard::BrowseId));
+      shown = button->IsWindowVisible() && button->GetCaption() == "&Data source...";
+      button->Click();  // cancelled
+      EXPECT_EQ(wizard->TableList()->GetCount(), 0);
+      button->Click();
+      other = wizard->SourceList()->GetSelIndex() >= 0
+                  ? wizard->SourceList()->GetString(wizard->SourceList()->GetSelIndex())
+                  : std::string();
+      EXPECT_EQ(wizard->TableList()->GetCount(), 1);
+      EXPECT_EQ(wizard->FieldList()->GetCount(), 4);
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    if (auto* choice = dynamic_cast<TDataSourceDialog*>(&w)) {
+      if (++choices == 1) return IDCANCEL;
+      choice->ChooseKind(TDataSourceDialog::SqliteFile);
+      choice->TypePath(path);
+      return IDOK;
+    }
+    return w.GetDefaultAnswer();
+  });
+  TDBSelDialog dialog(nullptr, label_.get());
+  ASSERT_TRUE(dialog.CreateDatabaseConnection()) << (messages.empty() ? "" : messages.back());
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(choices, 2);
+  EXPECT_EQ(other, "<other data source>");
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->TableName, "Customers");
+  EXPECT_EQ(Texts().size(), 4u);
+  TVar* name = f->Fields[1].Variable;
+  ASSERT_NE(name, nullptr);
+  label_->EvaluateAllFunctions();
+  EXPECT_EQ(name->Value.Narrow(), "Smith");
 }
 
 TEST_F(DBWizzardTest, FinishRefusesWithoutADatabaseOrWithoutAChosenField) {
