@@ -143,6 +143,10 @@ void BarTextLayout::Refresh(cairo_t* cr) {
   pango_cairo_update_layout(cr, layout_);
 }
 
+bool BarTextLayout::DrawGrey(uint8_t* grey, const RECT& area, COLORREF color) {
+  return layout_ && fast_ && turns_ == 0 && masks_.Draw(line_, x_, y_, color, grey, area);
+}
+
 void BarTextLayout::Draw(cairo_t* cr, COLORREF color) {
   if (!layout_) return;
   const std::lock_guard lock(TextMutex());

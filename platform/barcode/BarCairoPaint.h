@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/barcode/BarGlyphCache.h"
+#include "platform/barcode/BarGlyphMasks.h"
 #include "platform/barcode/TBarcodeData.h"
 #include "platform/core/WinTypes.h"
 
@@ -46,6 +47,10 @@ class BarTextLayout {
   void Refresh(cairo_t* cr);
   // Draws the text last laid, in `color`, turned and placed as Lay said.
   void Draw(cairo_t* cr, COLORREF color);
+  // The same into the grey levels of the device rectangle `area` (rows of its width), as Draw
+  // gives on an RGB24 surface of those dots, without cairo (see BarGlyphMasks.h): for an unturned
+  // line laid out from known glyphs. False, drawing nothing, for any other.
+  bool DrawGrey(uint8_t* grey, const RECT& area, COLORREF color);
   // How many lines were laid out from known glyphs.
   int LinesFromKnownGlyphs() const { return linesFromGlyphs_; }
 
@@ -55,6 +60,7 @@ class BarTextLayout {
 
   PangoLayout* layout_ = nullptr;
   BarGlyphCache glyphs_;
+  BarGlyphMasks masks_;
   BarGlyphLine line_;
   bool fast_ = false;  // the last line was laid out from glyphs_
   int linesFromGlyphs_ = 0;

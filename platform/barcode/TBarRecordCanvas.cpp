@@ -48,17 +48,14 @@ void TBarRecordCanvas::Reset(int width, int height) {
   steps_.clear();
   usedPatches_ = 0;
   textLaid_ = false;
+  linesFromCoverage_ = 0;
 }
 
 void TBarRecordCanvas::AddRect(const RECT& r, uint8_t grey) { steps_.push_back(Step{r, grey, -1}); }
 
-void TBarRecordCanvas::Under(const RECT& area, unsigned char* data, int stride) const {
+void TBarRecordCanvas::UnderGrey(const RECT& area, uint8_t* grey) const {
   const int w = area.Width(), h = area.Height();
-  const auto pixel = [](uint8_t grey) { return 0xFF000000u | (uint32_t{grey} * 0x010101u); };
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
-    std::fill(row, row + w, pixel(255));
-  }
+  std::fill(grey, grey + static_cast<size_t>(w) * static_cast<size_t>(h), uint8_t{255});
   // The steps so far, in their order, where they cross the area: what a whole raster of the
   // symbol would hold there, without making one.
   for (const Step& s : steps_) {
@@ -67,15 +64,28 @@ void TBarRecordCanvas::Under(const RECT& area, unsigned char* data, int stride) 
     if (in.left >= in.right || in.top >= in.bottom) continue;
     const size_t left = static_cast<size_t>(in.left - area.left), n = static_cast<size_t>(in.right - in.left);
     for (LONG y = in.top; y < in.bottom; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y - area.top) * static_cast<size_t>(stride)) + left;
+      uint8_t* row = grey + static_cast<size_t>(y - area.top) * static_cast<size_t>(w) + left;
       if (s.Patch < 0) {
-        std::fill(row, row + n, pixel(s.Grey));
+        std::memset(row, s.Grey, n);
         continue;
       }
-      const uint8_t* from = patches_[static_cast<size_t>(s.Patch)].data() +
-                            static_cast<size_t>(y - s.R.top) * static_cast<size_t>(s.R.Width()) + static_cast<size_t>(in.left - s.R.left);
-      for (size_t x = 0; x < n; ++x) row[x] = pixel(from[x]);
+      std::memcpy(row, patches_[static_cast<size_t>(s.Patch)].data() +
+                           static_cast<size_t>(y - s.R.top) * static_cast<size_t>(s.R.Width()) + static_cast<size_t>(in.left - s.R.left),
+                  n);
     }
+  }
+}
+
+void TBarRecordCanvas::Under(const RECT& area, unsigned char* data, int stride) const {
+  // The grey levels as cairo's pixels: each grey dot is one grey in all three colours.
+  thread_local std::vector<uint8_t> grey;
+  const int w = area.Width(), h = area.Height();
+  grey.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  UnderGrey(area, grey.data());
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+    const uint8_t* from = grey.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | (uint32_t{from[x]} * 0x010101u);
   }
 }
 
@@ -141,6 +151,19 @@ void TBarRecordCanvas::DrawText(const std::string& utf8, const RECT& box, int al
   if (!textLaid_) thread.text.Refresh(thread.scratchCr);
   textLaid_ = true;
   const RECT ink = thread.text.Lay(thread.scratchCr, utf8, box, align, font, pixelHeight, quarterTurns);
+  // A line of known glyphs goes into the patch's grey levels from their coverage, with no surface
+  // and no text lock; any other through cairo.
+  const RECT area = InsideCanvas(ink, width_, height_);
+  if (area.IsEmpty()) return;
+  if (usedPatches_ == patches_.size()) patches_.emplace_back();
+  std::vector<uint8_t>& grey = patches_[usedPatches_];
+  grey.resize(static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()));
+  UnderGrey(area, grey.data());
+  if (thread.text.DrawGrey(grey.data(), area, color)) {
+    ++linesFromCoverage_;
+    steps_.push_back(Step{area, 0, static_cast<int>(usedPatches_++)});
+    return;
+  }
   AddPatch(ink, [&](cairo_t* cr) { thread.text.Draw(cr, color); });
 }
 

@@ -41,12 +41,16 @@ class TBarRecordCanvas : public TBarCanvas {
   const std::vector<Step>& Steps() const { return steps_; }
   // Patch n's grey levels, rows of its rectangle's width.
   const uint8_t* PatchGrey(int n) const { return patches_[static_cast<size_t>(n)].data(); }
+  // How many lines of text went into the canvas from their glyphs' coverage, without cairo.
+  int LinesFromCoverage() const { return linesFromCoverage_; }
   // The whole raster the steps give, one grey byte per pixel, made from the steps as a page takes
   // them: what a TBarRasterCanvas gives for the same painting.
   std::vector<uint8_t> GrayBytes() const;
 
  private:
-  // What the canvas holds so far over `area`, as cairo's pixels (rows `stride` bytes apart).
+  // What the canvas holds so far over `area`: as grey levels (rows of the area's width), and as
+  // cairo's pixels (rows `stride` bytes apart).
+  void UnderGrey(const RECT& area, uint8_t* grey) const;
   void Under(const RECT& area, unsigned char* data, int stride) const;
   void AddRect(const RECT& r, uint8_t grey);
   // Paints `paint` with cairo over the canvas's dots in `area` and keeps the result as a patch.
@@ -54,6 +58,7 @@ class TBarRecordCanvas : public TBarCanvas {
   void AddPatch(RECT area, Paint paint);
 
   bool textLaid_ = false;  // a text of this canvas was laid out
+  int linesFromCoverage_ = 0;
   int width_;
   int height_;
   std::vector<Step> steps_;

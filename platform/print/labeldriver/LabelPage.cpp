@@ -416,7 +416,16 @@ void LabelPage::FillEach(std::span<const std::pair<RECT, uint32_t>> rects) {
     const size_t a = static_cast<size_t>(from >> 3), z = static_cast<size_t>((to - 1) >> 3) + 1;
     for (int y = top + 1; y < bottom; ++y) {
       uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
-      for (size_t i = a; i < z; ++i) row[i] = static_cast<uint8_t>((row[i] & ~covered[i]) | (first[i] & covered[i]));
+      size_t i = a;
+      for (; i + 8 <= z; i += 8) {  // eight bytes at a time
+        uint64_t r, f, c;
+        std::memcpy(&r, row + i, 8);
+        std::memcpy(&f, first + i, 8);
+        std::memcpy(&c, covered.data() + i, 8);
+        r = (r & ~c) | (f & c);
+        std::memcpy(row + i, &r, 8);
+      }
+      for (; i < z; ++i) row[i] = static_cast<uint8_t>((row[i] & ~covered[i]) | (first[i] & covered[i]));
     }
   }
 }
