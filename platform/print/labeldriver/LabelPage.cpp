@@ -374,8 +374,22 @@ void LabelPage::Fill(const RECT& r, uint32_t dot) {
   // A monochrome rectangle is the same bytes and masks on every row: a bar of a barcode, a few
   // dots wide and many rows high, costs a masked byte or two a row.
   const bool black = MonoPixel(dot) == 0;
+  const int firstByte = x0 >> 3, lastByte = (x1 - 1) >> 3;
+  const uint8_t firstMask = static_cast<uint8_t>(0xFFu >> (x0 & 7));
+  const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> (((x1 - 1) & 7) + 1));
+  const uint8_t whole = black ? 0x00 : 0xFF;
+  const size_t middle = lastByte > firstByte + 1 ? static_cast<size_t>(lastByte - firstByte - 1) : 0;
+  const auto set = [black](uint8_t& byte, uint8_t mask) { byte = static_cast<uint8_t>(black ? byte & ~mask : byte | mask); };
   uint8_t* row = bits_.data() + static_cast<size_t>(y0) * stride_;
-  for (int y = y0; y < y1; ++y, row += stride_) FillBits(row, x0, x1, black);
+  for (int y = y0; y < y1; ++y, row += stride_) {
+    if (firstByte == lastByte) {
+      set(row[firstByte], firstMask & lastMask);
+      continue;
+    }
+    set(row[firstByte], firstMask);
+    if (middle > 0) std::memset(row + firstByte + 1, whole, middle);
+    set(row[lastByte], lastMask);
+  }
 }
 
 void LabelPage::FillEach(std::span<const std::pair<RECT, uint32_t>> rects) {
