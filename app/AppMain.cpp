@@ -98,14 +98,36 @@ bool IsInteractiveRun(const std::string& commandLine) {
   return interactive;
 }
 
+// Whether the command line asks for work that needs no window: to print the labels it names (the
+// switch with a file after it) or to run a job file.
+bool AsksToPrint(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i] ? argv[i] : "";
+    if ((EqualsNoCase(arg, "-p") || EqualsNoCase(arg, "/p")) && i + 1 < argc) return true;
+    if (arg.size() > 4 && EqualsNoCase(arg.substr(arg.size() - 4), ".job")) return true;
+  }
+  return false;
+}
+
 // The display: GTK for an interactive run when a display opens; KADRO_BACKEND=headless or gtk
-// decides instead when set.
-void ChooseWindowBackend(const std::string& commandLine) {
+// decides instead when set. Answers false when the run wants the design window and no display
+// opens: without one there is nothing it could do.
+bool ChooseWindowBackend(int argc, char** argv) {
+  const std::string commandLine = JoinCommandLine(argc, argv, 1);
   const char* choice = std::getenv("KADRO_BACKEND");
-  if (choice && EqualsNoCase(choice, "headless")) return;
+  if (choice && EqualsNoCase(choice, "headless")) return true;
   const bool forced = choice && EqualsNoCase(choice, "gtk");
-  if (!forced && !IsInteractiveRun(commandLine)) return;
-  if (!InstallGtkBackend() && forced) std::fprintf(stderr, "kadro: no display for KADRO_BACKEND=gtk\n");
+  if (!forced && !IsInteractiveRun(commandLine)) return true;
+  if (InstallGtkBackend()) return true;
+  if (forced) {
+    std::fprintf(stderr, "kadro: no display for KADRO_BACKEND=gtk\n");
+    return true;
+  }
+  if (AsksToPrint(argc, argv)) return true;
+  std::fprintf(stderr,
+               "kadro: no display to show the design window on (DISPLAY is not set, or it cannot be opened).\n"
+               "Without one, print labels with -p, run a job file with -x, or drive kadro with kadro-auto.\n");
+  return false;
 }
 
 std::unique_ptr<TApplication> MakeApplication(TOcRegistrar& registrar) {
@@ -128,7 +150,7 @@ int AppMain(int argc, char** argv) {
   // full disk (the old file kept, no temporary left, whole pages only), instead of ending the
   // program in the middle of a save or a page.
   std::signal(SIGXFSZ, SIG_IGN);
-  ChooseWindowBackend(JoinCommandLine(argc, argv, 1));
+  if (!ChooseWindowBackend(argc, argv)) return 1;
   // A program without a display shows its messages on standard error and in the run log,
   // unless whoever runs it installed a display of its own.
   if (!GetWindowBackend().HasDisplay() && !HasMessageBoxDisplay()) InstallHeadlessMessageDisplay();

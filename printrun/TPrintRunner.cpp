@@ -11,6 +11,7 @@
 #include "printer/TKadroPrinter.h"
 #include "printrun/APXPrintOut.h"
 #include "printrun/TProduction.h"
+#include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
@@ -31,6 +32,7 @@ IPrintRunHost* InstalledHost = nullptr;
 
 constexpr int kFewerLabels = 6533;
 constexpr int kSideNotPrinted = 6534;
+constexpr int kPictureFileMissing = 15030;
 
 // When a run of a fixed quantity printed fewer labels than it asked for: "Printed=<n>\r\nAsked=
 // <m>", the details of the report that says so; empty when it printed them all or its quantity
@@ -144,6 +146,26 @@ bool TPrintRunner::EverySidePrints(TLabel& label) {
   return false;
 }
 
+std::vector<std::string> TPrintRunner::PicturesNotThere(const TLabel& label) {
+  std::vector<std::string> lost;
+  for (const TObject* o : label.Objects) {
+    const auto* picture = dynamic_cast<const TGraphics*>(o);
+    if (picture == nullptr || !picture->Missing || o->Status == StatusHidden) continue;
+    const std::string& file = picture->OriginalFileName.empty() ? picture->FileName : picture->OriginalFileName;
+    lost.push_back((o->Name.empty() ? "#" + std::to_string(o->ID) : o->Name) + " (" + file + ")");
+  }
+  return lost;
+}
+
+bool TPrintRunner::EveryPictureIsThere(TLabel& label) {
+  const std::vector<std::string> lost = PicturesNotThere(label);
+  if (lost.empty()) return true;
+  std::string names;
+  for (const std::string& name : lost) names += (names.empty() ? "" : ", ") + name;
+  ReportError(label.Window, kPictureFileMissing, nullptr, ("Objects=" + names).c_str());
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // A print job
 
@@ -154,6 +176,11 @@ void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
   // Reported once: a program's caller only learns that the run failed.
   if (!EverySidePrints(label)) {
     if (runMode == RunPrint || runMode == RunComputeQuietly) throw TXOwl("A side of the label does not print.");
+    return;
+  }
+  // Nor when a picture's file is gone: the labels would come out without it.
+  if (!EveryPictureIsThere(label)) {
+    if (runMode == RunPrint || runMode == RunComputeQuietly) throw TXOwl("A picture file of the label does not exist.");
     return;
   }
   TKadroPrinter& printer = label.GetPrinter();

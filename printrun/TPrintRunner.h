@@ -70,6 +70,12 @@ class TPrintRunner {
   // A run that would lose objects does not begin: says which (message 6534 with the objects as
   // its detail) and answers false.
   static bool EverySidePrints(TLabel& label);
+  // The pictures whose files were not there when the label was read or their file was named,
+  // by name with the file: "Logo (/srv/logo.png)". A run that would print them without their
+  // picture does not begin: says which (message 15030 with the objects as its detail) and
+  // answers false.
+  static std::vector<std::string> PicturesNotThere(const TLabel& label);
+  static bool EveryPictureIsThere(TLabel& label);
 
   // Prints one request of a program without the print dialog: quantity (-1 unlimited, -2 from a
   // variable, 0 or another negative nothing), skipped positions, copies, label sets; output: a

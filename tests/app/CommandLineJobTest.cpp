@@ -332,6 +332,29 @@ TEST_F(CommandLineJobTest, HelpAndVersionAreAnsweredWithoutStarting) {
   }
 }
 
+// Without a display, a start for the design window says why nothing shows and fails; printing
+// from the command line needs no window and goes on.
+TEST_F(CommandLineJobTest, WithoutADisplayAStartForTheWindowSaysSoWhilePrintingGoesOn) {
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string errors = InHome("stderr.txt");
+  const auto noDisplay = [] {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("KADRO_BACKEND");
+  };
+  for (const std::vector<std::string>& args : {std::vector<std::string>{binary}, {binary, label}, {binary, label, "-p"}}) {
+    const pid_t child = kadro::test::StartChild(args, std::string(), errors, noDisplay);
+    ASSERT_GE(child, 0);
+    EXPECT_EQ(kadro::test::ExitCodeOf(child, 30), 1) << args.size();
+    EXPECT_NE(ReadFile(errors).find("no display to show the design window"), std::string::npos) << ReadFile(errors);
+    EXPECT_FALSE(fs::exists(InHome("shelf.prn")));
+  }
+  const pid_t child = kadro::test::StartChild({binary, "-p", label}, std::string(), errors, noDisplay);
+  ASSERT_GE(child, 0);
+  EXPECT_EQ(kadro::test::ExitCodeOf(child, 30), 0) << ReadFile(errors);
+  EXPECT_TRUE(fs::exists(InHome("shelf-0001.png"))) << ReadFile(errors);
+}
+
 TEST_F(CommandLineJobTest, AnAutomationStartThatCannotServeSaysWhyAndFails) {
   fs::create_directories(InHome("run"));
   fs::permissions(InHome("run"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

@@ -7,6 +7,9 @@
 #include "tests/support/PictureInks.h"
 
 #include "services/ErrorReport.h"
+#include <filesystem>
+#include "platform/imaging/ImageLibrary.h"
+#include "richobjects/TGraphics.h"
 
 namespace {
 
@@ -141,5 +144,39 @@ TEST_P(LabelSidesTest, BothSidesPrintOrTheRunSaysWhatWouldBeLost) {
 }
 INSTANTIATE_TEST_SUITE_P(Sides, LabelSidesTest, ::testing::ValuesIn(kSidesCases),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// A picture whose file was gone when the label was read would print as an empty place: the run
+// does not begin and says which picture and file, and nothing reaches the printer. With its file
+// there, the same label prints.
+TEST_F(PrintRunTest, APictureWhoseFileIsGoneStopsTheRunBeforeItBegins) {
+  MakeLabel();
+  TDib black(40, 20, 24);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) black.SetPixel(x, y, RGB(0, 0, 0));
+  const auto png = kadro::platform::imaging::EncodePng(black);
+  const std::string file = WriteFile(InHome("logo.png"), std::string(png.begin(), png.end()));
+  auto* logo = Place(new TGraphics(label.get(), label->NewObjectId(), 3000, 300, file));
+  logo->Name = "Logo";
+  label->UpdateObjects();
+  SilentError = {};
+  SilentMode = true;
+  EXPECT_TRUE(Print(2));
+  EXPECT_EQ(SilentError.ErrorID, 0) << SilentError.detailedMessage;
+  EXPECT_TRUE(std::filesystem::exists(Picture(2)));
+  std::filesystem::remove(Port());
+
+  // As the label's reader leaves a picture whose file it did not find.
+  std::filesystem::remove(file);
+  logo->Missing = true;
+  label->UpdateObjects();
+  const std::string counted = counter->Value.Narrow();
+  EXPECT_FALSE(Print(2));
+  SilentMode = false;
+  EXPECT_EQ(SilentError.ErrorID, 15030);
+  EXPECT_NE(SilentError.detailedMessage.find("Logo (" + file + ")"), std::string::npos) << SilentError.detailedMessage;
+  EXPECT_FALSE(std::filesystem::exists(Port())) << "nothing reached the printer";
+  EXPECT_EQ(counter->Value.Narrow(), counted) << "no label was counted";
+  SilentError = {};
+}
 
 }  // namespace
