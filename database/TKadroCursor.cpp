@@ -107,7 +107,10 @@ int TKadroCursor::SelectRecords(long window, bool eachRecord) {
     Selection = selection;
     RecordCount = static_cast<int32_t>(result);
   }
-  return result == 0 ? 1 : 0;
+  // No record chosen, or the selection cancelled (the selection text then stays): either way the
+  // user asked for nothing, and a print stops there quietly instead of reporting that no record
+  // matches the lookup.
+  return result <= 0 ? 1 : 0;
 }
 
 bool TKadroCursor::Close() {

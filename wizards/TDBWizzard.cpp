@@ -23,6 +23,9 @@
 namespace {
 
 constexpr unsigned kDbWizTitle = 7519;
+// The pages' titles: in dialog mode they name the pages in the category list.
+constexpr unsigned kTableTitle = 1430, kFieldsTitle = 1434, kRecordsTitle = 1436, kQuantityTitle = 1438,
+                   kTextTitle = 1440;
 constexpr unsigned kDbWizHelp = 67;
 constexpr unsigned kBrowseFileText = 1503, kBrowseSourceText = 1504, kOtherSourceText = 9061;
 
@@ -85,6 +88,7 @@ EV_COMMAND(TDBWizzard::OnePerRecordId, UpdateQuantityOptions),
 EV_COMMAND(TDBWizzard::FromFieldId, UpdateQuantityOptions),
 EV_COMMAND(TDBWizzard::PerRecordId, UpdateQuantityOptions),
 EV_CHILD_NOTIFY(TDBWizzard::FieldListId, LBN_SELCHANGE, FieldsChanged),
+EV_CHILD_NOTIFY(TDBWizzard::QuantityListId, LBN_SELCHANGE, QuantityChosen),
 EV_COMMAND(TDBWizzard::EditFieldsId, EditTableQuery),
 EV_COMMAND(TDBWizzard::FileKindId, SourceKindClicked),
 EV_COMMAND(TDBWizzard::SourceKindId, SourceKindClicked),
@@ -93,13 +97,16 @@ END_RESPONSE_TABLE;
 
 TDBWizzard::TDBWizzard(TWindow* parent, TDBWizData* data, TModule* module)
     : TWizzard(parent,
-               {TWizzardCategory{"IDSEC_DBWIZ_TABLE", kDbWizTitle}, TWizzardCategory{"IDSEC_DBWIZ_FIELDS", kDbWizTitle},
-                TWizzardCategory{"IDSEC_DBWIZ_NAVIG", kDbWizTitle}, TWizzardCategory{"IDSEC_DBWIZ_VARQ", kDbWizTitle},
-                TWizzardCategory{"IDSEC_DBWIZ_TEXT", kDbWizTitle}},
-               {TWizzardSection{1430, 1431}, TWizzardSection{1434, 1435}, TWizzardSection{1436, 1437},
-                TWizzardSection{1438, 1439}, TWizzardSection{1440, 1441}},
+               {TWizzardCategory{"IDSEC_DBWIZ_TABLE", kTableTitle}, TWizzardCategory{"IDSEC_DBWIZ_FIELDS", kFieldsTitle},
+                TWizzardCategory{"IDSEC_DBWIZ_NAVIG", kRecordsTitle},
+                TWizzardCategory{"IDSEC_DBWIZ_VARQ", kQuantityTitle}, TWizzardCategory{"IDSEC_DBWIZ_TEXT", kTextTitle}},
+               {TWizzardSection{kTableTitle, 1431}, TWizzardSection{kFieldsTitle, 1435},
+                TWizzardSection{kRecordsTitle, 1437}, TWizzardSection{kQuantityTitle, 1439},
+                TWizzardSection{kTextTitle, 1441}},
                FrameTemplate, module, 0),
       data_(data) {
+  // The wizard's name is its window's title; each page's own title heads the page.
+  SetCaption(LoadResString(kDbWizTitle));
   fileKind_ = new TRadioButton(this, FileKindId);
   sourceKind_ = new TRadioButton(this, SourceKindId);
   path_ = new TDBWizPathEdit(this, PathId);
@@ -216,7 +223,9 @@ void TDBWizzard::UpdateSourceControls() {
   if (GetCurrentPage() != TablePage) return;
   const bool file = Checked(FileKindId);
   path_->ShowWindow(file ? SW_SHOW : SW_HIDE);
-  browse_->ShowWindow(file ? SW_SHOW : SW_HIDE);
+  // With a data source the button opens the engine's choice of one ("Data source..."): the only
+  // way to a source the list does not hold, and the list is empty where none is set up.
+  browse_->ShowWindow(SW_SHOW);
   sources_->ShowWindow(file ? SW_HIDE : SW_SHOW);
   ShowTableList(!file || data_->Database.HasTableChoice());
   browse_->SetCaption(LoadResString(file ? kBrowseFileText : kBrowseSourceText));
@@ -429,7 +438,11 @@ void TDBWizzard::Browse() {
     if (SelectPrefix(*sources_, d.Database.Alias) >= 0) {
       ShowTableList(true);
     } else {
-      SelectPrefix(*sources_, LoadResString(kOtherSourceText));
+      // A source the engine's dialog chose outside the list (a SQLite file, a folder of text
+      // tables) stands in it as the other data source, which keeps the connection as chosen.
+      const std::string other = LoadResString(kOtherSourceText);
+      if (sources_->FindExactString(other) < 0) sources_->AddString(other);
+      SelectPrefix(*sources_, other);
       tables_->SetSelIndex(-1);
       ShowTableList(false);
     }
@@ -450,13 +463,10 @@ void TDBWizzard::Browse() {
 }
 
 void TDBWizzard::SourceKindClicked() {
-  if (Checked(FileKindId)) {
-    browse_->ShowWindow(SW_SHOW);
-  } else {
+  if (!Checked(FileKindId)) {
     path_->SetText(std::string());
     if (sources_->GetCount() > 0 && sources_->GetSelIndex() < 0) sources_->SetSelIndex(0);
     if (dataSourceName_.empty()) dataSourceName_ = Selected(*sources_);
-    browse_->ShowWindow(SW_HIDE);
   }
   LoadFields();
   UpdateSourceControls();
@@ -476,9 +486,22 @@ void TDBWizzard::EditTableQuery() {
     return;
   }
   if (d.Database.EditQuery(static_cast<long>(GetHandle()), d.TableName, d.FieldDefs) == 1) {
+    // New definitions keep the user's choice: a field unchosen before stays unchosen, the others
+    // (a field the definitions add among them) are chosen, as when the table's fields load.
+    std::vector<std::string> unchosen;
+    for (int row = 0; row < fields_->GetCount(); ++row)
+      if (!fields_->GetSel(row)) unchosen.push_back(fields_->GetString(row));
     RereadFields();
     fields_->Clear();
-    for (const TKadroField& f : d.Fields) fields_->Add(f.Name);
+    for (const TKadroField& f : d.Fields) {
+      const int row = fields_->Add(f.Name);
+      const bool wasUnchosen = std::any_of(unchosen.begin(), unchosen.end(),
+                                           [&](const std::string& name) { return SameNameAnyCase(name, f.Name); });
+      fields_->SetSel(row, !wasUnchosen);
+    }
+    MarkChosenFields();
+    // The definitions are given: Next has none left to ask for.
+    queryPending_ = false;
   }
   if (!wasConnected) d.Database.Disconnect();
 }
@@ -519,6 +542,15 @@ void TDBWizzard::FillQuantityList() {
   if (quantity_->GetCount() == 0) return;
   const int at = remembered.empty() ? 0 : SelectPrefix(*quantity_, remembered);
   quantity_->SetSel(at >= 0 ? at : 0, at >= 0 || remembered.empty());
+}
+
+void TDBWizzard::QuantityChosen() {
+  const int row = quantity_->GetSelIndex();
+  if (row < 0) return;
+  for (int i = 0; i < quantity_->GetCount(); ++i)
+    if (i != row && quantity_->GetSel(i)) quantity_->SetSel(i, false);
+  // A click that took the chosen row out chooses it again: the list always names one field.
+  if (!quantity_->GetSel(row)) quantity_->SetSel(row, true);
 }
 
 void TDBWizzard::NextClicked() {

@@ -65,6 +65,8 @@ class TDBWizzard : public TWizzard {
   void PathChanged();
   void TableChanged();
   void FieldsChanged() { MarkChosenFields(); }
+  // One field gives the quantity: the row clicked last is the only one chosen.
+  void QuantityChosen();
   void UpdateSourceControls();
   void ShowTableList(bool show);
   bool Checked(int id) const;

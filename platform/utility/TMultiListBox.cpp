@@ -1,8 +1,13 @@
 #include "platform/utility/TMultiListBox.h"
 
 #include "platform/framework/Messages.h"
+#include "platform/framework/TWindowBackend.h"
 
 #include <algorithm>
+
+TMultiListBox::TMultiListBox(TWindow* parent, int id, TModule* module) : TListBox(parent, id, module) {
+  Attr.Style |= LBS_MULTIPLESEL;
+}
 
 int TMultiListBox::Add(const std::string& text) {
   const int row = AddString(text);
@@ -23,9 +28,27 @@ void TMultiListBox::SetSel(int index, bool selected) {
   if (index < 0 || static_cast<size_t>(index) >= selected_.size()) return;
   selected_[static_cast<size_t>(index)] = selected;
   if (selected) SetSelIndex(index);
+  Changed(static_cast<int>(TWindowChange::Selection));
 }
 
-void TMultiListBox::SelectAll(bool selected) { std::fill(selected_.begin(), selected_.end(), selected); }
+void TMultiListBox::SelectAll(bool selected) {
+  std::fill(selected_.begin(), selected_.end(), selected);
+  Changed(static_cast<int>(TWindowChange::Selection));
+}
+
+void TMultiListBox::PickRows(const std::vector<int>& rows) {
+  std::vector<bool> now(selected_.size(), false);
+  for (int row : rows)
+    if (row >= 0 && static_cast<size_t>(row) < now.size()) now[static_cast<size_t>(row)] = true;
+  // The row the click flipped becomes the current one.
+  for (size_t i = 0; i < now.size(); ++i)
+    if (now[i] != selected_[i]) {
+      SetSelIndex(static_cast<int>(i));
+      break;
+    }
+  selected_ = std::move(now);
+  Notify(LBN_SELCHANGE);
+}
 
 int TMultiListBox::GetSelCount() const { return static_cast<int>(std::count(selected_.begin(), selected_.end(), true)); }
 

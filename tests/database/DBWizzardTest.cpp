@@ -13,8 +13,10 @@
 #include "labelfile/kadroDocument.h"
 #include "platform/dbengine/TRecordSelectDialog.h"
 #include "objects/TText.h"
+#include "platform/dbengine/TDataSourceDialog.h"
 #include "platform/dbengine/TFieldDefDialog.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/framework/TModule.h"
 #include "platform/utility/TIDListBox.h"
 #include "platform/utility/TMultiListBox.h"
 #include "services/StringResources.h"
@@ -141,6 +143,35 @@ TEST_F(DBWizzardTest, FinishWritesTheLookupItsVariablesTheQuantityAndTextObjects
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// The quantity comes from one field: the row clicked last is the only one chosen, and a click
+// on the chosen row keeps it.
+TEST_F(DBWizzardTest, TheQuantityFieldIsTheOneClickedLast) {
+  std::vector<std::string> shown;
+  const bool finished = Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    w.Radio(TDBWizzard::FromFieldId)->Click();
+    w.SelectPage(TDBWizzard::QuantityPage);
+    TMultiListBox& list = *w.QuantityList();
+    ASSERT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list.GetSelIndexes(), std::vector<int>{0});
+    list.Toggle(2);
+    EXPECT_EQ(list.GetSelIndexes(), std::vector<int>{2});
+    list.Toggle(2);
+    EXPECT_EQ(list.GetSelIndexes(), std::vector<int>{2});
+    shown.push_back(list.GetString(2));
+    w.FinishButton()->Click();
+  });
+  ASSERT_TRUE(finished) << (messages.empty() ? "" : messages.front());
+  ASSERT_EQ(shown.size(), 1u);
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->BasedOnQuantity);
+  std::vector<std::string> quantityFields;
+  for (int i = 0; i < f->Fields.GetItemsInContainer(); ++i)
+    if (f->Fields[i].Variable != nullptr && f->Fields[i].Variable->VarQuantity) quantityFields.push_back(f->Fields[i].Name);
+  EXPECT_EQ(quantityFields, std::vector<std::string>{shown.front()});
+}
+
 TEST_F(DBWizzardTest, CancelOnANewConnectionLeavesTheLabelAsItWas) {
   auto* keep = new TVar(label_.get(), 1);
   keep->LongName = "Kept";
@@ -154,6 +185,66 @@ TEST_F(DBWizzardTest, CancelOnANewConnectionLeavesTheLabelAsItWas) {
   EXPECT_TRUE(label_->Functions.Empty());
   EXPECT_EQ(VarNames(), std::vector<std::string>{"Kept"});
   EXPECT_TRUE(Texts().empty());
+}
+
+// In dialog mode (the preference's default) a text file without a schema gets its field
+// definitions through Fields...: the fields they give are chosen, a field the user unchose stays
+// so through a second edit, and Finish writes the lookup of the chosen ones. The window is named
+// after the wizard and the category list after the pages.
+TEST_F(DBWizzardTest, InDialogModeFieldsGivenThroughTheEditorAreChosenAndAnUnchosenOneStaysSo) {
+  const std::string csv = InHome("plain/products.csv");
+  dbtest::WriteText(csv, "Code,Name,Price\r\n1001,Apples,2.40\r\n1002,Bananas,1.90\r\n");
+  struct KeepUsage {
+    int bits = DeskTop.WizardUsage;
+    ~KeepUsage() { DeskTop.WizardUsage = bits; }
+  } keep;
+  DeskTop.WizardUsage |= TDeskTop::WizardDatabase;
+  int editors = 0;
+  std::string caption;
+  std::vector<std::string> categories;
+  std::vector<std::string> chosenAfterFirst, chosenAfterSecond;
+  const auto chosen = [](TDBWizzard& w) {
+    std::vector<std::string> names;
+    for (int row = 0; row < w.FieldList()->GetCount(); ++row)
+      if (w.FieldList()->GetSel(row)) names.push_back(w.FieldList()->GetString(row));
+    return names;
+  };
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TDBWizzard*>(&w)) {
+      caption = wizard->GetCaption();
+      for (int row = 0; row < wizard->CategoryList()->GetCount(); ++row)
+        categories.push_back(wizard->CategoryList()->GetString(row));
+      EXPECT_TRUE(wizard->IsDialogMode());
+      // The path typed and left loads the table, whose fields wait for their definitions.
+      wizard->PathEdit()->SetFocus();
+      wizard->PathEdit()->Type(csv);
+      wizard->FieldList()->SetFocus();
+      auto* fields = dynamic_cast<TButton*>(wizard->ChildWithId(TDBWizzard::EditFieldsId));
+      fields->Click();
+      chosenAfterFirst = chosen(*wizard);
+      Unchoose(*wizard, "Price");
+      fields->Click();
+      chosenAfterSecond = chosen(*wizard);
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    if (dynamic_cast<kadro::platform::dbengine::TFieldDefDialog*>(&w)) {
+      ++editors;
+      return IDOK;
+    }
+    return w.GetDefaultAnswer();
+  });
+  // The program's language module names the pages.
+  const std::unique_ptr<TModule> english = TModule::LoadLanguageModule("RESENG.DLL");
+  TDBSelDialog dialog(nullptr, label_.get(), TDBSelDialog::ResId, english.get());
+  ASSERT_TRUE(dialog.CreateDatabaseConnection()) << (messages.empty() ? "" : messages.back());
+  EXPECT_EQ(editors, 2) << "Finish asks for no definitions the user gave already";
+  EXPECT_EQ(caption, "Database wizard");
+  EXPECT_EQ(categories, (std::vector<std::string>{"Database", "Fields", "Records", "Quantity", "Text objects"}));
+  EXPECT_EQ(chosenAfterFirst, (std::vector<std::string>{"Code", "Name", "Price"}));
+  EXPECT_EQ(chosenAfterSecond, (std::vector<std::string>{"Code", "Name"}));
+  EXPECT_EQ(VarNames().size(), 2u);
+  EXPECT_EQ(Texts().size(), 2u);
 }
 
 TEST_F(DBWizzardTest, ASecondRunEditsTheLookupAndAFieldUnchosenTakesItsVariableAndObjectsAlong) {
@@ -383,6 +474,53 @@ TEST_F(DBWizzardTest, DeletingSeveralLookupsAsksOnceAndSkipsOrStopsAtOneInUse) {
       label_->Functions.Detach(f);
     }
   }
+}
+
+// With "Data source" the button beside the list opens the engine's choice of a data source; a
+// SQLite file chosen there stands in the list as the other data source, its tables come, and
+// Finish writes the lookup that reads it. Cancel there changes nothing.
+TEST_F(DBWizzardTest, TheDataSourceButtonOpensTheEnginesChoiceWhoseSourceTheLookupReads) {
+  using kadro::platform::dbengine::TDataSourceDialog;
+  int choices = 0;
+  bool shown = false;
+  std::string other;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TDBWizzard*>(&w)) {
+      wizard->SourceKind()->Click();
+      auto* button = dynamic_cast<TButton*>(wizard->ChildWithId(TDBWizzard::BrowseId));
+      shown = button->IsWindowVisible() && button->GetCaption() == "&Data source...";
+      button->Click();  // cancelled
+      EXPECT_EQ(wizard->TableList()->GetCount(), 0);
+      button->Click();
+      other = wizard->SourceList()->GetSelIndex() >= 0
+                  ? wizard->SourceList()->GetString(wizard->SourceList()->GetSelIndex())
+                  : std::string();
+      EXPECT_EQ(wizard->TableList()->GetCount(), 1);
+      EXPECT_EQ(wizard->FieldList()->GetCount(), 4);
+      wizard->FinishButton()->Click();
+      return IDCANCEL;
+    }
+    if (auto* choice = dynamic_cast<TDataSourceDialog*>(&w)) {
+      if (++choices == 1) return IDCANCEL;
+      choice->ChooseKind(TDataSourceDialog::SqliteFile);
+      choice->TypePath(path);
+      return IDOK;
+    }
+    return w.GetDefaultAnswer();
+  });
+  TDBSelDialog dialog(nullptr, label_.get());
+  ASSERT_TRUE(dialog.CreateDatabaseConnection()) << (messages.empty() ? "" : messages.back());
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(choices, 2);
+  EXPECT_EQ(other, "<other data source>");
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->TableName, "Customers");
+  EXPECT_EQ(Texts().size(), 4u);
+  TVar* name = f->Fields[1].Variable;
+  ASSERT_NE(name, nullptr);
+  label_->EvaluateAllFunctions();
+  EXPECT_EQ(name->Value.Narrow(), "Smith");
 }
 
 TEST_F(DBWizzardTest, FinishRefusesWithoutADatabaseOrWithoutAChosenField) {

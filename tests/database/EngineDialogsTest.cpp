@@ -99,9 +99,10 @@ TEST_F(EngineDialogsTest, RecordSelectionReadsPagesOnDemandAndOffersTheChosenRec
   EXPECT_EQ(cursor.Selection, "3*4,150*2");
   EXPECT_EQ(Offered(cursor), (std::vector<std::pair<std::string, std::string>>{{"3", "4"}, {"150", "2"}}));
 
-  // Cancel keeps the selection text and offers nothing; choosing no record is not a cancel.
+  // Cancel keeps the selection text and offers nothing, and, like choosing no record, asks for
+  // nothing to be read (1); choosing no record is not a cancel: it empties the selection text.
   SetDialogResponder([](TWindow&) { return IDCANCEL; });
-  EXPECT_EQ(cursor.OpenTable("Items", "", 2, 0, true, nullptr), 0);
+  EXPECT_EQ(cursor.OpenTable("Items", "", 2, 0, true, nullptr), 1);
   EXPECT_EQ(cursor.RecordCount, 0);
   EXPECT_EQ(cursor.Selection, "3*4,150*2");
   EXPECT_TRUE(cursor.IsEmpty());

@@ -136,7 +136,7 @@ TEST_F(DatabaseTest, CursorReadsAndMovesOnlyWhenOpen) {
   EXPECT_EQ(cursor.OpenTable("nope", "", 1, 0, false, nullptr), -1);
   EXPECT_NE(Details().find("Error code: 2711|Database Module"), std::string::npos) << Details();
   SetDialogResponder([](TWindow&) { return IDCANCEL; });
-  EXPECT_EQ(cursor.OpenTable("t", "", 2, 0, false, nullptr), 0) << "the selection was cancelled";
+  EXPECT_EQ(cursor.OpenTable("t", "", 2, 0, false, nullptr), 1) << "the selection was cancelled: nothing to read";
   EXPECT_EQ(cursor.RecordCount, 0);
   EXPECT_TRUE(cursor.IsEmpty()) << "a cancelled selection offers no record";
   SetDialogResponder(nullptr);

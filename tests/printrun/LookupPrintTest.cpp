@@ -7,6 +7,7 @@
 #include "wizards/TDBSelDialog.h"
 #include "wizards/TDBWizzard.h"
 #include "database/TSeekOperator.h"
+#include "printrun/TPrintRunner.h"
 #include "platform/dbengine/TRecordSelectDialog.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/utility/TMultiListBox.h"
@@ -173,6 +174,39 @@ TEST_F(LookupPrintTest, ChosenRecordsPrintAsOftenAsEnteredAndTheChoiceIsKeptWith
                                            "CODE-128:" + Product(5), "CODE-128:" + Product(5)};
   EXPECT_EQ(Pictures(), chosen);
   EXPECT_EQ(options.PrintedCount, 6);
+  EXPECT_EQ(f->SavedSelection, "2*3,4,5*2");
+
+  // A print from the window whose selection the user cancels prints nothing and ends quietly, as
+  // the user asked, rather than telling that the lookup found no record; the choice stays for the
+  // next time.
+  for (int n = 1; std::filesystem::exists(Picture(n)); ++n) std::filesystem::remove(Picture(n));
+  std::vector<std::string> told;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    told.push_back(box.text);
+    return IDOK;
+  });
+  selections = 0;
+  SetDialogResponder([&](TWindow& w) {
+    if (!dynamic_cast<TRecordSelectDialog*>(&w)) return w.GetDefaultAnswer();
+    ++selections;
+    return IDCANCEL;
+  });
+  options.PrintedCount = 0;
+  // As the print dialog of the window runs it: a failure there is told to the user.
+  InitPrintOptions(options);
+  label->FindQuantityVar(options);
+  options.Quantity = 1;
+  int ended = 0;
+  try {
+    TPrintRunner::Program().RunPrintJob(*label, options, RunFromDialog, nullptr);
+  } catch (const TXOwl& e) {
+    ended = static_cast<int>(e.GetErrorCode());
+  }
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(selections, 1);
+  EXPECT_EQ(options.PrintedCount, 0);
+  EXPECT_TRUE(Pictures().empty());
+  EXPECT_EQ(told, std::vector<std::string>{});
   EXPECT_EQ(f->SavedSelection, "2*3,4,5*2");
 
   // The next selection opens with those records and numbers (the label file keeps the text).

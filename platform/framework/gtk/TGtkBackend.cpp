@@ -537,7 +537,14 @@ struct TGtkBackend::Impl {
     gtk_window_set_title(GTK_WINDOW(e.toplevel), w.GetCaption().c_str());
     if (dynamic_cast<TDialog*>(&w)) {
       gtk_window_set_type_hint(GTK_WINDOW(e.toplevel), GDK_WINDOW_TYPE_HINT_DIALOG);
-      if (TWindow* owner = TopLevelOf(w.GetParent()))
+      // A dialog that belongs to no window (the print job's abort window, which must stay usable
+      // while the program's windows are disabled) still stays with the program's main window:
+      // window managers keep a dialog of no window above every window of the program, so the
+      // question or the record selection the program shows next would open under it.
+      TWindow* owner = TopLevelOf(w.GetParent());
+      if (owner == nullptr)
+        if (TApplication* app = TApplication::Current(); app && app->GetMainWindow() != &w) owner = app->GetMainWindow();
+      if (owner != nullptr)
         if (Entry* oe = Find(*owner); oe && oe->toplevel)
           gtk_window_set_transient_for(GTK_WINDOW(e.toplevel), GTK_WINDOW(oe->toplevel));
     }
@@ -561,6 +568,7 @@ struct TGtkBackend::Impl {
     g_signal_connect(e.toplevel, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(e.toplevel, "key-release-event", G_CALLBACK(OnKey), this);
     g_signal_connect(e.toplevel, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+    g_signal_connect_after(e.toplevel, "set-focus", G_CALLBACK(OnSetFocus), this);
     g_signal_connect(e.layer, "size-allocate", G_CALLBACK(OnLayerSize), this);
     g_signal_connect(e.toplevel, "window-state-event", G_CALLBACK(OnWindowState), this);
     gtk_widget_show_all(box);
@@ -678,6 +686,8 @@ struct TGtkBackend::Impl {
       if (list->SelectsSeveral())
         gtk_tree_selection_set_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), GTK_SELECTION_MULTIPLE);
       g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed", G_CALLBACK(OnListSelection), this);
+      if ((list->GetStyle() & LBS_MULTIPLESEL) && !(list->GetStyle() & LBS_EXTENDEDSEL))
+        g_signal_connect(widget, "button-press-event", G_CALLBACK(OnToggleListPress), this);
       e.widget = widget;
       FillList(*list, e);
       GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
@@ -1137,6 +1147,23 @@ struct TGtkBackend::Impl {
     return FALSE;
   }
 
+  // The framework's focus follows the display's at once: a click or Tab moves the focus between
+  // GTK's own controls without the framework hearing, and a control that checks what was typed
+  // when it is left (a path that loads its table) must hear it before the click on the next
+  // control runs that control's command, not at the next key.
+  static void OnSetFocus(GtkWindow* toplevel, GtkWidget* widget, Impl*) {
+    // Our own windows (drawing areas) move the framework's focus themselves, as their clicks say.
+    if (widget == nullptr || GTK_IS_DRAWING_AREA(widget)) return;
+    // A control's own inner widget (a combo box's button) stands for the control.
+    for (GtkWidget* at = widget; at != nullptr && at != GTK_WIDGET(toplevel); at = gtk_widget_get_parent(at)) {
+      const HWND h = HwndOf(at);
+      if (!h) continue;
+      TWindow* fw = TWindow::FromHandle(h);
+      if (fw && fw != TWindow::GetFocus() && (fw->GetStyle() & WS_CHILD) && fw->IsWindowEnabled()) fw->SetFocus();
+      return;
+    }
+  }
+
   static gboolean OnDelete(GtkWidget* toplevel, GdkEvent*, Impl*) {
     if (TWindow* w = TWindow::FromHandle(HwndOf(toplevel))) w->PostMessage(WM_CLOSE);
     return TRUE;  // the framework decides, and destroys the window through us
@@ -1263,6 +1290,26 @@ struct TGtkBackend::Impl {
     combo->Pick(gtk_combo_box_get_active(GTK_COMBO_BOX(widget)));
     if (combo->GetSelIndex() >= 0) combo->SetCaption(combo->GetString(combo->GetSelIndex()));
     --self->syncing;
+  }
+
+  // A list of several selections (LBS_MULTIPLESEL, not LBS_EXTENDEDSEL) flips the row a click
+  // lands on and leaves the others as they are, as a list of check marks does; GTK's own click
+  // would select that row alone.
+  static gboolean OnToggleListPress(GtkWidget* view, GdkEventButton* ev, Impl*) {
+    if (ev->type != GDK_BUTTON_PRESS || ev->button != 1 || ev->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view)))
+      return FALSE;
+    GtkTreePath* path = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view), static_cast<gint>(ev->x), static_cast<gint>(ev->y), &path,
+                                       nullptr, nullptr, nullptr))
+      return FALSE;
+    gtk_widget_grab_focus(view);
+    GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+    if (gtk_tree_selection_path_is_selected(sel, path))
+      gtk_tree_selection_unselect_path(sel, path);
+    else
+      gtk_tree_selection_select_path(sel, path);
+    gtk_tree_path_free(path);
+    return TRUE;
   }
 
   static void OnListSelection(GtkTreeSelection* sel, Impl* self) {

@@ -4,6 +4,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/SessionEnd.h"
 #include "platform/framework/TDialog.h"
+#include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TModule.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TDC.h"
@@ -217,6 +218,87 @@ TEST_F(DisplayDialogTest, EscapeCancelsAndLeavesTheBuffersAlone) {
   });
   EXPECT_EQ(dlg.Execute(), IDCANCEL);
   EXPECT_EQ(dlg.Xfer.Urgent, BF_UNCHECKED);
+}
+
+// An edit that tells when it is left, in a dialog that tells its check box's clicks.
+class TLeaveEdit : public TEdit {
+ public:
+  TLeaveEdit(TWindow* parent, int id, std::vector<std::string>& log) : TEdit(parent, id), log_(log) {}
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_KILLFOCUS) log_.push_back("left");
+    return TEdit::HandleMessage(msg, wParam, lParam);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class TLeaveLog : public TDialog {
+ public:
+  explicit TLeaveLog(TModule* module) : TDialog(nullptr, 600, module) {
+    name = new TLeaveEdit(this, 101, log);
+    urgent = new TCheckBox(this, 102);
+  }
+  std::vector<std::string> log;
+  TEdit* name;
+  TCheckBox* urgent;
+
+ protected:
+  void EvCommand(UINT id, HWND control, UINT notifyCode) override {
+    if (id == 102 && notifyCode == BN_CLICKED) log.push_back("urgent clicked");
+    TDialog::EvCommand(id, control, notifyCode);
+  }
+};
+
+// Tab or a click that takes the focus out of an edit tells the edit at once (the framework's
+// focus follows the display's), and before the clicked control runs its command: a path typed
+// and left is read before the button beside it acts on it.
+TEST_F(DisplayDialogTest, AnEditLeftByTabOrByAClickHearsItBeforeTheClickedControlActs) {
+  TLeaveLog dlg(module_.get());
+  std::vector<std::string> afterTab, afterClick;
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = static_cast<TLeaveLog&>(w);
+    ClickOn(*d.name);
+    WaitFor([&] { return TWindow::GetFocus() == d.name; }, 3000);
+    d.log.clear();
+    Run("xdotool key Tab");
+    WaitFor([&] { return !d.log.empty(); }, 3000);
+    afterTab = d.log;
+    ClickOn(*d.name);
+    WaitFor([&] { return TWindow::GetFocus() == d.name; }, 3000);
+    d.log.clear();
+    ClickOn(*d.urgent, 6);
+    WaitFor([&] { return d.log.size() >= 2; }, 3000);
+    afterClick = d.log;
+    d.PostMessage(WM_COMMAND, IDCANCEL);
+    return 0;
+  });
+  EXPECT_EQ(dlg.Execute(), IDCANCEL);
+  EXPECT_EQ(afterTab, std::vector<std::string>{"left"});
+  EXPECT_EQ(afterClick, (std::vector<std::string>{"left", "urgent clicked"}));
+}
+
+// A dialog that belongs to no window (the print job's abort window) is still kept with the
+// program's main window: the window manager then shows what the program opens later over it,
+// where a dialog of no window would stay above every window of the program.
+TEST_F(DisplayDialogTest, ADialogOfNoWindowIsKeptWithTheMainWindow) {
+  auto* main = new TFrameWindow(nullptr, "Owner frame");
+  main->Attr.X = 100, main->Attr.Y = 100, main->Attr.W = 300, main->Attr.H = 200;
+  app_->SetMainWindow(main);
+  ASSERT_TRUE(main->Create());
+  main->ShowWindow(SW_SHOW);
+  TDialog dlg(nullptr, 601, module_.get());
+  ASSERT_TRUE(dlg.Create());
+  std::string frameId, dialogId, transient;
+  EXPECT_EQ(Run("findwin 10 '^Owner frame$'", &frameId), 0);
+  EXPECT_EQ(Run("findwin 10 '^Choices$'", &dialogId), 0);
+  Run("xprop -id " + std::to_string(std::atol(dialogId.c_str())) + " WM_TRANSIENT_FOR", &transient);
+  // "WM_TRANSIENT_FOR(WINDOW): window id # 0x1a00003"
+  const size_t hex = transient.find("0x");
+  ASSERT_NE(hex, std::string::npos) << transient;
+  EXPECT_EQ(std::strtol(transient.c_str() + hex, nullptr, 16), std::atol(frameId.c_str()));
+  dlg.Destroy();
+  app_->DeleteMainWindow();
 }
 
 // A button that draws itself: a red face, and the clicks it hears.

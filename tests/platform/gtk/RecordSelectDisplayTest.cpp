@@ -1,5 +1,6 @@
-// The engine's record selection on the display: a click picks a row, Check marks it, the
-// quantity typed into the edit is set on it, and OK answers the selection.
+// The engine's record selection on the display: the checked records show selected, a click flips
+// the row it lands on and leaves the others checked, Check flips the current row, the quantity
+// typed into the edit is set on the current row, and OK answers the selection.
 #include "platform/dbengine/TRecordSelectDialog.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/utility/TMultiListBox.h"
@@ -21,7 +22,7 @@ class RecordSelectDisplayTest : public GtkTest {
   }
 };
 
-TEST_F(RecordSelectDisplayTest, ARowIsPickedCheckedAndGivenItsNumberOfLabels) {
+TEST_F(RecordSelectDisplayTest, AClickFlipsTheRowItLandsOnCheckFlipsTheCurrentOneAndTheQuantityIsSetOnIt) {
   auto source = [](long position, std::vector<std::string>& values) {
     if (position >= 3) return false;
     values = {std::to_string(position + 1), "Item " + std::to_string(position + 1)};
@@ -32,16 +33,22 @@ TEST_F(RecordSelectDisplayTest, ARowIsPickedCheckedAndGivenItsNumberOfLabels) {
     auto& d = static_cast<TRecordSelectDialog&>(w);
     auto* list = static_cast<TListBox*>(d.ChildWithId(TRecordSelectDialog::ListId));
     EXPECT_EQ(list->GetString(0).rfind("[x] 1", 0), 0u) << list->GetString(0);
-    // The second row: a click picks it, Check marks it.
+    // The second row: a click checks it and makes it the current one; the first stays checked
+    // (the display showed it selected, or the click would have taken it out).
     const int rowHeight = 20;
     ClickOn(*list, 30, rowHeight + rowHeight / 2);
-    EXPECT_TRUE(WaitFor([&] { return list->GetSelIndex() == 1; }, 2000)) << list->GetSelIndex();
-    ClickOn(*d.ChildWithId(TRecordSelectDialog::CheckId));
-    EXPECT_TRUE(WaitFor([&] { return d.IsChecked(1); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return d.IsChecked(1) && list->GetSelIndex() == 1; }, 2000)) << list->GetSelIndex();
+    EXPECT_TRUE(d.IsChecked(0));
     ClickOn(*d.ChildWithId(TRecordSelectDialog::QuantityId));
     Run("xdotool key ctrl+a type --delay 20 '3'");
     ClickOn(*d.ChildWithId(TRecordSelectDialog::SetQuantityId));
     EXPECT_TRUE(WaitFor([&] { return d.Quantity(1) == 3; }, 2000));
+    // The first row: a click takes it out, Check puts it back.
+    ClickOn(*list, 30, rowHeight / 2);
+    EXPECT_TRUE(WaitFor([&] { return !d.IsChecked(0); }, 2000));
+    EXPECT_TRUE(d.IsChecked(1));
+    ClickOn(*d.ChildWithId(TRecordSelectDialog::CheckId));
+    EXPECT_TRUE(WaitFor([&] { return d.IsChecked(0); }, 2000));
     ClickOn(*d.ChildWithId(IDOK));
     return 0;  // the click answers
   });
