@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace kadro::platform::barcode {
@@ -15,6 +16,37 @@ namespace {
 inline unsigned Multiply(unsigned a, unsigned b) {
   const unsigned t = a * b + 0x80;
   return ((t >> 8) + t) >> 8;
+}
+
+// Eight dots at once: the same arithmetic in 16-bit lanes (no product of two bytes, with its
+// rounding, passes 65,407).
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+using Words8 = uint16_t __attribute__((vector_size(16)));
+inline Words8 Multiply(Words8 a, Words8 b) {
+  const Words8 t = a * b + 0x80;
+  return ((t >> 8) + t) >> 8;
+}
+
+// The grey levels `row` under a grey source of level `source` in proportion to `cover`: the
+// source's share and the dot's own, each rounded, at most white. A dot no mask covers keeps its
+// level (255 parts of it, none of the source).
+void OverGrey(uint8_t* row, const uint8_t* cover, size_t n, unsigned source) {
+  size_t i = 0;
+  const Words8 s = Words8{} + static_cast<uint16_t>(source);
+  for (; i + 8 <= n; i += 8) {
+    Bytes8 g, m;
+    std::memcpy(&g, row + i, 8);
+    std::memcpy(&m, cover + i, 8);
+    const Words8 m16 = __builtin_convertvector(m, Words8);
+    Words8 v = Multiply(__builtin_convertvector(g, Words8), 255 - m16) + Multiply(s, m16);
+    v = v > 255 ? Words8{} + 255 : v;
+    const Bytes8 out = __builtin_convertvector(v, Bytes8);
+    std::memcpy(row + i, &out, 8);
+  }
+  for (; i < n; ++i) {
+    const unsigned m = cover[i], v = Multiply(row[i], 255 - m) + Multiply(source, m);
+    row[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
+  }
 }
 }  // namespace
 
@@ -167,12 +199,7 @@ bool BarGlyphMasks::Draw(const BarGlyphLine& line, double x, double y, COLORREF 
     const uint8_t* cover = coverage_.data() + static_cast<size_t>(py - by0) * bw;
     uint8_t* row = grey + static_cast<size_t>(py) * static_cast<size_t>(w) + bx0;
     if (sr == sg && sg == sb) {
-      // One grey in all three colours: the dot's own level. A dot no mask covers keeps its level
-      // (255 parts of it and none of the source), so every dot goes the same way.
-      for (size_t i = 0; i < bw; ++i) {
-        const unsigned m = cover[i], v = Multiply(row[i], 255 - m) + Multiply(sr, m);
-        row[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
-      }
+      OverGrey(row, cover, bw, sr);  // one grey in all three colours: the dot's own level
       continue;
     }
     for (size_t i = 0; i < bw; ++i) {

@@ -96,7 +96,8 @@ size_t SameLength(const uint8_t* a, const uint8_t* b, size_t n) {
 
 class RowDeflater {
  public:
-  explicit RowDeflater(size_t rowBytes) : n_(rowBytes + 1) {}
+  explicit RowDeflater(size_t rowBytes)
+      : n_(rowBytes + 1), rowBack_(DistanceCode(n_ <= 32768 ? n_ : 1)), byteBack_(DistanceCode(1)) {}
 
   // A row copy reaches back one row, and is a match of three bytes or more.
   bool Fits() const { return n_ >= 3 && n_ <= 32768; }
@@ -121,7 +122,7 @@ class RowDeflater {
       adler = (((adler >> 16) + (adler & 0xFFFF)) % 65521) << 16 | (adler & 0xFFFF);
       adler = libdeflate_adler32(adler, r, row);
       if (y > 0 && std::memcmp(r, rows[y - 1], row) == 0) {
-        Copy(n_, n_);
+        Copy(n_, rowBack_);
         continue;
       }
       Literal(0);
@@ -131,14 +132,14 @@ class RowDeflater {
         // bytes): a copy from one row back.
         const size_t same = above ? SameLength(r + i, above + i, row - i) : 0;
         if (same >= 3) {
-          Copy(same, n_);
+          Copy(same, rowBack_);
           i += same;
           continue;
         }
         const size_t run = 1 + SameLength(r + i + 1, r + i, row - i - 1);  // each byte as the one before
         Literal(r[i]);
         if (run >= 4) {
-          Copy(run - 1, 1);
+          Copy(run - 1, byteBack_);
           i += run;
         } else {
           ++i;
@@ -189,9 +190,14 @@ class RowDeflater {
     Put(codes.Bits[s], codes.Length[s]);
   }
   void Literal(uint8_t b) { Symbol(b); }
-  // `length` (3 or more) bytes copied from `distance` back, as matches of 3 to 258 bytes.
-  void Copy(size_t length, size_t distance) {
-    const Coded d = DistanceCode(distance);
+  // A length's or a distance's symbol with its extra bits after it, as they go out.
+  struct Coded {
+    uint32_t Bits = 0;
+    int Count = 0;
+  };
+  // `length` (3 or more) bytes copied from the distance coded `d` back (one row, or one byte),
+  // as matches of 3 to 258 bytes.
+  void Copy(size_t length, const Coded& d) {
     while (length > 0) {
       size_t take = std::min<size_t>(length, 258);
       if (length - take > 0 && length - take < 3) take = length - 3;  // leave a whole match
@@ -201,11 +207,6 @@ class RowDeflater {
       length -= take;
     }
   }
-  // A length's or a distance's symbol with its extra bits after it, as they go out.
-  struct Coded {
-    uint32_t Bits = 0;
-    int Count = 0;
-  };
   static constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
   static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
@@ -237,6 +238,7 @@ class RowDeflater {
     return Coded{Reversed(uint32_t(d), 5) | uint32_t(distance - kDistanceBase[d]) << 5, 5 + kDistanceExtra[d]};
   }
   size_t n_;
+  Coded rowBack_, byteBack_;  // the distances of a copy from the row above and of a run
   uint8_t* out_ = nullptr;
   uint64_t bits_ = 0;
   int filled_ = 0;

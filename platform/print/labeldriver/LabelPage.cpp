@@ -1,6 +1,7 @@
 #include "platform/print/labeldriver/LabelPage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -162,6 +163,21 @@ void LabelPage::MonoRowFrom(int y, int x0, int x1, BlackAt black) {
   for (; x < x1; ++x) SetBit(row, x, black(x));
 }
 
+void LabelPage::PutGreyRow(int y, int x0, int x1, const uint8_t* grey) {
+  uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+  int x = x0;
+  for (; x < x1 && (x & 7) != 0; ++x) SetBit(row, x, grey[x - x0] < 128);
+  // A whole byte of the page from eight grey levels: a level of 128 or more (its highest bit
+  // set) is a white dot, and the eight highest bits, the first level's first, are the byte.
+  for (; x + 8 <= x1; x += 8) {
+    uint64_t levels;
+    std::memcpy(&levels, grey + (x - x0), 8);
+    if constexpr (std::endian::native == std::endian::little) levels = __builtin_bswap64(levels);
+    row[x >> 3] = static_cast<uint8_t>(((levels & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56);
+  }
+  for (; x < x1; ++x) SetBit(row, x, grey[x - x0] < 128);
+}
+
 void LabelPage::Put(int x, int y, int w, int h, const uint32_t* pixels, const RECT& clip) {
   const int x0 = std::max({x, static_cast<int>(clip.left), 0});
   const int y0 = std::max({y, static_cast<int>(clip.top), 0});
@@ -231,7 +247,7 @@ void LabelPage::PutGray(int x, int y, int w, int h, const uint8_t* grey, uint32_
   for (int py = y0; py < y1; ++py) {
     const uint8_t* from = grey + static_cast<size_t>(py - y) * static_cast<size_t>(w) + static_cast<size_t>(x0 - x);
     if (!colour_) {
-      if (dark == 0) MonoRowFrom(py, x0, x1, [from, x0](int px) { return from[px - x0] < 128; });
+      if (dark == 0) PutGreyRow(py, x0, x1, from);
       else FillBits(bits_.data() + static_cast<size_t>(py) * stride_, x0, x1, false);  // a white ink leaves only white
       continue;
     }
@@ -374,8 +390,22 @@ void LabelPage::Fill(const RECT& r, uint32_t dot) {
   // A monochrome rectangle is the same bytes and masks on every row: a bar of a barcode, a few
   // dots wide and many rows high, costs a masked byte or two a row.
   const bool black = MonoPixel(dot) == 0;
+  const int firstByte = x0 >> 3, lastByte = (x1 - 1) >> 3;
+  const uint8_t firstMask = static_cast<uint8_t>(0xFFu >> (x0 & 7));
+  const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> (((x1 - 1) & 7) + 1));
+  const uint8_t whole = black ? 0x00 : 0xFF;
+  const size_t middle = lastByte > firstByte + 1 ? static_cast<size_t>(lastByte - firstByte - 1) : 0;
+  const auto set = [black](uint8_t& byte, uint8_t mask) { byte = static_cast<uint8_t>(black ? byte & ~mask : byte | mask); };
   uint8_t* row = bits_.data() + static_cast<size_t>(y0) * stride_;
-  for (int y = y0; y < y1; ++y, row += stride_) FillBits(row, x0, x1, black);
+  for (int y = y0; y < y1; ++y, row += stride_) {
+    if (firstByte == lastByte) {
+      set(row[firstByte], firstMask & lastMask);
+      continue;
+    }
+    set(row[firstByte], firstMask);
+    if (middle > 0) std::memset(row + firstByte + 1, whole, middle);
+    set(row[lastByte], lastMask);
+  }
 }
 
 void LabelPage::FillEach(std::span<const std::pair<RECT, uint32_t>> rects) {

@@ -74,6 +74,9 @@ class LabelPage {
   // A monochrome row's dots x0..x1-1 (inside the page), black where black(x) says so.
   template <class BlackAt>
   void MonoRowFrom(int y, int x0, int x1, BlackAt black);
+  // A monochrome row's dots x0..x1-1 (inside the page) from grey levels, the first at x0:
+  // black below half.
+  void PutGreyRow(int y, int x0, int x1, const uint8_t* grey);
   void SquareBox(const RECT& r, const RECT& inner, bool outline, uint32_t edge, uint32_t fillStyle, uint32_t colour);
   uint32_t Device(uint32_t dot) const;
 

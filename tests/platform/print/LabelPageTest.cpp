@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,39 @@ TEST(LabelPageTest, RectanglesFilledTogetherGiveTheDotsOfEachFilledInTurn) {
         ExpectSameDots(together, model);
         ExpectSameDots(oneByOne, model);
       }
+}
+
+// A grey picture puts the ink where a level is below half and white elsewhere, inside its clip:
+// dots at every offset within a byte, pictures narrower than a byte, and levels right at half.
+TEST(LabelPageTest, GreyPicturesPutInkBelowHalfAndWhiteElsewhere) {
+  const struct {
+    int x, y, w, h;
+    RECT clip;
+  } cases[] = {
+      {0, 0, 64, 5, RECT{0, 0, 77, 42}},    {3, 2, 40, 7, RECT{0, 0, 77, 42}}, {13, 9, 5, 4, RECT{0, 0, 77, 42}},
+      {9, 30, 61, 12, RECT{12, 33, 66, 40}}, {-4, -2, 90, 50, RECT{-9, -9, 99, 99}}, {70, 1, 7, 3, RECT{0, 0, 77, 42}},
+  };
+  std::mt19937 random(5);
+  for (const bool colour : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                   (colour ? " colour" : " monochrome"));
+      std::vector<uint8_t> grey(static_cast<size_t>(c.w) * static_cast<size_t>(c.h));
+      for (uint8_t& level : grey) {
+        const unsigned r = random() % 4;
+        level = static_cast<uint8_t>(r == 0 ? 127 : r == 1 ? 128 : random() & 0xFF);
+      }
+      const uint32_t ink = colour ? 0x2040C0 : 0;
+      auto [page, model] = Scattered(77, 42, colour, 3);
+      page.PutGray(c.x, c.y, c.w, c.h, grey.data(), ink, c.clip);
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+          const int px = c.x + x, py = c.y + y;
+          if (px < c.clip.left || px >= c.clip.right || py < c.clip.top || py >= c.clip.bottom) continue;
+          model.Set(px, py, grey[static_cast<size_t>(y) * static_cast<size_t>(c.w) + static_cast<size_t>(x)] < 128 ? ink : White);
+        }
+      ExpectSameDots(page, model);
+    }
 }
 
 // A box with square corners: edges of their thickness in the outline's dot (or white for the
