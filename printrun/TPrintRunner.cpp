@@ -121,6 +121,17 @@ IPrintRunHost& TPrintRunner::HostOr(IPrintRunHost* host) const { return host != 
 
 // ---------------------------------------------------------------------------------------------
 // The sides a run prints
+//
+// A run that would lose objects does not begin; the report names them after the details given
+// ("Objects=Logo (...), #12 (...)"). Answers whether nothing is lost.
+static bool ReportObjectsLost(TLabel& label, int messageId, const std::string& details,
+                              const std::vector<std::string>& lost) {
+  if (lost.empty()) return true;
+  std::string names;
+  for (const std::string& name : lost) names += (names.empty() ? "" : ", ") + name;
+  ReportError(label.Window, messageId, nullptr, (details + "Objects=" + names).c_str());
+  return false;
+}
 
 std::vector<std::string> TPrintRunner::ObjectsOnUnprintedSides(const TLabel& label) {
   const TLabelSettings& s = label.Settings;
@@ -138,12 +149,8 @@ std::vector<std::string> TPrintRunner::ObjectsOnUnprintedSides(const TLabel& lab
 }
 
 bool TPrintRunner::EverySidePrints(TLabel& label) {
-  const std::vector<std::string> lost = ObjectsOnUnprintedSides(label);
-  if (lost.empty()) return true;
-  std::string names;
-  for (const std::string& name : lost) names += (names.empty() ? "" : ", ") + name;
-  ReportError(label.Window, kSideNotPrinted, nullptr, ("Printer=" + label.GetPrinter().GetDevice() + "\r\nObjects=" + names).c_str());
-  return false;
+  return ReportObjectsLost(label, kSideNotPrinted, "Printer=" + label.GetPrinter().GetDevice() + "\r\n",
+                           ObjectsOnUnprintedSides(label));
 }
 
 std::vector<std::string> TPrintRunner::PicturesNotThere(const TLabel& label) {
@@ -158,12 +165,7 @@ std::vector<std::string> TPrintRunner::PicturesNotThere(const TLabel& label) {
 }
 
 bool TPrintRunner::EveryPictureIsThere(TLabel& label) {
-  const std::vector<std::string> lost = PicturesNotThere(label);
-  if (lost.empty()) return true;
-  std::string names;
-  for (const std::string& name : lost) names += (names.empty() ? "" : ", ") + name;
-  ReportError(label.Window, kPictureFileMissing, nullptr, ("Objects=" + names).c_str());
-  return false;
+  return ReportObjectsLost(label, kPictureFileMissing, "", PicturesNotThere(label));
 }
 
 // ---------------------------------------------------------------------------------------------
