@@ -101,12 +101,11 @@ bool IsInteractiveRun(const std::string& commandLine) {
 // Whether the command line asks for work that needs no window: to print the labels it names (the
 // switch with a file after it) or to run a job file.
 bool AsksToPrint(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i] ? argv[i] : "";
-    if ((EqualsNoCase(arg, "-p") || EqualsNoCase(arg, "/p")) && i + 1 < argc) return true;
-    if (arg.size() > 4 && EqualsNoCase(arg.substr(arg.size() - 4), ".job")) return true;
-  }
-  return false;
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+  for (size_t i = 1; i + 1 < arguments.size(); ++i)
+    if (EqualsNoCase(arguments[i], "-p") || EqualsNoCase(arguments[i], "/p")) return true;
+  return NamesFileOfKind(arguments, {".job"});
 }
 
 // The display: GTK for an interactive run when a display opens; KADRO_BACKEND=headless or gtk

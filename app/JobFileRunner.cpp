@@ -43,6 +43,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A LABEL line that could not open its file says which file and why, and fails.
+bool NotOpened(const std::string& name, const char* why) {
+  ExtKadroError().Add(TKadroContents(why), TKadroContents(""));
+  ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
+  return false;
+}
+
 // Message ids of the runner.
 constexpr int kJobFileUnreadable = 1136;
 constexpr int kJobSyntaxMessage = 1137;
@@ -492,11 +499,7 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
     return true;
   }
   std::error_code ec;
-  if (!fs::is_regular_file(local, ec)) {
-    ExtKadroError().Add(TKadroContents("The file does not exist."), TKadroContents(""));
-    ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
-    return false;
-  }
+  if (!fs::is_regular_file(local, ec)) return NotOpened(name, "The file does not exist.");
   if (!printer.empty()) {
     if (!PrinterHasDevMode(printer)) {
       ExtKadroError().Add(TKadroContents(printer), TKadroContents(""));
@@ -524,16 +527,10 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   OpeningLabelPath.clear();
   ForcedPrinter.clear();
   // The open itself stays quiet for a job; the job says why its line failed.
-  if (doc == nullptr) {
-    ExtKadroError().Add(TKadroContents("The file is damaged or is not a label."), TKadroContents(""));
-    ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
-    return false;
-  }
+  if (doc == nullptr) return NotOpened(name, "The file is damaged or is not a label.");
   if (doc->GetLabel() == nullptr || doc->GetLabel()->IsStockLabel()) {
     CloseLabelDocument(*Manager, doc);
-    ExtKadroError().Add(TKadroContents("The file holds a label stock, not a label."), TKadroContents(""));
-    ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
-    return false;
+    return NotOpened(name, "The file holds a label stock, not a label.");
   }
   JobDocument = doc;
   doc->SetOpenedFilePath(kadro::platform::Utf8ToUtf16(name));

@@ -1,6 +1,17 @@
 #include "app/StartFlags.h"
 
+#include "platform/core/TextConv.h"
+
 bool RegistrationSwitch = false;
 std::string CommandLineLanguage;
 std::vector<std::string> ProgramArguments;
 bool SingleUse = false;
+
+bool NamesFileOfKind(const std::vector<std::string>& arguments, std::initializer_list<std::string_view> extensions) {
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view arg = arguments[i];
+    for (const std::string_view ext : extensions)
+      if (arg.size() > ext.size() && kadro::platform::EqualsNoCase(arg.substr(arg.size() - ext.size()), ext)) return true;
+  }
+  return false;
+}

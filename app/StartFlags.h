@@ -6,7 +6,9 @@
 
 #include "services/StartState.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An option beginning "regserver" or "unregserver" was given.
@@ -19,3 +21,7 @@ extern std::vector<std::string> ProgramArguments;
 extern bool SingleUse;
 // ContextHelpArmed (a command opens the help topic of its id instead of running) lives with the
 // help, where the document manager's commands read it too.
+
+// Whether an argument after the program's path names a file with one of the extensions (".job"),
+// in any case.
+bool NamesFileOfKind(const std::vector<std::string>& arguments, std::initializer_list<std::string_view> extensions);

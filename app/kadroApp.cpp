@@ -89,18 +89,7 @@ DWORD ReadDword(HKEY key, const char* name, DWORD def) {
 
 // Whether the start asked for work that needs a printer: a job, a label to open or print, or
 // serving a client. Without a printer such a start has failed, and says so in its exit code.
-bool StartAskedForWork() {
-  if (AutomationStart) return true;
-  for (size_t i = 1; i < ProgramArguments.size(); ++i) {
-    const std::string& arg = ProgramArguments[i];
-    const size_t dot = arg.rfind('.');
-    if (dot == std::string::npos) continue;
-    const std::string_view ext = std::string_view(arg).substr(dot);
-    for (const char* wanted : {".job", ".lbl", ".lbt"})
-      if (kadro::platform::EqualsNoCase(ext, wanted)) return true;
-  }
-  return false;
-}
+bool StartAskedForWork() { return AutomationStart || NamesFileOfKind(ProgramArguments, {".job", ".lbl", ".lbt"}); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/dbengine/TRecordSelectDialog.h"
 
+#include "platform/core/TextConv.h"
 #include "platform/framework/Messages.h"
 #include "platform/servers/ServerDialogTemplates.h"
 #include "platform/utility/TMultiListBox.h"
@@ -11,6 +12,9 @@ namespace kadro::platform::dbengine {
 
 using kadro::platform::DialogControlResource;
 using kadro::platform::DialogResource;
+using kadro::platform::FindDialogControl;
+using kadro::platform::RemoveDialogRows;
+using kadro::platform::ShiftDialogRows;
 
 namespace {
 
@@ -19,19 +23,6 @@ constexpr const char* kColumnGap = "  |  ";
 constexpr int QuantityCaptionId = 109;
 // A character of the dialog's font is about four dialog units wide on average.
 constexpr int kUnitsPerChar = 4;
-
-DialogControlResource* FindControl(DialogResource& res, int id) {
-  for (auto& c : res.controls)
-    if (c.id == id) return &c;
-  return nullptr;
-}
-
-// Moves every control whose top is at or below `at` by dy dialog units, and the dialog with them.
-void ShiftFrom(DialogResource& res, int at, int dy) {
-  for (auto& c : res.controls)
-    if (c.y >= at) c.y += dy;
-  res.cy += dy;
-}
 
 }  // namespace
 
@@ -63,38 +54,27 @@ void TRecordSelectDialog::AdaptTemplate(DialogResource& res) {
   // Without labels counted per record the row of a record's number goes, and what is below it
   // moves up.
   if (!perRecord_) {
-    const auto inRow = [](const DialogControlResource& c) {
-      return c.id == QuantityId || c.id == SetQuantityId || c.id == QuantityCaptionId;
-    };
     int top = res.cy, bottom = 0;
-    for (const auto& c : res.controls)
-      if (inRow(c)) {
-        top = std::min(top, c.y);
-        bottom = std::max(bottom, c.y + c.cy);
+    for (const int id : {QuantityCaptionId, int(QuantityId), int(SetQuantityId)})
+      if (const DialogControlResource* c = FindDialogControl(res, id)) {
+        top = std::min(top, c->y);
+        bottom = std::max(bottom, c->y + c->cy);
       }
-    if (top < bottom) {
-      int next = res.cy;
-      for (const auto& c : res.controls)
-        if (c.y >= bottom) next = std::min(next, c.y);
-      std::erase_if(res.controls, inRow);
-      ShiftFrom(res, next, top - next);
-    }
+    if (top < bottom) RemoveDialogRows(res, top, bottom);
   }
   // Many columns: their names wrap over more lines rather than widen the dialog past the screen.
   // A text the template gives two lines or more wraps in its width, and its row grows as far as
   // the display's font needs; this only gives it the lines it will likely take.
-  DialogControlResource* header = FindControl(res, HeaderId);
+  DialogControlResource* header = FindDialogControl(res, HeaderId);
   if (header == nullptr) return;
   const int perLine = std::max(1, header->cx / kUnitsPerChar);
   const std::string& names = header_->GetCaption();
-  // Characters, not bytes: a UTF-8 continuation byte starts none.
-  const int length = static_cast<int>(std::count_if(names.begin(), names.end(), [](char b) {
-    return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
-  }));
+  // Characters, not bytes.
+  const int length = static_cast<int>(Utf8ToUtf16(names).size());
   const int lines = std::max(1, (length + perLine - 1) / perLine);
   if (lines == 1) return;
   const int grow = header->cy * (lines - 1);
-  ShiftFrom(res, header->y + header->cy, grow);
+  ShiftDialogRows(res, header->y + header->cy, grow);
   header->cy += grow;
 }
 

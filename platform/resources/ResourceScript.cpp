@@ -2,6 +2,7 @@
 
 #include "platform/core/TextConv.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -234,6 +235,28 @@ void ResourceScript::Parse(const std::string& text) {
     }
   }
   if (block != None) fail("missing END");
+}
+
+DialogControlResource* FindDialogControl(DialogResource& res, int id) {
+  for (auto& c : res.controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+void ShiftDialogRows(DialogResource& res, int at, int dy) {
+  for (auto& c : res.controls) {
+    if (c.y >= at) c.y += dy;
+    else if (c.y + c.cy > at) c.cy += dy;
+  }
+  res.cy += dy;
+}
+
+void RemoveDialogRows(DialogResource& res, int top, int bottom) {
+  int next = res.cy;
+  for (const auto& c : res.controls)
+    if (c.y >= bottom) next = std::min(next, c.y);
+  std::erase_if(res.controls, [&](const DialogControlResource& c) { return c.y >= top && c.y < bottom; });
+  ShiftDialogRows(res, next, top - next);
 }
 
 }  // namespace kadro::platform

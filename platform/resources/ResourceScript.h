@@ -85,4 +85,14 @@ struct ResourceScript {
 // "Ctrl+Shift+F1" -> the entry's key and modifiers; false when the key is not known.
 bool ParseAcceleratorKey(const std::string& text, AcceleratorEntry& out);
 
+// Changes to a copy of a dialog template, for a dialog whose rows depend on what it shows.
+// The control of an id (the first), or null.
+DialogControlResource* FindDialogControl(DialogResource& res, int id);
+// Moves every control whose top is at or below `at` by dy dialog units, grows (or shrinks) a
+// control reaching over `at` (a group box around the rows), and the dialog with them.
+void ShiftDialogRows(DialogResource& res, int at, int dy);
+// Leaves out the rows from top to the next row below bottom: their controls go and what lies
+// below moves up.
+void RemoveDialogRows(DialogResource& res, int top, int bottom);
+
 }  // namespace kadro::platform

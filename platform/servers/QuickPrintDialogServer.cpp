@@ -37,32 +37,9 @@ constexpr int kPromptColumnGap = 8;
 
 using kadro::platform::DialogControlResource;
 using kadro::platform::DialogResource;
-
-DialogControlResource* FindControl(DialogResource& res, int id) {
-  for (auto& c : res.controls)
-    if (c.id == id) return &c;
-  return nullptr;
-}
-
-// Moves every control whose top is at or below `at` by dy dialog units, grows (or shrinks) a
-// control reaching over `at` (a group box around the rows), and the dialog with them.
-void ShiftFrom(DialogResource& res, int at, int dy) {
-  for (auto& c : res.controls) {
-    if (c.y >= at) c.y += dy;
-    else if (c.y + c.cy > at) c.cy += dy;
-  }
-  res.cy += dy;
-}
-
-// Leaves out the rows from top to the next row below bottom: their controls go and what lies
-// below moves up.
-void RemoveRows(DialogResource& res, int top, int bottom) {
-  int next = res.cy;
-  for (const auto& c : res.controls)
-    if (c.y >= bottom) next = std::min(next, c.y);
-  std::erase_if(res.controls, [&](const DialogControlResource& c) { return c.y >= top && c.y < bottom; });
-  ShiftFrom(res, next, top - next);
-}
+using kadro::platform::FindDialogControl;
+using kadro::platform::RemoveDialogRows;
+using kadro::platform::ShiftDialogRows;
 
 // The modal window of the quick-print dialog, laid out from its template.
 class QuickPrintWindow : public TDialog {
@@ -104,18 +81,18 @@ class QuickPrintWindow : public TDialog {
       if (c.kind == "PUSHBUTTON" || c.kind == "DEFPUSHBUTTON") c.isDefault = c.id == defaultId_;
     // Of the two production-kind boxes the one that fits the label stays, as box 123; none
     // stays for a label that offers neither.
-    const DialogControlResource* variable = FindControl(res, IdProdKindVariable);
-    DialogControlResource* box = FindControl(res, IdProdKind);
+    const DialogControlResource* variable = FindDialogControl(res, IdProdKindVariable);
+    DialogControlResource* box = FindDialogControl(res, IdProdKind);
     if (box != nullptr && variable != nullptr && prodKindBox_ != nullptr && quantityFromVariable_) box->text = variable->text;
     if (variable != nullptr) std::erase_if(res.controls, [](const auto& c) { return c.id == IdProdKindVariable; });
-    if (box != nullptr && prodKindBox_ == nullptr) RemoveRows(res, box->y, box->y + box->cy);
+    if (box != nullptr && prodKindBox_ == nullptr) RemoveDialogRows(res, box->y, box->y + box->cy);
     // The prompted-value row once for each value; without one, the group goes.
-    DialogControlResource* group = FindControl(res, IdPromptGroup);
-    const DialogControlResource* label = FindControl(res, IdPromptLabel);
-    const DialogControlResource* edit = FindControl(res, IdPromptBase);
+    DialogControlResource* group = FindDialogControl(res, IdPromptGroup);
+    const DialogControlResource* label = FindDialogControl(res, IdPromptLabel);
+    const DialogControlResource* edit = FindDialogControl(res, IdPromptBase);
     if (group == nullptr || label == nullptr || edit == nullptr) return;
     if (promptEdits_.empty()) {
-      RemoveRows(res, group->y, group->y + group->cy);
+      RemoveDialogRows(res, group->y, group->y + group->cy);
       return;
     }
     const DialogControlResource labelRow = *label, editRow = *edit;
@@ -130,7 +107,7 @@ class QuickPrintWindow : public TDialog {
     const int wider = columnWidth * (columns - 1);
     res.cx += wider;
     group->cx += wider;
-    ShiftFrom(res, rowBottom, step * (rows - 1));
+    ShiftDialogRows(res, rowBottom, step * (rows - 1));
     std::erase_if(res.controls, [](const auto& c) { return c.id == IdPromptLabel || c.id == IdPromptBase; });
     for (int i = 0; i < count; ++i) {
       DialogControlResource l = labelRow, e = editRow;

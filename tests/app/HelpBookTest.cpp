@@ -92,10 +92,7 @@ class HelpWithoutOpenerTest : public HelpBookTest {
  protected:
   void SetUp() override {
     HelpBookTest::SetUp();
-    savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    bin_ = InHome("bin");
-    std::filesystem::create_directories(bin_);
-    setenv("PATH", bin_.c_str(), 1);  // no xdg-open, nor anything else
+    bin_ = ProgramsOnlyFromHome();  // no xdg-open, nor anything else
     kadro::platform::SetErrorDisplay([this](const kadro::platform::ShownError& e) {
       shown_.emplace_back(e.id, e.insert);
       return 1;
@@ -110,12 +107,11 @@ class HelpWithoutOpenerTest : public HelpBookTest {
         [book = book_](HWND, const std::string&, UINT command, uintptr_t topic) { return book->Show(command, topic); });
   }
   void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
     kadro::platform::SetErrorDisplay(nullptr);
     ReleaseErrorHandlerProxy();
     HelpBookTest::TearDown();
   }
-  std::string savedPath_, bin_, data_;
+  std::string bin_, data_;
   std::shared_ptr<THelpBook> book_;
   std::vector<std::pair<int, std::string>> shown_;
 };
@@ -123,8 +119,7 @@ class HelpWithoutOpenerTest : public HelpBookTest {
 TEST_F(HelpWithoutOpenerTest, NoOpenerNamesThePagesFileInAMessage) {
   // The openers there are find nothing to open the page with.
   for (const char* name : {"xdg-open", "gio"}) {
-    WriteFile(bin_ + "/" + name, "#!/bin/sh\nexit 4\n");
-    chmod((bin_ + "/" + name).c_str(), 0755);
+    WriteProgram(bin_ + "/" + name, "#!/bin/sh\nexit 4\n");
   }
   EXPECT_TRUE(ShowHelp(0, HELP_FINDER, 0));
   EXPECT_TRUE(ShowHelp(0, HELP_CONTEXT, 24333));
@@ -142,12 +137,8 @@ TEST_F(HelpWithoutOpenerTest, NoOpenerNamesThePagesFileInAMessage) {
 TEST_F(HelpWithoutOpenerTest, AnotherOpenerOnThePathOpensThePage) {
   // An xdg-open that finds no browser fails at once; GLib's opener, as a bare window manager's
   // desktop may have it, then opens the page.
-  const std::string xdgOpen = bin_ + "/xdg-open";
-  WriteFile(xdgOpen, "#!/bin/sh\nexit 3\n");
-  chmod(xdgOpen.c_str(), 0755);
-  const std::string gio = bin_ + "/gio";
-  WriteFile(gio, "#!/bin/sh\nprintf '%s' \"$*\" > \"$KADRO_HOME/started\"\n");
-  chmod(gio.c_str(), 0755);
+  WriteProgram(bin_ + "/xdg-open", "#!/bin/sh\nexit 3\n");
+  WriteProgram(bin_ + "/gio", "#!/bin/sh\nprintf '%s' \"$*\" > \"$KADRO_HOME/started\"\n");
   EXPECT_TRUE(ShowHelp(0, HELP_CONTEXT, 24333));
   std::string started;
   for (int i = 0; i < 500 && started.empty(); ++i) {

@@ -19,17 +19,13 @@ class TLabelMailTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
-    savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    bin_ = InHome("bin");
-    std::filesystem::create_directories(bin_);
-    setenv("PATH", bin_.c_str(), 1);
+    bin_ = ProgramsOnlyFromHome();
     SetErrorDisplay([this](const ShownError& e) {
       shown_.push_back(e.id);
       return 1;
     });
   }
   void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
     SetErrorDisplay(nullptr);
     ReleaseErrorHandlerProxy();
     KadroTest::TearDown();
@@ -37,12 +33,10 @@ class TLabelMailTest : public kadro::test::KadroTest {
   // A mail program that writes its arguments, one a line, and the attachment's text, with the
   // shell's own commands only: PATH holds nothing else.
   void InstallFakeMailer() {
-    const std::string script = JoinPath(bin_, "xdg-email");
-    WriteFile(script,
-              "#!/bin/sh\n"
-              "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$KADRO_HOME/mail-args\"; done\n"
-              "IFS= read -r body < \"$2\"; printf '%s' \"$body\" > \"$KADRO_HOME/mail-body\"\n");
-    chmod(script.c_str(), 0755);
+    WriteProgram(JoinPath(bin_, "xdg-email"),
+                 "#!/bin/sh\n"
+                 "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$KADRO_HOME/mail-args\"; done\n"
+                 "IFS= read -r body < \"$2\"; printf '%s' \"$body\" > \"$KADRO_HOME/mail-body\"\n");
   }
   std::vector<std::string> MailArguments() {
     std::vector<std::string> lines;
@@ -55,7 +49,7 @@ class TLabelMailTest : public kadro::test::KadroTest {
     return true;
   }
 
-  std::string savedPath_, bin_;
+  std::string bin_;
   std::vector<int32_t> shown_;
 };
 

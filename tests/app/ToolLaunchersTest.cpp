@@ -23,10 +23,7 @@ class ToolLaunchersTest : public kadro::test::KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
-    savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    bin_ = InHome("bin");
-    std::filesystem::create_directories(bin_);
-    setenv("PATH", bin_.c_str(), 1);
+    bin_ = ProgramsOnlyFromHome();
     SetErrorDisplay([this](const ShownError& e) {
       shown_.push_back(e.id);
       inserts_.push_back(e.insert);
@@ -34,7 +31,6 @@ class ToolLaunchersTest : public kadro::test::KadroTest {
     });
   }
   void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
     SetErrorDisplay(nullptr);
     ReleaseErrorHandlerProxy();
     KadroTest::TearDown();
@@ -42,9 +38,7 @@ class ToolLaunchersTest : public kadro::test::KadroTest {
   // A program that leaves "<name> <arguments>" in the home folder when it runs.
   std::string FakeProgram(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename();
-    WriteFile(path, "#!/bin/sh\nprintf '%s %s' '" + name + "' \"$*\" > \"$KADRO_HOME/started\"\n");
-    chmod(path.c_str(), 0755);
-    return path;
+    return WriteProgram(path, "#!/bin/sh\nprintf '%s %s' '" + name + "' \"$*\" > \"$KADRO_HOME/started\"\n");
   }
   std::string Started() {
     for (int i = 0; i < 500 && !FileExists(InHome("started")); ++i)
@@ -60,7 +54,7 @@ class ToolLaunchersTest : public kadro::test::KadroTest {
     RegCloseKey(key);
   }
 
-  std::string savedPath_, bin_;
+  std::string bin_;
   std::vector<int32_t> shown_;
   std::vector<std::string> inserts_;
 };

@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace kadro::test {
 
 namespace {
@@ -79,6 +81,8 @@ void KadroTest::SetUp() {
 
 void KadroTest::TearDown() {
   kadro::platform::SetClockForTesting(nullptr);
+  if (pathChanged_) ::setenv("PATH", previousPath_.c_str(), 1);
+  pathChanged_ = false;
   if (previousHome_.empty())
     ::unsetenv("KADRO_HOME");
   else
@@ -88,6 +92,24 @@ void KadroTest::TearDown() {
 }
 
 std::string KadroTest::InHome(const std::string& relative) const { return home_ + "/" + relative; }
+
+std::string KadroTest::ProgramsOnlyFromHome() {
+  if (!pathChanged_) {
+    const char* path = std::getenv("PATH");
+    previousPath_ = path ? path : "";
+    pathChanged_ = true;
+  }
+  const std::string bin = InHome("bin");
+  std::filesystem::create_directories(bin);
+  ::setenv("PATH", bin.c_str(), 1);
+  return bin;
+}
+
+std::string KadroTest::WriteProgram(const std::string& path, const std::string& script) {
+  WriteFile(path, script);
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
 
 void KadroTest::PinClock(int year, int month, int day, int hour, int minute, int second, int millisecond) {
   std::tm tm{};

@@ -25,10 +25,18 @@ class KadroTest : public ::testing::Test {
   // Writes a file (creating folders) and returns its path.
   static std::string WriteFile(const std::string& path, const std::string& contents);
   static std::string ReadFile(const std::string& path);
+  // Lets the programs the code starts by name come only from a folder "bin" of the home, made
+  // here, as on a desktop that lacks the others; answers the folder. PATH is put back after the
+  // test.
+  std::string ProgramsOnlyFromHome();
+  // Writes a shell script that the test's programs may run (executable) and returns its path.
+  static std::string WriteProgram(const std::string& path, const std::string& script);
 
  private:
   std::string home_;
   std::string previousHome_;
+  bool pathChanged_ = false;
+  std::string previousPath_;
 };
 
 // The tests' fixture files in the sources, and the build tree the test programs belong to.
