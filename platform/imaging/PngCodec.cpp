@@ -5,11 +5,16 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace kadro::platform::imaging {
 
@@ -194,29 +199,25 @@ class RowDeflater {
       }
       Put(kFixed.Of[0]);  // the filter byte
       const uint8_t* above = y > 0 ? rows[y - 1] : nullptr;
+      // Where a copy starts, found for the whole row at once: dots as they are in the row above
+      // for three bytes or more (a letter's rows differ from each other in a few bytes), a copy
+      // from one row back; a byte followed by three like it, the byte and a copy from one byte
+      // back. The bytes between go out as they are, with no test each.
+      MarkStarts(r, above, row);
       for (size_t i = 0; i < row;) {
-        // Dots as they are in the row above (a letter's rows differ from each other in a few
-        // bytes): a copy from one row back.
-        if (above && r[i] == above[i]) {
-          const size_t same = SameLength(r + i, above + i, row - i);
-          if (same >= 3) {
-            Copy(same, rowBack_);
-            i += same;
-            continue;
-          }
+        const size_t at = NextStart(i, row);
+        for (; i < at; ++i) Put(kFixed.Of[r[i]]);
+        if (at == row) break;
+        const size_t same = above ? SameLength(r + at, above + at, row - at) : 0;
+        if (same >= 3) {
+          Copy(same, rowBack_);
+          i = at + same;
+          continue;
         }
-        // Each byte as the one before: a copy from one byte back.
-        const uint8_t v = r[i];
-        Put(kFixed.Of[v]);
-        if (i + 1 < row && r[i + 1] == v) {
-          const size_t run = 1 + SameLength(r + i + 1, r + i, row - i - 1);
-          if (run >= 4) {
-            Copy(run - 1, byteBack_);
-            i += run;
-            continue;
-          }
-        }
-        ++i;
+        const size_t run = 1 + SameLength(r + at + 1, r + at, row - at - 1);
+        Put(kFixed.Of[r[at]]);
+        Copy(run - 1, byteBack_);
+        i = at + run;
       }
     }
     Put(kFixed.Of[256]);  // end of block
@@ -248,6 +249,50 @@ class RowDeflater {
     }
   }
   void Put(const Coded& c) { Put(c.Bits, c.Count); }
+  // Marks (starts_, a bit a byte) the bytes of row r a copy starts at: the first of three or
+  // more alike with the row above, or a byte the next three bytes repeat.
+  void MarkStarts(const uint8_t* r, const uint8_t* above, size_t row) {
+    const size_t words = (row + 63) / 64 + 1;  // and a last one of none, for the shifts below
+    sameAbove_.assign(words, 0);
+    samePrevious_.assign(words, 0);
+    starts_.resize(words);
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= row; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+      if (above) {
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i));
+        sameAbove_[i >> 6] |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, up)))) << (i & 63);
+      }
+      if (i > 0) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 1));
+        samePrevious_[i >> 6] |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, before)))) << (i & 63);
+      } else {
+        for (size_t k = 1; k < 16; ++k) samePrevious_[0] |= uint64_t(r[k] == r[k - 1]) << k;
+      }
+    }
+#endif
+    for (; i < row; ++i) {
+      if (above) sameAbove_[i >> 6] |= uint64_t(r[i] == above[i]) << (i & 63);
+      if (i > 0) samePrevious_[i >> 6] |= uint64_t(r[i] == r[i - 1]) << (i & 63);
+    }
+    samePrevious_[0] &= ~uint64_t(1);  // the first byte has none before it
+    const auto from = [](const std::vector<uint64_t>& bits, size_t w, int k) {
+      return bits[w] >> k | bits[w + 1] << (64 - k);
+    };
+    for (size_t w = 0; w + 1 < words; ++w)
+      starts_[w] = (sameAbove_[w] & from(sameAbove_, w, 1) & from(sameAbove_, w, 2)) |
+                   (from(samePrevious_, w, 1) & from(samePrevious_, w, 2) & from(samePrevious_, w, 3));
+    starts_[words - 1] = 0;
+  }
+  // The first byte from i on a copy starts at; `row` when none does.
+  size_t NextStart(size_t i, size_t row) const {
+    for (size_t w = i >> 6; w + 1 < starts_.size(); ++w) {
+      const uint64_t bits = w == (i >> 6) ? starts_[w] & (~uint64_t(0) << (i & 63)) : starts_[w];
+      if (bits) return std::min(row, w * 64 + size_t(std::countr_zero(bits)));
+    }
+    return row;
+  }
   // `length` (3 or more) bytes copied from the distance coded `d` back (one row, or one byte),
   // as matches of 3 to 258 bytes, each its length's code and the distance's together.
   void Copy(size_t length, const Coded& d) {
@@ -260,6 +305,7 @@ class RowDeflater {
     }
   }
   size_t n_;
+  std::vector<uint64_t> sameAbove_, samePrevious_, starts_;
   Coded rowBack_, byteBack_;  // the distances of a copy from the row above and of a run
   uint8_t* out_ = nullptr;
   uint64_t bits_ = 0;
