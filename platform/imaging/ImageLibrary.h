@@ -40,6 +40,9 @@ std::vector<uint8_t> EncodePng(const TDib& dib, PngSpeed speed = PngSpeed::Small
 // from its rows top to bottom, each (width + 7) / 8 bytes: the bytes EncodePng(dib, Fast) gives
 // for the same dots in a 1-bit DIB of black and white with no resolution, without the DIB.
 std::vector<uint8_t> EncodeBiLevelPngFast(const uint8_t* const* rows, int width, int height);
+// The same into `png` (emptied first; empty when the picture could not be made), whose memory a
+// caller writing many pictures keeps from one to the next.
+void EncodeBiLevelPngFast(const uint8_t* const* rows, int width, int height, std::vector<uint8_t>& png);
 std::vector<uint8_t> EncodePcx24(const TDib& dib);
 bool WriteImageFile(const TDib& dib, const std::string& path, ImageFormat format, std::string* error = nullptr);
 

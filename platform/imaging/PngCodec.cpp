@@ -10,11 +10,11 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
-#include <vector>
 
 namespace kadro::platform::imaging {
 
@@ -253,9 +253,9 @@ class RowDeflater {
   // more alike with the row above, or a byte the next three bytes repeat.
   void MarkStarts(const uint8_t* r, const uint8_t* above, size_t row) {
     const size_t words = (row + 63) / 64 + 1;  // and a last one of none, for the shifts below
-    sameAbove_.assign(words, 0);
-    samePrevious_.assign(words, 0);
-    starts_.resize(words);
+    std::fill_n(sameAbove_.begin(), words, 0);
+    std::fill_n(samePrevious_.begin(), words, 0);
+    words_ = words;
     size_t i = 0;
 #if defined(__SSE2__)
     for (; i + 16 <= row; i += 16) {
@@ -277,7 +277,7 @@ class RowDeflater {
       if (i > 0) samePrevious_[i >> 6] |= uint64_t(r[i] == r[i - 1]) << (i & 63);
     }
     samePrevious_[0] &= ~uint64_t(1);  // the first byte has none before it
-    const auto from = [](const std::vector<uint64_t>& bits, size_t w, int k) {
+    const auto from = [](const Marks& bits, size_t w, int k) {
       return bits[w] >> k | bits[w + 1] << (64 - k);
     };
     for (size_t w = 0; w + 1 < words; ++w)
@@ -287,7 +287,7 @@ class RowDeflater {
   }
   // The first byte from i on a copy starts at; `row` when none does.
   size_t NextStart(size_t i, size_t row) const {
-    for (size_t w = i >> 6; w + 1 < starts_.size(); ++w) {
+    for (size_t w = i >> 6; w + 1 < words_; ++w) {
       const uint64_t bits = w == (i >> 6) ? starts_[w] & (~uint64_t(0) << (i & 63)) : starts_[w];
       if (bits) return std::min(row, w * 64 + size_t(std::countr_zero(bits)));
     }
@@ -305,7 +305,13 @@ class RowDeflater {
     }
   }
   size_t n_;
-  std::vector<uint64_t> sameAbove_, samePrevious_, starts_;
+  // A bit a byte of the row at hand: the bytes as in the row above, as the byte before, and
+  // where copies start. Kept here, not on the heap: small blocks freed by a picture worker make
+  // the heap sort itself out at the worker's next large allocation, and that cost more than the
+  // whole search.
+  using Marks = std::array<uint64_t, 32768 / 64 + 2>;
+  Marks sameAbove_, samePrevious_, starts_;
+  size_t words_ = 0;
   Coded rowBack_, byteBack_;  // the distances of a copy from the row above and of a run
   uint8_t* out_ = nullptr;
   uint64_t bits_ = 0;
@@ -315,11 +321,13 @@ class RowDeflater {
 // A palette picture the quick way, into a file put together here, from its rows top to bottom
 // (each `rowBytes` of `bpp` bits a dot): a bi-level picture's rows go through the row deflater
 // above, others (each behind a "no filter" byte) through one whole-buffer deflate at the lowest
-// level. A resolution of 0 writes none.
-std::vector<uint8_t> EncodeRowsFast(const uint8_t* const* rows, int w, int h, int bpp, std::vector<RGBQUAD> colours,
-                                    LONG xPelsPerMeter, LONG yPelsPerMeter) {
+// level. A resolution of 0 writes none. The file goes into `out` (emptied first, its memory
+// kept); empty when the picture could not be made.
+void EncodeRowsFast(const uint8_t* const* rows, int w, int h, int bpp, std::vector<RGBQUAD> colours, LONG xPelsPerMeter,
+                    LONG yPelsPerMeter, std::vector<uint8_t>& out) {
+  out.clear();
   thread_local Compressor compressor;
-  if (!compressor.c) return {};
+  if (!compressor.c) return;
   const size_t rowBytes = (size_t(w) * size_t(bpp) + 7) / 8;
   RowDeflater rowDeflater(rowBytes);
   const bool biLevel = bpp == 1 && rowDeflater.Fits();
@@ -345,8 +353,7 @@ std::vector<uint8_t> EncodeRowsFast(const uint8_t* const* rows, int w, int h, in
   if (packing.size() < bound) packing.resize(bound);
   const size_t packed = biLevel ? rowDeflater.Deflate(rows, size_t(h), packing.data())
                                 : libdeflate_zlib_compress(compressor.c, raw.data(), raw.size(), packing.data(), bound);
-  if (packed == 0) return {};
-  std::vector<uint8_t> out;
+  if (packed == 0) return;
   out.reserve(8 + 25 + 12 + 3 * colours.size() + 21 + 12 + packed + 12);
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.insert(out.end(), kSignature, kSignature + 8);
@@ -374,7 +381,6 @@ std::vector<uint8_t> EncodeRowsFast(const uint8_t* const* rows, int w, int h, in
   CloseChunk(out, chunk);
   chunk = OpenChunk(out, "IEND");
   CloseChunk(out, chunk);
-  return out;
 }
 
 std::vector<uint8_t> EncodePaletteFast(const TDib& dib) {
@@ -383,7 +389,9 @@ std::vector<uint8_t> EncodePaletteFast(const TDib& dib) {
   std::vector<const uint8_t*> rows(static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) rows[size_t(y)] = dib.Bits() + stride * size_t(h - 1 - y);  // a DIB's rows go up
   const BITMAPINFOHEADER hdr = dib.Header();
-  return EncodeRowsFast(rows.data(), w, h, dib.BitsPerPixel(), dib.Colors(), hdr.biXPelsPerMeter, hdr.biYPelsPerMeter);
+  std::vector<uint8_t> out;
+  EncodeRowsFast(rows.data(), w, h, dib.BitsPerPixel(), dib.Colors(), hdr.biXPelsPerMeter, hdr.biYPelsPerMeter, out);
+  return out;
 }
 
 }  // namespace
@@ -473,8 +481,15 @@ std::optional<TDib> ReadPng(const uint8_t* data, size_t size, std::string* error
 }
 
 std::vector<uint8_t> EncodeBiLevelPngFast(const uint8_t* const* rows, int width, int height) {
-  if (width <= 0 || height <= 0) return {};
-  return EncodeRowsFast(rows, width, height, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}, 0, 0);
+  std::vector<uint8_t> png;
+  EncodeBiLevelPngFast(rows, width, height, png);
+  return png;
+}
+
+void EncodeBiLevelPngFast(const uint8_t* const* rows, int width, int height, std::vector<uint8_t>& png) {
+  png.clear();
+  if (width <= 0 || height <= 0) return;
+  EncodeRowsFast(rows, width, height, 1, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}, 0, 0, png);
 }
 
 std::vector<uint8_t> EncodePng(const TDib& dib, PngSpeed speed) {

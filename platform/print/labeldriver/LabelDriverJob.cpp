@@ -157,13 +157,13 @@ void LabelDriver::FinishJobPage() {
     // A monochrome page's rows are the picture's rows: they go into the PNG from the worker's
     // page, with no picture of the page in between.
     pictureWriter_->WriteEncoded(
-        [steps, w = pageWidth_, h = pageHeight_]() {
+        [steps, w = pageWidth_, h = pageHeight_](std::vector<uint8_t>& png) {
           LabelPage& page = WorkerPage(w, h, false);
           for (const Step& step : *steps) step.Run(page);
           thread_local std::vector<const uint8_t*> rows;
           rows.resize(static_cast<size_t>(h));
           for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = page.MonoRow(y);
-          return imaging::EncodeBiLevelPngFast(rows.data(), w, h);
+          imaging::EncodeBiLevelPngFast(rows.data(), w, h, png);
         },
         std::move(paths));
     return;

@@ -47,7 +47,7 @@ void PagePictureWriter::Write(std::function<TDib()> make, std::vector<std::strin
   Queue(Task{0, std::nullopt, std::move(make), nullptr, std::move(paths)});
 }
 
-void PagePictureWriter::WriteEncoded(std::function<std::vector<uint8_t>()> encode, std::vector<std::string> paths) {
+void PagePictureWriter::WriteEncoded(Encoder encode, std::vector<std::string> paths) {
   Queue(Task{0, std::nullopt, nullptr, std::move(encode), std::move(paths)});
 }
 
@@ -57,7 +57,11 @@ bool PagePictureWriter::MakeAndWrite(Task& task) {
   bool ok = false;
   try {
     if (task.Encode) {
-      ok = WritePng(task.Encode(), task.Paths);
+      // A larger file than a label's page (a few hundred kilobytes) does not stay.
+      thread_local std::vector<uint8_t> png;
+      task.Encode(png);
+      ok = WritePng(png, task.Paths);
+      if (png.capacity() > (size_t(4) << 20)) std::vector<uint8_t>().swap(png);
     } else {
       if (task.Make) task.Picture = task.Make();
       ok = task.Picture && WritePng(EncodeOrNothing(*task.Picture), task.Paths);

@@ -43,12 +43,14 @@ class PagePictureWriter {
     Write(std::move(make), std::vector<std::string>{std::move(path)});
   }
   void Write(std::function<TDib()> make, std::vector<std::string> paths);
-  // The same with the picture made and encoded by a worker: `encode` answers the PNG's bytes
-  // (none when it failed).
-  void WriteEncoded(std::function<std::vector<uint8_t>()> encode, std::string path) {
+  // The same with the picture made and encoded by a worker: `encode` puts the PNG's bytes into
+  // the vector it is given (none when it failed), a vector the worker keeps from picture to
+  // picture: a page's file is too large to come from the heap and go back every time.
+  using Encoder = std::function<void(std::vector<uint8_t>& png)>;
+  void WriteEncoded(Encoder encode, std::string path) {
     WriteEncoded(std::move(encode), std::vector<std::string>{std::move(path)});
   }
-  void WriteEncoded(std::function<std::vector<uint8_t>()> encode, std::vector<std::string> paths);
+  void WriteEncoded(Encoder encode, std::vector<std::string> paths);
   // Waits until every picture handed in is written; answers the paths of those written, in the
   // order they were handed in (one that could not be written is left out, and with it every
   // path of its page), and starts afresh.
@@ -64,7 +66,7 @@ class PagePictureWriter {
     size_t Index = 0;
     std::optional<TDib> Picture;  // none when a worker makes it
     std::function<TDib()> Make;
-    std::function<std::vector<uint8_t>()> Encode;
+    Encoder Encode;
     std::vector<std::string> Paths;
   };
   // What the workers share with the writer; a worker's last touch of it may come after the
