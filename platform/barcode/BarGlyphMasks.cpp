@@ -9,6 +9,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kadro::platform::barcode {
 
 namespace {
@@ -46,6 +50,27 @@ void OverGrey(uint8_t* row, const uint8_t* cover, size_t n, unsigned source) {
   for (; i < n; ++i) {
     const unsigned m = cover[i], v = Multiply(row[i], 255 - m) + Multiply(source, m);
     row[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
+  }
+}
+// Coverage added to coverage, at most full: sixteen or eight dots at once where the processor
+// has it.
+void AddCoverage(uint8_t* to, const uint8_t* from, size_t n) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 16 <= n; k += 16) {
+    const __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(to + k)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), sum);
+  }
+  for (; k + 8 <= n; k += 8) {
+    const __m128i sum = _mm_adds_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(to + k)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), sum);
+  }
+#endif
+  for (; k < n; ++k) {
+    const unsigned sum = unsigned{to[k]} + from[k];
+    to[k] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
   }
 }
 }  // namespace
@@ -188,10 +213,7 @@ bool BarGlyphMasks::Draw(const BarGlyphLine& line, double x, double y, COLORREF 
       uint8_t* to = coverage_.data() + static_cast<size_t>(py - by0) * bw;
       to += x0 - bx0;
       from += x0 - left;
-      for (long n = x1 - x0, k = 0; k < n; ++k) {
-        const unsigned sum = unsigned{to[k]} + from[k];
-        to[k] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
-      }
+      AddCoverage(to, from, static_cast<size_t>(x1 - x0));
     }
   }
   const unsigned sr = GetRValue(colour), sg = GetGValue(colour), sb = GetBValue(colour);
