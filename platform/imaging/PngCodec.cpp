@@ -72,14 +72,8 @@ size_t OpenChunk(std::vector<uint8_t>& out, const char* type) {
   return start;
 }
 
-// The deflate stream (in its zlib wrapper) of a bi-level picture's rows, each behind a "no
-// filter" byte, made here in one pass with deflate's fixed codes: a row equal to the one above
-// is a copy of it (most rows of a label's page: blank stretches, bars, frames' sides), bytes as
-// they are in the row above a copy of those, a run of one byte a copy of the byte before, and the
-// rest literal bytes. Far quicker than a general match search, on such pictures. Only for rows
-// that deflate can reach back to (Fits).
 // How many bytes from the start a and b have alike: eight at a time.
-size_t SameLength(const uint8_t* a, const uint8_t* b, size_t n) {
+inline size_t SameLength(const uint8_t* a, const uint8_t* b, size_t n) {
   size_t k = 0;
   for (; k + 8 <= n; k += 8) {
     uint64_t x, y;
@@ -94,6 +88,67 @@ size_t SameLength(const uint8_t* a, const uint8_t* b, size_t n) {
   return k;
 }
 
+// A Huffman code goes highest bit first.
+constexpr uint32_t Reversed(uint32_t code, int length) {
+  uint32_t reversed = 0;
+  for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
+  return reversed;
+}
+
+// A symbol's or a length's code with its extra bits after it, as they go out.
+struct Coded {
+  uint32_t Bits = 0;
+  int Count = 0;
+};
+
+// The fixed literal and length codes, reversed once for all pictures.
+struct FixedCodes {
+  Coded Of[288];
+  constexpr FixedCodes() {
+    for (unsigned s = 0; s < 288; ++s) {
+      const auto [code, length] = s < 144   ? std::pair{0x30 + s, 8}
+                                  : s < 256 ? std::pair{0x190 + (s - 144), 9}
+                                  : s < 280 ? std::pair{s - 256, 7}
+                                            : std::pair{0xC0 + (s - 280), 8};
+      Of[s] = Coded{Reversed(code, length), length};
+    }
+  }
+};
+constexpr FixedCodes kFixed;
+
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// Every match length's code with its extra bits, made once.
+struct LengthTable {
+  Coded Of[259];
+  constexpr LengthTable() {
+    for (size_t length = 3; length <= 258; ++length) {
+      int l = 28;
+      while (kLengthBase[l] > length) --l;
+      const Coded& symbol = kFixed.Of[257 + l];
+      Of[length] = Coded{symbol.Bits | uint32_t(length - kLengthBase[l]) << symbol.Count, symbol.Count + kLengthExtra[l]};
+    }
+  }
+};
+constexpr LengthTable kLengths;
+
+constexpr Coded DistanceCode(size_t distance) {
+  int d = 29;
+  while (kDistanceBase[d] > distance) --d;
+  return Coded{Reversed(uint32_t(d), 5) | uint32_t(distance - kDistanceBase[d]) << 5, 5 + kDistanceExtra[d]};
+}
+
+// The deflate stream (in its zlib wrapper) of a bi-level picture's rows, each behind a "no
+// filter" byte, made here in one pass with deflate's fixed codes: a row equal to the one above
+// is a copy of it (most rows of a label's page: blank stretches, bars, frames' sides), bytes as
+// they are in the row above a copy of those, a run of one byte a copy of the byte before, and the
+// rest literal bytes. Far quicker than a general match search, on such pictures. Only for rows
+// that deflate can reach back to (Fits).
 class RowDeflater {
  public:
   explicit RowDeflater(size_t rowBytes)
@@ -114,128 +169,95 @@ class RowDeflater {
     out_ += 2;
     Put(1, 1);  // the last block
     Put(1, 2);  // of fixed codes
-    uint32_t adler = 1;
+    // The check sum goes a row at a time: a row adds the sum of its bytes to the first sum, and
+    // to the second its length times the first sum before it and each byte weighted by how many
+    // bytes it stands from the row's end (its filter byte, 0, adds the first sum to the second).
+    // A row equal to the one above adds what that one did, with no pass over its bytes.
+    constexpr uint64_t kMod = 65521;
     const size_t row = n_ - 1;
+    const uint64_t rowLength = row % kMod;
+    uint64_t a = 1, b = 0;
+    uint64_t rowSum = 0, rowWeighted = 0;
     for (size_t y = 0; y < count; ++y) {
       const uint8_t* r = rows[y];
-      // The row's filter byte (0) adds nothing to the first sum and the first sum to the second.
-      adler = (((adler >> 16) + (adler & 0xFFFF)) % 65521) << 16 | (adler & 0xFFFF);
-      adler = libdeflate_adler32(adler, r, row);
-      if (y > 0 && std::memcmp(r, rows[y - 1], row) == 0) {
+      const bool copy = y > 0 && std::memcmp(r, rows[y - 1], row) == 0;
+      if (!copy) {
+        const uint32_t alone = libdeflate_adler32(1, r, row);  // the sums from 1 and 0
+        rowSum = ((alone & 0xFFFF) + kMod - 1) % kMod;
+        rowWeighted = ((alone >> 16) + kMod - rowLength) % kMod;
+      }
+      b = (b + a + rowLength * a + rowWeighted) % kMod;
+      a = (a + rowSum) % kMod;
+      if (copy) {
         Copy(n_, rowBack_);
         continue;
       }
-      Literal(0);
+      Put(kFixed.Of[0]);  // the filter byte
       const uint8_t* above = y > 0 ? rows[y - 1] : nullptr;
       for (size_t i = 0; i < row;) {
         // Dots as they are in the row above (a letter's rows differ from each other in a few
         // bytes): a copy from one row back.
-        const size_t same = above ? SameLength(r + i, above + i, row - i) : 0;
-        if (same >= 3) {
-          Copy(same, rowBack_);
-          i += same;
-          continue;
+        if (above && r[i] == above[i]) {
+          const size_t same = SameLength(r + i, above + i, row - i);
+          if (same >= 3) {
+            Copy(same, rowBack_);
+            i += same;
+            continue;
+          }
         }
-        const size_t run = 1 + SameLength(r + i + 1, r + i, row - i - 1);  // each byte as the one before
-        Literal(r[i]);
-        if (run >= 4) {
-          Copy(run - 1, byteBack_);
-          i += run;
-        } else {
-          ++i;
+        // Each byte as the one before: a copy from one byte back.
+        const uint8_t v = r[i];
+        Put(kFixed.Of[v]);
+        if (i + 1 < row && r[i + 1] == v) {
+          const size_t run = 1 + SameLength(r + i + 1, r + i, row - i - 1);
+          if (run >= 4) {
+            Copy(run - 1, byteBack_);
+            i += run;
+            continue;
+          }
         }
+        ++i;
       }
     }
-    Symbol(256);  // end of block
-    if (filled_ > 0) *out_++ = static_cast<uint8_t>(bits_);
+    Put(kFixed.Of[256]);  // end of block
+    while (filled_ > 0) {
+      *out_++ = static_cast<uint8_t>(bits_);
+      bits_ >>= 8;
+      filled_ = filled_ > 8 ? filled_ - 8 : 0;
+    }
+    const uint32_t adler = uint32_t(b << 16 | a);
     for (int shift = 24; shift >= 0; shift -= 8) *out_++ = static_cast<uint8_t>(adler >> shift);
     return static_cast<size_t>(out_ - out);
   }
 
  private:
-  // Bits go in from the lowest; whole bytes go out as they fill.
+  // Bits go in from the lowest, and out four bytes at a time once as many have filled (no more
+  // than 31 bits come at once).
   void Put(uint32_t value, int count) {
     bits_ |= uint64_t(value) << filled_;
     filled_ += count;
-    while (filled_ >= 8) {
-      *out_++ = static_cast<uint8_t>(bits_);
-      bits_ >>= 8;
-      filled_ -= 8;
+    if (filled_ >= 32) {
+      const uint32_t word = static_cast<uint32_t>(bits_);
+      out_[0] = static_cast<uint8_t>(word);
+      out_[1] = static_cast<uint8_t>(word >> 8);
+      out_[2] = static_cast<uint8_t>(word >> 16);
+      out_[3] = static_cast<uint8_t>(word >> 24);
+      out_ += 4;
+      bits_ >>= 32;
+      filled_ -= 32;
     }
   }
-  // A Huffman code goes highest bit first.
-  static uint32_t Reversed(uint32_t code, int length) {
-    uint32_t reversed = 0;
-    for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
-    return reversed;
-  }
-  void Code(uint32_t code, int length) { Put(Reversed(code, length), length); }
-  // The fixed literal and length codes, reversed once for all pictures.
-  struct FixedCodes {
-    uint16_t Bits[288];
-    uint8_t Length[288];
-    FixedCodes() {
-      for (unsigned s = 0; s < 288; ++s) {
-        const auto [code, length] = s < 144   ? std::pair{0x30 + s, 8}
-                                    : s < 256 ? std::pair{0x190 + (s - 144), 9}
-                                    : s < 280 ? std::pair{s - 256, 7}
-                                              : std::pair{0xC0 + (s - 280), 8};
-        Bits[s] = static_cast<uint16_t>(Reversed(code, length));
-        Length[s] = static_cast<uint8_t>(length);
-      }
-    }
-  };
-  void Symbol(unsigned s) {
-    static const FixedCodes codes;
-    Put(codes.Bits[s], codes.Length[s]);
-  }
-  void Literal(uint8_t b) { Symbol(b); }
-  // A length's or a distance's symbol with its extra bits after it, as they go out.
-  struct Coded {
-    uint32_t Bits = 0;
-    int Count = 0;
-  };
+  void Put(const Coded& c) { Put(c.Bits, c.Count); }
   // `length` (3 or more) bytes copied from the distance coded `d` back (one row, or one byte),
-  // as matches of 3 to 258 bytes.
+  // as matches of 3 to 258 bytes, each its length's code and the distance's together.
   void Copy(size_t length, const Coded& d) {
     while (length > 0) {
       size_t take = std::min<size_t>(length, 258);
       if (length - take > 0 && length - take < 3) take = length - 3;  // leave a whole match
-      const Coded& l = LengthCodes().Of[take];
-      Put(l.Bits, l.Count);
-      Put(d.Bits, d.Count);
+      const Coded& l = kLengths.Of[take];
+      Put(l.Bits | d.Bits << l.Count, l.Count + d.Count);
       length -= take;
     }
-  }
-  static constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  static constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  static constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                                 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-  static constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-  // Every match length's code, made once.
-  struct LengthTable {
-    Coded Of[259];
-    LengthTable() {
-      static const FixedCodes codes;
-      for (size_t length = 3; length <= 258; ++length) {
-        int l = 28;
-        while (kLengthBase[l] > length) --l;
-        const unsigned s = 257 + unsigned(l);
-        Of[length] = Coded{codes.Bits[s] | uint32_t(length - kLengthBase[l]) << codes.Length[s], codes.Length[s] + kLengthExtra[l]};
-      }
-    }
-  };
-  static const LengthTable& LengthCodes() {
-    static const LengthTable table;
-    return table;
-  }
-  static Coded DistanceCode(size_t distance) {
-    int d = 29;
-    while (kDistanceBase[d] > distance) --d;
-    return Coded{Reversed(uint32_t(d), 5) | uint32_t(distance - kDistanceBase[d]) << 5, 5 + kDistanceExtra[d]};
   }
   size_t n_;
   Coded rowBack_, byteBack_;  // the distances of a copy from the row above and of a run

@@ -214,7 +214,23 @@ void LabelPage::PutBits(int x, int y, int w, int h, const uint8_t* rows, size_t 
     int px = x0;
     for (; px < x1 && (px & 7) != 0; ++px) SetBit(row, px, !white(px));
     // Whole bytes of the page: eight dots of the picture's row, from where they start in it.
+    // Where the picture's bytes line up with the page's they are the page's bytes; otherwise
+    // eight of the page's bytes at a time come from nine of the picture's, shifted.
     const int shift = (px - x) & 7;
+    if (shift == 0 && px + 8 <= x1) {
+      const size_t bytes = static_cast<size_t>(x1 - px) >> 3;
+      std::memcpy(row + (px >> 3), from + (static_cast<size_t>(px - x) >> 3), bytes);
+      px += static_cast<int>(bytes * 8);
+    }
+    for (; px + 64 <= x1; px += 64) {
+      const size_t i = static_cast<size_t>(px - x) >> 3;
+      if (i + 9 > bytesPerRow) break;
+      uint64_t v = 0;
+      for (int k = 0; k < 8; ++k) v = v << 8 | from[i + static_cast<size_t>(k)];
+      v = v << shift | from[i + 8] >> (8 - shift);
+      uint8_t* to = row + (px >> 3);
+      for (int k = 7; k >= 0; --k, v >>= 8) to[k] = static_cast<uint8_t>(v);
+    }
     for (; px + 8 <= x1; px += 8) {
       const size_t i = static_cast<size_t>(px - x) >> 3;
       unsigned v = unsigned{from[i]} << 8;
@@ -444,6 +460,18 @@ void LabelPage::FillEach(std::span<const std::pair<RECT, uint32_t>> rects) {
     }
     if (from >= to) continue;
     const size_t a = static_cast<size_t>(from >> 3), z = static_cast<size_t>((to - 1) >> 3) + 1;
+    // Mostly one rectangle (a symbol's white area) covers the band from end to end: its rows
+    // are the first row's bytes, with only the bytes at the ends masked.
+    if (z - a > 2 && std::all_of(covered.begin() + static_cast<std::ptrdiff_t>(a + 1),
+                                 covered.begin() + static_cast<std::ptrdiff_t>(z - 1), [](uint8_t c) { return c == 0xFF; })) {
+      for (int y = top + 1; y < bottom; ++y) {
+        uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+        row[a] = static_cast<uint8_t>((row[a] & ~covered[a]) | (first[a] & covered[a]));
+        std::memcpy(row + a + 1, first + a + 1, z - a - 2);
+        row[z - 1] = static_cast<uint8_t>((row[z - 1] & ~covered[z - 1]) | (first[z - 1] & covered[z - 1]));
+      }
+      continue;
+    }
     for (int y = top + 1; y < bottom; ++y) {
       uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
       size_t i = a;

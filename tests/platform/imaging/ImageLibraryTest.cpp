@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -98,6 +100,82 @@ TEST_F(ImageLibraryTest, FastPngOfABiLevelPageReadsBackDotForDot) {
     std::vector<const uint8_t*> rows(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = bare.Bits() + static_cast<size_t>(bare.RowBytes()) * static_cast<size_t>(h - 1 - y);
     EXPECT_TRUE(EncodeBiLevelPngFast(rows.data(), w, h) == EncodePng(bare, PngSpeed::Fast));
+  }
+}
+
+// Rows of a label printer's page for the quick bi-level PNG, with every kind of stretch its
+// deflate codes: blank rows, bars repeated down many rows, rows that differ from the one above in
+// a few bytes (a letter's), scattered dots, runs of one byte after a different one, and a frame
+// down both sides. The bits past a row's last dot are 0.
+std::vector<uint8_t> LabelLikeRows(int w, int h) {
+  const size_t rowBytes = (static_cast<size_t>(w) + 7) / 8;
+  std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(h), 0xFF);
+  uint32_t seed = 99;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = rows.data() + rowBytes * static_cast<size_t>(y);
+    const int band = (y * 6) / std::max(h, 1);
+    if (band == 1) {
+      for (int x = 0; x < w; ++x)
+        if ((x / 3) % 5 < 2) row[x / 8] = static_cast<uint8_t>(row[x / 8] & ~(0x80 >> (x & 7)));
+    } else if (band == 2 && y > 0) {
+      std::memcpy(row, row - rowBytes, rowBytes);
+      for (int k = 0; k < 3; ++k) row[next() % rowBytes] = static_cast<uint8_t>(next());
+    } else if (band == 3) {
+      for (size_t i = 0; i < rowBytes; ++i) row[i] = next() % 3 == 0 ? static_cast<uint8_t>(next()) : 0xFF;
+    } else if (band == 4) {
+      for (size_t i = 0; i < rowBytes;) {
+        const size_t run = std::min<size_t>(rowBytes - i, 1 + next() % 9);
+        std::memset(row + i, static_cast<int>(next() & 0xFF), run);
+        i += run;
+      }
+    }
+    row[0] = static_cast<uint8_t>(row[0] & 0x7F);
+    const int last = w - 1;
+    row[last / 8] = static_cast<uint8_t>(row[last / 8] & ~(0x80 >> (last & 7)));
+    if (const int spare = w & 7) row[rowBytes - 1] = static_cast<uint8_t>(row[rowBytes - 1] & (0xFF00u >> spare));
+  }
+  return rows;
+}
+
+// The quick bi-level PNG's bytes are pinned: a label printer's pictures are compared file for
+// file between builds, so a change of its coding (a match cut elsewhere, another check sum) must
+// be a deliberate one. Each reads back to its rows; a page all white or all black, taller than
+// the check sum's modulus in bytes, holds the check sum's arithmetic (the reader checks it).
+TEST_F(ImageLibraryTest, FastBiLevelPngBytesStayAsTheyWere) {
+  const struct {
+    int w, h;
+    size_t size;
+    uint64_t digest;
+    int fill;  // -1 label-like rows, else every byte
+  } cases[] = {
+      {837, 1201, 32965, 0x7f126bdbca63770full, -1},  {2064, 60, 4083, 0x52e7c85af6f047edull, -1},
+      {2072, 60, 4102, 0x1071724142209bdbull, -1},    {4100, 48, 6362, 0x2ec047b09f4d9779ull, -1},
+      {17, 12, 124, 0xf9bfd875e9b999f2ull, -1},       {1, 1, 88, 0xfa1e34bf9d7fa838ull, -1},
+      {2000, 3000, 9084, 0x9e4d2901cb2ee567ull, 0xFF}, {1600, 3000, 9084, 0x5ca3aa87921eefa1ull, 0x00},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " fill " << c.fill);
+    std::vector<uint8_t> data = LabelLikeRows(c.w, c.h);
+    const size_t rowBytes = (static_cast<size_t>(c.w) + 7) / 8;
+    if (c.fill >= 0) std::fill(data.begin(), data.end(), static_cast<uint8_t>(c.fill));
+    std::vector<const uint8_t*> rows(static_cast<size_t>(c.h));
+    for (int y = 0; y < c.h; ++y) rows[static_cast<size_t>(y)] = data.data() + rowBytes * static_cast<size_t>(y);
+    const std::vector<uint8_t> png = EncodeBiLevelPngFast(rows.data(), c.w, c.h);
+    uint64_t digest = 0xcbf29ce484222325ull;  // FNV-1a
+    for (const uint8_t b : png) digest = (digest ^ b) * 0x100000001b3ull;
+    EXPECT_EQ(png.size(), c.size);
+    EXPECT_EQ(digest, c.digest) << std::hex << "0x" << digest;
+    std::string why;
+    const auto back = ReadPng(png.data(), png.size(), &why);
+    ASSERT_TRUE(back) << why;
+    ASSERT_EQ(back->Width(), c.w);
+    ASSERT_EQ(back->Height(), c.h);
+    int differing = 0;
+    for (int y = 0; y < c.h; ++y)
+      differing += std::memcmp(back->Bits() + static_cast<size_t>(back->RowBytes()) * static_cast<size_t>(c.h - 1 - y),
+                               rows[static_cast<size_t>(y)], rowBytes) != 0;
+    EXPECT_EQ(differing, 0);
   }
 }
 

@@ -172,33 +172,44 @@ TEST_F(LabelDriverPageTest, AMonochromePageKeepsEveryDotOfItsRectanglesAndPictur
   }
 }
 
-// A picture of one bit a dot goes on a page a byte at a time: at every offset against the page's
-// bytes, cut by the clip and by the page's edges, over a page that is not blank, it sets exactly
-// the dots the same picture set as words does, on monochrome and colour pages alike.
+// A picture of one bit a dot goes on a page a byte at a time (eight bytes at a time where it
+// is wide): at every offset against the page's bytes, cut by the clip and by the page's edges,
+// over a page that is not blank, it sets exactly the dots the same picture set as words does, on
+// monochrome and colour pages alike.
 TEST_F(LabelDriverPageTest, BitRowsGoOnThePageAsTheirWordsDo) {
-  const int w = 37, h = 3;
-  const size_t bytesPerRow = 6;  // padded to 16 bits, with stray bits past the last dot
-  std::vector<uint8_t> rows(bytesPerRow * h);
-  uint32_t seed = 7;
-  for (uint8_t& b : rows) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
-  std::vector<uint32_t> words(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      words[static_cast<size_t>(y) * w + x] = (rows[static_cast<size_t>(y) * bytesPerRow + x / 8] & (0x80 >> (x & 7))) ? 0xFFFFFF : 0;
-  const RECT clips[] = {{0, 0, 60, 6}, {3, 1, 41, 4}, {11, 0, 12, 6}, {0, 0, 60, 2}};
-  for (const bool colour : {false, true})
-    for (const RECT& clip : clips)
-      for (int x = -9; x < 30; ++x) {
-        SCOPED_TRACE(testing::Message() << (colour ? "colour" : "mono") << " x " << x << " clip " << clip.left << ".." << clip.right);
-        LabelPage bits(60, 6, colour), dots(60, 6, colour);
-        for (LabelPage* page : {&bits, &dots}) page->Fill(RECT{0, 2, 60, 3}, 0);  // a black row under it
-        bits.PutBits(x, 1, w, h, rows.data(), bytesPerRow, clip);
-        dots.Put(x, 1, w, h, words.data(), clip);
-        ASSERT_EQ(bits.Dots(), dots.Dots());
-        if (!colour) {
-          EXPECT_EQ(bits.MonoRow(1)[7] & 0x0F, 0) << "bits past the last dot";
+  const struct {
+    int w, h;
+    size_t bytesPerRow;  // padded to 16 bits, with stray bits past the last dot
+    int pageWidth;
+    std::vector<RECT> clips;
+  } cases[] = {
+      {37, 3, 6, 60, {{0, 0, 60, 6}, {3, 1, 41, 4}, {11, 0, 12, 6}, {0, 0, 60, 2}}},
+      {203, 3, 26, 250, {{0, 0, 250, 6}, {5, 1, 171, 4}, {0, 0, 97, 6}, {70, 0, 250, 6}}},
+  };
+  for (const auto& c : cases) {
+    const int w = c.w, h = c.h;
+    std::vector<uint8_t> rows(c.bytesPerRow * h);
+    uint32_t seed = 7;
+    for (uint8_t& b : rows) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    std::vector<uint32_t> words(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        words[static_cast<size_t>(y) * w + x] = (rows[static_cast<size_t>(y) * c.bytesPerRow + x / 8] & (0x80 >> (x & 7))) ? 0xFFFFFF : 0;
+    for (const bool colour : {false, true})
+      for (const RECT& clip : c.clips)
+        for (int x = -9; x < 30; ++x) {
+          SCOPED_TRACE(testing::Message() << w << " wide, " << (colour ? "colour" : "mono") << " x " << x << " clip "
+                                          << clip.left << ".." << clip.right);
+          LabelPage bits(c.pageWidth, 6, colour), dots(c.pageWidth, 6, colour);
+          for (LabelPage* page : {&bits, &dots}) page->Fill(RECT{0, 2, c.pageWidth, 3}, 0);  // a black row under it
+          bits.PutBits(x, 1, w, h, rows.data(), c.bytesPerRow, clip);
+          dots.Put(x, 1, w, h, words.data(), clip);
+          ASSERT_EQ(bits.Dots(), dots.Dots());
+          if (!colour && c.pageWidth % 8 != 0) {
+            EXPECT_EQ(bits.MonoRow(1)[c.pageWidth / 8] & (0xFF >> (c.pageWidth % 8)), 0) << "bits past the last dot";
+          }
         }
-      }
+  }
 }
 
 TEST_F(LabelDriverPageTest, MonochromeRowsLandAtTheAnnouncedPlace) {
