@@ -16,8 +16,11 @@ namespace kadro::platform {
 
 namespace {
 
-// Read by the threads that write page pictures while a job's command runs.
+// The confinement of the program's thread. Other threads never read it: what they write for a
+// job goes through the folders they were handed with the work (TWriteFoldersOfWork).
 std::atomic<const TWriteConfinement*> g_current{nullptr};
+// The work this thread is doing, when it was handed some.
+thread_local const TWriteFoldersOfWork* t_work = nullptr;
 
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> out;
@@ -91,7 +94,7 @@ bool IsLink(int dirFd, const std::string& name) {
 }
 
 struct TPlaceCloser {
-  TWriteConfinement::Place& place;
+  TWriteFolders::Place& place;
   ~TPlaceCloser() {
     if (place.ParentFd >= 0) ::close(place.ParentFd);
     place.ParentFd = -1;
@@ -109,7 +112,7 @@ int FlagsOf(OutputMode mode) {
 
 }  // namespace
 
-TWriteConfinement::TWriteConfinement(const std::vector<std::string>& folders) : outer_(g_current) {
+TWriteFolders::TWriteFolders(const std::vector<std::string>& folders) {
   for (const std::string& named : folders) {
     if (named.empty()) continue;
     const std::string absolute = Absolute(named);
@@ -126,17 +129,47 @@ TWriteConfinement::TWriteConfinement(const std::vector<std::string>& folders) : 
     else f.Spelled = f.Real;
     folders_.push_back(std::move(f));
   }
+}
+
+TWriteFolders::~TWriteFolders() {
+  for (Folder& f : folders_) ::close(f.Fd);
+}
+
+TWriteConfinement::TWriteConfinement(const std::vector<std::string>& folders)
+    : folders_(std::make_shared<const TWriteFolders>(folders)), outer_(g_current) {
   g_current = this;
 }
 
-TWriteConfinement::~TWriteConfinement() {
-  for (Folder& f : folders_) ::close(f.Fd);
-  g_current = outer_;
-}
+TWriteConfinement::~TWriteConfinement() { g_current = outer_; }
 
 const TWriteConfinement* TWriteConfinement::Current() { return g_current; }
 
-bool TWriteConfinement::Locate(const std::string& path, const Folder*& folder, std::vector<std::string>& rest) const {
+std::shared_ptr<const TWriteFolders> TWriteConfinement::InForce() {
+  if (t_work != nullptr) return t_work->Folders();
+  const TWriteConfinement* confinement = g_current;
+  return confinement == nullptr ? nullptr : confinement->Folders();
+}
+
+TWriteFoldersOfWork::TWriteFoldersOfWork(std::shared_ptr<const TWriteFolders> folders)
+    : folders_(std::move(folders)), outer_(t_work) {
+  t_work = this;
+}
+
+TWriteFoldersOfWork::~TWriteFoldersOfWork() { t_work = outer_; }
+
+const TWriteFoldersOfWork* TWriteFoldersOfWork::OfThisThread() { return t_work; }
+
+namespace {
+// The folders this thread's writes go through: those of the work it was handed, else those of
+// the program thread's confinement; null for none.
+const TWriteFolders* FoldersInForce() {
+  if (t_work != nullptr) return t_work->Folders().get();
+  const TWriteConfinement* confinement = g_current;
+  return confinement == nullptr ? nullptr : confinement->Folders().get();
+}
+}  // namespace
+
+bool TWriteFolders::Locate(const std::string& path, const Folder*& folder, std::vector<std::string>& rest) const {
   const std::vector<std::string> parts = Components(Absolute(path));
   for (const Folder& f : folders_) {
     if ((RestUnder(parts, f.Real, rest) || RestUnder(parts, f.Spelled, rest)) && !rest.empty()) {
@@ -147,7 +180,7 @@ bool TWriteConfinement::Locate(const std::string& path, const Folder*& folder, s
   return false;
 }
 
-ConfinedCheck TWriteConfinement::Check(const std::string& path, std::string* resolved) const {
+ConfinedCheck TWriteFolders::Check(const std::string& path, std::string* resolved) const {
   if (path.empty()) return ConfinedCheck::Outside;
   // Resolved once, here: ".." and the links of the folders on the way, as their owner set them,
   // are followed; the file's own name never is (a link there is refused below). What is opened
@@ -178,7 +211,7 @@ ConfinedCheck TWriteConfinement::Check(const std::string& path, std::string* res
   return ConfinedCheck::Inside;
 }
 
-bool TWriteConfinement::Reach(const std::string& path, Place& place) const {
+bool TWriteFolders::Reach(const std::string& path, Place& place) const {
   const Folder* folder = nullptr;
   std::vector<std::string> rest;
   if (!Locate(path, folder, rest)) {
@@ -197,27 +230,27 @@ bool TWriteConfinement::Reach(const std::string& path, Place& place) const {
 }
 
 int OpenOutputFile(const std::string& path, OutputMode mode) {
-  const TWriteConfinement* confinement = TWriteConfinement::Current();
+  const TWriteFolders* confinement = FoldersInForce();
   if (confinement == nullptr) return ::open(path.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666);
-  TWriteConfinement::Place place;
+  TWriteFolders::Place place;
   TPlaceCloser closer{place};
   if (!confinement->Reach(path, place)) return -1;
   return ::openat(place.ParentFd, place.Name.c_str(), FlagsOf(mode) | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 bool RenameOutputFile(const std::string& from, const std::string& to) {
-  const TWriteConfinement* confinement = TWriteConfinement::Current();
+  const TWriteFolders* confinement = FoldersInForce();
   if (confinement == nullptr) return ::rename(from.c_str(), to.c_str()) == 0;
-  TWriteConfinement::Place source, target;
+  TWriteFolders::Place source, target;
   TPlaceCloser closeSource{source}, closeTarget{target};
   if (!confinement->Reach(from, source) || !confinement->Reach(to, target)) return false;
   return ::renameat(source.ParentFd, source.Name.c_str(), target.ParentFd, target.Name.c_str()) == 0;
 }
 
 bool RemoveOutputFile(const std::string& path) {
-  const TWriteConfinement* confinement = TWriteConfinement::Current();
+  const TWriteFolders* confinement = FoldersInForce();
   if (confinement == nullptr) return ::unlink(path.c_str()) == 0;
-  TWriteConfinement::Place place;
+  TWriteFolders::Place place;
   TPlaceCloser closer{place};
   if (!confinement->Reach(path, place)) return false;
   return ::unlinkat(place.ParentFd, place.Name.c_str(), 0) == 0;

@@ -6,6 +6,7 @@
 // Without a confinement in force the functions act on the path as it stands.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,17 +18,16 @@ enum class ConfinedCheck {
   LinkInTheWay,  // a symbolic link stands on the way to the file, or is the file
 };
 
-class TWriteConfinement {
+// The folders a confinement lets files be written in, each resolved once and held open. Shared:
+// work handed to another thread (a job's page pictures, written by the picture workers after the
+// job's line has ended) keeps the folders it was handed under for as long as it runs.
+class TWriteFolders {
  public:
-  // The folders as named; each is resolved once, here (a folder that cannot be opened is left
-  // out). Installs itself until destroyed; an inner confinement replaces an outer one.
-  explicit TWriteConfinement(const std::vector<std::string>& folders);
-  ~TWriteConfinement();
-  TWriteConfinement(const TWriteConfinement&) = delete;
-  TWriteConfinement& operator=(const TWriteConfinement&) = delete;
-
-  // The confinement in force, or null.
-  static const TWriteConfinement* Current();
+  // The folders as named (a folder that cannot be opened is left out).
+  explicit TWriteFolders(const std::vector<std::string>& folders);
+  ~TWriteFolders();
+  TWriteFolders(const TWriteFolders&) = delete;
+  TWriteFolders& operator=(const TWriteFolders&) = delete;
 
   // Where path (absolute, or relative to the working folder) lies; when inside, resolved is the
   // path as it will be written: the folder's real path and the rest with "." and ".." folded.
@@ -51,7 +51,52 @@ class TWriteConfinement {
   bool Locate(const std::string& path, const Folder*& folder, std::vector<std::string>& rest) const;
 
   std::vector<Folder> folders_;
+};
+
+class TWriteConfinement {
+ public:
+  // Installs the folders for the program's thread until destroyed; an inner confinement
+  // replaces an outer one.
+  explicit TWriteConfinement(const std::vector<std::string>& folders);
+  ~TWriteConfinement();
+  TWriteConfinement(const TWriteConfinement&) = delete;
+  TWriteConfinement& operator=(const TWriteConfinement&) = delete;
+
+  // The confinement in force, or null.
+  static const TWriteConfinement* Current();
+  // The folders writes on this thread go through now, held for work that is done later or on
+  // another thread (null: none, the paths as they stand).
+  static std::shared_ptr<const TWriteFolders> InForce();
+
+  ConfinedCheck Check(const std::string& path, std::string* resolved = nullptr) const {
+    return folders_->Check(path, resolved);
+  }
+  using Place = TWriteFolders::Place;
+  bool Reach(const std::string& path, Place& place) const { return folders_->Reach(path, place); }
+  const std::shared_ptr<const TWriteFolders>& Folders() const { return folders_; }
+
+ private:
+  std::shared_ptr<const TWriteFolders> folders_;
   const TWriteConfinement* outer_;
+};
+
+// While it lives, the files this thread writes go through `folders` (null: the paths as they
+// stand), whatever confinement the program's thread has in force meanwhile: a worker writes what
+// it was handed under the confinement it was handed under, never under a later one or none.
+class TWriteFoldersOfWork {
+ public:
+  explicit TWriteFoldersOfWork(std::shared_ptr<const TWriteFolders> folders);
+  ~TWriteFoldersOfWork();
+  TWriteFoldersOfWork(const TWriteFoldersOfWork&) = delete;
+  TWriteFoldersOfWork& operator=(const TWriteFoldersOfWork&) = delete;
+
+  // The innermost work of this thread, or null.
+  static const TWriteFoldersOfWork* OfThisThread();
+  const std::shared_ptr<const TWriteFolders>& Folders() const { return folders_; }
+
+ private:
+  std::shared_ptr<const TWriteFolders> folders_;
+  const TWriteFoldersOfWork* outer_;
 };
 
 enum class OutputMode {

@@ -85,6 +85,8 @@ class QuickPrintWindow : public TDialog {
     DialogControlResource* box = FindDialogControl(res, IdProdKind);
     if (box != nullptr && variable != nullptr && prodKindBox_ != nullptr && quantityFromVariable_) box->text = variable->text;
     if (variable != nullptr) std::erase_if(res.controls, [](const auto& c) { return c.id == IdProdKindVariable; });
+    // The erase moved the controls after the one it took: the box is looked for again.
+    box = FindDialogControl(res, IdProdKind);
     if (box != nullptr && prodKindBox_ == nullptr) RemoveDialogRows(res, box->y, box->y + box->cy);
     // The prompted-value row once for each value; without one, the group goes.
     DialogControlResource* group = FindDialogControl(res, IdPromptGroup);

@@ -40,20 +40,21 @@ bool PagePictureWriter::WriteOne(const TDib& picture, const std::string& path) {
 }
 
 void PagePictureWriter::Write(TDib picture, std::vector<std::string> paths) {
-  Queue(Task{0, std::move(picture), nullptr, nullptr, std::move(paths)});
+  Queue(Task{0, std::move(picture), nullptr, nullptr, std::move(paths), nullptr});
 }
 
 void PagePictureWriter::Write(std::function<TDib()> make, std::vector<std::string> paths) {
-  Queue(Task{0, std::nullopt, std::move(make), nullptr, std::move(paths)});
+  Queue(Task{0, std::nullopt, std::move(make), nullptr, std::move(paths), nullptr});
 }
 
 void PagePictureWriter::WriteEncoded(Encoder encode, std::vector<std::string> paths) {
-  Queue(Task{0, std::nullopt, nullptr, std::move(encode), std::move(paths)});
+  Queue(Task{0, std::nullopt, nullptr, std::move(encode), std::move(paths), nullptr});
 }
 
 // A picture a worker makes that fails (for want of memory, say) is left out like one that cannot
 // be written; the job goes on, and fails when it ends.
 bool PagePictureWriter::MakeAndWrite(Task& task) {
+  const TWriteFoldersOfWork handedUnder(task.Folders);
   bool ok = false;
   try {
     if (task.Encode) {
@@ -73,6 +74,7 @@ bool PagePictureWriter::MakeAndWrite(Task& task) {
 }
 
 void PagePictureWriter::Queue(Task task) {
+  task.Folders = TWriteConfinement::InForce();
   State& state = *state_;
   if (threads_ == 1) {
     const bool ok = MakeAndWrite(task);

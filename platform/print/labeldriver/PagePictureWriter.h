@@ -9,6 +9,7 @@
 // waits only when too many pages are waiting, which keeps a long job's memory flat.
 #pragma once
 
+#include "platform/core/ConfinedFiles.h"
 #include "platform/gdi/TDib.h"
 
 #include <condition_variable>
@@ -68,6 +69,9 @@ class PagePictureWriter {
     std::function<TDib()> Make;
     Encoder Encode;
     std::vector<std::string> Paths;
+    // The folders the pictures may be written in: those in force when the page was handed over
+    // (a job's line may have ended, and another begun, by the time a worker writes them).
+    std::shared_ptr<const TWriteFolders> Folders;
   };
   // What the workers share with the writer; a worker's last touch of it may come after the
   // writer has gone.
