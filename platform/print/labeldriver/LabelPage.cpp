@@ -211,8 +211,23 @@ void LabelPage::PutBits(int x, int y, int w, int h, const uint8_t* rows, size_t 
       continue;
     }
     uint8_t* row = bits_.data() + static_cast<size_t>(py) * stride_;
+    // The page's byte that holds dot px, its dots from px to `to` (no further than the byte's
+    // end) taken from the picture, the others kept.
+    const auto part = [&](int px, int to) {
+      const int first = px & ~7, s = first - x;  // the picture's dot at the byte's first (may be before it)
+      const int i = s >> 3, bit = s & 7;
+      const auto at = [&](int k) { return k >= 0 && static_cast<size_t>(k) < bytesPerRow ? unsigned{from[k]} : 0u; };
+      const unsigned dots = ((at(i) << 8 | at(i + 1)) >> (8 - bit)) & 0xFF;
+      const unsigned mask = (0xFFu >> (px - first)) & (0xFF00u >> (to - first));
+      uint8_t& byte = row[first >> 3];
+      byte = static_cast<uint8_t>((byte & ~mask) | (dots & mask));
+    };
     int px = x0;
-    for (; px < x1 && (px & 7) != 0; ++px) SetBit(row, px, !white(px));
+    if (px < x1 && (px & 7) != 0) {
+      const int to = std::min(x1, (px & ~7) + 8);
+      part(px, to);
+      px = to;
+    }
     // Whole bytes of the page: eight dots of the picture's row, from where they start in it.
     // Where the picture's bytes line up with the page's they are the page's bytes; otherwise
     // eight of the page's bytes at a time come from nine of the picture's, shifted.
@@ -237,7 +252,7 @@ void LabelPage::PutBits(int x, int y, int w, int h, const uint8_t* rows, size_t 
       if (shift != 0 && i + 1 < bytesPerRow) v |= from[i + 1];
       row[px >> 3] = static_cast<uint8_t>(v >> (8 - shift));
     }
-    for (; px < x1; ++px) SetBit(row, px, !white(px));
+    if (px < x1) part(px, x1);
   }
 }
 
