@@ -16,8 +16,8 @@ namespace kadro::platform {
 
 namespace {
 
-// The confinement of the program's thread. Other threads never read it: what they write for a
-// job goes through the folders they were handed with the work (TWriteFoldersOfWork).
+// The confinement of the program's thread. A thread handed work never reads it: what it writes
+// goes through the folders it was handed with the work (TWriteFoldersOfWork).
 std::atomic<const TWriteConfinement*> g_current{nullptr};
 // The work this thread is doing, when it was handed some.
 thread_local const TWriteFoldersOfWork* t_work = nullptr;
@@ -156,8 +156,6 @@ TWriteFoldersOfWork::TWriteFoldersOfWork(std::shared_ptr<const TWriteFolders> fo
 }
 
 TWriteFoldersOfWork::~TWriteFoldersOfWork() { t_work = outer_; }
-
-const TWriteFoldersOfWork* TWriteFoldersOfWork::OfThisThread() { return t_work; }
 
 namespace {
 // The folders this thread's writes go through: those of the work it was handed, else those of

@@ -90,8 +90,6 @@ class TWriteFoldersOfWork {
   TWriteFoldersOfWork(const TWriteFoldersOfWork&) = delete;
   TWriteFoldersOfWork& operator=(const TWriteFoldersOfWork&) = delete;
 
-  // The innermost work of this thread, or null.
-  static const TWriteFoldersOfWork* OfThisThread();
   const std::shared_ptr<const TWriteFolders>& Folders() const { return folders_; }
 
  private:
