@@ -71,8 +71,6 @@ class TWriteConfinement {
   ConfinedCheck Check(const std::string& path, std::string* resolved = nullptr) const {
     return folders_->Check(path, resolved);
   }
-  using Place = TWriteFolders::Place;
-  bool Reach(const std::string& path, Place& place) const { return folders_->Reach(path, place); }
   const std::shared_ptr<const TWriteFolders>& Folders() const { return folders_; }
 
  private:
