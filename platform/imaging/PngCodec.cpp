@@ -95,6 +95,40 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
   return std::memcmp(a, b, n) == 0;
 }
 
+// The sum of a row's n bytes (32,767 at most), and of each weighted by how many bytes it stands
+// from the row's end (the last by 1): what the row adds to a zlib check sum's two sums. Sixteen
+// bytes at a time: a chunk adds its bytes weighted 16 down to 1, and sixteen times the bytes
+// before it, to the second.
+inline std::pair<uint64_t, uint64_t> RowSums(const uint8_t* r, size_t n) {
+  uint64_t sum = 0, weighted = 0;
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i high = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9), low = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+  __m128i sums = zero, before = zero, dots = zero;  // 64-bit, 64-bit and 32-bit lanes
+  for (; k + 16 <= n; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + k));
+    before = _mm_add_epi64(before, sums);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, zero));
+    dots = _mm_add_epi32(dots, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), high),
+                                             _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), low)));
+  }
+  uint64_t s[2], b[2];
+  uint32_t d[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(s), sums);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b), before);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), dots);
+  sum = s[0] + s[1];
+  weighted = 16 * (b[0] + b[1]) + d[0] + d[1] + d[2] + d[3];
+#endif
+  // The bytes past the last sixteen: each adds the sum so far to the second.
+  for (; k < n; ++k) {
+    sum += r[k];
+    weighted += sum;
+  }
+  return {sum, weighted};
+}
+
 // A Huffman code goes highest bit first.
 constexpr uint32_t Reversed(uint32_t code, int length) {
   uint32_t reversed = 0;
@@ -190,9 +224,9 @@ class RowDeflater {
       const uint8_t* r = rows[y];
       const bool copy = y > 0 && SameBytes(r, rows[y - 1], row);
       if (!copy) {
-        const uint32_t alone = libdeflate_adler32(1, r, row);  // the sums from 1 and 0
-        rowSum = ((alone & 0xFFFF) + kMod - 1) % kMod;
-        rowWeighted = ((alone >> 16) + kMod - rowLength) % kMod;
+        const auto [sum, weighted] = RowSums(r, row);
+        rowSum = sum % kMod;
+        rowWeighted = weighted % kMod;
       }
       b = (b + a + rowLength * a + rowWeighted) % kMod;
       a = (a + rowSum) % kMod;
