@@ -35,18 +35,37 @@ inline Words8 Multiply(Words8 a, Words8 b) {
 // source's share and the dot's own, each rounded, at most white. A dot no mask covers keeps its
 // level (255 parts of it, none of the source).
 void OverGrey(uint8_t* row, const uint8_t* cover, size_t n, unsigned source) {
-  size_t i = 0;
   const Words8 s = Words8{} + static_cast<uint16_t>(source);
-  for (; i + 8 <= n; i += 8) {
+  const auto eight = [&s](uint8_t* to, const uint8_t* by) {
     Bytes8 g, m;
-    std::memcpy(&g, row + i, 8);
-    std::memcpy(&m, cover + i, 8);
+    std::memcpy(&g, to, 8);
+    std::memcpy(&m, by, 8);
     const Words8 m16 = __builtin_convertvector(m, Words8);
     Words8 v = Multiply(__builtin_convertvector(g, Words8), 255 - m16) + Multiply(s, m16);
     v = v > 255 ? Words8{} + 255 : v;
     const Bytes8 out = __builtin_convertvector(v, Bytes8);
-    std::memcpy(row + i, &out, 8);
+    std::memcpy(to, &out, 8);
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Black letters on white, nearly every human-readable line: a white dot under black in
+  // proportion m keeps 255 - m (255 times anything, divided as pixman divides, is exact), which
+  // is m's bits turned over. Sixteen dots at a time where all sixteen are white.
+  if (source == 0) {
+    const __m128i white = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (; i + 16 <= n; i += 16) {
+      const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(g, white)) == 0xFFFF) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_xor_si128(m, white));
+        continue;
+      }
+      eight(row + i, cover + i);
+      eight(row + i + 8, cover + i + 8);
+    }
   }
+#endif
+  for (; i + 8 <= n; i += 8) eight(row + i, cover + i);
   for (; i < n; ++i) {
     const unsigned m = cover[i], v = Multiply(row[i], 255 - m) + Multiply(source, m);
     row[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
