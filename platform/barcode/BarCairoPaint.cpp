@@ -143,9 +143,11 @@ void BarTextLayout::Refresh(cairo_t* cr) {
   pango_cairo_update_layout(cr, layout_);
 }
 
-bool BarTextLayout::DrawGrey(uint8_t* grey, const RECT& area, COLORREF color) {
-  return layout_ && fast_ && turns_ == 0 && masks_.Draw(line_, x_, y_, color, grey, area);
+bool BarTextLayout::PlaceGrey(const RECT& area, RECT& touched) {
+  return layout_ && fast_ && turns_ == 0 && masks_.Place(line_, x_, y_, area, touched);
 }
+
+void BarTextLayout::PutGrey(uint8_t* grey, COLORREF color) { masks_.Put(color, grey); }
 
 void BarTextLayout::Draw(cairo_t* cr, COLORREF color) {
   if (!layout_) return;

@@ -47,10 +47,12 @@ class BarTextLayout {
   void Refresh(cairo_t* cr);
   // Draws the text last laid, in `color`, turned and placed as Lay said.
   void Draw(cairo_t* cr, COLORREF color);
-  // The same into the grey levels of the device rectangle `area` (rows of its width), as Draw
-  // gives on an RGB24 surface of those dots, without cairo (see BarGlyphMasks.h): for an unturned
-  // line laid out from known glyphs. False, drawing nothing, for any other.
-  bool DrawGrey(uint8_t* grey, const RECT& area, COLORREF color);
+  // The same into grey levels, as Draw gives on an RGB24 surface of those dots, without cairo
+  // (see BarGlyphMasks.h), for an unturned line laid out from known glyphs: PlaceGrey answers the
+  // part of the device rectangle `area` the letters reach (`touched`; false for any other line,
+  // which goes through Draw), PutGrey draws them over that part's grey levels (rows of its width).
+  bool PlaceGrey(const RECT& area, RECT& touched);
+  void PutGrey(uint8_t* grey, COLORREF color);
   // How many lines were laid out from known glyphs.
   int LinesFromKnownGlyphs() const { return linesFromGlyphs_; }
 

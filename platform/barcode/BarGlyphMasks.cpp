@@ -35,18 +35,37 @@ inline Words8 Multiply(Words8 a, Words8 b) {
 // source's share and the dot's own, each rounded, at most white. A dot no mask covers keeps its
 // level (255 parts of it, none of the source).
 void OverGrey(uint8_t* row, const uint8_t* cover, size_t n, unsigned source) {
-  size_t i = 0;
   const Words8 s = Words8{} + static_cast<uint16_t>(source);
-  for (; i + 8 <= n; i += 8) {
+  const auto eight = [&s](uint8_t* to, const uint8_t* by) {
     Bytes8 g, m;
-    std::memcpy(&g, row + i, 8);
-    std::memcpy(&m, cover + i, 8);
+    std::memcpy(&g, to, 8);
+    std::memcpy(&m, by, 8);
     const Words8 m16 = __builtin_convertvector(m, Words8);
     Words8 v = Multiply(__builtin_convertvector(g, Words8), 255 - m16) + Multiply(s, m16);
     v = v > 255 ? Words8{} + 255 : v;
     const Bytes8 out = __builtin_convertvector(v, Bytes8);
-    std::memcpy(row + i, &out, 8);
+    std::memcpy(to, &out, 8);
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Black letters on white, nearly every human-readable line: a white dot under black in
+  // proportion m keeps 255 - m (255 times anything, divided as pixman divides, is exact), which
+  // is m's bits turned over. Sixteen dots at a time where all sixteen are white.
+  if (source == 0) {
+    const __m128i white = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (; i + 16 <= n; i += 16) {
+      const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(g, white)) == 0xFFFF) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_xor_si128(m, white));
+        continue;
+      }
+      eight(row + i, cover + i);
+      eight(row + i + 8, cover + i + 8);
+    }
   }
+#endif
+  for (; i + 8 <= n; i += 8) eight(row + i, cover + i);
   for (; i < n; ++i) {
     const unsigned m = cover[i], v = Multiply(row[i], 255 - m) + Multiply(source, m);
     row[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
@@ -160,7 +179,9 @@ BarGlyphMasks::Mask BarGlyphMasks::Learn(cairo_scaled_font_t* scaled, unsigned l
   return mask;
 }
 
-bool BarGlyphMasks::Draw(const BarGlyphLine& line, double x, double y, COLORREF colour, uint8_t* grey, const RECT& area) {
+bool BarGlyphMasks::Place(const BarGlyphLine& line, double x, double y, const RECT& area, RECT& touched) {
+  touched = RECT{area.left, area.top, area.left, area.top};
+  placedWidth_ = placedHeight_ = 0;
   if (!line.Font) return false;
   const int w = area.Width(), h = area.Height();
   if (w <= 0 || h <= 0) return false;
@@ -186,40 +207,51 @@ bool BarGlyphMasks::Draw(const BarGlyphLine& line, double x, double y, COLORREF 
       found = font.Masks.emplace(key, std::move(learnt)).first;
     }
     if (!found->second.Usable) return false;
+    if (found->second.Width == 0) continue;  // a blank: nothing to put
     masks_.push_back(&found->second);
-    places_.emplace_back(static_cast<long>(ix), static_cast<long>(iy));
+    places_.emplace_back(static_cast<long>(ix) + found->second.Left, static_cast<long>(iy) + found->second.Top);
   }
-  // The masks added up (glyphs that meet cover their shared dots more), then the colour over the
-  // grey levels in proportion: what cairo's image compositor does with one mask of the line.
-  // Only the dots some mask reaches are gone through.
+  // Only the dots some mask reaches change.
   long bx0 = w, by0 = h, bx1 = 0, by1 = 0;
   for (size_t i = 0; i < masks_.size(); ++i) {
     const Mask& m = *masks_[i];
-    if (m.Width == 0) continue;
-    const long left = places_[i].first + m.Left, top = places_[i].second + m.Top;
+    const auto [left, top] = places_[i];
     bx0 = std::min(bx0, std::max<long>(left, 0)), by0 = std::min(by0, std::max<long>(top, 0));
     bx1 = std::max(bx1, std::min<long>(left + m.Width, w)), by1 = std::max(by1, std::min<long>(top + m.Height, h));
   }
-  if (bx0 >= bx1 || by0 >= by1) return true;
-  const size_t bw = static_cast<size_t>(bx1 - bx0);
-  coverage_.assign(bw * static_cast<size_t>(by1 - by0), 0);
+  if (bx0 >= bx1 || by0 >= by1) {
+    masks_.clear();
+    return true;
+  }
+  for (auto& [left, top] : places_) left -= bx0, top -= by0;
+  placedWidth_ = bx1 - bx0, placedHeight_ = by1 - by0;
+  touched = RECT{area.left + static_cast<LONG>(bx0), area.top + static_cast<LONG>(by0), area.left + static_cast<LONG>(bx1),
+                 area.top + static_cast<LONG>(by1)};
+  return true;
+}
+
+void BarGlyphMasks::Put(COLORREF colour, uint8_t* grey) {
+  const long w = placedWidth_, h = placedHeight_;
+  if (w <= 0 || h <= 0) return;
+  // The masks added up (glyphs that meet cover their shared dots more), then the colour over the
+  // grey levels in proportion: what cairo's image compositor does with one mask of the line.
+  const size_t bw = static_cast<size_t>(w);
+  coverage_.assign(bw * static_cast<size_t>(h), 0);
   for (size_t i = 0; i < masks_.size(); ++i) {
     const Mask& m = *masks_[i];
-    const long left = places_[i].first + m.Left, top = places_[i].second + m.Top;
+    const auto [left, top] = places_[i];
     const long x0 = std::max<long>(left, 0), x1 = std::min<long>(left + m.Width, w);
     const long y0 = std::max<long>(top, 0), y1 = std::min<long>(top + m.Height, h);
     for (long py = y0; py < y1; ++py) {
       const uint8_t* from = m.Coverage.data() + static_cast<size_t>(py - top) * static_cast<size_t>(m.Width);
-      uint8_t* to = coverage_.data() + static_cast<size_t>(py - by0) * bw;
-      to += x0 - bx0;
-      from += x0 - left;
-      AddCoverage(to, from, static_cast<size_t>(x1 - x0));
+      uint8_t* to = coverage_.data() + static_cast<size_t>(py) * bw;
+      AddCoverage(to + x0, from + (x0 - left), static_cast<size_t>(x1 - x0));
     }
   }
   const unsigned sr = GetRValue(colour), sg = GetGValue(colour), sb = GetBValue(colour);
-  for (long py = by0; py < by1; ++py) {
-    const uint8_t* cover = coverage_.data() + static_cast<size_t>(py - by0) * bw;
-    uint8_t* row = grey + static_cast<size_t>(py) * static_cast<size_t>(w) + bx0;
+  for (long py = 0; py < h; ++py) {
+    const uint8_t* cover = coverage_.data() + static_cast<size_t>(py) * bw;
+    uint8_t* row = grey + static_cast<size_t>(py) * bw;
     if (sr == sg && sg == sb) {
       OverGrey(row, cover, bw, sr);  // one grey in all three colours: the dot's own level
       continue;
@@ -232,7 +264,6 @@ bool BarGlyphMasks::Draw(const BarGlyphLine& line, double x, double y, COLORREF 
       row[i] = CairoPixelGrey((over(sr) << 16) | (over(sg) << 8) | over(sb));
     }
   }
-  return true;
 }
 
 }  // namespace kadro::platform::barcode

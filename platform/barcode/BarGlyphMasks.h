@@ -28,11 +28,14 @@ class BarGlyphMasks {
   BarGlyphMasks(const BarGlyphMasks&) = delete;
   BarGlyphMasks& operator=(const BarGlyphMasks&) = delete;
 
-  // Draws `line` in `colour`, its origin at device point (x, y), over the grey levels `grey` of
-  // the device rectangle `area` (rows of its width): the grey levels cairo gives an RGB24 surface
-  // of those dots for cairo_show_glyphs of the line through a matrix that moves it to (x, y).
-  // False, with `grey` as it was, when the line must go through cairo.
-  bool Draw(const BarGlyphLine& line, double x, double y, COLORREF colour, uint8_t* grey, const RECT& area);
+  // Draws `line` in `colour`, its origin at device point (x, y), into the device rectangle
+  // `area`, in two steps: Place finds the line's masks and answers, in `touched`, the part of
+  // `area` they reach (empty for a line of blanks): no dot outside it changes. False when the line
+  // must go through cairo. Put then draws the line over the grey levels of `touched` (rows of its
+  // width): the grey levels cairo gives an RGB24 surface of those dots for cairo_show_glyphs of
+  // the line through a matrix that moves it to (x, y).
+  bool Place(const BarGlyphLine& line, double x, double y, const RECT& area, RECT& touched);
+  void Put(COLORREF colour, uint8_t* grey);
 
  private:
   // A glyph's coverage, one byte a dot, as cairo puts it with the glyph at a given fraction of a
@@ -65,7 +68,8 @@ class BarGlyphMasks {
   std::vector<std::unique_ptr<Font>> fonts_;
   std::vector<uint8_t> coverage_;  // the line's masks added up over the area
   std::vector<const Mask*> masks_;
-  std::vector<std::pair<long, long>> places_;
+  std::vector<std::pair<long, long>> places_;  // of masks_, from the placed part's top left
+  long placedWidth_ = 0, placedHeight_ = 0;     // the part Place answered
 };
 
 }  // namespace kadro::platform::barcode

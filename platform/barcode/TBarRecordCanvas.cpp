@@ -155,13 +155,17 @@ void TBarRecordCanvas::DrawText(const std::string& utf8, const RECT& box, int al
   // and no text lock; any other through cairo.
   const RECT area = InsideCanvas(ink, width_, height_);
   if (area.IsEmpty()) return;
-  if (usedPatches_ == patches_.size()) patches_.emplace_back();
-  std::vector<uint8_t>& grey = patches_[usedPatches_];
-  grey.resize(static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height()));
-  UnderGrey(area, grey.data());
-  if (thread.text.DrawGrey(grey.data(), area, color)) {
+  // The patch is only what the letters reach: the dots around them stay as the canvas has them.
+  RECT touched{};
+  if (thread.text.PlaceGrey(area, touched)) {
     ++linesFromCoverage_;
-    steps_.push_back(Step{area, 0, static_cast<int>(usedPatches_++)});
+    if (touched.IsEmpty()) return;
+    if (usedPatches_ == patches_.size()) patches_.emplace_back();
+    std::vector<uint8_t>& grey = patches_[usedPatches_];
+    grey.resize(static_cast<size_t>(touched.Width()) * static_cast<size_t>(touched.Height()));
+    UnderGrey(touched, grey.data());
+    thread.text.PutGrey(grey.data(), color);
+    steps_.push_back(Step{touched, 0, static_cast<int>(usedPatches_++)});
     return;
   }
   AddPatch(ink, [&](cairo_t* cr) { thread.text.Draw(cr, color); });

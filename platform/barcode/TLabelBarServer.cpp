@@ -248,14 +248,23 @@ void TLabelBarServer::ResizeBarcode(const TXY& device, TBarcodeData& data, SIZE 
   }
 }
 
+std::shared_ptr<const bc::BarSymbol> TLabelBarServer::EncodedSymbol(const TBarcodeData& data, const char16_t* text,
+                                                                    int length) const {
+  const int32_t printerDpi = data.DeviceDpi > 0 ? data.DeviceDpi : DeviceDpi(TXY{}, printer_);
+  const std::u16string value = text && length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
+  std::shared_ptr<const bc::BarSymbol> symbol;
+  if (Encode(data, value, printerDpi, symbol) != bc::BarOk) return nullptr;
+  return symbol;
+}
+
 void TLabelBarServer::PaintBarcode(const TXY& paint, TBarCanvas& canvas, const RECT& rect, POINT origin,
                                    TBarcodeData& data, const char16_t* text, int length) const {
-  const int32_t printerDpi = data.DeviceDpi > 0 ? data.DeviceDpi : DeviceDpi(TXY{}, printer_);
-  std::u16string value = text && length > 0 ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
-  std::shared_ptr<const bc::BarSymbol> symbol;
-  if (Encode(data, value, printerDpi, symbol) != bc::BarOk) return;
-  const bc::BarSymbol& sym = *symbol;
+  if (const auto symbol = EncodedSymbol(data, text, length)) PaintSymbol(paint, canvas, rect, origin, data, *symbol);
+}
 
+void TLabelBarServer::PaintSymbol(const TXY& paint, TBarCanvas& canvas, const RECT& rect, POINT origin,
+                                  const TBarcodeData& data, const bc::BarSymbol& sym) const {
+  const int32_t printerDpi = data.DeviceDpi > 0 ? data.DeviceDpi : DeviceDpi(TXY{}, printer_);
   // Device pixels per printer dot; exactly 1 when painting on the printer itself.
   const double fx = paint.dpiX > 0 ? paint.dpiX * (paint.zoom / 100.0) / printerDpi : 1.0;
   const double fy = paint.dpiY > 0 ? paint.dpiY * (paint.zoom / 100.0) / printerDpi : fx;
@@ -264,8 +273,11 @@ void TLabelBarServer::PaintBarcode(const TXY& paint, TBarCanvas& canvas, const R
   const int turns = data.Rotation & 3;
   auto px = [&](double v) { return static_cast<LONG>(std::lround(v * fx)); };
   auto py = [&](double v) { return static_cast<LONG>(std::lround(v * fy)); };
+  // At the printer's own scale a symbol's whole dots stay as they are, with no rounding.
+  const bool ownDots = fx == 1.0 && fy == 1.0;
   auto place = [&](const RECT& r) {
-    RECT t = TurnRect(r, sym.width, sym.height, turns);
+    const RECT t = TurnRect(r, sym.width, sym.height, turns);
+    if (ownDots) return RECT{left + t.left, top + t.top, left + t.right, top + t.bottom};
     return RECT{left + px(t.left), top + py(t.top), left + px(t.right), top + py(t.bottom)};
   };
   const COLORREF ink = data.Color;

@@ -66,6 +66,14 @@ class TLabelBarServer {
   // origin (device pixels). At the printer's own scale every bar covers whole pixels.
   void PaintBarcode(const TXY& paint, TBarCanvas& canvas, const RECT& rect, POINT origin,
                     TBarcodeData& data, const char16_t* text, int length) const;
+  // The symbol text encodes to under data at the printer's resolution (the one PaintBarcode would
+  // paint), for painting it again elsewhere with PaintSymbol; null when the text does not encode.
+  std::shared_ptr<const kadro::platform::barcode::BarSymbol> EncodedSymbol(const TBarcodeData& data,
+                                                                           const char16_t* text, int length) const;
+  // PaintBarcode with the symbol encoded already: it touches nothing of the engine, so any thread
+  // may paint a symbol it was handed while the engine goes on with others.
+  void PaintSymbol(const TXY& paint, TBarCanvas& canvas, const RECT& rect, POINT origin, const TBarcodeData& data,
+                   const kadro::platform::barcode::BarSymbol& symbol) const;
   // The same on a device context (a view, a preview, a printer page, a memory bitmap): origin
   // and the painted shapes are device pixels counted from where the context's logical origin
   // lies, whatever mapping mode or world transform it has; its state is left as it was. The

@@ -793,14 +793,18 @@ class BarcodeJob {
     const std::string utf8(reinterpret_cast<const char*>(p.data() + head), length);
     text_ = kadro::platform::Utf8ToUtf16(utf8);
   }
+  // Checks and encodes the data once, on the job's thread; the symbol is kept for Paint.
   bool Encodes() {
     TAxisData x(true), y(false);
     SIZE size{0, 0};
-    return engine_.ProcessBarcode(scale_, data_, text_.data(), static_cast<int>(text_.size()), x, y, size) == 0;
+    if (engine_.ProcessBarcode(scale_, data_, text_.data(), static_cast<int>(text_.size()), x, y, size) != 0) return false;
+    symbol_ = engine_.EncodedSymbol(data_, text_.data(), static_cast<int>(text_.size()));
+    return symbol_ != nullptr;
   }
   const TBarcodeData& Data() const { return data_; }
-  void Paint(TBarCanvas& canvas) {
-    engine_.PaintBarcode(scale_, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data_, text_.data(), static_cast<int>(text_.size()));
+  // Paints the symbol Encodes kept: nothing of the job changes, so any thread may paint it.
+  void Paint(TBarCanvas& canvas) const {
+    engine_.PaintSymbol(scale_, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data_, *symbol_);
   }
 
  private:
@@ -808,6 +812,7 @@ class BarcodeJob {
   TXY scale_;
   TBarcodeData data_;
   std::u16string text_;
+  std::shared_ptr<const kadro::platform::barcode::BarSymbol> symbol_;
 };
 
 // Puts a painted symbol with its top left corner at (x, y), clipped to `clip`: the dots of its
@@ -887,13 +892,10 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   // page at once: the worker keeps nothing of it, and what the job's thread made for the symbol
   // (the encoder and its symbol) goes when the job's thread lets the page's steps go.
   struct Symbol {
-    std::unique_ptr<BarcodeJob> Job;
+    std::unique_ptr<const BarcodeJob> Job;
     int Width = 0, Height = 0;
-    // The encoder keeps its last symbols from call to call: one thread at a time paints with it.
-    std::mutex Painting;
-    void Put(LabelPage& page, int x, int y, uint32_t ink, const RECT& clip) {
+    void Put(LabelPage& page, int x, int y, uint32_t ink, const RECT& clip) const {
       thread_local TBarRecordCanvas canvas(1, 1);
-      const std::lock_guard lock(Painting);
       canvas.Reset(Width, Height);
       Job->Paint(canvas);
       PutSymbol(page, canvas, x, y, ink, clip);

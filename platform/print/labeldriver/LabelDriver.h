@@ -172,6 +172,8 @@ class LabelDriver : public PrinterEscapeChannel {
   void FinishJobPage();
   // Waits for the pictures handed to the workers; they become JobPictures().
   void CollectPictures();
+  // Removes the pictures an earlier job left at the port past this job's last.
+  void RemoveEarlierPictures();
 
   struct Announced {
     RECT Rect{};

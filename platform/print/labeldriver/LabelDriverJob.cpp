@@ -191,6 +191,17 @@ void LabelDriver::SetPictureWorkers(unsigned threads) {
   pictureWriter_ = std::make_unique<PagePictureWriter>(threads);
 }
 
+void LabelDriver::RemoveEarlierPictures() {
+  // The pictures of an earlier job to the same port, numbered past this job's last, would pass
+  // for pages of this one (the port holds only this job): they go, up to the first number missing.
+  if (pictureStem_.empty()) return;
+  for (int n = pictureNumber_ + 1;; ++n) {
+    char number[24];
+    std::snprintf(number, sizeof number, "-%04d.png", n);
+    if (!RemoveOutputFile(pictureStem_ + number)) break;
+  }
+}
+
 void LabelDriver::CollectPictures() {
   if (!pictureWriter_) return;
   pictures_ = pictureWriter_->Finish();
@@ -219,6 +230,7 @@ bool LabelDriver::EndJob() {
     RemoveOutputFile(jobTemp_);
     return false;
   }
+  RemoveEarlierPictures();
   return true;
 }
 
@@ -239,6 +251,7 @@ void LabelDriver::AbortJob() {
   if (kept && failed) kept = TruncateFile(job_.Handle(), static_cast<int64_t>(wholeBytes_));
   job_.Close();
   if (!kept || !RenameOutputFile(jobTemp_, jobPath_)) RemoveOutputFile(jobTemp_);
+  else RemoveEarlierPictures();
 }
 
 }  // namespace kadro::platform

@@ -634,4 +634,36 @@ TEST_F(LabelDriverPageTest, APagePrintedSeveralTimesGivesAPictureForEachTime) {
   }
 }
 
+// The port holds the last job only, and so do its pictures: a shorter job after a longer one
+// leaves none of the longer one's last pages beside its own, whether it ends or is aborted.
+TEST_F(LabelDriverPageTest, AShorterJobLeavesNoPictureOfAnEarlierLongerOne) {
+  const std::string stem = InHome("again");
+  const auto job = [&](int pages, bool abort) {
+    LabelDriver d = Driver("kadro-tl203.model");
+    d.SetPictureWorkers(2);
+    ASSERT_TRUE(d.BeginJob(stem + ".prn"));
+    for (int page = 0; page < pages; ++page) {
+      d.BeginJobPage();
+      ASSERT_GE(Send(d, 6095, Announcement(1, RECT{0, 0, 60 + 10 * page, 40}, 302)), 0);
+      ASSERT_GE(Send(d, 6096, Box(2, 2, 1, 0, 0)), 0);
+      ASSERT_TRUE(d.EndJobPage());
+    }
+    if (abort) d.AbortJob();
+    else ASSERT_TRUE(d.EndJob());
+  };
+  const auto there = [&](int n) { return std::filesystem::exists(stem + "-000" + std::to_string(n) + ".png"); };
+  // Not one of the port's pictures: stays.
+  { std::ofstream(stem + "-notes.png") << "mine"; }
+  job(4, false);
+  for (int n = 1; n <= 4; ++n) EXPECT_TRUE(there(n)) << n;
+  job(2, false);
+  EXPECT_TRUE(there(1) && there(2));
+  EXPECT_FALSE(there(3) || there(4));
+  job(3, false);
+  job(1, true);
+  EXPECT_TRUE(there(1));
+  EXPECT_FALSE(there(2) || there(3));
+  EXPECT_TRUE(std::filesystem::exists(stem + "-notes.png"));
+}
+
 }  // namespace kadro::platform
