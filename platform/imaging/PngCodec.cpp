@@ -228,8 +228,10 @@ class RowDeflater {
         rowSum = sum % kMod;
         rowWeighted = weighted % kMod;
       }
-      b = (b + a + rowLength * a + rowWeighted) % kMod;
-      a = (a + rowSum) % kMod;
+      // a stays below the modulus, so that b, reduced once at the end, takes 2^32 a row at most.
+      b += a * (rowLength + 1) + rowWeighted;
+      a += rowSum;
+      if (a >= kMod) a -= kMod;
       if (copy) {
         Copy(n_, rowBack_);
         continue;
@@ -260,6 +262,7 @@ class RowDeflater {
     }
     Put(kFixed.Of[256]);  // end of block
     if (filled_ > 0) *out_++ = static_cast<uint8_t>(bits_);
+    b %= kMod;
     const uint32_t adler = uint32_t(b << 16 | a);
     for (int shift = 24; shift >= 0; shift -= 8) *out_++ = static_cast<uint8_t>(adler >> shift);
     return static_cast<size_t>(out_ - out);
