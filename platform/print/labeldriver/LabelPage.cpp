@@ -568,8 +568,15 @@ void LabelPage::FillEach(std::span<const std::pair<RECT, uint32_t>> rects) {
   thread_local std::vector<int> edges;
   thread_local std::vector<uint8_t> covered;
   edges.clear();
-  // The rows where bands start and end, in order, each once: a symbol's rectangles share a few.
+  // The rows where bands start and end, in order, each once. A symbol's bars share a few: each
+  // goes in its place as it comes; past a few dozen (a two-dimensional symbol's rows of modules)
+  // they are sorted once at the end.
+  constexpr size_t kFew = 32;
   const auto edge = [](int y) {
+    if (edges.size() > kFew) {
+      edges.push_back(y);
+      return;
+    }
     auto at = edges.end();
     while (at != edges.begin() && *(at - 1) > y) --at;
     if (at == edges.begin() || *(at - 1) != y) edges.insert(at, y);
@@ -579,6 +586,10 @@ void LabelPage::FillEach(std::span<const std::pair<RECT, uint32_t>> rects) {
     if (top >= bottom || std::max(0, static_cast<int>(r.left)) >= std::min(width_, static_cast<int>(r.right))) continue;
     edge(top);
     edge(bottom);
+  }
+  if (edges.size() > kFew) {
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   }
   covered.resize(stride_);
   for (size_t b = 0; b + 1 < edges.size(); ++b) {

@@ -64,6 +64,15 @@ constexpr uint32_t Black = 0, White = 0xFFFFFF;
 // of 333, rows whose stretches of whole bytes are longer than a few words.
 TEST(LabelPageTest, RectanglesFilledTogetherGiveTheDotsOfEachFilledInTurn) {
   using Rects = std::vector<std::pair<RECT, uint32_t>>;
+  // A two-dimensional symbol's dark modules, 2 dots wide and 1 high, column by column: dozens of
+  // bands, their edges coming again and out of order, each row with modules of its own.
+  const auto modules = [] {
+    Rects rects;
+    for (int column = 0; column < 24; ++column)
+      for (int row = 0; row < 40; ++row)
+        if ((column * 7 + row * 3) % 5 < 2) rects.push_back({RECT{2 + 3 * column, 1 + row, 4 + 3 * column, 2 + row}, Black});
+    return rects;
+  };
   const struct {
     const char* name;
     Rects rects;
@@ -81,6 +90,7 @@ TEST(LabelPageTest, RectanglesFilledTogetherGiveTheDotsOfEachFilledInTurn) {
       {"empty rectangles among others", {{RECT{5, 5, 5, 20}, Black}, {RECT{6, 5, 30, 20}, Black}, {RECT{8, 9, 20, 9}, White},
                                          {RECT{31, 30, 30, 31}, Black}, {RECT{40, 5, 41, 20}, Black}}},
       {"one rectangle", {{RECT{1, 1, 76, 41}, Black}}},
+      {"modules of a two-dimensional symbol, column by column", modules()},
       {"wider than a few words", {{RECT{2, 1, 330, 20}, Black}, {RECT{9, 3, 300, 18}, White}, {RECT{17, 5, 95, 16}, Black},
                                   {RECT{200, 22, 333, 40}, Black}}},
   };
