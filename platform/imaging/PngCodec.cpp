@@ -77,20 +77,56 @@ size_t OpenChunk(std::vector<uint8_t>& out, const char* type) {
   return start;
 }
 
-// How many bytes from the start a and b have alike: eight at a time.
-inline size_t SameLength(const uint8_t* a, const uint8_t* b, size_t n) {
-  size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + k, 8);
-    std::memcpy(&y, b + k, 8);
-    if (x == y) continue;
-    const uint64_t differ = x ^ y;
-    if constexpr (std::endian::native == std::endian::little) return k + size_t(std::countr_zero(differ) / 8);
-    else return k + size_t(std::countl_zero(differ) / 8);
+// Whether n bytes at a and b are alike: sixteen at a time, the last sixteen over the ones before
+// where n is no multiple of them. Inline, as most rows of a page are held against the row above
+// and found equal.
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const auto differ = [a, b](size_t at) {
+      return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+    };
+    __m128i any = differ(n - 16);
+    for (size_t k = 0; k + 16 < n; k += 16) any = _mm_or_si128(any, differ(k));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
   }
-  while (k < n && a[k] == b[k]) ++k;
-  return k;
+#endif
+  return std::memcmp(a, b, n) == 0;
+}
+
+// The sum of a row's n bytes (32,767 at most), and of each weighted by how many bytes it stands
+// from the row's end (the last by 1): what the row adds to a zlib check sum's two sums. Sixteen
+// bytes at a time: a chunk adds its bytes weighted 16 down to 1, and sixteen times the bytes
+// before it, to the second.
+inline std::pair<uint64_t, uint64_t> RowSums(const uint8_t* r, size_t n) {
+  uint64_t sum = 0, weighted = 0;
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i high = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9), low = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+  __m128i sums = zero, before = zero, dots = zero;  // 64-bit, 64-bit and 32-bit lanes
+  for (; k + 16 <= n; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + k));
+    before = _mm_add_epi64(before, sums);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, zero));
+    dots = _mm_add_epi32(dots, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), high),
+                                             _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), low)));
+  }
+  uint64_t s[2], b[2];
+  uint32_t d[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(s), sums);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b), before);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), dots);
+  sum = s[0] + s[1];
+  weighted = 16 * (b[0] + b[1]) + d[0] + d[1] + d[2] + d[3];
+#endif
+  // The bytes past the last sixteen: each adds the sum so far to the second.
+  for (; k < n; ++k) {
+    sum += r[k];
+    weighted += sum;
+  }
+  return {sum, weighted};
 }
 
 // A Huffman code goes highest bit first.
@@ -161,7 +197,8 @@ class RowDeflater {
 
   // A row copy reaches back one row, and is a match of three bytes or more.
   bool Fits() const { return n_ >= 3 && n_ <= 32768; }
-  // The most bytes the stream of `rows` rows takes: nine bits a byte at worst, and the ends.
+  // The most bytes the stream of `rows` rows takes: nine bits a byte at worst, the ends, and
+  // the eight bytes a flush of the bits stores past the last one it fills.
   size_t Bound(size_t rows) const { return (n_ * rows * 9) / 8 + 64; }
 
   // Writes the stream at `out` (Bound bytes of room); answers its length.
@@ -185,14 +222,16 @@ class RowDeflater {
     uint64_t rowSum = 0, rowWeighted = 0;
     for (size_t y = 0; y < count; ++y) {
       const uint8_t* r = rows[y];
-      const bool copy = y > 0 && std::memcmp(r, rows[y - 1], row) == 0;
+      const bool copy = y > 0 && SameBytes(r, rows[y - 1], row);
       if (!copy) {
-        const uint32_t alone = libdeflate_adler32(1, r, row);  // the sums from 1 and 0
-        rowSum = ((alone & 0xFFFF) + kMod - 1) % kMod;
-        rowWeighted = ((alone >> 16) + kMod - rowLength) % kMod;
+        const auto [sum, weighted] = RowSums(r, row);
+        rowSum = sum % kMod;
+        rowWeighted = weighted % kMod;
       }
-      b = (b + a + rowLength * a + rowWeighted) % kMod;
-      a = (a + rowSum) % kMod;
+      // a stays below the modulus, so that b, reduced once at the end, takes 2^32 a row at most.
+      b += a * (rowLength + 1) + rowWeighted;
+      a += rowSum;
+      if (a >= kMod) a -= kMod;
       if (copy) {
         Copy(n_, rowBack_);
         continue;
@@ -206,49 +245,62 @@ class RowDeflater {
       MarkStarts(r, above, row);
       for (size_t i = 0; i < row;) {
         const size_t at = NextStart(i, row);
-        for (; i < at; ++i) Put(kFixed.Of[r[i]]);
+        Literals(r + i, at - i);
+        i = at;
         if (at == row) break;
-        const size_t same = above ? SameLength(r + at, above + at, row - at) : 0;
+        const size_t same = MarkedFrom(sameAbove_, at);
         if (same >= 3) {
           Copy(same, rowBack_);
           i = at + same;
           continue;
         }
-        const size_t run = 1 + SameLength(r + at + 1, r + at, row - at - 1);
+        const size_t run = 1 + MarkedFrom(samePrevious_, at + 1);
         Put(kFixed.Of[r[at]]);
         Copy(run - 1, byteBack_);
         i = at + run;
       }
     }
     Put(kFixed.Of[256]);  // end of block
-    while (filled_ > 0) {
-      *out_++ = static_cast<uint8_t>(bits_);
-      bits_ >>= 8;
-      filled_ = filled_ > 8 ? filled_ - 8 : 0;
-    }
+    if (filled_ > 0) *out_++ = static_cast<uint8_t>(bits_);
+    b %= kMod;
     const uint32_t adler = uint32_t(b << 16 | a);
     for (int shift = 24; shift >= 0; shift -= 8) *out_++ = static_cast<uint8_t>(adler >> shift);
     return static_cast<size_t>(out_ - out);
   }
 
  private:
-  // Bits go in from the lowest, and out four bytes at a time once as many have filled (no more
-  // than 31 bits come at once).
-  void Put(uint32_t value, int count) {
-    bits_ |= uint64_t(value) << filled_;
+  // A bit a byte of a row (the longest a copy reaches over), and a last word of none.
+  using Marks = std::array<uint64_t, 32768 / 64 + 2>;
+
+  // Bits go in from the lowest, into a word that goes out whole bytes at a time: Flush stores
+  // all eight of its bytes and moves on by the bytes filled (the room has the spare bytes, see
+  // Bound), keeping at most seven bits, so that 56 more can come before the next.
+  void Add(uint64_t value, int count) {
+    bits_ |= value << filled_;
     filled_ += count;
-    if (filled_ >= 32) {
-      const uint32_t word = static_cast<uint32_t>(bits_);
-      out_[0] = static_cast<uint8_t>(word);
-      out_[1] = static_cast<uint8_t>(word >> 8);
-      out_[2] = static_cast<uint8_t>(word >> 16);
-      out_[3] = static_cast<uint8_t>(word >> 24);
-      out_ += 4;
-      bits_ >>= 32;
-      filled_ -= 32;
-    }
+  }
+  void Flush() {
+    const uint64_t word = std::endian::native == std::endian::little ? bits_ : __builtin_bswap64(bits_);
+    std::memcpy(out_, &word, 8);  // the lowest bits first
+    out_ += filled_ >> 3;
+    bits_ >>= filled_ & 56;
+    filled_ &= 7;
+  }
+  // No more than 31 bits at once.
+  void Put(uint32_t value, int count) {
+    Add(value, count);
+    Flush();
   }
   void Put(const Coded& c) { Put(c.Bits, c.Count); }
+  // Bytes as they are, six (at most 54 bits) between flushes.
+  void Literals(const uint8_t* p, size_t n) {
+    for (; n >= 6; p += 6, n -= 6) {
+      for (int k = 0; k < 6; ++k) Add(kFixed.Of[p[k]].Bits, kFixed.Of[p[k]].Count);
+      Flush();
+    }
+    for (; n > 0; ++p, --n) Add(kFixed.Of[*p].Bits, kFixed.Of[*p].Count);
+    Flush();
+  }
   // Marks (starts_, a bit a byte) the bytes of row r a copy starts at: the first of three or
   // more alike with the row above, or a byte the next three bytes repeat.
   void MarkStarts(const uint8_t* r, const uint8_t* above, size_t row) {
@@ -256,20 +308,29 @@ class RowDeflater {
     std::fill_n(sameAbove_.begin(), words, 0);
     std::fill_n(samePrevious_.begin(), words, 0);
     words_ = words;
+    // Bit k of `mask` for byte at + k.
+    const auto mark = [](Marks& bits, size_t at, uint64_t mask) {
+      bits[at >> 6] |= mask << (at & 63);
+      if ((at & 63) > 48) bits[(at >> 6) + 1] |= mask >> (64 - (at & 63));
+    };
     size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= row; i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
-      if (above) {
-        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i));
-        sameAbove_[i >> 6] |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, up)))) << (i & 63);
-      }
-      if (i > 0) {
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i - 1));
-        samePrevious_[i >> 6] |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, before)))) << (i & 63);
-      } else {
-        for (size_t k = 1; k < 16; ++k) samePrevious_[0] |= uint64_t(r[k] == r[k - 1]) << k;
-      }
+    if (row >= 16) {
+      // Sixteen bytes at a time, the last sixteen over the ones before where the row is no
+      // multiple of them (a byte compared twice marks the same).
+      const auto chunk = [&](size_t at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + at));
+        if (above) {
+          const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + at));
+          mark(sameAbove_, at, uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, up))));
+        }
+        // The first chunk's first byte is held against nothing (and unmarked below).
+        const __m128i before = at > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + at - 1)) : _mm_slli_si128(bytes, 1);
+        mark(samePrevious_, at, uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, before))));
+      };
+      for (; i + 16 <= row; i += 16) chunk(i);
+      if (i < row) chunk(row - 16);
+      i = row;
     }
 #endif
     for (; i < row; ++i) {
@@ -284,6 +345,16 @@ class RowDeflater {
       starts_[w] = (sameAbove_[w] & from(sameAbove_, w, 1) & from(sameAbove_, w, 2)) |
                    (from(samePrevious_, w, 1) & from(samePrevious_, w, 2) & from(samePrevious_, w, 3));
     starts_[words - 1] = 0;
+  }
+  // How many bytes from i on are marked in `bits` without a break (none past the row is).
+  static size_t MarkedFrom(const Marks& bits, size_t i) {
+    size_t k = i;
+    for (;;) {
+      const int left = 64 - int(k & 63);
+      const int ones = std::countr_one(bits[k >> 6] >> (k & 63));
+      if (ones < left) return k + size_t(ones) - i;
+      k += size_t(left);
+    }
   }
   // The first byte from i on a copy starts at; `row` when none does.
   size_t NextStart(size_t i, size_t row) const {
@@ -309,7 +380,6 @@ class RowDeflater {
   // where copies start. Kept here, not on the heap: small blocks freed by a picture worker make
   // the heap sort itself out at the worker's next large allocation, and that cost more than the
   // whole search.
-  using Marks = std::array<uint64_t, 32768 / 64 + 2>;
   Marks sameAbove_, samePrevious_, starts_;
   size_t words_ = 0;
   Coded rowBack_, byteBack_;  // the distances of a copy from the row above and of a run

@@ -4,7 +4,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdi/GdiObjects.h"  // the hatch tiles: the printer's hatches look like the screen's
 #include "platform/gdi/TBitmap.h"
@@ -71,23 +76,130 @@ inline void SetBit(uint8_t* row, int x, bool black) {
   else row[x >> 3] = static_cast<uint8_t>(row[x >> 3] | mask);
 }
 
-// Dots from..to-1 of a monochrome row all black or all white: the bytes at the ends through a
-// mask, the whole bytes between at once.
-void FillBits(uint8_t* row, int from, int to, bool black) {
-  if (from >= to) return;
-  const int firstByte = from >> 3, lastByte = (to - 1) >> 3;
-  const auto set = [row, black](int i, uint8_t mask) {
-    row[i] = static_cast<uint8_t>(black ? row[i] & ~mask : row[i] | mask);
-  };
-  const uint8_t firstMask = static_cast<uint8_t>(0xFFu >> (from & 7));
-  const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> (((to - 1) & 7) + 1));
-  if (firstByte == lastByte) {
-    set(firstByte, firstMask & lastMask);
+// Each byte with its bits in the other order.
+struct TurnedBytes {
+  uint8_t Of[256];
+  constexpr TurnedBytes() : Of() {
+    for (unsigned b = 0; b < 256; ++b) {
+      unsigned t = 0;
+      for (int k = 0; k < 8; ++k) t |= ((b >> k) & 1u) << (7 - k);
+      Of[b] = static_cast<uint8_t>(t);
+    }
+  }
+};
+constexpr TurnedBytes kTurned;
+
+// n bytes at p set to v: a few at once for the short stretches a label's shapes and bars cover on
+// a row, where a call of memset costs more than the stores.
+inline void SetBytes(uint8_t* p, uint8_t v, size_t n) {
+  if (n >= 8 && n <= 32) {
+    const uint64_t word = 0x0101010101010101ull * v;
+    for (size_t k = 0; k + 8 < n; k += 8) std::memcpy(p + k, &word, 8);
+    std::memcpy(p + n - 8, &word, 8);  // the last eight, over the ones before
     return;
   }
-  set(firstByte, firstMask);
-  if (lastByte > firstByte + 1) std::memset(row + firstByte + 1, black ? 0x00 : 0xFF, static_cast<size_t>(lastByte - firstByte - 1));
-  set(lastByte, lastMask);
+  if (n > 32) {
+    std::memset(p, v, n);
+    return;
+  }
+  for (size_t k = 0; k < n; ++k) p[k] = v;
+}
+
+// The same for a copy of n bytes from src to dst (apart from each other).
+inline void CopyBytes(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n >= 8 && n <= 32) {
+    uint64_t word;
+    for (size_t k = 0; k + 8 < n; k += 8) {
+      std::memcpy(&word, src + k, 8);
+      std::memcpy(dst + k, &word, 8);
+    }
+    std::memcpy(&word, src + n - 8, 8);
+    std::memcpy(dst + n - 8, &word, 8);
+    return;
+  }
+  if (n > 32) {
+    std::memcpy(dst, src, n);
+    return;
+  }
+  for (size_t k = 0; k < n; ++k) dst[k] = src[k];
+}
+
+// The bytes of a monochrome row that dots from..to-1 (from < to) fall in, and the masks of the
+// dots in the bytes at either end.
+struct ByteSpan {
+  ByteSpan(int from, int to)
+      : First(from >> 3),
+        Last((to - 1) >> 3),
+        FirstMask(static_cast<uint8_t>(0xFFu >> (from & 7))),
+        LastMask(static_cast<uint8_t>(0xFF00u >> (((to - 1) & 7) + 1))) {}
+  // The span's dots of `row` all black or all white: the bytes at the ends through a mask, the
+  // whole bytes between at once.
+  void Set(uint8_t* row, bool black) const {
+    const auto set = [row, black](int i, uint8_t mask) {
+      row[i] = static_cast<uint8_t>(black ? row[i] & ~mask : row[i] | mask);
+    };
+    if (First == Last) {
+      set(First, FirstMask & LastMask);
+      return;
+    }
+    set(First, FirstMask);
+    if (Last > First + 1) SetBytes(row + First + 1, black ? 0x00 : 0xFF, static_cast<size_t>(Last - First - 1));
+    set(Last, LastMask);
+  }
+  int First, Last;
+  uint8_t FirstMask, LastMask;
+};
+
+// Dots from..to-1 of a monochrome row all black or all white.
+void FillBits(uint8_t* row, int from, int to, bool black) {
+  if (from < to) ByteSpan(from, to).Set(row, black);
+}
+
+// Rows of a monochrome page from `row` on, `stride` bytes apart, each with the dots of the spans
+// all black or all white.
+void FillRows(uint8_t* row, size_t stride, int rows, std::initializer_list<ByteSpan> spans, bool black) {
+  // Spans of a byte or two (a box's sides, a thin bar) are a few masked bytes a row, in a loop of
+  // nothing else.
+  struct Masked {
+    int At;
+    uint8_t Mask;
+  };
+  Masked masked[4];
+  int count = 0;
+  for (const ByteSpan& span : spans) {
+    if (span.Last > span.First + 1 || count + 2 > 4) {
+      count = -1;
+      break;
+    }
+    if (span.First == span.Last) {
+      masked[count++] = {span.First, static_cast<uint8_t>(span.FirstMask & span.LastMask)};
+    } else {
+      masked[count++] = {span.First, span.FirstMask};
+      masked[count++] = {span.Last, span.LastMask};
+    }
+  }
+  if (count == 1) {
+    uint8_t* at = row + masked[0].At;
+    const uint8_t mask = masked[0].Mask;
+    if (black) {
+      for (int y = 0; y < rows; ++y, at += stride) *at = static_cast<uint8_t>(*at & ~mask);
+    } else {
+      for (int y = 0; y < rows; ++y, at += stride) *at = static_cast<uint8_t>(*at | mask);
+    }
+    return;
+  }
+  if (count > 1) {
+    if (black) {
+      for (int y = 0; y < rows; ++y, row += stride)
+        for (int k = 0; k < count; ++k) row[masked[k].At] = static_cast<uint8_t>(row[masked[k].At] & ~masked[k].Mask);
+    } else {
+      for (int y = 0; y < rows; ++y, row += stride)
+        for (int k = 0; k < count; ++k) row[masked[k].At] = static_cast<uint8_t>(row[masked[k].At] | masked[k].Mask);
+    }
+    return;
+  }
+  for (int y = 0; y < rows; ++y, row += stride)
+    for (const ByteSpan& span : spans) span.Set(row, black);
 }
 
 }  // namespace
@@ -169,6 +281,14 @@ void LabelPage::PutGreyRow(int y, int x0, int x1, const uint8_t* grey) {
   for (; x < x1 && (x & 7) != 0; ++x) SetBit(row, x, grey[x - x0] < 128);
   // A whole byte of the page from eight grey levels: a level of 128 or more (its highest bit
   // set) is a white dot, and the eight highest bits, the first level's first, are the byte.
+#if defined(__SSE2__)
+  // Sixteen levels' highest bits at once, the first level's lowest: each byte turned round.
+  for (; x + 16 <= x1; x += 16) {
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + (x - x0)))));
+    row[x >> 3] = kTurned.Of[high & 0xFF];
+    row[(x >> 3) + 1] = kTurned.Of[high >> 8];
+  }
+#endif
   for (; x + 8 <= x1; x += 8) {
     uint64_t levels;
     std::memcpy(&levels, grey + (x - x0), 8);
@@ -234,7 +354,7 @@ void LabelPage::PutBits(int x, int y, int w, int h, const uint8_t* rows, size_t 
     const int shift = (px - x) & 7;
     if (shift == 0 && px + 8 <= x1) {
       const size_t bytes = static_cast<size_t>(x1 - px) >> 3;
-      std::memcpy(row + (px >> 3), from + (static_cast<size_t>(px - x) >> 3), bytes);
+      CopyBytes(row + (px >> 3), from + (static_cast<size_t>(px - x) >> 3), bytes);
       px += static_cast<int>(bytes * 8);
     }
     for (; px + 64 <= x1; px += 64) {
@@ -376,8 +496,7 @@ void LabelPage::SquareBox(const RECT& r, const RECT& inner, bool outline, uint32
       if (ring) {
         Fill(RECT{r.left, r.top, r.right, inner.top}, *ring);
         Fill(RECT{r.left, inner.bottom, r.right, r.bottom}, *ring);
-        Fill(RECT{r.left, inner.top, inner.left, inner.bottom}, *ring);
-        Fill(RECT{inner.right, inner.top, r.right, inner.bottom}, *ring);
+        FillSides(RECT{r.left, inner.top, inner.left, inner.bottom}, RECT{inner.right, inner.top, r.right, inner.bottom}, *ring);
       }
       if (solid) Fill(inner, probe);
       return;
@@ -420,23 +539,21 @@ void LabelPage::Fill(const RECT& r, uint32_t dot) {
   }
   // A monochrome rectangle is the same bytes and masks on every row: a bar of a barcode, a few
   // dots wide and many rows high, costs a masked byte or two a row.
-  const bool black = MonoPixel(dot) == 0;
-  const int firstByte = x0 >> 3, lastByte = (x1 - 1) >> 3;
-  const uint8_t firstMask = static_cast<uint8_t>(0xFFu >> (x0 & 7));
-  const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> (((x1 - 1) & 7) + 1));
-  const uint8_t whole = black ? 0x00 : 0xFF;
-  const size_t middle = lastByte > firstByte + 1 ? static_cast<size_t>(lastByte - firstByte - 1) : 0;
-  const auto set = [black](uint8_t& byte, uint8_t mask) { byte = static_cast<uint8_t>(black ? byte & ~mask : byte | mask); };
-  uint8_t* row = bits_.data() + static_cast<size_t>(y0) * stride_;
-  for (int y = y0; y < y1; ++y, row += stride_) {
-    if (firstByte == lastByte) {
-      set(row[firstByte], firstMask & lastMask);
-      continue;
-    }
-    set(row[firstByte], firstMask);
-    if (middle > 0) std::memset(row + firstByte + 1, whole, middle);
-    set(row[lastByte], lastMask);
+  FillRows(bits_.data() + static_cast<size_t>(y0) * stride_, stride_, y1 - y0, {ByteSpan(x0, x1)}, MonoPixel(dot) == 0);
+}
+
+void LabelPage::FillSides(const RECT& left, const RECT& right, uint32_t dot) {
+  const int y0 = std::max(0, static_cast<int>(left.top)), y1 = std::min(height_, static_cast<int>(left.bottom));
+  const int l0 = std::max(0, static_cast<int>(left.left)), l1 = std::min(width_, static_cast<int>(left.right));
+  const int r0 = std::max(0, static_cast<int>(right.left)), r1 = std::min(width_, static_cast<int>(right.right));
+  if (colour_ || y0 >= y1 || l0 >= l1 || r0 >= r1 || left.top != right.top || left.bottom != right.bottom) {
+    Fill(left, dot);
+    Fill(right, dot);
+    return;
   }
+  // A box's sides cross the same rows: both go in on a row's one visit.
+  FillRows(bits_.data() + static_cast<size_t>(y0) * stride_, stride_, y1 - y0, {ByteSpan(l0, l1), ByteSpan(r0, r1)},
+           MonoPixel(dot) == 0);
 }
 
 void LabelPage::FillEach(std::span<const std::pair<RECT, uint32_t>> rects) {
@@ -451,14 +568,29 @@ void LabelPage::FillEach(std::span<const std::pair<RECT, uint32_t>> rects) {
   thread_local std::vector<int> edges;
   thread_local std::vector<uint8_t> covered;
   edges.clear();
+  // The rows where bands start and end, in order, each once. A symbol's bars share a few: each
+  // goes in its place as it comes; past a few dozen (a two-dimensional symbol's rows of modules)
+  // they are sorted once at the end.
+  constexpr size_t kFew = 32;
+  const auto edge = [](int y) {
+    if (edges.size() > kFew) {
+      edges.push_back(y);
+      return;
+    }
+    auto at = edges.end();
+    while (at != edges.begin() && *(at - 1) > y) --at;
+    if (at == edges.begin() || *(at - 1) != y) edges.insert(at, y);
+  };
   for (const auto& [r, dot] : rects) {
     const int top = std::max(0, static_cast<int>(r.top)), bottom = std::min(height_, static_cast<int>(r.bottom));
     if (top >= bottom || std::max(0, static_cast<int>(r.left)) >= std::min(width_, static_cast<int>(r.right))) continue;
-    edges.push_back(top);
-    edges.push_back(bottom);
+    edge(top);
+    edge(bottom);
   }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  if (edges.size() > kFew) {
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  }
   covered.resize(stride_);
   for (size_t b = 0; b + 1 < edges.size(); ++b) {
     const int top = edges[b], bottom = edges[b + 1];
@@ -482,7 +614,7 @@ void LabelPage::FillEach(std::span<const std::pair<RECT, uint32_t>> rects) {
       for (int y = top + 1; y < bottom; ++y) {
         uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
         row[a] = static_cast<uint8_t>((row[a] & ~covered[a]) | (first[a] & covered[a]));
-        std::memcpy(row + a + 1, first + a + 1, z - a - 2);
+        CopyBytes(row + a + 1, first + a + 1, z - a - 2);
         row[z - 1] = static_cast<uint8_t>((row[z - 1] & ~covered[z - 1]) | (first[z - 1] & covered[z - 1]));
       }
       continue;

@@ -77,6 +77,8 @@ class LabelPage {
   // A monochrome row's dots x0..x1-1 (inside the page) from grey levels, the first at x0:
   // black below half.
   void PutGreyRow(int y, int x0, int x1, const uint8_t* grey);
+  // Fill of two rectangles over the same rows (a box's sides).
+  void FillSides(const RECT& left, const RECT& right, uint32_t dot);
   void SquareBox(const RECT& r, const RECT& inner, bool outline, uint32_t edge, uint32_t fillStyle, uint32_t colour);
   uint32_t Device(uint32_t dot) const;
 

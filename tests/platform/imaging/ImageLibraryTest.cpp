@@ -179,6 +179,32 @@ TEST_F(ImageLibraryTest, FastBiLevelPngBytesStayAsTheyWere) {
   }
 }
 
+// Every row length from 1 to 140 bytes (where the row's search works sixteen bytes at a time,
+// ends in part of sixteen, and crosses a word of its marks at every place), each with part of its
+// last byte spare: every picture reads back dot for dot, and their bytes together are those the
+// coding gave before (one digest over all of them).
+TEST_F(ImageLibraryTest, FastBiLevelPngOfEveryRowLengthStaysAsItWas) {
+  uint64_t digest = 0xcbf29ce484222325ull;  // FNV-1a
+  for (int rowBytes = 1; rowBytes <= 140; ++rowBytes) {
+    const int w = rowBytes * 8 - rowBytes % 8, h = 40;
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    const std::vector<uint8_t> data = LabelLikeRows(w, h);
+    std::vector<const uint8_t*> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = data.data() + static_cast<size_t>(rowBytes) * static_cast<size_t>(y);
+    const std::vector<uint8_t> png = EncodeBiLevelPngFast(rows.data(), w, h);
+    for (const uint8_t b : png) digest = (digest ^ b) * 0x100000001b3ull;
+    std::string why;
+    const auto back = ReadPng(png.data(), png.size(), &why);
+    ASSERT_TRUE(back) << why;
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      differing += std::memcmp(back->Bits() + static_cast<size_t>(back->RowBytes()) * static_cast<size_t>(h - 1 - y),
+                               rows[static_cast<size_t>(y)], static_cast<size_t>(rowBytes)) != 0;
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_EQ(digest, 0x524291a4b6bf7eb7ull) << std::hex << "0x" << digest;
+}
+
 TEST_F(ImageLibraryTest, BmpFileIsTheFileHeaderAndThePackedDib) {
   const TDib dib = Pattern(8, 3, 2);
   const auto bmp = EncodeBmp(dib);

@@ -60,9 +60,19 @@ constexpr uint32_t Black = 0, White = 0xFFFFFF;
 
 // Rectangles filled in turn: each dot ends as the last rectangle over it says, whether the
 // rectangles go together (FillEach) or one by one (Fill); the dots no rectangle covers keep
-// what they were. Widths of 77 and 80 dots: rows with and without spare bits in their last byte.
+// what they were. Widths of 77 and 80 dots: rows with and without spare bits in their last byte;
+// of 333, rows whose stretches of whole bytes are longer than a few words.
 TEST(LabelPageTest, RectanglesFilledTogetherGiveTheDotsOfEachFilledInTurn) {
   using Rects = std::vector<std::pair<RECT, uint32_t>>;
+  // A two-dimensional symbol's dark modules, 2 dots wide and 1 high, column by column: dozens of
+  // bands, their edges coming again and out of order, each row with modules of its own.
+  const auto modules = [] {
+    Rects rects;
+    for (int column = 0; column < 24; ++column)
+      for (int row = 0; row < 40; ++row)
+        if ((column * 7 + row * 3) % 5 < 2) rects.push_back({RECT{2 + 3 * column, 1 + row, 4 + 3 * column, 2 + row}, Black});
+    return rects;
+  };
   const struct {
     const char* name;
     Rects rects;
@@ -80,8 +90,11 @@ TEST(LabelPageTest, RectanglesFilledTogetherGiveTheDotsOfEachFilledInTurn) {
       {"empty rectangles among others", {{RECT{5, 5, 5, 20}, Black}, {RECT{6, 5, 30, 20}, Black}, {RECT{8, 9, 20, 9}, White},
                                          {RECT{31, 30, 30, 31}, Black}, {RECT{40, 5, 41, 20}, Black}}},
       {"one rectangle", {{RECT{1, 1, 76, 41}, Black}}},
+      {"modules of a two-dimensional symbol, column by column", modules()},
+      {"wider than a few words", {{RECT{2, 1, 330, 20}, Black}, {RECT{9, 3, 300, 18}, White}, {RECT{17, 5, 95, 16}, Black},
+                                  {RECT{200, 22, 333, 40}, Black}}},
   };
-  for (const int width : {77, 80})
+  for (const int width : {77, 80, 333})
     for (const bool colour : {false, true})
       for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (colour ? ", colour" : ", monochrome") + ", width " + std::to_string(width));
@@ -143,6 +156,8 @@ TEST(LabelPageTest, SquareBoxesSetTheDotsOfTheirEdgesAndFill) {
       {"fill without an outline", RECT{9, 2, 70, 37}, 4, 2, 0, 2},
       {"white line style", RECT{3, 3, 50, 20}, 2, 2, 32, 0},
       {"edges meeting in the middle", RECT{10, 10, 20, 16}, 4, 6, 1, 0},
+      {"sides of a byte, of two and of more", RECT{8, 1, 77, 41}, 2, 8, 1, 0},
+      {"sides across three bytes", RECT{3, 3, 75, 40}, 3, 14, 1, 0},
       {"edges of no thickness", RECT{10, 10, 40, 30}, 0, 0, 1, 2},
       {"past the page's edges", RECT{-6, -4, 90, 50}, 7, 9, 1, 1},
       {"grey fill", RECT{2, 2, 75, 40}, 1, 1, 1, 512},
