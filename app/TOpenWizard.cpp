@@ -73,7 +73,7 @@ std::string RecentFileDisplayName(const std::string& path) {
 }
 
 TOpenWizard::TOpenWizard(TWindow* parent, TModule* module)
-    : TWizzard(parent, {"IDSEC_OPENGENERAL", 7521}, {1470, 1471, 0}, 1536, 44, module, 62) {
+    : TWizzard(parent, {"IDSEC_OPENGENERAL", 7521}, {1470, 1471, 0}, PictureId, 44, module, 62) {
   newLabel_ = new TRadioButton(this, NewLabelId);
   recent_ = new TRadioButton(this, RecentId);
   list_ = new TListBox(this, RecentListId);

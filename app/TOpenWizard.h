@@ -31,6 +31,8 @@ class TOpenWizard : public TWizzard {
   static constexpr int NewFileCommand = 24331;
   static constexpr int OpenFileCommand = 24332;
   static constexpr int OpenChosenCommand = 24350;
+  // The picture beside the pages.
+  static constexpr unsigned PictureId = 1536;
 
   explicit TOpenWizard(TWindow* parent, TModule* module = nullptr);
 

@@ -20,6 +20,8 @@ class TLabelWizard : public TWizzard, public TBaseLabelDlg {
   // The preference bits of the show mode: the new-label road's, and every other run's.
   static constexpr int NewLabelShowModeBit = 0x200;
   static constexpr int ShowModeBit = 0x1;
+  // The picture beside the pages.
+  static constexpr unsigned PictureId = 1537;
 
   TLabelWizard(TWindow* parent, TLabel* label, TModule* module, bool newLabel);
   ~TLabelWizard() override;
@@ -28,6 +30,7 @@ class TLabelWizard : public TWizzard, public TBaseLabelDlg {
   void SetupWindow() override;
   bool Find(TEventInfo& info) override;
   bool CanClose() override;
+  unsigned GetBitmapID(int) override { return PictureId; }
   void ChangeProperty() override;
   int GetNextPage(int page) override { return page + 1; }
   void CBShowModeClicked() override;

@@ -51,6 +51,8 @@ class TBarcodeWizard : public TWizzard {
   static constexpr int PageCount = 11;
   static constexpr int ShowModeBit = 4;
   static constexpr unsigned HelpContext = 64;
+  // The picture beside the pages.
+  static constexpr unsigned PictureId = 1539;
   enum Page { GeneralPage, SourcePage, PromptPage, CounterPage, CounterDetailsPage, ClockPage, DatabasePage,
               LinkedPage, RfidPage, ScriptPage, AdvancedPage };
   // Controls of the general page and the barcode's own object-name edit.
@@ -89,6 +91,7 @@ class TBarcodeWizard : public TWizzard {
   void CBShowModeClicked() override;
   unsigned GetHelpTopic() const override;
   bool CanClose() override;
+  unsigned GetBitmapID(int) override { return PictureId; }
 
   // --- handlers
   void DefineBarcode();

@@ -23,11 +23,14 @@ class TDBWizzard : public TWizzard {
                        FromFieldId = 1002, PerRecordId = 1003, QuantityListId = 119, TextObjectsId = 112,
                        NoTextObjectsId = 111;
   enum Page { TablePage = 0, FieldsPage, NavigPage, QuantityPage, TextPage, EndPage };
+  // The picture beside the pages.
+  static constexpr unsigned PictureId = 1543;
 
   TDBWizzard(TWindow* parent, TDBWizData* data, TModule* module = nullptr);
   ~TDBWizzard() override = default;
 
   bool CanClose() override;
+  unsigned GetBitmapID(int) override { return PictureId; }
   void ChangeProperty() override;
   int GetNextPage(int page) override;
   void CBShowModeClicked() override;

@@ -75,7 +75,7 @@ TWizzardCategory TDeGraphWizard::DefaultPage() { return TWizzardCategory{"IDSEC_
 TWizzardSection TDeGraphWizard::DefaultSection() { return TWizzardSection{1535, 1536}; }
 
 TDeGraphWizard::TDeGraphWizard(TWindow* parent, TLabel* label, TModule* module)
-    : TDeGraphWizard(parent, label, DefaultPage(), DefaultSection(), 1579, module) {}
+    : TDeGraphWizard(parent, label, DefaultPage(), DefaultSection(), PictureId, module) {}
 
 TDeGraphWizard::TDeGraphWizard(TWindow* parent, TLabel* label, const TWizzardCategory& page,
                                const TWizzardSection& section, unsigned bitmapId, TModule* module)

@@ -28,6 +28,8 @@ class TDeGraphWizard : public TWizzard {
  public:
   static constexpr int NameId = 1517, BrowseId = 1518, StoredId = 1520, FromFileId = 1521, FromPrinterId = 1522;
   static constexpr unsigned HelpContext = 312;
+  // The picture beside the pages.
+  static constexpr unsigned PictureId = 1579;
   // The file the printer's stored graphics stand for, in the system folder.
   static constexpr const char* DownloadPlaceholder = "download.bmp";
 

@@ -61,6 +61,8 @@ class TEanWizzard : public TWizzard {
   };
   enum : int { RowsPage = 0, AppIdPage, CheckDigitPage, SourcePage, ValuePage, PromptPage, LengthPage };
   static constexpr int FinishedResult = 6, BackedOutResult = 1, CancelledResult = 2;
+  // The picture beside the pages.
+  static constexpr unsigned PictureId = 1540;
   // The wizard's bit in the preference WizardUsage.
   static constexpr int ShowModeBit = 0x40;
   static constexpr unsigned HelpContext = 65;
@@ -78,6 +80,7 @@ class TEanWizzard : public TWizzard {
 
   // --- the base's operations
   bool CanClose() override;
+  unsigned GetBitmapID(int) override { return PictureId; }
   void ChangeProperty() override;
   int GetNextPage(int page) override;
   void CBShowModeClicked() override;

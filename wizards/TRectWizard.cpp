@@ -84,7 +84,7 @@ TRectWizardXfer& TRectWizard::Buffer() {
 }
 
 TRectWizard::TRectWizard(TWindow* parent, TRectangle* rectangle, TModule* module)
-    : TWizzard(parent, TWizzardCategory{"IDSEC_RECTGENERAL", kShapeTitle}, TWizzardSection{1494, 1495}, 0,
+    : TWizzard(parent, TWizzardCategory{"IDSEC_RECTGENERAL", kShapeTitle}, TWizzardSection{1494, 1495}, PictureId,
                FrameTemplate, module, 0),
       rectangle_(rectangle) {
   TLabel* label = AsLabel(rectangle_->Label);
@@ -281,7 +281,7 @@ TEllipseWizardXfer& TEllipseWizard::Buffer() {
 }
 
 TEllipseWizard::TEllipseWizard(TWindow* parent, TRectangle* ellipse, TModule* module)
-    : TWizzard(parent, TWizzardCategory{"IDSEC_ELLIPSEGENERAL", kShapeTitle}, TWizzardSection{1498, 1499}, 0,
+    : TWizzard(parent, TWizzardCategory{"IDSEC_ELLIPSEGENERAL", kShapeTitle}, TWizzardSection{1498, 1499}, PictureId,
                FrameTemplate, module, 0),
       ellipse_(ellipse) {
   thickness_ = new TUnitEdit(this, ThicknessId);

@@ -38,6 +38,8 @@ class TRectWizard : public TWizzard {
                        RadiusId = 802, GraphicsId = 805, GroupId = 112, FirstCaptionId = 806, SecondCaptionId = 807;
   // The wizard's bit in the preference WizardUsage.
   static constexpr int ShowModeBit = 8;
+  // The picture beside the pages.
+  static constexpr unsigned PictureId = 1541;
 
   TRectWizard(TWindow* parent, TRectangle* rectangle, TModule* module);
   ~TRectWizard() override;
@@ -95,6 +97,8 @@ class TEllipseWizard : public TWizzard {
  public:
   static constexpr int ThicknessId = 801, GraphicsId = 805;
   static constexpr int ShowModeBit = 16;
+  // The picture beside the pages.
+  static constexpr unsigned PictureId = 1542;
 
   TEllipseWizard(TWindow* parent, TRectangle* ellipse, TModule* module);
   ~TEllipseWizard() override;

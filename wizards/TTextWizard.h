@@ -47,6 +47,8 @@ class TTextWizard : public TWizzard {
   static constexpr int PageCount = 11;
   // The wizard's bit in the preference WizardUsage.
   static constexpr int ShowModeBit = 2;
+  // The picture beside the pages.
+  static constexpr unsigned PictureId = 1538;
   enum Page { GeneralPage, SourcePage, PromptPage, CounterPage, CounterDetailsPage, ClockPage, DatabasePage,
               LinkedPage, RfidPage, ScriptPage, AdvancedPage };
   // Which source a freshly drawn text starts with (the insert-text tools set it).
@@ -80,6 +82,7 @@ class TTextWizard : public TWizzard {
   void CBShowModeClicked() override;
   void ChangeProperty() override;
   bool CanClose() override;
+  unsigned GetBitmapID(int) override { return PictureId; }
 
   // --- handlers
   void SourceKindClicked();

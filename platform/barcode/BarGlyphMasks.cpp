@@ -163,12 +163,13 @@ BarGlyphMasks::Mask BarGlyphMasks::Learn(cairo_scaled_font_t* scaled, unsigned l
       mask.Usable = true;
       if (left < right) {
         mask.Left = x0 + left, mask.Top = y0 + top, mask.Width = right - left, mask.Height = bottom - top;
-        mask.Coverage.resize(static_cast<size_t>(mask.Width) * static_cast<size_t>(mask.Height));
+        mask.Stride = (mask.Width + 15) / 16 * 16;
+        mask.Coverage.assign(static_cast<size_t>(mask.Stride) * static_cast<size_t>(mask.Height), 0);
         for (int y = 0; y < mask.Height; ++y)
           for (int x = 0; x < mask.Width; ++x) {
             const uint32_t px = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(top + y) * static_cast<size_t>(stride))[left + x];
             // Black over white leaves 255 less the coverage, exactly.
-            mask.Coverage[static_cast<size_t>(y) * static_cast<size_t>(mask.Width) + static_cast<size_t>(x)] =
+            mask.Coverage[static_cast<size_t>(y) * static_cast<size_t>(mask.Stride) + static_cast<size_t>(x)] =
                 static_cast<uint8_t>(255 - (px & 0xFF));
           }
       }
@@ -235,34 +236,35 @@ void BarGlyphMasks::Put(COLORREF colour, uint8_t* grey) {
   if (w <= 0 || h <= 0) return;
   // The masks added up (glyphs that meet cover their shared dots more), then the colour over the
   // grey levels in proportion: what cairo's image compositor does with one mask of the line.
-  const size_t bw = static_cast<size_t>(w);
-  coverage_.assign(bw * static_cast<size_t>(h), 0);
+  // A mask that lies whole inside adds its rows whole, padding and all: the padding adds nothing
+  // to the dots it runs over, into the next row or the room kept at the end.
+  const size_t bw = static_cast<size_t>(w), dots = bw * static_cast<size_t>(h);
+  coverage_.assign(dots + 16, 0);
   for (size_t i = 0; i < masks_.size(); ++i) {
     const Mask& m = *masks_[i];
     const auto [left, top] = places_[i];
     const long x0 = std::max<long>(left, 0), x1 = std::min<long>(left + m.Width, w);
     const long y0 = std::max<long>(top, 0), y1 = std::min<long>(top + m.Height, h);
+    const bool whole = x0 == left && x1 == left + m.Width;
+    const size_t n = whole ? static_cast<size_t>(m.Stride) : static_cast<size_t>(x1 - x0);
     for (long py = y0; py < y1; ++py) {
-      const uint8_t* from = m.Coverage.data() + static_cast<size_t>(py - top) * static_cast<size_t>(m.Width);
+      const uint8_t* from = m.Coverage.data() + static_cast<size_t>(py - top) * static_cast<size_t>(m.Stride);
       uint8_t* to = coverage_.data() + static_cast<size_t>(py) * bw;
-      AddCoverage(to + x0, from + (x0 - left), static_cast<size_t>(x1 - x0));
+      AddCoverage(to + x0, from + (x0 - left), n);
     }
   }
+  // The grey levels and the coverage run in rows of the same width: one pass over all of them.
   const unsigned sr = GetRValue(colour), sg = GetGValue(colour), sb = GetBValue(colour);
-  for (long py = 0; py < h; ++py) {
-    const uint8_t* cover = coverage_.data() + static_cast<size_t>(py) * bw;
-    uint8_t* row = grey + static_cast<size_t>(py) * bw;
-    if (sr == sg && sg == sb) {
-      OverGrey(row, cover, bw, sr);  // one grey in all three colours: the dot's own level
-      continue;
-    }
-    for (size_t i = 0; i < bw; ++i) {
-      const unsigned m = cover[i];
-      if (m == 0) continue;
-      const unsigned kept = Multiply(row[i], 255 - m);
-      const auto over = [kept, m](unsigned source) { return std::min(255u, kept + Multiply(source, m)); };
-      row[i] = CairoPixelGrey((over(sr) << 16) | (over(sg) << 8) | over(sb));
-    }
+  if (sr == sg && sg == sb) {
+    OverGrey(grey, coverage_.data(), dots, sr);  // one grey in all three colours: the dot's own level
+    return;
+  }
+  for (size_t i = 0; i < dots; ++i) {
+    const unsigned m = coverage_[i];
+    if (m == 0) continue;
+    const unsigned kept = Multiply(grey[i], 255 - m);
+    const auto over = [kept, m](unsigned source) { return std::min(255u, kept + Multiply(source, m)); };
+    grey[i] = CairoPixelGrey((over(sr) << 16) | (over(sg) << 8) | over(sb));
   }
 }
 

@@ -43,6 +43,9 @@ class BarGlyphMasks {
   struct Mask {
     bool Usable = true;
     int Left = 0, Top = 0, Width = 0, Height = 0;
+    // Rows Stride bytes apart, a multiple of sixteen: the dots past Width cover nothing, so a
+    // row adds to the line sixteen dots at a time whole.
+    int Stride = 0;
     std::vector<uint8_t> Coverage;
   };
   struct Key {

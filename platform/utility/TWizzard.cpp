@@ -1,6 +1,34 @@
 #include "platform/utility/TWizzard.h"
 
 #include "platform/framework/Messages.h"
+#include "platform/framework/TModule.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
+#include "platform/gdi/WinGdi.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// The program's own module, which holds the wizards' pictures (they carry no text, so no
+// language needs its own); loaded once.
+const TModule* ProgramPictures() {
+  static const std::unique_ptr<TModule> module = TModule::LoadProgramModule("kadro");
+  return module.get();
+}
+
+std::shared_ptr<const TBitmap> LoadPicture(const TModule* own, unsigned id) {
+  if (id == 0) return nullptr;
+  // A language module may bring a picture of its own (one with words on it) in the program's
+  // place.
+  if (own)
+    if (auto picture = own->LoadBitmap(id)) return picture;
+  const TModule* program = ProgramPictures();
+  return program ? program->LoadBitmap(id) : nullptr;
+}
+
+}  // namespace
 
 DEFINE_RESPONSE_TABLE1(TWizzard, TPagedDialog)
 EV_CHILD_NOTIFY(TWizzard::ShowModeId, BN_CLICKED, EvShowModeClicked),
@@ -64,7 +92,54 @@ void TWizzard::ChangeProperty() {
   finish_->EnableWindow(CanFinish());
 }
 
-void TWizzard::PageEntered(int) { ChangeProperty(); }
+void TWizzard::PageEntered(int) {
+  ChangeProperty();
+  // The new page may have another picture.
+  if (!IsDialogMode()) InvalidateRect(PictureColumn(), true);
+}
+
+std::shared_ptr<const TBitmap> TWizzard::PagePicture(int page) {
+  const TModule* own = GetModule();
+  if (auto picture = LoadPicture(own, GetBitmapID(page))) return picture;
+  return LoadPicture(own, CommonBitmapId);
+}
+
+RECT TWizzard::PictureColumn() const {
+  const TListBox* list = CategoryList();
+  return RECT{list->Attr.X, list->Attr.Y, list->Attr.X + list->Attr.W, list->Attr.Y + list->Attr.H};
+}
+
+RECT TWizzard::FitPicture(const RECT& column, int width, int height) {
+  const LONG cw = column.Width(), ch = column.Height();
+  if (width <= 0 || height <= 0 || cw <= 0 || ch <= 0) return RECT{};
+  // Whichever side meets the column first decides the scale; the other follows the picture's
+  // proportions.
+  LONG w = cw, h = ch;
+  if (static_cast<int64_t>(cw) * height <= static_cast<int64_t>(ch) * width)
+    h = std::max<LONG>(1, static_cast<LONG>(static_cast<int64_t>(cw) * height / width));
+  else
+    w = std::max<LONG>(1, static_cast<LONG>(static_cast<int64_t>(ch) * width / height));
+  const LONG x = column.left + (cw - w) / 2, y = column.top + (ch - h) / 2;
+  return RECT{x, y, x + w, y + h};
+}
+
+void TWizzard::Paint(TDC& dc, bool erase, const RECT& rect) {
+  TPagedDialog::Paint(dc, erase, rect);
+  // Shown as one dialog, the category list stands in the column.
+  if (IsDialogMode() || GetCurrentPage() < 0 || GetCurrentPage() >= GetPageCount()) return;
+  const std::shared_ptr<const TBitmap> picture = PagePicture(GetCurrentPage());
+  if (!picture) return;
+  const RECT box = FitPicture(PictureColumn(), picture->Width(), picture->Height());
+  if (box.IsEmpty()) return;
+  TBitmap copy = *picture;
+  TMemoryDC memory(dc);
+  memory.SelectObject(copy);
+  const int mode = dc.SetStretchBltMode(HALFTONE);
+  dc.StretchBlt(box.left, box.top, box.right - box.left, box.bottom - box.top, memory, 0, 0, copy.Width(),
+                copy.Height(), SRCCOPY);
+  dc.SetStretchBltMode(mode);
+  memory.RestoreBitmap();
+}
 
 unsigned TWizzard::HeaderTextId(int page) const {
   if (!IsDialogMode() && page >= 0) {

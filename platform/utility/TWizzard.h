@@ -14,14 +14,20 @@
 //    before a refusal message).
 //  - Call ChangeProperty after a control changed: it enables Back, Next and Finish anew.
 //
+// Shown page by page, the column on the left (where the category list stands in dialog mode)
+// shows the page's picture, GetBitmapID(page), scaled to fit; a wizard that names none, or whose
+// picture cannot be loaded, shows the common wizard picture.
+//
 // Execute answers IDOK (1) when the user finished, IDCANCEL on Cancel; CloseWindow(result) ends
 // the wizard with any other result.
 #pragma once
 
 #include "platform/utility/TPagedDialog.h"
 
+#include <memory>
 #include <vector>
 
+class TBitmap;
 class TButton;
 class TCheckBox;
 
@@ -39,6 +45,8 @@ class TWizzard : public TPagedDialog {
   static constexpr int ShowModeId = 3003;
   static constexpr int OpenDialogId = 3004;
   static constexpr int FinishId = 3005;
+  // The picture beside the pages of a wizard that names none of its own.
+  static constexpr unsigned CommonBitmapId = 1544;
 
   // A wizard of several pages.
   TWizzard(TWindow* parent, std::vector<TWizzardCategory> pages, std::vector<TWizzardSection> sections,
@@ -76,8 +84,16 @@ class TWizzard : public TPagedDialog {
   virtual void ChangeProperty();
   // The page Next leads to from a page; the following one by default.
   virtual int GetNextPage(int page) { return page + 1; }
-  // The picture shown beside a page.
+  // The picture shown beside a page (0: the common one).
   virtual unsigned GetBitmapID(int /*page*/) { return bitmapId_; }
+  // The picture the column shows beside a page: GetBitmapID's, from the wizard's module, else
+  // from the program's own; the common picture when that one is missing. Null when neither is
+  // there.
+  std::shared_ptr<const TBitmap> PagePicture(int page);
+  // Where the picture stands in the client area, and the box it is drawn in there: the largest
+  // with the picture's proportions that fits the column, centred in it. Empty without a picture.
+  RECT PictureColumn() const;
+  static RECT FitPicture(const RECT& column, int width, int height);
   // The show-mode box was clicked: the wizard stores its mode.
   virtual void CBShowModeClicked() {}
   virtual void CBOpenDialogClicked() {}
@@ -103,6 +119,7 @@ class TWizzard : public TPagedDialog {
   // one dialog, by its category, as the category list beside it names it ("General").
   unsigned HeaderTextId(int page) const override;
   void PageEntered(int page) override;
+  void Paint(TDC& dc, bool erase, const RECT& rect) override;
 
  private:
   void EvShowModeClicked() { CBShowModeClicked(); }

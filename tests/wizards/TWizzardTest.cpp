@@ -4,10 +4,14 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TModule.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
 #include "platform/utility/TUnitEdit.h"
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
 #include "tests/support/KadroFixture.h"
+#include "wizards/TRectWizard.h"
 #include "wizards/WizardShowMode.h"
 
 #include <functional>
@@ -239,5 +243,127 @@ TEST_F(TWizzardTest, AUnitEditClampsToItsRangeAndTellsItsParentOnLeaving) {
     return IDCANCEL;
   });
 }
+
+// The wizards' pictures: a tall red one, a wide blue one and the common one (green), in the test
+// module; the program's own pictures come from the shipped program module.
+constexpr unsigned kTallRed = 9101, kWideBlue = 9102, kMissing = 9103;
+
+class TPicturedWizard : public TThreePageWizard {
+ public:
+  using TThreePageWizard::TThreePageWizard;
+  unsigned GetBitmapID(int page) override { return ids.at(static_cast<size_t>(page)); }
+  std::vector<unsigned> ids = {kTallRed, kWideBlue, 0};
+};
+
+bool Near(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) < 16 && std::abs(GetGValue(a) - GetGValue(b)) < 16 &&
+         std::abs(GetBValue(a) - GetBValue(b)) < 16;
+}
+
+// How many dots of a colour the window's last painting left in a box of its client area.
+int CountIn(TWindow& w, const RECT& box, COLORREF color) {
+  const TBitmap& backing = w.GetBacking();
+  int n = 0;
+  for (LONG y = std::max<LONG>(0, box.top); y < std::min<LONG>(backing.Height(), box.bottom); ++y)
+    for (LONG x = std::max<LONG>(0, box.left); x < std::min<LONG>(backing.Width(), box.right); ++x)
+      n += Near(backing.GetPixel(x, y), color) ? 1 : 0;
+  return n;
+}
+
+class TWizzardPictureTest : public TWizzardTest {
+ protected:
+  void SetUp() override {
+    TWizzardTest::SetUp();
+    WritePicture("tall-red.png", 20, 40, RGB(255, 0, 0));
+    WritePicture("wide-blue.png", 40, 20, RGB(0, 0, 255));
+    WritePicture("common.png", 30, 30, RGB(0, 160, 0));
+    WriteFile(InHome("module/pictures.txt"), "9101 BITMAP tall-red.png\n9102 BITMAP wide-blue.png\n" +
+                                                 std::to_string(TWizzard::CommonBitmapId) + " BITMAP common.png\n");
+  }
+  void WritePicture(const std::string& name, int width, int height, COLORREF color) {
+    TBitmap bitmap(width, height);
+    bitmap.Fill(color);
+    ASSERT_TRUE(kadro::platform::imaging::WriteImageFile(TDib(bitmap, 24), InHome("module/" + name),
+                                                         kadro::platform::imaging::ImageFormat::Png));
+  }
+};
+
+TEST_F(TWizzardPictureTest, TheColumnShowsThePagesPictureFittedAndKeepingItsProportions) {
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 160, 0);
+  const struct {
+    unsigned id;
+    COLORREF color;  // what fills the fitted box
+    int width, height;
+  } cases[] = {
+      {kTallRed, red, 20, 40},
+      {kWideBlue, blue, 40, 20},
+      // A wizard that names no picture, or one that is nowhere, shows the common one.
+      {0, green, 30, 30},
+      {kMissing, green, 30, 30},
+  };
+  for (const auto& c : cases) {
+    SetDialogResponder([&](TWindow& window) {
+      auto& w = dynamic_cast<TPicturedWizard&>(window);
+      w.ids = {kTallRed, c.id, 0};
+      // The picture follows the page: it is painted anew when Next goes there.
+      w.UpdateWindow();
+      EXPECT_GT(CountIn(w, w.PictureColumn(), red), 0) << c.id;
+      w.NextButton()->Click();
+      w.UpdateWindow();
+      const RECT column = w.PictureColumn();
+      const RECT list{w.CategoryList()->Attr.X, w.CategoryList()->Attr.Y,
+                      w.CategoryList()->Attr.X + w.CategoryList()->Attr.W,
+                      w.CategoryList()->Attr.Y + w.CategoryList()->Attr.H};
+      EXPECT_EQ(column, list) << "the column is where the category list stands in dialog mode";
+      const RECT box = TWizzard::FitPicture(column, c.width, c.height);
+      // The box touches the column on two sides, and its proportions are the picture's.
+      EXPECT_TRUE(box.Width() == column.Width() || box.Height() == column.Height()) << c.id;
+      EXPECT_NEAR(static_cast<double>(box.Width()) / box.Height(), static_cast<double>(c.width) / c.height, 0.05) << c.id;
+      EXPECT_EQ(CountIn(w, box.Grown(-2), c.color), box.Grown(-2).Width() * box.Grown(-2).Height()) << c.id;
+      // Beside the box the column stays plain, and no earlier picture is left there.
+      for (const RECT& beside : {RECT{column.left, column.top, box.left, column.bottom},
+                                 RECT{box.right, column.top, column.right, column.bottom},
+                                 RECT{column.left, column.top, column.right, box.top},
+                                 RECT{column.left, box.bottom, column.right, column.bottom}})
+        EXPECT_EQ(CountIn(w, beside.Grown(-1), c.color) + CountIn(w, beside.Grown(-1), red), 0) << c.id;
+      return IDCANCEL;
+    });
+    TPicturedWizard wizard(module_.get());
+    wizard.Execute();
+  }
+}
+
+TEST_F(TWizzardPictureTest, ShownAsOneDialogTheColumnHoldsTheCategoryListAndNoPicture) {
+  int redDots = -1;
+  bool listShown = false;
+  SetDialogResponder([&](TWindow& window) {
+    auto& w = dynamic_cast<TPicturedWizard&>(window);
+    w.Invalidate();
+    w.UpdateWindow();
+    redDots = CountIn(w, w.PictureColumn(), RGB(255, 0, 0));
+    listShown = w.CategoryList()->IsWindowVisible();
+    return IDCANCEL;
+  });
+  TPicturedWizard wizard(module_.get());
+  wizard.SetDialogMode(true);
+  wizard.Execute();
+  EXPECT_TRUE(listShown);
+  EXPECT_EQ(redDots, 0);
+}
+
+// A picture the wizard's module lacks comes from the program's own module, where the shipped
+// wizards' pictures are.
+TEST_F(TWizzardPictureTest, APictureTheModuleLacksComesFromTheProgramsModule) {
+  const std::unique_ptr<TModule> program = TModule::LoadProgramModule("kadro");
+  const std::shared_ptr<const TBitmap> shipped = program->LoadBitmap(TRectWizard::PictureId);
+  ASSERT_NE(shipped, nullptr);
+  TPicturedWizard wizard(module_.get());
+  wizard.ids = {TRectWizard::PictureId, kTallRed, 0};
+  const std::shared_ptr<const TBitmap> shown = wizard.PagePicture(0);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetBitmapBits(), shipped->GetBitmapBits());
+  EXPECT_EQ(wizard.PagePicture(1)->Width(), 20);
+}
+
 
 }  // namespace

@@ -304,7 +304,9 @@ TEST_F(DesignWindowDisplayTest, TheLabelSetupsLastPageShowsThePaperAndTheLabelIn
   const auto shot = Picture(page);
   ASSERT_TRUE(shot.has_value());
   const LONG w = shot->Width(), h = shot->Height();
-  const RECT header{0, 0, w, h / 10};
+  // The header stands right of the column with the wizard's picture, which tesseract would read
+  // as a page of its own.
+  const RECT header{w / 4, 0, w, h / 10};
   EXPECT_NE(Text(page, &header).find("Label"), std::string::npos) << Text(page, &header);
   // The preview lies right of the fields, above the buttons.
   const RECT preview{w * 2 / 3, 0, w, h * 7 / 10};
