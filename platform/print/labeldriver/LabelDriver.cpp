@@ -1,6 +1,7 @@
 #include "platform/print/labeldriver/LabelDriver.h"
 
 #include "platform/print/RecordBytes.h"
+#include "platform/barcode/BarSymbol.h"
 #include "platform/barcode/TBarRecordCanvas.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/core/TextConv.h"
@@ -73,12 +74,25 @@ const LabelPage& LabelDriver::Page() const {
     pageFresh_ = false;
   }
   if (handed_) {
-    for (const Step& step : *handed_) step.Run(page_);
+    RunSteps(*handed_, page_);
     handed_.reset();
   }
-  for (auto& step : pending_) step.Run(page_);
+  RunSteps(pending_, page_);
   pending_.clear();
   return page_;
+}
+
+void LabelDriver::RunSteps(const Steps& steps, LabelPage& page) {
+  // Far enough ahead that what is asked for has come by the time its step runs, near enough that
+  // it is still in the cache then.
+  constexpr size_t kAhead = 3;
+  const size_t n = steps.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n)
+      for (const void* piece : steps[i + kAhead].Warm)
+        if (piece != nullptr) __builtin_prefetch(piece);
+    steps[i].Run(page);
+  }
 }
 
 RECT LabelDriver::PutArea(int x, int y, int w, int h, const RECT& clip) const {
@@ -543,6 +557,13 @@ const std::vector<uint32_t>& LabelDriver::Picture::Ready() {
   return Dots;
 }
 
+void LabelDriver::DrawPicture(const Held& picture, const Announced& a, const RECT& r, const RECT& covers) {
+  const auto put = [r, picture, a](LabelPage& page) { PutPicture(page, *picture, a, r); };
+  Step step{put, covers, {}};
+  step.Warm = {step.Run.target<decltype(put)>(), picture.get(), picture->Rows.data()};
+  Draw(std::move(step));
+}
+
 void LabelDriver::PutPicture(LabelPage& page, Picture& picture, const Announced& a, const RECT& r) {
   if (a.SecondPlane) page.PutInk(r.left, r.top, picture.Width, picture.Height, picture.Ready().data(), a.Colour, r);
   else if (picture.Mono && !page.IsColour()) page.PutBits(r.left, r.top, picture.Width, picture.Height, picture.Rows.data(), picture.BytesPerRow, r);
@@ -636,10 +657,7 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
       why = "repeat of a picture the driver does not hold";
       return false;
     }
-    Draw({[r, rw, rh, picture = held->second, a = *current_](LabelPage& page) {
-            PutPicture(page, *picture, a, r);
-          },
-          PutArea(r.left, r.top, rw, rh, r), {}});
+    DrawPicture(held->second, *current_, r, PutArea(r.left, r.top, rw, rh, r));
     return true;
   }
   if (w < 1 || h < 1) {
@@ -725,10 +743,7 @@ bool LabelDriver::TakeBitmap(std::span<const uint8_t> p, std::string& why) {
   if (emptyObject) picture.Width = picture.Height = 1;
   else if (format != 2) picture.Width = w, picture.Height = h;
   auto taken = std::make_shared<Picture>(std::move(picture));
-  Draw({[r, taken, a = *current_](LabelPage& page) {
-          PutPicture(page, *taken, a, r);
-        },
-        PutArea(r.left, r.top, taken->Width, taken->Height, r), {}});
+  DrawPicture(taken, *current_, r, PutArea(r.left, r.top, taken->Width, taken->Height, r));
   held_[current_->Number] = std::move(taken);
   return true;
 }
@@ -802,6 +817,10 @@ class BarcodeJob {
     return symbol_ != nullptr;
   }
   const TBarcodeData& Data() const { return data_; }
+  // What Paint reads first: the engine, the description, the symbol and its bars and letters.
+  std::array<const void*, 5> Pieces() const {
+    return {&engine_, &data_, symbol_.get(), symbol_->bars.data(), symbol_->texts.data()};
+  }
   // Paints the symbol Encodes kept: nothing of the job changes, so any thread may paint it.
   void Paint(TBarCanvas& canvas) const {
     engine_.PaintSymbol(scale_, canvas, RECT{0, 0, 0, 0}, POINT{0, 0}, data_, *symbol_);
@@ -905,10 +924,13 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   symbol->Job = std::move(job);
   symbol->Width = cw;
   symbol->Height = ch;
-  Draw({[symbol, r, qx, qy, colour = current_->Colour](LabelPage& page) {
-          symbol->Put(page, r.left - qx, r.top - qy, colour, r);
-        },
-        PutArea(r.left - qx, r.top - qy, cw, ch, r), {}});
+  const auto put = [symbol, r, qx, qy, colour = current_->Colour](LabelPage& page) {
+    symbol->Put(page, r.left - qx, r.top - qy, colour, r);
+  };
+  Step step{put, PutArea(r.left - qx, r.top - qy, cw, ch, r), {}};
+  const auto pieces = symbol->Job->Pieces();
+  step.Warm = {step.Run.target<decltype(put)>(), symbol.get(), pieces[0], pieces[1], pieces[2], pieces[3], pieces[4]};
+  Draw(std::move(step));
   return true;
 }
 

@@ -204,6 +204,8 @@ class LabelDriver : public PrinterEscapeChannel {
     const std::vector<uint32_t>& Ready();
   };
   using Held = std::shared_ptr<Picture>;
+  struct Step;
+  using Steps = std::vector<Step>;
   // Drawing that waits for the page, run in order by Page(). A step that sets every dot of
   // `Covers` (a picture) makes earlier pictures wholly under it needless; a shape with a `Same`
   // key sets the same dots to the same values as an earlier one of that key. Each dot of the page
@@ -213,6 +215,10 @@ class LabelDriver : public PrinterEscapeChannel {
   // reads what it captured (or makes it once, thread-safe), and what only the job's thread may
   // do (laying text out through the font engine) is done by Prepare, on the job's thread, before
   // the steps are handed over.
+  //
+  // A worker reads what the job's thread made for a step: the first touch of each piece waits for
+  // it to come over from that thread's cache. `Warm` lists the pieces Run reads first, which the
+  // worker asks for a few steps ahead, all at once, while it draws those before.
   struct Step {
     Step(std::function<void(LabelPage&)> run, std::optional<RECT> covers, std::string same,
          std::function<void()> prepare = nullptr)
@@ -221,11 +227,15 @@ class LabelDriver : public PrinterEscapeChannel {
     std::optional<RECT> Covers;
     std::string Same;
     std::function<void()> Prepare;
+    std::array<const void*, 8> Warm{};
   };
-  using Steps = std::vector<Step>;
+  // Runs the steps on `page`, warming each a few steps ahead.
+  static void RunSteps(const Steps& steps, LabelPage& page);
   void Draw(Step step);
   // A bitmap record's picture on the page at r: in the second colour's ink, or as it is.
   static void PutPicture(LabelPage& page, Picture& picture, const Announced& a, const RECT& r);
+  // The step that puts it there when the page is drawn; it sets every dot of `covers`.
+  void DrawPicture(const Held& picture, const Announced& a, const RECT& r, const RECT& covers);
   // The dots a picture of w x h at (x, y), clipped to `clip`, sets on the page.
   RECT PutArea(int x, int y, int w, int h, const RECT& clip) const;
 

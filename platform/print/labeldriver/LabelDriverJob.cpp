@@ -159,7 +159,7 @@ void LabelDriver::FinishJobPage() {
     pictureWriter_->WriteEncoded(
         [steps, w = pageWidth_, h = pageHeight_](std::vector<uint8_t>& png) {
           LabelPage& page = WorkerPage(w, h, false);
-          for (const Step& step : *steps) step.Run(page);
+          RunSteps(*steps, page);
           thread_local std::vector<const uint8_t*> rows;
           rows.resize(static_cast<size_t>(h));
           for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = page.MonoRow(y);
@@ -171,7 +171,7 @@ void LabelDriver::FinishJobPage() {
   pictureWriter_->Write(
       [steps, w = pageWidth_, h = pageHeight_, colour = model_.Colour]() {
         LabelPage& page = WorkerPage(w, h, colour);
-        for (const Step& step : *steps) step.Run(page);
+        RunSteps(*steps, page);
         return PagePicture(page);
       },
       std::move(paths));
