@@ -9,8 +9,31 @@
 #include <filesystem>
 #include <string>
 
+namespace {
+// Says where the run log went, when one was written.
+void SayWhereTheRunLogWent() {
+  if (RunLogPath.empty()) return;
+  std::error_code ec;
+  const auto where = std::filesystem::absolute(RunLogPath, ec);
+  std::printf("Run log: %s\n", ec ? RunLogPath.c_str() : where.c_str());
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   if (AnswerHelpSwitch(argc, argv)) return 0;
+  // The example job writes the run log too when asked: "-log" with "-example" is the README's
+  // first command, and the log is where a failed example says why.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i] ? argv[i] : "";
+    if (arg == "-example" || arg == "/example") {
+      for (int j = 1; j < argc; ++j)
+        if (argv[j] && (std::string(argv[j]) == "-log" || std::string(argv[j]) == "/log")) {
+          StartRunLog();
+          break;
+        }
+      break;
+    }
+  }
   // "-example" is a job of the command line: build, save and reopen the example label, print its
   // series, say where everything went, and end (without a window, also on a display).
   bool example = false, exampleFailed = false;
@@ -49,15 +72,12 @@ int main(int argc, char** argv) {
     }
   }
   if (example) {
+    SayWhereTheRunLogWent();
     std::fflush(stdout);
     return exampleFailed ? 1 : 0;
   }
   const int rc = AppMain(argc, argv);
   Registrar.reset();
-  if (!RunLogPath.empty()) {
-    std::error_code ec;
-    const auto where = std::filesystem::absolute(RunLogPath, ec);
-    std::printf("Run log: %s\n", ec ? RunLogPath.c_str() : where.c_str());
-  }
+  SayWhereTheRunLogWent();
   return rc;
 }

@@ -473,3 +473,19 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
 }
 
 }  // namespace
+
+// The README's first command: "kadro -log -example" prints the example series and says where its
+// run log went, the log being written; without "-log" it says nothing of a log.
+TEST_F(EndToEndTest, TheExampleJobSaysWhereItsRunLogWent) {
+  const std::string kadro = kadro::test::BuildDir() + "/bin/kadro";
+  ASSERT_EQ(kadro::test::ExitCodeOf(StartChild({kadro, "-log", "-example"}, InHome("logged.out")), 120), 0);
+  const std::string logged = ReadFile(InHome("logged.out"));
+  EXPECT_NE(logged.find("Example series of 10 labels printed"), std::string::npos) << logged;
+  const size_t at = logged.find("Run log: ");
+  ASSERT_NE(at, std::string::npos) << logged;
+  const std::string log = logged.substr(at + 9, logged.find('\n', at) - at - 9);
+  EXPECT_EQ(log.front(), '/');
+  EXPECT_TRUE(std::filesystem::exists(log)) << log;
+  ASSERT_EQ(kadro::test::ExitCodeOf(StartChild({kadro, "-example"}, InHome("quiet.out")), 120), 0);
+  EXPECT_EQ(ReadFile(InHome("quiet.out")).find("Run log"), std::string::npos);
+}
