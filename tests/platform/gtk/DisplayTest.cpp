@@ -214,6 +214,9 @@ TEST_F(DisplayTest, TypedTextArrivesAsCharactersAndAltDigitRunsItsAccelerator) {
   Show(w);
   w.SetFocus();
   Click(w, POINT{5, 5});
+  // Typing goes to the window that has the keyboard: on a loaded machine the click may not have
+  // reached it yet.
+  ASSERT_TRUE(WaitFor([&] { return !w.Seen(WM_LBUTTONUP).empty(); }));
   Run(Xdo("type --delay 30 'a\xC3\xA4\xE2\x82\xAC'"));
   ASSERT_TRUE(WaitFor([&] { return w.Seen(WM_CHAR).size() == 3; }));
   std::vector<WPARAM> chars;
