@@ -87,6 +87,16 @@ std::string LanguageFromCommandLine(const std::string& text) {
   return {};
 }
 
+}  // namespace
+
+void StartRunLogWhenAsked(int argc, char** argv) {
+  bool asked = false;
+  ForEachOption(JoinCommandLine(argc, argv, 1), [&](const std::string& opt) { asked = asked || EqualsNoCase(opt, "log"); });
+  if (asked) StartRunLog();
+}
+
+namespace {
+
 // Whether someone may be watching: not a silent run, a job run, an automation or embedding
 // start, or a registration call.
 bool IsInteractiveRun(const std::string& commandLine) {
@@ -181,8 +191,8 @@ int AppMain(int argc, char** argv) {
         AutomationStart = true;
       }
       if (StartsWithNoCase(opt, "unregserver")) unregisterAsked = true;
-      if (EqualsNoCase(opt, "log")) StartRunLog();
     });
+    StartRunLogWhenAsked(argc, argv);
 
     if (AutomationStart) ReadLanguageList();
 

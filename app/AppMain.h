@@ -9,6 +9,8 @@ int AppMain(int argc, char** argv);
 
 // The "log" switch: the run log "KADRORUN.LOG" beside the program, else in the temporary folder.
 void StartRunLog();
+// Starts it when the command line has the switch ("-log" or "/log", in any case).
+void StartRunLogWhenAsked(int argc, char** argv);
 
 // The stderr-and-run-log display of message boxes for a run without display.
 void InstallHeadlessMessageDisplay();

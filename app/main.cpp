@@ -21,25 +21,15 @@ void SayWhereTheRunLogWent() {
 
 int main(int argc, char** argv) {
   if (AnswerHelpSwitch(argc, argv)) return 0;
-  // The example job writes the run log too when asked: "-log" with "-example" is the README's
-  // first command, and the log is where a failed example says why.
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i] ? argv[i] : "";
-    if (arg == "-example" || arg == "/example") {
-      for (int j = 1; j < argc; ++j)
-        if (argv[j] && (std::string(argv[j]) == "-log" || std::string(argv[j]) == "/log")) {
-          StartRunLog();
-          break;
-        }
-      break;
-    }
-  }
   // "-example" is a job of the command line: build, save and reopen the example label, print its
-  // series, say where everything went, and end (without a window, also on a display).
+  // series, say where everything went, and end (without a window, also on a display). It writes
+  // the run log too when asked: "-log -example" is the README's first command, and the log is
+  // where a failed example says why.
   bool example = false, exampleFailed = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i] ? argv[i] : "";
     if (arg == "-example" || arg == "/example") {
+      if (!example) StartRunLogWhenAsked(argc, argv);
       example = true;
       exampleFailed = true;
       std::string error;

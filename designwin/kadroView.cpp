@@ -59,12 +59,6 @@ bool ViewSameName(const std::string& a, const char* b) {
   return true;
 }
 
-// The program's own module, where the view's cursor pictures are; loaded once.
-const TModule* ViewProgramModule() {
-  static const std::unique_ptr<TModule> module = TModule::LoadProgramModule("kadro");
-  return module.get();
-}
-
 }  // namespace
 
 POINT kadroView::ResizeRemainder{0, 0};
@@ -75,7 +69,7 @@ kadroView::kadroView(kadroDocument& document, TWindow* parent) : TOleView(docume
   DocData = &document;
   for (int i = 0; i < CurCount; ++i) {
     std::optional<TCursor> c;
-    if (kViewCursorIds[i] != 0 && ViewProgramModule() != nullptr) c = ViewProgramModule()->LoadCursor(kViewCursorIds[i]);
+    if (kViewCursorIds[i] != 0) c = TModule::ProgramPictures().LoadCursor(kViewCursorIds[i]);
     Cursors[static_cast<size_t>(i)] = c ? *c : TCursor(kViewCursorStandIns[i]);
   }
   Attr.Style |= WS_HSCROLL | WS_VSCROLL | WS_TABSTOP;

@@ -135,6 +135,17 @@ TWriteFolders::~TWriteFolders() {
   for (Folder& f : folders_) ::close(f.Fd);
 }
 
+namespace {
+// The folders this thread's writes go through: those of the work it was handed, else those of
+// the program thread's confinement; null for none. Held by the work or the confinement.
+const std::shared_ptr<const TWriteFolders>& HeldInForce() {
+  static const std::shared_ptr<const TWriteFolders> none;
+  if (t_work != nullptr) return t_work->Folders();
+  const TWriteConfinement* confinement = g_current;
+  return confinement == nullptr ? none : confinement->Folders();
+}
+}  // namespace
+
 TWriteConfinement::TWriteConfinement(const std::vector<std::string>& folders)
     : folders_(std::make_shared<const TWriteFolders>(folders)), outer_(g_current) {
   g_current = this;
@@ -144,11 +155,7 @@ TWriteConfinement::~TWriteConfinement() { g_current = outer_; }
 
 const TWriteConfinement* TWriteConfinement::Current() { return g_current; }
 
-std::shared_ptr<const TWriteFolders> TWriteConfinement::InForce() {
-  if (t_work != nullptr) return t_work->Folders();
-  const TWriteConfinement* confinement = g_current;
-  return confinement == nullptr ? nullptr : confinement->Folders();
-}
+std::shared_ptr<const TWriteFolders> TWriteConfinement::InForce() { return HeldInForce(); }
 
 TWriteFoldersOfWork::TWriteFoldersOfWork(std::shared_ptr<const TWriteFolders> folders)
     : folders_(std::move(folders)), outer_(t_work) {
@@ -157,15 +164,6 @@ TWriteFoldersOfWork::TWriteFoldersOfWork(std::shared_ptr<const TWriteFolders> fo
 
 TWriteFoldersOfWork::~TWriteFoldersOfWork() { t_work = outer_; }
 
-namespace {
-// The folders this thread's writes go through: those of the work it was handed, else those of
-// the program thread's confinement; null for none.
-const TWriteFolders* FoldersInForce() {
-  if (t_work != nullptr) return t_work->Folders().get();
-  const TWriteConfinement* confinement = g_current;
-  return confinement == nullptr ? nullptr : confinement->Folders().get();
-}
-}  // namespace
 
 bool TWriteFolders::Locate(const std::string& path, const Folder*& folder, std::vector<std::string>& rest) const {
   const std::vector<std::string> parts = Components(Absolute(path));
@@ -228,7 +226,7 @@ bool TWriteFolders::Reach(const std::string& path, Place& place) const {
 }
 
 int OpenOutputFile(const std::string& path, OutputMode mode) {
-  const TWriteFolders* confinement = FoldersInForce();
+  const TWriteFolders* confinement = HeldInForce().get();
   if (confinement == nullptr) return ::open(path.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666);
   TWriteFolders::Place place;
   TPlaceCloser closer{place};
@@ -237,7 +235,7 @@ int OpenOutputFile(const std::string& path, OutputMode mode) {
 }
 
 bool RenameOutputFile(const std::string& from, const std::string& to) {
-  const TWriteFolders* confinement = FoldersInForce();
+  const TWriteFolders* confinement = HeldInForce().get();
   if (confinement == nullptr) return ::rename(from.c_str(), to.c_str()) == 0;
   TWriteFolders::Place source, target;
   TPlaceCloser closeSource{source}, closeTarget{target};
@@ -246,7 +244,7 @@ bool RenameOutputFile(const std::string& from, const std::string& to) {
 }
 
 bool RemoveOutputFile(const std::string& path) {
-  const TWriteFolders* confinement = FoldersInForce();
+  const TWriteFolders* confinement = HeldInForce().get();
   if (confinement == nullptr) return ::unlink(path.c_str()) == 0;
   TWriteFolders::Place place;
   TPlaceCloser closer{place};

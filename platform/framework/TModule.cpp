@@ -28,6 +28,11 @@ std::unique_ptr<TModule> TModule::LoadProgramModule(const std::string& name) {
   return m;
 }
 
+const TModule& TModule::ProgramPictures() {
+  static const std::unique_ptr<TModule> module = LoadProgramModule("kadro");
+  return *module;
+}
+
 std::string TModule::GetModuleFileName() const {
   if (program_) return kadro::platform::ProgramFile();
   return resources_ ? resources_->Folder() : std::string();

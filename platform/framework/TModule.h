@@ -18,6 +18,9 @@ class TModule {
   static std::unique_ptr<TModule> LoadLanguageModule(const std::string& moduleFileName);
   // The program's own module: its resources in the program data folder's "program" folder.
   static std::unique_ptr<TModule> LoadProgramModule(const std::string& name);
+  // The program's own module ("kadro"), loaded once for the pictures and cursors that carry no
+  // words, wherever they are drawn.
+  static const TModule& ProgramPictures();
   TModule(const std::string& name, std::shared_ptr<const kadro::platform::ResourceModule> resources);
   virtual ~TModule() = default;
 

@@ -11,21 +11,14 @@
 
 namespace {
 
-// The program's own module, which holds the wizards' pictures (they carry no text, so no
-// language needs its own); loaded once.
-const TModule* ProgramPictures() {
-  static const std::unique_ptr<TModule> module = TModule::LoadProgramModule("kadro");
-  return module.get();
-}
-
 std::shared_ptr<const TBitmap> LoadPicture(const TModule* own, unsigned id) {
   if (id == 0) return nullptr;
   // A language module may bring a picture of its own (one with words on it) in the program's
   // place.
   if (own)
     if (auto picture = own->LoadBitmap(id)) return picture;
-  const TModule* program = ProgramPictures();
-  return program ? program->LoadBitmap(id) : nullptr;
+  // The wizards' pictures carry no words: the program's own module holds them for every language.
+  return TModule::ProgramPictures().LoadBitmap(id);
 }
 
 }  // namespace
