@@ -608,6 +608,13 @@ void TTextWizard::FillDateFrom() {
     TextWizAddItem(d, o->GetName(), static_cast<uint32_t>(v->ID));
     if (current != nullptr && current->InVar == v) d.Select(static_cast<int>(d.Strings.size()) - 1);
   }
+  // A date the text counts from that no object shows (a value given from outside) is offered
+  // under its own name, so that finishing unchanged keeps it.
+  if (current != nullptr && current->InVar != nullptr &&
+      std::find(d.ItemDatas.begin(), d.ItemDatas.end(), static_cast<uint32_t>(current->InVar->ID)) == d.ItemDatas.end()) {
+    TextWizAddItem(d, current->InVar->LongName, static_cast<uint32_t>(current->InVar->ID));
+    d.Select(static_cast<int>(d.Strings.size()) - 1);
+  }
 }
 
 TVar* TTextWizard::DateFromVariable() {
