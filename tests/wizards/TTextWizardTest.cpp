@@ -787,6 +787,13 @@ TEST_F(TextWizardTest, ADateCountedFromAValueNoObjectShowsIsKept) {
   ASSERT_EQ(label->Functions.Size(), 1u);
   EXPECT_EQ(label->Functions[0]->ID, 3);
   EXPECT_EQ(t->Variable, out);
+  // Amounts the page's offsets cannot hold leave the function computed and untouched.
+  dynamic_cast<TDateAddOperator*>(label->Functions[0])->Years = 5000;
+  Run(t, false, [&](TTextWizard& w) {
+    EXPECT_FALSE(w.DateAddMode());
+    EXPECT_TRUE(w.ComputedMode());
+    return IDCANCEL;
+  });
 }
 
 TEST_F(TextWizardTest, ThePrinterHooksRunTheWizardOnText) {
