@@ -126,7 +126,9 @@ struct TRunBackup {
   uint32_t RunFlags;
 };
 
-void ThrowIfSessionBroke(TKadroPrinter& printer, bool ok) {
+// A session stopped over an error its run reported has failed, and was told.
+void ThrowIfSessionBroke(TKadroPrinter& printer, bool ok, const TProduction& production) {
+  if (printer.IsAborted() && production.ErrorReported) throw TXOwl(std::string("The print run stopped over the error reported."));
   if (printer.IsAborted()) throw TXOwl(kRunAbortedError);
   if (!ok) throw TXOwl(kRunFailedError);
 }
@@ -455,7 +457,7 @@ void TPrintRunner::SessionPrint(int quantity, int skip) {
   TKadroPrinter& printer = label.GetPrinter();
   const bool ok = printer.PrintPageBands();
   label.StoreRecallPhase = keptPrintMode;
-  ThrowIfSessionBroke(printer, ok);
+  ThrowIfSessionBroke(printer, ok, production);
 }
 
 void TPrintRunner::EndSession() {
@@ -471,7 +473,7 @@ void TPrintRunner::EndSession() {
     o.SkipLabels = state.PendingSkip;
     state.PendingLabels = 0;
     session->PrintOut->Production.RequestedQuantity = o.Quantity;
-    ThrowIfSessionBroke(printer, printer.PrintPageBands());
+    ThrowIfSessionBroke(printer, printer.PrintPageBands(), session->PrintOut->Production);
   }
 }
 

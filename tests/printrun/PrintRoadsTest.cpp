@@ -304,7 +304,10 @@ TEST_F(PrintRoadsTest, ABarcodeItsTypeRefusesFailsThePrintOnEveryRoad) {
 
     ExampleWithEan("4006381333932");
     EXPECT_EQ(Job(job), 1) << output;
+    // Said once: nobody cancelled the run.
     EXPECT_NE(output.find("check digit"), std::string::npos) << output;
+    EXPECT_EQ(output.find("check digit"), output.rfind("check digit")) << output;
+    EXPECT_EQ(output.find("cancelled"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(port));
     EXPECT_FALSE(std::filesystem::exists(Picture(printer, 1)));
     EXPECT_EQ(Kadro("-p " + ShellQuoted(good)), 1) << output;
