@@ -261,6 +261,7 @@ TEST_F(AppMainTest, WithoutPrinterTheStartEndsBeforeTheLoopAfterTheAddPrinterDia
       ".CommandLine pre-processed",
       "..InitInstance BEGIN",
       "...InitMainWindow BEGIN",
+      "....Splash Created",  // a switch alone does not hide it
       "....StartupInfo set",
       "....ConstructGlobals BEGIN",
       // The preferences load of the global objects.

@@ -2,6 +2,7 @@
 // without the loop's help, its picture and every status line the printer check writes.
 #include "app/TSplashDialog.h"
 #include "platform/framework/TModule.h"
+#include "platform/utility/TBitmapButton.h"
 #include "tests/platform/gtk/GtkFixture.h"
 
 #include <set>
