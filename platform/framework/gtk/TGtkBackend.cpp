@@ -1381,11 +1381,15 @@ struct TGtkBackend::Impl {
   }
 
   // An open menu holds the keyboard: F1 reaches the program only through it. Its state goes
-  // through the queue as ever, so that the menu's next idle message finds it held.
+  // through the queue as ever, and the menu says at once that it waits, so that the program
+  // finds F1 held however briefly the key was down.
   static gboolean OnMenuHelpKey(GtkWidget* menu, GdkEventKey* ev, Impl*) {
     if (ev->keyval != GDK_KEY_F1) return FALSE;
-    if (TWindow* frame = TopLevelOf(TWindow::FromHandle(HwndOf(menu))))
-      PostKey(frame->GetHandle(), VK_F1, ev->type == GDK_KEY_PRESS);
+    TWindow* frame = TopLevelOf(TWindow::FromHandle(HwndOf(menu)));
+    if (frame == nullptr) return TRUE;
+    const bool down = ev->type == GDK_KEY_PRESS;
+    PostKey(frame->GetHandle(), VK_F1, down);
+    if (down) frame->PostMessage(WM_ENTERIDLE, MSGF_MENU, 0);
     return TRUE;
   }
 
