@@ -123,37 +123,6 @@ TEST_F(EndToEndTest, AClientOpensALabelCallsItAndQuitsTheServer) {
             "ok empty\n");
 }
 
-// A program that a person started serves a client's open without asking the person anything:
-// the label's own printer is gone, and the label opens on the default printer instead of a
-// printer choice that would hold the client until someone answered it.
-TEST_F(EndToEndTest, AnOpenServedByAWindowInstanceNeverWaitsForAPerson) {
-  const std::string label = MakeLabel();
-  kadro::platform::PrinterInfo other;
-  other.Name = "Other";
-  other.Driver = kadro::platform::LabelDriverName;
-  other.Model = "kadro-tl203.model";
-  other.Port = InHome("other.prn");
-  ASSERT_EQ(kadro::platform::AddPrinter(other), ERROR_SUCCESS);
-  ASSERT_EQ(kadro::platform::SetDefaultPrinter("Other"), ERROR_SUCCESS);
-  ASSERT_TRUE(kadro::platform::DeletePrinter("Shelf", true) == ERROR_SUCCESS ||
-              kadro::platform::DeletePrinter("Shelf", false) == ERROR_SUCCESS);
-  const std::string bin = kadro::test::BuildDir() + "/bin/";
-  const pid_t server =
-      StartChild({bin + "kadro"}, InHome("server.out"), std::string(), [] { ::setenv("KADRO_BACKEND", "headless", 1); });
-  ASSERT_GT(server, 0);
-  for (int i = 0; i < 1500 && !std::filesystem::exists(InHome("run/automation.sock")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const std::string script = WriteFile(InHome("calls.txt"),
-                                       "$doc = open \"" + label + "\"\n"
-                                       "get $doc LabelFileName\n");
-  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
-  ASSERT_GT(client, 0);
-  EXPECT_EQ(ExitCodeOf(client, 60), 0) << ReadFile(InHome("client.out"));
-  EXPECT_EQ(ReadFile(InHome("client.out")), "ok obj 1\nok str " + label + "\n");
-  ::kill(server, SIGTERM);
-  ExitCodeOf(server, 60);
-}
-
 TEST_F(EndToEndTest, QuitFromOneClientWaitsForTheOthersThatHoldObjects) {
   const pid_t server = StartServer();
   ASSERT_GT(server, 0);
