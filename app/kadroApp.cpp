@@ -18,6 +18,7 @@
 #include "services/TDeskTop.h"
 #include "services/TFontCache.h"
 #include "services/TIApplicationProxy.h"
+#include "printrun/TAutoPreviewData.h"
 #include "services/TRegProfile.h"
 #include "app/TSplashDialog.h"
 #include "app/JobFileRunner.h"
@@ -355,6 +356,9 @@ void kadroApp::InitInstance() {
   // The start's many settings reach the hive files in one write, when the start is done.
   kadro::platform::RegistryBatch settingsOfTheStart;
   WriteRunLog("..InitInstance BEGIN\r\n");
+  // The print-job log an outside program previews or accounts from: while it is set, prints
+  // compute their labels into it instead of printing them.
+  AutoPreviewDataFile = TRegProfile("Automation", true, true).GetString("AutoPreviewDataFile", "");
   InitMainWindow();
   if (GetMainWindow() && !BreakMessageLoop) SetupMainWindowPlacement();
   if (!GetMainWindow() && !BreakMessageLoop) throw TXInvalidMainWindow();
