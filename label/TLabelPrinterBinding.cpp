@@ -393,6 +393,13 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
     o->RecalcSize();
     try {
       o->RecalcContents();
+    } catch (const TXOwl& e) {
+      // A barcode whose stored text its engine refuses stays on the label, marked invalid with
+      // the reason: the user sees it and can mend it, and a print of it fails saying why. Only
+      // what does not suit the printer leaves the label.
+      auto* barcode = dynamic_cast<TBarcode*>(o);
+      if (barcode != nullptr && TBarcode::IsDataRefusal(e.ResId()) && barcode->UpdateHint()) o->Status = StatusWarning;
+      else o->Status = 3;
     } catch (const std::exception&) {
       o->Status = 3;
     }

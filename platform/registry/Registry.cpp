@@ -297,6 +297,13 @@ LONG RegEnumKey(HKEY key, DWORD index, std::string* name) {
   return ERROR_SUCCESS;
 }
 
+LONG RegEnumKeys(HKEY key, std::vector<std::string>* names) {
+  OpenKey k;
+  if (!names || !Resolve(key, k)) return ERROR_INVALID_HANDLE;
+  *names = HiveOf(k.root).SubKeys(k.path);
+  return ERROR_SUCCESS;
+}
+
 LONG RegEnumValue(HKEY key, DWORD index, std::string* name, DWORD* type) {
   OpenKey k;
   if (!Resolve(key, k)) return ERROR_INVALID_HANDLE;
