@@ -636,7 +636,13 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
     if (!replaced) {
       live.SetPrintQuality(static_cast<int16_t>(s.PrintQuality));
       if (s.PrintQuality > 0) live.SetYResolution(static_cast<int16_t>(stored.ResY));
-      live.SetPaperSize(static_cast<int16_t>(s.PaperFormat));
+    }
+    // Such a file carries no printer settings: the label's own paper is all it has to say about
+    // its size, on the printer it names as on one a job or the default printer puts in its place
+    // (which keeps its own quality). Without it the label would print on whatever paper that
+    // printer has in: an 80 x 30 mm label on a 70 mm page.
+    if (!replaced || (!s.UsePrinterPaper && s.PaperSizeX > 0 && s.PaperSizeY > 0)) {
+      if (!replaced || s.PaperFormat > 0) live.SetPaperSize(static_cast<int16_t>(s.PaperFormat));
       live.SetPaperLength(Clamp16(s.PaperSizeY / 10));
       live.SetPaperWidth(Clamp16(s.PaperSizeX / 10));
     }

@@ -30,7 +30,8 @@ std::vector<std::string> PrinterNames(HKEY root) {
   std::vector<std::string> names;
   HKEY key = 0;
   if (RegOpenKeyEx(root, PrinterRegistryKey, KEY_READ, &key) != ERROR_SUCCESS) return names;
-  RegEnumKeys(key, &names);
+  std::string name;
+  for (DWORD i = 0; RegEnumKey(key, i, &name) == ERROR_SUCCESS; ++i) names.push_back(name);
   RegCloseKey(key);
   return names;
 }

@@ -60,9 +60,6 @@ LONG RegDeleteValue(HKEY key, const std::string& name);
 // Deletes a key with everything below it.
 LONG RegDeleteTree(HKEY key, const std::string& subKey);
 LONG RegEnumKey(HKEY key, DWORD index, std::string* name);
-// Every subkey's name at once, in RegEnumKey's order: a key of many subkeys costs one pass, where
-// asking index by index costs one pass each.
-LONG RegEnumKeys(HKEY key, std::vector<std::string>* names);
 LONG RegEnumValue(HKEY key, DWORD index, std::string* name, DWORD* type);
 
 namespace kadro::platform {

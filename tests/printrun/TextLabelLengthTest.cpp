@@ -16,6 +16,7 @@
 #include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"
 #include "printrun/TPrintRunner.h"
+#include "services/JobState.h"
 #include "services/TPrintOptions.h"
 #include "tests/support/KadroFixture.h"
 #include "variables/TFormat.h"
@@ -58,24 +59,31 @@ class TextLabelLengthTest : public kadro::test::KadroTest {
   }
 };
 
-// An 80 x 30 mm text label made on each printer, opened again from its file and printed there:
-// the page is 30 mm long (the TL-203's 203 dots an inch give 240 dots, the TL-300R's 300 give
-// 354), never the printer's own default label (50 or 70 mm).
+// An 80 x 30 mm text label made on one printer, opened again from its file for the same printer
+// or for another one (as a job names it) and printed there: the page is 30 mm long (the TL-203's
+// 203 dots an inch give 240 dots, the TL-300R's 300 give 354), never the printer's own default
+// label (50 or 70 mm).
 TEST_F(TextLabelLengthTest, ATextLabelPrintsAtItsOwnLengthOnEveryLabelPrinter) {
   const struct {
-    const char* printer;
+    const char* madeOn;
+    const char* printedOn;
     int dpi;
-  } cases[] = {{"TL-203", 203}, {"TL-300R", 300}};
+  } cases[] = {
+      {"TL-203", "TL-203", 203},
+      {"TL-300R", "TL-300R", 300},
+      {"TL-203", "TL-300R", 300},
+      {"TL-300R", "TL-203", 203},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.printer);
-    const std::string path = InHome(std::string(c.printer) + ".lbt");
+    SCOPED_TRACE(std::string(c.madeOn) + " to " + c.printedOn);
+    const std::string path = InHome(std::string("made on ") + c.madeOn + ".lbt");
     {
       kadroDocManager manager(dmMDI, nullptr, {});
       kadroDocument doc(nullptr, &manager);
       doc.SetDocPath(path);
       doc.TextLabel = true;
       TLabel& label = *doc.GetLabel();
-      label.Printer.SetPrinterByName(c.printer);
+      label.Printer.SetPrinterByName(c.madeOn);
       label.Binding.ChangePrinter(false, false, true);
       TLabelSettings& s = label.GetSettings();
       s.LabelSizeX = s.PageSizeX = s.PaperSizeX = 8000;
@@ -93,13 +101,17 @@ TEST_F(TextLabelLengthTest, ATextLabelPrintsAtItsOwnLengthOnEveryLabelPrinter) {
       ASSERT_TRUE(doc.Commit(true));
     }
     ASSERT_TRUE(kadroDocument::IsTextLabelFile(path));
+    fs::remove(InHome(std::string(c.printedOn) + "-0001.png"));
 
     kadroDocManager manager(dmMDI, nullptr, {});
     kadroDocument doc(nullptr, &manager);
     doc.SetDocPath(path);
-    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    ForcedPrinter = c.printedOn;
+    const bool opened = doc.InitDoc() && doc.Open(0);
+    ForcedPrinter.clear();
+    ASSERT_TRUE(opened);
     TLabel& label = *doc.GetLabel();
-    EXPECT_EQ(label.GetPrinter().GetDevice(), c.printer);
+    EXPECT_EQ(label.GetPrinter().GetDevice(), c.printedOn);
     EXPECT_EQ(label.GetSettings().LabelSizeY, 3000);
     label.Binding.ChangePrinter(false, false, true);
     TPrintOptions options;
@@ -107,7 +119,7 @@ TEST_F(TextLabelLengthTest, ATextLabelPrintsAtItsOwnLengthOnEveryLabelPrinter) {
     options.Quantity = 1;
     ASSERT_NO_THROW(TPrintRunner::Program().RunPrintJob(label, options, RunPrint, nullptr));
     EXPECT_EQ(options.PrintedCount, 1);
-    const SIZE page = PictureSize(c.printer);
+    const SIZE page = PictureSize(c.printedOn);
     EXPECT_NEAR(page.cy, 30 * c.dpi / 25.4, 2);
     EXPECT_GE(page.cx, 80 * c.dpi / 25.4 - 2);
   }
