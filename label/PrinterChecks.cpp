@@ -7,7 +7,6 @@
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
-#include "richobjects/TBarcode.h"
 #include "platform/print/RecordBytes.h"
 #include "platform/utility/TKadroContents.h"
 #include "printer/TSVisor.h"
@@ -116,29 +115,6 @@ bool CheckLabelForPrinter(TSVisor& visor, bool countOnly, bool stopOn0x20) {
     }
   }
   return result;
-}
-
-int CheckLabelBeforeRun(TLabel& label) {
-  TExtKadroError& details = ExtKadroError();
-  details.Clear();
-  if (!CheckLabelForPrinter(label.GetVisor(), false, true)) {
-    long id = 0;
-    TKadroContents text;
-    if (details.GetEntryCount() > 0) details.GetEntry(0, id, text);
-    details.Clear();
-    if (id != 0) return static_cast<int>(id);
-  }
-  return CheckLabelContentsForPrint(label);
-}
-
-int CheckLabelContentsForPrint(TLabel& label) {
-  for (TObject* o : label.GetObjects()) {
-    // A value the run fills in is checked as it is set, label by label.
-    if (o->Variable != nullptr) continue;
-    if (auto* barcode = dynamic_cast<TBarcode*>(o))
-      if (const int id = barcode->ContentsPrintError()) return id;
-  }
-  return 0;
 }
 
 bool TLabel::UsesNoAdvancedFeatures() const {

@@ -14,6 +14,7 @@
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
+#include "richobjects/BarcodeDataErrors.h"
 #include "richobjects/TBarcode.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/WinGdi.h"
@@ -394,12 +395,12 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
     try {
       o->RecalcContents();
     } catch (const TXOwl& e) {
-      // A barcode whose stored text its engine refuses stays on the label, marked invalid with
-      // the reason: the user sees it and can mend it, and a print of it fails saying why. Only
-      // what does not suit the printer leaves the label.
+      // Data the barcode cannot encode is the data's fault, not the printer's: the object stays,
+      // marked invalid with the engine's reason so that the user sees it and can mend it, and a
+      // print of it fails saying so.
       auto* barcode = dynamic_cast<TBarcode*>(o);
-      if (barcode != nullptr && TBarcode::IsDataRefusal(e.ResId()) && barcode->UpdateHint()) o->Status = StatusWarning;
-      else o->Status = 3;
+      if (barcode == nullptr || !IsBarcodeDataError(static_cast<long>(e.ResId()))) o->Status = 3;
+      else if (barcode->UpdateHint()) o->Status = StatusWarning;
     } catch (const std::exception&) {
       o->Status = 3;
     }

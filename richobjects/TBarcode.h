@@ -57,9 +57,6 @@ class TBarcode : public TObject {
   // refusal, with the contents and the engine's explanation added to the pending error details,
   // as for a value the object refuses: printing would leave the barcode out.
   int ContentsPrintError();
-  // Whether a message id raised by the encoding is a refusal of the text itself (no data, too
-  // long, a character or length the type cannot take, a wrong check digit), not of the printer.
-  static bool IsDataRefusal(unsigned id) { return (id >= 1097 && id <= 1100) || id == 1110; }
   // Whether the engine lets this barcode's type take a printer-side value.
   bool EngineAllowsVariable() const;
   // The label's engine, or null without a label.

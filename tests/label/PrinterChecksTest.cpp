@@ -96,19 +96,15 @@ TEST_F(PrinterChecksTest, PrinterSideVariableChecksLeaveTheirReason) {
   EXPECT_EQ(CheckObjectForPrinter(label->GetVisor(), *t, counter, true, false, 0), printerMayCount);
 }
 
-// The check a print run makes before its first label, on every road: 0 for a label that prints;
-// the stop a printer asks for when an object it must count cannot be counted (the details then
-// cleared); the refusal of a fixed barcode text that cannot encode, with the engine's reason, so
-// that the run fails instead of printing a label without its barcode.
-TEST_F(PrinterChecksTest, TheCheckBeforeARunStopsWhatWouldPrintWrong) {
+// The stop a printer asks for: an object it must count that it cannot count stops the check with
+// 1531 as the only pending detail (the run reports it), unless the printer leaves the counting to
+// the program. A fixed barcode text the engine cannot encode (a wrong check digit, as a label file
+// can hold it) marks the barcode invalid with the engine's reason, and printing it fails with the
+// same refusal and its contents among the pending details.
+TEST_F(PrinterChecksTest, TheChecksStopWhatWouldPrintWrong) {
   Bind("kadro-tl203.model");
   TBarServerBase engine{1, "", false, nullptr, false, 12};
   label->BarServer = std::make_unique<TLabelBarServer>(&engine);
-  auto* frame = Place(new TRectangle(label.get(), label->NewObjectId()));
-  frame->Rect = RECT{100, 100, 2000, 1000};
-  EXPECT_EQ(CheckLabelBeforeRun(*label), 0);
-
-  // A counter the printer must keep, in a font whose printer stops the check when it cannot.
   auto* counter = new TVar(label.get(), 7);
   counter->Length = 6;
   counter->SetFormatID(1);
@@ -119,34 +115,35 @@ TEST_F(PrinterChecksTest, TheCheckBeforeARunStopsWhatWouldPrintWrong) {
   t->PrinterSideVariable = true;
   t->DriverFontFlags = 0x1 | 0x8 | 0x20;
   label->GetSettings().WebX = 2;
-  EXPECT_EQ(CheckLabelBeforeRun(*label), 1531);
-  EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
+  ExtKadroError().Clear();
+  EXPECT_FALSE(CheckLabelForPrinter(label->GetVisor(), false, true));
+  ASSERT_EQ(ExtKadroError().GetEntryCount(), 1);
+  long id = 0;
+  TKadroContents text;
+  ExtKadroError().GetEntry(0, id, text);
+  EXPECT_EQ(id, 1531);
   EXPECT_FALSE(t->PrinterCounter);
-  // Without the stop the run goes on: the program counts.
+  // Without the stop the program counts: no detail is left.
   t->DriverFontFlags = 0x1 | 0x8;
-  EXPECT_EQ(CheckLabelBeforeRun(*label), 0);
+  ExtKadroError().Clear();
+  EXPECT_FALSE(CheckLabelForPrinter(label->GetVisor(), false, true));
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
   label->GetSettings().WebX = 1;
 
   label->BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeEan13, 0);
   auto* b = Place(new TBarcode(label.get(), label->NewObjectId(), 500, 2000));
   ASSERT_TRUE(b->SetContents(TKadroContents(std::string("4006381333931")), -1, 0));
-  EXPECT_EQ(CheckLabelBeforeRun(*label), 0);
-  // A stored text with a wrong check digit, as a label file can hold it.
+  EXPECT_EQ(b->ContentsPrintError(), 0);
+  EXPECT_FALSE(b->UpdateHint());
   b->Contents = TKadroContents(std::string("4006381333932"));
   ExtKadroError().Clear();
-  EXPECT_EQ(CheckLabelBeforeRun(*label), 1110);
-  long id = 0;
-  TKadroContents text;
+  EXPECT_EQ(b->ContentsPrintError(), 1110);
   ASSERT_GE(ExtKadroError().GetEntryCount(), 2);
   ExtKadroError().GetEntry(1, id, text);
   EXPECT_EQ(id, 15016);
   EXPECT_EQ(text.Narrow(), "Contents=4006381333932");
   EXPECT_TRUE(b->UpdateHint());
   EXPECT_NE(b->HintText.find(LoadResString(1110)), std::string::npos) << b->HintText;
-  // A value a variable gives is checked label by label as it is set, not here.
-  b->Variable = counter;
-  EXPECT_EQ(CheckLabelBeforeRun(*label), 0);
-  b->Variable = nullptr;
 }
 
 }  // namespace

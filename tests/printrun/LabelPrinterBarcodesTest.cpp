@@ -12,6 +12,7 @@
 #include "tests/printrun/PrintRunFixture.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/ShellCommands.h"
+#include "services/TExtKadroError.h"
 
 namespace {
 
@@ -197,6 +198,30 @@ TEST_F(LabelPrinterBarcodesTest, LabelPrintersPrintTheSymbolThePdfPrints) {
         EXPECT_NEAR(double(ink.bottom - ink.top) / printed.Module, pdfHeight, 1.5);
       }
     }
+  }
+}
+
+// A barcode whose stored text cannot encode (a wrong EAN-13 check digit, as a label file can hold
+// it) fails the run on a label printer, with the engine's refusal, instead of printing the label
+// without it.
+TEST_F(LabelPrinterBarcodesTest, ABarcodeThatCannotEncodeFailsTheRunInsteadOfPrintingWithoutIt) {
+  for (const char* model : {"kadro-tl203.model", "kadro-tl300r.model"}) {
+    SCOPED_TRACE(model);
+    TLabelSettings& s = label->GetSettings();
+    s.LabelSizeX = s.PaperSizeX = s.PageSizeX = 9000;
+    s.LabelSizeY = s.PaperSizeY = s.PageSizeY = 6000;
+    s.WebX = s.WebY = 1;
+    Bind(model);
+    label->GetPrinter().GetDevMode().WriteU16(DevModeOffset::PaperLength, 600);
+    label->BarServer->SetDefaultBarcode(bc::TypeEan13, 0);
+    auto* b = Place(new TBarcode(label.get(), label->NewObjectId(), 800, 800));
+    ASSERT_TRUE(b->SetContents(TKadroContents(std::string("4006381333931")), -1, 0));
+    b->Contents = TKadroContents(std::string("4006381333932"));
+    ExtKadroError().Clear();
+    EXPECT_FALSE(Print(1));
+    EXPECT_EQ(options.PrintedCount, 0);
+    EXPECT_FALSE(std::filesystem::exists(Picture(1))) << "a label printed without its barcode";
+    label->RemoveObject(b, true);
   }
 }
 
