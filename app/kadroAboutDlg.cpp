@@ -26,7 +26,7 @@ constexpr int kAboutWidth = 500;
 constexpr int kAboutHeight = 400;
 constexpr int kAboutTextLeft = 170;
 constexpr int kAboutLineStep = 18;
-constexpr unsigned kProgramIcon = 1001;
+constexpr unsigned kAboutWindowIcon = 1001;
 
 // The host part of an address ("https://example.org/x" gives "example.org").
 std::string HostOfAddress(const std::string& address) {
@@ -121,7 +121,7 @@ void kadroAboutDlg::SetupWindow() {
   if (version.GetLegalCopyright(legal) && legal) picture_->Texts[TAboutBitmap::LegalLine] = legal;
   LoadResString(nullptr, Msg::AboutClosingText, picture_->Texts[TAboutBitmap::ClosingText]);
   // The box carries the program's own icon, as its other windows do.
-  SetIcon(nullptr, kProgramIcon);
+  SetIcon(nullptr, kAboutWindowIcon);
   // The picture fills the window's width; OK lies in a row of its own below it, so that neither
   // covers the other. The window is centred on the screen.
   TWindow* ok = ChildWithId(IDOK);
