@@ -6,12 +6,14 @@
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TModule.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/utility/TGlyphButtonXP.h"
 #include "services/SpecialChars.h"
 #include "services/TextHelpers.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -48,8 +50,12 @@ TKadroEdit::TKadroEdit(TWindow* parent, int id, int textLimit, TModule* module)
 
 void TKadroEdit::GetSelection(int& start, int& end) const {
   const int length = WideLength(GetCaption());
-  start = std::clamp(selStart_, 0, length);
-  end = std::clamp(selEnd_, start, length);
+  int from = selStart_, to = selEnd_;
+  // On a display the field's own caret and selection are the ones the user sees and moved.
+  if (IsWindow())
+    if (const auto shown = GetWindowBackend().FieldSelection(*this)) std::tie(from, to) = *shown;
+  start = std::clamp(from, 0, length);
+  end = std::clamp(to, start, length);
 }
 
 void TKadroEdit::SetSelection(int start, int end) {
@@ -58,6 +64,7 @@ void TKadroEdit::SetSelection(int start, int end) {
   if (end < 0) end = length;
   selStart_ = std::clamp(std::min(start, end), 0, length);
   selEnd_ = std::clamp(std::max(start, end), 0, length);
+  if (IsWindow()) GetWindowBackend().SetFieldSelection(*this, selStart_, selEnd_);
 }
 
 void TKadroEdit::SetupWindow() {

@@ -250,6 +250,8 @@ std::vector<TResponseEntry> CommandsTableRows() {
       T::CommandEnable(Cmd::EditPasteLink, &kadroView::CeOleServer),
       T::CommandEnable(Cmd::EditInsertObject, &kadroView::CeOleServer),
       T::CommandEnable(Cmd::EditLinks, &kadroView::CeOleServer),
+      {TResponseEntry::Message, WM_ERASEBKGND, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).EvEraseBkgnd(wp, lp); }},
       {TResponseEntry::Message, WM_SETFOCUS, 0, 0,
        [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).MsgSetFocusRow(wp, lp); }},
       {TResponseEntry::Message, WM_KILLFOCUS, 0, 0,
@@ -750,6 +752,7 @@ void kadroView::CmLabelSetup(UINT) {
   if (ContextHelp(113)) return;
   Label()->RunLabelSetupWizard();
   Invalidate(true);
+  ShowLabelTexts();
 }
 
 // --- clipboard ------------------------------------------------------------------------------------
