@@ -115,12 +115,16 @@ std::unique_ptr<TMenu> TKadroEdit::BuildSpecialCharMenu() const {
   return popup;
 }
 
-void TKadroEdit::PopupSpecialChars() {
+void TKadroEdit::PopupSpecialChars(const TWindow* button) {
   std::unique_ptr<TMenu> popup = BuildSpecialCharMenu();
   if (!popup) return;
+  if (button == nullptr) button = glyphButton_;
+  // 5 pixels left of and above the button's corner.
   POINT at{5, 5};
-  if (glyphButton_ != nullptr) at = POINT{glyphButton_->Attr.X + 5, glyphButton_->Attr.Y + 5};
-  if (GetParent() != nullptr) at = GetParent()->ClientToScreen(at);
+  if (button != nullptr && button->GetParent() != nullptr)
+    at = button->GetParent()->ClientToScreen(POINT{button->Attr.X + 5, button->Attr.Y + 5});
+  else if (GetParent() != nullptr)
+    at = GetParent()->ClientToScreen(at);
   at.x -= 10;
   at.y -= 10;
   const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, at, *this);

@@ -203,7 +203,8 @@ void kadroClient::CmLabelSetup() {
   TCommonViewData* data = child != nullptr ? child->ViewData() : nullptr;
   if (TLabel* label = data != nullptr ? data->GetLabel(false) : nullptr) {
     label->RunLabelSetupWizard();
-    ShowLabelState(*label);
+    if (auto* view = dynamic_cast<kadroView*>(child->GetClientWindow())) view->AfterLabelSetup();
+    else ShowLabelState(*label);
   }
 }
 

@@ -134,6 +134,8 @@ class kadroView : public TOleView, public TCommonViewData {
   void SetBackground(COLORREF colour);
   // The label's page and printer texts and the modified mark, shown in the label window.
   void ShowLabelTexts();
+  // What the window shows after the label set-up: the label's unit, its page and printer.
+  void AfterLabelSetup();
   COLORREF GetBackground() const { return Background; }
   LRESULT EvEraseBkgnd(WPARAM dc, LPARAM);
   // Cursor and scrolling.

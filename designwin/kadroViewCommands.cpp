@@ -751,6 +751,13 @@ void kadroView::CmLabelSetup(UINT) {
   // Both commands share the set-up's help topic.
   if (ContextHelp(113)) return;
   Label()->RunLabelSetupWizard();
+  AfterLabelSetup();
+}
+
+void kadroView::AfterLabelSetup() {
+  // The set-up may have chosen another unit (a new label takes the one it was set up in, as it
+  // will when it is opened again), another printer or another page.
+  if (Child != nullptr) Child->SetUnit(Label()->GetUnit());
   Invalidate(true);
   ShowLabelTexts();
 }

@@ -58,6 +58,16 @@ void RulerMarksOf(const kadroView& view, const RECT& client) {
     view.Child->VerticalRuler->ShowMark(client.top, static_cast<int>(client.bottom - client.top));
 }
 
+// The object a press takes: the uppermost one under the point (a text inside a frame, not the
+// frame), never a group's member nor an embedded part, which its server handles.
+TObject* TopObjectAt(TLabel& label, POINT device) {
+  const POINT at = ToLogicalPoint(label.ScreenScale, device.x, device.y);
+  const std::vector<TObject*>& order = label.GetZOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if ((*it)->HitTest(at)) return (*it)->Kind == KindOle ? nullptr : *it;
+  return nullptr;
+}
+
 // Erases the marks the rulers show (a new object takes the place of the one they marked).
 void RulerMarksCleared(const kadroView& view) {
   if (view.Child == nullptr) return;
@@ -229,7 +239,7 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
       }
       // A press on an object that is not selected takes it: the same press drags it along.
       if (!shift && !ctrl) {
-        TObject* hit = label->ObjectAtPoint(device);
+        TObject* hit = TopObjectAt(*label, device);
         if (hit != nullptr) {
           label->SetObjectSelected(hit, true);
           InvalidateSelection();
@@ -711,7 +721,10 @@ void kadroView::EvLButtonDblClk(UINT modKeys, POINT point) {
   if (!label) return;
   // Refused only by layout mode or the edit lock: the label's set-up is what may change.
   if (!CanEdit(false, false)) {
-    if (CanEdit(false, true)) label->RunLabelSetupWizard();
+    if (CanEdit(false, true)) {
+      label->RunLabelSetupWizard();
+      AfterLabelSetup();
+    }
     return;
   }
   if (Tool == ToolZoom) return;

@@ -481,6 +481,14 @@ TEST_F(MouseTest, OnePressAndDragSelectsAndMovesAnObjectThatWasNotSelected) {
   EXPECT_FALSE(other->IsSelected());
   EXPECT_LT(box->Rect.left, before.left);
   EXPECT_EQ(other->Rect.left, 5000);
+
+  // An object lying on another one is the one taken, as it is the one seen.
+  label->DeselectAll();
+  TRectangle* above = Box(box->Rect.left + 200, box->Rect.top + 200, 500, 500);
+  const POINT onAbove = At(above->Rect.left + 250, above->Rect.top + 250);
+  Drag(onAbove, Plus(onAbove, 19, 0));
+  EXPECT_TRUE(above->IsSelected());
+  EXPECT_FALSE(box->IsSelected());
 }
 
 // A rectangle dragged out next to a guide line: the guide takes the axis it lies across and the

@@ -9,6 +9,7 @@
 #include "labelsetup/TGuideLineDlg.h"
 #include "objects/ObjectKind.h"
 #include "objects/TRectangle.h"
+#include "objects/TOleObject.h"
 #include "objects/TText.h"
 #include "richobjects/TRTFText.h"
 #include "platform/framework/ModalResponder.h"
@@ -378,6 +379,43 @@ TEST_F(ViewInWindowTest, PlacingANewObjectErasesTheRulersMarks) {
     ++i;
   }
   view->EvLButtonUp(0, POINT{free.x - o.x, free.y - o.y});
+}
+
+// A new label is set up in its wizard after its window opened: the window then measures in the
+// unit the label was set up in, the one it will show when opened again.
+TEST_F(ViewInWindowTest, TheWindowTakesTheUnitTheLabelWasSetUpIn) {
+  kadroView* view = OpenDesignWindow("unit");
+  TLabel* label = view->Label();
+  kadroChild* child = view->Child;
+  child->SetUnit(0);
+  TLabelEditorHooks hooks;
+  hooks.LabelSetupWizard = [](TLabel& l, bool) {
+    l.Settings.LabelDimensionsUnit = 3;
+    l.CurrUnit = 3;
+    return 1;
+  };
+  SetLabelEditorHooks(hooks);
+  view->HandleMessage(WM_COMMAND, 113, 0);
+  SetLabelEditorHooks({});
+  EXPECT_EQ(label->GetUnit(), 3);
+  EXPECT_EQ(child->HorizontalRuler->GetUnit(), 3);
+  EXPECT_EQ(child->VerticalRuler->GetUnit(), 3);
+  EXPECT_EQ(view->Unit, 3);
+}
+
+// The container's refresh of the parts: a part the label has no object for becomes one, which
+// is then the selected one, and the label counts as changed.
+TEST_F(ViewInWindowTest, TheOleRefreshGivesANewPartItsObject) {
+  kadroView* view = OpenDesignWindow("parts");
+  TLabel* label = view->Label();
+  docs[0]->GetOcDocument().MakePart("OcPart.1");
+  ASSERT_EQ(label->FindOleObjectOfPart("OcPart.1"), nullptr);
+  view->SendMessage(kViewOleRefresh, 0, 0);
+  TOleObject* made = label->FindOleObjectOfPart("OcPart.1");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->IsSelected());
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_TRUE(docs[0]->IsDirty());
 }
 
 TEST_F(ViewInWindowTest, TheAlignDialogLinesUpTheSelectionOnlyWhenSomethingIsSelected) {

@@ -164,7 +164,15 @@ void ShowAcceleratorText(GtkWidget* item, const std::string& text) {
   GdkModifierType mods{};
   gtk_accelerator_parse((spec + rest).c_str(), &key, &mods);
   GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
-  if (key != 0 && GTK_IS_ACCEL_LABEL(label)) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
+  if (key != 0 && GTK_IS_ACCEL_LABEL(label)) {
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
+  } else if (key == 0 && GTK_IS_LABEL(label)) {
+    // Not a key but a description (the special characters' names): it follows the item's text.
+    std::string description;
+    for (char c : text.substr(tab + 1)) description += c == '_' ? std::string("__") : std::string(1, c);
+    const std::string shown = MnemonicLabel(text) + "    " + description;
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(label), shown.c_str());
+  }
 }
 
 // A static's text: its line breaks are CR LF (or a CR alone) where GTK breaks at LF.
