@@ -967,7 +967,7 @@ TEST_F(TextWizardTest, TheGlyphButtonPutsASpecialCharacterInAtTheCaret) {
   TMenu::SetPopupMenuResponder(nullptr);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "027    ESC\tEscape"), rows.end());
   // The text holds the character itself.
-  EXPECT_EQ(t->Contents.Narrow(), "ABC\x03DEF");
+  EXPECT_EQ(t->Contents.Narrow(), "ABC\x03" "DEF");
   label->AddObject(std::move(owned), false);
 }
 
