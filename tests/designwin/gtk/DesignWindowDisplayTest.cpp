@@ -42,7 +42,7 @@ class DesignWindowDisplayTest : public kadro::test::ExampleOnDisplayTest {
     return "xdotool windowfocus --sync $frame key --clearmodifiers alt+v; sleep 0.5; xdotool key d\n"
            "box=\n"
            "for i in $(seq 50); do\n"
-           "  box=$(xdotool search --onlyvisible --name '^Zarezur Ida$' | grep -v \"^$frame\\$\" | head -1)\n"
+           "  box=$(xdotool search --onlyvisible --name '^kadro$' | grep -v \"^$frame\\$\" | head -1)\n"
            "  [ -n \"$box\" ] && break; sleep 0.2\n"
            "done\n"
            "[ -n \"$box\" ] || end 11\n";
@@ -412,7 +412,7 @@ TEST_F(DesignWindowDisplayTest, ThePrinterSetupKeepsTheLabelsPrinterAndMarksAnot
   const int changed = RunProgram(
       openSetup + "xdotool windowfocus --sync $setup key --clearmodifiers Home; sleep 0.3; xdotool key Return; sleep 1\n"
       "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
-      "ask=$(findwin 20 '^Zarezur Ida - ')\n"
+      "ask=$(findwin 20 '^kadro - ')\n"
       "[ -n \"$ask\" ] || end 13\n"
       "xdotool windowfocus --sync $ask key Return\n"
       "timeout 20 tail --pid=$pid -f /dev/null || end 14\n");
