@@ -585,18 +585,20 @@ bool kadroApp::ProcessAppMsg(TMsg& msg) {
   const bool f1Down = GetKeyState(VK_F1) < 0;
   TFrameWindow* main = GetMainWindow();
   const HWND owner = main != nullptr ? main->GetHandle() : 0;
-  if (msg.message == WM_COMMAND && (HelpMode || f1Down)) {
+  // The command's help topic opens instead of the command.
+  auto answerWithHelp = [&](UINT id) {
     // Every toolbar button is refreshed at the next idle pass: the command did not run, and the
     // buttons show what they showed before help mode.
     if (auto* frame = dynamic_cast<TKadroFrame*>(main))
       for (auto& state : frame->ButtonStates) state.changed = 1;
     LeaveHelpMode();
-    // The command's help topic opens instead of the command.
-    const UINT id = LOWORD(static_cast<DWORD>(msg.wParam));
     if (id == 2001)
       ShowHelp(owner, HELP_FINDER, 0);
     else
       ShowHelp(owner, HELP_CONTEXT, id);
+  };
+  if (msg.message == WM_COMMAND && (HelpMode || f1Down)) {
+    answerWithHelp(LOWORD(static_cast<DWORD>(msg.wParam)));
     return true;
   }
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
@@ -611,6 +613,16 @@ bool kadroApp::ProcessAppMsg(TMsg& msg) {
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && HelpMode) {
     LeaveHelpMode();
     return true;
+  }
+  // A command's key in help mode is the command chosen: it too is answered with its topic (the
+  // frame would run it at once, past the queue).
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && HelpMode && main && main->GetAccelerators()) {
+    const UINT id = main->GetAccelerators()->CommandOf(static_cast<UINT>(msg.wParam), GetKeyState(VK_CONTROL) < 0,
+                                                       GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0);
+    if (id != 0) {
+      answerWithHelp(id);
+      return true;
+    }
   }
   if ((msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE || msg.message == WM_INITMENU) && HelpMode) {
     // The window under the pointer chose its own cursor on the way: help mode's shows over it.

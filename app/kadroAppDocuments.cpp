@@ -206,8 +206,8 @@ void kadroApp::OpenFiles(const std::vector<TFileDrop>& files) {
       TKadroContents why;
       GetDocFileError(why);
       ExtKadroError().Add(TKadroContents(""), why);
-      const std::string name = "LabelName=" + path;
-      ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, name.c_str());
+      // The message names the file as the user knows it.
+      ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, path.c_str());
       return;
     }
     const bool noPrompt = mode == 1 && kadroManager != nullptr;

@@ -451,6 +451,9 @@ TEST_F(DocumentWindowsTest, DroppedFilesOpenInOrderUntilOneCannotBeOpened) {
   ASSERT_EQ(manager->GetDocuments().size(), 1u);
   EXPECT_EQ(TitleOf(manager->FirstDocument()), "A");
   EXPECT_EQ(SilentError.ErrorID, 180123);
+  // The message names the file as the user dropped it, in the user's words.
+  EXPECT_NE(SilentError.detailedMessage.find(InHome("missing.lbl")), std::string::npos) << SilentError.detailedMessage;
+  EXPECT_EQ(SilentError.detailedMessage.find("LabelName="), std::string::npos) << SilentError.detailedMessage;
   EXPECT_EQ(manager->FindDocument(c), nullptr);
   EXPECT_EQ(dynamic_cast<kadroDocument&>(*manager->FirstDocument()).OpenedFilePath().Narrow(), a);
   EXPECT_EQ(ReadRecentFiles().front(), a);

@@ -5,6 +5,7 @@
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TCursor.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TMenu.h"
 #include "services/Help.h"
 #include "tests/support/KadroFixture.h"
 
@@ -112,6 +113,26 @@ TEST_F(kadroAppTest, HelpModeShowsItsPointerUntilItEndsAndAnswersTheCommandWithI
   Post(WM_COMMAND, 24337);
   EXPECT_FALSE(app_.HelpMode);
   EXPECT_EQ(help_, (std::vector<std::string>{std::to_string(HH_HELP_CONTEXT) + ":24337"}));
+
+  // A command's key in help mode is answered the same way; out of help mode it runs.
+  std::vector<UINT> ran;
+  app_.GetMainWindow()->SetAcceleratorTable(
+      std::make_unique<TAccelerators>(std::vector<kadro::platform::AcceleratorEntry>{{'O', true, false, false, 2009}}));
+  kadro::platform::SetKeyState(VK_SHIFT, true);
+  Post(WM_KEYDOWN, VK_F1);
+  Post(WM_KEYUP, VK_F1);
+  kadro::platform::SetKeyState(VK_SHIFT, false);
+  kadro::platform::SetKeyState(VK_CONTROL, true);
+  app_.Post(TMsg{app_.GetMainWindow()->GetHandle(), WM_KEYDOWN, 'O', 0});
+  app_.PumpWaitingMessages();
+  EXPECT_FALSE(app_.HelpMode);
+  EXPECT_EQ(help_.back(), std::to_string(HH_HELP_CONTEXT) + ":2009");
+  EXPECT_EQ(dialogs_.size(), 0u) << "the about box did not open";
+  app_.Post(TMsg{app_.GetMainWindow()->GetHandle(), WM_KEYDOWN, 'O', 0});
+  app_.PumpWaitingMessages();
+  kadro::platform::SetKeyState(VK_CONTROL, false);
+  kadro::platform::SetKeyState('O', false);
+  EXPECT_EQ(dialogs_, (std::vector<int>{22001}));
   app_.DeleteMainWindow();
 }
 
