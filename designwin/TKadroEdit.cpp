@@ -6,12 +6,14 @@
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TModule.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/utility/TGlyphButtonXP.h"
 #include "services/SpecialChars.h"
 #include "services/TextHelpers.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -48,8 +50,12 @@ TKadroEdit::TKadroEdit(TWindow* parent, int id, int textLimit, TModule* module)
 
 void TKadroEdit::GetSelection(int& start, int& end) const {
   const int length = WideLength(GetCaption());
-  start = std::clamp(selStart_, 0, length);
-  end = std::clamp(selEnd_, start, length);
+  int from = selStart_, to = selEnd_;
+  // On a display the field's own caret and selection are the ones the user sees and moved.
+  if (IsWindow())
+    if (const auto shown = GetWindowBackend().FieldSelection(*this)) std::tie(from, to) = *shown;
+  start = std::clamp(from, 0, length);
+  end = std::clamp(to, start, length);
 }
 
 void TKadroEdit::SetSelection(int start, int end) {
@@ -58,6 +64,7 @@ void TKadroEdit::SetSelection(int start, int end) {
   if (end < 0) end = length;
   selStart_ = std::clamp(std::min(start, end), 0, length);
   selEnd_ = std::clamp(std::max(start, end), 0, length);
+  if (IsWindow()) GetWindowBackend().SetFieldSelection(*this, selStart_, selEnd_);
 }
 
 void TKadroEdit::SetupWindow() {
@@ -108,12 +115,16 @@ std::unique_ptr<TMenu> TKadroEdit::BuildSpecialCharMenu() const {
   return popup;
 }
 
-void TKadroEdit::PopupSpecialChars() {
+void TKadroEdit::PopupSpecialChars(const TWindow* button) {
   std::unique_ptr<TMenu> popup = BuildSpecialCharMenu();
   if (!popup) return;
+  if (button == nullptr) button = glyphButton_;
+  // 5 pixels left of and above the button's corner.
   POINT at{5, 5};
-  if (glyphButton_ != nullptr) at = POINT{glyphButton_->Attr.X + 5, glyphButton_->Attr.Y + 5};
-  if (GetParent() != nullptr) at = GetParent()->ClientToScreen(at);
+  if (button != nullptr && button->GetParent() != nullptr)
+    at = button->GetParent()->ClientToScreen(POINT{button->Attr.X + 5, button->Attr.Y + 5});
+  else if (GetParent() != nullptr)
+    at = GetParent()->ClientToScreen(at);
   at.x -= 10;
   at.y -= 10;
   const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, at, *this);

@@ -43,8 +43,9 @@ class TKadroEdit : public TEdit {
   bool IsModified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
 
-  // Opens the special-character menu below the glyph button and runs the chosen command.
-  void PopupSpecialChars();
+  // Opens the special-character menu at the glyph button (or at the button a page keeps for
+  // the edit) and runs the chosen command.
+  void PopupSpecialChars(const TWindow* button = nullptr);
   // The popup as PopupSpecialChars shows it (rows the validator refuses left out); null when
   // the module has no menu resource.
   std::unique_ptr<TMenu> BuildSpecialCharMenu() const;

@@ -9,6 +9,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 TListBoxData TSelectPrinterXfer;
 
 DEFINE_RESPONSE_TABLE1(TSelectPrinter, TDialog)
@@ -52,6 +54,17 @@ void TSelectPrinter::SetupWindow() {
   }
   PrinterList->Transfer(TTransferDirection::Set);
 
+  VerifyPrinters(nullptr, false);
+
+  // The label's own printer, when it is installed, is the one offered (the printer set-up);
+  // otherwise the dialog says which printer is missing and offers the likeliest replacement.
+  const auto own = std::find(ListNames.begin(), ListNames.end(), PrinterName);
+  if (!PrinterName.empty() && own != ListNames.end() && FindPrinterInfo(PrinterName) != nullptr) {
+    InfoText->SetText(LoadResString(Msg::ChooseLabelPrinter));
+    PrinterList->SetSelIndex(static_cast<int>(own - ListNames.begin()));
+    return;
+  }
+
   std::string info = "\"" + PrinterName;
   if (info.size() > 32) info = info.substr(0, 33) + "...";
   if (PrinterName != DriverName) info += " (" + DriverName + ")";
@@ -60,8 +73,6 @@ void TSelectPrinter::SetupWindow() {
   if (LoadResString(nullptr, Msg::SelectPrinterNamePattern, pattern) == 0 || pattern.find("%s") == std::string::npos) pattern = "%s";
   pattern.replace(pattern.find("%s"), 2, info);
   InfoText->SetText(pattern);
-
-  VerifyPrinters(nullptr, false);
 
   bool selected = false;
   if (!DriverName.empty()) {

@@ -2,6 +2,7 @@
 
 #include "designwin/TKadroFrame.h"
 #include "designwin/TRuler.h"
+#include "designwin/TStockView.h"
 #include "designwin/TWindowRunHost.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroView.h"
@@ -48,6 +49,9 @@ DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(Cmd::PrinterSetup, CmPrinterSetup, CePrinterSetup),
   EV_COMMAND_AND_ENABLE(Cmd::PrinterProperties, CmPrinterProperties, CePrinterProperties),
   EV_COMMAND_AND_ENABLE(Cmd::PrintClearedValues, CmPrintClearedValues, CePrintClearedValues),
+  EV_COMMAND_AND_ENABLE(Cmd::CascadeChildren, CmCascade, CeArrange),
+  EV_COMMAND_AND_ENABLE(Cmd::TileChildren, CmTile, CeArrange),
+  EV_COMMAND_AND_ENABLE(Cmd::TileChildrenStacked, CmTileStacked, CeArrange),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_SIZE, EvClientSize),
   EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColorChange),
@@ -197,7 +201,11 @@ void kadroClient::CmLabelSetup() {
   // The label of a label view or of a stock view.
   auto* child = dynamic_cast<kadroChild*>(GetActiveMDIChild());
   TCommonViewData* data = child != nullptr ? child->ViewData() : nullptr;
-  if (TLabel* label = data != nullptr ? data->GetLabel(false) : nullptr) label->RunLabelSetupWizard();
+  if (TLabel* label = data != nullptr ? data->GetLabel(false) : nullptr) {
+    label->RunLabelSetupWizard();
+    if (auto* view = dynamic_cast<kadroView*>(child->GetClientWindow())) view->AfterLabelSetup();
+    else ShowLabelState(*label);
+  }
 }
 
 void kadroClient::CeLabelSetup(TCommandEnabler& ce) {
@@ -221,6 +229,12 @@ void kadroClient::UpdateBarDisplays() {
   TLabel* label = ActiveLabel();
   if (label == nullptr || !label->GetPrinter().GetDevMode().IsValid()) {
     SentOrientation = SentRotation = -999;
+    // Without a label the displays show nothing (not the last label's zoom).
+    if (label == nullptr && SentZoom != 0) {
+      SentZoom = 0;
+      tb::KBarsUpdatePrintLayout(0, -1);
+      tb::KBarsUpdateZoom(0);
+    }
     return;
   }
   const int orientation = label->GetPrinter().GetDevMode().dmOrientation();
@@ -251,9 +265,40 @@ LRESULT kadroClient::EvClientSize(WPARAM wParam, LPARAM lParam) {
 
 LRESULT kadroClient::EvSysColorChange(WPARAM, LPARAM) {
   BackgroundColor = COLOR_APPWORKSPACE;
+  // The label windows paint their workspace in the preference's colour, which may be a system
+  // colour that has just changed.
+  for (TMDIChild* child : GetMDIChildren())
+    if (auto* view = dynamic_cast<kadroView*>(child->GetClientWindow())) view->SetBackground(DeskTop.BackgroundColor);
   Invalidate(true);
   return 0;
 }
+
+void kadroClient::CascadeChildren() {
+  TMDIClient::CascadeChildren();
+  FitEachChild();
+}
+
+void kadroClient::TileChildren(bool sideBySide) {
+  TMDIClient::TileChildren(sideBySide);
+  FitEachChild();
+}
+
+void kadroClient::FitEachChild() {
+  const bool label = DeskTop.DefaultZoom == 1;
+  for (TMDIChild* child : GetMDIChildren()) {
+    TWindow* inside = child->GetClientWindow();
+    if (auto* view = dynamic_cast<kadroView*>(inside)) {
+      if (view->Label() == nullptr) continue;
+      if (label) view->CmFitLabel();
+      else view->CmFitPage();
+    } else if (auto* stock = dynamic_cast<TStockView*>(inside)) {
+      if (label) stock->FitLabel();
+      else stock->FitPage();
+    }
+  }
+}
+
+void kadroClient::CeArrange(TCommandEnabler& ce) { ce.Enable(!GetMDIChildren().empty()); }
 
 LRESULT kadroClient::EvClientEraseBkgnd(WPARAM wParam, LPARAM) {
   TDC* dc = reinterpret_cast<TDC*>(wParam);

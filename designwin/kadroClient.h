@@ -46,6 +46,10 @@ class kadroClient : public TMDIClient {
   kadroChild* ActiveLabelChild() const;
   // A changed system setting (section name) for every label view (kadroView::SettingChanged).
   void NotifySettingChanged(const std::string& section);
+  // The arrangements of the label windows (Window menu); each window then shows its whole
+  // label, or its whole page, as the "Default Zoom" preference says.
+  void CascadeChildren() override;
+  void TileChildren(bool sideBySide = true) override;
   // Invalidates every label window (rulers and view with them); with update repaints at once.
   void InvalidateChildren(bool update);
   // The label window (or other child) under a screen point, or null.
@@ -56,6 +60,9 @@ class kadroClient : public TMDIClient {
   // variable view mode; 719, 702, 703 the label view mode (which page of the label is shown).
   void CmToggle(UINT id);
   void CmLabelViewMode(UINT id);
+  // Shows the label's printer, page and modified mark in its label window when it is the active
+  // one (after its printer or set-up changed).
+  void ShowLabelState(TLabel& label);
   // Sends the active label's print layout and zoom to the toolbar library when they changed.
   void UpdateBarDisplays();
 
@@ -110,6 +117,11 @@ class kadroClient : public TMDIClient {
   void CmViewMode1() { CmLabelViewMode(702); }
   void CmViewMode2() { CmLabelViewMode(703); }
   void CmNothing() {}
+  void CmCascade() { CascadeChildren(); }
+  void CmTile() { TileChildren(true); }
+  void CmTileStacked() { TileChildren(false); }
+  void CeArrange(TCommandEnabler& ce);
+  void FitEachChild();
   void CmInsertLabelFile();
   void CmLabelSetup();
   void CeLabelSetup(TCommandEnabler& ce);

@@ -146,7 +146,7 @@ void kadroClient::CePrint(TCommandEnabler& ce) {
 void kadroClient::CePrinterSetup(TCommandEnabler& ce) {
   TLabel* label = ActiveLabel();
   ce.Enable(label != nullptr && TPrintRunner::PrintRuns == 0 && !label->GetPrinter().SetupError() &&
-            !label->GetSettings().FollowsDefaultPrinter);
+            !label->GetSettings().UseDefaultPrinter);
 }
 
 void kadroClient::CePrinterProperties(TCommandEnabler& ce) {
@@ -184,12 +184,13 @@ void kadroClient::CmPrinterSetup() {
   TLabel& label = *found;
   TKadroPrinter& printer = label.GetPrinter();
   TZoomKeeper zoom(label);
-  if (label.GetSettings().FollowsDefaultPrinter) return;
+  if (label.GetSettings().UseDefaultPrinter) return;
   label.PrintDC.reset();
   if (printer.GetDevice().empty()) return;
   const std::optional<DEVMODE> old = CopyPrinterDevMode(printer);
   const int16_t oldOrientation = printer.GetDevMode().dmOrientation();
   const int16_t oldPaper = printer.GetDevMode().dmPaperSize();
+  const std::string oldDevice = printer.GetDevice();
   // Until a printer of the list is chosen; a cancelled dialog keeps the printer it had.
   for (;;) {
     if (printer.ExecPrintSetupDialog(this) != IDOK) return;
@@ -197,6 +198,9 @@ void kadroClient::CmPrinterSetup() {
     if (FindPrinterByNameOrPort(printer.GetDevice(), listed)) break;
     kadro::platform::MessageBox(GetHandle(), LoadResString(Msg::ChosenPrinterNotInstalled), LoadResString(Msg::PrinterSetup), MB_OK);
   }
+  // Another printer is a change of the label, kept when it is saved and asked about on close.
+  if (printer.GetDevice() != oldDevice)
+    if (auto* doc = dynamic_cast<kadroDocument*>(label.GetDocument())) doc->SetDirty(true);
   const int16_t orientation = printer.GetDevMode().dmOrientation();
   if (orientation != oldOrientation) label.Binding.OrientationChanged = true;
   label.Orientation = orientation;
@@ -219,6 +223,17 @@ void kadroClient::CmPrinterSetup() {
   PrinterChanged(label);
   zoom.Restore();
   if (label.Window != nullptr) label.Window->Invalidate();
+  ShowLabelState(label);
+}
+
+void kadroClient::ShowLabelState(TLabel& label) {
+  // The label window's status texts and modified mark follow at once.
+  kadroChild* child = ActiveLabelChild();
+  if (child == nullptr || child->Label != &label) return;
+  child->ShowPrinterText(label.ShowPrinterName());
+  child->ShowPageText(label.ShowPageStatus());
+  const auto* doc = dynamic_cast<const kadroDocument*>(label.GetDocument());
+  kadroChild::ShowModifiedMark(child, doc != nullptr && doc->IsDirty());
 }
 
 void kadroClient::CmPrinterProperties() {
@@ -244,6 +259,7 @@ void kadroClient::CmPrinterProperties() {
   PrinterChanged(label);
   zoom.Restore();
   if (label.Window != nullptr) label.Window->Invalidate();
+  ShowLabelState(label);
 }
 
 void kadroClient::PrintLabel(int startMode) {

@@ -80,6 +80,22 @@ kadroView::kadroView(kadroDocument& document, TWindow* parent) : TOleView(docume
   scroller->AutoOrg = false;
   SetScroller(scroller);
   if (TLabel* label = Label()) Unit = label->GetUnit();
+  Background = DeskTop.BackgroundColor;
+}
+
+void kadroView::SetBackground(COLORREF colour) {
+  Background = colour;
+  if (IsWindow()) Invalidate(true);
+}
+
+LRESULT kadroView::EvEraseBkgnd(WPARAM wParam, LPARAM) {
+  auto* dc = reinterpret_cast<TDC*>(wParam);
+  if (dc == nullptr) return 0;
+  // A system colour is stored as its index with the top bit set.
+  const COLORREF colour = (Background & 0xFF000000u) == 0x80000000u ? GetSysColor(static_cast<int>(Background & 0xFFu))
+                                                                     : Background;
+  dc->FillRect(GetClientRect(), TBrush(colour));
+  return 1;
 }
 
 kadroView::~kadroView() {
@@ -420,7 +436,12 @@ void kadroView::SettingChanged(const std::string& section) {
   if (!label) return;
   try {
     if (ViewSameName(section, "devices") || ViewSameName(section, "windows")) {
+      const std::string before = label->GetPrinter().GetDevice();
       label->Binding.FollowDefaultPrinter();
+      if (label->GetPrinter().GetDevice() != before) {
+        Invalidate(true);
+        ShowLabelTexts();
+      }
     } else if (section == "clear cache") {
       label->Binding.ChangePrinter(false, false, false);
       Invalidate(true);

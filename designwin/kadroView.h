@@ -129,6 +129,15 @@ class kadroView : public TOleView, public TCommonViewData {
   void EvSysKeyDown(UINT key, UINT repeat, UINT flags);
   void EvSysKeyUp(UINT key, UINT repeat, UINT flags);
   LRESULT EvImeChar(UINT ch, UINT flags);
+  // The workspace around the page: the "Background" preference (a colour, or a system colour
+  // that a change of the system's colours gives anew), as the MDI client passes it.
+  void SetBackground(COLORREF colour);
+  // The label's page and printer texts and the modified mark, shown in the label window.
+  void ShowLabelTexts();
+  // What the window shows after the label set-up: the label's unit, its page and printer.
+  void AfterLabelSetup();
+  COLORREF GetBackground() const { return Background; }
+  LRESULT EvEraseBkgnd(WPARAM dc, LPARAM);
   // Cursor and scrolling.
   bool EvSetCursor();
   void EvHScroll(UINT code, int pos);
@@ -266,6 +275,7 @@ class kadroView : public TOleView, public TCommonViewData {
   int SavedRop = 0;
 
   int Unit = 0;
+  COLORREF Background = RGB(192, 192, 192);
   int Tool = ToolSelect;
   int PreviousTool = ToolSelect;
   int StickyTool = 0;

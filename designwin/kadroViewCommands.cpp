@@ -250,6 +250,8 @@ std::vector<TResponseEntry> CommandsTableRows() {
       T::CommandEnable(Cmd::EditPasteLink, &kadroView::CeOleServer),
       T::CommandEnable(Cmd::EditInsertObject, &kadroView::CeOleServer),
       T::CommandEnable(Cmd::EditLinks, &kadroView::CeOleServer),
+      {TResponseEntry::Message, WM_ERASEBKGND, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).EvEraseBkgnd(wp, lp); }},
       {TResponseEntry::Message, WM_SETFOCUS, 0, 0,
        [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).MsgSetFocusRow(wp, lp); }},
       {TResponseEntry::Message, WM_KILLFOCUS, 0, 0,
@@ -749,7 +751,15 @@ void kadroView::CmLabelSetup(UINT) {
   // Both commands share the set-up's help topic.
   if (ContextHelp(113)) return;
   Label()->RunLabelSetupWizard();
+  AfterLabelSetup();
+}
+
+void kadroView::AfterLabelSetup() {
+  // The set-up may have chosen another unit (a new label takes the one it was set up in, as it
+  // will when it is opened again), another printer or another page.
+  if (Child != nullptr) Child->SetUnit(Label()->GetUnit());
   Invalidate(true);
+  ShowLabelTexts();
 }
 
 // --- clipboard ------------------------------------------------------------------------------------

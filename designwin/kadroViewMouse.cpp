@@ -58,6 +58,23 @@ void RulerMarksOf(const kadroView& view, const RECT& client) {
     view.Child->VerticalRuler->ShowMark(client.top, static_cast<int>(client.bottom - client.top));
 }
 
+// The object a press takes: the uppermost one under the point (a text inside a frame, not the
+// frame), never a group's member nor an embedded part, which its server handles.
+TObject* TopObjectAt(TLabel& label, POINT device) {
+  const POINT at = ToLogicalPoint(label.ScreenScale, device.x, device.y);
+  const std::vector<TObject*>& order = label.GetZOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if ((*it)->HitTest(at)) return (*it)->Kind == KindOle ? nullptr : *it;
+  return nullptr;
+}
+
+// Erases the marks the rulers show (a new object takes the place of the one they marked).
+void RulerMarksCleared(const kadroView& view) {
+  if (view.Child == nullptr) return;
+  for (TRuler* ruler : {view.Child->HorizontalRuler, view.Child->VerticalRuler})
+    if (ruler != nullptr && ruler->MarkVisible) ruler->ShowMark(-1, 0);
+}
+
 // The selection's rectangle in client pixels, without its handles' margin (a move or a resize
 // in progress has changed it already).
 RECT SelectionInClient(const kadroView& view) {
@@ -119,9 +136,11 @@ void kadroView::SnapPoint(POINT& point, UINT) const {
   TLabel* label = Label();
   const POINT o = GetScrollOffset();
   POINT p = ToLogicalPoint(label->ScreenScale, point.x + o.x, point.y + o.y);
+  // A guide line that caught one axis keeps that axis: bit 1 is a horizontal line (y), bit 2 a
+  // vertical one (x); the grid snaps only the other.
   const int caught = label->SnapToGuideLines(p);
   const bool grid = DeskTop.IsSnapToGrid();
-  if (caught != 3 && grid) label->SnapToGrid(p, (caught & 2) != 0, (caught & 1) != 0);
+  if (caught != 3 && grid) label->SnapToGrid(p, (caught & 1) != 0, (caught & 2) != 0);
   const POINT d = ToDevicePoint(label->ScreenScale, p.x, p.y);
   point = POINT{d.x - o.x, d.y - o.y};
 }
@@ -218,7 +237,23 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
         Tool = ToolSelect;
         UpdateWindow();
       }
-    } else if (HitCode == 1) {
+      // A press on an object that is not selected takes it: the same press drags it along.
+      if (!shift && !ctrl) {
+        TObject* hit = TopObjectAt(*label, device);
+        if (hit != nullptr) {
+          label->SetObjectSelected(hit, true);
+          InvalidateSelection();
+          HitCode = label->HitTestHandles(device);
+          if (HitCode == 1) {
+            Tool = ToolSelected;
+          } else {
+            label->DeselectAll();
+            HitCode = 0;
+          }
+        }
+      }
+    }
+    if (HitCode == 1) {
       InvalidateSelection();
       label->BeginMoveSelection();
       UpdateWindow();
@@ -341,6 +376,7 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
 void kadroView::PlaceObject(int kind, unsigned flags, POINT device, const RECT& oldArea) {
   TLabel* label = Label();
   if (StickyTool == 0) CheckPointerTool();
+  RulerMarksCleared(*this);
   InvalidateSelection();
   const int before = label->LastId;
   label->CtrlHeld = kadro::platform::GetKeyState(VK_CONTROL) < 0;
@@ -360,6 +396,7 @@ void kadroView::PlaceObject(int kind, unsigned flags, POINT device, const RECT& 
 void kadroView::PlaceShape(UINT modKeys, POINT point, const RECT& oldArea) {
   TLabel* label = Label();
   if (StickyTool == 0) CheckPointerTool();
+  RulerMarksCleared(*this);
   SnapPoint(point, modKeys);
   const POINT o = GetScrollOffset();
   const POINT device{point.x + o.x, point.y + o.y};
@@ -684,7 +721,10 @@ void kadroView::EvLButtonDblClk(UINT modKeys, POINT point) {
   if (!label) return;
   // Refused only by layout mode or the edit lock: the label's set-up is what may change.
   if (!CanEdit(false, false)) {
-    if (CanEdit(false, true)) label->RunLabelSetupWizard();
+    if (CanEdit(false, true)) {
+      label->RunLabelSetupWizard();
+      AfterLabelSetup();
+    }
     return;
   }
   if (Tool == ToolZoom) return;

@@ -5,7 +5,9 @@
 #include "designwin/kadroClient.h"
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
+#include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
+#include "objects/TOleObject.h"
 #include "variables/TVar.h"
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
@@ -245,6 +247,9 @@ void kadroView::EvOleRefresh() {
   const RECT before = SelectionArea();
   label->DeselectAll();
   SetSelection(nullptr);
+  // The document's parts as the container has them now: a part without an object becomes one.
+  TDocumentParts parts(Doc().GetOcDocument());
+  label->ConnectOleParts(parts, 1);
   Tool = ToolSelected;
   Invalidate(true);
   const RECT after = SelectionArea();

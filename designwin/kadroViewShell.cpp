@@ -25,6 +25,7 @@
 #include "platform/framework/TScroller.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "richobjects/TBarcode.h"
+#include "richobjects/TRTFText.h"
 
 namespace {
 
@@ -98,9 +99,14 @@ void kadroView::SyncRulers() {
 
 void kadroView::TookFocus() {
   if (TKadroStatusBar* bar = TKadroStatusBar::Instance; bar != nullptr && Child != nullptr) bar->SetActiveView(Child);
-  if (TLabel* label = Label()) {
-    label->ShowPageStatus();
-    label->ShowPrinterName();
+  ShowLabelTexts();
+}
+
+void kadroView::ShowLabelTexts() {
+  TLabel* label = Label();
+  if (label != nullptr && Child != nullptr) {
+    Child->ShowPageText(label->ShowPageStatus());
+    Child->ShowPrinterText(label->ShowPrinterName());
   }
   if (Child != nullptr) kadroChild::ShowModifiedMark(Child, Doc().IsDirty());
 }
@@ -170,7 +176,10 @@ void kadroView::CeAlignDialog(TCommandEnabler& ce) {
 LRESULT kadroView::EvPaletteColour(WPARAM wParam, LPARAM lParam) {
   TLabel* label = Label();
   if (label == nullptr || label->GetSelection().Empty()) return 0;
-  const auto colour = static_cast<COLORREF>(wParam);
+  // The library sends the palette number; the colour is looked up behind it.
+  const auto number = static_cast<int>(wParam);
+  COLORREF colour = 0;
+  if (tbl::KBarsGetSelectedColor(number, &colour) != 0) return 0;
   // The library says which colour the user picked (fill or text); Ctrl asks for the fill too.
   const bool fill = lParam == 1 || ShellCtrlDown();
   label->SaveUndo(1);
@@ -181,6 +190,11 @@ LRESULT kadroView::EvPaletteColour(WPARAM wParam, LPARAM lParam) {
       shape->SetFillColor(static_cast<int32_t>(colour));
     else
       o->SetColor(static_cast<int32_t>(colour));
+    o->ColorId = number;
+    if (auto* rich = dynamic_cast<TRTFText*>(o); rich != nullptr && o->Kind == KindRichText) {
+      rich->SetTextColor(colour);
+      rich->RecalcLayout();
+    }
   }
   MarkModified();
   Invalidate(true);

@@ -14,6 +14,7 @@
 #include "objects/TText.h"
 #include "platform/core/TextConv.h"
 #include "platform/ole/TAutoDispatch.h"
+#include "platform/print/RecordBytes.h"
 #include "services/TPrintOptions.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
@@ -57,16 +58,29 @@ class PromptListDispatch : public TAutoDispatch {
 };
 
 // The automation face of the label's document: 1 its title.
+// What the print dialog asks of the label's document: 1 its title, 2 the name of the printer
+// the label prints on, 3 whether that printer keeps labels (bit 0 of the driver's flag word),
+// which is what storing in the printer needs.
 class LabelDocumentDispatch : public TAutoDispatch {
  public:
-  explicit LabelDocumentDispatch(TDocument& doc) : doc_(doc) {}
+  LabelDocumentDispatch(TDocument& doc, TLabel& label) : doc_(doc), label_(label) {}
   TAutoVal Invoke(int32_t dispId, TDispatchKind, std::vector<TAutoVal>&, bool& ok) override {
-    ok = dispId == 1;
-    return ok ? TAutoVal(kadro::platform::Utf8ToUtf16(doc_.GetTitle())) : TAutoVal();
+    ok = dispId >= 1 && dispId <= 3;
+    switch (dispId) {
+      case 1: return TAutoVal(kadro::platform::Utf8ToUtf16(doc_.GetTitle()));
+      case 2: return TAutoVal(kadro::platform::Utf8ToUtf16(label_.GetPrinter().GetDevice()));
+      case 3: {
+        const auto info = label_.GetVisor().GetDriverInfo();
+        const bool keeps = (kadro::platform::GetU16(std::span<const uint8_t>(info.data(), info.size()), 8) & 1) != 0;
+        return TAutoVal(static_cast<int32_t>(keeps ? 1 : 0));
+      }
+      default: return TAutoVal();
+    }
   }
 
  private:
   TDocument& doc_;
+  TLabel& label_;
 };
 
 const TPromptVar* AsPrompt(const TVar* v) { return dynamic_cast<const TPromptVar*>(v); }
@@ -92,7 +106,7 @@ int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* setting
     proxy->Initialize(6, DeskTop.CurrentLanguageId(), "");
     TDocument* doc = AsLabelDocument(Document) != nullptr ? Document : nullptr;
     if (doc != nullptr) {
-      auto docObject = std::make_shared<LabelDocumentDispatch>(*doc);
+      auto docObject = std::make_shared<LabelDocumentDispatch>(*doc, *this);
       auto promptObject = std::make_shared<PromptListDispatch>(prompts);
       const bool lists = Visor.HasStoreLocation() && startMode != 0;
       std::shared_ptr<TAutoDispatch> objectA, objectB;

@@ -537,15 +537,30 @@ void TLabelPrinterBinding::FollowDefaultPrinter() {
   const bool wasCustom = IsCustomPaper(label_.Printer.GetDevMode().dmPaperSize());
   std::string name;
   GetDefaultLabelPrinter(name);
-  if (!label_.Settings.FollowsDefaultPrinter || name.empty() || name == label_.Printer.GetDevice()) return;
-  label_.PrintDC.reset();
-  label_.Printer.SetPrinterByName(name);
-  const bool isCustom = IsCustomPaper(label_.Printer.GetDevMode().dmPaperSize());
-  if (wasCustom && !PaperSizeKnown(label_.Printer)) AdoptPrintingOffset = true;
-  else if (label_.Settings.UsePrinterPaper && isCustom && !wasCustom) FitPageToLabel = true;
-  label_.ZoomInitialised = false;
-  ChangePrinter(false, false, false);
-  label_.Settings.SetupUnitValues(&label_);
+  if (label_.Settings.UseDefaultPrinter && !name.empty() && name != label_.Printer.GetDevice()) {
+    label_.PrintDC.reset();
+    label_.Printer.SetPrinterByName(name);
+    const bool isCustom = IsCustomPaper(label_.Printer.GetDevMode().dmPaperSize());
+    if (wasCustom && !PaperSizeKnown(label_.Printer)) AdoptPrintingOffset = true;
+    else if (label_.Settings.UsePrinterPaper && isCustom && !wasCustom) FitPageToLabel = true;
+    label_.ZoomInitialised = false;
+    ChangePrinter(false, false, false);
+    label_.Settings.SetupUnitValues(&label_);
+  }
+  // Whether it follows or not, a label whose printer was removed moves to the default one, and
+  // one whose printer now listens on another port takes that port.
+  const std::string device = label_.Printer.GetDevice();
+  if (device.empty() || name.empty()) return;
+  const TCXPrinterInfo* listed = FindPrinterInfo(device);
+  const std::string port = listed != nullptr ? listed->Port : std::string();
+  if (listed == nullptr) {
+    label_.PrintDC.reset();
+    label_.Printer.SetPrinterByName(name);
+    label_.ZoomInitialised = false;
+    ChangePrinter(false, false, false);
+  } else if (!port.empty() && port != label_.Printer.GetPort()) {
+    label_.Printer.SetPrinter(label_.Printer.GetDriver(), device, port);
+  }
 }
 
 std::string TLabelPrinterBinding::ResolvePrinterPort() const {

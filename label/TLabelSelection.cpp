@@ -77,7 +77,7 @@ bool TLabel::OnCurrentPage(const TObject* o, bool always) const {
   if (o->PageNumber != Settings.CurrentPlane) return false;
   // A colour mark counts only on a label in two colours: a printer of one colour prints it.
   if (!Settings.TwoSided) return true;
-  return !(always || TwoPassColour()) || o->Side == Settings.CurrentSide;
+  return !(always || TwoPassColour()) || ShowsColourPass(o->Side);
 }
 
 void TLabel::SetObjectSelected(TObject* object, bool selected) {

@@ -5,6 +5,7 @@
 #include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
+#include "platform/print/Printers.h"
 #include "services/MessageIds.h"
 
 namespace {
@@ -71,8 +72,13 @@ std::string TLabel::ShowPrinterName() {
   if (Printer.GetDevice().empty()) return PrinterPaneText;
   if (Binding.NoPrinter)
     PrinterPaneText = "none";
+  else if (Printer.IsKadroDriver())
+    PrinterPaneText = Printer.GetDevice();
   else
-    PrinterPaneText = Printer.GetDevice() + (Printer.IsKadroDriver() ? "" : " (system printer)");
+    PrinterPaneText = Printer.GetDevice() + " (" +
+                      LoadResString(Printer.GetInfo().Driver == kadro::platform::PdfFileDriverName ? Msg::PrinterKindPdfFile
+                                                                                                  : Msg::PrinterKindQueue) +
+                      ")";
   return PrinterPaneText;
 }
 

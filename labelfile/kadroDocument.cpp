@@ -463,7 +463,11 @@ bool kadroDocument::Revert(bool) {
 }
 
 bool kadroDocument::SetDocPath(const std::string& path) {
+  // An untitled label given back its empty path (a cancelled Save As) keeps the name it shows;
+  // only a label that had a file takes a new untitled number.
+  const bool keepUntitledName = path.empty() && GetDocPath().empty() && !title_.empty();
   TDocument::SetDocPath(path);
+  if (keepUntitledName) return true;
   std::string title = path.empty() ? std::string() : GetFileTitle(path);
   if (title.size() > 260) title.resize(260);
   if (title.empty()) {

@@ -165,8 +165,8 @@ void TBaseLabelDlg::SetupWindow() {
   // A second colour: a second side, or the mark the colour printer's driver prints.
   Xfer->ColourPrint = label.Settings.PlaneCount > 1 || label.Settings.TwoSided || label.Settings.TwoColourMode ? 1 : 0;
   Xfer->UseDefaultPrinter = 0;
-  Xfer->FixedPrinter = label.Settings.FollowsDefaultPrinter ? 0 : 1;
-  Xfer->FollowDefaultPrinter = label.Settings.FollowsDefaultPrinter ? 1 : 0;
+  Xfer->FixedPrinter = label.Settings.UseDefaultPrinter ? 0 : 1;
+  Xfer->FollowDefaultPrinter = label.Settings.UseDefaultPrinter ? 1 : 0;
   Xfer->TwoMargins = label.Settings.SheetPaper ? 1 : 0;
   Xfer->FourMargins = label.Settings.SheetPaper ? 0 : 1;
   FillPrinterCombo(Xfer->Printers, Printer.GetDevice());
@@ -321,7 +321,7 @@ bool TBaseLabelDlg::CanClose() {
     label.SetCurrentStoreLocationId(index);
   }
   label.Settings.SheetPaper = Xfer->FourMargins == 0;
-  label.Settings.FollowsDefaultPrinter = Xfer->FixedPrinter == 0 && Xfer->FollowDefaultPrinter != 0;
+  label.Settings.UseDefaultPrinter = Xfer->FixedPrinter == 0 && Xfer->FollowDefaultPrinter != 0;
   // Printer and paper.
   label.Binding.QueryDriverSettings(Printer);
   DEVMODE copy = Printer.GetDevMode();
@@ -775,7 +775,7 @@ void TBaseLabelDlg::CmPrinterSetup() {
     SetBox(C.Rotated, RotationState != 0);
   } else if (RotationSupported) {
     if (!NewLabel) RotationState = word;
-    C.Rotated->EnableWindow(!Label->Settings.FollowsDefaultPrinter);
+    C.Rotated->EnableWindow(!Label->Settings.UseDefaultPrinter);
     SetBox(C.Rotated, RotationState != 0);
     C.PrinterLayout->SetState(RotationState, Landscape);
   } else {

@@ -173,10 +173,6 @@ void TLabelWizard::SetupWindow() {
   placeholderRect_ = PlaceOf(placeholder_);
   GetV3Controls();
   SetCaption(LoadResString(CaptionId));
-  for (TRadioButton* r : {C.FixedPrinter, C.FollowDefault}) {
-    r->EnableWindow(false);
-    r->ShowWindow(SW_HIDE);
-  }
   HideCheckBoxes(true, true);
   if (Label->GetIsLabelReadOnly()) {
     EnableControls(false);

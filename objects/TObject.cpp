@@ -71,6 +71,7 @@ TObject::TObject(const TObject& o)
       PendingMessage(o.PendingMessage),
       Rect(o.Rect),
       Color(o.Color),
+      ColorId(o.ColorId),
       ViewState(o.ViewState),
       ResizeData(o.ResizeData),
       ResizeFlag(o.ResizeFlag),

@@ -247,6 +247,8 @@ class TObject : public TAutoServed {
   TUnit WidthUnit;
   TUnit HeightUnit;
   COLORREF Color = RGB(0, 0, 0);
+  // The palette number the colour was last picked by (0: the first colour).
+  int32_t ColorId = 0;
   int32_t ViewState = ViewNormal;
   TResizeData ResizeData;
   uint8_t ResizeFlag = 255;

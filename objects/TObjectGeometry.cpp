@@ -116,7 +116,7 @@ bool TObject::HitTest(POINT point) {
   if (point.x < Rect.left || point.x >= Rect.right || point.y < Rect.top || point.y >= Rect.bottom)
     return false;
   if (Label != nullptr &&
-      (PageNumber != Label->GetCurrentPage() || Side != Label->GetCurrentSide()))
+      (PageNumber != Label->GetCurrentPage() || !Label->ShowsColourPass(Side)))
     return false;
   return !IsGrouped();
 }

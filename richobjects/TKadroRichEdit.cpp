@@ -61,6 +61,8 @@ void TKadroRichEdit::SetRTF(const std::string& text) {
     Document = kadro::platform::ReadRtf(text);
   } else {
     InputMode = 1;
+    // Plain text shows in the colour picked for the whole object, if one was.
+    if (Owner != nullptr && Owner->ColorChanged) PlainFormat.color = Owner->TextColor;
     Document = kadro::platform::PlainTextDocument(kadro::platform::Utf8ToUtf16(text), PlainFormat);
   }
 }

@@ -6,6 +6,7 @@
 #include "variables/TLabelCore.h"
 #include "services/TIO.h"
 #include "objects/TGroup.h"
+#include "platform/gdi/RichTextDocument.h"
 #include "platform/gdi/RichTextLayout.h"
 #include "platform/gdi/TDC.h"
 #include "platform/utility/DeviceScale.h"
@@ -57,7 +58,9 @@ TRTFText::TRTFText(const TRTFText& other)
       UniformAlignment(other.UniformAlignment),
       ParaFormatMask(other.ParaFormatMask),
       ParaFormatAlignment(other.ParaFormatAlignment),
-      ParaFormatChanged(other.ParaFormatChanged) {
+      ParaFormatChanged(other.ParaFormatChanged),
+      TextColor(other.TextColor),
+      ColorChanged(other.ColorChanged) {
   HorzSizeAxis.Assign(other.HorzSizeAxis);
   VertSizeAxis.Assign(other.VertSizeAxis);
   Kind = KindRichText;
@@ -192,6 +195,18 @@ void TRTFText::RecalcLayout() {
   TextFits = fit.AllFits() ? 1 : 0;
   NeedsLayout = false;
   if (Group != nullptr && (Group->ViewState == ViewNormal || Group->ViewState == ViewSelected)) Group->RecalcLayout();
+}
+
+void TRTFText::SetTextColor(COLORREF color) {
+  TextColor = color;
+  ColorChanged = 1;
+  const std::string rtf = Contents.Narrow();
+  if (kadro::platform::HasRealSizeWord(rtf)) {
+    kadro::platform::RichDocument doc = kadro::platform::ReadRtf(rtf);
+    doc.ForEachRun([color](kadro::platform::RichRun& r) { r.color = color; });
+    Contents = TKadroContents(kadro::platform::WriteRtf(doc));
+  }
+  NeedsLayout = true;
 }
 
 void TRTFText::Paint(TDC& dc, const RECT& clip) {

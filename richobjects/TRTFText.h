@@ -42,6 +42,9 @@ class TRTFText : public TText {
 
   // Edits the contents in the outside rich-text editor; false when nothing was taken.
   bool EditInEditor();
+  // The colour of all its text, picked in the palette: formatted contents take it in every run
+  // (and keep it in the file); plain contents show in it.
+  void SetTextColor(COLORREF color);
   bool IsVariableHeight() const { return VariableHeight; }
   bool IsBestFit() const { return BestFit; }
   const kadro::platform::RichPicture* GetMetafile() const { return Metafile.get(); }
@@ -68,6 +71,8 @@ class TRTFText : public TText {
   uint16_t ParaFormatMask = 8;
   uint16_t ParaFormatAlignment = 1;
   uint8_t ParaFormatChanged = 0;
+  COLORREF TextColor = RGB(0, 0, 0);
+  uint8_t ColorChanged = 0;
 
  private:
   void InitRich();

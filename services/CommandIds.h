@@ -161,6 +161,9 @@ inline constexpr unsigned PrinterSetup = 24338;
 inline constexpr unsigned PrintSimulation = 24340;
 inline constexpr unsigned PrinterProperties = 24342;
 inline constexpr unsigned SendByMail = 24345;
+inline constexpr unsigned CascadeChildren = 24361;
+inline constexpr unsigned TileChildren = 24362;
+inline constexpr unsigned TileChildrenStacked = 24363;
 // The font downloader's commands, one per kind of printer, and the commands of a range that is
 // answered and ignored.
 inline constexpr unsigned FontDownloaderFirst = 31890;

@@ -120,6 +120,12 @@ inline constexpr int BoxCaption = 9048;
 inline constexpr int Across = 9051;
 inline constexpr int Down = 9052;
 inline constexpr int Front = 9089;
+// The kind of printer the status bar names after a printer that is not a label printer: one
+// that writes PDF files, a queue of the print scheduler.
+inline constexpr int PrinterKindPdfFile = 9090;
+inline constexpr int PrinterKindQueue = 9091;
+// The printer choice's text when the label's own printer is installed (printer set-up).
+inline constexpr int ChooseLabelPrinter = 9088;
 // The printer choice's text around the name of the printer the label asked for ("%s").
 inline constexpr int SelectPrinterNamePattern = 9092;
 inline constexpr int NoStock = 9093;

@@ -99,6 +99,11 @@ class TLabelCore : public TAutoServed {
   long GetHeight() const { return Settings.LabelSizeY; }
   int GetCurrentPage() const { return Settings.CurrentPlane; }
   int GetCurrentSide() const { return Settings.CurrentSide; }
+  // Whether an object of this colour pass shows now. On paper each colour prints by itself; on
+  // the screen a label in two colours shows (and lets the mouse take) the objects of both.
+  bool ShowsColourPass(int side) const {
+    return side == Settings.CurrentSide || (Settings.TwoSided && !IsPrinting());
+  }
   int GetResX() const { return PrinterScale.dpiX; }
   int GetResY() const { return PrinterScale.dpiY; }
   int GetUnit() const { return CurrUnit; }

@@ -128,11 +128,11 @@ class TLabelSettings : public TAutoServed {
   bool PasswordSet = false;
   std::string Password;
   std::string SpareText;
+  // The label follows the default printer: it moves to the new one when that changes.
   bool UseDefaultPrinter = false;
   bool SheetPaper = false;
   bool UsePrinterPaper = true;
   bool MergeDevModeOnPrinterChange = true;
-  bool FollowsDefaultPrinter = false;
   long PhysPageSizeX = 0, PhysPageSizeY = 0;
   long PageSizeX = 0, PageSizeY = 0;
   long PageOffsetX = 0, PageOffsetY = 0;

@@ -1065,7 +1065,7 @@ void TBarcodeWizard::MoveItem(int by) {
 
 void TBarcodeWizard::SeparatorClicked() { separator_->EnableWindow(ownSeparator_->GetCheck() == BF_CHECKED); }
 
-void TBarcodeWizard::SpecialCharsClicked() { contents_->PopupSpecialChars(); }
+void TBarcodeWizard::SpecialCharsClicked() { contents_->PopupSpecialChars(ChildWithId(SpecialCharsId)); }
 
 bool TBarcodeWizard::MakeDateTimePictures(const std::string& picture, bool date) const {
   TClockVar v(Label());

@@ -490,20 +490,8 @@ bool TTextWizard::CanPrinterKeepVariable() {
 // --- handlers ---
 
 void TTextWizard::SpecialCharsClicked() {
-  // The control characters and the barcode function characters, named as the text shows them.
-  static constexpr char32_t kCodes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                        19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 0xBC, 0xBD, 0xBE, 0xBF};
-  TMenu menu;
-  std::vector<std::u16string> names;
-  for (char32_t c : kCodes) {
-    const std::u16string name = EncodeSpecialChars(TKadroContents(std::u16string(1, static_cast<char16_t>(c))), true, false).Wide();
-    names.push_back(name);
-    menu.AppendItem(static_cast<UINT>(names.size()), TKadroContents(name).Narrow());
-  }
-  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, POINT{0, 0}, *this);
-  if (chosen == 0 || chosen > names.size()) return;
-  // Put in as the menu gives it, not typed: the edit's character filter reads only typing.
-  textEdit_->SetText(textEdit_->GetText() + TKadroContents(names[chosen - 1]).Narrow());
+  // The edit's own menu: the characters its validator lets in, put in at the caret.
+  textEdit_->PopupSpecialChars(ChildWithId(SpecialCharsId));
 }
 
 void TTextWizard::FontClicked() {

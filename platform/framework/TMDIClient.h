@@ -21,8 +21,8 @@ class TMDIClient : public TWindow {
   void ActivateChild(TMDIChild* child);
   // Arranging the visible, not minimised children: a stack one caption apart, or a grid
   // (side by side: columns first; else rows first). WM_MDICASCADE and WM_MDITILE do the same.
-  void CascadeChildren();
-  void TileChildren(bool sideBySide = true);
+  virtual void CascadeChildren();
+  virtual void TileChildren(bool sideBySide = true);
   void MaximizeChild(TMDIChild* child);
   bool IsChildMaximized() const;
   // Where the arrangements put count windows in a client rectangle, in order.

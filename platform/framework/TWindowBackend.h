@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class TWindow;
 
@@ -46,6 +47,10 @@ class TWindowBackend {
   // format; nullopt when the back end keeps no outside clipboard.
   virtual void ClipboardChanged() {}
   virtual std::optional<std::string> ReadClipboard(const std::string&) { return std::nullopt; }
+  // The selection an edit field shows (start and end in UTF-16 units of its text, the caret
+  // when they are equal), and putting one there; nullopt and nothing without a display.
+  virtual std::optional<std::pair<int, int>> FieldSelection(const TWindow&) const { return std::nullopt; }
+  virtual void SetFieldSelection(TWindow&, int /*start*/, int /*end*/) {}
   // Shows a popup menu at a screen point and answers the chosen command (0: none); nullopt when
   // the back end has no display.
   virtual std::optional<UINT> TrackPopupMenu(class TMenu&, POINT, TWindow&) { return std::nullopt; }

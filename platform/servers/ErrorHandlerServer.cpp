@@ -57,7 +57,7 @@ constexpr Question kQuestions[] = {
     {1594, MB_YESNO},  // the label grows past the printer's length: print it cut
     {6502, MB_YESNO},  // delete the database connection
     {6505, MB_YESNO},  // remove the application identifier
-    {6506, MB_YESNO},  // drop the links to data stored in the printer
+    {6506, MB_YESNO},  // drop the pictures' file links
     {6512, MB_YESNO},  // remove a chosen field's variable that is in use
     {6518, MB_YESNO},  // insert a label of another size
     {6519, MB_YESNO},  // replace the page's objects by the inserted ones

@@ -45,8 +45,18 @@ using kadro::platform::ShiftDialogRows;
 class QuickPrintWindow : public TDialog {
  public:
   QuickPrintWindow(TModule* module, QuickPrintSettings& settings, const std::shared_ptr<TAutoDispatch>& prompts,
-                   int startMode)
+                   int startMode, const std::shared_ptr<TAutoDispatch>& document)
       : TDialog(nullptr, QuickPrintTemplate, module), settings_(settings), prompts_(prompts) {
+    // The document names the printer the labels go to, and says whether it keeps labels: only
+    // then is storing in it offered.
+    if (document) {
+      std::vector<TAutoVal> none;
+      bool ok = false;
+      const TAutoVal name = document->Invoke(2, TDispatchKind::PropertyGet, none, ok);
+      if (ok) printerName_ = Utf16ToUtf8(name.AsText());
+      const TAutoVal keeps = document->Invoke(3, TDispatchKind::PropertyGet, none, ok);
+      canStore_ = ok && keeps.AsLong() != 0;
+    }
     for (auto [id, key] : {std::pair{IdQuantity, "Quantity"}, std::pair{IdCopies, "nCopies"},
                            std::pair{IdSkip, "SkipLabels"}, std::pair{IdSets, "NumberOfLabelSets"}})
       edits_.push_back({new TEdit(this, id, settings_.Get(key, "0")), key});
@@ -77,6 +87,8 @@ class QuickPrintWindow : public TDialog {
 
  protected:
   void AdaptTemplate(DialogResource& res) override {
+    if (!printerName_.empty()) res.caption += " - " + printerName_;
+    if (!canStore_) std::erase_if(res.controls, [](const auto& c) { return c.id == IdStore; });
     for (auto& c : res.controls)
       if (c.kind == "PUSHBUTTON" || c.kind == "DEFPUSHBUTTON") c.isDefault = c.id == defaultId_;
     // Of the two production-kind boxes the one that fits the label stays, as box 123; none
@@ -185,6 +197,8 @@ class QuickPrintWindow : public TDialog {
   int prodKindValue_ = 0;
   int defaultId_ = IDOK;
   int code_ = 0;
+  std::string printerName_;
+  bool canStore_ = true;
 };
 
 }  // namespace
@@ -266,14 +280,14 @@ std::string QuickPrintSettings::Text() const {
 void QuickPrintDialogServer::SetUnattended(std::function<bool()> unattended) { UnattendedHook() = std::move(unattended); }
 
 int QuickPrintDialogServer::Show(const std::string& text, const std::shared_ptr<TAutoDispatch>& prompts,
-                                 int startMode) {
+                                 int startMode, const std::shared_ptr<TAutoDispatch>& document) {
   QuickPrintSettings settings(text);
   if (UnattendedHook() && UnattendedHook()()) {
     // Nobody to ask: print as requested.
     reply_ = settings.Text();
     return 1;
   }
-  QuickPrintWindow window(ServerDialogModule(QuickPrintTemplate), settings, prompts, startMode);
+  QuickPrintWindow window(ServerDialogModule(QuickPrintTemplate), settings, prompts, startMode, document);
   window.Execute();
   const int code = window.Code();
   reply_ = settings.Text();
@@ -290,7 +304,8 @@ TAutoVal QuickPrintDialogServer::Invoke(int32_t dispId, TDispatchKind kind, std:
         ok = false;
         return {};
       }
-      return TAutoVal(int32_t{Show(Utf16ToUtf8(args[1].AsText()), args[3].AsDispatch(), static_cast<int>(args[4].AsLong()))});
+      return TAutoVal(int32_t{Show(Utf16ToUtf8(args[1].AsText()), args[3].AsDispatch(), static_cast<int>(args[4].AsLong()),
+                                   args[2].AsDispatch())});
     }
     case 201:
       if (args.empty() || !args[0].Is<std::u16string*>() || args[0].Get<std::u16string*>() == nullptr) {

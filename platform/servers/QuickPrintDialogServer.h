@@ -43,7 +43,10 @@ class QuickPrintDialogServer : public TAutoDispatch {
   static void SetUnattended(std::function<bool()> unattended);
 
  private:
-  int Show(const std::string& settings, const std::shared_ptr<TAutoDispatch>& prompts, int startMode);
+  // document: the label's document as the print command hands it (its printer's name, whether
+  // that printer keeps labels); none offers storing as any printer could.
+  int Show(const std::string& settings, const std::shared_ptr<TAutoDispatch>& prompts, int startMode,
+           const std::shared_ptr<TAutoDispatch>& document = nullptr);
   std::string reply_;
   std::shared_ptr<TAutoDispatch> list1_, list2_;
 };

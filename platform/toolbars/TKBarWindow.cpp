@@ -7,6 +7,8 @@
 
 #include "platform/core/Folders.h"
 #include "platform/framework/SysColors.h"
+#include "platform/framework/TApplication.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TModule.h"
@@ -18,9 +20,19 @@ namespace kadro::platform::toolbars {
 
 DEFINE_RESPONSE_TABLE1(TKBarWindow, TWindow)
   EV_MESSAGE(WM_LBUTTONDOWN, EvBarLButtonDown),
+  EV_MESSAGE(WM_TIMER, EvBarTimer),
 END_RESPONSE_TABLE;
 
+bool ModalDialogRunning() {
+  const TApplication* app = TApplication::Current();
+  return app != nullptr && app->ModalDepth() > 0;
+}
+
 namespace {
+
+// How often a bar on a display looks whether a modal dialog began or ended.
+constexpr UINT kModalWatchTimer = 1;
+constexpr UINT kModalWatchMs = 250;
 
 using B = TKBarWindow::TButton;
 
@@ -234,8 +246,14 @@ bool TKBarWindow::SetButtonState(int id, bool enabled, int checked) {
 }
 
 void TKBarWindow::SetDisplay(const std::string& zoomText, const std::string& layoutText) {
+  // An empty display (no label) is shown greyed.
   for (B& b : buttons_)
-    if (b.Action == B::Display) b.Caption = b.Id == 0 ? zoomText : layoutText;
+    if (b.Action == B::Display) {
+      b.Caption = b.Id == 0 ? zoomText : layoutText;
+      b.Enabled = !b.Caption.empty();
+    } else if (b.Action == B::Zoom) {
+      b.Enabled = !zoomText.empty();
+    }
   if (IsWindow()) Invalidate(false);
 }
 
@@ -277,6 +295,24 @@ void TKBarWindow::RemoveCommand(int commandId) {
   if (IsWindow()) Invalidate(false);
 }
 
+int TKBarWindow::PaletteNumberOf(size_t index) const {
+  int number = 0;
+  for (size_t i = 0; i < index && i < buttons_.size(); ++i) number += buttons_[i].Action == B::Colour ? 1 : 0;
+  return number;
+}
+
+bool TKBarWindow::ColourOfPaletteNumber(int number, COLORREF& colour) const {
+  int n = 0;
+  for (const B& b : buttons_) {
+    if (b.Action != B::Colour) continue;
+    if (n++ == number) {
+      colour = static_cast<COLORREF>(b.Id);
+      return true;
+    }
+  }
+  return false;
+}
+
 void TKBarWindow::AddToolsEntry(int commandId, const std::string& text) {
   std::string caption;
   for (char c : text)
@@ -289,7 +325,7 @@ LRESULT TKBarWindow::EvBarLButtonDown(WPARAM, LPARAM point) {
   const POINT p{static_cast<short>(LOWORD(static_cast<DWORD>(point))),
                 static_cast<short>(HIWORD(static_cast<DWORD>(point)))};
   const int index = ButtonAt(p);
-  if (index < 0) return 0;
+  if (index < 0 || ModalDialogRunning()) return 0;
   const B& b = buttons_[static_cast<size_t>(index)];
   if (!b.Enabled) return 0;
   const HWND child = KBarsState().activeChild;
@@ -298,7 +334,8 @@ LRESULT TKBarWindow::EvBarLButtonDown(WPARAM, LPARAM point) {
       if (frame_) kadro::platform::PostMessage(frame_, WM_COMMAND, static_cast<WPARAM>(b.Id), 0);
       break;
     case B::Colour:
-      if (child) kadro::platform::SendMessage(child, KBM_PALETTECOLOUR, static_cast<WPARAM>(b.Id), 0);
+      if (child)
+        kadro::platform::SendMessage(child, KBM_PALETTECOLOUR, static_cast<WPARAM>(PaletteNumberOf(static_cast<size_t>(index))), 0);
       break;
     case B::Barcode:
       if (child) kadro::platform::SendMessage(child, KBM_DEFAULTBARCODE, static_cast<WPARAM>(b.Id), 0);
@@ -356,6 +393,13 @@ void TKBarWindow::SetupWindow() {
     sizeCombo_->Attr.H = ButtonSize;
   }
   TWindow::SetupWindow();
+  // Only a bar someone sees needs the watch (a timer would keep a run without a display alive).
+  if (GetWindowBackend().HasDisplay()) SetTimer(kModalWatchTimer, kModalWatchMs);
+}
+
+LRESULT TKBarWindow::EvBarTimer(WPARAM id, LPARAM) {
+  if (id == kModalWatchTimer && ModalDialogRunning() != paintedModal_) Invalidate(false);
+  return 0;
 }
 
 void TKBarWindow::ShowTextLists(const std::vector<std::string>& fonts, int fontSel, const std::string& fontText,
@@ -399,8 +443,10 @@ void TKBarWindow::Paint(TDC& dc, bool, const RECT&) {
   dc.SelectObject(font);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextAlign(TA_CENTER);
+  paintedModal_ = ModalDialogRunning();
   for (size_t i = 0; i < buttons_.size(); ++i) {
-    const B& b = buttons_[i];
+    B b = buttons_[i];
+    if (paintedModal_) b.Enabled = false;
     const RECT r = ButtonRect(i);
     if (b.Action == B::Colour) dc.FillRect(RECT{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3}, TBrush(static_cast<COLORREF>(b.Id)));
     else if (b.Checked) dc.FillRect(r, TBrush(GetSysColor(COLOR_3DLIGHT)));

@@ -47,6 +47,10 @@ class TKBarWindow : public TWindow {
   void SetBarcodeNames(const std::vector<std::string>& names);
   // The printer's colours after the palette's fixed ones, in place of those shown before.
   void SetCustomColours(const std::vector<COLORREF>& colours);
+  // The palette's colours are numbered in the order they show, the printer's after the fixed
+  // ones: the number a colour button sends, and the colour behind a number (false: none).
+  int PaletteNumberOf(size_t index) const;
+  bool ColourOfPaletteNumber(int number, COLORREF& colour) const;
   // Takes the command's buttons off the bar.
   void RemoveCommand(int commandId);
   // The window menu: the label windows the library lists, shown under the button at `at`
@@ -72,11 +76,12 @@ class TKBarWindow : public TWindow {
                      const std::vector<std::string>& sizes, int sizeSel, const std::string& sizeText);
   void EvCommand(UINT id, HWND control, UINT notifyCode) override;
   static constexpr int FontComboId = 1, SizeComboId = 2;
-  static constexpr int FontComboWidth = 160, SizeComboWidth = 48;
+  static constexpr int FontComboWidth = 160, SizeComboWidth = 72;
 
  protected:
   void SetupWindow() override;
   LRESULT EvBarLButtonDown(WPARAM keys, LPARAM point);
+  LRESULT EvBarTimer(WPARAM id, LPARAM);
 
  private:
   bool Horizontal() const { return position_ == 0 || position_ == 3; }
@@ -86,6 +91,12 @@ class TKBarWindow : public TWindow {
   TComboBox* fontCombo_ = nullptr;
   TComboBox* sizeCombo_ = nullptr;
   bool showingLists_ = false;
+  // While a modal dialog runs (the welcome wizard, a message) the program takes no command
+  // from the bars: they show every button greyed. What the last paint showed.
+  bool paintedModal_ = false;
 };
+
+// Whether the program runs a modal dialog now.
+bool ModalDialogRunning();
 
 }  // namespace kadro::platform::toolbars

@@ -273,6 +273,9 @@ TKBarWindow* Bar(int position) {
   return dynamic_cast<TKBarWindow*>(TWindow::FromHandle(State().bars[position]));
 }
 
+// A zoom of 0 (no label) shows an empty display.
+std::string ZoomText(int zoom) { return zoom > 0 ? std::to_string(zoom) + "%" : std::string(); }
+
 HWND CreateBar(int position, HWND parent, HWND frame) {
   if (!Active()) return 0;
   TWindow* host = TWindow::FromHandle(parent);
@@ -281,7 +284,7 @@ HWND CreateBar(int position, HWND parent, HWND frame) {
   if (host->IsWindow()) bar->Create();
   State().bars[position] = bar->GetHandle();
   for (int command : State().hiddenCommands) bar->RemoveCommand(command);
-  if (position == 3) bar->SetDisplay(std::to_string(State().zoom) + "%", "");
+  if (position == 3) bar->SetDisplay(ZoomText(State().zoom), "");
   if (position == 2 && !State().barcodeNames.empty()) bar->SetBarcodeNames(State().barcodeNames);
   if (position == 2 && !State().customColours.empty()) bar->SetCustomColours(State().customColours);
   if (position == 0)
@@ -292,6 +295,7 @@ HWND CreateBar(int position, HWND parent, HWND frame) {
 }
 
 std::string LayoutText(int orientation, int rotation) {
+  if (orientation != 1 && orientation != 2) return {};
   std::string text = orientation == 2 ? "Landscape" : "Portrait";
   if (rotation >= 0) text += rotation ? " (turned)" : "";
   return text;
@@ -554,6 +558,14 @@ long KBarsSetCustomColors(const COLORREF* colours, int count) {
   return 1;
 }
 
+long KBarsGetSelectedColor(int number, COLORREF* colour) {
+  TKBarWindow* bar = Active() ? Bar(2) : nullptr;
+  COLORREF c = 0;
+  if (bar == nullptr || colour == nullptr || !bar->ColourOfPaletteNumber(number, c)) return 1;
+  *colour = c;
+  return 0;
+}
+
 long KBarsAddToolsMenu(int commandId, const std::string& text) {
   if (!Active()) return 0;
   State().toolsMenu.emplace_back(commandId, text);
@@ -614,7 +626,7 @@ long KBarsUpdatePrintLayout(int orientation, int rotation) {
   State().printOrientation = orientation;
   State().printRotation = rotation;
   ++State().printLayoutCalls;
-  if (TKBarWindow* bar = Bar(3)) bar->SetDisplay(std::to_string(State().zoom) + "%", LayoutText(orientation, rotation));
+  if (TKBarWindow* bar = Bar(3)) bar->SetDisplay(ZoomText(State().zoom), LayoutText(orientation, rotation));
   return 1;
 }
 
@@ -623,7 +635,7 @@ long KBarsUpdateZoom(int zoomPercent) {
   State().zoom = zoomPercent;
   ++State().zoomCalls;
   if (TKBarWindow* bar = Bar(3))
-    bar->SetDisplay(std::to_string(zoomPercent) + "%", LayoutText(State().printOrientation, State().printRotation));
+    bar->SetDisplay(ZoomText(zoomPercent), LayoutText(State().printOrientation, State().printRotation));
   return 1;
 }
 

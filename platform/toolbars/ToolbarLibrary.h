@@ -102,6 +102,9 @@ long KBarsUpdateBarcodeList(const void* records, int count);
 // The printer's own colours, shown in the colour palette after the fixed ones (at most 16);
 // a count of 0 takes them away.
 long KBarsSetCustomColors(const COLORREF* colours, int count);
+// The colour of a palette number (the number a palette button sends): 0 with the colour filled
+// in, non-zero when the palette has no such colour.
+long KBarsGetSelectedColor(int number, COLORREF* colour);
 // An entry of the Tools menu; choosing it sends the command to the frame.
 long KBarsAddToolsMenu(int commandId, const std::string& text);
 long KBarsActivate(bool active);

@@ -536,7 +536,7 @@ TEST_F(DocumentWindowsTest, ALabelFollowsTheDefaultPrinterWhenTheSystemSaysItCha
   ASSERT_NE(doc, nullptr);
   TLabel* label = doc->GetLabel();
   ASSERT_TRUE(label->Binding.SetPrinterByName("Shelf 300"));
-  label->GetSettings().FollowsDefaultPrinter = true;
+  label->GetSettings().UseDefaultPrinter = true;
   auto* view = dynamic_cast<kadroView*>(dynamic_cast<kadroChild*>(client->GetActiveMDIChild())->GetClientWindow());
   ASSERT_NE(view, nullptr);
   view->UpdateColourPrinter(true);
@@ -563,7 +563,7 @@ TEST_F(DocumentWindowsTest, ALabelFollowsTheDefaultPrinterWhenTheSystemSaysItCha
   EXPECT_TRUE(view->ColourPrinter);
   EXPECT_EQ(tb::KBarsState().customColours, (std::vector<COLORREF>{0x000000, 0x0000FF}));
   // A label that keeps its printer stays where it is.
-  label->GetSettings().FollowsDefaultPrinter = false;
+  label->GetSettings().UseDefaultPrinter = false;
   ASSERT_EQ(kadro::platform::SetDefaultPrinter("Shelf 300"), ERROR_SUCCESS);
   client->NotifySettingChanged("devices");
   EXPECT_EQ(label->GetPrinter().GetDevice(), "Shelf red");

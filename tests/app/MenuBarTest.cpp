@@ -82,21 +82,30 @@ TEST_F(MenuBarTest, TheRecentFilesShowInTheFileMenuAndOpenWhenChosen) {
 TEST_F(MenuBarTest, TheWindowMenuListsTheLabelWindowsAndBringsTheChosenOneToTheFront) {
   constexpr size_t kWindow = 5;
   ASSERT_EQ(main->GetMenu()->Items()[kWindow].text, "&Window");
-  EXPECT_EQ(Texts(kWindow), (std::vector<std::string>{"(label windows)"}));
+  // The arrangements, then the label windows.
+  const std::vector<std::string> arrangements{"&Cascade", "&Tile side by side", "Tile &stacked", "-"};
+  const auto windows = [&] {
+    std::vector<std::string> texts = Texts(kWindow);
+    EXPECT_TRUE(texts.size() >= arrangements.size() &&
+                std::equal(arrangements.begin(), arrangements.end(), texts.begin()));
+    return std::vector<std::string>(texts.begin() + static_cast<long>(std::min(texts.size(), arrangements.size())),
+                                    texts.end());
+  };
+  EXPECT_EQ(windows(), (std::vector<std::string>{"(label windows)"}));
   TDocument* first = manager->OpenDocument(WriteLabelAt(InHome("first.lbl"), "First"));
   TDocument* second = manager->OpenDocument(WriteLabelAt(InHome("second.lbl"), "Second"));
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  ASSERT_EQ(Texts(kWindow).size(), 2u);
-  EXPECT_NE(Texts(kWindow)[0].find("first.lbl"), std::string::npos) << Texts(kWindow)[0];
-  EXPECT_NE(Texts(kWindow)[1].find("second.lbl"), std::string::npos) << Texts(kWindow)[1];
+  ASSERT_EQ(windows().size(), 2u);
+  EXPECT_NE(windows()[0].find("first.lbl"), std::string::npos) << windows()[0];
+  EXPECT_NE(windows()[1].find("second.lbl"), std::string::npos) << windows()[1];
   EXPECT_EQ(manager->GetCurrentDoc(), second);
   Choose(bars::KBarsWindowItem);
   EXPECT_EQ(manager->GetCurrentDoc(), first);
   // A closed window leaves the menu.
   Command(CM_FILECLOSE);
-  EXPECT_EQ(Texts(kWindow).size(), 1u);
-  EXPECT_NE(Texts(kWindow)[0].find("second.lbl"), std::string::npos);
+  EXPECT_EQ(windows().size(), 1u);
+  EXPECT_NE(windows()[0].find("second.lbl"), std::string::npos);
 }
 
 TEST_F(MenuBarTest, TheEnablersDecideWhatTheMenuOffers) {

@@ -16,6 +16,7 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TWindowBackend.h"
 #include "printer/TKadroPrinters.h"
+#include "platform/print/Printers.h"
 #include "designwin/TPrinterAbortDlg.h"
 #include "designwin/TSelectPrinter.h"
 #include "platform/ole/AutoServerRegistry.h"
@@ -25,6 +26,7 @@
 #include "services/ErrorReport.h"
 #include "services/Help.h"
 #include "services/JobState.h"
+#include "services/MessageIds.h"
 #include "services/StartState.h"
 #include "services/StringResources.h"
 #include "services/TIStockManagerProxy.h"
@@ -369,10 +371,45 @@ TEST_F(PrintCommandTest, ACancelledPrinterSetupKeepsThePrinter) {
   Answer([](TWindow&) { return IDCANCEL; });
   mdi->CmPrinterSetup();
   EXPECT_EQ(label->GetPrinter().GetDevice(), device);
-  label->GetSettings().FollowsDefaultPrinter = true;
+  label->GetSettings().UseDefaultPrinter = true;
   TCommandEnabler ce(24338);
   mdi->CePrinterSetup(ce);
   EXPECT_FALSE(ce.Enabled) << "a label that follows the default printer has no set-up of its own";
+}
+
+// File > Printer setup offers the label's own printer, not the first one of the same driver
+// and not as missing; choosing another printer changes the label, which is then marked changed.
+TEST_F(PrintCommandTest, PrinterSetupOffersTheLabelsPrinterAndAnotherChoiceChangesTheLabel) {
+  Open();
+  const std::string own = label->GetPrinter().GetDevice();
+  kadro::platform::PrinterInfo first;
+  first.Name = "Aardvark";
+  first.Driver = kadro::platform::LabelDriverName;
+  first.Model = "kadro-tl203.model";
+  first.Port = InHome("aardvark.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(first), ERROR_SUCCESS);
+  ASSERT_GT(VerifyPrinters(nullptr, false), 1);
+  std::string info, offered;
+  Answer([&](TWindow& dialog) {
+    info = static_cast<TStatic*>(dialog.ChildWithId(897))->GetText();
+    auto* list = static_cast<TListBox*>(dialog.ChildWithId(TSelectPrinter::PrinterListId));
+    offered = list->GetSelIndex() >= 0 ? list->GetString(list->GetSelIndex()) : std::string();
+    return IDCANCEL;
+  });
+  mdi->CmPrinterSetup();
+  EXPECT_EQ(offered, own);
+  EXPECT_EQ(info, LoadResString(Msg::ChooseLabelPrinter));
+  EXPECT_FALSE(doc->IsDirty());
+
+  Answer([&](TWindow& dialog) {
+    auto* list = static_cast<TListBox*>(dialog.ChildWithId(TSelectPrinter::PrinterListId));
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (list->GetString(i) == "Aardvark") list->SetSelIndex(i);
+    return IDOK;
+  });
+  mdi->CmPrinterSetup();
+  EXPECT_EQ(label->GetPrinter().GetDevice(), "Aardvark");
+  EXPECT_TRUE(doc->IsDirty()) << "the label's new printer would be lost on close";
 }
 
 // The set-up's paper step: a paper the driver lists under an id below 256 takes the driver's

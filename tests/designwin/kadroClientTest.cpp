@@ -8,6 +8,7 @@
 #include "services/TRegProfile.h"
 #include "tests/designwin/ShellFixture.h"
 #include "tests/printer/PrinterCatalog.h"
+#include "platform/toolbars/TKBarWindow.h"
 
 namespace {
 
@@ -252,6 +253,34 @@ TEST_F(BoundLabelTest, TheLibraryDisplaysAreSentOnlyWhenTheyChange) {
 }  // namespace
 
 namespace {
+
+// The bottom bar's zoom and layout displays are empty and greyed while no label is open, and
+// empty again once the last label window closed.
+TEST_F(BoundLabelTest, TheDisplaysAreEmptyWithoutALabel) {
+  const HWND made = tb::KBarsCreateBottomBar(frame_->GetHandle(), frame_->GetHandle());
+  auto* bottom = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(made));
+  ASSERT_NE(bottom, nullptr);
+  auto shown = [&] {
+    std::vector<std::pair<std::string, bool>> displays;
+    for (const auto& b : bottom->Buttons())
+      if (b.Action == tb::TKBarWindow::TButton::Display) displays.emplace_back(b.Caption, b.Enabled);
+    return displays;
+  };
+  kadroClient::SentOrientation = kadroClient::SentRotation = kadroClient::SentZoom = -999;
+  Query(650);
+  for (const auto& [text, enabled] : shown()) {
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(enabled);
+  }
+  kadroChild* child = OpenBound("Dock 203");
+  child->Label->SetZoom(150);
+  Query(650);
+  ASSERT_FALSE(shown().empty());
+  EXPECT_EQ(shown()[0], (std::pair<std::string, bool>{"150%", true}));
+  child->Destroy();
+  Query(650);
+  for (const auto& [text, enabled] : shown()) EXPECT_EQ(text, "") << "the closed label's display stays";
+}
 
 TEST_F(ClientTest, InsertingALabelFileNeedsAnUnlockedLabel) {
   TCommandEnabler none(704, client->GetHandle());

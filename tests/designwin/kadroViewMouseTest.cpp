@@ -307,7 +307,7 @@ TEST_F(MouseTest, PaintShowsTheLabelAtTheScrollPosition) {
     view->UpdateWindow();
     TBitmap expected(640, 400);
     TWindowDC dc(expected);
-    dc.FillRect(RECT{0, 0, 640, 400}, TBrush(GetSysColor(5)));
+    dc.FillRect(RECT{0, 0, 640, 400}, TBrush(view->GetBackground()));
     label->ScrollPosition = POINT{static_cast<LONG>(pos * 10), static_cast<LONG>(pos * 10)};
     const POINT o = label->GetOrigin();
     label->Painter.Paint(dc, RECT{o.x, o.y, o.x + 640, o.y + 400});
@@ -456,6 +456,100 @@ TEST_F(MouseTest, RefusedEditsKeepSelectionToolsIdle) {
   EXPECT_EQ(TWindow::GetCapture(), nullptr);
   view->EvLButtonUp(0, inside);
   EXPECT_EQ(box->Rect.left, 1000);
+}
+
+// One press on an object that is not selected selects it, and the same drag moves it; a press
+// on nothing still starts a band, and Shift still adds by band.
+TEST_F(MouseTest, OnePressAndDragSelectsAndMovesAnObjectThatWasNotSelected) {
+  ASSERT_FALSE(box->IsSelected());
+  view->Tool = ToolSelect;
+  Drag(inside, Plus(inside, 38, 19));
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_TRUE(box->IsSelected());
+  EXPECT_NEAR(box->Rect.left, 2000, 30);
+  EXPECT_NEAR(box->Rect.top, 1500, 30);
+  EXPECT_TRUE(doc->IsDirty());
+
+  // With another object selected, a press on this one takes it instead.
+  TRectangle* other = Box(5000, 2500, 1000, 1000);
+  label->DeselectAll();
+  Select(other);
+  const RECT before = box->Rect;
+  const POINT on = At(box->Rect.left + 500, box->Rect.top + 500);
+  Drag(on, Plus(on, -19, 0));
+  EXPECT_TRUE(box->IsSelected());
+  EXPECT_FALSE(other->IsSelected());
+  EXPECT_LT(box->Rect.left, before.left);
+  EXPECT_EQ(other->Rect.left, 5000);
+
+  // An object lying on another one is the one taken, as it is the one seen.
+  label->DeselectAll();
+  TRectangle* above = Box(box->Rect.left + 200, box->Rect.top + 200, 500, 500);
+  const POINT onAbove = At(above->Rect.left + 250, above->Rect.top + 250);
+  Drag(onAbove, Plus(onAbove, 19, 0));
+  EXPECT_TRUE(above->IsSelected());
+  EXPECT_FALSE(box->IsSelected());
+}
+
+// A rectangle dragged out next to a guide line: the guide takes the axis it lies across and the
+// grid (1 cm) the other one.
+TEST_F(MouseTest, AGuideLineSnapsItsOwnAxisAndTheGridTheOther) {
+  DeskTop.SnapToGrid = true;
+  label->SnapPreferences.SnapToGrid = true;
+  label->SnapPreferences.GridSizeX = label->SnapPreferences.GridSizeY = 1000;
+  struct Case {
+    const char* name;
+    bool horizontal;
+    POINT guide;      // where the guide line lies
+    POINT releaseAt;  // where the corner is dragged to
+    POINT corner;     // where it ends
+  };
+  const Case cases[] = {
+      {"horizontal guide at 2.55 cm", true, POINT{0, 2550}, POINT{3400, 2530}, POINT{3000, 2550}},
+      {"vertical guide at 4.55 cm", false, POINT{4550, 0}, POINT{4530, 2400}, POINT{4550, 2000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label->Settings.GuideLines.clear();
+    label->AddGuideLine(c.horizontal, c.guide);
+    label->DeselectAll();
+    view->Tool = ToolRectangle;
+    view->EvLButtonDown(MK_LBUTTON, At(1000, 1000));
+    ASSERT_EQ(view->Tool, ToolSizing);
+    ASSERT_EQ(label->GetSelection().Size(), 1u);
+    TObject* drawn = label->GetSelection()[0];
+    view->EvMouseMove(MK_LBUTTON, At(c.releaseAt.x, c.releaseAt.y));
+    view->EvLButtonUp(0, At(c.releaseAt.x, c.releaseAt.y));
+    // The corner lands on the snapped point to the pixel the view can show it at.
+    const long pixel = ToLogical(label->ScreenScale, 1, true) + 1;
+    EXPECT_NEAR(drawn->Rect.right, c.corner.x, pixel);
+    EXPECT_NEAR(drawn->Rect.bottom, c.corner.y, pixel);
+  }
+}
+
+// A label in two colours shows the objects of its second colour on the screen too: a band takes
+// them and a press drags them.
+TEST_F(MouseTest, TheSecondColourIsShownAndTakenOnTheScreen) {
+  label->Settings.TwoSided = true;
+  label->Settings.CurrentSide = 0;
+  box->Side = 1;
+  Drag(At(500, 500), At(3500, 2500));
+  EXPECT_TRUE(box->IsSelected());
+  label->DeselectAll();
+  view->Tool = ToolSelect;
+  Drag(inside, Plus(inside, 38, 0));
+  EXPECT_TRUE(box->IsSelected());
+  EXPECT_NEAR(box->Rect.left, 2000, 30);
+
+  // The view draws it: the label painted without it differs.
+  label->DeselectAll();
+  view->Invalidate(true);
+  view->UpdateWindow();
+  const std::vector<uint8_t> shown = view->GetBacking().GetBitmapBits();
+  box->PageNumber = 2;
+  view->Invalidate(true);
+  view->UpdateWindow();
+  EXPECT_NE(view->GetBacking().GetBitmapBits(), shown) << "the second colour is not drawn";
 }
 
 }  // namespace

@@ -9,8 +9,14 @@
 #include "labelsetup/TGuideLineDlg.h"
 #include "objects/ObjectKind.h"
 #include "objects/TRectangle.h"
+#include "objects/TOleObject.h"
 #include "objects/TText.h"
+#include "richobjects/TRTFText.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/core/TextConv.h"
+#include "platform/gdi/RichTextDocument.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/toolbars/TKBarWindow.h"
 #include "platform/utility/DeviceScale.h"
 #include "platform/utility/TUnitEdit.h"
 #include "services/StringResources.h"
@@ -65,6 +71,23 @@ class ViewInWindowTest : public kadro::test::ShellTest {
     return t;
   }
   static TEdit* EditOf(TWindow& dialog, int id) { return dynamic_cast<TEdit*>(dialog.ChildWithId(id)); }
+  // The palette along the frame's right edge, as the main frame makes it.
+  tb::TKBarWindow* Palette() {
+    if (tb::TKBarWindow* bar = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(tb::KBarsState().bars[2])))
+      return bar;
+    const HWND made = tb::KBarsCreateRightBar(frame_->GetHandle(), frame_->GetHandle());
+    return dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(made));
+  }
+  // The number the palette's button of a colour sends.
+  int PaletteNumber(COLORREF colour) {
+    tb::TKBarWindow* palette = Palette();
+    for (size_t i = 0; palette != nullptr && i < palette->Buttons().size(); ++i)
+      if (palette->Buttons()[i].Action == tb::TKBarWindow::TButton::Colour &&
+          static_cast<COLORREF>(palette->Buttons()[i].Id) == colour)
+        return palette->PaletteNumberOf(i);
+    ADD_FAILURE() << "the palette has no colour " << colour;
+    return -1;
+  }
 };
 
 TEST_F(ViewInWindowTest, APaletteColourChangesTheSelectionInOneUndoStep) {
@@ -75,7 +98,12 @@ TEST_F(ViewInWindowTest, APaletteColourChangesTheSelectionInOneUndoStep) {
   TText* text = Text(label);
   kadroChild* child = view->Child;
   // Nothing selected: nothing changes and nothing is marked.
-  EXPECT_EQ(child->SendMessage(tb::KBM_PALETTECOLOUR, RGB(255, 0, 0), 0), 0);
+  EXPECT_EQ(child->SendMessage(tb::KBM_PALETTECOLOUR, PaletteNumber(RGB(255, 0, 0)), 0), 0);
+  EXPECT_EQ(text->Color, RGB(0, 0, 0));
+  EXPECT_FALSE(docs[0]->IsDirty());
+  // A number the palette has no colour for changes nothing either.
+  label->SetObjectSelected(text, true);
+  EXPECT_EQ(child->SendMessage(tb::KBM_PALETTECOLOUR, 99, 0), 0);
   EXPECT_EQ(text->Color, RGB(0, 0, 0));
   EXPECT_FALSE(docs[0]->IsDirty());
 
@@ -97,10 +125,14 @@ TEST_F(ViewInWindowTest, APaletteColourChangesTheSelectionInOneUndoStep) {
     for (TObject* o : {static_cast<TObject*>(rect), static_cast<TObject*>(ellipse), static_cast<TObject*>(text)})
       label->SetObjectSelected(o, true);
     kadro::platform::SetKeyState(VK_CONTROL, c.ctrl);
-    EXPECT_EQ(child->SendMessage(tb::KBM_PALETTECOLOUR, c.colour, c.fill), 0);
+    const int number = PaletteNumber(c.colour);
+    EXPECT_EQ(child->SendMessage(tb::KBM_PALETTECOLOUR, number, c.fill), 0);
     kadro::platform::SetKeyState(VK_CONTROL, false);
-    // A text always takes the colour as its own; the shapes take it as fill or as line.
+    // A text always takes the colour as its own; the shapes take it as fill or as line; each
+    // keeps the palette number it was picked by.
     EXPECT_EQ(text->Color, c.colour);
+    for (const TObject* o : {static_cast<TObject*>(rect), static_cast<TObject*>(ellipse), static_cast<TObject*>(text)})
+      EXPECT_EQ(o->ColorId, number);
     if (c.shapesFilled) {
       EXPECT_EQ(rect->GetFillColor(), c.colour);
       EXPECT_EQ(ellipse->GetFillColor(), c.colour);
@@ -123,6 +155,67 @@ TEST_F(ViewInWindowTest, APaletteColourChangesTheSelectionInOneUndoStep) {
     EXPECT_EQ(o->Color, RGB(0, 128, 0));
   }
   EXPECT_EQ(texts, 1);
+}
+
+// A rich text takes the colour in every run of its formatted text, so that it is kept in the
+// file; its plain text shows in it.
+TEST_F(ViewInWindowTest, APaletteColourColoursEveryRunOfARichText) {
+  kadroView* view = OpenDesignWindow("rich");
+  TLabel* label = view->Label();
+  auto* rich = new TRTFText(label, label->NewObjectId(), 500, 500);
+  label->AddObject(std::unique_ptr<TObject>(rich), false);
+  rich->Rect = RECT{500, 500, 6000, 2500};
+  rich->Contents = TKadroContents(std::string("{\\rtf1{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\\f0\\fs24 Organic "
+                                              "\\b apples\\b0\\par from the valley\\par}"));
+  rich->RecalcLayout();
+  label->SetObjectSelected(rich, true);
+  const int blue = PaletteNumber(RGB(0, 0, 255));
+  EXPECT_EQ(view->Child->SendMessage(tb::KBM_PALETTECOLOUR, blue, 0), 0);
+  EXPECT_EQ(rich->ColorId, blue);
+  EXPECT_TRUE(rich->ColorChanged);
+  EXPECT_EQ(rich->TextColor, RGB(0, 0, 255));
+  kadro::platform::RichDocument doc = kadro::platform::ReadRtf(rich->Contents.Narrow());
+  int runs = 0;
+  doc.ForEachRun([&](kadro::platform::RichRun& r) {
+    if (r.text.empty()) return;
+    ++runs;
+    EXPECT_EQ(r.color, RGB(0, 0, 255)) << kadro::platform::Utf16ToUtf8(r.text);
+  });
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(kadro::platform::Utf16ToUtf8(doc.PlainText()).substr(0, 30), "Organic apples\rfrom the valley");
+}
+
+// Cascade and Tile from the Window menu leave each label window showing its whole label, or its
+// whole page, as the "Default Zoom" preference says; a change of the system's colours gives
+// every view the "Background" preference again.
+TEST_F(ViewInWindowTest, ArrangedWindowsFitTheirLabelsAgainAndTakeTheBackground) {
+  kadroView* first = OpenDesignWindow("first");
+  kadroView* second = OpenDesignWindow("second");
+  const int savedDefault = DeskTop.DefaultZoom;
+  struct Case {
+    UINT command;
+    int defaultZoom;
+  };
+  for (const Case& c : {Case{24361, 1}, Case{24362, 1}, Case{24363, 2}}) {
+    SCOPED_TRACE(c.command);
+    DeskTop.DefaultZoom = c.defaultZoom;
+    for (kadroView* v : {first, second}) v->Label()->SetZoom(400);
+    client->SendMessage(WM_COMMAND, c.command, 0);
+    for (kadroView* v : {first, second}) {
+      const int arranged = v->Label()->Zoom;
+      EXPECT_NE(arranged, 400);
+      if (c.defaultZoom == 1) v->CmFitLabel();
+      else v->CmFitPage();
+      EXPECT_EQ(v->Label()->Zoom, arranged) << "not the zoom of the preference's fit";
+    }
+  }
+  DeskTop.DefaultZoom = savedDefault;
+
+  const COLORREF savedBackground = DeskTop.BackgroundColor;
+  DeskTop.BackgroundColor = RGB(10, 20, 30);
+  client->SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+  for (kadroView* v : {first, second}) EXPECT_EQ(v->GetBackground(), RGB(10, 20, 30));
+  DeskTop.BackgroundColor = savedBackground;
 }
 
 TEST_F(ViewInWindowTest, ADefaultBarcodeSelectsTheBarcodeToolAndTheToolboxShowsIt) {
@@ -248,6 +341,81 @@ TEST_F(ViewInWindowTest, TheZoomDialogSetsTheZoomAndTheRulersRedrawTheirMarks) {
     EXPECT_EQ(child->HorizontalRuler->MarkVisible, !c.marksForgotten);
     EXPECT_EQ(child->VerticalRuler->MarkVisible, !c.marksForgotten);
   }
+}
+
+// The rulers mark the object being moved; a new object placed after it takes those marks off
+// the rulers at once.
+TEST_F(ViewInWindowTest, PlacingANewObjectErasesTheRulersMarks) {
+  kadroView* view = OpenDesignWindow("marks");
+  TLabel* label = view->Label();
+  kadroChild* child = view->Child;
+  TRectangle* box = Box(label, false);
+  for (TRuler* ruler : {child->HorizontalRuler, child->VerticalRuler}) ruler->UpdateWindow();
+  const POINT o = view->GetScrollOffset();
+  const POINT inside = ToDevicePoint(label->ScreenScale, 2000, 1500);
+  const POINT press{inside.x - o.x, inside.y - o.y};
+  view->EvLButtonDown(MK_LBUTTON, press);
+  view->EvMouseMove(MK_LBUTTON, POINT{press.x + 10, press.y + 5});
+  view->EvLButtonUp(0, POINT{press.x + 10, press.y + 5});
+  ASSERT_TRUE(box->IsSelected());
+  ASSERT_TRUE(child->HorizontalRuler->MarkVisible || child->VerticalRuler->MarkVisible);
+
+  view->Tool = ToolRectangle;
+  const POINT free = ToDevicePoint(label->ScreenScale, 6000, 3000);
+  std::vector<std::vector<uint8_t>> marked;
+  std::vector<bool> visible;
+  for (TRuler* ruler : {child->HorizontalRuler, child->VerticalRuler}) {
+    marked.push_back(ruler->GetBacking().GetBitmapBits());
+    visible.push_back(ruler->MarkVisible);
+  }
+  view->EvLButtonDown(MK_LBUTTON, POINT{free.x - o.x, free.y - o.y});
+  size_t i = 0;
+  for (TRuler* ruler : {child->HorizontalRuler, child->VerticalRuler}) {
+    EXPECT_FALSE(ruler->MarkVisible);
+    // What was drawn for the mark is drawn over again, and so gone.
+    if (visible[i]) {
+      EXPECT_NE(ruler->GetBacking().GetBitmapBits(), marked[i]) << "the mark stays on ruler " << i;
+    }
+    ++i;
+  }
+  view->EvLButtonUp(0, POINT{free.x - o.x, free.y - o.y});
+}
+
+// A new label is set up in its wizard after its window opened: the window then measures in the
+// unit the label was set up in, the one it will show when opened again.
+TEST_F(ViewInWindowTest, TheWindowTakesTheUnitTheLabelWasSetUpIn) {
+  kadroView* view = OpenDesignWindow("unit");
+  TLabel* label = view->Label();
+  kadroChild* child = view->Child;
+  child->SetUnit(0);
+  TLabelEditorHooks hooks;
+  hooks.LabelSetupWizard = [](TLabel& l, bool) {
+    l.Settings.LabelDimensionsUnit = 3;
+    l.CurrUnit = 3;
+    return 1;
+  };
+  SetLabelEditorHooks(hooks);
+  view->HandleMessage(WM_COMMAND, 113, 0);
+  SetLabelEditorHooks({});
+  EXPECT_EQ(label->GetUnit(), 3);
+  EXPECT_EQ(child->HorizontalRuler->GetUnit(), 3);
+  EXPECT_EQ(child->VerticalRuler->GetUnit(), 3);
+  EXPECT_EQ(view->Unit, 3);
+}
+
+// The container's refresh of the parts: a part the label has no object for becomes one, which
+// is then the selected one, and the label counts as changed.
+TEST_F(ViewInWindowTest, TheOleRefreshGivesANewPartItsObject) {
+  kadroView* view = OpenDesignWindow("parts");
+  TLabel* label = view->Label();
+  docs[0]->GetOcDocument().MakePart("OcPart.1");
+  ASSERT_EQ(label->FindOleObjectOfPart("OcPart.1"), nullptr);
+  view->SendMessage(kViewOleRefresh, 0, 0);
+  TOleObject* made = label->FindOleObjectOfPart("OcPart.1");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->IsSelected());
+  EXPECT_EQ(view->Tool, ToolSelected);
+  EXPECT_TRUE(docs[0]->IsDirty());
 }
 
 TEST_F(ViewInWindowTest, TheAlignDialogLinesUpTheSelectionOnlyWhenSomethingIsSelected) {

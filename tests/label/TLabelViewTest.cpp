@@ -333,7 +333,11 @@ TEST_F(ViewTest, StatusTexts) {
   EXPECT_EQ(label->ShowPrinterName(), "");
   label->Printer = TKadroPrinter(kadro::platform::PrinterInfo{"Office", "Plain", "office.prn", "", true},
                                  DEVMODE::Make("Office", 0));
-  EXPECT_EQ(label->ShowPrinterName(), "Office (system printer)");
+  EXPECT_EQ(label->ShowPrinterName(), "Office (print queue)");
+  label->Printer = TKadroPrinter(
+      kadro::platform::PrinterInfo{"Office", kadro::platform::PdfFileDriverName, "office.pdf", "", true},
+      DEVMODE::Make("Office", 0));
+  EXPECT_EQ(label->ShowPrinterName(), "Office (PDF file)");
   label->Printer.SetKadroDriver(true);
   EXPECT_EQ(label->ShowPrinterName(), "Office");
   label->Binding.NoPrinter = true;

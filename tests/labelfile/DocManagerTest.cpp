@@ -96,6 +96,22 @@ TEST_F(DocManagerTest, DocumentMessagesAreCaptionedWithTheProductAndTheDocument)
   EXPECT_EQ(boxes[1].type, 0u);
 }
 
+// A cancelled Save As hands an untitled label its empty path again: it keeps the number it
+// shows; a label that had a file and loses it takes the next one.
+TEST_F(DocManagerTest, AnUntitledLabelKeepsItsNameWhenItsPathStaysEmpty) {
+  kadroDocument first(nullptr, &manager), second(nullptr, &manager);
+  first.SetDocPath(std::string());
+  const std::string untitled = first.GetTitle();
+  ASSERT_FALSE(untitled.empty());
+  first.SetDocPath(std::string());
+  EXPECT_EQ(first.GetTitle(), untitled);
+  second.SetDocPath("/labels/shelf.lbl");
+  EXPECT_EQ(second.GetTitle(), "shelf.lbl");
+  second.SetDocPath(std::string());
+  EXPECT_NE(second.GetTitle(), "shelf.lbl");
+  EXPECT_NE(second.GetTitle(), untitled);
+}
+
 TEST_F(DocManagerTest, InASilentCallTheFirstDocumentMessageBecomesTheLastError) {
   kadroDocument first(nullptr, &manager), second(nullptr, &manager);
   first.SetDocPath("/labels/first.lbl");

@@ -1084,24 +1084,41 @@ TEST_F(TextWizardTest, TheFontButtonTakesTheChosenFontAtLeastOnePointLarge) {
 
 namespace {
 
-TEST_F(TextWizardTest, TheGlyphButtonTypesASpecialCharacterByItsName) {
+// The glyph button opens the edit's special-character menu, whose rows name each character's
+// code, mnemonic and description; the chosen one goes in at the caret as its tag.
+TEST_F(TextWizardTest, TheGlyphButtonPutsASpecialCharacterInAtTheCaret) {
   TText* t = PlaceText("Text1", "");
   std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
+  static std::vector<std::string> rows;
+  rows.clear();
   TMenu::SetPopupMenuResponder([](const TMenu& menu) -> UINT {
-    for (const TMenu::TItem& item : menu.Items())
-      if (item.text == "<ESC>") return item.id;
-    return 0;
+    UINT chosen = 0;
+    for (const TMenu::TItem& item : menu.Items()) {
+      if (!item.popup) continue;
+      for (const TMenu::TItem& row : item.popup->Items()) {
+        rows.push_back(row.text);
+        if (row.text.rfind("003    ETX\t", 0) == 0) chosen = row.id;
+      }
+    }
+    return chosen;
   });
   Run(t, false, [](TTextWizard& w) {
-    Type(w, TextId, "a");
+    Type(w, TextId, "ABCDEF");
+    auto* edit = Child<TUnicodeKadroEdit>(w, TextId);
+    edit->SetSelection(3, 3);
     Click(w, SpecialCharsId);
-    EXPECT_EQ(Child<TEdit>(w, TextId)->GetText(), "a<ESC>");
+    EXPECT_EQ(edit->GetText(), "ABC<ETX>DEF");
+    int start = 0, end = 0;
+    edit->GetSelection(start, end);
+    EXPECT_EQ(start, 8);
+    EXPECT_EQ(end, 8);
     w.FinishButton()->Click();
     return IDCANCEL;
   });
   TMenu::SetPopupMenuResponder(nullptr);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "027    ESC\tEscape"), rows.end());
   // The text holds the character itself.
-  EXPECT_EQ(t->Contents.Narrow(), "a\x1b");
+  EXPECT_EQ(t->Contents.Narrow(), "ABC\x03" "DEF");
   label->AddObject(std::move(owned), false);
 }
 

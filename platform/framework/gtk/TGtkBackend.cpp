@@ -164,7 +164,15 @@ void ShowAcceleratorText(GtkWidget* item, const std::string& text) {
   GdkModifierType mods{};
   gtk_accelerator_parse((spec + rest).c_str(), &key, &mods);
   GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
-  if (key != 0 && GTK_IS_ACCEL_LABEL(label)) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
+  if (key != 0 && GTK_IS_ACCEL_LABEL(label)) {
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
+  } else if (key == 0 && GTK_IS_LABEL(label)) {
+    // Not a key but a description (the special characters' names): it follows the item's text.
+    std::string description;
+    for (char c : text.substr(tab + 1)) description += c == '_' ? std::string("__") : std::string(1, c);
+    const std::string shown = MnemonicLabel(text) + "    " + description;
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(label), shown.c_str());
+  }
 }
 
 // A static's text: its line breaks are CR LF (or a CR alone) where GTK breaks at LF.
@@ -1826,6 +1834,88 @@ std::optional<std::string> TGtkBackend::FieldText(const TWindow& w) const {
   if (GTK_IS_COMBO_BOX(e->widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(e->widget)))
     return std::string(gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(e->widget)))));
   return std::nullopt;
+}
+
+namespace {
+
+// UTF-16 units of the first `chars` characters of a UTF-8 text.
+int WideUnitsOf(const std::string& text, long chars) {
+  int units = 0;
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  for (long i = 0; i < chars && p < end; ++i) {
+    units += g_utf8_get_char(p) > 0xFFFF ? 2 : 1;
+    p = g_utf8_next_char(p);
+  }
+  return units;
+}
+
+// Characters of a UTF-8 text that its first `units` UTF-16 units hold.
+long CharsOfWideUnits(const std::string& text, int units) {
+  long chars = 0;
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  while (units > 0 && p < end) {
+    units -= g_utf8_get_char(p) > 0xFFFF ? 2 : 1;
+    p = g_utf8_next_char(p);
+    ++chars;
+  }
+  return chars;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> TGtkBackend::FieldSelection(const TWindow& w) const {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->widget == nullptr) return std::nullopt;
+  if (GTK_IS_ENTRY(e->widget)) {
+    const std::string text = gtk_entry_get_text(GTK_ENTRY(e->widget));
+    gint start = 0, end = 0;
+    if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(e->widget), &start, &end))
+      start = end = gtk_editable_get_position(GTK_EDITABLE(e->widget));
+    return std::pair{WideUnitsOf(text, std::min(start, end)), WideUnitsOf(text, std::max(start, end))};
+  }
+  if (GTK_IS_TEXT_VIEW(e->widget)) {
+    // The field shows "\n" where the edit holds "\r\n": the offsets are counted on the edit's text.
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(e->widget));
+    GtkTextIter first, a, b;
+    gtk_text_buffer_get_start_iter(buffer, &first);
+    if (!gtk_text_buffer_get_selection_bounds(buffer, &a, &b)) {
+      gtk_text_buffer_get_iter_at_mark(buffer, &a, gtk_text_buffer_get_insert(buffer));
+      b = a;
+    }
+    auto unitsTo = [&](const GtkTextIter& at) {
+      gchar* before = gtk_text_buffer_get_text(buffer, &first, &at, FALSE);
+      const std::string edit = EditText(before ? before : "");
+      g_free(before);
+      return WideUnitsOf(edit, g_utf8_strlen(edit.c_str(), static_cast<gssize>(edit.size())));
+    };
+    return std::pair{unitsTo(a), unitsTo(b)};
+  }
+  return std::nullopt;
+}
+
+void TGtkBackend::SetFieldSelection(TWindow& w, int start, int end) {
+  Impl::Entry* e = impl_->Find(w);
+  if (e == nullptr || e->widget == nullptr) return;
+  const std::string text = w.GetCaption();
+  if (GTK_IS_ENTRY(e->widget)) {
+    gtk_editable_select_region(GTK_EDITABLE(e->widget), static_cast<gint>(CharsOfWideUnits(text, start)),
+                               static_cast<gint>(CharsOfWideUnits(text, end)));
+  } else if (GTK_IS_TEXT_VIEW(e->widget)) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(e->widget));
+    // A "\r\n" of the edit is one character of the field.
+    auto viewChars = [&](int units) {
+      const std::string prefix = ViewText(text.substr(0, static_cast<size_t>(std::max<long>(0, static_cast<long>(
+                                                            g_utf8_offset_to_pointer(text.c_str(), CharsOfWideUnits(text, units)) -
+                                                            text.c_str())))));
+      return static_cast<gint>(g_utf8_strlen(prefix.c_str(), static_cast<gssize>(prefix.size())));
+    };
+    GtkTextIter a, b;
+    gtk_text_buffer_get_iter_at_offset(buffer, &a, viewChars(start));
+    gtk_text_buffer_get_iter_at_offset(buffer, &b, viewChars(end));
+    gtk_text_buffer_select_range(buffer, &b, &a);
+  }
 }
 
 std::optional<std::pair<std::string, unsigned>> TGtkBackend::ShownCaption(const TWindow& w) const {

@@ -44,6 +44,8 @@ class TGtkBackend : public TWindowBackend {
   std::optional<std::string> ReadClipboard(const std::string& target) override;
   std::optional<UINT> TrackPopupMenu(TMenu& menu, POINT screen, TWindow& owner) override;
   bool MenuKey(UINT virtualKey) override;
+  std::optional<std::pair<int, int>> FieldSelection(const TWindow& window) const override;
+  void SetFieldSelection(TWindow& window, int start, int end) override;
 
   // For tests and tools: where a window's client area lies on the real screen, and the colour of
   // a screen pixel as the display shows it (nullopt off screen).

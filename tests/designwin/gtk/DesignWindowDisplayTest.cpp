@@ -6,6 +6,11 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "tests/designwin/gtk/ExampleOnDisplay.h"
+#include "platform/print/Printers.h"
+#include "printer/TKadroPrinters.h"
+#include "tests/printer/PrinterCatalog.h"
+#include "platform/core/Folders.h"
+#include "objects/TText.h"
 
 namespace {
 
@@ -314,6 +319,112 @@ TEST_F(DesignWindowDisplayTest, TheLabelSetupsLastPageShowsThePaperAndTheLabelIn
   const int paper = PixelsWhere(page, preview, [](COLORREF c) { return c == RGB(255, 255, 255); });
   EXPECT_GT(ground, 2000) << "no preview ground";
   EXPECT_GT(paper, 2000) << "no paper in the preview";
+}
+
+// The example's "Hello" text, not selected, is pressed where tesseract reads it and dragged in
+// one go: it moves with the pointer, and Ctrl+S keeps it where it was let go.
+TEST_F(DesignWindowDisplayTest, OneDragMovesAnObjectThatWasNotSelected) {
+  const std::string shot = InHome("before-drag.png");
+  const int code = RunProgram(
+      "import -window root '" + shot + "'\n"
+      // The label lies in the frame's upper left half, below its bars: tesseract reads it there
+      // (the whole frame, bars and all, it takes for a page of other things).
+      "set -- $(geom $frame); x=$(($1 + 40)); y=$(($2 + 100))\n"
+      "convert '" + shot + "' -crop $(($3 / 2))x$(($4 / 2))+$x+$y +repage -resize 200% '" + shot + ".part.png'\n"
+      "at=$(tesseract '" + shot + ".part.png' - --psm 11 tsv 2>/dev/null | "
+      "awk -F'\\t' -v x=$x -v y=$y '$12 == \"Hello\" {print x + int(($7 + $9 / 2) / 2), y + int(($8 + $10 / 2) / 2); exit}')\n"
+      "[ -n \"$at\" ] || end 11\n"
+      "xdotool mousemove $at; sleep 0.3; xdotool mousedown 1; sleep 0.3\n"
+      "xdotool mousemove_relative 20 10; sleep 0.2; xdotool mousemove_relative 40 20; sleep 0.3; xdotool mouseup 1; sleep 0.5\n"
+      "xdotool windowfocus --sync $frame key --clearmodifiers ctrl+s; sleep 1.5\n");
+  ASSERT_NE(code, 11) << "the example's text was not read on the screen";
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  kadroDocManager manager(dmMDI, nullptr, {});
+  kadroDocument saved(nullptr, &manager);
+  saved.SetDocPath(label_);
+  ASSERT_TRUE(saved.InitDoc() && saved.Open(0));
+  bool found = false;
+  for (TObject* o : saved.GetLabel()->Objects) {
+    auto* text = dynamic_cast<TText*>(o);
+    if (text == nullptr || text->Contents.Narrow() != "Hello from kadro") continue;
+    found = true;
+    // Placed at 6 x 5 mm; 60 x 30 pixels at any zoom that shows the label whole are millimetres.
+    EXPECT_GT(text->Rect.left, 600 + 300) << "the text did not move across";
+    EXPECT_GT(text->Rect.top, 500 + 150) << "the text did not move down";
+  }
+  EXPECT_TRUE(found);
+  for (TObject* o : saved.GetLabel()->Objects) {
+    if (dynamic_cast<TText*>(o) == nullptr && o->Name == "Frame") {
+      EXPECT_EQ(o->Rect.left, 200) << "the frame moved";
+    }
+  }
+}
+
+// The shipped label in two colours on its printer of two colours: the warning in the second
+// colour shows on the screen beside the text in the first.
+TEST_F(DesignWindowDisplayTest, TheSecondColourShowsOnTheScreen) {
+  kadro::platform::AddPrinter(kadro::test::LabelPrinter("TL-300R", "kadro-tl300r.model", InHome("red.prn")));
+  VerifyPrinters(nullptr, false);
+  const std::string example =
+      kadro::platform::JoinPath(kadro::platform::JoinPath(kadro::platform::ProgramDataDir(), "examples"), "two colours.lbl");
+  const std::string shot = InHome("two-colours.png");
+  const int code = RunProgram("geom $frame > '" + InHome("frame.txt") + "'; import -window root '" + shot + "'\n", false,
+                              example);
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  const RECT g = Geometry(InHome("frame.txt"));
+  // The label in the frame's upper left half, below the bars.
+  // Read as scattered words: the objects' dashed outlines make tesseract take it for no page.
+  const std::string part = InHome("label-part.png"), words = InHome("label-words.txt");
+  const std::string crop = std::to_string(g.Width() / 2) + "x" + std::to_string(g.Height() / 2) + "+" +
+                           std::to_string(g.left + 40) + "+" + std::to_string(g.top + 100);
+  ASSERT_EQ(std::system(("convert '" + shot + "' -crop " + crop + " +repage -resize 300% '" + part + "' && tesseract '" +
+                         part + "' - --psm 11 >'" + words + "' 2>/dev/null").c_str()),
+            0);
+  const std::string text = ReadFile(words);
+  EXPECT_NE(text.find("FRAGILE"), std::string::npos) << "the second colour is not shown: " << text;
+}
+
+// File > Printer setup on the example offers its own printer (Return keeps it: nothing to
+// save); choosing the other printer (Home, the first in the list) changes the label, so that
+// Exit asks about it.
+TEST_F(DesignWindowDisplayTest, ThePrinterSetupKeepsTheLabelsPrinterAndMarksAnotherChoice) {
+  kadro::platform::AddPrinter(kadro::test::LabelPrinter("Aardvark", "kadro-tl203.model", InHome("aardvark.prn")));
+  VerifyPrinters(nullptr, false);
+  const std::string asked = InHome("asked.png");
+  const std::string openSetup =
+      "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key r\n"
+      "setup=$(findwin 20 '^Choose Printer$')\n"
+      "[ -n \"$setup\" ] || end 11\n"
+      "sleep 1\n";
+  const int code = RunProgram(
+      openSetup + "import -window $setup '" + asked + "'\n"
+      "xdotool windowfocus --sync $setup key --clearmodifiers Return; sleep 1\n"
+      // Unchanged: Exit ends the program without a question.
+      "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
+      "timeout 10 tail --pid=$pid -f /dev/null || end 13\n");
+  const char* why[] = {"no main window showed", "Printer setup opened no dialog", "", "keeping the printer changed the label"};
+  ASSERT_EQ(code, 0) << (code >= 10 && code <= 13 ? why[code - 10] : "the script failed") << "\n"
+                     << ReadFile(InHome("program.out"));
+  const std::string shown = Text(asked);
+  EXPECT_NE(shown.find("Choose the printer the label prints on"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("not installed"), std::string::npos) << shown;
+
+  const int changed = RunProgram(
+      openSetup + "xdotool windowfocus --sync $setup key --clearmodifiers Home; sleep 0.3; xdotool key Return; sleep 1\n"
+      "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
+      "ask=$(findwin 20 '^kadro - ')\n"
+      "[ -n \"$ask\" ] || end 13\n"
+      "xdotool windowfocus --sync $ask key Return\n"
+      "timeout 20 tail --pid=$pid -f /dev/null || end 14\n");
+  const char* whyChanged[] = {"no main window showed", "Printer setup opened no dialog", "", "another printer was not asked about",
+                              "the answer did not end the program"};
+  ASSERT_EQ(changed, 0) << (changed >= 10 && changed <= 14 ? whyChanged[changed - 10] : "the script failed") << "\n"
+                        << ReadFile(InHome("program.out"));
+  kadroDocManager manager(dmMDI, nullptr, {});
+  kadroDocument saved(nullptr, &manager);
+  saved.SetDocPath(label_);
+  ASSERT_TRUE(saved.InitDoc() && saved.Open(0));
+  EXPECT_EQ(saved.GetLabel()->GetPrinter().GetDevice(), "Aardvark");
 }
 
 }  // namespace

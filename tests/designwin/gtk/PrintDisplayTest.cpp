@@ -14,11 +14,11 @@ TEST_F(PrintDisplayTest, CtrlPPrintsTheOpenLabelWithItsTextAndBarcode) {
   const std::string picture = InHome("dock-0001.png");
   const int code = RunProgram(
       "xdotool windowfocus --sync $frame key --clearmodifiers ctrl+p\n"
-      "dialog=$(findwin 20 '^Print$')\n"
+      "dialog=$(findwin 20 '^Print - Dock 203$')\n"
       "[ -n \"$dialog\" ] || { kill $pid; wait $pid; exit 11; }\n"
       "sleep 0.5; xdotool windowfocus --sync $dialog key Return\n"
       "for i in $(seq 100); do [ -s '" + picture + "' ] && break; sleep 0.2; done; sleep 1\n");
-  const char* why[] = {"no main window showed", "Ctrl+P showed no print dialog", "the program did not end"};
+  const char* why[] = {"no main window showed", "Ctrl+P showed no print dialog naming the printer", "the program did not end"};
   ASSERT_EQ(code, 0) << (code >= 10 && code <= 12 ? why[code - 10] : "the script failed") << "\n"
                      << ReadFile(InHome("program.out"));
   ASSERT_TRUE(fs::exists(picture)) << ReadFile(InHome("program.out"));
@@ -34,7 +34,7 @@ TEST_F(PrintDisplayTest, TheSimulationShowsTheLabelBehindItsDialog) {
       "eval $(xdotool getwindowgeometry --shell $frame)\n"
       "import -window root '" + design + "'\n"
       "xdotool windowfocus --sync $frame key --clearmodifiers ctrl+p\n"
-      "dialog=$(findwin 20 '^Print$')\n"
+      "dialog=$(findwin 20 '^Print - Dock 203$')\n"
       "[ -n \"$dialog\" ] || { kill $pid; wait $pid; exit 11; }\n"
       "sleep 0.5; xdotool windowfocus --sync $dialog key alt+s\n"
       "sim=$(findwin 20 '^Print Simulation$')\n"

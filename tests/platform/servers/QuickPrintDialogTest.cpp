@@ -54,6 +54,45 @@ TEST_F(QuickPrintDialogTest, TheDefaultButtonFollowsTheStartMode) {
   }
 }
 
+// The label's document as the print command hands it: its printer and whether that keeps labels.
+class FakeDocument : public TAutoDispatch {
+ public:
+  FakeDocument(std::string printer, bool keeps) : printer_(std::move(printer)), keeps_(keeps) {}
+  TAutoVal Invoke(int32_t id, TDispatchKind, std::vector<TAutoVal>&, bool& ok) override {
+    ok = id == 2 || id == 3;
+    if (id == 2) return TAutoVal(Utf8ToUtf16(printer_));
+    return TAutoVal(int32_t{keeps_ ? 1 : 0});
+  }
+
+ private:
+  std::string printer_;
+  bool keeps_;
+};
+
+// The dialog names the printer the labels go to, and offers storing in it only when it keeps
+// labels.
+TEST_F(QuickPrintDialogTest, TheDialogNamesItsPrinterAndOffersStoringOnlyWhereThePrinterKeepsLabels) {
+  constexpr int kStore = 102;
+  for (bool keeps : {false, true}) {
+    std::string caption;
+    bool store = false;
+    SetDialogResponder([&](TWindow& dialog) {
+      caption = dialog.GetCaption();
+      store = dialog.ChildWithId(kStore) != nullptr;
+      return IDCANCEL;
+    });
+    QuickPrintDialogServer server;
+    std::vector<TAutoVal> args{TAutoVal(int32_t{0}), TAutoVal(Utf8ToUtf16("Quantity=1")),
+                               TAutoVal(std::shared_ptr<TAutoDispatch>(std::make_shared<FakeDocument>("Office PDF", keeps))),
+                               TAutoVal(), TAutoVal(int32_t{1})};
+    bool ok = false;
+    server.Invoke(2, TDispatchKind::Method, args, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NE(caption.find("Office PDF"), std::string::npos) << caption;
+    EXPECT_EQ(store, keeps);
+  }
+}
+
 // A label that walks its table, or whose quantity a variable gives, chooses between that and the
 // quantity typed: the check is ticked as the label offers it, greys the quantity while ticked,
 // and the reply carries the production kind the user left.
