@@ -14,7 +14,9 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
 #include "services/StringResources.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
+#include "variables/TFormat.h"
 #include "variables/TPicture.h"
 #include "variables/TVar.h"
 #include "services/MessageIds.h"
@@ -24,6 +26,10 @@
 namespace {
 
 namespace bc = kadro::platform::barcode;
+
+// What the user reads when a value has characters the barcode cannot encode, and when a value
+// makes the bars run past the label's edge.
+constexpr long kNotEncodable = 1099, kWiderThanLabel = 1602;
 
 // The sub-stream that carries the full (wide) text of the barcode.
 constexpr int kBarcodeTextStream = 19;
@@ -218,9 +224,9 @@ void TBarcode::RecalcContents() {
     Description.PrinterValue = true;
     code = Encode(text, size);
   }
-  if (code != 0 && Variable != nullptr && !running) {
+  if (code != 0 && sample) {
     // A sample for the design view: the value padded to the variable's length. The text itself
-    // stays as it is.
+    // stays as it is. Any other value that does not encode is an error the caller hears of.
     Description.PrinterValue = true;
     PlaceholderShown = true;
     std::u16string padded = text;
@@ -383,26 +389,79 @@ bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slo
   } else {
     ContentsChanged = true;
   }
-  // Encode; on failure the pending details explain it and the old text stays.
-  const TKadroContents old = Contents;
-  Contents = value;
-  try {
-    RecalcContents();
-  } catch (const TXOwl& e) {
+  const bool running = Label != nullptr && Label->GetProduction() != nullptr;
+  // A refusal leaves the reasons as pending details: the message, the value tested and the
+  // engine's own explanation when it has one.
+  const auto refuse = [&](long id) {
     TExtKadroError& pending = ExtKadroError();
-    pending.AddEntry(static_cast<long>(e.ResId()), TKadroContents());
+    pending.AddEntry(id, TKadroContents());
     pending.AddEntry(15016, TKadroContents("Contents=" + value.Narrow()));
-    if (TLabelBarServer* engine = Engine()) {
+    if (TLabelBarServer* engine = Engine(); engine != nullptr && id != kWiderThanLabel) {
       char explanation[512] = {};
       const std::u16string text = EngineText(value);
       TBarcodeData copy = Description;
       engine->GetAdvancedError(copy, text.data(), static_cast<int>(text.size()), explanation, 512, 24);
       if (explanation[0] != 0) pending.Add(TKadroContents(std::string(explanation)), TKadroContents("Barcode Module"));
     }
-    Contents = old;
     return false;
+  };
+  // The barcode's characters: a value outside them would be changed by the engine (Code 39
+  // prints lower case as upper case) or refused. Fixed text and print runs refuse it with the
+  // reason; a linked value outside a run is the design view's stand-in and goes on.
+  if (!FitsFormat(value) && (Variable == nullptr || running)) return refuse(kNotEncodable);
+  // Encode; on failure the pending details explain it and the old text stays.
+  const TKadroContents old = Contents;
+  const RECT oldRect = Rect;
+  Contents = value;
+  try {
+    RecalcContents();
+  } catch (const TXOwl& e) {
+    Contents = old;
+    return refuse(static_cast<long>(e.ResId()));
+  }
+  // A value that makes the bars run past the label's edge would print cut off, and a cut barcode
+  // cannot be read: the run stops and says so instead. (On the design view the object shows as
+  // outside the label.)
+  if (running && Status != StatusWarning && !InsideLabel()) {
+    Contents = old;
+    Rect = oldRect;
+    MarkStale();
+    return refuse(kWiderThanLabel);
   }
   return true;
+}
+
+bool TBarcode::FitsFormat(const TKadroContents& value) {
+  if (DeskTop.LabelExportMode || Label == nullptr) return true;
+  TFormat* format = Format != nullptr ? Format : FindLabelFormat(Label, Description.FormatID);
+  // GS1 element strings carry their own marks (brackets, FNC1) that the engine checks itself.
+  if (format == nullptr || format->ID == bc::FormatGs1) return true;
+  // A format's code set reaches to code 255; characters beyond it are the engine's to take or
+  // refuse (a matrix code encodes any text).
+  const auto keeps = [format](const TKadroContents& text) {
+    if (format->ID == 0) return true;
+    for (char16_t c : text.Wide())
+      if (c < 256 && !format->IsAllowed(c)) return false;
+    return true;
+  };
+  TVar* v = Variable;
+  TPicture* output = v != nullptr && v->InputType == VarPrinterClock ? v->GetOutputPicture() : nullptr;
+  if (output == nullptr) return keeps(value);
+  // The printer prints its clock: what is tested is a sample of the clock's picture, with and
+  // without the variable's prefix and suffix.
+  const std::unique_ptr<TPicture> reference = ReferencePicture(*output);
+  TKadroContents sample;
+  output->Convert(TKadroContents(output->GetText()), sample, reference.get());
+  if (!output->IsValid(sample) || !keeps(sample)) return false;
+  return keeps(TKadroContents(v->Prefix.Wide() + sample.Wide() + v->Suffix.Wide()));
+}
+
+bool TBarcode::InsideLabel() const {
+  // The bars count; quiet zones may reach into the label's margin.
+  const RECT r = const_cast<TBarcode*>(this)->GetPrintPacketRect(0);
+  const long w = Label->GetSettings().LabelSizeX, h = Label->GetSettings().LabelSizeY;
+  if (w <= 0 || h <= 0) return true;
+  return r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h;
 }
 
 COLORREF TBarcode::GetDrawColor() {
@@ -440,11 +499,34 @@ void TBarcode::Paint(TDC& dc, const RECT& clip) {
   }
   Description.Color = Color;
   TObject::Paint(dc, clip);
+  PaintNativeMark(dc);
+}
+
+void TBarcode::PaintNativeMark(TDC& dc) {
+  // The printer-element mark on the design view: the label printer draws this barcode itself.
+  if (!DeskTop.ViewPrinterElements || !IsNative() || Label->NoDecorations || Label->IsCopyingToClipboard() ||
+      Label->GetProduction() != nullptr || Label->DrawsForPrinter() || (ViewState != ViewNormal && ViewState != ViewSelected))
+    return;
+  TXY* current = Label->CurrentScale;
+  Label->CurrentScale = &Label->ScreenScale;
+  const RECT r = DeviceRect();
+  Label->CurrentScale = current;
+  if (!CanFitMark(r)) return;
+  dc.SaveDC();
+  PaintPrinterMark(dc, r);
+  if (ViewState == ViewNormal) {
+    dc.SelectObject(TPen(RGB(0, 255, 0), 1, PS_DOT));
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(r.Grown(1));
+  }
+  dc.RestoreDC();
 }
 
 int TBarcode::Print(TDC& dc, const RECT& rect, int plane) {
   if (Label == nullptr) return -1;
-  if (Contents.IsEmpty()) return 0;
+  // An empty barcode prints nothing, except into the printer's storage, where the label keeps its
+  // place for the values the printer fills in.
+  if (Contents.IsEmpty() && !DeskTop.LabelExportMode) return 0;
   if (!IsNative()) {
     if (Label->GetVisor().GetDriverVersion() >= 3) return PrintAsBitmap(dc, rect, GetPlaneColor(plane));
     Paint(dc, rect);

@@ -94,5 +94,13 @@ class TBarcode : public TObject {
   // A counting prompted value that a printer-computed concatenation takes cannot be left to the
   // printer when the driver cannot count inside such a concatenation.
   void DropPrinterSideForCountedConcatInput();
+  // Whether the value keeps to the barcode's characters (for a clock the printer keeps: the
+  // clock's sample with and without prefix and suffix). Always while the label is exported to
+  // the printer's storage.
+  bool FitsFormat(const TKadroContents& value);
+  // Whether the bars lie on the label.
+  bool InsideLabel() const;
+  // The design view's mark on a barcode the label printer draws itself.
+  void PaintNativeMark(TDC& dc);
   bool SizePending = false;
 };

@@ -999,7 +999,6 @@ void TBarcodeWizard::FillLinkable() {
     if (candidate == nullptr && (o->Kind == KindText || o->Kind == KindBarcode)) {
       // Every other text or barcode gets its hidden fixed value now, so that it can be linked.
       auto fixed = MakeFixedValueVariable(label, *o, NextFreeVarID(label->Vars, 0));
-      fixed->LongName = o->GetName();
       candidate = fixed.get();
       label->Vars.Add(fixed.release());
       o->SecondVariable = candidate;

@@ -51,7 +51,11 @@ void RefreshFixedValueVariable(TPromptVar& var, TObject& object) {
 
 std::unique_ptr<TPromptVar> MakeFixedValueVariable(TLabel* label, TObject& object, int id) {
   auto var = std::make_unique<TPromptVar>(label, id);
-  var->LongName = "FixedV" + std::to_string(id);
+  // The variable goes by its object's name: the label file keeps that name for the object, and
+  // lists that show variables (the RFID dialog's, the link page's) show what the user called it.
+  // An object without a name yet keeps the numbered name until the finish names it.
+  const std::string name = object.GetName();
+  var->LongName = name.empty() ? "FixedV" + std::to_string(id) : name;
   RefreshFixedValueVariable(*var, object);
   return var;
 }

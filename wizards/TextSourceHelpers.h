@@ -17,8 +17,8 @@ class TPromptVar;
 class TSVisor;
 class TVars;
 
-// A new hidden fixed-value variable for the object (not yet in any list): "FixedV" + id, the
-// object's name as description, its text (escaped) as fixed default value and length.
+// A new hidden fixed-value variable for the object (not yet in any list), named after the object
+// ("FixedV" + id while the object has no name), the object's name as description, its text (escaped) as fixed default value and length.
 std::unique_ptr<TPromptVar> MakeFixedValueVariable(TLabel* label, TObject& object, int id);
 // Brings a hidden fixed-value variable in step with its object: default value, length and
 // description.

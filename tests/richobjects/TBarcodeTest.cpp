@@ -10,12 +10,15 @@
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/framework/TXOwl.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
+#include "platform/gdi/TBitmap.h"
 #include "tests/objects/PrinterBench.h"
 #include "tests/support/BarcodeReaders.h"
 #include "functions/TOperator.h"
 #include "services/PrintRunMode.h"
 #include "variables/TClockVar.h"
+#include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
@@ -175,6 +178,59 @@ TEST_F(BarcodeObjectTest, ScreenRenderingReadsBack) {
     else EXPECT_EQ(ReadWithZbar(canvas).at(0), s.read);
     label->RemoveObject(b, true);
   }
+}
+
+// On the design view a barcode the label printer draws itself carries the printer-element mark
+// and, while not selected, a dotted green frame, as long as the view shows printer elements.
+TEST_F(BarcodeObjectTest, TheDesignViewMarksABarcodeThePrinterDraws) {
+  Bind("kadro-tl203.model");
+  const bool savedOption = DeskTop.ViewPrinterElements;
+  TBarcode* b = Barcode(bc::TypeCode128, "KADRO-128", 200, 200);
+  TXY* const savedScale = label->CurrentScale;
+  label->CurrentScale = &label->ScreenScale;
+  auto greenDots = [&](bool native, bool option, int state) {
+    b->Description.ForcePicture = !native;
+    DeskTop.ViewPrinterElements = option;
+    b->ViewState = state;
+    TBitmap backing(1200, 600, 1, 32);
+    TWindowDC screen(backing, 96);
+    screen.PatBlt(0, 0, 1200, 600, WHITENESS);
+    b->Paint(screen, RECT{0, 0, 1200, 600});
+    // The frame is pure green, the mark's lamp a darker one.
+    int frame = 0, lamp = 0;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 1200; ++x) {
+        const COLORREF c = backing.GetPixel(x, y) & 0xFFFFFF;
+        frame += c == RGB(0, 255, 0);
+        lamp += c == RGB(0, 160, 0);
+      }
+    return std::pair{frame, lamp};
+  };
+  const auto shown = greenDots(true, true, ViewNormal);
+  EXPECT_GT(shown.first, 0);
+  EXPECT_GT(shown.second, 0);
+  const auto selected = greenDots(true, true, ViewSelected);
+  EXPECT_EQ(selected.first, 0);
+  EXPECT_GT(selected.second, 0);
+  EXPECT_EQ(greenDots(true, false, ViewNormal), (std::pair{0, 0}));
+  EXPECT_EQ(greenDots(false, true, ViewNormal), (std::pair{0, 0}));
+  DeskTop.ViewPrinterElements = savedOption;
+  label->CurrentScale = savedScale;
+}
+
+// Into the printer's storage an empty native barcode still sends its record; elsewhere nothing.
+TEST_F(BarcodeObjectTest, AnEmptyBarcodePrintsOnlyIntoThePrintersStorage) {
+  Bind("kadro-tl203.model");
+  TBarcode* b = Barcode(bc::TypeCode128, "KADRO");
+  ASSERT_TRUE(b->IsNative());
+  b->Contents = TKadroContents();
+  EXPECT_EQ(PrintOne(*b), 0);
+  EXPECT_TRUE(Taken(DF_Barcode).empty());
+  DeskTop.LabelExportMode = true;
+  EXPECT_EQ(PrintOne(*b), 0);
+  DeskTop.LabelExportMode = false;
+  ASSERT_EQ(Taken(DF_Barcode).size(), 1u);
+  EXPECT_EQ(Taken(DF_Barcode)[0], b->Description.DriverPayload);
 }
 
 TEST_F(BarcodeObjectTest, InvalidDataIsRefusedWithTheEnginesExplanation) {
@@ -482,6 +538,98 @@ TEST_F(BarcodeValueTest, APrinterSideValueIsMarkedOnlyForValuesTheRunFillsIn) {
     b->RecalcContents();
     EXPECT_EQ(b->Description.PrinterValue, c.printerValue);
     EXPECT_FALSE(b->PlaceholderShown);
+    b->Variable = nullptr;
+  }
+}
+
+// Characters outside the barcode's set are refused where the value is set, with the reason,
+// instead of being printed changed (Code 39 would print lower case as upper case). Characters
+// beyond the 8-bit set are the engine's to judge: a matrix code takes them.
+TEST_F(BarcodeValueTest, ValuesOutsideTheBarcodesCharactersAreRefusedWithTheReason) {
+  TFormats& formats = FormatList();
+  const TFormats before = formats;
+  const int n = engine.EnumFormats(nullptr, 0);
+  std::vector<uint8_t> records(static_cast<size_t>(n) * TFormatDef::kSize);
+  engine.EnumFormats(records.data(), n);
+  AddEngineFormats(records.data(), n);
+
+  TBarcode* b = Barcode(bc::TypeCode39, "ABC-1");
+  ExtKadroError().Clear();
+  EXPECT_FALSE(b->SetContents("abc-1", -1, 0));
+  EXPECT_EQ(b->Contents, TKadroContents("ABC-1"));
+  long id = 0;
+  TKadroContents text;
+  ASSERT_GE(ExtKadroError().GetEntryCount(), 2);
+  ExtKadroError().GetEntry(0, id, text);
+  EXPECT_EQ(id, 1099);
+  ExtKadroError().GetEntry(1, id, text);
+  EXPECT_EQ(text.Narrow(), "Contents=abc-1");
+  ExtKadroError().Clear();
+
+  // A linked value outside a run stands in for the design view; in a run it is refused.
+  b->Variable = Prompted(false, false);
+  EXPECT_TRUE(b->SetContents("abc", -1, 0));
+  TLabelRun run;
+  label->Production = &run;
+  EXPECT_FALSE(b->SetContents("xyz", -1, 0));
+  label->Production = nullptr;
+  b->Variable = nullptr;
+  ExtKadroError().Clear();
+
+  Barcode(bc::TypeQrCode, TKadroContents(u"Z\u00FCrich \u6771\u4EAC"));
+
+  for (TFormat* f : formats)
+    if (std::find(before.begin(), before.end(), f) == before.end()) delete f;
+  formats = before;
+}
+
+// In a run, a value that makes the bars run past the label's edge stops the run with the reason;
+// the barcode keeps its last value.
+TEST_F(BarcodeValueTest, ARunRefusesAValueThatPushesTheBarsPastTheLabelsEdge) {
+  label->Settings.LabelSizeX = 4000;
+  label->Settings.LabelSizeY = 3000;
+  TBarcode* b = Barcode(bc::TypeCode128, "A1", 100, 100);
+  const RECT before = b->Rect;
+  ASSERT_LT(before.right, 4000);
+  TLabelRun run;
+  label->Production = &run;
+  ExtKadroError().Clear();
+  EXPECT_TRUE(b->SetContents("B2", -1, 0));
+  EXPECT_FALSE(b->SetContents(std::string(60, 'W'), -1, 0));
+  label->Production = nullptr;
+  EXPECT_EQ(b->Contents, TKadroContents("B2"));
+  long id = 0;
+  TKadroContents text;
+  ASSERT_GE(ExtKadroError().GetEntryCount(), 1);
+  ExtKadroError().GetEntry(0, id, text);
+  EXPECT_EQ(id, 1602);
+  ExtKadroError().Clear();
+  // Outside a run the value is taken: the design view shows the barcode outside the label.
+  EXPECT_TRUE(b->SetContents(std::string(60, 'W'), -1, 0));
+}
+
+// A linked value the engine refuses is shown padded with "?" to the variable's length only as the
+// design view's sample; otherwise the refusal reaches the caller and nothing is padded.
+TEST_F(BarcodeValueTest, OnlyASampleIsPaddedWithQuestionMarks) {
+  for (int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    sampleMode = mode;
+    TBarcode* b = Barcode(bc::TypeCode128, "000001");
+    // Six characters exactly: "12" alone does not encode, "12????" does.
+    b->Description.FixedLength = true;
+    b->Description.Length = 6;
+    TPromptVar* p = Prompted(true, false);
+    p->PreviewValue = TKadroContents("000042");
+    b->Variable = p;
+    b->Contents = TKadroContents("12");
+    if (mode == 1) {
+      EXPECT_NO_THROW(b->RecalcContents());
+      EXPECT_TRUE(b->PlaceholderShown);
+      EXPECT_EQ(b->Contents, TKadroContents("12"));  // the text itself stays
+    } else {
+      EXPECT_THROW(b->RecalcContents(), TXOwl);
+      EXPECT_FALSE(b->PlaceholderShown);
+    }
     b->Variable = nullptr;
   }
 }

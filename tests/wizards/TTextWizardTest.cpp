@@ -282,7 +282,14 @@ TEST_F(TextWizardTest, EveryOtherTextGetsAHiddenFixedValueToLinkTo) {
   EXPECT_EQ(hidden->DefaultType, 2);
   EXPECT_EQ(hidden->Description, "Other");
   EXPECT_EQ(hidden->DefaultValue.Narrow(), FixedValueText(*other));
-  EXPECT_EQ(hidden->LongName, "FixedV" + std::to_string(hidden->ID));
+  // It goes by the object's name, and the name the user gave survives saving and reopening.
+  EXPECT_EQ(hidden->LongName, "Other");
+  std::unique_ptr<TLabel> copy = Reopened();
+  TObject* reread = copy->FindObjectByName("Other");
+  ASSERT_NE(reread, nullptr);
+  ASSERT_NE(reread->SecondVariable, nullptr);
+  EXPECT_EQ(reread->SecondVariable->LongName, "Other");
+  EXPECT_EQ(FindVarByName(copy->Vars, "FixedV" + std::to_string(hidden->ID), -1), nullptr);
 }
 
 TEST_F(TextWizardTest, AFinishRefusesMissingInputWithItsMessageAndFocus) {
