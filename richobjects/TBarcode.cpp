@@ -335,6 +335,16 @@ bool TBarcode::EngineAllowsVariable() const {
 }
 
 bool TBarcode::LinkVariable(TVar* variable, bool checkContents) {
+  // Whether the printer draws the barcode itself is known from an encoding, and a clock the
+  // printer keeps needs that: a barcode just drawn is encoded once with what the variable shows
+  // (its text and size stay as they are).
+  if (variable != nullptr && Contents.IsEmpty() && !Description.Native && Engine() != nullptr) {
+    TKadroContents sample;
+    if (variable->GetPrintText(sample, this) == 0 && !sample.IsEmpty()) {
+      SIZE size{Width(), Height()};
+      Encode(EngineText(sample), size);
+    }
+  }
   if (!TObject::LinkVariable(variable, checkContents)) return false;
   TExtKadroError& pending = ExtKadroError();
   const int total = variable->GetTotalLength();

@@ -280,8 +280,9 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   linkable_ = new TTrComboBox(this, LinkableId);
   linkable_->SetTransferBuffer(&b.Linkable);
   make.Radio(NoSeparatorId, &b.NoSeparator);
-  make.Radio(NewLineId, &b.NewLine);
+  TRadioButton* newLine = make.Radio(NewLineId, &b.NewLine);
   ownSeparator_ = make.Radio(OwnSeparatorId, &b.OwnSeparator);
+  linkPage_.Bind({linkUp_, linkDown_, linkAdd_, linkRemove_, links_, linkable_, newLine, ownSeparator_, separator_});
   status_ = make.Check(StatusId, &b.Status);
   rfid_ = make.Radio(RfidId, &b.Rfid);
   tagType_ = new TSortedComboBox(this, TagTypeId);
@@ -336,19 +337,7 @@ int TBarcodeWizard::StartPageFor() const {
     PresetSource() = 7;
     return RfidPage;
   }
-  if (creation_ && !IsGs1Type(data_.Type)) {
-    switch (PresetSource()) {
-      case 1: return PromptPage;
-      case 2: return CounterPage;
-      case 3:
-      case 4: return ClockPage;
-      case 5: return DatabasePage;
-      case 6: return LinkedPage;
-      case 7: return RfidPage;
-      case 8: return ScriptPage;
-      default: return SourcePage;
-    }
-  }
+  if (creation_ && !IsGs1Type(data_.Type)) return SourcePageOfPreset(PresetSource());
   return GeneralPage;
 }
 
@@ -507,24 +496,7 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
     functionOutput_ = true;
     b.Linked = BF_CHECKED;
     b.Links.Clear();
-    if (auto* conc = dynamic_cast<TConcOperator*>(var->GetSourceFunction())) {
-      for (TVar* in : conc->InVars)
-        for (TObject* o : Label()->GetObjects())
-          if ((o->Variable && o->Variable->ID == in->ID) || (o->SecondVariable && o->SecondVariable->ID == in->ID)) {
-            b.Links.AddStringItem(o->GetName(), static_cast<uint32_t>(in->ID));
-            break;
-          }
-      const std::string sep(conc->Separator, strnlen(conc->Separator, sizeof conc->Separator));
-      b.NoSeparator = b.NewLine = b.OwnSeparator = BF_UNCHECKED;
-      if (sep.empty()) {
-        b.NoSeparator = BF_CHECKED;
-      } else if (sep == "\r\n") {
-        b.NewLine = BF_CHECKED;
-      } else {
-        b.OwnSeparator = BF_CHECKED;
-        b.Separator = sep.substr(0, 5);
-      }
-    }
+    if (auto* conc = dynamic_cast<TConcOperator*>(var->GetSourceFunction())) LoadLinkedPage(*Label(), *conc, b);
     return;
   }
   if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
@@ -990,79 +962,31 @@ bool TBarcodeWizard::CheckPrinterClock() {
 }
 
 void TBarcodeWizard::FillLinkable() {
-  TLabel* label = Label();
-  TComboBoxData& d = xfer_.Linkable;
-  d.Clear();
-  for (TObject* o : label->GetObjects()) {
-    if (o == barcode_ || o->ID == barcode_->ID || o->RfidRole == 450) continue;
-    TVar* candidate = o->Variable ? o->Variable : o->SecondVariable;
-    if (candidate == nullptr && (o->Kind == KindText || o->Kind == KindBarcode)) {
-      // Every other text or barcode gets its hidden fixed value now, so that it can be linked.
-      auto fixed = MakeFixedValueVariable(label, *o, NextFreeVarID(label->Vars, 0));
-      candidate = fixed.get();
-      label->Vars.Add(fixed.release());
-      o->SecondVariable = candidate;
-    }
-    if (candidate == nullptr) continue;
-    // Nothing that is computed from this barcode, and nothing the printer computes.
-    if (o->Variable && ((barcode_->Variable && o->Variable->DependsOnVar(barcode_->Variable)) ||
-                        (barcode_->SecondVariable && o->Variable->DependsOnVar(barcode_->SecondVariable))))
-      continue;
+  // Nothing the printer computes joins a barcode's concatenation.
+  FillLinkCandidates(*Label(), *barcode_, xfer_, [](TObject&, TVar* candidate) {
     TVarFunction* computing = nullptr;
-    if (candidate->CanPrinterCompute(computing)) continue;
-    d.Strings.push_back(o->GetName());
-    d.ItemDatas.push_back(static_cast<uint32_t>(candidate->ID));
-  }
-  if (!d.Strings.empty()) d.Select(0);
+    return candidate->CanPrinterCompute(computing);
+  });
 }
 
-void TBarcodeWizard::UpdateLinkButtons() {
-  const int sel = links_->GetSelIndex();
-  linkRemove_->EnableWindow(sel >= 0);
-  linkUp_->EnableWindow(sel > 0);
-  linkDown_->EnableWindow(sel >= 0 && sel + 1 < links_->GetCount());
-}
+void TBarcodeWizard::UpdateLinkButtons() { linkPage_.UpdateListButtons(); }
 
-void TBarcodeWizard::UpdateAddLinkButton() { linkAdd_->EnableWindow(linkable_->GetSelIndex() >= 0); }
+void TBarcodeWizard::UpdateAddLinkButton() { linkPage_.UpdateAddButton(); }
 
 void TBarcodeWizard::AddLinkClicked() {
-  const int sel = linkable_->GetSelIndex();
-  if (sel < 0) return;
-  const uint32_t id = linkable_->GetItemData(sel);
-  for (int i = 0; i < links_->GetCount(); ++i)
-    if (links_->GetItemData(i) == id) return;
-  links_->SetItemData(links_->AddString(linkable_->GetString(sel)), id);
-  links_->SetSelIndex(links_->GetCount() - 1);
-  UpdateLinkButtons();
+  std::string text;
+  uint32_t id = 0;
+  if (!linkPage_.Chosen(text, id)) return;
+  linkPage_.Append(text, id);
   ChangeProperty();
 }
 
 void TBarcodeWizard::RemoveLinkClicked() {
-  const int sel = links_->GetSelIndex();
-  if (sel < 0) return;
-  std::vector<std::pair<std::string, uint32_t>> items;
-  for (int i = 0; i < links_->GetCount(); ++i)
-    if (i != sel) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
-  links_->ClearList();
-  for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
-  links_->SetSelIndex(std::min(sel, links_->GetCount() - 1));
-  UpdateLinkButtons();
+  linkPage_.RemoveSelected();
   ChangeProperty();
 }
 
-void TBarcodeWizard::MoveItem(int by) {
-  const int sel = links_->GetSelIndex(), to = sel + by;
-  if (sel < 0 || to < 0 || to >= links_->GetCount()) return;
-  std::vector<std::pair<std::string, uint32_t>> items;
-  for (int i = 0; i < links_->GetCount(); ++i) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
-  std::swap(items[static_cast<size_t>(sel)], items[static_cast<size_t>(to)]);
-  links_->ClearList();
-  for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
-  links_->SetSelIndex(to);
-  UpdateLinkButtons();
-}
-
-void TBarcodeWizard::SeparatorClicked() { separator_->EnableWindow(ownSeparator_->GetCheck() == BF_CHECKED); }
+void TBarcodeWizard::SeparatorClicked() { linkPage_.SeparatorChosen(); }
 
 void TBarcodeWizard::SpecialCharsClicked() { contents_->PopupSpecialChars(); }
 
@@ -1220,21 +1144,7 @@ void TBarcodeWizard::UpdateContentsValidator() {
     contents_->SetValidator(nullptr);
 }
 
-int TBarcodeWizard::GetNextPage(int page) {
-  switch (page) {
-    case GeneralPage: return variable_->GetCheck() == BF_CHECKED ? SourcePage : GeneralPage;
-    case SourcePage:
-      if (counter_->GetCheck() == BF_CHECKED) return CounterPage;
-      if (prompted_->GetCheck() == BF_CHECKED) return PromptPage;
-      if (linked_->GetCheck() == BF_CHECKED) return LinkedPage;
-      if (script_->GetCheck() == BF_CHECKED) return ScriptPage;
-      if (database_->GetCheck() == BF_CHECKED) return DatabasePage;
-      if (rfid_->GetCheck() == BF_CHECKED) return RfidPage;
-      return ClockPage;
-    case CounterPage: return CounterDetailsPage;
-    default: return AdvancedPage;
-  }
-}
+int TBarcodeWizard::GetNextPage(int page) { return NextSourcePage(*this, page); }
 
 bool TBarcodeWizard::CanGoNext() {
   const int page = GetCurrentPage();
@@ -1532,18 +1442,11 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     return true;
   }
   if (b.Is(b.Linked)) {
-    auto conc = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
-    conc->SetName("Conc " + std::to_string(conc->ID));
-    auto out = std::make_unique<TVar>(label, NextFreeVarID(label->Vars, 0));
-    out->InputType = VarFunctionOutput;
-    out->Length = 10;
-    out->LongName = "ConcV" + std::to_string(out->ID);
-    const std::string sep = b.Is(b.NewLine) ? std::string("\r\n") : b.Is(b.OwnSeparator) ? b.Separator.substr(0, 5) : "";
-    std::memset(conc->Separator, 0, sizeof conc->Separator);
-    std::memcpy(conc->Separator, sep.data(), std::min(sep.size(), sizeof conc->Separator - 1));
-    source.shown = out.get();
-    source.vars.push_back(std::move(out));
-    source.conc = std::move(conc);
+    TLinkedConcatenation made =
+        MakeLinkedConcatenation(*label, NextFreeFunctionID(label->Functions), NextFreeVarID(label->Vars, 0), b);
+    source.shown = made.output.get();
+    source.vars.push_back(std::move(made.output));
+    source.conc = std::move(made.function);
     return true;
   }
   if (b.Is(b.Date) || b.Is(b.Time)) {

@@ -18,6 +18,7 @@
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVarDefinitionXfer.h"
+#include "platform/framework/TControl.h"
 #include "wizards/TSourcePagesXfer.h"
 
 namespace {
@@ -280,4 +281,40 @@ std::unique_ptr<TPromptVar> MakePageVariable(TLabel* label, int id, const TSourc
     if (b.Is(b.AskStart)) v->DefaultType = 1;
   }
   return v;
+}
+
+int NextSourcePage(const TWindow& wizard, int page) {
+  using namespace textwiz;
+  const auto on = [&](int id) {
+    const auto* box = dynamic_cast<const TCheckBox*>(wizard.ChildWithId(id));
+    return box != nullptr && box->GetCheck() == BF_CHECKED;
+  };
+  switch (page) {
+    case GeneralPage: return on(VariableId) ? SourcePage : GeneralPage;
+    case SourcePage:
+      if (on(CounterId)) return CounterPage;
+      if (on(PromptedId)) return PromptPage;
+      if (on(LinkedId)) return LinkedPage;
+      if (on(DatabaseId)) return DatabasePage;
+      if (on(RfidId)) return RfidPage;
+      if (on(ScriptId)) return ScriptPage;
+      return ClockPage;
+    case CounterPage: return CounterDetailsPage;
+    default: return AdvancedPage;
+  }
+}
+
+int SourcePageOfPreset(int preset) {
+  using namespace textwiz;
+  switch (preset) {
+    case 1: return PromptPage;
+    case 2: return CounterPage;
+    case 3:
+    case 4: return ClockPage;
+    case 5: return DatabasePage;
+    case 6: return LinkedPage;
+    case 7: return RfidPage;
+    case 8: return ScriptPage;
+    default: return SourcePage;
+  }
 }

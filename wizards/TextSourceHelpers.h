@@ -16,6 +16,7 @@ class TObject;
 class TPromptVar;
 class TSVisor;
 class TVars;
+class TWindow;
 
 // A new hidden fixed-value variable for the object (not yet in any list), named after the object
 // ("FixedV" + id while the object has no name), the object's name as description, its text (escaped) as fixed default value and length.
@@ -93,3 +94,11 @@ const TOperator* RemoveServingFunction(TLabel& label, TObject& object);
 // provider failed (`shown` then stays as it was).
 bool ApplyScriptSource(TLabel& label, TObject& object, TExternalOpProvider& provider, TIKCPLib4Proxy& proxy,
                        std::u16string& shown);
+
+// The page Next leads to from `page` on the wizard's source pages, by the choices its controls
+// show now: the general page goes on only for a variable, the source page to the page of the
+// chosen source, the counter to its details, every other page to the advanced page.
+int NextSourcePage(const TWindow& wizard, int page);
+// The page a preset source starts on (1 prompted, 2 counter, 3 date, 4 time, 5 database field,
+// 6 linked objects, 7 RFID, 8 script); the source page for any other value.
+int SourcePageOfPreset(int preset);

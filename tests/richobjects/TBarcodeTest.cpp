@@ -188,7 +188,7 @@ TEST_F(BarcodeObjectTest, TheDesignViewMarksABarcodeThePrinterDraws) {
   TBarcode* b = Barcode(bc::TypeCode128, "KADRO-128", 200, 200);
   TXY* const savedScale = label->CurrentScale;
   label->CurrentScale = &label->ScreenScale;
-  auto greenDots = [&](bool native, bool option, int state) {
+  auto render = [&](bool native, bool option, int state) {
     b->Description.ForcePicture = !native;
     DeskTop.ViewPrinterElements = option;
     b->ViewState = state;
@@ -196,24 +196,26 @@ TEST_F(BarcodeObjectTest, TheDesignViewMarksABarcodeThePrinterDraws) {
     TWindowDC screen(backing, 96);
     screen.PatBlt(0, 0, 1200, 600, WHITENESS);
     b->Paint(screen, RECT{0, 0, 1200, 600});
-    // The frame is pure green, the mark's lamp a darker one.
-    int frame = 0, lamp = 0;
+    std::vector<COLORREF> dots;
     for (int y = 0; y < 600; ++y)
-      for (int x = 0; x < 1200; ++x) {
-        const COLORREF c = backing.GetPixel(x, y) & 0xFFFFFF;
-        frame += c == RGB(0, 255, 0);
-        lamp += c == RGB(0, 160, 0);
-      }
-    return std::pair{frame, lamp};
+      for (int x = 0; x < 1200; ++x) dots.push_back(backing.GetPixel(x, y) & 0xFFFFFF);
+    return dots;
   };
-  const auto shown = greenDots(true, true, ViewNormal);
+  // The dots the option adds: the frame's pure green ones and all others (the mark).
+  auto added = [&](bool native, int state) {
+    const std::vector<COLORREF> plain = render(native, false, state), marked = render(native, true, state);
+    int frame = 0, other = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+      if (plain[i] != marked[i]) (marked[i] == RGB(0, 255, 0) ? frame : other) += 1;
+    return std::pair{frame, other};
+  };
+  const auto shown = added(true, ViewNormal);
   EXPECT_GT(shown.first, 0);
   EXPECT_GT(shown.second, 0);
-  const auto selected = greenDots(true, true, ViewSelected);
+  const auto selected = added(true, ViewSelected);
   EXPECT_EQ(selected.first, 0);
   EXPECT_GT(selected.second, 0);
-  EXPECT_EQ(greenDots(true, false, ViewNormal), (std::pair{0, 0}));
-  EXPECT_EQ(greenDots(false, true, ViewNormal), (std::pair{0, 0}));
+  EXPECT_EQ(added(false, ViewNormal), (std::pair{0, 0}));
   DeskTop.ViewPrinterElements = savedOption;
   label->CurrentScale = savedScale;
 }

@@ -2,6 +2,7 @@
 // wizard opens, and what the finish writes - fixed contents, prompted and counting variables,
 // and the GS1-128 function with its readable text.
 #include "wizards/TBarcodeWizard.h"
+#include "wizards/TextSourceHelpers.h"
 #include "designwin/kadroView.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
@@ -559,6 +560,41 @@ TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo)
     }
   }
   label->GetSettings().WebX = 1;
+}
+
+// The road a user takes for a date the printer's clock prints: a new barcode on a label printer
+// that keeps dates, the date source, "the printer keeps it" with one of the printer's pictures.
+// The barcode, not yet encoded, is one the printer draws itself, so it takes the clock.
+TEST_F(BarcodeWizardTest, ANewBarcodeTakesADateThePrinterKeeps) {
+  Bind("kadro-tl203.model");
+  // The barcode types' character sets, as start-up adds them.
+  const int n = engine.EnumFormats(nullptr, 0);
+  std::vector<uint8_t> records(static_cast<size_t>(n) * TFormatDef::kSize);
+  engine.EnumFormats(records.data(), n);
+  AddEngineFormats(records.data(), n);
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 3;
+  bool offered = false;
+  const int result = Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::ClockPage);
+    TWindow* keeps = wizard.ChildWithId(textwiz::PrinterKeepsId);
+    offered = keeps != nullptr && keeps->IsWindowVisible();
+    TBarcodeWizardXfer& x = wizard.Buffer();
+    wizard.TransferData(TTransferDirection::Get);
+    x.ObjectName = "Made";
+    x.PrinterKeeps = BF_CHECKED;
+    if (!x.PrinterClockPicture.Strings.empty()) x.PrinterClockPicture.Select(0);
+    wizard.TransferData(TTransferDirection::Set);
+    wizard.SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+    return IDCANCEL;
+  });
+  EXPECT_TRUE(offered);
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_NE(b->Variable, nullptr);
+  EXPECT_EQ(b->Variable->InputType, VarPrinterClock);
+  EXPECT_TRUE(b->IsNative());
 }
 
 TEST_F(BarcodeWizardTest, ADatabaseFieldIsShownWithTheChosenLength) {

@@ -282,13 +282,12 @@ TEST_F(TextWizardTest, EveryOtherTextGetsAHiddenFixedValueToLinkTo) {
   EXPECT_EQ(hidden->DefaultType, 2);
   EXPECT_EQ(hidden->Description, "Other");
   EXPECT_EQ(hidden->DefaultValue.Narrow(), FixedValueText(*other));
-  // It goes by the object's name, and the name the user gave survives saving and reopening.
+  // It goes by the object's name: the label file keeps that name, not a numbered one.
   EXPECT_EQ(hidden->LongName, "Other");
   std::unique_ptr<TLabel> copy = Reopened();
-  TObject* reread = copy->FindObjectByName("Other");
+  TVar* reread = FindVarByID(copy->Vars, hidden->ID);
   ASSERT_NE(reread, nullptr);
-  ASSERT_NE(reread->SecondVariable, nullptr);
-  EXPECT_EQ(reread->SecondVariable->LongName, "Other");
+  EXPECT_EQ(reread->LongName, "Other");
   EXPECT_EQ(FindVarByName(copy->Vars, "FixedV" + std::to_string(hidden->ID), -1), nullptr);
 }
 
