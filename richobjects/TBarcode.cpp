@@ -5,6 +5,8 @@
 #include "variables/TLabelCore.h"
 #include "services/TIO.h"
 #include "objects/TObjectDefaults.h"
+#include "objects/TText.h"
+#include "platform/utility/DeviceScale.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/core/TextConv.h"
@@ -441,9 +443,47 @@ bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slo
   return true;
 }
 
+void TBarcode::RefreshEngineData(std::vector<std::unique_ptr<TObject>>& extra) {
+  if (Label == nullptr) return;
+  auto text = std::make_unique<TText>(Label, 0, 10, 10);
+  text->Contents = Contents;
+  if (Variable != nullptr) {
+    text->Variable = Variable;
+    ++Variable->UseCount;
+  }
+  const TBarFont& font = Description.TextFont;
+  std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", font.Face.c_str());
+  text->Font.lfWeight = font.Weight;
+  text->Font.lfItalic = font.Italic ? 1 : 0;
+  // The line's height in printer dots, as a point size (tenths of a point: 1/720 inch).
+  const int32_t dots = font.Height > 0 ? font.Height : Description.TextSizeY;
+  if (dots > 0) {
+    const int32_t units = ToLogical(Label->PrinterScale, dots, false);
+    text->PtSizeY = std::max<int32_t>(10, ToDevice(MakeScale(720), units, false));
+  }
+  // Centred on the line's side of the barcode, whichever way it is turned.
+  text->AnchorPoint = 1;
+  text->RecalcContents();
+  text->RecalcLayout();
+  const int turns = GetQuarterTurns();
+  text->Rotation = text->RotateFlag == 255 ? turns * 90 : turns;
+  text->RecalcContents();
+  text->RecalcLayout();
+  const LONG w = text->Width(), h = text->Height();
+  const bool above = Description.TextPosition == BarTextAbove;
+  const LONG midX = Rect.left + (Rect.right - Rect.left) / 2, midY = Rect.top + (Rect.bottom - Rect.top) / 2;
+  POINT at{midX, above ? Rect.top - h : Rect.bottom - h};
+  if (turns == 1) at = POINT{above ? Rect.left - w : Rect.right - w, midY};
+  if (turns == 2) at = POINT{midX, above ? Rect.bottom + h : Rect.top + h};
+  if (turns == 3) at = POINT{above ? Rect.right + w : Rect.left + w, midY};
+  text->AlignToAnchor(at, SIZE{w, h});
+  extra.push_back(std::move(text));
+}
+
 bool TBarcode::FitsFormat(const TKadroContents& value) {
   if (DeskTop.LabelExportMode || Label == nullptr) return true;
-  TFormat* format = Format != nullptr ? Format : FindLabelFormat(Label, Description.FormatID);
+  // The set of the barcode's type; without it (no engine's sets known) nothing is tested.
+  TFormat* format = Description.FormatID != 0 ? FindLabelFormat(Label, Description.FormatID) : nullptr;
   // GS1 element strings carry their own marks (brackets, FNC1) that the engine checks itself.
   if (format == nullptr || format->ID == bc::FormatGs1) return true;
   // A format's code set reaches to code 255; characters beyond it are the engine's to take or

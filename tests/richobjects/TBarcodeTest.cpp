@@ -2,6 +2,8 @@
 // checks, and both printing roads through our label-printer driver read back by zbar and libdmtx.
 #include "richobjects/TBarcode.h"
 
+#include "objects/TText.h"
+
 #include <gtest/gtest.h>
 
 #include "services/TIO.h"
@@ -233,6 +235,41 @@ TEST_F(BarcodeObjectTest, AnEmptyBarcodePrintsOnlyIntoThePrintersStorage) {
   DeskTop.LabelExportMode = false;
   ASSERT_EQ(Taken(DF_Barcode).size(), 1u);
   EXPECT_EQ(Taken(DF_Barcode)[0], b->Description.DriverPayload);
+}
+
+// A barcode the printer draws but whose readable line it cannot print gives the print run that
+// line as a text object of its own: the barcode's text in the line's font, centred on the line's
+// side; the printer's record then leaves the line out.
+TEST_F(BarcodeObjectTest, TheReadableLineCanPrintAsATextObjectOfItsOwn) {
+  Bind("kadro-tl203.model");
+  TBarcode* b = Barcode(bc::TypeCode128, "KADRO-7", 1000, 1000);
+  ASSERT_TRUE(b->IsNative());
+  EXPECT_FALSE(b->IsEngineKind());
+  b->Description.SeparateText = true;
+  EXPECT_TRUE(b->IsEngineKind());
+  ASSERT_TRUE(b->SetContents("KADRO-8", -1, 0));
+  // The record's line position (bytes 15 to 18) says: no line.
+  ASSERT_GE(b->Description.DriverPayload.size(), 19u);
+  EXPECT_EQ(b->Description.DriverPayload[15] | b->Description.DriverPayload[16] << 8, 0);
+
+  for (const int32_t position : {BarTextBelow, BarTextAbove}) {
+    SCOPED_TRACE(position);
+    b->Description.TextPosition = position;
+    std::vector<std::unique_ptr<TObject>> extra;
+    b->RefreshEngineData(extra);
+    ASSERT_EQ(extra.size(), 1u);
+    auto* line = dynamic_cast<TText*>(extra[0].get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Contents, TKadroContents("KADRO-8"));
+    EXPECT_GT(line->Height(), 0);
+    const LONG mid = b->Rect.left + (b->Rect.right - b->Rect.left) / 2;
+    EXPECT_NEAR(line->Rect.left + line->Width() / 2, mid, 1);
+    const LONG expectedTop = position == BarTextAbove ? b->Rect.top - line->Height() : b->Rect.bottom - line->Height();
+    EXPECT_EQ(line->Rect.top, expectedTop);
+  }
+  // A barcode printed as a picture draws its own line.
+  b->Description.ForcePicture = true;
+  EXPECT_FALSE(b->IsEngineKind());
 }
 
 TEST_F(BarcodeObjectTest, InvalidDataIsRefusedWithTheEnginesExplanation) {
@@ -580,8 +617,7 @@ TEST_F(BarcodeValueTest, ValuesOutsideTheBarcodesCharactersAreRefusedWithTheReas
 
   Barcode(bc::TypeQrCode, TKadroContents(u"Z\u00FCrich \u6771\u4EAC"));
 
-  for (TFormat* f : formats)
-    if (std::find(before.begin(), before.end(), f) == before.end()) delete f;
+  // The program's store keeps the added sets; the list goes back to what it was.
   formats = before;
 }
 
