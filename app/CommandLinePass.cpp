@@ -9,7 +9,6 @@
 #include "app/TOpenWizard.h"
 #include "app/ToolbarCalls.h"
 #include "designwin/TKadroFrame.h"
-#include "designwin/kadroClient.h"
 #include "printrun/TPrintRunner.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"

@@ -355,7 +355,7 @@ class TCommand_FieldsFind : public TAutoCommand {
     int at = -1;
     if constexpr (ByName) {
       for (int i = 0; i < This->GetItemsInContainer() && at < 0; ++i)
-        if (SameTextAnyCase((*This)[i].Name, name)) at = i;
+        if ((*This)[i].Name == name) at = i;  // the same bytes: columns may differ only in case
     } else {
       if (index >= 1 && index <= This->GetItemsInContainer()) at = index - 1;
     }

@@ -25,6 +25,8 @@ install(FILES data/desktop/kadro.desktop data/desktop/kadro-job.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/desktop/kadro.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(DIRECTORY data/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+# Debian asks every package for its copyright file in its doc folder.
+install(FILES cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kadro)
 foreach(page ${KADRO_MAN_PAGES})
   get_filename_component(_section ${page} DIRECTORY)
   install(FILES ${KADRO_MAN_OUT}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${_section})

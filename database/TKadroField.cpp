@@ -26,9 +26,9 @@ TKadroField& TKadroField::operator=(const TKadroField& other) {
   return *this;
 }
 
-bool TKadroField::operator==(const TKadroField& other) const {
-  return kadro::platform::EqualsNoCase(Name, other.Name);
-}
+// Two records are the same field when their names are the same bytes: a database may well
+// hold "Code" and "CODE" as two columns.
+bool TKadroField::operator==(const TKadroField& other) const { return Name == other.Name; }
 
 std::u16string TKadroField::GetAutoName() const {
   std::u16string wide = kadro::platform::Utf8ToUtf16(Name);

@@ -8,6 +8,7 @@
 #include "variables/TDatePicture.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
 
 namespace {
 constexpr int kDateFormat = 6;
@@ -27,6 +28,12 @@ void ReadLink(TIO& io, const TVars& list, bool& flag, TVar*& link) {
   io.ReadInt(id);
   link = FindVarByID(list, id);
   flag = link != nullptr;
+}
+// While the label is recomputed outside a print run its variables carry that run's values
+// apart; a variable that has none there yet still has its current value.
+std::string ValueInMode(const TVar& v) {
+  if (varlink::FillingPreview(v.Label) && !v.PreviewValue.IsEmpty()) return v.PreviewValue.Narrow();
+  return v.Value.Narrow();
 }
 int OutOfRange(const std::string& what) {
   ExtKadroError().Add(TKadroContents("DateOutOfRange=" + what), TKadroContents(std::string()));
@@ -78,14 +85,14 @@ bool TDateAddOperator::Load(TIO& io, TVars& variables) {
 int TDateAddOperator::Evaluate() {
   UpdateOutputDefinition();
   if (!InVar || !InVar->Format || InVar->Format->ID != kDateFormat) return kNoSource;
-  const std::string date = InVar->Value.Narrow();
+  const std::string date = ValueInMode(*InVar);
   long amounts[3] = {Days, Months, Years};
   const bool flags[3] = {bVarDay, bVarMonth, bVarYear};
   TVar* links[3] = {DayVar, MonthVar, YearVar};
   for (int i = 0; i < 3; ++i) {
     if (!flags[i]) continue;
     if (!links[i]) return kNoSource;
-    amounts[i] = ReadLeadingLong(links[i]->Value.Narrow());
+    amounts[i] = ReadLeadingLong(ValueInMode(*links[i]));
   }
   if (std::labs(amounts[0]) > kMaxDays || std::labs(amounts[1]) > kMaxMonths || std::labs(amounts[2]) > kMaxYears)
     return OutOfRange(date);

@@ -36,7 +36,7 @@ class TExternalOperator : public TOperator {
   bool HasProviderText(TLabelCore* label, TObject* object);
   int GetProviderValue();
   bool GetObjectText(TLabelCore* label, TObject* object, std::string& text);
-  bool PrepareContents(TLabelCore* label, TObject* object, TVar* variable, bool flag);
+  bool PrepareContents(TLabelCore* label, TObject* object, TVar* variable, bool flag) override;
   bool GetProviderText(TLabelCore* label, TObject* object, std::string& text);
   bool HasObjectText(TLabelCore* label, TObject* object);
   bool GetContents(TLabelCore* label, TObject* object, TVar* variable, std::u16string& text);

@@ -604,7 +604,10 @@ void TLabel::LinkVariablesByName() {
     for (TObject* o : Objects) {
       if (o->Name != var->Description || o->Variable != nullptr) continue;
       o->SecondVariable = var;
-      o->Name = var->LongName;
+      // The object keeps the name its user gave it. A hidden variable stored under a made-up
+      // name ("FixedV7" from an older build) takes the object's name instead, where no other
+      // variable bears it, so lists of variables show what the user sees on the label.
+      if (!o->Name.empty() && var->LongName != o->Name && FindVarByName(Vars, o->Name, var->ID) == nullptr) var->LongName = o->Name;
       break;
     }
   }

@@ -14,7 +14,9 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TextHelpers.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVars.h"
 
 using kadro::platform::PutU16;
 
@@ -78,9 +80,13 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   if (NumberOfLines == 0) SplitLines();
   std::u16string text;
   bool whole = false;
-  if (DeskTop.LabelExportMode && Variable != nullptr) {
-    // The printer keeps a prompted variable itself: it gets the whole text.
-    whole = Variable->InputType == VarPrompted;
+  if (DeskTop.LabelExportMode && Variable != nullptr && Label != nullptr) {
+    // The printer asks a prompted value itself, also one that reaches the text through
+    // concatenations of that one input: it gets the whole text. A fixed value is not asked.
+    const TVars* vars = Label->GetVars();
+    const TVar* source = vars ? FindVarByID(*vars, Variable->GetPromptSourceID()) : nullptr;
+    const auto* prompted = dynamic_cast<const TPromptVar*>(source);
+    whole = source != nullptr && source->InputType == VarPrompted && !(prompted && prompted->DefaultType == 2);
   }
   if (whole) {
     text = Contents.Wide();

@@ -113,6 +113,9 @@ class TVar : public TAutoServed {
   // a text of its own, as the label view's in-place editor does).
   std::unique_ptr<TValidator> MakeEditValidator(TEdit* edit, bool wide) const;
   virtual std::string GetProperty(const std::string& key) const;
+  // Tells every function of the label about this variable shown by an object (outside providers
+  // prepare its contents); both answers are cleared.
+  virtual void NotifyFunctions(TLabelCore* label, TObject* object, int& first, int& second);  // 22
   virtual bool IsFixedPrompt() const { return false; }                               // 31
   virtual void GetSampleText(TKadroContents& out, bool flag) const;
   virtual bool IsShownByDrawnObject(TLabelCore* label) const;

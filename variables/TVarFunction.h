@@ -11,6 +11,8 @@
 #include "variables/TVars.h"
 
 class TLabelCore;
+class TObject;
+class TVar;
 
 // The kinds of label function.
 enum OperatorKindCode : int32_t {
@@ -52,6 +54,11 @@ class TVarFunction : public TAutoServed {
   virtual int Evaluate() = 0;
   // The same, as a print run computes it: a failure an outside engine raises becomes a message.
   virtual int EvaluateNow() = 0;
+  // Lets an outside provider prepare a variable's contents for an object; the built-in kinds
+  // have nothing to prepare.
+  virtual bool PrepareContents(TLabelCore* /*label*/, TObject* /*object*/, TVar* /*variable*/, bool /*flag*/) {
+    return false;
+  }
 
   int32_t ID = 0;
   int32_t OperatorKind = 0;

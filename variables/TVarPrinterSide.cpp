@@ -236,6 +236,12 @@ bool TVar::IsFixedValueChain() const {
   return test(test, this);
 }
 
+void TVar::NotifyFunctions(TLabelCore* label, TObject* object, int& first, int& second) {
+  first = second = 0;
+  if (!label) return;
+  for (TVarFunction* f : varlink::Functions(label)) f->PrepareContents(label, object, this, false);
+}
+
 bool TVar::IsPrinterClockChainValid() const {
   if (InputType != VarPrinterClock) return false;
   for (TVarFunction* f : Consumers) {

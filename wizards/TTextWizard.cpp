@@ -16,6 +16,7 @@
 #include "services/TIO.h"
 #include "rfid/TRFIDTag.h"
 #include "functions/TConcOperator.h"
+#include "functions/TDateAddOperator.h"
 #include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "functions/TEuroOperator.h"
@@ -143,7 +144,10 @@ bool TextWizSameNoCase(const std::string& a, const std::string& b) {
 }
 
 
-constexpr int kTextWizConcatKind = 1, kTextWizLookupKind = 4, kTextWizEuroKind = 8, kTextWizOutsideKind = 9;
+constexpr int kTextWizConcatKind = 1, kTextWizLookupKind = 4, kTextWizDateAddKind = 7, kTextWizEuroKind = 8,
+              kTextWizOutsideKind = 9;
+constexpr int kTextWizDateFormat = 6;
+constexpr unsigned kTextWizToday = 9195;
 
 }  // namespace
 
@@ -217,6 +221,7 @@ EV_CHILD_NOTIFY(textwiz::HoursId, textwiz::EditKillFocus, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::HoursId, textwiz::NumberChanged, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::ClockSampleId, textwiz::EditSetFocus, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, PrinterKeepsClicked),
+EV_CHILD_NOTIFY(textwiz::DateFromId, CBN_SELCHANGE, DateFromChanged),
 EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, DatabaseClicked),
 EV_CHILD_NOTIFY(textwiz::FieldId, CBN_SELCHANGE, FieldSelected),
 EV_CHILD_NOTIFY(textwiz::FieldLengthId, textwiz::EditKillFocus, FieldLengthChanged),
@@ -332,6 +337,9 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   minutes_ = make.Number(MinutesId, &b.Minutes, 0, 1000);
   hours_ = make.Number(HoursId, &b.Hours, 0, 1000);
   for (int i = 0; i < 4; ++i) timeStatics_[i] = new TStatic(this, TimeStatic1Id + i);
+  dateFrom_ = new TComboBox(this, DateFromId);
+  dateFrom_->SetTransferBuffer(&b.DateFrom);
+  dateFromStatic_ = new TStatic(this, DateFromStaticId);
   font_ = text_->Font;
   pointSize_ = text_->PtSizeY;
   color_ = text_->Color;
@@ -406,7 +414,12 @@ void TTextWizard::ChangeProperty() {
     ShowClockControls();
     const bool keeps = TextWizChecked(printerKeeps_->GetCheck());
     const bool date = TextWizChecked(date_->GetCheck()), time = TextWizChecked(time_->GetCheck());
-    const bool offsetsFree = !(keeps && !(ClockCaps() & 2));
+    // A date counted from another object's date is the program's to compute: the printer keeps
+    // no part of it, and its offsets are always free.
+    const bool fromOther = date && dateFrom_->GetSelIndex() > 0;
+    dateFrom_->ShowWindow(date ? SW_SHOW : SW_HIDE);
+    dateFromStatic_->ShowWindow(date ? SW_SHOW : SW_HIDE);
+    const bool offsetsFree = fromOther || !(keeps && !(ClockCaps() & 2));
     for (TWindow* w : {static_cast<TWindow*>(days_), static_cast<TWindow*>(months_), static_cast<TWindow*>(years_)}) {
       w->ShowWindow(date ? SW_SHOW : SW_HIDE);
       w->EnableWindow(offsetsFree);
@@ -426,7 +439,8 @@ void TTextWizard::ChangeProperty() {
   const bool canKeep = CanPrinterKeepVariable();
   if (page == CounterDetailsPage && canKeep) printerKeeps_->ShowWindow(SW_SHOW);
   if (page == ClockPage && (ClockCaps() & 3) != 0 &&
-      (TextWizChecked(date_->GetCheck()) || TextWizChecked(time_->GetCheck())) && text_->PrinterFont)
+      (TextWizChecked(date_->GetCheck()) || TextWizChecked(time_->GetCheck())) && text_->PrinterFont &&
+      !(TextWizChecked(date_->GetCheck()) && dateFrom_->GetSelIndex() > 0))
     printerKeeps_->ShowWindow(SW_SHOW);
   if (page == RfidPage && Label() != nullptr) tagType_->EnableWindow(!Label()->RfidUseTag);
 }
@@ -538,6 +552,69 @@ void TTextWizard::FontClicked() {
     printerKeeps_->Uncheck();
     xfer_.PrinterKeeps = 0;
   }
+}
+
+namespace {
+
+// The date another object shows moved by the amounts, in the picture: what a date counted from
+// it prints now.
+std::string TextWizMovedDate(const TVar& from, const std::string& picture, int days, int months, int years) {
+  TDatePicture in(from.GetInputPicture() ? from.GetInputPicture()->GetText() : std::string());
+  TKadroContents value = from.Value;
+  if (!in.IsValid(value)) return std::string();
+  TVarIncrement step;
+  step.StepKind = 1;
+  step.StepDay = days;
+  step.StepMon = months;
+  step.StepYear = years;
+  in.AddStep(value, step, 1);
+  TDatePicture out(picture);
+  TKadroContents shown;
+  out.Convert(value, shown, &in);
+  return shown.Narrow();
+}
+
+}  // namespace
+
+void TTextWizard::FillDateFrom() {
+  TLabel* label = Label();
+  TComboBoxData& d = xfer_.DateFrom;
+  d.Clear();
+  TextWizAddItem(d, LoadResString(kTextWizToday), 0);
+  d.Select(0);
+  if (label == nullptr) return;
+  const TDateAddOperator* current =
+      dateAddMode_ ? dynamic_cast<const TDateAddOperator*>(TextWizSourceOf(label, text_->Variable)) : nullptr;
+  for (TObject* o : label->GetObjects()) {
+    TVar* v = o->Variable;
+    if (o->ID == text_->ID || v == nullptr || v->Format == nullptr || v->Format->ID != kTextWizDateFormat) continue;
+    // The printer's own clock has no value the program could count from; a date computed from
+    // this text would go round in a circle.
+    if (v->InputType == VarPrinterClock || v == text_->Variable) continue;
+    if (text_->Variable != nullptr && v->DependsOnVar(text_->Variable)) continue;
+    if (std::find(d.ItemDatas.begin(), d.ItemDatas.end(), static_cast<uint32_t>(v->ID)) != d.ItemDatas.end()) continue;
+    TextWizAddItem(d, o->GetName(), static_cast<uint32_t>(v->ID));
+    if (current != nullptr && current->InVar == v) d.Select(static_cast<int>(d.Strings.size()) - 1);
+  }
+}
+
+TVar* TTextWizard::DateFromVariable() {
+  TLabel* label = Label();
+  const uint32_t id = TextWizComboItem(xfer_.DateFrom, 0);
+  return label != nullptr && id != 0 && IsDateChosen() ? FindVarByID(label->Vars, static_cast<int>(id)) : nullptr;
+}
+
+void TTextWizard::DateFromChanged() {
+  TransferData(TTransferDirection::Get);
+  if (DateFromVariable() != nullptr) {
+    xfer_.PrinterKeeps = 0;
+    printerKeeps_->Uncheck();
+    // The program's pictures, not the printer's.
+    if (ClockDataInUse().Strings.empty() || clockKind_ != 1) FillClockPictures(true);
+    TransferData(TTransferDirection::Set);
+  }
+  ChangeProperty();
+  UpdateClockPreview();
 }
 
 void TTextWizard::FillClockPictures(bool date) {
@@ -701,6 +778,8 @@ void TTextWizard::UpdateClockPreview() {
       step.StepHour = static_cast<uint8_t>(TextWizInt(b.Hours));
     }
     shown = picture.empty() ? std::string() : sample(date, picture, &step);
+    if (const TVar* from = DateFromVariable(); from != nullptr && !picture.empty())
+      shown = TextWizMovedDate(*from, picture, TextWizInt(b.Days), TextWizInt(b.Months), TextWizInt(b.Years));
   }
   clockSample_->SetText(shown);
   b.ClockSample = shown;
@@ -1053,6 +1132,25 @@ void TTextWizard::FillFromVariable(TVar* var) {
     b.ClearSources();
     b.Script = BF_CHECKED;
   }
+  if (dateAddMode_) {
+    b.ClearSources();
+    b.Date = BF_CHECKED;
+    if (auto* add = dynamic_cast<TDateAddOperator*>(TextWizSourceOf(label, var))) {
+      b.Days = add->Days;
+      b.Months = add->Months;
+      b.Years = add->Years;
+    }
+    FillClockPictures(true);
+    TComboBoxData& d = ClockDataInUse();
+    const std::string out = var->GetOutputPicture() ? var->GetOutputPicture()->GetText() : std::string();
+    auto it = std::find(d.Strings.begin(), d.Strings.end(), out);
+    if (it == d.Strings.end() && !out.empty()) {
+      d.AddString(out);
+      it = d.Strings.end() - 1;
+    }
+    if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
+    b.Up = BF_CHECKED;
+  }
   if (linkedMode_) {
     b.ClearSources();
     b.Linked = BF_CHECKED;
@@ -1094,6 +1192,12 @@ void TTextWizard::SetupWindow() {
         } else if (source != nullptr && source->OperatorKind == kTextWizConcatKind) {
           linkedMode_ = true;
           start = LinkedPage;
+        } else if (auto* add = dynamic_cast<TDateAddOperator*>(source);
+                   add != nullptr && add->InVar != nullptr && !add->bVarDay && !add->bVarMonth && !add->bVarYear &&
+                   add->Days >= 0 && add->Months >= 0 && add->Years >= 0) {
+          // A date counted from another object's date by fixed amounts: the date page shows it.
+          dateAddMode_ = true;
+          start = ClockPage;
         } else {
           computedMode_ = true;
         }
@@ -1155,6 +1259,7 @@ void TTextWizard::SetupWindow() {
   for (int i = 0; i < 8; ++i) TextWizAddItem(b.Rounding, kTextWizRoundings[i], static_cast<uint32_t>(i));
   b.Rounding.Select(0);
   FillLinkable();
+  FillDateFrom();
   b.Field.Clear();
   if (var != nullptr) {
     b.Prefix = var->Prefix;
@@ -1403,7 +1508,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
   // function back). Variables never do: the one the text showed is parked, and Undo brings it
   // back under its own ID, which must then not name another variable.
   const TOperator* leavingFunction = nullptr;
-  if (TVar* old = computedMode_ ? nullptr : text_->Variable; old != nullptr && (currencyMode_ || linkedMode_))
+  if (TVar* old = computedMode_ ? nullptr : text_->Variable; old != nullptr && (currencyMode_ || linkedMode_ || dateAddMode_))
     leavingFunction = TextWizSourceOf(label, old);
   auto nextId = [&] {
     for (int id = 1;; ++id)
@@ -1483,6 +1588,29 @@ bool TTextWizard::BuildSource(NewSource& source) {
     return true;
   }
   if (b.Is(b.Script)) return false;
+  if (TVar* from = DateFromVariable()) {
+    // Counted from another object's date: a date addition whose output the text shows. The
+    // output reads and keeps its value in the date's own picture and length.
+    auto add = std::make_unique<TDateAddOperator>(label, nextFunctionId());
+    add->SetName("DateAdd " + std::to_string(add->ID));
+    add->InVar = from;
+    add->Days = TextWizInt(b.Days);
+    add->Months = TextWizInt(b.Months);
+    add->Years = TextWizInt(b.Years);
+    auto out = std::make_unique<TVar>(label, nextId());
+    out->InputType = VarFunctionOutput;
+    out->LongName = "DateV" + std::to_string(out->ID);
+    out->SetFormatID(kTextWizDateFormat);
+    out->Length = from->Length;
+    const std::string in = from->GetInputPicture() ? from->GetInputPicture()->GetText() : std::string();
+    const std::string picture = TextWizComboText(ClockDataInUse());
+    out->SetInputPicture(std::make_unique<TDatePicture>(in));
+    out->SetOutputPicture(picture.empty() ? std::make_unique<TDatePicture>() : std::make_unique<TDatePicture>(picture));
+    source.input = from;
+    source.shown = keep(std::move(out));
+    source.function = std::move(add);
+    return true;
+  }
   // Date or time.
   const bool date = IsDateChosen();
   auto clock = std::make_unique<TClockVar>(label);
@@ -1622,6 +1750,12 @@ bool TTextWizard::KeepsOldSource(NewSource& source, TVar* old) {
            oldEuro->Rounding == euro->Rounding && TextWizSameRecord(*oldEuro->InVars[0], *source.input) &&
            TextWizSameRecord(*old, *source.shown);
   }
+  if (auto* add = dynamic_cast<TDateAddOperator*>(source.function.get())) {
+    auto* oldAdd = dynamic_cast<TDateAddOperator*>(was);
+    return oldAdd != nullptr && oldAdd->InVar == add->InVar && !oldAdd->bVarDay && !oldAdd->bVarMonth &&
+           !oldAdd->bVarYear && oldAdd->Days == add->Days && oldAdd->Months == add->Months &&
+           oldAdd->Years == add->Years && TextWizSameRecord(*old, *source.shown);
+  }
   auto* conc = dynamic_cast<TConcOperator*>(source.function.get());
   auto* oldConc = dynamic_cast<TConcOperator*>(was);
   if (conc == nullptr || oldConc == nullptr) return false;
@@ -1638,6 +1772,11 @@ bool TTextWizard::CanClose() {
   TTextWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (label == nullptr) return false;
+  // A date counted from another object's date is computed by the program.
+  if (DateFromVariable() != nullptr) {
+    b.PrinterKeeps = 0;
+    printerKeeps_->Uncheck();
+  }
   // Every check that can refuse runs before the label changes.
   if (CheckPages() != 0) return false;
   const bool variable = b.Is(b.Variable) && !computedMode_;
@@ -1708,7 +1847,7 @@ bool TTextWizard::CanClose() {
     if (scriptWindow_.Provider() != nullptr)
       if (const TOperator* served = RemoveServingFunction(*label, *text_); served != nullptr && function == served)
         function = nullptr;
-    if ((currencyMode_ || linkedMode_) && function != nullptr) {
+    if ((currencyMode_ || linkedMode_ || dateAddMode_) && function != nullptr) {
       std::vector<TVar*> inputs(function->InVars.begin(), function->InVars.end());
       // Parked with its output, not freed: Undo brings it back.
       label->Registry.ParkFunction(function);
@@ -1750,6 +1889,8 @@ bool TTextWizard::CanClose() {
       } else {
         if (source.input != nullptr) f->AddInput(source.input);
         f->AddOutput(source.shown);
+        // A date counted from another takes its first value now.
+        if (f->OperatorKind == kTextWizDateAddKind) f->Evaluate();
       }
       label->Functions.Add(std::move(source.function));
     }

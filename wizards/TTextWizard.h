@@ -71,6 +71,7 @@ class TTextWizard : public TWizzard {
   bool ComputedMode() const { return computedMode_; }
   bool CurrencyMode() const { return currencyMode_; }
   bool LinkedMode() const { return linkedMode_; }
+  bool DateAddMode() const { return dateAddMode_; }
   int ScriptSetupWindow() const { return scriptWindow_.Handle(); }
   int StartPage() const { return startPage_; }
 
@@ -93,6 +94,8 @@ class TTextWizard : public TWizzard {
   void RollOverClicked();
   void InputKindClicked();
   void PrinterKeepsClicked();
+  // The date a date counts from was chosen.
+  void DateFromChanged();
   void UpdateTextValidator();
   bool CanPrinterKeepVariable();
   // Database page.
@@ -153,6 +156,10 @@ class TTextWizard : public TWizzard {
   void ShowClockControls();
   void Refuse(TWindow* focus, int message);
   void FillLinkable();
+  // The dates a date may count from: today, and every other object that shows a date.
+  void FillDateFrom();
+  // The date variable the chosen date counts from; null for today.
+  TVar* DateFromVariable();
   void FillFromVariable(TVar* var);
   TLabel* Label() const;
   // The contents provider of the script page, bound; null without one.
@@ -163,7 +170,7 @@ class TTextWizard : public TWizzard {
   TTextWizardXfer xfer_;
   bool preset_;
   bool fontChanged_ = false;
-  bool computedMode_ = false, currencyMode_ = false, linkedMode_ = false;
+  bool computedMode_ = false, currencyMode_ = false, linkedMode_ = false, dateAddMode_ = false;
   int startPage_ = 0;
   int currencyInputId_ = -1;
   // The font chosen with the font button (taken by the text at the finish).
@@ -233,6 +240,8 @@ class TTextWizard : public TWizzard {
   TRadioButton* script_;
   TExNumEdit *seconds_, *minutes_, *hours_;
   TStatic* timeStatics_[4];
+  TComboBox* dateFrom_;
+  TStatic* dateFromStatic_;
 
   DECLARE_RESPONSE_TABLE(TTextWizard);
 };

@@ -213,9 +213,11 @@ TEST_F(DatabaseAutomationTest, FieldsAreHandedOutAsCopiesThatFindTheirVariableBy
   EXPECT_EQ(Call(one, "Length", akGet).AsLong(), 12);
   EXPECT_EQ(Call(one, "IsSelected", akGet), TAutoVal(int32_t{1}));
   EXPECT_EQ(Answer(one, "Variable", {}, akGet).Object, code);
-  const TAutoDescriptor upper = Answer(fields, "FindByName", {TAutoVal(u"CODE")});
-  EXPECT_EQ(Call(upper, "Number", akGet).AsLong(), 0);
-  Release(upper);
+  // The name must be the same bytes: another case finds nothing.
+  EXPECT_EQ(Answer(fields, "FindByName", {TAutoVal(u"CODE")}).Object, nullptr);
+  const TAutoDescriptor exact = Answer(fields, "FindByName", {TAutoVal(u"Code")});
+  EXPECT_EQ(Call(exact, "Number", akGet).AsLong(), 0);
+  Release(exact);
   const TAutoDescriptor named = Answer(fields, "FindByName", {TAutoVal(u"Nam\u00e9")});
   EXPECT_EQ(Call(named, "Name", akGet), TAutoVal(u"Nam\u00e9"));
   EXPECT_EQ(Answer(fields, "FindByName", {TAutoVal(u"Price")}).Object, nullptr);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "database/SqlBuilder.h"
+#include "platform/core/TextConv.h"
 #include "tests/database/DatabaseTestSupport.h"
 
 namespace {
@@ -113,9 +114,10 @@ class BackendTest : public DatabaseTest, public ::testing::WithParamInterface<si
 
   // Fills the function's fields from the engine and returns the engine's name of a column.
   std::string Column(const std::string& name) {
-    TKadroField probe;
-    probe.Name = name;
-    const int at = f_->Fields.Find(probe);
+    // Engines differ in the case they give column names.
+    int at = -1;
+    for (int i = 0; i < f_->Fields.GetItemsInContainer() && at < 0; ++i)
+      if (kadro::platform::EqualsNoCase(f_->Fields[i].Name, name)) at = i;
     EXPECT_GE(at, 0) << name;
     return at < 0 ? name : f_->Fields[at].Name;
   }

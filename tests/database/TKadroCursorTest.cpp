@@ -169,7 +169,9 @@ TEST(FieldArray, RecordsCopyAndCompareByName) {
   list.Add(b);
   TKadroField probe;
   probe.Name = "NAME";
-  EXPECT_EQ(list.Find(probe), 1) << "equality ignores case";
+  EXPECT_EQ(list.Find(probe), -1) << "equality compares the bytes";
+  probe.Name = "Name";
+  EXPECT_EQ(list.Find(probe), 1);
   EXPECT_EQ(list.FindByName("NAME"), -1) << "the name look-up is exact";
   EXPECT_EQ(list.FindByName("Name"), 1);
   list.Destroy(0);

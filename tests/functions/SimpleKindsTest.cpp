@@ -505,6 +505,27 @@ TEST_F(DateAddTest, AmountsFromVariablesAndTheLimitsOfTheCalendar) {
   EXPECT_EQ(f->Evaluate(), 1065);
 }
 
+TEST_F(DateAddTest, ARecomputationOutsideARunTakesTheValuesOfThatRun) {
+  TVar* days = Var(3, "1");
+  f->AddInput(days);
+  f->DayVar = days;
+  f->bVarDay = true;
+  date->Value = TKadroContents("01.01.2023");
+  date->PreviewValue = TKadroContents("10.05.2023");
+  days->PreviewValue = TKadroContents("5");
+  label->FillingPreview = true;
+  ASSERT_EQ(f->Evaluate(), 0);
+  EXPECT_EQ(out->PreviewValue.Narrow(), "15.05.2023");
+  // A variable with no value of that run yet gives its current one.
+  days->PreviewValue = TKadroContents(std::string());
+  ASSERT_EQ(f->Evaluate(), 0);
+  EXPECT_EQ(out->PreviewValue.Narrow(), "11.05.2023");
+  // Outside that mode the current values count.
+  label->FillingPreview = false;
+  ASSERT_EQ(f->Evaluate(), 0);
+  EXPECT_EQ(out->Value.Narrow(), "02.01.2023");
+}
+
 TEST_F(DateAddTest, RecordRoundTripsAndOldFilesHaveNoLinks) {
   TVar* months = Var(3, "2");
   f->AddInput(months);

@@ -277,10 +277,12 @@ TEST_F(LabelReaderTest, PromptedVariablesFindTheirObjectByNameAndUnusedOutsideOu
   EXPECT_EQ(readPrompted->DefaultType, 2);
   EXPECT_EQ(readPrompted->Description, "Title");
   EXPECT_EQ(readPrompted->VarIncrement.IncrementType, 0);
-  TObject* linked = read.FindObjectByName("Heading");
+  // The object keeps the name its user gave it; the hidden variable takes that name.
+  TObject* linked = read.FindObjectByName("Title");
   ASSERT_NE(linked, nullptr);
   EXPECT_EQ(linked->SecondVariable, prompted);
-  EXPECT_EQ(read.FindObjectByName("Title"), nullptr);
+  EXPECT_EQ(read.FindObjectByName("Heading"), nullptr);
+  EXPECT_EQ(prompted->LongName, "Title");
   EXPECT_NE(FindVarByID(read.Vars, 10003), nullptr);
   EXPECT_EQ(FindVarByID(read.Vars, 10004), nullptr);
 }

@@ -17,7 +17,9 @@
 #include "printer/PrinterTextBytes.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
+#include "functions/TConcOperator.h"
 #include "variables/TFormat.h"
+#include "variables/TPromptVar.h"
 #include "tests/objects/PrinterBench.h"
 
 namespace {
@@ -374,6 +376,54 @@ TEST_F(TextTest, RecordsSkipEmptyLinesAndCarryTheFlags) {
 
   TText* empty = Text(TKadroContents(""), "Swiss 721");
   EXPECT_EQ(empty->CountPrintPackets(nullptr), 0) << "this driver takes no empty objects";
+}
+
+// Exporting a label into the printer: a text whose value the printer asks itself (a prompted
+// value, directly or through concatenations of that one input) goes whole, in one record; any
+// other goes line by line as printed.
+TEST_F(TextTest, AnExportSendsAPromptedTextWholeAndOthersByLine) {
+  BindLabel("kadro-tl203.model");
+  auto prompted = [&](int id, int defaultType) {
+    auto* v = new TPromptVar(label.get());
+    v->ID = id;
+    v->InputType = VarPrompted;
+    v->DefaultType = defaultType;
+    label->Vars.Add(v);
+    return v;
+  };
+  auto throughConc = [&](int id, std::vector<TVar*> inputs) {
+    auto* out = new TVar(label.get(), id);
+    out->InputType = VarFunctionOutput;
+    label->Vars.Add(out);
+    auto f = std::make_unique<TConcOperator>(label.get(), id, nullptr, 0);
+    for (TVar* in : inputs) f->AppendEntry(in);
+    f->AddOutput(out);
+    label->Functions.Add(std::move(f));
+    return out;
+  };
+  TVar* asked = prompted(1, 0);
+  TVar* fixed = prompted(2, 2);
+  TVar* viaOne = throughConc(3, {asked});
+  TVar* viaTwo = throughConc(4, {asked, fixed});
+  struct Case {
+    TVar* variable;
+    std::string first;
+  };
+  const Case cases[] = {{asked, "AB\r\nCD"}, {viaOne, "AB\r\nCD"}, {fixed, "AB"}, {viaTwo, "AB"}};
+  DeskTop.LabelExportMode = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable->ID);
+    driver->ClearRecords();
+    TText* t = Text(TKadroContents("AB\r\nCD"), "Font A");
+    t->Variable = c.variable;
+    ASSERT_EQ(t->CountPrintPackets(nullptr), 1);
+    Announce(*t);
+    t->Print(*dc, PrinterRect(*t), 0);
+    const auto records = Taken(DF_PrinterFontText);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(std::string(records[0].end() - static_cast<long>(c.first.size()), records[0].end()), c.first);
+    EXPECT_EQ(kadro::platform::GetU16(records[0], records[0].size() - c.first.size() - 2), c.first.size());
+  }
 }
 
 // The bytes of a printer-font line: UTF-16 only where the layout can say so, else the code page

@@ -92,7 +92,7 @@ TEST_F(InstalledPackageTest, ThePackageInstallsAWorkingKadroAndPurgingItLeavesNo
                            "./usr/share/mime/packages/kadro.xml", "./usr/share/icons/hicolor/48x48/apps/kadro.png",
                            "./usr/share/icons/hicolor/scalable/apps/kadro.svg", "./usr/share/man/man1/kadro.1.gz",
                            "./usr/share/man/man1/kadro-auto.1.gz", "./usr/share/man/man1/kadro-printer-setup.1.gz",
-                           "./usr/share/man/man5/kadro-job.5.gz"})
+                           "./usr/share/man/man5/kadro-job.5.gz", "./usr/share/doc/kadro/copyright"})
     EXPECT_THAT(listing, HasSubstr(std::string(path) + "\n"));
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {

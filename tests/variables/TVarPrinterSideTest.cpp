@@ -28,7 +28,12 @@ class JoinFunction : public TOperator {
     return 0;
   }
   bool IsPrinterComputable() const override { return printerComputable; }
+  bool PrepareContents(TLabelCore* label, TObject*, TVar* variable, bool) override {
+    prepared.push_back({label, variable});
+    return true;
+  }
   bool printerComputable = false;
+  std::vector<std::pair<TLabelCore*, TVar*>> prepared;
 };
 
 class PrinterSideTest : public vartest::VariablesTest {
@@ -134,6 +139,23 @@ TEST_F(PrinterSideTest, PromptSourceThroughSingleInputConcatenations) {
   TVar* d = Output(23);
   Join(4, {other, Fixed(6, "y")}, d);
   EXPECT_TRUE(d->IsFixedValueChain());
+}
+
+TEST_F(PrinterSideTest, ANotifiedVariableReachesEveryFunctionOfTheLabel) {
+  TVar* v = Fixed(1, "x");
+  JoinFunction* feeds = Join(1, {v}, Output(10));
+  JoinFunction* other = Join(2, {Fixed(2, "y")}, Output(11));
+  int first = 7, second = 8;
+  v->NotifyFunctions(AsLabel(label_), nullptr, first, second);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  for (JoinFunction* f : {feeds, other}) {
+    ASSERT_EQ(f->prepared.size(), 1u);
+    EXPECT_EQ(f->prepared[0].second, v);
+  }
+  // Without a label there is nobody to tell.
+  v->NotifyFunctions(nullptr, nullptr, first, second);
+  EXPECT_EQ(feeds->prepared.size(), 1u);
 }
 
 // The printer puts at most 31 characters before or after its clock.

@@ -3,6 +3,7 @@
 #include "wizards/TTextWizard.h"
 
 #include "functions/TConcOperator.h"
+#include "functions/TDateAddOperator.h"
 #include "database/TSeekOperator.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
@@ -474,6 +475,7 @@ TEST(TextWizardTable, EveryRowNamesItsControlNotificationAndHandler) {
       {MinutesId, kill, "UpdateClockPreview"},           {MinutesId, number, "UpdateClockPreview"},
       {HoursId, kill, "UpdateClockPreview"},             {HoursId, number, "UpdateClockPreview"},
       {ClockSampleId, set, "UpdateClockPreview"},        {PrinterKeepsId, BN_CLICKED, "PrinterKeepsClicked"},
+      {DateFromId, CBN_SELCHANGE, "DateFromChanged"},
       {DatabaseButtonId, BN_CLICKED, "DatabaseClicked"}, {FieldId, CBN_SELCHANGE, "FieldSelected"},
       {FieldLengthId, kill, "FieldLengthChanged"},       {FieldLengthId, number, "FieldLengthChanged"},
       {LinksId, LBN_SELCHANGE, "UpdateLinkButtons"},     {LinkableId, CBN_SELCHANGE, "UpdateAddButton"},
@@ -484,7 +486,7 @@ TEST(TextWizardTable, EveryRowNamesItsControlNotificationAndHandler) {
       {TagSubtypeId, CBN_SELCHANGE, "TagSubtypeSelected"}, {RfidSettingsId, BN_CLICKED, "RfidSettingsClicked"},
       {RfidBindingId, BN_CLICKED, "RfidBindingClicked"}, {SpecialCharsId, BN_CLICKED, "SpecialCharsClicked"},
   };
-  ASSERT_EQ(expected.size(), 64u);
+  ASSERT_EQ(expected.size(), 65u);
   std::vector<std::tuple<UINT, UINT, std::string>> rows;
   for (const TResponseEntry& e : TTextWizard::ResponseRows()) {
     EXPECT_EQ(e.Kind, TResponseEntry::ChildNotify);
@@ -659,6 +661,96 @@ TEST_F(TextWizardTest, ADateWithOffsetsStepsAndALongPictureWidensTheVariable) {
   EXPECT_EQ(v->VarIncrement.StepDay, 1);
   EXPECT_GE(v->Length, static_cast<int>(v->GetOutputPicture()->GetText().size()));
   EXPECT_EQ(v->LongName, "When");
+}
+
+// The date page counts a date from today or from the date another object shows; the second
+// makes a date addition whose output the text shows, kept in the label and offered again.
+TEST_F(TextWizardTest, ADateCountedFromAnotherObjectsDateIsADateAddition) {
+  auto* made = new TPromptVar(label.get(), 5);
+  made->LongName = "Made";
+  made->SetFormatID(6);
+  made->SetPictureType(PictureDate);
+  made->GetInputPicture()->SetText("DD.MM.YYYY");
+  made->GetOutputPicture()->SetText("DD.MM.YYYY");
+  made->Length = 10;
+  made->Value = TKadroContents("10.05.2023");
+  label->Vars.Add(made);
+  TText* shows = PlaceText("Made", "10.05.2023");
+  shows->Variable = made;
+  shows->VariableID = made->ID;
+  PlaceText("Plain", "x");
+  TText* t = PlaceText("BestBefore", "abc");
+  auto pickPicture = [](TTextWizard& w, const std::string& picture) {
+    auto* combo = Child<TExactComboBox>(w, ClockPictureId);
+    int at = combo->FindExactString(picture);
+    ASSERT_GE(at, 0) << picture;
+    combo->Pick(at);
+  };
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, DateId);
+                   auto* from = Child<TComboBox>(w, DateFromId);
+                   // Today, and the one object that shows a date.
+                   ASSERT_EQ(from->GetCount(), 2);
+                   EXPECT_EQ(from->GetString(0), LoadResString(9195));
+                   EXPECT_EQ(from->GetString(1), "Made");
+                   from->Pick(1);
+                   Type(w, DaysId, "30");
+                   Type(w, MonthsId, "1");
+                   pickPicture(w, "DD.MM.YYYY");
+                   w.UpdateClockPreview();
+                   EXPECT_EQ(w.Buffer().ClockSample, "10.07.2023");
+                 }),
+            IDOK)
+      << (reported.empty() ? 0 : reported[0].first);
+  auto* add = dynamic_cast<TDateAddOperator*>(label->Functions.Size() ? label->Functions[0] : nullptr);
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->InVar, made);
+  EXPECT_EQ(add->Days, 30);
+  EXPECT_EQ(add->Months, 1);
+  EXPECT_EQ(add->Years, 0);
+  ASSERT_NE(t->Variable, nullptr);
+  EXPECT_EQ(t->Variable->InputType, VarFunctionOutput);
+  EXPECT_TRUE(add->HasOutput(t->Variable->ID));
+  EXPECT_EQ(t->Variable->LongName, "BestBefore");
+  EXPECT_EQ(t->Variable->Value.Narrow(), "10.07.2023");
+
+  // A new date of the first object moves the second.
+  made->SetValue(TKadroContents("31.01.2024"));
+  ASSERT_EQ(add->Evaluate(), 0);
+  EXPECT_EQ(t->Variable->Value.Narrow(), "30.03.2024");  // a month to 29 February, then 30 days
+
+  // Saved and read back, the function keeps its date and amounts.
+  std::unique_ptr<TLabel> copy = Reopened();
+  TDateAddOperator* read = nullptr;
+  for (TOperator* f : copy->Functions.All())
+    if ((read = dynamic_cast<TDateAddOperator*>(f)) != nullptr) break;
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->InVar, nullptr);
+  EXPECT_EQ(read->InVar->ID, made->ID);
+  EXPECT_EQ(read->Days, 30);
+  EXPECT_EQ(read->Months, 1);
+
+  // Opened again, the wizard shows the date page with the date it counts from; finishing
+  // unchanged keeps the same function.
+  const int functionId = add->ID;
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   EXPECT_TRUE(w.DateAddMode());
+                   EXPECT_EQ(w.GetCurrentPage(), TTextWizard::ClockPage);
+                   EXPECT_EQ(Child<TComboBox>(w, DateFromId)->GetSelIndex(), 1);
+                   EXPECT_EQ(w.Buffer().Days, 30);
+                   EXPECT_EQ(w.Buffer().Months, 1);
+                 }),
+            IDOK);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  EXPECT_EQ(label->Functions[0]->ID, functionId);
+
+  // Counting from today again turns the text into a clock, and the function goes.
+  ASSERT_EQ(Edit(t, [&](TTextWizard& w) { Child<TComboBox>(w, DateFromId)->Pick(0); }), IDOK);
+  EXPECT_EQ(label->Functions.Size(), 0u);
+  ASSERT_NE(dynamic_cast<TClockVar*>(t->Variable), nullptr);
 }
 
 TEST_F(TextWizardTest, ThePrinterHooksRunTheWizardOnText) {
