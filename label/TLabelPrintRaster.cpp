@@ -8,6 +8,7 @@
 
 #include "label/TLabel.h"
 #include "objects/TObject.h"
+#include "objects/TText.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
@@ -19,8 +20,12 @@
 #include "printer/ObjectDriverRecords.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
+#include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
+#include "services/TDeskTop.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVars.h"
 
 namespace {
 
@@ -29,6 +34,26 @@ constexpr size_t RasterPackAbove = 0x200001;
 // A colour raster below this size is one strip; above it, strips of about StripBytes.
 constexpr size_t OneStripBelow = 0x40000;
 constexpr size_t StripBytes = 0x42000;
+
+// Whether the printer draws the object with its own font or barcode.
+bool DrawnByPrinter(const TObject& o) {
+  if (const auto* text = dynamic_cast<const TText*>(&o)) return text->PrinterFont;
+  if (const auto* barcode = dynamic_cast<const TBarcode*>(&o)) return barcode->IsNative();
+  return false;
+}
+
+// The variable number of an object the printer keeps for a later print (a label exported into
+// it, or stored for recall): the prompted value that feeds the object, which the printer asks
+// itself, else the object's own variable; 0 for a fixed value it never asks; -1 for an object
+// the printer does not draw itself.
+long KeptVariableNumber(const TObject& o, const TVars& vars) {
+  if (!DrawnByPrinter(o)) return -1;
+  const TVar* source = FindVarByID(vars, o.Variable->GetPromptSourceID());
+  if (source == nullptr || source->InputType != VarPrompted) return o.Variable->ID;
+  const auto* prompted = dynamic_cast<const TPromptVar*>(source);
+  if (prompted != nullptr && prompted->DefaultType == 2 && source->VarIncrement.IncrementType == 0) return 0;
+  return source->ID;
+}
 
 PrinterEscapeChannel* RasterChannelOf(TDC& dc) {
   auto* printDc = dynamic_cast<TKadroPrintDC*>(&dc);
@@ -343,7 +368,10 @@ ObjectRecords::Announcement TLabel::ObjectAnnouncement(TObject& o, const RECT& r
   const bool printerSide = o.Variable != nullptr && o.PrinterSideState[0] != 0;
   a.KindWord = o.Variable != nullptr ? o.PrinterSideState[0] : 0;
   a.ObjectNumber = PrintNumber(o.ID, positionIndex);
-  a.VariableNumber = printerSide ? VariableIdOf(o.Variable) : 0;
+  if (o.Variable != nullptr && (DeskTop.LabelExportMode || IsStoreRecallPrint()))
+    a.VariableNumber = KeptVariableNumber(o, Vars);
+  else
+    a.VariableNumber = printerSide ? VariableIdOf(o.Variable) : 0;
   a.Rect = rect;
   uint32_t kind = o.GetPrintKind();
   if (Visor.KnowsKinds314And315()) {

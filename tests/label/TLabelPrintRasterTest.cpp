@@ -8,9 +8,12 @@
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "printer/ObjectDriverRecords.h"
+#include "functions/TConcOperator.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "tests/objects/PrinterBench.h"
+#include "services/TDeskTop.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 
@@ -308,6 +311,54 @@ TEST_F(PrintRasterTest, TheAnnouncementMarksClockFormatsAndCarriesTheStoreId) {
     EXPECT_TRUE(found) << c.format;
   }
   box->Variable = nullptr;
+}
+
+// A label exported into the printer names, for each object the printer draws itself, the
+// prompted value the printer will ask (also through a concatenation of that one value), the
+// object's own variable otherwise, 0 for a fixed value; an object it does not draw gets -1.
+TEST_F(PrintRasterTest, AnExportNamesThePromptedValueThePrinterAsks) {
+  Bind("kadro-tl300r.model");
+  Compose();
+  ASSERT_TRUE(barcode->IsNative());
+  auto prompted = [&](int id, int defaultType) {
+    auto* v = new TPromptVar(label.get(), id);
+    v->DefaultType = defaultType;
+    label->Vars.Add(v);
+    return v;
+  };
+  TVar* asked = prompted(4, 0);
+  TVar* fixed = prompted(5, 2);
+  auto* plain = new TVar(label.get(), 6);
+  label->Vars.Add(plain);
+  auto* joined = new TVar(label.get(), 21);
+  joined->InputType = VarFunctionOutput;
+  label->Vars.Add(joined);
+  auto conc = std::make_unique<TConcOperator>(label.get(), 1, nullptr, 0);
+  conc->AppendEntry(asked);
+  conc->AddOutput(joined);
+  label->Functions.Add(std::move(conc));
+  auto numberOf = [&](int kind) {
+    for (const auto* r : driver->RecordsOf(DF_ObjectAnnouncement))
+      if (GetU16(r->Payload, 16) == kind) return static_cast<int>(GetI16(r->Payload, 6));
+    ADD_FAILURE() << "no announcement of kind " << kind;
+    return -2;
+  };
+  struct Case {
+    TVar* shown;
+    bool exporting;
+    int barcodeNumber, boxNumber;
+  } cases[] = {{joined, true, 4, -1}, {asked, true, 4, -1}, {fixed, true, 0, -1},
+               {plain, true, 6, -1},  {joined, false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown->ID);
+    DeskTop.LabelExportMode = c.exporting;
+    barcode->Variable = box->Variable = c.shown;
+    ASSERT_EQ(Print(Kinds()), 0);
+    EXPECT_EQ(numberOf(304), c.barcodeNumber);
+    EXPECT_EQ(numberOf(302), c.boxNumber);
+  }
+  DeskTop.LabelExportMode = false;
+  barcode->Variable = box->Variable = nullptr;
 }
 
 TEST_F(PrintRasterTest, PositionsOfAPageGetObjectNumbersOfTheirOwnWhenTheDriverHasNone) {

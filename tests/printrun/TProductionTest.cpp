@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "functions/TConcOperator.h"
+#include "functions/TDateAddOperator.h"
 #include "richobjects/CreateObjectOfKind.h"
 #include "services/TPrintOptions.h"
 #include "printrun/TProduction.h"
@@ -10,6 +11,8 @@
 #include "services/TDeskTop.h"
 #include "variables/TPromptVar.h"
 #include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
+#include "variables/TFormat.h"
 #include "tests/printrun/PrintRunFixture.h"
 
 namespace {
@@ -151,6 +154,45 @@ TEST_F(ProductionTest, FunctionOutputsArePlannedPerPosition) {
   if (!text.empty()) {
     for (const char* expected : {"LOT/000009", "LOT/000010", "LOT/000011", "LOT/000012"})
       EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+}
+
+// A date counted from another: the printed label carries the date the run computed from the
+// date variable's value, not what the design view held.
+TEST_F(ProductionTest, ADateAdditionPrintsTheDateItMoves) {
+  MakeLabel("", 1, 1, true);
+  auto datePictured = [&](TVar* v) {
+    v->SetFormatID(6);
+    v->SetPictureType(PictureDate);
+    v->GetInputPicture()->SetText("DD.MM.YYYY");
+    v->GetOutputPicture()->SetText("DD.MM.YYYY");
+    v->Length = 10;
+  };
+  auto* made = new TVar(label.get(), 5);
+  made->LongName = "Made";
+  datePictured(made);
+  made->Value = TKadroContents(std::string("31.01.2024"));
+  label->Vars.Add(made);
+  auto* due = new TVar(label.get(), 6);
+  due->LongName = "Due";
+  due->InputType = VarFunctionOutput;
+  datePictured(due);
+  due->Value = TKadroContents(std::string("01.01.2000"));
+  label->Vars.Add(due);
+  auto add = std::make_unique<TDateAddOperator>(label.get(), 1);
+  add->AddInput(made);
+  add->InVar = made;
+  add->Months = 1;
+  add->Days = 2;
+  add->AddOutput(due);
+  label->Functions.Add(std::move(add));
+  ASSERT_TRUE(greeting->LinkVariable(due, false));
+  ASSERT_TRUE(Print(1)) << lastError;
+  const std::string text = PdfText(InHome("office.pdf"));
+  if (!text.empty()) {
+    // A month from 31 January 2024 is 29 February; two days more, 2 March.
+    EXPECT_NE(text.find("02.03.2024"), std::string::npos) << text;
+    EXPECT_EQ(text.find("01.01.2000"), std::string::npos) << text;
   }
 }
 
