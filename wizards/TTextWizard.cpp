@@ -147,6 +147,9 @@ bool TextWizSameNoCase(const std::string& a, const std::string& b) {
 constexpr int kTextWizConcatKind = 1, kTextWizLookupKind = 4, kTextWizDateAddKind = 7, kTextWizEuroKind = 8,
               kTextWizOutsideKind = 9;
 constexpr int kTextWizDateFormat = 6;
+// The range of the date page's offsets.
+constexpr int kTextWizMaxOffset = 1000;
+bool TextWizOffsetFits(int32_t amount) { return amount >= 0 && amount <= kTextWizMaxOffset; }
 constexpr unsigned kTextWizToday = 9195;
 
 }  // namespace
@@ -285,9 +288,9 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   rollOverValue_ = make.Edit(RollOverValueId, &b.RollOverValue);
   clockPicture_ = new TExactComboBox(this, ClockPictureId);
   clockPicture_->SetTransferBuffer(&b.ClockPicture);
-  days_ = make.Number(DaysId, &b.Days, 0, 1000);
-  months_ = make.Number(MonthsId, &b.Months, 0, 1000);
-  years_ = make.Number(YearsId, &b.Years, 0, 1000);
+  days_ = make.Number(DaysId, &b.Days, 0, kTextWizMaxOffset);
+  months_ = make.Number(MonthsId, &b.Months, 0, kTextWizMaxOffset);
+  years_ = make.Number(YearsId, &b.Years, 0, kTextWizMaxOffset);
   const int dateStatics[4] = {DateStatic1Id, DateStatic2Id, DateStatic3Id, DateStatic4Id};
   for (int i = 0; i < 4; ++i) dateStatics_[i] = new TStatic(this, dateStatics[i]);
   counterPreview_ = make.Edit(CounterPreviewId, &b.CounterPreview);
@@ -595,6 +598,13 @@ void TTextWizard::FillDateFrom() {
     if (std::find(d.ItemDatas.begin(), d.ItemDatas.end(), static_cast<uint32_t>(v->ID)) != d.ItemDatas.end()) continue;
     TextWizAddItem(d, o->GetName(), static_cast<uint32_t>(v->ID));
     if (current != nullptr && current->InVar == v) d.Select(static_cast<int>(d.Strings.size()) - 1);
+  }
+  // A date the text counts from that no object shows (a value given from outside) is offered
+  // under its own name, so that finishing unchanged keeps it.
+  if (current != nullptr && current->InVar != nullptr &&
+      std::find(d.ItemDatas.begin(), d.ItemDatas.end(), static_cast<uint32_t>(current->InVar->ID)) == d.ItemDatas.end()) {
+    TextWizAddItem(d, current->InVar->LongName, static_cast<uint32_t>(current->InVar->ID));
+    d.Select(static_cast<int>(d.Strings.size()) - 1);
   }
 }
 
@@ -1194,8 +1204,9 @@ void TTextWizard::SetupWindow() {
           start = LinkedPage;
         } else if (auto* add = dynamic_cast<TDateAddOperator*>(source);
                    add != nullptr && add->InVar != nullptr && !add->bVarDay && !add->bVarMonth && !add->bVarYear &&
-                   add->Days >= 0 && add->Months >= 0 && add->Years >= 0) {
-          // A date counted from another object's date by fixed amounts: the date page shows it.
+                   TextWizOffsetFits(add->Days) && TextWizOffsetFits(add->Months) && TextWizOffsetFits(add->Years)) {
+          // A date counted from another object's date by fixed amounts the page's offsets hold:
+          // the date page shows it. Any other stays computed, untouched by the wizard.
           dateAddMode_ = true;
           start = ClockPage;
         } else {

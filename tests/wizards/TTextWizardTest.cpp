@@ -753,6 +753,55 @@ TEST_F(TextWizardTest, ADateCountedFromAnotherObjectsDateIsADateAddition) {
   ASSERT_NE(dynamic_cast<TClockVar*>(t->Variable), nullptr);
 }
 
+// A date counted from a value no object shows (given from outside) is offered under the
+// variable's name; finishing unchanged keeps the function.
+TEST_F(TextWizardTest, ADateCountedFromAValueNoObjectShowsIsKept) {
+  auto* given = new TVar(label.get(), 5);
+  given->LongName = "Given";
+  given->SetFormatID(6);
+  given->SetPictureType(PictureDate);
+  given->GetInputPicture()->SetText("DD.MM.YYYY");
+  given->Length = 10;
+  label->Vars.Add(given);
+  auto* out = new TVar(label.get(), 6);
+  out->InputType = VarFunctionOutput;
+  out->SetFormatID(6);
+  out->SetPictureType(PictureDate);
+  out->GetInputPicture()->SetText("DD.MM.YYYY");
+  out->GetOutputPicture()->SetText("DD.MM.YYYY");
+  out->Length = 10;
+  label->Vars.Add(out);
+  auto add = std::make_unique<TDateAddOperator>(label.get(), 3);
+  add->AddInput(given);
+  add->InVar = given;
+  add->Years = 2;
+  add->AddOutput(out);
+  label->Functions.Add(std::move(add));
+  TText* t = PlaceText("Expires", "");
+  t->Variable = out;
+  t->VariableID = out->ID;
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   EXPECT_TRUE(w.DateAddMode());
+                   auto* from = Child<TComboBox>(w, DateFromId);
+                   ASSERT_EQ(from->GetCount(), 2);
+                   EXPECT_EQ(from->GetString(1), "Given");
+                   EXPECT_EQ(from->GetSelIndex(), 1);
+                   EXPECT_EQ(w.Buffer().Years, 2);
+                 }),
+            IDOK);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  EXPECT_EQ(label->Functions[0]->ID, 3);
+  EXPECT_EQ(t->Variable, out);
+  // Amounts the page's offsets cannot hold leave the function computed and untouched.
+  dynamic_cast<TDateAddOperator*>(label->Functions[0])->Years = 5000;
+  Run(t, false, [&](TTextWizard& w) {
+    EXPECT_FALSE(w.DateAddMode());
+    EXPECT_TRUE(w.ComputedMode());
+    return IDCANCEL;
+  });
+}
+
 TEST_F(TextWizardTest, ThePrinterHooksRunTheWizardOnText) {
   InstallTextWizardHook();
   TText* t = PlaceText("Text1", "abc");
