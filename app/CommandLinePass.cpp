@@ -9,6 +9,7 @@
 #include "app/TOpenWizard.h"
 #include "app/ToolbarCalls.h"
 #include "designwin/TKadroFrame.h"
+#include "printrun/PrintTarget.h"
 #include "printrun/TPrintRunner.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
@@ -205,11 +206,23 @@ void kadroApp::CmProcessCommandLine() {
   const bool dde = Contains(text, {"/dde", "/DDE"});
   // The print switch prints what opened, one label each, without asking.
   if (print) {
+    // A label printer whose port is a file keeps every label's job: the labels after the first
+    // are added to the file, as the printer would take one job after another.
+    std::vector<std::string> portsWritten;
     for (kadroDocument* doc : opened) {
       TKadroPrinter& printer = doc->GetLabel()->GetPrinter();
+      const std::string& port = printer.GetPort();
+      std::string output;
+      if (printer.IsKadroDriver() && !port.empty() && port.front() == '/' && port.rfind("/dev/", 0) != 0) {
+        if (std::find(portsWritten.begin(), portsWritten.end(), port) != portsWritten.end())
+          output = FormatPrintTarget(port, true);
+        else
+          portsWritten.push_back(port);
+      }
       printer.SetUnattended(true);
       try {
-        TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, nullptr, RunPrint, doc, std::string());
+        TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, output.empty() ? nullptr : output.c_str(), RunPrint, doc,
+                                                 std::string());
       } catch (const TXOwl& e) {
         if (e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
         JobRunFailed = true;

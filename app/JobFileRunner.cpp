@@ -480,6 +480,23 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
       !IsHttpPathW(kadro::platform::Utf8ToUtf16(text1)))
     name = (fs::path(DeskTop.LabelsDir) / text1).string();
   const std::string local = LabelFileName(JobPath(name));
+  // A printer named on the line must be there before anything is opened or taken.
+  if (!printer.empty() && !PrinterHasDevMode(printer)) {
+    ExtKadroError().Add(TKadroContents(printer), TKadroContents(""));
+    ReportError(nullptr, kJobPrinterNoSettings);
+    return false;
+  }
+  // A label already open keeps its values, but goes to the printer the line names.
+  const auto takeOpenLabel = [&](kadroDocument* doc) {
+    TLabel* label = doc->GetLabel();
+    if (printer.empty() || label == nullptr || kadro::platform::ToLowerAscii(label->GetPrinter().GetDevice()) ==
+                                                   kadro::platform::ToLowerAscii(printer))
+      return true;
+    if (label->Binding.SetPrinterByName(printer)) return true;
+    ExtKadroError().Add(TKadroContents(printer), TKadroContents(""));
+    ReportError(nullptr, kJobPrinterNotFound);
+    return false;
+  };
   // The label the job opened before goes, unless it is this one.
   if (JobLabelOpened) {
     if (JobDocument != nullptr) {
@@ -489,25 +506,18 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
     } else {
       JobLabelOpened = false;
     }
-    if (JobLabelOpened) return true;
+    if (JobLabelOpened) return takeOpenLabel(JobDocument);
   }
   // A label the user has open already is taken as it is.
   if (Manager == nullptr) return false;
   if (kadroDocument* open = FindLabelDocument(*Manager, local)) {
     JobDocument = open;
     JobLabelOpened = false;
-    return true;
+    return takeOpenLabel(open);
   }
   std::error_code ec;
   if (!fs::is_regular_file(local, ec)) return NotOpened(name, "The file does not exist.");
-  if (!printer.empty()) {
-    if (!PrinterHasDevMode(printer)) {
-      ExtKadroError().Add(TKadroContents(printer), TKadroContents(""));
-      ReportError(nullptr, kJobPrinterNoSettings);
-      return false;
-    }
-    ForcedPrinter = printer;
-  }
+  if (!printer.empty()) ForcedPrinter = printer;
   // A file another program is still writing may open a moment later.
   OpeningLabelPath = name;
   kadroDocument* doc = OpenLabelDocument(*Manager, local);

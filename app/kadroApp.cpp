@@ -17,6 +17,7 @@
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "services/TIApplicationProxy.h"
+#include "printrun/TAutoPreviewData.h"
 #include "services/TRegProfile.h"
 #include "app/TSplashDialog.h"
 #include "app/JobFileRunner.h"
@@ -350,6 +351,9 @@ void kadroApp::InitInstance() {
   // The start's many settings reach the hive files in one write, when the start is done.
   kadro::platform::RegistryBatch settingsOfTheStart;
   WriteRunLog("..InitInstance BEGIN\r\n");
+  // The print-job log an outside program previews or accounts from: while it is set, prints
+  // compute their labels into it instead of printing them.
+  AutoPreviewDataFile = TRegProfile("Automation", true, true).GetString("AutoPreviewDataFile", "");
   InitMainWindow();
   if (GetMainWindow() && !BreakMessageLoop) SetupMainWindowPlacement();
   if (!GetMainWindow() && !BreakMessageLoop) throw TXInvalidMainWindow();

@@ -12,6 +12,7 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "services/ErrorReport.h"
 #include "printrun/JobCommand.h"
+#include "printrun/PrintTarget.h"
 #include "printrun/TAutoPreviewData.h"
 #include "printrun/TPrintRunner.h"
 #include "services/JobState.h"
@@ -47,7 +48,19 @@ void ReportBrokenRun(TLabel& label) {
   ReportError(nullptr, Msg::PrintRunBrokenOff);
 }
 
-const char* OutputFile(const kadroDocument& doc) { return doc.PrintPort.empty() ? nullptr : doc.PrintPort.c_str(); }
+// Where the document's prints go: the file a PORT command named; else the port the client wrote
+// into the label's PrinterPort, when it is a file or device of its own (an absolute path: a name
+// of another system's port, such as "LPT1:", names nothing here); else the printer's port.
+std::string OutputText(const kadroDocument& doc) {
+  if (!doc.PrintPort.empty()) return doc.PrintPort;
+  if (doc.PortText.empty() || doc.PortText.front() != '/') return {};
+  TLabel* label = doc.GetLabel();
+  if (label != nullptr && doc.PortText == label->GetPrinter().GetPort()) return {};
+  return FormatPrintTarget(doc.PortText, false);
+}
+
+// The text as the print road takes it: null for the printer's own port.
+const char* OutputFile(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
 kadroDocument& Doc(TAutoServed* owner) { return *dynamic_cast<kadroDocument*>(owner); }
 
@@ -68,11 +81,14 @@ bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& reque
     UnattendedScope unattended(label->GetPrinter());
     SilentScope silent;
     // A quantity with no digits reads 0: the run prints nothing and that is no failure.
+    const std::string output = OutputText(doc);
     try {
-      TAutomationPrintRoad::PrintWithOptions(r.Quantity, r.Skip, r.Copies, r.Sets, OutputFile(doc),
+      TAutomationPrintRoad::PrintWithOptions(r.Quantity, r.Skip, r.Copies, r.Sets, OutputFile(output),
                                              r.PrintMode(), doc, r.JobLines());
-    } catch (const TXOwl& e) {
-      if (SilentError.ErrorID == 0) ReportError(nullptr, e.GetErrorCode() ? static_cast<int>(e.GetErrorCode()) : Msg::PrintRunBrokenOff);
+    } catch (const TXOwl&) {
+      // A run that said nothing of its own failure is reported with what the printer told.
+      ReportBrokenRun(*label);
+      return false;
     }
   }
   const int status = label->GetPrinter().GetErrorCode();
@@ -93,7 +109,8 @@ bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   SilentScope silent;
   try {
     UnattendedScope unattended(label->GetPrinter());
-    TAutomationPrintRoad::BeginPrintSession(OutputFile(doc), 1, doc);
+    const std::string output = OutputText(doc);
+    TAutomationPrintRoad::BeginPrintSession(OutputFile(output), 1, doc);
   } catch (const xmsg&) {
     ReportBrokenRun(*label);
     return false;
@@ -189,7 +206,7 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
           return false;
         }
         TAutomationPrintRoad::PrintWithOptions(cmd.Quantity, cmd.Skip, cmd.Copies, cmd.LabelSets,
-                                               OutputFile(doc), 1, doc, std::string());
+                                               OutputFile(OutputText(doc)), 1, doc, std::string());
         return true;
       case JobCmdQuit:
       case JobCmdFileClose:

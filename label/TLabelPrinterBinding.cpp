@@ -14,6 +14,7 @@
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
+#include "richobjects/BarcodeDataErrors.h"
 #include "richobjects/TBarcode.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/WinGdi.h"
@@ -393,6 +394,10 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
     o->RecalcSize();
     try {
       o->RecalcContents();
+    } catch (const TXOwl& e) {
+      // Data the barcode cannot encode is the data's fault, not the printer's: the object stays,
+      // and a print of it fails saying so.
+      if (o->Kind != KindBarcode || !IsBarcodeDataError(static_cast<long>(e.ResId()))) o->Status = 3;
     } catch (const std::exception&) {
       o->Status = 3;
     }

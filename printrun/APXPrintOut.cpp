@@ -171,6 +171,38 @@ void APXPrintOut::BeginPrinting() {
 }
 
 bool APXPrintOut::HasPage(int page) {
+  if (SetHasPage(page - pageBase_)) return true;
+  // The set's labels are out: the next set goes on in the same job.
+  return page - pageBase_ > 0 && BeginNextLabelSet(page) && SetHasPage(page - pageBase_);
+}
+
+bool APXPrintOut::BeginNextLabelSet(int page) {
+  if (!NextLabelSet || Options->CurrentLabelSet >= Options->NumberOfLabelSets || Printer->ErrorCode <= 0 ||
+      Printer->IsAborted())
+    return false;
+  Production.EndRun();
+  if (!NextLabelSet()) return false;
+  pageBase_ = page - 1;
+  BatchStarted = false;
+  Options->PrintedCount = 0;
+  const TLabelSettings& s = Label->GetSettings();
+  if (Options->SkipLabels >= s.WebX * s.WebY) Options->SkipLabels = 0;
+  Production.BeginRun();
+  if (Printer->ErrorCode < 0) return false;
+  const int r = Production.NextLabel(true, dc_);
+  if (r < 0) {
+    CancelPrintRun(Printer);
+    return false;
+  }
+  if (r > 0) {
+    Options->ProdKind = 0;
+    Options->Quantity = r;
+    if (ParamRecord.Copies == 0) ParamRecord.Copies = 1;
+  }
+  return true;
+}
+
+bool APXPrintOut::SetHasPage(int page) {
   int band = 1;
   const TLabelSettings& s = Label->GetSettings();
   if (s.IsMultiband && s.NumberOfBands > 0) {
@@ -207,8 +239,9 @@ POINT APXPrintOut::LabelOrigin(int outer, int inner, int band) const {
   return ToDevicePoint(Label->PrinterScale, static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 
-void APXPrintOut::PrintPage(int page, const RECT& rect, unsigned) {
+void APXPrintOut::PrintPage(int jobPage, const RECT& rect, unsigned flags) {
   const bool bookkeeping = rect.left == -2 && rect.top == -2;
+  int page = jobPage - pageBase_;
   const TLabelSettings& s = Label->GetSettings();
   int band = 1;
   if (s.IsMultiband && s.NumberOfBands > 0) {
@@ -241,6 +274,11 @@ void APXPrintOut::PrintPage(int page, const RECT& rect, unsigned) {
       return;
     }
     if (r == -10 || r == -3) {
+      // The data of this set ended: the next set begins on this page.
+      if (bookkeeping && BeginNextLabelSet(jobPage)) {
+        PrintPage(jobPage, rect, flags);
+        return;
+      }
       if (bookkeeping) {
         Printer->SetPageCopies(0);
         PageCount = 0;

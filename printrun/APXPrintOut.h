@@ -47,6 +47,10 @@ class APXPrintOut : public TPrintout {
   // Where the progress of a long run is shown besides the run log (the design window's status
   // bar); none: the log and a watching terminal only.
   std::function<void(const std::string&)> ShowProgress;
+  // Several sets of the labels in one job: called when a set's labels are out; it readies the
+  // options for the next set and answers true, or false when that was the last set. The next
+  // set begins on the job's next page, numbered from its own first page.
+  std::function<bool()> NextLabelSet;
 
   void AddPrintObjects();
   void RemovePrintObjects();
@@ -78,8 +82,15 @@ class APXPrintOut : public TPrintout {
   void SendPrinterKeptRecords(bool& failed);
   void AppendTimeLine(const char* what) const;
   void ReportProgress(bool last);
+  // The run of the next label set, when there is one: its production begins as the job's did and
+  // its pages count from the job's page. False when no set follows.
+  bool BeginNextLabelSet(int page);
+  // Whether the set under way has no page left to print at this page.
+  bool SetHasPage(int page);
 
   bool banding_ = false;
+  // The job's pages before the label set under way.
+  int pageBase_ = 0;
   std::chrono::steady_clock::time_point lastProgress_{};
   std::chrono::steady_clock::time_point started_{};
 };

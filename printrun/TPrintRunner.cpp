@@ -172,7 +172,7 @@ bool TPrintRunner::EveryPictureIsThere(TLabel& label) {
 // A print job
 
 void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMode, const char* outputFile,
-                               IPrintRunHost* hostOrNull) {
+                               IPrintRunHost* hostOrNull, std::function<bool()> nextLabelSet) {
   IPrintRunHost& host = HostOr(hostOrNull);
   // Nothing prints when a side of the label would be left out.
   // Reported once: a program's caller only learns that the run failed.
@@ -198,6 +198,7 @@ void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
   printout->SetBanding(label.GetVisor().HasDriverData());
   printout->SetJobRecord(jobDevMode ? &*jobDevMode : nullptr);
   printout->ShowProgress = [&host](const std::string& text) { host.ShowProgress(text); };
+  printout->NextLabelSet = std::move(nextLabelSet);
   ++PrintRuns;
   // A plain printer's queue takes long jobs in parts when the preferences ask for it.
   printer.SetSplitJob(DeskTop.SplitJob && !label.GetVisor().HasDriverData() ? DeskTop.SplitCount : 0);

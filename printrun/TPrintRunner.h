@@ -9,6 +9,7 @@
 #include "printrun/IPrintRunHost.h"
 #include "services/TPrintOptions.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +57,9 @@ class TPrintRunner {
   // Prints the label's production on its printer (or into outputFile) in one job. Runs for a
   // program (RunPrint, RunComputeQuietly) throw TXOwl kRunAbortedError for an aborted job and
   // kRunFailedError for a failed one.
+  // nextLabelSet: several sets of the labels in this one job (APXPrintOut::NextLabelSet).
   void RunPrintJob(TLabel& label, TPrintOptions& options, int runMode, const char* outputFile,
-                   IPrintRunHost* host = nullptr);
+                   IPrintRunHost* host = nullptr, std::function<bool()> nextLabelSet = {});
   // Runs the production without a printer; quiet: every label's values computed page by page,
   // else the host shows sheet after sheet. Leaving a shown simulation early throws
   // kRunAbortedError.

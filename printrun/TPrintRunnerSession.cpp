@@ -268,23 +268,35 @@ void TPrintRunner::PrintWithOptions(int quantity, int skip, int copies, int labe
       const bool wasDirty = doc->IsDirty();
       label->RunningLabelCount = 0;
       const TRunBackup backup(options);
-      // Each label set prints the whole quantity again.
+      // Each label set prints the whole quantity again, the later ones with the values of the
+      // first; a print puts every set into one job, so that a file port holds them all.
       try {
-        for (options.CurrentLabelSet = 1; options.CurrentLabelSet <= options.NumberOfLabelSets;
-             ++options.CurrentLabelSet) {
-          backup.Restore(options);
-          options.LabelSetPosition = options.NumberOfLabelSets <= 1 ? 0 : (options.CurrentLabelSet == 1 ? 1 : 2);
+        options.CurrentLabelSet = 1;
+        options.LabelSetPosition = options.NumberOfLabelSets <= 1 ? 0 : 1;
+        if (runMode == RunPrint) {
           // The print file is the named file; the option words behind it are no part of the name.
           const std::string target = where.Append ? NewPrintTempFile() : where.File;
           const char* file = target.empty() ? nullptr : target.c_str();
+          const auto nextSet = [&options, &backup] {
+            if (options.CurrentLabelSet >= options.NumberOfLabelSets) return false;
+            ++options.CurrentLabelSet;
+            backup.Restore(options);
+            options.LabelSetPosition = 2;
+            return true;
+          };
           try {
-            if (runMode == RunPrint) RunPrintJob(*label, options, RunPrint, file);
-            else Simulate(*label, options, RunComputeQuietly, true);
+            RunPrintJob(*label, options, RunPrint, file, nullptr, nextSet);
           } catch (...) {
             if (where.Append) AppendPrintFile(target, where.File);
             throw;
           }
           if (where.Append) AppendPrintFile(target, where.File);
+        } else {
+          for (; options.CurrentLabelSet <= options.NumberOfLabelSets; ++options.CurrentLabelSet) {
+            backup.Restore(options);
+            options.LabelSetPosition = options.NumberOfLabelSets <= 1 ? 0 : (options.CurrentLabelSet == 1 ? 1 : 2);
+            Simulate(*label, options, RunComputeQuietly, true);
+          }
         }
       } catch (const TXOwl& e) {
         failure = e;

@@ -3,12 +3,17 @@
 
 #include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
+#include "label/PrinterChecks.h"
 #include "label/TLabel.h"
 #include "objects/TObject.h"
 #include "platform/framework/TDocManager.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/TKadroPrinter.h"
 #include "printrun/APXPrintOut.h"
+#include "objects/ObjectKind.h"
+#include "richobjects/BarcodeDataErrors.h"
+#include "richobjects/TBarcode.h"
 #include "services/TPrintOptions.h"
 #include "rfid/RFIDPrintData.h"
 #include "services/ErrorReport.h"
@@ -32,6 +37,7 @@ namespace {
 
 constexpr int kObjectRefusesVariable = 1051;
 constexpr int kObjectTextFailed = 1053;
+constexpr int kObjectCannotPrintAsSetUp = 1531;
 constexpr int kPromptRequired = 1054;
 constexpr int kNoMoreValues = 102;
 constexpr int kEndOfData = 1142;
@@ -89,6 +95,41 @@ void AddDescription(TVar* v) {
 
 }  // namespace
 
+namespace {
+
+// The data error a barcode left among the pending details when it refused its value, else the
+// refusal of an object's text.
+int BarcodeRefusal() {
+  const TExtKadroError& pending = ExtKadroError();
+  for (int i = 0; i < pending.GetEntryCount(); ++i) {
+    long id = 0;
+    TKadroContents text;
+    if (pending.GetEntry(i, id, text) == 0 && IsBarcodeDataError(id)) return static_cast<int>(id);
+  }
+  return kObjectTextFailed;
+}
+
+// The error id of the first shown barcode of fixed data its type refuses (its name and contents
+// left as details), or 0.
+int CheckFixedBarcodes(TLabel& label) {
+  for (TObject* o : label.GetObjects()) {
+    auto* barcode = dynamic_cast<TBarcode*>(o);
+    if (barcode == nullptr || o->Variable != nullptr || o->Status == StatusHidden || barcode->Contents.IsEmpty())
+      continue;
+    try {
+      barcode->RecalcContents();
+    } catch (const TXOwl& e) {
+      if (!IsBarcodeDataError(static_cast<long>(e.ResId()))) continue;
+      ExtKadroError().Add(TKadroContents(o->Name.empty() ? "#" + std::to_string(o->ID) : o->Name), TKadroContents(""));
+      ExtKadroError().AddEntry(15016, TKadroContents("Contents=" + barcode->Contents.Narrow()));
+      return static_cast<int>(e.ResId());
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 TProduction::TProduction(TWindow* window, TKadroPrinter* printer, TLabel* label, int runMode, TPrintOptions* options,
                          TPrintParamRecord* paramRecord)
     : Printer(printer), Window(window), Label(label), Options(options), ParamRecord(paramRecord) {
@@ -140,6 +181,23 @@ void TProduction::BeginRun() {
     for (TObject* o : Label->GetObjects())
       if (o->Variable != nullptr && !o->LinkVariable(o->Variable, false)) return ReportAndCancel(kObjectRefusesVariable);
   }
+  // The label against its printer: which values the printer computes, and whether an object it
+  // cannot print as set up stops the run (the check's pending entry names why).
+  // (A simulation and an export into the printer ask nothing of the printer's counters.)
+  if (!IsSimulation(RunMode) && !DeskTop.LabelExportMode && !CheckLabelForPrinter(Label->GetVisor(), false, true)) {
+    long id = 0;
+    TKadroContents detail;
+    // The check's one stop leaves its id as the only pending entry; a printer that only cannot
+    // count leaves the labels to the program.
+    if (ExtKadroError().GetEntry(0, id, detail) == 0 && id == kObjectCannotPrintAsSetUp) {
+      ExtKadroError().Clear();
+      return ReportAndCancel(static_cast<int>(id));
+    }
+  }
+  // A barcode of fixed data that its type cannot encode would print as nothing: the run does not
+  // begin, and says which barcode and why (a value from a variable is checked label by label).
+  if (RunMode != RunWithoutTexts)
+    if (const int id = CheckFixedBarcodes(*Label); id != 0) return ReportAndCancel(id);
   for (TObject* o : Label->GetObjects()) {
     if (o->Variable != nullptr) o->BackupContents();
     // The marker line prints on the run's first label only.
@@ -169,6 +227,7 @@ void TProduction::BeginRun() {
     for (TVar* v : *Label->GetVars()) KeptValues.push_back({v, v->Value, v->CountCounter, v->LastRolloverDate});
   if (!AutoPreviewDataFile.empty()) JobLog = std::make_unique<TAutoPreviewData>(AutoPreviewDataFile, Label);
 }
+
 
 void TProduction::EndRun() {
   if (ReloadedPrintInvalid) {
@@ -869,7 +928,9 @@ int TProduction::PrepareLabel(int n) {
     }
     if (!o->SetContents(text, page, n)) {
       AddDescription(v);
-      return kObjectTextFailed;
+      // A barcode says why it refused the value (its data error, the first of the details it
+      // left); other objects that refuse their text fail as such.
+      return o->Kind == KindBarcode ? BarcodeRefusal() : kObjectTextFailed;
     }
   }
   FirstLabel = false;

@@ -49,6 +49,7 @@ class PageStreamDriver : public TPrintDriver {
     } else {
       buffer_->clear();
     }
+    pagesEnded_ = 0;
     const double w = caps_.width * 72.0 / caps_.dpiX, h = caps_.height * 72.0 / caps_.dpiY;
     surface_ = format_ == TPageFormat::Pdf ? cairo_pdf_surface_create_for_stream(&PageStreamDriver::Write, this, w, h)
                                            : cairo_ps_surface_create_for_stream(&PageStreamDriver::Write, this, w, h);
@@ -58,13 +59,18 @@ class PageStreamDriver : public TPrintDriver {
     }
     return 1;
   }
-  int EndPage(const TBitmap*) override { return 1; }
+  int EndPage(const TBitmap*) override {
+    ++pagesEnded_;
+    return 1;
+  }
   int EndDoc() override {
     Close();
     return Place() ? 1 : -1;
   }
-  // The pages printed so far stay a whole document.
+  // The pages printed so far stay a whole document; a document broken off before its first page
+  // ended is no document (its file would hold one blank page).
   int AbortDoc() override {
+    if (pagesEnded_ == 0) failed_ = true;
     Close();
     Place();
     return 1;
@@ -111,6 +117,7 @@ class PageStreamDriver : public TPrintDriver {
   cairo_surface_t* surface_ = nullptr;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  int pagesEnded_ = 0;
 };
 
 std::atomic<bool>& Stamping() {

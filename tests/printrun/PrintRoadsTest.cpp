@@ -3,13 +3,22 @@
 // way.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/ExampleLabel.h"
+#include "label/TLabel.h"
+#include "labelfile/kadroDocManager.h"
+#include "labelfile/kadroDocument.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "richobjects/TBarcode.h"
+#include "services/TRegProfile.h"
 #include "platform/print/Printers.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
+#include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
 #include "tests/support/ShellCommands.h"
 
@@ -33,6 +42,76 @@ class PrintRoadsTest : public kadro::test::KadroTest {
     p.Port = InHome(name + ".prn");
     ASSERT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
     ASSERT_EQ(kadro::platform::SetDefaultPrinter(name), ERROR_SUCCESS);
+  }
+
+  // A plain printer that writes its pages as PDF into a file of the home.
+  void DeclarePdfPrinter(const std::string& name) {
+    kadro::platform::PrinterInfo p;
+    p.Name = name;
+    p.Driver = kadro::platform::PdfFileDriverName;
+    p.Port = InHome(name + ".pdf");
+    ASSERT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
+  }
+  // The example label of the first start (a counter from 000001 shown as a text and a barcode),
+  // bound to the default printer.
+  std::string ExampleLabel() {
+    std::string error;
+    const std::string label = MakeExampleLabel(&error);
+    EXPECT_FALSE(label.empty()) << error;
+    return label;
+  }
+  // The example label with an EAN-13 of fixed data beside its own barcode: a good code, or one
+  // whose check digit is wrong (written as a label file holds it; the editor would refuse it).
+  std::string ExampleWithEan(const std::string& data) {
+    const std::string path = ExampleLabel();
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    EXPECT_TRUE(doc.InitDoc() && doc.Open(0));
+    TLabel& label = *doc.GetLabel();
+    label.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeEan13, 0);
+    auto ean = std::make_unique<TBarcode>(&label, label.NewObjectId(), 600, 4000);
+    ean->Name = "Article";
+    EXPECT_TRUE(ean->SetContents(TKadroContents("4006381333931"), -1, -1));
+    ean->Contents = TKadroContents(data);
+    label.AddObject(std::move(ean), false);
+    doc.SetDirty(true);
+    EXPECT_TRUE(doc.Commit(true));
+    return path;
+  }
+  // Runs the program with its arguments in the home; answers its exit code (what it wrote goes
+  // to output).
+  int Kadro(const std::string& arguments) {
+    output.clear();
+    return kadro::test::RunCommand("cd " + ShellQuoted(Home()) + " && " +
+                                       ShellQuoted(kadro::test::BuildDir() + "/bin/kadro") + " " + arguments + " 2>&1",
+                                   &output);
+  }
+  // Runs a job file of these lines; answers the program's exit code.
+  int Job(const std::string& lines) {
+    WriteFile(InHome("print.job"), lines);
+    return Kadro("-x print.job");
+  }
+  // The pictures a label printer's job left beside its port, by number from 1.
+  int Pictures(const std::string& printer) {
+    int n = 0;
+    while (std::filesystem::exists(Picture(printer, n + 1))) ++n;
+    return n;
+  }
+  std::string Picture(const std::string& printer, int n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "-%04d.png", n);
+    return InHome(printer + number);
+  }
+  // What the PDF printer's file shows, a page at a time ("" when pdftotext is not installed).
+  std::vector<std::string> PdfPages(const std::string& printer) {
+    std::string text;
+    kadro::test::RunCommand("pdftotext -layout " + ShellQuoted(InHome(printer + ".pdf")) + " - 2>/dev/null", &text);
+    std::vector<std::string> pages;
+    std::istringstream in(text);
+    for (std::string page; std::getline(in, page, '\f');)
+      if (page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
+    return pages;
   }
 
   // Runs the calls of a script through kadro-auto against "kadro -Automation" started for it;
@@ -59,6 +138,8 @@ class PrintRoadsTest : public kadro::test::KadroTest {
     for (std::string line; std::getline(answers, line);) lines.push_back(line);
     return lines;
   }
+
+  std::string output;
 };
 
 // The printer-font text records (code 6115: E3 17, the reply word, then the long layout's size
@@ -100,6 +181,126 @@ TEST_F(PrintRoadsTest, AutomationSendsTextRecordsAndFailsWhenThePrinterRefusesTh
       EXPECT_EQ(TextRecords(ReadFile(InHome(std::string(c.printer) + ".prn"))), 3 * 2);
     }
   }
+}
+
+// Label sets are collated copies of the whole quantity: every set comes out, in one job, so that
+// a printer's file holds them all (a job a set would leave only the last one there).
+TEST_F(PrintRoadsTest, EveryLabelSetOfAPrintComesOutInOneJob) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  DeclarePdfPrinter("Office");
+  const std::string label = ExampleLabel();
+  for (const std::string printer : {"Shelf", "Office"}) {
+    SCOPED_TRACE(printer);
+    ASSERT_EQ(Job("LABEL \"" + label + "\", \"" + printer + "\"\nPRINT 2,0,1,3\n"), 0) << output;
+    if (printer == "Shelf") {
+      ASSERT_EQ(Pictures(printer), 6);
+      for (int n = 1; n <= 6; ++n) {
+        const auto read = kadro::test::ReadPngWithZbar(Picture(printer, n));
+        ASSERT_TRUE(read && read->size() == 1) << n;
+        EXPECT_EQ(read->front(), n % 2 == 1 ? "CODE-128:000001" : "CODE-128:000002") << n;
+      }
+    } else if (const auto pages = PdfPages(printer); !pages.empty()) {
+      ASSERT_EQ(pages.size(), 6u);
+      for (size_t n = 0; n < pages.size(); ++n)
+        EXPECT_NE(pages[n].find(n % 2 == 0 ? "000001" : "000002"), std::string::npos) << n;
+    }
+  }
+}
+
+// A LABEL line that names the file the job has open, with another printer, prints on that
+// printer.
+TEST_F(PrintRoadsTest, ASecondLabelLineForTheOpenFileTakesItsPrinter) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  DeclarePdfPrinter("Office");
+  const std::string label = ExampleLabel();
+  const std::string line = "LABEL \"" + label + "\"";
+  ASSERT_EQ(Job(line + ", \"Shelf\"\nPRINT 1\n" + line + ", \"Office\"\nPRINT 2\n"), 0) << output;
+  EXPECT_EQ(Pictures("Shelf"), 1);
+  EXPECT_TRUE(std::filesystem::exists(InHome("Office.pdf")));
+  if (const auto pages = PdfPages("Office"); !pages.empty()) {
+    EXPECT_EQ(pages.size(), 2u);
+  }
+  // A printer that is not there fails the line, even for the label already open.
+  EXPECT_EQ(Job(line + "\n" + line + ", \"Nowhere\"\nPRINT 1\n"), 1) << output;
+}
+
+// "kadro -p a.lbl b.lbl" prints one label of each: a label printer's port file gets both jobs.
+TEST_F(PrintRoadsTest, ThePrintSwitchKeepsEveryLabelsJobInAPortFile) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ExampleLabel();
+  std::filesystem::copy_file(label, InHome("second.lbl"));
+  ASSERT_EQ(Kadro("-p " + ShellQuoted(label)), 0) << output;
+  const std::string one = ReadFile(InHome("Shelf.prn"));
+  ASSERT_FALSE(one.empty());
+  ASSERT_EQ(Kadro("-p " + ShellQuoted(label) + " second.lbl"), 0) << output;
+  EXPECT_EQ(ReadFile(InHome("Shelf.prn")), one + one);
+}
+
+// The port an automation client writes into the label's PrinterPort is where Print writes.
+TEST_F(PrintRoadsTest, AutomationPrintsToThePortTheClientGave) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ExampleLabel();
+  const std::string port = InHome("given.prn");
+  const auto lines = Automation("$app = create Tessaly2.Application\n"
+                                "$doc = open \"" + label + "\"\n"
+                                "put $doc PrinterPort s:" + port + "\n"
+                                "get $doc PrinterPort\n"
+                                "call $doc Print s:1\n"
+                                "call $app Quit\n");
+  ASSERT_EQ(lines.size(), 6u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[3], "ok str " + port);
+  EXPECT_EQ(lines[4], "ok i4 1");
+  EXPECT_FALSE(ReadFile(port).empty());
+  EXPECT_FALSE(std::filesystem::exists(InHome("Shelf.prn")));
+}
+
+// Barcode data its type cannot encode stays on the label when it is opened, and every road's
+// print fails with the barcode's error (1110, a wrong check digit) and leaves nothing at the port;
+// the same label with good data prints.
+TEST_F(PrintRoadsTest, ABarcodeItsTypeRefusesFailsThePrintOnEveryRoad) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  DeclarePdfPrinter("Office");
+  for (const std::string printer : {"Shelf", "Office"}) {
+    SCOPED_TRACE(printer);
+    const std::string port = InHome(printer + (printer == "Office" ? ".pdf" : ".prn"));
+    const std::string good = ExampleWithEan("4006381333931");
+    const std::string job = "LABEL \"" + good + "\", \"" + printer + "\"\nPRINT 1\n";
+    ASSERT_EQ(Job(job), 0) << output;
+    ASSERT_TRUE(std::filesystem::exists(port));
+    std::filesystem::remove(port);
+    std::filesystem::remove(Picture(printer, 1));
+
+    ExampleWithEan("4006381333932");
+    EXPECT_EQ(Job(job), 1) << output;
+    EXPECT_NE(output.find("check digit"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(port));
+    EXPECT_FALSE(std::filesystem::exists(Picture(printer, 1)));
+    EXPECT_EQ(Kadro("-p " + ShellQuoted(good)), 1) << output;
+
+    const auto lines = Automation("$app = create Tessaly2.Application\n"
+                                  "$doc = open \"" + good + "\"\n"
+                                  "put $doc PrinterName s:" + printer + "\n"
+                                  "call $doc Print s:1\n"
+                                  "get $app ErrorID\n"
+                                  "call $app Quit\n");
+    ASSERT_EQ(lines.size(), 6u) << ReadFile(InHome("server.out"));
+    EXPECT_EQ(lines[3], "ok i4 0");
+    EXPECT_EQ(lines[4], "ok i4 1110");
+    EXPECT_FALSE(std::filesystem::exists(port));
+  }
+}
+
+// The setting "AutoPreviewDataFile" (section Automation) makes a job's print compute its labels
+// into the print-job log instead of printing them.
+TEST_F(PrintRoadsTest, ThePreviewDataSettingLogsAJobsLabelsInsteadOfPrintingThem) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ExampleLabel();
+  const std::string log = InHome("preview.txt");
+  TRegProfile("Automation", true, false).SetString("AutoPreviewDataFile", log);
+  ASSERT_EQ(Job("LABEL \"" + label + "\"\nPRINT 2\n"), 0) << output;
+  const std::string head = "*LABEL*=" + label + "\r\n*PRINTER*=Shelf\r\n";
+  EXPECT_EQ(ReadFile(log), head + "Counter=000001\r\n*QUANTITY*=1\r\n" + head + "Counter=000002\r\n*QUANTITY*=1\r\n");
+  EXPECT_FALSE(std::filesystem::exists(InHome("Shelf.prn")));
 }
 
 }  // namespace
