@@ -507,11 +507,12 @@ bool TBarcode::FitsFormat(const TKadroContents& value) {
 }
 
 bool TBarcode::InsideLabel() const {
-  // The bars count; quiet zones may reach into the label's margin.
+  // The run across the bars counts (a cut there loses modules and the symbol cannot be read);
+  // quiet zones may reach into the label's margin, and bars cut short in height still read.
   const RECT r = const_cast<TBarcode*>(this)->GetPrintPacketRect(0);
   const long w = Label->GetSettings().LabelSizeX, h = Label->GetSettings().LabelSizeY;
-  if (w <= 0 || h <= 0) return true;
-  return r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h;
+  if (GetQuarterTurns() % 2 == 0) return w <= 0 || (r.left >= 0 && r.right <= w);
+  return h <= 0 || (r.top >= 0 && r.bottom <= h);
 }
 
 COLORREF TBarcode::GetDrawColor() {

@@ -103,7 +103,7 @@ class TBarcode : public TObject {
   // A counting prompted value that a printer-computed concatenation takes cannot be left to the
   // printer when the driver cannot count inside such a concatenation.
   void DropPrinterSideForCountedConcatInput();
-  // Whether the bars lie on the label.
+  // Whether the bars lie on the label across their run.
   bool InsideLabel() const;
   // The design view's mark on a barcode the label printer draws itself.
   void PaintNativeMark(TDC& dc);

@@ -470,6 +470,7 @@ void TBarcodeWizard::SetupWindow() {
     }
   }
   ChangeProperty();
+  UpdateClockPreview();
   CBLimitClicked();
   if (directDefinition_) DefineBarcode();
   HideCheckBoxes(false, false);
@@ -736,40 +737,23 @@ void TBarcodeWizard::DatabaseFieldChanged() {
 }
 
 void TBarcodeWizard::UpdateClockPreview() {
+  // Today's date and the time now, in the label's date and time formats.
+  for (const bool date : {true, false})
+    if (TWindow* today = ChildWithId(date ? DateSampleId : TimeSampleId)) {
+      const std::unique_ptr<TClockVar> clock = MakeSampleClock(Label(), date, std::string());
+      today->SetCaption(ClockPrintText(*clock));
+    }
   TransferData(TTransferDirection::Get);
   TBarcodeWizardXfer& b = xfer_;
   const bool date = b.Is(b.Date);
   if (!date && !b.Is(b.Time)) return;
   UpdateClockSelection();
-  // The value the chosen picture gives now, with the offsets.
-  TClockVar v(Label());
-  v.InputType = VarClock;
-  v.SetFormatID(date ? 6 : 7);
-  if (date) {
-    v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
-    v.SetOutputPicture(std::make_unique<TDatePicture>(clockPictureText_));
-  } else {
-    v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
-    v.SetOutputPicture(std::make_unique<TTimePicture>(clockPictureText_));
-  }
-  TVarIncrement& step = v.VarIncrement;
-  // A printer-kept clock takes its offsets only from a driver that applies them.
-  const bool offsets = !b.Is(b.PrinterKeeps) || (ReadClockWord(Label()->GetVisor()) & 0x2);
-  if (offsets && date && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
-    step.IncrementType = 3;
-    step.StepKind = 1;
-    step.StepDay = BarWizInt(b.Days);
-    step.StepMon = BarWizInt(b.Months);
-    step.StepYear = BarWizInt(b.Years);
-  } else if (offsets && !date && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
-    step.IncrementType = 3;
-    step.StepKind = 2;
-    step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));
-    step.StepMin = static_cast<uint8_t>(BarWizInt(b.Minutes));
-    step.StepHour = static_cast<uint8_t>(BarWizInt(b.Hours));
-  }
+  // The value the chosen picture gives now, with the offsets; a printer-kept clock takes its
+  // offsets only from a driver that applies them.
+  const std::unique_ptr<TClockVar> v = MakeSampleClock(Label(), date, clockPictureText_);
+  v->VarIncrement = ClockPageOffsets(b, date, b.Is(b.PrinterKeeps) && !(ReadClockWord(Label()->GetVisor()) & 0x2));
   TKadroContents out;
-  v.ComputeValue(out, 0, false);
+  v->ComputeValue(out, 0, false);
   if (TWindow* preview = ChildWithId(ClockSampleId)) static_cast<TEdit*>(preview)->SetText(out.Narrow());
 }
 
@@ -1102,30 +1086,18 @@ void TBarcodeWizard::SourceClicked() {
 }
 
 void TBarcodeWizard::CounterLengthChanged() {
-  // The start and roll-over values have at most as many characters as the counter has digits;
-  // a length the edit has not yet taken into its range is left alone.
+  // A length the edit has not yet taken into its range is left alone.
   const double digits = counterLength_->GetValue();
   if (digits > 255) return;
-  const int length = BarWizInt(digits);
-  if (length >= 1)
-    for (TEdit* e : {startValue_, rollOverValue_}) {
-      const std::string text = e->GetText();
-      if (CountUtf8Characters(text) > length) e->SetText(CutUtf8Characters(text, length));
-    }
+  CutCounterValues(BarWizInt(digits), startValue_, rollOverValue_);
   startPrompt_->EnableWindow(askStart_->GetCheck() == BF_CHECKED);
   UpdateCounterPreview();
 }
 
 void TBarcodeWizard::UpdateCounterPreview() {
-  CounterPreviewSettings s;
-  s.length = BarWizInt(counterLength_->GetValue());
-  s.start = startValue_->GetText();
-  s.up = down_->GetCheck() != BF_CHECKED;
-  s.step = BarWizInt(step_->GetValue());
-  s.labelsPerValue = BarWizInt(labelsPerValue_->GetValue());
-  s.rollOver = rollOver_->GetCheck() == BF_CHECKED;
-  s.rollOverValue = rollOverValue_->GetText();
-  const std::string preview = CounterPreviewText(Label(), s);
+  TransferData(TTransferDirection::Get);
+  std::string preview;
+  if (xfer_.Is(xfer_.Variable) && xfer_.Is(xfer_.Counter)) preview = CounterPreviewText(Label(), CounterPageSettings(xfer_));
   counterPreview_->SetText(preview);
   counterPreview2_->SetText(preview);
 }

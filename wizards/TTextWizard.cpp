@@ -711,14 +711,7 @@ void TTextWizard::UpdateTextValidator() {
 void TTextWizard::CounterLengthChanged() {
   if (counterLength_->GetValue() > 255) return;
   TransferData(TTransferDirection::Get);
-  TTextWizardXfer& b = xfer_;
-  const int length = TextWizInt(b.CounterLength);
-  if (length >= 1 && length <= 255) {
-    const std::string start = CutUtf8Characters(b.StartValue, length);
-    if (start != b.StartValue) startValue_->SetText(start);
-    const std::string roll = CutUtf8Characters(b.RollOverValue, length);
-    if (roll != b.RollOverValue) rollOverValue_->SetText(roll);
-  }
+  CutCounterValues(TextWizInt(xfer_.CounterLength), startValue_, rollOverValue_);
   startPrompt_->EnableWindow(TextWizChecked(askStart_->GetCheck()));
   UpdateCounterPreview();
 }
@@ -727,17 +720,8 @@ void TTextWizard::UpdateCounterPreview() {
   TransferData(TTransferDirection::Get);
   TTextWizardXfer& b = xfer_;
   std::string shown;
-  if (b.Is(b.Variable) && b.Is(b.Counter)) {
-    CounterPreviewSettings s;
-    s.length = std::clamp(TextWizInt(b.CounterLength), 1, 255);
-    s.start = b.StartValue;
-    s.up = b.Is(b.Up);
-    s.step = std::max(1, TextWizInt(b.Step));
-    s.labelsPerValue = std::max(1, TextWizInt(b.LabelsPerValue));
-    s.rollOver = b.Is(b.RollOver);
-    s.rollOverValue = b.RollOverValue;
-    shown = TextWizCut(CounterPreviewText(Label(), s), kTextWizLineLimit);
-  }
+  if (b.Is(b.Variable) && b.Is(b.Counter))
+    shown = TextWizCut(CounterPreviewText(Label(), CounterPageSettings(b)), kTextWizLineLimit);
   counterPreview_->SetText(shown);
   counterPreview2_->SetText(shown);
   b.CounterPreview = b.CounterPreview2 = shown;
@@ -747,21 +731,9 @@ void TTextWizard::UpdateClockPreview() {
   TransferData(TTransferDirection::Get);
   TTextWizardXfer& b = xfer_;
   auto sample = [&](bool date, const std::string& outPicture, const TVarIncrement* step) {
-    TClockVar var(Label());
-    var.InputType = VarClock;
-    var.SetFormatID(date ? 6 : 7);
-    if (date) {
-      var.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
-      var.SetOutputPicture(outPicture.empty() ? std::make_unique<TDatePicture>() : std::make_unique<TDatePicture>(outPicture));
-    } else {
-      var.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
-      var.SetOutputPicture(outPicture.empty() ? std::make_unique<TTimePicture>() : std::make_unique<TTimePicture>(outPicture));
-    }
-    if (step) var.VarIncrement = *step;
-    var.PrepareForPrint(2);
-    TKadroContents out;
-    var.GetPrintText(out, nullptr);
-    return out.Narrow();
+    const std::unique_ptr<TClockVar> clock = MakeSampleClock(Label(), date, outPicture);
+    if (step) clock->VarIncrement = *step;
+    return ClockPrintText(*clock);
   };
   dateSample_->SetText(sample(true, std::string(), nullptr));
   timeSample_->SetText(sample(false, std::string(), nullptr));
@@ -769,24 +741,7 @@ void TTextWizard::UpdateClockPreview() {
   if (b.Is(b.Variable) && IsClockChosen()) {
     const std::string picture = TextWizComboText(ClockDataInUse());
     const bool date = IsDateChosen();
-    TVarIncrement step;
-    const bool locked = !(ClockCaps() & 2) && b.Is(b.PrinterKeeps);
-    if (date) {
-      const bool none = (b.Days < 1 && b.Months < 1 && b.Years < 1) || locked;
-      step.IncrementType = none ? 0 : 3;
-      step.StepKind = 1;
-      step.StepDay = TextWizInt(b.Days);
-      step.StepMon = TextWizInt(b.Months);
-      step.StepYear = TextWizInt(b.Years);
-    } else {
-      const bool none = (b.Seconds < 1 && b.Minutes < 1 && b.Hours < 1) || locked;
-      step.IncrementType = none ? 0 : 3;
-      step.StepKind = 2;
-      step.StepDay = 0;
-      step.StepSec = static_cast<uint8_t>(TextWizInt(b.Seconds));
-      step.StepMin = static_cast<uint8_t>(TextWizInt(b.Minutes));
-      step.StepHour = static_cast<uint8_t>(TextWizInt(b.Hours));
-    }
+    const TVarIncrement step = ClockPageOffsets(b, date, !(ClockCaps() & 2) && b.Is(b.PrinterKeeps));
     shown = picture.empty() ? std::string() : sample(date, picture, &step);
     if (const TVar* from = DateFromVariable(); from != nullptr && !picture.empty())
       shown = TextWizMovedDate(*from, picture, TextWizInt(b.Days), TextWizInt(b.Months), TextWizInt(b.Years));

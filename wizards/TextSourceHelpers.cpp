@@ -15,6 +15,8 @@
 #include "rfid/TRFIDTag.h"
 #include "richobjects/TBarcode.h"
 #include "services/TextHelpers.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVarDefinitionXfer.h"
@@ -316,5 +318,68 @@ int SourcePageOfPreset(int preset) {
     case 7: return RfidPage;
     case 8: return ScriptPage;
     default: return SourcePage;
+  }
+}
+
+std::unique_ptr<TClockVar> MakeSampleClock(TLabel* label, bool date, const std::string& picture) {
+  auto clock = std::make_unique<TClockVar>(label);
+  clock->InputType = VarClock;
+  clock->SetFormatID(date ? 6 : 7);
+  if (date) {
+    clock->SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    clock->SetOutputPicture(picture.empty() ? std::make_unique<TDatePicture>() : std::make_unique<TDatePicture>(picture));
+  } else {
+    clock->SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+    clock->SetOutputPicture(picture.empty() ? std::make_unique<TTimePicture>() : std::make_unique<TTimePicture>(picture));
+  }
+  return clock;
+}
+
+std::string ClockPrintText(TClockVar& clock) {
+  clock.PrepareForPrint(2);
+  TKadroContents out;
+  clock.GetPrintText(out, nullptr);
+  return out.Narrow();
+}
+
+TVarIncrement ClockPageOffsets(const TSourcePagesXfer& page, bool date, bool locked) {
+  const auto whole = [](double v) { return static_cast<int>(std::lround(v)); };
+  TVarIncrement step;
+  step.IncrementType = 0;
+  if (date) {
+    step.StepKind = 1;
+    step.StepDay = whole(page.Days);
+    step.StepMon = whole(page.Months);
+    step.StepYear = whole(page.Years);
+    if (!locked && (page.Days >= 1 || page.Months >= 1 || page.Years >= 1)) step.IncrementType = 3;
+  } else {
+    step.StepKind = 2;
+    step.StepDay = 0;
+    step.StepSec = static_cast<uint8_t>(whole(page.Seconds));
+    step.StepMin = static_cast<uint8_t>(whole(page.Minutes));
+    step.StepHour = static_cast<uint8_t>(whole(page.Hours));
+    if (!locked && (page.Seconds >= 1 || page.Minutes >= 1 || page.Hours >= 1)) step.IncrementType = 3;
+  }
+  return step;
+}
+
+CounterPreviewSettings CounterPageSettings(const TSourcePagesXfer& page) {
+  const auto whole = [](double v) { return static_cast<int>(std::lround(v)); };
+  CounterPreviewSettings s;
+  s.length = std::clamp(whole(page.CounterLength), 1, 255);
+  s.start = page.StartValue;
+  s.up = !page.Is(page.Down);
+  s.step = std::max(1, whole(page.Step));
+  s.labelsPerValue = std::max(1, whole(page.LabelsPerValue));
+  s.rollOver = page.Is(page.RollOver);
+  s.rollOverValue = page.RollOverValue;
+  return s;
+}
+
+void CutCounterValues(int length, TEdit* start, TEdit* rollOver) {
+  if (length < 1 || length > 255) return;
+  for (TEdit* e : {start, rollOver}) {
+    const std::string text = e->GetText();
+    if (CountUtf8Characters(text) > length) e->SetText(CutUtf8Characters(text, length));
   }
 }

@@ -586,6 +586,9 @@ TEST_F(BarcodeWizardTest, ANewBarcodeTakesADateThePrinterKeeps) {
     EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::ClockPage);
     TWindow* keeps = wizard.ChildWithId(textwiz::PrinterKeepsId);
     offered = keeps != nullptr && keeps->IsWindowVisible();
+    // Today's date and the time now stand beside the pictures.
+    for (int id : {textwiz::DateSampleId, textwiz::TimeSampleId})
+      EXPECT_FALSE(wizard.ChildWithId(id)->GetCaption().empty()) << id;
     TBarcodeWizardXfer& x = wizard.Buffer();
     wizard.TransferData(TTransferDirection::Get);
     x.ObjectName = "Made";
