@@ -98,12 +98,13 @@ void StartRunLogWhenAsked(int argc, char** argv) {
 namespace {
 
 // Whether someone may be watching: not a silent run, a job run, an automation or embedding
-// start, or a registration call.
+// start, or a switch that ends without a window (registration, the type library).
 bool IsInteractiveRun(const std::string& commandLine) {
   bool interactive = !LooksLikeJobRun(commandLine);
   ForEachOption(commandLine, [&](const std::string& opt) {
     for (const char* quiet : {"silent", "automation", "embedding", "regserver", "unregserver"})
       if (StartsWithNoCase(opt, quiet)) interactive = false;
+    if (EqualsNoCase(opt, "TypeLib")) interactive = false;
   });
   return interactive;
 }

@@ -186,8 +186,8 @@ void kadroApp::OpenRecentFile(const std::string& item) {
     TKadroContents detail;
     GetDocFileError(detail);
     ExtKadroError().Add(TKadroContents(""), detail);
-    const std::string extra = "LabelName=" + item;
-    ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, extra.c_str());
+    // The message names the file as the user knows it.
+    ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, item.c_str());
     return;
   }
   if (!openedWide.empty()) local = kadro::platform::Utf16ToUtf8(openedWide);

@@ -74,6 +74,50 @@ std::string RebuildSplitName(const std::string& commandLine, size_t i) {
   return arg;
 }
 
+bool HasKnownExtension(const std::string& arg) {
+  return Contains(arg, {".lbl", ".LBL", ".lbt", ".LBT", ".stk", ".STK", ".job", ".JOB"});
+}
+
+// Whether argument i begins a name that arrived split at its blanks: with later arguments it
+// names a file (or a label without its extension).
+bool BeginsSplitName(const std::string& commandLine, size_t i) {
+  const size_t start = commandLine.find(ProgramArguments[i]);
+  if (start == std::string::npos) return false;
+  for (size_t k = i + 1; k < ProgramArguments.size(); ++k) {
+    const size_t at = commandLine.find(ProgramArguments[k], start);
+    if (at == std::string::npos) return false;
+    const std::string joined = commandLine.substr(start, at + ProgramArguments[k].size() - start);
+    if (IsFile(joined) || IsFile(joined + ".lbl")) return true;
+  }
+  return false;
+}
+
+// A label named as it was saved, without its extension ("kadro shelf/price"), is the ".lbl" file
+// of that name; such an argument is given its extension, so that the label opens as any other.
+// A name of nothing at all is reported as not found, instead of being passed over.
+void CompleteLabelNames(const std::string& commandLine) {
+  for (size_t i = 1; i < ProgramArguments.size(); ++i) {
+    std::string& arg = ProgramArguments[i];
+    if (!NamesAnyFile({std::string(), arg}) || HasKnownExtension(arg) || IsFile(arg)) continue;
+    if (IsFile(arg + ".lbl")) {
+      arg += ".lbl";
+    } else if (std::error_code ec; !std::filesystem::exists(arg, ec) && !BeginsSplitName(commandLine, i) &&
+               (i == 1 || !BeginsSplitName(commandLine, i - 1))) {
+      ReportError(nullptr, Msg::FileNotFound, nullptr, arg.c_str());
+      JobRunFailed = true;
+    }
+  }
+}
+
+// A label file named on the command line that did not open: a name of nothing is not found, a
+// file that is there cannot be read.
+void ReportLabelNotOpened(const std::string& name) {
+  std::error_code ec;
+  const bool there = std::filesystem::exists(name, ec);
+  ReportError(nullptr, there ? Msg::LabelFileCannotBeOpened : Msg::FileNotFound, nullptr, name.c_str());
+  JobRunFailed = true;
+}
+
 // Documents the system closed with the program come back from their temporary copies under their
 // own paths, modified as they were; the copies and the restart file go in every case.
 void RecoverClosedDocuments(TDocManager* manager) {
@@ -157,6 +201,9 @@ void kadroApp::CmProcessCommandLine() {
   // The print switch wants its trailing blank: "-p" at the very end prints nothing.
   const bool print = Contains(text, {"-p ", "-P ", "/p ", "/P "});
   if (restart) RecoverClosedDocuments(GetDocManager());
+  CompleteLabelNames(text);
+  text.clear();
+  for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
   if (Contains(text, {"-i", "-I", "/i", "/I"})) JobModeSwitch = 1;
   if (Contains(text, {"-x", "-X", "/x", "/X"})) JobModeSwitch = 2;
   // A job file; later arguments are not looked at.
@@ -180,8 +227,7 @@ void kadroApp::CmProcessCommandLine() {
       if (doc == nullptr) doc = OpenLabelDocument(*GetDocManager(), name);
       if (doc == nullptr) {
         // The list stops at a file that cannot be opened.
-        ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
-        JobRunFailed = true;
+        ReportLabelNotOpened(name);
         break;
       }
       opened.push_back(doc);
@@ -197,8 +243,7 @@ void kadroApp::CmProcessCommandLine() {
       if (!Contains(ProgramArguments[i], {".stk", ".STK"})) continue;
       const std::string name = RebuildSplitName(text, i);
       if (manager->OpenFile(name) == nullptr) {
-        ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
-        JobRunFailed = true;
+        ReportLabelNotOpened(name);
         break;
       }
     }

@@ -22,25 +22,25 @@
 TRegList AppRegInfo = {
     {"progid", "Tessaly2.Application"},
     {"clsid", "{6B2E41D3-94A0-4C1E-8F0D-5A7C3B19E2D4}"},
-    {"appname", "Tessaly"},
-    {"description", "Zarezur Ida"},
+    {"appname", "kadro"},
+    {"description", "kadro"},
     {"cmdline", "/Automation"},
     {"usage", "2"},
 };
 
 const TRegList LabelRegInfo = {
-    {"progid", "dadodudaz6.Document.1"}, {"description", "Tessaly Label"}, {"extension", "lbl"},
+    {"progid", "dadodudaz6.Document.1"}, {"description", "kadro label"}, {"extension", "lbl"},
     {"docfilter", "*.lbl"},              {"docflags", "0x4c200002"},       {"menuname", "kadroView"},
     KADRO_LABEL_FORMATS,
 };
 
 const TRegList StockRegInfo = {
-    {"progid", "dadodudaz6.Stock.1"}, {"description", "Tessaly Stock"}, {"extension", "stk"},
+    {"progid", "dadodudaz6.Stock.1"}, {"description", "kadro stock"}, {"extension", "stk"},
     {"docfilter", "*.stk"},           {"docflags", "0x4e000002"},       {"menuname", "stockView"},
 };
 
 const TRegList TextLabelRegInfo = {
-    {"progid", "dadodudaz6.Document.2"}, {"description", "Tessaly Label (text)"}, {"extension", "lbt"},
+    {"progid", "dadodudaz6.Document.2"}, {"description", "kadro label (text)"}, {"extension", "lbt"},
     {"docfilter", "*.lbt"},              {"docflags", "0x4e200002"},              {"menuname", "kadroView"},
     KADRO_LABEL_FORMATS,
 };

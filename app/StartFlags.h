@@ -22,6 +22,9 @@ extern bool SingleUse;
 // ContextHelpArmed (a command opens the help topic of its id instead of running) lives with the
 // help, where the document manager's commands read it too.
 
+// Whether an argument after the program's path names a file rather than a switch: a switch begins
+// with "-", or with "/" when it is one word ("/p", "/LANG=GER") and no such file is there.
+bool NamesAnyFile(const std::vector<std::string>& arguments);
 // Whether an argument after the program's path names a file with one of the extensions (".job"),
 // in any case.
 bool NamesFileOfKind(const std::vector<std::string>& arguments, std::initializer_list<std::string_view> extensions);

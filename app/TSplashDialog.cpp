@@ -24,11 +24,21 @@ void TSplashDialog::SetupWindow() {
   // dialog's own face is the same colour.
   background_->ShowWindow(SW_HIDE);
   status_->MoveWindow(2, 401, 500, 20);
-  status_->SetWindowFont(DeskTop.DialogFontFace, -11, 400, true);
+  SetStatusFont(DeskTop.DialogFontFace);
 }
+
+void TSplashDialog::SetStatusFont(const std::string& face) { status_->SetWindowFont(face, -11, 400, true); }
 
 bool TSplashDialog::ShowStatus(const std::string& first, const std::string& second) {
   status_->SetText(first + second);
   Invalidate(true);
-  return UpdateWindow();
+  return PaintNow();
+}
+
+bool TSplashDialog::PaintNow() {
+  if (!GetHandle()) return false;
+  const bool painted = UpdateWindow();
+  for (TWindow* child : GetChildren()) child->UpdateWindow();
+  GetWindowBackend().PresentNow(*this);
+  return painted;
 }

@@ -18,6 +18,11 @@ class TSplashDialog : public TDialog, public TStartupProgress {
 
   // Shows first followed by second in the status field and repaints the window at once.
   bool ShowStatus(const std::string& first, const std::string& second) override;
+  // Paints the window and its children and puts them on the display now: the start that shows
+  // the splash keeps the loop from doing it.
+  bool PaintNow();
+  // The status field's font: the dialog font face, known only once the language module is loaded.
+  void SetStatusFont(const std::string& face);
 
   TBitmapButton* Picture() const { return picture_; }
   TEdit* StatusField() const { return status_; }

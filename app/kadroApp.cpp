@@ -16,6 +16,7 @@
 #include "app/StartFlags.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "services/TFontCache.h"
 #include "services/TIApplicationProxy.h"
 #include "printrun/TAutoPreviewData.h"
 #include "services/TRegProfile.h"
@@ -216,7 +217,7 @@ void InstallLabelFileDialogHook() {
   hooks.LabelFileDialog = [](TLabel&) -> std::string {
     TApplication* app = TApplication::Current();
     // The label files of both forms; the preview reads either.
-    TLabelOpenDialog dialog(app ? app->GetMainWindow() : nullptr, "Tessaly Label (*.lbl;*.lbt)|*.lbl;*.lbt|",
+    TLabelOpenDialog dialog(app ? app->GetMainWindow() : nullptr, "kadro label (*.lbl;*.lbt)|*.lbl;*.lbt|",
                             DeskTop.CurrentLabelsDir, kLabelOpenDialogTemplate, LoadResString(kInsertLabelTitle));
     return dialog.Execute() == IDOK ? dialog.GetFileName() : std::string();
   };
@@ -260,7 +261,11 @@ kadroApp::~kadroApp() {
 }
 
 void kadroApp::CmClearCache() {
-  // Every open label binds its printer again, as after a change of the system's settings.
+  // The fonts are measured afresh, the windows hear it, and every open label binds its printer
+  // again, as after a change of the system's settings.
+  FontCache.Clear();
+  static char clearCache[] = "clear cache";
+  EvWinIniChange(0, reinterpret_cast<LPARAM>(clearCache));
   if (TDocManager* manager = GetDocManager()) {
     for (const auto& d : manager->GetDocuments())
       if (auto* doc = dynamic_cast<kadroDocument*>(d.get()); doc && doc->GetLabel()) doc->GetLabel()->Binding.ChangePrinter(false, false, false);
@@ -407,13 +412,14 @@ void kadroApp::InitMainWindow() {
   // helpers used for that (EqualsNoCase) already do so.
   WriteRunLog("...InitMainWindow BEGIN\r\n");
 
-  // Splash: only in front of a user, and only when no file was given to open or print.
-  if (!DeskTop.UnattendedStart && ProgramArguments.size() <= 1) {
+  // Splash: only in front of a user, and only when no file was given to open or print (switches
+  // alone, such as "-log", still show it).
+  if (!DeskTop.UnattendedStart && !NamesAnyFile(ProgramArguments)) {
     splash_ = std::make_unique<TSplashDialog>(nullptr, 22022, programModule_.get());
     splash_->Create();
     splash_->SetIcon(programModule_.get(), kProgramIcon);
     splash_->ShowWindow(SW_SHOW);
-    splash_->UpdateWindow();
+    splash_->PaintNow();
     WriteRunLog("....Splash Created\r\n");
   }
 
@@ -485,6 +491,7 @@ void kadroApp::InitMainWindow() {
   std::string fontFace;
   if (LoadResString(nullptr, Msg::DialogFontFace, fontFace) == 0 || fontFace.empty()) fontFace = "MS Sans Serif";
   DeskTop.DialogFontFace = fontFace;
+  if (splash_) splash_->SetStatusFont(DeskTop.DialogFontFace);
 
   // The dialogs' Help buttons open their topics in the program's help.
   THelpDialog::SetHelpHandler([](unsigned topic) { ShowHelp(0, HELP_CONTEXT, topic); });
@@ -558,24 +565,45 @@ void kadroApp::InitMainWindow() {
   DestroySplash();
 }
 
+void kadroApp::EnterHelpMode() {
+  HelpMode = true;
+  std::optional<TCursor> cursor = programModule_ ? programModule_->LoadCursor(kHelpCursor) : std::nullopt;
+  helpCursor_ = cursor ? *cursor : TCursor(IDC_HAND);
+  TCursor::Set(*helpCursor_, GetMainWindow());
+}
+
+void kadroApp::LeaveHelpMode() {
+  HelpMode = false;
+  ContextHelpArmed = false;
+  if (!helpCursor_) return;
+  helpCursor_.reset();
+  TCursor::Set(TCursor(IDC_ARROW), GetMainWindow());
+}
+
 bool kadroApp::ProcessAppMsg(TMsg& msg) {
   using kadro::platform::GetKeyState;
   const bool f1Down = GetKeyState(VK_F1) < 0;
-  const HWND owner = GetMainWindow() != nullptr ? GetMainWindow()->GetHandle() : 0;
-  if (msg.message == WM_COMMAND && (HelpMode || f1Down)) {
-    HelpMode = false;
-    ContextHelpArmed = false;
-    // The command's help topic opens instead of the command.
-    const UINT id = LOWORD(static_cast<DWORD>(msg.wParam));
+  TFrameWindow* main = GetMainWindow();
+  const HWND owner = main != nullptr ? main->GetHandle() : 0;
+  // The command's help topic opens instead of the command.
+  auto answerWithHelp = [&](UINT id) {
+    // Every toolbar button is refreshed at the next idle pass: the command did not run, and the
+    // buttons show what they showed before help mode.
+    if (auto* frame = dynamic_cast<TKadroFrame*>(main))
+      for (auto& state : frame->ButtonStates) state.changed = 1;
+    LeaveHelpMode();
     if (id == 2001)
       ShowHelp(owner, HELP_FINDER, 0);
     else
       ShowHelp(owner, HELP_CONTEXT, id);
+  };
+  if (msg.message == WM_COMMAND && (HelpMode || f1Down)) {
+    answerWithHelp(LOWORD(static_cast<DWORD>(msg.wParam)));
     return true;
   }
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
     if (GetKeyState(VK_SHIFT) < 0) {
-      HelpMode = true;
+      EnterHelpMode();
     } else {
       ShowHelp(owner, HELP_FINDER, 0);
       ContextHelpArmed = false;
@@ -583,21 +611,41 @@ bool kadroApp::ProcessAppMsg(TMsg& msg) {
     return true;
   }
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && HelpMode) {
-    HelpMode = false;
-    ContextHelpArmed = false;
+    LeaveHelpMode();
     return true;
   }
-  if ((msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE || msg.message == WM_INITMENU) && HelpMode)
+  // A command's key in help mode is the command chosen: it too is answered with its topic (the
+  // frame would run it at once, past the queue).
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && HelpMode && main && main->GetAccelerators()) {
+    const UINT id = main->GetAccelerators()->CommandOf(static_cast<UINT>(msg.wParam), GetKeyState(VK_CONTROL) < 0,
+                                                       GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0);
+    if (id != 0) {
+      answerWithHelp(id);
+      return true;
+    }
+  }
+  if ((msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE || msg.message == WM_INITMENU) && HelpMode) {
+    // The window under the pointer chose its own cursor on the way: help mode's shows over it.
+    if (helpCursor_) TCursor::Set(*helpCursor_, TWindow::FromHandle(msg.hwnd));
     return true;
+  }
+  // F1 on an open menu: the highlighted item is chosen, and help mode answers it with its topic.
+  // Once only: the menu keeps saying that it waits while F1 is held, and a second Enter would
+  // reach the window under the closed menu.
+  if (msg.message == WM_ENTERIDLE && msg.wParam == MSGF_MENU && f1Down && !HelpMode && main) {
+    EnterHelpMode();
+    main->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
+    return true;
+  }
   if (msg.message == WM_COMMAND_ENABLE) return true;
   return TApplication::ProcessAppMsg(msg);
 }
 
 bool kadroApp::CanClose() {
   if (PrintRunCount != 0) return false;
-  const bool agreed = TApplication::CanClose();
-  if (agreed && HelpUsed) HelpUsed = false;  // the help system is told to quit
   TFrameWindow* main = GetMainWindow();
+  const bool agreed = TApplication::CanClose();
+  if (agreed && HelpUsed) HelpUsed = ShowHelp(main ? main->GetHandle() : 0, HELP_QUIT, 0);
   if (!DeskTop.UnattendedStart && main) {
     kadro::platform::RegistryBatch placement;
     HKEY key = OpenMainWindowKey();
@@ -627,6 +675,7 @@ void kadroApp::CmHelpIndex() { HelpUsed = ShowHelp(GetMainWindow() ? GetMainWind
 void kadroApp::CmHelpAbout() {
   if (ContextHelpArmed) {
     ContextHelpArmed = false;
+    ShowHelp(GetMainWindow() ? GetMainWindow()->GetHandle() : 0, HELP_CONTEXT, Cmd::HelpAbout);
     return;
   }
   kadroAboutDlg about(GetMainWindow(), languageModule_.get());

@@ -6,6 +6,7 @@
 
 #include "app/TFileDrop.h"
 #include "platform/framework/TApplication.h"
+#include "platform/framework/TCursor.h"
 #include "platform/ole/TAutoServed.h"
 #include "platform/ole/TOcRegistrar.h"
 #include "services/JobState.h"
@@ -13,6 +14,7 @@
 #include "app/TLabelMail.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,9 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
 
  private:
   void DestroySplash();
+  // Help mode (Shift+F1): the next command opens its help topic; its own pointer shows meanwhile.
+  void EnterHelpMode();
+  void LeaveHelpMode();
   // Opens the automation socket (the application object serves in mode 2 when started for
   // automation, else 0).
   void StartServingAutomation();
@@ -190,6 +195,7 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   std::unique_ptr<kadroClient> ownedClient_;  // until the frame takes it
   kadroClient* client_ = nullptr;
   std::unique_ptr<TJobFileRunner> jobRunner_;
+  std::optional<TCursor> helpCursor_;
 };
 
 // Placement of the main window under the product key of the current user.

@@ -7,10 +7,12 @@
 #include "app/JobLabelDocuments.h"
 #include "app/TOpenWizard.h"
 #include "designwin/TRuler.h"
+#include "designwin/TStockView.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
+#include "labelfile/TStockDocument.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
@@ -32,6 +34,11 @@ namespace {
 
 constexpr UINT kPrinterRefreshTimer = 1;
 constexpr UINT kPrinterRefreshDelayMs = 5000;
+// The icons of the label and stock windows in the program's module, big and small.
+constexpr unsigned kLabelIcon = 1002;
+constexpr unsigned kStockIcon = 1003;
+constexpr unsigned kSmallLabelIcon = 1005;
+constexpr unsigned kSmallStockIcon = 1006;
 
 kadroClient* MainClient(const kadroApp& app) {
   if (kadroClient* c = app.GetMDIClient()) return c;
@@ -80,9 +87,16 @@ void kadroApp::EvNewView(TView& view) {
     TDocument& doc = view.GetDocument();
     if (!doc.GetDocPath().empty()) WriteRunLog("...get doc path\r\n");
     auto* labelDoc = dynamic_cast<kadroDocument*>(&doc);
+    auto* labelView = dynamic_cast<kadroView*>(viewWindow);
+    // While its window is set up the view refuses to close.
+    if (labelView != nullptr) labelView->Creating = true;
     WriteRunLog(labelDoc ? "...Label\r\n" : "...Stock\r\n");
     WriteRunLog("...new child\r\n");
     TMDIChild* child = MakeDocumentChild(*client, view);
+    WriteRunLog("...set icon\r\n");
+    child->SetIcon(programModule_.get(), labelDoc ? kLabelIcon : kStockIcon, true);
+    WriteRunLog("...has 3D ui\r\n");
+    child->SetIcon(programModule_.get(), labelDoc ? kSmallLabelIcon : kSmallStockIcon, false);
     child->SetClientWindow(viewWindow);
     WriteRunLog("...child create\r\n");
     if (client->GetHandle()) child->Create();
@@ -90,48 +104,63 @@ void kadroApp::EvNewView(TView& view) {
       WriteRunLog("...child show max\r\n");
       child->ShowWindow(SW_SHOWMAXIMIZED);
     }
+    WriteRunLog("...child set client window\r\n");
     viewWindow->ShowWindow(SW_SHOW);
+    WriteRunLog("...view set child\r\n");
+    WriteRunLog("...child set label\r\n");
     ConnectLabelWindow(child, viewWindow);
     WriteRunLog("...mdiactivate\r\n");
     if (child->GetHandle()) client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
-    if (labelDoc != nullptr && labelDoc->GetLabel() != nullptr) {
-      TLabel* label = labelDoc->GetLabel();
+    auto* stockDoc = dynamic_cast<TStockDocument*>(&doc);
+    TLabel* label = labelDoc ? labelDoc->GetLabel() : stockDoc ? stockDoc->GetLabel() : nullptr;
+    if (label != nullptr) {
       try {
         // The label learns its printer's paper before the view fits it: a label read from a
         // file has no page size until it is bound.
         WriteRunLog("...before change printer\r\n");
         label->Binding.ChangePrinter(true, false, false);
-        if (auto* labelChild = dynamic_cast<kadroChild*>(child)) {
+        auto* labelChild = dynamic_cast<kadroChild*>(child);
+        if (labelChild != nullptr) {
           if (labelChild->HorizontalRuler != nullptr) labelChild->HorizontalRuler->Invalidate(true);
           if (labelChild->VerticalRuler != nullptr) labelChild->VerticalRuler->Invalidate(true);
         }
         WriteRunLog("...after change printer\r\n");
         WriteRunLog("...view set bkgnd color\r\n");
         viewWindow->Invalidate(true);
-        WriteRunLog("...recheck elements\r\n");
-        label->UpdateObjects();
+        if (labelDoc != nullptr) {
+          WriteRunLog("...recheck elements\r\n");
+          label->UpdateObjects();
+        } else if (auto* stockView = dynamic_cast<TStockView*>(viewWindow)) {
+          // A stock shows its sheet in the stock's own unit, with its dimensions beside it.
+          stockView->SetPositionUnit(-2);
+          if (labelChild != nullptr) labelChild->SetDimensionsLabel(label);
+        }
         WriteRunLog("...set unit\r\n");
         WriteRunLog("...child setup unit\r\n");
-        if (auto* labelChild = dynamic_cast<kadroChild*>(child)) labelChild->SetUnit(label->GetUnit());
+        if (labelChild != nullptr) labelChild->SetUnit(label->GetUnit());
         // The status bar's panes follow the label now in front.
         label->ShowPrinterName();
-        label->ShowPageStatus();
+        if (labelDoc != nullptr) label->ShowPageStatus();
         // A new label starts with its set-up, unless Shift is held while it opens; a recovered
         // label never saved is no new one.
-        if (doc.GetDocPath().empty() && !SettingUpRecoveredLabel) {
+        if (labelDoc != nullptr && doc.GetDocPath().empty() && !SettingUpRecoveredLabel) {
           if (kadro::platform::GetKeyState(VK_SHIFT) < 0)
             label->FirstSetup = false;
           else if (viewWindow->GetHandle())
             viewWindow->PostMessage(WM_COMMAND, Cmd::LabelSetup, 0);
         }
       } catch (const TXOwl& e) {
-        // A label whose window cannot be set up does not stay open half made.
+        // A label whose window cannot be set up does not stay open half made; until it is
+        // gone the bars leave it alone.
+        if (labelView != nullptr) labelView->Creating = false;
         WriteRunLog("...change printer failed\r\n");
+        if (labelView != nullptr) labelView->LabelFailed = true;
         ReportError(GetMainWindow(), static_cast<int>(e.GetErrorCode()));
         if (TDocManager* manager = GetDocManager()) manager->DeleteDocument(&doc);
         return;
       }
     }
+    if (labelView != nullptr) labelView->Creating = false;
   }
   WriteRunLog("...Progress hidden\r\n");
   WriteRunLog("...EvNewView END\r\n");
@@ -177,8 +206,8 @@ void kadroApp::OpenFiles(const std::vector<TFileDrop>& files) {
       TKadroContents why;
       GetDocFileError(why);
       ExtKadroError().Add(TKadroContents(""), why);
-      const std::string name = "LabelName=" + path;
-      ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, name.c_str());
+      // The message names the file as the user knows it.
+      ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, path.c_str());
       return;
     }
     const bool noPrompt = mode == 1 && kadroManager != nullptr;

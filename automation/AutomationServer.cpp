@@ -1,4 +1,5 @@
 #include "automation/AutomationServer.h"
+#include "services/ErrorReport.h"
 
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
@@ -55,10 +56,22 @@ HRESULT_T OpenForClient(const std::string& path, TAutoDescriptor& out) {
   auto* manager = app ? dynamic_cast<kadroDocManager*>(app->GetDocManager()) : nullptr;
   if (!manager) return MK_E_CANTOPENFILE;
   // The manager's open road: the document already open under the path, else one read from it.
-  const bool keptSuppression = SuppressOpenFailureMessage;
-  SuppressOpenFailureMessage = true;
-  TDocument* opened = manager->OpenFile(path);
-  SuppressOpenFailureMessage = keptSuppression;
+  // The client waits for the answer: nothing on the way may ask a person (a printer to choose
+  // for a label whose own is not installed, a message to confirm). What would have asked goes
+  // into the application's last error instead, or takes the unattended choice.
+  struct Unasked {
+    bool suppression = SuppressOpenFailureMessage, silent = SilentMode;
+    Unasked() { SuppressOpenFailureMessage = SilentMode = true; }
+    ~Unasked() {
+      SuppressOpenFailureMessage = suppression;
+      SilentMode = silent;
+    }
+  };
+  TDocument* opened = nullptr;
+  {
+    Unasked unasked;
+    opened = manager->OpenFile(path);
+  }
   auto* doc = dynamic_cast<kadroDocument*>(opened);
   if (doc == nullptr) return MK_E_CANTOPENFILE;
   out = TAutoDescriptor{doc, kadroDocumentClass, 0};

@@ -156,7 +156,8 @@ bool kadroView::CanEdit(bool force, bool ignoreModes) const {
   const bool b = ignoreModes || LayoutMode == 0;
   const bool c = ignoreModes || label == nullptr || !label->Settings.Locked;
   const bool d = TPrintRunner::PrintRuns == 0;
-  return a && b && c && d;
+  const bool e = !LabelFailed;
+  return a && b && c && d && e;
 }
 
 RECT kadroView::SelectionArea() const {

@@ -285,6 +285,9 @@ class kadroView : public TOleView, public TCommonViewData {
   TObject* ContextObject = nullptr;
   bool ColourPrinter = false;
   bool Creating = false;
+  // Set when the window could not be set up for its label (the printer failed to bind while it
+  // opened): the label is on its way out, and the bars and editing leave it alone.
+  bool LabelFailed = false;
 
   // The part of a keyboard resize the label did not apply, kept while Shift stays down.
   static POINT ResizeRemainder;

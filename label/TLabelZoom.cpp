@@ -72,7 +72,7 @@ std::string TLabel::ShowPrinterName() {
   if (Binding.NoPrinter)
     PrinterPaneText = "none";
   else
-    PrinterPaneText = Printer.GetDevice() + (Printer.IsKadroDriver() ? "" : " (Windows)");
+    PrinterPaneText = Printer.GetDevice() + (Printer.IsKadroDriver() ? "" : " (system printer)");
   return PrinterPaneText;
 }
 

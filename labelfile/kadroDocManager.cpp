@@ -10,6 +10,7 @@
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
 #include "label/TLabel.h"
+#include "services/ProjectRCVersion.h"
 #include "services/CommandIds.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
@@ -40,7 +41,7 @@ constexpr unsigned kReadOnlySaveText = 6520;
 constexpr unsigned kReadOnlySaveQuestion = 6521;
 constexpr unsigned kReadOnlySaveCaption = 7557;
 constexpr unsigned kSaveFailed = 6532;
-constexpr const char* kProductName = "Zarezur Ida";
+constexpr const char* kProductName = KadroProductName;
 constexpr unsigned kCopyPrefix = 9108;
 constexpr unsigned kOwnFileReadOnly = 1263;
 constexpr unsigned kModifiedLabelAsStock = 1162;

@@ -7,7 +7,7 @@
 
 // The product's name as every window shows it: the main window's title, the splash and the
 // About box. One text, so the name a user reads is the same everywhere.
-inline constexpr const char* KadroProductName = "Zarezur Ida";
+inline constexpr const char* KadroProductName = "kadro";
 
 class ProjectRCVersion {
  public:

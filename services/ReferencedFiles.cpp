@@ -1,4 +1,5 @@
 #include "services/ReferencedFiles.h"
+#include "services/ProjectRCVersion.h"
 #include "services/DispatchIds.h"
 
 #include "services/DocFileAccess.h"
@@ -16,7 +17,8 @@ std::string OpeningLabelPath;
 namespace {
 
 constexpr const char* MyDocumentsPlaceholder = "%MyDocumentsDir%";
-constexpr const char* ProductTitle = "Zarezur Ida ";
+// The shortcuts to the samples carry the product's name in front.
+const std::string ProductTitle = std::string(KadroProductName) + " ";
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 

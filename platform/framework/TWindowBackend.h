@@ -29,6 +29,10 @@ class TWindowBackend {
   virtual void WindowChanged(TWindow& window, TWindowChange what) = 0;
   // Paints the window now, without waiting for the loop.
   virtual void PaintNow(TWindow& window) = 0;
+  // Puts a shown top-level window and what was painted in it on the display now, while the
+  // program's loop is blocked (the start-up's splash): the display's own work for it (mapping,
+  // drawing) runs here, for a short time at most.
+  virtual void PresentNow(TWindow&) {}
   // A part of the window's backing bitmap changed (client coordinates): show it.
   virtual void BackingChanged(TWindow&, const RECT&) {}
   virtual void FocusChanged(TWindow&) {}

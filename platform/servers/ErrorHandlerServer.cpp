@@ -143,7 +143,7 @@ TAutoVal ErrorHandlerServer::Invoke(int32_t dispId, TDispatchKind, std::vector<T
         // The framework's message box: on a display a box owned by the window; without one the
         // installed message display and responder.
         answer = AnswerCode(
-            kadro::platform::MessageBox(static_cast<HWND>(e.window), e.detailedMessage, "Zarezur Ida", e.style));
+            kadro::platform::MessageBox(static_cast<HWND>(e.window), e.detailedMessage, "kadro", e.style));
       }
       if (args.size() > 6 && args[6].Is<int32_t*>() && args[6].Get<int32_t*>())
         *args[6].Get<int32_t*>() = answer;

@@ -197,7 +197,7 @@ TEST_F(AppMainTest, RegistrationRoundTripInAFreshHome) {
   const std::string program = kadro::platform::ProgramFile();
   EXPECT_EQ(ClassDefault("kadro.Application\\DefaultIcon"), program);
   EXPECT_EQ(ClassDefault("kadro6.Document.1\\DefaultIcon"), program + ",1");
-  EXPECT_EQ(ClassDefault("Tessaly2.Application"), "Zarezur Ida");
+  EXPECT_EQ(ClassDefault("Tessaly2.Application"), "kadro");
   EXPECT_EQ(ClassDefault(".lbl"), "dadodudaz6.Document.1");
   EXPECT_EQ(ClassDefault(".lbt"), "dadodudaz6.Document.2");
   EXPECT_EQ(ClassDefault(".stk"), "<missing>");
@@ -261,6 +261,7 @@ TEST_F(AppMainTest, WithoutPrinterTheStartEndsBeforeTheLoopAfterTheAddPrinterDia
       ".CommandLine pre-processed",
       "..InitInstance BEGIN",
       "...InitMainWindow BEGIN",
+      "....Splash Created",  // a switch alone does not hide it
       "....StartupInfo set",
       "....ConstructGlobals BEGIN",
       // The preferences load of the global objects.
@@ -356,12 +357,24 @@ TEST_F(AppMainTest, AStartWithoutArgumentsShowsTheSplashUntilThePrinterCheckIsDo
   EXPECT_LT(at("....Getting global formats"), at("....Splash destroyed"));
   EXPECT_LT(at("....Splash destroyed"), static_cast<std::ptrdiff_t>(lines.size()));
 
-  // With the log switch there are two arguments, and no splash.
-  ResetStartState();
-  std::remove(InHome("bin/KADRORUN.LOG").c_str());
-  Start({"-log"});
-  const auto second = LogLines();
-  EXPECT_EQ(std::find(second.begin(), second.end(), "....Splash Created"), second.end());
+  // Switches alone still show it; a file to open or print hides it.
+  const struct {
+    std::vector<std::string> args;
+    bool splash;
+  } cases[] = {
+      {{"-log"}, true},
+      {{"-log", "/LANG=ENG"}, true},
+      {{"-log", InHome("shelf.lbl")}, false},
+      {{"-log", "-p", InHome("shelf.lbl")}, false},
+  };
+  for (const auto& c : cases) {
+    ResetStartState();
+    std::remove(InHome("bin/KADRORUN.LOG").c_str());
+    Start(c.args);
+    const auto lines = LogLines();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "....Splash Created") != lines.end(), c.splash)
+        << ::testing::PrintToString(c.args);
+  }
 }
 
 TEST_F(AppMainTest, UnattendedStartsKeepThePlacementUntouched) {

@@ -85,13 +85,13 @@ TEST_F(ApplicationCommandsTest, TheMenuLosesTheConverterItemsAndNamesTheProductO
   app.PreProcessMenu(*bar);
   const std::vector<UINT> expected{1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15};  // positions 7 and 8 gone
   EXPECT_EQ(FileIds(*bar), expected);
-  EXPECT_EQ(bar->FindItem(185)->text, "Zarezur Ida on the Web");
+  EXPECT_EQ(bar->FindItem(185)->text, "kadro on the Web");
   // A short File menu keeps its items, and a name already in front is not doubled; any File
   // menu keeps its items while the converter is there.
-  auto shortBar = MenuBar(14, "Zarezur Ida Home");
+  auto shortBar = MenuBar(14, "kadro Home");
   app.PreProcessMenu(*shortBar);
   EXPECT_EQ(FileIds(*shortBar).size(), 14u);
-  EXPECT_EQ(shortBar->FindItem(185)->text, "Zarezur Ida Home");
+  EXPECT_EQ(shortBar->FindItem(185)->text, "kadro Home");
   TIApplicationProxy converter;
   FormConverter = &converter;
   auto withConverter = MenuBar(15, "Web");

@@ -111,6 +111,27 @@ TEST_F(CommandLineJobTest, ALabelOpenedFromTheCommandLineJoinsTheRecentFilesUnle
   EXPECT_EQ(first(), label);
 }
 
+TEST_F(CommandLineJobTest, ALabelNamedWithoutItsExtensionOpensAndANameOfNothingIsNotFound) {
+  const auto first = [] { return TRegProfile("MRU", true, false).GetString("MRU0", ""); };
+  const std::string stem = label.substr(0, label.size() - 4);
+  EXPECT_EQ(Start({stem}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(first(), label);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  // Printed by that name as well.
+  ResetProcessState();
+  EXPECT_EQ(Start({"-p", stem}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(fs::exists(InHome("shelf-0001.png")));
+
+  // A name of nothing, with or without the extension, is not found, in the user's words.
+  for (const std::string& missing : {InHome("nothing"), InHome("nothing.lbl")}) {
+    ResetProcessState();
+    boxes.clear();
+    EXPECT_EQ(Start({missing}), 1) << missing;
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0], "The file " + missing + " was not found.");
+  }
+}
+
 TEST_F(CommandLineJobTest, AFifoNamedAsALabelIsRefusedWithoutWaiting) {
   // Nobody writes into the FIFO: opening it to read would wait for good.
   const std::string fifo = InHome("waiting.lbl");

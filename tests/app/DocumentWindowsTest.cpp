@@ -7,6 +7,8 @@
 #include "app/TOpenWizard.h"
 #include "app/kadroApp.h"
 #include "designwin/TRuler.h"
+#include "designwin/TDimensionsDialog.h"
+#include "designwin/TStockView.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
 #include "printrun/TPrintRunner.h"
@@ -120,6 +122,10 @@ TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
   EXPECT_TRUE(child->CornerButton->IsWindowEnabled());
   EXPECT_EQ(view->Unit, doc->GetLabel()->GetUnit());
   EXPECT_EQ(manager->GetCurrentDoc(), doc);
+  // The label window's own icons; its set-up is over, so it may close.
+  EXPECT_EQ(child->GetIconId(true), 1002u);
+  EXPECT_EQ(child->GetIconId(false), 1005u);
+  EXPECT_FALSE(view->Creating);
   // The toolbar library knows the window and lists it.
   EXPECT_EQ(tb::KBarsState().activeChild, child->GetHandle());
   ASSERT_EQ(tb::KBarsState().windowMenu.size(), 1u);
@@ -278,6 +284,16 @@ TEST_F(DocumentWindowsTest, NewStockMakesAStockInItsOwnWindowThatSavesAndReadsBa
   EXPECT_EQ(stock->GetTemplate(), GetStockTemplate());
   EXPECT_EQ(manager->GetCurrentDoc(), stock);
   EXPECT_EQ(client->ChildCount, 1);
+  // The stock's window: its icons, its sheet in the stock's unit, its dimensions beside it.
+  auto* child = dynamic_cast<kadroChild*>(client->GetActiveMDIChild());
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->GetIconId(true), 1003u);
+  EXPECT_EQ(child->GetIconId(false), 1006u);
+  auto* view = dynamic_cast<TStockView*>(child->GetClientWindow());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetPositionUnit(), stock->GetLabel()->GetUnit());
+  ASSERT_NE(child->DimensionsPanel, nullptr);
+  EXPECT_TRUE(child->DimensionsPanel->IsWindowVisible());
 
   const std::string path = InHome("sheet.stk");
   stock->SetDocPath(path);
@@ -344,7 +360,7 @@ TEST_F(DocumentWindowsTest, SaveWritesTheCurrentLabelAndAModifiedOneAsksBeforeIt
   EXPECT_TRUE(manager->GetDocuments().empty());
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, LoadResString(kMsgSaveChanges));
-  EXPECT_EQ(boxes[0].caption, "Zarezur Ida - shelf.lbl");
+  EXPECT_EQ(boxes[0].caption, "kadro - shelf.lbl");
   EXPECT_EQ(boxes[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
   EXPECT_TRUE(client->GetMDIChildren().empty());
 
@@ -435,6 +451,9 @@ TEST_F(DocumentWindowsTest, DroppedFilesOpenInOrderUntilOneCannotBeOpened) {
   ASSERT_EQ(manager->GetDocuments().size(), 1u);
   EXPECT_EQ(TitleOf(manager->FirstDocument()), "A");
   EXPECT_EQ(SilentError.ErrorID, 180123);
+  // The message names the file as the user dropped it, in the user's words.
+  EXPECT_NE(SilentError.detailedMessage.find(InHome("missing.lbl")), std::string::npos) << SilentError.detailedMessage;
+  EXPECT_EQ(SilentError.detailedMessage.find("LabelName="), std::string::npos) << SilentError.detailedMessage;
   EXPECT_EQ(manager->FindDocument(c), nullptr);
   EXPECT_EQ(dynamic_cast<kadroDocument&>(*manager->FirstDocument()).OpenedFilePath().Narrow(), a);
   EXPECT_EQ(ReadRecentFiles().front(), a);
@@ -581,7 +600,7 @@ TEST_F(ClosingTheProgramTest, AChangedLabelAsksAndCancelKeepsEverythingOpen) {
   // One question, for the changed label only; the answer keeps the program and both labels.
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, LoadResString(kMsgSaveChanges));
-  EXPECT_EQ(boxes[0].caption, "Zarezur Ida - shelf.lbl");
+  EXPECT_EQ(boxes[0].caption, "kadro - shelf.lbl");
   EXPECT_TRUE(main->IsWindow());
   EXPECT_EQ(manager->GetDocuments().size(), 2u);
   EXPECT_TRUE(doc->IsDirty());

@@ -115,7 +115,7 @@ TEST_F(FileRoadsTest, TheDialogBlockCarriesTheOfferedTemplatesAndThePreselectedO
   ASSERT_EQ(block.size(), 0x1183Cu);
   EXPECT_EQ(fl::GetBlockValue(block, 0x0), 0x1183Cu);
   EXPECT_EQ(fl::GetBlockValue(block, 0x4), static_cast<uint32_t>(main->GetHandle()));
-  EXPECT_EQ(fl::GetBlockText(block, 0x10212), u"Tessaly Label (*.lbl)|*.lbl|Tessaly Stock (*.stk)|*.stk|");
+  EXPECT_EQ(fl::GetBlockText(block, 0x10212), u"kadro label (*.lbl)|*.lbl|kadro stock (*.stk)|*.stk|");
   EXPECT_EQ(fl::GetBlockText(block, 0x11212), u"/labels");
   EXPECT_EQ(fl::GetBlockText(block, 0x11626), u"stk");
   EXPECT_EQ(fl::GetBlockValue(block, 0x11834), 0x200u);

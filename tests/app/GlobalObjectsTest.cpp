@@ -131,7 +131,7 @@ TEST_F(GlobalObjectsTest, FreshStartBuildsEveryServiceInOrderAndExitReleasesThem
   EXPECT_EQ(bars.productCode, 6);
   EXPECT_EQ(bars.flags, 8);
   EXPECT_EQ(bars.productKey, ProductRegistryKey);
-  EXPECT_EQ(bars.productTitle, "Zarezur Ida");
+  EXPECT_EQ(bars.productTitle, "kadro");
   EXPECT_EQ(bars.productId, 2);
 
   // Our database engine is bound and set up.

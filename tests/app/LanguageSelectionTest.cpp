@@ -185,7 +185,7 @@ TEST_F(LangDialogTest, SplashIsCentredAndShowsItsStatusAtOnce) {
     GetHeadlessBackend()->SetScreenSize(c.screen);
     TSplashDialog splash(nullptr, 22022, program.get());
     splash.Create();
-    EXPECT_EQ(splash.GetCaption(), "Zarezur Ida");
+    EXPECT_EQ(splash.GetCaption(), "kadro");
     EXPECT_EQ(splash.GetWindowRect(), (RECT{c.left, c.top, c.left + 504, c.top + 424}));
     EXPECT_EQ(splash.StatusField()->Attr.Y, 401);
     EXPECT_FALSE(splash.ChildWithId(101)->IsWindowEnabled());

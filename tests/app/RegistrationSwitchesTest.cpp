@@ -53,4 +53,29 @@ TEST_F(RegistrationSwitchesTest, RegServerThenUnregServerLeavesTheUsersDataFolde
   EXPECT_EQ(withoutOwnData(), before);
 }
 
+// The switches that end without a window run where no display is: the program picks its display
+// by itself (no KADRO_BACKEND) and must not ask for one.
+TEST_F(RegistrationSwitchesTest, SwitchesThatEndWithoutAWindowNeedNoDisplay) {
+  const std::string home = InHome("user");
+  struct Case {
+    const char* switches;
+    const char* says;
+  } cases[] = {
+      {"-TypeLib", "class "},
+      {"/typelib", "class "},
+      {"-RegServer", "installed for you"},
+      {"-UnregServer", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    const int status = RunCommand("env -u KADRO_HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_DATA_DIRS -u DISPLAY "
+                                  "-u WAYLAND_DISPLAY -u KADRO_BACKEND HOME=" + ShellQuoted(home) + " " +
+                                      ShellQuoted(BuildDir() + "/bin/kadro") + " " + c.switches,
+                                  &out);
+    EXPECT_EQ(status, 0) << c.switches << ": " << out;
+    EXPECT_THAT(out, HasSubstr(c.says)) << c.switches;
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("no display"))) << c.switches;
+  }
+}
+
 }  // namespace

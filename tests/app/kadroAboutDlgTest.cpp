@@ -105,7 +105,7 @@ TEST_F(AboutPictureTest, TheBoxNamesTheProductAsTheMainWindowsTitleDoes) {
   kadroAboutDlg dialog(nullptr, module.get());
   ASSERT_TRUE(dialog.Create());
   EXPECT_EQ(dialog.Picture().Texts[TAboutBitmap::ProductName], std::string(AppName));
-  EXPECT_EQ(std::string(AppName), "Zarezur Ida");
+  EXPECT_EQ(std::string(AppName), "kadro");
   EXPECT_NE(dialog.GetCaption().find(AppName), std::string::npos) << dialog.GetCaption();
   // The picture takes no focus: OK has it, and Enter presses it.
   EXPECT_EQ(TWindow::GetFocus(), dialog.ChildWithId(IDOK));

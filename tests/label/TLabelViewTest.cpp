@@ -333,7 +333,7 @@ TEST_F(ViewTest, StatusTexts) {
   EXPECT_EQ(label->ShowPrinterName(), "");
   label->Printer = TKadroPrinter(kadro::platform::PrinterInfo{"Office", "Plain", "office.prn", "", true},
                                  DEVMODE::Make("Office", 0));
-  EXPECT_EQ(label->ShowPrinterName(), "Office (Windows)");
+  EXPECT_EQ(label->ShowPrinterName(), "Office (system printer)");
   label->Printer.SetKadroDriver(true);
   EXPECT_EQ(label->ShowPrinterName(), "Office");
   label->Binding.NoPrinter = true;

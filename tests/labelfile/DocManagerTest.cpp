@@ -89,7 +89,7 @@ TEST_F(DocManagerTest, DocumentMessagesAreCaptionedWithTheProductAndTheDocument)
   EXPECT_EQ(manager.PostDocMessage(doc, 32512, MB_YESNO), IDYES);
   EXPECT_EQ(manager.PostDocMessage(doc, 1, 0), IDOK);
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].caption, "Zarezur Ida - " + doc.GetTitle());
+  EXPECT_EQ(boxes[0].caption, "kadro - " + doc.GetTitle());
   EXPECT_EQ(boxes[0].text, LoadResString(32512));
   EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION);
   EXPECT_EQ(boxes[1].text, "Error: Message not found");

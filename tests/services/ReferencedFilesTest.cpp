@@ -124,13 +124,13 @@ TEST_F(ReferencedFilesTest, PlaceholderExpandsIntoThePersonalDocumentsWithShortc
   EXPECT_EQ(path, docs + "/My Labels");
   EXPECT_TRUE(kadro::platform::DirExists(path));
   const std::string samples = Home() + "/Program Files/Kadro/Samples";
-  EXPECT_TRUE(IsLinkTo(path + "/Zarezur Ida Sample My Labels.lnk", samples + "/My Labels"));
+  EXPECT_TRUE(IsLinkTo(path + "/kadro Sample My Labels.lnk", samples + "/My Labels"));
 
   std::string nested = "%MyDocumentsDir%\\My Labels\\Graphics";
   ExpandMyDocumentsFolder(nested);
   EXPECT_EQ(nested, docs + "/My Labels/Graphics");
-  EXPECT_TRUE(IsLinkTo(docs + "/My Labels/Zarezur Ida Samples.lnk", samples));
-  EXPECT_TRUE(IsLinkTo(nested + "/Zarezur Ida Sample Graphics.lnk", samples + "/Graphics"));
+  EXPECT_TRUE(IsLinkTo(docs + "/My Labels/kadro Samples.lnk", samples));
+  EXPECT_TRUE(IsLinkTo(nested + "/kadro Sample Graphics.lnk", samples + "/Graphics"));
 
   // Other paths are left alone.
   std::string plain = "C:\\Labels";
@@ -146,7 +146,7 @@ TEST_F(ReferencedFilesTest, StocksFolderGetsTheStandardStocksShortcut) {
   EXPECT_TRUE(IsLinkTo(path + "/Standard Stocks.lnk", Home() + "/Program Files/Kadro/Samples/Stocks"));
   // The folder exists now: the second expansion names the shortcut after the product.
   ExpandMyDocumentsFolder(path = "%MyDocumentsDir%\\Stocks");
-  EXPECT_TRUE(IsLinkTo(path + "/Zarezur Ida Standard Stocks.lnk", Home() + "/Program Files/Kadro/Samples/Stocks"));
+  EXPECT_TRUE(IsLinkTo(path + "/kadro Standard Stocks.lnk", Home() + "/Program Files/Kadro/Samples/Stocks"));
 }
 
 TEST_F(ReferencedFilesTest, CommonDocumentFolderIsTheLabelsFolderItself) {

@@ -1380,8 +1380,26 @@ struct TGtkBackend::Impl {
     return G_SOURCE_CONTINUE;
   }
 
+  // An open menu holds the keyboard: F1 reaches the program only through it. Its state goes
+  // through the queue as ever, and the menu says at once that it waits, so that the program
+  // finds F1 held however briefly the key was down.
+  static gboolean OnMenuHelpKey(GtkWidget* menu, GdkEventKey* ev, Impl*) {
+    if (ev->keyval != GDK_KEY_F1) return FALSE;
+    TWindow* frame = TopLevelOf(TWindow::FromHandle(HwndOf(menu)));
+    if (frame == nullptr) return TRUE;
+    const bool down = ev->type == GDK_KEY_PRESS;
+    PostKey(frame->GetHandle(), VK_F1, down);
+    if (down) frame->PostMessage(WM_ENTERIDLE, MSGF_MENU, 0);
+    return TRUE;
+  }
+
   static void OnMenuShow(GtkWidget* menu, Impl* self) {
     self->openMenu = menu;
+    if (!g_object_get_data(G_OBJECT(menu), "kadro-help-key")) {
+      g_object_set_data(G_OBJECT(menu), "kadro-help-key", GINT_TO_POINTER(1));
+      g_signal_connect(menu, "key-press-event", G_CALLBACK(OnMenuHelpKey), self);
+      g_signal_connect(menu, "key-release-event", G_CALLBACK(OnMenuHelpKey), self);
+    }
     auto* tmenu = static_cast<TMenu*>(g_object_get_data(G_OBJECT(menu), "kadro-menu"));
     // A popup of TrackPopupMenu had its WM_INITMENUPOPUP before it was built.
     TWindow* frame = TWindow::FromHandle(HwndOf(menu));
@@ -1611,6 +1629,32 @@ void TGtkBackend::PaintNow(TWindow& w) {
   if (!e || !e->widget) return;
   // The display draws it on its next frame, from the backing the paint just filled.
   gtk_widget_queue_draw(e->widget);
+}
+
+void TGtkBackend::PresentNow(TWindow& w) {
+  Impl::Entry* e = impl_->Find(w);
+  if (!e || !e->toplevel || !gtk_widget_get_visible(e->toplevel)) return;
+  // The display maps a new window and draws it in its own time, from the loop that is blocked
+  // now: its work runs here until the window has been drawn once more, a second at most. Input
+  // that arrives meanwhile is only queued as messages, as the loop would queue it.
+  bool drawn = false;
+  const gulong handler = g_signal_connect_after(
+      e->toplevel, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return FALSE;
+      }),
+      &drawn);
+  gtk_widget_queue_draw(e->toplevel);
+  GdkDisplay* display = gtk_widget_get_display(e->toplevel);
+  const gint64 end = g_get_monotonic_time() + G_USEC_PER_SEC;
+  while (!drawn && g_get_monotonic_time() < end) {
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      gdk_display_flush(display);
+      g_usleep(2000);
+    }
+  }
+  g_signal_handler_disconnect(e->toplevel, handler);
+  gdk_display_flush(display);
 }
 
 void TGtkBackend::BackingChanged(TWindow& w, const RECT& r) {
@@ -2132,6 +2176,8 @@ bool TGtkBackend::MenuKey(UINT vk) {
       usable.push_back(GTK_WIDGET(l->data));
   g_list_free(items);
   GtkWidget* selected = gtk_menu_shell_get_selected_item(ms);
+  // F1 is the menu's: its item's help comes when the menu next says that it waits.
+  if (vk == VK_F1) return true;
   if (vk == VK_RETURN) {
     if (!selected && !usable.empty()) selected = usable.front();
     if (selected) gtk_menu_shell_activate_item(ms, selected, TRUE);

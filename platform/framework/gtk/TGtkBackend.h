@@ -26,6 +26,7 @@ class TGtkBackend : public TWindowBackend {
   void WindowChanged(TWindow& window, TWindowChange what) override;
   RECT NonClientInsets(const TWindow& window) const override;
   void PaintNow(TWindow& window) override;
+  void PresentNow(TWindow& window) override;
   void BackingChanged(TWindow& window, const RECT& rect) override;
   void FocusChanged(TWindow& window) override;
   void CaptureChanged(TWindow* window) override;

@@ -37,7 +37,7 @@ class DesignWindowDisplayTest : public kadro::test::ExampleOnDisplayTest {
     return "xdotool windowfocus --sync $frame key --clearmodifiers alt+v; sleep 0.5; xdotool key d\n"
            "box=\n"
            "for i in $(seq 50); do\n"
-           "  box=$(xdotool search --onlyvisible --name '^Zarezur Ida$' | grep -v \"^$frame\\$\" | head -1)\n"
+           "  box=$(xdotool search --onlyvisible --name '^kadro$' | grep -v \"^$frame\\$\" | head -1)\n"
            "  [ -n \"$box\" ] && break; sleep 0.2\n"
            "done\n"
            "[ -n \"$box\" ] || end 11\n";

@@ -66,7 +66,7 @@ class ExampleOnDisplayTest : public GtkTest {
         // A program that does not end on its own (a crash box waits for its answer) is stopped.
         "end() { kill $pid 2>/dev/null; timeout 10 tail --pid=$pid -f /dev/null || kill -9 $pid; wait $pid; "
         "[ -z \"$wm\" ] || kill $wm; exit $1; }\n"
-        "frame=$(findwin 30 '^Zarezur Ida')\n"
+        "frame=$(findwin 30 '^kadro')\n"
         "[ -n \"$frame\" ] || end 10\n"
         "sleep 2\n" + keys +
         "kill $pid; timeout 20 tail --pid=$pid -f /dev/null || end 12\n"

@@ -47,7 +47,7 @@ TEST_F(ProgramDisplayTest, TheProgramShowsItsFrameAndAnAcceleratorOpensTheOpenDi
   // again the program ends with the session (SIGTERM).
   const std::string script =
       "KADRO_BACKEND=gtk '" + program + "' >'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
-      "frame=$(findwin 30 '^Zarezur Ida')\n"
+      "frame=$(findwin 30 '^kadro')\n"
       "[ -n \"$frame\" ] || { kill $pid; wait $pid; exit 10; }\n"
       "sleep 1\n"
       "xdotool windowfocus --sync $frame key --clearmodifiers ctrl+o\n"
@@ -81,7 +81,7 @@ TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOn
   const std::string program = kadro::test::BuildDir() + "/bin/kadro";
   const std::string script =
       "KADRO_BACKEND=gtk '" + program + "' '" + path + "' >'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
-      "frame=$(findwin 30 '^Zarezur Ida')\n"
+      "frame=$(findwin 30 '^kadro')\n"
       "[ -n \"$frame\" ] || { kill $pid; wait $pid; exit 10; }\n"
       "sleep 2\n"
       // The text tool from the Insert menu, then a click in the middle of the fitted label.
@@ -94,13 +94,13 @@ TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOn
       "sleep 0.5; xdotool type --delay 40 'Hello 123'; sleep 0.5; xdotool key --clearmodifiers alt+f; sleep 1\n"
       // Exit asks; Escape answers Cancel and the program stays.
       "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
-      "ask=$(findwin 20 '^Zarezur Ida - ')\n"
+      "ask=$(findwin 20 '^kadro - ')\n"
       "[ -n \"$ask\" ] || { kill $pid; wait $pid; exit 12; }\n"
       "xdotool windowfocus --sync $ask key Escape; sleep 1.5\n"
       "kill -0 $pid || exit 13\n"
       // Exit again; Yes, the default answer, saves and the program ends.
       "xdotool windowfocus --sync $frame key --clearmodifiers alt+f; sleep 0.5; xdotool key x\n"
-      "ask=$(findwin 20 '^Zarezur Ida - ')\n"
+      "ask=$(findwin 20 '^kadro - ')\n"
       "[ -n \"$ask\" ] || { kill $pid; wait $pid; exit 14; }\n"
       "xdotool windowfocus --sync $ask key Return\n"
       "timeout 20 tail --pid=$pid -f /dev/null || { kill $pid; exit 15; }\n";
@@ -167,7 +167,7 @@ TEST_F(ProgramDisplayTest, UntickingShowAtStartKeepsTheWelcomeWizardAwayAtTheNex
       "end 0\n"
       ") || exit $?\n"
       "(\n" + start +
-      "frame=$(findwin 30 '^Zarezur Ida$')\n"
+      "frame=$(findwin 30 '^kadro$')\n"
       "[ -n \"$frame\" ] || end 11\n"
       "sleep 3\n"
       "xdotool search --onlyvisible --name '^Welcome$' >/dev/null && end 12\n"

@@ -84,7 +84,9 @@ void GtkTest::SetUp() {
 
 // "findwin SECONDS PATTERN" prints the first visible window whose name matches, waiting for it.
 // xdotool's own waiting search gives up for good on an X error, which a window closing while
-// the search walks the tree raises on a busy display; this one searches again.
+// the search walks the tree raises on a busy display; this one searches again. The program's
+// splash (504 x 424) carries the program's name while it starts and is passed over: a script
+// that waits for the main window must not get the splash that is about to go.
 void GtkTest::InstallFindWindow() {
   const std::string folder = InHome("test-bin");
   std::filesystem::create_directories(folder);
@@ -93,8 +95,10 @@ void GtkTest::InstallFindWindow() {
             "#!/bin/sh\n"
             "end=$(( $(date +%s) + ${1:-20} ))\n"
             "while :; do\n"
-            "  w=$(xdotool search --onlyvisible --name \"$2\" 2>/dev/null | head -1)\n"
-            "  [ -n \"$w\" ] && { echo \"$w\"; exit 0; }\n"
+            "  for w in $(xdotool search --onlyvisible --name \"$2\" 2>/dev/null); do\n"
+            "    size=$(xdotool getwindowgeometry $w 2>/dev/null | sed -n 's/.*Geometry: //p')\n"
+            "    [ -n \"$size\" ] && [ \"$size\" != 504x424 ] && { echo \"$w\"; exit 0; }\n"
+            "  done\n"
             "  [ \"$(date +%s)\" -ge \"$end\" ] && exit 1\n"
             "  sleep 0.2\n"
             "done\n");
