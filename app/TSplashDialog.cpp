@@ -6,6 +6,8 @@
 #include "platform/utility/TBitmapButton.h"
 
 TSplashDialog::TSplashDialog(TWindow* parent, unsigned resId, TModule* module) : TDialog(parent, resId, module) {
+  // A picture while the program starts: no caption bar, nothing to close it with.
+  Attr.Style &= ~WS_CAPTION;
   picture_ = new TBitmapButton(this, 22006, 12001, "splash.png");
   background_ = new TButton(this, 101);
   status_ = new TEdit(this, 102);

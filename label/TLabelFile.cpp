@@ -11,6 +11,7 @@
 #include "services/TDeskTop.h"
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
+#include "label/PrinterChecks.h"
 #include "label/TLabel.h"
 #include "services/TProfileIO.h"
 #include "services/TKadroProfile.h"
@@ -615,9 +616,7 @@ void TLabel::LinkVariablesByName() {
 
 void TLabel::RemoveUnusedExternalOutputs() {
   // Each variable counts the objects that show it as their first variable.
-  for (TVar* var : Vars) var->UseCount = 0;
-  for (TObject* o : Objects)
-    if (o->Variable != nullptr) ++o->Variable->UseCount;
+  CheckLabelForPrinter(Visor, true, false);
   // An object that shows the output as its second variable keeps it too: removing it would leave
   // the object pointing at a deleted variable.
   auto shownSecond = [this](const TVar* var) {

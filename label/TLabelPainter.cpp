@@ -415,9 +415,13 @@ bool TLabelPainter::OverlapsClip(const TObject* o, const RECT& clip) const {
     r = RECT{r.left + shift.x, r.top + shift.y, r.right + shift.x, r.bottom + shift.y};
   } else {
     // The view draws an object's name badge above its box: an area there repaints the object.
-    const RECT room = ToLogicalRect(label_.ScreenScale, RECT{0, 0, BadgeRoomAbove, BadgeRoomAbove});
-    r.top -= room.bottom - room.top;
-    r.right += room.right - room.left;
+    const TXY& scale = label_.ScreenScale;
+    if (scale.zoom != BadgeScale.zoom || scale.ppmX != BadgeScale.ppmX || scale.ppmY != BadgeScale.ppmY) {
+      BadgeScale = scale;
+      BadgeRoom = ToLogicalSize(scale, BadgeRoomAbove, BadgeRoomAbove);
+    }
+    r.top -= BadgeRoom.cy;
+    r.right += BadgeRoom.cx;
   }
   return PaintRectsOverlap(r, clip);
 }

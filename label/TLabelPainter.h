@@ -11,6 +11,7 @@
 
 #include "platform/core/WinTypes.h"
 #include "platform/gdi/TDib.h"
+#include "platform/utility/DeviceScale.h"
 
 class TDC;
 class TLabel;
@@ -64,6 +65,10 @@ class TLabelPainter {
   void DrawGuideLines(TDC& dc);
 
   TLabel& label_;
+  // The room of an object's name badge in label units, worked out once a screen scale rather than
+  // once an object and area (a drag repaints an area per moved object, each over every object).
+  mutable TXY BadgeScale{};
+  mutable SIZE BadgeRoom{};
   // The picture of the RFID tag's type shown on the label, and the file it was read from.
   std::optional<TDib> RfidPicture;
   std::string RfidPictureFile;

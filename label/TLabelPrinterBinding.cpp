@@ -396,8 +396,11 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
       o->RecalcContents();
     } catch (const TXOwl& e) {
       // Data the barcode cannot encode is the data's fault, not the printer's: the object stays,
-      // and a print of it fails saying so.
-      if (o->Kind != KindBarcode || !IsBarcodeDataError(static_cast<long>(e.ResId()))) o->Status = 3;
+      // marked invalid with the engine's reason so that the user sees it and can mend it, and a
+      // print of it fails saying so.
+      auto* barcode = dynamic_cast<TBarcode*>(o);
+      if (barcode == nullptr || !IsBarcodeDataError(static_cast<long>(e.ResId()))) o->Status = 3;
+      else if (barcode->UpdateHint()) o->Status = StatusWarning;
     } catch (const std::exception&) {
       o->Status = 3;
     }
@@ -634,7 +637,13 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
     if (!replaced) {
       live.SetPrintQuality(static_cast<int16_t>(s.PrintQuality));
       if (s.PrintQuality > 0) live.SetYResolution(static_cast<int16_t>(stored.ResY));
-      live.SetPaperSize(static_cast<int16_t>(s.PaperFormat));
+    }
+    // Such a file carries no printer settings: the label's own paper is all it has to say about
+    // its size, on the printer it names as on one a job or the default printer puts in its place
+    // (which keeps its own quality). Without it the label would print on whatever paper that
+    // printer has in: an 80 x 30 mm label on a 70 mm page.
+    if (!replaced || (!s.UsePrinterPaper && s.PaperSizeX > 0 && s.PaperSizeY > 0)) {
+      if (!replaced || s.PaperFormat > 0) live.SetPaperSize(static_cast<int16_t>(s.PaperFormat));
       live.SetPaperLength(Clamp16(s.PaperSizeY / 10));
       live.SetPaperWidth(Clamp16(s.PaperSizeX / 10));
     }

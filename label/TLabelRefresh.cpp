@@ -12,6 +12,7 @@
 #include "functions/FunctionRun.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
+#include "label/PrinterChecks.h"
 #include "objects/TObject.h"
 #include "platform/framework/TXOwl.h"
 #include "richobjects/TGraphics.h"
@@ -98,7 +99,8 @@ void TLabel::UpdateObjects() {
     }
     if (o->Status != before) InvalidateObject(o);
   }
-  // The driver companion has no per-label printer check yet; the printer binding checks.
+  // Which values the printer computes itself follows the objects as they are now.
+  CheckLabelForPrinter(Visor, false, false);
   UnresolvedVarLinks = false;
 }
 

@@ -134,20 +134,65 @@ int TBarcode::Encode(const std::u16string& text, SIZE& size) {
   return code;
 }
 
-void TBarcode::RaiseFailure(int code) {
-  unsigned id = 0;
+unsigned TBarcode::FailureId(int code) {
   switch (code) {
     case 20:
-    case 25: id = 1097; break;
-    case 21: id = 1098; break;
-    case 22: id = 1099; break;
-    case 23: id = 1100; break;
-    case 24: id = 1110; break;
-    case 220: id = 1600; break;
-    case 222: id = 1670; break;
-    default: return;
+    case 25: return 1097;
+    case 21: return 1098;
+    case 22: return 1099;
+    case 23: return 1100;
+    case 24: return 1110;
+    case 220: return 1600;
+    case 222: return 1670;
+    default: return 0;
   }
-  throw TXOwl(LoadResString(id), id);
+}
+
+void TBarcode::RaiseFailure(int code) {
+  const unsigned id = FailureId(code);
+  if (id != 0) throw TXOwl(LoadResString(id), id);
+}
+
+int TBarcode::ContentsError(std::string* why) const {
+  TLabelBarServer* engine = Engine();
+  if (engine == nullptr || Contents.IsEmpty()) return 0;
+  const std::u16string text = EngineText(Contents);
+  if (engine->EncodedSymbol(Description, text.data(), static_cast<int>(text.size()))) return 0;
+  // Encoded on a copy: the description keeps the sizes of its last good encoding.
+  TBarcodeData copy = Description;
+  TAxisData x(true), y(false);
+  SIZE size{0, 0};
+  const int code = engine->ProcessBarcode(Label->PrinterScale, copy, text.data(), static_cast<int>(text.size()), x, y, size);
+  if (code != 0 && why != nullptr) {
+    char explanation[512] = {};
+    engine->GetAdvancedError(copy, text.data(), static_cast<int>(text.size()), explanation, sizeof explanation, 24);
+    *why = explanation;
+  }
+  return code;
+}
+
+int TBarcode::ContentsPrintError() {
+  std::string why;
+  const int code = ContentsError(&why);
+  const unsigned id = code != 0 ? FailureId(code) : 0;
+  if (id == 0) return 0;
+  TExtKadroError& pending = ExtKadroError();
+  pending.AddEntry(static_cast<long>(id), TKadroContents());
+  pending.AddEntry(15016, TKadroContents("Contents=" + Contents.Narrow()));
+  if (!why.empty()) pending.Add(TKadroContents(why), TKadroContents("Barcode Module"));
+  return static_cast<int>(id);
+}
+
+bool TBarcode::UpdateHint() {
+  if (TObject::UpdateHint()) return true;
+  // A value the run fills in is checked when it is set.
+  if (Variable != nullptr || PlaceholderShown) return false;
+  std::string why;
+  const int code = ContentsError(&why);
+  if (code == 0 || FailureId(code) == 0) return false;
+  HintText = LoadResString(FailureId(code));
+  if (!why.empty()) HintText += " (" + why + ")";
+  return true;
 }
 
 void TBarcode::BindPrinterClock() {
@@ -578,6 +623,9 @@ int TBarcode::Print(TDC& dc, const RECT& rect, int plane) {
   // An empty barcode prints nothing, except into the printer's storage, where the label keeps its
   // place for the values the printer fills in.
   if (Contents.IsEmpty() && !DeskTop.LabelExportMode) return 0;
+  // Contents the engine cannot encode would print as nothing: the page fails instead, and says why.
+  if (!Contents.IsEmpty() && (!IsNative() || Description.DriverPayload.empty()) && ContentsPrintError() != 0)
+    return -1;
   if (!IsNative()) {
     if (Label->GetVisor().GetDriverVersion() >= 3) return PrintAsBitmap(dc, rect, GetPlaneColor(plane));
     Paint(dc, rect);

@@ -53,9 +53,15 @@ class TBarcode : public TObject {
   void SaveContentsForPrint() override { PrintText = Contents; }
   void PrepareContentsForPrint() override;
   void RestoreContentsAfterPrint() override;
+  // A fixed text the engine cannot encode marks the object as invalid, with the engine's reason.
+  bool UpdateHint() override;
 
   // The driver prints this barcode itself.
   bool IsNative() const { return Description.Native && !Description.ForcePicture; }
+  // 0 when the object's contents encode (or it has none); else the message id of the engine's
+  // refusal, with the contents and the engine's explanation added to the pending error details,
+  // as for a value the object refuses: printing would leave the barcode out.
+  int ContentsPrintError();
   // Whether the engine lets this barcode's type take a printer-side value.
   bool EngineAllowsVariable() const;
   // The label's engine, or null without a label.
@@ -91,6 +97,10 @@ class TBarcode : public TObject {
   int Encode(const std::u16string& text, SIZE& size);
   // Raises the engine's failure code as the message exception the callers expect.
   static void RaiseFailure(int code);
+  // The message id of an engine's failure code (0 for a code without one).
+  static unsigned FailureId(int code);
+  // The engine's result code for the object's contents as they are now, and its explanation.
+  int ContentsError(std::string* why) const;
   // The step of one axis that fits its extent (see RecalcLayout).
   void ChooseSteps();
   // The text as the engine gets it: a value starting with FNC1 in narrow code-page bytes is read

@@ -47,22 +47,70 @@ void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-std::vector<uint8_t> DriverRecord(const TBarcodeData& data, const bc::BarSymbol& sym, const std::string& utf8,
-                                  int32_t barHeight) {
+// The driver record's version: 2 carries, after the data, the whole description as the label file
+// stores it, so that the printer encodes with every option the program encodes with (check
+// characters, error correction, matrix sizes, columns) instead of the type's defaults.
+constexpr uint16_t kDriverRecordVersion = 2;
+
+}  // namespace
+
+std::vector<uint8_t> TLabelBarServer::DriverRecord(const TBarcodeData& data, const bc::BarSymbol& sym,
+                                                   const std::string& utf8) const {
   std::vector<uint8_t> out;
-  PutLe(out, 1, 2);
+  PutLe(out, kDriverRecordVersion, 2);
   PutLe(out, static_cast<uint32_t>(data.Type), 4);
   PutLe(out, data.Rotation & 3u, 1);
   PutLe(out, static_cast<uint32_t>(sym.module), 4);
-  PutLe(out, static_cast<uint32_t>(barHeight), 4);
+  PutLe(out, static_cast<uint32_t>(data.BarHeight), 4);
   // A readable line that prints as a text object of its own is left out of the printer's symbol.
   PutLe(out, static_cast<uint32_t>(data.SeparateText ? BarTextNone : data.TextPosition), 4);
   PutLe(out, data.QuietZone ? 1 : 0, 1);
   PutLe(out, (data.RequestBits & BarRequestPrinterValue) && data.PrinterValueAllowed ? 1 : 0, 1);
   PutLe(out, static_cast<uint32_t>(utf8.size()), 4);
   out.insert(out.end(), utf8.begin(), utf8.end());
+  TBarcodeMemIO description;
+  data.Save(description, true);
+  SaveBarcode(description, data, true);
+  PutLe(out, static_cast<uint32_t>(description.Bytes().size()), 4);
+  out.insert(out.end(), description.Bytes().begin(), description.Bytes().end());
   return out;
 }
+
+bool TLabelBarServer::ReadDriverRecord(std::span<const uint8_t> record, TBarcodeData& data,
+                                       std::u16string& text) const {
+  constexpr size_t head = DriverRecordHead;
+  if (record.size() < head) return false;
+  auto u32 = [&record](size_t at) {
+    return uint32_t(record[at]) | uint32_t(record[at + 1]) << 8 | uint32_t(record[at + 2]) << 16 |
+           uint32_t(record[at + 3]) << 24;
+  };
+  const unsigned version = record[0] | unsigned(record[1]) << 8;
+  if (version < 1 || version > kDriverRecordVersion) return false;
+  const size_t length = u32(head - 4);
+  if (length > record.size() - head) return false;
+  size_t at = head + length;
+  if (version >= 2) {
+    // The description that follows the data; a record whose description does not read is damaged.
+    if (record.size() - at < 4) return false;
+    const size_t described = u32(at);
+    at += 4;
+    if (described > record.size() - at) return false;
+    TBarcodeMemIO io(std::vector<uint8_t>(record.begin() + static_cast<std::ptrdiff_t>(at),
+                                          record.begin() + static_cast<std::ptrdiff_t>(at + described)));
+    if (!data.Load(io, true) || !LoadBarcode(io, data, true)) return false;
+  }
+  // The placement the program laid out wins over anything the description says.
+  data.Type = static_cast<int32_t>(u32(2));
+  data.Rotation = static_cast<uint8_t>(record[6] & 3);
+  data.ModuleWidth = static_cast<int32_t>(u32(7));
+  data.BarHeight = static_cast<int32_t>(u32(11));
+  data.TextPosition = static_cast<int32_t>(u32(15));
+  data.QuietZone = record[19] != 0;
+  text = kadro::platform::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(record.data() + head), length));
+  return true;
+}
+
+namespace {
 
 // Everything of a description that changes the symbol.
 struct SymbolKey {
@@ -187,8 +235,8 @@ int TLabelBarServer::ProcessBarcode(const TXY& device, TBarcodeData& data, const
   data.Native = printer_.LabelDriver && useDriverCommands_ && type->nativeCapable && !data.ForcePicture &&
                 !(base_ && base_->NoKadroDriver());
   data.PrinterValueAllowed = type->printerValue && data.Native;
-  data.DriverPayload = data.Native ? DriverRecord(data, sym, kadro::platform::Utf16ToUtf8(value), data.BarHeight)
-                                   : std::vector<uint8_t>();
+  data.DriverPayload =
+      data.Native ? DriverRecord(data, sym, kadro::platform::Utf16ToUtf8(value)) : std::vector<uint8_t>();
 
   // Allowed sizes: one step per whole module width, so every choice keeps bars on whole dots.
   const int32_t quietModules = data.QuietZone ? type->quietModules : 0;

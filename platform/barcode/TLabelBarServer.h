@@ -10,9 +10,12 @@
 // the engine draws; 222 unknown barcode type. GetAdvancedError explains the last one in words.
 //
 // The driver record (TBarcodeData::DriverPayload) that the label-printer driver receives with
-// function 6097, little-endian: u16 record version (1), i32 type, u8 quarter turns, i32 module
+// function 6097, little-endian: u16 record version (2), i32 type, u8 quarter turns, i32 module
 // dots, i32 bar height dots, i32 text position, u8 quiet zone, u8 printer-side value, u32 data
-// length, the data in UTF-8.
+// length, the data in UTF-8; then u32 length and the description as the label file stores it
+// (TBarcodeData::Save and SaveBarcode, newest form). The printer reads it back with
+// ReadDriverRecord and encodes from the same description as the program: one barcode, one
+// symbol, whichever road prints it. A version 1 record ends after the data.
 #pragma once
 
 #include "platform/barcode/TBarCanvas.h"
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,12 +107,20 @@ class TLabelBarServer {
   // byte is the caller's and passes through unchanged.
   int DefineBarcode(const TXY& device, TBarcodeData& data, void* parent, int unit, int preference) const;
 
+  // The fixed part of a driver record before its data.
+  static constexpr size_t DriverRecordHead = 25;
+  // Reads a driver record into data (which keeps what the record does not carry) and the text
+  // to encode; false for a record that is damaged or of an unknown version.
+  bool ReadDriverRecord(std::span<const uint8_t> record, TBarcodeData& data, std::u16string& text) const;
+
   TBarServerBase* Base() const { return base_; }
 
  private:
   // The symbols encoded last: painting follows encoding with the same data, and a view paints
   // the same barcodes again and again.
   struct CachedSymbol;
+  std::vector<uint8_t> DriverRecord(const TBarcodeData& data, const kadro::platform::barcode::BarSymbol& sym,
+                                    const std::string& utf8) const;
   int Encode(const TBarcodeData& data, const std::u16string& text, int32_t dpi,
              std::shared_ptr<const kadro::platform::barcode::BarSymbol>& symbol) const;
   mutable std::deque<std::shared_ptr<CachedSymbol>> cache_;

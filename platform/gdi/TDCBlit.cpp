@@ -114,6 +114,30 @@ bool TDC::Blit(const RECT& dst, const TBitmap* src, const RECT& srcRect, DWORD r
 
   cairo_surface_flush(cairo_get_target(cr));
   const bool dstMono = IsMonochrome();
+  // A plain copy of colour pixels at their own size from inside another bitmap (the design view
+  // puts every repainted area of a drag on the window this way) goes row by row: the same pixels
+  // as the general loop below, without its spans and raster-operation lookups a pixel.
+  if (code == 0xCC && !srcMono && !dstMono && !flipX && !flipY && adw == asw && adh == ash && src != raster &&
+      sx0 >= 0 && sy0 >= 0 && sx0 + asw <= src->Width() && sy0 + ash <= src->Height()) {
+    uint32_t* px = raster->Pixels();
+    const uint32_t* sp = src->Pixels();
+    const int W = raster->Width(), H = raster->Height(), SW = src->Width();
+    const int i0 = std::max(0, -dx0), i1 = std::min(adw, W - dx0);
+    for (int j = std::max(0, -dy0); j < std::min(adh, H - dy0) && i0 < i1; ++j) {
+      const int y = dy0 + j;
+      uint32_t* d = px + size_t(y) * W + dx0;
+      const uint32_t* from = sp + size_t(sy0 + j) * SW + sx0;
+      if (st_.clip) {
+        for (int i = i0; i < i1; ++i)
+          if (st_.clip->Contains(dx0 + i, y)) d[i] = from[i] & 0xFFFFFF;
+      } else {
+        for (int i = i0; i < i1; ++i) d[i] = from[i] & 0xFFFFFF;
+      }
+    }
+    cairo_surface_mark_dirty(cairo_get_target(cr));
+    raster->Touch();
+    return true;
+  }
   const uint32_t text = DevColor(st_.textColor), bk = DevColor(st_.bkColor);
   const uint32_t srcBkPixel = ColorToPixel(srcBk);
   const int mode = st_.stretchMode;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace kadro::platform {
@@ -395,14 +396,17 @@ std::vector<std::string> RegHive::SubKeys(const std::string& path) {
   Load(false, -1);
   std::vector<std::string> out;
   const std::string prefix = path.empty() ? std::string() : Upper(path) + "\\";
-  for (const auto& [upper, key] : keys_) {
-    if (upper.size() <= prefix.size() || upper.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string rest = key.path.substr(prefix.size());
-    const auto slash = rest.find('\\');
-    const std::string child = slash == std::string::npos ? rest : rest.substr(0, slash);
-    bool seen = false;
-    for (const auto& o : out) seen = seen || EqualsNoCase(o, child);
-    if (!seen) out.push_back(child);
+  // The keys are sorted by their upper-cased path: those below this one follow the prefix
+  // together, and each child is told apart by its upper-cased name. A key of thousands of
+  // children (the printers) lists them in one pass.
+  std::set<std::string> seen;
+  for (auto it = keys_.lower_bound(prefix); it != keys_.end(); ++it) {
+    const std::string& upper = it->first;
+    if (upper.compare(0, prefix.size(), prefix) != 0) break;
+    if (upper.size() <= prefix.size()) continue;
+    const std::string rest = it->second.path.substr(prefix.size());
+    const std::string child = rest.substr(0, rest.find('\\'));
+    if (seen.insert(Upper(child)).second) out.push_back(child);
   }
   return out;
 }

@@ -26,6 +26,8 @@ struct OpenKey {
 struct State {
   std::map<std::string, std::unique_ptr<RegHive>> hives;  // by file path
   std::map<HKEY, OpenKey> open;
+  // The subkey names of the last enumeration of each handle (RegEnumKey).
+  std::map<HKEY, std::vector<std::string>> enumerated;
   HKEY next = 0x1000;
   std::function<void(const std::string&, const std::string&)> damageReporter;
 };
@@ -225,6 +227,7 @@ LONG RegCreateKeyEx(HKEY key, const std::string& subKey, REGSAM access, HKEY* re
 LONG RegCloseKey(HKEY key) {
   if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_CLASSES_ROOT)
     return ERROR_SUCCESS;
+  S().enumerated.erase(key);
   return S().open.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
@@ -291,9 +294,13 @@ LONG RegDeleteTree(HKEY key, const std::string& subKey) {
 LONG RegEnumKey(HKEY key, DWORD index, std::string* name) {
   OpenKey k;
   if (!Resolve(key, k)) return ERROR_INVALID_HANDLE;
-  const auto subs = HiveOf(k.root).SubKeys(k.path);
-  if (index >= subs.size()) return ERROR_NO_MORE_ITEMS;
-  *name = subs[index];
+  // An enumeration asks index after index: the names are listed once, at index 0, and the later
+  // indexes read that list, so a key of thousands of subkeys (the printers) costs one pass, not
+  // one a subkey. Asking index 0 again (as a loop that deletes what it finds does) lists anew.
+  auto& listed = S().enumerated[key];
+  if (index == 0 || listed.empty()) listed = HiveOf(k.root).SubKeys(k.path);
+  if (index >= listed.size()) return ERROR_NO_MORE_ITEMS;
+  *name = listed[index];
   return ERROR_SUCCESS;
 }
 

@@ -7,6 +7,10 @@
 #include "tests/objects/PrinterBench.h"
 #include "variables/TVar.h"
 
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "richobjects/TBarcode.h"
 #include "rfid/TRFIDTag.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +94,56 @@ TEST_F(PrinterChecksTest, PrinterSideVariableChecksLeaveTheirReason) {
   EXPECT_EQ(details(), 1667);
   label->GetRFIDTag().DataFields.clear();
   EXPECT_EQ(CheckObjectForPrinter(label->GetVisor(), *t, counter, true, false, 0), printerMayCount);
+}
+
+// The stop a printer asks for: an object it must count that it cannot count stops the check with
+// 1531 as the only pending detail (the run reports it), unless the printer leaves the counting to
+// the program. A fixed barcode text the engine cannot encode (a wrong check digit, as a label file
+// can hold it) marks the barcode invalid with the engine's reason, and printing it fails with the
+// same refusal and its contents among the pending details.
+TEST_F(PrinterChecksTest, TheChecksStopWhatWouldPrintWrong) {
+  Bind("kadro-tl203.model");
+  TBarServerBase engine{1, "", false, nullptr, false, 12};
+  label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+  auto* counter = new TVar(label.get(), 7);
+  counter->Length = 6;
+  counter->SetFormatID(1);
+  counter->VarIncrement.IncrementType = 1;
+  label->Vars.Add(counter);
+  auto* t = Place(new TText(label.get(), label->NewObjectId(), 1000, 1000));
+  t->Variable = counter;
+  t->PrinterSideVariable = true;
+  t->DriverFontFlags = 0x1 | 0x8 | 0x20;
+  label->GetSettings().WebX = 2;
+  ExtKadroError().Clear();
+  EXPECT_FALSE(CheckLabelForPrinter(label->GetVisor(), false, true));
+  ASSERT_EQ(ExtKadroError().GetEntryCount(), 1);
+  long id = 0;
+  TKadroContents text;
+  ExtKadroError().GetEntry(0, id, text);
+  EXPECT_EQ(id, 1531);
+  EXPECT_FALSE(t->PrinterCounter);
+  // Without the stop the program counts: no detail is left.
+  t->DriverFontFlags = 0x1 | 0x8;
+  ExtKadroError().Clear();
+  EXPECT_FALSE(CheckLabelForPrinter(label->GetVisor(), false, true));
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
+  label->GetSettings().WebX = 1;
+
+  label->BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeEan13, 0);
+  auto* b = Place(new TBarcode(label.get(), label->NewObjectId(), 500, 2000));
+  ASSERT_TRUE(b->SetContents(TKadroContents(std::string("4006381333931")), -1, 0));
+  EXPECT_EQ(b->ContentsPrintError(), 0);
+  EXPECT_FALSE(b->UpdateHint());
+  b->Contents = TKadroContents(std::string("4006381333932"));
+  ExtKadroError().Clear();
+  EXPECT_EQ(b->ContentsPrintError(), 1110);
+  ASSERT_GE(ExtKadroError().GetEntryCount(), 2);
+  ExtKadroError().GetEntry(1, id, text);
+  EXPECT_EQ(id, 15016);
+  EXPECT_EQ(text.Narrow(), "Contents=4006381333932");
+  EXPECT_TRUE(b->UpdateHint());
+  EXPECT_NE(b->HintText.find(LoadResString(1110)), std::string::npos) << b->HintText;
 }
 
 }  // namespace

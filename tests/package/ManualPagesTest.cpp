@@ -77,6 +77,9 @@ TEST_F(ManualPagesTest, AReadmeLineReachesThePageAsItWasWritten) {
            "• one point of a list that goes on on a second line",
            // The build tree's paths are the installed program's names.
            "The program is kadro.",
+           // What the program leaves out has a section of its own.
+           "LIMITATIONS",
+           "• A point kadro leaves out, and why.",
            "~/.config/kadro/, per user",
        })
     EXPECT_THAT(kadro, HasSubstr(expected));

@@ -12,6 +12,11 @@
 #include "objects/TGroup.h"
 #include "objects/TText.h"
 #include "objects/TRectangle.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "richobjects/TBarcode.h"
+#include "services/StringResources.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
@@ -348,6 +353,35 @@ TEST_F(TLabelPrinterBindingTest, ObjectsThatCannotBeComputedLeaveTheLabelAndThei
   EXPECT_EQ(label.GetZOrder(), (std::vector<TObject*>{kept, alone}));
   EXPECT_EQ(kept->Group, nullptr);
   EXPECT_EQ(alone->Group, nullptr);
+}
+
+// A barcode whose stored text its engine refuses (here a wrong check digit) is no object that
+// does not suit the printer: it stays on the label, marked invalid with the engine's reason, on
+// every printer, and is valid again once its text is mended.
+TEST_F(TLabelPrinterBindingTest, ABarcodeWhoseStoredTextCannotEncodeStaysOnTheLabelMarkedInvalid) {
+  TLabel& label = *label_;
+  static TBarServerBase engine{1, "", false, nullptr, false, 12};
+  label.BarServer = std::make_unique<TLabelBarServer>(&engine);
+  label.Printer.SetPrinterByName("Dock 203");
+  label.Binding.ChangePrinter(false, false, true);
+  label.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeEan13, 0);
+  auto* b = static_cast<TBarcode*>(
+      label.AddObject(std::make_unique<TBarcode>(&label, label.NewObjectId(), 500, 500), false));
+  ASSERT_TRUE(b->SetContents(TKadroContents(std::string("4006381333931")), -1, 0));
+  b->Contents = TKadroContents(std::string("4006381333932"));
+  for (const char* printer : {"Dock 300", "Office Laser", "Dock 203"}) {
+    SCOPED_TRACE(printer);
+    boxes_.clear();
+    ASSERT_TRUE(label.Binding.SetPrinterByName(printer));
+    EXPECT_THAT(boxes_, ::testing::Not(::testing::Contains(LoadResString(1179))));
+    ASSERT_EQ(label.GetObjects().Size(), 1u);
+    EXPECT_EQ(b->Status, StatusWarning);
+    EXPECT_NE(b->HintText.find(LoadResString(1110)), std::string::npos) << b->HintText;
+    EXPECT_EQ(b->Contents.Narrow(), "4006381333932");
+  }
+  ASSERT_TRUE(b->SetContents(TKadroContents(std::string("4006381333931")), -1, 0));
+  label.UpdateObjects();
+  EXPECT_EQ(b->Status, StatusNormal);
 }
 
 TEST_F(TLabelPrinterBindingTest, MessagesCollectedWhileBindingAreReportedOnceAndAPlainPrinterHasNoCutter) {

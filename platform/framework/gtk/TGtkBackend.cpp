@@ -536,7 +536,12 @@ struct TGtkBackend::Impl {
     SetHwnd(e.toplevel, w.GetHandle());
     gtk_window_set_title(GTK_WINDOW(e.toplevel), w.GetCaption().c_str());
     if (dynamic_cast<TDialog*>(&w)) {
-      gtk_window_set_type_hint(GTK_WINDOW(e.toplevel), GDK_WINDOW_TYPE_HINT_DIALOG);
+      // A dialog without a caption (a start-up splash) is a picture of its own: no frame, no
+      // buttons to close it with.
+      const bool captioned = (w.GetStyle() & WS_CAPTION) == WS_CAPTION;
+      gtk_window_set_type_hint(GTK_WINDOW(e.toplevel),
+                               captioned ? GDK_WINDOW_TYPE_HINT_DIALOG : GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+      if (!captioned) gtk_window_set_decorated(GTK_WINDOW(e.toplevel), FALSE);
       // A dialog that belongs to no window (the print job's abort window, which must stay usable
       // while the program's windows are disabled) still stays with the program's main window:
       // window managers keep a dialog of no window above every window of the program, so the

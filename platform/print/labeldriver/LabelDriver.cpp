@@ -787,29 +787,27 @@ namespace {
 
 // A barcode record (6097) made ready for the engine.
 // The printer draws the symbol with the same engine the program uses for its pictures, at its
-// own resolution, so both roads put the same modules on the label.
-// What the record does not carry (check digits, symbol options) the printer takes from the
-// type's defaults, as the program does for a new barcode.
+// own resolution, from the description the record carries: both roads put the same modules on
+// the label, with the same check characters and symbol options. An old record without its
+// description takes the type's defaults, as the program does for a new barcode.
 class BarcodeJob {
  public:
-  BarcodeJob(const TBarPrinter& printer, std::span<const uint8_t> p, size_t head, size_t length) {
+  BarcodeJob(const TBarPrinter& printer, std::span<const uint8_t> p) {
     engine_.SetPrinterA(printer, false);
     InitDeviceScale(scale_, printer.Dpi, printer.Dpi);
     scale_.zoom = 100;
-    engine_.SetDefaultBarcode(static_cast<int32_t>(GetU32(p, 2)), 0);
+    const auto type = static_cast<int32_t>(GetU32(p, 2));
+    engine_.SetDefaultBarcode(type, 0);
     engine_.SetDefaults(scale_, data_);
-    data_.Type = static_cast<int32_t>(GetU32(p, 2));
-    data_.Rotation = static_cast<uint8_t>(p[6] & 3);
-    data_.ModuleWidth = static_cast<int32_t>(GetU32(p, 7));
-    data_.BarHeight = static_cast<int32_t>(GetU32(p, 11));
-    data_.TextPosition = static_cast<int32_t>(GetU32(p, 15));
-    data_.QuietZone = p[19] != 0;
+    // A description from the program names the resolution its dots were set for; without one the
+    // dots are the printer's.
+    data_.DeviceDpi = 0;
+    read_ = engine_.ReadDriverRecord(p, data_, text_);
     data_.Color = RGB(0, 0, 0);
-    const std::string utf8(reinterpret_cast<const char*>(p.data() + head), length);
-    text_ = kadro::platform::Utf8ToUtf16(utf8);
   }
   // Checks and encodes the data once, on the job's thread; the symbol is kept for Paint.
   bool Encodes() {
+    if (!read_) return false;
     TAxisData x(true), y(false);
     SIZE size{0, 0};
     if (engine_.ProcessBarcode(scale_, data_, text_.data(), static_cast<int>(text_.size()), x, y, size) != 0) return false;
@@ -831,19 +829,27 @@ class BarcodeJob {
   TXY scale_;
   TBarcodeData data_;
   std::u16string text_;
+  bool read_ = false;
   std::shared_ptr<const kadro::platform::barcode::BarSymbol> symbol_;
 };
 
-// Puts a painted symbol with its top left corner at (x, y), clipped to `clip`: the dots of its
-// raster darker than half in the ink, the others white.
-void PutSymbol(LabelPage& page, const TBarRecordCanvas& symbol, int x, int y, uint32_t ink, const RECT& clip) {
+// Puts a painted symbol with its top left corner at (x, y): its ink (bars, modules, the
+// human-readable line) inside `clip`, its paper white only inside `paper`. The quiet zones of an
+// object announced without them lie outside `paper`: they stay as they were, but the digits an
+// EAN or UPC symbol prints there (EAN-13's first digit, UPC's number system and check digits)
+// are part of the symbol and print.
+void PutSymbol(LabelPage& page, const TBarRecordCanvas& symbol, int x, int y, uint32_t ink, const RECT& clip,
+               const RECT& paper) {
   const RECT area{std::max<LONG>(x, clip.left), std::max<LONG>(y, clip.top), std::min<LONG>(x + symbol.Width(), clip.right),
                   std::min<LONG>(y + symbol.Height(), clip.bottom)};
   if (area.IsEmpty()) return;
+  const RECT white{std::max(area.left, paper.left), std::max(area.top, paper.top), std::min(area.right, paper.right),
+                   std::min(area.bottom, paper.bottom)};
+  const bool whiteEverywhere = white == area;
   // The rectangles between two patches go on the page together (see LabelPage::FillEach).
   thread_local std::vector<std::pair<RECT, uint32_t>> rects;
   rects.clear();
-  rects.emplace_back(area, 0xFFFFFF);
+  if (!white.IsEmpty()) rects.emplace_back(white, 0xFFFFFF);
   for (const TBarRecordCanvas::Step& step : symbol.Steps()) {
     if (step.Patch >= 0) {
       page.FillEach(rects);
@@ -852,9 +858,11 @@ void PutSymbol(LabelPage& page, const TBarRecordCanvas& symbol, int x, int y, ui
                    ink, area);
       continue;
     }
-    const RECT r{std::max<LONG>(x + step.R.left, area.left), std::max<LONG>(y + step.R.top, area.top),
-                 std::min<LONG>(x + step.R.right, area.right), std::min<LONG>(y + step.R.bottom, area.bottom)};
-    if (!r.IsEmpty()) rects.emplace_back(r, step.Grey < 128 ? ink : 0xFFFFFF);
+    const bool dark = step.Grey < 128;
+    const RECT& within = dark || whiteEverywhere ? area : white;
+    const RECT r{std::max<LONG>(x + step.R.left, within.left), std::max<LONG>(y + step.R.top, within.top),
+                 std::min<LONG>(x + step.R.right, within.right), std::min<LONG>(y + step.R.bottom, within.bottom)};
+    if (!r.IsEmpty()) rects.emplace_back(r, dark ? ink : 0xFFFFFF);
   }
   page.FillEach(rects);
 }
@@ -866,8 +874,8 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
     why = "barcode without an announced object";
     return false;
   }
-  constexpr size_t head = 2 + 4 + 1 + 4 + 4 + 4 + 1 + 1 + 4;
-  if (p.size() < head || GetU16(p, 0) != 1) {
+  constexpr size_t head = TLabelBarServer::DriverRecordHead;
+  if (p.size() < head || GetU16(p, 0) < 1 || GetU16(p, 0) > 2) {
     why = "barcode record of a wrong size or version";
     return false;
   }
@@ -886,7 +894,7 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   TBarPrinter printer;
   printer.Name = model_.FileName;
   printer.Dpi = model_.Resolution;
-  auto job = std::make_unique<BarcodeJob>(printer, p, head, length);
+  auto job = std::make_unique<BarcodeJob>(printer, p);
   if (!job->Encodes()) {
     why = "barcode data the printer cannot encode";
     return false;
@@ -913,21 +921,26 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
   struct Symbol {
     std::unique_ptr<const BarcodeJob> Job;
     int Width = 0, Height = 0;
-    void Put(LabelPage& page, int x, int y, uint32_t ink, const RECT& clip) const {
+    void Put(LabelPage& page, int x, int y, uint32_t ink, const RECT& clip, const RECT& paper) const {
       thread_local TBarRecordCanvas canvas(1, 1);
       canvas.Reset(Width, Height);
       Job->Paint(canvas);
-      PutSymbol(page, canvas, x, y, ink, clip);
+      PutSymbol(page, canvas, x, y, ink, clip, paper);
     }
   };
   auto symbol = std::make_shared<Symbol>();
   symbol->Job = std::move(job);
   symbol->Width = cw;
   symbol->Height = ch;
-  const auto put = [symbol, r, qx, qy, colour = current_->Colour](LabelPage& page) {
-    symbol->Put(page, r.left - qx, r.top - qy, colour, r);
+  // The quiet zones outside the announced rectangle take the symbol's ink (its digits) but keep
+  // what lies there: the step then covers no more than its rectangle, and hides nothing before it.
+  const RECT whole{r.left - qx, r.top - qy, r.right + qx, r.bottom + qy};
+  const auto put = [symbol, r, whole, qx, qy, colour = current_->Colour](LabelPage& page) {
+    symbol->Put(page, r.left - qx, r.top - qy, colour, whole, r);
   };
-  Step step{put, PutArea(r.left - qx, r.top - qy, cw, ch, r), {}};
+  std::optional<RECT> covers = PutArea(r.left - qx, r.top - qy, cw, ch, r);
+  if (qx > 0 || qy > 0) covers.reset();
+  Step step{put, covers, {}};
   const auto pieces = symbol->Job->Pieces();
   step.Warm = {step.Run.target<decltype(put)>(), symbol.get(), pieces[0], pieces[1], pieces[2], pieces[3], pieces[4]};
   Draw(std::move(step));

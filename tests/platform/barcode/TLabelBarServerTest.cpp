@@ -333,12 +333,20 @@ TEST_F(BarcodeEngineTest, LabelDriverGetsANativeRecord) {
   ASSERT_EQ(Process(data, u"AB", 300), 0);
   EXPECT_TRUE(data.Native);
   EXPECT_TRUE(data.PrinterValueAllowed);
-  // version 1, type 4, no turn, module 3, height 177 (15 mm), text below, quiet zone,
-  // printer-side value, 2 bytes "AB".
-  const std::vector<uint8_t> expected = {0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00,
-                                         0x00, 0xB1, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
-                                         0x01, 0x02, 0x00, 0x00, 0x00, 'A',  'B'};
-  EXPECT_EQ(data.DriverPayload, expected);
+  // version 2, type 4, no turn, module 3, height 177 (15 mm), text below, quiet zone,
+  // printer-side value, 2 bytes "AB"; then the description as the label file keeps it.
+  const std::vector<uint8_t> head = {0x02, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00,
+                                     0x00, 0xB1, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+                                     0x01, 0x02, 0x00, 0x00, 0x00, 'A',  'B'};
+  ASSERT_GT(data.DriverPayload.size(), head.size() + 4);
+  EXPECT_EQ(std::vector<uint8_t>(data.DriverPayload.begin(), data.DriverPayload.begin() + head.size()), head);
+  TBarcodeMemIO stored;
+  ASSERT_TRUE(data.Save(stored, true));
+  ASSERT_TRUE(server.SaveBarcode(stored, data, true));
+  const size_t n = stored.Bytes().size();
+  std::vector<uint8_t> tail = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+  tail.insert(tail.end(), stored.Bytes().begin(), stored.Bytes().end());
+  EXPECT_EQ(std::vector<uint8_t>(data.DriverPayload.begin() + head.size(), data.DriverPayload.end()), tail);
   data.ForcePicture = true;
   ASSERT_EQ(Process(data, u"AB", 300), 0);
   EXPECT_FALSE(data.Native);
@@ -347,6 +355,60 @@ TEST_F(BarcodeEngineTest, LabelDriverGetsANativeRecord) {
   data.ForcePicture = false;
   ASSERT_EQ(Process(data, u"AB", 600), 0);
   EXPECT_FALSE(data.Native);
+}
+
+// The printer reads the record back into the description the program encoded with: every option
+// that shapes the symbol arrives, whatever the type's defaults say; an old record without its
+// description takes the defaults, and a damaged one is refused.
+TEST_F(BarcodeEngineTest, TheDriverRecordCarriesTheWholeDescription) {
+  server.SetPrinterA(TBarPrinter{"Label printer", true, 203}, true);
+  TBarcodeData sent = Defaults(bc::TypeQrCode, 203);
+  sent.Option1 = 4;  // error correction H
+  sent.IncludeCD = false;
+  sent.Length = 40;
+  sent.Rotation = 1;
+  ASSERT_EQ(Process(sent, u"KADRO-QR-2026", 203), 0);
+  ASSERT_TRUE(sent.Native);
+
+  TLabelBarServer printer(nullptr);
+  TBarcodeData got = Defaults(bc::TypeCode128, 203);
+  std::u16string text;
+  ASSERT_TRUE(printer.ReadDriverRecord(sent.DriverPayload, got, text));
+  EXPECT_EQ(text, u"KADRO-QR-2026");
+  EXPECT_EQ(got.Type, bc::TypeQrCode);
+  EXPECT_EQ(got.Option1, 4);
+  EXPECT_FALSE(got.IncludeCD);
+  EXPECT_EQ(got.Length, 40);
+  EXPECT_EQ(got.Rotation, 1);
+  EXPECT_EQ(got.ModuleWidth, sent.ModuleWidth);
+  EXPECT_EQ(got.DeviceDpi, 203);
+  ASSERT_EQ(Process(got, text, 203), 0);
+  EXPECT_EQ(got.WidthModules, 25) << "error correction H takes version 2 for this text";
+  EXPECT_EQ(got.WidthModules, sent.WidthModules);
+
+  // A record of the first version: the head and the data, nothing after.
+  std::vector<uint8_t> old(sent.DriverPayload.begin(), sent.DriverPayload.begin() + TLabelBarServer::DriverRecordHead + 13);
+  old[0] = 1;
+  TBarcodeData defaults = Defaults(bc::TypeQrCode, 203);
+  ASSERT_TRUE(printer.ReadDriverRecord(old, defaults, text));
+  EXPECT_EQ(defaults.Option1, Defaults(bc::TypeQrCode, 203).Option1);
+  EXPECT_EQ(text, u"KADRO-QR-2026");
+
+  const std::vector<uint8_t>& whole = sent.DriverPayload;
+  const struct {
+    const char* what;
+    std::vector<uint8_t> record;
+  } damaged[] = {
+      {"a description cut short", std::vector<uint8_t>(whole.begin(), whole.end() - 3)},
+      {"no description length", std::vector<uint8_t>(whole.begin(), whole.begin() + TLabelBarServer::DriverRecordHead + 14)},
+      {"a version to come", [&] { auto r = whole; r[0] = 3; return r; }()},
+      {"data longer than the record", [&] { auto r = whole; r[21] = 0xFF; return r; }()},
+      {"no head", std::vector<uint8_t>(whole.begin(), whole.begin() + 10)},
+  };
+  for (const auto& d : damaged) {
+    TBarcodeData into = Defaults(bc::TypeCode128, 203);
+    EXPECT_FALSE(printer.ReadDriverRecord(d.record, into, text)) << d.what;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/gdi/TDib.h"
 #include "tests/support/KadroFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,6 +203,39 @@ TEST(Blits, MonochromeSourceTakesTheDestinationColours) {
   dst.BitBlt(0, 0, 2, 1, src, 0, 0, SRCCOPY);
   EXPECT_EQ(db.GetPixel(0, 0), RGB(255, 0, 0));
   EXPECT_EQ(db.GetPixel(1, 0), RGB(0, 0, 255));
+}
+
+// A copy at its own size lands pixel for pixel, cut at the destination's edges and by its clip;
+// a source area reaching past the source's edge repeats the edge pixel.
+TEST(Blits, PlainCopyAtItsOwnSizeIsCutAtEdgesAndClip) {
+  TBitmap sb(6, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) sb.SetPixel(x, y, RGB(10 * x, 20 * y, 7));
+  TMemoryDC src;
+  src.SelectObject(sb);
+  struct Case {
+    int x, y, sx, sy;
+    bool clipped;
+  };
+  for (const Case& c : {Case{2, 1, 0, 0, false}, Case{-2, -1, 1, 1, false}, Case{5, 4, 0, 0, false},
+                        Case{1, 1, 0, 0, true}, Case{0, 0, 3, 2, false}}) {
+    TBitmap db(8, 6);
+    db.Fill(RGB(1, 2, 3));
+    TMemoryDC dst;
+    dst.SelectObject(db);
+    const TRegion clip(RECT{2, 2, 4, 4});
+    if (c.clipped) dst.SelectClipRgn(&clip);
+    dst.BitBlt(c.x, c.y, 5, 4, src, c.sx, c.sy, SRCCOPY);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int i = x - c.x, j = y - c.y;
+        const bool inside = i >= 0 && i < 5 && j >= 0 && j < 4 && (!c.clipped || clip.Contains(x, y));
+        const int fx = std::min(c.sx + i, 5), fy = std::min(c.sy + j, 4);
+        const COLORREF want = inside ? RGB(10 * fx, 20 * fy, 7) : RGB(1, 2, 3);
+        EXPECT_EQ(db.GetPixel(x, y), want) << "case at " << c.x << "," << c.y << " pixel " << x << "," << y;
+      }
+    dst.RestoreBitmap();
+  }
 }
 
 }  // namespace
