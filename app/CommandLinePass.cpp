@@ -251,14 +251,15 @@ void kadroApp::CmProcessCommandLine() {
   const bool dde = Contains(text, {"/dde", "/DDE"});
   // The print switch prints what opened, one label each, without asking.
   if (print) {
-    // A label printer whose port is a file keeps every label's job: the labels after the first
-    // are added to the file, as the printer would take one job after another.
+    // A printer whose port is a file keeps every label's job: the labels after the first are
+    // added to the file (a label printer takes one job after another; a PDF becomes one
+    // document of all the labels).
     std::vector<std::string> portsWritten;
     for (kadroDocument* doc : opened) {
       TKadroPrinter& printer = doc->GetLabel()->GetPrinter();
       const std::string& port = printer.GetPort();
       std::string output;
-      if (printer.IsKadroDriver() && !port.empty() && port.front() == '/' && port.rfind("/dev/", 0) != 0) {
+      if (!port.empty() && port.front() == '/' && port.rfind("/dev/", 0) != 0) {
         if (std::find(portsWritten.begin(), portsWritten.end(), port) != portsWritten.end())
           output = FormatPrintTarget(port, true);
         else

@@ -26,6 +26,7 @@ constexpr int kAboutWidth = 500;
 constexpr int kAboutHeight = 400;
 constexpr int kAboutTextLeft = 170;
 constexpr int kAboutLineStep = 18;
+constexpr unsigned kAboutWindowIcon = 1001;
 
 // The host part of an address ("https://example.org/x" gives "example.org").
 std::string HostOfAddress(const std::string& address) {
@@ -72,10 +73,20 @@ void TAboutBitmap::Paint(TDC& dc, bool erase, const RECT& rect) {
   dc.RestoreFont();
 }
 
+bool TAboutBitmap::OverLink(POINT p) const {
+  return p.x >= LinkRect.left && p.x < LinkRect.right && p.y >= LinkRect.top && p.y < LinkRect.bottom;
+}
+
 LRESULT TAboutBitmap::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SETCURSOR && LOWORD(static_cast<DWORD>(lParam)) == HTCLIENT) {
+    // The pointer turns into the pointing hand over the address only: it tells what a click does.
+    const POINT p = ScreenToClient(kadro::platform::GetCursorPos());
+    TCursor::Set(TCursor(OverLink(p) ? IDC_HAND : IDC_ARROW), this);
+    return 1;
+  }
   if (msg == WM_LBUTTONDOWN) {
     const POINT p{static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF)};
-    if (p.x >= LinkRect.left && p.x < LinkRect.right && p.y >= LinkRect.top && p.y < LinkRect.bottom) {
+    if (OverLink(p)) {
       const std::string address = kadroApp::WebPageAddress(2);
       // The address goes to the desktop's opener as one argument; no shell reads it.
       if (!address.empty()) kadro::platform::StartProgram("xdg-open", {address});
@@ -109,6 +120,8 @@ void kadroAboutDlg::SetupWindow() {
   const char* legal = nullptr;
   if (version.GetLegalCopyright(legal) && legal) picture_->Texts[TAboutBitmap::LegalLine] = legal;
   LoadResString(nullptr, Msg::AboutClosingText, picture_->Texts[TAboutBitmap::ClosingText]);
+  // The box carries the program's own icon, as its other windows do.
+  SetIcon(nullptr, kAboutWindowIcon);
   // The picture fills the window's width; OK lies in a row of its own below it, so that neither
   // covers the other. The window is centred on the screen.
   TWindow* ok = ChildWithId(IDOK);

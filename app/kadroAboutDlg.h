@@ -31,6 +31,8 @@ class TAboutBitmap : public TBitmapButton {
   RECT LinkRect{};
   void Paint(TDC& dc, bool erase, const RECT& rect) override;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // Whether a point of the picture lies on the drawn address.
+  bool OverLink(POINT p) const;
 };
 
 class kadroAboutDlg : public TDialog {

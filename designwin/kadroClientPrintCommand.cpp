@@ -402,12 +402,19 @@ void kadroClient::PrintLabel(int startMode) {
         recall = true;
       }
       if (recall) label.SetStoreRecallMode(2);
+      // Every label set goes into the one job: a print file (asked once) holds them all.
       try {
-        for (options.CurrentLabelSet = 1; options.CurrentLabelSet <= options.NumberOfLabelSets; ++options.CurrentLabelSet) {
+        options.CurrentLabelSet = 1;
+        backup.Restore(options, !fromSimulation);
+        options.LabelSetPosition = options.NumberOfLabelSets <= 1 ? 0 : 1;
+        const auto nextSet = [&] {
+          if (options.CurrentLabelSet >= options.NumberOfLabelSets) return false;
+          ++options.CurrentLabelSet;
           backup.Restore(options, !fromSimulation);
-          options.LabelSetPosition = options.NumberOfLabelSets <= 1 ? 0 : options.CurrentLabelSet == 1 ? 1 : 2;
-          TPrintRunner::Program().RunPrintJob(label, options, RunFromDialog, nullptr, &RunHost());
-        }
+          options.LabelSetPosition = 2;
+          return true;
+        };
+        TPrintRunner::Program().RunPrintJob(label, options, RunFromDialog, nullptr, &RunHost(), nextSet);
       } catch (const TXOwl&) {
         // A run that failed ends the label sets; the command goes on as after a run.
       }

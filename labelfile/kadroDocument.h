@@ -89,7 +89,8 @@ class kadroDocument : public TDocument, public TLabelDocument, public TCommonDoc
   bool SessionRunning = false;
   // The output file of the document's prints (a job command's "PORT"); empty: the printer's port.
   std::string PrintPort;
-  // The port a client wrote into the label's PrinterPort: only read back, never printed to.
+  // The port a client wrote into the label's PrinterPort: automation's prints go there when it
+  // is a path of this system.
   std::string PortText;
   std::string DevModeMappingName;
 

@@ -348,6 +348,7 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
       Production.RewindToPosition(Production.FirstPlannedPosition());
       CancelPrintRun(Printer);
       ReportError(Window, id);
+      Production.ErrorReported = true;
       return false;
     }
     // A refused record would leave the tags blank: the run ends as on any driver failure.
@@ -456,6 +457,7 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
         Production.RewindToPosition(j - 1);
         CancelPrintRun(Printer);
         ReportError(Window, id);
+        Production.ErrorReported = true;
         return false;
       }
       const POINT origin = LabelOrigin(outer, inner, 1);

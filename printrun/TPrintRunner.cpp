@@ -31,6 +31,7 @@ namespace {
 IPrintRunHost* InstalledHost = nullptr;
 
 constexpr int kFewerLabels = 6533;
+constexpr const char* kRunStoppedText = "The print run stopped over the error reported.";
 constexpr int kSideNotPrinted = 6534;
 constexpr int kPictureFileMissing = 15030;
 
@@ -223,9 +224,12 @@ void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
   host.RunEnded(label);
   host.SetLook(label, TRunLook::AfterRun);
   const bool aborted = printer.IsAborted();
+  const bool told = printout->Production.ErrorReported;
   printout.reset();
-  // A program learns that its print broke off; the print dialog's runs reported themselves.
+  // A program learns that its print broke off; the print dialog's runs reported themselves. A
+  // run stopped over an error it reported was cancelled by nobody: it failed, and was told.
   if (runMode == RunPrint || runMode == RunComputeQuietly) {
+    if (aborted && told) throw TXOwl(std::string(kRunStoppedText));
     if (aborted) throw TXOwl(kRunAbortedError);
     if (!ok) throw TXOwl(kRunFailedError);
   }

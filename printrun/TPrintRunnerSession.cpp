@@ -15,6 +15,7 @@
 #include "platform/framework/TXOwl.h"
 #include "printer/TKadroPrinter.h"
 #include "printrun/APXPrintOut.h"
+#include "printrun/PdfJoin.h"
 #include "printrun/PrintTarget.h"
 #include "printrun/TAutoPreviewData.h"
 #include "printrun/TProduction.h"
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -37,9 +39,42 @@ namespace {
 
 constexpr int kVariableFileNeedsName = 1197;
 
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A PDF added to a PDF file becomes one document with the pages of both (two documents one
+// after the other would show as the last one alone). False when they are not two documents of
+// ours, or the joined one could not be written: the bytes are then appended as they are.
+bool JoinPdfFiles(const std::string& source, const std::string& target) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(target, ec) || std::filesystem::file_size(target, ec) < 8) return false;
+  const std::string added = ReadWholeFile(source);
+  if (!IsPdfDocument(added)) return false;
+  const std::string kept = ReadWholeFile(target);
+  if (!IsPdfDocument(kept)) return false;
+  const std::optional<std::string> joined = JoinPdfDocuments(kept, added);
+  if (!joined) return false;
+  // Written beside the file and put in its place whole.
+  const std::string part = target + ".part";
+  if (!kadro::platform::WriteOutputFile(part, joined->data(), joined->size())) {
+    kadro::platform::RemoveOutputFile(part);
+    return false;
+  }
+  if (kadro::platform::RenameOutputFile(part, target)) return true;
+  kadro::platform::RemoveOutputFile(part);
+  return false;
+}
+
 // Appends source to target and deletes source. Files that cannot be opened are skipped.
 // The target is opened where a job may write, with no link followed.
 void AppendPrintFile(const std::string& source, const std::string& target) {
+  if (JoinPdfFiles(source, target)) {
+    std::error_code ec;
+    std::filesystem::remove(source, ec);
+    return;
+  }
   {
     std::ifstream in(source, std::ios::binary);
     kadro::platform::TFile out(kadro::platform::OpenOutputFile(target, kadro::platform::OutputMode::Append));
@@ -91,7 +126,9 @@ struct TRunBackup {
   uint32_t RunFlags;
 };
 
-void ThrowIfSessionBroke(TKadroPrinter& printer, bool ok) {
+// A session stopped over an error its run reported has failed, and was told.
+void ThrowIfSessionBroke(TKadroPrinter& printer, bool ok, const TProduction& production) {
+  if (printer.IsAborted() && production.ErrorReported) throw TXOwl(std::string("The print run stopped over the error reported."));
   if (printer.IsAborted()) throw TXOwl(kRunAbortedError);
   if (!ok) throw TXOwl(kRunFailedError);
 }
@@ -214,6 +251,9 @@ void TPrintRunner::PrintWithOptions(int quantity, int skip, int copies, int labe
                                     int runMode, kadroDocument* doc, const std::string& jobOptions) {
   TLabel* label = doc != nullptr ? doc->GetLabel() : nullptr;
   if (label == nullptr) return;
+  // A request that asked for no updates (STOPUPDATES) keeps variables from reaching the label's
+  // objects from now until the next request.
+  label->UpdatesStopped = label->StopUpdates;
   if (QuantityVariableMissing(*label, quantity)) throw TXOwl(kRunFailedError);
   const TPrintTarget where = ParsePrintTarget(output);
   const TKadroProfile profile(jobOptions);
@@ -417,7 +457,7 @@ void TPrintRunner::SessionPrint(int quantity, int skip) {
   TKadroPrinter& printer = label.GetPrinter();
   const bool ok = printer.PrintPageBands();
   label.StoreRecallPhase = keptPrintMode;
-  ThrowIfSessionBroke(printer, ok);
+  ThrowIfSessionBroke(printer, ok, production);
 }
 
 void TPrintRunner::EndSession() {
@@ -433,7 +473,7 @@ void TPrintRunner::EndSession() {
     o.SkipLabels = state.PendingSkip;
     state.PendingLabels = 0;
     session->PrintOut->Production.RequestedQuantity = o.Quantity;
-    ThrowIfSessionBroke(printer, printer.PrintPageBands());
+    ThrowIfSessionBroke(printer, printer.PrintPageBands(), session->PrintOut->Production);
   }
 }
 

@@ -153,8 +153,13 @@ void TProduction::Detach() {
   if (Label != nullptr && Label->Production == this) Label->Production = attachedOver_;
 }
 
-void TProduction::ReportAndCancel(int id) {
+void TProduction::Report(int id) {
   ReportError(Window, id);
+  ErrorReported = true;
+}
+
+void TProduction::ReportAndCancel(int id) {
+  Report(id);
   CancelPrintRun(Printer);
 }
 
@@ -289,7 +294,7 @@ int TProduction::StartValues() {
   for (TVar* v : *Label->GetVars()) {
     if (!v->IsUsed(false) || SkipsValueSteps(v)) continue;
     if (const int id = v->PrepareForPrint(RunMode)) {
-      if (id > 0) ReportError(Window, id);
+      if (id > 0) Report(id);
       return id;
     }
     if (v->InputType != VarPrompted) continue;
@@ -302,7 +307,7 @@ int TProduction::StartValues() {
       TKadroContents sample;
       v->GetSampleText(sample, false);
       if (const int id = v->SetValue(sample); id > 0) {
-        ReportError(Window, id);
+        Report(id);
         return id;
       }
       continue;
@@ -310,7 +315,7 @@ int TProduction::StartValues() {
     if (v->Value.IsEmpty() && p->DefaultType != 2 && !DeskTop.LabelExportMode && Options->LabelSetPosition != 2 &&
         !printerKeeps) {
       AddDescription(v);
-      ReportError(Window, kPromptRequired);
+      Report(kPromptRequired);
       return kPromptRequired;
     }
   }
@@ -333,7 +338,7 @@ int TProduction::AdvanceValues(int count) {
     const int id = v->AdvanceLabels(count, Options->nCopies);
     if (id == kEndOfData && Options->ProdKind != 0) return id;
     if (id > 0) {
-      ReportError(Window, id);
+      Report(id);
       return id;
     }
   }
@@ -372,7 +377,7 @@ int TProduction::AdvanceCounters(int n) {
   for (TVar* v : *Label->GetVars()) {
     if (!v->IsUsed(false)) continue;
     if (const int id = v->Increment(n, std::max(1, Options->nCopies)); id > 0) {
-      ReportError(Window, id);
+      Report(id);
       return id;
     }
   }
@@ -581,7 +586,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (FunctionResult == -1) return NextLabelStop;
     if (FunctionResult != 0) {
       if (FunctionResult != kNoMoreValues && (RunMode == RunFromDialog || IsSimulation(RunMode)))
-        ReportError(Window, FunctionResult);
+        Report(FunctionResult);
       return NextLabelNoMore;
     }
     TakeChangeReferences();
@@ -642,7 +647,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (FunctionResult != 0) {
       const int planned = CountLabelPositions() - Options->SkipLabels;
       if (planned > 0) return planned;
-      if (RunMode == RunFromDialog || IsSimulation(RunMode)) ReportError(Window, FunctionResult);
+      if (RunMode == RunFromDialog || IsSimulation(RunMode)) Report(FunctionResult);
       return NextLabelNoMore;
     }
     // A new group limit.
@@ -686,7 +691,7 @@ int TProduction::NextLabel(bool start, TDC*) {
       if (FunctionResult == -1) return NextLabelStop;
       if (FunctionResult != 0) {
         if (FunctionResult != kNoMoreValues && (RunMode == RunFromDialog || IsSimulation(RunMode)))
-          ReportError(Window, FunctionResult);
+          Report(FunctionResult);
         return NextLabelNoMore;
       }
     }

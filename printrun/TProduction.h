@@ -159,6 +159,9 @@ class TProduction : public TLabelRun {
   // Labels of the run counting the separators (the simulation shows it).
   int SeparatorCounted = 0;
   bool FirstLabel = false;
+  // The run told the user why it stopped (a refused value, a missing prompt, ...): whoever
+  // started it learns that it failed, and need not say more.
+  bool ErrorReported = false;
 
  private:
   int StartValues();
@@ -204,6 +207,7 @@ class TProduction : public TLabelRun {
   int LabelsSinceFetch = 0;
   int LastState = 0;
   void ReportAndCancel(int id);
+  void Report(int id);
   int HighestLevel = 0;
   std::vector<int> PreviousStates;
   // The slot whose values the counters keep when the run ends: the spare slot (the next label)

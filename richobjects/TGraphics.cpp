@@ -11,6 +11,7 @@
 #include "services/TIO.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/core/Folders.h"
+#include "platform/core/LocalPath.h"
 #include "platform/gdi/MetafilePlayer.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
@@ -20,6 +21,8 @@
 #include "printer/ObjectDriverRecords.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
+#include "platform/framework/TDocManager.h"
+#include "services/ReferencedFiles.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -201,6 +204,26 @@ void TGraphics::LoadPicture(bool quiet) {
   }
   ImageType = type;
   DropPictures();
+  // A label that travelled without its pictures at their old paths: the picture is looked for
+  // again in the usual places (the graphics folder, the label's folder and its "graphics"
+  // neighbour). A picture found elsewhere is kept under its new path, a web picture under its address.
+  std::string movedTo;
+  if (!placeholder && name.find('?') == std::string::npos && !kadro::platform::FileExists(name)) {
+    const TDocument* doc = Label != nullptr ? Label->GetDocument() : nullptr;
+    bool web = false;
+    std::string found = ResolvePictureFile(name, doc ? doc->GetDocPath() : std::string(), "graphics",
+                                           DeskTop.GraphicsDir, std::string(), web, true);
+    KeepStoredName = web;
+    if (!found.empty() && kadro::platform::FileExists(found)) {
+      // The stored path itself in its local form stays as the label wrote it.
+      if (!KeepStoredName && found != kadro::platform::ResolveLocalPath(name)) movedTo = found;
+      name = found;
+    }
+  }
+  // Once the picture is read, the label refers to where it was found.
+  const auto takeFoundPath = [&] {
+    if (!movedTo.empty()) FileName = movedTo;
+  };
   if (type == 2 || type == 4) {
     if (!kadro::platform::FileExists(name)) throw TXGraphLoad(1064, FileName);
     auto bytes = ReadSmallFile(name, kMaxMetafileBytes);
@@ -211,6 +234,7 @@ void TGraphics::LoadPicture(bool quiet) {
     }
     // The player keeps to quarter turns for drawings.
     RotateFlag = 7;
+    takeFoundPath();
     OriginalFileName = FileName;
     if (!quiet && Label != nullptr)
       AlignToAnchorPoint(ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy));
@@ -232,6 +256,7 @@ void TGraphics::LoadPicture(bool quiet) {
         throw TXGraphLoad(1513, FileName);
       }
       Dib = std::make_shared<const TDib>(std::move(*dib));
+      takeFoundPath();
       OriginalFileName = FileName;
       if (OnMemoryCard) {
         // The printer draws its stored graphic: the size is the printer's, not the file's.

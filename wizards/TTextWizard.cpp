@@ -594,6 +594,9 @@ void TTextWizard::FillDateFrom() {
     // The printer's own clock has no value the program could count from; a date computed from
     // this text would go round in a circle.
     if (v->InputType == VarPrinterClock || v == text_->Variable) continue;
+    // A clock moved by offsets shows another date than the one it holds, which is what a date
+    // addition counts from.
+    if (v->InputType == VarClock && v->VarIncrement.IncrementType == 3) continue;
     if (text_->Variable != nullptr && v->DependsOnVar(text_->Variable)) continue;
     if (std::find(d.ItemDatas.begin(), d.ItemDatas.end(), static_cast<uint32_t>(v->ID)) != d.ItemDatas.end()) continue;
     TextWizAddItem(d, o->GetName(), static_cast<uint32_t>(v->ID));

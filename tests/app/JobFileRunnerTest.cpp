@@ -540,7 +540,7 @@ TEST_F(ClientJobPrintTest, JobOptionsCopiesAndSkipsShapeTheRequest) {
   // kept on a sheet of six.
   TPrintRunner::Program().PrintWithOptions(10, 6, 3, 1, Out("copies.pdf").c_str(), 1, doc, "");
   EXPECT_EQ(PdfPages(Out("copies.pdf")), 5);
-  // Two label sets of one sheet each, appended to the same file: two documents of one page.
+  // Two label sets of one sheet each, appended to the file: one document of two pages.
   TPrintRunner::Program().PrintWithOptions(6, 0, 1, 2, (Out("sets.pdf") + ",APPEND").c_str(), 1, doc, "");
   EXPECT_EQ(PdfPages(Out("sets.pdf")), 2);
   EXPECT_EQ(ReadFile(Out("sets.pdf")).rfind("%PDF-", 0), 0u);
@@ -551,6 +551,17 @@ TEST_F(ClientJobPrintTest, JobOptionsCopiesAndSkipsShapeTheRequest) {
   }
   // The document is left as unchanged as it was found.
   EXPECT_FALSE(doc->IsDirty());
+}
+
+// A request with STOPUPDATES stops the label's updates until the next request, which follows
+// its own word.
+TEST_F(ClientJobPrintTest, ARequestThatStopsUpdatesKeepsThemStoppedUntilTheNext) {
+  TLabel& label = *doc->GetLabel();
+  for (const bool stop : {true, false}) {
+    label.StopUpdates = stop;
+    TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, Out("updates.pdf").c_str(), 1, doc, "");
+    EXPECT_EQ(label.UpdatesStopped, stop);
+  }
 }
 
 TEST_F(ClientJobPrintTest, APreviewDataFileComputesTheLabelsWithoutPrinting) {

@@ -118,3 +118,41 @@ TEST_F(AboutPictureTest, TheBoxNamesTheProductAsTheMainWindowsTitleDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer shows the hand over the drawn address and the arrow anywhere else on the picture;
+// the box carries the program's icon.
+TEST_F(AboutPictureTest, ThePointerBecomesAHandOverTheAddressOnly) {
+  TRegProfile("Special", true, false).SetString("WebAddress", "https://labels.example/");
+  auto module = TModule::LoadLanguageModule("RESENG.DLL");
+  ASSERT_TRUE(module->IsLoaded());
+  kadroAboutDlg dialog(nullptr, module.get());
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_EQ(dialog.GetIconId(), 1001u);
+  TAboutBitmap& picture = dialog.Picture();
+  TBitmap bits(500, 400);
+  TMemoryDC dc;
+  dc.SelectObject(bits);
+  picture.Paint(dc, true, RECT{0, 0, 500, 400});
+  const RECT link = picture.LinkRect;
+  ASSERT_GT(link.right, link.left);
+  const struct {
+    POINT at;
+    unsigned cursor;
+  } cases[] = {
+      {{(link.left + link.right) / 2, (link.top + link.bottom) / 2}, IDC_HAND},
+      {{link.left + 1, link.top + 1}, IDC_HAND},
+      {{link.left - 5, (link.top + link.bottom) / 2}, IDC_ARROW},
+      {{link.right + 5, (link.top + link.bottom) / 2}, IDC_ARROW},
+      {{250, 100}, IDC_ARROW},
+  };
+  for (const auto& c : cases) {
+    kadro::platform::NoteCursorPos(picture.ClientToScreen(c.at));
+    picture.HandleMessage(WM_SETCURSOR, picture.GetHandle(), static_cast<LPARAM>(MAKELONG(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(TCursor::Current().StandardId(), c.cursor) << c.at.x << "," << c.at.y;
+  }
+  dialog.Destroy();
+}
+
+}  // namespace

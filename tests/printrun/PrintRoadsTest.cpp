@@ -103,10 +103,11 @@ class PrintRoadsTest : public kadro::test::KadroTest {
     std::snprintf(number, sizeof number, "-%04d.png", n);
     return InHome(printer + number);
   }
-  // What the PDF printer's file shows, a page at a time ("" when pdftotext is not installed).
-  std::vector<std::string> PdfPages(const std::string& printer) {
+  // What the PDF printer's file shows, a page at a time (none when pdftotext is not installed).
+  std::vector<std::string> PdfPages(const std::string& printer) { return PdfFilePages(InHome(printer + ".pdf")); }
+  static std::vector<std::string> PdfFilePages(const std::string& file) {
     std::string text;
-    kadro::test::RunCommand("pdftotext -layout " + ShellQuoted(InHome(printer + ".pdf")) + " - 2>/dev/null", &text);
+    kadro::test::RunCommand("pdftotext -layout " + ShellQuoted(file) + " - 2>/dev/null", &text);
     std::vector<std::string> pages;
     std::istringstream in(text);
     for (std::string page; std::getline(in, page, '\f');)
@@ -224,8 +225,10 @@ TEST_F(PrintRoadsTest, ASecondLabelLineForTheOpenFileTakesItsPrinter) {
   EXPECT_EQ(Job(line + "\n" + line + ", \"Nowhere\"\nPRINT 1\n"), 1) << output;
 }
 
-// "kadro -p a.lbl b.lbl" prints one label of each: a label printer's port file gets both jobs.
-TEST_F(PrintRoadsTest, ThePrintSwitchKeepsEveryLabelsJobInAPortFile) {
+// "kadro -p a.lbl b.lbl" prints one label of each: a label printer's port file gets both jobs,
+// a PDF printer's file one document of both labels.
+TEST_F(PrintRoadsTest, ThePrintSwitchKeepsEveryLabelInAPortFile) {
+  DeclarePdfPrinter("Office");
   DeclareLabelPrinter("Shelf", "kadro-tl203.model");
   const std::string label = ExampleLabel();
   std::filesystem::copy_file(label, InHome("second.lbl"));
@@ -234,6 +237,35 @@ TEST_F(PrintRoadsTest, ThePrintSwitchKeepsEveryLabelsJobInAPortFile) {
   ASSERT_FALSE(one.empty());
   ASSERT_EQ(Kadro("-p " + ShellQuoted(label) + " second.lbl"), 0) << output;
   EXPECT_EQ(ReadFile(InHome("Shelf.prn")), one + one);
+
+  ASSERT_EQ(kadro::platform::SetDefaultPrinter("Office"), ERROR_SUCCESS);
+  std::filesystem::remove(InHome("second.lbl"));
+  std::filesystem::copy_file(ExampleLabel(), InHome("second.lbl"));
+  ASSERT_EQ(Kadro("-p " + ShellQuoted(label) + " second.lbl"), 0) << output;
+  const std::string pdf = ReadFile(InHome("Office.pdf"));
+  EXPECT_EQ(pdf.find("%PDF-", 1), std::string::npos);  // one document
+  if (const auto pages = PdfPages("Office"); !pages.empty()) {
+    ASSERT_EQ(pages.size(), 2u);
+    for (const std::string& page : pages) EXPECT_NE(page.find("000001"), std::string::npos) << page;
+  }
+}
+
+// Prints added to a PDF file ("PORT file,APPEND") make one document of all their pages.
+TEST_F(PrintRoadsTest, PrintsAddedToAPdfFileMakeOneDocument) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  DeclarePdfPrinter("Office");
+  const std::string label = ExampleLabel();
+  const std::string file = InHome("all.pdf");
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Office\"\nPORT " + file + ",APPEND\nPRINT 2\nPRINT 1\nSET Counter=000007\nPRINT 1\n"),
+            0)
+      << output;
+  const std::string pdf = ReadFile(file);
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(pdf.find("%PDF-", 1), std::string::npos);
+  if (const auto pages = PdfFilePages(file); !pages.empty()) {
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_NE(pages[3].find("000007"), std::string::npos) << pages[3];
+  }
 }
 
 // The port an automation client writes into the label's PrinterPort is where Print writes.
@@ -272,7 +304,10 @@ TEST_F(PrintRoadsTest, ABarcodeItsTypeRefusesFailsThePrintOnEveryRoad) {
 
     ExampleWithEan("4006381333932");
     EXPECT_EQ(Job(job), 1) << output;
+    // Said once: nobody cancelled the run.
     EXPECT_NE(output.find("check digit"), std::string::npos) << output;
+    EXPECT_EQ(output.find("check digit"), output.rfind("check digit")) << output;
+    EXPECT_EQ(output.find("cancelled"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(port));
     EXPECT_FALSE(std::filesystem::exists(Picture(printer, 1)));
     EXPECT_EQ(Kadro("-p " + ShellQuoted(good)), 1) << output;

@@ -493,3 +493,66 @@ TEST_F(PictureTest, FitPictureSize) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "platform/framework/TDocManager.h"
+
+namespace {
+
+// A label that travelled without its pictures at their stored paths finds them again in the
+// graphics folder of the preferences or beside the label, and refers to them there from then on.
+TEST_F(PictureTest, AMovedPictureIsFoundAgainBesideTheLabel) {
+  namespace fs = std::filesystem;
+  const std::string png = [] {
+    auto bytes = imaging::EncodePng(Quadrants(8, 4));
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  const auto put = [&](const std::string& relative) {
+    const std::string path = InHome(relative);
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << png;
+    return path;
+  };
+  const std::string savedGraphics = DeskTop.GraphicsDir;
+  TDocument document;
+  document.SetDocPath(InHome("labels/shop/a.lbl"));
+  label->Document = &document;
+  const struct {
+    const char* stored;    // where the label says the picture is
+    const char* lies;      // where it is now (nothing: nowhere)
+    const char* graphics;  // the preferences' graphics folder
+  } cases[] = {
+      {"old/beside.png", "labels/shop/beside.png", ""},
+      {"old/moved.png", "labels/graphics/moved.png", ""},
+      {"old/kept.png", "pictures/kept.png", "pictures"},
+      {"old/lost.png", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string found = c.lies ? put(c.lies) : std::string();
+    DeskTop.GraphicsDir = *c.graphics ? InHome(c.graphics) : std::string();
+    TGraphics* g = Picture("");
+    g->FileName = InHome(c.stored);
+    if (c.lies) {
+      g->LoadPicture(false);
+      ASSERT_NE(g->GetDib(), nullptr);
+      EXPECT_EQ(g->GetDib()->Width(), 8);
+      EXPECT_EQ(g->FileName, found);
+      EXPECT_EQ(g->OriginalFileName, found);
+    } else {
+      EXPECT_THROW(g->LoadPicture(true), TXGraphLoad);
+      EXPECT_EQ(g->FileName, InHome(c.stored));
+    }
+  }
+  // A picture where the label says it is keeps its path.
+  const std::string here = put("old/here.png");
+  TGraphics* g = Picture("");
+  g->FileName = here;
+  g->LoadPicture(false);
+  EXPECT_EQ(g->FileName, here);
+  DeskTop.GraphicsDir = savedGraphics;
+  label->Document = nullptr;
+}
+
+}  // namespace

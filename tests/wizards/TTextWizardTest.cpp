@@ -679,6 +679,16 @@ TEST_F(TextWizardTest, ADateCountedFromAnotherObjectsDateIsADateAddition) {
   shows->Variable = made;
   shows->VariableID = made->ID;
   PlaceText("Plain", "x");
+  // A clock moved by offsets holds today's date but shows another: nothing to count from.
+  auto* moved = new TClockVar(label.get());
+  moved->ID = 7;
+  moved->InputType = VarClock;
+  moved->SetFormatID(6);
+  moved->VarIncrement.IncrementType = 3;
+  moved->VarIncrement.StepKind = 1;
+  moved->VarIncrement.StepDay = 5;
+  label->Vars.Add(moved);
+  PlaceText("InFiveDays", "")->Variable = moved;
   TText* t = PlaceText("BestBefore", "abc");
   auto pickPicture = [](TTextWizard& w, const std::string& picture) {
     auto* combo = Child<TExactComboBox>(w, ClockPictureId);
