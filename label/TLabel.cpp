@@ -90,6 +90,12 @@ void ConnectVariablesToLabels() {
   if (!link.UsePrinterSideVariables) link.UsePrinterSideVariables = [](TLabelCore* core) { TLabel* label = AsLabel(core);
     return label->Visor.HasDriverData() && label->Visor.UsePrinterSideVariables(false, std::nullopt, 0, false);
   };
+  // The word at byte 2 of the driver's printer-variable record: which variables the printer keeps.
+  if (!link.VariableSupport) link.VariableSupport = [](TLabelCore* core) -> uint16_t { TLabel* label = AsLabel(core);
+    if (!label->Visor.HasDriverData()) return 0;
+    const auto& caps = label->Visor.GetPrinterVariableCaps();
+    return static_cast<uint16_t>(caps[2] | (caps[3] << 8));
+  };
   if (!link.PrinterClockPictures) link.PrinterClockPictures = [](TLabelCore* core, bool datePictures) { TLabel* label = AsLabel(core);
     if (!label->Visor.HasDriverData()) return std::vector<std::string>{};
     return datePictures ? label->Visor.GetDatePictures() : label->Visor.GetTimePictures();

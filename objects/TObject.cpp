@@ -243,7 +243,7 @@ int TObject::GetAnchorColumn(int pointIndex) {
 }
 
 bool TObject::IsEngineKind() { return false; }
-void TObject::RefreshEngineData() {}
+void TObject::RefreshEngineData(std::vector<std::unique_ptr<TObject>>&) {}
 int TObject::GetExtraValue() { return 0; }
 
 bool TObject::GetExtraText(std::string& text) {

@@ -82,7 +82,9 @@ class TObject : public TAutoServed {
   virtual bool GetPrinterSideVariable();
   virtual int GetAnchorColumn(int pointIndex);
   virtual bool IsEngineKind();
-  virtual void RefreshEngineData();
+  // Objects that print part of themselves as objects of their own (a barcode's human-readable
+  // line) append those to `extra` for a print run.
+  virtual void RefreshEngineData(std::vector<std::unique_ptr<TObject>>& extra);
   virtual int GetExtraValue();
   virtual bool GetExtraText(std::string& text);
   virtual std::unique_ptr<TObject> Clone();

@@ -112,7 +112,16 @@ void APXPrintOut::ReportProgress(bool last) {
 
 void APXPrintOut::AddPrintObjects() {
   RemovePrintObjects();
-  // Objects that print their interpretation as separate objects do not exist yet.
+  // Objects that print a part of themselves as objects of their own (a barcode whose readable
+  // line the printer cannot print) add those for the run; the run takes them away at its end.
+  std::vector<TObject*> owners;
+  for (TObject* o : Label->GetObjects())
+    if (o->IsEngineKind()) owners.push_back(o);
+  for (TObject* o : owners) o->RefreshEngineData(PrintObjects);
+  for (auto& o : PrintObjects) {
+    o->ID = Label->NewObjectId();
+    Label->AddObject(std::unique_ptr<TObject>(o.get()), false);
+  }
 }
 
 void APXPrintOut::RemovePrintObjects() {

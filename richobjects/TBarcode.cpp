@@ -5,6 +5,8 @@
 #include "variables/TLabelCore.h"
 #include "services/TIO.h"
 #include "objects/TObjectDefaults.h"
+#include "objects/TText.h"
+#include "platform/utility/DeviceScale.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/core/TextConv.h"
@@ -14,7 +16,9 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
 #include "services/StringResources.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
+#include "variables/TFormat.h"
 #include "variables/TPicture.h"
 #include "variables/TVar.h"
 #include "services/MessageIds.h"
@@ -24,6 +28,10 @@
 namespace {
 
 namespace bc = kadro::platform::barcode;
+
+// What the user reads when a value has characters the barcode cannot encode, and when a value
+// makes the bars run past the label's edge.
+constexpr long kNotEncodable = 1099, kWiderThanLabel = 1602;
 
 // The sub-stream that carries the full (wide) text of the barcode.
 constexpr int kBarcodeTextStream = 19;
@@ -263,9 +271,9 @@ void TBarcode::RecalcContents() {
     Description.PrinterValue = true;
     code = Encode(text, size);
   }
-  if (code != 0 && Variable != nullptr && !running) {
+  if (code != 0 && sample) {
     // A sample for the design view: the value padded to the variable's length. The text itself
-    // stays as it is.
+    // stays as it is. Any other value that does not encode is an error the caller hears of.
     Description.PrinterValue = true;
     PlaceholderShown = true;
     std::u16string padded = text;
@@ -374,6 +382,16 @@ bool TBarcode::EngineAllowsVariable() const {
 }
 
 bool TBarcode::LinkVariable(TVar* variable, bool checkContents) {
+  // Whether the printer draws the barcode itself is known from an encoding, and a clock the
+  // printer keeps needs that: a barcode just drawn is encoded once with what the variable shows
+  // (its text and size stay as they are).
+  if (variable != nullptr && Contents.IsEmpty() && !Description.Native && Engine() != nullptr) {
+    TKadroContents sample;
+    if (variable->GetPrintText(sample, this) == 0 && !sample.IsEmpty()) {
+      SIZE size{Width(), Height()};
+      Encode(EngineText(sample), size);
+    }
+  }
   if (!TObject::LinkVariable(variable, checkContents)) return false;
   TExtKadroError& pending = ExtKadroError();
   const int total = variable->GetTotalLength();
@@ -428,26 +446,118 @@ bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slo
   } else {
     ContentsChanged = true;
   }
-  // Encode; on failure the pending details explain it and the old text stays.
-  const TKadroContents old = Contents;
-  Contents = value;
-  try {
-    RecalcContents();
-  } catch (const TXOwl& e) {
+  const bool running = Label != nullptr && Label->GetProduction() != nullptr;
+  // A refusal leaves the reasons as pending details: the message, the value tested and the
+  // engine's own explanation when it has one.
+  const auto refuse = [&](long id) {
     TExtKadroError& pending = ExtKadroError();
-    pending.AddEntry(static_cast<long>(e.ResId()), TKadroContents());
+    pending.AddEntry(id, TKadroContents());
     pending.AddEntry(15016, TKadroContents("Contents=" + value.Narrow()));
-    if (TLabelBarServer* engine = Engine()) {
+    if (TLabelBarServer* engine = Engine(); engine != nullptr && id != kWiderThanLabel) {
       char explanation[512] = {};
       const std::u16string text = EngineText(value);
       TBarcodeData copy = Description;
       engine->GetAdvancedError(copy, text.data(), static_cast<int>(text.size()), explanation, 512, 24);
       if (explanation[0] != 0) pending.Add(TKadroContents(std::string(explanation)), TKadroContents("Barcode Module"));
     }
-    Contents = old;
     return false;
+  };
+  // The barcode's characters: a value outside them would be changed by the engine (Code 39
+  // prints lower case as upper case) or refused. Fixed text and print runs refuse it with the
+  // reason; a linked value outside a run is the design view's stand-in and goes on.
+  if (!FitsFormat(value) && (Variable == nullptr || running)) return refuse(kNotEncodable);
+  // Encode; on failure the pending details explain it and the old text stays.
+  const TKadroContents old = Contents;
+  const RECT oldRect = Rect;
+  Contents = value;
+  try {
+    RecalcContents();
+  } catch (const TXOwl& e) {
+    Contents = old;
+    return refuse(static_cast<long>(e.ResId()));
+  }
+  // A value that makes the bars run past the label's edge would print cut off, and a cut barcode
+  // cannot be read: the run stops and says so instead. (On the design view the object shows as
+  // outside the label.)
+  if (running && Status != StatusWarning && !InsideLabel()) {
+    Contents = old;
+    Rect = oldRect;
+    MarkStale();
+    return refuse(kWiderThanLabel);
   }
   return true;
+}
+
+void TBarcode::RefreshEngineData(std::vector<std::unique_ptr<TObject>>& extra) {
+  if (Label == nullptr) return;
+  auto text = std::make_unique<TText>(Label, 0, 10, 10);
+  text->Contents = Contents;
+  if (Variable != nullptr) {
+    text->Variable = Variable;
+    ++Variable->UseCount;
+  }
+  const TBarFont& font = Description.TextFont;
+  std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", font.Face.c_str());
+  text->Font.lfWeight = font.Weight;
+  text->Font.lfItalic = font.Italic ? 1 : 0;
+  // The line's height in printer dots, as a point size (tenths of a point: 1/720 inch).
+  const int32_t dots = font.Height > 0 ? font.Height : Description.TextSizeY;
+  if (dots > 0) {
+    const int32_t units = ToLogical(Label->PrinterScale, dots, false);
+    text->PtSizeY = std::max<int32_t>(10, ToDevice(MakeScale(720), units, false));
+  }
+  // Centred on the line's side of the barcode, whichever way it is turned.
+  text->AnchorPoint = 1;
+  text->RecalcContents();
+  text->RecalcLayout();
+  const int turns = GetQuarterTurns();
+  text->Rotation = text->RotateFlag == 255 ? turns * 90 : turns;
+  text->RecalcContents();
+  text->RecalcLayout();
+  const LONG w = text->Width(), h = text->Height();
+  const bool above = Description.TextPosition == BarTextAbove;
+  const LONG midX = Rect.left + (Rect.right - Rect.left) / 2, midY = Rect.top + (Rect.bottom - Rect.top) / 2;
+  POINT at{midX, above ? Rect.top - h : Rect.bottom - h};
+  if (turns == 1) at = POINT{above ? Rect.left - w : Rect.right - w, midY};
+  if (turns == 2) at = POINT{midX, above ? Rect.bottom + h : Rect.top + h};
+  if (turns == 3) at = POINT{above ? Rect.right + w : Rect.left + w, midY};
+  text->AlignToAnchor(at, SIZE{w, h});
+  extra.push_back(std::move(text));
+}
+
+bool TBarcode::FitsFormat(const TKadroContents& value) {
+  if (DeskTop.LabelExportMode || Label == nullptr) return true;
+  // The set of the barcode's type; without it (no engine's sets known) nothing is tested.
+  TFormat* format = Description.FormatID != 0 ? FindLabelFormat(Label, Description.FormatID) : nullptr;
+  // GS1 element strings carry their own marks (brackets, FNC1) that the engine checks itself.
+  if (format == nullptr || format->ID == bc::FormatGs1) return true;
+  // A format's code set reaches to code 255; characters beyond it are the engine's to take or
+  // refuse (a matrix code encodes any text).
+  const auto keeps = [format](const TKadroContents& text) {
+    if (format->ID == 0) return true;
+    for (char16_t c : text.Wide())
+      if (c < 256 && !format->IsAllowed(c)) return false;
+    return true;
+  };
+  TVar* v = Variable;
+  TPicture* output = v != nullptr && v->InputType == VarPrinterClock ? v->GetOutputPicture() : nullptr;
+  if (output == nullptr) return keeps(value);
+  // The printer prints its clock: what is tested is a sample of the clock's picture, with and
+  // without the variable's prefix and suffix.
+  const std::unique_ptr<TPicture> reference = ReferencePicture(*output);
+  TKadroContents sample;
+  output->Convert(TKadroContents(output->GetText()), sample, reference.get());
+  if (!output->IsValid(sample) || !keeps(sample)) return false;
+  return keeps(TKadroContents(v->Prefix.Wide() + sample.Wide() + v->Suffix.Wide()));
+}
+
+bool TBarcode::InsideLabel() const {
+  // The run across the bars counts (a cut there loses modules and the symbol cannot be read);
+  // quiet zones may reach into the label's margin, and bars cut short in height still read.
+  const RECT r = const_cast<TBarcode*>(this)->GetPrintPacketRect(0);
+  const long w = Label->GetSettings().LabelSizeX, h = Label->GetSettings().LabelSizeY;
+  if (GetQuarterTurns() % 2 == 0) return w <= 0 || (r.left >= 0 && r.right <= w);
+  return h <= 0 || (r.top >= 0 && r.bottom <= h);
 }
 
 COLORREF TBarcode::GetDrawColor() {
@@ -485,13 +595,37 @@ void TBarcode::Paint(TDC& dc, const RECT& clip) {
   }
   Description.Color = Color;
   TObject::Paint(dc, clip);
+  PaintNativeMark(dc);
+}
+
+void TBarcode::PaintNativeMark(TDC& dc) {
+  // The printer-element mark on the design view: the label printer draws this barcode itself.
+  if (!DeskTop.ViewPrinterElements || !IsNative() || Label->NoDecorations || Label->IsCopyingToClipboard() ||
+      Label->GetProduction() != nullptr || Label->DrawsForPrinter() || (ViewState != ViewNormal && ViewState != ViewSelected))
+    return;
+  TXY* current = Label->CurrentScale;
+  Label->CurrentScale = &Label->ScreenScale;
+  const RECT r = DeviceRect();
+  Label->CurrentScale = current;
+  if (!CanFitMark(r)) return;
+  dc.SaveDC();
+  PaintPrinterMark(dc, r);
+  if (ViewState == ViewNormal) {
+    dc.SelectObject(TPen(RGB(0, 255, 0), 1, PS_DOT));
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(r.Grown(1));
+  }
+  dc.RestoreDC();
 }
 
 int TBarcode::Print(TDC& dc, const RECT& rect, int plane) {
   if (Label == nullptr) return -1;
-  if (Contents.IsEmpty()) return 0;
+  // An empty barcode prints nothing, except into the printer's storage, where the label keeps its
+  // place for the values the printer fills in.
+  if (Contents.IsEmpty() && !DeskTop.LabelExportMode) return 0;
   // Contents the engine cannot encode would print as nothing: the page fails instead, and says why.
-  if ((!IsNative() || Description.DriverPayload.empty()) && ContentsPrintError() != 0) return -1;
+  if (!Contents.IsEmpty() && (!IsNative() || Description.DriverPayload.empty()) && ContentsPrintError() != 0)
+    return -1;
   if (!IsNative()) {
     if (Label->GetVisor().GetDriverVersion() >= 3) return PrintAsBitmap(dc, rect, GetPlaneColor(plane));
     Paint(dc, rect);

@@ -24,6 +24,11 @@ class TBarcode : public TObject {
   void GetStatusText(std::string& text) override;
   int GetDataLength() override { return Description.Length; }
   bool IsPrinterNative() override { return !Description.ForcePicture; }
+  // A barcode the printer draws whose readable line prints as a text object of its own.
+  bool IsEngineKind() override { return GetPrintKind() == KindBarcode && Description.SeparateText; }
+  // That text object: the barcode's text (and variable) in the line's font, turned with the
+  // barcode and placed at the line's side of it.
+  void RefreshEngineData(std::vector<std::unique_ptr<TObject>>& extra) override;
   RECT GetPrintPacketRect(int packetIndex) override;
   void AdjustDrag(POINT& delta) override;
   void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
@@ -61,6 +66,10 @@ class TBarcode : public TObject {
   bool EngineAllowsVariable() const;
   // The label's engine, or null without a label.
   TLabelBarServer* Engine() const;
+  // Whether the value keeps to the barcode's characters (for a clock the printer keeps: the
+  // clock's sample with and without prefix and suffix). Always while the label is exported to
+  // the printer's storage.
+  bool FitsFormat(const TKadroContents& value);
 
   // --- changes a client makes, each recorded for undo first (TBarcodeEdit.cpp) ---------------
   void SetPrintAsGraphics(bool flag);
@@ -104,5 +113,9 @@ class TBarcode : public TObject {
   // A counting prompted value that a printer-computed concatenation takes cannot be left to the
   // printer when the driver cannot count inside such a concatenation.
   void DropPrinterSideForCountedConcatInput();
+  // Whether the bars lie on the label across their run.
+  bool InsideLabel() const;
+  // The design view's mark on a barcode the label printer draws itself.
+  void PaintNativeMark(TDC& dc);
   bool SizePending = false;
 };

@@ -42,6 +42,8 @@ constexpr int kPictureEmbeddedStream = 39;
 constexpr unsigned long kMaxEmbeddedBytes = 256ul << 20;
 // Metafile pictures are drawings: a larger file is refused rather than read.
 constexpr uintmax_t kMaxMetafileBytes = 64u << 20;
+// What the user reads when an exported drawing cannot be written.
+constexpr unsigned kExportTargetRefused = 1281;
 
 std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, uintmax_t limit) {
   std::error_code ec;
@@ -122,6 +124,7 @@ TGraphics::TGraphics(TLabelCore* label, uint32_t id, int32_t x, int32_t y, const
     FileName.clear();
   }
   OriginalFileName = FileName;
+  ApplyCutPrefix(false);
 }
 
 TGraphics::TGraphics(const TGraphics& other)
@@ -275,6 +278,8 @@ void TGraphics::LoadPicture(bool quiet) {
 void TGraphics::ApplyCutPrefix(bool keepReferences) {
   // The folders of the user's preference; a caller may name others in their place.
   const std::string& markers = CutMarkers.empty() ? DeskTop.GraphicsCutFolder : CutMarkers;
+  // A name that already carries the mark stays: reading the label again must not renumber it.
+  if (Name.starts_with("CUT_")) return;
   size_t at = 0;
   while (at <= markers.size()) {
     size_t end = markers.find(';', at);
@@ -624,18 +629,25 @@ bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slo
 
 bool TGraphics::ExportPicture(const std::string& path) const {
   if (MetaBits) {
-    std::vector<uint8_t> out = *MetaBits;
-    const auto info = kadro::platform::InspectMetafile(out);
-    if (!info) return false;
-    if (info->Kind == kadro::platform::MetafileKind::Wmf && Label != nullptr) {
-      // A plain metafile gets the placeable header that tells its size: the frame in its own
-      // units, with as many of them per inch as the picture's size on the label gives.
-      const SIZE logical = ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy);
-      const double inches = std::max(1, static_cast<int>(logical.cx / 2.54)) / 1000.0;
-      const int frameW = info->Frame.right - info->Frame.left, frameH = info->Frame.bottom - info->Frame.top;
-      out = kadro::platform::MakePlaceableWmf(out, static_cast<int16_t>(frameW), static_cast<int16_t>(frameH),
-                                              static_cast<uint16_t>(std::clamp(std::lround(frameW / inches), 1l, 65535l)));
+    const auto info = kadro::platform::InspectMetafile(*MetaBits);
+    if (info && info->Kind == kadro::platform::MetafileKind::Emf) {
+      // An enhanced metafile goes out as it is; a file that cannot be written is an error the
+      // caller shows.
+      std::ofstream file(path, std::ios::binary | std::ios::trunc);
+      if (file) file.write(reinterpret_cast<const char*>(MetaBits->data()), static_cast<std::streamsize>(MetaBits->size()));
+      if (!file) throw TXOwl(LoadResString(kExportTargetRefused), Msg::PictureFileNotRead);
+      return true;
     }
+    if (!info) return false;
+    // A plain metafile gets the placeable header other programs size it by: the picture's size
+    // on the label in thousandths of an inch, with 200 units to the inch.
+    const size_t skip = info->Kind == kadro::platform::MetafileKind::PlaceableWmf ? 22 : 0;
+    const std::vector<uint8_t> plain(MetaBits->begin() + static_cast<std::ptrdiff_t>(skip), MetaBits->end());
+    const SIZE logical =
+        Label != nullptr ? ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy) : PictureSize;
+    const auto mils = [](LONG units) { return static_cast<int16_t>(std::clamp<LONG>(static_cast<LONG>(units / 2.54), 0, 32767)); };
+    const std::vector<uint8_t> out = kadro::platform::MakePlaceableWmf(plain, mils(logical.cx), mils(logical.cy), 200);
+    // A file that cannot be made is left alone: nothing is written.
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) return false;
     file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
@@ -830,6 +842,7 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     LoadPicture(true);
   }
   LayoutPending = true;
+  ApplyCutPrefix(false);
 }
 
 bool TGraphics::FindStoredGraphic(const TSVisor& visor, const std::string& name, std::array<uint8_t, 266>& entry) {

@@ -70,7 +70,9 @@ class TGraphics : public TObject {
   // Reads the picture FileName names. Quiet: every failure is TXGraphLoad 1064 and the
   // rectangle stays; otherwise the rectangle takes the picture's size at the anchor point.
   void LoadPicture(bool quiet);
-  // Writes the picture as PNG (a ".png" path) or BMP (any other); false when nothing was written.
+  // Writes the picture to a file: a bitmap as PNG (a ".png" path) or BMP (any other), an
+  // enhanced metafile as it is, a plain metafile with a placeable header. False when nothing was
+  // written; an enhanced metafile that cannot be written raises TXOwl 1013.
   bool ExportPicture(const std::string& path) const;
   // --- changes a client makes, each recorded for undo first (TGraphicsEdit.cpp) ---------------
   void SetHorzMirror(bool flag);
@@ -84,7 +86,8 @@ class TGraphics : public TObject {
   // names is left alone outside a print run (0).
   int LoadFromClient(const std::string& name);
   // Pictures whose file path holds one of these ';'-separated entries are named with the prefix
-  // "CUT_" when they are pasted (ApplyCutPrefix). Empty: none is.
+  // "CUT_" when they are made from a file, read with the label or pasted (ApplyCutPrefix). Empty:
+  // the folders of the user's preference.
   static inline std::string CutMarkers;
   void ApplyCutPrefix(bool keepReferences);
   // Takes a picture handed over from the clipboard: a packed DIB, or metafile bytes with

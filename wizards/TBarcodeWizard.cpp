@@ -280,8 +280,9 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   linkable_ = new TTrComboBox(this, LinkableId);
   linkable_->SetTransferBuffer(&b.Linkable);
   make.Radio(NoSeparatorId, &b.NoSeparator);
-  make.Radio(NewLineId, &b.NewLine);
+  TRadioButton* newLine = make.Radio(NewLineId, &b.NewLine);
   ownSeparator_ = make.Radio(OwnSeparatorId, &b.OwnSeparator);
+  linkPage_.Bind({linkUp_, linkDown_, linkAdd_, linkRemove_, links_, linkable_, newLine, ownSeparator_, separator_});
   status_ = make.Check(StatusId, &b.Status);
   rfid_ = make.Radio(RfidId, &b.Rfid);
   tagType_ = new TSortedComboBox(this, TagTypeId);
@@ -336,19 +337,7 @@ int TBarcodeWizard::StartPageFor() const {
     PresetSource() = 7;
     return RfidPage;
   }
-  if (creation_ && !IsGs1Type(data_.Type)) {
-    switch (PresetSource()) {
-      case 1: return PromptPage;
-      case 2: return CounterPage;
-      case 3:
-      case 4: return ClockPage;
-      case 5: return DatabasePage;
-      case 6: return LinkedPage;
-      case 7: return RfidPage;
-      case 8: return ScriptPage;
-      default: return SourcePage;
-    }
-  }
+  if (creation_ && !IsGs1Type(data_.Type)) return SourcePageOfPreset(PresetSource());
   return GeneralPage;
 }
 
@@ -481,6 +470,7 @@ void TBarcodeWizard::SetupWindow() {
     }
   }
   ChangeProperty();
+  UpdateClockPreview();
   CBLimitClicked();
   if (directDefinition_) DefineBarcode();
   HideCheckBoxes(false, false);
@@ -507,24 +497,7 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
     functionOutput_ = true;
     b.Linked = BF_CHECKED;
     b.Links.Clear();
-    if (auto* conc = dynamic_cast<TConcOperator*>(var->GetSourceFunction())) {
-      for (TVar* in : conc->InVars)
-        for (TObject* o : Label()->GetObjects())
-          if ((o->Variable && o->Variable->ID == in->ID) || (o->SecondVariable && o->SecondVariable->ID == in->ID)) {
-            b.Links.AddStringItem(o->GetName(), static_cast<uint32_t>(in->ID));
-            break;
-          }
-      const std::string sep(conc->Separator, strnlen(conc->Separator, sizeof conc->Separator));
-      b.NoSeparator = b.NewLine = b.OwnSeparator = BF_UNCHECKED;
-      if (sep.empty()) {
-        b.NoSeparator = BF_CHECKED;
-      } else if (sep == "\r\n") {
-        b.NewLine = BF_CHECKED;
-      } else {
-        b.OwnSeparator = BF_CHECKED;
-        b.Separator = sep.substr(0, 5);
-      }
-    }
+    if (auto* conc = dynamic_cast<TConcOperator*>(var->GetSourceFunction())) LoadLinkedPage(*Label(), *conc, b);
     return;
   }
   if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
@@ -764,40 +737,23 @@ void TBarcodeWizard::DatabaseFieldChanged() {
 }
 
 void TBarcodeWizard::UpdateClockPreview() {
+  // Today's date and the time now, in the label's date and time formats.
+  for (const bool date : {true, false})
+    if (TWindow* today = ChildWithId(date ? DateSampleId : TimeSampleId)) {
+      const std::unique_ptr<TClockVar> clock = MakeSampleClock(Label(), date, std::string());
+      today->SetCaption(ClockPrintText(*clock));
+    }
   TransferData(TTransferDirection::Get);
   TBarcodeWizardXfer& b = xfer_;
   const bool date = b.Is(b.Date);
   if (!date && !b.Is(b.Time)) return;
   UpdateClockSelection();
-  // The value the chosen picture gives now, with the offsets.
-  TClockVar v(Label());
-  v.InputType = VarClock;
-  v.SetFormatID(date ? 6 : 7);
-  if (date) {
-    v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
-    v.SetOutputPicture(std::make_unique<TDatePicture>(clockPictureText_));
-  } else {
-    v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
-    v.SetOutputPicture(std::make_unique<TTimePicture>(clockPictureText_));
-  }
-  TVarIncrement& step = v.VarIncrement;
-  // A printer-kept clock takes its offsets only from a driver that applies them.
-  const bool offsets = !b.Is(b.PrinterKeeps) || (ReadClockWord(Label()->GetVisor()) & 0x2);
-  if (offsets && date && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
-    step.IncrementType = 3;
-    step.StepKind = 1;
-    step.StepDay = BarWizInt(b.Days);
-    step.StepMon = BarWizInt(b.Months);
-    step.StepYear = BarWizInt(b.Years);
-  } else if (offsets && !date && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
-    step.IncrementType = 3;
-    step.StepKind = 2;
-    step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));
-    step.StepMin = static_cast<uint8_t>(BarWizInt(b.Minutes));
-    step.StepHour = static_cast<uint8_t>(BarWizInt(b.Hours));
-  }
+  // The value the chosen picture gives now, with the offsets; a printer-kept clock takes its
+  // offsets only from a driver that applies them.
+  const std::unique_ptr<TClockVar> v = MakeSampleClock(Label(), date, clockPictureText_);
+  v->VarIncrement = ClockPageOffsets(b, date, b.Is(b.PrinterKeeps) && !(ReadClockWord(Label()->GetVisor()) & 0x2));
   TKadroContents out;
-  v.ComputeValue(out, 0, false);
+  v->ComputeValue(out, 0, false);
   if (TWindow* preview = ChildWithId(ClockSampleId)) static_cast<TEdit*>(preview)->SetText(out.Narrow());
 }
 
@@ -990,80 +946,31 @@ bool TBarcodeWizard::CheckPrinterClock() {
 }
 
 void TBarcodeWizard::FillLinkable() {
-  TLabel* label = Label();
-  TComboBoxData& d = xfer_.Linkable;
-  d.Clear();
-  for (TObject* o : label->GetObjects()) {
-    if (o == barcode_ || o->ID == barcode_->ID || o->RfidRole == 450) continue;
-    TVar* candidate = o->Variable ? o->Variable : o->SecondVariable;
-    if (candidate == nullptr && (o->Kind == KindText || o->Kind == KindBarcode)) {
-      // Every other text or barcode gets its hidden fixed value now, so that it can be linked.
-      auto fixed = MakeFixedValueVariable(label, *o, NextFreeVarID(label->Vars, 0));
-      fixed->LongName = o->GetName();
-      candidate = fixed.get();
-      label->Vars.Add(fixed.release());
-      o->SecondVariable = candidate;
-    }
-    if (candidate == nullptr) continue;
-    // Nothing that is computed from this barcode, and nothing the printer computes.
-    if (o->Variable && ((barcode_->Variable && o->Variable->DependsOnVar(barcode_->Variable)) ||
-                        (barcode_->SecondVariable && o->Variable->DependsOnVar(barcode_->SecondVariable))))
-      continue;
+  // Nothing the printer computes joins a barcode's concatenation.
+  FillLinkCandidates(*Label(), *barcode_, xfer_, [](TObject&, TVar* candidate) {
     TVarFunction* computing = nullptr;
-    if (candidate->CanPrinterCompute(computing)) continue;
-    d.Strings.push_back(o->GetName());
-    d.ItemDatas.push_back(static_cast<uint32_t>(candidate->ID));
-  }
-  if (!d.Strings.empty()) d.Select(0);
+    return candidate->CanPrinterCompute(computing);
+  });
 }
 
-void TBarcodeWizard::UpdateLinkButtons() {
-  const int sel = links_->GetSelIndex();
-  linkRemove_->EnableWindow(sel >= 0);
-  linkUp_->EnableWindow(sel > 0);
-  linkDown_->EnableWindow(sel >= 0 && sel + 1 < links_->GetCount());
-}
+void TBarcodeWizard::UpdateLinkButtons() { linkPage_.UpdateListButtons(); }
 
-void TBarcodeWizard::UpdateAddLinkButton() { linkAdd_->EnableWindow(linkable_->GetSelIndex() >= 0); }
+void TBarcodeWizard::UpdateAddLinkButton() { linkPage_.UpdateAddButton(); }
 
 void TBarcodeWizard::AddLinkClicked() {
-  const int sel = linkable_->GetSelIndex();
-  if (sel < 0) return;
-  const uint32_t id = linkable_->GetItemData(sel);
-  for (int i = 0; i < links_->GetCount(); ++i)
-    if (links_->GetItemData(i) == id) return;
-  links_->SetItemData(links_->AddString(linkable_->GetString(sel)), id);
-  links_->SetSelIndex(links_->GetCount() - 1);
-  UpdateLinkButtons();
+  std::string text;
+  uint32_t id = 0;
+  if (!linkPage_.Chosen(text, id)) return;
+  linkPage_.Append(text, id);
   ChangeProperty();
 }
 
 void TBarcodeWizard::RemoveLinkClicked() {
-  const int sel = links_->GetSelIndex();
-  if (sel < 0) return;
-  std::vector<std::pair<std::string, uint32_t>> items;
-  for (int i = 0; i < links_->GetCount(); ++i)
-    if (i != sel) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
-  links_->ClearList();
-  for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
-  links_->SetSelIndex(std::min(sel, links_->GetCount() - 1));
-  UpdateLinkButtons();
+  linkPage_.RemoveSelected();
   ChangeProperty();
 }
 
-void TBarcodeWizard::MoveItem(int by) {
-  const int sel = links_->GetSelIndex(), to = sel + by;
-  if (sel < 0 || to < 0 || to >= links_->GetCount()) return;
-  std::vector<std::pair<std::string, uint32_t>> items;
-  for (int i = 0; i < links_->GetCount(); ++i) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
-  std::swap(items[static_cast<size_t>(sel)], items[static_cast<size_t>(to)]);
-  links_->ClearList();
-  for (const auto& [text, id] : items) links_->SetItemData(links_->AddString(text), id);
-  links_->SetSelIndex(to);
-  UpdateLinkButtons();
-}
-
-void TBarcodeWizard::SeparatorClicked() { separator_->EnableWindow(ownSeparator_->GetCheck() == BF_CHECKED); }
+void TBarcodeWizard::SeparatorClicked() { linkPage_.SeparatorChosen(); }
 
 void TBarcodeWizard::SpecialCharsClicked() { contents_->PopupSpecialChars(ChildWithId(SpecialCharsId)); }
 
@@ -1179,30 +1086,18 @@ void TBarcodeWizard::SourceClicked() {
 }
 
 void TBarcodeWizard::CounterLengthChanged() {
-  // The start and roll-over values have at most as many characters as the counter has digits;
-  // a length the edit has not yet taken into its range is left alone.
+  // A length the edit has not yet taken into its range is left alone.
   const double digits = counterLength_->GetValue();
   if (digits > 255) return;
-  const int length = BarWizInt(digits);
-  if (length >= 1)
-    for (TEdit* e : {startValue_, rollOverValue_}) {
-      const std::string text = e->GetText();
-      if (CountUtf8Characters(text) > length) e->SetText(CutUtf8Characters(text, length));
-    }
+  CutCounterValues(BarWizInt(digits), startValue_, rollOverValue_);
   startPrompt_->EnableWindow(askStart_->GetCheck() == BF_CHECKED);
   UpdateCounterPreview();
 }
 
 void TBarcodeWizard::UpdateCounterPreview() {
-  CounterPreviewSettings s;
-  s.length = BarWizInt(counterLength_->GetValue());
-  s.start = startValue_->GetText();
-  s.up = down_->GetCheck() != BF_CHECKED;
-  s.step = BarWizInt(step_->GetValue());
-  s.labelsPerValue = BarWizInt(labelsPerValue_->GetValue());
-  s.rollOver = rollOver_->GetCheck() == BF_CHECKED;
-  s.rollOverValue = rollOverValue_->GetText();
-  const std::string preview = CounterPreviewText(Label(), s);
+  TransferData(TTransferDirection::Get);
+  std::string preview;
+  if (xfer_.Is(xfer_.Variable) && xfer_.Is(xfer_.Counter)) preview = CounterPreviewText(Label(), CounterPageSettings(xfer_));
   counterPreview_->SetText(preview);
   counterPreview2_->SetText(preview);
 }
@@ -1221,21 +1116,7 @@ void TBarcodeWizard::UpdateContentsValidator() {
     contents_->SetValidator(nullptr);
 }
 
-int TBarcodeWizard::GetNextPage(int page) {
-  switch (page) {
-    case GeneralPage: return variable_->GetCheck() == BF_CHECKED ? SourcePage : GeneralPage;
-    case SourcePage:
-      if (counter_->GetCheck() == BF_CHECKED) return CounterPage;
-      if (prompted_->GetCheck() == BF_CHECKED) return PromptPage;
-      if (linked_->GetCheck() == BF_CHECKED) return LinkedPage;
-      if (script_->GetCheck() == BF_CHECKED) return ScriptPage;
-      if (database_->GetCheck() == BF_CHECKED) return DatabasePage;
-      if (rfid_->GetCheck() == BF_CHECKED) return RfidPage;
-      return ClockPage;
-    case CounterPage: return CounterDetailsPage;
-    default: return AdvancedPage;
-  }
-}
+int TBarcodeWizard::GetNextPage(int page) { return NextSourcePage(*this, page); }
 
 bool TBarcodeWizard::CanGoNext() {
   const int page = GetCurrentPage();
@@ -1536,18 +1417,11 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     return true;
   }
   if (b.Is(b.Linked)) {
-    auto conc = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
-    conc->SetName("Conc " + std::to_string(conc->ID));
-    auto out = std::make_unique<TVar>(label, NextFreeVarID(label->Vars, 0));
-    out->InputType = VarFunctionOutput;
-    out->Length = 10;
-    out->LongName = "ConcV" + std::to_string(out->ID);
-    const std::string sep = b.Is(b.NewLine) ? std::string("\r\n") : b.Is(b.OwnSeparator) ? b.Separator.substr(0, 5) : "";
-    std::memset(conc->Separator, 0, sizeof conc->Separator);
-    std::memcpy(conc->Separator, sep.data(), std::min(sep.size(), sizeof conc->Separator - 1));
-    source.shown = out.get();
-    source.vars.push_back(std::move(out));
-    source.conc = std::move(conc);
+    TLinkedConcatenation made =
+        MakeLinkedConcatenation(*label, NextFreeFunctionID(label->Functions), NextFreeVarID(label->Vars, 0), b);
+    source.shown = made.output.get();
+    source.vars.push_back(std::move(made.output));
+    source.conc = std::move(made.function);
     return true;
   }
   if (b.Is(b.Date) || b.Is(b.Time)) {

@@ -19,6 +19,7 @@
 #include "platform/utility/TWizzard.h"
 #include "wizards/TBarcodeWizardXfer.h"
 #include "wizards/TEanWizData.h"
+#include "wizards/TLinkedObjectsPage.h"
 #include "wizards/TScriptSetupWindow.h"
 #include "wizards/TWizardFocusEdit.h"
 
@@ -53,8 +54,7 @@ class TBarcodeWizard : public TWizzard {
   static constexpr unsigned HelpContext = 64;
   // The picture beside the pages.
   static constexpr unsigned PictureId = 1539;
-  enum Page { GeneralPage, SourcePage, PromptPage, CounterPage, CounterDetailsPage, ClockPage, DatabasePage,
-              LinkedPage, RfidPage, ScriptPage, AdvancedPage };
+  using enum textwiz::WizardPage;
   // Controls of the general page and the barcode's own object-name edit.
   enum : int { DefineId = 110, TypeNameId = 112, ObjectNameId = 7360 };
   // Notifications the pages' controls send besides clicks and selection changes: an edit gained
@@ -144,8 +144,8 @@ class TBarcodeWizard : public TWizzard {
   void UpdateAddLinkButton();
   void AddLinkClicked();
   void RemoveLinkClicked();
-  void MoveLinkUpClicked() { MoveItem(-1); }
-  void MoveLinkDownClicked() { MoveItem(+1); }
+  void MoveLinkUpClicked() { linkPage_.Move(-1); }
+  void MoveLinkDownClicked() { linkPage_.Move(+1); }
   void SeparatorClicked();
   // Fills the program clock's picture list with the date or time pictures the barcode can show.
   void FillClockPictures(bool date);
@@ -187,7 +187,6 @@ class TBarcodeWizard : public TWizzard {
   bool BuildSource(NewSource& source);
   bool BuildGs1(NewSource& source);
   void Refuse(TWindow* focus, int message);
-  void MoveItem(int by);
   unsigned VariableCaps() const;
   TSeekOperator* Lookup() const;
   void UpdateClockSelection();
@@ -244,6 +243,7 @@ class TBarcodeWizard : public TWizzard {
   TListBox* links_;
   TEdit* separator_;
   TTrComboBox* linkable_;
+  TLinkedObjectsPage linkPage_;
   TRadioButton* ownSeparator_;
   TEdit* objectName_;
   TCheckBox* status_;

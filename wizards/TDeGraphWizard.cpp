@@ -10,6 +10,8 @@
 #include "label/TLabelEditorHooks.h"
 #include "objects/TUndoData.h"
 #include "platform/core/Folders.h"
+#include "platform/core/TextConv.h"
+#include "platform/filelib/FileDialogs.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
@@ -19,9 +21,12 @@
 #include "platform/utility/DeviceScale.h"
 #include "printer/TSVisor.h"
 #include "richobjects/TGraphics.h"
+#include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+
+namespace fl = kadro::platform::filelib;
 
 namespace {
 
@@ -35,6 +40,8 @@ std::string PictureStartFolder(const std::string& last) {
 
 constexpr unsigned kGraphCaption = 9197, kGraphFileMissing = 15030, kGraphNoName = 1551;
 constexpr unsigned kGraphNotStored = 1176, kGraphNotLoaded = 1013;
+// The exported picture's file could not be written there.
+constexpr int kGraphNotWritten = 1281;
 // Longest stored-graphic name the list shows unshortened.
 constexpr std::size_t kGraphShortLimit = 40;
 
@@ -69,6 +76,7 @@ TWindow* GraphMainWindow() {
 
 DEFINE_RESPONSE_TABLE1(TDeGraphWizard, TWizzard)
 EV_CHILD_NOTIFY(TDeGraphWizard::BrowseId, BN_CLICKED, Browse),
+EV_CHILD_NOTIFY(TDeGraphWizard::ExportId, BN_CLICKED, Export),
 END_RESPONSE_TABLE;
 
 TWizzardCategory TDeGraphWizard::DefaultPage() { return TWizzardCategory{"IDSEC_GRAOBJ_GENERAL", 7523}; }
@@ -86,6 +94,7 @@ TDeGraphWizard::TDeGraphWizard(TWindow* parent, TLabel* label, const TWizzardCat
 void TDeGraphWizard::Build() {
   name_ = new TEdit(this, NameId);
   new TButton(this, BrowseId);
+  export_ = new TButton(this, ExportId);
   stored_ = new TCheckBox(this, StoredId);
   fromFile_ = new TRadioButton(this, FromFileId);
   fromPrinter_ = new TRadioButton(this, FromPrinterId);
@@ -115,6 +124,11 @@ void TDeGraphWizard::SetupWindow() {
     name_->SetText(placeholder ? graphic_->StoredGraphicName() : graphic_->FileName);
     stored_->SetCheck(graphic_->OnMemoryCard ? BF_CHECKED : BF_UNCHECKED);
   }
+  // Only a picture already on the label, with a picture of its own, can be written out.
+  const bool exportable = graphic_ != nullptr && !graphic_->OnMemoryCard &&
+                          (graphic_->GetMetafile() != nullptr || (graphic_->GetDib() != nullptr && graphic_->ImageType == 1));
+  export_->ShowWindow(exportable ? SW_SHOW : SW_HIDE);
+  export_->EnableWindow(exportable);
   ChangeProperty();
   // The page always works on the name typed or browsed; the source choice is not offered.
   fromFile_->ShowWindow(SW_HIDE);
@@ -133,6 +147,47 @@ void TDeGraphWizard::Browse() {
   }
   std::string chosen;
   if (dedoz4Open(this, chosen, PictureStartFolder(TLabel::LastPictureFolder), 6, std::string(), 0)) name_->SetText(chosen);
+}
+
+void TDeGraphWizard::Export() {
+  if (graphic_ == nullptr) return;
+  const std::vector<uint8_t>* drawing = graphic_->GetMetafile();
+  const bool enhanced = drawing != nullptr && graphic_->ImageType == 4;
+  std::string filter, extension;
+  if (drawing != nullptr) {
+    filter = enhanced ? "Enhanced metafile (*.emf)|*.emf|" : "Windows metafile (*.wmf)|*.wmf|";
+    extension = enhanced ? "emf" : "wmf";
+  } else {
+    filter = "PNG picture (*.png)|*.png|Bitmap (*.bmp)|*.bmp|";
+    extension = "png";
+  }
+  std::string folder, name = graphic_->FileName;
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) folder = name.substr(0, slash), name = name.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) name = name.substr(0, dot);
+  if (name.empty()) name = graphic_->GetName();
+  name += "." + extension;
+  std::vector<uint8_t> block = fl::NewDialogBlock();
+  fl::PutBlockValue(block, fl::OwnerOffset, static_cast<uint32_t>(GetHandle()));
+  fl::PutBlockText(block, fl::FilterOffset, kadro::platform::Utf8ToUtf16(filter));
+  fl::PutBlockText(block, fl::InitialFolderOffset, kadro::platform::Utf8ToUtf16(folder.empty() ? PictureStartFolder(TLabel::LastPictureFolder) : folder));
+  fl::PutBlockText(block, fl::InitialNameOffset, kadro::platform::Utf8ToUtf16(name));
+  fl::PutBlockText(block, fl::DefaultExtOffset, kadro::platform::Utf8ToUtf16(extension));
+  fl::PutBlockValue(block, fl::FlagsOffset, fl::DialogHideReadOnly);
+  if (DocFileSaveDialog(block) != 0) return;
+  const std::vector<std::u16string> chosen = fl::GetChosenList(block);
+  if (chosen.empty() || chosen.front().empty()) return;
+  std::string path = kadro::platform::Utf16ToUtf8(chosen.front());
+  const std::size_t last = path.find_last_of('/');
+  if (path.find('.', last == std::string::npos ? 0 : last) == std::string::npos) path += "." + extension;
+  bool written = false;
+  try {
+    written = graphic_->ExportPicture(path);
+  } catch (const TXOwl&) {
+    written = false;
+  }
+  if (!written) ReportError(this, kGraphNotWritten);
 }
 
 bool TDeGraphWizard::Refuse(unsigned message, TWindow* over) {

@@ -10,6 +10,7 @@
 #include "platform/utility/THelpDialog.h"
 #include "platform/utility/TWizzard.h"
 
+class TButton;
 class TCheckBox;
 class TEdit;
 class TGraphics;
@@ -26,7 +27,8 @@ struct TDeGraphWizardXfer {
 
 class TDeGraphWizard : public TWizzard {
  public:
-  static constexpr int NameId = 1517, BrowseId = 1518, StoredId = 1520, FromFileId = 1521, FromPrinterId = 1522;
+  static constexpr int NameId = 1517, BrowseId = 1518, ExportId = 1519, StoredId = 1520, FromFileId = 1521,
+                       FromPrinterId = 1522;
   static constexpr unsigned HelpContext = 312;
   // The picture beside the pages.
   static constexpr unsigned PictureId = 1579;
@@ -48,6 +50,9 @@ class TDeGraphWizard : public TWizzard {
   bool CanGoNext() override;
   int GetNextPage(int page) override { return page + 1; }
   void Browse();
+  // Writes the picture being changed to a file the user chooses, in its own form: a bitmap as
+  // PNG or BMP, a drawing as the metafile it is.
+  void Export();
 
   // Where a picture of natural size w x h (label units) goes on a label of labelW x labelH
   // printed on paper of paperW x paperH: false when it fits the paper and stays as it is.
@@ -84,6 +89,7 @@ class TDeGraphWizard : public TWizzard {
   TCheckBox* stored_;
   TRadioButton* fromFile_;
   TRadioButton* fromPrinter_;
+  TButton* export_;
 
   DECLARE_RESPONSE_TABLE(TDeGraphWizard);
 };

@@ -18,6 +18,21 @@
 // Control ids of the source pages, which the text and barcode wizards share (the barcode
 // wizard adds its own general page and object-name edit).
 namespace textwiz {
+// The pages of both wizards, in their order.
+enum WizardPage : int {
+  GeneralPage,
+  SourcePage,
+  PromptPage,
+  CounterPage,
+  CounterDetailsPage,
+  ClockPage,
+  DatabasePage,
+  LinkedPage,
+  RfidPage,
+  ScriptPage,
+  AdvancedPage
+};
+
 enum : int {
   PrinterKeepsId = 1590,
   PrinterClockPictureId = 1485,

@@ -57,6 +57,7 @@
 #include "variables/TVars.h"
 #include "wizards/TSourcePageControls.h"
 #include "wizards/TWizardFocusEdit.h"
+#include "wizards/TLinkedObjectsPage.h"
 #include "wizards/TextSourceHelpers.h"
 #include "wizards/WizardShowMode.h"
 #include "variables/TVarLabelLink.h"
@@ -322,6 +323,7 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   noSeparator_ = make.Radio(NoSeparatorId, &b.NoSeparator);
   newLine_ = make.Radio(NewLineId, &b.NewLine);
   ownSeparator_ = make.Radio(OwnSeparatorId, &b.OwnSeparator);
+  linkPage_.Bind({linkUp_, linkDown_, linkAdd_, linkRemove_, links_, linkable_, newLine_, ownSeparator_, separator_});
   status_ = make.Check(StatusId, &b.Status);
   rfid_ = make.Radio(RfidId, &b.Rfid);
   tagType_ = new TSortedComboBox(this, TagTypeId);
@@ -359,21 +361,7 @@ TLabel* TTextWizard::Label() const { return AsLabel(text_->Label); }
 
 // --- navigation ---
 
-int TTextWizard::GetNextPage(int page) {
-  switch (page) {
-    case GeneralPage: return TextWizChecked(variable_->GetCheck()) ? SourcePage : GeneralPage;
-    case SourcePage:
-      if (TextWizChecked(counter_->GetCheck())) return CounterPage;
-      if (TextWizChecked(prompted_->GetCheck())) return PromptPage;
-      if (TextWizChecked(linked_->GetCheck())) return LinkedPage;
-      if (TextWizChecked(database_->GetCheck())) return DatabasePage;
-      if (TextWizChecked(rfid_->GetCheck())) return RfidPage;
-      if (TextWizChecked(script_->GetCheck())) return ScriptPage;
-      return ClockPage;
-    case CounterPage: return CounterDetailsPage;
-    default: return AdvancedPage;
-  }
-}
+int TTextWizard::GetNextPage(int page) { return NextSourcePage(*this, page); }
 
 bool TTextWizard::CanGoNext() {
   const int page = GetCurrentPage();
@@ -714,14 +702,7 @@ void TTextWizard::UpdateTextValidator() {
 void TTextWizard::CounterLengthChanged() {
   if (counterLength_->GetValue() > 255) return;
   TransferData(TTransferDirection::Get);
-  TTextWizardXfer& b = xfer_;
-  const int length = TextWizInt(b.CounterLength);
-  if (length >= 1 && length <= 255) {
-    const std::string start = CutUtf8Characters(b.StartValue, length);
-    if (start != b.StartValue) startValue_->SetText(start);
-    const std::string roll = CutUtf8Characters(b.RollOverValue, length);
-    if (roll != b.RollOverValue) rollOverValue_->SetText(roll);
-  }
+  CutCounterValues(TextWizInt(xfer_.CounterLength), startValue_, rollOverValue_);
   startPrompt_->EnableWindow(TextWizChecked(askStart_->GetCheck()));
   UpdateCounterPreview();
 }
@@ -730,17 +711,8 @@ void TTextWizard::UpdateCounterPreview() {
   TransferData(TTransferDirection::Get);
   TTextWizardXfer& b = xfer_;
   std::string shown;
-  if (b.Is(b.Variable) && b.Is(b.Counter)) {
-    CounterPreviewSettings s;
-    s.length = std::clamp(TextWizInt(b.CounterLength), 1, 255);
-    s.start = b.StartValue;
-    s.up = b.Is(b.Up);
-    s.step = std::max(1, TextWizInt(b.Step));
-    s.labelsPerValue = std::max(1, TextWizInt(b.LabelsPerValue));
-    s.rollOver = b.Is(b.RollOver);
-    s.rollOverValue = b.RollOverValue;
-    shown = TextWizCut(CounterPreviewText(Label(), s), kTextWizLineLimit);
-  }
+  if (b.Is(b.Variable) && b.Is(b.Counter))
+    shown = TextWizCut(CounterPreviewText(Label(), CounterPageSettings(b)), kTextWizLineLimit);
   counterPreview_->SetText(shown);
   counterPreview2_->SetText(shown);
   b.CounterPreview = b.CounterPreview2 = shown;
@@ -750,21 +722,9 @@ void TTextWizard::UpdateClockPreview() {
   TransferData(TTransferDirection::Get);
   TTextWizardXfer& b = xfer_;
   auto sample = [&](bool date, const std::string& outPicture, const TVarIncrement* step) {
-    TClockVar var(Label());
-    var.InputType = VarClock;
-    var.SetFormatID(date ? 6 : 7);
-    if (date) {
-      var.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
-      var.SetOutputPicture(outPicture.empty() ? std::make_unique<TDatePicture>() : std::make_unique<TDatePicture>(outPicture));
-    } else {
-      var.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
-      var.SetOutputPicture(outPicture.empty() ? std::make_unique<TTimePicture>() : std::make_unique<TTimePicture>(outPicture));
-    }
-    if (step) var.VarIncrement = *step;
-    var.PrepareForPrint(2);
-    TKadroContents out;
-    var.GetPrintText(out, nullptr);
-    return out.Narrow();
+    const std::unique_ptr<TClockVar> clock = MakeSampleClock(Label(), date, outPicture);
+    if (step) clock->VarIncrement = *step;
+    return ClockPrintText(*clock);
   };
   dateSample_->SetText(sample(true, std::string(), nullptr));
   timeSample_->SetText(sample(false, std::string(), nullptr));
@@ -772,24 +732,7 @@ void TTextWizard::UpdateClockPreview() {
   if (b.Is(b.Variable) && IsClockChosen()) {
     const std::string picture = TextWizComboText(ClockDataInUse());
     const bool date = IsDateChosen();
-    TVarIncrement step;
-    const bool locked = !(ClockCaps() & 2) && b.Is(b.PrinterKeeps);
-    if (date) {
-      const bool none = (b.Days < 1 && b.Months < 1 && b.Years < 1) || locked;
-      step.IncrementType = none ? 0 : 3;
-      step.StepKind = 1;
-      step.StepDay = TextWizInt(b.Days);
-      step.StepMon = TextWizInt(b.Months);
-      step.StepYear = TextWizInt(b.Years);
-    } else {
-      const bool none = (b.Seconds < 1 && b.Minutes < 1 && b.Hours < 1) || locked;
-      step.IncrementType = none ? 0 : 3;
-      step.StepKind = 2;
-      step.StepDay = 0;
-      step.StepSec = static_cast<uint8_t>(TextWizInt(b.Seconds));
-      step.StepMin = static_cast<uint8_t>(TextWizInt(b.Minutes));
-      step.StepHour = static_cast<uint8_t>(TextWizInt(b.Hours));
-    }
+    const TVarIncrement step = ClockPageOffsets(b, date, !(ClockCaps() & 2) && b.Is(b.PrinterKeeps));
     shown = picture.empty() ? std::string() : sample(date, picture, &step);
     if (const TVar* from = DateFromVariable(); from != nullptr && !picture.empty())
       shown = TextWizMovedDate(*from, picture, TextWizInt(b.Days), TextWizInt(b.Months), TextWizInt(b.Years));
@@ -833,67 +776,27 @@ void TTextWizard::PrinterKeepsClicked() {
 
 // --- linked objects ---
 
-void TTextWizard::UpdateLinkButtons() {
-  const int sel = links_->GetSelIndex();
-  linkUp_->EnableWindow(sel > 0);
-  linkDown_->EnableWindow(sel >= 0 && sel < links_->GetCount() - 1);
-  linkRemove_->EnableWindow(sel >= 0);
-}
-
-void TTextWizard::UpdateAddButton() {
-  const int sel = linkable_->GetSelIndex();
-  const std::string text = sel >= 0 ? linkable_->GetString(sel) : std::string();
-  linkAdd_->EnableWindow(sel >= 0 && links_->FindExactString(text) < 0);
-}
-
-void TTextWizard::MoveLink(int by) {
-  const int sel = links_->GetSelIndex();
-  const int to = sel + by;
-  if (sel < 0 || to < 0 || to >= links_->GetCount()) return;
-  const std::string text = links_->GetString(sel);
-  const uint32_t data = links_->GetItemData(sel);
-  std::vector<std::pair<std::string, uint32_t>> items;
-  for (int i = 0; i < links_->GetCount(); ++i) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
-  items.erase(items.begin() + sel);
-  items.insert(items.begin() + to, {text, data});
-  links_->ClearList();
-  for (const auto& [s, d] : items) links_->SetItemData(links_->AddString(s), d);
-  links_->SetSelIndex(to);
-  UpdateLinkButtons();
-}
-
-void TTextWizard::MoveLinkUp() { MoveLink(-1); }
-void TTextWizard::MoveLinkDown() { MoveLink(1); }
-
-void TTextWizard::RemoveLink() {
-  const int sel = links_->GetSelIndex();
-  if (sel < 0) return;
-  std::vector<std::pair<std::string, uint32_t>> items;
-  for (int i = 0; i < links_->GetCount(); ++i)
-    if (i != sel) items.emplace_back(links_->GetString(i), links_->GetItemData(i));
-  links_->ClearList();
-  for (const auto& [s, d] : items) links_->SetItemData(links_->AddString(s), d);
-  links_->SetSelIndex(-1);
-  UpdateLinkButtons();
-  UpdateAddButton();
-}
+void TTextWizard::UpdateLinkButtons() { linkPage_.UpdateListButtons(); }
+void TTextWizard::UpdateAddButton() { linkPage_.UpdateAddButton(); }
+void TTextWizard::MoveLinkUp() { linkPage_.Move(-1); }
+void TTextWizard::MoveLinkDown() { linkPage_.Move(1); }
+void TTextWizard::RemoveLink() { linkPage_.RemoveSelected(); }
 
 void TTextWizard::AddLink() {
-  const int sel = linkable_->GetSelIndex();
-  if (sel < 0) return;
-  const std::string text = linkable_->GetString(sel);
-  if (links_->FindExactString(text) >= 0) return;
+  std::string text;
+  uint32_t chosen = 0;
+  if (!linkPage_.Chosen(text, chosen)) return;
   TLabel* label = Label();
   if (label == nullptr) return;
-  TVar* added = FindVarByID(label->Vars, static_cast<int>(linkable_->GetItemData(sel)));
+  TVar* added = FindVarByID(label->Vars, static_cast<int>(chosen));
   if (added == nullptr) return;
   auto printerSide = [](TVar* v) {
     TVarFunction* f = nullptr;
     return v->InputType == VarPrinterClock || v->CanPrinterCompute(f);
   };
   bool listSide = false, listAllFixed = true;
-  for (int i = 0; i < links_->GetCount(); ++i) {
-    TVar* v = FindVarByID(label->Vars, static_cast<int>(links_->GetItemData(i)));
+  for (uint32_t id : linkPage_.ListedIds()) {
+    TVar* v = FindVarByID(label->Vars, static_cast<int>(id));
     if (v == nullptr) continue;
     listSide = listSide || printerSide(v);
     listAllFixed = listAllFixed && v->IsFixedValueChain();
@@ -908,8 +811,8 @@ void TTextWizard::AddLink() {
   // A chain the printer takes part in is tried as it would stand, before it is offered.
   if (listSide || newSide) {
     std::vector<TVar*> inputs;
-    for (int i = 0; i < links_->GetCount(); ++i)
-      if (TVar* v = FindVarByID(label->Vars, static_cast<int>(links_->GetItemData(i)))) inputs.push_back(v);
+    for (uint32_t id : linkPage_.ListedIds())
+      if (TVar* v = FindVarByID(label->Vars, static_cast<int>(id))) inputs.push_back(v);
     inputs.push_back(added);
     if (!TryLinkChain(inputs)) {
       ExtKadroError().Clear();
@@ -917,15 +820,12 @@ void TTextWizard::AddLink() {
       return void(ReportError(this, Msg::PrinterCannotJoinTexts));
     }
   }
-  links_->SetItemData(links_->AddString(text), static_cast<uint32_t>(added->ID));
-  UpdateAddButton();
+  linkPage_.Append(text, static_cast<uint32_t>(added->ID));
 }
 
 bool TTextWizard::TryLinkChain(const std::vector<TVar*>& inputs) {
   TLabel* label = Label();
-  const std::string sep = TextWizChecked(newLine_->GetCheck())       ? std::string("\r\n")
-                          : TextWizChecked(ownSeparator_->GetCheck()) ? separator_->GetText().substr(0, 5)
-                                                                      : std::string();
+  const std::string sep = linkPage_.Separator();
   int length = 0;
   for (TVar* v : inputs) length += v->Length;
   length += static_cast<int>(CountUtf8Characters(sep)) * (static_cast<int>(inputs.size()) - 1);
@@ -947,11 +847,7 @@ bool TTextWizard::TryLinkChain(const std::vector<TVar*>& inputs) {
   return fits != 0;
 }
 
-void TTextWizard::SeparatorClicked() {
-  const bool own = TextWizChecked(ownSeparator_->GetCheck());
-  if (!own) separator_->SetText(std::string());
-  separator_->EnableWindow(own);
-}
+void TTextWizard::SeparatorClicked() { linkPage_.SeparatorChosen(); }
 
 // --- database field ---
 
@@ -1100,25 +996,10 @@ void TTextWizard::FillLinkable() {
   TLabel* label = Label();
   xfer_.Linkable.Clear();
   if (label == nullptr) return;
-  for (TObject* o : label->GetObjects()) {
-    if (o->ID == text_->ID || o->RfidRole == 450) continue;
-    TVar* candidate = o->Variable ? o->Variable : o->SecondVariable;
-    if (candidate == nullptr && (o->Kind == KindText || o->Kind == KindBarcode)) {
-      // Every other text gets its hidden fixed value now, so that it can be linked.
-      auto fixed = MakeFixedValueVariable(label, *o, NextFreeVarID(label->Vars, 0));
-      candidate = fixed.release();
-      label->Vars.Add(candidate);
-      o->SecondVariable = candidate;
-    }
-    if (candidate == nullptr) continue;
-    if ((text_->Variable && o->Variable && o->Variable->DependsOnVar(text_->Variable)) ||
-        (text_->SecondVariable && o->Variable && o->Variable->DependsOnVar(text_->SecondVariable)))
-      continue;
-    if (candidate->InputType == VarPrinterClock && !(ClockCaps() & 4)) continue;
-    xfer_.Linkable.Strings.push_back(o->GetName());
-    xfer_.Linkable.ItemDatas.push_back(static_cast<uint32_t>(candidate->ID));
-  }
-  if (!xfer_.Linkable.Strings.empty()) xfer_.Linkable.Select(0);
+  // A clock the printer keeps joins only where the printer's clock feeds concatenations.
+  FillLinkCandidates(*label, *text_, xfer_, [this](TObject&, TVar* candidate) {
+    return candidate->InputType == VarPrinterClock && !(ClockCaps() & 4);
+  });
 }
 
 void TTextWizard::FillFromVariable(TVar* var) {
@@ -1229,25 +1110,8 @@ void TTextWizard::FillFromVariable(TVar* var) {
   if (linkedMode_) {
     b.ClearSources();
     b.Linked = BF_CHECKED;
-    auto* conc = dynamic_cast<TConcOperator*>(TextWizSourceOf(label, var));
     b.Links.Clear();
-    if (conc != nullptr) {
-      for (int id : conc->Order) {
-        for (const auto& o : label->GetObjects()) {
-          TVar* shown = (o->Variable && o->Variable->ID == id) ? o->Variable
-                        : (o->SecondVariable && o->SecondVariable->ID == id) ? o->SecondVariable
-                                                                              : nullptr;
-          if (shown == nullptr) continue;
-          b.Links.AddStringItem(o->GetName(), static_cast<uint32_t>(id));
-          break;
-        }
-      }
-      const std::string sep(conc->Separator, strnlen(conc->Separator, sizeof conc->Separator));
-      b.NoSeparator = TextWizState(sep.empty());
-      b.NewLine = TextWizState(sep == "\r\n");
-      b.OwnSeparator = TextWizState(!sep.empty() && sep != "\r\n");
-      if (b.Is(b.OwnSeparator)) b.Separator = sep.substr(0, 5);
-    }
+    if (auto* conc = dynamic_cast<TConcOperator*>(TextWizSourceOf(label, var))) LoadLinkedPage(*label, *conc, b);
   }
 }
 
@@ -1302,17 +1166,7 @@ void TTextWizard::SetupWindow() {
     start = RfidPage;
     PresetSource() = PresetRfid;
   } else if (preset_) {
-    switch (PresetSource()) {
-      case PresetPrompted: start = PromptPage; break;
-      case PresetCounter: start = CounterPage; break;
-      case PresetDate:
-      case PresetTime: start = ClockPage; break;
-      case PresetDatabase: start = DatabasePage; break;
-      case PresetLinked: start = LinkedPage; break;
-      case PresetRfid: start = RfidPage; break;
-      case PresetScript: start = ScriptPage; break;
-      default: start = SourcePage; break;
-    }
+    start = SourcePageOfPreset(PresetSource());
   }
   startPage_ = start;
 
@@ -1684,17 +1538,10 @@ bool TTextWizard::BuildSource(NewSource& source) {
     return source.shown != nullptr;
   }
   if (b.Is(b.Linked)) {
-    auto conc = std::make_unique<TConcOperator>(label, nextFunctionId(), &label->Vars, 0);
-    conc->SetName("Conc " + std::to_string(conc->ID));
-    auto out = std::make_unique<TVar>(label, nextId());
-    out->InputType = VarFunctionOutput;
-    out->Length = 10;
-    out->LongName = "ConcV" + std::to_string(out->ID);
-    const std::string sep = b.Is(b.NewLine) ? std::string("\r\n") : b.Is(b.OwnSeparator) ? b.Separator.substr(0, 5) : "";
-    std::memset(conc->Separator, 0, sizeof conc->Separator);
-    std::memcpy(conc->Separator, sep.data(), std::min(sep.size(), sizeof conc->Separator - 1));
-    source.shown = keep(std::move(out));
-    source.function = std::move(conc);
+    const int functionId = nextFunctionId();
+    TLinkedConcatenation made = MakeLinkedConcatenation(*label, functionId, nextId(), b);
+    source.shown = keep(std::move(made.output));
+    source.function = std::move(made.function);
     return true;
   }
   if (b.Is(b.Script)) return false;

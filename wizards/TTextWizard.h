@@ -17,6 +17,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/utility/TWizzard.h"
+#include "wizards/TLinkedObjectsPage.h"
 #include "wizards/TScriptSetupWindow.h"
 #include "wizards/TTextWizardXfer.h"
 
@@ -49,8 +50,7 @@ class TTextWizard : public TWizzard {
   static constexpr int ShowModeBit = 2;
   // The picture beside the pages.
   static constexpr unsigned PictureId = 1538;
-  enum Page { GeneralPage, SourcePage, PromptPage, CounterPage, CounterDetailsPage, ClockPage, DatabasePage,
-              LinkedPage, RfidPage, ScriptPage, AdvancedPage };
+  using enum textwiz::WizardPage;
   // Which source a freshly drawn text starts with (the insert-text tools set it).
   enum Preset { PresetNone = -1, PresetPrompted = 1, PresetCounter, PresetDate, PresetTime, PresetDatabase,
                 PresetLinked, PresetRfid, PresetScript };
@@ -144,7 +144,6 @@ class TTextWizard : public TWizzard {
   // Whether the new clock, kept by the printer, leaves the concatenations the text feeds to the
   // printer within its limits (a trial in the label).
   bool TryPrinterClock(TVar& clock);
-  void MoveLink(int by);
   // Whether the printer can keep the concatenation of the inputs (a trial in the label).
   bool TryLinkChain(const std::vector<TVar*>& inputs);
   bool IsDateChosen() const { return xfer_.Is(xfer_.Date); }
@@ -232,6 +231,7 @@ class TTextWizard : public TWizzard {
   TEdit *separator_, *objectName_;
   TTrComboBox* linkable_;
   TRadioButton *noSeparator_, *newLine_, *ownSeparator_;
+  TLinkedObjectsPage linkPage_;
   TCheckBox* status_;
   TRadioButton* rfid_;
   TSortedComboBox *tagType_, *tagSubtype_, *tagField_;

@@ -15,9 +15,12 @@
 #include "rfid/TRFIDTag.h"
 #include "richobjects/TBarcode.h"
 #include "services/TextHelpers.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVarDefinitionXfer.h"
+#include "platform/framework/TControl.h"
 #include "wizards/TSourcePagesXfer.h"
 
 namespace {
@@ -51,7 +54,11 @@ void RefreshFixedValueVariable(TPromptVar& var, TObject& object) {
 
 std::unique_ptr<TPromptVar> MakeFixedValueVariable(TLabel* label, TObject& object, int id) {
   auto var = std::make_unique<TPromptVar>(label, id);
-  var->LongName = "FixedV" + std::to_string(id);
+  // The variable goes by its object's name: the label file keeps that name for the object, and
+  // lists that show variables (the RFID dialog's, the link page's) show what the user called it.
+  // An object without a name yet keeps the numbered name until the finish names it.
+  const std::string name = object.GetName();
+  var->LongName = name.empty() ? "FixedV" + std::to_string(id) : name;
   RefreshFixedValueVariable(*var, object);
   return var;
 }
@@ -276,4 +283,103 @@ std::unique_ptr<TPromptVar> MakePageVariable(TLabel* label, int id, const TSourc
     if (b.Is(b.AskStart)) v->DefaultType = 1;
   }
   return v;
+}
+
+int NextSourcePage(const TWindow& wizard, int page) {
+  using namespace textwiz;
+  const auto on = [&](int id) {
+    const auto* box = dynamic_cast<const TCheckBox*>(wizard.ChildWithId(id));
+    return box != nullptr && box->GetCheck() == BF_CHECKED;
+  };
+  switch (page) {
+    case GeneralPage: return on(VariableId) ? SourcePage : GeneralPage;
+    case SourcePage:
+      if (on(CounterId)) return CounterPage;
+      if (on(PromptedId)) return PromptPage;
+      if (on(LinkedId)) return LinkedPage;
+      if (on(DatabaseId)) return DatabasePage;
+      if (on(RfidId)) return RfidPage;
+      if (on(ScriptId)) return ScriptPage;
+      return ClockPage;
+    case CounterPage: return CounterDetailsPage;
+    default: return AdvancedPage;
+  }
+}
+
+int SourcePageOfPreset(int preset) {
+  using namespace textwiz;
+  switch (preset) {
+    case 1: return PromptPage;
+    case 2: return CounterPage;
+    case 3:
+    case 4: return ClockPage;
+    case 5: return DatabasePage;
+    case 6: return LinkedPage;
+    case 7: return RfidPage;
+    case 8: return ScriptPage;
+    default: return SourcePage;
+  }
+}
+
+std::unique_ptr<TClockVar> MakeSampleClock(TLabel* label, bool date, const std::string& picture) {
+  auto clock = std::make_unique<TClockVar>(label);
+  clock->InputType = VarClock;
+  clock->SetFormatID(date ? 6 : 7);
+  if (date) {
+    clock->SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    clock->SetOutputPicture(picture.empty() ? std::make_unique<TDatePicture>() : std::make_unique<TDatePicture>(picture));
+  } else {
+    clock->SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+    clock->SetOutputPicture(picture.empty() ? std::make_unique<TTimePicture>() : std::make_unique<TTimePicture>(picture));
+  }
+  return clock;
+}
+
+std::string ClockPrintText(TClockVar& clock) {
+  clock.PrepareForPrint(2);
+  TKadroContents out;
+  clock.GetPrintText(out, nullptr);
+  return out.Narrow();
+}
+
+TVarIncrement ClockPageOffsets(const TSourcePagesXfer& page, bool date, bool locked) {
+  const auto whole = [](double v) { return static_cast<int>(std::lround(v)); };
+  TVarIncrement step;
+  step.IncrementType = 0;
+  if (date) {
+    step.StepKind = 1;
+    step.StepDay = whole(page.Days);
+    step.StepMon = whole(page.Months);
+    step.StepYear = whole(page.Years);
+    if (!locked && (page.Days >= 1 || page.Months >= 1 || page.Years >= 1)) step.IncrementType = 3;
+  } else {
+    step.StepKind = 2;
+    step.StepDay = 0;
+    step.StepSec = static_cast<uint8_t>(whole(page.Seconds));
+    step.StepMin = static_cast<uint8_t>(whole(page.Minutes));
+    step.StepHour = static_cast<uint8_t>(whole(page.Hours));
+    if (!locked && (page.Seconds >= 1 || page.Minutes >= 1 || page.Hours >= 1)) step.IncrementType = 3;
+  }
+  return step;
+}
+
+CounterPreviewSettings CounterPageSettings(const TSourcePagesXfer& page) {
+  const auto whole = [](double v) { return static_cast<int>(std::lround(v)); };
+  CounterPreviewSettings s;
+  s.length = std::clamp(whole(page.CounterLength), 1, 255);
+  s.start = page.StartValue;
+  s.up = !page.Is(page.Down);
+  s.step = std::max(1, whole(page.Step));
+  s.labelsPerValue = std::max(1, whole(page.LabelsPerValue));
+  s.rollOver = page.Is(page.RollOver);
+  s.rollOverValue = page.RollOverValue;
+  return s;
+}
+
+void CutCounterValues(int length, TEdit* start, TEdit* rollOver) {
+  if (length < 1 || length > 255) return;
+  for (TEdit* e : {start, rollOver}) {
+    const std::string text = e->GetText();
+    if (CountUtf8Characters(text) > length) e->SetText(CutUtf8Characters(text, length));
+  }
 }

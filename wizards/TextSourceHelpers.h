@@ -16,9 +16,13 @@ class TObject;
 class TPromptVar;
 class TSVisor;
 class TVars;
+class TWindow;
+class TClockVar;
+class TEdit;
+struct TVarIncrement;
 
-// A new hidden fixed-value variable for the object (not yet in any list): "FixedV" + id, the
-// object's name as description, its text (escaped) as fixed default value and length.
+// A new hidden fixed-value variable for the object (not yet in any list), named after the object
+// ("FixedV" + id while the object has no name), the object's name as description, its text (escaped) as fixed default value and length.
 std::unique_ptr<TPromptVar> MakeFixedValueVariable(TLabel* label, TObject& object, int id);
 // Brings a hidden fixed-value variable in step with its object: default value, length and
 // description.
@@ -93,3 +97,24 @@ const TOperator* RemoveServingFunction(TLabel& label, TObject& object);
 // provider failed (`shown` then stays as it was).
 bool ApplyScriptSource(TLabel& label, TObject& object, TExternalOpProvider& provider, TIKCPLib4Proxy& proxy,
                        std::u16string& shown);
+
+// The page Next leads to from `page` on the wizard's source pages, by the choices its controls
+// show now: the general page goes on only for a variable, the source page to the page of the
+// chosen source, the counter to its details, every other page to the advanced page.
+int NextSourcePage(const TWindow& wizard, int page);
+// The page a preset source starts on (1 prompted, 2 counter, 3 date, 4 time, 5 database field,
+// 6 linked objects, 7 RFID, 8 script); the source page for any other value.
+int SourcePageOfPreset(int preset);
+
+// A clock of the program for the wizards' samples: a date (format 6, read as "DD.MM.YYYY") or a
+// time (format 7, read as "HH:MM:SS"), shown in `picture` (the kind's default when empty).
+std::unique_ptr<TClockVar> MakeSampleClock(TLabel* label, bool date, const std::string& picture);
+// What a clock prints now, prepared as a print run prepares it.
+std::string ClockPrintText(TClockVar& clock);
+// The offsets of the clock page for a date or a time: none when every amount is below 1 or when
+// `locked` (a clock the printer keeps on a driver that adds no offsets).
+TVarIncrement ClockPageOffsets(const TSourcePagesXfer& page, bool date, bool locked);
+// The counter page as the preview counts it.
+CounterPreviewSettings CounterPageSettings(const TSourcePagesXfer& page);
+// The start and roll-over values cut to the counter's length (1 to 255; others leave them).
+void CutCounterValues(int length, TEdit* start, TEdit* rollOver);

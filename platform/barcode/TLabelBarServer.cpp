@@ -62,7 +62,8 @@ std::vector<uint8_t> TLabelBarServer::DriverRecord(const TBarcodeData& data, con
   PutLe(out, data.Rotation & 3u, 1);
   PutLe(out, static_cast<uint32_t>(sym.module), 4);
   PutLe(out, static_cast<uint32_t>(data.BarHeight), 4);
-  PutLe(out, static_cast<uint32_t>(data.TextPosition), 4);
+  // A readable line that prints as a text object of its own is left out of the printer's symbol.
+  PutLe(out, static_cast<uint32_t>(data.SeparateText ? BarTextNone : data.TextPosition), 4);
   PutLe(out, data.QuietZone ? 1 : 0, 1);
   PutLe(out, (data.RequestBits & BarRequestPrinterValue) && data.PrinterValueAllowed ? 1 : 0, 1);
   PutLe(out, static_cast<uint32_t>(utf8.size()), 4);

@@ -2,6 +2,8 @@
 // checks, and both printing roads through our label-printer driver read back by zbar and libdmtx.
 #include "richobjects/TBarcode.h"
 
+#include "objects/TText.h"
+
 #include <gtest/gtest.h>
 
 #include "services/TIO.h"
@@ -10,12 +12,15 @@
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/framework/TXOwl.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
+#include "platform/gdi/TBitmap.h"
 #include "tests/objects/PrinterBench.h"
 #include "tests/support/BarcodeReaders.h"
 #include "functions/TOperator.h"
 #include "services/PrintRunMode.h"
 #include "variables/TClockVar.h"
+#include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
@@ -175,6 +180,96 @@ TEST_F(BarcodeObjectTest, ScreenRenderingReadsBack) {
     else EXPECT_EQ(ReadWithZbar(canvas).at(0), s.read);
     label->RemoveObject(b, true);
   }
+}
+
+// On the design view a barcode the label printer draws itself carries the printer-element mark
+// and, while not selected, a dotted green frame, as long as the view shows printer elements.
+TEST_F(BarcodeObjectTest, TheDesignViewMarksABarcodeThePrinterDraws) {
+  Bind("kadro-tl203.model");
+  const bool savedOption = DeskTop.ViewPrinterElements;
+  TBarcode* b = Barcode(bc::TypeCode128, "KADRO-128", 200, 200);
+  TXY* const savedScale = label->CurrentScale;
+  label->CurrentScale = &label->ScreenScale;
+  auto render = [&](bool native, bool option, int state) {
+    b->Description.ForcePicture = !native;
+    DeskTop.ViewPrinterElements = option;
+    b->ViewState = state;
+    TBitmap backing(1200, 600, 1, 32);
+    TWindowDC screen(backing, 96);
+    screen.PatBlt(0, 0, 1200, 600, WHITENESS);
+    b->Paint(screen, RECT{0, 0, 1200, 600});
+    std::vector<COLORREF> dots;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 1200; ++x) dots.push_back(backing.GetPixel(x, y) & 0xFFFFFF);
+    return dots;
+  };
+  // The dots the option adds: the frame's pure green ones and all others (the mark).
+  auto added = [&](bool native, int state) {
+    const std::vector<COLORREF> plain = render(native, false, state), marked = render(native, true, state);
+    int frame = 0, other = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+      if (plain[i] != marked[i]) (marked[i] == RGB(0, 255, 0) ? frame : other) += 1;
+    return std::pair{frame, other};
+  };
+  const auto shown = added(true, ViewNormal);
+  EXPECT_GT(shown.first, 0);
+  EXPECT_GT(shown.second, 0);
+  const auto selected = added(true, ViewSelected);
+  EXPECT_EQ(selected.first, 0);
+  EXPECT_GT(selected.second, 0);
+  EXPECT_EQ(added(false, ViewNormal), (std::pair{0, 0}));
+  DeskTop.ViewPrinterElements = savedOption;
+  label->CurrentScale = savedScale;
+}
+
+// Into the printer's storage an empty native barcode still sends its record; elsewhere nothing.
+TEST_F(BarcodeObjectTest, AnEmptyBarcodePrintsOnlyIntoThePrintersStorage) {
+  Bind("kadro-tl203.model");
+  TBarcode* b = Barcode(bc::TypeCode128, "KADRO");
+  ASSERT_TRUE(b->IsNative());
+  b->Contents = TKadroContents();
+  EXPECT_EQ(PrintOne(*b), 0);
+  EXPECT_TRUE(Taken(DF_Barcode).empty());
+  DeskTop.LabelExportMode = true;
+  EXPECT_EQ(PrintOne(*b), 0);
+  DeskTop.LabelExportMode = false;
+  ASSERT_EQ(Taken(DF_Barcode).size(), 1u);
+  EXPECT_EQ(Taken(DF_Barcode)[0], b->Description.DriverPayload);
+}
+
+// A barcode the printer draws but whose readable line it cannot print gives the print run that
+// line as a text object of its own: the barcode's text in the line's font, centred on the line's
+// side; the printer's record then leaves the line out.
+TEST_F(BarcodeObjectTest, TheReadableLineCanPrintAsATextObjectOfItsOwn) {
+  Bind("kadro-tl203.model");
+  TBarcode* b = Barcode(bc::TypeCode128, "KADRO-7", 1000, 1000);
+  ASSERT_TRUE(b->IsNative());
+  EXPECT_FALSE(b->IsEngineKind());
+  b->Description.SeparateText = true;
+  EXPECT_TRUE(b->IsEngineKind());
+  ASSERT_TRUE(b->SetContents("KADRO-8", -1, 0));
+  // The record's line position (bytes 15 to 18) says: no line.
+  ASSERT_GE(b->Description.DriverPayload.size(), 19u);
+  EXPECT_EQ(b->Description.DriverPayload[15] | b->Description.DriverPayload[16] << 8, 0);
+
+  for (const int32_t position : {BarTextBelow, BarTextAbove}) {
+    SCOPED_TRACE(position);
+    b->Description.TextPosition = position;
+    std::vector<std::unique_ptr<TObject>> extra;
+    b->RefreshEngineData(extra);
+    ASSERT_EQ(extra.size(), 1u);
+    auto* line = dynamic_cast<TText*>(extra[0].get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Contents, TKadroContents("KADRO-8"));
+    EXPECT_GT(line->Height(), 0);
+    const LONG mid = b->Rect.left + (b->Rect.right - b->Rect.left) / 2;
+    EXPECT_NEAR(line->Rect.left + line->Width() / 2, mid, 1);
+    const LONG expectedTop = position == BarTextAbove ? b->Rect.top - line->Height() : b->Rect.bottom - line->Height();
+    EXPECT_EQ(line->Rect.top, expectedTop);
+  }
+  // A barcode printed as a picture draws its own line.
+  b->Description.ForcePicture = true;
+  EXPECT_FALSE(b->IsEngineKind());
 }
 
 TEST_F(BarcodeObjectTest, InvalidDataIsRefusedWithTheEnginesExplanation) {
@@ -482,6 +577,97 @@ TEST_F(BarcodeValueTest, APrinterSideValueIsMarkedOnlyForValuesTheRunFillsIn) {
     b->RecalcContents();
     EXPECT_EQ(b->Description.PrinterValue, c.printerValue);
     EXPECT_FALSE(b->PlaceholderShown);
+    b->Variable = nullptr;
+  }
+}
+
+// Characters outside the barcode's set are refused where the value is set, with the reason,
+// instead of being printed changed (Code 39 would print lower case as upper case). Characters
+// beyond the 8-bit set are the engine's to judge: a matrix code takes them.
+TEST_F(BarcodeValueTest, ValuesOutsideTheBarcodesCharactersAreRefusedWithTheReason) {
+  TFormats& formats = FormatList();
+  const TFormats before = formats;
+  const int n = engine.EnumFormats(nullptr, 0);
+  std::vector<uint8_t> records(static_cast<size_t>(n) * TFormatDef::kSize);
+  engine.EnumFormats(records.data(), n);
+  AddEngineFormats(records.data(), n);
+
+  TBarcode* b = Barcode(bc::TypeCode39, "ABC-1");
+  ExtKadroError().Clear();
+  EXPECT_FALSE(b->SetContents("abc-1", -1, 0));
+  EXPECT_EQ(b->Contents, TKadroContents("ABC-1"));
+  long id = 0;
+  TKadroContents text;
+  ASSERT_GE(ExtKadroError().GetEntryCount(), 2);
+  ExtKadroError().GetEntry(0, id, text);
+  EXPECT_EQ(id, 1099);
+  ExtKadroError().GetEntry(1, id, text);
+  EXPECT_EQ(text.Narrow(), "Contents=abc-1");
+  ExtKadroError().Clear();
+
+  // A linked value outside a run stands in for the design view; in a run it is refused.
+  b->Variable = Prompted(false, false);
+  EXPECT_TRUE(b->SetContents("abc", -1, 0));
+  TLabelRun run;
+  label->Production = &run;
+  EXPECT_FALSE(b->SetContents("xyz", -1, 0));
+  label->Production = nullptr;
+  b->Variable = nullptr;
+  ExtKadroError().Clear();
+
+  Barcode(bc::TypeQrCode, TKadroContents(u"Z\u00FCrich \u6771\u4EAC"));
+
+  // The program's store keeps the added sets; the list goes back to what it was.
+  formats = before;
+}
+
+// In a run, a value that makes the bars run past the label's edge stops the run with the reason;
+// the barcode keeps its last value.
+TEST_F(BarcodeValueTest, ARunRefusesAValueThatPushesTheBarsPastTheLabelsEdge) {
+  label->Settings.LabelSizeX = 4000;
+  label->Settings.LabelSizeY = 3000;
+  TBarcode* b = Barcode(bc::TypeCode128, "A1", 100, 100);
+  const RECT before = b->Rect;
+  ASSERT_LT(before.right, 4000);
+  TLabelRun run;
+  label->Production = &run;
+  ExtKadroError().Clear();
+  EXPECT_TRUE(b->SetContents("B2", -1, 0));
+  EXPECT_FALSE(b->SetContents(std::string(60, 'W'), -1, 0));
+  label->Production = nullptr;
+  EXPECT_EQ(b->Contents, TKadroContents("B2"));
+  long id = 0;
+  TKadroContents text;
+  ASSERT_GE(ExtKadroError().GetEntryCount(), 1);
+  ExtKadroError().GetEntry(0, id, text);
+  EXPECT_EQ(id, 1602);
+  ExtKadroError().Clear();
+  // Outside a run the value is taken: the design view shows the barcode outside the label.
+  EXPECT_TRUE(b->SetContents(std::string(60, 'W'), -1, 0));
+}
+
+// A linked value the engine refuses is shown padded with "?" to the variable's length only as the
+// design view's sample; otherwise the refusal reaches the caller and nothing is padded.
+TEST_F(BarcodeValueTest, OnlyASampleIsPaddedWithQuestionMarks) {
+  for (int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    sampleMode = mode;
+    TBarcode* b = Barcode(bc::TypeCode128, "000001");
+    // Six characters exactly: "12" alone does not encode, "12????" does.
+    b->Description.FixedLength = true;
+    b->Description.Length = 6;
+    TPromptVar* p = Prompted(true, false);
+    p->PreviewValue = TKadroContents("000042");
+    b->Variable = p;
+    b->Contents = TKadroContents("12");
+    if (mode == 1) {
+      EXPECT_NO_THROW(b->RecalcContents());
+      EXPECT_TRUE(b->PlaceholderShown);
+      EXPECT_EQ(b->Contents, TKadroContents("12"));  // the text itself stays
+    } else {
+      EXPECT_THROW(b->RecalcContents(), TXOwl);
+      EXPECT_FALSE(b->PlaceholderShown);
+    }
     b->Variable = nullptr;
   }
 }

@@ -6,13 +6,16 @@
 
 #include "services/StringResources.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "services/TIO.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDib.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
@@ -351,14 +354,64 @@ TEST_F(PictureTest, MetafilePicturesAreSizedPlayedStoredAndExported) {
     EXPECT_EQ(*back->GetMetafile(), bytes);
     EXPECT_EQ(back->PictureSize, sizes[i]);
 
-    // Export: a plain metafile gains the placeable header that tells its size.
+    // Export: an enhanced metafile goes out byte for byte; a plain one (a placeable one loses
+    // its own header first) gets the placeable header with the size on the label in thousandths
+    // of an inch (60 x 30 dots at 300 dpi: 200 x 100) and 200 units to the inch.
     const std::string out = InHome("export-" + name);
     ASSERT_TRUE(g->ExportPicture(out));
-    TGraphics* exported = Picture(out);
-    ASSERT_NE(exported->GetMetafile(), nullptr);
-    EXPECT_NEAR(exported->PictureSize.cx, sizes[i].cx, 1);
-    EXPECT_NEAR(exported->PictureSize.cy, sizes[i].cy, 1);
+    std::ifstream in(out, std::ios::binary);
+    const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (name.ends_with(".emf")) {
+      EXPECT_EQ(written, bytes);
+    } else {
+      std::vector<uint8_t> header = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 200, 0, 100, 0, 200, 0, 0, 0, 0, 0};
+      uint16_t sum = 0;
+      for (size_t k = 0; k < 20; k += 2) sum ^= static_cast<uint16_t>(header[k] | header[k + 1] << 8);
+      header.push_back(static_cast<uint8_t>(sum));
+      header.push_back(static_cast<uint8_t>(sum >> 8));
+      std::vector<uint8_t> expected = header;
+      const std::vector<uint8_t> plain = kadro::test::TwoHalvesWmf();
+      expected.insert(expected.end(), plain.begin(), plain.end());
+      EXPECT_EQ(written, expected);
+    }
   }
+}
+
+TEST_F(PictureTest, PicturesFromAMarkedFolderAreNamedAsCutWhenMadeAndWhenRead) {
+  DeskTop.GraphicsCutFolder = "elsewhere;cutouts-";
+  // Made from a file of a marked folder.
+  TGraphics* made = Picture(Write("cutouts-a.png", imaging::EncodePng(Quadrants(4, 4))));
+  EXPECT_EQ(made->Name.rfind("CUT_", 0), 0u) << made->Name;
+  // Not marked: the ordinary name.
+  TGraphics* plain = Picture(Write("plain.png", imaging::EncodePng(Quadrants(4, 4))));
+  EXPECT_NE(plain->Name.rfind("CUT_", 0), 0u) << plain->Name;
+  // Read from a label written before the folder was marked: named as cut, and a name that
+  // already carries the mark is kept.
+  DeskTop.GraphicsCutFolder.clear();
+  TGraphics* older = Picture(Write("cutouts-b.png", imaging::EncodePng(Quadrants(4, 4))));
+  older->Name = "Logo";
+  DeskTop.GraphicsCutFolder = "cutouts-";
+  TGraphics* read = RoundTrip(*older);
+  EXPECT_EQ(read->Name.rfind("CUT_", 0), 0u) << read->Name;
+  DeskTop.GraphicsCutFolder.clear();
+}
+
+TEST_F(PictureTest, AnExportThatCannotBeWrittenSaysSoForADrawing) {
+  Bind("kadro-tl300r.model");
+  // A folder stands where the file should go.
+  const std::string folder = InHome("taken");
+  std::filesystem::create_directories(folder);
+  TGraphics* emf = Picture(Write("halves.emf", kadro::test::TwoHalvesEmf()));
+  try {
+    emf->ExportPicture(folder);
+    ADD_FAILURE() << "no exception";
+  } catch (const TXOwl& e) {
+    EXPECT_EQ(e.ResId(), 1013u);
+  }
+  // A plain metafile writes nothing and answers false.
+  TGraphics* wmf = Picture(Write("halves.wmf", kadro::test::TwoHalvesWmf()));
+  EXPECT_FALSE(wmf->ExportPicture(folder));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(PictureTest, DamagedEmbeddedMetafileIsRefused) {

@@ -2,6 +2,8 @@
 // wizard opens, and what the finish writes - fixed contents, prompted and counting variables,
 // and the GS1-128 function with its readable text.
 #include "wizards/TBarcodeWizard.h"
+#include "services/MessageIds.h"
+#include "wizards/TextSourceHelpers.h"
 #include "designwin/kadroView.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
@@ -176,6 +178,14 @@ class BarcodeWizardTest : public PrinterBench {
       wizard.ContentsEdit()->SetContents(TKadroContents(contents));
       return TWizzard::FinishId;
     });
+  }
+
+  // The barcode types' character sets, as start-up adds them.
+  void AddCharacterSets() {
+    const int n = engine.EnumFormats(nullptr, 0);
+    std::vector<uint8_t> records(static_cast<size_t>(n) * TFormatDef::kSize);
+    engine.EnumFormats(records.data(), n);
+    AddEngineFormats(records.data(), n);
   }
 
   TBarServerBase engine{1, "", false, nullptr, false, 12};
@@ -559,6 +569,69 @@ TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo)
     }
   }
   label->GetSettings().WebX = 1;
+}
+
+// The road a user takes for a date the printer's clock prints: a new barcode on a label printer
+// that keeps dates, the date source, "the printer keeps it" with one of the printer's pictures.
+// The barcode, not yet encoded, is one the printer draws itself, so it takes the clock.
+TEST_F(BarcodeWizardTest, ANewBarcodeTakesADateThePrinterKeeps) {
+  Bind("kadro-tl203.model");
+  AddCharacterSets();
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 3;
+  bool offered = false;
+  const int result = Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::ClockPage);
+    TWindow* keeps = wizard.ChildWithId(textwiz::PrinterKeepsId);
+    offered = keeps != nullptr && keeps->IsWindowVisible();
+    // Today's date and the time now stand beside the pictures.
+    for (int id : {textwiz::DateSampleId, textwiz::TimeSampleId})
+      EXPECT_FALSE(wizard.ChildWithId(id)->GetCaption().empty()) << id;
+    TBarcodeWizardXfer& x = wizard.Buffer();
+    wizard.TransferData(TTransferDirection::Get);
+    x.ObjectName = "Made";
+    x.PrinterKeeps = BF_CHECKED;
+    if (!x.PrinterClockPicture.Strings.empty()) x.PrinterClockPicture.Select(0);
+    wizard.TransferData(TTransferDirection::Set);
+    wizard.SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+    return IDCANCEL;
+  });
+  EXPECT_TRUE(offered);
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_NE(b->Variable, nullptr);
+  EXPECT_EQ(b->Variable->InputType, VarPrinterClock);
+  EXPECT_TRUE(b->IsNative());
+}
+
+// Fixed contents the engine would print changed (Code 39 prints lower case as upper case) are
+// refused where they are typed: the contents edit keeps to the type's characters.
+TEST_F(BarcodeWizardTest, FixedContentsOutsideTheTypesCharactersAreRefused) {
+  AddCharacterSets();
+  auto b = Drawn(bc::TypeCode39);
+  for (const char* text : {"abc-1", "ABC-1"}) {
+    SCOPED_TRACE(text);
+    shown.clear();
+    const int result = Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.Text = TKadroContents(text);
+      x.ObjectName = "Code";
+      wizard.TransferData(TTransferDirection::Set);
+      wizard.SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+      return IDCANCEL;
+    });
+    if (std::string(text) == "ABC-1") {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(b->Contents, TKadroContents("ABC-1"));
+      continue;
+    }
+    EXPECT_NE(result, IDOK);
+    EXPECT_EQ(ShownIds(), std::vector<int>{Msg::ValueNotValidVariable});
+    EXPECT_TRUE(b->Contents.IsEmpty());
+  }
 }
 
 TEST_F(BarcodeWizardTest, ADatabaseFieldIsShownWithTheChosenLength) {

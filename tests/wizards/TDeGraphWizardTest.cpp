@@ -2,9 +2,11 @@
 // in their list, and the refusals that leave the label as it was.
 #include "wizards/TDeGraphWizard.h"
 
+#include "platform/filelib/FileDialogs.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
+#include "platform/framework/TControl.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/imaging/TPictureOpenDialog.h"
@@ -216,6 +218,44 @@ TEST_F(PictureWizardTest, TheFileChooserTakesOnlyAnExistingFile) {
     EXPECT_EQ(dedoz4Open(nullptr, name, Home(), 6, "ENG", 0), !expected.empty());
     EXPECT_EQ(name, expected);
   }
+}
+
+TEST_F(PictureWizardTest, ThePictureOfAnExistingObjectIsExportedToTheChosenFile) {
+  const std::string file = PictureFile("source.png");
+  auto* g = Place(new TGraphics(label.get(), label->NewObjectId(), 100, 100, file));
+  const std::string target = InHome("copy");  // no extension: the picture's own is added
+  bool offered = false;
+  std::string suggested;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* chooser = dynamic_cast<kadro::platform::filelib::TFileChooser*>(&w)) {
+      suggested = chooser->InitialName();
+      chooser->Choose(target);
+      return IDOK;
+    }
+    auto& wizard = dynamic_cast<TDeGraphWizard&>(w);
+    TWindow* button = wizard.ChildWithId(TDeGraphWizard::ExportId);
+    offered = button != nullptr && button->IsWindowVisible();
+    if (offered) static_cast<TButton*>(button)->Click();
+    return IDCANCEL;
+  });
+  TDeGraphWizard wizard(nullptr, label.get(), nullptr);
+  wizard.SetGraphic(g);
+  wizard.Execute();
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(suggested, "source.png");
+  auto back = kadro::platform::imaging::ReadImageFile(target + ".png");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Width(), 40);
+  EXPECT_TRUE(shown.empty());
+
+  // A new picture has nothing to export yet.
+  offered = true;
+  Run(nullptr, [&](TWindow& w) {
+    TWindow* button = w.ChildWithId(TDeGraphWizard::ExportId);
+    offered = button != nullptr && button->IsWindowVisible();
+    return IDCANCEL;
+  });
+  EXPECT_FALSE(offered);
 }
 
 }  // namespace

@@ -283,7 +283,13 @@ TEST_F(TextWizardTest, EveryOtherTextGetsAHiddenFixedValueToLinkTo) {
   EXPECT_EQ(hidden->DefaultType, 2);
   EXPECT_EQ(hidden->Description, "Other");
   EXPECT_EQ(hidden->DefaultValue.Narrow(), FixedValueText(*other));
-  EXPECT_EQ(hidden->LongName, "FixedV" + std::to_string(hidden->ID));
+  // It goes by the object's name: the label file keeps that name, not a numbered one.
+  EXPECT_EQ(hidden->LongName, "Other");
+  std::unique_ptr<TLabel> copy = Reopened();
+  TVar* reread = FindVarByID(copy->Vars, hidden->ID);
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(reread->LongName, "Other");
+  EXPECT_EQ(FindVarByName(copy->Vars, "FixedV" + std::to_string(hidden->ID), -1), nullptr);
 }
 
 TEST_F(TextWizardTest, AFinishRefusesMissingInputWithItsMessageAndFocus) {
