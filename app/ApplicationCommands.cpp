@@ -13,6 +13,7 @@
 #include "platform/core/TextConv.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TMenu.h"
+#include "services/CommandIds.h"
 #include "services/TIApplicationProxy.h"
 #include "platform/framework/TXOwl.h"
 #include "services/DocFileAccess.h"
@@ -111,9 +112,25 @@ void kadroApp::PreProcessMenu(TMenu& menu) {
       file.erase(file.begin() + 7);
     }
   }
-  if (TMenu::TItem* web = popups.back()->FindItem(185)) {
-    std::string text = web->text.substr(0, 63);
-    if (text.rfind(AppName, 0) != 0) web->text = std::string(AppName) + " " + text;
+  auto& help = popups.back()->Items();
+  // The web items lead nowhere until an address is set: the Help menu leaves them out, and a
+  // separator left with nothing to separate goes too.
+  const bool web = !WebPageAddress(7).empty();
+  const bool upgrade = !UpgradeAddress().empty();
+  std::erase_if(help, [&](const TMenu::TItem& item) {
+    if (item.kind != TMenu::TItem::Command) return false;
+    return ((item.id == Cmd::WebHome || item.id == Cmd::WebSupport) && !web) || (item.id == Cmd::OemLink && !upgrade);
+  });
+  for (size_t i = 0; i < help.size();) {
+    const bool separator = help[i].kind == TMenu::TItem::Separator;
+    if (separator && (i == 0 || i + 1 == help.size() || help[i - 1].kind == TMenu::TItem::Separator))
+      help.erase(help.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
+  if (TMenu::TItem* item = popups.back()->FindItem(Cmd::WebSupport)) {
+    std::string text = item->text.substr(0, 63);
+    if (text.rfind(AppName, 0) != 0) item->text = std::string(AppName) + " " + text;
   }
 }
 

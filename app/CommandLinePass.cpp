@@ -155,7 +155,7 @@ bool kadroApp::RunJobFile(const std::string& path, int mode) {
     // Stopped from outside: the program ends as that signal ends it when idle, the end of the
     // session keeping the open labels for a restart.
     if (TFrameWindow* main = GetMainWindow()) {
-      if (signal == SIGTERM) kadro::platform::DeliverSessionEnd(*main);
+      if (signal == SIGTERM || signal == SIGHUP) kadro::platform::DeliverSessionEnd(*main);
       else main->PostMessage(WM_CLOSE);
     }
     runner->QuitRequested = false;

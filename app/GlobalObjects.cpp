@@ -2,6 +2,7 @@
 
 #include "app/StartupDataFiles.h"
 #include "services/CurrencyTable.h"
+#include "services/DocFileAccess.h"
 #include "services/DefaultPictures.h"
 #include "services/ErrorReport.h"
 #include "services/GlobalServices.h"
@@ -110,7 +111,7 @@ void ConstructGlobals() {
     SetToolbarProductId(2);
   }
 
-  kadro::platform::filelib::Init(kProductCode, languageId, kadro::platform::Utf8ToUtf16(HelpFilePath));
+  InitDocFileLibrary();
 
   LoadApplicationIdentifiers(system, languageId);
   WriteRunLog(".....InitAppIDList DONE\r\n");

@@ -9,6 +9,7 @@
 #include "platform/core/ConfinedFiles.h"
 #include "platform/core/FileAccess.h"
 #include "platform/core/Folders.h"
+#include "platform/core/OutputFailure.h"
 #include "platform/core/StopSignals.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
@@ -22,6 +23,7 @@
 #include "printrun/TPrintRunner.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
+#include "services/ReportCount.h"
 #include "services/JobState.h"
 #include "services/MessageIds.h"
 #include "services/ReferencedFiles.h"
@@ -32,6 +34,7 @@
 #include "services/TRegProfile.h"
 #include "variables/TVar.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -46,7 +49,7 @@ namespace {
 // A LABEL line that could not open its file says which file and why, and fails.
 bool NotOpened(const std::string& name, const char* why) {
   ExtKadroError().Add(TKadroContents(why), TKadroContents(""));
-  ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, ("LabelName=" + name).c_str());
+  ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, name.c_str());
   return false;
 }
 
@@ -64,6 +67,7 @@ constexpr int kJobPrinterNotFound = 1289;
 constexpr int kJobStoreNumber = 1574;
 constexpr int kJobImportFailed = 1144;
 constexpr int kJobQuantityUnreadable = 1277;
+constexpr int kJobCountOutOfRange = 1278;
 constexpr int kJobQuitRefused = 5506;
 constexpr int kJobVariableDetail = 15019;
 constexpr int kJobPrinterNoSettings = 32742;
@@ -104,6 +108,12 @@ bool ReadJobLines(const std::string& path, std::vector<std::u16string>& lines) {
   bytes.resize(static_cast<size_t>(in.gcount()));
   SplitJobText(bytes, lines);
   return true;
+}
+
+// A run that broke off because a file of it could not be written says which and why.
+void AddOutputFailureDetail() {
+  const std::string cause = kadro::platform::TakeOutputFailure();
+  if (!cause.empty()) ExtKadroError().Add(TKadroContents(cause), TKadroContents(""));
 }
 
 bool IsBlank(const std::u16string& line) {
@@ -222,7 +232,7 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
   jobFolder_ = fs::absolute(fs::path(path), ec).parent_path().string();
   JobFileRunning = true;
   bool ok = true;
-  // SIGTERM and SIGINT end the job after the line (and the page) under way.
+  // SIGTERM, SIGHUP and SIGINT end the job after the line (and the page) under way.
   const kadro::platform::TStopSignals stopSignals;
   for (std::u16string& line : lines) {
     if (!line.empty() && line.back() == u'\n') line.pop_back();
@@ -331,13 +341,12 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
     }
     case JobCmdPrint:
     case JobCmdSessionPrint:
-      // A count below one (other than UNLIMITED and VARIABLE) prints nothing: that is no success.
-      if (cmd.QuantityUnreadable || (cmd.Code == JobCmdPrint && cmd.Quantity < 1 && cmd.Quantity != -1 && cmd.Quantity != -2)) {
+      if (cmd.QuantityUnreadable) {
         if (!JobIgnoreErrors) ReportError(nullptr, kJobQuantityUnreadable);
         return false;
       }
-      if (cmd.Code == JobCmdSessionPrint) return SessionPrint(mode, cmd.Quantity, cmd.Skip, direct);
-      return Print(mode, cmd.Quantity, cmd.Skip, cmd.Copies, cmd.LabelSets, direct);
+      if (cmd.Code == JobCmdSessionPrint) return SessionPrint(mode, cmd, direct);
+      return Print(mode, cmd, direct);
     case JobCmdQuit:
       if (!SessionCheck()) return false;
       if (AutomationStart || !QuitEndsProgram) return lastStopPlanned_ = true, false;
@@ -364,6 +373,13 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
         const TPrintTarget target = ParsePrintTarget(cmd.Text1.c_str());
         std::string resolved;
         if (!CheckWritablePath(target.File, &resolved)) return false;
+        // A folder cannot take the print; found now, the job prints nothing to find it out.
+        std::error_code ec;
+        if (fs::is_directory(resolved, ec)) {
+          errno = EISDIR;
+          ReportFileRefused(resolved);
+          return false;
+        }
         JobPort = FormatPrintTarget(resolved, target.Append);
       }
       return true;
@@ -520,8 +536,12 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   if (!printer.empty()) ForcedPrinter = printer;
   // A file another program is still writing may open a moment later.
   OpeningLabelPath = name;
+  const long reportsBefore = ReportsMade();
   kadroDocument* doc = OpenLabelDocument(*Manager, local);
-  if (doc == nullptr) {
+  // An open that said why it failed (a printer that cannot be prepared, a file that is no label)
+  // would only say it again: the line fails with that one report.
+  const bool toldWhy = doc == nullptr && ReportsMade() != reportsBefore;
+  if (doc == nullptr && !toldWhy) {
     WriteRunLog("...CM_LABEL Create doc fail.  Doc == NULL FileName = %s\r\n", local.c_str());
     for (int i = 0; i < 5 && doc == nullptr; ++i) {
       WriteRunLog("...CM_LABEL File %s exists. Attempting to open the file - attempt %i.\r\n", local.c_str(), i);
@@ -536,7 +556,8 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   }
   OpeningLabelPath.clear();
   ForcedPrinter.clear();
-  // The open itself stays quiet for a job; the job says why its line failed.
+  if (toldWhy) return false;
+  // An open that stayed quiet: the job says why its line failed.
   if (doc == nullptr) return NotOpened(name, "The file is damaged or is not a label.");
   if (doc->GetLabel() == nullptr || doc->GetLabel()->IsStockLabel()) {
     CloseLabelDocument(*Manager, doc);
@@ -548,10 +569,33 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   return true;
 }
 
-bool TJobFileRunner::Print(int mode, int quantity, int skip, int copies, int sets, bool) {
+bool TJobFileRunner::CountsInRange(const JobCommand& cmd) {
+  // A count that prints nothing, or other than asked, is no success: the line fails and says
+  // which count and what it may be.
+  const TLabelSettings& s = JobDocument->GetLabel()->GetSettings();
+  const int64_t perSheet = std::max<int64_t>(1, static_cast<int64_t>(s.WebX) * s.WebY);
+  std::string why;
+  if (cmd.CountTooLarge) why = "A count does not fit in 32 bits: at most 2147483647.";
+  else if (cmd.Quantity < 1 && cmd.Quantity != -1 && cmd.Quantity != -2)
+    why = "The quantity must be 1 or more, UNLIMITED or VARIABLE.";
+  else if (cmd.Skip < 0 || cmd.Skip >= perSheet)
+    why = "The labels to skip must be 0 to " + std::to_string(perSheet - 1) + ", fewer than a sheet holds.";
+  else if (cmd.Copies < 1) why = "The copies must be 1 or more.";
+  else if (cmd.LabelSets < 1) why = "The label sets must be 1 or more.";
+  if (why.empty()) return true;
+  if (!JobIgnoreErrors) {
+    ExtKadroError().Add(TKadroContents(why), TKadroContents(""));
+    ReportError(nullptr, kJobCountOutOfRange);
+  }
+  return false;
+}
+
+bool TJobFileRunner::Print(int mode, const JobCommand& cmd, bool) {
   if (!SessionCheck()) return false;
   AdoptActiveLabel();
   if (NoCurrentLabel()) return false;
+  if (!CountsInRange(cmd)) return false;
+  const int quantity = cmd.Quantity, skip = cmd.Skip, copies = cmd.Copies, sets = cmd.LabelSets;
   if (TPrintRunner::QuantityVariableMissing(*JobDocument->GetLabel(), quantity)) return false;
   JobPrinting = true;
   TKadroPrinter& printer = JobDocument->GetLabel()->GetPrinter();
@@ -562,7 +606,10 @@ bool TJobFileRunner::Print(int mode, int quantity, int skip, int copies, int set
                              JobDocument, std::string());
   } catch (const TXOwl& e) {
     failed = true;
-    if (!JobIgnoreErrors && e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
+    if (!JobIgnoreErrors && e.ResId() != 0) {
+      AddOutputFailureDetail();
+      ReportError(nullptr, static_cast<int>(e.ResId()));
+    }
   }
   printer.SetUnattended(false);
   JobPrinting = false;
@@ -577,6 +624,10 @@ bool TJobFileRunner::Print(int mode, int quantity, int skip, int copies, int set
 
 bool TJobFileRunner::SessionStart(int mode, bool direct) {
   if (direct) return true;
+  // A second start would end the first session's job with the labels it still owes unprinted:
+  // refused as every other command that would change the job under an open session. The line
+  // fails, and the first session ends printing what it was asked.
+  if (!SessionCheck()) return false;
   if (NoCurrentLabel()) return false;
   JobPrinting = true;
   try {
@@ -589,18 +640,23 @@ bool TJobFileRunner::SessionStart(int mode, bool direct) {
   return true;
 }
 
-bool TJobFileRunner::SessionPrint(int mode, int quantity, int skip, bool direct) {
+bool TJobFileRunner::SessionPrint(int mode, const JobCommand& cmd, bool direct) {
   if (!JobSessionActive && !direct) {
     ReportError(nullptr, kJobNoSession);
     return false;
   }
   if (NoCurrentLabel()) return false;
+  if (!CountsInRange(cmd)) return false;
+  const int quantity = cmd.Quantity, skip = cmd.Skip;
   if (TPrintRunner::QuantityVariableMissing(*JobDocument->GetLabel(), quantity)) return false;
   try {
     if (direct) TPrintRunner::Program().PrintWithOptions(quantity, skip, 1, 1, nullptr, mode, JobDocument, std::string());
     else TPrintRunner::Program().SessionPrint(quantity, skip);
   } catch (const TXOwl& e) {
-    if (!JobIgnoreErrors && e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
+    if (!JobIgnoreErrors && e.ResId() != 0) {
+      AddOutputFailureDetail();
+      ReportError(nullptr, static_cast<int>(e.ResId()));
+    }
     EndSessionAfterFailure();
     JobSessionActive = false;
     return false;
@@ -621,7 +677,10 @@ bool TJobFileRunner::SessionEnd(bool direct) {
   } catch (const TXOwl& e) {
     // The last sheets did not print: the session is given up, and the job did not print all.
     ok = false;
-    if (!JobIgnoreErrors && e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
+    if (!JobIgnoreErrors && e.ResId() != 0) {
+      AddOutputFailureDetail();
+      ReportError(nullptr, static_cast<int>(e.ResId()));
+    }
     EndSessionAfterFailure();
   }
   JobSessionActive = false;

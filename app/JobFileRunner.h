@@ -22,6 +22,7 @@
 void SplitJobText(const std::string& bytes, std::vector<std::u16string>& lines);
 
 class TDocManager;
+struct JobCommand;
 class kadroDocument;
 
 // A job file larger than this is not run.
@@ -78,9 +79,12 @@ class TJobFileRunner {
   // A file inside the folders that the system refused (errno says why).
   void ReportFileRefused(const std::string& path);
   bool OpenLabel(const std::string& text1, const std::string& printer);
-  bool Print(int mode, int quantity, int skip, int copies, int sets, bool direct);
+  // Whether the counts of a PRINT or SESSIONPRINT line are in range for the job's label; false
+  // (reported) when one is not.
+  bool CountsInRange(const JobCommand& cmd);
+  bool Print(int mode, const JobCommand& cmd, bool direct);
   bool SessionStart(int mode, bool direct);
-  bool SessionPrint(int mode, int quantity, int skip, bool direct);
+  bool SessionPrint(int mode, const JobCommand& cmd, bool direct);
   bool SessionEnd(bool direct);
   bool ExportLabel(const std::string& file, int storeNumber, bool variableFile);
   // Converts a foreign label file with an importer of the preferences (from 0) and one of its

@@ -42,6 +42,8 @@
 #include "platform/utility/THelpDialog.h"
 #include "services/Help.h"
 #include "app/TLangDialog.h"
+#include "app/TOptionsDialog.h"
+#include "services/DocFileAccess.h"
 #include "designwin/kadroClient.h"
 #include "labelfile/kadroDocManager.h"
 #include "label/TLabel.h"
@@ -115,8 +117,10 @@ DEFINE_RESPONSE_TABLE1(kadroApp, TApplication)
   EV_COMMAND(Cmd::ClearCache, CmClearCache),
   EV_COMMAND_AND_ENABLE(Cmd::WebHome, CmWebHome, CeAlways),
   EV_COMMAND(Cmd::WebSupport, CmWebSupport),
+  EV_COMMAND(Cmd::OemLink, CmOemLink),
   EV_COMMAND(Cmd::NoAction, CmNothing),
   EV_COMMAND(Cmd::Language, CmLanguage),
+  EV_COMMAND_AND_ENABLE(Cmd::Options, CmOptions, CeAlways),
   EV_COMMAND_AND_ENABLE(Cmd::RunJobFile, CmRunJobFile, CeNotPrinting),
   EV_COMMAND(Cmd::RunJobFileWithoutDialogs, CmRunJobFileMode3),
   EV_COMMAND_AND_ENABLE(Cmd::Import, CmImport, CeAlways),
@@ -239,6 +243,7 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
   InstallTextWizardHook();
   InstallBarcodeWizardHook();
   InstallLabelSetupWizardHook();
+  InstallLabelSetupBarsHook();
   programModule_ = TModule::LoadProgramModule("kadro");
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }
@@ -251,6 +256,8 @@ kadroApp::~kadroApp() {
   SetDocManager(nullptr);
   ownedClient_.reset();
   DestructGlobals();
+  // The label-file library forgets the main window it was given as the parent of its dialogs.
+  ReleaseDocFileLibrary();
   delete FormConverter;
   FormConverter = nullptr;
   splash_.reset();
@@ -273,14 +280,22 @@ void kadroApp::CmClearCache() {
   if (TFrameWindow* main = GetMainWindow()) main->Invalidate(true);
 }
 
+// The web settings are the user's, or the machine's for every user when the user has none.
 std::string kadroApp::WebPageAddress(int pageId) {
-  TRegProfile web("Special", true, false);
+  TRegProfile web("Special", true, true);
   const std::string address = web.GetString("WebAddress", "");
   if (address.empty()) return std::string();
   return address + "Redirect?Id=" + std::to_string(pageId) + "&Link=" + web.GetString("WebLink", "");
 }
 
+std::string kadroApp::UpgradeAddress() { return TRegProfile("Special", true, true).GetString("UpgradeAddress", ""); }
+
 namespace {
+
+void OpenAddress(const std::string& address) {
+  // The address goes to the desktop's opener as one argument; no shell reads it.
+  if (!kadro::platform::StartProgram("xdg-open", {address})) WriteRunLog(".Cannot open %s\r\n", address.c_str());
+}
 
 void OpenWebPage(int pageId) {
   const std::string address = kadroApp::WebPageAddress(pageId);
@@ -288,14 +303,33 @@ void OpenWebPage(int pageId) {
     WriteRunLog(".No web address set for page %d\r\n", pageId);
     return;
   }
-  // The address goes to the desktop's opener as one argument; no shell reads it.
-  if (!kadro::platform::StartProgram("xdg-open", {address})) WriteRunLog(".Cannot open %s\r\n", address.c_str());
+  OpenAddress(address);
 }
 
 }  // namespace
 
 void kadroApp::CmWebHome() { OpenWebPage(DeskTop.OemMode ? 23 : 22); }
 void kadroApp::CmWebSupport() { OpenWebPage(7); }
+void kadroApp::CmOemLink() {
+  const std::string address = UpgradeAddress();
+  if (address.empty()) {
+    WriteRunLog(".No upgrade address set\r\n");
+    return;
+  }
+  OpenAddress(address);
+}
+
+void kadroApp::CmOptions() {
+  const bool systemFonts = DeskTop.ShowTTFonts, printerFonts = DeskTop.ShowPrinterFonts;
+  if (TOptionsDialog(GetMainWindow(), 28, languageModule_.get()).Execute() != IDOK) return;
+  // The text bar's font list follows the font switches at once, as its own filter buttons do.
+  if (systemFonts == DeskTop.ShowTTFonts && printerFonts == DeskTop.ShowPrinterFonts) return;
+  if (auto* frame = dynamic_cast<TKadroFrame*>(GetMainWindow()); frame && frame->TextBar) {
+    kadro::platform::toolbars::KBarsTextBarClearFontList();
+    kadro::platform::toolbars::KBarsTextBarClearSizeList();
+    frame->TextBar->FillFontList();
+  }
+}
 
 void kadroApp::CmLanguage() {
   if (ShowContextHelpInstead(0, 118)) return;
@@ -690,4 +724,8 @@ void kadroApp::CeAlways(TCommandEnabler& ce) { ce.Enable(true); }
 void kadroApp::CmLabelConverter() { StartLabelConverter(); }
 void kadroApp::CeLabelConverter(TCommandEnabler& ce) { ce.Enable(CanStartLabelConverter()); }
 void kadroApp::CmFontDownloader(UINT id) { RunFontDownloaderCommand(static_cast<int>(id)); }
-void kadroApp::OpenStockManager() { OpenStockManagerWindow(client_ ? static_cast<long>(client_->GetHandle()) : 0); }
+void kadroApp::OpenStockManager() {
+  OpenStockManagerWindow(client_ ? static_cast<long>(client_->GetHandle()) : 0);
+  // The stocks may have changed while the manager was open.
+  if (client_ != nullptr) client_->RefreshStockFlags();
+}

@@ -120,10 +120,12 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   void CmClearCache();
   void CmWebHome();
   void CmWebSupport();
+  void CmOemLink();
   void CmNothing() {}
   // Command 118: the language dialog, in which the user picks the language of the next start
   // (its help topic instead while context help is armed).
   void CmLanguage();
+  void CmOptions();
 
   // Commands 112 and 119: a job file chosen in the open dialog runs in mode 1 or 3, on the label
   // of the active window when there is one.
@@ -153,6 +155,8 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   // The address a web command opens: the "WebAddress" setting with "Redirect?Id=<page>&Link="
   // and the "WebLink" setting behind it; empty when no address is set.
   static std::string WebPageAddress(int pageId);
+  // The upgrade page the Help menu offers: the "UpgradeAddress" setting; empty when none is set.
+  static std::string UpgradeAddress();
 
   // The second command-line pass, once the main window is up (command 31980): runs a job file
   // named on the command line, else opens the label files named there and prints them for the

@@ -155,7 +155,10 @@ void kadroApp::EvNewView(TView& view) {
         if (labelView != nullptr) labelView->Creating = false;
         WriteRunLog("...change printer failed\r\n");
         if (labelView != nullptr) labelView->LabelFailed = true;
-        ReportError(GetMainWindow(), static_cast<int>(e.GetErrorCode()));
+        // An exception with a message id says it by its id; one with a text only (a printer
+        // whose driver cannot be loaded) says it by its text, never as an "error 0".
+        const int id = static_cast<int>(e.GetErrorCode());
+        ReportError(GetMainWindow(), id != 0 ? id : -2, nullptr, id != 0 ? nullptr : e.why().c_str());
         if (TDocManager* manager = GetDocManager()) manager->DeleteDocument(&doc);
         return;
       }

@@ -35,9 +35,13 @@
 #include "platform/ole/TAutoConnection.h"
 #include "platform/ole/TAutoSocketServer.h"
 #include "platform/ole/TServedDispatch.h"
+#include "services/ErrorReport.h"
+#include "services/MessageIds.h"
 #include "services/RunLog.h"
+#include "services/TExtKadroError.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -58,7 +62,8 @@ HRESULT_T OpenForClient(const std::string& path, TAutoDescriptor& out) {
   // The manager's open road: the document already open under the path, else one read from it.
   // The client waits for the answer: nothing on the way may ask a person (a printer to choose
   // for a label whose own is not installed, a message to confirm). What would have asked goes
-  // into the application's last error instead, or takes the unattended choice.
+  // into the application's last error instead, or takes the unattended choice; so does whatever
+  // the reader finds wrong, which the client reads as ErrorID and DetailedMessage.
   struct Unasked {
     bool suppression = SuppressOpenFailureMessage, silent = SilentMode;
     Unasked() { SuppressOpenFailureMessage = SilentMode = true; }
@@ -70,7 +75,15 @@ HRESULT_T OpenForClient(const std::string& path, TAutoDescriptor& out) {
   TDocument* opened = nullptr;
   {
     Unasked unasked;
+    SilentError.ErrorID = 0;
     opened = manager->OpenFile(path);
+    if (dynamic_cast<kadroDocument*>(opened) == nullptr && SilentError.ErrorID == 0) {
+      std::error_code ec;
+      ExtKadroError().Add(TKadroContents(std::filesystem::exists(path, ec) ? "The file is damaged or is not a label."
+                                                                           : "The file does not exist."),
+                          TKadroContents(""));
+      ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, path.c_str());
+    }
   }
   auto* doc = dynamic_cast<kadroDocument*>(opened);
   if (doc == nullptr) return MK_E_CANTOPENFILE;

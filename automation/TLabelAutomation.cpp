@@ -31,7 +31,19 @@ template <TLabelBody Body>
 class TLabelCommand : public TAutoCommand {
  public:
   TLabelCommand(TLabel* label, int attr, TAutoStack args) : TAutoCommand(attr), This(label), args_(std::move(args)) {}
-  void Execute() override { result_ = Body(*This, args_, Attr); }
+  void Execute() override {
+    // The client waits for the answer: a failure becomes the application's last error (what
+    // the client reads back) instead of a message that somebody at the screen must close.
+    const bool silent = SilentMode;
+    SilentMode = true;
+    try {
+      result_ = Body(*This, args_, Attr);
+    } catch (...) {
+      SilentMode = silent;
+      throw;
+    }
+    SilentMode = silent;
+  }
   void Return(TAutoVal& v) override { v = std::move(result_); }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
     auto* label = dynamic_cast<TLabel*>(o);

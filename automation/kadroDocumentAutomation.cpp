@@ -39,12 +39,12 @@ struct UnattendedScope {
   ~UnattendedScope() { printer.SetUnattended(false); }
 };
 
-// A session run broken off: the printer's pending text becomes a detail of error 32742, unless
-// the run recorded an error itself.
+// A run broken off: the printer's pending text becomes a detail (with no label of its own) of
+// error 32742, unless the run recorded an error itself.
 void ReportBrokenRun(TLabel& label) {
   if (SilentError.ErrorID != 0) return;
   const std::string text = label.GetPrinter().TakeErrorText();
-  if (!text.empty()) ExtKadroError().AddEntry(0, TKadroContents(text.c_str()));
+  if (!text.empty()) ExtKadroError().Add(TKadroContents(text), TKadroContents(""));
   ReportError(nullptr, Msg::PrintRunBrokenOff);
 }
 

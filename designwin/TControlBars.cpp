@@ -4,6 +4,7 @@
 #include "designwin/TKadroFrame.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
+#include "designwin/kadroView.h"
 #include "wizards/TDBSelDialog.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
@@ -110,10 +111,19 @@ void TAlignControlBar::CmAlign(UINT id) {
   if (label == nullptr) return;
   const unsigned flags = AlignFlags(id, kadro::platform::GetKeyState(VK_CONTROL) < 0);
   TWindow* view = CurrentView->GetClientWindow();
-  if (view != nullptr) view->InvalidateRect(label->GetSelectionRect(true), true);
+  // The selection's area in the window: the label measures it on its whole canvas.
+  const auto shown = [&] {
+    RECT r = label->GetSelectionRect(true);
+    if (auto* labelView = dynamic_cast<kadroView*>(view)) {
+      const POINT o = labelView->GetScrollOffset();
+      r = RECT{r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y};
+    }
+    return r;
+  };
+  if (view != nullptr) view->InvalidateRect(shown(), true);
   label->AlignSelectedObjects(flags);
   label->UpdateObjects();
-  if (view != nullptr) view->InvalidateRect(label->GetSelectionRect(true), true);
+  if (view != nullptr) view->InvalidateRect(shown(), true);
   if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
   kadroChild::ShowModifiedMark(CurrentView, true);
 }

@@ -1,5 +1,6 @@
 #include "designwin/TKadroFrame.h"
 
+#include "designwin/TControlBars.h"
 #include "designwin/TTextControlBar.h"
 #include "designwin/TExBarEnabler.h"
 #include "designwin/TKadroStatusBar.h"
@@ -7,6 +8,7 @@
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
@@ -384,4 +386,22 @@ std::string TKadroFrame::SaveForRestart() {
 void TKadroFrame::RestoreAfterRestartSave() {
   for (kadroDocument* doc : restartCleared_) doc->SetDirty(true);
   restartCleared_.clear();
+}
+
+void TKadroFrame::RefreshBars() {
+  const std::array<TKadroControlBar*, 3> bars{TextBar, AlignBar, DBBar};
+  for (TKadroControlBar* bar : bars)
+    if (bar != nullptr) bar->RequestRefresh();
+}
+
+void InstallLabelSetupBarsHook() {
+  TLabelEditorHooks hooks = LabelEditorHooks();
+  hooks.LabelSetupFinished = [](TLabel& label) {
+    TApplication* app = TApplication::Current();
+    if (auto* frame = dynamic_cast<TKadroFrame*>(app != nullptr ? app->GetMainWindow() : nullptr)) frame->RefreshBars();
+    // A label view or a stock view: its label window's rulers.
+    if (auto* child = dynamic_cast<kadroChild*>(label.Window != nullptr ? label.Window->GetParent() : nullptr))
+      child->SetUnit(label.GetUnit());
+  };
+  SetLabelEditorHooks(std::move(hooks));
 }

@@ -63,6 +63,9 @@ class TKadroFrame : public TDecoratedMDIFrame {
   // Set while a server edits in place in one of the labels.
   static bool InPlaceActive;
 
+  // The text, alignment and database bars take the active label again at their next enabler
+  // pass, as when another label window became active.
+  void RefreshBars();
   // The button pass runs at the start of every second idle period.
   void IdleAction(long idleCount) override;
   // A side bar's new thickness (height of top and bottom, width of left and right).
@@ -104,3 +107,7 @@ class TKadroFrame : public TDecoratedMDIFrame {
   // The side bars' sizes while a server edits in place.
   std::array<SIZE, 4> sideSizes_{};
 };
+
+// Lets a finished label set-up refresh the bars of the program's main frame and give the
+// label's window the unit it chose.
+void InstallLabelSetupBarsHook();

@@ -1,5 +1,7 @@
 #include "designwin/TKadroStatusBar.h"
 
+#include "designwin/kadroChild.h"
+
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TApplication.h"
 #include "platform/gdi/TDC.h"
@@ -179,6 +181,12 @@ LRESULT TKadroStatusBar::EvLButtonDblClk(WPARAM keys, LPARAM point) {
   TWindow* main = app != nullptr ? app->GetMainWindow() : nullptr;
   if (usable && main != nullptr && id == PrinterId) {
     main->PostMessage(WM_COMMAND, (keys & MK_CONTROL) ? CmPrinterSetup : CmPrinterProperties, 0);
+    return 0;
+  }
+  // The position shows the next unit: centimetres, inches, printer dots, millimetres; the rulers
+  // of the label window follow.
+  if (usable && id == PositionId) {
+    if (auto* child = dynamic_cast<kadroChild*>(Owner)) child->SetUnit(-1);
     return 0;
   }
   if (usable && main != nullptr && id == PageId) {

@@ -4,6 +4,8 @@
 
 #include "services/StringResources.h"
 #include "platform/framework/Messages.h"
+#include "platform/print/PrinterPropertiesDialog.h"
+#include "platform/servers/ServerDialogTemplates.h"
 #include "printer/TKadroPrinters.h"
 #include "services/MessageIds.h"
 
@@ -136,6 +138,10 @@ void InstallPrinterDialogHooks() {
     auto window = std::make_unique<TPrinterAbortDlg>(nullptr, title, device, port, dc);
     if (!window->Create()) return nullptr;
     return window;
+  };
+  hooks.Properties = [](TWindow* parent, const std::string& printerName, DEVMODE& devMode) {
+    using namespace kadro::platform;
+    return ShowPrinterProperties(ServerDialogModule(PrinterPropertiesTemplate), parent, printerName, devMode);
   };
   SetPrinterDialogHooks(std::move(hooks));
 }

@@ -244,8 +244,12 @@ void TStockView::EvSetFocus() {
   if (TKadroStatusBar::Instance != nullptr && Child != nullptr) TKadroStatusBar::Instance->SetActiveView(Child);
   TLabel* label = Label();
   if (label == nullptr) return;
-  label->ShowPageStatus();
-  label->ShowPrinterName();
+  const std::string page = label->ShowPageStatus();
+  const std::string printer = label->ShowPrinterName();
+  if (Child != nullptr) {
+    Child->ShowPageText(page);
+    Child->ShowPrinterText(printer);
+  }
 }
 
 void TStockView::FitPage() {

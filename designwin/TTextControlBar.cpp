@@ -431,7 +431,7 @@ TText* TTextControlBar::StoredDefaults(TLabel& label) {
   return text;
 }
 
-void TTextControlBar::WriteDefaults(TText& text) { SaveObjectDefaults(text); }
+void TTextControlBar::WriteDefaults(TText& text) { SaveObjectDefaultsBlock(text); }
 
 void TTextControlBar::UsePrototype(TLabel& label) {
   const std::string layout = std::to_string(kadro::platform::GetSystemDefaultLangID());
@@ -461,8 +461,17 @@ void TTextControlBar::UsePrototype(TLabel& label) {
   GetSelectedFont(selected);
   FillTextBarSizeList(&label, FaceName(selected), PrototypeText->PtSizeY, PrototypeText.get());
   ReadStyleFrom(*PrototypeText);
-  // A default face the printer lacks: the first listed font becomes the default for new text.
-  if (missing && tb::KBarsTextBarGetCount() > 0) CmFont();
+  // A default face this label's printer lacks: the bar shows the first listed font, the one a
+  // new text on this label is given. The stored defaults are the user's choice for every label
+  // and stay as they are: only choosing a font in the bar changes them.
+  if (missing && tb::KBarsTextBarGetCount() > 0) {
+    LOGFONT chosen{}, found{};
+    int type = 0;
+    if (GetSelectedFont(chosen) < 0 || !FindPrinterFont(label, chosen, found, type)) return;
+    if (chosen.lfCharSet == DEFAULT_CHARSET) found.lfCharSet = DEFAULT_CHARSET;
+    SetFaceName(found, FaceName(chosen));
+    ApplyFontToText(*PrototypeText, found);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -93,6 +93,7 @@ class TTextControlBar : public TKadroControlBar {
   void ReadStyleFrom(const TText& text);
   void UsePrototype(TLabel& label);
   TText* StoredDefaults(TLabel& label);
+  // The defaults for new text (or paragraphs) for the rest of the run; the files stay as they are.
   void WriteDefaults(TText& text);
 
   void CeItalic(TCommandEnabler& ce);

@@ -129,6 +129,7 @@ void kadroChild::SetUnit(int unit) {
 void kadroChild::SetDimensionsLabel(TLabel* label) {
   if (ServerMode() || DimensionsPanel == nullptr) return;
   DimensionsPanel->SetLabel(label);
+  DimensionsPanel->Refresh();
   DimensionsPanel->EnableWindow(true);
   DimensionsPanel->ShowWindow(SW_SHOW);
   Layout(false);

@@ -33,6 +33,7 @@ DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(Cmd::ShowGuideLines, CmGuides, CeToggle),
   EV_COMMAND_AND_ENABLE(Cmd::PrinterElements, CmPrinterElements, CeToggle),
   EV_COMMAND_AND_ENABLE(Cmd::PrinterCounters, CmPrinterCounters, CeToggle),
+  EV_COMMAND_AND_ENABLE(Cmd::ShowLockedGroups, CmLockedGroups, CeToggle),
   EV_COMMAND_AND_ENABLE(Cmd::ShowVariableNames, CmVariableMode0, CeToggle),
   EV_COMMAND_AND_ENABLE(Cmd::ShowVariableValues, CmVariableMode1, CeToggle),
   EV_COMMAND_AND_ENABLE(Cmd::ViewAllPlanes, CmViewMode0, CeLabelViewMode),
@@ -41,6 +42,8 @@ DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(Cmd::ActiveLabelOnly, CmNothing, CeLabelWithLabel),
   EV_COMMAND_AND_ENABLE(Cmd::InsertLabelFile, CmInsertLabelFile, CeInsertLabelFile),
   EV_COMMAND_AND_ENABLE(Cmd::LabelSetup, CmLabelSetup, CeLabelSetup),
+  // A double click on the status bar's page text.
+  EV_COMMAND_AND_ENABLE(Cmd::PageField, CmLabelSetup, CeLabelSetup),
   EV_COMMAND_AND_ENABLE(Cmd::Properties, CmProperties, CeProperties),
   EV_COMMAND_AND_ENABLE(Cmd::ExportToPrinter, CmExportToPrinter, CeExportToPrinter),
   EV_COMMAND_ENABLE(Cmd::TurnPrintUpright, CeBarDisplays),
@@ -119,12 +122,13 @@ void kadroClient::CmToggle(UINT id) {
     case Cmd::SnapToGuideLines: d.SnapToGuidelines = !d.SnapToGuidelines; break;
     case Cmd::PrinterElements: d.ViewPrinterElements = !d.ViewPrinterElements; break;
     case Cmd::PrinterCounters: d.ViewPrinterCounters = !d.ViewPrinterCounters; break;
+    case Cmd::ShowLockedGroups: d.ViewLocked = !d.ViewLocked; break;
     case Cmd::ShowVariableNames: d.VariableViewMode = 0; break;
     case Cmd::ShowVariableValues: d.VariableViewMode = 1; break;
     default: return;
   }
   d.Save(false);
-  if (id == 123 || id == 813 || id == 162 || id == 163) InvalidateChildren(false);
+  if (id == 123 || id == 813 || id == 162 || id == 163 || id == Cmd::ShowLockedGroups) InvalidateChildren(false);
   if (id == 165 || id == 166) {
     // Every label shows its variables anew in the chosen mode.
     for (TMDIChild* c : GetMDIChildren()) {
@@ -148,6 +152,7 @@ void kadroClient::CeToggle(TCommandEnabler& ce) {
     case Cmd::SnapToGuideLines: on = d.SnapToGuidelines && d.GuidelinesVisible; break;
     case Cmd::PrinterElements: on = d.ViewPrinterElements; break;
     case Cmd::PrinterCounters: on = d.ViewPrinterCounters; break;
+    case Cmd::ShowLockedGroups: on = d.ViewLocked; break;
     case Cmd::ShowVariableNames: on = d.VariableViewMode == 0; break;
     case Cmd::ShowVariableValues: on = d.VariableViewMode == 1; break;
     default: break;

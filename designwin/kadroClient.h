@@ -46,6 +46,9 @@ class kadroClient : public TMDIClient {
   kadroChild* ActiveLabelChild() const;
   // A changed system setting (section name) for every label view (kadroView::SettingChanged).
   void NotifySettingChanged(const std::string& section);
+  // Every open label asks its stock again whether printing must check the stock level (after
+  // the stock manager closed, where the stocks may have changed).
+  void RefreshStockFlags();
   // The arrangements of the label windows (Window menu); each window then shows its whole
   // label, or its whole page, as the "Default Zoom" preference says.
   void CascadeChildren() override;
@@ -56,7 +59,7 @@ class kadroClient : public TMDIClient {
   TMDIChild* ChildFromPoint(POINT screen) const;
 
   // The workspace toggles, saved with the preferences: 122 snap to grid, 123 grid, 812 snap to
-  // guide lines, 813 guide lines, 162 printer elements, 163 printer counters; 165 and 166 the
+  // guide lines, 813 guide lines, 162 printer elements, 163 printer counters, 164 the locked groups' marks; 165 and 166 the
   // variable view mode; 719, 702, 703 the label view mode (which page of the label is shown).
   void CmToggle(UINT id);
   void CmLabelViewMode(UINT id);
@@ -111,6 +114,7 @@ class kadroClient : public TMDIClient {
   void CmSnapGuides() { CmToggle(812); }
   void CmPrinterElements() { CmToggle(162); }
   void CmPrinterCounters() { CmToggle(163); }
+  void CmLockedGroups() { CmToggle(164); }
   void CmVariableMode0() { CmToggle(165); }
   void CmVariableMode1() { CmToggle(166); }
   void CmViewMode0() { CmLabelViewMode(719); }

@@ -115,6 +115,23 @@ TLabel* kadroClient::ActiveLabel() const {
   return nullptr;
 }
 
+void kadroClient::RefreshStockFlags() {
+  TApplication* app = TApplication::Current();
+  if (app == nullptr || app->GetDocManager() == nullptr) return;
+  for (const auto& doc : app->GetDocManager()->GetDocuments()) {
+    auto* d = dynamic_cast<kadroDocument*>(doc.get());
+    TLabel* label = d != nullptr ? d->GetLabel() : nullptr;
+    if (label == nullptr || label->Window == nullptr) continue;
+    // A label of no stock has nothing to ask the server: asking would report an unknown stock
+    // once for every such label.
+    if (label->GetSettings().StockName.empty()) {
+      label->GetSettings().StockWarning = false;
+      continue;
+    }
+    label->RefreshStockFlags();
+  }
+}
+
 void kadroClient::ShowStatusText(const std::string& text) const {
   TApplication* app = TApplication::Current();
   auto* frame = app ? dynamic_cast<TKadroFrame*>(app->GetMainWindow()) : nullptr;

@@ -217,6 +217,7 @@ class kadroView : public TOleView, public TCommonViewData {
   void CmFitDefault();
   void FrameSelection();
   void FrameEachObject();
+  void CeFrame(TCommandEnabler& ce);
   void CmNothing() {}
   void CmHelpOnly();
   // 809 a new guide line, 114 the zoom dialog, 108 the align dialog.
@@ -230,6 +231,8 @@ class kadroView : public TOleView, public TCommonViewData {
   LRESULT EvDefaultBarcode(WPARAM wParam, LPARAM lParam);
   // 503 and 506 belong to the frame's database bar; a selection change in the in-place rich-text
   // control refreshes the frame's text bar.
+  // Finds a command in the first docking bar of the frame that handles it.
+  bool FindInBars(TEventInfo& info);
   void ForwardToDatabaseBar(UINT id);
   void CeForwardToDatabaseBar(TCommandEnabler& ce);
   void RichEditSelectionChanged();
@@ -381,6 +384,9 @@ class kadroView : public TOleView, public TCommonViewData {
   void FitZoom(UINT id, int mode);
   void CeAlways(TCommandEnabler& ce);
   void CeOleServer(TCommandEnabler& ce);
+  // The show-objects switch: frames around the objects of other programs, checked while on.
+  void CmEditShowObjects();
+  void CeEditShowObjects(TCommandEnabler& ce);
 };
 
 // Installs the guide-line dialog that a label opens from its properties command.

@@ -12,6 +12,7 @@
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
+#include "objects/TOleObject.h"
 #include "objects/TGroup.h"
 #include "objects/TObject.h"
 #include "objects/TUndoData.h"
@@ -188,7 +189,9 @@ std::vector<TResponseEntry> CommandsTableRows() {
       T::CommandEnable(Cmd::FitObjects, &kadroView::CeFitObjects),
       T::Command(Cmd::FitDefault, &kadroView::CmFitDefault),
       T::Command(Cmd::Frame, &kadroView::FrameSelection),
+      T::CommandEnable(Cmd::Frame, &kadroView::CeFrame),
       T::Command(Cmd::FrameEachObject, &kadroView::FrameEachObject),
+      T::CommandEnable(Cmd::FrameEachObject, &kadroView::CeFrame),
       CommandsWithId(113, &kadroView::CmLabelSetup),
       CommandsWithId(743, &kadroView::CmLabelSetup),
       T::Command(Cmd::BarcodeProperties, &kadroView::CmContextBarcodeProperties),
@@ -250,6 +253,8 @@ std::vector<TResponseEntry> CommandsTableRows() {
       T::CommandEnable(Cmd::EditPasteLink, &kadroView::CeOleServer),
       T::CommandEnable(Cmd::EditInsertObject, &kadroView::CeOleServer),
       T::CommandEnable(Cmd::EditLinks, &kadroView::CeOleServer),
+      T::Command(Cmd::EditShowObjects, &kadroView::CmEditShowObjects),
+      T::CommandEnable(Cmd::EditShowObjects, &kadroView::CeEditShowObjects),
       {TResponseEntry::Message, WM_ERASEBKGND, 0, 0,
        [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<kadroView&>(h).EvEraseBkgnd(wp, lp); }},
       {TResponseEntry::Message, WM_SETFOCUS, 0, 0,
@@ -301,7 +306,12 @@ std::vector<TResponseEntry> CommandsTableRows() {
 
 }  // namespace
 
-bool kadroView::Find(TEventInfo& info) { return ResponseTableOf().Find(*this, info) || TOleView::Find(info); }
+bool kadroView::Find(TEventInfo& info) {
+  // A command of a docking bar (align, text formatting, database connection), chosen in a menu
+  // or by a key while the label window has the focus, goes to that bar first.
+  if (info.Msg == WM_COMMAND && !info.FromControl && FindInBars(info)) return true;
+  return ResponseTableOf().Find(*this, info) || TOleView::Find(info);
+}
 
 const TResponseTable<kadroView>& kadroView::ResponseTableOf() {
   static const TResponseTable<kadroView> table = [] {
@@ -773,9 +783,15 @@ void kadroView::CmEditCut() {
   if (ContextHelp(24322)) return;
   TLabel* label = Label();
   const RECT area = SelectionArea();
+  const bool onePart = label->GetSelection().Size() == 1 && label->IsOleObjectSelected();
   if (!label->Clipboard.Cut()) {
     TakeInvalidAreas();
     return;
+  }
+  // A cut part leaves the document: the objects that showed it go with it.
+  if (onePart) {
+    TDocumentParts parts(Doc().GetOcDocument());
+    label->ConnectOleParts(parts, 2);
   }
   MarkModified();
   InvalidateRect(area, true);
@@ -869,6 +885,11 @@ void kadroView::FrameSelection() {
   TakeInvalidAreas();
 }
 
+// Framing works on the selection: with none there is nothing to frame.
+void kadroView::CeFrame(TCommandEnabler& ce) {
+  ce.Enable(CanEdit(false, false) && LayoutMode == 0 && !Label()->GetSelection().Empty());
+}
+
 void kadroView::FrameEachObject() {
   TLabel* label = Label();
   label->GridSnapSuspended = true;
@@ -924,6 +945,19 @@ void kadroView::CeAlways(TCommandEnabler& ce) { ce.Enable(true); }
 void kadroView::CeOleServer(TCommandEnabler& ce) {
   // Inserting objects, pasting links and editing links need an outside OLE server.
   ce.Enable(false);
+}
+
+void kadroView::CmEditShowObjects() {
+  TLabel* label = Label();
+  if (label == nullptr) return;
+  label->ShowPartFrames = !label->ShowPartFrames;
+  Invalidate(true);
+}
+
+void kadroView::CeEditShowObjects(TCommandEnabler& ce) {
+  const TLabel* label = Label();
+  ce.Enable(label != nullptr);
+  ce.SetCheck(label != nullptr && label->ShowPartFrames ? 1 : 0);
 }
 
 // --- OLE container events -----------------------------------------------------------------------

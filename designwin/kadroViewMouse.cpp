@@ -501,6 +501,8 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
     label->DrawLayoutMarker(*DragDC, HitCode);
     label->DragLayoutMarker(HitCode, POINT{point.x - DragStart.x, point.y - DragStart.y});
     label->DrawLayoutMarker(*DragDC, HitCode);
+    // The panel follows the marker.
+    if (Child != nullptr) Child->UpdateDimensions();
   } else {
     if (Tool == ToolSizing) {
       SnapPoint(point, modKeys);
@@ -606,6 +608,7 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
       label->UpdateViewExtent(0);
       MarkModified();
     }
+    if (Child != nullptr) Child->UpdateDimensions();
     Invalidate(true);
     HitCode = 0;
     TWindow::ReleaseCapture();

@@ -219,6 +219,14 @@ LRESULT kadroView::EvDefaultBarcode(WPARAM wParam, LPARAM lParam) {
 
 // --- the frame's docking bars -----------------------------------------------------------------
 
+bool kadroView::FindInBars(TEventInfo& info) {
+  TKadroFrame* frame = ShellMainFrame();
+  if (frame == nullptr) return false;
+  for (TExBarWindow* bar : std::initializer_list<TExBarWindow*>{frame->TextBar, frame->AlignBar, frame->DBBar})
+    if (bar != nullptr && bar->Find(info)) return true;
+  return false;
+}
+
 void kadroView::ForwardToDatabaseBar(UINT id) {
   TKadroFrame* frame = ShellMainFrame();
   if (frame != nullptr && frame->DBBar != nullptr) frame->DBBar->DispatchCommand(id);

@@ -232,6 +232,8 @@ class TLabel : public TLabelCore {
   bool NoShapeWizard = false;
   // The next label set-up wizard opens as the new-label wizard.
   bool NewLabelWizardPending = true;
+  // The page of the label set-up that was current when the set-up last finished (-1: never).
+  int SetupPageFinished = -1;
   // The Ctrl key is held (the design view keeps it up to date, like ShiftHeld and AltHeld).
   bool CtrlHeld = false;
   // Raised by the label reader while it asks for a picture that replaces a missing one.

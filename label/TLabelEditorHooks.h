@@ -29,6 +29,10 @@ struct TLabelEditorHooks {
   std::function<void(TLabel&, std::unique_ptr<TObject>)> InPlaceEditor;
   // The label set-up wizard: 1 finished (it wrote the new set-up into the label), 2 cancelled.
   std::function<int(TLabel&, bool newLabel)> LabelSetupWizard;
+  // After a finished label set-up: the label's printer, and with it its fonts and colours, may
+  // be others now, so the program's bars show the label afresh; its window's rulers take the
+  // unit the set-up chose.
+  std::function<void(TLabel&)> LabelSetupFinished;
   // The label file to insert, chosen in the label open dialog; empty when cancelled.
   std::function<std::string(TLabel&)> LabelFileDialog;
   // The guide-line dialog on a copy of a guide line: 1 take it, 106 delete it.

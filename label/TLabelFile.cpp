@@ -115,6 +115,17 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
   Settings.FormatText = std::to_string(kFormatLevel);
   Settings.FeatureNotes.clear();
 
+  // Live lookups keep their database connections open; a label is written with them closed (a
+  // file database is not held open under the label being saved) and they open again after the
+  // objects, as the user left them.
+  const bool reconnect = PropagationMode == 1;
+  if (reconnect) {
+    const int viewMode = DeskTop.VariableViewMode;
+    DeskTop.VariableViewMode = 0;
+    PropagateVariable(nullptr, true, true);
+    DeskTop.VariableViewMode = viewMode;
+  }
+
   TIO* stream = &IO;
   if (!profileMode) {
     IO.ResetCurrentStream();
@@ -165,6 +176,7 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
   if (!Registry.WriteFunctions(Functions, io, false)) return false;
   RenumberZOrder();
   if (!WriteObjects(Objects, io, false)) return false;
+  if (reconnect) PropagateVariable(nullptr, true, true);
 
   const bool stock = IsStockLabel();
   if (!stock) {

@@ -56,7 +56,8 @@ void TLabel::SetPageView(bool on) {
   PageView = on;
   if (View == nullptr) return;
   if (on) {
-    ZoomMode = 2;
+    // The whole page shows, as large as the window allows.
+    SetZoomMode(2);
     RecalcViewExtent(2);
   }
 }

@@ -9,6 +9,7 @@
 #include "label/TLabel.h"
 #include "label/TLabelPainter.h"
 #include "objects/ObjectBadge.h"
+#include "objects/PadlockMark.h"
 #include "objects/TObject.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
@@ -51,19 +52,6 @@ bool PaintRectsOverlap(const RECT& a, const RECT& b) {
 void PaintLine(TDC& dc, POINT a, POINT b) {
   dc.MoveTo(a.x, a.y);
   dc.LineTo(b.x, b.y);
-}
-
-// The padlock of a read-only label: 16 x 16 pixels, body and shackle.
-void PaintPadlock(TDC& dc, int x, int y) {
-  dc.SaveDC();
-  dc.SelectObject(TPen(RGB(0, 0, 0), 1, PS_SOLID));
-  dc.SelectStockObject(NULL_BRUSH);
-  dc.RoundRect(x + 4, y + 1, x + 12, y + 10, 6, 6);
-  dc.SelectObject(TBrush(RGB(255, 200, 0)));
-  dc.Rectangle(x + 2, y + 7, x + 14, y + 16);
-  dc.SelectObject(TBrush(RGB(0, 0, 0)));
-  dc.Rectangle(x + 7, y + 10, x + 9, y + 13);
-  dc.RestoreDC();
 }
 
 }  // namespace

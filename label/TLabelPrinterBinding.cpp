@@ -60,10 +60,12 @@ void TLabelPrinterBinding::BindPrinterDevice() {
   if (label_.PrintDC->IsValid()) InitDeviceScale(label_.PrinterScale, *label_.PrintDC);
   label_.Visor.SetPrinter(&label_.Printer);
   if (label_.Visor.HasDriverData()) {
-    // A new label takes the driver's cutter settings once.
+    // A new label takes the driver's cutter settings once; a label that did not ask keeps its
+    // own (those of its file, or those it took before).
     if (label_.IsNew) label_.Visor.SetAskDriverCutter(true);
+    const bool asked = label_.Visor.GetAskDriverCutter();
     label_.Visor.ReadDriverInfo(&label_.Printer, label_.PrintDC->Channel(), false);
-    if (!label_.Visor.GetAskDriverCutter()) {
+    if (asked && !label_.Visor.GetAskDriverCutter()) {
       const DriverCutterSettings& cutter = label_.Visor.GetCutterSettings();
       label_.Settings.CutterMode = cutter.CutterEnabled;
       label_.Settings.DriverValue1 = cutter.CutterMode;

@@ -174,6 +174,7 @@ void TLabel::RunLabelSetupWizard() {
     ApplyPageChange(label, page, phys);
     DocumentModified = true;
     SetDocumentDirty(Document, true);
+    if (hooks.LabelSetupFinished) hooks.LabelSetupFinished(*this);
   } else if (Settings.IsAcrossReversed()) {
     // A cancelled wizard leaves the offset mirrored as it was before.
     Settings.SaveLabelOffset();

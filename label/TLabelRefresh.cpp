@@ -99,7 +99,8 @@ void TLabel::UpdateObjects() {
     }
     if (o->Status != before) InvalidateObject(o);
   }
-  // Which values the printer computes itself follows the objects as they are now.
+  // Which values the printer computes itself follows the objects as they are now: an edit may
+  // have given a printer-kept counter something the printer cannot keep.
   CheckLabelForPrinter(Visor, false, false);
   UnresolvedVarLinks = false;
 }

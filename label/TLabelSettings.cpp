@@ -109,7 +109,9 @@ bool TLabelSettings::IsAcrossReversed() const {
 }
 
 void TLabelSettings::GetSheetOrder(int start[2], int end[2], int step[2]) const {
-  const int A = WebX, D = WebY;
+  // A count not worked out yet ("as many as the page takes") walks one position, never past the
+  // end of the numbers.
+  const int A = std::max(1, WebX), D = std::max(1, WebY);
   struct Order { int s0, s1, e0, e1, t0, t1; };
   const Order normal[8] = {
       {0, 0, A, D, 1, 1},          {0, 0, D, A, 1, 1},

@@ -338,10 +338,11 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
   WebX = ReadIntValue(io);
   WebY = ReadIntValue(io);
   // -1 is kept for "as many as the page takes", worked out when the printer is bound.
-  if (WebX < -1 || WebY < -1 || static_cast<int64_t>(WebX) * WebY > kMaxLabelsPerPage ||
+  // A page of no labels across or down would print nothing at all and say it printed.
+  if (WebX < -1 || WebY < -1 || WebX == 0 || WebY == 0 || static_cast<int64_t>(WebX) * WebY > kMaxLabelsPerPage ||
       WebX > kMaxLabelsPerPage || WebY > kMaxLabelsPerPage)
     throw TXIO("The label file is damaged: its stream \"Contents\" gives " + std::to_string(WebX) + " labels across and " +
-               std::to_string(WebY) + " down (a page holds at most " + std::to_string(kMaxLabelsPerPage) + ").");
+               std::to_string(WebY) + " down (a page holds 1 to " + std::to_string(kMaxLabelsPerPage) + ").");
   GapX = ReadLongValue(io);
   GapY = ReadLongValue(io);
   RadiusX = ReadLongValue(io);

@@ -88,15 +88,22 @@ std::string TLabel::ShowPageStatus() {
   if (s.PlaneCount > 1) {
     int c = s.CurrentPlane;
     std::string name;
+    // The texts of the back and third page are also the hints of the menu items that show them:
+    // the page's name is the part after the line feed.
+    const auto pageName = [](int id) {
+      const std::string text = LoadResString(id);
+      const size_t feed = text.rfind('\n');
+      return feed == std::string::npos ? text : text.substr(feed + 1);
+    };
     if (s.CurrentPlane == 2 && s.Plane2) {
       c = 1;
-      name = LoadResString(Msg::Back);
+      name = pageName(Msg::Back);
     } else if (s.CurrentPlane == 3 && s.Plane3) {
       c = s.Plane2 ? 3 : 2;
-      name = LoadResString(Msg::ThirdPage);
+      name = pageName(Msg::ThirdPage);
     } else if (s.CurrentPlane == 1 && (s.Plane2 || s.Plane3)) {
       c = s.Plane2 ? 2 : 1;
-      name = LoadResString(Msg::Front);
+      name = pageName(Msg::Front);
     }
     const int n = (s.Plane2 && s.Plane3) ? 3 : (s.Plane2 || s.Plane3) ? 2 : s.PlaneCount;
     char buffer[512];

@@ -3,6 +3,8 @@
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "platform/core/FileAttributes.h"
+#include "platform/framework/TMDIClient.h"
+#include "platform/framework/TWindowView.h"
 #include "platform/framework/TXOwl.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
@@ -150,12 +152,23 @@ bool TStockDocument::Revert(bool) {
 }
 
 bool TStockDocument::SetDocPath(const std::string& path) {
+  // An untitled stock given back its empty path (a cancelled Save As) keeps the name it shows.
+  const bool keepUntitledName = path.empty() && GetDocPath().empty() && !title_.empty();
   TDocument::SetDocPath(path);
+  if (keepUntitledName) return true;
   if (!path.empty()) {
     title_ = GetFileTitle(path).substr(0, 260);
   } else {
+    // Untitled documents count on, labels and stocks alike: no two windows show the same name.
     title_ = LoadResString(kUntitledText);
-    if (manager_ != nullptr && (manager_->GetMode() & dmMDI) != 0) title_ += std::to_string(manager_->UntitledIndex);
+    if (manager_ != nullptr && (manager_->GetMode() & dmMDI) != 0) title_ += std::to_string(++manager_->UntitledIndex);
+  }
+  // The window that shows the stock takes its new name (Save As names a new stock).
+  for (TView* view : GetViews()) {
+    auto* window = dynamic_cast<TWindowView*>(view);
+    if (window == nullptr) continue;
+    window->SetCaption(title_);
+    if (auto* frame = dynamic_cast<TMDIChild*>(window->GetParent())) frame->SetCaption(title_);
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/framework/TModule.h"
 #include "platform/registry/International.h"
+#include "services/ProjectRCVersion.h"
 #include "services/TDeskTop.h"
 
 #include <cstdio>
@@ -53,6 +54,16 @@ const PropertiesEditField kFileInfoFields[] = {
 // The label's summary texts in the order of the seven edits (title, subject, author, category,
 // keywords, comments, revision number).
 constexpr int kSummaryIndex[7] = {0, 1, 2, 6, 3, 4, 5};
+// The version text this program's label writer stores in every label it writes: a label that
+// holds it was written by this program, whose own version the page shows instead.
+constexpr const char* kOwnWriterVersion = "2.5.0";
+// Controls of the template that mean nothing here (Windows' archive and system attributes, the
+// spare check boxes and buttons): the pages show every control of theirs, so these are hidden
+// again after each change of page.
+constexpr int kUnusedControls[] = {PropertiesDialog::ArchiveId,     PropertiesDialog::SystemId,
+                                   PropertiesDialog::SpareCheck1Id, PropertiesDialog::SpareCheck2Id,
+                                   PropertiesDialog::SpareCheck3Id, PropertiesDialog::SpareButton1Id,
+                                   PropertiesDialog::SpareButton2Id};
 // Texts of the revision kinds 1 to 3.
 constexpr unsigned kRevisionKindTexts[3] = {9079, 9080, 9081};
 
@@ -115,6 +126,13 @@ std::string FormatTimePicture(const SYSTEMTIME& t, const std::string& picture) {
 PropertiesDialogXfer& PropertiesXfer() {
   static PropertiesDialogXfer record;
   return record;
+}
+
+std::string WrittenByVersion(const std::string& stored) {
+  if (stored != kOwnWriterVersion) return stored;
+  const char* version = nullptr;
+  ProjectRCVersion own;
+  return own.GetProductVersion(version) && version != nullptr ? std::string(version) : stored;
 }
 
 std::string FormatThousands(uint64_t number) {
@@ -236,7 +254,7 @@ void PropertiesDialog::SetupWindow() {
     const TLabelSettings& s = label_->GetSettings();
     for (size_t i = 0; i < std::size(kSummaryFields); ++i)
       x.*kSummaryFields[i].field = Fit(s.SummaryTexts[kSummaryIndex[i]].Narrow(), kSummaryRoom);
-    x.FileInfo1 = Fit(s.ProgramVersionText, 31);
+    x.FileInfo1 = Fit(WrittenByVersion(s.ProgramVersionText), 31);
     x.FileInfo2 = Fit(s.FormatText, 31);
     x.FileInfo3 = Fit(s.FeatureNotes, 2047);
   }
@@ -244,6 +262,22 @@ void PropertiesDialog::SetupWindow() {
   FillRevisions();
   ShowSelectedRevision();
   ChangeProperty();
+  HideUnusedControls();
+}
+
+void PropertiesDialog::PageEntered(int page) {
+  TMultiPage::PageEntered(page);
+  HideUnusedControls();
+}
+
+void PropertiesDialog::HideUnusedControls() {
+  for (int id : kUnusedControls)
+    if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
+}
+
+bool PropertiesDialog::IsShown(int id) const {
+  const TWindow* w = ChildWithId(id);
+  return w != nullptr && w->IsWindowVisible();
 }
 
 void PropertiesDialog::FillGeneralPage() {

@@ -50,11 +50,15 @@ class PropertiesDialog : public TMultiPage {
   // The text of a static or edit of the dialog ("" when there is none).
   std::string TextOf(int id) const;
   uint16_t CheckOf(int id) const;
+  // Whether the control is on screen (its page current and itself not hidden).
+  bool IsShown(int id) const;
 
  protected:
   void SetupWindow() override;
+  void PageEntered(int page) override;
 
  private:
+  void HideUnusedControls();
   void FillGeneralPage();
   void FillRevisions();
   void ShowSelectedRevision();
@@ -74,6 +78,9 @@ std::string FormatFileSize(uint64_t size);
 // file system does not keep stays empty. False (texts untouched) when the file cannot be looked
 // at.
 bool GetFileTimeTexts(const std::string& path, std::string& created, std::string& modified, std::string& accessed);
+// The "written by" version of a label's file information: the stored version text, or this
+// program's own version when the text is the one this program's writer stores.
+std::string WrittenByVersion(const std::string& stored);
 // A time (UTC milliseconds since the epoch) in the user's local time as the long date, ", ",
 // and the time format.
 std::string FormatFileTime(int64_t utcMilliseconds);

@@ -3,10 +3,12 @@
 #include "label/SimulationPass.h"
 
 #include "label/TLabel.h"
+#include "objects/TObject.h"
 #include "labelsetup/TLabelPreview.h"
 #include "labelsetup/TStockDefinition.h"
 #include "platform/core/Folders.h"
 #include "platform/framework/Messages.h"
+#include "platform/framework/SysColors.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/GdiObjects.h"
@@ -78,6 +80,8 @@ DEFINE_RESPONSE_TABLE1(TBaseLabelDlg, TEventHandler)
 EV_CHILD_NOTIFY(TBaseLabelDlg::IdUnit, TBaseLabelDlg::CodeClicked, CmUnit),
 EV_CHILD_NOTIFY(TBaseLabelDlg::IdDefaultPrinter, TBaseLabelDlg::CodeClicked, CmDefaultPrinter),
 EV_CHILD_NOTIFY(TBaseLabelDlg::IdPrinterSetup, TBaseLabelDlg::CodeClicked, CmPrinterSetup),
+EV_CHILD_NOTIFY(TBaseLabelDlg::IdFollowDefault, TBaseLabelDlg::CodeClicked, CmFollowDefaultPrinter),
+EV_CHILD_NOTIFY(TBaseLabelDlg::IdFixedPrinter, TBaseLabelDlg::CodeClicked, CmFixedPrinter),
 EV_CHILD_NOTIFY(TBaseLabelDlg::IdPrinters, TBaseLabelDlg::CodeSelChange, CbnPrinterChange),
 EV_CHILD_NOTIFY(TBaseLabelDlg::IdFourMargins, TBaseLabelDlg::CodeClicked, MarginModeChanged),
 EV_CHILD_NOTIFY(TBaseLabelDlg::IdTwoMargins, TBaseLabelDlg::CodeClicked, MarginModeChanged),
@@ -251,6 +255,18 @@ void TBaseLabelDlg::ChangeProperty() {
   if (page == PageLayout) C.RotationNote->ShowWindow(RotationSupported ? SW_HIDE : SW_SHOW);
 }
 
+void TBaseLabelDlg::MoveSecondColourObjects(TLabel& label, long dx, long dy) {
+  if (dx == 0 && dy == 0) return;
+  std::vector<TObject*> marked;
+  for (TObject* o : label.GetObjects())
+    if (o->Side == 1) marked.push_back(o);
+  for (TObject* o : marked) {
+    // A move goes from the drag-start rectangle.
+    o->SaveTrackRects();
+    o->MoveBy(POINT{static_cast<LONG>(dx), static_cast<LONG>(dy)});
+  }
+}
+
 bool TBaseLabelDlg::CanClose() {
   TLabel& label = *Label;
   // A stock chosen on this page and not applied yet.
@@ -304,9 +320,15 @@ bool TBaseLabelDlg::CanClose() {
     label.Settings.StockWarning = false;
   }
   label.DeleteStockTempFiles();
-  // The page into the label.
+  // The page into the label. Objects of the second colour that the printer now marks itself (the
+  // label was not a two-sided label of a printer without the colour) keep their distance to the
+  // label's right and bottom edges.
+  const long oldWidth = label.Settings.LabelSizeX, oldHeight = label.Settings.LabelSizeY;
+  const bool wasSecondSide = label.Settings.PlaneCount == 2 && !label.Settings.TwoSided;
   StoreToLabel(label);
   label.CurrUnit = label.Settings.LabelDimensionsUnit;
+  if (label.Settings.PlaneCount == 1 && label.Settings.TwoSided && !wasSecondSide)
+    MoveSecondColourObjects(label, label.Settings.LabelSizeX - oldWidth, label.Settings.LabelSizeY - oldHeight);
   // Store mode.
   if (Xfer->NormalPrinting) {
     label.SetStoreMode(0);
@@ -341,6 +363,7 @@ bool TBaseLabelDlg::CanClose() {
     ReportError(Owner, static_cast<int>(e.GetErrorCode()));
     return false;
   }
+  label.SetupPageFinished = CurrentPage();
   return true;
 }
 
@@ -715,6 +738,12 @@ void TBaseLabelDlg::CbnPrinterChange() {
     SelectListText(C.Printers, previous);
     return;
   }
+  // Another printer than the default one chosen by hand: the label keeps it.
+  if (IsChecked(C.FollowDefault) && name != kadro::platform::GetDefaultPrinter().substr(0, 255)) {
+    SetBox(C.FollowDefault, false);
+    SetBox(C.FixedPrinter, true);
+    CmFixedPrinter();
+  }
   FillPaperList();
   if (PaperList.IsUserDefined(SelectedPaper())) {
     SetBox(C.FourMargins, true);
@@ -846,6 +875,27 @@ void TBaseLabelDlg::CmDefaultPrinter() {
   C.Printers->EnableWindow(true);
 }
 
+void TBaseLabelDlg::CmFollowDefaultPrinter() {
+  // A label that follows the default printer is laid out on it from now on, not at the next
+  // change of the default.
+  const std::string name = kadro::platform::GetDefaultPrinter().substr(0, 255);
+  const int row = name.empty() ? -1 : C.Printers->FindExactString(name);
+  if (row >= 0 && row != C.Printers->GetSelIndex()) {
+    C.Printers->SetSelIndex(row);
+    CbnPrinterChange();
+  }
+  // The finish writes the label before the controls are read back.
+  Xfer->FixedPrinter = IsChecked(C.FixedPrinter) ? 1 : 0;
+  Xfer->FollowDefaultPrinter = IsChecked(C.FollowDefault) ? 1 : 0;
+  UpdateRotatedOutput();
+}
+
+void TBaseLabelDlg::CmFixedPrinter() {
+  Xfer->FixedPrinter = IsChecked(C.FixedPrinter) ? 1 : 0;
+  Xfer->FollowDefaultPrinter = IsChecked(C.FollowDefault) ? 1 : 0;
+  UpdateRotatedOutput();
+}
+
 // --- transfer, binding, preview -------------------------------------------------------------
 
 void TBaseLabelDlg::LoadFromLabel(TLabel& label, bool keepPrintArea) {
@@ -969,8 +1019,9 @@ void TBaseLabelDlg::PaintLabelPreview(bool fromStock, const std::string& stockTe
   }
   const int w = PreviewBitmap->Width(), h = PreviewBitmap->Height();
   TDC& dc = *PreviewDC;
-  // The picture's ground: the stock brush over the whole picture.
-  dc.SelectStockObject(BLACK_BRUSH);
+  // The picture's ground is the dialog's face, framed: where the paper's shape leaves room above
+  // and below it (or beside it), the dialog shows through instead of heavy black bands.
+  dc.SelectObject(TBrush(GetSysColor(COLOR_BTNFACE)));
   dc.Rectangle(0, 0, w, h);
   const long pw = scratch.Settings.PaperSizeX, ph = scratch.Settings.PaperSizeY;
   if (pw > 0 && ph > 0) {
@@ -1108,6 +1159,7 @@ void TBaseLabelDlg::UpdateStoreRecall() {
   };
   if (!HasStoreLocations()) {
     C.StoreHint->SetText(LoadResString(MsgNoStoreLocation));
+    PlaceStoreRecallHint(true);
     showFour(true);
     C.StoreRecall->EnableWindow(false);
     C.StoreLocations->EnableWindow(false);
@@ -1115,15 +1167,24 @@ void TBaseLabelDlg::UpdateStoreRecall() {
     Xfer->ChooseNormalPrinting();
   } else if (IsMultiLabelLayout()) {
     C.StoreHint->SetText(FormatStoreRecallHint());
+    PlaceStoreRecallHint(false);
     showFour(false);
   } else {
     C.StoreHint->SetText(LoadResString(MsgNoStoreLocation));
+    PlaceStoreRecallHint(true);
     showFour(true);
     C.StoreRecall->EnableWindow(true);
     C.StoreLocations->EnableWindow(Xfer->StoreAndRecall != 0);
     C.StoreText->EnableWindow(Xfer->StoreAndRecall != 0);
   }
   ShowPrintModeBoxes();
+}
+
+void TBaseLabelDlg::PlaceStoreRecallHint(bool belowRadio) {
+  const TWindow* limit = belowRadio ? static_cast<const TWindow*>(C.NormalPrinting) : C.StoreLocations;
+  const int height = limit->Attr.Y - C.StoreHint->Attr.Y;
+  if (height <= 0) return;
+  C.StoreHint->MoveWindow(C.StoreHint->Attr.X, C.StoreHint->Attr.Y, C.StoreHint->Attr.W, height, false);
 }
 
 void TBaseLabelDlg::CmNormalPrinting() {

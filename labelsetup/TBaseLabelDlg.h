@@ -138,6 +138,8 @@ class TBaseLabelDlg : public TEventHandler {
   void CmLandscape();
   void CmRotatedOutput();
   void CmDefaultPrinter();
+  void CmFollowDefaultPrinter();
+  void CmFixedPrinter();
 
   // --- stocks ---
   void FillStockList(TComboBox* list, const std::string& type, bool types);
@@ -154,6 +156,8 @@ class TBaseLabelDlg : public TEventHandler {
   // --- transfer, binding, preview ---
   void LoadFromLabel(TLabel& label, bool keepPrintArea);
   void StoreToLabel(TLabel& label);
+  // Moves the objects of the second colour (their side mark set) by the change of the label size.
+  static void MoveSecondColourObjects(TLabel& label, long dx, long dy);
   static void WritePage(TLabel& label, const TBaseLabelDlgXfer& page, int unit);
   void HideColourCheck();
   int CurrentPage() const;
@@ -172,6 +176,9 @@ class TBaseLabelDlg : public TEventHandler {
   bool IsMultiLabelLayout() const;
   bool CanStoreRecall() const { return HasStoreLocations() && !IsMultiLabelLayout(); }
   std::string FormatStoreRecallHint() const;
+  // The hint keeps its place and width and reaches down to radio 1610 (belowRadio) or to the
+  // location list, which takes the room of the hidden controls for a longer hint.
+  void PlaceStoreRecallHint(bool belowRadio);
 
   // What tests and the owner read.
   TKadroPrinter& ScratchPrinter() { return Printer; }

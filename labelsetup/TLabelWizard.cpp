@@ -178,6 +178,16 @@ void TLabelWizard::SetupWindow() {
     EnableControls(false);
     if (TButton* next = NextButton()) next->SetFocus();
   }
+  // The set-up of a label that was set up before opens where it was finished last time (a user
+  // who adjusts the label size again finds its page at once); Back still walks every page before
+  // it. A new label starts with its printer.
+  const int lastPage = Label->SetupPageFinished;
+  if (!NewLabel && lastPage > 0 && lastPage < GetPageCount()) {
+    std::vector<int> history;
+    for (int page = 0; page < lastPage; ++page) history.push_back(page);
+    SelectPage(lastPage);
+    SetHistory(std::move(history));
+  }
   previousPage_ = GetCurrentPage();
   ChangeProperty();
 }

@@ -13,6 +13,11 @@
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "objects/TObjects.h"
+#include "objects/PadlockMark.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "services/TDeskTop.h"
 #include "services/MessageIds.h"
 
 namespace {
@@ -22,6 +27,12 @@ namespace {
 int32_t GroupMulDiv(int64_t a, int64_t b, int64_t c) {
   if (c == 0) return 0;
   return static_cast<int32_t>(a * b / c);
+}
+
+// Members that draw themselves while they are dragged; the group's picture leaves them out.
+bool DrawsItselfWhileDragged(uint32_t kind) {
+  return kind == KindParagraph || kind == KindRectangle || kind == KindEllipse || kind == KindCurvedText ||
+         kind == KindInverseBox;
 }
 
 
@@ -237,7 +248,9 @@ void TGroup::Paint(TDC& dc, const RECT&) {
     dc.SelectObject(TPen(RGB(0, 0, 255), 1, PS_DOT));
     dc.SelectObject(TBrush::Hollow());
     dc.Rectangle(DeviceRect().Grown(2));
-    dc.RestoreObjects();
+    // Pen and brush only: the caller's bitmap stays in a memory DC, for the objects drawn next.
+    dc.RestorePen();
+    dc.RestoreBrush();
   } else {
     const int rop = dc.GetROP2();
     if (ViewState == ViewMoving) {
@@ -250,4 +263,69 @@ void TGroup::Paint(TDC& dc, const RECT&) {
     dc.SetROP2(rop);
   }
   MarkOffset = 0;
+  // A locked group's mark in its bottom-right corner, where the marks of objects go.
+  if (design && DeskTop.ViewLocked && bLocked && (ViewState == ViewNormal || ViewState == ViewSelected)) {
+    const RECT r = DeviceRect();
+    if (r.right - r.left >= MarkOffset + PadlockSize && r.bottom - r.top >= PadlockSize) {
+      PaintPadlock(dc, r.right - MarkOffset - PadlockSize, r.bottom - PadlockSize);
+      MarkOffset += PadlockSize;
+    }
+  }
+}
+
+void TGroup::RenderToBitmap(TDC& dc, const RECT& rect, bool forPrint, bool dither, COLORREF planeColor) {
+  if (forPrint) {
+    TObject::RenderToBitmap(dc, rect, forPrint, dither, planeColor);
+    return;
+  }
+  PrepareRendering(dc, rect, false, dither);
+}
+
+void TGroup::PrepareRendering(TDC& dc, const RECT& rect, bool force, bool option) {
+  if (force) {
+    TObject::RenderToBitmap(dc, rect, true, option, Color);
+    return;
+  }
+  FreePrintBitmap();
+  if (Label == nullptr) return;
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  int zoom = Label->ScreenScale.zoom;
+  if (width > 1000) {
+    // Scaled down by the larger side, so that the picture keeps the group's proportions.
+    const int larger = width > height ? width : height;
+    width = static_cast<int>(static_cast<long long>(width) * 1000 / larger);
+    height = static_cast<int>(static_cast<long long>(height) * 1000 / larger);
+    zoom = std::max(3, static_cast<int>(static_cast<long long>(zoom) * 1000 / larger));
+  }
+  width = std::max(1, width);
+  height = std::max(1, height);
+
+  TXY* const savedScale = Label->CurrentScale;
+  const int savedPreviewZoom = Label->PreviewScale.zoom;
+  Label->PreviewScale = Label->ScreenScale;
+  Label->PreviewScale.zoom = zoom;
+  Label->CurrentScale = &Label->PreviewScale;
+  const SavedOrigin origin = PlaceAtDeviceOrigin(POINT{0, 0});
+
+  auto bitmap = std::make_shared<TBitmap>(dc, width, height);
+  bitmap->Fill(RGB(255, 255, 255));
+  {
+    TMemoryDC memory(dc);
+    memory.SelectObject(*bitmap);
+    memory.SelectStockObject(WHITE_BRUSH);
+    memory.SelectStockObject(WHITE_PEN);
+    for (TObject* m : Members)
+      if (!DrawsItselfWhileDragged(m->Kind)) m->Paint(memory, Rect);
+    if (option) {
+      const TDib lighter = kadro::platform::imaging::AdjustBrightness(TDib(*bitmap, 24), 100);
+      memory.SetDIBitsToDevice(0, 0, lighter);
+    }
+    memory.RestoreObjects();
+    memory.RestoreBitmap();
+  }
+  PrintBitmap = std::move(bitmap);
+
+  RestoreOrigin(origin);
+  Label->PreviewScale.zoom = savedPreviewZoom;
+  Label->CurrentScale = savedScale;
 }

@@ -25,6 +25,13 @@ class TGroup : public TObject {
   void RecalcLayout() override;
   void Load(TIO& io, bool defaultsOnly, bool keepNames) override;
   void Save(TIO& io, bool defaultsOnly) override;
+  // For the printer the base rendering; on screen the group's drag picture (PrepareRendering).
+  void RenderToBitmap(TDC& dc, const RECT& rect, bool forPrint, bool dither, COLORREF planeColor) override;
+  // The picture a dragged group shows: its members drawn into one bitmap of the rectangle's size
+  // (at most 1000 pixels on the larger side), without the shapes and paragraphs, which draw
+  // themselves while they are dragged; with `option` brightened. With `force` the base
+  // rendering.
+  void PrepareRendering(TDC& dc, const RECT& rect, bool force, bool option);
 
   // Links an object as a member (its Group becomes this group); a member of another group is
   // refused. Answers whether it is a member now.

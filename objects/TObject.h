@@ -319,6 +319,8 @@ class TObject : public TAutoServed {
   void InitFromLabel();
   bool DrawsDecorations() const;
   void PaintBadge(TDC& dc, const RECT& deviceRect);
+
+ protected:
   // Sets the label's origin so that the object's top-left corner lands at `corner` of the
   // device; answers what to restore.
   struct SavedOrigin {
@@ -326,6 +328,8 @@ class TObject : public TAutoServed {
   };
   SavedOrigin PlaceAtDeviceOrigin(POINT corner);
   void RestoreOrigin(const SavedOrigin& saved);
+
+ private:
   // One axis of a resize: the new step index or clamped size for a wanted size.
   void ResolveAxis(TWAxisData& axis, int32_t& size, bool keepCurrent);
 };

@@ -94,6 +94,10 @@ void SaveObjectDefaults(TObject& object) {
       }
     }
   }
+  SaveObjectDefaultsBlock(object);
+}
+
+void SaveObjectDefaultsBlock(TObject& object) {
   // The kind's block, made when missing.
   HGLOBAL block = object.GetDefaultsBlock(true);
   if (block == 0) return;

@@ -30,5 +30,10 @@ std::string KindDefaultsFilePath(uint32_t kind);
 class TObject;
 
 // Saves an object in the defaults-only form into the kind's block (made when missing) and into
-// its default-object file in the settings folder; a file that cannot be written is skipped.
+// its default-object file in the settings folder; a file that cannot be written is skipped. The
+// rectangle and ellipse wizards keep their defaults this way, from one run to the next.
 void SaveObjectDefaults(TObject& object);
+// The block only: the defaults hold for the rest of the run, and the next start reads the files
+// again. The text bar keeps the font chosen with nothing selected this way, so that a label's
+// fonts never reach the files that every later run starts from.
+void SaveObjectDefaultsBlock(TObject& object);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "variables/TLabelCore.h"
 #include "services/TIO.h"
+#include "objects/LogicalBounds.h"
 #include "objects/TObject.h"
 #include "variables/TVar.h"
 
@@ -119,8 +120,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     io.ReadLong(t);
     io.ReadLong(r);
     io.ReadLong(b);
-    Rect = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r),
-                static_cast<LONG>(b)};
+    Rect = RECT{BoundedLogical(l), BoundedLogical(t), BoundedLogical(r), BoundedLogical(b)};
     if (version < 8) {
       SetupUnits();
     } else {
@@ -143,7 +143,8 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   Color = RGB(color[0], color[1], color[2]);
   int rotation = 0;
   io.ReadInt(rotation);
-  Rotation = rotation;
+  // Turns past a whole one say nothing more, and the drawing scales the angle by up to 900.
+  Rotation = rotation % 360;
   RotationTarget = Rotation;
 
   // Allowed turns.

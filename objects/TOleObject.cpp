@@ -96,14 +96,18 @@ void TOleObject::Paint(TDC& dc, const RECT& clip) {
       dc.SelectObject(TBrush::Hollow());
       dc.Rectangle(r);
       dc.TextOut(r.left + 2, r.top + 2, PartName);
-      dc.RestoreObjects();
+      dc.RestorePen();
+      dc.RestoreBrush();
     }
     const bool zero = clip.left == 0 && clip.top == 0 && clip.right == 0 && clip.bottom == 0;
-    if (!zero && !Label->NoDecorations && !Label->DrawsForPrinter() && Label->HasView()) {
+    // The frame of the view's show-objects switch: dashed around a linked part, plain around an
+    // embedded one.
+    if (!zero && !Label->NoDecorations && !Label->DrawsForPrinter() && Label->HasView() && Label->ShowPartFrames) {
       dc.SelectObject(TPen(RGB(0, 0, 0), 1, part->IsLink() ? PS_DASH : PS_SOLID));
       dc.SelectObject(TBrush::Hollow());
       dc.Rectangle(r);
-      dc.RestoreObjects();
+      dc.RestorePen();
+      dc.RestoreBrush();
     }
   }
   TObject::Paint(dc, clip);

@@ -5,6 +5,7 @@
 
 #include "services/StringResources.h"
 #include "variables/TLabelCore.h"
+#include "objects/LogicalBounds.h"
 #include "objects/TGroup.h"
 #include "platform/print/RecordBytes.h"
 #include "services/TIO.h"
@@ -349,8 +350,8 @@ void TRectangle::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   long tx = ThicknessX, ty = ThicknessY;
   io.ReadLong(tx);
   io.ReadLong(ty);
-  ThicknessX = static_cast<int32_t>(tx);
-  ThicknessY = static_cast<int32_t>(ty);
+  ThicknessX = BoundedLogical(tx);
+  ThicknessY = BoundedLogical(ty);
   const int unit = LabelUnit(Label);
   if ((Label ? Label->GetVersion() : 29) >= 12) {
     double vx = 0, vy = 0;
@@ -375,10 +376,10 @@ void TRectangle::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   const bool whole = io.ReadSubStream(kShapeStream, [&] {
     long v = 0;
     io.ReadLong(v);
-    pen = static_cast<int32_t>(v);
+    pen = BoundedLogical(v);
     io.ReadDouble(penValue);
     io.ReadLong(v);
-    radius = static_cast<int32_t>(v);
+    radius = BoundedLogical(v);
     io.ReadDouble(radiusValue);
     if (!defaultsOnly) {
       int l = 1, f = 0;

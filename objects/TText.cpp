@@ -4,6 +4,7 @@
 #include <cstring>
 #include "variables/TLabelCore.h"
 #include "services/TIO.h"
+#include "objects/LogicalBounds.h"
 #include "objects/ObjectHelpers.h"
 #include "objects/TObjectDefaults.h"
 #include "printer/DriverFonts.h"
@@ -344,7 +345,7 @@ void TText::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   io.ReadLong(spacing);
   SpacingX = 0;  // every read starts without character spacing
   io.ReadLong(spacing);
-  SpacingY = static_cast<int32_t>(spacing);
+  SpacingY = BoundedLogical(spacing);
   int px = 0, py = 0;
   io.ReadInt(px);
   io.ReadInt(py);

@@ -1,5 +1,7 @@
 // Binding a text's font to its label's printer, and the sizing operations that depend on it.
 #include <algorithm>
+
+#include "objects/LogicalBounds.h"
 #include <cstdio>
 #include <cstring>
 #include "variables/TLabelCore.h"
@@ -163,8 +165,8 @@ void TText::PrepareRendering(bool afterDrag) {
   const std::vector<int32_t>& vl = ResizeData.VLayout.multipliers;
   if (!afterDrag) {
     if (hl.empty()) {
-      ResizeData.VSizes.Current = ToLogical(font, PtSizeY, !isH) * std::max(NumberOfLines, 1) +
-                                  (std::max(NumberOfLines, 1) - 1) * SpacingY;
+      ResizeData.VSizes.Current = BoundedLogical(static_cast<int64_t>(ToLogical(font, PtSizeY, !isH)) * std::max(NumberOfLines, 1) +
+                                                 static_cast<int64_t>(std::max(NumberOfLines, 1) - 1) * SpacingY);
       ResizeData.HSizes.Current = ToLogical(font, PtSizeX, isH);
       return;
     }

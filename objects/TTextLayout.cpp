@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include "variables/TLabelCore.h"
+#include "objects/LogicalBounds.h"
 #include "objects/ObjectHelpers.h"
 #include "objects/TText.h"
 #include "platform/core/TextConv.h"
@@ -369,7 +370,10 @@ void TText::RecalcLayout() {
     else if (Justification == 3) LineOffset[i] += ToLogical(printer, gap, horizontal);
   }
   TextWidth = ToLogical(printer, maxW, horizontal);
-  TextHeight = ToLogical(printer, maxH * NumberOfLines, false) + (NumberOfLines - 1) * SpacingY;
+  // Counted wide: a font of a damaged file may be as tall as the numbers go.
+  const int64_t linesHigh = std::min<int64_t>(static_cast<int64_t>(maxH) * NumberOfLines, INT32_MAX);
+  TextHeight = BoundedLogical(static_cast<int64_t>(ToLogical(printer, static_cast<int32_t>(linesHigh), false)) +
+                              static_cast<int64_t>(NumberOfLines - 1) * SpacingY);
   TextBlockOffset = 0;
   LineHeight = ToLogical(printer, maxH, false);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class DEVMODE;
 class TDC;
 class TWindow;
 
@@ -31,6 +32,8 @@ struct TPrinterDialogHooks {
   std::function<std::unique_ptr<TPrintAbortWindow>(const std::string& title, const std::string& device,
                                                    const std::string& port, TDC* dc)>
       AbortWindow;
+  // The printer's properties for one label: edits `devMode`, answers IDOK when the user agreed.
+  std::function<int(TWindow* parent, const std::string& printerName, DEVMODE& devMode)> Properties;
 };
 
 void SetPrinterDialogHooks(TPrinterDialogHooks hooks);

@@ -45,10 +45,11 @@ TKadroPrintDC::TKadroPrintDC(const std::string& driver, const std::string& devic
         return made;
       }()) {}
 
-int TKadroPrintDC::StartDoc(const std::string& docName, const std::string& outputFile) {
+int TKadroPrintDC::StartDoc(const std::string& docName, const std::string& outputFile, bool append) {
   DOCINFO info;
   info.lpszDocName = docName.c_str();
   info.lpszOutput = outputFile.empty() ? nullptr : outputFile.c_str();
+  if (append && !outputFile.empty()) info.fwType |= DI_APPENDOUTPUT;
   return TPrintDC::StartDoc(info);
 }
 

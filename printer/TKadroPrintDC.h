@@ -21,7 +21,8 @@ class TKadroPrintDC : public TPrintDC {
                 const DEVMODE* devMode);
 
   // Starts a document: its name and, when not empty, the file to print into.
-  int StartDoc(const std::string& docName, const std::string& outputFile);
+  // append: the document goes on the end of the output file.
+  int StartDoc(const std::string& docName, const std::string& outputFile, bool append = false);
   using TPrintDC::StartDoc;
 
   // IsValid() is false when the printer's driver could not be loaded (its model is missing).

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include "platform/core/CallerWatch.h"
 #include "platform/core/StopSignals.h"
 #include "services/MessageIds.h"
 
@@ -268,7 +269,7 @@ bool TKadroPrinter::PrintPageBands() {
       return false;
     }
     bandFlags_ = 3;  // graphics and text
-    ErrorCode = printDC_->StartDoc(printout.GetTitle(), outputFile_);
+    ErrorCode = printDC_->StartDoc(printout.GetTitle(), outputFile_, outputAppend_);
     documentResult_ = ErrorCode;
     printout.BeginDocument(1, INT_MAX, bandFlags_);
   }
@@ -277,14 +278,15 @@ bool TKadroPrinter::PrintPageBands() {
   const bool split = splitPages_ > 0 && outputFile_.empty() && info_.IsCupsQueue;
   while (ErrorCode > 0) {
     if (!printout.HasPage(pageNumber_)) break;
-    // Asked to stop from outside: the pages printed stay whole, as after the user's Cancel.
-    if (kadro::platform::StopRequested()) {
+    // Asked to stop from outside, or the caller that asked for the print has gone: the pages
+    // printed stay whole, as after the user's Cancel.
+    if (kadro::platform::StopRequested() || kadro::platform::CallerGone()) {
       aborted_ = true;
       break;
     }
     if (split && pagesInJob_ >= splitPages_) {
       if (printDC_->EndDoc() <= 0) ErrorCode = 0x4000 | 1;
-      if (ErrorCode > 0) ErrorCode = printDC_->StartDoc(printout.GetTitle(), outputFile_);
+      if (ErrorCode > 0) ErrorCode = printDC_->StartDoc(printout.GetTitle(), outputFile_, outputAppend_);
       pagesInJob_ = 0;
       if (ErrorCode <= 0) break;
     }

@@ -91,7 +91,11 @@ class TKadroPrinter {
   void SetUnattended(bool flag) { Unattended = flag; }
   std::string TakeErrorText() { return std::exchange(errorText_, std::string()); }
   void SetErrorText(std::string text) { errorText_ = std::move(text); }
-  virtual void SetOutputFile(const char* path) { outputFile_ = path ? std::string(path).substr(0, 259) : std::string(); }
+  // append: each document goes on the end of the file instead of replacing it.
+  virtual void SetOutputFile(const char* path, bool append = false) {
+    outputFile_ = path ? std::string(path).substr(0, 259) : std::string();
+    outputAppend_ = append && !outputFile_.empty();
+  }
   const std::string& GetOutputFile() const { return outputFile_; }
   // Long jobs to a print queue go as jobs of `pages` pages each; 0, or a job into a file, keeps
   // one job.
@@ -134,6 +138,7 @@ class TKadroPrinter {
   int documentResult_ = 0;
   int pageCopies_ = 1;
   std::string outputFile_;
+  bool outputAppend_ = false;
   std::string errorText_;
   std::unique_ptr<TPrintAbortWindow> abortWindow_;
 

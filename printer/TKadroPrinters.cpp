@@ -12,6 +12,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TXOwl.h"
+#include "printer/PrinterDialogHooks.h"
 #include "printer/TEpsonWrapper.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinter.h"
@@ -429,12 +430,15 @@ void ReleasePrinterDevMode(const std::string& name) {
   if (TCXPrinterInfo* e = KadroPrinters.Find(name)) e->ReleaseDevMode();
 }
 
-bool GetPrinterDevModeCopy(TWindow*, DEVMODE& devMode, const std::string& name) {
+bool GetPrinterDevModeCopy(TWindow* parent, DEVMODE& devMode, const std::string& name) {
   const DEVMODE* own = GetPrinterDevMode(name);
   if (!own || !devMode.IsValid()) return false;
   // A DEVMODE of another driver kind or size is not taken over.
   if (HasKadroDriverData(devMode) != HasKadroDriverData(*own) || devMode.PrivateEnd() != own->PrivateEnd()) return false;
-  return true;
+  // Without windows nobody is asked: the copy stands as it is.
+  const auto& properties = PrinterDialogHooks().Properties;
+  if (!properties) return true;
+  return properties(parent, name, devMode) == IDOK;
 }
 
 bool PrinterHasDevMode(const std::string& name) { return GetPrinterDevMode(name) != nullptr; }

@@ -23,6 +23,7 @@
 #include "variables/TVarLabelLink.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <new>
@@ -140,6 +141,15 @@ void APXPrintOut::BeginPrinting() {
   const TLabelSettings& s = Label->GetSettings();
   Options->PrintedCount = 0;
   if (Options->SkipLabels >= s.WebX * s.WebY) Options->SkipLabels = 0;
+  // An open-ended run of labels that are all the same would never end: it prints as many as
+  // one job of the printer takes.
+  if (Options->ProdKind == 1 && Label->AllLabelsIdentical()) {
+    const int32_t largest = std::max<int32_t>(1, kadro::platform::GetI32(Label->GetVisor().GetDriverInfo(), 2));
+    Options->ProdKind = 0;
+    Options->QuantityUnlimited = false;
+    Options->Quantity = static_cast<int>(std::min<long long>(
+        static_cast<long long>(largest) * std::max(1L, static_cast<long>(s.WebX) * s.WebY), INT_MAX / 4));
+  }
   EndRender();
   AddPrintObjects();
   TPrintout::BeginPrinting();

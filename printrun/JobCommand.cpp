@@ -29,7 +29,8 @@ bool EqualsAsciiNoCase(const std::u16string& token, const char* word) {
 std::string Narrow(const std::u16string& text) { return kadro::platform::Utf16ToUtf8(text); }
 
 // A signed decimal from the start of the token: a sign and the leading digits; 0 without any.
-int32_t TokenNumber(const std::u16string& token) {
+// One beyond what 32 bits hold is held at the nearest end, and *tooLarge says so.
+int32_t TokenNumber(const std::u16string& token, bool* tooLarge = nullptr) {
   size_t i = 0;
   bool negative = false;
   if (i < token.size() && (token[i] == u'-' || token[i] == u'+')) negative = token[i++] == u'-';
@@ -39,6 +40,7 @@ int32_t TokenNumber(const std::u16string& token) {
     if (value > INT32_MAX) value = static_cast<int64_t>(INT32_MAX) + 1;  // saturates below
   }
   if (negative) value = -value;
+  if (tooLarge != nullptr && (value > INT32_MAX || value < INT32_MIN)) *tooLarge = true;
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);
@@ -110,10 +112,10 @@ class JobLineReader {
     pos_ = r;
     return true;
   }
-  bool OptionalNumber(int32_t& value, int buffer, bool escapes) {
+  bool OptionalNumber(int32_t& value, int buffer, bool escapes, bool* tooLarge = nullptr) {
     std::u16string token;
     if (!Optional(token, buffer, escapes)) return false;
-    value = TokenNumber(token);
+    value = TokenNumber(token, tooLarge);
     return true;
   }
   // Moves behind the first "=" of the whole line; false without one.
@@ -138,15 +140,16 @@ void ParsePrint(JobLineReader& in, JobCommand& cmd, int32_t code) {
   if (!in.Required(token, kTextBuffer, false)) return;
   if (EqualsAsciiNoCase(token, "UNLIMITED")) cmd.Quantity = -1;
   else if (EqualsAsciiNoCase(token, "VARIABLE")) cmd.Quantity = -2;
-  else cmd.Quantity = TokenNumber(token);
+  else cmd.Quantity = TokenNumber(token, &cmd.CountTooLarge);
   const size_t digit = !token.empty() && (token[0] == u'-' || token[0] == u'+') ? 1 : 0;
   cmd.QuantityUnreadable = cmd.Quantity == 0 && !(digit < token.size() && token[digit] >= u'0' && token[digit] <= u'9') &&
                            !EqualsAsciiNoCase(token, "UNLIMITED") && !EqualsAsciiNoCase(token, "VARIABLE");
   cmd.Skip = 0;
   cmd.Copies = 1;
   cmd.LabelSets = 1;
-  if (in.OptionalNumber(cmd.Skip, kTextBuffer, false) && in.OptionalNumber(cmd.Copies, kTextBuffer, false))
-    in.OptionalNumber(cmd.LabelSets, kTextBuffer, false);
+  if (in.OptionalNumber(cmd.Skip, kTextBuffer, false, &cmd.CountTooLarge) &&
+      in.OptionalNumber(cmd.Copies, kTextBuffer, false, &cmd.CountTooLarge))
+    in.OptionalNumber(cmd.LabelSets, kTextBuffer, false, &cmd.CountTooLarge);
   if (cmd.Copies == 0) cmd.Copies = 1;
   if (cmd.LabelSets == 0) cmd.LabelSets = 1;
   cmd.Code = code;

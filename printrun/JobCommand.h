@@ -17,6 +17,9 @@ struct JobCommand {
   // The quantity token was neither a number nor UNLIMITED nor VARIABLE (Quantity reads 0): the
   // executors refuse it rather than print nothing and answer success.
   bool QuantityUnreadable = false;
+  // A number of PRINT or SESSIONPRINT did not fit in 32 bits (it reads as the nearest end): the
+  // executors refuse it rather than print a count nobody asked for.
+  bool CountTooLarge = false;
   int32_t Number1 = 0, Number2 = 0;
   uint8_t Flag = 0;
 };

@@ -173,7 +173,7 @@ bool TPrintRunner::EveryPictureIsThere(TLabel& label) {
 // A print job
 
 void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMode, const char* outputFile,
-                               IPrintRunHost* hostOrNull, std::function<bool()> nextLabelSet) {
+                               IPrintRunHost* hostOrNull, std::function<bool()> nextLabelSet, bool appendToFile) {
   IPrintRunHost& host = HostOr(hostOrNull);
   // Nothing prints when a side of the label would be left out.
   // Reported once: a program's caller only learns that the run failed.
@@ -205,7 +205,7 @@ void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
   printer.SetSplitJob(DeskTop.SplitJob && !label.GetVisor().HasDriverData() ? DeskTop.SplitCount : 0);
   // The file the user was just asked for; else the caller's file. "Print to file" is the dialog's
   // remembered choice: with nobody asked it must not take away a file a job or a caller named.
-  printer.SetOutputFile(!printFile.empty() ? printFile.c_str() : outputFile);
+  printer.SetOutputFile(!printFile.empty() ? printFile.c_str() : outputFile, printFile.empty() && appendToFile);
   bool ok = false;
   try {
     if (printer.BeginSession(*printout, label.Window, !SilentSwitch)) {
@@ -217,6 +217,7 @@ void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
     ok = false;
   }
   if (!printFile.empty()) printer.SetOutputFile(nullptr);
+  else if (appendToFile) printer.SetOutputFile(outputFile);  // the next job replaces unless told
   --PrintRuns;
   label.GetSettings().CurrentPlane = keptSide;
   label.GetSettings().CurrentSide = keptColour;

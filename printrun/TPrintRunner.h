@@ -33,8 +33,7 @@ struct TPrintSessionState {
   bool FirstPrint = true;
   int PendingLabels = 0;
   int PendingSkip = 0;
-  // Appended output goes to TempFile first, added to TargetFile when the session ends.
-  std::string TempFile;
+  // The session's print file; Append: its job goes on the end of the file.
   std::string TargetFile;
   bool Append = false;
 };
@@ -58,8 +57,10 @@ class TPrintRunner {
   // program (RunPrint, RunComputeQuietly) throw TXOwl kRunAbortedError for an aborted job and
   // kRunFailedError for a failed one.
   // nextLabelSet: several sets of the labels in this one job (APXPrintOut::NextLabelSet).
+  // appendToFile: the job goes on the end of outputFile.
   void RunPrintJob(TLabel& label, TPrintOptions& options, int runMode, const char* outputFile,
-                   IPrintRunHost* host = nullptr, std::function<bool()> nextLabelSet = {});
+                   IPrintRunHost* host = nullptr, std::function<bool()> nextLabelSet = {},
+                   bool appendToFile = false);
   // Runs the production without a printer; quiet: every label's values computed page by page,
   // else the host shows sheet after sheet. Leaving a shown simulation early throws
   // kRunAbortedError.

@@ -15,7 +15,6 @@
 #include "platform/framework/TXOwl.h"
 #include "printer/TKadroPrinter.h"
 #include "printrun/APXPrintOut.h"
-#include "printrun/PdfJoin.h"
 #include "printrun/PrintTarget.h"
 #include "printrun/TAutoPreviewData.h"
 #include "printrun/TProduction.h"
@@ -38,57 +37,6 @@
 namespace {
 
 constexpr int kVariableFileNeedsName = 1197;
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A PDF added to a PDF file becomes one document with the pages of both (two documents one
-// after the other would show as the last one alone). False when they are not two documents of
-// ours, or the joined one could not be written: the bytes are then appended as they are.
-bool JoinPdfFiles(const std::string& source, const std::string& target) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(target, ec) || std::filesystem::file_size(target, ec) < 8) return false;
-  const std::string added = ReadWholeFile(source);
-  if (!IsPdfDocument(added)) return false;
-  const std::string kept = ReadWholeFile(target);
-  if (!IsPdfDocument(kept)) return false;
-  const std::optional<std::string> joined = JoinPdfDocuments(kept, added);
-  if (!joined) return false;
-  // Written beside the file and put in its place whole.
-  const std::string part = target + ".part";
-  if (!kadro::platform::WriteOutputFile(part, joined->data(), joined->size())) {
-    kadro::platform::RemoveOutputFile(part);
-    return false;
-  }
-  if (kadro::platform::RenameOutputFile(part, target)) return true;
-  kadro::platform::RemoveOutputFile(part);
-  return false;
-}
-
-// Appends source to target and deletes source. Files that cannot be opened are skipped.
-// The target is opened where a job may write, with no link followed.
-void AppendPrintFile(const std::string& source, const std::string& target) {
-  if (JoinPdfFiles(source, target)) {
-    std::error_code ec;
-    std::filesystem::remove(source, ec);
-    return;
-  }
-  {
-    std::ifstream in(source, std::ios::binary);
-    kadro::platform::TFile out(kadro::platform::OpenOutputFile(target, kadro::platform::OutputMode::Append));
-    if (in && out.IsOpen()) {
-      char buffer[1 << 16];
-      while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        if (!out.Write(buffer, static_cast<size_t>(in.gcount()))) break;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::remove(source, ec);
-}
-
-std::string NewPrintTempFile() { return kadro::platform::MakeTempFile(kadro::platform::TempDir(), "prn"); }
 
 // Applies a request's quantity: -1 unlimited, -2 from a variable, n > 0 that many; false when
 // nothing is to be printed.
@@ -180,17 +128,14 @@ class TPrintRunner::TSession {
     PrintOut->SetBanding(label.GetVisor().HasDriverData());
     PrintOut->SetJobRecord(DevMode ? &*DevMode : nullptr);
     ++PrintRuns;
+    // Appended, the job goes on the end of the file itself (the printer's driver keeps the file
+    // whole pages long), its page pictures beside it like any other job's.
     const TPrintTarget where = ParsePrintTarget(output);
     State.TargetFile = where.File;
     State.Append = where.Append;
-    if (State.Append) {
-      State.TempFile = NewPrintTempFile();
-      printer.SetOutputFile(State.TempFile.c_str());
-    } else {
-      printer.SetOutputFile(where.File.empty() ? nullptr : where.File.c_str());
-    }
+    printer.SetOutputFile(where.File.empty() ? nullptr : where.File.c_str(), where.Append);
   }
-  // The job closes, the appended print file takes its part, and the label is as it was.
+  // The job closes and the label is as it was.
   ~TSession() {
     TKadroPrinter& printer = Label.GetPrinter();
     try {
@@ -199,12 +144,8 @@ class TPrintRunner::TSession {
       // The job's whole pages are kept; what failed was told while it printed.
     }
     printer.SetOutputFile(nullptr);
-    if (State.Append) {
-      AppendPrintFile(State.TempFile, State.TargetFile);
-      State.Append = false;
-      State.TempFile.clear();
-      State.TargetFile.clear();
-    }
+    State.Append = false;
+    State.TargetFile.clear();
     --PrintRuns;
     Label.GetSettings().CurrentPlane = SavedSide;
     Label.GetSettings().CurrentSide = SavedColour;
@@ -315,8 +256,7 @@ void TPrintRunner::PrintWithOptions(int quantity, int skip, int copies, int labe
         options.LabelSetPosition = options.NumberOfLabelSets <= 1 ? 0 : 1;
         if (runMode == RunPrint) {
           // The print file is the named file; the option words behind it are no part of the name.
-          const std::string target = where.Append ? NewPrintTempFile() : where.File;
-          const char* file = target.empty() ? nullptr : target.c_str();
+          const char* file = where.File.empty() ? nullptr : where.File.c_str();
           const auto nextSet = [&options, &backup] {
             if (options.CurrentLabelSet >= options.NumberOfLabelSets) return false;
             ++options.CurrentLabelSet;
@@ -324,13 +264,7 @@ void TPrintRunner::PrintWithOptions(int quantity, int skip, int copies, int labe
             options.LabelSetPosition = 2;
             return true;
           };
-          try {
-            RunPrintJob(*label, options, RunPrint, file, nullptr, nextSet);
-          } catch (...) {
-            if (where.Append) AppendPrintFile(target, where.File);
-            throw;
-          }
-          if (where.Append) AppendPrintFile(target, where.File);
+          RunPrintJob(*label, options, RunPrint, file, nullptr, nextSet, where.Append);
         } else {
           for (; options.CurrentLabelSet <= options.NumberOfLabelSets; ++options.CurrentLabelSet) {
             backup.Restore(options);
@@ -421,6 +355,12 @@ void TPrintRunner::SessionPrint(int quantity, int skip) {
   const int n = production.LabelsPerPage;
   TPrintOptions& o = session.Options;
   const bool firstPrint = session.FirstPrint;
+  // As for one print: skipped positions are used only when they leave a label on the sheet.
+  if (skip < 0 || skip >= n) skip = 0;
+  // What the session prints in all is a count of one job: a request that would take it past
+  // what the count holds fails, instead of wrapping it.
+  if (quantity > 0 && static_cast<int64_t>(o.Quantity) + session.PendingLabels + quantity > INT32_MAX)
+    throw TXOwl(kRunFailedError);
   if (session.FirstPrint) {
     session.PendingSkip = skip;
     o.Quantity = 0;

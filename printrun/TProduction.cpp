@@ -109,21 +109,24 @@ int BarcodeRefusal() {
   return kObjectTextFailed;
 }
 
-// The error id of the first shown barcode of fixed data its type refuses (its name and contents
-// left as details), or 0.
+// The error id of the first shown barcode of fixed data its type refuses, or whose bars would
+// print cut off at the label's edge (its name and contents left as details), or 0.
 int CheckFixedBarcodes(TLabel& label) {
   for (TObject* o : label.GetObjects()) {
     auto* barcode = dynamic_cast<TBarcode*>(o);
     if (barcode == nullptr || o->Variable != nullptr || o->Status == StatusHidden || barcode->Contents.IsEmpty())
       continue;
+    int id = 0;
     try {
       barcode->RecalcContents();
+      if (barcode->WouldPrint() && !barcode->BarsInsideLabel()) id = kBarsPastLabelEdge;
     } catch (const TXOwl& e) {
-      if (!IsBarcodeDataError(static_cast<long>(e.ResId()))) continue;
-      ExtKadroError().Add(TKadroContents(o->Name.empty() ? "#" + std::to_string(o->ID) : o->Name), TKadroContents(""));
-      ExtKadroError().AddEntry(15016, TKadroContents("Contents=" + barcode->Contents.Narrow()));
-      return static_cast<int>(e.ResId());
+      if (IsBarcodeDataError(static_cast<long>(e.ResId()))) id = static_cast<int>(e.ResId());
     }
+    if (id == 0) continue;
+    ExtKadroError().Add(TKadroContents(o->Name.empty() ? "#" + std::to_string(o->ID) : o->Name), TKadroContents(""));
+    ExtKadroError().AddEntry(15016, TKadroContents("Contents=" + barcode->Contents.Narrow()));
+    return id;
   }
   return 0;
 }
@@ -585,7 +588,9 @@ int TProduction::NextLabel(bool start, TDC*) {
     FunctionResult = EvaluateFunctions();
     if (FunctionResult == -1) return NextLabelStop;
     if (FunctionResult != 0) {
-      if (FunctionResult != kNoMoreValues && (RunMode == RunFromDialog || IsSimulation(RunMode)))
+      // A job or a program hears why too (a lookup that found no record), not only that the run
+      // printed nothing.
+      if (FunctionResult != kNoMoreValues && (RunMode == RunFromDialog || RunMode == RunPrint || IsSimulation(RunMode)))
         Report(FunctionResult);
       return NextLabelNoMore;
     }
@@ -647,7 +652,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (FunctionResult != 0) {
       const int planned = CountLabelPositions() - Options->SkipLabels;
       if (planned > 0) return planned;
-      if (RunMode == RunFromDialog || IsSimulation(RunMode)) Report(FunctionResult);
+      if (RunMode == RunFromDialog || RunMode == RunPrint || IsSimulation(RunMode)) Report(FunctionResult);
       return NextLabelNoMore;
     }
     // A new group limit.

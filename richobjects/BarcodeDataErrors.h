@@ -4,6 +4,9 @@
 // a barcode; printing it fails.
 #pragma once
 
+// Bars the data push past the label's edge: printed, they would be cut off and unreadable.
+constexpr long kBarsPastLabelEdge = 1602;
+
 inline bool IsBarcodeDataError(long id) {
-  return id == 1097 || id == 1098 || id == 1099 || id == 1100 || id == 1110 || id == 1602;
+  return id == 1097 || id == 1098 || id == 1099 || id == 1100 || id == 1110 || id == kBarsPastLabelEdge;
 }

@@ -15,6 +15,7 @@
 #include "printer/ObjectDriverRecords.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
+#include "richobjects/BarcodeDataErrors.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
@@ -29,9 +30,8 @@ namespace {
 
 namespace bc = kadro::platform::barcode;
 
-// What the user reads when a value has characters the barcode cannot encode, and when a value
-// makes the bars run past the label's edge.
-constexpr long kNotEncodable = 1099, kWiderThanLabel = 1602;
+// What the user reads when a value has characters the barcode cannot encode.
+constexpr long kNotEncodable = 1099;
 
 // The sub-stream that carries the full (wide) text of the barcode.
 constexpr int kBarcodeTextStream = 19;
@@ -55,8 +55,19 @@ void BindEngine(TLabelCore& label, TLabelBarServer& engine) {
 
 std::u16string Questions(size_t n) { return std::u16string(n, u'?'); }
 
+// Whether a text keeps to a barcode's characters. A format's code set reaches to code 255;
+// characters beyond it are the engine's to take or refuse (a matrix code encodes any text).
+bool KeepsCharacters(const TFormat& format, const TKadroContents& text) {
+  if (format.ID == 0) return true;
+  for (char16_t c : text.Wide())
+    if (c < 256 && !format.IsAllowed(c)) return false;
+  return true;
+}
+
 // Bits of the driver's variable-support word.
 constexpr uint16_t kKeepsDateClocks = 0x08, kKeepsTimeClocks = 0x10, kComputesClockConcats = 0x20;
+// Bit of the driver information's options word: the driver keeps the variable option of barcodes.
+constexpr uint16_t kKeepsVariableOption = 0x40;
 // Bit of the driver's second variable capability word: it counts inside printer concatenations.
 constexpr uint16_t kCountsInConcats = 0x2;
 
@@ -186,13 +197,21 @@ int TBarcode::ContentsPrintError() {
 bool TBarcode::UpdateHint() {
   if (TObject::UpdateHint()) return true;
   // A value the run fills in is checked when it is set.
-  if (Variable != nullptr || PlaceholderShown) return false;
-  std::string why;
-  const int code = ContentsError(&why);
-  if (code == 0 || FailureId(code) == 0) return false;
-  HintText = LoadResString(FailureId(code));
-  if (!why.empty()) HintText += " (" + why + ")";
-  return true;
+  if (Variable == nullptr && !PlaceholderShown) {
+    std::string why;
+    const int code = ContentsError(&why);
+    if (code != 0 && FailureId(code) != 0) {
+      HintText = LoadResString(FailureId(code));
+      if (!why.empty()) HintText += " (" + why + ")";
+      return true;
+    }
+  }
+  // Bars cut at the label's edge cannot be read: that reason says more than "outside the label".
+  if (!Contents.IsEmpty() && !BarsInsideLabel()) {
+    HintText = LoadResString(kBarsPastLabelEdge);
+    return true;
+  }
+  return false;
 }
 
 void TBarcode::BindPrinterClock() {
@@ -355,6 +374,14 @@ void TBarcode::RecalcSize() {
     MarkStale();
     RecalcContents();
   }
+  // A printer whose driver does not keep the variable option of barcodes gets their values from
+  // the program.
+  if (GetPrinterSideVariable()) {
+    const auto info = Label->GetVisor().GetDriverInfo();
+    // The options word stands right before the colour value.
+    const uint16_t options = static_cast<uint16_t>(info[8] | info[9] << 8);
+    if (!(options & kKeepsVariableOption)) SetPrinterSideVariable(false);
+  }
 }
 
 void TBarcode::AdjustDrag(POINT& delta) {
@@ -381,6 +408,37 @@ bool TBarcode::EngineAllowsVariable() const {
   return engine->GetSpecificData(nullptr, Description.Type, 8, nullptr, &value, nullptr, 0) == 1000 && (value & 8) != 0;
 }
 
+bool TBarcode::CanShowPrinterClock(TVar& clock) {
+  TExtKadroError& pending = ExtKadroError();
+  pending.Clear();
+  TKadroContents text;
+  if (clock.GetPrintText(text, this) != 0) return false;
+  // The printer prints the time of printing: each of its values has the length of this one.
+  const size_t length = text.Wide().size();
+  if (Description.FixedLength && length != static_cast<size_t>(std::max(0, Description.Length))) {
+    pending.AddEntry(15004, TKadroContents("Length=" + std::to_string(Description.Length) + "\r\nContents=" + text.Narrow()));
+    return false;
+  }
+  // Drawn as a picture the barcode has no printer to keep the clock: the object's own check says so.
+  if (GetPrintKind() == KindPicture) return true;
+  if (!EngineAllowsVariable()) {
+    pending.AddEntry(15039, TKadroContents());
+    return false;
+  }
+  TPicture* output = clock.GetOutputPicture();
+  if (output == nullptr) return false;
+  // Every value the clock prints must keep to the barcode's characters (a weekday's name in lower
+  // case does not fit a Code 39): a sample of the clock's picture stands for them.
+  TFormat* format = Description.FormatID != 0 ? FindLabelFormat(Label, Description.FormatID) : nullptr;
+  if (format == nullptr || format->ID == bc::FormatGs1) return true;
+  const std::unique_ptr<TPicture> reference = ReferencePicture(*output);
+  TKadroContents sample;
+  output->Convert(TKadroContents(output->GetText()), sample, reference.get());
+  if (KeepsCharacters(*format, sample)) return true;
+  pending.AddEntry(15011, TKadroContents("FormatName=" + format->Name.Narrow() + "\r\nContents=" + text.Narrow()));
+  return false;
+}
+
 bool TBarcode::LinkVariable(TVar* variable, bool checkContents) {
   // Whether the printer draws the barcode itself is known from an encoding, and a clock the
   // printer keeps needs that: a barcode just drawn is encoded once with what the variable shows
@@ -392,6 +450,7 @@ bool TBarcode::LinkVariable(TVar* variable, bool checkContents) {
       Encode(EngineText(sample), size);
     }
   }
+  if (variable != nullptr && variable->InputType == VarPrinterClock && !CanShowPrinterClock(*variable)) return false;
   if (!TObject::LinkVariable(variable, checkContents)) return false;
   TExtKadroError& pending = ExtKadroError();
   const int total = variable->GetTotalLength();
@@ -453,7 +512,7 @@ bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slo
     TExtKadroError& pending = ExtKadroError();
     pending.AddEntry(id, TKadroContents());
     pending.AddEntry(15016, TKadroContents("Contents=" + value.Narrow()));
-    if (TLabelBarServer* engine = Engine(); engine != nullptr && id != kWiderThanLabel) {
+    if (TLabelBarServer* engine = Engine(); engine != nullptr && id != kBarsPastLabelEdge) {
       char explanation[512] = {};
       const std::u16string text = EngineText(value);
       TBarcodeData copy = Description;
@@ -478,12 +537,12 @@ bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slo
   }
   // A value that makes the bars run past the label's edge would print cut off, and a cut barcode
   // cannot be read: the run stops and says so instead. (On the design view the object shows as
-  // outside the label.)
-  if (running && Status != StatusWarning && !InsideLabel()) {
+  // invalid, with this reason.)
+  if (running && WouldPrint() && !BarsInsideLabel()) {
     Contents = old;
     Rect = oldRect;
     MarkStale();
-    return refuse(kWiderThanLabel);
+    return refuse(kBarsPastLabelEdge);
   }
   return true;
 }
@@ -531,14 +590,7 @@ bool TBarcode::FitsFormat(const TKadroContents& value) {
   TFormat* format = Description.FormatID != 0 ? FindLabelFormat(Label, Description.FormatID) : nullptr;
   // GS1 element strings carry their own marks (brackets, FNC1) that the engine checks itself.
   if (format == nullptr || format->ID == bc::FormatGs1) return true;
-  // A format's code set reaches to code 255; characters beyond it are the engine's to take or
-  // refuse (a matrix code encodes any text).
-  const auto keeps = [format](const TKadroContents& text) {
-    if (format->ID == 0) return true;
-    for (char16_t c : text.Wide())
-      if (c < 256 && !format->IsAllowed(c)) return false;
-    return true;
-  };
+  const auto keeps = [format](const TKadroContents& text) { return KeepsCharacters(*format, text); };
   TVar* v = Variable;
   TPicture* output = v != nullptr && v->InputType == VarPrinterClock ? v->GetOutputPicture() : nullptr;
   if (output == nullptr) return keeps(value);
@@ -551,14 +603,28 @@ bool TBarcode::FitsFormat(const TKadroContents& value) {
   return keeps(TKadroContents(v->Prefix.Wide() + sample.Wide() + v->Suffix.Wide()));
 }
 
-bool TBarcode::InsideLabel() const {
+bool TBarcode::BarsInsideLabel() const {
+  if (Label == nullptr) return true;
   // The run across the bars counts (a cut there loses modules and the symbol cannot be read);
-  // quiet zones may reach into the label's margin, and bars cut short in height still read.
-  const RECT r = const_cast<TBarcode*>(this)->GetPrintPacketRect(0);
+  // quiet zones may reach into the label's margin, and bars cut short in height still read. The
+  // zones are printer dots: measured on the printer's scale, whatever scale paints.
+  RECT r = Rect;
+  if (Description.QuietZone) {
+    const LONG zone = ToLogicalSize(Label->PrinterScale, Description.QuietZoneSizes[0], 0).cx;
+    if (GetQuarterTurns() % 2 == 0) {
+      r.left += zone;
+      r.right -= zone;
+    } else {
+      r.top += zone;
+      r.bottom -= zone;
+    }
+  }
   const long w = Label->GetSettings().LabelSizeX, h = Label->GetSettings().LabelSizeY;
   if (GetQuarterTurns() % 2 == 0) return w <= 0 || (r.left >= 0 && r.right <= w);
   return h <= 0 || (r.top >= 0 && r.bottom <= h);
 }
+
+bool TBarcode::WouldPrint() const { return Status != StatusHidden && (Status != StatusWarning || DeskTop.PrintInvalidElements); }
 
 COLORREF TBarcode::GetDrawColor() {
   if (PlaceholderShown) return RGB(255, 0, 0);

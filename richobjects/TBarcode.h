@@ -24,8 +24,12 @@ class TBarcode : public TObject {
   void GetStatusText(std::string& text) override;
   int GetDataLength() override { return Description.Length; }
   bool IsPrinterNative() override { return !Description.ForcePicture; }
-  // A barcode the printer draws whose readable line prints as a text object of its own.
-  bool IsEngineKind() override { return GetPrintKind() == KindBarcode && Description.SeparateText; }
+  // A barcode the printer draws whose readable line prints as a text object of its own (chosen in
+  // the barcode's definition; a symbol without a line has none to give).
+  bool IsEngineKind() override {
+    return GetPrintKind() == KindBarcode && Description.SeparateText && Description.TextPosition != BarTextNone &&
+           Description.TextSizeY > 0;
+  }
   // That text object: the barcode's text (and variable) in the line's font, turned with the
   // barcode and placed at the line's side of it.
   void RefreshEngineData(std::vector<std::unique_ptr<TObject>>& extra) override;
@@ -53,7 +57,8 @@ class TBarcode : public TObject {
   void SaveContentsForPrint() override { PrintText = Contents; }
   void PrepareContentsForPrint() override;
   void RestoreContentsAfterPrint() override;
-  // A fixed text the engine cannot encode marks the object as invalid, with the engine's reason.
+  // A fixed text the engine cannot encode marks the object as invalid, with the engine's reason;
+  // so do bars that run past the label's edge, which would print cut off.
   bool UpdateHint() override;
 
   // The driver prints this barcode itself.
@@ -62,6 +67,15 @@ class TBarcode : public TObject {
   // refusal, with the contents and the engine's explanation added to the pending error details,
   // as for a value the object refuses: printing would leave the barcode out.
   int ContentsPrintError();
+  // Whether the bars lie on the label across their run (a cut there makes the symbol unreadable).
+  bool BarsInsideLabel() const;
+  // Whether a print of the barcode as it is now would put it on the label: an invalid object
+  // prints only when the user lets invalid elements print.
+  bool WouldPrint() const;
+  // Whether a clock the printer keeps can be shown: its values have the fixed length, the engine
+  // lets the type take a printer-side value and the clock's values keep to the barcode's
+  // characters. A refusal leaves its reason (15004, 15039, 15011) in the pending error details.
+  bool CanShowPrinterClock(TVar& clock);
   // Whether the engine lets this barcode's type take a printer-side value.
   bool EngineAllowsVariable() const;
   // The label's engine, or null without a label.
@@ -113,8 +127,6 @@ class TBarcode : public TObject {
   // A counting prompted value that a printer-computed concatenation takes cannot be left to the
   // printer when the driver cannot count inside such a concatenation.
   void DropPrinterSideForCountedConcatInput();
-  // Whether the bars lie on the label across their run.
-  bool InsideLabel() const;
   // The design view's mark on a barcode the label printer draws itself.
   void PaintNativeMark(TDC& dc);
   bool SizePending = false;

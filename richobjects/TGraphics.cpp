@@ -28,6 +28,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
+#include "variables/TVarLabelLink.h"
 #include "services/MessageIds.h"
 
 namespace imaging = kadro::platform::imaging;
@@ -38,6 +39,10 @@ constexpr int kPictureNameStream = 19;
 constexpr int kPictureOriginalStream = 29;
 constexpr int kPicturePngStream = 37;
 constexpr int kPictureEmbeddedStream = 39;
+// Why a graphic stored in the printer cannot print: the printer keeps none, or cannot turn it so.
+constexpr unsigned kPrinterKeepsNoGraphics = 15029, kGraphicNotTurnable = 15028;
+// A value names a graphic the printer does not keep.
+constexpr long kGraphicNotStored = 15017;
 // An embedded picture larger than this is refused when read: the count comes from the file.
 constexpr unsigned long kMaxEmbeddedBytes = 256ul << 20;
 // Metafile pictures are drawings: a larger file is refused rather than read.
@@ -86,10 +91,11 @@ std::string Trimmed(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-// The picture shown for an unknown or missing file: the system folder's own when it has one,
-// else a grey frame with a cross.
-std::shared_ptr<const TDib> PlaceholderDib() {
-  const std::string path = DeskTop.SystemDir.empty() ? std::string() : DeskTop.SystemDir + "/unknown.bmp";
+// The picture shown for an unknown or missing file ("unknown.bmp"), or for a graphic the printer
+// keeps whose file is not at hand ("download.bmp"): the system folder's own when it has one, else
+// a grey frame with a cross.
+std::shared_ptr<const TDib> PlaceholderDib(const char* file = "unknown.bmp") {
+  const std::string path = DeskTop.SystemDir.empty() ? std::string() : DeskTop.SystemDir + "/" + file;
   if (!path.empty() && kadro::platform::FileExists(path))
     if (auto dib = imaging::ReadImageFile(path)) return std::make_shared<const TDib>(std::move(*dib));
   constexpr int n = 64;
@@ -184,6 +190,15 @@ void TGraphics::UsePlaceholder() {
   LayoutPending = true;
 }
 
+void TGraphics::UseDownloadPlaceholder() {
+  DropPictures();
+  Dib = PlaceholderDib("download.bmp");
+  ImageType = 1;
+  const SIZE stored{static_cast<int16_t>(StoredGraphic[260] | StoredGraphic[261] << 8),
+                    static_cast<int16_t>(StoredGraphic[262] | StoredGraphic[263] << 8)};
+  PictureSize = stored.cx > 0 && stored.cy > 0 ? stored : SIZE{Dib->Width(), Dib->Height()};
+}
+
 void TGraphics::LoadPicture(bool quiet) {
   std::string name = FileName;
   bool placeholder = false;
@@ -192,7 +207,15 @@ void TGraphics::LoadPicture(bool quiet) {
     placeholder = true;
   }
   const bool designTime = Label == nullptr || Label->GetProduction() == nullptr;
+  // The printer draws a graphic it keeps: without its file here the object shows the download
+  // placeholder at the graphic's size, and printing is not affected.
+  const bool storedInPrinter = OnMemoryCard && !placeholder && name.find('?') == std::string::npos;
+  const auto downloadPlaceholder = [&] {
+    UseDownloadPlaceholder();
+    if (!quiet && Label != nullptr) AlignToAnchorPoint(ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy));
+  };
   int type = TypeOfName(name);
+  if (type == 0 && storedInPrinter) return downloadPlaceholder();
   if (type == 0) {
     if (designTime && Variable != nullptr) {
       type = 1;
@@ -225,6 +248,7 @@ void TGraphics::LoadPicture(bool quiet) {
     if (!movedTo.empty()) FileName = movedTo;
   };
   if (type == 2 || type == 4) {
+    if (!kadro::platform::FileExists(name) && storedInPrinter) return downloadPlaceholder();
     if (!kadro::platform::FileExists(name)) throw TXGraphLoad(1064, FileName);
     auto bytes = ReadSmallFile(name, kMaxMetafileBytes);
     if (!bytes || !TakeMetafile(std::move(*bytes))) {
@@ -268,9 +292,13 @@ void TGraphics::LoadPicture(bool quiet) {
       }
     }
   } catch (const TXGraphLoad& e) {
-    if (quiet) throw TXGraphLoad(1064, e.Text());
-    if (designTime && Variable != nullptr) UsePlaceholder();
-    else throw;
+    if (storedInPrinter) {
+      return downloadPlaceholder();
+    } else {
+      if (quiet) throw TXGraphLoad(1064, e.Text());
+      if (designTime && Variable != nullptr) UsePlaceholder();
+      else throw;
+    }
   }
   if (!quiet && Label != nullptr) AlignToAnchorPoint(ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy));
 }
@@ -600,6 +628,26 @@ bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slo
   }
   const std::string old = FileName;
   FileName = value;
+  // A value for a graphic the printer keeps names one of the printer's graphics.
+  if (!FileName.empty() && OnMemoryCard && Label != nullptr) {
+    std::array<uint8_t, 266> entry{};
+    if (FindStoredGraphic(Label->GetVisor(), FileName, entry)) {
+      StoredGraphic = entry;
+    } else if (varlink::FillingPreview(Label)) {
+      FileName = "???";
+      try {
+        LoadPicture(true);
+      } catch (const xmsg&) {
+      }
+      FileName = old;
+      LayoutPending = true;
+      return true;
+    } else {
+      ExtKadroError().AddEntry(kGraphicNotStored, TKadroContents("FileName=" + value));
+      FileName = old;
+      return false;
+    }
+  }
   if (!FileName.empty()) {
     try {
       LoadPicture(true);
@@ -843,6 +891,31 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   }
   LayoutPending = true;
   ApplyCutPrefix(false);
+}
+
+bool TGraphics::UpdateHint() {
+  if (TObject::UpdateHint()) return true;
+  if (!OnMemoryCard || Label == nullptr) return false;
+  const TSVisor& visor = Label->GetVisor();
+  const auto& block = visor.GetGraphicMemory();
+  const std::span<const uint8_t> words(block.data(), block.size());
+  if (kadro::platform::GetU16(words, 2) == 0) {
+    Status = StatusWarning;
+    HintText = LoadResString(kPrinterKeepsNoGraphics);
+    return true;
+  }
+  // The quarter turns the printer draws its graphics in (bit n for n turns). A printer that prints
+  // the label turned reports them for the unturned label: they turn with it.
+  uint16_t mask = kadro::platform::GetU16(words, 56);
+  const uint16_t turns = mask & 0xF;
+  if (visor.HasPrintRotation() && visor.GetPrintRotation() == 1 && (mask & 0x10) && turns != 0xF)
+    mask = static_cast<uint16_t>((mask & ~0xFu) | (turns > 3 ? (mask >> 2) & 3u : turns * 4u));
+  if (!(mask & (1u << (GetQuarterTurns() & 3)))) {
+    Status = StatusWarning;
+    HintText = LoadResString(kGraphicNotTurnable);
+    return true;
+  }
+  return false;
 }
 
 bool TGraphics::FindStoredGraphic(const TSVisor& visor, const std::string& name, std::array<uint8_t, 266>& entry) {

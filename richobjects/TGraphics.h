@@ -66,6 +66,9 @@ class TGraphics : public TObject {
   void ApplyPicture(bool) override {}
   int Print(TDC& dc, const RECT& rect, int plane) override;
   bool IsMultiColor() override;
+  // A graphic stored in the printer is invalid on a printer that keeps no graphics, or turned in
+  // a way the printer cannot draw it.
+  bool UpdateHint() override;
 
   // Reads the picture FileName names. Quiet: every failure is TXGraphLoad 1064 and the
   // rectangle stays; otherwise the rectangle takes the picture's size at the anchor point.
@@ -131,6 +134,8 @@ class TGraphics : public TObject {
   void DropPictures();
   // The bitmap of a name with "?" or of a missing picture the user went on without.
   void UsePlaceholder();
+  // The bitmap of a graphic the printer keeps whose file is not at hand, at the graphic's size.
+  void UseDownloadPlaceholder();
   // The rotated and mirrored bitmap, made when the picture or its turn changed.
   void MakeTransformed();
   // Checks metafile bytes and takes them with their size on the label's printer; false when the

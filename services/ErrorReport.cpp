@@ -1,4 +1,5 @@
 #include "services/ErrorReport.h"
+#include "services/ReportCount.h"
 #include "services/DispatchIds.h"
 
 #include "services/StringResources.h"
@@ -25,7 +26,21 @@ std::unique_ptr<TISilentErrorProxy> silentErrorProxy;
 // The id reported for -2.
 constexpr int kGeneralFailureId = 91083;
 
+// A value a report quotes (a name, a line, a field) is shown up to this many bytes: a file or a
+// client may hand over megabytes, and the box, the log and the client's message would carry them
+// all.
+constexpr size_t kQuotedBytes = 512;
+
+std::string Quoted(std::string text) {
+  if (text.size() <= kQuotedBytes) return text;
+  const size_t whole = text.size();
+  text = std::string(kadro::platform::CutUtf8(text, kQuotedBytes));
+  return text + "\u2026 (" + std::to_string(whole) + " bytes)";
+}
+
 TLabelWindowHooks labelWindowHooks;
+
+long reportsMade = 0;
 
 // The label window that was active before the report, made active again afterwards: the
 // report's window may have taken the activation. Only its handle is kept, since the report can
@@ -83,7 +98,10 @@ int ReportError(TWindow* window, int id, int* answer, const char* text) {
   return ReportErrorEx(id, window ? window->GetHandle() : 0, answer, text);
 }
 
+long ReportsMade() { return reportsMade; }
+
 int ReportErrorEx(int id, HWND window, int* answer, const char* text) {
+  ++reportsMade;
   if (!window) window = MainWindowHandle();
   TExtKadroError& details = ExtKadroError();
 
@@ -92,7 +110,7 @@ int ReportErrorEx(int id, HWND window, int* answer, const char* text) {
   for (int i = 0; i < details.GetTextPairCount(); ++i) {
     TKadroContents t, source;
     details.GetTextPair(i, t, source);
-    pieces.push_back(t.Narrow());
+    pieces.push_back(Quoted(t.Narrow()));
   }
 
   const HWND activeChild = RememberActiveLabelWindow();
@@ -100,12 +118,15 @@ int ReportErrorEx(int id, HWND window, int* answer, const char* text) {
   int32_t localAnswer = answer ? *answer : 0;
   int32_t* answerRef = &localAnswer;
   const int32_t reportedId = id == -2 ? kGeneralFailureId : id;
-  const std::u16string insert = Utf8ToUtf16(text ? text : "");
+  const std::u16string insert = Utf8ToUtf16(Quoted(text ? text : ""));
   auto sendEntries = [&](TAutoProxy& proxy) {
     for (int i = 0; i < details.GetEntryCount(); ++i) {
       long entryId = 0;
       TKadroContents entryText;
       details.GetEntry(i, entryId, entryText);
+      // An entry that only names the reported error (a barcode leaves its refusal so that the run
+      // can report it) would say the headline twice.
+      if (entryId == reportedId && entryText.IsEmpty()) continue;
       proxy.Call(ErrorHandlerDisp::AddDetail, {static_cast<int32_t>(entryId), entryText.Wide()});
     }
   };
@@ -114,8 +135,10 @@ int ReportErrorEx(int id, HWND window, int* answer, const char* text) {
   if (!SilentMode) {
     TIErrorHandlerProxy* proxy = GetErrorHandlerProxy();
     sendEntries(*proxy);
+    // Each detail on a line of its own: run together, a database's reason and its error code
+    // read as one word.
     std::string joined;
-    for (const auto& p : pieces) joined += p;
+    for (const auto& p : pieces) joined += (joined.empty() ? "" : "\r\n") + p;
     result = proxy
                  ->Call(ErrorHandlerDisp::Report, {static_cast<int32_t>(window), reportedId, insert, Utf8ToUtf16(joined), TAutoVal(),
                               TAutoVal(), answerRef})

@@ -163,6 +163,7 @@ inline constexpr int TextDoesNotFitParagraph = 15025;
 inline constexpr int PrinterCannotPrintInverseObjects = 15027;
 inline constexpr int FileNotOpened = 32504;
 inline constexpr int FileNotFound = 32505;
+inline constexpr int FolderNotFound = 32506;
 inline constexpr int ValueNotValidVariable = 32521;
 inline constexpr int HelpNotOpened = 32541;
 inline constexpr int RfidDataFileNotRead = 32551;

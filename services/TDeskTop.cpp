@@ -4,6 +4,7 @@
 #include "services/DataFiles.h"
 #include "services/ReferencedFiles.h"
 #include "services/RunLog.h"
+#include "services/StartState.h"
 #include "services/TKadroProfile.h"
 #include "services/TRegProfile.h"
 #include "platform/core/FileAccess.h"
@@ -11,6 +12,7 @@
 #include "platform/core/LocalPath.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/TWindow.h"
 #include "platform/registry/International.h"
 #include "platform/registry/Registry.h"
@@ -198,6 +200,8 @@ void SetDeskTopDataFiles(TDeskTopDataFiles* files) { dataFiles = files; }
 void ShowStartupMessage(const std::string& text, const std::string& title) {
   WriteRunLog("%s: %s\r\n", title.c_str(), text.c_str());
   std::cerr << title << ": " << text << "\n";
+  if (NobodyWatches() || AutomationStart) return;
+  kadro::platform::MessageBox(0, text, title, MB_OK);
 }
 
 TDeskTop::TDeskTop() {

@@ -239,7 +239,8 @@ class TDeskTopDataFiles {
 void SetDeskTopDataFiles(TDeskTopDataFiles* files);
 
 // A message of the start-up that needs the user's attention (text and title). It goes to the
-// run log and to the error output; with a display it belongs in a message box.
+// run log and to the error output, and the user sees it in a message box (no owner, OK) unless
+// the start serves automation or a job, which no person watches.
 void ShowStartupMessage(const std::string& text, const std::string& title);
 
 // Whether the current user may write the named registry object ("MACHINE" is the

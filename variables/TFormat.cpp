@@ -221,66 +221,39 @@ uint32_t TFormat::GetFirstChar(bool second, bool ignoreFormat0) const {
 }
 
 uint32_t TFormat::StepChar(uint32_t ch, int n, int* carryOut) const {
-  int carry = 0;
-  uint32_t result = ch;
+  if (carryOut) *carryOut = 0;
+  if (n == 0) return ch;
   const int dir = n > 0 ? 1 : -1;
-  const int steps = n < 0 ? -n : n;
-  if (n == 0) {
-    if (carryOut) *carryOut = 0;
-    return ch;
-  }
+  // A step walks the characters the format allows, in their order, turning over (a carry) past
+  // the last one. It is worked out at once, so a step of a billion costs what a step of one does.
+  std::vector<uint32_t> order;
+  int64_t at = 0;  // where the walk starts: a place in the order, or between two places
   if (!HasOwnCharList()) {
-    int r = ch >= kCodeCount ? (dir > 0 ? 255 : 0) : static_cast<int>(ch);
-    const auto move = [&] {
-      r += dir;
-      if (r > 255) {
-        r = 0;
-        ++carry;
-      } else if (r < 0) {
-        r = 255;
-        ++carry;
-      }
-    };
-    for (int i = 0; i < steps; ++i) {
-      move();
-      // A set that holds no character would turn forever: one full turn is enough to know.
-      int guard = 0;
-      while (!IsAllowed(static_cast<uint32_t>(r))) {
-        if (++guard > static_cast<int>(kCodeCount)) {
-          if (carryOut) *carryOut = 0;
-          return 0;
-        }
-        move();
-      }
-    }
-    result = static_cast<uint32_t>(r);
+    for (uint32_t code = 0; code < kCodeCount; ++code)
+      if (IsAllowed(code)) order.push_back(code);
+    // A code beyond the table starts from its end the step moves away from.
+    const uint32_t r = ch >= kCodeCount ? (dir > 0 ? kCodeCount - 1 : 0) : ch;
+    const auto below = std::lower_bound(order.begin(), order.end(), r);
+    const bool allowed = below != order.end() && *below == r;
+    // Not allowed itself, it lies between the allowed codes below it and those above.
+    at = (below - order.begin()) - (allowed || dir < 0 ? 0 : 1);
   } else {
-    const auto list = vartext::Decode(CharList);
-    if (list.empty()) {
-      if (carryOut) *carryOut = 0;
-      return 0;
-    }
-    const int size = static_cast<int>(list.size());
-    int pos = -1;
-    for (int i = 0; i < size; ++i)
-      if (list[static_cast<size_t>(i)] == ch) {
-        pos = i;
-        break;
-      }
-    for (int i = 0; i < steps; ++i) {
-      pos += dir;
-      if (pos >= size) {
-        pos = 0;
-        ++carry;
-      } else if (pos < 0) {
-        pos = size - 1;
-        ++carry;
-      }
-    }
-    result = list[static_cast<size_t>(pos)];
+    order = vartext::Decode(CharList);
+    const auto found = std::find(order.begin(), order.end(), ch);
+    // A character that is not in the list starts before its first place going up, and turns
+    // over at once to the last going down.
+    at = found != order.end() ? found - order.begin() : (dir > 0 ? -1 : 0);
   }
-  if (carryOut) *carryOut = dir < 0 ? -carry : carry;
-  return result;
+  // A set that holds no character has nothing to step to.
+  if (order.empty()) return 0;
+  const int64_t size = static_cast<int64_t>(order.size());
+  const int64_t moved = at + static_cast<int64_t>(n);
+  int64_t turns = 0;
+  if (moved >= size) turns = moved / size;
+  else if (moved < 0) turns = -((-moved + size - 1) / size);
+  const int64_t place = moved - turns * size;
+  if (carryOut) *carryOut = static_cast<int>(turns);
+  return order[static_cast<size_t>(place)];
 }
 
 void TFormat::GetAllowedCharacters(std::string& s, bool flag) const {

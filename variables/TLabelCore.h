@@ -137,6 +137,9 @@ class TLabelCore : public TAutoServed {
   // Set while the label is drawn for the clipboard, a preview image or an interactive print:
   // the objects leave out their design-view decorations.
   bool NoDecorations = false;
+  // The design view's show-objects switch: frames around the label's embedded and linked
+  // objects of other programs. Off until the user turns it on in the view.
+  bool ShowPartFrames = false;
   // Set while the print side draws the label raster for the label-printer driver: only objects
   // that print as bitmaps draw themselves into it.
   bool RasterOnlyDrawing = false;

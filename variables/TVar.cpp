@@ -321,7 +321,8 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
       VarIncrement.StepInt = n;
       VarIncrement.IncrementType = 1;
     } else if (n < 0) {
-      VarIncrement.StepInt = -n;
+      // The largest step down a step of 32 bits can say.
+      VarIncrement.StepInt = n == INT32_MIN ? INT32_MAX : -n;
       VarIncrement.IncrementType = 2;
     } else {
       VarIncrement.IncrementType = 0;

@@ -202,8 +202,10 @@ class TVar : public TAutoServed {
   bool CanPrinterTakeFixedValue(const TKadroContents& value);
   bool IsFixedValueChain() const;
   // For a printer-kept clock: true without consumers, else every concatenation it feeds must be
-  // one the printer can compute.
+  // one the printer can compute: its chain holds (below) and the printer draws what shows it.
   bool CanPrinterClockFeedConcats() const;
+  // For a printer-kept clock: true without consumers, else every concatenation it feeds takes
+  // only inputs the printer keeps, with at least one printer clock among them.
   bool IsPrinterClockChainValid() const;
   int GetPromptSourceID() const;
   bool MustPromptAtPrint(TLabelCore* label) const;

@@ -217,6 +217,9 @@ bool TVar::CanPrinterTakeFixedValue(const TKadroContents& value) {
 }
 
 bool TVar::CanPrinterClockFeedConcats() const {
+  // The printer joins each text the clock feeds itself: every input of those joins must be one
+  // it keeps (this clock, fixed values), and the objects that show them its own drawing.
+  if (!IsPrinterClockChainValid()) return false;
   for (const TVarFunction* f : Consumers)
     if (IsConcat(f) && !f->IsPrinterComputable()) return false;
   return true;

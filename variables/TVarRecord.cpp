@@ -1,4 +1,6 @@
 // A variable's record in the label file, in the binary, profile and XML forms of the stream.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +31,10 @@ constexpr int kUserFormatText = 9061;
 constexpr int kBasedOnQuantity = -10;
 // The data generation this writer stores with a label; list pictures of older ones get quoted.
 constexpr int kQuotedListsGeneration = 10;
+// A variable's length (and its lines' length and count) as a label file gives it: a value longer
+// than this is no label's, and a damaged or hostile file would otherwise have every print fill
+// and measure texts of gigabytes.
+constexpr int32_t kMaxStoredVariableLength = 65535;
 
 int LabelVersion(const TVar& v) { return varlink::Version(v.Label); }
 
@@ -222,6 +228,7 @@ bool TVar::Load(TIO& io) {
   io.ReadInt(Justification);
   io.ReadBool(FixedLength);
   io.ReadInt(Length);
+  Length = std::clamp(Length, 0, kMaxStoredVariableLength);
   io.ReadBool(VarQuantity);
   io.ReadBool(StrictChecking);
   io.ReadBool(MultiLine);
@@ -230,10 +237,12 @@ bool TVar::Load(TIO& io) {
   if (InputType != VarStored && !io.ReadSubStream(kBreakLinesStream, [&] { io.ReadBool(BreakLines); }))
     BreakLines = !WordWrap;
   io.ReadInt(LineLength);
+  LineLength = std::clamp(LineLength, 0, kMaxStoredVariableLength);
   if (version < 11)
     nLines = LineLength == 0 ? 1 : (Length - 1) / LineLength + 1;
   else
     io.ReadInt(nLines);
+  nLines = std::clamp(nLines, 0, kMaxStoredVariableLength);
   io.ReadBool(HasMinValue);
   ReadTwice(io, MinValue);
   io.ReadBool(HasMaxValue);

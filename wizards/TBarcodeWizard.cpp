@@ -58,7 +58,6 @@ using namespace textwiz;
 
 namespace {
 
-constexpr int kBarWizContentsLimit = 4096, kBarWizLineLimit = 255;
 constexpr unsigned kBarWizCaption = 1206;
 
 int BarWizInt(double v) { return static_cast<int>(std::lround(v)); }
@@ -74,16 +73,6 @@ int& BarWizDialogPreference() {
   return preference;
 }
 
-std::string BarWizComboText(const TComboBoxData& d) {
-  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.Strings.size())) return d.Strings[static_cast<size_t>(d.SelIndex)];
-  return d.Selection;
-}
-
-uint32_t BarWizComboItem(const TComboBoxData& d) {
-  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.ItemDatas.size())) return d.ItemDatas[static_cast<size_t>(d.SelIndex)];
-  return 0;
-}
-
 // The label's function whose outputs hold the variable, or null.
 TOperator* BarWizSourceOf(TLabel* label, const TVar* var) {
   if (!label || !var) return nullptr;
@@ -91,13 +80,6 @@ TOperator* BarWizSourceOf(TLabel* label, const TVar* var) {
     if (BarWizIsIn(f->OutVars, var)) return f;
   return nullptr;
 }
-
-bool BarWizSameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 
 }  // namespace
 
@@ -201,6 +183,7 @@ bool TBarcodeWizard::IsGs1Type(int32_t type) {
 TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation, bool directDefinition,
                                TModule* module)
     : TWizzard(parent, Categories(), Sections(), FrameTemplate, module, 0),
+      TSourcePageSet(this),
       barcode_(barcode),
       data_(barcode->Description),
       gs1_(AsLabel(barcode->Label)),
@@ -211,109 +194,33 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   const TSourcePageControls make(this);
   // Radio buttons made one after another form one group; statics and other controls between
   // them keep the groups of the pages apart. The record binds each control to its own field.
-  printerKeeps_ = make.Check(PrinterKeepsId, &b.PrinterKeeps);
-  printerClockPicture_ = new TExactComboBox(this, PrinterClockPictureId);
-  printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
-  new TStatic(this, HiddenStaticId);
+  MakeSourceHead(b);
   // Only the contents edit has the special-character button (28115), the page's own as on the
   // text wizard's page, so that it keeps its place beside the edit; the prefix and suffix edits
   // are too short for one.
-  contents_ = make.Wide(TextId, &b.Text, kBarWizContentsLimit, false);
   new TButton(this, SpecialCharsId);
   typeName_ = make.Edit(TypeNameId, &b.TypeName);
   new TButton(this, DefineId);
   fixed_ = make.Radio(FixedTextId, &b.FixedText);
   variable_ = make.Radio(VariableId, &b.Variable);
   new TStatic(this, 1524);
-  counter_ = make.Radio(CounterId, &b.Counter);
-  prompted_ = make.Radio(PromptedId, &b.Prompted);
-  date_ = make.Radio(DateId, &b.Date);
-  time_ = make.Radio(TimeId, &b.Time);
-  database_ = make.Radio(DatabaseId, &b.Database);
-  prompt_ = make.Edit(PromptId, &b.Prompt);
-  promptLength_ = make.Number(PromptLengthId, &b.PromptLength, 1, 4096);
-  required_ = make.Check(RequiredId, &b.Required);
-  format0_ = make.Radio(Format0Id, &b.Format0);
-  format1_ = make.Radio(Format1Id, &b.Format1);
-  format2_ = make.Radio(Format2Id, &b.Format2);
-  auto* currency = new TRadioButton(this, CurrencyId);
-  counterLength_ = make.Number(CounterLengthId, &b.CounterLength, 1, 255);
-  startValue_ = make.Edit(StartValueId, &b.StartValue);
-  askStart_ = make.Check(AskStartId, &b.AskStart);
-  startPrompt_ = make.Edit(StartPromptId, &b.StartPrompt);
-  up_ = make.Radio(UpId, &b.Up);
-  down_ = make.Radio(DownId, &b.Down);
-  step_ = make.Number(StepId, &b.Step, 1, 32767);
-  labelsPerValue_ = make.Number(LabelsPerValueId, &b.LabelsPerValue, 1, 32767);
-  rollOver_ = make.Check(RollOverId, &b.RollOver);
-  rollOverValue_ = make.Edit(RollOverValueId, &b.RollOverValue);
-  clockPicture_ = new TExactComboBox(this, ClockPictureId);
-  clockPicture_->SetTransferBuffer(&b.ClockPicture);
-  make.Number(DaysId, &b.Days, 0, 1000);
-  make.Number(MonthsId, &b.Months, 0, 1000);
-  make.Number(YearsId, &b.Years, 0, 1000);
-  for (int id : {DateStatic1Id, DateStatic2Id, DateStatic3Id, DateStatic4Id}) new TStatic(this, id);
-  counterPreview_ = make.Edit(CounterPreviewId, &b.CounterPreview);
-  counterPreview2_ = make.Edit(CounterPreview2Id, &b.CounterPreview2);
-  make.Edit(ClockSampleId, &b.ClockSample);
-  new TStatic(this, DateSampleId);
-  new TStatic(this, TimeSampleId);
+  MakeSourcePages(b, ObjectNameId, nullptr);
   // The text wizard's currency input has no place in a barcode: always hidden.
-  for (int id : {SourceCurrencyId, TargetCurrencyId, RoundingId}) new TComboBox(this, id);
-  currency->EnableWindow(false);
-  field_ = new TUtf8SortedComboBox(this, FieldId);
-  field_->SetTransferBuffer(&b.Field);
-  fieldLength_ = make.Number(FieldLengthId, &b.FieldLength, 1, 255);
-  prefix_ = make.Wide(PrefixId, &b.Prefix, kBarWizLineLimit, false);
-  suffix_ = make.Wide(SuffixId, &b.Suffix, kBarWizLineLimit, false);
-  linked_ = make.Radio(LinkedId, &b.Linked);
-  linkUp_ = new TButton(this, LinkUpId);
-  linkDown_ = new TButton(this, LinkDownId);
-  linkAdd_ = new TButton(this, LinkAddId);
-  linkRemove_ = new TButton(this, LinkRemoveId);
-  links_ = new TListBox(this, LinksId);
-  links_->SetTransferBuffer(&b.Links);
-  separator_ = make.Edit(SeparatorId, &b.Separator);
-  objectName_ = make.Edit(ObjectNameId, &b.ObjectName);
+  currency_->EnableWindow(false);
   // No page block names it: it shows only where the advanced page puts it.
   objectName_->Attr.Style &= ~static_cast<DWORD>(WS_VISIBLE);
-  linkable_ = new TTrComboBox(this, LinkableId);
-  linkable_->SetTransferBuffer(&b.Linkable);
-  make.Radio(NoSeparatorId, &b.NoSeparator);
-  TRadioButton* newLine = make.Radio(NewLineId, &b.NewLine);
-  ownSeparator_ = make.Radio(OwnSeparatorId, &b.OwnSeparator);
-  linkPage_.Bind({linkUp_, linkDown_, linkAdd_, linkRemove_, links_, linkable_, newLine, ownSeparator_, separator_});
-  status_ = make.Check(StatusId, &b.Status);
-  rfid_ = make.Radio(RfidId, &b.Rfid);
-  tagType_ = new TSortedComboBox(this, TagTypeId);
-  tagType_->SetTransferBuffer(&b.TagType);
-  tagSubtype_ = new TSortedComboBox(this, TagSubtypeId);
-  tagSubtype_->SetTransferBuffer(&b.TagSubtype);
-  tagField_ = new TSortedComboBox(this, TagFieldId);
-  tagField_->SetTransferBuffer(&b.TagField);
-  rfidText_ = make.Edit(RfidTextId, &b.RfidText);
-  new TButton(this, RfidSettingsId);
-  rfidBinding_ = new TButton(this, RfidBindingId);
-  script_ = make.Radio(ScriptId, &b.Script);
-  make.Number(SecondsId, &b.Seconds, 0, 1000);
-  make.Number(MinutesId, &b.Minutes, 0, 1000);
-  make.Number(HoursId, &b.Hours, 0, 1000);
   SetHelpContext(HelpContext);
   format_ = FindLabelFormat(barcode_->Label, data_.FormatID);
   gs1Flag_ = IsGs1Type(data_.Type);
   rfidStart_ = barcode_->RfidStart;
   rfidLength_ = barcode_->RfidLength;
   rfidExtra_ = barcode_->RfidExtra;
-  rfidSettings_ = std::make_unique<TRFIDPrinterSettings>(barcode_->Label->GetRFIDTag().PrinterSettings);
+  rfidPrinter_ = std::make_unique<TRFIDPrinterSettings>(barcode_->Label->GetRFIDTag().PrinterSettings);
   rfidSettingsType_ = barcode_->Label->GetRFIDTag().GetTagType();
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
 TBarcodeWizard::~TBarcodeWizard() = default;
-
-TIKCPLib4Proxy* TBarcodeWizard::ScriptProvider() { return scriptWindow_.Proxy(); }
-
-void TBarcodeWizard::ShowScriptPage(bool shown) { scriptWindow_.Show(*this, shown); }
 
 TLabel* TBarcodeWizard::Label() const { return AsLabel(barcode_->Label); }
 
@@ -322,17 +229,7 @@ TLabel* TBarcodeWizard::Label() const { return AsLabel(barcode_->Label); }
 
 int TBarcodeWizard::StartPageFor() const {
   const TVar* v = barcode_->Variable;
-  if (v && !IsGs1Type(data_.Type)) {
-    switch (v->InputType) {
-      case VarPrompted: return v->VarIncrement.IncrementType != 0 ? CounterPage : PromptPage;
-      case VarClock:
-      case VarPrinterClock: return ClockPage;
-      case VarFunctionOutput: return LinkedPage;
-      case VarDatabaseOutput: return DatabasePage;
-      case VarExternalOutput: return ScriptPage;
-      default: return GeneralPage;
-    }
-  }
+  if (v && !IsGs1Type(data_.Type)) return SourcePageOfVariable(*v);
   if (rfidAvailable_ && barcode_->RfidRole == 450) {
     PresetSource() = 7;
     return RfidPage;
@@ -369,22 +266,7 @@ void TBarcodeWizard::SetupWindow() {
   b.ObjectName = CutUtf8Characters(barcode_->Name, 255);
   b.Variable = creation_ ? BF_CHECKED : BF_UNCHECKED;
   b.FixedText = creation_ ? BF_UNCHECKED : BF_CHECKED;
-  b.Prompt.clear();
-  b.PromptLength = 10;
-  b.Required = BF_CHECKED;
-  b.ClearSources();
-  b.Format0 = b.Format1 = b.Format2 = BF_UNCHECKED;
-  b.CounterLength = 8;
-  b.AskStart = BF_UNCHECKED;
-  b.StartValue = "1";
-  b.StartPrompt.clear();
-  b.Up = b.Down = BF_UNCHECKED;
-  b.Step = b.LabelsPerValue = 1;
-  b.RollOver = BF_UNCHECKED;
-  b.RollOverValue.clear();
-  b.NoSeparator = BF_CHECKED;
-  b.NewLine = b.OwnSeparator = BF_UNCHECKED;
-  b.Separator.clear();
+  SetSourcePageDefaults(b);
   b.Status = barcode_->Status == StatusHidden ? BF_CHECKED : BF_UNCHECKED;
   if (TVar* v = barcode_->Variable) {
     b.Prefix = v->Prefix;
@@ -406,21 +288,7 @@ void TBarcodeWizard::SetupWindow() {
     b.Prompted = BF_CHECKED;
     b.Format0 = BF_CHECKED;
     b.Up = BF_CHECKED;
-    if (startPage_ > SourcePage) {
-      b.Prompted = BF_UNCHECKED;
-      if (PresetSource() == 1) b.Prompted = BF_CHECKED;
-      if (PresetSource() == 2) b.Counter = BF_CHECKED;
-      if (PresetSource() == 3) b.Date = BF_CHECKED;
-      if (PresetSource() == 4) b.Time = BF_CHECKED;
-      if (PresetSource() == 5) b.Database = BF_CHECKED;
-      if (PresetSource() == 6) b.Linked = BF_CHECKED;
-      if (PresetSource() == 8) b.Script = BF_CHECKED;
-      if (PresetSource() == 7) {
-        b.Rfid = BF_CHECKED;
-        b.Variable = BF_CHECKED;
-        b.FixedText = BF_UNCHECKED;
-      }
-    }
+    if (startPage_ > SourcePage) CheckPresetSource(b, PresetSource());
   } else {
     LoadFromVariable(var);
   }
@@ -456,19 +324,9 @@ void TBarcodeWizard::SetupWindow() {
   SourceClicked();
   CounterLengthChanged();
   UpdateContentsValidator();
-  // A printer-kept clock of a driver that limits its prefix and suffix: at most 31 characters.
-  if (var && var->InputType == VarPrinterClock && (ReadClockWord(Label()->GetVisor()) & 0x4)) {
-    if (b.Is(b.PrinterKeeps)) {
-      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) {
-        const std::string text = e->GetContents().Narrow();
-        if (CountUtf8Characters(text) > 31) e->SetContents(TKadroContents(CutUtf8Characters(text, 31)));
-        e->LimitText(31);
-      }
-    } else {
-      prefix_->LimitText(0);
-      suffix_->LimitText(0);
-    }
-  }
+  // A printer-kept clock of a driver that limits its prefix and suffix.
+  if (var && var->InputType == VarPrinterClock && (ReadClockWord(Label()->GetVisor()) & 0x4))
+    LimitClockAffixes(b.Is(b.PrinterKeeps));
   ChangeProperty();
   UpdateClockPreview();
   CBLimitClicked();
@@ -486,11 +344,7 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
     return;
   }
   if (var->InputType == VarDatabaseOutput) {
-    b.Database = BF_CHECKED;
-    b.FieldLength = var->Length;
-    if (auto* lookup = Lookup())
-      for (int i = 0; i < lookup->Fields.GetItemsInContainer(); ++i)
-        if (lookup->Fields[i].Variable && lookup->Fields[i].Variable->ID == var->ID) fieldName_ = lookup->Fields[i].Name;
+    LoadDatabasePage(Label(), b, *var);
     return;
   }
   if (var->InputType == VarFunctionOutput) {
@@ -501,22 +355,9 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
     return;
   }
   if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
-    const TVarIncrement& step = var->VarIncrement;
-    const bool offsets = step.IncrementType == 3;
-    if (var->FormatID == 6) {
-      b.Date = BF_CHECKED;
-      b.Days = offsets ? step.StepDay : 0;
-      b.Months = offsets ? step.StepMon : 0;
-      b.Years = offsets ? step.StepYear : 0;
-    } else {
-      b.Time = BF_CHECKED;
-      b.Seconds = offsets ? step.StepSec : 0;
-      b.Minutes = offsets ? step.StepMin : 0;
-      b.Hours = offsets ? step.StepHour : 0;
-    }
+    LoadClockPage(b, *var);
     if (TPicture* out = var->GetOutputPicture()) clockPictureText_ = out->GetText();
     FillClockPictures(var->FormatID == 6);
-    b.Up = BF_CHECKED;
     return;
   }
   auto* p = dynamic_cast<TPromptVar*>(var);
@@ -672,7 +513,7 @@ void TBarcodeWizard::DefineBarcode() {
     // Another type may show other clock pictures: the lists are made anew for it.
     if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
       TransferData(TTransferDirection::Get);
-      clockPictureText_ = BarWizComboText(xfer_.Is(xfer_.PrinterKeeps) ? xfer_.PrinterClockPicture : xfer_.ClockPicture);
+      clockPictureText_ = ComboChoiceText(xfer_.Is(xfer_.PrinterKeeps) ? xfer_.PrinterClockPicture : xfer_.ClockPicture);
       if (!data_.PrinterBarcode || data_.ForcePicture) xfer_.PrinterKeeps = BF_UNCHECKED;
       clockKind_ = 0;
       SourceClicked();
@@ -690,34 +531,10 @@ void TBarcodeWizard::ContentsModeClicked() {
   ChangeProperty();
 }
 
-TSeekOperator* TBarcodeWizard::Lookup() const {
-  for (TOperator* f : Label()->Functions.All())
-    if (f->OperatorKind == 4)
-      if (auto* lookup = dynamic_cast<TSeekOperator*>(f)) return lookup;
-  return nullptr;
-}
+TSeekOperator* TBarcodeWizard::Lookup() const { return FindLookupFunction(Label()); }
 
-void TBarcodeWizard::FillDatabaseFields() {
-  TComboBoxData& d = xfer_.Field;
-  d.Clear();
-  TSeekOperator* lookup = Lookup();
-  if (lookup == nullptr) return;
-  std::vector<std::string> names;
-  const TKadroField* chosen = nullptr;
-  for (int i = 0; i < lookup->Fields.GetItemsInContainer(); ++i) {
-    const TKadroField& f = lookup->Fields[i];
-    if (!f.bSelected) continue;
-    names.push_back(f.Name);
-    if (chosen == nullptr || f.Name == fieldName_) chosen = &f;
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& n : names) d.AddString(n);
-  if (chosen != nullptr && fieldName_.empty()) fieldName_ = chosen->Name;
-  const auto it = std::find(names.begin(), names.end(), fieldName_);
-  if (!names.empty()) d.Select(it == names.end() ? 0 : static_cast<int>(it - names.begin()));
-  if (chosen != nullptr && xfer_.FieldLength < 1)
-    xfer_.FieldLength = chosen->Variable ? chosen->Variable->Length : std::min(32, chosen->Length);
-}
+// A length the barcode's variable already has stays.
+void TBarcodeWizard::FillDatabaseFields() { FillFieldChoices(Label(), xfer_, true); }
 
 void TBarcodeWizard::SelectDatabaseClicked() {
   // The connection set-up of the label, then the fields of its lookup function as they are now.
@@ -727,22 +544,10 @@ void TBarcodeWizard::SelectDatabaseClicked() {
   TransferData(TTransferDirection::Set);
 }
 
-void TBarcodeWizard::DatabaseFieldChanged() {
-  TSeekOperator* lookup = Lookup();
-  const int sel = field_->GetSelIndex();
-  if (lookup == nullptr || sel < 0) return;
-  const int at = lookup->FindFieldIndex(field_->GetString(sel));
-  // A field's length, at most 32 characters, proposes the barcode's.
-  if (at >= 0) fieldLength_->SetValue(std::min(32, lookup->Fields[at].Length));
-}
+void TBarcodeWizard::DatabaseFieldChanged() { ProposeFieldLength(Label()); }
 
 void TBarcodeWizard::UpdateClockPreview() {
-  // Today's date and the time now, in the label's date and time formats.
-  for (const bool date : {true, false})
-    if (TWindow* today = ChildWithId(date ? DateSampleId : TimeSampleId)) {
-      const std::unique_ptr<TClockVar> clock = MakeSampleClock(Label(), date, std::string());
-      today->SetCaption(ClockPrintText(*clock));
-    }
+  ShowTodaySamples(Label());
   TransferData(TTransferDirection::Get);
   TBarcodeWizardXfer& b = xfer_;
   const bool date = b.Is(b.Date);
@@ -754,51 +559,30 @@ void TBarcodeWizard::UpdateClockPreview() {
   v->VarIncrement = ClockPageOffsets(b, date, b.Is(b.PrinterKeeps) && !(ReadClockWord(Label()->GetVisor()) & 0x2));
   TKadroContents out;
   v->ComputeValue(out, 0, false);
-  if (TWindow* preview = ChildWithId(ClockSampleId)) static_cast<TEdit*>(preview)->SetText(out.Narrow());
+  clockSample_->SetText(out.Narrow());
 }
 
 void TBarcodeWizard::FieldLengthChanged() {
-  TSeekOperator* lookup = Lookup();
   const int sel = field_->GetSelIndex();
-  if (lookup == nullptr || sel < 0 || lookup->Database == nullptr) return;
-  // Fixed-width text files define their widths themselves.
-  if (lookup->Database->IsTextDatabase() && !lookup->Database->bDelimited) return;
-  const int at = lookup->FindFieldIndex(field_->GetString(sel));
-  if (at >= 0) lookup->Fields[at].Length = BarWizInt(fieldLength_->GetValue());
+  if (sel >= 0) StoreFieldLength(Label(), field_->GetString(sel));
 }
 
-bool TBarcodeWizard::FillTagTypes() {
-  xfer_.TagType.Clear();
-  if (barcode_->Kind != KindBarcode) return false;
-  return Label()->GetVisor().FillTagTypeCombo(KindBarcode, Label()->GetRFIDTag().GetTagType(), xfer_.TagType);
-}
+bool TBarcodeWizard::FillTagTypes() { return FillTagTypeChoices(Label(), xfer_, *barcode_, KindBarcode); }
 
 void TBarcodeWizard::TagTypeChanged() {
-  TSVisor& visor = Label()->GetVisor();
-  if (!visor.SupportsRfid()) return;
+  if (!Label()->GetVisor().SupportsRfid()) return;
   TransferData(TTransferDirection::Get);
-  const auto* type = visor.FindTagTypeByName(BarWizComboText(xfer_.TagType));
-  if (type == nullptr) return;
-  const int id = static_cast<int16_t>((*type)[4] | ((*type)[5] << 8));
-  TComboBoxData& d = xfer_.TagSubtype;
-  visor.FillTagSubtypeCombo(d, id);
-  // The first fill shows the barcode's own field; another tag type starts at its default field.
-  if (!(firstFill_ && SelectComboItemById(d, static_cast<uint32_t>(barcode_->RfidSubType))))
-    visor.SelectDefaultTagSubtype(d, id);
-  TransferData(TTransferDirection::Set);
+  if (FillTagSubtypes(*Label(), xfer_, barcode_->RfidSubType) == 0) return;
   tagType_->EnableWindow(!Label()->RfidUseTag);
-  // A choice only where the type has several fields.
-  tagSubtype_->EnableWindow(visor.HasSeveralTagSubtypes(id));
   TagSubtypeChanged();
 }
 
 void TBarcodeWizard::TagSubtypeChanged() {
   TSVisor& visor = Label()->GetVisor();
   if (!visor.SupportsRfid()) return;
-  const int sub = tagSubtype_->GetSelIndex();
-  const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
+  const int bit = ChosenTagSubtype();
   const int sel = tagType_->GetSelIndex();
-  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  const int id = ChosenTagType();
   const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
   if (id == 0 || visor.FindTagType(id) == nullptr) return;
   // Another tag type or field: the binding starts over at the field's beginning, as long as its
@@ -811,13 +595,8 @@ void TBarcodeWizard::TagSubtypeChanged() {
   FitRfidData(std::string(), true);
   // The data-field choices of the field: the barcode's own on the first fill, the type's default
   // for another type or field, else the one shown.
-  const bool changed = type != lastTagType_ || bit != lastSubtype_;
-  const int shown = tagField_->GetSelIndex();
-  const int current = firstFill_ || shown < 0 ? barcode_->RfidDataField : static_cast<int>(tagField_->GetItemData(shown));
-  const bool offered = visor.FillTagFieldCombo(xfer_.TagField, id, KindBarcode, bit, current, !firstFill_ && changed);
-  tagField_->Transfer(TTransferDirection::Set);
-  tagField_->EnableWindow(offered);
-  rfidBinding_->EnableWindow(visor.EnableTagButton(id, bit));
+  FillTagFields(*Label(), xfer_, id, bit, type != lastTagType_ || bit != lastSubtype_, KindBarcode,
+                barcode_->RfidDataField);
   firstFill_ = false;
   lastTagType_ = type;
   lastSubtype_ = bit;
@@ -825,9 +604,7 @@ void TBarcodeWizard::TagSubtypeChanged() {
 
 void TBarcodeWizard::FitRfidData(const std::string& text, bool fill) {
   TSVisor& visor = Label()->GetVisor();
-  const int sel = tagType_->GetSelIndex(), sub = tagSubtype_->GetSelIndex();
-  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
-  const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
+  const int id = ChosenTagType(), bit = ChosenTagSubtype();
   if (id == 0) return;
   // An existing text is kept when the page is filled the first time: the object's own data.
   const std::string shown = rfidText_->GetText();
@@ -839,18 +616,13 @@ void TBarcodeWizard::FitRfidData(const std::string& text, bool fill) {
 }
 
 void TBarcodeWizard::RfidSettingsClicked() {
-  TLabel* label = Label();
-  if (!label->GetVisor().SupportsRfid()) return;
-  const int sel = tagType_->GetSelIndex();
-  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
-  EditTagSettingsCopy(*label, id, *rfidSettings_, rfidSettingsType_);
+  if (Label()->GetVisor().SupportsRfid()) EditChosenTagSettings(*Label(), *rfidPrinter_);
 }
 
 void TBarcodeWizard::RfidBindingClicked() {
   TLabel* label = Label();
   if (!label->GetVisor().SupportsRfid()) return;
-  const int sel = tagType_->GetSelIndex();
-  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  const int id = ChosenTagType();
   if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
   label->GetRFIDTag().SetTagType(id, false);
   if (label->GetRFIDTag().GetTagType() == -1) return;
@@ -859,8 +631,7 @@ void TBarcodeWizard::RfidBindingClicked() {
   copy.RfidStart = rfidStart_;
   copy.RfidLength = rfidLength_;
   copy.RfidExtra = rfidExtra_;
-  const int sub = tagSubtype_->GetSelIndex();
-  copy.RfidSubType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
+  copy.RfidSubType = ChosenTagSubtype();
   copy.RfidFieldType = copy.RfidSubType;
   if (!EditRfidBinding(copy, this)) return;
   rfidStart_ = copy.RfidStart;
@@ -897,32 +668,18 @@ void TBarcodeWizard::CBPrinterSideClicked() {
 
 void TBarcodeWizard::UpdateClockSelection() {
   TComboBoxData& d = printerKeeps_->GetCheck() == BF_CHECKED ? xfer_.PrinterClockPicture : xfer_.ClockPicture;
-  clockPictureText_ = BarWizComboText(d);
+  clockPictureText_ = ComboChoiceText(d);
 }
 
 bool TBarcodeWizard::CheckPrinterCounter() {
   TBarcodeWizardXfer& b = xfer_;
   TLabel* label = Label();
-  TExtKadroError& details = ExtKadroError();
-  details.Clear();
-  const PrinterCounterCaps caps = ReadCounterCaps(label->GetVisor());
-  const unsigned varCaps = VariableCaps();
-  auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
-  if (!(varCaps & 1)) fail(1336);
-  if (caps.kind == 0) fail(1336);
-  const int across = std::max(1, label->GetSettings().WebX), down = std::max(1, label->GetSettings().WebY);
-  if (across > 1 || down > 1) fail(1342);
-  if (BarWizInt(b.CounterLength) > caps.maxDigits) fail(1338);
-  if (BarWizInt(b.Step) > caps.maxStep) fail(1340);
-  if (b.Is(b.Down) && (varCaps & 4)) fail(15040);
-  if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(varCaps & 2)) fail(1346);
-  if (b.Is(b.RollOver) && caps.kind != 1) fail(15041);
+  ExtKadroError().Clear();
   // The finish cleared this object's flag: it counts once more.
   int marked = 1;
   for (const auto& o : label->GetObjects())
     if (o != barcode_ && o->PrinterSideVariable) ++marked;
-  if (marked * across * down > caps.maxCounters) fail(1341);
-  if (details.GetEntryCount() == 0) return true;
+  if (CheckPrinterCounterRules(*label, b, VariableCaps(), marked)) return true;
   printerKeeps_->Uncheck();
   b.PrinterKeeps = BF_UNCHECKED;
   Refuse(printerKeeps_, Msg::PrinterCannotKeepCounter);
@@ -1018,18 +775,7 @@ void TBarcodeWizard::FormatKillFocus() {
 }
 
 bool TBarcodeWizard::CanUsePrinterCounter() const {
-  if (counter_->GetCheck() != BF_CHECKED || barcode_->Variable == nullptr) return true;
-  TLabel* label = Label();
-  if (varlink::UsePrinterSideVariables(label) || (VariableCaps() & 2)) return true;
-  // A concatenation that lists this barcode's counting variable would have to follow a counter
-  // the printer keeps, which it cannot.
-  const int id = barcode_->Variable->ID;
-  for (TOperator* f : label->Functions.All()) {
-    if (f->OperatorKind != 1) continue;
-    for (TVar* in : f->InVars)
-      if (in->ID == id && in->InputType == VarPrompted && in->VarIncrement.IncrementType != 0) return false;
-  }
-  return true;
+  return counter_->GetCheck() != BF_CHECKED || CounterMayStayWithPrinter(Label(), barcode_->Variable, VariableCaps());
 }
 
 void TBarcodeWizard::FillClockPictures(bool date) {
@@ -1076,37 +822,21 @@ void TBarcodeWizard::SourceClicked() {
     format2_->Uncheck();
     format1_->Check();
   }
-  // The printer-side box names what the printer would keep: a clock, or a counter (some
-  // drivers call theirs otherwise).
-  const bool clock = date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED;
-  const unsigned caption = clock ? 9157 : (VariableCaps() & 0x20) ? 9194 : 9156;
-  printerKeeps_->SetCaption(LoadResString(caption));
+  NamePrinterKeepsBox(date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED, VariableCaps());
   ChangeProperty();
   UpdateCounterPreview();
 }
 
 void TBarcodeWizard::CounterLengthChanged() {
-  // A length the edit has not yet taken into its range is left alone.
-  const double digits = counterLength_->GetValue();
-  if (digits > 255) return;
-  CutCounterValues(BarWizInt(digits), startValue_, rollOverValue_);
-  startPrompt_->EnableWindow(askStart_->GetCheck() == BF_CHECKED);
-  UpdateCounterPreview();
+  if (TakeCounterLength()) UpdateCounterPreview();
 }
 
 void TBarcodeWizard::UpdateCounterPreview() {
   TransferData(TTransferDirection::Get);
-  std::string preview;
-  if (xfer_.Is(xfer_.Variable) && xfer_.Is(xfer_.Counter)) preview = CounterPreviewText(Label(), CounterPageSettings(xfer_));
-  counterPreview_->SetText(preview);
-  counterPreview2_->SetText(preview);
+  ShowCounterPreview(Label(), xfer_);
 }
 
-void TBarcodeWizard::CBLimitClicked() {
-  const bool on = rollOver_->GetCheck() == BF_CHECKED;
-  if (!on) rollOverValue_->SetText(std::string());
-  rollOverValue_->EnableWindow(on);
-}
+void TBarcodeWizard::CBLimitClicked() { RollOverChosen(); }
 
 void TBarcodeWizard::UpdateContentsValidator() {
   TFormat* format = FindLabelFormat(Label(), data_.FormatID);
@@ -1197,28 +927,13 @@ void TBarcodeWizard::ChangeProperty() {
 void TBarcodeWizard::CBShowModeClicked() { StoreWizardShowMode(*this, ShowModeBit); }
 
 unsigned TBarcodeWizard::GetHelpTopic() const {
-  const unsigned base = TWizzard::GetHelpTopic();
-  const int page = GetCurrentPage();
-  const bool date = date_->GetCheck() == BF_CHECKED, time = time_->GetCheck() == BF_CHECKED;
-  if (page == CounterDetailsPage) return base + (time ? 1 : 0);
-  if (page == ClockPage || page == DatabasePage) return base + (date ? 4 : time ? 3 : 0);
-  if (page == RfidPage || page == ScriptPage) return base + 4;
-  return base;
+  return SourcePageHelpTopic(TWizzard::GetHelpTopic(), GetCurrentPage());
 }
 
 LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The unit edits tell their own change as a message of that number: it takes the row of the
   // control's number change.
-  if (msg == NumberChanged && !NumberChangeAsCommand(*this, msg, wParam, lParam)) return 0;
-  if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
-    const int id = LOWORD(wParam);
-    // The source radios are one choice although other controls stand between them: the others
-    // go off before the click's handler reads them.
-    TRadioButton* sources[] = {counter_, prompted_, date_, time_, database_, linked_, rfid_, script_};
-    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; }))
-      for (TRadioButton* r : sources)
-        if (r->GetId() != id) r->Uncheck();
-  }
+  if (!PreviewSourceMessage(msg, wParam, lParam)) return 0;
   return TWizzard::HandleMessage(msg, wParam, lParam);
 }
 
@@ -1273,11 +988,10 @@ bool TBarcodeWizard::CheckPages() {
     Refuse(objectName_, Msg::TypeNameObject);
     return false;
   }
-  for (const auto& o : label->GetObjects())
-    if (o != barcode_ && o->ID != barcode_->ID && BarWizSameText(o->Name, b.ObjectName)) {
-      Refuse(objectName_, Msg::AnotherObjectName);
-      return false;
-    }
+  if (IsNameOfAnotherObject(*label, *barcode_, b.ObjectName)) {
+    Refuse(objectName_, Msg::AnotherObjectName);
+    return false;
+  }
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Linked) && b.Links.Strings.empty()) {
     Refuse(links_, Msg::ChooseObjectsLink);
     return false;
@@ -1312,7 +1026,7 @@ bool TBarcodeWizard::CheckPages() {
   const bool clock = !gs1 && b.Is(b.Variable) && (b.Is(b.Date) || b.Is(b.Time));
   if (clock) {
     const bool keeps = b.Is(b.PrinterKeeps);
-    if (BarWizComboText(keeps ? b.PrinterClockPicture : b.ClockPicture).empty()) {
+    if (ComboChoiceText(keeps ? b.PrinterClockPicture : b.ClockPicture).empty()) {
       Refuse(keeps ? static_cast<TWindow*>(printerClockPicture_) : clockPicture_, Msg::ChoosePicture);
       return false;
     }
@@ -1324,7 +1038,7 @@ bool TBarcodeWizard::CheckPages() {
     }
   }
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && !CheckPrinterCounter()) return false;
-  if (!gs1 && b.Is(b.Variable) && b.Is(b.Database) && BarWizComboText(b.Field).empty()) {
+  if (!gs1 && b.Is(b.Variable) && b.Is(b.Database) && ComboChoiceText(b.Field).empty()) {
     Refuse(field_, Msg::ChooseField);
     return false;
   }
@@ -1333,7 +1047,7 @@ bool TBarcodeWizard::CheckPages() {
     ReportError(this, Msg::BarcodeCannotEncodeContents);
     return false;
   }
-  if (rfid && BarWizComboText(b.TagType).empty()) return false;
+  if (rfid && ComboChoiceText(b.TagType).empty()) return false;
   if (!gs1 && !data_.VariableData) {
     // The engine tests what the barcode will show: the tag's text for an RFID identifier.
     const TKadroContents shown = rfid ? TKadroContents(b.RfidText) : b.Text;
@@ -1407,7 +1121,7 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
   if (!b.Is(b.Variable) || b.Is(b.Rfid) || b.Is(b.Script)) return true;
   if (b.Is(b.Database)) {
     TSeekOperator* lookup = Lookup();
-    const std::string name = BarWizComboText(b.Field);
+    const std::string name = ComboChoiceText(b.Field);
     const int at = lookup ? lookup->FindFieldIndex(name) : -1;
     if (at < 0 || lookup->Fields[at].Variable == nullptr) return false;
     fieldName_ = name;
@@ -1425,42 +1139,13 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     return true;
   }
   if (b.Is(b.Date) || b.Is(b.Time)) {
-    const bool date = b.Is(b.Date);
-    auto clock = std::make_unique<TClockVar>(label);
-    TClockVar& v = *clock;
-    v.ID = NextFreeVarID(label->Vars, 0);
-    v.InputType = VarClock;
-    v.LongName = "ClockV" + std::to_string(v.ID);
-    v.SetFormatID(date ? 6 : 7);
     const bool keeps = b.Is(b.PrinterKeeps);
-    const std::string picture = BarWizComboText(keeps ? b.PrinterClockPicture : b.ClockPicture);
-    TVarIncrement& step = v.VarIncrement;
-    step.IncrementType = 0;
+    const std::string picture = ComboChoiceText(keeps ? b.PrinterClockPicture : b.ClockPicture);
     // A printer-kept clock takes its offsets only from a driver that applies them.
-    const bool offsets = !keeps || (ReadClockWord(label->GetVisor()) & 0x2);
-    if (date) {
-      v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
-      v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
-      if (offsets && (b.Days > 0 || b.Months > 0 || b.Years > 0)) {
-        step.IncrementType = 3;
-        step.StepKind = 1;
-        step.StepDay = BarWizInt(b.Days);
-        step.StepMon = BarWizInt(b.Months);
-        step.StepYear = BarWizInt(b.Years);
-      }
-    } else {
-      v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
-      v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
-      if (offsets && (b.Seconds > 0 || b.Minutes > 0 || b.Hours > 0)) {
-        step.IncrementType = 3;
-        step.StepKind = 2;
-        step.StepSec = static_cast<uint8_t>(BarWizInt(b.Seconds));
-        step.StepMin = static_cast<uint8_t>(BarWizInt(b.Minutes));
-        step.StepHour = static_cast<uint8_t>(BarWizInt(b.Hours));
-      }
-    }
+    const bool locked = keeps && !(ReadClockWord(label->GetVisor()) & 0x2);
+    std::unique_ptr<TClockVar> clock = MakePageClock(label, NextFreeVarID(label->Vars, 0), b, b.Is(b.Date), picture, locked);
     // The printer computes the clock when its driver can keep a clock in a barcode.
-    if (keeps && (ReadClockWord(label->GetVisor()) & 0x18)) v.InputType = VarPrinterClock;
+    if (keeps && (ReadClockWord(label->GetVisor()) & 0x18)) clock->InputType = VarPrinterClock;
     source.shown = clock.get();
     source.vars.push_back(std::move(clock));
     return true;
@@ -1694,31 +1379,12 @@ bool TBarcodeWizard::CanClose() {
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(barcode_->SecondVariable)) {
     RefreshFixedValueVariable(*hidden, *barcode_);
   }
-  if (rfid) {
-    label->RfidUseTag = true;
-    const int type = static_cast<int>(BarWizComboItem(b.TagType));
-    tag.SetTagType(type, false);
-    barcode_->RfidSubType = static_cast<int32_t>(BarWizComboItem(b.TagSubtype));
-    // The tag reads the field type; what the barcode does with that field is the data-field choice.
-    barcode_->RfidFieldType = barcode_->RfidSubType;
-    barcode_->RfidDataField = static_cast<int32_t>(BarWizComboItem(b.TagField));
-    barcode_->RfidRole = 450;
-    if (rfidLength_ == 0) rfidLength_ = label->GetVisor().GetTagMemorySize(type, barcode_->RfidSubType);
-    barcode_->RfidStart = rfidStart_;
-    barcode_->RfidLength = rfidLength_;
-    barcode_->RfidExtra = rfidExtra_;
-    tag.PrinterSettings = *rfidSettings_;
-  } else {
-    barcode_->RfidRole = 100;
-    barcode_->RfidSubType = 0;
-  }
-  tag.UpdateObjectsForPrinter(barcode_);
-  // The object's name names its variable, except a database field's, which keeps the field's.
-  if (barcode_->Variable != nullptr) {
-    if (barcode_->Variable->InputType != VarDatabaseOutput) barcode_->Variable->LongName = barcode_->Name;
-  } else if (barcode_->SecondVariable != nullptr) {
-    barcode_->SecondVariable->LongName = barcode_->Name;
-  }
+  // A binding of no length takes the whole field.
+  if (rfid && rfidLength_ == 0)
+    rfidLength_ = label->GetVisor().GetTagMemorySize(static_cast<int>(ComboChoiceItem(b.TagType)),
+                                                     static_cast<int32_t>(ComboChoiceItem(b.TagSubtype)));
+  StoreRfidBinding(*label, *barcode_, b, rfid, *rfidPrinter_);
+  NameVariableAfterObject(*barcode_);
   return true;
 }
 

@@ -19,8 +19,7 @@
 #include "platform/utility/TWizzard.h"
 #include "wizards/TBarcodeWizardXfer.h"
 #include "wizards/TEanWizData.h"
-#include "wizards/TLinkedObjectsPage.h"
-#include "wizards/TScriptSetupWindow.h"
+#include "wizards/TSourcePageSet.h"
 #include "wizards/TWizardFocusEdit.h"
 
 class TBarcode;
@@ -47,7 +46,7 @@ class TExternalOpProvider;
 class TIKCPLib4Proxy;
 class TRFIDPrinterSettings;
 
-class TBarcodeWizard : public TWizzard {
+class TBarcodeWizard : public TWizzard, public TSourcePageSet {
  public:
   static constexpr int PageCount = 11;
   static constexpr int ShowModeBit = 4;
@@ -117,10 +116,6 @@ class TBarcodeWizard : public TWizzard {
   // The binding the finish will give the barcode: its start and length in the tag's field.
   int RfidStart() const { return rfidStart_; }
   int RfidLength() const { return rfidLength_; }
-  // The script page: the set-up window of the first registered contents provider.
-  TIKCPLib4Proxy* ScriptProvider();
-  void ShowScriptPage(bool shown);
-  int ScriptSetupWindow() const { return scriptWindow_.Handle(); }
   // The database page: the selected fields of the label's lookup function.
   void FillDatabaseFields();
   void SelectDatabaseClicked();
@@ -209,59 +204,14 @@ class TBarcodeWizard : public TWizzard {
   bool functionOutput_ = false;
   int startPage_ = 0;
   int contentsLimit_ = 255;
-  // The clock picture chosen (or the variable's), and the clock kind the list holds (0, 1 date,
-  // 2 time).
+  // The clock picture chosen (or the variable's).
   std::string clockPictureText_;
-  int clockKind_ = 0;
 
-  TCheckBox* printerKeeps_;
-  TExactComboBox* printerClockPicture_;
-  TUnicodeKadroEdit* contents_;
   TEdit* typeName_;
   TRadioButton *fixed_, *variable_;
-  TRadioButton *counter_, *prompted_, *date_, *time_, *database_;
-  TEdit* prompt_;
-  TExNumEdit* promptLength_;
-  TCheckBox* required_;
-  TRadioButton *format0_, *format1_, *format2_;
-  TExNumEdit* counterLength_;
-  TEdit* startValue_;
-  TCheckBox* askStart_;
-  TEdit* startPrompt_;
-  TRadioButton *up_, *down_;
-  TExNumEdit *step_, *labelsPerValue_;
-  TCheckBox* rollOver_;
-  TEdit* rollOverValue_;
-  TExactComboBox* clockPicture_;
-  TEdit *counterPreview_, *counterPreview2_;
-  TUnicodeKadroEdit *prefix_, *suffix_;
-  TRadioButton* linked_;
-  TUtf8SortedComboBox* field_;
-  TExNumEdit* fieldLength_;
-  std::string fieldName_;
-  TButton *linkUp_, *linkDown_, *linkAdd_, *linkRemove_;
-  TListBox* links_;
-  TEdit* separator_;
-  TTrComboBox* linkable_;
-  TLinkedObjectsPage linkPage_;
-  TRadioButton* ownSeparator_;
-  TEdit* objectName_;
-  TCheckBox* status_;
-  TRadioButton *rfid_, *script_;
-  TSortedComboBox *tagType_, *tagSubtype_, *tagField_ = nullptr;
-  TButton* rfidBinding_ = nullptr;
-  TEdit* rfidText_;
   bool rfidAvailable_ = false;
-  TScriptSetupWindow scriptWindow_;
-  // The RFID page's memory: the last tag type and sub-type chosen, the object's binding (start,
-  // length, third value) and the tag's printer settings as the wizard will hand them over.
-  std::string lastTagType_;
-  int lastSubtype_ = -1;
-  int rfidStart_ = 0, rfidLength_ = 0, rfidExtra_ = 0;
-  bool firstFill_ = true;
-  std::unique_ptr<TRFIDPrinterSettings> rfidSettings_;
-  // The tag type the copy of the settings belongs to.
-  int rfidSettingsType_ = 0;
+  // The tag's printer settings as the wizard will hand them over.
+  std::unique_ptr<TRFIDPrinterSettings> rfidPrinter_;
 
   DECLARE_RESPONSE_TABLE(TBarcodeWizard);
 };

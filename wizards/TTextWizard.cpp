@@ -68,9 +68,8 @@ using namespace textwiz;
 namespace {
 
 constexpr const char* kTextWizRoundings[] = {"0.01", "0.05", "0.10", "0.25", "0.50", "1", "5", "10"};
-constexpr int kTextWizTextLimit = 4096, kTextWizLineLimit = 255;
+constexpr int kTextWizLineLimit = 255;
 constexpr unsigned kTextWizCaption = 1205, kTextWizComputedText = 1211;
-constexpr unsigned kTextWizDateTimeCaption = 9157, kTextWizCountCaption = 9194, kTextWizKeepCaption = 9156;
 
 struct TextWizPageRow {
   const char* name;
@@ -101,17 +100,6 @@ std::string TextWizCut(const std::string& text, size_t limit) {
   return text.size() > limit ? CutUtf8Characters(text, static_cast<int>(limit)) : text;
 }
 
-// The selected text of a combo record: its edit text when nothing is selected.
-std::string TextWizComboText(const TComboBoxData& d) {
-  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.Strings.size())) return d.Strings[static_cast<size_t>(d.SelIndex)];
-  return d.Selection;
-}
-
-uint32_t TextWizComboItem(const TComboBoxData& d, uint32_t def) {
-  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.ItemDatas.size())) return d.ItemDatas[static_cast<size_t>(d.SelIndex)];
-  return def;
-}
-
 void TextWizAddItem(TComboBoxData& d, const std::string& text, uint32_t data) {
   d.Strings.push_back(text);
   d.ItemDatas.push_back(data);
@@ -122,14 +110,6 @@ void TextWizFill(TComboBoxData& d, const std::vector<std::string>& items) {
   for (const std::string& s : items) d.AddString(s);
 }
 
-// The first function of the label of a kind.
-TOperator* TextWizFunctionOfKind(TLabel* label, int kind) {
-  if (label == nullptr) return nullptr;
-  for (TOperator* f : label->Functions.All())
-    if (f->OperatorKind == kind) return f;
-  return nullptr;
-}
-
 TOperator* TextWizSourceOf(TLabel* label, const TVar* var) {
   if (label == nullptr || var == nullptr) return nullptr;
   for (TOperator* f : label->Functions.All())
@@ -137,15 +117,9 @@ TOperator* TextWizSourceOf(TLabel* label, const TVar* var) {
   return nullptr;
 }
 
-bool TextWizSameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 
-constexpr int kTextWizConcatKind = 1, kTextWizLookupKind = 4, kTextWizDateAddKind = 7, kTextWizEuroKind = 8,
-              kTextWizOutsideKind = 9;
+constexpr int kTextWizConcatKind = 1, kTextWizDateAddKind = 7, kTextWizEuroKind = 8;
 constexpr int kTextWizDateFormat = 6;
 // The range of the date page's offsets.
 constexpr int kTextWizMaxOffset = 1000;
@@ -247,98 +221,22 @@ END_RESPONSE_TABLE;
 
 TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCreation, TModule* module)
     : TWizzard(parent, Categories(fromCreation), Sections(), FrameTemplate, module, 0),
+      TSourcePageSet(this),
       text_(text),
       preset_(preset),
       rfidPrinter_(std::make_unique<TRFIDPrinterSettings>(nullptr)) {
   TTextWizardXfer& b = xfer_;
   const TSourcePageControls make(this);
-  printerKeeps_ = make.Check(PrinterKeepsId, &b.PrinterKeeps);
-  printerClockPicture_ = new TExactComboBox(this, PrinterClockPictureId);
-  printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
-  hiddenStatic_ = new TStatic(this, HiddenStaticId);
-  // The contents edit's glyph button is the page's own (28115), with the wizard's menu.
-  textEdit_ = make.Wide(TextId, &b.Text, kTextWizTextLimit, false);
+  // Radio buttons made one after another form one group; the record binds each control to its
+  // own field.
+  MakeSourceHead(b);
   fontText_ = make.Edit(FontTextId, &b.FontText);
   fontButton_ = new TButton(this, FontButtonId);
   specialChars_ = new TButton(this, SpecialCharsId);
   fixedText_ = make.Radio(FixedTextId, &b.FixedText);
   variable_ = make.Radio(VariableId, &b.Variable);
   inverse_ = make.Check(InverseId, &b.Inverse);
-  counter_ = make.Radio(CounterId, &b.Counter);
-  prompted_ = make.Radio(PromptedId, &b.Prompted);
-  date_ = make.Radio(DateId, &b.Date);
-  time_ = make.Radio(TimeId, &b.Time);
-  database_ = make.Radio(DatabaseId, &b.Database);
-  prompt_ = make.Edit(PromptId, &b.Prompt);
-  promptLength_ = make.Number(PromptLengthId, &b.PromptLength, 1, 4096);
-  required_ = make.Check(RequiredId, &b.Required);
-  format0_ = make.Radio(Format0Id, &b.Format0);
-  format1_ = make.Radio(Format1Id, &b.Format1);
-  format2_ = make.Radio(Format2Id, &b.Format2);
-  currency_ = make.Radio(CurrencyId, &b.Currency);
-  counterLength_ = make.Number(CounterLengthId, &b.CounterLength, 1, 255);
-  startValue_ = make.Edit(StartValueId, &b.StartValue);
-  askStart_ = make.Check(AskStartId, &b.AskStart);
-  startPrompt_ = make.Edit(StartPromptId, &b.StartPrompt);
-  up_ = make.Radio(UpId, &b.Up);
-  down_ = make.Radio(DownId, &b.Down);
-  step_ = make.Number(StepId, &b.Step, 1, 32767);
-  labelsPerValue_ = make.Number(LabelsPerValueId, &b.LabelsPerValue, 1, 32767);
-  rollOver_ = make.Check(RollOverId, &b.RollOver);
-  rollOverValue_ = make.Edit(RollOverValueId, &b.RollOverValue);
-  clockPicture_ = new TExactComboBox(this, ClockPictureId);
-  clockPicture_->SetTransferBuffer(&b.ClockPicture);
-  days_ = make.Number(DaysId, &b.Days, 0, kTextWizMaxOffset);
-  months_ = make.Number(MonthsId, &b.Months, 0, kTextWizMaxOffset);
-  years_ = make.Number(YearsId, &b.Years, 0, kTextWizMaxOffset);
-  const int dateStatics[4] = {DateStatic1Id, DateStatic2Id, DateStatic3Id, DateStatic4Id};
-  for (int i = 0; i < 4; ++i) dateStatics_[i] = new TStatic(this, dateStatics[i]);
-  counterPreview_ = make.Edit(CounterPreviewId, &b.CounterPreview);
-  counterPreview2_ = make.Edit(CounterPreview2Id, &b.CounterPreview2);
-  clockSample_ = make.Edit(ClockSampleId, &b.ClockSample);
-  dateSample_ = new TStatic(this, DateSampleId);
-  timeSample_ = new TStatic(this, TimeSampleId);
-  sourceCurrency_ = new TComboBox(this, SourceCurrencyId);
-  sourceCurrency_->SetTransferBuffer(&b.SourceCurrency);
-  targetCurrency_ = new TComboBox(this, TargetCurrencyId);
-  targetCurrency_->SetTransferBuffer(&b.TargetCurrency);
-  rounding_ = new TComboBox(this, RoundingId);
-  rounding_->SetTransferBuffer(&b.Rounding);
-  field_ = new TUtf8SortedComboBox(this, FieldId);
-  field_->SetTransferBuffer(&b.Field);
-  fieldLength_ = make.Number(FieldLengthId, &b.FieldLength, 1, 255);
-  prefix_ = make.Wide(PrefixId, &b.Prefix, kTextWizLineLimit, false);
-  suffix_ = make.Wide(SuffixId, &b.Suffix, kTextWizLineLimit, false);
-  linked_ = make.Radio(LinkedId, &b.Linked);
-  linkUp_ = new TButton(this, LinkUpId);
-  linkDown_ = new TButton(this, LinkDownId);
-  linkAdd_ = new TButton(this, LinkAddId);
-  linkRemove_ = new TButton(this, LinkRemoveId);
-  links_ = new TListBox(this, LinksId);
-  links_->SetTransferBuffer(&b.Links);
-  separator_ = make.Edit(SeparatorId, &b.Separator);
-  objectName_ = make.Edit(ObjectNameId, &b.ObjectName);
-  linkable_ = new TTrComboBox(this, LinkableId);
-  linkable_->SetTransferBuffer(&b.Linkable);
-  noSeparator_ = make.Radio(NoSeparatorId, &b.NoSeparator);
-  newLine_ = make.Radio(NewLineId, &b.NewLine);
-  ownSeparator_ = make.Radio(OwnSeparatorId, &b.OwnSeparator);
-  linkPage_.Bind({linkUp_, linkDown_, linkAdd_, linkRemove_, links_, linkable_, newLine_, ownSeparator_, separator_});
-  status_ = make.Check(StatusId, &b.Status);
-  rfid_ = make.Radio(RfidId, &b.Rfid);
-  tagType_ = new TSortedComboBox(this, TagTypeId);
-  tagType_->SetTransferBuffer(&b.TagType);
-  tagSubtype_ = new TSortedComboBox(this, TagSubtypeId);
-  tagSubtype_->SetTransferBuffer(&b.TagSubtype);
-  tagField_ = new TSortedComboBox(this, TagFieldId);
-  tagField_->SetTransferBuffer(&b.TagField);
-  rfidText_ = make.Edit(RfidTextId, &b.RfidText);
-  rfidSettings_ = new TButton(this, RfidSettingsId);
-  rfidBinding_ = new TButton(this, RfidBindingId);
-  script_ = make.Radio(ScriptId, &b.Script);
-  seconds_ = make.Number(SecondsId, &b.Seconds, 0, 1000);
-  minutes_ = make.Number(MinutesId, &b.Minutes, 0, 1000);
-  hours_ = make.Number(HoursId, &b.Hours, 0, 1000);
+  MakeSourcePages(b, ObjectNameId, &b);
   for (int i = 0; i < 4; ++i) timeStatics_[i] = new TStatic(this, TimeStatic1Id + i);
   dateFrom_ = new TComboBox(this, DateFromId);
   dateFrom_->SetTransferBuffer(&b.DateFrom);
@@ -347,15 +245,13 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   pointSize_ = text_->PtSizeY;
   color_ = text_->Color;
   valueFormat_ = text_->Format;
+  // The RFID page is filled the first time only when the driver offers tag types.
+  firstFill_ = false;
   SetHelpContext(kTextWizPages[0].help);
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
 TTextWizard::~TTextWizard() = default;
-
-TIKCPLib4Proxy* TTextWizard::ScriptProvider() { return scriptWindow_.Proxy(); }
-
-void TTextWizard::ShowScriptPage(bool shown) { scriptWindow_.Show(*this, shown); }
 
 TLabel* TTextWizard::Label() const { return AsLabel(text_->Label); }
 
@@ -372,16 +268,7 @@ bool TTextWizard::CanGoNext() {
 
 unsigned TTextWizard::GetHelpTopic() const {
   const int page = GetCurrentPage();
-  const unsigned base = GetCategory(page).help;
-  const bool date = TextWizChecked(date_->GetCheck()), time = TextWizChecked(time_->GetCheck());
-  switch (page) {
-    case CounterDetailsPage: return base + (time ? 1 : 0);
-    case ClockPage:
-    case DatabasePage: return base + (date ? 4 : time ? 3 : 0);
-    case RfidPage:
-    case ScriptPage: return base + 4;
-    default: return base;
-  }
+  return SourcePageHelpTopic(GetCategory(page).help, page);
 }
 
 void TTextWizard::CBShowModeClicked() { StoreWizardShowMode(*this, ShowModeBit); }
@@ -467,6 +354,8 @@ bool TTextWizard::CanPrinterKeepVariable() {
   const bool printerFont = asked->PrinterFont || (asked->DriverFontFlags2 & 1) != 0;
   printerCaps_ = static_cast<uint16_t>(asked->DriverFontFlags);
   if (asked->PrepareDriverData(false) == 0) return false;
+  if (TextWizChecked(counter_->GetCheck()) && !CounterMayStayWithPrinter(label, text_->Variable, printerCaps_))
+    return false;
   const PrinterCounterCaps caps = ReadCounterCaps(label->GetVisor());
   const int length = TextWizInt(counterLength_->GetValue());
   const bool base = (printerCaps_ & 1) != 0 && length <= caps.maxDigits && printerFont;
@@ -479,7 +368,7 @@ bool TTextWizard::CanPrinterKeepVariable() {
 
 void TTextWizard::SpecialCharsClicked() {
   // The edit's own menu: the characters its validator lets in, put in at the caret.
-  textEdit_->PopupSpecialChars(ChildWithId(SpecialCharsId));
+  contents_->PopupSpecialChars(ChildWithId(SpecialCharsId));
 }
 
 void TTextWizard::FontClicked() {
@@ -522,7 +411,7 @@ void TTextWizard::FontClicked() {
   valueFormat_ = copy.Format;
   // Fixed text keeps only what the new font's format takes; line breaks stay.
   if (valueFormat_ != nullptr && !TextWizChecked(variable_->GetCheck())) {
-    const std::u16string was = DecodeSpecialChars(textEdit_->GetContents(), false).Wide();
+    const std::u16string was = DecodeSpecialChars(contents_->GetContents(), false).Wide();
     std::u16string kept;
     bool dropped = false;
     for (char16_t c : was) {
@@ -530,7 +419,7 @@ void TTextWizard::FontClicked() {
       else dropped = true;
     }
     if (dropped) {
-      textEdit_->SetContents(EncodeSpecialChars(TKadroContents(kept), false, false));
+      contents_->SetContents(EncodeSpecialChars(TKadroContents(kept), false, false));
       ReportError(this, Msg::CharactersRemovedForBarcodeType);
     }
   }
@@ -601,7 +490,7 @@ void TTextWizard::FillDateFrom() {
 
 TVar* TTextWizard::DateFromVariable() {
   TLabel* label = Label();
-  const uint32_t id = TextWizComboItem(xfer_.DateFrom, 0);
+  const uint32_t id = ComboChoiceItem(xfer_.DateFrom, 0);
   return label != nullptr && id != 0 && IsDateChosen() ? FindVarByID(label->Vars, static_cast<int>(id)) : nullptr;
 }
 
@@ -666,23 +555,20 @@ void TTextWizard::SourceKindClicked() {
     if (clockKind_ != 2 || ClockDataInUse().Strings.empty()) FillClockPictures(false);
   }
   TransferData(TTransferDirection::Set);
-  const unsigned caption = IsClockChosen() ? kTextWizDateTimeCaption
-                           : (printerCaps_ & 32) ? kTextWizCountCaption
-                                                 : kTextWizKeepCaption;
-  printerKeeps_->SetCaption(LoadResString(caption));
+  NamePrinterKeepsBox(IsClockChosen(), printerCaps_);
   ChangeProperty();
   UpdateCounterPreview();
 }
 
 void TTextWizard::TextModeClicked() {
-  textEdit_->EnableWindow(!computedMode_ && !TextWizChecked(variable_->GetCheck()));
+  contents_->EnableWindow(!computedMode_ && !TextWizChecked(variable_->GetCheck()));
   ChangeProperty();
 }
 
 void TTextWizard::UpdateTextValidator() {
   // The edit keeps only what the format of the text allows while it holds fixed text.
   if (TextWizChecked(variable_->GetCheck()) || valueFormat_ == nullptr) {
-    textEdit_->SetValidator(nullptr);
+    contents_->SetValidator(nullptr);
     return;
   }
   // Every character the format accepts (a user format: its own list), not the counting order
@@ -696,45 +582,30 @@ void TTextWizard::UpdateTextValidator() {
       if (c != '\r' && c != '\n' && valueFormat_->IsAllowed(c)) codes.push_back(c);
     allowed = vartext::Encode(codes);
   }
-  textEdit_->SetValidator(std::make_unique<TKadroFilterValidator>(allowed + "\r\n"));
+  contents_->SetValidator(std::make_unique<TKadroFilterValidator>(allowed + "\r\n"));
 }
 
 void TTextWizard::CounterLengthChanged() {
-  if (counterLength_->GetValue() > 255) return;
-  TransferData(TTransferDirection::Get);
-  CutCounterValues(TextWizInt(xfer_.CounterLength), startValue_, rollOverValue_);
-  startPrompt_->EnableWindow(TextWizChecked(askStart_->GetCheck()));
-  UpdateCounterPreview();
+  if (TakeCounterLength()) UpdateCounterPreview();
 }
 
 void TTextWizard::UpdateCounterPreview() {
   TransferData(TTransferDirection::Get);
-  TTextWizardXfer& b = xfer_;
-  std::string shown;
-  if (b.Is(b.Variable) && b.Is(b.Counter))
-    shown = TextWizCut(CounterPreviewText(Label(), CounterPageSettings(b)), kTextWizLineLimit);
-  counterPreview_->SetText(shown);
-  counterPreview2_->SetText(shown);
-  b.CounterPreview = b.CounterPreview2 = shown;
+  ShowCounterPreview(Label(), xfer_);
 }
 
 void TTextWizard::UpdateClockPreview() {
   TransferData(TTransferDirection::Get);
   TTextWizardXfer& b = xfer_;
-  auto sample = [&](bool date, const std::string& outPicture, const TVarIncrement* step) {
-    const std::unique_ptr<TClockVar> clock = MakeSampleClock(Label(), date, outPicture);
-    if (step) clock->VarIncrement = *step;
-    return ClockPrintText(*clock);
-  };
-  dateSample_->SetText(sample(true, std::string(), nullptr));
-  timeSample_->SetText(sample(false, std::string(), nullptr));
+  ShowTodaySamples(Label());
   std::string shown;
-  if (b.Is(b.Variable) && IsClockChosen()) {
-    const std::string picture = TextWizComboText(ClockDataInUse());
+  const std::string picture = ComboChoiceText(ClockDataInUse());
+  if (b.Is(b.Variable) && IsClockChosen() && !picture.empty()) {
     const bool date = IsDateChosen();
-    const TVarIncrement step = ClockPageOffsets(b, date, !(ClockCaps() & 2) && b.Is(b.PrinterKeeps));
-    shown = picture.empty() ? std::string() : sample(date, picture, &step);
-    if (const TVar* from = DateFromVariable(); from != nullptr && !picture.empty())
+    const std::unique_ptr<TClockVar> clock = MakeSampleClock(Label(), date, picture);
+    clock->VarIncrement = ClockPageOffsets(b, date, !(ClockCaps() & 2) && b.Is(b.PrinterKeeps));
+    shown = ClockPrintText(*clock);
+    if (const TVar* from = DateFromVariable())
       shown = TextWizMovedDate(*from, picture, TextWizInt(b.Days), TextWizInt(b.Months), TextWizInt(b.Years));
   }
   clockSample_->SetText(shown);
@@ -742,9 +613,7 @@ void TTextWizard::UpdateClockPreview() {
 }
 
 void TTextWizard::RollOverClicked() {
-  const bool on = TextWizChecked(rollOver_->GetCheck());
-  if (!on) rollOverValue_->SetText(std::string());
-  rollOverValue_->EnableWindow(on);
+  RollOverChosen();
   UpdateCounterPreview();
 }
 
@@ -764,11 +633,7 @@ void TTextWizard::PrinterKeepsClicked() {
     const bool free = !keeps || (ClockCaps() & 2) != 0;
     for (TExNumEdit* e : {days_, months_, years_, seconds_, minutes_, hours_}) e->EnableWindow(free);
     UpdateClockPreview();
-    if (ClockCaps() & 4) {
-      // The printer puts at most 31 characters around its clock.
-      const int limit = keeps ? 31 : 0;
-      for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->LimitText(limit);
-    }
+    if (ClockCaps() & 4) LimitClockAffixes(keeps);
   } else {
     UpdateCounterPreview();
   }
@@ -853,26 +718,7 @@ void TTextWizard::SeparatorClicked() { linkPage_.SeparatorChosen(); }
 
 void TTextWizard::FillDatabasePage() {
   TransferData(TTransferDirection::Get);
-  xfer_.Field.Clear();
-  auto* lookup = dynamic_cast<TSeekOperator*>(TextWizFunctionOfKind(Label(), kTextWizLookupKind));
-  if (lookup == nullptr) {
-    TransferData(TTransferDirection::Set);
-    return;
-  }
-  const TKadroField* chosen = nullptr;
-  std::vector<std::string> names;
-  for (int i = 0; i < lookup->Fields.GetItemsInContainer(); ++i) {
-    const TKadroField& f = lookup->Fields[i];
-    if (!f.bSelected) continue;
-    names.push_back(f.Name);
-    if (chosen == nullptr || f.Name == fieldName_) chosen = &f;
-  }
-  std::sort(names.begin(), names.end());
-  TextWizFill(xfer_.Field, names);
-  if (chosen != nullptr && fieldName_.empty()) fieldName_ = chosen->Name;
-  const auto it = std::find(names.begin(), names.end(), fieldName_);
-  xfer_.Field.Select(it == names.end() ? 0 : static_cast<int>(it - names.begin()));
-  if (chosen != nullptr) xfer_.FieldLength = chosen->Variable ? chosen->Variable->Length : std::min(32, chosen->Length);
+  FillFieldChoices(Label(), xfer_, false);
   TransferData(TTransferDirection::Set);
 }
 
@@ -882,56 +728,29 @@ void TTextWizard::DatabaseClicked() {
   FillDatabasePage();
 }
 
-void TTextWizard::FieldSelected() {
-  auto* lookup = dynamic_cast<TSeekOperator*>(TextWizFunctionOfKind(Label(), kTextWizLookupKind));
-  const int sel = field_->GetSelIndex();
-  if (lookup == nullptr || sel < 0) return;
-  const int at = lookup->FindFieldIndex(field_->GetString(sel));
-  if (at >= 0) fieldLength_->SetValue(std::min(32, lookup->Fields[at].Length));
-}
+void TTextWizard::FieldSelected() { ProposeFieldLength(Label()); }
 
-void TTextWizard::FieldLengthChanged() {
-  auto* lookup = dynamic_cast<TSeekOperator*>(TextWizFunctionOfKind(Label(), kTextWizLookupKind));
-  if (lookup == nullptr || lookup->Database == nullptr) return;
-  if (lookup->Database->IsTextDatabase() && !lookup->Database->bDelimited) return;
-  const int at = lookup->FindFieldIndex(fieldName_);
-  if (at >= 0) lookup->Fields[at].Length = TextWizInt(fieldLength_->GetValue());
-}
+void TTextWizard::FieldLengthChanged() { StoreFieldLength(Label(), fieldName_); }
 
 // --- RFID ---
 
-bool TTextWizard::FillTagTypes() {
-  TLabel* label = Label();
-  xfer_.TagType.Clear();
-  if (label == nullptr || text_->Kind != KindText) return false;
-  return label->GetVisor().FillTagTypeCombo(KindText, label->GetRFIDTag().GetTagType(), xfer_.TagType);
-}
+bool TTextWizard::FillTagTypes() { return FillTagTypeChoices(Label(), xfer_, *text_, KindText); }
 
 void TTextWizard::TagTypeSelected() {
   TLabel* label = Label();
   if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
   TransferData(TTransferDirection::Get);
-  TSVisor& visor = label->GetVisor();
-  const std::string name = TextWizComboText(xfer_.TagType);
-  const auto* type = visor.FindTagTypeByName(name);
-  if (type == nullptr) return;
-  const int id = static_cast<int16_t>((*type)[4] | ((*type)[5] << 8));
-  visor.FillTagSubtypeCombo(xfer_.TagSubtype, id);
-  // The first fill shows the text's own field; another tag type starts at its default field.
-  if (!(firstFill_ && SelectComboItemById(xfer_.TagSubtype, static_cast<uint32_t>(text_->RfidSubType))))
-    visor.SelectDefaultTagSubtype(xfer_.TagSubtype, id);
-  TransferData(TTransferDirection::Set);
-  tagSubtype_->EnableWindow(visor.HasSeveralTagSubtypes(id));
+  const std::string name = ComboChoiceText(xfer_.TagType);
+  if (FillTagSubtypes(*label, xfer_, text_->RfidSubType) == 0) return;
   TagSubtypeSelected();
   lastTagType_ = name;
 }
 
 void TTextWizard::TagSubtypeSelected() {
-  const int sub = tagSubtype_->GetSelIndex();
-  const int bit = sub >= 0 ? static_cast<int>(tagSubtype_->GetItemData(sub)) : 0;
+  const int bit = ChosenTagSubtype();
   const int sel = tagType_->GetSelIndex();
   const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
-  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  const int id = ChosenTagType();
   // Another tag or field: the text is fitted anew.
   if (bit != lastSubtype_ || type != lastTagType_) {
     TLabel* label = Label();
@@ -943,37 +762,20 @@ void TTextWizard::TagSubtypeSelected() {
       }
     }
   }
-  FillTagFields(id, bit, bit != lastSubtype_ || type != lastTagType_);
+  if (Label() != nullptr && id != 0)
+    FillTagFields(*Label(), xfer_, id, bit, bit != lastSubtype_ || type != lastTagType_, KindText, text_->RfidDataField);
   lastSubtype_ = bit;
   firstFill_ = false;
 }
 
-void TTextWizard::FillTagFields(int id, int bit, bool changed) {
-  TLabel* label = Label();
-  if (label == nullptr || id == 0) return;
-  TSVisor& visor = label->GetVisor();
-  // The first fill shows the text's own choice; the same field again keeps the one shown.
-  const int shown = tagField_->GetSelIndex();
-  const int current = firstFill_ || shown < 0 ? text_->RfidDataField : static_cast<int>(tagField_->GetItemData(shown));
-  const bool offered = visor.FillTagFieldCombo(xfer_.TagField, id, KindText, bit, current, !firstFill_ && changed);
-  tagField_->Transfer(TTransferDirection::Set);
-  tagField_->EnableWindow(offered);
-  rfidBinding_->EnableWindow(visor.EnableTagButton(id, bit));
-}
-
 void TTextWizard::RfidSettingsClicked() {
-  TLabel* label = Label();
-  if (label == nullptr) return;
-  const int sel = tagType_->GetSelIndex();
-  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
-  EditTagSettingsCopy(*label, id, *rfidPrinter_, rfidSettingsType_);
+  if (TLabel* label = Label()) EditChosenTagSettings(*label, *rfidPrinter_);
 }
 
 void TTextWizard::RfidBindingClicked() {
   TLabel* label = Label();
   if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
-  const int sel = tagType_->GetSelIndex();
-  const int id = sel >= 0 ? static_cast<int>(tagType_->GetItemData(sel)) : 0;
+  const int id = ChosenTagType();
   if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
   label->GetRFIDTag().SetTagType(id, false);
   if (label->GetRFIDTag().GetTagType() == 0) return;
@@ -982,8 +784,7 @@ void TTextWizard::RfidBindingClicked() {
   copy.RfidStart = rfidStart_;
   copy.RfidLength = rfidLength_;
   copy.RfidExtra = rfidExtra_;
-  const int sub = tagSubtype_->GetSelIndex();
-  copy.RfidFieldType = sub >= 0 ? static_cast<int32_t>(tagSubtype_->GetItemData(sub)) : 0;
+  copy.RfidFieldType = ChosenTagSubtype();
   if (!EditRfidBinding(copy, this)) return;
   rfidStart_ = copy.RfidStart;
   rfidLength_ = copy.RfidLength;
@@ -1051,18 +852,7 @@ void TTextWizard::FillFromVariable(TVar* var) {
   } else if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
     b.ClearSources();
     const bool date = var->FormatID == 6;
-    (date ? b.Date : b.Time) = BF_CHECKED;
-    const TVarIncrement& s = var->VarIncrement;
-    const bool stepped = s.IncrementType == 3;
-    if (date) {
-      b.Days = stepped ? s.StepDay : 0;
-      b.Months = stepped ? s.StepMon : 0;
-      b.Years = stepped ? s.StepYear : 0;
-    } else {
-      b.Seconds = stepped ? s.StepSec : 0;
-      b.Minutes = stepped ? s.StepMin : 0;
-      b.Hours = stepped ? s.StepHour : 0;
-    }
+    LoadClockPage(b, *var);
     if (var->InputType == VarPrinterClock) b.PrinterKeeps = BF_CHECKED;
     TComboBoxData& d = ClockDataInUse();
     TPictureCombo items;
@@ -1076,14 +866,9 @@ void TTextWizard::FillFromVariable(TVar* var) {
     }
     if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
     clockKind_ = date ? 1 : 2;
-    b.Up = BF_CHECKED;
   } else if (var->InputType == VarDatabaseOutput) {
     b.ClearSources();
-    b.Database = BF_CHECKED;
-    b.FieldLength = var->Length;
-    if (auto* lookup = dynamic_cast<TSeekOperator*>(TextWizFunctionOfKind(label, kTextWizLookupKind)))
-      for (int i = 0; i < lookup->Fields.GetItemsInContainer(); ++i)
-        if (lookup->Fields[i].Variable == var || lookup->Fields[i].VariableID == var->ID) fieldName_ = lookup->Fields[i].Name;
+    LoadDatabasePage(label, b, *var);
   } else if (var->InputType == VarExternalOutput && !linkedMode_) {
     b.ClearSources();
     b.Script = BF_CHECKED;
@@ -1130,37 +915,28 @@ void TTextWizard::SetupWindow() {
   // The start page.
   TVar* var = text_->Variable;
   int start = GeneralPage;
-  if (var != nullptr) {
-    switch (var->InputType) {
-      case VarPrompted: start = var->VarIncrement.IncrementType == 0 ? PromptPage : CounterPage; break;
-      case VarClock:
-      case VarPrinterClock: start = ClockPage; break;
-      case VarDatabaseOutput: start = DatabasePage; break;
-      case VarExternalOutput: start = ScriptPage; break;
-      case VarFunctionOutput: {
-        TOperator* source = TextWizSourceOf(label, var);
-        TPicture* in = var->GetInputPicture();
-        if (source != nullptr && source->OperatorKind == kTextWizEuroKind && in != nullptr &&
-            (in->GetType() == 3 || in->GetType() == 4)) {
-          currencyMode_ = true;
-          if (!source->InVars.Empty()) currencyInputId_ = source->InVars[0]->ID;
-          start = PromptPage;
-        } else if (source != nullptr && source->OperatorKind == kTextWizConcatKind) {
-          linkedMode_ = true;
-          start = LinkedPage;
-        } else if (auto* add = dynamic_cast<TDateAddOperator*>(source);
-                   add != nullptr && add->InVar != nullptr && !add->bVarDay && !add->bVarMonth && !add->bVarYear &&
-                   TextWizOffsetFits(add->Days) && TextWizOffsetFits(add->Months) && TextWizOffsetFits(add->Years)) {
-          // A date counted from another object's date by fixed amounts the page's offsets hold:
-          // the date page shows it. Any other stays computed, untouched by the wizard.
-          dateAddMode_ = true;
-          start = ClockPage;
-        } else {
-          computedMode_ = true;
-        }
-        break;
-      }
-      default: break;
+  if (var != nullptr && var->InputType != VarFunctionOutput) {
+    start = SourcePageOfVariable(*var);
+  } else if (var != nullptr) {
+    TOperator* source = TextWizSourceOf(label, var);
+    TPicture* in = var->GetInputPicture();
+    if (source != nullptr && source->OperatorKind == kTextWizEuroKind && in != nullptr &&
+        (in->GetType() == 3 || in->GetType() == 4)) {
+      currencyMode_ = true;
+      if (!source->InVars.Empty()) currencyInputId_ = source->InVars[0]->ID;
+      start = PromptPage;
+    } else if (source != nullptr && source->OperatorKind == kTextWizConcatKind) {
+      linkedMode_ = true;
+      start = LinkedPage;
+    } else if (auto* add = dynamic_cast<TDateAddOperator*>(source);
+               add != nullptr && add->InVar != nullptr && !add->bVarDay && !add->bVarMonth && !add->bVarYear &&
+               TextWizOffsetFits(add->Days) && TextWizOffsetFits(add->Months) && TextWizOffsetFits(add->Years)) {
+      // A date counted from another object's date by fixed amounts the page's offsets hold:
+      // the date page shows it. Any other stays computed, untouched by the wizard.
+      dateAddMode_ = true;
+      start = ClockPage;
+    } else {
+      computedMode_ = true;
     }
   } else if (tagTypes && text_->RfidRole == 450) {
     start = RfidPage;
@@ -1180,28 +956,9 @@ void TTextWizard::SetupWindow() {
   b.Inverse = TextWizState(text_->bInverse);
   b.Variable = TextWizState(preset_);
   b.FixedText = TextWizState(!preset_);
-  b.Prompt.clear();
-  b.PromptLength = 10;
-  b.Required = BF_CHECKED;
-  b.ClearSources();
-  b.Links.Clear();
-  b.NoSeparator = BF_CHECKED;
-  b.NewLine = b.OwnSeparator = 0;
-  b.Separator.clear();
-  b.Status = 0;
-  b.Format0 = b.Format1 = b.Format2 = b.Currency = 0;
-  b.CounterLength = 8;
-  b.AskStart = 0;
-  b.StartValue = "1";
-  b.StartPrompt.clear();
-  b.Up = b.Down = 0;
-  b.Step = 1;
-  b.LabelsPerValue = 1;
-  b.RollOver = 0;
-  b.RollOverValue.clear();
+  SetSourcePageDefaults(b);
+  b.Currency = 0;
   b.PrinterKeeps = TextWizState(text_->PrinterSideVariable || (var && var->InputType == VarPrinterClock));
-  b.PrinterClockPicture.Clear();
-  b.ClockPicture.Clear();
   b.SourceCurrency.Clear();
   b.TargetCurrency.Clear();
   for (int i = 0; i < CurrencyCount; ++i) {
@@ -1232,25 +989,11 @@ void TTextWizard::SetupWindow() {
     b.Format0 = BF_CHECKED;
     b.Up = BF_CHECKED;
     if (start > SourcePage) {
-      b.Prompted = b.Counter = 0;
-      switch (PresetSource()) {
-        case PresetPrompted: b.Prompted = BF_CHECKED; break;
-        case PresetCounter:
-          b.Counter = BF_CHECKED;
-          b.Format0 = 0;
-          b.Format1 = BF_CHECKED;
-          break;
-        case PresetDate: b.Date = BF_CHECKED; break;
-        case PresetTime: b.Time = BF_CHECKED; break;
-        case PresetDatabase: b.Database = BF_CHECKED; break;
-        case PresetLinked: b.Linked = BF_CHECKED; break;
-        case PresetRfid:
-          b.Rfid = BF_CHECKED;
-          b.Variable = BF_CHECKED;
-          b.FixedText = 0;
-          break;
-        case PresetScript: b.Script = BF_CHECKED; break;
-        default: b.Prompted = BF_CHECKED; break;
+      CheckPresetSource(b, PresetSource());
+      // A counter counts in digits.
+      if (b.Is(b.Counter)) {
+        b.Format0 = 0;
+        b.Format1 = BF_CHECKED;
       }
     }
   } else {
@@ -1263,9 +1006,9 @@ void TTextWizard::SetupWindow() {
 
   TWizzard::SetupWindow();
   TransferData(TTransferDirection::Set);
-  textEdit_->EnableWindow(!(var != nullptr && !computedMode_) && !computedMode_);
+  contents_->EnableWindow(!(var != nullptr && !computedMode_) && !computedMode_);
   if (computedMode_) {
-    for (TWindow* w : {static_cast<TWindow*>(textEdit_), static_cast<TWindow*>(fixedText_),
+    for (TWindow* w : {static_cast<TWindow*>(contents_), static_cast<TWindow*>(fixedText_),
                        static_cast<TWindow*>(variable_)})
       w->EnableWindow(false);
     fixedText_->Uncheck();
@@ -1294,9 +1037,7 @@ void TTextWizard::SetupWindow() {
   const bool keeps = (text_->PrinterSideVariable && CanPrinterKeepVariable()) || (var && var->InputType == VarPrinterClock);
   printerKeeps_->SetCheck(TextWizState(keeps));
   printerKeeps_->ShowWindow(SW_HIDE);
-  // The printer puts at most 31 characters around a clock it keeps.
-  if (var != nullptr && var->InputType == VarPrinterClock && (ClockCaps() & 4))
-    for (TUnicodeKadroEdit* e : {prefix_, suffix_}) e->LimitText(31);
+  if (var != nullptr && var->InputType == VarPrinterClock && (ClockCaps() & 4)) LimitClockAffixes(true);
   ChangeProperty();
   UpdateClockPreview();
   RollOverClicked();
@@ -1311,20 +1052,12 @@ void TTextWizard::SetupWindow() {
     firstFill_ = true;
     TagTypeSelected();
   }
-  if (!computedMode_ && GetCurrentPage() == GeneralPage) textEdit_->SetFocus();
+  if (!computedMode_ && GetCurrentPage() == GeneralPage) contents_->SetFocus();
   if (computedMode_) fontText_->SetFocus();
 }
 
 LRESULT TTextWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == textwiz::NumberChanged && !textwiz::NumberChangeAsCommand(*this, msg, wParam, lParam)) return 0;
-  // The source radios are one choice although other controls stand between them.
-  if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
-    const int id = LOWORD(wParam);
-    TRadioButton* sources[] = {counter_, prompted_, date_, time_, database_, linked_, rfid_, script_};
-    if (std::any_of(std::begin(sources), std::end(sources), [&](TRadioButton* r) { return r->GetId() == id; }))
-      for (TRadioButton* r : sources)
-        if (r->GetId() != id) r->Uncheck();
-  }
+  if (!PreviewSourceMessage(msg, wParam, lParam)) return 0;
   return TWizzard::HandleMessage(msg, wParam, lParam);
 }
 
@@ -1352,25 +1085,13 @@ bool TTextWizard::CheckPrinterCounter() {
   TTextWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (label == nullptr) return true;
-  TExtKadroError& details = ExtKadroError();
-  details.Clear();
-  const PrinterCounterCaps caps = ReadCounterCaps(label->GetVisor());
+  ExtKadroError().Clear();
+  // The printer word of the text in its font.
   CanPrinterKeepVariable();
-  auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
-  if (!(printerCaps_ & 1)) fail(1336);
-  if (caps.kind == 0) fail(1336);
-  const int across = std::max(1, label->GetSettings().WebX), down = std::max(1, label->GetSettings().WebY);
-  if (across > 1 || down > 1) fail(1342);
-  if (TextWizInt(b.CounterLength) > caps.maxDigits) fail(1338);
-  if (TextWizInt(b.Step) > caps.maxStep) fail(1340);
-  if (b.Is(b.Down) && (printerCaps_ & 4)) fail(15040);
-  if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(printerCaps_ & 2)) fail(1346);
-  if (b.Is(b.RollOver) && caps.kind != 1) fail(15041);
   int marked = 0;
   for (const auto& o : label->GetObjects()) marked += o->PrinterSideVariable ? 1 : 0;
   if (!text_->PrinterSideVariable) ++marked;
-  if (marked * across * down > caps.maxCounters) fail(1341);
-  if (details.GetEntryCount() == 0) return true;
+  if (CheckPrinterCounterRules(*label, b, printerCaps_, marked)) return true;
   printerKeeps_->Uncheck();
   b.PrinterKeeps = 0;
   Refuse(printerKeeps_, Msg::PrinterCannotKeepCounter);
@@ -1403,7 +1124,7 @@ int TTextWizard::CheckPages() {
   if (checked != nullptr && checked->IsPrinterFixedConcatInput()) {
     if (!b.Is(b.FixedText)) return Refuse(fixedText_, Msg::TextPartOfPrinterJoin), 1516;
     const TKadroContents fixed = DecodeSpecialChars(b.Text, false);
-    if (!fixed.IsEmpty() && !checked->CanPrinterTakeFixedValue(fixed)) return Refuse(textEdit_, Msg::TextPrinterJoinsCannotTake), 1517;
+    if (!fixed.IsEmpty() && !checked->CanPrinterTakeFixedValue(fixed)) return Refuse(contents_, Msg::TextPrinterJoinsCannotTake), 1517;
   }
   // The provider decides whether its set-up is complete: back to its page when it is not.
   if (b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText)) {
@@ -1416,22 +1137,21 @@ int TTextWizard::CheckPages() {
     }
   }
   if (b.ObjectName.empty()) return Refuse(objectName_, Msg::TypeNameObject), 1293;
-  if (label != nullptr)
-    for (const auto& o : label->GetObjects())
-      if (o->ID != text_->ID && TextWizSameNoCase(o->GetName(), b.ObjectName)) return Refuse(objectName_, Msg::AnotherObjectName), 1291;
+  if (label != nullptr && IsNameOfAnotherObject(*label, *text_, b.ObjectName))
+    return Refuse(objectName_, Msg::AnotherObjectName), 1291;
   const bool variable = b.Is(b.Variable);
   if (variable && b.Is(b.Linked) && b.Links.Strings.empty()) return Refuse(links_, Msg::ChooseObjectsLink), 1292;
   if (!computedMode_) {
-    if (b.Text.IsEmpty() && b.Is(b.FixedText)) return Refuse(textEdit_, Msg::TypeText), 1010;
+    if (b.Text.IsEmpty() && b.Is(b.FixedText)) return Refuse(contents_, Msg::TypeText), 1010;
     if (variable && b.Is(b.Prompted) && b.Prompt.empty()) return Refuse(prompt_, Msg::TypePrompt), 1200;
     if (variable && b.Is(b.Counter)) {
       if (b.StartValue.empty()) return Refuse(startValue_, Msg::TypeStartValue), 1201;
       if (b.Is(b.RollOver) && b.RollOverValue.empty()) return Refuse(rollOverValue_, Msg::TypeRollOverValue), 1258;
       if (b.Is(b.AskStart) && b.StartPrompt.empty()) return Refuse(startPrompt_, Msg::TypePrompt), 1200;
     }
-    if (variable && IsClockChosen() && TextWizComboText(ClockDataInUse()).empty())
+    if (variable && IsClockChosen() && ComboChoiceText(ClockDataInUse()).empty())
       return Refuse(ClockComboInUse(), Msg::ChoosePicture), 1202;
-    if (variable && b.Is(b.Database) && TextWizComboText(b.Field).empty()) return Refuse(field_, Msg::ChooseField), 1274;
+    if (variable && b.Is(b.Database) && ComboChoiceText(b.Field).empty()) return Refuse(field_, Msg::ChooseField), 1274;
   }
   // A fixed text that feeds concatenations must fit the format of every object they feed.
   if (!b.Text.IsEmpty() && text_->SecondVariable != nullptr && b.Is(b.FixedText) && label != nullptr) {
@@ -1441,7 +1161,7 @@ int TTextWizard::CheckPages() {
       for (const auto& o : label->GetObjects())
         for (TVar* out : f->OutVars)
           if (o->Variable == out && o->Format != nullptr && !o->Format->IsValidValue(fixed, nullptr))
-            return Refuse(textEdit_, Msg::TextDoesNotFitFormat), 9113;
+            return Refuse(contents_, Msg::TextDoesNotFitFormat), 9113;
     }
   }
   if (variable && b.Is(b.Rfid)) {
@@ -1450,7 +1170,7 @@ int TTextWizard::CheckPages() {
     } else {
       return Refuse(fontButton_, Msg::ChooseRfidPrinterFont), 1366;
     }
-    if (TextWizComboText(b.TagType).empty()) return -1;
+    if (ComboChoiceText(b.TagType).empty()) return -1;
   }
   if (variable && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && !CheckPrinterCounter()) return 1335;
   if (variable && IsClockChosen() && b.Is(b.PrinterKeeps) && !CheckPrinterClock()) return 1528;
@@ -1502,8 +1222,8 @@ bool TTextWizard::BuildSource(NewSource& source) {
     source.input = input;
     auto euro = std::make_unique<TEuroOperator>(label, nextFunctionId());
     euro->SetName("Euro " + std::to_string(euro->ID));
-    euro->InCurrency = TextWizComboText(b.SourceCurrency);
-    euro->Rounding = static_cast<int32_t>(TextWizComboItem(b.Rounding, 0));
+    euro->InCurrency = ComboChoiceText(b.SourceCurrency);
+    euro->Rounding = static_cast<int32_t>(ComboChoiceItem(b.Rounding, 0));
     auto out = std::make_unique<TVar>(label, nextId());
     out->InputType = VarFunctionOutput;
     out->Length = TextWizInt(b.PromptLength);
@@ -1520,7 +1240,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
       v2->SetOutputPicture(std::move(shownPicture));
     }
     TEuroVar* entry = euro->GetCurrencyEntry(0);
-    entry->OutCurrency = TextWizComboText(b.TargetCurrency);
+    entry->OutCurrency = ComboChoiceText(b.TargetCurrency);
     entry->Variable = out.get();
     entry->VarID = out->ID;
     source.shown = keep(std::move(out));
@@ -1528,8 +1248,8 @@ bool TTextWizard::BuildSource(NewSource& source) {
     return true;
   }
   if (b.Is(b.Database)) {
-    auto* lookup = dynamic_cast<TSeekOperator*>(TextWizFunctionOfKind(label, kTextWizLookupKind));
-    const std::string name = TextWizComboText(b.Field);
+    auto* lookup = FindLookupFunction(label);
+    const std::string name = ComboChoiceText(b.Field);
     if (lookup != nullptr) {
       const int at = lookup->FindFieldIndex(name);
       if (at >= 0) source.shown = lookup->Fields[at].Variable;
@@ -1560,7 +1280,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
     out->SetFormatID(kTextWizDateFormat);
     out->Length = from->Length;
     const std::string in = from->GetInputPicture() ? from->GetInputPicture()->GetText() : std::string();
-    const std::string picture = TextWizComboText(ClockDataInUse());
+    const std::string picture = ComboChoiceText(ClockDataInUse());
     out->SetInputPicture(std::make_unique<TDatePicture>(in));
     out->SetOutputPicture(picture.empty() ? std::make_unique<TDatePicture>() : std::make_unique<TDatePicture>(picture));
     source.input = from;
@@ -1568,47 +1288,13 @@ bool TTextWizard::BuildSource(NewSource& source) {
     source.function = std::move(add);
     return true;
   }
-  // Date or time.
-  const bool date = IsDateChosen();
-  auto clock = std::make_unique<TClockVar>(label);
-  TClockVar& v = *clock;
-  v.ID = nextId();
-  v.PromptOrder = 1000 + v.ID;
-  v.InputType = VarClock;
-  v.Length = 10;
-  v.LongName = "ClockV" + std::to_string(v.ID);
-  v.SetFormatID(date ? 6 : 7);
+  // Date or time. A printer-kept clock takes its offsets only from a driver that applies them.
   const bool keeps = b.Is(b.PrinterKeeps);
-  const bool locked = !(ClockCaps() & 2) && keeps;
-  TVarIncrement& s = v.VarIncrement;
-  const std::string picture = TextWizComboText(ClockDataInUse());
-  if (date) {
-    v.SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
-    v.SetOutputPicture(std::make_unique<TDatePicture>(picture));
-    if ((b.Days < 1 && b.Months < 1 && b.Years < 1) || locked) {
-      s.IncrementType = 0;
-    } else {
-      s.IncrementType = 3;
-      s.StepKind = 1;
-      s.StepDay = TextWizInt(b.Days);
-      s.StepMon = TextWizInt(b.Months);
-      s.StepYear = TextWizInt(b.Years);
-    }
-  } else {
-    v.SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
-    v.SetOutputPicture(std::make_unique<TTimePicture>(picture));
-    if ((b.Seconds < 1 && b.Minutes < 1 && b.Hours < 1) || locked) {
-      s.IncrementType = 0;
-    } else {
-      s.IncrementType = 3;
-      s.StepKind = 2;
-      s.StepSec = static_cast<uint8_t>(TextWizInt(b.Seconds));
-      s.StepMin = static_cast<uint8_t>(TextWizInt(b.Minutes));
-      s.StepHour = static_cast<uint8_t>(TextWizInt(b.Hours));
-    }
-  }
-  v.Length = std::max(v.Length, CountUtf8Characters(picture));
-  if (keeps && (ClockCaps() & 3)) v.InputType = VarPrinterClock;
+  const std::string picture = ComboChoiceText(ClockDataInUse());
+  std::unique_ptr<TClockVar> clock = MakePageClock(label, nextId(), b, IsDateChosen(), picture, keeps && !(ClockCaps() & 2));
+  clock->PromptOrder = 1000 + clock->ID;
+  clock->Length = std::max(10, CountUtf8Characters(picture));
+  if (keeps && (ClockCaps() & 3)) clock->InputType = VarPrinterClock;
   source.shown = keep(std::move(clock));
   return true;
 }
@@ -1906,28 +1592,10 @@ bool TTextWizard::CanClose() {
   if (TVar* v = text_->Variable ? text_->Variable : text_->SecondVariable) v->UpdateDependantOperators();
   refreshConsumers();
 
-  // RFID binding.
-  if (rfidSource) {
-    label->RfidUseTag = true;
-    tag.SetTagType(static_cast<int>(TextWizComboItem(b.TagType, 0)), false);
-    text_->RfidSubType = static_cast<int32_t>(TextWizComboItem(b.TagSubtype, 0));
-    // The tag reads the field type; what the text does with that field is the data-field choice.
-    text_->RfidFieldType = text_->RfidSubType;
-    text_->RfidDataField = static_cast<int32_t>(TextWizComboItem(b.TagField, 0));
-    text_->Contents = TKadroContents(b.RfidText);
-    text_->RfidRole = 450;
-    text_->RfidStart = rfidStart_;
-    text_->RfidLength = rfidLength_;
-    text_->RfidExtra = rfidExtra_;
-    tag.PrinterSettings = *rfidPrinter_;
-  } else {
-    text_->RfidRole = 100;
-    text_->RfidSubType = 0;
-  }
-  tag.UpdateObjectsForPrinter(text_);
-
-  if (text_->Variable != nullptr && text_->Variable->InputType != VarDatabaseOutput) text_->Variable->LongName = text_->Name;
-  else if (text_->SecondVariable != nullptr) text_->SecondVariable->LongName = text_->Name;
+  // RFID binding: the text shows what the tag is given.
+  if (rfidSource) text_->Contents = TKadroContents(b.RfidText);
+  StoreRfidBinding(*label, *text_, b, rfidSource, *rfidPrinter_);
+  NameVariableAfterObject(*text_);
   return true;
 }
 

@@ -17,8 +17,7 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/utility/TWizzard.h"
-#include "wizards/TLinkedObjectsPage.h"
-#include "wizards/TScriptSetupWindow.h"
+#include "wizards/TSourcePageSet.h"
 #include "wizards/TTextWizardXfer.h"
 
 class TCheckBox;
@@ -43,7 +42,7 @@ class TUnicodeKadroEdit;
 class TUtf8SortedComboBox;
 class TVar;
 
-class TTextWizard : public TWizzard {
+class TTextWizard : public TWizzard, public TSourcePageSet {
  public:
   static constexpr int PageCount = 11;
   // The wizard's bit in the preference WizardUsage.
@@ -72,7 +71,6 @@ class TTextWizard : public TWizzard {
   bool CurrencyMode() const { return currencyMode_; }
   bool LinkedMode() const { return linkedMode_; }
   bool DateAddMode() const { return dateAddMode_; }
-  int ScriptSetupWindow() const { return scriptWindow_.Handle(); }
   int StartPage() const { return startPage_; }
 
   // --- navigation
@@ -119,8 +117,6 @@ class TTextWizard : public TWizzard {
   bool FillTagTypes();
   void TagTypeSelected();
   void TagSubtypeSelected();
-  // Fills the data-field choices of a field of the tag type and offers the binding button.
-  void FillTagFields(int id, int bit, bool changed);
   // The tag's printer settings (button 906): the label's tag dialog edits the wizard's copy.
   void RfidSettingsClicked();
   // The read binding of the text to the tag (start, length, selection), edited on a copy.
@@ -162,9 +158,6 @@ class TTextWizard : public TWizzard {
   TVar* DateFromVariable();
   void FillFromVariable(TVar* var);
   TLabel* Label() const;
-  // The contents provider of the script page, bound; null without one.
-  TIKCPLib4Proxy* ScriptProvider();
-  void ShowScriptPage(bool shown);
 
   TText* text_;
   TTextWizardXfer xfer_;
@@ -178,67 +171,16 @@ class TTextWizard : public TWizzard {
   int pointSize_ = 100;
   COLORREF color_ = 0;
   TFormat* valueFormat_ = nullptr;
-  // The provider of the first provider slot and its set-up window (0: none yet).
-  TScriptSetupWindow scriptWindow_;
-  // The clock kind the picture list was filled for: 0 none, 1 date, 2 time.
-  int clockKind_ = 0;
   uint16_t printerCaps_ = 0;
-  std::string fieldName_;
-  std::string lastTagType_;
-  int lastSubtype_ = -1;
-  bool firstFill_ = false;
   int labelTagType_ = 0;
-  // The text's three RFID settings as the page holds them until the finish.
-  int32_t rfidStart_ = 0, rfidLength_ = 0, rfidExtra_ = 0;
-  // The tag's printer settings as the wizard will leave them, and the tag type they belong to.
+  // The tag's printer settings as the wizard will leave them.
   std::unique_ptr<TRFIDPrinterSettings> rfidPrinter_;
-  int rfidSettingsType_ = 0;
 
-  TCheckBox* printerKeeps_;
-  TExactComboBox* printerClockPicture_;
-  TStatic* hiddenStatic_;
-  TUnicodeKadroEdit* textEdit_;
   TEdit* fontText_;
   TButton* fontButton_;
   TButton* specialChars_;
   TRadioButton *fixedText_, *variable_;
   TCheckBox* inverse_;
-  TRadioButton *counter_, *prompted_, *date_, *time_, *database_;
-  TEdit* prompt_;
-  TExNumEdit* promptLength_;
-  TCheckBox* required_;
-  TRadioButton *format0_, *format1_, *format2_, *currency_;
-  TExNumEdit* counterLength_;
-  TEdit* startValue_;
-  TCheckBox* askStart_;
-  TEdit* startPrompt_;
-  TRadioButton *up_, *down_;
-  TExNumEdit *step_, *labelsPerValue_;
-  TCheckBox* rollOver_;
-  TEdit* rollOverValue_;
-  TExactComboBox* clockPicture_;
-  TExNumEdit *days_, *months_, *years_;
-  TStatic* dateStatics_[4];
-  TEdit *counterPreview_, *counterPreview2_, *clockSample_;
-  TStatic *dateSample_, *timeSample_;
-  TComboBox *sourceCurrency_, *targetCurrency_, *rounding_;
-  TUtf8SortedComboBox* field_;
-  TExNumEdit* fieldLength_;
-  TUnicodeKadroEdit *prefix_, *suffix_;
-  TRadioButton* linked_;
-  TButton *linkUp_, *linkDown_, *linkAdd_, *linkRemove_;
-  TListBox* links_;
-  TEdit *separator_, *objectName_;
-  TTrComboBox* linkable_;
-  TRadioButton *noSeparator_, *newLine_, *ownSeparator_;
-  TLinkedObjectsPage linkPage_;
-  TCheckBox* status_;
-  TRadioButton* rfid_;
-  TSortedComboBox *tagType_, *tagSubtype_, *tagField_;
-  TEdit* rfidText_;
-  TButton *rfidSettings_, *rfidBinding_;
-  TRadioButton* script_;
-  TExNumEdit *seconds_, *minutes_, *hours_;
   TStatic* timeStatics_[4];
   TComboBox* dateFrom_;
   TStatic* dateFromStatic_;

@@ -1,9 +1,12 @@
 #include "wizards/TextSourceHelpers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
+#include "database/TSeekOperator.h"
 #include "label/TLabel.h"
+#include "services/TExtKadroError.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
 #include "printer/TSVisor.h"
@@ -20,6 +23,7 @@
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVarDefinitionXfer.h"
+#include "variables/TVarLabelLink.h"
 #include "platform/framework/TControl.h"
 #include "wizards/TSourcePagesXfer.h"
 
@@ -381,5 +385,173 @@ void CutCounterValues(int length, TEdit* start, TEdit* rollOver) {
   for (TEdit* e : {start, rollOver}) {
     const std::string text = e->GetText();
     if (CountUtf8Characters(text) > length) e->SetText(CutUtf8Characters(text, length));
+  }
+}
+
+std::string ComboChoiceText(const TComboBoxData& d) {
+  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.Strings.size())) return d.Strings[static_cast<size_t>(d.SelIndex)];
+  return d.Selection;
+}
+
+uint32_t ComboChoiceItem(const TComboBoxData& d, uint32_t none) {
+  if (d.SelIndex >= 0 && d.SelIndex < static_cast<int>(d.ItemDatas.size())) return d.ItemDatas[static_cast<size_t>(d.SelIndex)];
+  return none;
+}
+
+TSeekOperator* FindLookupFunction(TLabel* label) {
+  constexpr int kLookupKind = 4;
+  if (label == nullptr) return nullptr;
+  for (TOperator* f : label->Functions.All())
+    if (f->OperatorKind == kLookupKind)
+      if (auto* lookup = dynamic_cast<TSeekOperator*>(f)) return lookup;
+  return nullptr;
+}
+
+void SetSourcePageDefaults(TSourcePagesXfer& b) {
+  b.Prompt.clear();
+  b.PromptLength = 10;
+  b.Required = BF_CHECKED;
+  b.ClearSources();
+  b.Format0 = b.Format1 = b.Format2 = BF_UNCHECKED;
+  b.CounterLength = 8;
+  b.AskStart = BF_UNCHECKED;
+  b.StartValue = "1";
+  b.StartPrompt.clear();
+  b.Up = b.Down = BF_UNCHECKED;
+  b.Step = b.LabelsPerValue = 1;
+  b.RollOver = BF_UNCHECKED;
+  b.RollOverValue.clear();
+  b.Links.Clear();
+  b.NoSeparator = BF_CHECKED;
+  b.NewLine = b.OwnSeparator = BF_UNCHECKED;
+  b.Separator.clear();
+  b.PrinterClockPicture.Clear();
+  b.ClockPicture.Clear();
+}
+
+void CheckPresetSource(TSourcePagesXfer& b, int preset) {
+  b.ClearSources();
+  switch (preset) {
+    case 2: b.Counter = BF_CHECKED; break;
+    case 3: b.Date = BF_CHECKED; break;
+    case 4: b.Time = BF_CHECKED; break;
+    case 5: b.Database = BF_CHECKED; break;
+    case 6: b.Linked = BF_CHECKED; break;
+    case 7:
+      b.Rfid = BF_CHECKED;
+      b.Variable = BF_CHECKED;
+      b.FixedText = BF_UNCHECKED;
+      break;
+    case 8: b.Script = BF_CHECKED; break;
+    default: b.Prompted = BF_CHECKED; break;
+  }
+}
+
+int SourcePageOfVariable(const TVar& var) {
+  using namespace textwiz;
+  switch (var.InputType) {
+    case VarPrompted: return var.VarIncrement.IncrementType != 0 ? CounterPage : PromptPage;
+    case VarClock:
+    case VarPrinterClock: return ClockPage;
+    case VarFunctionOutput: return LinkedPage;
+    case VarDatabaseOutput: return DatabasePage;
+    case VarExternalOutput: return ScriptPage;
+    default: return GeneralPage;
+  }
+}
+
+void LoadClockPage(TSourcePagesXfer& b, const TVar& clock) {
+  const TVarIncrement& s = clock.VarIncrement;
+  const bool stepped = s.IncrementType == 3;
+  if (clock.FormatID == 6) {
+    b.Date = BF_CHECKED;
+    b.Days = stepped ? s.StepDay : 0;
+    b.Months = stepped ? s.StepMon : 0;
+    b.Years = stepped ? s.StepYear : 0;
+  } else {
+    b.Time = BF_CHECKED;
+    b.Seconds = stepped ? s.StepSec : 0;
+    b.Minutes = stepped ? s.StepMin : 0;
+    b.Hours = stepped ? s.StepHour : 0;
+  }
+  b.Up = BF_CHECKED;
+}
+
+std::unique_ptr<TClockVar> MakePageClock(TLabel* label, int id, const TSourcePagesXfer& page, bool date,
+                                         const std::string& picture, bool locked) {
+  std::unique_ptr<TClockVar> clock = MakeSampleClock(label, date, picture);
+  clock->ID = id;
+  clock->LongName = "ClockV" + std::to_string(id);
+  // The clock keeps the increment's other fields as they are: only a moved clock steps.
+  const TVarIncrement offsets = ClockPageOffsets(page, date, locked);
+  TVarIncrement& s = clock->VarIncrement;
+  s.IncrementType = 0;
+  if (offsets.IncrementType == 3) {
+    s.IncrementType = 3;
+    s.StepKind = offsets.StepKind;
+    if (date) {
+      s.StepDay = offsets.StepDay;
+      s.StepMon = offsets.StepMon;
+      s.StepYear = offsets.StepYear;
+    } else {
+      s.StepSec = offsets.StepSec;
+      s.StepMin = offsets.StepMin;
+      s.StepHour = offsets.StepHour;
+    }
+  }
+  return clock;
+}
+
+bool CheckPrinterCounterRules(TLabel& label, const TSourcePagesXfer& b, unsigned caps, int counters) {
+  // Detail entries: the printer keeps no counter, not on a sheet of several labels, not that
+  // many digits, not that step, not counting down, no prefix or suffix, no roll-over, not that
+  // many counters.
+  enum : long { NoCounter = 1336, TooManyDigits = 1338, StepTooLarge = 1340, TooManyCounters = 1341,
+                SeveralLabels = 1342, NoPrefixOrSuffix = 1346, NoCountingDown = 15040, NoRollOver = 15041 };
+  TExtKadroError& details = ExtKadroError();
+  const PrinterCounterCaps counter = ReadCounterCaps(label.GetVisor());
+  auto fail = [&](long id) { details.AddEntry(id, TKadroContents("")); };
+  const auto whole = [](double v) { return static_cast<int>(std::lround(v)); };
+  if (!(caps & 1)) fail(NoCounter);
+  if (counter.kind == 0) fail(NoCounter);
+  const int across = std::max(1, label.GetSettings().WebX), down = std::max(1, label.GetSettings().WebY);
+  if (across > 1 || down > 1) fail(SeveralLabels);
+  if (whole(b.CounterLength) > counter.maxDigits) fail(TooManyDigits);
+  if (whole(b.Step) > counter.maxStep) fail(StepTooLarge);
+  if (b.Is(b.Down) && (caps & 4)) fail(NoCountingDown);
+  if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(caps & 2)) fail(NoPrefixOrSuffix);
+  if (b.Is(b.RollOver) && counter.kind != 1) fail(NoRollOver);
+  if (counters * across * down > counter.maxCounters) fail(TooManyCounters);
+  return details.GetEntryCount() == 0;
+}
+
+bool CounterMayStayWithPrinter(TLabel* label, const TVar* shown, unsigned printerWord) {
+  constexpr int kConcatKind = 1;
+  if (label == nullptr || shown == nullptr) return true;
+  if (varlink::UsePrinterSideVariables(label) || (printerWord & 2)) return true;
+  for (TOperator* f : label->Functions.All()) {
+    if (f->OperatorKind != kConcatKind) continue;
+    for (TVar* in : f->InVars)
+      if (in->ID == shown->ID && in->InputType == VarPrompted && in->VarIncrement.IncrementType != 0) return false;
+  }
+  return true;
+}
+
+bool IsNameOfAnotherObject(TLabel& label, const TObject& self, const std::string& name) {
+  const auto sameNoCase = [](const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  for (const TObject* o : label.GetObjects())
+    if (o != &self && o->ID != self.ID && sameNoCase(o->GetName(), name)) return true;
+  return false;
+}
+
+void NameVariableAfterObject(TObject& object) {
+  if (object.Variable != nullptr) {
+    if (object.Variable->InputType != VarDatabaseOutput) object.Variable->LongName = object.Name;
+  } else if (object.SecondVariable != nullptr) {
+    object.SecondVariable->LongName = object.Name;
   }
 }

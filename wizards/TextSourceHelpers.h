@@ -3,11 +3,15 @@
 // preview and the printer's counter and clock records read as words.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TExternalOpProvider;
+class TSeekOperator;
+class TVar;
+struct TComboBoxData;
 class TIKCPLib4Proxy;
 class TLabel;
 class TOperator;
@@ -118,3 +122,47 @@ TVarIncrement ClockPageOffsets(const TSourcePagesXfer& page, bool date, bool loc
 CounterPreviewSettings CounterPageSettings(const TSourcePagesXfer& page);
 // The start and roll-over values cut to the counter's length (1 to 255; others leave them).
 void CutCounterValues(int length, TEdit* start, TEdit* rollOver);
+
+// The selected text of a combo record; its edit text when nothing is selected.
+std::string ComboChoiceText(const TComboBoxData& d);
+// The item data of the selected entry; `none` when nothing is selected.
+uint32_t ComboChoiceItem(const TComboBoxData& d, uint32_t none = 0);
+// The label's database-lookup function; null without one (or without a label).
+TSeekOperator* FindLookupFunction(TLabel* label);
+
+// The source pages as a wizard opens them before it reads the object: an empty prompt of ten
+// characters that must be answered, a counter of eight digits from "1" by one per label, no
+// roll-over, no linked objects and no separator, no clock pictures, no source chosen.
+void SetSourcePageDefaults(TSourcePagesXfer& page);
+// The source radio a preset source turns on (1 prompted, 2 counter, 3 date, 4 time, 5 database
+// field, 6 linked objects, 7 RFID, which also chooses variable data, 8 script; prompted for any
+// other value).
+void CheckPresetSource(TSourcePagesXfer& page, int preset);
+// The start page of a variable's source: the prompt or counter page, the clock, database,
+// linked or script page; the general page for any other kind.
+int SourcePageOfVariable(const TVar& var);
+// The clock page as a clock variable fills it: date or time by its format, its offsets when it
+// moves the clock, counting up.
+void LoadClockPage(TSourcePagesXfer& page, const TVar& clock);
+// A new clock variable (not yet in any list), "ClockV" + id, for the clock page's date or time
+// shown in `picture`, moved by the page's offsets unless `locked` (a clock the printer keeps on
+// a driver that adds no offsets).
+std::unique_ptr<TClockVar> MakePageClock(TLabel* label, int id, const TSourcePagesXfer& page, bool date,
+                                         const std::string& picture, bool locked);
+// Adds to the pending error details the reasons the printer cannot keep the counter page's
+// counter: `caps` is the object's printer word (bit 0x1 the printer counts, 0x2 it puts a
+// prefix or suffix around a counter, 0x4 it cannot count down) and `counters` the number of
+// objects whose counter the printer would keep, this one included. True when the details hold
+// no entry (the caller clears them first).
+bool CheckPrinterCounterRules(TLabel& label, const TSourcePagesXfer& page, unsigned caps, int counters);
+// Whether the printer may keep the counter of the variable `shown`: not when a concatenation of
+// the label takes it as a counting input while the label's printer keeps no variables of its own
+// and the object's printer word lacks bit 0x2; the join would have to follow a counter that only
+// the printer knows.
+bool CounterMayStayWithPrinter(TLabel* label, const TVar* shown, unsigned printerWord);
+// Whether another object of the label (not `self`, nor one with its number) bears the name,
+// whatever the letter case.
+bool IsNameOfAnotherObject(TLabel& label, const TObject& self, const std::string& name);
+// The object's name names the variable it shows, except a database field's, which keeps the
+// field's name; without a shown variable, its hidden fixed value.
+void NameVariableAfterObject(TObject& object);

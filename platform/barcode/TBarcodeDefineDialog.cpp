@@ -35,6 +35,7 @@ TBarcodeDefineDialog::TBarcodeDefineDialog(TWindow* parent, const TBarcodeData& 
   textBelow_ = new TRadioButton(this, TextBelowId);
   textAbove_ = new TRadioButton(this, TextAboveId);
   rotation_ = new TListBox(this, RotationId);
+  separate_ = new TCheckBox(this, SeparateTextId);
 }
 
 TBarcodeDefineDialog::~TBarcodeDefineDialog() { delete state_; }
@@ -64,6 +65,7 @@ void TBarcodeDefineDialog::SetupWindow() {
   rotation_->ClearList();
   for (const char* r : {"0", "90", "180", "270"}) rotation_->AddString(r);
   rotation_->SetSelIndex(d.Rotation % 4);
+  separate_->SetCheck(d.SeparateText ? BF_CHECKED : BF_UNCHECKED);
 }
 
 bool TBarcodeDefineDialog::CanClose() {
@@ -88,5 +90,6 @@ bool TBarcodeDefineDialog::CanClose() {
                    : textAbove_->GetCheck() == BF_CHECKED ? BarTextAbove
                                                           : BarTextBelow;
   d.Rotation = static_cast<uint8_t>(std::max(0, rotation_->GetSelIndex()));
+  d.SeparateText = separate_->GetCheck() == BF_CHECKED;
   return true;
 }

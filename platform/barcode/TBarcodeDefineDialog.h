@@ -1,5 +1,6 @@
 // The barcode engine's definition dialog: the type from the engine's list, the bar height and
-// module width (printer dots), the human-readable line and the rotation. Without a display a
+// module width (printer dots), the human-readable line (and whether a label printer that draws the
+// bars leaves that line to a text object of the label) and the rotation. Without a display a
 // responder sets the controls and answers OK, as with every dialog of the framework.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include "platform/framework/TDialog.h"
 
 class TBarcodeData;
+class TCheckBox;
 class TEdit;
 class TListBox;
 class TRadioButton;
@@ -16,7 +18,7 @@ class TBarcodeDefineDialog : public TDialog {
  public:
   static constexpr unsigned ResId = 23001;
   static constexpr int TypeId = 101, ModuleId = 102, HeightId = 103, TextNoneId = 104, TextBelowId = 105,
-                       TextAboveId = 106, RotationId = 107;
+                       TextAboveId = 106, RotationId = 107, SeparateTextId = 108;
 
   // Edits a copy; `Result` holds it after OK. `preference` is the caller's preference byte,
   // kept for the caller and handed back unchanged.
@@ -31,6 +33,7 @@ class TBarcodeDefineDialog : public TDialog {
   TEdit* HeightEdit() const { return height_; }
   TRadioButton* TextRadio(int position) const;
   TListBox* RotationList() const { return rotation_; }
+  TCheckBox* SeparateTextBox() const { return separate_; }
 
   bool CanClose() override;
 
@@ -48,4 +51,5 @@ class TBarcodeDefineDialog : public TDialog {
   TRadioButton* textBelow_;
   TRadioButton* textAbove_;
   TListBox* rotation_;
+  TCheckBox* separate_;
 };

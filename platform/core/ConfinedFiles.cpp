@@ -2,15 +2,24 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/core/OutputFailure.h"
+#include "platform/core/StopSignals.h"
 
 namespace kadro::platform {
 
@@ -93,6 +102,15 @@ bool IsLink(int dirFd, const std::string& name) {
   return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
+// A regular file with a second name may be a hard link planted in the folder to a file elsewhere:
+// writing it would write that file, so it is refused as a symbolic link is.
+bool IsSharedFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink > 1; }
+
+bool IsSharedFileAt(int dirFd, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsSharedFile(st);
+}
+
 struct TPlaceCloser {
   TWriteFolders::Place& place;
   ~TPlaceCloser() {
@@ -105,6 +123,7 @@ int FlagsOf(OutputMode mode) {
   switch (mode) {
     case OutputMode::Replace: return O_WRONLY | O_CREAT | O_TRUNC;
     case OutputMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+    case OutputMode::Update: return O_RDWR | O_CREAT | O_APPEND;
     case OutputMode::CreateNew: return O_WRONLY | O_CREAT | O_EXCL;
   }
   return O_WRONLY;
@@ -199,8 +218,8 @@ ConfinedCheck TWriteFolders::Check(const std::string& path, std::string* resolve
     if (errno == ELOOP) return ConfinedCheck::LinkInTheWay;
     // A folder on the way that is not there: the path is inside, and writing it will fail.
     if (errno != ENOENT) return ConfinedCheck::Outside;
-  } else if (IsLink(place.ParentFd, place.Name)) {
-    // A link as the file itself, dangling or not, would be written through.
+  } else if (IsLink(place.ParentFd, place.Name) || IsSharedFileAt(place.ParentFd, place.Name)) {
+    // A link as the file itself, dangling or not, symbolic or hard, would be written through.
     return ConfinedCheck::LinkInTheWay;
   }
   if (resolved != nullptr) *resolved = inside;
@@ -231,7 +250,103 @@ int OpenOutputFile(const std::string& path, OutputMode mode) {
   TWriteFolders::Place place;
   TPlaceCloser closer{place};
   if (!confinement->Reach(path, place)) return -1;
-  return ::openat(place.ParentFd, place.Name.c_str(), FlagsOf(mode) | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // Emptied only once it is known to be no hard link to a file elsewhere.
+  const int fd = ::openat(place.ParentFd, place.Name.c_str(), (FlagsOf(mode) & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || IsSharedFile(st) || (mode == OutputMode::Replace && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)) {
+    const int saved = IsSharedFile(st) ? ELOOP : errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+namespace {
+
+// What a path names now, with no link followed; false when nothing is there.
+bool StatOutputPath(const std::string& path, struct stat& st) {
+  const TWriteFolders* confinement = HeldInForce().get();
+  if (confinement == nullptr) return ::lstat(path.c_str(), &st) == 0;
+  TWriteFolders::Place place;
+  TPlaceCloser closer{place};
+  if (!confinement->Reach(path, place)) return false;
+  return ::fstatat(place.ParentFd, place.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The files this process holds alone, by device and inode, with the descriptor that holds each: a
+// second print of this process to a file the first still writes would wait for itself.
+std::mutex g_heldMutex;
+std::map<std::pair<dev_t, ino_t>, int> g_held;
+
+bool HeldHere(const struct stat& st) {
+  const std::lock_guard<std::mutex> lock(g_heldMutex);
+  const auto it = g_held.find({st.st_dev, st.st_ino});
+  if (it == g_held.end()) return false;
+  // A descriptor closed since (or reused for another file) holds it no longer.
+  struct stat now {};
+  if (::fstat(it->second, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) return true;
+  g_held.erase(it);
+  return false;
+}
+
+void NoteHeld(const struct stat& st, int fd) {
+  const std::lock_guard<std::mutex> lock(g_heldMutex);
+  g_held[{st.st_dev, st.st_ino}] = fd;
+}
+
+}  // namespace
+
+int OpenOutputFileAlone(const std::string& path, OutputMode mode) {
+  for (;;) {
+    // Opened without emptying: what another job is writing stays its own until the lock is ours.
+    const int fd = OpenOutputFile(path, mode == OutputMode::CreateNew || mode == OutputMode::Update ? mode : OutputMode::Append);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+      return -1;
+    }
+    bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && HeldHere(st)) {
+      ::close(fd);
+      errno = EBUSY;
+      return -1;
+    }
+    while (!locked) {
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+      }
+      if (StopRequested()) {
+        ::close(fd);
+        errno = EINTR;
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    // The job before may have put its file in place (or removed it) while this one waited: the
+    // lock is then on a file the path no longer names, and the path is opened again.
+    struct stat named {};
+    if (!StatOutputPath(path, named) || named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    if (mode == OutputMode::Replace && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+      return -1;
+    }
+    NoteHeld(st, fd);
+    return fd;
+  }
 }
 
 bool RenameOutputFile(const std::string& from, const std::string& to) {
@@ -268,6 +383,7 @@ bool WriteOutputFile(const std::string& path, const void* bytes, size_t size) {
   // A file cut short (a full disk, a size limit) is no file at all.
   if (!ok) {
     const int saved = errno;
+    NoteOutputFailure(path, saved);
     RemoveOutputFile(path);
     errno = saved;
   }

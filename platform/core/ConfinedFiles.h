@@ -2,7 +2,8 @@
 // TWriteConfinement lives, every file opened, renamed or removed through the functions below is
 // reached from a descriptor of one of its folders, one name at a time, and a symbolic link met on
 // the way is an error instead of a way out: a link planted in the folder, a folder swapped for a
-// link between the check and the write, or a ".." that climbs out cannot reach a file outside.
+// link between the check and the write, or a ".." that climbs out cannot reach a file outside. A
+// regular file with more than one name (a hard link planted beside the others) counts as a link.
 // Without a confinement in force the functions act on the path as it stands.
 #pragma once
 
@@ -15,7 +16,7 @@ namespace kadro::platform {
 enum class ConfinedCheck {
   Inside,        // the path lies in one of the folders
   Outside,       // the path lies in none of them (or names no file)
-  LinkInTheWay,  // a symbolic link stands on the way to the file, or is the file
+  LinkInTheWay,  // a symbolic link stands on the way to the file, or is the file (or a hard link is)
 };
 
 // The folders a confinement lets files be written in, each resolved once and held open. Shared:
@@ -98,12 +99,22 @@ class TWriteFoldersOfWork {
 enum class OutputMode {
   Replace,    // created, or emptied when it is there
   Append,     // created when missing; every write goes to the end
+  Update,     // as Append, and open for reading too (an addition that rewrites what it joins)
   CreateNew,  // only created: a file (or a link) already there is EEXIST
 };
 
 // Opens a file for writing (mode 0666 less the umask); -1 with errno set when it cannot be. Under
-// a confinement a link as the file or on the way to it is ELOOP, a file outside EACCES.
+// a confinement a link as the file or on the way to it is ELOOP (a regular file with a second name
+// too, found before it is emptied), a file outside EACCES.
 int OpenOutputFile(const std::string& path, OutputMode mode);
+// Opens a file that one job at a time writes whole (a port's file or its ".part"), holding a lock
+// on it until the descriptor is closed: while a job of another process holds it, waits for that
+// job to end (a stop request ends the wait: -1, EINTR); held by this process already, -1 with
+// EBUSY at once. Replace empties the file only once the lock is held; Append keeps it, and every
+// write goes to its end. A file renamed or removed while waiting is opened afresh, so the lock is
+// always on the file the path names. A job that renames its file into place does so before it
+// closes it.
+int OpenOutputFileAlone(const std::string& path, OutputMode mode);
 // Renames a file within the confinement in force (a link at the target is replaced, never
 // followed).
 bool RenameOutputFile(const std::string& from, const std::string& to);

@@ -10,7 +10,7 @@ namespace {
 
 volatile sig_atomic_t g_signal = 0;
 int g_armed = 0;
-struct sigaction g_previousTerm {}, g_previousInt {};
+struct sigaction g_previousTerm {}, g_previousInt {}, g_previousHup {};
 
 void OnStopSignal(int signal) {
   if (g_signal == 0) g_signal = signal;
@@ -27,12 +27,15 @@ TStopSignals::TStopSignals() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, &g_previousTerm);
   ::sigaction(SIGINT, &action, &g_previousInt);
+  // A closed terminal asks the same as a log-out.
+  ::sigaction(SIGHUP, &action, &g_previousHup);
 }
 
 TStopSignals::~TStopSignals() {
   if (--g_armed > 0) return;
   ::sigaction(SIGTERM, &g_previousTerm, nullptr);
   ::sigaction(SIGINT, &g_previousInt, nullptr);
+  ::sigaction(SIGHUP, &g_previousHup, nullptr);
   const int untaken = TakeStopRequest();
   if (untaken != 0) ::raise(untaken);
 }

@@ -1,6 +1,6 @@
 // A request to stop, from outside (SIGTERM from a log-out or a service manager, SIGINT from the
-// terminal), that long work polls between two of its steps. While a TStopSignals lives, both
-// signals only set the request: a print ends after the page under way and a job file after its
+// terminal, SIGHUP from a terminal closed), that long work polls between two of its steps. While
+// a TStopSignals lives, the signals only set the request: a print ends after the page under way and a job file after its
 // line, instead of the signal waiting for the work to finish or cutting a page in half. When the
 // last one goes, a request that nobody took is raised again, so the program then does what it
 // does for the signal when idle (the session's end, or the end of the program).

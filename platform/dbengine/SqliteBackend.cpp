@@ -13,6 +13,9 @@ namespace kadro::platform::dbengine {
 
 namespace {
 
+// How long a lookup waits for a database another program holds locked while it writes.
+constexpr int kSqliteBusyMilliseconds = 5000;
+
 int Authorize(void* data, int action, const char* first, const char*, const char*, const char*) {
   if (static_cast<SqliteLink*>(data)->WritesAllowed()) return SQLITE_OK;
   const std::string_view a = first ? first : "";
@@ -195,6 +198,9 @@ bool SqliteBackend::Connect(std::string& error) {
     sqlite3_close_v2(db);
     return false;
   }
+  // A database another program is writing is locked for a moment: the lookup waits that moment
+  // (up to the engine's busy timeout) before it fails.
+  sqlite3_busy_timeout(db, kSqliteBusyMilliseconds);
   link_ = std::make_shared<SqliteLink>(db);
   return true;
 }

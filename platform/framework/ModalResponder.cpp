@@ -74,7 +74,8 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
   if (BoxDisplay())
     BoxDisplay()(box);
   else
-    std::cerr << "kadro: " << (caption.empty() ? std::string() : caption + ": ") << text << "\n";
+    // A box captioned with the program's own name says the name once.
+    std::cerr << "kadro: " << (caption.empty() || caption == "kadro" ? std::string() : caption + ": ") << text << "\n";
   return BoxResponder() ? BoxResponder()(box) : DefaultMessageBoxAnswer(type);
 }
 

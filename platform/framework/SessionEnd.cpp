@@ -13,6 +13,7 @@ namespace {
 
 HWND routedWindow = 0;
 guint signalSource = 0;
+guint hangUpSource = 0;  // SIGHUP: the terminal the program runs in was closed
 
 gboolean OnTerm(gpointer) {
   if (TWindow* w = TWindow::FromHandle(routedWindow)) DeliverSessionEnd(*w);
@@ -54,9 +55,14 @@ void DeliverSessionEnd(TWindow& window) {
 void RouteSessionEnd(TWindow* window) {
   routedWindow = window != nullptr ? window->GetHandle() : 0;
   if (window != nullptr && signalSource == 0) signalSource = g_unix_signal_add(SIGTERM, OnTerm, nullptr);
+  if (window != nullptr && hangUpSource == 0) hangUpSource = g_unix_signal_add(SIGHUP, OnTerm, nullptr);
   if (window == nullptr && signalSource != 0) {
     g_source_remove(signalSource);
     signalSource = 0;
+  }
+  if (window == nullptr && hangUpSource != 0) {
+    g_source_remove(hangUpSource);
+    hangUpSource = 0;
   }
 }
 

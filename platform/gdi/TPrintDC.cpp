@@ -1,7 +1,10 @@
 #include "platform/gdi/TPrintDC.h"
 
 #include "platform/core/ConfinedFiles.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/HeapTuning.h"
+#include "platform/core/OutputFailure.h"
+#include "platform/gdi/PdfJoin.h"
 
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
@@ -9,6 +12,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include <unistd.h>
 
@@ -25,27 +30,39 @@ class PageStreamDriver : public TPrintDriver {
   PageStreamDriver(TPageFormat format, std::string path, std::string* buffer, const TDeviceCaps& caps)
       : format_(format), path_(std::move(path)), buffer_(buffer), caps_(caps) {}
   ~PageStreamDriver() override {
-    Close();
+    Finish();
     Place();
   }
 
   TDeviceCaps Caps() const override { return caps_; }
   cairo_surface_t* Surface() override { return surface_; }
 
-  int StartDoc(const std::string&, const std::string& output) override {
-    Close();
+  int StartDoc(const std::string&, const std::string& output, bool append) override {
+    Finish();
+    Place();
     const std::string path = output.empty() ? path_ : output;
     failed_ = false;
     if (!buffer_) {
       // Written under a temporary name and put in place when the document ends: a document cut
-      // off by a full disk never stands as the file.
-      target_ = path;
-      const int fd = kadro::platform::OpenOutputFile(path + ".part", kadro::platform::OutputMode::Replace);
-      file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+      // off by a full disk never stands as the file. Added to a file, it goes on its end, and
+      // a failed one is taken off again. Either way one document at a time writes the file.
+      appending_ = append;
+      const int fd = kadro::platform::OpenOutputFileAlone(append ? path : path + ".part",
+                                                          append ? kadro::platform::OutputMode::Update
+                                                                 : kadro::platform::OutputMode::Replace);
+      file_ = fd >= 0 ? ::fdopen(fd, "ab") : nullptr;
       if (!file_) {
+        kadro::platform::NoteOutputFailure(path, errno);
         if (fd >= 0) ::close(fd);
         return -1;
       }
+      target_ = path;
+      const int64_t size = kadro::platform::FileSizeOf(fd);
+      startBytes_ = append && size > 0 ? size : 0;
+      // A PDF added to a PDF must become one document with the pages of both (two documents one
+      // after the other show as the last one alone): it is made aside and joined at its end.
+      joining_ = format_ == TPageFormat::Pdf && startBytes_ > 0;
+      pending_.clear();
     } else {
       buffer_->clear();
     }
@@ -54,7 +71,9 @@ class PageStreamDriver : public TPrintDriver {
     surface_ = format_ == TPageFormat::Pdf ? cairo_pdf_surface_create_for_stream(&PageStreamDriver::Write, this, w, h)
                                            : cairo_ps_surface_create_for_stream(&PageStreamDriver::Write, this, w, h);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-      Close();
+      failed_ = true;
+      Finish();
+      Place();
       return -1;
     }
     return 1;
@@ -64,14 +83,14 @@ class PageStreamDriver : public TPrintDriver {
     return 1;
   }
   int EndDoc() override {
-    Close();
+    Finish();
     return Place() ? 1 : -1;
   }
   // The pages printed so far stay a whole document; a document broken off before its first page
   // ended is no document (its file would hold one blank page).
   int AbortDoc() override {
     if (pagesEnded_ == 0) failed_ = true;
-    Close();
+    Finish();
     Place();
     return 1;
   }
@@ -81,32 +100,73 @@ class PageStreamDriver : public TPrintDriver {
     auto* self = static_cast<PageStreamDriver*>(closure);
     if (self->buffer_) {
       self->buffer_->append(reinterpret_cast<const char*>(data), length);
+    } else if (self->joining_) {
+      self->pending_.append(reinterpret_cast<const char*>(data), length);
     } else if (!self->file_ || std::fwrite(data, 1, length, self->file_) != length) {
+      if (!self->failed_) kadro::platform::NoteOutputFailure(self->target_, errno);
       self->failed_ = true;
       return CAIRO_STATUS_WRITE_ERROR;
     }
     return CAIRO_STATUS_SUCCESS;
   }
-  void Close() {
+  // The document's last bytes out of cairo and out of the stream's buffer.
+  void Finish() {
     if (surface_) {
       cairo_surface_finish(surface_);
       cairo_surface_destroy(surface_);
       surface_ = nullptr;
     }
-    if (file_) {
-      if (std::fclose(file_) != 0) failed_ = true;
-      file_ = nullptr;
-    }
+    if (file_ && std::fflush(file_) != 0) failed_ = true;
   }
 
-  // The finished file takes its name; a failed one is removed.
+  // The finished file takes its name (a failed one is removed, a failed addition taken off the
+  // end), and only then is it closed: the next document waits on the file until it is in place.
   bool Place() {
-    if (target_.empty()) return !failed_;
-    const std::string part = target_ + ".part";
-    const bool ok = !failed_ && kadro::platform::RenameOutputFile(part, target_);
-    if (!ok) kadro::platform::RemoveOutputFile(part);
+    if (!file_) return !failed_;
+    bool ok = !failed_;
+    if (appending_) {
+      if (ok && joining_) ok = JoinAtEnd();
+      if (!ok) kadro::platform::TruncateFile(::fileno(file_), startBytes_);
+    } else {
+      const std::string part = target_ + ".part";
+      if (ok && !kadro::platform::RenameOutputFile(part, target_)) {
+        kadro::platform::NoteOutputFailure(target_, errno);
+        ok = false;
+      }
+      if (!ok) kadro::platform::RemoveOutputFile(part);
+    }
+    if (std::fclose(file_) != 0) ok = false;
+    file_ = nullptr;
     target_.clear();
+    joining_ = false;
+    pending_.clear();
     return ok;
+  }
+
+  // The file, still held by this document alone, rewritten as the joined document; when the
+  // file holds no PDF of ours the new document goes on its end as it is. A write that fails
+  // leaves the file as it was.
+  bool JoinAtEnd() {
+    const int fd = ::fileno(file_);
+    std::string kept(static_cast<size_t>(startBytes_), '\0');
+    if (kadro::platform::ReadFileAt(fd, kept.data(), kept.size(), 0) != static_cast<long>(kept.size())) {
+      kadro::platform::NoteOutputFailure(target_, errno);
+      return false;
+    }
+    const std::optional<std::string> joined =
+        IsPdfDocument(kept) ? JoinPdfDocuments(kept, pending_) : std::optional<std::string>();
+    if (!joined) {
+      if (kadro::platform::WriteFileAt(fd, pending_.data(), pending_.size(), startBytes_)) return true;
+      kadro::platform::NoteOutputFailure(target_, errno);
+      return false;
+    }
+    // Cut to nothing first: the file may be open for appending, where every write goes on the end.
+    if (kadro::platform::TruncateFile(fd, 0) && kadro::platform::WriteFileAt(fd, joined->data(), joined->size(), 0))
+      return true;
+    kadro::platform::NoteOutputFailure(target_, errno);
+    kadro::platform::TruncateFile(fd, 0);
+    kadro::platform::WriteFileAt(fd, kept.data(), kept.size(), 0);
+    return false;
   }
 
   TPageFormat format_;
@@ -117,6 +177,10 @@ class PageStreamDriver : public TPrintDriver {
   cairo_surface_t* surface_ = nullptr;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  bool appending_ = false;
+  bool joining_ = false;
+  std::string pending_;
+  int64_t startBytes_ = 0;
   int pagesEnded_ = 0;
 };
 
@@ -184,7 +248,8 @@ cairo_t* TPrintDC::Cairo() {
 int TPrintDC::StartDoc(const DOCINFO& info) {
   if (!driver_ || inDoc_) return SP_ERROR;
   kadro::platform::KeepFreedMemoryForPages();
-  const int r = driver_->StartDoc(info.lpszDocName ? info.lpszDocName : "", info.lpszOutput ? info.lpszOutput : "");
+  const int r = driver_->StartDoc(info.lpszDocName ? info.lpszDocName : "", info.lpszOutput ? info.lpszOutput : "",
+                                  (info.fwType & DI_APPENDOUTPUT) != 0);
   if (r <= 0) return SP_ERROR;
   inDoc_ = true;
   return r;

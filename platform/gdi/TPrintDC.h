@@ -19,7 +19,11 @@ class TPrintDriver {
   // Vector drivers answer the surface the pages are drawn on (one page at a time, finished by
   // cairo_show_page at EndPage); raster drivers answer none and receive the page bitmap instead.
   virtual cairo_surface_t* Surface() { return nullptr; }
-  virtual int StartDoc(const std::string& docName, const std::string& output) { (void)docName, (void)output; return 1; }
+  // append: the document goes on the end of the output file (DI_APPENDOUTPUT).
+  virtual int StartDoc(const std::string& docName, const std::string& output, bool append) {
+    (void)docName, (void)output, (void)append;
+    return 1;
+  }
   virtual int StartPage() { return 1; }
   // page: the drawn page of a raster driver, null for a vector driver.
   virtual int EndPage(const TBitmap* page) { (void)page; return 1; }

@@ -375,6 +375,9 @@ constexpr int COMPLEXREGION = 3;
 
 constexpr int SP_ERROR = -1;
 
+// DOCINFO's fwType: the document is added to the end of the output file instead of replacing it.
+constexpr DWORD DI_APPENDOUTPUT = 0x100;
+
 struct DOCINFO {
   const char* lpszDocName = nullptr;
   const char* lpszOutput = nullptr;

@@ -12,7 +12,10 @@ namespace kadro::platform::imaging {
 
 namespace {
 
-constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+// A picture's pixels, held to what a label's picture can take in memory: drawn, every pixel takes
+// 32 bits, so 64 M pixels take 256 MB. The header is held to it before anything is decoded: a
+// file of a few bytes that declares a vast picture is refused at once.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
 
 struct ErrorManager {
   jpeg_error_mgr pub;

@@ -1,5 +1,6 @@
 #include "platform/ole/TAutoSocketServer.h"
 
+#include "platform/core/CallerWatch.h"
 #include "platform/framework/TApplication.h"
 #include "platform/ole/TAutoConnection.h"
 
@@ -332,6 +333,15 @@ struct TAutoSocketServer::Impl {
       if (c.inEnd - c.inBegin < 4 + static_cast<size_t>(length)) break;
       const size_t body = c.inBegin + 4;
       c.inBegin += 4 + static_cast<size_t>(length);
+      // A long call (a print) whose client goes away meanwhile stops after its step: nobody will
+      // read its answer, and the clients behind it wait for it. Gone means the connection is
+      // closed at the client's end (killed, or ended); a client that only stopped writing still
+      // reads its answer.
+      const int fd = c.fd;
+      const kadro::platform::TCallerWatch watch([fd] {
+        pollfd hung{fd, 0, 0};
+        return ::poll(&hung, 1, 0) > 0 && (hung.revents & (POLLHUP | POLLERR)) != 0;
+      });
       if (!c.dispatch->HandleFrame(c.in.data() + body, length, c.out)) {
         c.closing = true;
       } else {

@@ -72,16 +72,16 @@ ChannelPrintDriver::ChannelPrintDriver(const PrinterInfo& printer, const DEVMODE
   }
 }
 
-int ChannelPrintDriver::StartDoc(const std::string& docName, const std::string& output) {
+int ChannelPrintDriver::StartDoc(const std::string& docName, const std::string& output, bool append) {
   if (label_)
-    return label_->BeginJob(output.empty() ? printer_.Port : output) ? 1 : -1;
+    return label_->BeginJob(output.empty() ? printer_.Port : output, append) ? 1 : -1;
   if (!pages_) return 1;
   title_ = docName;
   toFile_ = printer_.IsCupsQueue && !output.empty();
-  if (!toFile_) return pages_->StartDoc(docName, output);
+  if (!toFile_) return pages_->StartDoc(docName, output, append);
   // Printing a queue's document into a file: the same PDF, written there instead of sent.
   pages_ = MakePageFileDriver(TPageFormat::Pdf, output, caps_);
-  return pages_->StartDoc(docName, output);
+  return pages_->StartDoc(docName, output, append);
 }
 
 int ChannelPrintDriver::EndDoc() {

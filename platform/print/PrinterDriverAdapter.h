@@ -29,7 +29,7 @@ class ChannelPrintDriver : public TPrintDriver {
   // document ends; a declared plain printer writes them to its port); a label printer's pages
   // reach it as records through the escapes.
   cairo_surface_t* Surface() override { return pages_ ? pages_->Surface() : nullptr; }
-  int StartDoc(const std::string& docName, const std::string& output) override;
+  int StartDoc(const std::string& docName, const std::string& output, bool append) override;
   int StartPage() override;
   int EndPage(const TBitmap* page) override;
   int EndDoc() override;

@@ -204,6 +204,8 @@ bool TKBarWindow::GetToolTip(POINT p, std::string& text, RECT& area) const {
   return !text.empty();
 }
 
+std::vector<TKBarWindow::TButton> TKBarWindow::ButtonsAt(int position) { return ButtonsOf(position); }
+
 TKBarWindow::TKBarWindow(TWindow* parent, int position, HWND frame)
     : TWindow(parent, "kbar"), position_(position), frame_(frame), buttons_(ButtonsOf(position)) {
   Attr.Style = WS_CHILD | WS_VISIBLE;

@@ -35,6 +35,8 @@ class TKBarWindow : public TWindow {
   static constexpr int Thickness = 28;
 
   TKBarWindow(TWindow* parent, int position, HWND frame);
+  // The buttons a bar at a position starts with (0 top, 1 left, 2 right, 3 bottom).
+  static std::vector<TButton> ButtonsAt(int position);
 
   int GetPosition() const { return position_; }
   std::vector<TButton>& Buttons() { return buttons_; }

@@ -81,6 +81,7 @@ std::vector<UINT> FileIds(const TMenu& bar) { return bar.Items().front().popup->
 
 TEST_F(ApplicationCommandsTest, TheMenuLosesTheConverterItemsAndNamesTheProductOnItsWebItem) {
   kadroApp app;
+  TRegProfile("Special", true, false).SetString("WebAddress", "https://labels.example/");  // the web item stays
   auto bar = MenuBar(15, "on the Web");
   app.PreProcessMenu(*bar);
   const std::vector<UINT> expected{1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15};  // positions 7 and 8 gone

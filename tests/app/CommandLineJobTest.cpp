@@ -267,35 +267,41 @@ TEST_F(CommandLineJobTest, AJobEndingWithItsSessionOpenEndsCleanly) {
   EXPECT_TRUE(fs::exists(InHome("jobs/session-0001.png")));
 }
 
-// SIGTERM (a log-out, a service manager) during a long print, through the program as a child:
-// the print ends after the page under way, the job says so and stops with exit code 1 before its
-// next lines, and the open label is kept for a restart as when the program is idle.
+// SIGTERM (a log-out, a service manager) or SIGHUP (the terminal closed) during a long print,
+// through the program as a child: the print ends after the page under way, the job says so and
+// stops with exit code 1 before its next lines, and the open label is kept for a restart as when
+// the program is idle.
 TEST_F(CommandLineJobTest, SigtermDuringAPrintEndsItAfterThePageAndStopsTheJob) {
-  const std::string job = WriteFile(InHome("jobs/long.job"), "LABEL \"" + label +
-                                                                 "\"\nPORT long.prn\nPRINT 200000\n"
-                                                                 "PORT after.prn\nPRINT 1\nQUIT\n");
-  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
-  const std::string errors = InHome("stderr.txt");
-  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors);
-  ASSERT_GE(child, 0);
-  // A few pages out, then the signal.
-  const std::string picture = InHome("jobs/long-0003.png");
-  for (int i = 0; i < 600 && !fs::exists(picture); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const bool started = fs::exists(picture);
-  ::kill(child, SIGTERM);
-  const std::optional<int> ended = kadro::test::WaitForChild(child, 30);
-  if (!ended) FAIL() << "the program ran on after SIGTERM";
-  const int status = *ended;
-  ASSERT_TRUE(started) << ReadFile(errors);
-  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(ReadFile(errors).find("The job was stopped"), std::string::npos) << ReadFile(errors);
-  // The whole pages printed are the job's file; the lines after the print did not run.
-  EXPECT_TRUE(fs::exists(InHome("jobs/long.prn")));
-  EXPECT_FALSE(fs::exists(InHome("jobs/long.prn.part")));
-  EXPECT_FALSE(fs::exists(InHome("jobs/long-9999.png")));
-  EXPECT_FALSE(fs::exists(InHome("jobs/after.prn")));
-  EXPECT_TRUE(fs::exists(InHome("system/RestartManager.ini")));
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(InHome("jobs"));
+    fs::remove_all(InHome("system/RestartManager.ini"));
+    const std::string job = WriteFile(InHome("jobs/long.job"), "LABEL \"" + label +
+                                                                   "\"\nPORT long.prn\nPRINT 200000\n"
+                                                                   "PORT after.prn\nPRINT 1\nQUIT\n");
+    const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+    const std::string errors = InHome("stderr.txt");
+    const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors);
+    ASSERT_GE(child, 0);
+    // A few pages out, then the signal.
+    const std::string picture = InHome("jobs/long-0003.png");
+    for (int i = 0; i < 600 && !fs::exists(picture); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool started = fs::exists(picture);
+    ::kill(child, signal);
+    const std::optional<int> ended = kadro::test::WaitForChild(child, 30);
+    if (!ended) FAIL() << "the program ran on after the signal";
+    const int status = *ended;
+    ASSERT_TRUE(started) << ReadFile(errors);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadFile(errors).find("The job was stopped"), std::string::npos) << ReadFile(errors);
+    // The whole pages printed are the job's file; the lines after the print did not run.
+    EXPECT_TRUE(fs::exists(InHome("jobs/long.prn")));
+    EXPECT_FALSE(fs::exists(InHome("jobs/long.prn.part")));
+    EXPECT_FALSE(fs::exists(InHome("jobs/long-9999.png")));
+    EXPECT_FALSE(fs::exists(InHome("jobs/after.prn")));
+    EXPECT_TRUE(fs::exists(InHome("system/RestartManager.ini")));
+  }
 }
 
 // Under a file size limit (ulimit -f) the print meets EFBIG as it meets a full disk: the program
@@ -318,6 +324,8 @@ TEST_F(CommandLineJobTest, AFileSizeLimitEndsThePrintLikeAFullDisk) {
   ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << " " << ReadFile(errors);
   EXPECT_EQ(WEXITSTATUS(status), 1) << ReadFile(errors);
   EXPECT_FALSE(fs::exists(InHome("jobs/limited.prn.part")));
+  // The message names the file and the cause, not only that the run broke off.
+  EXPECT_NE(ReadFile(errors).find("size limit"), std::string::npos) << ReadFile(errors);
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(InHome("jobs"))) {
     const std::string name = entry.path().filename().string();
@@ -327,6 +335,78 @@ TEST_F(CommandLineJobTest, AFileSizeLimitEndsThePrintLikeAFullDisk) {
     EXPECT_GT(entry.file_size(), 8u) << name;
   }
   EXPECT_LT(pictures, 40);
+}
+
+// Two programs print to one port at once: the second waits for the first, and the port's file
+// ends as one job's whole output with that job's pictures, never pages of both.
+TEST_F(CommandLineJobTest, TwoJobsToOnePortLeaveOneJobsWholeOutput) {
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  auto job = [&](const std::string& name, const std::string& port, const std::string& first, int count) {
+    return WriteFile(InHome("jobs/" + name + ".job"), "LABEL \"" + label + "\"\nPORT " + port + "\nSET Counter=" + first +
+                                                           "\nPRINT " + std::to_string(count) + "\nQUIT\n");
+  };
+  auto run = [&](const std::vector<std::string>& jobs) {
+    std::vector<pid_t> children;
+    for (const std::string& j : jobs) children.push_back(kadro::test::StartChild({binary, "-x", j}, std::string(), InHome("stderr.txt")));
+    for (const pid_t child : children) {
+      ASSERT_GE(child, 0);
+      const std::optional<int> ended = kadro::test::WaitForChild(child, 120);
+      ASSERT_TRUE(ended.has_value());
+      EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << ReadFile(InHome("stderr.txt"));
+    }
+  };
+  run({job("ref-a", "ref-a.prn", "000001", 30), job("ref-b", "ref-b.prn", "000500", 20)});
+  const std::string a = ReadFile(InHome("jobs/ref-a.prn")), b = ReadFile(InHome("jobs/ref-b.prn"));
+  ASSERT_FALSE(a.empty());
+  ASSERT_NE(a, b);
+  run({job("a", "same.prn", "000001", 30), job("b", "same.prn", "000500", 20)});
+  const std::string same = ReadFile(InHome("jobs/same.prn"));
+  ASSERT_TRUE(same == a || same == b) << same.size() << " bytes, not " << a.size() << " or " << b.size();
+  const int pictures = same == a ? 30 : 20;
+  EXPECT_TRUE(fs::exists(InHome("jobs/same-" + std::string(pictures == 30 ? "0030" : "0020") + ".png")));
+  EXPECT_FALSE(fs::exists(InHome("jobs/same-" + std::string(pictures == 30 ? "0031" : "0021") + ".png")));
+  EXPECT_FALSE(fs::exists(InHome("jobs/same.prn.part")));
+}
+
+// Added to a file, a print that meets a full disk (here a size limit) fails the job, and the file
+// keeps what it held and the job's whole pages: the pages of the same print that had room.
+TEST_F(CommandLineJobTest, AnAppendedPrintCutShortKeepsTheFileWholePagesLong) {
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  WriteFile(InHome("jobs/added.prn"), "HEAD\n");
+  const std::string job = WriteFile(InHome("jobs/added.job"), "LABEL \"" + label +
+                                                                  "\"\nPORT added.prn,APPEND\nPRINT 40\nQUIT\n");
+  const std::string errors = InHome("stderr.txt");
+  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors, [] {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 12000;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  ASSERT_GE(child, 0);
+  const std::optional<int> ended = kadro::test::WaitForChild(child, 60);
+  ASSERT_TRUE(ended.has_value());
+  ASSERT_TRUE(WIFEXITED(*ended)) << ReadFile(errors);
+  EXPECT_EQ(WEXITSTATUS(*ended), 1) << ReadFile(errors);
+  int pages = 0;
+  while (fs::exists(InHome("jobs/added-" + std::string(4 - std::to_string(pages + 1).size(), '0') + std::to_string(pages + 1) + ".png"))) ++pages;
+  ASSERT_GT(pages, 0);
+  ASSERT_LT(pages, 40);
+  // Behind what the file held, the first pages of the same print, byte for byte, and as long as
+  // those pages printed alone (where the last page says it is the last).
+  auto reference = [&](int count) {
+    const std::string name = "whole" + std::to_string(count);
+    const std::string job = WriteFile(InHome("jobs/" + name + ".job"), "LABEL \"" + label + "\"\nPORT " + name + ".prn\nPRINT " +
+                                                                          std::to_string(count) + "\nQUIT\n");
+    const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors);
+    EXPECT_GE(child, 0);
+    EXPECT_TRUE(kadro::test::WaitForChild(child, 60).has_value());
+    return ReadFile(InHome("jobs/" + name + ".prn"));
+  };
+  const std::string added = ReadFile(InHome("jobs/added.prn"));
+  ASSERT_EQ(added.substr(0, 5), "HEAD\n");
+  const std::string pagesAlone = reference(pages), longer = reference(pages + 1);
+  EXPECT_EQ(added.size() - 5, pagesAlone.size());
+  EXPECT_TRUE(longer.compare(0, added.size() - 5, added, 5) == 0) << "the pages differ from those printed alone";
 }
 
 // Started only to serve automation, the program that cannot serve (its socket folder is open to

@@ -295,8 +295,12 @@ TEST_F(DocumentWindowsTest, NewStockMakesAStockInItsOwnWindowThatSavesAndReadsBa
   ASSERT_NE(child->DimensionsPanel, nullptr);
   EXPECT_TRUE(child->DimensionsPanel->IsWindowVisible());
 
+  // Untitled, it counts on from the labels' names; named (Save As), its window shows the name.
+  const std::string untitled = child->GetCaption();
+  EXPECT_NE(untitled.find_first_of("123456789"), std::string::npos) << untitled;
   const std::string path = InHome("sheet.stk");
   stock->SetDocPath(path);
+  EXPECT_EQ(child->GetCaption(), "sheet.stk");
   TLabelSettings& s = stock->GetLabel()->GetSettings();
   s.LabelSizeX = 6200;
   s.LabelSizeY = 2900;

@@ -10,6 +10,7 @@
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
+#include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/imaging/ImageLibrary.h"
@@ -241,6 +242,39 @@ TEST_F(JobFileRunnerTest, AppendedOutputCollectsEveryPrintInOneFile) {
   const auto all = fs::file_size(jobs + "/all.prn"), once = fs::file_size(jobs + "/once.prn");
   EXPECT_GT(once, 0u);
   EXPECT_GT(all, 2 * once);
+  // The pages' pictures lie beside the file like any job's, numbered on from print to print;
+  // nothing of the print is left in the temporary folder for other users to read.
+  EXPECT_EQ(CountPictures(jobs + "/all.prn"), 3);
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT \"all.prn,APPEND\"\nSESSIONSTART\nSESSIONPRINT 2\nSESSIONEND\n")) << Boxes();
+  EXPECT_EQ(CountPictures(jobs + "/all.prn"), 5);
+  EXPECT_GT(fs::file_size(jobs + "/all.prn"), all + once);
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(kadro::platform::TempDir(), ec))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("prn")) << entry.path();
+}
+
+// A second SESSIONSTART would end the first session's job with its labels unprinted: it fails
+// the line, and the first session ends printing what it was asked.
+TEST_F(JobFileRunnerTest, ASecondSessionStartIsRefusedAndTheFirstPrintsItsLabels) {
+  EXPECT_FALSE(Run(LabelLine("Shelf") + "PORT first.prn\nSESSIONSTART\nSESSIONPRINT 3\nSESSIONSTART\nSESSIONPRINT 1\nSESSIONEND\n"));
+  EXPECT_NE(Boxes().find("while a print session is open"), std::string::npos) << Boxes();
+  EXPECT_EQ(CountPictures(jobs + "/first.prn"), 3);
+  EXPECT_TRUE(fs::exists(jobs + "/first.prn"));
+}
+
+// A folder whose name holds a comma or a quote is named with the print target's own quotes
+// inside the parameter's, each quote doubled.
+TEST_F(JobFileRunnerTest, APortInAFolderWithACommaOrAQuoteInItsName) {
+  fs::create_directories(jobs + "/my,folder");
+  fs::create_directories(jobs + "/it\"s");
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT \"\"\"my,folder/out.prn\"\"\"\nPRINT 1\n" +
+                  "PORT \"\"\"it\"\"\"\"s/out.prn\"\"\",APPEND\nPRINT 1\nPRINT 1\n"))
+      << Boxes();
+  EXPECT_TRUE(fs::exists(jobs + "/my,folder/out.prn"));
+  EXPECT_EQ(CountPictures(jobs + "/my,folder/out.prn"), 1);
+  EXPECT_TRUE(fs::exists(jobs + "/it\"s/out.prn"));
+  EXPECT_EQ(CountPictures(jobs + "/it\"s/out.prn"), 2);
+  EXPECT_FALSE(fs::exists(jobs + "/my"));
 }
 
 // Each error rule: the line is reported with its message, the file stops there (the marker file
@@ -254,6 +288,7 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
   };
   const std::string label = LabelLine("Shelf");
   const std::string damaged = WriteFile(jobs + "/damaged.lbl", "not a label at all");
+  fs::create_directories(jobs + "/jobs-folder");
   const Case cases[] = {
       {"BOGUS 1\n", "not a command", false, true},
       {"  ; a comment only at the line's start\n", "not a command", false, true},
@@ -262,7 +297,18 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
       {"SET Counter=1\n", "No label is open", false, true},
       {"PRINT 1\n", "No label is open", false, true},
       {label + "PRINT ten\n", "neither a number", false, true},
-      {label + "PRINT -5\n", "neither a number", false, true},
+      {label + "PRINT -5\n", "out of range", false, true},
+      {label + "PRINT 99999999999999999999\n", "out of range", false, true},
+      {label + "PRINT 1,0,1,-3\n", "out of range", false, true},
+      {label + "PRINT 1,0,-2\n", "out of range", false, true},
+      {label + "PRINT 1,-1\n", "out of range", false, true},
+      {label + "PRINT 1,1\n", "out of range", false, true},  // one label a sheet: nothing to skip
+      {label + "SESSIONSTART\nSESSIONPRINT 0\n", "out of range", false, true},
+      {label + "SESSIONSTART\nSESSIONPRINT -4\n", "out of range", false, true},
+      {label + "SESSIONSTART\nSESSIONPRINT 1,2147483647\n", "out of range", false, true},
+      {label + "SESSIONSTART\nSESSIONSTART\n", "while a print session is open", false, true},
+      {label + "PORT jobs-folder\n", "folder", false, true},
+      {label + "PORT jobs-folder,APPEND\n", "folder", false, true},
       {label + "PRINT VARIABLE\n", "quantity variable", false, true},
       {label + "SESSIONSTART\nSESSIONPRINT VARIABLE\n", "quantity variable", false, true},
       {label + "SESSIONSTART\nSESSIONPRINT many\n", "neither a number", false, true},
@@ -275,6 +321,7 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
       {label + "PRINTER \"No such printer\"\n", "printer cannot be selected", false, true},
       {"IGNOREERROR ON\n" + label + "PRINTER \"No such printer\"\n", "", false, true},
       {"LABEL missing.lbl\n", "label file cannot be opened", false, true},
+      {"LABEL missing.lbl\n", "The file does not exist.", false, true},
       {"LABEL \"" + damaged + "\"\n", "damaged or is not a label", false, true},
       {"LABEL \"" + labelPath + "\", \"No such printer\"\n", "broken off", false, true},
       {label + "EXPORTLABEL x.prn, 3\n", "store location", false, true},
@@ -296,6 +343,8 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
     EXPECT_EQ(ok, !c.failed) << c.lines;
     if (c.message.empty()) EXPECT_TRUE(boxes.empty()) << c.lines << Boxes();
     else EXPECT_NE(Boxes().find(c.message), std::string::npos) << c.lines << Boxes();
+    // A message names what the user named, not the program's own field names.
+    EXPECT_EQ(Boxes().find("LabelName="), std::string::npos) << c.lines << Boxes();
     EXPECT_FALSE(TPrintRunner::Program().SessionOpen()) << c.lines;
   }
 }
@@ -349,6 +398,9 @@ TEST_F(JobFileRunnerTest, NoFileOfAJobReachesOutsideThroughQuotesOrLinks) {
   fs::create_symlink(outside + "/victim", jobs + "/pictured-0001.png");
   fs::create_symlink(outside + "/made.prn", jobs + "/dangling.prn");
   fs::create_symlink(outside + "/made.txt", jobs + "/dangling.txt");
+  // Hard links are written through as surely as symbolic ones.
+  fs::create_hard_link(outside + "/victim", jobs + "/hard-0001.png");
+  fs::create_hard_link(outside + "/victim", jobs + "/hard-added.prn");
   struct Case {
     std::string lines;
     std::string message;
@@ -362,6 +414,8 @@ TEST_F(JobFileRunnerTest, NoFileOfAJobReachesOutsideThroughQuotesOrLinks) {
       {"CREATEFILE dangling.txt\n", "symbolic link"},
       {"PORT planted.prn\n" + LabelLine("Shelf") + "PRINT 1\n", ""},
       {"PORT pictured.prn\n" + LabelLine("Shelf") + "PRINT 1\n", ""},
+      {"PORT hard.prn\n" + LabelLine("Shelf") + "PRINT 1\n", ""},
+      {"PORT hard-added.prn,APPEND\n", "hard link"},
       {"DELETEFILE .\n", "folder"},
       {"DELETEFILE \"" + jobs + "\"\n", "folder"},
   };
@@ -396,7 +450,8 @@ TEST_F(JobFileRunnerTest, LabelsAcrossAndDownBeyondAnyPageAreADamagedFile) {
     int32_t across, down;
     bool opens;
   };
-  const Case cases[] = {{3, 2, true}, {64, 64, true}, {100000, 100000, false}, {2147483647, 1, false}, {-4, 2, false}};
+  const Case cases[] = {{3, 2, true},         {64, 64, true},  {100000, 100000, false}, {2147483647, 1, false},
+                        {-4, 2, false},       {0, 0, false},   {0, 3, false},           {3, 0, false}};
   for (const Case& c : cases) {
     const std::string path = jobs + "/sheet.lbl";
     fs::copy_file(labelPath, path, fs::copy_options::overwrite_existing);
@@ -417,6 +472,57 @@ TEST_F(JobFileRunnerTest, LabelsAcrossAndDownBeyondAnyPageAreADamagedFile) {
     runner->JobDocument = nullptr;
     runner->JobLabelOpened = false;
   }
+}
+
+// The lengths and places a label file gives are held where the file is read: a variable of a
+// quarter of a billion characters, an object at the ends of the numbers, a turn past any angle, a
+// frame or a line gap as thick as the numbers go. The label opens with them held and prints at
+// once; a counter's step of any size, up or down, prints as quickly.
+TEST_F(JobFileRunnerTest, SizesFromALabelFileAreHeldWhereItIsRead) {
+  const std::string path = jobs + "/huge.lbl";
+  fs::copy_file(labelPath, path, fs::copy_options::overwrite_existing);
+  {
+    kadroDocument* doc = OpenLabelDocument(*manager, path);
+    ASSERT_NE(doc, nullptr);
+    TLabel* label = doc->GetLabel();
+    for (TVar* v : *label->GetVars()) v->Length = v->LineLength = v->nLines = 1 << 28;
+    for (TObject* o : label->Objects) {
+      o->Rect = RECT{-2147483000, -2147483000, 2147483000, 2147483000};
+      o->Rotation = 2147483647;
+      if (auto* box = dynamic_cast<TRectangle*>(o)) box->ThicknessX = box->ThicknessY = 2147483000;
+      if (auto* text = dynamic_cast<TText*>(o)) text->SpacingY = 2147483000;
+    }
+    ASSERT_TRUE(doc->Commit(true));
+    ASSERT_TRUE(CloseLabelDocument(*manager, doc));
+  }
+  kadroDocument* doc = OpenLabelDocument(*manager, path);
+  ASSERT_NE(doc, nullptr);
+  for (const TVar* v : *doc->GetLabel()->GetVars()) {
+    EXPECT_LE(v->Length, 65535) << v->Name;
+    EXPECT_LE(v->LineLength, 65535) << v->Name;
+    EXPECT_LE(v->nLines, 65535) << v->Name;
+  }
+  for (const TObject* o : doc->GetLabel()->Objects) {
+    EXPECT_LT(std::abs(o->Rotation), 360);
+    // A frame keeps the place it was read with; a text or a barcode lays itself out afresh.
+    if (auto* box = dynamic_cast<const TRectangle*>(o)) {
+      EXPECT_LE(std::max({std::abs(o->Rect.left), std::abs(o->Rect.top), std::abs(o->Rect.right), std::abs(o->Rect.bottom)}),
+                1000000);
+      EXPECT_LE(box->ThicknessX, 1000000);
+    }
+    if (auto* text = dynamic_cast<const TText*>(o)) {
+      EXPECT_LE(text->SpacingY, 1000000);
+    }
+  }
+  ASSERT_TRUE(CloseLabelDocument(*manager, doc));
+  // The print ends, printed or refused with its reason (a barcode cannot take the longest value).
+  boxes.clear();
+  if (!Run("LABEL \"" + path + "\", \"Shelf\"\nPORT huge.prn\nPRINT 1\n")) {
+    EXPECT_FALSE(boxes.empty());
+  }
+  EXPECT_TRUE(Run(LabelLine("Shelf") + "PORT steps.prn\nSET Counter=999999,-2147483648,-2147483648\nPRINT 2\n"
+                  "SET Counter=000001,1000000000\nPRINT 2\n")) << Boxes();
+  EXPECT_EQ(CountPictures(jobs + "/steps.prn"), 2);
 }
 
 TEST_F(JobFileRunnerTest, TheRestOfALongCommentStaysAComment) {
@@ -529,9 +635,9 @@ TEST_F(ClientJobPrintTest, ASessionsFirstSkipLeavesPositionsOfItsFirstSheetEmpty
   EXPECT_EQ(TPrintRunner::Program().SessionState().Options.SkipLabels, 1);
   EXPECT_EQ(TPrintRunner::Program().SessionState().PendingLabels, 0);
   TPrintRunner::Program().EndSession();
-  // Appended: the job went to a temporary file first, which is gone now.
+  // Appended: the job went on the end of the file itself.
   EXPECT_EQ(PdfPages(out), 1);
-  EXPECT_TRUE(TPrintRunner::Program().SessionState().TempFile.empty());
+  EXPECT_FALSE(fs::exists(out + ".part"));
 }
 
 TEST_F(ClientJobPrintTest, JobOptionsCopiesAndSkipsShapeTheRequest) {

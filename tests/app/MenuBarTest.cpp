@@ -5,15 +5,21 @@
 #include "app/TOpenWizard.h"
 #include "app/ToolbarCalls.h"
 #include "designwin/kadroChild.h"
+#include "labelfile/TStockDocument.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TMenu.h"
 #include "platform/toolbars/KBarsMenu.h"
 #include "platform/toolbars/ToolbarLibrary.h"
+#include "platform/core/Folders.h"
+#include "platform/registry/Registry.h"
+#include "services/CommandIds.h"
 #include "services/TRegProfile.h"
 #include "tests/app/AppWindowFixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -132,6 +138,20 @@ TEST_F(MenuBarTest, TheEnablersDecideWhatTheMenuOffers) {
   dynamic_cast<kadroDocument&>(*doc).SetDirty(false);
 }
 
+TEST_F(MenuBarTest, NewStockInTheFileMenuStartsAnEmptySheetOfStock) {
+  ASSERT_TRUE(Contains(0, "New stoc&k"));
+  main->IdleAction(0);
+  const TMenu::TItem* item = main->GetMenu()->FindItem(129);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->enabled);
+  Command(129);
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  auto* stock = dynamic_cast<TStockDocument*>(manager->FirstDocument());
+  ASSERT_NE(stock, nullptr);
+  EXPECT_TRUE(stock->GetLabel()->IsStockLabel());
+  EXPECT_TRUE(stock->GetDocPath().empty());
+}
+
 TEST_F(MenuBarTest, TheAcceleratorsSaveAndCloseTheLabelWindow) {
   const auto* entries = ResModule->LoadAccelerators(100);
   ASSERT_NE(entries, nullptr);
@@ -223,3 +243,52 @@ TEST_F(MenuBarTest, KeysThatEditAFieldStayWithTheField) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Help menu after the start's menu preparation, separators as "-".
+std::vector<std::string> PreparedHelpMenu(kadroApp& app) {
+  const kadro::platform::MenuResource* res = ResModule->LoadMenu(100);
+  std::unique_ptr<TMenu> bar = TMenu::FromResource(*res);
+  app.PreProcessMenu(*bar);
+  std::vector<std::string> texts;
+  for (const TMenu::TItem& item : bar->Items().back().popup->Items())
+    texts.push_back(item.kind == TMenu::TItem::Separator ? "-" : item.text);
+  return texts;
+}
+
+void SetMachineValue(const char* name, const std::string& value) {
+  HKEY key = 0;
+  const std::string path = std::string(ProductRegistryKey) + "\\Special";
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), KEY_WRITE, &key), ERROR_SUCCESS);
+  RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+TEST_F(MenuBarTest, TheHelpMenuOffersTheWebPagesOnlyOnceTheirAddressIsSet) {
+  using Texts = std::vector<std::string>;
+  // Nothing set: no web item and no separator left alone.
+  EXPECT_EQ(PreparedHelpMenu(app), (Texts{"&Contents\tF1", "&Index", "-", "&About..."}));
+  // The upgrade page alone.
+  TRegProfile("Special", true, false).SetString("UpgradeAddress", "https://labels.example/upgrade");
+  EXPECT_EQ(PreparedHelpMenu(app), (Texts{"&Contents\tF1", "&Index", "-", "Check for &upgrades", "-", "&About..."}));
+  // An address the machine sets for every user brings the home and support pages, the latter
+  // under the program's name.
+  SetMachineValue("WebAddress", "https://labels.example/");
+  EXPECT_EQ(PreparedHelpMenu(app), (Texts{"&Contents\tF1", "&Index", "-", "&Home page", "kadro &Support on the web",
+                                          "Check for &upgrades", "-", "&About..."}));
+
+  // Chosen, each item hands its page to the desktop's opener.
+  const std::string bin = ProgramsOnlyFromHome();
+  WriteProgram(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$KADRO_HOME/opened\"\n");
+  for (UINT id : {Cmd::OemLink, Cmd::WebSupport}) Command(id);
+  std::string opened;
+  for (int i = 0; i < 500 && std::count(opened.begin(), opened.end(), '\n') < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    opened = kadro::platform::FileExists(InHome("opened")) ? ReadFile(InHome("opened")) : std::string();
+  }
+  EXPECT_NE(opened.find("https://labels.example/upgrade\n"), std::string::npos) << opened;
+  EXPECT_NE(opened.find("https://labels.example/Redirect?Id=7&Link=\n"), std::string::npos) << opened;
+}

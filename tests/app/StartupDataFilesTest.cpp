@@ -11,7 +11,10 @@
 #include "services/TRegProfile.h"
 #include "platform/core/GlobalMemory.h"
 #include "objects/TObjectDefaults.h"
+#include "platform/framework/Messages.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/TXOwl.h"
+#include "services/StartState.h"
 #include "variables/TFormat.h"
 #include "tests/support/KadroFixture.h"
 
@@ -187,6 +190,42 @@ TEST_F(StartupDataFilesTest, FormatsFailureSaysWhatIsWrongWithWhichFile) {
   DropProfileCache();
   EXPECT_NO_THROW(LoadGlobalFormats(desk));
   ClearFormatList();
+}
+
+// The user who started the program reads why it stops in a box; a start that serves automation
+// or a job leaves it to the log and the error output, as nobody is there to press OK.
+TEST_F(StartupDataFilesTest, AStartWithoutFormatsTellsTheUserInABoxUnlessNobodyWatches) {
+  std::vector<TMessageBoxInfo> boxes;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    boxes.push_back(box);
+    return IDOK;
+  });
+  struct Case {
+    const char* start;
+    bool automation, unattended, silent;
+    size_t boxes;
+  } cases[] = {{"from the desktop", false, false, false, 1},
+               {"for automation", true, false, false, 0},
+               {"for a job file", false, true, false, 0},
+               {"silent", false, false, true, 0}};
+  for (const Case& c : cases) {
+    boxes.clear();
+    DeskTop.AutomationLaunch = c.automation;
+    DeskTop.UnattendedStart = c.unattended;
+    SilentSwitch = c.silent;
+    TDeskTop desk;
+    desk.SystemDir = folder;
+    EXPECT_THROW(LoadGlobalFormats(desk), xmsg) << c.start;
+    ASSERT_EQ(boxes.size(), c.boxes) << c.start;
+    if (c.boxes == 1) {
+      EXPECT_EQ(boxes[0].caption, "Error");
+      EXPECT_EQ(boxes[0].text, FormatsFileErrorText(folder));
+      EXPECT_EQ(boxes[0].owner, HWND{0});
+      EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_OK));
+    }
+  }
+  DeskTop.AutomationLaunch = DeskTop.UnattendedStart = SilentSwitch = false;
+  SetMessageBoxResponder(nullptr);
 }
 
 TEST_F(StartupDataFilesTest, BlocksHoldTheFilesFirstBytesZeroFilled) {

@@ -6,6 +6,7 @@
 #include "platform/framework/TCursor.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TMenu.h"
+#include "platform/filelib/DocFileLibrary.h"
 #include "services/Help.h"
 #include "tests/support/KadroFixture.h"
 
@@ -142,6 +143,20 @@ TEST_F(kadroAppTest, ClosingEndsTheHelpThatWasUsed) {
   EXPECT_TRUE(app_.HelpUsed);
   EXPECT_TRUE(app_.CanClose());
   EXPECT_EQ(help_.back(), std::to_string(HH_CLOSE_ALL) + ":0");
+}
+
+// The label-file library keeps the main window as its dialogs' parent: the application that goes
+// takes that with it.
+TEST_F(kadroAppTest, TheLabelFileLibraryIsReleasedWithTheApplication) {
+  namespace lib = kadro::platform::filelib;
+  {
+    kadroApp app;
+    lib::Init(6, 1, u"");
+    lib::KSetParent(HWND(7));
+    ASSERT_TRUE(lib::IsInitialised());
+  }
+  EXPECT_FALSE(lib::IsInitialised());
+  EXPECT_EQ(lib::CurrentParent(), HWND{0});
 }
 
 TEST_F(kadroAppTest, APrintRunInProgressRefusesEveryClose) {

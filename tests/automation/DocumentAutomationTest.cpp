@@ -150,6 +150,20 @@ TEST_F(DocumentAutomationTest, AQuantityWithoutDigitsPrintsNothingAndSucceeds) {
   EXPECT_TRUE(Call(appHandle, "DetailedMessage", {}, akGet) == TAutoVal(u""));
 }
 
+// A print that breaks off while the printer holds a text of its own (an unattended printer keeps
+// its error for the caller) reports 32742 with that text among the details, and takes the text.
+TEST_F(DocumentAutomationTest, APrintThatBreaksOffCarriesThePrintersText) {
+  docHandle = Create(u"Test.Document");
+  const TAutoHandle appHandle = Create(u"Tessaly2.Application");
+  doc->GetLabel()->GetPrinter().SetErrorText("Printer error 7");
+  EXPECT_TRUE(Call(docHandle, "Print", {TAutoVal(u"3")}) == TAutoVal(int32_t{0}));
+  EXPECT_EQ(SilentError.ErrorID, 32742);
+  const TAutoVal detailed = Call(appHandle, "DetailedMessage", {}, akGet);
+  EXPECT_NE(kadro::platform::Utf16ToUtf8(detailed.AsText()).find("Printer error 7"), std::string::npos)
+      << kadro::platform::Utf16ToUtf8(detailed.AsText());
+  EXPECT_EQ(doc->GetLabel()->GetPrinter().TakeErrorText(), "");
+}
+
 TEST_F(DocumentAutomationTest, SessionCallsKeepTheirOrder) {
   docHandle = Create(u"Test.Document");
   SilentError.ErrorID = 555;

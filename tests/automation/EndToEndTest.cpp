@@ -123,6 +123,34 @@ TEST_F(EndToEndTest, AClientOpensALabelCallsItAndQuitsTheServer) {
             "ok empty\n");
 }
 
+// A label that cannot be opened is refused with the reason where the client reads errors: the
+// application's ErrorID and DetailedMessage, not the server's terminal.
+TEST_F(EndToEndTest, AnOpenThatFailsSaysWhyToTheClient) {
+  const std::string damaged = WriteFile(InHome("damaged.lbl"), "not a label at all");
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  const std::string script = WriteFile(InHome("calls.txt"), "$app = create Tessaly2.Application\n"
+                                                             "$doc = open \"" + InHome("missing.lbl") + "\"\n"
+                                                             "get $app ErrorID\n"
+                                                             "get $app DetailedMessage\n"
+                                                             "$doc = open \"" + damaged + "\"\n"
+                                                             "get $app ErrorID\n"
+                                                             "get $app DetailedMessage\n"
+                                                             "call $app Quit\n");
+  const pid_t client = StartChild({kadro::test::BuildDir() + "/bin/kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(ExitCodeOf(client, 60), 1);
+  EXPECT_EQ(ExitCodeOf(server, 60), 0);
+  // Each refused open is followed by its reason: the message's number and text with the file.
+  const std::string out = ReadFile(InHome("client.out"));
+  const size_t missing = out.find("error 0x800401EA\nok i4 180123\nok str The label file cannot be opened.");
+  ASSERT_NE(missing, std::string::npos) << out;
+  const size_t damagedAt = out.find("error 0x800401EA\nok i4 180123\nok str The label file cannot be opened.", missing + 1);
+  ASSERT_NE(damagedAt, std::string::npos) << out;
+  EXPECT_NE(out.find("The file does not exist.", missing), std::string::npos) << out;
+  EXPECT_NE(out.find("The file is damaged or is not a label.", damagedAt), std::string::npos) << out;
+}
+
 TEST_F(EndToEndTest, QuitFromOneClientWaitsForTheOthersThatHoldObjects) {
   const pid_t server = StartServer();
   ASSERT_GT(server, 0);
@@ -286,6 +314,47 @@ TEST_F(EndToEndTest, AClientSetsAVariableAndPrintsASeries) {
     ASSERT_TRUE(found) << name;
     ASSERT_EQ(found->size(), 1u) << name;
     EXPECT_EQ(kadro::test::ZbarData(found->front()), expected[n - 1]) << name;
+  }
+}
+
+// A client killed while its print runs: nobody will read the answer, so the print stops after
+// the page under way instead of printing on to its end, and the client that calls next is served
+// at once. The pages printed before stay whole.
+TEST_F(EndToEndTest, APrintWhoseClientWasKilledStopsAndTheNextClientIsServed) {
+  std::string error;
+  const std::string label = MakeExampleLabel(&error);
+  ASSERT_FALSE(label.empty()) << error;
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  constexpr int kAsked = 100000;
+  const std::string script = WriteFile(InHome("calls.txt"), "$app = create Tessaly2.Application\n"
+                                                             "$doc = open \"" + label + "\"\n"
+                                                             "call $doc ExecuteMacro \"s:SET Counter=000001\"\n"
+                                                             "call $doc Print s:" + std::to_string(kAsked) + "\n");
+  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  // The print is under way once its second page is drawn.
+  for (int i = 0; i < 3000 && !std::filesystem::exists(InHome("shelf-0002.png")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(std::filesystem::exists(InHome("shelf-0002.png"))) << ReadFile(InHome("server.out"));
+  ::kill(client, SIGKILL);
+  EXPECT_EQ(ExitCodeOf(client, 30), 128 + SIGKILL);
+  const std::string next = WriteFile(InHome("next.txt"), "$app = create Tessaly2.Application\n"
+                                                         "get $app ErrorID\n"
+                                                         "call $app Quit\n");
+  const pid_t second = StartChild({bin + "kadro-auto", next}, InHome("next.out"));
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(ExitCodeOf(second, 60), 0) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(ReadFile(InHome("next.out")), "ok obj 1\nok i4 0\nok empty\n");
+  EXPECT_EQ(ExitCodeOf(server, 60), 0) << ReadFile(InHome("server.out"));
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Home()))
+    if (entry.path().filename().string().rfind("shelf-", 0) == 0) ++pages;
+  EXPECT_GE(pages, 2);
+  EXPECT_LT(pages, kAsked / 10) << "the print went on after its client was gone";
+  if (std::filesystem::exists(InHome("shelf.prn"))) {
+    EXPECT_NE(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), -1) << "whole records only";
   }
 }
 

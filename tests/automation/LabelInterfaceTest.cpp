@@ -405,11 +405,14 @@ TEST_F(LabelDocumentInterfaceTest, ExportToPrinterNeedsTheLabelsWindowAndWritesI
 }
 
 TEST_F(LabelDocumentInterfaceTest, TheSharedDevModeIsTheOwnersAloneAndTakesBackTheOrientationNotThePaper) {
-  SilentMode = true;  // the reports are read back as a client reads them
+  // Every call of a client runs silently: the reports are read back as a client reads them,
+  // none waits for somebody at the screen.
+  SilentMode = false;
   const DEVMODE before = Label().GetPrinter().GetDevMode();
   EXPECT_TRUE(Call("DEVMODESize", {}, akGet) == TAutoVal(static_cast<int32_t>(before.PrivateEnd())));
   EXPECT_TRUE(Call("UpdateDEVMODE") == TAutoVal(false));
   EXPECT_EQ(SilentError.ErrorID, 1373);
+  EXPECT_FALSE(SilentMode) << "the call's silence ends with it";
   const std::string name = kadro::platform::Utf16ToUtf8(Call("OpenDEVMODE").Get<std::u16string>());
   ASSERT_EQ(name.rfind("DEVMODE_", 0), 0u) << name;
   struct stat st {};

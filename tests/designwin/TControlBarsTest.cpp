@@ -170,3 +170,60 @@ TEST_F(ControlBarTest, AlignCommandsLineUpTheSelection) {
 }
 
 }  // namespace
+
+#include "designwin/kadroView.h"
+#include "platform/framework/TScroller.h"
+
+namespace {
+
+// An align command chosen in the menu bar reaches the label window, which hands it to the
+// Align bar: the selection lines up as with the bar's own button.
+TEST_F(ControlBarTest, AnAlignCommandFromTheMenuReachesTheAlignBarThroughTheLabelWindow) {
+  docs.push_back(std::make_unique<kadroDocument>());
+  kadroDocument& doc = *docs.back();
+  auto* child = new kadroChild(*client, "label");
+  child->Attr.W = 900, child->Attr.H = 600;
+  child->Create();
+  auto* view = new kadroView(doc, child);
+  view->Create();
+  child->AttachLabelView(*view);
+  child->Layout(true);
+  client->ActivateChild(child);
+  TLabel& label = *doc.GetLabel();
+  label.GetSettings().LabelSizeX = 10000;
+  label.GetSettings().LabelSizeY = 5000;
+  std::vector<TObject*> objects;
+  for (int i = 0; i < 2; ++i) {
+    TObject* o = CreateObjectOfKind(&label, KindRectangle, static_cast<uint32_t>(i + 1));
+    o->Rect = RECT{1000 + 2000 * i, 500 + 700 * i, 2000 + 2000 * i, 1000 + 700 * i};
+    o->SetupUnits();
+    label.AddObject(std::unique_ptr<TObject>(o), false);
+    label.GetSelection().Add(o);
+    objects.push_back(o);
+  }
+  Query(frame, 170);
+  EXPECT_TRUE(Query(frame, 174).Enabled);
+  // The window scrolled to show the objects, near its corner.
+  const RECT before = label.GetSelectionRect(true);
+  TScroller* scroller = view->GetScroller();
+  ASSERT_NE(scroller, nullptr);
+  scroller->XPos = (before.left - 50) / scroller->XUnit;
+  scroller->YPos = (before.top - 50) / scroller->YUnit;
+  view->UpdateWindow();
+  view->SendMessage(WM_COMMAND, 174, 0);  // right edges
+  EXPECT_EQ(objects[0]->Rect.right, objects[1]->Rect.right);
+  EXPECT_EQ(objects[1]->Rect.top, 1200);
+  EXPECT_TRUE(doc.IsDirty());
+  // What the window repaints covers the objects where they now show.
+  const POINT o = view->GetScrollOffset();
+  ASSERT_TRUE(o.x != 0 || o.y != 0);
+  const RECT moved = label.GetSelectionRect(true);
+  RECT update{};
+  ASSERT_TRUE(view->GetUpdateRect(update));
+  EXPECT_LE(update.left, moved.left - o.x);
+  EXPECT_LE(update.top, moved.top - o.y);
+  EXPECT_GE(update.right, moved.right - o.x);
+  EXPECT_GE(update.bottom, moved.bottom - o.y);
+}
+
+}  // namespace

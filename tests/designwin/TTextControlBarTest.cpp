@@ -8,7 +8,12 @@
 #include "richobjects/TParagraph.h"
 #include "richobjects/TRTFText.h"
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
+#include "designwin/TRuler.h"
+#include "designwin/kadroChild.h"
+#include "objects/TObjectDefaults.h"
 #include "objects/TText.h"
+#include "platform/core/Folders.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/print/Printers.h"
 #include "platform/toolbars/TKBarWindow.h"
@@ -350,6 +355,118 @@ TEST_F(TextBarTest, NothingSelectedShowsTheDefaultsForNewText) {
   EXPECT_EQ(tb::KBarsTextBarGetFontName(selected), std::string(bar->PrototypeText->Font.lfFaceName));
   EXPECT_FALSE(tb::KBarsTextBarGetSizeText().empty());
   EXPECT_FALSE(doc->IsDirty());
+}
+
+// Showing a label whose printer lacks the default face shows another face in the bar, but the
+// stored defaults for new text and paragraphs are the user's for every label: only choosing a
+// font changes them.
+TEST_F(TextBarTest, ALabelWhosePrinterLacksTheDefaultFaceLeavesTheStoredDefaultsAlone) {
+  Open();
+  {
+    TText text(label, 0);
+    text.ApplyDefaults();
+    std::snprintf(text.Font.lfFaceName, LF_FACESIZE, "No Such Face");
+    SaveObjectDefaults(text);
+    TParagraph paragraph(label, 0);
+    paragraph.ApplyDefaults();
+    std::snprintf(paragraph.Font.lfFaceName, LF_FACESIZE, "No Such Face");
+    SaveObjectDefaults(paragraph);
+  }
+  const auto storedFace = [&](TText& fresh) {
+    fresh.ApplyDefaults();
+    return std::string(fresh.Font.lfFaceName);
+  };
+  bar->PrototypeText.reset();
+  Refresh();
+  const int selected = tb::KBarsTextBarGetFontSelIndex();
+  ASSERT_GE(selected, 0);
+  EXPECT_NE(tb::KBarsTextBarGetFontName(selected), "No Such Face");
+  TText text(label, 0);
+  TParagraph paragraph(label, 0);
+  EXPECT_EQ(storedFace(text), "No Such Face");
+  EXPECT_EQ(storedFace(paragraph), "No Such Face");
+  EXPECT_FALSE(doc->IsDirty());
+  ClearKindDefaultsBlocks();  // the blocks live for the run: the next tests start without these
+}
+
+// A font, size or alignment chosen with nothing selected holds for new text and paragraphs for
+// the rest of the run; the default-object files stay untouched, so the next run starts from them
+// again.
+TEST_F(TextBarTest, DefaultsChosenWithNothingSelectedLastTheRunAndLeaveTheFilesAlone) {
+  Open();
+  ReadDefaultObjectBlocks(DefaultObjectsFolder(), DefaultObjectBlocks());
+  const auto face = [&](TText& fresh) {
+    fresh.ApplyDefaults();
+    return std::string(fresh.Font.lfFaceName);
+  };
+  std::string before;
+  {
+    TText text(label, 0);
+    before = face(text);
+  }
+  ASSERT_NE(before, "DejaVu Serif");
+  Refresh();
+  const int entry = Entry("DejaVu Serif");
+  ASSERT_GE(entry, 0);
+  tb::KBarsTextBarSetFontSelIndex(entry);
+  bar->SendMessage(WM_COMMAND, 309, 0);
+  tb::KBarsTextBarSetSizeText("18");
+  bar->SendMessage(WM_COMMAND, 310, 0);
+  bar->SendMessage(WM_COMMAND, 308, 0);
+  {
+    TText text(label, 0);
+    TParagraph paragraph(label, 0);
+    EXPECT_EQ(face(text), "DejaVu Serif");
+    EXPECT_EQ(text.PtSizeY, 180);
+    EXPECT_EQ(text.Justification, 3);
+    EXPECT_EQ(face(paragraph), "DejaVu Serif");
+  }
+  for (const char* file : {"DT.DOB", "DP.DOB"})
+    EXPECT_FALSE(kadro::platform::FileExists(kadro::platform::JoinPath(DefaultObjectsFolder(), file))) << file;
+
+  // The next run reads the files again: the defaults are those from before.
+  ClearKindDefaultsBlocks();
+  ReadDefaultObjectBlocks(DefaultObjectsFolder(), DefaultObjectBlocks());
+  TText text(label, 0);
+  EXPECT_EQ(face(text), before);
+  ClearKindDefaultsBlocks();
+}
+
+// The label set-up may give the label another printer and another unit: once it finishes, the
+// bar fills its font list again from the label's printer, though the same label window stays
+// active, and the window's rulers take the unit.
+TEST_F(TextBarTest, AFinishedLabelSetUpFillsTheFontListAgain) {
+  kadroChild* child = Open();
+  label->Window = child->GetClientWindow();
+  Refresh();
+  ASSERT_GT(tb::KBarsTextBarGetCount(), 0);
+  const int unitBefore = child->HorizontalRuler->GetUnit();
+  const int otherUnit = unitBefore == TRuler::UnitIn ? TRuler::UnitMm : TRuler::UnitIn;
+  InstallLabelSetupBarsHook();
+  TLabelEditorHooks hooks = LabelEditorHooks();
+  int answer = 2;
+  hooks.LabelSetupWizard = [&](TLabel& l, bool) {
+    l.CurrUnit = otherUnit;
+    return answer;
+  };
+  SetLabelEditorHooks(hooks);
+  struct Case {
+    int answer;
+    bool filled;
+    int unit;
+  };
+  for (const Case c : {Case{2, false, unitBefore}, Case{1, true, otherUnit}}) {
+    answer = c.answer;
+    tb::KBarsTextBarClearFontList();
+    label->RunLabelSetupWizard();
+    // The bar's own enabler pass, without asking it to refresh.
+    TCommandEnabler ce(301, bar->GetHandle());
+    bar->SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+    EXPECT_EQ(tb::KBarsTextBarGetCount() > 0, c.filled) << "wizard answer " << c.answer;
+    EXPECT_EQ(child->HorizontalRuler->GetUnit(), c.unit) << "wizard answer " << c.answer;
+  }
+  label->Window = nullptr;
+  SetLabelEditorHooks({});
 }
 
 TEST_F(TextBarTest, ATypedSizeChangesTheSelectionAndAnUnreadableOneChangesNothing) {

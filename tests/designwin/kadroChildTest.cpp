@@ -1,7 +1,10 @@
 // The label window: its layout, status-bar ownership as windows are switched and closed, the
 // toolbar library's messages, and server mode.
 #include "designwin/TDimensionsDialog.h"
+#include "designwin/TStockView.h"
+#include "labelfile/TStockDocument.h"
 #include "platform/utility/TBitmapButton.h"
+#include "tests/labelfile/SampleLabel.h"
 #include "tests/designwin/ShellFixture.h"
 
 namespace {
@@ -206,6 +209,118 @@ TEST_F(LabelWindowTest, TheRulersMarkWhatTheMouseMovesOrSpans) {
   EXPECT_EQ(child->HorizontalRuler->MarkLength, 40);
   EXPECT_EQ(child->VerticalRuler->MarkLength, 20);
   view->EvLButtonUp(0, to);
+}
+
+}  // namespace
+
+namespace {
+
+// The layout mode shows the whole page fitted into the window, and its panel shows the label's
+// figures from the start and while a marker is dragged.
+TEST_F(LabelWindowTest, TheLayoutModeFitsThePageAndItsPanelFollowsTheMarkers) {
+  kadroChild* child = OpenLabelWindow("layout");
+  kadroDocument& doc = *docs.back();
+  TLabel* label = doc.GetLabel();
+  TLabelSettings& s = label->Settings;
+  s.PhysPageSizeX = s.PageSizeX = s.PaperSizeX = 10000;
+  s.PhysPageSizeY = s.PageSizeY = s.PaperSizeY = 6000;
+  s.LabelOffsetX = s.LabelOffsetY = 1000;
+  s.LabelSizeX = 4000;
+  s.LabelSizeY = 3000;
+  s.SheetPaper = false;
+  s.CurrentPlane = 1;
+  s.SetupUnitValues(label);
+  label->CurrUnit = TUnit::Mm;
+  auto* view = new kadroView(doc, child);
+  view->Create();
+  child->AttachLabelView(*view);
+  child->SetUnit(3);
+  label->SetZoom(400);
+
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  ASSERT_EQ(view->LayoutMode, 1);
+  const int layoutZoom = label->Zoom;
+  EXPECT_LT(layoutZoom, 400);
+  auto* width = dynamic_cast<TEdit*>(child->DimensionsPanel->ChildWithId(108));
+  ASSERT_NE(width, nullptr);
+  TUnit before = s.ULabelSizeX;
+  before.ConvertTo(TUnit::Mm);
+  ASSERT_DOUBLE_EQ(before.GetValue(), 40.0);
+  EXPECT_EQ(width->GetText(), before.Format());
+
+  // The width marker stands above the label's right edge, outside the paper.
+  const POINT device = ToDevicePoint(label->ScreenScale, s.LabelSizeX, -1000 - s.LabelOffsetY);
+  const POINT o = view->GetScrollOffset();
+  const POINT marker{device.x - o.x, device.y - o.y};
+  view->EvLButtonDown(MK_LBUTTON, marker);
+  view->EvMouseMove(MK_LBUTTON, POINT{marker.x + 20, marker.y});
+  EXPECT_GT(s.LabelSizeX, 4000);
+  EXPECT_NE(width->GetText(), before.Format());
+  view->EvLButtonUp(0, POINT{marker.x + 20, marker.y});
+  TUnit shown = s.ULabelSizeX;
+  shown.ConvertTo(TUnit::Mm);
+  EXPECT_EQ(width->GetText(), shown.Format()) << s.LabelSizeX;
+
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  EXPECT_EQ(view->LayoutMode, 0);
+  EXPECT_FALSE(child->DimensionsPanel->IsWindowVisible());
+  // The layout mode's page has room for the markers around it: it is no larger than the page
+  // fitted by its own command, and entering again after a zoom fits it the same way.
+  view->HandleMessage(WM_COMMAND, 116, 0);
+  EXPECT_GE(label->Zoom, layoutZoom);
+  label->SetZoom(400);
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  EXPECT_EQ(label->Zoom, layoutZoom);
+}
+
+// A stock's window shows its printer and page in the status bar when it takes the focus, as a
+// label's window does.
+class StockWindowTest : public kadro::test::ShellTest {};
+
+TEST_F(StockWindowTest, ShowsItsPrinterAndPageWhenFocused) {
+  kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+  JobFileRunning = false;
+  TStockDocument stock;
+  TLabel* label = stock.GetLabel();
+  label->GetPrinter() = TKadroPrinter("Dock 203");
+  ASSERT_TRUE(label->GetPrinter().IsValid());
+  auto* child = new kadroChild(*client, "stock");
+  child->Attr.W = 400, child->Attr.H = 300;
+  child->Create();
+  auto* view = new TStockView(stock, child);
+  view->Child = child;
+  child->SetClientWindow(view);
+  client->ActivateChild(child);
+  view->SendMessage(WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::PrinterId), label->ShowPrinterName());
+  EXPECT_FALSE(bar->GadgetText(TKadroStatusBar::PrinterId).empty());
+  EXPECT_EQ(bar->GadgetText(TKadroStatusBar::PageId), TKadroStatusBar::FormatPageText(label->ShowPageStatus()));
+  child->Destroy();
+  kadro::test::ForgetLabelPrinters();
+}
+
+}  // namespace
+
+namespace {
+
+// A double click on the status bar's position shows the next unit in the active label window.
+TEST_F(LabelWindowTest, ADoubleClickOnThePositionShowsTheNextUnit) {
+  kadroChild* child = OpenLabelWindow("units");
+  bar->SetActiveView(child);
+  child->SetUnit(3);
+  const auto doubleClick = [&] {
+    const RECT r = bar->GadgetRect(TKadroStatusBar::PositionId);
+    bar->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELONG((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+  for (int expected : {0, 1, 2, 3}) {
+    doubleClick();
+    EXPECT_EQ(child->HorizontalRuler->GetUnit(), expected);
+    EXPECT_EQ(child->VerticalRuler->GetUnit(), expected);
+  }
+  // Another window's bar text: nothing to change.
+  bar->SetActiveView(nullptr);
+  doubleClick();
+  EXPECT_EQ(child->HorizontalRuler->GetUnit(), 3);
 }
 
 }  // namespace

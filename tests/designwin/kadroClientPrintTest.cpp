@@ -2,6 +2,8 @@
 // quick-print dialog answered by a scripted user, the runs it starts, the choices it offers the
 // next time, and the simulation dialog stepping through the sheets.
 #include "designwin/TPrintFileDialog.h"
+#include "label/TExportDef.h"
+#include "labelsetup/TAdvancedExport.h"
 #include "platform/filelib/FileDialogs.h"
 #include "designwin/TSimulateDialog.h"
 #include "designwin/TWindowRunHost.h"
@@ -65,8 +67,8 @@ class PrintCommandTest : public PrintRunTest {
     PrintRunTest::TearDown();
   }
   // The label in a label document of the application, shown in the active MDI child.
-  void Open(int across = 1, int down = 1, bool plain = false) {
-    MakeLabel("kadro-tl203.model", across, down, plain);
+  void Open(int across = 1, int down = 1, bool plain = false, const char* model = "kadro-tl203.model") {
+    MakeLabel(model, across, down, plain);
     TCommonDocData::SetPendingLabel(label.get());
     auto owned = std::make_unique<kadroDocument>();
     doc = owned.get();
@@ -616,6 +618,40 @@ TEST_F(PrintCommandTest, TheStoreCommandIsOfferedOnlyForAPrinterThatKeepsLabels)
   EXPECT_EQ(numbers.front(), 0);
 }
 
+// A printer with three store locations (the TL-300R: internal flash, memory card, RAM) asks where
+// the label goes, and the export goes there; Cancel stops it.
+TEST_F(PrintCommandTest, ThePrintersStoreLocationsAreOfferedAndTheChosenOneIsUsed) {
+  // The export definition the program ships: the printer says what an export may hold.
+  const std::string savedSystem = DeskTop.SystemDir;
+  DeskTop.SystemDir = InHome("system");
+  std::filesystem::create_directories(DeskTop.SystemDir);
+  std::ofstream(TExportDef::FilePath(), std::ios::binary) << "[Export0]\r\nLimitation=Printer\r\n";
+  Open(1, 1, false, "kadro-tl300r.model");
+  doc->SetDocPath(InHome("crate.lbl"));
+  std::vector<std::string> rows;
+  int pick = 2;
+  SetDialogResponder([&](TWindow& dialog) {
+    auto* chooser = dynamic_cast<TAdvancedExport*>(&dialog);
+    if (chooser == nullptr) return IDCANCEL;
+    auto* list = dynamic_cast<TListBox*>(chooser->ChildWithId(TAdvancedExport::ChoiceListId));
+    rows.clear();
+    for (int i = 0; i < list->GetCount(); ++i) rows.push_back(list->GetString(i));
+    if (pick < 0) return IDCANCEL;
+    list->SetSelIndex(pick);
+    return IDOK;
+  });
+  mdi->CmExportToPrinter();
+  EXPECT_EQ(rows, (std::vector<std::string>{"Internal flash", "Memory card", "RAM"}));
+  const std::vector<int> numbers = StoreNumbersSent(ReadFile(Port()));
+  ASSERT_FALSE(numbers.empty());
+  for (int n : numbers) EXPECT_EQ(n, 2);
+  std::filesystem::remove(Port());
+  pick = -1;
+  mdi->CmExportToPrinter();
+  EXPECT_FALSE(std::filesystem::exists(Port())) << "cancelled";
+  DeskTop.SystemDir = savedSystem;
+}
+
 // A printer that keeps stored labels under names of at most 8 characters: a label file whose
 // name is longer warns with the name cut to 8 whole characters, and the user may stop the
 // export or go on; a name within the limit asks nothing.
@@ -757,6 +793,41 @@ TEST_F(PrintCommandTest, AProgramsPrintChecksTheStockAndWarnsOnlyOutsideSilentRu
   TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, nullptr, 1, doc, "");
   EXPECT_EQ(server->counted.size(), 2u);
   StockManagerProxy.reset();
+  kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
+}
+
+// Closing the stock manager asks every open label's stock again: a stock changed there to ask
+// for the level check makes the label check it, and back.
+TEST_F(PrintCommandTest, RefreshingTheStockFlagsFollowsEachOpenLabelsStock) {
+  const std::string folder = InHome("stocks");
+  std::filesystem::create_directories(folder + "/Rolls");
+  std::ofstream(folder + "/Rolls/Small.stock", std::ios::binary) << "StockFlags=16\r\n";
+  auto server = std::make_shared<kadro::platform::StockManagerServer>(std::vector<std::string>{folder});
+  int asked = 0;
+  kadro::platform::RegisterAutoServer(TIStockManagerProxy::ProgId, [&] {
+    ++asked;
+    return server;
+  });
+  Open();
+  TLabelSettings& s = label->GetSettings();
+  s.StockType = "Rolls";
+  s.StockName = "Small";
+  s.StockWarning = false;
+  mdi->RefreshStockFlags();
+  EXPECT_TRUE(s.StockWarning);
+  EXPECT_TRUE(label->StockDevModeFile.empty() || !std::filesystem::exists(label->StockDevModeFile)) << "temporary files removed";
+  EXPECT_TRUE(label->StockPictureFile.empty() || !std::filesystem::exists(label->StockPictureFile));
+  std::ofstream(folder + "/Rolls/Small.stock", std::ios::binary) << "StockFlags=4\r\n";
+  mdi->RefreshStockFlags();
+  EXPECT_FALSE(s.StockWarning);
+  // A label of no stock asks nothing and reports nothing.
+  s.StockName.clear();
+  s.StockWarning = true;
+  StockManagerProxy.reset();
+  asked = 0;
+  mdi->RefreshStockFlags();
+  EXPECT_FALSE(s.StockWarning);
+  EXPECT_EQ(asked, 0);
   kadro::platform::UnregisterAutoServer(TIStockManagerProxy::ProgId);
 }
 

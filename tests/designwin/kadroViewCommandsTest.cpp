@@ -64,8 +64,14 @@ TEST_F(CommandsTest, EnablersFollowTheEditStateOfTheView) {
     EXPECT_EQ(Enabler(204).first, c.tool204);
     EXPECT_EQ(Enabler(738).first, c.ungroupable);
     EXPECT_EQ(Enabler(24325).first, c.deleteEnabled);
+    // The frames go round the selection.
+    EXPECT_EQ(Enabler(142).first, c.deleteEnabled);
+    EXPECT_EQ(Enabler(186).first, c.deleteEnabled);
   }
   TPrintRunner::PrintRuns = 0;
+  label->DeselectAll();
+  EXPECT_FALSE(Enabler(142).first);
+  EXPECT_FALSE(Enabler(186).first);
   // No OLE server: inserting objects and pasting links stay off.
   EXPECT_FALSE(Enabler(24313).first);
   EXPECT_FALSE(Enabler(24312).first);

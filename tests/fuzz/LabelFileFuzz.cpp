@@ -1,13 +1,16 @@
 // Fuzz target of the label file in each of its forms. The first byte says which: 0 the stream of
 // a stock label (read straight from the bytes), 1 a compound label file, 2 a text label file; the
 // rest is the file. Every input either opens or is refused with a message: nothing may crash,
-// hang or allocate beyond what the bytes can justify.
+// hang or allocate beyond what the bytes can justify. A label that opens is saved, drawn and
+// printed once, so that every size and count the reader let through meets the code that uses it.
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"
+#include "printrun/TPrintRunner.h"
+#include "services/PrintRunMode.h"
 #include "services/JobState.h"
 #include "services/StringResources.h"
 #include "tests/fuzz/FuzzTarget.h"
@@ -33,6 +36,7 @@ void Setup() {
   printer.Driver = kadro::platform::LabelDriverName;
   printer.Model = "kadro-tl203.model";
   printer.Port = kadro::fuzz::FuzzHome() + "/fuzz.prn";
+  printer.Pictures = false;  // the records are the print; a picture a label would only take time
   kadro::platform::AddPrinter(printer);
   kadro::platform::SetDefaultPrinter(printer.Name);
   VerifyPrinters(nullptr, false);
@@ -66,6 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc->SetDocPath(kadro::fuzz::FuzzHome() + (form == 1 ? "/again.lbl" : "/again.lbt"));
     doc->SetDirty(true);
     doc->Commit(true);
+    TLabel* label = doc->GetLabel();
+    if (label != nullptr && !label->IsStockLabel()) {
+      label->MakePreviewDib(48, 48, true, false);
+      try {
+        TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, nullptr, RunPrint, doc.get(), std::string());
+      } catch (const TXOwl&) {
+        // Refused or failed: said, and nothing more to do.
+      }
+    }
   }
   return 0;
 }

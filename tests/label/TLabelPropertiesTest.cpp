@@ -31,7 +31,7 @@ class PropertiesTest : public LabelTest {
       ++setupRuns;
       setupAsNew = asNew;
       l.Settings.LabelSizeX = 9000;
-      return 1;
+      return setupAnswer;
     };
     hooks.GuideLineDialog = [this](TLabel&, int) {
       ++guideRuns;
@@ -54,6 +54,7 @@ class PropertiesTest : public LabelTest {
 
   TLabelEditorHooks hooks;
   int rectAnswer = 1;
+  int setupAnswer = 1;
   int rectRuns = 0, setupRuns = 0, guideRuns = 0;
   bool setupAsNew = false;
 };
@@ -82,6 +83,22 @@ TEST_F(PropertiesTest, ALineHasNothingToEditAndEmptySpaceOpensTheSetUpWizardOnce
   EXPECT_EQ(setupRuns, 1);
   EXPECT_FALSE(setupAsNew);
   EXPECT_EQ(label->Settings.LabelSizeX, 9000);
+}
+
+// A finished set-up may have given the label another printer: the program's bars are told to
+// show it afresh. A cancelled one changed nothing.
+TEST_F(PropertiesTest, OnlyAFinishedSetUpRefreshesTheBars) {
+  int refreshed = 0;
+  hooks.LabelSetupFinished = [&](TLabel&) { ++refreshed; };
+  setupAnswer = 2;
+  SetLabelEditorHooks(hooks);
+  label->RunLabelSetupWizard();
+  EXPECT_EQ(refreshed, 0);
+  EXPECT_FALSE(label->DocumentModified);
+  setupAnswer = 1;
+  label->RunLabelSetupWizard();
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(setupRuns, 2);
 }
 
 TEST_F(PropertiesTest, AGuideLineUnderThePointOpensItsDialogInsteadOfTheWizard) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "functions/TConcOperator.h"
@@ -116,6 +117,27 @@ TEST_F(RefreshTest, AValueTravelsThroughTwoFunctionsToEveryObjectThatShowsIt) {
   EXPECT_EQ(third->Contents.Narrow(), "9 kg");
 }
 
+TEST_F(RefreshTest, SavingALiveLabelLeavesItsValuesLive) {
+  DeskTop.VariableViewMode = 1;
+  TVar* a = Var(1, VarPlain);
+  TVar* b = Var(2, VarFunctionOutput);
+  Join(1, {a}, b, "");
+  TText* shown = Shows(b, 500, 500);
+  Changed(a, "42");
+  ASSERT_EQ(shown->Contents.Narrow(), "42");
+  ASSERT_EQ(label->PropagationMode, 1);
+
+  // The writer lets the live lookups go for the length of the write and takes them up again.
+  std::stringstream out;
+  label->AttachOutStream(&out, 0);
+  ASSERT_TRUE(label->Write());
+  label->AttachOutStream(nullptr, 0);
+  EXPECT_FALSE(out.str().empty());
+  EXPECT_EQ(DeskTop.VariableViewMode, 1);
+  EXPECT_EQ(label->PropagationMode, 1);
+  EXPECT_EQ(shown->Contents.Narrow(), "42");
+}
+
 TEST_F(RefreshTest, FunctionsFeedingEachOtherDoNotHangThePropagation) {
   DeskTop.VariableViewMode = 1;
   TVar* a = Var(1, VarPlain, "x");
@@ -141,6 +163,47 @@ TEST_F(RefreshTest, ObjectsOutsideTheLabelBecomeInvalid) {
   label->UpdateObjects();
   EXPECT_EQ(out->Status, StatusNormal);
   EXPECT_TRUE(out->HintText.empty());
+}
+
+// The refresh judges an object by where it lies, but leaves alone a phantom and an object whose
+// contents failed for this printer (a stored picture the printer does not list): made valid, the
+// failed one would print as if nothing were wrong.
+TEST_F(RefreshTest, PhantomsAndFailedObjectsKeepTheirStatus) {
+  struct Case {
+    const char* name;
+    int before;
+    int after;
+  };
+  const Case cases[] = {
+      {"invalid inside the label", StatusWarning, StatusNormal},
+      {"phantom", StatusHidden, StatusHidden},
+      {"failed for the printer", StatusLoadFailed, StatusLoadFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRectangle* box = Box(100, 100, 1000, 500);
+    box->NeedsLayout = false;  // a new layout starts every object afresh
+    box->Status = c.before;
+    label->UpdateObjects();
+    EXPECT_EQ(box->Status, c.after);
+    label->RemoveObject(box, true);
+  }
+}
+
+// Every refresh checks the label against its printer again: a counter the printer was to keep
+// goes back to the program when the printer (here one without the label driver) cannot keep it,
+// and each variable counts the objects that show it.
+TEST_F(RefreshTest, TheRefreshChecksTheObjectsAgainstThePrinter) {
+  TVar* counter = Var(1, VarPlain, "1");
+  TText* kept = Shows(counter, 500, 500);
+  TText* other = Shows(counter, 500, 2000);
+  kept->PrinterSideVariable = true;
+  kept->PrinterCounter = true;
+  counter->UseCount = 7;
+  label->UpdateObjects();
+  EXPECT_FALSE(kept->PrinterCounter);
+  EXPECT_FALSE(other->PrinterCounter);
+  EXPECT_EQ(counter->UseCount, 2);
 }
 
 // Portrait, margin 200, a label 5000 high. The lowest object that does not follow the label end

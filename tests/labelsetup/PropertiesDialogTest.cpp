@@ -11,6 +11,7 @@
 #include "platform/framework/TModule.h"
 #include "platform/registry/International.h"
 #include "platform/registry/Registry.h"
+#include "services/ProjectRCVersion.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "tests/labelfile/SampleLabel.h"
@@ -135,9 +136,40 @@ TEST_F(PropertiesDialogTest, AnUnsavedLabelShowsEmptyFileTextsAndClearedAttribut
       EXPECT_EQ(d.CheckOf(id), BF_UNCHECKED) << id;
     EXPECT_EQ(d.TextOf(947), "Crates");
     EXPECT_EQ(d.TextOf(950), "Shipping") << "the category edit is the fourth";
-    EXPECT_EQ(d.TextOf(PropertiesDialog::FileInfo1Id), "2.5.0");
+    EXPECT_EQ(d.TextOf(PropertiesDialog::FileInfo1Id), WrittenByVersion("2.5.0"));
     EXPECT_EQ(d.TextOf(PropertiesDialog::FileInfo3Id).size(), 2047u);
     EXPECT_EQ(d.GetPageCount(), 4);
+    return IDCANCEL;
+  });
+}
+
+// A label this program wrote names this program's version; one an older writer left names its
+// own.
+TEST_F(PropertiesDialogTest, TheWrittenByVersionIsTheProgramsOwnForItsOwnLabels) {
+  const char* own = nullptr;
+  ASSERT_TRUE(ProjectRCVersion().GetProductVersion(own));
+  EXPECT_EQ(WrittenByVersion("2.5.0"), own);
+  EXPECT_EQ(WrittenByVersion("3.2"), "3.2");
+  EXPECT_EQ(WrittenByVersion("< 2.0"), "< 2.0");
+}
+
+// Every page shows only controls with a meaning on this system: no attributes Linux does not
+// keep, no spare boxes or buttons without captions, on whichever page the user goes to.
+TEST_F(PropertiesDialogTest, NoPageShowsControlsWithoutAMeaningHere) {
+  TLabel label(false);
+  Run(label, [](PropertiesDialog& d) {
+    const int unused[] = {PropertiesDialog::ArchiveId,     PropertiesDialog::SystemId,
+                          PropertiesDialog::SpareCheck1Id, PropertiesDialog::SpareCheck2Id,
+                          PropertiesDialog::SpareCheck3Id, PropertiesDialog::SpareButton1Id,
+                          PropertiesDialog::SpareButton2Id};
+    for (int page : {3, 0, 3, 1}) {
+      d.SelectPage(page);
+      for (int id : unused) EXPECT_FALSE(d.IsShown(id)) << "page " << page << ", control " << id;
+    }
+    d.SelectPage(0);
+    EXPECT_TRUE(d.IsShown(PropertiesDialog::ReadOnlyId));
+    d.SelectPage(3);
+    EXPECT_TRUE(d.IsShown(PropertiesDialog::FileInfo1Id));
     return IDCANCEL;
   });
 }

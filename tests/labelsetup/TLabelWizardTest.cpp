@@ -7,6 +7,7 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "labelsetup/TLabelPreview.h"
+#include "platform/framework/SysColors.h"
 #include "objects/TObject.h"
 #include "objects/TRectangle.h"
 #include "platform/core/Folders.h"
@@ -308,6 +309,39 @@ TEST_F(TLabelWizardTest, ChoosingAPrinterOffersItsPapersAndBindsTheLabelOnFinish
   EXPECT_EQ(label->GetPrinter().GetDevice(), "Office");
 }
 
+// Choosing to follow the default printer lays the label out on that printer at once; picking
+// another printer by hand afterwards makes the label keep that one.
+TEST_F(TLabelWizardTest, FollowingTheDefaultPrinterChoosesItAtOnceAndAHandPickedPrinterIsKept) {
+  kadro::platform::AddPrinter(kadro::test::PlainPrinter("Office", InHome("office.pdf")));
+  VerifyPrinters(nullptr, false);
+  BindTo("Office");
+  const std::string standard = kadro::platform::GetDefaultPrinter();
+  ASSERT_NE(standard, "Office");
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    EXPECT_TRUE(c.FixedPrinter->GetCheck() == BF_CHECKED);
+    c.FollowDefault->Click();
+    EXPECT_EQ(w.ScratchPrinter().GetDevice(), standard);
+    EXPECT_EQ(c.Printers->GetSelIndex(), c.Printers->FindExactString(standard));
+    EXPECT_TRUE(c.FollowDefault->GetCheck() == BF_CHECKED);
+    EXPECT_FALSE(c.FixedPrinter->GetCheck() == BF_CHECKED);
+    return TWizzard::FinishId;
+  });
+  EXPECT_TRUE(label->Settings.UseDefaultPrinter);
+  EXPECT_EQ(label->GetPrinter().GetDevice(), standard);
+
+  Run([&](TLabelWizard& w) {
+    const auto& c = w.Controls();
+    EXPECT_TRUE(c.FollowDefault->GetCheck() == BF_CHECKED);
+    c.Printers->Pick(c.Printers->FindExactString("Office"));
+    EXPECT_TRUE(c.FixedPrinter->GetCheck() == BF_CHECKED);
+    EXPECT_FALSE(c.FollowDefault->GetCheck() == BF_CHECKED);
+    return TWizzard::FinishId;
+  });
+  EXPECT_FALSE(label->Settings.UseDefaultPrinter);
+  EXPECT_EQ(label->GetPrinter().GetDevice(), "Office");
+}
+
 TEST_F(TLabelWizardTest, TheRotationWordIsWrittenWhereTheDriverSaysAndNowhereElse) {
   Run([&](TLabelWizard& w) {
     DEVMODE before = w.ScratchPrinter().GetDevMode();
@@ -367,7 +401,8 @@ TEST_F(TLabelWizardTest, ThePreviewCrossesALayoutThatDoesNotFitAndShowsNoPaperAs
     EXPECT_EQ(picture->GetPixel(cw / 4, ch / 4), RGB(255, 0, 0));
     // A stock with a paper of no width: only the picture's frame.
     w.PaintLabelPreview(true, "UnitType=3\r\nUPaperSizeX=0\r\nUPaperSizeY=40\r\n");
-    EXPECT_EQ(picture->GetPixel(cw / 2, ch / 2), RGB(0, 0, 0));
+    EXPECT_EQ(picture->GetPixel(cw / 2, ch / 2), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(picture->GetPixel(0, ch / 2), RGB(0, 0, 0)) << "the frame";
     return IDCANCEL;
   });
 }
@@ -398,6 +433,10 @@ TEST_F(TLabelWizardTest, ThePreviewIsThePagePaintedByTheLabel) {
     EXPECT_EQ(at(22, 17), DeskTop.LabelColor) << "the first label";
     EXPECT_EQ(at(66, 17), DeskTop.InactiveColor) << "the second label";
     EXPECT_EQ(at(44, 17), RGB(255, 255, 255)) << "the gap is the paper's";
+    // Above and below the paper the dialog shows through: no black bands.
+    EXPECT_GT(top, 4);
+    for (int y : {2, top / 2, top - 2, ch - top / 2})
+      EXPECT_EQ(picture->GetPixel(cw / 2, y), GetSysColor(COLOR_BTNFACE)) << "row " << y;
     // Corners of 6 mm: the paper shows at the second label's corner, the label a little inside.
     EXPECT_EQ(at(46.3, 2.3), RGB(255, 255, 255)) << cw << " x " << ch;
     EXPECT_EQ(at(49.5, 5.5), DeskTop.InactiveColor) << cw << " x " << ch;
@@ -433,6 +472,67 @@ TEST_F(TLabelWizardTest, FinishOnAColourPrinterMergesTheBackSideIntoTheSecondCol
   EXPECT_EQ(s.PlaneCount, 1);
   EXPECT_TRUE(s.TwoSided);
   EXPECT_EQ(back->Side, 1);
+}
+
+// On a printer that prints the second colour itself, a label that grows or shrinks keeps its
+// second-colour objects at their distance from the right and bottom edges; the first colour's
+// stay. The label remembers the page the set-up finished on.
+TEST_F(TLabelWizardTest, FinishMovesTheSecondColourWithTheLabelsSizeAndRemembersThePage) {
+  BindTo("Dock 300");
+  TLabelSettings& s = label->GetSettings();
+  s.PlaneCount = 1;
+  s.TwoSided = true;
+  auto* first = new TRectangle(label.get(), label->NewObjectId(), 100, 100, 500, 500, false, false, false);
+  auto* second = new TRectangle(label.get(), label->NewObjectId(), 700, 100, 500, 500, false, false, false);
+  second->Side = 1;
+  label->AddObject(std::unique_ptr<TObject>(first), false);
+  label->AddObject(std::unique_ptr<TObject>(second), false);
+  // The first finish settles the label on the printer; a finish that changes nothing then moves
+  // nothing.
+  ASSERT_EQ(Run([](TLabelWizard&) { return TWizzard::FinishId; }), IDOK);
+  const long width = s.LabelSizeX, height = s.LabelSizeY;
+  const RECT settled = second->Rect, kept = first->Rect;
+  ASSERT_EQ(Run([](TLabelWizard&) { return TWizzard::FinishId; }), IDOK);
+  EXPECT_EQ(second->Rect, settled);
+  ASSERT_EQ(Run([&](TLabelWizard& w) {
+              const auto& c = w.Controls();
+              w.SelectPage(TBaseLabelDlg::PageLabel);
+              Type(c.LabelWidth, (width - 1000) / 100.0);
+              Type(c.LabelHeight, (height + 500) / 100.0);
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  ASSERT_EQ(s.LabelSizeX, width - 1000);
+  ASSERT_EQ(s.LabelSizeY, height + 500);
+  EXPECT_EQ(second->Rect.left, settled.left - 1000);
+  EXPECT_EQ(second->Rect.top, settled.top + 500);
+  EXPECT_EQ(second->Rect.right - second->Rect.left, settled.right - settled.left);
+  EXPECT_EQ(first->Rect, kept) << "the first colour stays";
+  EXPECT_EQ(label->SetupPageFinished, TBaseLabelDlg::PageLabel);
+}
+
+TEST_F(TLabelWizardTest, TheSetUpOpensAgainOnThePageItWasFinishedOn) {
+  ASSERT_EQ(Run([](TLabelWizard& w) {
+              w.SelectPage(TBaseLabelDlg::PageLayout);
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  ASSERT_EQ(label->SetupPageFinished, TBaseLabelDlg::PageLayout);
+  int opened = -1, back = -1;
+  Run([&](TLabelWizard& w) {
+    opened = w.GetCurrentPage();
+    w.PrevClicked();
+    back = w.GetCurrentPage();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(opened, TBaseLabelDlg::PageLayout);
+  EXPECT_EQ(back, TBaseLabelDlg::PageLayout - 1) << "Back walks the pages before it";
+  // The new-label road always starts with the printer.
+  Run([&](TLabelWizard& w) {
+    opened = w.GetCurrentPage();
+    return IDCANCEL;
+  }, true);
+  EXPECT_EQ(opened, TBaseLabelDlg::PagePrinter);
 }
 
 TEST_F(TLabelWizardTest, TheShowModeBoxKeepsItsChoiceInTheRunsOwnBit) {
@@ -637,6 +737,14 @@ TEST_F(TLabelWizardTest, SeveralLabelsAcrossWithdrawStoreAndRecallWithAReason) {
     EXPECT_EQ(c.StoreHint->GetText(), FormatMessageText(LoadResString(9243), {reason, reason}));
     EXPECT_FALSE(c.StoreRecall->IsWindowVisible());
     EXPECT_FALSE(c.StoreLocations->IsWindowVisible());
+    // The longer hint takes the room of the hidden controls, down to the location list; back on
+    // one label across it ends above the first radio again.
+    EXPECT_EQ(c.StoreHint->Attr.Y + c.StoreHint->Attr.H, c.StoreLocations->Attr.Y);
+    w.SelectPage(TBaseLabelDlg::PageLayout);
+    Count(c.Across, 1);
+    w.SelectPage(TBaseLabelDlg::PageStoreRecall);
+    EXPECT_TRUE(c.StoreRecall->IsWindowVisible());
+    EXPECT_EQ(c.StoreHint->Attr.Y + c.StoreHint->Attr.H, c.NormalPrinting->Attr.Y);
     return IDCANCEL;
   });
 }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
 
 #include "services/TIO.h"
 #include "objects/TRectangle.h"
+#include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
+#include "platform/utility/DeviceScale.h"
+#include "services/TDeskTop.h"
 #include "tests/objects/ObjectTestSupport.h"
 
 namespace {
@@ -139,6 +145,101 @@ TEST_F(GroupTest, DraggingAHandleMovesAndResizesMembersInProportion) {
     EXPECT_TRUE(label->GetObjects().Contains(m));
     label->RemoveObject(m, true);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether any pixel of the device rectangle (within the bitmap) is darker than light grey.
+bool AnyDark(const TBitmap& bitmap, RECT r) {
+  for (int y = std::max<int>(0, r.top); y < std::min<int>(bitmap.Height(), r.bottom); ++y)
+    for (int x = std::max<int>(0, r.left); x < std::min<int>(bitmap.Width(), r.right); ++x) {
+      const COLORREF c = bitmap.GetPixel(x, y);
+      if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) return true;
+    }
+  return false;
+}
+
+// The picture a dragged group shows holds the members that do not draw themselves while
+// dragged (a line here) and leaves out those that do (a rectangle): the view draws those itself.
+// Brightened, nothing of it stays dark.
+TEST_F(GroupTest, TheGroupsDragPictureHoldsOnlyTheMembersThatCannotDrawThemselves) {
+  label->SetDrawOrigin(POINT{0, 0});
+  auto* line = Place(new TRectangle(label.get(), 1, 0, 0, 3000, 100, true, false, false));
+  line->ThicknessY = 100;
+  TRectangle* box = Box(2, "Box", {0, 1500, 3000, 3000});
+  box->ThicknessX = box->ThicknessY = 100;
+  auto* g = Place(new TGroup(label.get(), 3));
+  g->AddMember(line);
+  g->AddMember(box);
+  g->RecalcLayout();
+  const RECT device = ToDeviceRect(label->ScreenScale, g->Rect);
+  TMemoryDC screen;
+  const auto boxAt = [&](TBitmap& b) {
+    // The box's place in the picture, less a pixel all round.
+    const RECT r = ToDeviceRect(label->ScreenScale, box->Rect);
+    return RECT{r.left - device.left + 1, r.top - device.top + 1, b.Width(), b.Height()};
+  };
+  g->RenderToBitmap(screen, device, false, false, 0);
+  ASSERT_TRUE(g->PrintBitmap);
+  TBitmap& plain = *g->PrintBitmap;
+  EXPECT_EQ(plain.Width(), device.right - device.left);
+  EXPECT_TRUE(AnyDark(plain, RECT{0, 0, plain.Width(), 3})) << "the line";
+  EXPECT_FALSE(AnyDark(plain, boxAt(plain))) << "the rectangle draws itself";
+  g->RenderToBitmap(screen, device, false, true, 0);
+  ASSERT_TRUE(g->PrintBitmap);
+  EXPECT_FALSE(AnyDark(*g->PrintBitmap, RECT{0, 0, g->PrintBitmap->Width(), g->PrintBitmap->Height()}))
+      << "brightened";
+  // A group wider than a thousand pixels is drawn at most a thousand wide, in proportion.
+  g->RenderToBitmap(screen, RECT{0, 0, 4000, 2000}, false, false, 0);
+  ASSERT_TRUE(g->PrintBitmap);
+  EXPECT_EQ(g->PrintBitmap->Width(), 1000);
+  EXPECT_EQ(g->PrintBitmap->Height(), 500);
+}
+
+// A locked group shows a padlock in its bottom-right corner while locked objects are shown, on
+// the design view only.
+TEST_F(GroupTest, ALockedGroupShowsItsMarkOnlyWhenAskedAndOnTheDesignView) {
+  label->SetDrawOrigin(POINT{0, 0});
+  TRectangle* a = Box(1, "A", {500, 500, 3000, 2000});
+  auto* g = Place(new TGroup(label.get(), 2));
+  g->AddMember(a);
+  g->RecalcLayout();
+  const RECT r = g->DeviceRect();
+  const RECT corner{r.right - 16, r.bottom - 16, r.right, r.bottom};
+  const auto drawn = [&] {
+    auto target = std::make_unique<TBitmap>(300, 200, 1, 32);
+    TMemoryDC memory;
+    memory.SelectObject(*target);
+    memory.PatBlt(0, 0, 300, 200, WHITENESS);
+    g->Paint(memory, RECT{0, 0, 300, 200});
+    memory.RestoreBitmap();
+    return target;
+  };
+  const bool savedView = DeskTop.ViewLocked;
+  struct Case {
+    const char* name;
+    bool locked, shown, plain;
+    bool mark;
+  };
+  const Case cases[] = {
+      {"locked and shown", true, true, false, true},
+      {"not locked", false, true, false, false},
+      {"locked, marks not shown", true, false, false, false},
+      {"locked, drawn without decorations", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g->bLocked = c.locked;
+    DeskTop.ViewLocked = c.shown;
+    label->NoDecorations = c.plain;
+    const auto picture = drawn();
+    EXPECT_EQ(AnyDark(*picture, corner), c.mark);
+    EXPECT_EQ(g->MarkOffset, c.mark ? 16 : 0);
+  }
+  DeskTop.ViewLocked = savedView;
+  label->NoDecorations = false;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
+#include "platform/framework/TWindow.h"
 #include "platform/ole/TOcStorage.h"
 #include "tests/objects/ObjectTestSupport.h"
 #include "tests/support/MetafileWriter.h"
@@ -146,6 +147,55 @@ TEST_F(OleTest, ThePresentationIsDrawnAtTheObjectsRectangle) {
     root.reset();
     std::filesystem::remove(path);
   }
+}
+
+// The frames around parts follow the design view's show-objects switch: none while it is off,
+// none without a view or in a picture without decorations.
+TEST_F(OleTest, PartFramesFollowTheViewsShowObjectsSwitch) {
+  const std::string path = Path("kadro-ole-frame.lbl");
+  WriteDocument(path);
+  auto root = TOcStorage::Open(path, STGM_READ | STGM_SHARE_EXCLUSIVE);
+  ASSERT_TRUE(root);
+  TOcDocument doc(root.get());
+  ASSERT_TRUE(LoadOlePartList(doc));
+  ASSERT_EQ(doc.Count(), 1);
+  auto* o = Place(new TOleObject(label.get(), 1));
+  o->AttachPart(doc.Part(0));
+  o->Rect = RECT{0, 0, 2000, 1000};
+  label->SetDrawOrigin(POINT{0, 0});
+  TWindow view(nullptr, "view");
+  const RECT d = o->DeviceRect();
+  const auto edge = [&] {
+    TBitmap target(200, 200, 1, 32);
+    TMemoryDC memory;
+    memory.SelectObject(target);
+    memory.PatBlt(0, 0, 200, 200, WHITENESS);
+    o->Paint(memory, RECT{0, 0, 200, 200});
+    memory.RestoreBitmap();
+    return target.GetPixel(d.left, (d.top + d.bottom) / 2) & 0xFFFFFF;
+  };
+  struct Case {
+    const char* name;
+    bool view, on, plain;
+    bool framed;
+  };
+  const Case cases[] = {
+      {"switch off", true, false, false, false},
+      {"switch on", true, true, false, true},
+      {"no view", false, true, false, false},
+      {"drawn without decorations", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label->View = c.view ? &view : nullptr;
+    label->ShowPartFrames = c.on;
+    label->NoDecorations = c.plain;
+    EXPECT_EQ(edge() == RGB(0, 0, 0), c.framed);
+  }
+  label->View = nullptr;
+  label->RemoveObject(o, true);
+  root.reset();
+  std::filesystem::remove(path);
 }
 
 TEST_F(OleTest, PartUnitsTruncateTowardZeroAndCopiesShareThePart) {

@@ -225,4 +225,50 @@ TEST_F(LabelPrinterBarcodesTest, ABarcodeThatCannotEncodeFailsTheRunInsteadOfPri
   }
 }
 
+// A barcode the label printer draws, with its readable line chosen to print as a text object of its
+// own: the printer draws the bars without the line, the run adds the line as a text object and
+// takes it away afterwards. The print reads back, and the page carries a line under the bars as it
+// does when the printer draws the line itself (and unlike a barcode without a line).
+TEST_F(LabelPrinterBarcodesTest, AReadableLineCanPrintAsATextObjectOfItsOwn) {
+  TLabelSettings& s = label->GetSettings();
+  s.LabelSizeX = s.PaperSizeX = s.PageSizeX = 9000;
+  s.LabelSizeY = s.PaperSizeY = s.PageSizeY = 6000;
+  s.WebX = s.WebY = 1;
+  Bind("kadro-tl203.model");
+  label->GetPrinter().GetDevMode().WriteU16(DevModeOffset::PaperLength, 600);
+  struct Variant {
+    const char* name;
+    int32_t position;
+    bool separate;
+  } const variants[] = {{"printer's line", BarTextBelow, false},
+                        {"text object's line", BarTextBelow, true},
+                        {"no line", BarTextNone, true}};
+  int heights[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const Variant& v = variants[i];
+    SCOPED_TRACE(v.name);
+    label->BarServer->SetDefaultBarcode(bc::TypeCode128, 0);
+    auto* b = Place(new TBarcode(label.get(), label->NewObjectId(), 800, 800));
+    b->Description.TextPosition = v.position;
+    b->Description.SeparateText = v.separate;
+    ASSERT_TRUE(b->SetContents(TKadroContents(std::string("KADRO-7")), -1, 0));
+    ASSERT_TRUE(b->IsNative());
+    EXPECT_EQ(b->IsEngineKind(), v.separate && v.position != BarTextNone);
+    const size_t objects = static_cast<size_t>(label->GetObjects().Size());
+    std::filesystem::remove(Picture(1));
+    ASSERT_TRUE(Print(1)) << lastError;
+    EXPECT_EQ(static_cast<size_t>(label->GetObjects().Size()), objects);
+    const std::optional<Page> page = ReadPng(Picture(1));
+    ASSERT_TRUE(page.has_value());
+    const auto found = kadro::test::ReadWithZbar(page->Gray, page->Width, page->Height);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front(), "CODE-128:KADRO-7");
+    const RECT ink = InkBox(*page);
+    heights[i] = ink.bottom - ink.top;
+    label->RemoveObject(b, true);
+  }
+  EXPECT_NEAR(heights[1], heights[0], 6);
+  EXPECT_GT(heights[1], heights[2] + 10);
+}
+
 }  // namespace

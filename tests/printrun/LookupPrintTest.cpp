@@ -11,6 +11,7 @@
 #include "platform/dbengine/TRecordSelectDialog.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/utility/TMultiListBox.h"
+#include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
@@ -247,19 +248,15 @@ TEST_F(LookupPrintTest, AStatementTheEngineRefusesEndsThePrintWithTheEnginesText
   label->Functions.Add(std::move(lookup));
   ASSERT_TRUE(text->LinkVariable(product, false));
   ExtKadroError().Clear();
-  EXPECT_FALSE(Print(5));
-  EXPECT_NE(lastError, 0) << "the run ends as failed";
+  std::string said;
+  SetMessageBoxDisplay([&](const TMessageBoxInfo& b) { said += b.text + "\n"; });
+  EXPECT_FALSE(Print(5)) << "the run ends as failed";
+  SetMessageBoxDisplay(nullptr);
   EXPECT_EQ(options.PrintedCount, 0);
   EXPECT_FALSE(std::filesystem::exists(Picture(1)));
-  // What the print command reports with it: the engine's own text under "Database Module".
-  std::string all;
-  for (int i = 0; i < ExtKadroError().GetTextPairCount(); ++i) {
-    TKadroContents text, source;
-    ExtKadroError().GetTextPair(i, text, source);
-    all += text.Narrow() + "|" + source.Narrow() + "\n";
-  }
-  EXPECT_NE(all.find("Nme"), std::string::npos) << "the engine names what it refused: " << all;
-  EXPECT_NE(all.find("|Database Module"), std::string::npos) << all;
+  // The run reports it as it ends: the engine's own text (the lookup's "Database Module" detail)
+  // in the message, on a line of its own.
+  EXPECT_NE(said.find("Nme"), std::string::npos) << "the engine names what it refused: " << said;
   ExtKadroError().Clear();
 }
 
@@ -322,8 +319,16 @@ TEST_P(UnattendedLookupTest, ALookupThatMatchesNothingPrintsNothing) {
     EXPECT_EQ(f->DoSelectRecords(0), 0);
   }
   EXPECT_EQ(product->Value.Narrow(), "") << "no record was taken";
-  EXPECT_FALSE(PrintAsSetUp(3));
-  EXPECT_NE(lastError, 0);
+  std::string said;
+  SetMessageBoxDisplay([&](const TMessageBoxInfo& b) { said += b.text + "\n"; });
+  SilentError.ErrorID = 0;
+  EXPECT_FALSE(PrintAsSetUp(3)) << "the run ends as failed";
+  SetMessageBoxDisplay(nullptr);
+  if (c.seekType == 0) {
+    // The reason, where the caller reads it: the message shown, or the silent error of a program.
+    said += SilentError.ErrorID != 0 ? SilentError.detailedMessage : std::string();
+    EXPECT_NE(said.find("No record of the database matches the lookup"), std::string::npos) << said;
+  }
   EXPECT_EQ(selections, 0);
   EXPECT_EQ(options.PrintedCount, 0);
   EXPECT_TRUE(Pictures().empty());

@@ -14,7 +14,9 @@
 #include "labelfile/kadroDocument.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
+#include "objects/ObjectKind.h"
 #include "richobjects/TBarcode.h"
+#include "variables/TVar.h"
 #include "services/TRegProfile.h"
 #include "platform/print/Printers.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
@@ -31,14 +33,17 @@ class PrintRoadsTest : public kadro::test::KadroTest {
   // A label printer of a shipped model (with lines added to it, such as a [Faults] section),
   // declared as the default printer, whose port is a file of the home.
   void DeclareLabelPrinter(const std::string& name, const std::string& model, const std::string& extra = {}) {
+    const std::string shipped = kadro::platform::LabelPrinterModelPath(model);
+    DeclareModelPrinter(name, extra.empty() ? shipped
+                                            : WriteFile(InHome(name + ".model"), ReadFile(shipped) + "\n" + extra + "\n"));
+  }
+  // A label printer of the model file given, declared as the default printer, whose port is a
+  // file of the home.
+  void DeclareModelPrinter(const std::string& name, const std::string& modelFile) {
     kadro::platform::PrinterInfo p;
     p.Name = name;
     p.Driver = kadro::platform::LabelDriverName;
-    p.Model = kadro::platform::LabelPrinterModelPath(model);
-    if (!extra.empty()) {
-      p.Model = InHome(name + ".model");
-      WriteFile(p.Model, ReadFile(kadro::platform::LabelPrinterModelPath(model)) + "\n" + extra + "\n");
-    }
+    p.Model = modelFile;
     p.Port = InHome(name + ".prn");
     ASSERT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
     ASSERT_EQ(kadro::platform::SetDefaultPrinter(name), ERROR_SUCCESS);
@@ -79,11 +84,25 @@ class PrintRoadsTest : public kadro::test::KadroTest {
     EXPECT_TRUE(doc.Commit(true));
     return path;
   }
+  // The example label changed by change and saved again.
+  template <class Change>
+  std::string ChangedExample(Change change) {
+    const std::string path = ExampleLabel();
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    EXPECT_TRUE(doc.InitDoc() && doc.Open(0));
+    change(*doc.GetLabel());
+    doc.SetDirty(true);
+    EXPECT_TRUE(doc.Commit(true));
+    return path;
+  }
   // Runs the program with its arguments in the home; answers its exit code (what it wrote goes
   // to output).
   int Kadro(const std::string& arguments) {
     output.clear();
-    return kadro::test::RunCommand("cd " + ShellQuoted(Home()) + " && " +
+    // A run that never ends is ended after two minutes, as a failure.
+    return kadro::test::RunCommand("cd " + ShellQuoted(Home()) + " && timeout 120 " +
                                        ShellQuoted(kadro::test::BuildDir() + "/bin/kadro") + " " + arguments + " 2>&1",
                                    &output);
   }
@@ -336,6 +355,128 @@ TEST_F(PrintRoadsTest, ThePreviewDataSettingLogsAJobsLabelsInsteadOfPrintingThem
   const std::string head = "*LABEL*=" + label + "\r\n*PRINTER*=Shelf\r\n";
   EXPECT_EQ(ReadFile(log), head + "Counter=000001\r\n*QUANTITY*=1\r\n" + head + "Counter=000002\r\n*QUANTITY*=1\r\n");
   EXPECT_FALSE(std::filesystem::exists(InHome("Shelf.prn")));
+}
+
+// An open-ended print of labels that are all the same would never end: it prints as many as one
+// job of the printer takes (a model whose jobs take 3 copies here) and ends well.
+TEST_F(PrintRoadsTest, AnUnlimitedPrintOfLabelsAllAlikeEndsAfterOneJobsCopies) {
+  std::string model = ReadFile(kadro::platform::LabelPrinterModelPath("kadro-tl203.model"));
+  const auto at = model.find("MaxCopies = 32000");
+  ASSERT_NE(at, std::string::npos);
+  model.replace(at, 17, "MaxCopies = 3");
+  DeclareModelPrinter("Small", WriteFile(InHome("Small.model"), model));
+  std::filesystem::copy_file(kadro::test::BuildDir() + "/share/kadro/examples/paragraph.lbl", InHome("fixed.lbl"));
+  // Before, this printed for ever: the program's time limit ends such a run as a failure.
+  ASSERT_EQ(Job("LABEL \"fixed.lbl\", \"Small\"\nPRINT UNLIMITED\n"), 0) << output;
+  EXPECT_EQ(Pictures("Small"), 3);
+}
+
+// A barcode the user asked the printer to count, which the printer cannot count as it is set up
+// (its counter is justified, and this printer keeps no justification) and whose kind the printer
+// says must then stop, stops the print before anything is sent, on every road: the job fails
+// with the reason said once, the print switch ends with 1, automation answers 0 with its ErrorID,
+// and nothing reaches the port.
+TEST_F(PrintRoadsTest, AnObjectThePrinterCannotPrintAsSetUpStopsThePrintOnEveryRoad) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample([](TLabel& l) {
+    for (TObject* o : l.GetObjects())
+      if (o->Kind == KindBarcode) o->PrinterSideVariable = true;
+    for (TVar* v : *l.GetVars()) v->Justification = 1;
+  });
+  const std::string port = InHome("Shelf.prn");
+  const std::string reason = "cannot print this object as it is set up";
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nPRINT 1\n"), 1) << output;
+  EXPECT_NE(output.find(reason), std::string::npos) << output;
+  EXPECT_EQ(output.find(reason), output.rfind(reason)) << output;
+  EXPECT_FALSE(std::filesystem::exists(port));
+  EXPECT_EQ(Kadro("-p " + ShellQuoted(label)), 1) << output;
+  EXPECT_NE(output.find(reason), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(port));
+  const auto lines = Automation("$app = create Tessaly2.Application\n"
+                                "$doc = open \"" + label + "\"\n"
+                                "call $doc Print s:1\n"
+                                "get $app ErrorID\n"
+                                "call $app Quit\n");
+  ASSERT_EQ(lines.size(), 5u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[2], "ok i4 0");
+  EXPECT_EQ(lines[3], "ok i4 1531");
+  EXPECT_FALSE(std::filesystem::exists(port));
+
+  // Without the request the program computes the values, and the same label prints.
+  const std::string plain = ChangedExample([](TLabel& l) {
+    for (TVar* v : *l.GetVars()) v->Justification = 1;
+  });
+  EXPECT_EQ(Job("LABEL \"" + plain + "\"\nPRINT 1\n"), 0) << output;
+  EXPECT_TRUE(std::filesystem::exists(port));
+}
+
+// A label that cannot be bound to a printer (one saved as having none) either prints or says why,
+// once, on the job and on the print switch: never an "error 0", never the same report once for
+// every attempt to open it, never a damaged file it is not.
+TEST_F(PrintRoadsTest, ALabelWhosePrinterCannotBePreparedSaysWhyOnce) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample([](TLabel& l) { l.Binding.NoPrinter = true; });
+  const std::string reason = "could not be prepared for printing";
+  for (const std::string& arguments : {std::string("-x print.job"), "-p " + ShellQuoted(label)}) {
+    SCOPED_TRACE(arguments);
+    std::filesystem::remove(InHome("Shelf.prn"));
+    WriteFile(InHome("print.job"), "LABEL \"" + label + "\"\nPRINT 1\n");
+    const int exit = Kadro(arguments);
+    EXPECT_EQ(output.find("Error 0"), std::string::npos) << output;
+    EXPECT_EQ(output.find(reason), output.rfind(reason)) << output;
+    EXPECT_EQ(output.find("damaged"), std::string::npos) << output;
+    if (exit == 0) {
+      EXPECT_TRUE(std::filesystem::exists(InHome("Shelf.prn"))) << output;
+    } else {
+      EXPECT_EQ(exit, 1);
+      EXPECT_NE(output.find(reason), std::string::npos) << output;
+      EXPECT_FALSE(std::filesystem::exists(InHome("Shelf.prn")));
+    }
+  }
+}
+
+// A client's print whose port cannot take the job answers 0 and leaves 32742 as the last error
+// (never a success, never a run that said nothing).
+TEST_F(PrintRoadsTest, AutomationPrintThatBreaksOffAnswersZeroWith32742) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ExampleLabel();
+  WriteFile(InHome("plain"), "a file, not a folder");
+  const auto lines = Automation("$app = create Tessaly2.Application\n"
+                                "$doc = open \"" + label + "\"\n"
+                                "put $doc PrinterPort s:" + InHome("plain/job.prn") + "\n"
+                                "call $doc Print s:1\n"
+                                "get $app ErrorID\n"
+                                "call $app Quit\n");
+  ASSERT_EQ(lines.size(), 6u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[3], "ok i4 0");
+  EXPECT_EQ(lines[4], "ok i4 32742");
+}
+
+// The cutter settings a label took from its printer's driver or was given stay the label's when it is saved and opened again: binding it to its printer
+// again does not put the driver's defaults of another label in their place.
+TEST_F(PrintRoadsTest, TheCutterSettingsOfALabelStayWithItsFile) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  struct Case {
+    bool on;
+    int mode, interval;
+  } const cases[] = {{true, 0, 1}, {true, 1, 5}, {false, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.on) + " " + std::to_string(c.mode) + " " + std::to_string(c.interval));
+    const std::string path = ChangedExample([&](TLabel& l) {
+      TLabelSettings& s = l.GetSettings();
+      s.CutterMode = c.on, s.DriverValue1 = c.mode, s.DriverValue2 = c.interval;
+    });
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    doc.GetLabel()->Binding.ChangePrinter(true, false, false);
+    const TLabelSettings& s = doc.GetLabel()->GetSettings();
+    EXPECT_EQ(s.CutterMode, c.on);
+    EXPECT_EQ(s.DriverValue1, c.mode);
+    EXPECT_EQ(s.DriverValue2, c.interval);
+    std::filesystem::remove(path);
+  }
 }
 
 }  // namespace

@@ -267,9 +267,17 @@ TEST_F(BarcodeObjectTest, TheReadableLineCanPrintAsATextObjectOfItsOwn) {
     const LONG expectedTop = position == BarTextAbove ? b->Rect.top - line->Height() : b->Rect.bottom - line->Height();
     EXPECT_EQ(line->Rect.top, expectedTop);
   }
-  // A barcode printed as a picture draws its own line.
+  // A barcode printed as a picture draws its own line; a barcode without a line has none to give.
   b->Description.ForcePicture = true;
   EXPECT_FALSE(b->IsEngineKind());
+  b->Description.ForcePicture = false;
+  b->Description.TextPosition = BarTextNone;
+  ASSERT_TRUE(b->SetContents("KADRO-9", -1, 0));
+  EXPECT_FALSE(b->IsEngineKind());
+  TBarcode* matrix = Barcode(bc::TypeQrCode, "KADRO-10", 1000, 1000);
+  matrix->Description.SeparateText = true;
+  ASSERT_TRUE(matrix->SetContents("KADRO-11", -1, 0));
+  EXPECT_FALSE(matrix->IsEngineKind());
 }
 
 TEST_F(BarcodeObjectTest, InvalidDataIsRefusedWithTheEnginesExplanation) {
@@ -699,6 +707,79 @@ TEST_F(BarcodeValueTest, ACountedInputOfAConcatenationStaysWithTheProgramUnlessT
     EXPECT_EQ(b->PrinterSideVariable, c.kept);
     b->Variable = nullptr;
     functions.clear();
+  }
+}
+
+// A clock the printer keeps is shown only by a barcode that can print each of its values: of the
+// barcode's fixed length (15004), drawn by the printer (15039), and in the barcode's characters
+// (15011: no dots in a digits-only type). The refused barcode keeps no variable.
+TEST_F(BarcodeValueTest, APrinterKeptClockIsLinkedOnlyWhereThePrinterCanPrintIt) {
+  Bind("kadro-tl203.model");
+  PinClock(2026, 3, 4, 10, 0, 0, 0);
+  TFormats& formats = FormatList();
+  const TFormats before = formats;
+  const int n = engine.EnumFormats(nullptr, 0);
+  std::vector<uint8_t> records(static_cast<size_t>(n) * TFormatDef::kSize);
+  engine.EnumFormats(records.data(), n);
+  AddEngineFormats(records.data(), n);
+  struct Case {
+    const char* name;
+    int32_t type;
+    const char* picture;
+    const char* contents;
+    int fixedLength;
+    bool drawnAsPicture;
+    long detail;
+    const char* text;
+  } const cases[] = {
+      {"printed by the printer", bc::TypeCode128, "DD.MM.YY", "01.01.00", 0, false, 0, ""},
+      {"another fixed length", bc::TypeCode128, "DD.MM.YY", "01.01.00", 6, false, 15004, "Length=6\r\nContents=DD.MM.YY"},
+      {"drawn as a picture", bc::TypeCode128, "DD.MM.YY", "01.01.00", 0, true, 15039, ""},
+      {"digits only", bc::TypeInterleaved2of5, "DD.MM.YY", "010100", 0, false, 15011, "FormatName=Numeric\r\nContents=DD.MM.YY"},
+      {"digits only, a picture of digits", bc::TypeInterleaved2of5, "DDMMYY", "010100", 0, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TClockVar* clock = PrinterClock(c.picture);
+    TBarcode* b = Barcode(c.type, c.contents);
+    b->Description.FixedLength = c.fixedLength > 0;
+    b->Description.Length = c.fixedLength;
+    b->Description.ForcePicture = c.drawnAsPicture;
+    ASSERT_EQ(b->IsNative(), !c.drawnAsPicture);
+    const bool linked = b->LinkVariable(clock, false);
+    EXPECT_EQ(linked, c.detail == 0);
+    if (c.detail == 0) {
+      EXPECT_EQ(b->Variable, clock);
+      b->Variable = nullptr;
+      --clock->UseCount;
+      continue;
+    }
+    EXPECT_EQ(b->Variable, nullptr);
+    long id = 0;
+    TKadroContents text;
+    ASSERT_GE(ExtKadroError().GetEntryCount(), 1);
+    ExtKadroError().GetEntry(0, id, text);
+    EXPECT_EQ(id, c.detail);
+    EXPECT_NE(text.Narrow().find(c.text), std::string::npos) << text.Narrow();
+    ExtKadroError().Clear();
+  }
+  formats = before;
+}
+
+// Resizing a barcode with a printer-side value keeps the value on the printer only when the
+// driver keeps the variable option of barcodes (its options word has 0x40).
+TEST_F(BarcodeValueTest, ResizingGivesTheValueBackToTheProgramWhenTheDriverCannotKeepIt) {
+  for (const bool keeps : {true, false}) {
+    SCOPED_TRACE(keeps);
+    Bind(ModelWith("kadro-tl203.model", {{"DriverInfo", keeps ? "Flags = 0x03F1" : "Flags = 0x03B1"}}));
+    TPromptVar* p = Prompted(false, false);
+    TBarcode* b = Barcode(bc::TypeCode128, "000001");
+    b->Variable = p;
+    b->PrinterSideVariable = true;
+    b->Rect.right += 200;
+    b->RecalcSize();
+    EXPECT_EQ(b->PrinterSideVariable, keeps);
+    b->Variable = nullptr;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/gdi/TDib.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/imaging/ImageLibrary.h"
+#include "services/PrintRunMode.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "platform/gdi/MetafilePlayer.h"
@@ -481,6 +482,72 @@ TEST_F(PictureTest, PrinterStoredGraphicPrintsByReference) {
   EXPECT_TRUE(back->OnMemoryCard);
   EXPECT_EQ(back->StoredGraphic[2], 7);
   EXPECT_EQ(back->RotateFlag, 7);
+}
+
+// A graphic stored in the printer is marked invalid, with the reason, on a printer that keeps no
+// graphics and when turned in a way the printer cannot draw it; a picture of a file never is.
+TEST_F(PictureTest, APrinterStoredGraphicTheDriverCannotDrawIsMarkedWithTheReason) {
+  struct Case {
+    const char* name;
+    const char* stores;
+    const char* turns;  // the printer's quarter turns (bit n for n turns), with the flag bit 0x10
+    int rotation;
+    unsigned hint;  // 0: valid
+  } const cases[] = {
+      {"kept, upright", "Stores = 1", "Capabilities = 0x001F", 0, 0},
+      {"kept, turned once", "Stores = 1", "Capabilities = 0x001F", 1, 0},
+      {"printer keeps none", "Stores = 0", "Capabilities = 0x001F", 0, 15029},
+      {"upright and half turn only, turned once", "Stores = 1", "Capabilities = 0x0015", 1, 15028},
+      {"upright and half turn only, half turn", "Stores = 1", "Capabilities = 0x0015", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bind(ModelWith("kadro-tl203.model", {{"GraphicMemory", c.stores}, {"GraphicMemory", c.turns}}));
+    TGraphics* g = Picture(Write("logo.png", imaging::EncodePng(Quadrants(40, 20))));
+    EXPECT_FALSE(g->UpdateHint());
+    g->OnMemoryCard = true;
+    g->RotateFlag = 7;
+    g->Rotation = c.rotation;
+    EXPECT_EQ(g->UpdateHint(), c.hint != 0);
+    if (c.hint != 0) {
+      EXPECT_EQ(g->Status, StatusWarning);
+      EXPECT_EQ(g->HintText, LoadResString(c.hint));
+    }
+  }
+}
+
+// A value for a graphic the printer keeps names one of the printer's graphics: its entry is taken
+// and the object, with no file of that name here, shows the download placeholder at the
+// graphic's size. A name the printer does not keep is refused with the reason; while preview
+// values are filled it shows the placeholder instead.
+TEST_F(PictureTest, AValueForAPrinterStoredGraphicNamesOneOfThePrintersGraphics) {
+  Bind("kadro-tl203.model");
+  TGraphics* g = Picture(Write("logo.png", imaging::EncodePng(Quadrants(40, 20))));
+  g->OnMemoryCard = true;
+  TLabelRun run;
+  label->Production = &run;
+  ExtKadroError().Clear();
+  EXPECT_TRUE(g->SetContents(TKadroContents(std::string("CE_MARK")), -1, -1));
+  EXPECT_EQ(g->StoredGraphicName(), "CE_MARK");
+  EXPECT_EQ(g->FileName, "CE_MARK");
+  EXPECT_EQ(g->PictureSize, (SIZE{24, 24}));
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
+
+  EXPECT_FALSE(g->SetContents(TKadroContents(std::string("NO_SUCH")), -1, -1));
+  EXPECT_EQ(g->FileName, "CE_MARK");
+  long id = 0;
+  TKadroContents text;
+  ASSERT_GE(ExtKadroError().GetEntryCount(), 1);
+  ExtKadroError().GetEntry(0, id, text);
+  EXPECT_EQ(id, 15017);
+  EXPECT_EQ(text.Narrow(), "FileName=NO_SUCH");
+  ExtKadroError().Clear();
+  label->Production = nullptr;
+
+  label->FillingPreview = true;
+  EXPECT_TRUE(g->SetContents(TKadroContents(std::string("NO_SUCH")), -1, -1));
+  EXPECT_EQ(g->FileName, "CE_MARK");
+  label->FillingPreview = false;
 }
 
 TEST_F(PictureTest, FitPictureSize) {

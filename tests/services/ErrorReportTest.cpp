@@ -1,4 +1,5 @@
 #include "services/ErrorReport.h"
+#include "platform/core/TextConv.h"
 
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
@@ -102,7 +103,8 @@ TEST_F(ErrorReportTest, DetailsAreJoinedSentAndCleared) {
   EXPECT_EQ(entries[0]->args[1].AsText(), u"entry text");
   const auto& args = handler_->Of(203)[0]->args;
   EXPECT_EQ(args[2].AsText(), u"file.lbl");
-  EXPECT_EQ(args[3].AsText(), u"ABC");  // outside silent mode: nothing between the pieces
+  // Each piece on a line of its own: run together, a database's reason and its code read as one.
+  EXPECT_EQ(args[3].AsText(), u"A\r\nB\r\nC");
   EXPECT_EQ(details.GetEntryCount(), 0);
   EXPECT_EQ(details.GetTextPairCount(), 0);
   ASSERT_EQ(shown_.size(), 1u);
@@ -146,6 +148,25 @@ TEST_F(ErrorReportTest, TheReportShowsTheMessageAndEachDetailEntryByItsText) {
             "A field is missing from the database's records: Fields=Name\r\n"
             "The picture file does not exist.\r\nFileName=gone.png\r\n"
             "99: Raw=1");
+}
+
+// An entry of the reported error without text of its own (a barcode leaves its refusal so that
+// the run can report it) does not say the headline a second time; one with text still shows.
+TEST_F(ErrorReportTest, AnEntryThatOnlyRepeatsTheReportedErrorIsNotShownTwice) {
+  auto& details = ExtKadroError();
+  details.AddEntry(1271, TKadroContents(std::string()));
+  details.AddEntry(15030, TKadroContents(std::string("FileName=gone.png")));
+  ReportError(nullptr, 1271);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].detailedMessage,
+            "No record of the database matches the lookup.\r\n"
+            "The picture file does not exist.\r\nFileName=gone.png");
+  details.AddEntry(1271, TKadroContents(std::string("Table=Products")));
+  ReportError(nullptr, 1271);
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[1].detailedMessage,
+            "No record of the database matches the lookup.\r\n"
+            "No record of the database matches the lookup.\r\nTable=Products");
 }
 
 // Each question is shown with the buttons its caller reads the answer of, and the button the
@@ -199,6 +220,25 @@ TEST_F(ErrorReportTest, InsertTextFillsThePlaceholderOfTheMessage) {
   ASSERT_EQ(shown_.size(), 2u);
   EXPECT_EQ(shown_[0].message, "Cannot open a.lbl.");
   EXPECT_EQ(shown_[1].message, "Error 501.");
+}
+
+// A value handed over whole by a file or a client (a megabyte printer name) is quoted by its
+// beginning, cut on a character, with how long it was; short ones stand as they are.
+TEST_F(ErrorReportTest, AHugeQuotedValueIsShownByItsBeginning) {
+  const std::string huge = "\xC3\xA9" + std::string(1000000, 'X');
+  ExtKadroError().Add("PrinterName=" + huge, "x");
+  ExtKadroError().Add("short", "y");
+  ReportError(nullptr, 1234, nullptr, huge.c_str());
+  ASSERT_EQ(shown_.size(), 1u);
+  for (const std::string* quoted : {&shown_[0].insert, &shown_[0].details}) {
+    EXPECT_LT(quoted->size(), 1200u);
+    EXPECT_NE(quoted->find("\xE2\x80\xA6 ("), std::string::npos) << quoted->substr(0, 80);
+    EXPECT_TRUE(kadro::platform::IsValidUtf8(*quoted));
+  }
+  EXPECT_EQ(shown_[0].insert.rfind("\xC3\xA9XXX", 0), 0u);
+  EXPECT_NE(shown_[0].insert.find("(1000002 bytes)"), std::string::npos);
+  EXPECT_EQ(shown_[0].details.rfind("PrinterName=\xC3\xA9X", 0), 0u);
+  EXPECT_NE(shown_[0].details.find("\r\nshort"), std::string::npos);
 }
 
 TEST(TExtKadroError, CapacityAndOutOfRangeReads) {

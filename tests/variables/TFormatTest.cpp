@@ -167,6 +167,10 @@ TEST_F(FormatTest, StepCharCarries) {
       {&digits, 'x', 1, '0', 1},  // a character outside the set moves to the next allowed one
       {&ace, 'C', -2, 'E', -1},   {&ace, 'A', 3, 'A', 1},     {&ace, 'X', 1, 'A', 0},  // not found: before the first
       {&ace, 'X', -1, 'E', -1},   {&empty, 'A', 1, 0, 0},      // nothing reachable: 0, no endless loop
+      // Steps of any size, worked out at once: the place and every turn over.
+      {&digits, '0', 1000000000, '0', 100000000}, {&digits, '3', -1000000007, '6', -100000001},
+      {&digits, '9', INT32_MIN, '1', -214748364},  {&ace, 'C', INT32_MAX, 'E', 715827882},
+      {&ace, 'A', -2147483647, 'E', -715827883},
   };
   for (const Case& c : cases) {
     int carry = 99;

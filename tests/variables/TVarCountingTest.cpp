@@ -117,6 +117,9 @@ TEST_F(CountingTest, WeekRolloverComesOnTheChosenWeekday) {
   EXPECT_FALSE(v.IsWeekRollover(Day(2026, 12, 17), Day(2026, 12, 14)));
   // The last use lay in an earlier week: any Wednesday resets.
   EXPECT_TRUE(v.IsWeekRollover(Day(2026, 12, 16), Day(2026, 12, 11)));
+  // A Thursday a year before has the same week number (51) and a later weekday: still another
+  // week, so the Wednesday resets.
+  EXPECT_TRUE(v.IsWeekRollover(Day(2026, 12, 16), Day(2025, 12, 18)));
 }
 
 TEST_F(CountingTest, DailyRolloverComesAtTheResetTime) {

@@ -121,6 +121,35 @@ TEST_F(PrinterSideTest, ConcatenationInputsThePrinterCanKeep) {
   EXPECT_FALSE(clock->IsPrinterClockChainValid());  // one of its concatenations has two clocks
 }
 
+// A clock the printer keeps may feed only joins the printer makes itself: every input one it
+// keeps and the join drawn by the printer.
+TEST_F(PrinterSideTest, APrinterClockFeedsOnlyJoinsThePrinterMakes) {
+  TPromptVar* lot = Fixed(1, "LOT-");
+  TPromptVar* counting = Fixed(2, "7");
+  counting->VarIncrement.IncrementType = 1;
+  struct Case {
+    const char* what;
+    bool withCounter, computable, joined, expected;
+  } cases[] = {
+      {"no join", false, true, false, true},
+      {"fixed text and the clock, drawn by the printer", false, true, true, true},
+      {"fixed text and the clock, drawn by the program", false, false, true, false},
+      {"a counter beside the clock", true, true, true, false},
+  };
+  int id = 10;
+  for (const Case& c : cases) {
+    TClockVar* clock = PrinterClock(id++);
+    if (c.joined) Join(id, {c.withCounter ? static_cast<TVar*>(counting) : lot, clock}, Output(id + 100))->printerComputable = c.computable;
+    ++id;
+    EXPECT_EQ(clock->CanPrinterClockFeedConcats(), c.expected) << c.what;
+    EXPECT_EQ(clock->IsPrinterClockChainValid(), c.expected || !c.computable) << c.what;
+  }
+  // A clock of the program is no printer clock at all.
+  TClockVar* program = PrinterClock(99);
+  program->InputType = VarClock;
+  EXPECT_FALSE(program->IsPrinterClockChainValid());
+}
+
 TEST_F(PrinterSideTest, PromptSourceThroughSingleInputConcatenations) {
   auto* p = new TPromptVar(AsLabel(label_), 4);
   label_.Vars.Add(p);

@@ -1683,6 +1683,36 @@ TEST_F(PrinterKeptTextTest, ALinkWithAPrinterClockIsTriedBeforeItIsAdded) {
   }
 }
 
+// A counter that another text joins stays with the printer only where the join can follow it:
+// the printer keeps the join's variables too, or the text's printer word lets a counter feed a
+// join (bit 0x2). Otherwise opening the wizard again takes the counter back to the program.
+TEST_F(PrinterKeptTextTest, ACounterThatFeedsAJoinStaysWithThePrinterOnlyWhereTheJoinCanFollow) {
+  Bind(ModelWith("kadro-tl203.model", {{"DriverInfo", "PrinterVariables = 0"}}));
+  for (const uint32_t word : {0x1u, 0x3u}) {
+    TText* t = PrinterText("Count");
+    t->DriverFontFlags = word;
+    ASSERT_EQ(FinishCounter(t, "8", [](TTextWizard&) {}), IDOK) << word;
+    ASSERT_TRUE(t->PrinterSideVariable) << word;
+    TText* joined = PlaceText("Joined", "abc");
+    ASSERT_EQ(Edit(joined,
+                   [](TTextWizard& w) {
+                     Click(w, VariableId);
+                     Click(w, LinkedId);
+                     auto* combo = Child<TComboBox>(w, LinkableId);
+                     combo->Pick(combo->FindExactString("Count"));
+                     Click(w, LinkAddId);
+                   }),
+              IDOK)
+        << word;
+    ASSERT_EQ(label->Functions.Size(), 1u) << word;
+    ASSERT_EQ(Edit(t, [](TTextWizard&) {}), IDOK) << word;
+    EXPECT_EQ(t->PrinterSideVariable, (word & 0x2) != 0) << word;
+    while (label->GetObjects().Size() > 0) label->RemoveObject(*label->GetObjects().begin(), true);
+    label->Functions.Flush();
+    label->Vars.DeleteAll();
+  }
+}
+
 // A clock the printer keeps, on a text that feeds a concatenation: the printer must be able to
 // compute that concatenation; otherwise the finish is refused and the saved label is unchanged.
 TEST_F(PrinterKeptTextTest, APrinterClockMustLeaveTheConcatenationsItFeedsToThePrinter) {

@@ -14,6 +14,7 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TMenu.h"
+#include "platform/framework/MenuItemText.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TRichEdit.h"
 #include "platform/framework/TScroller.h"
@@ -151,7 +152,8 @@ std::string MnemonicLabel(const std::string& text) {
 void ShowAcceleratorText(GtkWidget* item, const std::string& text) {
   const size_t tab = text.find('\t');
   if (tab == std::string::npos) return;
-  std::string rest = text.substr(tab + 1), spec;
+  const std::string named = kadro::platform::KeyOfMenuItemText(text);
+  std::string rest = named, spec;
   for (size_t plus = rest.find('+'); plus != std::string::npos && plus + 1 < rest.size(); plus = rest.find('+')) {
     const std::string mod = rest.substr(0, plus);
     if (mod == "Ctrl") spec += "<Control>";
@@ -162,7 +164,7 @@ void ShowAcceleratorText(GtkWidget* item, const std::string& text) {
   if (rest.size() == 1) rest[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
   guint key = 0;
   GdkModifierType mods{};
-  gtk_accelerator_parse((spec + rest).c_str(), &key, &mods);
+  if (!named.empty()) gtk_accelerator_parse((spec + rest).c_str(), &key, &mods);
   GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
   if (key != 0 && GTK_IS_ACCEL_LABEL(label)) {
     gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);

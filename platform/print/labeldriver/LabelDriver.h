@@ -87,8 +87,11 @@ class LabelDriver : public PrinterEscapeChannel {
   // numbered from 1 in each job, written by a pool of workers while the job goes on. A file
   // port is written under a temporary name and put in place when the job ends; an aborted job
   // keeps its whole pages only (the file goes when there is none), so no page is ever cut. A
-  // page that cannot be written fails the page's end and every record after it.
-  bool BeginJob(const std::string& port);
+  // page that cannot be written fails the page's end and every record after it. One job at a
+  // time writes a port's file: a job of another process waits for the one under way to end.
+  // append: the job is added to the file itself, its pictures numbered on from the last picture
+  // there; a failed job leaves the file as it was plus its own whole pages.
+  bool BeginJob(const std::string& port, bool append = false);
   // A page starts: the next band the page loop asks for is the whole page.
   void BeginJobPage();
   bool EndJobPage();
@@ -174,6 +177,8 @@ class LabelDriver : public PrinterEscapeChannel {
   void CollectPictures();
   // Removes the pictures an earlier job left at the port past this job's last.
   void RemoveEarlierPictures();
+  // Removes the pictures this job wrote (its file did not reach the port).
+  void RemoveJobPictures();
 
   struct Announced {
     RECT Rect{};
@@ -275,6 +280,9 @@ class LabelDriver : public PrinterEscapeChannel {
   // The job under way.
   TFile job_;
   std::string jobPath_, jobTemp_, pictureStem_;
+  bool jobAppends_ = false;
+  // The size of an appended file before the job, where its first page begins.
+  uintmax_t jobStartBytes_ = 0;
   bool jobFailed_ = false;
   bool pageDrawn_ = false;
   int pictureNumber_ = 0;

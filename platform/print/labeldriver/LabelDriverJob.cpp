@@ -4,6 +4,7 @@
 
 #include "platform/core/ConfinedFiles.h"
 #include "platform/core/FileAccess.h"
+#include "platform/core/OutputFailure.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/labeldriver/PictureWorkers.h"
@@ -46,23 +47,42 @@ LabelPage& WorkerPage(int w, int h, bool colour) {
 
 LabelDriver::~LabelDriver() { AbortJob(); }
 
-bool LabelDriver::BeginJob(const std::string& port) {
+bool LabelDriver::BeginJob(const std::string& port, bool append) {
   AbortJob();
+  TakeOutputFailure();  // what an earlier job met is no part of this one
   pictures_.clear();
   pictureNumber_ = 0;
   pagesWritten_ = 0;
   wholeBytes_ = 0;
+  jobStartBytes_ = 0;
   pageBytes_.clear();
   pageDrawn_ = false;
   jobFailed_ = false;
   // A raw queue of the scheduler ("cups:queue") takes no file of ours.
   if (port.empty() || port.rfind("cups:", 0) == 0) return true;
+  jobAppends_ = append && !IsDevicePort(port);
   jobPath_ = port;
-  jobTemp_ = IsDevicePort(port) ? port : port + ".part";
+  jobTemp_ = IsDevicePort(port) || jobAppends_ ? port : port + ".part";
   pictureStem_ = IsDevicePort(port) || !picturesOn_ ? std::string() : PictureStem(port);
-  // Opened where a job may write, with no link followed (see ConfinedFiles.h).
-  job_ = TFile(OpenOutputFile(jobTemp_, OutputMode::Replace));
-  return job_.IsOpen();
+  // Opened where a job may write, with no link followed (see ConfinedFiles.h), and held by this
+  // job alone until it ends.
+  job_ = TFile(OpenOutputFileAlone(jobTemp_, jobAppends_ ? OutputMode::Append : OutputMode::Replace));
+  if (!job_.IsOpen()) {
+    NoteOutputFailure(jobTemp_, errno);
+    return false;
+  }
+  if (jobAppends_) {
+    const int64_t size = FileSizeOf(job_.Handle());
+    jobStartBytes_ = size > 0 ? static_cast<uintmax_t>(size) : 0;
+    // The pictures of the pages already in the file stay; this job's follow them.
+    while (!pictureStem_.empty()) {
+      char number[24];
+      std::snprintf(number, sizeof number, "-%04d.png", pictureNumber_ + 1);
+      if (!PathExists(pictureStem_ + number)) break;
+      ++pictureNumber_;
+    }
+  }
+  return true;
 }
 
 void LabelDriver::WriteToJob(std::span<const uint8_t> record) {
@@ -78,6 +98,7 @@ bool LabelDriver::EndJobPage() {
     const size_t written = pageBytes_.size();
     pageBytes_.clear();
     if (!put) {
+      NoteOutputFailure(jobPath_, errno);
       jobFailed_ = true;
       return false;
     }
@@ -216,7 +237,10 @@ bool LabelDriver::EndJob() {
   if (!job_.IsOpen()) return !jobFailed_;
   // Records after the last page's end belong to no page: they go with the job's end.
   bool written = !jobFailed_;
-  if (written && !pageBytes_.empty()) written = job_.Write(pageBytes_.data(), pageBytes_.size());
+  if (written && !pageBytes_.empty()) {
+    written = job_.Write(pageBytes_.data(), pageBytes_.size());
+    if (!written) NoteOutputFailure(jobPath_, errno);
+  }
   pageBytes_.clear();
   CollectPictures();
   if (jobFailed_) written = false;
@@ -225,12 +249,17 @@ bool LabelDriver::EndJob() {
     AbortJob();
     return false;
   }
-  job_.Close();
+  // Put in place before the file is closed: the lock goes with the descriptor, and a job that
+  // waits for it must find the port's file whole.
   if (jobTemp_ != jobPath_ && !RenameOutputFile(jobTemp_, jobPath_)) {
+    NoteOutputFailure(jobPath_, errno);
     RemoveOutputFile(jobTemp_);
+    RemoveJobPictures();
+    job_.Close();
     return false;
   }
-  RemoveEarlierPictures();
+  if (!jobAppends_) RemoveEarlierPictures();
+  job_.Close();
   return true;
 }
 
@@ -241,6 +270,12 @@ void LabelDriver::AbortJob() {
   // The pictures of the pages that ended are written whole, as those pages are.
   CollectPictures();
   const bool failed = jobFailed_;
+  if (jobAppends_) {
+    // The file keeps what it held and this job's whole pages.
+    if (failed) TruncateFile(job_.Handle(), static_cast<int64_t>(jobStartBytes_ + wholeBytes_));
+    job_.Close();
+    return;
+  }
   if (jobTemp_ == jobPath_) {
     job_.Close();
     return;
@@ -249,9 +284,19 @@ void LabelDriver::AbortJob() {
   // is cut off at the end of the last whole page, so the port never holds half a page.
   bool kept = pagesWritten_ > 0;
   if (kept && failed) kept = TruncateFile(job_.Handle(), static_cast<int64_t>(wholeBytes_));
+  if (!kept || !RenameOutputFile(jobTemp_, jobPath_)) {
+    RemoveOutputFile(jobTemp_);
+    RemoveJobPictures();
+  } else {
+    RemoveEarlierPictures();
+  }
   job_.Close();
-  if (!kept || !RenameOutputFile(jobTemp_, jobPath_)) RemoveOutputFile(jobTemp_);
-  else RemoveEarlierPictures();
+}
+
+void LabelDriver::RemoveJobPictures() {
+  // The pictures stand for pages of the port's file: with no file in place, they go too.
+  for (const std::string& picture : pictures_) RemoveOutputFile(picture);
+  pictures_.clear();
 }
 
 }  // namespace kadro::platform

@@ -293,7 +293,8 @@ TEST_F(DesignWindowDisplayTest, AZoomedLabelScrollsWhenItsScrollBarIsDragged) {
 namespace {
 
 // A new label's set-up, walked page by page to its last, the label's own: the preview beside its
-// fields shows the paper (white) on its black ground, and the page is headed by its own name.
+// fields shows the paper (white) on the dialog's face, without black bands around it, and the
+// page is headed by its own name.
 TEST_F(DesignWindowDisplayTest, TheLabelSetupsLastPageShowsThePaperAndTheLabelInItsPreview) {
   const std::string page = InHome("page.png");
   const int code = RunProgram(
@@ -315,9 +316,11 @@ TEST_F(DesignWindowDisplayTest, TheLabelSetupsLastPageShowsThePaperAndTheLabelIn
   EXPECT_NE(Text(page, &header).find("Label"), std::string::npos) << Text(page, &header);
   // The preview lies right of the fields, above the buttons.
   const RECT preview{w * 2 / 3, 0, w, h * 7 / 10};
-  const int ground = DarkPixels(page, preview);
+  const int dark = DarkPixels(page, preview);
   const int paper = PixelsWhere(page, preview, [](COLORREF c) { return c == RGB(255, 255, 255); });
-  EXPECT_GT(ground, 2000) << "no preview ground";
+  // A frame, the labels' outlines and the fields' texts are dark; bands above and below the
+  // paper were thousands of pixels more.
+  EXPECT_LT(dark, 2000) << "black bands around the paper";
   EXPECT_GT(paper, 2000) << "no paper in the preview";
 }
 

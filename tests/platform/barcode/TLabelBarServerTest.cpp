@@ -576,6 +576,8 @@ TEST_F(BarcodeEngineTest, TheDefinitionDialogChangesTypeSizeTextAndRotation) {
     d.HeightEdit()->SetText("150");
     d.TextRadio(BarTextAbove)->Click();
     d.RotationList()->Pick(3);
+    EXPECT_NE(d.SeparateTextBox()->GetCheck(), BF_CHECKED);
+    d.SeparateTextBox()->Click();
     return IDOK;
   });
   TBarcodeData data = before;
@@ -588,6 +590,7 @@ TEST_F(BarcodeEngineTest, TheDefinitionDialogChangesTypeSizeTextAndRotation) {
   EXPECT_EQ(data.BarHeight, 150);
   EXPECT_EQ(data.TextPosition, BarTextAbove);
   EXPECT_EQ(data.Rotation, 3);
+  EXPECT_TRUE(data.SeparateText);
   // The changed definition still encodes.
   EXPECT_EQ(Process(data, u"590123412345", 300), 0);
 

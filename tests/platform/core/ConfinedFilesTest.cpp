@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <csignal>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/core/ConfinedFiles.h"
@@ -32,6 +34,7 @@ class ConfinedFilesTest : public kadro::test::KadroTest {
     fs::create_directory_symlink(out, in + "/folder-link");
     fs::create_symlink(out + "/keep.txt", in + "/file-link");
     fs::create_symlink(out + "/new.txt", in + "/dangling");
+    fs::create_hard_link(out + "/keep.txt", in + "/hard-link");
   }
   // Whether nothing outside changed.
   void ExpectOutsideUntouched(const std::string& what) {
@@ -66,6 +69,7 @@ TEST_F(ConfinedFilesTest, FilesAreReachedOnlyInsideAndNeverThroughALink) {
       {in + "/folder-link/keep.txt", ELOOP},
       {in + "/file-link", ELOOP},
       {in + "/dangling", ELOOP},
+      {in + "/hard-link", ELOOP},  // emptied or written, it would change keep.txt outside
       {in + "/../out/x.txt", EACCES},
       {in + "/sub/../../out/x.txt", EACCES},
       {out + "/x.txt", EACCES},
@@ -81,7 +85,7 @@ TEST_F(ConfinedFilesTest, FilesAreReachedOnlyInsideAndNeverThroughALink) {
       } else {
         EXPECT_LT(fd, 0) << c.path << " " << static_cast<int>(mode);
         // Creating only: a link already there is there, and is not followed either.
-        const bool linkThere = c.path.ends_with("file-link") || c.path.ends_with("dangling");
+        const bool linkThere = c.path.ends_with("-link") || c.path.ends_with("dangling");
         const int expected = mode == OutputMode::CreateNew && linkThere ? EEXIST : c.error;
         EXPECT_EQ(error, expected) << c.path << " " << static_cast<int>(mode);
       }
@@ -103,6 +107,7 @@ TEST_F(ConfinedFilesTest, CheckResolvesOnceAndNamesTheLinkInTheWay) {
   EXPECT_EQ(resolved, fs::canonical(in).string() + "/sub/a.prn");
   EXPECT_EQ(confinement.Check(in + "/dangling"), ConfinedCheck::LinkInTheWay);
   EXPECT_EQ(confinement.Check(in + "/file-link"), ConfinedCheck::LinkInTheWay);
+  EXPECT_EQ(confinement.Check(in + "/hard-link"), ConfinedCheck::LinkInTheWay);
   // A folder link is followed when the path is resolved: leading outside, the path is outside;
   // leading inside, the resolved path goes the real way (and opening it follows no link).
   EXPECT_EQ(confinement.Check(in + "/folder-link/x"), ConfinedCheck::Outside);
@@ -171,6 +176,53 @@ TEST_F(ConfinedFilesTest, AFileCutShortByTheSizeLimitIsRemoved) {
   EXPECT_EQ(error, EFBIG);
   EXPECT_FALSE(fs::exists(in + "/large.png"));
   EXPECT_EQ(ReadFile(in + "/small.png"), "png");
+}
+
+// One job at a time writes a port's file: a second process waits for the first to put its file
+// in place and then writes a fresh one (never the first's, emptied under it); a second open in
+// the same process, which would wait for itself, fails at once.
+TEST_F(ConfinedFilesTest, APortsFileIsWrittenByOneJobAtATime) {
+  const TWriteConfinement confinement({in});
+  const std::string part = in + "/port.prn.part", port = in + "/port.prn";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = kadro::platform::OpenOutputFileAlone(part, OutputMode::Replace);
+    const bool wrote = fd >= 0 && ::write(fd, "first job", 9) == 9;
+    ::close(ready[0]);
+    ::close(ready[1]);  // the parent may try now
+    ::usleep(300 * 1000);
+    const bool placed = wrote && kadro::platform::RenameOutputFile(part, port);
+    ::close(fd);
+    ::_exit(placed ? 0 : 1);
+  }
+  ::close(ready[1]);
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 0);
+  ::close(ready[0]);
+  const int fd = kadro::platform::OpenOutputFileAlone(part, OutputMode::Replace);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The first job's file is whole in place; the second writes a file of its own.
+  EXPECT_EQ(ReadFile(port), "first job");
+  ASSERT_EQ(::write(fd, "second", 6), 6);
+  EXPECT_EQ(ReadFile(part), "second");
+  EXPECT_EQ(ReadFile(port), "first job");
+  // The same file again from this process: refused at once.
+  EXPECT_EQ(kadro::platform::OpenOutputFileAlone(part, OutputMode::Replace), -1);
+  EXPECT_EQ(errno, EBUSY);
+  EXPECT_EQ(kadro::platform::OpenOutputFileAlone(part, OutputMode::Append), -1);
+  ::close(fd);
+  // Let go, the file is anybody's; appending keeps what it holds.
+  const int again = kadro::platform::OpenOutputFileAlone(part, OutputMode::Append);
+  ASSERT_GE(again, 0);
+  ASSERT_EQ(::write(again, "+", 1), 1);
+  ::close(again);
+  EXPECT_EQ(ReadFile(part), "second+");
 }
 
 }  // namespace

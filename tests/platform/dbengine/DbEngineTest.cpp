@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -170,6 +172,29 @@ TEST_F(DbEngineTest, AQueryThatNeverAnswersEndsAtTheTimeLimit) {
   DbResultCursor table(backend, "SELECT n, s FROM t ORDER BY n", {});
   EXPECT_TRUE(table.Activate(error)) << error;
   SetQueryTimeLimit(kept);
+}
+
+// A database another program is writing (here holding it locked for a moment) is waited for,
+// and the lookup then reads it; it does not fail at once.
+TEST_F(DbEngineTest, ALookupWaitsForADatabaseLockedForAMoment) {
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE; INSERT INTO t VALUES (5,'e');", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(writer, "COMMIT;", nullptr, nullptr, nullptr);
+  });
+  std::string error;
+  auto backend = MakeDbBackend(DbConnectionText("Driver=SQLITE\r\nDatabase=" + path_), error);
+  ASSERT_TRUE(backend) << error;
+  DbResultCursor cursor(backend, "SELECT s FROM t WHERE n = 5", {});
+  const bool read = cursor.Activate(error);
+  release.join();
+  sqlite3_close(writer);
+  ASSERT_TRUE(read) << error;
+  std::string value;
+  cursor.Value("s", value);
+  EXPECT_EQ(value, "e");
 }
 
 TEST_F(DbEngineTest, SessionServerAnswersByDispatchId) {

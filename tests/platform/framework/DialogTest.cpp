@@ -219,4 +219,21 @@ TEST_F(DialogTest, MessageBoxAnswersWithTheDefaultButtonOrTheResponder) {
   EXPECT_EQ(kadro::platform::MessageBox(0, "Save?", "", MB_YESNO | MB_DEFBUTTON2), IDYES);
 }
 
+// Without a display a box goes to standard error behind the program's name, its caption between
+// them unless the caption is that name (a job's failure said "kadro: kadro: ...").
+TEST_F(DialogTest, AMessageBoxWithoutADisplayNamesTheProgramOnceOnStandardError) {
+  const struct {
+    const char* caption;
+    const char* said;
+  } cases[] = {{"kadro", "kadro: The data are wrong.\n"},
+               {"", "kadro: The data are wrong.\n"},
+               {"Printer", "kadro: Printer: The data are wrong.\n"}};
+  SetMessageBoxDisplay(nullptr);
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kadro::platform::MessageBox(0, "The data are wrong.", c.caption, MB_OK), IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.caption;
+  }
+}
+
 }  // namespace

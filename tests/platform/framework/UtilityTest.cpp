@@ -1,6 +1,7 @@
 #include "platform/framework/TCmdLine.h"
 #include "platform/framework/TDate.h"
 #include "platform/framework/TDocManager.h"
+#include "platform/framework/MenuItemText.h"
 #include "platform/framework/TMenu.h"
 #include "platform/framework/TModule.h"
 #include "platform/resources/ResourceScript.h"
@@ -107,6 +108,30 @@ TEST(ResourceScriptTest, ReadsMenusAcceleratorsAndDialogs) {
   EXPECT_EQ(dlg.controls[1].kind, "PUSHBUTTON");
   EXPECT_TRUE(dlg.controls[2].disabled);
   EXPECT_TRUE(dlg.controls[2].hidden);
+}
+
+// After its tab an item names its key or describes itself (the special characters' rows, some
+// of whose names are also the names of keys): only a key goes to the item's right.
+TEST(MenuItemTextTest, TheTextAfterTheTabIsAKeyOnlyWhereTheMenusNameOne) {
+  const struct {
+    const char* text;
+    const char* key;
+  } cases[] = {
+      {"&Save\tCtrl+S", "Ctrl+S"},
+      {"Save &as...\tCtrl+Shift+S", "Ctrl+Shift+S"},
+      {"Print with cleared &values\tCtrl+Alt+T", "Ctrl+Alt+T"},
+      {"&Pointer\tAlt+0", "Alt+0"},
+      {"&Contents\tF1", "F1"},
+      {"&Delete\tDelete", "Delete"},
+      {"Zoom &in\tKP_Add", "KP_Add"},
+      {"024    CAN\tCancel", ""},
+      {"027    ESC\tEscape", ""},
+      {"001    SOH\tStart of Heading", ""},
+      {"188    FNC1\tFunction Code 1", ""},
+      {"&Open...", ""},
+      {"Odd\tCtrl+", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kadro::platform::KeyOfMenuItemText(c.text), c.key) << c.text;
 }
 
 TEST(ResourceScriptTest, ReportsBadStatementsByLineAndKeepsTheRest) {

@@ -24,7 +24,7 @@ class RecordingDriver : public TPrintDriver {
     c.physicalWidth = 832, c.offsetX = 16;
     return c;
   }
-  int StartDoc(const std::string& name, const std::string& output) override {
+  int StartDoc(const std::string& name, const std::string& output, bool) override {
     docs.push_back(name + "|" + output);
     return 1;
   }
@@ -143,6 +143,43 @@ TEST_F(TPrintDCTest, PostScriptFileAndAnUnwritableOutput) {
   TPrintDC bad(MakePageFileDriver(TPageFormat::Pdf, InHome("no/such/dir/out.pdf"), TDeviceCaps::Printer(800, 600, 200, 200)));
   EXPECT_EQ(bad.StartDoc(DOCINFO{}), SP_ERROR);
   EXPECT_EQ(bad.StartPage(), SP_ERROR);
+}
+
+// A PDF document added to a PDF file joins it as one document of all the pages; added to a file
+// that holds something else, it goes on the end and leaves what was there untouched.
+TEST_F(TPrintDCTest, AnAddedPdfJoinsThePdfBeforeItOrFollowsOtherBytes) {
+  const auto print = [](const std::string& path, bool append, int pages) {
+    TPrintDC dc(MakePageFileDriver(TPageFormat::Pdf, path, TDeviceCaps::Printer(800, 600, 200, 200)));
+    DOCINFO info{};
+    if (append) info.fwType = DI_APPENDOUTPUT;
+    ASSERT_GT(dc.StartDoc(info), 0);
+    for (int i = 0; i < pages; ++i) {
+      ASSERT_GT(dc.StartPage(), 0);
+      dc.Ellipse(10 + i, 10, 200, 100);
+      ASSERT_GT(dc.EndPage(), 0);
+    }
+    ASSERT_GT(dc.EndDoc(), 0);
+  };
+  const auto count = [](const std::string& pdf, const std::string& what) {
+    int n = 0;
+    for (size_t at = pdf.find(what); at != std::string::npos; at = pdf.find(what, at + 1)) ++n;
+    return n;
+  };
+  const std::string path = InHome("all.pdf");
+  print(path, true, 2);  // a file that is not there yet is made
+  print(path, true, 1);
+  print(path, true, 2);
+  const std::string joined = ReadFile(path);
+  EXPECT_EQ(joined.rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(count(joined, "%PDF-"), 1);
+  EXPECT_EQ(count(joined, "%%EOF"), 1);
+  EXPECT_NE(joined.find("/Count 5"), std::string::npos);
+
+  const std::string other = InHome("other.prn");
+  WriteFile(other, "not a document\n");
+  print(other, true, 1);
+  const std::string bytes = ReadFile(other);
+  EXPECT_EQ(bytes.rfind("not a document\n%PDF-", 0), 0u);
 }
 
 TEST_F(TPrintDCTest, NamedPrinterComesFromTheInstalledFactory) {

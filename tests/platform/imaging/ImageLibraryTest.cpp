@@ -389,6 +389,34 @@ TEST_F(ImageLibraryTest, DecodedSizeIsCapped) {
   EXPECT_EQ(dib->GetPixel(2047, 2047), RGB(0x80, 0x80, 0x80));
 }
 
+// A GIF of a few bytes whose logical screen is vast (the picture would be its background) is
+// refused from its header, before a pixel is made.
+TEST_F(ImageLibraryTest, APictureIsHeldToTheMemoryItNeedsFromItsHeader) {
+  auto gif = [](int width, int height) {
+    std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+                                  uint8_t(height >> 8), 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    // One pixel of image at the corner, then the end.
+    const uint8_t image[] = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    bytes.insert(bytes.end(), std::begin(image), std::end(image));
+    return bytes;
+  };
+  const struct {
+    int width, height;
+    bool read;
+  } cases[] = {{19789, 10752, false}, {8193, 8192, false}, {65535, 65535, false}, {40, 30, true}};
+  for (const auto& c : cases) {
+    const auto bytes = gif(c.width, c.height);
+    std::string why;
+    const auto dib = ReadImage(bytes.data(), bytes.size(), &why);
+    EXPECT_EQ(dib.has_value(), c.read) << c.width << " x " << c.height << ": " << why;
+    if (!c.read) {
+      EXPECT_EQ(why, "GIF picture too large");
+    } else if (dib) {
+      EXPECT_EQ(dib->Width(), c.width);
+    }
+  }
+}
+
 TEST_F(ImageLibraryTest, RotationMirrorAndBrightness) {
   TDib dib(3, 2, 24);
   dib.SetPixel(0, 0, RGB(255, 0, 0));  // red top left

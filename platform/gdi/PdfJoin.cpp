@@ -1,4 +1,4 @@
-#include "printrun/PdfJoin.h"
+#include "platform/gdi/PdfJoin.h"
 
 #include <algorithm>
 #include <cctype>

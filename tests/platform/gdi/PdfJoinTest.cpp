@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "printrun/PdfJoin.h"
+#include "platform/gdi/PdfJoin.h"
 #include "tests/support/KadroFixture.h"
 #include "tests/support/ShellCommands.h"
 
