@@ -58,6 +58,8 @@ class TStockDocument : public TDocument, public TCommonDocData {
   static constexpr int ReadWriteOpenMode = 0x1003;
 
   explicit TStockDocument(TDocument* parent = nullptr, kadroDocManager* manager = nullptr);
+  // The views read the stock's label, which goes before the base document's destructor runs.
+  ~TStockDocument() override { DeleteViews(); }
 
   // mode 0: the document's open mode. None without the read (write) bit or when the file does
   // not open; a good output stream marks the document modified.

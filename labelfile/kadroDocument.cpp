@@ -82,6 +82,8 @@ kadroDocument::kadroDocument(TDocument*, kadroDocManager* manager) : TCommonDocD
 }
 
 kadroDocument::~kadroDocument() {
+  // The views read the label, which goes with this part of the document.
+  DeleteViews();
   for (int n = 0; n < TIO::kStreamCount; ++n) {
     if (Label == nullptr) break;
     Label->AttachInStream(nullptr, n);

@@ -69,7 +69,9 @@ void DeleteViewAndFrame(TView* v) {
 
 }  // namespace
 
-TDocument::~TDocument() {
+TDocument::~TDocument() { DeleteViews(); }
+
+void TDocument::DeleteViews() {
   while (!views_.empty()) DeleteViewAndFrame(views_.back());
 }
 

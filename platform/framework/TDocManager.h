@@ -81,6 +81,11 @@ class TDocument {
   const std::vector<TView*>& GetViews() const { return views_; }
   TView* GetFirstView() const { return views_.empty() ? nullptr : views_.front(); }
 
+ protected:
+  // Deletes every view with its frame. A document whose views read its own data calls it first
+  // in its destructor: the base's destructor runs after that data is gone.
+  void DeleteViews();
+
  private:
   friend class TView;
   friend class TDocManager;

@@ -146,8 +146,10 @@ TEST_F(PropertiesDialogTest, AnUnsavedLabelShowsEmptyFileTextsAndClearedAttribut
 // A label this program wrote names this program's version; one an older writer left names its
 // own.
 TEST_F(PropertiesDialogTest, TheWrittenByVersionIsTheProgramsOwnForItsOwnLabels) {
+  // The text points into the version block, which must outlive the comparisons.
+  const ProjectRCVersion block;
   const char* own = nullptr;
-  ASSERT_TRUE(ProjectRCVersion().GetProductVersion(own));
+  ASSERT_TRUE(block.GetProductVersion(own));
   EXPECT_EQ(WrittenByVersion("2.5.0"), own);
   EXPECT_EQ(WrittenByVersion("3.2"), "3.2");
   EXPECT_EQ(WrittenByVersion("< 2.0"), "< 2.0");
