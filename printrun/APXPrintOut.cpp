@@ -507,7 +507,7 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
 // itself when the driver asks for them (321, with the function's definition).
 void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>& kinds, int count, bool& failed) {
   TSVisor& visor = Label->GetVisor();
-  const bool utf8 = (kadro::platform::GetU32(visor.GetDriverInfo(), 18) & 0x200) != 0;
+  const bool utf8 = DriverTakesUtf8Texts(visor.GetDriverInfo());
   const bool concatenations = HasKind(kinds, count, 321) && varlink::UsePrinterSideVariables(Label);
   const auto send = [&](VariableRecordSet set) {
     int16_t reply = 0;

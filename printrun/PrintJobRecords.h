@@ -7,6 +7,7 @@
 
 #include "printrun/TProduction.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct VariableRecordSet {
   std::vector<std::vector<uint8_t>> Continuations;
 };
 VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver, TOperator* function = nullptr);
+// Whether the driver takes the texts of variable records as UTF-8 (bit 0x200 of the flag word of
+// its information record): their room is then counted in bytes, else in characters.
+bool DriverTakesUtf8Texts(const std::array<uint8_t, 74>& driverInfo);
 
 // The texts of a value the printer computes itself (a printer clock, or a concatenation around
 // one): what it prints before, the value's own in-band text, and what it prints after.
