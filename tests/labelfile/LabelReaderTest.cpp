@@ -8,6 +8,7 @@
 
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
@@ -188,6 +189,48 @@ TEST_F(LabelReaderTest, AMissingPrinterFallsBackToTheDefaultWhileAJobFileRuns) {
   EXPECT_EQ(again->GetLabel()->StoredDeviceName, "Dock 300");
   EXPECT_TRUE(again->IsDirty());  // the label no longer prints where its file says
   EXPECT_FALSE(doc->IsDirty());
+}
+
+// The file keeps only the first characters of the driver's name. A label saved as having no
+// printer is never bound again by name, so it opens on the installed printer's whole driver name,
+// and saves and opens once more the same.
+TEST_F(LabelReaderTest, ALabelSavedWithoutAPrinterOpensAgain) {
+  auto doc = SaveAndOpen([](TLabel& label) {
+    FillSampleLabel(label, 2, false);
+    label.GetSettings().StockName.clear();
+    label.GetSettings().UseDefaultPrinter = false;
+    OnPrinter(label, "Dock 300");
+    label.Binding.NoPrinter = true;
+  });
+  ASSERT_NE(doc, nullptr);
+  const TLabel& read = *doc->GetLabel();
+  EXPECT_TRUE(read.Binding.NoPrinter);
+  EXPECT_EQ(read.GetPrinter().GetDevice(), "Dock 300");
+  EXPECT_EQ(read.GetPrinter().GetDriver(), kadro::platform::LabelDriverName);
+  EXPECT_FALSE(doc->IsDirty());
+}
+
+// A label opened from its file keeps its own margins and size: its first set-up is the ordinary
+// one, only a label just made gets the new-label wizard.
+TEST_F(LabelReaderTest, TheFirstSetUpOfAnOpenedLabelIsNotTheNewLabelWizard) {
+  std::vector<bool> asNew;
+  TLabelEditorHooks hooks;
+  hooks.LabelSetupWizard = [&](TLabel&, bool n) {
+    asNew.push_back(n);
+    return 2;
+  };
+  SetLabelEditorHooks(hooks);
+  auto doc = SaveOnPrinterAndOpen("Dock 203");
+  ASSERT_NE(doc, nullptr);
+  TLabel& read = *doc->GetLabel();
+  const TLabelSettings before = read.GetSettings();
+  read.RunLabelSetupWizard();
+  kadroDocument fresh(nullptr, &manager_);
+  fresh.GetLabel()->RunLabelSetupWizard();
+  SetLabelEditorHooks({});
+  EXPECT_EQ(asNew, (std::vector<bool>{false, true}));
+  EXPECT_EQ(read.GetSettings().LabelOffsetX, before.LabelOffsetX);
+  EXPECT_EQ(read.GetSettings().LabelSizeX, before.LabelSizeX);
 }
 
 // The saved printer name is the one the file stored, whatever printer the label is bound to
