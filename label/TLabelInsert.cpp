@@ -141,6 +141,8 @@ int TLabel::InsertNewObject(int kind, POINT at, unsigned flags, unsigned format)
           text->bRTL = true;
         }
         if (flags & InsertRfid) text->RfidRole = 450;
+        // A text being typed elsewhere is finished before the new one comes.
+        CloseInPlaceEditor();
         if (flags & InsertFromClipboard) {
           TClipboard clipboard(Window != nullptr ? Window->GetHandle() : 0);
           const auto bytes = clipboard.GetClipboardData(format == CF_TEXT ? CF_TEXT : CF_UNICODETEXT);
@@ -181,6 +183,7 @@ int TLabel::InsertNewObject(int kind, POINT at, unsigned flags, unsigned format)
         o->SetupUnits();
         o->ApplyDefaults();
         o->RecalcContents();
+        CloseInPlaceEditor();
         SaveUndo(UndoSelection);
         DeselectAll();
         o->RecalcLayout();

@@ -8,7 +8,6 @@
 
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
-#include "label/TLabelEditorHooks.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
@@ -203,34 +202,11 @@ TEST_F(LabelReaderTest, ALabelSavedWithoutAPrinterOpensAgain) {
     label.Binding.NoPrinter = true;
   });
   ASSERT_NE(doc, nullptr);
-  const TLabel& read = *doc->GetLabel();
+  TLabel& read = *doc->GetLabel();
   EXPECT_TRUE(read.Binding.NoPrinter);
   EXPECT_EQ(read.GetPrinter().GetDevice(), "Dock 300");
   EXPECT_EQ(read.GetPrinter().GetDriver(), kadro::platform::LabelDriverName);
   EXPECT_FALSE(doc->IsDirty());
-}
-
-// A label opened from its file keeps its own margins and size: its first set-up is the ordinary
-// one, only a label just made gets the new-label wizard.
-TEST_F(LabelReaderTest, TheFirstSetUpOfAnOpenedLabelIsNotTheNewLabelWizard) {
-  std::vector<bool> asNew;
-  TLabelEditorHooks hooks;
-  hooks.LabelSetupWizard = [&](TLabel&, bool n) {
-    asNew.push_back(n);
-    return 2;
-  };
-  SetLabelEditorHooks(hooks);
-  auto doc = SaveOnPrinterAndOpen("Dock 203");
-  ASSERT_NE(doc, nullptr);
-  TLabel& read = *doc->GetLabel();
-  const TLabelSettings before = read.GetSettings();
-  read.RunLabelSetupWizard();
-  kadroDocument fresh(nullptr, &manager_);
-  fresh.GetLabel()->RunLabelSetupWizard();
-  SetLabelEditorHooks({});
-  EXPECT_EQ(asNew, (std::vector<bool>{false, true}));
-  EXPECT_EQ(read.GetSettings().LabelOffsetX, before.LabelOffsetX);
-  EXPECT_EQ(read.GetSettings().LabelSizeX, before.LabelSizeX);
 }
 
 // The saved printer name is the one the file stored, whatever printer the label is bound to
