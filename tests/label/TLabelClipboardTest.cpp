@@ -501,6 +501,7 @@ TEST_F(PrinterPasteTest, APastedBarcodeThatLosesItsPrinterSideValueStopsAskingFo
   label->Vars.Add(counter);
   auto* b = new TBarcode(label.get(), label->NewObjectId(), 500, 500);
   label->AddObject(std::unique_ptr<TObject>(b), false);
+  ASSERT_TRUE(b->SetContents(TKadroContents("000001"), -1, 0));
   ASSERT_TRUE(b->LinkVariable(counter, false));
   b->PrinterSideVariable = true;
   label->SetObjectSelected(b, true);
