@@ -21,6 +21,7 @@
 #include "platform/gdi/DibMetafiles.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
+#include "label/PrinterFontSize.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
@@ -354,11 +355,14 @@ void TLabelClipboard::PlacePastedObjects(TOwnedObjects& objects, POINT T) {
     }
     if (!printerSide) {
       o->PrinterSideVariable = false;
+      // Left on, the barcode engine would still be asked for a value the printer fills in.
+      if (auto* barcode = dynamic_cast<TBarcode*>(o)) barcode->Description.RequestBits &= ~uint32_t{BarRequestPrinterValue};
     }
     o->PageNumber = label_.Settings.CurrentPlane;
     o->Side = label_.Settings.CurrentSide;
     o->Rect = ClipShift(o->Rect, T.x, T.y);
     o->RecalcContents();
+    MatchPrinterFontSize(*o);
     o->ResetUnitResolution();
     o->RecalcLayout();
     if (o->Kind == KindPicture && o->Variable != nullptr) {

@@ -263,6 +263,9 @@ bool TLabel::Read() {
   // A label read from a file brings its own layout on the page: the printer binding that follows
   // clips it to the page, it does not lay it out anew as for a label just made.
   Binding.NewLabel = false;
+  // Nor is its first set-up the new-label wizard, which would put the printer's margins and
+  // paper in place of the label's own.
+  NewLabelWizardPending = false;
   const bool profileMode = IsProfileMode();
 
   std::unique_ptr<TProfileIO> profile;
@@ -386,10 +389,14 @@ bool TLabel::Read() {
   info.Name = StoredDeviceName;
   info.Driver = StoredDriverName;
   info.Port = StoredPortName;
+  // The file keeps only the first characters of the driver's name: an installed printer of the
+  // stored name gives the whole one. A label without a printer is not bound by name afterwards
+  // and would keep the cut name, which no driver answers to.
   for (const auto& declared : kadro::platform::EnumPrinters())
     if (declared.Name == StoredDeviceName) {
       info.Model = declared.Model;
       info.PerUser = declared.PerUser;
+      if (declared.Driver.compare(0, StoredDriverName.size(), StoredDriverName) == 0) info.Driver = declared.Driver;
     }
   Printer = TKadroPrinter(info, devMode);
   if (!Binding.BindStoredPrinter(stored)) {

@@ -12,6 +12,7 @@
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/DibMetafiles.h"
+#include "label/PrinterFontSize.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "richobjects/TParagraph.h"
@@ -95,6 +96,7 @@ void TLabel::AddInsertedObject(std::unique_ptr<TObject> object, bool selected, b
   SaveUndo(UndoSelection);
   DeselectAll();
   object->RecalcContents();
+  MatchPrinterFontSize(*object);
   object->RecalcLayout();
   object->ViewState = selected ? ViewSelected : ViewNormal;
   object->SetupUnits();
@@ -139,6 +141,8 @@ int TLabel::InsertNewObject(int kind, POINT at, unsigned flags, unsigned format)
           text->bRTL = true;
         }
         if (flags & InsertRfid) text->RfidRole = 450;
+        // A text being typed elsewhere is finished before the new one comes.
+        CloseInPlaceEditor();
         if (flags & InsertFromClipboard) {
           TClipboard clipboard(Window != nullptr ? Window->GetHandle() : 0);
           const auto bytes = clipboard.GetClipboardData(format == CF_TEXT ? CF_TEXT : CF_UNICODETEXT);
@@ -156,6 +160,7 @@ int TLabel::InsertNewObject(int kind, POINT at, unsigned flags, unsigned format)
         if (!text->ContentsMask.empty() || (flags & (InsertRfid | InsertFromSource))) inPlace = false;
         if (inPlace && !wizard && hooks.InPlaceEditor) {
           text->RecalcContents();
+          MatchPrinterFontSize(*text);
           text->RecalcLayout();
           hooks.InPlaceEditor(*this, std::move(text));
           break;
@@ -178,6 +183,7 @@ int TLabel::InsertNewObject(int kind, POINT at, unsigned flags, unsigned format)
         o->SetupUnits();
         o->ApplyDefaults();
         o->RecalcContents();
+        CloseInPlaceEditor();
         SaveUndo(UndoSelection);
         DeselectAll();
         o->RecalcLayout();

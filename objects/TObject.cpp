@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "functions/ExternalProviderInit.h"
+#include "functions/TExternalOperator.h"
 #include "services/ErrorReport.h"
+#include "services/TExternalOpProvider.h"
 #include "services/StringResources.h"
 #include "variables/TLabelCore.h"
 #include "objects/TGroup.h"
@@ -30,6 +33,14 @@ void InitBadgeFont(LOGFONT& font) {
   const char* face =
       kadro::platform::GetSystemDefaultLangID() == kJapaneseLangId ? "MS UI Gothic" : "Arial";
   std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+}
+
+// The language's text holds one "%s" for the name. The text is put together here rather than
+// handed to printf, so a translation with another conversion in it cannot read past the name.
+std::string WithProviderName(std::string format, const std::string& name) {
+  const size_t at = format.find("%s");
+  if (at == std::string::npos) return format;
+  return format.replace(at, 2, name);
 }
 
 }  // namespace
@@ -264,8 +275,11 @@ void TObject::GetStatusText(std::string& text) {
   text.clear();
   if (Variable == nullptr) {
     text = LoadResString(Msg::Fixed);
-  } else if (FindExternalFunction() != nullptr) {
-    // An external function's provider names no contents here: nothing is said.
+  } else if (TOperator* function = FindExternalFunction()) {
+    // The provider's name stands for the variable; a provider no longer installed says nothing.
+    auto* external = dynamic_cast<TExternalOperator*>(function);
+    if (TExternalOpProvider* provider = external ? FindExtProvider(external->ProviderName) : nullptr)
+      text = WithProviderName(LoadResString(Msg::VariableFromProvider), provider->ContentsProviderName);
   } else if (LinksFixedPrompt()) {
     text = LoadResString(Msg::Fixed);
   } else {

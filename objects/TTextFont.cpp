@@ -13,6 +13,7 @@
 #include "platform/utility/DeviceScale.h"
 #include "printer/DriverFonts.h"
 #include "printer/TKadroPrintDC.h"
+#include "platform/print/RecordBytes.h"
 #include "printer/TSVisor.h"
 #include "services/StringResources.h"
 #include "variables/TFormat.h"
@@ -151,8 +152,7 @@ void TText::RecalcSize() {
   }
   if (GetPrinterSideVariable() && Label != nullptr) {
     const auto info = Label->GetVisor().GetDriverInfo();
-    // The options word stands right before the colour value at the end of the record.
-    const uint16_t options = static_cast<uint16_t>(info[info.size() - 4] | info[info.size() - 3] << 8);
+    const uint16_t options = kadro::platform::GetU16(std::span<const uint8_t>(info.data(), info.size()), 8);
     if (!(options & 0x40)) SetPrinterSideVariable(false);
   }
 }

@@ -6,6 +6,7 @@
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "platform/utility/DeviceScale.h"
+#include "platform/print/RecordBytes.h"
 #include "printer/TSVisor.h"
 #include "services/TDeskTop.h"
 
@@ -63,7 +64,9 @@ void TText::PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& dev
   double px = std::trunc(x0), py = std::trunc(y0);
   const int turns = GetQuarterTurns();
   const COLORREF draw = GetDrawColor();
-  const bool colour = Label->GetVisor().GetDriverInfo()[72] != 0;
+  const auto info = Label->GetVisor().GetDriverInfo();
+  // A printer that prints colours gets the inverse band in the object's own colour.
+  const bool colour = kadro::platform::GetU16(std::span<const uint8_t>(info.data(), info.size()), 10) != 0;
   const COLORREF bkBefore = dc.SetBkColor(dc.GetBkColor());
   auto toDevice = [&](double lx, double ly) {
     POINT p = ToDevicePoint(scale, static_cast<int32_t>(lx), static_cast<int32_t>(ly));

@@ -91,6 +91,8 @@ inline constexpr int PictureTypeNames = 7534;
 inline constexpr int ObjectsSelected = 7572;
 inline constexpr int Fixed = 7573;
 inline constexpr int Variable = 7574;
+// A format with the name of the contents provider that computes the variable.
+inline constexpr int VariableFromProvider = 1370;
 inline constexpr int Warning = 7576;
 inline constexpr int Hidden = 7577;
 inline constexpr int Text = 7611;

@@ -22,10 +22,14 @@
 #include "platform/framework/TClipboard.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
+#include "platform/barcode/BarcodeTypes.h"
+#include "platform/barcode/TBarServerBase.h"
+#include "platform/barcode/TLabelBarServer.h"
+#include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
-#include "tests/objects/ObjectTestSupport.h"
+#include "tests/objects/PrinterBench.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 
@@ -411,6 +415,107 @@ TEST_F(ClipboardTest, SelectionsThatMayBeCopied) {
   TRectangle* b = Box(*label, "B", {0, 0, 100, 100});
   label->SetObjectSelected(b, true);
   EXPECT_TRUE(label->Clipboard.CanCopy());
+}
+
+// Pasting between labels on different printers.
+class PrinterPasteTest : public PrinterBench {
+ protected:
+  void SetUp() override {
+    PrinterBench::SetUp();
+    SilentMode = true;
+    SilentError = {};
+    TClipboard().EmptyClipboard();
+  }
+  void TearDown() override {
+    SilentMode = false;
+    SilentError = {};
+    PrinterBench::TearDown();
+  }
+  // Binds the label, which keeps a printer DC of its own for measuring.
+  void BindLabel(const std::string& model) {
+    Bind(model);
+    label->PrintDC = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+  }
+  // The TL-203 model with a size list of its own for Font A.
+  std::string SmallFontA() {
+    std::ifstream in(kadro::platform::LabelPrinterModelPath("kadro-tl203.model"));
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string list = "Widths = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10\nHeights = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10";
+    const size_t at = text.find(list, text.find("Face = Font A"));
+    EXPECT_NE(at, std::string::npos);
+    text.replace(at, list.size(), "Widths = 1, 2, 3\nHeights = 1, 2, 3");
+    const std::string path = InHome("three-steps.model");
+    std::ofstream(path) << text;
+    return path;
+  }
+};
+
+// A printer font's size step is an index into the printer's own list: a pasted text takes the
+// step of its new printer nearest to its size, where its old index would lie past the list.
+TEST_F(PrinterPasteTest, APastedTextTakesTheNearestSizeStepOfTheNewPrinter) {
+  BindLabel("kadro-tl300r.model");
+  auto* t = new TText(label.get(), label->NewObjectId(), 500, 500);
+  std::snprintf(t->Font.lfFaceName, sizeof t->Font.lfFaceName, "Font A");
+  t->ChosenFont = t->Font;
+  t->Contents = TKadroContents("AB");
+  label->AddObject(std::unique_ptr<TObject>(t), false);
+  t->RecalcContents();
+  ASSERT_EQ(t->FontKind, TText::SizeListFont);
+  ASSERT_EQ(t->ResizeData.VLayout.multipliers.size(), 10u);
+  t->ResizeData.VSizes.Current = 8;
+  t->ResizeData.HSizes.Current = 8;
+  t->RescaleByDrag = true;
+  t->PrepareRendering(true);  // the size of step 9 of this printer, as a drag leaves it
+  t->RecalcLayout();
+  label->SetObjectSelected(t, true);
+  label->Clipboard.Copy();
+
+  label->RemoveObject(t, true);
+  BindLabel(SmallFontA());
+  label->Clipboard.Paste(0, nullptr, false);
+  EXPECT_EQ(SilentError.ErrorID, 0u);
+  ASSERT_EQ(label->Objects.Size(), 1u);
+  auto* text = dynamic_cast<TText*>(label->Objects[0]);
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->ResizeData.VLayout.multipliers.size(), 3u);
+  EXPECT_EQ(text->ResizeData.VSizes.Current, 2);  // the largest of three is nearest
+  EXPECT_EQ(text->ResizeData.HSizes.Current, 2);
+  EXPECT_EQ(-text->Font.lfHeight, text->ResizeData.VLayout.multipliers[2]);
+}
+
+// A pasted barcode whose counter the printer cannot keep on its new label (two labels across)
+// is counted by the program again: the engine is no longer asked for a value the printer fills.
+TEST_F(PrinterPasteTest, APastedBarcodeThatLosesItsPrinterSideValueStopsAskingForIt) {
+  Bind("kadro-tl300r.model");
+  TBarServerBase engine{1, "", false, nullptr, false, 12};
+  label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+  label->BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
+  auto* counter = new TPromptVar(label.get(), 1);
+  counter->InputType = VarPrompted;
+  counter->LongName = "Counter";
+  counter->SetFormatID(1);
+  counter->Length = 6;
+  counter->VarIncrement.IncrementType = 1;
+  counter->VarIncrement.StepInt = 1;
+  counter->Value = TKadroContents("000001");
+  label->Vars.Add(counter);
+  auto* b = new TBarcode(label.get(), label->NewObjectId(), 500, 500);
+  label->AddObject(std::unique_ptr<TObject>(b), false);
+  ASSERT_TRUE(b->SetContents(TKadroContents("000001"), -1, 0));
+  ASSERT_TRUE(b->LinkVariable(counter, false));
+  b->PrinterSideVariable = true;
+  label->SetObjectSelected(b, true);
+  label->Clipboard.Copy();
+
+  label->Settings.WebX = 2;
+  label->Clipboard.Paste(0, nullptr, false);
+  EXPECT_EQ(SilentError.ErrorID, 0u);
+  TBarcode* pasted = nullptr;
+  for (TObject* o : label->Objects)
+    if (o != b && o->Kind == KindBarcode) pasted = static_cast<TBarcode*>(o);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_FALSE(pasted->GetPrinterSideVariable());
+  EXPECT_EQ(pasted->Description.RequestBits & BarRequestPrinterValue, 0u);
 }
 
 }  // namespace

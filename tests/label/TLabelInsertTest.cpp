@@ -139,6 +139,30 @@ TEST_F(InsertTest, TheInPlaceEditorTakesANewTextUnlessCtrlOrAContentsMaskSayOthe
   DeskTop.WizardUsage = usage;
 }
 
+// A text being typed in place is finished, with what was typed, before a new text or paragraph
+// comes; the new one is then placed as usual.
+TEST_F(InsertTest, ANewTextOrParagraphFinishesTheTextBeingTypedFirst) {
+  struct Editor : TInPlaceEditor {
+    explicit Editor(int& ended) : ended(ended) {}
+    ~Editor() override { ++ended; }
+    int& ended;
+  };
+  TLabelEditorHooks hooks;
+  hooks.TextWizard = [](TLabel&, TObject&, bool) { return 1; };
+  SetLabelEditorHooks(hooks);
+  DeskTop.DefaultOSE = false;
+  int ended = 0;
+  for (int kind : {KindText, KindParagraph}) {
+    SCOPED_TRACE(kind);
+    label->OpenInPlaceEditor(std::make_unique<Editor>(ended));
+    EXPECT_EQ(label->InsertNewObject(kind, At(500, 500), 0, 0), 0);
+    EXPECT_EQ(label->InPlaceEditor(), nullptr);
+  }
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(label->Objects.Size(), 2u);
+  DeskTop.DefaultOSE = true;
+}
+
 TEST_F(InsertTest, AFrameRectangleCoversTheSelectionUnselectedWithOneDotEdges) {
   InitDeviceScale(label->PrinterScale, 300, 300);
   auto* a = new TRectangle(label.get(), label->NewObjectId(), 1000, 1000, 500, 300, false, false, false);

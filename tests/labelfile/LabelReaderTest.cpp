@@ -190,6 +190,25 @@ TEST_F(LabelReaderTest, AMissingPrinterFallsBackToTheDefaultWhileAJobFileRuns) {
   EXPECT_FALSE(doc->IsDirty());
 }
 
+// The file keeps only the first characters of the driver's name. A label saved as having no
+// printer is never bound again by name, so it opens on the installed printer's whole driver name,
+// and saves and opens once more the same.
+TEST_F(LabelReaderTest, ALabelSavedWithoutAPrinterOpensAgain) {
+  auto doc = SaveAndOpen([](TLabel& label) {
+    FillSampleLabel(label, 2, false);
+    label.GetSettings().StockName.clear();
+    label.GetSettings().UseDefaultPrinter = false;
+    OnPrinter(label, "Dock 300");
+    label.Binding.NoPrinter = true;
+  });
+  ASSERT_NE(doc, nullptr);
+  TLabel& read = *doc->GetLabel();
+  EXPECT_TRUE(read.Binding.NoPrinter);
+  EXPECT_EQ(read.GetPrinter().GetDevice(), "Dock 300");
+  EXPECT_EQ(read.GetPrinter().GetDriver(), kadro::platform::LabelDriverName);
+  EXPECT_FALSE(doc->IsDirty());
+}
+
 // The saved printer name is the one the file stored, whatever printer the label is bound to
 // now; a label that was never read has none.
 TEST_F(LabelReaderTest, TheSavedPrinterNameIsTheOneTheFileStored) {

@@ -4,6 +4,7 @@
 #include "labelsetup/TLabelWizard.h"
 
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "labelsetup/TLabelPreview.h"
@@ -791,6 +792,51 @@ TEST_F(TLabelWizardTest, TheSetUpSurvivesSavingAndOpeningTheLabel) {
   EXPECT_EQ(s.LabelSizeY, 4000);
   EXPECT_EQ(l.GetSavedStoreRecallMode(), 1);
   EXPECT_EQ(l.GetPrinter().GetDevice(), "Dock 300");
+}
+
+// A label opened from its file shows its own margins in its first set-up; only a label just made
+// starts from the printer's margins and paper (its set-up opens as the new-label wizard).
+TEST_F(TLabelWizardTest, TheFirstSetUpOfAnOpenedLabelShowsItsOwnMargins) {
+  kadroDocManager manager{dmMDI, nullptr, {}};
+  const std::string path = InHome("margins.lbl");
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    TLabel& l = *doc.GetLabel();
+    l.GetPrinter() = TKadroPrinter("Dock 300");
+    l.Binding.ChangePrinter(true, false, true);
+    l.Settings.LabelOffsetX = 720;
+    l.Settings.LabelOffsetY = 1510;
+    l.Settings.LabelSizeX = 3000;
+    l.Settings.LabelSizeY = 2000;
+    l.Settings.SetupUnitValues(&l);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  std::vector<std::pair<long, long>> shown;
+  std::vector<bool> asNew;
+  TLabelEditorHooks hooks = LabelEditorHooks();
+  hooks.LabelSetupWizard = [&](TLabel& on, bool newLabel) {
+    asNew.push_back(newLabel);
+    Run(
+        [&](TLabelWizard& w) {
+          shown.emplace_back(w.Record().LeftMargin.GetIntValue(), w.Record().TopMargin.GetIntValue());
+          return IDCANCEL;
+        },
+        newLabel, &on);
+    return 2;
+  };
+  SetLabelEditorHooks(hooks);
+  kadroDocument doc(nullptr, &manager);
+  doc.SetDocPath(path);
+  ASSERT_TRUE(doc.InitDoc());
+  ASSERT_TRUE(doc.Open(0));
+  doc.GetLabel()->RunLabelSetupWizard();
+  kadroDocument fresh(nullptr, &manager);
+  fresh.GetLabel()->RunLabelSetupWizard();
+  SetLabelEditorHooks({});
+  EXPECT_EQ(asNew, (std::vector<bool>{false, true}));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], (std::pair<long, long>{720, 1510}));
 }
 
 TEST_F(TLabelWizardTest, PrinterSettingsWhoseSizesDisagreeWithTheFileMergeNothing) {

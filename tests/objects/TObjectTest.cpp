@@ -16,6 +16,8 @@
 #include "richobjects/TBarcode.h"
 #include "richobjects/TParagraph.h"
 #include "tests/objects/ObjectTestSupport.h"
+#include "functions/TExternalOperator.h"
+#include "services/TExternalOpProvider.h"
 #include "variables/TVar.h"
 
 namespace {
@@ -332,6 +334,41 @@ TEST_F(ObjectTest, VariableLinkAnswersAndStatusTexts) {
   box.Status = StatusPictureError;
   box.GetStatusText(status);
   EXPECT_EQ(status, "Rectangle");
+}
+
+// An object fed by a contents provider is described by the provider's name, from the language's
+// format; a provider that is not installed any more leaves the variable part out.
+TEST_F(ObjectTest, AProvidersVariableIsNamedAfterTheProvider) {
+  auto provider = std::make_unique<TExternalOpProvider>();
+  provider->InternalName = "Stock";
+  provider->ContentsProviderName = "Warehouse 50%";
+  ExternalProviders[1] = std::move(provider);
+  TVar* out = new TVar(label.get(), 5);
+  out->InputType = VarExternalOutput;
+  out->LongName = "Shelf";
+  label->Vars.Add(out);
+  auto function = std::make_unique<TExternalOperator>(label.get(), 1);
+  function->OperatorKind = OpExternal;
+  function->AddOutput(out);
+  TExternalOperator* external = function.get();
+  label->Functions.Add(std::move(function));
+  TObject object(label.get(), 3, 0, 0, 100, 100);
+  object.Variable = out;
+
+  struct Case {
+    const char* provider;
+    const char* status;
+  };
+  const Case cases[] = {{"STOCK", "Variable from Warehouse 50%"}, {"Gone", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.provider);
+    external->ProviderName = c.provider;
+    std::string status = "before";
+    object.GetStatusText(status);
+    EXPECT_EQ(status, c.status);
+  }
+  object.Variable = nullptr;
+  ExternalProviders[1].reset();
 }
 
 TEST_F(ObjectTest, BandsAreTestedWithStrictEdges) {

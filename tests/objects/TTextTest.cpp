@@ -20,6 +20,7 @@
 #include "functions/TConcOperator.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
+#include "variables/TVar.h"
 #include "tests/objects/PrinterBench.h"
 
 namespace {
@@ -682,6 +683,52 @@ TEST_F(TextTest, ARefusedTextRecordFailsThePrint) {
   driver->ClearRecords();
   EXPECT_EQ(t->Print(*dc, PrinterRect(*t), 0), -1);
   EXPECT_TRUE(Taken(DF_PrinterFontText).empty());
+}
+
+// The driver's information record keeps its option word at byte 8 and the colour word at byte
+// 10; a text decides on those, whatever the bytes at the end of the record hold.
+TEST_F(TextTest, TheDriverInformationRecordIsReadAtItsOwnOffsets) {
+  struct Case {
+    const char* flags;
+    const char* colour;
+    Bytes at8;  // the record's bytes 8 to 11 as the driver hands them over
+    bool keepsPrinterSide;
+    COLORREF band;
+  };
+  const Case cases[] = {
+      {"Flags = 0x0040", "Colour = 1", {0x40, 0x00, 0x01, 0x00}, true, RGB(255, 0, 0)},
+      {"Flags = 0x0031", "Colour = 1", {0x31, 0x00, 0x01, 0x00}, false, RGB(255, 0, 0)},
+      {"Flags = 0x0040", "Colour = 0", {0x40, 0x00, 0x00, 0x00}, true, RGB(0, 0, 0)},
+  };
+  TVar variable(label.get(), 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flags) + ", " + c.colour);
+    BindLabel(ModelWith("kadro-tl300r.model", {{"DriverInfo", c.flags}, {"DriverInfo", c.colour}}));
+    const auto info = label->GetVisor().GetDriverInfo();
+    ASSERT_EQ(Bytes(info.begin() + 8, info.begin() + 12), c.at8);
+    EXPECT_EQ(info[70] | info[71] | info[72] | info[73], 0);
+
+    TText* t = Text(TKadroContents("M"), "DejaVu Sans", 300);
+    t->Variable = &variable;
+    t->SetPrinterSideVariable(true);
+    t->RecalcSize();
+    EXPECT_EQ(t->GetPrinterSideVariable(), c.keepsPrinterSide);
+    t->Variable = nullptr;
+
+    // A one-line inverse text is drawn straight onto the view: its band is in the object's
+    // colour only on a printer that prints colours.
+    t->bInverse = true;
+    t->Color = RGB(255, 0, 0);
+    DeskTop.ViewPrinterElements = false;
+    label->CurrentScale = &label->ScreenScale;
+    TBitmap backing(800, 400, 1, 32);
+    TWindowDC screen(backing, 96);
+    screen.PatBlt(0, 0, 800, 400, WHITENESS);
+    t->Paint(screen, RECT{0, 0, 800, 400});
+    const RECT r = ToDeviceRect(label->ScreenScale, t->Rect);
+    EXPECT_EQ(backing.GetPixel(r.left + 1, r.top + 1) & 0xFFFFFF, c.band);
+    label->RemoveObject(t, true);
+  }
 }
 
 }  // namespace
