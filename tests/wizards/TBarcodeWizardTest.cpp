@@ -240,7 +240,7 @@ TEST_F(BarcodeWizardTest, TheTypeSetsTheLimitsOfThePages) {
 
 TEST_F(BarcodeWizardTest, TheWizardOpensOnThePageOfTheSource) {
   // A new barcode without a preset starts on the source page; with a preset counter on the
-  // counter page, Back leading to the general page.
+  // counter page, Back leading to the general page. The design window's data tools preset it.
   const struct {
     int preset;
     int page;
@@ -250,7 +250,7 @@ TEST_F(BarcodeWizardTest, TheWizardOpensOnThePageOfTheSource) {
                {1, TBarcodeWizard::PromptPage, {0}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.preset);
-    TBarcodeWizard::PresetSource() = c.preset;
+    kadroView::NextObjectSource = c.preset;
     auto b = Drawn(bc::TypeCode128);
     int page = -1;
     std::vector<int> history;
@@ -503,6 +503,59 @@ TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
   });
   EXPECT_EQ(links, (std::vector<std::string>{"Lot", "Part"}));
   EXPECT_EQ(newLine, BF_CHECKED);
+}
+
+TEST_F(BarcodeWizardTest, AnotherTextsJoinFollowsTheBarcodeToItsNewSource) {
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              wizard.ContentsEdit()->SetContents(TKadroContents("FIXED1"));
+              wizard.ObjectNameEdit()->SetText("Code");
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  ASSERT_NE(b->SecondVariable, nullptr);
+  // A text joins the barcode (and a word of its own) through a concatenation.
+  TText* own = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  own->SetContents(TKadroContents("LOT"), -1, -1);
+  own->SecondVariable = MakeFixedValueVariable(label.get(), *own, NextFreeVarID(label->Vars, 0)).release();
+  label->Vars.Add(own->SecondVariable);
+  const int concId = NextFreeFunctionID(label->Functions);
+  auto conc = std::make_unique<TConcOperator>(label.get(), concId, &label->Vars, 1);
+  conc->AppendEntry(own->SecondVariable);
+  conc->AppendEntry(b->SecondVariable);
+  TVar* joinedText = conc->OutVars[0];
+  TConcOperator* join = conc.get();
+  label->Functions.Add(std::move(conc));
+
+  // Each new source takes the join along: a prompted value, then fixed contents again.
+  for (const bool prompted : {true, false}) {
+    SCOPED_TRACE(prompted ? "prompted" : "fixed");
+    ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+                auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+                TBarcodeWizardXfer& x = wizard.Buffer();
+                wizard.TransferData(TTransferDirection::Get);
+                x.FixedText = prompted ? BF_UNCHECKED : BF_CHECKED;
+                x.Variable = prompted ? BF_CHECKED : BF_UNCHECKED;
+                x.Prompted = BF_CHECKED;
+                x.Prompt = "Code?";
+                x.Text = TKadroContents("FIXED2");
+                wizard.TransferData(TTransferDirection::Set);
+                return TWizzard::FinishId;
+              }),
+              IDOK)
+        << (shown.empty() ? 0 : shown.back().id);
+    TVar* now = prompted ? b->Variable : b->SecondVariable;
+    ASSERT_NE(now, nullptr);
+    if (prompted) now->Value = TKadroContents("ASKED1");
+    ASSERT_EQ(join->InVars.Size(), 2u);
+    EXPECT_TRUE(join->HasInput(now->ID));
+    EXPECT_EQ(join->Order, (std::vector<int32_t>{own->SecondVariable->ID, now->ID})) << "the join keeps its order";
+    label->EvaluateAllFunctions();
+    EXPECT_EQ(joinedText->Value.Narrow(), prompted ? "LOTASKED1" : "LOTFIXED2");
+  }
 }
 
 TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo) {
@@ -890,6 +943,84 @@ TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeReadsBackWithItsIdentifier) {
   // The reader gives the element string: identifier 10, then the batch.
   EXPECT_NE(found.front().find("10LOT1"), std::string::npos) << found.front();
   EXPECT_EQ(found.front().rfind("CODE-128:", 0), 0u) << found.front();
+}
+
+TEST_F(BarcodeWizardTest, EveryFnc1OfATwoIdentifierGs1BarcodeReachesTheEngine) {
+  Ai(10, "10", "Batch", 20, 0);
+  Ai(21, "21", "Serial", 20, 0);
+  auto owned = Drawn(bc::TypeGs1_128);
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  const int result = Run(*b, true, [&](TWindow& w) {
+    if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
+      const std::pair<int, const char*> rows[] = {{10, "LOT1"}, {21, "SER9"}};
+      for (const auto& [ai, value] : rows) {
+        if (gs1->GetCurrentPage() == TEanWizzard::RowsPage) {
+          static_cast<TButton*>(gs1->ChildWithId(TEanWizzard::AddId))->Click();
+          gs1->NextClicked();
+        }
+        TListBox* list = gs1->AppIdsList();
+        for (int i = 0; i < list->GetCount(); ++i)
+          if (static_cast<int>(list->GetItemData(i)) == ai) list->Pick(i);
+        gs1->NextClicked();
+        gs1->Radio(TEanWizzard::FixedValueId)->Click();
+        gs1->NextClicked();
+        gs1->ValueEdit()->SetText(value);
+        gs1->NextClicked();
+      }
+      gs1->FinishClicked();
+      return IDCANCEL;
+    }
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    wizard.ObjectNameEdit()->SetText("Two");
+    wizard.NextClicked();
+    return IDCANCEL;
+  });
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_TRUE(shown.empty());
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  ASSERT_EQ(ean->Entries.size(), 2u);
+  // The batch is of varying length: an FNC1 ends it before the serial.
+  EXPECT_EQ(b->Contents.Narrow(), "\xBC" "10LOT1\xBC" "21SER9");
+}
+
+TEST_F(BarcodeWizardTest, AGs1EntryFedByAnotherVariableKeepsItsSource) {
+  TBarcode* b = Gs1Barcode();
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  // The batch comes from a value another text shows, as a label file may carry it.
+  auto* shared = new TPromptVar(label.get(), NextFreeVarID(label->Vars, 0));
+  shared->LongName = "Lot";
+  shared->Length = 10;
+  shared->Value = TKadroContents("LOT9");
+  label->Vars.Add(shared);
+  TText* text = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  text->Variable = shared;
+  ++shared->UseCount;
+  TVar* own = ean->InVars[0];
+  ean->RemoveInput(own);
+  label->Vars.Remove(own, true);
+  ean->AddInput(shared);
+  ean->Entries[0].VariableID = shared->ID;
+
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              if (dynamic_cast<TBarcodeWizard*>(&w) != nullptr) return static_cast<int>(TWizzard::FinishId);
+              return static_cast<int>(IDCANCEL);
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  TEan128Operator* now = nullptr;
+  for (TOperator* f : label->Functions.All())
+    if (auto* e = dynamic_cast<TEan128Operator*>(f)) now = e;
+  ASSERT_NE(now, nullptr);
+  ASSERT_EQ(now->Entries.size(), 1u);
+  EXPECT_EQ(now->Entries[0].AppID, 10);
+  EXPECT_EQ(now->Entries[0].VariableID, shared->ID);
+  EXPECT_TRUE(now->HasInput(shared->ID));
+  EXPECT_NE(std::find(label->Vars.begin(), label->Vars.end(), shared), label->Vars.end());
+  EXPECT_EQ(text->Variable, shared);
+  EXPECT_NE(b->Contents.Narrow().find("10LOT9"), std::string::npos) << b->Contents.Narrow();
 }
 
 TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeIsStoredAndReadBackAsItWas) {
