@@ -862,6 +862,8 @@ void TBarcodeWizard::UpdateCounterPreview() {
 void TBarcodeWizard::CBLimitClicked() { RollOverChosen(); }
 
 void TBarcodeWizard::UpdateContentsValidator() {
+  // Code 128 data may name its code sets: the glyph menu offers them for that type only.
+  contents_->CodeSetFlag = data_.Type == bc::TypeCode128;
   TFormat* format = FindLabelFormat(Label(), data_.FormatID);
   if (format && variable_->GetCheck() != BF_CHECKED)
     contents_->SetValidator(std::make_unique<TKadroFilterValidator>(format->GetValidatorCharacters()));

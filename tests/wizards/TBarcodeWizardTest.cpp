@@ -1185,6 +1185,38 @@ TEST_F(BarcodeWizardTest, NumberChangesAndTheGlyphButtonReachTheirHandlers) {
   EXPECT_EQ(contents, "a<SUB>b");
 }
 
+// Code 128 offers its code sets in the glyph menu; the set chosen goes into the contents as a tag
+// the engine takes as the set of what follows. Other types do not offer them.
+TEST_F(BarcodeWizardTest, Code128OffersItsCodeSetsInTheGlyphMenu) {
+  std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
+  for (const int32_t type : {bc::TypeCode128, bc::TypeCode39}) {
+    SCOPED_TRACE(type);
+    auto b = Drawn(type);
+    b->Description.FormatID = 0;
+    bool offered = true;
+    const int result = Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.FixedRadio()->Click();
+      wizard.ContentsEdit()->SetCaption("123456");
+      wizard.ContentsEdit()->SetSelection(0, 0);
+      TMenu::SetPopupMenuResponder([&](const TMenu& menu) -> UINT {
+        offered = std::any_of(menu.Items().begin(), menu.Items().end(), [](const TMenu::TItem& item) {
+          return item.popup && !item.popup->Items().empty() &&
+                 item.popup->Items().back().id == static_cast<UINT>(TKadroEdit::CodeSetCommand + 2);
+        });
+        return offered ? TKadroEdit::CodeSetCommand + 2 : 0;
+      });
+      wizard.SpecialCharsClicked();
+      TMenu::SetPopupMenuResponder(nullptr);
+      wizard.ObjectNameEdit()->SetText("Sets");
+      return TWizzard::FinishId;
+    }, false, language.get());
+    ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+    EXPECT_EQ(offered, type == bc::TypeCode128);
+    EXPECT_EQ(b->Contents.Narrow(), offered ? "<MODEC>123456" : "123456");
+  }
+}
+
 // A picture typed into the clock list must give a value the barcode can encode: a numeric
 // barcode refuses letters (15011 with the format's name and the picture), and the picture
 // that passes becomes the chosen one.
