@@ -430,6 +430,7 @@ void kadroView::PlaceShape(UINT modKeys, POINT point, const RECT& oldArea) {
   }
   MarkModified();
   NewParagraphPending = placed->Kind == KindParagraph;
+  NewRichTextPending = placed->Kind != KindRichText ? 0 : (modKeys & MK_CONTROL) != 0 ? 2 : 1;
   if (placed->ViewState != ViewResizing) {
     Tool = StickyTool != 0 ? StickyTool : ToolSelected;
     DropDragDC();
@@ -688,6 +689,11 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
       // A new paragraph, its size dragged out, is typed into at once.
       if (NewParagraphPending && label->GetSelection().Size() == 1) OpenRichEditor(label->GetSelection()[0]);
       NewParagraphPending = false;
+      if (const int rich = NewRichTextPending; rich != 0 && label->GetSelection().Size() == 1) {
+        NewRichTextPending = 0;
+        FillNewRichText(label->GetSelection()[0], rich == 2);
+      }
+      NewRichTextPending = 0;
       break;
     case ToolZoomBand:
       if (DragRect.Width() < kMouseZoomClick || DragRect.Height() < kMouseZoomClick) {
