@@ -182,7 +182,7 @@ void TGraphics::UnlinkVariable() {
   ReleaseVariable();
   // No variable's value stands for the picture now, so no file is read: the stand-in shows
   // until the user gives the picture a file of its own.
-  FileName = UnknownPicturePath();
+  FileName = OriginalFileName = UnknownPicturePath();
   DropPictures();
   UsePlaceholder();
   Rect = kept;

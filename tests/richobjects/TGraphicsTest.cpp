@@ -275,7 +275,8 @@ TEST_F(PictureTest, AnUnlinkedPictureShowsTheUnknownStandInWhereItStood) {
   EXPECT_NE(g->GetDib()->GetPixel(0, 0), RGB(255, 0, 0)) << "the variable's last picture is gone";
   EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
 
-  // Saved and read again it is the stand-in still, with no missing-file question.
+  // Saved (linked) and read again it is the stand-in still, with no missing-file question.
+  DeskTop.EmbedGraphics = false;
   TGraphics* back = RoundTrip(*g);
   EXPECT_FALSE(back->Missing);
   EXPECT_EQ(back->FileName, TGraphics::UnknownPicturePath());
