@@ -296,7 +296,9 @@ TEST_F(BarcodeEngineTest, Code128SetTagsChooseTheSetsAndAreNoData) {
     TBarcodeData data = Defaults(bc::TypeCode128, 300);
     auto raster = Render(data, c.data, 300);
     ASSERT_TRUE(raster);
-    if (c.modules != 0) EXPECT_EQ(data.WidthModules, c.modules);
+    if (c.modules != 0) {
+      EXPECT_EQ(data.WidthModules, c.modules);
+    }
     auto found = ReadWithZbar(*raster);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], "CODE-128:" + kadro::platform::Utf16ToUtf8(c.expected));
