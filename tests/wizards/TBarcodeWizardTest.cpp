@@ -527,6 +527,7 @@ TEST_F(BarcodeWizardTest, AnotherTextsJoinFollowsTheBarcodeToItsNewSource) {
   conc->AppendEntry(own->SecondVariable);
   conc->AppendEntry(b->SecondVariable);
   TVar* joinedText = conc->OutVars[0];
+  joinedText->Length = 20;
   TConcOperator* join = conc.get();
   label->Functions.Add(std::move(conc));
 
@@ -553,7 +554,8 @@ TEST_F(BarcodeWizardTest, AnotherTextsJoinFollowsTheBarcodeToItsNewSource) {
     ASSERT_EQ(join->InVars.Size(), 2u);
     EXPECT_TRUE(join->HasInput(now->ID));
     EXPECT_EQ(join->Order, (std::vector<int32_t>{own->SecondVariable->ID, now->ID})) << "the join keeps its order";
-    label->EvaluateAllFunctions();
+    // The join computes from the barcode's new value.
+    EXPECT_EQ(join->Evaluate(), 0);
     EXPECT_EQ(joinedText->Value.Narrow(), prompted ? "LOTASKED1" : "LOTFIXED2");
   }
 }
@@ -955,10 +957,9 @@ TEST_F(BarcodeWizardTest, EveryFnc1OfATwoIdentifierGs1BarcodeReachesTheEngine) {
     if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
       const std::pair<int, const char*> rows[] = {{10, "LOT1"}, {21, "SER9"}};
       for (const auto& [ai, value] : rows) {
-        if (gs1->GetCurrentPage() == TEanWizzard::RowsPage) {
+        // Add moves on to the identifiers by itself.
+        if (gs1->GetCurrentPage() == TEanWizzard::RowsPage)
           static_cast<TButton*>(gs1->ChildWithId(TEanWizzard::AddId))->Click();
-          gs1->NextClicked();
-        }
         TListBox* list = gs1->AppIdsList();
         for (int i = 0; i < list->GetCount(); ++i)
           if (static_cast<int>(list->GetItemData(i)) == ai) list->Pick(i);
@@ -993,6 +994,8 @@ TEST_F(BarcodeWizardTest, AGs1EntryFedByAnotherVariableKeepsItsSource) {
   auto* shared = new TPromptVar(label.get(), NextFreeVarID(label->Vars, 0));
   shared->LongName = "Lot";
   shared->Length = 10;
+  shared->DefaultType = 2;  // a fixed value
+  shared->DefaultValue = TKadroContents("LOT9");
   shared->Value = TKadroContents("LOT9");
   label->Vars.Add(shared);
   TText* text = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
@@ -1187,24 +1190,28 @@ TEST_F(BarcodeWizardTest, NumberChangesAndTheGlyphButtonReachTheirHandlers) {
 
 // Code 128 offers its code sets in the glyph menu; the set chosen goes into the contents as a tag
 // the engine takes as the set of what follows. Other types do not offer them.
+// Whether the last glyph menu shown had the code-set submenu (the menu responder takes no
+// captures).
+bool codeSetsOffered = false;
+
 TEST_F(BarcodeWizardTest, Code128OffersItsCodeSetsInTheGlyphMenu) {
   std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
   for (const int32_t type : {bc::TypeCode128, bc::TypeCode39}) {
     SCOPED_TRACE(type);
     auto b = Drawn(type);
     b->Description.FormatID = 0;
-    bool offered = true;
+    codeSetsOffered = true;
     const int result = Run(*b, false, [&](TWindow& w) {
       auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
       wizard.FixedRadio()->Click();
       wizard.ContentsEdit()->SetCaption("123456");
       wizard.ContentsEdit()->SetSelection(0, 0);
-      TMenu::SetPopupMenuResponder([&](const TMenu& menu) -> UINT {
-        offered = std::any_of(menu.Items().begin(), menu.Items().end(), [](const TMenu::TItem& item) {
+      TMenu::SetPopupMenuResponder([](const TMenu& menu) -> UINT {
+        codeSetsOffered = std::any_of(menu.Items().begin(), menu.Items().end(), [](const TMenu::TItem& item) {
           return item.popup && !item.popup->Items().empty() &&
                  item.popup->Items().back().id == static_cast<UINT>(TKadroEdit::CodeSetCommand + 2);
         });
-        return offered ? TKadroEdit::CodeSetCommand + 2 : 0;
+        return codeSetsOffered ? TKadroEdit::CodeSetCommand + 2 : 0;
       });
       wizard.SpecialCharsClicked();
       TMenu::SetPopupMenuResponder(nullptr);
@@ -1212,8 +1219,8 @@ TEST_F(BarcodeWizardTest, Code128OffersItsCodeSetsInTheGlyphMenu) {
       return TWizzard::FinishId;
     }, false, language.get());
     ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
-    EXPECT_EQ(offered, type == bc::TypeCode128);
-    EXPECT_EQ(b->Contents.Narrow(), offered ? "<MODEC>123456" : "123456");
+    EXPECT_EQ(codeSetsOffered, type == bc::TypeCode128);
+    EXPECT_EQ(b->Contents.Narrow(), codeSetsOffered ? "<MODEC>123456" : "123456");
   }
 }
 
