@@ -4,6 +4,7 @@
 // which operation runs, in which state, with which point.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "designwin/TOnScreenEdit.h"
 #include "designwin/TRuler.h"
@@ -689,11 +690,9 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
       // A new paragraph, its size dragged out, is typed into at once.
       if (NewParagraphPending && label->GetSelection().Size() == 1) OpenRichEditor(label->GetSelection()[0]);
       NewParagraphPending = false;
-      if (const int rich = NewRichTextPending; rich != 0 && label->GetSelection().Size() == 1) {
-        NewRichTextPending = 0;
+      // So is a new rich text, in the rich-text editor or (Ctrl) the text wizard.
+      if (const int rich = std::exchange(NewRichTextPending, 0); rich != 0 && label->GetSelection().Size() == 1)
         FillNewRichText(label->GetSelection()[0], rich == 2);
-      }
-      NewRichTextPending = 0;
       break;
     case ToolZoomBand:
       if (DragRect.Width() < kMouseZoomClick || DragRect.Height() < kMouseZoomClick) {
