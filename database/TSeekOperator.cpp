@@ -283,7 +283,7 @@ int TSeekOperator::Query(int seekType, bool check, TBoundStatement& sample, bool
       if (FieldsUnbound && result == 0) FetchFieldTypes();
     }
   }
-  SavedSelection = Cursor->Selection;
+  KeepSelection();
   return result;
 }
 
@@ -572,7 +572,7 @@ int TSeekOperator::DoSelectRecords(long window) {
   if (same) {
     Cursor->ParentWindow = window;
     Cursor->SelectRecords(LabelWindow(), bEnteredForEachRecord);
-    SavedSelection = Cursor->Selection;
+    KeepSelection();
     ReuseCursor = Navigating = true;
     if (Label) Label->Recalculating = true;
     if (const int r = StartLifetime(1, false)) {
@@ -602,6 +602,14 @@ int TSeekOperator::DoSelectRecords(long window) {
   const int count = Cursor->RecordCount;
   Cursor->ParentWindow = 0;
   return count;
+}
+
+// The records chosen are kept with the label: another choice is a change of the label, which
+// closing asks to save.
+void TSeekOperator::KeepSelection() {
+  if (!Cursor || Cursor->Selection == SavedSelection) return;
+  SavedSelection = Cursor->Selection;
+  if (Label) Label->SetDirty(true);
 }
 
 int TSeekOperator::GetSelectedRecordCount() const {

@@ -85,6 +85,9 @@ class TSeekOperator : public TOperator {
   TBoundStatement LastStatement;
 
  private:
+  // Takes the cursor's record selection as the one the label keeps; a new one marks the label
+  // changed.
+  void KeepSelection();
   int NormalEvaluate();
   int CheckEvaluate();
   // Opens the result for this evaluation; the answer of OpenSQL/OpenTable, or 0 without a query.

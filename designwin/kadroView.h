@@ -251,6 +251,11 @@ class kadroView : public TOleView, public TCommonViewData {
   // The open control (a child window of the view, which deletes it with itself), or null.
   TRichEdit* RichEditor = nullptr;
   bool NewParagraphPending = false;
+  // A rich text just drawn takes its first text once its size is dragged out: 1 in the rich-text
+  // editor, 2 (Ctrl held when it was drawn) in the text wizard; 0 none pending.
+  int NewRichTextPending = 0;
+  // Runs that first edit; a rich text left without text goes again.
+  void FillNewRichText(TObject* placed, bool wizard);
   // Ends the in-place editing (committing its text) and returns to a selection tool.
   void EndInPlaceEditing();
   // OLE container events of the view: a part's rectangle to the view and back.

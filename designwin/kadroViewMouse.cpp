@@ -4,6 +4,7 @@
 // which operation runs, in which state, with which point.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "designwin/TOnScreenEdit.h"
 #include "designwin/TRuler.h"
@@ -430,6 +431,7 @@ void kadroView::PlaceShape(UINT modKeys, POINT point, const RECT& oldArea) {
   }
   MarkModified();
   NewParagraphPending = placed->Kind == KindParagraph;
+  NewRichTextPending = placed->Kind != KindRichText ? 0 : (modKeys & MK_CONTROL) != 0 ? 2 : 1;
   if (placed->ViewState != ViewResizing) {
     Tool = StickyTool != 0 ? StickyTool : ToolSelected;
     DropDragDC();
@@ -688,6 +690,9 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
       // A new paragraph, its size dragged out, is typed into at once.
       if (NewParagraphPending && label->GetSelection().Size() == 1) OpenRichEditor(label->GetSelection()[0]);
       NewParagraphPending = false;
+      // So is a new rich text, in the rich-text editor or (Ctrl) the text wizard.
+      if (const int rich = std::exchange(NewRichTextPending, 0); rich != 0 && label->GetSelection().Size() == 1)
+        FillNewRichText(label->GetSelection()[0], rich == 2);
       break;
     case ToolZoomBand:
       if (DragRect.Width() < kMouseZoomClick || DragRect.Height() < kMouseZoomClick) {

@@ -4,10 +4,12 @@
 // control.
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/TRichEdit.h"
 #include "richobjects/TKadroRichEdit.h"
+#include "richobjects/TRTFText.h"
 
 #include <cstring>
 
@@ -111,4 +113,33 @@ void kadroView::CloseRichEditor() {
   InvalidateObject(text);
   MarkModified();
   if (TWindow::GetFocus() == nullptr && IsWindow()) SetFocus();
+}
+
+void kadroView::FillNewRichText(TObject* placed, bool wizard) {
+  TLabel* label = Label();
+  auto* rich = dynamic_cast<TRTFText*>(placed);
+  if (label == nullptr || rich == nullptr) return;
+  bool filled = false;
+  if (wizard) {
+    // The wizard works on the object outside the label, as for its properties.
+    const TLabelEditorHooks& hooks = LabelEditorHooks();
+    if (hooks.TextWizard) {
+      std::unique_ptr<TObject> owned = label->RemoveObject(rich, false);
+      filled = hooks.TextWizard(*label, *rich, false) == 1;
+      rich->ViewState = ViewSelected;
+      label->AddObject(std::move(owned), false);
+      if (!label->GetSelection().Contains(rich)) label->GetSelection().Add(rich);
+    }
+  } else {
+    filled = rich->EditInEditor();
+  }
+  // A rich text that was given nothing to show would be an invisible box on the label.
+  if (!filled || (rich->Contents.IsEmpty() && rich->Variable == nullptr)) {
+    InvalidateObject(rich);
+    label->DeleteSelection();
+    return;
+  }
+  rich->RecalcLayout();
+  InvalidateObject(rich);
+  MarkModified();
 }

@@ -40,6 +40,7 @@ void TAppIDData::Assign(const TAppIDData& source) {
     Variable->ID = FreeID();
     if (Vars) Vars->Add(Variable);
   }
+  Feed = source.Feed;
   AppID = source.AppID;
   Number = source.Number;
   Mode = source.Mode;

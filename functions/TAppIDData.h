@@ -8,6 +8,7 @@
 class TAppID;
 class TLabelCore;
 class TPromptVar;
+class TVar;
 class TVars;
 
 class TAppIDData {
@@ -30,6 +31,9 @@ class TAppIDData {
   bool CheckDigitComputed() const { return Mode != 0; }
 
   TPromptVar* Variable = nullptr;  // owned; null when the row has none
+  // A variable of the label that supplies the row's value instead (a counter, a clock, another
+  // object's value), as a label may carry it: not owned, and kept as it is.
+  TVar* Feed = nullptr;
   int32_t AppID = 0;               // ID of the row's TAppID, 0 for none yet
   uint8_t Mode = 1;                // 1: the identifier's check digit is computed, 0: typed
   TLabelCore* Label;

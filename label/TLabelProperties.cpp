@@ -10,6 +10,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "platform/framework/TWindow.h"
 #include "richobjects/TGraphics.h"
+#include "richobjects/TRTFText.h"
 #include "variables/TVar.h"
 #include "objects/TGroup.h"
 
@@ -68,6 +69,10 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
         } else if (barcode) {
           if (hooks.BarcodeWizard)
             run = [&](TLabel& l, TObject& x) { return hooks.BarcodeWizard(l, x, barcodeSourcePage); };
+        } else if (auto* rich = dynamic_cast<TRTFText*>(o); rich != nullptr && rich->HasOwnWords()) {
+          // A rich text of its own words is edited where they were written: in the rich-text
+          // editor.
+          run = [rich](TLabel&, TObject&) { return rich->EditInEditor() ? 1 : 2; };
         } else if (hooks.TextWizard) {
           // Paragraphs and rich texts are edited by the text wizard as well.
           run = [&](TLabel& l, TObject& x) { return hooks.TextWizard(l, x, false); };

@@ -328,6 +328,9 @@ class TObject : public TAutoServed {
   };
   SavedOrigin PlaceAtDeviceOrigin(POINT corner);
   void RestoreOrigin(const SavedOrigin& saved);
+  // Drops the link to the variable (its use count, an outside provider's output that no object
+  // shows any more) without touching the contents; the caller puts the contents in its place.
+  void ReleaseVariable();
 
  private:
   // One axis of a resize: the new step index or clamped size for a wanted size.

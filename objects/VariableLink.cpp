@@ -164,6 +164,13 @@ void TObject::UnlinkVariable() {
       c = format->StepChar(c, 1, &carry);
     }
   }
+  ReleaseVariable();
+  SetContents(TKadroContents(sample), -1, -1);
+  NeedsLayout = true;
+}
+
+void TObject::ReleaseVariable() {
+  if (Variable == nullptr) return;
   --Variable->UseCount;
   TVar* const unlinked = Variable;
   Variable = nullptr;
@@ -179,8 +186,6 @@ void TObject::UnlinkVariable() {
     }
   }
   VariableID = 0;
-  SetContents(TKadroContents(sample), -1, -1);
-  NeedsLayout = true;
 }
 
 // The fixed-value test: a prompted variable that always gives its fixed value.

@@ -176,6 +176,26 @@ bool TGraphics::LinkVariable(TVar* variable, bool checkContents) {
   return !(variable->MultiLine && variable->StrictChecking);
 }
 
+void TGraphics::UnlinkVariable() {
+  if (Variable == nullptr) return;
+  const RECT kept = Rect;
+  ReleaseVariable();
+  // No variable's value stands for the picture now, so no file is read: the stand-in shows
+  // until the user gives the picture a file of its own.
+  FileName = OriginalFileName = UnknownPicturePath();
+  DropPictures();
+  UsePlaceholder();
+  Rect = kept;
+  ContentsChanged = true;
+  NeedsLayout = true;
+}
+
+std::string TGraphics::UnknownPicturePath() {
+  std::string dir = DeskTop.SystemDir;
+  while (!dir.empty() && dir.back() == '/') dir.pop_back();
+  return dir + "/unknown.bmp";
+}
+
 void TGraphics::DropPictures() {
   Dib.reset();
   MetaBits.reset();
@@ -206,6 +226,8 @@ void TGraphics::LoadPicture(bool quiet) {
     Missing = true;
     placeholder = true;
   }
+  // The stand-in itself, as a picture unlinked from its variable names it.
+  if (name == UnknownPicturePath()) placeholder = true;
   const bool designTime = Label == nullptr || Label->GetProduction() == nullptr;
   // The printer draws a graphic it keeps: without its file here the object shows the download
   // placeholder at the graphic's size, and printing is not affected.

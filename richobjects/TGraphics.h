@@ -59,6 +59,9 @@ class TGraphics : public TObject {
   void Load(TIO& io, bool defaultsOnly, bool keepNames) override;
   void Save(TIO& io, bool defaultsOnly) override;
   bool LinkVariable(TVar* variable, bool checkContents) override;
+  // The picture no longer follows a variable: it shows the unknown-picture stand-in in the
+  // place the variable's picture had.
+  void UnlinkVariable() override;
   void BackupContents() override;
   void RestoreContents() override;
   bool IsEmpty() override { return FileName.empty(); }
@@ -92,6 +95,9 @@ class TGraphics : public TObject {
   // "CUT_" when they are made from a file, read with the label or pasted (ApplyCutPrefix). Empty:
   // the folders of the user's preference.
   static inline std::string CutMarkers;
+  // The stand-in file of a picture not known (yet): the system folder's "unknown.bmp". A picture
+  // named so shows the stand-in, drawn when the folder has no such file.
+  static std::string UnknownPicturePath();
   void ApplyCutPrefix(bool keepReferences);
   // Takes a picture handed over from the clipboard: a packed DIB, or metafile bytes with
   // `metafile`. False (nothing changed) when the bytes are not such a picture.

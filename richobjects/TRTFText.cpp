@@ -281,6 +281,10 @@ bool TRTFText::SetContents(const TKadroContents& text, int valueNumber, int slot
   return ok;
 }
 
+bool TRTFText::HasOwnWords() const {
+  return Variable == nullptr || (Variable->InputType == VarExternalOutput && Variable->GetSourceFunction() == nullptr);
+}
+
 bool TRTFText::EditInEditor() {
   TIRichEditorProxy editor;
   if (!editor.Bind(TIRichEditorProxy::ProgId))

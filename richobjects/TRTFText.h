@@ -42,6 +42,9 @@ class TRTFText : public TText {
 
   // Edits the contents in the outside rich-text editor; false when nothing was taken.
   bool EditInEditor();
+  // The text is the object's own words, typed into the editor, not a variable's value: no
+  // variable, or only the one the label's reader gives a rich text to carry its own text.
+  bool HasOwnWords() const;
   // The colour of all its text, picked in the palette: formatted contents take it in every run
   // (and keep it in the file); plain contents show in it.
   void SetTextColor(COLORREF color);

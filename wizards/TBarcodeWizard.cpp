@@ -25,6 +25,7 @@
 #include "objects/TText.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
+#include "platform/core/TextConv.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TFrameWindow.h"
@@ -32,6 +33,7 @@
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
 #include "designwin/TKadroEdit.h"
+#include "designwin/kadroView.h"
 #include "richobjects/TBarcode.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
@@ -79,6 +81,21 @@ TOperator* BarWizSourceOf(TLabel* label, const TVar* var) {
   for (TOperator* f : label->Functions.All())
     if (BarWizIsIn(f->OutVars, var)) return f;
   return nullptr;
+}
+
+// Another object's join moves from the barcode's old variable to its new one, in the old one's
+// place in a concatenation's order.
+void FollowJoin(TOperator& f, TVar& from, TVar& to) {
+  try {
+    f.ReplaceVariable(&from, &to);
+  } catch (const xmsg&) {
+    // A lookup that cannot reach its database now keeps its statement; its key moves below.
+  }
+  f.RemoveInput(&from);
+  if (!f.HasInput(to.ID)) f.AddInput(&to);
+  if (auto* conc = dynamic_cast<TConcOperator*>(&f))
+    for (int32_t& id : conc->Order)
+      if (id == from.ID) id = to.ID;
 }
 
 }  // namespace
@@ -171,8 +188,8 @@ std::vector<TWizzardSection> TBarcodeWizard::Sections() {
 }
 
 int& TBarcodeWizard::PresetSource() {
-  static int preset = -1;
-  return preset;
+  // The design window's barcode data tools set it, as they do for the text wizard.
+  return kadroView::NextObjectSource;
 }
 
 bool TBarcodeWizard::IsGs1Type(int32_t type) {
@@ -406,11 +423,17 @@ void TBarcodeWizard::LoadGs1Function() {
     row->AppID = e.AppID;
     row->Number = e.Multiplier;
     row->Mode = e.AutoCalcs ? 1 : 0;
-    if (TVar* in = FindVarByID(gs1Function_->InVars, e.VariableID))
-      if (auto* prompt = dynamic_cast<TPromptVar*>(in)) {
+    if (TVar* in = FindVarByID(gs1Function_->InVars, e.VariableID)) {
+      // A row's own value is a fixed or prompted value no object shows: the wizard edits a copy.
+      // Any other variable feeds the row from elsewhere and stays the row's source.
+      auto* prompt = dynamic_cast<TPromptVar*>(in);
+      if (prompt && in->UseCount <= 0) {
         row->Variable = new TPromptVar(*prompt);
         gs1_.WorkVars.Add(row->Variable);
+      } else {
+        row->Feed = in;
       }
+    }
     if (!gs1_.AddRow(std::move(row))) break;
   }
   if (TVar* human = gs1Function_->TextOutput) {
@@ -839,6 +862,8 @@ void TBarcodeWizard::UpdateCounterPreview() {
 void TBarcodeWizard::CBLimitClicked() { RollOverChosen(); }
 
 void TBarcodeWizard::UpdateContentsValidator() {
+  // Code 128 data may name its code sets: the glyph menu offers them for that type only.
+  contents_->CodeSetFlag = data_.Type == bc::TypeCode128;
   TFormat* format = FindLabelFormat(Label(), data_.FormatID);
   if (format && variable_->GetCheck() != BF_CHECKED)
     contents_->SetValidator(std::make_unique<TKadroFilterValidator>(format->GetValidatorCharacters()));
@@ -1075,10 +1100,11 @@ bool TBarcodeWizard::BuildGs1(NewSource& source) {
   int dataLength = 0, humanLength = 0;
   for (std::size_t i = 0; i < gs1_.RowCount(); ++i) {
     TAppIDData* row = gs1_.Row(i);
-    if (!row->Variable) continue;
-    // Every row's variable is copied: the rows and their variables go with the wizard.
-    TVar* in = nullptr;
-    {
+    if (!row->Variable && !row->Feed) continue;
+    // Every row's own variable is copied: the rows and their variables go with the wizard. A
+    // variable that feeds a row from elsewhere is the label's and is taken as it is.
+    TVar* in = row->Feed;
+    if (!in) {
       auto copy = std::make_unique<TPromptVar>(*row->Variable);
       copy->Label = label;
       copy->ID = NextFreeVarID(scratch, 0);
@@ -1174,13 +1200,13 @@ bool TBarcodeWizard::CanClose() {
     TKadroContents composed;
     source.gs1->GetOutputText(source.gs1->DataOutput->ID, composed);
     std::string data = composed.Narrow();
+    // The function writes its data in code page 1252: it starts with FNC1 (0xBC), and another
+    // FNC1 ends each identifier of varying length before the next. Every one is the engine's
+    // FNC1; the message shows the data without them.
     std::u16string text;
-    // The function's data starts with the FNC1 code of code page 1252.
-    if (!data.empty() && data.front() == '\xBC') {
-      text = bc::Fnc1;
-      data.erase(0, 1);
-    }
-    text += TKadroContents(data).Wide();
+    if (auto utf8 = kadro::platform::ConvertEncoding(data, "CP1252", "UTF-8")) text = kadro::platform::Utf8ToUtf16(*utf8);
+    else text = TKadroContents(data).Wide();
+    data.erase(std::remove(data.begin(), data.end(), '\xBC'), data.end());
     if (EngineCheck(text, data) != 0) return false;
   }
   // The object must take the new variable: tried on a copy before anything changes.
@@ -1215,6 +1241,23 @@ bool TBarcodeWizard::CanClose() {
   const int boundOldId = boundOld ? boundOld->ID : -1;
 
   // From here on nothing refuses: the object and the label change together.
+  // Other objects join this barcode through its variable (or its hidden fixed value): those
+  // joins follow the barcode to its new source. The old variable is kept aside until then, so
+  // that no join is left reading nothing.
+  TVar* const joined = barcode_->Variable ? barcode_->Variable : barcode_->SecondVariable;
+  std::vector<TOperator*> joins;
+  if (joined)
+    for (TOperator* f : label->Functions.All())
+      if (f != gs1Function_ && f->HasInput(joined->ID)) joins.push_back(f);
+  std::unique_ptr<TVar> parked;
+  const auto dropVar = [&](TVar* v) {
+    if (v == joined && !joins.empty()) {
+      label->Vars.Remove(v, false);
+      parked.reset(v);
+    } else {
+      label->Vars.Remove(v, true);
+    }
+  };
   std::vector<TObject*> dataShowers, humanShowers;
   if (gs1Flag_ && gs1Function_) {
     TEan128Operator* old = gs1Function_;
@@ -1241,7 +1284,7 @@ bool TBarcodeWizard::CanClose() {
     if (oldGoesWithFunction) tag.ReplaceVariable(source.shown, boundOldId);
     old->OutVars.Flush();
     for (TVar* out : outputs)
-      if (BarWizIsIn(label->Vars, out)) label->Vars.Remove(out, true);
+      if (BarWizIsIn(label->Vars, out)) dropVar(out);
     label->Functions.Detach(old);
     gs1Function_ = nullptr;
   }
@@ -1265,7 +1308,7 @@ bool TBarcodeWizard::CanClose() {
     // A variable that other objects or the tag still use stays in the label.
     if (old->InputType != VarDatabaseOutput && old->UseCount <= 0 && !tag.IsVariableUsed(old) &&
         BarWizIsIn(label->Vars, old))
-      label->Vars.Remove(old, true);
+      dropVar(old);
   }
   // A readable text that followed a GS1-128 barcode goes with its function.
   if (!gs1 && gs1Flag_ && gs1Text_) {
@@ -1371,7 +1414,7 @@ bool TBarcodeWizard::CanClose() {
   if (barcode_->Variable != nullptr && barcode_->SecondVariable != nullptr) {
     TVar* hidden = barcode_->SecondVariable;
     barcode_->SecondVariable = nullptr;
-    if (BarWizIsIn(label->Vars, hidden)) label->Vars.Remove(hidden, true);
+    if (BarWizIsIn(label->Vars, hidden)) dropVar(hidden);
   } else if (barcode_->Variable == nullptr && barcode_->SecondVariable == nullptr) {
     auto fixed = MakeFixedValueVariable(label, *barcode_, NextFreeVarID(label->Vars, 0));
     barcode_->SecondVariable = fixed.get();
@@ -1385,6 +1428,8 @@ bool TBarcodeWizard::CanClose() {
                                                      static_cast<int32_t>(ComboChoiceItem(b.TagSubtype)));
   StoreRfidBinding(*label, *barcode_, b, rfid, *rfidPrinter_);
   NameVariableAfterObject(*barcode_);
+  if (TVar* now = barcode_->Variable ? barcode_->Variable : barcode_->SecondVariable; now && now != joined)
+    for (TOperator* f : joins) FollowJoin(*f, *joined, *now);
   return true;
 }
 

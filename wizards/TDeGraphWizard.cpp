@@ -67,6 +67,23 @@ void GraphSetStoredName(TGraphics& g, const std::string& name) {
   std::memcpy(g.StoredGraphic.data() + 4, name.data(), std::min(room, name.size()));
 }
 
+// Whether the picture would take the file: read once on a copy that follows no variable, so
+// that nothing of the picture itself changes.
+bool GraphReadable(const TGraphics& g, const std::string& name) {
+  TGraphics probe(g);
+  probe.Variable = nullptr;
+  probe.FileName = name;
+  probe.OnMemoryCard = false;
+  probe.Missing = false;
+  probe.Status = StatusNormal;
+  try {
+    probe.LoadPicture(true);
+    return true;
+  } catch (const xmsg&) {
+    return false;
+  }
+}
+
 TWindow* GraphMainWindow() {
   TApplication* app = TApplication::Current();
   return app ? app->GetMainWindow() : nullptr;
@@ -258,28 +275,37 @@ bool TDeGraphWizard::ChangeExisting(const std::string& name) {
   std::array<uint8_t, 266> entry{};
   // Looked up before anything changes: a refusal leaves the picture as it was.
   if (stored && !TGraphics::FindStoredGraphic(label_->GetVisor(), name, entry)) return Refuse(kGraphNotStored, this);
+  // A variable's picture and a missing picture's stand-in take the chosen file even under the
+  // name they had: the user chose a file for them.
+  const bool renamed = name != originalName_ || (!stored && (g.Missing || g.Variable != nullptr));
+  // A file that cannot be read is refused while the picture is whole, its link included.
+  if (renamed && !stored && !GraphReadable(g, name)) return Refuse(kGraphNotLoaded, GetParent());
   const bool wasStored = g.OnMemoryCard;
-  const bool renamed = name != originalName_;
   std::unique_ptr<TObject> owned = label_->RemoveObject(&g, false);
+  // The link ends first: ending it puts the unknown-picture stand-in in the picture's place,
+  // which must not take the place of the file chosen now.
+  g.UnlinkVariable();
+  const TGraphics before(g);
   if (stored) g.StoredGraphic = entry;
   g.OnMemoryCard = stored;
-  const TGraphics before(g);
   if (renamed) {
     g.FileName = name;
     // A graphic found in the printer keeps the printer's own spelling of its name.
     if (!stored) GraphSetStoredName(g, name);
-  }
-  g.UnlinkVariable();
-  if (renamed) {
+    // The stand-in of a missing picture gives way to the file found for it.
+    g.Missing = false;
+    if (g.Status == StatusPictureError) g.Status = StatusNormal;
     try {
       g.LoadPicture(false);
     } catch (const xmsg&) {
       // A graphic of the printer has no file to read: the printer prints its own. A file that
-      // cannot be read changes nothing: the picture goes back as it was.
+      // went between the check and the reading changes nothing more.
       if (!stored) {
         g.FileName = before.FileName;
         g.StoredGraphic = before.StoredGraphic;
         g.OnMemoryCard = wasStored;
+        g.Missing = before.Missing;
+        g.Status = before.Status;
         if (owned) label_->AddObject(std::move(owned), false);
         return Refuse(kGraphNotLoaded, GetParent());
       }

@@ -1,5 +1,6 @@
 #include "platform/barcode/BarSymbol.h"
 
+#include "platform/barcode/Code128Sets.h"
 #include "platform/checkdigit/TAlgo.h"
 #include "platform/core/TextConv.h"
 
@@ -151,6 +152,55 @@ std::string ReadableGs1(const std::string& bracketed) {
   return s;
 }
 
+// Code 128 whose data names its code sets: the sets are the data's, so the bars are built here
+// from the symbol characters rather than left to the encoder's own choice of sets.
+int EncodeCode128WithSets(const TBarcodeData& data, const BarcodeType& type, const std::u16string& text, int dpi,
+                          BarSymbol& out, std::string* error) {
+  Code128Symbols symbols;
+  std::string why;
+  if (!EncodeCode128Sets(text, symbols, &why)) return Fail(error, BarInvalidData, why);
+  const int32_t length = static_cast<int32_t>(symbols.readable.size());
+  if (data.FixedLength && data.Length > 0 && length != data.Length)
+    return Fail(error, BarWrongLength, "The data must have exactly " + std::to_string(data.Length) + " characters");
+  if (!data.FixedLength && data.Length > 0 && length > data.Length)
+    return Fail(error, BarTooLong, "The data may have at most " + std::to_string(data.Length) + " characters");
+  if (type.maxLength > 0 && length > type.maxLength)
+    return Fail(error, BarTooLong,
+                std::string(type.name) + " takes at most " + std::to_string(type.maxLength) + " characters");
+  const int32_t x = ModuleDots(data, type, dpi);
+  if (x > kMaxModuleDots) return Fail(error, BarTooLarge, "The module width is larger than the engine draws");
+  const bool withText = data.TextPosition != BarTextNone;
+  const int32_t barHeight = BarHeightDots(data, type, dpi);
+  out.module = x;
+  out.readable = Utf16ToUtf8(symbols.readable);
+  out.quietX = data.QuietZone ? type.quietModules * x : 0;
+  out.quietY = data.QuietZone ? type.quietModulesV * x : 0;
+  const int32_t textHeight = withText ? TextHeightDots(data, dpi) : 0;
+  const int32_t textGap = withText ? std::max<int32_t>(1, x) : 0;
+  const int32_t top = out.quietY + (data.TextPosition == BarTextAbove ? textHeight + textGap : 0);
+  int32_t modules = 0;
+  for (const int value : symbols.values) {
+    bool bar = true;
+    for (const char width : Code128Pattern(value)) {
+      const int32_t n = width - '0';
+      if (bar) out.bars.push_back(RECT{out.quietX + modules * x, top, out.quietX + (modules + n) * x, top + barHeight});
+      modules += n;
+      bar = !bar;
+    }
+  }
+  out.widthModules = modules;
+  out.heightModules = 0;
+  out.width = modules * x + 2 * out.quietX;
+  out.height = barHeight + 2 * out.quietY + textHeight + textGap;
+  if (withText && !out.readable.empty()) {
+    const int32_t textTop = data.TextPosition == BarTextAbove ? out.quietY : top + barHeight + textGap;
+    out.texts.push_back(BarText{out.readable, out.quietX + modules * x / 2, textTop, textHeight, 1});
+  }
+  if (out.width > kMaxSymbolDots || out.height > kMaxSymbolDots)
+    return Fail(error, BarTooLarge, "The symbol is larger than the engine draws");
+  return BarOk;
+}
+
 }  // namespace
 
 int32_t ModuleDots(const TBarcodeData& data, const BarcodeType& type, int dpi) {
@@ -185,6 +235,8 @@ int EncodeSymbol(const TBarcodeData& data, const std::u16string& input, int dpi,
     text = text.substr(3);
   // Line ends only for the types that take them; elsewhere they are a data error below.
   if (text.empty()) return Fail(error, BarEmpty, "There is no data to encode");
+  // The code-set tags are no data: the data's length is counted without them.
+  if (type->id == TypeCode128 && HasCode128SetTags(text)) return EncodeCode128WithSets(data, *type, text, dpi, out, error);
   int32_t length = static_cast<int32_t>(text.size());
   if (data.FixedLength && data.Length > 0 && length != data.Length)
     return Fail(error, BarWrongLength,

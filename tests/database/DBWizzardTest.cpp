@@ -750,6 +750,18 @@ TEST_F(DBWizzardTest, TheRecordSelectionIsSavedWithTheLabelFile) {
     if (auto* s = dynamic_cast<TSeekOperator*>(g)) f = s;
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->SavedSelection, "3*5,7");
+
+  // Another choice of records is a change of the label: closing asks to save it.
+  EXPECT_FALSE(reopened.IsDirty());
+  SetDialogResponder([&](TWindow& w) {
+    auto* d = dynamic_cast<kadro::platform::dbengine::TRecordSelectDialog*>(&w);
+    if (!d) return w.GetDefaultAnswer();
+    d->Check(6, false);
+    return IDOK;
+  });
+  f->DoSelectRecords(0);
+  EXPECT_NE(f->SavedSelection, "3*5,7");
+  EXPECT_TRUE(reopened.IsDirty());
 }
 
 }  // namespace

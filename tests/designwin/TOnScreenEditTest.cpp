@@ -10,7 +10,11 @@
 #include "variables/TVar.h"
 #include "platform/framework/TCursor.h"
 #include "platform/framework/TRichEdit.h"
+#include "label/TLabelEditorHooks.h"
+#include "platform/servers/OutsideServers.h"
+#include "platform/servers/RichTextEditorServer.h"
 #include "richobjects/TParagraph.h"
+#include "richobjects/TRTFText.h"
 #include "tests/designwin/ViewFixture.h"
 
 namespace {
@@ -345,6 +349,72 @@ TEST_F(EditTest, ANewParagraphIsTypedIntoOnceItsSizeIsDraggedOut) {
   view->EvLButtonUp(0, press);
   ASSERT_NE(view->RichEditor, nullptr);
   EXPECT_EQ(view->RichEditedObject->Kind, static_cast<uint32_t>(KindParagraph));
+}
+
+// A rich text just drawn takes its first text in the rich-text editor, or with Ctrl in the text
+// wizard; left empty it goes again. Its properties open the editor again for its own words.
+TEST_F(EditTest, ANewRichTextTakesItsFirstTextInTheEditorAndGoesWhenLeftEmpty) {
+  using kadro::platform::RichTextEditorServer;
+  kadro::platform::RegisterOutsideServers();
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  int wizardRuns = 0, editorRuns = 0;
+  TLabelEditorHooks hooks = saved;
+  hooks.TextWizard = [&](TLabel&, TObject& o, bool) {
+    ++wizardRuns;
+    o.SetContents(TKadroContents("{\\rtf1 from the wizard}"), -1, -1);
+    return 1;
+  };
+  SetLabelEditorHooks(hooks);
+  const auto draw = [&](UINT keys, std::u16string typed) {
+    RichTextEditorServer::SetAnswer([&editorRuns, typed](std::u16string& rtf) {
+      ++editorRuns;
+      rtf = typed;
+      return !typed.empty();
+    });
+    const POINT press = At(2000, 1500);
+    const POINT screen = view->ClientToScreen(press);
+    kadro::platform::SetCursorPos(screen.x, screen.y);
+    view->Tool = ToolRichText;
+    view->EvLButtonDown(MK_LBUTTON | keys, press);
+    view->EvLButtonUp(keys, press);
+  };
+  const struct {
+    UINT keys;
+    std::u16string typed;
+    size_t objects;
+    int editors, wizards;
+    std::string contents;
+  } cases[] = {
+      {0, u"{\\rtf1 first}", 1, 1, 0, "{\\rtf1 first}"},
+      {0, u"", 1, 2, 0, ""},  // left empty: gone again
+      {MK_CONTROL, u"{\\rtf1 unused}", 2, 2, 1, "{\\rtf1 from the wizard}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contents);
+    draw(c.keys, c.typed);
+    EXPECT_EQ(label->GetObjects().Size(), c.objects);
+    EXPECT_EQ(editorRuns, c.editors);
+    EXPECT_EQ(wizardRuns, c.wizards);
+    if (c.contents.empty()) continue;
+    auto* rich = dynamic_cast<TRTFText*>(label->GetObjects()[c.objects - 1]);
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(rich->Contents.Narrow(), c.contents);
+  }
+
+  // The properties of a rich text of its own words: the editor, not the wizard.
+  auto* first = dynamic_cast<TRTFText*>(label->GetObjects()[0]);
+  ASSERT_NE(first, nullptr);
+  label->DeselectAll();
+  label->SetObjectSelected(first, true);
+  RichTextEditorServer::SetAnswer([](std::u16string& rtf) {
+    rtf = u"{\\rtf1 again}";
+    return true;
+  });
+  label->EditObjectProperties(POINT{}, true, false, nullptr);
+  EXPECT_EQ(first->Contents.Narrow(), "{\\rtf1 again}");
+  EXPECT_EQ(wizardRuns, 1);
+  RichTextEditorServer::SetAnswer(nullptr);
+  SetLabelEditorHooks(saved);
 }
 
 }  // namespace

@@ -254,6 +254,37 @@ TEST_F(PictureTest, MissingLinkedPictureShowsThePlaceholder) {
   ResModule = nullptr;
 }
 
+TEST_F(PictureTest, AnUnlinkedPictureShowsTheUnknownStandInWhereItStood) {
+  const std::string red = Write("linked.png", imaging::EncodePng(Quadrants(40, 20)));
+  auto* variable = new TVar(label.get(), 1);
+  label->Vars.Add(variable);
+  TGraphics* g = Place(new TGraphics(label.get(), label->NewObjectId()));
+  g->Variable = variable;
+  ++variable->UseCount;
+  ASSERT_TRUE(g->SetContents(TKadroContents(red), -1, 0));
+  g->ResizeMode = 0;  // a picture of its own size would move with a new picture: it must not
+  const RECT place = g->Rect;
+
+  ExtKadroError().Clear();
+  g->UnlinkVariable();
+  EXPECT_EQ(g->Variable, nullptr);
+  EXPECT_EQ(variable->UseCount, 0);
+  EXPECT_EQ(g->Rect, place);
+  EXPECT_EQ(g->FileName, TGraphics::UnknownPicturePath());
+  ASSERT_NE(g->GetDib(), nullptr);
+  EXPECT_NE(g->GetDib()->GetPixel(0, 0), RGB(255, 0, 0)) << "the variable's last picture is gone";
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
+
+  // Saved (linked) and read again it is the stand-in still, with no missing-file question.
+  DeskTop.EmbedGraphics = false;
+  TGraphics* back = RoundTrip(*g);
+  EXPECT_FALSE(back->Missing);
+  EXPECT_EQ(back->FileName, TGraphics::UnknownPicturePath());
+  ASSERT_NE(back->GetDib(), nullptr);
+  EXPECT_EQ(back->GetDib()->GetPixel(0, 0), g->GetDib()->GetPixel(0, 0));
+  EXPECT_EQ(ExtKadroError().GetTextPairCount(), 0);
+}
+
 TEST_F(PictureTest, DamagedFilesAreRefusedWithTXGraphLoad) {
   const auto png = imaging::EncodePng(Quadrants(40, 20));
   const std::pair<std::string, std::vector<uint8_t>> files[] = {

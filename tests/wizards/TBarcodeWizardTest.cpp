@@ -240,7 +240,7 @@ TEST_F(BarcodeWizardTest, TheTypeSetsTheLimitsOfThePages) {
 
 TEST_F(BarcodeWizardTest, TheWizardOpensOnThePageOfTheSource) {
   // A new barcode without a preset starts on the source page; with a preset counter on the
-  // counter page, Back leading to the general page.
+  // counter page, Back leading to the general page. The design window's data tools preset it.
   const struct {
     int preset;
     int page;
@@ -250,7 +250,7 @@ TEST_F(BarcodeWizardTest, TheWizardOpensOnThePageOfTheSource) {
                {1, TBarcodeWizard::PromptPage, {0}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.preset);
-    TBarcodeWizard::PresetSource() = c.preset;
+    kadroView::NextObjectSource = c.preset;
     auto b = Drawn(bc::TypeCode128);
     int page = -1;
     std::vector<int> history;
@@ -503,6 +503,61 @@ TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
   });
   EXPECT_EQ(links, (std::vector<std::string>{"Lot", "Part"}));
   EXPECT_EQ(newLine, BF_CHECKED);
+}
+
+TEST_F(BarcodeWizardTest, AnotherTextsJoinFollowsTheBarcodeToItsNewSource) {
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              wizard.ContentsEdit()->SetContents(TKadroContents("FIXED1"));
+              wizard.ObjectNameEdit()->SetText("Code");
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  ASSERT_NE(b->SecondVariable, nullptr);
+  // A text joins the barcode (and a word of its own) through a concatenation.
+  TText* own = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  own->SetContents(TKadroContents("LOT"), -1, -1);
+  own->SecondVariable = MakeFixedValueVariable(label.get(), *own, NextFreeVarID(label->Vars, 0)).release();
+  label->Vars.Add(own->SecondVariable);
+  const int concId = NextFreeFunctionID(label->Functions);
+  auto conc = std::make_unique<TConcOperator>(label.get(), concId, &label->Vars, 1);
+  conc->AppendEntry(own->SecondVariable);
+  conc->AppendEntry(b->SecondVariable);
+  TVar* joinedText = conc->OutVars[0];
+  joinedText->Length = 20;
+  TConcOperator* join = conc.get();
+  label->Functions.Add(std::move(conc));
+
+  // Each new source takes the join along: a prompted value, then fixed contents again.
+  for (const bool prompted : {true, false}) {
+    SCOPED_TRACE(prompted ? "prompted" : "fixed");
+    ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+                auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+                TBarcodeWizardXfer& x = wizard.Buffer();
+                wizard.TransferData(TTransferDirection::Get);
+                x.FixedText = prompted ? BF_UNCHECKED : BF_CHECKED;
+                x.Variable = prompted ? BF_CHECKED : BF_UNCHECKED;
+                x.Prompted = BF_CHECKED;
+                x.Prompt = "Code?";
+                x.Text = TKadroContents("FIXED2");
+                wizard.TransferData(TTransferDirection::Set);
+                return TWizzard::FinishId;
+              }),
+              IDOK)
+        << (shown.empty() ? 0 : shown.back().id);
+    TVar* now = prompted ? b->Variable : b->SecondVariable;
+    ASSERT_NE(now, nullptr);
+    if (prompted) now->Value = TKadroContents("ASKED1");
+    ASSERT_EQ(join->InVars.Size(), 2u);
+    EXPECT_TRUE(join->HasInput(now->ID));
+    EXPECT_EQ(join->Order, (std::vector<int32_t>{own->SecondVariable->ID, now->ID})) << "the join keeps its order";
+    // The join computes from the barcode's new value.
+    EXPECT_EQ(join->Evaluate(), 0);
+    EXPECT_EQ(joinedText->Value.Narrow(), prompted ? "LOTASKED1" : "LOTFIXED2");
+  }
 }
 
 TEST_F(BarcodeWizardTest, APrinterKeptCounterOrClockNamesWhatThePrinterCannotDo) {
@@ -892,6 +947,85 @@ TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeReadsBackWithItsIdentifier) {
   EXPECT_EQ(found.front().rfind("CODE-128:", 0), 0u) << found.front();
 }
 
+TEST_F(BarcodeWizardTest, EveryFnc1OfATwoIdentifierGs1BarcodeReachesTheEngine) {
+  Ai(10, "10", "Batch", 20, 0);
+  Ai(21, "21", "Serial", 20, 0);
+  auto owned = Drawn(bc::TypeGs1_128);
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  const int result = Run(*b, true, [&](TWindow& w) {
+    if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
+      const std::pair<int, const char*> rows[] = {{10, "LOT1"}, {21, "SER9"}};
+      for (const auto& [ai, value] : rows) {
+        // Add moves on to the identifiers by itself.
+        if (gs1->GetCurrentPage() == TEanWizzard::RowsPage)
+          static_cast<TButton*>(gs1->ChildWithId(TEanWizzard::AddId))->Click();
+        TListBox* list = gs1->AppIdsList();
+        for (int i = 0; i < list->GetCount(); ++i)
+          if (static_cast<int>(list->GetItemData(i)) == ai) list->Pick(i);
+        gs1->NextClicked();
+        gs1->Radio(TEanWizzard::FixedValueId)->Click();
+        gs1->NextClicked();
+        gs1->ValueEdit()->SetText(value);
+        gs1->NextClicked();
+      }
+      gs1->FinishClicked();
+      return IDCANCEL;
+    }
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    wizard.ObjectNameEdit()->SetText("Two");
+    wizard.NextClicked();
+    return IDCANCEL;
+  });
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_TRUE(shown.empty());
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  ASSERT_EQ(ean->Entries.size(), 2u);
+  // The batch is of varying length: an FNC1 ends it before the serial.
+  EXPECT_EQ(b->Contents.Narrow(), "\xBC" "10LOT1\xBC" "21SER9");
+}
+
+TEST_F(BarcodeWizardTest, AGs1EntryFedByAnotherVariableKeepsItsSource) {
+  TBarcode* b = Gs1Barcode();
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  // The batch comes from a value another text shows, as a label file may carry it.
+  auto* shared = new TPromptVar(label.get(), NextFreeVarID(label->Vars, 0));
+  shared->LongName = "Lot";
+  shared->Length = 10;
+  shared->DefaultType = 2;  // a fixed value
+  shared->DefaultValue = TKadroContents("LOT9");
+  shared->Value = TKadroContents("LOT9");
+  label->Vars.Add(shared);
+  TText* text = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  text->Variable = shared;
+  ++shared->UseCount;
+  TVar* own = ean->InVars[0];
+  ean->RemoveInput(own);
+  label->Vars.Remove(own, true);
+  ean->AddInput(shared);
+  ean->Entries[0].VariableID = shared->ID;
+
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              if (dynamic_cast<TBarcodeWizard*>(&w) != nullptr) return static_cast<int>(TWizzard::FinishId);
+              return static_cast<int>(IDCANCEL);
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  TEan128Operator* now = nullptr;
+  for (TOperator* f : label->Functions.All())
+    if (auto* e = dynamic_cast<TEan128Operator*>(f)) now = e;
+  ASSERT_NE(now, nullptr);
+  ASSERT_EQ(now->Entries.size(), 1u);
+  EXPECT_EQ(now->Entries[0].AppID, 10);
+  EXPECT_EQ(now->Entries[0].VariableID, shared->ID);
+  EXPECT_TRUE(now->HasInput(shared->ID));
+  EXPECT_NE(std::find(label->Vars.begin(), label->Vars.end(), shared), label->Vars.end());
+  EXPECT_EQ(text->Variable, shared);
+  EXPECT_NE(b->Contents.Narrow().find("10LOT9"), std::string::npos) << b->Contents.Narrow();
+}
+
 TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeIsStoredAndReadBackAsItWas) {
   Gs1Barcode();
   // The label's parts written, read into another label and written again: the same bytes.
@@ -1052,6 +1186,42 @@ TEST_F(BarcodeWizardTest, NumberChangesAndTheGlyphButtonReachTheirHandlers) {
   }, false, language.get());
   EXPECT_EQ(starts, (std::vector<std::string>{"12345", "123", "12"}));
   EXPECT_EQ(contents, "a<SUB>b");
+}
+
+// Code 128 offers its code sets in the glyph menu; the set chosen goes into the contents as a tag
+// the engine takes as the set of what follows. Other types do not offer them.
+// Whether the last glyph menu shown had the code-set submenu (the menu responder takes no
+// captures).
+bool codeSetsOffered = false;
+
+TEST_F(BarcodeWizardTest, Code128OffersItsCodeSetsInTheGlyphMenu) {
+  std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
+  for (const int32_t type : {bc::TypeCode128, bc::TypeCode39}) {
+    SCOPED_TRACE(type);
+    auto b = Drawn(type);
+    b->Description.FormatID = 0;
+    codeSetsOffered = true;
+    const int result = Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.FixedRadio()->Click();
+      wizard.ContentsEdit()->SetCaption("123456");
+      wizard.ContentsEdit()->SetSelection(0, 0);
+      TMenu::SetPopupMenuResponder([](const TMenu& menu) -> UINT {
+        codeSetsOffered = std::any_of(menu.Items().begin(), menu.Items().end(), [](const TMenu::TItem& item) {
+          return item.popup && !item.popup->Items().empty() &&
+                 item.popup->Items().back().id == static_cast<UINT>(TKadroEdit::CodeSetCommand + 2);
+        });
+        return codeSetsOffered ? TKadroEdit::CodeSetCommand + 2 : 0;
+      });
+      wizard.SpecialCharsClicked();
+      TMenu::SetPopupMenuResponder(nullptr);
+      wizard.ObjectNameEdit()->SetText("Sets");
+      return TWizzard::FinishId;
+    }, false, language.get());
+    ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+    EXPECT_EQ(codeSetsOffered, type == bc::TypeCode128);
+    EXPECT_EQ(b->Contents.Narrow(), codeSetsOffered ? "<MODEC>123456" : "123456");
+  }
 }
 
 // A picture typed into the clock list must give a value the barcode can encode: a numeric

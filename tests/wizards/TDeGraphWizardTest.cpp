@@ -14,6 +14,7 @@
 #include "platform/servers/OutsideServers.h"
 #include "richobjects/TGraphics.h"
 #include "tests/objects/PrinterBench.h"
+#include "variables/TVar.h"
 
 #include <fstream>
 #include <functional>
@@ -81,8 +82,10 @@ class PictureWizardTest : public PrinterBench {
     app_.reset();
     PrinterBench::TearDown();
   }
-  std::string PictureFile(const std::string& name) {
+  std::string PictureFile(const std::string& name, COLORREF colour = RGB(0, 0, 0)) {
     TDib dib(40, 20, 24);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) dib.SetPixel(x, y, colour);
     const std::string path = InHome(name);
     const auto bytes = kadro::platform::imaging::EncodePng(dib);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -103,6 +106,15 @@ class PictureWizardTest : public PrinterBench {
     const int result = wizard.Execute();
     added = wizard.Result();
     return result;
+  }
+  // Finishes the wizard on the picture with the name typed; a refusal cancels the second try.
+  int ChooseFor(TGraphics* g, const std::string& name) {
+    int attempts = 0;
+    return Run(g, [&](TWindow& w) {
+      if (attempts++ > 0) return IDCANCEL;
+      dynamic_cast<TDeGraphWizard&>(w).NameEdit()->SetText(name);
+      return TWizzard::FinishId;
+    });
   }
   std::vector<int> ShownIds() const {
     std::vector<int> ids;
@@ -256,6 +268,55 @@ TEST_F(PictureWizardTest, ThePictureOfAnExistingObjectIsExportedToTheChosenFile)
     return IDCANCEL;
   });
   EXPECT_FALSE(offered);
+}
+
+TEST_F(PictureWizardTest, AVariablesPictureKeepsItsLinkUntilAReadableFileIsChosen) {
+  const std::string red = PictureFile("red.png", RGB(255, 0, 0));
+  const std::string blue = PictureFile("blue.png", RGB(0, 0, 255));
+  const std::string broken = InHome("broken.png");
+  std::ofstream(broken, std::ios::binary) << "not a picture at all";
+  auto* variable = new TVar(label.get(), 1);
+  label->Vars.Add(variable);
+  auto* g = Place(new TGraphics(label.get(), label->NewObjectId()));
+  g->Variable = variable;
+  ++variable->UseCount;
+  ASSERT_TRUE(g->SetContents(TKadroContents(red), -1, 0));
+
+  // Refused while the picture is whole: still linked, still red, still on the label.
+  EXPECT_EQ(ChooseFor(g, broken), IDCANCEL);
+  EXPECT_EQ(ShownIds(), std::vector<int>{1013});
+  EXPECT_EQ(g->Variable, variable);
+  EXPECT_EQ(variable->UseCount, 1);
+  EXPECT_EQ(g->FileName, red);
+  EXPECT_EQ(g->GetDib()->GetPixel(0, 0), RGB(255, 0, 0));
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+
+  // The link ends before the chosen file is taken: the file shows, not the unknown stand-in.
+  shown.clear();
+  EXPECT_EQ(ChooseFor(g, blue), IDOK);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(g->Variable, nullptr);
+  EXPECT_EQ(variable->UseCount, 0);
+  EXPECT_EQ(g->FileName, blue);
+  ASSERT_NE(g->GetDib(), nullptr);
+  EXPECT_EQ(g->GetDib()->GetPixel(0, 0), RGB(0, 0, 255));
+}
+
+TEST_F(PictureWizardTest, AMissingPictureReadsTheFileFoundForIt) {
+  const std::string found = PictureFile("found.png", RGB(0, 255, 0));
+  auto* g = Place(new TGraphics(label.get(), label->NewObjectId()));
+  // As the label reader leaves a picture whose file was gone: the stand-in, marked missing.
+  g->FileName = InHome("gone.png");
+  g->Status = StatusPictureError;
+  g->LoadPicture(true);
+  ASSERT_TRUE(g->Missing);
+  ASSERT_NE(g->GetDib()->GetPixel(5, 5), RGB(0, 255, 0));
+
+  EXPECT_EQ(ChooseFor(g, found), IDOK);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_FALSE(g->Missing);
+  EXPECT_EQ(g->FileName, found);
+  EXPECT_EQ(g->GetDib()->GetPixel(5, 5), RGB(0, 255, 0));
 }
 
 }  // namespace

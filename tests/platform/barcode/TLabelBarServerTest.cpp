@@ -2,6 +2,7 @@
 
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarServerBase.h"
+#include "platform/core/TextConv.h"
 #include "platform/checkdigit/TAlgo.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
@@ -259,6 +260,54 @@ TEST_F(BarcodeEngineTest, InvalidDataGivesTheEngineErrorAndItsText) {
   EXPECT_EQ(server.GetAdvancedError(fixed, u"123456", 6, small, 8, 24), 7);
   EXPECT_EQ(server.GetAdvancedError(fixed, u"12345", 5, small, 8, 24), 0);
   EXPECT_STREQ(small, "");
+}
+
+// The code-set tags of Code 128 choose the sets: the symbol reads back as the data without them,
+// every symbol character of the three sets reads back, and the width is that of the sets chosen.
+TEST_F(BarcodeEngineTest, Code128SetTagsChooseTheSetsAndAreNoData) {
+  struct Case {
+    std::u16string data;
+    std::u16string expected;
+    int modules;  // 0: not checked
+  };
+  std::vector<Case> cases;
+  std::u16string low, high;
+  for (char16_t c = 0x20; c < 0x60; ++c) low.push_back(c);
+  for (char16_t c = 0x60; c < 0x7F; ++c) high.push_back(c);
+  cases.push_back({u"<MODEB>" + low, low, 0});
+  cases.push_back({u"<MODEB>" + high, high, 0});
+  for (int first : {0, 40, 80}) {
+    std::u16string pairs;
+    for (int n = first; n < std::min(first + 40, 100); ++n) {
+      pairs.push_back(static_cast<char16_t>(u'0' + n / 10));
+      pairs.push_back(static_cast<char16_t>(u'0' + n % 10));
+    }
+    cases.push_back({u"<MODEC>" + pairs, pairs, 0});
+  }
+  // Start A, A B C, code C, 12 34, code B, x y z, check, stop.
+  cases.push_back({u"<MODEA>ABC<MODEC>1234<MODEB>xyz", u"ABC1234xyz", 11 * 12 + 13});
+  cases.push_back({u"<MODEA>A\tB", u"A\tB", 11 * 5 + 13});
+  // Six digits: three pairs in set C, six characters in set B.
+  cases.push_back({u"<MODEC>123456", u"123456", 11 * 5 + 13});
+  cases.push_back({u"<MODEB>123456", u"123456", 11 * 8 + 13});
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    TBarcodeData data = Defaults(bc::TypeCode128, 300);
+    auto raster = Render(data, c.data, 300);
+    ASSERT_TRUE(raster);
+    if (c.modules != 0) {
+      EXPECT_EQ(data.WidthModules, c.modules);
+    }
+    auto found = ReadWithZbar(*raster);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], "CODE-128:" + kadro::platform::Utf16ToUtf8(c.expected));
+  }
+  // What a set cannot hold is refused, as is an odd digit in set C.
+  for (const std::u16string bad : {u"<MODEA>abc", u"<MODEC>123", u"<MODEC>12AB", u"<MODEB>caf\u00E9"}) {
+    TBarcodeData data = Defaults(bc::TypeCode128, 300);
+    EXPECT_EQ(Process(data, bad, 300), 22);
+  }
 }
 
 TEST_F(BarcodeEngineTest, SizesComeInWholeModulesAndConvertToLabelUnits) {
