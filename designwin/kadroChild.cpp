@@ -175,14 +175,18 @@ void kadroChild::ReportPrinter() {
   if (active == nullptr || !active->HasLabelView()) return;
   TLabel* label = active->ViewData()->GetLabel(false);
   active->ShowPrinterText(label->ShowPrinterName());
+  TellBarsPrinter(*label);
+}
+
+void kadroChild::TellBarsPrinter(TLabel& label) {
   long language = 0;
-  switch (label->GetVisor().GetPrinterLanguage()) {
+  switch (label.GetVisor().GetPrinterLanguage()) {
     case 201: language = 1; break;
     case 203: language = 2; break;
     case 231: language = 3; break;
     default: break;
   }
-  tb::KBarsSetPrinterSafe(label->GetPrinter().GetDevice(), language);
+  tb::KBarsSetPrinterSafe(label.GetPrinter().GetDevice(), language);
 }
 
 LRESULT kadroChild::EvChildSize(WPARAM wParam, LPARAM lParam) {
