@@ -1,6 +1,7 @@
 #include "designwin/kadroChild.h"
 
 #include "designwin/TDimensionsDialog.h"
+#include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TRuler.h"
 #include "designwin/kadroClient.h"
@@ -75,11 +76,24 @@ kadroChild::kadroChild(TMDIClient& parent, const std::string& title, TWindow* cl
   if (!ServerMode()) DimensionsPanel = new TDimensionsDialog(this, 12, nullptr);
 }
 
+namespace {
+
+// The bars of the program's main frame let a closing window go: they would otherwise read its
+// label through it until their next pass.
+void LeaveFrameBars(const kadroChild* window) {
+  TApplication* app = TApplication::Current();
+  if (auto* frame = dynamic_cast<TKadroFrame*>(app != nullptr ? app->GetMainWindow() : nullptr))
+    frame->LeaveBars(window);
+}
+
+}  // namespace
+
 kadroChild::~kadroChild() { Destroy(0); }
 
 void kadroChild::CleanupWindow() {
   // A closed window leaves the toolbar library's list of label windows.
   tb::KBarsRemoveWindowMenuEntry(GetHandle());
+  LeaveFrameBars(this);
   TMDIChild::CleanupWindow();
 }
 

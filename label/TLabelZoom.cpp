@@ -4,6 +4,7 @@
 
 #include "services/StringResources.h"
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "objects/TObject.h"
 #include "platform/print/Printers.h"
 #include "services/MessageIds.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr int kMinZoom = 3;
 constexpr int kMaxZoom = 3000;
+// The status text while a text is typed in place.
+constexpr unsigned kEditingTextStatus = 7819;
 
 }  // namespace
 
@@ -123,6 +126,13 @@ std::string TLabel::ShowPageStatus() {
 
 std::string TLabel::ShowSelectionStatus(bool notifyBars) {
   std::string text;
+  if (IsEditingInPlace()) {
+    text = LoadResString(kEditingTextStatus);
+    MessagePaneText = text;
+    ShowSelectionStatusText(text);
+    if (notifyBars) NotifyFrameBars();
+    return text;
+  }
   int counted = 0;
   bool memberSelected = false;
   TObject* single = nullptr;
@@ -140,8 +150,17 @@ std::string TLabel::ShowSelectionStatus(bool notifyBars) {
     single->GetStatusText(text);
   }
   MessagePaneText = text;
+  ShowSelectionStatusText(text);
   if (notifyBars && Window != nullptr) NotifyFrameBars();
   return text;
 }
 
-void TLabel::NotifyFrameBars() {}
+void TLabel::ShowSelectionStatusText(const std::string& text) {
+  if (Window == nullptr) return;
+  if (const auto& shown = LabelEditorHooks().SelectionStatusShown) shown(*this, text);
+}
+
+void TLabel::NotifyFrameBars(bool printer) {
+  if (Window == nullptr) return;
+  if (const auto& notice = LabelEditorHooks().FrameBarsNotice) notice(*this, printer);
+}
