@@ -600,6 +600,23 @@ TEST_F(TextBarTest, TheLabelsNoticesReachTheBarsAndTheStatusBarAndAClosedWindowL
   SetLabelEditorHooks(saved);
 }
 
+// A size step repaints the whole view: the selection's rectangle is on the label's canvas, not in
+// the scrolled window, and the stepped text reaches past it.
+TEST_F(TextBarTest, ASizeStepRepaintsTheWholeView) {
+  Open("kadro-tl300r.model", true);
+  view->MoveWindow(0, 0, 400, 300);
+  Text("DejaVu Sans", 240);
+  Refresh();
+  view->UpdateWindow();
+  ASSERT_FALSE(view->IsInvalid());
+  bar->SendMessage(WM_COMMAND, 509, 0);
+  RECT painted{};
+  ASSERT_TRUE(view->GetUpdateRect(painted));
+  const RECT client = view->GetClientRect();
+  EXPECT_TRUE(painted.left <= client.left && painted.top <= client.top && painted.right >= client.right &&
+              painted.bottom >= client.bottom);
+}
+
 TEST_F(TextBarTest, AFontRefusedByAnRfidTextStillShowsTheObjectsAlreadyChanged) {
   Open();
   TText* first = Text("Swiss 721", 100);
