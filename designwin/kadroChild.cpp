@@ -236,6 +236,7 @@ LRESULT kadroChild::EvMDIActivate(WPARAM wParam, LPARAM lParam) {
     if (Label != nullptr) {
       ShowPrinterText(Label->ShowPrinterName());
       ShowPageText(Label->ShowPageStatus());
+      ShowMessageText(Label->MessagePaneText);
       const auto* doc = dynamic_cast<const kadroDocument*>(Label->GetDocument());
       ShowModifiedMark(this, doc != nullptr && doc->IsDirty());
     }

@@ -234,6 +234,23 @@ TEST_F(ViewInWindowTest, ADefaultBarcodeSelectsTheBarcodeToolAndTheToolboxShowsI
   EXPECT_EQ(tb::KBarsState().checkCalls, calls + 2);
 }
 
+// One toolbox serves every label window: a window closed while a drawing tool is chosen puts it
+// back on the pointer; a window closed on the pointer leaves it alone.
+TEST_F(ViewInWindowTest, ClosingAWindowWithADrawingToolPutsTheToolboxBackOnThePointer) {
+  kadroView* drawing = OpenDesignWindow("drawing");
+  drawing->HandleMessage(WM_COMMAND, 201, 0);
+  drawing->HandleMessage(WM_COMMAND, 207, 0);
+  ASSERT_EQ(tb::KBarsState().checkedTool, 207);
+  delete drawing->Child;
+  EXPECT_EQ(tb::KBarsState().checkedTool, 201);
+
+  kadroView* pointing = OpenDesignWindow("pointing");
+  pointing->HandleMessage(WM_COMMAND, 201, 0);
+  const long calls = tb::KBarsState().checkCalls;
+  delete pointing->Child;
+  EXPECT_EQ(tb::KBarsState().checkCalls, calls);
+}
+
 TEST_F(ViewInWindowTest, ANewGuideLineComesFromItsDialogAndItsPropertiesEditIt) {
   kadroView* view = OpenDesignWindow("guides");
   TLabel* label = view->Label();
