@@ -270,6 +270,17 @@ void TKBarWindow::SetBarcodeNames(const std::vector<std::string>& names) {
   if (IsWindow()) Invalidate(false);
 }
 
+void TKBarWindow::ShowSelectedColour(COLORREF colour, bool mixed) {
+  bool changed = false;
+  for (B& b : buttons_) {
+    if (b.Action != B::Colour) continue;
+    const int checked = !mixed && static_cast<COLORREF>(b.Id) == colour ? 1 : 0;
+    changed = changed || b.Checked != checked;
+    b.Checked = checked;
+  }
+  if (changed && IsWindow()) Invalidate(false);
+}
+
 void TKBarWindow::SetCustomColours(const std::vector<COLORREF>& colours) {
   std::vector<B> kept;
   size_t at = 0;

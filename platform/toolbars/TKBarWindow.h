@@ -49,6 +49,8 @@ class TKBarWindow : public TWindow {
   void SetBarcodeNames(const std::vector<std::string>& names);
   // The printer's colours after the palette's fixed ones, in place of those shown before.
   void SetCustomColours(const std::vector<COLORREF>& colours);
+  // The selection's colour: its colour buttons pressed (none when mixed).
+  void ShowSelectedColour(COLORREF colour, bool mixed);
   // The palette's colours are numbered in the order they show, the printer's after the fixed
   // ones: the number a colour button sends, and the colour behind a number (false: none).
   int PaletteNumberOf(size_t index) const;

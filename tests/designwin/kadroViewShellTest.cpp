@@ -251,6 +251,44 @@ TEST_F(ViewInWindowTest, ClosingAWindowWithADrawingToolPutsTheToolboxBackOnThePo
   EXPECT_EQ(tb::KBarsState().checkCalls, calls);
 }
 
+// The palette shows the selection's colour pressed; several colours, or none, press none. An
+// inverse box has no say in it.
+TEST_F(ViewInWindowTest, ThePaletteShowsTheSelectionsColour) {
+  kadroView* view = OpenDesignWindow("colours");
+  TLabel* label = view->Label();
+  tb::TKBarWindow* palette = Palette();
+  ASSERT_NE(palette, nullptr);
+  auto pressed = [&] {
+    std::vector<COLORREF> colours;
+    for (const auto& b : palette->Buttons())
+      if (b.Action == tb::TKBarWindow::TButton::Colour && b.Checked) colours.push_back(static_cast<COLORREF>(b.Id));
+    return colours;
+  };
+  TRectangle* red = Box(label, false);
+  red->Color = RGB(255, 0, 0);
+  TRectangle* black = Box(label, true);
+  auto* inverse = new TRectangle(label, label->NewObjectId(), 0, 0, 500, 500, false, true, false);
+  label->AddObject(std::unique_ptr<TObject>(inverse), false);
+  ASSERT_EQ(inverse->Kind, static_cast<uint32_t>(KindInverseBox));
+  inverse->Color = RGB(0, 0, 255);
+  struct Case {
+    std::vector<TObject*> selected;
+    std::vector<COLORREF> pressed;
+  } cases[] = {
+      {{red}, {RGB(255, 0, 0)}},
+      {{red, inverse}, {RGB(255, 0, 0)}},
+      {{red, black}, {}},
+      {{inverse}, {}},
+      {{black}, {RGB(0, 0, 0)}},
+  };
+  for (const Case& c : cases) {
+    label->DeselectAll();
+    for (TObject* o : c.selected) label->SetObjectSelected(o, true);
+    label->ShowSelectionStatus(true);
+    EXPECT_EQ(pressed(), c.pressed) << c.selected.size();
+  }
+}
+
 TEST_F(ViewInWindowTest, ANewGuideLineComesFromItsDialogAndItsPropertiesEditIt) {
   kadroView* view = OpenDesignWindow("guides");
   TLabel* label = view->Label();
