@@ -47,10 +47,18 @@ void StartRunLog() {
 
 void InstallHeadlessMessageDisplay() {
   SetMessageBoxDisplay([](const TMessageBoxInfo& box) {
-    std::string text = box.text;
-    for (auto& c : text)
-      if (c == '\r') c = ' ';
-    std::fprintf(stderr, "kadro: %s%s%s\n", box.caption.c_str(), box.caption.empty() ? "" : ": ", text.c_str());
+    // One message, one line: the box's line breaks become a blank (none after a blank), so that
+    // every line on standard error starts with the program's name.
+    std::string text;
+    for (char c : box.text) {
+      const bool lineBreak = c == '\r' || c == '\n';
+      if (lineBreak && (text.empty() || text.back() == ' ')) continue;
+      text += lineBreak ? ' ' : c;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    // A box captioned with the program's name says the name once.
+    const bool ownName = box.caption.empty() || EqualsNoCase(box.caption, "kadro");
+    std::fprintf(stderr, "kadro: %s%s%s\n", ownName ? "" : box.caption.c_str(), ownName ? "" : ": ", text.c_str());
     WriteRunLog("MessageBox %s: %s\r\n", box.caption.c_str(), text.c_str());
   });
 }

@@ -5,6 +5,7 @@
 
 #include "app/JobFileRunner.h"
 #include "app/JobLabelDocuments.h"
+#include "app/ModuleRegistration.h"
 #include "app/StartFlags.h"
 #include "app/TOpenWizard.h"
 #include "app/ToolbarCalls.h"
@@ -191,8 +192,13 @@ void kadroApp::CmProcessCommandLine() {
   HideUnofferedCommands();
   std::string text;
   for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
-  // An unregistration request does nothing else.
-  if (HasOptionStartingWith("unregister")) return;
+  // An unregistration request does nothing else; with a registration switch the registrar did
+  // not take as its own ("-RegServerX"), it undoes the registration here.
+  if (HasOptionStartingWith("unregister")) {
+    if (RegistrationSwitch) UnRegisterInfo();
+    return;
+  }
+  if (RegistrationSwitch) RegisterInfo();
   // The system that ended the session does not start us again with the switch: a restart file
   // left behind by that ending is taken at the next interactive start as well.
   const bool restart = text.find("/restartmanager") != std::string::npos ||

@@ -543,7 +543,10 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   const bool toldWhy = doc == nullptr && ReportsMade() != reportsBefore;
   if (doc == nullptr && !toldWhy) {
     WriteRunLog("...CM_LABEL Create doc fail.  Doc == NULL FileName = %s\r\n", local.c_str());
-    for (int i = 0; i < 5 && doc == nullptr; ++i) {
+    // A file that went away while it was opened will not come back by trying again.
+    const bool gone = !fs::exists(local, ec);
+    if (gone) WriteRunLog("...CM_LABEL File %s does not exists. \r\n", local.c_str());
+    for (int i = 0; i < 5 && doc == nullptr && !gone; ++i) {
       WriteRunLog("...CM_LABEL File %s exists. Attempting to open the file - attempt %i.\r\n", local.c_str(), i);
       doc = OpenLabelDocument(*Manager, local);
       if (doc != nullptr) {
@@ -552,7 +555,7 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }
-    if (doc == nullptr) WriteRunLog("...CM_LABEL All attempts to open file :%s ware unsuccessful.\r\n", local.c_str());
+    if (doc == nullptr && !gone) WriteRunLog("...CM_LABEL All attempts to open file :%s ware unsuccessful.\r\n", local.c_str());
   }
   OpeningLabelPath.clear();
   ForcedPrinter.clear();

@@ -108,7 +108,9 @@ void kadroApp::EvNewView(TView& view) {
     viewWindow->ShowWindow(SW_SHOW);
     WriteRunLog("...view set child\r\n");
     WriteRunLog("...child set label\r\n");
+    // Taking the view lays out the window's rulers and panels.
     ConnectLabelWindow(child, viewWindow);
+    WriteRunLog("...child update children\r\n");
     WriteRunLog("...mdiactivate\r\n");
     if (child->GetHandle()) client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
     auto* stockDoc = dynamic_cast<TStockDocument*>(&doc);
@@ -140,7 +142,11 @@ void kadroApp::EvNewView(TView& view) {
         if (labelChild != nullptr) labelChild->SetUnit(label->GetUnit());
         // The status bar's panes follow the label now in front.
         label->ShowPrinterName();
-        if (labelDoc != nullptr) label->ShowPageStatus();
+        if (labelDoc != nullptr) {
+          label->ShowPageStatus();
+          WriteRunLog("...file label setup\r\n");
+          kadroChild::TellBarsPrinter(*label);
+        }
         // A new label starts with its set-up, unless Shift is held while it opens; a recovered
         // label never saved is no new one.
         if (labelDoc != nullptr && doc.GetDocPath().empty() && !SettingUpRecoveredLabel) {

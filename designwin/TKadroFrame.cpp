@@ -4,6 +4,7 @@
 #include "designwin/TTextControlBar.h"
 #include "designwin/TExBarEnabler.h"
 #include "designwin/TKadroStatusBar.h"
+#include "designwin/TRuler.h"
 #include "designwin/TSideBarWindow.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
@@ -11,6 +12,7 @@
 #include "label/TLabelEditorHooks.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
+#include "objects/TObject.h"
 #include "platform/core/Folders.h"
 #include "platform/core/LocalPath.h"
 #include "platform/core/TextConv.h"
@@ -394,8 +396,47 @@ void TKadroFrame::RefreshBars() {
     if (bar != nullptr) bar->RequestRefresh();
 }
 
+void TKadroFrame::LabelNotice(TLabel& label, bool printer) {
+  if (label.Window == nullptr || !IsAncestorOf(label.Window)) return;
+  auto* child = dynamic_cast<kadroChild*>(label.Window->GetParent());
+  const std::array<TKadroControlBar*, 3> bars{TextBar, AlignBar, DBBar};
+  if (printer) {
+    noticed_ = {};
+    RefreshBars();
+    if (child == nullptr) return;
+    for (TRuler* ruler : {child->HorizontalRuler, child->VerticalRuler})
+      if (ruler != nullptr) ruler->Invalidate(true);
+    child->ShowPrinterText(label.ShowPrinterName());
+    auto* client = dynamic_cast<TMDIClient*>(child->GetParent());
+    if (client != nullptr && client->GetActiveMDIChild() == child) kadroChild::TellBarsPrinter(label);
+    return;
+  }
+  TNoticedSelection now{&label, {}, label.IsEditingInPlace()};
+  for (TObject* o : label.GetSelection()) now.objects.push_back(o);
+  if (now == noticed_) return;
+  noticed_ = std::move(now);
+  for (TKadroControlBar* bar : bars)
+    if (bar != nullptr && bar->CurrentLabel() == &label) bar->UpdateFromLabel(&label);
+}
+
+void TKadroFrame::LeaveBars(const kadroChild* window) {
+  noticed_ = {};
+  const std::array<TKadroControlBar*, 3> bars{TextBar, AlignBar, DBBar};
+  for (TKadroControlBar* bar : bars)
+    if (bar != nullptr && bar->CurrentView == window) bar->DetachView();
+}
+
 void InstallLabelSetupBarsHook() {
   TLabelEditorHooks hooks = LabelEditorHooks();
+  hooks.FrameBarsNotice = [](TLabel& label, bool printer) {
+    TApplication* app = TApplication::Current();
+    if (auto* frame = dynamic_cast<TKadroFrame*>(app != nullptr ? app->GetMainWindow() : nullptr))
+      frame->LabelNotice(label, printer);
+  };
+  hooks.SelectionStatusShown = [](TLabel& label, const std::string& text) {
+    if (auto* child = dynamic_cast<kadroChild*>(label.Window != nullptr ? label.Window->GetParent() : nullptr))
+      child->ShowMessageText(text);
+  };
   hooks.LabelSetupFinished = [](TLabel& label) {
     TApplication* app = TApplication::Current();
     if (auto* frame = dynamic_cast<TKadroFrame*>(app != nullptr ? app->GetMainWindow() : nullptr)) frame->RefreshBars();

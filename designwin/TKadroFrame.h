@@ -18,7 +18,9 @@ class TTextControlBar;
 class TAlignControlBar;
 class TDBControlBar;
 class TSideBarWindow;
+class kadroChild;
 class kadroDocument;
+class TLabel;
 
 // The command the frame posts to itself once per start, at the end of its set-up.
 inline constexpr UINT CM_STARTUP_DONE = 31980;
@@ -66,6 +68,13 @@ class TKadroFrame : public TDecoratedMDIFrame {
   // The text, alignment and database bars take the active label again at their next enabler
   // pass, as when another label window became active.
   void RefreshBars();
+  // The bars' answer to the label's notice: after a printer binding they read the label again
+  // (fonts, colours) and its window's rulers and printer name follow; after a change of the
+  // selection (or of what is typed in place) the bars that follow that label read it, once per
+  // change.
+  void LabelNotice(TLabel& label, bool printer);
+  // A closing label window: the bars that follow it let it go.
+  void LeaveBars(const kadroChild* window);
   // The button pass runs at the start of every second idle period.
   void IdleAction(long idleCount) override;
   // A side bar's new thickness (height of top and bottom, width of left and right).
@@ -106,8 +115,16 @@ class TKadroFrame : public TDecoratedMDIFrame {
   bool RealizeAppPalette();
   // The side bars' sizes while a server edits in place.
   std::array<SIZE, 4> sideSizes_{};
+  // What the bars last read of a label's selection: a notice that changes nothing is not read.
+  struct TNoticedSelection {
+    const TLabel* label = nullptr;
+    std::vector<const void*> objects;
+    bool editing = false;
+    bool operator==(const TNoticedSelection&) const = default;
+  } noticed_;
 };
 
 // Lets a finished label set-up refresh the bars of the program's main frame and give the
-// label's window the unit it chose.
+// label's window the unit it chose; lets a label's notices (printer bound, selection changed)
+// and its selection's status text reach the bars and its window's status bar.
 void InstallLabelSetupBarsHook();

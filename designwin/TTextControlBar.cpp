@@ -874,7 +874,6 @@ void TTextControlBar::CmSizeStep(bool larger) {
   TLabel* label = BarLabel();
   if (label == nullptr) return;
   TWindow* view = CurrentView != nullptr ? CurrentView->GetClientWindow() : nullptr;
-  if (view != nullptr) view->InvalidateRect(label->GetSelectionRect(true), true);
   label->SaveUndo(1);
   label->UndoSnapshotObjects(4, label->GetSelection());
   TText* single = nullptr;
@@ -891,7 +890,9 @@ void TTextControlBar::CmSizeStep(bool larger) {
     }
   }
   label->UpdateObjects();
-  if (view != nullptr) view->InvalidateRect(label->GetSelectionRect(true), true);
+  // The whole view: the selection's rectangle is measured on the label's canvas, not in the
+  // scrolled window, and a text that grew reaches past it.
+  if (view != nullptr) view->Invalidate(true);
   if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
   kadroChild::ShowModifiedMark(CurrentView, true);
   // One stepped text shows its new size in the list.

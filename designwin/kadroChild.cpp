@@ -1,6 +1,7 @@
 #include "designwin/kadroChild.h"
 
 #include "designwin/TDimensionsDialog.h"
+#include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TRuler.h"
 #include "designwin/kadroClient.h"
@@ -75,11 +76,24 @@ kadroChild::kadroChild(TMDIClient& parent, const std::string& title, TWindow* cl
   if (!ServerMode()) DimensionsPanel = new TDimensionsDialog(this, 12, nullptr);
 }
 
+namespace {
+
+// The bars of the program's main frame let a closing window go: they would otherwise read its
+// label through it until their next pass.
+void LeaveFrameBars(const kadroChild* window) {
+  TApplication* app = TApplication::Current();
+  if (auto* frame = dynamic_cast<TKadroFrame*>(app != nullptr ? app->GetMainWindow() : nullptr))
+    frame->LeaveBars(window);
+}
+
+}  // namespace
+
 kadroChild::~kadroChild() { Destroy(0); }
 
 void kadroChild::CleanupWindow() {
   // A closed window leaves the toolbar library's list of label windows.
   tb::KBarsRemoveWindowMenuEntry(GetHandle());
+  LeaveFrameBars(this);
   TMDIChild::CleanupWindow();
 }
 
@@ -175,14 +189,18 @@ void kadroChild::ReportPrinter() {
   if (active == nullptr || !active->HasLabelView()) return;
   TLabel* label = active->ViewData()->GetLabel(false);
   active->ShowPrinterText(label->ShowPrinterName());
+  TellBarsPrinter(*label);
+}
+
+void kadroChild::TellBarsPrinter(TLabel& label) {
   long language = 0;
-  switch (label->GetVisor().GetPrinterLanguage()) {
+  switch (label.GetVisor().GetPrinterLanguage()) {
     case 201: language = 1; break;
     case 203: language = 2; break;
     case 231: language = 3; break;
     default: break;
   }
-  tb::KBarsSetPrinterSafe(label->GetPrinter().GetDevice(), language);
+  tb::KBarsSetPrinterSafe(label.GetPrinter().GetDevice(), language);
 }
 
 LRESULT kadroChild::EvChildSize(WPARAM wParam, LPARAM lParam) {
@@ -218,6 +236,7 @@ LRESULT kadroChild::EvMDIActivate(WPARAM wParam, LPARAM lParam) {
     if (Label != nullptr) {
       ShowPrinterText(Label->ShowPrinterName());
       ShowPageText(Label->ShowPageStatus());
+      ShowMessageText(Label->MessagePaneText);
       const auto* doc = dynamic_cast<const kadroDocument*>(Label->GetDocument());
       ShowModifiedMark(this, doc != nullptr && doc->IsDirty());
     }

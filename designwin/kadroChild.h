@@ -62,6 +62,10 @@ class kadroChild : public TMDIChild {
   // Command 742: turns the label a quarter between portrait and landscape, contents with it.
   void CmSwapOrientation();
 
+  // Gives the toolbar library the label's printer and the number of the printer language its
+  // driver speaks (1, 2, 3 for the three languages the bars know, else 0).
+  static void TellBarsPrinter(TLabel& label);
+
   // The view data of the client window when it is a label or stock view, else null.
   TCommonViewData* ViewData() const;
   // Whether the client window is a label view (not a stock view).

@@ -46,7 +46,8 @@ DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(Cmd::PageField, CmLabelSetup, CeLabelSetup),
   EV_COMMAND_AND_ENABLE(Cmd::Properties, CmProperties, CeProperties),
   EV_COMMAND_AND_ENABLE(Cmd::ExportToPrinter, CmExportToPrinter, CeExportToPrinter),
-  EV_COMMAND_ENABLE(Cmd::TurnPrintUpright, CeBarDisplays),
+  EV_COMMAND_ENABLE(Cmd::TurnPrintUpright, CePrintRotation),
+  EV_COMMAND_ENABLE(Cmd::TurnPrintOver, CePrintRotation),
   EV_COMMAND_AND_ENABLE(Cmd::Print, CmPrint, CePrint),
   EV_COMMAND_AND_ENABLE(Cmd::PrintSimulation, CmPrintSimulate, CePrint),
   EV_COMMAND_AND_ENABLE(Cmd::PrinterSetup, CmPrinterSetup, CePrinterSetup),
@@ -256,7 +257,15 @@ void kadroClient::UpdateBarDisplays() {
   }
 }
 
-void kadroClient::CeBarDisplays(TCommandEnabler&) { UpdateBarDisplays(); }
+void kadroClient::CePrintRotation(TCommandEnabler& ce) {
+  if (ce.GetId() == Cmd::TurnPrintUpright) UpdateBarDisplays();
+  kadroChild* child = ActiveLabelChild();
+  TLabel* label = child != nullptr && child->HasLabelView() ? ActiveLabel() : nullptr;
+  const bool rotates = label != nullptr && label->GetPrinter().IsKadroDriver() && label->GetVisor().HasPrintRotation();
+  const int rotation = rotates ? label->GetVisor().GetQueryValue() : -1;
+  ce.Enable(rotation == 0 || rotation == 1);
+  ce.SetCheck(rotation == (ce.GetId() == Cmd::TurnPrintUpright ? 0 : 1) ? BF_CHECKED : BF_UNCHECKED);
+}
 
 LRESULT kadroClient::EvDropFiles(WPARAM wParam, LPARAM lParam) {
   return GetParent() != nullptr ? GetParent()->SendMessage(WM_DROPFILES, wParam, lParam) : 0;

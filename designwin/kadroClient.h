@@ -43,6 +43,9 @@ class kadroClient : public TMDIClient {
   void ShowStatusText(const std::string& text) const;
   // The label of the active label window, or null.
   TLabel* ActiveLabel() const;
+  // The label whose printer File > Printer setup sets: the active label window's, or the active
+  // stock window's stock label.
+  TLabel* PrinterLabel() const;
   kadroChild* ActiveLabelChild() const;
   // A changed system setting (section name) for every label view (kadroView::SettingChanged).
   void NotifySettingChanged(const std::string& section);
@@ -133,7 +136,10 @@ class kadroClient : public TMDIClient {
   void CeToggle(TCommandEnabler& ce);
   void CeLabelViewMode(TCommandEnabler& ce);
   void CeLabelWithLabel(TCommandEnabler& ce);
-  void CeBarDisplays(TCommandEnabler& ce);
+  // Print upright / turned over: the displays are kept current on the way (the enabler of the
+  // first runs whenever the class library asks), and the two are offered only for a label
+  // printer that takes a print rotation, the one in force checked.
+  void CePrintRotation(TCommandEnabler& ce);
 
   std::unique_ptr<TWindowRunHost> runHost_;
 };

@@ -9,6 +9,7 @@
 #include "label/PrinterChecks.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
+#include "labelfile/TStockDocument.h"
 #include "platform/core/SystemTime.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
@@ -115,6 +116,18 @@ TLabel* kadroClient::ActiveLabel() const {
   return nullptr;
 }
 
+TLabel* kadroClient::PrinterLabel() const {
+  if (TLabel* label = ActiveLabel()) return label;
+  TMDIChild* child = GetActiveMDIChild();
+  TApplication* app = TApplication::Current();
+  const TWindow* window = child != nullptr ? child->GetClientWindow() : nullptr;
+  if (window == nullptr || app == nullptr || app->GetDocManager() == nullptr) return nullptr;
+  for (const auto& doc : app->GetDocManager()->GetDocuments())
+    if (auto* stock = dynamic_cast<TStockDocument*>(doc.get()))
+      if (TLabel* label = stock->GetLabel(); label != nullptr && label->Window == window) return label;
+  return nullptr;
+}
+
 void kadroClient::RefreshStockFlags() {
   TApplication* app = TApplication::Current();
   if (app == nullptr || app->GetDocManager() == nullptr) return;
@@ -161,7 +174,7 @@ void kadroClient::CePrint(TCommandEnabler& ce) {
 }
 
 void kadroClient::CePrinterSetup(TCommandEnabler& ce) {
-  TLabel* label = ActiveLabel();
+  TLabel* label = PrinterLabel();
   ce.Enable(label != nullptr && TPrintRunner::PrintRuns == 0 && !label->GetPrinter().SetupError() &&
             !label->GetSettings().UseDefaultPrinter);
 }
@@ -196,7 +209,7 @@ struct TZoomKeeper {
 }  // namespace
 
 void kadroClient::CmPrinterSetup() {
-  TLabel* found = ActiveLabel();
+  TLabel* found = PrinterLabel();
   if (found == nullptr) return;
   TLabel& label = *found;
   TKadroPrinter& printer = label.GetPrinter();
@@ -217,7 +230,7 @@ void kadroClient::CmPrinterSetup() {
   }
   // Another printer is a change of the label, kept when it is saved and asked about on close.
   if (printer.GetDevice() != oldDevice)
-    if (auto* doc = dynamic_cast<kadroDocument*>(label.GetDocument())) doc->SetDirty(true);
+    if (TDocument* doc = label.GetDocument()) doc->SetDirty(true);
   const int16_t orientation = printer.GetDevMode().dmOrientation();
   if (orientation != oldOrientation) label.Binding.OrientationChanged = true;
   label.Orientation = orientation;

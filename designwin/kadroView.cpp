@@ -34,6 +34,8 @@ namespace {
 constexpr int kViewScrollUnit = 10;
 // Room for the selection handles around an object, in pixels.
 constexpr int kViewHandleMargin = 11;
+// The toolbox's pointer button.
+constexpr UINT kPointerButton = 201;
 // No printer is installed.
 constexpr int kNoPrinterInstalled = 1011;
 
@@ -100,6 +102,8 @@ LRESULT kadroView::EvEraseBkgnd(WPARAM wParam, LPARAM) {
 
 kadroView::~kadroView() {
   StickyTool = -999;
+  // The one toolbox of every label window does not stay on a drawing tool of a window gone.
+  if (LastToolboxButton != 0 && LastToolboxButton != kPointerButton) CheckToolbox(kPointerButton);
   if (TLabel* label = Label()) {
     label->CloseInPlaceEditor();
     if (label->View == this) {

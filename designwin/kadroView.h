@@ -234,6 +234,10 @@ class kadroView : public TOleView, public TCommonViewData {
   // Finds a command in the first docking bar of the frame that handles it.
   bool FindInBars(TEventInfo& info);
   void ForwardToDatabaseBar(UINT id);
+  // A style or size key pressed over the label (B, I, U; the signs "<" and ">") as the text bar's
+  // command: bold, italic and underline switch their state, "<" and ">" step the size. Whether
+  // the key was one of them.
+  bool KeyToTextBar(UINT key);
   void CeForwardToDatabaseBar(TCommandEnabler& ce);
   void RichEditSelectionChanged();
   // After a zoom change the rulers draw their position marks afresh.

@@ -158,6 +158,8 @@ void kadroView::EvKeyDown(UINT key, UINT repeat, UINT) {
       else KeyNudge(key, StepFor(key, ctrl), ctrl);
       break;
     default:
+      // Style keys reach the text bar; with Ctrl or Alt they are the menus' and accelerators'.
+      if (!shift && !ctrl && !KeysDown(VK_MENU) && (key == 'B' || key == 'I' || key == 'U')) KeyToTextBar(key);
       break;
   }
   ReplayMoveForDrop();
@@ -180,7 +182,14 @@ void kadroView::EvKeyUp(UINT key, UINT, UINT) {
 
 void kadroView::EvChar(UINT ch, UINT repeat, UINT) {
   TLabel* label = Label();
-  if (!label || !label->IsEditingInPlace()) return;
+  if (!label) return;
+  // "<" and ">" step the text size. They are taken as the signs typed, whatever key and Shift
+  // type them on the keyboard's layout (the keys have no code of their own).
+  if (!label->IsEditingInPlace() && (ch == '<' || ch == '>') && !KeysDown(VK_CONTROL) && !KeysDown(VK_MENU)) {
+    KeyToTextBar(ch);
+    return;
+  }
+  if (!label->IsEditingInPlace()) return;
   if (EditorOn(label)->HandleKey(ch, static_cast<int>(repeat), true) != 1) EndInPlaceEditing();
   TakeInvalidAreas();
 }

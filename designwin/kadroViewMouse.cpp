@@ -158,6 +158,8 @@ void kadroView::EndInPlaceEditing() {
   if (!label || !label->IsEditingInPlace()) return;
   label->CloseInPlaceEditor();
   ResetToolAfterEditor();
+  // The status bar no longer says that a text is typed; the bars read the selection again.
+  label->ShowSelectionStatus(true);
   TakeInvalidAreas();
 }
 

@@ -12,6 +12,8 @@
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
 
+#include <utility>
+
 namespace {
 
 // Asked before the pictures lose their file links; answer 4 goes on.
@@ -197,9 +199,15 @@ void kadroView::CeForwardToClient(TCommandEnabler& ce) {
 
 void kadroView::CmContextVariable() {
   if (ContextHelp(408)) return;
-  // The main frame keeps no window for variables: the object is selected, nothing more.
-  if (ContextObject != nullptr && ContextObject->Variable != nullptr) Label()->SetObjectSelected(ContextObject, true);
-  ContextObject = nullptr;
+  // The main frame keeps no window of variables: the object's own editor shows its variable,
+  // the wizards opening an object with a variable on that variable's page.
+  TObject* object = std::exchange(ContextObject, nullptr);
+  if (object == nullptr || object->Variable == nullptr) return;
+  TLabel* label = Label();
+  label->SetObjectSelected(object, true);
+  const POINT centre{(object->Rect.left + object->Rect.right) / 2, (object->Rect.top + object->Rect.bottom) / 2};
+  label->EditObjectProperties(POINT{}, false, false, &centre);
+  TakeInvalidAreas();
 }
 
 void kadroView::CeContextVariable(TCommandEnabler& ce) {

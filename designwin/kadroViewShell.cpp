@@ -7,9 +7,9 @@
 
 #include "designwin/TControlBars.h"
 #include "designwin/TKadroFrame.h"
-#include "designwin/TTextControlBar.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TRuler.h"
+#include "designwin/TTextControlBar.h"
 #include "designwin/TViewDialogs.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroView.h"
@@ -26,6 +26,7 @@
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TRTFText.h"
+#include "services/CommandIds.h"
 
 namespace {
 
@@ -230,6 +231,26 @@ bool kadroView::FindInBars(TEventInfo& info) {
 void kadroView::ForwardToDatabaseBar(UINT id) {
   TKadroFrame* frame = ShellMainFrame();
   if (frame != nullptr && frame->DBBar != nullptr) frame->DBBar->DispatchCommand(id);
+}
+
+bool kadroView::KeyToTextBar(UINT key) {
+  TKadroFrame* frame = ShellMainFrame();
+  if (frame == nullptr || frame->TextBar == nullptr) return false;
+  TTextControlBar& bar = *frame->TextBar;
+  UINT id = 0;
+  switch (key) {
+    case 'B': id = bar.Bold ? Cmd::BoldOff : Cmd::Bold; break;
+    case 'U': id = bar.Underline ? Cmd::UnderlineOff : Cmd::Underline; break;
+    case 'I': id = bar.Italic ? Cmd::ItalicOff : Cmd::Italic; break;
+    case '<': id = Cmd::SmallerText; break;
+    case '>': id = Cmd::LargerText; break;
+    default: return false;
+  }
+  // The bar's own rows, as its buttons would send them: a command it offers not now is not sent.
+  TCommandEnabler ce(id);
+  if (bar.DispatchCommandEnable(ce) && !ce.Enabled) return true;
+  bar.DispatchCommand(id);
+  return true;
 }
 
 void kadroView::CeForwardToDatabaseBar(TCommandEnabler& ce) {

@@ -361,7 +361,10 @@ class TLabel : public TLabelCore {
   std::string ShowPrinterName();
   std::string ShowPageStatus();
   std::string ShowSelectionStatus(bool notifyBars);
-  void NotifyFrameBars();
+  // Tells the bars of the label's window that they show it afresh: `printer` after a binding.
+  void NotifyFrameBars(bool printer = false);
+  // Hands a status text to the message pane of the label's window.
+  void ShowSelectionStatusText(const std::string& text);
   // Destroys the variable as one operation: out of every list (the label's, the parked ones,
   // every function's), unlinked from objects and lookup conditions, its client handles cut.
   void DeleteVariable(TVar* variable);

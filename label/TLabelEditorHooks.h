@@ -33,6 +33,12 @@ struct TLabelEditorHooks {
   // be others now, so the program's bars show the label afresh; its window's rulers take the
   // unit the set-up chose.
   std::function<void(TLabel&)> LabelSetupFinished;
+  // The label in a window changed what the program's bars show of it: with `printer` it was
+  // bound to a printer (the bars read its fonts and colours again, the window's rulers and
+  // status bar follow), else its selection or its variables changed (the bars read them).
+  std::function<void(TLabel&, bool printer)> FrameBarsNotice;
+  // The status text of the label's selection, for the message pane of its window's status bar.
+  std::function<void(TLabel&, const std::string&)> SelectionStatusShown;
   // The label file to insert, chosen in the label open dialog; empty when cancelled.
   std::function<std::string(TLabel&)> LabelFileDialog;
   // The guide-line dialog on a copy of a guide line: 1 take it, 106 delete it.

@@ -428,8 +428,9 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
   label_.RFIDTag.AdaptToPrinter();
   if (label_.RFIDTag.GetTagType() == -1 && !silent && label_.Window) label_.Window->Invalidate();
 
-  // The frame's bars, the toolbar library, the variable values and the driver's cutter.
-  if (!silent && label_.Window) label_.NotifyFrameBars();
+  // The frame's bars, the toolbar library, the variable values and the driver's cutter. The bars
+  // follow every binding of a shown label, a job's or a client's quiet one as well.
+  if (label_.Window) label_.NotifyFrameBars(true);
   WriteRunLog("...updating printer name variables\r\n");
   {
     const int language = label_.Visor.GetPrinterLanguage();

@@ -4,14 +4,19 @@
 
 #include "services/StringResources.h"
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
+#include "objects/ObjectKind.h"
 #include "objects/TObject.h"
 #include "platform/print/Printers.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 #include "services/MessageIds.h"
 
 namespace {
 
 constexpr int kMinZoom = 3;
 constexpr int kMaxZoom = 3000;
+// The status text while a text is typed in place.
+constexpr unsigned kEditingTextStatus = 7819;
 
 }  // namespace
 
@@ -123,25 +128,54 @@ std::string TLabel::ShowPageStatus() {
 
 std::string TLabel::ShowSelectionStatus(bool notifyBars) {
   std::string text;
-  int counted = 0;
-  bool memberSelected = false;
-  TObject* single = nullptr;
-  for (TObject* o : Selection) {
-    if (o->IsGrouped()) {
-      memberSelected = true;
-    } else {
-      ++counted;
-      single = o;
+  if (IsEditingInPlace()) {
+    text = LoadResString(kEditingTextStatus);
+  } else {
+    int counted = 0;
+    bool memberSelected = false;
+    TObject* single = nullptr;
+    for (TObject* o : Selection) {
+      if (o->IsGrouped()) {
+        memberSelected = true;
+      } else {
+        ++counted;
+        single = o;
+      }
+    }
+    if (counted >= 2 || (counted == 1 && memberSelected)) {
+      text = std::to_string(counted) + " " + LoadResString(Msg::ObjectsSelected);
+    } else if (counted == 1 && Window != nullptr) {
+      single->GetStatusText(text);
     }
   }
-  if (counted >= 2 || (counted == 1 && memberSelected)) {
-    text = std::to_string(counted) + " " + LoadResString(Msg::ObjectsSelected);
-  } else if (counted == 1 && Window != nullptr) {
-    single->GetStatusText(text);
+  // The selection's colour: the first object that is not an inverse box gives it, another colour
+  // after it makes it mixed; without such an object there is none (shown as mixed: no colour).
+  bool anyColour = false, mixed = false;
+  COLORREF colour = 0;
+  for (const TObject* o : Selection) {
+    if (o->Kind == KindInverseBox) continue;
+    if (!anyColour) {
+      anyColour = true;
+      colour = o->Color;
+    } else if (o->Color != colour) {
+      mixed = true;
+    }
   }
   MessagePaneText = text;
-  if (notifyBars && Window != nullptr) NotifyFrameBars();
+  ShowSelectionStatusText(text);
+  if (notifyBars && Window != nullptr) {
+    NotifyFrameBars();
+    kadro::platform::toolbars::KBarsSetSelectedColor(colour, mixed || !anyColour);
+  }
   return text;
 }
 
-void TLabel::NotifyFrameBars() {}
+void TLabel::ShowSelectionStatusText(const std::string& text) {
+  if (Window == nullptr) return;
+  if (const auto& shown = LabelEditorHooks().SelectionStatusShown) shown(*this, text);
+}
+
+void TLabel::NotifyFrameBars(bool printer) {
+  if (Window == nullptr) return;
+  if (const auto& notice = LabelEditorHooks().FrameBarsNotice) notice(*this, printer);
+}

@@ -118,6 +118,7 @@ inline constexpr unsigned ComputerFonts = 510;
 inline constexpr unsigned PrinterFonts = 511;
 inline constexpr unsigned DeselectAll = 602;
 inline constexpr unsigned TurnPrintUpright = 650;
+inline constexpr unsigned TurnPrintOver = 651;
 inline constexpr unsigned NewFromTemplate = 654;
 inline constexpr unsigned ViewSecondPlane = 702;
 inline constexpr unsigned ViewThirdPlane = 703;

@@ -21,6 +21,7 @@ namespace kadro::platform::toolbars {
 DEFINE_RESPONSE_TABLE1(TKBarWindow, TWindow)
   EV_MESSAGE(WM_LBUTTONDOWN, EvBarLButtonDown),
   EV_MESSAGE(WM_TIMER, EvBarTimer),
+  EV_MESSAGE(WM_SIZE, EvBarSize),
 END_RESPONSE_TABLE;
 
 bool ModalDialogRunning() {
@@ -269,6 +270,17 @@ void TKBarWindow::SetBarcodeNames(const std::vector<std::string>& names) {
   if (IsWindow()) Invalidate(false);
 }
 
+void TKBarWindow::ShowSelectedColour(COLORREF colour, bool mixed) {
+  bool changed = false;
+  for (B& b : buttons_) {
+    if (b.Action != B::Colour) continue;
+    const int checked = !mixed && static_cast<COLORREF>(b.Id) == colour ? 1 : 0;
+    changed = changed || b.Checked != checked;
+    b.Checked = checked;
+  }
+  if (changed && IsWindow()) Invalidate(false);
+}
+
 void TKBarWindow::SetCustomColours(const std::vector<COLORREF>& colours) {
   std::vector<B> kept;
   size_t at = 0;
@@ -397,6 +409,21 @@ void TKBarWindow::SetupWindow() {
   TWindow::SetupWindow();
   // Only a bar someone sees needs the watch (a timer would keep a run without a display alive).
   if (GetWindowBackend().HasDisplay()) SetTimer(kModalWatchTimer, kModalWatchMs);
+}
+
+void TKBarWindow::PlaceTextLists(int barWidth) {
+  if (fontCombo_ == nullptr || sizeCombo_ == nullptr) return;
+  const RECT last = ButtonRect(buttons_.size());
+  const int room = barWidth - last.left - 4 - SizeComboWidth - 2;
+  const int fontWidth = std::clamp(room, MinFontComboWidth, FontComboWidth);
+  fontCombo_->MoveWindow(last.left, 2, fontWidth, ButtonSize, true);
+  sizeCombo_->MoveWindow(last.left + fontWidth + 4, 2, SizeComboWidth, ButtonSize, true);
+}
+
+LRESULT TKBarWindow::EvBarSize(WPARAM type, LPARAM size) {
+  TWindow::EvSize(type, size);
+  if (position_ == 0 && LOWORD(size) > 0) PlaceTextLists(LOWORD(size));
+  return 0;
 }
 
 LRESULT TKBarWindow::EvBarTimer(WPARAM id, LPARAM) {

@@ -49,6 +49,8 @@ class TKBarWindow : public TWindow {
   void SetBarcodeNames(const std::vector<std::string>& names);
   // The printer's colours after the palette's fixed ones, in place of those shown before.
   void SetCustomColours(const std::vector<COLORREF>& colours);
+  // The selection's colour: its colour buttons pressed (none when mixed).
+  void ShowSelectedColour(COLORREF colour, bool mixed);
   // The palette's colours are numbered in the order they show, the printer's after the fixed
   // ones: the number a colour button sends, and the colour behind a number (false: none).
   int PaletteNumberOf(size_t index) const;
@@ -78,12 +80,17 @@ class TKBarWindow : public TWindow {
                      const std::vector<std::string>& sizes, int sizeSel, const std::string& sizeText);
   void EvCommand(UINT id, HWND control, UINT notifyCode) override;
   static constexpr int FontComboId = 1, SizeComboId = 2;
-  static constexpr int FontComboWidth = 160, SizeComboWidth = 72;
+  // The font list gives up width down to its least on a narrow bar, so that the size list after
+  // it stays whole (its entry shows "10,5" beside its button).
+  static constexpr int FontComboWidth = 160, MinFontComboWidth = 96, SizeComboWidth = 88;
+  // Places the two lists after the buttons of a bar that wide.
+  void PlaceTextLists(int barWidth);
 
  protected:
   void SetupWindow() override;
   LRESULT EvBarLButtonDown(WPARAM keys, LPARAM point);
   LRESULT EvBarTimer(WPARAM id, LPARAM);
+  LRESULT EvBarSize(WPARAM type, LPARAM size);
 
  private:
   bool Horizontal() const { return position_ == 0 || position_ == 3; }

@@ -269,6 +269,21 @@ namespace {
 
 bool Active() { return State().initialised; }
 
+TKBarWindow* Bar(int position);
+
+}  // namespace
+
+long KBarsSetSelectedColor(COLORREF colour, bool mixed) {
+  if (!State().initialised) return 1;
+  State().selectedColour = colour;
+  State().selectedMixed = mixed;
+  ++State().selectedColourCalls;
+  if (TKBarWindow* palette = Bar(2)) palette->ShowSelectedColour(colour, mixed);
+  return 0;
+}
+
+namespace {
+
 TKBarWindow* Bar(int position) {
   return dynamic_cast<TKBarWindow*>(TWindow::FromHandle(State().bars[position]));
 }

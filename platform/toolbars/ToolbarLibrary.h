@@ -23,6 +23,9 @@ long KBarsSetProductID(long productId);
 // for the three command languages of our label printers, 0 for any other), so that the bars show
 // the printer's own tools. Safe to call before the library started: it is then ignored.
 long KBarsSetPrinterSafe(const std::string& printerName, long language);
+// The colour of the selected objects: the palette shows its button pressed; `mixed` (several
+// colours, or none) presses none. 1 when the library is not started.
+long KBarsSetSelectedColor(COLORREF colour, bool mixed);
 
 // One button's state as the program keeps it for the library: the library applies the records
 // whose changed field is nonzero and clears that field. 16 bytes, as the library reads them.
@@ -195,6 +198,9 @@ struct TToolbarLibraryState {
   std::vector<int> hiddenCommands;
   int barPositionUpdates = 0;
   long checkCalls = 0;
+  COLORREF selectedColour = 0;
+  bool selectedMixed = true;
+  int selectedColourCalls = 0;
 };
 const TToolbarLibraryState& KBarsState();
 void KBarsReset();

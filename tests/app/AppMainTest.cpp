@@ -227,6 +227,34 @@ TEST_F(AppMainTest, UnregisterWithoutRegistrationLeavesNothingBehind) {
   EXPECT_EQ(ClassDefault("kadro6.Document.1"), "<missing>");
 }
 
+// A registration switch the registrar does not take as its own lets the window start, whose pass
+// over the command line registers, or with "-unregister" unregisters, and opens nothing else.
+TEST_F(AppMainTest, ARegistrationSwitchLeftToTheWindowStartRegistersInTheCommandLinePass) {
+  DeclarePrinter("Shelf Printer");
+  EXPECT_EQ(Start({"-RegServerX"}), 0);
+  const std::string program = kadro::platform::ProgramFile();
+  EXPECT_EQ(ClassDefault("kadro.Application\\DefaultIcon"), program);
+  EXPECT_EQ(ClassDefault("kadro6.Document.1\\DefaultIcon"), program + ",1");
+
+  ResetStartState();
+  std::vector<int> dialogs;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* d = dynamic_cast<TDialog*>(&w)) dialogs.push_back(static_cast<int>(d->GetResId()));
+    return IDCANCEL;
+  });
+  EXPECT_EQ(Start({"-RegServerX", "-unregister"}), 0);
+  EXPECT_EQ(ClassDefault("kadro.Application"), "<missing>");
+  EXPECT_EQ(ClassDefault("kadro6.Document.1"), "<missing>");
+  EXPECT_TRUE(dialogs.empty()) << "no open wizard after an unregistration";
+
+  // Without a registration switch "-unregister" leaves the registration alone.
+  ResetStartState();
+  EXPECT_EQ(Start({"-RegServerX"}), 0);
+  ResetStartState();
+  EXPECT_EQ(Start({"-unregister"}), 0);
+  EXPECT_EQ(ClassDefault("kadro.Application\\DefaultIcon"), program);
+}
+
 TEST_F(AppMainTest, SingleUseChangesTheUsageOfTheRegistration) {
   kadro::platform::SetMachineHiveWritableForTesting(true);
   HKEY h = 0;

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "app/AppMain.h"
@@ -138,6 +140,20 @@ TEST_F(CommandLineJobTest, AFifoNamedAsALabelIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(Start({"-p", fifo}), 1);
   EXPECT_FALSE(fs::exists(InHome("shelf.prn")));
+}
+
+// The run log follows a label window's set-up: the window lays out its rulers and panels before
+// it is activated, and the toolbar library learns the label's printer after the status bar.
+TEST_F(CommandLineJobTest, TheRunLogFollowsTheLabelWindowsSetUp) {
+  EXPECT_EQ(Start({"-log", label}), 0);
+  const auto lines = kadro::test::RunLogLines(InHome("bin/KADRORUN.LOG"));
+  auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+  const auto end = static_cast<std::ptrdiff_t>(lines.size());
+  EXPECT_LT(at("...child set label"), at("...child update children"));
+  EXPECT_LT(at("...child update children"), at("...mdiactivate"));
+  EXPECT_LT(at("...child setup unit"), at("...file label setup"));
+  EXPECT_LT(at("...file label setup"), end);
+  EXPECT_LT(at("...EvNewView END"), end);
 }
 
 TEST_F(CommandLineJobTest, WithoutItsBlankAtTheEndThePrintSwitchOnlyOpens) {
@@ -335,6 +351,31 @@ TEST_F(CommandLineJobTest, AFileSizeLimitEndsThePrintLikeAFullDisk) {
     EXPECT_GT(entry.file_size(), 8u) << name;
   }
   EXPECT_LT(pictures, 40);
+}
+
+// Where nobody sees a box, a job's failure is said on standard error once per message, each line
+// starting with the program's name and saying it once (a box captioned with the name does not
+// repeat it).
+TEST_F(CommandLineJobTest, AFailingJobSaysItsMessageOnStandardErrorWithTheProgramsNameOnce) {
+  const std::string job = WriteFile(InHome("jobs/missing.job"), "LABEL \"" + InHome("nowhere/none.lbl") +
+                                                                   "\"\nPRINT 1\nQUIT\n");
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string errors = InHome("stderr.txt");
+  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors);
+  ASSERT_GE(child, 0);
+  const std::optional<int> ended = kadro::test::WaitForChild(child, 60);
+  if (!ended) FAIL() << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(*ended));
+  EXPECT_EQ(WEXITSTATUS(*ended), 1);
+  const std::string said = ReadFile(errors);
+  EXPECT_NE(said.find("none.lbl"), std::string::npos) << said;
+  EXPECT_EQ(said.find("kadro: kadro"), std::string::npos) << said;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) {
+      EXPECT_EQ(line.rfind("kadro: ", 0), 0u) << line;
+    }
+  }
 }
 
 // Two programs print to one port at once: the second waits for the first, and the port's file

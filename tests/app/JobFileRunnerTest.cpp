@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/ExampleLabel.h"
@@ -748,6 +749,41 @@ TEST_F(JobFileRunnerTest, LabelOpensEachFileOnceAndClosesOnlyWhatTheJobOpened) {
   runner = std::make_unique<TJobFileRunner>(manager.get());
   ASSERT_TRUE(Run("LABEL mine.lbl\nLABEL b.lbl\n")) << Boxes();
   EXPECT_EQ(manager->GetDocuments().size(), 2u);
+}
+
+// A label file that goes away while it is being opened is said to be gone in the run log, and
+// the step does not try five more times to open what is no longer there; one that stays is tried.
+TEST_F(JobFileRunnerTest, ALabelThatWentAwayWhileOpeningIsNotTriedAgain) {
+  RunLogPath = InHome("KADRORUN.LOG");
+  struct Case {
+    bool removeFile;
+    int expectedOpens;
+    std::string logSays;
+  } cases[] = {
+      {true, 1, "...CM_LABEL File " + labelPath + " does not exists. "},
+      {false, 6, "...CM_LABEL All attempts to open file :" + labelPath + " ware unsuccessful."},
+  };
+  for (const Case& c : cases) {
+    if (!fs::exists(labelPath)) {
+      std::string error;
+      ASSERT_EQ(MakeExampleLabel(&error), labelPath) << error;
+    }
+    std::remove(RunLogPath.c_str());
+    int opens = 0;
+    TDocTemplate failing(LabelRegInfo);
+    failing.SetDocFactory([&](TDocManager&, TDocument*) -> std::unique_ptr<TDocument> {
+      ++opens;
+      if (c.removeFile) fs::remove(labelPath);
+      return nullptr;
+    });
+    kadroDocManager other(dmMDI, nullptr, {&failing});
+    TJobFileRunner failingRunner(&other);
+    EXPECT_FALSE(failingRunner.RunJobFile(WriteFile(jobs + "/gone.job", LabelLine("")), 1));
+    EXPECT_EQ(opens, c.expectedOpens) << c.removeFile;
+    const auto lines = kadro::test::RunLogLines(RunLogPath);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.logSays), lines.end()) << ::testing::PrintToString(lines);
+  }
+  RunLogPath.clear();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "richobjects/TParagraph.h"
 #include "richobjects/TRTFText.h"
 #include "label/TLabel.h"
+#include "designwin/TKadroStatusBar.h"
+#include "designwin/TOnScreenEdit.h"
 #include "label/TLabelEditorHooks.h"
 #include "designwin/TRuler.h"
 #include "designwin/kadroChild.h"
@@ -524,6 +526,97 @@ TEST_F(TextBarTest, SizeStepsFollowTheScalableTable) {
   EXPECT_EQ(tb::KBarsTextBarGetSizeText(), "22") << "the bar shows the stepped size";
 }
 
+// B, I and U pressed over the label switch the style as the bar's buttons do; the signs "<" and
+// ">" typed there step the size. With Ctrl the keys are left to the accelerators.
+TEST_F(TextBarTest, StyleAndSizeKeysOverTheLabelReachTheBar) {
+  Open("kadro-tl300r.model", true);
+  TText* t = Text("DejaVu Sans", 240);
+  Refresh();
+  auto key = [&](UINT vk) {
+    view->HandleMessage(WM_KEYDOWN, vk, 1);
+    view->HandleMessage(WM_KEYUP, vk, 1);
+  };
+  key('B');
+  EXPECT_EQ(t->Font.lfWeight, 700);
+  key('B');
+  EXPECT_EQ(t->Font.lfWeight, 400) << "a second B switches bold off";
+  key('I');
+  EXPECT_EQ(t->Font.lfItalic, 255);
+  key('U');
+  EXPECT_EQ(t->Font.lfUnderline, 255);
+  view->HandleMessage(WM_CHAR, '>', 1);
+  EXPECT_EQ(t->PtSizeY, 260);
+  view->HandleMessage(WM_CHAR, '<', 1);
+  EXPECT_EQ(t->PtSizeY, 240);
+  kadro::platform::SetKeyState(VK_CONTROL, true);
+  key('B');
+  view->HandleMessage(WM_CHAR, '>', 1);
+  kadro::platform::SetKeyState(VK_CONTROL, false);
+  EXPECT_EQ(t->Font.lfWeight, 400);
+  EXPECT_EQ(t->PtSizeY, 240);
+  EXPECT_TRUE(doc->IsDirty());
+}
+
+// What the label tells its window's frame: a selection change shows its status text in the
+// status bar and the bars read the new selection; typing in place says so; a printer binding,
+// quiet as a job's, has the bars read the label again; a closed window leaves the bars.
+TEST_F(TextBarTest, TheLabelsNoticesReachTheBarsAndTheStatusBarAndAClosedWindowLeavesThem) {
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  InstallLabelSetupBarsHook();
+  kadroChild* child = Open("kadro-tl300r.model", true);
+  label->Window = child->GetClientWindow();
+  auto* status = new TKadroStatusBar(frame, "Sans", -11, 400);
+  status->Create();
+  status->SetActiveView(child);
+  TText* bold = Text("DejaVu Sans", 100, false);
+  bold->Font.lfWeight = 700;
+  TText* plain = Text("DejaVu Sans", 120, false);
+  Refresh();
+  ASSERT_EQ(bar->CurrentView, child);
+  EXPECT_EQ(bar->Bold, 0);
+
+  label->SetObjectSelected(bold, true);
+  label->ShowSelectionStatus(true);
+  EXPECT_EQ(bar->Bold, 1) << "the bar follows the selection";
+  EXPECT_FALSE(status->GetText().empty());
+  EXPECT_EQ(status->GetText(), label->MessagePaneText);
+  label->SetObjectSelected(plain, true);
+  label->ShowSelectionStatus(true);
+  EXPECT_EQ(status->GetText(), "2 objects selected");
+  EXPECT_EQ(bar->Bold, 2) << "mixed";
+
+  label->OpenInPlaceEditor(std::make_unique<TOnScreenEdit>(label, plain, false));
+  label->ShowSelectionStatus(false);
+  EXPECT_EQ(status->GetText(), "Editing text");
+  label->CloseInPlaceEditor();
+
+  bar->RefreshRequested = false;
+  label->Binding.ChangePrinter(false, false, true);
+  EXPECT_TRUE(bar->RefreshRequested) << "a quiet binding refreshes the bars";
+
+  child->Destroy();
+  EXPECT_EQ(bar->CurrentView, nullptr) << "a closed window leaves the bar";
+  label->Window = nullptr;
+  SetLabelEditorHooks(saved);
+}
+
+// A size step repaints the whole view: the selection's rectangle is on the label's canvas, not in
+// the scrolled window, and the stepped text reaches past it.
+TEST_F(TextBarTest, ASizeStepRepaintsTheWholeView) {
+  Open("kadro-tl300r.model", true);
+  view->MoveWindow(0, 0, 400, 300);
+  Text("DejaVu Sans", 240);
+  Refresh();
+  view->UpdateWindow();
+  ASSERT_FALSE(view->IsInvalid());
+  bar->SendMessage(WM_COMMAND, 509, 0);
+  RECT painted{};
+  ASSERT_TRUE(view->GetUpdateRect(painted));
+  const RECT client = view->GetClientRect();
+  EXPECT_TRUE(painted.left <= client.left && painted.top <= client.top && painted.right >= client.right &&
+              painted.bottom >= client.bottom);
+}
+
 TEST_F(TextBarTest, AFontRefusedByAnRfidTextStillShowsTheObjectsAlreadyChanged) {
   Open();
   TText* first = Text("Swiss 721", 100);
@@ -705,6 +798,34 @@ TEST(FontEnumer, ScriptsOfAFaceBecomeEntriesAndFindOneStops) {
 }  // namespace
 
 namespace {
+
+// On a narrow top bar (the window's start width) the font list gives up width, so that the size
+// list after it stays whole; on a wide one the font list has its full width.
+TEST_F(TextBarTest, TheSizeListStaysWholeOnANarrowTopBar) {
+  using tb::TKBarWindow;
+  TWindow host(frame, "side");
+  host.Attr.W = 1400;
+  host.Attr.H = TKBarWindow::Thickness;
+  host.Create();
+  auto* top = dynamic_cast<TKBarWindow*>(TWindow::FromHandle(tb::KBarsCreateTopBar(host.GetHandle(), frame->GetHandle())));
+  ASSERT_NE(top, nullptr);
+  struct Case {
+    int barWidth;
+    int fontWidth;
+  } cases[] = {{1400, TKBarWindow::FontComboWidth}, {900, 0}};
+  for (const Case& c : cases) {
+    top->MoveWindow(0, 0, c.barWidth, TKBarWindow::Thickness);
+    const auto& font = top->FontCombo()->Attr;
+    const auto& size = top->SizeCombo()->Attr;
+    EXPECT_EQ(size.W, TKBarWindow::SizeComboWidth) << c.barWidth;
+    EXPECT_LE(size.X + size.W, c.barWidth) << c.barWidth;
+    EXPECT_GE(font.W, TKBarWindow::MinFontComboWidth) << c.barWidth;
+    EXPECT_LT(font.X + font.W, size.X) << "the lists do not overlap";
+    if (c.fontWidth != 0) {
+      EXPECT_EQ(font.W, c.fontWidth) << c.barWidth;
+    }
+  }
+}
 
 TEST_F(TextBarTest, PickingInTheTopBarsListsChangesTheSelectedText) {
   TWindow host(frame, "side");

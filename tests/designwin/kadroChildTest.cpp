@@ -86,10 +86,13 @@ TEST_F(LabelWindowTest, SwitchingMovesTheStatusBarAndClosingTheLastClearsIt) {
   EXPECT_EQ(bar->GetText(), "");
   EXPECT_EQ(bar->GadgetText(TKadroStatusBar::PositionId), "");
 
+  a->Label->MessagePaneText = "a's selection";
   client->ActivateChild(a);
   EXPECT_EQ(bar->GetOwner(), a);
   EXPECT_EQ(tb::KBarsState().activeChild, a->GetHandle());
-  // Activation shows the label's own page text and modified mark.
+  // Activation shows the label's own page text, modified mark and selection status (not the
+  // status of the window before).
+  EXPECT_EQ(bar->GetText(), "a's selection");
   EXPECT_EQ(bar->GadgetText(TKadroStatusBar::ModifiedId), "");
   docs[0]->SetDirty(true);
   client->ActivateChild(b);

@@ -33,6 +33,7 @@
 #include "services/StringResources.h"
 #include "services/TIStockManagerProxy.h"
 #include "services/TDeskTop.h"
+#include "labelfile/TStockDocument.h"
 #include "tests/printrun/PrintRunFixture.h"
 #include "variables/TPromptVar.h"
 
@@ -412,6 +413,44 @@ TEST_F(PrintCommandTest, PrinterSetupOffersTheLabelsPrinterAndAnotherChoiceChang
   mdi->CmPrinterSetup();
   EXPECT_EQ(label->GetPrinter().GetDevice(), "Aardvark");
   EXPECT_TRUE(doc->IsDirty()) << "the label's new printer would be lost on close";
+}
+
+// A stock window has a printer too: File > Printer setup is offered there and sets up the
+// printer of the stock's label; another printer marks the stock changed.
+TEST_F(PrintCommandTest, PrinterSetupWorksInAStockWindow) {
+  MakeLabel();
+  kadro::platform::PrinterInfo other;
+  other.Name = "Aardvark";
+  other.Driver = kadro::platform::LabelDriverName;
+  other.Model = "kadro-tl203.model";
+  other.Port = InHome("aardvark.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(other), ERROR_SUCCESS);
+  ASSERT_GT(VerifyPrinters(nullptr, false), 1);
+  auto owned = std::make_unique<TStockDocument>();
+  TStockDocument* stock = owned.get();
+  app->GetDocManager()->AddDocument(std::move(owned));
+  TLabel* stockLabel = stock->GetLabel();
+  stockLabel->GetPrinter().SetPrinterByName(label->GetPrinter().GetDevice());
+  stockLabel->Binding.ChangePrinter(false, false, true);
+  auto* sheet = new TWindow(nullptr, "stock");
+  stockLabel->Window = sheet;
+  (new TMDIChild(*mdi, "stock", sheet))->Create();
+  ASSERT_EQ(mdi->ActiveLabel(), nullptr) << "no label window: printing stays a label's";
+
+  TCommandEnabler ce(24338);
+  mdi->CePrinterSetup(ce);
+  EXPECT_TRUE(ce.Enabled);
+  stock->SetDirty(false);
+  Answer([&](TWindow& dialog) {
+    auto* list = static_cast<TListBox*>(dialog.ChildWithId(TSelectPrinter::PrinterListId));
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (list->GetString(i) == "Aardvark") list->SetSelIndex(i);
+    return IDOK;
+  });
+  mdi->CmPrinterSetup();
+  EXPECT_EQ(stockLabel->GetPrinter().GetDevice(), "Aardvark");
+  EXPECT_TRUE(stock->IsDirty());
+  stockLabel->Window = nullptr;
 }
 
 // The set-up's paper step: a paper the driver lists under an id below 256 takes the driver's

@@ -250,6 +250,28 @@ TEST_F(BoundLabelTest, TheLibraryDisplaysAreSentOnlyWhenTheyChange) {
   EXPECT_EQ(tb::KBarsState().printOrientation, 2);
 }
 
+// File > Print upright / turned over: offered only while the label in front is bound to a label
+// printer that takes a print rotation, the rotation in force checked.
+TEST_F(BoundLabelTest, PrintRotationIsOfferedForAPrinterThatTakesItAndTheOneInForceIsChecked) {
+  auto state = [&](UINT id) {
+    const TCommandEnabler ce = Query(id);
+    return std::pair<bool, int>{ce.Enabled, ce.Checked};
+  };
+  using State = std::pair<bool, int>;
+  EXPECT_EQ(state(650), (State{false, 0})) << "no label window";
+  EXPECT_EQ(state(651), (State{false, 0}));
+  OpenBound("Dock 300");
+  EXPECT_EQ(state(650), (State{false, 0})) << "a printer without print rotation";
+  EXPECT_EQ(state(651), (State{false, 0}));
+  kadroChild* turning = OpenBound("Dock 203");
+  EXPECT_EQ(state(650), (State{true, 1}));
+  EXPECT_EQ(state(651), (State{true, 0}));
+  turning->Label->GetVisor().SetPrintRotation(&turning->Label->GetPrinter(), 1);
+  ASSERT_EQ(turning->Label->GetVisor().GetQueryValue(), 1);
+  EXPECT_EQ(state(650), (State{true, 0}));
+  EXPECT_EQ(state(651), (State{true, 1}));
+}
+
 }  // namespace
 
 namespace {

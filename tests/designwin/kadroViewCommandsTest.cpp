@@ -17,6 +17,7 @@
 #include "services/Help.h"
 #include "services/StartState.h"
 #include "tests/designwin/ViewFixture.h"
+#include "variables/TVar.h"
 
 namespace {
 
@@ -502,6 +503,41 @@ TEST_F(CommandsTest, AutomationObjectRequestsReachTheView) {
   EXPECT_EQ(label->FindObjectById(firstId), nullptr);
   EXPECT_NE(label->FindObjectById(secondId), nullptr);
   EXPECT_TRUE(doc->IsDirty());
+  SetLabelEditorHooks(saved);
+}
+
+// The object menu's "Variable..." opens the editor of the object the menu was opened on (its
+// wizard starts on the variable's page when the object has one); the menu's object is used once.
+TEST_F(CommandsTest, TheContextVariableCommandOpensTheObjectsEditor) {
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  static std::vector<uint32_t> edited;
+  edited.clear();
+  TLabelEditorHooks hooks = saved;
+  hooks.TextWizard = [](TLabel&, TObject& o, bool) {
+    edited.push_back(o.ID);
+    return 2;
+  };
+  SetLabelEditorHooks(hooks);
+  TText* plain = Text(1000, 1000, u"plain");
+  TText* shown = Text(5000, 1000, u"shown");
+  auto* variable = new TVar(label, 1);
+  label->GetVars()->Add(variable);
+  shown->LinkVariable(variable, false);
+
+  view->ContextObject = plain;
+  label->SetObjectSelected(plain, true);
+  EXPECT_FALSE(Enabler(408).first) << "an object without a variable";
+  label->DeselectAll();
+  view->ContextObject = shown;
+  EXPECT_FALSE(Enabler(408).first) << "the object is not selected";
+  label->SetObjectSelected(shown, true);
+  EXPECT_TRUE(Enabler(408).first);
+  Command(408);
+  EXPECT_EQ(edited, (std::vector<uint32_t>{shown->ID}));
+  EXPECT_TRUE(shown->IsSelected());
+  EXPECT_EQ(view->ContextObject, nullptr);
+  Command(408);
+  EXPECT_EQ(edited.size(), 1u) << "no menu object: nothing";
   SetLabelEditorHooks(saved);
 }
 

@@ -173,6 +173,25 @@ TEST_F(MouseTest, RightClickWhileMovingEndsTheMoveFirstThenShowsTheObjectMenu) {
   EXPECT_EQ(view->LastContextMenu, 655u);
 }
 
+// Every item of the view's context menus is a command the view answers: an item nothing answers
+// would be shown and do nothing.
+TEST_F(MouseTest, EveryContextMenuItemHasAHandler) {
+  std::function<void(unsigned, const std::vector<kadro::platform::MenuResourceItem>&)> walk =
+      [&](unsigned menu, const std::vector<kadro::platform::MenuResourceItem>& items) {
+        for (const auto& item : items) {
+          if (item.kind == kadro::platform::MenuResourceItem::Popup) walk(menu, item.items);
+          if (item.kind == kadro::platform::MenuResourceItem::Item) {
+            EXPECT_TRUE(view->HasCommand(item.id)) << "menu " << menu << ", item " << item.id << " " << item.text;
+          }
+        }
+      };
+  for (unsigned menu : {650u, 651u, 652u, 655u, 32405u}) {
+    const kadro::platform::MenuResource* res = ResModule->LoadMenu(menu);
+    ASSERT_NE(res, nullptr) << menu;
+    walk(menu, res->items);
+  }
+}
+
 TEST_F(MouseTest, LinesAndInverseBoxesLoseTwoItemsOfTheObjectMenu) {
   static size_t count;
   TMenu::SetPopupMenuResponder([](const TMenu& m) -> UINT {

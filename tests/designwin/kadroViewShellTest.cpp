@@ -234,6 +234,61 @@ TEST_F(ViewInWindowTest, ADefaultBarcodeSelectsTheBarcodeToolAndTheToolboxShowsI
   EXPECT_EQ(tb::KBarsState().checkCalls, calls + 2);
 }
 
+// One toolbox serves every label window: a window closed while a drawing tool is chosen puts it
+// back on the pointer; a window closed on the pointer leaves it alone.
+TEST_F(ViewInWindowTest, ClosingAWindowWithADrawingToolPutsTheToolboxBackOnThePointer) {
+  kadroView* drawing = OpenDesignWindow("drawing");
+  drawing->HandleMessage(WM_COMMAND, 201, 0);
+  drawing->HandleMessage(WM_COMMAND, 207, 0);
+  ASSERT_EQ(tb::KBarsState().checkedTool, 207);
+  delete drawing->Child;
+  EXPECT_EQ(tb::KBarsState().checkedTool, 201);
+
+  kadroView* pointing = OpenDesignWindow("pointing");
+  pointing->HandleMessage(WM_COMMAND, 201, 0);
+  const long calls = tb::KBarsState().checkCalls;
+  delete pointing->Child;
+  EXPECT_EQ(tb::KBarsState().checkCalls, calls);
+}
+
+// The palette shows the selection's colour pressed; several colours, or none, press none. An
+// inverse box has no say in it.
+TEST_F(ViewInWindowTest, ThePaletteShowsTheSelectionsColour) {
+  kadroView* view = OpenDesignWindow("colours");
+  TLabel* label = view->Label();
+  tb::TKBarWindow* palette = Palette();
+  ASSERT_NE(palette, nullptr);
+  auto pressed = [&] {
+    std::vector<COLORREF> colours;
+    for (const auto& b : palette->Buttons())
+      if (b.Action == tb::TKBarWindow::TButton::Colour && b.Checked) colours.push_back(static_cast<COLORREF>(b.Id));
+    return colours;
+  };
+  TRectangle* red = Box(label, false);
+  red->Color = RGB(255, 0, 0);
+  TRectangle* black = Box(label, true);
+  auto* inverse = new TRectangle(label, label->NewObjectId(), 0, 0, 500, 500, false, true, false);
+  label->AddObject(std::unique_ptr<TObject>(inverse), false);
+  ASSERT_EQ(inverse->Kind, static_cast<uint32_t>(KindInverseBox));
+  inverse->Color = RGB(0, 0, 255);
+  struct Case {
+    std::vector<TObject*> selected;
+    std::vector<COLORREF> pressed;
+  } cases[] = {
+      {{red}, {RGB(255, 0, 0)}},
+      {{red, inverse}, {RGB(255, 0, 0)}},
+      {{red, black}, {}},
+      {{inverse}, {}},
+      {{black}, {RGB(0, 0, 0)}},
+  };
+  for (const Case& c : cases) {
+    label->DeselectAll();
+    for (TObject* o : c.selected) label->SetObjectSelected(o, true);
+    label->ShowSelectionStatus(true);
+    EXPECT_EQ(pressed(), c.pressed) << c.selected.size();
+  }
+}
+
 TEST_F(ViewInWindowTest, ANewGuideLineComesFromItsDialogAndItsPropertiesEditIt) {
   kadroView* view = OpenDesignWindow("guides");
   TLabel* label = view->Label();
