@@ -944,7 +944,10 @@ int TProduction::PrepareLabel(int n) {
     }
   }
   FirstLabel = false;
-  if (Label->UsesAnchoring()) Label->ApplyAnchors(false);
+  // Each label is fitted to its own values: its anchored objects follow theirs, and a label
+  // whose length follows its contents takes the length of this one's.
+  if (Label->GetSettings().VariableSizing) Label->ResolveAnchorsAndSize(false);
+  else if (Label->UsesAnchoring()) Label->ApplyAnchors(false);
   return 0;
 }
 

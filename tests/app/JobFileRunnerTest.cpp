@@ -213,6 +213,85 @@ TEST_F(JobFileRunnerTest, ASavedSheetOfThirtyPrintsEveryPositionOfEachPage) {
   kadro::test::ExpectCountersOnTwoPages(text, 60, 30);
 }
 
+// A label whose length follows its contents, 80 mm wide, saved for one printer: a name at the
+// top and, below it, a note of up to six lines of 12 characters. Nothing else lies lower.
+std::string SaveContentSizedLabel(kadroDocManager& manager, const std::string& path, const std::string& printer) {
+  kadroDocument doc(nullptr, &manager);
+  doc.SetDocPath(path);
+  TLabel& label = *doc.GetLabel();
+  TLabelSettings& s = label.GetSettings();
+  s.LabelSizeX = s.PageSizeX = s.PaperSizeX = 8000;
+  s.LabelSizeY = s.PageSizeY = s.PaperSizeY = 5000;
+  s.LabelOffsetX = s.LabelOffsetY = 0;
+  s.UsePrinterPaper = false;
+  s.VariableSizing = true;
+  s.VariableSizingMargin = 300;
+  s.SetupUnitValues(&label);
+  label.Printer = TKadroPrinter(printer);
+  EXPECT_TRUE(label.Printer.IsValid());
+  DEVMODE& dm = label.Printer.GetDevMode();
+  dm.SetPaperSize(DMPAPER_USER);
+  dm.SetPaperWidth(800);
+  dm.SetPaperLength(500);
+  label.GetVisor().SetPrinter(&label.GetPrinter());
+  TKadroPrintDC dc(label.GetPrinter().GetInfo(), label.GetPrinter().GetDevMode());
+  EXPECT_TRUE(dc.IsValid());
+  label.GetVisor().ReadDriverInfo(&label.GetPrinter(), dc.Channel(), true);
+  InitDeviceScale(label.PrinterScale, dc);
+  label.PrinterScale.zoom = 100;
+  auto name = std::make_unique<TText>(&label, label.NewObjectId());
+  name->Rect = RECT{400, 300, 7000, 900};
+  name->Contents = TKadroContents("Jane Doe");
+  name->SetupUnits();
+  label.AddObject(std::move(name), false);
+  auto* note = new TPromptVar(&label);
+  note->ID = 10002;
+  note->LongName = "Note";
+  note->InputType = VarPrompted;
+  note->DefaultType = 1;
+  note->DefaultValue = note->Value = TKadroContents("Short");
+  note->SetFormatID(0);
+  note->Length = 72;
+  note->MultiLine = true;
+  note->WordWrap = true;
+  note->LineLength = 12;
+  note->nLines = 6;
+  label.Vars.Add(note);
+  auto text = std::make_unique<TText>(&label, label.NewObjectId());
+  text->Rect = RECT{400, 1200, 7000, 1800};
+  text->SetupUnits();
+  EXPECT_TRUE(text->LinkVariable(note, false));
+  label.AddObject(std::move(text), false);
+  label.UpdateObjects();
+  doc.SetDirty(true);
+  EXPECT_TRUE(doc.Commit(true));
+  return path;
+}
+
+// Three labels of one session, the second with a note of four lines.
+const char* const kGrowingSession = "SESSIONSTART\nSET Note=Short\nSESSIONPRINT 1\n"
+                                    "SET Note=\"one two three four five six seven eight nine ten\"\nSESSIONPRINT 1\n"
+                                    "SET Note=Short\nSESSIONPRINT 1\nSESSIONEND\n";
+
+// Each label of a content-sized label comes out on paper of its own length: on the label
+// printer its picture is as long as its contents, the short ones alike and the long one three
+// lines longer (the printer's default label would make all three alike).
+TEST_F(JobFileRunnerTest, ALabelWhoseLengthFollowsItsContentsPrintsEachOnPaperOfItsLength) {
+  const std::string shelf = SaveContentSizedLabel(*manager, InHome("grow-shelf.lbl"), "Shelf");
+  ASSERT_TRUE(Run("LABEL \"" + shelf + "\", \"Shelf\"\nPORT grow.prn\n" + kGrowingSession)) << Boxes();
+  const std::string prn = jobs + "/grow.prn";
+  ASSERT_EQ(CountPictures(prn), 3);
+  int heights[3] = {};
+  for (int n = 1; n <= 3; ++n) {
+    const std::string bytes = ReadFile(Picture(prn, n));
+    auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+    ASSERT_TRUE(dib) << n;
+    heights[n - 1] = dib->Height();
+  }
+  EXPECT_EQ(heights[0], heights[2]);
+  EXPECT_GT(heights[1], heights[0] + 3 * 24);  // three more lines of at least 3 mm each
+}
+
 TEST_F(JobFileRunnerTest, EachPrintTakesTheValuesSetBeforeIt) {
   ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT first.prn\nSET Counter=000500\nPRINT 2\n" +
                   "PORT second.prn\nSET Counter=\"000900\"\nPRINT 1\n"))
