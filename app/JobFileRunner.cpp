@@ -750,7 +750,11 @@ bool TJobFileRunner::ExportLabel(const std::string& file, int storeNumber, bool 
     } else {
       label->GetPrinter().SetUnattended(true);
       try {
-        TPrintRunner::Program().ExportVariableFile(*label, storeNumber, exportPath, variableFile);
+        // A stopped export reported why itself; the job fails without a second word.
+        if (!TPrintRunner::Program().ExportVariableFile(*label, storeNumber, exportPath, variableFile)) {
+          label->GetPrinter().SetUnattended(false);
+          return false;
+        }
       } catch (const TXOwl&) {
         id = kJobExportFailed;
       }

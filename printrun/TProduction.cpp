@@ -190,9 +190,10 @@ void TProduction::BeginRun() {
       if (o->Variable != nullptr && !o->LinkVariable(o->Variable, false)) return ReportAndCancel(kObjectRefusesVariable);
   }
   // The label against its printer: which values the printer computes, and whether an object it
-  // cannot print as set up stops the run (the check's pending entry names why).
-  // (A simulation and an export into the printer ask nothing of the printer's counters.)
-  if (!IsSimulation(RunMode) && !DeskTop.LabelExportMode && !CheckLabelForPrinter(Label->GetVisor(), false, true)) {
+  // cannot print as set up stops the run (the check's pending entry names why). A simulation
+  // and an export into the printer are checked alike, but tell nobody about the counters.
+  const bool tell = !IsSimulation(RunMode) && !DeskTop.LabelExportMode;
+  if (!CheckLabelForPrinter(Label->GetVisor(), false, true, tell)) {
     long id = 0;
     TKadroContents detail;
     // The check's one stop leaves its id as the only pending entry; a printer that only cannot

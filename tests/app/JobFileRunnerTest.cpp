@@ -24,11 +24,13 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TRegProfile.h"
+#include "objects/ObjectKind.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "platform/utility/DeviceScale.h"
 #include "printer/TKadroPrintDC.h"
 #include "variables/TPromptVar.h"
+#include "variables/TVar.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
 #include "tests/support/PdfPages.h"
@@ -768,6 +770,27 @@ TEST_F(ClientJobPrintTest, ABrokenRunIsThrownAfterTheLabelIsSetBack) {
 }  // namespace
 
 namespace {
+
+// A barcode the printer is asked to count but cannot as it is set up (its counter justified)
+// stops the export as it stops a print: the job fails, says why once, and writes nothing.
+TEST_F(JobFileRunnerTest, AnExportThePrinterStopsFailsTheJob) {
+  {
+    kadroDocument doc(nullptr, manager.get());
+    doc.SetDocPath(labelPath);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    for (TObject* o : doc.GetLabel()->GetObjects())
+      if (o->Kind == KindBarcode) o->PrinterSideVariable = true;
+    for (TVar* v : *doc.GetLabel()->GetVars()) v->Justification = 1;
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  EXPECT_FALSE(Run(LabelLine("Shelf") + "EXPORTLABEL stopped.prn\n"));
+  EXPECT_TRUE(JobRunFailed);
+  EXPECT_FALSE(fs::exists(jobs + "/stopped.prn"));
+  const std::string reason = "cannot print this object as it is set up";
+  EXPECT_NE(Boxes().find(reason), std::string::npos) << Boxes();
+  EXPECT_EQ(Boxes().find(reason), Boxes().rfind(reason)) << Boxes();
+}
 
 TEST_F(JobFileRunnerTest, ExportLabelWritesTheVariableOnlyFileBesideTheExportFile) {
   WriteFile(jobs + "/Shelf.lvr", "older");
