@@ -741,8 +741,8 @@ bool TJobFileRunner::ExportLabel(const std::string& file, int storeNumber, bool 
   std::string exportPath;
   int id = label->CheckExportSupport(3);
   if (id == 0) {
-    // Labels without an export definition have one store place.
-    const int places = 1;
+    // Every store place the printer's driver offers; a printer that names none keeps its one.
+    const int places = std::max(1, label->GetVisor().GetStoreLocationCount());
     if (storeNumber < 0 || storeNumber >= places) {
       id = kJobStoreNumber;
     } else if (!file.empty() && !CheckWritablePath(file, &exportPath)) {

@@ -29,6 +29,7 @@
 #include "objects/TText.h"
 #include "platform/utility/DeviceScale.h"
 #include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinters.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "tests/support/BarcodeReaders.h"
@@ -770,6 +771,52 @@ TEST_F(ClientJobPrintTest, ABrokenRunIsThrownAfterTheLabelIsSetBack) {
 }  // namespace
 
 namespace {
+
+// The store number the job record (6120) of an export carries, read from the driver's byte
+// stream: the code, the reply word, then the record (size 170, kind 1, the name, the number at
+// 84); -1 without one.
+int ExportedStoreNumber(const std::string& prn) {
+  const std::string head("\xE8\x17", 2), record("\xAA\x00\x01\x00", 4);
+  for (size_t at = prn.find(head); at != std::string::npos; at = prn.find(head, at + 1))
+    if (prn.compare(at + 4, 4, record) == 0 && at + 4 + 86 <= prn.size())
+      return static_cast<uint8_t>(prn[at + 4 + 84]) | static_cast<uint8_t>(prn[at + 4 + 85]) << 8;
+  return -1;
+}
+
+// EXPORTLABEL takes every store place the printer's driver offers (the TL-203 keeps labels in
+// two, the TL-300R in three) and refuses a number beyond them without writing anything.
+TEST_F(JobFileRunnerTest, ExportLabelTakesEveryStorePlaceOfThePrinter) {
+  kadro::platform::PrinterInfo big;
+  big.Name = "Big";
+  big.Driver = kadro::platform::LabelDriverName;
+  big.Model = "kadro-tl300r.model";
+  big.Port = InHome("big-port.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(big), ERROR_SUCCESS);
+  VerifyPrinters(nullptr, false);
+  const struct {
+    const char* printer;
+    int place;
+    bool taken;
+  } cases[] = {
+      {"Shelf", 0, true}, {"Shelf", 1, true}, {"Shelf", 2, false},
+      {"Big", 0, true},   {"Big", 2, true},   {"Big", 3, false},  {"Big", -1, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.printer) + std::to_string(c.place) + ".prn";
+    SCOPED_TRACE(name);
+    boxes.clear();
+    JobRunFailed = false;
+    EXPECT_EQ(Run(LabelLine(c.printer) + "EXPORTLABEL " + name + ", " + std::to_string(c.place) + "\n"), c.taken)
+        << Boxes();
+    EXPECT_EQ(JobRunFailed, !c.taken);
+    if (c.taken) {
+      EXPECT_EQ(ExportedStoreNumber(ReadFile(jobs + "/" + name)), c.place);
+    } else {
+      EXPECT_FALSE(fs::exists(jobs + "/" + name));
+      EXPECT_NE(Boxes().find("The printer has no store location of that number."), std::string::npos) << Boxes();
+    }
+  }
+}
 
 // A barcode the printer is asked to count but cannot as it is set up (its counter justified)
 // stops the export as it stops a print: the job fails, says why once, and writes nothing.
