@@ -731,9 +731,11 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (!leading) GroupRemaining -= GroupSize;
     p += filled;
     if (leading) {
-      // The ordinary label behind the leading separator repeats its values.
+      // The ordinary label behind the leading separator repeats its values; with the fill
+      // option it begins the next sheet.
       LeadingPending = false;
       SeparatorNext = true;
+      if (batch.FillAfterLeading && LabelsPerPage > 1 && p < LabelsPerPage) MoreOnPage = true;
       for (TVar* v : *Label->GetVars()) v->StoreValueAt(LabelsPerPage);
       continue;
     }
@@ -861,14 +863,14 @@ void TProduction::TestBatchEnd(int p) {
     const int counted = settings.DriverValue1 == 1 && separators ? CutLabels + (SeparatorCounted - Produced) : CutLabels;
     const TLabel::TCutSettings& cut = Label->Cut;
     if ((runEnded || EndsByRule(settings.DriverValue1, settings.DriverValue2, counted, cut.Variable, runEnded)) &&
-        EndConditionHolds(Label, cut.EndCondition, cut.EndValue, cut.EndVariable, LastSlot)) {
+        EndConditionHolds(Label, cut.EndCondition, cut.EndValue.Narrow(), cut.EndVariable, LastSlot)) {
       CutDue = true;
       CutLabels = 0;
       if (cut.NewPage && !runEnded && LabelsPerPage > 1 && p < LabelsPerPage) MoreOnPage = true;
     }
   }
   const bool batchEnded = (runEnded || EndsByRule(batch.Mode, batch.Size, BatchLabels, batch.Variable, runEnded)) &&
-                          EndConditionHolds(Label, batch.EndCondition, batch.EndValue, batch.EndVariable, LastSlot);
+                          EndConditionHolds(Label, batch.EndCondition, batch.EndValue.Narrow(), batch.EndVariable, LastSlot);
   if (!batchEnded) return;
   BatchEnded = true;
   BatchLabels = 0;
@@ -909,6 +911,7 @@ void TProduction::PlanSeparatorPosition(int p) {
     if (Label->Batch.NewPage && LabelsPerPage > 1 && p + 1 < LabelsPerPage &&
         !(Options->ProdKind == 0 && Produced >= RequestedQuantity))
       MoreOnPage = true;
+    if (Label->Batch.FillAfterTrailing && LabelsPerPage > 1 && p + 1 < LabelsPerPage) MoreOnPage = true;
   } else if (TrailerPending) {
     SeparatorNext = true;  // the trailer still follows
   }

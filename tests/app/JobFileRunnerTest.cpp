@@ -295,6 +295,35 @@ TEST_F(JobFileRunnerTest, ALabelWhoseLengthFollowsItsContentsPrintsEachOnPaperOf
   EXPECT_GT(heights[1], heights[0] + 3 * 24);  // three more lines of at least 3 mm each
 }
 
+// The batches a label file asks for in its production settings (a batch every 2 labels, each
+// followed by a trailing separator: the label's third side) are what a job prints: the
+// separators come out between the batches, with none of the front's objects.
+TEST_F(JobFileRunnerTest, TheBatchesOfALabelFileComeOutWithTheirSeparators) {
+  {
+    kadroDocument doc(nullptr, manager.get());
+    doc.SetDocPath(labelPath);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    TLabel& label = *doc.GetLabel();
+    TLabelSettings& s = label.GetSettings();
+    s.ProdMode = 1;
+    s.ProdStep = 2;
+    s.Plane3 = true;
+    auto end = std::make_unique<TText>(&label, label.NewObjectId());
+    end->Rect = RECT{400, 400, 6000, 1000};
+    end->Contents = TKadroContents("End of batch");
+    end->PageNumber = 3;
+    end->SetupUnits();
+    label.AddObject(std::move(end), false);
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT batches.prn\nPRINT 4\n")) << Boxes();
+  const std::string prn = jobs + "/batches.prn";
+  ASSERT_EQ(CountPictures(prn), 6);
+  const char* expected[] = {"000001", "000002", "<none>", "000003", "000004", "<none>"};
+  for (int n = 1; n <= 6; ++n) EXPECT_EQ(BarcodeOn(Picture(prn, n)), expected[n - 1]) << n;
+}
+
 TEST_F(JobFileRunnerTest, EachPrintTakesTheValuesSetBeforeIt) {
   ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT first.prn\nSET Counter=000500\nPRINT 2\n" +
                   "PORT second.prn\nSET Counter=\"000900\"\nPRINT 1\n"))

@@ -460,13 +460,19 @@ TEST_F(PrintRunTest, AQuietSimulationLeavesTheLabelAsItWas) {
 
 namespace {
 
-// Trailing separators through the driver: every batch of 3 is followed by a separator label with
-// the last label's values; only the ordinary labels count as printed.
+// Trailing separators through the driver: every batch of 3 is followed by a separator label (the
+// label's third side, with a barcode of its own) with the last label's values; only the ordinary
+// labels count as printed.
 TEST_F(PrintRunTest, TrailingSeparatorsFollowEachBatch) {
   MakeLabel();
   label->Batch.Mode = 1;
   label->Batch.Size = 3;
   label->Batch.Trailing = true;
+  // The front's barcode stays off the separator, which shows the one of its own side.
+  TBarcode* separator = Place(new TBarcode(label.get(), label->NewObjectId(), 400, 1100));
+  ASSERT_TRUE(separator->SetContents(TKadroContents(std::string("000001")), -1, 0));
+  ASSERT_TRUE(separator->LinkVariable(counter, false));
+  separator->PageNumber = 3;
   ASSERT_TRUE(Print(6)) << lastError;
   EXPECT_EQ(options.PrintedCount, 6);
   const int expected[] = {1, 2, 3, 3, 4, 5, 6, 6};
