@@ -580,6 +580,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     FetchDue = false;
     LeadingPending = Label->Batch.Leading;
     if (LeadingPending) ++AddedLabels;
+    FindSeparatorTotals();
     for (TVar* v : *Label->GetVars()) v->AllocateValues(LabelsPerPage);
     for (TObject* o : Label->GetObjects()) o->AllocatePrintValues(LabelsPerPage + 1);
     if (StartValues() != 0) return NextLabelStop;
@@ -717,6 +718,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     for (int i = p; i < p + filled; ++i) {
       for (TVar* v : *Label->GetVars()) v->StoreValueAt(i);
       PositionStates[static_cast<size_t>(i)] = leading ? PositionLeadingSeparator : PositionLabel;
+      if (leading && !TotalsOnlyOnSeparators) StoreTotalsLessOne(i, true);
     }
     LastSlot = p + filled - 1;
     // Counters.
@@ -886,16 +888,46 @@ void TProduction::TestBatchEnd(int p) {
   if (batch.NewPage && !runEnded && LabelsPerPage > 1 && p < LabelsPerPage && !batch.Trailing) MoreOnPage = true;
 }
 
+void TProduction::FindSeparatorTotals() {
+  SeparatorTotals.clear();
+  for (const char* name : {"TotalQuantityPrinted", "CurrentBatchQuantity"})
+    if (TVar* v = FindVarByName(*Label->GetVars(), name, -1)) SeparatorTotals.push_back(v);
+  bool onSeparator = false, elsewhere = false;
+  for (TObject* o : Label->GetObjects()) {
+    if (o->Variable == nullptr ||
+        std::find(SeparatorTotals.begin(), SeparatorTotals.end(), o->Variable) == SeparatorTotals.end())
+      continue;
+    (o->PageNumber == 2 || o->PageNumber == 3 ? onSeparator : elsewhere) = true;
+  }
+  TotalsOnlyOnSeparators = onSeparator && !elsewhere;
+}
+
+// The totals one less than they are now go into the slot; with keep the variables keep their
+// values, else they take the lesser ones too.
+void TProduction::StoreTotalsLessOne(int slot, bool keep) {
+  for (TVar* v : SeparatorTotals) {
+    const TKadroContents now = v->Value;
+    v->Value = TKadroContents(varcount::StepText(now.Narrow(), -1, v->Format, v->Length, v->FixedLength));
+    v->StoreValueAt(slot);
+    if (keep) v->Value = now;
+  }
+}
+
 // A position planned alone behind a group: the trailing separator of a batch, or the ordinary
 // label behind a leading separator; both with the values of the position before.
 void TProduction::PlanSeparatorPosition(int p) {
+  const int before = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
+  // The label behind a leading separator takes the totals one less than they are now; a
+  // trailing separator shows the latest ones when only the separators show them.
+  if (before == PositionLeadingSeparator && !TotalsOnlyOnSeparators) StoreTotalsLessOne(LastSlot, false);
+  if (Label->Batch.Trailing && TrailerPending && before != PositionLeadingSeparator && TotalsOnlyOnSeparators)
+    for (TVar* v : SeparatorTotals) v->StoreValueAt(LastSlot);
   for (TVar* v : *Label->GetVars()) {
     v->LoadValueAt(LastSlot);
     v->StoreValueAt(p);
     v->LoadValueAt(LabelsPerPage);
   }
   if (ParamRecord != nullptr) ParamRecord->Copies = 1;
-  const int before = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
   SeparatorNext = false;
   int state = PositionLabel;
   if (Label->Batch.Trailing && TrailerPending && before != PositionLeadingSeparator) {

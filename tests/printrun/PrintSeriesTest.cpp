@@ -481,6 +481,34 @@ TEST_F(PrintRunTest, TrailingSeparatorsFollowEachBatch) {
   EXPECT_EQ(counter->Value.Narrow(), "000007");
 }
 
+// A count of the labels printed, shown only on the separators' side, is the count after the
+// batch on each trailing separator (3, then 6), not the last label's (2, then 5).
+TEST_F(PrintRunTest, ATrailingSeparatorShowsTheTotalAfterItsBatch) {
+  MakeLabel();
+  label->Batch.Mode = 1;
+  label->Batch.Size = 3;
+  label->Batch.Trailing = true;
+  auto* total = new TVar(label.get(), 2);
+  total->LongName = "TotalQuantityPrinted";
+  total->SetFormatID(1);
+  total->Length = 6;
+  total->Value = TKadroContents(std::string("000000"));
+  total->VarIncrement.IncrementType = 1;
+  total->VarIncrement.StepInt = 1;
+  label->Vars.Add(total);
+  TBarcode* shown = Place(new TBarcode(label.get(), label->NewObjectId(), 400, 1100));
+  ASSERT_TRUE(shown->SetContents(TKadroContents(std::string("000000")), -1, 0));
+  ASSERT_TRUE(shown->LinkVariable(total, false));
+  shown->PageNumber = 3;
+  ASSERT_TRUE(Print(6)) << lastError;
+  const int front[] = {1, 2, 3, 4, 5, 6};
+  const int pictures[] = {1, 2, 3, 5, 6, 7};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(ReadPicture(Picture(pictures[i])), std::vector<std::string>{Code128(front[i])}) << pictures[i];
+  EXPECT_EQ(ReadPicture(Picture(4)), std::vector<std::string>{Code128(3)});
+  EXPECT_EQ(ReadPicture(Picture(8)), std::vector<std::string>{Code128(6)});
+}
+
 }  // namespace
 
 namespace {
