@@ -335,7 +335,9 @@ bool APXPrintOut::FitPaperToLabel() {
     Production.ErrorReported = true;
     return false;
   }
-  if (!s.LengthChanged) return true;
+  // The first page takes the label's paper too: the printer's own paper (A4 on a plain printer)
+  // is no label's length.
+  if (!s.LengthChanged && PagesPrinted > 0) return true;
   const DEVMODE& paper = Printer->GetDevMode();
   DEVMODE fallback;
   DEVMODE& job = DevMode != nullptr ? *DevMode : (fallback = paper);

@@ -218,7 +218,8 @@ TEST_F(JobFileRunnerTest, ASavedSheetOfThirtyPrintsEveryPositionOfEachPage) {
 
 // A label whose length follows its contents, 80 mm wide, saved for one printer: a name at the
 // top and, below it, a note of up to six lines of 12 characters. Nothing else lies lower.
-std::string SaveContentSizedLabel(kadroDocManager& manager, const std::string& path, const std::string& printer) {
+std::string SaveContentSizedLabel(kadroDocManager& manager, const std::string& path, const std::string& printer,
+                                  bool labelPrinter) {
   kadroDocument doc(nullptr, &manager);
   doc.SetDocPath(path);
   TLabel& label = *doc.GetLabel();
@@ -232,10 +233,13 @@ std::string SaveContentSizedLabel(kadroDocManager& manager, const std::string& p
   s.SetupUnitValues(&label);
   label.Printer = TKadroPrinter(printer);
   EXPECT_TRUE(label.Printer.IsValid());
+  // The label printer's paper is the label's; a plain printer keeps its own (A4).
   DEVMODE& dm = label.Printer.GetDevMode();
-  dm.SetPaperSize(DMPAPER_USER);
-  dm.SetPaperWidth(800);
-  dm.SetPaperLength(500);
+  if (labelPrinter) {
+    dm.SetPaperSize(DMPAPER_USER);
+    dm.SetPaperWidth(800);
+    dm.SetPaperLength(500);
+  }
   label.GetVisor().SetPrinter(&label.GetPrinter());
   TKadroPrintDC dc(label.GetPrinter().GetInfo(), label.GetPrinter().GetDevMode());
   EXPECT_TRUE(dc.IsValid());
@@ -280,7 +284,7 @@ const char* const kGrowingSession = "SESSIONSTART\nSET Note=Short\nSESSIONPRINT 
 // printer its picture is as long as its contents, the short ones alike and the long one three
 // lines longer (the printer's default label would make all three alike).
 TEST_F(JobFileRunnerTest, ALabelWhoseLengthFollowsItsContentsPrintsEachOnPaperOfItsLength) {
-  const std::string shelf = SaveContentSizedLabel(*manager, InHome("grow-shelf.lbl"), "Shelf");
+  const std::string shelf = SaveContentSizedLabel(*manager, InHome("grow-shelf.lbl"), "Shelf", true);
   ASSERT_TRUE(Run("LABEL \"" + shelf + "\", \"Shelf\"\nPORT grow.prn\n" + kGrowingSession)) << Boxes();
   const std::string prn = jobs + "/grow.prn";
   ASSERT_EQ(CountPictures(prn), 3);
@@ -293,6 +297,40 @@ TEST_F(JobFileRunnerTest, ALabelWhoseLengthFollowsItsContentsPrintsEachOnPaperOf
   }
   EXPECT_EQ(heights[0], heights[2]);
   EXPECT_GT(heights[1], heights[0] + 3 * 24);  // three more lines of at least 3 mm each
+}
+
+// The page sizes pdfinfo reads, in points: "w x h" per page (none when it is not installed).
+std::vector<std::string> PdfPageSizes(const std::string& path, int pages) {
+  FILE* pipe = ::popen(("pdfinfo -f 1 -l " + std::to_string(pages) + " '" + path + "' 2>/dev/null").c_str(), "r");
+  std::vector<std::string> sizes;
+  char buf[256];
+  while (pipe && std::fgets(buf, sizeof buf, pipe)) {
+    const std::string line = buf;
+    const size_t at = line.find("size:");
+    if (line.rfind("Page", 0) != 0 || at == std::string::npos) continue;
+    const size_t end = line.find(" pts", at);
+    sizes.push_back(line.substr(at + 6, end - at - 6));
+  }
+  if (pipe) ::pclose(pipe);
+  return sizes;
+}
+
+// The same on a plain printer whose paper is A4: every PDF page, the first too, is as long as
+// its label and as wide, the short ones alike and the long one three lines longer.
+TEST_F(JobFileRunnerTest, AContentSizedLabelMakesPdfPagesOfItsLengths) {
+  const std::string office = SaveContentSizedLabel(*manager, InHome("grow-office.lbl"), "Office", false);
+  ASSERT_TRUE(Run("LABEL \"" + office + "\", \"Office\"\nPORT grow.pdf\n" + kGrowingSession)) << Boxes();
+  EXPECT_EQ(CountPageObjects(ReadFile(jobs + "/grow.pdf")), 3);
+  const auto sizes = PdfPageSizes(jobs + "/grow.pdf", 3);
+  if (sizes.empty()) GTEST_SKIP() << "pdfinfo is not installed";
+  ASSERT_EQ(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0], sizes[2]);
+  double w[3] = {}, h[3] = {};
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(std::sscanf(sizes[i].c_str(), "%lf x %lf", &w[i], &h[i]), 2) << sizes[i];
+  EXPECT_NEAR(w[0], 80 * 72 / 25.4, 1);
+  EXPECT_EQ(w[0], w[1]);
+  EXPECT_LT(h[0], 100 * 72 / 25.4);  // the label's length, never the A4 the printer has in
+  EXPECT_GT(h[1], h[0] + 3 * 3 * 72 / 25.4);
 }
 
 // The batches a label file asks for in its production settings (a batch every 2 labels, each
