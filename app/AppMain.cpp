@@ -50,7 +50,9 @@ void InstallHeadlessMessageDisplay() {
     std::string text = box.text;
     for (auto& c : text)
       if (c == '\r') c = ' ';
-    std::fprintf(stderr, "kadro: %s%s%s\n", box.caption.c_str(), box.caption.empty() ? "" : ": ", text.c_str());
+    // A box captioned with the program's own name says the name once.
+    const bool named = !box.caption.empty() && box.caption != "kadro";
+    std::fprintf(stderr, "kadro: %s%s%s\n", named ? box.caption.c_str() : "", named ? ": " : "", text.c_str());
     WriteRunLog("MessageBox %s: %s\r\n", box.caption.c_str(), text.c_str());
   });
 }

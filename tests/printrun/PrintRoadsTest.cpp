@@ -388,6 +388,8 @@ TEST_F(PrintRoadsTest, AnObjectThePrinterCannotPrintAsSetUpStopsThePrintOnEveryR
   EXPECT_EQ(Job("LABEL \"" + label + "\"\nPRINT 1\n"), 1) << output;
   EXPECT_NE(output.find(reason), std::string::npos) << output;
   EXPECT_EQ(output.find(reason), output.rfind(reason)) << output;
+  // Said behind the program's name once.
+  EXPECT_EQ(output.find("kadro: kadro:"), std::string::npos) << output;
   EXPECT_FALSE(std::filesystem::exists(port));
   EXPECT_EQ(Kadro("-p " + ShellQuoted(label)), 1) << output;
   EXPECT_NE(output.find(reason), std::string::npos) << output;
