@@ -226,6 +226,8 @@ std::string SaveContentSizedLabel(kadroDocManager& manager, const std::string& p
   TLabelSettings& s = label.GetSettings();
   s.LabelSizeX = s.PageSizeX = s.PaperSizeX = 8000;
   s.LabelSizeY = s.PageSizeY = s.PaperSizeY = 5000;
+  s.PhysPageSizeX = 8000;
+  s.PhysPageSizeY = 5000;
   s.LabelOffsetX = s.LabelOffsetY = 0;
   s.UsePrinterPaper = false;
   s.VariableSizing = true;
@@ -296,6 +298,7 @@ TEST_F(JobFileRunnerTest, ALabelWhoseLengthFollowsItsContentsPrintsEachOnPaperOf
     heights[n - 1] = dib->Height();
   }
   EXPECT_EQ(heights[0], heights[2]);
+  EXPECT_LT(heights[0], 50 * 203 / 25.4);      // shorter than the 50 mm it was designed with
   EXPECT_GT(heights[1], heights[0] + 3 * 24);  // three more lines of at least 3 mm each
 }
 
@@ -329,7 +332,7 @@ TEST_F(JobFileRunnerTest, AContentSizedLabelMakesPdfPagesOfItsLengths) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(std::sscanf(sizes[i].c_str(), "%lf x %lf", &w[i], &h[i]), 2) << sizes[i];
   EXPECT_NEAR(w[0], 80 * 72 / 25.4, 1);
   EXPECT_EQ(w[0], w[1]);
-  EXPECT_LT(h[0], 100 * 72 / 25.4);  // the label's length, never the A4 the printer has in
+  EXPECT_LT(h[0], 50 * 72 / 25.4);  // the label's length, never the A4 the printer has in
   EXPECT_GT(h[1], h[0] + 3 * 3 * 72 / 25.4);
 }
 
