@@ -4,6 +4,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "platform/framework/ModalResponder.h"
 #include "printrun/TAutoPreviewData.h"
 #include "tests/printrun/PrintRunFixture.h"
 #include "tests/support/PdfPages.h"
@@ -479,6 +480,37 @@ TEST_F(PrintRunTest, TrailingSeparatorsFollowEachBatch) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(ReadPicture(Picture(i + 1)), std::vector<std::string>{Code128(expected[i])}) << i;
   EXPECT_FALSE(std::filesystem::exists(Picture(9)));
   EXPECT_EQ(counter->Value.Narrow(), "000007");
+}
+
+// A counter the printer was to keep but cannot (it is justified, and this printer keeps no
+// justification) on a barcode whose kind must then stop: the simulation checks the label as a
+// print does and stops with the same reason, but without the print's word about the counter;
+// both take the printer's mark off the barcode.
+TEST_F(PrintRunTest, ASimulationChecksThePrinterAsAPrintDoesWithoutTheCounterMessage) {
+  const std::string counterMessage = "cannot keep this counter", stop = "cannot print this object as it is set up";
+  for (const bool simulate : {true, false}) {
+    SCOPED_TRACE(simulate ? "simulation" : "print");
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel();
+    barcode->PrinterCounter = true;
+    counter->Justification = 1;
+    std::string said;
+    SetMessageBoxDisplay([&](const TMessageBoxInfo& b) { said += b.text + "\n"; });
+    if (simulate) {
+      InitPrintOptions(options);
+      options.Quantity = 3;
+      TPrintRunner::Program().Simulate(*label, options, RunSimulateCheck, true);
+    } else {
+      EXPECT_FALSE(Print(3));
+    }
+    SetMessageBoxDisplay(nullptr);
+    EXPECT_FALSE(barcode->PrinterCounter);
+    EXPECT_NE(said.find(stop), std::string::npos) << said;
+    EXPECT_EQ(said.find(counterMessage) != std::string::npos, !simulate) << said;
+    EXPECT_FALSE(std::filesystem::exists(Picture(1)));
+  }
 }
 
 // A count of the labels printed, shown only on the separators' side, is the count after the
