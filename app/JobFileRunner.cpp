@@ -744,8 +744,8 @@ bool TJobFileRunner::ExportLabel(const std::string& file, int storeNumber, bool 
   std::string exportPath;
   int id = label->CheckExportSupport(3);
   if (id == 0) {
-    // Labels without an export definition have one store place.
-    const int places = 1;
+    // Every store place the printer's driver offers; a printer that names none keeps its one.
+    const int places = std::max(1, label->GetVisor().GetStoreLocationCount());
     if (storeNumber < 0 || storeNumber >= places) {
       id = kJobStoreNumber;
     } else if (!file.empty() && !CheckWritablePath(file, &exportPath)) {
@@ -753,7 +753,11 @@ bool TJobFileRunner::ExportLabel(const std::string& file, int storeNumber, bool 
     } else {
       label->GetPrinter().SetUnattended(true);
       try {
-        TPrintRunner::Program().ExportVariableFile(*label, storeNumber, exportPath, variableFile);
+        // A stopped export reported why itself; the job fails without a second word.
+        if (!TPrintRunner::Program().ExportVariableFile(*label, storeNumber, exportPath, variableFile)) {
+          label->GetPrinter().SetUnattended(false);
+          return false;
+        }
       } catch (const TXOwl&) {
         id = kJobExportFailed;
       }

@@ -324,7 +324,9 @@ bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std
       TKadroPrinter& printer = label.GetPrinter();
       printer.SetUnattended(true);
       try {
-        TPrintRunner::Program().ExportVariableFile(label, variant, file, variableFile);
+        // A stopped export told its reason; one that said nothing is a broken-off run.
+        if (!TPrintRunner::Program().ExportVariableFile(label, variant, file, variableFile) && SilentError.ErrorID == 0)
+          ReportError(nullptr, Msg::PrintRunBrokenOff);
       } catch (const xmsg&) {
         if (SilentError.ErrorID == 0) ReportError(nullptr, Msg::PrintRunBrokenOff);
       }

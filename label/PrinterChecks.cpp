@@ -82,7 +82,7 @@ bool CheckObjectForPrinter(TSVisor& visor, TObject& object, TVar& variable, bool
   return record(1341);
 }
 
-bool CheckLabelForPrinter(TSVisor& visor, bool countOnly, bool stopOn0x20) {
+bool CheckLabelForPrinter(TSVisor& visor, bool countOnly, bool stopOn0x20, bool tell) {
   TLabel* label = visor.GetLabel();
   if (label == nullptr) return true;
   for (const auto& v : *label->GetVars()) v->UseCount = 0;
@@ -107,7 +107,7 @@ bool CheckLabelForPrinter(TSVisor& visor, bool countOnly, bool stopOn0x20) {
     if (CheckObjectForPrinter(visor, o, v, false, newlyMarked, 0)) continue;
     if (increment != 0 && increment != 3) result = false;
     o.PrinterCounter = false;
-    if (!o.PrinterSideVariable) ReportError(nullptr, Msg::PrinterCannotKeepCounter);
+    if (!o.PrinterSideVariable && tell) ReportError(nullptr, Msg::PrinterCannotKeepCounter);
     if (stopOn0x20 && (o.Kind == KindText || o.Kind == KindBarcode) && (CapabilityOf(visor, o) & CapStopCheck)) {
       ExtKadroError().Clear();
       ExtKadroError().AddEntry(1531, TKadroContents(""));

@@ -574,35 +574,51 @@ class TLabel : public TLabelCore {
   // option to let the printer make the copies of a group of identical labels.
   int RunningLabelCount = 0;
   bool DevModeCopiesOption = false;
-  // The batch settings of production: mode 0 one batch for the run, 1 every Size labels; a new
-  // page after a batch; a leading separator label before each batch (printed with the label's
-  // second side) and a trailing one after it (its third side).
+  // The batch settings of production, as the label file keeps them in the settings' production
+  // block: mode 0 one batch for the run, 1 every Size labels; a new page after a batch; a
+  // leading separator label before each batch (printed with the label's second side) and a
+  // trailing one after it (its third side).
   // Mode 2 ends a batch when the value of the variable named Variable changes; mode 3 (with a
   // quantity from a variable) after as many labels as the quantity variable gives per record.
   // With the end condition, a batch ends only where EndVariable's value is EndValue. The
   // action (a driver element kind; 0 or 9999 none) is what the printer does after a batch;
-  // the separators may have element kinds of their own.
+  // the separators may have element kinds of their own. With a fill option the rest of the
+  // sheet stays empty behind a leading (trailing) separator.
   struct TBatchSettings {
-    int Mode = 0;
-    int Size = 0;
-    bool NewPage = false;
-    bool Leading = false;
-    bool Trailing = false;
-    std::string Variable;
-    bool EndCondition = false;
-    std::string EndValue, EndVariable;
-    int ActionKind = 0;
-    int LeadingKind = 0, TrailingKind = 0;
-  } Batch;
+    explicit TBatchSettings(TLabelSettings& s)
+        : Mode(s.ProdMode), Size(s.ProdStep), NewPage(s.ProdFlag1), Leading(s.Plane2), Trailing(s.Plane3),
+          FillAfterLeading(s.ProdFlag3), FillAfterTrailing(s.ProdFlag4), Variable(s.ProdText),
+          EndCondition(s.ProdFlag), EndValue(s.ProdContents), EndVariable(s.ProdText2), ActionKind(s.ProdValue1),
+          LeadingKind(s.ProdValue2), TrailingKind(s.ProdValue3) {}
+    int& Mode;
+    int& Size;
+    bool& NewPage;
+    bool& Leading;
+    bool& Trailing;
+    bool& FillAfterLeading;
+    bool& FillAfterTrailing;
+    std::string& Variable;
+    bool& EndCondition;
+    TKadroContents& EndValue;
+    std::string& EndVariable;
+    short& ActionKind;
+    short& LeadingKind;
+    short& TrailingKind;
+  } Batch{Settings};
   // The cutter of production runs beside the cutter settings (on: Settings.CutterMode; mode
   // Settings.DriverValue1: 0 at the end of the run, 1 every Settings.DriverValue2 labels, 2 when
-  // Variable changes, 3 as batch mode 3): its cut-end condition and a new page after a cut.
+  // Variable changes, 3 as batch mode 3): its cut-end condition, kept in the settings' driver
+  // block, and a new page after a cut, kept in the production block beside the batch's.
   struct TCutSettings {
-    std::string Variable;
-    bool EndCondition = false;
-    std::string EndValue, EndVariable;
-    bool NewPage = false;
-  } Cut;
+    explicit TCutSettings(TLabelSettings& s)
+        : Variable(s.DriverText), EndCondition(s.DriverFlag), EndValue(s.DriverContents),
+          EndVariable(s.DriverText2), NewPage(s.ProdFlag2) {}
+    std::string& Variable;
+    bool& EndCondition;
+    TKadroContents& EndValue;
+    std::string& EndVariable;
+    bool& NewPage;
+  } Cut{Settings};
 
   // --- members, in declaration order ---------------------------------------------------------
   bool HasMarkerLine = false;

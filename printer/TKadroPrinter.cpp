@@ -231,6 +231,13 @@ bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool show
   return true;
 }
 
+bool TKadroPrinter::ResetDC(const DEVMODE& devMode) {
+  if (!printDC_ || !printDC_->ResetDC(devMode.Bytes())) return false;
+  pageSize_ = {printDC_->GetDeviceCaps(HORZRES), printDC_->GetDeviceCaps(VERTRES)};
+  if (!banding_) band_ = {0, 0, pageSize_.cx, pageSize_.cy};
+  return true;
+}
+
 void TKadroPrinter::ServiceAbortWindow() {
   if (!abortWindow_ || !abortWindow_->IsShown()) return;
   abortWindow_->SetPage(pageNumber_);

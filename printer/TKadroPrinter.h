@@ -76,6 +76,9 @@ class TKadroPrinter {
   bool PrintPageBands();
   bool EndSession();
   bool IsPrinting() const { return printout_ != nullptr; }
+  // Between two pages of the session: the pages from the next one on are printed with these
+  // settings (a label whose length follows its contents, each on paper of its own length).
+  bool ResetDC(const DEVMODE& devMode);
   TKadroPrintDC* GetPrintDC() const { return printDC_.get(); }
   int GetPageNumber() const { return pageNumber_; }
   // The device context the user aborted (the abort window's cancel); -1 aborts every session.

@@ -303,6 +303,7 @@ void APXPrintOut::PrintPage(int jobPage, const RECT& rect, unsigned flags) {
     copiesPerPage();
     if (!driver) Printer->SetPageCopies(CopiesPerPage);
   }
+  if (!FitPaperToLabel()) return;
   if (bookkeeping) return;
 
   // Print geometry until the page ends.
@@ -318,6 +319,35 @@ void APXPrintOut::PrintPage(int jobPage, const RECT& rect, unsigned flags) {
   ++PagesPrinted;
   if (PagesPrinted == 1) AppendTimeLine("After First Print");
   ReportProgress(false);
+}
+
+// A label whose length follows its contents prints on paper of its own length: the page's first
+// label is made and fitted, and when its length changed the printer takes the new paper before
+// the page begins. False when the label could not be made (the run is cancelled, and told).
+bool APXPrintOut::FitPaperToLabel() {
+  TLabelSettings& s = Label->GetSettings();
+  if (!s.VariableSizing) return true;
+  s.LengthChanged = false;
+  if (const int id = Production.PrepareLabel(0)) {
+    Production.RewindToPosition(Production.FirstPlannedPosition());
+    CancelPrintRun(Printer);
+    ReportError(Window, id);
+    Production.ErrorReported = true;
+    return false;
+  }
+  // The first page takes the label's paper too: the printer's own paper (A4 on a plain printer)
+  // is no label's length.
+  if (!s.LengthChanged && PagesPrinted > 0) return true;
+  const DEVMODE& paper = Printer->GetDevMode();
+  DEVMODE fallback;
+  DEVMODE& job = DevMode != nullptr ? *DevMode : (fallback = paper);
+  job.SetPaperWidth(paper.dmPaperWidth());
+  job.SetPaperLength(paper.dmPaperLength());
+  // A named paper (A4, Letter) would keep its own size whatever the lengths say.
+  if (!Label->GetVisor().HasDriverData()) job.SetPaperSize(DMPAPER_USER);
+  ParamRecord.MoreLabels = 1;
+  Printer->ResetDC(job);
+  return true;
 }
 
 bool APXPrintOut::PrintDriverPage(int page, int band) {

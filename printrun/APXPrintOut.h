@@ -72,6 +72,7 @@ class APXPrintOut : public TPrintout {
   void SetPageSide(int page, int sides);
   bool SeparatorOption() const;
   POINT LabelOrigin(int outer, int inner, int band) const;
+  bool FitPaperToLabel();
   PrinterEscapeChannel* Channel() const;
   // The driver path of one page; false when the run was cancelled.
   bool PrintDriverPage(int page, int band);

@@ -168,6 +168,12 @@ VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver, 
     if (var.InputType == VarPrompted && var.IsValueRequired()) flags |= 0x100;
     PutU16(b, 305, flags);
     PutU16(b, 313, FormatCode(var));
+    // A counter the printer keeps rolls over between its limits: the printer needs them as
+    // numbers.
+    if (type == 316 && var.RollOver && var.MinMax && (var.FormatID == 1 || var.FormatID == 2)) {
+      PutU16(b, 315, static_cast<uint16_t>(varcount::LeadingNumber(var.MinValue.Narrow())));
+      PutU16(b, 317, static_cast<uint16_t>(varcount::LeadingNumber(var.MaxValue.Narrow())));
+    }
   }
   // The printer computes the concatenation: its definition always follows.
   if (type == 321 && function != nullptr) {

@@ -172,26 +172,26 @@ bool TPrintRunner::EveryPictureIsThere(TLabel& label) {
 // ---------------------------------------------------------------------------------------------
 // A print job
 
-void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMode, const char* outputFile,
+bool TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMode, const char* outputFile,
                                IPrintRunHost* hostOrNull, std::function<bool()> nextLabelSet, bool appendToFile) {
   IPrintRunHost& host = HostOr(hostOrNull);
   // Nothing prints when a side of the label would be left out.
   // Reported once: a program's caller only learns that the run failed.
   if (!EverySidePrints(label)) {
     if (runMode == RunPrint || runMode == RunComputeQuietly) throw TXOwl("A side of the label does not print.");
-    return;
+    return false;
   }
   // Nor when a picture's file is gone: the labels would come out without it.
   if (!EveryPictureIsThere(label)) {
     if (runMode == RunPrint || runMode == RunComputeQuietly) throw TXOwl("A picture file of the label does not exist.");
-    return;
+    return false;
   }
   TKadroPrinter& printer = label.GetPrinter();
   std::optional<DEVMODE> jobDevMode = CopyPrinterDevMode(printer);
   std::string printFile;
   if (options.PrintToFile && (options.RunFlags & 1)) {
     printFile = AskedPrintFile(host, label);
-    if (printFile.empty()) return;
+    if (printFile.empty()) return false;
   }
   // The print walks the label's sides and leaves its colours; the design view shows what it showed.
   const int keptSide = label.GetSettings().CurrentPlane, keptColour = label.GetSettings().CurrentSide;
@@ -236,14 +236,17 @@ void TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
   }
   // A run that ended early without a word (a lookup that found no record, a value that could
   // not be made) printed fewer labels than asked: that is never a print that happened.
+  bool whole = ok && !aborted;
   if (ok && !aborted && (runMode == RunFromDialog || runMode == RunPrint)) {
     if (const std::string missing = MissingLabelsText(options); !missing.empty()) {
       ReportError(label.Window, kFewerLabels, nullptr, missing.c_str());
+      whole = false;
       // Reported once: the caller only learns that the run failed.
       if (runMode == RunPrint) throw TXOwl(missing);
     }
   }
   for (TVar* v : *label.GetVars()) v->PrintJobMark = false;
+  return whole;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -55,10 +55,11 @@ class TPrintRunner {
 
   // Prints the label's production on its printer (or into outputFile) in one job. Runs for a
   // program (RunPrint, RunComputeQuietly) throw TXOwl kRunAbortedError for an aborted job and
-  // kRunFailedError for a failed one.
+  // kRunFailedError for a failed one. Answers whether the job printed every label it was asked
+  // for (the print dialog's runs, which report for themselves, learn it from the answer).
   // nextLabelSet: several sets of the labels in this one job (APXPrintOut::NextLabelSet).
   // appendToFile: the job goes on the end of outputFile.
-  void RunPrintJob(TLabel& label, TPrintOptions& options, int runMode, const char* outputFile,
+  bool RunPrintJob(TLabel& label, TPrintOptions& options, int runMode, const char* outputFile,
                    IPrintRunHost* host = nullptr, std::function<bool()> nextLabelSet = {},
                    bool appendToFile = false);
   // Runs the production without a printer; quiet: every label's values computed page by page,
@@ -112,7 +113,9 @@ class TPrintRunner {
 
   // Exports the label into its printer's store (store number), printing into exportFile when
   // not empty; with createVariableFile the variables go to a ".lvr" file beside exportFile.
-  void ExportVariableFile(TLabel& label, int storeNumber, const std::string& exportFile, bool createVariableFile,
+  // Answers whether the printer took the label: false when its job failed or was stopped (it
+  // reported why itself) or no job ran.
+  bool ExportVariableFile(TLabel& label, int storeNumber, const std::string& exportFile, bool createVariableFile,
                           IPrintRunHost* host = nullptr);
   // After a program's print of a label whose stock asks for it: the stock server counts the
   // labels printed and warns, outside silent runs, when the stock runs low.

@@ -457,7 +457,7 @@ bool WriteVariableOnlyFile(TLabel& label, const std::string& path) {
 
 }  // namespace
 
-void TPrintRunner::ExportVariableFile(TLabel& label, int storeNumber, const std::string& exportFile,
+bool TPrintRunner::ExportVariableFile(TLabel& label, int storeNumber, const std::string& exportFile,
                                       bool createVariableFile, IPrintRunHost* host) {
   TPrintOptions options;
   InitPrintOptions(options);
@@ -468,7 +468,7 @@ void TPrintRunner::ExportVariableFile(TLabel& label, int storeNumber, const std:
     const TDocument* doc = label.GetDocument();
     if (doc == nullptr || doc->GetDocPath().empty()) {
       ReportError(nullptr, kVariableFileNeedsName);
-      return;
+      return false;
     }
     std::filesystem::path lvr(exportFile.empty() ? doc->GetDocPath() : exportFile);
     lvr.replace_extension(".lvr");
@@ -476,11 +476,13 @@ void TPrintRunner::ExportVariableFile(TLabel& label, int storeNumber, const std:
   }
   DeskTop.LabelExportMode = true;
   ExportStoreNumber = storeNumber;
+  bool taken = false;
   try {
-    RunPrintJob(label, options, RunFromDialog, exportFile.empty() ? nullptr : exportFile.c_str(), host);
+    taken = RunPrintJob(label, options, RunFromDialog, exportFile.empty() ? nullptr : exportFile.c_str(), host);
   } catch (const TXOwl&) {
-    // A failed export job reported itself; the export ends quietly.
+    // A failed export job reported itself; the caller learns only that it failed.
   }
   DeskTop.LabelExportMode = false;
   label.PropagateVariable(nullptr, true, true);
+  return taken;
 }

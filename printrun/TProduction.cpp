@@ -190,9 +190,10 @@ void TProduction::BeginRun() {
       if (o->Variable != nullptr && !o->LinkVariable(o->Variable, false)) return ReportAndCancel(kObjectRefusesVariable);
   }
   // The label against its printer: which values the printer computes, and whether an object it
-  // cannot print as set up stops the run (the check's pending entry names why).
-  // (A simulation and an export into the printer ask nothing of the printer's counters.)
-  if (!IsSimulation(RunMode) && !DeskTop.LabelExportMode && !CheckLabelForPrinter(Label->GetVisor(), false, true)) {
+  // cannot print as set up stops the run (the check's pending entry names why). A simulation
+  // and an export into the printer are checked alike, but tell nobody about the counters.
+  const bool tell = !IsSimulation(RunMode) && !DeskTop.LabelExportMode;
+  if (!CheckLabelForPrinter(Label->GetVisor(), false, true, tell)) {
     long id = 0;
     TKadroContents detail;
     // The check's one stop leaves its id as the only pending entry; a printer that only cannot
@@ -579,6 +580,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     FetchDue = false;
     LeadingPending = Label->Batch.Leading;
     if (LeadingPending) ++AddedLabels;
+    FindSeparatorTotals();
     for (TVar* v : *Label->GetVars()) v->AllocateValues(LabelsPerPage);
     for (TObject* o : Label->GetObjects()) o->AllocatePrintValues(LabelsPerPage + 1);
     if (StartValues() != 0) return NextLabelStop;
@@ -716,6 +718,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     for (int i = p; i < p + filled; ++i) {
       for (TVar* v : *Label->GetVars()) v->StoreValueAt(i);
       PositionStates[static_cast<size_t>(i)] = leading ? PositionLeadingSeparator : PositionLabel;
+      if (leading && !TotalsOnlyOnSeparators) StoreTotalsLessOne(i, true);
     }
     LastSlot = p + filled - 1;
     // Counters.
@@ -730,9 +733,11 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (!leading) GroupRemaining -= GroupSize;
     p += filled;
     if (leading) {
-      // The ordinary label behind the leading separator repeats its values.
+      // The ordinary label behind the leading separator repeats its values; with the fill
+      // option it begins the next sheet.
       LeadingPending = false;
       SeparatorNext = true;
+      if (batch.FillAfterLeading && LabelsPerPage > 1 && p < LabelsPerPage) MoreOnPage = true;
       for (TVar* v : *Label->GetVars()) v->StoreValueAt(LabelsPerPage);
       continue;
     }
@@ -860,14 +865,14 @@ void TProduction::TestBatchEnd(int p) {
     const int counted = settings.DriverValue1 == 1 && separators ? CutLabels + (SeparatorCounted - Produced) : CutLabels;
     const TLabel::TCutSettings& cut = Label->Cut;
     if ((runEnded || EndsByRule(settings.DriverValue1, settings.DriverValue2, counted, cut.Variable, runEnded)) &&
-        EndConditionHolds(Label, cut.EndCondition, cut.EndValue, cut.EndVariable, LastSlot)) {
+        EndConditionHolds(Label, cut.EndCondition, cut.EndValue.Narrow(), cut.EndVariable, LastSlot)) {
       CutDue = true;
       CutLabels = 0;
       if (cut.NewPage && !runEnded && LabelsPerPage > 1 && p < LabelsPerPage) MoreOnPage = true;
     }
   }
   const bool batchEnded = (runEnded || EndsByRule(batch.Mode, batch.Size, BatchLabels, batch.Variable, runEnded)) &&
-                          EndConditionHolds(Label, batch.EndCondition, batch.EndValue, batch.EndVariable, LastSlot);
+                          EndConditionHolds(Label, batch.EndCondition, batch.EndValue.Narrow(), batch.EndVariable, LastSlot);
   if (!batchEnded) return;
   BatchEnded = true;
   BatchLabels = 0;
@@ -883,16 +888,46 @@ void TProduction::TestBatchEnd(int p) {
   if (batch.NewPage && !runEnded && LabelsPerPage > 1 && p < LabelsPerPage && !batch.Trailing) MoreOnPage = true;
 }
 
+void TProduction::FindSeparatorTotals() {
+  SeparatorTotals.clear();
+  for (const char* name : {"TotalQuantityPrinted", "CurrentBatchQuantity"})
+    if (TVar* v = FindVarByName(*Label->GetVars(), name, -1)) SeparatorTotals.push_back(v);
+  bool onSeparator = false, elsewhere = false;
+  for (TObject* o : Label->GetObjects()) {
+    if (o->Variable == nullptr ||
+        std::find(SeparatorTotals.begin(), SeparatorTotals.end(), o->Variable) == SeparatorTotals.end())
+      continue;
+    (o->PageNumber == 2 || o->PageNumber == 3 ? onSeparator : elsewhere) = true;
+  }
+  TotalsOnlyOnSeparators = onSeparator && !elsewhere;
+}
+
+// The totals one less than they are now go into the slot; with keep the variables keep their
+// values, else they take the lesser ones too.
+void TProduction::StoreTotalsLessOne(int slot, bool keep) {
+  for (TVar* v : SeparatorTotals) {
+    const TKadroContents now = v->Value;
+    v->Value = TKadroContents(varcount::StepText(now.Narrow(), -1, v->Format, v->Length, v->FixedLength));
+    v->StoreValueAt(slot);
+    if (keep) v->Value = now;
+  }
+}
+
 // A position planned alone behind a group: the trailing separator of a batch, or the ordinary
 // label behind a leading separator; both with the values of the position before.
 void TProduction::PlanSeparatorPosition(int p) {
+  const int before = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
+  // The label behind a leading separator takes the totals one less than they are now; a
+  // trailing separator shows the latest ones when only the separators show them.
+  if (before == PositionLeadingSeparator && !TotalsOnlyOnSeparators) StoreTotalsLessOne(LastSlot, false);
+  if (Label->Batch.Trailing && TrailerPending && before != PositionLeadingSeparator && TotalsOnlyOnSeparators)
+    for (TVar* v : SeparatorTotals) v->StoreValueAt(LastSlot);
   for (TVar* v : *Label->GetVars()) {
     v->LoadValueAt(LastSlot);
     v->StoreValueAt(p);
     v->LoadValueAt(LabelsPerPage);
   }
   if (ParamRecord != nullptr) ParamRecord->Copies = 1;
-  const int before = p > 0 ? PositionStates[static_cast<size_t>(p - 1)] : LastState;
   SeparatorNext = false;
   int state = PositionLabel;
   if (Label->Batch.Trailing && TrailerPending && before != PositionLeadingSeparator) {
@@ -908,6 +943,7 @@ void TProduction::PlanSeparatorPosition(int p) {
     if (Label->Batch.NewPage && LabelsPerPage > 1 && p + 1 < LabelsPerPage &&
         !(Options->ProdKind == 0 && Produced >= RequestedQuantity))
       MoreOnPage = true;
+    if (Label->Batch.FillAfterTrailing && LabelsPerPage > 1 && p + 1 < LabelsPerPage) MoreOnPage = true;
   } else if (TrailerPending) {
     SeparatorNext = true;  // the trailer still follows
   }
@@ -944,7 +980,10 @@ int TProduction::PrepareLabel(int n) {
     }
   }
   FirstLabel = false;
-  if (Label->UsesAnchoring()) Label->ApplyAnchors(false);
+  // Each label is fitted to its own values: its anchored objects follow theirs, and a label
+  // whose length follows its contents takes the length of this one's.
+  if (Label->GetSettings().VariableSizing) Label->ResolveAnchorsAndSize(false);
+  else if (Label->UsesAnchoring()) Label->ApplyAnchors(false);
   return 0;
 }
 

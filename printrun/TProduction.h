@@ -200,6 +200,13 @@ class TProduction : public TLabelRun {
   bool CutDue = false;
   bool RunEndedAtSeparator = false;
   void PlanSeparatorPosition(int p);
+  // The run's totals that separators show ("TotalQuantityPrinted", "CurrentBatchQuantity"), and
+  // whether only the separators' sides show them (then a trailing separator shows the latest
+  // counts; else a leading separator and its label show the counts before it).
+  void FindSeparatorTotals();
+  void StoreTotalsLessOne(int slot, bool keep);
+  std::vector<TVar*> SeparatorTotals;
+  bool TotalsOnlyOnSeparators = false;
   int BatchLabels = 0;
   bool LeadingPending = false;
   bool FetchDue = false;

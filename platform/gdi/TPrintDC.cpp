@@ -36,6 +36,15 @@ class PageStreamDriver : public TPrintDriver {
 
   TDeviceCaps Caps() const override { return caps_; }
   cairo_surface_t* Surface() override { return surface_; }
+  // Cairo takes a new size for the page that has not been drawn on yet.
+  bool ResizePages(const TDeviceCaps& caps) override {
+    caps_ = caps;
+    if (!surface_) return true;
+    const double w = caps_.width * 72.0 / caps_.dpiX, h = caps_.height * 72.0 / caps_.dpiY;
+    if (format_ == TPageFormat::Pdf) cairo_pdf_surface_set_size(surface_, w, h);
+    else cairo_ps_surface_set_size(surface_, w, h);
+    return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+  }
 
   int StartDoc(const std::string&, const std::string& output, bool append) override {
     Finish();
@@ -319,6 +328,12 @@ int TPrintDC::AbortDoc() {
   page_.reset();
   inDoc_ = inPage_ = false;
   return driver_->AbortDoc() > 0 ? 1 : SP_ERROR;
+}
+
+bool TPrintDC::ResetDC(const std::vector<uint8_t>& devMode) {
+  if (!driver_ || inPage_ || !driver_->Reset(devMode)) return false;
+  SetCaps(driver_->Caps());
+  return true;
 }
 
 int TPrintDC::ExtEscape(int escape, int inSize, const void* in, int outSize, void* out) {

@@ -36,6 +36,17 @@ class TPrintDriver {
     return 0;
   }
   virtual std::vector<TDeviceFont> DeviceFonts() const { return {}; }
+  // New settings between two pages of a document (ResetDC): the pages from the next one on take
+  // the settings' paper. False when the driver keeps its pages as they are.
+  virtual bool Reset(const std::vector<uint8_t>& devMode) {
+    (void)devMode;
+    return false;
+  }
+  // The pages from the next one on have this size (a driver that draws pages it was given).
+  virtual bool ResizePages(const TDeviceCaps& caps) {
+    (void)caps;
+    return false;
+  }
 };
 
 // Makes the driver for a named printer (driver name, device name, output port, DEVMODE bytes);
@@ -69,6 +80,10 @@ class TPrintDC : public TDC {
   int Escape(int escape, int inSize, const void* in, void* out) override;
   int ExtEscape(int escape, int inSize, const void* in, int outSize, void* out) override;
   TBitmap* Raster() const override { return page_.get(); }
+  // New settings between pages, as a program changes the paper for the next label: the next
+  // page and the device's capabilities follow them. False inside a page, or when the driver
+  // cannot change its pages.
+  bool ResetDC(const std::vector<uint8_t>& devMode);
 
   // PDF pages keep what recurs on every label as one shared drawing (see TDC::BeginStamp).
   bool CanStamp() const override;

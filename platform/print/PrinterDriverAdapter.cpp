@@ -122,6 +122,18 @@ int ChannelPrintDriver::AbortDoc() {
   return pages_ ? pages_->AbortDoc() : 1;
 }
 
+bool ChannelPrintDriver::Reset(const std::vector<uint8_t>& devMode) {
+  const DEVMODE dm = DEVMODE::FromBytes(devMode);
+  if (!dm.IsValid()) return false;
+  if (label_) {
+    label_->TakePaper(dm);
+    caps_ = LabelCaps(label_->Model(), label_->DevMode());
+    return true;
+  }
+  caps_ = PlainCaps(dm);
+  return !pages_ || pages_->ResizePages(caps_);
+}
+
 int ChannelPrintDriver::ExtEscape(int escape, const uint8_t* in, int inSize, uint8_t* out, int outSize) {
   if (inSize < 0 || outSize < 0 || (inSize > 0 && !in) || (outSize > 0 && !out)) return -1;
   if (escape == PASSTHROUGH && outSize == 0) {

@@ -34,6 +34,9 @@ class ChannelPrintDriver : public TPrintDriver {
   int EndPage(const TBitmap* page) override;
   int EndDoc() override;
   int AbortDoc() override;
+  // The paper of new settings for the pages still to come: a label printer's next label, a plain
+  // printer's next page.
+  bool Reset(const std::vector<uint8_t>& devMode) override;
   // The scheduler's job of the last document sent to a queue; 0 when none.
   int LastJobId() const { return lastJob_; }
 

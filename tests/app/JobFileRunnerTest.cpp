@@ -25,11 +25,14 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TRegProfile.h"
+#include "objects/ObjectKind.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "platform/utility/DeviceScale.h"
 #include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinters.h"
 #include "variables/TPromptVar.h"
+#include "variables/TVar.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
 #include "tests/support/PdfPages.h"
@@ -212,6 +215,155 @@ TEST_F(JobFileRunnerTest, ASavedSheetOfThirtyPrintsEveryPositionOfEachPage) {
   const std::string text = PdfText(jobs + "/sheet.pdf");
   if (text.empty()) GTEST_SKIP() << "pdftotext is not installed";
   kadro::test::ExpectCountersOnTwoPages(text, 60, 30);
+}
+
+// A label whose length follows its contents, 80 mm wide, saved for one printer: a name at the
+// top and, below it, a note of up to six lines of 12 characters. Nothing else lies lower.
+std::string SaveContentSizedLabel(kadroDocManager& manager, const std::string& path, const std::string& printer,
+                                  bool labelPrinter) {
+  kadroDocument doc(nullptr, &manager);
+  doc.SetDocPath(path);
+  TLabel& label = *doc.GetLabel();
+  TLabelSettings& s = label.GetSettings();
+  s.LabelSizeX = s.PageSizeX = s.PaperSizeX = 8000;
+  s.LabelSizeY = s.PageSizeY = s.PaperSizeY = 5000;
+  s.PhysPageSizeX = 8000;
+  s.PhysPageSizeY = 5000;
+  s.LabelOffsetX = s.LabelOffsetY = 0;
+  s.UsePrinterPaper = false;
+  s.VariableSizing = true;
+  s.VariableSizingMargin = 300;
+  s.SetupUnitValues(&label);
+  label.Printer = TKadroPrinter(printer);
+  EXPECT_TRUE(label.Printer.IsValid());
+  // The label printer's paper is the label's; a plain printer keeps its own (A4).
+  DEVMODE& dm = label.Printer.GetDevMode();
+  if (labelPrinter) {
+    dm.SetPaperSize(DMPAPER_USER);
+    dm.SetPaperWidth(800);
+    dm.SetPaperLength(500);
+  }
+  label.GetVisor().SetPrinter(&label.GetPrinter());
+  TKadroPrintDC dc(label.GetPrinter().GetInfo(), label.GetPrinter().GetDevMode());
+  EXPECT_TRUE(dc.IsValid());
+  label.GetVisor().ReadDriverInfo(&label.GetPrinter(), dc.Channel(), true);
+  InitDeviceScale(label.PrinterScale, dc);
+  label.PrinterScale.zoom = 100;
+  auto name = std::make_unique<TText>(&label, label.NewObjectId());
+  name->Rect = RECT{400, 300, 7000, 900};
+  name->Contents = TKadroContents("Jane Doe");
+  name->SetupUnits();
+  label.AddObject(std::move(name), false);
+  auto* note = new TPromptVar(&label);
+  note->ID = 10002;
+  note->LongName = "Note";
+  note->InputType = VarPrompted;
+  note->DefaultType = 1;
+  note->DefaultValue = note->Value = TKadroContents("Short");
+  note->SetFormatID(0);
+  note->Length = 72;
+  note->MultiLine = true;
+  note->WordWrap = true;
+  note->LineLength = 12;
+  note->nLines = 6;
+  label.Vars.Add(note);
+  auto text = std::make_unique<TText>(&label, label.NewObjectId());
+  text->Rect = RECT{400, 1200, 7000, 1800};
+  text->SetupUnits();
+  EXPECT_TRUE(text->LinkVariable(note, false));
+  label.AddObject(std::move(text), false);
+  label.UpdateObjects();
+  doc.SetDirty(true);
+  EXPECT_TRUE(doc.Commit(true));
+  return path;
+}
+
+// Three labels of one session, the second with a note of four lines.
+const char* const kGrowingSession = "SESSIONSTART\nSET Note=Short\nSESSIONPRINT 1\n"
+                                    "SET Note=\"one two three four five six seven eight nine ten\"\nSESSIONPRINT 1\n"
+                                    "SET Note=Short\nSESSIONPRINT 1\nSESSIONEND\n";
+
+// Each label of a content-sized label comes out on paper of its own length: on the label
+// printer its picture is as long as its contents, the short ones alike and the long one three
+// lines longer (the printer's default label would make all three alike).
+TEST_F(JobFileRunnerTest, ALabelWhoseLengthFollowsItsContentsPrintsEachOnPaperOfItsLength) {
+  const std::string shelf = SaveContentSizedLabel(*manager, InHome("grow-shelf.lbl"), "Shelf", true);
+  ASSERT_TRUE(Run("LABEL \"" + shelf + "\", \"Shelf\"\nPORT grow.prn\n" + kGrowingSession)) << Boxes();
+  const std::string prn = jobs + "/grow.prn";
+  ASSERT_EQ(CountPictures(prn), 3);
+  int heights[3] = {};
+  for (int n = 1; n <= 3; ++n) {
+    const std::string bytes = ReadFile(Picture(prn, n));
+    auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+    ASSERT_TRUE(dib) << n;
+    heights[n - 1] = dib->Height();
+  }
+  EXPECT_EQ(heights[0], heights[2]);
+  EXPECT_LT(heights[0], 50 * 203 / 25.4);      // shorter than the 50 mm it was designed with
+  EXPECT_GT(heights[1], heights[0] + 3 * 24);  // three more lines of at least 3 mm each
+}
+
+// The page sizes pdfinfo reads, in points: "w x h" per page (none when it is not installed).
+std::vector<std::string> PdfPageSizes(const std::string& path, int pages) {
+  FILE* pipe = ::popen(("pdfinfo -f 1 -l " + std::to_string(pages) + " '" + path + "' 2>/dev/null").c_str(), "r");
+  std::vector<std::string> sizes;
+  char buf[256];
+  while (pipe && std::fgets(buf, sizeof buf, pipe)) {
+    const std::string line = buf;
+    const size_t at = line.find("size:");
+    if (line.rfind("Page", 0) != 0 || at == std::string::npos) continue;
+    const size_t end = line.find(" pts", at);
+    sizes.push_back(line.substr(at + 6, end - at - 6));
+  }
+  if (pipe) ::pclose(pipe);
+  return sizes;
+}
+
+// The same on a plain printer whose paper is A4: every PDF page, the first too, is as long as
+// its label and as wide, the short ones alike and the long one three lines longer.
+TEST_F(JobFileRunnerTest, AContentSizedLabelMakesPdfPagesOfItsLengths) {
+  const std::string office = SaveContentSizedLabel(*manager, InHome("grow-office.lbl"), "Office", false);
+  ASSERT_TRUE(Run("LABEL \"" + office + "\", \"Office\"\nPORT grow.pdf\n" + kGrowingSession)) << Boxes();
+  EXPECT_EQ(CountPageObjects(ReadFile(jobs + "/grow.pdf")), 3);
+  const auto sizes = PdfPageSizes(jobs + "/grow.pdf", 3);
+  if (sizes.empty()) GTEST_SKIP() << "pdfinfo is not installed";
+  ASSERT_EQ(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0], sizes[2]);
+  double w[3] = {}, h[3] = {};
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(std::sscanf(sizes[i].c_str(), "%lf x %lf", &w[i], &h[i]), 2) << sizes[i];
+  EXPECT_NEAR(w[0], 80 * 72 / 25.4, 1);
+  EXPECT_EQ(w[0], w[1]);
+  EXPECT_LT(h[0], 50 * 72 / 25.4);  // the label's length, never the A4 the printer has in
+  EXPECT_GT(h[1], h[0] + 3 * 3 * 72 / 25.4);
+}
+
+// The batches a label file asks for in its production settings (a batch every 2 labels, each
+// followed by a trailing separator: the label's third side) are what a job prints: the
+// separators come out between the batches, with none of the front's objects.
+TEST_F(JobFileRunnerTest, TheBatchesOfALabelFileComeOutWithTheirSeparators) {
+  {
+    kadroDocument doc(nullptr, manager.get());
+    doc.SetDocPath(labelPath);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    TLabel& label = *doc.GetLabel();
+    TLabelSettings& s = label.GetSettings();
+    s.ProdMode = 1;
+    s.ProdStep = 2;
+    s.Plane3 = true;
+    auto end = std::make_unique<TText>(&label, label.NewObjectId());
+    end->Rect = RECT{400, 400, 6000, 1000};
+    end->Contents = TKadroContents("End of batch");
+    end->PageNumber = 3;
+    end->SetupUnits();
+    label.AddObject(std::move(end), false);
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  ASSERT_TRUE(Run(LabelLine("Shelf") + "PORT batches.prn\nPRINT 4\n")) << Boxes();
+  const std::string prn = jobs + "/batches.prn";
+  ASSERT_EQ(CountPictures(prn), 6);
+  const char* expected[] = {"000001", "000002", "<none>", "000003", "000004", "<none>"};
+  for (int n = 1; n <= 6; ++n) EXPECT_EQ(BarcodeOn(Picture(prn, n)), expected[n - 1]) << n;
 }
 
 TEST_F(JobFileRunnerTest, EachPrintTakesTheValuesSetBeforeIt) {
@@ -690,6 +842,73 @@ TEST_F(ClientJobPrintTest, ABrokenRunIsThrownAfterTheLabelIsSetBack) {
 }  // namespace
 
 namespace {
+
+// The store number the job record (6120) of an export carries, read from the driver's byte
+// stream: the code, the reply word, then the record (size 170, kind 1, the name, the number at
+// 84); -1 without one.
+int ExportedStoreNumber(const std::string& prn) {
+  const std::string head("\xE8\x17", 2), record("\xAA\x00\x01\x00", 4);
+  for (size_t at = prn.find(head); at != std::string::npos; at = prn.find(head, at + 1))
+    if (prn.compare(at + 4, 4, record) == 0 && at + 4 + 86 <= prn.size())
+      return static_cast<uint8_t>(prn[at + 4 + 84]) | static_cast<uint8_t>(prn[at + 4 + 85]) << 8;
+  return -1;
+}
+
+// EXPORTLABEL takes every store place the printer's driver offers (the TL-203 keeps labels in
+// two, the TL-300R in three) and refuses a number beyond them without writing anything.
+TEST_F(JobFileRunnerTest, ExportLabelTakesEveryStorePlaceOfThePrinter) {
+  kadro::platform::PrinterInfo big;
+  big.Name = "Big";
+  big.Driver = kadro::platform::LabelDriverName;
+  big.Model = "kadro-tl300r.model";
+  big.Port = InHome("big-port.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(big), ERROR_SUCCESS);
+  VerifyPrinters(nullptr, false);
+  const struct {
+    const char* printer;
+    int place;
+    bool taken;
+  } cases[] = {
+      {"Shelf", 0, true}, {"Shelf", 1, true}, {"Shelf", 2, false},
+      {"Big", 0, true},   {"Big", 2, true},   {"Big", 3, false},  {"Big", -1, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.printer) + std::to_string(c.place) + ".prn";
+    SCOPED_TRACE(name);
+    boxes.clear();
+    JobRunFailed = false;
+    EXPECT_EQ(Run(LabelLine(c.printer) + "EXPORTLABEL " + name + ", " + std::to_string(c.place) + "\n"), c.taken)
+        << Boxes();
+    EXPECT_EQ(JobRunFailed, !c.taken);
+    if (c.taken) {
+      EXPECT_EQ(ExportedStoreNumber(ReadFile(jobs + "/" + name)), c.place);
+    } else {
+      EXPECT_FALSE(fs::exists(jobs + "/" + name));
+      EXPECT_NE(Boxes().find("The printer has no store location of that number."), std::string::npos) << Boxes();
+    }
+  }
+}
+
+// A barcode the printer is asked to count but cannot as it is set up (its counter justified)
+// stops the export as it stops a print: the job fails, says why once, and writes nothing.
+TEST_F(JobFileRunnerTest, AnExportThePrinterStopsFailsTheJob) {
+  {
+    kadroDocument doc(nullptr, manager.get());
+    doc.SetDocPath(labelPath);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    for (TObject* o : doc.GetLabel()->GetObjects())
+      if (o->Kind == KindBarcode) o->PrinterSideVariable = true;
+    for (TVar* v : *doc.GetLabel()->GetVars()) v->Justification = 1;
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  EXPECT_FALSE(Run(LabelLine("Shelf") + "EXPORTLABEL stopped.prn\n"));
+  EXPECT_TRUE(JobRunFailed);
+  EXPECT_FALSE(fs::exists(jobs + "/stopped.prn"));
+  const std::string reason = "cannot print this object as it is set up";
+  EXPECT_NE(Boxes().find(reason), std::string::npos) << Boxes();
+  EXPECT_EQ(Boxes().find(reason), Boxes().rfind(reason)) << Boxes();
+}
 
 TEST_F(JobFileRunnerTest, ExportLabelWritesTheVariableOnlyFileBesideTheExportFile) {
   WriteFile(jobs + "/Shelf.lvr", "older");

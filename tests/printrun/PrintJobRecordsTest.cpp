@@ -103,6 +103,38 @@ TEST_F(PrintJobRecordsTest, VariableRecordsCutLongTextsIntoContinuations) {
   EXPECT_EQ(set.Continuations[0], MakeContinuationRecord(9, 3, std::string(32, 's')));
 }
 
+// A counter the printer keeps that rolls over between 5 and 9999 carries both limits as numbers
+// (offsets 315 and 317); without the roll-over, or of a format that is no number, none.
+TEST_F(PrintJobRecordsTest, ARollingPrinterCounterCarriesItsLimits) {
+  const struct {
+    bool rollOver;
+    int format;
+    std::vector<uint8_t> limits;
+  } cases[] = {
+      {true, 1, {5, 0, 0x0F, 0x27}},
+      {true, 2, {5, 0, 0x0F, 0x27}},
+      {false, 1, {0, 0, 0, 0}},
+      {true, 0, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    TVar var(label.get(), 9);
+    var.LongName = "Serial";
+    var.Length = 4;
+    var.FormatID = c.format;
+    var.RollOver = c.rollOver;
+    var.MinMax = true;
+    var.HasMinValue = var.HasMaxValue = true;
+    var.MinValue = TKadroContents(std::string("0005"));
+    var.MaxValue = TKadroContents(std::string("9999"));
+    var.Value = TKadroContents(std::string("0005"));
+    const auto b = MakeVariableRecord(var, 316, false).Record;
+    EXPECT_EQ(At(b, 315, 4), c.limits) << c.rollOver << " " << c.format;
+    EXPECT_EQ(At(b, 305, 2), (std::vector<uint8_t>{0x40, 0}));
+    // A value sent per label has no limits.
+    EXPECT_EQ(At(MakeVariableRecord(var, 318, false).Record, 315, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+  }
+}
+
 // A value the printer computes: type 317 carries the texts around its in-band value, the name
 // as prompt, the date steps of a clock and the format code, and no value fields of 316/318.
 TEST_F(PrintJobRecordsTest, PrinterKeptRecordsAreByteExact) {

@@ -375,7 +375,7 @@ TEST_F(PrintRoadsTest, AnUnlimitedPrintOfLabelsAllAlikeEndsAfterOneJobsCopies) {
 // (its counter is justified, and this printer keeps no justification) and whose kind the printer
 // says must then stop, stops the print before anything is sent, on every road: the job fails
 // with the reason said once, the print switch ends with 1, automation answers 0 with its ErrorID,
-// and nothing reaches the port.
+// and nothing reaches the port. An export into the printer's store stops alike, and fails.
 TEST_F(PrintRoadsTest, AnObjectThePrinterCannotPrintAsSetUpStopsThePrintOnEveryRoad) {
   DeclareLabelPrinter("Shelf", "kadro-tl203.model");
   const std::string label = ChangedExample([](TLabel& l) {
@@ -388,19 +388,31 @@ TEST_F(PrintRoadsTest, AnObjectThePrinterCannotPrintAsSetUpStopsThePrintOnEveryR
   EXPECT_EQ(Job("LABEL \"" + label + "\"\nPRINT 1\n"), 1) << output;
   EXPECT_NE(output.find(reason), std::string::npos) << output;
   EXPECT_EQ(output.find(reason), output.rfind(reason)) << output;
+  // Said behind the program's name once.
+  EXPECT_EQ(output.find("kadro: kadro:"), std::string::npos) << output;
   EXPECT_FALSE(std::filesystem::exists(port));
   EXPECT_EQ(Kadro("-p " + ShellQuoted(label)), 1) << output;
   EXPECT_NE(output.find(reason), std::string::npos) << output;
   EXPECT_FALSE(std::filesystem::exists(port));
+  const std::string exported = InHome("export.prn");
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nEXPORTLABEL export.prn\n"), 1) << output;
+  EXPECT_NE(output.find(reason), std::string::npos) << output;
+  EXPECT_EQ(output.find(reason), output.rfind(reason)) << output;
+  EXPECT_FALSE(std::filesystem::exists(exported));
   const auto lines = Automation("$app = create Tessaly2.Application\n"
                                 "$doc = open \"" + label + "\"\n"
                                 "call $doc Print s:1\n"
                                 "get $app ErrorID\n"
+                                "call $doc ExportToPrinter i:0 \"s:" + exported + "\" b:false\n"
+                                "get $app ErrorID\n"
                                 "call $app Quit\n");
-  ASSERT_EQ(lines.size(), 5u) << ReadFile(InHome("server.out"));
+  ASSERT_EQ(lines.size(), 7u) << ReadFile(InHome("server.out"));
   EXPECT_EQ(lines[2], "ok i4 0");
   EXPECT_EQ(lines[3], "ok i4 1531");
+  EXPECT_EQ(lines[4], "ok i4 0");
+  EXPECT_EQ(lines[5], "ok i4 1531");
   EXPECT_FALSE(std::filesystem::exists(port));
+  EXPECT_FALSE(std::filesystem::exists(exported));
 
   // Without the request the program computes the values, and the same label prints.
   const std::string plain = ChangedExample([](TLabel& l) {
@@ -408,6 +420,8 @@ TEST_F(PrintRoadsTest, AnObjectThePrinterCannotPrintAsSetUpStopsThePrintOnEveryR
   });
   EXPECT_EQ(Job("LABEL \"" + plain + "\"\nPRINT 1\n"), 0) << output;
   EXPECT_TRUE(std::filesystem::exists(port));
+  EXPECT_EQ(Job("LABEL \"" + plain + "\"\nEXPORTLABEL export.prn\n"), 0) << output;
+  EXPECT_TRUE(std::filesystem::exists(exported));
 }
 
 // A label that cannot be bound to a printer (one saved as having none) either prints or says why,

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "platform/framework/ModalResponder.h"
 #include "printrun/TAutoPreviewData.h"
 #include "tests/printrun/PrintRunFixture.h"
 #include "tests/support/PdfPages.h"
@@ -460,19 +461,84 @@ TEST_F(PrintRunTest, AQuietSimulationLeavesTheLabelAsItWas) {
 
 namespace {
 
-// Trailing separators through the driver: every batch of 3 is followed by a separator label with
-// the last label's values; only the ordinary labels count as printed.
+// Trailing separators through the driver: every batch of 3 is followed by a separator label (the
+// label's third side, with a barcode of its own) with the last label's values; only the ordinary
+// labels count as printed.
 TEST_F(PrintRunTest, TrailingSeparatorsFollowEachBatch) {
   MakeLabel();
   label->Batch.Mode = 1;
   label->Batch.Size = 3;
   label->Batch.Trailing = true;
+  // The front's barcode stays off the separator, which shows the one of its own side.
+  TBarcode* separator = Place(new TBarcode(label.get(), label->NewObjectId(), 400, 1100));
+  ASSERT_TRUE(separator->SetContents(TKadroContents(std::string("000001")), -1, 0));
+  ASSERT_TRUE(separator->LinkVariable(counter, false));
+  separator->PageNumber = 3;
   ASSERT_TRUE(Print(6)) << lastError;
   EXPECT_EQ(options.PrintedCount, 6);
   const int expected[] = {1, 2, 3, 3, 4, 5, 6, 6};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(ReadPicture(Picture(i + 1)), std::vector<std::string>{Code128(expected[i])}) << i;
   EXPECT_FALSE(std::filesystem::exists(Picture(9)));
   EXPECT_EQ(counter->Value.Narrow(), "000007");
+}
+
+// A counter the printer was to keep but cannot (it is justified, and this printer keeps no
+// justification) on a barcode whose kind must then stop: the simulation checks the label as a
+// print does and stops with the same reason, but without the print's word about the counter;
+// both take the printer's mark off the barcode.
+TEST_F(PrintRunTest, ASimulationChecksThePrinterAsAPrintDoesWithoutTheCounterMessage) {
+  const std::string counterMessage = "cannot keep this counter", stop = "cannot print this object as it is set up";
+  for (const bool simulate : {true, false}) {
+    SCOPED_TRACE(simulate ? "simulation" : "print");
+    label = std::make_unique<TLabel>(false);
+    label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+    label->Document = &document;
+    MakeLabel();
+    barcode->PrinterCounter = true;
+    counter->Justification = 1;
+    std::string said;
+    SetMessageBoxDisplay([&](const TMessageBoxInfo& b) { said += b.text + "\n"; });
+    if (simulate) {
+      InitPrintOptions(options);
+      options.Quantity = 3;
+      TPrintRunner::Program().Simulate(*label, options, RunSimulateCheck, true);
+    } else {
+      EXPECT_FALSE(Print(3));
+    }
+    SetMessageBoxDisplay(nullptr);
+    EXPECT_FALSE(barcode->PrinterCounter);
+    EXPECT_NE(said.find(stop), std::string::npos) << said;
+    EXPECT_EQ(said.find(counterMessage) != std::string::npos, !simulate) << said;
+    EXPECT_FALSE(std::filesystem::exists(Picture(1)));
+  }
+}
+
+// A count of the labels printed, shown only on the separators' side, is the count after the
+// batch on each trailing separator (3, then 6), not the last label's (2, then 5).
+TEST_F(PrintRunTest, ATrailingSeparatorShowsTheTotalAfterItsBatch) {
+  MakeLabel();
+  label->Batch.Mode = 1;
+  label->Batch.Size = 3;
+  label->Batch.Trailing = true;
+  auto* total = new TVar(label.get(), 2);
+  total->LongName = "TotalQuantityPrinted";
+  total->SetFormatID(1);
+  total->Length = 6;
+  total->Value = TKadroContents(std::string("000000"));
+  total->VarIncrement.IncrementType = 1;
+  total->VarIncrement.StepInt = 1;
+  label->Vars.Add(total);
+  TBarcode* shown = Place(new TBarcode(label.get(), label->NewObjectId(), 400, 1100));
+  ASSERT_TRUE(shown->SetContents(TKadroContents(std::string("000000")), -1, 0));
+  ASSERT_TRUE(shown->LinkVariable(total, false));
+  shown->PageNumber = 3;
+  ASSERT_TRUE(Print(6)) << lastError;
+  const int front[] = {1, 2, 3, 4, 5, 6};
+  const int pictures[] = {1, 2, 3, 5, 6, 7};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(ReadPicture(Picture(pictures[i])), std::vector<std::string>{Code128(front[i])}) << pictures[i];
+  EXPECT_EQ(ReadPicture(Picture(4)), std::vector<std::string>{Code128(3)});
+  EXPECT_EQ(ReadPicture(Picture(8)), std::vector<std::string>{Code128(6)});
 }
 
 }  // namespace

@@ -207,15 +207,20 @@ TEST_F(ProductionTest, BatchesBringSeparatorsAndNewSheets) {
     int quantity;
     std::vector<std::string> pages;
     std::vector<std::string> firstSheet;  // the counter in the first sheet's positions
+    bool fillLeading, fillTrailing;  // the rest of the sheet stays empty behind a separator
   } cases[] = {
       {"trailing every 3", 3, false, true, false, 6, {"111311", "130000"},
-       {"000001", "000002", "000003", "000003", "000004", "000005"}},
+       {"000001", "000002", "000003", "000003", "000004", "000005"}, false, false},
       {"leading every 2", 2, true, false, false, 4, {"211211"},
-       {"000001", "000001", "000002", "000003", "000003", "000004"}},
+       {"000001", "000001", "000002", "000003", "000003", "000004"}, false, false},
       {"a new sheet every 2", 2, false, false, true, 5, {"110000", "110000", "100000"},
-       {"000001", "000002", "", "", "", ""}},
+       {"000001", "000002", "", "", "", ""}, false, false},
       {"one batch, trailing at the end", 0, false, true, false, 3, {"111300"},
-       {"000001", "000002", "000003", "000003", "", ""}},
+       {"000001", "000002", "000003", "000003", "", ""}, false, false},
+      {"trailing every 3, the sheet ends behind it", 3, false, true, false, 6, {"111300", "111300"},
+       {"000001", "000002", "000003", "000003", "", ""}, false, true},
+      {"leading every 2, the sheet ends behind it", 2, true, false, false, 4, {"200000", "112000", "110000"},
+       {"000001", "", "", "", "", ""}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,6 +233,8 @@ TEST_F(ProductionTest, BatchesBringSeparatorsAndNewSheets) {
     label->Batch.Leading = c.leading;
     label->Batch.Trailing = c.trailing;
     label->Batch.NewPage = c.newPage;
+    label->Batch.FillAfterLeading = c.fillLeading;
+    label->Batch.FillAfterTrailing = c.fillTrailing;
     InitPrintOptions(options);
     options.Quantity = c.quantity;
     TPrintParamRecord param;

@@ -52,6 +52,12 @@ void LabelDriver::NewPage() {
   objectBand_ = ObjectBand::None;
 }
 
+void LabelDriver::TakePaper(const DEVMODE& devMode) {
+  devMode_.SetPaperWidth(devMode.dmPaperWidth());
+  devMode_.SetPaperLength(devMode.dmPaperLength());
+  devMode_.SetOrientation(devMode.dmOrientation());
+}
+
 void LabelDriver::BeginJobPage() {
   pageBandGiven_ = false;
   objectBand_ = ObjectBand::None;

@@ -122,6 +122,9 @@ class LabelDriver : public PrinterEscapeChannel {
   int ReleaseNotices() const { return releaseNotices_; }
   const LabelPrinterModel& Model() const { return model_; }
   const DEVMODE& DevMode() const { return devMode_; }
+  // The paper of other settings (the program's ResetDC between labels): the next page the job
+  // begins has its size.
+  void TakePaper(const DEVMODE& devMode);
   // The page drawn from the object records since the last job or page record, as far as records
   // had come when it was asked for (ask again after more). The records are
   // checked when they arrive but drawn only when the page is asked for (or when many wait), so
