@@ -343,6 +343,22 @@ TEST_F(TLabelWizardTest, APaperThatBecameUserDefinedOnAnotherPrinterGivesTheBarc
   }
 }
 
+// A shown label bound to another printer by the set-up says so in the status bar at once.
+TEST_F(TLabelWizardTest, FinishingOnAnotherPrinterShowsItsNameInTheStatusBar) {
+  TWindow window(nullptr, "label");
+  label->Window = &window;
+  label->SetZoomInitialised(true);
+  EXPECT_EQ(label->ShowPrinterName(), "Dock 203");
+  const int answer = Run([&](TLabelWizard& w) {
+    auto* printers = w.Controls().Printers;
+    printers->Pick(printers->FindExactString("Dock 300"));
+    return TWizzard::FinishId;
+  });
+  label->Window = nullptr;
+  ASSERT_EQ(answer, IDOK);
+  EXPECT_EQ(label->PrinterPaneText, "Dock 300");
+}
+
 // Choosing to follow the default printer lays the label out on that printer at once; picking
 // another printer by hand afterwards makes the label keep that one.
 TEST_F(TLabelWizardTest, FollowingTheDefaultPrinterChoosesItAtOnceAndAHandPickedPrinterIsKept) {
