@@ -27,6 +27,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TIStockManagerProxy.h"
+#include "services/WaitCursor.h"
 #include "services/MessageIds.h"
 
 #include <algorithm>
@@ -1315,6 +1316,11 @@ void TBaseLabelDlg::CbnStockTypeChange() {
     CbnStockNameChange();
   } else {
     C.StockNames->EnableWindow(true);
+    // The server may take its time over a type's names and the chosen stock's definition.
+    struct WaitCursor {
+      WaitCursor() { BeginWaitCursor(); }
+      ~WaitCursor() { EndWaitCursor(); }
+    } wait;
     FillStockList(C.StockNames, type, false);
     if (C.StockNames->GetSelIndex() < 0) C.StockNames->SetSelIndex(0);
     CbnStockNameChange();
