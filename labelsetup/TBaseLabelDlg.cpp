@@ -1359,7 +1359,8 @@ void TBaseLabelDlg::CmStockManager() {
     if (!BindStockServer()) return;
     if (StockManagerProxy->OpenManager(0) < 0) ReportStockManagerFailure(*StockManagerProxy);
   }
-  if (!BindStockServer()) return;
+  // A server the command could not reach has been reported there once: the lists stay as they are.
+  if (!StockManagerProxy) return;
   const std::string remembered = ListText(C.StockTypes);
   C.StockTypes->ClearList();
   FillStockList(C.StockTypes, std::string(), true);
