@@ -9,6 +9,7 @@
 #include "platform/core/Folders.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/SysColors.h"
+#include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/GdiObjects.h"
@@ -20,11 +21,13 @@
 #include "platform/utility/TWizzard.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinters.h"
+#include "services/CommandIds.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "services/TIStockManagerProxy.h"
+#include "services/WaitCursor.h"
 #include "services/MessageIds.h"
 
 #include <algorithm>
@@ -353,12 +356,20 @@ bool TBaseLabelDlg::CanClose() {
     copy.SetPaperWidth(static_cast<int16_t>(std::clamp<long>(size.Width, 0, 0x7FFF)));
     copy.SetPaperLength(static_cast<int16_t>(std::clamp<long>(size.Height, 0, 0x7FFF)));
   }
+  // Our own driver on another printer with a user-defined paper where the label's printer had a
+  // standard one: the binding lets barcodes go to the printer again. Judged by the paper the label
+  // gets (the chosen entry), not by what the driver's settings held before the choice.
+  const bool becameUserDefined = Printer.GetDevice() != label.GetPrinter().GetDevice() && Printer.IsKadroDriver() &&
+                                 copy.dmPaperSize() == TPaperList::UserDefinedId &&
+                                 label.GetPrinter().GetDevMode().dmPaperSize() != TPaperList::UserDefinedId;
   if (copy.dmOrientation() != label.GetPrinter().GetDevMode().dmOrientation()) label.Binding.OrientationChanged = true;
   label.GetPrinter() = TKadroPrinter(Printer.GetInfo(), copy);
   label.GetPrinter().SetKadroDriver(HasKadroDriverData(copy));
   label.GetPrinter().MarkPaperTurned(Printer.IsPaperTurned());
   try {
-    label.Binding.ChangePrinter(true, false, true);
+    // Not silent: the status bar shows the new printer and paper, and the messages of objects the
+    // new printer cannot take reach the user.
+    label.Binding.ChangePrinter(true, becameUserDefined, false);
   } catch (const TXOwl& e) {
     ReportError(Owner, static_cast<int>(e.GetErrorCode()));
     return false;
@@ -1305,6 +1316,11 @@ void TBaseLabelDlg::CbnStockTypeChange() {
     CbnStockNameChange();
   } else {
     C.StockNames->EnableWindow(true);
+    // The server may take its time over a type's names and the chosen stock's definition.
+    struct WaitCursor {
+      WaitCursor() { BeginWaitCursor(); }
+      ~WaitCursor() { EndWaitCursor(); }
+    } wait;
     FillStockList(C.StockNames, type, false);
     if (C.StockNames->GetSelIndex() < 0) C.StockNames->SetSelIndex(0);
     CbnStockNameChange();
@@ -1334,8 +1350,17 @@ void TBaseLabelDlg::CbnStockNameChange() {
 }
 
 void TBaseLabelDlg::CmStockManager() {
-  if (!BindStockServer()) return;
-  StockManagerProxy->OpenManager(0);
+  // The program's own command opens the manager: it reports the server's failure and refreshes
+  // the stock marks of the open labels afterwards, as the Tools menu does.
+  TApplication* app = TApplication::Current();
+  if (app && app->GetMainWindow() && app->HasCommand(Cmd::StockManager)) {
+    app->GetMainWindow()->SendMessage(WM_COMMAND, Cmd::StockManager, 0);
+  } else {
+    if (!BindStockServer()) return;
+    if (StockManagerProxy->OpenManager(0) < 0) ReportStockManagerFailure(*StockManagerProxy);
+  }
+  // A server the command could not reach has been reported there once: the lists stay as they are.
+  if (!StockManagerProxy) return;
   const std::string remembered = ListText(C.StockTypes);
   C.StockTypes->ClearList();
   FillStockList(C.StockTypes, std::string(), true);

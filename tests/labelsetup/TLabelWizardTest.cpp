@@ -25,6 +25,7 @@
 #include "platform/servers/StockManagerServer.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TUnitEdit.h"
+#include "richobjects/TBarcode.h"
 #include "printer/TKadroPrinters.h"
 #include "services/ErrorReport.h"
 #include "services/MessageFormat.h"
@@ -308,6 +309,54 @@ TEST_F(TLabelWizardTest, ChoosingAPrinterOffersItsPapersAndBindsTheLabelOnFinish
     return TWizzard::FinishId;
   });
   EXPECT_EQ(label->GetPrinter().GetDevice(), "Office");
+}
+
+// Finishing on our label printer with its user-defined paper, coming from a printer whose paper
+// was a standard one, gives the barcodes that the old printer took as pictures back to the
+// printer; coming from a label printer whose paper was already user-defined leaves them so.
+TEST_F(TLabelWizardTest, APaperThatBecameUserDefinedOnAnotherPrinterGivesTheBarcodesBack) {
+  kadro::platform::AddPrinter(kadro::test::PlainPrinter("Office", InHome("office.pdf")));
+  VerifyPrinters(nullptr, false);
+  struct Case {
+    const char* from;
+    bool stillPicture;
+  };
+  for (const Case& c : {Case{"Office", false}, Case{"Dock 203", true}}) {
+    SCOPED_TRACE(c.from);
+    BindTo(c.from);
+    auto* barcode = new TBarcode(label.get(), label->NewObjectId(), 500, 500);
+    label->AddObject(std::unique_ptr<TObject>(barcode), false);
+    ASSERT_TRUE(barcode->SetContents(TKadroContents("12345"), -1, 0));
+    barcode->Description.ForcePicture = true;
+    ASSERT_EQ(Run([&](TLabelWizard& w) {
+                auto* printers = w.Controls().Printers;
+                printers->Pick(printers->FindExactString("Dock 300"));
+                // The printer's own paper size, whatever paper the old printer's settings brought.
+                EXPECT_GE(w.Papers().FirstUserDefined(), 0);
+                w.Controls().Papers->Pick(w.Papers().FirstUserDefined());
+                return TWizzard::FinishId;
+              }),
+              IDOK);
+    EXPECT_EQ(label->GetPrinter().GetDevice(), "Dock 300");
+    EXPECT_EQ(barcode->Description.ForcePicture, c.stillPicture);
+    label->RemoveObject(barcode, true);
+  }
+}
+
+// A shown label bound to another printer by the set-up says so in the status bar at once.
+TEST_F(TLabelWizardTest, FinishingOnAnotherPrinterShowsItsNameInTheStatusBar) {
+  TWindow window(nullptr, "label");
+  label->Window = &window;
+  label->SetZoomInitialised(true);
+  EXPECT_EQ(label->ShowPrinterName(), "Dock 203");
+  const int answer = Run([&](TLabelWizard& w) {
+    auto* printers = w.Controls().Printers;
+    printers->Pick(printers->FindExactString("Dock 300"));
+    return TWizzard::FinishId;
+  });
+  label->Window = nullptr;
+  ASSERT_EQ(answer, IDOK);
+  EXPECT_EQ(label->PrinterPaneText, "Dock 300");
 }
 
 // Choosing to follow the default printer lays the label out on that printer at once; picking
