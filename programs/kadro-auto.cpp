@@ -174,7 +174,7 @@ constexpr const char* kUsage =
     "(\"-\" or none: standard input). When nothing answers, \"kadro -Automation\" is started.\n"
     "\n"
     "  $app = create Tessaly2.Application      a new object by ProgID\n"
-    "  $doc = open /path/label.lbl             a label file\n"
+    "  $doc = open \"/path/my label.lbl\"      a label file (in quotes when its name has blanks)\n"
     "  get $app ErrorID                        property read\n"
     "  put $doc LabelFileName s:/tmp/x.lbl     property write\n"
     "  call $doc Print s:3                     method call; arguments i:5 h:5 b:true d:2.5 s:text\n"
