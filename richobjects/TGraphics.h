@@ -10,6 +10,7 @@
 
 #include "objects/TObject.h"
 #include "printer/ObjectDriverRecords.h"
+#include "platform/framework/TClipboard.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/TDib.h"
 
@@ -102,6 +103,10 @@ class TGraphics : public TObject {
   // Takes a picture handed over from the clipboard: a packed DIB, or metafile bytes with
   // `metafile`. False (nothing changed) when the bytes are not such a picture.
   bool TakePictureData(const std::vector<uint8_t>& bytes, bool metafile);
+  // Takes the picture the clipboard offers, of the type asked for (0 any, 1 bitmap, 2 drawing):
+  // a drawing (metafile), a bitmap, or the image file another program copied (PNG). The picture
+  // has no file then. Nothing usable raises TXOwl 1014 and leaves the object as it was.
+  void LoadFromClipboard(const TClipboard& clipboard, unsigned type);
   // The name under which the picture is stored in the printer.
   std::string StoredGraphicName() const;
   // The size steps the printer draws its stored graphic at in a place of deviceRect (dots).
