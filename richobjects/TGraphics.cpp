@@ -12,6 +12,7 @@
 #include "objects/TObjectDefaults.h"
 #include "platform/core/Folders.h"
 #include "platform/core/LocalPath.h"
+#include "platform/framework/TClipboard.h"
 #include "platform/gdi/DibMetafiles.h"
 #include "platform/gdi/MetafilePlayer.h"
 #include "platform/gdi/TDC.h"
@@ -384,6 +385,9 @@ void TGraphics::LoadFromClipboard(const TClipboard& clipboard, unsigned type) {
   if (!taken) throw TXOwl(LoadResString(kNothingToPaste), kNothingToPaste);
   FileName.clear();
   OriginalFileName.clear();
+  // The picture's own size from the corner where it is put (a pasted picture was a point).
+  const SIZE size = Label != nullptr ? ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy) : PictureSize;
+  AlignToAnchorPoint(size);
   LayoutPending = true;
   ContentsChanged = true;
 }

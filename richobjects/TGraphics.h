@@ -10,10 +10,10 @@
 
 #include "objects/TObject.h"
 #include "printer/ObjectDriverRecords.h"
-#include "platform/framework/TClipboard.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/TDib.h"
 
+class TClipboard;
 class TDib;
 
 // A picture that could not be loaded. Code: 64 go on without it, 128 drop the object, 256 look
@@ -105,7 +105,8 @@ class TGraphics : public TObject {
   bool TakePictureData(const std::vector<uint8_t>& bytes, bool metafile);
   // Takes the picture the clipboard offers, of the type asked for (0 any, 1 bitmap, 2 drawing):
   // a drawing (metafile), a bitmap, or the image file another program copied (PNG). The picture
-  // has no file then. Nothing usable raises TXOwl 1014 and leaves the object as it was.
+  // has no file then, and the object its size from its top-left corner. Nothing usable raises
+  // TXOwl 1014 and leaves the object as it was.
   void LoadFromClipboard(const TClipboard& clipboard, unsigned type);
   // The name under which the picture is stored in the printer.
   std::string StoredGraphicName() const;

@@ -204,6 +204,7 @@ TEST_F(InsertTest, APastedPictureIsAddedSelectedWithoutFitting) {
 // What the clipboard may hold when a picture is pasted: kadro's own bitmap or drawing, or the
 // image file another program copied. Nothing usable adds no empty picture and says so (1014).
 TEST_F(InsertTest, APastedPictureTakesWhatTheClipboardOffersOrIsRefused) {
+  InitDeviceScale(label->PrinterScale, 300, 300);
   TDib dib(30, 12, 24);
   const std::vector<uint8_t> png = kadro::platform::imaging::EncodePng(dib);
   const std::vector<uint8_t> pict = kadro::platform::MakeMetafilePict(kadro::platform::MakeWindowsMetafileOfDib(dib),
@@ -250,10 +251,16 @@ TEST_F(InsertTest, APastedPictureTakesWhatTheClipboardOffersOrIsRefused) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->ImageType, c.imageType);
     EXPECT_TRUE(picture->FileName.empty());
+    // It is pasted at its own size (it used to be a point nobody could see or pick).
+    EXPECT_GT(picture->Rect.right - picture->Rect.left, 0);
+    EXPECT_GT(picture->Rect.bottom - picture->Rect.top, 0);
     if (c.imageType == 1) {
       ASSERT_NE(picture->GetDib(), nullptr);
       EXPECT_EQ(picture->GetDib()->Width(), 30);
       EXPECT_EQ(picture->GetDib()->Height(), 12);
+      const SIZE size = ToLogicalSize(label->PrinterScale, 30, 12);
+      EXPECT_EQ(picture->Rect.right - picture->Rect.left, size.cx);
+      EXPECT_EQ(picture->Rect.bottom - picture->Rect.top, size.cy);
     } else {
       EXPECT_NE(picture->GetMetafile(), nullptr);
     }
