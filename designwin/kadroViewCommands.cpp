@@ -812,6 +812,10 @@ int kadroView::PasteFormat() const {
   if (clipboard.IsClipboardFormatAvailable(CF_UNICODETEXT)) return CF_UNICODETEXT;
   if (clipboard.IsClipboardFormatAvailable(CF_TEXT)) return CF_TEXT;
   if (clipboard.IsClipboardFormatAvailable(KadroClipboardFormat())) return 0;
+  // A picture alone (from another program, or a label copied as its picture) becomes a picture
+  // object.
+  for (const UINT picture : {CF_DIB, CF_METAFILEPICT, CF_BITMAP})
+    if (clipboard.IsClipboardFormatAvailable(picture)) return CF_DIB;
   return -1;
 }
 
@@ -821,7 +825,13 @@ void kadroView::PasteAt(const POINT* at) {
   label->DeselectAll();
   SetSelection(nullptr);
   const int format = PasteFormat();
-  if (format >= 0) label->Clipboard.Paste(format, at, false);
+  if (format == CF_DIB) {
+    // A clipboard without a usable picture is reported by the insert.
+    const POINT corner = at != nullptr ? ToDevicePoint(label->ScreenScale, at->x, at->y) : POINT{0, 0};
+    label->InsertNewObject(KindPicture, corner, InsertFromClipboard, 0);
+  } else if (format >= 0) {
+    label->Clipboard.Paste(format, at, false);
+  }
   MarkModified();
   InvalidateRect(area, true);
   InvalidateSelection();

@@ -11,7 +11,6 @@
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TWindow.h"
 #include "platform/framework/TXOwl.h"
-#include "platform/gdi/DibMetafiles.h"
 #include "label/PrinterFontSize.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
@@ -319,14 +318,9 @@ int TLabel::InsertPicture(uint32_t id, POINT p, POINT at, unsigned flags, unsign
   const TLabelEditorHooks& hooks = InsertHooks();
   if (flags & InsertFromClipboard) {
     auto g = std::make_unique<TGraphics>(this, id, p.x, p.y, std::string());
-    TClipboard clipboard(Window != nullptr ? Window->GetHandle() : 0);
-    if (format == 2) {
-      if (auto bytes = clipboard.GetClipboardData(CF_METAFILEPICT))
-        g->TakePictureData(kadro::platform::MetafileOfMetafilePict(std::vector<uint8_t>(bytes->begin(), bytes->end())),
-                           true);
-    } else if (auto bytes = clipboard.GetClipboardData(CF_DIB)) {
-      g->TakePictureData(std::vector<uint8_t>(bytes->begin(), bytes->end()), false);
-    }
+    const TClipboard clipboard(Window != nullptr ? Window->GetHandle() : 0);
+    // Nothing to paste raises 1014: no empty picture is left behind, and the insert reports it.
+    g->LoadFromClipboard(clipboard, format);
     AddInsertedObject(std::move(g), true, true);
     return 0;
   }

@@ -12,6 +12,8 @@
 #include "objects/TObjectDefaults.h"
 #include "platform/core/Folders.h"
 #include "platform/core/LocalPath.h"
+#include "platform/framework/TClipboard.h"
+#include "platform/gdi/DibMetafiles.h"
 #include "platform/gdi/MetafilePlayer.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
@@ -49,6 +51,8 @@ constexpr unsigned long kMaxEmbeddedBytes = 256ul << 20;
 constexpr uintmax_t kMaxMetafileBytes = 64u << 20;
 // What the user reads when an exported drawing cannot be written.
 constexpr unsigned kExportTargetRefused = 1281;
+// Pasting a picture when the clipboard holds none kadro can read.
+constexpr unsigned kNothingToPaste = 1014;
 
 std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, uintmax_t limit) {
   std::error_code ec;
@@ -356,6 +360,36 @@ bool TGraphics::TakePictureData(const std::vector<uint8_t>& bytes, bool metafile
   Dib = std::make_shared<const TDib>(std::move(*dib));
   ImageType = 1;
   return true;
+}
+
+void TGraphics::LoadFromClipboard(const TClipboard& clipboard, unsigned type) {
+  const auto bytesOf = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  bool taken = false;
+  if (type == 0 || type == 2) {
+    if (auto pict = clipboard.GetClipboardData(CF_METAFILEPICT))
+      taken = TakePictureData(kadro::platform::MetafileOfMetafilePict(bytesOf(*pict)), true);
+  }
+  if (!taken && (type == 0 || type == 1)) {
+    if (auto dib = clipboard.GetClipboardData(CF_DIB)) taken = TakePictureData(bytesOf(*dib), false);
+  }
+  // What other programs copy comes as the bytes of an image file.
+  if (!taken && (type == 0 || type == 1)) {
+    if (auto image = clipboard.GetClipboardData(CF_BITMAP)) {
+      const std::vector<uint8_t> bytes = bytesOf(*image);
+      if (std::optional<TDib> dib = imaging::ReadImage(bytes.data(), bytes.size())) {
+        const std::vector<uint8_t>& packed = dib->Packed();
+        taken = TakePictureData(std::vector<uint8_t>(packed.begin(), packed.end()), false);
+      }
+    }
+  }
+  if (!taken) throw TXOwl(LoadResString(kNothingToPaste), kNothingToPaste);
+  FileName.clear();
+  OriginalFileName.clear();
+  // The picture's own size from the corner where it is put (a pasted picture was a point).
+  const SIZE size = Label != nullptr ? ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy) : PictureSize;
+  AlignToAnchorPoint(size);
+  LayoutPending = true;
+  ContentsChanged = true;
 }
 
 bool TGraphics::TakeMetafile(std::vector<uint8_t> bytes) {

@@ -13,6 +13,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/TDib.h"
 
+class TClipboard;
 class TDib;
 
 // A picture that could not be loaded. Code: 64 go on without it, 128 drop the object, 256 look
@@ -102,6 +103,11 @@ class TGraphics : public TObject {
   // Takes a picture handed over from the clipboard: a packed DIB, or metafile bytes with
   // `metafile`. False (nothing changed) when the bytes are not such a picture.
   bool TakePictureData(const std::vector<uint8_t>& bytes, bool metafile);
+  // Takes the picture the clipboard offers, of the type asked for (0 any, 1 bitmap, 2 drawing):
+  // a drawing (metafile), a bitmap, or the image file another program copied (PNG). The picture
+  // has no file then, and the object its size from its top-left corner. Nothing usable raises
+  // TXOwl 1014 and leaves the object as it was.
+  void LoadFromClipboard(const TClipboard& clipboard, unsigned type);
   // The name under which the picture is stored in the printer.
   std::string StoredGraphicName() const;
   // The size steps the printer draws its stored graphic at in a place of deviceRect (dots).

@@ -95,7 +95,16 @@ std::optional<std::string> TClipboard::GetClipboardData(UINT format) const {
   return GetWindowBackend().ReadClipboard(GetClipboardFormatName(format));
 }
 
-bool TClipboard::IsClipboardFormatAvailable(UINT format) const { return GetClipboardData(format).has_value(); }
+bool TClipboard::IsClipboardFormatAvailable(UINT format) const {
+  if (format == CF_TEXT) format = CF_UNICODETEXT;
+  const auto& store = Contents();
+  if (store.ours) {
+    for (const auto& [f, bytes] : store.items)
+      if (f == format) return true;
+    return false;
+  }
+  return GetWindowBackend().ClipboardOffers(GetClipboardFormatName(format));
+}
 
 std::vector<UINT> TClipboard::Formats() const {
   std::vector<UINT> out;

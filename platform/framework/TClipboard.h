@@ -45,7 +45,9 @@ class TClipboard {
   // The process-wide store (back ends serve requests from it).
   struct Store {
     std::vector<std::pair<UINT, std::string>> items;
-    bool ours = true;  // false once another program took the clipboard
+    // Whether what is pasted comes from this store or from the system's clipboard. At start it
+    // is the system's: what another program copied before or while the program runs is there.
+    bool ours = false;
   };
   static Store& Contents();
 

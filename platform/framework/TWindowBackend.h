@@ -47,6 +47,9 @@ class TWindowBackend {
   // format; nullopt when the back end keeps no outside clipboard.
   virtual void ClipboardChanged() {}
   virtual std::optional<std::string> ReadClipboard(const std::string&) { return std::nullopt; }
+  // Whether the system's clipboard offers the target, without fetching it (a command enabler
+  // asks this often; a picture may be large).
+  virtual bool ClipboardOffers(const std::string& target) { return ReadClipboard(target).has_value(); }
   // The selection an edit field shows (start and end in UTF-16 units of its text, the caret
   // when they are equal), and putting one there; nullopt and nothing without a display.
   virtual std::optional<std::pair<int, int>> FieldSelection(const TWindow&) const { return std::nullopt; }

@@ -11,6 +11,8 @@
 #include "printrun/TPrintRunner.h"
 #include "objects/TGroup.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "richobjects/TGraphics.h"
 #include "platform/framework/TApplication.h"
 #include "services/CommandIds.h"
 #include "services/ErrorReport.h"
@@ -305,6 +307,35 @@ TEST_F(CommandsTest, CopyAndPasteObjectsAndText) {
   EXPECT_EQ(static_cast<TText*>(text)->Contents.Narrow(), "pasted");
   EXPECT_NEAR(text->Rect.left, 5000, 30);
   EXPECT_TRUE(doc->IsDirty());
+}
+
+// A picture copied in another program (its image file's bytes) is pasted as a picture object;
+// bytes that are no picture are reported and leave the label as it was.
+TEST_F(CommandsTest, PasteMakesAPictureOfAnImageCopiedElsewhere) {
+  const auto offer = [](const std::string& bytes) {
+    TClipboard clipboard;
+    clipboard.EmptyClipboard();
+    clipboard.SetClipboardData(CF_BITMAP, bytes);
+  };
+  const std::vector<uint8_t> png = kadro::platform::imaging::EncodePng(TDib(24, 10, 24));
+  offer(std::string(png.begin(), png.end()));
+  EXPECT_TRUE(Enabler(24324).first);
+  Command(24324);
+  ASSERT_EQ(label->GetSelection().Size(), 1u);
+  auto* picture = dynamic_cast<TGraphics*>(label->GetSelection()[0]);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->GetDib(), nullptr);
+  EXPECT_EQ(picture->GetDib()->Width(), 24);
+  EXPECT_TRUE(doc->IsDirty());
+
+  const size_t objects = label->GetObjects().Size();
+  offer("no picture");
+  SilentMode = true;
+  Command(24324);
+  SilentMode = false;
+  EXPECT_EQ(SilentError.ErrorID, 1014);
+  SilentError = {};
+  EXPECT_EQ(label->GetObjects().Size(), objects);
 }
 
 TEST_F(CommandsTest, FitCommandsFollowTheDefaultZoomMode) {

@@ -12,8 +12,10 @@
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/gdi/DibMetafiles.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "richobjects/TGraphics.h"
+#include "services/ErrorReport.h"
 #include "services/TDeskTop.h"
 #include "tests/objects/ObjectTestSupport.h"
 
@@ -197,6 +199,72 @@ TEST_F(InsertTest, APastedPictureIsAddedSelectedWithoutFitting) {
   const int before = label->LastId;
   EXPECT_EQ(label->InsertNewObject(KindPicture, At(0, 0), InsertClipArt, 0), 0);
   EXPECT_EQ(label->LastId, before);
+}
+
+// What the clipboard may hold when a picture is pasted: kadro's own bitmap or drawing, or the
+// image file another program copied. Nothing usable adds no empty picture and says so (1014).
+TEST_F(InsertTest, APastedPictureTakesWhatTheClipboardOffersOrIsRefused) {
+  InitDeviceScale(label->PrinterScale, 300, 300);
+  TDib dib(30, 12, 24);
+  const std::vector<uint8_t> png = kadro::platform::imaging::EncodePng(dib);
+  const std::vector<uint8_t> pict = kadro::platform::MakeMetafilePict(kadro::platform::MakeWindowsMetafileOfDib(dib),
+                                                                      kadro::platform::kMapModeAnisotropic, 0, 0);
+  const auto text = [](const auto& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  struct Case {
+    const char* name;
+    UINT format;
+    std::string bytes;
+    unsigned type;  // the picture type asked for
+    int imageType;  // 0: refused
+  };
+  const Case cases[] = {
+      {"bitmap", CF_DIB, text(dib.Packed()), 1, 1},
+      {"another program's PNG, any type", CF_BITMAP, text(png), 0, 1},
+      {"drawing", CF_METAFILEPICT, text(pict), 2, 2},
+      {"drawing, any type", CF_METAFILEPICT, text(pict), 0, 2},
+      {"a drawing where a bitmap is asked for", CF_METAFILEPICT, text(pict), 1, 0},
+      {"bytes that are no picture", CF_BITMAP, "not a picture", 0, 0},
+      {"only text", CF_UNICODETEXT, "Kadro", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t objects = label->Objects.Size();
+    {
+      TClipboard clipboard;
+      clipboard.EmptyClipboard();
+      clipboard.SetClipboardData(c.format, c.bytes);
+    }
+    const int before = label->LastId;
+    if (c.imageType == 0) {
+      SilentMode = true;
+      EXPECT_EQ(label->InsertNewObject(KindPicture, At(100, 100), InsertFromClipboard, c.type), -1);
+      SilentMode = false;
+      EXPECT_EQ(SilentError.ErrorID, 1014);
+      SilentError = {};
+      EXPECT_EQ(label->Objects.Size(), objects);
+      EXPECT_EQ(label->LastId, before);
+      continue;
+    }
+    EXPECT_EQ(label->InsertNewObject(KindPicture, At(100, 100), InsertFromClipboard, c.type), 0);
+    ASSERT_EQ(label->Objects.Size(), objects + 1);
+    auto* picture = dynamic_cast<TGraphics*>(label->FindObjectById(static_cast<uint32_t>(label->LastId)));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->ImageType, c.imageType);
+    EXPECT_TRUE(picture->FileName.empty());
+    // It is pasted at its own size (it used to be a point nobody could see or pick).
+    EXPECT_GT(picture->Rect.right - picture->Rect.left, 0);
+    EXPECT_GT(picture->Rect.bottom - picture->Rect.top, 0);
+    if (c.imageType == 1) {
+      ASSERT_NE(picture->GetDib(), nullptr);
+      EXPECT_EQ(picture->GetDib()->Width(), 30);
+      EXPECT_EQ(picture->GetDib()->Height(), 12);
+      const SIZE size = ToLogicalSize(label->PrinterScale, 30, 12);
+      EXPECT_EQ(picture->Rect.right - picture->Rect.left, size.cx);
+      EXPECT_EQ(picture->Rect.bottom - picture->Rect.top, size.cy);
+    } else {
+      EXPECT_NE(picture->GetMetafile(), nullptr);
+    }
+  }
 }
 
 TEST_F(InsertTest, AClipArtPictureLargerThanThePageIsShrunkIntoTheLabelKeepingItsProportions) {

@@ -2185,16 +2185,10 @@ void TGtkBackend::ClipboardChanged() {
   TClipboard::Contents().ours = true;
 }
 
-std::optional<std::string> TGtkBackend::ReadClipboard(const std::string& target) {
-  if (target.empty()) return std::nullopt;
+bool TGtkBackend::ClipboardOffers(const std::string& target) {
+  if (target.empty()) return false;
   GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-  if (target == "UTF8_STRING") {
-    gchar* text = gtk_clipboard_wait_for_text(cb);
-    if (!text) return std::nullopt;
-    std::string out = text;
-    g_free(text);
-    return out;
-  }
+  if (target == "UTF8_STRING") return gtk_clipboard_wait_is_text_available(cb);
   // Only a format the owner lists is there: some owners answer any request with what they have.
   GdkAtom* targets = nullptr;
   gint count = 0;
@@ -2207,7 +2201,20 @@ std::optional<std::string> TGtkBackend::ReadClipboard(const std::string& target)
     }
     g_free(targets);
   }
-  if (!listed) return std::nullopt;
+  return listed;
+}
+
+std::optional<std::string> TGtkBackend::ReadClipboard(const std::string& target) {
+  if (target.empty()) return std::nullopt;
+  GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  if (target == "UTF8_STRING") {
+    gchar* text = gtk_clipboard_wait_for_text(cb);
+    if (!text) return std::nullopt;
+    std::string out = text;
+    g_free(text);
+    return out;
+  }
+  if (!ClipboardOffers(target)) return std::nullopt;
   GtkSelectionData* data = gtk_clipboard_wait_for_contents(cb, gdk_atom_intern(target.c_str(), FALSE));
   if (!data) return std::nullopt;
   gint length = gtk_selection_data_get_length(data);

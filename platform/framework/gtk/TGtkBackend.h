@@ -42,6 +42,7 @@ class TGtkBackend : public TWindowBackend {
   void CancelNestedLoops(bool on) override;
   void ClipboardChanged() override;
   std::optional<std::string> ReadClipboard(const std::string& target) override;
+  bool ClipboardOffers(const std::string& target) override;
   std::optional<UINT> TrackPopupMenu(TMenu& menu, POINT screen, TWindow& owner) override;
   bool MenuKey(UINT virtualKey) override;
   std::optional<std::pair<int, int>> FieldSelection(const TWindow& window) const override;

@@ -50,6 +50,14 @@ TEST_F(ClipboardTest, WhatAnotherProgramCopiesIsPastedHere) {
   EXPECT_TRUE(WaitFor([&] { return TClipboard().GetClipboardData(mine) == std::string("abc"); }));
 }
 
+// At start the program has never copied: what another program copied is pasted all the same
+// (it used to be read only once the program had copied something and then lost the clipboard).
+TEST_F(ClipboardTest, WhatWasCopiedBeforeWeEverCopiedIsPastedHere) {
+  TClipboard::Contents() = TClipboard::Store{};
+  ASSERT_EQ(Run("printf 'copied first' | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
+  EXPECT_TRUE(WaitFor([] { return TClipboard().GetClipboardData(CF_UNICODETEXT) == std::string("copied first"); }));
+}
+
 // A frame whose menu answers its own open menu with Return, as a script of the user would.
 class TMenuFrame : public TFrameWindow {
   DECLARE_RESPONSE_TABLE(TMenuFrame);
