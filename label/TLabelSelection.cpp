@@ -342,7 +342,11 @@ void TLabel::FinishObjectDrag(TDC& dc) {
   }
   if (SizingNewObject) {
     SizingNewObject = false;
-    if (!Selection.Empty()) UndoSnapshotObjects(UndoInserted, Selection);
+    // A new paragraph of its own words is recorded by the view once it was typed into: one left
+    // empty there goes again without an undo step.
+    const TObject* last = Selection.Empty() ? nullptr : Selection[Selection.Size() - 1];
+    if (last != nullptr && !(last->Kind == KindParagraph && last->Variable == nullptr))
+      UndoSnapshotObjects(UndoInserted, Selection);
   }
   for (TObject* g : groups) g->Select(true);
   UpdateObjects();
