@@ -703,8 +703,14 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
         if (ownWords && !RichEditedIsNew) label->UndoSnapshotObjects(UndoInserted, selection);
       }
       // So is a new rich text, in the rich-text editor or (Ctrl) the text wizard.
-      if (const int rich = std::exchange(NewRichTextPending, 0); rich != 0 && label->GetSelection().Size() == 1)
-        FillNewRichText(label->GetSelection()[0], rich == 2);
+      if (const int rich = std::exchange(NewRichTextPending, 0); rich != 0) {
+        TObjects& selection = label->GetSelection();
+        TObject* fresh = selection.Empty() ? nullptr : selection[selection.Size() - 1];
+        if (selection.Size() == 1)
+          FillNewRichText(fresh, rich == 2);
+        else if (fresh != nullptr && fresh->Kind == KindRichText && fresh->Variable == nullptr)
+          label->UndoSnapshotObjects(UndoInserted, selection);
+      }
       break;
     case ToolZoomBand:
       if (DragRect.Width() < kMouseZoomClick || DragRect.Height() < kMouseZoomClick) {

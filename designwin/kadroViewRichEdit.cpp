@@ -134,6 +134,8 @@ void kadroView::FillNewRichText(TObject* placed, bool wizard) {
   TLabel* label = Label();
   auto* rich = dynamic_cast<TRTFText*>(placed);
   if (label == nullptr || rich == nullptr) return;
+  // The label left the undo step of a rich text drawn without a variable to this point.
+  const bool recordHere = rich->Variable == nullptr;
   bool filled = false;
   if (wizard) {
     // The wizard works on the object outside the label, as for its properties.
@@ -150,11 +152,19 @@ void kadroView::FillNewRichText(TObject* placed, bool wizard) {
   }
   // A rich text that was given nothing to show would be an invisible box on the label.
   if (!filled || (rich->Contents.IsEmpty() && rich->Variable == nullptr)) {
+    // Gone as if never drawn: a deletion step would bring back the empty box on undo.
     InvalidateObject(rich);
-    label->DeleteSelection();
+    if (recordHere) {
+      label->RemoveObject(rich, true);
+      label->ShowSelectionStatus(true);
+    } else {
+      label->DeleteSelection();
+    }
     return;
   }
   rich->RecalcLayout();
+  // Recorded with its first text, so that one undo takes it away.
+  if (recordHere) label->UndoSnapshotObject(UndoInserted, rich);
   InvalidateObject(rich);
   MarkModified();
 }

@@ -393,6 +393,37 @@ TEST_F(EditTest, ANewParagraphLeftEmptyGoesAndATypedOneIsOneInsertion) {
   EXPECT_EQ(p->Contents.Narrow(), "hi");
 }
 
+// A rich text drawn and given nothing leaves no undo step behind it (undo would bring back an
+// empty box); one given its text is a single insertion.
+TEST_F(EditTest, ANewRichTextLeftEmptyLeavesNoUndoStepAndAFilledOneIsOneInsertion) {
+  using kadro::platform::RichTextEditorServer;
+  kadro::platform::RegisterOutsideServers();
+  const auto draw = [&](std::u16string typed) {
+    RichTextEditorServer::SetAnswer([typed](std::u16string& rtf) {
+      rtf = typed;
+      return !typed.empty();
+    });
+    const POINT press = At(2000, 1500);
+    const POINT screen = view->ClientToScreen(press);
+    kadro::platform::SetCursorPos(screen.x, screen.y);
+    view->Tool = ToolRichText;
+    view->EvLButtonDown(MK_LBUTTON, press);
+    view->EvLButtonUp(0, press);
+  };
+  const bool couldUndo = label->CanUndo();
+  draw(u"");
+  EXPECT_TRUE(label->GetObjects().Empty());
+  EXPECT_EQ(label->CanUndo(), couldUndo);
+  draw(u"{\\rtf1 words}");
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_TRUE(label->GetObjects().Empty());
+  EXPECT_EQ(label->CanUndo(), couldUndo);
+  ASSERT_TRUE(label->Redo(nullptr));
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_EQ(static_cast<TText*>(label->GetObjects()[0])->Contents.Narrow(), "{\\rtf1 words}");
+}
+
 // A rich text just drawn takes its first text in the rich-text editor, or with Ctrl in the text
 // wizard; left empty it goes again. Its properties open the editor again for its own words.
 TEST_F(EditTest, ANewRichTextTakesItsFirstTextInTheEditorAndGoesWhenLeftEmpty) {
