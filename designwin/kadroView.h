@@ -254,6 +254,8 @@ class kadroView : public TOleView, public TCommonViewData {
   TObject* RichEditedObject = nullptr;
   // The open control (a child window of the view, which deletes it with itself), or null.
   TRichEdit* RichEditor = nullptr;
+  // The edited paragraph was just drawn: left empty it goes again, else it becomes one insertion.
+  bool RichEditedIsNew = false;
   bool NewParagraphPending = false;
   // A rich text just drawn takes its first text once its size is dragged out: 1 in the rich-text
   // editor, 2 (Ctrl held when it was drawn) in the text wizard; 0 none pending.

@@ -15,6 +15,7 @@
 #include "objects/TObject.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
+#include "objects/TUndoData.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TClientDC.h"
 #include "platform/framework/TMenu.h"
@@ -689,12 +690,27 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
       InvalidateSelection();
       Tool = StickyTool != 0 ? StickyTool : ToolSelected;
       MoveLockH = MoveLockV = false;
-      // A new paragraph, its size dragged out, is typed into at once.
-      if (NewParagraphPending && label->GetSelection().Size() == 1) OpenRichEditor(label->GetSelection()[0]);
-      NewParagraphPending = false;
+      // A new paragraph, its size dragged out, is typed into at once; its undo step waits for the
+      // editor to close (the label left it to the view).
+      if (std::exchange(NewParagraphPending, false)) {
+        TObjects& selection = label->GetSelection();
+        TObject* fresh = selection.Empty() ? nullptr : selection[selection.Size() - 1];
+        const bool ownWords = fresh != nullptr && fresh->Kind == KindParagraph && fresh->Variable == nullptr;
+        if (selection.Size() == 1) {
+          OpenRichEditor(fresh);
+          RichEditedIsNew = ownWords && RichEditor != nullptr;
+        }
+        if (ownWords && !RichEditedIsNew) label->UndoSnapshotObjects(UndoInserted, selection);
+      }
       // So is a new rich text, in the rich-text editor or (Ctrl) the text wizard.
-      if (const int rich = std::exchange(NewRichTextPending, 0); rich != 0 && label->GetSelection().Size() == 1)
-        FillNewRichText(label->GetSelection()[0], rich == 2);
+      if (const int rich = std::exchange(NewRichTextPending, 0); rich != 0) {
+        TObjects& selection = label->GetSelection();
+        TObject* fresh = selection.Empty() ? nullptr : selection[selection.Size() - 1];
+        if (selection.Size() == 1)
+          FillNewRichText(fresh, rich == 2);
+        else if (fresh != nullptr && fresh->Kind == KindRichText && fresh->Variable == nullptr)
+          label->UndoSnapshotObjects(UndoInserted, selection);
+      }
       break;
     case ToolZoomBand:
       if (DragRect.Width() < kMouseZoomClick || DragRect.Height() < kMouseZoomClick) {

@@ -12,6 +12,7 @@
 #include "richobjects/TRTFText.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,7 @@ void kadroView::OpenRichEditor(TObject* object) {
   TLabel* label = Label();
   if (object == nullptr || object->Kind != KindParagraph) return;
   if (RichEditor != nullptr) CloseRichEditor();
+  RichEditedIsNew = false;
   auto* text = static_cast<TText*>(object);
   const RECT r = label->ToViewRect(object->Rect);
   auto* editor = new TRichEdit(this, TKadroRichEdit::ControlId, text->Contents.Narrow(), r.left, r.top, r.Width(),
@@ -90,14 +92,25 @@ void kadroView::CloseRichEditor() {
   RichEditor = nullptr;
   auto* text = static_cast<TText*>(RichEditedObject);
   RichEditedObject = nullptr;
+  const bool fresh = std::exchange(RichEditedIsNew, false);
   const std::string typed = editor->GetWindowText();
   LOGFONT font{};
   int32_t size = 0, justification = 0;
   const bool formatted = text != nullptr && ReadRichFormat(*editor, *text, font, size, justification);
   delete editor;
-  if (text == nullptr || (text->Contents.Narrow() == typed && !formatted)) return;
-  label->SaveUndo(UndoSelection);
-  label->UndoSnapshotObject(UndoChange, text);
+  if (text == nullptr) return;
+  if (fresh && typed.empty() && text->Variable == nullptr) {
+    // A paragraph drawn and given no words would be an invisible box: it goes as if never drawn.
+    InvalidateObject(text);
+    label->RemoveObject(text, true);
+    label->ShowSelectionStatus(true);
+    return;
+  }
+  if (!fresh) {
+    if (text->Contents.Narrow() == typed && !formatted) return;
+    label->SaveUndo(UndoSelection);
+    label->UndoSnapshotObject(UndoChange, text);
+  }
   if (formatted) {
     text->Font = font;
     text->ChosenFont = font;
@@ -110,6 +123,8 @@ void kadroView::CloseRichEditor() {
   }
   if (text->Contents.Narrow() != typed) text->SetContents(TKadroContents(typed), -1, -1);
   text->RecalcLayout();
+  // The new paragraph is recorded with its first words, so that one undo takes it away.
+  if (fresh) label->UndoSnapshotObject(UndoInserted, text);
   InvalidateObject(text);
   MarkModified();
   if (TWindow::GetFocus() == nullptr && IsWindow()) SetFocus();
@@ -119,6 +134,8 @@ void kadroView::FillNewRichText(TObject* placed, bool wizard) {
   TLabel* label = Label();
   auto* rich = dynamic_cast<TRTFText*>(placed);
   if (label == nullptr || rich == nullptr) return;
+  // The label left the undo step of a rich text drawn without a variable to this point.
+  const bool recordHere = rich->Variable == nullptr;
   bool filled = false;
   if (wizard) {
     // The wizard works on the object outside the label, as for its properties.
@@ -135,11 +152,19 @@ void kadroView::FillNewRichText(TObject* placed, bool wizard) {
   }
   // A rich text that was given nothing to show would be an invisible box on the label.
   if (!filled || (rich->Contents.IsEmpty() && rich->Variable == nullptr)) {
+    // Gone as if never drawn: a deletion step would bring back the empty box on undo.
     InvalidateObject(rich);
-    label->DeleteSelection();
+    if (recordHere) {
+      label->RemoveObject(rich, true);
+      label->ShowSelectionStatus(true);
+    } else {
+      label->DeleteSelection();
+    }
     return;
   }
   rich->RecalcLayout();
+  // Recorded with its first text, so that one undo takes it away.
+  if (recordHere) label->UndoSnapshotObject(UndoInserted, rich);
   InvalidateObject(rich);
   MarkModified();
 }

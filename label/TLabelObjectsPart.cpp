@@ -10,6 +10,8 @@
 #include "label/ReadFamilyCount.h"
 #include "services/TProfileIO.h"
 #include "richobjects/CreateObjectOfKind.h"
+#include "richobjects/TGraphics.h"
+#include "platform/utility/DeviceScale.h"
 #include "objects/TGroup.h"
 #include "objects/TObject.h"
 #include "platform/core/TextConv.h"
@@ -106,6 +108,7 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
   ReadingObjects = true;
   // The objects read so far, for the groups' links by name (the list may hold others already).
   std::vector<TObject*> read;
+  std::vector<RECT> lookFor;
   try {
     for (int f = 0; f < kFamilyCount; ++f) {
       const Family& family = kFamilies[f];
@@ -133,6 +136,15 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
           object->Kind = kind == KindCurvedText ? KindText : kind;
           object->Load(from, false, clipboard);
           if (kind == KindCurvedText) AddObjectName(object->Name);
+        } else if (f == kPictures && !clipboard) {
+          try {
+            object->Load(from, false, clipboard);
+          } catch (const TXGraphLoad& missing) {
+            // The record is read whole before the question: the next one starts where it should.
+            if (missing.Code() == kPictureMissingBrowse) lookFor.push_back(object->Rect);
+            if (missing.Code() == kPictureMissingDrop || missing.Code() == kPictureMissingBrowse) continue;
+            throw;
+          }
         } else {
           object->Load(from, false, clipboard);
         }
@@ -169,5 +181,11 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
     return false;
   }
   ReadingObjects = false;
+  // A picture whose file the user looks for comes back through the picture tool where it was.
+  for (const RECT& r : lookFor) {
+    ReplacementMode = true;
+    InsertNewObject(KindPicture, ToDevicePoint(ScreenScale, r.left, r.top), 0, 0);
+    ReplacementMode = false;
+  }
   return true;
 }

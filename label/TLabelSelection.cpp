@@ -342,7 +342,12 @@ void TLabel::FinishObjectDrag(TDC& dc) {
   }
   if (SizingNewObject) {
     SizingNewObject = false;
-    if (!Selection.Empty()) UndoSnapshotObjects(UndoInserted, Selection);
+    // A new paragraph or rich text of its own words is recorded by the view once it was given
+    // them: one left empty goes again without an undo step.
+    const TObject* last = Selection.Empty() ? nullptr : Selection[Selection.Size() - 1];
+    const bool waitsForWords =
+        last != nullptr && (last->Kind == KindParagraph || last->Kind == KindRichText) && last->Variable == nullptr;
+    if (last != nullptr && !waitsForWords) UndoSnapshotObjects(UndoInserted, Selection);
   }
   for (TObject* g : groups) g->Select(true);
   UpdateObjects();

@@ -31,7 +31,9 @@
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
+#include "services/ErrorReport.h"
 #include "services/MessageIds.h"
+#include "services/StartState.h"
 
 namespace imaging = kadro::platform::imaging;
 
@@ -934,8 +936,18 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
       } else if (OnMemoryCard) {
         FileName = OriginalFileName;
       } else {
-        // The missing picture: an unattended run drops nothing and goes on with the placeholder.
-        ExtKadroError().Add(TKadroContents(), TKadroContents(OriginalFileName.empty() ? FileName : OriginalFileName));
+        const std::string missing = OriginalFileName.empty() ? FileName : OriginalFileName;
+        // A program driven by another one keeps no picture it cannot show.
+        if (AutomationStart) throw TXGraphLoad(kPictureMissingDrop, missing);
+        ExtKadroError().Add(TKadroContents(), TKadroContents(missing));
+        // Someone at the screen chooses: the placeholder (Yes), no picture object (No), or another
+        // file (Cancel). A job or silent run is not asked and goes on with the placeholder.
+        if (!NobodyWatches()) {
+          int reply = 0;
+          ReportError(nullptr, kPictureFileMissingQuestion, &reply, missing.c_str());
+          if (reply == 8) throw TXGraphLoad(kPictureMissingDrop, missing);
+          if (reply == 2) throw TXGraphLoad(kPictureMissingBrowse, missing);
+        }
         Status = StatusPictureError;
         LoadPicture(true);
       }

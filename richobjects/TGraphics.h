@@ -18,6 +18,12 @@ class TDib;
 
 // A picture that could not be loaded. Code: 64 go on without it, 128 drop the object, 256 look
 // for the file, 1064 not found or unreadable, 1513 no pixels, 1581 embedded data unusable.
+// The question asked when a label's picture file is gone, and the answers that reach the
+// label reader as TXGraphLoad codes: drop the object, or let the user pick another file.
+inline constexpr int kPictureFileMissingQuestion = 6528;
+inline constexpr unsigned kPictureMissingDrop = 128;
+inline constexpr unsigned kPictureMissingBrowse = 256;
+
 class TXGraphLoad : public TXOwl {
  public:
   TXGraphLoad(unsigned code, std::string text);

@@ -65,6 +65,8 @@ constexpr Question kQuestions[] = {
     {6527, MB_YESNO},  // use the label's RFID tag again
     {6530, MB_YESNO},  // turn the log of RFID reads on
     {6531, MB_YESNO},  // delete all guide lines
+    // Yes keeps the placeholder, No drops the object, Cancel looks for the file.
+    {6528, MB_YESNOCANCEL},  // a label's picture file is missing
 };
 }  // namespace
 

@@ -351,6 +351,79 @@ TEST_F(EditTest, ANewParagraphIsTypedIntoOnceItsSizeIsDraggedOut) {
   EXPECT_EQ(view->RichEditedObject->Kind, static_cast<uint32_t>(KindParagraph));
 }
 
+// A paragraph just drawn and left empty in its editor goes again without an undo step; one given
+// words is a single insertion step that undo takes away and redo brings back with its words.
+TEST_F(EditTest, ANewParagraphLeftEmptyGoesAndATypedOneIsOneInsertion) {
+  const auto draw = [&](const std::string& typed) -> uint32_t {
+    const POINT press = At(2000, 1500);
+    const POINT screen = view->ClientToScreen(press);
+    kadro::platform::SetCursorPos(screen.x, screen.y);
+    view->Tool = ToolParagraph;
+    view->EvLButtonDown(MK_LBUTTON, press);
+    view->EvLButtonUp(0, press);
+    EXPECT_NE(view->RichEditor, nullptr);
+    if (view->RichEditor == nullptr) return 0;
+    const TObject* drawn = view->RichEditedObject;
+    const uint32_t id = drawn->ID;
+    for (char c : typed) view->RichEditor->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 1);
+    const POINT outside = At(drawn->Rect.right + 800, drawn->Rect.bottom + 800);
+    view->EvLButtonDown(MK_LBUTTON, outside);
+    view->EvLButtonUp(0, outside);
+    EXPECT_EQ(view->RichEditor, nullptr);
+    return id;
+  };
+  const bool couldUndo = label->CanUndo();
+  const uint32_t empty = draw("");
+  ASSERT_NE(empty, 0u);
+  EXPECT_EQ(label->FindObjectById(empty), nullptr);
+  EXPECT_TRUE(label->GetObjects().Empty());
+  EXPECT_EQ(label->CanUndo(), couldUndo);
+
+  const uint32_t typed = draw("hi");
+  ASSERT_NE(typed, 0u);
+  auto* p = static_cast<TText*>(label->FindObjectById(typed));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Contents.Narrow(), "hi");
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(label->FindObjectById(typed), nullptr);
+  EXPECT_EQ(label->CanUndo(), couldUndo);
+  ASSERT_TRUE(label->Redo(nullptr));
+  p = static_cast<TText*>(label->FindObjectById(typed));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Contents.Narrow(), "hi");
+}
+
+// A rich text drawn and given nothing leaves no undo step behind it (undo would bring back an
+// empty box); one given its text is a single insertion.
+TEST_F(EditTest, ANewRichTextLeftEmptyLeavesNoUndoStepAndAFilledOneIsOneInsertion) {
+  using kadro::platform::RichTextEditorServer;
+  kadro::platform::RegisterOutsideServers();
+  const auto draw = [&](std::u16string typed) {
+    RichTextEditorServer::SetAnswer([typed](std::u16string& rtf) {
+      rtf = typed;
+      return !typed.empty();
+    });
+    const POINT press = At(2000, 1500);
+    const POINT screen = view->ClientToScreen(press);
+    kadro::platform::SetCursorPos(screen.x, screen.y);
+    view->Tool = ToolRichText;
+    view->EvLButtonDown(MK_LBUTTON, press);
+    view->EvLButtonUp(0, press);
+  };
+  const bool couldUndo = label->CanUndo();
+  draw(u"");
+  EXPECT_TRUE(label->GetObjects().Empty());
+  EXPECT_EQ(label->CanUndo(), couldUndo);
+  draw(u"{\\rtf1 words}");
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_TRUE(label->GetObjects().Empty());
+  EXPECT_EQ(label->CanUndo(), couldUndo);
+  ASSERT_TRUE(label->Redo(nullptr));
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_EQ(static_cast<TText*>(label->GetObjects()[0])->Contents.Narrow(), "{\\rtf1 words}");
+}
+
 // A rich text just drawn takes its first text in the rich-text editor, or with Ctrl in the text
 // wizard; left empty it goes again. Its properties open the editor again for its own words.
 TEST_F(EditTest, ANewRichTextTakesItsFirstTextInTheEditorAndGoesWhenLeftEmpty) {

@@ -8,6 +8,12 @@
 
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
+#include "platform/servers/ErrorHandlerServer.h"
+#include "richobjects/TGraphics.h"
+#include "services/TDeskTop.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
@@ -349,3 +355,85 @@ TEST_F(LabelReaderTest, ADocumentHandsItsPrinterSettingsOutAndTakesThemBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A label of two linked pictures; the first one's file is gone when the label is opened again.
+class MissingPictureTest : public LabelReaderTest {
+ protected:
+  std::unique_ptr<kadroDocument> OpenWithFirstPictureGone(int32_t reply, int& asked) {
+    const std::string gone = InHome("gone.png"), kept = InHome("kept.png");
+    for (const std::string& f : {gone, kept}) {
+      const auto png = kadro::platform::imaging::EncodePng(TDib(8, 4, 24));
+      std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+    }
+    const bool embed = DeskTop.EmbedGraphics;
+    DeskTop.EmbedGraphics = false;
+    kadro::platform::SetErrorDisplay([&asked, reply](const kadro::platform::ShownError& e) {
+      if (e.id == kPictureFileMissingQuestion) ++asked;
+      return reply;
+    });
+    const std::string path = InHome("pictures.lbl");
+    {
+      kadroDocument doc(nullptr, &manager_);
+      doc.SetDocPath(path);
+      TLabel& label = *doc.GetLabel();
+      label.GetSettings().StockName.clear();
+      OnPrinter(label, "Dock 203");
+      int x = 100;
+      for (const std::string& f : {gone, kept}) {
+        label.AddObject(std::make_unique<TGraphics>(&label, label.NewObjectId(), x, 100, f), false);
+        x += 2000;
+      }
+      EXPECT_TRUE(doc.Commit(true));
+    }
+    std::filesystem::remove(gone);
+    // Someone is at the screen for this open (the fixture runs as a job otherwise).
+    const bool job = JobFileRunning;
+    JobFileRunning = false;
+    auto doc = std::make_unique<kadroDocument>(nullptr, &manager_);
+    doc->SetDocPath(path);
+    if (!doc->InitDoc() || !doc->Open(0)) doc.reset();
+    JobFileRunning = job;
+    kadro::platform::SetErrorDisplay(nullptr);
+    DeskTop.EmbedGraphics = embed;
+    return doc;
+  }
+};
+
+}  // namespace
+
+// The answer to the missing-picture question decides what the opened label holds: Yes the
+// placeholder, No nothing in its place, Cancel the picture tool where it was; the other picture is
+// read intact after it.
+TEST_F(MissingPictureTest, TheAnswerToAMissingPictureFileDecidesWhatTheLabelKeeps) {
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  int dialogs = 0;
+  TLabelEditorHooks hooks = saved;
+  hooks.PictureFileDialog = [&dialogs](TLabel&, bool, const std::string&) {
+    ++dialogs;
+    return std::string();
+  };
+  SetLabelEditorHooks(hooks);
+  const struct {
+    int32_t reply;
+    size_t pictures;
+    int dialogs;
+  } cases[] = {{4, 2, 0}, {8, 1, 0}, {2, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    dialogs = 0;
+    int asked = 0;
+    auto doc = OpenWithFirstPictureGone(c.reply, asked);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialogs, c.dialogs);
+    const TLabel& label = *doc->GetLabel();
+    ASSERT_EQ(label.GetObjects().Size(), c.pictures);
+    const auto* last = dynamic_cast<const TGraphics*>(label.GetObjects()[c.pictures - 1]);
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(last->FileName.find("kept.png"), std::string::npos);
+  }
+  SetLabelEditorHooks(saved);
+}

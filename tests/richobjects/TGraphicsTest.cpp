@@ -17,7 +17,9 @@
 #include "platform/gdi/TDib.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/imaging/ImageLibrary.h"
+#include "platform/servers/ErrorHandlerServer.h"
 #include "services/PrintRunMode.h"
+#include "services/StartState.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "platform/gdi/MetafilePlayer.h"
@@ -219,6 +221,62 @@ TEST_F(PictureTest, LinkedAndEmbeddedPicturesComeBackFromTheRecord) {
   }
 }
 
+// Someone at the screen is asked about a missing picture file: Yes keeps the placeholder, No and
+// Cancel reach the label reader as "drop" and "look for the file"; a program started for automation
+// is not asked and drops it. The record is read whole either way.
+TEST_F(PictureTest, AMissingPictureFileIsAskedAboutAndTheAnswerReachesTheReader) {
+  const std::string file = Write("asked.png", imaging::EncodePng(Quadrants(40, 20)));
+  TGraphics* g = Picture(file);
+  {
+    auto w = OpenBlock();
+    g->Save(*w, false);
+    w->Close();
+  }
+  std::remove(file.c_str());
+  const struct {
+    int32_t reply;
+    bool automation;
+    unsigned thrown;  // 0: kept with the placeholder
+    int asked;
+  } cases[] = {{4, false, 0, 1}, {8, false, 128, 1}, {2, false, 256, 1}, {4, true, 128, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    int asked = 0;
+    std::string shown;
+    UINT style = 0;
+    kadro::platform::SetErrorDisplay([&](const kadro::platform::ShownError& e) {
+      ++asked;
+      if (e.id == kPictureFileMissingQuestion) {
+        shown = e.insert;
+        style = e.style;
+      }
+      return c.reply;
+    });
+    AutomationStart = c.automation;
+    TGraphics read(label.get(), 90);
+    auto r = OpenBlock();
+    unsigned thrown = 0;
+    try {
+      read.Load(*r, false, false);
+    } catch (const TXGraphLoad& e) {
+      thrown = e.Code();
+      EXPECT_NE(e.Text().find("asked.png"), std::string::npos);
+    }
+    AutomationStart = false;
+    kadro::platform::SetErrorDisplay(nullptr);
+    ExtKadroError().Clear();
+    EXPECT_EQ(thrown, c.thrown);
+    EXPECT_EQ(asked, c.asked);
+    if (c.asked == 0) continue;
+    EXPECT_NE(shown.find("asked.png"), std::string::npos);
+    EXPECT_EQ(style & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
+    if (c.thrown == 0) {
+      EXPECT_TRUE(read.Missing);
+      EXPECT_NE(read.GetDib(), nullptr);
+    }
+  }
+}
+
 TEST_F(PictureTest, MissingLinkedPictureShowsThePlaceholder) {
   const std::string file = Write("gone.png", imaging::EncodePng(Quadrants(40, 20)));
   TGraphics* g = Picture(file);
@@ -231,7 +289,10 @@ TEST_F(PictureTest, MissingLinkedPictureShowsThePlaceholder) {
   ExtKadroError().Clear();
   TGraphics read(label.get(), 77);
   auto r = OpenBlock();
+  // Nobody is asked in an unattended run: the placeholder, and the file's name left for the report.
+  DeskTop.UnattendedStart = true;
   read.Load(*r, false, false);
+  DeskTop.UnattendedStart = false;
   EXPECT_TRUE(read.Missing);
   ASSERT_NE(read.GetDib(), nullptr);
   EXPECT_EQ(read.FileName, file) << "the name stays so that saving keeps the link";
