@@ -937,12 +937,12 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
         FileName = OriginalFileName;
       } else {
         const std::string missing = OriginalFileName.empty() ? FileName : OriginalFileName;
-        // A program driven by another one keeps no picture it cannot show.
-        if (AutomationStart) throw TXGraphLoad(kPictureMissingDrop, missing);
         ExtKadroError().Add(TKadroContents(), TKadroContents(missing));
         // Someone at the screen chooses: the placeholder (Yes), no picture object (No), or another
-        // file (Cancel). A job or silent run is not asked and goes on with the placeholder.
-        if (!NobodyWatches()) {
+        // file (Cancel). A job, a silent run or a program started for another one is not asked and
+        // keeps the placeholder, so that its print stops and names the file: dropping the picture
+        // unasked would print labels without it and call that success.
+        if (!NobodyWatches() && !AutomationStart) {
           int reply = 0;
           ReportError(nullptr, kPictureFileMissingQuestion, &reply, missing.c_str());
           if (reply == 8) throw TXGraphLoad(kPictureMissingDrop, missing);

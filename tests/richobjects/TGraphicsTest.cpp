@@ -236,9 +236,9 @@ TEST_F(PictureTest, AMissingPictureFileIsAskedAboutAndTheAnswerReachesTheReader)
   const struct {
     int32_t reply;
     bool automation;
-    unsigned thrown;  // 0: kept with the placeholder
+    unsigned thrown;  // 0: kept with the placeholder (a program started for another is not asked)
     int asked;
-  } cases[] = {{4, false, 0, 1}, {8, false, 128, 1}, {2, false, 256, 1}, {4, true, 128, 0}};
+  } cases[] = {{4, false, 0, 1}, {8, false, 128, 1}, {2, false, 256, 1}, {8, true, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     int asked = 0;
