@@ -76,6 +76,20 @@ class EndToEndTest : public kadro::test::KadroTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return server;
   }
+  // Runs kadro-auto on the calls against a fresh server, which must end with 0 (the calls end
+  // with Quit); gives what the client printed and answers its exit code (-1: no client).
+  int RunClient(const std::string& calls, std::string& out) {
+    const pid_t server = StartServer();
+    EXPECT_GT(server, 0);
+    if (server <= 0) return -1;
+    const std::string script = WriteFile(InHome("calls.txt"), calls);
+    const pid_t client = StartChild({kadro::test::BuildDir() + "/bin/kadro-auto", script}, InHome("client.out"));
+    EXPECT_GT(client, 0);
+    const int code = client > 0 ? ExitCodeOf(client, 60) : -1;
+    EXPECT_EQ(ExitCodeOf(server, 60), 0);
+    out = ReadFile(InHome("client.out"));
+    return code;
+  }
   // What the client answered, without the object handles (numbered by the connection) and,
   // unless kept, the empty answers of puts and releases.
   std::vector<std::string> Answers(bool keepEmpty) const {
@@ -127,22 +141,18 @@ TEST_F(EndToEndTest, AClientOpensALabelCallsItAndQuitsTheServer) {
 // application's ErrorID and DetailedMessage, not the server's terminal.
 TEST_F(EndToEndTest, AnOpenThatFailsSaysWhyToTheClient) {
   const std::string damaged = WriteFile(InHome("damaged.lbl"), "not a label at all");
-  const pid_t server = StartServer();
-  ASSERT_GT(server, 0);
-  const std::string script = WriteFile(InHome("calls.txt"), "$app = create Tessaly2.Application\n"
-                                                             "$doc = open \"" + InHome("missing.lbl") + "\"\n"
-                                                             "get $app ErrorID\n"
-                                                             "get $app DetailedMessage\n"
-                                                             "$doc = open \"" + damaged + "\"\n"
-                                                             "get $app ErrorID\n"
-                                                             "get $app DetailedMessage\n"
-                                                             "call $app Quit\n");
-  const pid_t client = StartChild({kadro::test::BuildDir() + "/bin/kadro-auto", script}, InHome("client.out"));
-  ASSERT_GT(client, 0);
-  EXPECT_EQ(ExitCodeOf(client, 60), 1);
-  EXPECT_EQ(ExitCodeOf(server, 60), 0);
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + InHome("missing.lbl") + "\"\n"
+                      "get $app ErrorID\n"
+                      "get $app DetailedMessage\n"
+                      "$doc = open \"" + damaged + "\"\n"
+                      "get $app ErrorID\n"
+                      "get $app DetailedMessage\n"
+                      "call $app Quit\n",
+                      out),
+            1);
   // Each refused open is followed by its reason: the message's number and text with the file.
-  const std::string out = ReadFile(InHome("client.out"));
   const size_t missing = out.find("error 0x800401EA\nok i4 180123\nok str The label file cannot be opened.");
   ASSERT_NE(missing, std::string::npos) << out;
   const size_t damagedAt = out.find("error 0x800401EA\nok i4 180123\nok str The label file cannot be opened.", missing + 1);
@@ -368,19 +378,15 @@ TEST_F(EndToEndTest, APrintWhoseRecordIsRefusedAnswersFalseWithItsErrorId) {
   std::string error;
   const std::string label = MakeExampleLabel(&error);
   ASSERT_FALSE(label.empty()) << error;
-  const pid_t server = StartServer();
-  ASSERT_GT(server, 0);
-  const std::string script = WriteFile(InHome("calls.txt"),
-                                       "$app = create Tessaly2.Application\n"
-                                       "$doc = open \"" + label + "\"\n"
-                                       "call $doc Print s:3\n"
-                                       "get $app ErrorID\n"
-                                       "call $app Quit\n");
-  const pid_t client = StartChild({kadro::test::BuildDir() + "/bin/kadro-auto", script}, InHome("client.out"));
-  ASSERT_GT(client, 0);
-  EXPECT_EQ(ExitCodeOf(client, 60), 0);
-  EXPECT_EQ(ExitCodeOf(server, 60), 0);
-  std::istringstream answers(ReadFile(InHome("client.out")));
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "call $doc Print s:3\n"
+                      "get $app ErrorID\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  std::istringstream answers(out);
   std::vector<std::string> lines;
   for (std::string line; std::getline(answers, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 5u) << ReadFile(InHome("client.out"));

@@ -49,6 +49,21 @@ class ControlBarTest : public kadro::test::KadroTest {
     client->ActivateChild(child);
     return child;
   }
+  // A 100 x 50 mm label with two rectangles, offset across and down, both selected.
+  static std::vector<TObject*> SelectTwoRectangles(TLabel& label) {
+    label.GetSettings().LabelSizeX = 10000;
+    label.GetSettings().LabelSizeY = 5000;
+    std::vector<TObject*> objects;
+    for (int i = 0; i < 2; ++i) {
+      TObject* o = CreateObjectOfKind(&label, KindRectangle, static_cast<uint32_t>(i + 1));
+      o->Rect = RECT{1000 + 2000 * i, 500 + 700 * i, 2000 + 2000 * i, 1000 + 700 * i};
+      o->SetupUnits();
+      label.AddObject(std::unique_ptr<TObject>(o), false);
+      label.GetSelection().Add(o);
+      objects.push_back(o);
+    }
+    return objects;
+  }
   // A database look-up with one field on the label.
   TSeekOperator* AddConnection(TLabel& label, const std::string& name, bool fieldInUse) {
     auto f = std::make_unique<TSeekOperator>(&label, 1);
@@ -144,17 +159,7 @@ namespace {
 TEST_F(ControlBarTest, AlignCommandsLineUpTheSelection) {
   kadroChild* child = Open();
   TLabel& label = *child->Label;
-  label.GetSettings().LabelSizeX = 10000;
-  label.GetSettings().LabelSizeY = 5000;
-  std::vector<TObject*> objects;
-  for (int i = 0; i < 2; ++i) {
-    TObject* o = CreateObjectOfKind(&label, KindRectangle, static_cast<uint32_t>(i + 1));
-    o->Rect = RECT{1000 + 2000 * i, 500 + 700 * i, 2000 + 2000 * i, 1000 + 700 * i};
-    o->SetupUnits();
-    label.AddObject(std::unique_ptr<TObject>(o), false);
-    label.GetSelection().Add(o);
-    objects.push_back(o);
-  }
+  const std::vector<TObject*> objects = SelectTwoRectangles(label);
   Query(frame->AlignBar, 170);
   frame->AlignBar->SendMessage(WM_COMMAND, 173, 0);  // left edges
   EXPECT_EQ(objects[0]->Rect.left, objects[1]->Rect.left);
@@ -190,17 +195,7 @@ TEST_F(ControlBarTest, AnAlignCommandFromTheMenuReachesTheAlignBarThroughTheLabe
   child->Layout(true);
   client->ActivateChild(child);
   TLabel& label = *doc.GetLabel();
-  label.GetSettings().LabelSizeX = 10000;
-  label.GetSettings().LabelSizeY = 5000;
-  std::vector<TObject*> objects;
-  for (int i = 0; i < 2; ++i) {
-    TObject* o = CreateObjectOfKind(&label, KindRectangle, static_cast<uint32_t>(i + 1));
-    o->Rect = RECT{1000 + 2000 * i, 500 + 700 * i, 2000 + 2000 * i, 1000 + 700 * i};
-    o->SetupUnits();
-    label.AddObject(std::unique_ptr<TObject>(o), false);
-    label.GetSelection().Add(o);
-    objects.push_back(o);
-  }
+  const std::vector<TObject*> objects = SelectTwoRectangles(label);
   Query(frame, 170);
   EXPECT_TRUE(Query(frame, 174).Enabled);
   // The window scrolled to show the objects, near its corner.
