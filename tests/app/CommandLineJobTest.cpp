@@ -94,6 +94,15 @@ class CommandLineJobTest : public kadro::test::KadroTest {
   std::vector<std::string> boxes;
 };
 
+// Run in the child before the program starts: files it writes may hold 12,000 bytes at most,
+// as on a full disk.
+void LimitFileSize() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = 12000;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 TEST_F(CommandLineJobTest, ThePrintSwitchPrintsTheLabelsNamedAfterIt) {
   EXPECT_EQ(Start({"-p", label}), 0);
   EXPECT_TRUE(fs::exists(InHome("shelf-0001.png"))) << ::testing::PrintToString(boxes);
@@ -327,12 +336,7 @@ TEST_F(CommandLineJobTest, AFileSizeLimitEndsThePrintLikeAFullDisk) {
                                                                     "\"\nPORT limited.prn\nPRINT 40\nQUIT\n");
   const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
   const std::string errors = InHome("stderr.txt");
-  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors, [] {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 12000;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
+  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors, LimitFileSize);
   ASSERT_GE(child, 0);
   const std::optional<int> ended = kadro::test::WaitForChild(child, 60);
   if (!ended) FAIL() << "the program did not end";
@@ -417,12 +421,7 @@ TEST_F(CommandLineJobTest, AnAppendedPrintCutShortKeepsTheFileWholePagesLong) {
   const std::string job = WriteFile(InHome("jobs/added.job"), "LABEL \"" + label +
                                                                   "\"\nPORT added.prn,APPEND\nPRINT 40\nQUIT\n");
   const std::string errors = InHome("stderr.txt");
-  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors, [] {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 12000;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  });
+  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors, LimitFileSize);
   ASSERT_GE(child, 0);
   const std::optional<int> ended = kadro::test::WaitForChild(child, 60);
   ASSERT_TRUE(ended.has_value());

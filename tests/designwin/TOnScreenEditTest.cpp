@@ -33,6 +33,21 @@ class EditTest : public ViewTest {
   }
   void Key(UINT key) { view->EvKeyDown(key, 1, 0); }
   std::u16string Contents(TText* t) const { return t->Contents.Wide(); }
+  // Draws a rich text with the rich-text tool at one spot, the keys held; the rich-text editor,
+  // when it comes, is given the text (empty: closed without one) and counted.
+  void DrawRichText(UINT keys, const std::u16string& typed, int* editorRuns = nullptr) {
+    kadro::platform::RichTextEditorServer::SetAnswer([editorRuns, typed](std::u16string& rtf) {
+      if (editorRuns) ++*editorRuns;
+      rtf = typed;
+      return !typed.empty();
+    });
+    const POINT press = At(2000, 1500);
+    const POINT screen = view->ClientToScreen(press);
+    kadro::platform::SetCursorPos(screen.x, screen.y);
+    view->Tool = ToolRichText;
+    view->EvLButtonDown(MK_LBUTTON | keys, press);
+    view->EvLButtonUp(keys, press);
+  }
 };
 
 TEST_F(EditTest, ClickWithTheTextToolOpensTheEditorAndTypingChangesTheText) {
@@ -398,18 +413,7 @@ TEST_F(EditTest, ANewParagraphLeftEmptyGoesAndATypedOneIsOneInsertion) {
 TEST_F(EditTest, ANewRichTextLeftEmptyLeavesNoUndoStepAndAFilledOneIsOneInsertion) {
   using kadro::platform::RichTextEditorServer;
   kadro::platform::RegisterOutsideServers();
-  const auto draw = [&](std::u16string typed) {
-    RichTextEditorServer::SetAnswer([typed](std::u16string& rtf) {
-      rtf = typed;
-      return !typed.empty();
-    });
-    const POINT press = At(2000, 1500);
-    const POINT screen = view->ClientToScreen(press);
-    kadro::platform::SetCursorPos(screen.x, screen.y);
-    view->Tool = ToolRichText;
-    view->EvLButtonDown(MK_LBUTTON, press);
-    view->EvLButtonUp(0, press);
-  };
+  const auto draw = [&](std::u16string typed) { DrawRichText(0, typed); };
   const bool couldUndo = label->CanUndo();
   draw(u"");
   EXPECT_TRUE(label->GetObjects().Empty());
@@ -438,19 +442,7 @@ TEST_F(EditTest, ANewRichTextTakesItsFirstTextInTheEditorAndGoesWhenLeftEmpty) {
     return 1;
   };
   SetLabelEditorHooks(hooks);
-  const auto draw = [&](UINT keys, std::u16string typed) {
-    RichTextEditorServer::SetAnswer([&editorRuns, typed](std::u16string& rtf) {
-      ++editorRuns;
-      rtf = typed;
-      return !typed.empty();
-    });
-    const POINT press = At(2000, 1500);
-    const POINT screen = view->ClientToScreen(press);
-    kadro::platform::SetCursorPos(screen.x, screen.y);
-    view->Tool = ToolRichText;
-    view->EvLButtonDown(MK_LBUTTON | keys, press);
-    view->EvLButtonUp(keys, press);
-  };
+  const auto draw = [&](UINT keys, std::u16string typed) { DrawRichText(keys, typed, &editorRuns); };
   const struct {
     UINT keys;
     std::u16string typed;

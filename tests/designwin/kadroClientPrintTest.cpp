@@ -84,6 +84,24 @@ class PrintCommandTest : public PrintRunTest {
     ASSERT_EQ(mdi->ActiveLabel(), label.get());
   }
   // Answers the quick-print dialog with `quick` and the simulation dialog with `simulate`.
+  // A second label printer, "Aardvark", which sorts before the others.
+  void DeclareAardvark() {
+    kadro::platform::PrinterInfo other;
+    other.Name = "Aardvark";
+    other.Driver = kadro::platform::LabelDriverName;
+    other.Model = "kadro-tl203.model";
+    other.Port = InHome("aardvark.prn");
+    ASSERT_EQ(kadro::platform::AddPrinter(other), ERROR_SUCCESS);
+  }
+  // The printer set-up dialog, when it comes, chooses the printer and answers OK.
+  void ChooseInPrinterSetup(const std::string& name) {
+    Answer([name](TWindow& dialog) {
+      auto* list = static_cast<TListBox*>(dialog.ChildWithId(TSelectPrinter::PrinterListId));
+      for (int i = 0; i < list->GetCount(); ++i)
+        if (list->GetString(i) == name) list->SetSelIndex(i);
+      return IDOK;
+    });
+  }
   void Answer(std::function<int(TWindow&)> quick, std::function<int(TSimulateDialog&)> simulate = nullptr) {
     SetDialogResponder([=](TWindow& dialog) {
       if (auto* s = dynamic_cast<TSimulateDialog*>(&dialog)) return simulate ? simulate(*s) : IDCANCEL;
@@ -385,12 +403,7 @@ TEST_F(PrintCommandTest, ACancelledPrinterSetupKeepsThePrinter) {
 TEST_F(PrintCommandTest, PrinterSetupOffersTheLabelsPrinterAndAnotherChoiceChangesTheLabel) {
   Open();
   const std::string own = label->GetPrinter().GetDevice();
-  kadro::platform::PrinterInfo first;
-  first.Name = "Aardvark";
-  first.Driver = kadro::platform::LabelDriverName;
-  first.Model = "kadro-tl203.model";
-  first.Port = InHome("aardvark.prn");
-  ASSERT_EQ(kadro::platform::AddPrinter(first), ERROR_SUCCESS);
+  DeclareAardvark();
   ASSERT_GT(VerifyPrinters(nullptr, false), 1);
   std::string info, offered;
   Answer([&](TWindow& dialog) {
@@ -404,12 +417,7 @@ TEST_F(PrintCommandTest, PrinterSetupOffersTheLabelsPrinterAndAnotherChoiceChang
   EXPECT_EQ(info, LoadResString(Msg::ChooseLabelPrinter));
   EXPECT_FALSE(doc->IsDirty());
 
-  Answer([&](TWindow& dialog) {
-    auto* list = static_cast<TListBox*>(dialog.ChildWithId(TSelectPrinter::PrinterListId));
-    for (int i = 0; i < list->GetCount(); ++i)
-      if (list->GetString(i) == "Aardvark") list->SetSelIndex(i);
-    return IDOK;
-  });
+  ChooseInPrinterSetup("Aardvark");
   mdi->CmPrinterSetup();
   EXPECT_EQ(label->GetPrinter().GetDevice(), "Aardvark");
   EXPECT_TRUE(doc->IsDirty()) << "the label's new printer would be lost on close";
@@ -419,12 +427,7 @@ TEST_F(PrintCommandTest, PrinterSetupOffersTheLabelsPrinterAndAnotherChoiceChang
 // printer of the stock's label; another printer marks the stock changed.
 TEST_F(PrintCommandTest, PrinterSetupWorksInAStockWindow) {
   MakeLabel();
-  kadro::platform::PrinterInfo other;
-  other.Name = "Aardvark";
-  other.Driver = kadro::platform::LabelDriverName;
-  other.Model = "kadro-tl203.model";
-  other.Port = InHome("aardvark.prn");
-  ASSERT_EQ(kadro::platform::AddPrinter(other), ERROR_SUCCESS);
+  DeclareAardvark();
   ASSERT_GT(VerifyPrinters(nullptr, false), 1);
   auto owned = std::make_unique<TStockDocument>();
   TStockDocument* stock = owned.get();
@@ -441,12 +444,7 @@ TEST_F(PrintCommandTest, PrinterSetupWorksInAStockWindow) {
   mdi->CePrinterSetup(ce);
   EXPECT_TRUE(ce.Enabled);
   stock->SetDirty(false);
-  Answer([&](TWindow& dialog) {
-    auto* list = static_cast<TListBox*>(dialog.ChildWithId(TSelectPrinter::PrinterListId));
-    for (int i = 0; i < list->GetCount(); ++i)
-      if (list->GetString(i) == "Aardvark") list->SetSelIndex(i);
-    return IDOK;
-  });
+  ChooseInPrinterSetup("Aardvark");
   mdi->CmPrinterSetup();
   EXPECT_EQ(stockLabel->GetPrinter().GetDevice(), "Aardvark");
   EXPECT_TRUE(stock->IsDirty());

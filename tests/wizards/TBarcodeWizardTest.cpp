@@ -137,6 +137,19 @@ class BarcodeWizardTest : public PrinterBench {
     return all;
   }
   // A GS1-128 barcode on the label whose data is one batch number.
+  // On the GS1-128 wizard's identifier page: picks the identifier and gives it a fixed value,
+  // passing the check-digit page when the identifier has one.
+  static void EnterFixedRow(TEanWizzard& gs1, int ai, const std::string& value) {
+    TListBox* list = gs1.AppIdsList();
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (static_cast<int>(list->GetItemData(i)) == ai) list->Pick(i);
+    gs1.NextClicked();
+    if (gs1.GetCurrentPage() == TEanWizzard::CheckDigitPage) gs1.NextClicked();
+    gs1.Radio(TEanWizzard::FixedValueId)->Click();
+    gs1.NextClicked();
+    gs1.ValueEdit()->SetText(value);
+    gs1.NextClicked();
+  }
   TBarcode* Gs1Barcode(int32_t type = bc::TypeGs1_128, int ai = 10, const char* value = "LOT1") {
     if (!FindAppID(10)) Ai(10, "10", "Batch", 20, 0);
     if (!FindAppID(1)) Ai(1, "01", "GTIN", 14, TAppID::FixedLength | TAppID::NumericOnly)->CheckDigit = true;
@@ -145,15 +158,7 @@ class BarcodeWizardTest : public PrinterBench {
     label->AddObject(std::move(owned), false);
     const int result = Run(*b, true, [&](TWindow& w) {
       if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
-        TListBox* list = gs1->AppIdsList();
-        for (int i = 0; i < list->GetCount(); ++i)
-          if (static_cast<int>(list->GetItemData(i)) == ai) list->Pick(i);
-        gs1->NextClicked();
-        if (gs1->GetCurrentPage() == TEanWizzard::CheckDigitPage) gs1->NextClicked();
-        gs1->Radio(TEanWizzard::FixedValueId)->Click();
-        gs1->NextClicked();
-        gs1->ValueEdit()->SetText(value);
-        gs1->NextClicked();
+        EnterFixedRow(*gs1, ai, value);
         gs1->FinishClicked();
         return IDCANCEL;
       }
@@ -960,14 +965,7 @@ TEST_F(BarcodeWizardTest, EveryFnc1OfATwoIdentifierGs1BarcodeReachesTheEngine) {
         // Add moves on to the identifiers by itself.
         if (gs1->GetCurrentPage() == TEanWizzard::RowsPage)
           static_cast<TButton*>(gs1->ChildWithId(TEanWizzard::AddId))->Click();
-        TListBox* list = gs1->AppIdsList();
-        for (int i = 0; i < list->GetCount(); ++i)
-          if (static_cast<int>(list->GetItemData(i)) == ai) list->Pick(i);
-        gs1->NextClicked();
-        gs1->Radio(TEanWizzard::FixedValueId)->Click();
-        gs1->NextClicked();
-        gs1->ValueEdit()->SetText(value);
-        gs1->NextClicked();
+        EnterFixedRow(*gs1, ai, value);
       }
       gs1->FinishClicked();
       return IDCANCEL;
