@@ -2,6 +2,7 @@
 #include "services/PrintRunMode.h"
 
 #include "functions/FunctionKinds.h"
+#include "label/TLabel.h"
 
 #include <algorithm>
 #include <climits>
@@ -128,6 +129,13 @@ namespace {
 // The designer shows a record even when the conditions match nothing; a label driven by an
 // automation client or a job file prints what the conditions select, so nothing then.
 bool DesignerFallbackAllowed() { return !AutomationStart && !JobFileRunning; }
+
+// The label is in a print run whose labels are all the same.
+bool RunLabelsIdentical(TLabelCore* core) {
+  if (core == nullptr || core->GetProduction() == nullptr) return false;
+  auto* label = dynamic_cast<TLabel*>(core);
+  return label != nullptr && label->AllLabelsIdentical();
+}
 }  // namespace
 long TSeekOperator::LabelWindow() const {
   return Label && Label->Window ? static_cast<long>(Label->Window->GetHandle()) : 0;
@@ -298,8 +306,9 @@ int TSeekOperator::NormalEvaluate() {
       if (bUseFilter) {
         bool ready = true;
         for (TVar* v : InVars) ready = ready && v->IsValueReady();
-        // No run here tells yet that its labels are all the same; an unready input queries again.
-        if (ready) {
+        // An input that is not known in advance queries again, unless every label of the run is
+        // the same: then the query would find the same record for ever, and the result ends.
+        if (ready || RunLabelsIdentical(Label)) {
           ExtKadroError().Clear();
           AddD1();
           Entry(kEntryEnd);

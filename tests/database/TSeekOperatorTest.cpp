@@ -296,3 +296,45 @@ TEST_F(SeekTest, ReplacingAVariableRenamesItsPlaceholders) {
 }
 
 }  // namespace
+
+// A filtered lookup whose input is not known in advance queries again for the next labels, unless
+// every label of the run is the same: then the query would give the same record for ever, and
+// the result ends as it does for an input known in advance.
+TEST_F(SeekTest, AFilteredLookupEndsWhenEveryLabelOfTheRunIsTheSame) {
+  struct RunCase {
+    bool inRun;
+    bool counterOnLabel;  // a counter shown on the label makes each label differ
+    const char* values;
+  };
+  const RunCase cases[] = {
+      {false, false, "B,B,B"},
+      {true, true, "B,B,B"},
+      {true, false, "B,#5500"},
+  };
+  TLabelRun run;
+  run.RunMode = RunPrint;
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(std::string(c.inRun ? "run" : "no run") + (c.counterOnLabel ? ", counter" : ""));
+    f_->Parameters.Flush();
+    Configure(0, true, 1);
+    auto counter = std::make_unique<TVar>(label_.get(), 300);
+    counter->LongName = "Count";
+    counter->VarIncrement.IncrementType = 1;
+    counter->UseCount = 1;
+    if (c.counterOnLabel) label_->Vars.Add(counter.get());
+    label_->Production = c.inRun ? &run : nullptr;
+    ASSERT_EQ(f_->StartLifetime(1, false), 0);
+    const std::string expected = c.values;
+    const int n = static_cast<int>(std::count(expected.begin(), expected.end(), ',')) + 1;
+    EXPECT_EQ(Run(n), expected) << Details();
+    if (!c.inRun || c.counterOnLabel) {
+      EXPECT_EQ(Entries(), std::vector<long>{});
+    } else {
+      EXPECT_EQ(Entries(), std::vector<long>{15012});
+      EXPECT_EQ(Details(), D1());
+    }
+    label_->Production = nullptr;
+    label_->Vars.Remove(counter.get(), false);
+    f_->EndLifetime();
+  }
+}
