@@ -3,6 +3,7 @@
 #include "database/TDBWizData.h"
 #include "wizards/TDBWizzard.h"
 #include "database/TSeekOperator.h"
+#include "designwin/kadroView.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/core/Folders.h"
@@ -229,6 +230,12 @@ void MakeTextObjects(TLabel& label, TSeekOperator& f) {
       x += static_cast<LONG>(widest * 1.2);
       widest = 0;
     }
+  }
+  // The new objects stand unselected: the view goes back to selecting, whatever tool it held,
+  // and keeps that tool to return to.
+  if (auto* view = dynamic_cast<kadroView*>(label.View)) {
+    view->PreviousTool = view->Tool;
+    view->Tool = label.GetSelectionRect(false).IsEmpty() ? ToolSelect : ToolSelected;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"
 #include "labelfile/kadroDocument.h"
+#include "designwin/kadroView.h"
 #include "platform/dbengine/TRecordSelectDialog.h"
 #include "objects/TText.h"
 #include "platform/dbengine/TDataSourceDialog.h"
@@ -48,13 +49,13 @@ class DBWizzardTest : public dbtest::DatabaseTest {
     DatabaseTest::TearDown();
   }
   // Runs the set-up for the label with the wizard scripted by `act`; answers whether it finished.
-  bool Run(const std::function<void(TDBWizzard&)>& act) {
+  bool Run(const std::function<void(TDBWizzard&)>& act, TLabel* label = nullptr) {
     SetDialogResponder([&](TWindow& w) {
       auto& wizard = dynamic_cast<TDBWizzard&>(w);
       act(wizard);
       return IDCANCEL;
     });
-    TDBSelDialog dialog(nullptr, label_.get());
+    TDBSelDialog dialog(nullptr, label != nullptr ? label : label_.get());
     return dialog.CreateDatabaseConnection();
   }
 
@@ -141,6 +142,31 @@ TEST_F(DBWizzardTest, FinishWritesTheLookupItsVariablesTheQuantityAndTextObjects
   EXPECT_EQ(texts[1]->Rect.left, 500);
   EXPECT_GT(texts[1]->Rect.top, texts[0]->Rect.bottom - 1);
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The text objects come in unselected, and the view that showed them goes back to selecting
+// (whatever tool it held is kept to return to).
+TEST_F(DBWizzardTest, TextObjectsLeaveTheViewSelecting) {
+  kadroDocument doc;
+  TLabelSettings& s = doc.GetLabel()->GetSettings();
+  s.LabelSizeX = s.PageSizeX = 10000;
+  s.LabelSizeY = s.PageSizeY = 5000;
+  kadroView view(doc);
+  view.Attr.W = 640;
+  view.Attr.H = 400;
+  view.Create();
+  view.Tool = ToolText;
+  const bool finished = Run(
+      [&](TDBWizzard& w) {
+        ChooseFile(w);
+        w.FinishButton()->Click();
+      },
+      doc.GetLabel());
+  ASSERT_TRUE(finished) << (messages.empty() ? "" : messages.front());
+  EXPECT_EQ(doc.GetLabel()->GetObjects().Size(), 4u);
+  EXPECT_TRUE(doc.GetLabel()->GetSelection().Empty());
+  EXPECT_EQ(view.Tool, ToolSelect);
+  EXPECT_EQ(view.PreviousTool, ToolText);
 }
 
 // The quantity comes from one field: the row clicked last is the only one chosen, and a click
