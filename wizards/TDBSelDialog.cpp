@@ -32,8 +32,9 @@ EV_COMMAND(TDBSelDialog::DeleteId, CmDelete),
 EV_COMMAND(TDBSelDialog::EditOtherId, CmEditOther),
 EV_CHILD_NOTIFY(TDBSelDialog::FunctionListId, LBN_SELCHANGE, EvSelChange),
 EV_CHILD_NOTIFY(TDBSelDialog::FunctionListId, LBN_DBLCLK, CmEdit),
-EV_CHILD_NOTIFY(TDBSelDialog::FunctionListId, TIDListBox::InsertCommand, CmNew),
-EV_CHILD_NOTIFY(TDBSelDialog::FunctionListId, TIDListBox::DeleteCommand, CmDelete),
+// The list's Insert and Delete keys arrive as the list's own commands.
+EV_COMMAND(TIDListBox::InsertCommand, CmNew),
+EV_COMMAND(TIDListBox::DeleteCommand, CmDelete),
 END_RESPONSE_TABLE;
 
 TDBSelDialog::TDBSelDialog(TWindow* parent, TLabel* label, unsigned resId, TModule* module)

@@ -405,7 +405,10 @@ TEST_F(DBWizzardTest, TheSelectionDialogListsLookupsAndDeletesOneNotInUse) {
     int answer;
     bool deleted;
     int message;
-  } cases[] = {{"in use", true, IDYES, false, 1285}, {"declined", false, IDNO, false, 6502}, {"deleted", false, IDYES, true, 6502}};
+    bool byKey;
+  } cases[] = {{"in use", true, IDYES, false, 1285, false},
+               {"declined", false, IDNO, false, 6502, true},
+               {"deleted", false, IDYES, true, 6502, true}};
   for (const Case& c : cases) {
     auto text = std::make_unique<TText>(label_.get(), label_->NewObjectId());
     text->Variable = c.shown ? code : nullptr;
@@ -417,7 +420,13 @@ TEST_F(DBWizzardTest, TheSelectionDialogListsLookupsAndDeletesOneNotInUse) {
       auto& dialog = dynamic_cast<TDBSelDialog&>(w);
       EXPECT_EQ(dialog.FunctionList()->GetCount(), 1) << c.what;
       EXPECT_EQ(dialog.FunctionList()->GetString(0), "Customers") << c.what;
-      static_cast<TButton*>(dialog.ChildWithId(TDBSelDialog::DeleteId))->Click();
+      // The button, or the Delete key on the list.
+      if (c.byKey) {
+        dialog.FunctionList()->SetFocus();
+        dialog.FunctionList()->HandleMessage(WM_KEYDOWN, VK_DELETE, 0);
+      } else {
+        static_cast<TButton*>(dialog.ChildWithId(TDBSelDialog::DeleteId))->Click();
+      }
       EXPECT_EQ(dialog.FunctionList()->GetCount(), c.deleted ? 0 : 1) << c.what;
       return IDOK;
     });
