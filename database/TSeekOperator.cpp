@@ -1,8 +1,8 @@
 #include "database/TSeekOperator.h"
+#include "database/LookupRunLink.h"
 #include "services/PrintRunMode.h"
 
 #include "functions/FunctionKinds.h"
-#include "label/TLabel.h"
 
 #include <algorithm>
 #include <climits>
@@ -130,11 +130,12 @@ namespace {
 // automation client or a job file prints what the conditions select, so nothing then.
 bool DesignerFallbackAllowed() { return !AutomationStart && !JobFileRunning; }
 
+TRunLabelsIdenticalFn runLabelsIdentical = nullptr;
+
 // The label is in a print run whose labels are all the same.
-bool RunLabelsIdentical(TLabelCore* core) {
-  if (core == nullptr || core->GetProduction() == nullptr) return false;
-  auto* label = dynamic_cast<TLabel*>(core);
-  return label != nullptr && label->AllLabelsIdentical();
+bool RunLabelsIdentical(TLabelCore* label) {
+  return label != nullptr && label->GetProduction() != nullptr && runLabelsIdentical != nullptr &&
+         runLabelsIdentical(label);
 }
 }  // namespace
 long TSeekOperator::LabelWindow() const {
@@ -1042,6 +1043,8 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
   }
   return true;
 }
+
+void SetLookupRunLabelsIdentical(TRunLabelsIdenticalFn fn) { runLabelsIdentical = fn; }
 
 void RegisterLookupFunction() {
   RegisterFunctionKind(OpDatabaseLookup,
