@@ -18,7 +18,7 @@ class TKadroField : public TAutoServed {
   // in an assignment's target.
   TKadroField(const TKadroField& other);
   TKadroField& operator=(const TKadroField& other);
-  // Records are equal when their names are, ignoring case (as the engines compare column names).
+  // Records are equal when their names are the same bytes ("Code" and "CODE" are two columns).
   bool operator==(const TKadroField& other) const;
 
   // The name for automation: UTF-8 names decoded into at most 511 wide characters.
@@ -50,7 +50,7 @@ class TFieldArray : public TAutoServed {
   const TKadroField& operator[](int index) const { return items_[static_cast<size_t>(index)]; }
   void Flush() { items_.clear(); }
   void Destroy(int index);
-  // Index of the first record equal to the field (name ignoring case), or -1.
+  // Index of the first record equal to the field (the same name bytes), or -1.
   int Find(const TKadroField& field) const;
   // Index of the first record whose name is exactly these bytes, or -1.
   int FindByName(const std::string& name) const;

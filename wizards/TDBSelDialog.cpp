@@ -150,13 +150,17 @@ namespace {
 constexpr int kFirstReservedVarId = 10000;
 
 // How many variables Finish makes: one per chosen field without a variable of its own from
-// before, and the quantity entered per record when the label has none.
+// before, and the quantity entered per record when the label has none. An old field's variable
+// serves one field only, as Finish takes it out of the old list once used.
 size_t CountNewVariables(const TDBWizData& data, const TLabel& label) {
   size_t needed = 0;
+  TFieldArray old = TFieldArray::ForFunction();
+  for (const TKadroField& field : data.OldFields) old.Add(field);
   for (const TKadroField& field : data.Fields) {
-    if (!field.bSelected) continue;
-    const int oldAt = data.OldFields.Find(field);
-    if (oldAt < 0 || !data.OldFields[oldAt].bSelected || data.OldFields[oldAt].Variable == nullptr) ++needed;
+    const int oldAt = TDBWizData::FindSameField(old, field.Name);
+    const bool reusable = oldAt >= 0 && old[oldAt].bSelected && old[oldAt].Variable != nullptr;
+    if (field.bSelected && !reusable) ++needed;
+    if (reusable) old.Destroy(oldAt);
   }
   if (data.QuantityPerRecord && FindVarByName(label.Vars, "!Quantity", -1) == nullptr) ++needed;
   return needed;
@@ -350,7 +354,7 @@ bool TDBSelDialog::CreateDatabaseConnection() {
   f->Fields.Flush();
   const std::string functionName = std::string(f->Name).substr(0, 99);
   for (TKadroField field : data.Fields) {
-    const int oldAt = data.OldFields.Find(field);
+    const int oldAt = TDBWizData::FindSameField(data.OldFields, field.Name);
     TKadroField* old = oldAt >= 0 ? &data.OldFields[oldAt] : nullptr;
     if (field.bSelected) {
       TVar* v = nullptr;

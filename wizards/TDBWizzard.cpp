@@ -600,7 +600,7 @@ bool TDBWizzard::CanClose() {
   MarkChosenFields();
   for (const TKadroField& old : d.OldFields) {
     if (!old.bSelected || old.Variable == nullptr) continue;
-    const int at = d.Fields.Find(old);
+    const int at = TDBWizData::FindSameField(d.Fields, old.Name);
     if (at >= 0 && d.Fields[at].bSelected) continue;
     if (old.Variable->IsUsed(false)) {
       int answer = 0;

@@ -305,6 +305,44 @@ TEST_F(DBWizzardTest, ASecondRunEditsTheLookupAndAFieldUnchosenTakesItsVariableA
   for (TText* t : Texts()) EXPECT_NE(t->Variable, nullptr);
 }
 
+// A column the engine now spells in another case is the same field: its variable and the text
+// that shows it stay, and nothing is asked about dropping them.
+TEST_F(DBWizzardTest, AColumnNowSpelledInAnotherCaseKeepsItsVariableAndItsText) {
+  ASSERT_TRUE(Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    w.FinishButton()->Click();
+  }));
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  TVar* city = f->Fields[3].Variable;
+  ASSERT_NE(city, nullptr);
+  ASSERT_EQ(Texts().size(), 4u);
+  f->EndLifetime();  // the design view's reading lets the file go
+  std::string sql = dbtest::CustomerTableSql("VARCHAR");
+  sql.replace(sql.find("City "), 5, "CITY ");
+  dbtest::RunSqlite(path, "DROP TABLE Customers;" + sql);
+
+  messages.clear();
+  ASSERT_TRUE(Run([&](TDBWizzard& w) {
+    // The file given again reads the table's fields anew.
+    w.PathEdit()->SetFocus();
+    w.PathEdit()->SetText(std::string());
+    w.PathEdit()->Type(path);
+    w.FieldList()->SetFocus();
+    ASSERT_EQ(w.FieldList()->FindExactString("CITY"), 3);
+    w.FinishButton()->Click();
+  })) << (messages.empty() ? "" : messages.front());
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  ASSERT_EQ(f->Fields.GetItemsInContainer(), 4);
+  EXPECT_EQ(f->Fields[3].Name, "CITY");
+  EXPECT_EQ(f->Fields[3].Variable, city) << "kept, not made anew";
+  EXPECT_EQ(city->LongName, "Customers.CITY");
+  EXPECT_EQ(label_->Vars.Size(), 4u);
+  const std::vector<TText*> texts = Texts();
+  EXPECT_EQ(texts.size(), 4u);
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [&](const TText* t) { return t->Variable == city; }), 1);
+}
+
 TEST_F(DBWizzardTest, NamesOfTheLookupAndItsVariablesStepPastThoseTaken) {
   auto conc = std::make_unique<TConcOperator>(label_.get(), 1, nullptr, 0);
   conc->SetName("Customers");
