@@ -203,6 +203,9 @@ void TDBWizzard::SetupWindow() {
     path_->SetText(std::string());
   }
   Check(d.ForObject ? NoTextObjectsId : TextObjectsId);
+  // Set up for an object, or editing a connection whose objects are there already, the wizard
+  // makes no text objects: the wizard skips their page, and the dialog shows it without the choice.
+  Radio(TextObjectsId)->EnableWindow(!d.ForObject);
   Check(d.SelectRecords ? SelectedRecordsId : EveryRecordId);
   Check(d.QuantityPerRecord ? PerRecordId : d.QuantityFromField ? FromFieldId : OnePerRecordId);
   pathChanged_ = false;

@@ -290,6 +290,8 @@ TEST_F(DBWizzardTest, ASecondRunEditsTheLookupAndAFieldUnchosenTakesItsVariableA
   ASSERT_TRUE(Run([&](TDBWizzard& w) {
     EXPECT_EQ(w.GetCurrentPage(), TDBWizzard::FieldsPage);
     EXPECT_EQ(w.FieldList()->GetCount(), 4);
+    // The lookup's objects are there: no second set of texts is offered.
+    EXPECT_FALSE(w.Radio(TDBWizzard::TextObjectsId)->IsWindowEnabled());
     Unchoose(w, "City");
     w.FinishButton()->Click();
   }));
@@ -416,6 +418,7 @@ TEST_F(DBWizzardTest, FromAnObjectsWizardTheSetUpMakesNoTextObjectsAndStopsAtThe
     parent = wizard.GetParent();
     ChooseFile(wizard);
     EXPECT_TRUE(wizard.Radio(TDBWizzard::NoTextObjectsId)->GetCheck() == BF_CHECKED);
+    EXPECT_FALSE(wizard.Radio(TDBWizzard::TextObjectsId)->IsWindowEnabled());
     EXPECT_EQ(wizard.GetNextPage(TDBWizzard::NavigPage), TDBWizzard::EndPage);
     wizard.FinishButton()->Click();
     return IDCANCEL;
