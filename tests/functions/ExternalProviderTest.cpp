@@ -11,7 +11,9 @@
 #include "functions/ExternalProviderInit.h"
 #include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
+#include "automation/AutomationServer.h"
 #include "objects/TObject.h"
+#include "objects/TRectangle.h"
 #include "platform/framework/TCursor.h"
 #include "tests/functions/FunctionFixture.h"
 
@@ -29,7 +31,7 @@ class ProviderTest : public FunctionTest {
     callLog = InHome("calls.log");
     setenv("KADRO_SAMPLE_PROVIDER_LOG", callLog.c_str(), 1);
     for (const char* id : {"Kadro.SampleProvider", "Kadro.SampleProvider3", "Kadro.FailingProvider",
-                           "Kadro.ThrowingProvider", "Kadro.NotInTheLibrary"})
+                           "Kadro.ThrowingProvider", "Kadro.EchoProvider", "Kadro.NotInTheLibrary"})
       ASSERT_TRUE(RegisterProviderLibrary(id, KADRO_SAMPLE_PROVIDER, false));
   }
   void TearDown() override {
@@ -244,6 +246,40 @@ TEST_F(ProviderTest, AProviderThatThrowsNeverStopsTheProgram) {
   EXPECT_TRUE(LogHas("....Provider THROWING failed in GetContents"));
   TKadroContents value;
   EXPECT_FALSE(ExternalFunctionContents(&f, out->ID, value));
+}
+
+// The provider reads the definition and sets the outputs itself, through the faces of the
+// function, its label, its variables and the object concerned; it gets nothing else.
+TEST_F(ProviderTest, TheProviderWorksThroughTheFacesItIsHanded) {
+  MakeAutomationClasses();
+  Provider(5, "Kadro.EchoProvider");
+  TExternalOperator& f = Function("echo");
+  f.Definition = "price * 2";
+  EXPECT_EQ(f.Evaluate(), 0);
+  EXPECT_EQ(out->Value.Narrow(), "echo price * 2");
+  EXPECT_TRUE(out->Changed);
+
+  // The variable's contents: the provider is handed the function's and the variable's faces.
+  TKadroContents shown;
+  out->ComputeValue(shown, 0, false);
+  EXPECT_EQ(shown.Narrow(), std::string("for ") + out->Name);
+
+  // A question about an object carries the object's face; without an object nothing is asked.
+  TRectangle frame(label.get(), label->NewObjectId());
+  int32_t number = 0;
+  Calls();
+  EXPECT_TRUE(f.QueryObjectValue(label.get(), &frame, &number));
+  EXPECT_EQ(number, 1);
+  const std::string c = "Kadro.EchoProvider:";
+  EXPECT_EQ(Calls(), (std::vector<std::string>{c + "7", c + "6", c + "8", c + "38", c + "23"}));
+  EXPECT_FALSE(f.QueryObjectValue(label.get(), nullptr, &number));
+  EXPECT_TRUE(Calls().empty());
+
+  // A program without automation classes hands over no faces, and this provider then fails.
+  DestroyAutomationClasses();
+  out->Value = TKadroContents(std::string("kept"));
+  EXPECT_EQ(f.Evaluate(), -2);
+  EXPECT_EQ(out->Value.Narrow(), "kept");
 }
 
 TEST_F(ProviderTest, AutomationMakesFunctionsUnderTheFirstFreeId) {
