@@ -31,7 +31,7 @@ class ProviderTest : public FunctionTest {
     callLog = InHome("calls.log");
     setenv("KADRO_SAMPLE_PROVIDER_LOG", callLog.c_str(), 1);
     for (const char* id : {"Kadro.SampleProvider", "Kadro.SampleProvider3", "Kadro.FailingProvider",
-                           "Kadro.ThrowingProvider", "Kadro.EchoProvider", "Kadro.NotInTheLibrary"})
+                           "Kadro.ThrowingProvider", "Kadro.EchoProvider", "Kadro.BrokenAtStart", "Kadro.NotInTheLibrary"})
       ASSERT_TRUE(RegisterProviderLibrary(id, KADRO_SAMPLE_PROVIDER, false));
   }
   void TearDown() override {
@@ -109,6 +109,23 @@ TEST_F(ProviderTest, TheFirstStartAsksTheProviderAndFillsTheCache) {
   EXPECT_EQ(again.InternalName, "SAMPLE");
   EXPECT_EQ(again.InterfaceVersion, 6);
   EXPECT_TRUE(again.NeedsLabelStorage);
+}
+
+// A member failing at start-up leaves as an exception; what was written stays, and the record
+// keeps the bound server, which the first use then takes without asking again.
+TEST_F(ProviderTest, AProviderFailingAtStartKeepsItsServerForItsFirstUse) {
+  auto& slot = ExternalProviders[5];
+  slot = std::make_unique<TExternalOpProvider>();
+  slot->Number = 6;
+  slot->ClassName = "Kadro.BrokenAtStart";
+  EXPECT_ANY_THROW(InitExternalProviders(*slot));
+  TRegProfile special("Special", true, true);
+  EXPECT_EQ(special.GetInt("ExtProviderCacheVersion6", 0), 3);
+  EXPECT_EQ(slot->InterfaceVersion, 6);
+  ASSERT_NE(slot->Server, nullptr);
+  Calls();
+  EXPECT_EQ(BindExternalProvider(*slot), slot->Server.get());
+  EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(ProviderTest, AProviderOfVersionThreeIsAskedOnceAndByItsNarrowMembers) {

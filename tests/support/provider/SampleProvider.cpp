@@ -4,6 +4,7 @@
 //   Kadro.SampleProvider3  version 3, the narrow members
 //   Kadro.FailingProvider  Calculate answers 7 with the error text "out of paper"
 //   Kadro.ThrowingProvider Calculate and PrepareContents throw
+//   Kadro.BrokenAtStart    version 6, fails when asked whether it has a set-up window
 //   Kadro.EchoProvider     works only through the automation faces it is handed: Calculate
 //                          writes "echo " + the function's Definition into its first output;
 //                          contents are "for " + the variable's name; an object asked about
@@ -66,7 +67,9 @@ class SampleProvider : public TAutoDispatch {
         return TAutoVal(int32_t{0});
       case 21: return TAutoVal(ToUtf16(internal_));
       case 22: return TAutoVal(ToUtf16(failing ? "out of paper" : "no error"));
-      case 24: return TAutoVal(int32_t{0});
+      case 24:
+        if (progId_ == "Kadro.BrokenAtStart") throw std::runtime_error("no set-up today");
+        return TAutoVal(int32_t{0});
       case 25: return TAutoVal(ToUtf16("Sample setup"));
       case 26: return TAutoVal(int32_t{version_ >= 4 ? 1 : 0});
       case 28: storage_ = ToUtf8(args.at(0).Get<std::u16string>()); return {};
@@ -197,6 +200,7 @@ extern "C" __attribute__((visibility("default"))) TAutoDispatch* KadroCreateProv
   if (id == "Kadro.SampleProvider3") return new SampleProvider(id, 3, "SAMPLE3");
   if (id == "Kadro.FailingProvider") return new SampleProvider(id, 6, "FAILING");
   if (id == "Kadro.ThrowingProvider") return new SampleProvider(id, 6, "THROWING");
+  if (id == "Kadro.BrokenAtStart") return new SampleProvider(id, 6, "BROKEN");
   if (id == "Kadro.EchoProvider") return new SampleProvider(id, 6, "ECHO");
   return nullptr;
 }
