@@ -183,6 +183,20 @@ TEST_F(ProviderTest, EvaluationKeepsTheProvidersDataWithTheLabel) {
   EXPECT_EQ(ReadFile(copy->FileName), "calculated\n");
 }
 
+// A label made after the providers were read holds its record of each one that keeps data with
+// labels at once: its functions hand it over before the label was ever saved or read.
+TEST_F(ProviderTest, ANewLabelKeepsTheProvidersDataFromTheStart) {
+  Provider(1, "Kadro.SampleProvider");
+  label = std::make_unique<TLabel>(false);
+  TExternalOpProviderStorage* storage = label->FindProviderStorage("SAMPLE");
+  ASSERT_NE(storage, nullptr);
+  TExternalOperator& f = Function("SAMPLE");
+  EXPECT_EQ(f.Evaluate(), 0);
+  EXPECT_EQ(ReadFile(storage->FileName), "calculated\n");
+  // A stock keeps no provider data.
+  EXPECT_EQ(TLabel(true).FindProviderStorage("SAMPLE"), nullptr);
+}
+
 TEST_F(ProviderTest, AFailureReportedByTheProviderGoesIntoThePendingError) {
   Provider(3, "Kadro.FailingProvider");
   TExternalOperator& f = Function("FAILING");
