@@ -283,6 +283,9 @@ TEST_F(ProviderTest, AProviderThatThrowsNeverStopsTheProgram) {
 // function, its label, its variables and the object concerned; it gets nothing else.
 TEST_F(ProviderTest, TheProviderWorksThroughTheFacesItIsHanded) {
   MakeAutomationClasses();
+  struct Classes {
+    ~Classes() { DestroyAutomationClasses(); }
+  } classes;
   Provider(5, "Kadro.EchoProvider");
   TExternalOperator& f = Function("echo");
   f.Definition = "price * 2";

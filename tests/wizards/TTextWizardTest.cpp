@@ -1542,6 +1542,9 @@ TEST_F(ScriptPageTest, TheProviderSetsUpTheTextOnItsOwnPage) {
 // comes up, and again before it finishes. (These labels are stocks, which keep no provider data.)
 TEST_F(ScriptPageTest, TheProviderIsHandedTheLabelAndTheObjectItSetsUp) {
   MakeAutomationClasses();
+  struct Classes {
+    ~Classes() { DestroyAutomationClasses(); }
+  } classes;
   UseProvider("Kadro.SampleProvider");
   TText* t = PlaceText("Script", "abc");
   Calls();
@@ -1556,7 +1559,6 @@ TEST_F(ScriptPageTest, TheProviderIsHandedTheLabelAndTheObjectItSetsUp) {
                  }),
             IDOK);
   const std::vector<int> finished = Calls();
-  DestroyAutomationClasses();
   // After the binding on first use: release, label, object, then the window.
   ASSERT_GE(shown.size(), 6u);
   EXPECT_EQ(std::vector<int>(shown.end() - 6, shown.end()), (std::vector<int>{23, 6, 8, 11, 13, 16}));
