@@ -476,6 +476,9 @@ void kadroApp::InitMainWindow() {
     DestroySplash();
     return;
   }
+  // The automation classes exist in every start, also one that only prints: the outside
+  // providers of functions work through the faces of the label, its functions and variables.
+  MakeAutomationClasses();
 
   // The form converter: a failed bind costs one run-log line.
   auto converter = std::make_unique<TIApplicationProxy>();

@@ -152,11 +152,20 @@ void MakeAutomationClasses() {
   TLabel::SetAutomationObjectMaker(
       [](TLabel& label) { return TServedDispatch::Of(TLabelAutomation::Describe(&label)); });
   TVars::SetAutomationObjectMaker([](TVars& list) { return TServedDispatch::Of(TVarListAutomation::Describe(&list)); });
+  // Outside providers of functions are handed the faces of the function, its variables and the
+  // object concerned, and work through them.
+  TOperator::SetAutomationObjectMaker(
+      [](TOperator& function) { return TServedDispatch::Of(TFunctionAutomation::DescribeByKind(&function)); });
+  TExternalOperator::SetFaceMakers(
+      [](TVar& variable) { return TServedDispatch::Of(TVarAutomation::Describe(&variable)); },
+      [](TObject& object) { return TServedDispatch::Of(TObjectAutomation::Describe(&object)); });
 }
 
 void DestroyAutomationClasses() {
   TLabel::SetAutomationObjectMaker(nullptr);
   TVars::SetAutomationObjectMaker(nullptr);
+  TOperator::SetAutomationObjectMaker(nullptr);
+  TExternalOperator::SetFaceMakers(nullptr, nullptr);
   for (TAutoClass** c : {&kadroLabelClass, &kadroLabelSettingsClass, &kadroDatabaseListClass, &kadroDatabaseClass,
                          &kadroDBDefClass, &kadroParameterListClass, &kadroDBParameterClass, &kadroFieldListClass,
                          &kadroDBFieldClass, &kadroFunctionListClass, &kadroExtFunctionClass, &kadroFunctionClass, &kadroVarListClass, &kadroBarcodeClass, &kadroGraphicsClass, &kadroCurvedTextClass, &kadroRTFTextClass, &kadroParagraphClass, &kadroTextClass, &kadroObjectListClass, &kadroRectangleClass, &kadroOleObjectClass, &kadroObjectClass, &kadroVarClass}) {

@@ -85,29 +85,36 @@ void InitExternalProviders(TExternalOpProvider& p) {
   if (!proxy->Bind(p.ClassName)) {
     WriteRunLog(".....Bind error for %s: %s\n", p.ClassName.c_str(), proxy->LastError().c_str());
   } else {
-    int version = proxy->Initialize(0, 0, kHighestVersion, HelpFilePath);
-    if (version > 3) {
-      WriteRunLog("....Interface version %i\r\n", version);
-      version = proxy->Initialize(std::min(version, kHighestVersion), language, kHighestVersion, HelpFilePath);
-    }
-    p.InterfaceVersion = version;
-    if (version > 3) {
-      p.HasSetup = proxy->GetHasSetup() != 0;
-      if (version < kHighestVersion) {
-        p.SetupName = proxy->GetSetupName();
-      } else {
-        WriteRunLog("....Start SetupName\r\n");
-        p.SetupName = Narrow(proxy->GetSetupNameW());
-        WriteRunLog("....Get SetupName\r\n");
-        WriteRunLog("....Free SetupName\r\n");
+    // A member that fails leaves with its exception; the record keeps the bound proxy, which the
+    // binding on first use then answers without asking again.
+    try {
+      int version = proxy->Initialize(0, 0, kHighestVersion, HelpFilePath);
+      if (version > 3) {
+        WriteRunLog("....Interface version %i\r\n", version);
+        version = proxy->Initialize(std::min(version, kHighestVersion), language, kHighestVersion, HelpFilePath);
       }
-      p.NeedsLabelStorage = proxy->GetNeedsLabelStorage() != 0;
-      WriteRunLog("....NeedsLabelStorager\n");
+      p.InterfaceVersion = version;
+      if (version > 3) {
+        p.HasSetup = proxy->GetHasSetup() != 0;
+        if (version < kHighestVersion) {
+          p.SetupName = proxy->GetSetupName();
+        } else {
+          WriteRunLog("....Start SetupName\r\n");
+          p.SetupName = Narrow(proxy->GetSetupNameW());
+          WriteRunLog("....Get SetupName\r\n");
+          WriteRunLog("....Free SetupName\r\n");
+        }
+        p.NeedsLabelStorage = proxy->GetNeedsLabelStorage() != 0;
+        WriteRunLog("....NeedsLabelStorager\n");
+      }
+      WriteSetupKeys(special, p);
+      AskNames(*proxy, special, p, version, true);
+      special.SetInt(Key("ExtProviderInterfaceVersion", n).c_str(), version);
+      WriteRunLog("....ExtProviderInterfaceVersion\n");
+    } catch (...) {
+      p.Server = std::move(proxy);
+      throw;
     }
-    WriteSetupKeys(special, p);
-    AskNames(*proxy, special, p, version, true);
-    special.SetInt(Key("ExtProviderInterfaceVersion", n).c_str(), version);
-    WriteRunLog("....ExtProviderInterfaceVersion\n");
     proxy->Unbind();
   }
   proxy.reset();

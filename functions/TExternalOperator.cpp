@@ -73,17 +73,38 @@ R TExternalOperator::Guarded(const char* what, R missing, F&& body) {
   return missing;
 }
 
-TIKCPLib4Proxy* TExternalOperator::HandOver(TLabelCore* label, TObject* object, Storage storage,
-                                            TExternalOpProvider*& provider) {
+namespace {
+TExternalOperator::TVariableFaceMaker VariableFaceMaker = nullptr;
+TExternalOperator::TObjectFaceMaker ObjectFaceMaker = nullptr;
+}  // namespace
+
+void TExternalOperator::SetFaceMakers(TVariableFaceMaker variables, TObjectFaceMaker objects) {
+  VariableFaceMaker = variables;
+  ObjectFaceMaker = objects;
+}
+
+std::shared_ptr<TAutoDispatch> TExternalOperator::VariableFace(TVar* variable) {
+  return variable && VariableFaceMaker ? VariableFaceMaker(*variable) : nullptr;
+}
+
+std::shared_ptr<TAutoDispatch> TExternalOperator::ObjectFace(TObject* object) {
+  return object && ObjectFaceMaker ? ObjectFaceMaker(*object) : nullptr;
+}
+
+TIKCPLib4Proxy* TExternalOperator::HandOver(TLabelCore* faceLabel, TLabelCore* storageLabel, TObject* object,
+                                            Storage storage, TExternalOpProvider*& provider) {
   provider = FindExtProvider(ProviderName);
   if (!provider) return nullptr;
   TIKCPLib4Proxy* proxy = BindExternalProvider(*provider);
   if (!proxy) return nullptr;
-  // Automation objects of the function, its label and its objects are handed over when the
-  // program has them; this build makes none, so the provider works from what it is told here.
-  (void)object;
-  if (storage != Storage::None && provider->NeedsLabelStorage && label) {
-    if (TExternalOpProviderStorage* record = label->FindProviderStorage(provider->InternalName)) {
+  // The provider reads what it needs (the definition, the inputs) and sets the outputs itself,
+  // through these faces.
+  if (auto face = GetAutomationObject()) proxy->PutFunction(face);
+  if (faceLabel)
+    if (auto face = faceLabel->GetAutomationObject()) proxy->PutLabel(face);
+  if (auto face = ObjectFace(object)) proxy->PutLabelObject(face);
+  if (storage != Storage::None && provider->NeedsLabelStorage && storageLabel) {
+    if (TExternalOpProviderStorage* record = storageLabel->FindProviderStorage(provider->InternalName)) {
       if (storage == Storage::Narrow || provider->InterfaceVersion < kWideVersion)
         proxy->PutLabelStorage(record->FileName);
       else
@@ -112,7 +133,7 @@ int TExternalOperator::Evaluate() {
   } wait;
   const int answer = Guarded("Calculate", 0, [&]() -> int {
     TExternalOpProvider* provider = nullptr;
-    TIKCPLib4Proxy* proxy = HandOver(Label, nullptr, Storage::Narrow, provider);
+    TIKCPLib4Proxy* proxy = HandOver(Label, Label, nullptr, Storage::Narrow, provider);
     if (!proxy) return 0;
     int result = 0;
     if (const int r = proxy->Calculate(); r != 0) {
@@ -139,14 +160,17 @@ int TExternalOperator::Evaluate() {
 }
 
 bool TExternalOperator::QueryObjectValue(TLabelCore* label, TObject* object, int32_t* number) {
+  // The provider is asked about an object: without one there is nothing to ask.
+  if (!object) return false;
   return Guarded("QueryObjectValue", false, [&] {
     TExternalOpProvider* p = nullptr;
-    TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
+    TIKCPLib4Proxy* proxy = HandOver(label, label, object, Storage::None, p);
     if (!proxy) return false;
     bool answer = false;
-    // The object's automation object is what the provider is asked about; without one there is
-    // nothing to ask.
-    (void)number;
+    if (p->InterfaceVersion >= kContentsVersion) {
+      int32_t scratch = 0;
+      answer = proxy->QueryObjectValue(ObjectFace(object), number ? number : &scratch) > 0;
+    }
     proxy->ReleaseObjects();
     return answer;
   });
@@ -155,7 +179,7 @@ bool TExternalOperator::QueryObjectValue(TLabelCore* label, TObject* object, int
 bool TExternalOperator::HasProviderText(TLabelCore* label, TObject* object) {
   return Guarded("HasProviderText", false, [&] {
     TExternalOpProvider* p = nullptr;
-    TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
+    TIKCPLib4Proxy* proxy = HandOver(label, label, object, Storage::None, p);
     if (!proxy) return false;
     const bool answer = p->InterfaceVersion >= kContentsVersion && proxy->HasProviderText() != 0;
     proxy->ReleaseObjects();
@@ -176,7 +200,7 @@ bool TExternalOperator::GetObjectText(TLabelCore* label, TObject* object, std::s
   std::string got;
   const bool ok = Guarded("GetObjectText", false, [&] {
     TExternalOpProvider* p = nullptr;
-    TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
+    TIKCPLib4Proxy* proxy = HandOver(Label, label, object, Storage::None, p);
     if (!proxy) return false;
     if (p->InterfaceVersion >= kContentsVersion && proxy->HasObjectText() != 0)
       got = p->InterfaceVersion >= kWideVersion ? kadro::platform::Utf16ToUtf8(proxy->GetObjectTextW())
@@ -191,10 +215,10 @@ bool TExternalOperator::GetObjectText(TLabelCore* label, TObject* object, std::s
 bool TExternalOperator::PrepareContents(TLabelCore* label, TObject* object, TVar* variable, bool flag) {
   return Guarded("PrepareContents", false, [&] {
     TExternalOpProvider* p = nullptr;
-    TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::ByVersion, p);
+    TIKCPLib4Proxy* proxy = HandOver(Label, label, object, Storage::ByVersion, p);
     if (!proxy) return false;
-    (void)variable;
-    const bool answer = p->InterfaceVersion >= kContentsVersion && proxy->PrepareContents(nullptr, nullptr, flag ? 1 : 0) != 0;
+    const bool answer = p->InterfaceVersion >= kContentsVersion &&
+                        proxy->PrepareContents(GetAutomationObject(), VariableFace(variable), flag ? 1 : 0) != 0;
     proxy->ReleaseObjects();
     return answer;
   });
@@ -205,7 +229,7 @@ bool TExternalOperator::GetProviderText(TLabelCore* label, TObject* object, std:
   bool found = false;
   const bool asked = Guarded("GetProviderText", false, [&] {
     TExternalOpProvider* p = nullptr;
-    TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
+    TIKCPLib4Proxy* proxy = HandOver(Label, label, object, Storage::None, p);
     if (!proxy) return false;
     if (p->InterfaceVersion >= kContentsVersion && proxy->HasProviderText() != 0) {
       got = p->InterfaceVersion >= kWideVersion ? kadro::platform::Utf16ToUtf8(proxy->GetProviderTextW())
@@ -223,7 +247,7 @@ bool TExternalOperator::GetProviderText(TLabelCore* label, TObject* object, std:
 bool TExternalOperator::HasObjectText(TLabelCore* label, TObject* object) {
   return Guarded("HasObjectText", false, [&] {
     TExternalOpProvider* p = nullptr;
-    TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
+    TIKCPLib4Proxy* proxy = HandOver(Label, label, object, Storage::None, p);
     if (!proxy) return false;
     const bool answer = p->InterfaceVersion >= kContentsVersion && proxy->HasObjectText() > 0;
     proxy->ReleaseObjects();
@@ -236,10 +260,10 @@ bool TExternalOperator::GetContents(TLabelCore* label, TObject* object, TVar* va
   bool found = false;
   const bool asked = Guarded("GetContents", false, [&] {
     TExternalOpProvider* p = nullptr;
-    TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::ByVersion, p);
+    TIKCPLib4Proxy* proxy = HandOver(Label, label, object, Storage::ByVersion, p);
     if (!proxy) return false;
-    (void)variable;
-    if (p->InterfaceVersion >= kContentsVersion && proxy->PrepareContents(nullptr, nullptr, 1) != 0) {
+    if (p->InterfaceVersion >= kContentsVersion &&
+        proxy->PrepareContents(GetAutomationObject(), VariableFace(variable), 1) != 0) {
       if (p->InterfaceVersion >= kWideVersion)
         proxy->GetContentsTextW(got, 1);
       else
@@ -257,9 +281,9 @@ bool TExternalOperator::GetContents(TLabelCore* label, TObject* object, TVar* va
 bool TExternalOperator::SetContents(TLabelCore* label, TObject* object, TVar* variable, const std::u16string& text) {
   return Guarded("SetContents", false, [&] {
     TExternalOpProvider* p = nullptr;
-    TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
+    TIKCPLib4Proxy* proxy = HandOver(Label, label, object, Storage::None, p);
     if (!proxy) return false;
-    (void)variable;
+    (void)variable;  // the provider takes the text for the object it was handed
     bool answer = false;
     if (p->InterfaceVersion >= kWideVersion) {
       std::u16string copy = text;
@@ -277,7 +301,7 @@ bool TExternalOperator::SetContents(TLabelCore* label, TObject* object, TVar* va
 bool TExternalOperator::SetObjectValue(TLabelCore* label, TObject* object, TVar* variable, int number) {
   return Guarded("SetObjectValue", false, [&] {
     TExternalOpProvider* p = nullptr;
-    TIKCPLib4Proxy* proxy = HandOver(label, object, Storage::None, p);
+    TIKCPLib4Proxy* proxy = HandOver(Label, label, object, Storage::None, p);
     if (!proxy) return false;
     (void)variable;
     const bool answer =

@@ -16,6 +16,7 @@
 class TObject;
 class TExternalOpProvider;
 class TIKCPLib4Proxy;
+class TAutoDispatch;
 
 class TExternalOperator : public TOperator {
  public:
@@ -47,10 +48,22 @@ class TExternalOperator : public TOperator {
   std::string ProviderName;
   bool bContentsProvider = false;
 
+  // The automation faces of variables and label objects that a provider is handed, made by the
+  // automation classes; without them the provider gets no face of that kind.
+  using TVariableFaceMaker = std::shared_ptr<TAutoDispatch> (*)(TVar&);
+  using TObjectFaceMaker = std::shared_ptr<TAutoDispatch> (*)(TObject&);
+  static void SetFaceMakers(TVariableFaceMaker variables, TObjectFaceMaker objects);
+  static std::shared_ptr<TAutoDispatch> VariableFace(TVar* variable);
+  static std::shared_ptr<TAutoDispatch> ObjectFace(TObject* object);
+
  private:
   enum class Storage { None, Narrow, ByVersion };
-  // The hand-over before a call: the provider's bound proxy, or null when there is none.
-  TIKCPLib4Proxy* HandOver(TLabelCore* label, TObject* object, Storage storage, TExternalOpProvider*& provider);
+  // The hand-over before a call: the function's face, the face of `faceLabel` and of the object
+  // (when there is one) go to the provider, then the path of the provider's storage in
+  // `storageLabel` when `storage` asks for it. Answers the provider's bound proxy, or null when
+  // there is none (nothing is sent then).
+  TIKCPLib4Proxy* HandOver(TLabelCore* faceLabel, TLabelCore* storageLabel, TObject* object, Storage storage,
+                           TExternalOpProvider*& provider);
   // Runs one provider operation; a failure of the provider logs and gives `missing`.
   template <class R, class F>
   R Guarded(const char* what, R missing, F&& body);

@@ -245,8 +245,15 @@ int TOperator::GetDescriptionText(char* buffer, int size, bool append) const {
   return 0;
 }
 
-// No automation descriptor exists in this build, so no function has an automation object yet.
-TAutoObject* TOperator::GetAutomationObject() { return nullptr; }
+namespace {
+TOperator::TAutomationObjectMaker FunctionAutomationObjectMaker = nullptr;
+}  // namespace
+
+std::shared_ptr<TAutoDispatch> TOperator::GetAutomationObject() {
+  return FunctionAutomationObjectMaker ? FunctionAutomationObjectMaker(*this) : nullptr;
+}
+
+void TOperator::SetAutomationObjectMaker(TAutomationObjectMaker maker) { FunctionAutomationObjectMaker = maker; }
 
 bool TOperator::IsUsed(bool flag) const {
   if (inUseQuery_) return false;

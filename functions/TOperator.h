@@ -27,7 +27,7 @@ inline constexpr int kDescriptionBuffer = 10240;
 class TLabelCore;
 class TIO;
 class TVar;
-class TAutoObject;
+class TAutoDispatch;
 
 class TOperator : public TVarFunction {
  public:
@@ -66,7 +66,11 @@ class TOperator : public TVarFunction {
   // Appends "FuncName=<Name>\r\n" to the buffer's text (or starts a new one); answers 0 when it
   // fits into `size`, else the length needed, leaving the buffer alone.
   virtual int GetDescriptionText(char* buffer, int size, bool append) const;
-  virtual TAutoObject* GetAutomationObject();
+  // The function's automation face (IFunction; IExtFunction for an external function), which
+  // outside providers are handed; null while the program has no automation classes.
+  virtual std::shared_ptr<TAutoDispatch> GetAutomationObject();
+  using TAutomationObjectMaker = std::shared_ptr<TAutoDispatch> (*)(TOperator&);
+  static void SetAutomationObjectMaker(TAutomationObjectMaker maker);
 
   // True when any output variable is in use. A function met again while the same question
   // walks round a cycle of functions counts as unused there, so the question always ends.

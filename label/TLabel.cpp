@@ -173,6 +173,9 @@ TLabel::TLabel(bool isStock)
   }
   Binding.BindPrinterDevice();
   PropagationMode = -1;
+  // Every provider that keeps data with a label has its record from the start: a new label's
+  // functions hand it over before the label is ever saved.
+  Registry.MakeProviderStorages();
   WriteRunLog("TLabel Constructor \r\n");
   OriginalPrintId.clear();
   OriginalPrintJobOwner.clear();

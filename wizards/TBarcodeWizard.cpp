@@ -943,7 +943,7 @@ void TBarcodeWizard::ChangeProperty() {
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(time && offsets ? SW_SHOW : SW_HIDE);
   }
   UpdatePrinterSideCheck();
-  ShowScriptPage(page == ScriptPage);
+  ShowScriptPage(page == ScriptPage, Label(), barcode_);
   if (page == PromptPage)
     for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
@@ -1003,7 +1003,7 @@ bool TBarcodeWizard::CheckPages() {
   // The provider decides whether its set-up is complete: back to its page when it is not.
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText))
     if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
-      if (ScriptSetupReady(*proxy, label) == 0) {
+      if (ScriptSetupReady(*proxy, label, barcode_) == 0) {
         SelectPage(SourcePage);
         NextClicked();
         return false;

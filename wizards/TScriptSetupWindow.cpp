@@ -1,7 +1,10 @@
 #include "wizards/TScriptSetupWindow.h"
 
 #include "functions/ExternalProviderInit.h"
+#include "functions/TExternalOpProviderStorage.h"
+#include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
+#include "label/TLabel.h"
 #include "platform/framework/TWindow.h"
 #include "services/TExternalOpProvider.h"
 
@@ -23,7 +26,7 @@ TIKCPLib4Proxy* TScriptSetupWindow::Proxy() const {
   return provider_ != nullptr ? BindExternalProvider(*provider_) : nullptr;
 }
 
-void TScriptSetupWindow::Show(TWindow& wizard, bool shown) {
+void TScriptSetupWindow::Show(TWindow& wizard, bool shown, TLabel* label, TObject* object) {
   TIKCPLib4Proxy* proxy = Proxy();
   if (proxy == nullptr) return;
   try {
@@ -32,6 +35,16 @@ void TScriptSetupWindow::Show(TWindow& wizard, bool shown) {
       return;
     }
     proxy->ReleaseObjects();
+    if (label != nullptr)
+      if (auto face = label->GetAutomationObject()) proxy->PutLabel(face);
+    if (auto face = TExternalOperator::ObjectFace(object)) proxy->PutLabelObject(face);
+    if (label != nullptr && provider_->NeedsLabelStorage)
+      if (const TExternalOpProviderStorage* record = label->FindProviderStorage(provider_->InternalName)) {
+        if (provider_->InterfaceVersion >= 6)
+          proxy->PutLabelStorageW(record->FileName, 0);
+        else
+          proxy->PutLabelStorage(record->FileName);
+      }
     if (window_ == 0) {
       // The provider's window fills the page area below the header.
       const RECT r = wizard.GetClientRect();

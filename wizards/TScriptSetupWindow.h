@@ -2,6 +2,8 @@
 
 class TExternalOpProvider;
 class TIKCPLib4Proxy;
+class TLabel;
+class TObject;
 class TWindow;
 
 // The outside provider's set-up window on a wizard's script page: made the first time the page
@@ -17,7 +19,9 @@ class TScriptSetupWindow {
   TExternalOpProvider* Provider() const { return provider_; }
   // The provider bound for use, or null when there is none or it cannot be started.
   TIKCPLib4Proxy* Proxy() const;
-  void Show(TWindow& wizard, bool shown);
+  // Shown, the provider is handed the label, the object being made and the label's storage
+  // file of the provider before its window comes up.
+  void Show(TWindow& wizard, bool shown, TLabel* label, TObject* object);
   int Handle() const { return window_; }
 
  private:

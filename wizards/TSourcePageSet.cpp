@@ -37,7 +37,9 @@ bool On(const TCheckBox* box) { return box->GetCheck() == BF_CHECKED; }
 int Whole(double v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
-void TSourcePageSet::ShowScriptPage(bool shown) { scriptWindow_.Show(*wizard_, shown); }
+void TSourcePageSet::ShowScriptPage(bool shown, TLabel* label, TObject* object) {
+  scriptWindow_.Show(*wizard_, shown, label, object);
+}
 
 void TSourcePageSet::MakeSourceHead(TSourcePagesXfer& b) {
   const TSourcePageControls make(wizard_);

@@ -37,7 +37,7 @@ class TSourcePageSet {
  public:
   // The contents provider of the script page, bound; null without one.
   TIKCPLib4Proxy* ScriptProvider() { return scriptWindow_.Proxy(); }
-  void ShowScriptPage(bool shown);
+  void ShowScriptPage(bool shown, TLabel* label, TObject* object);
   int ScriptSetupWindow() const { return scriptWindow_.Handle(); }
 
  protected:

@@ -299,7 +299,7 @@ void TTextWizard::ChangeProperty() {
   hiddenStatic_->ShowWindow(SW_HIDE);
   HideCheckBoxes(false, true);
   const int page = GetCurrentPage();
-  ShowScriptPage(page == ScriptPage);
+  ShowScriptPage(page == ScriptPage, Label(), text_);
   if (page == ClockPage) {
     ShowClockControls();
     const bool keeps = TextWizChecked(printerKeeps_->GetCheck());
@@ -1129,7 +1129,7 @@ int TTextWizard::CheckPages() {
   // The provider decides whether its set-up is complete: back to its page when it is not.
   if (b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText)) {
     if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
-      if (ScriptSetupReady(*proxy, label) == 0) {
+      if (ScriptSetupReady(*proxy, label, text_) == 0) {
         SelectPage(SourcePage);
         NextClicked();
         return -1;

@@ -171,8 +171,9 @@ void EditTagSettingsCopy(TLabel& label, int tagType, TRFIDPrinterSettings& copy,
   tag.PrinterSettings = keptSettings;
 }
 
-int ScriptSetupReady(TIKCPLib4Proxy& proxy, TLabel* label) {
+int ScriptSetupReady(TIKCPLib4Proxy& proxy, TLabel* label, TObject* object) {
   try {
+    if (auto face = TExternalOperator::ObjectFace(object)) proxy.PutLabelObject(face);
     if (label != nullptr)
       if (auto face = label->GetAutomationObject()) proxy.PutLabel(face);
     return proxy.CanFinishSetup();
@@ -196,6 +197,7 @@ bool ApplyScriptSource(TLabel& label, TObject& object, TExternalOpProvider& prov
   bool applied = false;
   try {
     proxy.ReleaseObjects();
+    if (auto face = TExternalOperator::ObjectFace(&object)) proxy.PutLabelObject(face);
     if (auto face = label.GetAutomationObject()) proxy.PutLabel(face);
     proxy.ApplySetup();
     shown = provider.InterfaceVersion >= 6 ? proxy.GetDefinitionTextW() : TKadroContents(proxy.GetDefinitionText()).Wide();

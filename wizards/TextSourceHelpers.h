@@ -87,7 +87,7 @@ void EditTagSettingsCopy(TLabel& label, int tagType, TRFIDPrinterSettings& copy,
 
 // The script source, as both wizards use it. The provider sees the label's automation face
 // before it answers whether its set-up is complete (0 also when it fails).
-int ScriptSetupReady(TIKCPLib4Proxy& proxy, TLabel* label);
+int ScriptSetupReady(TIKCPLib4Proxy& proxy, TLabel* label, TObject* object);
 // Takes the outside function that serves the object out of the label (its inputs unlinked, its
 // outputs let go, the variables themselves left to the caller): a source that replaces it
 // would leave it naming an output the label no longer holds. Answers the function taken out

@@ -11,7 +11,9 @@
 #include "functions/ExternalProviderInit.h"
 #include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
+#include "automation/AutomationServer.h"
 #include "objects/TObject.h"
+#include "objects/TRectangle.h"
 #include "platform/framework/TCursor.h"
 #include "tests/functions/FunctionFixture.h"
 
@@ -29,7 +31,7 @@ class ProviderTest : public FunctionTest {
     callLog = InHome("calls.log");
     setenv("KADRO_SAMPLE_PROVIDER_LOG", callLog.c_str(), 1);
     for (const char* id : {"Kadro.SampleProvider", "Kadro.SampleProvider3", "Kadro.FailingProvider",
-                           "Kadro.ThrowingProvider", "Kadro.NotInTheLibrary"})
+                           "Kadro.ThrowingProvider", "Kadro.EchoProvider", "Kadro.BrokenAtStart", "Kadro.NotInTheLibrary"})
       ASSERT_TRUE(RegisterProviderLibrary(id, KADRO_SAMPLE_PROVIDER, false));
   }
   void TearDown() override {
@@ -109,6 +111,23 @@ TEST_F(ProviderTest, TheFirstStartAsksTheProviderAndFillsTheCache) {
   EXPECT_TRUE(again.NeedsLabelStorage);
 }
 
+// A member failing at start-up leaves as an exception; what was written stays, and the record
+// keeps the bound server, which the first use then takes without asking again.
+TEST_F(ProviderTest, AProviderFailingAtStartKeepsItsServerForItsFirstUse) {
+  auto& slot = ExternalProviders[5];
+  slot = std::make_unique<TExternalOpProvider>();
+  slot->Number = 6;
+  slot->ClassName = "Kadro.BrokenAtStart";
+  EXPECT_ANY_THROW(InitExternalProviders(*slot));
+  TRegProfile special("Special", true, true);
+  EXPECT_EQ(special.GetInt("ExtProviderCacheVersion6", 0), 3);
+  EXPECT_EQ(slot->InterfaceVersion, 6);
+  ASSERT_NE(slot->Server, nullptr);
+  Calls();
+  EXPECT_EQ(BindExternalProvider(*slot), slot->Server.get());
+  EXPECT_TRUE(Calls().empty());
+}
+
 TEST_F(ProviderTest, AProviderOfVersionThreeIsAskedOnceAndByItsNarrowMembers) {
   TExternalOpProvider& p = Provider(2, "Kadro.SampleProvider3");
   const std::string c = "Kadro.SampleProvider3:";
@@ -162,6 +181,20 @@ TEST_F(ProviderTest, EvaluationKeepsTheProvidersDataWithTheLabel) {
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy->FileName, storage->FileName);
   EXPECT_EQ(ReadFile(copy->FileName), "calculated\n");
+}
+
+// A label made after the providers were read holds its record of each one that keeps data with
+// labels at once: its functions hand it over before the label was ever saved or read.
+TEST_F(ProviderTest, ANewLabelKeepsTheProvidersDataFromTheStart) {
+  Provider(1, "Kadro.SampleProvider");
+  label = std::make_unique<TLabel>(false);
+  TExternalOpProviderStorage* storage = label->FindProviderStorage("SAMPLE");
+  ASSERT_NE(storage, nullptr);
+  TExternalOperator& f = Function("SAMPLE");
+  EXPECT_EQ(f.Evaluate(), 0);
+  EXPECT_EQ(ReadFile(storage->FileName), "calculated\n");
+  // A stock keeps no provider data.
+  EXPECT_EQ(TLabel(true).FindProviderStorage("SAMPLE"), nullptr);
 }
 
 TEST_F(ProviderTest, AFailureReportedByTheProviderGoesIntoThePendingError) {
@@ -244,6 +277,43 @@ TEST_F(ProviderTest, AProviderThatThrowsNeverStopsTheProgram) {
   EXPECT_TRUE(LogHas("....Provider THROWING failed in GetContents"));
   TKadroContents value;
   EXPECT_FALSE(ExternalFunctionContents(&f, out->ID, value));
+}
+
+// The provider reads the definition and sets the outputs itself, through the faces of the
+// function, its label, its variables and the object concerned; it gets nothing else.
+TEST_F(ProviderTest, TheProviderWorksThroughTheFacesItIsHanded) {
+  MakeAutomationClasses();
+  struct Classes {
+    ~Classes() { DestroyAutomationClasses(); }
+  } classes;
+  Provider(5, "Kadro.EchoProvider");
+  TExternalOperator& f = Function("echo");
+  f.Definition = "price * 2";
+  EXPECT_EQ(f.Evaluate(), 0);
+  EXPECT_EQ(out->Value.Narrow(), "echo price * 2");
+  EXPECT_TRUE(out->Changed);
+
+  // The variable's contents: the provider is handed the function's and the variable's faces.
+  TKadroContents shown;
+  out->ComputeValue(shown, 0, false);
+  EXPECT_EQ(shown.Narrow(), std::string("for ") + out->Name);
+
+  // A question about an object carries the object's face; without an object nothing is asked.
+  TRectangle frame(label.get(), label->NewObjectId());
+  int32_t number = 0;
+  Calls();
+  EXPECT_TRUE(f.QueryObjectValue(label.get(), &frame, &number));
+  EXPECT_EQ(number, 1);
+  const std::string c = "Kadro.EchoProvider:";
+  EXPECT_EQ(Calls(), (std::vector<std::string>{c + "7", c + "6", c + "8", c + "38", c + "23"}));
+  EXPECT_FALSE(f.QueryObjectValue(label.get(), nullptr, &number));
+  EXPECT_TRUE(Calls().empty());
+
+  // A program without automation classes hands over no faces, and this provider then fails.
+  DestroyAutomationClasses();
+  out->Value = TKadroContents(std::string("kept"));
+  EXPECT_EQ(f.Evaluate(), -2);
+  EXPECT_EQ(out->Value.Narrow(), "kept");
 }
 
 TEST_F(ProviderTest, AutomationMakesFunctionsUnderTheFirstFreeId) {

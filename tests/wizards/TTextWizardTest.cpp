@@ -2,6 +2,7 @@
 // and the variables and functions a finish leaves in the label (saved and read back).
 #include "wizards/TTextWizard.h"
 
+#include "automation/AutomationServer.h"
 #include "functions/TConcOperator.h"
 #include "functions/TDateAddOperator.h"
 #include "database/TSeekOperator.h"
@@ -1535,6 +1536,39 @@ TEST_F(ScriptPageTest, TheProviderSetsUpTheTextOnItsOwnPage) {
   // The wizard's end closes the provider's window.
   EXPECT_TRUE(Has(finished, 12));
   EXPECT_EQ(t->Contents.Narrow(), "definition of SAMPLE");
+}
+
+// The provider sets up the object being made in its label: it is handed both before its window
+// comes up, and again before it finishes. (These labels are stocks, which keep no provider data.)
+TEST_F(ScriptPageTest, TheProviderIsHandedTheLabelAndTheObjectItSetsUp) {
+  MakeAutomationClasses();
+  struct Classes {
+    ~Classes() { DestroyAutomationClasses(); }
+  } classes;
+  UseProvider("Kadro.SampleProvider");
+  TText* t = PlaceText("Script", "abc");
+  Calls();
+  std::vector<int> shown;
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, ScriptId);
+                   w.NextClicked();
+                   w.NextClicked();
+                   shown = Calls();
+                 }),
+            IDOK);
+  const std::vector<int> finished = Calls();
+  // After the binding on first use: release, label, object, then the window.
+  ASSERT_GE(shown.size(), 6u);
+  EXPECT_EQ(std::vector<int>(shown.end() - 6, shown.end()), (std::vector<int>{23, 6, 8, 11, 13, 16}));
+  // Asked whether it may finish, then applied: each time with the object and the label.
+  const auto ready = std::find(finished.begin(), finished.end(), 17);
+  ASSERT_TRUE(ready != finished.end() && ready - finished.begin() >= 2);
+  EXPECT_EQ(std::vector<int>(ready - 2, ready), (std::vector<int>{8, 6}));
+  const auto apply = std::find(finished.begin(), finished.end(), 18);
+  ASSERT_TRUE(apply != finished.end() && apply - finished.begin() >= 3);
+  EXPECT_EQ(std::vector<int>(apply - 3, apply), (std::vector<int>{23, 8, 6}));
 }
 
 // A text an outside function serves: another source takes the function out with its output,

@@ -4,10 +4,16 @@
 //   Kadro.SampleProvider3  version 3, the narrow members
 //   Kadro.FailingProvider  Calculate answers 7 with the error text "out of paper"
 //   Kadro.ThrowingProvider Calculate and PrepareContents throw
+//   Kadro.BrokenAtStart    version 6, fails when asked whether it has a set-up window
+//   Kadro.EchoProvider     works only through the automation faces it is handed: Calculate
+//                          writes "echo " + the function's Definition into its first output;
+//                          contents are "for " + the variable's name; an object asked about
+//                          gives 1 when its face came with the call
 // When KADRO_SAMPLE_PROVIDER_LOG names a file, every call appends "<class>:<dispatch id>\n".
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +50,10 @@ class SampleProvider : public TAutoDispatch {
     ok = true;
     const bool failing = progId_ == "Kadro.FailingProvider";
     const bool throwing = progId_ == "Kadro.ThrowingProvider";
+    if (progId_ == "Kadro.EchoProvider") {
+      if (auto answer = Echo(id, args, ok); ok) return answer;
+      ok = true;
+    }
     switch (id) {
       case 1: return TAutoVal(int32_t{version_});
       case 2: return TAutoVal(ToUtf16(internal_ + " function"));
@@ -57,7 +67,9 @@ class SampleProvider : public TAutoDispatch {
         return TAutoVal(int32_t{0});
       case 21: return TAutoVal(ToUtf16(internal_));
       case 22: return TAutoVal(ToUtf16(failing ? "out of paper" : "no error"));
-      case 24: return TAutoVal(int32_t{0});
+      case 24:
+        if (progId_ == "Kadro.BrokenAtStart") throw std::runtime_error("no set-up today");
+        return TAutoVal(int32_t{0});
       case 25: return TAutoVal(ToUtf16("Sample setup"));
       case 26: return TAutoVal(int32_t{version_ >= 4 ? 1 : 0});
       case 28: storage_ = ToUtf8(args.at(0).Get<std::u16string>()); return {};
@@ -106,6 +118,52 @@ class SampleProvider : public TAutoDispatch {
   }
 
  private:
+  using Face = std::shared_ptr<TAutoDispatch>;
+  static Face FaceOf(const TAutoVal& v) { return v.Is<Face>() ? v.Get<Face>() : nullptr; }
+  // One member of a face by name; an empty value when the face or the member is missing.
+  static TAutoVal Member(const Face& face, const char* name, TDispatchKind kind, std::vector<TAutoVal> args = {}) {
+    if (!face) return {};
+    bool ok = false;
+    const TAutoVal answer = face->Invoke(face->GetIdOfName(name), kind, args, ok);
+    return ok ? answer : TAutoVal();
+  }
+  static std::u16string Text(const TAutoVal& v) { return v.Is<std::u16string>() ? v.Get<std::u16string>() : u""; }
+
+  // What the echo provider does with the faces; ok false hands the call to the common answers.
+  TAutoVal Echo(int32_t id, std::vector<TAutoVal>& args, bool& ok) {
+    ok = true;
+    switch (id) {
+      case 6: label_ = FaceOf(args.at(0)); return {};
+      case 7: function_ = FaceOf(args.at(0)); return {};
+      case 8: object_ = FaceOf(args.at(0)); return {};
+      case 23: label_ = function_ = object_ = variable_ = nullptr; return {};
+      case 19: {
+        // A label face must have come with the function's: the provider may look at both.
+        if (!label_ || !function_) return TAutoVal(int32_t{5});
+        const std::u16string definition = Text(Member(function_, "Definition", TDispatchKind::PropertyGet));
+        const Face outputs = FaceOf(Member(function_, "OutputVars", TDispatchKind::PropertyGet));
+        const Face first = FaceOf(Member(outputs, "Item", TDispatchKind::Method, {TAutoVal(int32_t{1})}));
+        if (!first) return TAutoVal(int32_t{6});
+        Member(first, "SetValue", TDispatchKind::Method, {TAutoVal(u"echo " + definition)});
+        return TAutoVal(int32_t{0});
+      }
+      case 22: return TAutoVal(u"the faces were not handed over");
+      case 29:
+        variable_ = FaceOf(args.at(1));
+        return TAutoVal(int32_t{FaceOf(args.at(0)) && variable_ ? 1 : 0});
+      case 207:
+        if (args.at(1).Get<int32_t>() == 1)
+          *args.at(0).Get<std::u16string*>() = u"for " + Text(Member(variable_, "Name", TDispatchKind::PropertyGet));
+        return {};
+      case 38:
+        *args.at(1).Get<int32_t*>() = FaceOf(args.at(0)) && object_ ? 1 : 0;
+        return TAutoVal(int32_t{object_ ? 1 : 0});
+      default:
+        ok = false;
+        return {};
+    }
+  }
+
   std::string Contents() const {
     std::string text = "contents of " + internal_;
     if (!storage_.empty()) {
@@ -131,6 +189,7 @@ class SampleProvider : public TAutoDispatch {
   std::string internal_;
   std::string storage_;
   std::string received_;
+  Face label_, function_, object_, variable_;
 };
 
 }  // namespace
@@ -141,5 +200,7 @@ extern "C" __attribute__((visibility("default"))) TAutoDispatch* KadroCreateProv
   if (id == "Kadro.SampleProvider3") return new SampleProvider(id, 3, "SAMPLE3");
   if (id == "Kadro.FailingProvider") return new SampleProvider(id, 6, "FAILING");
   if (id == "Kadro.ThrowingProvider") return new SampleProvider(id, 6, "THROWING");
+  if (id == "Kadro.BrokenAtStart") return new SampleProvider(id, 6, "BROKEN");
+  if (id == "Kadro.EchoProvider") return new SampleProvider(id, 6, "ECHO");
   return nullptr;
 }
