@@ -547,6 +547,44 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
                     }));
 }
 
+// Values of several lines reach the server only in the client's escapes, and answers of several
+// lines come back on one line each, so that a program reading the answers stays in step.
+TEST_F(EndToEndTest, TextsOfSeveralLinesCrossTheClientInEscapes) {
+  const std::string label = MakeLabel([](TLabel& l) {
+    for (int id : {1, 2}) {
+      auto* v = new TVar(&l, id);
+      v->LongName = id == 1 ? "Lot" : "Note";
+      v->Length = 30;
+      l.Vars.Add(v);
+    }
+  });
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "$vars = get $doc Variables\n"
+                      "call $vars SetValues \"c:Lot=12\\r\\nNote=\"\"a=b\"\" c:\\\\x\"\n"
+                      "$lot = call $vars FindByName s:Lot\n"
+                      "call $lot GetPureValue\n"
+                      "$note = call $vars FindByName s:Note\n"
+                      "call $note GetPureValue\n"
+                      "call $note SetValue \"c:two\\tcells\\nand a line\"\n"
+                      "call $note GetPureValue\n"
+                      "put $doc PrinterName s:NoSuch\n"
+                      "get $app DetailedMessage\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{
+                                "ok i4 0",
+                                "ok str 12",
+                                "ok str a=b c:\\\\x",  // quoted: its equals sign is the value's; a backslash doubled
+                                "ok i4 0",
+                                "ok str two\\tcells\\nand a line",
+                                "ok str No installed printer has this name.\\nPrinterName=NoSuch",
+                            }))
+      << out;
+}
+
 }  // namespace
 
 // The README's first command: "kadro -log -example" prints the example series and says where its
