@@ -547,6 +547,29 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
                     }));
 }
 
+// A label that looks its values up in an SQLite file depends on that file: a client that gathers a
+// label's files to move it elsewhere is told of it (it was looked for as a table file in a folder
+// of that name, found nowhere and left out).
+TEST_F(EndToEndTest, ALabelsSqliteDatabaseIsAmongTheFilesItDependsOn) {
+  std::string error;
+  const std::string label = MakeExampleLookupLabel(InHome("shop"), &error);
+  ASSERT_FALSE(label.empty()) << error;
+  const std::string database = InHome("shop/kadro products.db");
+  ASSERT_TRUE(std::filesystem::exists(database));
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "call $doc GetDependantFilesList i:3\n"
+                      "call $doc GetDependantFilesList i:0\n"
+                      "call $doc GetDependantFilesList i:2\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok str \"" + database + "\",",
+                                                      "ok str \"" + database + "\",", "ok str "}))
+      << out;
+}
+
 // Values of several lines reach the server only in the client's escapes, and answers of several
 // lines come back on one line each, so that a program reading the answers stays in step.
 TEST_F(EndToEndTest, TextsOfSeveralLinesCrossTheClientInEscapes) {
