@@ -547,6 +547,31 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
                     }));
 }
 
+// The driver's parameters asked of the label's printer and of another one by name; a name that
+// no printer has ends the call with the message's text, not its bare number.
+TEST_F(EndToEndTest, AClientAsksPrintParametersOfPrintersByName) {
+  const std::string label = MakeLabel();
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "call $doc GetPrinterSpeedListValues s:\n"
+                      "call $doc GetPrintParamEx s:Shelf s:PRINTSPEED\n"
+                      "call $doc SetPrintParam s:PRINTSPEED \"s:6 in/s\"\n"
+                      "call $doc GetPrintParam s:PRINTSPEED\n"
+                      "call $doc GetPrintParamEx s:Nowhere s:PRINTSPEED\n"
+                      "call $app Quit\n",
+                      out),
+            1);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{
+                                "ok str 2,3,4,5,6",
+                                "ok str 4",
+                                "ok i4 1",
+                                "ok str 6",
+                                "error 0x80020009 The printer cannot be selected.\\nPrinterName=Nowhere",
+                            }))
+      << out;
+}
+
 // A label that looks its values up in an SQLite file depends on that file: a client that gathers a
 // label's files to move it elsewhere is told of it (it was looked for as a table file in a folder
 // of that name, found nowhere and left out).
