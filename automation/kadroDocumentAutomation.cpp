@@ -68,6 +68,8 @@ constexpr int kMacroNotInSession = 1275;
 constexpr int kMacroNoSession = 1276;
 constexpr int kMacroPrinterRefused = 1289;
 constexpr long kMacroVariableDetail = 15019;
+constexpr unsigned kSaveReadOnly = 6520;
+constexpr unsigned kSaveRefused = 1281;
 
 }  // namespace
 
@@ -369,7 +371,14 @@ class kadroDocumentAutomation::TCommand_Save : public TDocBoolCommand<false> {
   using TDocBoolCommand::TDocBoolCommand;
   void Execute() override {
     SilentScope silent;
+    const long before = SilentError.ErrorID;
     result = This->Commit(true);
+    // A commit that could not write says nothing itself: the document manager's error records
+    // why (read-only, or not writable there) with the path, unless the commit reported its own.
+    if (!result && SilentError.ErrorID == before && This->GetDocManager() != nullptr) {
+      SilentError.ErrorID = 0;
+      This->GetDocManager()->PostDocMessage(*This, This->IsReadOnly() ? kSaveReadOnly : kSaveRefused, 0);
+    }
   }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) { return new TCommand_Save(o, attr); }
 };

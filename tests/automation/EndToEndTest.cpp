@@ -547,6 +547,29 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
                     }));
 }
 
+// A save that cannot write answers false and says why where the client reads errors: the reason
+// and the path it could not write (it answered false with ErrorID 0).
+TEST_F(EndToEndTest, ASaveThatCannotWriteSaysWhyToTheClient) {
+  const std::string label = MakeLabel();
+  const std::string nowhere = InHome("no such folder/label.lbl");
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "put $doc LabelFileName \"s:" + nowhere + "\"\n"
+                      "call $doc Save\n"
+                      "get $app ErrorID\n"
+                      "get $app DetailedMessage\n"
+                      "put $doc LabelFileName \"s:" + InHome("saved.lbl") + "\"\n"
+                      "call $doc Save\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok bool 0", "ok i4 1281", "ok str " + nowhere, "ok bool -1"}))
+      << out;
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+  EXPECT_TRUE(std::filesystem::exists(InHome("saved.lbl")));
+}
+
 // The driver's parameters asked of the label's printer and of another one by name; a name that
 // no printer has ends the call with the message's text, not its bare number.
 TEST_F(EndToEndTest, AClientAsksPrintParametersOfPrintersByName) {
