@@ -221,9 +221,10 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
       case JobCmdDeleteFile:
       case JobCmdCreateFile:
       case JobCmdLogin:
-        // The program's job runner carries out the commands that reach outside the label.
-        if (JobCommandRunner) JobCommandRunner(1, macro, true);
-        return true;
+        // The program's job runner carries out the commands that reach outside the label. A file
+        // it refused to make or delete (outside the allowed folders, or refused by the system)
+        // answers false, beside the reason it reported: never a success for nothing done.
+        return !JobCommandRunner || JobCommandRunner(1, macro, true);
       case JobCmdPrinter: {
         if (refusedInSession()) return false;
         const bool switched = label->Binding.SetPrinterByName(cmd.Text1);

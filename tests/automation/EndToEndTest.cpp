@@ -13,6 +13,7 @@
 #include "platform/ole/TAutoClient.h"
 #include "platform/print/Printers.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
+#include "services/TRegProfile.h"
 #include "tests/automation/PortFileLabels.h"
 #include "tests/printer/PrinterCatalog.h"
 #include "tests/support/BarcodeReaders.h"
@@ -568,6 +569,38 @@ TEST_F(EndToEndTest, ASaveThatCannotWriteSaysWhyToTheClient) {
       << out;
   EXPECT_FALSE(std::filesystem::exists(nowhere));
   EXPECT_TRUE(std::filesystem::exists(InHome("saved.lbl")));
+}
+
+// Job commands that make or delete files, run through the document, are confined as a job's are;
+// one that was refused answers false with its reason (it answered true for nothing done).
+TEST_F(EndToEndTest, FileCommandsOfAMacroAnswerWhetherTheyWereDone) {
+  const std::string label = MakeLabel();
+  const std::string allowed = InHome("out");
+  std::filesystem::create_directories(allowed);
+  TRegProfile("DESKTOP", true, false).SetString("Job File Folders", allowed);
+  const std::string made = allowed + "/made.txt";
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "call $doc ExecuteMacro \"s:CREATEFILE " + made + "\"\n"
+                      "call $doc ExecuteMacro \"s:CREATEFILE " + InHome("elsewhere.txt") + "\"\n"
+                      "get $app ErrorID\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok i4 1", "ok i4 0", "ok i4 1139"})) << out;
+  EXPECT_EQ(ReadFile(made), "KadroLabel");
+  EXPECT_FALSE(std::filesystem::exists(InHome("elsewhere.txt")));
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "call $doc ExecuteMacro \"s:DELETEFILE " + made + "\"\n"
+                      "call $doc ExecuteMacro \"s:DELETEFILE " + allowed + "\"\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok i4 1", "ok i4 0"})) << out;  // a folder is never deleted
+  EXPECT_FALSE(std::filesystem::exists(made));
+  EXPECT_TRUE(std::filesystem::is_directory(allowed));
 }
 
 // The driver's parameters asked of the label's printer and of another one by name; a name that
