@@ -603,6 +603,38 @@ TEST_F(EndToEndTest, FileCommandsOfAMacroAnswerWhetherTheyWereDone) {
   EXPECT_TRUE(std::filesystem::is_directory(allowed));
 }
 
+// A client makes new documents by their classes: a label, a text label that is saved in the text
+// form (it was saved as a compound label under the .lbt name), and no stock, with the reason.
+TEST_F(EndToEndTest, AClientMakesLabelsByTheirClassesAndIsToldThatStocksAreNotServed) {
+  const std::string label = InHome("made.lbl"), text = InHome("made.lbt");
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = create dadodudaz6.Document.1\n"
+                      "put $doc LabelFileName \"s:" + label + "\"\n"
+                      "call $doc Save\n"
+                      "$txt = create dadodudaz6.Document.2\n"
+                      "put $txt LabelFileName \"s:" + text + "\"\n"
+                      "call $txt Save\n"
+                      "$stock = create dadodudaz6.Stock.1\n"
+                      "get $app ErrorID\n"
+                      "call $app Quit\n",
+                      out),
+            1);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok bool -1", "ok bool -1", "error 0x80004005", "ok i4 1290"}))
+      << out;
+  EXPECT_FALSE(kadroDocument::IsTextLabelFile(label));
+  EXPECT_TRUE(kadroDocument::IsTextLabelFile(text));
+  // Each opens again as what it was made.
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "$txt = open \"" + text + "\"\n"
+                      "get $txt LabelFileName\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok str " + text})) << out;
+}
+
 // The driver's parameters asked of the label's printer and of another one by name; a name that
 // no printer has ends the call with the message's text, not its bare number.
 TEST_F(EndToEndTest, AClientAsksPrintParametersOfPrintersByName) {
