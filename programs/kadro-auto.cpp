@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,7 +126,8 @@ class Session {
     } else if ((verb == "get" || verb == "put" || verb == "call") && t.size() >= 3) {
       TAutoHandle h;
       int32_t id = 0;
-      if (!Object(t[1], h) || !Member(h, t[2], id, hr)) return Fail(hr ? hr : E_INVALIDARG_, u"");
+      if (!Object(t[1], h)) return Fail(E_INVALIDARG_, NoObject(t[1]));
+      if (!Member(h, t[2], id, hr)) return Fail(hr ? hr : E_INVALIDARG_, u"");
       std::vector<TAutoVal> args;
       for (size_t i = 3; i < t.size(); ++i) {
         TAutoVal a;
@@ -136,13 +138,13 @@ class Session {
       hr = client_.Invoke(h, id, kind, args, result, &errorText);
     } else if (verb == "release" && t.size() == 2) {
       TAutoHandle h;
-      if (!Object(t[1], h)) return Fail(E_INVALIDARG_, u"");
+      if (!Object(t[1], h)) return Fail(E_INVALIDARG_, NoObject(t[1]));
       hr = client_.Release(h);
       if (hr == S_OK_) names_.erase(t[1]);
     } else if (verb == "describe" && t.size() == 2) {
       TAutoHandle h;
       TAutoDescription d;
-      if (!Object(t[1], h)) return Fail(E_INVALIDARG_, u"");
+      if (!Object(t[1], h)) return Fail(E_INVALIDARG_, NoObject(t[1]));
       hr = client_.Describe(h, d);
       if (hr != S_OK_) return Fail(hr, u"");
       std::printf("ok class %s %u\n", Utf16ToUtf8(d.Class).c_str(), d.Flags);
@@ -152,7 +154,17 @@ class Session {
       return Fail(E_INVALIDARG_, Utf8ToUtf16("cannot read: " + line));
     }
     if (hr != S_OK_) return Fail(hr, errorText);
-    if (!target.empty() && result.Is<TAutoHandle>()) names_[target] = result.Get<TAutoHandle>();
+    if (!target.empty()) {
+      // A name given to an answer without an object names nothing: later calls on it say so
+      // here instead of reaching the server with an empty object.
+      if (result.Is<TAutoHandle>() && result.Get<TAutoHandle>().Id != 0) {
+        names_[target] = result.Get<TAutoHandle>();
+        unset_.erase(target);
+      } else {
+        names_.erase(target);
+        unset_.insert(target);
+      }
+    }
     std::printf("ok %s\n", Show(result).c_str());
     std::fflush(stdout);
     return true;
@@ -163,6 +175,11 @@ class Session {
     std::printf("error %s%s%s\n", Hex(hr).c_str(), text.empty() ? "" : " ", Escape(Utf16ToUtf8(text)).c_str());
     std::fflush(stdout);
     return false;
+  }
+  // Why a name gives no object: never named, or named by a call that answered no object.
+  std::u16string NoObject(const std::string& name) const {
+    return Utf8ToUtf16(unset_.count(name) ? name + " is no object (the call that named it answered none)"
+                                          : "no object is named " + name);
   }
   bool Object(const std::string& name, TAutoHandle& h) {
     auto it = names_.find(name);
@@ -201,6 +218,7 @@ class Session {
 
   TAutoClient& client_;
   std::map<std::string, TAutoHandle> names_;
+  std::set<std::string> unset_;
 };
 
 }  // namespace

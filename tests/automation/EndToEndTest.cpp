@@ -707,9 +707,12 @@ TEST_F(EndToEndTest, TextsOfSeveralLinesCrossTheClientInEscapes) {
                       "call $note GetPureValue\n"
                       "put $doc PrinterName s:NoSuch\n"
                       "get $app DetailedMessage\n"
+                      "$none = call $vars FindByName s:Nobody\n"
+                      "get $none Name\n"
+                      "get $nowhere Name\n"
                       "call $app Quit\n",
                       out),
-            0);
+            1);
   EXPECT_EQ(Answers(false), (std::vector<std::string>{
                                 "ok i4 0",
                                 "ok str 12",
@@ -717,6 +720,9 @@ TEST_F(EndToEndTest, TextsOfSeveralLinesCrossTheClientInEscapes) {
                                 "ok i4 0",
                                 "ok str two\\tcells\\nand a line",
                                 "ok str No installed printer has this name.\\nPrinterName=NoSuch",
+                                // A name given to no object, and a name never given, say so.
+                                "error 0x80070057 $none is no object (the call that named it answered none)",
+                                "error 0x80070057 no object is named $nowhere",
                             }))
       << out;
 }
