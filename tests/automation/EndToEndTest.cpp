@@ -19,6 +19,9 @@
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/PictureInks.h"
+#include "platform/gdi/TDib.h"
+#include "richobjects/TGraphics.h"
 
 #include <chrono>
 #include <csignal>
@@ -633,6 +636,60 @@ TEST_F(EndToEndTest, AClientMakesLabelsByTheirClassesAndIsToldThatStocksAreNotSe
                       out),
             0);
   EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok str " + text})) << out;
+}
+
+// A client replaces a label's picture by another file: the object takes the new picture's size,
+// an unreadable file leaves it as it was, the label depends on the new file and prints it.
+TEST_F(EndToEndTest, AClientLoadsAnotherPictureAndItIsPrinted) {
+  const auto writeBmp = [this](const std::string& name, int w, int h) {
+    TDib dib(w, h, 24);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) dib.SetPixel(x, y, RGB(0, 0, 0));
+    const std::vector<uint8_t> bytes = kadro::platform::imaging::EncodeBmp(dib);
+    return WriteFile(InHome(name), std::string(bytes.begin(), bytes.end()));
+  };
+  const std::string first = writeBmp("first.bmp", 16, 16), second = writeBmp("second.bmp", 160, 80);
+  const std::string label = MakeLabel([&](TLabel& l) {
+    l.AddObject(std::make_unique<TGraphics>(&l, l.NewObjectId(), 500, 1600, first), false);
+  });
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "$objs = get $doc Objects\n"
+                      "$g = call $objs Item i:1\n"
+                      "get $g FileName\n"
+                      "call $g Load \"s:" + second + "\"\n"
+                      "call $g Load \"s:" + InHome("notes.xyz") + "\"\n"
+                      "get $g FileName\n"
+                      "get $g ImageType\n"
+                      "get $g Left\n"
+                      "get $g Top\n"
+                      "get $g Width\n"
+                      "get $g Height\n"
+                      "call $doc GetDependantFilesList i:2\n"
+                      "call $doc Print s:1\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  const std::vector<std::string> answers = Answers(false);
+  ASSERT_EQ(answers.size(), 11u) << out;
+  EXPECT_EQ(answers[0], "ok str " + first);
+  EXPECT_EQ(answers[1], "ok i4 0");
+  EXPECT_EQ(answers[2], "ok i4 -1");  // not a picture: the object keeps the second one
+  EXPECT_EQ(answers[3], "ok str " + second);
+  EXPECT_EQ(answers[4], "ok i4 1");
+  const auto number = [&](size_t i) { return static_cast<LONG>(std::stol(answers[i].substr(std::string("ok i4 ").size()))); };
+  const RECT area{number(5), number(6), number(5) + number(7), number(6) + number(8)};
+  // 160 x 80 dots at the printer's 203 dots per inch: about 20 x 10 mm.
+  EXPECT_NEAR(area.right - area.left, 2002, 15);
+  EXPECT_NEAR(area.bottom - area.top, 1001, 15);
+  EXPECT_EQ(answers[9], "ok str " + second + ",");
+  EXPECT_EQ(answers[10], "ok i4 1");
+  // The print shows the new picture whole: its area is all but black.
+  const RECT inner{area.left + 100, area.top + 100, area.right - 100, area.bottom - 100};
+  const kadro::test::Inks inks = kadro::test::InksIn(InHome("shelf-0001.png"), inner, 203);
+  const int dots = (inner.right - inner.left) * 8 / 100 * ((inner.bottom - inner.top) * 8 / 100);
+  EXPECT_GT(inks.dark, dots * 9 / 10) << inks.dark << " of " << dots;
 }
 
 // The driver's parameters asked of the label's printer and of another one by name; a name that
