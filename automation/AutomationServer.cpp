@@ -88,8 +88,10 @@ HRESULT_T OpenForClient(const std::string& path, TAutoDescriptor& out) {
     }
   };
   TDocument* opened = nullptr;
+  bool wasOpen = false;
   {
     Unasked unasked;
+    wasOpen = manager->FindDocument(path) != nullptr;
     SilentError.ErrorID = 0;
     opened = manager->OpenFile(path);
     if (dynamic_cast<kadroDocument*>(opened) == nullptr && SilentError.ErrorID == 0) {
@@ -103,8 +105,8 @@ HRESULT_T OpenForClient(const std::string& path, TAutoDescriptor& out) {
   auto* doc = dynamic_cast<kadroDocument*>(opened);
   if (doc == nullptr && opened != nullptr) {
     // A stock file opened as the stock it is: nobody could reach it, so it does not stay open
-    // hidden in the server.
-    manager->DeleteDocument(opened);
+    // hidden in the server. One the user has open in a window stays as it is.
+    if (!wasOpen) manager->DeleteDocument(opened);
     RefuseStock(path);
     return MK_E_CANTOPENFILE;
   }
