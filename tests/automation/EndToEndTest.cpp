@@ -692,6 +692,34 @@ TEST_F(EndToEndTest, AClientLoadsAnotherPictureAndItIsPrinted) {
   EXPECT_GT(inks.dark, dots * 9 / 10) << inks.dark << " of " << dots;
 }
 
+// A port the client gave that cannot be a file is refused before the print, with the reason and
+// the name (the run broke off with "Printer error 1"); a PRINT command answers whether it printed.
+TEST_F(EndToEndTest, APortThatCannotBeAFileIsRefusedWithItsName) {
+  const std::string label = MakeLabel();
+  const std::string missing = InHome("no such folder/out.prn");
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "put $doc PrinterPort \"s:" + missing + "\"\n"
+                      "call $doc Print s:1\n"
+                      "get $app ErrorID\n"
+                      "get $app DetailedMessage\n"
+                      "call $doc SessionStart\n"
+                      "call $doc ExecuteMacro \"s:PRINT 1\"\n"
+                      "put $doc PrinterPort \"s:" + InHome("good.prn") + "\"\n"
+                      "call $doc ExecuteMacro \"s:PRINT 2\"\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{
+                                "ok i4 0", "ok i4 1281",
+                                "ok str The file cannot be written there. Choose another name or folder.\\n" + missing,
+                                "ok bool 0", "ok i4 0", "ok i4 1"}))
+      << out;
+  EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("good.prn"))), 2);
+  EXPECT_FALSE(std::filesystem::exists(InHome("no such folder")));
+}
+
 // The driver's parameters asked of the label's printer and of another one by name; a name that
 // no printer has ends the call with the message's text, not its bare number.
 TEST_F(EndToEndTest, AClientAsksPrintParametersOfPrintersByName) {
