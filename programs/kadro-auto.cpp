@@ -229,6 +229,7 @@ constexpr const char* kUsage =
     "(\"-\" or none: standard input). When nothing answers, \"kadro -Automation\" is started.\n"
     "\n"
     "  $app = create Tessaly2.Application      a new object by ProgID\n"
+    "  $doc = create dadodudaz6.Document.1     a new untitled label (.Document.2: a text label)\n"
     "  $doc = open \"/path/my label.lbl\"      a label file (in quotes when its name has blanks)\n"
     "  get $app ErrorID                        property read\n"
     "  put $doc LabelFileName s:/tmp/x.lbl     property write\n"
